@@ -1,0 +1,24 @@
+#pragma once
+// One error policy for the whole application: exceptions carry the French sentence to show. They are
+// thrown below and caught at the screen boundary, which shows it in the red bar; logs keep their own
+// plain diagnostic form.
+
+#include <QString>
+
+#include <stdexcept>
+
+class ErreurMetier : public std::runtime_error {
+public:
+    explicit ErreurMetier(const QString& message)
+        : std::runtime_error(message.toStdString()), message_(message) {}
+    const QString& message() const { return message_; }
+
+private:
+    QString message_;
+};
+
+// The text to show for any exception caught at a boundary.
+inline QString texteErreur(const std::exception& e) {
+    if (const auto* m = dynamic_cast<const ErreurMetier*>(&e)) return m->message();
+    return QString::fromUtf8(e.what());
+}

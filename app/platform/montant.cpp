@@ -1,0 +1,118 @@
+#include "platform/montant.h"
+
+#include <cmath>
+
+namespace {
+
+// Reads a decimal text into an integer scaled by 10^decimales, rounding half away from zero on the
+// digits beyond. Accepts blanks as group separators and "," as decimal point.
+std::optional<int64_t> lireDecimal(const QString& texte, int decimales) {
+    QString t = texte.trimmed();
+    t.remove(u' ');
+    t.remove(QChar(0x00A0));
+    t.remove(QChar(0x202F));
+    t.replace(u',', u'.');
+    if (t.isEmpty()) return std::nullopt;
+    bool negatif = false;
+    int i = 0;
+    if (t[0] == u'-' || t[0] == u'+') {
+        negatif = t[0] == u'-';
+        i = 1;
+    }
+    int64_t entier = 0;
+    int64_t fraction = 0;
+    int chiffresFraction = 0;
+    bool chiffre = false;
+    bool point = false;
+    bool arrondiHaut = false;
+    for (; i < t.size(); ++i) {
+        const QChar c = t[i];
+        if (c == u'.') {
+            if (point) return std::nullopt;
+            point = true;
+            continue;
+        }
+        if (!c.isDigit() || c.unicode() > 127) {
+            // Scientific notation as some drivers print doubles: fall back on the double reader.
+            bool ok = false;
+            const double d = texte.trimmed().toDouble(&ok);
+            if (!ok || !std::isfinite(d)) return std::nullopt;
+            const double echelle = std::pow(10.0, decimales);
+            return int64_t(std::llround(d * echelle));
+        }
+        chiffre = true;
+        const int d = c.unicode() - '0';
+        if (!point) {
+            if (entier > (INT64_MAX - d) / 10) return std::nullopt;
+            entier = entier * 10 + d;
+        } else if (chiffresFraction < decimales) {
+            fraction = fraction * 10 + d;
+            ++chiffresFraction;
+        } else if (chiffresFraction == decimales) {
+            arrondiHaut = d >= 5;
+            ++chiffresFraction;
+        }
+    }
+    if (!chiffre) return std::nullopt;
+    for (int k = std::min(chiffresFraction, decimales); k < decimales; ++k) fraction *= 10;
+    int64_t echelle = 1;
+    for (int k = 0; k < decimales; ++k) echelle *= 10;
+    int64_t v = entier * echelle + fraction + (arrondiHaut ? 1 : 0);
+    return negatif ? -v : v;
+}
+
+QString ecrireDecimal(int64_t v, int decimales, bool complet) {
+    int64_t echelle = 1;
+    for (int k = 0; k < decimales; ++k) echelle *= 10;
+    const bool negatif = v < 0;
+    const uint64_t a = negatif ? uint64_t(-(v + 1)) + 1 : uint64_t(v);
+    const uint64_t e = a / uint64_t(echelle);
+    uint64_t f = a % uint64_t(echelle);
+    QString s = negatif ? QStringLiteral("-") : QString();
+    s += QString::number(e);
+    if (complet) {
+        s += u'.' + QString::number(f).rightJustified(decimales, u'0');
+    } else if (f != 0) {
+        QString frac = QString::number(f).rightJustified(decimales, u'0');
+        while (frac.endsWith(u'0')) frac.chop(1);
+        s += u'.' + frac;
+    }
+    return s;
+}
+
+int64_t arrondiDivision(__int128 n, int64_t d) {
+    const bool negatif = (n < 0) != (d < 0);
+    __int128 an = n < 0 ? -n : n;
+    const __int128 ad = d < 0 ? -d : d;
+    __int128 q = (an + ad / 2) / ad;
+    return int64_t(negatif ? -q : q);
+}
+
+}  // namespace
+
+Montant Montant::depuisDouble(double v) { return centimes(int64_t(std::llround(v * 100.0))); }
+
+std::optional<Montant> Montant::lire(const QString& texte) {
+    const auto v = lireDecimal(texte, 2);
+    if (!v) return std::nullopt;
+    return centimes(*v);
+}
+
+int64_t Montant::arrondiUnites() const { return arrondiDivision(c_, 100); }
+QString Montant::sql() const { return ecrireDecimal(c_, 2, true); }
+QString Montant::texte() const { return ecrireDecimal(c_, 2, false); }
+
+Montant Montant::operator*(const Quantite& q) const {
+    return centimes(arrondiDivision(__int128(c_) * q.enMilliemes(), 1000));
+}
+
+Quantite Quantite::depuisDouble(double v) { return milliemes(int64_t(std::llround(v * 1000.0))); }
+
+std::optional<Quantite> Quantite::lire(const QString& texte) {
+    const auto v = lireDecimal(texte, 3);
+    if (!v) return std::nullopt;
+    return milliemes(*v);
+}
+
+QString Quantite::sql() const { return ecrireDecimal(m_, 3, true); }
+QString Quantite::texte() const { return ecrireDecimal(m_, 3, false); }

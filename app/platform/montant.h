@@ -1,0 +1,81 @@
+#pragma once
+// Exact money and quantities. The tables keep amounts with two decimals and quantities with three;
+// both are held as whole numbers of hundredths / thousandths, never as floating point.
+
+#include <QString>
+
+#include <compare>
+#include <cstdint>
+#include <optional>
+
+class Quantite;
+
+class Montant {
+public:
+    constexpr Montant() = default;
+    static constexpr Montant centimes(int64_t c) { Montant m; m.c_ = c; return m; }
+    static constexpr Montant unites(int64_t u) { return centimes(u * 100); }
+    // Rounded half away from zero to the hundredth (input from a user or a computation).
+    static Montant depuisDouble(double v);
+    // Database or user text: "1234", "1234.5", "-3.25", "1 234,50"; nothing when it does not read.
+    static std::optional<Montant> lire(const QString& texte);
+    // As `lire`, 0 when it does not read (models parse with a default of 0).
+    static Montant lireOuZero(const QString& texte) { return lire(texte).value_or(Montant()); }
+
+    constexpr int64_t enCentimes() const { return c_; }
+    double enDouble() const { return double(c_) / 100.0; }
+    // Whole units, rounded half away from zero.
+    int64_t arrondiUnites() const;
+    // "1234.50": the SQL literal and the form stored in DECIMAL(…,2) columns.
+    QString sql() const;
+    // "1234" when whole, else "1234.5" / "1234.25" (no grouping).
+    QString texte() const;
+
+    constexpr bool estNul() const { return c_ == 0; }
+    constexpr bool estNegatif() const { return c_ < 0; }
+    constexpr Montant abs() const { return centimes(c_ < 0 ? -c_ : c_); }
+
+    constexpr Montant operator-() const { return centimes(-c_); }
+    constexpr Montant operator+(Montant o) const { return centimes(c_ + o.c_); }
+    constexpr Montant operator-(Montant o) const { return centimes(c_ - o.c_); }
+    constexpr Montant& operator+=(Montant o) { c_ += o.c_; return *this; }
+    constexpr Montant& operator-=(Montant o) { c_ -= o.c_; return *this; }
+    constexpr Montant operator*(int64_t n) const { return centimes(c_ * n); }
+    // Amount × quantity, rounded half away from zero to the hundredth.
+    Montant operator*(const Quantite& q) const;
+    constexpr auto operator<=>(const Montant&) const = default;
+
+private:
+    int64_t c_ = 0;
+};
+
+class Quantite {
+public:
+    constexpr Quantite() = default;
+    static constexpr Quantite milliemes(int64_t m) { Quantite q; q.m_ = m; return q; }
+    static constexpr Quantite entiere(int64_t n) { return milliemes(n * 1000); }
+    static Quantite depuisDouble(double v);
+    static std::optional<Quantite> lire(const QString& texte);
+    static Quantite lireOuZero(const QString& texte) { return lire(texte).value_or(Quantite()); }
+
+    constexpr int64_t enMilliemes() const { return m_; }
+    double enDouble() const { return double(m_) / 1000.0; }
+    constexpr bool estEntiere() const { return m_ % 1000 == 0; }
+    // "12.500": the SQL literal.
+    QString sql() const;
+    // "12" when whole, else the shortest of "12.5" / "12.25" / "12.125".
+    QString texte() const;
+
+    constexpr bool estNulle() const { return m_ == 0; }
+    constexpr bool estNegative() const { return m_ < 0; }
+    constexpr Quantite operator-() const { return milliemes(-m_); }
+    constexpr Quantite operator+(Quantite o) const { return milliemes(m_ + o.m_); }
+    constexpr Quantite operator-(Quantite o) const { return milliemes(m_ - o.m_); }
+    constexpr Quantite& operator+=(Quantite o) { m_ += o.m_; return *this; }
+    constexpr Quantite& operator-=(Quantite o) { m_ -= o.m_; return *this; }
+    constexpr Quantite operator*(int64_t n) const { return milliemes(m_ * n); }
+    constexpr auto operator<=>(const Quantite&) const = default;
+
+private:
+    int64_t m_ = 0;
+};

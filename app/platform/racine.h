@@ -1,0 +1,23 @@
+#pragma once
+// Every folder of the application on this post lives under one root: $TOLVANE_RACINE, else ~/TOLVANE.
+
+#include <QString>
+
+namespace racine {
+
+QString dossier();                 // the root itself
+QString config();                  // <root>/config
+QString sauvegardes();             // <root>/backups
+QString logs();                    // <root>/logs
+QString exports();                 // <root>/exports
+QString migrations();              // <root>/sql/migrations
+QString mysqlBin();                // <root>/mysql/bin
+// A path under the root; `relatif` uses "/" and never leaves the root ("..", absolute paths refused:
+// the empty text is returned).
+QString chemin(const QString& relatif);
+// True when `chemin` (absolute or not) lies inside the root once resolved.
+bool contient(const QString& chemin);
+// Creates the sub-folders that do not exist yet.
+void creerDossiers();
+
+}  // namespace racine

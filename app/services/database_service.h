@@ -1,0 +1,127 @@
+#pragma once
+// The application's only door to the shop's database: one connection per process, every statement and
+// transaction in arrival order behind one first-come, first-served lock, 10-second statements,
+// reconnection every 10 seconds while the server is unreachable, and a search of the local network for
+// the server post every third attempt.
+//
+// Synchronous and callable from any thread; screens call it from a worker, never from the UI thread.
+// The lock is not reentrant: work that holds it (a transaction's unit) must use the executor it is
+// handed; calling the service again from there throws std::logic_error at once.
+
+#include "platform/db_types.h"
+#include "platform/mysql_connexion.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <type_traits>
+
+class QTimer;
+
+enum class DbEchecType { aucun, identifiantsRefuses, serveurInjoignable };
+// "DbEchecType.aucun" …
+QString texte(DbEchecType t);
+
+class DatabaseService : public QObject {
+    Q_OBJECT
+public:
+    static constexpr unsigned kPort = 3308;
+    static constexpr int kDelaiConnexionMs = 5000;
+    static constexpr int kDelaiRequeteMs = 10000;
+    static constexpr int kIntervalleReconnexionMs = 10000;
+
+    static DatabaseService& instance();
+    // A service of its own (tests, tools); the application uses instance().
+    explicit DatabaseService(QObject* parent = nullptr);
+    ~DatabaseService() override;
+
+    // Observable state.
+    bool estConnecte() const { return estConnecte_; }
+    bool identifiantsManquants() const { return identifiantsManquants_; }
+    DbEchecType typeEchec() const { return typeEchec_; }
+    QString hoteServeur() const;
+    bool reconnexionEnCours() const { return reconnexionEnCours_; }
+    bool rechercheEnCours() const { return rechercheEnCours_; }
+
+    // Start-up, and after the post receives a password. A non-empty password replaces the known one.
+    void init(const std::optional<QString>& motDePasse);
+    // One statement under the lock, 10-second deadline.
+    DbResultat query(const QString& sql, const SqlParams& params = {});
+    // The unit between START TRANSACTION and COMMIT (ROLLBACK on any failure), under the lock; the
+    // unit runs its statements on the executor it is handed. Never retried.
+    template <class F>
+    auto transaction(F&& travail) -> std::invoke_result_t<F, SqlExecuteur&>;
+    bool reessayer(bool rechercher = true);
+    void configurerHote(const QString& hote);
+    // Nothing when a login to that host succeeds, else the error's text.
+    std::optional<QString> testerConnexion(const QString& hote);
+    QStringList adressesAvecPortOuvert();
+    // A second connection with the same settings, outside the lock, for one long transaction.
+    std::unique_ptr<MysqlConnexion> nouvelleConnexionDediee();
+    void dispose();
+
+    // The executor view of query(), for helpers that run inside or outside a transaction.
+    SqlExecuteur& executeur() { return executeur_; }
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    class Executeur final : public SqlExecuteur {
+    public:
+        explicit Executeur(DatabaseService& s) : s_(s) {}
+        DbResultat executer(const QString& sql, const SqlParams& params) override { return s_.query(sql, params); }
+
+    private:
+        DatabaseService& s_;
+    };
+
+    class Verrou;
+    void transactionBrute(const std::function<void(SqlExecuteur&)>& travail);
+    MysqlConnexion& connexionActive();
+    void connecter();
+    void fermerConnexion();
+    void planifierReconnexion();
+    void arreterReconnexion();
+    void rechercherServeur();
+    ParametresConnexion parametres(const QString& hote) const;
+    void notifier();
+
+    // FIFO lock
+    std::mutex fileMutex_;
+    std::condition_variable fileCond_;
+    quint64 prochainTicket_ = 0;
+    quint64 servi_ = 0;
+
+    mutable std::mutex etatMutex_;
+    std::unique_ptr<MysqlConnexion> connexion_;
+    std::optional<QString> motDePasse_;
+    QString hote_ = QStringLiteral("127.0.0.1");
+    std::atomic<bool> estConnecte_{false};
+    std::atomic<bool> identifiantsManquants_{false};
+    std::atomic<DbEchecType> typeEchec_{DbEchecType::aucun};
+    std::atomic<bool> reconnexionEnCours_{false};
+    std::atomic<bool> rechercheEnCours_{false};
+    QTimer* minuterie_ = nullptr;
+    int tentatives_ = 0;
+    Executeur executeur_{*this};
+};
+
+template <class F>
+auto DatabaseService::transaction(F&& travail) -> std::invoke_result_t<F, SqlExecuteur&> {
+    using R = std::invoke_result_t<F, SqlExecuteur&>;
+    if constexpr (std::is_void_v<R>) {
+        transactionBrute([&](SqlExecuteur& c) { travail(c); });
+    } else {
+        std::optional<R> resultat;
+        transactionBrute([&](SqlExecuteur& c) { resultat.emplace(travail(c)); });
+        return std::move(*resultat);
+    }
+}

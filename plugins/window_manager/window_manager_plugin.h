@@ -1,0 +1,5 @@
+#pragma once
+
+#include "tolvane/plugin.h"
+
+TOLVANE_PLUGIN_EXPORT void WindowManagerPluginRegister(tolvane::PluginRegistrar* registrar);

@@ -1,0 +1,2 @@
+DELETE FROM db_version;
+INSERT INTO db_version (version) VALUES (87);
