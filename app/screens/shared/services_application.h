@@ -10,6 +10,9 @@
 
 #include <functional>
 
+namespace tolvane {
+class WindowManagerPlugin;
+}
 class DatabaseService;
 class QWidget;
 class SessionShell;
@@ -17,6 +20,8 @@ class SessionShell;
 struct ServicesApplication {
     SessionShell* session = nullptr;
     DatabaseService* db = nullptr;
+    // The main window (window management plug-in); null when the program runs without it (tests).
+    tolvane::WindowManagerPlugin* fenetre = nullptr;
 
     // Server post test of the backup service: the dump tool exists on this computer.
     std::function<bool()> estServeurSauvegarde;
