@@ -92,11 +92,15 @@ void suivre(TolvaneApp* racine) {
                     return;
                 }
                 tache::lancer(r.data(), [s, login, mdp] { return s->connecter(login, mdp); },
-                              [r, essai](tache::Issue<QVariantMap> res) {
+                              [r, s](tache::Issue<QVariantMap> res) {
                                   if (!r) return;
                                   if (!res.ok() || !res->value(QStringLiteral("success")).toBool()) {
                                       journal::ecrire(QStringLiteral("[BENCH] connexion refusée : ") +
                                                       (res.ok() ? res->value(QStringLiteral("message")).toString() : res.erreur));
+                                      return finir();
+                                  }
+                                  if (s->doitChangerMotDePasse()) {
+                                      journal::ecrire(QStringLiteral("[BENCH] ce compte doit d'abord changer son mot de passe"));
                                       return finir();
                                   }
                                   auto chrono = std::make_shared<QElapsedTimer>();

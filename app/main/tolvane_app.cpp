@@ -23,6 +23,12 @@ TolvaneApp::TolvaneApp(SessionShell& session, DatabaseService& db, bool isDark, 
     setObjectName(QStringLiteral("TolvaneApp"));
     appliquerTheme(isDark_);
     if (fenetre_) fenetre_->addListener(this);
+    // The window-management plug-in goes with the engine, before the widgets: let go of it first.
+    connect(qApp, &QCoreApplication::aboutToQuit, this, [this] {
+        if (fenetre_) fenetre_->removeListener(this);
+        fenetre_ = nullptr;
+        services().fenetre = nullptr;
+    });
     connect(&session_, &SessionShell::changed, this, &TolvaneApp::selectionner, Qt::QueuedConnection);
     if (parent) resize(parent->size());
     selectionner();

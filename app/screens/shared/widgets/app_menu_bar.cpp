@@ -167,6 +167,8 @@ Horloge::Horloge(QWidget* parent) : QWidget(parent) {
                    QStringLiteral("monospace")});
     f.setPixelSize(15);
     texte_->setFont(f);
+    // Seven-segment digits differ in width: a fixed width keeps the bar still.
+    texte_->setMinimumWidth(QFontMetrics(f).horizontalAdvance(QStringLiteral("88:88:88")) + 4);
     texte_->setStyleSheet(QStringLiteral("color: #E8D9A8; font-family: 'DSEG7 Classic', 'Consolas', monospace; font-size: 15px;"));
     h->addWidget(ic);
     h->addWidget(texte_);
