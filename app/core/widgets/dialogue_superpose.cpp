@@ -108,7 +108,7 @@ QList<DialogueSuperpose*> DialogueSuperpose::ouverts(QWidget* fenetre) {
 void DialogueSuperpose::placer() {
     if (!parentWidget()) return;
     setGeometry(parentWidget()->rect());
-    const int w = std::min(largeur_ + 48, std::max(120, width() - 16));
+    const int w = std::min(largeur_ + 48, std::max(120, width()));
     carte_->setFixedWidth(w);
     const int hMax = std::max(120, height() - 48);
     carte_->setFixedHeight(std::min(carte_->layout()->heightForWidth(w) > 0 ? carte_->layout()->heightForWidth(w)

@@ -3,12 +3,15 @@
 #include "screens/auth/login_screen.h"
 #include "screens/shared/session_auth.h"
 #include "platform/installation.h"
+#include "platform/racine.h"
 #include "services/auth_service.h"
 #include "services/database_service.h"
 #include "support/attente.h"
 #include "support/db/base_de_test.h"
 
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -17,7 +20,18 @@
 
 namespace {
 
-class LoginDb : public testsupport::BaseDeDonneesTest {};
+class LoginDb : public testsupport::BaseDeDonneesTest {
+protected:
+    void SetUp() override {
+        BaseDeDonneesTest::SetUp();
+        QDir().mkpath(racine::config());
+        QFile f(racine::config() + QStringLiteral("/installation.json"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(R"({"mot_de_passe_initial": "admin"})");
+        f.close();
+        installation::recharger();
+    }
+};
 
 TEST_F(LoginDb, ListeDesIdentifiantsEtConnexion) {
     sql(QStringLiteral("INSERT INTO utilisateurs (nom, prenom, login, mot_de_passe, role, permissions, actif, tentatives_echouees)"
