@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <functional>
 
 namespace parametres_modele_test {
@@ -19,6 +21,7 @@ struct CasLecture {
     std::function<QString(const ConfigCave&)> champ;
     QString attendu;
 };
+void PrintTo(const CasLecture& c, std::ostream* os) { *os << c.nom; }
 
 QString b(bool v) { return v ? QStringLiteral("vrai") : QStringLiteral("faux"); }
 QString n(double v) { return QString::number(v); }
@@ -166,6 +169,7 @@ struct CasRole {
     std::optional<QString> stocke;
     RoleUtilisateur attendu;
 };
+void PrintTo(const CasRole& c, std::ostream* os) { *os << c.nom; }
 
 class RoleLu : public ::testing::TestWithParam<CasRole> {};
 
@@ -190,6 +194,7 @@ struct CasPermissions {
     std::optional<QString> stocke;
     QList<int> attendu;
 };
+void PrintTo(const CasPermissions& c, std::ostream* os) { *os << c.nom; }
 
 class PermissionsLues : public ::testing::TestWithParam<CasPermissions> {};
 

@@ -8,6 +8,7 @@
 #include <QScopeGuard>
 
 #include <atomic>
+#include <ostream>
 
 namespace auth_service_test {
 
@@ -100,6 +101,7 @@ struct CasVerrou {
     int secondesRestantes;  // relative to the server's clock
     std::optional<int> minutesAnnoncees;
 };
+void PrintTo(const CasVerrou& c, std::ostream* os) { *os << c.nom; }
 
 class AuthVerrou : public AuthConnexion, public ::testing::WithParamInterface<CasVerrou> {};
 
@@ -256,6 +258,7 @@ struct CasDroit {
     int code;
     bool attendu;
 };
+void PrintTo(const CasDroit& c, std::ostream* os) { *os << c.nom; }
 
 class AuthDroits : public AuthConnexion, public ::testing::WithParamInterface<CasDroit> {};
 
