@@ -105,15 +105,16 @@ ConfigCave ConfigCave::fromJson(const DbLigne& l) {
     if (affichagesStockReserve().contains(reserve)) c.affichageStockReserve = reserve;
     c.autoriserVenteStockReserve = f("autoriser_vente_stock_reserve", c.autoriserVenteStockReserve);
     c.affichageStockType = t("affichage_stock_type", c.affichageStockType);
-    c.seuilStockMinimumDefaut = parametres_lecture::reelOuDefaut(l, QStringLiteral("seuil_stock_minimum_defaut"), c.seuilStockMinimumDefaut);
+    c.seuilStockMinimumDefaut =
+        parametres_lecture::reelOuDefaut(l, QStringLiteral("seuil_stock_minimum_defaut"), c.seuilStockMinimumDefaut);
     c.mobileMoneyActif = f("mobile_money_actif", c.mobileMoneyActif);
     c.carteActif = f("carte_actif", c.carteActif);
     c.qteCasierActif = f("qte_casier_actif", c.qteCasierActif);
-    c.avoirMonnaieValiditeValeur =
-        parametres_lecture::entierOuDefaut(l, QStringLiteral("avoir_monnaie_validite_valeur"), c.avoirMonnaieValiditeValeur);
+    c.avoirMonnaieValiditeValeur = parametres_lecture::entierOuDefaut(
+        l, QStringLiteral("avoir_monnaie_validite_valeur"), c.avoirMonnaieValiditeValeur);
     c.avoirMonnaieValiditeUnite = t("avoir_monnaie_validite_unite", c.avoirMonnaieValiditeUnite);
-    c.avoirBoissonValiditeValeur =
-        parametres_lecture::entierOuDefaut(l, QStringLiteral("avoir_boisson_validite_valeur"), c.avoirBoissonValiditeValeur);
+    c.avoirBoissonValiditeValeur = parametres_lecture::entierOuDefaut(
+        l, QStringLiteral("avoir_boisson_validite_valeur"), c.avoirBoissonValiditeValeur);
     c.avoirBoissonValiditeUnite = t("avoir_boisson_validite_unite", c.avoirBoissonValiditeUnite);
     return c;
 }
@@ -220,11 +221,16 @@ const QList<RoleUtilisateur>& tousLesRoles() {
 
 QString nomRole(RoleUtilisateur r) {
     switch (r) {
-    case RoleUtilisateur::admin: return QStringLiteral("admin");
-    case RoleUtilisateur::gerant: return QStringLiteral("gerant");
-    case RoleUtilisateur::caissier: return QStringLiteral("caissier");
-    case RoleUtilisateur::comptable: return QStringLiteral("comptable");
-    case RoleUtilisateur::serveur: return QStringLiteral("serveur");
+        case RoleUtilisateur::admin:
+            return QStringLiteral("admin");
+        case RoleUtilisateur::gerant:
+            return QStringLiteral("gerant");
+        case RoleUtilisateur::caissier:
+            return QStringLiteral("caissier");
+        case RoleUtilisateur::comptable:
+            return QStringLiteral("comptable");
+        case RoleUtilisateur::serveur:
+            return QStringLiteral("serveur");
     }
     return QStringLiteral("caissier");
 }

@@ -68,24 +68,44 @@ struct ConfigCave {
     // The fields that copyWith may replace; an absent one keeps the record's value. Designated
     // initialisers keep call sites readable: config.copyWith({.nom = n, .devise = d}).
     struct Changements {
-        std::optional<QString> nom, adresse, ville, pays, telephone, mobile1, mobile2, mobile3, email, siteWeb,
-            devise, rccm, ifu, numAutorisation, logoUrl, logoData;
-        std::optional<bool> logoSurTickets, logoSurPdf, remiseActivee;
-        std::optional<double> remiseDefautPct;
-        std::optional<bool> magasinActif, imagesProduitsActives;
-        std::optional<QString> routageCaisse;
-        std::optional<bool> venteEnLotActivee;
-        std::optional<QString> venteEnLotVisiblePour;
-        std::optional<bool> venteEnLotCocheParDefaut;
-        std::optional<QString> venteEnLotProduitsSansCasier, affichageStockReserve;
-        std::optional<bool> autoriserVenteStockReserve;
-        std::optional<QString> affichageStockType;
-        std::optional<double> seuilStockMinimumDefaut;
-        std::optional<bool> mobileMoneyActif, carteActif, qteCasierActif;
-        std::optional<int> avoirMonnaieValiditeValeur;
-        std::optional<QString> avoirMonnaieValiditeUnite;
-        std::optional<int> avoirBoissonValiditeValeur;
-        std::optional<QString> avoirBoissonValiditeUnite;
+        std::optional<QString> nom{};
+        std::optional<QString> adresse{};
+        std::optional<QString> ville{};
+        std::optional<QString> pays{};
+        std::optional<QString> telephone{};
+        std::optional<QString> mobile1{};
+        std::optional<QString> mobile2{};
+        std::optional<QString> mobile3{};
+        std::optional<QString> email{};
+        std::optional<QString> siteWeb{};
+        std::optional<QString> devise{};
+        std::optional<QString> rccm{};
+        std::optional<QString> ifu{};
+        std::optional<QString> numAutorisation{};
+        std::optional<QString> logoUrl{};
+        std::optional<QString> logoData{};
+        std::optional<bool> logoSurTickets{};
+        std::optional<bool> logoSurPdf{};
+        std::optional<bool> remiseActivee{};
+        std::optional<double> remiseDefautPct{};
+        std::optional<bool> magasinActif{};
+        std::optional<bool> imagesProduitsActives{};
+        std::optional<QString> routageCaisse{};
+        std::optional<bool> venteEnLotActivee{};
+        std::optional<QString> venteEnLotVisiblePour{};
+        std::optional<bool> venteEnLotCocheParDefaut{};
+        std::optional<QString> venteEnLotProduitsSansCasier{};
+        std::optional<QString> affichageStockReserve{};
+        std::optional<bool> autoriserVenteStockReserve{};
+        std::optional<QString> affichageStockType{};
+        std::optional<double> seuilStockMinimumDefaut{};
+        std::optional<bool> mobileMoneyActif{};
+        std::optional<bool> carteActif{};
+        std::optional<bool> qteCasierActif{};
+        std::optional<int> avoirMonnaieValiditeValeur{};
+        std::optional<QString> avoirMonnaieValiditeUnite{};
+        std::optional<int> avoirBoissonValiditeValeur{};
+        std::optional<QString> avoirBoissonValiditeUnite{};
     };
     // tauxTva, mentionsLegales, enteteFacture, regimeFiscal, formatFacture, signataire and
     // caissierUniqueActif are always copied as they are, and so is the read state.
@@ -163,7 +183,7 @@ struct CodePaiementMobile {
 // never listed nor edited, and reads as caissier like any unknown text.
 enum class RoleUtilisateur { admin, gerant, caissier, comptable, serveur };
 
-QString nomRole(RoleUtilisateur r);                  // "admin", "gerant", …
+QString nomRole(RoleUtilisateur r);                 // "admin", "gerant", …
 RoleUtilisateur roleDepuisTexte(const QString& t);  // exact name, else caissier
 const QList<RoleUtilisateur>& tousLesRoles();       // in the enumeration's order
 

@@ -56,21 +56,56 @@ const QHash<QString, QSet<int>>& modulesParRole() {
 
 const QHash<QString, QSet<int>>& sousDroitsParRole() {
     static const QHash<QString, QSet<int>> t{
-        {QStringLiteral("super_admin"),
-         ensemble({{101, 119}, {201, 214}, {901, 905}, {907, 910}, {914, 918}, {923, 930}, {1001, 1014}, {1101, 1108},
-                   {1201, 1206}, {1301, 1320}})},
-        {QStringLiteral("admin"),
-         ensemble({{101, 119}, {201, 214}, {901, 905}, {907, 910}, {914, 918}, {923, 930}, {1001, 1014}, {1101, 1108},
-                   {1201, 1203}, {1205, 1206}, {1301, 1320}})},
-        {QStringLiteral("gerant"),
-         ensemble({{101, 115}, {118, 119}, {201, 214}, {1001, 1014}, {1101, 1108}, {1201, 1203}, {1205, 1206},
-                   {1301, 1310}, {1312, 1313}, {1315, 1316}, {1318, 1319}})},
-        {QStringLiteral("caissier"),
-         ensemble({{101, 102}, {104, 106}, {111, 115}, {118, 119}, {1101, 1102}, {1106, 1106}, {1302, 1303},
-                   {1310, 1310}, {1312, 1313}})},
-        {QStringLiteral("comptable"),
-         ensemble({{103, 103}, {107, 107}, {109, 112}, {119, 119}, {1101, 1101}, {1103, 1105}, {1201, 1203},
-                   {1205, 1206}, {1302, 1304}})},
+        {QStringLiteral("super_admin"), ensemble({{101, 119},
+                                                  {201, 214},
+                                                  {901, 905},
+                                                  {907, 910},
+                                                  {914, 918},
+                                                  {923, 930},
+                                                  {1001, 1014},
+                                                  {1101, 1108},
+                                                  {1201, 1206},
+                                                  {1301, 1320}})},
+        {QStringLiteral("admin"), ensemble({{101, 119},
+                                            {201, 214},
+                                            {901, 905},
+                                            {907, 910},
+                                            {914, 918},
+                                            {923, 930},
+                                            {1001, 1014},
+                                            {1101, 1108},
+                                            {1201, 1203},
+                                            {1205, 1206},
+                                            {1301, 1320}})},
+        {QStringLiteral("gerant"), ensemble({{101, 115},
+                                             {118, 119},
+                                             {201, 214},
+                                             {1001, 1014},
+                                             {1101, 1108},
+                                             {1201, 1203},
+                                             {1205, 1206},
+                                             {1301, 1310},
+                                             {1312, 1313},
+                                             {1315, 1316},
+                                             {1318, 1319}})},
+        {QStringLiteral("caissier"), ensemble({{101, 102},
+                                               {104, 106},
+                                               {111, 115},
+                                               {118, 119},
+                                               {1101, 1102},
+                                               {1106, 1106},
+                                               {1302, 1303},
+                                               {1310, 1310},
+                                               {1312, 1313}})},
+        {QStringLiteral("comptable"), ensemble({{103, 103},
+                                                {107, 107},
+                                                {109, 112},
+                                                {119, 119},
+                                                {1101, 1101},
+                                                {1103, 1105},
+                                                {1201, 1203},
+                                                {1205, 1206},
+                                                {1302, 1304}})},
         {QStringLiteral("serveur"), {}},
     };
     return t;
@@ -235,8 +270,9 @@ ResultatAuth AuthService::connecter(const QString& login, const QString& motDePa
         const auto resteUs = authd::entierOuRien(l.valeur(QStringLiteral("verrou_restant_us")));
         if (resteUs && *resteUs > 0) {
             const qint64 minutes = *resteUs / 60'000'000 + 1;
-            return {false, QStringLiteral("Compte temporairement verrouillé après plusieurs échecs — réessayez dans %1 min.")
-                               .arg(minutes)};
+            return {false,
+                    QStringLiteral("Compte temporairement verrouillé après plusieurs échecs — réessayez dans %1 min.")
+                        .arg(minutes)};
         }
 
         const QString hash = l.texte(QStringLiteral("mot_de_passe"));
@@ -265,9 +301,10 @@ ResultatAuth AuthService::connecter(const QString& login, const QString& motDePa
 
         // Counted on the server, so that failures on several posts add up; the fifth one locks.
         const bool verrouille = db_.transaction([&](SqlExecuteur& c) {
-            c.executer(QStringLiteral("UPDATE utilisateurs SET tentatives_echouees = COALESCE(tentatives_echouees, 0) + 1 "
-                                      "WHERE id = :id"),
-                       {{"id", id}});
+            c.executer(
+                QStringLiteral("UPDATE utilisateurs SET tentatives_echouees = COALESCE(tentatives_echouees, 0) + 1 "
+                               "WHERE id = :id"),
+                {{"id", id}});
             return c.executer(QStringLiteral("UPDATE utilisateurs SET tentatives_echouees = 0, "
                                              "verrouille_jusqu_a = NOW(6) + INTERVAL :duree SECOND "
                                              "WHERE id = :id AND tentatives_echouees >= :max"),
@@ -284,8 +321,8 @@ ResultatAuth AuthService::connecter(const QString& login, const QString& motDePa
 
 void AuthService::chargerSession() {
     const auto id = authd::entierOuRien(preferences::contient(authd::kUserId)
-                                         ? std::optional<QString>(preferences::texte(authd::kUserId))
-                                         : std::nullopt);
+                                            ? std::optional<QString>(preferences::texte(authd::kUserId))
+                                            : std::nullopt);
     if (id) {
         auto texteOuRien = [](const QString& cle) {
             return preferences::contient(cle) ? std::optional<QString>(preferences::texte(cle)) : std::nullopt;
@@ -309,8 +346,8 @@ void AuthService::chargerSession() {
 }
 
 void AuthService::deconnecter() {
-    for (const QString& cle : {authd::kUserId, authd::kRole, authd::kPermissions, authd::kCaisseId, authd::kCaisseNom, authd::kDoitChanger,
-                               authd::kSceau})
+    for (const QString& cle : {authd::kUserId, authd::kRole, authd::kPermissions, authd::kCaisseId, authd::kCaisseNom,
+                               authd::kDoitChanger, authd::kSceau})
         preferences::supprimer(cle);
     {
         QMutexLocker l(&mutex_);
@@ -348,8 +385,8 @@ AuthService::Verification AuthService::verifierSession() {
                          preferences::texte(authd::kSceau) == sceau(*s.userId, l->texte(QStringLiteral("login")), hash);
     if (session().userId != s.userId) return Verification::aucuneSession;  // signed out or in meanwhile
     if (!valable) {
-        journal::ecrire(QStringLiteral("[AUTH] Session fermée : compte introuvable, inactif ou modifié (id %1)")
-                            .arg(*s.userId));
+        journal::ecrire(
+            QStringLiteral("[AUTH] Session fermée : compte introuvable, inactif ou modifié (id %1)").arg(*s.userId));
         deconnecter();
         return Verification::fermee;
     }
@@ -405,8 +442,8 @@ ResultatAuth AuthService::changerMotDePasse(const QString& actuel, const QString
     const Session s = session();
     if (!s.userId) return {false, QStringLiteral("Non connecté")};
     try {
-        const DbResultat r = db_.query(QStringLiteral("SELECT login, mot_de_passe FROM utilisateurs WHERE id = :id LIMIT 1"),
-                                       {{"id", *s.userId}});
+        const DbResultat r = db_.query(
+            QStringLiteral("SELECT login, mot_de_passe FROM utilisateurs WHERE id = :id LIMIT 1"), {{"id", *s.userId}});
         if (r.lignes.isEmpty()) return {false, QStringLiteral("Utilisateur introuvable")};
         const DbLigne& l = r.lignes.first();
         if (!_verifierMdp(actuel, l.texte(QStringLiteral("mot_de_passe"))))
@@ -444,7 +481,8 @@ ResultatAuth AuthService::forcerChangementMdp(const QString& nouveau) {
         const DbResultat lu =
             db_.query(QStringLiteral("SELECT login FROM utilisateurs WHERE id = :id"), {{"id", *s.userId}});
         if (!lu.lignes.isEmpty())
-            preferences::ecrire(authd::kSceau, sceau(*s.userId, lu.lignes.first().texte(QStringLiteral("login")), *hash));
+            preferences::ecrire(authd::kSceau,
+                                sceau(*s.userId, lu.lignes.first().texte(QStringLiteral("login")), *hash));
         {
             QMutexLocker verrou(&mutex_);
             if (session_.userId == s.userId) session_.doitChangerMdp = false;

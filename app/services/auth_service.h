@@ -56,7 +56,7 @@ public:
     enum class Verification { aucuneSession, confirmee, fermee, injoignable };
     Verification verifierSession();
     // Runs verifierSession on a worker now if the database is up, and each time the connection comes
-    // back. The start-up calls it once, after chargerSession.
+    // back. The start-up calls it once, after chargerSession, on the thread that owns the service.
     void surveillerConnexion();
     // Waits for a verification started by surveillerConnexion (tests, shutdown).
     void attendreVerification();

@@ -114,33 +114,36 @@ bool ParametresService::sauvegarderConfig(const ConfigCave& c) const {
         {"avoir_boisson_validite_valeur", c.avoirBoissonValiditeValeur},
         {"avoir_boisson_validite_unite", c.avoirBoissonValiditeUnite},
     };
-    return ps_detail::executerSurUneLigne(db_, QStringLiteral(
-        "UPDATE boutiques SET nom=:nom, adresse=:adresse, ville=:ville, pays=:pays, telephone=:telephone, "
-        "mobile1=:mobile1, mobile2=:mobile2, mobile3=:mobile3, email=:email, site_web=:site_web, devise=:devise, "
-        "taux_tva=:taux_tva, rccm=:rccm, ifu=:ifu, num_autorisation=:num_autorisation, "
-        "regime_fiscal=:regime_fiscal, format_facture=:format_facture, signataire=:signataire, "
-        "entete_facture=:entete_facture, mentions_legales=:mentions_legales, logo_sur_tickets=:logo_sur_tickets, "
-        "logo_sur_pdf=:logo_sur_pdf, remise_activee=:remise_activee, remise_defaut_pct=:remise_defaut_pct, "
-        "magasin_actif=:magasin_actif, images_produits_actives=:images_produits_actives, "
-        "routage_caisse=:routage_caisse, caissier_unique_actif=:caissier_unique_actif, "
-        "vente_lot_activee=:vente_lot_activee, vente_lot_visible_pour=:vente_lot_visible_pour, "
-        "vente_lot_coche_defaut=:vente_lot_coche_defaut, "
-        "vente_lot_produits_sans_casier=:vente_lot_produits_sans_casier, "
-        "affichage_stock_reserve=:affichage_stock_reserve, "
-        "autoriser_vente_stock_reserve=:autoriser_vente_stock_reserve, affichage_stock_type=:affichage_stock_type, "
-        "seuil_stock_minimum_defaut=:seuil_stock_minimum_defaut, mobile_money_actif=:mobile_money_actif, "
-        "carte_actif=:carte_actif, qte_casier_actif=:qte_casier_actif, "
-        "avoir_monnaie_validite_valeur=:avoir_monnaie_validite_valeur, "
-        "avoir_monnaie_validite_unite=:avoir_monnaie_validite_unite, "
-        "avoir_boisson_validite_valeur=:avoir_boisson_validite_valeur, "
-        "avoir_boisson_validite_unite=:avoir_boisson_validite_unite WHERE id = 1"), p);
+    return ps_detail::executerSurUneLigne(
+        db_,
+        QStringLiteral(
+            "UPDATE boutiques SET nom=:nom, adresse=:adresse, ville=:ville, pays=:pays, telephone=:telephone, "
+            "mobile1=:mobile1, mobile2=:mobile2, mobile3=:mobile3, email=:email, site_web=:site_web, devise=:devise, "
+            "taux_tva=:taux_tva, rccm=:rccm, ifu=:ifu, num_autorisation=:num_autorisation, "
+            "regime_fiscal=:regime_fiscal, format_facture=:format_facture, signataire=:signataire, "
+            "entete_facture=:entete_facture, mentions_legales=:mentions_legales, logo_sur_tickets=:logo_sur_tickets, "
+            "logo_sur_pdf=:logo_sur_pdf, remise_activee=:remise_activee, remise_defaut_pct=:remise_defaut_pct, "
+            "magasin_actif=:magasin_actif, images_produits_actives=:images_produits_actives, "
+            "routage_caisse=:routage_caisse, caissier_unique_actif=:caissier_unique_actif, "
+            "vente_lot_activee=:vente_lot_activee, vente_lot_visible_pour=:vente_lot_visible_pour, "
+            "vente_lot_coche_defaut=:vente_lot_coche_defaut, "
+            "vente_lot_produits_sans_casier=:vente_lot_produits_sans_casier, "
+            "affichage_stock_reserve=:affichage_stock_reserve, "
+            "autoriser_vente_stock_reserve=:autoriser_vente_stock_reserve, affichage_stock_type=:affichage_stock_type, "
+            "seuil_stock_minimum_defaut=:seuil_stock_minimum_defaut, mobile_money_actif=:mobile_money_actif, "
+            "carte_actif=:carte_actif, qte_casier_actif=:qte_casier_actif, "
+            "avoir_monnaie_validite_valeur=:avoir_monnaie_validite_valeur, "
+            "avoir_monnaie_validite_unite=:avoir_monnaie_validite_unite, "
+            "avoir_boisson_validite_valeur=:avoir_boisson_validite_valeur, "
+            "avoir_boisson_validite_unite=:avoir_boisson_validite_unite WHERE id = 1"),
+        p);
 }
 
 std::optional<QString> ParametresService::uploadLogo(const QByteArray& octets) const {
     if (octets.isEmpty() || octets.size() > kTailleMaxLogo) return std::nullopt;
     const QString base64 = QString::fromLatin1(octets.toBase64());
-    if (!ps_detail::executerSurUneLigne(db_, QStringLiteral("UPDATE boutiques SET logo_data=:data, logo_url=NULL WHERE id=1"),
-                                  {{"data", base64}}))
+    if (!ps_detail::executerSurUneLigne(
+            db_, QStringLiteral("UPDATE boutiques SET logo_data=:data, logo_url=NULL WHERE id=1"), {{"data", base64}}))
         return std::nullopt;
     return base64;
 }
@@ -154,8 +157,8 @@ bool ParametresService::supprimerLogo() const {
             const QFileInfo info(url);
             if (info.isFile() && !QFile::remove(info.absoluteFilePath())) return false;
         }
-        return db_.query(QStringLiteral("UPDATE boutiques SET logo_url=NULL, logo_data=NULL WHERE id=1")).lignesAffectees >
-               0;
+        return db_.query(QStringLiteral("UPDATE boutiques SET logo_url=NULL, logo_data=NULL WHERE id=1"))
+                   .lignesAffectees > 0;
     } catch (...) {
         return false;
     }
@@ -172,27 +175,29 @@ std::optional<QString> ParametresService::getPosteMaitreSauvegarde() const {
 }
 
 bool ParametresService::definirPosteMaitreSauvegarde(const QString& nomHote) const {
-    return ps_detail::executerSurUneLigne(db_, QStringLiteral("UPDATE boutiques SET sauvegarde_poste_maitre=:nom WHERE id=1"),
-                                    {{"nom", nomHote}});
+    return ps_detail::executerSurUneLigne(
+        db_, QStringLiteral("UPDATE boutiques SET sauvegarde_poste_maitre=:nom WHERE id=1"), {{"nom", nomHote}});
 }
 
 // ---------------------------------------------------------------- reference lists
 
 QList<Caisse> ParametresService::getCaisses(bool activesSeulement) const {
-    return ps_detail::lireListe<Caisse>(db_, activesSeulement ? QStringLiteral("SELECT * FROM caisses WHERE actif = 1 ORDER BY nom")
-                                                        : QStringLiteral("SELECT * FROM caisses  ORDER BY nom"));
+    return ps_detail::lireListe<Caisse>(db_, activesSeulement
+                                                 ? QStringLiteral("SELECT * FROM caisses WHERE actif = 1 ORDER BY nom")
+                                                 : QStringLiteral("SELECT * FROM caisses  ORDER BY nom"));
 }
 
 bool ParametresService::sauvegarderCaisse(const Caisse& c) const {
     if (c.id == 0)
         return ps_detail::executer(db_, QStringLiteral("INSERT INTO caisses (nom, actif) VALUES (:nom, :actif)"),
-                             {{"nom", c.nom}, {"actif", c.actif}});
+                                   {{"nom", c.nom}, {"actif", c.actif}});
     return ps_detail::executer(db_, QStringLiteral("UPDATE caisses SET nom=:nom, actif=:actif WHERE id=:id"),
-                         {{"nom", c.nom}, {"actif", c.actif}, {"id", c.id}});
+                               {{"nom", c.nom}, {"actif", c.actif}, {"id", c.id}});
 }
 
 bool ParametresService::toggleActifCaisse(qint64 id, bool actif) const {
-    return ps_detail::executer(db_, QStringLiteral("UPDATE caisses SET actif=:actif WHERE id=:id"), {{"actif", actif}, {"id", id}});
+    return ps_detail::executer(db_, QStringLiteral("UPDATE caisses SET actif=:actif WHERE id=:id"),
+                               {{"actif", actif}, {"id", id}});
 }
 
 QList<Emballage> ParametresService::getEmballages() const {
@@ -202,13 +207,16 @@ QList<Emballage> ParametresService::getEmballages() const {
 bool ParametresService::sauvegarderEmballage(const Emballage& e) const {
     SqlParams p{{"nom", e.nom}, {"type", e.type}, {"valeur", e.valeur}, {"actif", e.actif}, {"livrable", e.livrable}};
     if (e.id == 0)
-        return ps_detail::executer(db_, QStringLiteral("INSERT INTO emballages (nom, type, valeur, actif, livrable) "
-                                                 "VALUES (:nom, :type, :valeur, :actif, :livrable)"),
-                             p);
+        return ps_detail::executer(db_,
+                                   QStringLiteral("INSERT INTO emballages (nom, type, valeur, actif, livrable) "
+                                                  "VALUES (:nom, :type, :valeur, :actif, :livrable)"),
+                                   p);
     p.insert(QStringLiteral("id"), e.id);
-    return ps_detail::executer(db_, QStringLiteral("UPDATE emballages SET nom=:nom, type=:type, valeur=:valeur, actif=:actif, "
-                                             "livrable=:livrable WHERE id=:id"),
-                         p);
+    return ps_detail::executer(
+        db_,
+        QStringLiteral("UPDATE emballages SET nom=:nom, type=:type, valeur=:valeur, actif=:actif, "
+                       "livrable=:livrable WHERE id=:id"),
+        p);
 }
 
 bool ParametresService::supprimerEmballage(qint64 id) const {
@@ -222,9 +230,9 @@ QList<Banque> ParametresService::getBanques() const {
 bool ParametresService::sauvegarderBanque(const Banque& b) const {
     if (b.id == 0)
         return ps_detail::executer(db_, QStringLiteral("INSERT INTO banques (nom, actif) VALUES (:nom, :actif)"),
-                             {{"nom", b.nom}, {"actif", b.actif}});
+                                   {{"nom", b.nom}, {"actif", b.actif}});
     return ps_detail::executer(db_, QStringLiteral("UPDATE banques SET nom=:nom, actif=:actif WHERE id=:id"),
-                         {{"nom", b.nom}, {"actif", b.actif}, {"id", b.id}});
+                               {{"nom", b.nom}, {"actif", b.actif}, {"id", b.id}});
 }
 
 bool ParametresService::supprimerBanque(qint64 id) const {
@@ -241,18 +249,22 @@ bool ParametresService::supprimerBanque(qint64 id) const {
 }
 
 QList<CompteBancaire> ParametresService::getComptesBancaires() const {
-    return ps_detail::lireListe<CompteBancaire>(db_,
-                                          QStringLiteral("SELECT * FROM comptes_bancaires ORDER BY banque_id, intitule"));
+    return ps_detail::lireListe<CompteBancaire>(
+        db_, QStringLiteral("SELECT * FROM comptes_bancaires ORDER BY banque_id, intitule"));
 }
 
 bool ParametresService::sauvegarderCompteBancaire(const CompteBancaire& c) const {
     if (c.id == 0)
-        return ps_detail::executer(db_, QStringLiteral("INSERT INTO comptes_bancaires (banque_id, intitule, numero_compte, actif) "
-                                                 "VALUES (:bid, :int, :num, :actif)"),
-                             {{"bid", c.banqueId}, {"int", c.intitule}, {"num", c.numeroCompte}, {"actif", c.actif}});
-    return ps_detail::executer(db_, QStringLiteral("UPDATE comptes_bancaires SET intitule=:int, numero_compte=:num, actif=:actif "
-                                             "WHERE id=:id"),
-                         {{"int", c.intitule}, {"num", c.numeroCompte}, {"actif", c.actif}, {"id", c.id}});
+        return ps_detail::executer(
+            db_,
+            QStringLiteral("INSERT INTO comptes_bancaires (banque_id, intitule, numero_compte, actif) "
+                           "VALUES (:bid, :int, :num, :actif)"),
+            {{"bid", c.banqueId}, {"int", c.intitule}, {"num", c.numeroCompte}, {"actif", c.actif}});
+    return ps_detail::executer(
+        db_,
+        QStringLiteral("UPDATE comptes_bancaires SET intitule=:int, numero_compte=:num, actif=:actif "
+                       "WHERE id=:id"),
+        {{"int", c.intitule}, {"num", c.numeroCompte}, {"actif", c.actif}, {"id", c.id}});
 }
 
 bool ParametresService::supprimerCompteBancaire(qint64 id) const {
@@ -260,19 +272,23 @@ bool ParametresService::supprimerCompteBancaire(qint64 id) const {
 }
 
 QList<CodePaiementMobile> ParametresService::getCodesPaiementMobile() const {
-    return ps_detail::lireListe<CodePaiementMobile>(db_, QStringLiteral("SELECT * FROM codes_paiement_mobile ORDER BY libelle"));
+    return ps_detail::lireListe<CodePaiementMobile>(
+        db_, QStringLiteral("SELECT * FROM codes_paiement_mobile ORDER BY libelle"));
 }
 
 bool ParametresService::sauvegarderCodePaiementMobile(const CodePaiementMobile& c) const {
     SqlParams p{{"lib", c.libelle}, {"code", c.code}, {"det", c.detenteur}, {"actif", c.actif}};
     if (c.id == 0)
-        return ps_detail::executer(db_, QStringLiteral("INSERT INTO codes_paiement_mobile (libelle, code, detenteur, actif) "
-                                                 "VALUES (:lib, :code, :det, :actif)"),
-                             p);
+        return ps_detail::executer(db_,
+                                   QStringLiteral("INSERT INTO codes_paiement_mobile (libelle, code, detenteur, actif) "
+                                                  "VALUES (:lib, :code, :det, :actif)"),
+                                   p);
     p.insert(QStringLiteral("id"), c.id);
-    return ps_detail::executer(db_, QStringLiteral("UPDATE codes_paiement_mobile SET libelle=:lib, code=:code, detenteur=:det, "
-                                             "actif=:actif WHERE id=:id"),
-                         p);
+    return ps_detail::executer(
+        db_,
+        QStringLiteral("UPDATE codes_paiement_mobile SET libelle=:lib, code=:code, detenteur=:det, "
+                       "actif=:actif WHERE id=:id"),
+        p);
 }
 
 bool ParametresService::supprimerCodePaiementMobile(qint64 id) const {
@@ -296,12 +312,13 @@ std::optional<QString> ParametresService::gardeCompte(Droit droit, bool compteSe
 
 QList<Utilisateur> ParametresService::getUtilisateurs() const {
     return ps_detail::lireListe<Utilisateur>(
-        db_, QStringLiteral("SELECT * FROM utilisateurs WHERE role NOT IN ('super_admin', 'serveur') ORDER BY nom, prenom"));
+        db_,
+        QStringLiteral("SELECT * FROM utilisateurs WHERE role NOT IN ('super_admin', 'serveur') ORDER BY nom, prenom"));
 }
 
 QList<Utilisateur> ParametresService::getServeurs() const {
-    return ps_detail::lireListe<Utilisateur>(db_,
-                                       QStringLiteral("SELECT * FROM utilisateurs WHERE role = 'serveur' ORDER BY nom, prenom"));
+    return ps_detail::lireListe<Utilisateur>(
+        db_, QStringLiteral("SELECT * FROM utilisateurs WHERE role = 'serveur' ORDER BY nom, prenom"));
 }
 
 QList<Utilisateur> ParametresService::getServeursActifs() const {
@@ -314,12 +331,9 @@ bool ParametresService::sauvegarderUtilisateur(const Utilisateur& u, const std::
     const bool creation = u.id == 0;
     const auto garde = gardeCompte(creation ? Droit::creer : Droit::modifier, serveur);
     if (!garde) return false;
-    SqlParams p{{"nom", u.nom},
-                {"prenom", u.prenom},
-                {"login", u.login},
-                {"role", nomRole(u.role)},
-                {"caisse", u.caisseId},
-                {"perms", Utilisateur::permissionsEnJson(u.permissions)},
+    SqlParams p{{"nom", u.nom},         {"prenom", u.prenom},
+                {"login", u.login},     {"role", nomRole(u.role)},
+                {"caisse", u.caisseId}, {"perms", Utilisateur::permissionsEnJson(u.permissions)},
                 {"actif", u.actif}};
     const bool avecMotDePasse = motDePasse && !motDePasse->isEmpty();
     if (creation && !avecMotDePasse) return false;
@@ -329,15 +343,19 @@ bool ParametresService::sauvegarderUtilisateur(const Utilisateur& u, const std::
         p.insert(QStringLiteral("mdp"), *hash);
     }
     if (creation)
-        return ps_detail::executer(db_, QStringLiteral("INSERT INTO utilisateurs (nom, prenom, login, mot_de_passe, role, caisse_id, "
-                                                 "permissions, actif) VALUES (:nom, :prenom, :login, :mdp, :role, :caisse, "
-                                                 ":perms, :actif)"),
-                             p);
+        return ps_detail::executer(
+            db_,
+            QStringLiteral("INSERT INTO utilisateurs (nom, prenom, login, mot_de_passe, role, caisse_id, "
+                           "permissions, actif) VALUES (:nom, :prenom, :login, :mdp, :role, :caisse, "
+                           ":perms, :actif)"),
+            p);
     p.insert(QStringLiteral("id"), u.id);
-    const QString colonnes = avecMotDePasse ? QStringLiteral("nom=:nom, prenom=:prenom, login=:login, mot_de_passe=:mdp, "
-                                                             "role=:role, caisse_id=:caisse, permissions=:perms, actif=:actif")
-                                            : QStringLiteral("nom=:nom, prenom=:prenom, login=:login, role=:role, "
-                                                             "caisse_id=:caisse, permissions=:perms, actif=:actif");
+    const QString colonnes = avecMotDePasse ? QStringLiteral(
+                                                  "nom=:nom, prenom=:prenom, login=:login, mot_de_passe=:mdp, "
+                                                  "role=:role, caisse_id=:caisse, permissions=:perms, actif=:actif")
+                                            : QStringLiteral(
+                                                  "nom=:nom, prenom=:prenom, login=:login, role=:role, "
+                                                  "caisse_id=:caisse, permissions=:perms, actif=:actif");
     return ps_detail::executerSurUneLigne(
         db_, QStringLiteral("UPDATE utilisateurs SET %1 WHERE id=:id AND %2").arg(colonnes, *garde), p);
 }
@@ -345,23 +363,25 @@ bool ParametresService::sauvegarderUtilisateur(const Utilisateur& u, const std::
 bool ParametresService::toggleActifUtilisateur(qint64 id, bool actif) const {
     const auto garde = gardeCompte(Droit::modifier, true);
     if (!garde) return false;
-    return ps_detail::executerSurUneLigne(db_, QStringLiteral("UPDATE utilisateurs SET actif=:actif WHERE id=:id AND %1").arg(*garde),
-                                    {{"actif", actif}, {"id", id}});
+    return ps_detail::executerSurUneLigne(
+        db_, QStringLiteral("UPDATE utilisateurs SET actif=:actif WHERE id=:id AND %1").arg(*garde),
+        {{"actif", actif}, {"id", id}});
 }
 
 bool ParametresService::supprimerUtilisateur(qint64 id) const {
     const auto garde = gardeCompte(Droit::supprimer, true);
     if (!garde) return false;
-    return ps_detail::executerSurUneLigne(db_, QStringLiteral("DELETE FROM utilisateurs WHERE id=:id AND %1").arg(*garde),
-                                    {{"id", id}});
+    return ps_detail::executerSurUneLigne(
+        db_, QStringLiteral("DELETE FROM utilisateurs WHERE id=:id AND %1").arg(*garde), {{"id", id}});
 }
 
 bool ParametresService::convertirUtilisateur(qint64 id, RoleUtilisateur role, std::optional<qint64> caisseId,
                                              const QList<int>& permissions) const {
     if (!gardeCompte(Droit::creer, false)) return false;
     return ps_detail::executerSurUneLigne(
-        db_, QStringLiteral("UPDATE utilisateurs SET role=:role, caisse_id=:caisse, permissions=:perms "
-                            "WHERE id=:id AND role='serveur'"),
+        db_,
+        QStringLiteral("UPDATE utilisateurs SET role=:role, caisse_id=:caisse, permissions=:perms "
+                       "WHERE id=:id AND role='serveur'"),
         {{"role", nomRole(role)},
          {"caisse", role == RoleUtilisateur::caissier ? caisseId : std::nullopt},
          {"perms", Utilisateur::permissionsEnJson(permissions)},
@@ -377,8 +397,9 @@ QString ParametresService::_isoDate(const QDate& jour) {
 
 QSet<qint64> ParametresService::getPresenceDuJour(const QDate& jour) const {
     try {
-        const DbResultat r = db_.query(
-            QStringLiteral("SELECT serveur_id FROM serveurs_presence WHERE date = :d AND present = 1"), {{"d", _isoDate(jour)}});
+        const DbResultat r =
+            db_.query(QStringLiteral("SELECT serveur_id FROM serveurs_presence WHERE date = :d AND present = 1"),
+                      {{"d", _isoDate(jour)}});
         QSet<qint64> ids;
         for (const DbLigne& l : r.lignes) {
             bool ok = false;
@@ -395,10 +416,11 @@ QSet<qint64> ParametresService::getPresenceDuJour(const QDate& jour) const {
 bool ParametresService::marquerPresence(qint64 serveurId, const QDate& jour, bool present, qint64 marqueParId,
                                         const QString& marqueParNom, const QString& serveurNom) const {
     return ps_detail::executer(
-        db_, QStringLiteral("INSERT INTO serveurs_presence (serveur_id, serveur_nom_cache, date, present, marque_par, "
-                            "marque_par_nom_cache, marque_le) VALUES (:sid, :snom, :d, :p, :mp, :mpnom, NOW()) "
-                            "ON DUPLICATE KEY UPDATE present = :p, marque_par = :mp, marque_par_nom_cache = :mpnom, "
-                            "marque_le = NOW()"),
+        db_,
+        QStringLiteral("INSERT INTO serveurs_presence (serveur_id, serveur_nom_cache, date, present, marque_par, "
+                       "marque_par_nom_cache, marque_le) VALUES (:sid, :snom, :d, :p, :mp, :mpnom, NOW()) "
+                       "ON DUPLICATE KEY UPDATE present = :p, marque_par = :mp, marque_par_nom_cache = :mpnom, "
+                       "marque_le = NOW()"),
         {{"sid", serveurId},
          {"snom", ps_detail::ouRien(serveurNom)},
          {"d", _isoDate(jour)},
