@@ -71,6 +71,9 @@ protected:
     Montant m(const QString& requete, const SqlParams& params = {}) { return Montant::lireOuZero(valeur(requete, params)); }
 };
 
+// The day the screens pass to transfers and withdrawals.
+inline const QString kJour = QStringLiteral("2024-06-03");
+
 inline Quantite qte(double v) { return Quantite::depuisDouble(v); }
 inline Montant fcfa(qint64 v) { return Montant::unites(v); }
 
