@@ -58,7 +58,9 @@ inline constexpr char kMarqueImport[] = "import TOLVANE";
 inline constexpr char kFragmentManquant[] = "manquant";
 inline constexpr char kFragmentExcedent[] = "excédent";
 
-inline QString motifAnnulationCommande(qint64 approId) { return QStringLiteral("Annulation commande #%1").arg(approId); }
+inline QString motifAnnulationCommande(qint64 approId) {
+    return QStringLiteral("Annulation commande #%1").arg(approId);
+}
 inline QString motifInventaire(bool excedent) {
     return QString::fromUtf8(excedent ? kMotifInventaireExcedent : kMotifInventaireManquant);
 }
@@ -83,11 +85,15 @@ inline QString referenceEchangeProduit(qint64 echangeId) { return QStringLiteral
 inline QString referenceEchangeBoisson(qint64 echangeId) { return QStringLiteral("ECH#%1").arg(echangeId); }
 inline QString referenceAppro(qint64 approId) { return QStringLiteral("APPRO-%1").arg(approId); }
 inline QString referenceAnnulationAppro(qint64 approId) { return QStringLiteral("ANNUL-APPRO-%1").arg(approId); }
-inline QString referenceAnnulationTransfert(qint64 transfertId) { return QStringLiteral("ANNUL-TRF-%1").arg(transfertId); }
+inline QString referenceAnnulationTransfert(qint64 transfertId) {
+    return QStringLiteral("ANNUL-TRF-%1").arg(transfertId);
+}
 inline QString referenceAnnulationRetrait(qint64 retraitId) { return QStringLiteral("ANNUL-DEF-%1").arg(retraitId); }
 inline QString referenceInventaire(qint64 inventaireId) { return QStringLiteral("INV-%1").arg(inventaireId); }
 inline QString referenceCorrection(qint64 correctionId) { return QStringLiteral("COR-%1").arg(correctionId); }
-inline QString referenceAnnulationCorrection(qint64 correctionId) { return QStringLiteral("COR-%1-ANNUL").arg(correctionId); }
+inline QString referenceAnnulationCorrection(qint64 correctionId) {
+    return QStringLiteral("COR-%1-ANNUL").arg(correctionId);
+}
 inline QString referenceImportCorrection(const QString& operationId, const QString& produit) {
     return QStringLiteral("TOLVANE-COR-%1-%2").arg(operationId, produit);
 }

@@ -11,7 +11,7 @@
 
 struct EcritureMouvement {
     qint64 boissonId = 0;
-    QString type;      // mouvements::kEntree …
+    QString type;       // mouvements::kEntree …
     Quantite quantite;  // positive; the direction follows from the type
     std::optional<Quantite> stockAvant;
     std::optional<Quantite> stockApres;
@@ -21,7 +21,7 @@ struct EcritureMouvement {
     std::optional<qint64> retraitId;
     std::optional<Montant> prixUnitaireRetrait;
     std::optional<qint64> createdBy;
-    QString agentNom;  // empty is stored as NULL
+    QString agentNom;                  // empty is stored as NULL
     std::optional<QString> createdAt;  // the operation's date; the insertion time when absent
 };
 

@@ -13,14 +13,14 @@ namespace stockinterne {
 // product, author and withdrawal texts.
 const QString& requeteMouvements() {
     static const QString requete = QStringLiteral(
-    "SELECT m.*, COALESCE(t.nom, '') AS produit_nom, COALESCE(t.unite, 'unité') AS produit_unite, "
-    "COALESCE(NULLIF(m.agent_nom_cache, ''), NULLIF(r.agent_texte, ''), "
-    "NULLIF(CONCAT_WS(' ', NULLIF(u.prenom, ''), NULLIF(u.nom, '')), ''), '') AS user_nom, "
-    "COALESCE(r.agent_texte, '') AS agent_texte, r.annule_at AS retrait_annule_at "
-    "FROM mouvements_stock m "
-    "LEFT JOIN tarifs t ON t.id = m.boisson_id "
-    "LEFT JOIN utilisateurs u ON u.id = m.created_by "
-    "LEFT JOIN retraits_defectueux r ON r.id = m.retrait_id ");
+        "SELECT m.*, COALESCE(t.nom, '') AS produit_nom, COALESCE(t.unite, 'unité') AS produit_unite, "
+        "COALESCE(NULLIF(m.agent_nom_cache, ''), NULLIF(r.agent_texte, ''), "
+        "NULLIF(CONCAT_WS(' ', NULLIF(u.prenom, ''), NULLIF(u.nom, '')), ''), '') AS user_nom, "
+        "COALESCE(r.agent_texte, '') AS agent_texte, r.annule_at AS retrait_annule_at "
+        "FROM mouvements_stock m "
+        "LEFT JOIN tarifs t ON t.id = m.boisson_id "
+        "LEFT JOIN utilisateurs u ON u.id = m.created_by "
+        "LEFT JOIN retraits_defectueux r ON r.id = m.retrait_id ");
     return requete;
 }
 
@@ -59,44 +59,45 @@ bool StockService::getMagasinActif() {
 std::optional<DonneesStock> StockService::getData() {
     try {
         DonneesStock d;
-        const DbResultat produits = db_.query(
-            QStringLiteral("SELECT * FROM tarifs WHERE actif = 1 ORDER BY categorie, nom"));
+        const DbResultat produits =
+            db_.query(QStringLiteral("SELECT * FROM tarifs WHERE actif = 1 ORDER BY categorie, nom"));
         d.produits.reserve(produits.lignes.size());
         for (const DbLigne& l : produits.lignes) d.produits.append(StockProduit::fromJson(l));
 
         d.fournisseurs = db_.query(QStringLiteral("SELECT * FROM fournisseurs WHERE actif = 1 ORDER BY nom")).lignes;
 
-        const DbResultat appros = db_.query(
-            QStringLiteral("SELECT a.*, COALESCE(f.nom, '') AS fournisseur_nom, %1 AS cree_par_nom "
-                           "FROM approvisionnements a LEFT JOIN fournisseurs f ON f.id = a.fournisseur_id "
-                           "LEFT JOIN utilisateurs u ON u.id = a.cree_par "
-                           "ORDER BY a.created_at DESC, a.id DESC LIMIT 100")
-                .arg(kNomUtilisateur));
+        const DbResultat appros =
+            db_.query(QStringLiteral("SELECT a.*, COALESCE(f.nom, '') AS fournisseur_nom, %1 AS cree_par_nom "
+                                     "FROM approvisionnements a LEFT JOIN fournisseurs f ON f.id = a.fournisseur_id "
+                                     "LEFT JOIN utilisateurs u ON u.id = a.cree_par "
+                                     "ORDER BY a.created_at DESC, a.id DESC LIMIT 100")
+                          .arg(kNomUtilisateur));
         if (!appros.vide()) {
             QList<qint64> ids;
             for (const DbLigne& a : appros.lignes) ids.append(a.entier("id"));
             SqlParams p;
             const QString liste = listeIds(QStringLiteral("a"), ids, p);
-            const DbResultat lignes = db_.query(
-                QStringLiteral("SELECT l.*, COALESCE(t.nom, '') AS produit_nom, COALESCE(t.unite, 'unité') AS "
-                               "produit_unite FROM lignes_approvisionnement l LEFT JOIN tarifs t ON t.id = l.boisson_id "
-                               "WHERE l.appro_id IN (%1) ORDER BY l.id")
-                    .arg(liste),
-                p);
+            const DbResultat lignes =
+                db_.query(QStringLiteral(
+                              "SELECT l.*, COALESCE(t.nom, '') AS produit_nom, COALESCE(t.unite, 'unité') AS "
+                              "produit_unite FROM lignes_approvisionnement l LEFT JOIN tarifs t ON t.id = l.boisson_id "
+                              "WHERE l.appro_id IN (%1) ORDER BY l.id")
+                              .arg(liste),
+                          p);
             QHash<qint64, QList<DbLigne>> parAppro;
             for (const DbLigne& l : lignes.lignes) parAppro[l.entier("appro_id")].append(l);
-            for (const DbLigne& a : appros.lignes) d.appros.append(StockAppro::fromJson(a, parAppro.value(a.entier("id"))));
+            for (const DbLigne& a : appros.lignes)
+                d.appros.append(StockAppro::fromJson(a, parAppro.value(a.entier("id"))));
         }
 
         const DbResultat mouvements =
             db_.query(requeteMouvements() + QStringLiteral("ORDER BY m.created_at DESC, m.id DESC LIMIT 200"));
         for (const DbLigne& l : mouvements.lignes) d.mouvements.append(StockMouvement::fromJson(l));
 
-        const DbResultat inventaires = db_.query(
-            QStringLiteral("SELECT i.*, %1 AS created_by_nom FROM inventaires i "
-                           "LEFT JOIN utilisateurs u ON u.id = i.cree_par "
-                           "ORDER BY i.created_at DESC, i.id DESC LIMIT 20")
-                .arg(kNomUtilisateur));
+        const DbResultat inventaires = db_.query(QStringLiteral("SELECT i.*, %1 AS created_by_nom FROM inventaires i "
+                                                                "LEFT JOIN utilisateurs u ON u.id = i.cree_par "
+                                                                "ORDER BY i.created_at DESC, i.id DESC LIMIT 20")
+                                                     .arg(kNomUtilisateur));
         if (!inventaires.vide()) {
             QList<qint64> ids;
             for (const DbLigne& i : inventaires.lignes) ids.append(i.entier("id"));

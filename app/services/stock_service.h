@@ -32,10 +32,10 @@ class SqlExecuteur;
 
 // What getData reads in one go for the stock screens.
 struct DonneesStock {
-    QList<StockProduit> produits;      // active products by category, then name
-    QList<DbLigne> fournisseurs;       // active suppliers by name, every column
-    QList<StockAppro> appros;          // the 100 latest orders with their lines
-    QList<StockMouvement> mouvements;  // the 200 latest journal rows
+    QList<StockProduit> produits;        // active products by category, then name
+    QList<DbLigne> fournisseurs;         // active suppliers by name, every column
+    QList<StockAppro> appros;            // the 100 latest orders with their lines
+    QList<StockMouvement> mouvements;    // the 200 latest journal rows
     QList<StockInventaire> inventaires;  // the 20 latest inventories with their lines
 };
 
@@ -72,14 +72,14 @@ struct LigneCommande {
 // A received line of a purchase order, addressed by its line id.
 struct LigneReception {
     qint64 ligneId = 0;
-    Quantite qteRecue;  // crates
+    Quantite qteRecue;     // crates
     Montant prixUnitaire;  // per crate
 };
 
 // A line received at once: a direct order, or the new lines of an edited received order.
 struct LigneRecue {
     qint64 produitId = 0;
-    Quantite quantite;  // crates
+    Quantite quantite;     // crates
     Montant prixUnitaire;  // per crate
 };
 
@@ -172,8 +172,7 @@ public:
                        const QList<LigneReception>& lignesRecues);
     // modePaiement "credit" or "cash"; an amount paid above the total stores nothing.
     std::optional<qint64> enregistrerCommandeDirecte(const QString& agentNom, std::optional<qint64> userId,
-                                                     const QString& date,
-                                                     const QList<EmballageRendu>& emballagesRendus,
+                                                     const QString& date, const QList<EmballageRendu>& emballagesRendus,
                                                      qint64 fournisseurId, const QList<LigneRecue>& lignes,
                                                      const QString& modePaiement, Montant montantPaye,
                                                      bool versMagasin);

@@ -63,8 +63,8 @@ void compterEmballagesRendus(SqlExecuteur& c, qint64 approId, std::optional<qint
     }
 }
 
-void ecrireGrandLivre(SqlExecuteur& c, qint64 fournisseurId, const QString& type, Montant montant,
-                      const QString& motif, const QString& reference, std::optional<qint64> creePar) {
+void ecrireGrandLivre(SqlExecuteur& c, qint64 fournisseurId, const QString& type, Montant montant, const QString& motif,
+                      const QString& reference, std::optional<qint64> creePar) {
     c.executer(QStringLiteral("INSERT INTO fournisseur_transactions (fournisseur_id, type, montant, motif, ref_source, "
                               "cree_par) VALUES (:f, :type, :montant, :motif, :ref, :par)"),
                {{"f", fournisseurId},
@@ -96,8 +96,8 @@ QMap<qint64, Quantite> unitesEnCours(SqlExecuteur& c, qint64 approId) {
     const QString ref = mouvements::referenceAppro(approId);
     QMap<qint64, Quantite> base;
     QMap<qint64, qint64> premiereEntree;
-    const DbResultat journal = c.executer(QStringLiteral("SELECT COUNT(*) AS n FROM mouvements_stock WHERE reference = :ref"),
-                                          {{"ref", ref}});
+    const DbResultat journal =
+        c.executer(QStringLiteral("SELECT COUNT(*) AS n FROM mouvements_stock WHERE reference = :ref"), {{"ref", ref}});
     const bool avecJournal = entierOpt(valeur(journal, "n")).value_or(0) > 0;
     if (avecJournal) {
         const DbResultat e = c.executer(
@@ -119,9 +119,9 @@ QMap<qint64, Quantite> unitesEnCours(SqlExecuteur& c, qint64 approId) {
             if (u > Quantite()) base[l.entier(QStringLiteral("boisson_id"))] += u;
         }
     }
-    const DbResultat annulations = c.executer(
-        QStringLiteral("SELECT id, boisson_id, quantite FROM mouvements_stock WHERE reference = :ref"),
-        {{"ref", mouvements::referenceAnnulationAppro(approId)}});
+    const DbResultat annulations =
+        c.executer(QStringLiteral("SELECT id, boisson_id, quantite FROM mouvements_stock WHERE reference = :ref"),
+                   {{"ref", mouvements::referenceAnnulationAppro(approId)}});
     for (const DbLigne& l : annulations.lignes) {
         const qint64 produit = l.entier(QStringLiteral("boisson_id"));
         if (!base.contains(produit)) continue;
@@ -138,8 +138,9 @@ QMap<qint64, Quantite> unitesEnCours(SqlExecuteur& c, qint64 approId) {
 // Puts back the purchase price in force before each received line that recorded one.
 void restaurerPrixPrecedents(SqlExecuteur& c, qint64 approId) {
     const DbResultat lignes = c.executer(
-        QStringLiteral("SELECT l.boisson_id, l.qte_recue, l.pa_precedent, t.qte_par_casier FROM lignes_approvisionnement l "
-                       "JOIN tarifs t ON t.id = l.boisson_id WHERE l.appro_id = :a ORDER BY l.id"),
+        QStringLiteral(
+            "SELECT l.boisson_id, l.qte_recue, l.pa_precedent, t.qte_par_casier FROM lignes_approvisionnement l "
+            "JOIN tarifs t ON t.id = l.boisson_id WHERE l.appro_id = :a ORDER BY l.id"),
         {{"a", approId}});
     for (const DbLigne& l : lignes.lignes) {
         if (l.estNull(QStringLiteral("pa_precedent"))) continue;
@@ -229,18 +230,19 @@ std::optional<qint64> StockService::saveAppro(std::optional<qint64> fournisseurI
     try {
         return db_.transaction([&](SqlExecuteur& c) {
             for (const LigneCommande& l : lignes) refuserNegatif(l.qteCommandee);
-            const DbResultat r = c.executer(
-                QStringLiteral("INSERT INTO approvisionnements (fournisseur_id, statut, notes) "
-                               "VALUES (:f, 'en_attente', :notes)"),
-                {{"f", fournisseurId}, {"notes", notes}});
+            const DbResultat r =
+                c.executer(QStringLiteral("INSERT INTO approvisionnements (fournisseur_id, statut, notes) "
+                                          "VALUES (:f, 'en_attente', :notes)"),
+                           {{"f", fournisseurId}, {"notes", notes}});
             const qint64 id = qint64(r.dernierId);
             Montant total;
             for (const LigneCommande& l : lignes) {
                 const Montant prix = l.prixUnitaire.value_or(Montant());
                 const Montant montant = prix * l.qteCommandee;
-                c.executer(QStringLiteral("INSERT INTO lignes_approvisionnement (appro_id, boisson_id, quantite, "
-                                          "prix_unitaire, montant) VALUES (:a, :p, :q, :prix, :montant)"),
-                           {{"a", id}, {"p", l.produitId}, {"q", l.qteCommandee}, {"prix", prix}, {"montant", montant}});
+                c.executer(
+                    QStringLiteral("INSERT INTO lignes_approvisionnement (appro_id, boisson_id, quantite, "
+                                   "prix_unitaire, montant) VALUES (:a, :p, :q, :prix, :montant)"),
+                    {{"a", id}, {"p", l.produitId}, {"q", l.qteCommandee}, {"prix", prix}, {"montant", montant}});
                 total += montant;
             }
             c.executer(QStringLiteral("UPDATE approvisionnements SET montant_total = :t WHERE id = :id"),
@@ -260,20 +262,22 @@ bool StockService::recevoirAppro(const QString& agentNom, qint64 approId, std::o
         for (const LigneReception& l : lignesRecues) refuserNegatif(l.qteRecue);
         return db_.transaction([&](SqlExecuteur& c) {
             // Only a pending order is received; the row lock makes a second reception wait, then find none.
-            const DbResultat statut = c.executer(
-                QStringLiteral("UPDATE approvisionnements SET statut = 'recu', date_livraison = :date "
-                               "WHERE id = :id AND statut = 'en_attente'"),
-                {{"date", date}, {"id", approId}});
+            const DbResultat statut =
+                c.executer(QStringLiteral("UPDATE approvisionnements SET statut = 'recu', date_livraison = :date "
+                                          "WHERE id = :id AND statut = 'en_attente'"),
+                           {{"date", date}, {"id", approId}});
             if (statut.lignesAffectees == 0) return false;
-            const auto fournisseur = entierOpt(valeur(
-                c.executer(QStringLiteral("SELECT fournisseur_id FROM approvisionnements WHERE id = :id"), {{"id", approId}}),
-                "fournisseur_id"));
+            const auto fournisseur = entierOpt(
+                valeur(c.executer(QStringLiteral("SELECT fournisseur_id FROM approvisionnements WHERE id = :id"),
+                                  {{"id", approId}}),
+                       "fournisseur_id"));
             const QString colonne = mouvements::colonneStock(false);
             Montant total;
             for (const LigneReception& l : lignesRecues) {
                 total += l.prixUnitaire * l.qteRecue;
                 const DbResultat ligne = c.executer(
-                    QStringLiteral("SELECT boisson_id FROM lignes_approvisionnement WHERE id = :ligne AND appro_id = :a"),
+                    QStringLiteral(
+                        "SELECT boisson_id FROM lignes_approvisionnement WHERE id = :ligne AND appro_id = :a"),
                     {{"ligne", l.ligneId}, {"a", approId}});
                 const qint64 produit = entierOpt(valeur(ligne, "boisson_id")).value_or(0);
                 if (produit == 0) continue;
@@ -330,8 +334,9 @@ std::optional<qint64> StockService::enregistrerCommandeDirecte(const QString& ag
                                             {{"f", fournisseurId}});
             if (f.vide()) throw ErreurMetier(QStringLiteral("Fournisseur introuvable."));
             const DbResultat r = c.executer(
-                QStringLiteral("INSERT INTO approvisionnements (fournisseur_id, statut, notes, date_livraison, cree_par) "
-                               "VALUES (:f, 'recu', '', :date, :par)"),
+                QStringLiteral(
+                    "INSERT INTO approvisionnements (fournisseur_id, statut, notes, date_livraison, cree_par) "
+                    "VALUES (:f, 'recu', '', :date, :par)"),
                 {{"f", fournisseurId}, {"date", jour}, {"par", userId}});
             const qint64 id = qint64(r.dernierId);
             const QString motif = QString::fromUtf8(versMagasin ? mouvements::kMotifCommandeDirecteMagasin
@@ -376,8 +381,9 @@ bool StockService::annulerAppro(qint64 approId) {
 
 bool StockService::reprendreAppro(qint64 approId) {
     try {
-        db_.query(QStringLiteral("UPDATE approvisionnements SET statut = 'en_attente' WHERE id = :id AND statut = 'annule'"),
-                  {{"id", approId}});
+        db_.query(
+            QStringLiteral("UPDATE approvisionnements SET statut = 'en_attente' WHERE id = :id AND statut = 'annule'"),
+            {{"id", approId}});
         return true;
     } catch (const std::exception& e) {
         logEchec("reprendreAppro", e);
@@ -390,22 +396,23 @@ bool StockService::annulerCommandeRecue(qint64 approId) {
         return db_.transaction([&](SqlExecuteur& c) {
             // The status change comes first: it is the guard, and its row lock keeps a second
             // cancellation (or a rewrite) waiting until this one is committed.
-            const DbResultat statut = c.executer(
-                QStringLiteral("UPDATE approvisionnements SET statut = 'annule' WHERE id = :id "
-                               "AND statut IN ('recu', 'partiel')"),
-                {{"id", approId}});
+            const DbResultat statut =
+                c.executer(QStringLiteral("UPDATE approvisionnements SET statut = 'annule' WHERE id = :id "
+                                          "AND statut IN ('recu', 'partiel')"),
+                           {{"id", approId}});
             if (statut.lignesAffectees == 0) return false;
-            const auto fournisseur = entierOpt(valeur(
-                c.executer(QStringLiteral("SELECT fournisseur_id FROM approvisionnements WHERE id = :id"), {{"id", approId}}),
-                "fournisseur_id"));
+            const auto fournisseur = entierOpt(
+                valeur(c.executer(QStringLiteral("SELECT fournisseur_id FROM approvisionnements WHERE id = :id"),
+                                  {{"id", approId}}),
+                       "fournisseur_id"));
             const bool magasin = commandeAuMagasin(c, approId);
             const QString colonne = mouvements::colonneStock(magasin);
 
             const QMap<qint64, Quantite> enCours = unitesEnCours(c, approId);
             for (auto it = enCours.cbegin(); it != enCours.cend(); ++it) {
-                const DbResultat avantR = c.executer(
-                    QStringLiteral("SELECT %1 AS stock FROM tarifs WHERE id = :id FOR UPDATE").arg(colonne),
-                    {{"id", it.key()}});
+                const DbResultat avantR =
+                    c.executer(QStringLiteral("SELECT %1 AS stock FROM tarifs WHERE id = :id FOR UPDATE").arg(colonne),
+                               {{"id", it.key()}});
                 const Quantite avant = quantiteOuZero(avantR, "stock");
                 c.executer(QStringLiteral("UPDATE tarifs SET %1 = %1 - :u WHERE id = :id").arg(colonne),
                            {{"u", it.value()}, {"id", it.key()}});
@@ -424,7 +431,8 @@ bool StockService::annulerCommandeRecue(qint64 approId) {
             restaurerPrixPrecedents(c, approId);
 
             const DbResultat emballages = c.executer(
-                QStringLiteral("SELECT emballage_id, qte_envoyees, qte_retournees FROM appro_emballages WHERE appro_id = :a"),
+                QStringLiteral(
+                    "SELECT emballage_id, qte_envoyees, qte_retournees FROM appro_emballages WHERE appro_id = :a"),
                 {{"a", approId}});
             for (const DbLigne& e : emballages.lignes) {
                 const qint64 emballage = entierOpt(e.valeur(QStringLiteral("emballage_id"))).value_or(0);
@@ -450,11 +458,12 @@ bool StockService::annulerCommandeRecue(qint64 approId) {
                 // What the order still owes: its debits less its payments less what an earlier
                 // cancellation already took off.
                 const DbResultat r = c.executer(
-                    QStringLiteral("SELECT COALESCE(SUM(CASE WHEN type = 'debit' AND ref_source = :ref THEN montant "
-                                   "WHEN type = 'paiement' AND ref_source = :ref THEN -montant "
-                                   "WHEN type = 'annulation' AND ref_source = :annul THEN -montant ELSE 0 END), 0) AS net "
-                                   "FROM fournisseur_transactions WHERE fournisseur_id = :f "
-                                   "AND ref_source IN (:ref, :annul)"),
+                    QStringLiteral(
+                        "SELECT COALESCE(SUM(CASE WHEN type = 'debit' AND ref_source = :ref THEN montant "
+                        "WHEN type = 'paiement' AND ref_source = :ref THEN -montant "
+                        "WHEN type = 'annulation' AND ref_source = :annul THEN -montant ELSE 0 END), 0) AS net "
+                        "FROM fournisseur_transactions WHERE fournisseur_id = :f "
+                        "AND ref_source IN (:ref, :annul)"),
                     {{"ref", mouvements::referenceAppro(approId)},
                      {"annul", mouvements::referenceAnnulationAppro(approId)},
                      {"f", *fournisseur}});

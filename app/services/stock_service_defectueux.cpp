@@ -20,7 +20,8 @@ std::optional<Quantite> StockService::saveMouvement(const QString& agentNom, std
                                             {{"id", produitId}});
             if (r.vide()) throw ErreurMetier(QStringLiteral("Produit introuvable."));
             const Quantite stock = quantiteOuZero(r, "stock_actuel");
-            if ((stock - quantite).estNegative()) throw ErreurMetier(QStringLiteral("Stock insuffisant pour ce retrait."));
+            if ((stock - quantite).estNegative())
+                throw ErreurMetier(QStringLiteral("Stock insuffisant pour ce retrait."));
             c.executer(QStringLiteral("UPDATE tarifs SET stock_actuel = stock_actuel - :q WHERE id = :id"),
                        {{"q", quantite}, {"id", produitId}});
             EcritureMouvement m;
@@ -48,10 +49,10 @@ bool StockService::validerRetraitDefectueux(const QString& agentNom, std::option
         const QString jour = dateValide(date);
         for (const LigneRetraitDefectueux& l : lignes) refuserNegatif(l.quantite);
         db_.transaction([&](SqlExecuteur& c) {
-            const DbResultat r = c.executer(
-                QStringLiteral("INSERT INTO retraits_defectueux (created_by, agent_texte, created_at) "
-                               "VALUES (:par, :agent, :date)"),
-                {{"par", userId}, {"agent", texteOuNull(agentNom)}, {"date", jour}});
+            const DbResultat r =
+                c.executer(QStringLiteral("INSERT INTO retraits_defectueux (created_by, agent_texte, created_at) "
+                                          "VALUES (:par, :agent, :date)"),
+                           {{"par", userId}, {"agent", texteOuNull(agentNom)}, {"date", jour}});
             const qint64 retraitId = qint64(r.dernierId);
             for (const LigneRetraitDefectueux& l : lignes) {
                 const DbResultat p = c.executer(
@@ -90,8 +91,9 @@ bool StockService::validerRetraitDefectueux(const QString& agentNom, std::option
 ResultatAnnulation StockService::annulerRetraitDefectueux(qint64 retraitId, const SessionUtilisateur& session) {
     const ResultatAnnulation dejaAnnule{QStringLiteral("Ce retrait est déjà annulé."), false};
     try {
-        const DbResultat r = db_.query(
-            QStringLiteral("SELECT created_by, annule_at FROM retraits_defectueux WHERE id = :id"), {{"id", retraitId}});
+        const DbResultat r =
+            db_.query(QStringLiteral("SELECT created_by, annule_at FROM retraits_defectueux WHERE id = :id"),
+                      {{"id", retraitId}});
         if (r.vide()) return {QStringLiteral("Retrait introuvable."), false};
         if (valeur(r, "annule_at")) return dejaAnnule;
         const auto userId = session.userId();
@@ -100,17 +102,17 @@ ResultatAnnulation StockService::annulerRetraitDefectueux(qint64 retraitId, cons
             if (!auteur || !userId || *auteur != *userId)
                 return {QStringLiteral("Vous ne pouvez annuler que vos propres opérations."), false};
         }
-        const DbResultat lignes = db_.query(
-            QStringLiteral("SELECT boisson_id, quantite, origine_stock FROM mouvements_stock "
-                           "WHERE type_mouvement = 'defectueux' AND retrait_id = :id ORDER BY id"),
-            {{"id", retraitId}});
+        const DbResultat lignes =
+            db_.query(QStringLiteral("SELECT boisson_id, quantite, origine_stock FROM mouvements_stock "
+                                     "WHERE type_mouvement = 'defectueux' AND retrait_id = :id ORDER BY id"),
+                      {{"id", retraitId}});
         if (lignes.vide()) return {QStringLiteral("Aucune ligne à annuler."), false};
         const bool fait = db_.transaction([&](SqlExecuteur& c) {
             // Decides alone: a second cancellation, from this post or another, finds it done.
-            const DbResultat g = c.executer(
-                QStringLiteral("UPDATE retraits_defectueux SET annule_at = NOW(), annule_par = :par "
-                               "WHERE id = :id AND annule_at IS NULL"),
-                {{"par", userId}, {"id", retraitId}});
+            const DbResultat g =
+                c.executer(QStringLiteral("UPDATE retraits_defectueux SET annule_at = NOW(), annule_par = :par "
+                                          "WHERE id = :id AND annule_at IS NULL"),
+                           {{"par", userId}, {"id", retraitId}});
             if (g.lignesAffectees == 0) return false;
             for (const DbLigne& l : lignes.lignes) {
                 const qint64 produit = entierOpt(l.valeur(QStringLiteral("boisson_id"))).value_or(0);
@@ -149,9 +151,9 @@ std::optional<Quantite> StockService::corrigerStockManuel(const SessionUtilisate
         const bool magasin = cote == QLatin1String(mouvements::kMagasin);
         const QString colonne = mouvements::colonneStock(magasin);
         return db_.transaction([&](SqlExecuteur& c) {
-            const DbResultat r = c.executer(
-                QStringLiteral("SELECT %1 AS stock FROM tarifs WHERE id = :id FOR UPDATE").arg(colonne),
-                {{"id", produitId}});
+            const DbResultat r =
+                c.executer(QStringLiteral("SELECT %1 AS stock FROM tarifs WHERE id = :id FOR UPDATE").arg(colonne),
+                           {{"id", produitId}});
             if (r.vide()) throw ErreurMetier(QStringLiteral("Produit introuvable."));
             const Quantite ancienne = quantiteOuZero(r, "stock");
             c.executer(QStringLiteral("UPDATE tarifs SET %1 = :n WHERE id = :id").arg(colonne),

@@ -92,7 +92,9 @@ inline QString listeIds(const QString& prefixe, const QList<qint64>& ids, SqlPar
 }
 
 // Half-open range of calendar days [debut, fin + 1).
-inline QString debutJour(const QDate& d) { return d.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 00:00:00"); }
+inline QString debutJour(const QDate& d) {
+    return d.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 00:00:00");
+}
 inline QString lendemain(const QDate& d) { return debutJour(d.addDays(1)); }
 
 }  // namespace stockinterne

@@ -39,10 +39,9 @@ std::optional<qint64> StockService::creerInventaire(std::optional<qint64> userId
 }
 
 qint64 StockService::_creerUnInventaire(SqlExecuteur& c, std::optional<qint64> userId, const QString& origine) {
-    const DbResultat r = c.executer(
-        QStringLiteral("INSERT INTO inventaires (statut, origine_stock, notes, cree_par) "
-                       "VALUES ('en_cours', :origine, '', :par)"),
-        {{"origine", origine}, {"par", userId}});
+    const DbResultat r = c.executer(QStringLiteral("INSERT INTO inventaires (statut, origine_stock, notes, cree_par) "
+                                                   "VALUES ('en_cours', :origine, '', :par)"),
+                                    {{"origine", origine}, {"par", userId}});
     const qint64 id = qint64(r.dernierId);
     // One statement for every active product: the same rows as one insert each, without the round trips.
     c.executer(QStringLiteral("INSERT INTO lignes_inventaire (inventaire_id, boisson_id, stock_theorique) "
@@ -55,22 +54,23 @@ qint64 StockService::_creerUnInventaire(SqlExecuteur& c, std::optional<qint64> u
 std::optional<Quantite> StockService::majLigneInventaire(qint64 ligneId, Quantite quantiteComptee) {
     if (quantiteComptee.estNegative()) return std::nullopt;
     try {
-        const DbResultat ligne = db_.query(
-            QStringLiteral("SELECT l.boisson_id, i.origine_stock, i.statut FROM lignes_inventaire l "
-                           "JOIN inventaires i ON i.id = l.inventaire_id WHERE l.id = :id"),
-            {{"id", ligneId}});
+        const DbResultat ligne =
+            db_.query(QStringLiteral("SELECT l.boisson_id, i.origine_stock, i.statut FROM lignes_inventaire l "
+                                     "JOIN inventaires i ON i.id = l.inventaire_id WHERE l.id = :id"),
+                      {{"id", ligneId}});
         if (ligne.vide() || valeur(ligne, "statut") != kEnCours) return std::nullopt;
         const QString colonne = mouvements::colonneStock(valeur(ligne, "origine_stock").value_or(QString()));
-        const DbResultat produit = db_.query(QStringLiteral("SELECT %1 AS stock FROM tarifs WHERE id = :id").arg(colonne),
-                                             {{"id", ligne.lignes.first().entier("boisson_id")}});
+        const DbResultat produit =
+            db_.query(QStringLiteral("SELECT %1 AS stock FROM tarifs WHERE id = :id").arg(colonne),
+                      {{"id", ligne.lignes.first().entier("boisson_id")}});
         const Quantite actuel = quantiteOuZero(produit, "stock");
         const Quantite ecart = quantiteComptee - actuel;
         // The inventory may have been closed or cancelled by another post since the read.
-        const DbResultat maj = db_.query(
-            QStringLiteral("UPDATE lignes_inventaire l JOIN inventaires i ON i.id = l.inventaire_id "
-                           "SET l.stock_theorique = :theorique, l.stock_reel = :reel, l.ecart = :ecart "
-                           "WHERE l.id = :id AND i.statut = 'en_cours'"),
-            {{"theorique", actuel}, {"reel", quantiteComptee}, {"ecart", ecart}, {"id", ligneId}});
+        const DbResultat maj =
+            db_.query(QStringLiteral("UPDATE lignes_inventaire l JOIN inventaires i ON i.id = l.inventaire_id "
+                                     "SET l.stock_theorique = :theorique, l.stock_reel = :reel, l.ecart = :ecart "
+                                     "WHERE l.id = :id AND i.statut = 'en_cours'"),
+                      {{"theorique", actuel}, {"reel", quantiteComptee}, {"ecart", ecart}, {"id", ligneId}});
         if (maj.lignesAffectees == 0) return std::nullopt;
         return ecart;
     } catch (const std::exception&) {
@@ -99,11 +99,11 @@ bool StockService::cloturerInventaire(qint64 inventaireId) {
             SqlParams p;
             const QString liste = listeIds(QStringLiteral("m"), membres, p);
             // Every member must still be in progress; a second closing finds none and changes nothing.
-            const DbResultat r = c.executer(
-                QStringLiteral("UPDATE inventaires SET statut = 'cloture', cloture_at = NOW() "
-                               "WHERE id IN (%1) AND statut = 'en_cours'")
-                    .arg(liste),
-                p);
+            const DbResultat r =
+                c.executer(QStringLiteral("UPDATE inventaires SET statut = 'cloture', cloture_at = NOW() "
+                                          "WHERE id IN (%1) AND statut = 'en_cours'")
+                               .arg(liste),
+                           p);
             if (r.lignesAffectees != quint64(membres.size()))
                 throw ErreurMetier(QStringLiteral("Cet inventaire n'est plus en cours."));
             for (qint64 id : membres) _cloturerUnInventaire(c, id);
@@ -119,10 +119,10 @@ void StockService::_cloturerUnInventaire(SqlExecuteur& c, qint64 inventaireId) {
         c.executer(QStringLiteral("SELECT origine_stock FROM inventaires WHERE id = :id"), {{"id", inventaireId}});
     const QString origine = valeur(inv, "origine_stock").value_or(QString::fromLatin1(mouvements::kBoutique));
     const QString colonne = mouvements::colonneStock(origine);
-    const DbResultat lignes = c.executer(
-        QStringLiteral("SELECT boisson_id, ecart FROM lignes_inventaire WHERE inventaire_id = :id "
-                       "AND stock_reel IS NOT NULL ORDER BY id"),
-        {{"id", inventaireId}});
+    const DbResultat lignes =
+        c.executer(QStringLiteral("SELECT boisson_id, ecart FROM lignes_inventaire WHERE inventaire_id = :id "
+                                  "AND stock_reel IS NOT NULL ORDER BY id"),
+                   {{"id", inventaireId}});
     for (const DbLigne& l : lignes.lignes) {
         const qint64 produit = entierOpt(l.valeur(QStringLiteral("boisson_id"))).value_or(0);
         const Quantite ecart = l.quantite(QStringLiteral("ecart"));

@@ -105,11 +105,12 @@ QList<ProduitSortiCategorie> StockService::getProduitsSortis(const QDate& debut,
 
         if (avecVentes) {
             const DbResultat r = db_.query(
-                QStringLiteral("SELECT %1, fl.prix_unitaire AS prix, SUM(fl.quantite) AS qte, SUM(fl.montant) AS montant "
-                               "FROM folio_lignes fl JOIN folios f ON f.id = fl.folio_id "
-                               "JOIN tarifs t ON t.id = fl.boisson_id "
-                               "WHERE f.created_at >= :debut AND f.created_at < :fin "
-                               "GROUP BY t.id, fl.prix_unitaire")
+                QStringLiteral(
+                    "SELECT %1, fl.prix_unitaire AS prix, SUM(fl.quantite) AS qte, SUM(fl.montant) AS montant "
+                    "FROM folio_lignes fl JOIN folios f ON f.id = fl.folio_id "
+                    "JOIN tarifs t ON t.id = fl.boisson_id "
+                    "WHERE f.created_at >= :debut AND f.created_at < :fin "
+                    "GROUP BY t.id, fl.prix_unitaire")
                     .arg(kColonnesProduit),
                 periode);
             for (const DbLigne& l : r.lignes)
@@ -117,13 +118,13 @@ QList<ProduitSortiCategorie> StockService::getProduitsSortis(const QDate& debut,
                                       l.montant(QStringLiteral("montant"))});
         }
         if (avecDefectueux) {
-            const DbResultat r = db_.query(
-                QStringLiteral("SELECT %1, SUM(m.quantite) AS qte FROM mouvements_stock m "
-                               "JOIN tarifs t ON t.id = m.boisson_id "
-                               "WHERE m.type_mouvement = 'defectueux' AND m.created_at >= :debut "
-                               "AND m.created_at < :fin GROUP BY t.id")
-                    .arg(kColonnesProduit),
-                periode);
+            const DbResultat r =
+                db_.query(QStringLiteral("SELECT %1, SUM(m.quantite) AS qte FROM mouvements_stock m "
+                                         "JOIN tarifs t ON t.id = m.boisson_id "
+                                         "WHERE m.type_mouvement = 'defectueux' AND m.created_at >= :debut "
+                                         "AND m.created_at < :fin GROUP BY t.id")
+                              .arg(kColonnesProduit),
+                          periode);
             for (const DbLigne& l : r.lignes) acc(l).defectueux += l.quantite(QStringLiteral("qte"));
         }
         if (avecReceptions) {

@@ -35,9 +35,9 @@ ResultatTransfert StockService::transfererVersBoutique(const QString& agentNom, 
     try {
         const QString jour = dateValide(date);
         db_.transaction([&](SqlExecuteur& c) {
-            const DbResultat r = c.executer(
-                QStringLiteral("INSERT INTO transferts (cree_par, created_at) VALUES (:par, :date)"),
-                {{"par", userId}, {"date", jour}});
+            const DbResultat r =
+                c.executer(QStringLiteral("INSERT INTO transferts (cree_par, created_at) VALUES (:par, :date)"),
+                           {{"par", userId}, {"date", jour}});
             const qint64 id = qint64(r.dernierId);
             for (const LigneTransfert& l : lignes) {
                 const Quantite q = l.quantite;
@@ -46,14 +46,14 @@ ResultatTransfert StockService::transfererVersBoutique(const QString& agentNom, 
                     QStringLiteral("SELECT nom, stock_magasin, pv_standard FROM tarifs WHERE id = :id FOR UPDATE"),
                     {{"id", l.produitId}});
                 if (p.vide()) continue;
-                const QString nom =
-                    valeur(p, "nom").value_or(QStringLiteral("Produit #%1").arg(l.produitId));
+                const QString nom = valeur(p, "nom").value_or(QStringLiteral("Produit #%1").arg(l.produitId));
                 const Quantite s = quantiteOuZero(p, "stock_magasin");
                 if (q > s) {
                     if (s > Quantite())
-                        res.avertissements << QStringLiteral("%1 : %2 demandé, seulement %3 encore disponible au moment du "
-                                                         "transfert — ignoré.")
-                                              .arg(nom, quantiteAvertissement(q), quantiteAvertissement(s));
+                        res.avertissements << QStringLiteral(
+                                                  "%1 : %2 demandé, seulement %3 encore disponible au moment du "
+                                                  "transfert — ignoré.")
+                                                  .arg(nom, quantiteAvertissement(q), quantiteAvertissement(s));
                     else
                         res.avertissements << nom + QStringLiteral(" : plus aucun stock magasin disponible — ignoré.");
                     continue;
@@ -113,10 +113,9 @@ ResultatAnnulation StockService::annulerTransfert(qint64 transfertId, const Sess
         const bool fait = db_.transaction([&](SqlExecuteur& c) {
             // The checks above ran outside the transaction: only this guarded update decides, so
             // two posts cancelling at once put the stock back once.
-            const DbResultat g = c.executer(
-                QStringLiteral("UPDATE transferts SET annule_at = NOW(), annule_par = :par "
-                               "WHERE id = :id AND annule_at IS NULL"),
-                {{"par", userId}, {"id", transfertId}});
+            const DbResultat g = c.executer(QStringLiteral("UPDATE transferts SET annule_at = NOW(), annule_par = :par "
+                                                           "WHERE id = :id AND annule_at IS NULL"),
+                                            {{"par", userId}, {"id", transfertId}});
             if (g.lignesAffectees == 0) return false;
             for (const DbLigne& l : lignes.lignes) {
                 const qint64 produit = entierOpt(l.valeur(QStringLiteral("boisson_id"))).value_or(0);
@@ -153,8 +152,9 @@ PageTransferts StockService::getHistoriqueTransferts(const QDate& premierJour, c
         QString where = QStringLiteral("WHERE t.created_at >= :debut AND t.created_at < :fin");
         const QString texte = recherche.trimmed();
         if (!texte.isEmpty()) {
-            where += QStringLiteral(" AND EXISTS (SELECT 1 FROM transferts_lignes lr WHERE lr.transfert_id = t.id "
-                                    "AND lr.nom_produit_cache LIKE :recherche)");
+            where += QStringLiteral(
+                " AND EXISTS (SELECT 1 FROM transferts_lignes lr WHERE lr.transfert_id = t.id "
+                "AND lr.nom_produit_cache LIKE :recherche)");
             p.insert(QStringLiteral("recherche"), motifRecherche(texte));
         }
         PageTransferts res;
@@ -181,10 +181,11 @@ PageTransferts StockService::getHistoriqueTransferts(const QDate& premierJour, c
 QList<TransfertLigne> StockService::getDetailTransfert(qint64 transfertId) {
     try {
         QList<TransfertLigne> out;
-        const DbResultat r = db_.query(
-            QStringLiteral("SELECT id, boisson_id, nom_produit_cache, quantite, stock_avant, stock_apres, prix_unitaire "
-                           "FROM transferts_lignes WHERE transfert_id = :id ORDER BY id"),
-            {{"id", transfertId}});
+        const DbResultat r =
+            db_.query(QStringLiteral(
+                          "SELECT id, boisson_id, nom_produit_cache, quantite, stock_avant, stock_apres, prix_unitaire "
+                          "FROM transferts_lignes WHERE transfert_id = :id ORDER BY id"),
+                      {{"id", transfertId}});
         for (const DbLigne& l : r.lignes) out.append(TransfertLigne::fromJson(l));
         return out;
     } catch (const std::exception& e) {

@@ -44,11 +44,12 @@ protected:
         return q("SELECT qte_magasin FROM stock_emballages WHERE emballage_id = :e", {{"e", casier}});
     }
     QString etat() {
-        return valeur("SELECT CONCAT_WS('|', (SELECT GROUP_CONCAT(CONCAT(stock_actuel, '/', stock_magasin, '/', prix_achat)) "
-                      "FROM tarifs), (SELECT GROUP_CONCAT(solde_credit) FROM fournisseurs), "
-                      "(SELECT COUNT(*) FROM mouvements_stock), (SELECT COUNT(*) FROM fournisseur_transactions), "
-                      "(SELECT GROUP_CONCAT(CONCAT(qte_envoyees, '/', qte_retournees)) FROM fournisseur_emballages), "
-                      "(SELECT GROUP_CONCAT(statut) FROM approvisionnements))");
+        return valeur(
+            "SELECT CONCAT_WS('|', (SELECT GROUP_CONCAT(CONCAT(stock_actuel, '/', stock_magasin, '/', prix_achat)) "
+            "FROM tarifs), (SELECT GROUP_CONCAT(solde_credit) FROM fournisseurs), "
+            "(SELECT COUNT(*) FROM mouvements_stock), (SELECT COUNT(*) FROM fournisseur_transactions), "
+            "(SELECT GROUP_CONCAT(CONCAT(qte_envoyees, '/', qte_retournees)) FROM fournisseur_emballages), "
+            "(SELECT GROUP_CONCAT(statut) FROM approvisionnements))");
     }
 
     qint64 casier = 0;
@@ -71,8 +72,7 @@ TEST_F(Appros, BonDeCommandeEnAttente) {
 
 TEST_F(Appros, ReceptionDeDeuxCaissesDeVingtQuatre) {
     const auto [appro, ligne] = commander(qte(2), fcfa(9000));
-    ASSERT_TRUE(service.recevoirAppro(QStringLiteral("Awa Diop"), appro, 7, kDate, {},
-                                      {{ligne, qte(2), fcfa(9600)}}));
+    ASSERT_TRUE(service.recevoirAppro(QStringLiteral("Awa Diop"), appro, 7, kDate, {}, {{ligne, qte(2), fcfa(9600)}}));
     EXPECT_EQ(stock(biere), qte(54));
     EXPECT_EQ(prixAchat(biere), fcfa(400));
     EXPECT_EQ(valeur("SELECT CONCAT_WS('|', statut, date_livraison, montant_total) FROM approvisionnements"),
@@ -108,7 +108,8 @@ TEST_F(Appros, CaisseSansTailleEtLignesEtrangeres) {
     const qint64 vrac = creerProduit({.nom = "Sucre", .casier = "-3", .prixAchat = "100"});
     const auto appro = service.saveAppro(fournisseur, {{vrac, qte(3), fcfa(1500)}}, QString());
     const auto autre = commander(qte(1), fcfa(9600));
-    const qint64 ligne = valeur("SELECT id FROM lignes_approvisionnement WHERE appro_id = :a", {{"a", *appro}}).toLongLong();
+    const qint64 ligne =
+        valeur("SELECT id FROM lignes_approvisionnement WHERE appro_id = :a", {{"a", *appro}}).toLongLong();
     // The other order's line is refused, but its amount still counts in this order's total.
     ASSERT_TRUE(service.recevoirAppro(QString(), *appro, std::nullopt, kDate, {},
                                       {{ligne, qte(3), fcfa(1500)}, {autre.second, qte(1), fcfa(9600)}}));
@@ -167,18 +168,21 @@ TEST_F(Appros, CommandeDirectePayeeTropRevientEnArriere) {
 }
 
 TEST_F(Appros, CommandeDirecteAuMagasinPayeeExactement) {
-    const auto id = service.enregistrerCommandeDirecte(QStringLiteral("Awa"), 1, kDate, {}, fournisseur,
-                                                       {{biere, qte(2), fcfa(9600)}}, QStringLiteral("credit"),
-                                                       fcfa(19200), true);
+    const auto id =
+        service.enregistrerCommandeDirecte(QStringLiteral("Awa"), 1, kDate, {}, fournisseur,
+                                           {{biere, qte(2), fcfa(9600)}}, QStringLiteral("credit"), fcfa(19200), true);
     ASSERT_TRUE(id);
     EXPECT_EQ(magasin(biere), qte(48));
     EXPECT_EQ(stock(biere), qte(6));
     EXPECT_EQ(valeur("SELECT CONCAT_WS('|', quantite, qte_recue, pa_precedent) FROM lignes_approvisionnement"),
               "2.000|2.000|350.00");
-    EXPECT_EQ(valeur("SELECT CONCAT_WS('|', type_mouvement, quantite, stock_avant, stock_apres, motif) FROM mouvements_stock"),
-              "entree_magasin|48.000|0.000|48.000|Réception magasin (commande directe)");
-    EXPECT_EQ(valeur("SELECT GROUP_CONCAT(CONCAT(type, ':', montant, ':', motif) ORDER BY id) FROM fournisseur_transactions"),
-              "debit:19200.00:Commande directe (marchandise reçue),paiement:19200.00:Paiement commande directe (crédit)");
+    EXPECT_EQ(
+        valeur(
+            "SELECT CONCAT_WS('|', type_mouvement, quantite, stock_avant, stock_apres, motif) FROM mouvements_stock"),
+        "entree_magasin|48.000|0.000|48.000|Réception magasin (commande directe)");
+    EXPECT_EQ(
+        valeur("SELECT GROUP_CONCAT(CONCAT(type, ':', montant, ':', motif) ORDER BY id) FROM fournisseur_transactions"),
+        "debit:19200.00:Commande directe (marchandise reçue),paiement:19200.00:Paiement commande directe (crédit)");
     EXPECT_EQ(solde(fournisseur), Montant());
     EXPECT_EQ(emballagesFournisseur("qte_envoyees"), qte(2));
 }
@@ -187,9 +191,8 @@ TEST_F(Appros, CommandeDirecteDeTotalNulNePeutPasEtrePayee) {
     EXPECT_FALSE(service.enregistrerCommandeDirecte(QString(), 1, kDate, {}, fournisseur, {{biere, qte(2), Montant()}},
                                                     QStringLiteral("cash"), fcfa(1), false));
     EXPECT_EQ(compter("approvisionnements"), 0);
-    const auto id = service.enregistrerCommandeDirecte(QString(), 1, kDate, {}, fournisseur,
-                                                       {{biere, qte(2), Montant()}}, QStringLiteral("cash"), Montant(),
-                                                       false);
+    const auto id = service.enregistrerCommandeDirecte(
+        QString(), 1, kDate, {}, fournisseur, {{biere, qte(2), Montant()}}, QStringLiteral("cash"), Montant(), false);
     ASSERT_TRUE(id);
     EXPECT_EQ(compter("fournisseur_transactions"), 0);
     EXPECT_FALSE(service.enregistrerCommandeDirecte(QString(), 1, QStringLiteral("hier"), {}, fournisseur,
@@ -247,9 +250,9 @@ class AnnulationCommandeDirecte : public Appros, public ::testing::WithParamInte
 
 TEST_P(AnnulationCommandeDirecte, NeReprendQueLaPartNonPayee) {
     sql("UPDATE tarifs SET qte_par_casier = 1 WHERE id = :id", {{"id", biere}});
-    const auto id = service.enregistrerCommandeDirecte(QString(), 1, kDate, {}, fournisseur,
-                                                       {{biere, qte(10), fcfa(10000)}}, QStringLiteral("cash"),
-                                                       fcfa(GetParam().paye), true);
+    const auto id =
+        service.enregistrerCommandeDirecte(QString(), 1, kDate, {}, fournisseur, {{biere, qte(10), fcfa(10000)}},
+                                           QStringLiteral("cash"), fcfa(GetParam().paye), true);
     ASSERT_TRUE(id);
     ASSERT_TRUE(service.annulerCommandeRecue(*id));
     EXPECT_EQ(magasin(biere), qte(0));
@@ -276,25 +279,24 @@ TEST_F(Appros, ReouverteEtRecueAnnuleeNeReprendQueCeQuiResteEnStock) {
     EXPECT_EQ(solde(fournisseur), Montant());
     ASSERT_TRUE(service.reprendreAppro(*id));
     // Received again in the shop, the soda line left out this time.
-    const qint64 ligneBiere = valeur("SELECT id FROM lignes_approvisionnement WHERE boisson_id = :p", {{"p", biere}})
-                                  .toLongLong();
+    const qint64 ligneBiere =
+        valeur("SELECT id FROM lignes_approvisionnement WHERE boisson_id = :p", {{"p", biere}}).toLongLong();
     ASSERT_TRUE(service.recevoirAppro(QString(), *id, 1, kDate, {}, {{ligneBiere, qte(1), fcfa(9600)}}));
     EXPECT_EQ(stock(biere), qte(30));
     EXPECT_EQ(solde(fournisseur), fcfa(9600));
 
     ASSERT_TRUE(service.annulerCommandeRecue(*id));
-    EXPECT_EQ(stock(biere), qte(6));      // out of the shop, where the last reception went
-    EXPECT_EQ(magasin(biere), qte(0));    // the warehouse was emptied by the first cancellation
-    EXPECT_EQ(magasin(soda), qte(0));     // already taken back once
+    EXPECT_EQ(stock(biere), qte(6));    // out of the shop, where the last reception went
+    EXPECT_EQ(magasin(biere), qte(0));  // the warehouse was emptied by the first cancellation
+    EXPECT_EQ(magasin(soda), qte(0));   // already taken back once
     EXPECT_EQ(stock(soda), qte(0));
     EXPECT_EQ(solde(fournisseur), Montant());
     EXPECT_EQ(m("SELECT SUM(montant) FROM fournisseur_transactions WHERE type = 'annulation'"), fcfa(22200 + 9600));
 }
 
 TEST_F(Appros, ModifierAvecLesMemesLignesNeChangeRien) {
-    const auto id = service.enregistrerCommandeDirecte(QString(), 1, kDate, {}, fournisseur,
-                                                       {{biere, qte(2), fcfa(9600)}}, QStringLiteral("cash"), Montant(),
-                                                       false);
+    const auto id = service.enregistrerCommandeDirecte(
+        QString(), 1, kDate, {}, fournisseur, {{biere, qte(2), fcfa(9600)}}, QStringLiteral("cash"), Montant(), false);
     ASSERT_TRUE(id);
     const qint64 ancienMouvement = valeur("SELECT id FROM mouvements_stock").toLongLong();
     ASSERT_TRUE(service.modifierCommandeRecue(*id, {{biere, qte(2), fcfa(9600)}}));
@@ -308,7 +310,8 @@ TEST_F(Appros, ModifierAvecLesMemesLignesNeChangeRien) {
     EXPECT_GT(mv.lignes.first().entier("id"), ancienMouvement);
     EXPECT_EQ(mv.lignes.first().texte("motif"), "Réception commande modifiée");
     EXPECT_EQ(mv.lignes.first().quantite("quantite"), qte(48));
-    EXPECT_EQ(valeur("SELECT GROUP_CONCAT(CONCAT(type, ':', montant)) FROM fournisseur_transactions"), "debit:19200.00");
+    EXPECT_EQ(valeur("SELECT GROUP_CONCAT(CONCAT(type, ':', montant)) FROM fournisseur_transactions"),
+              "debit:19200.00");
 }
 
 TEST_F(Appros, ModifierSansDebitEcritLeDebit) {

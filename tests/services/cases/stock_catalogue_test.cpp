@@ -53,8 +53,8 @@ TEST_F(Catalogue, QuantitesNegativesRefusees) {
 
 TEST_F(Catalogue, SuppressionEnLotEtRestaurationSousLesAnciensIds) {
     EXPECT_FALSE(service.supprimerProduitsLot({}));
-    const qint64 a = creerProduit({.nom = "Castel", .stock = "12", .magasin = "30", .casier = "12", .prixAchat = "450",
-                                   .pv = "600"});
+    const qint64 a = creerProduit(
+        {.nom = "Castel", .stock = "12", .magasin = "30", .casier = "12", .prixAchat = "450", .pv = "600"});
     sql("UPDATE tarifs SET reference = 'R-1', fournisseur_id = 4, origine = 'local', vente_a_decouvert = 1, "
         "vendu_au_poids = 1, code_balance = '77', image_data = 'abc', emballage_id = 2 WHERE id = :id",
         {{"id", a}});
@@ -72,8 +72,9 @@ TEST_F(Catalogue, SuppressionEnLotEtRestaurationSousLesAnciensIds) {
                      {{"id", a}}),
               "Castel|R-1|Bières|12.000|30.000|12.000|450.00|600.00|4|local|1|1");
     // What the record does not carry comes back as defaults.
-    EXPECT_EQ(compter("tarifs", "id = :id AND emballage_id IS NULL AND vendu_au_poids = 0 AND code_balance IS NULL "
-                                "AND image_data IS NULL",
+    EXPECT_EQ(compter("tarifs",
+                      "id = :id AND emballage_id IS NULL AND vendu_au_poids = 0 AND code_balance IS NULL "
+                      "AND image_data IS NULL",
                       {{"id", a}}),
               1);
     EXPECT_EQ(compter("tarifs", "id = :id", {{"id", b}}), 1);

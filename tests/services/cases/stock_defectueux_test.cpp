@@ -10,7 +10,6 @@ namespace {
 
 using namespace stocktest;
 
-
 class Defectueux : public StockTest {};
 
 TEST_F(Defectueux, RetraitDUnProduitJusquAuStockExact) {
@@ -36,10 +35,10 @@ TEST_F(Defectueux, DocumentAvecUneLigneCourteNeStockeRien) {
     const qint64 c = creerProduit({.nom = "C", .stock = "1"});
     EXPECT_FALSE(service.validerRetraitDefectueux(QString(), 1, kJour, {}));
     journal::Capture capture;
-    EXPECT_FALSE(service.validerRetraitDefectueux(
-        QStringLiteral("Awa"), 1, kJour,
-        {{false, QStringLiteral("Cassé / Abîmé"), a, qte(2)}, {true, QStringLiteral("Périmé"), b, qte(2)},
-         {false, QStringLiteral("Volé"), c, qte(3)}}));
+    EXPECT_FALSE(service.validerRetraitDefectueux(QStringLiteral("Awa"), 1, kJour,
+                                                  {{false, QStringLiteral("Cassé / Abîmé"), a, qte(2)},
+                                                   {true, QStringLiteral("Périmé"), b, qte(2)},
+                                                   {false, QStringLiteral("Volé"), c, qte(3)}}));
     EXPECT_TRUE(capture.contient(QStringLiteral("validerRetraitDefectueux error: Stock insuffisant pour %1.").arg(c)));
     EXPECT_EQ(compter("retraits_defectueux"), 0);
     EXPECT_EQ(compter("mouvements_stock"), 0);
@@ -135,8 +134,9 @@ TEST_F(Defectueux, CorrectionManuelleRefusee) {
     journal::Capture capture;
     EXPECT_FALSE(service.corrigerStockManuel(SessionTest(1, QStringLiteral("admin")), QStringLiteral("boutique"),
                                              QStringLiteral("x"), p, qte(10)));
-    EXPECT_TRUE(capture.contient(QStringLiteral("corrigerStockManuel error: La correction manuelle du stock est réservée "
-                                                "au super administrateur.")));
+    EXPECT_TRUE(
+        capture.contient(QStringLiteral("corrigerStockManuel error: La correction manuelle du stock est réservée "
+                                        "au super administrateur.")));
     const SessionTest super(1, QStringLiteral("super_admin"));
     EXPECT_FALSE(service.corrigerStockManuel(super, QStringLiteral("boutique"), QStringLiteral("x"), p, qte(-1)));
     EXPECT_FALSE(service.corrigerStockManuel(super, QStringLiteral("boutique"), QStringLiteral("x"), p + 9, qte(1)));

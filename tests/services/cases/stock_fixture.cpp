@@ -40,19 +40,20 @@ void StockTest::SetUp() {
 }
 
 qint64 StockTest::creerProduit(const ProduitTest& p) {
-    return qint64(sql(QStringLiteral("INSERT INTO tarifs (nom, categorie, stock_actuel, stock_magasin, qte_par_casier, "
-                                     "prix_achat, pv_standard, emballage_id, actif) VALUES (:nom, :cat, :stock, :magasin, "
-                                     ":casier, :pa, :pv, :emb, :actif)"),
-                      {{"nom", p.nom},
-                       {"cat", p.categorie},
-                       {"stock", p.stock},
-                       {"magasin", p.magasin},
-                       {"casier", p.casier},
-                       {"pa", p.prixAchat},
-                       {"pv", p.pv},
-                       {"emb", p.emballage},
-                       {"actif", p.actif}})
-                      .dernierId);
+    return qint64(
+        sql(QStringLiteral("INSERT INTO tarifs (nom, categorie, stock_actuel, stock_magasin, qte_par_casier, "
+                           "prix_achat, pv_standard, emballage_id, actif) VALUES (:nom, :cat, :stock, :magasin, "
+                           ":casier, :pa, :pv, :emb, :actif)"),
+            {{"nom", p.nom},
+             {"cat", p.categorie},
+             {"stock", p.stock},
+             {"magasin", p.magasin},
+             {"casier", p.casier},
+             {"pa", p.prixAchat},
+             {"pv", p.pv},
+             {"emb", p.emballage},
+             {"actif", p.actif}})
+            .dernierId);
 }
 
 qint64 StockTest::creerFournisseur(const QString& nom, const QString& solde) {

@@ -60,15 +60,20 @@ protected:
 
     qint64 creerProduit(const ProduitTest& p);
     qint64 creerFournisseur(const QString& nom, const QString& solde = QStringLiteral("0"));
-    qint64 creerUtilisateur(const QString& prenom, const QString& nom, const QString& role = QStringLiteral("caissier"));
+    qint64 creerUtilisateur(const QString& prenom, const QString& nom,
+                            const QString& role = QStringLiteral("caissier"));
     qint64 creerEmballage(const QString& nom, const QString& enMagasin = {});
 
     Quantite stock(qint64 produitId);
     Quantite magasin(qint64 produitId);
     Montant prixAchat(qint64 produitId);
     Montant solde(qint64 fournisseurId);
-    Quantite q(const QString& requete, const SqlParams& params = {}) { return Quantite::lireOuZero(valeur(requete, params)); }
-    Montant m(const QString& requete, const SqlParams& params = {}) { return Montant::lireOuZero(valeur(requete, params)); }
+    Quantite q(const QString& requete, const SqlParams& params = {}) {
+        return Quantite::lireOuZero(valeur(requete, params));
+    }
+    Montant m(const QString& requete, const SqlParams& params = {}) {
+        return Montant::lireOuZero(valeur(requete, params));
+    }
 };
 
 // The day the screens pass to transfers and withdrawals.

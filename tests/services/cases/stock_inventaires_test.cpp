@@ -23,9 +23,9 @@ TEST_F(Inventaires, CombineOuvreDeuxInventairesLies) {
     creerProduit({.nom = "Inactif", .actif = 0});
     const auto id = service.creerInventaire(3, QStringLiteral("combine"));
     ASSERT_TRUE(id);
-    EXPECT_EQ(compter("inventaires", "groupe_id = :g AND statut = 'en_cours' AND notes = '' AND cree_par = 3",
-                      {{"g", *id}}),
-              2);
+    EXPECT_EQ(
+        compter("inventaires", "groupe_id = :g AND statut = 'en_cours' AND notes = '' AND cree_par = 3", {{"g", *id}}),
+        2);
     const qint64 magasinId = valeur("SELECT id FROM inventaires WHERE origine_stock = 'magasin'").toLongLong();
     EXPECT_EQ(q("SELECT stock_theorique FROM lignes_inventaire WHERE inventaire_id = :i", {{"i", magasinId}}), qte(40));
     EXPECT_EQ(compter("lignes_inventaire"), 2);  // one active product, two counts

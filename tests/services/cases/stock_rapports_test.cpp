@@ -11,16 +11,18 @@ using namespace stocktest;
 
 class Rapports : public StockTest {
 protected:
-    void mouvement(qint64 produit, const char* type, const QString& quantite, const QString& motif, const QString& quand) {
+    void mouvement(qint64 produit, const char* type, const QString& quantite, const QString& motif,
+                   const QString& quand) {
         sql("INSERT INTO mouvements_stock (boisson_id, type_mouvement, quantite, motif, created_at) "
             "VALUES (:p, :t, :q, :m, :d)",
             {{"p", produit}, {"t", type}, {"q", quantite}, {"m", motif}, {"d", quand}});
     }
     void vente(qint64 produit, const QString& quantite, const QString& prix, const QString& quand,
                const char* statut = "ferme") {
-        const qint64 folio = qint64(sql("INSERT INTO folios (type_folio, statut, created_at) VALUES ('commande', :s, :d)",
-                                        {{"s", statut}, {"d", quand}})
-                                        .dernierId);
+        const qint64 folio =
+            qint64(sql("INSERT INTO folios (type_folio, statut, created_at) VALUES ('commande', :s, :d)",
+                       {{"s", statut}, {"d", quand}})
+                       .dernierId);
         sql("INSERT INTO folio_lignes (folio_id, boisson_id, quantite, qte_livree, prix_unitaire, montant) "
             "VALUES (:f, :p, :q, :q, :prix, :q * :prix)",
             {{"f", folio}, {"p", produit}, {"q", quantite}, {"prix", prix}});
@@ -64,8 +66,8 @@ TEST_F(Rapports, JournalGardeLesMilleDerniers) {
 
 TEST_F(Rapports, FluxDesProduits) {
     EXPECT_TRUE(service.getProduitsSortis(QDate(2024, 6, 1), QDate(2024, 6, 30), false, false, false).isEmpty());
-    const qint64 castel = creerProduit({.nom = "castel", .categorie = QStringLiteral("bières"), .casier = "12",
-                                        .prixAchat = "500", .pv = "700"});
+    const qint64 castel = creerProduit(
+        {.nom = "castel", .categorie = QStringLiteral("bières"), .casier = "12", .prixAchat = "500", .pv = "700"});
     const qint64 beaufort = creerProduit({.nom = "Beaufort", .categorie = QStringLiteral("bières"), .pv = "600"});
     const qint64 eau = creerProduit({.nom = "Eau", .categorie = std::nullopt, .pv = "300"});
     const qint64 parti = creerProduit({.nom = "Parti", .categorie = QStringLiteral("Vins")});
@@ -122,7 +124,8 @@ TEST_F(Rapports, CorrectionsDInventaire) {
     const qint64 b = creerProduit({.nom = "Alpha", .categorie = QStringLiteral("Bières"), .pv = "100"});
     mouvement(a, "inventaire", "4", "Inventaire — manquant", "2024-06-02 10:00:00");
     mouvement(a, "inventaire", "1", "Inventaire — excédent", "2024-06-03 10:00:00");
-    mouvement(b, "inventaire", "2", "Correction stock — Ajout (excédent) (import TOLVANE) — Moussa", "2024-06-03 11:00:00");
+    mouvement(b, "inventaire", "2", "Correction stock — Ajout (excédent) (import TOLVANE) — Moussa",
+              "2024-06-03 11:00:00");
     mouvement(b, "inventaire", "1", "Correction stock — Retrait (manquant) (import TOLVANE)", "2024-06-03 12:00:00");
     mouvement(a, "correction_stock", "7", "Correction du stock — manquant", "2024-06-03 10:00:00");
     mouvement(a, "inventaire", "9", "Inventaire — manquant", "2024-06-04 00:00:00");

@@ -59,9 +59,12 @@ TEST(StockProduitLecture, SansLigneEtFacteurCasier) {
 }
 
 TEST(StockMouvementLecture, DefautsEtClesDeRepli) {
-    const StockMouvement m = StockMouvement::fromJson(
-        ligne({{"produit_id", "4"}, {"type", "sortie"}, {"ref_source", "F#9"}, {"origine_stock", std::nullopt},
-               {"retrait_annule_at", "pas une date"}, {"prix_unitaire_retrait", "250.00"}}));
+    const StockMouvement m = StockMouvement::fromJson(ligne({{"produit_id", "4"},
+                                                             {"type", "sortie"},
+                                                             {"ref_source", "F#9"},
+                                                             {"origine_stock", std::nullopt},
+                                                             {"retrait_annule_at", "pas une date"},
+                                                             {"prix_unitaire_retrait", "250.00"}}));
     EXPECT_EQ(m.boissonId, 4);
     EXPECT_EQ(m.type, "sortie");
     EXPECT_EQ(m.reference, "F#9");
@@ -95,9 +98,9 @@ INSTANTIATE_TEST_SUITE_P(Types, LibelleType,
                          [](const auto& info) { return std::string(info.param.type); });
 
 TEST(StockApproLecture, DateHeureEtReplis) {
-    const StockAppro a = StockAppro::fromJson(
-        ligne({{"id", "5"}, {"date_commande", "2024-03-01 08:15:42"}, {"total_ht", "1500.00"}}),
-        {ligne({{"produit_id", "2"}, {"qte_commandee", "3"}})}, {ligne({{"nom", "Casier 24"}})});
+    const StockAppro a =
+        StockAppro::fromJson(ligne({{"id", "5"}, {"date_commande", "2024-03-01 08:15:42"}, {"total_ht", "1500.00"}}),
+                             {ligne({{"produit_id", "2"}, {"qte_commandee", "3"}})}, {ligne({{"nom", "Casier 24"}})});
     EXPECT_EQ(a.date, "2024-03-01");
     EXPECT_EQ(a.heure, "08:15");
     EXPECT_EQ(a.statut, "en_attente");

@@ -14,7 +14,6 @@ namespace {
 
 using namespace stocktest;
 
-
 class Transferts : public StockTest {
 protected:
     qint64 transferer(const QList<LigneTransfert>& lignes, std::optional<qint64> auteur = 7,
@@ -30,9 +29,11 @@ TEST_F(Transferts, DeplaceLeStockEtJournaliseLesValeursDuMagasin) {
     const qint64 t = transferer({{p, qte(12)}});
     EXPECT_EQ(magasin(p), qte(0));
     EXPECT_EQ(stock(p), qte(16));
-    EXPECT_EQ(valeur("SELECT CONCAT_WS('|', type_mouvement, quantite, stock_avant, stock_apres, motif, created_by, "
-                     "agent_nom_cache, created_at, IFNULL(reference, '-'), IFNULL(origine_stock, '-')) FROM mouvements_stock"),
-              "transfert_magasin|12.000|12.000|0.000|Transfert magasin → boutique|7|Awa Diop|2024-06-03 00:00:00|-|-");
+    EXPECT_EQ(
+        valeur(
+            "SELECT CONCAT_WS('|', type_mouvement, quantite, stock_avant, stock_apres, motif, created_by, "
+            "agent_nom_cache, created_at, IFNULL(reference, '-'), IFNULL(origine_stock, '-')) FROM mouvements_stock"),
+        "transfert_magasin|12.000|12.000|0.000|Transfert magasin → boutique|7|Awa Diop|2024-06-03 00:00:00|-|-");
     const auto detail = service.getDetailTransfert(t);
     ASSERT_EQ(detail.size(), 1);
     EXPECT_EQ(detail.first().nomProduit, "Castel");
@@ -46,10 +47,11 @@ TEST_F(Transferts, StockMagasinInsuffisant) {
     const qint64 rien = creerProduit({.nom = "Flag", .magasin = "0"});
     const ResultatTransfert r = service.transfererVersBoutique(QString(), 7, kJour, {{peu, qte(5)}, {rien, qte(2.5)}});
     EXPECT_TRUE(r.success);
-    EXPECT_EQ(r.avertissements,
-              QStringList({QStringLiteral("Castel : 5.0 demandé, seulement 3.0 encore disponible au moment du transfert — "
-                                          "ignoré."),
-                           QStringLiteral("Flag : plus aucun stock magasin disponible — ignoré.")}));
+    EXPECT_EQ(
+        r.avertissements,
+        QStringList({QStringLiteral("Castel : 5.0 demandé, seulement 3.0 encore disponible au moment du transfert — "
+                                    "ignoré."),
+                     QStringLiteral("Flag : plus aucun stock magasin disponible — ignoré.")}));
     EXPECT_EQ(compter("transferts_lignes"), 0);
     EXPECT_EQ(compter("mouvements_stock"), 0);
     EXPECT_EQ(magasin(peu), qte(3));
@@ -94,13 +96,14 @@ TEST_P(DroitAnnulationTransfert, AuteurOuGerantOuAdministrateur) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Roles, DroitAnnulationTransfert,
-    ::testing::Values(CasDroit{"caissier_auteur", "caissier", 7, true}, CasDroit{"caissier_autre", "caissier", 8, false},
-                      CasDroit{"sans_utilisateur", "caissier", std::nullopt, false},
-                      CasDroit{"gerant", "Gerant", 8, true}, CasDroit{"admin", "admin", 8, true},
-                      CasDroit{"super_admin", "super_admin", 8, true}, CasDroit{"comptable", "comptable", 8, false}),
-    [](const auto& info) { return std::string(info.param.nom); });
+INSTANTIATE_TEST_SUITE_P(Roles, DroitAnnulationTransfert,
+                         ::testing::Values(CasDroit{"caissier_auteur", "caissier", 7, true},
+                                           CasDroit{"caissier_autre", "caissier", 8, false},
+                                           CasDroit{"sans_utilisateur", "caissier", std::nullopt, false},
+                                           CasDroit{"gerant", "Gerant", 8, true}, CasDroit{"admin", "admin", 8, true},
+                                           CasDroit{"super_admin", "super_admin", 8, true},
+                                           CasDroit{"comptable", "comptable", 8, false}),
+                         [](const auto& info) { return std::string(info.param.nom); });
 
 TEST_F(Transferts, AnnulationRemetLeMagasinUneSeuleFois) {
     const qint64 p = creerProduit({.stock = "1", .magasin = "10"});
@@ -111,9 +114,10 @@ TEST_F(Transferts, AnnulationRemetLeMagasinUneSeuleFois) {
     ASSERT_TRUE(r.succes);
     EXPECT_EQ(magasin(p), qte(10));
     EXPECT_EQ(stock(p), qte(-4));  // no check of the shop stock
-    EXPECT_EQ(valeur("SELECT CONCAT_WS('|', type_mouvement, quantite, motif, reference, origine_stock, "
-                     "IFNULL(stock_avant, '-'), IFNULL(created_by, '-')) FROM mouvements_stock WHERE reference IS NOT NULL"),
-              QStringLiteral("entree|4.000|Annulation transfert|ANNUL-TRF-%1|magasin|-|-").arg(t));
+    EXPECT_EQ(
+        valeur("SELECT CONCAT_WS('|', type_mouvement, quantite, motif, reference, origine_stock, "
+               "IFNULL(stock_avant, '-'), IFNULL(created_by, '-')) FROM mouvements_stock WHERE reference IS NOT NULL"),
+        QStringLiteral("entree|4.000|Annulation transfert|ANNUL-TRF-%1|magasin|-|-").arg(t));
     EXPECT_EQ(compter("transferts", "annule_at IS NOT NULL AND annule_par = 3"), 1);
     const auto encore = service.annulerTransfert(t, gerant);
     EXPECT_FALSE(encore.succes);
@@ -162,8 +166,9 @@ TEST_F(Transferts, HistoriqueParPagesEtRecherche) {
     const qint64 auteur = creerUtilisateur(QStringLiteral("Awa"), QStringLiteral("Diop"));
     for (int i = 0; i < 55; ++i)
         transferer({{i % 5 == 0 ? castel : flag, qte(1)}}, auteur,
-                   QStringLiteral("2024-06-%1 09:%2:00").arg(1 + i / 10, 2, 10, QLatin1Char('0')).arg(i % 60, 2, 10,
-                                                                                                        QLatin1Char('0')));
+                   QStringLiteral("2024-06-%1 09:%2:00")
+                       .arg(1 + i / 10, 2, 10, QLatin1Char('0'))
+                       .arg(i % 60, 2, 10, QLatin1Char('0')));
     transferer({{flag, qte(1)}}, auteur, QStringLiteral("2024-07-01"));  // out of the period
     const QDate debut(2024, 6, 1), fin(2024, 6, 30);
     const auto p1 = service.getHistoriqueTransferts(debut, fin, 1, QString());
