@@ -5,8 +5,6 @@
 
 #include <QHash>
 
-using namespace stockinterne;
-
 namespace stockinterne {
 
 // The journal read of the stock screens and the movement report: every column plus the joined
@@ -26,6 +24,7 @@ const QString& requeteMouvements() {
 
 }  // namespace stockinterne
 
+namespace stockinterne {
 namespace {
 
 const QString kNomUtilisateur = QStringLiteral("COALESCE(CONCAT_WS(' ', NULLIF(u.prenom, ''), NULLIF(u.nom, '')), '')");
@@ -41,13 +40,16 @@ bool majUnProduit(DatabaseService& db, const char* operation, const QString& sql
 }
 
 }  // namespace
+}  // namespace stockinterne
 
 QList<SuppressionEntry>& StockService::historiqueSuppressions() {
+    using namespace stockinterne;
     static QList<SuppressionEntry> historique;
     return historique;
 }
 
 bool StockService::getMagasinActif() {
+    using namespace stockinterne;
     try {
         const DbResultat r = db_.query(QStringLiteral("SELECT magasin_actif FROM boutiques ORDER BY id LIMIT 1"));
         return valeur(r, "magasin_actif") == QStringLiteral("1");
@@ -57,6 +59,7 @@ bool StockService::getMagasinActif() {
 }
 
 std::optional<DonneesStock> StockService::getData() {
+    using namespace stockinterne;
     try {
         DonneesStock d;
         const DbResultat produits =
@@ -123,6 +126,7 @@ std::optional<DonneesStock> StockService::getData() {
 }
 
 QList<StockCategorie> StockService::getCategories() {
+    using namespace stockinterne;
     try {
         QList<StockCategorie> out;
         for (const DbLigne& l : db_.query(QStringLiteral("SELECT id, nom FROM categories ORDER BY nom")).lignes)
@@ -134,6 +138,7 @@ QList<StockCategorie> StockService::getCategories() {
 }
 
 std::optional<qint64> StockService::saveProduit(const SaisieProduit& p) {
+    using namespace stockinterne;
     if (p.qteParCasier.estNegative() || p.stockMinimum.estNegative()) return std::nullopt;
     try {
         const SqlParams params{{"id", p.id},
@@ -167,6 +172,7 @@ std::optional<qint64> StockService::saveProduit(const SaisieProduit& p) {
 }
 
 bool StockService::supprimerProduit(qint64 produitId) {
+    using namespace stockinterne;
     try {
         db_.query(QStringLiteral("DELETE FROM tarifs WHERE id = :id"), {{"id", produitId}});
         return true;
@@ -176,6 +182,7 @@ bool StockService::supprimerProduit(qint64 produitId) {
 }
 
 bool StockService::supprimerProduitsLot(const QList<qint64>& produitIds) {
+    using namespace stockinterne;
     if (produitIds.isEmpty()) return false;
     try {
         SqlParams p;
@@ -188,6 +195,7 @@ bool StockService::supprimerProduitsLot(const QList<qint64>& produitIds) {
 }
 
 bool StockService::restaurerProduits(const QList<StockProduit>& produits) {
+    using namespace stockinterne;
     if (produits.isEmpty()) return false;
     try {
         db_.transaction([&](SqlExecuteur& c) {
@@ -223,6 +231,7 @@ bool StockService::restaurerProduits(const QList<StockProduit>& produits) {
 }
 
 bool StockService::addCategorie(const QString& nom) {
+    using namespace stockinterne;
     if (nom.trimmed().isEmpty()) return false;
     try {
         db_.query(QStringLiteral("INSERT INTO categories (nom) VALUES (:nom)"), {{"nom", nom}});
@@ -233,6 +242,7 @@ bool StockService::addCategorie(const QString& nom) {
 }
 
 SuppressionCategorie StockService::deleteCategorie(qint64 categorieId, const QString& nom) {
+    using namespace stockinterne;
     try {
         const DbResultat r = db_.query(
             QStringLiteral("SELECT COUNT(*) AS n FROM tarifs WHERE categorie = :nom AND actif = 1"), {{"nom", nom}});
@@ -245,22 +255,26 @@ SuppressionCategorie StockService::deleteCategorie(qint64 categorieId, const QSt
 }
 
 bool StockService::setCodeBalance(qint64 produitId, const QString& code) {
+    using namespace stockinterne;
     return majUnProduit(db_, "setCodeBalance", QStringLiteral("UPDATE tarifs SET code_balance = :code WHERE id = :id"),
                         {{"code", texteOuNull(code)}, {"id", produitId}});
 }
 
 bool StockService::setVenduAuPoids(qint64 produitId, bool venduAuPoids) {
+    using namespace stockinterne;
     return majUnProduit(db_, "setVenduAuPoids", QStringLiteral("UPDATE tarifs SET vendu_au_poids = :v WHERE id = :id"),
                         {{"v", venduAuPoids ? 1 : 0}, {"id", produitId}});
 }
 
 bool StockService::setVenteADecouvert(qint64 produitId, bool venteADecouvert) {
+    using namespace stockinterne;
     return majUnProduit(db_, "setVenteADecouvert",
                         QStringLiteral("UPDATE tarifs SET vente_a_decouvert = :v WHERE id = :id"),
                         {{"v", venteADecouvert ? 1 : 0}, {"id", produitId}});
 }
 
 bool StockService::setTousVenteADecouvert(bool venteADecouvert) {
+    using namespace stockinterne;
     try {
         db_.query(QStringLiteral("UPDATE tarifs SET vente_a_decouvert = :v WHERE actif = 1"),
                   {{"v", venteADecouvert ? 1 : 0}});
@@ -273,6 +287,7 @@ bool StockService::setTousVenteADecouvert(bool venteADecouvert) {
 
 QString StockService::uploaderImageProduit(qint64 produitId, const QByteArray& image,
                                            const RedimensionneurImage& redimensionner) {
+    using namespace stockinterne;
     const QByteArray jpeg = redimensionner(image);
     const QString base64 = QString::fromLatin1(jpeg.toBase64());
     const DbResultat r = db_.query(QStringLiteral("UPDATE tarifs SET image_data = :image WHERE id = :id"),
@@ -282,5 +297,6 @@ QString StockService::uploaderImageProduit(qint64 produitId, const QByteArray& i
 }
 
 void StockService::supprimerImageProduit(qint64 produitId) {
+    using namespace stockinterne;
     db_.query(QStringLiteral("UPDATE tarifs SET image_data = NULL WHERE id = :id"), {{"id", produitId}});
 }

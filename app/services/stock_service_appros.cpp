@@ -11,8 +11,7 @@
 
 #include <QMap>
 
-using namespace stockinterne;
-
+namespace stockinterne {
 namespace {
 
 // Ledger reasons written by the stock side of supplier orders.
@@ -224,9 +223,11 @@ Montant ecrireLigneRecue(SqlExecuteur& c, qint64 approId, std::optional<qint64> 
 }
 
 }  // namespace
+}  // namespace stockinterne
 
 std::optional<qint64> StockService::saveAppro(std::optional<qint64> fournisseurId, const QList<LigneCommande>& lignes,
                                               const QString& notes) {
+    using namespace stockinterne;
     try {
         return db_.transaction([&](SqlExecuteur& c) {
             for (const LigneCommande& l : lignes) refuserNegatif(l.qteCommandee);
@@ -257,6 +258,7 @@ std::optional<qint64> StockService::saveAppro(std::optional<qint64> fournisseurI
 bool StockService::recevoirAppro(const QString& agentNom, qint64 approId, std::optional<qint64> userId,
                                  const QString& dateReception, const QList<EmballageRendu>& emballagesRendus,
                                  const QList<LigneReception>& lignesRecues) {
+    using namespace stockinterne;
     try {
         const QString date = dateValide(dateReception);
         for (const LigneReception& l : lignesRecues) refuserNegatif(l.qteRecue);
@@ -326,6 +328,7 @@ std::optional<qint64> StockService::enregistrerCommandeDirecte(const QString& ag
                                                                qint64 fournisseurId, const QList<LigneRecue>& lignes,
                                                                const QString& modePaiement, Montant montantPaye,
                                                                bool versMagasin) {
+    using namespace stockinterne;
     try {
         const QString jour = dateValide(date);
         for (const LigneRecue& l : lignes) refuserNegatif(l.quantite);
@@ -368,6 +371,7 @@ std::optional<qint64> StockService::enregistrerCommandeDirecte(const QString& ag
 }
 
 bool StockService::annulerAppro(qint64 approId) {
+    using namespace stockinterne;
     try {
         db_.query(QStringLiteral("UPDATE approvisionnements SET statut = 'annule' WHERE id = :id "
                                  "AND statut NOT IN ('recu', 'partiel')"),
@@ -380,6 +384,7 @@ bool StockService::annulerAppro(qint64 approId) {
 }
 
 bool StockService::reprendreAppro(qint64 approId) {
+    using namespace stockinterne;
     try {
         db_.query(
             QStringLiteral("UPDATE approvisionnements SET statut = 'en_attente' WHERE id = :id AND statut = 'annule'"),
@@ -392,6 +397,7 @@ bool StockService::reprendreAppro(qint64 approId) {
 }
 
 bool StockService::annulerCommandeRecue(qint64 approId) {
+    using namespace stockinterne;
     try {
         return db_.transaction([&](SqlExecuteur& c) {
             // The status change comes first: it is the guard, and its row lock keeps a second
@@ -483,6 +489,7 @@ bool StockService::annulerCommandeRecue(qint64 approId) {
 }
 
 bool StockService::modifierCommandeRecue(qint64 approId, const QList<LigneRecue>& lignes) {
+    using namespace stockinterne;
     try {
         for (const LigneRecue& l : lignes) refuserNegatif(l.quantite);
         return db_.transaction([&](SqlExecuteur& c) {

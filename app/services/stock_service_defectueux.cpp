@@ -9,10 +9,9 @@
 #include "services/session_utilisateur.h"
 #include "services/stock_service_interne.h"
 
-using namespace stockinterne;
-
 std::optional<Quantite> StockService::saveMouvement(const QString& agentNom, std::optional<qint64> userId,
                                                     const QString& motif, qint64 produitId, Quantite quantite) {
+    using namespace stockinterne;
     try {
         refuserNegatif(quantite);
         return db_.transaction([&](SqlExecuteur& c) {
@@ -44,6 +43,7 @@ std::optional<Quantite> StockService::saveMouvement(const QString& agentNom, std
 
 bool StockService::validerRetraitDefectueux(const QString& agentNom, std::optional<qint64> userId, const QString& date,
                                             const QList<LigneRetraitDefectueux>& lignes) {
+    using namespace stockinterne;
     if (lignes.isEmpty()) return false;
     try {
         const QString jour = dateValide(date);
@@ -89,6 +89,7 @@ bool StockService::validerRetraitDefectueux(const QString& agentNom, std::option
 }
 
 ResultatAnnulation StockService::annulerRetraitDefectueux(qint64 retraitId, const SessionUtilisateur& session) {
+    using namespace stockinterne;
     const ResultatAnnulation dejaAnnule{QStringLiteral("Ce retrait est déjà annulé."), false};
     try {
         const DbResultat r =
@@ -144,6 +145,7 @@ ResultatAnnulation StockService::annulerRetraitDefectueux(qint64 retraitId, cons
 std::optional<Quantite> StockService::corrigerStockManuel(const SessionUtilisateur& session, const QString& cote,
                                                           const QString& motif, qint64 produitId,
                                                           Quantite nouvelleQuantite) {
+    using namespace stockinterne;
     try {
         if (session.role().toLower() != QLatin1String("super_admin"))
             throw ErreurMetier(QStringLiteral("La correction manuelle du stock est réservée au super administrateur."));

@@ -9,8 +9,7 @@
 #include "services/ecriture_mouvement.h"
 #include "services/stock_service_interne.h"
 
-using namespace stockinterne;
-
+namespace stockinterne {
 namespace {
 
 const QString kEnCours = QStringLiteral("en_cours");
@@ -21,8 +20,10 @@ bool origineConnue(const QString& o) {
 }
 
 }  // namespace
+}  // namespace stockinterne
 
 std::optional<qint64> StockService::creerInventaire(std::optional<qint64> userId, const QString& origine) {
+    using namespace stockinterne;
     if (!origineConnue(origine)) return std::nullopt;
     try {
         return db_.transaction([&](SqlExecuteur& c) -> qint64 {
@@ -39,6 +40,7 @@ std::optional<qint64> StockService::creerInventaire(std::optional<qint64> userId
 }
 
 qint64 StockService::_creerUnInventaire(SqlExecuteur& c, std::optional<qint64> userId, const QString& origine) {
+    using namespace stockinterne;
     const DbResultat r = c.executer(QStringLiteral("INSERT INTO inventaires (statut, origine_stock, notes, cree_par) "
                                                    "VALUES ('en_cours', :origine, '', :par)"),
                                     {{"origine", origine}, {"par", userId}});
@@ -52,6 +54,7 @@ qint64 StockService::_creerUnInventaire(SqlExecuteur& c, std::optional<qint64> u
 }
 
 std::optional<Quantite> StockService::majLigneInventaire(qint64 ligneId, Quantite quantiteComptee) {
+    using namespace stockinterne;
     if (quantiteComptee.estNegative()) return std::nullopt;
     try {
         const DbResultat ligne =
@@ -79,6 +82,7 @@ std::optional<Quantite> StockService::majLigneInventaire(qint64 ligneId, Quantit
 }
 
 QList<qint64> StockService::_membresGroupe(SqlExecuteur& c, qint64 inventaireId) {
+    using namespace stockinterne;
     const DbResultat r =
         c.executer(QStringLiteral("SELECT groupe_id FROM inventaires WHERE id = :id"), {{"id", inventaireId}});
     const auto groupe = entierOpt(valeur(r, "groupe_id"));
@@ -93,6 +97,7 @@ QList<qint64> StockService::_membresGroupe(SqlExecuteur& c, qint64 inventaireId)
 }
 
 bool StockService::cloturerInventaire(qint64 inventaireId) {
+    using namespace stockinterne;
     try {
         return db_.transaction([&](SqlExecuteur& c) {
             const QList<qint64> membres = _membresGroupe(c, inventaireId);
@@ -115,6 +120,7 @@ bool StockService::cloturerInventaire(qint64 inventaireId) {
 }
 
 void StockService::_cloturerUnInventaire(SqlExecuteur& c, qint64 inventaireId) {
+    using namespace stockinterne;
     const DbResultat inv =
         c.executer(QStringLiteral("SELECT origine_stock FROM inventaires WHERE id = :id"), {{"id", inventaireId}});
     const QString origine = valeur(inv, "origine_stock").value_or(QString::fromLatin1(mouvements::kBoutique));
@@ -146,6 +152,7 @@ void StockService::_cloturerUnInventaire(SqlExecuteur& c, qint64 inventaireId) {
 }
 
 bool StockService::annulerInventaire(qint64 inventaireId) {
+    using namespace stockinterne;
     try {
         return db_.transaction([&](SqlExecuteur& c) {
             const QList<qint64> membres = _membresGroupe(c, inventaireId);

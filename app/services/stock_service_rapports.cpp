@@ -11,8 +11,7 @@
 
 #include <algorithm>
 
-using namespace stockinterne;
-
+namespace stockinterne {
 namespace {
 
 const QString kSansCategorie = QStringLiteral("Sans catégorie");
@@ -45,9 +44,11 @@ const QString kColonnesProduit = QStringLiteral(
 bool parPrix(const ProduitSortiLignePrix& a, const ProduitSortiLignePrix& b) { return a.prix < b.prix; }
 
 }  // namespace
+}  // namespace stockinterne
 
 QList<DbLigne> StockService::getMouvements(const std::optional<QString>& type, const std::optional<QDate>& debut,
                                            const std::optional<QDate>& fin, std::optional<qint64> produitId) {
+    using namespace stockinterne;
     try {
         QStringList conditions;
         SqlParams p;
@@ -80,6 +81,7 @@ QList<DbLigne> StockService::getMouvements(const std::optional<QString>& type, c
 
 QList<ProduitSortiCategorie> StockService::getProduitsSortis(const QDate& debut, const QDate& fin, bool avecDefectueux,
                                                              bool avecReceptions, bool avecVentes) {
+    using namespace stockinterne;
     if (!avecDefectueux && !avecReceptions && !avecVentes) return {};
     try {
         if (!debut.isValid() || !fin.isValid()) throw ErreurMetier(QStringLiteral("Période invalide."));
@@ -178,6 +180,7 @@ QList<ProduitSortiCategorie> StockService::getProduitsSortis(const QDate& debut,
 }
 
 QList<CorrectionCategorie> StockService::getCorrectionsInventaire(const QDate& debut, const QDate& fin) {
+    using namespace stockinterne;
     try {
         if (!debut.isValid() || !fin.isValid()) throw ErreurMetier(QStringLiteral("Période invalide."));
         QMap<QString, QMap<qint64, CorrectionAcc>> groupes;

@@ -9,8 +9,7 @@
 #include "services/session_utilisateur.h"
 #include "services/stock_service_interne.h"
 
-using namespace stockinterne;
-
+namespace stockinterne {
 namespace {
 
 // 3 → "3.0", 2.5 → "2.5".
@@ -28,9 +27,11 @@ QString motifRecherche(const QString& texte) {
 }
 
 }  // namespace
+}  // namespace stockinterne
 
 ResultatTransfert StockService::transfererVersBoutique(const QString& agentNom, std::optional<qint64> userId,
                                                        const QString& date, const QList<LigneTransfert>& lignes) {
+    using namespace stockinterne;
     ResultatTransfert res;
     try {
         const QString jour = dateValide(date);
@@ -94,6 +95,7 @@ ResultatTransfert StockService::transfererVersBoutique(const QString& agentNom, 
 }
 
 ResultatAnnulation StockService::annulerTransfert(qint64 transfertId, const SessionUtilisateur& session) {
+    using namespace stockinterne;
     const ResultatAnnulation dejaAnnule{QStringLiteral("Ce transfert est déjà annulé."), false};
     try {
         const DbResultat t = db_.query(QStringLiteral("SELECT cree_par, annule_at FROM transferts WHERE id = :id"),
@@ -146,6 +148,7 @@ ResultatAnnulation StockService::annulerTransfert(qint64 transfertId, const Sess
 
 PageTransferts StockService::getHistoriqueTransferts(const QDate& premierJour, const QDate& dernierJour, int page,
                                                      const QString& recherche) {
+    using namespace stockinterne;
     try {
         if (!premierJour.isValid() || !dernierJour.isValid()) throw ErreurMetier(QStringLiteral("Période invalide."));
         SqlParams p{{"debut", debutJour(premierJour)}, {"fin", lendemain(dernierJour)}};
@@ -179,6 +182,7 @@ PageTransferts StockService::getHistoriqueTransferts(const QDate& premierJour, c
 }
 
 QList<TransfertLigne> StockService::getDetailTransfert(qint64 transfertId) {
+    using namespace stockinterne;
     try {
         QList<TransfertLigne> out;
         const DbResultat r =

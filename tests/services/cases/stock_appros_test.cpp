@@ -246,6 +246,8 @@ struct CasPaiement {
     qint64 annulation;  // 0: no row
 };
 
+void PrintTo(const CasPaiement& c, std::ostream* os) { *os << "payé " << c.paye; }
+
 class AnnulationCommandeDirecte : public Appros, public ::testing::WithParamInterface<CasPaiement> {};
 
 TEST_P(AnnulationCommandeDirecte, NeReprendQueLaPartNonPayee) {

@@ -101,6 +101,8 @@ struct CasCorrection {
     double ecart;
 };
 
+void PrintTo(const CasCorrection& c, std::ostream* os) { *os << c.nom; }
+
 class CorrectionManuelle : public Defectueux, public ::testing::WithParamInterface<CasCorrection> {};
 
 TEST_P(CorrectionManuelle, EcartEnValeurAbsolue) {

@@ -80,6 +80,8 @@ struct CasLibelle {
     const char* libelle;
 };
 
+void PrintTo(const CasLibelle& c, std::ostream* os) { *os << c.type; }
+
 class LibelleType : public ::testing::TestWithParam<CasLibelle> {};
 
 TEST_P(LibelleType, Libelle) {

@@ -80,6 +80,8 @@ struct CasDroit {
     bool accepte;
 };
 
+void PrintTo(const CasDroit& c, std::ostream* os) { *os << c.nom; }
+
 class DroitAnnulationTransfert : public Transferts, public ::testing::WithParamInterface<CasDroit> {};
 
 TEST_P(DroitAnnulationTransfert, AuteurOuGerantOuAdministrateur) {
