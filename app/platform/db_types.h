@@ -100,6 +100,8 @@ public:
         inaccessible,  // no connection could be made
         parametres,    // the statement or its parameters are malformed: nothing was sent
         connexion,     // the connection attempt failed (login, TLS, handshake)
+        certificatRefuse,  // the server is not the shop's (another certificate): nothing was sent to it
+        interrompue,   // the server stopped the statement after it started: it may have taken effect
     };
     DbErreur(Genre genre, const QString& message, unsigned code = 0, const QString& sqlstate = {})
         : ErreurMetier(message), genre_(genre), code_(code), sqlstate_(sqlstate) {}
@@ -107,7 +109,9 @@ public:
     unsigned code() const { return code_; }
     const QString& sqlstate() const { return sqlstate_; }
     // True when the statement may have reached the server and taken effect.
-    bool peutAvoirPrisEffet() const { return genre_ == Genre::lienRompu || genre_ == Genre::delaiDepasse; }
+    bool peutAvoirPrisEffet() const {
+        return genre_ == Genre::lienRompu || genre_ == Genre::delaiDepasse || genre_ == Genre::interrompue;
+    }
 
 private:
     Genre genre_;

@@ -1,25 +1,110 @@
 #include "platform/mysql_connexion.h"
 
+#include "platform/certificat_serveur.h"
+#include "platform/journal.h"
 #include "platform/sql_parametres.h"
+
+#include <QFileInfo>
 
 #include <mysql.h>
 #include <errmsg.h>
+#include <mysqld_error.h>
+
+#include <poll.h>
+#include <sys/socket.h>
+
+#include <chrono>
+#include <cerrno>
+#include <csignal>
+#include <functional>
+#include <optional>
 
 namespace {
 
+using Horloge = std::chrono::steady_clock;
+using Echeance = std::optional<Horloge::time_point>;
+
 struct InitBibliotheque {
-    InitBibliotheque() { mysql_library_init(0, nullptr, nullptr); }
+    InitBibliotheque() {
+        mysql_library_init(0, nullptr, nullptr);
+        // A write on a link the server has just reset must fail with an error, not end the process.
+        std::signal(SIGPIPE, SIG_IGN);
+    }
 };
 
-DbErreur erreurDe(MYSQL* m, DbErreur::Genre genre) {
+void initialiserBibliotheque() { static InitBibliotheque init; }
+
+// The non-blocking calls run in a context of their own; TLS needs more than the default.
+constexpr size_t kPileAsynchrone = 256 * 1024;
+
+Echeance echeanceDans(int delaiMs) {
+    if (delaiMs <= 0) return std::nullopt;
+    return Horloge::now() + std::chrono::milliseconds(delaiMs);
+}
+
+DbErreur erreurMysql(MYSQL* m, DbErreur::Genre genre) {
     const unsigned code = mysql_errno(m);
     const QString etat = QString::fromLatin1(mysql_sqlstate(m));
     return DbErreur(genre, texteErreurMysql(code, etat, QString::fromUtf8(mysql_error(m))), code, etat);
 }
 
-bool erreurDeLien(unsigned code) {
-    return code == CR_SERVER_GONE_ERROR || code == CR_SERVER_LOST || code == CR_CONNECTION_ERROR ||
-           code == CR_CONN_HOST_ERROR || code == CR_SERVER_LOST_EXTENDED || code == 4031 /* idle kill */;
+bool erreurClient(unsigned code) { return code >= CR_MIN_ERROR && code <= CR_MAX_ERROR; }
+
+// Drives a non-blocking call to its end, waiting on the socket with what is left of the deadline.
+// When the deadline passes, the socket is cut so that the call fails at once; the call is always
+// finished before returning. False: the deadline passed.
+bool mener(MYSQL* m, int statut, const std::function<int(int)>& suite, const Echeance& echeance) {
+    bool coupe = false;
+    int tours = 0;
+    while (statut != 0) {
+        if (coupe) {
+            // The socket is cut: every wait ends at once. Bounded, in case the library insists.
+            if (++tours > 1000) break;
+            statut = suite(MYSQL_WAIT_READ | MYSQL_WAIT_WRITE | (statut & MYSQL_WAIT_TIMEOUT));
+            continue;
+        }
+        pollfd p{mysql_get_socket(m), 0, 0};
+        if (statut & MYSQL_WAIT_READ) p.events |= POLLIN;
+        if (statut & MYSQL_WAIT_WRITE) p.events |= POLLOUT;
+        if (statut & MYSQL_WAIT_EXCEPT) p.events |= POLLPRI;
+        int delai = -1;
+        if (statut & MYSQL_WAIT_TIMEOUT) delai = int(mysql_get_timeout_value_ms(m));
+        bool limiteParEcheance = false;
+        if (echeance) {
+            const auto reste = std::chrono::duration_cast<std::chrono::milliseconds>(*echeance - Horloge::now()).count();
+            if (reste <= 0) {
+                coupe = true;
+                if (p.fd >= 0) ::shutdown(p.fd, SHUT_RDWR);
+                continue;
+            }
+            if (delai < 0 || reste < delai) {
+                delai = int(reste);
+                limiteParEcheance = true;
+            }
+        }
+        const int r = p.fd >= 0 ? ::poll(&p, 1, delai) : 0;
+        if (r < 0 && errno == EINTR) continue;
+        int evenements = 0;
+        if (r == 0) {
+            if (limiteParEcheance) continue;  // the deadline check above cuts the link
+            evenements = MYSQL_WAIT_TIMEOUT;
+        } else if (r > 0) {
+            if (p.revents & (POLLIN | POLLHUP | POLLERR)) evenements |= MYSQL_WAIT_READ;
+            if (p.revents & (POLLOUT | POLLHUP | POLLERR)) evenements |= MYSQL_WAIT_WRITE;
+            if (p.revents & POLLPRI) evenements |= MYSQL_WAIT_EXCEPT;
+        } else {
+            evenements = statut & (MYSQL_WAIT_READ | MYSQL_WAIT_WRITE);
+        }
+        statut = suite(evenements);
+    }
+    return !coupe;
+}
+
+// Frees the handle without waiting more than a moment for the goodbye to go out.
+void fermerHandle(MYSQL* m) {
+    if (!m) return;
+    const int statut = mysql_close_start(m);
+    if (statut != 0) mener(m, statut, [m](int ev) { return mysql_close_cont(m, ev); }, echeanceDans(500));
 }
 
 }  // namespace
@@ -29,11 +114,40 @@ QString texteErreurMysql(unsigned code, const QString& sqlstate, const QString& 
 }
 
 std::unique_ptr<MysqlConnexion> MysqlConnexion::ouvrir(const ParametresConnexion& p) {
-    static InitBibliotheque init;
+    initialiserBibliotheque();
+    const Echeance echeance = echeanceDans(p.delaiConnexionMs);
+    const QString hote = p.hote.trimmed();
     std::unique_ptr<MysqlConnexion> c(new MysqlConnexion());
+
+    const bool avecCA = !p.fichierCA.isEmpty() && QFileInfo(p.fichierCA).isReadable();
+    QString empreinteSha1;
+    if (!avecCA) {
+        if (!p.fichierCA.isEmpty())
+            journal::ecrire(QStringLiteral("[DB] Fichier CA illisible (%1) : vérification par empreinte").arg(p.fichierCA));
+        if (p.empreinteAttendue.isEmpty() && !p.accepterServeurInconnu)
+            throw DbErreur(DbErreur::Genre::certificatRefuse,
+                           QStringLiteral("Serveur %1 non vérifiable : aucun certificat connu pour ce poste").arg(hote));
+        // Seen before the login, so that a stranger never receives the password.
+        const QByteArray der = certificat::lireCertificatServeur(
+            hote, p.port, echeance.value_or(Horloge::now() + std::chrono::seconds(30)));
+        const QString sha256 = certificat::empreinteSha256(der);
+        if (!p.empreinteAttendue.isEmpty() && sha256.compare(p.empreinteAttendue.trimmed().remove(u':'),
+                                                              Qt::CaseInsensitive) != 0)
+            throw DbErreur(DbErreur::Genre::certificatRefuse,
+                           QStringLiteral("Certificat du serveur %1 inconnu (empreinte %2, attendue %3)")
+                               .arg(hote, certificat::empreinteCourte(sha256),
+                                    certificat::empreinteCourte(p.empreinteAttendue)));
+        c->empreinte_ = sha256;
+        c->empreinteApprise_ = p.empreinteAttendue.isEmpty();
+        // The library checks that the login runs over this very certificate.
+        empreinteSha1 = certificat::empreinteSha1(der);
+    }
+
     MYSQL* m = mysql_init(nullptr);
     if (!m) throw DbErreur(DbErreur::Genre::connexion, QStringLiteral("Mémoire insuffisante pour la connexion"));
     c->mysql_ = m;
+    const size_t pile = kPileAsynchrone;
+    mysql_optionsv(m, MYSQL_OPT_NONBLOCK, &pile);
     const unsigned protocole = MYSQL_PROTOCOL_TCP;
     mysql_optionsv(m, MYSQL_OPT_PROTOCOL, &protocole);
     if (p.delaiConnexionMs > 0) {
@@ -42,21 +156,34 @@ std::unique_ptr<MysqlConnexion> MysqlConnexion::ouvrir(const ParametresConnexion
     }
     const my_bool oui = 1;
     mysql_optionsv(m, MYSQL_OPT_SSL_ENFORCE, &oui);
-    if (!p.fichierCA.isEmpty()) {
-        const QByteArray ca = p.fichierCA.toUtf8();
+    const QByteArray ca = p.fichierCA.toUtf8();
+    const QByteArray fp = empreinteSha1.toLatin1();
+    if (avecCA) {
+        // The chain is checked against the CA; not the name, as the server's address may change.
         mysql_optionsv(m, MYSQL_OPT_SSL_CA, ca.constData());
-        mysql_optionsv(m, MYSQL_OPT_SSL_VERIFY_SERVER_CERT, &oui);
+    } else {
+        mysql_optionsv(m, MARIADB_OPT_TLS_PEER_FP, fp.constData());
     }
     mysql_optionsv(m, MYSQL_SET_CHARSET_NAME, "utf8mb4");
     mysql_optionsv(m, MYSQL_INIT_COMMAND, "SET NAMES utf8mb4 COLLATE utf8mb4_general_ci");
-    const QByteArray hote = p.hote.trimmed().toUtf8();
+    const QByteArray h = hote.toUtf8();
     const QByteArray utilisateur = p.utilisateur.toUtf8();
     const QByteArray mdp = p.motDePasse.toUtf8();
     const QByteArray base = p.base.toUtf8();
-    if (!mysql_real_connect(m, hote.constData(), utilisateur.constData(), mdp.constData(),
-                            base.isEmpty() ? nullptr : base.constData(), p.port, nullptr,
-                            CLIENT_FOUND_ROWS | CLIENT_MULTI_RESULTS)) {
-        throw erreurDe(m, DbErreur::Genre::connexion);
+    MYSQL* ret = nullptr;
+    const int statut = mysql_real_connect_start(&ret, m, h.constData(), utilisateur.constData(), mdp.constData(),
+                                                base.isEmpty() ? nullptr : base.constData(), p.port, nullptr,
+                                                CLIENT_FOUND_ROWS | CLIENT_MULTI_RESULTS);
+    const bool atemps = mener(m, statut, [&](int ev) { return mysql_real_connect_cont(&ret, m, ev); }, echeance);
+    if (!atemps)
+        throw DbErreur(DbErreur::Genre::connexion,
+                       QStringLiteral("Délai de connexion dépassé (%1 s) vers %2").arg(p.delaiConnexionMs / 1000).arg(hote));
+    if (!ret) {
+        DbErreur e = erreurMysql(m, DbErreur::Genre::connexion);
+        if (!avecCA && e.code() == CR_SSL_CONNECTION_ERROR && e.message().contains(QStringLiteral("ingerprint")))
+            throw DbErreur(DbErreur::Genre::certificatRefuse,
+                           QStringLiteral("Certificat du serveur %1 changé pendant la connexion").arg(hote), e.code());
+        throw e;
     }
     return c;
 }
@@ -65,7 +192,7 @@ MysqlConnexion::~MysqlConnexion() { fermer(); }
 
 void MysqlConnexion::fermer() {
     if (mysql_) {
-        mysql_close(mysql_);
+        fermerHandle(mysql_);
         mysql_ = nullptr;
     }
 }
@@ -81,29 +208,65 @@ QByteArray MysqlConnexion::echapper(const QByteArray& texte) {
 
 bool MysqlConnexion::lienFerme() {
     if (!mysql_ || rompue_) return true;
+    // Between two statements nothing is due from the server: a readable socket means that it closed
+    // the link (end of stream) or sent an error before closing it.
+    pollfd p{int(mysql_get_socket(mysql_)), POLLIN | POLLPRI, 0};
+    if (p.fd < 0) return true;
+    int r;
+    do {
+        r = ::poll(&p, 1, 0);
+    } while (r < 0 && errno == EINTR);
+    if (r != 0) {
+        rompue_ = true;
+        return true;
+    }
     return false;
 }
 
 DbResultat MysqlConnexion::executer(const QString& sql, const SqlParams& params) { return executer(sql, params, 0); }
 
 DbResultat MysqlConnexion::executer(const QString& requete, const SqlParams& params, int delaiMs) {
-    (void)delaiMs;
-    if (!mysql_ || rompue_)
-        throw DbErreur(DbErreur::Genre::lienFerme, QStringLiteral("Connexion fermée"));
+    if (!mysql_ || rompue_) throw DbErreur(DbErreur::Genre::lienFerme, QStringLiteral("Connexion fermée"));
     const QString texte = params.isEmpty() && !requete.contains(u':')
                               ? requete
                               : sql::substituer(requete, params, [this](const QByteArray& b) { return echapper(b); });
-    const QByteArray utf8 = texte.toUtf8();
-    if (mysql_real_query(mysql_, utf8.constData(), static_cast<unsigned long>(utf8.size())) != 0) {
-        const unsigned code = mysql_errno(mysql_);
-        if (erreurDeLien(code)) {
-            rompue_ = true;
-            throw erreurDe(mysql_, DbErreur::Genre::lienRompu);
-        }
-        throw erreurDe(mysql_, DbErreur::Genre::refusee);
+    if (lienFerme()) {
+        fermer();
+        throw DbErreur(DbErreur::Genre::lienFerme, QStringLiteral("Connexion fermée par le serveur"));
     }
+    const Echeance echeance = echeanceDans(delaiMs);
+    MYSQL* m = mysql_;
+    const auto delaiDepasse = [&] {
+        rompue_ = true;
+        fermer();
+        return DbErreur(DbErreur::Genre::delaiDepasse,
+                        QStringLiteral("Délai dépassé : le serveur n'a pas répondu en %1 s").arg(delaiMs / 1000));
+    };
+    // Once the statement is on its way, a broken link means it may have taken effect.
+    const auto lienRompu = [&] {
+        rompue_ = true;
+        DbErreur e = erreurMysql(m, DbErreur::Genre::lienRompu);
+        fermer();
+        return e;
+    };
+
+    const QByteArray utf8 = texte.toUtf8();
+    int ret = 0;
+    int statut = mysql_real_query_start(&ret, m, utf8.constData(), static_cast<unsigned long>(utf8.size()));
+    if (!mener(m, statut, [&](int ev) { return mysql_real_query_cont(&ret, m, ev); }, echeance)) throw delaiDepasse();
+    if (ret != 0) {
+        const unsigned code = mysql_errno(m);
+        if (erreurClient(code)) throw lienRompu();
+        if (code == ER_CONNECTION_KILLED) throw lienRompu();
+        if (code == ER_QUERY_INTERRUPTED || code == ER_STATEMENT_TIMEOUT)
+            throw erreurMysql(m, DbErreur::Genre::interrompue);
+        throw erreurMysql(m, DbErreur::Genre::refusee);
+    }
+
     DbResultat r;
-    MYSQL_RES* res = mysql_store_result(mysql_);
+    MYSQL_RES* res = nullptr;
+    statut = mysql_store_result_start(&res, m);
+    if (!mener(m, statut, [&](int ev) { return mysql_store_result_cont(&res, m, ev); }, echeance)) throw delaiDepasse();
     if (res) {
         const unsigned nb = mysql_num_fields(res);
         MYSQL_FIELD* champs = mysql_fetch_fields(res);
@@ -111,6 +274,7 @@ DbResultat MysqlConnexion::executer(const QString& requete, const SqlParams& par
         colonnes->reserve(nb);
         for (unsigned i = 0; i < nb; ++i) colonnes->insert(QString::fromUtf8(champs[i].name), int(i));
         r.lignes.reserve(qsizetype(mysql_num_rows(res)));
+        // Rows are all in memory once stored: fetching them never waits.
         while (MYSQL_ROW row = mysql_fetch_row(res)) {
             const unsigned long* longueurs = mysql_fetch_lengths(res);
             QList<std::optional<QString>> valeurs;
@@ -122,12 +286,30 @@ DbResultat MysqlConnexion::executer(const QString& requete, const SqlParams& par
             r.lignes.append(DbLigne(colonnes, std::move(valeurs)));
         }
         mysql_free_result(res);
-    } else if (mysql_field_count(mysql_) != 0) {
-        rompue_ = true;
-        throw erreurDe(mysql_, DbErreur::Genre::lienRompu);
+    } else if (mysql_field_count(m) != 0) {
+        if (erreurClient(mysql_errno(m))) throw lienRompu();
+        throw erreurMysql(m, DbErreur::Genre::interrompue);
     }
-    r.lignesAffectees = quint64(mysql_affected_rows(mysql_));
+    r.lignesAffectees = quint64(mysql_affected_rows(m));
     if (r.lignesAffectees == quint64(-1)) r.lignesAffectees = 0;
-    r.dernierId = quint64(mysql_insert_id(mysql_));
+    r.dernierId = quint64(mysql_insert_id(m));
+
+    // A procedure call answers several results: read them all so that the link is ready again.
+    while (mysql_more_results(m)) {
+        int suivant = 0;
+        statut = mysql_next_result_start(&suivant, m);
+        if (!mener(m, statut, [&](int ev) { return mysql_next_result_cont(&suivant, m, ev); }, echeance))
+            throw delaiDepasse();
+        if (suivant > 0) {
+            if (erreurClient(mysql_errno(m))) throw lienRompu();
+            throw erreurMysql(m, DbErreur::Genre::interrompue);
+        }
+        MYSQL_RES* autre = nullptr;
+        statut = mysql_store_result_start(&autre, m);
+        if (!mener(m, statut, [&](int ev) { return mysql_store_result_cont(&autre, m, ev); }, echeance))
+            throw delaiDepasse();
+        if (autre) mysql_free_result(autre);
+        if (suivant < 0) break;
+    }
     return r;
 }

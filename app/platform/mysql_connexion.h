@@ -1,6 +1,11 @@
 #pragma once
 // One connection to the shop's MariaDB/MySQL server over MariaDB Connector/C: TCP forced, TLS
 // enforced, utf8mb4 / utf8mb4_general_ci, found rows counted as affected.
+//
+// Deadlines are whole deadlines (the library's non-blocking calls, waited on with what is left of the
+// time); a passed deadline cuts the link at once. The server is identified before any password leaves
+// the post: by the installation's CA when one is readable, else by the SHA-256 fingerprint of its
+// certificate, pinned on first use.
 
 #include "platform/db_types.h"
 
@@ -15,13 +20,17 @@ struct ParametresConnexion {
     QString motDePasse;
     QString base = QStringLiteral("tolvane");
     int delaiConnexionMs = 5000;  // whole deadline for TCP, TLS and login; 0: none
-    QString fichierCA;            // accepted CA of the installation (empty: none)
+    QString fichierCA;            // accepted CA of the installation (empty or unreadable: none)
     QString empreinteAttendue;    // SHA-256 of the server certificate, hex (empty: not pinned)
+    // Without CA and pin: true trusts the server met now (its fingerprint can then be pinned), false
+    // refuses it before logging in.
+    bool accepterServeurInconnu = true;
 };
 
 class MysqlConnexion final : public SqlExecuteur {
 public:
-    // Throws DbErreur (connexion, with the server's code when it answered) on failure.
+    // Throws DbErreur (connexion, with the server's code when it answered; certificatRefuse when the
+    // server is not the expected one) on failure.
     static std::unique_ptr<MysqlConnexion> ouvrir(const ParametresConnexion& p);
     ~MysqlConnexion() override;
     MysqlConnexion(const MysqlConnexion&) = delete;
@@ -34,10 +43,14 @@ public:
 
     QByteArray echapper(const QByteArray& texte);
     bool estOuverte() const { return mysql_ != nullptr && !rompue_; }
-    // Known closed without sending anything (the server dropped the idle link).
+    // Known closed without sending anything: already broken, or the server closed the idle link (or
+    // sent something unasked, such as an error before closing).
     bool lienFerme();
     void fermer();
+    // SHA-256 of the server certificate, hex; empty when the CA vouched for the server.
     QString empreinteServeur() const { return empreinte_; }
+    // The server was trusted on first use: its fingerprint is not pinned yet.
+    bool empreinteApprise() const { return empreinteApprise_; }
     unsigned long threadId() const;
 
 private:
@@ -45,6 +58,7 @@ private:
     st_mysql* mysql_ = nullptr;
     bool rompue_ = false;
     QString empreinte_;
+    bool empreinteApprise_ = false;
 };
 
 // "MySQL 1146 (42S02): message"

@@ -7,6 +7,10 @@
 // Synchronous and callable from any thread; screens call it from a worker, never from the UI thread.
 // The lock is not reentrant: work that holds it (a transaction's unit) must use the executor it is
 // handed; calling the service again from there throws std::logic_error at once.
+//
+// The server must prove who it is before the password leaves the post: the installation's CA when
+// the post has it, else the certificate fingerprint pinned at the first successful login (kept beside
+// the stored passwords). Another certificate makes the server unreachable.
 
 #include "platform/db_types.h"
 #include "platform/mysql_connexion.h"
@@ -23,11 +27,27 @@
 #include <optional>
 #include <type_traits>
 
-class QTimer;
+class ReseauLocal;
 
 enum class DbEchecType { aucun, identifiantsRefuses, serveurInjoignable };
 // "DbEchecType.aucun" …
 QString texte(DbEchecType t);
+
+// Where the pinned certificate fingerprint of the shop's server is kept.
+class MagasinEmpreinte {
+public:
+    virtual ~MagasinEmpreinte() = default;
+    virtual std::optional<QString> lire() = 0;
+    virtual bool ecrire(const QString& empreinte) = 0;  // false: could not be kept
+    virtual void oublier() = 0;
+};
+
+// A periodic timer; destroying it stops it.
+class Minuterie {
+public:
+    virtual ~Minuterie() = default;
+    virtual void demarrer(int intervalleMs, std::function<void()> tic) = 0;
+};
 
 class DatabaseService : public QObject {
     Q_OBJECT
@@ -36,10 +56,26 @@ public:
     static constexpr int kDelaiConnexionMs = 5000;
     static constexpr int kDelaiRequeteMs = 10000;
     static constexpr int kIntervalleReconnexionMs = 10000;
+    static constexpr int kTailleLotSonde = 64;
+    static constexpr int kDelaiSondeMs = 500;
+    static constexpr int kPrefixesMax = 4;
+
+    // What the service reaches outside itself. Every member left empty takes the post's own.
+    struct Dependances {
+        std::shared_ptr<MagasinEmpreinte> empreinte;  // default: beside the stored passwords
+        std::shared_ptr<ReseauLocal> reseau;          // default: the post's interfaces, real probes
+        std::function<std::unique_ptr<MysqlConnexion>(const ParametresConnexion&)> ouvrir;
+        // Created and fired on the service's thread; default: a QTimer.
+        std::function<std::unique_ptr<Minuterie>()> creerMinuterie;
+        // Runs the timer's attempts away from the service's thread; default: the global thread pool.
+        std::function<void(std::function<void()>)> lancer;
+        std::function<QString()> fichierCA;  // default: the installation's CA file
+    };
 
     static DatabaseService& instance();
     // A service of its own (tests, tools); the application uses instance().
     explicit DatabaseService(QObject* parent = nullptr);
+    explicit DatabaseService(Dependances dependances, QObject* parent = nullptr);
     ~DatabaseService() override;
 
     // Observable state.
@@ -66,6 +102,9 @@ public:
     // A second connection with the same settings, outside the lock, for one long transaction.
     std::unique_ptr<MysqlConnexion> nouvelleConnexionDediee();
     void dispose();
+    // After the post is admitted again: forgets the pinned server certificate, here and in the store,
+    // so that the next login pins the server that admitted it.
+    void oublierCertificatServeur();
 
     // The executor view of query(), for helpers that run inside or outside a transaction.
     SqlExecuteur& executeur() { return executeur_; }
@@ -91,8 +130,12 @@ private:
     void planifierReconnexion();
     void arreterReconnexion();
     void rechercherServeur();
-    ParametresConnexion parametres(const QString& hote) const;
+    std::optional<QString> tester(const QString& hote, bool accepterInconnu);
+    ParametresConnexion parametres(const QString& hote, bool accepterInconnu) const;
+    std::optional<QString> motDePasse() const;
     void notifier();
+
+    Dependances dep_;
 
     // FIFO lock
     std::mutex fileMutex_;
@@ -104,12 +147,14 @@ private:
     std::unique_ptr<MysqlConnexion> connexion_;
     std::optional<QString> motDePasse_;
     QString hote_ = QStringLiteral("127.0.0.1");
+    std::atomic<bool> fermetureDemandee_{false};  // dispose while busy: the holder closes on release
     std::atomic<bool> estConnecte_{false};
     std::atomic<bool> identifiantsManquants_{false};
     std::atomic<DbEchecType> typeEchec_{DbEchecType::aucun};
     std::atomic<bool> reconnexionEnCours_{false};
     std::atomic<bool> rechercheEnCours_{false};
-    QTimer* minuterie_ = nullptr;
+    // Service thread only.
+    std::unique_ptr<Minuterie> minuterie_;
     int tentatives_ = 0;
     Executeur executeur_{*this};
 };

@@ -1,26 +1,109 @@
 #include "secure_storage/secure_storage_plugin.h"
 
-#include "tolvane/secure_storage.h"
+#include <QMetaObject>
+#include <QObject>
+#include <QThread>
+
+#include <qt6keychain/keychain.h>
+
+#include <chrono>
+#include <future>
 
 namespace {
 
-// The encrypted store comes with the stored database passwords; until then every call says so.
-class SecureStorage final : public tolvane::SecureStoragePlugin {
-public:
-    tolvane::StorageRead read(const QString&) override {
-        tolvane::StorageRead r;
-        r.error = message();
-        return r;
-    }
-    QString write(const QString&, const QString&) override { return message(); }
-    QString remove(const QString&) override { return message(); }
-
-private:
-    static QString message() { return QStringLiteral("Le stockage chiffré n'est pas encore pris en charge sur ce poste."); }
+struct Issue {
+    QKeychain::Error erreur = QKeychain::NoError;
+    QString texte;
+    QString valeur;
 };
 
 }  // namespace
 
+struct KeychainStorage::Fil {
+    QThread thread;
+    QObject agent;  // lives on `thread`: the jobs are created and finished there
+    Fil() {
+        thread.setObjectName(QStringLiteral("secure_storage"));
+        agent.moveToThread(&thread);
+        thread.start();
+    }
+    ~Fil() {
+        thread.quit();
+        thread.wait();
+    }
+};
+
+namespace {
+
+// Runs one job on the plug-in's thread and waits for its end.
+template <class Job, class Preparer>
+Issue executer(QObject& agent, const QString& service, int delaiMs, Preparer preparer) {
+    auto promesse = std::make_shared<std::promise<Issue>>();
+    std::future<Issue> futur = promesse->get_future();
+    QMetaObject::invokeMethod(&agent, [service, preparer, promesse] {
+        auto* job = new Job(service);
+        job->setAutoDelete(true);
+        job->setInsecureFallback(false);
+        preparer(*job);
+        QObject::connect(job, &QKeychain::Job::finished, [promesse](QKeychain::Job* j) {
+            Issue i;
+            i.erreur = j->error();
+            i.texte = j->errorString();
+            if (auto* lecture = qobject_cast<QKeychain::ReadPasswordJob*>(j)) i.valeur = lecture->textData();
+            promesse->set_value(i);
+        });
+        job->start();
+    });
+    if (futur.wait_for(std::chrono::milliseconds(delaiMs)) != std::future_status::ready) {
+        Issue i;
+        i.erreur = QKeychain::OtherError;
+        i.texte = QStringLiteral("le stockage chiffré ne répond pas");
+        return i;
+    }
+    return futur.get();
+}
+
+QString texteErreur(const Issue& i) {
+    return i.texte.isEmpty() ? QStringLiteral("erreur %1 du stockage chiffré").arg(int(i.erreur)) : i.texte;
+}
+
+}  // namespace
+
+KeychainStorage::KeychainStorage(QString service, int delaiMs)
+    : service_(std::move(service)), delaiMs_(delaiMs), fil_(std::make_unique<Fil>()) {}
+
+KeychainStorage::~KeychainStorage() = default;
+
+tolvane::StorageRead KeychainStorage::read(const QString& key) {
+    const Issue i = executer<QKeychain::ReadPasswordJob>(fil_->agent, service_, delaiMs_,
+                                                         [key](QKeychain::Job& j) { j.setKey(key); });
+    tolvane::StorageRead r;
+    if (i.erreur == QKeychain::NoError) {
+        r.ok = true;
+        r.found = true;
+        r.value = i.valeur;
+    } else if (i.erreur == QKeychain::EntryNotFound) {
+        r.ok = true;
+    } else {
+        r.error = texteErreur(i);
+    }
+    return r;
+}
+
+QString KeychainStorage::write(const QString& key, const QString& value) {
+    const Issue i = executer<QKeychain::WritePasswordJob>(fil_->agent, service_, delaiMs_, [key, value](QKeychain::Job& j) {
+        j.setKey(key);
+        static_cast<QKeychain::WritePasswordJob&>(j).setTextData(value);
+    });
+    return i.erreur == QKeychain::NoError ? QString() : texteErreur(i);
+}
+
+QString KeychainStorage::remove(const QString& key) {
+    const Issue i = executer<QKeychain::DeletePasswordJob>(fil_->agent, service_, delaiMs_,
+                                                           [key](QKeychain::Job& j) { j.setKey(key); });
+    return i.erreur == QKeychain::NoError || i.erreur == QKeychain::EntryNotFound ? QString() : texteErreur(i);
+}
+
 void SecureStoragePluginRegister(tolvane::PluginRegistrar* registrar) {
-    registrar->publish(std::make_unique<SecureStorage>());
+    registrar->publish(std::make_unique<KeychainStorage>());
 }
