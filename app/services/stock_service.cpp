@@ -1,5 +1,6 @@
 #include "services/stock_service.h"
 
+#include "core/utils/redimensionner_image.h"
 #include "services/database_service.h"
 #include "services/stock_service_interne.h"
 
@@ -288,7 +289,7 @@ bool StockService::setTousVenteADecouvert(bool venteADecouvert) {
 QString StockService::uploaderImageProduit(qint64 produitId, const QByteArray& image,
                                            const RedimensionneurImage& redimensionner) {
     using namespace stockinterne;
-    const QByteArray jpeg = redimensionner(image);
+    const QByteArray jpeg = redimensionner ? redimensionner(image) : redimensionnerImage(image);
     const QString base64 = QString::fromLatin1(jpeg.toBase64());
     const DbResultat r = db_.query(QStringLiteral("UPDATE tarifs SET image_data = :image WHERE id = :id"),
                                    {{"image", base64}, {"id", produitId}});

@@ -57,9 +57,9 @@ struct SuppressionCategorie {
     bool ok = false;
 };
 
-// Bytes of a picture file → bytes of the stored JPEG. The screen passes the shell's image resizer,
-// `[](const QByteArray& b) { return redimensionnerImage(b); }`; it throws ImageInvalideException on
-// bytes that are not an image.
+// Bytes of a picture file → bytes of the stored JPEG. Empty: the shell's `redimensionnerImage` with
+// its defaults (longest side 400, quality 80), which throws ImageInvalideException on bytes that are
+// not an image.
 using RedimensionneurImage = std::function<QByteArray(const QByteArray&)>;
 
 // A line of a purchase order: crates ordered and the crate price (none counts as 0).
@@ -143,8 +143,10 @@ public:
     bool setVenduAuPoids(qint64 produitId, bool venduAuPoids);
     bool setVenteADecouvert(qint64 produitId, bool venteADecouvert);
     bool setTousVenteADecouvert(bool venteADecouvert);
-    // Resizes (on the caller's worker), stores and gives the Base64 text; throws on failure.
-    QString uploaderImageProduit(qint64 produitId, const QByteArray& image, const RedimensionneurImage& redimensionner);
+    // Resizes (on the caller's worker), stores and gives the Base64 text; throws on failure and then
+    // writes nothing.
+    QString uploaderImageProduit(qint64 produitId, const QByteArray& image,
+                                 const RedimensionneurImage& redimensionner = {});
     void supprimerImageProduit(qint64 produitId);
 
     // --- Inventories ("boutique", "magasin" or "combine")

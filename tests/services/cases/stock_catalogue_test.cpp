@@ -1,7 +1,11 @@
 // The catalogue: products, categories, flags, pictures, delete and restore, the stock snapshot.
 
+#include "core/utils/redimensionner_image.h"
 #include "platform/journal.h"
 #include "stock_fixture.h"
+
+#include <QBuffer>
+#include <QImage>
 
 #include <gtest/gtest.h>
 
@@ -134,6 +138,7 @@ TEST_F(Catalogue, DrapeauxDeVente) {
 }
 
 TEST_F(Catalogue, MagasinActif) {
+    sql("DELETE FROM boutiques");
     EXPECT_FALSE(service.getMagasinActif());  // no shop row
     sql("INSERT INTO boutiques (id, nom, magasin_actif) VALUES (1, 'Cave', NULL) "
         "ON DUPLICATE KEY UPDATE magasin_actif = NULL");
@@ -164,6 +169,23 @@ TEST_F(Catalogue, ImageRedimensionneeStockeeEnBase64) {
 
     service.supprimerImageProduit(id);
     EXPECT_EQ(compter("tarifs", "image_data IS NULL"), 1);
+}
+
+TEST_F(Catalogue, ImageParLeRedimensionneurDeLApplication) {
+    const qint64 id = creerProduit({});
+    QImage grande(1000, 500, QImage::Format_ARGB32);
+    grande.fill(Qt::transparent);
+    QByteArray png;
+    QBuffer tampon(&png);
+    tampon.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(grande.save(&tampon, "PNG"));
+    const QString base64 = service.uploaderImageProduit(id, png);
+    const QImage stockee = QImage::fromData(QByteArray::fromBase64(base64.toLatin1()), "JPEG");
+    EXPECT_EQ(stockee.size(), QSize(400, 200));
+    EXPECT_EQ(valeur("SELECT image_data FROM tarifs WHERE id = :id", {{"id", id}}), base64);
+
+    EXPECT_THROW(service.uploaderImageProduit(id, QByteArray("pas une image")), ImageInvalideException);
+    EXPECT_EQ(valeur("SELECT image_data FROM tarifs WHERE id = :id", {{"id", id}}), base64);
 }
 
 TEST_F(Catalogue, InstantaneSansCommandeNiInventaire) {

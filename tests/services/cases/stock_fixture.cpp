@@ -4,21 +4,9 @@ namespace stocktest {
 
 namespace {
 
-// Tables of the settings and sale areas that the stock statements read. The installation creates
-// them; where this checkout does not have them yet, the tests stand in with the columns they use.
+// Tables of the sale area that the product-flow report reads. The installation creates them; until
+// this checkout has them, the tests stand in with the columns they use.
 const char* const kTablesVoisines[] = {
-    "CREATE TABLE IF NOT EXISTS boutiques (id INT NOT NULL AUTO_INCREMENT PRIMARY KEY, "
-    "nom VARCHAR(255) NOT NULL DEFAULT '', magasin_actif TINYINT(1) NULL DEFAULT 0) "
-    "ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci",
-    "CREATE TABLE IF NOT EXISTS utilisateurs (id INT NOT NULL AUTO_INCREMENT PRIMARY KEY, "
-    "nom VARCHAR(255) NOT NULL DEFAULT '', prenom VARCHAR(255) NOT NULL DEFAULT '', "
-    "login VARCHAR(100) NOT NULL DEFAULT '', mot_de_passe VARCHAR(255) NOT NULL DEFAULT '', "
-    "role VARCHAR(30) NOT NULL DEFAULT 'caissier', actif TINYINT(1) NOT NULL DEFAULT 1) "
-    "ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci",
-    "CREATE TABLE IF NOT EXISTS emballages (id INT NOT NULL AUTO_INCREMENT PRIMARY KEY, "
-    "nom VARCHAR(255) NOT NULL DEFAULT '', valeur DECIMAL(14,2) NOT NULL DEFAULT 0, "
-    "actif TINYINT(1) NOT NULL DEFAULT 1, type VARCHAR(20) NOT NULL DEFAULT 'emballage', "
-    "livrable TINYINT(1) NOT NULL DEFAULT 0) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci",
     "CREATE TABLE IF NOT EXISTS folios (id INT NOT NULL AUTO_INCREMENT PRIMARY KEY, "
     "type_folio VARCHAR(20) NOT NULL DEFAULT 'commande', statut VARCHAR(20) NOT NULL DEFAULT 'ferme', "
     "cree_par INT NULL, montant_total DECIMAL(14,2) NOT NULL DEFAULT 0, "
