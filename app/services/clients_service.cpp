@@ -7,7 +7,7 @@
 
 namespace {
 
-SqlValeur texteOuNull(const QString& t) { return t.isEmpty() ? SqlValeur() : SqlValeur(t); }
+SqlValeur nulSiVideClient(const QString& t) { return t.isEmpty() ? SqlValeur() : SqlValeur(t); }
 
 void journaliser(const char* operation, const std::exception& e) {
     journal::ecrire(QString::fromLatin1(operation) + QStringLiteral(" error: ") + texteErreur(e));
@@ -154,9 +154,9 @@ bool ClientsService::saveVersement(qint64 clientId, Montant montant, const QStri
                         {QStringLiteral("mode"), mode},
                         {QStringLiteral("notes"), notes},
                         {QStringLiteral("uid"), userId},
-                        {QStringLiteral("anom"), texteOuNull(agentNom)},
+                        {QStringLiteral("anom"), nulSiVideClient(agentNom)},
                         {QStringLiteral("caisse"), caisseId},
-                        {QStringLiteral("ctxt"), texteOuNull(caisseTexte)}});
+                        {QStringLiteral("ctxt"), nulSiVideClient(caisseTexte)}});
             const DbResultat maj = c.executer(
                 QStringLiteral("UPDATE clients SET solde = solde - :montant, updated_at = NOW() WHERE id = :cid"),
                 {{QStringLiteral("cid"), clientId}, {QStringLiteral("montant"), montant}});
