@@ -33,9 +33,7 @@ Client Client::fromJson(const DbLigne& ligne) {
     return c;
 }
 
-QString Client::nomComplet() const {
-    return (prenom.isEmpty() ? nom : prenom + u' ' + nom).trimmed();
-}
+QString Client::nomComplet() const { return (prenom.isEmpty() ? nom : prenom + u' ' + nom).trimmed(); }
 
 QString Client::initiales() const {
     static const QRegularExpression blancs(QStringLiteral("\\s+"));

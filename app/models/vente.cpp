@@ -27,14 +27,13 @@ QString modePaiementStocke(const QString& modePaiement, Montant especes, Montant
     return QString::fromLatin1(kModeMixte);
 }
 
-QList<PartPaiement> repartirPaiement(Montant montantPaye, Montant du, Montant especes, Montant mobile,
-                                     Montant carte) {
+QList<PartPaiement> repartirPaiement(Montant montantPaye, Montant du, Montant especes, Montant mobile, Montant carte) {
     if (montantPaye <= Montant()) return {};
     if (especes.estNul() && mobile.estNul() && carte.estNul()) especes = montantPaye;
     Montant rendu = std::max(montantPaye - du, Montant());
     QList<PartPaiement> parts;
-    for (auto [mode, part] : {std::pair{kModeEspeces, especes}, std::pair{kModeMobile, mobile},
-                              std::pair{kModeCarte, carte}}) {
+    for (auto [mode, part] :
+         {std::pair{kModeEspeces, especes}, std::pair{kModeMobile, mobile}, std::pair{kModeCarte, carte}}) {
         const Montant pris = std::clamp(rendu, Montant(), std::max(part, Montant()));
         part -= pris;
         rendu -= pris;
@@ -44,8 +43,9 @@ QList<PartPaiement> repartirPaiement(Montant montantPaye, Montant du, Montant es
 }
 
 QString messageStockInsuffisant(const QString& produit) {
-    return QStringLiteral("Stock insuffisant pour \"%1\" — un autre utilisateur vient peut-être de vendre le reste. "
-                          "Veuillez rafraîchir et réessayer.")
+    return QStringLiteral(
+               "Stock insuffisant pour \"%1\" — un autre utilisateur vient peut-être de vendre le reste. "
+               "Veuillez rafraîchir et réessayer.")
         .arg(produit);
 }
 

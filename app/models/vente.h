@@ -70,8 +70,7 @@ struct PartPaiement {
 // What each mode keeps once the change (received − due) is handed back from cash, then Mobile Money,
 // then card. Without any part the whole amount received counts as cash. Only parts above 0, in the
 // order cash, Mobile Money, card; nothing when nothing was received.
-QList<PartPaiement> repartirPaiement(Montant montantPaye, Montant du, Montant especes, Montant mobile,
-                                     Montant carte);
+QList<PartPaiement> repartirPaiement(Montant montantPaye, Montant du, Montant especes, Montant mobile, Montant carte);
 
 QString messageStockInsuffisant(const QString& produit);
 

@@ -7,11 +7,11 @@ std::optional<QString> CaisseService::caisseVerrouilleeMessage(std::optional<qin
     if (!caisseId) return std::nullopt;
     try {
         // The server's clock decides: posts' clocks may drift.
-        const DbResultat r = db_.query(QStringLiteral(
-            "SELECT u.nom AS nom FROM caisses c LEFT JOIN utilisateurs u ON u.id = c.verrouillee_par "
-            "WHERE c.id = :id AND c.verrouillee_par IS NOT NULL "
-            "AND c.verrouillee_depuis >= NOW() - INTERVAL 30 MINUTE LIMIT 1"),
-                                       {{QStringLiteral("id"), *caisseId}});
+        const DbResultat r = db_.query(
+            QStringLiteral("SELECT u.nom AS nom FROM caisses c LEFT JOIN utilisateurs u ON u.id = c.verrouillee_par "
+                           "WHERE c.id = :id AND c.verrouillee_par IS NOT NULL "
+                           "AND c.verrouillee_depuis >= NOW() - INTERVAL 30 MINUTE LIMIT 1"),
+            {{QStringLiteral("id"), *caisseId}});
         if (r.vide()) return std::nullopt;
         QString nom = r.lignes.first().texte(QStringLiteral("nom")).trimmed();
         if (nom.isEmpty()) nom = QStringLiteral("un autre utilisateur");

@@ -21,8 +21,9 @@ const QString kColonnesClient = QStringLiteral(
 QList<Client> ClientsService::getClients(bool avecInactifs) {
     QList<Client> clients;
     try {
-        const DbResultat r = db_.query(QStringLiteral("SELECT %1 FROM clients %2 ORDER BY nom, prenom")
-                                           .arg(kColonnesClient, avecInactifs ? QString() : QStringLiteral("WHERE actif = 1")));
+        const DbResultat r =
+            db_.query(QStringLiteral("SELECT %1 FROM clients %2 ORDER BY nom, prenom")
+                          .arg(kColonnesClient, avecInactifs ? QString() : QStringLiteral("WHERE actif = 1")));
         for (const DbLigne& l : r.lignes) clients.append(Client::fromJson(l));
     } catch (const std::exception&) {
         return {};
@@ -30,9 +31,8 @@ QList<Client> ClientsService::getClients(bool avecInactifs) {
     return clients;
 }
 
-std::optional<Client> ClientsService::saveClient(const QString& nom, const QString& telephone,
-                                                 const QString& adresse, const QString& typeClient, Montant solde,
-                                                 std::optional<qint64> id) {
+std::optional<Client> ClientsService::saveClient(const QString& nom, const QString& telephone, const QString& adresse,
+                                                 const QString& typeClient, Montant solde, std::optional<qint64> id) {
     droits::exiger(session_, droits::kComptesClients, QStringLiteral("de modifier les comptes clients"));
     Client c;
     c.nom = nom.trimmed();
@@ -47,10 +47,10 @@ std::optional<Client> ClientsService::saveClient(const QString& nom, const QStri
                 {QStringLiteral("solde"), c.solde}};
     try {
         if (!id) {
-            const DbResultat r = db_.query(
-                QStringLiteral("INSERT INTO clients (nom, prenom, telephone, adresse, type_client, solde) "
-                               "VALUES (:nom, '', :telephone, :adresse, :type_client, :solde)"),
-                p);
+            const DbResultat r =
+                db_.query(QStringLiteral("INSERT INTO clients (nom, prenom, telephone, adresse, type_client, solde) "
+                                         "VALUES (:nom, '', :telephone, :adresse, :type_client, :solde)"),
+                          p);
             if (r.dernierId == 0) return std::nullopt;
             c.id = qint64(r.dernierId);
         } else {
@@ -89,10 +89,10 @@ Client ClientsService::trouverOuCreerClient(const QString& nom, const QString& t
             db_.query(QStringLiteral("SELECT %1 FROM clients WHERE nom = :nom LIMIT 1").arg(kColonnesClient),
                       {{QStringLiteral("nom"), c.nom}});
         if (!trouve.vide()) return Client::fromJson(trouve.lignes.first());
-        const DbResultat cree = db_.query(
-            QStringLiteral("INSERT INTO clients (nom, prenom, telephone, adresse, type_client, solde) "
-                           "VALUES (:nom, '', :tel, '', 'ordinaire', 0)"),
-            {{QStringLiteral("nom"), c.nom}, {QStringLiteral("tel"), c.telephone}});
+        const DbResultat cree =
+            db_.query(QStringLiteral("INSERT INTO clients (nom, prenom, telephone, adresse, type_client, solde) "
+                                     "VALUES (:nom, '', :tel, '', 'ordinaire', 0)"),
+                      {{QStringLiteral("nom"), c.nom}, {QStringLiteral("tel"), c.telephone}});
         c.id = qint64(cree.dernierId);
         return c;
     } catch (const std::exception& e) {
@@ -136,7 +136,8 @@ bool ClientsService::saveVersement(qint64 clientId, Montant montant, const QStri
     const qint64 connecte =
         droits::exiger(session_, droits::kComptesClients, QStringLiteral("d'enregistrer un versement client"));
     if (connecte != userId)
-        throw DroitRefuseException(QStringLiteral("Le versement doit être enregistré au nom de l'utilisateur connecté."));
+        throw DroitRefuseException(
+            QStringLiteral("Le versement doit être enregistré au nom de l'utilisateur connecté."));
     if (montant.estNul()) throw ErreurMetier(QStringLiteral("Montant invalide"));
     if (mode != u"especes" && mode != u"mobile_money" && mode != u"carte")
         throw ErreurMetier(QStringLiteral("Mode de paiement inconnu : %1").arg(mode));

@@ -30,8 +30,7 @@ const QString kDecrementerStock = QStringLiteral(
 const QString kInsererMouvement = QStringLiteral(
     "INSERT INTO mouvements_stock (boisson_id, type_mouvement, quantite, motif, reference) "
     "VALUES (:produit, :type, :q, :motif, :ref)");
-const QString kAjouterSolde =
-    QStringLiteral("UPDATE clients SET solde = solde + :montant WHERE id = :client");
+const QString kAjouterSolde = QStringLiteral("UPDATE clients SET solde = solde + :montant WHERE id = :client");
 const QString kInsererPaiement = QStringLiteral(
     "INSERT INTO paiements (folio_id, montant, montant_paye, mode_reglement) VALUES (:folio, :total, :part, :mode)");
 
@@ -45,11 +44,12 @@ void verifierSaisie(const VenteDirecte& v, const vente::Montants& m) {
     // The walk-in account could not be found or created (its stand-in has id 0): a debt recorded
     // against it would belong to nobody.
     if (v.clientId && *v.clientId <= 0)
-        throw VenteRefuseeException(QStringLiteral(
-            "Le compte du client n'a pas pu être trouvé ni créé : la vente n'a pas été enregistrée. Veuillez réessayer."));
-    if (!v.clientId && v.modePaiement == QLatin1String(vente::kModeCredit) && m.du - v.montantPaye > Montant())
         throw VenteRefuseeException(
-            QStringLiteral("Une vente à crédit doit être rattachée à un compte client : la vente n'a pas été enregistrée."));
+            QStringLiteral("Le compte du client n'a pas pu être trouvé ni créé : la vente n'a pas été enregistrée. "
+                           "Veuillez réessayer."));
+    if (!v.clientId && v.modePaiement == QLatin1String(vente::kModeCredit) && m.du - v.montantPaye > Montant())
+        throw VenteRefuseeException(QStringLiteral(
+            "Une vente à crédit doit être rattachée à un compte client : la vente n'a pas été enregistrée."));
 }
 
 void ajouterAuSolde(SqlExecuteur& c, qint64 clientId, Montant montant) {
@@ -82,7 +82,8 @@ QList<StockProduit> VenteService::getProduits(bool avecImage) {
 
 std::optional<VenteEnregistree> VenteService::saveVente(const VenteDirecte& v) {
     if (v.lignes.isEmpty()) return std::nullopt;
-    const qint64 connecte = droits::exiger(session_, droits::kVenteEncaisser, QStringLiteral("d'enregistrer une vente"));
+    const qint64 connecte =
+        droits::exiger(session_, droits::kVenteEncaisser, QStringLiteral("d'enregistrer une vente"));
     if (connecte != v.userId)
         throw DroitRefuseException(QStringLiteral("La vente doit être enregistrée au nom de l'utilisateur connecté."));
     const vente::Montants m = vente::calculerMontants(v.lignes, v.montantRemise, v.soldeUtilise);
@@ -99,17 +100,17 @@ std::optional<VenteEnregistree> VenteService::saveVente(const VenteDirecte& v) {
     try {
         return db_.transaction([&](SqlExecuteur& c) {
             VenteEnregistree ids;
-            const DbResultat enc = c.executer(kInsererEncaissement,
-                                              {{QStringLiteral("client"), client},
-                                               {QStringLiteral("uid"), v.userId},
-                                               {QStringLiteral("agent"), agent},
-                                               {QStringLiteral("caisse"), caisse},
-                                               {QStringLiteral("total"), m.net},
-                                               {QStringLiteral("remise"), v.montantRemise},
-                                               {QStringLiteral("paye"), v.montantPaye},
-                                               {QStringLiteral("mode"), mode},
-                                               {QStringLiteral("vers"), avecClient ? v.versCompte : Montant()},
-                                               {QStringLiteral("solde"), avecClient ? v.soldeUtilise : Montant()}});
+            const DbResultat enc =
+                c.executer(kInsererEncaissement, {{QStringLiteral("client"), client},
+                                                  {QStringLiteral("uid"), v.userId},
+                                                  {QStringLiteral("agent"), agent},
+                                                  {QStringLiteral("caisse"), caisse},
+                                                  {QStringLiteral("total"), m.net},
+                                                  {QStringLiteral("remise"), v.montantRemise},
+                                                  {QStringLiteral("paye"), v.montantPaye},
+                                                  {QStringLiteral("mode"), mode},
+                                                  {QStringLiteral("vers"), avecClient ? v.versCompte : Montant()},
+                                                  {QStringLiteral("solde"), avecClient ? v.soldeUtilise : Montant()}});
             if (enc.dernierId == 0) throw ErreurMetier(QStringLiteral("Encaissement non créé"));
             ids.encaissementId = qint64(enc.dernierId);
 

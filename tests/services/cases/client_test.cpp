@@ -22,14 +22,11 @@ TEST_P(ClientNom, NomCompletEtInitiales) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cas, ClientNom,
-                         ::testing::Values(CasNom{"  Kouassi  ", "", "Kouassi", "KO"},
-                                           CasNom{"", "Awa", "Awa", "AW"},
+                         ::testing::Values(CasNom{"  Kouassi  ", "", "Kouassi", "KO"}, CasNom{"", "Awa", "Awa", "AW"},
                                            CasNom{"Traoré", "Awa", "Awa Traoré", "AT"},
                                            CasNom{"bar du   port sud", "", "bar du   port sud", "BD"},
-                                           CasNom{"édouard", "", "édouard", "ÉD"},
-                                           CasNom{"x", "", "x", "X"},
-                                           CasNom{"", "", "", ""},
-                                           CasNom{"   ", "", "", ""}),
+                                           CasNom{"édouard", "", "édouard", "ÉD"}, CasNom{"x", "", "x", "X"},
+                                           CasNom{"", "", "", ""}, CasNom{"   ", "", "", ""}),
                          [](const auto& info) { return "cas" + std::to_string(info.index); });
 
 DbLigne ligneClient(std::optional<QString> type, std::optional<QString> solde, std::optional<QString> actif,
@@ -103,7 +100,7 @@ TEST_P(FolioResumeReste, ResteAPayer) {
 
 INSTANTIATE_TEST_SUITE_P(Cas, FolioResumeReste,
                          ::testing::Values(CasReste{"7000.00", std::nullopt, Montant::unites(7000)},  // order folio
-                                           CasReste{"7000.00", "10000.00", Montant()},               // change given
+                                           CasReste{"7000.00", "10000.00", Montant()},                // change given
                                            CasReste{"7000.00", "4000.00", Montant::unites(3000)},
                                            CasReste{std::nullopt, std::nullopt, Montant()}),
                          [](const auto& info) { return "cas" + std::to_string(info.index); });

@@ -180,8 +180,9 @@ TEST_P(VersementClientSolde, SoldeEtSuppressionDuClientDePassage) {
         EXPECT_EQ(solde(id), cas.soldeApres);
     else
         EXPECT_EQ(compter("clients", "id = :id", {{"id", id}}), 0);
-    auto r = sql("SELECT client_id, montant, mode_paiement, notes, cree_par, agent_nom_cache, caisse_id, caisse_texte "
-                 "FROM versements_client");
+    auto r =
+        sql("SELECT client_id, montant, mode_paiement, notes, cree_par, agent_nom_cache, caisse_id, caisse_texte "
+            "FROM versements_client");
     ASSERT_EQ(r.lignes.size(), 1);
     EXPECT_EQ(r.lignes[0].entier("client_id"), id);
     EXPECT_EQ(r.lignes[0].montant("montant"), cas.montant);
@@ -197,8 +198,7 @@ INSTANTIATE_TEST_SUITE_P(
     Cas, VersementClientSolde,
     ::testing::Values(CasVersement{"OrdinaireSolde", "ordinaire", "10000", Montant::unites(10000), nullptr},
                       CasVersement{"StandardSolde", "standard", "10000", Montant::unites(10000), "0.00"},
-                      CasVersement{"OrdinaireResteUnCentime", "ordinaire", "10000.01", Montant::unites(10000),
-                                   "0.01"},
+                      CasVersement{"OrdinaireResteUnCentime", "ordinaire", "10000.01", Montant::unites(10000), "0.01"},
                       CasVersement{"OrdinaireEnAvoir", "ordinaire", "1000", Montant::unites(3000), "-2000.00"},
                       CasVersement{"Remboursement", "standard", "-5000", Montant::unites(-2000), "-3000.00"},
                       CasVersement{"RemboursementSolde", "ordinaire", "-2000", Montant::unites(-2000), nullptr}),

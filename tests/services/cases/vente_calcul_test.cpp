@@ -5,7 +5,9 @@
 #include <ostream>
 
 namespace vente {
-void PrintTo(const PartPaiement& p, std::ostream* os) { *os << p.mode.toStdString() << ' ' << p.montant.texte().toStdString(); }
+void PrintTo(const PartPaiement& p, std::ostream* os) {
+    *os << p.mode.toStdString() << ' ' << p.montant.texte().toStdString();
+}
 }  // namespace vente
 
 namespace {
@@ -35,18 +37,23 @@ TEST_P(RepartitionPaiement, RenduPrisSurEspecesPuisMobilePuisCarte) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cas, RepartitionPaiement,
-    ::testing::Values(
-        CasRepartition{"EspecesAvecRendu", 10000, 7000, 10000, 0, 0, {{"especes", fcfa(7000)}}},
-        CasRepartition{"SansPartToutEnEspeces", 10000, 7000, 0, 0, 0, {{"especes", fcfa(7000)}}},
-        CasRepartition{"Mixte", 11000, 10000, 6000, 5000, 0, {{"especes", fcfa(5000)}, {"mobile", fcfa(5000)}}},
-        CasRepartition{"RenduDepasseLesEspeces", 12500, 10000, 500, 12000, 0, {{"mobile", fcfa(10000)}}},
-        CasRepartition{"RenduJusquALaCarte", 11000, 9500, 0, 1000, 10000, {{"carte", fcfa(9500)}}},
-        CasRepartition{"AvanceSurCredit", 4000, 10000, 4000, 0, 0, {{"especes", fcfa(4000)}}},
-        CasRepartition{"TroisModesExacts", 9000, 9000, 2000, 3000, 4000,
-                       {{"especes", fcfa(2000)}, {"mobile", fcfa(3000)}, {"carte", fcfa(4000)}}},
-        // The overpayment kept on account is change from the split's point of view.
-        CasRepartition{"VersCompteHorsPaiements", 10000, 7000, 10000, 0, 0, {{"especes", fcfa(7000)}}},
-        CasRepartition{"RienRecu", 0, 10000, 0, 5000, 0, {}}),
+    ::testing::Values(CasRepartition{"EspecesAvecRendu", 10000, 7000, 10000, 0, 0, {{"especes", fcfa(7000)}}},
+                      CasRepartition{"SansPartToutEnEspeces", 10000, 7000, 0, 0, 0, {{"especes", fcfa(7000)}}},
+                      CasRepartition{
+                          "Mixte", 11000, 10000, 6000, 5000, 0, {{"especes", fcfa(5000)}, {"mobile", fcfa(5000)}}},
+                      CasRepartition{"RenduDepasseLesEspeces", 12500, 10000, 500, 12000, 0, {{"mobile", fcfa(10000)}}},
+                      CasRepartition{"RenduJusquALaCarte", 11000, 9500, 0, 1000, 10000, {{"carte", fcfa(9500)}}},
+                      CasRepartition{"AvanceSurCredit", 4000, 10000, 4000, 0, 0, {{"especes", fcfa(4000)}}},
+                      CasRepartition{"TroisModesExacts",
+                                     9000,
+                                     9000,
+                                     2000,
+                                     3000,
+                                     4000,
+                                     {{"especes", fcfa(2000)}, {"mobile", fcfa(3000)}, {"carte", fcfa(4000)}}},
+                      // The overpayment kept on account is change from the split's point of view.
+                      CasRepartition{"VersCompteHorsPaiements", 10000, 7000, 10000, 0, 0, {{"especes", fcfa(7000)}}},
+                      CasRepartition{"RienRecu", 0, 10000, 0, 5000, 0, {}}),
     [](const auto& info) { return std::string(info.param.nom); });
 
 TEST(ModePaiementStocke, SelonLesPartsOuCredit) {

@@ -66,8 +66,9 @@ protected:
     // The next id the folios table would give: a sale refused before its transaction consumes none.
     qint64 prochainFolio() {
         sql("ANALYZE TABLE folios");
-        return valeur("SELECT AUTO_INCREMENT FROM information_schema.tables "
-                      "WHERE table_schema = 'tolvane' AND table_name = 'folios'")
+        return valeur(
+                   "SELECT AUTO_INCREMENT FROM information_schema.tables "
+                   "WHERE table_schema = 'tolvane' AND table_name = 'folios'")
             .toLongLong();
     }
 
@@ -198,9 +199,25 @@ INSTANTIATE_TEST_SUITE_P(
         CasCompte{"CreditAvecAvance", "0", "credit", 4000, 4000, 0, 0, "6000.00", "credit", {{"especes", "4000.00"}}},
         CasCompte{"CreditSansRien", "1500", "credit", 0, 0, 0, 0, "11500.00", "credit", {}},
         CasCompte{"CreditUtilise", "-3000", "cash", 7000, 7000, 3000, 0, "0.00", "especes", {{"especes", "7000.00"}}},
-        CasCompte{"TropPercuSurLeCompte", "0", "cash", 13000, 13000, 0, 3000, "-3000.00", "especes",
+        CasCompte{"TropPercuSurLeCompte",
+                  "0",
+                  "cash",
+                  13000,
+                  13000,
+                  0,
+                  3000,
+                  "-3000.00",
+                  "especes",
                   {{"especes", "10000.00"}}},
-        CasCompte{"CreditUtiliseEtGarde", "-3000", "cash", 10000, 10000, 3000, 3000, "-3000.00", "especes",
+        CasCompte{"CreditUtiliseEtGarde",
+                  "-3000",
+                  "cash",
+                  10000,
+                  10000,
+                  3000,
+                  3000,
+                  "-3000.00",
+                  "especes",
                   {{"especes", "7000.00"}}}),
     [](const auto& info) { return std::string(info.param.nom); });
 
