@@ -190,6 +190,12 @@ struct CorrectionCategorie {
     Montant valeurNette;  // surpluses minus shortages
 };
 
+// One row of `categories`.
+struct StockCategorie {
+    qint64 id = 0;
+    QString nom;
+};
+
 // One deletion of the process-wide undo history.
 struct SuppressionEntry {
     QList<StockProduit> produits;
