@@ -14,6 +14,8 @@ namespace droits {
 
 inline constexpr int kVenteEncaisser = 101;  // "Créer / encaisser une vente"
 inline constexpr int kComptesClients = 110;  // "Comptes clients"
+inline constexpr int kAvoirsClients = 111;   // "Avoirs clients"
+inline constexpr int kEncaisserVentesEnAttente = 1106;
 
 // The signed-in user's id; throws DroitRefuseException when nobody is signed in or the sub-right is
 // missing. `action` completes "Vous n'avez pas le droit …" ("d'enregistrer une vente").
