@@ -6,6 +6,8 @@
 #include "session_de_test.h"
 #include "support/db/base_de_test.h"
 
+#include <ostream>
+
 using testsupport::BaseDeDonneesTest;
 
 namespace {
@@ -75,6 +77,7 @@ struct CasValidite {
     QDate aujourdhui;
     std::optional<QDate> expiration;
 };
+void PrintTo(const CasValidite& c, std::ostream* os) { *os << c.nom; }
 
 class ValiditeAvoir : public AvoirsServiceBase, public ::testing::WithParamInterface<CasValidite> {};
 

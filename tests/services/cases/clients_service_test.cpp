@@ -9,6 +9,8 @@
 
 #include <QScopeGuard>
 
+#include <ostream>
+
 using testsupport::BaseDeDonneesTest;
 
 namespace {
@@ -169,6 +171,7 @@ struct CasVersement {
     Montant montant;
     const char* soldeApres;  // nullptr: the client row is gone
 };
+void PrintTo(const CasVersement& c, std::ostream* os) { *os << c.nom; }
 
 class VersementClientSolde : public ClientsServiceBase, public ::testing::WithParamInterface<CasVersement> {};
 

@@ -26,6 +26,7 @@ struct CasRepartition {
     int64_t paye, du, especes, mobile, carte;
     QList<vente::PartPaiement> attendu;
 };
+void PrintTo(const CasRepartition& c, std::ostream* os) { *os << c.nom; }
 
 class RepartitionPaiement : public ::testing::TestWithParam<CasRepartition> {};
 

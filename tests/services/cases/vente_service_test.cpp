@@ -10,6 +10,8 @@
 
 #include <QScopeGuard>
 
+#include <ostream>
+
 using testsupport::BaseDeDonneesTest;
 
 namespace {
@@ -168,6 +170,7 @@ struct CasCompte {
     const char* modeStocke;
     QList<std::pair<QString, QString>> paiements;
 };
+void PrintTo(const CasCompte& c, std::ostream* os) { *os << c.nom; }
 
 class VenteSurCompte : public VenteServiceBase, public ::testing::WithParamInterface<CasCompte> {};
 
@@ -301,6 +304,7 @@ struct CasRefus {
     const char* mode;
     const char* message;
 };
+void PrintTo(const CasRefus& c, std::ostream* os) { *os << c.nom; }
 
 class VenteRefusee : public VenteServiceBase, public ::testing::WithParamInterface<CasRefus> {};
 
