@@ -1,6 +1,7 @@
 #include "main/demarrage.h"
 
 #include "platform/journal.h"
+#include "platform/plugins.h"
 #include "platform/racine.h"
 
 #include "tolvane/plugin.h"
@@ -17,6 +18,7 @@ int demarrer(tolvane::AppEngine* engine) {
     journal::installer();
     QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
     racine::creerDossiers();
+    plugins::installer(engine);
 
     auto* wm = engine->plugin<tolvane::WindowManagerPlugin>();
     if (wm) {
