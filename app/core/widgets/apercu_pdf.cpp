@@ -251,7 +251,7 @@ void ApercuPdf::fermer() {
     ferme_ = true;
     hide();
     emit ferme();
-    close();
+    deleteLater();
 }
 
 void ApercuPdf::paintEvent(QPaintEvent*) {

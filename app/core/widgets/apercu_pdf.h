@@ -41,8 +41,8 @@ struct OptionsApercuPdf {
     bool fermerEnCliquantDehors = true;
     bool imprimer = true;                // through the system print dialog
     bool enregistrer = true;             // save a copy under the file name
-    QString nomTravail;                  // print job's name; "": the file name
-    QList<ActionApercu> actions;         // after the two above
+    QString nomTravail{};                // print job's name; "": the file name
+    QList<ActionApercu> actions{};       // after the two above
     tolvane::PdfPrintingPlugin* impression = nullptr;  // null: the registered plug-in
 };
 

@@ -51,6 +51,13 @@ public:
         return QString::fromUtf8(lancer(QStringLiteral("pdftotext"), a));
     }
     QString textePage(int page) const { return texte(true, page, page); }
+    // pdftotext -raw: the lines in drawing order, words one space apart whatever their sizes; the
+    // closest to the texts as written.
+    QStringList lignesBrutes() const {
+        return QString::fromUtf8(lancer(QStringLiteral("pdftotext"), {QStringLiteral("-raw"), chemin(), QStringLiteral("-")}))
+            .remove(QLatin1Char('\f'))
+            .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
     // The non-empty lines of the layout text, trailing spaces dropped.
     QStringList lignes(int page = 0) const {
         QStringList r;
@@ -80,10 +87,14 @@ public:
         QStringList r = QString::fromUtf8(lancer(QStringLiteral("pdffonts"), {chemin()})).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         return r.mid(2);
     }
+    // Images drawn (pdfimages -list), their transparency masks not counted.
     int images() const {
         const QStringList l = QString::fromUtf8(lancer(QStringLiteral("pdfimages"), {QStringLiteral("-list"), chemin()}))
                                   .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-        return std::max<qsizetype>(0, l.size() - 2);
+        int n = 0;
+        for (const QString& ligne : l.mid(2))
+            if (ligne.split(QLatin1Char(' '), Qt::SkipEmptyParts).value(2) == QLatin1String("image")) ++n;
+        return n;
     }
     // Every word with its box (pdftotext -bbox).
     QList<Mot> mots() const {
