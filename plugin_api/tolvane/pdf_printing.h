@@ -31,16 +31,13 @@ public:
     // prevail. True once the print system has accepted the job.
     virtual bool printPdf(const QString& printer, const QByteArray& pdf, const QString& jobName, QString* error) = 0;
     // Hands bytes to the named printer as they are (ESC/POS, drawer pulse), as a raw job.
-    virtual bool printRaw(const QString& printer, const QByteArray& bytes, const QString& jobName,
-                          QString* error) = 0;
+    virtual bool printRaw(const QString& printer, const QByteArray& bytes, const QString& jobName, QString* error) = 0;
     // The system print dialog (printer, copies, pages), then the job; false with an empty `error`
     // when the user cancels.
-    virtual bool printWithDialog(QWidget* parent, const QByteArray& pdf, const QString& jobName,
-                                 QString* error) = 0;
+    virtual bool printWithDialog(QWidget* parent, const QByteArray& pdf, const QString& jobName, QString* error) = 0;
     // Asks where to save (proposing `suggestedName`, a file name or a full path), then writes the
     // file atomically; false with an empty `error` when the user cancels.
-    virtual bool savePdf(QWidget* parent, const QByteArray& pdf, const QString& suggestedName,
-                         QString* error) = 0;
+    virtual bool savePdf(QWidget* parent, const QByteArray& pdf, const QString& suggestedName, QString* error) = 0;
 };
 
 }  // namespace tolvane

@@ -55,9 +55,11 @@ bool envoyer(const QString& imprimante, const QByteArray& octets, const QString&
     const QByteArray nom = imprimante.toUtf8();
     const QByteArray titre = (nomTravail.isEmpty() ? QStringLiteral("TOLVANE") : nomTravail).toUtf8();
     if (!imprimanteExiste(nom)) return echec(QStringLiteral("Imprimante introuvable : « %1 ».").arg(imprimante));
-    const int job = cupsCreateJob(CUPS_HTTP_DEFAULT, nom.constData(), titre.constData(), options.nombre(), options.options());
+    const int job =
+        cupsCreateJob(CUPS_HTTP_DEFAULT, nom.constData(), titre.constData(), options.nombre(), options.options());
     if (job <= 0) return echec(QStringLiteral("Échec de l'impression sur « %1 » : %2").arg(imprimante, texteCups()));
-    if (cupsStartDocument(CUPS_HTTP_DEFAULT, nom.constData(), job, titre.constData(), format, 1) != HTTP_STATUS_CONTINUE) {
+    if (cupsStartDocument(CUPS_HTTP_DEFAULT, nom.constData(), job, titre.constData(), format, 1) !=
+        HTTP_STATUS_CONTINUE) {
         const QString texte = texteCups();
         cupsCancelJob2(CUPS_HTTP_DEFAULT, nom.constData(), job, 0);
         return echec(QStringLiteral("Échec de l'impression sur « %1 » : %2").arg(imprimante, texte));
@@ -133,16 +135,25 @@ public:
         OptionsJob options;
         if (printer.copyCount() > 1) {
             options.ajouter("copies", QByteArray::number(printer.copyCount()));
-            options.ajouter("multiple-document-handling", printer.collateCopies() ? "separate-documents-collated-copies"
-                                                                                  : "separate-documents-uncollated-copies");
+            options.ajouter("multiple-document-handling", printer.collateCopies()
+                                                              ? "separate-documents-collated-copies"
+                                                              : "separate-documents-uncollated-copies");
         }
         if (printer.printRange() == QPrinter::PageRange && printer.fromPage() > 0)
-            options.ajouter("page-ranges", QByteArray::number(printer.fromPage()) + '-' + QByteArray::number(printer.toPage()));
+            options.ajouter("page-ranges",
+                            QByteArray::number(printer.fromPage()) + '-' + QByteArray::number(printer.toPage()));
         switch (printer.duplex()) {
-            case QPrinter::DuplexNone: options.ajouter("sides", "one-sided"); break;
-            case QPrinter::DuplexLongSide: options.ajouter("sides", "two-sided-long-edge"); break;
-            case QPrinter::DuplexShortSide: options.ajouter("sides", "two-sided-short-edge"); break;
-            case QPrinter::DuplexAuto: break;
+            case QPrinter::DuplexNone:
+                options.ajouter("sides", "one-sided");
+                break;
+            case QPrinter::DuplexLongSide:
+                options.ajouter("sides", "two-sided-long-edge");
+                break;
+            case QPrinter::DuplexShortSide:
+                options.ajouter("sides", "two-sided-short-edge");
+                break;
+            case QPrinter::DuplexAuto:
+                break;
         }
         if (printer.pageLayout().orientation() == QPageLayout::Landscape) options.ajouter("orientation-requested", "4");
         return envoyer(printer.printerName(), pdf, jobName, CUPS_FORMAT_PDF, options, error);

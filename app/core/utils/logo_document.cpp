@@ -26,7 +26,8 @@ std::optional<QImage> decoder(const QByteArray& octets, QString* erreur) {
 
 std::optional<QImage> chargerLogo(const QString& logoData, const QString& logoUrl, const QString& module) {
     if (!logoData.isEmpty()) {
-        const auto decode = QByteArray::fromBase64Encoding(logoData.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+        const auto decode =
+            QByteArray::fromBase64Encoding(logoData.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
         QString erreur;
         if (!decode) {
             erreur = QStringLiteral("texte Base64 invalide");

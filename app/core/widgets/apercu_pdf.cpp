@@ -81,8 +81,8 @@ ApercuPdf::ApercuPdf(QWidget* fenetre, ConstructeurPdf constructeur, QString nom
 
     auto* entete = new QHBoxLayout;
     auto* icone = new QLabel(carte_);
-    icone->setPixmap(QIcon::fromTheme(QStringLiteral("application-pdf"), style()->standardIcon(QStyle::SP_FileIcon))
-                         .pixmap(20, 20));
+    icone->setPixmap(
+        QIcon::fromTheme(QStringLiteral("application-pdf"), style()->standardIcon(QStyle::SP_FileIcon)).pixmap(20, 20));
     entete->addWidget(icone);
     entete->addWidget(new TitreCoupe(titre_, carte_), 1);
     auto* fermeture = new QToolButton(carte_);
@@ -227,8 +227,8 @@ void ApercuPdf::imprimerDocument() {
     tolvane::PdfPrintingPlugin* i = impression();
     if (!i) return afficherEtat(QStringLiteral("L'impression n'est pas disponible sur ce poste."), true);
     QString erreur;
-    const bool ok = i->printWithDialog(window(), octets_, options_.nomTravail.isEmpty() ? nomFichier_ : options_.nomTravail,
-                                       &erreur);
+    const bool ok = i->printWithDialog(window(), octets_,
+                                       options_.nomTravail.isEmpty() ? nomFichier_ : options_.nomTravail, &erreur);
     if (!erreur.isEmpty())
         afficherEtat(erreur, true);
     else if (ok)

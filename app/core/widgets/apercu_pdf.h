@@ -36,13 +36,13 @@ struct ActionApercu {
 
 struct OptionsApercuPdf {
     int largeurMax = 720;
-    int hauteurMax = 0;                  // 0: the window's height less the insets
-    int retrait = 16;                    // from the window's edges
+    int hauteurMax = 0;  // 0: the window's height less the insets
+    int retrait = 16;    // from the window's edges
     bool fermerEnCliquantDehors = true;
-    bool imprimer = true;                // through the system print dialog
-    bool enregistrer = true;             // save a copy under the file name
-    QString nomTravail{};                // print job's name; "": the file name
-    QList<ActionApercu> actions{};       // after the two above
+    bool imprimer = true;                              // through the system print dialog
+    bool enregistrer = true;                           // save a copy under the file name
+    QString nomTravail{};                              // print job's name; "": the file name
+    QList<ActionApercu> actions{};                     // after the two above
     tolvane::PdfPrintingPlugin* impression = nullptr;  // null: the registered plug-in
 };
 
@@ -57,7 +57,7 @@ public:
     QPdfDocument* document() const { return document_; }
     QPdfView* vue() const { return vue_; }
     QWidget* carte() const { return carte_; }
-    QString message() const;   // the state line (loading, failure, saved)
+    QString message() const;  // the state line (loading, failure, saved)
     bool estPret() const { return pret_; }
     void fermer();
 

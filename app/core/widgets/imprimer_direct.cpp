@@ -61,9 +61,9 @@ void imprimerDirect(QWidget* contexte, const QString& nomTravail, ConstructeurPd
                     terminer({});
                     return;
                 }
-                auto* boite = new QMessageBox(QMessageBox::Warning, QStringLiteral("Impression impossible"),
-                                              QStringLiteral("Aucune imprimante détectée."), QMessageBox::Ok,
-                                              garde->window());
+                auto* boite =
+                    new QMessageBox(QMessageBox::Warning, QStringLiteral("Impression impossible"),
+                                    QStringLiteral("Aucune imprimante détectée."), QMessageBox::Ok, garde->window());
                 boite->setAttribute(Qt::WA_DeleteOnClose);
                 boite->button(QMessageBox::Ok)->setText(QStringLiteral("OK"));
                 QObject::connect(boite, &QDialog::finished, boite, [terminer] { terminer({}); });

@@ -114,7 +114,8 @@ QList<std::pair<double, double>> Ligne::disposer(Contexte& c, double largeur) co
     double occupe = fixe + ecarts;
     for (qsizetype i = 0; i < n; ++i) {
         const Case& cs = cases_.at(i);
-        if (cs.largeur.mode == Largeur::Mode::Part && parts > 0) w[i] = reste * std::max(0.0, cs.largeur.valeur) / parts;
+        if (cs.largeur.mode == Largeur::Mode::Part && parts > 0)
+            w[i] = reste * std::max(0.0, cs.largeur.valeur) / parts;
         if (cs.largeur.mode != Largeur::Mode::Fixe) occupe += w[i];
     }
     double x = 0;
@@ -265,10 +266,10 @@ Boite::Boite(Bloc contenu, StyleBoite style) : contenu_(std::move(contenu)), sty
 
 double Boite::hauteur(Contexte& c, double largeur) const {
     if (style_.hauteur > 0) return style_.hauteur;
-    const double w = (style_.largeur > 0 ? std::min(style_.largeur, largeur) : largeur) - style_.marge.left() -
-                     style_.marge.right();
-    const double h = (contenu_ ? contenu_->hauteur(c, std::max(0.0, w)) : 0) + style_.marge.top() +
-                     style_.marge.bottom();
+    const double w =
+        (style_.largeur > 0 ? std::min(style_.largeur, largeur) : largeur) - style_.marge.left() - style_.marge.right();
+    const double h =
+        (contenu_ ? contenu_->hauteur(c, std::max(0.0, w)) : 0) + style_.marge.top() + style_.marge.bottom();
     return std::max(h, style_.hauteurMin);
 }
 
@@ -284,7 +285,8 @@ void Boite::dessiner(Peintre& p, const QRectF& zone) const {
         if (style_.alignement == Alignement::Centre) r.moveLeft(zone.left() + (zone.width() - style_.largeur) / 2);
         if (style_.alignement == Alignement::Droite) r.moveRight(zone.right());
     }
-    r.setHeight(std::max(zone.height(), hauteur(p.contexte(), r.width())));
+    // A fixed height stays fixed; otherwise the box fills what its row or column gives it.
+    r.setHeight(style_.hauteur > 0 ? style_.hauteur : std::max(zone.height(), hauteur(p.contexte(), r.width())));
     if (style_.fond.isValid()) p.rectangle(r, style_.fond);
     if (contenu_) {
         const QRectF interieur = r.marginsRemoved(style_.marge);
@@ -352,7 +354,9 @@ Bloc image(const QImage& img, double hauteur, double largeur, Alignement alignem
     return std::make_shared<Image>(img, hauteur, largeur, alignement);
 }
 Bloc ligne(QList<Case> cases, OptionsLigne options) { return std::make_shared<Ligne>(std::move(cases), options); }
-Bloc colonne(QList<Bloc> enfants, double espacement) { return std::make_shared<Colonne>(std::move(enfants), espacement); }
+Bloc colonne(QList<Bloc> enfants, double espacement) {
+    return std::make_shared<Colonne>(std::move(enfants), espacement);
+}
 Bloc boite(Bloc contenu, StyleBoite style) { return std::make_shared<Boite>(std::move(contenu), std::move(style)); }
 Bloc superposition(Bloc base, QList<Placement> dessus) {
     return std::make_shared<Superposition>(std::move(base), std::move(dessus));

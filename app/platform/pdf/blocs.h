@@ -59,7 +59,8 @@ private:
 // A horizontal rule across the width, `epaisseur` high.
 class Filet : public Element {
 public:
-    explicit Filet(double epaisseur = 0.5, QColor couleur = QColor(0, 0, 0)) : epaisseur_(epaisseur), couleur_(couleur) {}
+    explicit Filet(double epaisseur = 0.5, QColor couleur = QColor(0, 0, 0))
+        : epaisseur_(epaisseur), couleur_(couleur) {}
     double hauteur(Contexte&, double) const override { return epaisseur_; }
     void dessiner(Peintre& p, const QRectF& zone) const override;
 
@@ -101,9 +102,9 @@ struct Case {
 };
 
 struct OptionsLigne {
-    double espacement = 0;                                     // between cells
-    Alignement alignement = Alignement::Gauche;                // the cells as a group, when none takes a share
-    AlignementVertical vertical = AlignementVertical::Haut;    // each cell in the row's height
+    double espacement = 0;                                   // between cells
+    Alignement alignement = Alignement::Gauche;              // the cells as a group, when none takes a share
+    AlignementVertical vertical = AlignementVertical::Haut;  // each cell in the row's height
 };
 
 // Blocks side by side, as high as the highest.
@@ -143,16 +144,16 @@ constexpr int haut = 1, bas = 2, gauche = 4, droite = 8, tous = 15;
 }
 
 struct StyleBoite {
-    QMarginsF marge{};                                        // inner space
-    QColor fond{};                                            // invalid: none
-    double trait = 0;                                         // border, 0: none
+    QMarginsF marge{};  // inner space
+    QColor fond{};      // invalid: none
+    double trait = 0;   // border, 0: none
     QColor couleurTrait = QColor(0, 0, 0);
-    int bords = bord::tous;                                 // which sides the border draws
-    double largeur = 0;                                       // fixed width; 0: the width given
-    double hauteur = 0;                                       // fixed height; 0: the content's
+    int bords = bord::tous;  // which sides the border draws
+    double largeur = 0;      // fixed width; 0: the width given
+    double hauteur = 0;      // fixed height; 0: the content's
     double hauteurMin = 0;
-    Alignement alignement = Alignement::Gauche;               // a narrower box in the width given
-    AlignementVertical vertical = AlignementVertical::Haut;   // the content in a taller box
+    Alignement alignement = Alignement::Gauche;              // a narrower box in the width given
+    AlignementVertical vertical = AlignementVertical::Haut;  // the content in a taller box
 };
 
 // One block with inner space, background, border and optional fixed size.

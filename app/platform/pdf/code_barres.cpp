@@ -20,9 +20,12 @@ struct SymboleZint {
 
 QString nomSymbologie(Symbologie s) {
     switch (s) {
-        case Symbologie::Code128: return QStringLiteral("Code 128");
-        case Symbologie::Ean13: return QStringLiteral("EAN-13");
-        case Symbologie::Qr: return QStringLiteral("QR");
+        case Symbologie::Code128:
+            return QStringLiteral("Code 128");
+        case Symbologie::Ean13:
+            return QStringLiteral("EAN-13");
+        case Symbologie::Qr:
+            return QStringLiteral("QR");
     }
     return {};
 }
@@ -32,12 +35,15 @@ QString nomSymbologie(Symbologie s) {
 CodeBarres::CodeBarres(Symbologie symbologie, QString donnees, OptionsCodeBarres options)
     : symbologie_(symbologie), donnees_(std::move(donnees)), options_(std::move(options)) {
     SymboleZint z;
-    if (!z.s) throw ErreurMetier(QStringLiteral("Code %1 impossible : mémoire insuffisante").arg(nomSymbologie(symbologie_)));
+    if (!z.s)
+        throw ErreurMetier(QStringLiteral("Code %1 impossible : mémoire insuffisante").arg(nomSymbologie(symbologie_)));
     zint_symbol* s = z.s;
     s->input_mode = UNICODE_MODE;
     s->show_hrt = 0;
     switch (symbologie_) {
-        case Symbologie::Code128: s->symbology = BARCODE_CODE128; break;
+        case Symbologie::Code128:
+            s->symbology = BARCODE_CODE128;
+            break;
         case Symbologie::Ean13:
             s->symbology = BARCODE_EANX;
             s->show_hrt = options_.texte ? 1 : 0;
@@ -52,9 +58,11 @@ CodeBarres::CodeBarres(Symbologie symbologie, QString donnees, OptionsCodeBarres
         // zint also takes add-ons and shorter EAN-8 codes: a till label is 12 digits, or 13 with its check digit.
         const bool chiffres = std::all_of(utf8.begin(), utf8.end(), [](char ch) { return ch >= '0' && ch <= '9'; });
         if (!chiffres || (utf8.size() != 12 && utf8.size() != 13))
-            throw ErreurMetier(QStringLiteral("Code EAN-13 invalide : « %1 » (12 ou 13 chiffres attendus)").arg(donnees_));
+            throw ErreurMetier(
+                QStringLiteral("Code EAN-13 invalide : « %1 » (12 ou 13 chiffres attendus)").arg(donnees_));
     }
-    if (utf8.isEmpty()) throw ErreurMetier(QStringLiteral("Code %1 impossible : aucune donnée").arg(nomSymbologie(symbologie_)));
+    if (utf8.isEmpty())
+        throw ErreurMetier(QStringLiteral("Code %1 impossible : aucune donnée").arg(nomSymbologie(symbologie_)));
     int rc = ZBarcode_Encode(s, reinterpret_cast<const unsigned char*>(utf8.constData()), int(utf8.size()));
     if (rc < ZINT_ERROR) rc = ZBarcode_Buffer_Vector(s, 0);
     if (rc >= ZINT_ERROR || !s->vector) {
@@ -69,7 +77,8 @@ CodeBarres::CodeBarres(Symbologie symbologie, QString donnees, OptionsCodeBarres
         s->height = float(std::max(1.0, options_.hauteur / echelle));
         rc = ZBarcode_Buffer_Vector(s, 0);
         if (rc >= ZINT_ERROR || !s->vector)
-            throw ErreurMetier(QStringLiteral("Code EAN-13 impossible pour « %1 » : %2").arg(donnees_, QString::fromUtf8(s->errtxt)));
+            throw ErreurMetier(
+                QStringLiteral("Code EAN-13 impossible pour « %1 » : %2").arg(donnees_, QString::fromUtf8(s->errtxt)));
     }
     largeurModules_ = s->vector->width;
     hauteurModules_ = s->vector->height;

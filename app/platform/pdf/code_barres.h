@@ -41,7 +41,7 @@ private:
         QPointF position;  // modules: centre of the base line
         double taille;     // modules
         QString texte;
-        int alignement;    // zint: 0 centre, 1 left, 2 right
+        int alignement;  // zint: 0 centre, 1 left, 2 right
     };
     QSizeF tailleSymbole(double largeurDispo) const;  // points, without the text under it
     double hauteurTexte(Contexte& c, double largeur) const;

@@ -81,7 +81,8 @@ QByteArray Document::generer() const {
             Bloc b;
             const double he = hauteurBande(c, entete_, page, largeur, &b);
             const double hp = hauteurBande(c, pied_, page, largeur, &b);
-            const double dispo = format_.hauteurUtile() - (he > 0 ? he + ecartEntete_ : 0) - (hp > 0 ? hp + ecartPied_ : 0);
+            const double dispo =
+                format_.hauteurUtile() - (he > 0 ? he + ecartEntete_ : 0) - (hp > 0 ? hp + ecartPied_ : 0);
             const Coupe k = reste->couper(c, largeur, dispo, true);
             corps.push_back(k.avant);
             reste = k.apres;
@@ -127,7 +128,8 @@ void Document::enregistrer(const QString& chemin) const {
         throw ErreurMetier(QStringLiteral("Enregistrement du PDF impossible (%1) : %2").arg(chemin, f.errorString()));
 }
 
-FabriqueBande piedPagination(const Style& style, const QString& modele, double hauteur, double filet, double ecartFilet) {
+FabriqueBande piedPagination(const Style& style, const QString& modele, double hauteur, double filet,
+                             double ecartFilet) {
     return [=](const InfoPage& page) -> Bloc {
         Bloc t = texte(modele.arg(page.numero).arg(page.total), style);
         if (hauteur > 0) t = boite(t, StyleBoite{.hauteur = hauteur, .vertical = AlignementVertical::Milieu});

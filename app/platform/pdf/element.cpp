@@ -80,8 +80,8 @@ Composition composer(Contexte& c, const QString& texte, const Style& s, double l
     source.remove(QLatin1Char('\r'));
     struct Morceau {
         QString texte;
-        double largeur;  // device units
-        qsizetype debut; // offset in `source`
+        double largeur;   // device units
+        qsizetype debut;  // offset in `source`
     };
     QList<Morceau> morceaux;
     const qsizetype limite = std::max(0, s.maxLignes);

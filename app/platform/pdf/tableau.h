@@ -21,44 +21,64 @@ struct ColonneTableau {
 
 struct Cellule {
     QString texte;
-    Bloc contenu;                     // drawn instead of the text when set (image, barcode, column…)
-    std::optional<Style> style;       // default: the row's style, aligned as the column
-    QColor fond;                      // invalid: the row's background
-    int etendue = 1;                  // columns the cell spans
+    Bloc contenu;                // drawn instead of the text when set (image, barcode, column…)
+    std::optional<Style> style;  // default: the row's style, aligned as the column
+    QColor fond;                 // invalid: the row's background
+    int etendue = 1;             // columns the cell spans
     bool bordure = true;
     std::optional<Alignement> alignement;
 
     Cellule() = default;
-    Cellule(const QString& t) : texte(t) {}                       // NOLINT: a text is a cell
-    Cellule(const char* t) : texte(QString::fromUtf8(t)) {}       // NOLINT
+    Cellule(const QString& t) : texte(t) {}                  // NOLINT: a text is a cell
+    Cellule(const char* t) : texte(QString::fromUtf8(t)) {}  // NOLINT
     Cellule(const QString& t, const Style& s) : texte(t), style(s) {}
-    Cellule(Bloc b) : contenu(std::move(b)) {}                    // NOLINT
+    Cellule(Bloc b) : contenu(std::move(b)) {}  // NOLINT
 
-    Cellule avecFond(const QColor& c) const { Cellule x = *this; x.fond = c; return x; }
-    Cellule sansBordure() const { Cellule x = *this; x.bordure = false; return x; }
-    Cellule sur(int colonnes) const { Cellule x = *this; x.etendue = colonnes; return x; }
-    Cellule aligne(Alignement a) const { Cellule x = *this; x.alignement = a; return x; }
-    Cellule enStyle(const Style& s) const { Cellule x = *this; x.style = s; return x; }
+    Cellule avecFond(const QColor& c) const {
+        Cellule x = *this;
+        x.fond = c;
+        return x;
+    }
+    Cellule sansBordure() const {
+        Cellule x = *this;
+        x.bordure = false;
+        return x;
+    }
+    Cellule sur(int colonnes) const {
+        Cellule x = *this;
+        x.etendue = colonnes;
+        return x;
+    }
+    Cellule aligne(Alignement a) const {
+        Cellule x = *this;
+        x.alignement = a;
+        return x;
+    }
+    Cellule enStyle(const Style& s) const {
+        Cellule x = *this;
+        x.style = s;
+        return x;
+    }
 };
 
 struct StyleTableau {
-    Style corps{};                                            // body rows
-    Style entete = Style{}.enGras();                          // header rows
+    Style corps{};                    // body rows
+    Style entete = Style{}.enGras();  // header rows
     QColor fondEntete = QColor(224, 224, 224);
-    double trait = 0.5;                                       // cell borders; 0: none
+    double trait = 0.5;  // cell borders; 0: none
     QColor couleurTrait = QColor(0, 0, 0);
-    QMarginsF marge = QMarginsF(4, 3, 4, 3);                  // inner space of every cell
+    QMarginsF marge = QMarginsF(4, 3, 4, 3);  // inner space of every cell
     AlignementVertical vertical = AlignementVertical::Milieu;
-    double hauteurLigne = 0;                                  // fixed body row height; 0: the content's
-    double hauteurEntete = 0;                                 // fixed header row height; 0: the content's
-    double hauteurMin = 0;                                    // least height of a content-sized row
+    double hauteurLigne = 0;   // fixed body row height; 0: the content's
+    double hauteurEntete = 0;  // fixed header row height; 0: the content's
+    double hauteurMin = 0;     // least height of a content-sized row
     bool repeterEntete = true;
 };
 
 struct OptionsLigneTableau {
-    double hauteur = 0;           // this row's fixed height; 0: the table's rule
-    QColor fond{};                // background of the row's cells
-    std::optional<Style> style{}; // style of the row's texts
+    double hauteur = 0;            // this row's fixed height; 0: the table's rule
+    QColor fond{};                 // background of the row's cells
+    std::optional<Style> style{};  // style of the row's texts
 };
 
 class Tableau : public Element {

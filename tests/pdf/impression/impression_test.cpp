@@ -131,7 +131,8 @@ TEST_F(AvecSpouleur, LesTravauxPdfEtBrutArriventOctetPourOctet) {
 
 TEST_F(AvecSpouleur, UneImprimanteInconnueEstRefuseeAvecSonNom) {
     QString erreur;
-    EXPECT_FALSE(impression()->printPdf(QStringLiteral("Cuisine"), documentDeDeuxPages(), QStringLiteral("x"), &erreur));
+    EXPECT_FALSE(
+        impression()->printPdf(QStringLiteral("Cuisine"), documentDeDeuxPages(), QStringLiteral("x"), &erreur));
     EXPECT_EQ(erreur, QStringLiteral("Imprimante introuvable : « Cuisine »."));
     EXPECT_FALSE(impression()->printRaw(QString(), "x", QStringLiteral("x"), &erreur));
     EXPECT_EQ(erreur, QStringLiteral("Aucune imprimante choisie."));
@@ -163,9 +164,10 @@ TEST_P(ChoixDeLImprimante, LaRegleDuPoste) {
 }
 
 namespace {
-const QList<tolvane::PrinterInfo> kTrois{{QStringLiteral("A4-Bureau"), false}, {QStringLiteral("Caisse"), true},
-                                         {QStringLiteral("Factures"), false}};
-const QList<tolvane::PrinterInfo> kSansDefaut{{QStringLiteral("A4-Bureau"), false}, {QStringLiteral("Factures"), false}};
+const QList<tolvane::PrinterInfo> kTrois{
+    {QStringLiteral("A4-Bureau"), false}, {QStringLiteral("Caisse"), true}, {QStringLiteral("Factures"), false}};
+const QList<tolvane::PrinterInfo> kSansDefaut{{QStringLiteral("A4-Bureau"), false},
+                                              {QStringLiteral("Factures"), false}};
 }  // namespace
 
 INSTANTIATE_TEST_SUITE_P(
@@ -219,13 +221,15 @@ TEST_F(AvecSpouleur, SansAucuneImprimanteUnAvertissementEtRienDImprime) {
             ++construits;
             return QByteArray();
         },
-        {.impression = impression()}, [&](const ResultatImpressionDirecte& r) {
+        {.impression = impression()},
+        [&](const ResultatImpressionDirecte& r) {
             ++fins;
             EXPECT_FALSE(r.imprime);
             EXPECT_TRUE(r.erreur.isEmpty());
         });
     QMessageBox* boite = nullptr;
-    ASSERT_TRUE(testsupport::attendre([&] { return (boite = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())); }, 20000));
+    ASSERT_TRUE(testsupport::attendre(
+        [&] { return (boite = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())); }, 20000));
     EXPECT_EQ(boite->windowTitle(), QStringLiteral("Impression impossible"));
     EXPECT_EQ(boite->text(), QStringLiteral("Aucune imprimante détectée."));
     EXPECT_EQ(boite->icon(), QMessageBox::Warning);
@@ -244,8 +248,9 @@ TEST_F(AvecSpouleur, SansImprimanteNiEcranOuvertRienNeSAffiche) {
     auto* ecran = new QWidget;
     ecran->show();
     bool fini = false;
-    imprimerDirect(ecran, QStringLiteral("Liste"), [](const pdf::FormatPage&) { return QByteArray(); },
-                   {.impression = impression()}, [&](const ResultatImpressionDirecte&) { fini = true; });
+    imprimerDirect(
+        ecran, QStringLiteral("Liste"), [](const pdf::FormatPage&) { return QByteArray(); },
+        {.impression = impression()}, [&](const ResultatImpressionDirecte&) { fini = true; });
     delete ecran;  // the screen closes while the printers are listed
     QTest::qWait(1500);
     EXPECT_FALSE(fini);
@@ -273,7 +278,8 @@ TEST_F(AvecSpouleur, LaBoiteDImpressionDuSystemeEnvoieLeDocumentTelQuel) {
     const QByteArray pdf = documentDeDeuxPages();
     accepterDialogue<QPrintDialog>();
     QString erreur;
-    EXPECT_TRUE(impression()->printWithDialog(nullptr, pdf, QStringLiteral("Document"), &erreur)) << erreur.toStdString();
+    EXPECT_TRUE(impression()->printWithDialog(nullptr, pdf, QStringLiteral("Document"), &erreur))
+        << erreur.toStdString();
     ASSERT_TRUE(recu(caisse));
     EXPECT_EQ(caisse.travaux().at(0), pdf);
 }
@@ -340,7 +346,8 @@ TEST_F(Apercu, SansFermetureParClicACoteSeulLeBoutonFerme) {
 }
 
 TEST_F(Apercu, UnDocumentQuiNeSeConstruitPasAfficheSonErreur) {
-    QPointer<ApercuPdf> a = ouvrir([]() -> QByteArray { throw ErreurMetier(QStringLiteral("Police illisible : arial.ttf")); });
+    QPointer<ApercuPdf> a =
+        ouvrir([]() -> QByteArray { throw ErreurMetier(QStringLiteral("Police illisible : arial.ttf")); });
     QString echec;
     QObject::connect(a, &ApercuPdf::echec, [&](const QString& m) { echec = m; });
     ASSERT_TRUE(testsupport::attendre([&] { return !echec.isEmpty(); }, 20000));

@@ -50,9 +50,9 @@ public:
 
     // A raw queue sending to 127.0.0.1:`port`.
     bool ajouterFile(const QString& nom, quint16 port, bool parDefaut = false) {
-        if (!lancer(QStringLiteral("lpadmin"), {QStringLiteral("-p"), nom, QStringLiteral("-E"), QStringLiteral("-v"),
-                                                QStringLiteral("socket://127.0.0.1:%1").arg(port), QStringLiteral("-m"),
-                                                QStringLiteral("raw")}))
+        if (!lancer(QStringLiteral("lpadmin"),
+                    {QStringLiteral("-p"), nom, QStringLiteral("-E"), QStringLiteral("-v"),
+                     QStringLiteral("socket://127.0.0.1:%1").arg(port), QStringLiteral("-m"), QStringLiteral("raw")}))
             return false;
         return !parDefaut || lancer(QStringLiteral("lpadmin"), {QStringLiteral("-d"), nom});
     }
@@ -62,7 +62,8 @@ public:
         p.start(QStringLiteral("lpstat"), {QStringLiteral("-e")});
         p.waitForFinished(10000);
         for (const QByteArray& nom : p.readAllStandardOutput().split('\n'))
-            if (!nom.trimmed().isEmpty()) lancer(QStringLiteral("lpadmin"), {QStringLiteral("-x"), QString::fromUtf8(nom.trimmed())});
+            if (!nom.trimmed().isEmpty())
+                lancer(QStringLiteral("lpadmin"), {QStringLiteral("-x"), QString::fromUtf8(nom.trimmed())});
     }
     QString socket() const { return dossier_.path() + QStringLiteral("/cups.sock"); }
 
@@ -89,7 +90,8 @@ private:
     }
 
     void demarrer() {
-        const QString cupsd = QStandardPaths::findExecutable(QStringLiteral("cupsd"), {QStringLiteral("/usr/sbin"), QStringLiteral("/sbin")});
+        const QString cupsd = QStandardPaths::findExecutable(QStringLiteral("cupsd"),
+                                                             {QStringLiteral("/usr/sbin"), QStringLiteral("/sbin")});
         if (cupsd.isEmpty()) {
             raison_() = QStringLiteral("cupsd est introuvable (paquet cups)");
             return;
@@ -99,8 +101,9 @@ private:
             return;
         }
         // The filters and backends run as another user: they must reach the spool.
-        QFile::setPermissions(dossier_.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
-                                                   QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther |
+        QFile::setPermissions(dossier_.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                   QFileDevice::ExeOwner | QFileDevice::ReadGroup |
+                                                   QFileDevice::ExeGroup | QFileDevice::ReadOther |
                                                    QFileDevice::ExeOther);
         const QString d = dossier_.path();
         for (const char* s : {"spool", "cache", "state", "log", "tmp"}) QDir(d).mkpath(QString::fromLatin1(s));
@@ -113,23 +116,26 @@ private:
             // Not root: cupsd runs as the user it is started by.
             const passwd* pw = getpwuid(geteuid());
             const group* gr = getgrgid(getegid());
-            utilisateur = QStringLiteral("User %1\nGroup %2\n").arg(QString::fromLocal8Bit(pw ? pw->pw_name : ""),
-                                                                     QString::fromLocal8Bit(gr ? gr->gr_name : ""));
+            utilisateur =
+                QStringLiteral("User %1\nGroup %2\n")
+                    .arg(QString::fromLocal8Bit(pw ? pw->pw_name : ""), QString::fromLocal8Bit(gr ? gr->gr_name : ""));
         }
         ecrire(d + QStringLiteral("/cupsd.conf"),
-               QStringLiteral("Listen 127.0.0.1:%1\nListen %2\nLogLevel warn\nBrowsing Off\nDefaultAuthType None\n"
-                              "WebInterface No\n<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
-                              "<Policy default>\n  <Limit All>\n    Order allow,deny\n    Allow all\n  </Limit>\n</Policy>\n")
+               QStringLiteral(
+                   "Listen 127.0.0.1:%1\nListen %2\nLogLevel warn\nBrowsing Off\nDefaultAuthType None\n"
+                   "WebInterface No\n<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
+                   "<Policy default>\n  <Limit All>\n    Order allow,deny\n    Allow all\n  </Limit>\n</Policy>\n")
                    .arg(port)
                    .arg(socket()));
-        ecrire(d + QStringLiteral("/cups-files.conf"),
-               QStringLiteral("ServerRoot %1\nRequestRoot %1/spool\nCacheDir %1/cache\nStateDir %1/state\nTempDir %1/tmp\n"
-                              "ErrorLog %1/log/error_log\nAccessLog %1/log/access_log\nPageLog %1/log/page_log\n"
-                              "SystemGroup root\n%2")
-                   .arg(d, utilisateur));
+        ecrire(
+            d + QStringLiteral("/cups-files.conf"),
+            QStringLiteral("ServerRoot %1\nRequestRoot %1/spool\nCacheDir %1/cache\nStateDir %1/state\nTempDir %1/tmp\n"
+                           "ErrorLog %1/log/error_log\nAccessLog %1/log/access_log\nPageLog %1/log/page_log\n"
+                           "SystemGroup root\n%2")
+                .arg(d, utilisateur));
         cupsd_.setProcessChannelMode(QProcess::MergedChannels);
-        cupsd_.start(cupsd, {QStringLiteral("-f"), QStringLiteral("-c"), d + QStringLiteral("/cupsd.conf"), QStringLiteral("-s"),
-                             d + QStringLiteral("/cups-files.conf")});
+        cupsd_.start(cupsd, {QStringLiteral("-f"), QStringLiteral("-c"), d + QStringLiteral("/cupsd.conf"),
+                             QStringLiteral("-s"), d + QStringLiteral("/cups-files.conf")});
         if (!cupsd_.waitForStarted(5000)) {
             raison_() = QStringLiteral("cupsd ne démarre pas : %1").arg(cupsd_.errorString());
             return;

@@ -66,21 +66,22 @@ TEST_P(CodesRelus, LeCodeDessineSeDecodeALIdentique) {
 
 INSTANTIATE_TEST_SUITE_P(
     Symbologies, CodesRelus,
-    ::testing::Values(
-        CasCode{"Code128", Symbologie::Code128, QStringLiteral("F12345"), ZXing::BarcodeFormat::Code128, QStringLiteral("F12345")},
-        // Twelve digits: the check digit is added.
-        CasCode{"Ean13_12", Symbologie::Ean13, QStringLiteral("590123412345"), ZXing::BarcodeFormat::EAN13,
-                QStringLiteral("5901234123457")},
-        CasCode{"Ean13_13", Symbologie::Ean13, QStringLiteral("2001230015008"), ZXing::BarcodeFormat::EAN13,
-                QStringLiteral("2001230015008")},
-        CasCode{"QrAccents", Symbologie::Qr, QStringLiteral("tolvane-serveur://192.168.1.20 — Café"),
-                ZXing::BarcodeFormat::QRCode, QStringLiteral("tolvane-serveur://192.168.1.20 — Café")}),
+    ::testing::Values(CasCode{"Code128", Symbologie::Code128, QStringLiteral("F12345"), ZXing::BarcodeFormat::Code128,
+                              QStringLiteral("F12345")},
+                      // Twelve digits: the check digit is added.
+                      CasCode{"Ean13_12", Symbologie::Ean13, QStringLiteral("590123412345"),
+                              ZXing::BarcodeFormat::EAN13, QStringLiteral("5901234123457")},
+                      CasCode{"Ean13_13", Symbologie::Ean13, QStringLiteral("2001230015008"),
+                              ZXing::BarcodeFormat::EAN13, QStringLiteral("2001230015008")},
+                      CasCode{"QrAccents", Symbologie::Qr, QStringLiteral("tolvane-serveur://192.168.1.20 — Café"),
+                              ZXing::BarcodeFormat::QRCode, QStringLiteral("tolvane-serveur://192.168.1.20 — Café")}),
     [](const auto& info) { return std::string(info.param.nom); });
 
 TEST(CodeBarresPdf, LeCode128ALaLargeurDemandeeEtSesChiffresDessous) {
     Document d(FormatPage::a4(Orientation::Portrait, 0), themeDocument());
-    d.ajouter(codeBarres(Symbologie::Code128, QStringLiteral("12345"),
-                         {.largeur = 115, .hauteur = 30, .texte = Style{.taille = 7}, .alignement = Alignement::Gauche}));
+    d.ajouter(
+        codeBarres(Symbologie::Code128, QStringLiteral("12345"),
+                   {.largeur = 115, .hauteur = 30, .texte = Style{.taille = 7}, .alignement = Alignement::Gauche}));
     const LecturePdf l(d.generer());
     EXPECT_EQ(l.lignes(), QStringList{QStringLiteral("12345")});
     const QImage page = l.image(1, 72);
@@ -118,11 +119,14 @@ TEST_P(CodesInvalides, DesDonneesImpossiblesDonnentUnMessageClair) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Donnees, CodesInvalides,
-    ::testing::Values(
-        CasInvalide{"EanLettres", Symbologie::Ean13, QStringLiteral("59012AB12345"), QStringLiteral("Code EAN-13 invalide : « 59012AB12345 »")},
-        CasInvalide{"EanCourt", Symbologie::Ean13, QStringLiteral("12345"), QStringLiteral("Code EAN-13 invalide")},
-        CasInvalide{"EanCleFausse", Symbologie::Ean13, QStringLiteral("5901234123450"), QStringLiteral("Code EAN-13 impossible pour « 5901234123450 »")},
-        CasInvalide{"Code128Vide", Symbologie::Code128, QString(), QStringLiteral("Code Code 128 impossible : aucune donnée")}),
-    [](const auto& info) { return std::string(info.param.nom); });
+INSTANTIATE_TEST_SUITE_P(Donnees, CodesInvalides,
+                         ::testing::Values(CasInvalide{"EanLettres", Symbologie::Ean13, QStringLiteral("59012AB12345"),
+                                                       QStringLiteral("Code EAN-13 invalide : « 59012AB12345 »")},
+                                           CasInvalide{"EanCourt", Symbologie::Ean13, QStringLiteral("12345"),
+                                                       QStringLiteral("Code EAN-13 invalide")},
+                                           CasInvalide{"EanCleFausse", Symbologie::Ean13,
+                                                       QStringLiteral("5901234123450"),
+                                                       QStringLiteral("Code EAN-13 impossible pour « 5901234123450 »")},
+                                           CasInvalide{"Code128Vide", Symbologie::Code128, QString(),
+                                                       QStringLiteral("Code Code 128 impossible : aucune donnée")}),
+                         [](const auto& info) { return std::string(info.param.nom); });

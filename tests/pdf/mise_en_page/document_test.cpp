@@ -157,9 +157,15 @@ TEST_P(AlignementDuTexte, LeMotSePlaceDansLaLargeurUtile) {
     ASSERT_EQ(mots.size(), 1);
     const QRectF b = mots.first().boite;
     switch (GetParam().alignement) {
-        case Alignement::Gauche: EXPECT_NEAR(b.left(), 50, 1.5); break;
-        case Alignement::Centre: EXPECT_NEAR(b.center().x(), 595.28 / 2, 1.5); break;
-        case Alignement::Droite: EXPECT_NEAR(b.right(), 595.28 - 50, 1.5); break;
+        case Alignement::Gauche:
+            EXPECT_NEAR(b.left(), 50, 1.5);
+            break;
+        case Alignement::Centre:
+            EXPECT_NEAR(b.center().x(), 595.28 / 2, 1.5);
+            break;
+        case Alignement::Droite:
+            EXPECT_NEAR(b.right(), 595.28 - 50, 1.5);
+            break;
     }
     EXPECT_NEAR(b.top(), 50, 4);
 }
@@ -189,15 +195,20 @@ TEST_P(CoupureDuTexte, LeTexteSeCoupeSelonSonStyle) {
 INSTANTIATE_TEST_SUITE_P(
     Styles, CoupureDuTexte,
     ::testing::Values(
-        CasCoupure{"RetourALaLigne", Style{.taille = 10},
+        CasCoupure{"RetourALaLigne",
+                   Style{.taille = 10},
                    {QStringLiteral("Bière blonde pression"), QStringLiteral("servie fraîche au comptoir"),
                     QStringLiteral("Deuxième paragraphe")}},
-        CasCoupure{"DeuxLignesEtPoints", Style{.taille = 10}.auPlus(2, true),
+        CasCoupure{"DeuxLignesEtPoints",
+                   Style{.taille = 10}.auPlus(2, true),
                    {QStringLiteral("Bière blonde pression"), QStringLiteral("servie fraîche au compto…")}},
         // Cut without an ellipsis: what is beyond is not in the file at all.
         CasCoupure{"UneLigneSansPoints", Style{.taille = 10}.auPlus(1), {QStringLiteral("Bière blonde pression")}},
-        CasCoupure{"SansRetourAvecPoints", Style{.taille = 10}.surUneLigne(true), {QStringLiteral("Bière blonde pression s…")}},
-        CasCoupure{"SansRetourCoupe", Style{.taille = 10, .retourLigne = false},
+        CasCoupure{"SansRetourAvecPoints",
+                   Style{.taille = 10}.surUneLigne(true),
+                   {QStringLiteral("Bière blonde pression s…")}},
+        CasCoupure{"SansRetourCoupe",
+                   Style{.taille = 10, .retourLigne = false},
                    {QStringLiteral("Bière blonde pression serv"), QStringLiteral("Deuxième paragraphe")}}),
     [](const auto& info) { return std::string(info.param.nom); });
 
@@ -275,7 +286,8 @@ TEST(DocumentPdf, DesDocumentsSeConstruisentEnMemeTempsSurPlusieursFils) {
         Document d(FormatPage::a4(), themeDocument());
         auto t = std::make_shared<Tableau>(QList<ColonneTableau>{{.poids = 2}, {.alignement = Alignement::Droite}});
         t->entete({"Produit", "Prix"});
-        for (int i = 0; i < 200; ++i) t->ligne({QStringLiteral("Article %1-%2").arg(n).arg(i), QString::number(i * 100)});
+        for (int i = 0; i < 200; ++i)
+            t->ligne({QStringLiteral("Article %1-%2").arg(n).arg(i), QString::number(i * 100)});
         d.ajouter(t);
         return d.generer();
     };

@@ -36,10 +36,10 @@ const QString kModule = QStringLiteral("recu_vente_pdf");
 struct CasLogo {
     const char* nom;
     QString logoData;
-    bool avecFichier;      // logoUrl names an existing image file
-    QString autreChemin;   // else this path (may be empty)
-    QSize taille;          // of the logo returned; empty: none
-    QStringList lignes;    // debug lines written, by their beginning
+    bool avecFichier;     // logoUrl names an existing image file
+    QString autreChemin;  // else this path (may be empty)
+    QSize taille;         // of the logo returned; empty: none
+    QStringList lignes;   // debug lines written, by their beginning
 };
 
 class ChargementDuLogo : public ::testing::TestWithParam<CasLogo> {};
@@ -59,19 +59,41 @@ TEST_P(ChargementDuLogo, LaSourceRetenueEtLesLignesEcrites) {
 INSTANTIATE_TEST_SUITE_P(
     Sources, ChargementDuLogo,
     ::testing::Values(
-        CasLogo{"Base64GagneMemeSansFichier", QString::fromLatin1(imageEncodee("PNG", Qt::red).toBase64()), false,
-                QStringLiteral("/nulle/part/logo.png"), QSize(40, 20), {}},
-        CasLogo{"Base64Jpeg", QString::fromLatin1(imageEncodee("JPEG", Qt::red).toBase64()), true, {}, QSize(40, 20), {}},
-        CasLogo{"Base64Webp", QString::fromLatin1(imageEncodee("WEBP", Qt::red).toBase64()), true, {}, QSize(40, 20), {}},
-        CasLogo{"Base64InvalideSansChemin", QStringLiteral("pas du base64 !"), false, {}, QSize(),
+        CasLogo{"Base64GagneMemeSansFichier",
+                QString::fromLatin1(imageEncodee("PNG", Qt::red).toBase64()),
+                false,
+                QStringLiteral("/nulle/part/logo.png"),
+                QSize(40, 20),
+                {}},
+        CasLogo{
+            "Base64Jpeg", QString::fromLatin1(imageEncodee("JPEG", Qt::red).toBase64()), true, {}, QSize(40, 20), {}},
+        CasLogo{
+            "Base64Webp", QString::fromLatin1(imageEncodee("WEBP", Qt::red).toBase64()), true, {}, QSize(40, 20), {}},
+        CasLogo{"Base64InvalideSansChemin",
+                QStringLiteral("pas du base64 !"),
+                false,
+                {},
+                QSize(),
                 {QStringLiteral("recu_vente_pdf: logo_data invalide : ")}},
-        CasLogo{"Base64PasUneImagePuisFichier", QString::fromLatin1(QByteArray("du texte").toBase64()), true, {}, QSize(30, 30),
+        CasLogo{"Base64PasUneImagePuisFichier",
+                QString::fromLatin1(QByteArray("du texte").toBase64()),
+                true,
+                {},
+                QSize(30, 30),
                 {QStringLiteral("recu_vente_pdf: logo_data invalide : ")}},
         CasLogo{"FichierSeul", {}, true, {}, QSize(30, 30), {}},
-        CasLogo{"FichierAbsent", {}, false, QStringLiteral("/nulle/part/logo.png"), QSize(),
+        CasLogo{"FichierAbsent",
+                {},
+                false,
+                QStringLiteral("/nulle/part/logo.png"),
+                QSize(),
                 {QStringLiteral("recu_vente_pdf: logo introuvable (/nulle/part/logo.png) : ")}},
         CasLogo{"RienDuTout", {}, false, {}, QSize(), {}},
-        CasLogo{"DeuxEchecs", QStringLiteral("%%%"), false, QStringLiteral("/nulle/part/logo.png"), QSize(),
+        CasLogo{"DeuxEchecs",
+                QStringLiteral("%%%"),
+                false,
+                QStringLiteral("/nulle/part/logo.png"),
+                QSize(),
                 {QStringLiteral("recu_vente_pdf: logo_data invalide : "),
                  QStringLiteral("recu_vente_pdf: logo introuvable (/nulle/part/logo.png) : ")}}),
     [](const auto& info) { return std::string(info.param.nom); });

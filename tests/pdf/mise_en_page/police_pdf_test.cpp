@@ -33,7 +33,9 @@ protected:
     LocalisateurPolices seul() const { return LocalisateurPolices(dossier_, {}, {}); }
     // This folder, then the system's fonts without the Windows equivalents (so that a missing
     // Windows file stays missing while Noto Sans can be found).
-    LocalisateurPolices avecSysteme() const { return LocalisateurPolices(dossier_, LocalisateurPolices::dossiersStandard(), {}); }
+    LocalisateurPolices avecSysteme() const {
+        return LocalisateurPolices(dossier_, LocalisateurPolices::dossiersStandard(), {});
+    }
     QString fichier(const pdf::PolicePtr& p) const { return QFileInfo(p->origine()).fileName(); }
     QString dossier_;
 };
@@ -48,23 +50,28 @@ struct CasTable {
 class TableDesPolices : public DossierPolices, public ::testing::WithParamInterface<CasTable> {};
 
 TEST_P(TableDesPolices, LaPoliceLitLeFichierWindowsDeSaLigne) {
-    const QStringList noms{QStringLiteral("arial.ttf"), QStringLiteral("arialbd.ttf"), QStringLiteral("times.ttf"),
-                           QStringLiteral("timesbd.ttf"), QStringLiteral("cour.ttf"), QStringLiteral("courbd.ttf")};
+    const QStringList noms{QStringLiteral("arial.ttf"),   QStringLiteral("arialbd.ttf"), QStringLiteral("times.ttf"),
+                           QStringLiteral("timesbd.ttf"), QStringLiteral("cour.ttf"),    QStringLiteral("courbd.ttf")};
     for (const QString& n : noms) copier(QStringLiteral("DejaVu Sans"), false, n);
-    const pdf::PolicePtr p = loadPdfFont({.bold = GetParam().bold, .police = QString::fromLatin1(GetParam().police)}, seul());
+    const pdf::PolicePtr p =
+        loadPdfFont({.bold = GetParam().bold, .police = QString::fromLatin1(GetParam().police)}, seul());
     ASSERT_TRUE(p);
     EXPECT_EQ(fichier(p), QString::fromLatin1(GetParam().fichier));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Noms, TableDesPolices,
-    ::testing::Values(CasTable{"ArialNormal", "arial", false, "arial.ttf"}, CasTable{"ArialGras", "arial", true, "arialbd.ttf"},
-                      CasTable{"TimesGras", "times", true, "timesbd.ttf"}, CasTable{"Times", "times", false, "times.ttf"},
-                      CasTable{"Courier", "courier", false, "cour.ttf"}, CasTable{"CourierGras", "courier", true, "courbd.ttf"},
-                      // Compared exactly: a name that differs in case, or unknown, is Arial.
-                      CasTable{"CasseDifferente", "Times", true, "arialbd.ttf"}, CasTable{"Inconnue", "verdana", false, "arial.ttf"},
-                      CasTable{"Vide", "", false, "arial.ttf"}, CasTable{"NomCourtWindows", "cour", false, "arial.ttf"}),
-    [](const auto& info) { return std::string(info.param.nom); });
+INSTANTIATE_TEST_SUITE_P(Noms, TableDesPolices,
+                         ::testing::Values(CasTable{"ArialNormal", "arial", false, "arial.ttf"},
+                                           CasTable{"ArialGras", "arial", true, "arialbd.ttf"},
+                                           CasTable{"TimesGras", "times", true, "timesbd.ttf"},
+                                           CasTable{"Times", "times", false, "times.ttf"},
+                                           CasTable{"Courier", "courier", false, "cour.ttf"},
+                                           CasTable{"CourierGras", "courier", true, "courbd.ttf"},
+                                           // Compared exactly: a name that differs in case, or unknown, is Arial.
+                                           CasTable{"CasseDifferente", "Times", true, "arialbd.ttf"},
+                                           CasTable{"Inconnue", "verdana", false, "arial.ttf"},
+                                           CasTable{"Vide", "", false, "arial.ttf"},
+                                           CasTable{"NomCourtWindows", "cour", false, "arial.ttf"}),
+                         [](const auto& info) { return std::string(info.param.nom); });
 
 TEST_F(DossierPolices, SansLeFichierGrasLeGrasPassaANotoSansGras) {
     copier(QStringLiteral("Liberation Sans"), false, QStringLiteral("arial.ttf"));
@@ -94,7 +101,8 @@ TEST_F(DossierPolices, SansAucunFichierLaPoliceIntegreeSert) {
 
 TEST_F(DossierPolices, UnNomEnMajusculesDuDossierEstTrouve) {
     copier(QStringLiteral("Liberation Serif"), true, QStringLiteral("TIMESBD.TTF"));
-    EXPECT_EQ(fichier(loadPdfFont({.bold = true, .police = QStringLiteral("times")}, seul())), QStringLiteral("TIMESBD.TTF"));
+    EXPECT_EQ(fichier(loadPdfFont({.bold = true, .police = QStringLiteral("times")}, seul())),
+              QStringLiteral("TIMESBD.TTF"));
 }
 
 TEST_F(DossierPolices, ChaqueAppelRelitLeFichier) {
@@ -136,24 +144,25 @@ struct CasFamille {
 class FamillesDuPoste : public ::testing::TestWithParam<CasFamille> {};
 
 TEST_P(FamillesDuPoste, ChaqueFamilleAUnFichierInstalle) {
-    const QString chemin = LocalisateurPolices().cheminFamille(QString::fromLatin1(GetParam().famille), GetParam().gras);
+    const QString chemin =
+        LocalisateurPolices().cheminFamille(QString::fromLatin1(GetParam().famille), GetParam().gras);
     EXPECT_EQ(QFileInfo(chemin).fileName(), QString::fromLatin1(GetParam().fichier)) << chemin.toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Polices, FamillesDuPoste,
-    ::testing::Values(CasFamille{"Arial", "arial", false, "LiberationSans-Regular.ttf"},
-                      CasFamille{"ArialGras", "Arial", true, "LiberationSans-Bold.ttf"},
-                      CasFamille{"Times", "times", false, "LiberationSerif-Regular.ttf"},
-                      CasFamille{"CourGras", "cour", true, "LiberationMono-Bold.ttf"},
-                      CasFamille{"ArialNarrow", "Arial Narrow", false, "LiberationSansNarrow-Regular.ttf"},
-                      CasFamille{"NotoSansGras", "Noto Sans", true, "NotoSans-Bold.ttf"},
-                      CasFamille{"Roboto", "Roboto", false, "Roboto-Regular.ttf"},
-                      CasFamille{"RobotoGras", "Roboto", true, "Roboto-Bold.ttf"},
-                      CasFamille{"Dseg7", "DSEG7", false, "DSEG7Classic-Regular.ttf"},
-                      CasFamille{"DejaVu", "DejaVu Sans", false, "DejaVuSans.ttf"},
-                      CasFamille{"Inconnue", "Comic Sans", false, ""}),
-    [](const auto& info) { return std::string(info.param.nom); });
+INSTANTIATE_TEST_SUITE_P(Polices, FamillesDuPoste,
+                         ::testing::Values(CasFamille{"Arial", "arial", false, "LiberationSans-Regular.ttf"},
+                                           CasFamille{"ArialGras", "Arial", true, "LiberationSans-Bold.ttf"},
+                                           CasFamille{"Times", "times", false, "LiberationSerif-Regular.ttf"},
+                                           CasFamille{"CourGras", "cour", true, "LiberationMono-Bold.ttf"},
+                                           CasFamille{"ArialNarrow", "Arial Narrow", false,
+                                                      "LiberationSansNarrow-Regular.ttf"},
+                                           CasFamille{"NotoSansGras", "Noto Sans", true, "NotoSans-Bold.ttf"},
+                                           CasFamille{"Roboto", "Roboto", false, "Roboto-Regular.ttf"},
+                                           CasFamille{"RobotoGras", "Roboto", true, "Roboto-Bold.ttf"},
+                                           CasFamille{"Dseg7", "DSEG7", false, "DSEG7Classic-Regular.ttf"},
+                                           CasFamille{"DejaVu", "DejaVu Sans", false, "DejaVuSans.ttf"},
+                                           CasFamille{"Inconnue", "Comic Sans", false, ""}),
+                         [](const auto& info) { return std::string(info.param.nom); });
 
 TEST(LocalisateurPolices, LArialDuPosteEstLaLiberationSansVersion2) {
     // fonts-liberation2 wins over the older fonts-liberation for the same file names.

@@ -23,10 +23,14 @@ struct ListeProduits {
         if (avant > 0) d.ajouter(espace(avant));
         auto t = std::make_shared<Tableau>(
             QList<ColonneTableau>{{.poids = 3}, {.poids = 1, .alignement = Alignement::Droite}},
-            StyleTableau{.corps = Style{.taille = 9}, .entete = Style{.taille = 9, .gras = true},
-                         .hauteurLigne = 22, .hauteurEntete = 26, .repeterEntete = repeter});
+            StyleTableau{.corps = Style{.taille = 9},
+                         .entete = Style{.taille = 9, .gras = true},
+                         .hauteurLigne = 22,
+                         .hauteurEntete = 26,
+                         .repeterEntete = repeter});
         t->entete({"Désignation", "Stock"});
-        for (int i = 1; i <= lignes; ++i) t->ligne({QStringLiteral("Produit %1").arg(i, 2, 10, QLatin1Char('0')), QString::number(i)});
+        for (int i = 1; i <= lignes; ++i)
+            t->ligne({QStringLiteral("Produit %1").arg(i, 2, 10, QLatin1Char('0')), QString::number(i)});
         d.ajouter(t);
         pdf = d.generer();
     }
@@ -98,8 +102,9 @@ TEST(TableauPdf, UneLignePlusHauteQueLaPageSePoseSeuleSansBoucler) {
 
 TEST(TableauPdf, UneLigneSansHauteurFixePrendLaHauteurDeSaCelluleLaPlusHaute) {
     Document d(FormatPage::a4(Orientation::Portrait, 40), themeDocument());
-    auto t = std::make_shared<Tableau>(QList<ColonneTableau>{{.largeur = 90}, {.largeur = 60, .alignement = Alignement::Droite}},
-                                       StyleTableau{.corps = Style{.taille = 10}});
+    auto t = std::make_shared<Tableau>(
+        QList<ColonneTableau>{{.largeur = 90}, {.largeur = 60, .alignement = Alignement::Droite}},
+        StyleTableau{.corps = Style{.taille = 10}});
     t->ligne({"Bière blonde pression servie fraîche", "1 500"});
     t->ligne({"Eau", "300"});
     d.ajouter(t);

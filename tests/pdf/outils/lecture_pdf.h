@@ -34,7 +34,8 @@ struct Mot {
 
 class LecturePdf {
 public:
-    explicit LecturePdf(const QByteArray& pdf) : fichier_(testsupport::dossierTemporaire() + QStringLiteral("/lu-XXXXXX.pdf")) {
+    explicit LecturePdf(const QByteArray& pdf)
+        : fichier_(testsupport::dossierTemporaire() + QStringLiteral("/lu-XXXXXX.pdf")) {
         fichier_.open();
         fichier_.write(pdf);
         fichier_.flush();
@@ -54,7 +55,8 @@ public:
     // pdftotext -raw: the lines in drawing order, words one space apart whatever their sizes; the
     // closest to the texts as written.
     QStringList lignesBrutes() const {
-        return QString::fromUtf8(lancer(QStringLiteral("pdftotext"), {QStringLiteral("-raw"), chemin(), QStringLiteral("-")}))
+        return QString::fromUtf8(
+                   lancer(QStringLiteral("pdftotext"), {QStringLiteral("-raw"), chemin(), QStringLiteral("-")}))
             .remove(QLatin1Char('\f'))
             .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     }
@@ -78,19 +80,23 @@ public:
     // "Page size" of one page, in points.
     QSizeF taillePage(int page = 1) const {
         const QString sortie = QString::fromUtf8(lancer(
-            QStringLiteral("pdfinfo"), {QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"), QString::number(page), chemin()}));
-        const auto m = QRegularExpression(QStringLiteral("Page\\s+%1 size:\\s+([\\d.]+) x ([\\d.]+) pts").arg(page)).match(sortie);
+            QStringLiteral("pdfinfo"),
+            {QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"), QString::number(page), chemin()}));
+        const auto m =
+            QRegularExpression(QStringLiteral("Page\\s+%1 size:\\s+([\\d.]+) x ([\\d.]+) pts").arg(page)).match(sortie);
         return m.hasMatch() ? QSizeF(m.captured(1).toDouble(), m.captured(2).toDouble()) : QSizeF();
     }
     // pdffonts: one line per font, "name type encoding emb sub uni".
     QStringList polices() const {
-        QStringList r = QString::fromUtf8(lancer(QStringLiteral("pdffonts"), {chemin()})).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QStringList r = QString::fromUtf8(lancer(QStringLiteral("pdffonts"), {chemin()}))
+                            .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         return r.mid(2);
     }
     // Images drawn (pdfimages -list), their transparency masks not counted.
     int images() const {
-        const QStringList l = QString::fromUtf8(lancer(QStringLiteral("pdfimages"), {QStringLiteral("-list"), chemin()}))
-                                  .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        const QStringList l =
+            QString::fromUtf8(lancer(QStringLiteral("pdfimages"), {QStringLiteral("-list"), chemin()}))
+                .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         int n = 0;
         for (const QString& ligne : l.mid(2))
             if (ligne.split(QLatin1Char(' '), Qt::SkipEmptyParts).value(2) == QLatin1String("image")) ++n;
@@ -99,7 +105,8 @@ public:
     // Every word with its box (pdftotext -bbox).
     QList<Mot> mots() const {
         QList<Mot> r;
-        QXmlStreamReader x(lancer(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), chemin(), QStringLiteral("-")}));
+        QXmlStreamReader x(
+            lancer(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), chemin(), QStringLiteral("-")}));
         int page = 0;
         while (!x.atEnd()) {
             x.readNext();
