@@ -130,6 +130,7 @@ TEST_F(ServeurVerifieTest, LaRechercheAdopteLePremierServeurQuiProuveSonIdentite
                                 {"10.0.0.30", "127.0.0.1"}};
     reseau_->interfaces = {"10.0.0.5"};
     reseau_->ouverts = {"10.0.0.7", "10.0.0.20", "10.0.0.25", "10.0.0.30", "10.0.0.40"};
+    const qsizetype dejaOuverts = ouvreur_.ouvertures();
     auto s = service("10.0.0.7");
     ASSERT_FALSE(s->estConnecte());
     QList<bool> recherches;
@@ -142,7 +143,7 @@ TEST_F(ServeurVerifieTest, LaRechercheAdopteLePremierServeurQuiProuveSonIdentite
     EXPECT_FALSE(s->rechercheEnCours());
     EXPECT_EQ(recherches, QList<bool>({false, true, false}));
     // The stored host is never tried again by the search; nothing after the server found.
-    const QStringList essayes = ouvreur_.hotesOuverts();
+    const QStringList essayes = ouvreur_.hotesOuverts().mid(dejaOuverts);
     EXPECT_EQ(essayes, QStringList({"10.0.0.7", "10.0.0.7", "10.0.0.20", "10.0.0.25", "10.0.0.30", "10.0.0.30"}));
 }
 
