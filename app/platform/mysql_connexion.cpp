@@ -68,7 +68,8 @@ public:
         std::lock_guard l(m_);
         const quint64 id = ++prochain_;
         gardes_[id] = Garde{fd, echeance, false};
-        cv_.notify_all();
+        // The watch need only wake up early for a deadline before the one it sleeps towards.
+        if (!reveil_ || echeance < *reveil_) cv_.notify_all();
         return id;
     }
     // True when the deadline passed and the socket was cut.
@@ -104,13 +105,16 @@ private:
                     prochaine = g.echeance;
                 }
             }
+            reveil_ = prochaine;
             if (prochaine) cv_.wait_until(l, *prochaine);
             else cv_.wait(l);
+            reveil_.reset();
         }
     }
     std::mutex m_;
     std::condition_variable cv_;
     std::map<quint64, Garde> gardes_;
+    std::optional<Horloge::time_point> reveil_;
     quint64 prochain_ = 0;
 };
 
