@@ -106,8 +106,10 @@ private:
                 }
             }
             reveil_ = prochaine;
-            if (prochaine) cv_.wait_until(l, *prochaine);
-            else cv_.wait(l);
+            if (prochaine)
+                cv_.wait_until(l, *prochaine);
+            else
+                cv_.wait(l);
             reveil_.reset();
         }
     }
@@ -168,7 +170,8 @@ bool mener(MYSQL* m, const std::function<int()>& debut, const std::function<int(
         if (statut & MYSQL_WAIT_TIMEOUT) delai = int(mysql_get_timeout_value_ms(m));
         bool limiteParEcheance = false;
         if (echeance) {
-            const auto reste = std::chrono::duration_cast<std::chrono::milliseconds>(*echeance - Horloge::now()).count();
+            const auto reste =
+                std::chrono::duration_cast<std::chrono::milliseconds>(*echeance - Horloge::now()).count();
             if (reste <= 0) {
                 coupe = true;
                 if (p.fd >= 0) ::shutdown(p.fd, SHUT_RDWR);
@@ -200,7 +203,8 @@ bool mener(MYSQL* m, const std::function<int()>& debut, const std::function<int(
 // Frees the handle without waiting more than a moment for the goodbye to go out.
 void fermerHandle(MYSQL* m) {
     if (!m) return;
-    mener(m, [m] { return mysql_close_start(m); }, [m](int ev) { return mysql_close_cont(m, ev); }, echeanceDans(500));
+    mener(
+        m, [m] { return mysql_close_start(m); }, [m](int ev) { return mysql_close_cont(m, ev); }, echeanceDans(500));
 }
 
 }  // namespace
@@ -219,20 +223,22 @@ std::unique_ptr<MysqlConnexion> MysqlConnexion::ouvrir(const ParametresConnexion
     QString empreinteSha1;
     if (!avecCA) {
         if (!p.fichierCA.isEmpty())
-            journal::ecrire(QStringLiteral("[DB] Fichier CA illisible (%1) : vérification par empreinte").arg(p.fichierCA));
+            journal::ecrire(
+                QStringLiteral("[DB] Fichier CA illisible (%1) : vérification par empreinte").arg(p.fichierCA));
         if (p.empreinteAttendue.isEmpty() && !p.accepterServeurInconnu)
-            throw DbErreur(DbErreur::Genre::certificatRefuse,
-                           QStringLiteral("Serveur %1 non vérifiable : aucun certificat connu pour ce poste").arg(hote));
+            throw DbErreur(
+                DbErreur::Genre::certificatRefuse,
+                QStringLiteral("Serveur %1 non vérifiable : aucun certificat connu pour ce poste").arg(hote));
         // Seen before the login, so that a stranger never receives the password.
         const QByteArray der = certificat::lireCertificatServeur(
             hote, p.port, echeance.value_or(Horloge::now() + std::chrono::seconds(30)));
         const QString sha256 = certificat::empreinteSha256(der);
-        if (!p.empreinteAttendue.isEmpty() && sha256.compare(p.empreinteAttendue.trimmed().remove(u':'),
-                                                              Qt::CaseInsensitive) != 0)
-            throw DbErreur(DbErreur::Genre::certificatRefuse,
-                           QStringLiteral("Certificat du serveur %1 inconnu (empreinte %2, attendue %3)")
-                               .arg(hote, certificat::empreinteCourte(sha256),
-                                    certificat::empreinteCourte(p.empreinteAttendue)));
+        if (!p.empreinteAttendue.isEmpty() &&
+            sha256.compare(p.empreinteAttendue.trimmed().remove(u':'), Qt::CaseInsensitive) != 0)
+            throw DbErreur(
+                DbErreur::Genre::certificatRefuse,
+                QStringLiteral("Certificat du serveur %1 inconnu (empreinte %2, attendue %3)")
+                    .arg(hote, certificat::empreinteCourte(sha256), certificat::empreinteCourte(p.empreinteAttendue)));
         c->empreinte_ = sha256;
         c->empreinteApprise_ = p.empreinteAttendue.isEmpty();
         // The library checks that the login runs over this very certificate.
@@ -272,10 +278,12 @@ std::unique_ptr<MysqlConnexion> MysqlConnexion::ouvrir(const ParametresConnexion
                                         base.isEmpty() ? nullptr : base.constData(), p.port, nullptr,
                                         CLIENT_FOUND_ROWS | CLIENT_MULTI_RESULTS);
     };
-    const bool atemps = mener(m, debut, [&](int ev) { return mysql_real_connect_cont(&ret, m, ev); }, echeance);
+    const bool atemps = mener(
+        m, debut, [&](int ev) { return mysql_real_connect_cont(&ret, m, ev); }, echeance);
     if (!atemps)
-        throw DbErreur(DbErreur::Genre::connexion,
-                       QStringLiteral("Délai de connexion dépassé (%1 s) vers %2").arg(p.delaiConnexionMs / 1000).arg(hote));
+        throw DbErreur(
+            DbErreur::Genre::connexion,
+            QStringLiteral("Délai de connexion dépassé (%1 s) vers %2").arg(p.delaiConnexionMs / 1000).arg(hote));
     if (!ret) {
         DbErreur e = erreurMysql(m, DbErreur::Genre::connexion);
         if (!avecCA && e.code() == CR_SSL_CONNECTION_ERROR && e.message().contains(QStringLiteral("ingerprint")))
@@ -299,7 +307,8 @@ unsigned long MysqlConnexion::threadId() const { return mysql_ ? mysql_thread_id
 
 QByteArray MysqlConnexion::echapper(const QByteArray& texte) {
     QByteArray out(texte.size() * 2 + 1, '\0');
-    const unsigned long n = mysql_real_escape_string(mysql_, out.data(), texte.constData(), static_cast<unsigned long>(texte.size()));
+    const unsigned long n =
+        mysql_real_escape_string(mysql_, out.data(), texte.constData(), static_cast<unsigned long>(texte.size()));
     out.resize(qsizetype(n));
     return out;
 }
@@ -350,8 +359,10 @@ DbResultat MysqlConnexion::executer(const QString& requete, const SqlParams& par
 
     const QByteArray utf8 = texte.toUtf8();
     int ret = 0;
-    if (!mener(m, [&] { return mysql_real_query_start(&ret, m, utf8.constData(), static_cast<unsigned long>(utf8.size())); },
-               [&](int ev) { return mysql_real_query_cont(&ret, m, ev); }, echeance))
+    if (!mener(
+            m,
+            [&] { return mysql_real_query_start(&ret, m, utf8.constData(), static_cast<unsigned long>(utf8.size())); },
+            [&](int ev) { return mysql_real_query_cont(&ret, m, ev); }, echeance))
         throw delaiDepasse();
     if (ret != 0) {
         const unsigned code = mysql_errno(m);
@@ -364,8 +375,9 @@ DbResultat MysqlConnexion::executer(const QString& requete, const SqlParams& par
 
     DbResultat r;
     MYSQL_RES* res = nullptr;
-    if (!mener(m, [&] { return mysql_store_result_start(&res, m); },
-               [&](int ev) { return mysql_store_result_cont(&res, m, ev); }, echeance))
+    if (!mener(
+            m, [&] { return mysql_store_result_start(&res, m); },
+            [&](int ev) { return mysql_store_result_cont(&res, m, ev); }, echeance))
         throw delaiDepasse();
     if (res) {
         const unsigned nb = mysql_num_fields(res);
@@ -380,8 +392,10 @@ DbResultat MysqlConnexion::executer(const QString& requete, const SqlParams& par
             QList<std::optional<QString>> valeurs;
             valeurs.reserve(nb);
             for (unsigned i = 0; i < nb; ++i) {
-                if (row[i]) valeurs.append(QString::fromUtf8(row[i], qsizetype(longueurs[i])));
-                else valeurs.append(std::nullopt);
+                if (row[i])
+                    valeurs.append(QString::fromUtf8(row[i], qsizetype(longueurs[i])));
+                else
+                    valeurs.append(std::nullopt);
             }
             r.lignes.append(DbLigne(colonnes, std::move(valeurs)));
         }
@@ -397,16 +411,18 @@ DbResultat MysqlConnexion::executer(const QString& requete, const SqlParams& par
     // A procedure call answers several results: read them all so that the link is ready again.
     while (mysql_more_results(m)) {
         int suivant = 0;
-        if (!mener(m, [&] { return mysql_next_result_start(&suivant, m); },
-                   [&](int ev) { return mysql_next_result_cont(&suivant, m, ev); }, echeance))
+        if (!mener(
+                m, [&] { return mysql_next_result_start(&suivant, m); },
+                [&](int ev) { return mysql_next_result_cont(&suivant, m, ev); }, echeance))
             throw delaiDepasse();
         if (suivant > 0) {
             if (erreurClient(mysql_errno(m))) throw lienRompu();
             throw erreurMysql(m, DbErreur::Genre::interrompue);
         }
         MYSQL_RES* autre = nullptr;
-        if (!mener(m, [&] { return mysql_store_result_start(&autre, m); },
-                   [&](int ev) { return mysql_store_result_cont(&autre, m, ev); }, echeance))
+        if (!mener(
+                m, [&] { return mysql_store_result_start(&autre, m); },
+                [&](int ev) { return mysql_store_result_cont(&autre, m, ev); }, echeance))
             throw delaiDepasse();
         if (autre) mysql_free_result(autre);
         if (suivant < 0) break;

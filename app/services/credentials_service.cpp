@@ -33,8 +33,7 @@ QString ecrireDansStockage(tolvane::SecureStoragePlugin* s, const QString& cle, 
 
 }  // namespace
 
-CredentialsService::CredentialsService()
-    : stockage_(g_stockage.load()), coffre_(std::make_shared<CoffreWindows>()) {}
+CredentialsService::CredentialsService() : stockage_(g_stockage.load()), coffre_(std::make_shared<CoffreWindows>()) {}
 
 CredentialsService::CredentialsService(tolvane::SecureStoragePlugin* stockage, std::shared_ptr<CoffreWindows> coffre)
     : stockage_(stockage), coffre_(coffre ? std::move(coffre) : std::make_shared<CoffreWindows>()) {}
@@ -65,7 +64,8 @@ std::optional<QString> CredentialsService::_lire(const QString& cle) {
 void CredentialsService::_ecrire(const QString& cle, const QString& motDePasse) {
     const bool coffre = coffre_->ecrire(cle, motDePasse);
     const bool stockage = _ecrireStockage(cle, motDePasse);
-    if (!coffre && !stockage) throw ErreurMetier(QStringLiteral("Impossible d'enregistrer le mot de passe sur ce poste"));
+    if (!coffre && !stockage)
+        throw ErreurMetier(QStringLiteral("Impossible d'enregistrer le mot de passe sur ce poste"));
 }
 
 bool CredentialsService::_ecrireStockage(const QString& cle, const QString& motDePasse) {

@@ -93,10 +93,11 @@ tolvane::StorageRead KeychainStorage::read(const QString& key) {
 }
 
 QString KeychainStorage::write(const QString& key, const QString& value) {
-    const Issue i = executer<QKeychain::WritePasswordJob>(fil_->agent, service_, delaiMs_, [key, value](QKeychain::Job& j) {
-        j.setKey(key);
-        static_cast<QKeychain::WritePasswordJob&>(j).setTextData(value);
-    });
+    const Issue i =
+        executer<QKeychain::WritePasswordJob>(fil_->agent, service_, delaiMs_, [key, value](QKeychain::Job& j) {
+            j.setKey(key);
+            static_cast<QKeychain::WritePasswordJob&>(j).setTextData(value);
+        });
     return i.erreur == QKeychain::NoError ? QString() : texteErreur(i);
 }
 

@@ -75,10 +75,16 @@ TEST(MysqlConnexionDelai, LOuvertureEstBorneeDansSonEnsemble) {
         std::function<void(int)> serveur;
     };
     const Cas cas[] = {
-        {"muet", [](int c) { char b; ::recv(c, &b, 1, 0); }},
+        {"muet",
+         [](int c) {
+             char b;
+             ::recv(c, &b, 1, 0);
+         }},
         {"goutte_a_goutte",
          [](int c) {
-             const char salut[] = "\x4a\x00\x00\x00\x0a" "10.11.0-MariaDB";
+             const char salut[] =
+                 "\x4a\x00\x00\x00\x0a"
+                 "10.11.0-MariaDB";
              for (size_t i = 0; i < sizeof salut - 1; ++i) {
                  if (::send(c, salut + i, 1, MSG_NOSIGNAL) <= 0) return;
                  pollfd p{c, POLLIN, 0};
@@ -88,21 +94,21 @@ TEST(MysqlConnexionDelai, LOuvertureEstBorneeDansSonEnsemble) {
     };
     // Through our own certificate check, and through the library's login when a CA stands in for it.
     for (const bool avecCA : {false, true})
-    for (const Cas& c : cas) {
-        FauxServeur serveur(c.serveur);
-        ParametresConnexion p = vers(serveur.port(), 1000);
-        if (avecCA) p.fichierCA = QCoreApplication::applicationFilePath();  // readable; never reached
-        QElapsedTimer chrono;
-        chrono.start();
-        try {
-            MysqlConnexion::ouvrir(p);
-            ADD_FAILURE() << c.nom << " : attendu un échec";
-        } catch (const DbErreur& e) {
-            EXPECT_EQ(e.genre(), DbErreur::Genre::connexion) << c.nom;
+        for (const Cas& c : cas) {
+            FauxServeur serveur(c.serveur);
+            ParametresConnexion p = vers(serveur.port(), 1000);
+            if (avecCA) p.fichierCA = QCoreApplication::applicationFilePath();  // readable; never reached
+            QElapsedTimer chrono;
+            chrono.start();
+            try {
+                MysqlConnexion::ouvrir(p);
+                ADD_FAILURE() << c.nom << " : attendu un échec";
+            } catch (const DbErreur& e) {
+                EXPECT_EQ(e.genre(), DbErreur::Genre::connexion) << c.nom;
+            }
+            EXPECT_GE(chrono.elapsed(), 900) << c.nom;
+            EXPECT_LT(chrono.elapsed(), 2000) << c.nom;
         }
-        EXPECT_GE(chrono.elapsed(), 900) << c.nom;
-        EXPECT_LT(chrono.elapsed(), 2000) << c.nom;
-    }
 }
 
 TEST(MysqlConnexionDelai, UnServeurQuiNeParlePasTlsEstRefuse) {
@@ -112,8 +118,8 @@ TEST(MysqlConnexionDelai, UnServeurQuiNeParlePasTlsEstRefuse) {
         p += char(10);
         p += "10.11.0-MariaDB";
         p += '\0';
-        p += QByteArray(4, '\1');        // thread id
-        p += QByteArray(8, 'a');         // scramble
+        p += QByteArray(4, '\1');  // thread id
+        p += QByteArray(8, 'a');   // scramble
         p += '\0';
         p += QByteArray("\xff\xf7", 2);  // capabilities without CLIENT_SSL (0x0800)
         QByteArray paquet;

@@ -89,8 +89,8 @@ protected:
     }
     void TearDown() override {
         if (!stockage_) return;
-        for (const QString& cle : {CredentialsService::kCleUtilisateur, CredentialsService::kCleRoot,
-                                   CredentialsService::kCleEmpreinte}) {
+        for (const QString& cle :
+             {CredentialsService::kCleUtilisateur, CredentialsService::kCleRoot, CredentialsService::kCleEmpreinte}) {
             stockage_->remove(cle);
             coffre_->supprimer(cle);
         }
@@ -224,7 +224,8 @@ TEST_P(RemiseInvalide, ResteEnPlaceSansRienEnregistrer) {
 INSTANTIATE_TEST_SUITE_P(Fichiers, RemiseInvalide,
                          ::testing::Values(CasRemiseInvalide{"json_invalide", "{\"user_pwd\": \"x\""},
                                            CasRemiseInvalide{"pas_un_objet", "[\"x\"]"},
-                                           CasRemiseInvalide{"membre_non_texte", "{\"root_pwd\": \"r\", \"user_pwd\": 12}"},
+                                           CasRemiseInvalide{"membre_non_texte",
+                                                             "{\"root_pwd\": \"r\", \"user_pwd\": 12}"},
                                            CasRemiseInvalide{"pas_utf8", "{\"user_pwd\": \"\xff\xfe\"}"}),
                          [](const auto& i) { return std::string(i.param.nom); });
 
@@ -236,8 +237,10 @@ TEST(CredentialsPannes, UneEcritureRateeEstReessayeeApresSuppression) {
     CredentialsService c(&stockage, std::make_shared<CoffreEnPanne>());
     journal::Capture journal;
     c.setUserPwd("p");
-    EXPECT_EQ(stockage.appels, QStringList({"write tolvane_user_pwd", "remove tolvane_user_pwd", "write tolvane_user_pwd"}));
-    EXPECT_TRUE(journal.contient("[Credentials] Écriture \"tolvane_user_pwd\" échouée, nouvel essai : trousseau verrouillé"));
+    EXPECT_EQ(stockage.appels,
+              QStringList({"write tolvane_user_pwd", "remove tolvane_user_pwd", "write tolvane_user_pwd"}));
+    EXPECT_TRUE(
+        journal.contient("[Credentials] Écriture \"tolvane_user_pwd\" échouée, nouvel essai : trousseau verrouillé"));
     EXPECT_EQ(stockage.valeurs.value("tolvane_user_pwd"), "p");
 }
 

@@ -25,7 +25,6 @@ const QString kHoteMort = QStringLiteral("127.0.0.3");
 
 QString motDePasse() { return testsupport::identifiantsTest().utilisateur; }
 
-
 }  // namespace
 
 class DatabaseServiceTest : public BaseDeDonneesTest {
@@ -115,8 +114,9 @@ TEST_F(DatabaseServiceTest, HuitFilsNEntrentJamaisDansUneTransactionEnCours) {
                         for (int etape = 1; etape <= 3; ++etape) {
                             c.executer("INSERT INTO essai_fils (fil, tx, etape) VALUES (:f, :t, :e)",
                                        {{"f", f}, {"t", i}, {"e", etape}});
-                            const auto vu = c.executer("SELECT COUNT(*) AS n FROM essai_fils WHERE fil = :f AND tx = :t",
-                                                       {{"f", f}, {"t", i}});
+                            const auto vu =
+                                c.executer("SELECT COUNT(*) AS n FROM essai_fils WHERE fil = :f AND tx = :t",
+                                           {{"f", f}, {"t", i}});
                             if (vu.lignes.value(0).entier("n") != etape) ++erreurs;
                         }
                     });
@@ -132,7 +132,8 @@ TEST_F(DatabaseServiceTest, HuitFilsNEntrentJamaisDansUneTransactionEnCours) {
     // The three rows of each transaction follow each other with nothing in between.
     const auto r = sql("SELECT fil, tx, MAX(n) - MIN(n) AS ecart FROM essai_fils WHERE tx >= 0 GROUP BY fil, tx");
     ASSERT_EQ(r.lignes.size(), 8 * 10);
-    for (const DbLigne& l : r.lignes) EXPECT_EQ(l.entier("ecart"), 2) << "fil " << l.entier("fil") << " tx " << l.entier("tx");
+    for (const DbLigne& l : r.lignes)
+        EXPECT_EQ(l.entier("ecart"), 2) << "fil " << l.entier("fil") << " tx " << l.entier("tx");
     sql("DROP TABLE essai_fils");
 }
 
@@ -140,7 +141,8 @@ TEST_F(DatabaseServiceTest, AppelerLeServiceDepuisUneTransactionEchoueAussitot) 
     EXPECT_THROW(db().transaction([&](SqlExecuteur& c) {
         c.executer("INSERT INTO essai_db (id, nom) VALUES (7, 'x')");
         db().query("SELECT 1");
-    }), std::logic_error);
+    }),
+                 std::logic_error);
     EXPECT_EQ(compter("essai_db"), 0);
     // The lock was let go.
     EXPECT_EQ(db().query("SELECT 2 AS n").lignes.value(0).entier("n"), 2);
@@ -248,7 +250,8 @@ TEST_F(DatabaseServiceTest, UneTransactionNEstJamaisRejouee) {
     EXPECT_THROW(db().transaction([&](SqlExecuteur& c) {
         ++passages;
         c.executer("INSERT INTO essai_db (id, nom) VALUES (1, 'b')");
-    }), DbErreur);
+    }),
+                 DbErreur);
     EXPECT_EQ(passages, 1);
 }
 

@@ -76,7 +76,8 @@ TEST_F(ServeurVerifieTest, UnAutreCertificatRendLeServeurInjoignable) {
     auto s = service("127.0.0.1");
     EXPECT_FALSE(s->estConnecte());
     EXPECT_EQ(s->typeEchec(), DbEchecType::serveurInjoignable);
-    EXPECT_TRUE(journal.contient("[DB] Serveur refusé, ce n'est pas celui de la boutique : Certificat du serveur 127.0.0.1 inconnu"));
+    EXPECT_TRUE(journal.contient(
+        "[DB] Serveur refusé, ce n'est pas celui de la boutique : Certificat du serveur 127.0.0.1 inconnu"));
     EXPECT_EQ(horloge_.actives(), 1);
     EXPECT_EQ(empreinte_->lire(), QString(64, u'0'));  // a stranger never replaces the pin
 }
@@ -170,5 +171,6 @@ TEST_P(HoteLocal, NeLanceAucuneRecherche) {
     EXPECT_EQ(reseau_->listages(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Hotes, HoteLocal, ::testing::Values("localhost", "127.0.0.1", "::1"),
-                         [](const auto& i) { return std::string(i.index == 0 ? "localhost" : i.index == 1 ? "ipv4" : "ipv6"); });
+INSTANTIATE_TEST_SUITE_P(Hotes, HoteLocal, ::testing::Values("localhost", "127.0.0.1", "::1"), [](const auto& i) {
+    return std::string(i.index == 0 ? "localhost" : i.index == 1 ? "ipv4" : "ipv6");
+});

@@ -44,8 +44,7 @@ INSTANTIATE_TEST_SUITE_P(
                       CasAllerRetour{"emoji", QStringLiteral("🍺 bière fraîche 🇨🇲")},
                       CasAllerRetour{"deux_points", QStringLiteral("ticket :x et :v")},
                       CasAllerRetour{"injection", QStringLiteral("x'); DROP TABLE essai_texte; -- ")},
-                      CasAllerRetour{"lignes", QStringLiteral("a\nb\r\n\tc\x1a")},
-                      CasAllerRetour{"vide", QString()}),
+                      CasAllerRetour{"lignes", QStringLiteral("a\nb\r\n\tc\x1a")}, CasAllerRetour{"vide", QString()}),
     [](const auto& i) { return std::string(i.param.nom); });
 
 TEST_F(BaseDeDonneesTest, LesValeursTypeesArriventCommeDesLitteraux) {
