@@ -1,57 +1,154 @@
 #include "main/demarrage.h"
 
+#include "core/widgets/tache.h"
+#include "main/mesure_demarrage.h"
+#include "main/tolvane_app.h"
 #include "platform/journal.h"
+#include "platform/preferences.h"
 #include "platform/racine.h"
-
+#include "screens/shared/services_application.h"
+#include "screens/shared/session_auth.h"
+#include "services/auth_service.h"
+#include "services/credentials_service.h"
+#include "services/database_service.h"
 #include "tolvane/plugin.h"
+#include "tolvane/secure_storage.h"
 #include "tolvane/window_manager.h"
 
+#include <QFileInfo>
 #include <QLabel>
 #include <QLocale>
 #include <QPixmap>
+#include <QPointer>
 #include <QVBoxLayout>
 #include <QWidget>
 
-int demarrer(tolvane::AppEngine* engine) {
-    if (!engine || !engine->view()) return 1;
-    journal::installer();
-    QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
-    racine::creerDossiers();
+#include <future>
 
-    auto* wm = engine->plugin<tolvane::WindowManagerPlugin>();
-    if (wm) {
-        wm->ensureInitialized();
+void executerDemarrage(EtapesDemarrage& e, std::function<void()> fini) {
+    e.preparerFenetre();
+    e.creerServices();
+    EtapesDemarrage* p = &e;
+    struct Lu {
+        bool sombre = false;
+    };
+    tache::lancer(QCoreApplication::instance(), [p] {
+        p->chargerSession();
+        p->importerIdentifiants();
+        const std::optional<QString> mdp = p->motDePasseUtilisateur();
+        p->lireMotDePasseRoot();
+        // The connection attempt and the opening of the preferences store overlap.
+        auto prefs = std::async(std::launch::async, [p] { p->ouvrirPreferences(); });
+        p->connecterBase(mdp);
+        prefs.get();
+        return Lu{p->lireThemeSombre()};
+    }, [p, fini = std::move(fini)](tache::Issue<Lu> r) {
+        if (!r.ok()) journal::ecrire("Demarrage", QStringLiteral("Erreur au démarrage : ") + r.erreur);
+        const bool sombre = r.ok() && r->sombre;
+        p->appliquerStyleSysteme(sombre);
+        if (p->sauvegardeDisponibleLocalement()) {
+            p->initSauvegarde();
+            p->initGoogleDrive();
+        }
+        p->demarrerInterface(sombre);
+        if (fini) fini();
+    });
+}
+
+namespace {
+
+// The application's steps over the engine.
+class EtapesApplication final : public EtapesDemarrage {
+public:
+    explicit EtapesApplication(tolvane::AppEngine* engine) : engine_(engine) {}
+
+    void preparerFenetre() override {
+        wm_ = engine_->plugin<tolvane::WindowManagerPlugin>();
+        if (!wm_) return;
+        wm_->ensureInitialized();
         tolvane::WindowOptions o;
         o.size = QSize(480, 600);
         o.center = true;
         o.minimumSize = QSize(340, 500);
         o.title = QStringLiteral("TOLVANE");
-        wm->waitUntilReadyToShow(o, [wm] {
+        auto* wm = wm_;
+        wm_->waitUntilReadyToShow(o, [wm] {
             wm->setResizable(false);
             wm->setMinimizable(false);
             wm->setMaximizable(false);
             wm->show();
             wm->focus();
         });
+        // Until the root exists, the window shows the logo rather than nothing.
+        attente_ = new QLabel(engine_->view());
+        attente_->setAlignment(Qt::AlignCenter);
+        const QPixmap logo(QString::fromUtf8(engine_->assetsPath()) + QStringLiteral("/images/TOLVANE.png"));
+        if (!logo.isNull()) attente_->setPixmap(logo.scaledToWidth(200, Qt::SmoothTransformation));
+        attente_->setGeometry(engine_->view()->rect());
+        attente_->show();
     }
 
-    // The root: the application's screens are drawn inside it.
-    QWidget* vue = engine->view();
-    auto* racineUi = new QWidget(vue);
-    racineUi->setObjectName(QStringLiteral("TolvaneApp"));
-    auto* couche = new QVBoxLayout(racineUi);
-    auto* logo = new QLabel(racineUi);
-    const QPixmap image(QString::fromUtf8(engine->assetsPath()) + QStringLiteral("/images/TOLVANE.png"));
-    if (!image.isNull()) logo->setPixmap(image.scaledToWidth(220, Qt::SmoothTransformation));
-    logo->setAlignment(Qt::AlignCenter);
-    couche->addStretch();
-    couche->addWidget(logo);
-    auto* titre = new QLabel(QStringLiteral("TOLVANE"), racineUi);
-    titre->setAlignment(Qt::AlignCenter);
-    couche->addWidget(titre);
-    couche->addStretch();
-    auto* cadre = new QVBoxLayout(vue);
-    cadre->setContentsMargins(0, 0, 0, 0);
-    cadre->addWidget(racineUi);
+    void creerServices() override {
+        DatabaseService& db = DatabaseService::instance();
+        auth_ = new AuthService(db, qApp);
+        session_ = new SessionAuth(*auth_, qApp);
+        CredentialsService::definirStockage(engine_->plugin<tolvane::SecureStoragePlugin>());
+        credentials_ = std::make_unique<CredentialsService>();
+        ServicesApplication& sv = services();
+        sv.session = session_;
+        sv.db = &db;
+        sv.fenetre = wm_;
+        sv.estServeurSauvegarde = [] { return sauvegardeLocale(); };
+        // The backup, automatic printing, customer display and admission services plug in here when
+        // their parts of the application exist.
+    }
+
+    void chargerSession() override { auth_->chargerSession(); }
+    void importerIdentifiants() override { credentials_->init(); }
+    std::optional<QString> motDePasseUtilisateur() override { return credentials_->userPwd(); }
+    void lireMotDePasseRoot() override { (void)credentials_->rootPwd(); }
+    void connecterBase(const std::optional<QString>& mdp) override { DatabaseService::instance().init(mdp); }
+    void ouvrirPreferences() override { (void)preferences::fichier(); }
+    bool lireThemeSombre() override { return preferences::booleen(QStringLiteral("theme_mode"), false); }
+    void appliquerStyleSysteme(bool sombre) override { TolvaneApp::_applySystemUiStyle(sombre); }
+    bool sauvegardeDisponibleLocalement() override { return sauvegardeLocale(); }
+    // The local and cloud backup services start here on the server post, each with its 60-second
+    // check, once they exist.
+    void initSauvegarde() override {}
+    void initGoogleDrive() override {}
+
+    void demarrerInterface(bool sombre) override {
+        // The restored session is checked against its account whenever the database answers.
+        auth_->surveillerConnexion();
+        QWidget* vue = engine_->view();
+        auto* racineUi = new TolvaneApp(*session_, DatabaseService::instance(), sombre, wm_, vue);
+        auto* cadre = new QVBoxLayout(vue);
+        cadre->setContentsMargins(0, 0, 0, 0);
+        cadre->addWidget(racineUi);
+        racineUi->show();
+        if (attente_) attente_->deleteLater();
+        mesure::suivre(racineUi);
+    }
+
+    static bool sauvegardeLocale() { return QFileInfo::exists(racine::mysqlBin() + QStringLiteral("/mysqldump")); }
+
+private:
+    tolvane::AppEngine* engine_;
+    tolvane::WindowManagerPlugin* wm_ = nullptr;
+    AuthService* auth_ = nullptr;
+    SessionAuth* session_ = nullptr;
+    std::unique_ptr<CredentialsService> credentials_;
+    QPointer<QLabel> attente_;
+};
+
+}  // namespace
+
+int demarrer(tolvane::AppEngine* engine) {
+    if (!engine || !engine->view()) return 1;
+    journal::installer();
+    QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
+    racine::creerDossiers();
+    static EtapesApplication* etapes = new EtapesApplication(engine);
+    executerDemarrage(*etapes);
     return 0;
 }

@@ -46,3 +46,14 @@ TEST(FenetreHote, CompteDesFenetresVivantes) {
     }
     EXPECT_EQ(host::Win32Window::liveCount(), avant);
 }
+
+TEST(FenetreHote, BarreDeTitreSuitLeBureau) {
+    QWidget w;
+    qputenv("TOLVANE_THEME_BUREAU", "sombre");
+    host::ApplyTitleBarTheme(&w);
+    EXPECT_TRUE(w.property("tolvane_titlebar_sombre").toBool());
+    qputenv("TOLVANE_THEME_BUREAU", "clair");
+    host::ApplyTitleBarTheme(&w);
+    EXPECT_FALSE(w.property("tolvane_titlebar_sombre").toBool());
+    qunsetenv("TOLVANE_THEME_BUREAU");
+}

@@ -1,0 +1,148 @@
+#include "core/theme/app_theme.h"
+
+#include <atomic>
+
+namespace {
+
+ThemeTolvane construireClair() {
+    ThemeTolvane t;
+    t.sombre = false;
+    t.primaire = QColor(0x1A, 0x3A, 0x5C);
+    t.secondaire = QColor(0xC9, 0xA8, 0x4C);
+    t.surface = Qt::white;
+    t.fondPage = QColor(0xF0, 0xF4, 0xF8);
+    t.fondCarte = Qt::white;
+    t.bordure = QColor(0xDD, 0xE3, 0xEC);
+    t.barreTitreFond = Qt::white;
+    t.barreTitreTexte = QColor(0x1C, 0x2B, 0x3A);
+    t.texte = QColor(0x1C, 0x2B, 0x3A);
+    t.texteSecondaire = QColor(0x6B, 0x7C, 0x93);
+    return t;
+}
+
+ThemeTolvane construireSombre() {
+    ThemeTolvane t;
+    t.sombre = true;
+    t.primaire = QColor(0x2E, 0x6D, 0xA4);
+    t.secondaire = QColor(0xC9, 0xA8, 0x4C);
+    t.surface = QColor(0x1C, 0x2B, 0x3A);
+    t.fondPage = QColor(0x0F, 0x19, 0x23);
+    t.fondCarte = QColor(0x1C, 0x2B, 0x3A);
+    t.bordure = QColor(0x2C, 0x3E, 0x50);
+    t.barreTitreFond = QColor(0x1C, 0x2B, 0x3A);
+    t.barreTitreTexte = QColor(0xEC, 0xF0, 0xF5);
+    t.texte = QColor(0xEC, 0xF0, 0xF5);
+    t.texteSecondaire = QColor(0x8F, 0xA3, 0xB1);
+    return t;
+}
+
+std::atomic<bool> g_sombre{false};
+
+QString hex(const QColor& c) { return c.name(QColor::HexRgb); }
+
+}  // namespace
+
+const ThemeTolvane& AppTheme::light() {
+    static const ThemeTolvane t = construireClair();
+    return t;
+}
+
+const ThemeTolvane& AppTheme::dark() {
+    static const ThemeTolvane t = construireSombre();
+    return t;
+}
+
+const ThemeTolvane& AppTheme::courant() { return g_sombre ? dark() : light(); }
+
+void AppTheme::definirSombre(bool sombre) { g_sombre = sombre; }
+
+QPalette ThemeTolvane::palette() const {
+    QPalette p;
+    const QColor base = sombre ? QColor(0x16, 0x23, 0x30) : QColor(Qt::white);
+    const QColor survol = sombre ? QColor(0x24, 0x36, 0x48) : QColor(0xE8, 0xEE, 0xF5);
+    p.setColor(QPalette::Window, fondPage);
+    p.setColor(QPalette::WindowText, texte);
+    p.setColor(QPalette::Base, base);
+    p.setColor(QPalette::AlternateBase, survol);
+    p.setColor(QPalette::Text, texte);
+    p.setColor(QPalette::PlaceholderText, texteSecondaire);
+    p.setColor(QPalette::Button, surface);
+    p.setColor(QPalette::ButtonText, sombre ? QColor(0x2E, 0x6D, 0xA4).lighter(150) : primaire);
+    p.setColor(QPalette::Highlight, primaire);
+    p.setColor(QPalette::HighlightedText, Qt::white);
+    p.setColor(QPalette::ToolTipBase, sombre ? QColor(0xEC, 0xF0, 0xF5) : QColor(0x1C, 0x2B, 0x3A));
+    p.setColor(QPalette::ToolTipText, sombre ? QColor(0x1C, 0x2B, 0x3A) : QColor(Qt::white));
+    p.setColor(QPalette::Link, primaire);
+    p.setColor(QPalette::Light, surface.lighter(120));
+    p.setColor(QPalette::Midlight, bordure);
+    p.setColor(QPalette::Mid, bordure);
+    p.setColor(QPalette::Dark, bordure.darker(130));
+    p.setColor(QPalette::Shadow, QColor(0, 0, 0));
+    for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        p.setColor(QPalette::Disabled, role, texteSecondaire);
+    return p;
+}
+
+// One style sheet for the whole application. Buttons and panels take a "variante" or "role" property;
+// screens set properties, never colours of their own for these controls.
+QString ThemeTolvane::feuilleDeStyle() const {
+    const QString champFond = sombre ? QStringLiteral("#162330") : QStringLiteral("#FFFFFF");
+    const QString bouton = sombre ? QStringLiteral("#2E6DA4") : hex(primaire);
+    const QString boutonSurvol = sombre ? QStringLiteral("#3A7DB8") : QStringLiteral("#24507E");
+    const QString texteBoutonLeger = sombre ? QStringLiteral("#2E6DA4") : hex(primaire);
+    const QString survolLeger = sombre ? QStringLiteral("rgba(46,109,164,0.18)") : QStringLiteral("rgba(26,58,92,0.08)");
+    QString s = QStringLiteral(R"(
+QWidget { color: %TEXTE%; font-family: "Roboto", "Noto Sans", "DejaVu Sans"; font-size: 14px; }
+QToolTip { font-size: 12px; padding: 4px 6px; border: none; }
+QFrame[role="carte"] { background: %CARTE%; border: 1px solid %BORDURE%; border-radius: 12px; }
+QLabel { background: transparent; }
+QLabel[role="secondaire"] { color: %SECOND%; }
+QLabel[role="titre"] { font-size: 22px; font-weight: 700; }
+QLabel[role="erreurChamp"] { color: #C62828; font-size: 12px; }
+QLineEdit, QComboBox {
+  background: %CHAMP%; border: 1px solid %BORDURE%; border-radius: 8px; padding: 0 10px; min-height: 42px;
+  selection-background-color: %BOUTON%;
+}
+QLineEdit:focus, QComboBox:focus { border: 2px solid %BOUTON%; padding: 0 9px; }
+QLineEdit[erreur="true"], QComboBox[erreur="true"] { border: 2px solid #C62828; padding: 0 9px; }
+QComboBox::drop-down { border: none; width: 28px; }
+QComboBox QAbstractItemView { background: %CHAMP%; border: 1px solid %BORDURE%; selection-background-color: %SURVOL%;
+  selection-color: %TEXTE%; outline: none; padding: 4px; }
+QPushButton { border-radius: 8px; padding: 0 16px; min-height: 40px; font-weight: 500; }
+QPushButton[variante="rempli"] { background: %BOUTON%; color: white; border: none; font-weight: 700; }
+QPushButton[variante="rempli"]:hover { background: %BOUTONSURVOL%; }
+QPushButton[variante="rempli"]:disabled { background: %BORDURE%; color: %SECOND%; }
+QPushButton[variante="danger"] { background: #C62828; color: white; border: none; font-weight: 700; }
+QPushButton[variante="danger"]:hover { background: #B71C1C; }
+QPushButton[variante="contour"] { background: transparent; color: %LEGER%; border: 1px solid %LEGER%; }
+QPushButton[variante="contour"]:hover { background: %SURVOL%; }
+QPushButton[variante="contour"]:disabled { color: %SECOND%; border-color: %BORDURE%; }
+QPushButton[variante="texte"] { background: transparent; color: %LEGER%; border: none; padding: 0 10px; }
+QPushButton[variante="texte"]:hover { background: %SURVOL%; }
+QPushButton[variante="texte"]:disabled { color: %SECOND%; }
+QToolButton[variante="icone"] { background: transparent; border: none; border-radius: 18px; padding: 4px; }
+QToolButton[variante="icone"]:hover { background: %SURVOL%; }
+QScrollArea { background: transparent; border: none; }
+QScrollArea > QWidget > QWidget { background: transparent; }
+QScrollBar:vertical { background: transparent; width: 10px; margin: 2px; }
+QScrollBar::handle:vertical { background: %BORDURE%; border-radius: 3px; min-height: 24px; }
+QScrollBar::handle:vertical:hover { background: %SECOND%; }
+QScrollBar::add-line, QScrollBar::sub-line { height: 0; width: 0; }
+QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }
+QMenu { background: %CARTE%; border: 1px solid %BORDURE%; border-radius: 8px; padding: 6px 0; }
+QMenu::item { padding: 8px 24px 8px 16px; color: %TEXTE%; }
+QMenu::item:selected { background: %SURVOL%; }
+QMenu::item:disabled { color: %TEXTE%; }
+QMenu::separator { height: 1px; background: %BORDURE%; margin: 4px 0; }
+)");
+    s.replace(QStringLiteral("%TEXTE%"), hex(texte))
+        .replace(QStringLiteral("%SECOND%"), hex(texteSecondaire))
+        .replace(QStringLiteral("%CARTE%"), hex(fondCarte))
+        .replace(QStringLiteral("%BORDURE%"), hex(bordure))
+        .replace(QStringLiteral("%CHAMP%"), champFond)
+        .replace(QStringLiteral("%BOUTONSURVOL%"), boutonSurvol)
+        .replace(QStringLiteral("%BOUTON%"), bouton)
+        .replace(QStringLiteral("%LEGER%"), texteBoutonLeger)
+        .replace(QStringLiteral("%SURVOL%"), survolLeger);
+    return s;
+}

@@ -1,0 +1,45 @@
+#pragma once
+// The two themes of the application. A theme is a set of colours, the palette built from them and the
+// one style sheet of the application; screens that paint their own panels read the colours of the
+// theme in force (AppTheme::courant()) and choose by its brightness (`sombre`).
+
+#include <QColor>
+#include <QPalette>
+#include <QString>
+
+struct ThemeTolvane {
+    bool sombre = false;
+    QColor primaire;          // #1A3A5C light, #2E6DA4 dark
+    QColor secondaire;        // gold #C9A84C
+    QColor surface;
+    QColor fondPage;
+    QColor fondCarte;
+    QColor bordure;           // card borders and dividers
+    QColor barreTitreFond;
+    QColor barreTitreTexte;
+    QColor texte;             // main text
+    QColor texteSecondaire;   // secondary and muted text
+
+    QPalette palette() const;
+    QString feuilleDeStyle() const;
+};
+
+// Fixed colours of the shell, the same in both themes.
+namespace couleurs {
+inline const QColor marine{0x1A, 0x3A, 0x5C};
+inline const QColor or_{0xC9, 0xA8, 0x4C};
+inline const QColor succes{0x2E, 0x7D, 0x32};
+inline const QColor erreur{0xC6, 0x28, 0x28};
+inline const QColor orange{0xE6, 0x7E, 0x22};
+}  // namespace couleurs
+
+class AppTheme {
+public:
+    AppTheme() = delete;
+    static const ThemeTolvane& light();
+    static const ThemeTolvane& dark();
+    // The theme in force for the whole interface (the root sets it).
+    static const ThemeTolvane& courant();
+    static bool estSombre() { return courant().sombre; }
+    static void definirSombre(bool sombre);
+};

@@ -1,0 +1,51 @@
+#include "core/utils/filtres_saisie.h"
+
+#include "core/utils/formatters.h"
+
+namespace {
+
+QString chiffresSeuls(const QString& t) {
+    QString r;
+    r.reserve(t.size());
+    for (const QChar c : t)
+        if (c.isDigit() && c.unicode() < 128) r += c;
+    return r;
+}
+
+// "#,##0" of the French locale, its narrow and ordinary no-break spaces turned into plain spaces.
+QString grouperParTrois(qint64 n) {
+    const QString chiffres = QString::number(n);
+    QString r;
+    for (qsizetype i = 0; i < chiffres.size(); ++i) {
+        if (i > 0 && (chiffres.size() - i) % 3 == 0) r += QLatin1Char(' ');
+        r += chiffres[i];
+    }
+    return r;
+}
+
+}  // namespace
+
+ValeurSaisie MontantFormatter::filtrer(const ValeurSaisie& ancienne, const ValeurSaisie& nouvelle) const {
+    const QString chiffres = chiffresSeuls(nouvelle.texte);
+    if (chiffres.isEmpty()) return {QString(), 0};
+    bool ok = false;
+    const qint64 n = chiffres.toLongLong(&ok);
+    if (!ok) return ancienne;
+    const QString t = grouperParTrois(n);
+    return {t, int(t.size())};
+}
+
+double MontantFormatter::parse(const QString& texte) {
+    const QString chiffres = chiffresSeuls(texte);
+    if (chiffres.isEmpty()) return 0;
+    bool ok = false;
+    const double v = chiffres.toDouble(&ok);
+    return ok ? v : 0;
+}
+
+ValeurSaisie TelephoneInputFormatter::filtrer(const ValeurSaisie&, const ValeurSaisie& nouvelle) const {
+    QString chiffres = chiffresSeuls(nouvelle.texte);
+    if (pays_ && chiffres.size() > pays_->nbChiffres) chiffres.truncate(pays_->nbChiffres);
+    const QString t = grouperParDeux(chiffres);
+    return {t, int(t.size())};
+}

@@ -1,0 +1,31 @@
+#pragma once
+// Display and conversion helpers shared by every screen: months, names, statistics amounts,
+// telephone numbers and the quoting of text written into an SQL literal. Pure functions; none throws.
+
+#include <QString>
+
+// Month texts, names and statistics amounts. Holder of static operations only.
+class Formatters {
+public:
+    Formatters() = delete;
+
+    // The current local month as shown: "03-2025".
+    static QString moisAnneeActuelAffichage();
+    // Stored "2025-03" to shown "03-2025"; any text that is not exactly two pieces stays as it is.
+    static QString moisAnneeAffichage(const QString& stocke);
+    // Shown "03-2025" (trimmed) to stored "2025-03"; otherwise the trimmed text.
+    static QString moisAnneeVersStockage(const QString& affiche);
+    // "  mARIE   lOUISE " gives "Marie Louise".
+    static QString prenom(const QString& texte);
+    // Trimmed, upper case.
+    static QString nomFamille(const QString& texte);
+    // Whole FCFA in the French currency format: groups split by U+202F, U+00A0 before "FCFA".
+    static QString montant(double valeur);
+};
+
+// Digits of a stored telephone number grouped by two ("70 41 58 9"); "" without digits.
+QString formatTelephoneAffichage(const QString& texte);
+// The digits of a text grouped by two, one space between groups.
+QString grouperParDeux(const QString& chiffres);
+// For a text placed between single quotes: backslashes doubled first, then quotes.
+QString sqlEscape(const QString& texte);

@@ -1,0 +1,68 @@
+#include "core/widgets/barre_message.h"
+
+#include "core/theme/app_theme.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QTimer>
+
+BarreMessage::BarreMessage(QWidget* fenetre, const QString& texte, Genre genre) : QWidget(fenetre), genre_(genre) {
+    setObjectName(QStringLiteral("BarreMessage"));
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    auto* h = new QHBoxLayout(this);
+    h->setContentsMargins(18, 12, 18, 12);
+    label_ = new QLabel(texte, this);
+    label_->setWordWrap(true);
+    label_->setStyleSheet(QStringLiteral("color: white; font-size: 14px; font-weight: 500;"));
+    h->addWidget(label_);
+    fenetre->installEventFilter(this);
+    QTimer::singleShot(kDureeMs, this, &QObject::deleteLater);
+}
+
+BarreMessage* BarreMessage::afficher(QWidget* contexte, const QString& texte, Genre genre) {
+    if (!contexte) return nullptr;
+    QWidget* fenetre = contexte->window();
+    if (BarreMessage* ancienne = courante(fenetre)) {
+        ancienne->hide();
+        ancienne->deleteLater();
+    }
+    auto* b = new BarreMessage(fenetre, texte, genre);
+    b->placer();
+    b->show();
+    b->raise();
+    return b;
+}
+
+BarreMessage* BarreMessage::courante(QWidget* fenetre) {
+    if (!fenetre) return nullptr;
+    for (auto* b : fenetre->findChildren<BarreMessage*>(QString(), Qt::FindDirectChildrenOnly))
+        if (b->isVisible() || !b->isHidden()) return b;
+    return nullptr;
+}
+
+QString BarreMessage::texte() const { return label_->text(); }
+
+void BarreMessage::placer() {
+    QWidget* f = parentWidget();
+    const int w = std::min(640, f->width() - 32);
+    label_->setFixedWidth(w - 36);
+    adjustSize();
+    resize(w, sizeHint().height());
+    move((f->width() - w) / 2, f->height() - height() - 16);
+}
+
+bool BarreMessage::eventFilter(QObject* o, QEvent* e) {
+    if (o == parentWidget() && e->type() == QEvent::Resize) placer();
+    if (o == parentWidget() && e->type() == QEvent::ChildAdded) QTimer::singleShot(0, this, [this] { raise(); });
+    return QWidget::eventFilter(o, e);
+}
+
+void BarreMessage::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(genre_ == Genre::succes ? couleurs::succes : couleurs::erreur);
+    p.drawRoundedRect(rect(), 8, 8);
+}

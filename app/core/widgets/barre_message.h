@@ -1,0 +1,40 @@
+#pragma once
+// The transient bar at the bottom of the window: green for a success, red for a failure. It carries the
+// text alone, closes by itself after a few seconds, and a new bar replaces the one shown.
+//
+//   BarreMessage::succes(this, QStringLiteral("Produit modifié"));
+//   BarreMessage::erreur(this, r.erreur);
+
+#include <QString>
+#include <QWidget>
+
+class QLabel;
+class QTimer;
+
+class BarreMessage : public QWidget {
+    Q_OBJECT
+public:
+    enum class Genre { succes, erreur };
+    static constexpr int kDureeMs = 4000;
+
+    // Shown over `contexte`'s window; returns the bar (owned by the window).
+    static BarreMessage* afficher(QWidget* contexte, const QString& texte, Genre genre);
+    static BarreMessage* succes(QWidget* contexte, const QString& texte) { return afficher(contexte, texte, Genre::succes); }
+    static BarreMessage* erreur(QWidget* contexte, const QString& texte) { return afficher(contexte, texte, Genre::erreur); }
+    // The bar shown over a window, if any (tests).
+    static BarreMessage* courante(QWidget* fenetre);
+
+    QString texte() const;
+    Genre genre() const { return genre_; }
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override;
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    BarreMessage(QWidget* fenetre, const QString& texte, Genre genre);
+    void placer();
+
+    QLabel* label_;
+    Genre genre_;
+};

@@ -1,0 +1,42 @@
+#pragma once
+// Pictograms of the application: glyphs of the Material Icons font (package
+// fonts-material-design-icons-iconfont), drawn in any colour and size. Screens name them by the
+// constants below.
+
+#include <QColor>
+#include <QFont>
+#include <QIcon>
+#include <QPixmap>
+#include <QString>
+
+namespace icones {
+
+// Codepoints used by the shell; later screens add theirs here.
+enum Glyphe : char16_t {
+    panier = 0xe8cc, panierPlus = 0xe854, caisse = 0xf17e, mallette = 0xeb3f, boite = 0xe1a1,
+    groupe = 0xf233, graphique = 0xe26b, stockage = 0xe1db, engrenage = 0xe8b8, aide = 0xe8fd,
+    maison = 0xe88a, liste = 0xe896, annuler = 0xe166, compte = 0xe853, argentBarre = 0xe25c,
+    recu = 0xef6e, billets = 0xef63, fleches = 0xe8d4, courbeHausse = 0xe8e5, devis = 0xf1b6,
+    bouteille = 0xea60, attente = 0xf1bb, imprimante = 0xe8ad, imprimerie = 0xe555, immeuble = 0xea40,
+    pressePapiersBc = 0xe85d, horlogeRetour = 0xe889, banque = 0xe84f, moinsCercle = 0xe15d,
+    feuilleCochee = 0xf0c5, courbeBaisse = 0xe8e3, listeControle = 0xf1c2, flechesCote = 0xe915,
+    badge = 0xea67, marteau = 0xe90e, portefeuille = 0xe850, curseurs = 0xe429, etincelle = 0xf092,
+    podium = 0xf20c, nuageHaut = 0xe2c3, retourCirculaire = 0xe8b3, tableau = 0xe265,
+    fichierHaut = 0xe9fc, hautBas = 0xe0c3, balai = 0xf0ff, boutique = 0xea12, qrCode = 0xef6b,
+    personnes = 0xe7fb, boiteContour = 0xe179, caisseContour = 0xf17e, livre = 0xea19, support = 0xf0e2,
+    info = 0xe88e, menu = 0xe5d2, soleil = 0xe518, lune = 0xe51c, cloche = 0xe7f5, personne = 0xe7fd,
+    cadenas = 0xe897, oeil = 0xe8f4, oeilBarre = 0xe8f5, chantier = 0xea3c, chevronGauche = 0xe5cb,
+    deplier = 0xe5cf, flecheHaut = 0xe5d8, flecheBas = 0xe5db, cleBarree = 0xeb84, reseauBarre = 0xe1da,
+    actualiser = 0xe5d5, serveur = 0xe875, ping = 0xebca, disquette = 0xe161, coche = 0xe86c,
+    erreur = 0xe000, erreurContour = 0xe001, connexion = 0xea77, fermer = 0xe5cd, horloge = 0xe192,
+    deconnexion = 0xe9ba, boutiqueSimple = 0xe8d1,
+};
+
+QString texte(Glyphe g);
+// The icon font at a pixel size.
+QFont police(int taillePx);
+QPixmap pixmap(Glyphe g, const QColor& couleur, int taillePx, qreal ratio = 1.0);
+// An icon that draws itself at every size asked for (no blurry scaling).
+QIcon icone(Glyphe g, const QColor& couleur);
+
+}  // namespace icones

@@ -1,0 +1,87 @@
+#pragma once
+// Runs a service call on a worker and hands its outcome back on the UI thread, only while the screen or
+// dialog that asked still exists. This is the one way screens call services: never on the UI thread.
+//
+//   tache::lancer(this, [svc] { return svc.getClients(); },
+//                 [this](tache::Issue<QList<Client>> r) {
+//                     if (!r.ok()) return BarreMessage::erreur(this, r.erreur);
+//                     afficher(*r);
+//                 });
+//
+// - The work runs on tache::pool(); it must not touch widgets.
+// - The continuation runs on the UI thread; when `garde` was destroyed in the meantime, it is dropped.
+// - An exception thrown by the work becomes Issue::erreur, with the French text of an ErreurMetier
+//   (texteErreur); the continuation always runs (when the guard lives), success or failure.
+// - A work returning void gives an Issue<std::monostate>.
+
+#include "platform/erreurs.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
+#include <QPointer>
+#include <QString>
+#include <QThreadPool>
+
+#include <exception>
+#include <memory>
+#include <optional>
+#include <type_traits>
+#include <utility>
+#include <variant>
+
+namespace tache {
+
+template <class T>
+struct Issue {
+    std::optional<T> valeur;  // set on success
+    QString erreur;           // the text to show on failure
+    bool ok() const { return valeur.has_value(); }
+    const T& operator*() const { return *valeur; }
+    T& operator*() { return *valeur; }
+    const T* operator->() const { return &*valeur; }
+};
+
+// The workers of the screens (a few threads: the database serialises its callers anyway).
+QThreadPool& pool();
+// Waits until every started work and its delivery have run (tests, shutdown); false on time-out.
+bool attendreFin(int delaiMs = 10000);
+// Works started and not yet delivered (or dropped).
+int enCours();
+
+namespace detail {
+void compter(int delta);
+}
+
+template <class Travail, class Suite>
+void lancer(QObject* garde, Travail travail, Suite suite) {
+    using R = std::invoke_result_t<Travail&>;
+    using V = std::conditional_t<std::is_void_v<R>, std::monostate, R>;
+    // The guard is only ever read on the UI thread; the worker merely carries it.
+    QPointer<QObject> g(garde);
+    auto s = std::make_shared<Suite>(std::move(suite));
+    detail::compter(+1);
+    pool().start([g, s, travail = std::move(travail)]() mutable {
+        auto issue = std::make_shared<Issue<V>>();
+        try {
+            if constexpr (std::is_void_v<R>) {
+                travail();
+                issue->valeur.emplace();
+            } else {
+                issue->valeur.emplace(travail());
+            }
+        } catch (const std::exception& e) {
+            issue->erreur = texteErreur(e);
+        } catch (...) {
+            issue->erreur = QStringLiteral("Erreur inattendue");
+        }
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [g, s, issue] {
+                if (g) (*s)(std::move(*issue));
+                detail::compter(-1);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+}  // namespace tache

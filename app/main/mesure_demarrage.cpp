@@ -1,0 +1,126 @@
+#include "main/mesure_demarrage.h"
+
+#include "core/widgets/tache.h"
+#include "main/tolvane_app.h"
+#include "platform/journal.h"
+#include "screens/shared/services_application.h"
+#include "screens/shared/session_shell.h"
+#include "services/database_service.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QPointer>
+#include <QTimer>
+
+#include <ctime>
+#include <unistd.h>
+
+namespace mesure {
+
+namespace {
+
+// Calls `fait` once the widget has been painted for the first time.
+class PremiereImage : public QObject {
+public:
+    PremiereImage(QWidget* w, std::function<void()> fait) : QObject(w), fait_(std::move(fait)) { w->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() == QEvent::Paint && fait_) {
+            auto f = std::move(fait_);
+            fait_ = nullptr;
+            // After the paint event has completed.
+            QTimer::singleShot(0, this, [f] { f(); });
+        }
+        return QObject::eventFilter(o, e);
+    }
+
+private:
+    std::function<void()> fait_;
+};
+
+void rapporter(const char* nom, double ms) {
+    journal::ecrire(QStringLiteral("[BENCH] %1 %2 ms").arg(QString::fromLatin1(nom)).arg(ms, 0, 'f', 1));
+}
+
+void finir() {
+    if (qgetenv("TOLVANE_BENCH") == "quitter") QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+}
+
+}  // namespace
+
+bool actif() { return !qEnvironmentVariableIsEmpty("TOLVANE_BENCH"); }
+
+double msDepuisLancement() {
+    QFile f(QStringLiteral("/proc/self/stat"));
+    if (!f.open(QIODevice::ReadOnly)) return -1;
+    const QByteArray s = f.readAll();
+    // Field 22 (start time in clock ticks since boot) follows the command name in parentheses.
+    const QList<QByteArray> champs = s.mid(s.lastIndexOf(')') + 2).split(' ');
+    if (champs.size() < 20) return -1;
+    const double debut = champs[19].toDouble() / double(sysconf(_SC_CLK_TCK));
+    timespec ts{};
+    clock_gettime(CLOCK_BOOTTIME, &ts);
+    return (double(ts.tv_sec) + ts.tv_nsec / 1e9 - debut) * 1000.0;
+}
+
+void suivre(TolvaneApp* racine) {
+    if (!actif() || !racine) return;
+    QPointer<TolvaneApp> r(racine);
+    auto surEcran = std::make_shared<std::function<void()>>();
+    *surEcran = [r] {
+        if (!r || !r->ecranCourant()) return;
+        if (r->ecran() != TolvaneApp::Ecran::connexion) {
+            new PremiereImage(r->ecranCourant(), [] {
+                rapporter("demarrage_vers_premiere_page", msDepuisLancement());
+                finir();
+            });
+            return;
+        }
+        new PremiereImage(r->ecranCourant(), [r] {
+            rapporter("demarrage_vers_ecran_connexion", msDepuisLancement());
+            const QString login = qEnvironmentVariable("TOLVANE_BENCH_LOGIN");
+            const QString mdp = qEnvironmentVariable("TOLVANE_BENCH_MDP");
+            SessionShell* s = services().session;
+            if (login.isEmpty() || !s || !r) return finir();
+            // Waits for the database before signing in, as a cashier would.
+            auto essai = std::make_shared<std::function<void()>>();
+            *essai = [r, s, login, mdp, essai] {
+                if (!services().db || !services().db->estConnecte()) {
+                    QTimer::singleShot(100, r.data(), [essai] { (*essai)(); });
+                    return;
+                }
+                tache::lancer(r.data(), [s, login, mdp] { return s->connecter(login, mdp); },
+                              [r, s](tache::Issue<QVariantMap> res) {
+                                  if (!r) return;
+                                  if (!res.ok() || !res->value(QStringLiteral("success")).toBool()) {
+                                      journal::ecrire(QStringLiteral("[BENCH] connexion refusée : ") +
+                                                      (res.ok() ? res->value(QStringLiteral("message")).toString() : res.erreur));
+                                      return finir();
+                                  }
+                                  if (s->doitChangerMotDePasse()) {
+                                      journal::ecrire(QStringLiteral("[BENCH] ce compte doit d'abord changer son mot de passe"));
+                                      return finir();
+                                  }
+                                  auto chrono = std::make_shared<QElapsedTimer>();
+                                  chrono->start();
+                                  QObject::connect(r.data(), &TolvaneApp::ecranAffiche, r.data(),
+                                                   [r, chrono](TolvaneApp::Ecran e) {
+                                                       if (e != TolvaneApp::Ecran::tableauDeBord || !r->ecranCourant()) return;
+                                                       if (r->ecranCourant()->property("mesure").toBool()) return;
+                                                       r->ecranCourant()->setProperty("mesure", true);
+                                                       new PremiereImage(r->ecranCourant(), [chrono] {
+                                                           rapporter("connexion_vers_page_principale", double(chrono->nsecsElapsed()) / 1e6);
+                                                           finir();
+                                                       });
+                                                   });
+                              });
+            };
+            (*essai)();
+        });
+    };
+    QTimer::singleShot(0, racine, [surEcran] { (*surEcran)(); });
+}
+
+}  // namespace mesure

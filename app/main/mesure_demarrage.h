@@ -1,0 +1,16 @@
+#pragma once
+// Bench mode of the program (TOLVANE_BENCH=1): measures the time from the process start to the first
+// frame of the login screen and, when TOLVANE_BENCH_LOGIN and TOLVANE_BENCH_MDP are set, signs in by
+// itself and measures the time from the successful sign-in to the main page drawn. Each figure is a
+// line "[BENCH] <name> <ms> ms" on the log; with TOLVANE_BENCH=quitter the program then ends.
+
+class TolvaneApp;
+
+namespace mesure {
+
+bool actif();
+// Milliseconds since this process started.
+double msDepuisLancement();
+void suivre(TolvaneApp* racine);
+
+}  // namespace mesure

@@ -1,0 +1,172 @@
+#include "main/tolvane_app.h"
+
+#include "core/theme/app_theme.h"
+#include "core/widgets/tache.h"
+#include "platform/preferences.h"
+#include "screens/auth/forcer_changement_mdp_screen.h"
+#include "screens/auth/login_screen.h"
+#include "screens/dashboard/dashboard_screen.h"
+#include "screens/shared/services_application.h"
+#include "screens/shared/session_shell.h"
+
+#include <QApplication>
+#include <QGraphicsOpacityEffect>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPropertyAnimation>
+#include <QScreen>
+#include <QTimer>
+
+TolvaneApp::TolvaneApp(SessionShell& session, DatabaseService& db, bool isDark, tolvane::WindowManagerPlugin* fenetre,
+                       QWidget* parent)
+    : QWidget(parent), session_(session), db_(db), fenetre_(fenetre), isDark_(isDark) {
+    setObjectName(QStringLiteral("TolvaneApp"));
+    appliquerTheme(isDark_);
+    if (fenetre_) fenetre_->addListener(this);
+    // The window-management plug-in goes with the engine, before the widgets: let go of it first.
+    connect(qApp, &QCoreApplication::aboutToQuit, this, [this] {
+        if (fenetre_) fenetre_->removeListener(this);
+        fenetre_ = nullptr;
+        services().fenetre = nullptr;
+    });
+    connect(&session_, &SessionShell::changed, this, &TolvaneApp::selectionner, Qt::QueuedConnection);
+    if (parent) resize(parent->size());
+    selectionner();
+}
+
+TolvaneApp::~TolvaneApp() {
+    if (fenetre_) fenetre_->removeListener(this);
+}
+
+void TolvaneApp::appliquerTheme(bool sombre) {
+    AppTheme::definirSombre(sombre);
+    const ThemeTolvane& t = sombre ? AppTheme::dark() : AppTheme::light();
+    QApplication::setPalette(t.palette());
+    qApp->setStyleSheet(t.feuilleDeStyle());
+}
+
+void TolvaneApp::_applySystemUiStyle(bool) {
+    // A desktop window has no status or navigation bar to restyle; the title bar follows the desktop.
+}
+
+void TolvaneApp::selectionner() {
+    const bool utilisateur = session_.userId().has_value();
+    const bool doitChanger = utilisateur && session_.doitChangerMotDePasse();
+    const Ecran voulu = !utilisateur ? Ecran::connexion : doitChanger ? Ecran::changementMdp : Ecran::tableauDeBord;
+    if (voulu != ecran_ || !courant_) {
+        if (courant_) {
+            courant_->hide();
+            courant_->deleteLater();
+        }
+        QWidget* w = nullptr;
+        switch (voulu) {
+        case Ecran::connexion: w = new LoginScreen(session_, db_, this); break;
+        case Ecran::changementMdp: w = new ForcerChangementMdpScreen(session_, this); break;
+        case Ecran::tableauDeBord:
+            w = new DashboardScreen(session_, isDark_, [this] { _toggleTheme(); }, this);
+            break;
+        case Ecran::aucun: break;
+        }
+        ecran_ = voulu;
+        courant_ = w;
+        if (w) {
+            w->setGeometry(rect());
+            w->show();
+        }
+    }
+    // After the next frame: the window state, then the automatic printer.
+    const bool connecte = utilisateur && !doitChanger;
+    QTimer::singleShot(0, this, [this, connecte, utilisateur, e = ecran_] {
+        _appliquerFenetre(connecte);
+        _gererImpressionAuto(utilisateur);
+        Q_EMIT ecranAffiche(e);
+    });
+}
+
+void TolvaneApp::_appliquerFenetre(bool connecte) {
+    if (connecte == fenetreConnectee_) return;
+    fenetreConnectee_ = connecte;
+    if (!fenetre_) return;
+    const QRect ecran = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->availableGeometry()
+                                                         : QRect(0, 0, 1280, 800);
+    auto centre = [&ecran](QSize s) {
+        return QRect(QPoint(ecran.x() + (ecran.width() - s.width()) / 2, ecran.y() + (ecran.height() - s.height()) / 2), s);
+    };
+    if (connecte) {
+        fenetre_->setPreventClose(true);
+        fenetre_->setMinimizable(true);
+        fenetre_->setMaximizable(true);
+        fenetre_->setResizable(true);
+        fenetre_->setMinimumSize(QSize(900, 600));
+        fenetre_->setBounds(centre(QSize(1280, 800)));
+        fenetre_->maximize();
+    } else {
+        fenetre_->setPreventClose(false);
+        if (fenetre_->isMaximized()) fenetre_->unmaximize();
+        fenetre_->setResizable(false);
+        fenetre_->setMinimizable(false);
+        fenetre_->setMaximizable(false);
+        fenetre_->setMinimumSize(QSize(480, 600));
+        fenetre_->setBounds(centre(QSize(480, 600)));
+    }
+}
+
+void TolvaneApp::_gererImpressionAuto(bool connecte) {
+    const ServicesApplication& sv = services();
+    if (connecte && !impressionAutoActive_) {
+        impressionAutoActive_ = true;
+        if (sv.demarrerImpressionAuto) sv.demarrerImpressionAuto();
+    } else if (!connecte && impressionAutoActive_) {
+        impressionAutoActive_ = false;
+        if (sv.arreterImpressionAuto) sv.arreterImpressionAuto();
+    }
+}
+
+void TolvaneApp::_toggleTheme() {
+    // The old colours fade out over the new ones (200 ms).
+    QPixmap avant = grab();
+    isDark_ = !isDark_;
+    appliquerTheme(isDark_);
+    if (auto* d = qobject_cast<DashboardScreen*>(courant_.data())) d->mettreAJour(isDark_);
+    if (!avant.isNull() && isVisible()) {
+        auto* voile = new QLabel(this);
+        voile->setAttribute(Qt::WA_TransparentForMouseEvents);
+        voile->setPixmap(avant);
+        voile->setGeometry(rect());
+        auto* effet = new QGraphicsOpacityEffect(voile);
+        voile->setGraphicsEffect(effet);
+        voile->show();
+        voile->raise();
+        auto* a = new QPropertyAnimation(effet, "opacity", voile);
+        a->setDuration(200);
+        a->setStartValue(1.0);
+        a->setEndValue(0.0);
+        connect(a, &QPropertyAnimation::finished, voile, &QObject::deleteLater);
+        a->start();
+    }
+    const bool valeur = isDark_;
+    tache::lancer(this, [valeur] { preferences::ecrire(QStringLiteral("theme_mode"), valeur); },
+                  [valeur](tache::Issue<std::monostate>) { _applySystemUiStyle(valeur); });
+}
+
+void TolvaneApp::onWindowClose() {
+    const ServicesApplication& sv = services();
+    SessionShell* s = &session_;
+    auto fermerPorts = sv.fermerPortsAfficheur;
+    if (!s->userId()) return;
+    if (!fenetreConnectee_) {
+        // The window closes now and the program with it: sign out before it goes.
+        if (fermerPorts) fermerPorts();
+        s->deconnecter();
+        return;
+    }
+    tache::lancer(s, [s, fermerPorts] {
+        if (fermerPorts) fermerPorts();
+        s->deconnecter();
+    }, [](tache::Issue<std::monostate>) {});
+}
+
+void TolvaneApp::resizeEvent(QResizeEvent* e) {
+    QWidget::resizeEvent(e);
+    if (courant_) courant_->setGeometry(rect());
+}

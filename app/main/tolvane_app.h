@@ -1,0 +1,60 @@
+#pragma once
+// The root of the interface: shows the login screen, the forced password change or the main page after
+// the session's state, gives the main window the size and behaviour of that state, applies and
+// remembers the theme, starts and stops the automatic printer with the session, and intercepts the
+// close button while a user works. Signing in or out never pushes screens: the root shows another
+// screen when the session notifies.
+
+#include "tolvane/window_manager.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+
+class DatabaseService;
+class SessionShell;
+
+class TolvaneApp : public QWidget, public tolvane::WindowListener {
+    Q_OBJECT
+public:
+    enum class Ecran { aucun, connexion, changementMdp, tableauDeBord };
+
+    TolvaneApp(SessionShell& session, DatabaseService& db, bool isDark, tolvane::WindowManagerPlugin* fenetre,
+               QWidget* parent = nullptr);
+    ~TolvaneApp() override;
+
+    Ecran ecran() const { return ecran_; }
+    QWidget* ecranCourant() const { return courant_; }
+    bool sombre() const { return isDark_; }
+    bool fenetreConnectee() const { return fenetreConnectee_; }
+    bool impressionAutoActive() const { return impressionAutoActive_; }
+
+    void _toggleTheme();
+    static void _applySystemUiStyle(bool sombre);
+    // Palette, style sheet and the theme screens read.
+    static void appliquerTheme(bool sombre);
+
+    void onWindowClose() override;
+
+Q_SIGNALS:
+    // A screen was selected and drawn (tests, bench): after the window state was applied.
+    void ecranAffiche(TolvaneApp::Ecran ecran);
+
+protected:
+    void resizeEvent(QResizeEvent*) override;
+
+private:
+    void selectionner();
+    void _appliquerFenetre(bool connecte);
+    void _gererImpressionAuto(bool connecte);
+
+    SessionShell& session_;
+    DatabaseService& db_;
+    tolvane::WindowManagerPlugin* fenetre_;
+    bool isDark_;
+    bool fenetreConnectee_ = false;
+    bool impressionAutoActive_ = false;
+    Ecran ecran_ = Ecran::aucun;
+    QPointer<QWidget> courant_;
+};

@@ -1,0 +1,77 @@
+#pragma once
+// How the records read a row: each value is taken as text, and a missing, NULL or unreadable value
+// gives the record's default. Integers are read as integers only ("12.5" is unreadable), numbers as
+// exact decimals, flags by comparing the text.
+
+#include "platform/db_types.h"
+
+#include <QStringList>
+
+#include <optional>
+
+namespace lecture {
+
+// The first of the keys present and not NULL.
+inline std::optional<QString> premiere(const DbLigne& l, std::initializer_list<const char*> cles) {
+    for (const char* c : cles) {
+        const auto v = l.valeur(QString::fromLatin1(c));
+        if (v) return v;
+    }
+    return std::nullopt;
+}
+
+inline QString texte(const DbLigne& l, std::initializer_list<const char*> cles, const QString& defaut = {}) {
+    return premiere(l, cles).value_or(defaut);
+}
+
+inline std::optional<qint64> entierOpt(const DbLigne& l, std::initializer_list<const char*> cles) {
+    const auto v = premiere(l, cles);
+    if (!v) return std::nullopt;
+    bool ok = false;
+    const qint64 n = v->trimmed().toLongLong(&ok);
+    if (!ok) return std::nullopt;
+    return n;
+}
+
+inline qint64 entier(const DbLigne& l, std::initializer_list<const char*> cles, qint64 defaut = 0) {
+    return entierOpt(l, cles).value_or(defaut);
+}
+
+inline Quantite quantite(const DbLigne& l, std::initializer_list<const char*> cles) {
+    const auto v = premiere(l, cles);
+    return v ? Quantite::lireOuZero(*v) : Quantite();
+}
+
+inline std::optional<Quantite> quantiteOpt(const DbLigne& l, std::initializer_list<const char*> cles) {
+    const auto v = premiere(l, cles);
+    if (!v) return std::nullopt;
+    return Quantite::lire(*v);
+}
+
+inline Montant montant(const DbLigne& l, std::initializer_list<const char*> cles) {
+    const auto v = premiere(l, cles);
+    return v ? Montant::lireOuZero(*v) : Montant();
+}
+
+inline std::optional<Montant> montantOpt(const DbLigne& l, std::initializer_list<const char*> cles) {
+    const auto v = premiere(l, cles);
+    if (!v) return std::nullopt;
+    return Montant::lire(*v);
+}
+
+// "yyyy-MM-dd HH:mm:ss" (or a bare date); nothing when it does not read.
+inline std::optional<QDateTime> dateHeure(const DbLigne& l, std::initializer_list<const char*> cles) {
+    const auto v = premiere(l, cles);
+    if (!v) return std::nullopt;
+    const QString t = v->trimmed();
+    QDateTime d = QDateTime::fromString(t.left(19), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    if (!d.isValid()) d = QDateTime::fromString(t.left(19), QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
+    if (!d.isValid() && t.size() == 10) {
+        const QDate j = QDate::fromString(t, QStringLiteral("yyyy-MM-dd"));
+        if (j.isValid()) d = j.startOfDay();
+    }
+    if (!d.isValid()) return std::nullopt;
+    return d;
+}
+
+}  // namespace lecture

@@ -1,0 +1,181 @@
+#include "screens/auth/config_serveur.h"
+
+#include "core/theme/app_theme.h"
+#include "core/widgets/dialogue_superpose.h"
+#include "core/widgets/icones.h"
+#include "core/widgets/indicateur.h"
+#include "core/widgets/largeur_dialogue.h"
+#include "core/widgets/tache.h"
+#include "services/database_service.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+const QColor kVert(0x2E, 0x7D, 0x32);
+const QColor kRouge(0xC6, 0x28, 0x28);
+
+void majBandeau(QLabel* bandeau, DatabaseService& db) {
+    const bool ok = db.estConnecte();
+    const QColor c = ok ? kVert : kRouge;
+    bandeau->setText(QStringLiteral("<span style=\"font-family:'Material Icons'; font-size:16px\">%1</span>&nbsp; %2")
+                         .arg(icones::texte(ok ? icones::coche : icones::erreur),
+                              (ok ? QStringLiteral("Connecté à ") : QStringLiteral("Non connecté — hôte : ")) +
+                                  db.hoteServeur().toHtmlEscaped()));
+    bandeau->setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; border-radius: 8px; padding: 8px 10px;"
+                                          " font-size: 13px; font-weight: 500; }")
+                               .arg(c.name(), QStringLiteral("rgba(%1,%2,%3,0.12)").arg(c.red()).arg(c.green()).arg(c.blue())));
+    bandeau->setProperty("connecte", ok);
+}
+
+}  // namespace
+
+DialogueSuperpose* ouvrirConfigServeur(QWidget* contexte, DatabaseService& db) {
+    auto* d = new DialogueSuperpose(contexte, responsiveDialogWidth(contexte, 380));
+    d->setObjectName(QStringLiteral("DialogConfigServeur"));
+    d->definirTitre(icones::engrenage, QStringLiteral("Configuration serveur"));
+    QWidget* carte = d->carte();
+    auto* l = d->contenu();
+
+    auto* bandeau = new QLabel(carte);
+    bandeau->setObjectName(QStringLiteral("bandeauEtat"));
+    majBandeau(bandeau, db);
+    QObject::connect(&db, &DatabaseService::changed, bandeau, [bandeau, &db] { majBandeau(bandeau, db); },
+                     Qt::QueuedConnection);
+    l->addWidget(bandeau);
+
+    auto* libelle = new QLabel(QStringLiteral("Adresse IP du serveur"), carte);
+    libelle->setStyleSheet(QStringLiteral("font-size: 13px; font-weight: 500;"));
+    auto* champ = new QLineEdit(db.hoteServeur(), carte);
+    champ->setObjectName(QStringLiteral("adresse"));
+    champ->setPlaceholderText(QStringLiteral("192.168.1.100"));
+    champ->setInputMethodHints(Qt::ImhPreferNumbers);
+    champ->addAction(icones::icone(icones::serveur, AppTheme::courant().texteSecondaire), QLineEdit::LeadingPosition);
+    l->addWidget(libelle);
+    l->addWidget(champ);
+
+    auto* ligneTest = new QHBoxLayout;
+    auto* tester = new QPushButton(icones::icone(icones::ping, AppTheme::courant().primaire.lighter(AppTheme::estSombre() ? 150 : 100)),
+                                   QStringLiteral("Tester"), carte);
+    tester->setObjectName(QStringLiteral("tester"));
+    tester->setProperty("variante", "contour");
+    auto* spin = new Indicateur(16, {}, carte);
+    spin->hide();
+    auto* resultat = new QLabel(carte);
+    resultat->setObjectName(QStringLiteral("resultatTest"));
+    resultat->setWordWrap(true);
+    resultat->hide();
+    ligneTest->addWidget(tester);
+    ligneTest->addWidget(spin);
+    ligneTest->addWidget(resultat, 1);
+    l->addLayout(ligneTest);
+    auto* note = new QLabel(QStringLiteral("Port 3308 utilisé automatiquement"), carte);
+    note->setProperty("role", "secondaire");
+    note->setStyleSheet(QStringLiteral("font-size: 12px;"));
+    l->addWidget(note);
+
+    auto* annuler = new QPushButton(QStringLiteral("Annuler"), carte);
+    annuler->setProperty("variante", "texte");
+    auto* enregistrer = new QPushButton(icones::icone(icones::disquette, Qt::white), QStringLiteral("Enregistrer"), carte);
+    enregistrer->setObjectName(QStringLiteral("enregistrer"));
+    enregistrer->setProperty("variante", "rempli");
+    d->ajouterAction(annuler);
+    d->ajouterAction(enregistrer);
+
+    auto enregistrement = std::make_shared<bool>(false);
+    auto majBoutons = [=] { enregistrer->setEnabled(!*enregistrement && !champ->text().trimmed().isEmpty()); };
+    majBoutons();
+    QObject::connect(champ, &QLineEdit::textChanged, d, [=] {
+        resultat->hide();
+        resultat->setProperty("succes", QVariant());
+        majBoutons();
+    });
+    QObject::connect(annuler, &QPushButton::clicked, d, [d] { d->fermer(0); });
+
+    auto lancerTest = [=, &db] {
+        const QString hote = champ->text().trimmed();
+        if (hote.isEmpty()) return;
+        tester->setEnabled(false);
+        spin->show();
+        resultat->hide();
+        tache::lancer(d, [&db, hote] { return db.testerConnexion(hote); }, [=](tache::Issue<std::optional<QString>> r) {
+            tester->setEnabled(true);
+            spin->hide();
+            const bool ok = r.ok() && !r->has_value();
+            const QString texte = ok ? QStringLiteral("Connexion réussie") : (r.ok() ? **r : r.erreur);
+            const QColor c = ok ? kVert : kRouge;
+            resultat->setText(QStringLiteral("<span style=\"font-family:'Material Icons'; font-size:16px\">%1</span> %2")
+                                  .arg(icones::texte(ok ? icones::coche : icones::erreurContour), texte.toHtmlEscaped()));
+            resultat->setStyleSheet(QStringLiteral("color: %1; font-size: 13px;").arg(c.name()));
+            resultat->setProperty("succes", ok);
+            resultat->setProperty("texte", texte);
+            resultat->show();
+        });
+    };
+    QObject::connect(tester, &QPushButton::clicked, d, lancerTest);
+    QObject::connect(champ, &QLineEdit::returnPressed, d, lancerTest);
+    QObject::connect(enregistrer, &QPushButton::clicked, d, [=, &db] {
+        const QString hote = champ->text().trimmed();
+        if (hote.isEmpty()) return;
+        *enregistrement = true;
+        majBoutons();
+        annuler->setEnabled(false);
+        enregistrer->setText(QStringLiteral("…"));
+        tache::lancer(d, [&db, hote] { db.configurerHote(hote); }, [=](tache::Issue<std::monostate> r) {
+            if (r.ok()) {
+                d->fermer(1);
+                return;
+            }
+            // The save itself failed: say so and let the user leave.
+            *enregistrement = false;
+            annuler->setEnabled(true);
+            enregistrer->setText(QStringLiteral("Enregistrer"));
+            majBoutons();
+            resultat->setText(r.erreur.toHtmlEscaped());
+            resultat->setStyleSheet(QStringLiteral("color: %1; font-size: 13px;").arg(kRouge.name()));
+            resultat->show();
+        });
+    });
+    d->ouvrir();
+    return d;
+}
+
+BoutonConfigServeur::BoutonConfigServeur(DatabaseService& db, QWidget* parent) : QToolButton(parent), db_(db) {
+    setObjectName(QStringLiteral("BoutonConfigServeur"));
+    setFixedSize(40, 40);
+    setCursor(Qt::PointingHandCursor);
+    connect(&db_, &DatabaseService::changed, this, &BoutonConfigServeur::actualiser, Qt::QueuedConnection);
+    connect(this, &QToolButton::clicked, this, [this] { ouvrirConfigServeur(this, db_); });
+    actualiser();
+}
+
+void BoutonConfigServeur::actualiser() {
+    setToolTip(db_.estConnecte() ? QStringLiteral("Serveur connecté (%1)").arg(db_.hoteServeur())
+                                 : QStringLiteral("Configurer le serveur"));
+    update();
+}
+
+void BoutonConfigServeur::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const bool ok = db_.estConnecte();
+    const QColor teinte = ok ? QColor(0x2E, 0x7D, 0x32) : couleurs::orange;
+    QColor fond = teinte;
+    fond.setAlphaF(underMouse() ? 0.26 : 0.16);
+    const QRectF carre(2, 6, 32, 32);
+    p.setPen(Qt::NoPen);
+    p.setBrush(fond);
+    p.drawRoundedRect(carre, 8, 8);
+    p.setFont(icones::police(20));
+    p.setPen(ok ? (AppTheme::estSombre() ? QColor(0x9F, 0xC4, 0xE8) : couleurs::marine) : couleurs::orange);
+    p.drawText(carre, Qt::AlignCenter, icones::texte(icones::engrenage));
+    const QPointF point(carre.right() - 1, carre.top() + 1);
+    p.setPen(QPen(Qt::white, 1.5));
+    p.setBrush(ok ? QColor(0x43, 0xA0, 0x47) : kRouge);
+    p.drawEllipse(point, 4, 4);
+}

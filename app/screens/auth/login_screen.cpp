@@ -1,0 +1,531 @@
+#include "screens/auth/login_screen.h"
+
+#include "core/theme/app_theme.h"
+#include "core/widgets/icones.h"
+#include "core/widgets/indicateur.h"
+#include "core/widgets/tache.h"
+#include "platform/preferences.h"
+#include "screens/auth/config_serveur.h"
+#include "screens/shared/services_application.h"
+#include "screens/shared/session_shell.h"
+#include "services/database_service.h"
+#include "tolvane/window_manager.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QFile>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QImage>
+#include <QImageReader>
+#include <QLabel>
+#include <QLineEdit>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QStyle>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+const char* const kAutre = "__autre__";
+
+QString cheminLogoInterne() {
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/data/assets/images/TOLVANE.png");
+}
+
+QLabel* libelleErreurChamp(QWidget* parent) {
+    auto* l = new QLabel(QStringLiteral("Requis"), parent);
+    l->setProperty("role", "erreurChamp");
+    l->hide();
+    return l;
+}
+
+void marquerErreur(QWidget* champ, QLabel* message, bool erreur) {
+    champ->setProperty("erreur", erreur);
+    champ->style()->unpolish(champ);
+    champ->style()->polish(champ);
+    message->setVisible(erreur);
+}
+
+QPushButton* bouton(const QString& texte, icones::Glyphe g, const char* variante, const QColor& c, QWidget* parent) {
+    auto* b = new QPushButton(icones::icone(g, c), texte, parent);
+    b->setProperty("variante", variante);
+    b->setIconSize(QSize(18, 18));
+    b->setCursor(Qt::PointingHandCursor);
+    return b;
+}
+
+}  // namespace
+
+LoginScreen::LoginScreen(SessionShell& session, DatabaseService& db, QWidget* parent)
+    : QWidget(parent), session_(session), db_(db) {
+    setObjectName(QStringLiteral("LoginScreen"));
+    auto* racine = new QVBoxLayout(this);
+    racine->setContentsMargins(0, 0, 0, 0);
+    auto* zone = new QScrollArea(this);
+    zone->setWidgetResizable(true);
+    zone->setFrameShape(QFrame::NoFrame);
+    zone->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    racine->addWidget(zone);
+    auto* porteur = new QWidget;
+    auto* centre = new QHBoxLayout(porteur);
+    centre->setContentsMargins(24, 48, 24, 24);
+    faces_ = new QStackedWidget(porteur);
+    faces_->setMaximumWidth(420);
+    centre->addStretch(1);
+    centre->addWidget(faces_, 100);
+    centre->addStretch(1);
+    zone->setWidget(porteur);
+
+    auto* pageForm = new QWidget;
+    auto* lf = new QVBoxLayout(pageForm);
+    lf->setContentsMargins(0, 0, 0, 0);
+    construireFormulaire(lf);
+    auto* pagePanneau = new QWidget;
+    auto* lp = new QVBoxLayout(pagePanneau);
+    lp->setContentsMargins(0, 0, 0, 0);
+    construirePanneau(lp);
+    faces_->addWidget(pageForm);
+    faces_->addWidget(pagePanneau);
+
+    boutonServeur_ = new BoutonConfigServeur(db_, this);
+    // Every notification redraws the face; the list and the name are read again when it comes back.
+    connect(&db_, &DatabaseService::changed, this, [this] {
+        majFace();
+        if (demarre_) onDbChange();
+    }, Qt::QueuedConnection);
+    majFace();
+    // The last known name shows at once, before the database answers.
+    const QString pref = preferences::texte(QStringLiteral("boutique_nom"));
+    if (!pref.isEmpty()) nomBoutique_ = pref;
+    majLogo();
+}
+
+LoginScreen::~LoginScreen() = default;
+
+void LoginScreen::showEvent(QShowEvent* e) {
+    QWidget::showEvent(e);
+    if (!demarre_) QTimer::singleShot(0, this, &LoginScreen::demarrer);
+}
+
+void LoginScreen::demarrer() {
+    if (demarre_) return;
+    demarre_ = true;
+    etaitConnecte_ = db_.estConnecte();
+    chargerNomCave();
+    chargerUtilisateurs();
+}
+
+void LoginScreen::onDbChange() {
+    const bool c = db_.estConnecte();
+    if (c && !etaitConnecte_) {
+        etaitConnecte_ = true;
+        chargerNomCave();
+        chargerUtilisateurs();
+    } else if (!c) {
+        etaitConnecte_ = false;
+    }
+}
+
+void LoginScreen::chargerUtilisateurs() {
+    DatabaseService* db = &db_;
+    tache::lancer(this, [db] {
+        QList<IdentifiantRow> r;
+        if (!db->estConnecte()) throw std::runtime_error("non connecté");
+        const DbResultat res = db->query(QStringLiteral(
+            "SELECT login, nom, prenom FROM utilisateurs WHERE role NOT IN ('super_admin', 'serveur') AND actif = 1 ORDER BY nom, prenom"));
+        for (const DbLigne& l : res.lignes) {
+            const QString login = l.texte(QStringLiteral("login"));
+            QString nom = (l.texte(QStringLiteral("prenom")) + QLatin1Char(' ') + l.texte(QStringLiteral("nom"))).trimmed();
+            if (nom.isEmpty()) nom = login;
+            r.append({login, nom});
+        }
+        return r;
+    }, [this](tache::Issue<QList<IdentifiantRow>> r) {
+        if (r.ok()) {
+            utilisateurs_ = *r;
+            majIdentifiant();
+        }
+        Q_EMIT donneesChargees();
+    });
+}
+
+void LoginScreen::chargerNomCave() {
+    const QString pref = preferences::texte(QStringLiteral("boutique_nom"));
+    if (!pref.isEmpty()) {
+        nomBoutique_ = pref;
+        majLogo();
+    }
+    DatabaseService* db = &db_;
+    struct Cave {
+        bool ligne = false;
+        QString nom, url, data;
+    };
+    tache::lancer(this, [db] {
+        Cave c;
+        if (!db->estConnecte()) return c;
+        const DbResultat res = db->query(QStringLiteral("SELECT nom, logo_url, logo_data FROM boutiques LIMIT 1"));
+        if (res.lignes.isEmpty()) return c;
+        const DbLigne& l = res.lignes.first();
+        c.ligne = true;
+        c.nom = l.texte(QStringLiteral("nom"));
+        c.url = l.texte(QStringLiteral("logo_url"));
+        c.data = l.texte(QStringLiteral("logo_data"));
+        return c;
+    }, [this](tache::Issue<Cave> r) {
+        if (r.ok() && r->ligne) {
+            if (!r->nom.isEmpty()) nomBoutique_ = r->nom;
+            logoUrl_ = r->url;
+            logoData_ = r->data;
+            majLogo();
+        }
+    });
+}
+
+void LoginScreen::construireFormulaire(QVBoxLayout* l) {
+    QWidget* p = l->parentWidget();
+    l->setSpacing(0);
+    logo_ = new QLabel(p);
+    logo_->setObjectName(QStringLiteral("logo"));
+    logo_->setAlignment(Qt::AlignCenter);
+    logo_->setFixedHeight(72);
+    l->addWidget(logo_);
+    l->addSpacing(14);
+    nomCave_ = new QLabel(p);
+    nomCave_->setObjectName(QStringLiteral("nomBoutique"));
+    nomCave_->setAlignment(Qt::AlignCenter);
+    nomCave_->setWordWrap(true);
+    nomCave_->setStyleSheet(QStringLiteral("font-size: 22px; font-weight: 800; letter-spacing: 1px;"));
+    l->addWidget(nomCave_);
+    barreNom_ = new QWidget(p);
+    auto* hb = new QHBoxLayout(barreNom_);
+    hb->setContentsMargins(0, 6, 0, 0);
+    auto* trait = new QWidget(barreNom_);
+    trait->setFixedSize(40, 3);
+    trait->setStyleSheet(QStringLiteral("background: #C9A84C; border-radius: 1px;"));
+    hb->addStretch(1);
+    hb->addWidget(trait);
+    hb->addStretch(1);
+    l->addWidget(barreNom_);
+    l->addSpacing(18);
+    auto* titre = new QLabel(QStringLiteral("Connexion"), p);
+    titre->setStyleSheet(QStringLiteral("font-size: 20px; font-weight: 700;"));
+    auto* sous = new QLabel(QStringLiteral("Accédez à votre espace boutique"), p);
+    sous->setProperty("role", "secondaire");
+    sous->setStyleSheet(QStringLiteral("font-size: 13px;"));
+    l->addWidget(titre);
+    l->addSpacing(2);
+    l->addWidget(sous);
+    l->addSpacing(16);
+
+    const QColor muet = AppTheme::courant().texteSecondaire;
+    liste_ = new QComboBox(p);
+    liste_->setObjectName(QStringLiteral("listeIdentifiants"));
+    liste_->setPlaceholderText(QStringLiteral("Identifiant"));
+    liste_->setCursor(Qt::PointingHandCursor);
+    login_ = new QLineEdit(p);
+    login_->setObjectName(QStringLiteral("identifiant"));
+    login_->setPlaceholderText(QStringLiteral("Identifiant"));
+    login_->addAction(icones::icone(icones::personne, muet), QLineEdit::LeadingPosition);
+    choisirListe_ = new QPushButton(QStringLiteral("Choisir dans la liste"), p);
+    choisirListe_->setObjectName(QStringLiteral("choisirListe"));
+    choisirListe_->setProperty("variante", "texte");
+    choisirListe_->setCursor(Qt::PointingHandCursor);
+    choisirListe_->setStyleSheet(QStringLiteral("font-size: 12px; min-height: 28px;"));
+    loginRequis_ = libelleErreurChamp(p);
+    l->addWidget(liste_);
+    l->addWidget(login_);
+    l->addWidget(loginRequis_);
+    auto* hChoisir = new QHBoxLayout;
+    hChoisir->addStretch(1);
+    hChoisir->addWidget(choisirListe_);
+    l->addLayout(hChoisir);
+    l->addSpacing(10);
+
+    motDePasse_ = new QLineEdit(p);
+    motDePasse_->setObjectName(QStringLiteral("motDePasse"));
+    motDePasse_->setPlaceholderText(QStringLiteral("Mot de passe"));
+    motDePasse_->setEchoMode(QLineEdit::Password);
+    motDePasse_->addAction(icones::icone(icones::cadenas, muet), QLineEdit::LeadingPosition);
+    QAction* oeil = motDePasse_->addAction(icones::icone(icones::oeil, muet), QLineEdit::TrailingPosition);
+    oeil->setObjectName(QStringLiteral("oeil"));
+    connect(oeil, &QAction::triggered, this, [this, oeil, muet] {
+        montrerMotDePasse_ = !montrerMotDePasse_;
+        motDePasse_->setEchoMode(montrerMotDePasse_ ? QLineEdit::Normal : QLineEdit::Password);
+        oeil->setIcon(icones::icone(montrerMotDePasse_ ? icones::oeilBarre : icones::oeil, muet));
+    });
+    motDePasseRequis_ = libelleErreurChamp(p);
+    l->addWidget(motDePasse_);
+    l->addWidget(motDePasseRequis_);
+    l->addSpacing(14);
+
+    erreur_ = new QLabel(p);
+    erreur_->setObjectName(QStringLiteral("messageErreur"));
+    erreur_->setWordWrap(true);
+    erreur_->setStyleSheet(QStringLiteral("QLabel { color: #C62828; background: rgba(198,40,40,0.10); border: 1px solid rgba(198,40,40,0.35);"
+                                          " border-radius: 8px; padding: 8px 10px; font-size: 13px; }"));
+    erreur_->hide();
+    l->addWidget(erreur_);
+    l->addSpacing(6);
+
+    boutonConnexion_ = bouton(QStringLiteral("Se connecter"), icones::connexion, "rempli", Qt::white, p);
+    boutonConnexion_->setObjectName(QStringLiteral("seConnecter"));
+    boutonConnexion_->setMinimumHeight(44);
+    l->addWidget(boutonConnexion_);
+    l->addSpacing(10);
+    auto* fermer = bouton(QStringLiteral("Fermer"), icones::fermer, "contour",
+                          AppTheme::courant().primaire.lighter(AppTheme::estSombre() ? 150 : 100), p);
+    fermer->setObjectName(QStringLiteral("fermer"));
+    l->addWidget(fermer);
+    l->addStretch(1);
+
+    connect(boutonConnexion_, &QPushButton::clicked, this, &LoginScreen::connecter);
+    connect(motDePasse_, &QLineEdit::returnPressed, this, &LoginScreen::connecter);
+    connect(login_, &QLineEdit::returnPressed, this, [this] { motDePasse_->setFocus(); });
+    connect(fermer, &QPushButton::clicked, this, [this] {
+        if (auto* wm = services().fenetre) wm->close();
+        else window()->close();
+    });
+    connect(choisirListe_, &QPushButton::clicked, this, [this] {
+        saisieManuelle_ = false;
+        login_->clear();
+        majIdentifiant();
+    });
+    connect(liste_, &QComboBox::activated, this, [this](int i) {
+        const QString v = liste_->itemData(i).toString();
+        if (v == QLatin1String(kAutre)) {
+            saisieManuelle_ = true;
+            login_->clear();
+            majIdentifiant();
+            login_->setFocus();
+            return;
+        }
+        login_->setText(v);
+        QTimer::singleShot(0, this, [this] { motDePasse_->setFocus(); });
+    });
+    majIdentifiant();
+}
+
+void LoginScreen::majIdentifiant() {
+    const bool avecListe = !utilisateurs_.isEmpty() && !saisieManuelle_;
+    {
+        const QSignalBlocker b(liste_);
+        liste_->clear();
+        for (const IdentifiantRow& r : utilisateurs_)
+            liste_->addItem(icones::icone(icones::personne, AppTheme::courant().texteSecondaire), r.nom, r.login);
+        liste_->addItem(QStringLiteral("Autre identifiant…"), QString::fromLatin1(kAutre));
+        const int i = login_->text().isEmpty() ? -1 : liste_->findData(login_->text());
+        liste_->setCurrentIndex(i);
+    }
+    liste_->setVisible(avecListe);
+    login_->setVisible(!avecListe);
+    choisirListe_->setVisible(!avecListe && !utilisateurs_.isEmpty());
+}
+
+void LoginScreen::majLogo() {
+    nomCave_->setText(nomBoutique_.toUpper());
+    nomCave_->setVisible(!nomBoutique_.isEmpty());
+    barreNom_->setVisible(!nomBoutique_.isEmpty());
+    const int generation = ++generationLogo_;
+    const QImage interne(cheminLogoInterne());
+    if (!logoData_.isEmpty()) {
+        QImage img;
+        const QByteArray octets = QByteArray::fromBase64(logoData_.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+        if (!octets.isEmpty()) img.loadFromData(octets);
+        appliquerLogo(img.isNull() ? interne : img);
+    } else if (logoUrl_.isEmpty()) {
+        appliquerLogo(interne);
+    } else if (logoUrl_.startsWith(QLatin1String("http"))) {
+        appliquerLogo(interne);
+        auto* nam = new QNetworkAccessManager(this);
+        QNetworkRequest req{QUrl(logoUrl_)};
+        req.setTransferTimeout(6000);
+        QNetworkReply* rep = nam->get(req);
+        connect(rep, &QNetworkReply::finished, this, [this, rep, nam, generation] {
+            QImage img;
+            if (rep->error() == QNetworkReply::NoError) img.loadFromData(rep->readAll());
+            if (generation == generationLogo_ && !img.isNull()) appliquerLogo(img);
+            rep->deleteLater();
+            nam->deleteLater();
+        });
+    } else {
+        appliquerLogo(interne);
+        const QString chemin = logoUrl_;
+        tache::lancer(this, [chemin] { return QImage(chemin); }, [this, generation](tache::Issue<QImage> r) {
+            if (generation == generationLogo_ && r.ok() && !r->isNull()) appliquerLogo(*r);
+        });
+    }
+}
+
+void LoginScreen::appliquerLogo(const QImage& image) {
+    if (image.isNull()) {
+        logo_->clear();
+        return;
+    }
+    const qreal ratio = devicePixelRatioF();
+    QPixmap pm = QPixmap::fromImage(image.scaled(QSize(320, 72) * ratio, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    pm.setDevicePixelRatio(ratio);
+    logo_->setPixmap(pm);
+}
+
+void LoginScreen::construirePanneau(QVBoxLayout* l) {
+    QWidget* p = l->parentWidget();
+    auto* carte = new QFrame(p);
+    carte->setObjectName(QStringLiteral("panneauServeur"));
+    carte->setStyleSheet(QStringLiteral("QFrame#panneauServeur { background: rgba(230,126,34,0.10); border: 1px solid rgba(230,126,34,0.45);"
+                                        " border-radius: 14px; }"));
+    auto* v = new QVBoxLayout(carte);
+    v->setContentsMargins(22, 26, 22, 22);
+    v->setSpacing(10);
+    panneauIcone_ = new QLabel(carte);
+    panneauIcone_->setAlignment(Qt::AlignCenter);
+    panneauTitre_ = new QLabel(carte);
+    panneauTitre_->setObjectName(QStringLiteral("titrePanneau"));
+    panneauTitre_->setAlignment(Qt::AlignCenter);
+    panneauTitre_->setStyleSheet(QStringLiteral("font-size: 19px; font-weight: 700;"));
+    panneauTexte_ = new QLabel(carte);
+    panneauTexte_->setObjectName(QStringLiteral("textePanneau"));
+    panneauTexte_->setAlignment(Qt::AlignCenter);
+    panneauTexte_->setWordWrap(true);
+    panneauTexte_->setProperty("role", "secondaire");
+    panneauTexte_->setStyleSheet(QStringLiteral("font-size: 13px;"));
+    panneauStatut_ = new QWidget(carte);
+    auto* hs = new QHBoxLayout(panneauStatut_);
+    hs->setContentsMargins(0, 0, 0, 0);
+    hs->setSpacing(8);
+    panneauSpin_ = new Indicateur(14, couleurs::orange, panneauStatut_);
+    panneauStatutTexte_ = new QLabel(panneauStatut_);
+    panneauStatutTexte_->setObjectName(QStringLiteral("statutPanneau"));
+    panneauStatutTexte_->setStyleSheet(QStringLiteral("font-size: 12px; color: #E67E22; font-weight: 500;"));
+    hs->addStretch(1);
+    hs->addWidget(panneauSpin_);
+    hs->addWidget(panneauStatutTexte_);
+    hs->addStretch(1);
+    v->addWidget(panneauIcone_);
+    v->addWidget(panneauTitre_);
+    v->addWidget(panneauTexte_);
+    v->addWidget(panneauStatut_);
+    v->addSpacing(8);
+    boutonJumeler_ = bouton(QString(), icones::qrCode, "rempli", Qt::white, carte);
+    boutonJumeler_->setObjectName(QStringLiteral("jumeler"));
+    boutonReessayer_ = bouton(QStringLiteral("Réessayer"), icones::actualiser, "rempli", Qt::white, carte);
+    boutonReessayer_->setObjectName(QStringLiteral("reessayer"));
+    boutonConfigurer_ = bouton(QStringLiteral("Configurer le serveur"), icones::engrenage, "contour",
+                               AppTheme::courant().primaire.lighter(AppTheme::estSombre() ? 150 : 100), carte);
+    boutonConfigurer_->setObjectName(QStringLiteral("configurer"));
+    v->addWidget(boutonJumeler_);
+    v->addWidget(boutonReessayer_);
+    v->addWidget(boutonConfigurer_);
+    l->addWidget(carte);
+    l->addStretch(1);
+
+    connect(boutonJumeler_, &QPushButton::clicked, this, [this] {
+        if (services().ouvrirDemandeAcces) services().ouvrirDemandeAcces(this);
+    });
+    connect(boutonReessayer_, &QPushButton::clicked, this, [this] {
+        DatabaseService* db = &db_;
+        boutonReessayer_->setEnabled(false);
+        tache::lancer(this, [db] { return db->reessayer(true); }, [this](tache::Issue<bool>) { majFace(); });
+    });
+    connect(boutonConfigurer_, &QPushButton::clicked, this, [this] { ouvrirConfigServeur(this, db_); });
+}
+
+LoginScreen::Face LoginScreen::face() const {
+    if (db_.estConnecte()) return Face::formulaire;
+    if (db_.identifiantsManquants()) return Face::identifiantsManquants;
+    if (db_.typeEchec() == DbEchecType::identifiantsRefuses) return Face::identifiantsRefuses;
+    return Face::serveurInjoignable;
+}
+
+void LoginScreen::majFace() {
+    const Face f = face();
+    faces_->setCurrentIndex(f == Face::formulaire ? 0 : 1);
+    if (f == Face::formulaire) return;
+    const bool cle = f != Face::serveurInjoignable;
+    panneauIcone_->setPixmap(icones::pixmap(cle ? icones::cleBarree : icones::reseauBarre, couleurs::orange, 56, devicePixelRatioF()));
+    const bool admission = bool(services().ouvrirDemandeAcces);
+    switch (f) {
+    case Face::identifiantsManquants:
+        panneauTitre_->setText(QStringLiteral("Identifiants introuvables"));
+        panneauTexte_->setText(QStringLiteral(
+            "Ce poste n'est pas encore autorisé à se connecter à la base de données. Envoyez une demande d'accès : un "
+            "responsable l'acceptera depuis le serveur ou un poste déjà autorisé."));
+        boutonJumeler_->setText(QStringLiteral("Jumeler ce poste"));
+        break;
+    case Face::identifiantsRefuses:
+        panneauTitre_->setText(QStringLiteral("Identifiants refusés"));
+        panneauTexte_->setText(QStringLiteral(
+            "Le mot de passe enregistré sur ce poste n'est plus valide. Envoyez une nouvelle demande d'accès : un "
+            "responsable l'acceptera depuis le serveur ou un poste déjà autorisé."));
+        boutonJumeler_->setText(QStringLiteral("Rejumeler ce poste"));
+        break;
+    default:
+        panneauTitre_->setText(QStringLiteral("Serveur non connecté"));
+        panneauTexte_->setText(QStringLiteral("Le serveur (") + db_.hoteServeur() +
+                               QStringLiteral(") ne répond pas.\nVérifiez qu'il est allumé : ce poste se reconnectera "
+                                              "tout seul dès qu'il sera prêt."));
+        break;
+    }
+    boutonJumeler_->setVisible(cle);
+    boutonJumeler_->setEnabled(admission);
+    boutonReessayer_->setVisible(!cle);
+    boutonConfigurer_->setVisible(!cle);
+    panneauStatut_->setVisible(!cle);
+    const bool reco = db_.reconnexionEnCours();
+    boutonReessayer_->setEnabled(!reco);
+    panneauSpin_->setVisible(reco);
+    panneauStatutTexte_->setText(db_.rechercheEnCours() ? QStringLiteral("Recherche du serveur sur le réseau…")
+                                 : reco                 ? QStringLiteral("Connexion en cours…")
+                                                        : QStringLiteral("Nouvelle tentative automatique toutes les 10 secondes"));
+}
+
+void LoginScreen::definirOccupe(bool oui) {
+    occupe_ = oui;
+    boutonConnexion_->setEnabled(!oui);
+    boutonConnexion_->setText(oui ? QStringLiteral("Connexion…") : QStringLiteral("Se connecter"));
+    boutonConnexion_->setIcon(oui ? QIcon() : icones::icone(icones::connexion, Qt::white));
+}
+
+void LoginScreen::majErreur() {
+    erreur_->setText(QStringLiteral("<span style=\"font-family:'Material Icons'; font-size:16px\">%1</span>&nbsp; %2")
+                         .arg(icones::texte(icones::erreurContour), erreurTexte_.toHtmlEscaped()));
+    erreur_->setProperty("texte", erreurTexte_);
+    erreur_->setVisible(!erreurTexte_.isEmpty());
+}
+
+void LoginScreen::connecter() {
+    if (occupe_) return;
+    const bool avecListe = liste_->isVisible();
+    const bool loginVide = login_->text().isEmpty();
+    const bool mdpVide = motDePasse_->text().isEmpty();
+    marquerErreur(avecListe ? static_cast<QWidget*>(liste_) : login_, loginRequis_, loginVide);
+    marquerErreur(motDePasse_, motDePasseRequis_, mdpVide);
+    if (loginVide || mdpVide) return;
+    definirOccupe(true);
+    erreurTexte_.clear();
+    majErreur();
+    const QString login = login_->text().trimmed();
+    const QString mdp = motDePasse_->text();
+    SessionShell* s = &session_;
+    tache::lancer(this, [s, login, mdp] { return s->connecter(login, mdp); }, [this](tache::Issue<QVariantMap> r) {
+        definirOccupe(false);
+        const bool ok = r.ok() && r->value(QStringLiteral("success")).toBool();
+        if (!ok) {
+            erreurTexte_ = r.ok() ? r->value(QStringLiteral("message")).toString() : r.erreur;
+            majErreur();
+        }
+    });
+}
+
+void LoginScreen::resizeEvent(QResizeEvent* e) {
+    QWidget::resizeEvent(e);
+    boutonServeur_->move(width() - 16 - boutonServeur_->width(), 16);
+    boutonServeur_->raise();
+}
+
+void LoginScreen::paintEvent(QPaintEvent*) { QPainter(this).fillRect(rect(), AppTheme::courant().fondPage); }

@@ -1,0 +1,102 @@
+#pragma once
+// The main page a signed-in user works in. It keeps which module and which tab of each module is
+// shown, chooses the first ones for the user, offers navigation through the menu bar (wide windows)
+// or the header and drawer (narrow windows), and fills the rest with the page of the route table,
+// under the watermark. It also answers the application's exit requests while it exists (backup first
+// on the server post).
+//
+// Page identity: module, route and key "nav_M_T_"+version. Choosing again the page shown keeps it,
+// unless the last navigation to its module is more than 60 whole seconds old: then it is renewed.
+
+#include "screens/dashboard/module_routes.h"
+
+#include <QDateTime>
+#include <QMap>
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+
+class AppHeader;
+class AppMenuBar;
+class AppSidebar;
+class QVBoxLayout;
+class SessionShell;
+class ZoneModule;
+
+class DashboardScreen : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kLargeurEtroite = 700;
+    static constexpr int kLargeurTiroir = 260;
+
+    DashboardScreen(SessionShell& session, bool isDark, std::function<void()> onToggleTheme, QWidget* parent = nullptr);
+    ~DashboardScreen() override;
+
+    // The root's redraw (theme switch): keeps the state and the page.
+    void mettreAJour(bool isDark);
+    void naviguerVers(int module, int tab = 0);
+
+    int navIndex() const { return navIndex_; }
+    int tabDe(int module) const { return tabParModule_.value(module, 0); }
+    int versionDe(int module) const { return compteurPage_.value(module, 0); }
+    bool etroit() const { return etroit_; }
+    // The page shown in the module area and its key ("" for pages without key).
+    QWidget* pageCourante() const;
+    QString cleCourante() const;
+    QString nomEcranCourant() const;  // route's screen, "EcranEnConstruction", "AccesRestreint" or ""
+    AppMenuBar* barreMenu() const { return barre_; }
+    AppHeader* entete() const { return entete_; }
+    AppSidebar* sidebar() const { return sidebar_; }
+    QWidget* tiroir() const { return tiroir_; }
+    void ouvrirTiroir();
+    void fermerTiroir();
+
+    static int navIndexParDefaut(const SessionUtilisateur& s);
+    static int premierTabVente(const SessionUtilisateur& s);
+    static QString titreModule(int module);
+    // The clock of the renewal rule (tests replace it).
+    static std::function<QDateTime()>& horloge();
+
+Q_SIGNALS:
+    // After each navigation and rebuild (tests, bench).
+    void pageAffichee();
+
+protected:
+    void resizeEvent(QResizeEvent*) override;
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    void initialiser();
+    void construireDisposition();
+    void construirePage();
+    QWidget* buildAccesRestreint();
+    QWidget* buildDrawerServeur();
+    void repondreDemandeSortie(std::function<void()> reponse);
+
+    SessionShell& session_;
+    bool isDark_;
+    std::function<void()> onToggleTheme_;
+    int navIndex_ = 0;
+    QMap<int, int> tabParModule_;
+    QMap<int, int> compteurPage_;
+    QMap<int, QDateTime> derniereVisite_;
+    bool chargement_ = true;
+    bool etroit_ = false;
+    bool dispositionFaite_ = false;
+
+    QVBoxLayout* colonne_ = nullptr;
+    AppMenuBar* barre_ = nullptr;
+    AppHeader* entete_ = nullptr;
+    AppSidebar* sidebar_ = nullptr;
+    ZoneModule* zone_ = nullptr;
+    QWidget* zoneEnveloppe_ = nullptr;
+    QPointer<QWidget> tiroir_;
+    QPointer<QWidget> voile_;
+    // Identity of the page shown.
+    const Route* routeCourante_ = nullptr;
+    PageRoute::Genre genreCourant_ = PageRoute::Genre::vide;
+    QString cle_;
+    bool accesRestreint_ = false;
+    bool pageFaite_ = false;
+};

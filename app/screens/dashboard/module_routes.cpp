@@ -1,0 +1,139 @@
+#include "screens/dashboard/module_routes.h"
+
+#include "services/session_utilisateur.h"
+
+#include <QWidget>
+
+#include <vector>
+
+QSize Cadre::taille(QSize zone) const {
+    const int W = zone.width(), H = zone.height();
+    int w, h;
+    if (genre == Genre::carteFixe) {
+        w = mw;
+        h = mh;
+    } else {
+        w = fw * W > mw ? int(fw * W) : mw;
+        h = fh * H > mh ? int(fh * H) : mh;
+    }
+    return {std::max(0, std::min(w, W - 48)), std::max(0, std::min(h, H - 32))};
+}
+
+namespace {
+
+// The table. Each part puts its screen's factory in its rows.
+const std::vector<Route>& table() {
+    static const std::vector<Route> t = [] {
+        const Cadre usuel = Cadre::usuel();
+        const Cadre fixe = Cadre::fixe();
+        std::vector<Route> r{
+            // Module 1, sale
+            {1, 0, "VenteScreen", 101, 0, Cadre::croissant(0.95, 1150, 0.85, 900), {}},
+            {1, 1, "RetourProduitScreen", 104, 0, usuel, {}},
+            {1, 2, "ClientsScreen", 110, 0, Cadre::sans(), {}},
+            {1, 7, "DepensesCaisseScreen", 106, 107, usuel, {}},
+            {1, 8, "JournalCommandeScreen", 102, 0, usuel, {}},
+            {1, 9, "HistoriqueMouvementsScreen", 108, 0, fixe, {}},
+            {1, 10, "PerformanceClientsScreen", 109, 0, fixe, {}},
+            {1, 12, "AvoirsScreen", 111, 0, fixe, {}},
+            {1, 13, "AvoirsBoissonsScreen", 112, 0, fixe, {}},
+            {1, 14, "CommandesNonEncaisseesScreen", 114, 0, fixe, {}},
+            {1, 15, "CaisseEncaissementScreen", 1106, 0, fixe, {}},
+            {1, 16, "JournalEncaissementScreen", 115, 0, usuel, {}},
+            {1, 17, "JournalRetourScreen", 105, 0, usuel, {}},
+            {1, 18, "CommandesServeursScreen", 118, 0, usuel, {}},
+            {1, 19, "FileImpressionScreen", 119, 0, usuel, {}},
+            // Module 14, waiter orders (the module access is the guard)
+            {14, 0, "CommandeServeurScreen", 0, 0, Cadre::croissant(0.85, 1150, 0.85, 900), {}},
+            {14, 1, "MesCommandesServeurScreen", 0, 0, Cadre::croissant(0.85, 1150, 0.85, 900), {}},
+            // Module 2, suppliers
+            {2, 0, "CompteFournisseurScreen", 201, 0, usuel, {}},
+            {2, 1, "BonCommandeScreen", 208, 0, usuel, {}},
+            {2, 2, "CommandeDirecteScreen", 202, 0, usuel, {}},
+            {2, 3, "HistoriqueCommandesScreen", 203, 0, usuel, {}},
+            {2, 4, "VersementsFournisseurScreen", 204, 0, usuel, {}},
+            // Module 10, stock
+            {10, 0, "StockActuelScreen", 1001, 0, usuel, {}},
+            {10, 1, "DefectueuxScreen", 1002, 0, usuel, {}},
+            {10, 2, "InventaireScreen", 1003, 0, usuel, {}},
+            {10, 3, "FluxProduitsScreen", 1005, 0, Cadre::croissant(0.97, 1200, 0.97, 700), {}},
+            {10, 4, "CorrectionsScreen", 1006, 0, Cadre::croissant(0.97, 1200, 0.97, 700), {}},
+            {10, 5, "MouvementsScreen", 1004, 0, usuel, {}},
+            {10, 6, "HistoriqueTransfertsScreen", 1007, 0, usuel, {}},
+            // Module 11, register
+            {11, 0, "EnCoursScreen", 1101, 0, usuel, {}},
+            {11, 1, "VersementBancaireScreen", 1104, 0, usuel, {}},
+            {11, 2, "HistoriqueArretsScreen", 1103, 0, usuel, {}},
+            {11, 3, "BilanProduitsScreen", 1105, 0, Cadre::croissant(0.97, 1300, 0.9, 700), {}},
+            {11, 4, "CorrectionStockScreen", 1107, 0, usuel, {}},
+            {11, 5, "HistoriqueCorrectionsStockScreen", 1108, 0, usuel, {}},
+            // Module 15, personnel
+            {15, 0, "EmployesScreen", 1301, 0, usuel, {}},
+            {15, 1, "AvancesSalaireScreen", 1302, 0, usuel, {}},
+            {15, 2, "RemboursementsAvanceScreen", 1303, 0, usuel, {}},
+            {15, 3, "SanctionsScreen", 1305, 0, usuel, {}},
+            {15, 4, "SalairesScreen", 1304, 0, usuel, {}},
+            {15, 5, "ParametresSalairesScreen", 1306, 0, usuel, {}},
+            // Module 8, statistics
+            {8, 0, "KpiScreen", 0, 0, usuel, {}},
+            {8, 1, "RevenusScreen", 0, 0, usuel, {}},
+            {8, 2, "TopProduitsScreen", 0, 0, usuel, {}},
+            // Module 12, data
+            {12, 0, "SauvegardeScreen", 1201, 0, usuel, {}},
+            {12, 1, "RestaurationScreen", 1205, 0, usuel, {}},
+            {12, 2, "ExportScreen", 1202, 0, usuel, {}},
+            {12, 3, "ImportScreen", 1203, 0, usuel, {}},
+            {12, 4, "OrvikImportScreen", 1206, 0, usuel, {}},
+            {12, 5, "NettoyageScreen", 1204, 0, usuel, {}},
+            // Module 9, settings
+            {9, 0, "BoutiqueScreen", 901, 0, usuel, {}},
+            {9, 1, "JumelageScreen", 907, 0, usuel, {}},
+            {9, 2, "ParametresVenteScreen", 902, 0, usuel, {}},
+            {9, 3, "ParametresStockScreen", 908, 0, usuel, {}},
+            {9, 4, "EmballagesScreen", 909, 0, usuel, {}},
+            {9, 5, "UtilisateursScreen", 903, 0, usuel, {}},
+            {9, 6, "ServeursScreen", 910, 0, usuel, {}},
+            {9, 7, "CaisseVenteScreen", 905, 0, usuel, {}},
+            {9, 8, "PeripheriquesScreen", 904, 0, usuel, {}},
+            // Module 13, help
+            {13, 0, "ManuelScreen", 0, 0, usuel, {}},
+            {13, 1, "ContactScreen", 0, 0, usuel, {}},
+            {13, 2, "AProposScreen", 0, 0, usuel, {}},
+        };
+        return r;
+    }();
+    return t;
+}
+
+const Route* trouver(int module, int tab) {
+    for (const Route& r : table())
+        if (r.module == module && r.tab == tab) return &r;
+    return nullptr;
+}
+
+}  // namespace
+
+const std::vector<Route>& toutesLesRoutes() { return table(); }
+
+PageRoute resoudreRoute(int module, int tab, int version) {
+    PageRoute p;
+    const Route* r = trouver(module, tab);
+    if (!r) {
+        if (!trouver(module, 0)) return p;  // a module without routes: an empty area
+        if (module == 1) {
+            p.genre = PageRoute::Genre::enConstruction;
+            return p;
+        }
+        // Module 14: every tab but 1 is the new order; elsewhere a tab without row is tab 0.
+        r = trouver(module, 0);
+    }
+    p.genre = PageRoute::Genre::ecran;
+    p.route = r;
+    p.cle = QStringLiteral("nav_%1_%2_%3").arg(r->module).arg(r->tab).arg(version);
+    return p;
+}
+
+bool routeAutorisee(const Route& r, const SessionUtilisateur& s) {
+    if (r.droit == 0) return true;
+    return s.hasSousAccess(r.droit) || (r.droitOu != 0 && s.hasSousAccess(r.droitOu));
+}

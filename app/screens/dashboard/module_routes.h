@@ -1,0 +1,61 @@
+#pragma once
+// The module router's table: which screen each (module, tab) pair shows, with its page key and its
+// frame. It is the one place where the shell reaches the screens of the other parts of the
+// application. A route whose `fabrique` is empty shows EcranEnConstruction in its frame; each part
+// fills its rows in module_routes.cpp when its screen exists:
+//
+//   {10, 0, "StockActuelScreen", 1001, 0, Cadre::usuel(),
+//    [](const QString& cle) { return new StockActuelScreen(cle); }},
+//
+// The router checks a route's own right (`droit`, or `droitOu`), not only the menus: a user never
+// reaches a screen whose right they lack.
+
+#include <QSize>
+#include <QString>
+
+#include <functional>
+
+class QWidget;
+class SessionUtilisateur;
+
+struct Cadre {
+    enum class Genre { carteCroissante, carteFixe, aucun };
+    Genre genre = Genre::aucun;
+    double fw = 0.85;
+    int mw = 1200;
+    double fh = 0.85;
+    int mh = 700;
+
+    static Cadre usuel() { return {Genre::carteCroissante, 0.85, 1200, 0.85, 700}; }
+    static Cadre croissant(double fw, int mw, double fh, int mh) { return {Genre::carteCroissante, fw, mw, fh, mh}; }
+    static Cadre fixe() { return {Genre::carteFixe, 0, 1200, 0, 700}; }
+    static Cadre sans() { return {}; }
+    // The card's size in a module area of that size (margins 24/8/24/24).
+    QSize taille(QSize zone) const;
+};
+
+using FabriqueEcran = std::function<QWidget*(const QString& cle)>;
+
+struct Route {
+    int module;
+    int tab;
+    const char* ecran;  // the screen's class
+    int droit;          // right checked by the router and the menus; 0: none
+    int droitOu;        // an alternative right (106 or 107); 0: none
+    Cadre cadre;
+    FabriqueEcran fabrique;  // empty: not built yet
+};
+
+// What the module area shows for a (module, tab) pair.
+struct PageRoute {
+    enum class Genre { vide, enConstruction, ecran };
+    Genre genre = Genre::vide;
+    const Route* route = nullptr;  // for `ecran`
+    QString cle;                   // "nav_M_T_" + version, for `ecran`
+};
+
+PageRoute resoudreRoute(int module, int tab, int version);
+// The route's own right.
+bool routeAutorisee(const Route& r, const SessionUtilisateur& s);
+// Every route of the table (tests, tools).
+const std::vector<Route>& toutesLesRoutes();

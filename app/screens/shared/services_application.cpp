@@ -1,0 +1,6 @@
+#include "screens/shared/services_application.h"
+
+ServicesApplication& services() {
+    static ServicesApplication s;
+    return s;
+}

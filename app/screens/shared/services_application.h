@@ -1,0 +1,41 @@
+#pragma once
+// The application-wide services, attached at start-up for every screen. Owned by the start-up for the
+// life of the process; screens only look them up.
+//
+// The hooks stand for services of later parts of the application: each is empty until its service
+// exists, and the shell then simply skips that step (no backup before a sign-out, no automatic printer,
+// no access-request watcher around the module area, no admission dialogs).
+
+#include <QString>
+
+#include <functional>
+
+namespace tolvane {
+class WindowManagerPlugin;
+}
+class DatabaseService;
+class QWidget;
+class SessionShell;
+
+struct ServicesApplication {
+    SessionShell* session = nullptr;
+    DatabaseService* db = nullptr;
+    // The main window (window management plug-in); null when the program runs without it (tests).
+    tolvane::WindowManagerPlugin* fenetre = nullptr;
+
+    // Server post test of the backup service: the dump tool exists on this computer.
+    std::function<bool()> estServeurSauvegarde;
+    // The automatic backup (blocking; run on a worker). Empty: no backup service.
+    std::function<bool()> sauvegarderAuto;
+    // The post's automatic printer.
+    std::function<void()> demarrerImpressionAuto;
+    std::function<void()> arreterImpressionAuto;
+    // Closes the customer display's serial ports.
+    std::function<void()> fermerPortsAfficheur;
+    // Wraps the module area in the access-request watcher; returns the wrapper (or the content).
+    std::function<QWidget*(QWidget* contenu)> envelopperVeilleurDemandes;
+    // Admission of this post: the access-request dialog (which leads to the pairing-code dialog).
+    std::function<void(QWidget* contexte)> ouvrirDemandeAcces;
+};
+
+ServicesApplication& services();

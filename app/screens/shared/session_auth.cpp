@@ -1,0 +1,36 @@
+#include "screens/shared/session_auth.h"
+
+#include "services/auth_service.h"
+
+namespace {
+QVariantMap carte(const ResultatAuth& r) {
+    return {{QStringLiteral("success"), r.success}, {QStringLiteral("message"), r.message}};
+}
+}  // namespace
+
+SessionAuth::SessionAuth(AuthService& auth, QObject* parent) : SessionShell(parent), auth_(auth) {
+    connect(&auth_, &AuthService::changed, this, &SessionShell::changed);
+}
+
+std::optional<qint64> SessionAuth::userId() const { return auth_.userId(); }
+QString SessionAuth::role() const { return auth_.role(); }
+QString SessionAuth::login() const { return auth_.login(); }
+QString SessionAuth::userNomComplet() const { return auth_.userNomComplet(); }
+std::optional<qint64> SessionAuth::caisseId() const { return auth_.caisseId(); }
+QString SessionAuth::caisseNom() const { return auth_.caisseNom(); }
+bool SessionAuth::hasAccess(int module) const { return auth_.hasAccess(module); }
+bool SessionAuth::hasSousAccess(int code) const { return auth_.hasSousAccess(code); }
+bool SessionAuth::estAdmin() const { return auth_.estAdmin(); }
+bool SessionAuth::estGerantOuAdmin() const { return auth_.estGerantOuAdmin(); }
+bool SessionAuth::doitChangerMotDePasse() const { return auth_.doitChangerMotDePasse(); }
+QString SessionAuth::boutiqueNom() const { return auth_.boutiqueNom(); }
+QString SessionAuth::roleLabel() const { return auth_.roleLabel(); }
+void SessionAuth::chargerSession() { auth_.chargerSession(); }
+QVariantMap SessionAuth::connecter(const QString& login, const QString& motDePasse) {
+    return carte(auth_.connecter(login, motDePasse));
+}
+void SessionAuth::deconnecter() { auth_.deconnecter(); }
+QVariantMap SessionAuth::changerMotDePasse(const QString& actuel, const QString& nouveau) {
+    return carte(auth_.changerMotDePasse(actuel, nouveau));
+}
+QVariantMap SessionAuth::forcerChangementMdp(const QString& nouveau) { return carte(auth_.forcerChangementMdp(nouveau)); }

@@ -1,0 +1,38 @@
+#pragma once
+// The register service: a light object over the shared DatabaseService, without state of its own.
+// It owns the register lock read that every money operation makes before it writes: while a register
+// is being closed (lock younger than 30 minutes by the server's clock) its money stands still.
+
+#include <QByteArray>
+#include <QString>
+
+#include <exception>
+#include <optional>
+
+class DatabaseService;
+
+// Raised by a money operation whose register is being closed; nothing of the operation is stored.
+// Not an ErreurMetier: the screens catch it apart and show `message` in its "Caisse verrouillée" dialog.
+class CaisseVerrouilleeException : public std::exception {
+public:
+    explicit CaisseVerrouilleeException(QString texte) : message(std::move(texte)), utf8_(message.toUtf8()) {}
+    const char* what() const noexcept override { return utf8_.constData(); }
+    QString message;
+
+private:
+    QByteArray utf8_;
+};
+
+class CaisseService {
+public:
+    explicit CaisseService(DatabaseService& db) : db_(db) {}
+
+    // The lock text of a register being closed, or nothing when it is free (or when no register is
+    // given: nothing is read then). A failing read is logged and answers nothing.
+    std::optional<QString> caisseVerrouilleeMessage(std::optional<qint64> caisseId);
+    // Raises CaisseVerrouilleeException when caisseVerrouilleeMessage gives a text.
+    void exigerCaisseLibre(std::optional<qint64> caisseId);
+
+private:
+    DatabaseService& db_;
+};

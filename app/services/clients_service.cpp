@@ -1,0 +1,176 @@
+#include "services/clients_service.h"
+
+#include "platform/journal.h"
+#include "services/caisse_service.h"
+#include "services/database_service.h"
+#include "services/droits_session.h"
+
+namespace {
+
+SqlValeur nulSiVideClient(const QString& t) { return t.isEmpty() ? SqlValeur() : SqlValeur(t); }
+
+void journaliser(const char* operation, const std::exception& e) {
+    journal::ecrire(QString::fromLatin1(operation) + QStringLiteral(" error: ") + texteErreur(e));
+}
+
+const QString kColonnesClient = QStringLiteral(
+    "id, nom, prenom, telephone, adresse, type_client, solde, actif, created_at, updated_at, credit_import_applique");
+
+}  // namespace
+
+QList<Client> ClientsService::getClients(bool avecInactifs) {
+    QList<Client> clients;
+    try {
+        const DbResultat r =
+            db_.query(QStringLiteral("SELECT %1 FROM clients %2 ORDER BY nom, prenom")
+                          .arg(kColonnesClient, avecInactifs ? QString() : QStringLiteral("WHERE actif = 1")));
+        for (const DbLigne& l : r.lignes) clients.append(Client::fromJson(l));
+    } catch (const std::exception&) {
+        return {};
+    }
+    return clients;
+}
+
+std::optional<Client> ClientsService::saveClient(const QString& nom, const QString& telephone, const QString& adresse,
+                                                 const QString& typeClient, Montant solde, std::optional<qint64> id) {
+    droits::exiger(session_, droits::kComptesClients, QStringLiteral("de modifier les comptes clients"));
+    Client c;
+    c.nom = nom.trimmed();
+    c.telephone = telephone.trimmed();
+    c.adresse = adresse.trimmed();
+    c.typeClient = typeClient;
+    c.solde = solde;
+    SqlParams p{{QStringLiteral("nom"), c.nom},
+                {QStringLiteral("telephone"), c.telephone},
+                {QStringLiteral("adresse"), c.adresse},
+                {QStringLiteral("type_client"), c.typeClient},
+                {QStringLiteral("solde"), c.solde}};
+    try {
+        if (!id) {
+            const DbResultat r =
+                db_.query(QStringLiteral("INSERT INTO clients (nom, prenom, telephone, adresse, type_client, solde) "
+                                         "VALUES (:nom, '', :telephone, :adresse, :type_client, :solde)"),
+                          p);
+            if (r.dernierId == 0) return std::nullopt;
+            c.id = qint64(r.dernierId);
+        } else {
+            p.insert(QStringLiteral("id"), *id);
+            db_.query(QStringLiteral("UPDATE clients SET nom = :nom, prenom = '', telephone = :telephone, "
+                                     "adresse = :adresse, type_client = :type_client, solde = :solde, "
+                                     "updated_at = NOW() WHERE id = :id"),
+                      p);
+            c.id = *id;
+        }
+        return c;
+    } catch (const std::exception& e) {
+        journaliser("saveClient", e);
+        return std::nullopt;
+    }
+}
+
+bool ClientsService::supprimerClient(qint64 clientId) {
+    droits::exiger(session_, droits::kComptesClients, QStringLiteral("de supprimer un compte client"));
+    try {
+        db_.query(QStringLiteral("DELETE FROM clients WHERE id = :id"), {{QStringLiteral("id"), clientId}});
+        return true;
+    } catch (const std::exception& e) {
+        journaliser("supprimerClient", e);
+        return false;
+    }
+}
+
+Client ClientsService::trouverOuCreerClient(const QString& nom, const QString& telephone) {
+    Client c;
+    c.nom = nom.trimmed();
+    c.telephone = telephone.trimmed();
+    c.typeClient = QStringLiteral("ordinaire");
+    try {
+        const DbResultat trouve =
+            db_.query(QStringLiteral("SELECT %1 FROM clients WHERE nom = :nom LIMIT 1").arg(kColonnesClient),
+                      {{QStringLiteral("nom"), c.nom}});
+        if (!trouve.vide()) return Client::fromJson(trouve.lignes.first());
+        const DbResultat cree =
+            db_.query(QStringLiteral("INSERT INTO clients (nom, prenom, telephone, adresse, type_client, solde) "
+                                     "VALUES (:nom, '', :tel, '', 'ordinaire', 0)"),
+                      {{QStringLiteral("nom"), c.nom}, {QStringLiteral("tel"), c.telephone}});
+        c.id = qint64(cree.dernierId);
+        return c;
+    } catch (const std::exception& e) {
+        journaliser("trouverOuCreerClient", e);
+        c.id = 0;
+        return c;
+    }
+}
+
+QList<VersementClient> ClientsService::getVersementsClient(qint64 clientId) {
+    QList<VersementClient> versements;
+    try {
+        const DbResultat r = db_.query(
+            QStringLiteral("SELECT id, client_id, montant, mode_paiement, notes, created_at FROM versements_client "
+                           "WHERE client_id = :cid ORDER BY created_at DESC, id DESC"),
+            {{QStringLiteral("cid"), clientId}});
+        for (const DbLigne& l : r.lignes) versements.append(VersementClient::fromJson(l));
+    } catch (const std::exception&) {
+        return {};
+    }
+    return versements;
+}
+
+QList<FolioResume> ClientsService::getFoliosClient(qint64 clientId) {
+    QList<FolioResume> folios;
+    try {
+        const DbResultat r = db_.query(
+            QStringLiteral("SELECT id, montant_total, montant_paye, created_at FROM folios "
+                           "WHERE client_id = :cid AND statut = 'ferme' ORDER BY created_at DESC, id DESC LIMIT 30"),
+            {{QStringLiteral("cid"), clientId}});
+        for (const DbLigne& l : r.lignes) folios.append(FolioResume::fromJson(l));
+    } catch (const std::exception&) {
+        return {};
+    }
+    return folios;
+}
+
+bool ClientsService::saveVersement(qint64 clientId, Montant montant, const QString& mode, const QString& notes,
+                                   qint64 userId, const QString& agentNom, std::optional<qint64> caisseId,
+                                   const QString& caisseTexte) {
+    const qint64 connecte =
+        droits::exiger(session_, droits::kComptesClients, QStringLiteral("d'enregistrer un versement client"));
+    if (connecte != userId)
+        throw DroitRefuseException(
+            QStringLiteral("Le versement doit être enregistré au nom de l'utilisateur connecté."));
+    if (montant.estNul()) throw ErreurMetier(QStringLiteral("Montant invalide"));
+    if (mode != u"especes" && mode != u"mobile_money" && mode != u"carte")
+        throw ErreurMetier(QStringLiteral("Mode de paiement inconnu : %1").arg(mode));
+
+    CaisseService(db_).exigerCaisseLibre(caisseId);
+
+    try {
+        db_.transaction([&](SqlExecuteur& c) {
+            const SqlParams client{{QStringLiteral("cid"), clientId}};
+            c.executer(QStringLiteral("INSERT INTO versements_client (client_id, montant, mode_paiement, notes, "
+                                      "cree_par, agent_nom_cache, caisse_id, caisse_texte) VALUES (:cid, :montant, "
+                                      ":mode, :notes, :uid, :anom, :caisse, :ctxt)"),
+                       {{QStringLiteral("cid"), clientId},
+                        {QStringLiteral("montant"), montant},
+                        {QStringLiteral("mode"), mode},
+                        {QStringLiteral("notes"), notes},
+                        {QStringLiteral("uid"), userId},
+                        {QStringLiteral("anom"), nulSiVideClient(agentNom)},
+                        {QStringLiteral("caisse"), caisseId},
+                        {QStringLiteral("ctxt"), nulSiVideClient(caisseTexte)}});
+            const DbResultat maj = c.executer(
+                QStringLiteral("UPDATE clients SET solde = solde - :montant, updated_at = NOW() WHERE id = :cid"),
+                {{QStringLiteral("cid"), clientId}, {QStringLiteral("montant"), montant}});
+            // A client deleted meanwhile (a settled walk-in) matches no row: its payment would show in
+            // no account.
+            if (maj.lignesAffectees == 0) throw ErreurMetier(QStringLiteral("client %1 introuvable").arg(clientId));
+            c.executer(QStringLiteral("DELETE FROM clients WHERE id = :cid AND type_client = 'ordinaire' "
+                                      "AND ABS(solde) < 0.01"),
+                       client);
+        });
+        return true;
+    } catch (const std::exception& e) {
+        journaliser("saveVersement", e);
+        return false;
+    }
+}

@@ -1,0 +1,46 @@
+#pragma once
+// Client accounts and client payments: the list, create / update / delete of an account, the walk-in
+// find-or-create by name, a client's payments and closed sale documents, and the recording of a payment
+// or refund with its balance change in one transaction. A light object over the shared DatabaseService
+// and the signed-in session; it keeps no state. Writes check the session's rights themselves.
+
+#include "models/client.h"
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+class DatabaseService;
+class SessionUtilisateur;
+
+class ClientsService {
+public:
+    ClientsService(DatabaseService& db, const SessionUtilisateur& session) : db_(db), session_(session) {}
+
+    // Active clients (all with avecInactifs) by nom then prenom; empty on failure.
+    QList<Client> getClients(bool avecInactifs = false);
+    // Creates (no id) or updates the account, balance written as given. Nothing on failure.
+    // Throws DroitRefuseException without the "Comptes clients" right.
+    std::optional<Client> saveClient(const QString& nom, const QString& telephone, const QString& adresse,
+                                     const QString& typeClient, Montant solde, std::optional<qint64> id);
+    // True when the statement ran (also when no row had that id). Throws DroitRefuseException.
+    bool supprimerClient(qint64 clientId);
+    // The client stored under the trimmed name, else a new walk-in ("ordinaire") account. Never fails:
+    // after a database failure it gives an unstored client whose id is 0.
+    Client trouverOuCreerClient(const QString& nom, const QString& telephone);
+    // Newest first; empty on failure.
+    QList<VersementClient> getVersementsClient(qint64 clientId);
+    // The 30 newest closed sale documents; empty on failure.
+    QList<FolioResume> getFoliosClient(qint64 clientId);
+    // A payment (montant > 0) or refund (montant < 0) on a register, with the balance change; a walk-in
+    // account settled within 0.01 is deleted. False on failure, nothing written. Throws
+    // CaisseVerrouilleeException (register being closed), DroitRefuseException, and ErreurMetier for an
+    // amount of 0 or an unknown mode, all before anything is written.
+    bool saveVersement(qint64 clientId, Montant montant, const QString& mode, const QString& notes, qint64 userId,
+                       const QString& agentNom, std::optional<qint64> caisseId, const QString& caisseTexte);
+
+private:
+    DatabaseService& db_;
+    const SessionUtilisateur& session_;
+};

@@ -1,0 +1,430 @@
+#include "services/parametres_service.h"
+
+#include "platform/bcrypt.h"
+#include "platform/racine.h"
+#include "services/database_service.h"
+#include "services/session_utilisateur.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+ParametresService::ParametresService(DatabaseService& db, const SessionUtilisateur* session)
+    : db_(db), session_(session) {}
+
+namespace parametres_service_detail {
+
+// Maps every row or fails as a whole: one unreadable row empties the list.
+template <class T>
+QList<T> lireListe(DatabaseService& db, const QString& sql, const SqlParams& params = {}) {
+    try {
+        const DbResultat r = db.query(sql, params);
+        QList<T> out;
+        out.reserve(r.lignes.size());
+        for (const DbLigne& l : r.lignes) out.append(T::fromJson(l));
+        return out;
+    } catch (...) {
+        return {};
+    }
+}
+
+bool executer(DatabaseService& db, const QString& sql, const SqlParams& params) {
+    try {
+        db.query(sql, params);
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+// True only when the statement reached a row (found rows are counted, so rewriting equal values
+// still counts).
+bool executerSurUneLigne(DatabaseService& db, const QString& sql, const SqlParams& params) {
+    try {
+        return db.query(sql, params).lignesAffectees > 0;
+    } catch (...) {
+        return false;
+    }
+}
+
+std::optional<QString> ouRien(const QString& t) { return t.isEmpty() ? std::nullopt : std::optional<QString>(t); }
+
+}  // namespace parametres_service_detail
+
+namespace ps_detail = parametres_service_detail;
+
+// ---------------------------------------------------------------- shop record
+
+ConfigCave ParametresService::getConfig() const {
+    try {
+        const DbResultat r = db_.query(QStringLiteral("SELECT * FROM boutiques LIMIT 1"));
+        if (r.lignes.isEmpty()) return ConfigCave::_configVide();
+        return ConfigCave::fromJson(r.lignes.first());
+    } catch (...) {
+        ConfigCave c = ConfigCave::_configVide();
+        c.lectureEchouee_ = true;
+        return c;
+    }
+}
+
+bool ParametresService::sauvegarderConfig(const ConfigCave& c) const {
+    // Saved after a failed read, the defaults would overwrite the shop's record.
+    if (c.lectureEchouee()) return false;
+    const SqlParams p{
+        {"nom", c.nom},
+        {"adresse", c.adresse},
+        {"ville", c.ville},
+        {"pays", c.pays},
+        {"telephone", c.telephone},
+        {"mobile1", c.mobile1},
+        {"mobile2", c.mobile2},
+        {"mobile3", c.mobile3},
+        {"email", c.email},
+        {"site_web", c.siteWeb},
+        {"devise", c.devise},
+        {"taux_tva", c.tauxTva},
+        {"rccm", c.rccm},
+        {"ifu", c.ifu},
+        {"num_autorisation", c.numAutorisation},
+        {"regime_fiscal", c.regimeFiscal},
+        {"format_facture", c.formatFacture},
+        {"signataire", c.signataire},
+        {"entete_facture", c.enteteFacture},
+        {"mentions_legales", c.mentionsLegales},
+        {"logo_sur_tickets", c.logoSurTickets},
+        {"logo_sur_pdf", c.logoSurPdf},
+        {"remise_activee", c.remiseActivee},
+        {"remise_defaut_pct", c.remiseDefautPct},
+        {"magasin_actif", c.magasinActif},
+        {"images_produits_actives", c.imagesProduitsActives},
+        {"routage_caisse", c.routageCaisse},
+        {"caissier_unique_actif", c.caissierUniqueActif},
+        {"vente_lot_activee", c.venteEnLotActivee},
+        {"vente_lot_visible_pour", c.venteEnLotVisiblePour},
+        {"vente_lot_coche_defaut", c.venteEnLotCocheParDefaut},
+        {"vente_lot_produits_sans_casier", c.venteEnLotProduitsSansCasier},
+        {"affichage_stock_reserve", c.affichageStockReserve},
+        {"autoriser_vente_stock_reserve", c.autoriserVenteStockReserve},
+        {"affichage_stock_type", c.affichageStockType},
+        {"seuil_stock_minimum_defaut", c.seuilStockMinimumDefaut},
+        {"mobile_money_actif", c.mobileMoneyActif},
+        {"carte_actif", c.carteActif},
+        {"qte_casier_actif", c.qteCasierActif},
+        {"avoir_monnaie_validite_valeur", c.avoirMonnaieValiditeValeur},
+        {"avoir_monnaie_validite_unite", c.avoirMonnaieValiditeUnite},
+        {"avoir_boisson_validite_valeur", c.avoirBoissonValiditeValeur},
+        {"avoir_boisson_validite_unite", c.avoirBoissonValiditeUnite},
+    };
+    return ps_detail::executerSurUneLigne(
+        db_,
+        QStringLiteral(
+            "UPDATE boutiques SET nom=:nom, adresse=:adresse, ville=:ville, pays=:pays, telephone=:telephone, "
+            "mobile1=:mobile1, mobile2=:mobile2, mobile3=:mobile3, email=:email, site_web=:site_web, devise=:devise, "
+            "taux_tva=:taux_tva, rccm=:rccm, ifu=:ifu, num_autorisation=:num_autorisation, "
+            "regime_fiscal=:regime_fiscal, format_facture=:format_facture, signataire=:signataire, "
+            "entete_facture=:entete_facture, mentions_legales=:mentions_legales, logo_sur_tickets=:logo_sur_tickets, "
+            "logo_sur_pdf=:logo_sur_pdf, remise_activee=:remise_activee, remise_defaut_pct=:remise_defaut_pct, "
+            "magasin_actif=:magasin_actif, images_produits_actives=:images_produits_actives, "
+            "routage_caisse=:routage_caisse, caissier_unique_actif=:caissier_unique_actif, "
+            "vente_lot_activee=:vente_lot_activee, vente_lot_visible_pour=:vente_lot_visible_pour, "
+            "vente_lot_coche_defaut=:vente_lot_coche_defaut, "
+            "vente_lot_produits_sans_casier=:vente_lot_produits_sans_casier, "
+            "affichage_stock_reserve=:affichage_stock_reserve, "
+            "autoriser_vente_stock_reserve=:autoriser_vente_stock_reserve, affichage_stock_type=:affichage_stock_type, "
+            "seuil_stock_minimum_defaut=:seuil_stock_minimum_defaut, mobile_money_actif=:mobile_money_actif, "
+            "carte_actif=:carte_actif, qte_casier_actif=:qte_casier_actif, "
+            "avoir_monnaie_validite_valeur=:avoir_monnaie_validite_valeur, "
+            "avoir_monnaie_validite_unite=:avoir_monnaie_validite_unite, "
+            "avoir_boisson_validite_valeur=:avoir_boisson_validite_valeur, "
+            "avoir_boisson_validite_unite=:avoir_boisson_validite_unite WHERE id = 1"),
+        p);
+}
+
+std::optional<QString> ParametresService::uploadLogo(const QByteArray& octets) const {
+    if (octets.isEmpty() || octets.size() > kTailleMaxLogo) return std::nullopt;
+    const QString base64 = QString::fromLatin1(octets.toBase64());
+    if (!ps_detail::executerSurUneLigne(
+            db_, QStringLiteral("UPDATE boutiques SET logo_data=:data, logo_url=NULL WHERE id=1"), {{"data", base64}}))
+        return std::nullopt;
+    return base64;
+}
+
+bool ParametresService::supprimerLogo() const {
+    try {
+        const DbResultat r = db_.query(QStringLiteral("SELECT logo_url FROM boutiques WHERE id=1"));
+        const QString url = r.lignes.isEmpty() ? QString() : r.lignes.first().texte(QStringLiteral("logo_url"));
+        // The stored path is shared by every post: only a file of our own folder may be deleted.
+        if (!url.isEmpty() && !url.startsWith(QLatin1String("http")) && racine::contient(url)) {
+            const QFileInfo info(url);
+            if (info.isFile() && !QFile::remove(info.absoluteFilePath())) return false;
+        }
+        return db_.query(QStringLiteral("UPDATE boutiques SET logo_url=NULL, logo_data=NULL WHERE id=1"))
+                   .lignesAffectees > 0;
+    } catch (...) {
+        return false;
+    }
+}
+
+std::optional<QString> ParametresService::getPosteMaitreSauvegarde() const {
+    try {
+        const DbResultat r = db_.query(QStringLiteral("SELECT sauvegarde_poste_maitre FROM boutiques WHERE id=1"));
+        if (r.lignes.isEmpty()) return std::nullopt;
+        return ps_detail::ouRien(r.lignes.first().texte(QStringLiteral("sauvegarde_poste_maitre")));
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
+bool ParametresService::definirPosteMaitreSauvegarde(const QString& nomHote) const {
+    return ps_detail::executerSurUneLigne(
+        db_, QStringLiteral("UPDATE boutiques SET sauvegarde_poste_maitre=:nom WHERE id=1"), {{"nom", nomHote}});
+}
+
+// ---------------------------------------------------------------- reference lists
+
+QList<Caisse> ParametresService::getCaisses(bool activesSeulement) const {
+    return ps_detail::lireListe<Caisse>(db_, activesSeulement
+                                                 ? QStringLiteral("SELECT * FROM caisses WHERE actif = 1 ORDER BY nom")
+                                                 : QStringLiteral("SELECT * FROM caisses  ORDER BY nom"));
+}
+
+bool ParametresService::sauvegarderCaisse(const Caisse& c) const {
+    if (c.id == 0)
+        return ps_detail::executer(db_, QStringLiteral("INSERT INTO caisses (nom, actif) VALUES (:nom, :actif)"),
+                                   {{"nom", c.nom}, {"actif", c.actif}});
+    return ps_detail::executer(db_, QStringLiteral("UPDATE caisses SET nom=:nom, actif=:actif WHERE id=:id"),
+                               {{"nom", c.nom}, {"actif", c.actif}, {"id", c.id}});
+}
+
+bool ParametresService::toggleActifCaisse(qint64 id, bool actif) const {
+    return ps_detail::executer(db_, QStringLiteral("UPDATE caisses SET actif=:actif WHERE id=:id"),
+                               {{"actif", actif}, {"id", id}});
+}
+
+QList<Emballage> ParametresService::getEmballages() const {
+    return ps_detail::lireListe<Emballage>(db_, QStringLiteral("SELECT * FROM emballages ORDER BY nom"));
+}
+
+bool ParametresService::sauvegarderEmballage(const Emballage& e) const {
+    SqlParams p{{"nom", e.nom}, {"type", e.type}, {"valeur", e.valeur}, {"actif", e.actif}, {"livrable", e.livrable}};
+    if (e.id == 0)
+        return ps_detail::executer(db_,
+                                   QStringLiteral("INSERT INTO emballages (nom, type, valeur, actif, livrable) "
+                                                  "VALUES (:nom, :type, :valeur, :actif, :livrable)"),
+                                   p);
+    p.insert(QStringLiteral("id"), e.id);
+    return ps_detail::executer(
+        db_,
+        QStringLiteral("UPDATE emballages SET nom=:nom, type=:type, valeur=:valeur, actif=:actif, "
+                       "livrable=:livrable WHERE id=:id"),
+        p);
+}
+
+bool ParametresService::supprimerEmballage(qint64 id) const {
+    return ps_detail::executer(db_, QStringLiteral("DELETE FROM emballages WHERE id=:id"), {{"id", id}});
+}
+
+QList<Banque> ParametresService::getBanques() const {
+    return ps_detail::lireListe<Banque>(db_, QStringLiteral("SELECT * FROM banques ORDER BY nom"));
+}
+
+bool ParametresService::sauvegarderBanque(const Banque& b) const {
+    if (b.id == 0)
+        return ps_detail::executer(db_, QStringLiteral("INSERT INTO banques (nom, actif) VALUES (:nom, :actif)"),
+                                   {{"nom", b.nom}, {"actif", b.actif}});
+    return ps_detail::executer(db_, QStringLiteral("UPDATE banques SET nom=:nom, actif=:actif WHERE id=:id"),
+                               {{"nom", b.nom}, {"actif", b.actif}, {"id", b.id}});
+}
+
+bool ParametresService::supprimerBanque(qint64 id) const {
+    // One transaction: a refused bank delete keeps the bank's accounts.
+    try {
+        db_.transaction([&](SqlExecuteur& c) {
+            c.executer(QStringLiteral("DELETE FROM comptes_bancaires WHERE banque_id=:id"), {{"id", id}});
+            c.executer(QStringLiteral("DELETE FROM banques WHERE id=:id"), {{"id", id}});
+        });
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+QList<CompteBancaire> ParametresService::getComptesBancaires() const {
+    return ps_detail::lireListe<CompteBancaire>(
+        db_, QStringLiteral("SELECT * FROM comptes_bancaires ORDER BY banque_id, intitule"));
+}
+
+bool ParametresService::sauvegarderCompteBancaire(const CompteBancaire& c) const {
+    if (c.id == 0)
+        return ps_detail::executer(
+            db_,
+            QStringLiteral("INSERT INTO comptes_bancaires (banque_id, intitule, numero_compte, actif) "
+                           "VALUES (:bid, :int, :num, :actif)"),
+            {{"bid", c.banqueId}, {"int", c.intitule}, {"num", c.numeroCompte}, {"actif", c.actif}});
+    return ps_detail::executer(
+        db_,
+        QStringLiteral("UPDATE comptes_bancaires SET intitule=:int, numero_compte=:num, actif=:actif "
+                       "WHERE id=:id"),
+        {{"int", c.intitule}, {"num", c.numeroCompte}, {"actif", c.actif}, {"id", c.id}});
+}
+
+bool ParametresService::supprimerCompteBancaire(qint64 id) const {
+    return ps_detail::executer(db_, QStringLiteral("DELETE FROM comptes_bancaires WHERE id=:id"), {{"id", id}});
+}
+
+QList<CodePaiementMobile> ParametresService::getCodesPaiementMobile() const {
+    return ps_detail::lireListe<CodePaiementMobile>(
+        db_, QStringLiteral("SELECT * FROM codes_paiement_mobile ORDER BY libelle"));
+}
+
+bool ParametresService::sauvegarderCodePaiementMobile(const CodePaiementMobile& c) const {
+    SqlParams p{{"lib", c.libelle}, {"code", c.code}, {"det", c.detenteur}, {"actif", c.actif}};
+    if (c.id == 0)
+        return ps_detail::executer(db_,
+                                   QStringLiteral("INSERT INTO codes_paiement_mobile (libelle, code, detenteur, actif) "
+                                                  "VALUES (:lib, :code, :det, :actif)"),
+                                   p);
+    p.insert(QStringLiteral("id"), c.id);
+    return ps_detail::executer(
+        db_,
+        QStringLiteral("UPDATE codes_paiement_mobile SET libelle=:lib, code=:code, detenteur=:det, "
+                       "actif=:actif WHERE id=:id"),
+        p);
+}
+
+bool ParametresService::supprimerCodePaiementMobile(qint64 id) const {
+    return ps_detail::executer(db_, QStringLiteral("DELETE FROM codes_paiement_mobile WHERE id=:id"), {{"id", id}});
+}
+
+// ---------------------------------------------------------------- accounts
+
+std::optional<QString> ParametresService::gardeCompte(Droit droit, bool compteServeur) const {
+    if (!session_ || !session_->userId()) return std::nullopt;
+    const int code = droit == Droit::creer ? 914 : droit == Droit::modifier ? 915 : 916;
+    if (session_->hasSousAccess(code)) {
+        // An administrator's account is never deleted from the users page, the support account never
+        // changed here at all.
+        return droit == Droit::supprimer ? QStringLiteral("COALESCE(role, '') NOT IN ('admin', 'super_admin')")
+                                         : QStringLiteral("COALESCE(role, '') <> 'super_admin'");
+    }
+    if (compteServeur && session_->hasSousAccess(910)) return QStringLiteral("role = 'serveur'");
+    return std::nullopt;
+}
+
+QList<Utilisateur> ParametresService::getUtilisateurs() const {
+    return ps_detail::lireListe<Utilisateur>(
+        db_,
+        QStringLiteral("SELECT * FROM utilisateurs WHERE role NOT IN ('super_admin', 'serveur') ORDER BY nom, prenom"));
+}
+
+QList<Utilisateur> ParametresService::getServeurs() const {
+    return ps_detail::lireListe<Utilisateur>(
+        db_, QStringLiteral("SELECT * FROM utilisateurs WHERE role = 'serveur' ORDER BY nom, prenom"));
+}
+
+QList<Utilisateur> ParametresService::getServeursActifs() const {
+    return ps_detail::lireListe<Utilisateur>(
+        db_, QStringLiteral("SELECT * FROM utilisateurs WHERE role = 'serveur' AND actif = 1 ORDER BY nom, prenom"));
+}
+
+bool ParametresService::sauvegarderUtilisateur(const Utilisateur& u, const std::optional<QString>& motDePasse) const {
+    const bool serveur = u.role == RoleUtilisateur::serveur;
+    const bool creation = u.id == 0;
+    const auto garde = gardeCompte(creation ? Droit::creer : Droit::modifier, serveur);
+    if (!garde) return false;
+    SqlParams p{{"nom", u.nom},         {"prenom", u.prenom},
+                {"login", u.login},     {"role", nomRole(u.role)},
+                {"caisse", u.caisseId}, {"perms", Utilisateur::permissionsEnJson(u.permissions)},
+                {"actif", u.actif}};
+    const bool avecMotDePasse = motDePasse && !motDePasse->isEmpty();
+    if (creation && !avecMotDePasse) return false;
+    if (avecMotDePasse) {
+        const auto hash = bcrypt::hacher(*motDePasse);
+        if (!hash) return false;
+        p.insert(QStringLiteral("mdp"), *hash);
+    }
+    if (creation)
+        return ps_detail::executer(
+            db_,
+            QStringLiteral("INSERT INTO utilisateurs (nom, prenom, login, mot_de_passe, role, caisse_id, "
+                           "permissions, actif) VALUES (:nom, :prenom, :login, :mdp, :role, :caisse, "
+                           ":perms, :actif)"),
+            p);
+    p.insert(QStringLiteral("id"), u.id);
+    const QString colonnes = avecMotDePasse ? QStringLiteral(
+                                                  "nom=:nom, prenom=:prenom, login=:login, mot_de_passe=:mdp, "
+                                                  "role=:role, caisse_id=:caisse, permissions=:perms, actif=:actif")
+                                            : QStringLiteral(
+                                                  "nom=:nom, prenom=:prenom, login=:login, role=:role, "
+                                                  "caisse_id=:caisse, permissions=:perms, actif=:actif");
+    return ps_detail::executerSurUneLigne(
+        db_, QStringLiteral("UPDATE utilisateurs SET %1 WHERE id=:id AND %2").arg(colonnes, *garde), p);
+}
+
+bool ParametresService::toggleActifUtilisateur(qint64 id, bool actif) const {
+    const auto garde = gardeCompte(Droit::modifier, true);
+    if (!garde) return false;
+    return ps_detail::executerSurUneLigne(
+        db_, QStringLiteral("UPDATE utilisateurs SET actif=:actif WHERE id=:id AND %1").arg(*garde),
+        {{"actif", actif}, {"id", id}});
+}
+
+bool ParametresService::supprimerUtilisateur(qint64 id) const {
+    const auto garde = gardeCompte(Droit::supprimer, true);
+    if (!garde) return false;
+    return ps_detail::executerSurUneLigne(
+        db_, QStringLiteral("DELETE FROM utilisateurs WHERE id=:id AND %1").arg(*garde), {{"id", id}});
+}
+
+bool ParametresService::convertirUtilisateur(qint64 id, RoleUtilisateur role, std::optional<qint64> caisseId,
+                                             const QList<int>& permissions) const {
+    if (!gardeCompte(Droit::creer, false)) return false;
+    return ps_detail::executerSurUneLigne(
+        db_,
+        QStringLiteral("UPDATE utilisateurs SET role=:role, caisse_id=:caisse, permissions=:perms "
+                       "WHERE id=:id AND role='serveur'"),
+        {{"role", nomRole(role)},
+         {"caisse", role == RoleUtilisateur::caissier ? caisseId : std::nullopt},
+         {"perms", Utilisateur::permissionsEnJson(permissions)},
+         {"id", id}});
+}
+
+QString ParametresService::_isoDate(const QDate& jour) {
+    return QStringLiteral("%1-%2-%3")
+        .arg(jour.year(), 4, 10, QLatin1Char('0'))
+        .arg(jour.month(), 2, 10, QLatin1Char('0'))
+        .arg(jour.day(), 2, 10, QLatin1Char('0'));
+}
+
+QSet<qint64> ParametresService::getPresenceDuJour(const QDate& jour) const {
+    try {
+        const DbResultat r =
+            db_.query(QStringLiteral("SELECT serveur_id FROM serveurs_presence WHERE date = :d AND present = 1"),
+                      {{"d", _isoDate(jour)}});
+        QSet<qint64> ids;
+        for (const DbLigne& l : r.lignes) {
+            bool ok = false;
+            const qint64 id = l.texte(QStringLiteral("serveur_id")).toLongLong(&ok);
+            if (!ok) return {};
+            ids.insert(id);
+        }
+        return ids;
+    } catch (...) {
+        return {};
+    }
+}
+
+bool ParametresService::marquerPresence(qint64 serveurId, const QDate& jour, bool present, qint64 marqueParId,
+                                        const QString& marqueParNom, const QString& serveurNom) const {
+    return ps_detail::executer(
+        db_,
+        QStringLiteral("INSERT INTO serveurs_presence (serveur_id, serveur_nom_cache, date, present, marque_par, "
+                       "marque_par_nom_cache, marque_le) VALUES (:sid, :snom, :d, :p, :mp, :mpnom, NOW()) "
+                       "ON DUPLICATE KEY UPDATE present = :p, marque_par = :mp, marque_par_nom_cache = :mpnom, "
+                       "marque_le = NOW()"),
+        {{"sid", serveurId},
+         {"snom", ps_detail::ouRien(serveurNom)},
+         {"d", _isoDate(jour)},
+         {"p", present},
+         {"mp", marqueParId},
+         {"mpnom", ps_detail::ouRien(marqueParNom)}});
+}

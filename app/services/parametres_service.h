@@ -1,0 +1,98 @@
+#pragma once
+// The settings service: the shop record (`boutiques` row 1), the reference lists and the user and
+// waiter accounts with the daily presence of waiters. A light object over the shared DatabaseService
+// that any screen or service creates when it needs it.
+//
+// It never throws and writes no diagnostic line: reads answer their default (the empty configuration,
+// an empty list or set, nothing) and writes answer false; the pages show their own messages. A page
+// tells a failed configuration read by ConfigCave::lectureEchouee(), and such a record is never saved.
+//
+// Account writes check the signed-in user's rights themselves, through the session given at
+// construction (AuthService): without one they are refused.
+//   new account                     914, or 910 for a waiter account
+//   edit, switch active             915, or 910 for a waiter account
+//   delete                          916, or 910 for a waiter account; an administrator's account never
+//   convert a waiter                914
+// The support account ("super_admin") is never changed here. An account write answers true only when
+// it reached its row.
+
+#include "models/parametres.h"
+
+#include <QByteArray>
+#include <QDate>
+#include <QList>
+#include <QSet>
+#include <QString>
+
+#include <optional>
+
+class DatabaseService;
+class SessionUtilisateur;
+
+class ParametresService {
+public:
+    static constexpr qsizetype kTailleMaxLogo = 2097152;  // bytes of the image file, before Base64
+
+    explicit ParametresService(DatabaseService& db, const SessionUtilisateur* session = nullptr);
+
+    // Shop record.
+    ConfigCave getConfig() const;
+    bool sauvegarderConfig(const ConfigCave& config) const;
+    // The Base64 text stored, or nothing (empty, above kTailleMaxLogo, or the write failed).
+    std::optional<QString> uploadLogo(const QByteArray& octets) const;
+    // Clears both logo columns; an old local logo file is deleted only when it lies inside the
+    // application's root folder.
+    bool supprimerLogo() const;
+    std::optional<QString> getPosteMaitreSauvegarde() const;
+    bool definirPosteMaitreSauvegarde(const QString& nomHote) const;
+
+    // Reference lists. A record whose id is 0 is inserted, any other id updates that row; the new id
+    // is not returned, the caller reads the list again.
+    QList<Caisse> getCaisses(bool activesSeulement = false) const;
+    bool sauvegarderCaisse(const Caisse& caisse) const;
+    bool toggleActifCaisse(qint64 id, bool actif) const;
+    QList<Emballage> getEmballages() const;
+    bool sauvegarderEmballage(const Emballage& emballage) const;
+    bool supprimerEmballage(qint64 id) const;
+    QList<Banque> getBanques() const;
+    bool sauvegarderBanque(const Banque& banque) const;
+    // The bank and all its accounts, in one transaction.
+    bool supprimerBanque(qint64 id) const;
+    QList<CompteBancaire> getComptesBancaires() const;
+    // An update never moves the account to another bank.
+    bool sauvegarderCompteBancaire(const CompteBancaire& compte) const;
+    bool supprimerCompteBancaire(qint64 id) const;
+    QList<CodePaiementMobile> getCodesPaiementMobile() const;
+    bool sauvegarderCodePaiementMobile(const CodePaiementMobile& code) const;
+    bool supprimerCodePaiementMobile(qint64 id) const;
+
+    // Accounts other than waiters and the support account, active or not.
+    QList<Utilisateur> getUtilisateurs() const;
+    QList<Utilisateur> getServeurs() const;
+    QList<Utilisateur> getServeursActifs() const;
+    // A new account needs a password (the editors give the installation's default one when the field
+    // is left empty); for an existing account an absent or empty password keeps the stored hash.
+    bool sauvegarderUtilisateur(const Utilisateur& utilisateur, const std::optional<QString>& motDePasse) const;
+    bool toggleActifUtilisateur(qint64 id, bool actif) const;
+    bool supprimerUtilisateur(qint64 id) const;
+    // Turns a waiter account into another role; the register is kept only for a cashier. False when
+    // the account is not a waiter.
+    bool convertirUtilisateur(qint64 id, RoleUtilisateur role, std::optional<qint64> caisseId,
+                              const QList<int>& permissions) const;
+
+    // Waiter presence.
+    QSet<qint64> getPresenceDuJour(const QDate& jour) const;
+    // One row per waiter and day: a second marking updates it and keeps the first cached name.
+    bool marquerPresence(qint64 serveurId, const QDate& jour, bool present, qint64 marqueParId,
+                         const QString& marqueParNom, const QString& serveurNom) const;
+    static QString _isoDate(const QDate& jour);  // "yyyy-MM-dd"
+
+private:
+    enum class Droit { creer, modifier, supprimer };
+    // The extra WHERE condition that limits an account write to what the session may touch, or
+    // nothing when the write is refused.
+    std::optional<QString> gardeCompte(Droit droit, bool compteServeur) const;
+
+    DatabaseService& db_;
+    const SessionUtilisateur* session_;
+};

@@ -1,0 +1,181 @@
+// Defective goods (one product from the stock screen, or a withdrawal document of several lines),
+// the cancellation of a document, and the manual correction of one stock figure.
+
+#include "services/stock_service.h"
+
+#include "models/mouvements_stock.h"
+#include "services/database_service.h"
+#include "services/ecriture_mouvement.h"
+#include "services/session_utilisateur.h"
+#include "services/stock_service_interne.h"
+
+std::optional<Quantite> StockService::saveMouvement(const QString& agentNom, std::optional<qint64> userId,
+                                                    const QString& motif, qint64 produitId, Quantite quantite) {
+    using namespace stockinterne;
+    try {
+        refuserNegatif(quantite);
+        return db_.transaction([&](SqlExecuteur& c) {
+            const DbResultat r = c.executer(QStringLiteral("SELECT stock_actuel FROM tarifs WHERE id = :id FOR UPDATE"),
+                                            {{"id", produitId}});
+            if (r.vide()) throw ErreurMetier(QStringLiteral("Produit introuvable."));
+            const Quantite stock = quantiteOuZero(r, "stock_actuel");
+            if ((stock - quantite).estNegative())
+                throw ErreurMetier(QStringLiteral("Stock insuffisant pour ce retrait."));
+            c.executer(QStringLiteral("UPDATE tarifs SET stock_actuel = stock_actuel - :q WHERE id = :id"),
+                       {{"q", quantite}, {"id", produitId}});
+            EcritureMouvement m;
+            m.boissonId = produitId;
+            m.type = QString::fromLatin1(mouvements::kDefectueux);
+            m.quantite = quantite;
+            m.stockAvant = stock;
+            m.stockApres = stock - quantite;
+            m.motif = motif;
+            m.createdBy = userId;
+            m.agentNom = agentNom;
+            ecrireMouvement(c, m);
+            return stock - quantite;
+        });
+    } catch (const std::exception& e) {
+        logErreur("saveMouvement", e);
+        return std::nullopt;
+    }
+}
+
+bool StockService::validerRetraitDefectueux(const QString& agentNom, std::optional<qint64> userId, const QString& date,
+                                            const QList<LigneRetraitDefectueux>& lignes) {
+    using namespace stockinterne;
+    if (lignes.isEmpty()) return false;
+    try {
+        const QString jour = dateValide(date);
+        for (const LigneRetraitDefectueux& l : lignes) refuserNegatif(l.quantite);
+        db_.transaction([&](SqlExecuteur& c) {
+            const DbResultat r =
+                c.executer(QStringLiteral("INSERT INTO retraits_defectueux (created_by, agent_texte, created_at) "
+                                          "VALUES (:par, :agent, :date)"),
+                           {{"par", userId}, {"agent", texteOuNull(agentNom)}, {"date", jour}});
+            const qint64 retraitId = qint64(r.dernierId);
+            for (const LigneRetraitDefectueux& l : lignes) {
+                const DbResultat p = c.executer(
+                    QStringLiteral("SELECT stock_actuel, stock_magasin FROM tarifs WHERE id = :id FOR UPDATE"),
+                    {{"id", l.produitId}});
+                const Quantite boutique = quantiteOuZero(p, "stock_actuel");
+                const Quantite source = l.depuisMagasin ? quantiteOuZero(p, "stock_magasin") : boutique;
+                if (source < l.quantite)
+                    throw ErreurMetier(QStringLiteral("Stock insuffisant pour %1.").arg(l.produitId));
+                const QString colonne = mouvements::colonneStock(l.depuisMagasin);
+                c.executer(QStringLiteral("UPDATE tarifs SET %1 = %1 - :q WHERE id = :id").arg(colonne),
+                           {{"q", l.quantite}, {"id", l.produitId}});
+                EcritureMouvement m;
+                m.boissonId = l.produitId;
+                m.type = QString::fromLatin1(mouvements::kDefectueux);
+                m.quantite = l.quantite;
+                // Before and after always describe the shop column.
+                m.stockAvant = boutique;
+                m.stockApres = l.depuisMagasin ? boutique : boutique - l.quantite;
+                m.motif = l.motif;
+                m.origineStock = QString::fromLatin1(l.depuisMagasin ? mouvements::kMagasin : mouvements::kBoutique);
+                m.retraitId = retraitId;
+                m.createdBy = userId;
+                m.agentNom = agentNom;
+                m.createdAt = jour;
+                ecrireMouvement(c, m);
+            }
+        });
+        return true;
+    } catch (const std::exception& e) {
+        logErreur("validerRetraitDefectueux", e);
+        return false;
+    }
+}
+
+ResultatAnnulation StockService::annulerRetraitDefectueux(qint64 retraitId, const SessionUtilisateur& session) {
+    using namespace stockinterne;
+    const ResultatAnnulation dejaAnnule{QStringLiteral("Ce retrait est déjà annulé."), false};
+    try {
+        const DbResultat r =
+            db_.query(QStringLiteral("SELECT created_by, annule_at FROM retraits_defectueux WHERE id = :id"),
+                      {{"id", retraitId}});
+        if (r.vide()) return {QStringLiteral("Retrait introuvable."), false};
+        if (valeur(r, "annule_at")) return dejaAnnule;
+        const auto userId = session.userId();
+        if (!session.estGerantOuAdmin()) {
+            const auto auteur = entierOpt(valeur(r, "created_by"));
+            if (!auteur || !userId || *auteur != *userId)
+                return {QStringLiteral("Vous ne pouvez annuler que vos propres opérations."), false};
+        }
+        const DbResultat lignes =
+            db_.query(QStringLiteral("SELECT boisson_id, quantite, origine_stock FROM mouvements_stock "
+                                     "WHERE type_mouvement = 'defectueux' AND retrait_id = :id ORDER BY id"),
+                      {{"id", retraitId}});
+        if (lignes.vide()) return {QStringLiteral("Aucune ligne à annuler."), false};
+        const bool fait = db_.transaction([&](SqlExecuteur& c) {
+            // Decides alone: a second cancellation, from this post or another, finds it done.
+            const DbResultat g =
+                c.executer(QStringLiteral("UPDATE retraits_defectueux SET annule_at = NOW(), annule_par = :par "
+                                          "WHERE id = :id AND annule_at IS NULL"),
+                           {{"par", userId}, {"id", retraitId}});
+            if (g.lignesAffectees == 0) return false;
+            for (const DbLigne& l : lignes.lignes) {
+                const qint64 produit = entierOpt(l.valeur(QStringLiteral("boisson_id"))).value_or(0);
+                const Quantite q = l.quantite(QStringLiteral("quantite"));
+                if (produit == 0 || q.estNulle()) continue;
+                const bool magasin = l.texte(QStringLiteral("origine_stock")) == QLatin1String(mouvements::kMagasin);
+                c.executer(QStringLiteral("UPDATE tarifs SET %1 = %1 + :q WHERE id = :id")
+                               .arg(mouvements::colonneStock(magasin)),
+                           {{"q", q}, {"id", produit}});
+                EcritureMouvement m;
+                m.boissonId = produit;
+                m.type = QString::fromLatin1(mouvements::kEntree);
+                m.quantite = q;
+                m.motif = QString::fromUtf8(mouvements::kMotifAnnulationRetraitDefectueux);
+                m.origineStock = QString::fromLatin1(magasin ? mouvements::kMagasin : mouvements::kBoutique);
+                m.reference = mouvements::referenceAnnulationRetrait(retraitId);
+                ecrireMouvement(c, m);
+            }
+            return true;
+        });
+        if (!fait) return dejaAnnule;
+        return {std::nullopt, true};
+    } catch (const std::exception& e) {
+        logErreur("annulerRetraitDefectueux", e);
+        return {QStringLiteral("Erreur lors de l'annulation."), false};
+    }
+}
+
+std::optional<Quantite> StockService::corrigerStockManuel(const SessionUtilisateur& session, const QString& cote,
+                                                          const QString& motif, qint64 produitId,
+                                                          Quantite nouvelleQuantite) {
+    using namespace stockinterne;
+    try {
+        if (session.role().toLower() != QLatin1String("super_admin"))
+            throw ErreurMetier(QStringLiteral("La correction manuelle du stock est réservée au super administrateur."));
+        refuserNegatif(nouvelleQuantite);
+        const bool magasin = cote == QLatin1String(mouvements::kMagasin);
+        const QString colonne = mouvements::colonneStock(magasin);
+        return db_.transaction([&](SqlExecuteur& c) {
+            const DbResultat r =
+                c.executer(QStringLiteral("SELECT %1 AS stock FROM tarifs WHERE id = :id FOR UPDATE").arg(colonne),
+                           {{"id", produitId}});
+            if (r.vide()) throw ErreurMetier(QStringLiteral("Produit introuvable."));
+            const Quantite ancienne = quantiteOuZero(r, "stock");
+            c.executer(QStringLiteral("UPDATE tarifs SET %1 = :n WHERE id = :id").arg(colonne),
+                       {{"n", nouvelleQuantite}, {"id", produitId}});
+            const Quantite difference = nouvelleQuantite - ancienne;
+            EcritureMouvement m;
+            m.boissonId = produitId;
+            m.type = QString::fromLatin1(mouvements::kCorrectionManuelle);
+            m.quantite = difference.estNegative() ? -difference : difference;
+            m.stockAvant = ancienne;
+            m.stockApres = nouvelleQuantite;
+            m.motif = motif;
+            m.origineStock = QString::fromLatin1(magasin ? mouvements::kMagasin : mouvements::kBoutique);
+            m.createdBy = session.userId();
+            m.agentNom = session.userNomComplet();
+            ecrireMouvement(c, m);
+            return nouvelleQuantite;
+        });
+    } catch (const std::exception& e) {
+        logErreur("corrigerStockManuel", e);
+        return std::nullopt;
+    }
+}

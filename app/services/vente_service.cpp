@@ -1,0 +1,201 @@
+#include "services/vente_service.h"
+
+#include "models/mouvements_stock.h"
+#include "platform/journal.h"
+#include "services/caisse_service.h"
+#include "services/database_service.h"
+#include "services/droits_session.h"
+
+namespace {
+
+SqlValeur nulSiVideVente(const QString& t) { return t.isEmpty() ? SqlValeur() : SqlValeur(t); }
+
+const QString kInsererEncaissement = QStringLiteral(
+    "INSERT INTO folios (client_id, client_affinite_id, client_nom_cache, client_tel_cache, cree_par, agent_nom_cache, "
+    "caisse_id, statut, type_folio, montant_total, remise, montant_paye, mode_paiement, vers_compte, solde_utilise, "
+    "date_fermeture, date_encaissement) VALUES (:client, NULL, NULL, NULL, :uid, :agent, :caisse, 'ferme', "
+    "'encaissement', :total, :remise, :paye, :mode, :vers, :solde, NOW(), NOW())");
+const QString kInsererCommande = QStringLiteral(
+    "INSERT INTO folios (client_id, client_affinite_id, client_nom_cache, client_tel_cache, cree_par, agent_nom_cache, "
+    "serveur_id, serveur_nom_cache, caisse_id, statut, type_folio, encaissement_id, montant_total, remise, "
+    "statut_livraison, date_fermeture) VALUES (:client, NULL, NULL, NULL, :uid, :agent, :serveur, :snom, :caisse, "
+    "'ferme', 'commande', :enc, :total, :remise, 'livre', NOW())");
+const QString kInsererLigne = QStringLiteral(
+    "INSERT INTO folio_lignes (folio_id, boisson_id, type, description, quantite, qte_livree, prix_unitaire, montant, "
+    "vente_en_lot) VALUES (:folio, :produit, 'boisson', :description, :q, :q, :prix, :montant, :lot)");
+// The database's own flag decides whether the guard applies: the till's copy may be stale.
+const QString kDecrementerStock = QStringLiteral(
+    "UPDATE tarifs SET stock_actuel = stock_actuel - :q WHERE id = :produit "
+    "AND (vente_a_decouvert = 1 OR stock_actuel >= :q)");
+const QString kInsererMouvement = QStringLiteral(
+    "INSERT INTO mouvements_stock (boisson_id, type_mouvement, quantite, motif, reference) "
+    "VALUES (:produit, :type, :q, :motif, :ref)");
+const QString kAjouterSolde = QStringLiteral("UPDATE clients SET solde = solde + :montant WHERE id = :client");
+const QString kInsererPaiement = QStringLiteral(
+    "INSERT INTO paiements (folio_id, montant, montant_paye, mode_reglement) VALUES (:folio, :total, :part, :mode)");
+
+void verifierSaisie(const VenteDirecte& v, const vente::Montants& m) {
+    for (const LigneVente& l : v.lignes) {
+        // A zero quantity would subtract nothing and look like a sale; a negative one would add stock.
+        if (l.quantite <= Quantite())
+            throw VenteRefuseeException(
+                QStringLiteral("Quantité invalide pour \"%1\" : elle doit être supérieure à 0.").arg(l.produit.nom));
+    }
+    // The walk-in account could not be found or created (its stand-in has id 0): a debt recorded
+    // against it would belong to nobody.
+    if (v.clientId && *v.clientId <= 0)
+        throw VenteRefuseeException(
+            QStringLiteral("Le compte du client n'a pas pu être trouvé ni créé : la vente n'a pas été enregistrée. "
+                           "Veuillez réessayer."));
+    if (!v.clientId && v.modePaiement == QLatin1String(vente::kModeCredit) && m.du - v.montantPaye > Montant())
+        throw VenteRefuseeException(QStringLiteral(
+            "Une vente à crédit doit être rattachée à un compte client : la vente n'a pas été enregistrée."));
+}
+
+void ajouterAuSolde(SqlExecuteur& c, qint64 clientId, Montant montant) {
+    const DbResultat r =
+        c.executer(kAjouterSolde, {{QStringLiteral("client"), clientId}, {QStringLiteral("montant"), montant}});
+    if (r.lignesAffectees == 0)
+        throw VenteRefuseeException(
+            QStringLiteral("Le compte client n°%1 n'existe plus : la vente n'a pas été enregistrée.").arg(clientId));
+}
+
+}  // namespace
+
+QList<StockProduit> VenteService::getProduits(bool avecImage) {
+    QList<StockProduit> produits;
+    try {
+        const DbResultat r = db_.query(
+            QStringLiteral("SELECT id, nom, code_barre, reference, categorie, unite, emballage_id, fournisseur_id, "
+                           "prix_achat, pv_standard, pv_special3, stock_actuel, stock_magasin, stock_reserve, "
+                           "stock_minimum, vente_a_decouvert, actif, disponible_jour, created_at, updated_at, origine, "
+                           "qte_par_casier, vendu_au_poids, code_balance%1 FROM tarifs WHERE actif = 1 ORDER BY nom")
+                .arg(avecImage ? QStringLiteral(", image_data") : QString()));
+        produits.reserve(r.lignes.size());
+        for (const DbLigne& l : r.lignes) produits.append(StockProduit::fromJson(l));
+    } catch (const std::exception& e) {
+        journal::ecrire(QStringLiteral("getProduits error: ") + texteErreur(e));
+        return {};
+    }
+    return produits;
+}
+
+std::optional<VenteEnregistree> VenteService::saveVente(const VenteDirecte& v) {
+    if (v.lignes.isEmpty()) return std::nullopt;
+    const qint64 connecte =
+        droits::exiger(session_, droits::kVenteEncaisser, QStringLiteral("d'enregistrer une vente"));
+    if (connecte != v.userId)
+        throw DroitRefuseException(QStringLiteral("La vente doit être enregistrée au nom de l'utilisateur connecté."));
+    const vente::Montants m = vente::calculerMontants(v.lignes, v.montantRemise, v.soldeUtilise);
+    verifierSaisie(v, m);
+
+    // Outside the transaction: the lock read must not hold the shared connection's transaction open.
+    CaisseService(db_).exigerCaisseLibre(v.caisseId);
+
+    const QString mode = vente::modePaiementStocke(v.modePaiement, v.montantEspeces, v.montantMobile, v.montantCarte);
+    const bool avecClient = v.clientId.has_value();
+    const SqlValeur client = v.clientId;
+    const SqlValeur agent = nulSiVideVente(v.agentNom);
+    const SqlValeur caisse = v.caisseId;
+    try {
+        return db_.transaction([&](SqlExecuteur& c) {
+            VenteEnregistree ids;
+            const DbResultat enc =
+                c.executer(kInsererEncaissement, {{QStringLiteral("client"), client},
+                                                  {QStringLiteral("uid"), v.userId},
+                                                  {QStringLiteral("agent"), agent},
+                                                  {QStringLiteral("caisse"), caisse},
+                                                  {QStringLiteral("total"), m.net},
+                                                  {QStringLiteral("remise"), v.montantRemise},
+                                                  {QStringLiteral("paye"), v.montantPaye},
+                                                  {QStringLiteral("mode"), mode},
+                                                  {QStringLiteral("vers"), avecClient ? v.versCompte : Montant()},
+                                                  {QStringLiteral("solde"), avecClient ? v.soldeUtilise : Montant()}});
+            if (enc.dernierId == 0) throw ErreurMetier(QStringLiteral("Encaissement non créé"));
+            ids.encaissementId = qint64(enc.dernierId);
+
+            const DbResultat cmd = c.executer(kInsererCommande, {{QStringLiteral("client"), client},
+                                                                 {QStringLiteral("uid"), v.userId},
+                                                                 {QStringLiteral("agent"), agent},
+                                                                 {QStringLiteral("serveur"), v.serveurId},
+                                                                 {QStringLiteral("snom"), nulSiVideVente(v.serveurNom)},
+                                                                 {QStringLiteral("caisse"), caisse},
+                                                                 {QStringLiteral("enc"), ids.encaissementId},
+                                                                 {QStringLiteral("total"), m.net},
+                                                                 {QStringLiteral("remise"), v.montantRemise}});
+            if (cmd.dernierId == 0) throw ErreurMetier(QStringLiteral("Folio non créé"));
+            ids.commandeId = qint64(cmd.dernierId);
+
+            const QString reference = mouvements::referenceVente(ids.commandeId);
+            for (const LigneVente& l : v.lignes) {
+                c.executer(kInsererLigne, {{QStringLiteral("folio"), ids.commandeId},
+                                           {QStringLiteral("produit"), l.produit.id},
+                                           {QStringLiteral("description"), l.produit.nom},
+                                           {QStringLiteral("q"), l.quantite},
+                                           {QStringLiteral("prix"), l.prixUnitaire},
+                                           {QStringLiteral("montant"), l.montant()},
+                                           {QStringLiteral("lot"), l.venteEnLot ? 1 : 0}});
+                const DbResultat stock = c.executer(
+                    kDecrementerStock, {{QStringLiteral("produit"), l.produit.id}, {QStringLiteral("q"), l.quantite}});
+                if (stock.lignesAffectees == 0)
+                    throw StockInsuffisantException(vente::messageStockInsuffisant(l.produit.nom));
+                c.executer(kInsererMouvement, {{QStringLiteral("produit"), l.produit.id},
+                                               {QStringLiteral("type"), QString::fromLatin1(mouvements::kSortie)},
+                                               {QStringLiteral("q"), l.quantite},
+                                               {QStringLiteral("motif"), QString::fromUtf8(mouvements::kMotifVente)},
+                                               {QStringLiteral("ref"), reference}});
+            }
+
+            if (avecClient) {
+                if (v.modePaiement == QLatin1String(vente::kModeCredit)) {
+                    const Montant impaye = m.du - v.montantPaye;
+                    if (impaye > Montant()) ajouterAuSolde(c, *v.clientId, impaye);
+                }
+                // Credit the client held is a negative balance: using it moves the balance up.
+                if (v.soldeUtilise > Montant()) ajouterAuSolde(c, *v.clientId, v.soldeUtilise);
+                if (v.versCompte > Montant()) ajouterAuSolde(c, *v.clientId, -v.versCompte);
+            }
+
+            const auto parts =
+                vente::repartirPaiement(v.montantPaye, m.du, v.montantEspeces, v.montantMobile, v.montantCarte);
+            for (const vente::PartPaiement& p : parts)
+                c.executer(kInsererPaiement, {{QStringLiteral("folio"), ids.encaissementId},
+                                              {QStringLiteral("total"), m.net},
+                                              {QStringLiteral("part"), p.montant},
+                                              {QStringLiteral("mode"), p.mode}});
+            return ids;
+        });
+    } catch (const StockInsuffisantException&) {
+        throw;
+    } catch (const VenteRefuseeException&) {
+        throw;
+    } catch (const std::exception& e) {
+        journal::ecrire(QStringLiteral("saveVente error: ") + texteErreur(e));
+        return std::nullopt;
+    }
+}
+
+bool VenteService::definirProduitsDuJour(const QList<qint64>& produitIds) {
+    try {
+        if (produitIds.isEmpty()) {
+            db_.query(QStringLiteral("UPDATE tarifs SET disponible_jour = 0 WHERE actif = 1"));
+            return true;
+        }
+        // One placeholder per id: only our own names enter the statement text.
+        SqlParams params;
+        QStringList noms;
+        for (int i = 0; i < produitIds.size(); ++i) {
+            const QString nom = QStringLiteral("id%1").arg(i);
+            noms << u':' + nom;
+            params.insert(nom, produitIds.at(i));
+        }
+        db_.query(QStringLiteral("UPDATE tarifs SET disponible_jour = CASE WHEN id IN (%1) THEN 1 ELSE 0 END "
+                                 "WHERE actif = 1")
+                      .arg(noms.join(QStringLiteral(", "))),
+                  params);
+        return true;
+    } catch (const std::exception& e) {
+        journal::ecrire(QStringLiteral("definirProduitsDuJour error: ") + texteErreur(e));
+        return false;
+    }
+}

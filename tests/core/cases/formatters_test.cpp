@@ -1,0 +1,117 @@
+// Formatting and input helpers, byte for byte.
+
+#include "core/data/pays.h"
+#include "core/utils/filtres_saisie.h"
+#include "core/utils/formatters.h"
+
+#include <QDate>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString nnbsp(QChar(0x202F));
+const QString nbsp(QChar(0x00A0));
+
+ValeurSaisie v(const QString& t) { return {t, int(t.size())}; }
+
+struct CasMontant {
+    const char* nom;
+    QString ancienne;
+    QString nouvelle;
+    QString attendu;
+};
+
+class Montant : public ::testing::TestWithParam<CasMontant> {};
+
+TEST_P(Montant, Filtre) {
+    const ValeurSaisie r = MontantFormatter().filtrer(v(GetParam().ancienne), v(GetParam().nouvelle));
+    EXPECT_EQ(r.texte, GetParam().attendu);
+    EXPECT_EQ(r.curseur, r.texte.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Montant,
+    ::testing::Values(CasMontant{"zero", "", "0", "0"}, CasMontant{"zeroDeTete", "0", "05", "5"},
+                      CasMontant{"toutEfface", "5", "", ""}, CasMontant{"lettreIgnoree", "125", "125a", "125"},
+                      CasMontant{"virguleIgnoree", "125", "12,5", "125"},
+                      CasMontant{"quatriemeChiffre", "125", "1259", "1 259"},
+                      CasMontant{"deuxMillions", "", "2500000", "2 500 000"},
+                      CasMontant{"regroupeApresSuppression", "1 259", "1 25", "125"},
+                      CasMontant{"vingtChiffresRefuses", "12", "12345678901234567890", "12"},
+                      CasMontant{"max64Bits", "", "9223372036854775807", "9 223 372 036 854 775 807"}),
+    [](const auto& i) { return std::string(i.param.nom); });
+
+TEST(Montant, SeparateurEstUnEspaceOrdinaire) {
+    const QString t = MontantFormatter().filtrer(v(""), v("1234567")).texte;
+    EXPECT_FALSE(t.contains(nnbsp));
+    EXPECT_FALSE(t.contains(nbsp));
+    EXPECT_EQ(t.toUtf8(), QByteArray("1 234 567"));
+}
+
+TEST(Montant, Parse) {
+    EXPECT_EQ(MontantFormatter::parse(QStringLiteral("2 500 000")), 2500000.0);
+    EXPECT_EQ(MontantFormatter::parse(QStringLiteral("12,50")), 1250.0);
+    EXPECT_EQ(MontantFormatter::parse(QString()), 0.0);
+    EXPECT_EQ(MontantFormatter::parse(QStringLiteral("abc")), 0.0);
+}
+
+TEST(Telephone, SenegalCoupeANeufChiffres) {
+    const auto sn = trouverPays(QStringLiteral("Sénégal"));
+    ASSERT_TRUE(sn);
+    EXPECT_EQ(TelephoneInputFormatter(sn).filtrer(v(""), v("+221 77 904 58 613")).texte, QStringLiteral("22 17 79 04 5"));
+    EXPECT_EQ(TelephoneInputFormatter().filtrer(v(""), v("+221 77 904 58 613")).texte, QStringLiteral("22 17 79 04 58 61 3"));
+    EXPECT_EQ(TelephoneInputFormatter().filtrer(v("12"), v("")).texte, QString());
+}
+
+TEST(Telephone, Affichage) {
+    EXPECT_EQ(formatTelephoneAffichage(QStringLiteral("70415892")), QStringLiteral("70 41 58 92"));
+    EXPECT_EQ(formatTelephoneAffichage(QStringLiteral("7041589")), QStringLiteral("70 41 58 9"));
+    EXPECT_EQ(formatTelephoneAffichage(QString()), QString());
+    EXPECT_EQ(formatTelephoneAffichage(QStringLiteral("---")), QString());
+}
+
+TEST(Formatters, MontantStatistiquesOctetParOctet) {
+    EXPECT_EQ(Formatters::montant(1500000), QStringLiteral("1") + nnbsp + "500" + nnbsp + "000" + nbsp + "FCFA");
+    EXPECT_EQ(Formatters::montant(999.6), QStringLiteral("1") + nnbsp + "000" + nbsp + "FCFA");
+    EXPECT_EQ(Formatters::montant(0), QStringLiteral("0") + nbsp + "FCFA");
+    EXPECT_EQ(Formatters::montant(-2500), QStringLiteral("-2") + nnbsp + "500" + nbsp + "FCFA");
+}
+
+TEST(Formatters, Mois) {
+    EXPECT_EQ(Formatters::moisAnneeAffichage(QStringLiteral("2025-03")), QStringLiteral("03-2025"));
+    EXPECT_EQ(Formatters::moisAnneeAffichage(QStringLiteral("2025")), QStringLiteral("2025"));
+    EXPECT_EQ(Formatters::moisAnneeAffichage(QStringLiteral("2025-03-01")), QStringLiteral("2025-03-01"));
+    EXPECT_EQ(Formatters::moisAnneeVersStockage(QStringLiteral("  03-2025 ")), QStringLiteral("2025-03"));
+    EXPECT_EQ(Formatters::moisAnneeVersStockage(QStringLiteral("3-2025")), QStringLiteral("2025-3"));
+    EXPECT_EQ(Formatters::moisAnneeVersStockage(QStringLiteral(" 2025 ")), QStringLiteral("2025"));
+    const QString m = Formatters::moisAnneeActuelAffichage();
+    EXPECT_EQ(m, QDate::currentDate().toString(QStringLiteral("MM-yyyy")));
+}
+
+TEST(Formatters, Noms) {
+    EXPECT_EQ(Formatters::prenom(QStringLiteral("  mARIE   lOUISE ")), QStringLiteral("Marie Louise"));
+    EXPECT_EQ(Formatters::prenom(QStringLiteral("anne-sophie")), QStringLiteral("Anne-sophie"));
+    EXPECT_EQ(Formatters::prenom(QString()), QString());
+    EXPECT_EQ(Formatters::nomFamille(QStringLiteral(" diallo ")), QStringLiteral("DIALLO"));
+}
+
+TEST(Formatters, SqlEscapeDoubleLesBarresPuisLesApostrophes) {
+    EXPECT_EQ(sqlEscape(QStringLiteral("\\'")), QStringLiteral("\\\\''"));
+    EXPECT_EQ(sqlEscape(QStringLiteral("l'eau 50%_")), QStringLiteral("l''eau 50%_"));
+}
+
+TEST(Pays, ListeEtRecherche) {
+    ASSERT_EQ(listePays().size(), 22);
+    EXPECT_EQ(listePays().first().nom, QStringLiteral("Bénin"));
+    EXPECT_EQ(listePays().last(), (PaysInfo{QStringLiteral("Seychelles"), QStringLiteral("+248"), 7, QStringLiteral("SCR")}));
+    EXPECT_EQ(trouverPays(QStringLiteral("  cameroun ")).value().indicatif, QStringLiteral("+237"));
+    EXPECT_EQ(trouverPays(QStringLiteral("SÉNÉGAL")).value().nom, QStringLiteral("Sénégal"));
+    EXPECT_FALSE(trouverPays(QStringLiteral("senegal")));
+    EXPECT_FALSE(trouverPays(QStringLiteral("Congo")));
+    EXPECT_FALSE(trouverPays(std::nullopt));
+    EXPECT_FALSE(trouverPays(QStringLiteral("   ")));
+    EXPECT_EQ(trouverPays(QStringLiteral("Côte d'Ivoire")).value().nbChiffres, 10);
+}
+
+}  // namespace

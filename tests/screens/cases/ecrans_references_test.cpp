@@ -1,0 +1,107 @@
+// The faces a user sees, rendered and compared with the reference pictures of tests/data/ecrans
+// (a small tolerance for antialiasing). TOLVANE_ECRIRE_REFERENCES=1 writes them anew.
+
+#include "core/widgets/tache.h"
+#include "faux_session.h"
+#include "main/tolvane_app.h"
+#include "screens/auth/login_screen.h"
+#include "screens/dashboard/dashboard_screen.h"
+#include "screens/shared/widgets/app_menu_bar.h"
+#include "services/database_service.h"
+#include "support/attente.h"
+#include "support/environnement_test.h"
+
+#include <QAbstractButton>
+#include <QDir>
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+void figer(QWidget* w) {
+    for (auto* h : w->findChildren<Horloge*>()) h->hide();  // the clock would differ at every run
+    testsupport::attendre([] { return false; }, 120);
+}
+
+// Share of pixels farther than 40 (sum of channels) from the reference.
+double ecart(const QImage& a, const QImage& b) {
+    if (a.size() != b.size()) return 1.0;
+    qint64 loin = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            if (std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q)) > 40) ++loin;
+        }
+    return double(loin) / (double(a.width()) * a.height());
+}
+
+void comparer(QWidget* w, const QString& nom) {
+    const QImage image = w->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QString chemin = testsupport::dossierDonnees() + QStringLiteral("/ecrans/") + nom + QStringLiteral(".png");
+    if (qEnvironmentVariableIsSet("TOLVANE_ECRIRE_REFERENCES")) {
+        QDir().mkpath(QFileInfo(chemin).path());
+        ASSERT_TRUE(image.save(chemin));
+        return;
+    }
+    const QImage reference(chemin);
+    ASSERT_FALSE(reference.isNull()) << "référence absente : " << chemin.toStdString();
+    const double e = ecart(image, reference.convertToFormat(QImage::Format_RGB32));
+    if (e > 0.02) image.save(testsupport::dossierTemporaire() + QStringLiteral("/") + nom + QStringLiteral(".png"));
+    EXPECT_LE(e, 0.02) << nom.toStdString() << " : " << e * 100 << " % des pixels diffèrent";
+}
+
+TEST(EcransReference, ConnexionSansIdentifiants) {
+    TolvaneApp::appliquerTheme(false);
+    DatabaseService db;
+    db.init(std::nullopt);
+    FauxSession s;
+    QWidget fenetre;
+    fenetre.resize(480, 600);
+    LoginScreen e(s, db, &fenetre);
+    e.resize(480, 600);
+    fenetre.show();
+    figer(&fenetre);
+    comparer(&fenetre, QStringLiteral("connexion_identifiants_introuvables"));
+}
+
+struct PagePrincipale {
+    QWidget fenetre;
+    FauxSession s;
+    std::unique_ptr<DashboardScreen> d;
+    PagePrincipale(QSize taille, bool sombre) {
+        TolvaneApp::appliquerTheme(sombre);
+        s.boutique = QStringLiteral("Cave du Plateau");
+        s.connecterComme(QStringLiteral("admin"));
+        fenetre.resize(taille);
+        d = std::make_unique<DashboardScreen>(s, sombre, [] {}, &fenetre);
+        d->resize(taille);
+        fenetre.show();
+    }
+    ~PagePrincipale() { TolvaneApp::appliquerTheme(false); }
+};
+
+TEST(EcransReference, PagePrincipaleLargeClaire) {
+    PagePrincipale p({1280, 800}, false);
+    p.d->naviguerVers(10, 2);
+    figer(&p.fenetre);
+    comparer(&p.fenetre, QStringLiteral("page_principale_1280_claire"));
+}
+
+TEST(EcransReference, PagePrincipaleSombreMenuOuvert) {
+    PagePrincipale p({1280, 800}, true);
+    p.d->barreMenu()->bouton(3)->click();
+    figer(&p.fenetre);
+    comparer(&p.fenetre, QStringLiteral("page_principale_1280_sombre_menu_caisse"));
+}
+
+TEST(EcransReference, PageEtroiteTiroirOuvert) {
+    PagePrincipale p({600, 760}, false);
+    p.d->naviguerVers(11, 0);
+    p.d->ouvrirTiroir();
+    testsupport::attendre([] { return false; }, 300);  // the drawer slides in
+    figer(&p.fenetre);
+    comparer(&p.fenetre, QStringLiteral("page_etroite_tiroir"));
+}
+
+}  // namespace

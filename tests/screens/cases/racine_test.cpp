@@ -1,0 +1,310 @@
+// The root's window states over the real window-management plug-in, the start-up order, the worker
+// helper and the password change dialog.
+
+#include "core/widgets/barre_message.h"
+#include "core/widgets/dialogue_superpose.h"
+#include "core/widgets/tache.h"
+#include "core/widgets/largeur_dialogue.h"
+#include "faux_session.h"
+#include "main/demarrage.h"
+#include "main/tolvane_app.h"
+#include "screens/dashboard/dashboard_screen.h"
+#include "screens/shared/services_application.h"
+#include "screens/shared/widgets/dialog_changer_mdp.h"
+#include "services/database_service.h"
+#include "support/attente.h"
+#include "tolvane/window_manager.h"
+#include "window_manager/window_manager_plugin.h"
+
+#include <QCloseEvent>
+#include <QApplication>
+#include <QThread>
+#include "core/theme/app_theme.h"
+#include "platform/journal.h"
+#include "platform/preferences.h"
+#include "platform/erreurs.h"
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class Registre final : public tolvane::PluginRegistrar {
+public:
+    explicit Registre(QWidget* w) : w_(w) {}
+    const char* pluginName() const override { return "window_manager"; }
+    QWidget* topLevelWindow() const override { return w_; }
+    void publish(std::unique_ptr<tolvane::PluginInterface> i) override { iface = std::move(i); }
+    std::unique_ptr<tolvane::PluginInterface> iface;
+
+private:
+    QWidget* w_;
+};
+
+struct Fenetre {
+    QWidget fenetre;
+    Registre registre{&fenetre};
+    tolvane::WindowManagerPlugin* wm = nullptr;
+    Fenetre() {
+        WindowManagerPluginRegister(&registre);
+        wm = dynamic_cast<tolvane::WindowManagerPlugin*>(registre.iface.get());
+        fenetre.resize(480, 600);
+        wm->setResizable(false);
+        fenetre.show();
+        services().fenetre = wm;
+    }
+    ~Fenetre() { services().fenetre = nullptr; }
+};
+
+TEST(Racine, EtatsDeLaFenetre) {
+    Fenetre f;
+    FauxSession s;
+    TolvaneApp racine(s, DatabaseService::instance(), false, f.wm, &f.fenetre);
+    EXPECT_EQ(racine.ecran(), TolvaneApp::Ecran::connexion);
+    testsupport::attendre([] { return false; }, 50);
+    EXPECT_FALSE(racine.fenetreConnectee());
+    EXPECT_FALSE(f.wm->isResizable());
+
+    // Must change the password: the small window stays, the printer already runs.
+    bool imprime = false;
+    services().demarrerImpressionAuto = [&] { imprime = true; };
+    services().arreterImpressionAuto = [&] { imprime = false; };
+    s.doitChanger = true;
+    s.connecterComme(QStringLiteral("admin"));
+    ASSERT_TRUE(testsupport::attendre([&] { return racine.ecran() == TolvaneApp::Ecran::changementMdp && imprime; }));
+    EXPECT_FALSE(f.wm->isResizable());
+    EXPECT_FALSE(f.wm->isPreventClose());
+
+    // Signed in: the work window.
+    s.doitChanger = false;
+    Q_EMIT s.changed();
+    ASSERT_TRUE(testsupport::attendre([&] { return racine.fenetreConnectee(); }));
+    EXPECT_EQ(racine.ecran(), TolvaneApp::Ecran::tableauDeBord);
+    EXPECT_TRUE(f.wm->isResizable());
+    EXPECT_TRUE(f.wm->isMinimizable());
+    EXPECT_TRUE(f.wm->isMaximizable());
+    EXPECT_TRUE(f.wm->isPreventClose());
+    EXPECT_EQ(f.wm->minimumSize(), QSize(900, 600));
+
+    // A redraw that keeps the user keeps the page.
+    QWidget* page = racine.ecranCourant();
+    Q_EMIT s.changed();
+    testsupport::attendre([] { return false; }, 50);
+    EXPECT_EQ(racine.ecranCourant(), page);
+
+    // The close button signs out and leaves the window open on the login screen.
+    QCloseEvent fermer;
+    QApplication::sendEvent(&f.fenetre, &fermer);
+    ASSERT_TRUE(testsupport::attendre([&] { return racine.ecran() == TolvaneApp::Ecran::connexion && !racine.fenetreConnectee(); }));
+    EXPECT_TRUE(s.appels.contains(QStringLiteral("deconnecter")));
+    EXPECT_FALSE(fermer.isAccepted());
+    EXPECT_FALSE(f.wm->isResizable());
+    EXPECT_FALSE(f.wm->isPreventClose());
+    EXPECT_EQ(f.fenetre.size(), QSize(480, 600));
+    EXPECT_FALSE(imprime);
+    services().demarrerImpressionAuto = nullptr;
+    services().arreterImpressionAuto = nullptr;
+}
+
+TEST(Racine, BasculeDuThemeGardeLaPageEtEnregistre) {
+    Fenetre f;
+    FauxSession s;
+    s.connecterComme(QStringLiteral("admin"));
+    TolvaneApp racine(s, DatabaseService::instance(), false, f.wm, &f.fenetre);
+    auto* d = qobject_cast<DashboardScreen*>(racine.ecranCourant());
+    ASSERT_TRUE(d);
+    d->naviguerVers(10, 2);
+    racine._toggleTheme();
+    EXPECT_TRUE(AppTheme::estSombre());
+    EXPECT_EQ(racine.ecranCourant(), d);
+    EXPECT_EQ(d->cleCourante(), QStringLiteral("nav_10_2_1"));
+    ASSERT_TRUE(tache::attendreFin());
+    EXPECT_TRUE(preferences::booleen(QStringLiteral("theme_mode")));
+    racine._toggleTheme();
+    ASSERT_TRUE(tache::attendreFin());
+    EXPECT_FALSE(preferences::booleen(QStringLiteral("theme_mode"), true));
+}
+
+// The steps recorded in their order; the worker part runs off the UI thread.
+class FauxEtapes : public EtapesDemarrage {
+public:
+    QStringList ordre;
+    bool dump = false;
+    std::optional<QString> mdp;
+    bool themeSombre = false;
+    bool horsFilUi = true;
+    void note(const char* n) { ordre << QString::fromLatin1(n); }
+    void surFil() { horsFilUi = horsFilUi && QThread::currentThread() != qApp->thread(); }
+    void preparerFenetre() override { note("fenetre"); }
+    void creerServices() override { note("services"); }
+    void chargerSession() override { note("session"), surFil(); }
+    void importerIdentifiants() override { note("identifiants"); }
+    std::optional<QString> motDePasseUtilisateur() override { return note("userPwd"), mdp; }
+    void lireMotDePasseRoot() override { note("rootPwd"); }
+    void connecterBase(const std::optional<QString>& m) override {
+        ordre << (m ? QStringLiteral("base:") + *m : QStringLiteral("base:aucun"));
+        surFil();
+    }
+    void ouvrirPreferences() override {}
+    bool lireThemeSombre() override { return note("theme"), themeSombre; }
+    void appliquerStyleSysteme(bool) override { note("style"); }
+    bool sauvegardeDisponibleLocalement() override { return dump; }
+    void initSauvegarde() override { note("sauvegarde"); }
+    void initGoogleDrive() override { note("drive"); }
+    void demarrerInterface(bool sombre) override { ordre << (sombre ? QStringLiteral("ui:sombre") : QStringLiteral("ui:clair")); }
+};
+
+TEST(Demarrage, OrdreDesEtapes) {
+    FauxEtapes e;
+    e.mdp = QStringLiteral("x");
+    bool fini = false;
+    executerDemarrage(e, [&] { fini = true; });
+    ASSERT_TRUE(testsupport::attendre([&] { return fini; }));
+    EXPECT_EQ(e.ordre, (QStringList{"fenetre", "services", "session", "identifiants", "userPwd", "rootPwd", "base:x", "theme",
+                                    "style", "ui:clair"}));
+    EXPECT_TRUE(e.horsFilUi);
+}
+
+TEST(Demarrage, PosteServeurDemarreLesSauvegardesAvantLInterface) {
+    FauxEtapes e;
+    e.dump = true;
+    e.themeSombre = true;
+    bool fini = false;
+    executerDemarrage(e, [&] { fini = true; });
+    ASSERT_TRUE(testsupport::attendre([&] { return fini; }));
+    EXPECT_EQ(e.ordre.mid(6), (QStringList{"base:aucun", "theme", "style", "sauvegarde", "drive", "ui:sombre"}));
+}
+
+TEST(Demarrage, SansMotDePasseAucuneTentative) {
+    journal::Capture log;
+    DatabaseService db;
+    db.init(std::nullopt);
+    EXPECT_TRUE(db.identifiantsManquants());
+    EXPECT_FALSE(db.estConnecte());
+    EXPECT_TRUE(log.contient(QStringLiteral("[DB] Identifiants introuvables (Credential Manager vide) — connexion non tentée.")));
+    EXPECT_FALSE(log.contient(QStringLiteral("Connexion échouée")));
+}
+
+TEST(Tache, ResultatLivreSurLeFilUiOuAbandonne) {
+    auto garde = std::make_unique<QObject>();
+    QThread* fil = nullptr;
+    int recu = 0;
+    tache::lancer(garde.get(), [] { return 41 + 1; }, [&](tache::Issue<int> r) {
+        fil = QThread::currentThread();
+        recu = *r;
+    });
+    ASSERT_TRUE(tache::attendreFin());
+    EXPECT_EQ(recu, 42);
+    EXPECT_EQ(fil, qApp->thread());
+
+    QString erreur;
+    tache::lancer(garde.get(), []() -> int { throw ErreurMetier(QStringLiteral("Stock insuffisant")); },
+                  [&](tache::Issue<int> r) { erreur = r.erreur; });
+    ASSERT_TRUE(tache::attendreFin());
+    EXPECT_EQ(erreur, QStringLiteral("Stock insuffisant"));
+
+    // The screen goes while the work runs: the result is dropped.
+    std::atomic<bool> lache{false};
+    bool appele = false;
+    tache::lancer(garde.get(), [&] {
+        while (!lache) QThread::msleep(1);
+    }, [&](tache::Issue<std::monostate>) { appele = true; });
+    garde.reset();
+    lache = true;
+    ASSERT_TRUE(tache::attendreFin());
+    EXPECT_FALSE(appele);
+}
+
+struct Dialogue {
+    QWidget fenetre;
+    FauxSession s;
+    DialogueSuperpose* d;
+    explicit Dialogue(VarianteMdp v, int largeur = 1000) {
+        fenetre.resize(largeur, 700);
+        fenetre.show();
+        s.connecterComme(QStringLiteral("admin"));
+        d = showDialogChangerMdp(&fenetre, s, v);
+    }
+    QLineEdit* champ(const char* n) { return d->findChild<QLineEdit*>(QString::fromLatin1(n)); }
+    QString erreur(const char* n) {
+        auto* l = d->findChild<QLabel*>(QString::fromLatin1(n) + QStringLiteral("_erreur"));
+        return l->isVisibleTo(d) ? l->text() : QString();
+    }
+    void modifier() { d->findChild<QPushButton*>(QStringLiteral("modifier"))->click(); }
+};
+
+TEST(DialogueMotDePasse, Verifications) {
+    Dialogue t(VarianteMdp::barreMenu);
+    t.modifier();
+    EXPECT_EQ(t.erreur("ancien"), QStringLiteral("Requis"));
+    EXPECT_EQ(t.erreur("nouveau"), QStringLiteral("Requis"));
+    EXPECT_EQ(t.erreur("confirmation"), QStringLiteral("Requis"));
+    t.champ("ancien")->setText(QStringLiteral("vieux"));
+    t.champ("nouveau")->setText(QStringLiteral("12345"));
+    t.champ("confirmation")->setText(QStringLiteral("12345"));
+    t.modifier();
+    EXPECT_EQ(t.erreur("nouveau"), QStringLiteral("Minimum 6 caractères"));
+    t.champ("nouveau")->setText(QStringLiteral("123456"));
+    t.champ("confirmation")->setText(QStringLiteral("123456 "));
+    t.modifier();
+    EXPECT_EQ(t.erreur("nouveau"), QString());
+    EXPECT_EQ(t.erreur("confirmation"), QStringLiteral("Les mots de passe ne correspondent pas"));
+    EXPECT_TRUE(t.s.appels.filter(QStringLiteral("changerMotDePasse")).isEmpty());
+    // One eye shows both new fields; the current one stays masked.
+    t.champ("nouveau")->actions().last()->trigger();
+    EXPECT_EQ(t.champ("confirmation")->echoMode(), QLineEdit::Normal);
+    EXPECT_EQ(t.champ("ancien")->echoMode(), QLineEdit::Password);
+}
+
+TEST(DialogueMotDePasse, SuccesEtEchecSelonLaVariante) {
+    {
+        Dialogue t(VarianteMdp::barreMenu);
+        QPointer<DialogueSuperpose> d(t.d);
+        t.champ("ancien")->setText(QStringLiteral("vieux"));
+        t.champ("nouveau")->setText(QStringLiteral("123456"));
+        t.champ("confirmation")->setText(QStringLiteral("123456"));
+        t.modifier();
+        ASSERT_TRUE(testsupport::attendre([&] { return !d; }));
+        EXPECT_TRUE(t.s.appels.contains(QStringLiteral("changerMotDePasse:vieux:123456")));
+        BarreMessage* b = BarreMessage::courante(&t.fenetre);
+        ASSERT_TRUE(b);
+        EXPECT_EQ(b->texte(), QStringLiteral("Mot de passe modifié"));
+        EXPECT_EQ(b->genre(), BarreMessage::Genre::succes);
+    }
+    {
+        Dialogue t(VarianteMdp::entete);
+        t.s.reponseMdp = {{QStringLiteral("success"), false}, {QStringLiteral("message"), QStringLiteral("Mot de passe actuel incorrect")}};
+        QPointer<DialogueSuperpose> d(t.d);
+        t.champ("ancien")->setText(QStringLiteral("faux"));
+        t.champ("nouveau")->setText(QStringLiteral("123456"));
+        t.champ("confirmation")->setText(QStringLiteral("123456"));
+        t.modifier();
+        ASSERT_TRUE(testsupport::attendre([&] { return BarreMessage::courante(&t.fenetre) != nullptr; }));
+        EXPECT_TRUE(d);
+        EXPECT_EQ(BarreMessage::courante(&t.fenetre)->texte(), QStringLiteral("Mot de passe actuel incorrect"));
+        EXPECT_EQ(BarreMessage::courante(&t.fenetre)->genre(), BarreMessage::Genre::erreur);
+        EXPECT_EQ(t.champ("ancien")->text(), QStringLiteral("faux"));
+    }
+    {
+        Dialogue t(VarianteMdp::entete);
+        QPointer<DialogueSuperpose> d(t.d);
+        t.champ("ancien")->setText(QStringLiteral("vieux"));
+        t.champ("nouveau")->setText(QStringLiteral("123456"));
+        t.champ("confirmation")->setText(QStringLiteral("123456"));
+        t.modifier();
+        ASSERT_TRUE(testsupport::attendre([&] { return !d; }));
+        EXPECT_FALSE(BarreMessage::courante(&t.fenetre));
+    }
+}
+
+TEST(DialogueMotDePasse, LargeurDuVarianteEntete) {
+    Dialogue etroit(VarianteMdp::entete, 300);
+    EXPECT_EQ(responsiveDialogWidth(etroit.d, 380), 252);
+    EXPECT_EQ(etroit.d->carte()->width(), 252 + 48);
+    Dialogue barre(VarianteMdp::barreMenu, 300);
+    EXPECT_EQ(barre.d->carte()->width(), 300);  // 380 wanted, clamped by the window only
+}
+
+}  // namespace

@@ -1,0 +1,107 @@
+// The login screen against the real server: its faces, the identifier list and the sign-in.
+
+#include "screens/auth/login_screen.h"
+#include "screens/shared/session_auth.h"
+#include "platform/installation.h"
+#include "platform/racine.h"
+#include "services/auth_service.h"
+#include "services/database_service.h"
+#include "support/attente.h"
+#include "support/db/base_de_test.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class LoginDb : public testsupport::BaseDeDonneesTest {
+protected:
+    void SetUp() override {
+        BaseDeDonneesTest::SetUp();
+        QDir().mkpath(racine::config());
+        QFile f(racine::config() + QStringLiteral("/installation.json"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(R"({"mot_de_passe_initial": "admin"})");
+        f.close();
+        installation::recharger();
+    }
+};
+
+TEST_F(LoginDb, ListeDesIdentifiantsEtConnexion) {
+    sql(QStringLiteral("INSERT INTO utilisateurs (nom, prenom, login, mot_de_passe, role, permissions, actif, tentatives_echouees)"
+                       " VALUES ('Diop', 'Awa', 'awa', '$2y$10$placeholder', 'caissier', '[]', 1, 0),"
+                       " ('', '', 'sans_nom', '$2y$10$placeholder', 'gerant', '[]', 1, 0),"
+                       " ('Sow', 'Ali', 'ali', '$2y$10$placeholder', 'serveur', '[]', 1, 0),"
+                       " ('Ba', 'Inès', 'ines', '$2y$10$placeholder', 'caissier', '[]', 0, 0)"));
+    AuthService auth(db());
+    SessionAuth session(auth);
+    QWidget fenetre;
+    fenetre.resize(480, 600);
+    LoginScreen ecran(session, db(), &fenetre);
+    ecran.resize(480, 600);
+    fenetre.show();
+    ASSERT_EQ(ecran.face(), LoginScreen::Face::formulaire);
+    ASSERT_TRUE(testsupport::attendre([&] { return !ecran.utilisateurs().isEmpty(); }));
+    QStringList logins;
+    for (const auto& u : ecran.utilisateurs()) logins << u.login + QLatin1Char('=') + u.nom;
+    EXPECT_TRUE(logins.contains(QStringLiteral("awa=Awa Diop")));
+    EXPECT_TRUE(logins.contains(QStringLiteral("sans_nom=sans_nom")));
+    EXPECT_FALSE(logins.join(',').contains(QStringLiteral("ali=")));
+    EXPECT_FALSE(logins.join(',').contains(QStringLiteral("ines=")));
+    EXPECT_TRUE(ecran.listeIdentifiants()->isVisible());
+    EXPECT_FALSE(ecran.champLogin()->isVisible());
+
+    // Empty fields: "Requis" and nothing sent.
+    ecran.connecter();
+    EXPECT_FALSE(ecran.occupe());
+
+    // "Autre identifiant…" gives the text field; a wrong password shows the service's text.
+    ecran.listeIdentifiants()->setCurrentIndex(ecran.listeIdentifiants()->count() - 1);
+    Q_EMIT ecran.listeIdentifiants()->activated(ecran.listeIdentifiants()->count() - 1);
+    EXPECT_TRUE(ecran.champLogin()->isVisible());
+    ecran.champLogin()->setText(QStringLiteral("  awa  "));
+    ecran.champMotDePasse()->setText(QStringLiteral("faux"));
+    ecran.connecter();
+    EXPECT_TRUE(ecran.occupe());
+    EXPECT_EQ(ecran.boutonConnexion()->text(), QStringLiteral("Connexion…"));
+    ASSERT_TRUE(testsupport::attendre([&] { return !ecran.occupe(); }));
+    EXPECT_EQ(ecran.messageErreur()->property("texte").toString(), QStringLiteral("Identifiants incorrects"));
+    EXPECT_EQ(valeur(QStringLiteral("SELECT tentatives_echouees FROM utilisateurs WHERE login = 'awa'")), QStringLiteral("1"));
+    EXPECT_FALSE(auth.userId());
+
+    // The trimmed login with the initial password signs in and asks for the forced change.
+    ecran.champMotDePasse()->setText(installation::motDePasseInitial());
+    ecran.connecter();
+    ASSERT_TRUE(testsupport::attendre([&] { return !ecran.occupe(); }));
+    EXPECT_TRUE(auth.userId());
+    EXPECT_TRUE(auth.doitChangerMotDePasse());
+    auth.deconnecter();
+}
+
+TEST_F(LoginDb, FacesDuPanneauServeur) {
+    DatabaseService sansMdp;
+    sansMdp.init(std::nullopt);
+    AuthService auth(sansMdp);
+    SessionAuth session(auth);
+    {
+        LoginScreen ecran(session, sansMdp);
+        EXPECT_EQ(ecran.face(), LoginScreen::Face::identifiantsManquants);
+        EXPECT_EQ(ecran.findChild<QLabel*>(QStringLiteral("titrePanneau"))->text(), QStringLiteral("Identifiants introuvables"));
+        EXPECT_EQ(ecran.findChild<QPushButton*>(QStringLiteral("jumeler"))->text(), QStringLiteral("Jumeler ce poste"));
+    }
+    DatabaseService refuse;
+    refuse.init(QStringLiteral("pas-le-bon-mot-de-passe"));
+    {
+        LoginScreen ecran(session, refuse);
+        EXPECT_EQ(ecran.face(), LoginScreen::Face::identifiantsRefuses);
+        EXPECT_EQ(ecran.findChild<QPushButton*>(QStringLiteral("jumeler"))->text(), QStringLiteral("Rejumeler ce poste"));
+    }
+}
+
+}  // namespace

@@ -1,0 +1,126 @@
+// Inventories: opening, counting, closing with movements in between, cancelling, and the refusal to
+// act twice on an inventory that is no longer in progress.
+
+#include "stock_fixture.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace stocktest;
+
+class Inventaires : public StockTest {
+protected:
+    qint64 ligneDe(qint64 inventaireId, qint64 produitId) {
+        return valeur("SELECT id FROM lignes_inventaire WHERE inventaire_id = :i AND boisson_id = :p",
+                      {{"i", inventaireId}, {"p", produitId}})
+            .toLongLong();
+    }
+};
+
+TEST_F(Inventaires, CombineOuvreDeuxInventairesLies) {
+    const qint64 p = creerProduit({.stock = "10", .magasin = "40"});
+    creerProduit({.nom = "Inactif", .actif = 0});
+    const auto id = service.creerInventaire(3, QStringLiteral("combine"));
+    ASSERT_TRUE(id);
+    EXPECT_EQ(
+        compter("inventaires", "groupe_id = :g AND statut = 'en_cours' AND notes = '' AND cree_par = 3", {{"g", *id}}),
+        2);
+    const qint64 magasinId = valeur("SELECT id FROM inventaires WHERE origine_stock = 'magasin'").toLongLong();
+    EXPECT_EQ(q("SELECT stock_theorique FROM lignes_inventaire WHERE inventaire_id = :i", {{"i", magasinId}}), qte(40));
+    EXPECT_EQ(compter("lignes_inventaire"), 2);  // one active product, two counts
+
+    // Closing the warehouse count closes the shop count too.
+    ASSERT_TRUE(service.majLigneInventaire(ligneDe(magasinId, p), qte(38)));
+    ASSERT_TRUE(service.cloturerInventaire(magasinId));
+    EXPECT_EQ(compter("inventaires", "statut = 'cloture' AND cloture_at IS NOT NULL"), 2);
+    EXPECT_EQ(magasin(p), qte(38));
+    EXPECT_EQ(stock(p), qte(10));
+}
+
+TEST_F(Inventaires, OrigineInconnueEtCatalogueVide) {
+    EXPECT_FALSE(service.creerInventaire(1, QStringLiteral("cave")));
+    const auto id = service.creerInventaire(1, QStringLiteral("boutique"));
+    ASSERT_TRUE(id);
+    EXPECT_EQ(compter("lignes_inventaire"), 0);
+}
+
+TEST_F(Inventaires, LaClotureAppliqueLEcartDuComptagePasLeCompte) {
+    const qint64 p = creerProduit({.stock = "10"});
+    const auto inv = service.creerInventaire(1, QStringLiteral("boutique"));
+    ASSERT_TRUE(inv);
+    const auto ecart = service.majLigneInventaire(ligneDe(*inv, p), qte(12));
+    ASSERT_TRUE(ecart);
+    EXPECT_EQ(*ecart, qte(2));
+    EXPECT_EQ(q("SELECT CONCAT(stock_theorique, '') FROM lignes_inventaire"), qte(10));
+
+    sql("UPDATE tarifs SET stock_actuel = stock_actuel - 3 WHERE id = :id", {{"id", p}});  // a sale meanwhile
+    ASSERT_TRUE(service.cloturerInventaire(*inv));
+    EXPECT_EQ(stock(p), qte(9));
+    const DbResultat m = sql("SELECT * FROM mouvements_stock");
+    ASSERT_EQ(m.lignes.size(), 1);
+    const DbLigne& l = m.lignes.first();
+    EXPECT_EQ(l.texte("type_mouvement"), "inventaire");
+    EXPECT_EQ(l.quantite("quantite"), qte(2));
+    EXPECT_EQ(l.quantite("stock_avant"), qte(7));
+    EXPECT_EQ(l.quantite("stock_apres"), qte(9));
+    EXPECT_EQ(l.texte("motif"), "Inventaire — excédent");
+    EXPECT_EQ(l.texte("origine_stock"), "boutique");
+    EXPECT_EQ(l.texte("reference"), QStringLiteral("INV-%1").arg(*inv));
+    EXPECT_TRUE(l.estNull("created_by"));
+}
+
+TEST_F(Inventaires, CompteZeroEtLignesSansEcartOuNonComptees) {
+    const qint64 manquant = creerProduit({.nom = "A", .stock = "5"});
+    const qint64 juste = creerProduit({.nom = "B", .stock = "4"});
+    const qint64 oublie = creerProduit({.nom = "C", .stock = "6"});
+    const auto inv = service.creerInventaire(1, QStringLiteral("boutique"));
+    ASSERT_TRUE(inv);
+    EXPECT_EQ(service.majLigneInventaire(ligneDe(*inv, manquant), qte(0)), qte(-5));
+    EXPECT_EQ(service.majLigneInventaire(ligneDe(*inv, juste), qte(4)), qte(0));
+    EXPECT_FALSE(service.majLigneInventaire(ligneDe(*inv, oublie), qte(-1)));  // below 0 is refused
+    ASSERT_TRUE(service.cloturerInventaire(*inv));
+    EXPECT_EQ(stock(manquant), qte(0));
+    EXPECT_EQ(stock(juste), qte(4));
+    EXPECT_EQ(stock(oublie), qte(6));
+    EXPECT_EQ(compter("mouvements_stock"), 1);
+    EXPECT_EQ(valeur("SELECT CONCAT(quantite, '|', motif) FROM mouvements_stock"), "5.000|Inventaire — manquant");
+}
+
+TEST_F(Inventaires, ClotureSansLigneComptee) {
+    creerProduit({.stock = "5"});
+    const auto inv = service.creerInventaire(1, QStringLiteral("boutique"));
+    ASSERT_TRUE(service.cloturerInventaire(*inv));
+    EXPECT_EQ(compter("inventaires", "statut = 'cloture'"), 1);
+    EXPECT_EQ(compter("mouvements_stock"), 0);
+}
+
+TEST_F(Inventaires, UnInventaireClosNeBougePlus) {
+    const qint64 p = creerProduit({.stock = "10"});
+    const auto inv = service.creerInventaire(1, QStringLiteral("boutique"));
+    const qint64 ligne = ligneDe(*inv, p);
+    ASSERT_TRUE(service.majLigneInventaire(ligne, qte(12)));
+    ASSERT_TRUE(service.cloturerInventaire(*inv));
+    EXPECT_FALSE(service.cloturerInventaire(*inv));  // a second closing would add the difference again
+    EXPECT_FALSE(service.majLigneInventaire(ligne, qte(20)));
+    EXPECT_FALSE(service.annulerInventaire(*inv));
+    EXPECT_EQ(stock(p), qte(12));
+    EXPECT_EQ(compter("mouvements_stock"), 1);
+    EXPECT_EQ(q("SELECT stock_reel FROM lignes_inventaire WHERE id = :id", {{"id", ligne}}), qte(12));
+    EXPECT_EQ(compter("inventaires"), 1);
+}
+
+TEST_F(Inventaires, AnnulerUnInventaireCombineSupprimeLesDeux) {
+    const qint64 p = creerProduit({.stock = "10", .magasin = "3"});
+    const auto id = service.creerInventaire(1, QStringLiteral("combine"));
+    ASSERT_TRUE(service.majLigneInventaire(ligneDe(*id, p), qte(1)));
+    ASSERT_TRUE(service.annulerInventaire(*id));
+    EXPECT_EQ(compter("inventaires"), 0);
+    EXPECT_EQ(compter("lignes_inventaire"), 0);
+    EXPECT_EQ(stock(p), qte(10));
+    EXPECT_EQ(compter("mouvements_stock"), 0);
+}
+
+TEST_F(Inventaires, CompterUneLigneDisparue) { EXPECT_FALSE(service.majLigneInventaire(999, qte(3))); }
+
+}  // namespace

@@ -1,0 +1,193 @@
+// Warehouse-to-shop transfers: warnings, cancellation rights, cancellation from two posts at once,
+// the history pages and the search.
+
+#include "services/database_service.h"
+#include "stock_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <barrier>
+#include <memory>
+#include <thread>
+
+namespace {
+
+using namespace stocktest;
+
+class Transferts : public StockTest {
+protected:
+    qint64 transferer(const QList<LigneTransfert>& lignes, std::optional<qint64> auteur = 7,
+                      const QString& jour = kJour) {
+        const ResultatTransfert r = service.transfererVersBoutique(QStringLiteral("Awa Diop"), auteur, jour, lignes);
+        EXPECT_TRUE(r.success);
+        return valeur("SELECT MAX(id) FROM transferts").toLongLong();
+    }
+};
+
+TEST_F(Transferts, DeplaceLeStockEtJournaliseLesValeursDuMagasin) {
+    const qint64 p = creerProduit({.nom = "Castel", .stock = "4", .magasin = "12", .pv = "600"});
+    const qint64 t = transferer({{p, qte(12)}});
+    EXPECT_EQ(magasin(p), qte(0));
+    EXPECT_EQ(stock(p), qte(16));
+    EXPECT_EQ(
+        valeur(
+            "SELECT CONCAT_WS('|', type_mouvement, quantite, stock_avant, stock_apres, motif, created_by, "
+            "agent_nom_cache, created_at, IFNULL(reference, '-'), IFNULL(origine_stock, '-')) FROM mouvements_stock"),
+        "transfert_magasin|12.000|12.000|0.000|Transfert magasin → boutique|7|Awa Diop|2024-06-03 00:00:00|-|-");
+    const auto detail = service.getDetailTransfert(t);
+    ASSERT_EQ(detail.size(), 1);
+    EXPECT_EQ(detail.first().nomProduit, "Castel");
+    EXPECT_EQ(detail.first().stockAvant, qte(12));
+    EXPECT_EQ(detail.first().stockApres, qte(0));
+    EXPECT_EQ(detail.first().prixUnitaire, fcfa(600));
+}
+
+TEST_F(Transferts, StockMagasinInsuffisant) {
+    const qint64 peu = creerProduit({.nom = "Castel", .magasin = "3"});
+    const qint64 rien = creerProduit({.nom = "Flag", .magasin = "0"});
+    const ResultatTransfert r = service.transfererVersBoutique(QString(), 7, kJour, {{peu, qte(5)}, {rien, qte(2.5)}});
+    EXPECT_TRUE(r.success);
+    EXPECT_EQ(
+        r.avertissements,
+        QStringList({QStringLiteral("Castel : 5.0 demandé, seulement 3.0 encore disponible au moment du transfert — "
+                                    "ignoré."),
+                     QStringLiteral("Flag : plus aucun stock magasin disponible — ignoré.")}));
+    EXPECT_EQ(compter("transferts_lignes"), 0);
+    EXPECT_EQ(compter("mouvements_stock"), 0);
+    EXPECT_EQ(magasin(peu), qte(3));
+}
+
+TEST_F(Transferts, LignesIgnoreesSansAvertissementPuisRienAAnnuler) {
+    const qint64 p = creerProduit({.magasin = "3"});
+    const ResultatTransfert r =
+        service.transfererVersBoutique(QString(), 7, kJour, {{p, qte(0)}, {p, qte(-2)}, {p + 99, qte(1)}});
+    EXPECT_TRUE(r.success);
+    EXPECT_TRUE(r.avertissements.isEmpty());
+    EXPECT_EQ(compter("transferts"), 1);
+    EXPECT_EQ(compter("transferts_lignes"), 0);
+    const auto annulation = service.annulerTransfert(valeur("SELECT id FROM transferts").toLongLong(),
+                                                     SessionTest(1, QStringLiteral("admin")));
+    EXPECT_FALSE(annulation.succes);
+    EXPECT_EQ(annulation.message, "Aucune ligne à annuler.");
+    EXPECT_FALSE(service.transfererVersBoutique(QString(), 7, QStringLiteral("03/06/2024"), {{p, qte(1)}}).success);
+    EXPECT_EQ(compter("transferts"), 1);
+}
+
+struct CasDroit {
+    const char* nom;
+    const char* role;
+    std::optional<qint64> userId;
+    bool accepte;
+};
+
+void PrintTo(const CasDroit& c, std::ostream* os) { *os << c.nom; }
+
+class DroitAnnulationTransfert : public Transferts, public ::testing::WithParamInterface<CasDroit> {};
+
+TEST_P(DroitAnnulationTransfert, AuteurOuGerantOuAdministrateur) {
+    const qint64 p = creerProduit({.magasin = "5"});
+    const qint64 t = transferer({{p, qte(5)}}, 7);
+    const auto r = service.annulerTransfert(t, SessionTest(GetParam().userId, QString::fromLatin1(GetParam().role)));
+    EXPECT_EQ(r.succes, GetParam().accepte);
+    if (!GetParam().accepte) {
+        EXPECT_EQ(r.message, "Vous ne pouvez annuler que vos propres opérations.");
+        EXPECT_EQ(magasin(p), qte(0));
+    } else {
+        EXPECT_FALSE(r.message.has_value());
+        EXPECT_EQ(magasin(p), qte(5));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Roles, DroitAnnulationTransfert,
+                         ::testing::Values(CasDroit{"caissier_auteur", "caissier", 7, true},
+                                           CasDroit{"caissier_autre", "caissier", 8, false},
+                                           CasDroit{"sans_utilisateur", "caissier", std::nullopt, false},
+                                           CasDroit{"gerant", "Gerant", 8, true}, CasDroit{"admin", "admin", 8, true},
+                                           CasDroit{"super_admin", "super_admin", 8, true},
+                                           CasDroit{"comptable", "comptable", 8, false}),
+                         [](const auto& info) { return std::string(info.param.nom); });
+
+TEST_F(Transferts, AnnulationRemetLeMagasinUneSeuleFois) {
+    const qint64 p = creerProduit({.stock = "1", .magasin = "10"});
+    const qint64 t = transferer({{p, qte(4)}});
+    sql("UPDATE tarifs SET stock_actuel = stock_actuel - 5 WHERE id = :id", {{"id", p}});  // sold meanwhile
+    const SessionTest gerant(3, QStringLiteral("gerant"));
+    const auto r = service.annulerTransfert(t, gerant);
+    ASSERT_TRUE(r.succes);
+    EXPECT_EQ(magasin(p), qte(10));
+    EXPECT_EQ(stock(p), qte(-4));  // no check of the shop stock
+    EXPECT_EQ(
+        valeur("SELECT CONCAT_WS('|', type_mouvement, quantite, motif, reference, origine_stock, "
+               "IFNULL(stock_avant, '-'), IFNULL(created_by, '-')) FROM mouvements_stock WHERE reference IS NOT NULL"),
+        QStringLiteral("entree|4.000|Annulation transfert|ANNUL-TRF-%1|magasin|-|-").arg(t));
+    EXPECT_EQ(compter("transferts", "annule_at IS NOT NULL AND annule_par = 3"), 1);
+    const auto encore = service.annulerTransfert(t, gerant);
+    EXPECT_FALSE(encore.succes);
+    EXPECT_EQ(encore.message, "Ce transfert est déjà annulé.");
+    EXPECT_EQ(magasin(p), qte(10));
+    EXPECT_EQ(service.annulerTransfert(t + 1, gerant).message, "Transfert introuvable.");
+    const auto page = service.getHistoriqueTransferts(QDate(2024, 6, 3), QDate(2024, 6, 3), 1, QString());
+    ASSERT_EQ(page.transferts.size(), 1);
+    EXPECT_TRUE(page.transferts.first().estAnnule());
+}
+
+// Two posts, each with its own connection, cancel the same transfer at the same moment.
+TEST_F(Transferts, DeuxPostesAnnulentEnMemeTemps) {
+    auto autrePoste = std::make_unique<DatabaseService>();
+    autrePoste->init(testsupport::identifiantsTest().utilisateur);
+    StockService autreService(*autrePoste);
+    const SessionTest gerant(3, QStringLiteral("gerant"));
+    for (int manche = 0; manche < 5; ++manche) {
+        const qint64 p = creerProduit({.nom = QStringLiteral("P%1").arg(manche), .magasin = "10"});
+        const qint64 t = transferer({{p, qte(6)}});
+        ResultatAnnulation a, b;
+        std::barrier depart(2);
+        std::thread t1([&] {
+            depart.arrive_and_wait();
+            a = service.annulerTransfert(t, gerant);
+        });
+        std::thread t2([&] {
+            depart.arrive_and_wait();
+            b = autreService.annulerTransfert(t, gerant);
+        });
+        t1.join();
+        t2.join();
+        EXPECT_NE(a.succes, b.succes) << "manche " << manche;
+        const ResultatAnnulation& perdant = a.succes ? b : a;
+        EXPECT_EQ(perdant.message, "Ce transfert est déjà annulé.");
+        EXPECT_EQ(magasin(p), qte(10));
+        EXPECT_EQ(stock(p), qte(0));
+        EXPECT_EQ(compter("mouvements_stock", "reference = :r", {{"r", QStringLiteral("ANNUL-TRF-%1").arg(t)}}), 1);
+    }
+    autrePoste->dispose();
+}
+
+TEST_F(Transferts, HistoriqueParPagesEtRecherche) {
+    const qint64 castel = creerProduit({.nom = "Castel O'Neil", .magasin = "1000"});
+    const qint64 flag = creerProduit({.nom = "Flag", .magasin = "1000"});
+    const qint64 auteur = creerUtilisateur(QStringLiteral("Awa"), QStringLiteral("Diop"));
+    for (int i = 0; i < 55; ++i)
+        transferer({{i % 5 == 0 ? castel : flag, qte(1)}}, auteur,
+                   QStringLiteral("2024-06-%1 09:%2:00")
+                       .arg(1 + i / 10, 2, 10, QLatin1Char('0'))
+                       .arg(i % 60, 2, 10, QLatin1Char('0')));
+    transferer({{flag, qte(1)}}, auteur, QStringLiteral("2024-07-01"));  // out of the period
+    const QDate debut(2024, 6, 1), fin(2024, 6, 30);
+    const auto p1 = service.getHistoriqueTransferts(debut, fin, 1, QString());
+    EXPECT_EQ(p1.total, 55);
+    ASSERT_EQ(p1.transferts.size(), 50);
+    EXPECT_EQ(p1.transferts.first().createdAt, QDateTime(QDate(2024, 6, 6), QTime(9, 54)));
+    EXPECT_EQ(p1.transferts.first().agentNom, "Diop");
+    EXPECT_EQ(p1.transferts.first().nbProduits, 1);
+    EXPECT_EQ(p1.transferts.first().totalQuantite, qte(1));
+    const auto p2 = service.getHistoriqueTransferts(debut, fin, 2, QString());
+    ASSERT_EQ(p2.transferts.size(), 5);
+    EXPECT_EQ(p2.transferts.last().createdAt, QDateTime(QDate(2024, 6, 1), QTime(9, 0)));
+
+    EXPECT_EQ(service.getHistoriqueTransferts(debut, fin, 1, QStringLiteral("  O'Neil ")).total, 11);
+    EXPECT_EQ(service.getHistoriqueTransferts(debut, fin, 1, QStringLiteral("   ")).total, 55);
+    EXPECT_EQ(service.getHistoriqueTransferts(debut, fin, 1, QStringLiteral("%")).total, 0);
+    EXPECT_EQ(service.getHistoriqueTransferts(QDate(2024, 7, 1), QDate(2024, 7, 1), 1, QString()).total, 1);
+}
+
+}  // namespace
