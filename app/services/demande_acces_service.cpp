@@ -79,8 +79,8 @@ struct SuiviDemande::Etat {
     DemandeEnCours demande;  // touched by one check at a time
 };
 
-SuiviDemande::SuiviDemande(std::shared_ptr<Etat> etat, int intervalleMs, QObject* parent)
-    : QObject(parent), etat_(std::move(etat)), intervalleMs_(intervalleMs) {
+SuiviDemande::SuiviDemande(std::shared_ptr<Etat> etat, int intervalleMs)
+    : etat_(std::move(etat)), intervalleMs_(intervalleMs) {
     QTimer::singleShot(0, this, &SuiviDemande::verifier);
 }
 
@@ -255,9 +255,9 @@ ResultatSuivi DemandeAccesService::verifier(DemandeEnCours& demande) {
     }
 }
 
-std::unique_ptr<SuiviDemande> DemandeAccesService::suivre(const DemandeEnCours& demande, QObject* parent) {
+std::unique_ptr<SuiviDemande> DemandeAccesService::suivre(const DemandeEnCours& demande) {
     auto etat = std::make_shared<SuiviDemande::Etat>(SuiviDemande::Etat{*this, demande});
-    return std::unique_ptr<SuiviDemande>(new SuiviDemande(std::move(etat), dep_.intervalleSuiviMs, parent));
+    return std::unique_ptr<SuiviDemande>(new SuiviDemande(std::move(etat), dep_.intervalleSuiviMs));
 }
 
 DatabaseService& DemandeAccesService::base() {

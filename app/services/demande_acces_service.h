@@ -87,7 +87,7 @@ Q_SIGNALS:
 private:
     friend class DemandeAccesService;
     struct Etat;
-    SuiviDemande(std::shared_ptr<Etat> etat, int intervalleMs, QObject* parent);
+    SuiviDemande(std::shared_ptr<Etat> etat, int intervalleMs);
     void verifier();
     void recu(const ResultatSuivi& r, bool envoyee);
 
@@ -127,7 +127,8 @@ public:
     DemandeEnCours preparer(const QString& hote, const QString& nom);
     void envoyer(DemandeEnCours& demande);
     ResultatSuivi verifier(DemandeEnCours& demande);
-    std::unique_ptr<SuiviDemande> suivre(const DemandeEnCours& demande, QObject* parent = nullptr);
+    // On the calling thread, whose event loop delivers the results.
+    std::unique_ptr<SuiviDemande> suivre(const DemandeEnCours& demande);
 
     // Deciding post. Reads and the clean-up let the database's error through.
     QList<DemandeAcces> demandesEnAttente(int limite = 20);

@@ -30,6 +30,9 @@ enum Glyphe : char16_t {
     actualiser = 0xe5d5, serveur = 0xe875, ping = 0xebca, disquette = 0xe161, coche = 0xe86c,
     erreur = 0xe000, erreurContour = 0xe001, connexion = 0xea77, fermer = 0xe5cd, horloge = 0xe192,
     deconnexion = 0xe9ba, boutiqueSimple = 0xe8d1,
+    // Admission of posts
+    pin = 0xf045, personneCoche = 0xe174, envoyer = 0xe163, appareils = 0xe1b1, interdit = 0xe14b,
+    telephone = 0xe324, ordinateur = 0xe30a, loupe = 0xe8b6,
 };
 
 QString texte(Glyphe g);

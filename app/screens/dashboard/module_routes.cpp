@@ -1,5 +1,6 @@
 #include "screens/dashboard/module_routes.h"
 
+#include "screens/parametres/jumelage_screen.h"
 #include "services/session_utilisateur.h"
 
 #include <QWidget>
@@ -87,7 +88,7 @@ const std::vector<Route>& table() {
             {12, 5, "NettoyageScreen", 1204, 0, usuel, {}},
             // Module 9, settings
             {9, 0, "BoutiqueScreen", 901, 0, usuel, {}},
-            {9, 1, "JumelageScreen", 907, 0, usuel, {}},
+            {9, 1, "JumelageScreen", 907, 0, usuel, [](const QString& cle) { return new JumelageScreen(cle); }},
             {9, 2, "ParametresVenteScreen", 902, 0, usuel, {}},
             {9, 3, "ParametresStockScreen", 908, 0, usuel, {}},
             {9, 4, "EmballagesScreen", 909, 0, usuel, {}},
