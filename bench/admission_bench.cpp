@@ -75,4 +75,8 @@ BENCHMARK(PaireRsa2048)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(AcceptationOaep)->Unit(benchmark::kMicrosecond);
 BENCHMARK(CodeDeVerification)->Unit(benchmark::kMicrosecond);
 BENCHMARK(VerificationDUneDemande)->Unit(benchmark::kMillisecond);
-BENCHMARK_MAIN();
+
+int main(int argc, char** argv) {
+    bench::Environnement env(argc, argv);
+    return env.lancer();
+}
