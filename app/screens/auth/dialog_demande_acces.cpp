@@ -124,6 +124,8 @@ DialogDemandeAcces::DialogDemandeAcces(QWidget* contexte, DatabaseService& db, s
     connect(demander_, &QPushButton::clicked, this, &DialogDemandeAcces::demander);
     connect(nouvelle_, &QPushButton::clicked, this, &DialogDemandeAcces::nouvelleDemande);
 
+    // Closed means no more polling, even before the dialog is deleted.
+    connect(this, &DialogueSuperpose::ferme, this, [this] { arreterSuivi(); });
     afficherEtape(Etape::saisie);
 }
 
@@ -404,6 +406,7 @@ void DialogDemandeAcces::arreterSuivi() {
 }
 
 void DialogDemandeAcces::surSuivi(const ResultatSuivi& r) {
+    if (estFerme()) return;
     switch (r.etat) {
         case EtatDemande::acceptee: {
             const bool envoyee = suivi_ && suivi_->envoyee();
@@ -420,6 +423,7 @@ void DialogDemandeAcces::surSuivi(const ResultatSuivi& r) {
             tache::lancer(
                 this, [places, mdp, empreinte]() mutable { enregistrerAdmission(places, mdp, empreinte); },
                 [this, db, mdp, hote](tache::Issue<std::monostate> s) {
+                    if (estFerme()) return;  // kept, but no connection steps
                     if (!s.ok()) {
                         acceptee_ = false;
                         messageFin_ = s.erreur;

@@ -200,6 +200,8 @@ TEST_F(JumelageTabTest, DemandesEnAttenteHistoriqueEtRafraichissement) {
     ASSERT_TRUE(testsupport::attendre([&] { return t->chargementsFinis() >= 1; }, 10000));
     EXPECT_EQ(t->adresse(), QStringLiteral("192.168.1.20"));
     EXPECT_EQ(compter("demandes_acces", "nom_poste = 'Vieille'"), 0);
+    // New rows are shown on the next turn of the event loop.
+    testsupport::attendre([&] { return !sousTitres(t, "demandeHistorique").isEmpty(); }, 2000);
 
     const QString code = DemandeAccesService::codeVerification(cle());
     EXPECT_EQ(sousTitres(t, "demandeEnAttente"),
