@@ -354,6 +354,7 @@ void DialogDemandeAcces::rechercher() {
         this, [service, db]() mutable { return service.rechercherServeurs(*db); },
         [this](tache::Issue<QStringList> r) {
             recherche_ = false;
+            if (estFerme()) return;
             serveurs_ = r.ok() ? *r : QStringList();  // a failed scan counts as nothing found
             if (serveurs_.size() == 1) {
                 hote_->setText(serveurs_.first());
@@ -383,6 +384,7 @@ void DialogDemandeAcces::demander() {
     tache::lancer(
         this, [service, hote, nom]() mutable { return service.preparer(hote, nom); },
         [this](tache::Issue<DemandeEnCours> r) {
+            if (estFerme()) return;
             if (!r.ok()) {
                 erreur_ = QStringLiteral("Préparation impossible : ") + r.erreur;
                 afficherEtape(Etape::saisie);
