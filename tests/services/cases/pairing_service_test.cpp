@@ -85,7 +85,9 @@ INSTANTIATE_TEST_SUITE_P(Codes, PairingLongueurTest,
                          [](const auto& i) { return std::string(i.param.nom); });
 
 TEST_F(PairingTest, LeCodeVautDixMinutesSelonLHorlogeDuNouveauPoste) {
-    const QDateTime emission = QDateTime::currentDateTime().addMSecs(-QDateTime::currentDateTime().time().msec());
+    QDateTime emission = QDateTime::currentDateTime();
+    emission.setTime(
+        QTime(emission.time().hour(), emission.time().minute(), emission.time().second()));  // whole seconds
     const QString code = emettre([emission] { return emission; });
     EXPECT_EQ(valeur("SELECT expire_at FROM pairing_codes"), emission.addSecs(600).toString("yyyy-MM-dd HH:mm:ss"));
 
