@@ -9,7 +9,6 @@
 #include "services/database_service.h"
 #include "services/session_utilisateur.h"
 
-#include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>

@@ -9,7 +9,6 @@
 #include "screens/auth/dialog_jumelage.h"
 #include "services/database_service.h"
 
-#include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>

@@ -9,7 +9,6 @@
 #include "services/database_service.h"
 #include "services/pairing_service.h"
 
-#include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>

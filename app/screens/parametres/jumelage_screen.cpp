@@ -14,7 +14,6 @@
 #include "services/database_service.h"
 #include "services/pairing_service.h"
 
-#include <QFontDatabase>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
