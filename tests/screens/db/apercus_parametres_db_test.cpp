@@ -1,0 +1,47 @@
+// Pictures of the settings pages in both themes and at both window sizes (TOLVANE_CAPTURES).
+
+#include "parametres_fixture.h"
+#include "screens/parametres/boutique_screen.h"
+#include "screens/parametres/caisse_vente_screen.h"
+#include "screens/parametres/editeur_banques.h"
+#include "screens/parametres/parametres_stock_screen.h"
+#include "screens/parametres/parametres_vente_screen.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using ApercusParametres = PagesParametresDb;
+
+TEST_F(ApercusParametres, Pages) {
+    if (!qEnvironmentVariableIsSet("TOLVANE_CAPTURES")) GTEST_SKIP();
+    sql(QStringLiteral("INSERT INTO caisses (nom, actif) VALUES ('Caisse bar', 1), ('Caisse terrasse', 0)"));
+    sql(QStringLiteral("INSERT INTO codes_paiement_mobile (libelle, code, detenteur, actif) VALUES"
+                       " ('MTN Mobile Money', '*144*1*55#', 'Awa Diop', 1), ('Moov Money', '*155#', '', 1)"));
+    sql(QStringLiteral("INSERT INTO banques (id, nom, actif) VALUES (1, 'Ecobank', 1), (2, 'Société Générale', 1)"));
+    sql(QStringLiteral("INSERT INTO comptes_bancaires (banque_id, intitule, numero_compte, actif) VALUES"
+                       " (1, 'Compte Courant', 'CI012345678', 1), (1, 'Compte Épargne', '', 1)"));
+    sql(QStringLiteral("UPDATE boutiques SET nom = 'Cave du Plateau', adresse = 'Rue 12', ville = 'Abidjan',"
+                       " pays = 'Côte d''Ivoire', telephone = '27 20 30 40' WHERE id = 1"));
+    sql(QStringLiteral("UPDATE boutiques SET remise_activee = 1, remise_defaut_pct = 12.5, vente_lot_activee = 1,"
+                       " autoriser_vente_stock_reserve = 1, avoir_boisson_validite_valeur = 30 WHERE id = 1"));
+    for (bool sombre : {false, true})
+        for (QSize t : {QSize(1280, 800), QSize(900, 600)}) {
+            const QString suffixe = QStringLiteral("%1_%2").arg(t.width()).arg(sombre ? "sombre" : "clair");
+            ASSERT_TRUE(ouvrir<CaisseVenteScreen>(7, t, sombre));
+            capturer(QStringLiteral("caisses_") + suffixe);
+            ASSERT_TRUE(ouvrir<ParametresStockScreen>(3, t, sombre));
+            capturer(QStringLiteral("stock_") + suffixe);
+            ASSERT_TRUE(ouvrir<ParametresVenteScreen>(2, t, sombre));
+            capturer(QStringLiteral("vente_") + suffixe);
+            auto* b = ouvrir<BoutiqueScreen>(0, t, sombre);
+            ASSERT_TRUE(b);
+            capturer(QStringLiteral("boutique_") + suffixe);
+            b->onglet()->onglets()->selectionner(1);
+            attendreTaches();
+            b->onglet()->banques()->basculer(b->onglet()->banques()->banques().first().id);
+            capturer(QStringLiteral("banques_") + suffixe);
+        }
+}
+
+}  // namespace
