@@ -121,7 +121,7 @@ void FeuilleBas::placer() {
     if (!parentWidget()) return;
     setGeometry(parentWidget()->rect());
     const int w = std::min(kLargeurMax, width());
-    const int hMax = std::max(160, int(height() * part_));
+    const int hMax = std::min(height() - 24, std::max({160, int(height() * part_), hauteurMin_}));
     int h = hMax;
     if (mode_ == Hauteur::auPlus) h = std::min(hMax, std::max(160, panneau_->sizeHint().height()));
     panneau_->setFixedSize(w, h);

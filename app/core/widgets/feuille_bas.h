@@ -28,6 +28,8 @@ public:
     QHBoxLayout* actions() const { return actions_; }
     QFrame* panneau() const { return panneau_; }
     void definirFermableDehors(bool oui) { fermableDehors_ = oui; }
+    // A floor under the share of the window (still within the window), for short windows.
+    void definirHauteurMin(int h) { hauteurMin_ = h; }
 
     void ouvrir();
     void fermer(int resultat = 0);
@@ -54,6 +56,7 @@ private:
     QHBoxLayout* actions_ = nullptr;
     double part_;
     Hauteur mode_;
+    int hauteurMin_ = 0;
     bool fermableDehors_ = true;
     bool ferme_ = false;
     QPointer<QWidget> focusAvant_;

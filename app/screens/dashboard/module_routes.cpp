@@ -2,8 +2,11 @@
 
 #include "screens/parametres/boutique_screen.h"
 #include "screens/parametres/caisse_vente_screen.h"
+#include "screens/parametres/emballages_screen.h"
 #include "screens/parametres/parametres_stock_screen.h"
 #include "screens/parametres/parametres_vente_screen.h"
+#include "screens/parametres/serveurs_screen.h"
+#include "screens/parametres/utilisateurs_screen.h"
 #include "services/session_utilisateur.h"
 
 #include <QWidget>
@@ -96,9 +99,10 @@ const std::vector<Route>& table() {
              [](const QString& cle) { return new ParametresVenteScreen(cle); }},
             {9, 3, "ParametresStockScreen", 908, 0, usuel,
              [](const QString& cle) { return new ParametresStockScreen(cle); }},
-            {9, 4, "EmballagesScreen", 909, 0, usuel, {}},
-            {9, 5, "UtilisateursScreen", 903, 0, usuel, {}},
-            {9, 6, "ServeursScreen", 910, 0, usuel, {}},
+            {9, 4, "EmballagesScreen", 909, 0, usuel, [](const QString& cle) { return new EmballagesScreen(cle); }},
+            {9, 5, "UtilisateursScreen", 903, 0, usuel,
+             [](const QString& cle) { return new UtilisateursScreen(cle); }},
+            {9, 6, "ServeursScreen", 910, 0, usuel, [](const QString& cle) { return new ServeursScreen(cle); }},
             {9, 7, "CaisseVenteScreen", 905, 0, usuel,
              [](const QString& cle) { return new CaisseVenteScreen(cle); }},
             {9, 8, "PeripheriquesScreen", 904, 0, usuel, {}},

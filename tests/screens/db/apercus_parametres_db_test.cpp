@@ -4,8 +4,11 @@
 #include "screens/parametres/boutique_screen.h"
 #include "screens/parametres/caisse_vente_screen.h"
 #include "screens/parametres/editeur_banques.h"
+#include "screens/parametres/emballages_screen.h"
 #include "screens/parametres/parametres_stock_screen.h"
 #include "screens/parametres/parametres_vente_screen.h"
+#include "screens/parametres/serveurs_screen.h"
+#include "screens/parametres/utilisateurs_screen.h"
 
 #include <gtest/gtest.h>
 
@@ -18,6 +21,13 @@ TEST_F(ApercusParametres, Pages) {
     sql(QStringLiteral("INSERT INTO caisses (nom, actif) VALUES ('Caisse bar', 1), ('Caisse terrasse', 0)"));
     sql(QStringLiteral("INSERT INTO codes_paiement_mobile (libelle, code, detenteur, actif) VALUES"
                        " ('MTN Mobile Money', '*144*1*55#', 'Awa Diop', 1), ('Moov Money', '*155#', '', 1)"));
+    sql(QStringLiteral("INSERT INTO utilisateurs (nom, prenom, login, mot_de_passe, role, permissions, actif) VALUES"
+                       " ('KONE', 'Ibrahim', 'ibrahim', 'x', 'serveur', '[]', 1), ('TRAORE Awa', '', 'awa.t', 'x', 'serveur', '[]', 0),"
+                       " ('Diallo', 'Mariam', 'mariam', 'x', 'caissier', '[1,101]', 1), ('Bamba', 'Yao', 'yao', 'x', 'gerant', '[]', 1)"));
+    sql(QStringLiteral("UPDATE utilisateurs SET derniere_connexion = NOW() - INTERVAL 5 MINUTE WHERE login = 'mariam'"));
+    sql(QStringLiteral("INSERT INTO emballages (nom, type, valeur, actif, livrable) VALUES"
+                       " ('Casier 24 bouteilles', 'emballage', 1500, 1, 1), ('Fût 30 L', 'emballage', 25000, 0, 0),"
+                       " ('Palette bois', 'palette', 12000, 1, 1)"));
     sql(QStringLiteral("INSERT INTO banques (id, nom, actif) VALUES (1, 'Ecobank', 1), (2, 'Société Générale', 1)"));
     sql(QStringLiteral("INSERT INTO comptes_bancaires (banque_id, intitule, numero_compte, actif) VALUES"
                        " (1, 'Compte Courant', 'CI012345678', 1), (1, 'Compte Épargne', '', 1)"));
@@ -41,6 +51,24 @@ TEST_F(ApercusParametres, Pages) {
             attendreTaches();
             b->onglet()->banques()->basculer(b->onglet()->banques()->banques().first().id);
             capturer(QStringLiteral("banques_") + suffixe);
+            auto* em = ouvrir<EmballagesScreen>(4, t, sombre);
+            ASSERT_TRUE(em);
+            capturer(QStringLiteral("emballages_") + suffixe);
+            em->onglet()->ouvrirFormulaire(QStringLiteral("emballage"), em->types().first());
+            capturer(QStringLiteral("emballage_dialogue_") + suffixe);
+            auto* se = ouvrir<ServeursScreen>(6, t, sombre);
+            ASSERT_TRUE(se);
+            capturer(QStringLiteral("serveurs_") + suffixe);
+            se->onglet()->ouvrirFormulaire(se->serveurs().first());
+            capturer(QStringLiteral("serveur_dialogue_") + suffixe);
+            auto* ut = ouvrir<UtilisateursScreen>(5, t, sombre);
+            ASSERT_TRUE(ut);
+            capturer(QStringLiteral("utilisateurs_") + suffixe);
+            ut->onglet()->ouvrirFormulaire(ut->comptes().first());
+            capturer(QStringLiteral("utilisateur_dialogue_") + suffixe);
+            ouvrir<UtilisateursScreen>(5, t, sombre)->onglet()->ouvrirConvertir();
+            attendreTaches();
+            capturer(QStringLiteral("convertir_") + suffixe);
         }
 }
 
