@@ -82,10 +82,7 @@ void CaissesTab::definirCaisses(QList<Caisse> caisses) {
 }
 
 void CaissesTab::construireLignes() {
-    while (QLayoutItem* it = lignes_->takeAt(0)) {
-        if (it->widget()) it->widget()->deleteLater();
-        delete it;
-    }
+    pu::vider(lignes_);
     QWidget* colonne = lignes_->parentWidget();
     if (caisses_.isEmpty()) {
         auto* vide = pu::note(QStringLiteral("Aucune caisse créée"), colonne, 14);

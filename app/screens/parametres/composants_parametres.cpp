@@ -92,6 +92,17 @@ QLabel* bandeauLectureEchouee(QWidget* parent) {
     return l;
 }
 
+void vider(QLayout* l) {
+    while (QLayoutItem* it = l->takeAt(0)) {
+        if (QWidget* w = it->widget()) {
+            w->hide();
+            w->setParent(nullptr);
+            w->deleteLater();
+        }
+        delete it;
+    }
+}
+
 QWidget* pageLectureEchouee() {
     auto* p = new QWidget;
     auto* v = new QVBoxLayout(p);

@@ -22,6 +22,7 @@ class Interrupteur;
 class QComboBox;
 class QScrollArea;
 class QLabel;
+class QLayout;
 class QLineEdit;
 class QStackedWidget;
 class QVBoxLayout;
@@ -54,6 +55,9 @@ QLabel* note(const QString& texte, QWidget* parent, int taillePx = 13);
 QLabel* libelleGras(const QString& texte, QWidget* parent, int taillePx = 14);
 // The red notice of a page whose configuration could not be read: it offers no save.
 QLabel* bandeauLectureEchouee(QWidget* parent);
+// Takes every item out of a list's layout. The widgets are detached at once (a search sees only the
+// new ones) and deleted later, since the one being clicked may be among them.
+void vider(QLayout* l);
 // The whole page of a load that ended without a configuration: the notice alone.
 QWidget* pageLectureEchouee();
 // A thin horizontal rule in the theme's border colour.

@@ -144,10 +144,7 @@ void EditeurBanques::basculer(qint64 banqueId) {
 
 void EditeurBanques::construire() {
     entete_->setText(pu::plurielSaufUn(banques_.size(), QStringLiteral("banque")));
-    while (QLayoutItem* it = liste_->takeAt(0)) {
-        if (it->widget()) it->widget()->deleteLater();
-        delete it;
-    }
+    pu::vider(liste_);
     QWidget* zone = liste_->parentWidget();
     if (banques_.isEmpty()) {
         auto* vide = new QFrame(zone);

@@ -162,10 +162,7 @@ ListeEmballages::ListeEmballages(const QString& genre, Actions actions, QWidget*
 }
 
 void ListeEmballages::definir(const QList<Emballage>& types) {
-    while (QLayoutItem* it = liste_->takeAt(0)) {
-        if (it->widget()) it->widget()->deleteLater();
-        delete it;
-    }
+    pu::vider(liste_);
     QWidget* zone = liste_->parentWidget();
     if (types.isEmpty()) {
         auto* vide = new QWidget(zone);

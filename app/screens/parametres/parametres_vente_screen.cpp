@@ -435,10 +435,7 @@ void ParametresVenteTab::chargerCodes() {
 }
 
 void ParametresVenteTab::afficherCodes() {
-    while (QLayoutItem* it = listeCodes_->takeAt(0)) {
-        if (it->widget()) it->widget()->deleteLater();
-        delete it;
-    }
+    pu::vider(listeCodes_);
     QWidget* parent = listeCodes_->parentWidget();
     if (chargementCodes_) {
         listeCodes_->addWidget(new Indicateur(20, {}, parent), 0, Qt::AlignHCenter);

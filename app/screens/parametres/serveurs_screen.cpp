@@ -204,10 +204,7 @@ void ServeursTab::rafraichir() {
     total_->definirTexte(pu::plurielDesDeux(serveurs_->size(), QStringLiteral("serveur")));
     actifs_->definirTexte(pu::plurielDesDeux(actifs, QStringLiteral("actif")));
 
-    while (QLayoutItem* it = liste_->takeAt(0)) {
-        if (it->widget()) it->widget()->deleteLater();
-        delete it;
-    }
+    pu::vider(liste_);
     QWidget* colonne = liste_->parentWidget();
     const QList<Utilisateur> f = filtres();
     if (f.isEmpty()) {

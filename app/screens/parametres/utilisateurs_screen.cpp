@@ -173,10 +173,7 @@ void UtilisateursTab::rafraichir() {
     actifs_->definirTexte(QStringLiteral("%1 actifs").arg(actifs));
     admins_->definirTexte(pu::plurielDesDeux(admins, QStringLiteral("admin")));
 
-    while (QLayoutItem* it = liste_->takeAt(0)) {
-        if (it->widget()) it->widget()->deleteLater();
-        delete it;
-    }
+    pu::vider(liste_);
     QWidget* colonne = liste_->parentWidget();
     const QList<Utilisateur> f = filtres();
     if (f.isEmpty()) {
