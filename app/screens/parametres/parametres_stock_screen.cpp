@@ -89,7 +89,7 @@ ParametresStockTab::ParametresStockTab(ConfigCave config, Sauver sauver, QWidget
     qteCasier_->setChecked(config_.qteCasierActif);
     seuil_->setText(pu::formaterDecimal(config_.seuilStockMinimumDefaut));
     for (Interrupteur* i : {magasin_, images_, qteCasier_}) connect(i, &QAbstractButton::toggled, this, &ParametresStockTab::marquerModifie);
-    connect(seuil_, &QLineEdit::textEdited, this, &ParametresStockTab::marquerModifie);
+    connect(seuil_, &QLineEdit::textChanged, this, &ParametresStockTab::marquerModifie);
     connect(save_, &QPushButton::clicked, this, &ParametresStockTab::sauvegarder);
     majBouton();
 }

@@ -84,7 +84,7 @@ ChampDuree::ChampDuree(int valeur, const QString& unite, QWidget* parent) : QWid
         majVisibilite();
         Q_EMIT modifie();
     });
-    connect(valeur_, &QLineEdit::textEdited, this, &ChampDuree::modifie);
+    connect(valeur_, &QLineEdit::textChanged, this, &ChampDuree::modifie);
     connect(unite_, &QComboBox::activated, this, [this](int i) {
         uniteTexte_ = unite_->itemData(i).toString();
         Q_EMIT modifie();
@@ -348,7 +348,7 @@ ParametresVenteTab::ParametresVenteTab(ConfigCave config, Sauver sauver, Charger
             majVisibilite();
             marquerModifie();
         });
-    connect(remisePct_, &QLineEdit::textEdited, this, &ParametresVenteTab::marquerModifie);
+    connect(remisePct_, &QLineEdit::textChanged, this, &ParametresVenteTab::marquerModifie);
     auto suivre = [this](QComboBox* liste, QString* copie, bool visibilite) {
         connect(liste, &QComboBox::activated, this, [this, liste, copie, visibilite](int i) {
             *copie = liste->itemData(i).toString();

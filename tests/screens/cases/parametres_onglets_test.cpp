@@ -379,7 +379,7 @@ TEST_F(OngletsParametres, EditeurResteOuvertQuandLEnregistrementEchoue) {
     EXPECT_EQ(BarreMessage::courante(&fenetre)->texte(), QStringLiteral("Erreur lors de l'enregistrement"));
     e.reponse = true;
     d->boutonValider()->click();
-    EXPECT_TRUE(d->estFerme());
+    EXPECT_TRUE(!d || d->estFerme());
 }
 
 // ---------------------------------------------------------------- layout and save button

@@ -1,4 +1,6 @@
-// Pictures of the settings pages in both themes and at both window sizes (TOLVANE_CAPTURES).
+// Every settings page and editor rendered in both themes at 1280 × 800 and 900 × 600: nothing may be
+// cut at the right (a form wider than its page), and two faces are compared with reference pictures
+// (TOLVANE_ECRIRE_REFERENCES=1 writes them anew). TOLVANE_CAPTURES=<folder> keeps a picture of each.
 
 #include "parametres_fixture.h"
 #include "screens/parametres/boutique_screen.h"
@@ -10,14 +12,33 @@
 #include "screens/parametres/serveurs_screen.h"
 #include "screens/parametres/utilisateurs_screen.h"
 
+#include <QScrollArea>
+
 #include <gtest/gtest.h>
 
 namespace {
 
-using ApercusParametres = PagesParametresDb;
+class ApercusParametres : public PagesParametresDb {
+protected:
+    void SetUp() override {
+        PagesParametresDb::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        remplir();
+    }
+    void remplir();
+    // No scrolling content of the page or of an open editor is wider than its area.
+    void verifierLargeurs(const QString& nom) {
+        testsupport::attendre([] { return false; }, 60);
+        for (auto* z : fenetre->findChildren<QScrollArea*>()) {
+            if (!z->isVisible() || !z->widget() || z->horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOff) continue;
+            EXPECT_LE(z->widget()->minimumSizeHint().width(), z->viewport()->width() + 1)
+                << nom.toStdString() << " : " << z->widget()->objectName().toStdString();
+        }
+        capturer(nom);
+    }
+};
 
-TEST_F(ApercusParametres, Pages) {
-    if (!qEnvironmentVariableIsSet("TOLVANE_CAPTURES")) GTEST_SKIP();
+void ApercusParametres::remplir() {
     sql(QStringLiteral("INSERT INTO caisses (nom, actif) VALUES ('Caisse bar', 1), ('Caisse terrasse', 0)"));
     sql(QStringLiteral("INSERT INTO codes_paiement_mobile (libelle, code, detenteur, actif) VALUES"
                        " ('MTN Mobile Money', '*144*1*55#', 'Awa Diop', 1), ('Moov Money', '*155#', '', 1)"));
@@ -35,41 +56,51 @@ TEST_F(ApercusParametres, Pages) {
                        " pays = 'Côte d''Ivoire', telephone = '27 20 30 40' WHERE id = 1"));
     sql(QStringLiteral("UPDATE boutiques SET remise_activee = 1, remise_defaut_pct = 12.5, vente_lot_activee = 1,"
                        " autoriser_vente_stock_reserve = 1, avoir_boisson_validite_valeur = 30 WHERE id = 1"));
+}
+
+TEST_F(ApercusParametres, AucunePageNeDeborde) {
     for (bool sombre : {false, true})
         for (QSize t : {QSize(1280, 800), QSize(900, 600)}) {
             const QString suffixe = QStringLiteral("%1_%2").arg(t.width()).arg(sombre ? "sombre" : "clair");
             ASSERT_TRUE(ouvrir<CaisseVenteScreen>(7, t, sombre));
-            capturer(QStringLiteral("caisses_") + suffixe);
+            verifierLargeurs(QStringLiteral("caisses_") + suffixe);
             ASSERT_TRUE(ouvrir<ParametresStockScreen>(3, t, sombre));
-            capturer(QStringLiteral("stock_") + suffixe);
+            verifierLargeurs(QStringLiteral("stock_") + suffixe);
             ASSERT_TRUE(ouvrir<ParametresVenteScreen>(2, t, sombre));
-            capturer(QStringLiteral("vente_") + suffixe);
+            verifierLargeurs(QStringLiteral("vente_") + suffixe);
             auto* b = ouvrir<BoutiqueScreen>(0, t, sombre);
             ASSERT_TRUE(b);
-            capturer(QStringLiteral("boutique_") + suffixe);
+            verifierLargeurs(QStringLiteral("boutique_") + suffixe);
             b->onglet()->onglets()->selectionner(1);
             attendreTaches();
             b->onglet()->banques()->basculer(b->onglet()->banques()->banques().first().id);
-            capturer(QStringLiteral("banques_") + suffixe);
+            verifierLargeurs(QStringLiteral("banques_") + suffixe);
             auto* em = ouvrir<EmballagesScreen>(4, t, sombre);
             ASSERT_TRUE(em);
-            capturer(QStringLiteral("emballages_") + suffixe);
+            verifierLargeurs(QStringLiteral("emballages_") + suffixe);
             em->onglet()->ouvrirFormulaire(QStringLiteral("emballage"), em->types().first());
-            capturer(QStringLiteral("emballage_dialogue_") + suffixe);
+            verifierLargeurs(QStringLiteral("emballage_dialogue_") + suffixe);
             auto* se = ouvrir<ServeursScreen>(6, t, sombre);
             ASSERT_TRUE(se);
-            capturer(QStringLiteral("serveurs_") + suffixe);
+            verifierLargeurs(QStringLiteral("serveurs_") + suffixe);
             se->onglet()->ouvrirFormulaire(se->serveurs().first());
-            capturer(QStringLiteral("serveur_dialogue_") + suffixe);
+            verifierLargeurs(QStringLiteral("serveur_dialogue_") + suffixe);
             auto* ut = ouvrir<UtilisateursScreen>(5, t, sombre);
             ASSERT_TRUE(ut);
-            capturer(QStringLiteral("utilisateurs_") + suffixe);
+            verifierLargeurs(QStringLiteral("utilisateurs_") + suffixe);
             ut->onglet()->ouvrirFormulaire(ut->comptes().first());
-            capturer(QStringLiteral("utilisateur_dialogue_") + suffixe);
+            verifierLargeurs(QStringLiteral("utilisateur_dialogue_") + suffixe);
             ouvrir<UtilisateursScreen>(5, t, sombre)->onglet()->ouvrirConvertir();
             attendreTaches();
-            capturer(QStringLiteral("convertir_") + suffixe);
+            verifierLargeurs(QStringLiteral("convertir_") + suffixe);
         }
+}
+
+TEST_F(ApercusParametres, References) {
+    ASSERT_TRUE(ouvrir<ParametresVenteScreen>(2, {1280, 800}, false));
+    comparerReference(QStringLiteral("parametres_vente_1280_claire"));
+    ASSERT_TRUE(ouvrir<ServeursScreen>(6, {900, 600}, true));
+    comparerReference(QStringLiteral("serveurs_900_sombre"));
 }
 
 }  // namespace

@@ -10,11 +10,13 @@
 #include "screens/dashboard/dashboard_screen.h"
 #include "screens/parametres/composants_parametres.h"
 #include "screens/shared/services_application.h"
+#include "screens/shared/widgets/app_menu_bar.h"
 #include "support/attente.h"
 #include "support/db/base_de_test.h"
 #include "support/environnement_test.h"
 
 #include <QDir>
+#include <QImage>
 #include <QScrollArea>
 #include <QWidget>
 
@@ -80,6 +82,31 @@ protected:
                     z->widget()->grab().save(dossier + QLatin1Char('/') + nom + QStringLiteral("_tout.png"));
                     break;
                 }
+    }
+
+    // The window compared with tests/data/ecrans/<nom>.png: at most 2 % of the pixels farther than 40
+    // (sum of channels), for antialiasing. The clock of the menu bar is hidden.
+    void comparerReference(const QString& nom) {
+        for (auto* h : fenetre->findChildren<Horloge*>()) h->hide();
+        testsupport::attendre([] { return false; }, 150);
+        const QImage image = fenetre->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QString chemin = testsupport::dossierDonnees() + QStringLiteral("/ecrans/") + nom + QStringLiteral(".png");
+        if (qEnvironmentVariableIsSet("TOLVANE_ECRIRE_REFERENCES")) {
+            ASSERT_TRUE(image.save(chemin));
+            return;
+        }
+        const QImage reference = QImage(chemin).convertToFormat(QImage::Format_RGB32);
+        ASSERT_FALSE(reference.isNull()) << "référence absente : " << chemin.toStdString();
+        ASSERT_EQ(image.size(), reference.size());
+        qint64 loin = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QRgb a = image.pixel(x, y), b = reference.pixel(x, y);
+                if (std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b)) > 40) ++loin;
+            }
+        const double part = double(loin) / (double(image.width()) * image.height());
+        if (part > 0.02) image.save(testsupport::dossierTemporaire() + QLatin1Char('/') + nom + QStringLiteral(".png"));
+        EXPECT_LE(part, 0.02) << nom.toStdString() << " : " << part * 100 << " % des pixels diffèrent";
     }
 
     FauxSession session;
