@@ -197,14 +197,16 @@ QWidget* BoutiqueTab::buildInformations() {
     identite->contenu()->addWidget(legende);
     auto* ligneDevise = new QHBoxLayout;
     ligneDevise->setSpacing(12);
-    boiteDevise_ = new QLabel(identite);
+    auto* cadreDevise = new CartePeinte(identite, 8);
+    auto* hd = new QHBoxLayout(cadreDevise);
+    hd->setContentsMargins(14, 8, 14, 8);
+    boiteDevise_ = new QLabel(cadreDevise);
     boiteDevise_->setObjectName(QStringLiteral("devise"));
-    boiteDevise_->setMinimumWidth(90);
+    boiteDevise_->setMinimumWidth(60);
     boiteDevise_->setAlignment(Qt::AlignCenter);
-    boiteDevise_->setStyleSheet(QStringLiteral("QLabel { border: 1px solid %1; border-radius: 8px; padding: 8px 12px;"
-                                               " font-weight: 700; }")
-                                    .arg(AppTheme::courant().bordure.name()));
-    ligneDevise->addWidget(boiteDevise_);
+    boiteDevise_->setStyleSheet(QStringLiteral("font-weight: 700;"));
+    hd->addWidget(boiteDevise_);
+    ligneDevise->addWidget(cadreDevise);
     ligneDevise->addWidget(pu::note(QStringLiteral("déterminée automatiquement selon le pays sélectionné"), identite, 12), 1);
     identite->contenu()->addLayout(ligneDevise);
     gauche->layout()->addWidget(identite);

@@ -299,6 +299,16 @@ QScrollArea* parametres_ui::corpsFormulaire(QWidget* contenu, QWidget* parent) {
     return pu::zoneDefilante(porteur, parent);
 }
 
+void CartePeinte::paintEvent(QPaintEvent*) {
+    const ThemeTolvane& t = AppTheme::courant();
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor bord = !estompee_ ? t.bordure : t.sombre ? QColor(0x56, 0x61, 0x6D) : QColor(0xC5, 0xCC, 0xD4);
+    p.setPen(QPen(bord, 1));
+    p.setBrush(t.fondCarte);
+    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), rayon_, rayon_);
+}
+
 SectionCard::SectionCard(const QString& titre, icones::Glyphe g, QColor accent, QWidget* parent)
     : QFrame(parent), titre_(titre), glyphe_(g), accent_(std::move(accent)) {
     setObjectName(QStringLiteral("section"));

@@ -150,6 +150,25 @@ namespace parametres_ui {
 QScrollArea* corpsFormulaire(QWidget* contenu, QWidget* parent);
 }
 
+// A card painted in the theme in force: the card background and its border, or a faded border for
+// an inactive item.
+class CartePeinte : public QFrame {
+    Q_OBJECT
+public:
+    explicit CartePeinte(QWidget* parent = nullptr, int rayon = 12) : QFrame(parent), rayon_(rayon) {}
+    void definirEstompee(bool oui) {
+        estompee_ = oui;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    int rayon_;
+    bool estompee_ = false;
+};
+
 // A titled card of a settings form: a header band tinted with the accent colour holding the
 // pictogram and the bold title (cut with an ellipsis), the children stacked under it.
 class SectionCard : public QFrame {

@@ -151,12 +151,10 @@ void ajouterOeil(QLineEdit* champ) {
 }
 
 CarteCompte::CarteCompte(const Utilisateur& u, QColor couleur, const QList<QWidget*>& lignes, Actions actions, QWidget* parent)
-    : QFrame(parent), id_(u.id) {
+    : CartePeinte(parent), id_(u.id) {
     setObjectName(QStringLiteral("carteCompte"));
     setProperty("compteId", u.id);
-    const ThemeTolvane& t = AppTheme::courant();
-    setStyleSheet(QStringLiteral("QFrame#carteCompte { background: %1; border: 1px solid %2; border-radius: 12px; }")
-                      .arg(t.fondCarte.name(), u.actif ? t.bordure.name() : (t.sombre ? QStringLiteral("#56616D") : QStringLiteral("#C5CCD4"))));
+    definirEstompee(!u.actif);
     auto* h = new QHBoxLayout(this);
     h->setContentsMargins(14, 10, 10, 10);
     h->setSpacing(12);

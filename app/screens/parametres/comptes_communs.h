@@ -4,10 +4,10 @@
 // and the password they hand to the service, the role colours, and the account card.
 
 #include "models/parametres.h"
+#include "screens/parametres/composants_parametres.h"
 
 #include <QColor>
 #include <QDateTime>
-#include <QFrame>
 #include <QList>
 #include <QString>
 
@@ -58,7 +58,7 @@ void ajouterOeil(QLineEdit* champ);
 
 // One account in a list: avatar, name, the page's own lines, the active switch, edit and delete.
 // An absent action leaves its control disabled.
-class CarteCompte : public QFrame {
+class CarteCompte : public CartePeinte {
     Q_OBJECT
 public:
     struct Actions {

@@ -216,10 +216,8 @@ void EditeurBanques::construire() {
             }
             for (const CompteBancaire& c : comptes) {
                 // One account line: title, number in a monospace font when there is one, edit, delete.
-                auto* ligne = new QFrame(corps);
+                auto* ligne = new CartePeinte(corps, 8);
                 ligne->setObjectName(QStringLiteral("ligneCompte"));
-                ligne->setStyleSheet(QStringLiteral("QFrame#ligneCompte { border: 1px solid %1; border-radius: 8px; }")
-                                         .arg(AppTheme::courant().bordure.name()));
                 auto* hl = new QHBoxLayout(ligne);
                 hl->setContentsMargins(10, 6, 6, 6);
                 hl->setSpacing(10);

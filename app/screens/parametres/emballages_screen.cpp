@@ -50,12 +50,10 @@ QString valeurAffichee(const Montant& m) { return QLocale(QLocale::French, QLoca
 // One type: tile, name with the "Inactif" tag, value, the deliverable box of packaging, edit and delete.
 QFrame* carte(const Emballage& e, const ListeEmballages::Actions& a, QWidget* parent) {
     const bool pal = e.type == u"palette";
-    auto* c = new QFrame(parent);
+    auto* c = new CartePeinte(parent);
     c->setObjectName(QStringLiteral("carteEmballage"));
     c->setProperty("emballageId", e.id);
-    const ThemeTolvane& t = AppTheme::courant();
-    c->setStyleSheet(QStringLiteral("QFrame#carteEmballage { background: %1; border: 1px solid %2; border-radius: 12px; }")
-                         .arg(t.fondCarte.name(), e.actif ? t.bordure.name() : (t.sombre ? QStringLiteral("#56616D") : QStringLiteral("#B0B8C2"))));
+    c->definirEstompee(!e.actif);
     auto* h = new QHBoxLayout(c);
     h->setContentsMargins(12, 10, 10, 10);
     h->setSpacing(12);

@@ -96,6 +96,21 @@ TEST_F(ApercusParametres, AucunePageNeDeborde) {
         }
 }
 
+// A theme switch keeps the page: what it painted follows the new theme.
+TEST_F(ApercusParametres, BasculeDeTheme) {
+    auto* e = ouvrir<UtilisateursScreen>(5, {1280, 800}, false);
+    ASSERT_TRUE(e);
+    TolvaneApp::appliquerTheme(true);
+    tableau->mettreAJour(true);
+    EXPECT_EQ(tableau->pageCourante(), e);
+    verifierLargeurs(QStringLiteral("utilisateurs_bascule_sombre"));
+    auto* b = ouvrir<BoutiqueScreen>(0, {1280, 800}, true);
+    TolvaneApp::appliquerTheme(false);
+    tableau->mettreAJour(false);
+    EXPECT_EQ(tableau->pageCourante(), b);
+    verifierLargeurs(QStringLiteral("boutique_bascule_claire"));
+}
+
 TEST_F(ApercusParametres, References) {
     ASSERT_TRUE(ouvrir<ParametresVenteScreen>(2, {1280, 800}, false));
     comparerReference(QStringLiteral("parametres_vente_1280_claire"));

@@ -10,7 +10,6 @@
 #include "screens/dashboard/dashboard_screen.h"
 #include "screens/parametres/composants_parametres.h"
 #include "screens/shared/services_application.h"
-#include "screens/shared/widgets/app_menu_bar.h"
 #include "support/attente.h"
 #include "support/db/base_de_test.h"
 #include "support/environnement_test.h"
@@ -84,12 +83,11 @@ protected:
                 }
     }
 
-    // The window compared with tests/data/ecrans/<nom>.png: at most 2 % of the pixels farther than 40
-    // (sum of channels), for antialiasing. The clock of the menu bar is hidden.
+    // The page (without the shell around it) compared with tests/data/ecrans/<nom>.png: at most 2 % of
+    // the pixels farther than 40 (sum of channels), for antialiasing.
     void comparerReference(const QString& nom) {
-        for (auto* h : fenetre->findChildren<Horloge*>()) h->hide();
         testsupport::attendre([] { return false; }, 150);
-        const QImage image = fenetre->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QImage image = tableau->pageCourante()->grab().toImage().convertToFormat(QImage::Format_RGB32);
         const QString chemin = testsupport::dossierDonnees() + QStringLiteral("/ecrans/") + nom + QStringLiteral(".png");
         if (qEnvironmentVariableIsSet("TOLVANE_ECRIRE_REFERENCES")) {
             ASSERT_TRUE(image.save(chemin));
