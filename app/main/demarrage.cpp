@@ -4,6 +4,7 @@
 #include "main/mesure_demarrage.h"
 #include "main/tolvane_app.h"
 #include "platform/journal.h"
+#include "platform/plugins.h"
 #include "platform/preferences.h"
 #include "platform/racine.h"
 #include "screens/shared/services_application.h"
@@ -148,6 +149,7 @@ int demarrer(tolvane::AppEngine* engine) {
     journal::installer();
     QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
     racine::creerDossiers();
+    plugins::installer(engine);
     static EtapesApplication* etapes = new EtapesApplication(engine);
     executerDemarrage(*etapes);
     return 0;

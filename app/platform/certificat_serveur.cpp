@@ -202,9 +202,12 @@ QByteArray lireCertificatServeur(const QString& hote, unsigned port, Echeance e)
         const int r = SSL_connect(ssl.get());
         if (r == 1) break;
         const int raison = SSL_get_error(ssl.get(), r);
-        if (raison == SSL_ERROR_WANT_READ) attendre(s.fd, POLLIN, e);
-        else if (raison == SSL_ERROR_WANT_WRITE) attendre(s.fd, POLLOUT, e);
-        else echec(erreurSsl());
+        if (raison == SSL_ERROR_WANT_READ)
+            attendre(s.fd, POLLIN, e);
+        else if (raison == SSL_ERROR_WANT_WRITE)
+            attendre(s.fd, POLLOUT, e);
+        else
+            echec(erreurSsl());
     }
     std::unique_ptr<X509, decltype(&X509_free)> cert(SSL_get1_peer_certificate(ssl.get()), &X509_free);
     if (!cert) echec(QStringLiteral("le serveur ne présente aucun certificat"));

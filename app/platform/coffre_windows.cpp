@@ -16,15 +16,21 @@ namespace {
 
 // A generic credential: its target name and its user name, as the Credential Manager keys them.
 const SecretSchema* schemaCoffre() {
-    static const SecretSchema schema = {
-        "fr.tolvane.Coffre",
-        SECRET_SCHEMA_NONE,
-        {
-            {"target", SECRET_SCHEMA_ATTRIBUTE_STRING},
-            {"user", SECRET_SCHEMA_ATTRIBUTE_STRING},
-            {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING},
-        },
-        0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+    static const SecretSchema schema = {"fr.tolvane.Coffre",
+                                        SECRET_SCHEMA_NONE,
+                                        {
+                                            {"target", SECRET_SCHEMA_ATTRIBUTE_STRING},
+                                            {"user", SECRET_SCHEMA_ATTRIBUTE_STRING},
+                                            {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING},
+                                        },
+                                        0,
+                                        nullptr,
+                                        nullptr,
+                                        nullptr,
+                                        nullptr,
+                                        nullptr,
+                                        nullptr,
+                                        nullptr};
     return &schema;
 }
 
@@ -48,10 +54,9 @@ bool CoffreWindows::ecrire(const QString& cle, const QString& motDePasse) {
     // The secret lives on in the Secret Service only.
     std::memset(octets.data(), 0, size_t(octets.size()));
     GError* erreur = nullptr;
-    const gboolean ok = secret_password_store_binary_sync(schemaCoffre(), SECRET_COLLECTION_DEFAULT,
-                                                          cibleUtf8.constData(), valeur, nullptr, &erreur,
-                                                          "target", cibleUtf8.constData(), "user",
-                                                          utilisateur.constData(), nullptr);
+    const gboolean ok = secret_password_store_binary_sync(
+        schemaCoffre(), SECRET_COLLECTION_DEFAULT, cibleUtf8.constData(), valeur, nullptr, &erreur, "target",
+        cibleUtf8.constData(), "user", utilisateur.constData(), nullptr);
     secret_value_unref(valeur);
     if (!ok) {
         journal::ecrire(QStringLiteral("[Coffre] écriture \"%1\" : %2").arg(cle, messageGError(erreur)));
@@ -64,9 +69,8 @@ std::optional<QString> CoffreWindows::lire(const QString& cle) {
     const QByteArray cibleUtf8 = cible(cle).toUtf8();
     const QByteArray utilisateur = utilisateur_.toUtf8();
     GError* erreur = nullptr;
-    SecretValue* valeur = secret_password_lookup_binary_sync(schemaCoffre(), nullptr, &erreur, "target",
-                                                             cibleUtf8.constData(), "user",
-                                                             utilisateur.constData(), nullptr);
+    SecretValue* valeur = secret_password_lookup_binary_sync(
+        schemaCoffre(), nullptr, &erreur, "target", cibleUtf8.constData(), "user", utilisateur.constData(), nullptr);
     if (!valeur) {
         if (erreur) journal::ecrire(QStringLiteral("[Coffre] lecture \"%1\" : %2").arg(cle, messageGError(erreur)));
         return std::nullopt;

@@ -14,11 +14,13 @@ public:
     explicit CoffreWindows(QString prefixe = QStringLiteral("TOLVANE/secours/"),
                            QString utilisateur = QStringLiteral("TOLVANE"));
 
-    bool ecrire(const QString& cle, const QString& motDePasse);
+    virtual ~CoffreWindows() = default;
+
+    virtual bool ecrire(const QString& cle, const QString& motDePasse);
     // Nothing when absent, unreadable or not strict UTF-8.
-    std::optional<QString> lire(const QString& cle);
+    virtual std::optional<QString> lire(const QString& cle);
     // True when the item is gone (or never was).
-    bool supprimer(const QString& cle);
+    virtual bool supprimer(const QString& cle);
 
     QString cible(const QString& cle) const { return prefixe_ + cle; }
 

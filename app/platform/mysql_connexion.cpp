@@ -14,6 +14,10 @@
 #include <sys/socket.h>
 
 #include <chrono>
+#include <condition_variable>
+#include <map>
+#include <mutex>
+#include <thread>
 #include <cerrno>
 #include <csignal>
 #include <functional>
@@ -50,13 +54,108 @@ DbErreur erreurMysql(MYSQL* m, DbErreur::Genre genre) {
 
 bool erreurClient(unsigned code) { return code >= CR_MIN_ERROR && code <= CR_MAX_ERROR; }
 
-// Drives a non-blocking call to its end, waiting on the socket with what is left of the deadline.
-// When the deadline passes, the socket is cut so that the call fails at once; the call is always
-// finished before returning. False: the deadline passed.
-bool mener(MYSQL* m, int statut, const std::function<int(int)>& suite, const Echeance& echeance) {
+// Cuts sockets whose deadline passed. Over TLS the library's non-blocking calls still block inside
+// their reads, so a watch of our own makes the deadline whole: shutting the socket down ends any read
+// or write at once. A socket is only ever cut while its call is armed, so a closed and reused
+// descriptor is never touched.
+class ChienDeGarde {
+public:
+    static ChienDeGarde& instance() {
+        static ChienDeGarde* c = new ChienDeGarde();  // its thread lives as long as the process
+        return *c;
+    }
+    quint64 armer(int fd, Horloge::time_point echeance) {
+        std::lock_guard l(m_);
+        const quint64 id = ++prochain_;
+        gardes_[id] = Garde{fd, echeance, false};
+        // The watch need only wake up early for a deadline before the one it sleeps towards.
+        if (!reveil_ || echeance < *reveil_) cv_.notify_all();
+        return id;
+    }
+    // True when the deadline passed and the socket was cut.
+    bool desarmer(quint64 id) {
+        std::lock_guard l(m_);
+        const auto it = gardes_.find(id);
+        if (it == gardes_.end()) return false;
+        const bool coupe = it->second.coupe;
+        gardes_.erase(it);
+        return coupe;
+    }
+
+private:
+    struct Garde {
+        int fd;
+        Horloge::time_point echeance;
+        bool coupe;
+    };
+    ChienDeGarde() {
+        std::thread([this] { veiller(); }).detach();
+    }
+    void veiller() {
+        std::unique_lock l(m_);
+        for (;;) {
+            std::optional<Horloge::time_point> prochaine;
+            const auto maintenant = Horloge::now();
+            for (auto& [id, g] : gardes_) {
+                if (g.coupe) continue;
+                if (g.echeance <= maintenant) {
+                    ::shutdown(g.fd, SHUT_RDWR);
+                    g.coupe = true;
+                } else if (!prochaine || g.echeance < *prochaine) {
+                    prochaine = g.echeance;
+                }
+            }
+            reveil_ = prochaine;
+            if (prochaine)
+                cv_.wait_until(l, *prochaine);
+            else
+                cv_.wait(l);
+            reveil_.reset();
+        }
+    }
+    std::mutex m_;
+    std::condition_variable cv_;
+    std::map<quint64, Garde> gardes_;
+    std::optional<Horloge::time_point> reveil_;
+    quint64 prochain_ = 0;
+};
+
+// Arms the watch on the connection's socket once it exists, and disarms it on every path.
+class GardeAppel {
+public:
+    GardeAppel(MYSQL* m, const Echeance& echeance) : m_(m), echeance_(echeance) { armer(); }
+    ~GardeAppel() { terminer(); }
+    void armer() {
+        if (id_ || !echeance_) return;
+        const int fd = int(mysql_get_socket(m_));
+        if (fd >= 0) id_ = ChienDeGarde::instance().armer(fd, *echeance_);
+    }
+    // True when the watch cut the socket.
+    bool terminer() {
+        if (id_) {
+            coupe_ = ChienDeGarde::instance().desarmer(id_) || coupe_;
+            id_ = 0;
+        }
+        return coupe_;
+    }
+
+private:
+    MYSQL* m_;
+    Echeance echeance_;
+    quint64 id_ = 0;
+    bool coupe_ = false;
+};
+
+// Drives a non-blocking call to its end, waiting on the socket with what is left of the deadline;
+// the call is always finished before returning. False: the deadline passed (the link is cut).
+bool mener(MYSQL* m, const std::function<int()>& debut, const std::function<int(int)>& suite,
+           const Echeance& echeance) {
+    GardeAppel garde(m, echeance);
+    int statut = debut();
     bool coupe = false;
     int tours = 0;
     while (statut != 0) {
+        garde.armer();
         if (coupe) {
             // The socket is cut: every wait ends at once. Bounded, in case the library insists.
             if (++tours > 1000) break;
@@ -71,7 +170,8 @@ bool mener(MYSQL* m, int statut, const std::function<int(int)>& suite, const Ech
         if (statut & MYSQL_WAIT_TIMEOUT) delai = int(mysql_get_timeout_value_ms(m));
         bool limiteParEcheance = false;
         if (echeance) {
-            const auto reste = std::chrono::duration_cast<std::chrono::milliseconds>(*echeance - Horloge::now()).count();
+            const auto reste =
+                std::chrono::duration_cast<std::chrono::milliseconds>(*echeance - Horloge::now()).count();
             if (reste <= 0) {
                 coupe = true;
                 if (p.fd >= 0) ::shutdown(p.fd, SHUT_RDWR);
@@ -97,14 +197,14 @@ bool mener(MYSQL* m, int statut, const std::function<int(int)>& suite, const Ech
         }
         statut = suite(evenements);
     }
-    return !coupe;
+    return !garde.terminer() && !coupe;
 }
 
 // Frees the handle without waiting more than a moment for the goodbye to go out.
 void fermerHandle(MYSQL* m) {
     if (!m) return;
-    const int statut = mysql_close_start(m);
-    if (statut != 0) mener(m, statut, [m](int ev) { return mysql_close_cont(m, ev); }, echeanceDans(500));
+    mener(
+        m, [m] { return mysql_close_start(m); }, [m](int ev) { return mysql_close_cont(m, ev); }, echeanceDans(500));
 }
 
 }  // namespace
@@ -123,20 +223,22 @@ std::unique_ptr<MysqlConnexion> MysqlConnexion::ouvrir(const ParametresConnexion
     QString empreinteSha1;
     if (!avecCA) {
         if (!p.fichierCA.isEmpty())
-            journal::ecrire(QStringLiteral("[DB] Fichier CA illisible (%1) : vérification par empreinte").arg(p.fichierCA));
+            journal::ecrire(
+                QStringLiteral("[DB] Fichier CA illisible (%1) : vérification par empreinte").arg(p.fichierCA));
         if (p.empreinteAttendue.isEmpty() && !p.accepterServeurInconnu)
-            throw DbErreur(DbErreur::Genre::certificatRefuse,
-                           QStringLiteral("Serveur %1 non vérifiable : aucun certificat connu pour ce poste").arg(hote));
+            throw DbErreur(
+                DbErreur::Genre::certificatRefuse,
+                QStringLiteral("Serveur %1 non vérifiable : aucun certificat connu pour ce poste").arg(hote));
         // Seen before the login, so that a stranger never receives the password.
         const QByteArray der = certificat::lireCertificatServeur(
             hote, p.port, echeance.value_or(Horloge::now() + std::chrono::seconds(30)));
         const QString sha256 = certificat::empreinteSha256(der);
-        if (!p.empreinteAttendue.isEmpty() && sha256.compare(p.empreinteAttendue.trimmed().remove(u':'),
-                                                              Qt::CaseInsensitive) != 0)
-            throw DbErreur(DbErreur::Genre::certificatRefuse,
-                           QStringLiteral("Certificat du serveur %1 inconnu (empreinte %2, attendue %3)")
-                               .arg(hote, certificat::empreinteCourte(sha256),
-                                    certificat::empreinteCourte(p.empreinteAttendue)));
+        if (!p.empreinteAttendue.isEmpty() &&
+            sha256.compare(p.empreinteAttendue.trimmed().remove(u':'), Qt::CaseInsensitive) != 0)
+            throw DbErreur(
+                DbErreur::Genre::certificatRefuse,
+                QStringLiteral("Certificat du serveur %1 inconnu (empreinte %2, attendue %3)")
+                    .arg(hote, certificat::empreinteCourte(sha256), certificat::empreinteCourte(p.empreinteAttendue)));
         c->empreinte_ = sha256;
         c->empreinteApprise_ = p.empreinteAttendue.isEmpty();
         // The library checks that the login runs over this very certificate.
@@ -171,13 +273,17 @@ std::unique_ptr<MysqlConnexion> MysqlConnexion::ouvrir(const ParametresConnexion
     const QByteArray mdp = p.motDePasse.toUtf8();
     const QByteArray base = p.base.toUtf8();
     MYSQL* ret = nullptr;
-    const int statut = mysql_real_connect_start(&ret, m, h.constData(), utilisateur.constData(), mdp.constData(),
-                                                base.isEmpty() ? nullptr : base.constData(), p.port, nullptr,
-                                                CLIENT_FOUND_ROWS | CLIENT_MULTI_RESULTS);
-    const bool atemps = mener(m, statut, [&](int ev) { return mysql_real_connect_cont(&ret, m, ev); }, echeance);
+    const auto debut = [&] {
+        return mysql_real_connect_start(&ret, m, h.constData(), utilisateur.constData(), mdp.constData(),
+                                        base.isEmpty() ? nullptr : base.constData(), p.port, nullptr,
+                                        CLIENT_FOUND_ROWS | CLIENT_MULTI_RESULTS);
+    };
+    const bool atemps = mener(
+        m, debut, [&](int ev) { return mysql_real_connect_cont(&ret, m, ev); }, echeance);
     if (!atemps)
-        throw DbErreur(DbErreur::Genre::connexion,
-                       QStringLiteral("Délai de connexion dépassé (%1 s) vers %2").arg(p.delaiConnexionMs / 1000).arg(hote));
+        throw DbErreur(
+            DbErreur::Genre::connexion,
+            QStringLiteral("Délai de connexion dépassé (%1 s) vers %2").arg(p.delaiConnexionMs / 1000).arg(hote));
     if (!ret) {
         DbErreur e = erreurMysql(m, DbErreur::Genre::connexion);
         if (!avecCA && e.code() == CR_SSL_CONNECTION_ERROR && e.message().contains(QStringLiteral("ingerprint")))
@@ -201,7 +307,8 @@ unsigned long MysqlConnexion::threadId() const { return mysql_ ? mysql_thread_id
 
 QByteArray MysqlConnexion::echapper(const QByteArray& texte) {
     QByteArray out(texte.size() * 2 + 1, '\0');
-    const unsigned long n = mysql_real_escape_string(mysql_, out.data(), texte.constData(), static_cast<unsigned long>(texte.size()));
+    const unsigned long n =
+        mysql_real_escape_string(mysql_, out.data(), texte.constData(), static_cast<unsigned long>(texte.size()));
     out.resize(qsizetype(n));
     return out;
 }
@@ -252,8 +359,11 @@ DbResultat MysqlConnexion::executer(const QString& requete, const SqlParams& par
 
     const QByteArray utf8 = texte.toUtf8();
     int ret = 0;
-    int statut = mysql_real_query_start(&ret, m, utf8.constData(), static_cast<unsigned long>(utf8.size()));
-    if (!mener(m, statut, [&](int ev) { return mysql_real_query_cont(&ret, m, ev); }, echeance)) throw delaiDepasse();
+    if (!mener(
+            m,
+            [&] { return mysql_real_query_start(&ret, m, utf8.constData(), static_cast<unsigned long>(utf8.size())); },
+            [&](int ev) { return mysql_real_query_cont(&ret, m, ev); }, echeance))
+        throw delaiDepasse();
     if (ret != 0) {
         const unsigned code = mysql_errno(m);
         if (erreurClient(code)) throw lienRompu();
@@ -265,8 +375,10 @@ DbResultat MysqlConnexion::executer(const QString& requete, const SqlParams& par
 
     DbResultat r;
     MYSQL_RES* res = nullptr;
-    statut = mysql_store_result_start(&res, m);
-    if (!mener(m, statut, [&](int ev) { return mysql_store_result_cont(&res, m, ev); }, echeance)) throw delaiDepasse();
+    if (!mener(
+            m, [&] { return mysql_store_result_start(&res, m); },
+            [&](int ev) { return mysql_store_result_cont(&res, m, ev); }, echeance))
+        throw delaiDepasse();
     if (res) {
         const unsigned nb = mysql_num_fields(res);
         MYSQL_FIELD* champs = mysql_fetch_fields(res);
@@ -280,8 +392,10 @@ DbResultat MysqlConnexion::executer(const QString& requete, const SqlParams& par
             QList<std::optional<QString>> valeurs;
             valeurs.reserve(nb);
             for (unsigned i = 0; i < nb; ++i) {
-                if (row[i]) valeurs.append(QString::fromUtf8(row[i], qsizetype(longueurs[i])));
-                else valeurs.append(std::nullopt);
+                if (row[i])
+                    valeurs.append(QString::fromUtf8(row[i], qsizetype(longueurs[i])));
+                else
+                    valeurs.append(std::nullopt);
             }
             r.lignes.append(DbLigne(colonnes, std::move(valeurs)));
         }
@@ -297,16 +411,18 @@ DbResultat MysqlConnexion::executer(const QString& requete, const SqlParams& par
     // A procedure call answers several results: read them all so that the link is ready again.
     while (mysql_more_results(m)) {
         int suivant = 0;
-        statut = mysql_next_result_start(&suivant, m);
-        if (!mener(m, statut, [&](int ev) { return mysql_next_result_cont(&suivant, m, ev); }, echeance))
+        if (!mener(
+                m, [&] { return mysql_next_result_start(&suivant, m); },
+                [&](int ev) { return mysql_next_result_cont(&suivant, m, ev); }, echeance))
             throw delaiDepasse();
         if (suivant > 0) {
             if (erreurClient(mysql_errno(m))) throw lienRompu();
             throw erreurMysql(m, DbErreur::Genre::interrompue);
         }
         MYSQL_RES* autre = nullptr;
-        statut = mysql_store_result_start(&autre, m);
-        if (!mener(m, statut, [&](int ev) { return mysql_store_result_cont(&autre, m, ev); }, echeance))
+        if (!mener(
+                m, [&] { return mysql_store_result_start(&autre, m); },
+                [&](int ev) { return mysql_store_result_cont(&autre, m, ev); }, echeance))
             throw delaiDepasse();
         if (autre) mysql_free_result(autre);
         if (suivant < 0) break;

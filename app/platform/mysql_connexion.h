@@ -2,8 +2,9 @@
 // One connection to the shop's MariaDB/MySQL server over MariaDB Connector/C: TCP forced, TLS
 // enforced, utf8mb4 / utf8mb4_general_ci, found rows counted as affected.
 //
-// Deadlines are whole deadlines (the library's non-blocking calls, waited on with what is left of the
-// time); a passed deadline cuts the link at once. The server is identified before any password leaves
+// Deadlines are whole deadlines (the library's non-blocking calls waited on with what is left of the
+// time, and a watch that shuts the socket down, as TLS reads block inside those calls); a passed
+// deadline cuts the link at once. The server is identified before any password leaves
 // the post: by the installation's CA when one is readable, else by the SHA-256 fingerprint of its
 // certificate, pinned on first use.
 

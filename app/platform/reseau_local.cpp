@@ -46,7 +46,8 @@ QList<bool> ReseauSysteme::sonder(const QStringList& hotes, unsigned port, int d
     std::vector<bool> fini(attente.size(), false);
     size_t restants = attente.size();
     while (restants > 0) {
-        const auto reste = std::chrono::duration_cast<std::chrono::milliseconds>(fin - std::chrono::steady_clock::now()).count();
+        const auto reste =
+            std::chrono::duration_cast<std::chrono::milliseconds>(fin - std::chrono::steady_clock::now()).count();
         if (reste <= 0) break;
         const int r = ::poll(attente.data(), nfds_t(attente.size()), int(reste));
         if (r < 0 && errno == EINTR) continue;

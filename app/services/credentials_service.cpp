@@ -33,10 +33,10 @@ QString ecrireDansStockage(tolvane::SecureStoragePlugin* s, const QString& cle, 
 
 }  // namespace
 
-CredentialsService::CredentialsService() : stockage_(g_stockage.load()) {}
+CredentialsService::CredentialsService() : stockage_(g_stockage.load()), coffre_(std::make_shared<CoffreWindows>()) {}
 
-CredentialsService::CredentialsService(tolvane::SecureStoragePlugin* stockage, CoffreWindows coffre)
-    : stockage_(stockage), coffre_(std::move(coffre)) {}
+CredentialsService::CredentialsService(tolvane::SecureStoragePlugin* stockage, std::shared_ptr<CoffreWindows> coffre)
+    : stockage_(stockage), coffre_(coffre ? std::move(coffre) : std::make_shared<CoffreWindows>()) {}
 
 void CredentialsService::definirStockage(tolvane::SecureStoragePlugin* stockage) { g_stockage = stockage; }
 
@@ -49,10 +49,10 @@ std::optional<QString> CredentialsService::_lire(const QString& cle) {
         valeur = lu.value;
     }
     if (valeur && !valeur->isEmpty()) {
-        if (coffre_.lire(cle) != valeur) coffre_.ecrire(cle, *valeur);
+        if (coffre_->lire(cle) != valeur) coffre_->ecrire(cle, *valeur);
         return valeur;
     }
-    const std::optional<QString> copie = coffre_.lire(cle);
+    const std::optional<QString> copie = coffre_->lire(cle);
     if (copie && !copie->isEmpty()) {
         journal::ecrire(QStringLiteral("[Credentials] \"%1\" restauré depuis la copie de secours").arg(cle));
         _ecrireStockage(cle, *copie);
@@ -62,9 +62,10 @@ std::optional<QString> CredentialsService::_lire(const QString& cle) {
 }
 
 void CredentialsService::_ecrire(const QString& cle, const QString& motDePasse) {
-    const bool coffre = coffre_.ecrire(cle, motDePasse);
+    const bool coffre = coffre_->ecrire(cle, motDePasse);
     const bool stockage = _ecrireStockage(cle, motDePasse);
-    if (!coffre && !stockage) throw ErreurMetier(QStringLiteral("Impossible d'enregistrer le mot de passe sur ce poste"));
+    if (!coffre && !stockage)
+        throw ErreurMetier(QStringLiteral("Impossible d'enregistrer le mot de passe sur ce poste"));
 }
 
 bool CredentialsService::_ecrireStockage(const QString& cle, const QString& motDePasse) {
@@ -103,7 +104,7 @@ void CredentialsService::oublierEmpreinteServeur() {
         if (!erreur.isEmpty())
             journal::ecrire(QStringLiteral("[Credentials] Suppression \"%1\" : %2").arg(kCleEmpreinte, erreur));
     }
-    coffre_.supprimer(kCleEmpreinte);
+    coffre_->supprimer(kCleEmpreinte);
 }
 
 void CredentialsService::init() {

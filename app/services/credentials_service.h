@@ -12,6 +12,7 @@
 
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 namespace tolvane {
@@ -27,7 +28,7 @@ public:
     // The process's encrypted store (set once at start-up) and the post's Credential Manager copy.
     CredentialsService();
     // Given places (tests); `stockage` may be null: the encrypted store is then unusable.
-    CredentialsService(tolvane::SecureStoragePlugin* stockage, CoffreWindows coffre);
+    CredentialsService(tolvane::SecureStoragePlugin* stockage, std::shared_ptr<CoffreWindows> coffre);
 
     // The encrypted store of the process, found among the plug-ins at start-up.
     static void definirStockage(tolvane::SecureStoragePlugin* stockage);
@@ -52,13 +53,20 @@ private:
     bool _ecrireStockage(const QString& cle, const QString& motDePasse);
 
     tolvane::SecureStoragePlugin* stockage_;
-    CoffreWindows coffre_;
+    std::shared_ptr<CoffreWindows> coffre_;
 };
 
-// The pinned fingerprint beside the stored passwords: the service's default pin store.
+// The pinned fingerprint beside the stored passwords: the service's default pin store. Without given
+// places it uses the process's, as they are at each call (the store is set after start-up begins).
 class EmpreinteServeurStockee final : public MagasinEmpreinte {
 public:
-    std::optional<QString> lire() override { return CredentialsService().empreinteServeur(); }
-    bool ecrire(const QString& empreinte) override { return CredentialsService().setEmpreinteServeur(empreinte); }
-    void oublier() override { CredentialsService().oublierEmpreinteServeur(); }
+    EmpreinteServeurStockee() = default;
+    explicit EmpreinteServeurStockee(CredentialsService places) : places_(std::move(places)) {}
+    std::optional<QString> lire() override { return places().empreinteServeur(); }
+    bool ecrire(const QString& empreinte) override { return places().setEmpreinteServeur(empreinte); }
+    void oublier() override { places().oublierEmpreinteServeur(); }
+
+private:
+    CredentialsService places() const { return places_ ? *places_ : CredentialsService(); }
+    std::optional<CredentialsService> places_;
 };

@@ -30,9 +30,7 @@ private:
     QTimer timer_;
 };
 
-bool estHoteLocal(const QString& h) {
-    return h == u"127.0.0.1" || h == u"localhost" || h == u"::1";
-}
+bool estHoteLocal(const QString& h) { return h == u"127.0.0.1" || h == u"localhost" || h == u"::1"; }
 
 // "a.b.c.d" with four integer parts; the parts, else nothing.
 std::optional<QList<int>> partiesIPv4(const QString& adresse) {
@@ -56,9 +54,12 @@ bool estPrivee(const QList<int>& p) {
 
 QString texte(DbEchecType t) {
     switch (t) {
-    case DbEchecType::aucun: return QStringLiteral("DbEchecType.aucun");
-    case DbEchecType::identifiantsRefuses: return QStringLiteral("DbEchecType.identifiantsRefuses");
-    case DbEchecType::serveurInjoignable: return QStringLiteral("DbEchecType.serveurInjoignable");
+        case DbEchecType::aucun:
+            return QStringLiteral("DbEchecType.aucun");
+        case DbEchecType::identifiantsRefuses:
+            return QStringLiteral("DbEchecType.identifiantsRefuses");
+        case DbEchecType::serveurInjoignable:
+            return QStringLiteral("DbEchecType.serveurInjoignable");
     }
     return {};
 }
@@ -155,7 +156,8 @@ void DatabaseService::connecter() {
     if (!mdp || mdp->isEmpty()) {
         identifiantsManquants_ = true;
         estConnecte_ = false;
-        journal::ecrire(QStringLiteral("[DB] Identifiants introuvables (Credential Manager vide) — connexion non tentée."));
+        journal::ecrire(
+            QStringLiteral("[DB] Identifiants introuvables (Credential Manager vide) — connexion non tentée."));
         return;
     }
     connexion_.reset();
@@ -165,11 +167,11 @@ void DatabaseService::connecter() {
         std::unique_ptr<MysqlConnexion> c = dep_.ouvrir(parametres(hote, true));
         if (c->empreinteApprise() && !c->empreinteServeur().isEmpty()) {
             const bool garde = dep_.empreinte->ecrire(c->empreinteServeur());
-            journal::ecrire(QStringLiteral("[DB] Certificat du serveur %1 %2 (empreinte %3)")
-                                .arg(hote,
-                                     garde ? QStringLiteral("mémorisé pour ce poste")
-                                           : QStringLiteral("accepté mais non mémorisé"),
-                                     certificat::empreinteCourte(c->empreinteServeur())));
+            journal::ecrire(
+                QStringLiteral("[DB] Certificat du serveur %1 %2 (empreinte %3)")
+                    .arg(hote,
+                         garde ? QStringLiteral("mémorisé pour ce poste") : QStringLiteral("accepté mais non mémorisé"),
+                         certificat::empreinteCourte(c->empreinteServeur())));
         }
         connexion_ = std::move(c);
         estConnecte_ = true;
@@ -183,7 +185,8 @@ void DatabaseService::connecter() {
         const auto* db = dynamic_cast<const DbErreur*>(&e);
         typeEchec_ = db && db->code() == 1045 ? DbEchecType::identifiantsRefuses : DbEchecType::serveurInjoignable;
         if (db && db->genre() == DbErreur::Genre::certificatRefuse)
-            journal::ecrire(QStringLiteral("[DB] Serveur refusé, ce n'est pas celui de la boutique : %1").arg(db->message()));
+            journal::ecrire(
+                QStringLiteral("[DB] Serveur refusé, ce n'est pas celui de la boutique : %1").arg(db->message()));
         if (typeEchec_ == DbEchecType::serveurInjoignable) planifierReconnexion();
         journal::ecrire(QStringLiteral("[DB] Connexion échouée : %1").arg(texteErreur(e)));
     }

@@ -2,21 +2,173 @@
 
 #include "tolvane/pdf_printing.h"
 
+#include <QBuffer>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QPageLayout>
+#include <QPdfDocument>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+#include <cups/cups.h>
+
+#include <memory>
+#include <vector>
+
 namespace {
 
-// PDF printing comes with the document printing of the post; until then every call says so.
-class PdfPrinting final : public tolvane::PdfPrintingPlugin {
+QString texteCups() { return QString::fromUtf8(cupsLastErrorString()); }
+
+// The options of one job, freed with it.
+class OptionsJob {
 public:
-    QStringList printers(QString* error) override { fail(error); return {}; }
-    QString defaultPrinter() override { return {}; }
-    bool printPdf(const QString&, const QByteArray&, const QString&, QString* error) override { fail(error); return false; }
-    bool printRaw(const QString&, const QByteArray&, const QString&, QString* error) override { fail(error); return false; }
-    bool printWithDialog(QWidget*, const QByteArray&, const QString&, QString* error) override { fail(error); return false; }
-    bool savePdf(QWidget*, const QByteArray&, const QString&, QString* error) override { fail(error); return false; }
+    ~OptionsJob() { cupsFreeOptions(nombre_, options_); }
+    void ajouter(const char* nom, const QByteArray& valeur) {
+        nombre_ = cupsAddOption(nom, valeur.constData(), nombre_, &options_);
+    }
+    int nombre() const { return nombre_; }
+    cups_option_t* options() const { return options_; }
 
 private:
-    static void fail(QString* error) {
-        if (error) *error = QStringLiteral("L'impression des documents n'est pas encore prise en charge sur ce poste.");
+    int nombre_ = 0;
+    cups_option_t* options_ = nullptr;
+};
+
+bool imprimanteExiste(const QByteArray& nom) {
+    cups_dest_t* d = cupsGetNamedDest(CUPS_HTTP_DEFAULT, nom.constData(), nullptr);
+    if (!d) return false;
+    cupsFreeDests(1, d);
+    return true;
+}
+
+// One job of one document on the print system's default connection (one per thread).
+bool envoyer(const QString& imprimante, const QByteArray& octets, const QString& nomTravail, const char* format,
+             const OptionsJob& options, QString* erreur) {
+    auto echec = [&](const QString& texte) {
+        if (erreur) *erreur = texte;
+        return false;
+    };
+    if (imprimante.isEmpty()) return echec(QStringLiteral("Aucune imprimante choisie."));
+    const QByteArray nom = imprimante.toUtf8();
+    const QByteArray titre = (nomTravail.isEmpty() ? QStringLiteral("TOLVANE") : nomTravail).toUtf8();
+    if (!imprimanteExiste(nom)) return echec(QStringLiteral("Imprimante introuvable : « %1 ».").arg(imprimante));
+    const int job =
+        cupsCreateJob(CUPS_HTTP_DEFAULT, nom.constData(), titre.constData(), options.nombre(), options.options());
+    if (job <= 0) return echec(QStringLiteral("Échec de l'impression sur « %1 » : %2").arg(imprimante, texteCups()));
+    if (cupsStartDocument(CUPS_HTTP_DEFAULT, nom.constData(), job, titre.constData(), format, 1) !=
+        HTTP_STATUS_CONTINUE) {
+        const QString texte = texteCups();
+        cupsCancelJob2(CUPS_HTTP_DEFAULT, nom.constData(), job, 0);
+        return echec(QStringLiteral("Échec de l'impression sur « %1 » : %2").arg(imprimante, texte));
+    }
+    if (cupsWriteRequestData(CUPS_HTTP_DEFAULT, octets.constData(), size_t(octets.size())) != HTTP_STATUS_CONTINUE) {
+        const QString texte = texteCups();
+        cupsFinishDocument(CUPS_HTTP_DEFAULT, nom.constData());
+        cupsCancelJob2(CUPS_HTTP_DEFAULT, nom.constData(), job, 0);
+        return echec(QStringLiteral("Échec de l'envoi à « %1 » : %2").arg(imprimante, texte));
+    }
+    if (cupsFinishDocument(CUPS_HTTP_DEFAULT, nom.constData()) > IPP_STATUS_OK_CONFLICTING)
+        return echec(QStringLiteral("Échec de l'impression sur « %1 » : %2").arg(imprimante, texteCups()));
+    return true;
+}
+
+bool ecrireFichier(const QString& chemin, const QByteArray& octets, QString* erreur) {
+    QSaveFile f(chemin);
+    if (f.open(QIODevice::WriteOnly) && f.write(octets) == octets.size() && f.commit()) return true;
+    if (erreur) *erreur = QStringLiteral("Impossible d'enregistrer « %1 » : %2").arg(chemin, f.errorString());
+    return false;
+}
+
+int compterPages(const QByteArray& pdf) {
+    QBuffer tampon;
+    tampon.setData(pdf);
+    tampon.open(QIODevice::ReadOnly);
+    QPdfDocument doc;
+    doc.load(&tampon);
+    return doc.status() == QPdfDocument::Status::Ready ? doc.pageCount() : 0;
+}
+
+class PdfPrinting final : public tolvane::PdfPrintingPlugin {
+public:
+    QList<tolvane::PrinterInfo> printers(QString* error) override {
+        cups_dest_t* dests = nullptr;
+        const int n = cupsGetDests2(CUPS_HTTP_DEFAULT, &dests);
+        QList<tolvane::PrinterInfo> r;
+        for (int i = 0; i < n; ++i) {
+            if (dests[i].instance) continue;  // instances are option sets of a printer, not printers
+            r.push_back({QString::fromUtf8(dests[i].name), dests[i].is_default != 0});
+        }
+        cupsFreeDests(n, dests);
+        if (r.isEmpty() && cupsLastError() > IPP_STATUS_OK_EVENTS_COMPLETE && error)
+            *error = QStringLiteral("Le service d'impression ne répond pas : %1").arg(texteCups());
+        return r;
+    }
+
+    QString defaultPrinter() override {
+        for (const tolvane::PrinterInfo& p : printers(nullptr))
+            if (p.isDefault) return p.name;
+        return {};
+    }
+
+    bool printPdf(const QString& printer, const QByteArray& pdf, const QString& jobName, QString* error) override {
+        return envoyer(printer, pdf, jobName, CUPS_FORMAT_PDF, OptionsJob(), error);
+    }
+
+    bool printRaw(const QString& printer, const QByteArray& bytes, const QString& jobName, QString* error) override {
+        return envoyer(printer, bytes, jobName, CUPS_FORMAT_RAW, OptionsJob(), error);
+    }
+
+    bool printWithDialog(QWidget* parent, const QByteArray& pdf, const QString& jobName, QString* error) override {
+        if (error) error->clear();
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setDocName(jobName);
+        QPrintDialog dialogue(&printer, parent);
+        dialogue.setWindowTitle(QStringLiteral("Imprimer"));
+        if (const int pages = compterPages(pdf); pages > 0) dialogue.setMinMax(1, pages);
+        if (dialogue.exec() != QDialog::Accepted) return false;
+        // "Print to file": the document as built, not a reprint of it.
+        if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty())
+            return ecrireFichier(printer.outputFileName(), pdf, error);
+        OptionsJob options;
+        if (printer.copyCount() > 1) {
+            options.ajouter("copies", QByteArray::number(printer.copyCount()));
+            options.ajouter("multiple-document-handling", printer.collateCopies()
+                                                              ? "separate-documents-collated-copies"
+                                                              : "separate-documents-uncollated-copies");
+        }
+        if (printer.printRange() == QPrinter::PageRange && printer.fromPage() > 0)
+            options.ajouter("page-ranges",
+                            QByteArray::number(printer.fromPage()) + '-' + QByteArray::number(printer.toPage()));
+        switch (printer.duplex()) {
+            case QPrinter::DuplexNone:
+                options.ajouter("sides", "one-sided");
+                break;
+            case QPrinter::DuplexLongSide:
+                options.ajouter("sides", "two-sided-long-edge");
+                break;
+            case QPrinter::DuplexShortSide:
+                options.ajouter("sides", "two-sided-short-edge");
+                break;
+            case QPrinter::DuplexAuto:
+                break;
+        }
+        if (printer.pageLayout().orientation() == QPageLayout::Landscape) options.ajouter("orientation-requested", "4");
+        return envoyer(printer.printerName(), pdf, jobName, CUPS_FORMAT_PDF, options, error);
+    }
+
+    bool savePdf(QWidget* parent, const QByteArray& pdf, const QString& suggestedName, QString* error) override {
+        if (error) error->clear();
+        QString propose = suggestedName.isEmpty() ? QStringLiteral("document.pdf") : suggestedName;
+        if (QFileInfo(propose).isRelative())
+            propose = QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)).filePath(propose);
+        QString chemin = QFileDialog::getSaveFileName(parent, QStringLiteral("Enregistrer le PDF"), propose,
+                                                      QStringLiteral("Documents PDF (*.pdf)"));
+        if (chemin.isEmpty()) return false;
+        if (!chemin.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive)) chemin += QStringLiteral(".pdf");
+        return ecrireFichier(chemin, pdf, error);
     }
 };
 

@@ -19,6 +19,8 @@ struct Issue {
 
 }  // namespace
 
+// QtKeychain keeps one job queue per process, bound to the thread of its first job: every store of
+// the process runs its jobs on one thread that lives as long as the process.
 struct KeychainStorage::Fil {
     QThread thread;
     QObject agent;  // lives on `thread`: the jobs are created and finished there
@@ -27,9 +29,9 @@ struct KeychainStorage::Fil {
         agent.moveToThread(&thread);
         thread.start();
     }
-    ~Fil() {
-        thread.quit();
-        thread.wait();
+    static Fil& commun() {
+        static Fil* f = new Fil();  // never destroyed: the queue must outlive every store
+        return *f;
     }
 };
 
@@ -70,7 +72,7 @@ QString texteErreur(const Issue& i) {
 }  // namespace
 
 KeychainStorage::KeychainStorage(QString service, int delaiMs)
-    : service_(std::move(service)), delaiMs_(delaiMs), fil_(std::make_unique<Fil>()) {}
+    : service_(std::move(service)), delaiMs_(delaiMs), fil_(&Fil::commun()) {}
 
 KeychainStorage::~KeychainStorage() = default;
 
@@ -91,10 +93,11 @@ tolvane::StorageRead KeychainStorage::read(const QString& key) {
 }
 
 QString KeychainStorage::write(const QString& key, const QString& value) {
-    const Issue i = executer<QKeychain::WritePasswordJob>(fil_->agent, service_, delaiMs_, [key, value](QKeychain::Job& j) {
-        j.setKey(key);
-        static_cast<QKeychain::WritePasswordJob&>(j).setTextData(value);
-    });
+    const Issue i =
+        executer<QKeychain::WritePasswordJob>(fil_->agent, service_, delaiMs_, [key, value](QKeychain::Job& j) {
+            j.setKey(key);
+            static_cast<QKeychain::WritePasswordJob&>(j).setTextData(value);
+        });
     return i.erreur == QKeychain::NoError ? QString() : texteErreur(i);
 }
 

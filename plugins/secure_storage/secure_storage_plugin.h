@@ -24,5 +24,5 @@ private:
     struct Fil;
     QString service_;
     int delaiMs_;
-    std::unique_ptr<Fil> fil_;
+    Fil* fil_;
 };

@@ -18,7 +18,8 @@ TEST_F(DatabaseServiceBase, TransactionQuiEchoueNeLaisseRien) {
     EXPECT_THROW(db().transaction([](SqlExecuteur& c) {
         c.executer("INSERT INTO essai_tx (id) VALUES (:id)", {{"id", 1}});
         throw ErreurMetier("arrêt");
-    }), ErreurMetier);
+    }),
+                 ErreurMetier);
     EXPECT_EQ(compter("essai_tx"), 0);
     sql("DROP TABLE essai_tx");
 }

@@ -1,6 +1,7 @@
 #include "support/db/base_de_test.h"
 
 #include "services/database_service.h"
+#include "support/db/services_factices.h"
 #include "support/environnement_test.h"
 
 #include <QDir>
@@ -59,7 +60,8 @@ void reinitialiserBase() {
 
 DatabaseService& BaseDeDonneesTest::db() {
     static DatabaseService* s = [] {
-        auto* d = new DatabaseService();
+        // The server is pinned on first use, as on a post without the installation's CA.
+        auto* d = new DatabaseService(dependancesDeTest());
         d->init(identifiantsTest().utilisateur);
         return d;
     }();

@@ -1,0 +1,301 @@
+#include "core/widgets/apercu_pdf.h"
+
+#include "core/widgets/tache.h"
+#include "platform/erreurs.h"
+#include "platform/plugins.h"
+
+#include <QBuffer>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPdfDocument>
+#include <QPdfView>
+#include <QStackedWidget>
+#include <QStyle>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+// A one-line title cut with "…" when the card is too narrow for it.
+class TitreCoupe : public QLabel {
+public:
+    TitreCoupe(const QString& texte, QWidget* parent) : QLabel(parent), complet_(texte) {
+        QFont f = font();
+        f.setBold(true);
+        setFont(f);
+        setToolTip(texte);
+        setMinimumWidth(40);
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        couper();
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* e) override {
+        QLabel::resizeEvent(e);
+        couper();
+    }
+
+private:
+    void couper() { setText(fontMetrics().elidedText(complet_, Qt::ElideRight, std::max(0, width()))); }
+    QString complet_;
+};
+
+struct Construction {
+    QByteArray octets;
+    QString erreur;
+};
+
+QToolButton* bouton(QWidget* parent, const QIcon& icone, const QString& texte, const QString& infobulle) {
+    auto* b = new QToolButton(parent);
+    b->setIcon(icone);
+    b->setText(texte);
+    b->setToolTip(infobulle.isEmpty() ? texte : infobulle);
+    b->setToolButtonStyle(texte.isEmpty() ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextBesideIcon);
+    b->setAutoRaise(true);
+    b->setEnabled(false);  // until the document is there
+    return b;
+}
+
+}  // namespace
+
+ApercuPdf::ApercuPdf(QWidget* fenetre, ConstructeurPdf constructeur, QString nomFichier, QString titre,
+                     OptionsApercuPdf options)
+    : QWidget(fenetre), nomFichier_(std::move(nomFichier)), titre_(std::move(titre)), options_(std::move(options)) {
+    setObjectName(QStringLiteral("ApercuPdf"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setFocusPolicy(Qt::StrongFocus);
+    if (!fenetre) {
+        setWindowFlag(Qt::Window);
+        setWindowTitle(titre_);
+    }
+
+    carte_ = new QWidget(this);
+    carte_->setObjectName(QStringLiteral("ApercuPdfCarte"));
+    carte_->setAutoFillBackground(true);
+    auto* couche = new QVBoxLayout(carte_);
+    couche->setContentsMargins(12, 10, 12, 12);
+    couche->setSpacing(8);
+
+    auto* entete = new QHBoxLayout;
+    auto* icone = new QLabel(carte_);
+    icone->setPixmap(
+        QIcon::fromTheme(QStringLiteral("application-pdf"), style()->standardIcon(QStyle::SP_FileIcon)).pixmap(20, 20));
+    entete->addWidget(icone);
+    entete->addWidget(new TitreCoupe(titre_, carte_), 1);
+    auto* fermeture = new QToolButton(carte_);
+    fermeture->setObjectName(QStringLiteral("ApercuPdfFermer"));
+    fermeture->setIcon(style()->standardIcon(QStyle::SP_TitleBarCloseButton));
+    fermeture->setToolTip(QStringLiteral("Fermer"));
+    fermeture->setAutoRaise(true);
+    connect(fermeture, &QToolButton::clicked, this, &ApercuPdf::fermer);
+    entete->addWidget(fermeture);
+    couche->addLayout(entete);
+
+    auto* separation = new QFrame(carte_);
+    separation->setFrameShape(QFrame::HLine);
+    separation->setFrameShadow(QFrame::Plain);
+    separation->setFixedHeight(1);
+    couche->addWidget(separation);
+
+    auto* actions = new QHBoxLayout;
+    if (options_.imprimer) {
+        auto* b = bouton(carte_, QIcon::fromTheme(QStringLiteral("document-print")), QStringLiteral("Imprimer"), {});
+        b->setObjectName(QStringLiteral("ApercuPdfImprimer"));
+        connect(b, &QToolButton::clicked, this, &ApercuPdf::imprimerDocument);
+        actions->addWidget(b);
+        boutons_.push_back(b);
+    }
+    if (options_.enregistrer) {
+        auto* b = bouton(carte_, style()->standardIcon(QStyle::SP_DialogSaveButton), QStringLiteral("Enregistrer"), {});
+        b->setObjectName(QStringLiteral("ApercuPdfEnregistrer"));
+        connect(b, &QToolButton::clicked, this, &ApercuPdf::enregistrerDocument);
+        actions->addWidget(b);
+        boutons_.push_back(b);
+    }
+    for (const ActionApercu& a : options_.actions) {
+        auto* b = bouton(carte_, a.icone, a.texte, a.infobulle);
+        connect(b, &QToolButton::clicked, this, [this, a] {
+            if (a.action) a.action(window(), octets_);
+        });
+        actions->addWidget(b);
+        boutons_.push_back(b);
+    }
+    actions->addStretch(1);
+    etat_ = new QLabel(carte_);
+    etat_->setObjectName(QStringLiteral("ApercuPdfEtat"));
+    actions->addWidget(etat_);
+    couche->addLayout(actions);
+
+    pile_ = new QStackedWidget(carte_);
+    attente_ = new QLabel(QStringLiteral("Génération du PDF..."), pile_);
+    attente_->setAlignment(Qt::AlignCenter);
+    attente_->setWordWrap(true);
+    pile_->addWidget(attente_);
+    vue_ = new QPdfView(pile_);
+    vue_->setPageMode(QPdfView::PageMode::MultiPage);
+    vue_->setZoomMode(QPdfView::ZoomMode::FitToWidth);
+    vue_->setPageSpacing(8);
+    pile_->addWidget(vue_);
+    couche->addWidget(pile_, 1);
+
+    document_ = new QPdfDocument(this);
+    tampon_ = new QBuffer(this);
+
+    if (parentWidget()) {
+        parentWidget()->installEventFilter(this);
+    } else {
+        resize(options_.largeurMax + 2 * options_.retrait, 820);
+    }
+    placer();
+
+    tache::lancer(
+        this,
+        [constructeur = std::move(constructeur)]() -> Construction {
+            Construction c;
+            try {
+                if (!constructeur) throw ErreurMetier(QStringLiteral("Aucun document à afficher."));
+                c.octets = constructeur();
+            } catch (const std::exception& e) {
+                c.erreur = texteErreur(e);
+            }
+            return c;
+        },
+        [this](tache::Issue<Construction> r) {
+            if (r.ok()) charger(r->octets, r->erreur);
+            else charger({}, r.erreur);
+        });
+}
+
+ApercuPdf::~ApercuPdf() {
+    if (parentWidget()) parentWidget()->removeEventFilter(this);
+    // The view reads the document while it is destroyed: detach it first.
+    if (vue_) vue_->setDocument(nullptr);
+}
+
+QString ApercuPdf::message() const { return pile_->currentWidget() == attente_ ? attente_->text() : etat_->text(); }
+
+tolvane::PdfPrintingPlugin* ApercuPdf::impression() const {
+    return options_.impression ? options_.impression : plugins::obtenir<tolvane::PdfPrintingPlugin>();
+}
+
+void ApercuPdf::placer() {
+    if (parentWidget() && geometry() != parentWidget()->rect()) setGeometry(parentWidget()->rect());
+    const int r = options_.retrait;
+    const int largeur = std::max(100, std::min(options_.largeurMax, width() - 2 * r));
+    int hauteur = height() - 2 * r;
+    if (options_.hauteurMax > 0) hauteur = std::min(hauteur, options_.hauteurMax);
+    hauteur = std::max(120, hauteur);
+    carte_->setGeometry((width() - largeur) / 2, (height() - hauteur) / 2, largeur, hauteur);
+}
+
+void ApercuPdf::charger(const QByteArray& octets, const QString& erreur) {
+    if (!erreur.isEmpty() || octets.isEmpty()) {
+        const QString texte = erreur.isEmpty() ? QStringLiteral("Le document est vide.") : erreur;
+        attente_->setText(QStringLiteral("Erreur lors de la génération du PDF : %1").arg(texte));
+        attente_->setStyleSheet(QStringLiteral("color: #C62828;"));
+        emit echec(texte);
+        return;
+    }
+    octets_ = octets;
+    tampon_->setData(octets_);
+    tampon_->open(QIODevice::ReadOnly);
+    auto prendre = [this] {
+        if (pret_ || document_->status() != QPdfDocument::Status::Ready) return;
+        pret_ = true;
+        vue_->setDocument(document_);
+        pile_->setCurrentWidget(vue_);
+        for (QWidget* b : boutons_) b->setEnabled(true);
+        emit pret();
+    };
+    connect(document_, &QPdfDocument::statusChanged, this, [this, prendre](QPdfDocument::Status s) {
+        if (s == QPdfDocument::Status::Error) {
+            attente_->setText(QStringLiteral("Erreur lors de la génération du PDF : document illisible."));
+            emit echec(attente_->text());
+        }
+        prendre();
+    });
+    document_->load(tampon_);
+    prendre();
+}
+
+void ApercuPdf::afficherEtat(const QString& texte, bool erreur) {
+    etat_->setStyleSheet(erreur ? QStringLiteral("color: #C62828;") : QStringLiteral("color: #2E7D32;"));
+    etat_->setText(texte);
+}
+
+void ApercuPdf::imprimerDocument() {
+    tolvane::PdfPrintingPlugin* i = impression();
+    if (!i) return afficherEtat(QStringLiteral("L'impression n'est pas disponible sur ce poste."), true);
+    QString erreur;
+    const bool ok = i->printWithDialog(window(), octets_,
+                                       options_.nomTravail.isEmpty() ? nomFichier_ : options_.nomTravail, &erreur);
+    if (!erreur.isEmpty())
+        afficherEtat(erreur, true);
+    else if (ok)
+        afficherEtat(QStringLiteral("Document envoyé à l'imprimante."), false);
+}
+
+void ApercuPdf::enregistrerDocument() {
+    tolvane::PdfPrintingPlugin* i = impression();
+    if (!i) return afficherEtat(QStringLiteral("L'enregistrement n'est pas disponible sur ce poste."), true);
+    QString erreur;
+    const bool ok = i->savePdf(window(), octets_, nomFichier_, &erreur);
+    if (!erreur.isEmpty())
+        afficherEtat(erreur, true);
+    else if (ok)
+        afficherEtat(QStringLiteral("PDF enregistré."), false);
+}
+
+void ApercuPdf::fermer() {
+    if (ferme_) return;
+    ferme_ = true;
+    hide();
+    emit ferme();
+    deleteLater();
+}
+
+void ApercuPdf::paintEvent(QPaintEvent*) {
+    if (!parentWidget()) return;
+    QPainter p(this);
+    p.fillRect(rect(), QColor(0, 0, 0, 110));
+}
+
+void ApercuPdf::mousePressEvent(QMouseEvent* e) {
+    if (parentWidget() && options_.fermerEnCliquantDehors && !carte_->geometry().contains(e->position().toPoint())) {
+        fermer();
+        return;
+    }
+    QWidget::mousePressEvent(e);
+}
+
+void ApercuPdf::keyPressEvent(QKeyEvent* e) {
+    if (e->key() == Qt::Key_Escape) {
+        fermer();
+        return;
+    }
+    QWidget::keyPressEvent(e);
+}
+
+void ApercuPdf::resizeEvent(QResizeEvent* e) {
+    QWidget::resizeEvent(e);
+    placer();
+}
+
+bool ApercuPdf::eventFilter(QObject* objet, QEvent* e) {
+    if (objet == parentWidget() && e->type() == QEvent::Resize) placer();
+    return QWidget::eventFilter(objet, e);
+}
+
+ApercuPdf* ouvrirApercuPdf(QWidget* contexte, ConstructeurPdf constructeur, const QString& nomFichier,
+                           const QString& titre, OptionsApercuPdf options, std::function<void()> fini) {
+    QWidget* fenetre = contexte ? contexte->window() : nullptr;
+    auto* apercu = new ApercuPdf(fenetre, std::move(constructeur), nomFichier, titre, std::move(options));
+    if (fini) QObject::connect(apercu, &ApercuPdf::ferme, apercu, [fini] { fini(); });
+    apercu->show();
+    apercu->raise();
+    apercu->setFocus();
+    return apercu;
+}

@@ -1,0 +1,103 @@
+#pragma once
+// The PDF preview: a card over the calling window (at most 720 pixels wide, 16 pixels from the
+// window's edges, a click beside it closes it) with a header (PDF icon, the title in bold cut with
+// "…", a close button), a divider, the actions (print through the system print dialog, save under
+// the file name, and the caller's own) and the pages. The document is built on a worker thread
+// while the card says "Génération du PDF...".
+//
+//     ouvrirApercuPdf(this, [=] { return construireBon(commande); },
+//                     QStringLiteral("BonCommande_%1.pdf").arg(id), QStringLiteral("Bon de commande"));
+
+#include "tolvane/pdf_printing.h"
+
+#include <QByteArray>
+#include <QIcon>
+#include <QList>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+
+class QBuffer;
+class QLabel;
+class QPdfDocument;
+class QPdfView;
+class QStackedWidget;
+
+// Builds the PDF; may throw (ErreurMetier or any std::exception), the card then shows the message.
+using ConstructeurPdf = std::function<QByteArray()>;
+
+struct ActionApercu {
+    QIcon icone;
+    QString texte;
+    QString infobulle;
+    std::function<void(QWidget* fenetre, const QByteArray& octets)> action;
+};
+
+struct OptionsApercuPdf {
+    int largeurMax = 720;
+    int hauteurMax = 0;  // 0: the window's height less the insets
+    int retrait = 16;    // from the window's edges
+    bool fermerEnCliquantDehors = true;
+    bool imprimer = true;                              // through the system print dialog
+    bool enregistrer = true;                           // save a copy under the file name
+    QString nomTravail{};                              // print job's name; "": the file name
+    QList<ActionApercu> actions{};                     // after the two above
+    tolvane::PdfPrintingPlugin* impression = nullptr;  // null: the registered plug-in
+};
+
+class ApercuPdf : public QWidget {
+    Q_OBJECT
+public:
+    ApercuPdf(QWidget* fenetre, ConstructeurPdf constructeur, QString nomFichier, QString titre,
+              OptionsApercuPdf options);
+    ~ApercuPdf() override;
+
+    const QByteArray& octets() const { return octets_; }
+    QPdfDocument* document() const { return document_; }
+    QPdfView* vue() const { return vue_; }
+    QWidget* carte() const { return carte_; }
+    QString message() const;  // the state line (loading, failure, saved)
+    bool estPret() const { return pret_; }
+    void fermer();
+
+signals:
+    void pret();
+    void echec(const QString& message);
+    void ferme();
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    bool eventFilter(QObject* objet, QEvent* e) override;
+
+private:
+    void placer();
+    void charger(const QByteArray& octets, const QString& erreur);
+    void imprimerDocument();
+    void enregistrerDocument();
+    void afficherEtat(const QString& texte, bool erreur);
+    tolvane::PdfPrintingPlugin* impression() const;
+
+    QString nomFichier_;
+    QString titre_;
+    OptionsApercuPdf options_;
+    QByteArray octets_;
+    QWidget* carte_ = nullptr;
+    QStackedWidget* pile_ = nullptr;
+    QLabel* attente_ = nullptr;
+    QLabel* etat_ = nullptr;
+    QPdfView* vue_ = nullptr;
+    QPdfDocument* document_ = nullptr;
+    QBuffer* tampon_ = nullptr;
+    QList<QWidget*> boutons_;
+    bool pret_ = false;
+    bool ferme_ = false;
+};
+
+// Opens the preview over `contexte`'s window (a window of its own when `contexte` is null);
+// `fini` runs when it closes. The preview deletes itself once closed.
+ApercuPdf* ouvrirApercuPdf(QWidget* contexte, ConstructeurPdf constructeur, const QString& nomFichier,
+                           const QString& titre, OptionsApercuPdf options = {}, std::function<void()> fini = {});
