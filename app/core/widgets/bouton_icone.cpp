@@ -40,7 +40,9 @@ private:
 
 }  // namespace bouton_icone_detail
 
-QIcon iconeTheme(icones::Glyphe g, BoutonIcone::Couleur couleur) { return QIcon(new bouton_icone_detail::MoteurTheme(g, std::move(couleur))); }
+QIcon iconeTheme(icones::Glyphe g, BoutonIcone::Couleur couleur) {
+    return QIcon(new bouton_icone_detail::MoteurTheme(g, std::move(couleur)));
+}
 
 BoutonIcone::BoutonIcone(icones::Glyphe g, Couleur couleur, const QString& infobulle, QWidget* parent, int taille)
     : QToolButton(parent) {

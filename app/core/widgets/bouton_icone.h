@@ -12,7 +12,8 @@ class BoutonIcone : public QToolButton {
     Q_OBJECT
 public:
     using Couleur = std::function<QColor()>;
-    BoutonIcone(icones::Glyphe g, Couleur couleur, const QString& infobulle, QWidget* parent = nullptr, int taille = 20);
+    BoutonIcone(icones::Glyphe g, Couleur couleur, const QString& infobulle, QWidget* parent = nullptr,
+                int taille = 20);
     BoutonIcone(icones::Glyphe g, QColor couleur, const QString& infobulle, QWidget* parent = nullptr, int taille = 20);
     void definirGlyphe(icones::Glyphe g, Couleur couleur);
 };

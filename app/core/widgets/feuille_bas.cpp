@@ -57,8 +57,8 @@ FeuilleBas::FeuilleBas(QWidget* contexte, double part, Hauteur mode)
     titre_ = new QLabel(panneau_);
     titre_->setObjectName(QStringLiteral("titreFeuille"));
     titre_->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: 700;"));
-    auto* fermerBouton = new BoutonIcone(icones::fermer, [] { return AppTheme::courant().texteSecondaire; },
-                                         QStringLiteral("Fermer"), panneau_);
+    auto* fermerBouton = new BoutonIcone(
+        icones::fermer, [] { return AppTheme::courant().texteSecondaire; }, QStringLiteral("Fermer"), panneau_);
     fermerBouton->setObjectName(QStringLiteral("fermerFeuille"));
     fermerBouton->setFocusPolicy(Qt::NoFocus);
     connect(fermerBouton, &QToolButton::clicked, this, [this] { fermer(0); });
@@ -96,8 +96,10 @@ void FeuilleBas::ouvrir() {
             premier = w;
             break;
         }
-    if (premier) premier->setFocus(Qt::OtherFocusReason);
-    else setFocus(Qt::OtherFocusReason);
+    if (premier)
+        premier->setFocus(Qt::OtherFocusReason);
+    else
+        setFocus(Qt::OtherFocusReason);
 }
 
 void FeuilleBas::fermer(int resultat) {

@@ -18,7 +18,8 @@ void Interrupteur::paintEvent(QPaintEvent*) {
     if (!isEnabled()) p.setOpacity(0.45);
     const QRectF piste = QRectF(rect()).adjusted(2, 3, -2, -3);
     const qreal r = piste.height() / 2;
-    const QColor actif = couleur_.isValid() ? couleur_ : (t.sombre ? QColor(0x2E, 0x6D, 0xA4).lighter(130) : t.primaire);
+    const QColor actif =
+        couleur_.isValid() ? couleur_ : (t.sombre ? QColor(0x2E, 0x6D, 0xA4).lighter(130) : t.primaire);
     if (isChecked()) {
         p.setPen(Qt::NoPen);
         p.setBrush(actif);

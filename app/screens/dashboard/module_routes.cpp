@@ -100,11 +100,9 @@ const std::vector<Route>& table() {
             {9, 3, "ParametresStockScreen", 908, 0, usuel,
              [](const QString& cle) { return new ParametresStockScreen(cle); }},
             {9, 4, "EmballagesScreen", 909, 0, usuel, [](const QString& cle) { return new EmballagesScreen(cle); }},
-            {9, 5, "UtilisateursScreen", 903, 0, usuel,
-             [](const QString& cle) { return new UtilisateursScreen(cle); }},
+            {9, 5, "UtilisateursScreen", 903, 0, usuel, [](const QString& cle) { return new UtilisateursScreen(cle); }},
             {9, 6, "ServeursScreen", 910, 0, usuel, [](const QString& cle) { return new ServeursScreen(cle); }},
-            {9, 7, "CaisseVenteScreen", 905, 0, usuel,
-             [](const QString& cle) { return new CaisseVenteScreen(cle); }},
+            {9, 7, "CaisseVenteScreen", 905, 0, usuel, [](const QString& cle) { return new CaisseVenteScreen(cle); }},
             {9, 8, "PeripheriquesScreen", 904, 0, usuel, {}},
             // Module 13, help
             {13, 0, "ManuelScreen", 0, 0, usuel, {}},

@@ -152,7 +152,7 @@ BoutiqueTab::BoutiqueTab(ConfigCave config, Operations ops, QWidget* parent)
             pile_->addWidget(buildInformations());
         } else {
             indexComptes_ = onglets_->ajouter(glyphes::banque, QStringLiteral("Comptes Bancaires"));
-            EditeurBanques::Operations eb{ops_.getBanques, ops_.getComptes, ops_.sauverBanque,
+            EditeurBanques::Operations eb{ops_.getBanques,      ops_.getComptes,   ops_.sauverBanque,
                                           ops_.supprimerBanque, ops_.sauverCompte, ops_.supprimerCompte};
             banques_ = new EditeurBanques(eb, pile_);
             connect(banques_, &EditeurBanques::banquesChangees, this,
@@ -189,7 +189,8 @@ QWidget* BoutiqueTab::buildInformations() {
     };
 
     QWidget* gauche = bd::groupe(nullptr);
-    auto* identite = new SectionCard(QStringLiteral("Identité de l'établissement"), glyphes::boutique, QColor(0x1A, 0x3A, 0x5C), gauche);
+    auto* identite = new SectionCard(QStringLiteral("Identité de l'établissement"), glyphes::boutique,
+                                     QColor(0x1A, 0x3A, 0x5C), gauche);
     identite->contenu()->addWidget(nouveauChamp(QStringLiteral("nom"), QStringLiteral("Nom de la Boutique"), identite));
     auto* legende = new QLabel(QStringLiteral("Devise"), identite);
     legende->setProperty("role", "secondaire");
@@ -207,12 +208,15 @@ QWidget* BoutiqueTab::buildInformations() {
     boiteDevise_->setStyleSheet(QStringLiteral("font-weight: 700;"));
     hd->addWidget(boiteDevise_);
     ligneDevise->addWidget(cadreDevise);
-    ligneDevise->addWidget(pu::note(QStringLiteral("déterminée automatiquement selon le pays sélectionné"), identite, 12), 1);
+    ligneDevise->addWidget(
+        pu::note(QStringLiteral("déterminée automatiquement selon le pays sélectionné"), identite, 12), 1);
     identite->contenu()->addLayout(ligneDevise);
     gauche->layout()->addWidget(identite);
 
-    auto* logo = new SectionCard(QStringLiteral("Logo de la Boutique"), glyphes::image, QColor(0x8E, 0x44, 0xAD), gauche);
-    logo->contenu()->addWidget(pu::note(QStringLiteral("Apparaît en haut de chaque facture. (PNG, JPG, WebP — max 2 Mo)"), logo, 12));
+    auto* logo =
+        new SectionCard(QStringLiteral("Logo de la Boutique"), glyphes::image, QColor(0x8E, 0x44, 0xAD), gauche);
+    logo->contenu()->addWidget(
+        pu::note(QStringLiteral("Apparaît en haut de chaque facture. (PNG, JPG, WebP — max 2 Mo)"), logo, 12));
     auto* ligneLogo = new QHBoxLayout;
     ligneLogo->setSpacing(16);
     apercu_ = new ApercuLogo(logo);
@@ -240,42 +244,49 @@ QWidget* BoutiqueTab::buildInformations() {
     logo->contenu()->addWidget(logoPdf_);
     gauche->layout()->addWidget(logo);
 
-    auto* localisation = new SectionCard(QStringLiteral("Localisation"), glyphes::localisation, QColor(0x16, 0xA0, 0x85), gauche);
-    localisation->contenu()->addWidget(nouveauChamp(QStringLiteral("adresse"), QStringLiteral("Adresse complète"), localisation));
+    auto* localisation =
+        new SectionCard(QStringLiteral("Localisation"), glyphes::localisation, QColor(0x16, 0xA0, 0x85), gauche);
+    localisation->contenu()->addWidget(
+        nouveauChamp(QStringLiteral("adresse"), QStringLiteral("Adresse complète"), localisation));
     pays_ = new ChampListe(QStringLiteral("Pays"), localisation);
     pays_->setObjectName(QStringLiteral("pays"));
     for (const PaysInfo& p : listePays()) pays_->liste()->addItem(p.nom, p.nom);
     pays_->liste()->setCurrentIndex(paysChoisi_ ? pays_->liste()->findData(*paysChoisi_) : -1);
-    localisation->contenu()->addLayout(bd::paire(nouveauChamp(QStringLiteral("ville"), QStringLiteral("Ville"), localisation), pays_));
+    localisation->contenu()->addLayout(
+        bd::paire(nouveauChamp(QStringLiteral("ville"), QStringLiteral("Ville"), localisation), pays_));
     gauche->layout()->addWidget(localisation);
     static_cast<QVBoxLayout*>(gauche->layout())->addStretch(1);
 
     QWidget* droite = bd::groupe(nullptr);
     auto* contact = new SectionCard(QStringLiteral("Contact"), glyphes::contact, QColor(0x2E, 0x86, 0xAB), droite);
     const auto tel = ChampTexte::Clavier::telephone;
-    contact->contenu()->addLayout(bd::paire(nouveauChamp(QStringLiteral("telephone"), QStringLiteral("Tél. Fixe"), contact, tel),
-                                            nouveauChamp(QStringLiteral("mobile1"), QStringLiteral("Mobile 1"), contact, tel)));
+    contact->contenu()->addLayout(
+        bd::paire(nouveauChamp(QStringLiteral("telephone"), QStringLiteral("Tél. Fixe"), contact, tel),
+                  nouveauChamp(QStringLiteral("mobile1"), QStringLiteral("Mobile 1"), contact, tel)));
     contact->contenu()->addLayout(
         bd::paire(nouveauChamp(QStringLiteral("mobile2"), QStringLiteral("Mobile 2 (facultatif)"), contact, tel),
                   nouveauChamp(QStringLiteral("mobile3"), QStringLiteral("Mobile 3 (facultatif)"), contact, tel)));
     contact->contenu()->addWidget(
         nouveauChamp(QStringLiteral("email"), QStringLiteral("E-mail"), contact, ChampTexte::Clavier::email));
-    contact->contenu()->addWidget(nouveauChamp(QStringLiteral("siteWeb"), QStringLiteral("Site web (facultatif)"), contact));
+    contact->contenu()->addWidget(
+        nouveauChamp(QStringLiteral("siteWeb"), QStringLiteral("Site web (facultatif)"), contact));
     droite->layout()->addWidget(contact);
-    auto* legales = new SectionCard(QStringLiteral("Informations légales"), glyphes::legal, QColor(0xC0, 0x39, 0x2B), droite);
+    auto* legales =
+        new SectionCard(QStringLiteral("Informations légales"), glyphes::legal, QColor(0xC0, 0x39, 0x2B), droite);
     legales->contenu()->addWidget(nouveauChamp(QStringLiteral("rccm"), QStringLiteral("RCCM"), legales));
     legales->contenu()->addWidget(nouveauChamp(QStringLiteral("ifu"), QStringLiteral("IFU"), legales));
-    legales->contenu()->addWidget(nouveauChamp(QStringLiteral("numAutorisation"), QStringLiteral("N° d'autorisation"), legales));
+    legales->contenu()->addWidget(
+        nouveauChamp(QStringLiteral("numAutorisation"), QStringLiteral("N° d'autorisation"), legales));
     droite->layout()->addWidget(legales);
     static_cast<QVBoxLayout*>(droite->layout())->addStretch(1);
 
     const QMap<QString, QString> valeurs{
-        {QStringLiteral("nom"), c.nom},           {QStringLiteral("adresse"), c.adresse},
-        {QStringLiteral("ville"), c.ville},       {QStringLiteral("telephone"), c.telephone},
-        {QStringLiteral("email"), c.email},       {QStringLiteral("siteWeb"), c.siteWeb},
-        {QStringLiteral("mobile1"), c.mobile1},   {QStringLiteral("mobile2"), c.mobile2},
-        {QStringLiteral("mobile3"), c.mobile3},   {QStringLiteral("rccm"), c.rccm},
-        {QStringLiteral("ifu"), c.ifu},           {QStringLiteral("numAutorisation"), c.numAutorisation},
+        {QStringLiteral("nom"), c.nom},         {QStringLiteral("adresse"), c.adresse},
+        {QStringLiteral("ville"), c.ville},     {QStringLiteral("telephone"), c.telephone},
+        {QStringLiteral("email"), c.email},     {QStringLiteral("siteWeb"), c.siteWeb},
+        {QStringLiteral("mobile1"), c.mobile1}, {QStringLiteral("mobile2"), c.mobile2},
+        {QStringLiteral("mobile3"), c.mobile3}, {QStringLiteral("rccm"), c.rccm},
+        {QStringLiteral("ifu"), c.ifu},         {QStringLiteral("numAutorisation"), c.numAutorisation},
     };
     for (auto it = valeurs.begin(); it != valeurs.end(); ++it) {
         champs_.value(it.key())->definirTexte(it.value());
@@ -358,7 +369,8 @@ ConfigCave BoutiqueTab::buildConfig() const {
 void BoutiqueTab::sauvegarderInfo() {
     if (!save_ || enregistrement_ || config_.lectureEchouee()) return;
     bool valide = true;
-    for (const char* cle : {"nom", "adresse", "ville"}) valide &= champs_.value(QString::fromLatin1(cle))->validerRequis();
+    for (const char* cle : {"nom", "adresse", "ville"})
+        valide &= champs_.value(QString::fromLatin1(cle))->validerRequis();
     valide &= pays_->definirErreur(paysChoisi_ ? QString() : QStringLiteral("Champ requis"));
     if (!valide) return;
     enregistrement_ = true;
@@ -369,8 +381,10 @@ void BoutiqueTab::sauvegarderInfo() {
         garde->enregistrement_ = false;
         if (ok) garde->modifie_ = false;
         garde->majBouton();
-        if (ok) BarreMessage::succes(garde, QStringLiteral("Informations enregistrées"));
-        else BarreMessage::erreur(garde, QStringLiteral("Erreur lors de l'enregistrement"));
+        if (ok)
+            BarreMessage::succes(garde, QStringLiteral("Informations enregistrées"));
+        else
+            BarreMessage::erreur(garde, QStringLiteral("Erreur lors de l'enregistrement"));
     });
 }
 
@@ -409,15 +423,19 @@ void BoutiqueTab::televerserLogo(const QByteArray& octets) {
         }
         garde->majLogo();
         garde->majBouton();
-        if (base64) BarreMessage::succes(garde, QStringLiteral("Logo mis à jour"));
-        else BarreMessage::erreur(garde, QStringLiteral("Échec de l'upload"));
+        if (base64)
+            BarreMessage::succes(garde, QStringLiteral("Logo mis à jour"));
+        else
+            BarreMessage::erreur(garde, QStringLiteral("Échec de l'upload"));
     });
 }
 
 void BoutiqueTab::supprimerLogo() {
     if (logoOccupe_) return;
     QPointer<BoutiqueTab> garde(this);
-    confirmer(this, {QStringLiteral("Supprimer le logo ?"), QStringLiteral("Cette action est irréversible."), QStringLiteral("Supprimer")},
+    confirmer(this,
+              {QStringLiteral("Supprimer le logo ?"), QStringLiteral("Cette action est irréversible."),
+               QStringLiteral("Supprimer")},
               [garde](bool oui) {
                   if (!oui || !garde) return;
                   garde->logoOccupe_ = true;
@@ -432,8 +450,10 @@ void BoutiqueTab::supprimerLogo() {
                       }
                       garde->majLogo();
                       garde->majBouton();
-                      if (ok) BarreMessage::succes(garde, QStringLiteral("Logo supprimé"));
-                      else BarreMessage::erreur(garde, QStringLiteral("Erreur lors de la suppression"));
+                      if (ok)
+                          BarreMessage::succes(garde, QStringLiteral("Logo supprimé"));
+                      else
+                          BarreMessage::erreur(garde, QStringLiteral("Erreur lors de la suppression"));
                   });
               });
 }
@@ -449,59 +469,71 @@ BoutiqueScreen::BoutiqueScreen(const QString& cle, QWidget* parent)
 void BoutiqueScreen::charger() {
     montrerChargement();
     const ParametresService svc = service();
-    tache::lancer(this, [svc] { return svc.getConfig(); }, [this, svc](tache::Issue<ConfigCave> r) {
-        if (!r.ok()) return montrerContenu(pu::pageLectureEchouee());
-        config_ = *r;
-        using Fini = BoutiqueTab::Fini;
-        auto booleen = [this](auto travail, Fini fini) {
-            tache::lancer(this, std::move(travail), [fini](tache::Issue<bool> res) { fini(res.ok() && *res); });
-        };
-        BoutiqueTab::Operations ops;
-        ops.sauverConfig = [booleen, svc](const ConfigCave& c, Fini fini) {
-            booleen([svc, c] { return svc.sauvegarderConfig(c); }, fini);
-        };
-        ops.uploadLogo = [this, svc](const QByteArray& octets, std::function<void(std::optional<QString>)> fini) {
-            tache::lancer(this, [svc, octets] { return svc.uploadLogo(octets); },
-                          [fini](tache::Issue<std::optional<QString>> res) { fini(res.ok() ? *res : std::nullopt); });
-        };
-        ops.supprimerLogo = [this, svc](Fini fini) {
-            struct Resultat {
-                bool ok = false;
-                ConfigCave config;
+    tache::lancer(
+        this, [svc] { return svc.getConfig(); },
+        [this, svc](tache::Issue<ConfigCave> r) {
+            if (!r.ok()) return montrerContenu(pu::pageLectureEchouee());
+            config_ = *r;
+            using Fini = BoutiqueTab::Fini;
+            auto booleen = [this](auto travail, Fini fini) {
+                tache::lancer(this, std::move(travail), [fini](tache::Issue<bool> res) { fini(res.ok() && *res); });
             };
-            tache::lancer(this,
-                          [svc] {
-                              Resultat res;
-                              res.ok = svc.supprimerLogo();
-                              if (res.ok) res.config = svc.getConfig();
-                              return res;
-                          },
-                          [this, fini](tache::Issue<Resultat> res) {
-                              const bool ok = res.ok() && res->ok;
-                              if (ok) {
-                                  config_ = res->config;
-                                  if (onglet_) onglet_->definirConfig(*config_);
-                              }
-                              fini(ok);
-                          });
-        };
-        ops.getBanques = [this, svc](std::function<void(QList<Banque>)> fini) {
-            tache::lancer(this, [svc] { return svc.getBanques(); },
-                          [fini](tache::Issue<QList<Banque>> res) { fini(res.ok() ? *res : QList<Banque>{}); });
-        };
-        ops.getComptes = [this, svc](std::function<void(QList<CompteBancaire>)> fini) {
-            tache::lancer(this, [svc] { return svc.getComptesBancaires(); },
-                          [fini](tache::Issue<QList<CompteBancaire>> res) { fini(res.ok() ? *res : QList<CompteBancaire>{}); });
-        };
-        ops.sauverBanque = [booleen, svc](const Banque& b, Fini fini) { booleen([svc, b] { return svc.sauvegarderBanque(b); }, fini); };
-        ops.supprimerBanque = [booleen, svc](qint64 id, Fini fini) { booleen([svc, id] { return svc.supprimerBanque(id); }, fini); };
-        ops.sauverCompte = [booleen, svc](const CompteBancaire& c, Fini fini) {
-            booleen([svc, c] { return svc.sauvegarderCompteBancaire(c); }, fini);
-        };
-        ops.supprimerCompte = [booleen, svc](qint64 id, Fini fini) {
-            booleen([svc, id] { return svc.supprimerCompteBancaire(id); }, fini);
-        };
-        onglet_ = new BoutiqueTab(*config_, ops);
-        montrerContenu(onglet_);
-    });
+            BoutiqueTab::Operations ops;
+            ops.sauverConfig = [booleen, svc](const ConfigCave& c, Fini fini) {
+                booleen([svc, c] { return svc.sauvegarderConfig(c); }, fini);
+            };
+            ops.uploadLogo = [this, svc](const QByteArray& octets, std::function<void(std::optional<QString>)> fini) {
+                tache::lancer(
+                    this, [svc, octets] { return svc.uploadLogo(octets); },
+                    [fini](tache::Issue<std::optional<QString>> res) { fini(res.ok() ? *res : std::nullopt); });
+            };
+            ops.supprimerLogo = [this, svc](Fini fini) {
+                struct Resultat {
+                    bool ok = false;
+                    ConfigCave config;
+                };
+                tache::lancer(
+                    this,
+                    [svc] {
+                        Resultat res;
+                        res.ok = svc.supprimerLogo();
+                        if (res.ok) res.config = svc.getConfig();
+                        return res;
+                    },
+                    [this, fini](tache::Issue<Resultat> res) {
+                        const bool ok = res.ok() && res->ok;
+                        if (ok) {
+                            config_ = res->config;
+                            if (onglet_) onglet_->definirConfig(*config_);
+                        }
+                        fini(ok);
+                    });
+            };
+            ops.getBanques = [this, svc](std::function<void(QList<Banque>)> fini) {
+                tache::lancer(
+                    this, [svc] { return svc.getBanques(); },
+                    [fini](tache::Issue<QList<Banque>> res) { fini(res.ok() ? *res : QList<Banque>{}); });
+            };
+            ops.getComptes = [this, svc](std::function<void(QList<CompteBancaire>)> fini) {
+                tache::lancer(
+                    this, [svc] { return svc.getComptesBancaires(); },
+                    [fini](tache::Issue<QList<CompteBancaire>> res) {
+                        fini(res.ok() ? *res : QList<CompteBancaire>{});
+                    });
+            };
+            ops.sauverBanque = [booleen, svc](const Banque& b, Fini fini) {
+                booleen([svc, b] { return svc.sauvegarderBanque(b); }, fini);
+            };
+            ops.supprimerBanque = [booleen, svc](qint64 id, Fini fini) {
+                booleen([svc, id] { return svc.supprimerBanque(id); }, fini);
+            };
+            ops.sauverCompte = [booleen, svc](const CompteBancaire& c, Fini fini) {
+                booleen([svc, c] { return svc.sauvegarderCompteBancaire(c); }, fini);
+            };
+            ops.supprimerCompte = [booleen, svc](qint64 id, Fini fini) {
+                booleen([svc, id] { return svc.supprimerCompteBancaire(id); }, fini);
+            };
+            onglet_ = new BoutiqueTab(*config_, ops);
+            montrerContenu(onglet_);
+        });
 }

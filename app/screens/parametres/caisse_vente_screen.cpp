@@ -100,11 +100,13 @@ void CaissesTab::construireLignes() {
         auto* h = new QHBoxLayout(ligne);
         h->setContentsMargins(16, 8, 12, 8);
         h->setSpacing(12);
-        h->addWidget(new Pictogramme(glyphes::caisse, 24, [] { return cvd::primaireLisible(); }, ligne));
+        h->addWidget(new Pictogramme(
+            glyphes::caisse, 24, [] { return cvd::primaireLisible(); }, ligne));
         auto* nom = pu::libelleGras(c.nom, ligne, 15);
         nom->setObjectName(QStringLiteral("nom"));
         h->addWidget(nom, 1);
-        auto* edit = new BoutonIcone(glyphes::crayon, [] { return cvd::primaireLisible(); }, QStringLiteral("Modifier"), ligne);
+        auto* edit = new BoutonIcone(
+            glyphes::crayon, [] { return cvd::primaireLisible(); }, QStringLiteral("Modifier"), ligne);
         edit->setObjectName(QStringLiteral("modifier"));
         edit->setEnabled(modifier);
         auto* actif = new Interrupteur(ligne);
@@ -146,8 +148,10 @@ void CaissesTab::creerCaisse() {
     QPointer<CaissesTab> garde(this);
     sauver_(c, [garde](bool ok) {
         if (!garde) return;
-        if (ok) BarreMessage::succes(garde, QStringLiteral("Caisse créée"));
-        else BarreMessage::erreur(garde, QStringLiteral("Erreur lors de la création"));
+        if (ok)
+            BarreMessage::succes(garde, QStringLiteral("Caisse créée"));
+        else
+            BarreMessage::erreur(garde, QStringLiteral("Erreur lors de la création"));
     });
 }
 
@@ -195,8 +199,10 @@ void CaissesTab::ouvrirFormulaire(const Caisse& caisse) {
         if (r != 1 || !garde) return;
         garde->sauver_(*valeurs, [garde](bool ok) {
             if (!garde) return;
-            if (ok) BarreMessage::succes(garde, QStringLiteral("Caisse enregistrée"));
-            else BarreMessage::erreur(garde, QStringLiteral("Erreur lors de l'enregistrement"));
+            if (ok)
+                BarreMessage::succes(garde, QStringLiteral("Caisse enregistrée"));
+            else
+                BarreMessage::erreur(garde, QStringLiteral("Erreur lors de l'enregistrement"));
         });
     });
     d->ouvrir();
@@ -218,13 +224,17 @@ void CaisseVenteScreen::charger() {
         ConfigCave config;
     };
     const ParametresService svc = service();
-    tache::lancer(this, [svc] { return Lecture{svc.getCaisses(), svc.getConfig()}; },
-                  [this](tache::Issue<Lecture> r) {
-                      if (!r.ok()) return montrerContenu(pu::pageLectureEchouee());
-                      caisses_ = r->caisses;
-                      config_ = r->config;
-                      construire();
-                  });
+    tache::lancer(
+        this,
+        [svc] {
+            return Lecture{svc.getCaisses(), svc.getConfig()};
+        },
+        [this](tache::Issue<Lecture> r) {
+            if (!r.ok()) return montrerContenu(pu::pageLectureEchouee());
+            caisses_ = r->caisses;
+            config_ = r->config;
+            construire();
+        });
 }
 
 void CaisseVenteScreen::construire() {
@@ -240,7 +250,9 @@ void CaisseVenteScreen::construire() {
         auto* h = new QHBoxLayout(carte);
         h->setContentsMargins(16, 12, 16, 12);
         h->setSpacing(14);
-        h->addWidget(new Pictogramme(glyphes::personnes, 28, [] { return cvd::primaireLisible(); }, carte), 0, Qt::AlignTop);
+        h->addWidget(new Pictogramme(
+                         glyphes::personnes, 28, [] { return cvd::primaireLisible(); }, carte),
+                     0, Qt::AlignTop);
         auto* textes = new QVBoxLayout;
         textes->setSpacing(4);
         textes->addWidget(pu::libelleGras(QStringLiteral("Un seul caissier à la fois"), carte, 15));
@@ -269,25 +281,27 @@ void CaisseVenteScreen::construire() {
             bool ok = false;
             QList<Caisse> caisses;
         };
-        tache::lancer(this,
-                      [svc, c] {
-                          Resultat r;
-                          r.ok = svc.sauvegarderCaisse(c);
-                          if (r.ok) r.caisses = svc.getCaisses();
-                          return r;
-                      },
-                      [this, fini](tache::Issue<Resultat> r) {
-                          const bool ok = r.ok() && r->ok;
-                          if (ok) {
-                              caisses_ = r->caisses;
-                              if (onglet_) onglet_->definirCaisses(caisses_);
-                          }
-                          fini(ok);
-                      });
+        tache::lancer(
+            this,
+            [svc, c] {
+                Resultat r;
+                r.ok = svc.sauvegarderCaisse(c);
+                if (r.ok) r.caisses = svc.getCaisses();
+                return r;
+            },
+            [this, fini](tache::Issue<Resultat> r) {
+                const bool ok = r.ok() && r->ok;
+                if (ok) {
+                    caisses_ = r->caisses;
+                    if (onglet_) onglet_->definirCaisses(caisses_);
+                }
+                fini(ok);
+            });
     };
     auto activer = [this, svc](qint64 id, bool actif, CaissesTab::Fini fini) {
-        tache::lancer(this, [svc, id, actif] { return svc.toggleActifCaisse(id, actif); },
-                      [fini](tache::Issue<bool> r) { fini(r.ok() && *r); });
+        tache::lancer(
+            this, [svc, id, actif] { return svc.toggleActifCaisse(id, actif); },
+            [fini](tache::Issue<bool> r) { fini(r.ok() && *r); });
     };
     onglet_ = new CaissesTab(caisses_, sauver, activer, page);
     v->addWidget(onglet_, 1);
@@ -310,12 +324,14 @@ void CaisseVenteScreen::toggleCaissierUnique(bool actif) {
     majCarteCaissier();
     const ParametresService svc = service();
     const ConfigCave c = *config_;
-    tache::lancer(this, [svc, c] { return svc.sauvegarderConfig(c); }, [this, avant](tache::Issue<bool> r) {
-        enregistrement_ = false;
-        if (!(r.ok() && *r)) {
-            config_->caissierUniqueActif = avant;
-            BarreMessage::erreur(this, QStringLiteral("Erreur lors de l'enregistrement"));
-        }
-        majCarteCaissier();
-    });
+    tache::lancer(
+        this, [svc, c] { return svc.sauvegarderConfig(c); },
+        [this, avant](tache::Issue<bool> r) {
+            enregistrement_ = false;
+            if (!(r.ok() && *r)) {
+                config_->caissierUniqueActif = avant;
+                BarreMessage::erreur(this, QStringLiteral("Erreur lors de l'enregistrement"));
+            }
+            majCarteCaissier();
+        });
 }

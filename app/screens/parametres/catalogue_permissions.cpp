@@ -200,34 +200,43 @@ std::optional<int> prerequis(int code) {
 
 QList<int> permissionsDefautRole(RoleUtilisateur role) {
     switch (role) {
-    case RoleUtilisateur::admin: return listeComplete();
-    case RoleUtilisateur::gerant: {
-        static const QList<int> exclus{116, 117, 1311, 1314, 1317, 1320};
-        QList<int> r;
-        for (const ModuleDef& m : kModules()) {
-            if (m.numero == 9) continue;
-            r << m.numero;
-            for (int c : m.codesSousDroits())
-                if (!exclus.contains(c)) r << c;
+        case RoleUtilisateur::admin:
+            return listeComplete();
+        case RoleUtilisateur::gerant: {
+            static const QList<int> exclus{116, 117, 1311, 1314, 1317, 1320};
+            QList<int> r;
+            for (const ModuleDef& m : kModules()) {
+                if (m.numero == 9) continue;
+                r << m.numero;
+                for (int c : m.codesSousDroits())
+                    if (!exclus.contains(c)) r << c;
+            }
+            return r;
         }
-        return r;
-    }
-    case RoleUtilisateur::caissier:
-        return {1, 101, 102, 115, 104, 105, 106, 111, 113, 114, 119, 11, 1101, 1102, 1106, 1107, 15, 1302, 1303, 1310, 1312, 1313};
-    case RoleUtilisateur::comptable:
-        return {1, 107, 109, 110, 111, 119, 8, 11, 1101, 1103, 1104, 1105, 12, 1201, 1202, 1203, 15, 1302, 1303, 1304};
-    case RoleUtilisateur::serveur: return {14};
+        case RoleUtilisateur::caissier:
+            return {1,  101,  102,  115,  104,  105, 106,  111,  113,  114,  119,
+                    11, 1101, 1102, 1106, 1107, 15,  1302, 1303, 1310, 1312, 1313};
+        case RoleUtilisateur::comptable:
+            return {1,    107,  109, 110,  111,  119,  8,  11,   1101, 1103,
+                    1104, 1105, 12,  1201, 1202, 1203, 15, 1302, 1303, 1304};
+        case RoleUtilisateur::serveur:
+            return {14};
     }
     return {};
 }
 
 QString libelleRole(RoleUtilisateur role) {
     switch (role) {
-    case RoleUtilisateur::admin: return QStringLiteral("Administrateur");
-    case RoleUtilisateur::gerant: return QStringLiteral("Gérant");
-    case RoleUtilisateur::caissier: return QStringLiteral("Caissier");
-    case RoleUtilisateur::comptable: return QStringLiteral("Comptable");
-    case RoleUtilisateur::serveur: return QStringLiteral("Serveur");
+        case RoleUtilisateur::admin:
+            return QStringLiteral("Administrateur");
+        case RoleUtilisateur::gerant:
+            return QStringLiteral("Gérant");
+        case RoleUtilisateur::caissier:
+            return QStringLiteral("Caissier");
+        case RoleUtilisateur::comptable:
+            return QStringLiteral("Comptable");
+        case RoleUtilisateur::serveur:
+            return QStringLiteral("Serveur");
     }
     return {};
 }

@@ -87,8 +87,9 @@ QLabel* bandeauLectureEchouee(QWidget* parent) {
                          parent);
     l->setObjectName(QStringLiteral("lectureEchouee"));
     l->setWordWrap(true);
-    l->setStyleSheet(QStringLiteral("QLabel { color: #C62828; background: rgba(198,40,40,0.10); border: 1px solid "
-                                    "rgba(198,40,40,0.35); border-radius: 8px; padding: 8px 10px; font-size: 13px; }"));
+    l->setStyleSheet(
+        QStringLiteral("QLabel { color: #C62828; background: rgba(198,40,40,0.10); border: 1px solid "
+                       "rgba(198,40,40,0.35); border-radius: 8px; padding: 8px 10px; font-size: 13px; }"));
     return l;
 }
 
@@ -170,12 +171,14 @@ TitreBarParametres::TitreBarParametres(icones::Glyphe g, const QString& titre, Q
     // As wide as the refresh button, so that the title stands in the middle.
     auto* equilibre = new QWidget(this);
     equilibre->setFixedWidth(36);
-    auto* picto = new Pictogramme(g, 24, [] { return pu::lisible(AppTheme::courant().primaire); }, this);
+    auto* picto = new Pictogramme(
+        g, 24, [] { return pu::lisible(AppTheme::courant().primaire); }, this);
     titre_ = new QLabel(titre, this);
     titre_->setObjectName(QStringLiteral("titre"));
     titre_->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: 700;"));
-    auto* bouton = new BoutonIcone(icones::actualiser, [] { return pu::lisible(AppTheme::courant().primaire); },
-                                   QStringLiteral("Actualiser"), this);
+    auto* bouton = new BoutonIcone(
+        icones::actualiser, [] { return pu::lisible(AppTheme::courant().primaire); }, QStringLiteral("Actualiser"),
+        this);
     bouton->setObjectName(QStringLiteral("actualiser"));
     actualiser_ = bouton;
     h->addWidget(equilibre);
@@ -281,8 +284,10 @@ void DeuxColonnes::resizeEvent(QResizeEvent* e) {
     // Equal columns whatever their contents ask for.
     const int w = cote ? (width() - grille_->horizontalSpacing()) / 2 : -1;
     for (QWidget* g : {gauche_, droite_}) {
-        if (w > 0) g->setFixedWidth(w);
-        else if (largeurEmpilee_ > 0) g->setFixedWidth(std::min(largeurEmpilee_, width()));
+        if (w > 0)
+            g->setFixedWidth(w);
+        else if (largeurEmpilee_ > 0)
+            g->setFixedWidth(std::min(largeurEmpilee_, width()));
         else {
             g->setMinimumWidth(0);
             g->setMaximumWidth(QWIDGETSIZE_MAX);
@@ -421,9 +426,14 @@ ChampTexte::ChampTexte(const QString& libelle, QWidget* parent, Clavier clavier)
     edit_ = new QLineEdit(this);
     edit_->setAccessibleName(libelle);
     switch (clavier) {
-    case Clavier::telephone: edit_->setInputMethodHints(Qt::ImhDialableCharactersOnly); break;
-    case Clavier::email: edit_->setInputMethodHints(Qt::ImhEmailCharactersOnly); break;
-    case Clavier::texte: break;
+        case Clavier::telephone:
+            edit_->setInputMethodHints(Qt::ImhDialableCharactersOnly);
+            break;
+        case Clavier::email:
+            edit_->setInputMethodHints(Qt::ImhEmailCharactersOnly);
+            break;
+        case Clavier::texte:
+            break;
     }
     v->addWidget(edit_);
     erreur_ = cd::messageChamp(this);
@@ -646,7 +656,9 @@ void BarreOnglets::definirPoint(int index, bool visible) {
 int BarreOnglets::badge(int index) const { return index >= 0 && index < items_.size() ? items_[index]->badge : 0; }
 bool BarreOnglets::point(int index) const { return index >= 0 && index < items_.size() && items_[index]->point; }
 int BarreOnglets::nombre() const { return int(items_.size()); }
-QString BarreOnglets::libelle(int index) const { return index >= 0 && index < items_.size() ? items_[index]->text() : QString(); }
+QString BarreOnglets::libelle(int index) const {
+    return index >= 0 && index < items_.size() ? items_[index]->text() : QString();
+}
 
 void BarreOnglets::selectionner(int index) {
     if (index < 0 || index >= items_.size()) return;

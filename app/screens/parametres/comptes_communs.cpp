@@ -93,11 +93,16 @@ QString libelleMotDePasse(bool nouveau) {
 
 QColor couleurRole(RoleUtilisateur r) {
     switch (r) {
-    case RoleUtilisateur::admin: return QColor(0x8E, 0x44, 0xAD);
-    case RoleUtilisateur::gerant: return QColor(0x2E, 0x86, 0xAB);
-    case RoleUtilisateur::caissier: return QColor(0x1A, 0x3A, 0x5C);
-    case RoleUtilisateur::comptable: return QColor(0x16, 0xA0, 0x85);
-    case RoleUtilisateur::serveur: return QColor(0xE6, 0x7E, 0x22);
+        case RoleUtilisateur::admin:
+            return QColor(0x8E, 0x44, 0xAD);
+        case RoleUtilisateur::gerant:
+            return QColor(0x2E, 0x86, 0xAB);
+        case RoleUtilisateur::caissier:
+            return QColor(0x1A, 0x3A, 0x5C);
+        case RoleUtilisateur::comptable:
+            return QColor(0x16, 0xA0, 0x85);
+        case RoleUtilisateur::serveur:
+            return QColor(0xE6, 0x7E, 0x22);
     }
     return QColor(0x1A, 0x3A, 0x5C);
 }
@@ -150,7 +155,8 @@ void ajouterOeil(QLineEdit* champ) {
     });
 }
 
-CarteCompte::CarteCompte(const Utilisateur& u, QColor couleur, const QList<QWidget*>& lignes, Actions actions, QWidget* parent)
+CarteCompte::CarteCompte(const Utilisateur& u, QColor couleur, const QList<QWidget*>& lignes, Actions actions,
+                         QWidget* parent)
     : CartePeinte(parent), id_(u.id) {
     setObjectName(QStringLiteral("carteCompte"));
     setProperty("compteId", u.id);
@@ -178,14 +184,15 @@ CarteCompte::CarteCompte(const Utilisateur& u, QColor couleur, const QList<QWidg
     actif_->definirCouleur(QColor(0x27, 0xAE, 0x60));
     actif_->setChecked(u.actif);
     actif_->setEnabled(bool(actions.activer));
-    auto* modifier = new BoutonIcone(glyphes::crayon, [] { return pu::lisible(AppTheme::courant().primaire); },
-                                     QStringLiteral("Modifier"), this);
+    auto* modifier = new BoutonIcone(
+        glyphes::crayon, [] { return pu::lisible(AppTheme::courant().primaire); }, QStringLiteral("Modifier"), this);
     modifier->setObjectName(QStringLiteral("modifier"));
     modifier->setEnabled(bool(actions.modifier));
-    auto* supprimer = new BoutonIcone(glyphes::corbeille,
-                                      actions.supprimer ? BoutonIcone::Couleur([] { return couleurs::erreur; })
-                                                        : BoutonIcone::Couleur([] { return AppTheme::courant().texteSecondaire; }),
-                                      actions.infobulleSupprimer, this);
+    auto* supprimer =
+        new BoutonIcone(glyphes::corbeille,
+                        actions.supprimer ? BoutonIcone::Couleur([] { return couleurs::erreur; })
+                                          : BoutonIcone::Couleur([] { return AppTheme::courant().texteSecondaire; }),
+                        actions.infobulleSupprimer, this);
     supprimer->setObjectName(QStringLiteral("supprimer"));
     supprimer->setEnabled(bool(actions.supprimer));
     // A disabled button shows no tooltip by default; the reason must still read.

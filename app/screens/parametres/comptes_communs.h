@@ -68,7 +68,8 @@ public:
         QString infobulleSupprimer = QStringLiteral("Supprimer");
     };
     // `lignes` go under the name (role tag, login, last login…).
-    CarteCompte(const Utilisateur& u, QColor couleur, const QList<QWidget*>& lignes, Actions actions, QWidget* parent = nullptr);
+    CarteCompte(const Utilisateur& u, QColor couleur, const QList<QWidget*>& lignes, Actions actions,
+                QWidget* parent = nullptr);
     Interrupteur* interrupteur() const { return actif_; }
     QAbstractButton* boutonModifier() const { return modifier_; }
     QAbstractButton* boutonSupprimer() const { return supprimer_; }

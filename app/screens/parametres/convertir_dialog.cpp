@@ -12,7 +12,8 @@
 
 namespace pu = parametres_ui;
 
-ConvertirDialog::ConvertirDialog(QWidget* contexte, QList<Utilisateur> serveurs, QList<Caisse> caisses, Convertir convertir)
+ConvertirDialog::ConvertirDialog(QWidget* contexte, QList<Utilisateur> serveurs, QList<Caisse> caisses,
+                                 Convertir convertir)
     : FeuilleBas(contexte, 0.70, Hauteur::auPlus),
       listeServeurs_(std::move(serveurs)),
       listeCaisses_(std::move(caisses)),
@@ -20,9 +21,10 @@ ConvertirDialog::ConvertirDialog(QWidget* contexte, QList<Utilisateur> serveurs,
     setObjectName(QStringLiteral("ConvertirDialog"));
     definirTitre(QStringLiteral("Convertir un serveur"));
     auto* v = contenu();
-    v->addWidget(pu::note(QStringLiteral("Le compte garde le même identifiant, mot de passe et historique — seuls le rôle et "
-                                         "les permissions changent."),
-                          panneau(), 12));
+    v->addWidget(
+        pu::note(QStringLiteral("Le compte garde le même identifiant, mot de passe et historique — seuls le rôle et "
+                                "les permissions changent."),
+                 panneau(), 12));
     serveurs_ = new ChampListe(QStringLiteral("Serveur à convertir *"), panneau());
     serveurs_->setObjectName(QStringLiteral("serveur"));
     for (const Utilisateur& u : listeServeurs_)
@@ -30,7 +32,8 @@ ConvertirDialog::ConvertirDialog(QWidget* contexte, QList<Utilisateur> serveurs,
     serveurs_->liste()->setCurrentIndex(0);
     roles_ = new ChampListe(QStringLiteral("Nouveau rôle *"), panneau());
     roles_->setObjectName(QStringLiteral("role"));
-    for (RoleUtilisateur r : permissions::rolesProposes()) roles_->liste()->addItem(permissions::libelleRole(r), int(r));
+    for (RoleUtilisateur r : permissions::rolesProposes())
+        roles_->liste()->addItem(permissions::libelleRole(r), int(r));
     roles_->liste()->setCurrentIndex(roles_->liste()->findData(int(role_)));
     caisses_ = new ChampListe(QStringLiteral("Caisse *"), panneau());
     caisses_->setObjectName(QStringLiteral("caisse"));
@@ -92,7 +95,8 @@ void ConvertirDialog::choisirCaisse(std::optional<qint64> id) {
 
 void ConvertirDialog::convertir() {
     if (conversion_) return;
-    if (role_ == RoleUtilisateur::caissier && !caisses_->definirErreur(caisse_ ? QString() : QStringLiteral("Caisse requise pour un caissier")))
+    if (role_ == RoleUtilisateur::caissier &&
+        !caisses_->definirErreur(caisse_ ? QString() : QStringLiteral("Caisse requise pour un caissier")))
         return;
     conversion_ = true;
     erreur_->hide();
@@ -102,14 +106,15 @@ void ConvertirDialog::convertir() {
     attente->move((valider_->width() - attente->width()) / 2, (valider_->height() - attente->height()) / 2);
     attente->show();
     QPointer<ConvertirDialog> garde(this);
-    convertir_(listeServeurs_.value(serveur_), role_, caisse_, permissions::permissionsDefautRole(role_), [garde, attente](bool ok) {
-        if (!garde || garde->estFerme()) return;
-        if (ok) return garde->fermer(1);
-        garde->conversion_ = false;
-        attente->hide();
-        garde->valider_->setText(QStringLiteral("Convertir"));
-        garde->valider_->setEnabled(true);
-        garde->erreur_->setText(QStringLiteral("Erreur lors de la conversion."));
-        garde->erreur_->show();
-    });
+    convertir_(listeServeurs_.value(serveur_), role_, caisse_, permissions::permissionsDefautRole(role_),
+               [garde, attente](bool ok) {
+                   if (!garde || garde->estFerme()) return;
+                   if (ok) return garde->fermer(1);
+                   garde->conversion_ = false;
+                   attente->hide();
+                   garde->valider_->setText(QStringLiteral("Convertir"));
+                   garde->valider_->setEnabled(true);
+                   garde->erreur_->setText(QStringLiteral("Erreur lors de la conversion."));
+                   garde->erreur_->show();
+               });
 }

@@ -17,7 +17,8 @@ class ConvertirDialog : public FeuilleBas {
     Q_OBJECT
 public:
     using Fini = std::function<void(bool)>;
-    using Convertir = std::function<void(const Utilisateur&, RoleUtilisateur, std::optional<qint64>, const QList<int>&, Fini)>;
+    using Convertir =
+        std::function<void(const Utilisateur&, RoleUtilisateur, std::optional<qint64>, const QList<int>&, Fini)>;
 
     ConvertirDialog(QWidget* contexte, QList<Utilisateur> serveurs, QList<Caisse> caisses, Convertir convertir);
 

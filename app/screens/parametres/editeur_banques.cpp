@@ -181,13 +181,15 @@ void EditeurBanques::construire() {
         auto* h = new QHBoxLayout(tete);
         h->setContentsMargins(14, 8, 8, 8);
         h->setSpacing(10);
-        h->addWidget(new Pictogramme(glyphes::banque, 24, [] { return ebd::primaire(); }, tete));
+        h->addWidget(new Pictogramme(
+            glyphes::banque, 24, [] { return ebd::primaire(); }, tete));
         auto* nom = pu::libelleGras(b.nom, tete, 15);
         nom->setObjectName(QStringLiteral("nom"));
         nom->setWordWrap(false);
         h->addWidget(nom, 1);
         h->addWidget(ebd::badge(pu::plurielSaufUn(comptes.size(), QStringLiteral("compte")), tete));
-        auto* modifier = new BoutonIcone(glyphes::crayon, [] { return ebd::primaire(); }, QStringLiteral("Modifier"), tete);
+        auto* modifier = new BoutonIcone(
+            glyphes::crayon, [] { return ebd::primaire(); }, QStringLiteral("Modifier"), tete);
         modifier->setObjectName(QStringLiteral("modifierBanque"));
         auto* supprimer = new BoutonIcone(glyphes::corbeille, couleurs::erreur, QStringLiteral("Supprimer"), tete);
         supprimer->setObjectName(QStringLiteral("supprimerBanque"));
@@ -228,13 +230,16 @@ void EditeurBanques::construire() {
                 if (!c.numeroCompte.isEmpty()) {
                     auto* num = pu::note(c.numeroCompte, ligne, 12);
                     num->setObjectName(QStringLiteral("numero"));
-                    num->setStyleSheet(QStringLiteral("font-family: \"Liberation Mono\", \"DejaVu Sans Mono\", monospace; font-size: 12px;"));
+                    num->setStyleSheet(QStringLiteral(
+                        "font-family: \"Liberation Mono\", \"DejaVu Sans Mono\", monospace; font-size: 12px;"));
                     textes->addWidget(num);
                 }
                 hl->addLayout(textes, 1);
-                auto* mc = new BoutonIcone(glyphes::crayon, [] { return ebd::primaire(); }, QStringLiteral("Modifier"), ligne, 18);
+                auto* mc = new BoutonIcone(
+                    glyphes::crayon, [] { return ebd::primaire(); }, QStringLiteral("Modifier"), ligne, 18);
                 mc->setObjectName(QStringLiteral("modifierCompte"));
-                auto* sc = new BoutonIcone(glyphes::corbeille, couleurs::erreur, QStringLiteral("Supprimer"), ligne, 18);
+                auto* sc =
+                    new BoutonIcone(glyphes::corbeille, couleurs::erreur, QStringLiteral("Supprimer"), ligne, 18);
                 sc->setObjectName(QStringLiteral("supprimerCompte"));
                 hl->addWidget(mc);
                 hl->addWidget(sc);
@@ -254,8 +259,9 @@ void EditeurBanques::construire() {
 
 void EditeurBanques::showBanqueDialog(std::optional<Banque> banque) {
     const bool nouvelle = !banque;
-    auto f = ebd::formulaire(this, 380, nouvelle ? QStringLiteral("Nouvelle banque") : QStringLiteral("Modifier la banque"),
-                             nouvelle ? QStringLiteral("Créer") : QStringLiteral("Enregistrer"));
+    auto f =
+        ebd::formulaire(this, 380, nouvelle ? QStringLiteral("Nouvelle banque") : QStringLiteral("Modifier la banque"),
+                        nouvelle ? QStringLiteral("Créer") : QStringLiteral("Enregistrer"));
     f.d->setObjectName(QStringLiteral("dialogueBanque"));
     auto* nom = new ChampTexte(QStringLiteral("Nom de la banque / institution *"), f.d->carte());
     nom->setObjectName(QStringLiteral("nom"));
@@ -278,7 +284,8 @@ void EditeurBanques::showBanqueDialog(std::optional<Banque> banque) {
                 if (!garde) return;
                 if (!ok) return (void)BarreMessage::erreur(garde, QStringLiteral("Erreur lors de l'enregistrement"));
                 garde->chargerBanques([garde, nouvelle] {
-                    BarreMessage::succes(garde, nouvelle ? QStringLiteral("Banque créée") : QStringLiteral("Banque modifiée"));
+                    BarreMessage::succes(garde,
+                                         nouvelle ? QStringLiteral("Banque créée") : QStringLiteral("Banque modifiée"));
                 });
             });
         });
@@ -288,7 +295,8 @@ void EditeurBanques::showBanqueDialog(std::optional<Banque> banque) {
 
 void EditeurBanques::showCompteDialog(qint64 banqueId, std::optional<CompteBancaire> compte) {
     const bool nouveau = !compte;
-    auto f = ebd::formulaire(this, 400, nouveau ? QStringLiteral("Nouveau compte bancaire") : QStringLiteral("Modifier le compte"),
+    auto f = ebd::formulaire(this, 400,
+                             nouveau ? QStringLiteral("Nouveau compte bancaire") : QStringLiteral("Modifier le compte"),
                              nouveau ? QStringLiteral("Créer") : QStringLiteral("Enregistrer"));
     f.d->setObjectName(QStringLiteral("dialogueCompte"));
     auto* intitule = new ChampTexte(QStringLiteral("Intitulé du compte *"), f.d->carte());
@@ -319,7 +327,8 @@ void EditeurBanques::showCompteDialog(qint64 banqueId, std::optional<CompteBanca
                 if (!garde) return;
                 if (!ok) return (void)BarreMessage::erreur(garde, QStringLiteral("Erreur lors de l'enregistrement"));
                 garde->chargerBanques([garde, nouveau] {
-                    BarreMessage::succes(garde, nouveau ? QStringLiteral("Compte créé") : QStringLiteral("Compte modifié"));
+                    BarreMessage::succes(garde,
+                                         nouveau ? QStringLiteral("Compte créé") : QStringLiteral("Compte modifié"));
                 });
             });
         });
@@ -330,7 +339,8 @@ void EditeurBanques::showCompteDialog(qint64 banqueId, std::optional<CompteBanca
 QString EditeurBanques::texteSuppressionBanque(qint64 banqueId) const {
     const qsizetype n = comptesDe(banqueId).size();
     if (n < 1) return QStringLiteral("Cette action est irréversible.");
-    return QStringLiteral("Cette banque a %1 compte(s) associé(s) qui seront aussi supprimés.\n\nCette action est irréversible.")
+    return QStringLiteral(
+               "Cette banque a %1 compte(s) associé(s) qui seront aussi supprimés.\n\nCette action est irréversible.")
         .arg(n);
 }
 
@@ -343,32 +353,34 @@ QString EditeurBanques::texteSuppressionCompte(const CompteBancaire& c) {
 void EditeurBanques::supprimerBanque(const Banque& banque) {
     QPointer<EditeurBanques> garde(this);
     const qint64 id = banque.id;
-    confirmer(this, {QStringLiteral("Supprimer la banque ?"), texteSuppressionBanque(id), QStringLiteral("Supprimer")},
-              [garde, id](bool oui) {
-                  if (!oui || !garde) return;
-                  QTimer::singleShot(0, garde, [garde, id] {
-                      garde->ops_.supprimerBanque(id, [garde, id](bool ok) {
-                          if (!garde) return;
-                          if (!ok) return (void)BarreMessage::erreur(garde, QStringLiteral("Erreur lors de la suppression"));
-                          garde->deplies_.remove(id);
-                          garde->chargerBanques([garde] { BarreMessage::succes(garde, QStringLiteral("Banque supprimée")); });
-                      });
-                  });
-              });
+    confirmer(
+        this, {QStringLiteral("Supprimer la banque ?"), texteSuppressionBanque(id), QStringLiteral("Supprimer")},
+        [garde, id](bool oui) {
+            if (!oui || !garde) return;
+            QTimer::singleShot(0, garde, [garde, id] {
+                garde->ops_.supprimerBanque(id, [garde, id](bool ok) {
+                    if (!garde) return;
+                    if (!ok) return (void)BarreMessage::erreur(garde, QStringLiteral("Erreur lors de la suppression"));
+                    garde->deplies_.remove(id);
+                    garde->chargerBanques([garde] { BarreMessage::succes(garde, QStringLiteral("Banque supprimée")); });
+                });
+            });
+        });
 }
 
 void EditeurBanques::supprimerCompte(const CompteBancaire& compte) {
     QPointer<EditeurBanques> garde(this);
     const qint64 id = compte.id;
-    confirmer(this, {QStringLiteral("Supprimer ce compte ?"), texteSuppressionCompte(compte), QStringLiteral("Supprimer")},
-              [garde, id](bool oui) {
-                  if (!oui || !garde) return;
-                  QTimer::singleShot(0, garde, [garde, id] {
-                      garde->ops_.supprimerCompte(id, [garde](bool ok) {
-                          if (!garde) return;
-                          if (!ok) return (void)BarreMessage::erreur(garde, QStringLiteral("Erreur lors de la suppression"));
-                          garde->chargerBanques([garde] { BarreMessage::succes(garde, QStringLiteral("Compte supprimé")); });
-                      });
-                  });
-              });
+    confirmer(
+        this, {QStringLiteral("Supprimer ce compte ?"), texteSuppressionCompte(compte), QStringLiteral("Supprimer")},
+        [garde, id](bool oui) {
+            if (!oui || !garde) return;
+            QTimer::singleShot(0, garde, [garde, id] {
+                garde->ops_.supprimerCompte(id, [garde](bool ok) {
+                    if (!garde) return;
+                    if (!ok) return (void)BarreMessage::erreur(garde, QStringLiteral("Erreur lors de la suppression"));
+                    garde->chargerBanques([garde] { BarreMessage::succes(garde, QStringLiteral("Compte supprimé")); });
+                });
+            });
+        });
 }

@@ -45,7 +45,9 @@ ValeurSaisie chiffresSeulement(const ValeurSaisie&, const ValeurSaisie& n) {
 }
 
 // The card's value: whole units grouped by thousands the French way.
-QString valeurAffichee(const Montant& m) { return QLocale(QLocale::French, QLocale::France).toString(qlonglong(m.arrondiUnites())); }
+QString valeurAffichee(const Montant& m) {
+    return QLocale(QLocale::French, QLocale::France).toString(qlonglong(m.arrondiUnites()));
+}
 
 // One type: tile, name with the "Inactif" tag, value, the deliverable box of packaging, edit and delete.
 QFrame* carte(const Emballage& e, const ListeEmballages::Actions& a, QWidget* parent) {
@@ -69,7 +71,8 @@ QFrame* carte(const Emballage& e, const ListeEmballages::Actions& a, QWidget* pa
                              .arg(fond.alphaF()));
     auto* lt = new QHBoxLayout(tuile);
     lt->setContentsMargins(0, 0, 0, 0);
-    lt->addWidget(new Pictogramme(pal ? glyphes::grille : glyphes::inventaire, 24, pu::lisible(teinte), tuile), 0, Qt::AlignCenter);
+    lt->addWidget(new Pictogramme(pal ? glyphes::grille : glyphes::inventaire, 24, pu::lisible(teinte), tuile), 0,
+                  Qt::AlignCenter);
     h->addWidget(tuile);
 
     auto* textes = new QVBoxLayout;
@@ -86,15 +89,17 @@ QFrame* carte(const Emballage& e, const ListeEmballages::Actions& a, QWidget* pa
     if (!e.actif) {
         auto* tag = new QLabel(QStringLiteral("Inactif"), c);
         tag->setObjectName(QStringLiteral("inactif"));
-        tag->setStyleSheet(QStringLiteral("QLabel { background: rgba(158,158,158,0.18); color: #757575; border-radius: 8px;"
-                                          " padding: 1px 8px; font-size: 11px; font-weight: 600; }"));
+        tag->setStyleSheet(
+            QStringLiteral("QLabel { background: rgba(158,158,158,0.18); color: #757575; border-radius: 8px;"
+                           " padding: 1px 8px; font-size: 11px; font-weight: 600; }"));
         ligneNom->addWidget(tag);
     }
     ligneNom->addStretch(1);
     textes->addLayout(ligneNom);
     auto* valeur = new QLabel(valeurAffichee(e.valeur), c);
     valeur->setObjectName(QStringLiteral("valeur"));
-    valeur->setStyleSheet(QStringLiteral("color: %1; font-weight: 700; font-size: 13px;").arg(pu::lisible(kVert).name()));
+    valeur->setStyleSheet(
+        QStringLiteral("color: %1; font-weight: 700; font-size: 13px;").arg(pu::lisible(kVert).name()));
     textes->addWidget(valeur);
     h->addLayout(textes, 1);
 
@@ -102,14 +107,18 @@ QFrame* carte(const Emballage& e, const ListeEmballages::Actions& a, QWidget* pa
         auto* livrable = new QCheckBox(QStringLiteral("Livrable"), c);
         livrable->setObjectName(QStringLiteral("livrable"));
         livrable->setChecked(e.livrable);
-        livrable->setToolTip(e.livrable ? QStringLiteral("Livrable aux clients") : QStringLiteral("Non livrable (interne)"));
-        if (e.livrable) livrable->setStyleSheet(QStringLiteral("QCheckBox { color: %1; font-weight: 600; }").arg(pu::lisible(kVert).name()));
+        livrable->setToolTip(e.livrable ? QStringLiteral("Livrable aux clients")
+                                        : QStringLiteral("Non livrable (interne)"));
+        if (e.livrable)
+            livrable->setStyleSheet(
+                QStringLiteral("QCheckBox { color: %1; font-weight: 600; }").arg(pu::lisible(kVert).name()));
         QObject::connect(livrable, &QCheckBox::clicked, c, [f = a.basculerLivrable, e] { f(e); });
         h->addWidget(livrable);
     }
     auto* modifier = pu::bouton(QStringLiteral("Modifier"), glyphes::crayon, "texte", c);
     modifier->setObjectName(QStringLiteral("modifier"));
-    auto* supprimer = new QPushButton(icones::icone(glyphes::corbeille, couleurs::erreur), QStringLiteral("Supprimer"), c);
+    auto* supprimer =
+        new QPushButton(icones::icone(glyphes::corbeille, couleurs::erreur), QStringLiteral("Supprimer"), c);
     supprimer->setObjectName(QStringLiteral("supprimer"));
     supprimer->setProperty("variante", "texte");
     supprimer->setStyleSheet(QStringLiteral("QPushButton { color: #C62828; }"));
@@ -138,11 +147,13 @@ ListeEmballages::ListeEmballages(const QString& genre, Actions actions, QWidget*
     vc->setContentsMargins(0, 0, 0, 0);
     vc->setSpacing(12);
     auto* tete = new QHBoxLayout;
-    tete->addWidget(pu::libelleGras(emd::palette(genre) ? QStringLiteral("Types de palettes") : QStringLiteral("Types d'emballages"),
+    tete->addWidget(pu::libelleGras(emd::palette(genre) ? QStringLiteral("Types de palettes")
+                                                        : QStringLiteral("Types d'emballages"),
                                     colonne, 15),
                     1);
-    auto* ajouter = pu::bouton(emd::palette(genre) ? QStringLiteral("Ajouter une palette") : QStringLiteral("Ajouter un emballage"),
-                               glyphes::plus, "rempli", colonne);
+    auto* ajouter =
+        pu::bouton(emd::palette(genre) ? QStringLiteral("Ajouter une palette") : QStringLiteral("Ajouter un emballage"),
+                   glyphes::plus, "rempli", colonne);
     ajouter->setObjectName(QStringLiteral("ajouter"));
     connect(ajouter, &QPushButton::clicked, this, [this] { actions_.ajouter(); });
     tete->addWidget(ajouter);
@@ -167,15 +178,17 @@ void ListeEmballages::definir(const QList<Emballage>& types) {
         vide->setObjectName(QStringLiteral("vide"));
         auto* v = new QVBoxLayout(vide);
         v->setContentsMargins(0, 40, 0, 0);
-        v->addWidget(new Pictogramme(emd::palette(genre_) ? glyphes::grille : glyphes::inventaire, 64,
-                                     [] {
-                                         QColor c = AppTheme::courant().texteSecondaire;
-                                         c.setAlphaF(0.45);
-                                         return c;
-                                     },
-                                     vide),
+        v->addWidget(new Pictogramme(
+                         emd::palette(genre_) ? glyphes::grille : glyphes::inventaire, 64,
+                         [] {
+                             QColor c = AppTheme::courant().texteSecondaire;
+                             c.setAlphaF(0.45);
+                             return c;
+                         },
+                         vide),
                      0, Qt::AlignHCenter);
-        auto* t = pu::note(emd::palette(genre_) ? QStringLiteral("Aucune palette configurée") : QStringLiteral("Aucun emballage configuré"),
+        auto* t = pu::note(emd::palette(genre_) ? QStringLiteral("Aucune palette configurée")
+                                                : QStringLiteral("Aucun emballage configuré"),
                            vide, 14);
         t->setObjectName(QStringLiteral("texteVide"));
         t->setAlignment(Qt::AlignCenter);
@@ -249,7 +262,8 @@ void EmballagesTab::ouvrirFormulaire(const QString& genre, std::optional<Emballa
                     nouveau ? (pal ? QStringLiteral("Nouvelle palette") : QStringLiteral("Nouvel emballage"))
                             : (pal ? QStringLiteral("Modifier la palette") : QStringLiteral("Modifier l'emballage")));
     QWidget* carte = d->carte();
-    auto* nom = new ChampTexte(pal ? QStringLiteral("Nom de la palette *") : QStringLiteral("Nom de l'emballage *"), carte);
+    auto* nom =
+        new ChampTexte(pal ? QStringLiteral("Nom de la palette *") : QStringLiteral("Nom de l'emballage *"), carte);
     nom->setObjectName(QStringLiteral("nom"));
     auto* valeur = new ChampTexte(QStringLiteral("Valeur (FCFA)"), carte);
     valeur->setObjectName(QStringLiteral("valeur"));
@@ -334,8 +348,10 @@ void EmballagesTab::confirmerSuppression(const Emballage& type) {
                   if (!oui || !garde) return;
                   garde->supprimer_(id, [garde](bool ok) {
                       if (!garde) return;
-                      if (ok) garde->rafraichir();
-                      else BarreMessage::erreur(garde, QStringLiteral("Erreur lors de la suppression"));
+                      if (ok)
+                          garde->rafraichir();
+                      else
+                          BarreMessage::erreur(garde, QStringLiteral("Erreur lors de la suppression"));
                   });
               });
 }
@@ -361,37 +377,42 @@ EmballagesScreen::EmballagesScreen(const QString& cle, QWidget* parent)
 void EmballagesScreen::charger() {
     montrerChargement();
     const ParametresService svc = service();
-    tache::lancer(this, [svc] { return svc.getEmballages(); }, [this, svc](tache::Issue<QList<Emballage>> r) {
-        types_ = r.ok() ? *r : QList<Emballage>{};
-        auto sauver = [this, svc](const Emballage& e, EmballagesTab::Fini fini) {
-            struct Resultat {
-                bool ok = false;
-                QList<Emballage> types;
+    tache::lancer(
+        this, [svc] { return svc.getEmballages(); },
+        [this, svc](tache::Issue<QList<Emballage>> r) {
+            types_ = r.ok() ? *r : QList<Emballage>{};
+            auto sauver = [this, svc](const Emballage& e, EmballagesTab::Fini fini) {
+                struct Resultat {
+                    bool ok = false;
+                    QList<Emballage> types;
+                };
+                tache::lancer(
+                    this,
+                    [svc, e] {
+                        Resultat res;
+                        res.ok = svc.sauvegarderEmballage(e);
+                        if (res.ok) res.types = svc.getEmballages();
+                        return res;
+                    },
+                    [this, fini](tache::Issue<Resultat> res) {
+                        const bool ok = res.ok() && res->ok;
+                        if (ok) {
+                            types_ = res->types;
+                            if (onglet_) onglet_->rafraichir();
+                        }
+                        fini(ok);
+                    });
             };
-            tache::lancer(this,
-                          [svc, e] {
-                              Resultat res;
-                              res.ok = svc.sauvegarderEmballage(e);
-                              if (res.ok) res.types = svc.getEmballages();
-                              return res;
-                          },
-                          [this, fini](tache::Issue<Resultat> res) {
-                              const bool ok = res.ok() && res->ok;
-                              if (ok) {
-                                  types_ = res->types;
-                                  if (onglet_) onglet_->rafraichir();
-                              }
-                              fini(ok);
-                          });
-        };
-        auto supprimer = [this, svc](qint64 id, EmballagesTab::Fini fini) {
-            tache::lancer(this, [svc, id] { return svc.supprimerEmballage(id); }, [this, id, fini](tache::Issue<bool> res) {
-                const bool ok = res.ok() && *res;
-                if (ok) types_.removeIf([id](const Emballage& e) { return e.id == id; });
-                fini(ok);
-            });
-        };
-        onglet_ = new EmballagesTab(&types_, sauver, supprimer);
-        montrerContenu(onglet_);
-    });
+            auto supprimer = [this, svc](qint64 id, EmballagesTab::Fini fini) {
+                tache::lancer(
+                    this, [svc, id] { return svc.supprimerEmballage(id); },
+                    [this, id, fini](tache::Issue<bool> res) {
+                        const bool ok = res.ok() && *res;
+                        if (ok) types_.removeIf([id](const Emballage& e) { return e.id == id; });
+                        fini(ok);
+                    });
+            };
+            onglet_ = new EmballagesTab(&types_, sauver, supprimer);
+            montrerContenu(onglet_);
+        });
 }

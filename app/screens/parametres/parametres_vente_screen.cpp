@@ -75,7 +75,8 @@ ChampDuree::ChampDuree(int valeur, const QString& unite, QWidget* parent) : QWid
     unite_ = new QComboBox(ligne_);
     unite_->setObjectName(QStringLiteral("unite"));
     unite_->setFixedWidth(110);
-    pvd::remplir(unite_, {{QStringLiteral("Jours"), QStringLiteral("jours")}, {QStringLiteral("Mois"), QStringLiteral("mois")}},
+    pvd::remplir(unite_,
+                 {{QStringLiteral("Jours"), QStringLiteral("jours")}, {QStringLiteral("Mois"), QStringLiteral("mois")}},
                  unite);
     h->addWidget(valeur_, 1);
     h->addWidget(unite_);
@@ -101,8 +102,8 @@ int ChampDuree::valeurSaisie() const {
 
 // ---------------------------------------------------------------- tab
 
-ParametresVenteTab::ParametresVenteTab(ConfigCave config, Sauver sauver, ChargerCodes chargerCodes, SauverCode sauverCode,
-                                       SupprimerCode supprimerCode, QWidget* parent)
+ParametresVenteTab::ParametresVenteTab(ConfigCave config, Sauver sauver, ChargerCodes chargerCodes,
+                                       SauverCode sauverCode, SupprimerCode supprimerCode, QWidget* parent)
     : QWidget(parent),
       config_(std::move(config)),
       sauver_(std::move(sauver)),
@@ -127,10 +128,12 @@ ParametresVenteTab::ParametresVenteTab(ConfigCave config, Sauver sauver, Charger
     QWidget* droite = pvd::colonne(nullptr);
 
     // Pending sales.
-    auto* attente = new SectionCard(QStringLiteral("Ventes en attente"), glyphes::attente, QColor(0x1A, 0x3A, 0x5C), gauche);
+    auto* attente =
+        new SectionCard(QStringLiteral("Ventes en attente"), glyphes::attente, QColor(0x1A, 0x3A, 0x5C), gauche);
     attente->contenu()->addWidget(pu::note(
-        QStringLiteral("Le bouton \"Vendre sans encaisser\" de l'écran de vente crée un bon de commande sans paiement — il "
-                       "apparaît dans \"Ventes en attente\" jusqu'à ce qu'un caissier l'encaisse."),
+        QStringLiteral(
+            "Le bouton \"Vendre sans encaisser\" de l'écran de vente crée un bon de commande sans paiement — il "
+            "apparaît dans \"Ventes en attente\" jusqu'à ce qu'un caissier l'encaisse."),
         attente, 12));
     attente->contenu()->addWidget(pu::libelleGras(QStringLiteral("Routage vers la caisse"), attente));
     auto* segments = new QWidget(attente);
@@ -163,9 +166,11 @@ ParametresVenteTab::ParametresVenteTab(ConfigCave config, Sauver sauver, Charger
     gauche->layout()->addWidget(attente);
 
     // Discounts.
-    auto* remises = new SectionCard(QStringLiteral("Remises sur vente"), glyphes::pourcent, QColor(0x27, 0xAE, 0x60), gauche);
-    auto* lr = new LigneInterrupteur(QStringLiteral("Activer les remises sur vente"),
-                                     QStringLiteral("Affiche les champs remise (% et FCFA) dans l'écran de vente"), remises);
+    auto* remises =
+        new SectionCard(QStringLiteral("Remises sur vente"), glyphes::pourcent, QColor(0x27, 0xAE, 0x60), gauche);
+    auto* lr =
+        new LigneInterrupteur(QStringLiteral("Activer les remises sur vente"),
+                              QStringLiteral("Affiche les champs remise (% et FCFA) dans l'écran de vente"), remises);
     remise_ = lr->interrupteur();
     remise_->setChecked(c.remiseActivee);
     remises->contenu()->addWidget(lr);
@@ -181,7 +186,8 @@ ParametresVenteTab::ParametresVenteTab(ConfigCave config, Sauver sauver, Charger
     remisePct_->setPlaceholderText(QStringLiteral("0"));
     remisePct_->setAlignment(Qt::AlignRight);
     remisePct_->setFixedWidth(110);
-    remisePct_->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("-?[0-9]*([.,][0-9]*)?")), remisePct_));
+    remisePct_->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("-?[0-9]*([.,][0-9]*)?")), remisePct_));
     remisePct_->setText(c.remiseDefautPct > 0 ? pu::formaterDecimal(c.remiseDefautPct) : QString());
     lignePct->addWidget(remisePct_);
     lignePct->addWidget(new QLabel(QStringLiteral("%"), blocRemise_));
@@ -197,7 +203,8 @@ ParametresVenteTab::ParametresVenteTab(ConfigCave config, Sauver sauver, Charger
     const QString textePaiement = QStringLiteral(
         "Si désactivé, ce moyen de paiement disparaît partout où le client paie la boutique (vente, avoir, versement, "
         "encaissement, dépenses caisse).");
-    auto* moyens = new SectionCard(QStringLiteral("Moyens de paiement"), glyphes::paiements, QColor(0x2E, 0x86, 0xAB), gauche);
+    auto* moyens =
+        new SectionCard(QStringLiteral("Moyens de paiement"), glyphes::paiements, QColor(0x2E, 0x86, 0xAB), gauche);
     auto* lmm = new LigneInterrupteur(QStringLiteral("Mobile Money"), textePaiement, moyens);
     mobileMoney_ = lmm->interrupteur();
     mobileMoney_->setChecked(c.mobileMoneyActif);
@@ -210,10 +217,11 @@ ParametresVenteTab::ParametresVenteTab(ConfigCave config, Sauver sauver, Charger
     gauche->layout()->addWidget(moyens);
 
     // Mobile-payment codes.
-    auto* codes = new SectionCard(QStringLiteral("Codes de paiement mobile"), glyphes::telephone, QColor(0xE6, 0x7E, 0x22), gauche);
+    auto* codes = new SectionCard(QStringLiteral("Codes de paiement mobile"), glyphes::telephone,
+                                  QColor(0xE6, 0x7E, 0x22), gauche);
     codes->setObjectName(QStringLiteral("sectionCodes"));
-    codes->contenu()->addWidget(
-        pu::note(QStringLiteral("Affichés en bas du bon de commande, à la place du pied de ticket habituel."), codes, 12));
+    codes->contenu()->addWidget(pu::note(
+        QStringLiteral("Affichés en bas du bon de commande, à la place du pied de ticket habituel."), codes, 12));
     auto* liste = new QWidget(codes);
     listeCodes_ = new QVBoxLayout(liste);
     listeCodes_->setContentsMargins(0, 0, 0, 0);
@@ -230,8 +238,9 @@ ParametresVenteTab::ParametresVenteTab(ConfigCave config, Sauver sauver, Charger
     auto* lot = new SectionCard(QStringLiteral("Vente en lot"), glyphes::categorie, QColor(0x8E, 0x44, 0xAD), droite);
     auto* ll = new LigneInterrupteur(
         QStringLiteral("Activer la vente en lot"),
-        QStringLiteral("Affiche une case \"Vente en lot\" dans le formulaire de vente : la liste de produits bascule alors en "
-                       "prix/stock par lot (Qté/casier), selon le type du client."),
+        QStringLiteral(
+            "Affiche une case \"Vente en lot\" dans le formulaire de vente : la liste de produits bascule alors en "
+            "prix/stock par lot (Qté/casier), selon le type du client."),
         lot);
     venteLot_ = ll->interrupteur();
     venteLot_->setChecked(c.venteEnLotActivee);
@@ -259,9 +268,9 @@ ParametresVenteTab::ParametresVenteTab(ConfigCave config, Sauver sauver, Charger
     listes->addWidget(champVisible, 1);
     listes->addWidget(champCasier, 1);
     vl->addLayout(listes);
-    auto* lc = new LigneInterrupteur(QStringLiteral("Cochée par défaut"),
-                                     QStringLiteral("La case \"Vente en lot\" démarre cochée à l'ouverture du formulaire."),
-                                     blocVenteLot_);
+    auto* lc = new LigneInterrupteur(
+        QStringLiteral("Cochée par défaut"),
+        QStringLiteral("La case \"Vente en lot\" démarre cochée à l'ouverture du formulaire."), blocVenteLot_);
     cocheDefaut_ = lc->interrupteur();
     cocheDefaut_->setChecked(c.venteEnLotCocheParDefaut);
     vl->addWidget(lc);
@@ -271,10 +280,12 @@ ParametresVenteTab::ParametresVenteTab(ConfigCave config, Sauver sauver, Charger
     // Set-aside stock.
     auto* reserve = new SectionCard(QStringLiteral("Stock réservé (avoirs boissons)"), glyphes::inventaire,
                                     QColor(0x16, 0xA0, 0x85), droite);
-    reserve->contenu()->addWidget(pu::note(QStringLiteral("Un avoir boisson met une quantité de côté pour un client (elle "
-                                                          "n'est retirée du stock qu'à la remise réelle)."),
-                                           reserve, 12));
-    auto* champType = new ChampListe(QStringLiteral("Nombre affiché comme \"Stock\" dans le formulaire de vente"), reserve);
+    reserve->contenu()->addWidget(
+        pu::note(QStringLiteral("Un avoir boisson met une quantité de côté pour un client (elle "
+                                "n'est retirée du stock qu'à la remise réelle)."),
+                 reserve, 12));
+    auto* champType =
+        new ChampListe(QStringLiteral("Nombre affiché comme \"Stock\" dans le formulaire de vente"), reserve);
     stockType_ = champType->liste();
     stockType_->setObjectName(QStringLiteral("stockType"));
     pvd::remplir(stockType_,
@@ -284,9 +295,10 @@ ParametresVenteTab::ParametresVenteTab(ConfigCave config, Sauver sauver, Charger
     reserve->contenu()->addWidget(champType);
     auto* lvr = new LigneInterrupteur(
         QStringLiteral("Autoriser la vente du stock réservé"),
-        QStringLiteral("Si activé, le stock réservé par un avoir boisson reste vendable — utile pour éviter la péremption. Si "
-                       "désactivé, il est exclu du stock vendable tant que l'avoir n'est pas consommé (le vendeur est "
-                       "averti s'il tente de dépasser la part réellement vendable)."),
+        QStringLiteral(
+            "Si activé, le stock réservé par un avoir boisson reste vendable — utile pour éviter la péremption. Si "
+            "désactivé, il est exclu du stock vendable tant que l'avoir n'est pas consommé (le vendeur est "
+            "averti s'il tente de dépasser la part réellement vendable)."),
         reserve);
     venteReserve_ = lvr->interrupteur();
     venteReserve_->setChecked(c.autoriserVenteStockReserve);
@@ -296,8 +308,9 @@ ParametresVenteTab::ParametresVenteTab(ConfigCave config, Sauver sauver, Charger
     vres->setContentsMargins(0, 0, 0, 0);
     vres->setSpacing(8);
     vres->addWidget(pu::note(
-        QStringLiteral("Vente du stock réservé autorisée : le stock affiché redevient le total physique (rien n'est retiré) — "
-                       "ce réglage choisit comment signaler qu'une partie est déjà réservée par une vente en attente."),
+        QStringLiteral(
+            "Vente du stock réservé autorisée : le stock affiché redevient le total physique (rien n'est retiré) — "
+            "ce réglage choisit comment signaler qu'une partie est déjà réservée par une vente en attente."),
         blocReserve_, 12));
     affichageReserve_ = new QComboBox(blocReserve_);
     affichageReserve_->setObjectName(QStringLiteral("affichageReserve"));
@@ -321,10 +334,12 @@ ParametresVenteTab::ParametresVenteTab(ConfigCave config, Sauver sauver, Charger
     droite->layout()->addWidget(reserve);
 
     // Money credit notes.
-    auto* monnaie = new SectionCard(QStringLiteral("Avoirs clients (monnaie)"), glyphes::horloge, QColor(0xC0, 0x39, 0x2B), droite);
+    auto* monnaie =
+        new SectionCard(QStringLiteral("Avoirs clients (monnaie)"), glyphes::horloge, QColor(0xC0, 0x39, 0x2B), droite);
     monnaie->contenu()->addWidget(pu::note(
-        QStringLiteral("Durée de validité des avoirs monnaie (trop-perçu, remboursement transformé en crédit) — affichée sur "
-                       "le ticket remis au client."),
+        QStringLiteral(
+            "Durée de validité des avoirs monnaie (trop-perçu, remboursement transformé en crédit) — affichée sur "
+            "le ticket remis au client."),
         monnaie, 12));
     dureeMonnaie_ = new ChampDuree(c.avoirMonnaieValiditeValeur, c.avoirMonnaieValiditeUnite, monnaie);
     dureeMonnaie_->setObjectName(QStringLiteral("dureeMonnaie"));
@@ -419,8 +434,10 @@ void ParametresVenteTab::sauvegarder() {
         garde->enregistrement_ = false;
         if (ok) garde->modifie_ = false;
         garde->majBouton();
-        if (ok) BarreMessage::succes(garde, QStringLiteral("Paramètres enregistrés"));
-        else BarreMessage::erreur(garde, QStringLiteral("Erreur lors de l'enregistrement"));
+        if (ok)
+            BarreMessage::succes(garde, QStringLiteral("Paramètres enregistrés"));
+        else
+            BarreMessage::erreur(garde, QStringLiteral("Erreur lors de l'enregistrement"));
     });
 }
 
@@ -457,13 +474,15 @@ void ParametresVenteTab::afficherCodes() {
         auto* textes = new QVBoxLayout;
         textes->setSpacing(2);
         textes->addWidget(pu::libelleGras(code.libelle, ligne));
-        const QString detail = code.detenteur.isEmpty() ? code.code : code.code + QStringLiteral(" — ") + code.detenteur;
+        const QString detail =
+            code.detenteur.isEmpty() ? code.code : code.code + QStringLiteral(" — ") + code.detenteur;
         auto* d = pu::note(detail, ligne, 12);
         d->setObjectName(QStringLiteral("detail"));
         textes->addWidget(d);
         h->addLayout(textes, 1);
-        auto* modifier = new BoutonIcone(glyphes::crayon, [] { return pu::lisible(AppTheme::courant().primaire); },
-                                         QStringLiteral("Modifier"), ligne, 18);
+        auto* modifier = new BoutonIcone(
+            glyphes::crayon, [] { return pu::lisible(AppTheme::courant().primaire); }, QStringLiteral("Modifier"),
+            ligne, 18);
         modifier->setObjectName(QStringLiteral("modifier"));
         auto* supprimer = new BoutonIcone(glyphes::corbeille, couleurs::erreur, QStringLiteral("Supprimer"), ligne, 18);
         supprimer->setObjectName(QStringLiteral("supprimer"));
@@ -479,8 +498,8 @@ void ParametresVenteTab::ouvrirCode(std::optional<CodePaiementMobile> code) {
     const bool nouveau = !code;
     auto* d = new DialogueSuperpose(this, responsiveDialogWidth(this, 400));
     d->setObjectName(QStringLiteral("dialogueCode"));
-    d->definirTitre(glyphes::telephone,
-                    nouveau ? QStringLiteral("Nouveau code de paiement") : QStringLiteral("Modifier le code de paiement"));
+    d->definirTitre(glyphes::telephone, nouveau ? QStringLiteral("Nouveau code de paiement")
+                                                : QStringLiteral("Modifier le code de paiement"));
     QWidget* carte = d->carte();
     auto* libelle = new ChampTexte(QStringLiteral("Opérateur *"), carte);
     libelle->setObjectName(QStringLiteral("operateur"));
@@ -541,7 +560,8 @@ void ParametresVenteTab::supprimerCode(const CodePaiementMobile& code) {
                   if (!oui || !garde) return;
                   garde->supprimerCode_(id, [garde](bool ok) {
                       if (!garde) return;
-                      if (!ok) return (void)BarreMessage::erreur(garde, QStringLiteral("Erreur lors de la suppression"));
+                      if (!ok)
+                          return (void)BarreMessage::erreur(garde, QStringLiteral("Erreur lors de la suppression"));
                       garde->chargerCodes();
                       BarreMessage::succes(garde, QStringLiteral("Code supprimé"));
                   });
@@ -559,43 +579,51 @@ ParametresVenteScreen::ParametresVenteScreen(const QString& cle, QWidget* parent
 void ParametresVenteScreen::charger() {
     montrerChargement();
     const ParametresService svc = service();
-    tache::lancer(this, [svc] { return svc.getConfig(); }, [this, svc](tache::Issue<ConfigCave> r) {
-        if (!r.ok()) return montrerContenu(pu::pageLectureEchouee());
-        config_ = *r;
-        auto sauver = [this, svc](const ConfigCave& c, ParametresVenteTab::Fini fini) {
-            struct Resultat {
-                bool ok = false;
-                ConfigCave config;
+    tache::lancer(
+        this, [svc] { return svc.getConfig(); },
+        [this, svc](tache::Issue<ConfigCave> r) {
+            if (!r.ok()) return montrerContenu(pu::pageLectureEchouee());
+            config_ = *r;
+            auto sauver = [this, svc](const ConfigCave& c, ParametresVenteTab::Fini fini) {
+                struct Resultat {
+                    bool ok = false;
+                    ConfigCave config;
+                };
+                tache::lancer(
+                    this,
+                    [svc, c] {
+                        Resultat res;
+                        res.ok = svc.sauvegarderConfig(c);
+                        if (res.ok) res.config = svc.getConfig();
+                        return res;
+                    },
+                    [this, fini](tache::Issue<Resultat> res) {
+                        const bool ok = res.ok() && res->ok;
+                        if (ok) {
+                            config_ = res->config;
+                            if (onglet_) onglet_->definirConfig(*config_);
+                        }
+                        fini(ok);
+                    });
             };
-            tache::lancer(this,
-                          [svc, c] {
-                              Resultat res;
-                              res.ok = svc.sauvegarderConfig(c);
-                              if (res.ok) res.config = svc.getConfig();
-                              return res;
-                          },
-                          [this, fini](tache::Issue<Resultat> res) {
-                              const bool ok = res.ok() && res->ok;
-                              if (ok) {
-                                  config_ = res->config;
-                                  if (onglet_) onglet_->definirConfig(*config_);
-                              }
-                              fini(ok);
-                          });
-        };
-        auto chargerCodes = [this, svc](std::function<void(QList<CodePaiementMobile>)> fini) {
-            tache::lancer(this, [svc] { return svc.getCodesPaiementMobile(); },
-                          [fini](tache::Issue<QList<CodePaiementMobile>> res) { fini(res.ok() ? *res : QList<CodePaiementMobile>{}); });
-        };
-        auto sauverCode = [this, svc](const CodePaiementMobile& code, ParametresVenteTab::Fini fini) {
-            tache::lancer(this, [svc, code] { return svc.sauvegarderCodePaiementMobile(code); },
-                          [fini](tache::Issue<bool> res) { fini(res.ok() && *res); });
-        };
-        auto supprimerCode = [this, svc](qint64 id, ParametresVenteTab::Fini fini) {
-            tache::lancer(this, [svc, id] { return svc.supprimerCodePaiementMobile(id); },
-                          [fini](tache::Issue<bool> res) { fini(res.ok() && *res); });
-        };
-        onglet_ = new ParametresVenteTab(*config_, sauver, chargerCodes, sauverCode, supprimerCode);
-        montrerContenu(onglet_);
-    });
+            auto chargerCodes = [this, svc](std::function<void(QList<CodePaiementMobile>)> fini) {
+                tache::lancer(
+                    this, [svc] { return svc.getCodesPaiementMobile(); },
+                    [fini](tache::Issue<QList<CodePaiementMobile>> res) {
+                        fini(res.ok() ? *res : QList<CodePaiementMobile>{});
+                    });
+            };
+            auto sauverCode = [this, svc](const CodePaiementMobile& code, ParametresVenteTab::Fini fini) {
+                tache::lancer(
+                    this, [svc, code] { return svc.sauvegarderCodePaiementMobile(code); },
+                    [fini](tache::Issue<bool> res) { fini(res.ok() && *res); });
+            };
+            auto supprimerCode = [this, svc](qint64 id, ParametresVenteTab::Fini fini) {
+                tache::lancer(
+                    this, [svc, id] { return svc.supprimerCodePaiementMobile(id); },
+                    [fini](tache::Issue<bool> res) { fini(res.ok() && *res); });
+            };
+            onglet_ = new ParametresVenteTab(*config_, sauver, chargerCodes, sauverCode, supprimerCode);
+            montrerContenu(onglet_);
+        });
 }

@@ -74,7 +74,8 @@ ServeurDialog::ServeurDialog(QWidget* contexte, std::optional<Utilisateur> serve
     login_->edit()->setInputMethodHints(Qt::ImhNoAutoUppercase | Qt::ImhNoPredictiveText);
     mdp_ = new ChampTexte(comptes::libelleMotDePasse(nouveau), form);
     mdp_->setObjectName(QStringLiteral("motDePasse"));
-    confirmation_ = new ChampTexte(nouveau ? QStringLiteral("Confirmer mot de passe") : QStringLiteral("Confirmer nouveau mot de passe"), form);
+    confirmation_ = new ChampTexte(
+        nouveau ? QStringLiteral("Confirmer mot de passe") : QStringLiteral("Confirmer nouveau mot de passe"), form);
     confirmation_->setObjectName(QStringLiteral("confirmation"));
     ajouterOeil(mdp_->edit());
     ajouterOeil(confirmation_->edit());
@@ -154,8 +155,13 @@ void ServeurDialog::sauvegarder() {
 
 // ---------------------------------------------------------------- tab
 
-ServeursTab::ServeursTab(QList<Utilisateur>* serveurs, SauverCompte sauver, Supprimer supprimer, Activer activer, QWidget* parent)
-    : QWidget(parent), serveurs_(serveurs), sauver_(std::move(sauver)), supprimer_(std::move(supprimer)), activer_(std::move(activer)) {
+ServeursTab::ServeursTab(QList<Utilisateur>* serveurs, SauverCompte sauver, Supprimer supprimer, Activer activer,
+                         QWidget* parent)
+    : QWidget(parent),
+      serveurs_(serveurs),
+      sauver_(std::move(sauver)),
+      supprimer_(std::move(supprimer)),
+      activer_(std::move(activer)) {
     setObjectName(QStringLiteral("ServeursTab"));
     auto* v = new QVBoxLayout(this);
     v->setContentsMargins(0, 0, 0, 0);
@@ -253,7 +259,8 @@ void ServeursTab::confirmerSuppression(const Utilisateur& serveur) {
     const qint64 id = serveur.id;
     confirmer(this,
               {QStringLiteral("Supprimer le serveur ?"),
-               QStringLiteral("Le compte de %1 sera définitivement supprimé.").arg(serveur.nomComplet()), QStringLiteral("Supprimer")},
+               QStringLiteral("Le compte de %1 sera définitivement supprimé.").arg(serveur.nomComplet()),
+               QStringLiteral("Supprimer")},
               [garde, id](bool oui) {
                   if (!oui || !garde) return;
                   garde->supprimer_(id, [garde](bool ok) {
@@ -275,41 +282,47 @@ ServeursScreen::ServeursScreen(const QString& cle, QWidget* parent)
 void ServeursScreen::charger() {
     montrerChargement();
     const ParametresService svc = service();
-    tache::lancer(this, [svc] { return svc.getServeurs(); }, [this, svc](tache::Issue<QList<Utilisateur>> r) {
-        serveurs_ = r.ok() ? *r : QList<Utilisateur>{};
-        auto sauver = [this, svc](const Utilisateur& u, const std::optional<QString>& mdp, FiniCompte fini) {
-            struct Resultat {
-                bool ok = false;
-                QList<Utilisateur> serveurs;
+    tache::lancer(
+        this, [svc] { return svc.getServeurs(); },
+        [this, svc](tache::Issue<QList<Utilisateur>> r) {
+            serveurs_ = r.ok() ? *r : QList<Utilisateur>{};
+            auto sauver = [this, svc](const Utilisateur& u, const std::optional<QString>& mdp, FiniCompte fini) {
+                struct Resultat {
+                    bool ok = false;
+                    QList<Utilisateur> serveurs;
+                };
+                tache::lancer(
+                    this,
+                    [svc, u, mdp] {
+                        Resultat res;
+                        res.ok = svc.sauvegarderUtilisateur(u, mdp);
+                        if (res.ok) res.serveurs = svc.getServeurs();
+                        return res;
+                    },
+                    [this, fini](tache::Issue<Resultat> res) {
+                        const bool ok = res.ok() && res->ok;
+                        if (ok) {
+                            serveurs_ = res->serveurs;
+                            if (onglet_) onglet_->rafraichir();
+                        }
+                        fini(ok);
+                    });
             };
-            tache::lancer(this,
-                          [svc, u, mdp] {
-                              Resultat res;
-                              res.ok = svc.sauvegarderUtilisateur(u, mdp);
-                              if (res.ok) res.serveurs = svc.getServeurs();
-                              return res;
-                          },
-                          [this, fini](tache::Issue<Resultat> res) {
-                              const bool ok = res.ok() && res->ok;
-                              if (ok) {
-                                  serveurs_ = res->serveurs;
-                                  if (onglet_) onglet_->rafraichir();
-                              }
-                              fini(ok);
-                          });
-        };
-        auto supprimer = [this, svc](qint64 id, FiniCompte fini) {
-            tache::lancer(this, [svc, id] { return svc.supprimerUtilisateur(id); }, [this, id, fini](tache::Issue<bool> res) {
-                const bool ok = res.ok() && *res;
-                if (ok) serveurs_.removeIf([id](const Utilisateur& u) { return u.id == id; });
-                fini(ok);
-            });
-        };
-        auto activer = [this, svc](qint64 id, bool actif, FiniCompte fini) {
-            tache::lancer(this, [svc, id, actif] { return svc.toggleActifUtilisateur(id, actif); },
-                          [fini](tache::Issue<bool> res) { fini(res.ok() && *res); });
-        };
-        onglet_ = new ServeursTab(&serveurs_, sauver, supprimer, activer);
-        montrerContenu(onglet_);
-    });
+            auto supprimer = [this, svc](qint64 id, FiniCompte fini) {
+                tache::lancer(
+                    this, [svc, id] { return svc.supprimerUtilisateur(id); },
+                    [this, id, fini](tache::Issue<bool> res) {
+                        const bool ok = res.ok() && *res;
+                        if (ok) serveurs_.removeIf([id](const Utilisateur& u) { return u.id == id; });
+                        fini(ok);
+                    });
+            };
+            auto activer = [this, svc](qint64 id, bool actif, FiniCompte fini) {
+                tache::lancer(
+                    this, [svc, id, actif] { return svc.toggleActifUtilisateur(id, actif); },
+                    [fini](tache::Issue<bool> res) { fini(res.ok() && *res); });
+            };
+            onglet_ = new ServeursTab(&serveurs_, sauver, supprimer, activer);
+            montrerContenu(onglet_);
+        });
 }

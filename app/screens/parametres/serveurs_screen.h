@@ -57,7 +57,8 @@ public:
     using Supprimer = std::function<void(qint64, FiniCompte)>;
     using Activer = std::function<void(qint64, bool, FiniCompte)>;
 
-    ServeursTab(QList<Utilisateur>* serveurs, SauverCompte sauver, Supprimer supprimer, Activer activer, QWidget* parent = nullptr);
+    ServeursTab(QList<Utilisateur>* serveurs, SauverCompte sauver, Supprimer supprimer, Activer activer,
+                QWidget* parent = nullptr);
     void rafraichir();
     QList<Utilisateur> filtres() const;
     void definirRecherche(const QString& texte);

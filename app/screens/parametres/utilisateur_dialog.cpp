@@ -72,7 +72,8 @@ BoitePermissions::BoitePermissions(QList<int>* permissions, QSet<int>* deplies, 
     entete_->setHorizontalSpacing(8);
     auto* titreLigne = new QHBoxLayout;
     titreLigne->setSpacing(8);
-    titreLigne->addWidget(new Pictogramme(glyphes::cadenas, 20, [] { return pu::lisible(AppTheme::courant().primaire); }, tete));
+    titreLigne->addWidget(new Pictogramme(
+        glyphes::cadenas, 20, [] { return pu::lisible(AppTheme::courant().primaire); }, tete));
     titre_ = pu::libelleGras(QStringLiteral("Modules et permissions accessibles"), tete, 14);
     titreLigne->addWidget(titre_, 1);
     auto* titreBloc = new QWidget(tete);
@@ -104,12 +105,13 @@ BoitePermissions::BoitePermissions(QList<int>* permissions, QSet<int>* deplies, 
         connect(l.boite, &QCheckBox::clicked, this, [this, numero] { basculerModule(numero); });
         h->addWidget(l.boite);
         QCheckBox* boite = l.boite;
-        h->addWidget(new Pictogramme(m.icone, 20,
-                                     [boite] {
-                                         return boite->checkState() != Qt::Unchecked ? pu::lisible(AppTheme::courant().primaire)
-                                                                                     : AppTheme::courant().texteSecondaire;
-                                     },
-                                     rangee));
+        h->addWidget(new Pictogramme(
+            m.icone, 20,
+            [boite] {
+                return boite->checkState() != Qt::Unchecked ? pu::lisible(AppTheme::courant().primaire)
+                                                            : AppTheme::courant().texteSecondaire;
+            },
+            rangee));
         l.libelle = new QLabel(m.libelle, rangee);
         h->addWidget(l.libelle, 1);
         if (!m.sousDroits.isEmpty()) {
@@ -155,8 +157,10 @@ BoitePermissions::BoitePermissions(QList<int>* permissions, QSet<int>* deplies, 
 void BoitePermissions::disposerEntete(bool enLigne) {
     enLigne_ = enLigne;
     entete_->removeWidget(lienTout_);
-    if (enLigne) entete_->addWidget(lienTout_, 0, 1, Qt::AlignRight | Qt::AlignVCenter);
-    else entete_->addWidget(lienTout_, 1, 0, Qt::AlignRight);
+    if (enLigne)
+        entete_->addWidget(lienTout_, 0, 1, Qt::AlignRight | Qt::AlignVCenter);
+    else
+        entete_->addWidget(lienTout_, 1, 0, Qt::AlignRight);
 }
 
 void BoitePermissions::resizeEvent(QResizeEvent* e) {
@@ -168,7 +172,7 @@ void BoitePermissions::resizeEvent(QResizeEvent* e) {
 void BoitePermissions::actualiser() {
     const QList<int>& p = *permissions_;
     lienTout_->setText(p.size() == permissions::listeComplete().size() ? QStringLiteral("Tout décocher")
-                                                                      : QStringLiteral("Tout cocher"));
+                                                                       : QStringLiteral("Tout cocher"));
     for (Ligne& l : lignes_) {
         const bool plein = permissions::moduleCompletementCoche(p, *l.module);
         const bool partiel = permissions::modulePartiellementCoche(p, *l.module);
@@ -176,8 +180,10 @@ void BoitePermissions::actualiser() {
             const QSignalBlocker b(l.boite);
             l.boite->setCheckState(partiel ? Qt::PartiallyChecked : plein ? Qt::Checked : Qt::Unchecked);
         }
-        l.libelle->setStyleSheet(plein || partiel ? QStringLiteral("font-weight: 700; color: %1;").arg(pu::lisible(AppTheme::courant().primaire).name())
-                                                  : QStringLiteral("font-weight: 500;"));
+        l.libelle->setStyleSheet(
+            plein || partiel
+                ? QStringLiteral("font-weight: 700; color: %1;").arg(pu::lisible(AppTheme::courant().primaire).name())
+                : QStringLiteral("font-weight: 500;"));
         l.boite->parentWidget()->update();
         for (int i = 0; i < l.cases.size(); ++i) {
             const QSignalBlocker b(l.cases[i]);
@@ -242,15 +248,20 @@ bool BoitePermissions::estDeplie(int module) const { return deplies_->contains(m
 
 // ---------------------------------------------------------------- editor
 
-UtilisateurDialog::UtilisateurDialog(QWidget* contexte, std::optional<Utilisateur> compte, QList<Caisse> caisses, Sauver sauver)
-    : FeuilleBas(contexte, 0.92, Hauteur::fixe), compte_(std::move(compte)), listeCaisses_(std::move(caisses)), sauver_(std::move(sauver)) {
+UtilisateurDialog::UtilisateurDialog(QWidget* contexte, std::optional<Utilisateur> compte, QList<Caisse> caisses,
+                                     Sauver sauver)
+    : FeuilleBas(contexte, 0.92, Hauteur::fixe),
+      compte_(std::move(compte)),
+      listeCaisses_(std::move(caisses)),
+      sauver_(std::move(sauver)) {
     setObjectName(QStringLiteral("UtilisateurDialog"));
     const bool nouveau = !compte_;
     definirTitre(nouveau ? QStringLiteral("Nouvel utilisateur") : QStringLiteral("Modifier l'utilisateur"));
 
     role_ = compte_ ? compte_->role : RoleUtilisateur::caissier;
     caisse_ = compte_ ? compte_->caisseId : std::nullopt;
-    permissions_ = compte_ && !compte_->permissions.isEmpty() ? compte_->permissions : permissions::permissionsDefautRole(role_);
+    permissions_ =
+        compte_ && !compte_->permissions.isEmpty() ? compte_->permissions : permissions::permissionsDefautRole(role_);
     for (const ModuleDef& m : permissions::kModules())
         if (!m.sousDroits.isEmpty() && std::any_of(m.sousDroits.begin(), m.sousDroits.end(),
                                                    [this](const auto& s) { return permissions_.contains(s.first); }))
@@ -271,7 +282,8 @@ UtilisateurDialog::UtilisateurDialog(QWidget* contexte, std::optional<Utilisateu
     login_->edit()->setInputMethodHints(Qt::ImhNoAutoUppercase | Qt::ImhNoPredictiveText);
     roles_ = new ChampListe(QStringLiteral("Fonction principale"), form);
     roles_->setObjectName(QStringLiteral("role"));
-    for (RoleUtilisateur r : permissions::rolesProposes()) roles_->liste()->addItem(permissions::libelleRole(r), int(r));
+    for (RoleUtilisateur r : permissions::rolesProposes())
+        roles_->liste()->addItem(permissions::libelleRole(r), int(r));
     roles_->liste()->setCurrentIndex(roles_->liste()->findData(int(role_)));
     rang2->addWidget(login_, 1, Qt::AlignTop);
     rang2->addWidget(roles_, 1, Qt::AlignTop);
@@ -283,7 +295,8 @@ UtilisateurDialog::UtilisateurDialog(QWidget* contexte, std::optional<Utilisateu
     caisses_->setObjectName(QStringLiteral("caisse"));
     mdp_ = new ChampTexte(comptes::libelleMotDePasse(nouveau), form);
     mdp_->setObjectName(QStringLiteral("motDePasse"));
-    confirmation_ = new ChampTexte(nouveau ? QStringLiteral("Confirmer mot de passe") : QStringLiteral("Confirmer nouveau mot de passe"), form);
+    confirmation_ = new ChampTexte(
+        nouveau ? QStringLiteral("Confirmer mot de passe") : QStringLiteral("Confirmer nouveau mot de passe"), form);
     confirmation_->setObjectName(QStringLiteral("confirmation"));
     ajouterOeil(mdp_->edit());
     ajouterOeil(confirmation_->edit());

@@ -58,7 +58,8 @@ QWidget* ligneRole(const Utilisateur& u) {
     h->addWidget(tag);
     if (!u.permissions.isEmpty()) {
         const qsizetype n = u.permissions.size();
-        auto* nb = pu::note(QStringLiteral("%1 permission%2").arg(n).arg(n > 1 ? QStringLiteral("s") : QString()), w, 12);
+        auto* nb =
+            pu::note(QStringLiteral("%1 permission%2").arg(n).arg(n > 1 ? QStringLiteral("s") : QString()), w, 12);
         nb->setObjectName(QStringLiteral("nombrePermissions"));
         h->addWidget(nb);
     }
@@ -96,7 +97,8 @@ std::function<QDateTime()>& UtilisateursTab::horloge() {
     return h;
 }
 
-UtilisateursTab::UtilisateursTab(QList<Utilisateur>* comptes, const QList<Caisse>* caisses, Operations ops, QWidget* parent)
+UtilisateursTab::UtilisateursTab(QList<Utilisateur>* comptes, const QList<Caisse>* caisses, Operations ops,
+                                 QWidget* parent)
     : QWidget(parent), comptes_(comptes), caisses_(caisses), ops_(std::move(ops)) {
     setObjectName(QStringLiteral("UtilisateursTab"));
     auto* v = new QVBoxLayout(this);
@@ -128,7 +130,8 @@ UtilisateursTab::UtilisateursTab(QList<Utilisateur>* comptes, const QList<Caisse
     recherche_->setObjectName(QStringLiteral("recherche"));
     recherche_->setPlaceholderText(QStringLiteral("Rechercher un utilisateur…"));
     recherche_->setFixedWidth(360);
-    recherche_->addAction(icones::icone(glyphes::recherche, AppTheme::courant().texteSecondaire), QLineEdit::LeadingPosition);
+    recherche_->addAction(icones::icone(glyphes::recherche, AppTheme::courant().texteSecondaire),
+                          QLineEdit::LeadingPosition);
     outils->addWidget(recherche_);
     if (creer) {
         ajouter_ = pu::bouton(QStringLiteral("Ajouter"), glyphes::personneAjout, "rempli", this);
@@ -159,8 +162,9 @@ void UtilisateursTab::majConvertir() {
     if (!convertir_) return;
     convertir_->setEnabled(!chargementServeurs_);
     attenteConvertir_->setVisible(chargementServeurs_);
-    convertir_->setIcon(chargementServeurs_ ? QIcon(icones::pixmap(glyphes::echange, Qt::transparent, 18))
-                                            : icones::icone(glyphes::echange, pu::lisible(AppTheme::courant().primaire)));
+    convertir_->setIcon(chargementServeurs_
+                            ? QIcon(icones::pixmap(glyphes::echange, Qt::transparent, 18))
+                            : icones::icone(glyphes::echange, pu::lisible(AppTheme::courant().primaire)));
 }
 
 void UtilisateursTab::rafraichir() {
@@ -211,8 +215,8 @@ void UtilisateursTab::rafraichir() {
         }
         if (supprimer && !admin) a.supprimer = [this, u] { confirmerSuppression(u); };
         if (admin) a.infobulleSupprimer = QStringLiteral("Impossible de supprimer un admin");
-        liste_->addWidget(new CarteCompte(u, comptes::couleurRole(u.role), {utd::ligneRole(u), login, utd::ligneConnexion(u, maintenant)},
-                                          a, colonne));
+        liste_->addWidget(new CarteCompte(u, comptes::couleurRole(u.role),
+                                          {utd::ligneRole(u), login, utd::ligneConnexion(u, maintenant)}, a, colonne));
     }
 }
 
@@ -232,7 +236,8 @@ void UtilisateursTab::confirmerSuppression(const Utilisateur& compte) {
     const qint64 id = compte.id;
     confirmer(this,
               {QStringLiteral("Supprimer l'utilisateur ?"),
-               QStringLiteral("Le compte de %1 sera définitivement supprimé.").arg(compte.nomComplet()), QStringLiteral("Supprimer")},
+               QStringLiteral("Le compte de %1 sera définitivement supprimé.").arg(compte.nomComplet()),
+               QStringLiteral("Supprimer")},
               [garde, id](bool oui) {
                   if (!oui || !garde) return;
                   garde->ops_.supprimer(id, [garde](bool ok) {
@@ -256,7 +261,8 @@ void UtilisateursTab::ouvrirConvertir() {
             auto* d = new DialogueSuperpose(garde, 380);
             d->setObjectName(QStringLiteral("aucunServeur"));
             d->definirTitre(glyphes::badge, QStringLiteral("Aucun serveur"));
-            auto* t = new QLabel(QStringLiteral("Il n'y a aucun compte Serveur à convertir (onglet Serveurs)."), d->carte());
+            auto* t =
+                new QLabel(QStringLiteral("Il n'y a aucun compte Serveur à convertir (onglet Serveurs)."), d->carte());
             t->setWordWrap(true);
             d->contenu()->addWidget(t);
             auto* ok = new QPushButton(QStringLiteral("OK"), d->carte());
@@ -286,65 +292,77 @@ void UtilisateursScreen::charger() {
         QList<Caisse> caisses;
     };
     const ParametresService svc = service();
-    tache::lancer(this, [svc] { return Lecture{svc.getUtilisateurs(), svc.getCaisses()}; }, [this, svc](tache::Issue<Lecture> r) {
-        comptes_ = r.ok() ? r->comptes : QList<Utilisateur>{};
-        caisses_ = r.ok() ? r->caisses : QList<Caisse>{};
-        using Fini = UtilisateursTab::Fini;
-        UtilisateursTab::Operations ops;
-        ops.sauver = [this, svc](const Utilisateur& u, const std::optional<QString>& mdp, Fini fini) {
-            struct Resultat {
-                bool ok = false;
-                QList<Utilisateur> comptes;
+    tache::lancer(
+        this,
+        [svc] {
+            return Lecture{svc.getUtilisateurs(), svc.getCaisses()};
+        },
+        [this, svc](tache::Issue<Lecture> r) {
+            comptes_ = r.ok() ? r->comptes : QList<Utilisateur>{};
+            caisses_ = r.ok() ? r->caisses : QList<Caisse>{};
+            using Fini = UtilisateursTab::Fini;
+            UtilisateursTab::Operations ops;
+            ops.sauver = [this, svc](const Utilisateur& u, const std::optional<QString>& mdp, Fini fini) {
+                struct Resultat {
+                    bool ok = false;
+                    QList<Utilisateur> comptes;
+                };
+                tache::lancer(
+                    this,
+                    [svc, u, mdp] {
+                        Resultat res;
+                        res.ok = svc.sauvegarderUtilisateur(u, mdp);
+                        if (res.ok) res.comptes = svc.getUtilisateurs();
+                        return res;
+                    },
+                    [this, fini](tache::Issue<Resultat> res) {
+                        const bool ok = res.ok() && res->ok;
+                        if (ok) {
+                            comptes_ = res->comptes;
+                            if (onglet_) onglet_->rafraichir();
+                        }
+                        fini(ok);
+                    });
             };
-            tache::lancer(this,
-                          [svc, u, mdp] {
-                              Resultat res;
-                              res.ok = svc.sauvegarderUtilisateur(u, mdp);
-                              if (res.ok) res.comptes = svc.getUtilisateurs();
-                              return res;
-                          },
-                          [this, fini](tache::Issue<Resultat> res) {
-                              const bool ok = res.ok() && res->ok;
-                              if (ok) {
-                                  comptes_ = res->comptes;
-                                  if (onglet_) onglet_->rafraichir();
-                              }
-                              fini(ok);
-                          });
-        };
-        ops.supprimer = [this, svc](qint64 id, Fini fini) {
-            tache::lancer(this, [svc, id] { return svc.supprimerUtilisateur(id); }, [this, id, fini](tache::Issue<bool> res) {
-                const bool ok = res.ok() && *res;
-                if (ok) comptes_.removeIf([id](const Utilisateur& u) { return u.id == id; });
-                fini(ok);
-            });
-        };
-        ops.activer = [this, svc](qint64 id, bool actif, Fini fini) {
-            tache::lancer(this, [svc, id, actif] { return svc.toggleActifUtilisateur(id, actif); },
-                          [fini](tache::Issue<bool> res) { fini(res.ok() && *res); });
-        };
-        ops.chargerServeurs = [this, svc](std::function<void(QList<Utilisateur>)> fini) {
-            tache::lancer(this, [svc] { return svc.getServeurs(); },
-                          [fini](tache::Issue<QList<Utilisateur>> res) { fini(res.ok() ? *res : QList<Utilisateur>{}); });
-        };
-        DatabaseService* db = services().db;
-        ops.convertir = [this, svc, db](const Utilisateur& u, RoleUtilisateur role, std::optional<qint64> caisse,
-                                        const QList<int>& perms, Fini fini) {
-            const qint64 id = u.id;
-            tache::lancer(this,
-                          [svc, db, id, role, caisse, perms] {
-                              const bool ok = svc.convertirUtilisateur(id, role, caisse, perms);
-                              // The linked employee takes the new role's label; its outcome changes nothing here.
-                              if (ok) EmployesService(*db).mettreAJourPostePourUtilisateur(id, permissions::libelleRole(role));
-                              return ok;
-                          },
-                          [this, fini](tache::Issue<bool> res) {
-                              const bool ok = res.ok() && *res;
-                              fini(ok);
-                              if (ok) charger();
-                          });
-        };
-        onglet_ = new UtilisateursTab(&comptes_, &caisses_, ops);
-        montrerContenu(onglet_);
-    });
+            ops.supprimer = [this, svc](qint64 id, Fini fini) {
+                tache::lancer(
+                    this, [svc, id] { return svc.supprimerUtilisateur(id); },
+                    [this, id, fini](tache::Issue<bool> res) {
+                        const bool ok = res.ok() && *res;
+                        if (ok) comptes_.removeIf([id](const Utilisateur& u) { return u.id == id; });
+                        fini(ok);
+                    });
+            };
+            ops.activer = [this, svc](qint64 id, bool actif, Fini fini) {
+                tache::lancer(
+                    this, [svc, id, actif] { return svc.toggleActifUtilisateur(id, actif); },
+                    [fini](tache::Issue<bool> res) { fini(res.ok() && *res); });
+            };
+            ops.chargerServeurs = [this, svc](std::function<void(QList<Utilisateur>)> fini) {
+                tache::lancer(
+                    this, [svc] { return svc.getServeurs(); },
+                    [fini](tache::Issue<QList<Utilisateur>> res) { fini(res.ok() ? *res : QList<Utilisateur>{}); });
+            };
+            DatabaseService* db = services().db;
+            ops.convertir = [this, svc, db](const Utilisateur& u, RoleUtilisateur role, std::optional<qint64> caisse,
+                                            const QList<int>& perms, Fini fini) {
+                const qint64 id = u.id;
+                tache::lancer(
+                    this,
+                    [svc, db, id, role, caisse, perms] {
+                        const bool ok = svc.convertirUtilisateur(id, role, caisse, perms);
+                        // The linked employee takes the new role's label; its outcome changes nothing here.
+                        if (ok)
+                            EmployesService(*db).mettreAJourPostePourUtilisateur(id, permissions::libelleRole(role));
+                        return ok;
+                    },
+                    [this, fini](tache::Issue<bool> res) {
+                        const bool ok = res.ok() && *res;
+                        fini(ok);
+                        if (ok) charger();
+                    });
+            };
+            onglet_ = new UtilisateursTab(&comptes_, &caisses_, ops);
+            montrerContenu(onglet_);
+        });
 }

@@ -29,10 +29,12 @@ public:
         std::function<void(qint64, Fini)> supprimer;
         std::function<void(qint64, bool, Fini)> activer;
         std::function<void(std::function<void(QList<Utilisateur>)>)> chargerServeurs;
-        std::function<void(const Utilisateur&, RoleUtilisateur, std::optional<qint64>, const QList<int>&, Fini)> convertir;
+        std::function<void(const Utilisateur&, RoleUtilisateur, std::optional<qint64>, const QList<int>&, Fini)>
+            convertir;
     };
 
-    UtilisateursTab(QList<Utilisateur>* comptes, const QList<Caisse>* caisses, Operations ops, QWidget* parent = nullptr);
+    UtilisateursTab(QList<Utilisateur>* comptes, const QList<Caisse>* caisses, Operations ops,
+                    QWidget* parent = nullptr);
     void rafraichir();
     QList<Utilisateur> filtres() const;
     void definirRecherche(const QString& texte);

@@ -59,21 +59,20 @@ TEST_P(Prerequis, CocherUnSousDroitAjouteSonPrerequisPuisSonModule) {
     EXPECT_EQ(p, c.attendu);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, Prerequis,
-    ::testing::Values(CasPrerequis{"ModifierUtilisateur", 915, {915, 903, 9}},
-                      CasPrerequis{"AnnulerEncaissement", 116, {116, 115, 1}},
-                      CasPrerequis{"AnnulerRetour", 117, {117, 105, 1}},
-                      CasPrerequis{"NouveauFournisseur", 205, {205, 201, 2}},
-                      CasPrerequis{"ModifierCommande", 214, {214, 203, 2}},
-                      CasPrerequis{"ImprimerVersements", 213, {213, 204, 2}},
-                      CasPrerequis{"BoutiqueComptes", 930, {930, 901, 9}},
-                      CasPrerequis{"NouvelleCaisse", 917, {917, 905, 9}},
-                      CasPrerequis{"Balance", 927, {927, 904, 9}},
-                      CasPrerequis{"SelectionMultiple", 1014, {1014, 1001, 10}},
-                      CasPrerequis{"SansPrerequis", 1102, {1102, 11}},
-                      CasPrerequis{"RetraitDefectueux", 1002, {1002, 10}}),
-    [](const auto& i) { return std::string(i.param.nom); });
+INSTANTIATE_TEST_SUITE_P(Table, Prerequis,
+                         ::testing::Values(CasPrerequis{"ModifierUtilisateur", 915, {915, 903, 9}},
+                                           CasPrerequis{"AnnulerEncaissement", 116, {116, 115, 1}},
+                                           CasPrerequis{"AnnulerRetour", 117, {117, 105, 1}},
+                                           CasPrerequis{"NouveauFournisseur", 205, {205, 201, 2}},
+                                           CasPrerequis{"ModifierCommande", 214, {214, 203, 2}},
+                                           CasPrerequis{"ImprimerVersements", 213, {213, 204, 2}},
+                                           CasPrerequis{"BoutiqueComptes", 930, {930, 901, 9}},
+                                           CasPrerequis{"NouvelleCaisse", 917, {917, 905, 9}},
+                                           CasPrerequis{"Balance", 927, {927, 904, 9}},
+                                           CasPrerequis{"SelectionMultiple", 1014, {1014, 1001, 10}},
+                                           CasPrerequis{"SansPrerequis", 1102, {1102, 11}},
+                                           CasPrerequis{"RetraitDefectueux", 1002, {1002, 10}}),
+                         [](const auto& i) { return std::string(i.param.nom); });
 
 TEST(BoitesModules, DecocherUnPrerequisGardeLesSousDroits) {
     QList<int> p;

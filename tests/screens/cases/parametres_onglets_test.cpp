@@ -96,7 +96,8 @@ TEST_F(OngletsParametres, NouvelleCaisseNumeroteeSelonLaListe) {
 
 TEST_F(OngletsParametres, InterrupteurDeCaisseRevientSiLEcritureEchoue) {
     droits({9, 905, 918});
-    CaissesTab t({{1, QStringLiteral("Bar"), true}}, {}, [](qint64, bool, CaissesTab::Fini fini) { fini(false); }, &fenetre);
+    CaissesTab t(
+        {{1, QStringLiteral("Bar"), true}}, {}, [](qint64, bool, CaissesTab::Fini fini) { fini(false); }, &fenetre);
     Interrupteur* i = enfants<Interrupteur>(&t, "actif").first();
     i->click();
     EXPECT_TRUE(i->isChecked());
@@ -240,33 +241,39 @@ TEST_P(OngletsBoutique, SelonLesSousDroits) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, OngletsBoutique,
-                         ::testing::Values(CasOngletsBoutique{"Aucun", {9, 901}, {}},
-                                           CasOngletsBoutique{"ComptesSeulement", {9, 901, 930}, {QStringLiteral("comptes")}},
-                                           CasOngletsBoutique{"InformationsSeulement", {9, 901, 929}, {QStringLiteral("infos")}},
-                                           CasOngletsBoutique{"Les deux", {9, 901, 929, 930},
-                                                              {QStringLiteral("infos"), QStringLiteral("comptes")}}),
-                         [](const auto& i) {
-                             std::string n(i.param.nom);
-                             std::erase(n, ' ');
-                             return n;
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Table, OngletsBoutique,
+    ::testing::Values(CasOngletsBoutique{"Aucun", {9, 901}, {}},
+                      CasOngletsBoutique{"ComptesSeulement", {9, 901, 930}, {QStringLiteral("comptes")}},
+                      CasOngletsBoutique{"InformationsSeulement", {9, 901, 929}, {QStringLiteral("infos")}},
+                      CasOngletsBoutique{
+                          "Les deux", {9, 901, 929, 930}, {QStringLiteral("infos"), QStringLiteral("comptes")}}),
+    [](const auto& i) {
+        std::string n(i.param.nom);
+        std::erase(n, ' ');
+        return n;
+    });
 
 TEST_F(OngletsParametres, TextesDeSuppressionDesBanques) {
     droits({9, 901, 930});
     EditeurBanques::Operations ops;
     ops.getBanques = [](auto fini) { fini({{1, QStringLiteral("Ecobank"), true}, {2, QStringLiteral("BOA"), true}}); };
     ops.getComptes = [](auto fini) {
-        fini({{1, 1, QStringLiteral("Courant"), QStringLiteral("CI012345678"), true}, {2, 1, QStringLiteral("Épargne"), QString(), true}});
+        fini({{1, 1, QStringLiteral("Courant"), QStringLiteral("CI012345678"), true},
+              {2, 1, QStringLiteral("Épargne"), QString(), true}});
     };
     EditeurBanques e(ops, &fenetre);
     e.chargerBanques();
     EXPECT_EQ(e.entete()->text(), QStringLiteral("2 banques"));
-    EXPECT_EQ(e.texteSuppressionBanque(1),
-              QStringLiteral("Cette banque a 2 compte(s) associé(s) qui seront aussi supprimés.\n\nCette action est irréversible."));
+    EXPECT_EQ(
+        e.texteSuppressionBanque(1),
+        QStringLiteral(
+            "Cette banque a 2 compte(s) associé(s) qui seront aussi supprimés.\n\nCette action est irréversible."));
     EXPECT_EQ(e.texteSuppressionBanque(2), QStringLiteral("Cette action est irréversible."));
-    EXPECT_EQ(EditeurBanques::texteSuppressionCompte(e.comptes()[0]), QStringLiteral("Courant — CI012345678\n\nCette action est irréversible."));
-    EXPECT_EQ(EditeurBanques::texteSuppressionCompte(e.comptes()[1]), QStringLiteral("Épargne\n\nCette action est irréversible."));
+    EXPECT_EQ(EditeurBanques::texteSuppressionCompte(e.comptes()[0]),
+              QStringLiteral("Courant — CI012345678\n\nCette action est irréversible."));
+    EXPECT_EQ(EditeurBanques::texteSuppressionCompte(e.comptes()[1]),
+              QStringLiteral("Épargne\n\nCette action est irréversible."));
     QStringList badges;
     for (auto* l : e.findChildren<QLabel*>(QStringLiteral("badgeComptes"))) badges << l->text();
     EXPECT_EQ(badges, (QStringList{QStringLiteral("2 comptes"), QStringLiteral("0 comptes")}));
@@ -283,11 +290,12 @@ struct Editeur {
     QList<std::pair<Utilisateur, std::optional<QString>>> envois;
     bool reponse = true;
     UtilisateurDialog* ouvrir(QWidget* fenetre, std::optional<Utilisateur> u, QList<Caisse> caisses = {}) {
-        auto* d = new UtilisateurDialog(fenetre, std::move(u), std::move(caisses),
-                                        [this](const Utilisateur& x, const std::optional<QString>& m, UtilisateurDialog::Fini f) {
-                                            envois.append({x, m});
-                                            f(reponse);
-                                        });
+        auto* d = new UtilisateurDialog(
+            fenetre, std::move(u), std::move(caisses),
+            [this](const Utilisateur& x, const std::optional<QString>& m, UtilisateurDialog::Fini f) {
+                envois.append({x, m});
+                f(reponse);
+            });
         d->ouvrir();
         return d;
     }
@@ -336,7 +344,8 @@ TEST_F(OngletsParametres, EditeurCasesDeSousDroits) {
 
 TEST_F(OngletsParametres, EditeurChampsEtCaisse) {
     Editeur e;
-    auto* d = e.ouvrir(&fenetre, std::nullopt, {{1, QStringLiteral("Bar"), true}, {2, QStringLiteral("Vieille"), false}});
+    auto* d =
+        e.ouvrir(&fenetre, std::nullopt, {{1, QStringLiteral("Bar"), true}, {2, QStringLiteral("Vieille"), false}});
     EXPECT_EQ(d->titre(), QStringLiteral("Nouvel utilisateur"));
     EXPECT_EQ(d->role(), RoleUtilisateur::caissier);
     EXPECT_EQ(d->listeCaisses()->liste()->count(), 1);  // inactive registers are not offered
@@ -368,7 +377,8 @@ TEST_F(OngletsParametres, EditeurChampsEtCaisse) {
 TEST_F(OngletsParametres, EditeurResteOuvertQuandLEnregistrementEchoue) {
     Editeur e;
     e.reponse = false;
-    QPointer<UtilisateurDialog> d = e.ouvrir(&fenetre, compte(5, QStringLiteral("Awa"), RoleUtilisateur::comptable, true));
+    QPointer<UtilisateurDialog> d =
+        e.ouvrir(&fenetre, compte(5, QStringLiteral("Awa"), RoleUtilisateur::comptable, true));
     d->nom()->edit()->setText(QStringLiteral("Awa Diop"));
     d->boutonValider()->click();
     ASSERT_TRUE(d);
@@ -411,10 +421,10 @@ TEST_F(OngletsParametres, BoutonSaveTroisEtats) {
 }
 
 TEST(RoutesParametres, ChaquePageAvecSonSousDroit) {
-    const QMap<int, QPair<const char*, int>> attendu{{0, {"BoutiqueScreen", 901}},      {2, {"ParametresVenteScreen", 902}},
-                                                      {3, {"ParametresStockScreen", 908}}, {4, {"EmballagesScreen", 909}},
-                                                      {5, {"UtilisateursScreen", 903}},   {6, {"ServeursScreen", 910}},
-                                                      {7, {"CaisseVenteScreen", 905}}};
+    const QMap<int, QPair<const char*, int>> attendu{
+        {0, {"BoutiqueScreen", 901}},   {2, {"ParametresVenteScreen", 902}}, {3, {"ParametresStockScreen", 908}},
+        {4, {"EmballagesScreen", 909}}, {5, {"UtilisateursScreen", 903}},    {6, {"ServeursScreen", 910}},
+        {7, {"CaisseVenteScreen", 905}}};
     for (const Route& r : toutesLesRoutes()) {
         if (r.module != 9) continue;
         if (attendu.contains(r.tab)) {

@@ -34,7 +34,8 @@ INSTANTIATE_TEST_SUITE_P(Table, LectureDecimal,
                          ::testing::Values(CasDecimal{"Virgule", "7,5", 7.5}, CasDecimal{"Point", "12.5", 12.5},
                                            CasDecimal{"Entier", "5", 5.0}, CasDecimal{"Espaces", " 3 ", 3.0},
                                            CasDecimal{"Negatif", "-2,25", -2.25}, CasDecimal{"Vide", "", std::nullopt},
-                                           CasDecimal{"Lettres", "abc", std::nullopt}, CasDecimal{"SigneSeul", "-", std::nullopt},
+                                           CasDecimal{"Lettres", "abc", std::nullopt},
+                                           CasDecimal{"SigneSeul", "-", std::nullopt},
                                            CasDecimal{"Infini", "inf", std::nullopt}),
                          [](const auto& i) { return std::string(i.param.nom); });
 
@@ -89,7 +90,8 @@ TEST(Comptes, RechercheSansCasseNiRognage) {
     EXPECT_EQ(logins(comptes::filtrer(l, QStringLiteral("awa"))), QStringList{QStringLiteral("AWA")});
     EXPECT_EQ(logins(comptes::filtrer(l, QStringLiteral("MAR"))), QStringList{QStringLiteral("mariam")});
     // A space is part of the search: only names holding one match.
-    EXPECT_EQ(logins(comptes::filtrer(l, QStringLiteral(" "))), (QStringList{QStringLiteral("ibra"), QStringLiteral("AWA")}));
+    EXPECT_EQ(logins(comptes::filtrer(l, QStringLiteral(" "))),
+              (QStringList{QStringLiteral("ibra"), QStringLiteral("AWA")}));
     EXPECT_EQ(logins(comptes::filtrer(l, QStringLiteral("diallo "))), QStringList{});
     EXPECT_EQ(comptes::filtrer(l, QString()).size(), 3);
 }
@@ -120,7 +122,8 @@ INSTANTIATE_TEST_SUITE_P(
                       // Seven characters typed, three stored: refused.
                       CasMotDePasse{"TroisLettresEntoureesDEspaces", "  abc  ", "  abc  ", "6 caractères minimum", ""},
                       CasMotDePasse{"EspacesSeuls", "       ", "       ", "6 caractères minimum", ""},
-                      CasMotDePasse{"ConfirmationDifferente", "abcdef", "abcdeg", "", "Les mots de passe ne correspondent pas"}),
+                      CasMotDePasse{"ConfirmationDifferente", "abcdef", "abcdeg", "",
+                                    "Les mots de passe ne correspondent pas"}),
     [](const auto& i) { return std::string(i.param.nom); });
 
 TEST(Comptes, MotDePasseEnvoyeAuService) {

@@ -40,21 +40,30 @@ protected:
 
 void ApercusParametres::remplir() {
     sql(QStringLiteral("INSERT INTO caisses (nom, actif) VALUES ('Caisse bar', 1), ('Caisse terrasse', 0)"));
-    sql(QStringLiteral("INSERT INTO codes_paiement_mobile (libelle, code, detenteur, actif) VALUES"
+    sql(
+        QStringLiteral("INSERT INTO codes_paiement_mobile (libelle, code, detenteur, actif) VALUES"
                        " ('MTN Mobile Money', '*144*1*55#', 'Awa Diop', 1), ('Moov Money', '*155#', '', 1)"));
-    sql(QStringLiteral("INSERT INTO utilisateurs (nom, prenom, login, mot_de_passe, role, permissions, actif) VALUES"
-                       " ('KONE', 'Ibrahim', 'ibrahim', 'x', 'serveur', '[]', 1), ('TRAORE Awa', '', 'awa.t', 'x', 'serveur', '[]', 0),"
-                       " ('Diallo', 'Mariam', 'mariam', 'x', 'caissier', '[1,101]', 1), ('Bamba', 'Yao', 'yao', 'x', 'gerant', '[]', 1)"));
-    sql(QStringLiteral("UPDATE utilisateurs SET derniere_connexion = NOW() - INTERVAL 5 MINUTE WHERE login = 'mariam'"));
-    sql(QStringLiteral("INSERT INTO emballages (nom, type, valeur, actif, livrable) VALUES"
+    sql(
+        QStringLiteral("INSERT INTO utilisateurs (nom, prenom, login, mot_de_passe, role, permissions, actif) VALUES"
+                       " ('KONE', 'Ibrahim', 'ibrahim', 'x', 'serveur', '[]', 1), ('TRAORE Awa', '', 'awa.t', 'x', "
+                       "'serveur', '[]', 0),"
+                       " ('Diallo', 'Mariam', 'mariam', 'x', 'caissier', '[1,101]', 1), ('Bamba', 'Yao', 'yao', 'x', "
+                       "'gerant', '[]', 1)"));
+    sql(QStringLiteral(
+        "UPDATE utilisateurs SET derniere_connexion = NOW() - INTERVAL 5 MINUTE WHERE login = 'mariam'"));
+    sql(
+        QStringLiteral("INSERT INTO emballages (nom, type, valeur, actif, livrable) VALUES"
                        " ('Casier 24 bouteilles', 'emballage', 1500, 1, 1), ('Fût 30 L', 'emballage', 25000, 0, 0),"
                        " ('Palette bois', 'palette', 12000, 1, 1)"));
     sql(QStringLiteral("INSERT INTO banques (id, nom, actif) VALUES (1, 'Ecobank', 1), (2, 'Société Générale', 1)"));
-    sql(QStringLiteral("INSERT INTO comptes_bancaires (banque_id, intitule, numero_compte, actif) VALUES"
+    sql(
+        QStringLiteral("INSERT INTO comptes_bancaires (banque_id, intitule, numero_compte, actif) VALUES"
                        " (1, 'Compte Courant', 'CI012345678', 1), (1, 'Compte Épargne', '', 1)"));
-    sql(QStringLiteral("UPDATE boutiques SET nom = 'Cave du Plateau', adresse = 'Rue 12', ville = 'Abidjan',"
+    sql(
+        QStringLiteral("UPDATE boutiques SET nom = 'Cave du Plateau', adresse = 'Rue 12', ville = 'Abidjan',"
                        " pays = 'Côte d''Ivoire', telephone = '27 20 30 40' WHERE id = 1"));
-    sql(QStringLiteral("UPDATE boutiques SET remise_activee = 1, remise_defaut_pct = 12.5, vente_lot_activee = 1,"
+    sql(
+        QStringLiteral("UPDATE boutiques SET remise_activee = 1, remise_defaut_pct = 12.5, vente_lot_activee = 1,"
                        " autoriser_vente_stock_reserve = 1, avoir_boisson_validite_valeur = 30 WHERE id = 1"));
 }
 

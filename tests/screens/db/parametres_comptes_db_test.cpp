@@ -49,7 +49,9 @@ protected:
         return valeur(QStringLiteral("SELECT mot_de_passe FROM utilisateurs WHERE login = :l"), {{"l", login}});
     }
     void confirmer() {
-        auto* b = DialogueSuperpose::ouverts(fenetre.get()).first()->findChild<QPushButton*>(QStringLiteral("actionConfirmer"));
+        auto* b = DialogueSuperpose::ouverts(fenetre.get())
+                      .first()
+                      ->findChild<QPushButton*>(QStringLiteral("actionConfirmer"));
         ASSERT_TRUE(b);
         b->click();
     }
@@ -59,7 +61,8 @@ TEST_F(ComptesDb, NouvelUtilisateurAvecLeMotDePasseParDefaut) {
     sql(QStringLiteral("INSERT INTO caisses (id, nom, actif) VALUES (3, 'Bar', 1)"));
     UtilisateursTab* t = ouvrir<UtilisateursScreen>(5)->onglet();
     QPointer<UtilisateurDialog> d = t->ouvrirFormulaire();
-    EXPECT_EQ(d->motDePasse()->findChild<QLabel*>(QStringLiteral("legende"))->text(), QStringLiteral("Mot de passe (vide = 482913)"));
+    EXPECT_EQ(d->motDePasse()->findChild<QLabel*>(QStringLiteral("legende"))->text(),
+              QStringLiteral("Mot de passe (vide = 482913)"));
     d->nom()->definirTexte(QStringLiteral("Awa Diop"));
     d->login()->definirTexte(QStringLiteral("  awa "));
     d->choisirCaisse(3);
@@ -67,7 +70,8 @@ TEST_F(ComptesDb, NouvelUtilisateurAvecLeMotDePasseParDefaut) {
     ASSERT_TRUE(testsupport::attendre([&] { return !d || d->estFerme(); }));
     ASSERT_TRUE(attendreTaches());
     EXPECT_TRUE(bcrypt::verifier(QStringLiteral("482913"), hash(QStringLiteral("awa"))));
-    EXPECT_EQ(valeur(QStringLiteral("SELECT CONCAT_WS('/', nom, prenom, role, caisse_id, actif) FROM utilisateurs WHERE login = 'awa'")),
+    EXPECT_EQ(valeur(QStringLiteral(
+                  "SELECT CONCAT_WS('/', nom, prenom, role, caisse_id, actif) FROM utilisateurs WHERE login = 'awa'")),
               QStringLiteral("Awa Diop//caissier/3/1"));
     EXPECT_EQ(valeur(QStringLiteral("SELECT permissions FROM utilisateurs WHERE login = 'awa'")),
               Utilisateur::permissionsEnJson(permissions::permissionsDefautRole(RoleUtilisateur::caissier)));
@@ -91,7 +95,8 @@ TEST_F(ComptesDb, ModifierSansMotDePasseGardeLeHashEtRogneLeNouveau) {
     ASSERT_TRUE(testsupport::attendre([&] { return !d || d->estFerme(); }));
     ASSERT_TRUE(attendreTaches());
     EXPECT_EQ(hash(QStringLiteral("awa")), avant);
-    EXPECT_EQ(valeur(QStringLiteral("SELECT CONCAT(nom, '/', prenom) FROM utilisateurs WHERE id = 7")), QStringLiteral("Awa Diop/"));
+    EXPECT_EQ(valeur(QStringLiteral("SELECT CONCAT(nom, '/', prenom) FROM utilisateurs WHERE id = 7")),
+              QStringLiteral("Awa Diop/"));
 
     d = e->onglet()->ouvrirFormulaire(compte());
     d->motDePasse()->definirTexte(QStringLiteral("  secret  "));
@@ -122,7 +127,8 @@ TEST_F(ComptesDb, EnregistrementRefuseGardeLEditeurOuvert) {
 }
 
 TEST_F(ComptesDb, SuppressionEtActivation) {
-    sql(QStringLiteral("INSERT INTO utilisateurs (id, nom, login, mot_de_passe, role, permissions, actif) VALUES"
+    sql(
+        QStringLiteral("INSERT INTO utilisateurs (id, nom, login, mot_de_passe, role, permissions, actif) VALUES"
                        " (7, 'Yao', 'yao', 'x', 'gerant', '[]', 1)"));
     UtilisateursScreen* e = ouvrir<UtilisateursScreen>(5);
     UtilisateursTab* t = e->onglet();
@@ -147,9 +153,11 @@ TEST_F(ComptesDb, SuppressionEtActivation) {
 
 TEST_F(ComptesDb, ConversionDUnServeurEtPosteDeLEmploye) {
     sql(QStringLiteral("INSERT INTO caisses (id, nom, actif) VALUES (3, 'Bar', 1), (4, 'Ancienne', 0)"));
-    sql(QStringLiteral("INSERT INTO utilisateurs (id, nom, login, mot_de_passe, role, permissions, actif) VALUES"
+    sql(
+        QStringLiteral("INSERT INTO utilisateurs (id, nom, login, mot_de_passe, role, permissions, actif) VALUES"
                        " (8, 'KONE Ibrahim', 'ibrahim', 'h', 'serveur', '[]', 0)"));
-    sql(QStringLiteral("INSERT INTO employes (nom, prenom, poste, utilisateur_id) VALUES ('KONE', 'Ibrahim', 'Serveur', 8)"));
+    sql(QStringLiteral(
+        "INSERT INTO employes (nom, prenom, poste, utilisateur_id) VALUES ('KONE', 'Ibrahim', 'Serveur', 8)"));
     UtilisateursScreen* e = ouvrir<UtilisateursScreen>(5);
     e->onglet()->ouvrirConvertir();
     ASSERT_TRUE(testsupport::attendre([&] { return !FeuilleBas::ouvertes(fenetre.get()).isEmpty(); }));
@@ -165,11 +173,13 @@ TEST_F(ComptesDb, ConversionDUnServeurEtPosteDeLEmploye) {
     d->boutonConvertir()->click();
     ASSERT_TRUE(testsupport::attendre([&] { return !d || d->estFerme(); }));
     ASSERT_TRUE(testsupport::attendre([&] { return !e->enChargement() && tache::enCours() == 0; }));
-    EXPECT_EQ(valeur(QStringLiteral("SELECT CONCAT_WS('/', role, COALESCE(caisse_id, '-'), actif, mot_de_passe) FROM utilisateurs WHERE id = 8")),
+    EXPECT_EQ(valeur(QStringLiteral("SELECT CONCAT_WS('/', role, COALESCE(caisse_id, '-'), actif, mot_de_passe) FROM "
+                                    "utilisateurs WHERE id = 8")),
               QStringLiteral("admin/-/0/h"));
     EXPECT_EQ(valeur(QStringLiteral("SELECT permissions FROM utilisateurs WHERE id = 8")),
               Utilisateur::permissionsEnJson(permissions::listeComplete()));
-    EXPECT_EQ(valeur(QStringLiteral("SELECT poste FROM employes WHERE utilisateur_id = 8")), QStringLiteral("Administrateur"));
+    EXPECT_EQ(valeur(QStringLiteral("SELECT poste FROM employes WHERE utilisateur_id = 8")),
+              QStringLiteral("Administrateur"));
     EXPECT_EQ(e->comptes().size(), 2);
 
     // No waiter left: the conversion says so instead of opening.
@@ -197,13 +207,15 @@ TEST_F(ComptesDb, ServeurNouveauEtModifie) {
     ASSERT_TRUE(testsupport::attendre([&] { return !d || d->estFerme(); }));
     ASSERT_TRUE(attendreTaches());
     EXPECT_TRUE(bcrypt::verifier(QStringLiteral("482913"), hash(QStringLiteral("Henri"))));
-    EXPECT_EQ(valeur(QStringLiteral("SELECT CONCAT_WS('/', nom, prenom, role, permissions) FROM utilisateurs WHERE login = 'Henri'")),
+    EXPECT_EQ(valeur(QStringLiteral(
+                  "SELECT CONCAT_WS('/', nom, prenom, role, permissions) FROM utilisateurs WHERE login = 'Henri'")),
               QStringLiteral("MARTIN Paul Henri//serveur/[]"));
     EXPECT_EQ(t->total()->texte(), QStringLiteral("1 serveur"));
     EXPECT_EQ(t->actifs()->texte(), QStringLiteral("1 actif"));
 
     // An existing waiter: the name is rewritten as one `nom`, the password trimmed.
-    sql(QStringLiteral("UPDATE utilisateurs SET nom = 'MARTIN', prenom = 'Paul', caisse_id = 3, permissions = '[14]'"
+    sql(
+        QStringLiteral("UPDATE utilisateurs SET nom = 'MARTIN', prenom = 'Paul', caisse_id = 3, permissions = '[14]'"
                        " WHERE login = 'Henri'"));
     e = ouvrir<ServeursScreen>(6);
     d = e->onglet()->ouvrirFormulaire(e->serveurs().first());
@@ -214,13 +226,15 @@ TEST_F(ComptesDb, ServeurNouveauEtModifie) {
     ASSERT_TRUE(testsupport::attendre([&] { return !d || d->estFerme(); }));
     ASSERT_TRUE(attendreTaches());
     EXPECT_TRUE(bcrypt::verifier(QStringLiteral("abcdef"), hash(QStringLiteral("Henri"))));
-    EXPECT_EQ(valeur(QStringLiteral("SELECT CONCAT_WS('/', nom, prenom, COALESCE(caisse_id, '-'), permissions) FROM utilisateurs"
-                                    " WHERE login = 'Henri'")),
+    EXPECT_EQ(valeur(QStringLiteral(
+                  "SELECT CONCAT_WS('/', nom, prenom, COALESCE(caisse_id, '-'), permissions) FROM utilisateurs"
+                  " WHERE login = 'Henri'")),
               QStringLiteral("Paul MARTIN//-/[]"));
 }
 
 TEST_F(ComptesDb, ServeurSupprime) {
-    sql(QStringLiteral("INSERT INTO utilisateurs (id, nom, login, mot_de_passe, role, permissions, actif) VALUES"
+    sql(
+        QStringLiteral("INSERT INTO utilisateurs (id, nom, login, mot_de_passe, role, permissions, actif) VALUES"
                        " (8, 'ALI', 'ali', 'h', 'serveur', '[]', 1), (9, 'AWA', 'awa', 'h', 'serveur', '[]', 1)"));
     ServeursScreen* e = ouvrir<ServeursScreen>(6);
     EXPECT_EQ(e->onglet()->total()->texte(), QStringLiteral("2 serveurs"));
@@ -232,14 +246,16 @@ TEST_F(ComptesDb, ServeurSupprime) {
 }
 
 TEST_F(ComptesDb, EmballagesEtPalettes) {
-    sql(QStringLiteral("INSERT INTO emballages (id, nom, type, valeur, actif, livrable) VALUES"
+    sql(
+        QStringLiteral("INSERT INTO emballages (id, nom, type, valeur, actif, livrable) VALUES"
                        " (1, 'Casier', 'emballage', 1500, 1, 1), (2, 'Fût', 'Palette', 0, 1, 1)"));
     EmballagesScreen* e = ouvrir<EmballagesScreen>(4);
     EmballagesTab* t = e->onglet();
     // A type other than exactly "palette" is listed with packaging; no pallet, no badge.
     EXPECT_EQ(t->onglets()->badge(0), 2);
     EXPECT_EQ(t->onglets()->badge(1), 0);
-    EXPECT_EQ(t->liste(1)->findChild<QLabel*>(QStringLiteral("texteVide"))->text(), QStringLiteral("Aucune palette configurée"));
+    EXPECT_EQ(t->liste(1)->findChild<QLabel*>(QStringLiteral("texteVide"))->text(),
+              QStringLiteral("Aucune palette configurée"));
 
     t->ouvrirFormulaire(QStringLiteral("palette"));
     QPointer<DialogueSuperpose> d = DialogueSuperpose::ouverts(fenetre.get()).first();
@@ -255,8 +271,10 @@ TEST_F(ComptesDb, EmballagesEtPalettes) {
     d->findChild<QPushButton*>(QStringLiteral("valider"))->click();
     ASSERT_TRUE(testsupport::attendre([&] { return !d || d->isHidden(); }));
     ASSERT_TRUE(attendreTaches());
-    EXPECT_EQ(valeur(QStringLiteral("SELECT CONCAT_WS('/', nom, type, valeur, actif, livrable) FROM emballages WHERE nom = 'Palette bois'")),
-              QStringLiteral("Palette bois/palette/12000.00/1/1"));
+    EXPECT_EQ(
+        valeur(QStringLiteral(
+            "SELECT CONCAT_WS('/', nom, type, valeur, actif, livrable) FROM emballages WHERE nom = 'Palette bois'")),
+        QStringLiteral("Palette bois/palette/12000.00/1/1"));
     EXPECT_EQ(t->onglets()->badge(1), 1);
 
     // Editing the odd row from the packaging tab writes "emballage"; an empty value writes 0.

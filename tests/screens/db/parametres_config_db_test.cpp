@@ -47,28 +47,32 @@ TEST_F(ConfigDb, StockSeuilAVirguleEnregistrePuisRelu) {
     t->boutonSave()->click();
     EXPECT_EQ(t->boutonSave()->text(), QStringLiteral("Enregistrement…"));
     ASSERT_TRUE(attendreTaches());
-    EXPECT_EQ(valeur(QStringLiteral("SELECT seuil_stock_minimum_defaut FROM boutiques WHERE id = 1")), QStringLiteral("7.500"));
+    EXPECT_EQ(valeur(QStringLiteral("SELECT seuil_stock_minimum_defaut FROM boutiques WHERE id = 1")),
+              QStringLiteral("7.500"));
     EXPECT_EQ(messageBarre(), QStringLiteral("Paramètres enregistrés"));
     EXPECT_EQ(t->boutonSave()->text(), QStringLiteral("Aucune modification"));
     EXPECT_EQ(ouvrir<ParametresStockScreen>(3)->onglet()->seuil()->text(), QStringLiteral("7.50"));
 }
 
 TEST_F(ConfigDb, StockSeuilIlliableGardeLaValeurChargee) {
-    sql(QStringLiteral("UPDATE boutiques SET seuil_stock_minimum_defaut = 2.5, taux_tva = 18, signataire = 'Awa' WHERE id = 1"));
+    sql(QStringLiteral(
+        "UPDATE boutiques SET seuil_stock_minimum_defaut = 2.5, taux_tva = 18, signataire = 'Awa' WHERE id = 1"));
     ParametresStockTab* t = ouvrir<ParametresStockScreen>(3)->onglet();
     EXPECT_EQ(t->seuil()->text(), QStringLiteral("2.50"));
     t->magasin()->click();
     t->seuil()->clear();
     t->boutonSave()->click();
     ASSERT_TRUE(attendreTaches());
-    EXPECT_EQ(valeur(QStringLiteral("SELECT CONCAT(magasin_actif, '/', seuil_stock_minimum_defaut, '/', taux_tva, '/', signataire)"
-                                    " FROM boutiques WHERE id = 1")),
+    EXPECT_EQ(valeur(QStringLiteral(
+                  "SELECT CONCAT(magasin_actif, '/', seuil_stock_minimum_defaut, '/', taux_tva, '/', signataire)"
+                  " FROM boutiques WHERE id = 1")),
               QStringLiteral("1/2.500/18.00/Awa"));
 }
 
 TEST_F(ConfigDb, StockLigneNeuveAvecColonnesNulles) {
-    sql(QStringLiteral("UPDATE boutiques SET magasin_actif = NULL, images_produits_actives = NULL, qte_casier_actif = NULL,"
-                       " seuil_stock_minimum_defaut = NULL WHERE id = 1"));
+    sql(QStringLiteral(
+        "UPDATE boutiques SET magasin_actif = NULL, images_produits_actives = NULL, qte_casier_actif = NULL,"
+        " seuil_stock_minimum_defaut = NULL WHERE id = 1"));
     ParametresStockTab* t = ouvrir<ParametresStockScreen>(3)->onglet();
     EXPECT_FALSE(t->magasin()->isChecked());
     EXPECT_FALSE(t->images()->isChecked());
@@ -98,13 +102,15 @@ TEST_F(ConfigDb, LectureEchoueeRienNEstEnregistre) {
         EXPECT_FALSE(boutique->boutonSave()->isEnabled());
         attendreTaches();
     }
-    EXPECT_EQ(valeur(QStringLiteral("SELECT CONCAT(nom, '/', magasin_actif, '/', carte_actif) FROM boutiques WHERE id = 1")),
-              QStringLiteral("Cave du Plateau/0/0"));
+    EXPECT_EQ(
+        valeur(QStringLiteral("SELECT CONCAT(nom, '/', magasin_actif, '/', carte_actif) FROM boutiques WHERE id = 1")),
+        QStringLiteral("Cave du Plateau/0/0"));
 }
 
 TEST_F(ConfigDb, VenteRemiseEtValidites) {
-    sql(QStringLiteral("UPDATE boutiques SET routage_caisse = 'autre', vente_lot_activee = 0, vente_lot_visible_pour = 'compte',"
-                       " avoir_monnaie_validite_unite = 'mois' WHERE id = 1"));
+    sql(QStringLiteral(
+        "UPDATE boutiques SET routage_caisse = 'autre', vente_lot_activee = 0, vente_lot_visible_pour = 'compte',"
+        " avoir_monnaie_validite_unite = 'mois' WHERE id = 1"));
     ParametresVenteTab* t = ouvrir<ParametresVenteScreen>(2)->onglet();
     // A routing none of ours shows no segment and goes back unchanged.
     EXPECT_EQ(t->routage()->checkedButton(), nullptr);
@@ -119,9 +125,10 @@ TEST_F(ConfigDb, VenteRemiseEtValidites) {
     t->boutonSave()->click();
     ASSERT_TRUE(attendreTaches());
     EXPECT_EQ(messageBarre(), QStringLiteral("Paramètres enregistrés"));
-    EXPECT_EQ(valeur(QStringLiteral("SELECT CONCAT_WS('/', remise_activee, remise_defaut_pct, routage_caisse, vente_lot_visible_pour,"
-                                    " avoir_boisson_validite_valeur, avoir_monnaie_validite_valeur, avoir_monnaie_validite_unite)"
-                                    " FROM boutiques WHERE id = 1")),
+    EXPECT_EQ(valeur(QStringLiteral(
+                  "SELECT CONCAT_WS('/', remise_activee, remise_defaut_pct, routage_caisse, vente_lot_visible_pour,"
+                  " avoir_boisson_validite_valeur, avoir_monnaie_validite_valeur, avoir_monnaie_validite_unite)"
+                  " FROM boutiques WHERE id = 1")),
               QStringLiteral("1/12.50/autre/compte/-3/0/mois"));
     ParametresVenteTab* relu = ouvrir<ParametresVenteScreen>(2)->onglet();
     EXPECT_EQ(relu->remisePct()->text(), QStringLiteral("12.50"));
@@ -133,7 +140,8 @@ TEST_F(ConfigDb, VenteRemiseEtValidites) {
 }
 
 TEST_F(ConfigDb, VenteReserveVisibleSeulementPourVendableAutorise) {
-    sql(QStringLiteral("UPDATE boutiques SET affichage_stock_type = 'vendable', autoriser_vente_stock_reserve = 0,"
+    sql(
+        QStringLiteral("UPDATE boutiques SET affichage_stock_type = 'vendable', autoriser_vente_stock_reserve = 0,"
                        " affichage_stock_reserve = 'bizarre' WHERE id = 1"));
     ParametresVenteTab* t = ouvrir<ParametresVenteScreen>(2)->onglet();
     EXPECT_FALSE(t->blocReserve()->isVisibleTo(t));
@@ -158,8 +166,9 @@ TEST_F(ConfigDb, VenteCodesDePaiementMobile) {
     d->findChild<QPushButton*>(QStringLiteral("valider"))->click();
     ASSERT_TRUE(testsupport::attendre([&] { return t->codes().size() == 1; }));
     EXPECT_EQ(messageBarre(), QStringLiteral("Code créé"));
-    EXPECT_EQ(valeur(QStringLiteral("SELECT CONCAT_WS('/', libelle, code, detenteur, actif) FROM codes_paiement_mobile")),
-              QStringLiteral("MTN Mobile Money/*144*1*55#//1"));
+    EXPECT_EQ(
+        valeur(QStringLiteral("SELECT CONCAT_WS('/', libelle, code, detenteur, actif) FROM codes_paiement_mobile")),
+        QStringLiteral("MTN Mobile Money/*144*1*55#//1"));
     EXPECT_EQ(t->findChild<QLabel*>(QStringLiteral("detail"))->text(), QStringLiteral("*144*1*55#"));
     EXPECT_EQ(t->boutonSave()->text(), QStringLiteral("Aucune modification"));
     t->supprimerCode(t->codes().first());
@@ -184,7 +193,8 @@ TEST_F(ConfigDb, BoutiqueLogoDeDeuxMegaOctetsAuPlus) {
     }
     t->choisirLogoFichier(chemin);
     EXPECT_FALSE(t->logoOccupe());
-    EXPECT_EQ(valeur(QStringLiteral("SELECT COALESCE(LENGTH(logo_data), 0) FROM boutiques WHERE id = 1")), QStringLiteral("0"));
+    EXPECT_EQ(valeur(QStringLiteral("SELECT COALESCE(LENGTH(logo_data), 0) FROM boutiques WHERE id = 1")),
+              QStringLiteral("0"));
 
     sql(QStringLiteral("UPDATE boutiques SET logo_url = '/ailleurs/logo.png' WHERE id = 1"));
     t->televerserLogo(QByteArray(ParametresService::kTailleMaxLogo, 'x'));
@@ -192,8 +202,9 @@ TEST_F(ConfigDb, BoutiqueLogoDeDeuxMegaOctetsAuPlus) {
     EXPECT_FALSE(t->boutonChoisirLogo()->isEnabled());
     ASSERT_TRUE(attendreTaches());
     EXPECT_EQ(messageBarre(), QStringLiteral("Logo mis à jour"));
-    EXPECT_EQ(valeur(QStringLiteral("SELECT CONCAT(LENGTH(logo_data), '/', logo_url IS NULL) FROM boutiques WHERE id = 1")),
-              QStringLiteral("2796204/1"));
+    EXPECT_EQ(
+        valeur(QStringLiteral("SELECT CONCAT(LENGTH(logo_data), '/', logo_url IS NULL) FROM boutiques WHERE id = 1")),
+        QStringLiteral("2796204/1"));
     EXPECT_TRUE(t->modifie());
     EXPECT_EQ(t->boutonChoisirLogo()->text(), QStringLiteral("Changer"));
     EXPECT_TRUE(t->boutonSupprimerLogo()->isVisibleTo(t));
@@ -219,8 +230,9 @@ TEST_F(ConfigDb, BoutiqueChampsRequisEtDeviseDuPays) {
     t->boutonSave()->click();
     ASSERT_TRUE(attendreTaches());
     EXPECT_EQ(messageBarre(), QStringLiteral("Informations enregistrées"));
-    EXPECT_EQ(valeur(QStringLiteral("SELECT CONCAT_WS('/', nom, pays, devise, ville, taux_tva) FROM boutiques WHERE id = 1")),
-              QStringLiteral("Cave du Plateau/Guinée/GNF/Conakry/18.00"));
+    EXPECT_EQ(
+        valeur(QStringLiteral("SELECT CONCAT_WS('/', nom, pays, devise, ville, taux_tva) FROM boutiques WHERE id = 1")),
+        QStringLiteral("Cave du Plateau/Guinée/GNF/Conakry/18.00"));
     EXPECT_FALSE(t->modifie());
 }
 
@@ -241,7 +253,8 @@ TEST_F(ConfigDb, BoutiqueSupprimerLeLogoGardeLesModifications) {
 
 TEST_F(ConfigDb, BanqueSupprimeeAvecSesComptes) {
     sql(QStringLiteral("INSERT INTO banques (id, nom, actif) VALUES (1, 'Ecobank', 1), (2, 'BOA', 0)"));
-    sql(QStringLiteral("INSERT INTO comptes_bancaires (banque_id, intitule, numero_compte, actif) VALUES"
+    sql(
+        QStringLiteral("INSERT INTO comptes_bancaires (banque_id, intitule, numero_compte, actif) VALUES"
                        " (1, 'Courant', 'CI012345678', 1), (1, 'Épargne', '', 1)"));
     EditeurBanques* e = ouvrir<BoutiqueScreen>(0)->onglet()->banques();
     ASSERT_TRUE(attendreTaches());
@@ -252,13 +265,15 @@ TEST_F(ConfigDb, BanqueSupprimeeAvecSesComptes) {
     d->findChild<ChampTexte*>(QStringLiteral("nom"))->definirTexte(QStringLiteral("  BOA Sénégal "));
     confirmerDialogue(fenetre.get());
     ASSERT_TRUE(testsupport::attendre([&] { return messageBarre() == QStringLiteral("Banque modifiée"); }));
-    EXPECT_EQ(valeur(QStringLiteral("SELECT CONCAT(nom, '/', actif) FROM banques WHERE id = 2")), QStringLiteral("BOA Sénégal/1"));
+    EXPECT_EQ(valeur(QStringLiteral("SELECT CONCAT(nom, '/', actif) FROM banques WHERE id = 2")),
+              QStringLiteral("BOA Sénégal/1"));
 
     const Banque ecobank = e->banques().last();
     ASSERT_EQ(ecobank.id, 1);
     e->supprimerBanque(ecobank);
     auto* c = DialogueSuperpose::ouverts(fenetre.get()).first();
-    EXPECT_TRUE(c->findChildren<QLabel*>().last()->text().startsWith(QStringLiteral("Cette banque a 2 compte(s) associé(s)")));
+    EXPECT_TRUE(
+        c->findChildren<QLabel*>().last()->text().startsWith(QStringLiteral("Cette banque a 2 compte(s) associé(s)")));
     confirmerDialogue(fenetre.get());
     ASSERT_TRUE(testsupport::attendre([&] { return messageBarre() == QStringLiteral("Banque supprimée"); }));
     EXPECT_EQ(compter(QStringLiteral("comptes_bancaires")), 0);

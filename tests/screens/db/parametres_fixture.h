@@ -47,7 +47,8 @@ protected:
         tableau.reset();
         fenetre = std::make_unique<QWidget>();
         fenetre->resize(taille);
-        tableau = std::make_unique<DashboardScreen>(session, sombre, [] {}, fenetre.get());
+        tableau = std::make_unique<DashboardScreen>(
+            session, sombre, [] {}, fenetre.get());
         tableau->resize(taille);
         fenetre->show();
         tableau->naviguerVers(9, tab);
@@ -88,7 +89,8 @@ protected:
     void comparerReference(const QString& nom) {
         testsupport::attendre([] { return false; }, 150);
         const QImage image = tableau->pageCourante()->grab().toImage().convertToFormat(QImage::Format_RGB32);
-        const QString chemin = testsupport::dossierDonnees() + QStringLiteral("/ecrans/") + nom + QStringLiteral(".png");
+        const QString chemin =
+            testsupport::dossierDonnees() + QStringLiteral("/ecrans/") + nom + QStringLiteral(".png");
         if (qEnvironmentVariableIsSet("TOLVANE_ECRIRE_REFERENCES")) {
             ASSERT_TRUE(image.save(chemin));
             return;
@@ -100,7 +102,8 @@ protected:
         for (int y = 0; y < image.height(); ++y)
             for (int x = 0; x < image.width(); ++x) {
                 const QRgb a = image.pixel(x, y), b = reference.pixel(x, y);
-                if (std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b)) > 40) ++loin;
+                if (std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b)) > 40)
+                    ++loin;
             }
         const double part = double(loin) / (double(image.width()) * image.height());
         if (part > 0.02) image.save(testsupport::dossierTemporaire() + QLatin1Char('/') + nom + QStringLiteral(".png"));
