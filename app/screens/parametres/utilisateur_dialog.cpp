@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPropertyAnimation>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
@@ -51,6 +52,38 @@ protected:
         if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && basculer) basculer();
     }
 };
+
+// Opens or closes a module's sub-rights over 200 ms (at once while the box is not shown yet).
+void animerHauteur(QWidget* w, bool ouvrir, bool anime) {
+    auto* precedente = w->findChild<QPropertyAnimation*>(QStringLiteral("hauteur"));
+    if (precedente) precedente->stop();
+    if (!anime) {
+        w->setMaximumHeight(QWIDGETSIZE_MAX);
+        w->setVisible(ouvrir);
+        return;
+    }
+    auto* a = precedente ? precedente : new QPropertyAnimation(w, "maximumHeight", w);
+    a->setObjectName(QStringLiteral("hauteur"));
+    a->setDuration(200);
+    a->setEasingCurve(QEasingCurve::OutCubic);
+    const int pleine = w->sizeHint().height();
+    QObject::disconnect(a, &QPropertyAnimation::finished, nullptr, nullptr);
+    if (ouvrir) {
+        w->setMaximumHeight(w->isVisible() ? w->height() : 0);
+        w->show();
+        a->setStartValue(w->maximumHeight());
+        a->setEndValue(pleine);
+        QObject::connect(a, &QPropertyAnimation::finished, w, [w] { w->setMaximumHeight(QWIDGETSIZE_MAX); });
+    } else {
+        a->setStartValue(w->height());
+        a->setEndValue(0);
+        QObject::connect(a, &QPropertyAnimation::finished, w, [w] {
+            w->hide();
+            w->setMaximumHeight(QWIDGETSIZE_MAX);
+        });
+    }
+    a->start();
+}
 
 }  // namespace utilisateur_dialog_detail
 
@@ -125,6 +158,7 @@ BoitePermissions::BoitePermissions(QList<int>* permissions, QSet<int>* deplies, 
         v->addWidget(rangee);
         if (!m.sousDroits.isEmpty()) {
             l.sous = new QWidget(this);
+            l.sous->hide();
             auto* vs = new QVBoxLayout(l.sous);
             vs->setContentsMargins(34, 0, 0, 6);
             vs->setSpacing(0);
@@ -191,7 +225,10 @@ void BoitePermissions::actualiser() {
         }
         if (l.sous) {
             const bool d = deplies_->contains(l.module->numero);
-            l.sous->setVisible(d);
+            if (d != l.sous->property("deplie").toBool()) {
+                l.sous->setProperty("deplie", d);
+                udd::animerHauteur(l.sous, d, isVisible());
+            }
             if (auto* f = qobject_cast<BoutonIcone*>(l.fleche))
                 f->definirGlyphe(d ? icones::flecheHaut : icones::deplier, Pictogramme::secondaire());
         }

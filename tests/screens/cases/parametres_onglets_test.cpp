@@ -340,6 +340,13 @@ TEST_F(OngletsParametres, EditeurCasesDeSousDroits) {
     EXPECT_FALSE(d->boite()->estDeplie(8));
     d->boite()->basculerDeplie(8);
     EXPECT_FALSE(d->boite()->estDeplie(8));
+    // A module's sub-rights open and close (over 200 ms).
+    QCheckBox* stock = d->boite()->caseSousDroit(1001);
+    EXPECT_FALSE(stock->isVisibleTo(d->boite()));
+    d->boite()->basculerDeplie(10);
+    EXPECT_TRUE(testsupport::attendre([&] { return stock->isVisibleTo(d->boite()); }, 1000));
+    d->boite()->basculerDeplie(10);
+    EXPECT_TRUE(testsupport::attendre([&] { return !stock->isVisibleTo(d->boite()); }, 1000));
 }
 
 TEST_F(OngletsParametres, EditeurChampsEtCaisse) {
