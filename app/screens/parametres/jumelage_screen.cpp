@@ -9,6 +9,7 @@
 #include "platform/adresse_reseau.h"
 #include "platform/code_qr.h"
 #include "screens/auth/police_code.h"
+#include "screens/parametres/composants_parametres.h"
 #include "screens/shared/services_application.h"
 #include "screens/shared/session_shell.h"
 #include "services/database_service.h"
@@ -521,21 +522,12 @@ void JumelageTab::examiner(const DemandeAcces& d) {
 JumelageScreen::JumelageScreen(const QString& cle, ContexteJumelage ctx, QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("JumelageScreen"));
     setProperty("cle", cle);
-    const ThemeTolvane& t = AppTheme::courant();
     auto* v = new QVBoxLayout(this);
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(0);
-    auto* barre = new QFrame(this);
-    barre->setObjectName(QStringLiteral("barreTitre"));
-    barre->setStyleSheet(QStringLiteral("QFrame#barreTitre { background: %1; }").arg(t.barreTitreFond.name()));
-    auto* h = new QHBoxLayout(barre);
-    h->setContentsMargins(18, 10, 18, 10);
-    h->setSpacing(10);
-    h->addWidget(jd::icone(icones::qrCode, t.barreTitreTexte, 22, barre));
-    auto* titre = new QLabel(QStringLiteral("Jumelage"), barre);
-    titre->setStyleSheet(QStringLiteral("font-size: 17px; font-weight: 700; color: %1; background: transparent;")
-                             .arg(t.barreTitreTexte.name()));
-    h->addWidget(titre, 1);
+    auto* barre = new TitreBarParametres(icones::qrCode, QStringLiteral("Jumelage"), this);
+    // The pending card has its own refresh.
+    barre->boutonActualiser()->hide();
     v->addWidget(barre);
     tab_ = new JumelageTab(std::move(ctx), this);
     v->addWidget(tab_, 1);
