@@ -439,7 +439,7 @@ TEST(RoutesParametres, ChaquePageAvecSonSousDroit) {
             EXPECT_EQ(r.droit, attendu[r.tab].second);
             EXPECT_TRUE(bool(r.fabrique)) << r.ecran;
         } else {
-            // The devices page belongs to another part.
+            // The devices page is built elsewhere.
             EXPECT_FALSE(bool(r.fabrique)) << r.ecran;
         }
     }
