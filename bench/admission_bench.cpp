@@ -14,13 +14,6 @@
 
 namespace {
 
-class SansMemoire final : public MagasinEmpreinte {
-public:
-    std::optional<QString> lire() override { return std::nullopt; }
-    bool ecrire(const QString&) override { return true; }
-    void oublier() override {}
-};
-
 void CleDUnCode(benchmark::State& etat) {
     const QByteArray sel = crypto::aleatoire(16);
     for (auto _ : etat) benchmark::DoNotOptimize(PairingService::_cleDepuisCode(QStringLiteral("ABCD2345"), sel));
@@ -53,7 +46,6 @@ void VerificationDUneDemande(benchmark::State& etat) {
     }
     DemandeAccesService::Dependances d;
     AccesJumelage::Dependances a;
-    a.empreinte = std::make_shared<SansMemoire>();
     a.fichierCA = [] { return bench::env("TOLVANE_TEST_DB_CA"); };
     a.motDePasse = [] { return bench::env("TOLVANE_TEST_DB_PAIRING_PWD"); };
     d.acces = AccesJumelage(a);

@@ -8,7 +8,6 @@ AccesJumelage::AccesJumelage() : AccesJumelage(Dependances{}) {}
 
 AccesJumelage::AccesJumelage(Dependances d) : dep_(std::move(d)) {
     if (!dep_.ouvrir) dep_.ouvrir = [](const ParametresConnexion& p) { return MysqlConnexion::ouvrir(p); };
-    if (!dep_.empreinte) dep_.empreinte = std::make_shared<EmpreinteServeurStockee>();
     if (!dep_.fichierCA) dep_.fichierCA = [] { return installation::fichierCA(); };
     if (!dep_.motDePasse) dep_.motDePasse = [] { return installation::motDePassePairing(); };
 }
@@ -24,7 +23,8 @@ std::unique_ptr<MysqlConnexion> AccesJumelage::ouvrir(const QString& hote, int d
     p.motDePasse = mdp;
     p.delaiConnexionMs = delaiMs;
     p.fichierCA = dep_.fichierCA();
-    p.empreinteAttendue = dep_.empreinte->lire().value_or(QString());
+    // Admission is the user's explicit choice of server, and it resets the pin: a pin left by an earlier
+    // admission (a reinstalled server) must not stand in the way. The installation's CA still does.
     p.accepterServeurInconnu = true;
     return dep_.ouvrir(p);
 }

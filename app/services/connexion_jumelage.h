@@ -2,14 +2,12 @@
 // The short connections of a post that has no application password yet: the restricted account
 // "tolvane_pairing" with the installation's pairing password, to the given address, with the checks of
 // the shared connection (port 3308, database tolvane, TLS required, the installation's CA when readable,
-// else the pinned server certificate, else the server met now). Never the shared connection or its lock.
+// else the server met now, whose certificate the admission then pins). Never the shared connection or its lock.
 
 #include "platform/mysql_connexion.h"
 
 #include <functional>
 #include <memory>
-
-class MagasinEmpreinte;
 
 class AccesJumelage {
 public:
@@ -18,7 +16,6 @@ public:
     // Every member left empty takes the post's own.
     struct Dependances {
         std::function<std::unique_ptr<MysqlConnexion>(const ParametresConnexion&)> ouvrir;
-        std::shared_ptr<MagasinEmpreinte> empreinte;  // default: beside the stored passwords
         std::function<QString()> fichierCA;           // default: the installation's
         std::function<QString()> motDePasse;          // default: the installation's pairing password
     };

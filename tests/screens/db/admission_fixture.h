@@ -68,7 +68,6 @@ protected:
             q.hote = table->value(p.hote, p.hote);
             return MysqlConnexion::ouvrir(q);
         };
-        d.empreinte = pinJumelage_;
         d.fichierCA = [] { return QString(); };
         d.motDePasse = [] { return testsupport::identifiantsTest().pairing; };
         OutilsAdmission o;
@@ -118,7 +117,6 @@ protected:
     testsupport::PlacesMemoire serveur_;
     testsupport::PlacesMemoire nouveau_;
     std::shared_ptr<testsupport::EmpreinteEnMemoire> pinBase_ = std::make_shared<testsupport::EmpreinteEnMemoire>();
-    std::shared_ptr<testsupport::EmpreinteEnMemoire> pinJumelage_ = std::make_shared<testsupport::EmpreinteEnMemoire>();
     std::shared_ptr<std::atomic<int>> ouvertures_ = std::make_shared<std::atomic<int>>(0);
     std::shared_ptr<QHash<QString, QString>> correspondances_ = std::make_shared<QHash<QString, QString>>();
 };

@@ -259,7 +259,6 @@ TEST_F(JumelageTabTest, UnCodeGenereSAfficheEnDeuxGroupesEtSeRachete) {
 
     // Closing the dialog does not withdraw the code.
     AccesJumelage::Dependances acces;
-    acces.empreinte = std::make_shared<testsupport::EmpreinteEnMemoire>();
     acces.fichierCA = [] { return QString(); };
     acces.motDePasse = [] { return testsupport::identifiantsTest().pairing; };
     const PairingResult r =

@@ -38,7 +38,6 @@ protected:
             q.hote = table->value(p.hote, p.hote);
             return MysqlConnexion::ouvrir(q);
         };
-        d.empreinte = pinNouveauPoste_;
         d.fichierCA = [] { return QString(); };
         d.motDePasse = [] { return testsupport::identifiantsTest().pairing; };
         return AccesJumelage(d);
@@ -46,8 +45,6 @@ protected:
 
     std::shared_ptr<std::atomic<int>> ouvertures_ = std::make_shared<std::atomic<int>>(0);
     std::shared_ptr<QHash<QString, QString>> correspondances_ = std::make_shared<QHash<QString, QString>>();
-    std::shared_ptr<testsupport::EmpreinteEnMemoire> pinNouveauPoste_ =
-        std::make_shared<testsupport::EmpreinteEnMemoire>();
     testsupport::PlacesMemoire posteServeur_;
     testsupport::PlacesMemoire nouveauPoste_;
     SessionDeTest gerant_{1, {907}};

@@ -165,15 +165,4 @@ TEST_F(PairingTest, UnServeurInjoignableEchoueAvantHuitSecondes) {
         << r.message->toStdString();
 }
 
-TEST_F(PairingTest, UnServeurQuiNEstPasCeluiDuPosteNeRecoitRien) {
-    const QString code = emettre();
-    // This post pinned another certificate: the server must not receive even the pairing password.
-    pinNouveauPoste_->ecrire(QString(64, u'a'));
-    const PairingResult r = racheter(code);
-    EXPECT_FALSE(r.succes);
-    EXPECT_TRUE(r.message.value_or("").startsWith(QStringLiteral("Connexion impossible : Certificat du serveur")))
-        << r.message.value_or("").toStdString();
-    EXPECT_EQ(valeur("SELECT utilise FROM pairing_codes"), "0");
-}
-
 }  // namespace admission_test
