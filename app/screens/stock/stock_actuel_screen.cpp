@@ -676,8 +676,10 @@ QString PileSuppressions::badge() const { return badge_->text(); }
 
 QList<QPair<QString, QString>> PileSuppressions::bandes() const {
     QList<QPair<QString, QString>> r;
-    for (auto* b : findChildren<ecranstock::BandeSuppression*>())
-        if (!b->isHidden()) r.push_back({b->titre(), b->apercu()});
+    // In layout order; the bands on their way out have left the layout.
+    for (int i = 0; i < bandes_->count(); ++i)
+        if (auto* b = dynamic_cast<ecranstock::BandeSuppression*>(bandes_->itemAt(i)->widget()))
+            r.push_back({b->titre(), b->apercu()});
     return r;
 }
 
@@ -696,6 +698,7 @@ void PileSuppressions::reconstruire() {
             auto* b = new ecranstock::BandeSuppression(
                 h.at(i), this, [e = ecran_, i] { e->_restaurerEntree(int(i)); }, [e = ecran_, i] { e->_masquerEntree(int(i)); });
             bandes_->addWidget(b, 0, Qt::AlignRight);
+            b->show();
         }
     badge_->setText(QString::number(h.size()));
     setVisible(!h.isEmpty());

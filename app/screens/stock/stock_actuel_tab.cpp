@@ -132,9 +132,12 @@ StockActuelTab::StockActuelTab(DatabaseService* db, const SessionUtilisateur* se
     connect(delegueLigne_, &LigneStockDelegate::selectionBasculee, this, [this](qint64 id) { _toggleSelection(id); });
     connect(delegueLigne_, &LigneStockDelegate::actionsDemandees, this, &StockActuelTab::_showActionsMenu);
     connect(delegueLigne_, &LigneStockDelegate::correctionDemandee, this, &StockActuelTab::_ouvrirCorrectionStock);
-    connect(vue_, &QTableView::clicked, this, [this](const QModelIndex& i) {
-        if (modele_->modeSelection() && i.isValid()) _toggleSelection(modele_->produit(i.row()).id);
-    });
+    // In selection mode a tap anywhere on a row but its controls toggles the row.
+    auto ligneTapee = [this](int ligne) {
+        if (modele_->modeSelection() && ligne >= 0 && ligne < modele_->rowCount()) _toggleSelection(modele_->produit(ligne).id);
+    };
+    connect(delegueLigne_, &LigneStockDelegate::ligneTapee, this, ligneTapee);
+    connect(delegueImage_, &ImageProduitDelegate::ligneTapee, this, ligneTapee);
     connect(vue_, &QTableView::customContextMenuRequested, this, [this](const QPoint& p) {
         const QModelIndex i = vue_->indexAt(p);
         if (i.isValid() && (contexte_.peutModifier || contexte_.peutSupprimer))

@@ -168,7 +168,11 @@ bool ImageProduitDelegate::editorEvent(QEvent* e, QAbstractItemModel*, const QSt
         e->type() != QEvent::MouseButtonDblClick)
         return false;
     auto* me = static_cast<QMouseEvent*>(e);
-    if (me->button() != Qt::LeftButton || !stockdelegues::carreImage(option.rect).contains(me->position().toPoint())) return false;
+    if (me->button() != Qt::LeftButton) return false;
+    if (!stockdelegues::carreImage(option.rect).contains(me->position().toPoint())) {
+        if (e->type() == QEvent::MouseButtonRelease) Q_EMIT ligneTapee(index.row());
+        return false;
+    }
     if (e->type() == QEvent::MouseButtonRelease) {
         auto* vue = qobject_cast<QAbstractItemView*>(const_cast<QWidget*>(option.widget));
         const QWidget* w = vue ? vue->viewport() : option.widget;
@@ -285,7 +289,7 @@ bool LigneStockDelegate::editorEvent(QEvent* e, QAbstractItemModel* modele, cons
     switch (col) {
         case ColonneListe::decouvert:
         case ColonneListe::poids:
-            if (!surCible || !c_.peutModifier) return false;
+            if (!surCible || !c_.peutModifier) break;
             if (relache) {
                 if (col == ColonneListe::decouvert)
                     Q_EMIT decouvertChange(pr.id, !pr.venteADecouvert);
@@ -294,12 +298,12 @@ bool LigneStockDelegate::editorEvent(QEvent* e, QAbstractItemModel* modele, cons
             }
             return true;
         case ColonneListe::actions:
-            if (!surCible) return false;
+            if (!surCible) break;
             if (m->modeSelection()) {
                 if (relache) Q_EMIT selectionBasculee(pr.id);
                 return true;
             }
-            if (!c_.peutModifier && !c_.peutSupprimer) return false;
+            if (!c_.peutModifier && !c_.peutSupprimer) break;
             if (relache) {
                 auto* vue = qobject_cast<QAbstractItemView*>(const_cast<QWidget*>(option.widget));
                 const QWidget* w = vue ? vue->viewport() : option.widget;
@@ -308,11 +312,14 @@ bool LigneStockDelegate::editorEvent(QEvent* e, QAbstractItemModel* modele, cons
             return true;
         case ColonneListe::boutique:
         case ColonneListe::magasin:
-            if (!c_.avecCorrection) return false;
+            if (!c_.avecCorrection) break;
             if (relache) Q_EMIT correctionDemandee(index.row(), delegues_interne::coteCorrection(col));
             return true;
-        default: return false;
+        default: break;
     }
+    // Anywhere else the tap is the row's.
+    if (relache) Q_EMIT ligneTapee(index.row());
+    return false;
 }
 
 bool LigneStockDelegate::helpEvent(QHelpEvent* e, QAbstractItemView* vue, const QStyleOptionViewItem& option,

@@ -54,6 +54,8 @@ public:
 
 Q_SIGNALS:
     void imageTapee(int ligne, const QRect& zoneGlobale);
+    // A tap on the row outside the picture.
+    void ligneTapee(int ligne);
 
 private:
     struct Entree {
@@ -82,6 +84,8 @@ Q_SIGNALS:
     void selectionBasculee(qint64 produitId);
     void actionsDemandees(int ligne, const QPoint& positionGlobale);
     void correctionDemandee(int ligne, const QString& cote);
+    // A tap on the row outside its controls.
+    void ligneTapee(int ligne);
 
 private:
     const ContexteLignes& c_;

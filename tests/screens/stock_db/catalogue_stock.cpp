@@ -1,12 +1,17 @@
 #include "catalogue_stock.h"
 
+#include "core/widgets/barre_message.h"
+#include "core/widgets/dialogue_superpose.h"
 #include "core/widgets/tache.h"
+#include "screens/stock/stock_actuel_screen.h"
+#include "support/attente.h"
 #include "platform/preferences.h"
 #include "services/database_service.h"
 #include "services/stock_service.h"
 #include "services/ticket_printer_service.h"
 
 #include <QBuffer>
+#include <QPushButton>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -45,7 +50,9 @@ void CatalogueStock::SetUp() {
 }
 
 void CatalogueStock::TearDown() {
+    for (DialogueSuperpose* d : DialogueSuperpose::ouverts(&fenetre)) d->fermer(0);
     tache::attendreFin();
+    testsupport::attendre([] { return false; }, 20);
     services().db = nullptr;
     services().session = nullptr;
     BaseDeDonneesTest::TearDown();
@@ -129,6 +136,39 @@ void CatalogueStock::creerCatalogue(int n) {
 
 void CatalogueStock::configurerBoutique(const QString& nom, bool magasin) {
     sql(QStringLiteral("UPDATE boutiques SET nom = :nom, magasin_actif = :m WHERE id = 1"), {{"nom", nom}, {"m", magasin ? 1 : 0}});
+}
+
+StockActuelScreen* CatalogueStock::ouvrirEcran(QSize taille) {
+    fenetre.resize(taille);
+    auto* e = new StockActuelScreen(QStringLiteral("nav_10_0_1"), &fenetre);
+    e->resize(taille);
+    fenetre.show();
+    e->show();
+    EXPECT_TRUE(attendreChargements(e, 1));
+    return e;
+}
+
+bool CatalogueStock::attendreChargements(StockActuelScreen* e, int n) {
+    return testsupport::attendre([&] { return e->chargementsTermines() >= n && !e->chargement(); }, 15000);
+}
+
+DialogueSuperpose* CatalogueStock::dialogue() {
+    const auto d = DialogueSuperpose::ouverts(&fenetre);
+    return d.isEmpty() ? nullptr : d.first();
+}
+
+void CatalogueStock::confirmer(bool oui) {
+    DialogueSuperpose* d = dialogue();
+    ASSERT_TRUE(d);
+    if (oui)
+        d->findChild<QPushButton*>(QStringLiteral("actionConfirmer"))->click();
+    else
+        d->fermer(0);
+}
+
+QString CatalogueStock::barre() {
+    BarreMessage* b = BarreMessage::courante(&fenetre);
+    return b ? b->texte() : QString();
 }
 
 }  // namespace stockecrantest

@@ -11,13 +11,16 @@
 #include <QImage>
 #include <QWidget>
 
+class DialogueSuperpose;
+class StockActuelScreen;
+
 #include <memory>
 #include <optional>
 
 namespace stockecrantest {
 
 struct Produit {
-    QString nom;
+    QString nom{};
     QString categorie = QStringLiteral("Bières");
     double stock = 0;
     double magasin = 0;
@@ -25,8 +28,8 @@ struct Produit {
     qint64 pa = 0;
     qint64 pv = 0;
     double casier = 0;
-    QString codeBarre;
-    std::optional<QString> image;
+    QString codeBarre{};
+    std::optional<QString> image{};
     double reserve = 0;
 };
 
@@ -44,7 +47,17 @@ protected:
     void creerCatalogue(int n);
     void configurerBoutique(const QString& nom, bool magasin = false);
 
+    // The screen in a window of its own, once its first load is done.
+    StockActuelScreen* ouvrirEcran(QSize taille = {1400, 900});
+    // Waits until `n` loads have finished since the screen was created.
+    bool attendreChargements(StockActuelScreen* e, int n);
+    // The topmost dialog of the window, and its answer buttons.
+    DialogueSuperpose* dialogue();
+    void confirmer(bool oui);
+    QString barre();
+
     FauxSession session;
+    QWidget fenetre;
 };
 
 }  // namespace stockecrantest
