@@ -6,8 +6,8 @@
 #include <QString>
 
 struct TicketPrinterConfig {
-    bool balanceActive = false;         // tp_balance_actif: a scale is connected to this post
-    bool etiquettePeseeActive = false;  // tp_etiq_pesee_actif: weighed-article labels are decoded
+    bool balanceActive = false;           // tp_balance_actif: a scale is connected to this post
+    bool etiquettePeseeActive = false;    // tp_etiq_pesee_actif: weighed-article labels are decoded
     QString factureSecondaireImprimante;  // tp_facture_secondaire: the post's invoice printer
 
     // The post decodes weights one way or the other.

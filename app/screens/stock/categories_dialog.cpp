@@ -125,8 +125,9 @@ void CategoriesDialog::_delete(const StockCategorie& c) {
         if (r.ok) {
             garde->cats_.removeIf([id](const StockCategorie& x) { return x.id == id; });
         } else if (r.enUsage) {
-            BarreMessage::avertissement(garde->parentWidget(),
-                                        QStringLiteral("\"%1\" est utilisée par des produits — impossible de supprimer.").arg(nom));
+            BarreMessage::avertissement(
+                garde->parentWidget(),
+                QStringLiteral("\"%1\" est utilisée par des produits — impossible de supprimer.").arg(nom));
         }
         garde->redessinerListe();
     });

@@ -100,8 +100,9 @@ ColonnesDialog::ColonnesDialog(QWidget* contexte, QSet<QString> masquees, bool b
     setObjectName(QStringLiteral("ColonnesDialog"));
     definirTitre(icones::colonnes, QStringLiteral("Colonnes"));
     contenu()->addWidget(colonnesinterne::texteAide(
-        carte(), QStringLiteral("Décochez les colonnes à masquer — utile sur un petit écran pour que le tableau tienne à "
-                                "l'affichage.")));
+        carte(),
+        QStringLiteral("Décochez les colonnes à masquer — utile sur un petit écran pour que le tableau tienne à "
+                       "l'affichage.")));
     contenu()->addSpacing(8 - contenu()->spacing());
     contenu()->addWidget(colonnesinterne::separateur(carte()));
     for (const colonnesstock::Choix& c : colonnesstock::colonnesListe(balance, magasin, casier)) {
@@ -143,9 +144,10 @@ ColonnesPdfDialog::ColonnesPdfDialog(QWidget* contexte, QSet<QString> masquees, 
         corps, QStringLiteral("Décochez les colonnes à exclure du PDF — indépendant de l'affichage à l'écran.")));
     v->addSpacing(2);
     v->addWidget(colonnesinterne::separateur(corps));
-    note_ = new QLabel(QStringLiteral("Désignation décochée : le PDF affiche une ligne de totaux par catégorie plutôt "
-                                      "qu'une ligne par produit — les colonnes propres à un produit sont indisponibles."),
-                       corps);
+    note_ =
+        new QLabel(QStringLiteral("Désignation décochée : le PDF affiche une ligne de totaux par catégorie plutôt "
+                                  "qu'une ligne par produit — les colonnes propres à un produit sont indisponibles."),
+                   corps);
     note_->setObjectName(QStringLiteral("noteDesignation"));
     note_->setWordWrap(true);
     note_->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(couleurs::orange.name()));
@@ -156,8 +158,8 @@ ColonnesPdfDialog::ColonnesPdfDialog(QWidget* contexte, QSet<QString> masquees, 
         v->addWidget(b);
         connect(b, &QCheckBox::toggled, this, [this, b, id = c.id](bool coche) {
             const QString autre = id == QLatin1String("designation") ? QStringLiteral("categorie")
-                                  : id == QLatin1String("categorie")  ? QStringLiteral("designation")
-                                                                      : QString();
+                                  : id == QLatin1String("categorie") ? QStringLiteral("designation")
+                                                                     : QString();
             // The document needs one of the two: lines per product or per category.
             if (!coche && !autre.isEmpty() && masquees_.contains(autre)) {
                 const QSignalBlocker bloque(b);

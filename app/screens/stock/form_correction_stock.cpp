@@ -33,7 +33,8 @@ FormCorrectionStock::FormCorrectionStock(QWidget* contexte, StockProduit produit
     info->setObjectName(QStringLiteral("infoProduit"));
     QColor fond = couleurs::marine;
     fond.setAlphaF(t.sombre ? 0.35f : 0.05f);
-    info->setStyleSheet(QStringLiteral("QFrame#infoProduit { background: %1; border-radius: 8px; }").arg(fond.name(QColor::HexArgb)));
+    info->setStyleSheet(
+        QStringLiteral("QFrame#infoProduit { background: %1; border-radius: 8px; }").arg(fond.name(QColor::HexArgb)));
     auto* h = new QHBoxLayout(info);
     h->setContentsMargins(10, 10, 10, 10);
     h->setSpacing(8);
@@ -46,7 +47,8 @@ FormCorrectionStock::FormCorrectionStock(QWidget* contexte, StockProduit produit
     h->addWidget(nom, 1);
     actuel_ = new QLabel(QStringLiteral("Actuel : %1 %2").arg(courante, produit_.unite), info);
     actuel_->setObjectName(QStringLiteral("actuel"));
-    actuel_->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(t.sombre ? QStringLiteral("#6FA8DC") : QStringLiteral("#2E6DA4")));
+    actuel_->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;")
+                               .arg(t.sombre ? QStringLiteral("#6FA8DC") : QStringLiteral("#2E6DA4")));
     h->addWidget(actuel_);
     contenu()->addWidget(info);
     contenu()->addSpacing(12 - contenu()->spacing());
@@ -72,8 +74,9 @@ FormCorrectionStock::FormCorrectionStock(QWidget* contexte, StockProduit produit
     annuler->setProperty("variante", "texte");
     enregistrer_ = new QPushButton(QStringLiteral("Enregistrer"), carte());
     enregistrer_->setObjectName(QStringLiteral("enregistrerCorrection"));
-    enregistrer_->setStyleSheet(QStringLiteral("QPushButton { background: #1A3A5C; color: white; border: none; font-weight: 700; }"
-                                               "QPushButton:disabled { background: #1A3A5C; color: transparent; }"));
+    enregistrer_->setStyleSheet(
+        QStringLiteral("QPushButton { background: #1A3A5C; color: white; border: none; font-weight: 700; }"
+                       "QPushButton:disabled { background: #1A3A5C; color: transparent; }"));
     anneau_ = new Indicateur(16, Qt::white, enregistrer_);
     anneau_->hide();
     ajouterAction(annuler);

@@ -29,7 +29,8 @@ QList<ColonnePdf> colonnes(bool magasinActif, const QSet<QString>& m) {
         {QStringLiteral("bout"), magasinActif ? QStringLiteral("Bout.") : QStringLiteral("Stock"),
          magasinActif ? 0.06 : 0.08, detail && stock},
         {QStringLiteral("mag"), QStringLiteral("Mag."), 0.06, detail && magasinActif && stock},
-        {QStringLiteral("stock_total"), QStringLiteral("Stock T."), 0.07, (!detail || magasinActif) && pas("stock_total")},
+        {QStringLiteral("stock_total"), QStringLiteral("Stock T."), 0.07,
+         (!detail || magasinActif) && pas("stock_total")},
         {QStringLiteral("consignation"), QStringLiteral("Stock\nConsigné"), 0.07, detail && pas("consignation")},
         {QStringLiteral("pa"), QStringLiteral("P.A"), 0.08, detail && pas("pa")},
         {QStringLiteral("pv"), QStringLiteral("PV Std"), 0.08, detail && pas("pv")},
@@ -155,8 +156,9 @@ private:
 
 pdf::Alignement alignFor(const QString& id) {
     if (id == QLatin1String("designation")) return pdf::Alignement::Gauche;
-    static const QSet<QString> droite{QStringLiteral("pa"),         QStringLiteral("pv"),      QStringLiteral("marge"),
-                                      QStringLiteral("taux_marge"), QStringLiteral("valo_pa"), QStringLiteral("valo_pv")};
+    static const QSet<QString> droite{QStringLiteral("pa"),      QStringLiteral("pv"),
+                                      QStringLiteral("marge"),   QStringLiteral("taux_marge"),
+                                      QStringLiteral("valo_pa"), QStringLiteral("valo_pv")};
     return droite.contains(id) ? pdf::Alignement::Droite : pdf::Alignement::Centre;
 }
 
@@ -207,7 +209,8 @@ public:
 
         pdf::Document doc(format, pdf::Theme{loadPdfFont(), loadPdfFont({.bold = true})});
         doc.definirTitre(QStringLiteral("LISTE DES PRODUITS"));
-        doc.definirPied(pdf::piedPagination(regulier_.aligne(pdf::Alignement::Droite), QStringLiteral("Page %1/%2"), kPied));
+        doc.definirPied(
+            pdf::piedPagination(regulier_.aligne(pdf::Alignement::Droite), QStringLiteral("Page %1/%2"), kPied));
 
         int debut = 0;
         for (int page = 0; page < p.pages(); ++page) {
@@ -267,9 +270,9 @@ private:
         const pdf::Style ligne = pdf::Style{.taille = secondaire_}.aligne(pdf::Alignement::Centre).surUneLigne(true);
         QList<pdf::Bloc> b;
         const QString nom = a_.config.nom.trimmed().isEmpty() ? QStringLiteral("TOLVANE") : a_.config.nom.toUpper();
-        b << pdf::texte(nom, pdf::Style{.taille = a5_ ? 18.0 : 22.0, .gras = true}
-                                 .aligne(pdf::Alignement::Centre)
-                                 .surUneLigne(true));
+        b << pdf::texte(
+            nom,
+            pdf::Style{.taille = a5_ ? 18.0 : 22.0, .gras = true}.aligne(pdf::Alignement::Centre).surUneLigne(true));
         if (!entete.isEmpty()) b << pdf::texte(entete, ligne);
         if (!adresse.isEmpty()) {
             const QString ville = a_.config.ville.trimmed();
@@ -341,15 +344,13 @@ private:
         QList<pdf::Bloc> contenu{
             pdf::texte(texte, (total ? total_ : gras_).aligne(pdf::Alignement::Centre).auPlus(lignes))};
         if (!suffixe.isEmpty())
-            contenu << pdf::texte(suffixe, regulier_.deTaille(corps_ - 1)
-                                               .enCouleur(kGris)
-                                               .aligne(pdf::Alignement::Centre)
-                                               .surUneLigne());
+            contenu << pdf::texte(
+                suffixe, regulier_.deTaille(corps_ - 1).enCouleur(kGris).aligne(pdf::Alignement::Centre).surUneLigne());
         return pdf::boite(pdf::colonne(contenu), pdf::StyleBoite{.marge = QMarginsF(2, 1, 2, 1),
-                                                                   .fond = total ? kFondTotal : QColor(Qt::white),
-                                                                   .trait = 1,
-                                                                   .hauteur = hauteur,
-                                                                   .vertical = pdf::AlignementVertical::Milieu});
+                                                                 .fond = total ? kFondTotal : QColor(Qt::white),
+                                                                 .trait = 1,
+                                                                 .hauteur = hauteur,
+                                                                 .vertical = pdf::AlignementVertical::Milieu});
     }
 
     pdf::Bloc zoneTableau(int debut, int fin, const Pagination& p, bool synthese, const Montant& totalPA,
@@ -357,19 +358,20 @@ private:
         QList<pdf::ColonneTableau> cols;
         for (qsizetype i = 0; i < actives_.size(); ++i)
             cols.push_back({.largeur = largeurs_.at(i), .alignement = alignFor(actives_.at(i).id)});
-        auto tableau = std::make_shared<pdf::Tableau>(
-            cols, pdf::StyleTableau{.corps = regulier_,
-                                    .entete = entete_,
-                                    .fondEntete = kFondEntete,
-                                    .trait = 1,
-                                    .marge = QMarginsF(4, 0, 4, 0),
-                                    .vertical = pdf::AlignementVertical::Milieu,
-                                    .hauteurLigne = kLigne,
-                                    .hauteurEntete = kEntete,
-                                    .repeterEntete = false});
+        auto tableau =
+            std::make_shared<pdf::Tableau>(cols, pdf::StyleTableau{.corps = regulier_,
+                                                                   .entete = entete_,
+                                                                   .fondEntete = kFondEntete,
+                                                                   .trait = 1,
+                                                                   .marge = QMarginsF(4, 0, 4, 0),
+                                                                   .vertical = pdf::AlignementVertical::Milieu,
+                                                                   .hauteurLigne = kLigne,
+                                                                   .hauteurEntete = kEntete,
+                                                                   .repeterEntete = false});
         QList<pdf::Cellule> entete;
         for (const ColonnePdf& c : actives_)
-            entete << pdf::Cellule(pdf::Bloc(std::make_shared<EnteteAjuste>(c.libelle, entete_.aligne(alignFor(c.id)).auPlus(2))));
+            entete << pdf::Cellule(
+                pdf::Bloc(std::make_shared<EnteteAjuste>(c.libelle, entete_.aligne(alignFor(c.id)).auPlus(2))));
         tableau->entete(entete);
         for (int i = debut; i < fin; ++i) {
             QList<pdf::Cellule> r;
@@ -399,11 +401,13 @@ private:
                 dessus.push_back({QRectF(colCategorie->first, haut, colCategorie->second, hauteur),
                                   etiquette(g.libelle, hauteur, false, suite ? QStringLiteral("(Suite)") : QString())});
             if (colPA)
-                dessus.push_back({QRectF(colPA->first, haut, colPA->second, hauteur),
-                                  etiquette(nfPdf(g.totalPA), hauteur, true, suite ? QStringLiteral("(rappel)") : QString())});
+                dessus.push_back(
+                    {QRectF(colPA->first, haut, colPA->second, hauteur),
+                     etiquette(nfPdf(g.totalPA), hauteur, true, suite ? QStringLiteral("(rappel)") : QString())});
             if (colPV)
-                dessus.push_back({QRectF(colPV->first, haut, colPV->second, hauteur),
-                                  etiquette(nfPdf(g.totalPV), hauteur, true, suite ? QStringLiteral("(rappel)") : QString())});
+                dessus.push_back(
+                    {QRectF(colPV->first, haut, colPV->second, hauteur),
+                     etiquette(nfPdf(g.totalPV), hauteur, true, suite ? QStringLiteral("(rappel)") : QString())});
         }
 
         QList<pdf::Bloc> base{tableau};
@@ -416,19 +420,20 @@ private:
         const Montant marge = totalPV - totalPA;
         const double taux = totalPA > Montant() ? marge.enDouble() / totalPA.enDouble() * 100.0 : 0.0;
         const pdf::Style droite = s.aligne(pdf::Alignement::Droite).surUneLigne();
-        return pdf::ligne(
-            {{pdf::texte(QStringLiteral("%1 produit(s)").arg(a_.produits.size()), s.surUneLigne()), pdf::Largeur::fixe(140)},
-             {pdf::colonne({pdf::texte(QStringLiteral("Valeur totale du stock au PA : ") + nfPdf(totalPA) +
-                                           QStringLiteral(" FCFA"),
-                                       droite),
-                            pdf::texte(QStringLiteral("Valeur totale du stock au PV : ") + nfPdf(totalPV) +
-                                           QStringLiteral(" FCFA"),
-                                       droite),
-                            pdf::texte(QStringLiteral("Marge bénéficiaire : ") + nfPdf(marge) + QStringLiteral(" FCFA (") +
-                                           stockecran::pourcentage(taux) + QStringLiteral(")"),
-                                       droite)},
-                           8),
-              pdf::Largeur::part()}});
+        return pdf::ligne({{pdf::texte(QStringLiteral("%1 produit(s)").arg(a_.produits.size()), s.surUneLigne()),
+                            pdf::Largeur::fixe(140)},
+                           {pdf::colonne({pdf::texte(QStringLiteral("Valeur totale du stock au PA : ") +
+                                                         nfPdf(totalPA) + QStringLiteral(" FCFA"),
+                                                     droite),
+                                          pdf::texte(QStringLiteral("Valeur totale du stock au PV : ") +
+                                                         nfPdf(totalPV) + QStringLiteral(" FCFA"),
+                                                     droite),
+                                          pdf::texte(QStringLiteral("Marge bénéficiaire : ") + nfPdf(marge) +
+                                                         QStringLiteral(" FCFA (") + stockecran::pourcentage(taux) +
+                                                         QStringLiteral(")"),
+                                                     droite)},
+                                         8),
+                            pdf::Largeur::part()}});
     }
 
     const StockPdfArgs& a_;

@@ -42,9 +42,10 @@ NouveauProduitScreen::NouveauProduitScreen(EntreesProduit entrees, QWidget* pare
     he->setContentsMargins(0, 0, 0, 0);
     he->setSpacing(10);
     auto* icone = new QLabel(entete);
-    icone->setPixmap(icones::pixmap(modeModification() ? icones::crayon : icones::plus, t.primaire.lighter(t.sombre ? 170 : 100),
-                                    24, devicePixelRatioF()));
-    auto* titre = new QLabel(modeModification() ? QStringLiteral("Modifier produit") : QStringLiteral("Nouveau produit"), entete);
+    icone->setPixmap(icones::pixmap(modeModification() ? icones::crayon : icones::plus,
+                                    t.primaire.lighter(t.sombre ? 170 : 100), 24, devicePixelRatioF()));
+    auto* titre =
+        new QLabel(modeModification() ? QStringLiteral("Modifier produit") : QStringLiteral("Nouveau produit"), entete);
     titre->setObjectName(QStringLiteral("titreFormulaire"));
     titre->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: 700;"));
     auto* fermer = new QToolButton(entete);
@@ -97,8 +98,10 @@ NouveauProduitScreen::NouveauProduitScreen(EntreesProduit entrees, QWidget* pare
 
     // Third row: whatever is offered shares the width.
     QList<QWidget*> troisieme;
-    if (entrees_.qteCasierActif) troisieme << champ(QStringLiteral("Qté par casier"), casier_);
-    else casier_->hide();
+    if (entrees_.qteCasierActif)
+        troisieme << champ(QStringLiteral("Qté par casier"), casier_);
+    else
+        casier_->hide();
     if (!entrees_.emballages.isEmpty()) {
         emballage_ = new QComboBox(this);
         emballage_->setObjectName(QStringLiteral("emballage"));
@@ -173,7 +176,8 @@ void NouveauProduitScreen::initialiser() {
         prixAchat_->setText(valeurEdition(p.prixAchat.enDouble()));
         prixVente_->setText(valeurEdition(p.pvStandard.enDouble()));
         const auto& emb = entrees_.emballages;
-        if (p.emballageId && std::any_of(emb.begin(), emb.end(), [&p](const Emballage& e) { return e.id == *p.emballageId; }))
+        if (p.emballageId &&
+            std::any_of(emb.begin(), emb.end(), [&p](const Emballage& e) { return e.id == *p.emballageId; }))
             emballageChoisi_ = p.emballageId;
         if (avecNom(p.categorie))
             categorieChoisie_ = p.categorie;
@@ -228,9 +232,9 @@ void NouveauProduitScreen::_valider() {
             Q_EMIT garde->ferme(true);
             return;
         }
-        stockdialogues::dialogAvertissement(garde, QStringLiteral("Erreur"),
-                                            edition ? QStringLiteral("Erreur lors de la modification")
-                                                    : QStringLiteral("Erreur lors de la création"));
+        stockdialogues::dialogAvertissement(
+            garde, QStringLiteral("Erreur"),
+            edition ? QStringLiteral("Erreur lors de la modification") : QStringLiteral("Erreur lors de la création"));
     });
 }
 

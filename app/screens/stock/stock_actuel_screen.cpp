@@ -88,7 +88,8 @@ void StockActuelScreen::construire() {
     h->setContentsMargins(18, 12, 12, 6);
     h->setSpacing(10);
     auto* icone = new QLabel(barre);
-    icone->setPixmap(icones::pixmap(icones::inventaire, t.sombre ? t.primaire.lighter(170) : t.primaire, 26, devicePixelRatioF()));
+    icone->setPixmap(
+        icones::pixmap(icones::inventaire, t.sombre ? t.primaire.lighter(170) : t.primaire, 26, devicePixelRatioF()));
     auto* titre = new QLabel(QStringLiteral("Stock actuel"), barre);
     titre->setStyleSheet(QStringLiteral("font-size: 20px; font-weight: 700;"));
     actualiser_ = new QToolButton(barre);
@@ -132,6 +133,7 @@ void StockActuelScreen::_charger(bool silent) {
             corps_->addWidget(indicateur_, 1);
         }
         indicateur_->show();
+        pile_->raise();  // the undo history stays at hand while loading
     }
     if (!db_) {
         chargement_ = false;
@@ -213,7 +215,8 @@ void StockActuelScreen::afficherTab() {
         ops.ouvrirTransfert = [g] {
             if (g) g->_ouvrirTransfert();
         };
-    const DonneesStockTab d{produits_, categories_, emballages_, magasinActif_, balanceActive_, seuilDefaut_, qteCasierActif_};
+    const DonneesStockTab d{produits_,      categories_,  emballages_,    magasinActif_,
+                            balanceActive_, seuilDefaut_, qteCasierActif_};
     if (!tab_) {
         tab_ = new StockActuelTab(db_, session_, std::move(ops), this);
         tab_->definirDonnees(d);
@@ -247,82 +250,89 @@ void StockActuelScreen::_supprimerProduit(const StockProduit& p) {
     QPointer<StockActuelScreen> g(this);
     confirmer(this,
               {QStringLiteral("Supprimer ce produit ?"),
-               QStringLiteral("Le produit \"%1\" sera supprimé du stock.\nVous pourrez annuler cette suppression juste après.")
+               QStringLiteral(
+                   "Le produit \"%1\" sera supprimé du stock.\nVous pourrez annuler cette suppression juste après.")
                    .arg(p.nom),
                QStringLiteral("Supprimer")},
               [g, p](bool oui) {
                   if (!oui || !g || !g->service_) return;
                   StockService svc = *g->service_;
-                  tache::lancer(g, [svc, id = p.id]() mutable { return svc.supprimerProduit(id); },
-                                [g, p](tache::Issue<bool> r) {
-                                    if (!(r.ok() && *r)) {
-                                        BarreMessage::erreur(g, QStringLiteral("Erreur lors de la suppression"));
-                                        return;
-                                    }
-                                    g->_charger(true);
-                                    g->_ajouterSuppression({p});
-                                });
+                  tache::lancer(
+                      g, [svc, id = p.id]() mutable { return svc.supprimerProduit(id); },
+                      [g, p](tache::Issue<bool> r) {
+                          if (!(r.ok() && *r)) {
+                              BarreMessage::erreur(g, QStringLiteral("Erreur lors de la suppression"));
+                              return;
+                          }
+                          g->_charger(true);
+                          g->_ajouterSuppression({p});
+                      });
               })
         ->setObjectName(QStringLiteral("confirmationSuppression"));
 }
 
 void StockActuelScreen::_supprimerProduitsLot(const QList<StockProduit>& produits, std::function<void(bool)> fini) {
     QPointer<StockActuelScreen> g(this);
-    confirmer(this,
-              {QStringLiteral("Supprimer la sélection ?"),
-               QStringLiteral("%1 produit(s) seront supprimés du stock.\nVous pourrez annuler cette suppression juste après.")
-                   .arg(produits.size()),
-               QStringLiteral("Supprimer")},
-              [g, produits, fini](bool oui) {
-                  if (!g) return;
-                  if (!oui || !g->service_) return fini(false);
-                  StockService svc = *g->service_;
-                  tache::lancer(
-                      g, [svc, ids = ecranstock::idsDe(produits)]() mutable { return svc.supprimerProduitsLot(ids); },
-                      [g, produits, fini](tache::Issue<bool> r) {
-                          if (!(r.ok() && *r)) {
-                              BarreMessage::erreur(g, QStringLiteral("Erreur lors de la suppression"));
-                              return fini(false);
-                          }
-                          g->_charger(true);
-                          g->_ajouterSuppression(produits);
-                          fini(true);
-                      });
-              })
+    confirmer(
+        this,
+        {QStringLiteral("Supprimer la sélection ?"),
+         QStringLiteral("%1 produit(s) seront supprimés du stock.\nVous pourrez annuler cette suppression juste après.")
+             .arg(produits.size()),
+         QStringLiteral("Supprimer")},
+        [g, produits, fini](bool oui) {
+            if (!g) return;
+            if (!oui || !g->service_) return fini(false);
+            StockService svc = *g->service_;
+            tache::lancer(
+                g, [svc, ids = ecranstock::idsDe(produits)]() mutable { return svc.supprimerProduitsLot(ids); },
+                [g, produits, fini](tache::Issue<bool> r) {
+                    if (!(r.ok() && *r)) {
+                        BarreMessage::erreur(g, QStringLiteral("Erreur lors de la suppression"));
+                        return fini(false);
+                    }
+                    g->_charger(true);
+                    g->_ajouterSuppression(produits);
+                    fini(true);
+                });
+        })
         ->setObjectName(QStringLiteral("confirmationSuppression"));
 }
 
 void StockActuelScreen::_toggleDecouvert(qint64 id, bool valeur) {
     if (!service_) return;
     StockService svc = *service_;
-    tache::lancer(this, [svc, id, valeur]() mutable { return svc.setVenteADecouvert(id, valeur); },
-                  [this](tache::Issue<bool>) { _charger(true); });
+    tache::lancer(
+        this, [svc, id, valeur]() mutable { return svc.setVenteADecouvert(id, valeur); },
+        [this](tache::Issue<bool>) { _charger(true); });
 }
 
 void StockActuelScreen::_tousDecouvert(bool valeur) {
     if (!service_) return;
     StockService svc = *service_;
-    tache::lancer(this, [svc, valeur]() mutable { return svc.setTousVenteADecouvert(valeur); },
-                  [this](tache::Issue<bool>) { _charger(true); });
+    tache::lancer(
+        this, [svc, valeur]() mutable { return svc.setTousVenteADecouvert(valeur); },
+        [this](tache::Issue<bool>) { _charger(true); });
 }
 
 void StockActuelScreen::_toggleVenduAuPoids(qint64 id, bool valeur) {
     if (!service_) return;
     StockService svc = *service_;
-    tache::lancer(this, [svc, id, valeur]() mutable { return svc.setVenduAuPoids(id, valeur); },
-                  [this](tache::Issue<bool>) { _charger(true); });
+    tache::lancer(
+        this, [svc, id, valeur]() mutable { return svc.setVenduAuPoids(id, valeur); },
+        [this](tache::Issue<bool>) { _charger(true); });
 }
 
 void StockActuelScreen::_setCodeBalance(qint64 id, const QString& code) {
     if (!service_) return;
     StockService svc = *service_;
-    tache::lancer(this, [svc, id, code]() mutable { return svc.setCodeBalance(id, code); },
-                  [this](tache::Issue<bool> r) {
-                      if (r.ok() && *r)
-                          _charger(true);
-                      else
-                          BarreMessage::erreur(this, QStringLiteral("Erreur lors de l'enregistrement"));
-                  });
+    tache::lancer(
+        this, [svc, id, code]() mutable { return svc.setCodeBalance(id, code); },
+        [this](tache::Issue<bool> r) {
+            if (r.ok() && *r)
+                _charger(true);
+            else
+                BarreMessage::erreur(this, QStringLiteral("Erreur lors de l'enregistrement"));
+        });
 }
 
 void StockActuelScreen::_corrigerStock(qint64 id, const QString& origine, double quantite, const QString& motif,
@@ -350,23 +360,26 @@ void StockActuelScreen::_corrigerStock(qint64 id, const QString& origine, double
 void StockActuelScreen::_addCategorie(const QString& nom, std::function<void(bool)> fini) {
     if (!service_) return fini(false);
     StockService svc = *service_;
-    tache::lancer(this, [svc, nom]() mutable { return svc.addCategorie(nom); },
-                  [this, fini](tache::Issue<bool> r) {
-                      const bool ok = r.ok() && *r;
-                      if (ok) _charger(true);
-                      fini(ok);
-                  });
+    tache::lancer(
+        this, [svc, nom]() mutable { return svc.addCategorie(nom); },
+        [this, fini](tache::Issue<bool> r) {
+            const bool ok = r.ok() && *r;
+            if (ok) _charger(true);
+            fini(ok);
+        });
 }
 
-void StockActuelScreen::_deleteCategorie(qint64 id, const QString& nom, std::function<void(SuppressionCategorie)> fini) {
+void StockActuelScreen::_deleteCategorie(qint64 id, const QString& nom,
+                                         std::function<void(SuppressionCategorie)> fini) {
     if (!service_) return fini({});
     StockService svc = *service_;
-    tache::lancer(this, [svc, id, nom]() mutable { return svc.deleteCategorie(id, nom); },
-                  [this, fini](tache::Issue<SuppressionCategorie> r) {
-                      const SuppressionCategorie s = r.ok() ? *r : SuppressionCategorie{};
-                      if (s.ok) _charger(true);
-                      fini(s);
-                  });
+    tache::lancer(
+        this, [svc, id, nom]() mutable { return svc.deleteCategorie(id, nom); },
+        [this, fini](tache::Issue<SuppressionCategorie> r) {
+            const SuppressionCategorie s = r.ok() ? *r : SuppressionCategorie{};
+            if (s.ok) _charger(true);
+            fini(s);
+        });
 }
 
 // --- Defective withdrawal
@@ -385,12 +398,15 @@ void StockActuelScreen::_showFormDefectueux(const StockProduit& p) {
             const QString agent = g->session_->userNomComplet();
             const std::optional<qint64> user = g->session_->userId();
             tache::lancer(
-                g, [svc, agent, user, motif, id = p.id, q]() mutable {
+                g,
+                [svc, agent, user, motif, id = p.id, q]() mutable {
                     return svc.saveMouvement(agent, user, motif, id, Quantite::depuisDouble(q));
                 },
                 [g, dialogue, fini](tache::Issue<std::optional<Quantite>> r) {
                     if (!(r.ok() && r->has_value())) {
-                        if (dialogue) stockdialogues::dialogAvertissement(dialogue, QStringLiteral("Erreur"), QStringLiteral("Erreur"));
+                        if (dialogue)
+                            stockdialogues::dialogAvertissement(dialogue, QStringLiteral("Erreur"),
+                                                                QStringLiteral("Erreur"));
                         return fini(false);
                     }
                     if (dialogue) dialogue->fermer(1);
@@ -417,7 +433,8 @@ FormMouvement::FormMouvement(const StockProduit& p, Envoyer envoyer, QWidget* pa
     boite->setObjectName(QStringLiteral("boiteProduit"));
     QColor fond = couleurs::marine;
     fond.setAlphaF(t.sombre ? 0.35f : 0.05f);
-    boite->setStyleSheet(QStringLiteral("QFrame#boiteProduit { background: %1; border-radius: 8px; }").arg(fond.name(QColor::HexArgb)));
+    boite->setStyleSheet(
+        QStringLiteral("QFrame#boiteProduit { background: %1; border-radius: 8px; }").arg(fond.name(QColor::HexArgb)));
     auto* h = new QHBoxLayout(boite);
     h->setContentsMargins(10, 10, 10, 10);
     auto* icone = new QLabel(boite);
@@ -433,7 +450,8 @@ FormMouvement::FormMouvement(const StockProduit& p, Envoyer envoyer, QWidget* pa
     v->addWidget(boite);
     quantite_ = new QLineEdit(this);
     quantite_->setObjectName(QStringLiteral("quantiteDefectueux"));
-    quantite_->setPlaceholderText(QStringLiteral("Quantité") + (p.unite.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(p.unite)) +
+    quantite_->setPlaceholderText(QStringLiteral("Quantité") +
+                                  (p.unite.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(p.unite)) +
                                   QStringLiteral(" *"));
     quantite_->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     v->addWidget(quantite_);
@@ -449,9 +467,10 @@ FormMouvement::FormMouvement(const StockProduit& p, Envoyer envoyer, QWidget* pa
     annuler->setProperty("variante", "texte");
     enregistrer_ = new QPushButton(QStringLiteral("Enregistrer"), this);
     enregistrer_->setObjectName(QStringLiteral("enregistrerDefectueux"));
-    enregistrer_->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; font-weight: 700; }"
-                                               "QPushButton:disabled { color: transparent; }")
-                                    .arg(couleurs::orange.name()));
+    enregistrer_->setStyleSheet(
+        QStringLiteral("QPushButton { background: %1; color: white; border: none; font-weight: 700; }"
+                       "QPushButton:disabled { color: transparent; }")
+            .arg(couleurs::orange.name()));
     anneau_ = new Indicateur(16, Qt::white, enregistrer_);
     anneau_->hide();
     actions->addWidget(annuler);
@@ -541,23 +560,24 @@ void StockActuelScreen::_restaurerEntree(int index) {
     if (index < 0 || index >= h.size() || !service_) return;
     const QList<StockProduit> produits = h.at(index).produits;
     StockService svc = *service_;
-    tache::lancer(this, [svc, produits]() mutable { return svc.restaurerProduits(produits); },
-                  [this, ids = ecranstock::idsDe(produits)](tache::Issue<bool> r) {
-                      if (!(r.ok() && *r)) {
-                          BarreMessage::erreur(this, QStringLiteral("Erreur lors de l'annulation"));
-                          return;
-                      }
-                      // The entry may have moved while the restore ran.
-                      auto& h = StockService::historiqueSuppressions();
-                      for (qsizetype i = 0; i < h.size(); ++i)
-                          if (ecranstock::idsDe(h.at(i).produits) == ids) {
-                              h.removeAt(i);
-                              break;
-                          }
-                      pile_->reconstruire();
-                      _charger(true);
-                      BarreMessage::succes(this, QStringLiteral("Suppression annulée"));
-                  });
+    tache::lancer(
+        this, [svc, produits]() mutable { return svc.restaurerProduits(produits); },
+        [this, ids = ecranstock::idsDe(produits)](tache::Issue<bool> r) {
+            if (!(r.ok() && *r)) {
+                BarreMessage::erreur(this, QStringLiteral("Erreur lors de l'annulation"));
+                return;
+            }
+            // The entry may have moved while the restore ran.
+            auto& h = StockService::historiqueSuppressions();
+            for (qsizetype i = 0; i < h.size(); ++i)
+                if (ecranstock::idsDe(h.at(i).produits) == ids) {
+                    h.removeAt(i);
+                    break;
+                }
+            pile_->reconstruire();
+            _charger(true);
+            BarreMessage::succes(this, QStringLiteral("Suppression annulée"));
+        });
 }
 
 void StockActuelScreen::resizeEvent(QResizeEvent* e) {
@@ -580,10 +600,12 @@ namespace ecranstock {
 // One band of the pile: headline, preview, "ANNULER" and the close icon on a green box.
 class BandeSuppression : public QFrame {
 public:
-    BandeSuppression(const SuppressionEntry& e, QWidget* parent, std::function<void()> restaurer, std::function<void()> masquer)
+    BandeSuppression(const SuppressionEntry& e, QWidget* parent, std::function<void()> restaurer,
+                     std::function<void()> masquer)
         : QFrame(parent) {
         setObjectName(QStringLiteral("bandeSuppression"));
-        setStyleSheet(QStringLiteral("QFrame#bandeSuppression { background: %1; border-radius: 10px; }").arg(kVertPile.name()));
+        setStyleSheet(
+            QStringLiteral("QFrame#bandeSuppression { background: %1; border-radius: 10px; }").arg(kVertPile.name()));
         setMaximumWidth(480);
         auto* h = new QHBoxLayout(this);
         h->setContentsMargins(14, 8, 6, 8);
@@ -606,8 +628,9 @@ public:
         h->addLayout(textes, 1);
         auto* annuler = new QPushButton(QStringLiteral("ANNULER"), this);
         annuler->setObjectName(QStringLiteral("annulerSuppression"));
-        annuler->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: white; border: none; font-weight: 700;"
-                                              " padding: 0 10px; min-height: 32px; } QPushButton:hover { background: rgba(255,255,255,0.15); }"));
+        annuler->setStyleSheet(QStringLiteral(
+            "QPushButton { background: transparent; color: white; border: none; font-weight: 700;"
+            " padding: 0 10px; min-height: 32px; } QPushButton:hover { background: rgba(255,255,255,0.15); }"));
         annuler->setCursor(Qt::PointingHandCursor);
         QObject::connect(annuler, &QPushButton::clicked, this, std::move(restaurer));
         h->addWidget(annuler);
@@ -652,7 +675,8 @@ PileSuppressions::PileSuppressions(StockActuelScreen* ecran) : QWidget(ecran), e
     badge_ = new QLabel(bouton_);
     badge_->setObjectName(QStringLiteral("badgeSuppressions"));
     badge_->setAlignment(Qt::AlignCenter);
-    badge_->setStyleSheet(QStringLiteral("background: #C62828; color: white; border-radius: 10px; font-size: 11px; font-weight: 700;"));
+    badge_->setStyleSheet(
+        QStringLiteral("background: #C62828; color: white; border-radius: 10px; font-size: 11px; font-weight: 700;"));
     badge_->setGeometry(36, 0, 20, 20);
     ligne->addWidget(bouton_);
     v->addLayout(ligne);
@@ -660,7 +684,8 @@ PileSuppressions::PileSuppressions(StockActuelScreen* ecran) : QWidget(ecran), e
 }
 
 QString PileSuppressions::titreBande(const SuppressionEntry& e) {
-    return e.produits.size() == 1 ? QStringLiteral("Produit supprimé") : QStringLiteral("%1 produits supprimés").arg(e.produits.size());
+    return e.produits.size() == 1 ? QStringLiteral("Produit supprimé")
+                                  : QStringLiteral("%1 produits supprimés").arg(e.produits.size());
 }
 
 QString PileSuppressions::apercuBande(const SuppressionEntry& e) {
@@ -696,7 +721,8 @@ void PileSuppressions::reconstruire() {
         for (qsizetype i = 0; i < h.size(); ++i) {
             if (h.at(i).masquee) continue;
             auto* b = new ecranstock::BandeSuppression(
-                h.at(i), this, [e = ecran_, i] { e->_restaurerEntree(int(i)); }, [e = ecran_, i] { e->_masquerEntree(int(i)); });
+                h.at(i), this, [e = ecran_, i] { e->_restaurerEntree(int(i)); },
+                [e = ecran_, i] { e->_masquerEntree(int(i)); });
             bandes_->addWidget(b, 0, Qt::AlignRight);
             b->show();
         }

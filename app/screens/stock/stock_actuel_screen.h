@@ -78,8 +78,8 @@ public:
     // The transfer entry screen of the transfers part: given the products, the database, the user's
     // id and the way to close its dialog with its answer. Empty: the dialog says the screen is not
     // there yet.
-    using FabriqueTransfert = std::function<QWidget*(const QList<StockProduit>&, DatabaseService&, std::optional<qint64>,
-                                                     std::function<void(bool)> fermer)>;
+    using FabriqueTransfert = std::function<QWidget*(const QList<StockProduit>&, DatabaseService&,
+                                                     std::optional<qint64>, std::function<void(bool)> fermer)>;
     static FabriqueTransfert& fabriqueTransfert();
 
 protected:
@@ -88,8 +88,8 @@ protected:
 private:
     void construire();
     void afficherTab();
-    void retraitDefectueux(const StockProduit& p, double quantite, const QString& motif,
-                           std::function<void(bool)> fini, QPointer<QWidget> formulaire);
+    void retraitDefectueux(const StockProduit& p, double quantite, const QString& motif, std::function<void(bool)> fini,
+                           QPointer<QWidget> formulaire);
     void placerPile();
 
     DatabaseService* db_;

@@ -40,7 +40,9 @@ using stockecran::ColonneListe;
 
 namespace ongletstock {
 
-QString pluriel(int n, const QString& mot) { return QStringLiteral("%1 %2%3").arg(n).arg(mot, n >= 2 ? QStringLiteral("s") : QString()); }
+QString pluriel(int n, const QString& mot) {
+    return QStringLiteral("%1 %2%3").arg(n).arg(mot, n >= 2 ? QStringLiteral("s") : QString());
+}
 
 // The outcome of a picture write, as the worker hands it back.
 struct IssueImage {
@@ -134,7 +136,8 @@ StockActuelTab::StockActuelTab(DatabaseService* db, const SessionUtilisateur* se
     connect(delegueLigne_, &LigneStockDelegate::correctionDemandee, this, &StockActuelTab::_ouvrirCorrectionStock);
     // In selection mode a tap anywhere on a row but its controls toggles the row.
     auto ligneTapee = [this](int ligne) {
-        if (modele_->modeSelection() && ligne >= 0 && ligne < modele_->rowCount()) _toggleSelection(modele_->produit(ligne).id);
+        if (modele_->modeSelection() && ligne >= 0 && ligne < modele_->rowCount())
+            _toggleSelection(modele_->produit(ligne).id);
     };
     connect(delegueLigne_, &LigneStockDelegate::ligneTapee, this, ligneTapee);
     connect(delegueImage_, &ImageProduitDelegate::ligneTapee, this, ligneTapee);
@@ -217,7 +220,8 @@ void StockActuelTab::construireBarreOutils() {
         auto* b = new QPushButton(texte, barre);
         b->setObjectName(nom);
         b->setProperty("variante", variante);
-        const QColor c = QByteArray(variante) == "rempli" ? QColor(Qt::white) : (t.sombre ? t.primaire.lighter(160) : t.primaire);
+        const QColor c =
+            QByteArray(variante) == "rempli" ? QColor(Qt::white) : (t.sombre ? t.primaire.lighter(160) : t.primaire);
         b->setIcon(icones::icone(g, c));
         b->setIconSize(QSize(18, 18));
         b->setCursor(Qt::PointingHandCursor);
@@ -300,10 +304,8 @@ void StockActuelTab::definirOperations(OperationsStock operations) {
     rafraichir();
 }
 
-void StockActuelTab::majFiltres(const StockProduitsModel::Filtres& f) {
-    modele_->definirFiltres(f);
-    rafraichir();
-}
+// The model's reset redraws the tab.
+void StockActuelTab::majFiltres(const StockProduitsModel::Filtres& f) { modele_->definirFiltres(f); }
 
 void StockActuelTab::definirRecherche(const QString& texte) {
     auto f = modele_->filtres();
@@ -361,8 +363,9 @@ void StockActuelTab::rafraichir() {
     const int alertes = modele_->nbAlertes(), ruptures = modele_->nbRuptures(), enStock = modele_->nbEnStock();
     chipAlertes_->definir(ongletstock::pluriel(alertes, QStringLiteral("alerte")), f.alertes);
     chipAlertes_->setVisible(alertes > 0);
-    chipRuptures_->definir(QStringLiteral("%1 rupture%2 totale%2").arg(ruptures).arg(ruptures >= 2 ? QStringLiteral("s") : QString()),
-                           f.ruptures);
+    chipRuptures_->definir(
+        QStringLiteral("%1 rupture%2 totale%2").arg(ruptures).arg(ruptures >= 2 ? QStringLiteral("s") : QString()),
+        f.ruptures);
     chipRuptures_->setVisible(ruptures > 0);
     chipEnStock_->definir(QStringLiteral("%1 en stock").arg(enStock), f.enStock);
     chipEnStock_->setVisible(enStock > 0);
@@ -415,8 +418,8 @@ void StockActuelTab::_supprimerSelection() {
 }
 
 void StockActuelTab::_ouvrirFormulaireProduit(std::optional<StockProduit> produit) {
-    ouvrirFormulaireProduit(this, {d_.categories, d_.emballages, d_.seuilDefaut, d_.qteCasierActif, ops_.saveProduit,
-                                   std::move(produit)});
+    ouvrirFormulaireProduit(
+        this, {d_.categories, d_.emballages, d_.seuilDefaut, d_.qteCasierActif, ops_.saveProduit, std::move(produit)});
 }
 
 void StockActuelTab::_showGestionCategories() {
@@ -466,7 +469,8 @@ void StockActuelTab::_showGestionColonnes() {
 }
 
 void StockActuelTab::_showGestionColonnesPdf() {
-    auto* d = new ColonnesPdfDialog(this, pdfMasquees_, [this](const QString& id, bool v) { _setColonnePdfVisible(id, v); });
+    auto* d =
+        new ColonnesPdfDialog(this, pdfMasquees_, [this](const QString& id, bool v) { _setColonnePdfVisible(id, v); });
     d->ouvrir();
 }
 
@@ -479,9 +483,11 @@ void StockActuelTab::_showActionsMenu(int ligne, const QPoint& position) {
     menu.setObjectName(QStringLiteral("menuActions"));
     const QColor bleu = stockdelegues::kBleuAction;
     if (contexte_.peutModifier)
-        menu.addAction(icones::icone(icones::crayon, bleu), QStringLiteral("Modifier"))->setData(QStringLiteral("edit"));
+        menu.addAction(icones::icone(icones::crayon, bleu), QStringLiteral("Modifier"))
+            ->setData(QStringLiteral("edit"));
     if (contexte_.peutModifier && p.venduAuPoids)
-        menu.addAction(icones::icone(icones::qrCode, bleu), QStringLiteral("Code balance"))->setData(QStringLiteral("codebalance"));
+        menu.addAction(icones::icone(icones::qrCode, bleu), QStringLiteral("Code balance"))
+            ->setData(QStringLiteral("codebalance"));
     if (contexte_.peutSupprimer)
         menu.addAction(icones::icone(icones::corbeille, couleurs::erreur), QStringLiteral("Supprimer"))
             ->setData(QStringLiteral("delete"));
@@ -502,9 +508,10 @@ void StockActuelTab::_editerCodeBalance(const StockProduit& p) {
     auto* d = new DialogueSuperpose(this, responsiveDialogWidth(this, 340));
     d->setObjectName(QStringLiteral("dialogueCodeBalance"));
     d->definirTitre(icones::qrCode, QStringLiteral("Code balance"));
-    auto* aide = new QLabel(QStringLiteral("Code article (5 chiffres) encodé par la balance à étiquettes pour ce produit — "
-                                           "sert à le retrouver au scan."),
-                            d->carte());
+    auto* aide =
+        new QLabel(QStringLiteral("Code article (5 chiffres) encodé par la balance à étiquettes pour ce produit — "
+                                  "sert à le retrouver au scan."),
+                   d->carte());
     aide->setWordWrap(true);
     aide->setProperty("role", "secondaire");
     d->contenu()->addWidget(aide);
@@ -579,9 +586,10 @@ void StockActuelTab::_choisirImage(qint64 produitId) {
     if (!garde || !f || f->octets.isEmpty()) return;
     const QString extension = QFileInfo(f->nom).suffix().toLower();
     if (extension == QLatin1String("heic") || extension == QLatin1String("heif")) {
-        BarreMessage::erreur(this, QStringLiteral("Photos HEIC/HEIF (format iPhone) non prises en charge — exportez d'abord la "
-                                                  "photo en JPG (Partager > Enregistrer une copie, ou réglage Réglages > Appareil "
-                                                  "photo > Formats > Le plus compatible)."));
+        BarreMessage::erreur(
+            this, QStringLiteral("Photos HEIC/HEIF (format iPhone) non prises en charge — exportez d'abord la "
+                                 "photo en JPG (Partager > Enregistrer une copie, ou réglage Réglages > Appareil "
+                                 "photo > Formats > Le plus compatible)."));
         return;
     }
     if (!db_) return;
@@ -611,8 +619,9 @@ void StockActuelTab::_choisirImage(qint64 produitId) {
                     if (p.id == produitId) p.imageData = r->base64;
                 return;
             }
-            BarreMessage::erreur(this, r.ok() && r->invalide ? QStringLiteral("Format d'image non reconnu (utilisez JPG, PNG ou WEBP).")
-                                                             : QStringLiteral("Erreur lors de l'envoi de l'image."));
+            BarreMessage::erreur(this, r.ok() && r->invalide
+                                           ? QStringLiteral("Format d'image non reconnu (utilisez JPG, PNG ou WEBP).")
+                                           : QStringLiteral("Erreur lors de l'envoi de l'image."));
         });
 }
 
@@ -625,7 +634,8 @@ void StockActuelTab::_supprimerImage(qint64 produitId) {
         this, [db, produitId] { StockService(*db).supprimerImageProduit(produitId); },
         [this, produitId](tache::Issue<std::monostate> r) {
             modele_->definirImageOccupee(produitId, false);
-            if (!r.ok()) return void(BarreMessage::erreur(this, QStringLiteral("Erreur lors de la suppression de l'image.")));
+            if (!r.ok())
+                return void(BarreMessage::erreur(this, QStringLiteral("Erreur lors de la suppression de l'image.")));
             modele_->definirImage(produitId, std::nullopt);
             for (StockProduit& p : d_.produits)
                 if (p.id == produitId) p.imageData.reset();
@@ -684,7 +694,8 @@ void StockActuelTab::apresConfirmationImpression(const QString& reponse) {
     tache::lancer(
         this, [db] { return db ? ParametresService(*db).getConfig() : ConfigCave{}; },
         [this, reponse](tache::Issue<ConfigCave> config) {
-            QPointer<DialogueSuperpose> attente = stockdialogues::dialogueAttente(this, QStringLiteral("Génération du PDF..."));
+            QPointer<DialogueSuperpose> attente =
+                stockdialogues::dialogueAttente(this, QStringLiteral("Génération du PDF..."));
             struct Construction {
                 QByteArray octets;
                 QString erreur;
@@ -717,13 +728,15 @@ void StockActuelTab::apresConfirmationImpression(const QString& reponse) {
                         o.retrait = 24;
                         o.enregistrer = false;
                         o.actions.push_back({icones::icone(icones::telecharger, AppTheme::courant().texte), QString(),
-                                             QStringLiteral("Enregistrer le PDF"), [garde](QWidget*, const QByteArray& b) {
+                                             QStringLiteral("Enregistrer le PDF"),
+                                             [garde](QWidget*, const QByteArray& b) {
                                                  if (garde) garde->_exporterPdf(b);
                                              }});
-                        ouvrirApercuPdf(this, [octets] { return octets; },
-                                        QStringLiteral("stock_produits_%1.pdf")
-                                            .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmm"))),
-                                        QStringLiteral("Liste des produits"), o);
+                        ouvrirApercuPdf(
+                            this, [octets] { return octets; },
+                            QStringLiteral("stock_produits_%1.pdf")
+                                .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmm"))),
+                            QStringLiteral("Liste des produits"), o);
                         return;
                     }
                     auto* impression = plugins::obtenir<tolvane::PdfPrintingPlugin>();
@@ -733,15 +746,16 @@ void StockActuelTab::apresConfirmationImpression(const QString& reponse) {
                     }
                     QString erreur;
                     QPointer<StockActuelTab> garde(this);
-                    const bool ok = impression->printWithDialog(window(), octets, QStringLiteral("Liste des produits"), &erreur);
+                    const bool ok =
+                        impression->printWithDialog(window(), octets, QStringLiteral("Liste des produits"), &erreur);
                     if (garde && !ok && !erreur.isEmpty()) BarreMessage::erreur(garde, erreur);
                 });
         });
 }
 
 void StockActuelTab::_exporterPdf(const QByteArray& octets) {
-    const QString nom =
-        QStringLiteral("stock_produits_%1.pdf").arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmm")));
+    const QString nom = QStringLiteral("stock_produits_%1.pdf")
+                            .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmm")));
     QPointer<StockActuelTab> garde(this);
     QString chemin = choixEnregistrementPdf()(this, nom);
     if (chemin.isEmpty() || !garde) return;

@@ -16,9 +16,7 @@ using stockecran::ColonneListe;
 
 namespace stockdelegues {
 
-QRect carreImage(const QRect& cellule) {
-    return QRect(cellule.center().x() - 19, cellule.center().y() - 19, 40, 40);
-}
+QRect carreImage(const QRect& cellule) { return QRect(cellule.center().x() - 19, cellule.center().y() - 19, 40, 40); }
 
 QRect cibleCentrale(const QRect& cellule) {
     return QRect(cellule.center().x() - 17, cellule.center().y() - 17, 36, 36);
@@ -156,8 +154,9 @@ void ImageProduitDelegate::paint(QPainter* p, const QStyleOptionViewItem& option
         p->setPen(QPen(AppTheme::courant().primaire, 2, Qt::SolidLine, Qt::RoundCap));
         p->drawArc(r.adjusted(1, 1, -1, -1), -angle * 16, 270 * 16);
     } else if (!avecImage) {
-        p->drawPixmap(QRect(carre.center().x() - 11, carre.center().y() - 11, 22, 22),
-                      icones::pixmap(icones::ajouterPhoto, QColor(0x9E, 0x9E, 0x9E), 22, p->device()->devicePixelRatioF()));
+        p->drawPixmap(
+            QRect(carre.center().x() - 11, carre.center().y() - 11, 22, 22),
+            icones::pixmap(icones::ajouterPhoto, QColor(0x9E, 0x9E, 0x9E), 22, p->device()->devicePixelRatioF()));
     }
     p->restore();
 }
@@ -204,7 +203,8 @@ void LigneStockDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, 
     p->setRenderHint(QPainter::Antialiasing);
     p->setRenderHint(QPainter::TextAntialiasing);
     switch (col) {
-        case ColonneListe::image: break;
+        case ColonneListe::image:
+            break;
         case ColonneListe::codeBarre:
             if (pr.codeBarre.isEmpty())
                 delegues_interne::tiret(p, r, Qt::AlignLeft);
@@ -214,8 +214,9 @@ void LigneStockDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, 
         case ColonneListe::designation: {
             QRect zone = r;
             if (alerte) {
-                p->drawPixmap(QRect(zone.left(), zone.center().y() - 8, 16, 16),
-                              icones::pixmap(icones::avertissement, stockdelegues::kRouge, 16, p->device()->devicePixelRatioF()));
+                p->drawPixmap(
+                    QRect(zone.left(), zone.center().y() - 8, 16, 16),
+                    icones::pixmap(icones::avertissement, stockdelegues::kRouge, 16, p->device()->devicePixelRatioF()));
                 zone.setLeft(zone.left() + 22);
             }
             delegues_interne::texteCellule(p, zone, pr.nom, t.texte, true, Qt::AlignLeft);
@@ -223,7 +224,8 @@ void LigneStockDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, 
         }
         case ColonneListe::qteCasier:
             if (pr.qteParCasier > Quantite())
-                delegues_interne::texteCellule(p, r, stockecran::fmtQ(pr.qteParCasier), t.texte, false, Qt::AlignCenter);
+                delegues_interne::texteCellule(p, r, stockecran::fmtQ(pr.qteParCasier), t.texte, false,
+                                               Qt::AlignCenter);
             else
                 delegues_interne::tiret(p, r, Qt::AlignCenter);
             break;
@@ -234,20 +236,24 @@ void LigneStockDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, 
                 delegues_interne::texteCellule(p, r, pr.categorie, t.texte, true, Qt::AlignCenter, 13);
             break;
         case ColonneListe::boutique:
-            delegues_interne::texteCellule(p, r, stockecran::fmtQ(pr.stockActuel), alerte ? stockdelegues::kRouge : stockdelegues::kVert, true, Qt::AlignCenter, 15,
-                         c_.avecCorrection);
+            delegues_interne::texteCellule(p, r, stockecran::fmtQ(pr.stockActuel),
+                                           alerte ? stockdelegues::kRouge : stockdelegues::kVert, true, Qt::AlignCenter,
+                                           15, c_.avecCorrection);
             break;
         case ColonneListe::magasin:
-            delegues_interne::texteCellule(p, r, stockecran::fmtQ(pr.stockMagasin), t.sombre ? stockdelegues::kBleu.lighter(135) : stockdelegues::kBleu, true,
-                         Qt::AlignCenter, 15, c_.avecCorrection);
+            delegues_interne::texteCellule(p, r, stockecran::fmtQ(pr.stockMagasin),
+                                           t.sombre ? stockdelegues::kBleu.lighter(135) : stockdelegues::kBleu, true,
+                                           Qt::AlignCenter, 15, c_.avecCorrection);
             break;
         case ColonneListe::stockTotal:
-            delegues_interne::texteCellule(p, r, stockecran::fmtQ(pr.stockActuel + pr.stockMagasin), t.texte, false, Qt::AlignCenter);
+            delegues_interne::texteCellule(p, r, stockecran::fmtQ(pr.stockActuel + pr.stockMagasin), t.texte, false,
+                                           Qt::AlignCenter);
             break;
         case ColonneListe::consignation:
             if (pr.stockReserve > Quantite())
-                delegues_interne::texteCellule(p, r, stockecran::fmtQ(pr.stockReserve), t.sombre ? QColor(0xBC, 0xAA, 0xA4) : stockdelegues::kBrun,
-                             false, Qt::AlignCenter);
+                delegues_interne::texteCellule(p, r, stockecran::fmtQ(pr.stockReserve),
+                                               t.sombre ? QColor(0xBC, 0xAA, 0xA4) : stockdelegues::kBrun, false,
+                                               Qt::AlignCenter);
             else
                 delegues_interne::tiret(p, r, Qt::AlignCenter);
             break;
@@ -255,19 +261,23 @@ void LigneStockDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, 
         case ColonneListe::pvStandard: {
             const Montant prix = col == ColonneListe::prixAchat ? pr.prixAchat : pr.pvStandard;
             delegues_interne::texteCellule(p, r, prix > Montant() ? stockecran::formatPrix(prix) : QStringLiteral("—"),
-                         prix > Montant() ? t.texte : t.texteSecondaire, col == ColonneListe::pvStandard,
-                         Qt::AlignRight);
+                                           prix > Montant() ? t.texte : t.texteSecondaire,
+                                           col == ColonneListe::pvStandard, Qt::AlignRight);
             break;
         }
-        case ColonneListe::decouvert: delegues_interne::dessinerCase(p, option.rect, pr.venteADecouvert, c_.peutModifier); break;
-        case ColonneListe::poids: delegues_interne::dessinerCase(p, option.rect, pr.venduAuPoids, c_.peutModifier); break;
+        case ColonneListe::decouvert:
+            delegues_interne::dessinerCase(p, option.rect, pr.venteADecouvert, c_.peutModifier);
+            break;
+        case ColonneListe::poids:
+            delegues_interne::dessinerCase(p, option.rect, pr.venduAuPoids, c_.peutModifier);
+            break;
         case ColonneListe::actions:
             if (m->modeSelection())
                 delegues_interne::dessinerCase(p, option.rect, m->estSelectionne(pr.id), true);
             else if (c_.peutModifier || c_.peutSupprimer)
-                p->drawPixmap(QRect(option.rect.center().x() - 11, option.rect.center().y() - 11, 22, 22),
-                              icones::pixmap(icones::pointsVerticaux, t.texteSecondaire, 22,
-                                             p->device()->devicePixelRatioF()));
+                p->drawPixmap(
+                    QRect(option.rect.center().x() - 11, option.rect.center().y() - 11, 22, 22),
+                    icones::pixmap(icones::pointsVerticaux, t.texteSecondaire, 22, p->device()->devicePixelRatioF()));
             break;
     }
     p->restore();
@@ -315,7 +325,8 @@ bool LigneStockDelegate::editorEvent(QEvent* e, QAbstractItemModel* modele, cons
             if (!c_.avecCorrection) break;
             if (relache) Q_EMIT correctionDemandee(index.row(), delegues_interne::coteCorrection(col));
             return true;
-        default: break;
+        default:
+            break;
     }
     // Anywhere else the tap is the row's.
     if (relache) Q_EMIT ligneTapee(index.row());
@@ -326,7 +337,8 @@ bool LigneStockDelegate::helpEvent(QHelpEvent* e, QAbstractItemView* vue, const 
                                    const QModelIndex& index) {
     const auto* m = qobject_cast<const StockProduitsModel*>(index.model());
     if (e->type() == QEvent::ToolTip && m && ColonneListe(index.column()) == ColonneListe::actions &&
-        !m->modeSelection() && (c_.peutModifier || c_.peutSupprimer) && stockdelegues::cibleCentrale(option.rect).contains(e->pos())) {
+        !m->modeSelection() && (c_.peutModifier || c_.peutSupprimer) &&
+        stockdelegues::cibleCentrale(option.rect).contains(e->pos())) {
         QToolTip::showText(e->globalPos(), QStringLiteral("Actions"), vue);
         return true;
     }
@@ -392,7 +404,9 @@ void EnteteStock::paintSection(QPainter* p, const QRect& rect, int logicalIndex)
     };
     const QColor pale(255, 255, 255, 170);
     switch (ColonneListe(logicalIndex)) {
-        case ColonneListe::prixAchat: deuxLignes(QStringLiteral("P.A"), QStringLiteral("(FCFA)"), Qt::AlignRight, petit, pale); break;
+        case ColonneListe::prixAchat:
+            deuxLignes(QStringLiteral("P.A"), QStringLiteral("(FCFA)"), Qt::AlignRight, petit, pale);
+            break;
         case ColonneListe::pvStandard:
             deuxLignes(QStringLiteral("Standard"), QStringLiteral("(FCFA)"), Qt::AlignRight, petit, pale);
             break;
@@ -422,7 +436,8 @@ void EnteteStock::paintSection(QPainter* p, const QRect& rect, int logicalIndex)
                 p->setBrush(QColor(255, 255, 255, int(255 * a)));
                 p->drawRoundedRect(c, 3, 3);
                 p->setPen(QPen(stockdelegues::kOlive, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-                p->drawPolyline(QPolygonF{QPointF(c.left() + 3.6, c.center().y()), QPointF(c.left() + 6.8, c.bottom() - 4),
+                p->drawPolyline(QPolygonF{QPointF(c.left() + 3.6, c.center().y()),
+                                          QPointF(c.left() + 6.8, c.bottom() - 4),
                                           QPointF(c.right() - 3.4, c.top() + 4.4)});
             } else {
                 p->setPen(QPen(QColor(255, 255, 255, int(255 * a)), 1.8));
@@ -431,7 +446,8 @@ void EnteteStock::paintSection(QPainter* p, const QRect& rect, int logicalIndex)
             }
             break;
         }
-        case ColonneListe::actions: break;
+        case ColonneListe::actions:
+            break;
         default: {
             QString texte = model() ? model()->headerData(logicalIndex, Qt::Horizontal).toString() : QString();
             if (ColonneListe(logicalIndex) == ColonneListe::boutique)

@@ -72,7 +72,9 @@ int StockProduitsModel::columnCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : stockecran::kNbColonnesListe;
 }
 
-const StockProduit& StockProduitsModel::produit(int ligne) const { return produits_.at(visibles_.at(std::size_t(ligne))); }
+const StockProduit& StockProduitsModel::produit(int ligne) const {
+    return produits_.at(visibles_.at(std::size_t(ligne)));
+}
 
 QList<StockProduit> StockProduitsModel::produitsFiltres() const {
     QList<StockProduit> r;
@@ -94,56 +96,88 @@ QVariant StockProduitsModel::data(const QModelIndex& index, int role) const {
     if (role == Qt::TextAlignmentRole) {
         switch (ColonneListe(index.column())) {
             case ColonneListe::codeBarre:
-            case ColonneListe::designation: return int(Qt::AlignLeft | Qt::AlignVCenter);
+            case ColonneListe::designation:
+                return int(Qt::AlignLeft | Qt::AlignVCenter);
             case ColonneListe::prixAchat:
-            case ColonneListe::pvStandard: return int(Qt::AlignRight | Qt::AlignVCenter);
-            default: return int(Qt::AlignCenter);
+            case ColonneListe::pvStandard:
+                return int(Qt::AlignRight | Qt::AlignVCenter);
+            default:
+                return int(Qt::AlignCenter);
         }
     }
     if (role == Qt::CheckStateRole) {
         switch (ColonneListe(index.column())) {
-            case ColonneListe::decouvert: return p.venteADecouvert ? Qt::Checked : Qt::Unchecked;
-            case ColonneListe::poids: return p.venduAuPoids ? Qt::Checked : Qt::Unchecked;
+            case ColonneListe::decouvert:
+                return p.venteADecouvert ? Qt::Checked : Qt::Unchecked;
+            case ColonneListe::poids:
+                return p.venduAuPoids ? Qt::Checked : Qt::Unchecked;
             case ColonneListe::actions:
                 if (modeSelection_) return estSelectionne(p.id) ? Qt::Checked : Qt::Unchecked;
                 return {};
-            default: return {};
+            default:
+                return {};
         }
     }
     if (role != Qt::DisplayRole) return {};
     switch (ColonneListe(index.column())) {
-        case ColonneListe::image: return {};
-        case ColonneListe::codeBarre: return p.codeBarre.isEmpty() ? modelestock::kTiret : p.codeBarre;
-        case ColonneListe::designation: return p.nom;
-        case ColonneListe::qteCasier: return p.qteParCasier > Quantite() ? stockecran::fmtQ(p.qteParCasier) : modelestock::kTiret;
-        case ColonneListe::categorie: return p.categorie.isEmpty() ? modelestock::kTiret : p.categorie;
-        case ColonneListe::boutique: return stockecran::fmtQ(p.stockActuel);
-        case ColonneListe::magasin: return stockecran::fmtQ(p.stockMagasin);
-        case ColonneListe::stockTotal: return stockecran::fmtQ(p.stockActuel + p.stockMagasin);
-        case ColonneListe::consignation: return p.stockReserve > Quantite() ? stockecran::fmtQ(p.stockReserve) : modelestock::kTiret;
-        case ColonneListe::prixAchat: return p.prixAchat > Montant() ? stockecran::formatPrix(p.prixAchat) : modelestock::kTiret;
-        case ColonneListe::pvStandard: return p.pvStandard > Montant() ? stockecran::formatPrix(p.pvStandard) : modelestock::kTiret;
-        default: return {};
+        case ColonneListe::image:
+            return {};
+        case ColonneListe::codeBarre:
+            return p.codeBarre.isEmpty() ? modelestock::kTiret : p.codeBarre;
+        case ColonneListe::designation:
+            return p.nom;
+        case ColonneListe::qteCasier:
+            return p.qteParCasier > Quantite() ? stockecran::fmtQ(p.qteParCasier) : modelestock::kTiret;
+        case ColonneListe::categorie:
+            return p.categorie.isEmpty() ? modelestock::kTiret : p.categorie;
+        case ColonneListe::boutique:
+            return stockecran::fmtQ(p.stockActuel);
+        case ColonneListe::magasin:
+            return stockecran::fmtQ(p.stockMagasin);
+        case ColonneListe::stockTotal:
+            return stockecran::fmtQ(p.stockActuel + p.stockMagasin);
+        case ColonneListe::consignation:
+            return p.stockReserve > Quantite() ? stockecran::fmtQ(p.stockReserve) : modelestock::kTiret;
+        case ColonneListe::prixAchat:
+            return p.prixAchat > Montant() ? stockecran::formatPrix(p.prixAchat) : modelestock::kTiret;
+        case ColonneListe::pvStandard:
+            return p.pvStandard > Montant() ? stockecran::formatPrix(p.pvStandard) : modelestock::kTiret;
+        default:
+            return {};
     }
 }
 
 QVariant StockProduitsModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
     switch (ColonneListe(section)) {
-        case ColonneListe::image: return QStringLiteral("Image");
-        case ColonneListe::codeBarre: return QStringLiteral("Code barre");
-        case ColonneListe::designation: return QStringLiteral("Désignation");
-        case ColonneListe::qteCasier: return QStringLiteral("Qté/casier");
-        case ColonneListe::categorie: return QStringLiteral("Catégorie");
-        case ColonneListe::boutique: return QStringLiteral("Stock");
-        case ColonneListe::magasin: return QStringLiteral("Magasin");
-        case ColonneListe::stockTotal: return QStringLiteral("Stock T.");
-        case ColonneListe::consignation: return QStringLiteral("Stock\nConsigné");
-        case ColonneListe::prixAchat: return QStringLiteral("P.A");
-        case ColonneListe::pvStandard: return QStringLiteral("Standard");
-        case ColonneListe::decouvert: return QStringLiteral("Vente à\ndécouverte");
-        case ColonneListe::poids: return QStringLiteral("Vendu au\npoids");
-        case ColonneListe::actions: return QString();
+        case ColonneListe::image:
+            return QStringLiteral("Image");
+        case ColonneListe::codeBarre:
+            return QStringLiteral("Code barre");
+        case ColonneListe::designation:
+            return QStringLiteral("Désignation");
+        case ColonneListe::qteCasier:
+            return QStringLiteral("Qté/casier");
+        case ColonneListe::categorie:
+            return QStringLiteral("Catégorie");
+        case ColonneListe::boutique:
+            return QStringLiteral("Stock");
+        case ColonneListe::magasin:
+            return QStringLiteral("Magasin");
+        case ColonneListe::stockTotal:
+            return QStringLiteral("Stock T.");
+        case ColonneListe::consignation:
+            return QStringLiteral("Stock\nConsigné");
+        case ColonneListe::prixAchat:
+            return QStringLiteral("P.A");
+        case ColonneListe::pvStandard:
+            return QStringLiteral("Standard");
+        case ColonneListe::decouvert:
+            return QStringLiteral("Vente à\ndécouverte");
+        case ColonneListe::poids:
+            return QStringLiteral("Vendu au\npoids");
+        case ColonneListe::actions:
+            return QString();
     }
     return {};
 }

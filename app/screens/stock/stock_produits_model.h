@@ -89,9 +89,9 @@ private:
     void rafraichirLignes();
 
     QList<StockProduit> produits_;
-    std::vector<qsizetype> ordre_;       // indexes of produits_ sorted by name
-    std::vector<QString> cles_;          // lower-cased "name\nbarcode" per product
-    std::vector<qsizetype> visibles_;    // indexes of produits_ shown, in order
+    std::vector<qsizetype> ordre_;     // indexes of produits_ sorted by name
+    std::vector<QString> cles_;        // lower-cased "name\nbarcode" per product
+    std::vector<qsizetype> visibles_;  // indexes of produits_ shown, in order
     Filtres filtres_;
     double seuilDefaut_ = 5;
     int nbAlertes_ = 0, nbRuptures_ = 0, nbEnStock_ = 0;

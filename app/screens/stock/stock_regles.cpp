@@ -70,21 +70,31 @@ bool estEnRuptureTotale(const StockProduit& p) { return p.stockActuel <= Quantit
 bool estEnStock(const StockProduit& p, double seuilDefaut) { return p.stockActuel > seuil(p, seuilDefaut); }
 
 int largeurColonne(ColonneListe c) {
-    static constexpr std::array<int, kNbColonnesListe> largeurs{60, 120, 290, 80, 130, 80, 80, 80, 90, 80, 95, 72, 65, 68};
+    static constexpr std::array<int, kNbColonnesListe> largeurs{60, 120, 290, 80, 130, 80, 80,
+                                                                80, 90,  80,  95, 72,  65, 68};
     return largeurs[std::size_t(c)];
 }
 
 QString cleMasquage(ColonneListe c) {
     switch (c) {
-        case ColonneListe::codeBarre: return QStringLiteral("code_barre");
-        case ColonneListe::qteCasier: return QStringLiteral("qte_casier");
-        case ColonneListe::categorie: return QStringLiteral("categorie");
-        case ColonneListe::stockTotal: return QStringLiteral("stock_total");
-        case ColonneListe::consignation: return QStringLiteral("consignation");
-        case ColonneListe::prixAchat: return QStringLiteral("pa");
-        case ColonneListe::decouvert: return QStringLiteral("decouvert");
-        case ColonneListe::poids: return QStringLiteral("poids");
-        default: return {};
+        case ColonneListe::codeBarre:
+            return QStringLiteral("code_barre");
+        case ColonneListe::qteCasier:
+            return QStringLiteral("qte_casier");
+        case ColonneListe::categorie:
+            return QStringLiteral("categorie");
+        case ColonneListe::stockTotal:
+            return QStringLiteral("stock_total");
+        case ColonneListe::consignation:
+            return QStringLiteral("consignation");
+        case ColonneListe::prixAchat:
+            return QStringLiteral("pa");
+        case ColonneListe::decouvert:
+            return QStringLiteral("decouvert");
+        case ColonneListe::poids:
+            return QStringLiteral("poids");
+        default:
+            return {};
     }
 }
 
@@ -92,11 +102,15 @@ bool colonneAffichee(ColonneListe c, const InterrupteursListe& i, const QSet<QSt
     const QString cle = cleMasquage(c);
     if (!cle.isEmpty() && masquees.contains(cle)) return false;
     switch (c) {
-        case ColonneListe::qteCasier: return i.casier;
+        case ColonneListe::qteCasier:
+            return i.casier;
         case ColonneListe::magasin:
-        case ColonneListe::stockTotal: return i.magasin;
-        case ColonneListe::poids: return i.balance;
-        default: return true;
+        case ColonneListe::stockTotal:
+            return i.magasin;
+        case ColonneListe::poids:
+            return i.balance;
+        default:
+            return true;
     }
 }
 

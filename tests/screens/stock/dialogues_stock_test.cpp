@@ -146,7 +146,7 @@ TEST_F(FormulaireProduit, LEditionPrerempliEtRetombeSurCeQuiExiste) {
     p.nom = QStringLiteral("Ricard 1L");
     p.codeBarre = QStringLiteral("3163");
     p.categorie = QStringLiteral("Apéritifs");  // no longer a category
-    p.emballageId = 77;                          // no longer a packaging type
+    p.emballageId = 77;                         // no longer a packaging type
     p.prixAchat = Montant::centimes(125046);
     p.pvStandard = Montant::unites(15000);
     p.qteParCasier = Quantite::entiere(6);
@@ -210,11 +210,12 @@ TEST_P(Correction, LitLaQuantiteEtExigeUnMotif) {
     p.nom = QStringLiteral("Flag 65cl");
     std::optional<double> recue;
     QString motifRecu;
-    auto* d = new FormCorrectionStock(&fenetre, p, QStringLiteral("boutique"), 4, [&](double q, const QString& m, std::function<void()> fini) {
-        recue = q;
-        motifRecu = m;
-        fini();
-    });
+    auto* d = new FormCorrectionStock(&fenetre, p, QStringLiteral("boutique"), 4,
+                                      [&](double q, const QString& m, std::function<void()> fini) {
+                                          recue = q;
+                                          motifRecu = m;
+                                          fini();
+                                      });
     QPointer<FormCorrectionStock> garde(d);
     d->_qteC()->setText(c.quantite);
     d->champMotif()->setPlainText(c.motif);
@@ -236,9 +237,12 @@ INSTANTIATE_TEST_SUITE_P(
                       CasCorrection{"espaces_autour", QStringLiteral(" 7 "), QStringLiteral(" recomptage "), 7.0, {}},
                       CasCorrection{"zero_permis", QStringLiteral("0"), QStringLiteral("vol"), 0.0, {}},
                       CasCorrection{"quantite_inchangee", QStringLiteral("4"), QStringLiteral("contrôle"), 4.0, {}},
-                      CasCorrection{"negative", QStringLiteral("-1"), QStringLiteral("x"), std::nullopt, QStringLiteral("Quantité invalide")},
-                      CasCorrection{"lettres", QStringLiteral("dix"), QStringLiteral("x"), std::nullopt, QStringLiteral("Quantité invalide")},
-                      CasCorrection{"vide", QString(), QStringLiteral("x"), std::nullopt, QStringLiteral("Quantité invalide")},
+                      CasCorrection{"negative", QStringLiteral("-1"), QStringLiteral("x"), std::nullopt,
+                                    QStringLiteral("Quantité invalide")},
+                      CasCorrection{"lettres", QStringLiteral("dix"), QStringLiteral("x"), std::nullopt,
+                                    QStringLiteral("Quantité invalide")},
+                      CasCorrection{"vide", QString(), QStringLiteral("x"), std::nullopt,
+                                    QStringLiteral("Quantité invalide")},
                       CasCorrection{"motif_vide", QStringLiteral("3"), QStringLiteral("   "), std::nullopt,
                                     QStringLiteral("Le motif est obligatoire")}),
     [](const auto& i) { return std::string(i.param.nom); });
@@ -352,17 +356,26 @@ TEST_P(ColonnesOffertes, SuiventLesInterrupteurs) {
 INSTANTIATE_TEST_SUITE_P(
     Interrupteurs, ColonnesOffertes,
     ::testing::Values(
-        CasColonnes{"tous_eteints", false, false, false,
-                    {"code_barre", "categorie", "consignation", "pa", "decouvert"}},
-        CasColonnes{"tous_allumes", true, true, true,
-                    {"code_barre", "qte_casier", "categorie", "stock_total", "consignation", "pa", "decouvert", "poids"}},
-        CasColonnes{"magasin_seul", false, true, false, {"code_barre", "categorie", "stock_total", "consignation", "pa", "decouvert"}}),
+        CasColonnes{
+            "tous_eteints", false, false, false, {"code_barre", "categorie", "consignation", "pa", "decouvert"}},
+        CasColonnes{
+            "tous_allumes",
+            true,
+            true,
+            true,
+            {"code_barre", "qte_casier", "categorie", "stock_total", "consignation", "pa", "decouvert", "poids"}},
+        CasColonnes{"magasin_seul",
+                    false,
+                    true,
+                    false,
+                    {"code_barre", "categorie", "stock_total", "consignation", "pa", "decouvert"}}),
     [](const auto& i) { return std::string(i.param.nom); });
 
 TEST_F(Fenetre, LesCasesDeLaListeAgissentAussitot) {
     QStringList appels;
-    auto* d = new ColonnesDialog(&fenetre, {QStringLiteral("pa")}, false, false, true,
-                                 [&](const QString& id, bool v) { appels << id + (v ? QStringLiteral("+") : QStringLiteral("-")); });
+    auto* d = new ColonnesDialog(&fenetre, {QStringLiteral("pa")}, false, false, true, [&](const QString& id, bool v) {
+        appels << id + (v ? QStringLiteral("+") : QStringLiteral("-"));
+    });
     d->ouvrir();
     EXPECT_FALSE(d->caseDe(QStringLiteral("pa"))->isChecked());
     EXPECT_TRUE(d->caseDe(QStringLiteral("code_barre"))->isChecked());

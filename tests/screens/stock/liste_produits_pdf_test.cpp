@@ -27,7 +27,8 @@ StockProduit produit(const QString& nom, const QString& categorie, double stock,
 // `n` products named P01…, all in one category.
 QList<StockProduit> serie(int n, const QString& categorie = QStringLiteral("Bières")) {
     QList<StockProduit> r;
-    for (int i = 1; i <= n; ++i) r << produit(QStringLiteral("P%1").arg(i, 2, 10, QLatin1Char('0')), categorie, 1, 100, 150);
+    for (int i = 1; i <= n; ++i)
+        r << produit(QStringLiteral("P%1").arg(i, 2, 10, QLatin1Char('0')), categorie, 1, 100, 150);
     return r;
 }
 
@@ -38,7 +39,9 @@ protected:
         args.config.nom = QStringLiteral("Cave du Plateau");
         args.filtreTexte = QStringLiteral("Tous les produits");
     }
-    void TearDown() override { listeproduitspdf::horloge() = [] { return QDateTime::currentDateTime(); }; }
+    void TearDown() override {
+        listeproduitspdf::horloge() = [] { return QDateTime::currentDateTime(); };
+    }
     void avecLignesBanniere() {
         args.config.enteteFacture = QStringLiteral("Vente en gros et détail");
         args.config.adresse = QStringLiteral("Rue 12, Plateau");
@@ -79,8 +82,10 @@ TEST_P(Capacites, LaPremierePageEtLesSuivantes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, Capacites,
-                         ::testing::Values(CasCapacite{"A4", false, false, 30, 34}, CasCapacite{"A4_banniere_complete", false, true, 28, 34},
-                                           CasCapacite{"A5", true, false, 19, 23}, CasCapacite{"A5_banniere_complete", true, true, 17, 23}),
+                         ::testing::Values(CasCapacite{"A4", false, false, 30, 34},
+                                           CasCapacite{"A4_banniere_complete", false, true, 28, 34},
+                                           CasCapacite{"A5", true, false, 19, 23},
+                                           CasCapacite{"A5_banniere_complete", true, true, 17, 23}),
                          [](const auto& i) { return std::string(i.param.nom); });
 
 struct CasSynthese {
@@ -118,7 +123,8 @@ TEST_F(ListePdf, LesTextesDeLaSyntheseAuCaracterePres) {
     args.produits = {produit(QStringLiteral("Flag 65cl"), QStringLiteral("Bières"), 10, 1000, 1500),
                      produit(QStringLiteral("Johnnie Walker 70cl"), QStringLiteral("Spiritueux"), 3, 2500, 3200)};
     const QStringList lignes = lire().lignesBrutes();
-    EXPECT_TRUE(lignes.contains(QStringLiteral("2 produit(s) Valeur totale du stock au PA : 17") + f + QStringLiteral("500 FCFA")))
+    EXPECT_TRUE(lignes.contains(QStringLiteral("2 produit(s) Valeur totale du stock au PA : 17") + f +
+                                QStringLiteral("500 FCFA")))
         << lignes.join('\n').toStdString();
     EXPECT_TRUE(lignes.contains(QStringLiteral("Valeur totale du stock au PV : 24") + f + QStringLiteral("600 FCFA")));
     EXPECT_TRUE(lignes.contains(QStringLiteral("Marge bénéficiaire : 7") + f + QStringLiteral("100 FCFA (40.6 %)")));
@@ -128,7 +134,8 @@ TEST_F(ListePdf, LesTextesDeLaSyntheseAuCaracterePres) {
 TEST_F(ListePdf, SansPrixDAchatLeTauxEstNul) {
     args.produits = {produit(QStringLiteral("Cadeau"), QStringLiteral("Divers"), 5, 0, 100)};
     const QStringList lignes = lire().lignesBrutes();
-    EXPECT_TRUE(lignes.contains(QStringLiteral("Marge bénéficiaire : 500 FCFA (0.0 %)"))) << lignes.join('\n').toStdString();
+    EXPECT_TRUE(lignes.contains(QStringLiteral("Marge bénéficiaire : 500 FCFA (0.0 %)")))
+        << lignes.join('\n').toStdString();
 }
 
 TEST_F(ListePdf, LaBanniereDitLaBoutiqueLesFiltresEtLaDate) {
@@ -204,7 +211,8 @@ TEST_F(ListePdf, LesCasesSansValeurEtLesStocksNegatifs) {
     const QStringList lignes = lire().lignesBrutes();
     const QString texte = lignes.join('\n');
     // Line breaks become spaces; a crate size and a set-aside stock of 0 give "—"; -2 is valued -200.
-    EXPECT_TRUE(texte.contains(QStringLiteral("Bière Flag 65cl — -2 — 100 150 -200 -300 50 50.0 %"))) << texte.toStdString();
+    EXPECT_TRUE(texte.contains(QStringLiteral("Bière Flag 65cl — -2 — 100 150 -200 -300 50 50.0 %")))
+        << texte.toStdString();
     EXPECT_TRUE(texte.contains(QStringLiteral("Offert — 1 — 0 150 0 150 150 —"))) << texte.toStdString();
 }
 
@@ -221,14 +229,15 @@ TEST_F(ListePdf, SansDesignationUneLigneParCategorie) {
     const QString texte = lignes.join('\n');
     EXPECT_TRUE(l.mots(QStringLiteral("Vin")).isEmpty());
     // Categories by character codes; "Stock T." holds the category's quantity without warehouse.
-    const qsizetype bieres = texte.indexOf(QStringLiteral("Bières 10 5")), vins = texte.indexOf(QStringLiteral("Vins 3 10"));
+    const qsizetype bieres = texte.indexOf(QStringLiteral("Bières 10 5")),
+                    vins = texte.indexOf(QStringLiteral("Vins 3 10"));
     const qsizetype bio = texte.indexOf(QStringLiteral("bio local 3"));
     EXPECT_GE(bieres, 0) << texte.toStdString();
     EXPECT_GT(vins, bieres);
     EXPECT_GT(bio, vins);
     // Vins: PA 10 000, PV 15 000, margin 5 000 (50.0 %).
-    EXPECT_TRUE(texte.contains(QStringLiteral("Vins 3 10") + f + QStringLiteral("000 15") + f + QStringLiteral("000 5") + f +
-                               QStringLiteral("000 50.0 %")))
+    EXPECT_TRUE(texte.contains(QStringLiteral("Vins 3 10") + f + QStringLiteral("000 15") + f +
+                               QStringLiteral("000 5") + f + QStringLiteral("000 50.0 %")))
         << texte.toStdString();
     EXPECT_TRUE(texte.contains(QStringLiteral("4 produit(s)")));
 }

@@ -28,13 +28,14 @@ QStringList noms(const StockProduitsModel& m) {
 class ModeleStock : public ::testing::Test {
 protected:
     void SetUp() override {
-        m.definirProduits({produit(1, QStringLiteral("flag 65cl"), QStringLiteral("Bières"), 40, 0, QStringLiteral("6001")),
-                           produit(2, QStringLiteral("Castel 65cl"), QStringLiteral("Bières"), 5),
-                           produit(3, QStringLiteral("Évian 1,5L"), QStringLiteral("Eaux"), 30),
-                           produit(4, QStringLiteral("Coca-Cola 50cl"), QStringLiteral("Sodas"), 0, 0, QStringLiteral("5449000")),
-                           produit(5, QStringLiteral("Baileys 70cl"), QStringLiteral(""), 9, 10),
-                           produit(6, QStringLiteral("Ananas Top"), QStringLiteral("Sodas"), 12, 0, QStringLiteral("ABC-77"))},
-                          5);
+        m.definirProduits(
+            {produit(1, QStringLiteral("flag 65cl"), QStringLiteral("Bières"), 40, 0, QStringLiteral("6001")),
+             produit(2, QStringLiteral("Castel 65cl"), QStringLiteral("Bières"), 5),
+             produit(3, QStringLiteral("Évian 1,5L"), QStringLiteral("Eaux"), 30),
+             produit(4, QStringLiteral("Coca-Cola 50cl"), QStringLiteral("Sodas"), 0, 0, QStringLiteral("5449000")),
+             produit(5, QStringLiteral("Baileys 70cl"), QStringLiteral(""), 9, 10),
+             produit(6, QStringLiteral("Ananas Top"), QStringLiteral("Sodas"), 12, 0, QStringLiteral("ABC-77"))},
+            5);
     }
     void filtrer(std::function<void(StockProduitsModel::Filtres&)> changer) {
         auto f = m.filtres();
@@ -46,8 +47,9 @@ protected:
 
 TEST_F(ModeleStock, TrieParNomCaractereParCaractere) {
     // Capitals before small letters, accented letters after both.
-    EXPECT_EQ(noms(m), (QStringList{QStringLiteral("Ananas Top"), QStringLiteral("Baileys 70cl"), QStringLiteral("Castel 65cl"),
-                                    QStringLiteral("Coca-Cola 50cl"), QStringLiteral("flag 65cl"), QStringLiteral("Évian 1,5L")}));
+    EXPECT_EQ(noms(m), (QStringList{QStringLiteral("Ananas Top"), QStringLiteral("Baileys 70cl"),
+                                    QStringLiteral("Castel 65cl"), QStringLiteral("Coca-Cola 50cl"),
+                                    QStringLiteral("flag 65cl"), QStringLiteral("Évian 1,5L")}));
 }
 
 TEST_F(ModeleStock, LesComptesPortentSurTousLesProduits) {
@@ -58,7 +60,8 @@ TEST_F(ModeleStock, LesComptesPortentSurTousLesProduits) {
     filtrer([](auto& f) { f.recherche = QStringLiteral("flag"); });
     EXPECT_EQ(m.rowCount(), 1);
     EXPECT_EQ(m.nbAlertes(), 3);
-    EXPECT_EQ(m.categoriesDisponibles(), (QStringList{QStringLiteral("Bières"), QStringLiteral("Eaux"), QStringLiteral("Sodas")}));
+    EXPECT_EQ(m.categoriesDisponibles(),
+              (QStringList{QStringLiteral("Bières"), QStringLiteral("Eaux"), QStringLiteral("Sodas")}));
 }
 
 struct CasFiltre {
@@ -92,9 +95,13 @@ INSTANTIATE_TEST_SUITE_P(
                       CasFiltre{"en_stock", F{.enStock = true}, {6, 1, 3}},
                       CasFiltre{"alertes_et_en_stock_ne_donnent_rien", F{.alertes = true, .enStock = true}, {}},
                       CasFiltre{"alertes_et_categorie", F{.alertes = true, .categorie = QStringLiteral("Sodas")}, {4}},
-                      CasFiltre{"en_stock_et_recherche", F{.recherche = QStringLiteral("a"), .enStock = true}, {6, 1, 3}},
-                      CasFiltre{"tout_ensemble", F{.recherche = QStringLiteral("coca"), .alertes = true, .ruptures = true,
-                                                   .categorie = QStringLiteral("Sodas")},
+                      CasFiltre{
+                          "en_stock_et_recherche", F{.recherche = QStringLiteral("a"), .enStock = true}, {6, 1, 3}},
+                      CasFiltre{"tout_ensemble",
+                                F{.recherche = QStringLiteral("coca"),
+                                  .alertes = true,
+                                  .ruptures = true,
+                                  .categorie = QStringLiteral("Sodas")},
                                 {4}}),
     [](const auto& i) { return std::string(i.param.nom); });
 

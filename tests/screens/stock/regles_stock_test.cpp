@@ -26,7 +26,8 @@ INSTANTIATE_TEST_SUITE_P(
                       CasTexte{"une_decimale", "3.1", fmtQ(3.14)}, CasTexte{"arrondi_au_dixieme", "2.5", fmtQ(2.46)},
                       CasTexte{"arrondi_vers_l_entier_garde_la_decimale", "3.0", fmtQ(2.96)},
                       CasTexte{"negative_decimale", "-0.5", fmtQ(-0.5)},
-                      CasTexte{"prix_groupe_et_arrondi", "1" + f + "234" + f + "568", formatPrix(Montant::depuisDouble(1234567.6))},
+                      CasTexte{"prix_groupe_et_arrondi", "1" + f + "234" + f + "568",
+                               formatPrix(Montant::depuisDouble(1234567.6))},
                       CasTexte{"prix_sous_mille", "950", formatPrix(Montant::unites(950))},
                       CasTexte{"pdf_entier", "1" + f + "000", nfPdf(Montant::unites(1000))},
                       CasTexte{"pdf_une_decimale_sans_zero", "1" + f + "234,5", nfPdf(Montant::depuisDouble(1234.5))},
@@ -62,28 +63,29 @@ TEST_P(ClassesDeStock, SeJugentSurLeStockBoutique) {
     EXPECT_FALSE(estEnAlerte(p, c.defaut) && estEnStock(p, c.defaut));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Seuils, ClassesDeStock,
-    ::testing::Values(CasClasse{"au_seuil_du_produit", 4, 4, 0, 5, true, false, false},
-                      CasClasse{"une_unite_au_dessus", 5, 4, 0, 5, false, false, true},
-                      CasClasse{"minimum_nul_prend_le_defaut", 5, 0, 0, 5, true, false, false},
-                      CasClasse{"minimum_nul_au_dessus_du_defaut", 6, 0, 0, 5, false, false, true},
-                      CasClasse{"zero_avec_seuil_nul", 0, 0, 0, 0, true, true, false},
-                      CasClasse{"negatif", -2, 3, 0, 5, true, true, false},
-                      CasClasse{"le_magasin_ne_compte_pas", 0, 2, 50, 5, true, true, false},
-                      CasClasse{"defaut_decimal", 2.5, 0, 0, 2.5, true, false, false}),
-    [](const auto& i) { return std::string(i.param.nom); });
+INSTANTIATE_TEST_SUITE_P(Seuils, ClassesDeStock,
+                         ::testing::Values(CasClasse{"au_seuil_du_produit", 4, 4, 0, 5, true, false, false},
+                                           CasClasse{"une_unite_au_dessus", 5, 4, 0, 5, false, false, true},
+                                           CasClasse{"minimum_nul_prend_le_defaut", 5, 0, 0, 5, true, false, false},
+                                           CasClasse{"minimum_nul_au_dessus_du_defaut", 6, 0, 0, 5, false, false, true},
+                                           CasClasse{"zero_avec_seuil_nul", 0, 0, 0, 0, true, true, false},
+                                           CasClasse{"negatif", -2, 3, 0, 5, true, true, false},
+                                           CasClasse{"le_magasin_ne_compte_pas", 0, 2, 50, 5, true, true, false},
+                                           CasClasse{"defaut_decimal", 2.5, 0, 0, 2.5, true, false, false}),
+                         [](const auto& i) { return std::string(i.param.nom); });
 
 TEST(LargeurTableau, SuitLesInterrupteursEtLesColonnesMasquees) {
-    const QSet<QString> toutes{QStringLiteral("code_barre"), QStringLiteral("qte_casier"), QStringLiteral("categorie"),
-                               QStringLiteral("stock_total"), QStringLiteral("consignation"), QStringLiteral("pa"),
-                               QStringLiteral("decouvert"), QStringLiteral("poids")};
+    const QSet<QString> toutes{QStringLiteral("code_barre"),   QStringLiteral("qte_casier"),
+                               QStringLiteral("categorie"),    QStringLiteral("stock_total"),
+                               QStringLiteral("consignation"), QStringLiteral("pa"),
+                               QStringLiteral("decouvert"),    QStringLiteral("poids")};
     EXPECT_EQ(largeurTableau({false, false, false}, toutes), 593);
     EXPECT_EQ(largeurTableau({true, true, true}, {}), 1390);
     // The warehouse switch brings "Magasin" even with "Stock T." hidden.
     EXPECT_EQ(largeurTableau({true, false, false}, toutes), 673);
     // A hidden identifier whose column is not offered changes nothing, and takes effect when it is.
-    EXPECT_EQ(largeurTableau({false, false, true}, {QStringLiteral("poids")}), largeurTableau({false, false, true}, {}));
+    EXPECT_EQ(largeurTableau({false, false, true}, {QStringLiteral("poids")}),
+              largeurTableau({false, false, true}, {}));
     EXPECT_EQ(largeurTableau({false, true, true}, {QStringLiteral("poids")}), largeurTableau({false, false, true}, {}));
     // An unknown identifier has no effect.
     EXPECT_EQ(largeurTableau({true, true, true}, {QStringLiteral("inconnue")}), 1390);

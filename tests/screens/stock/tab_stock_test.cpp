@@ -148,7 +148,8 @@ TEST_F(Onglet, LesPucesEtLeChoixDeCategorie) {
     EXPECT_EQ(tab->compteProduits()->text(), QStringLiteral("4 produits"));
     QStringList choix;
     for (int i = 0; i < tab->choixCategorie()->count(); ++i) choix << tab->choixCategorie()->itemText(i);
-    EXPECT_EQ(choix, (QStringList{QStringLiteral("Toutes catégories"), QStringLiteral("Bières"), QStringLiteral("Sodas")}));
+    EXPECT_EQ(choix,
+              (QStringList{QStringLiteral("Toutes catégories"), QStringLiteral("Bières"), QStringLiteral("Sodas")}));
     // A tap toggles its chip; the counts stay over all products.
     tab->chipAlertes()->click();
     EXPECT_TRUE(tab->chipAlertes()->selectionne());
@@ -211,13 +212,15 @@ TEST_F(Onglet, UnClicSurLaLigneBasculeLaSelection) {
     creer();
     tab->basculerModeSelection();
     // The selling box keeps its own tap.
-    QTest::mouseClick(tab->vue()->viewport(), Qt::LeftButton, {}, cellule(0, stockecran::ColonneListe::decouvert).center());
+    QTest::mouseClick(tab->vue()->viewport(), Qt::LeftButton, {},
+                      cellule(0, stockecran::ColonneListe::decouvert).center());
     EXPECT_EQ(decouverts, QList<QString>{QStringLiteral("2=1")});
     EXPECT_TRUE(tab->modele()->selection().isEmpty());
     QTest::mouseClick(tab->vue()->viewport(), Qt::LeftButton, {},
                       cellule(0, stockecran::ColonneListe::designation).center());
     EXPECT_TRUE(tab->modele()->estSelectionne(tab->modele()->produit(0).id));
-    QTest::mouseClick(tab->vue()->viewport(), Qt::LeftButton, {}, cellule(0, stockecran::ColonneListe::actions).center());
+    QTest::mouseClick(tab->vue()->viewport(), Qt::LeftButton, {},
+                      cellule(0, stockecran::ColonneListe::actions).center());
     EXPECT_FALSE(tab->modele()->estSelectionne(tab->modele()->produit(0).id));
 }
 
@@ -250,13 +253,12 @@ TEST_P(MenuActions, OffreCeQueLesDroitsPermettent) {
     EXPECT_EQ(offerts, c.offerts);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Droits, MenuActions,
-    ::testing::Values(CasMenu{"modifier_et_supprimer", {1009, 1010}, false, {"edit", "delete"}},
-                      CasMenu{"au_poids_avec_le_droit", {1009}, true, {"edit", "codebalance"}},
-                      CasMenu{"au_poids_sans_le_droit", {1010}, true, {"delete"}},
-                      CasMenu{"aucun_droit", {}, true, {}}),
-    [](const auto& i) { return std::string(i.param.nom); });
+INSTANTIATE_TEST_SUITE_P(Droits, MenuActions,
+                         ::testing::Values(CasMenu{"modifier_et_supprimer", {1009, 1010}, false, {"edit", "delete"}},
+                                           CasMenu{"au_poids_avec_le_droit", {1009}, true, {"edit", "codebalance"}},
+                                           CasMenu{"au_poids_sans_le_droit", {1010}, true, {"delete"}},
+                                           CasMenu{"aucun_droit", {}, true, {}}),
+                         [](const auto& i) { return std::string(i.param.nom); });
 
 TEST_F(Onglet, LeCodeBalanceEnregistreCeQuiEstTape) {
     donnees.produits[0].venduAuPoids = true;
@@ -284,16 +286,19 @@ TEST_F(Onglet, LesChiffresDeStockNeSOuvrentQuAvecLaCorrection) {
     donnees.magasinActif = true;
     creer();
     const int ligne = tab->modele()->ligneDe(3);
-    QTest::mouseClick(tab->vue()->viewport(), Qt::LeftButton, {}, cellule(ligne, stockecran::ColonneListe::magasin).center());
+    QTest::mouseClick(tab->vue()->viewport(), Qt::LeftButton, {},
+                      cellule(ligne, stockecran::ColonneListe::magasin).center());
     EXPECT_FALSE(fenetre.findChild<FormCorrectionStock*>());
     QList<QString> recues;
-    ops.corrigerStock = [&](qint64 id, const QString& cote, double q, const QString& motif, std::function<void()> fini) {
+    ops.corrigerStock = [&](qint64 id, const QString& cote, double q, const QString& motif,
+                            std::function<void()> fini) {
         recues << QStringLiteral("%1/%2/%3/%4").arg(id).arg(cote).arg(q).arg(motif);
         fini();
     };
     tab->definirOperations(ops);
     EXPECT_TRUE(tab->contexte().avecCorrection);
-    QTest::mouseClick(tab->vue()->viewport(), Qt::LeftButton, {}, cellule(ligne, stockecran::ColonneListe::magasin).center());
+    QTest::mouseClick(tab->vue()->viewport(), Qt::LeftButton, {},
+                      cellule(ligne, stockecran::ColonneListe::magasin).center());
     auto* f = fenetre.findChild<FormCorrectionStock*>();
     ASSERT_TRUE(f);
     EXPECT_EQ(f->titre(), QStringLiteral("Corriger le stock (Magasin)"));
@@ -336,8 +341,9 @@ TEST_F(Onglet, LesColonnesMasqueesSeGardentDansLesPreferences) {
     EXPECT_FALSE(tab->vue()->isColumnHidden(int(stockecran::ColonneListe::prixAchat)));
     EXPECT_TRUE(tab->colonnesPdfMasquees().contains(QStringLiteral("pa")));
     // A new tab on this post starts with the stored choices (a repeated one counts once).
-    preferences::ecrire(QStringLiteral("stock_colonnes_masquees"),
-                        QStringList{QStringLiteral("categorie"), QStringLiteral("categorie"), QStringLiteral("inconnue")});
+    preferences::ecrire(
+        QStringLiteral("stock_colonnes_masquees"),
+        QStringList{QStringLiteral("categorie"), QStringLiteral("categorie"), QStringLiteral("inconnue")});
     StockActuelTab autre(nullptr, &session, ops);
     EXPECT_EQ(autre.colonnesMasquees(), (QSet<QString>{QStringLiteral("categorie"), QStringLiteral("inconnue")}));
     EXPECT_EQ(autre.colonnesPdfMasquees(), QSet<QString>{QStringLiteral("pa")});
@@ -366,7 +372,8 @@ TEST_F(Onglet, UnePhotoHeicEstRefuseeSansEnvoi) {
     };
     tab->_choisirImage(1);
     ASSERT_TRUE(BarreMessage::courante(&fenetre));
-    EXPECT_TRUE(BarreMessage::courante(&fenetre)->texte().startsWith(QStringLiteral("Photos HEIC/HEIF (format iPhone) non prises en charge")));
+    EXPECT_TRUE(BarreMessage::courante(&fenetre)->texte().startsWith(
+        QStringLiteral("Photos HEIC/HEIF (format iPhone) non prises en charge")));
     EXPECT_FALSE(tab->modele()->imageOccupee(1));
     StockActuelTab::choixFichierImage() = [](QWidget*) -> std::optional<FichierImage> { return std::nullopt; };
 }

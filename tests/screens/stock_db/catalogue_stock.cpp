@@ -60,9 +60,10 @@ void CatalogueStock::TearDown() {
 
 qint64 CatalogueStock::creer(const Produit& p) {
     const DbResultat r = db().query(
-        QStringLiteral("INSERT INTO tarifs (nom, categorie, stock_actuel, stock_magasin, stock_minimum, prix_achat, "
-                       "pv_standard, qte_par_casier, code_barre, image_data, stock_reserve) VALUES (:nom, :cat, :stock, "
-                       ":magasin, :minimum, :pa, :pv, :casier, :code, :image, :reserve)"),
+        QStringLiteral(
+            "INSERT INTO tarifs (nom, categorie, stock_actuel, stock_magasin, stock_minimum, prix_achat, "
+            "pv_standard, qte_par_casier, code_barre, image_data, stock_reserve) VALUES (:nom, :cat, :stock, "
+            ":magasin, :minimum, :pa, :pv, :casier, :code, :image, :reserve)"),
         {{"nom", p.nom},
          {"cat", p.categorie},
          {"stock", Quantite::depuisDouble(p.stock)},
@@ -87,26 +88,56 @@ void CatalogueStock::creerCatalogue(int n) {
         QColor couleur;
     };
     const QList<Famille> familles{
-        {"Bières", {"Flag", "Castel Beer", "33 Export", "Gazelle", "Heineken", "Guinness", "Beaufort", "Mützig"},
-         {"33cl", "50cl", "65cl"}, 450, 12, QColor(0x6D, 0x4C, 0x21)},
-        {"Sodas", {"Coca-Cola", "Fanta Orange", "Sprite", "Youki Pamplemousse", "Top Ananas", "Schweppes Tonic"},
-         {"33cl", "50cl", "1L", "1,5L"}, 250, 24, QColor(0xC6, 0x28, 0x28)},
-        {"Eaux", {"Kirène", "Cristalline", "Vittel", "Evian", "Perrier"}, {"50cl", "1,5L"}, 150, 12, QColor(0x42, 0xA5, 0xF5)},
-        {"Vins", {"Bordeaux rouge", "Côtes du Rhône", "Rosé de Provence", "Muscadet", "Chianti"}, {"75cl"}, 3500, 6,
+        {"Bières",
+         {"Flag", "Castel Beer", "33 Export", "Gazelle", "Heineken", "Guinness", "Beaufort", "Mützig"},
+         {"33cl", "50cl", "65cl"},
+         450,
+         12,
+         QColor(0x6D, 0x4C, 0x21)},
+        {"Sodas",
+         {"Coca-Cola", "Fanta Orange", "Sprite", "Youki Pamplemousse", "Top Ananas", "Schweppes Tonic"},
+         {"33cl", "50cl", "1L", "1,5L"},
+         250,
+         24,
+         QColor(0xC6, 0x28, 0x28)},
+        {"Eaux",
+         {"Kirène", "Cristalline", "Vittel", "Evian", "Perrier"},
+         {"50cl", "1,5L"},
+         150,
+         12,
+         QColor(0x42, 0xA5, 0xF5)},
+        {"Vins",
+         {"Bordeaux rouge", "Côtes du Rhône", "Rosé de Provence", "Muscadet", "Chianti"},
+         {"75cl"},
+         3500,
+         6,
          QColor(0x88, 0x0E, 0x4F)},
-        {"Spiritueux", {"Johnnie Walker Red", "Ricard", "Baileys", "Smirnoff", "Martini Bianco", "Gordon's Gin"},
-         {"35cl", "70cl", "1L"}, 8000, 6, QColor(0x8D, 0x6E, 0x63)},
-        {"Jus", {"Pressea Bissap", "Pressea Mangue", "Tropicana Orange", "Bouye"}, {"25cl", "1L"}, 400, 12,
+        {"Spiritueux",
+         {"Johnnie Walker Red", "Ricard", "Baileys", "Smirnoff", "Martini Bianco", "Gordon's Gin"},
+         {"35cl", "70cl", "1L"},
+         8000,
+         6,
+         QColor(0x8D, 0x6E, 0x63)},
+        {"Jus",
+         {"Pressea Bissap", "Pressea Mangue", "Tropicana Orange", "Bouye"},
+         {"25cl", "1L"},
+         400,
+         12,
          QColor(0xFF, 0x8F, 0x00)},
-        {"Champagnes", {"Moët & Chandon", "Veuve Clicquot", "Mumm Cordon Rouge"}, {"75cl"}, 25000, 6, QColor(0x33, 0x69, 0x1E)},
+        {"Champagnes",
+         {"Moët & Chandon", "Veuve Clicquot", "Mumm Cordon Rouge"},
+         {"75cl"},
+         25000,
+         6,
+         QColor(0x33, 0x69, 0x1E)},
     };
     const QStringList conditionnements{QString(), QStringLiteral(" (pack 6)"), QStringLiteral(" (pack 12)"),
                                        QStringLiteral(" (carton 24)")};
     int i = 0, passe = 0;
     db().transaction([&](SqlExecuteur& c) {
         for (; i < n; ++passe) {
-            const QString suffixe = passe < conditionnements.size() ? conditionnements.at(passe)
-                                                                    : QStringLiteral(" (lot %1)").arg(passe);
+            const QString suffixe =
+                passe < conditionnements.size() ? conditionnements.at(passe) : QStringLiteral(" (lot %1)").arg(passe);
             for (const Famille& f : familles)
                 for (const QString& m : f.marques)
                     for (const QString& format : f.formats) {
@@ -114,28 +145,30 @@ void CatalogueStock::creerCatalogue(int n) {
                         const int k = i++;
                         const double stock = k % 13 == 0 ? 0 : (k % 7 == 0 ? 3 : 12 + (k * 37) % 140);
                         const qint64 pa = f.pa + (k % 5) * 25;
-                        c.executer(
-                            QStringLiteral("INSERT INTO tarifs (nom, categorie, stock_actuel, stock_magasin, prix_achat, "
-                                           "pv_standard, qte_par_casier, code_barre, image_data, stock_reserve) VALUES "
-                                           "(:nom, :cat, :stock, :magasin, :pa, :pv, :casier, :code, :image, :reserve)"),
-                            {{"nom", m + QLatin1Char(' ') + format + suffixe},
-                             {"cat", QString::fromUtf8(f.categorie)},
-                             {"stock", Quantite::depuisDouble(stock)},
-                             {"magasin", Quantite::entiere(k % 3 == 0 ? 24 : 0)},
-                             {"pa", Montant::unites(pa)},
-                             {"pv", Montant::unites(pa + pa * 35 / 100 / 25 * 25)},
-                             {"casier", Quantite::depuisDouble(f.casier)},
-                             {"code", QStringLiteral("60%1").arg(1000000 + k * 7919, 10, 10, QLatin1Char('0'))},
-                             {"image", k % 5 == 0 ? SqlValeur(imageBouteille(f.couleur)) : SqlValeur()},
-                             {"reserve", Quantite::entiere(k % 11 == 0 ? 2 : 0)}});
+                        c.executer(QStringLiteral(
+                                       "INSERT INTO tarifs (nom, categorie, stock_actuel, stock_magasin, prix_achat, "
+                                       "pv_standard, qte_par_casier, code_barre, image_data, stock_reserve) VALUES "
+                                       "(:nom, :cat, :stock, :magasin, :pa, :pv, :casier, :code, :image, :reserve)"),
+                                   {{"nom", m + QLatin1Char(' ') + format + suffixe},
+                                    {"cat", QString::fromUtf8(f.categorie)},
+                                    {"stock", Quantite::depuisDouble(stock)},
+                                    {"magasin", Quantite::entiere(k % 3 == 0 ? 24 : 0)},
+                                    {"pa", Montant::unites(pa)},
+                                    {"pv", Montant::unites(pa + pa * 35 / 100 / 25 * 25)},
+                                    {"casier", Quantite::depuisDouble(f.casier)},
+                                    {"code", QStringLiteral("60%1").arg(1000000 + k * 7919, 10, 10, QLatin1Char('0'))},
+                                    {"image", k % 5 == 0 ? SqlValeur(imageBouteille(f.couleur)) : SqlValeur()},
+                                    {"reserve", Quantite::entiere(k % 11 == 0 ? 2 : 0)}});
                     }
         }
     });
-    for (const Famille& f : familles) sql(QStringLiteral("INSERT IGNORE INTO categories (nom) VALUES (:n)"), {{"n", QString::fromUtf8(f.categorie)}});
+    for (const Famille& f : familles)
+        sql(QStringLiteral("INSERT IGNORE INTO categories (nom) VALUES (:n)"), {{"n", QString::fromUtf8(f.categorie)}});
 }
 
 void CatalogueStock::configurerBoutique(const QString& nom, bool magasin) {
-    sql(QStringLiteral("UPDATE boutiques SET nom = :nom, magasin_actif = :m WHERE id = 1"), {{"nom", nom}, {"m", magasin ? 1 : 0}});
+    sql(QStringLiteral("UPDATE boutiques SET nom = :nom, magasin_actif = :m WHERE id = 1"),
+        {{"nom", nom}, {"m", magasin ? 1 : 0}});
 }
 
 StockActuelScreen* CatalogueStock::ouvrirEcran(QSize taille) {

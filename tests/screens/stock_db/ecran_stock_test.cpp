@@ -95,8 +95,15 @@ TEST_F(EcranStock, LeChargementPrendLesProduitsEtLesInterrupteurs) {
 TEST_F(EcranStock, SupprimerPuisAnnulerRendLeProduitSousSonId) {
     sql(QStringLiteral("INSERT INTO fournisseurs (nom) VALUES ('Brasseries')"));
     const qint64 f = valeur(QStringLiteral("SELECT id FROM fournisseurs")).toLongLong();
-    const qint64 id = creer({.nom = QStringLiteral("Flag 65cl"), .stock = 12.5, .magasin = 48, .minimum = 6, .pa = 450, .pv = 600,
-                             .casier = 12, .codeBarre = QStringLiteral("6001"), .image = imageBouteille(Qt::darkGreen),
+    const qint64 id = creer({.nom = QStringLiteral("Flag 65cl"),
+                             .stock = 12.5,
+                             .magasin = 48,
+                             .minimum = 6,
+                             .pa = 450,
+                             .pv = 600,
+                             .casier = 12,
+                             .codeBarre = QStringLiteral("6001"),
+                             .image = imageBouteille(Qt::darkGreen),
                              .reserve = 3});
     sql(QStringLiteral("UPDATE tarifs SET reference = 'REF-1', origine = 'Brasserie', fournisseur_id = :f, "
                        "vente_a_decouvert = 1, vendu_au_poids = 1, code_balance = '00042' WHERE id = :id"),
@@ -110,15 +117,16 @@ TEST_F(EcranStock, SupprimerPuisAnnulerRendLeProduitSousSonId) {
         return t;
     }();
     EXPECT_TRUE(textes.contains(QStringLiteral("Supprimer ce produit ?")));
-    EXPECT_TRUE(textes.contains(
-        QStringLiteral("Le produit \"Flag 65cl\" sera supprimé du stock.\nVous pourrez annuler cette suppression juste après.")));
+    EXPECT_TRUE(textes.contains(QStringLiteral(
+        "Le produit \"Flag 65cl\" sera supprimé du stock.\nVous pourrez annuler cette suppression juste après.")));
     confirmer(true);
     ASSERT_TRUE(attendreChargements(e, 2));
     EXPECT_EQ(compter(QStringLiteral("tarifs")), 0);
     EXPECT_TRUE(e->produits().isEmpty());
     ASSERT_TRUE(e->pile()->isVisible());
     EXPECT_EQ(e->pile()->badge(), QStringLiteral("1"));
-    EXPECT_EQ(e->pile()->bandes(), (QList<QPair<QString, QString>>{{QStringLiteral("Produit supprimé"), QStringLiteral("Flag 65cl")}}));
+    EXPECT_EQ(e->pile()->bandes(),
+              (QList<QPair<QString, QString>>{{QStringLiteral("Produit supprimé"), QStringLiteral("Flag 65cl")}}));
 
     e->pile()->findChild<QPushButton*>(QStringLiteral("annulerSuppression"))->click();
     ASSERT_TRUE(attendreChargements(e, 3));
@@ -166,12 +174,14 @@ TEST_F(EcranStock, UneSuppressionRefuseeNeLaissePasDeTrace) {
 
 TEST_F(EcranStock, LaPileGardeCinqEntreesEtSesBandesMasquees) {
     QList<qint64> ids;
-    for (const char* nom : {"Ananas", "Bissap", "Coca", "Djino", "Evian", "Fanta", "Gazelle", "Heineken", "Ice Tea", "Jus"})
+    for (const char* nom :
+         {"Ananas", "Bissap", "Coca", "Djino", "Evian", "Fanta", "Gazelle", "Heineken", "Ice Tea", "Jus"})
         ids << creer({.nom = QString::fromLatin1(nom), .stock = 10});
     StockActuelScreen* e = ouvrirEcran();
     supprimer(e, ids.mid(0, 5));
     EXPECT_EQ(e->pile()->bandes(),
-              (QList<QPair<QString, QString>>{{QStringLiteral("5 produits supprimés"), QStringLiteral("Ananas, Bissap, Coca +2 autres")}}));
+              (QList<QPair<QString, QString>>{
+                  {QStringLiteral("5 produits supprimés"), QStringLiteral("Ananas, Bissap, Coca +2 autres")}}));
     supprimer(e, ids.mid(5, 4));
     EXPECT_EQ(e->pile()->bandes().first().second, QStringLiteral("Fanta, Gazelle, Heineken +1 autre"));
     supprimer(e, {ids.at(9)});
@@ -266,8 +276,10 @@ TEST_F(EcranStock, LaCorrectionEcritLaColonneEtLeJournal) {
     f->_submit();
     ASSERT_TRUE(attendreChargements(e, 2));
     EXPECT_EQ(barre(), QStringLiteral("Stock corrigé"));
-    EXPECT_EQ(valeur(QStringLiteral("SELECT stock_magasin FROM tarifs WHERE id = :id"), {{"id", id}}), QStringLiteral("27.500"));
-    EXPECT_EQ(valeur(QStringLiteral("SELECT stock_actuel FROM tarifs WHERE id = :id"), {{"id", id}}), QStringLiteral("12.000"));
+    EXPECT_EQ(valeur(QStringLiteral("SELECT stock_magasin FROM tarifs WHERE id = :id"), {{"id", id}}),
+              QStringLiteral("27.500"));
+    EXPECT_EQ(valeur(QStringLiteral("SELECT stock_actuel FROM tarifs WHERE id = :id"), {{"id", id}}),
+              QStringLiteral("12.000"));
     const DbLigne m = sql(QStringLiteral("SELECT * FROM mouvements_stock")).lignes.value(0);
     EXPECT_EQ(m.texte("type_mouvement"), QStringLiteral("correction_manuelle"));
     EXPECT_EQ(m.texte("stock_avant"), QStringLiteral("30.000"));
@@ -276,8 +288,9 @@ TEST_F(EcranStock, LaCorrectionEcritLaColonneEtLeJournal) {
     EXPECT_EQ(m.texte("origine_stock"), QStringLiteral("magasin"));
     EXPECT_EQ(m.entier("created_by"), 7);
     EXPECT_EQ(e->produits().first().stockMagasin, Quantite::depuisDouble(27.5));
-    EXPECT_TRUE(testsupport::attendre([&] { return !fenetre.findChild<FormCorrectionStock*>() ||
-                                                    fenetre.findChild<FormCorrectionStock*>()->estFerme(); }));
+    EXPECT_TRUE(testsupport::attendre([&] {
+        return !fenetre.findChild<FormCorrectionStock*>() || fenetre.findChild<FormCorrectionStock*>()->estFerme();
+    }));
 }
 
 TEST_F(EcranStock, LeServiceRefuseLaCorrectionAUnAutreRole) {
@@ -321,7 +334,8 @@ TEST_F(EcranStock, LeRetraitDefectueux) {
     f->_submit();
     ASSERT_TRUE(attendreChargements(e, 2));
     EXPECT_EQ(barre(), QStringLiteral("Retrait défectueux enregistré"));
-    EXPECT_EQ(valeur(QStringLiteral("SELECT stock_actuel FROM tarifs WHERE id = :id"), {{"id", id}}), QStringLiteral("2.500"));
+    EXPECT_EQ(valeur(QStringLiteral("SELECT stock_actuel FROM tarifs WHERE id = :id"), {{"id", id}}),
+              QStringLiteral("2.500"));
 }
 
 TEST_F(EcranStock, LeFormulaireCreeEtModifie) {
@@ -392,7 +406,8 @@ TEST_F(EcranStock, LesDrapeauxDeVenteEtLeCodeBalance) {
     StockActuelScreen* e = ouvrirEcran();
     e->_toggleDecouvert(a, true);
     ASSERT_TRUE(attendreChargements(e, 2));
-    EXPECT_EQ(valeur(QStringLiteral("SELECT vente_a_decouvert FROM tarifs WHERE id = :id"), {{"id", a}}), QStringLiteral("1"));
+    EXPECT_EQ(valeur(QStringLiteral("SELECT vente_a_decouvert FROM tarifs WHERE id = :id"), {{"id", a}}),
+              QStringLiteral("1"));
     EXPECT_FALSE(e->tab()->_tousDecouvert());
     e->_tousDecouvert(true);
     ASSERT_TRUE(attendreChargements(e, 3));
@@ -401,7 +416,8 @@ TEST_F(EcranStock, LesDrapeauxDeVenteEtLeCodeBalance) {
     ASSERT_TRUE(attendreChargements(e, 4));
     e->_setCodeBalance(a, QStringLiteral("00042"));
     ASSERT_TRUE(attendreChargements(e, 5));
-    EXPECT_EQ(valeur(QStringLiteral("SELECT code_balance FROM tarifs WHERE id = :id"), {{"id", a}}), QStringLiteral("00042"));
+    EXPECT_EQ(valeur(QStringLiteral("SELECT code_balance FROM tarifs WHERE id = :id"), {{"id", a}}),
+              QStringLiteral("00042"));
     e->_setCodeBalance(a, QString());
     ASSERT_TRUE(attendreChargements(e, 6));
     EXPECT_EQ(compter(QStringLiteral("tarifs"), QStringLiteral("code_balance IS NULL")), 2);
