@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace {
 
 Emballage emballage(qint64 id, const QString& nom) {
@@ -201,6 +203,7 @@ struct CasCorrection {
     std::optional<double> envoyee;  // nothing: refused with the error below
     QString erreur;
 };
+void PrintTo(const CasCorrection& c, std::ostream* os) { *os << c.nom; }
 
 class Correction : public Fenetre, public ::testing::WithParamInterface<CasCorrection> {};
 
@@ -343,6 +346,7 @@ struct CasColonnes {
     bool balance, magasin, casier;
     QStringList offertes;
 };
+void PrintTo(const CasColonnes& c, std::ostream* os) { *os << c.nom; }
 
 class ColonnesOffertes : public Fenetre, public ::testing::WithParamInterface<CasColonnes> {};
 

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace {
 
 using listeproduitspdf::paginer;
@@ -60,6 +62,7 @@ struct CasCapacite {
     int premiere;
     int suivantes;
 };
+void PrintTo(const CasCapacite& c, std::ostream* os) { *os << c.nom; }
 
 class Capacites : public ListePdf, public ::testing::WithParamInterface<CasCapacite> {};
 
@@ -94,6 +97,7 @@ struct CasSynthese {
     int pages;
     bool seuleSurLaDerniere;
 };
+void PrintTo(const CasSynthese& c, std::ostream* os) { *os << c.nom; }
 
 class PlaceDeLaSynthese : public ListePdf, public ::testing::WithParamInterface<CasSynthese> {};
 
@@ -164,6 +168,7 @@ struct CasFormat {
     QString format;
     QSizeF taille;
 };
+void PrintTo(const CasFormat& c, std::ostream* os) { *os << c.nom; }
 
 class FormatDePage : public ListePdf, public ::testing::WithParamInterface<CasFormat> {};
 

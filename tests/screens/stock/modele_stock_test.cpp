@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace {
 
 StockProduit produit(qint64 id, const QString& nom, const QString& categorie, double stock, double minimum = 0,
@@ -69,6 +71,7 @@ struct CasFiltre {
     StockProduitsModel::Filtres filtres;
     QList<qint64> attendus;  // in the order shown
 };
+void PrintTo(const CasFiltre& c, std::ostream* os) { *os << c.nom; }
 
 class FiltresStock : public ModeleStock, public ::testing::WithParamInterface<CasFiltre> {};
 

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace {
 
 using namespace stockecran;
@@ -15,6 +17,7 @@ struct CasTexte {
     QString attendu;
     QString obtenu;
 };
+void PrintTo(const CasTexte& c, std::ostream* os) { *os << c.nom; }
 
 class TextesStock : public ::testing::TestWithParam<CasTexte> {};
 
@@ -51,6 +54,7 @@ struct CasClasse {
     double stock, minimum, magasin, defaut;
     bool alerte, rupture, enStock;
 };
+void PrintTo(const CasClasse& c, std::ostream* os) { *os << c.nom; }
 
 class ClassesDeStock : public ::testing::TestWithParam<CasClasse> {};
 

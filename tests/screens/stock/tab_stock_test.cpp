@@ -21,6 +21,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace {
 
 StockProduit produit(qint64 id, const QString& nom, const QString& categorie, double stock, double magasin = 0) {
@@ -230,6 +232,7 @@ struct CasMenu {
     bool auPoids;
     QStringList offerts;
 };
+void PrintTo(const CasMenu& c, std::ostream* os) { *os << c.nom; }
 
 class MenuActions : public Onglet, public ::testing::WithParamInterface<CasMenu> {};
 

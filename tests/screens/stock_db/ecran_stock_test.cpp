@@ -28,6 +28,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace stockecrantest {
 namespace {
 
@@ -242,6 +244,7 @@ struct CasRole {
     QString role;
     bool correction;
 };
+void PrintTo(const CasRole& c, std::ostream* os) { *os << c.nom; }
 
 class CorrectionParRole : public EcranStock, public ::testing::WithParamInterface<CasRole> {};
 

@@ -25,6 +25,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace stockecrantest {
 namespace {
 
@@ -33,6 +35,7 @@ struct CasRendu {
     bool sombre;
     QSize taille;
 };
+void PrintTo(const CasRendu& c, std::ostream* os) { *os << c.nom; }
 
 class RenduStock : public CatalogueStock, public ::testing::WithParamInterface<CasRendu> {};
 
