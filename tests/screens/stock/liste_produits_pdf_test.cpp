@@ -233,6 +233,13 @@ TEST_F(ListePdf, SansDesignationUneLigneParCategorie) {
     const QStringList lignes = l.lignesBrutes();
     const QString texte = lignes.join('\n');
     EXPECT_TRUE(l.mots(QStringLiteral("Vin")).isEmpty());
+    // The header row: only the columns a category line has.
+    const QStringList page = l.lignes(1);
+    const qsizetype i = page.indexOf(QRegularExpression(QStringLiteral("\\s*Catégorie\\s.*")));
+    ASSERT_GT(i, 0) << l.texte().toStdString();
+    EXPECT_EQ(page.at(i).simplified(), QStringLiteral("Catégorie Stock T. Val. PA Val. PV Marge"));
+    EXPECT_EQ(page.at(i - 1).simplified(), QStringLiteral("Taux de"));
+    EXPECT_EQ(page.at(i + 1).simplified(), QStringLiteral("marge"));
     // Categories by character codes; "Stock T." holds the category's quantity without warehouse.
     const qsizetype bieres = texte.indexOf(QStringLiteral("Bières 10 5")),
                     vins = texte.indexOf(QStringLiteral("Vins 3 10"));
