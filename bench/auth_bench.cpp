@@ -10,6 +10,8 @@
 #include <QCoreApplication>
 #include <QTemporaryDir>
 
+#include "support/bench_env.h"
+
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -64,13 +66,6 @@ BENCHMARK(BM_BcryptVerifierCout10)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-    // Preferences and root of a throw-away folder: never the user's own.
-    QTemporaryDir dossier;
-    qputenv("XDG_CONFIG_HOME", dossier.path().toUtf8());
-    qputenv("TOLVANE_RACINE", dossier.path().toUtf8());
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    bench::Environnement env(argc, argv);
+    return env.lancer();
 }

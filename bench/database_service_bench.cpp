@@ -88,13 +88,6 @@ BENCHMARK(Brut)->MinTime(2.0);
 BENCHMARK(ParService)->MinTime(2.0);
 
 int main(int argc, char** argv) {
-    // The service's preferences (server_host) stay in a folder of the run's own.
-    QTemporaryDir dossier;
-    qputenv("XDG_CONFIG_HOME", dossier.path().toUtf8());
-    qputenv("TOLVANE_RACINE", dossier.path().toUtf8());
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    bench::Environnement env(argc, argv);
+    return env.lancer();
 }

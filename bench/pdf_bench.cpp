@@ -6,6 +6,8 @@
 
 #include <QGuiApplication>
 
+#include "support/bench_env.h"
+
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -55,10 +57,6 @@ BENCHMARK(BM_ListeProduits5000)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    bench::Environnement env(argc, argv);
+    return env.lancer();
 }

@@ -132,7 +132,7 @@ BENCHMARK(BM_Mouvements_unProduit)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
+    bench::Environnement env(argc, argv);
     if (bench::env("TOLVANE_TEST_DB_ROOT_PWD").isEmpty()) {
         std::fprintf(stderr, "stock_bench : pas de base de test (eval \"$(scripts/db env --dir …)\")\n");
         return 2;
@@ -143,8 +143,5 @@ int main(int argc, char** argv) {
         remplir(*root);
         plans(*root);
     }
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return env.lancer();
 }

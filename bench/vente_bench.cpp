@@ -223,10 +223,8 @@ BENCHMARK(BM_ConnectorCBrut)->Iterations(kVentes)->UseManualTime()->Unit(benchma
 }  // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    bench::Environnement env(argc, argv);
+    env.lancer();
     if (g_medianes.count("saveVente") && g_medianes.count("brut"))
         std::printf("saveVente / Connector/C brut (médianes) : %.2f×\n", g_medianes["saveVente"] / g_medianes["brut"]);
     return 0;

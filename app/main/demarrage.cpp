@@ -7,6 +7,8 @@
 #include "platform/plugins.h"
 #include "platform/preferences.h"
 #include "platform/racine.h"
+#include "screens/auth/demandes_acces_veilleur.h"
+#include "screens/auth/dialog_demande_acces.h"
 #include "screens/shared/services_application.h"
 #include "screens/shared/session_auth.h"
 #include "services/auth_service.h"
@@ -100,8 +102,16 @@ public:
         sv.db = &db;
         sv.fenetre = wm_;
         sv.estServeurSauvegarde = [] { return sauvegardeLocale(); };
-        // The backup, automatic printing, customer display and admission services plug in here when
-        // their parts of the application exist.
+        SessionAuth* session = session_;
+        sv.envelopperVeilleurDemandes = [&db, session](QWidget* contenu) -> QWidget* {
+            ContexteDecision c;
+            c.db = &db;
+            c.session = session;
+            return new DemandesAccesVeilleur(contenu, c);
+        };
+        sv.ouvrirDemandeAcces = [&db](QWidget* contexte) { ouvrirDemandeAcces(contexte, db); };
+        // The backup, automatic printing and customer display services plug in here when their parts
+        // of the application exist.
     }
 
     void chargerSession() override { auth_->chargerSession(); }

@@ -1,10 +1,40 @@
 #pragma once
-// The database the benchmarks run against: the test server started by scripts/bench.
+// What every benchmark program shares: the test server's settings (from `eval "$(scripts/db env …)"`),
+// preferences and root folder of a throw-away folder (never the user's own), the offscreen platform.
 
+#include <QGuiApplication>
 #include <QString>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
 
 namespace bench {
 
 inline QString env(const char* nom) { return qEnvironmentVariable(nom); }
+
+// Lives for the whole run: set it up first thing in main().
+class Environnement {
+public:
+    Environnement(int& argc, char** argv) : dossier_(prepare(dossier_temp())), app_(argc, argv) {
+        benchmark::Initialize(&argc, argv);
+    }
+    // Runs the benchmarks selected on the command line.
+    int lancer() {
+        benchmark::RunSpecifiedBenchmarks();
+        benchmark::Shutdown();
+        return 0;
+    }
+
+private:
+    static QTemporaryDir* dossier_temp() { return new QTemporaryDir(); }
+    static QTemporaryDir* prepare(QTemporaryDir* d) {
+        qputenv("XDG_CONFIG_HOME", d->path().toUtf8());
+        qputenv("TOLVANE_RACINE", d->path().toUtf8());
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+        return d;
+    }
+    std::unique_ptr<QTemporaryDir> dossier_;
+    QGuiApplication app_;
+};
 
 }  // namespace bench

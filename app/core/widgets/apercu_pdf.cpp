@@ -1,6 +1,6 @@
 #include "core/widgets/apercu_pdf.h"
 
-#include "core/widgets/en_arriere_plan.h"
+#include "core/widgets/tache.h"
 #include "platform/erreurs.h"
 #include "platform/plugins.h"
 
@@ -151,7 +151,7 @@ ApercuPdf::ApercuPdf(QWidget* fenetre, ConstructeurPdf constructeur, QString nom
     }
     placer();
 
-    enArrierePlan(
+    tache::lancer(
         this,
         [constructeur = std::move(constructeur)]() -> Construction {
             Construction c;
@@ -163,7 +163,10 @@ ApercuPdf::ApercuPdf(QWidget* fenetre, ConstructeurPdf constructeur, QString nom
             }
             return c;
         },
-        [this](const Construction& c) { charger(c.octets, c.erreur); });
+        [this](tache::Issue<Construction> r) {
+            if (r.ok()) charger(r->octets, r->erreur);
+            else charger({}, r.erreur);
+        });
 }
 
 ApercuPdf::~ApercuPdf() {

@@ -30,10 +30,13 @@ enum Glyphe : char16_t {
     actualiser = 0xe5d5, serveur = 0xe875, ping = 0xebca, disquette = 0xe161, coche = 0xe86c,
     erreur = 0xe000, erreurContour = 0xe001, connexion = 0xea77, fermer = 0xe5cd, horloge = 0xe192,
     deconnexion = 0xe9ba, boutiqueSimple = 0xe8d1,
+    // Admission of posts
+    pin = 0xf045, personneCoche = 0xe174, envoyer = 0xe163, appareils = 0xe1b1, interdit = 0xe14b,
+    telephone = 0xe324, ordinateur = 0xe30a, loupe = 0xe8b6,
     // Stock screens
     restaurerCorbeille = 0xe938, ajouterPhoto = 0xe439, crayon = 0xe3c9, corbeille = 0xe872, pointsVerticaux = 0xe5d4,
     avertissement = 0xe002, inventaire = 0xe179, categorie = 0xe574, etiquette = 0xe892, ajouterCercle = 0xe147,
-    plus = 0xe145, colonnes = 0xe8ec, fichierPdf = 0xe415, loupe = 0xe8b6, caseCochee = 0xe834, caseVide = 0xe835,
+    plus = 0xe145, colonnes = 0xe8ec, fichierPdf = 0xe415, caseCochee = 0xe834, caseVide = 0xe835,
     telecharger = 0xf090, flecheDroite = 0xe5c8, cocheSimple = 0xe5ca,
 };
 

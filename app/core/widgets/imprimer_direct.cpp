@@ -1,6 +1,6 @@
 #include "core/widgets/imprimer_direct.h"
 
-#include "core/widgets/en_arriere_plan.h"
+#include "core/widgets/tache.h"
 #include "platform/erreurs.h"
 #include "platform/journal.h"
 #include "platform/plugins.h"
@@ -47,14 +47,15 @@ void imprimerDirect(QWidget* contexte, const QString& nomTravail, ConstructeurPd
     const QString facture = options.imprimanteFacture ? *options.imprimanteFacture : imprimanteFactureDuPoste();
     const pdf::FormatPage format = options.format;
 
-    enArrierePlan(
+    tache::lancer(
         contexte,
         [impression] {
             Liste l;
             l.imprimantes = impression->printers(&l.erreur);
             return l;
         },
-        [=](const Liste& l) {
+        [=](tache::Issue<Liste> issue) {
+            const Liste l = issue.ok() ? *issue : Liste{{}, issue.erreur};
             if (l.imprimantes.isEmpty()) {
                 if (!l.erreur.isEmpty()) journal::ecrire("IMPRESSION", l.erreur);
                 if (!garde || !garde->isVisible()) {
@@ -71,7 +72,7 @@ void imprimerDirect(QWidget* contexte, const QString& nomTravail, ConstructeurPd
                 return;
             }
             const QString choisie = choisirImprimante(l.imprimantes, facture);
-            enArrierePlan(
+            tache::lancer(
                 garde.data(),
                 [=]() -> ResultatImpressionDirecte {
                     ResultatImpressionDirecte r;
@@ -84,6 +85,8 @@ void imprimerDirect(QWidget* contexte, const QString& nomTravail, ConstructeurPd
                     }
                     return r;
                 },
-                terminer);
+                [terminer, choisie](tache::Issue<ResultatImpressionDirecte> r) {
+                    terminer(r.ok() ? *r : ResultatImpressionDirecte{false, choisie, r.erreur});
+                });
         });
 }

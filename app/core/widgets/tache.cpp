@@ -15,6 +15,7 @@ QThreadPool& pool() {
         auto* q = new QThreadPool();
         q->setMaxThreadCount(4);
         q->setObjectName(QStringLiteral("tolvane-taches"));
+        qAddPostRoutine([] { pool().waitForDone(); });
         return q;
     }();
     return *p;

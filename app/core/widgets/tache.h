@@ -8,7 +8,8 @@
 //                     afficher(*r);
 //                 });
 //
-// - The work runs on tache::pool(); it must not touch widgets.
+// - The work runs on tache::pool(); it must not touch widgets. The application waits for the pool when it
+//   closes (documents use the font system, which goes away with the application).
 // - The continuation runs on the UI thread; when `garde` was destroyed in the meantime, it is dropped.
 // - An exception thrown by the work becomes Issue::erreur, with the French text of an ErreurMetier
 //   (texteErreur); the continuation always runs (when the guard lives), success or failure.
@@ -56,8 +57,9 @@ template <class Travail, class Suite>
 void lancer(QObject* garde, Travail travail, Suite suite) {
     using R = std::invoke_result_t<Travail&>;
     using V = std::conditional_t<std::is_void_v<R>, std::monostate, R>;
-    // The guard is only ever read on the UI thread; the worker merely carries it.
-    QPointer<QObject> g(garde);
+    // The guard is only ever read on the UI thread; the worker merely carries it. Without a guard the
+    // application itself guards the delivery.
+    QPointer<QObject> g(garde ? garde : QCoreApplication::instance());
     auto s = std::make_shared<Suite>(std::move(suite));
     detail::compter(+1);
     pool().start([g, s, travail = std::move(travail)]() mutable {

@@ -1,5 +1,13 @@
 #include "screens/dashboard/module_routes.h"
 
+#include "screens/parametres/boutique_screen.h"
+#include "screens/parametres/caisse_vente_screen.h"
+#include "screens/parametres/emballages_screen.h"
+#include "screens/parametres/jumelage_screen.h"
+#include "screens/parametres/parametres_stock_screen.h"
+#include "screens/parametres/parametres_vente_screen.h"
+#include "screens/parametres/serveurs_screen.h"
+#include "screens/parametres/utilisateurs_screen.h"
 #include "screens/stock/stock_actuel_screen.h"
 #include "services/session_utilisateur.h"
 
@@ -88,14 +96,16 @@ const std::vector<Route>& table() {
             {12, 4, "OrvikImportScreen", 1206, 0, usuel, {}},
             {12, 5, "NettoyageScreen", 1204, 0, usuel, {}},
             // Module 9, settings
-            {9, 0, "BoutiqueScreen", 901, 0, usuel, {}},
-            {9, 1, "JumelageScreen", 907, 0, usuel, {}},
-            {9, 2, "ParametresVenteScreen", 902, 0, usuel, {}},
-            {9, 3, "ParametresStockScreen", 908, 0, usuel, {}},
-            {9, 4, "EmballagesScreen", 909, 0, usuel, {}},
-            {9, 5, "UtilisateursScreen", 903, 0, usuel, {}},
-            {9, 6, "ServeursScreen", 910, 0, usuel, {}},
-            {9, 7, "CaisseVenteScreen", 905, 0, usuel, {}},
+            {9, 0, "BoutiqueScreen", 901, 0, usuel, [](const QString& cle) { return new BoutiqueScreen(cle); }},
+            {9, 1, "JumelageScreen", 907, 0, usuel, [](const QString& cle) { return new JumelageScreen(cle); }},
+            {9, 2, "ParametresVenteScreen", 902, 0, usuel,
+             [](const QString& cle) { return new ParametresVenteScreen(cle); }},
+            {9, 3, "ParametresStockScreen", 908, 0, usuel,
+             [](const QString& cle) { return new ParametresStockScreen(cle); }},
+            {9, 4, "EmballagesScreen", 909, 0, usuel, [](const QString& cle) { return new EmballagesScreen(cle); }},
+            {9, 5, "UtilisateursScreen", 903, 0, usuel, [](const QString& cle) { return new UtilisateursScreen(cle); }},
+            {9, 6, "ServeursScreen", 910, 0, usuel, [](const QString& cle) { return new ServeursScreen(cle); }},
+            {9, 7, "CaisseVenteScreen", 905, 0, usuel, [](const QString& cle) { return new CaisseVenteScreen(cle); }},
             {9, 8, "PeripheriquesScreen", 904, 0, usuel, {}},
             // Module 13, help
             {13, 0, "ManuelScreen", 0, 0, usuel, {}},

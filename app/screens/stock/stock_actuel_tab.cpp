@@ -4,7 +4,6 @@
 #include "core/widgets/apercu_pdf.h"
 #include "core/widgets/barre_message.h"
 #include "core/widgets/dialogue_superpose.h"
-#include "core/widgets/en_arriere_plan.h"
 #include "core/widgets/largeur_dialogue.h"
 #include "core/widgets/tache.h"
 #include "core/utils/redimensionner_image.h"
@@ -696,30 +695,17 @@ void StockActuelTab::apresConfirmationImpression(const QString& reponse) {
         [this, reponse](tache::Issue<ConfigCave> config) {
             QPointer<DialogueSuperpose> attente =
                 stockdialogues::dialogueAttente(this, QStringLiteral("Génération du PDF..."));
-            struct Construction {
-                QByteArray octets;
-                QString erreur;
-            };
             // The worker gets its own copy: later changes of the filters do not reach the document.
             StockPdfArgs args = argumentsPdf(config.ok() ? *config : ConfigCave{});
-            enArrierePlan(
-                this,
-                [args = std::move(args)] {
-                    Construction c;
-                    try {
-                        c.octets = genererStockPdfBytesV2(args);
-                    } catch (const std::exception& e) {
-                        c.erreur = texteErreur(e);
-                    }
-                    return c;
-                },
-                [this, attente, reponse](const Construction& c) {
+            tache::lancer(
+                this, [args = std::move(args)] { return genererStockPdfBytesV2(args); },
+                [this, attente, reponse](tache::Issue<QByteArray> c) {
                     if (attente) attente->fermer(0);
-                    if (!c.erreur.isEmpty() || c.octets.isEmpty()) {
+                    if (!c.ok() || c->isEmpty()) {
                         BarreMessage::erreur(this, QStringLiteral("Impossible de générer le PDF : ") + c.erreur);
                         return;
                     }
-                    const QByteArray octets = c.octets;
+                    const QByteArray octets = *c;
                     if (reponse == QLatin1String("apercu")) {
                         QPointer<StockActuelTab> garde(this);
                         OptionsApercuPdf o;

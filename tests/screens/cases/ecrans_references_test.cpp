@@ -105,3 +105,15 @@ TEST(EcransReference, PageEtroiteTiroirOuvert) {
 }
 
 }  // namespace
+
+namespace {
+
+// The narrowest work window: every menu label must stay readable.
+TEST(EcransReference, PagePrincipale900Claire) {
+    PagePrincipale p({900, 600}, false);
+    p.d->naviguerVers(10, 2);
+    figer(&p.fenetre);
+    comparer(&p.fenetre, QStringLiteral("page_principale_900_claire"));
+}
+
+}  // namespace

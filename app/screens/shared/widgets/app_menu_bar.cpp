@@ -11,6 +11,7 @@
 #include <QEnterEvent>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QResizeEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -57,10 +58,12 @@ public:
         QFont f = font();
         f.setPixelSize(13);
         f.setWeight(QFont::DemiBold);
-        const int l = QFontMetrics(f).horizontalAdvance(texte);
-        setFixedWidth(l + 24);
+        largeurTexte_ = QFontMetrics(f).horizontalAdvance(texte);
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     }
     bool actif = false;
+    QSize sizeHint() const override { return QSize(largeurTexte_ + 24, AppMenuBar::kHauteur); }
+    QSize minimumSizeHint() const override { return QSize(largeurTexte_ + 8, AppMenuBar::kHauteur); }
 
 protected:
     void enterEvent(QEnterEvent* e) override {
@@ -81,13 +84,15 @@ protected:
         p.setFont(f);
         if (underMouse() && !actif) p.fillRect(rect(), QColor(255, 255, 255, 14));
         p.setPen(actif ? QColor(Qt::white) : QColor(255, 255, 255, 170));
-        p.drawText(rect(), Qt::AlignCenter, text());
+        const QRect zone = rect().adjusted(4, 0, -4, 0);
+        p.drawText(zone, Qt::AlignCenter, QFontMetrics(f).elidedText(text(), Qt::ElideRight, zone.width()));
         if (actif) p.fillRect(QRect(8, height() - 3, width() - 16, 3), couleurs::or_);
     }
 
 private:
     AppMenuBar* barre_;
     int slot_;
+    int largeurTexte_ = 0;
 };
 
 namespace {
@@ -264,7 +269,8 @@ void AppMenuBar::construire() {
     zoneBoutons_->setSpacing(0);
     ligne_->addLayout(zoneBoutons_);
     ligne_->addStretch(1);
-    ligne_->addWidget(new Horloge(this));
+    horloge_ = new Horloge(this);
+    ligne_->addWidget(horloge_);
     ligne_->addStretch(1);
     blocDroit_ = creerBlocDroit(session_, isDark_, onToggleTheme_, true, int(VarianteMdp::barreMenu), this);
     ligne_->addWidget(blocDroit_);
@@ -292,6 +298,32 @@ void AppMenuBar::construireBoutons() {
         zoneBoutons_->addWidget(b);
         boutons_[p.slot] = b;
     }
+    ajusterLargeur();
+}
+
+void AppMenuBar::resizeEvent(QResizeEvent* e) {
+    QWidget::resizeEvent(e);
+    ajusterLargeur();
+}
+
+void AppMenuBar::ajusterLargeur() {
+    if (!horloge_) return;
+    // What gives way first, as the window narrows: the clock, then the shop's name; the group buttons
+    // then lose their padding and finally elide their labels.
+    QWidget* puce = blocDroit_ ? blocDroit_->findChild<QWidget*>(QStringLiteral("puceBoutique")) : nullptr;
+    const QMargins m = ligne_->contentsMargins();
+    int boutons = 0;
+    int boutonsSerres = 0;
+    for (const auto& b : boutons_)
+        if (b) {
+            boutons += b->sizeHint().width();
+            boutonsSerres += b->minimumSizeHint().width();
+        }
+    const int puceL = puce ? puce->sizeHint().width() + 4 : 0;
+    const int blocSansPuce = blocDroit_ ? blocDroit_->sizeHint().width() - (puce && puce->isVisible() ? puceL : 0) : 0;
+    const int reste = width() - m.left() - m.right() - blocSansPuce;
+    horloge_->setVisible(boutons + puceL + horloge_->sizeHint().width() + 24 <= reste);
+    if (puce) puce->setVisible(boutonsSerres + puceL <= reste);
 }
 
 void AppMenuBar::mettreAJour(int navIndex, bool isDark) {

@@ -61,9 +61,12 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override;
+    void resizeEvent(QResizeEvent* e) override;
 
 private:
     friend class BoutonGroupe;
+    // Narrow work windows: the clock gives way and the group buttons lose their padding first.
+    void ajusterLargeur();
     void construire();
     void construireBoutons();
     void actualiserSurbrillance();
@@ -78,6 +81,7 @@ private:
     QList<NavGroup> groupes_;
     QHBoxLayout* zoneBoutons_ = nullptr;
     QWidget* blocDroit_ = nullptr;
+    QWidget* horloge_ = nullptr;
     QHBoxLayout* ligne_ = nullptr;
     QList<QPointer<QAbstractButton>> boutons_;  // by slot (9)
     int openIndex_ = -1;

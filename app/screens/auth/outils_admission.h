@@ -1,0 +1,27 @@
+#pragma once
+// What the admission dialogs of a new post reach beyond the screen: the pairing account's connections,
+// the post's password places, the key maker, the follow-up pace and the computer's name. The defaults
+// are the post's own; tests give theirs.
+
+#include "services/credentials_service.h"
+#include "services/demande_acces_service.h"
+
+#include <QString>
+
+#include <functional>
+
+struct OutilsAdmission {
+    AccesJumelage acces;
+    CredentialsService credentials;
+    std::function<crypto::CleRsaPrivee()> genererCles;  // empty: 2048-bit RSA
+    int intervalleSuiviMs = DemandeAccesService::kIntervalleSuiviMs;
+    std::function<QString()> nomMachine;  // empty: the computer's host name
+
+    DemandeAccesService::Dependances dependances() const {
+        DemandeAccesService::Dependances d;
+        d.acces = acces;
+        d.genererCles = genererCles;
+        d.intervalleSuiviMs = intervalleSuiviMs;
+        return d;
+    }
+};

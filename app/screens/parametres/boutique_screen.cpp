@@ -1,0 +1,539 @@
+#include "screens/parametres/boutique_screen.h"
+
+#include "core/data/pays.h"
+#include "core/theme/app_theme.h"
+#include "core/widgets/barre_message.h"
+#include "core/widgets/confirmation.h"
+#include "core/widgets/indicateur.h"
+#include "core/widgets/tache.h"
+#include "screens/parametres/editeur_banques.h"
+#include "screens/parametres/glyphes_parametres.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace pu = parametres_ui;
+
+// The logo preview: the picture of the logo data, or of the older logo address, or a placeholder.
+class ApercuLogo : public QWidget {
+public:
+    explicit ApercuLogo(QWidget* parent) : QWidget(parent) {
+        setObjectName(QStringLiteral("apercuLogo"));
+        setFixedSize(180, 130);
+        attente_ = new Indicateur(24, {}, this);
+        attente_->move((width() - 24) / 2, (height() - 24) / 2);
+        attente_->hide();
+    }
+    void definir(const QString& data, const QString& url, bool occupe) {
+        attente_->setVisible(occupe);
+        const int generation = ++generation_;
+        image_ = QImage();
+        if (!data.isEmpty()) {
+            // Text that is not Base64, or bytes that are no picture, leave the placeholder.
+            const auto d = QByteArray::fromBase64Encoding(data.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+            if (d) image_.loadFromData(*d);
+        } else if (url.startsWith(QLatin1String("http"))) {
+            auto* nam = new QNetworkAccessManager(this);
+            QNetworkRequest req{QUrl(url)};
+            req.setTransferTimeout(6000);
+            QNetworkReply* rep = nam->get(req);
+            connect(rep, &QNetworkReply::finished, this, [this, rep, nam, generation] {
+                QImage img;
+                if (rep->error() == QNetworkReply::NoError) img.loadFromData(rep->readAll());
+                if (generation == generation_) {
+                    image_ = img;
+                    update();
+                }
+                rep->deleteLater();
+                nam->deleteLater();
+            });
+        } else if (!url.isEmpty()) {
+            image_ = QImage(url);
+        }
+        update();
+    }
+    bool aUneImage() const { return !image_.isNull(); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        const ThemeTolvane& t = AppTheme::courant();
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        p.setPen(QPen(t.bordure, 1));
+        p.setBrush(t.sombre ? QColor(0x12, 0x1C, 0x26) : QColor(0xF5, 0xF7, 0xFA));
+        p.drawRoundedRect(r, 10, 10);
+        if (attente_->isVisible()) return;
+        if (!image_.isNull()) {
+            const QSize s = image_.size().scaled(size() - QSize(16, 16), Qt::KeepAspectRatio);
+            const QRect cible(QPoint((width() - s.width()) / 2, (height() - s.height()) / 2), s);
+            p.drawImage(cible, image_);
+            return;
+        }
+        p.setPen(t.texteSecondaire);
+        p.setFont(icones::police(44));
+        p.drawText(rect(), Qt::AlignCenter, icones::texte(glyphes::image));
+    }
+
+private:
+    QImage image_;
+    Indicateur* attente_;
+    int generation_ = 0;
+};
+
+namespace boutique_detail {
+
+QWidget* groupe(QWidget* parent) {
+    auto* w = new QWidget(parent);
+    auto* v = new QVBoxLayout(w);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(16);
+    return w;
+}
+
+QHBoxLayout* paire(QWidget* a, QWidget* b) {
+    auto* h = new QHBoxLayout;
+    h->setSpacing(12);
+    h->addWidget(a, 1);
+    h->addWidget(b, 1);
+    return h;
+}
+
+}  // namespace boutique_detail
+
+namespace bd = boutique_detail;
+
+// ---------------------------------------------------------------- tab
+
+QStringList BoutiqueTab::calculerClesVisibles() {
+    QStringList c;
+    if (pu::aSousDroit(929)) c << QStringLiteral("infos");
+    if (pu::aSousDroit(930)) c << QStringLiteral("comptes");
+    return c;
+}
+
+BoutiqueTab::BoutiqueTab(ConfigCave config, Operations ops, QWidget* parent)
+    : QWidget(parent), config_(std::move(config)), ops_(std::move(ops)) {
+    setObjectName(QStringLiteral("BoutiqueTab"));
+    cles_ = calculerClesVisibles();
+    auto* v = new QVBoxLayout(this);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(0);
+    if (cles_.isEmpty()) {
+        auto* refus = pu::libelleGras(QStringLiteral("Accès restreint"), this, 16);
+        refus->setObjectName(QStringLiteral("accesRestreint"));
+        refus->setAlignment(Qt::AlignCenter);
+        v->addWidget(refus);
+        return;
+    }
+    onglets_ = new BarreOnglets(this);
+    pile_ = new QStackedWidget(this);
+    v->addWidget(onglets_);
+    v->addWidget(pile_, 1);
+    for (const QString& cle : cles_) {
+        if (cle == u"infos") {
+            indexInfos_ = onglets_->ajouter(glyphes::info, QStringLiteral("Informations"));
+            pile_->addWidget(buildInformations());
+        } else {
+            indexComptes_ = onglets_->ajouter(glyphes::banque, QStringLiteral("Comptes Bancaires"));
+            EditeurBanques::Operations eb{ops_.getBanques,      ops_.getComptes,   ops_.sauverBanque,
+                                          ops_.supprimerBanque, ops_.sauverCompte, ops_.supprimerCompte};
+            banques_ = new EditeurBanques(eb, pile_);
+            connect(banques_, &EditeurBanques::banquesChangees, this,
+                    [this](int n) { onglets_->definirBadge(indexComptes_, n > 0 ? n : 0); });
+            pile_->addWidget(banques_);
+        }
+    }
+    connect(onglets_, &BarreOnglets::changement, pile_, &QStackedWidget::setCurrentIndex);
+    if (banques_) banques_->chargerBanques();
+}
+
+ChampTexte* BoutiqueTab::champ(const QString& nom) const { return champs_.value(nom); }
+
+QWidget* BoutiqueTab::buildInformations() {
+    const ConfigCave& c = config_;
+    const std::optional<PaysInfo> trouve = trouverPays(c.pays);
+    paysChoisi_ = trouve ? std::optional<QString>(trouve->nom) : std::nullopt;
+    devise_ = trouve ? trouve->devise : c.devise;
+    logoUrl_ = c.logoUrl;
+    logoData_ = c.logoData;
+
+    auto* contenu = new QWidget;
+    auto* v = new QVBoxLayout(contenu);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(16);
+    if (c.lectureEchouee()) v->addWidget(pu::bandeauLectureEchouee(contenu));
+
+    auto nouveauChamp = [this](const QString& cle, const QString& libelle, QWidget* parent,
+                               ChampTexte::Clavier clavier = ChampTexte::Clavier::texte) {
+        auto* ch = new ChampTexte(libelle, parent, clavier);
+        ch->setObjectName(cle);
+        champs_.insert(cle, ch);
+        return ch;
+    };
+
+    QWidget* gauche = bd::groupe(nullptr);
+    auto* identite = new SectionCard(QStringLiteral("Identité de l'établissement"), glyphes::boutique,
+                                     QColor(0x1A, 0x3A, 0x5C), gauche);
+    identite->contenu()->addWidget(nouveauChamp(QStringLiteral("nom"), QStringLiteral("Nom de la Boutique"), identite));
+    auto* legende = new QLabel(QStringLiteral("Devise"), identite);
+    legende->setProperty("role", "secondaire");
+    legende->setStyleSheet(QStringLiteral("font-size: 12px; font-weight: 600;"));
+    identite->contenu()->addWidget(legende);
+    auto* ligneDevise = new QHBoxLayout;
+    ligneDevise->setSpacing(12);
+    auto* cadreDevise = new CartePeinte(identite, 8);
+    auto* hd = new QHBoxLayout(cadreDevise);
+    hd->setContentsMargins(14, 8, 14, 8);
+    boiteDevise_ = new QLabel(cadreDevise);
+    boiteDevise_->setObjectName(QStringLiteral("devise"));
+    boiteDevise_->setMinimumWidth(60);
+    boiteDevise_->setAlignment(Qt::AlignCenter);
+    boiteDevise_->setStyleSheet(QStringLiteral("font-weight: 700;"));
+    hd->addWidget(boiteDevise_);
+    ligneDevise->addWidget(cadreDevise);
+    ligneDevise->addWidget(
+        pu::note(QStringLiteral("déterminée automatiquement selon le pays sélectionné"), identite, 12), 1);
+    identite->contenu()->addLayout(ligneDevise);
+    gauche->layout()->addWidget(identite);
+
+    auto* logo =
+        new SectionCard(QStringLiteral("Logo de la Boutique"), glyphes::image, QColor(0x8E, 0x44, 0xAD), gauche);
+    logo->contenu()->addWidget(
+        pu::note(QStringLiteral("Apparaît en haut de chaque facture. (PNG, JPG, WebP — max 2 Mo)"), logo, 12));
+    auto* ligneLogo = new QHBoxLayout;
+    ligneLogo->setSpacing(16);
+    apercu_ = new ApercuLogo(logo);
+    ligneLogo->addWidget(apercu_);
+    auto* boutons = new QVBoxLayout;
+    boutons->setSpacing(8);
+    choisirLogo_ = pu::bouton(QString(), glyphes::image, "contour", logo);
+    choisirLogo_->setObjectName(QStringLiteral("choisirLogo"));
+    supprimerLogo_ = pu::bouton(QStringLiteral("Supprimer"), glyphes::corbeille, "danger", logo);
+    supprimerLogo_->setObjectName(QStringLiteral("supprimerLogo"));
+    boutons->addWidget(choisirLogo_);
+    boutons->addWidget(supprimerLogo_);
+    boutons->addStretch(1);
+    ligneLogo->addLayout(boutons);
+    ligneLogo->addStretch(1);
+    logo->contenu()->addLayout(ligneLogo);
+    logo->contenu()->addWidget(pu::regle(logo));
+    logoTickets_ = new QCheckBox(QStringLiteral("Inclure le logo sur les tickets de caisse"), logo);
+    logoTickets_->setObjectName(QStringLiteral("logoTickets"));
+    logoTickets_->setChecked(c.logoSurTickets);
+    logoPdf_ = new QCheckBox(QStringLiteral("Inclure le logo sur les documents PDF (A4/A5)"), logo);
+    logoPdf_->setObjectName(QStringLiteral("logoPdf"));
+    logoPdf_->setChecked(c.logoSurPdf);
+    logo->contenu()->addWidget(logoTickets_);
+    logo->contenu()->addWidget(logoPdf_);
+    gauche->layout()->addWidget(logo);
+
+    auto* localisation =
+        new SectionCard(QStringLiteral("Localisation"), glyphes::localisation, QColor(0x16, 0xA0, 0x85), gauche);
+    localisation->contenu()->addWidget(
+        nouveauChamp(QStringLiteral("adresse"), QStringLiteral("Adresse complète"), localisation));
+    pays_ = new ChampListe(QStringLiteral("Pays"), localisation);
+    pays_->setObjectName(QStringLiteral("pays"));
+    for (const PaysInfo& p : listePays()) pays_->liste()->addItem(p.nom, p.nom);
+    pays_->liste()->setCurrentIndex(paysChoisi_ ? pays_->liste()->findData(*paysChoisi_) : -1);
+    localisation->contenu()->addLayout(
+        bd::paire(nouveauChamp(QStringLiteral("ville"), QStringLiteral("Ville"), localisation), pays_));
+    gauche->layout()->addWidget(localisation);
+    static_cast<QVBoxLayout*>(gauche->layout())->addStretch(1);
+
+    QWidget* droite = bd::groupe(nullptr);
+    auto* contact = new SectionCard(QStringLiteral("Contact"), glyphes::contact, QColor(0x2E, 0x86, 0xAB), droite);
+    const auto tel = ChampTexte::Clavier::telephone;
+    contact->contenu()->addLayout(
+        bd::paire(nouveauChamp(QStringLiteral("telephone"), QStringLiteral("Tél. Fixe"), contact, tel),
+                  nouveauChamp(QStringLiteral("mobile1"), QStringLiteral("Mobile 1"), contact, tel)));
+    contact->contenu()->addLayout(
+        bd::paire(nouveauChamp(QStringLiteral("mobile2"), QStringLiteral("Mobile 2 (facultatif)"), contact, tel),
+                  nouveauChamp(QStringLiteral("mobile3"), QStringLiteral("Mobile 3 (facultatif)"), contact, tel)));
+    contact->contenu()->addWidget(
+        nouveauChamp(QStringLiteral("email"), QStringLiteral("E-mail"), contact, ChampTexte::Clavier::email));
+    contact->contenu()->addWidget(
+        nouveauChamp(QStringLiteral("siteWeb"), QStringLiteral("Site web (facultatif)"), contact));
+    droite->layout()->addWidget(contact);
+    auto* legales =
+        new SectionCard(QStringLiteral("Informations légales"), glyphes::legal, QColor(0xC0, 0x39, 0x2B), droite);
+    legales->contenu()->addWidget(nouveauChamp(QStringLiteral("rccm"), QStringLiteral("RCCM"), legales));
+    legales->contenu()->addWidget(nouveauChamp(QStringLiteral("ifu"), QStringLiteral("IFU"), legales));
+    legales->contenu()->addWidget(
+        nouveauChamp(QStringLiteral("numAutorisation"), QStringLiteral("N° d'autorisation"), legales));
+    droite->layout()->addWidget(legales);
+    static_cast<QVBoxLayout*>(droite->layout())->addStretch(1);
+
+    const QMap<QString, QString> valeurs{
+        {QStringLiteral("nom"), c.nom},         {QStringLiteral("adresse"), c.adresse},
+        {QStringLiteral("ville"), c.ville},     {QStringLiteral("telephone"), c.telephone},
+        {QStringLiteral("email"), c.email},     {QStringLiteral("siteWeb"), c.siteWeb},
+        {QStringLiteral("mobile1"), c.mobile1}, {QStringLiteral("mobile2"), c.mobile2},
+        {QStringLiteral("mobile3"), c.mobile3}, {QStringLiteral("rccm"), c.rccm},
+        {QStringLiteral("ifu"), c.ifu},         {QStringLiteral("numAutorisation"), c.numAutorisation},
+    };
+    for (auto it = valeurs.begin(); it != valeurs.end(); ++it) {
+        champs_.value(it.key())->definirTexte(it.value());
+        connect(champs_.value(it.key())->edit(), &QLineEdit::textChanged, this, &BoutiqueTab::marquerModifie);
+    }
+
+    colonnes_ = new DeuxColonnes(gauche, droite, 700, contenu, 600);
+    v->addWidget(colonnes_);
+    save_ = new BoutonSave(contenu);
+    auto* hs = new QHBoxLayout;
+    hs->addStretch(1);
+    hs->addWidget(save_);
+    v->addLayout(hs);
+
+    connect(pays_->liste(), &QComboBox::activated, this, [this](int i) {
+        paysChoisi_ = pays_->liste()->itemData(i).toString();
+        if (const auto p = trouverPays(paysChoisi_)) devise_ = p->devise;
+        boiteDevise_->setText(devise_);
+        pays_->definirErreur(QString());
+        marquerModifie();
+    });
+    for (QCheckBox* cb : {logoTickets_, logoPdf_}) connect(cb, &QCheckBox::toggled, this, &BoutiqueTab::marquerModifie);
+    connect(choisirLogo_, &QPushButton::clicked, this, &BoutiqueTab::choisirLogo);
+    connect(supprimerLogo_, &QPushButton::clicked, this, &BoutiqueTab::supprimerLogo);
+    connect(save_, &QPushButton::clicked, this, &BoutiqueTab::sauvegarderInfo);
+    boiteDevise_->setText(devise_);
+    majLogo();
+    majBouton();
+    return pu::corpsFormulaire(contenu, nullptr);
+}
+
+void BoutiqueTab::definirConfig(const ConfigCave& config) {
+    config_ = config;
+    majBouton();
+}
+
+void BoutiqueTab::marquerModifie() {
+    modifie_ = true;
+    majBouton();
+}
+
+void BoutiqueTab::majBouton() {
+    if (save_) save_->definirEtat(enregistrement_, modifie_ && !config_.lectureEchouee());
+    if (onglets_ && indexInfos_ >= 0) onglets_->definirPoint(indexInfos_, modifie_);
+}
+
+void BoutiqueTab::majLogo() {
+    if (!apercu_) return;
+    apercu_->definir(logoData_, logoUrl_, logoOccupe_);
+    choisirLogo_->setText(aUnLogo() ? QStringLiteral("Changer") : QStringLiteral("Choisir un logo"));
+    supprimerLogo_->setVisible(aUnLogo());
+    choisirLogo_->setEnabled(!logoOccupe_);
+    supprimerLogo_->setEnabled(!logoOccupe_);
+}
+
+ConfigCave BoutiqueTab::buildConfig() const {
+    auto t = [this](const char* cle) { return champs_.value(QString::fromLatin1(cle))->texte().trimmed(); };
+    return config_.copyWith({
+        .nom = t("nom"),
+        .adresse = t("adresse"),
+        .ville = t("ville"),
+        .pays = paysChoisi_.value_or(QString()),
+        .telephone = t("telephone"),
+        .mobile1 = t("mobile1"),
+        .mobile2 = t("mobile2"),
+        .mobile3 = t("mobile3"),
+        .email = t("email"),
+        .siteWeb = t("siteWeb"),
+        .devise = devise_,
+        .rccm = t("rccm"),
+        .ifu = t("ifu"),
+        .numAutorisation = t("numAutorisation"),
+        .logoUrl = logoUrl_,
+        .logoData = logoData_,
+        .logoSurTickets = logoTickets_->isChecked(),
+        .logoSurPdf = logoPdf_->isChecked(),
+    });
+}
+
+void BoutiqueTab::sauvegarderInfo() {
+    if (!save_ || enregistrement_ || config_.lectureEchouee()) return;
+    bool valide = true;
+    for (const char* cle : {"nom", "adresse", "ville"})
+        valide &= champs_.value(QString::fromLatin1(cle))->validerRequis();
+    valide &= pays_->definirErreur(paysChoisi_ ? QString() : QStringLiteral("Champ requis"));
+    if (!valide) return;
+    enregistrement_ = true;
+    majBouton();
+    QPointer<BoutiqueTab> garde(this);
+    ops_.sauverConfig(buildConfig(), [garde](bool ok) {
+        if (!garde) return;
+        garde->enregistrement_ = false;
+        if (ok) garde->modifie_ = false;
+        garde->majBouton();
+        if (ok)
+            BarreMessage::succes(garde, QStringLiteral("Informations enregistrées"));
+        else
+            BarreMessage::erreur(garde, QStringLiteral("Erreur lors de l'enregistrement"));
+    });
+}
+
+void BoutiqueTab::choisirLogo() {
+    const QString chemin = QFileDialog::getOpenFileName(this, QStringLiteral("Choisir un logo"), QString(),
+                                                        QStringLiteral("Images (*.jpg *.jpeg *.png *.webp)"));
+    if (!chemin.isEmpty()) choisirLogoFichier(chemin);
+}
+
+void BoutiqueTab::choisirLogoFichier(const QString& chemin) {
+    const QFileInfo info(chemin);
+    // The size is checked before the file is read: a huge file is never loaded.
+    if (info.size() > ParametresService::kTailleMaxLogo)
+        return (void)BarreMessage::erreur(this, QStringLiteral("Fichier trop volumineux (max 2 Mo)"));
+    QFile f(chemin);
+    if (!f.open(QIODevice::ReadOnly)) return;
+    const QByteArray octets = f.readAll();
+    if (octets.isEmpty()) return;
+    televerserLogo(octets);
+}
+
+void BoutiqueTab::televerserLogo(const QByteArray& octets) {
+    if (logoOccupe_ || octets.isEmpty()) return;
+    if (octets.size() > ParametresService::kTailleMaxLogo)
+        return (void)BarreMessage::erreur(this, QStringLiteral("Fichier trop volumineux (max 2 Mo)"));
+    logoOccupe_ = true;
+    majLogo();
+    QPointer<BoutiqueTab> garde(this);
+    ops_.uploadLogo(octets, [garde](std::optional<QString> base64) {
+        if (!garde) return;
+        garde->logoOccupe_ = false;
+        if (base64) {
+            garde->logoData_ = *base64;
+            garde->logoUrl_.clear();
+            garde->modifie_ = true;
+        }
+        garde->majLogo();
+        garde->majBouton();
+        if (base64)
+            BarreMessage::succes(garde, QStringLiteral("Logo mis à jour"));
+        else
+            BarreMessage::erreur(garde, QStringLiteral("Échec de l'upload"));
+    });
+}
+
+void BoutiqueTab::supprimerLogo() {
+    if (logoOccupe_) return;
+    QPointer<BoutiqueTab> garde(this);
+    confirmer(this,
+              {QStringLiteral("Supprimer le logo ?"), QStringLiteral("Cette action est irréversible."),
+               QStringLiteral("Supprimer")},
+              [garde](bool oui) {
+                  if (!oui || !garde) return;
+                  garde->logoOccupe_ = true;
+                  garde->majLogo();
+                  garde->ops_.supprimerLogo([garde](bool ok) {
+                      if (!garde) return;
+                      garde->logoOccupe_ = false;
+                      if (ok) {
+                          garde->logoUrl_.clear();
+                          garde->logoData_.clear();
+                          garde->modifie_ = true;
+                      }
+                      garde->majLogo();
+                      garde->majBouton();
+                      if (ok)
+                          BarreMessage::succes(garde, QStringLiteral("Logo supprimé"));
+                      else
+                          BarreMessage::erreur(garde, QStringLiteral("Erreur lors de la suppression"));
+                  });
+              });
+}
+
+// ---------------------------------------------------------------- page
+
+BoutiqueScreen::BoutiqueScreen(const QString& cle, QWidget* parent)
+    : EcranParametres(cle, glyphes::boutique, QStringLiteral("Boutique"), parent) {
+    setObjectName(QStringLiteral("BoutiqueScreen"));
+    charger();
+}
+
+void BoutiqueScreen::charger() {
+    montrerChargement();
+    const ParametresService svc = service();
+    tache::lancer(
+        this, [svc] { return svc.getConfig(); },
+        [this, svc](tache::Issue<ConfigCave> r) {
+            if (!r.ok()) return montrerContenu(pu::pageLectureEchouee());
+            config_ = *r;
+            using Fini = BoutiqueTab::Fini;
+            auto booleen = [this](auto travail, Fini fini) {
+                tache::lancer(this, std::move(travail), [fini](tache::Issue<bool> res) { fini(res.ok() && *res); });
+            };
+            BoutiqueTab::Operations ops;
+            ops.sauverConfig = [booleen, svc](const ConfigCave& c, Fini fini) {
+                booleen([svc, c] { return svc.sauvegarderConfig(c); }, fini);
+            };
+            ops.uploadLogo = [this, svc](const QByteArray& octets, std::function<void(std::optional<QString>)> fini) {
+                tache::lancer(
+                    this, [svc, octets] { return svc.uploadLogo(octets); },
+                    [fini](tache::Issue<std::optional<QString>> res) { fini(res.ok() ? *res : std::nullopt); });
+            };
+            ops.supprimerLogo = [this, svc](Fini fini) {
+                struct Resultat {
+                    bool ok = false;
+                    ConfigCave config;
+                };
+                tache::lancer(
+                    this,
+                    [svc] {
+                        Resultat res;
+                        res.ok = svc.supprimerLogo();
+                        if (res.ok) res.config = svc.getConfig();
+                        return res;
+                    },
+                    [this, fini](tache::Issue<Resultat> res) {
+                        const bool ok = res.ok() && res->ok;
+                        if (ok) {
+                            config_ = res->config;
+                            if (onglet_) onglet_->definirConfig(*config_);
+                        }
+                        fini(ok);
+                    });
+            };
+            ops.getBanques = [this, svc](std::function<void(QList<Banque>)> fini) {
+                tache::lancer(
+                    this, [svc] { return svc.getBanques(); },
+                    [fini](tache::Issue<QList<Banque>> res) { fini(res.ok() ? *res : QList<Banque>{}); });
+            };
+            ops.getComptes = [this, svc](std::function<void(QList<CompteBancaire>)> fini) {
+                tache::lancer(
+                    this, [svc] { return svc.getComptesBancaires(); },
+                    [fini](tache::Issue<QList<CompteBancaire>> res) {
+                        fini(res.ok() ? *res : QList<CompteBancaire>{});
+                    });
+            };
+            ops.sauverBanque = [booleen, svc](const Banque& b, Fini fini) {
+                booleen([svc, b] { return svc.sauvegarderBanque(b); }, fini);
+            };
+            ops.supprimerBanque = [booleen, svc](qint64 id, Fini fini) {
+                booleen([svc, id] { return svc.supprimerBanque(id); }, fini);
+            };
+            ops.sauverCompte = [booleen, svc](const CompteBancaire& c, Fini fini) {
+                booleen([svc, c] { return svc.sauvegarderCompteBancaire(c); }, fini);
+            };
+            ops.supprimerCompte = [booleen, svc](qint64 id, Fini fini) {
+                booleen([svc, id] { return svc.supprimerCompteBancaire(id); }, fini);
+            };
+            onglet_ = new BoutiqueTab(*config_, ops);
+            montrerContenu(onglet_);
+        });
+}

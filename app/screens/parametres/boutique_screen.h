@@ -1,0 +1,120 @@
+#pragma once
+// The shop page: the identity, address, contacts, legal identifiers and logo of the shop record on
+// the "Informations" tab (929), the banks and bank accounts on "Comptes Bancaires" (930). The logo is
+// written at once; every other field when the save button is pressed, as a full copy of the loaded
+// configuration. A configuration that could not be read is shown with a notice and never saved.
+
+#include "models/parametres.h"
+#include "screens/parametres/composants_parametres.h"
+
+#include <QPointer>
+#include <QMap>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+class ApercuLogo;
+class EditeurBanques;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QPushButton;
+class QStackedWidget;
+
+class BoutiqueTab : public QWidget {
+    Q_OBJECT
+public:
+    using Fini = std::function<void(bool)>;
+    struct Operations {
+        std::function<void(const ConfigCave&, Fini)> sauverConfig;
+        std::function<void(const QByteArray&, std::function<void(std::optional<QString>)>)> uploadLogo;
+        // Clears the logo, then hands the configuration read again to the tab (definirConfig).
+        std::function<void(Fini)> supprimerLogo;
+        std::function<void(std::function<void(QList<Banque>)>)> getBanques;
+        std::function<void(std::function<void(QList<CompteBancaire>)>)> getComptes;
+        std::function<void(const Banque&, Fini)> sauverBanque;
+        std::function<void(qint64, Fini)> supprimerBanque;
+        std::function<void(const CompteBancaire&, Fini)> sauverCompte;
+        std::function<void(qint64, Fini)> supprimerCompte;
+    };
+
+    BoutiqueTab(ConfigCave config, Operations ops, QWidget* parent = nullptr);
+    // A configuration read again by the page; the form keeps its texts and its unsaved changes.
+    void definirConfig(const ConfigCave& config);
+
+    // "infos" with 929, "comptes" with 930, in that order.
+    static QStringList calculerClesVisibles();
+    const QStringList& clesVisibles() const { return cles_; }
+    BarreOnglets* onglets() const { return onglets_; }
+    EditeurBanques* banques() const { return banques_; }
+
+    ConfigCave buildConfig() const;
+    void sauvegarderInfo();
+    // The open-file dialog, then televerserLogo with the chosen file.
+    void choisirLogo();
+    void choisirLogoFichier(const QString& chemin);
+    // The size check, then the upload.
+    void televerserLogo(const QByteArray& octets);
+    void supprimerLogo();
+    bool aUnLogo() const { return !logoData_.isEmpty() || !logoUrl_.isEmpty(); }
+
+    bool modifie() const { return modifie_; }
+    bool enregistrement() const { return enregistrement_; }
+    bool logoOccupe() const { return logoOccupe_; }
+    QString devise() const { return devise_; }
+    QString logoData() const { return logoData_; }
+    ChampTexte* champ(const QString& nom) const;
+    ChampListe* pays() const { return pays_; }
+    QLabel* boiteDevise() const { return boiteDevise_; }
+    QPushButton* boutonChoisirLogo() const { return choisirLogo_; }
+    QPushButton* boutonSupprimerLogo() const { return supprimerLogo_; }
+    BoutonSave* boutonSave() const { return save_; }
+    DeuxColonnes* colonnes() const { return colonnes_; }
+
+private:
+    QWidget* buildInformations();
+    void marquerModifie();
+    void majBouton();
+    void majLogo();
+
+    ConfigCave config_;
+    Operations ops_;
+    QStringList cles_;
+    BarreOnglets* onglets_ = nullptr;
+    QStackedWidget* pile_ = nullptr;
+    EditeurBanques* banques_ = nullptr;
+    int indexInfos_ = -1;
+    int indexComptes_ = -1;
+
+    QMap<QString, ChampTexte*> champs_;
+    ChampListe* pays_ = nullptr;
+    std::optional<QString> paysChoisi_;
+    QString devise_;
+    QString logoUrl_, logoData_;
+    QLabel* boiteDevise_ = nullptr;
+    ApercuLogo* apercu_ = nullptr;
+    QPushButton* choisirLogo_ = nullptr;
+    QPushButton* supprimerLogo_ = nullptr;
+    QCheckBox* logoTickets_ = nullptr;
+    QCheckBox* logoPdf_ = nullptr;
+    BoutonSave* save_ = nullptr;
+    DeuxColonnes* colonnes_ = nullptr;
+    bool logoOccupe_ = false;
+    bool enregistrement_ = false;
+    bool modifie_ = false;
+};
+
+class BoutiqueScreen : public EcranParametres {
+    Q_OBJECT
+public:
+    explicit BoutiqueScreen(const QString& cle, QWidget* parent = nullptr);
+    BoutiqueTab* onglet() const { return onglet_; }
+
+protected:
+    void charger() override;
+
+private:
+    std::optional<ConfigCave> config_;
+    QPointer<BoutiqueTab> onglet_;
+};

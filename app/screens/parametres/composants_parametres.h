@@ -1,0 +1,309 @@
+#pragma once
+// What the settings pages share: the page frame (title bar with refresh over a loading indicator or
+// the page's content), the titled section card and the three-state save button of the settings
+// forms, labelled fields, switch rows, counter pills, avatars, the tab bar of the shop and packaging
+// pages, and the reading and writing of the numbers typed in these forms.
+
+#include "core/widgets/icones.h"
+#include "services/parametres_service.h"
+
+#include <QAbstractButton>
+#include <QColor>
+#include <QFrame>
+#include <QPushButton>
+#include <QString>
+#include <QWidget>
+
+#include <memory>
+#include <optional>
+
+class Indicateur;
+class Interrupteur;
+class QComboBox;
+class QScrollArea;
+class QLabel;
+class QLayout;
+class QLineEdit;
+class QStackedWidget;
+class QVBoxLayout;
+class SessionUtilisateur;
+
+namespace parametres_ui {
+
+// A decimal typed by the user: "," read as ".", surrounding spaces ignored; nothing for a text that
+// is not a finite number (the empty text included).
+std::optional<double> lireDecimal(const QString& texte);
+// A whole number typed by the user (sign allowed); nothing otherwise.
+std::optional<int> lireEntier(const QString& texte);
+// 5 → "5", 2.5 → "2.50": without decimals when whole, with two otherwise.
+QString formaterDecimal(double v);
+// "0 banques", "1 banque", "2 banques": the plural for every count but exactly 1.
+QString plurielSaufUn(qint64 n, const QString& mot);
+// "0 serveur", "1 serveur", "2 serveurs": the plural from 2 on.
+QString plurielDesDeux(qint64 n, const QString& mot);
+
+// The signed-in user's rights as the screens see them (the application's session).
+const SessionUtilisateur* session();
+bool aSousDroit(int code);
+
+// A colour readable on the card background of the theme in force (fixed accents are dark).
+QColor lisible(const QColor& c);
+
+// Secondary text, wrapped.
+QLabel* note(const QString& texte, QWidget* parent, int taillePx = 13);
+// A bold caption.
+QLabel* libelleGras(const QString& texte, QWidget* parent, int taillePx = 14);
+// The red notice of a page whose configuration could not be read: it offers no save.
+QLabel* bandeauLectureEchouee(QWidget* parent);
+// Takes every item out of a list's layout. The widgets are detached at once (a search sees only the
+// new ones) and deleted later, since the one being clicked may be among them.
+void vider(QLayout* l);
+// The whole page of a load that ended without a configuration: the notice alone.
+QWidget* pageLectureEchouee();
+// A thin horizontal rule in the theme's border colour.
+QFrame* regle(QWidget* parent);
+// `w` centred in a row, at most `largeurMax` wide.
+QWidget* centrer(QWidget* w, int largeurMax, QWidget* parent = nullptr);
+// A vertical scroll area over `contenu`, without horizontal scrolling.
+QScrollArea* zoneDefilante(QWidget* contenu, QWidget* parent = nullptr);
+// A button with a pictogram, in one of the style sheet's variants ("rempli", "contour", "texte", "danger").
+QPushButton* bouton(const QString& texte, icones::Glyphe g, const char* variante, QWidget* parent);
+
+}  // namespace parametres_ui
+
+// The title bar of a settings page: a pictogram and the centred title, a refresh button at the
+// right end.
+class TitreBarParametres : public QWidget {
+    Q_OBJECT
+public:
+    TitreBarParametres(icones::Glyphe g, const QString& titre, QWidget* parent = nullptr);
+    QAbstractButton* boutonActualiser() const { return actualiser_; }
+    QString titre() const;
+
+Q_SIGNALS:
+    void actualiser();
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    QLabel* titre_;
+    QAbstractButton* actualiser_;
+};
+
+// A settings page: the title bar over a loading indicator or the page's content. The content is
+// replaced at every load, so a refresh drops what was not saved.
+class EcranParametres : public QWidget {
+    Q_OBJECT
+public:
+    EcranParametres(const QString& cle, icones::Glyphe g, const QString& titre, QWidget* parent = nullptr);
+    ~EcranParametres() override;
+
+    bool enChargement() const { return chargement_; }
+    TitreBarParametres* titreBar() const { return titreBar_; }
+    QWidget* contenu() const { return contenu_; }
+
+Q_SIGNALS:
+    // After each load has put the new content in place (tests).
+    void charge();
+
+protected:
+    virtual void charger() = 0;
+    ParametresService& service() { return *service_; }
+    void montrerChargement();
+    void montrerContenu(QWidget* w);
+
+private:
+    std::unique_ptr<ParametresService> service_;
+    TitreBarParametres* titreBar_;
+    QStackedWidget* pile_;
+    QWidget* attente_;
+    QWidget* contenu_ = nullptr;
+    bool chargement_ = true;
+};
+
+// Two groups of a settings form: side by side in equal columns, 16 apart and aligned at their tops,
+// while the width is at least `seuil`; one above the other, left group first, below it.
+class DeuxColonnes : public QWidget {
+    Q_OBJECT
+public:
+    // `largeurEmpilee`: the width of the centred column the stacked groups stand in (0: the full width).
+    DeuxColonnes(QWidget* gauche, QWidget* droite, int seuil = 700, QWidget* parent = nullptr, int largeurEmpilee = 0);
+    bool cote() const { return cote_; }
+
+protected:
+    void resizeEvent(QResizeEvent* e) override;
+
+private:
+    void disposer(bool cote);
+
+    QWidget* gauche_;
+    QWidget* droite_;
+    class QGridLayout* grille_;
+    int seuil_;
+    int largeurEmpilee_;
+    bool cote_ = false;
+};
+
+// A settings form's scrolling body: 20 of margin, the content centred and at most 1100 wide.
+namespace parametres_ui {
+QScrollArea* corpsFormulaire(QWidget* contenu, QWidget* parent);
+}
+
+// A card painted in the theme in force: the card background and its border, or a faded border for
+// an inactive item.
+class CartePeinte : public QFrame {
+    Q_OBJECT
+public:
+    explicit CartePeinte(QWidget* parent = nullptr, int rayon = 12) : QFrame(parent), rayon_(rayon) {}
+    void definirEstompee(bool oui) {
+        estompee_ = oui;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    int rayon_;
+    bool estompee_ = false;
+};
+
+// A titled card of a settings form: a header band tinted with the accent colour holding the
+// pictogram and the bold title (cut with an ellipsis), the children stacked under it.
+class SectionCard : public QFrame {
+    Q_OBJECT
+public:
+    static constexpr int kHauteurEntete = 46;
+    SectionCard(const QString& titre, icones::Glyphe g, QColor accent, QWidget* parent = nullptr);
+    QVBoxLayout* contenu() const { return contenu_; }
+    QString titre() const { return titre_; }
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    QString titre_;
+    icones::Glyphe glyphe_;
+    QColor accent_;
+    QVBoxLayout* contenu_;
+};
+
+// The save button of a settings form: enabled only while the form is modified and not saving.
+class BoutonSave : public QPushButton {
+    Q_OBJECT
+public:
+    explicit BoutonSave(QWidget* parent = nullptr);
+    void definirEtat(bool enregistrement, bool modifie);
+
+private:
+    Indicateur* indicateur_;
+};
+
+// A labelled text field with the message of its check under it.
+class ChampTexte : public QWidget {
+    Q_OBJECT
+public:
+    enum class Clavier { texte, telephone, email };
+    ChampTexte(const QString& libelle, QWidget* parent = nullptr, Clavier clavier = Clavier::texte);
+    QLineEdit* edit() const { return edit_; }
+    QString texte() const;
+    void definirTexte(const QString& t);
+    // Shows the message under the field (none: clears it); answers whether the field is valid.
+    bool definirErreur(const QString& message);
+    QString erreur() const;
+    // The required-field rule: a text empty after trimming reports `message`.
+    bool validerRequis(const QString& message = QStringLiteral("Champ requis"));
+
+private:
+    QLineEdit* edit_;
+    QLabel* erreur_;
+};
+
+// A labelled drop-down with the message of its check under it.
+class ChampListe : public QWidget {
+    Q_OBJECT
+public:
+    explicit ChampListe(const QString& libelle, QWidget* parent = nullptr);
+    QComboBox* liste() const { return liste_; }
+    bool definirErreur(const QString& message);
+    QString erreur() const;
+
+private:
+    QComboBox* liste_;
+    QLabel* erreur_;
+};
+
+// A bold title with its explanation under it and a switch at the right.
+class LigneInterrupteur : public QWidget {
+    Q_OBJECT
+public:
+    LigneInterrupteur(const QString& titre, const QString& explication, QWidget* parent = nullptr);
+    Interrupteur* interrupteur() const { return interrupteur_; }
+    QLabel* explication() const { return explication_; }
+
+private:
+    Interrupteur* interrupteur_;
+    QLabel* explication_;
+};
+
+// A counter pill: pictogram and label in the pill's colour on a 10 % tint with a 30 % border.
+class StatPill : public QWidget {
+    Q_OBJECT
+public:
+    StatPill(const QString& texte, icones::Glyphe g, QColor couleur, QWidget* parent = nullptr);
+    QString texte() const { return texte_; }
+    void definirTexte(const QString& t);
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    QString texte_;
+    icones::Glyphe glyphe_;
+    QColor couleur_;
+};
+
+// A round avatar with initials: the colour on a 15 % tint, or the muted grey when inactive.
+class Avatar : public QWidget {
+    Q_OBJECT
+public:
+    Avatar(const QString& initiales, QColor couleur, bool actif, QWidget* parent = nullptr, int diametre = 44);
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    QString initiales_;
+    QColor couleur_;
+    bool actif_;
+};
+
+// The tab bar of the shop and packaging pages: centred items with a pictogram, a label, an optional
+// count badge and an optional "modified" dot; the selected one is underlined.
+class BarreOnglets : public QWidget {
+    Q_OBJECT
+public:
+    explicit BarreOnglets(QWidget* parent = nullptr);
+    int ajouter(icones::Glyphe g, const QString& libelle);
+    // 0: no badge.
+    void definirBadge(int index, int nombre);
+    void definirPoint(int index, bool visible);
+    int badge(int index) const;
+    bool point(int index) const;
+    int nombre() const;
+    QString libelle(int index) const;
+    int courant() const { return courant_; }
+    void selectionner(int index);
+
+Q_SIGNALS:
+    void changement(int index);
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    QList<class OngletItem*> items_;
+    int courant_ = 0;
+};

@@ -1,0 +1,208 @@
+#include "screens/parametres/comptes_communs.h"
+
+#include "core/theme/app_theme.h"
+#include "core/widgets/bouton_icone.h"
+#include "core/widgets/interrupteur.h"
+#include "platform/installation.h"
+#include "screens/parametres/composants_parametres.h"
+#include "screens/parametres/glyphes_parametres.h"
+
+#include <QAction>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QVBoxLayout>
+
+namespace pu = parametres_ui;
+
+namespace comptes {
+
+QString capitaliserMot(const QString& mot) {
+    if (mot.isEmpty()) return mot;
+    return mot.left(1).toUpper() + mot.mid(1).toLower();
+}
+
+QString formaterNom(const QString& texte) {
+    static const QRegularExpression blancs(QStringLiteral("\\s+"));
+    const QStringList mots = texte.trimmed().split(blancs, Qt::SkipEmptyParts);
+    if (mots.isEmpty()) return {};
+    QStringList r{mots.first().toUpper()};
+    for (qsizetype i = 1; i < mots.size(); ++i) r << capitaliserMot(mots[i]);
+    return r.join(QLatin1Char(' '));
+}
+
+QString loginSuggere(const QString& nom) {
+    static const QRegularExpression blancs(QStringLiteral("\\s+"));
+    const QStringList mots = nom.trimmed().split(blancs, Qt::SkipEmptyParts);
+    if (mots.isEmpty()) return {};
+    return capitaliserMot(mots.last());
+}
+
+QList<Utilisateur> filtrer(const QList<Utilisateur>& comptes, const QString& recherche) {
+    if (recherche.isEmpty()) return comptes;
+    const QString q = recherche.toLower();
+    QList<Utilisateur> r;
+    for (const Utilisateur& u : comptes)
+        if (u.nomComplet().toLower().contains(q) || u.login.toLower().contains(q)) r << u;
+    return r;
+}
+
+QString connexionLabel(const std::optional<QDateTime>& derniere, const QDateTime& maintenant) {
+    if (!derniere) return QStringLiteral("Jamais connecté");
+    const qint64 minutes = derniere->secsTo(maintenant) / 60;
+    if (minutes < 2) return QStringLiteral("En ligne");
+    if (minutes < 60) return QStringLiteral("Il y a %1 min").arg(minutes);
+    const qint64 heures = minutes / 60;
+    if (heures < 24) return QStringLiteral("Il y a %1h").arg(heures);
+    return QLocale(QLocale::French, QLocale::France).toString(derniere->date(), QStringLiteral("d MMM"));
+}
+
+QString erreurNom(const QString& nom) { return nom.trimmed().isEmpty() ? QStringLiteral("Requis") : QString(); }
+
+QString erreurLogin(const QString& login) {
+    const QString t = login.trimmed();
+    if (t.isEmpty()) return QStringLiteral("Requis");
+    if (t.size() < 3) return QStringLiteral("3 caractères minimum");
+    return {};
+}
+
+QString erreurMotDePasse(const QString& motDePasse) {
+    if (motDePasse.isEmpty()) return {};
+    return motDePasse.trimmed().size() < 6 ? QStringLiteral("6 caractères minimum") : QString();
+}
+
+QString erreurConfirmation(const QString& motDePasse, const QString& confirmation) {
+    if (motDePasse.isEmpty() || confirmation == motDePasse) return {};
+    return QStringLiteral("Les mots de passe ne correspondent pas");
+}
+
+std::optional<QString> motDePasseAEnvoyer(bool nouveau, const QString& saisi) {
+    const QString t = saisi.trimmed();
+    if (!t.isEmpty()) return t;
+    if (nouveau) return installation::motDePasseDefaut();
+    return std::nullopt;
+}
+
+QString libelleMotDePasse(bool nouveau) {
+    return nouveau ? QStringLiteral("Mot de passe (vide = %1)").arg(installation::motDePasseDefaut())
+                   : QStringLiteral("Nouveau mot de passe (laisser vide)");
+}
+
+QColor couleurRole(RoleUtilisateur r) {
+    switch (r) {
+        case RoleUtilisateur::admin:
+            return QColor(0x8E, 0x44, 0xAD);
+        case RoleUtilisateur::gerant:
+            return QColor(0x2E, 0x86, 0xAB);
+        case RoleUtilisateur::caissier:
+            return QColor(0x1A, 0x3A, 0x5C);
+        case RoleUtilisateur::comptable:
+            return QColor(0x16, 0xA0, 0x85);
+        case RoleUtilisateur::serveur:
+            return QColor(0xE6, 0x7E, 0x22);
+    }
+    return QColor(0x1A, 0x3A, 0x5C);
+}
+
+}  // namespace comptes
+
+namespace comptes_detail {
+
+class SurPerteFocus : public QObject {
+public:
+    SurPerteFocus(QLineEdit* nom, QLineEdit* login) : QObject(nom), nom_(nom), login_(login) {}
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (o == nom_ && e->type() == QEvent::FocusOut) ranger();
+        return false;
+    }
+
+private:
+    void ranger() {
+        const QString range = comptes::formaterNom(nom_->text());
+        if (range.isEmpty()) return;
+        if (range != nom_->text()) {
+            nom_->setText(range);
+            nom_->setCursorPosition(int(range.size()));
+        }
+        if (login_ && login_->text().trimmed().isEmpty()) login_->setText(comptes::loginSuggere(range));
+    }
+    QLineEdit* nom_;
+    QPointer<QLineEdit> login_;
+};
+
+}  // namespace comptes_detail
+
+void rangerNomEnQuittant(QLineEdit* nom, QLineEdit* login) {
+    nom->installEventFilter(new comptes_detail::SurPerteFocus(nom, login));
+}
+
+void ajouterOeil(QLineEdit* champ) {
+    champ->setEchoMode(QLineEdit::Password);
+    auto muet = [] { return AppTheme::courant().texteSecondaire; };
+    QAction* oeil = champ->addAction(iconeTheme(icones::oeil, muet), QLineEdit::TrailingPosition);
+    oeil->setObjectName(QStringLiteral("oeil"));
+    oeil->setToolTip(QStringLiteral("Afficher"));
+    QObject::connect(oeil, &QAction::triggered, champ, [champ, oeil, muet] {
+        const bool montrer = champ->echoMode() == QLineEdit::Password;
+        champ->setEchoMode(montrer ? QLineEdit::Normal : QLineEdit::Password);
+        oeil->setIcon(iconeTheme(montrer ? icones::oeilBarre : icones::oeil, muet));
+        oeil->setToolTip(montrer ? QStringLiteral("Masquer") : QStringLiteral("Afficher"));
+    });
+}
+
+CarteCompte::CarteCompte(const Utilisateur& u, QColor couleur, const QList<QWidget*>& lignes, Actions actions,
+                         QWidget* parent)
+    : CartePeinte(parent), id_(u.id) {
+    setObjectName(QStringLiteral("carteCompte"));
+    setProperty("compteId", u.id);
+    definirEstompee(!u.actif);
+    auto* h = new QHBoxLayout(this);
+    h->setContentsMargins(14, 10, 10, 10);
+    h->setSpacing(12);
+    h->addWidget(new Avatar(u.initiales(), couleur, u.actif, this), 0, Qt::AlignTop);
+    auto* textes = new QVBoxLayout;
+    textes->setSpacing(3);
+    auto* nom = new QLabel(this);
+    nom->setObjectName(QStringLiteral("nomComplet"));
+    nom->setStyleSheet(QStringLiteral("font-size: 15px; font-weight: 600;"));
+    nom->setText(nom->fontMetrics().elidedText(u.nomComplet(), Qt::ElideRight, 380));
+    nom->setToolTip(u.nomComplet());
+    textes->addWidget(nom);
+    for (QWidget* l : lignes) {
+        l->setParent(this);
+        textes->addWidget(l);
+    }
+    h->addLayout(textes, 1);
+
+    actif_ = new Interrupteur(this);
+    actif_->setObjectName(QStringLiteral("actif"));
+    actif_->definirCouleur(QColor(0x27, 0xAE, 0x60));
+    actif_->setChecked(u.actif);
+    actif_->setEnabled(bool(actions.activer));
+    auto* modifier = new BoutonIcone(
+        glyphes::crayon, [] { return pu::lisible(AppTheme::courant().primaire); }, QStringLiteral("Modifier"), this);
+    modifier->setObjectName(QStringLiteral("modifier"));
+    modifier->setEnabled(bool(actions.modifier));
+    auto* supprimer =
+        new BoutonIcone(glyphes::corbeille,
+                        actions.supprimer ? BoutonIcone::Couleur([] { return couleurs::erreur; })
+                                          : BoutonIcone::Couleur([] { return AppTheme::courant().texteSecondaire; }),
+                        actions.infobulleSupprimer, this);
+    supprimer->setObjectName(QStringLiteral("supprimer"));
+    supprimer->setEnabled(bool(actions.supprimer));
+    // A disabled button shows no tooltip by default; the reason must still read.
+    supprimer->setAttribute(Qt::WA_AlwaysShowToolTips);
+    h->addWidget(actif_, 0, Qt::AlignVCenter);
+    h->addWidget(modifier, 0, Qt::AlignVCenter);
+    h->addWidget(supprimer, 0, Qt::AlignVCenter);
+    modifier_ = modifier;
+    supprimer_ = supprimer;
+    if (actions.modifier) connect(modifier, &QToolButton::clicked, this, [f = actions.modifier] { f(); });
+    if (actions.supprimer) connect(supprimer, &QToolButton::clicked, this, [f = actions.supprimer] { f(); });
+    if (actions.activer) connect(actif_, &QAbstractButton::clicked, this, [f = actions.activer](bool v) { f(v); });
+}

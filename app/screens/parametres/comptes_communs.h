@@ -1,0 +1,83 @@
+#pragma once
+// What the users page and the waiters page share: the tidying of a typed name and the identifier it
+// suggests, the search over accounts, the last-login label, the checks of the account editors' fields
+// and the password they hand to the service, the role colours, and the account card.
+
+#include "models/parametres.h"
+#include "screens/parametres/composants_parametres.h"
+
+#include <QColor>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+class Interrupteur;
+class QAction;
+class QLineEdit;
+class ChampTexte;
+
+namespace comptes {
+
+// "pAUL" → "Paul"; an empty word stays empty.
+QString capitaliserMot(const QString& mot);
+// The typed name tidied: first word in capitals, the others capitalised, single spaces. Empty when
+// nothing but spaces was typed.
+QString formaterNom(const QString& texte);
+// The identifier suggested for a tidied name: its last word capitalised.
+QString loginSuggere(const QString& nom);
+// The accounts whose lower-cased full name or login contains the lower-cased text (not trimmed).
+QList<Utilisateur> filtrer(const QList<Utilisateur>& comptes, const QString& recherche);
+// "Jamais connecté", "En ligne", "Il y a 5 min", "Il y a 3h", or the day and abbreviated month.
+QString connexionLabel(const std::optional<QDateTime>& derniere, const QDateTime& maintenant);
+
+// Field checks of the editors: the message to show, or none.
+QString erreurNom(const QString& nom);
+QString erreurLogin(const QString& login);
+// The password is stored trimmed, so the trimmed text is what must hold six characters.
+QString erreurMotDePasse(const QString& motDePasse);
+QString erreurConfirmation(const QString& motDePasse, const QString& confirmation);
+// What the editor hands to the service: the trimmed password; for a new account left empty, the
+// installation's default password; for an existing one left empty, none (the stored one stays).
+std::optional<QString> motDePasseAEnvoyer(bool nouveau, const QString& saisi);
+// The new-account label of the password field.
+QString libelleMotDePasse(bool nouveau);
+
+QColor couleurRole(RoleUtilisateur r);
+
+}  // namespace comptes
+
+// The name field's tidying when it loses the focus: the name rewritten (caret at the end) and, when
+// the identifier field is empty, the identifier suggested. An identifier already there never changes.
+void rangerNomEnQuittant(QLineEdit* nom, QLineEdit* login);
+
+// A password field: hidden text with an eye button that shows or hides it.
+void ajouterOeil(QLineEdit* champ);
+
+// One account in a list: avatar, name, the page's own lines, the active switch, edit and delete.
+// An absent action leaves its control disabled.
+class CarteCompte : public CartePeinte {
+    Q_OBJECT
+public:
+    struct Actions {
+        std::function<void()> modifier;
+        std::function<void()> supprimer;
+        std::function<void(bool)> activer;
+        QString infobulleSupprimer = QStringLiteral("Supprimer");
+    };
+    // `lignes` go under the name (role tag, login, last login…).
+    CarteCompte(const Utilisateur& u, QColor couleur, const QList<QWidget*>& lignes, Actions actions,
+                QWidget* parent = nullptr);
+    Interrupteur* interrupteur() const { return actif_; }
+    QAbstractButton* boutonModifier() const { return modifier_; }
+    QAbstractButton* boutonSupprimer() const { return supprimer_; }
+    qint64 compteId() const { return id_; }
+
+private:
+    qint64 id_;
+    Interrupteur* actif_;
+    QAbstractButton* modifier_;
+    QAbstractButton* supprimer_;
+};

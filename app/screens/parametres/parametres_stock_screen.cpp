@@ -1,0 +1,181 @@
+#include "screens/parametres/parametres_stock_screen.h"
+
+#include "core/widgets/barre_message.h"
+#include "core/widgets/interrupteur.h"
+#include "core/widgets/tache.h"
+#include "screens/parametres/glyphes_parametres.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRegularExpressionValidator>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace pu = parametres_ui;
+
+ParametresStockTab::ParametresStockTab(ConfigCave config, Sauver sauver, QWidget* parent)
+    : QWidget(parent), config_(std::move(config)), sauver_(std::move(sauver)) {
+    setObjectName(QStringLiteral("ParametresStockTab"));
+    auto* contenu = new QWidget;
+    auto* v = new QVBoxLayout(contenu);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(16);
+    if (config_.lectureEchouee()) v->addWidget(pu::bandeauLectureEchouee(contenu));
+
+    auto* gauche = new QWidget;
+    auto* vg = new QVBoxLayout(gauche);
+    vg->setContentsMargins(0, 0, 0, 0);
+    auto* magasin =
+        new SectionCard(QStringLiteral("Magasin / Entrepôt"), glyphes::entrepot, QColor(0x1A, 0x3A, 0x5C), gauche);
+    auto* lm = new LigneInterrupteur(
+        QStringLiteral("Activer le magasin"),
+        QStringLiteral(
+            "Sépare le stock boutique et le stock magasin. Les réceptions fournisseur alimentent le magasin ; un "
+            "transfert vers la boutique est nécessaire avant la vente."),
+        magasin);
+    magasin_ = lm->interrupteur();
+    magasin->contenu()->addWidget(lm);
+    magasin->contenu()->addWidget(pu::regle(magasin));
+    auto* li = new LigneInterrupteur(
+        QStringLiteral("Activer les images des boissons"),
+        QStringLiteral(
+            "Affiche la vraie photo du produit dans la grille de vente (Mode Grille et téléphone) à la place de "
+            "l'icône générique — à activer une fois des photos importées (Stock > Stock actuel, colonne Image)."),
+        magasin);
+    images_ = li->interrupteur();
+    magasin->contenu()->addWidget(li);
+    vg->addWidget(magasin);
+    vg->addStretch(1);
+
+    auto* droite = new QWidget;
+    auto* vd = new QVBoxLayout(droite);
+    vd->setContentsMargins(0, 0, 0, 0);
+    vd->setSpacing(16);
+    auto* casier = new SectionCard(QStringLiteral("Qté par casier"), glyphes::casier, QColor(0x8E, 0x44, 0xAD), droite);
+    auto* lq = new LigneInterrupteur(
+        QStringLiteral("Activer Qté/Casier"),
+        QStringLiteral("Masque partout dans Stock le champ/la colonne \"Qté/Casier\" si désactivé."), casier);
+    qteCasier_ = lq->interrupteur();
+    casier->contenu()->addWidget(lq);
+    vd->addWidget(casier);
+    auto* alertes = new SectionCard(QStringLiteral("Alertes stock"), glyphes::alerte, QColor(0xE6, 0x7E, 0x22), droite);
+    alertes->contenu()->addWidget(pu::libelleGras(QStringLiteral("Stock minimum par défaut"), alertes));
+    alertes->contenu()->addWidget(pu::note(
+        QStringLiteral(
+            "Utilisé pour préremplir un nouveau produit, et comme seuil d'alerte \"stock bas\" pour un produit "
+            "dont le seuil n'a jamais été réglé individuellement."),
+        alertes, 12));
+    seuil_ = new QLineEdit(alertes);
+    seuil_->setObjectName(QStringLiteral("seuil"));
+    seuil_->setAccessibleName(QStringLiteral("Stock minimum par défaut"));
+    seuil_->setFixedWidth(140);
+    seuil_->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("-?[0-9]*([.,][0-9]*)?")), seuil_));
+    alertes->contenu()->addWidget(seuil_);
+    vd->addWidget(alertes);
+    vd->addStretch(1);
+
+    colonnes_ = new DeuxColonnes(gauche, droite, 700, contenu);
+    v->addWidget(colonnes_);
+    save_ = new BoutonSave(contenu);
+    auto* hs = new QHBoxLayout;
+    hs->addStretch(1);
+    hs->addWidget(save_);
+    v->addLayout(hs);
+
+    auto* racine = new QVBoxLayout(this);
+    racine->setContentsMargins(0, 0, 0, 0);
+    racine->addWidget(pu::corpsFormulaire(contenu, this));
+
+    magasin_->setChecked(config_.magasinActif);
+    images_->setChecked(config_.imagesProduitsActives);
+    qteCasier_->setChecked(config_.qteCasierActif);
+    seuil_->setText(pu::formaterDecimal(config_.seuilStockMinimumDefaut));
+    for (Interrupteur* i : {magasin_, images_, qteCasier_})
+        connect(i, &QAbstractButton::toggled, this, &ParametresStockTab::marquerModifie);
+    connect(seuil_, &QLineEdit::textChanged, this, &ParametresStockTab::marquerModifie);
+    connect(save_, &QPushButton::clicked, this, &ParametresStockTab::sauvegarder);
+    majBouton();
+}
+
+void ParametresStockTab::definirConfig(const ConfigCave& config) {
+    config_ = config;
+    majBouton();
+}
+
+void ParametresStockTab::marquerModifie() {
+    modifie_ = true;
+    majBouton();
+}
+
+void ParametresStockTab::majBouton() { save_->definirEtat(enregistrement_, modifie_ && !config_.lectureEchouee()); }
+
+ConfigCave ParametresStockTab::buildConfig() const {
+    return config_.copyWith({
+        .magasinActif = magasin_->isChecked(),
+        .imagesProduitsActives = images_->isChecked(),
+        .seuilStockMinimumDefaut = pu::lireDecimal(seuil_->text()).value_or(config_.seuilStockMinimumDefaut),
+        .qteCasierActif = qteCasier_->isChecked(),
+    });
+}
+
+void ParametresStockTab::sauvegarder() {
+    if (enregistrement_ || !modifie_ || config_.lectureEchouee()) return;
+    enregistrement_ = true;
+    majBouton();
+    QPointer<ParametresStockTab> garde(this);
+    sauver_(buildConfig(), [garde](bool ok) {
+        if (!garde) return;
+        garde->enregistrement_ = false;
+        if (ok) garde->modifie_ = false;
+        garde->majBouton();
+        if (ok)
+            BarreMessage::succes(garde, QStringLiteral("Paramètres enregistrés"));
+        else
+            BarreMessage::erreur(garde, QStringLiteral("Erreur lors de l'enregistrement"));
+    });
+}
+
+ParametresStockScreen::ParametresStockScreen(const QString& cle, QWidget* parent)
+    : EcranParametres(cle, glyphes::entrepot, QStringLiteral("Paramètres de stock"), parent) {
+    setObjectName(QStringLiteral("ParametresStockScreen"));
+    charger();
+}
+
+void ParametresStockScreen::charger() {
+    montrerChargement();
+    const ParametresService svc = service();
+    tache::lancer(
+        this, [svc] { return svc.getConfig(); },
+        [this](tache::Issue<ConfigCave> r) {
+            if (!r.ok()) return montrerContenu(pu::pageLectureEchouee());
+            config_ = *r;
+            const ParametresService svc = service();
+            auto sauver = [this, svc](const ConfigCave& c, ParametresStockTab::Fini fini) {
+                struct Resultat {
+                    bool ok = false;
+                    ConfigCave config;
+                };
+                tache::lancer(
+                    this,
+                    [svc, c] {
+                        Resultat res;
+                        res.ok = svc.sauvegarderConfig(c);
+                        if (res.ok) res.config = svc.getConfig();
+                        return res;
+                    },
+                    [this, fini](tache::Issue<Resultat> res) {
+                        const bool ok = res.ok() && res->ok;
+                        if (ok) {
+                            config_ = res->config;
+                            if (onglet_) onglet_->definirConfig(*config_);
+                        }
+                        fini(ok);
+                    });
+            };
+            onglet_ = new ParametresStockTab(*config_, sauver);
+            montrerContenu(onglet_);
+        });
+}

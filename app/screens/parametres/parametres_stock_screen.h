@@ -1,0 +1,69 @@
+#pragma once
+// The stock settings page: the warehouse switch, product pictures, crate quantities and the default
+// minimum stock of the shop record. The tab edits working copies and hands a full copy of the loaded
+// configuration with its four fields replaced to the page, which saves it and reloads in place. A
+// configuration that could not be read is shown with a notice and never saved.
+
+#include "models/parametres.h"
+#include "screens/parametres/composants_parametres.h"
+
+#include <QPointer>
+
+#include <functional>
+#include <optional>
+
+class Interrupteur;
+class QLineEdit;
+
+class ParametresStockTab : public QWidget {
+    Q_OBJECT
+public:
+    using Fini = std::function<void(bool)>;
+    using Sauver = std::function<void(const ConfigCave&, Fini)>;
+
+    ParametresStockTab(ConfigCave config, Sauver sauver, QWidget* parent = nullptr);
+    // The configuration read again after a successful save; the working copies stay.
+    void definirConfig(const ConfigCave& config);
+
+    ConfigCave buildConfig() const;
+    void sauvegarder();
+    bool modifie() const { return modifie_; }
+    bool enregistrement() const { return enregistrement_; }
+
+    Interrupteur* magasin() const { return magasin_; }
+    Interrupteur* images() const { return images_; }
+    Interrupteur* qteCasier() const { return qteCasier_; }
+    QLineEdit* seuil() const { return seuil_; }
+    BoutonSave* boutonSave() const { return save_; }
+    DeuxColonnes* colonnes() const { return colonnes_; }
+
+private:
+    void marquerModifie();
+    void majBouton();
+
+    ConfigCave config_;
+    Sauver sauver_;
+    bool modifie_ = false;
+    bool enregistrement_ = false;
+    Interrupteur* magasin_;
+    Interrupteur* images_;
+    Interrupteur* qteCasier_;
+    QLineEdit* seuil_;
+    BoutonSave* save_;
+    DeuxColonnes* colonnes_;
+};
+
+class ParametresStockScreen : public EcranParametres {
+    Q_OBJECT
+public:
+    explicit ParametresStockScreen(const QString& cle, QWidget* parent = nullptr);
+    ParametresStockTab* onglet() const { return onglet_; }
+    const std::optional<ConfigCave>& config() const { return config_; }
+
+protected:
+    void charger() override;
+
+private:
+    std::optional<ConfigCave> config_;
+    QPointer<ParametresStockTab> onglet_;
+};

@@ -1,0 +1,100 @@
+#pragma once
+// The waiter accounts page: counters, search, one card per waiter, the editor sheet and the delete
+// confirmation. Every change needs sub-right 910, asked again each time the list is drawn; without
+// it the page lists and searches only.
+
+#include "core/widgets/feuille_bas.h"
+#include "models/parametres.h"
+#include "screens/parametres/composants_parametres.h"
+
+#include <QPointer>
+
+#include <functional>
+#include <optional>
+
+class Interrupteur;
+class QLineEdit;
+class QPushButton;
+class QVBoxLayout;
+class ScrollableAvecFleches;
+
+using FiniCompte = std::function<void(bool)>;
+using SauverCompte = std::function<void(const Utilisateur&, const std::optional<QString>&, FiniCompte)>;
+
+// The editor of one waiter account, in a sheet rising from the bottom of the window.
+class ServeurDialog : public FeuilleBas {
+    Q_OBJECT
+public:
+    ServeurDialog(QWidget* contexte, std::optional<Utilisateur> serveur, SauverCompte sauver);
+    void sauvegarder();
+    // The record handed to the save operation.
+    Utilisateur construireRecord() const;
+
+    ChampTexte* nom() const { return nom_; }
+    ChampTexte* login() const { return login_; }
+    ChampTexte* motDePasse() const { return mdp_; }
+    ChampTexte* confirmation() const { return confirmation_; }
+    Interrupteur* actif() const { return actif_; }
+    QPushButton* boutonValider() const { return valider_; }
+    bool enregistrement() const { return enregistrement_; }
+
+private:
+    std::optional<Utilisateur> serveur_;
+    SauverCompte sauver_;
+    ChampTexte* nom_;
+    ChampTexte* login_;
+    ChampTexte* mdp_;
+    ChampTexte* confirmation_;
+    Interrupteur* actif_;
+    QPushButton* valider_;
+    QString texteValider_;
+    bool enregistrement_ = false;
+};
+
+class ServeursTab : public QWidget {
+    Q_OBJECT
+public:
+    using Supprimer = std::function<void(qint64, FiniCompte)>;
+    using Activer = std::function<void(qint64, bool, FiniCompte)>;
+
+    ServeursTab(QList<Utilisateur>* serveurs, SauverCompte sauver, Supprimer supprimer, Activer activer,
+                QWidget* parent = nullptr);
+    void rafraichir();
+    QList<Utilisateur> filtres() const;
+    void definirRecherche(const QString& texte);
+
+    ServeurDialog* ouvrirFormulaire(std::optional<Utilisateur> serveur = std::nullopt);
+    void confirmerSuppression(const Utilisateur& serveur);
+
+    StatPill* total() const { return total_; }
+    StatPill* actifs() const { return actifs_; }
+    QPushButton* boutonAjouter() const { return ajouter_; }
+    QLineEdit* recherche() const { return recherche_; }
+
+private:
+    QList<Utilisateur>* serveurs_;
+    SauverCompte sauver_;
+    Supprimer supprimer_;
+    Activer activer_;
+    QString texteRecherche_;
+    StatPill* total_;
+    StatPill* actifs_;
+    QPushButton* ajouter_ = nullptr;
+    QLineEdit* recherche_;
+    QVBoxLayout* liste_;
+};
+
+class ServeursScreen : public EcranParametres {
+    Q_OBJECT
+public:
+    explicit ServeursScreen(const QString& cle, QWidget* parent = nullptr);
+    ServeursTab* onglet() const { return onglet_; }
+    const QList<Utilisateur>& serveurs() const { return serveurs_; }
+
+protected:
+    void charger() override;
+
+private:
+    QList<Utilisateur> serveurs_;
+    QPointer<ServeursTab> onglet_;
+};

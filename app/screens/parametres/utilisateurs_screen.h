@@ -1,0 +1,89 @@
+#pragma once
+// The users page: every account but waiters and the support account, with counters, search and one
+// card per account; the user editor, the conversion of a waiter account and the deletion. Inside the
+// page, 914 shows "Ajouter" and "Convertir", 915 enables editing and the active switch, 916 deletion
+// (never of an administrator's account); the rights are asked again each time the list is drawn.
+
+#include "models/parametres.h"
+#include "screens/parametres/composants_parametres.h"
+
+#include <QDateTime>
+#include <QPointer>
+
+#include <functional>
+#include <optional>
+
+class ConvertirDialog;
+class Indicateur;
+class QLineEdit;
+class QPushButton;
+class QVBoxLayout;
+class UtilisateurDialog;
+
+class UtilisateursTab : public QWidget {
+    Q_OBJECT
+public:
+    using Fini = std::function<void(bool)>;
+    struct Operations {
+        std::function<void(const Utilisateur&, const std::optional<QString>&, Fini)> sauver;
+        std::function<void(qint64, Fini)> supprimer;
+        std::function<void(qint64, bool, Fini)> activer;
+        std::function<void(std::function<void(QList<Utilisateur>)>)> chargerServeurs;
+        std::function<void(const Utilisateur&, RoleUtilisateur, std::optional<qint64>, const QList<int>&, Fini)>
+            convertir;
+    };
+
+    UtilisateursTab(QList<Utilisateur>* comptes, const QList<Caisse>* caisses, Operations ops,
+                    QWidget* parent = nullptr);
+    void rafraichir();
+    QList<Utilisateur> filtres() const;
+    void definirRecherche(const QString& texte);
+
+    UtilisateurDialog* ouvrirFormulaire(std::optional<Utilisateur> compte = std::nullopt);
+    void confirmerSuppression(const Utilisateur& compte);
+    void ouvrirConvertir();
+
+    StatPill* total() const { return total_; }
+    StatPill* actifs() const { return actifs_; }
+    StatPill* admins() const { return admins_; }
+    QPushButton* boutonAjouter() const { return ajouter_; }
+    QPushButton* boutonConvertir() const { return convertir_; }
+    QLineEdit* recherche() const { return recherche_; }
+    bool chargementServeurs() const { return chargementServeurs_; }
+
+    // The post's clock of the last-login labels (tests replace it).
+    static std::function<QDateTime()>& horloge();
+
+private:
+    void majConvertir();
+
+    QList<Utilisateur>* comptes_;
+    const QList<Caisse>* caisses_;
+    Operations ops_;
+    QString texteRecherche_;
+    bool chargementServeurs_ = false;
+    StatPill* total_;
+    StatPill* actifs_;
+    StatPill* admins_;
+    QPushButton* convertir_ = nullptr;
+    Indicateur* attenteConvertir_ = nullptr;
+    QPushButton* ajouter_ = nullptr;
+    QLineEdit* recherche_;
+    QVBoxLayout* liste_;
+};
+
+class UtilisateursScreen : public EcranParametres {
+    Q_OBJECT
+public:
+    explicit UtilisateursScreen(const QString& cle, QWidget* parent = nullptr);
+    UtilisateursTab* onglet() const { return onglet_; }
+    const QList<Utilisateur>& comptes() const { return comptes_; }
+
+protected:
+    void charger() override;
+
+private:
+    QList<Utilisateur> comptes_;
+    QList<Caisse> caisses_;
+    QPointer<UtilisateursTab> onglet_;
+};

@@ -1,0 +1,40 @@
+#pragma once
+// The short connections of a post that has no application password yet: the restricted account
+// "tolvane_pairing" with the installation's pairing password, to the given address, with the checks of
+// the shared connection (port 3308, database tolvane, TLS required, the installation's CA when readable,
+// else the pinned server certificate, else the server met now). Never the shared connection or its lock.
+
+#include "platform/mysql_connexion.h"
+
+#include <functional>
+#include <memory>
+
+class MagasinEmpreinte;
+
+class AccesJumelage {
+public:
+    static inline const QString kUtilisateur = QStringLiteral("tolvane_pairing");
+
+    // Every member left empty takes the post's own.
+    struct Dependances {
+        std::function<std::unique_ptr<MysqlConnexion>(const ParametresConnexion&)> ouvrir;
+        std::shared_ptr<MagasinEmpreinte> empreinte;  // default: beside the stored passwords
+        std::function<QString()> fichierCA;           // default: the installation's
+        std::function<QString()> motDePasse;          // default: the installation's pairing password
+    };
+
+    AccesJumelage();
+    explicit AccesJumelage(Dependances d);
+
+    // Throws DbErreur (or ErreurMetier when the installation has no pairing password).
+    std::unique_ptr<MysqlConnexion> ouvrir(const QString& hote, int delaiMs) const;
+
+private:
+    Dependances dep_;
+};
+
+class CredentialsService;
+
+// What a post keeps once admitted: the application password, and as pinned server the one that
+// admitted it (`empreinte`, empty when the installation's CA vouches for the server).
+void enregistrerAdmission(CredentialsService& credentials, const QString& motDePasse, const QString& empreinte);

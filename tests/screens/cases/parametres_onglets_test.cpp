@@ -1,0 +1,448 @@
+// The settings tabs without a server: what each sub-right shows, the counters and their plurals,
+// the user editor's boxes and checks, and the layout thresholds. The tabs are given their data and
+// operations directly, as their pages give them.
+
+#include "core/widgets/barre_message.h"
+#include "core/widgets/feuille_bas.h"
+#include "core/widgets/interrupteur.h"
+#include "faux_session.h"
+#include "screens/dashboard/module_routes.h"
+#include "screens/parametres/boutique_screen.h"
+#include "screens/parametres/caisse_vente_screen.h"
+#include "screens/parametres/composants_parametres.h"
+#include "screens/parametres/comptes_communs.h"
+#include "screens/parametres/editeur_banques.h"
+#include "screens/parametres/serveurs_screen.h"
+#include "screens/parametres/utilisateur_dialog.h"
+#include "screens/parametres/utilisateurs_screen.h"
+#include "screens/shared/services_application.h"
+#include "support/attente.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFocusEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class OngletsParametres : public ::testing::Test {
+protected:
+    void SetUp() override {
+        services().session = &session;
+        fenetre.resize(1280, 800);
+        fenetre.show();
+    }
+    void TearDown() override { services().session = nullptr; }
+    void droits(QList<int> p) { session.connecterComme(QStringLiteral("gerant"), std::move(p)); }
+
+    template <class T>
+    QList<T*> enfants(QWidget* w, const char* nom) {
+        return w->findChildren<T*>(QString::fromLatin1(nom));
+    }
+
+    FauxSession session;
+    QWidget fenetre;
+};
+
+Utilisateur compte(qint64 id, const QString& nom, RoleUtilisateur role, bool actif, QList<int> perms = {}) {
+    Utilisateur u;
+    u.id = id;
+    u.nom = nom;
+    u.login = nom.toLower();
+    u.role = role;
+    u.actif = actif;
+    u.permissions = std::move(perms);
+    return u;
+}
+
+TEST_F(OngletsParametres, CaissesSansNouvelleNiModifier) {
+    droits({9, 905});
+    CaissesTab t({{1, QStringLiteral("Bar"), true}, {2, QStringLiteral("Terrasse"), false}}, {}, {}, &fenetre);
+    EXPECT_EQ(t.boutonAjouter(), nullptr);
+    for (auto* b : enfants<QAbstractButton>(&t, "modifier")) EXPECT_FALSE(b->isEnabled());
+    for (auto* i : enfants<Interrupteur>(&t, "actif")) EXPECT_FALSE(i->isEnabled());
+
+    droits({9, 905, 917, 918});
+    CaissesTab t2({{1, QStringLiteral("Bar"), true}}, {}, {}, &fenetre);
+    ASSERT_NE(t2.boutonAjouter(), nullptr);
+    for (auto* b : enfants<QAbstractButton>(&t2, "modifier")) EXPECT_TRUE(b->isEnabled());
+}
+
+TEST_F(OngletsParametres, NouvelleCaisseNumeroteeSelonLaListe) {
+    droits({9, 905, 917});
+    QList<Caisse> enregistrees;
+    auto sauver = [&](const Caisse& c, CaissesTab::Fini fini) {
+        enregistrees << c;
+        fini(true);
+    };
+    CaissesTab vide({}, sauver, {}, &fenetre);
+    EXPECT_EQ(enfants<QLabel>(&vide, "aucuneCaisse").size(), 1);
+    vide.creerCaisse();
+    // Whatever the names, the number follows the count of the list.
+    CaissesTab deux({{4, QStringLiteral("Caisse 3"), true}, {5, QStringLiteral("Bar"), true}}, sauver, {}, &fenetre);
+    deux.creerCaisse();
+    ASSERT_EQ(enregistrees.size(), 2);
+    EXPECT_EQ(enregistrees[0].nom, QStringLiteral("Caisse 1"));
+    EXPECT_EQ(enregistrees[1].nom, QStringLiteral("Caisse 3"));
+    EXPECT_EQ(enregistrees[1].id, 0);
+    EXPECT_TRUE(enregistrees[1].actif);
+    EXPECT_EQ(BarreMessage::courante(&fenetre)->texte(), QStringLiteral("Caisse créée"));
+}
+
+TEST_F(OngletsParametres, InterrupteurDeCaisseRevientSiLEcritureEchoue) {
+    droits({9, 905, 918});
+    CaissesTab t(
+        {{1, QStringLiteral("Bar"), true}}, {}, [](qint64, bool, CaissesTab::Fini fini) { fini(false); }, &fenetre);
+    Interrupteur* i = enfants<Interrupteur>(&t, "actif").first();
+    i->click();
+    EXPECT_TRUE(i->isChecked());
+    EXPECT_TRUE(t.caisses().first().actif);
+    EXPECT_EQ(BarreMessage::courante(&fenetre)->texte(), QStringLiteral("Erreur lors de l'enregistrement"));
+}
+
+struct CasDroitsUtilisateurs {
+    const char* nom;
+    QList<int> droits;
+    bool ajouter, modifier, supprimerGerant;
+};
+
+class DroitsUtilisateurs : public OngletsParametres, public ::testing::WithParamInterface<CasDroitsUtilisateurs> {};
+
+TEST_P(DroitsUtilisateurs, BoutonsSelonLesSousDroits) {
+    const CasDroitsUtilisateurs& c = GetParam();
+    droits(c.droits);
+    QList<Utilisateur> comptes{compte(1, QStringLiteral("Chef"), RoleUtilisateur::admin, true),
+                               compte(2, QStringLiteral("Yao"), RoleUtilisateur::gerant, true)};
+    const QList<Caisse> caisses;
+    UtilisateursTab t(&comptes, &caisses, {}, &fenetre);
+    EXPECT_EQ(t.boutonAjouter() != nullptr, c.ajouter);
+    EXPECT_EQ(t.boutonConvertir() != nullptr, c.ajouter);
+    for (auto* carte : t.findChildren<CarteCompte*>()) {
+        EXPECT_EQ(carte->boutonModifier()->isEnabled(), c.modifier);
+        EXPECT_EQ(carte->interrupteur()->isEnabled(), c.modifier);
+        if (carte->compteId() == 1) {
+            // An administrator's account is never deleted from here.
+            EXPECT_FALSE(carte->boutonSupprimer()->isEnabled());
+            EXPECT_EQ(carte->boutonSupprimer()->toolTip(), QStringLiteral("Impossible de supprimer un admin"));
+        } else {
+            EXPECT_EQ(carte->boutonSupprimer()->isEnabled(), c.supprimerGerant);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, DroitsUtilisateurs,
+                         ::testing::Values(CasDroitsUtilisateurs{"ConsulterSeulement", {9, 903}, false, false, false},
+                                           CasDroitsUtilisateurs{"Nouvel", {9, 903, 914}, true, false, false},
+                                           CasDroitsUtilisateurs{"Modifier", {9, 903, 915}, false, true, false},
+                                           CasDroitsUtilisateurs{"Supprimer", {9, 903, 916}, false, false, true},
+                                           CasDroitsUtilisateurs{"Tous", {9, 903, 914, 915, 916}, true, true, true}),
+                         [](const auto& i) { return std::string(i.param.nom); });
+
+TEST_F(OngletsParametres, CompteursEtPermissionsDesUtilisateurs) {
+    droits({9, 903});
+    QList<int> vingtDeux;
+    for (int i = 0; i < 22; ++i) vingtDeux << 1000 + i;
+    QList<Utilisateur> comptes{compte(1, QStringLiteral("Awa"), RoleUtilisateur::caissier, false, {101})};
+    const QList<Caisse> caisses;
+    {
+        UtilisateursTab t(&comptes, &caisses, {}, &fenetre);
+        EXPECT_EQ(t.total()->texte(), QStringLiteral("1 utilisateurs"));
+        EXPECT_EQ(t.actifs()->texte(), QStringLiteral("0 actifs"));
+        EXPECT_EQ(t.admins()->texte(), QStringLiteral("0 admin"));
+        EXPECT_EQ(t.findChild<QLabel*>(QStringLiteral("nombrePermissions"))->text(), QStringLiteral("1 permission"));
+    }
+    comptes = {compte(1, QStringLiteral("Chef"), RoleUtilisateur::admin, true, vingtDeux),
+               compte(2, QStringLiteral("Sous-chef"), RoleUtilisateur::admin, true),
+               compte(3, QStringLiteral("Awa"), RoleUtilisateur::caissier, true)};
+    UtilisateursTab t(&comptes, &caisses, {}, &fenetre);
+    EXPECT_EQ(t.admins()->texte(), QStringLiteral("2 admins"));
+    const auto nombres = t.findChildren<QLabel*>(QStringLiteral("nombrePermissions"));
+    ASSERT_EQ(nombres.size(), 1);  // empty lists show no count
+    EXPECT_EQ(nombres.first()->text(), QStringLiteral("22 permissions"));
+    // The counters cover the whole list, not the search result.
+    t.recherche()->setText(QStringLiteral("awa"));
+    EXPECT_EQ(t.findChildren<CarteCompte*>().size(), 1);
+    EXPECT_EQ(t.total()->texte(), QStringLiteral("3 utilisateurs"));
+    t.recherche()->setText(QStringLiteral("personne"));
+    EXPECT_EQ(t.findChildren<QLabel*>(QStringLiteral("aucunUtilisateur")).size(), 1);
+}
+
+TEST_F(OngletsParametres, DerniereConnexionAvecPointOuHistorique) {
+    droits({9, 903});
+    const QDateTime maintenant(QDate(2026, 3, 9), QTime(15, 0));
+    UtilisateursTab::horloge() = [maintenant] { return maintenant; };
+    QList<Utilisateur> comptes{compte(1, QStringLiteral("Awa"), RoleUtilisateur::caissier, true),
+                               compte(2, QStringLiteral("Ali"), RoleUtilisateur::caissier, true)};
+    comptes[0].derniereConnexion = maintenant.addSecs(-90);
+    const QList<Caisse> caisses;
+    UtilisateursTab t(&comptes, &caisses, {}, &fenetre);
+    const auto libelles = t.findChildren<QLabel*>(QStringLiteral("connexion"));
+    ASSERT_EQ(libelles.size(), 2);
+    EXPECT_EQ(libelles[0]->text(), QStringLiteral("En ligne"));
+    EXPECT_EQ(libelles[1]->text(), QStringLiteral("Jamais connecté"));
+    EXPECT_EQ(t.findChildren<QWidget*>(QStringLiteral("pointEnLigne")).size(), 1);
+    EXPECT_EQ(t.findChildren<QWidget*>(QStringLiteral("iconeHistorique")).size(), 1);
+    UtilisateursTab::horloge() = [] { return QDateTime::currentDateTime(); };
+}
+
+TEST_F(OngletsParametres, ServeursSansDroit910) {
+    QList<Utilisateur> serveurs{compte(1, QStringLiteral("Ibrahim"), RoleUtilisateur::serveur, false)};
+    droits({9, 903});
+    {
+        ServeursTab t(&serveurs, {}, {}, {}, &fenetre);
+        EXPECT_EQ(t.boutonAjouter(), nullptr);
+        CarteCompte* carte = t.findChild<CarteCompte*>();
+        EXPECT_FALSE(carte->boutonModifier()->isEnabled());
+        EXPECT_FALSE(carte->boutonSupprimer()->isEnabled());
+        EXPECT_FALSE(carte->interrupteur()->isEnabled());
+        EXPECT_EQ(t.total()->texte(), QStringLiteral("1 serveur"));
+        EXPECT_EQ(t.actifs()->texte(), QStringLiteral("0 actif"));
+    }
+    droits({9, 910});
+    serveurs << compte(2, QStringLiteral("Awa"), RoleUtilisateur::serveur, true);
+    ServeursTab t(&serveurs, {}, {}, {}, &fenetre);
+    ASSERT_NE(t.boutonAjouter(), nullptr);
+    EXPECT_TRUE(t.findChild<CarteCompte*>()->boutonSupprimer()->isEnabled());
+    EXPECT_EQ(t.total()->texte(), QStringLiteral("2 serveurs"));
+    EXPECT_EQ(t.actifs()->texte(), QStringLiteral("1 actif"));
+}
+
+struct CasOngletsBoutique {
+    const char* nom;
+    QList<int> droits;
+    QStringList cles;
+};
+
+class OngletsBoutique : public OngletsParametres, public ::testing::WithParamInterface<CasOngletsBoutique> {};
+
+TEST_P(OngletsBoutique, SelonLesSousDroits) {
+    droits(GetParam().droits);
+    BoutiqueTab::Operations ops;
+    ops.getBanques = [](auto fini) { fini({}); };
+    ops.getComptes = [](auto fini) { fini({}); };
+    BoutiqueTab t(ConfigCave::_configVide(), ops, &fenetre);
+    EXPECT_EQ(t.clesVisibles(), GetParam().cles);
+    if (GetParam().cles.isEmpty()) {
+        EXPECT_EQ(t.onglets(), nullptr);
+        EXPECT_EQ(t.findChild<QLabel*>(QStringLiteral("accesRestreint"))->text(), QStringLiteral("Accès restreint"));
+        return;
+    }
+    ASSERT_EQ(t.onglets()->nombre(), GetParam().cles.size());
+    if (GetParam().cles == QStringList{QStringLiteral("comptes")}) {
+        EXPECT_EQ(t.onglets()->libelle(0), QStringLiteral("Comptes Bancaires"));
+        // No bank: no count badge, and the header counts "0 banques".
+        EXPECT_EQ(t.onglets()->badge(0), 0);
+        EXPECT_EQ(t.banques()->entete()->text(), QStringLiteral("0 banques"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, OngletsBoutique,
+    ::testing::Values(CasOngletsBoutique{"Aucun", {9, 901}, {}},
+                      CasOngletsBoutique{"ComptesSeulement", {9, 901, 930}, {QStringLiteral("comptes")}},
+                      CasOngletsBoutique{"InformationsSeulement", {9, 901, 929}, {QStringLiteral("infos")}},
+                      CasOngletsBoutique{
+                          "Les deux", {9, 901, 929, 930}, {QStringLiteral("infos"), QStringLiteral("comptes")}}),
+    [](const auto& i) {
+        std::string n(i.param.nom);
+        std::erase(n, ' ');
+        return n;
+    });
+
+TEST_F(OngletsParametres, TextesDeSuppressionDesBanques) {
+    droits({9, 901, 930});
+    EditeurBanques::Operations ops;
+    ops.getBanques = [](auto fini) { fini({{1, QStringLiteral("Ecobank"), true}, {2, QStringLiteral("BOA"), true}}); };
+    ops.getComptes = [](auto fini) {
+        fini({{1, 1, QStringLiteral("Courant"), QStringLiteral("CI012345678"), true},
+              {2, 1, QStringLiteral("Épargne"), QString(), true}});
+    };
+    EditeurBanques e(ops, &fenetre);
+    e.chargerBanques();
+    EXPECT_EQ(e.entete()->text(), QStringLiteral("2 banques"));
+    EXPECT_EQ(
+        e.texteSuppressionBanque(1),
+        QStringLiteral(
+            "Cette banque a 2 compte(s) associé(s) qui seront aussi supprimés.\n\nCette action est irréversible."));
+    EXPECT_EQ(e.texteSuppressionBanque(2), QStringLiteral("Cette action est irréversible."));
+    EXPECT_EQ(EditeurBanques::texteSuppressionCompte(e.comptes()[0]),
+              QStringLiteral("Courant — CI012345678\n\nCette action est irréversible."));
+    EXPECT_EQ(EditeurBanques::texteSuppressionCompte(e.comptes()[1]),
+              QStringLiteral("Épargne\n\nCette action est irréversible."));
+    QStringList badges;
+    for (auto* l : e.findChildren<QLabel*>(QStringLiteral("badgeComptes"))) badges << l->text();
+    EXPECT_EQ(badges, (QStringList{QStringLiteral("2 comptes"), QStringLiteral("0 comptes")}));
+    // An expanded bank without accounts shows the italic line; the set survives a reload.
+    e.basculer(2);
+    e.chargerBanques();
+    EXPECT_TRUE(e.deplies().contains(2));
+    EXPECT_EQ(e.findChildren<QLabel*>(QStringLiteral("aucunCompte")).size(), 1);
+}
+
+// ---------------------------------------------------------------- user editor
+
+struct Editeur {
+    QList<std::pair<Utilisateur, std::optional<QString>>> envois;
+    bool reponse = true;
+    UtilisateurDialog* ouvrir(QWidget* fenetre, std::optional<Utilisateur> u, QList<Caisse> caisses = {}) {
+        auto* d = new UtilisateurDialog(
+            fenetre, std::move(u), std::move(caisses),
+            [this](const Utilisateur& x, const std::optional<QString>& m, UtilisateurDialog::Fini f) {
+                envois.append({x, m});
+                f(reponse);
+            });
+        d->ouvrir();
+        return d;
+    }
+};
+
+TEST_F(OngletsParametres, EditeurListeVideMontreLePresetDuRole) {
+    Editeur e;
+    auto* d = e.ouvrir(&fenetre, compte(5, QStringLiteral("Awa"), RoleUtilisateur::comptable, true));
+    EXPECT_EQ(d->permissions(), permissions::permissionsDefautRole(RoleUtilisateur::comptable));
+    EXPECT_TRUE(d->deplies().contains(1));
+    EXPECT_FALSE(d->deplies().contains(8));
+    EXPECT_FALSE(d->listeCaisses()->isVisibleTo(d));
+    // A manager's preset replaces custom rights; module 9 and the cancellations go.
+    d->choisirRole(RoleUtilisateur::gerant);
+    EXPECT_EQ(d->permissions().size(), 80);
+    EXPECT_EQ(d->boite()->caseModule(9)->checkState(), Qt::Unchecked);
+    EXPECT_EQ(d->boite()->caseModule(1)->checkState(), Qt::PartiallyChecked);
+    EXPECT_FALSE(d->boite()->caseSousDroit(116)->isChecked());
+    EXPECT_EQ(d->boite()->lienTout()->text(), QStringLiteral("Tout cocher"));
+    d->boite()->lienTout()->click();
+    EXPECT_EQ(d->permissions(), permissions::listeComplete());
+    EXPECT_EQ(d->boite()->lienTout()->text(), QStringLiteral("Tout décocher"));
+    d->boite()->lienTout()->click();
+    EXPECT_TRUE(d->permissions().isEmpty());
+    EXPECT_TRUE(d->deplies().isEmpty());
+    d->boutonValider()->click();
+    ASSERT_EQ(e.envois.size(), 1);
+    EXPECT_TRUE(e.envois[0].first.permissions.isEmpty());
+    EXPECT_EQ(e.envois[0].second, std::nullopt);  // empty password: the stored one stays
+}
+
+TEST_F(OngletsParametres, EditeurCasesDeSousDroits) {
+    Editeur e;
+    Utilisateur u = compte(5, QStringLiteral("Awa"), RoleUtilisateur::gerant, true, {103, 1204});
+    auto* d = e.ouvrir(&fenetre, u);
+    d->boite()->caseSousDroit(915)->click();
+    EXPECT_EQ(d->permissions(), (QList<int>{103, 1204, 915, 903, 9}));
+    EXPECT_EQ(d->boite()->caseModule(9)->checkState(), Qt::PartiallyChecked);
+    // A list of 109 entries reads as full even when it holds codes outside the catalogue.
+    d->boite()->caseModule(8)->click();
+    EXPECT_EQ(d->boite()->caseModule(8)->checkState(), Qt::Checked);
+    EXPECT_FALSE(d->boite()->estDeplie(8));
+    d->boite()->basculerDeplie(8);
+    EXPECT_FALSE(d->boite()->estDeplie(8));
+    // A module's sub-rights open and close (over 200 ms).
+    QCheckBox* stock = d->boite()->caseSousDroit(1001);
+    EXPECT_FALSE(stock->isVisibleTo(d->boite()));
+    d->boite()->basculerDeplie(10);
+    EXPECT_TRUE(testsupport::attendre([&] { return stock->isVisibleTo(d->boite()); }, 1000));
+    d->boite()->basculerDeplie(10);
+    EXPECT_TRUE(testsupport::attendre([&] { return !stock->isVisibleTo(d->boite()); }, 1000));
+}
+
+TEST_F(OngletsParametres, EditeurChampsEtCaisse) {
+    Editeur e;
+    auto* d =
+        e.ouvrir(&fenetre, std::nullopt, {{1, QStringLiteral("Bar"), true}, {2, QStringLiteral("Vieille"), false}});
+    EXPECT_EQ(d->titre(), QStringLiteral("Nouvel utilisateur"));
+    EXPECT_EQ(d->role(), RoleUtilisateur::caissier);
+    EXPECT_EQ(d->listeCaisses()->liste()->count(), 1);  // inactive registers are not offered
+    d->nom()->edit()->setText(QStringLiteral("  alpha   beta GAMMA "));
+    QFocusEvent sortie(QEvent::FocusOut);
+    QCoreApplication::sendEvent(d->nom()->edit(), &sortie);
+    EXPECT_EQ(d->nom()->texte(), QStringLiteral("ALPHA Beta Gamma"));
+    EXPECT_EQ(d->login()->texte(), QStringLiteral("Gamma"));
+    d->login()->edit()->setText(QStringLiteral("ab"));
+    d->motDePasse()->edit()->setText(QStringLiteral("abc"));
+    d->boutonValider()->click();
+    EXPECT_EQ(d->login()->erreur(), QStringLiteral("3 caractères minimum"));
+    EXPECT_EQ(d->motDePasse()->erreur(), QStringLiteral("6 caractères minimum"));
+    EXPECT_EQ(d->listeCaisses()->erreur(), QStringLiteral("Caisse requise pour un caissier"));
+    EXPECT_TRUE(e.envois.isEmpty());
+    // A register chosen, then another role: the account is saved without register.
+    d->choisirCaisse(1);
+    d->choisirRole(RoleUtilisateur::comptable);
+    EXPECT_FALSE(d->listeCaisses()->isVisibleTo(d));
+    d->login()->edit()->setText(QStringLiteral("gamma"));
+    d->motDePasse()->edit()->clear();
+    d->boutonValider()->click();
+    ASSERT_EQ(e.envois.size(), 1);
+    EXPECT_EQ(e.envois[0].first.caisseId, std::nullopt);
+    EXPECT_EQ(e.envois[0].first.nom, QStringLiteral("ALPHA Beta Gamma"));
+    EXPECT_EQ(e.envois[0].first.prenom, QString());
+}
+
+TEST_F(OngletsParametres, EditeurResteOuvertQuandLEnregistrementEchoue) {
+    Editeur e;
+    e.reponse = false;
+    QPointer<UtilisateurDialog> d =
+        e.ouvrir(&fenetre, compte(5, QStringLiteral("Awa"), RoleUtilisateur::comptable, true));
+    d->nom()->edit()->setText(QStringLiteral("Awa Diop"));
+    d->boutonValider()->click();
+    ASSERT_TRUE(d);
+    EXPECT_FALSE(d->estFerme());
+    EXPECT_FALSE(d->enregistrement());
+    EXPECT_TRUE(d->boutonValider()->isEnabled());
+    EXPECT_EQ(d->nom()->texte(), QStringLiteral("Awa Diop"));
+    EXPECT_EQ(BarreMessage::courante(&fenetre)->texte(), QStringLiteral("Erreur lors de l'enregistrement"));
+    e.reponse = true;
+    d->boutonValider()->click();
+    EXPECT_TRUE(!d || d->estFerme());
+}
+
+// ---------------------------------------------------------------- layout and save button
+
+TEST_F(OngletsParametres, DeuxColonnesAPartirDe700) {
+    auto* g = new QWidget;
+    auto* dr = new QWidget;
+    DeuxColonnes c(g, dr, 700, &fenetre);
+    c.show();
+    c.resize(699, 300);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(c.cote());
+    c.resize(700, 300);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(c.cote());
+    EXPECT_EQ(g->width(), dr->width());
+}
+
+TEST_F(OngletsParametres, BoutonSaveTroisEtats) {
+    BoutonSave b(&fenetre);
+    EXPECT_EQ(b.text(), QStringLiteral("Aucune modification"));
+    EXPECT_FALSE(b.isEnabled());
+    b.definirEtat(false, true);
+    EXPECT_EQ(b.text(), QStringLiteral("Enregistrer les modifications"));
+    EXPECT_TRUE(b.isEnabled());
+    b.definirEtat(true, true);
+    EXPECT_EQ(b.text(), QStringLiteral("Enregistrement…"));
+    EXPECT_FALSE(b.isEnabled());
+}
+
+TEST(RoutesParametres, ChaquePageAvecSonSousDroit) {
+    const QMap<int, QPair<const char*, int>> attendu{
+        {0, {"BoutiqueScreen", 901}},        {1, {"JumelageScreen", 907}},   {2, {"ParametresVenteScreen", 902}},
+        {3, {"ParametresStockScreen", 908}}, {4, {"EmballagesScreen", 909}}, {5, {"UtilisateursScreen", 903}},
+        {6, {"ServeursScreen", 910}},        {7, {"CaisseVenteScreen", 905}}};
+    for (const Route& r : toutesLesRoutes()) {
+        if (r.module != 9) continue;
+        if (attendu.contains(r.tab)) {
+            EXPECT_STREQ(r.ecran, attendu[r.tab].first);
+            EXPECT_EQ(r.droit, attendu[r.tab].second);
+            EXPECT_TRUE(bool(r.fabrique)) << r.ecran;
+        } else {
+            // The devices page is built elsewhere.
+            EXPECT_FALSE(bool(r.fabrique)) << r.ecran;
+        }
+    }
+}
+
+}  // namespace

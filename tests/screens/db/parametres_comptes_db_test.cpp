@@ -1,0 +1,309 @@
+// The account pages and the packaging types against the real server: user and waiter editors, the
+// default account password, the conversion of a waiter with its employee's job title, deletions, and
+// packaging and pallet types.
+
+#include "core/widgets/dialogue_superpose.h"
+#include "core/widgets/interrupteur.h"
+#include "parametres_fixture.h"
+#include "platform/bcrypt.h"
+#include "platform/installation.h"
+#include "platform/racine.h"
+#include "screens/parametres/comptes_communs.h"
+#include "screens/parametres/convertir_dialog.h"
+#include "screens/parametres/emballages_screen.h"
+#include "screens/parametres/serveurs_screen.h"
+#include "screens/parametres/utilisateur_dialog.h"
+#include "screens/parametres/utilisateurs_screen.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFocusEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class ComptesDb : public PagesParametresDb {
+protected:
+    void SetUp() override {
+        PagesParametresDb::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        QDir().mkpath(racine::config());
+        QFile f(racine::config() + QStringLiteral("/installation.json"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(R"({"mot_de_passe_defaut": "482913"})");
+        f.close();
+        installation::recharger();
+        session.connecterComme(QStringLiteral("admin"), permissions::listeComplete());
+    }
+    void TearDown() override {
+        QFile::remove(racine::config() + QStringLiteral("/installation.json"));
+        installation::recharger();
+        PagesParametresDb::TearDown();
+    }
+    QString hash(const QString& login) {
+        return valeur(QStringLiteral("SELECT mot_de_passe FROM utilisateurs WHERE login = :l"), {{"l", login}});
+    }
+    void confirmer() {
+        auto* b = DialogueSuperpose::ouverts(fenetre.get())
+                      .first()
+                      ->findChild<QPushButton*>(QStringLiteral("actionConfirmer"));
+        ASSERT_TRUE(b);
+        b->click();
+    }
+};
+
+TEST_F(ComptesDb, NouvelUtilisateurAvecLeMotDePasseParDefaut) {
+    sql(QStringLiteral("INSERT INTO caisses (id, nom, actif) VALUES (3, 'Bar', 1)"));
+    UtilisateursTab* t = ouvrir<UtilisateursScreen>(5)->onglet();
+    QPointer<UtilisateurDialog> d = t->ouvrirFormulaire();
+    EXPECT_EQ(d->motDePasse()->findChild<QLabel*>(QStringLiteral("legende"))->text(),
+              QStringLiteral("Mot de passe (vide = 482913)"));
+    d->nom()->definirTexte(QStringLiteral("Awa Diop"));
+    d->login()->definirTexte(QStringLiteral("  awa "));
+    d->choisirCaisse(3);
+    d->boutonValider()->click();
+    ASSERT_TRUE(testsupport::attendre([&] { return !d || d->estFerme(); }));
+    ASSERT_TRUE(attendreTaches());
+    EXPECT_TRUE(bcrypt::verifier(QStringLiteral("482913"), hash(QStringLiteral("awa"))));
+    EXPECT_EQ(valeur(QStringLiteral(
+                  "SELECT CONCAT_WS('/', nom, prenom, role, caisse_id, actif) FROM utilisateurs WHERE login = 'awa'")),
+              QStringLiteral("Awa Diop//caissier/3/1"));
+    EXPECT_EQ(valeur(QStringLiteral("SELECT permissions FROM utilisateurs WHERE login = 'awa'")),
+              Utilisateur::permissionsEnJson(permissions::permissionsDefautRole(RoleUtilisateur::caissier)));
+    EXPECT_EQ(t->total()->texte(), QStringLiteral("2 utilisateurs"));
+}
+
+TEST_F(ComptesDb, ModifierSansMotDePasseGardeLeHashEtRogneLeNouveau) {
+    sql(QStringLiteral("INSERT INTO utilisateurs (id, nom, prenom, login, mot_de_passe, role, permissions, actif)"
+                       " VALUES (7, 'Diop', 'Awa', 'awa', :h, 'comptable', '[]', 1)"),
+        {{"h", *bcrypt::hacher(QStringLiteral("ancien1"))}});
+    const QString avant = hash(QStringLiteral("awa"));
+    UtilisateursScreen* e = ouvrir<UtilisateursScreen>(5);
+    auto compte = [&] {
+        for (const Utilisateur& u : e->comptes())
+            if (u.id == 7) return u;
+        return Utilisateur{};
+    };
+    QPointer<UtilisateurDialog> d = e->onglet()->ouvrirFormulaire(compte());
+    EXPECT_EQ(d->nom()->texte(), QStringLiteral("Awa Diop"));
+    d->boutonValider()->click();
+    ASSERT_TRUE(testsupport::attendre([&] { return !d || d->estFerme(); }));
+    ASSERT_TRUE(attendreTaches());
+    EXPECT_EQ(hash(QStringLiteral("awa")), avant);
+    EXPECT_EQ(valeur(QStringLiteral("SELECT CONCAT(nom, '/', prenom) FROM utilisateurs WHERE id = 7")),
+              QStringLiteral("Awa Diop/"));
+
+    d = e->onglet()->ouvrirFormulaire(compte());
+    d->motDePasse()->definirTexte(QStringLiteral("  secret  "));
+    d->confirmation()->definirTexte(QStringLiteral("  secret  "));
+    d->boutonValider()->click();
+    ASSERT_TRUE(testsupport::attendre([&] { return !d || d->estFerme(); }));
+    ASSERT_TRUE(attendreTaches());
+    EXPECT_TRUE(bcrypt::verifier(QStringLiteral("secret"), hash(QStringLiteral("awa"))));
+}
+
+// Without 914 the service refuses the new account: the editor stays open with what was typed.
+TEST_F(ComptesDb, EnregistrementRefuseGardeLEditeurOuvert) {
+    session.connecterComme(QStringLiteral("gerant"), {9, 903, 915});
+    UtilisateursTab* t = ouvrir<UtilisateursScreen>(5)->onglet();
+    EXPECT_EQ(t->boutonAjouter(), nullptr);
+    QPointer<UtilisateurDialog> d = t->ouvrirFormulaire();
+    d->nom()->definirTexte(QStringLiteral("Awa Diop"));
+    d->login()->definirTexte(QStringLiteral("awa"));
+    d->choisirRole(RoleUtilisateur::comptable);
+    d->boutonValider()->click();
+    ASSERT_TRUE(attendreTaches());
+    ASSERT_TRUE(d);
+    EXPECT_FALSE(d->estFerme());
+    EXPECT_TRUE(d->boutonValider()->isEnabled());
+    EXPECT_EQ(d->login()->texte(), QStringLiteral("awa"));
+    EXPECT_EQ(messageBarre(), QStringLiteral("Erreur lors de l'enregistrement"));
+    EXPECT_EQ(compter(QStringLiteral("utilisateurs"), QStringLiteral("login = 'awa'")), 0);
+}
+
+TEST_F(ComptesDb, SuppressionEtActivation) {
+    sql(
+        QStringLiteral("INSERT INTO utilisateurs (id, nom, login, mot_de_passe, role, permissions, actif) VALUES"
+                       " (7, 'Yao', 'yao', 'x', 'gerant', '[]', 1)"));
+    UtilisateursScreen* e = ouvrir<UtilisateursScreen>(5);
+    UtilisateursTab* t = e->onglet();
+    CarteCompte* carte = nullptr;
+    for (auto* c : t->findChildren<CarteCompte*>())
+        if (c->compteId() == 7) carte = c;
+    ASSERT_TRUE(carte);
+    carte->interrupteur()->click();
+    ASSERT_TRUE(attendreTaches());
+    EXPECT_EQ(valeur(QStringLiteral("SELECT actif FROM utilisateurs WHERE id = 7")), QStringLiteral("0"));
+    EXPECT_EQ(t->actifs()->texte(), QStringLiteral("1 actifs"));
+    for (auto* c : t->findChildren<CarteCompte*>())
+        if (c->compteId() == 7) c->boutonSupprimer()->click();
+    const auto texte = DialogueSuperpose::ouverts(fenetre.get()).first()->findChildren<QLabel*>().last()->text();
+    EXPECT_EQ(texte, QStringLiteral("Le compte de Yao sera définitivement supprimé."));
+    confirmer();
+    ASSERT_TRUE(attendreTaches());
+    EXPECT_EQ(compter(QStringLiteral("utilisateurs"), QStringLiteral("id = 7")), 0);
+    EXPECT_EQ(e->comptes().size(), 1);
+    EXPECT_EQ(t->total()->texte(), QStringLiteral("1 utilisateurs"));
+}
+
+TEST_F(ComptesDb, ConversionDUnServeurEtPosteDeLEmploye) {
+    sql(QStringLiteral("INSERT INTO caisses (id, nom, actif) VALUES (3, 'Bar', 1), (4, 'Ancienne', 0)"));
+    sql(
+        QStringLiteral("INSERT INTO utilisateurs (id, nom, login, mot_de_passe, role, permissions, actif) VALUES"
+                       " (8, 'KONE Ibrahim', 'ibrahim', 'h', 'serveur', '[]', 0)"));
+    sql(QStringLiteral(
+        "INSERT INTO employes (nom, prenom, poste, utilisateur_id) VALUES ('KONE', 'Ibrahim', 'Serveur', 8)"));
+    UtilisateursScreen* e = ouvrir<UtilisateursScreen>(5);
+    e->onglet()->ouvrirConvertir();
+    ASSERT_TRUE(testsupport::attendre([&] { return !FeuilleBas::ouvertes(fenetre.get()).isEmpty(); }));
+    QPointer<ConvertirDialog> d = qobject_cast<ConvertirDialog*>(FeuilleBas::ouvertes(fenetre.get()).first());
+    ASSERT_TRUE(d);
+    EXPECT_EQ(d->listeServeurs()->liste()->currentText(), QStringLiteral("KONE Ibrahim (ibrahim)"));
+    EXPECT_EQ(d->listeCaisses()->liste()->count(), 1);  // the inactive register is not offered
+    d->boutonConvertir()->click();
+    EXPECT_EQ(d->listeCaisses()->erreur(), QStringLiteral("Caisse requise pour un caissier"));
+    EXPECT_FALSE(d->conversion());
+    d->choisirCaisse(3);
+    d->choisirRole(RoleUtilisateur::admin);
+    d->boutonConvertir()->click();
+    ASSERT_TRUE(testsupport::attendre([&] { return !d || d->estFerme(); }));
+    ASSERT_TRUE(testsupport::attendre([&] { return !e->enChargement() && tache::enCours() == 0; }));
+    EXPECT_EQ(valeur(QStringLiteral("SELECT CONCAT_WS('/', role, COALESCE(caisse_id, '-'), actif, mot_de_passe) FROM "
+                                    "utilisateurs WHERE id = 8")),
+              QStringLiteral("admin/-/0/h"));
+    EXPECT_EQ(valeur(QStringLiteral("SELECT permissions FROM utilisateurs WHERE id = 8")),
+              Utilisateur::permissionsEnJson(permissions::listeComplete()));
+    EXPECT_EQ(valeur(QStringLiteral("SELECT poste FROM employes WHERE utilisateur_id = 8")),
+              QStringLiteral("Administrateur"));
+    EXPECT_EQ(e->comptes().size(), 2);
+
+    // No waiter left: the conversion says so instead of opening.
+    e->onglet()->ouvrirConvertir();
+    ASSERT_TRUE(testsupport::attendre([&] { return !DialogueSuperpose::ouverts(fenetre.get()).isEmpty(); }));
+    EXPECT_EQ(DialogueSuperpose::ouverts(fenetre.get()).first()->objectName(), QStringLiteral("aucunServeur"));
+}
+
+TEST_F(ComptesDb, ServeurNouveauEtModifie) {
+    ServeursScreen* e = ouvrir<ServeursScreen>(6);
+    ServeursTab* t = e->onglet();
+    EXPECT_EQ(t->total()->texte(), QStringLiteral("0 serveur"));
+    QPointer<ServeurDialog> d = t->ouvrirFormulaire();
+    EXPECT_EQ(d->titre(), QStringLiteral("Nouveau serveur"));
+    d->nom()->definirTexte(QStringLiteral("  martin   paul henri "));
+    QFocusEvent sortie(QEvent::FocusOut);
+    QCoreApplication::sendEvent(d->nom()->edit(), &sortie);
+    EXPECT_EQ(d->login()->texte(), QStringLiteral("Henri"));
+    d->motDePasse()->definirTexte(QStringLiteral("abcde"));
+    d->boutonValider()->click();
+    EXPECT_EQ(d->motDePasse()->erreur(), QStringLiteral("6 caractères minimum"));
+    d->motDePasse()->definirTexte(QString());
+    d->confirmation()->definirTexte(QStringLiteral("ignorée"));
+    d->boutonValider()->click();
+    ASSERT_TRUE(testsupport::attendre([&] { return !d || d->estFerme(); }));
+    ASSERT_TRUE(attendreTaches());
+    EXPECT_TRUE(bcrypt::verifier(QStringLiteral("482913"), hash(QStringLiteral("Henri"))));
+    EXPECT_EQ(valeur(QStringLiteral(
+                  "SELECT CONCAT_WS('/', nom, prenom, role, permissions) FROM utilisateurs WHERE login = 'Henri'")),
+              QStringLiteral("MARTIN Paul Henri//serveur/[]"));
+    EXPECT_EQ(t->total()->texte(), QStringLiteral("1 serveur"));
+    EXPECT_EQ(t->actifs()->texte(), QStringLiteral("1 actif"));
+
+    // An existing waiter: the name is rewritten as one `nom`, the password trimmed.
+    sql(
+        QStringLiteral("UPDATE utilisateurs SET nom = 'MARTIN', prenom = 'Paul', caisse_id = 3, permissions = '[14]'"
+                       " WHERE login = 'Henri'"));
+    e = ouvrir<ServeursScreen>(6);
+    d = e->onglet()->ouvrirFormulaire(e->serveurs().first());
+    EXPECT_EQ(d->nom()->texte(), QStringLiteral("Paul MARTIN"));
+    d->motDePasse()->definirTexte(QStringLiteral("  abcdef  "));
+    d->confirmation()->definirTexte(QStringLiteral("  abcdef  "));
+    d->boutonValider()->click();
+    ASSERT_TRUE(testsupport::attendre([&] { return !d || d->estFerme(); }));
+    ASSERT_TRUE(attendreTaches());
+    EXPECT_TRUE(bcrypt::verifier(QStringLiteral("abcdef"), hash(QStringLiteral("Henri"))));
+    EXPECT_EQ(valeur(QStringLiteral(
+                  "SELECT CONCAT_WS('/', nom, prenom, COALESCE(caisse_id, '-'), permissions) FROM utilisateurs"
+                  " WHERE login = 'Henri'")),
+              QStringLiteral("Paul MARTIN//-/[]"));
+}
+
+TEST_F(ComptesDb, ServeurSupprime) {
+    sql(
+        QStringLiteral("INSERT INTO utilisateurs (id, nom, login, mot_de_passe, role, permissions, actif) VALUES"
+                       " (8, 'ALI', 'ali', 'h', 'serveur', '[]', 1), (9, 'AWA', 'awa', 'h', 'serveur', '[]', 1)"));
+    ServeursScreen* e = ouvrir<ServeursScreen>(6);
+    EXPECT_EQ(e->onglet()->total()->texte(), QStringLiteral("2 serveurs"));
+    e->onglet()->confirmerSuppression(e->serveurs().first());
+    confirmer();
+    ASSERT_TRUE(attendreTaches());
+    EXPECT_EQ(compter(QStringLiteral("utilisateurs"), QStringLiteral("role = 'serveur'")), 1);
+    EXPECT_EQ(e->onglet()->total()->texte(), QStringLiteral("1 serveur"));
+}
+
+TEST_F(ComptesDb, EmballagesEtPalettes) {
+    sql(
+        QStringLiteral("INSERT INTO emballages (id, nom, type, valeur, actif, livrable) VALUES"
+                       " (1, 'Casier', 'emballage', 1500, 1, 1), (2, 'Fût', 'Palette', 0, 1, 1)"));
+    EmballagesScreen* e = ouvrir<EmballagesScreen>(4);
+    EmballagesTab* t = e->onglet();
+    // A type other than exactly "palette" is listed with packaging; no pallet, no badge.
+    EXPECT_EQ(t->onglets()->badge(0), 2);
+    EXPECT_EQ(t->onglets()->badge(1), 0);
+    EXPECT_EQ(t->liste(1)->findChild<QLabel*>(QStringLiteral("texteVide"))->text(),
+              QStringLiteral("Aucune palette configurée"));
+
+    t->ouvrirFormulaire(QStringLiteral("palette"));
+    QPointer<DialogueSuperpose> d = DialogueSuperpose::ouverts(fenetre.get()).first();
+    EXPECT_FALSE(d->findChild<Interrupteur*>(QStringLiteral("livrable"))->isVisibleTo(d));
+    auto* nom = d->findChild<ChampTexte*>(QStringLiteral("nom"));
+    auto* valeurChamp = d->findChild<ChampTexte*>(QStringLiteral("valeur"));
+    nom->definirTexte(QStringLiteral("   "));
+    d->findChild<QPushButton*>(QStringLiteral("valider"))->click();
+    EXPECT_EQ(nom->erreur(), QStringLiteral("Requis"));
+    nom->definirTexte(QStringLiteral("  Palette bois "));
+    valeurChamp->definirTexte(QStringLiteral("12 a,000"));
+    EXPECT_EQ(valeurChamp->texte(), QStringLiteral("12000"));
+    d->findChild<QPushButton*>(QStringLiteral("valider"))->click();
+    ASSERT_TRUE(testsupport::attendre([&] { return !d || d->isHidden(); }));
+    ASSERT_TRUE(attendreTaches());
+    EXPECT_EQ(
+        valeur(QStringLiteral(
+            "SELECT CONCAT_WS('/', nom, type, valeur, actif, livrable) FROM emballages WHERE nom = 'Palette bois'")),
+        QStringLiteral("Palette bois/palette/12000.00/1/1"));
+    EXPECT_EQ(t->onglets()->badge(1), 1);
+
+    // Editing the odd row from the packaging tab writes "emballage"; an empty value writes 0.
+    Emballage fut;
+    for (const Emballage& x : e->types())
+        if (x.id == 2) fut = x;
+    t->ouvrirFormulaire(QStringLiteral("emballage"), fut);
+    d = DialogueSuperpose::ouverts(fenetre.get()).first();
+    d->findChild<ChampTexte*>(QStringLiteral("valeur"))->definirTexte(QString());
+    d->findChild<Interrupteur*>(QStringLiteral("livrable"))->click();
+    d->findChild<QPushButton*>(QStringLiteral("valider"))->click();
+    ASSERT_TRUE(testsupport::attendre([&] { return !d || d->isHidden(); }));
+    ASSERT_TRUE(attendreTaches());
+    EXPECT_EQ(valeur(QStringLiteral("SELECT CONCAT_WS('/', type, valeur, livrable) FROM emballages WHERE id = 2")),
+              QStringLiteral("emballage/0.00/0"));
+
+    Emballage casier;
+    for (const Emballage& x : e->types())
+        if (x.id == 1) casier = x;
+    t->toggleLivrable(casier);
+    ASSERT_TRUE(attendreTaches());
+    EXPECT_EQ(valeur(QStringLiteral("SELECT livrable FROM emballages WHERE id = 1")), QStringLiteral("0"));
+    t->confirmerSuppression(casier);
+    EXPECT_EQ(DialogueSuperpose::ouverts(fenetre.get()).first()->findChildren<QLabel*>().last()->text(),
+              QStringLiteral("« Casier » sera définitivement supprimé."));
+    confirmer();
+    ASSERT_TRUE(attendreTaches());
+    EXPECT_EQ(compter(QStringLiteral("emballages"), QStringLiteral("id = 1")), 0);
+    EXPECT_EQ(t->onglets()->badge(0), 1);
+}
+
+}  // namespace
