@@ -75,9 +75,9 @@ public:
     // Loads finished since the creation (tests wait on it).
     int chargementsTermines() const { return chargementsTermines_; }
 
-    // The transfer entry screen of the transfers part: given the products, the database, the user's
-    // id and the way to close its dialog with its answer. Empty: the dialog says the screen is not
-    // there yet.
+    // The warehouse-to-shop transfer entry screen, registered by the transfer screens: given the
+    // products, the database, the user's id and the way to close its dialog with its answer. Empty:
+    // the dialog says the screen is not there yet.
     using FabriqueTransfert = std::function<QWidget*(const QList<StockProduit>&, DatabaseService&,
                                                      std::optional<qint64>, std::function<void(bool)> fermer)>;
     static FabriqueTransfert& fabriqueTransfert();
