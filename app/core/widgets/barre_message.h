@@ -1,6 +1,7 @@
 #pragma once
-// The transient bar at the bottom of the window: green for a success, red for a failure. It carries the
-// text alone, closes by itself after a few seconds, and a new bar replaces the one shown.
+// The transient bar at the bottom of the window: green for a success, red for a failure, orange for a
+// warning that changes nothing. It carries the text alone, closes by itself after a few seconds, and a
+// new bar replaces the one shown.
 //
 //   BarreMessage::succes(this, QStringLiteral("Produit modifié"));
 //   BarreMessage::erreur(this, r.erreur);
@@ -14,13 +15,16 @@ class QTimer;
 class BarreMessage : public QWidget {
     Q_OBJECT
 public:
-    enum class Genre { succes, erreur };
+    enum class Genre { succes, erreur, avertissement };
     static constexpr int kDureeMs = 4000;
 
     // Shown over `contexte`'s window; returns the bar (owned by the window).
     static BarreMessage* afficher(QWidget* contexte, const QString& texte, Genre genre);
     static BarreMessage* succes(QWidget* contexte, const QString& texte) { return afficher(contexte, texte, Genre::succes); }
     static BarreMessage* erreur(QWidget* contexte, const QString& texte) { return afficher(contexte, texte, Genre::erreur); }
+    static BarreMessage* avertissement(QWidget* contexte, const QString& texte) {
+        return afficher(contexte, texte, Genre::avertissement);
+    }
     // The bar shown over a window, if any (tests).
     static BarreMessage* courante(QWidget* fenetre);
 

@@ -33,6 +33,11 @@ enum Glyphe : char16_t {
     // Admission of posts
     pin = 0xf045, personneCoche = 0xe174, envoyer = 0xe163, appareils = 0xe1b1, interdit = 0xe14b,
     telephone = 0xe324, ordinateur = 0xe30a, loupe = 0xe8b6,
+    // Stock screens
+    restaurerCorbeille = 0xe938, ajouterPhoto = 0xe439, crayon = 0xe3c9, corbeille = 0xe872, pointsVerticaux = 0xe5d4,
+    avertissement = 0xe002, inventaire = 0xe179, categorie = 0xe574, etiquette = 0xe892, ajouterCercle = 0xe147,
+    plus = 0xe145, colonnes = 0xe8ec, fichierPdf = 0xe415, caseCochee = 0xe834, caseVide = 0xe835,
+    telecharger = 0xf090, flecheDroite = 0xe5c8, cocheSimple = 0xe5ca,
 };
 
 QString texte(Glyphe g);

@@ -8,6 +8,7 @@
 #include "screens/parametres/parametres_vente_screen.h"
 #include "screens/parametres/serveurs_screen.h"
 #include "screens/parametres/utilisateurs_screen.h"
+#include "screens/stock/stock_actuel_screen.h"
 #include "services/session_utilisateur.h"
 
 #include <QWidget>
@@ -61,7 +62,8 @@ const std::vector<Route>& table() {
             {2, 3, "HistoriqueCommandesScreen", 203, 0, usuel, {}},
             {2, 4, "VersementsFournisseurScreen", 204, 0, usuel, {}},
             // Module 10, stock
-            {10, 0, "StockActuelScreen", 1001, 0, usuel, {}},
+            {10, 0, "StockActuelScreen", 1001, 0, usuel,
+             [](const QString& cle) { return new StockActuelScreen(cle); }},
             {10, 1, "DefectueuxScreen", 1002, 0, usuel, {}},
             {10, 2, "InventaireScreen", 1003, 0, usuel, {}},
             {10, 3, "FluxProduitsScreen", 1005, 0, Cadre::croissant(0.97, 1200, 0.97, 700), {}},

@@ -1,0 +1,63 @@
+#include "screens/stock/dialogues_stock.h"
+
+#include "core/theme/app_theme.h"
+#include "core/widgets/dialogue_superpose.h"
+#include "core/widgets/indicateur.h"
+#include "core/widgets/largeur_dialogue.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace stockdialogues {
+
+DialogueSuperpose* dialogAvertissement(QWidget* contexte, const QString& titre, const QString& texte) {
+    auto* d = new DialogueSuperpose(contexte, responsiveDialogWidth(contexte, 340));
+    d->setObjectName(QStringLiteral("dialogAvertissement"));
+    d->definirTitre(icones::avertissement, titre, couleurs::orange);
+    auto* l = new QLabel(texte, d->carte());
+    l->setObjectName(QStringLiteral("texteAvertissement"));
+    l->setWordWrap(true);
+    d->contenu()->addWidget(l);
+    auto* ok = new QPushButton(QStringLiteral("OK"), d->carte());
+    ok->setProperty("variante", "texte");
+    QObject::connect(ok, &QPushButton::clicked, d, [d] { d->fermer(0); });
+    d->ajouterAction(ok);
+    d->ouvrir();
+    return d;
+}
+
+DialogueSuperpose* dialogueAttente(QWidget* contexte, const QString& texte) {
+    auto* d = new DialogueSuperpose(contexte, 260);
+    d->setObjectName(QStringLiteral("dialogueAttente"));
+    d->definirFermableDehors(false);
+    auto* ligne = new QWidget(d->carte());
+    auto* h = new QHBoxLayout(ligne);
+    h->setContentsMargins(0, 0, 0, 0);
+    h->setSpacing(14);
+    h->addStretch(1);
+    h->addWidget(new Indicateur(22, {}, ligne));
+    auto* l = new QLabel(texte, ligne);
+    l->setStyleSheet(QStringLiteral("font-weight: 600;"));
+    h->addWidget(l);
+    h->addStretch(1);
+    d->contenu()->addWidget(ligne);
+    d->ouvrir();
+    return d;
+}
+
+std::optional<double> lireNombre(const QString& texte) {
+    QString t = texte;
+    t.replace(QLatin1Char(','), QLatin1Char('.'));
+    bool ok = false;
+    const double v = t.toDouble(&ok);
+    if (!ok || !std::isfinite(v)) return std::nullopt;
+    return v;
+}
+
+double parse(const QString& texte) { return lireNombre(texte).value_or(0.0); }
+
+}  // namespace stockdialogues

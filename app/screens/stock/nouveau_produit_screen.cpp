@@ -1,0 +1,252 @@
+#include "screens/stock/nouveau_produit_screen.h"
+
+#include "core/theme/app_theme.h"
+#include "core/widgets/dialogue_superpose.h"
+#include "core/widgets/icones.h"
+#include "core/widgets/indicateur.h"
+#include "screens/stock/dialogues_stock.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace formulaireproduit {
+
+// A value of the edited product: empty at 0 or less, whole without decimals, else one decimal.
+QString valeurEdition(double v) {
+    if (v <= 0) return {};
+    if (v == std::floor(v)) return QString::number(qint64(v));
+    return QString::number(v, 'f', 1);
+}
+
+}  // namespace formulaireproduit
+
+NouveauProduitScreen::NouveauProduitScreen(EntreesProduit entrees, QWidget* parent)
+    : QWidget(parent), entrees_(std::move(entrees)) {
+    setObjectName(QStringLiteral("NouveauProduitScreen"));
+    const ThemeTolvane& t = AppTheme::courant();
+    auto* v = new QVBoxLayout(this);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(16);
+
+    // Header bar.
+    auto* entete = new QWidget(this);
+    auto* he = new QHBoxLayout(entete);
+    he->setContentsMargins(0, 0, 0, 0);
+    he->setSpacing(10);
+    auto* icone = new QLabel(entete);
+    icone->setPixmap(icones::pixmap(modeModification() ? icones::crayon : icones::plus,
+                                    t.primaire.lighter(t.sombre ? 170 : 100), 24, devicePixelRatioF()));
+    auto* titre =
+        new QLabel(modeModification() ? QStringLiteral("Modifier produit") : QStringLiteral("Nouveau produit"), entete);
+    titre->setObjectName(QStringLiteral("titreFormulaire"));
+    titre->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: 700;"));
+    auto* fermer = new QToolButton(entete);
+    fermer->setObjectName(QStringLiteral("fermerFormulaire"));
+    fermer->setProperty("variante", "icone");
+    fermer->setIcon(icones::icone(icones::fermer, t.texteSecondaire));
+    fermer->setIconSize(QSize(22, 22));
+    he->addWidget(icone);
+    he->addWidget(titre, 1);
+    he->addWidget(fermer);
+    v->addWidget(entete);
+    connect(fermer, &QToolButton::clicked, this, [this] { Q_EMIT ferme(false); });
+
+    auto nombre = [this](const QString& nom) {
+        auto* e = new QLineEdit(this);
+        e->setObjectName(nom);
+        e->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+        return e;
+    };
+    codeBarre_ = new QLineEdit(this);
+    codeBarre_->setObjectName(QStringLiteral("codeBarre"));
+    designation_ = new QLineEdit(this);
+    designation_->setObjectName(QStringLiteral("designation"));
+    casier_ = nombre(QStringLiteral("qteCasier"));
+    minimum_ = nombre(QStringLiteral("stockMinimum"));
+    prixAchat_ = nombre(QStringLiteral("prixAchat"));
+    prixVente_ = nombre(QStringLiteral("prixVente"));
+
+    auto* grille = new QGridLayout();
+    grille->setHorizontalSpacing(14);
+    grille->setVerticalSpacing(14);
+    for (int c = 0; c < 6; ++c) grille->setColumnStretch(c, 1);
+    grille->addWidget(champ(QStringLiteral("Code barre"), codeBarre_), 0, 0, 1, 2);
+    grille->addWidget(champ(QStringLiteral("Désignation *"), designation_), 0, 2, 1, 4);
+
+    if (!entrees_.categories.isEmpty()) {
+        categorie_ = new QComboBox(this);
+        categorie_->setObjectName(QStringLiteral("categorie"));
+        for (const StockCategorie& c : entrees_.categories) categorie_->addItem(c.nom, c.nom);
+        grille->addWidget(champ(QStringLiteral("Catégorie"), categorie_), 1, 0, 1, 6);
+        connect(categorie_, &QComboBox::activated, this, [this](int i) {
+            const QVariant v = categorie_->itemData(i);
+            if (v.isValid()) categorieChoisie_ = v.toString();
+        });
+    } else {
+        auto* tiret = new QLabel(QStringLiteral("—"), this);
+        tiret->setObjectName(QStringLiteral("categorieAbsente"));
+        grille->addWidget(champ(QStringLiteral("Catégorie"), tiret), 1, 0, 1, 6);
+    }
+
+    // Third row: whatever is offered shares the width.
+    QList<QWidget*> troisieme;
+    if (entrees_.qteCasierActif)
+        troisieme << champ(QStringLiteral("Qté par casier"), casier_);
+    else
+        casier_->hide();
+    if (!entrees_.emballages.isEmpty()) {
+        emballage_ = new QComboBox(this);
+        emballage_->setObjectName(QStringLiteral("emballage"));
+        emballage_->addItem(QStringLiteral("—"), QVariant());
+        for (const Emballage& e : entrees_.emballages) emballage_->addItem(e.nom, e.id);
+        troisieme << champ(QStringLiteral("Emballage"), emballage_);
+        connect(emballage_, &QComboBox::activated, this, [this](int i) {
+            const QVariant v = emballage_->itemData(i);
+            emballageChoisi_ = v.isValid() ? std::optional<qint64>(v.toLongLong()) : std::nullopt;
+        });
+    }
+    troisieme << champ(QStringLiteral("Stock minimum"), minimum_);
+    const int part = 6 / int(troisieme.size());
+    for (int i = 0; i < troisieme.size(); ++i) grille->addWidget(troisieme.at(i), 2, i * part, 1, part);
+    grille->addWidget(champ(QStringLiteral("Prix achat"), prixAchat_), 3, 0, 1, 3);
+    grille->addWidget(champ(QStringLiteral("Prix vente standard"), prixVente_), 3, 3, 1, 3);
+    v->addLayout(grille);
+    v->addStretch(1);
+
+    // Footer.
+    auto* pied = new QHBoxLayout();
+    pied->addStretch(1);
+    auto* annuler = new QPushButton(QStringLiteral("Annuler"), this);
+    annuler->setObjectName(QStringLiteral("annulerFormulaire"));
+    annuler->setProperty("variante", "texte");
+    principal_ = new QPushButton(modeModification() ? QStringLiteral("Enregistrer") : QStringLiteral("Créer"), this);
+    principal_->setObjectName(QStringLiteral("validerFormulaire"));
+    principal_->setProperty("variante", "rempli");
+    principal_->setIcon(icones::icone(icones::cocheSimple, Qt::white));
+    attente_ = new Indicateur(16, Qt::white, principal_);
+    attente_->move(14, 12);
+    attente_->hide();
+    pied->addWidget(annuler);
+    pied->addWidget(principal_);
+    v->addLayout(pied);
+    connect(annuler, &QPushButton::clicked, this, [this] { Q_EMIT ferme(false); });
+    connect(principal_, &QPushButton::clicked, this, &NouveauProduitScreen::_valider);
+    connect(designation_, &QLineEdit::returnPressed, this, &NouveauProduitScreen::_valider);
+
+    initialiser();
+}
+
+QWidget* NouveauProduitScreen::champ(const QString& libelle, QWidget* saisie) {
+    auto* w = new QWidget(this);
+    auto* v = new QVBoxLayout(w);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(4);
+    auto* l = new QLabel(libelle, w);
+    l->setProperty("role", "secondaire");
+    l->setStyleSheet(QStringLiteral("font-size: 12px; font-weight: 600;"));
+    v->addWidget(l);
+    v->addWidget(saisie);
+    return w;
+}
+
+void NouveauProduitScreen::initialiser() {
+    using formulaireproduit::valeurEdition;
+    const auto& cats = entrees_.categories;
+    auto avecNom = [&cats](const QString& nom) {
+        return std::any_of(cats.begin(), cats.end(), [&nom](const StockCategorie& c) { return c.nom == nom; });
+    };
+    if (!modeModification()) {
+        const double s = entrees_.seuilDefaut;
+        if (s > 0) minimum_->setText(s == std::floor(s) ? QString::number(qint64(s)) : QString::number(s, 'f', 2));
+        categorieChoisie_ = cats.isEmpty() ? QString() : cats.first().nom;
+    } else {
+        const StockProduit& p = *entrees_.produit;
+        codeBarre_->setText(p.codeBarre);
+        designation_->setText(p.nom);
+        casier_->setText(valeurEdition(p.qteParCasier.enDouble()));
+        minimum_->setText(valeurEdition(p.stockMinimum.enDouble()));
+        prixAchat_->setText(valeurEdition(p.prixAchat.enDouble()));
+        prixVente_->setText(valeurEdition(p.pvStandard.enDouble()));
+        const auto& emb = entrees_.emballages;
+        if (p.emballageId &&
+            std::any_of(emb.begin(), emb.end(), [&p](const Emballage& e) { return e.id == *p.emballageId; }))
+            emballageChoisi_ = p.emballageId;
+        if (avecNom(p.categorie))
+            categorieChoisie_ = p.categorie;
+        else
+            categorieChoisie_ = cats.isEmpty() ? p.categorie : cats.first().nom;
+    }
+    if (categorie_) categorie_->setCurrentIndex(std::max(0, categorie_->findData(categorieChoisie_)));
+    if (emballage_)
+        emballage_->setCurrentIndex(emballageChoisi_ ? std::max(0, emballage_->findData(*emballageChoisi_)) : 0);
+}
+
+void NouveauProduitScreen::showEvent(QShowEvent* e) {
+    QWidget::showEvent(e);
+    if (!focusDonne_) {
+        focusDonne_ = true;
+        QTimer::singleShot(0, designation_, [d = designation_] { d->setFocus(Qt::OtherFocusReason); });
+    }
+}
+
+void NouveauProduitScreen::_valider() {
+    if (saving_) return;
+    const QString nom = designation_->text().trimmed();
+    if (nom.isEmpty()) {
+        stockdialogues::dialogAvertissement(this, QStringLiteral("Désignation requise"),
+                                            QStringLiteral("La désignation est obligatoire"));
+        return;
+    }
+    saving_ = true;
+    principal_->setEnabled(false);
+    principal_->setIcon(QIcon());
+    attente_->show();
+    using stockdialogues::parse;
+    SaisieProduit s;
+    if (modeModification()) s.id = entrees_.produit->id;
+    s.nom = nom;
+    s.categorie = categorieChoisie_;
+    s.codeBarre = codeBarre_->text().trimmed();
+    s.qteParCasier = Quantite::depuisDouble(parse(casier_->text()));
+    s.emballageId = emballageChoisi_;
+    s.stockMinimum = Quantite::depuisDouble(parse(minimum_->text()));
+    s.prixAchat = Montant::depuisDouble(parse(prixAchat_->text()));
+    s.pvStandard = Montant::depuisDouble(parse(prixVente_->text()));
+    QPointer<NouveauProduitScreen> garde(this);
+    const bool edition = modeModification();
+    entrees_.save(s, [garde, edition](bool ok) {
+        if (!garde) return;
+        garde->saving_ = false;
+        garde->principal_->setEnabled(true);
+        garde->principal_->setIcon(icones::icone(icones::cocheSimple, Qt::white));
+        garde->attente_->hide();
+        if (ok) {
+            Q_EMIT garde->ferme(true);
+            return;
+        }
+        stockdialogues::dialogAvertissement(
+            garde, QStringLiteral("Erreur"),
+            edition ? QStringLiteral("Erreur lors de la modification") : QStringLiteral("Erreur lors de la création"));
+    });
+}
+
+DialogueSuperpose* ouvrirFormulaireProduit(QWidget* contexte, EntreesProduit entrees) {
+    auto* d = new DialogueSuperpose(contexte, 640 - 48);
+    d->setObjectName(QStringLiteral("panneauProduit"));
+    d->definirFermableDehors(false);
+    d->definirRayon(12);
+    auto* f = new NouveauProduitScreen(std::move(entrees), d->carte());
+    f->setMinimumHeight(560 - 38 - 24);
+    d->contenu()->addWidget(f);
+    QObject::connect(f, &NouveauProduitScreen::ferme, d, [d](bool ok) { d->fermer(ok ? 1 : 0); });
+    d->ouvrir();
+    return d;
+}

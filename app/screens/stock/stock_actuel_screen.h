@@ -1,0 +1,159 @@
+#pragma once
+// The current stock screen, main screen of the stock module: it loads the active products, the
+// categories, the packaging types and the switches that decide which columns and actions exist,
+// shows its title bar above the list tab, and carries out every write the tab and its dialogs ask
+// for (product save, deletion with undo, selling flags, scale code, categories, defective
+// withdrawal, manual correction, the transfer screen). After each successful write it reloads
+// without its loading indicator.
+//
+// Deletions go into the process-wide undo history (StockService::historiqueSuppressions, at most
+// five entries, newest first), shown as a pile of bands over the bottom right corner with a
+// restore button and its count; the history outlives the screen, not the program.
+
+#include "models/parametres.h"
+#include "models/stock.h"
+#include "services/stock_service.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class DatabaseService;
+class DialogueSuperpose;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QToolButton;
+class QVBoxLayout;
+class SessionUtilisateur;
+class StockActuelTab;
+class PileSuppressions;
+
+class StockActuelScreen : public QWidget {
+    Q_OBJECT
+public:
+    // The router's form: the application's database and session.
+    explicit StockActuelScreen(const QString& cle, QWidget* parent = nullptr);
+    StockActuelScreen(DatabaseService* db, const SessionUtilisateur* session, QWidget* parent = nullptr);
+    ~StockActuelScreen() override;
+
+    void _charger(bool silent = false);
+
+    // The operations handed to the list tab and its dialogs.
+    void _saveProduit(const SaisieProduit& s, std::function<void(bool)> fini);
+    void _showFormDefectueux(const StockProduit& p);
+    void _supprimerProduit(const StockProduit& p);
+    void _supprimerProduitsLot(const QList<StockProduit>& produits, std::function<void(bool)> fini);
+    void _toggleDecouvert(qint64 id, bool valeur);
+    void _tousDecouvert(bool valeur);
+    void _toggleVenduAuPoids(qint64 id, bool valeur);
+    void _setCodeBalance(qint64 id, const QString& code);
+    void _corrigerStock(qint64 id, const QString& origine, double quantite, const QString& motif,
+                        std::function<void()> fini);
+    void _addCategorie(const QString& nom, std::function<void(bool)> fini);
+    void _deleteCategorie(qint64 id, const QString& nom, std::function<void(SuppressionCategorie)> fini);
+    void _ouvrirTransfert();
+    // The correction is offered to "super_admin" only (any case).
+    bool correctionOfferte() const;
+
+    // Undo history.
+    void _ajouterSuppression(const QList<StockProduit>& produits);
+    void _restaurerEntree(int index);
+    void _masquerEntree(int index);
+    void basculerPile();
+    bool pileOuverte() const { return pileOuverte_; }
+    PileSuppressions* pile() const { return pile_; }
+
+    bool chargement() const { return chargement_; }
+    const QList<StockProduit>& produits() const { return produits_; }
+    StockActuelTab* tab() const { return tab_; }
+    QWidget* indicateurChargement() const { return indicateur_; }
+    QToolButton* boutonActualiser() const { return actualiser_; }
+    // Loads finished since the creation (tests wait on it).
+    int chargementsTermines() const { return chargementsTermines_; }
+
+    // The warehouse-to-shop transfer entry screen, registered by the transfer screens: given the
+    // products, the database, the user's id and the way to close its dialog with its answer. Empty:
+    // the dialog says the screen is not there yet.
+    using FabriqueTransfert = std::function<QWidget*(const QList<StockProduit>&, DatabaseService&,
+                                                     std::optional<qint64>, std::function<void(bool)> fermer)>;
+    static FabriqueTransfert& fabriqueTransfert();
+
+protected:
+    void resizeEvent(QResizeEvent* e) override;
+
+private:
+    void construire();
+    void afficherTab();
+    void retraitDefectueux(const StockProduit& p, double quantite, const QString& motif, std::function<void(bool)> fini,
+                           QPointer<QWidget> formulaire);
+    void placerPile();
+
+    DatabaseService* db_;
+    const SessionUtilisateur* session_;
+    std::optional<StockService> service_;
+    bool chargement_ = true;
+    QList<StockProduit> produits_;
+    QList<StockCategorie> categories_;
+    QList<Emballage> emballages_;
+    bool magasinActif_ = false;
+    bool balanceActive_ = false;
+    double seuilDefaut_ = 5;
+    bool qteCasierActif_ = true;
+    bool pileOuverte_ = false;
+    int chargementsTermines_ = 0;
+
+    QVBoxLayout* corps_ = nullptr;
+    QWidget* indicateur_ = nullptr;
+    StockActuelTab* tab_ = nullptr;
+    QToolButton* actualiser_ = nullptr;
+    PileSuppressions* pile_ = nullptr;
+};
+
+// The floating group of the undo history: the bands of the visible entries and the restore
+// button with the number of entries.
+class PileSuppressions : public QWidget {
+    Q_OBJECT
+public:
+    explicit PileSuppressions(StockActuelScreen* ecran);
+    void reconstruire();
+    QToolButton* boutonRestaurer() const { return bouton_; }
+    QString badge() const;
+    // The bands shown, newest first: headline and preview of each.
+    QList<QPair<QString, QString>> bandes() const;
+    // The texts of one entry's band.
+    static QString titreBande(const SuppressionEntry& e);
+    static QString apercuBande(const SuppressionEntry& e);
+
+private:
+    StockActuelScreen* ecran_;
+    QVBoxLayout* bandes_;
+    QToolButton* bouton_;
+    QLabel* badge_;
+};
+
+// The defective withdrawal form of one product.
+class FormMouvement : public QWidget {
+    Q_OBJECT
+public:
+    using Envoyer = std::function<void(double quantite, const QString& motif, std::function<void(bool)> fini)>;
+    FormMouvement(const StockProduit& p, Envoyer envoyer, QWidget* parent = nullptr);
+    void _submit();
+    QLineEdit* champQuantite() const { return quantite_; }
+    QPlainTextEdit* champMotif() const { return motif_; }
+    bool envoiEnCours() const { return enCours_; }
+
+Q_SIGNALS:
+    void annule();
+
+private:
+    Envoyer envoyer_;
+    QLineEdit* quantite_;
+    QPlainTextEdit* motif_;
+    QPushButton* enregistrer_;
+    QWidget* anneau_;
+    bool enCours_ = false;
+};

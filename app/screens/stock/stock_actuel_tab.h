@@ -1,0 +1,176 @@
+#pragma once
+// The body of the current stock screen once its data are loaded: the toolbar (search, category,
+// count chips, product count, actions), the selection bar and the product table. The tab keeps only
+// view state (filters, selection, hidden columns) and writes nothing itself: every catalogue change
+// goes through an operation of the screen, which reloads and hands the tab fresh data; only the
+// picture cell writes directly through StockService.
+//
+// Rights are read from the session at every refresh: 1008 new product, 1009 edit (menu entries,
+// selling check boxes, the all-products box, the picture), 1010 delete, 1011 transfer, 1012
+// categories, 1013 the printed list and its columns, 1014 the multiple selection.
+
+#include "models/parametres.h"
+#include "models/stock.h"
+#include "screens/stock/categories_dialog.h"
+#include "screens/stock/liste_produits_pdf.h"
+#include "screens/stock/nouveau_produit_screen.h"
+#include "screens/stock/stock_delegues.h"
+#include "screens/stock/stock_produits_model.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class DatabaseService;
+class FiltreChip;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QTableView;
+class QTimer;
+class SessionUtilisateur;
+
+// The screen's operations that the tab calls; the last two only when the screen gives them.
+struct OperationsStock {
+    SaveProduit saveProduit;
+    std::function<void(const StockProduit&)> showFormDefectueux;
+    std::function<void(const StockProduit&)> supprimerProduit;
+    std::function<void(const QList<StockProduit>&, std::function<void(bool)>)> supprimerProduitsLot;
+    std::function<void(qint64, bool)> toggleDecouvert;
+    std::function<void(bool)> tousDecouvert;
+    std::function<void(qint64, bool)> toggleVenduAuPoids;
+    std::function<void(qint64, const QString&)> setCodeBalance;
+    AddCategorie addCategorie;
+    DeleteCategorie deleteCategorie;
+    std::function<void(qint64, const QString&, double, const QString&, std::function<void()>)> corrigerStock;
+    std::function<void()> ouvrirTransfert;
+};
+
+struct DonneesStockTab {
+    QList<StockProduit> produits;
+    QList<StockCategorie> categories;
+    QList<Emballage> emballages;
+    bool magasinActif = false;
+    bool balanceActive = false;
+    double seuilDefaut = 5;
+    bool qteCasierActif = true;
+};
+
+struct FichierImage {
+    QString nom;
+    QByteArray octets;
+};
+
+class StockActuelTab : public QWidget {
+    Q_OBJECT
+public:
+    StockActuelTab(DatabaseService* db, const SessionUtilisateur* session, OperationsStock operations,
+                   QWidget* parent = nullptr);
+    ~StockActuelTab() override;
+
+    // Each rebuild by the screen: new inputs, the view state kept.
+    void definirDonnees(const DonneesStockTab& d);
+    void definirOperations(OperationsStock operations);
+    const DonneesStockTab& donnees() const { return d_; }
+
+    // State and behaviour.
+    QList<StockProduit> _filtres() const { return modele_->produitsFiltres(); }
+    QStringList _categoriesDisponibles() const { return modele_->categoriesDisponibles(); }
+    bool _tousDecouvert() const { return modele_->tousDecouvert(); }
+    void _toggleSelection(qint64 id) { modele_->basculerSelection(id); }
+    void _supprimerSelection();
+    void _ouvrirFormulaireProduit(std::optional<StockProduit> produit = std::nullopt);
+    void _showGestionCategories();
+    void _showGestionColonnes();
+    void _showGestionColonnesPdf();
+    void _setColonneVisible(const QString& id, bool visible);
+    void _setColonnePdfVisible(const QString& id, bool visible);
+    void _chargerColonnesMasquees();
+    void _chargerColonnesPdfMasquees();
+    void _imprimerListe();
+    void _exporterPdf(const QByteArray& octets);
+    // The row's actions menu at a screen position, the scale-code dialog, the correction dialog.
+    void _showActionsMenu(int ligne, const QPoint& position);
+    void _editerCodeBalance(const StockProduit& p);
+    void _ouvrirCorrectionStock(int ligne, const QString& cote);
+    // The picture cell of a row.
+    void _onTapImage(int ligne, const QPoint& position);
+    void _choisirImage(qint64 produitId);
+    void _supprimerImage(qint64 produitId);
+    // The filter description of the printed list.
+    QString descriptionFiltres() const;
+    StockPdfArgs argumentsPdf(const ConfigCave& config) const;
+
+    void definirRecherche(const QString& texte);
+    void definirCategorie(const std::optional<QString>& categorie);
+    void basculerAlertes();
+    void basculerRuptures();
+    void basculerEnStock();
+    void basculerModeSelection();
+
+    // Seen by the tests.
+    StockProduitsModel* modele() const { return modele_; }
+    QTableView* vue() const { return vue_; }
+    EnteteStock* entete() const { return entete_; }
+    QLineEdit* champRecherche() const { return recherche_; }
+    QComboBox* choixCategorie() const { return categorie_; }
+    FiltreChip* chipAlertes() const { return chipAlertes_; }
+    FiltreChip* chipRuptures() const { return chipRuptures_; }
+    FiltreChip* chipEnStock() const { return chipEnStock_; }
+    QLabel* compteProduits() const { return compte_; }
+    QPushButton* bouton(const QString& nom) const;
+    QWidget* barreSelection() const { return barreSelection_; }
+    QLabel* texteSelection() const { return texteSelection_; }
+    const QSet<QString>& colonnesMasquees() const { return masquees_; }
+    const QSet<QString>& colonnesPdfMasquees() const { return pdfMasquees_; }
+    int largeurTableau() const;
+    const ContexteLignes& contexte() const { return contexte_; }
+
+    // What stands for the system dialogs (tests give their own).
+    static std::function<QAction*(QMenu*, const QPoint&)>& choixMenu();
+    static std::function<std::optional<FichierImage>(QWidget*)>& choixFichierImage();
+    static std::function<QString(QWidget*, const QString&)>& choixEnregistrementPdf();
+
+public Q_SLOTS:
+    void rafraichir();
+
+private:
+    void construireBarreOutils();
+    void construireBarreSelection();
+    void majColonnes();
+    void majFiltres(const StockProduitsModel::Filtres& f);
+    bool droit(int code) const;
+    void apresConfirmationImpression(const QString& reponse);
+
+    DatabaseService* db_;
+    const SessionUtilisateur* session_;
+    OperationsStock ops_;
+    DonneesStockTab d_;
+    StockProduitsModel* modele_;
+    ContexteLignes contexte_;
+    QTableView* vue_;
+    EnteteStock* entete_;
+    ImageProduitDelegate* delegueImage_;
+    LigneStockDelegate* delegueLigne_;
+    QLineEdit* recherche_;
+    QComboBox* categorie_;
+    FiltreChip* chipAlertes_;
+    FiltreChip* chipRuptures_;
+    FiltreChip* chipEnStock_;
+    QLabel* compte_;
+    QWidget* barreSelection_;
+    QLabel* texteSelection_;
+    QPushButton* toutSelectionner_;
+    QPushButton* deselectionner_;
+    QPushButton* supprimerSelection_;
+    QList<QPushButton*> boutons_;
+    QTimer* anneaux_;
+    QSet<QString> masquees_;
+    QStringList ordreMasquees_;
+    QSet<QString> pdfMasquees_;
+    QStringList ordrePdfMasquees_;
+};

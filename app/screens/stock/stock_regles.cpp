@@ -1,0 +1,124 @@
+#include "screens/stock/stock_regles.h"
+
+#include <array>
+#include <cstdlib>
+
+namespace stockecran {
+
+namespace {
+
+const QChar kEspaceFine(0x202F);
+
+QString grouper(quint64 entier) {
+    QString chiffres = QString::number(entier);
+    for (qsizetype i = chiffres.size() - 3; i > 0; i -= 3) chiffres.insert(i, kEspaceFine);
+    return chiffres;
+}
+
+// Hundredths written "#,##0.##".
+QString centiemes(qint64 c) {
+    const bool negatif = c < 0;
+    const quint64 a = negatif ? quint64(-(c + 1)) + 1 : quint64(c);
+    QString t = grouper(a / 100);
+    const int reste = int(a % 100);
+    if (reste != 0) {
+        QString dec = QStringLiteral("%1").arg(reste, 2, 10, QLatin1Char('0'));
+        if (dec.endsWith(QLatin1Char('0'))) dec.chop(1);
+        t += QLatin1Char(',') + dec;
+    }
+    return (negatif && t != QLatin1String("0") ? QStringLiteral("-") : QString()) + t;
+}
+
+qint64 arrondiDivision(qint64 v, qint64 d) { return v >= 0 ? (v + d / 2) / d : -((-v + d / 2) / d); }
+
+}  // namespace
+
+QString fmtQ(const Quantite& q) {
+    const qint64 m = q.enMilliemes();
+    if (m % 1000 == 0) return QString::number(m / 1000);
+    const qint64 dixiemes = arrondiDivision(m, 100);
+    const qint64 a = std::llabs(dixiemes);
+    return QStringLiteral("%1%2.%3").arg(dixiemes < 0 ? QStringLiteral("-") : QString()).arg(a / 10).arg(a % 10);
+}
+
+QString fmtQ(double v) { return fmtQ(Quantite::depuisDouble(v)); }
+
+QString formatPrix(const Montant& m) {
+    const qint64 u = m.arrondiUnites();
+    if (u < 0) return QStringLiteral("-") + grouper(quint64(-u));
+    return grouper(quint64(u));
+}
+
+QString nfPdf(const Montant& m) { return centiemes(m.enCentimes()); }
+
+QString nfPdf(const Quantite& q) { return centiemes(arrondiDivision(q.enMilliemes(), 10)); }
+
+QString pourcentage(double v) {
+    QString t = QString::number(v, 'f', 1);
+    if (t == QLatin1String("-0.0")) t = QStringLiteral("0.0");
+    return t + QStringLiteral(" %");
+}
+
+Quantite seuil(const StockProduit& p, double seuilDefaut) {
+    return p.stockMinimum > Quantite() ? p.stockMinimum : Quantite::depuisDouble(seuilDefaut);
+}
+
+bool estEnAlerte(const StockProduit& p, double seuilDefaut) { return p.stockActuel <= seuil(p, seuilDefaut); }
+
+bool estEnRuptureTotale(const StockProduit& p) { return p.stockActuel <= Quantite(); }
+
+bool estEnStock(const StockProduit& p, double seuilDefaut) { return p.stockActuel > seuil(p, seuilDefaut); }
+
+int largeurColonne(ColonneListe c) {
+    static constexpr std::array<int, kNbColonnesListe> largeurs{60, 120, 290, 80, 130, 80, 80,
+                                                                80, 90,  80,  95, 72,  65, 68};
+    return largeurs[std::size_t(c)];
+}
+
+QString cleMasquage(ColonneListe c) {
+    switch (c) {
+        case ColonneListe::codeBarre:
+            return QStringLiteral("code_barre");
+        case ColonneListe::qteCasier:
+            return QStringLiteral("qte_casier");
+        case ColonneListe::categorie:
+            return QStringLiteral("categorie");
+        case ColonneListe::stockTotal:
+            return QStringLiteral("stock_total");
+        case ColonneListe::consignation:
+            return QStringLiteral("consignation");
+        case ColonneListe::prixAchat:
+            return QStringLiteral("pa");
+        case ColonneListe::decouvert:
+            return QStringLiteral("decouvert");
+        case ColonneListe::poids:
+            return QStringLiteral("poids");
+        default:
+            return {};
+    }
+}
+
+bool colonneAffichee(ColonneListe c, const InterrupteursListe& i, const QSet<QString>& masquees) {
+    const QString cle = cleMasquage(c);
+    if (!cle.isEmpty() && masquees.contains(cle)) return false;
+    switch (c) {
+        case ColonneListe::qteCasier:
+            return i.casier;
+        case ColonneListe::magasin:
+        case ColonneListe::stockTotal:
+            return i.magasin;
+        case ColonneListe::poids:
+            return i.balance;
+        default:
+            return true;
+    }
+}
+
+int largeurTableau(const InterrupteursListe& i, const QSet<QString>& masquees) {
+    int w = 0;
+    for (int c = 0; c < kNbColonnesListe; ++c)
+        if (colonneAffichee(ColonneListe(c), i, masquees)) w += largeurColonne(ColonneListe(c));
+    return w;
+}
+
+}  // namespace stockecran

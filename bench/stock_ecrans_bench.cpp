@@ -1,0 +1,102 @@
+// The current stock screen on a large catalogue (5 000 products): one keystroke in the search
+// field, through the list's model alone and through the whole tab (toolbar, counts, table), and
+// the building of the printed product list of all of them.
+
+#include "screens/stock/liste_produits_pdf.h"
+#include "screens/stock/stock_actuel_tab.h"
+#include "screens/stock/stock_produits_model.h"
+
+#include <QApplication>
+#include <QTableView>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+QList<StockProduit> catalogue(int n) {
+    const QStringList categories{QStringLiteral("Bières"),    QStringLiteral("Sodas"),      QStringLiteral("Eaux"),
+                                 QStringLiteral("Vins"),      QStringLiteral("Spiritueux"), QStringLiteral("Jus"),
+                                 QStringLiteral("Champagnes")};
+    const QStringList marques{QStringLiteral("Flag"),      QStringLiteral("Castel"), QStringLiteral("Gazelle"),
+                              QStringLiteral("Coca-Cola"), QStringLiteral("Fanta"),  QStringLiteral("Kirène"),
+                              QStringLiteral("Bordeaux"),  QStringLiteral("Ricard"), QStringLiteral("Bissap"),
+                              QStringLiteral("Moët")};
+    QList<StockProduit> r;
+    for (int i = 0; i < n; ++i) {
+        StockProduit p;
+        p.id = i + 1;
+        p.nom = QStringLiteral("%1 %2cl réf. %3").arg(marques.at(i % marques.size())).arg(25 + (i % 6) * 10).arg(i);
+        p.categorie = categories.at(i % categories.size());
+        p.codeBarre = QStringLiteral("60%1").arg(1000000 + i * 7919, 10, 10, QLatin1Char('0'));
+        p.stockActuel = Quantite::entiere(i % 13 == 0 ? 0 : (i * 37) % 150);
+        p.stockMagasin = Quantite::entiere(i % 3 == 0 ? 24 : 0);
+        p.prixAchat = Montant::unites(400 + (i % 50) * 25);
+        p.pvStandard = Montant::unites(600 + (i % 50) * 30);
+        p.qteParCasier = Quantite::entiere(12);
+        r << p;
+    }
+    return r;
+}
+
+const QStringList kFrappes{QStringLiteral("f"),    QStringLiteral("fl"),     QStringLiteral("fla"),
+                           QStringLiteral("flag"), QStringLiteral("flag 3"), QStringLiteral("60001")};
+
+void BM_FrappeModele(benchmark::State& etat) {
+    StockProduitsModel m;
+    m.definirProduits(catalogue(5000), 5);
+    int i = 0;
+    for (auto _ : etat) {
+        StockProduitsModel::Filtres f = m.filtres();
+        f.recherche = kFrappes.at(i++ % kFrappes.size());
+        m.definirFiltres(f);
+        benchmark::DoNotOptimize(m.rowCount());
+    }
+}
+BENCHMARK(BM_FrappeModele)->Unit(benchmark::kMillisecond);
+
+// A keystroke as the user makes it: the field changes, the tab filters, redraws its toolbar and
+// the table paints the rows in view.
+void BM_FrappeOnglet(benchmark::State& etat) {
+    StockActuelTab tab(nullptr, nullptr, {});
+    DonneesStockTab d;
+    d.produits = catalogue(5000);
+    d.magasinActif = true;
+    tab.definirDonnees(d);
+    tab.resize(1280, 800);
+    tab.show();
+    QApplication::processEvents();
+    int i = 0;
+    for (auto _ : etat) {
+        tab.definirRecherche(kFrappes.at(i++ % kFrappes.size()));
+        tab.vue()->viewport()->repaint();
+        benchmark::DoNotOptimize(tab.modele()->rowCount());
+    }
+}
+BENCHMARK(BM_FrappeOnglet)->Unit(benchmark::kMillisecond);
+
+void BM_ListeProduitsPdf5000(benchmark::State& etat) {
+    StockPdfArgs a;
+    a.config.nom = QStringLiteral("Cave du Plateau");
+    a.config.adresse = QStringLiteral("Rue 12");
+    a.produits = catalogue(5000);
+    a.magasinActif = etat.range(0) != 0;
+    a.filtreTexte = QStringLiteral("Tous les produits");
+    for (auto _ : etat) {
+        const QByteArray pdf = genererStockPdfBytesV2(a);
+        benchmark::DoNotOptimize(pdf.data());
+        etat.counters["octets"] = double(pdf.size());
+    }
+}
+// Arg 1: with the warehouse column (the widest table).
+BENCHMARK(BM_ListeProduitsPdf5000)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
