@@ -11,6 +11,7 @@
 #include "platform/plugins.h"
 #include "platform/preferences.h"
 #include "support/attente.h"
+#include "support/plugin_impression.h"
 #include "tolvane/pdf_printing.h"
 
 #include <QApplication>
@@ -31,29 +32,9 @@
 
 using testimpression::EcouteurImprimante;
 using testimpression::SpouleurCups;
+using testsupport::impressionPdf;
 
 namespace {
-
-// The real plug-in, as the host registers it.
-class Enregistreur : public tolvane::PluginRegistrar {
-public:
-    const char* pluginName() const override { return tolvane::PdfPrintingPlugin::kName; }
-    QWidget* topLevelWindow() const override { return nullptr; }
-    void publish(std::unique_ptr<tolvane::PluginInterface> i) override { interface_ = std::move(i); }
-    tolvane::PdfPrintingPlugin* plugin() const { return dynamic_cast<tolvane::PdfPrintingPlugin*>(interface_.get()); }
-
-private:
-    std::unique_ptr<tolvane::PluginInterface> interface_;
-};
-
-tolvane::PdfPrintingPlugin* impression() {
-    static Enregistreur e = [] {
-        Enregistreur r;
-        PdfPrintingPluginRegister(&r);
-        return r;
-    }();
-    return e.plugin();
-}
 
 QByteArray documentDeDeuxPages(const QString& titre = QStringLiteral("Relevé")) {
     pdf::Document d(pdf::FormatPage::a4(pdf::Orientation::Portrait, 40), themeDocument());
@@ -102,14 +83,14 @@ TEST_F(AvecSpouleur, LeGreffonListeLesImprimantesEtCelleParDefaut) {
     ASSERT_TRUE(spouleur_->ajouterFile(QStringLiteral("Bar"), bar.port()));
     ASSERT_TRUE(spouleur_->ajouterFile(QStringLiteral("Caisse"), caisse.port(), true));
     QString erreur;
-    const auto liste = impression()->printers(&erreur);
+    const auto liste = impressionPdf()->printers(&erreur);
     EXPECT_TRUE(erreur.isEmpty()) << erreur.toStdString();
     ASSERT_EQ(liste.size(), 2);
     EXPECT_EQ(liste.at(0).name, QStringLiteral("Bar"));
     EXPECT_FALSE(liste.at(0).isDefault);
     EXPECT_EQ(liste.at(1).name, QStringLiteral("Caisse"));
     EXPECT_TRUE(liste.at(1).isDefault);
-    EXPECT_EQ(impression()->defaultPrinter(), QStringLiteral("Caisse"));
+    EXPECT_EQ(impressionPdf()->defaultPrinter(), QStringLiteral("Caisse"));
 }
 
 TEST_F(AvecSpouleur, LesTravauxPdfEtBrutArriventOctetPourOctet) {
@@ -117,13 +98,14 @@ TEST_F(AvecSpouleur, LesTravauxPdfEtBrutArriventOctetPourOctet) {
     ASSERT_TRUE(spouleur_->ajouterFile(QStringLiteral("Ticket"), imprimante.port()));
     const QByteArray pdf = documentDeDeuxPages();
     QString erreur;
-    ASSERT_TRUE(impression()->printPdf(QStringLiteral("Ticket"), pdf, QStringLiteral("Relevé client"), &erreur))
+    ASSERT_TRUE(impressionPdf()->printPdf(QStringLiteral("Ticket"), pdf, QStringLiteral("Relevé client"), &erreur))
         << erreur.toStdString();
     ASSERT_TRUE(recu(imprimante));
     EXPECT_EQ(imprimante.travaux().at(0), pdf);
     // ESC/POS: text in CP1252, a cut and the drawer pulse, with bytes a text job would spoil.
     const QByteArray escpos = QByteArray("\x1b@Caf\xe9 1 500\n\x1d\x56\x00\x1bp\x00\x19\xfa\r\n\x00\xff", 22);
-    ASSERT_TRUE(impression()->printRaw(QStringLiteral("Ticket"), escpos, QStringLiteral("TOLVANE - Tiroir"), &erreur))
+    ASSERT_TRUE(
+        impressionPdf()->printRaw(QStringLiteral("Ticket"), escpos, QStringLiteral("TOLVANE - Tiroir"), &erreur))
         << erreur.toStdString();
     ASSERT_TRUE(recu(imprimante, 2));
     EXPECT_EQ(imprimante.travaux().at(1), escpos);
@@ -132,9 +114,9 @@ TEST_F(AvecSpouleur, LesTravauxPdfEtBrutArriventOctetPourOctet) {
 TEST_F(AvecSpouleur, UneImprimanteInconnueEstRefuseeAvecSonNom) {
     QString erreur;
     EXPECT_FALSE(
-        impression()->printPdf(QStringLiteral("Cuisine"), documentDeDeuxPages(), QStringLiteral("x"), &erreur));
+        impressionPdf()->printPdf(QStringLiteral("Cuisine"), documentDeDeuxPages(), QStringLiteral("x"), &erreur));
     EXPECT_EQ(erreur, QStringLiteral("Imprimante introuvable : « Cuisine »."));
-    EXPECT_FALSE(impression()->printRaw(QString(), "x", QStringLiteral("x"), &erreur));
+    EXPECT_FALSE(impressionPdf()->printRaw(QString(), "x", QStringLiteral("x"), &erreur));
     EXPECT_EQ(erreur, QStringLiteral("Aucune imprimante choisie."));
 }
 
@@ -144,7 +126,7 @@ TEST_F(AvecSpouleur, UnServiceDImpressionInjoignableEstSignale) {
     QString erreur;
     const QByteArray avant = qgetenv("CUPS_SERVER");
     qputenv("CUPS_SERVER", "/tmp/tolvane-aucun-spouleur.sock");
-    std::thread([&] { liste = impression()->printers(&erreur); }).join();
+    std::thread([&] { liste = impressionPdf()->printers(&erreur); }).join();
     qputenv("CUPS_SERVER", avant);
     EXPECT_TRUE(liste.isEmpty());
     EXPECT_TRUE(erreur.startsWith(QStringLiteral("Le service d'impression ne répond pas : "))) << erreur.toStdString();
@@ -197,7 +179,7 @@ TEST_F(AvecSpouleur, ImprimerDirectVaSurLImprimanteDesFacturesDuPosteEnA4ParDefa
             envoye = documentDeDeuxPages();
             return envoye;
         },
-        {.impression = impression()}, [&](const ResultatImpressionDirecte& r) { resultat = r; });
+        {.impression = impressionPdf()}, [&](const ResultatImpressionDirecte& r) { resultat = r; });
     ASSERT_TRUE(testsupport::attendre([&] { return resultat.has_value(); }, 20000));
     EXPECT_TRUE(resultat->imprime) << resultat->erreur.toStdString();
     EXPECT_EQ(resultat->imprimante, QStringLiteral("Factures"));
@@ -221,7 +203,7 @@ TEST_F(AvecSpouleur, SansAucuneImprimanteUnAvertissementEtRienDImprime) {
             ++construits;
             return QByteArray();
         },
-        {.impression = impression()},
+        {.impression = impressionPdf()},
         [&](const ResultatImpressionDirecte& r) {
             ++fins;
             EXPECT_FALSE(r.imprime);
@@ -250,7 +232,7 @@ TEST_F(AvecSpouleur, SansImprimanteNiEcranOuvertRienNeSAffiche) {
     bool fini = false;
     imprimerDirect(
         ecran, QStringLiteral("Liste"), [](const pdf::FormatPage&) { return QByteArray(); },
-        {.impression = impression()}, [&](const ResultatImpressionDirecte&) { fini = true; });
+        {.impression = impressionPdf()}, [&](const ResultatImpressionDirecte&) { fini = true; });
     delete ecran;  // the screen closes while the printers are listed
     QTest::qWait(1500);
     EXPECT_FALSE(fini);
@@ -264,7 +246,7 @@ TEST_F(AvecSpouleur, UnConstructeurQuiEchoueRevientAvecSonMessage) {
     imprimerDirect(
         nullptr, QStringLiteral("Liste"),
         [](const pdf::FormatPage&) -> QByteArray { throw ErreurMetier(QStringLiteral("Configuration illisible")); },
-        {.impression = impression()}, [&](const ResultatImpressionDirecte& r) { resultat = r; });
+        {.impression = impressionPdf()}, [&](const ResultatImpressionDirecte& r) { resultat = r; });
     ASSERT_TRUE(testsupport::attendre([&] { return resultat.has_value(); }, 20000));
     EXPECT_FALSE(resultat->imprime);
     EXPECT_EQ(resultat->erreur, QStringLiteral("Configuration illisible"));
@@ -278,7 +260,7 @@ TEST_F(AvecSpouleur, LaBoiteDImpressionDuSystemeEnvoieLeDocumentTelQuel) {
     const QByteArray pdf = documentDeDeuxPages();
     accepterDialogue<QPrintDialog>();
     QString erreur;
-    EXPECT_TRUE(impression()->printWithDialog(nullptr, pdf, QStringLiteral("Document"), &erreur))
+    EXPECT_TRUE(impressionPdf()->printWithDialog(nullptr, pdf, QStringLiteral("Document"), &erreur))
         << erreur.toStdString();
     ASSERT_TRUE(recu(caisse));
     EXPECT_EQ(caisse.travaux().at(0), pdf);
@@ -292,7 +274,7 @@ protected:
         fenetre_.show();
     }
     ApercuPdf* ouvrir(ConstructeurPdf c, OptionsApercuPdf options = {}) {
-        options.impression = impression();
+        options.impression = impressionPdf();
         ApercuPdf* a = ouvrirApercuPdf(&bouton_, std::move(c), QStringLiteral("BonCommande_12.pdf"),
                                        QStringLiteral("Bon de commande fournisseur n° 12 — Brasseries du Cameroun"),
                                        std::move(options), [this] { ++fermetures_; });

@@ -12,6 +12,7 @@
 #include "screens/stock/stock_actuel_tab.h"
 #include "support/attente.h"
 #include "support/environnement_test.h"
+#include "support/plugin_impression.h"
 #include "tolvane/pdf_printing.h"
 
 #include <QApplication>
@@ -30,34 +31,14 @@ namespace {
 
 using testimpression::EcouteurImprimante;
 using testimpression::SpouleurCups;
-
-// The real plug-in, as the program registers it.
-class Enregistreur : public tolvane::PluginRegistrar {
-public:
-    const char* pluginName() const override { return tolvane::PdfPrintingPlugin::kName; }
-    QWidget* topLevelWindow() const override { return nullptr; }
-    void publish(std::unique_ptr<tolvane::PluginInterface> i) override { interface_ = std::move(i); }
-    tolvane::PdfPrintingPlugin* plugin() const { return dynamic_cast<tolvane::PdfPrintingPlugin*>(interface_.get()); }
-
-private:
-    std::unique_ptr<tolvane::PluginInterface> interface_;
-};
-
-tolvane::PdfPrintingPlugin* impression() {
-    static Enregistreur e = [] {
-        Enregistreur r;
-        PdfPrintingPluginRegister(&r);
-        return r;
-    }();
-    return e.plugin();
-}
+using testsupport::impressionPdf;
 
 class ImpressionStock : public CatalogueStock {
 protected:
     void SetUp() override {
         CatalogueStock::SetUp();
         if (IsSkipped()) return;
-        plugins::enregistrer(tolvane::PdfPrintingPlugin::kName, impression());
+        plugins::enregistrer(tolvane::PdfPrintingPlugin::kName, impressionPdf());
         creerCatalogue(40);
         configurerBoutique(QStringLiteral("Cave du Plateau"));
         sql(QStringLiteral("UPDATE boutiques SET adresse = 'Rue 12', ville = 'Dakar' WHERE id = 1"));
