@@ -59,19 +59,8 @@ protected:
     }
 
     OutilsAdmission outils() {
-        AccesJumelage::Dependances d;
-        auto compteur = ouvertures_;
-        auto table = correspondances_;
-        d.ouvrir = [compteur, table](const ParametresConnexion& p) {
-            ++*compteur;
-            ParametresConnexion q = p;
-            q.hote = table->value(p.hote, p.hote);
-            return MysqlConnexion::ouvrir(q);
-        };
-        d.fichierCA = [] { return QString(); };
-        d.motDePasse = [] { return testsupport::identifiantsTest().pairing; };
         OutilsAdmission o;
-        o.acces = AccesJumelage(d);
+        o.acces = testsupport::accesJumelageDeTest(ouvertures_, correspondances_);
         o.credentials = nouveau_.credentials();
         o.intervalleSuiviMs = 100;
         o.nomMachine = [] { return QStringLiteral("caisse-02"); };

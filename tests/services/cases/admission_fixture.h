@@ -28,20 +28,7 @@ protected:
     static QString motDePasseApplication() { return testsupport::identifiantsTest().utilisateur; }
 
     // The new post's road to the server; `correspondances` maps names of the test to loopback ones.
-    AccesJumelage acces() {
-        AccesJumelage::Dependances d;
-        auto compteur = ouvertures_;
-        auto table = correspondances_;
-        d.ouvrir = [compteur, table](const ParametresConnexion& p) {
-            ++*compteur;
-            ParametresConnexion q = p;
-            q.hote = table->value(p.hote, p.hote);
-            return MysqlConnexion::ouvrir(q);
-        };
-        d.fichierCA = [] { return QString(); };
-        d.motDePasse = [] { return testsupport::identifiantsTest().pairing; };
-        return AccesJumelage(d);
-    }
+    AccesJumelage acces() { return testsupport::accesJumelageDeTest(ouvertures_, correspondances_); }
 
     std::shared_ptr<std::atomic<int>> ouvertures_ = std::make_shared<std::atomic<int>>(0);
     std::shared_ptr<QHash<QString, QString>> correspondances_ = std::make_shared<QHash<QString, QString>>();

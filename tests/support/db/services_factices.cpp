@@ -1,5 +1,7 @@
 #include "support/db/services_factices.h"
 
+#include "support/db/base_de_test.h"
+
 #include <QMutexLocker>
 
 #include <map>
@@ -128,6 +130,20 @@ DatabaseService::Dependances dependancesDeTest(std::shared_ptr<MagasinEmpreinte>
     d.lancer = [](std::function<void()> f) { f(); };
     d.fichierCA = [] { return QString(); };
     return d;
+}
+
+AccesJumelage accesJumelageDeTest(std::shared_ptr<std::atomic<int>> ouvertures,
+                                  std::shared_ptr<QHash<QString, QString>> correspondances) {
+    AccesJumelage::Dependances d;
+    d.ouvrir = [ouvertures, correspondances](const ParametresConnexion& p) {
+        ++*ouvertures;
+        ParametresConnexion q = p;
+        q.hote = correspondances->value(p.hote, p.hote);
+        return MysqlConnexion::ouvrir(q);
+    };
+    d.fichierCA = [] { return QString(); };
+    d.motDePasse = [] { return identifiantsTest().pairing; };
+    return AccesJumelage(d);
 }
 
 }  // namespace testsupport

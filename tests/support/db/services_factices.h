@@ -5,6 +5,7 @@
 
 #include "platform/mysql_connexion.h"
 #include "platform/reseau_local.h"
+#include "services/connexion_jumelage.h"
 #include "services/database_service.h"
 
 #include <QHash>
@@ -84,5 +85,10 @@ private:
 
 // Dependencies that never reach beyond loopback: in-memory pin, no network, synchronous attempts.
 DatabaseService::Dependances dependancesDeTest(std::shared_ptr<MagasinEmpreinte> empreinte = {});
+
+// The pairing account's road as a new post takes it: each opening counted in `ouvertures`, hosts
+// mapped through `correspondances` (unmapped: as they are), no CA file, the tests' pairing password.
+AccesJumelage accesJumelageDeTest(std::shared_ptr<std::atomic<int>> ouvertures,
+                                  std::shared_ptr<QHash<QString, QString>> correspondances);
 
 }  // namespace testsupport
