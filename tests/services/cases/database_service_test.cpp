@@ -4,6 +4,7 @@
 #include "platform/preferences.h"
 #include "support/attente.h"
 #include "support/db/base_de_test.h"
+#include "support/db/poste_de_test.h"
 #include "support/db/services_factices.h"
 
 #include <QElapsedTimer>
@@ -11,12 +12,6 @@
 #include <atomic>
 #include <thread>
 #include <vector>
-
-using testsupport::BaseDeDonneesTest;
-using testsupport::EmpreinteEnMemoire;
-using testsupport::HorlogeFactice;
-using testsupport::OuvreurCorrespondant;
-using testsupport::ReseauFactice;
 
 namespace {
 
@@ -27,32 +22,22 @@ QString motDePasse() { return testsupport::identifiantsTest().utilisateur; }
 
 }  // namespace
 
-class DatabaseServiceTest : public BaseDeDonneesTest {
+class DatabaseServiceTest : public testsupport::PosteDeTest {
 protected:
     void SetUp() override {
-        BaseDeDonneesTest::SetUp();
+        PosteDeTest::SetUp();
         if (IsSkipped()) return;
-        preferences::supprimer(QStringLiteral("server_host"));
         sql("CREATE TABLE IF NOT EXISTS essai_db (id INT PRIMARY KEY, nom VARCHAR(40)) ENGINE=InnoDB");
         sql("TRUNCATE essai_db");
     }
     void TearDown() override {
         if (!IsSkipped()) sql("DROP TABLE IF EXISTS essai_db");
-        preferences::supprimer(QStringLiteral("server_host"));
-        BaseDeDonneesTest::TearDown();
+        PosteDeTest::TearDown();
     }
 
-    // A service of the test's own on `hote`, its attempts run synchronously, its time virtual.
+    // A service of the test's own on `hote`.
     std::unique_ptr<DatabaseService> service(const QString& hote, std::optional<QString> mdp = motDePasse()) {
-        auto d = testsupport::dependancesDeTest(empreinte_);
-        d.reseau = reseau_;
-        d.ouvrir = ouvreur_.fonction();
-        d.creerMinuterie = horloge_.fabrique();
-        preferences::ecrire(QStringLiteral("server_host"), hote);
-        auto s = std::make_unique<DatabaseService>(d);
-        s->init(mdp);
-        QCoreApplication::processEvents();  // the timer is made on the service's thread
-        return s;
+        return demarrerPoste(hote, std::move(mdp));
     }
 
     qint64 statutGlobal(const QString& nom) {
@@ -61,11 +46,6 @@ protected:
     static qint64 idConnexion(DatabaseService& s) {
         return s.query(QStringLiteral("SELECT CONNECTION_ID() AS id")).lignes.value(0).entier("id");
     }
-
-    std::shared_ptr<EmpreinteEnMemoire> empreinte_ = std::make_shared<EmpreinteEnMemoire>();
-    std::shared_ptr<ReseauFactice> reseau_ = std::make_shared<ReseauFactice>();
-    OuvreurCorrespondant ouvreur_;
-    HorlogeFactice horloge_;
 };
 
 // ---- Lock and order -----------------------------------------------------------------------------

@@ -3,13 +3,8 @@
 #include "platform/journal.h"
 #include "platform/preferences.h"
 #include "support/db/base_de_test.h"
+#include "support/db/poste_de_test.h"
 #include "support/db/services_factices.h"
-
-using testsupport::BaseDeDonneesTest;
-using testsupport::EmpreinteEnMemoire;
-using testsupport::HorlogeFactice;
-using testsupport::OuvreurCorrespondant;
-using testsupport::ReseauFactice;
 
 namespace {
 
@@ -21,27 +16,10 @@ QString hoteEtranger() { return qEnvironmentVariable("TOLVANE_TEST_DB_AUTRE_HOTE
 }  // namespace
 
 // Whom the post hands its password to: the pinned server, the installation's CA, nobody else.
-class ServeurVerifieTest : public BaseDeDonneesTest {
+class ServeurVerifieTest : public testsupport::PosteDeTest {
 protected:
-    void SetUp() override {
-        BaseDeDonneesTest::SetUp();
-        preferences::supprimer(QStringLiteral("server_host"));
-    }
-    void TearDown() override {
-        preferences::supprimer(QStringLiteral("server_host"));
-        BaseDeDonneesTest::TearDown();
-    }
     std::unique_ptr<DatabaseService> service(const QString& hote, const QString& ca = {}) {
-        auto d = testsupport::dependancesDeTest(empreinte_);
-        d.reseau = reseau_;
-        d.ouvrir = ouvreur_.fonction();
-        d.creerMinuterie = horloge_.fabrique();
-        d.fichierCA = [ca] { return ca; };
-        preferences::ecrire(QStringLiteral("server_host"), hote);
-        auto s = std::make_unique<DatabaseService>(d);
-        s->init(testsupport::identifiantsTest().utilisateur);
-        QCoreApplication::processEvents();
-        return s;
+        return demarrerPoste(hote, testsupport::identifiantsTest().utilisateur, ca);
     }
     void exigerEtranger() {
         if (hoteEtranger().isEmpty()) {
@@ -49,11 +27,6 @@ protected:
             GTEST_SKIP() << "pas de second serveur (lancer scripts/test)";
         }
     }
-
-    std::shared_ptr<EmpreinteEnMemoire> empreinte_ = std::make_shared<EmpreinteEnMemoire>();
-    std::shared_ptr<ReseauFactice> reseau_ = std::make_shared<ReseauFactice>();
-    OuvreurCorrespondant ouvreur_;
-    HorlogeFactice horloge_;
 };
 
 TEST_F(ServeurVerifieTest, LePremierContactEpingleLeCertificat) {
