@@ -1,13 +1,9 @@
 // What the settings forms read from what is typed, and the texts they write: numbers, plurals, names,
 // passwords and last-login labels.
 
-#include "platform/installation.h"
-#include "platform/racine.h"
 #include "screens/parametres/composants_parametres.h"
 #include "screens/parametres/comptes_communs.h"
-
-#include <QDir>
-#include <QFile>
+#include "support/installation_test.h"
 
 #include <gtest/gtest.h>
 
@@ -127,19 +123,13 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& i) { return std::string(i.param.nom); });
 
 TEST(Comptes, MotDePasseEnvoyeAuService) {
-    QDir().mkpath(racine::config());
-    QFile f(racine::config() + QStringLiteral("/installation.json"));
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(R"({"mot_de_passe_defaut": "482913"})");
-    f.close();
-    installation::recharger();
+    ASSERT_TRUE(testsupport::ecrireFichierInstallation(R"({"mot_de_passe_defaut": "482913"})"));
     EXPECT_EQ(comptes::motDePasseAEnvoyer(true, QString()), QStringLiteral("482913"));
     EXPECT_EQ(comptes::motDePasseAEnvoyer(false, QString()), std::nullopt);
     EXPECT_EQ(comptes::motDePasseAEnvoyer(false, QStringLiteral("  abcdef  ")), QStringLiteral("abcdef"));
     EXPECT_EQ(comptes::libelleMotDePasse(true), QStringLiteral("Mot de passe (vide = 482913)"));
     EXPECT_EQ(comptes::libelleMotDePasse(false), QStringLiteral("Nouveau mot de passe (laisser vide)"));
-    QFile::remove(racine::config() + QStringLiteral("/installation.json"));
-    installation::recharger();
+    testsupport::effacerFichierInstallation();
 }
 
 struct CasConnexion {

@@ -3,15 +3,13 @@
 #include "screens/auth/login_screen.h"
 #include "screens/shared/session_auth.h"
 #include "platform/installation.h"
-#include "platform/racine.h"
 #include "services/auth_service.h"
 #include "services/database_service.h"
 #include "support/attente.h"
 #include "support/db/base_de_test.h"
+#include "support/installation_test.h"
 
 #include <QComboBox>
-#include <QDir>
-#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -24,12 +22,7 @@ class LoginDb : public testsupport::BaseDeDonneesTest {
 protected:
     void SetUp() override {
         BaseDeDonneesTest::SetUp();
-        QDir().mkpath(racine::config());
-        QFile f(racine::config() + QStringLiteral("/installation.json"));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(R"({"mot_de_passe_initial": "admin"})");
-        f.close();
-        installation::recharger();
+        ASSERT_TRUE(testsupport::ecrireFichierInstallation(R"({"mot_de_passe_initial": "admin"})"));
     }
 };
 

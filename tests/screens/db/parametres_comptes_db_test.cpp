@@ -6,18 +6,15 @@
 #include "core/widgets/interrupteur.h"
 #include "parametres_fixture.h"
 #include "platform/bcrypt.h"
-#include "platform/installation.h"
-#include "platform/racine.h"
 #include "screens/parametres/comptes_communs.h"
 #include "screens/parametres/convertir_dialog.h"
 #include "screens/parametres/emballages_screen.h"
 #include "screens/parametres/serveurs_screen.h"
 #include "screens/parametres/utilisateur_dialog.h"
 #include "screens/parametres/utilisateurs_screen.h"
+#include "support/installation_test.h"
 
 #include <QComboBox>
-#include <QDir>
-#include <QFile>
 #include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -32,17 +29,11 @@ protected:
     void SetUp() override {
         PagesParametresDb::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        QDir().mkpath(racine::config());
-        QFile f(racine::config() + QStringLiteral("/installation.json"));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(R"({"mot_de_passe_defaut": "482913"})");
-        f.close();
-        installation::recharger();
+        ASSERT_TRUE(testsupport::ecrireFichierInstallation(R"({"mot_de_passe_defaut": "482913"})"));
         session.connecterComme(QStringLiteral("admin"), permissions::listeComplete());
     }
     void TearDown() override {
-        QFile::remove(racine::config() + QStringLiteral("/installation.json"));
-        installation::recharger();
+        testsupport::effacerFichierInstallation();
         PagesParametresDb::TearDown();
     }
     QString hash(const QString& login) {

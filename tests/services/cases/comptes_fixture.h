@@ -6,25 +6,17 @@
 #include "platform/bcrypt.h"
 #include "platform/installation.h"
 #include "platform/preferences.h"
-#include "platform/racine.h"
 #include "services/auth_service.h"
 #include "support/db/base_de_test.h"
-
-#include <QDir>
-#include <QFile>
+#include "support/installation_test.h"
 
 namespace comptes_test {
 
 inline const QString kInitial = QStringLiteral("tulip");
 
 inline void ecrireInstallation(const QString& initial, const QString& defaut = QStringLiteral("123456")) {
-    QDir().mkpath(racine::config());
-    QFile f(racine::config() + QStringLiteral("/installation.json"));
-    f.open(QIODevice::WriteOnly | QIODevice::Truncate);
-    f.write(
+    testsupport::ecrireFichierInstallation(
         QStringLiteral(R"({"mot_de_passe_initial": "%1", "mot_de_passe_defaut": "%2"})").arg(initial, defaut).toUtf8());
-    f.close();
-    installation::recharger();
 }
 
 inline void viderSession() {
