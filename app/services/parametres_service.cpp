@@ -36,6 +36,14 @@ bool executer(DatabaseService& db, const QString& sql, const SqlParams& params) 
     }
 }
 
+// A record with id 0 is new and inserted; any other is updated by its id.
+bool enregistrer(DatabaseService& db, qint64 id, const QString& insertion, const QString& modification,
+                 SqlParams params) {
+    if (id == 0) return executer(db, insertion, params);
+    params.insert(QStringLiteral("id"), id);
+    return executer(db, modification, params);
+}
+
 // True only when the statement reached a row (found rows are counted, so rewriting equal values
 // still counts).
 bool executerSurUneLigne(DatabaseService& db, const QString& sql, const SqlParams& params) {
@@ -188,11 +196,9 @@ QList<Caisse> ParametresService::getCaisses(bool activesSeulement) const {
 }
 
 bool ParametresService::sauvegarderCaisse(const Caisse& c) const {
-    if (c.id == 0)
-        return ps_detail::executer(db_, QStringLiteral("INSERT INTO caisses (nom, actif) VALUES (:nom, :actif)"),
-                                   {{"nom", c.nom}, {"actif", c.actif}});
-    return ps_detail::executer(db_, QStringLiteral("UPDATE caisses SET nom=:nom, actif=:actif WHERE id=:id"),
-                               {{"nom", c.nom}, {"actif", c.actif}, {"id", c.id}});
+    return ps_detail::enregistrer(db_, c.id, QStringLiteral("INSERT INTO caisses (nom, actif) VALUES (:nom, :actif)"),
+                                  QStringLiteral("UPDATE caisses SET nom=:nom, actif=:actif WHERE id=:id"),
+                                  {{"nom", c.nom}, {"actif", c.actif}});
 }
 
 bool ParametresService::toggleActifCaisse(qint64 id, bool actif) const {
@@ -205,18 +211,13 @@ QList<Emballage> ParametresService::getEmballages() const {
 }
 
 bool ParametresService::sauvegarderEmballage(const Emballage& e) const {
-    SqlParams p{{"nom", e.nom}, {"type", e.type}, {"valeur", e.valeur}, {"actif", e.actif}, {"livrable", e.livrable}};
-    if (e.id == 0)
-        return ps_detail::executer(db_,
-                                   QStringLiteral("INSERT INTO emballages (nom, type, valeur, actif, livrable) "
-                                                  "VALUES (:nom, :type, :valeur, :actif, :livrable)"),
-                                   p);
-    p.insert(QStringLiteral("id"), e.id);
-    return ps_detail::executer(
-        db_,
+    return ps_detail::enregistrer(
+        db_, e.id,
+        QStringLiteral("INSERT INTO emballages (nom, type, valeur, actif, livrable) "
+                       "VALUES (:nom, :type, :valeur, :actif, :livrable)"),
         QStringLiteral("UPDATE emballages SET nom=:nom, type=:type, valeur=:valeur, actif=:actif, "
                        "livrable=:livrable WHERE id=:id"),
-        p);
+        {{"nom", e.nom}, {"type", e.type}, {"valeur", e.valeur}, {"actif", e.actif}, {"livrable", e.livrable}});
 }
 
 bool ParametresService::supprimerEmballage(qint64 id) const {
@@ -228,11 +229,9 @@ QList<Banque> ParametresService::getBanques() const {
 }
 
 bool ParametresService::sauvegarderBanque(const Banque& b) const {
-    if (b.id == 0)
-        return ps_detail::executer(db_, QStringLiteral("INSERT INTO banques (nom, actif) VALUES (:nom, :actif)"),
-                                   {{"nom", b.nom}, {"actif", b.actif}});
-    return ps_detail::executer(db_, QStringLiteral("UPDATE banques SET nom=:nom, actif=:actif WHERE id=:id"),
-                               {{"nom", b.nom}, {"actif", b.actif}, {"id", b.id}});
+    return ps_detail::enregistrer(db_, b.id, QStringLiteral("INSERT INTO banques (nom, actif) VALUES (:nom, :actif)"),
+                                  QStringLiteral("UPDATE banques SET nom=:nom, actif=:actif WHERE id=:id"),
+                                  {{"nom", b.nom}, {"actif", b.actif}});
 }
 
 bool ParametresService::supprimerBanque(qint64 id) const {
@@ -277,18 +276,13 @@ QList<CodePaiementMobile> ParametresService::getCodesPaiementMobile() const {
 }
 
 bool ParametresService::sauvegarderCodePaiementMobile(const CodePaiementMobile& c) const {
-    SqlParams p{{"lib", c.libelle}, {"code", c.code}, {"det", c.detenteur}, {"actif", c.actif}};
-    if (c.id == 0)
-        return ps_detail::executer(db_,
-                                   QStringLiteral("INSERT INTO codes_paiement_mobile (libelle, code, detenteur, actif) "
-                                                  "VALUES (:lib, :code, :det, :actif)"),
-                                   p);
-    p.insert(QStringLiteral("id"), c.id);
-    return ps_detail::executer(
-        db_,
+    return ps_detail::enregistrer(
+        db_, c.id,
+        QStringLiteral("INSERT INTO codes_paiement_mobile (libelle, code, detenteur, actif) "
+                       "VALUES (:lib, :code, :det, :actif)"),
         QStringLiteral("UPDATE codes_paiement_mobile SET libelle=:lib, code=:code, detenteur=:det, "
                        "actif=:actif WHERE id=:id"),
-        p);
+        {{"lib", c.libelle}, {"code", c.code}, {"det", c.detenteur}, {"actif", c.actif}});
 }
 
 bool ParametresService::supprimerCodePaiementMobile(qint64 id) const {

@@ -19,6 +19,16 @@ bool origineConnue(const QString& o) {
            o == QLatin1String("combine");
 }
 
+// Runs `modele` (%1: the members' ids) over a whole group; it must touch every member, each still in
+// progress, else nothing of the transaction stays. Gives the members' id list for what follows.
+QString appliquerAuGroupeEnCours(SqlExecuteur& c, const QList<qint64>& membres, const QString& modele, SqlParams& p) {
+    const QString liste = listeIds(QStringLiteral("m"), membres, p);
+    const DbResultat r = c.executer(modele.arg(liste), p);
+    if (r.lignesAffectees != quint64(membres.size()))
+        throw ErreurMetier(QStringLiteral("Cet inventaire n'est plus en cours."));
+    return liste;
+}
+
 }  // namespace
 }  // namespace stockinterne
 
@@ -102,15 +112,11 @@ bool StockService::cloturerInventaire(qint64 inventaireId) {
         return db_.transaction([&](SqlExecuteur& c) {
             const QList<qint64> membres = _membresGroupe(c, inventaireId);
             SqlParams p;
-            const QString liste = listeIds(QStringLiteral("m"), membres, p);
-            // Every member must still be in progress; a second closing finds none and changes nothing.
-            const DbResultat r =
-                c.executer(QStringLiteral("UPDATE inventaires SET statut = 'cloture', cloture_at = NOW() "
-                                          "WHERE id IN (%1) AND statut = 'en_cours'")
-                               .arg(liste),
-                           p);
-            if (r.lignesAffectees != quint64(membres.size()))
-                throw ErreurMetier(QStringLiteral("Cet inventaire n'est plus en cours."));
+            // A second closing finds no member in progress and changes nothing.
+            appliquerAuGroupeEnCours(c, membres,
+                                     QStringLiteral("UPDATE inventaires SET statut = 'cloture', cloture_at = NOW() "
+                                                    "WHERE id IN (%1) AND statut = 'en_cours'"),
+                                     p);
             for (qint64 id : membres) _cloturerUnInventaire(c, id);
             return true;
         });
@@ -157,11 +163,8 @@ bool StockService::annulerInventaire(qint64 inventaireId) {
         return db_.transaction([&](SqlExecuteur& c) {
             const QList<qint64> membres = _membresGroupe(c, inventaireId);
             SqlParams p;
-            const QString liste = listeIds(QStringLiteral("m"), membres, p);
-            const DbResultat r = c.executer(
-                QStringLiteral("DELETE FROM inventaires WHERE id IN (%1) AND statut = 'en_cours'").arg(liste), p);
-            if (r.lignesAffectees != quint64(membres.size()))
-                throw ErreurMetier(QStringLiteral("Cet inventaire n'est plus en cours."));
+            const QString liste = appliquerAuGroupeEnCours(
+                c, membres, QStringLiteral("DELETE FROM inventaires WHERE id IN (%1) AND statut = 'en_cours'"), p);
             c.executer(QStringLiteral("DELETE FROM lignes_inventaire WHERE inventaire_id IN (%1)").arg(liste), p);
             return true;
         });

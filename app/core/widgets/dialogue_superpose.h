@@ -11,53 +11,37 @@
 //   connect(d, &DialogueSuperpose::ferme, this, [](int r) { … });
 //   d->ouvrir();
 
+#include "core/widgets/couche_modale.h"
 #include "core/widgets/icones.h"
 
 #include <QColor>
-#include <QPointer>
-#include <QWidget>
 
 class QFrame;
 class QHBoxLayout;
 class QLabel;
 class QVBoxLayout;
 
-class DialogueSuperpose : public QWidget {
+class DialogueSuperpose : public CoucheModale {
     Q_OBJECT
 public:
     // The dialog covers contexte->window(); `largeur` is the card's content width.
     DialogueSuperpose(QWidget* contexte, int largeur);
-    ~DialogueSuperpose() override;
 
     void definirTitre(icones::Glyphe g, const QString& texte, const QColor& couleurIcone = {}, int taillePx = 17);
     QVBoxLayout* contenu() const { return contenu_; }
     QHBoxLayout* actions() const { return actions_; }
     void ajouterAction(QWidget* w);
-    void definirFermableDehors(bool oui) { fermableDehors_ = oui; }
     void definirRayon(int r);
     QFrame* carte() const { return carte_; }
 
-    void ouvrir();
-    // Closes (once) with a result, then deletes itself.
-    void fermer(int resultat = 0);
-    bool estFerme() const { return ferme_; }
-
     // The dialogs open over a window, topmost first (tests).
-    static QList<DialogueSuperpose*> ouverts(QWidget* fenetre);
-
-Q_SIGNALS:
-    void ferme(int resultat);
+    static QList<DialogueSuperpose*> ouverts(QWidget* fenetre) { return ouvertesDe<DialogueSuperpose>(fenetre); }
 
 protected:
-    void paintEvent(QPaintEvent*) override;
-    void mousePressEvent(QMouseEvent* e) override;
-    void keyPressEvent(QKeyEvent* e) override;
+    void placerSurface() override;
     bool eventFilter(QObject* o, QEvent* e) override;
-    bool focusNextPrevChild(bool suivant) override;
 
 private:
-    void placer();
-
     QFrame* carte_ = nullptr;
     QLabel* titreIcone_ = nullptr;
     QLabel* titre_ = nullptr;
@@ -65,7 +49,4 @@ private:
     QVBoxLayout* contenu_ = nullptr;
     QHBoxLayout* actions_ = nullptr;
     int largeur_;
-    bool fermableDehors_ = true;
-    bool ferme_ = false;
-    QPointer<QWidget> focusAvant_;
 };

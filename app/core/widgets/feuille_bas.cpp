@@ -3,10 +3,8 @@
 #include "core/theme/app_theme.h"
 #include "core/widgets/bouton_icone.h"
 
-#include <QApplication>
 #include <QFrame>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
@@ -40,14 +38,12 @@ protected:
 }  // namespace feuille_bas_detail
 
 FeuilleBas::FeuilleBas(QWidget* contexte, double part, Hauteur mode)
-    : QWidget(contexte ? contexte->window() : nullptr), part_(part), mode_(mode) {
+    : CoucheModale(contexte), part_(part), mode_(mode) {
     setObjectName(QStringLiteral("FeuilleBas"));
-    setAttribute(Qt::WA_NoMousePropagation);
-    setFocusPolicy(Qt::StrongFocus);
-    focusAvant_ = QApplication::focusWidget();
 
     panneau_ = new feuille_bas_detail::PanneauFeuille(this);
     panneau_->setObjectName(QStringLiteral("panneauFeuille"));
+    definirSurface(panneau_);
     auto* v = new QVBoxLayout(panneau_);
     v->setContentsMargins(24, 22, 24, 16);
     v->setSpacing(12);
@@ -74,91 +70,16 @@ FeuilleBas::FeuilleBas(QWidget* contexte, double part, Hauteur mode)
     actions_->setSpacing(8);
     actions_->addStretch(1);
     v->addLayout(actions_);
-
-    if (parentWidget()) parentWidget()->installEventFilter(this);
-    hide();
-}
-
-FeuilleBas::~FeuilleBas() {
-    if (parentWidget()) parentWidget()->removeEventFilter(this);
 }
 
 void FeuilleBas::definirTitre(const QString& texte) { titre_->setText(texte); }
 QString FeuilleBas::titre() const { return titre_->text(); }
 
-void FeuilleBas::ouvrir() {
-    placer();
-    show();
-    raise();
-    QWidget* premier = nullptr;
-    for (QWidget* w : panneau_->findChildren<QWidget*>())
-        if ((w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(this) && w->isEnabled()) {
-            premier = w;
-            break;
-        }
-    if (premier)
-        premier->setFocus(Qt::OtherFocusReason);
-    else
-        setFocus(Qt::OtherFocusReason);
-}
-
-void FeuilleBas::fermer(int resultat) {
-    if (ferme_) return;
-    ferme_ = true;
-    hide();
-    if (focusAvant_) focusAvant_->setFocus(Qt::OtherFocusReason);
-    Q_EMIT ferme(resultat);
-    deleteLater();
-}
-
-QList<FeuilleBas*> FeuilleBas::ouvertes(QWidget* fenetre) {
-    QList<FeuilleBas*> r;
-    if (!fenetre) return r;
-    for (auto* f : fenetre->findChildren<FeuilleBas*>(QString(), Qt::FindDirectChildrenOnly))
-        if (!f->estFerme()) r.prepend(f);
-    return r;
-}
-
-void FeuilleBas::placer() {
-    if (!parentWidget()) return;
-    setGeometry(parentWidget()->rect());
+void FeuilleBas::placerSurface() {
     const int w = std::min(kLargeurMax, width());
     const int hMax = std::min(height() - 24, std::max({160, int(height() * part_), hauteurMin_}));
     int h = hMax;
     if (mode_ == Hauteur::auPlus) h = std::min(hMax, std::max(160, panneau_->sizeHint().height()));
     panneau_->setFixedSize(w, h);
     panneau_->move((width() - w) / 2, height() - h);
-}
-
-void FeuilleBas::paintEvent(QPaintEvent*) { QPainter(this).fillRect(rect(), QColor(0, 0, 0, 110)); }
-
-void FeuilleBas::mousePressEvent(QMouseEvent* e) {
-    if (!panneau_->geometry().contains(e->position().toPoint()) && fermableDehors_) fermer(0);
-    e->accept();
-}
-
-void FeuilleBas::keyPressEvent(QKeyEvent* e) {
-    if (e->key() == Qt::Key_Escape) {
-        if (fermableDehors_) fermer(0);
-        e->accept();
-        return;
-    }
-    QWidget::keyPressEvent(e);
-}
-
-bool FeuilleBas::eventFilter(QObject* o, QEvent* e) {
-    if (o == parentWidget() && e->type() == QEvent::Resize && isVisible()) placer();
-    return QWidget::eventFilter(o, e);
-}
-
-bool FeuilleBas::focusNextPrevChild(bool suivant) {
-    QList<QWidget*> chaine;
-    for (QWidget* w : panneau_->findChildren<QWidget*>())
-        if ((w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(this) && w->isEnabled()) chaine << w;
-    if (chaine.isEmpty()) return true;
-    const qsizetype i = chaine.indexOf(QApplication::focusWidget());
-    const qsizetype n = chaine.size();
-    const qsizetype j = i < 0 ? 0 : (i + (suivant ? 1 : n - 1)) % n;
-    chaine[j]->setFocus(suivant ? Qt::TabFocusReason : Qt::BacktabFocusReason);
-    return true;
 }

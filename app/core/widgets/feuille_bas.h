@@ -5,51 +5,35 @@
 // (`auPlus`). A tap on the backdrop or Escape closes it while `fermableDehors` holds. It deletes itself
 // once closed; callers keep a QPointer and react to `ferme`.
 
-#include <QPointer>
-#include <QWidget>
+#include "core/widgets/couche_modale.h"
 
 class QFrame;
 class QHBoxLayout;
 class QLabel;
 class QVBoxLayout;
 
-class FeuilleBas : public QWidget {
+class FeuilleBas : public CoucheModale {
     Q_OBJECT
 public:
     enum class Hauteur { fixe, auPlus };
     static constexpr int kLargeurMax = 760;
 
     FeuilleBas(QWidget* contexte, double part, Hauteur mode);
-    ~FeuilleBas() override;
 
     void definirTitre(const QString& texte);
     QString titre() const;
     QVBoxLayout* contenu() const { return contenu_; }
     QHBoxLayout* actions() const { return actions_; }
     QFrame* panneau() const { return panneau_; }
-    void definirFermableDehors(bool oui) { fermableDehors_ = oui; }
     // A floor under the share of the window (still within the window), for short windows.
     void definirHauteurMin(int h) { hauteurMin_ = h; }
 
-    void ouvrir();
-    void fermer(int resultat = 0);
-    bool estFerme() const { return ferme_; }
-
-    static QList<FeuilleBas*> ouvertes(QWidget* fenetre);
-
-Q_SIGNALS:
-    void ferme(int resultat);
+    static QList<FeuilleBas*> ouvertes(QWidget* fenetre) { return ouvertesDe<FeuilleBas>(fenetre); }
 
 protected:
-    void paintEvent(QPaintEvent*) override;
-    void mousePressEvent(QMouseEvent* e) override;
-    void keyPressEvent(QKeyEvent* e) override;
-    bool eventFilter(QObject* o, QEvent* e) override;
-    bool focusNextPrevChild(bool suivant) override;
+    void placerSurface() override;
 
 private:
-    void placer();
-
     QFrame* panneau_ = nullptr;
     QLabel* titre_ = nullptr;
     QVBoxLayout* contenu_ = nullptr;
@@ -57,7 +41,4 @@ private:
     double part_;
     Hauteur mode_;
     int hauteurMin_ = 0;
-    bool fermableDehors_ = true;
-    bool ferme_ = false;
-    QPointer<QWidget> focusAvant_;
 };

@@ -28,9 +28,9 @@ void dessiner(QPainter& p, const QRect& r, Glyphe g, const QColor& c) {
 
 class Moteur final : public QIconEngine {
 public:
-    Moteur(Glyphe g, QColor c) : g_(g), c_(std::move(c)) {}
+    Moteur(Glyphe g, std::function<QColor()> c) : g_(g), c_(std::move(c)) {}
     void paint(QPainter* p, const QRect& r, QIcon::Mode mode, QIcon::State) override {
-        QColor c = c_;
+        QColor c = c_ ? c_() : QColor(Qt::black);
         if (mode == QIcon::Disabled) c.setAlphaF(c.alphaF() * 0.4);
         dessiner(*p, r, g_, c);
     }
@@ -51,7 +51,7 @@ public:
 
 private:
     Glyphe g_;
-    QColor c_;
+    std::function<QColor()> c_;
 };
 
 }  // namespace
@@ -67,6 +67,10 @@ QPixmap pixmap(Glyphe g, const QColor& couleur, int taillePx, qreal ratio) {
     return pm;
 }
 
-QIcon icone(Glyphe g, const QColor& couleur) { return QIcon(new Moteur(g, couleur)); }
+QIcon icone(Glyphe g, const QColor& couleur) {
+    return QIcon(new Moteur(g, [couleur] { return couleur; }));
+}
+
+QIcon icone(Glyphe g, std::function<QColor()> couleur) { return QIcon(new Moteur(g, std::move(couleur))); }
 
 }  // namespace icones

@@ -9,6 +9,8 @@
 #include <QPixmap>
 #include <QString>
 
+#include <functional>
+
 namespace icones {
 
 // Codepoints used by the shell; later screens add theirs here.
@@ -46,5 +48,7 @@ QFont police(int taillePx);
 QPixmap pixmap(Glyphe g, const QColor& couleur, int taillePx, qreal ratio = 1.0);
 // An icon that draws itself at every size asked for (no blurry scaling).
 QIcon icone(Glyphe g, const QColor& couleur);
+// The same, its colour asked again at each drawing (it follows the theme in force); black when empty.
+QIcon icone(Glyphe g, std::function<QColor()> couleur);
 
 }  // namespace icones

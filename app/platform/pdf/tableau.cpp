@@ -6,7 +6,28 @@ namespace pdf {
 
 namespace {
 constexpr double kMarge = 1e-6;
+
+// The style of a row's texts unless a cell has its own.
+const Style& styleDeBase(const StyleTableau& st, const OptionsLigneTableau& o, bool entete) {
+    return o.style ? *o.style : (entete ? st.entete : st.corps);
 }
+
+// Calls f(cellule, colonne, largeur) for each cell of a row, a cell spanning at least one column and
+// never past the last one; measuring and drawing must agree on it.
+template <class F>
+void parcourirCellules(const QList<Cellule>& cellules, const QList<double>& largeurs, F&& f) {
+    qsizetype col = 0;
+    for (const Cellule& cel : cellules) {
+        if (col >= largeurs.size()) break;
+        const qsizetype etendue = std::clamp<qsizetype>(cel.etendue, 1, largeurs.size() - col);
+        double w = 0;
+        for (qsizetype k = col; k < col + etendue; ++k) w += largeurs.at(k);
+        f(cel, col, w);
+        col += etendue;
+    }
+}
+
+}  // namespace
 
 Tableau::Tableau(QList<ColonneTableau> colonnes, StyleTableau style) : d_(std::make_shared<Donnees>()) {
     d_->colonnes = std::move(colonnes);
@@ -51,15 +72,9 @@ double Tableau::hauteurRangee(Contexte& c, const Rangee& r, bool entete, const Q
     if (r.options.hauteur > 0) return r.options.hauteur;
     if (entete && st.hauteurEntete > 0) return st.hauteurEntete;
     if (!entete && st.hauteurLigne > 0) return st.hauteurLigne;
-    const Style& base = r.options.style ? *r.options.style : (entete ? st.entete : st.corps);
+    const Style& base = styleDeBase(st, r.options, entete);
     double h = 0;
-    qsizetype col = 0;
-    for (const Cellule& cel : r.cellules) {
-        if (col >= largeurs.size()) break;
-        const qsizetype etendue = std::clamp<qsizetype>(cel.etendue, 1, largeurs.size() - col);
-        double w = 0;
-        for (qsizetype k = col; k < col + etendue; ++k) w += largeurs.at(k);
-        col += etendue;
+    parcourirCellules(r.cellules, largeurs, [&](const Cellule& cel, qsizetype, double w) {
         const double interieur = std::max(0.0, w - st.marge.left() - st.marge.right());
         double hc = 0;
         if (cel.contenu)
@@ -67,7 +82,7 @@ double Tableau::hauteurRangee(Contexte& c, const Rangee& r, bool entete, const Q
         else if (!cel.texte.isEmpty())
             hc = composer(c, cel.texte, cel.style ? *cel.style : base, interieur).hauteur();
         h = std::max(h, hc + st.marge.top() + st.marge.bottom());
-    }
+    });
     return std::max(h, st.hauteurMin);
 }
 
@@ -124,13 +139,8 @@ void Tableau::dessinerRangee(Peintre& p, const Rangee& r, bool entete, const QLi
                              double y, double h) const {
     const StyleTableau& st = d_->style;
     Contexte& c = p.contexte();
-    const Style& base = r.options.style ? *r.options.style : (entete ? st.entete : st.corps);
-    qsizetype col = 0;
-    for (const Cellule& cel : r.cellules) {
-        if (col >= largeurs.size()) break;
-        const qsizetype etendue = std::clamp<qsizetype>(cel.etendue, 1, largeurs.size() - col);
-        double w = 0;
-        for (qsizetype k = col; k < col + etendue; ++k) w += largeurs.at(k);
+    const Style& base = styleDeBase(st, r.options, entete);
+    parcourirCellules(r.cellules, largeurs, [&](const Cellule& cel, qsizetype col, double w) {
         const QRectF rect(x, y, w, h);
         QColor fond = cel.fond.isValid() ? cel.fond : r.options.fond;
         if (!fond.isValid() && entete) fond = st.fondEntete;
@@ -152,8 +162,7 @@ void Tableau::dessinerRangee(Peintre& p, const Rangee& r, bool entete, const QLi
         }
         if (cel.bordure && st.trait > 0) p.rectangle(rect, QColor(), st.trait, st.couleurTrait);
         x += w;
-        col += etendue;
-    }
+    });
 }
 
 void Tableau::dessiner(Peintre& p, const QRectF& zone) const {

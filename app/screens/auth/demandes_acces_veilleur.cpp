@@ -5,6 +5,7 @@
 #include "core/widgets/indicateur.h"
 #include "core/widgets/largeur_dialogue.h"
 #include "core/widgets/tache.h"
+#include "screens/auth/libelle_erreur.h"
 #include "screens/auth/police_code.h"
 #include "services/database_service.h"
 #include "services/session_utilisateur.h"
@@ -93,10 +94,7 @@ DialogDecision::DialogDecision(QWidget* contexte, ContexteDecision ctx, DemandeA
             .arg(AppTheme::estSombre() ? QStringLiteral("#F5B971") : QStringLiteral("#8A4B0F")));
     l->addWidget(avertissement);
 
-    erreurLabel_ = new QLabel(c);
-    erreurLabel_->setObjectName(QStringLiteral("erreur"));
-    erreurLabel_->setWordWrap(true);
-    erreurLabel_->setStyleSheet(QStringLiteral("color: #C62828; font-size: 13px;"));
+    erreurLabel_ = libelleErreur(c);
     erreurLabel_->hide();
     l->addWidget(erreurLabel_);
 

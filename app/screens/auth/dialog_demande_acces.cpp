@@ -5,8 +5,9 @@
 #include "core/widgets/indicateur.h"
 #include "core/widgets/largeur_dialogue.h"
 #include "core/widgets/tache.h"
-#include "screens/auth/police_code.h"
 #include "screens/auth/dialog_jumelage.h"
+#include "screens/auth/libelle_erreur.h"
+#include "screens/auth/police_code.h"
 #include "services/database_service.h"
 
 #include <QHBoxLayout>
@@ -194,10 +195,7 @@ QWidget* DialogDemandeAcces::construireSaisie() {
     lp->setSpacing(6);
     l->addWidget(puces_);
 
-    erreurLabel_ = new QLabel(vue);
-    erreurLabel_->setObjectName(QStringLiteral("erreur"));
-    erreurLabel_->setWordWrap(true);
-    erreurLabel_->setStyleSheet(QStringLiteral("color: #C62828; font-size: 13px;"));
+    erreurLabel_ = libelleErreur(vue);
     l->addWidget(erreurLabel_);
 
     auto* lien = new QPushButton(QStringLiteral("J'ai un code de jumelage (ancienne méthode)"), vue);

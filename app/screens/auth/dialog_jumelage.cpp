@@ -5,6 +5,7 @@
 #include "core/widgets/indicateur.h"
 #include "core/widgets/largeur_dialogue.h"
 #include "core/widgets/tache.h"
+#include "screens/auth/libelle_erreur.h"
 #include "screens/auth/police_code.h"
 #include "services/database_service.h"
 #include "services/pairing_service.h"
@@ -78,10 +79,7 @@ DialogJumelage::DialogJumelage(QWidget* contexte, DatabaseService& db, OutilsAdm
         code_->setCursorPosition(curseur);
     });
 
-    erreurLabel_ = new QLabel(c);
-    erreurLabel_->setObjectName(QStringLiteral("erreur"));
-    erreurLabel_->setWordWrap(true);
-    erreurLabel_->setStyleSheet(QStringLiteral("color: #C62828; font-size: 13px;"));
+    erreurLabel_ = libelleErreur(c);
     erreurLabel_->hide();
     l->addWidget(erreurLabel_);
 

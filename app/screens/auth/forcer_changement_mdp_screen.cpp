@@ -4,6 +4,7 @@
 #include "core/widgets/icones.h"
 #include "core/widgets/tache.h"
 #include "platform/installation.h"
+#include "screens/auth/libelle_erreur.h"
 #include "screens/shared/session_shell.h"
 
 #include <QAction>
@@ -116,12 +117,7 @@ ForcerChangementMdpScreen::ForcerChangementMdpScreen(SessionShell& session, QWid
     v->addWidget(confirmation_);
     v->addWidget(erreurConfirmation_);
     v->addSpacing(10);
-    erreur_ = new QLabel(carte);
-    erreur_->setObjectName(QStringLiteral("messageErreur"));
-    erreur_->setWordWrap(true);
-    erreur_->setStyleSheet(QStringLiteral("QLabel { color: #C62828; background: rgba(198,40,40,0.10); border: 1px solid rgba(198,40,40,0.35);"
-                                          " border-radius: 8px; padding: 8px 10px; font-size: 13px; }"));
-    erreur_->hide();
+    erreur_ = encadreErreur(carte);
     v->addWidget(erreur_);
     bouton_ = new QPushButton(QStringLiteral("Enregistrer et continuer"), carte);
     bouton_->setObjectName(QStringLiteral("enregistrer"));

@@ -6,6 +6,7 @@
 #include "core/widgets/tache.h"
 #include "platform/preferences.h"
 #include "screens/auth/config_serveur.h"
+#include "screens/auth/libelle_erreur.h"
 #include "screens/shared/services_application.h"
 #include "screens/shared/session_shell.h"
 #include "services/database_service.h"
@@ -264,12 +265,7 @@ void LoginScreen::construireFormulaire(QVBoxLayout* l) {
     l->addWidget(motDePasseRequis_);
     l->addSpacing(14);
 
-    erreur_ = new QLabel(p);
-    erreur_->setObjectName(QStringLiteral("messageErreur"));
-    erreur_->setWordWrap(true);
-    erreur_->setStyleSheet(QStringLiteral("QLabel { color: #C62828; background: rgba(198,40,40,0.10); border: 1px solid rgba(198,40,40,0.35);"
-                                          " border-radius: 8px; padding: 8px 10px; font-size: 13px; }"));
-    erreur_->hide();
+    erreur_ = encadreErreur(p);
     l->addWidget(erreur_);
     l->addSpacing(6);
 

@@ -1,6 +1,7 @@
 #include "screens/dashboard/dashboard_screen.h"
 
 #include "core/theme/app_theme.h"
+#include "core/widgets/couche_fermante.h"
 #include "core/widgets/filigrane_background.h"
 #include "core/widgets/icones.h"
 #include "core/widgets/pages_partagees.h"
@@ -18,7 +19,6 @@
 #include <QPainterPath>
 #include <QPropertyAnimation>
 #include <QPushButton>
-#include <QTimer>
 #include <QVBoxLayout>
 
 // The frame of a page: a card on the frame background, or the page alone.
@@ -111,22 +111,6 @@ icones::Glyphe pictogrammeModule(int m) {
     default: return icones::maison;
     }
 }
-
-// The drawer's veil: a tap on it closes the drawer.
-class Voile : public QWidget {
-public:
-    Voile(std::function<void()> fermer, QWidget* parent) : QWidget(parent), fermer_(std::move(fermer)) {}
-
-protected:
-    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), QColor(0, 0, 0, 90)); }
-    void mousePressEvent(QMouseEvent* e) override {
-        e->accept();
-        QTimer::singleShot(0, this, [f = fermer_] { f(); });
-    }
-
-private:
-    std::function<void()> fermer_;
-};
 
 }  // namespace
 
@@ -399,7 +383,8 @@ QWidget* DashboardScreen::buildDrawerServeur() {
 
 void DashboardScreen::ouvrirTiroir() {
     if (tiroir_) return;
-    voile_ = new Voile([this] { fermerTiroir(); }, this);
+    // The drawer's veil: a tap on it closes the drawer.
+    voile_ = new CoucheFermante([this] { fermerTiroir(); }, this, QColor(0, 0, 0, 90));
     voile_->setGeometry(rect());
     voile_->show();
     auto* t = new QWidget(this);

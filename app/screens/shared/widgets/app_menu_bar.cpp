@@ -1,6 +1,7 @@
 #include "screens/shared/widgets/app_menu_bar.h"
 
 #include "core/theme/app_theme.h"
+#include "core/widgets/couche_fermante.h"
 #include "core/widgets/icones.h"
 #include "screens/shared/session_shell.h"
 #include "screens/shared/widgets/menu_utilisateur.h"
@@ -138,23 +139,6 @@ private:
     NavSousItem item_;
     bool sombre_;
     std::function<void()> onTap_;
-};
-
-// Below the bar, takes every tap for itself and closes the drop-down.
-class CoucheFermeture : public QWidget {
-public:
-    CoucheFermeture(std::function<void()> fermer, QWidget* parent) : QWidget(parent), fermer_(std::move(fermer)) {
-        setObjectName(QStringLiteral("coucheFermeture"));
-    }
-
-protected:
-    void mousePressEvent(QMouseEvent* e) override {
-        e->accept();
-        QTimer::singleShot(0, this, [f = fermer_] { f(); });
-    }
-
-private:
-    std::function<void()> fermer_;
 };
 
 }  // namespace
@@ -373,7 +357,9 @@ void AppMenuBar::ouvrir(int slot) {
     if (!g) return;
     QWidget* fenetre = window();
     const QPoint basBarre = mapTo(fenetre, QPoint(0, height()));
-    auto* couche = new CoucheFermeture([this] { fermer(); }, fenetre);
+    // Below the bar, takes every tap for itself and closes the drop-down.
+    auto* couche = new CoucheFermante([this] { fermer(); }, fenetre);
+    couche->setObjectName(QStringLiteral("coucheFermeture"));
     couche->setGeometry(0, basBarre.y(), fenetre->width(), fenetre->height() - basBarre.y());
     couche->show();
     couche->raise();
