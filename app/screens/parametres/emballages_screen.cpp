@@ -300,8 +300,7 @@ void EmballagesTab::ouvrirFormulaire(const QString& genre, std::optional<Emballa
     valider->setObjectName(QStringLiteral("valider"));
     valider->setProperty("variante", "rempli");
     valider->setMinimumWidth(120);
-    auto* attente = new Indicateur(18, Qt::white, valider);
-    attente->hide();
+    auto* attente = pu::attenteBouton(valider);
     d->ajouterAction(annuler);
     d->ajouterAction(valider);
     connect(annuler, &QPushButton::clicked, d, [d] { d->fermer(0); });
@@ -319,16 +318,11 @@ void EmballagesTab::ouvrirFormulaire(const QString& genre, std::optional<Emballa
         e.actif = actif->isChecked();
         // A pallet has no such switch: it keeps the value it had (true for a new one).
         e.livrable = pal ? (type ? type->livrable : true) : livrable->isChecked();
-        valider->setEnabled(false);
-        valider->setText(QString());
-        attente->move((valider->width() - attente->width()) / 2, (valider->height() - attente->height()) / 2);
-        attente->show();
+        pu::montrerAttente(valider, attente);
         sauver_(e, [pd, valider, attente, texteValider](bool ok) {
             if (!pd) return;
             if (ok) return pd->fermer(1);
-            attente->hide();
-            valider->setText(texteValider);
-            valider->setEnabled(true);
+            pu::cacherAttente(valider, attente, texteValider);
             BarreMessage::erreur(pd, QStringLiteral("Erreur lors de l'enregistrement"));
         });
     });

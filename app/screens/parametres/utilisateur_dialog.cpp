@@ -16,7 +16,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMouseEvent>
 #include <QPropertyAnimation>
 #include <QPointer>
 #include <QPushButton>
@@ -28,30 +27,6 @@
 namespace pu = parametres_ui;
 
 namespace utilisateur_dialog_detail {
-
-// A module's row: a tap beside its box expands or collapses it.
-class LigneModule : public QWidget {
-public:
-    std::function<void()> basculer;
-    using QWidget::QWidget;
-
-protected:
-    void mouseReleaseEvent(QMouseEvent* e) override {
-        if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && basculer) basculer();
-    }
-};
-
-// A sub-right's row: a tap anywhere on it toggles the code.
-class LigneSousDroit : public QWidget {
-public:
-    std::function<void()> basculer;
-    using QWidget::QWidget;
-
-protected:
-    void mouseReleaseEvent(QMouseEvent* e) override {
-        if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && basculer) basculer();
-    }
-};
 
 // Opens or closes a module's sub-rights over 200 ms (at once while the box is not shown yet).
 void animerHauteur(QWidget* w, bool ouvrir, bool anime) {
@@ -123,7 +98,8 @@ BoitePermissions::BoitePermissions(QList<int>* permissions, QSet<int>* deplies, 
 
     for (const ModuleDef& m : permissions::kModules()) {
         Ligne l{&m, nullptr, nullptr, {}, nullptr, nullptr};
-        auto* rangee = new udd::LigneModule(this);
+        // A tap beside the module's box expands or collapses it.
+        auto* rangee = new ZoneCliquable(this);
         rangee->setObjectName(QStringLiteral("module_%1").arg(m.numero));
         if (!m.sousDroits.isEmpty()) rangee->setCursor(Qt::PointingHandCursor);
         const int numero = m.numero;
@@ -163,7 +139,8 @@ BoitePermissions::BoitePermissions(QList<int>* permissions, QSet<int>* deplies, 
             vs->setContentsMargins(34, 0, 0, 6);
             vs->setSpacing(0);
             for (const auto& [code, libelle] : m.sousDroits) {
-                auto* ls = new udd::LigneSousDroit(l.sous);
+                // A tap anywhere on a sub-right's row toggles the code.
+                auto* ls = new ZoneCliquable(l.sous);
                 ls->setCursor(Qt::PointingHandCursor);
                 auto* hs = new QHBoxLayout(ls);
                 hs->setContentsMargins(0, 2, 0, 2);
@@ -377,9 +354,7 @@ UtilisateurDialog::UtilisateurDialog(QWidget* contexte, std::optional<Utilisateu
     valider_->setObjectName(QStringLiteral("valider"));
     valider_->setProperty("variante", "rempli");
     valider_->setMinimumWidth(150);
-    auto* attente = new Indicateur(18, Qt::white, valider_);
-    attente->setObjectName(QStringLiteral("attente"));
-    attente->hide();
+    pu::attenteBouton(valider_)->setObjectName(QStringLiteral("attente"));
     actions()->addWidget(annuler);
     actions()->addWidget(valider_);
     connect(annuler, &QPushButton::clicked, this, [this] { fermer(0); });
@@ -436,19 +411,14 @@ void UtilisateurDialog::sauvegarder() {
     if (!ok) return;
     enregistrement_ = true;
     auto* attente = valider_->findChild<Indicateur*>(QStringLiteral("attente"));
-    valider_->setEnabled(false);
-    valider_->setText(QString());
-    attente->move((valider_->width() - attente->width()) / 2, (valider_->height() - attente->height()) / 2);
-    attente->show();
+    pu::montrerAttente(valider_, attente);
     QPointer<UtilisateurDialog> garde(this);
     sauver_(construireRecord(), comptes::motDePasseAEnvoyer(!compte_, mdp_->texte()), [garde, attente](bool reussi) {
         if (!garde || garde->estFerme()) return;
         if (reussi) return garde->fermer(1);
         // The sheet stays open with what was typed, so that the save can be tried again.
         garde->enregistrement_ = false;
-        attente->hide();
-        garde->valider_->setText(garde->texteValider_);
-        garde->valider_->setEnabled(true);
+        pu::cacherAttente(garde->valider_, attente, garde->texteValider_);
         BarreMessage::erreur(garde, QStringLiteral("Erreur lors de l'enregistrement"));
     });
 }
