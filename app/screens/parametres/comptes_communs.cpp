@@ -114,6 +114,53 @@ QColor couleurRole(RoleUtilisateur r) {
     return QColor(0x1A, 0x3A, 0x5C);
 }
 
+std::pair<ChampTexte*, ChampTexte*> champsNomLogin(QWidget* form) {
+    auto* nom = new ChampTexte(QStringLiteral("Nom et Prénom *"), form);
+    nom->setObjectName(QStringLiteral("nom"));
+    auto* login = new ChampTexte(QStringLiteral("Identifiant *"), form);
+    login->setObjectName(QStringLiteral("login"));
+    login->edit()->setInputMethodHints(Qt::ImhNoAutoUppercase | Qt::ImhNoPredictiveText);
+    return {nom, login};
+}
+
+std::pair<ChampTexte*, ChampTexte*> champsMotDePasse(bool nouveau, QWidget* form) {
+    auto* mdp = new ChampTexte(libelleMotDePasse(nouveau), form);
+    mdp->setObjectName(QStringLiteral("motDePasse"));
+    auto* confirmation = new ChampTexte(
+        nouveau ? QStringLiteral("Confirmer mot de passe") : QStringLiteral("Confirmer nouveau mot de passe"), form);
+    confirmation->setObjectName(QStringLiteral("confirmation"));
+    ajouterOeil(mdp->edit());
+    ajouterOeil(confirmation->edit());
+    return {mdp, confirmation};
+}
+
+QHBoxLayout* ligneActif(QWidget* form, Interrupteur*& actif) {
+    auto* ligne = new QHBoxLayout;
+    ligne->addStretch(1);
+    ligne->addWidget(new QLabel(QStringLiteral("Actif"), form));
+    actif = new Interrupteur(form);
+    actif->setObjectName(QStringLiteral("actif"));
+    actif->definirCouleur(QColor(0x27, 0xAE, 0x60));
+    ligne->addWidget(actif);
+    return ligne;
+}
+
+void remplirNomLogin(ChampTexte* nom, ChampTexte* login, const std::optional<Utilisateur>& compte) {
+    if (compte) {
+        nom->definirTexte((compte->prenom + QLatin1Char(' ') + compte->nom).trimmed());
+        login->definirTexte(compte->login);
+    }
+    rangerNomEnQuittant(nom->edit(), login->edit());
+}
+
+bool verifierChamps(ChampTexte* nom, ChampTexte* login, ChampTexte* mdp, ChampTexte* confirmation) {
+    bool ok = nom->definirErreur(erreurNom(nom->texte()));
+    ok &= login->definirErreur(erreurLogin(login->texte()));
+    ok &= mdp->definirErreur(erreurMotDePasse(mdp->texte()));
+    ok &= confirmation->definirErreur(erreurConfirmation(mdp->texte(), confirmation->texte()));
+    return ok;
+}
+
 }  // namespace comptes
 
 namespace comptes_detail {

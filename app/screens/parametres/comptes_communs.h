@@ -13,10 +13,12 @@
 
 #include <functional>
 #include <optional>
+#include <utility>
 
 class Interrupteur;
 class QAction;
 class QLineEdit;
+class QHBoxLayout;
 class QPushButton;
 class QVBoxLayout;
 class ChampTexte;
@@ -48,6 +50,18 @@ std::optional<QString> motDePasseAEnvoyer(bool nouveau, const QString& saisi);
 QString libelleMotDePasse(bool nouveau);
 
 QColor couleurRole(RoleUtilisateur r);
+
+// The fields both account editors build, each where the editor's focus order wants it.
+// "Nom et Prénom *" and "Identifiant *".
+std::pair<ChampTexte*, ChampTexte*> champsNomLogin(QWidget* form);
+// The password and its confirmation, each with its eye button.
+std::pair<ChampTexte*, ChampTexte*> champsMotDePasse(bool nouveau, QWidget* form);
+// The "Actif" switch at the right end of its row.
+QHBoxLayout* ligneActif(QWidget* form, Interrupteur*& actif);
+// The edited account's name and identifier (none for a new one); the name tidied on leaving it.
+void remplirNomLogin(ChampTexte* nom, ChampTexte* login, const std::optional<Utilisateur>& compte);
+// The checks of the four shared fields, all run so that every message shows.
+bool verifierChamps(ChampTexte* nom, ChampTexte* login, ChampTexte* mdp, ChampTexte* confirmation);
 
 }  // namespace comptes
 

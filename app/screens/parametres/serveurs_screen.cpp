@@ -13,6 +13,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <tuple>
+
 namespace pu = parametres_ui;
 
 namespace serveurs_detail {
@@ -35,18 +37,8 @@ ServeurDialog::ServeurDialog(QWidget* contexte, std::optional<Utilisateur> serve
     auto* v = new QVBoxLayout(form);
     v->setContentsMargins(0, 0, 6, 0);
     v->setSpacing(10);
-    nom_ = new ChampTexte(QStringLiteral("Nom et Prénom *"), form);
-    nom_->setObjectName(QStringLiteral("nom"));
-    login_ = new ChampTexte(QStringLiteral("Identifiant *"), form);
-    login_->setObjectName(QStringLiteral("login"));
-    login_->edit()->setInputMethodHints(Qt::ImhNoAutoUppercase | Qt::ImhNoPredictiveText);
-    mdp_ = new ChampTexte(comptes::libelleMotDePasse(nouveau), form);
-    mdp_->setObjectName(QStringLiteral("motDePasse"));
-    confirmation_ = new ChampTexte(
-        nouveau ? QStringLiteral("Confirmer mot de passe") : QStringLiteral("Confirmer nouveau mot de passe"), form);
-    confirmation_->setObjectName(QStringLiteral("confirmation"));
-    ajouterOeil(mdp_->edit());
-    ajouterOeil(confirmation_->edit());
+    std::tie(nom_, login_) = comptes::champsNomLogin(form);
+    std::tie(mdp_, confirmation_) = comptes::champsMotDePasse(nouveau, form);
     v->addWidget(nom_);
     v->addWidget(login_);
     auto* mots = new QHBoxLayout;
@@ -54,23 +46,12 @@ ServeurDialog::ServeurDialog(QWidget* contexte, std::optional<Utilisateur> serve
     mots->addWidget(mdp_, 1, Qt::AlignTop);
     mots->addWidget(confirmation_, 1, Qt::AlignTop);
     v->addLayout(mots);
-    auto* ligneActif = new QHBoxLayout;
-    ligneActif->addStretch(1);
-    ligneActif->addWidget(new QLabel(QStringLiteral("Actif"), form));
-    actif_ = new Interrupteur(form);
-    actif_->setObjectName(QStringLiteral("actif"));
-    actif_->definirCouleur(QColor(0x27, 0xAE, 0x60));
-    ligneActif->addWidget(actif_);
-    v->addLayout(ligneActif);
+    v->addLayout(comptes::ligneActif(form, actif_));
     v->addStretch(1);
     contenu()->addWidget(pu::zoneDefilante(form, panneau()), 1);
 
-    if (serveur_) {
-        nom_->definirTexte((serveur_->prenom + QLatin1Char(' ') + serveur_->nom).trimmed());
-        login_->definirTexte(serveur_->login);
-    }
+    comptes::remplirNomLogin(nom_, login_, serveur_);
     actif_->setChecked(serveur_ ? serveur_->actif : true);
-    rangerNomEnQuittant(nom_->edit(), login_->edit());
 
     auto* annuler = new QPushButton(QStringLiteral("Annuler"), panneau());
     annuler->setProperty("variante", "texte");
@@ -101,11 +82,7 @@ Utilisateur ServeurDialog::construireRecord() const {
 
 void ServeurDialog::sauvegarder() {
     if (enregistrement_) return;
-    bool ok = nom_->definirErreur(comptes::erreurNom(nom_->texte()));
-    ok &= login_->definirErreur(comptes::erreurLogin(login_->texte()));
-    ok &= mdp_->definirErreur(comptes::erreurMotDePasse(mdp_->texte()));
-    ok &= confirmation_->definirErreur(comptes::erreurConfirmation(mdp_->texte(), confirmation_->texte()));
-    if (!ok) return;
+    if (!comptes::verifierChamps(nom_, login_, mdp_, confirmation_)) return;
     enregistrement_ = true;
     valider_->setEnabled(false);
     valider_->setText(QStringLiteral("Enregistrement…"));

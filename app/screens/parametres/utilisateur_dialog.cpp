@@ -23,6 +23,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <tuple>
 
 namespace pu = parametres_ui;
 
@@ -285,15 +286,11 @@ UtilisateurDialog::UtilisateurDialog(QWidget* contexte, std::optional<Utilisateu
     auto* v = new QVBoxLayout(form);
     v->setContentsMargins(0, 0, 8, 0);
     v->setSpacing(10);
-    nom_ = new ChampTexte(QStringLiteral("Nom et Prénom *"), form);
-    nom_->setObjectName(QStringLiteral("nom"));
+    std::tie(nom_, login_) = comptes::champsNomLogin(form);
     v->addWidget(nom_);
 
     auto* rang2 = new QHBoxLayout;
     rang2->setSpacing(12);
-    login_ = new ChampTexte(QStringLiteral("Identifiant *"), form);
-    login_->setObjectName(QStringLiteral("login"));
-    login_->edit()->setInputMethodHints(Qt::ImhNoAutoUppercase | Qt::ImhNoPredictiveText);
     roles_ = new ChampListe(QStringLiteral("Fonction principale"), form);
     roles_->setObjectName(QStringLiteral("role"));
     for (RoleUtilisateur r : permissions::rolesProposes())
@@ -307,13 +304,7 @@ UtilisateurDialog::UtilisateurDialog(QWidget* contexte, std::optional<Utilisateu
     rang3->setSpacing(12);
     caisses_ = new ChampListe(QStringLiteral("Caisse *"), form);
     caisses_->setObjectName(QStringLiteral("caisse"));
-    mdp_ = new ChampTexte(comptes::libelleMotDePasse(nouveau), form);
-    mdp_->setObjectName(QStringLiteral("motDePasse"));
-    confirmation_ = new ChampTexte(
-        nouveau ? QStringLiteral("Confirmer mot de passe") : QStringLiteral("Confirmer nouveau mot de passe"), form);
-    confirmation_->setObjectName(QStringLiteral("confirmation"));
-    ajouterOeil(mdp_->edit());
-    ajouterOeil(confirmation_->edit());
+    std::tie(mdp_, confirmation_) = comptes::champsMotDePasse(nouveau, form);
     rang3->addWidget(caisses_, 1, Qt::AlignTop);
     rang3->addWidget(mdp_, 1, Qt::AlignTop);
     rang3->addWidget(confirmation_, 1, Qt::AlignTop);
@@ -322,23 +313,12 @@ UtilisateurDialog::UtilisateurDialog(QWidget* contexte, std::optional<Utilisateu
     boite_ = new BoitePermissions(&permissions_, &deplies_, form);
     v->addWidget(boite_);
 
-    auto* ligneActif = new QHBoxLayout;
-    ligneActif->addStretch(1);
-    ligneActif->addWidget(new QLabel(QStringLiteral("Actif"), form));
-    actif_ = new Interrupteur(form);
-    actif_->setObjectName(QStringLiteral("actif"));
-    actif_->definirCouleur(QColor(0x27, 0xAE, 0x60));
+    v->addLayout(comptes::ligneActif(form, actif_));
     actif_->setChecked(compte_ ? compte_->actif : true);
-    ligneActif->addWidget(actif_);
-    v->addLayout(ligneActif);
     v->addStretch(1);
     contenu()->addWidget(pu::zoneDefilante(form, panneau()), 1);
 
-    if (compte_) {
-        nom_->definirTexte((compte_->prenom + QLatin1Char(' ') + compte_->nom).trimmed());
-        login_->definirTexte(compte_->login);
-    }
-    rangerNomEnQuittant(nom_->edit(), login_->edit());
+    comptes::remplirNomLogin(nom_, login_, compte_);
     remplirCaisses();
     connect(roles_->liste(), &QComboBox::activated, this, [this](int i) {
         if (i >= 0) choisirRole(RoleUtilisateur(roles_->liste()->itemData(i).toInt()));
@@ -402,10 +382,7 @@ Utilisateur UtilisateurDialog::construireRecord() const {
 
 void UtilisateurDialog::sauvegarder() {
     if (enregistrement_) return;
-    bool ok = nom_->definirErreur(comptes::erreurNom(nom_->texte()));
-    ok &= login_->definirErreur(comptes::erreurLogin(login_->texte()));
-    ok &= mdp_->definirErreur(comptes::erreurMotDePasse(mdp_->texte()));
-    ok &= confirmation_->definirErreur(comptes::erreurConfirmation(mdp_->texte(), confirmation_->texte()));
+    bool ok = comptes::verifierChamps(nom_, login_, mdp_, confirmation_);
     if (role_ == RoleUtilisateur::caissier)
         ok &= caisses_->definirErreur(caisse_ ? QString() : QStringLiteral("Caisse requise pour un caissier"));
     if (!ok) return;
