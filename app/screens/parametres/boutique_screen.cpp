@@ -8,6 +8,7 @@
 #include "core/widgets/tache.h"
 #include "screens/parametres/editeur_banques.h"
 #include "screens/parametres/glyphes_parametres.h"
+#include "screens/parametres/travaux_parametres.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -475,9 +476,7 @@ void BoutiqueScreen::charger() {
             if (!r.ok()) return montrerContenu(pu::pageLectureEchouee());
             config_ = *r;
             using Fini = BoutiqueTab::Fini;
-            auto booleen = [this](auto travail, Fini fini) {
-                tache::lancer(this, std::move(travail), [fini](tache::Issue<bool> res) { fini(res.ok() && *res); });
-            };
+            auto booleen = [this](auto travail, Fini fini) { pu::executer(this, std::move(travail), fini); };
             BoutiqueTab::Operations ops;
             ops.sauverConfig = [booleen, svc](const ConfigCave& c, Fini fini) {
                 booleen([svc, c] { return svc.sauvegarderConfig(c); }, fini);
@@ -488,26 +487,13 @@ void BoutiqueScreen::charger() {
                     [fini](tache::Issue<std::optional<QString>> res) { fini(res.ok() ? *res : std::nullopt); });
             };
             ops.supprimerLogo = [this, svc](Fini fini) {
-                struct Resultat {
-                    bool ok = false;
-                    ConfigCave config;
-                };
-                tache::lancer(
-                    this,
-                    [svc] {
-                        Resultat res;
-                        res.ok = svc.supprimerLogo();
-                        if (res.ok) res.config = svc.getConfig();
-                        return res;
+                pu::ecrireEtRelire(
+                    this, [svc] { return svc.supprimerLogo(); }, [svc] { return svc.getConfig(); },
+                    [this](ConfigCave lue) {
+                        config_ = std::move(lue);
+                        if (onglet_) onglet_->definirConfig(*config_);
                     },
-                    [this, fini](tache::Issue<Resultat> res) {
-                        const bool ok = res.ok() && res->ok;
-                        if (ok) {
-                            config_ = res->config;
-                            if (onglet_) onglet_->definirConfig(*config_);
-                        }
-                        fini(ok);
-                    });
+                    fini);
             };
             ops.getBanques = [this, svc](std::function<void(QList<Banque>)> fini) {
                 tache::lancer(

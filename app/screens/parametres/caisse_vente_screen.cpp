@@ -10,6 +10,7 @@
 #include "core/widgets/pictogramme.h"
 #include "core/widgets/tache.h"
 #include "screens/parametres/glyphes_parametres.h"
+#include "screens/parametres/travaux_parametres.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -277,31 +278,17 @@ void CaisseVenteScreen::construire() {
 
     const ParametresService svc = service();
     auto sauver = [this, svc](const Caisse& c, CaissesTab::Fini fini) {
-        struct Resultat {
-            bool ok = false;
-            QList<Caisse> caisses;
-        };
-        tache::lancer(
-            this,
-            [svc, c] {
-                Resultat r;
-                r.ok = svc.sauvegarderCaisse(c);
-                if (r.ok) r.caisses = svc.getCaisses();
-                return r;
+        pu::ecrireEtRelire(
+            this, [svc, c] { return svc.sauvegarderCaisse(c); }, [svc] { return svc.getCaisses(); },
+            [this](QList<Caisse> lues) {
+                caisses_ = std::move(lues);
+                if (onglet_) onglet_->definirCaisses(caisses_);
             },
-            [this, fini](tache::Issue<Resultat> r) {
-                const bool ok = r.ok() && r->ok;
-                if (ok) {
-                    caisses_ = r->caisses;
-                    if (onglet_) onglet_->definirCaisses(caisses_);
-                }
-                fini(ok);
-            });
+            fini);
     };
     auto activer = [this, svc](qint64 id, bool actif, CaissesTab::Fini fini) {
-        tache::lancer(
-            this, [svc, id, actif] { return svc.toggleActifCaisse(id, actif); },
-            [fini](tache::Issue<bool> r) { fini(r.ok() && *r); });
+        pu::executer(
+            this, [svc, id, actif] { return svc.toggleActifCaisse(id, actif); }, fini);
     };
     onglet_ = new CaissesTab(caisses_, sauver, activer, page);
     v->addWidget(onglet_, 1);

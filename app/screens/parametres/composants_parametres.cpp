@@ -14,6 +14,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollArea>
@@ -156,9 +157,32 @@ QPushButton* bouton(const QString& texte, icones::Glyphe g, const char* variante
     return b;
 }
 
+Indicateur* attenteBouton(QPushButton* valider) {
+    auto* attente = new Indicateur(18, Qt::white, valider);
+    attente->hide();
+    return attente;
+}
+
+void montrerAttente(QPushButton* valider, Indicateur* attente) {
+    valider->setEnabled(false);
+    valider->setText(QString());
+    attente->move((valider->width() - attente->width()) / 2, (valider->height() - attente->height()) / 2);
+    attente->show();
+}
+
+void cacherAttente(QPushButton* valider, Indicateur* attente, const QString& texte) {
+    attente->hide();
+    valider->setText(texte);
+    valider->setEnabled(true);
+}
+
 }  // namespace parametres_ui
 
 namespace pu = parametres_ui;
+
+void ZoneCliquable::mouseReleaseEvent(QMouseEvent* e) {
+    if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && basculer) basculer();
+}
 
 // ---------------------------------------------------------------- title bar and page
 

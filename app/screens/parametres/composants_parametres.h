@@ -14,6 +14,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -69,7 +70,25 @@ QScrollArea* zoneDefilante(QWidget* contenu, QWidget* parent = nullptr);
 // A button with a pictogram, in one of the style sheet's variants ("rempli", "contour", "texte", "danger").
 QPushButton* bouton(const QString& texte, icones::Glyphe g, const char* variante, QWidget* parent);
 
+// The white waiting indicator of a form's validate button, hidden until `montrerAttente`.
+Indicateur* attenteBouton(QPushButton* valider);
+// While a save runs the button is disabled and blank, its indicator turning in its middle.
+void montrerAttente(QPushButton* valider, Indicateur* attente);
+// After a failed save: the indicator hidden, `texte` back on the button, the button enabled again.
+void cacherAttente(QPushButton* valider, Indicateur* attente, const QString& texte);
+
 }  // namespace parametres_ui
+
+// A row or header that runs `basculer` when a left click is released over it (expanding, collapsing
+// or ticking on a tap anywhere but on its own buttons).
+class ZoneCliquable : public QWidget {
+public:
+    std::function<void()> basculer;
+    using QWidget::QWidget;
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* e) override;
+};
 
 // The title bar of a settings page: a pictogram and the centred title, a refresh button at the
 // right end.

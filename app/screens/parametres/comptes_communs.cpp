@@ -1,8 +1,11 @@
 #include "screens/parametres/comptes_communs.h"
 
 #include "core/theme/app_theme.h"
+#include "core/widgets/barre_message.h"
 #include "core/widgets/bouton_icone.h"
+#include "core/widgets/confirmation.h"
 #include "core/widgets/interrupteur.h"
+#include "core/widgets/scrollable_avec_fleches.h"
 #include "platform/installation.h"
 #include "screens/parametres/composants_parametres.h"
 #include "screens/parametres/glyphes_parametres.h"
@@ -13,8 +16,12 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QPointer>
+#include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollArea>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace pu = parametres_ui;
 
@@ -105,6 +112,53 @@ QColor couleurRole(RoleUtilisateur r) {
             return QColor(0xE6, 0x7E, 0x22);
     }
     return QColor(0x1A, 0x3A, 0x5C);
+}
+
+std::pair<ChampTexte*, ChampTexte*> champsNomLogin(QWidget* form) {
+    auto* nom = new ChampTexte(QStringLiteral("Nom et Prénom *"), form);
+    nom->setObjectName(QStringLiteral("nom"));
+    auto* login = new ChampTexte(QStringLiteral("Identifiant *"), form);
+    login->setObjectName(QStringLiteral("login"));
+    login->edit()->setInputMethodHints(Qt::ImhNoAutoUppercase | Qt::ImhNoPredictiveText);
+    return {nom, login};
+}
+
+std::pair<ChampTexte*, ChampTexte*> champsMotDePasse(bool nouveau, QWidget* form) {
+    auto* mdp = new ChampTexte(libelleMotDePasse(nouveau), form);
+    mdp->setObjectName(QStringLiteral("motDePasse"));
+    auto* confirmation = new ChampTexte(
+        nouveau ? QStringLiteral("Confirmer mot de passe") : QStringLiteral("Confirmer nouveau mot de passe"), form);
+    confirmation->setObjectName(QStringLiteral("confirmation"));
+    ajouterOeil(mdp->edit());
+    ajouterOeil(confirmation->edit());
+    return {mdp, confirmation};
+}
+
+QHBoxLayout* ligneActif(QWidget* form, Interrupteur*& actif) {
+    auto* ligne = new QHBoxLayout;
+    ligne->addStretch(1);
+    ligne->addWidget(new QLabel(QStringLiteral("Actif"), form));
+    actif = new Interrupteur(form);
+    actif->setObjectName(QStringLiteral("actif"));
+    actif->definirCouleur(QColor(0x27, 0xAE, 0x60));
+    ligne->addWidget(actif);
+    return ligne;
+}
+
+void remplirNomLogin(ChampTexte* nom, ChampTexte* login, const std::optional<Utilisateur>& compte) {
+    if (compte) {
+        nom->definirTexte((compte->prenom + QLatin1Char(' ') + compte->nom).trimmed());
+        login->definirTexte(compte->login);
+    }
+    rangerNomEnQuittant(nom->edit(), login->edit());
+}
+
+bool verifierChamps(ChampTexte* nom, ChampTexte* login, ChampTexte* mdp, ChampTexte* confirmation) {
+    bool ok = nom->definirErreur(erreurNom(nom->texte()));
+    ok &= login->definirErreur(erreurLogin(login->texte()));
+    ok &= mdp->definirErreur(erreurMotDePasse(mdp->texte()));
+    ok &= confirmation->definirErreur(erreurConfirmation(mdp->texte(), confirmation->texte()));
+    return ok;
 }
 
 }  // namespace comptes
@@ -205,4 +259,132 @@ CarteCompte::CarteCompte(const Utilisateur& u, QColor couleur, const QList<QWidg
     if (actions.modifier) connect(modifier, &QToolButton::clicked, this, [f = actions.modifier] { f(); });
     if (actions.supprimer) connect(supprimer, &QToolButton::clicked, this, [f = actions.supprimer] { f(); });
     if (actions.activer) connect(actif_, &QAbstractButton::clicked, this, [f = actions.activer](bool v) { f(v); });
+}
+
+// ---------------------------------------------------------------- list tab
+
+namespace comptes_detail {
+
+// The counters row, scrolling sideways when the window is narrow.
+QScrollArea* rangeeCompteurs(const QList<StatPill*>& pilules, QWidget* parent) {
+    auto* porteur = new QWidget;
+    auto* h = new QHBoxLayout(porteur);
+    h->setContentsMargins(16, 12, 16, 4);
+    h->setSpacing(10);
+    h->addStretch(1);
+    for (StatPill* p : pilules) h->addWidget(p);
+    h->addStretch(1);
+    auto* z = new QScrollArea(parent);
+    z->setWidgetResizable(true);
+    z->setFrameShape(QFrame::NoFrame);
+    z->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    z->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    z->setWidget(porteur);
+    z->setFixedHeight(50);
+    return z;
+}
+
+QLineEdit* champRecherche(const QString& indice, QWidget* parent) {
+    auto* e = new QLineEdit(parent);
+    e->setObjectName(QStringLiteral("recherche"));
+    e->setPlaceholderText(indice);
+    e->setFixedWidth(360);
+    e->addAction(icones::icone(glyphes::recherche, AppTheme::courant().texteSecondaire), QLineEdit::LeadingPosition);
+    return e;
+}
+
+}  // namespace comptes_detail
+
+OngletComptes::OngletComptes(QList<Utilisateur>* comptes, Supprimer supprimer, Activer activer, QWidget* parent)
+    : QWidget(parent), comptes_(comptes), supprimer_(std::move(supprimer)), activer_(std::move(activer)) {}
+
+void OngletComptes::disposer(const QList<StatPill*>& compteurs, const QList<QWidget*>& avant, const QString& indice,
+                             std::function<void()> ajouter) {
+    auto* v = new QVBoxLayout(this);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(6);
+    v->addWidget(comptes_detail::rangeeCompteurs(compteurs, this));
+
+    auto* outils = new QHBoxLayout;
+    outils->setContentsMargins(16, 0, 16, 0);
+    outils->setSpacing(10);
+    outils->addStretch(1);
+    for (QWidget* w : avant) outils->addWidget(w);
+    recherche_ = comptes_detail::champRecherche(indice, this);
+    outils->addWidget(recherche_);
+    if (ajouter) {
+        ajouter_ = pu::bouton(QStringLiteral("Ajouter"), glyphes::personneAjout, "rempli", this);
+        ajouter_->setObjectName(QStringLiteral("ajouter"));
+        connect(ajouter_, &QPushButton::clicked, this, [f = std::move(ajouter)] { f(); });
+        outils->addWidget(ajouter_);
+    }
+    outils->addStretch(1);
+    v->addLayout(outils);
+
+    auto* colonne = new QWidget;
+    liste_ = new QVBoxLayout(colonne);
+    liste_->setContentsMargins(0, 0, 0, 0);
+    liste_->setSpacing(8);
+    v->addWidget(new ScrollableAvecFleches(pu::centrer(colonne, 720), QMargins(16, 16, 16, 16), this), 1);
+    connect(recherche_, &QLineEdit::textChanged, this, &OngletComptes::definirRecherche);
+}
+
+QList<Utilisateur> OngletComptes::filtres() const { return comptes::filtrer(*comptes_, texteRecherche_); }
+
+void OngletComptes::definirRecherche(const QString& texte) {
+    texteRecherche_ = texte;
+    rafraichir();
+}
+
+QWidget* OngletComptes::colonne() const { return liste_->parentWidget(); }
+
+void OngletComptes::ajouterCarte(CarteCompte* carte) { liste_->addWidget(carte); }
+
+qsizetype OngletComptes::nombreActifs() const {
+    return std::count_if(comptes_->begin(), comptes_->end(), [](const Utilisateur& u) { return u.actif; });
+}
+
+QList<Utilisateur> OngletComptes::reprendreListe(const QString& texteVide, const QString& nomVide) {
+    pu::vider(liste_);
+    const QList<Utilisateur> f = filtres();
+    if (f.isEmpty()) {
+        auto* vide = pu::note(texteVide, colonne(), 14);
+        vide->setObjectName(nomVide);
+        vide->setAlignment(Qt::AlignCenter);
+        vide->setContentsMargins(0, 32, 0, 0);
+        liste_->addWidget(vide);
+    }
+    return f;
+}
+
+std::function<void(bool)> OngletComptes::activation(qint64 id) {
+    return [this, id](bool valeur) {
+        QPointer<OngletComptes> garde(this);
+        activer_(id, valeur, [garde, id, valeur](bool ok) {
+            if (!garde) return;
+            if (ok) {
+                for (Utilisateur& x : *garde->comptes_)
+                    if (x.id == id) x.actif = valeur;
+            } else {
+                BarreMessage::erreur(garde, QStringLiteral("Erreur lors de l'enregistrement"));
+            }
+            garde->rafraichir();
+        });
+    };
+}
+
+void OngletComptes::demanderSuppression(const Utilisateur& compte, const QString& titre) {
+    QPointer<OngletComptes> garde(this);
+    const qint64 id = compte.id;
+    confirmer(this,
+              {titre, QStringLiteral("Le compte de %1 sera définitivement supprimé.").arg(compte.nomComplet()),
+               QStringLiteral("Supprimer")},
+              [garde, id](bool oui) {
+                  if (!oui || !garde) return;
+                  garde->supprimer_(id, [garde](bool ok) {
+                      if (!garde) return;
+                      if (!ok) BarreMessage::erreur(garde, QStringLiteral("Erreur lors de la suppression"));
+                      garde->rafraichir();
+                  });
+              });
 }

@@ -1,7 +1,7 @@
 #pragma once
 // What the users page and the waiters page share: the tidying of a typed name and the identifier it
 // suggests, the search over accounts, the last-login label, the checks of the account editors' fields
-// and the password they hand to the service, the role colours, and the account card.
+// and the password they hand to the service, the role colours, the account card and the list tab.
 
 #include "models/parametres.h"
 #include "screens/parametres/composants_parametres.h"
@@ -13,10 +13,14 @@
 
 #include <functional>
 #include <optional>
+#include <utility>
 
 class Interrupteur;
 class QAction;
 class QLineEdit;
+class QHBoxLayout;
+class QPushButton;
+class QVBoxLayout;
 class ChampTexte;
 
 namespace comptes {
@@ -46,6 +50,18 @@ std::optional<QString> motDePasseAEnvoyer(bool nouveau, const QString& saisi);
 QString libelleMotDePasse(bool nouveau);
 
 QColor couleurRole(RoleUtilisateur r);
+
+// The fields both account editors build, each where the editor's focus order wants it.
+// "Nom et Prénom *" and "Identifiant *".
+std::pair<ChampTexte*, ChampTexte*> champsNomLogin(QWidget* form);
+// The password and its confirmation, each with its eye button.
+std::pair<ChampTexte*, ChampTexte*> champsMotDePasse(bool nouveau, QWidget* form);
+// The "Actif" switch at the right end of its row.
+QHBoxLayout* ligneActif(QWidget* form, Interrupteur*& actif);
+// The edited account's name and identifier (none for a new one); the name tidied on leaving it.
+void remplirNomLogin(ChampTexte* nom, ChampTexte* login, const std::optional<Utilisateur>& compte);
+// The checks of the four shared fields, all run so that every message shows.
+bool verifierChamps(ChampTexte* nom, ChampTexte* login, ChampTexte* mdp, ChampTexte* confirmation);
 
 }  // namespace comptes
 
@@ -80,4 +96,48 @@ private:
     Interrupteur* actif_;
     QAbstractButton* modifier_;
     QAbstractButton* supprimer_;
+};
+
+// The list tab of an accounts page: the counters row, the tools row (the page's own buttons, the
+// search field, "Ajouter"), and the accounts found in a centred scrolling column. The switch and the
+// deletion of a card go through the page's operations; the list is drawn again after either answers.
+class OngletComptes : public QWidget {
+    Q_OBJECT
+public:
+    using Fini = std::function<void(bool)>;
+    using Supprimer = std::function<void(qint64, Fini)>;
+    using Activer = std::function<void(qint64, bool, Fini)>;
+
+    // Counters and cards drawn again from the list.
+    virtual void rafraichir() = 0;
+    QList<Utilisateur> filtres() const;
+    void definirRecherche(const QString& texte);
+
+    QPushButton* boutonAjouter() const { return ajouter_; }
+    QLineEdit* recherche() const { return recherche_; }
+
+protected:
+    OngletComptes(QList<Utilisateur>* comptes, Supprimer supprimer, Activer activer, QWidget* parent);
+    // Lays the tab out once its counters exist; `avant` stand left of the search field, "Ajouter"
+    // calls `ajouter` and is left out without it.
+    void disposer(const QList<StatPill*>& compteurs, const QList<QWidget*>& avant, const QString& indice,
+                  std::function<void()> ajouter);
+    // Empties the column and answers the accounts found; with none, the column shows `texteVide`.
+    QList<Utilisateur> reprendreListe(const QString& texteVide, const QString& nomVide);
+    QWidget* colonne() const;
+    void ajouterCarte(CarteCompte* carte);
+    qsizetype nombreActifs() const;
+    // The card's switch: the account's flag follows once the page's operation succeeded.
+    std::function<void(bool)> activation(qint64 id);
+    void demanderSuppression(const Utilisateur& compte, const QString& titre);
+
+    QList<Utilisateur>* comptes_;
+
+private:
+    Supprimer supprimer_;
+    Activer activer_;
+    QString texteRecherche_;
+    QPushButton* ajouter_ = nullptr;
+    QLineEdit* recherche_ = nullptr;
+    QVBoxLayout* liste_ = nullptr;
 };

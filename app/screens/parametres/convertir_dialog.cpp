@@ -64,9 +64,7 @@ ConvertirDialog::ConvertirDialog(QWidget* contexte, QList<Utilisateur> serveurs,
     valider_->setObjectName(QStringLiteral("convertir"));
     valider_->setProperty("variante", "rempli");
     valider_->setMinimumWidth(130);
-    auto* attente = new Indicateur(18, Qt::white, valider_);
-    attente->setObjectName(QStringLiteral("attente"));
-    attente->hide();
+    pu::attenteBouton(valider_)->setObjectName(QStringLiteral("attente"));
     actions()->addWidget(annuler);
     actions()->addWidget(valider_);
     connect(annuler, &QPushButton::clicked, this, [this] { fermer(0); });
@@ -101,19 +99,14 @@ void ConvertirDialog::convertir() {
     conversion_ = true;
     erreur_->hide();
     auto* attente = valider_->findChild<Indicateur*>(QStringLiteral("attente"));
-    valider_->setEnabled(false);
-    valider_->setText(QString());
-    attente->move((valider_->width() - attente->width()) / 2, (valider_->height() - attente->height()) / 2);
-    attente->show();
+    pu::montrerAttente(valider_, attente);
     QPointer<ConvertirDialog> garde(this);
     convertir_(listeServeurs_.value(serveur_), role_, caisse_, permissions::permissionsDefautRole(role_),
                [garde, attente](bool ok) {
                    if (!garde || garde->estFerme()) return;
                    if (ok) return garde->fermer(1);
                    garde->conversion_ = false;
-                   attente->hide();
-                   garde->valider_->setText(QStringLiteral("Convertir"));
-                   garde->valider_->setEnabled(true);
+                   pu::cacherAttente(garde->valider_, attente, QStringLiteral("Convertir"));
                    garde->erreur_->setText(QStringLiteral("Erreur lors de la conversion."));
                    garde->erreur_->show();
                });

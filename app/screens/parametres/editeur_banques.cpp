@@ -15,7 +15,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
@@ -27,18 +26,6 @@ namespace pu = parametres_ui;
 namespace editeur_banques_detail {
 
 QColor primaire() { return pu::lisible(AppTheme::courant().primaire); }
-
-// The header of a bank card: a tap anywhere but on its buttons expands or collapses the card.
-class EnteteBanque : public QWidget {
-public:
-    std::function<void()> basculer;
-    using QWidget::QWidget;
-
-protected:
-    void mouseReleaseEvent(QMouseEvent* e) override {
-        if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && basculer) basculer();
-    }
-};
 
 // A small count tag ("2 comptes").
 QLabel* badge(const QString& texte, QWidget* parent) {
@@ -173,7 +160,8 @@ void EditeurBanques::construire() {
         auto* v = new QVBoxLayout(carte);
         v->setContentsMargins(0, 0, 0, 0);
         v->setSpacing(0);
-        auto* tete = new ebd::EnteteBanque(carte);
+        // A tap on the header anywhere but on its buttons expands or collapses the card.
+        auto* tete = new ZoneCliquable(carte);
         tete->setObjectName(QStringLiteral("enteteBanque"));
         tete->setCursor(Qt::PointingHandCursor);
         const qint64 id = b.id;

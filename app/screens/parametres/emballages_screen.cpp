@@ -5,12 +5,12 @@
 #include "core/widgets/champ_filtre.h"
 #include "core/widgets/confirmation.h"
 #include "core/widgets/dialogue_superpose.h"
-#include "core/widgets/indicateur.h"
 #include "core/widgets/interrupteur.h"
 #include "core/widgets/largeur_dialogue.h"
 #include "core/widgets/pictogramme.h"
 #include "core/widgets/tache.h"
 #include "screens/parametres/glyphes_parametres.h"
+#include "screens/parametres/travaux_parametres.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -300,8 +300,7 @@ void EmballagesTab::ouvrirFormulaire(const QString& genre, std::optional<Emballa
     valider->setObjectName(QStringLiteral("valider"));
     valider->setProperty("variante", "rempli");
     valider->setMinimumWidth(120);
-    auto* attente = new Indicateur(18, Qt::white, valider);
-    attente->hide();
+    auto* attente = pu::attenteBouton(valider);
     d->ajouterAction(annuler);
     d->ajouterAction(valider);
     connect(annuler, &QPushButton::clicked, d, [d] { d->fermer(0); });
@@ -319,16 +318,11 @@ void EmballagesTab::ouvrirFormulaire(const QString& genre, std::optional<Emballa
         e.actif = actif->isChecked();
         // A pallet has no such switch: it keeps the value it had (true for a new one).
         e.livrable = pal ? (type ? type->livrable : true) : livrable->isChecked();
-        valider->setEnabled(false);
-        valider->setText(QString());
-        attente->move((valider->width() - attente->width()) / 2, (valider->height() - attente->height()) / 2);
-        attente->show();
+        pu::montrerAttente(valider, attente);
         sauver_(e, [pd, valider, attente, texteValider](bool ok) {
             if (!pd) return;
             if (ok) return pd->fermer(1);
-            attente->hide();
-            valider->setText(texteValider);
-            valider->setEnabled(true);
+            pu::cacherAttente(valider, attente, texteValider);
             BarreMessage::erreur(pd, QStringLiteral("Erreur lors de l'enregistrement"));
         });
     });
@@ -382,26 +376,13 @@ void EmballagesScreen::charger() {
         [this, svc](tache::Issue<QList<Emballage>> r) {
             types_ = r.ok() ? *r : QList<Emballage>{};
             auto sauver = [this, svc](const Emballage& e, EmballagesTab::Fini fini) {
-                struct Resultat {
-                    bool ok = false;
-                    QList<Emballage> types;
-                };
-                tache::lancer(
-                    this,
-                    [svc, e] {
-                        Resultat res;
-                        res.ok = svc.sauvegarderEmballage(e);
-                        if (res.ok) res.types = svc.getEmballages();
-                        return res;
+                pu::ecrireEtRelire(
+                    this, [svc, e] { return svc.sauvegarderEmballage(e); }, [svc] { return svc.getEmballages(); },
+                    [this](QList<Emballage> lus) {
+                        types_ = std::move(lus);
+                        if (onglet_) onglet_->rafraichir();
                     },
-                    [this, fini](tache::Issue<Resultat> res) {
-                        const bool ok = res.ok() && res->ok;
-                        if (ok) {
-                            types_ = res->types;
-                            if (onglet_) onglet_->rafraichir();
-                        }
-                        fini(ok);
-                    });
+                    fini);
             };
             auto supprimer = [this, svc](qint64 id, EmballagesTab::Fini fini) {
                 tache::lancer(

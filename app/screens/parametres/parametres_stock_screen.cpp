@@ -4,6 +4,7 @@
 #include "core/widgets/interrupteur.h"
 #include "core/widgets/tache.h"
 #include "screens/parametres/glyphes_parametres.h"
+#include "screens/parametres/travaux_parametres.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -154,26 +155,13 @@ void ParametresStockScreen::charger() {
             config_ = *r;
             const ParametresService svc = service();
             auto sauver = [this, svc](const ConfigCave& c, ParametresStockTab::Fini fini) {
-                struct Resultat {
-                    bool ok = false;
-                    ConfigCave config;
-                };
-                tache::lancer(
-                    this,
-                    [svc, c] {
-                        Resultat res;
-                        res.ok = svc.sauvegarderConfig(c);
-                        if (res.ok) res.config = svc.getConfig();
-                        return res;
+                pu::ecrireEtRelire(
+                    this, [svc, c] { return svc.sauvegarderConfig(c); }, [svc] { return svc.getConfig(); },
+                    [this](ConfigCave lue) {
+                        config_ = std::move(lue);
+                        if (onglet_) onglet_->definirConfig(*config_);
                     },
-                    [this, fini](tache::Issue<Resultat> res) {
-                        const bool ok = res.ok() && res->ok;
-                        if (ok) {
-                            config_ = res->config;
-                            if (onglet_) onglet_->definirConfig(*config_);
-                        }
-                        fini(ok);
-                    });
+                    fini);
             };
             onglet_ = new ParametresStockTab(*config_, sauver);
             montrerContenu(onglet_);

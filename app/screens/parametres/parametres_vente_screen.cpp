@@ -10,6 +10,7 @@
 #include "core/widgets/largeur_dialogue.h"
 #include "core/widgets/tache.h"
 #include "screens/parametres/glyphes_parametres.h"
+#include "screens/parametres/travaux_parametres.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -585,26 +586,13 @@ void ParametresVenteScreen::charger() {
             if (!r.ok()) return montrerContenu(pu::pageLectureEchouee());
             config_ = *r;
             auto sauver = [this, svc](const ConfigCave& c, ParametresVenteTab::Fini fini) {
-                struct Resultat {
-                    bool ok = false;
-                    ConfigCave config;
-                };
-                tache::lancer(
-                    this,
-                    [svc, c] {
-                        Resultat res;
-                        res.ok = svc.sauvegarderConfig(c);
-                        if (res.ok) res.config = svc.getConfig();
-                        return res;
+                pu::ecrireEtRelire(
+                    this, [svc, c] { return svc.sauvegarderConfig(c); }, [svc] { return svc.getConfig(); },
+                    [this](ConfigCave lue) {
+                        config_ = std::move(lue);
+                        if (onglet_) onglet_->definirConfig(*config_);
                     },
-                    [this, fini](tache::Issue<Resultat> res) {
-                        const bool ok = res.ok() && res->ok;
-                        if (ok) {
-                            config_ = res->config;
-                            if (onglet_) onglet_->definirConfig(*config_);
-                        }
-                        fini(ok);
-                    });
+                    fini);
             };
             auto chargerCodes = [this, svc](std::function<void(QList<CodePaiementMobile>)> fini) {
                 tache::lancer(
@@ -614,14 +602,12 @@ void ParametresVenteScreen::charger() {
                     });
             };
             auto sauverCode = [this, svc](const CodePaiementMobile& code, ParametresVenteTab::Fini fini) {
-                tache::lancer(
-                    this, [svc, code] { return svc.sauvegarderCodePaiementMobile(code); },
-                    [fini](tache::Issue<bool> res) { fini(res.ok() && *res); });
+                pu::executer(
+                    this, [svc, code] { return svc.sauvegarderCodePaiementMobile(code); }, fini);
             };
             auto supprimerCode = [this, svc](qint64 id, ParametresVenteTab::Fini fini) {
-                tache::lancer(
-                    this, [svc, id] { return svc.supprimerCodePaiementMobile(id); },
-                    [fini](tache::Issue<bool> res) { fini(res.ok() && *res); });
+                pu::executer(
+                    this, [svc, id] { return svc.supprimerCodePaiementMobile(id); }, fini);
             };
             onglet_ = new ParametresVenteTab(*config_, sauver, chargerCodes, sauverCode, supprimerCode);
             montrerContenu(onglet_);

@@ -1,55 +1,25 @@
 #include "screens/parametres/serveurs_screen.h"
 
-#include "core/theme/app_theme.h"
 #include "core/widgets/barre_message.h"
-#include "core/widgets/confirmation.h"
-#include "core/widgets/indicateur.h"
 #include "core/widgets/interrupteur.h"
-#include "core/widgets/scrollable_avec_fleches.h"
 #include "core/widgets/tache.h"
 #include "screens/parametres/comptes_communs.h"
 #include "screens/parametres/glyphes_parametres.h"
+#include "screens/parametres/travaux_parametres.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QVBoxLayout>
+
+#include <tuple>
 
 namespace pu = parametres_ui;
 
 namespace serveurs_detail {
 
 const QColor kOrange{0xE6, 0x7E, 0x22};
-
-// The counters row, scrolling sideways when the window is narrow.
-QScrollArea* rangeeCompteurs(const QList<StatPill*>& pilules, QWidget* parent) {
-    auto* porteur = new QWidget;
-    auto* h = new QHBoxLayout(porteur);
-    h->setContentsMargins(16, 12, 16, 4);
-    h->setSpacing(10);
-    h->addStretch(1);
-    for (StatPill* p : pilules) h->addWidget(p);
-    h->addStretch(1);
-    auto* z = new QScrollArea(parent);
-    z->setWidgetResizable(true);
-    z->setFrameShape(QFrame::NoFrame);
-    z->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    z->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    z->setWidget(porteur);
-    z->setFixedHeight(50);
-    return z;
-}
-
-QLineEdit* champRecherche(const QString& indice, QWidget* parent) {
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(QStringLiteral("recherche"));
-    e->setPlaceholderText(indice);
-    e->setFixedWidth(360);
-    e->addAction(icones::icone(glyphes::recherche, AppTheme::courant().texteSecondaire), QLineEdit::LeadingPosition);
-    return e;
-}
 
 }  // namespace serveurs_detail
 
@@ -67,18 +37,8 @@ ServeurDialog::ServeurDialog(QWidget* contexte, std::optional<Utilisateur> serve
     auto* v = new QVBoxLayout(form);
     v->setContentsMargins(0, 0, 6, 0);
     v->setSpacing(10);
-    nom_ = new ChampTexte(QStringLiteral("Nom et Prénom *"), form);
-    nom_->setObjectName(QStringLiteral("nom"));
-    login_ = new ChampTexte(QStringLiteral("Identifiant *"), form);
-    login_->setObjectName(QStringLiteral("login"));
-    login_->edit()->setInputMethodHints(Qt::ImhNoAutoUppercase | Qt::ImhNoPredictiveText);
-    mdp_ = new ChampTexte(comptes::libelleMotDePasse(nouveau), form);
-    mdp_->setObjectName(QStringLiteral("motDePasse"));
-    confirmation_ = new ChampTexte(
-        nouveau ? QStringLiteral("Confirmer mot de passe") : QStringLiteral("Confirmer nouveau mot de passe"), form);
-    confirmation_->setObjectName(QStringLiteral("confirmation"));
-    ajouterOeil(mdp_->edit());
-    ajouterOeil(confirmation_->edit());
+    std::tie(nom_, login_) = comptes::champsNomLogin(form);
+    std::tie(mdp_, confirmation_) = comptes::champsMotDePasse(nouveau, form);
     v->addWidget(nom_);
     v->addWidget(login_);
     auto* mots = new QHBoxLayout;
@@ -86,23 +46,12 @@ ServeurDialog::ServeurDialog(QWidget* contexte, std::optional<Utilisateur> serve
     mots->addWidget(mdp_, 1, Qt::AlignTop);
     mots->addWidget(confirmation_, 1, Qt::AlignTop);
     v->addLayout(mots);
-    auto* ligneActif = new QHBoxLayout;
-    ligneActif->addStretch(1);
-    ligneActif->addWidget(new QLabel(QStringLiteral("Actif"), form));
-    actif_ = new Interrupteur(form);
-    actif_->setObjectName(QStringLiteral("actif"));
-    actif_->definirCouleur(QColor(0x27, 0xAE, 0x60));
-    ligneActif->addWidget(actif_);
-    v->addLayout(ligneActif);
+    v->addLayout(comptes::ligneActif(form, actif_));
     v->addStretch(1);
     contenu()->addWidget(pu::zoneDefilante(form, panneau()), 1);
 
-    if (serveur_) {
-        nom_->definirTexte((serveur_->prenom + QLatin1Char(' ') + serveur_->nom).trimmed());
-        login_->definirTexte(serveur_->login);
-    }
+    comptes::remplirNomLogin(nom_, login_, serveur_);
     actif_->setChecked(serveur_ ? serveur_->actif : true);
-    rangerNomEnQuittant(nom_->edit(), login_->edit());
 
     auto* annuler = new QPushButton(QStringLiteral("Annuler"), panneau());
     annuler->setProperty("variante", "texte");
@@ -133,11 +82,7 @@ Utilisateur ServeurDialog::construireRecord() const {
 
 void ServeurDialog::sauvegarder() {
     if (enregistrement_) return;
-    bool ok = nom_->definirErreur(comptes::erreurNom(nom_->texte()));
-    ok &= login_->definirErreur(comptes::erreurLogin(login_->texte()));
-    ok &= mdp_->definirErreur(comptes::erreurMotDePasse(mdp_->texte()));
-    ok &= confirmation_->definirErreur(comptes::erreurConfirmation(mdp_->texte(), confirmation_->texte()));
-    if (!ok) return;
+    if (!comptes::verifierChamps(nom_, login_, mdp_, confirmation_)) return;
     enregistrement_ = true;
     valider_->setEnabled(false);
     valider_->setText(QStringLiteral("Enregistrement…"));
@@ -157,70 +102,23 @@ void ServeurDialog::sauvegarder() {
 
 ServeursTab::ServeursTab(QList<Utilisateur>* serveurs, SauverCompte sauver, Supprimer supprimer, Activer activer,
                          QWidget* parent)
-    : QWidget(parent),
-      serveurs_(serveurs),
-      sauver_(std::move(sauver)),
-      supprimer_(std::move(supprimer)),
-      activer_(std::move(activer)) {
+    : OngletComptes(serveurs, std::move(supprimer), std::move(activer), parent), sauver_(std::move(sauver)) {
     setObjectName(QStringLiteral("ServeursTab"));
-    auto* v = new QVBoxLayout(this);
-    v->setContentsMargins(0, 0, 0, 0);
-    v->setSpacing(6);
     total_ = new StatPill(QString(), glyphes::badge, QColor(0x1A, 0x3A, 0x5C), this);
     total_->setObjectName(QStringLiteral("total"));
     actifs_ = new StatPill(QString(), glyphes::cocheCercle, QColor(0x27, 0xAE, 0x60), this);
     actifs_->setObjectName(QStringLiteral("actifs"));
-    v->addWidget(svd::rangeeCompteurs({total_, actifs_}, this));
-
-    auto* outils = new QHBoxLayout;
-    outils->setContentsMargins(16, 0, 16, 0);
-    outils->setSpacing(10);
-    outils->addStretch(1);
-    recherche_ = svd::champRecherche(QStringLiteral("Rechercher un serveur…"), this);
-    outils->addWidget(recherche_);
-    if (pu::aSousDroit(910)) {
-        ajouter_ = pu::bouton(QStringLiteral("Ajouter"), glyphes::personneAjout, "rempli", this);
-        ajouter_->setObjectName(QStringLiteral("ajouter"));
-        connect(ajouter_, &QPushButton::clicked, this, [this] { ouvrirFormulaire(); });
-        outils->addWidget(ajouter_);
-    }
-    outils->addStretch(1);
-    v->addLayout(outils);
-
-    auto* colonne = new QWidget;
-    liste_ = new QVBoxLayout(colonne);
-    liste_->setContentsMargins(0, 0, 0, 0);
-    liste_->setSpacing(8);
-    v->addWidget(new ScrollableAvecFleches(pu::centrer(colonne, 720), QMargins(16, 16, 16, 16), this), 1);
-    connect(recherche_, &QLineEdit::textChanged, this, &ServeursTab::definirRecherche);
-    rafraichir();
-}
-
-QList<Utilisateur> ServeursTab::filtres() const { return comptes::filtrer(*serveurs_, texteRecherche_); }
-
-void ServeursTab::definirRecherche(const QString& texte) {
-    texteRecherche_ = texte;
+    std::function<void()> ajouter;
+    if (pu::aSousDroit(910)) ajouter = [this] { ouvrirFormulaire(); };
+    disposer({total_, actifs_}, {}, QStringLiteral("Rechercher un serveur…"), ajouter);
     rafraichir();
 }
 
 void ServeursTab::rafraichir() {
-    qsizetype actifs = 0;
-    for (const Utilisateur& u : *serveurs_)
-        if (u.actif) ++actifs;
-    total_->definirTexte(pu::plurielDesDeux(serveurs_->size(), QStringLiteral("serveur")));
-    actifs_->definirTexte(pu::plurielDesDeux(actifs, QStringLiteral("actif")));
+    total_->definirTexte(pu::plurielDesDeux(comptes_->size(), QStringLiteral("serveur")));
+    actifs_->definirTexte(pu::plurielDesDeux(nombreActifs(), QStringLiteral("actif")));
 
-    pu::vider(liste_);
-    QWidget* colonne = liste_->parentWidget();
-    const QList<Utilisateur> f = filtres();
-    if (f.isEmpty()) {
-        auto* vide = pu::note(QStringLiteral("Aucun serveur trouvé"), colonne, 14);
-        vide->setObjectName(QStringLiteral("aucunServeur"));
-        vide->setAlignment(Qt::AlignCenter);
-        vide->setContentsMargins(0, 32, 0, 0);
-        liste_->addWidget(vide);
-        return;
-    }
+    const QList<Utilisateur> f = reprendreListe(QStringLiteral("Aucun serveur trouvé"), QStringLiteral("aucunServeur"));
     const bool droit = pu::aSousDroit(910);
     for (const Utilisateur& u : f) {
         auto* login = pu::note(u.login, nullptr, 13);
@@ -229,22 +127,9 @@ void ServeursTab::rafraichir() {
         if (droit) {
             a.modifier = [this, u] { ouvrirFormulaire(u); };
             a.supprimer = [this, u] { confirmerSuppression(u); };
-            const qint64 id = u.id;
-            a.activer = [this, id](bool valeur) {
-                QPointer<ServeursTab> garde(this);
-                activer_(id, valeur, [garde, id, valeur](bool ok) {
-                    if (!garde) return;
-                    if (ok) {
-                        for (Utilisateur& x : *garde->serveurs_)
-                            if (x.id == id) x.actif = valeur;
-                    } else {
-                        BarreMessage::erreur(garde, QStringLiteral("Erreur lors de l'enregistrement"));
-                    }
-                    garde->rafraichir();
-                });
-            };
+            a.activer = activation(u.id);
         }
-        liste_->addWidget(new CarteCompte(u, svd::kOrange, {login}, a, colonne));
+        ajouterCarte(new CarteCompte(u, svd::kOrange, {login}, a, colonne()));
     }
 }
 
@@ -255,20 +140,7 @@ ServeurDialog* ServeursTab::ouvrirFormulaire(std::optional<Utilisateur> serveur)
 }
 
 void ServeursTab::confirmerSuppression(const Utilisateur& serveur) {
-    QPointer<ServeursTab> garde(this);
-    const qint64 id = serveur.id;
-    confirmer(this,
-              {QStringLiteral("Supprimer le serveur ?"),
-               QStringLiteral("Le compte de %1 sera définitivement supprimé.").arg(serveur.nomComplet()),
-               QStringLiteral("Supprimer")},
-              [garde, id](bool oui) {
-                  if (!oui || !garde) return;
-                  garde->supprimer_(id, [garde](bool ok) {
-                      if (!garde) return;
-                      if (!ok) BarreMessage::erreur(garde, QStringLiteral("Erreur lors de la suppression"));
-                      garde->rafraichir();
-                  });
-              });
+    demanderSuppression(serveur, QStringLiteral("Supprimer le serveur ?"));
 }
 
 // ---------------------------------------------------------------- page
@@ -287,40 +159,26 @@ void ServeursScreen::charger() {
         [this, svc](tache::Issue<QList<Utilisateur>> r) {
             serveurs_ = r.ok() ? *r : QList<Utilisateur>{};
             auto sauver = [this, svc](const Utilisateur& u, const std::optional<QString>& mdp, FiniCompte fini) {
-                struct Resultat {
-                    bool ok = false;
-                    QList<Utilisateur> serveurs;
-                };
-                tache::lancer(
-                    this,
-                    [svc, u, mdp] {
-                        Resultat res;
-                        res.ok = svc.sauvegarderUtilisateur(u, mdp);
-                        if (res.ok) res.serveurs = svc.getServeurs();
-                        return res;
+                pu::ecrireEtRelire(
+                    this, [svc, u, mdp] { return svc.sauvegarderUtilisateur(u, mdp); },
+                    [svc] { return svc.getServeurs(); },
+                    [this](QList<Utilisateur> lus) {
+                        serveurs_ = std::move(lus);
+                        if (onglet_) onglet_->rafraichir();
                     },
-                    [this, fini](tache::Issue<Resultat> res) {
-                        const bool ok = res.ok() && res->ok;
-                        if (ok) {
-                            serveurs_ = res->serveurs;
-                            if (onglet_) onglet_->rafraichir();
-                        }
-                        fini(ok);
-                    });
+                    fini);
             };
             auto supprimer = [this, svc](qint64 id, FiniCompte fini) {
-                tache::lancer(
+                pu::executer(
                     this, [svc, id] { return svc.supprimerUtilisateur(id); },
-                    [this, id, fini](tache::Issue<bool> res) {
-                        const bool ok = res.ok() && *res;
+                    [this, id, fini](bool ok) {
                         if (ok) serveurs_.removeIf([id](const Utilisateur& u) { return u.id == id; });
                         fini(ok);
                     });
             };
             auto activer = [this, svc](qint64 id, bool actif, FiniCompte fini) {
-                tache::lancer(
-                    this, [svc, id, actif] { return svc.toggleActifUtilisateur(id, actif); },
-                    [fini](tache::Issue<bool> res) { fini(res.ok() && *res); });
+                pu::executer(
+                    this, [svc, id, actif] { return svc.toggleActifUtilisateur(id, actif); }, fini);
             };
             onglet_ = new ServeursTab(&serveurs_, sauver, supprimer, activer);
             montrerContenu(onglet_);

@@ -6,6 +6,7 @@
 #include "core/widgets/feuille_bas.h"
 #include "models/parametres.h"
 #include "screens/parametres/composants_parametres.h"
+#include "screens/parametres/comptes_communs.h"
 
 #include <QPointer>
 
@@ -13,10 +14,7 @@
 #include <optional>
 
 class Interrupteur;
-class QLineEdit;
 class QPushButton;
-class QVBoxLayout;
-class ScrollableAvecFleches;
 
 using FiniCompte = std::function<void(bool)>;
 using SauverCompte = std::function<void(const Utilisateur&, const std::optional<QString>&, FiniCompte)>;
@@ -51,37 +49,23 @@ private:
     bool enregistrement_ = false;
 };
 
-class ServeursTab : public QWidget {
+class ServeursTab : public OngletComptes {
     Q_OBJECT
 public:
-    using Supprimer = std::function<void(qint64, FiniCompte)>;
-    using Activer = std::function<void(qint64, bool, FiniCompte)>;
-
     ServeursTab(QList<Utilisateur>* serveurs, SauverCompte sauver, Supprimer supprimer, Activer activer,
                 QWidget* parent = nullptr);
-    void rafraichir();
-    QList<Utilisateur> filtres() const;
-    void definirRecherche(const QString& texte);
+    void rafraichir() override;
 
     ServeurDialog* ouvrirFormulaire(std::optional<Utilisateur> serveur = std::nullopt);
     void confirmerSuppression(const Utilisateur& serveur);
 
     StatPill* total() const { return total_; }
     StatPill* actifs() const { return actifs_; }
-    QPushButton* boutonAjouter() const { return ajouter_; }
-    QLineEdit* recherche() const { return recherche_; }
 
 private:
-    QList<Utilisateur>* serveurs_;
     SauverCompte sauver_;
-    Supprimer supprimer_;
-    Activer activer_;
-    QString texteRecherche_;
     StatPill* total_;
     StatPill* actifs_;
-    QPushButton* ajouter_ = nullptr;
-    QLineEdit* recherche_;
-    QVBoxLayout* liste_;
 };
 
 class ServeursScreen : public EcranParametres {

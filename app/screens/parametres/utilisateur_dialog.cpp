@@ -16,7 +16,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMouseEvent>
 #include <QPropertyAnimation>
 #include <QPointer>
 #include <QPushButton>
@@ -24,34 +23,11 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <tuple>
 
 namespace pu = parametres_ui;
 
 namespace utilisateur_dialog_detail {
-
-// A module's row: a tap beside its box expands or collapses it.
-class LigneModule : public QWidget {
-public:
-    std::function<void()> basculer;
-    using QWidget::QWidget;
-
-protected:
-    void mouseReleaseEvent(QMouseEvent* e) override {
-        if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && basculer) basculer();
-    }
-};
-
-// A sub-right's row: a tap anywhere on it toggles the code.
-class LigneSousDroit : public QWidget {
-public:
-    std::function<void()> basculer;
-    using QWidget::QWidget;
-
-protected:
-    void mouseReleaseEvent(QMouseEvent* e) override {
-        if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && basculer) basculer();
-    }
-};
 
 // Opens or closes a module's sub-rights over 200 ms (at once while the box is not shown yet).
 void animerHauteur(QWidget* w, bool ouvrir, bool anime) {
@@ -123,7 +99,8 @@ BoitePermissions::BoitePermissions(QList<int>* permissions, QSet<int>* deplies, 
 
     for (const ModuleDef& m : permissions::kModules()) {
         Ligne l{&m, nullptr, nullptr, {}, nullptr, nullptr};
-        auto* rangee = new udd::LigneModule(this);
+        // A tap beside the module's box expands or collapses it.
+        auto* rangee = new ZoneCliquable(this);
         rangee->setObjectName(QStringLiteral("module_%1").arg(m.numero));
         if (!m.sousDroits.isEmpty()) rangee->setCursor(Qt::PointingHandCursor);
         const int numero = m.numero;
@@ -163,7 +140,8 @@ BoitePermissions::BoitePermissions(QList<int>* permissions, QSet<int>* deplies, 
             vs->setContentsMargins(34, 0, 0, 6);
             vs->setSpacing(0);
             for (const auto& [code, libelle] : m.sousDroits) {
-                auto* ls = new udd::LigneSousDroit(l.sous);
+                // A tap anywhere on a sub-right's row toggles the code.
+                auto* ls = new ZoneCliquable(l.sous);
                 ls->setCursor(Qt::PointingHandCursor);
                 auto* hs = new QHBoxLayout(ls);
                 hs->setContentsMargins(0, 2, 0, 2);
@@ -308,15 +286,11 @@ UtilisateurDialog::UtilisateurDialog(QWidget* contexte, std::optional<Utilisateu
     auto* v = new QVBoxLayout(form);
     v->setContentsMargins(0, 0, 8, 0);
     v->setSpacing(10);
-    nom_ = new ChampTexte(QStringLiteral("Nom et Prénom *"), form);
-    nom_->setObjectName(QStringLiteral("nom"));
+    std::tie(nom_, login_) = comptes::champsNomLogin(form);
     v->addWidget(nom_);
 
     auto* rang2 = new QHBoxLayout;
     rang2->setSpacing(12);
-    login_ = new ChampTexte(QStringLiteral("Identifiant *"), form);
-    login_->setObjectName(QStringLiteral("login"));
-    login_->edit()->setInputMethodHints(Qt::ImhNoAutoUppercase | Qt::ImhNoPredictiveText);
     roles_ = new ChampListe(QStringLiteral("Fonction principale"), form);
     roles_->setObjectName(QStringLiteral("role"));
     for (RoleUtilisateur r : permissions::rolesProposes())
@@ -330,13 +304,7 @@ UtilisateurDialog::UtilisateurDialog(QWidget* contexte, std::optional<Utilisateu
     rang3->setSpacing(12);
     caisses_ = new ChampListe(QStringLiteral("Caisse *"), form);
     caisses_->setObjectName(QStringLiteral("caisse"));
-    mdp_ = new ChampTexte(comptes::libelleMotDePasse(nouveau), form);
-    mdp_->setObjectName(QStringLiteral("motDePasse"));
-    confirmation_ = new ChampTexte(
-        nouveau ? QStringLiteral("Confirmer mot de passe") : QStringLiteral("Confirmer nouveau mot de passe"), form);
-    confirmation_->setObjectName(QStringLiteral("confirmation"));
-    ajouterOeil(mdp_->edit());
-    ajouterOeil(confirmation_->edit());
+    std::tie(mdp_, confirmation_) = comptes::champsMotDePasse(nouveau, form);
     rang3->addWidget(caisses_, 1, Qt::AlignTop);
     rang3->addWidget(mdp_, 1, Qt::AlignTop);
     rang3->addWidget(confirmation_, 1, Qt::AlignTop);
@@ -345,23 +313,12 @@ UtilisateurDialog::UtilisateurDialog(QWidget* contexte, std::optional<Utilisateu
     boite_ = new BoitePermissions(&permissions_, &deplies_, form);
     v->addWidget(boite_);
 
-    auto* ligneActif = new QHBoxLayout;
-    ligneActif->addStretch(1);
-    ligneActif->addWidget(new QLabel(QStringLiteral("Actif"), form));
-    actif_ = new Interrupteur(form);
-    actif_->setObjectName(QStringLiteral("actif"));
-    actif_->definirCouleur(QColor(0x27, 0xAE, 0x60));
+    v->addLayout(comptes::ligneActif(form, actif_));
     actif_->setChecked(compte_ ? compte_->actif : true);
-    ligneActif->addWidget(actif_);
-    v->addLayout(ligneActif);
     v->addStretch(1);
     contenu()->addWidget(pu::zoneDefilante(form, panneau()), 1);
 
-    if (compte_) {
-        nom_->definirTexte((compte_->prenom + QLatin1Char(' ') + compte_->nom).trimmed());
-        login_->definirTexte(compte_->login);
-    }
-    rangerNomEnQuittant(nom_->edit(), login_->edit());
+    comptes::remplirNomLogin(nom_, login_, compte_);
     remplirCaisses();
     connect(roles_->liste(), &QComboBox::activated, this, [this](int i) {
         if (i >= 0) choisirRole(RoleUtilisateur(roles_->liste()->itemData(i).toInt()));
@@ -377,9 +334,7 @@ UtilisateurDialog::UtilisateurDialog(QWidget* contexte, std::optional<Utilisateu
     valider_->setObjectName(QStringLiteral("valider"));
     valider_->setProperty("variante", "rempli");
     valider_->setMinimumWidth(150);
-    auto* attente = new Indicateur(18, Qt::white, valider_);
-    attente->setObjectName(QStringLiteral("attente"));
-    attente->hide();
+    pu::attenteBouton(valider_)->setObjectName(QStringLiteral("attente"));
     actions()->addWidget(annuler);
     actions()->addWidget(valider_);
     connect(annuler, &QPushButton::clicked, this, [this] { fermer(0); });
@@ -427,28 +382,20 @@ Utilisateur UtilisateurDialog::construireRecord() const {
 
 void UtilisateurDialog::sauvegarder() {
     if (enregistrement_) return;
-    bool ok = nom_->definirErreur(comptes::erreurNom(nom_->texte()));
-    ok &= login_->definirErreur(comptes::erreurLogin(login_->texte()));
-    ok &= mdp_->definirErreur(comptes::erreurMotDePasse(mdp_->texte()));
-    ok &= confirmation_->definirErreur(comptes::erreurConfirmation(mdp_->texte(), confirmation_->texte()));
+    bool ok = comptes::verifierChamps(nom_, login_, mdp_, confirmation_);
     if (role_ == RoleUtilisateur::caissier)
         ok &= caisses_->definirErreur(caisse_ ? QString() : QStringLiteral("Caisse requise pour un caissier"));
     if (!ok) return;
     enregistrement_ = true;
     auto* attente = valider_->findChild<Indicateur*>(QStringLiteral("attente"));
-    valider_->setEnabled(false);
-    valider_->setText(QString());
-    attente->move((valider_->width() - attente->width()) / 2, (valider_->height() - attente->height()) / 2);
-    attente->show();
+    pu::montrerAttente(valider_, attente);
     QPointer<UtilisateurDialog> garde(this);
     sauver_(construireRecord(), comptes::motDePasseAEnvoyer(!compte_, mdp_->texte()), [garde, attente](bool reussi) {
         if (!garde || garde->estFerme()) return;
         if (reussi) return garde->fermer(1);
         // The sheet stays open with what was typed, so that the save can be tried again.
         garde->enregistrement_ = false;
-        attente->hide();
-        garde->valider_->setText(garde->texteValider_);
-        garde->valider_->setEnabled(true);
+        pu::cacherAttente(garde->valider_, attente, garde->texteValider_);
         BarreMessage::erreur(garde, QStringLiteral("Erreur lors de l'enregistrement"));
     });
 }

@@ -2,16 +2,15 @@
 
 #include "core/theme/app_theme.h"
 #include "core/widgets/barre_message.h"
-#include "core/widgets/confirmation.h"
 #include "core/widgets/dialogue_superpose.h"
 #include "core/widgets/indicateur.h"
 #include "core/widgets/pictogramme.h"
-#include "core/widgets/scrollable_avec_fleches.h"
 #include "core/widgets/tache.h"
 #include "screens/parametres/catalogue_permissions.h"
 #include "screens/parametres/comptes_communs.h"
 #include "screens/parametres/convertir_dialog.h"
 #include "screens/parametres/glyphes_parametres.h"
+#include "screens/parametres/travaux_parametres.h"
 #include "screens/parametres/utilisateur_dialog.h"
 #include "screens/shared/services_application.h"
 #include "services/employes_service.h"
@@ -20,29 +19,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace pu = parametres_ui;
 
 namespace utilisateurs_detail {
-
-QScrollArea* rangeeCompteurs(const QList<StatPill*>& pilules, QWidget* parent) {
-    auto* porteur = new QWidget;
-    auto* h = new QHBoxLayout(porteur);
-    h->setContentsMargins(16, 12, 16, 4);
-    h->setSpacing(10);
-    h->addStretch(1);
-    for (StatPill* p : pilules) h->addWidget(p);
-    h->addStretch(1);
-    auto* z = new QScrollArea(parent);
-    z->setWidgetResizable(true);
-    z->setFrameShape(QFrame::NoFrame);
-    z->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    z->setWidget(porteur);
-    z->setFixedHeight(50);
-    return z;
-}
 
 // The role tag, then the number of permissions when the list is not empty.
 QWidget* ligneRole(const Utilisateur& u) {
@@ -99,62 +80,28 @@ std::function<QDateTime()>& UtilisateursTab::horloge() {
 
 UtilisateursTab::UtilisateursTab(QList<Utilisateur>* comptes, const QList<Caisse>* caisses, Operations ops,
                                  QWidget* parent)
-    : QWidget(parent), comptes_(comptes), caisses_(caisses), ops_(std::move(ops)) {
+    : OngletComptes(comptes, ops.supprimer, ops.activer, parent), caisses_(caisses), ops_(std::move(ops)) {
     setObjectName(QStringLiteral("UtilisateursTab"));
-    auto* v = new QVBoxLayout(this);
-    v->setContentsMargins(0, 0, 0, 0);
-    v->setSpacing(6);
     total_ = new StatPill(QString(), glyphes::personnes, QColor(0x1A, 0x3A, 0x5C), this);
     total_->setObjectName(QStringLiteral("total"));
     actifs_ = new StatPill(QString(), glyphes::cocheCercle, QColor(0x27, 0xAE, 0x60), this);
     actifs_->setObjectName(QStringLiteral("actifs"));
     admins_ = new StatPill(QString(), glyphes::bouclier, QColor(0x8E, 0x44, 0xAD), this);
     admins_->setObjectName(QStringLiteral("admins"));
-    v->addWidget(utd::rangeeCompteurs({total_, actifs_, admins_}, this));
 
-    auto* outils = new QHBoxLayout;
-    outils->setContentsMargins(16, 0, 16, 0);
-    outils->setSpacing(10);
-    outils->addStretch(1);
-    const bool creer = pu::aSousDroit(914);
-    if (creer) {
+    QList<QWidget*> avant;
+    std::function<void()> ajouter;
+    if (pu::aSousDroit(914)) {
         convertir_ = pu::bouton(QStringLiteral("Convertir"), glyphes::echange, "contour", this);
         convertir_->setObjectName(QStringLiteral("convertir"));
         attenteConvertir_ = new Indicateur(16, {}, convertir_);
         attenteConvertir_->move(14, 12);
         attenteConvertir_->hide();
         connect(convertir_, &QPushButton::clicked, this, &UtilisateursTab::ouvrirConvertir);
-        outils->addWidget(convertir_);
+        avant << convertir_;
+        ajouter = [this] { ouvrirFormulaire(); };
     }
-    recherche_ = new QLineEdit(this);
-    recherche_->setObjectName(QStringLiteral("recherche"));
-    recherche_->setPlaceholderText(QStringLiteral("Rechercher un utilisateur…"));
-    recherche_->setFixedWidth(360);
-    recherche_->addAction(icones::icone(glyphes::recherche, AppTheme::courant().texteSecondaire),
-                          QLineEdit::LeadingPosition);
-    outils->addWidget(recherche_);
-    if (creer) {
-        ajouter_ = pu::bouton(QStringLiteral("Ajouter"), glyphes::personneAjout, "rempli", this);
-        ajouter_->setObjectName(QStringLiteral("ajouter"));
-        connect(ajouter_, &QPushButton::clicked, this, [this] { ouvrirFormulaire(); });
-        outils->addWidget(ajouter_);
-    }
-    outils->addStretch(1);
-    v->addLayout(outils);
-
-    auto* colonne = new QWidget;
-    liste_ = new QVBoxLayout(colonne);
-    liste_->setContentsMargins(0, 0, 0, 0);
-    liste_->setSpacing(8);
-    v->addWidget(new ScrollableAvecFleches(pu::centrer(colonne, 720), QMargins(16, 16, 16, 16), this), 1);
-    connect(recherche_, &QLineEdit::textChanged, this, &UtilisateursTab::definirRecherche);
-    rafraichir();
-}
-
-QList<Utilisateur> UtilisateursTab::filtres() const { return comptes::filtrer(*comptes_, texteRecherche_); }
-
-void UtilisateursTab::definirRecherche(const QString& texte) {
-    texteRecherche_ = texte;
+    disposer({total_, actifs_, admins_}, avant, QStringLiteral("Rechercher un utilisateur…"), ajouter);
     rafraichir();
 }
 
@@ -168,26 +115,14 @@ void UtilisateursTab::majConvertir() {
 }
 
 void UtilisateursTab::rafraichir() {
-    qsizetype actifs = 0, admins = 0;
-    for (const Utilisateur& u : *comptes_) {
-        if (u.actif) ++actifs;
-        if (u.role == RoleUtilisateur::admin) ++admins;
-    }
+    const qsizetype admins = std::count_if(comptes_->begin(), comptes_->end(),
+                                           [](const Utilisateur& u) { return u.role == RoleUtilisateur::admin; });
     total_->definirTexte(QStringLiteral("%1 utilisateurs").arg(comptes_->size()));
-    actifs_->definirTexte(QStringLiteral("%1 actifs").arg(actifs));
+    actifs_->definirTexte(QStringLiteral("%1 actifs").arg(nombreActifs()));
     admins_->definirTexte(pu::plurielDesDeux(admins, QStringLiteral("admin")));
 
-    pu::vider(liste_);
-    QWidget* colonne = liste_->parentWidget();
-    const QList<Utilisateur> f = filtres();
-    if (f.isEmpty()) {
-        auto* vide = pu::note(QStringLiteral("Aucun utilisateur trouvé"), colonne, 14);
-        vide->setObjectName(QStringLiteral("aucunUtilisateur"));
-        vide->setAlignment(Qt::AlignCenter);
-        vide->setContentsMargins(0, 32, 0, 0);
-        liste_->addWidget(vide);
-        return;
-    }
+    const QList<Utilisateur> f =
+        reprendreListe(QStringLiteral("Aucun utilisateur trouvé"), QStringLiteral("aucunUtilisateur"));
     const bool modifier = pu::aSousDroit(915);
     const bool supprimer = pu::aSousDroit(916);
     const QDateTime maintenant = horloge()();
@@ -198,25 +133,12 @@ void UtilisateursTab::rafraichir() {
         const bool admin = u.role == RoleUtilisateur::admin;
         if (modifier) {
             a.modifier = [this, u] { ouvrirFormulaire(u); };
-            const qint64 id = u.id;
-            a.activer = [this, id](bool valeur) {
-                QPointer<UtilisateursTab> garde(this);
-                ops_.activer(id, valeur, [garde, id, valeur](bool ok) {
-                    if (!garde) return;
-                    if (ok) {
-                        for (Utilisateur& x : *garde->comptes_)
-                            if (x.id == id) x.actif = valeur;
-                    } else {
-                        BarreMessage::erreur(garde, QStringLiteral("Erreur lors de l'enregistrement"));
-                    }
-                    garde->rafraichir();
-                });
-            };
+            a.activer = activation(u.id);
         }
         if (supprimer && !admin) a.supprimer = [this, u] { confirmerSuppression(u); };
         if (admin) a.infobulleSupprimer = QStringLiteral("Impossible de supprimer un admin");
-        liste_->addWidget(new CarteCompte(u, comptes::couleurRole(u.role),
-                                          {utd::ligneRole(u), login, utd::ligneConnexion(u, maintenant)}, a, colonne));
+        ajouterCarte(new CarteCompte(u, comptes::couleurRole(u.role),
+                                     {utd::ligneRole(u), login, utd::ligneConnexion(u, maintenant)}, a, colonne()));
     }
 }
 
@@ -232,20 +154,7 @@ UtilisateurDialog* UtilisateursTab::ouvrirFormulaire(std::optional<Utilisateur> 
 }
 
 void UtilisateursTab::confirmerSuppression(const Utilisateur& compte) {
-    QPointer<UtilisateursTab> garde(this);
-    const qint64 id = compte.id;
-    confirmer(this,
-              {QStringLiteral("Supprimer l'utilisateur ?"),
-               QStringLiteral("Le compte de %1 sera définitivement supprimé.").arg(compte.nomComplet()),
-               QStringLiteral("Supprimer")},
-              [garde, id](bool oui) {
-                  if (!oui || !garde) return;
-                  garde->ops_.supprimer(id, [garde](bool ok) {
-                      if (!garde) return;
-                      if (!ok) BarreMessage::erreur(garde, QStringLiteral("Erreur lors de la suppression"));
-                      garde->rafraichir();
-                  });
-              });
+    demanderSuppression(compte, QStringLiteral("Supprimer l'utilisateur ?"));
 }
 
 void UtilisateursTab::ouvrirConvertir() {
@@ -303,40 +212,26 @@ void UtilisateursScreen::charger() {
             using Fini = UtilisateursTab::Fini;
             UtilisateursTab::Operations ops;
             ops.sauver = [this, svc](const Utilisateur& u, const std::optional<QString>& mdp, Fini fini) {
-                struct Resultat {
-                    bool ok = false;
-                    QList<Utilisateur> comptes;
-                };
-                tache::lancer(
-                    this,
-                    [svc, u, mdp] {
-                        Resultat res;
-                        res.ok = svc.sauvegarderUtilisateur(u, mdp);
-                        if (res.ok) res.comptes = svc.getUtilisateurs();
-                        return res;
+                pu::ecrireEtRelire(
+                    this, [svc, u, mdp] { return svc.sauvegarderUtilisateur(u, mdp); },
+                    [svc] { return svc.getUtilisateurs(); },
+                    [this](QList<Utilisateur> lus) {
+                        comptes_ = std::move(lus);
+                        if (onglet_) onglet_->rafraichir();
                     },
-                    [this, fini](tache::Issue<Resultat> res) {
-                        const bool ok = res.ok() && res->ok;
-                        if (ok) {
-                            comptes_ = res->comptes;
-                            if (onglet_) onglet_->rafraichir();
-                        }
-                        fini(ok);
-                    });
+                    fini);
             };
             ops.supprimer = [this, svc](qint64 id, Fini fini) {
-                tache::lancer(
+                pu::executer(
                     this, [svc, id] { return svc.supprimerUtilisateur(id); },
-                    [this, id, fini](tache::Issue<bool> res) {
-                        const bool ok = res.ok() && *res;
+                    [this, id, fini](bool ok) {
                         if (ok) comptes_.removeIf([id](const Utilisateur& u) { return u.id == id; });
                         fini(ok);
                     });
             };
             ops.activer = [this, svc](qint64 id, bool actif, Fini fini) {
-                tache::lancer(
-                    this, [svc, id, actif] { return svc.toggleActifUtilisateur(id, actif); },
-                    [fini](tache::Issue<bool> res) { fini(res.ok() && *res); });
+                pu::executer(
+                    this, [svc, id, actif] { return svc.toggleActifUtilisateur(id, actif); }, fini);
             };
             ops.chargerServeurs = [this, svc](std::function<void(QList<Utilisateur>)> fini) {
                 tache::lancer(

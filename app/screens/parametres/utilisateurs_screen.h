@@ -6,6 +6,7 @@
 
 #include "models/parametres.h"
 #include "screens/parametres/composants_parametres.h"
+#include "screens/parametres/comptes_communs.h"
 
 #include <QDateTime>
 #include <QPointer>
@@ -15,15 +16,12 @@
 
 class ConvertirDialog;
 class Indicateur;
-class QLineEdit;
 class QPushButton;
-class QVBoxLayout;
 class UtilisateurDialog;
 
-class UtilisateursTab : public QWidget {
+class UtilisateursTab : public OngletComptes {
     Q_OBJECT
 public:
-    using Fini = std::function<void(bool)>;
     struct Operations {
         std::function<void(const Utilisateur&, const std::optional<QString>&, Fini)> sauver;
         std::function<void(qint64, Fini)> supprimer;
@@ -35,9 +33,7 @@ public:
 
     UtilisateursTab(QList<Utilisateur>* comptes, const QList<Caisse>* caisses, Operations ops,
                     QWidget* parent = nullptr);
-    void rafraichir();
-    QList<Utilisateur> filtres() const;
-    void definirRecherche(const QString& texte);
+    void rafraichir() override;
 
     UtilisateurDialog* ouvrirFormulaire(std::optional<Utilisateur> compte = std::nullopt);
     void confirmerSuppression(const Utilisateur& compte);
@@ -46,9 +42,7 @@ public:
     StatPill* total() const { return total_; }
     StatPill* actifs() const { return actifs_; }
     StatPill* admins() const { return admins_; }
-    QPushButton* boutonAjouter() const { return ajouter_; }
     QPushButton* boutonConvertir() const { return convertir_; }
-    QLineEdit* recherche() const { return recherche_; }
     bool chargementServeurs() const { return chargementServeurs_; }
 
     // The post's clock of the last-login labels (tests replace it).
@@ -57,19 +51,14 @@ public:
 private:
     void majConvertir();
 
-    QList<Utilisateur>* comptes_;
     const QList<Caisse>* caisses_;
     Operations ops_;
-    QString texteRecherche_;
     bool chargementServeurs_ = false;
     StatPill* total_;
     StatPill* actifs_;
     StatPill* admins_;
     QPushButton* convertir_ = nullptr;
     Indicateur* attenteConvertir_ = nullptr;
-    QPushButton* ajouter_ = nullptr;
-    QLineEdit* recherche_;
-    QVBoxLayout* liste_;
 };
 
 class UtilisateursScreen : public EcranParametres {

@@ -1,0 +1,44 @@
+#pragma once
+// The two shapes in which the settings pages run their writes on a worker: a write that answers yes
+// or no, and a write followed, when it succeeded, by a fresh read of what it changed. Either way the
+// outcome reaches `fini` on the interface thread, false on a failure or an exception, and only while
+// `garde` lives.
+
+#include "core/widgets/tache.h"
+
+#include <functional>
+#include <type_traits>
+#include <utility>
+
+namespace parametres_ui {
+
+template <class Travail>
+void executer(QObject* garde, Travail travail, std::function<void(bool)> fini) {
+    tache::lancer(garde, std::move(travail),
+                  [fini = std::move(fini)](tache::Issue<bool> res) { fini(res.ok() && *res); });
+}
+
+// `relu` receives what `relire` read, before `fini`; it is not called when the write failed, so the
+// page keeps what it showed.
+template <class Ecrire, class Relire, class Relu>
+void ecrireEtRelire(QObject* garde, Ecrire ecrire, Relire relire, Relu relu, std::function<void(bool)> fini) {
+    struct Resultat {
+        bool ok = false;
+        std::invoke_result_t<Relire&> lu{};
+    };
+    tache::lancer(
+        garde,
+        [ecrire = std::move(ecrire), relire = std::move(relire)]() mutable {
+            Resultat res;
+            res.ok = ecrire();
+            if (res.ok) res.lu = relire();
+            return res;
+        },
+        [relu = std::move(relu), fini = std::move(fini)](tache::Issue<Resultat> res) mutable {
+            const bool ok = res.ok() && res->ok;
+            if (ok) relu(std::move(res->lu));
+            fini(ok);
+        });
+}
+
+}  // namespace parametres_ui
