@@ -130,7 +130,7 @@ QStringList BoutiqueTab::calculerClesVisibles() {
 }
 
 BoutiqueTab::BoutiqueTab(ConfigCave config, Operations ops, QWidget* parent)
-    : QWidget(parent), config_(std::move(config)), ops_(std::move(ops)) {
+    : OngletConfiguration(std::move(config), parent), ops_(std::move(ops)) {
     setObjectName(QStringLiteral("BoutiqueTab"));
     cles_ = calculerClesVisibles();
     auto* v = new QVBoxLayout(this);
@@ -319,18 +319,8 @@ QWidget* BoutiqueTab::buildInformations() {
     return pu::corpsFormulaire(contenu, nullptr);
 }
 
-void BoutiqueTab::definirConfig(const ConfigCave& config) {
-    config_ = config;
-    majBouton();
-}
-
-void BoutiqueTab::marquerModifie() {
-    modifie_ = true;
-    majBouton();
-}
-
 void BoutiqueTab::majBouton() {
-    if (save_) save_->definirEtat(enregistrement_, modifie_ && !config_.lectureEchouee());
+    OngletConfiguration::majBouton();
     if (onglets_ && indexInfos_ >= 0) onglets_->definirPoint(indexInfos_, modifie_);
 }
 
@@ -368,25 +358,13 @@ ConfigCave BoutiqueTab::buildConfig() const {
 }
 
 void BoutiqueTab::sauvegarderInfo() {
-    if (!save_ || enregistrement_ || config_.lectureEchouee()) return;
+    if (!enregistrable()) return;
     bool valide = true;
     for (const char* cle : {"nom", "adresse", "ville"})
         valide &= champs_.value(QString::fromLatin1(cle))->validerRequis();
     valide &= pays_->definirErreur(paysChoisi_ ? QString() : QStringLiteral("Champ requis"));
     if (!valide) return;
-    enregistrement_ = true;
-    majBouton();
-    QPointer<BoutiqueTab> garde(this);
-    ops_.sauverConfig(buildConfig(), [garde](bool ok) {
-        if (!garde) return;
-        garde->enregistrement_ = false;
-        if (ok) garde->modifie_ = false;
-        garde->majBouton();
-        if (ok)
-            BarreMessage::succes(garde, QStringLiteral("Informations enregistrées"));
-        else
-            BarreMessage::erreur(garde, QStringLiteral("Erreur lors de l'enregistrement"));
-    });
+    enregistrer(ops_.sauverConfig, QStringLiteral("Informations enregistrées"));
 }
 
 void BoutiqueTab::choisirLogo() {

@@ -22,10 +22,9 @@ class QLabel;
 class QPushButton;
 class QStackedWidget;
 
-class BoutiqueTab : public QWidget {
+class BoutiqueTab : public OngletConfiguration {
     Q_OBJECT
 public:
-    using Fini = std::function<void(bool)>;
     struct Operations {
         std::function<void(const ConfigCave&, Fini)> sauverConfig;
         std::function<void(const QByteArray&, std::function<void(std::optional<QString>)>)> uploadLogo;
@@ -40,8 +39,6 @@ public:
     };
 
     BoutiqueTab(ConfigCave config, Operations ops, QWidget* parent = nullptr);
-    // A configuration read again by the page; the form keeps its texts and its unsaved changes.
-    void definirConfig(const ConfigCave& config);
 
     // "infos" with 929, "comptes" with 930, in that order.
     static QStringList calculerClesVisibles();
@@ -49,7 +46,7 @@ public:
     BarreOnglets* onglets() const { return onglets_; }
     EditeurBanques* banques() const { return banques_; }
 
-    ConfigCave buildConfig() const;
+    ConfigCave buildConfig() const override;
     void sauvegarderInfo();
     // The open-file dialog, then televerserLogo with the chosen file.
     void choisirLogo();
@@ -59,8 +56,6 @@ public:
     void supprimerLogo();
     bool aUnLogo() const { return !logoData_.isEmpty() || !logoUrl_.isEmpty(); }
 
-    bool modifie() const { return modifie_; }
-    bool enregistrement() const { return enregistrement_; }
     bool logoOccupe() const { return logoOccupe_; }
     QString devise() const { return devise_; }
     QString logoData() const { return logoData_; }
@@ -69,16 +64,13 @@ public:
     QLabel* boiteDevise() const { return boiteDevise_; }
     QPushButton* boutonChoisirLogo() const { return choisirLogo_; }
     QPushButton* boutonSupprimerLogo() const { return supprimerLogo_; }
-    BoutonSave* boutonSave() const { return save_; }
     DeuxColonnes* colonnes() const { return colonnes_; }
 
 private:
     QWidget* buildInformations();
-    void marquerModifie();
-    void majBouton();
+    void majBouton() override;
     void majLogo();
 
-    ConfigCave config_;
     Operations ops_;
     QStringList cles_;
     BarreOnglets* onglets_ = nullptr;
@@ -98,11 +90,8 @@ private:
     QPushButton* supprimerLogo_ = nullptr;
     QCheckBox* logoTickets_ = nullptr;
     QCheckBox* logoPdf_ = nullptr;
-    BoutonSave* save_ = nullptr;
     DeuxColonnes* colonnes_ = nullptr;
     bool logoOccupe_ = false;
-    bool enregistrement_ = false;
-    bool modifie_ = false;
 };
 
 class BoutiqueScreen : public EcranParametres {

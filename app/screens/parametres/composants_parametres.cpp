@@ -1,6 +1,7 @@
 #include "screens/parametres/composants_parametres.h"
 
 #include "core/theme/app_theme.h"
+#include "core/widgets/barre_message.h"
 #include "core/widgets/bouton_icone.h"
 #include "core/widgets/indicateur.h"
 #include "core/widgets/interrupteur.h"
@@ -17,6 +18,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QStyle>
@@ -409,6 +411,39 @@ void BoutonSave::definirEtat(bool enregistrement, bool modifie) {
     const int largeurTexte = fm.horizontalAdvance(text());
     const int gauche = (width() - largeurTexte - iconSize().width() - 4) / 2;
     indicateur_->move(std::max(8, gauche), (height() - indicateur_->height()) / 2);
+}
+
+OngletConfiguration::OngletConfiguration(ConfigCave config, QWidget* parent)
+    : QWidget(parent), config_(std::move(config)) {}
+
+void OngletConfiguration::definirConfig(const ConfigCave& config) {
+    config_ = config;
+    majBouton();
+}
+
+void OngletConfiguration::marquerModifie() {
+    modifie_ = true;
+    majBouton();
+}
+
+void OngletConfiguration::majBouton() {
+    if (save_) save_->definirEtat(enregistrement_, modifie_ && !config_.lectureEchouee());
+}
+
+void OngletConfiguration::enregistrer(const Sauver& sauver, const QString& succes) {
+    enregistrement_ = true;
+    majBouton();
+    QPointer<OngletConfiguration> garde(this);
+    sauver(buildConfig(), [garde, succes](bool ok) {
+        if (!garde) return;
+        garde->enregistrement_ = false;
+        if (ok) garde->modifie_ = false;
+        garde->majBouton();
+        if (ok)
+            BarreMessage::succes(garde, succes);
+        else
+            BarreMessage::erreur(garde, QStringLiteral("Erreur lors de l'enregistrement"));
+    });
 }
 
 namespace composants_detail {

@@ -219,6 +219,37 @@ private:
     Indicateur* indicateur_;
 };
 
+// A settings tab that edits working copies of the loaded configuration: it knows whether they
+// changed, runs one save at a time and never saves over a configuration that could not be read.
+class OngletConfiguration : public QWidget {
+    Q_OBJECT
+public:
+    using Fini = std::function<void(bool)>;
+    using Sauver = std::function<void(const ConfigCave&, Fini)>;
+
+    // The configuration read again after a save; the working copies and unsaved changes stay.
+    void definirConfig(const ConfigCave& config);
+    // The loaded configuration with the tab's fields replaced.
+    virtual ConfigCave buildConfig() const = 0;
+
+    bool modifie() const { return modifie_; }
+    bool enregistrement() const { return enregistrement_; }
+    BoutonSave* boutonSave() const { return save_; }
+
+protected:
+    OngletConfiguration(ConfigCave config, QWidget* parent);
+    void marquerModifie();
+    virtual void majBouton();
+    bool enregistrable() const { return save_ && !enregistrement_ && !config_.lectureEchouee(); }
+    // Hands buildConfig() to `sauver`; a success clears the changed mark and shows `succes`.
+    void enregistrer(const Sauver& sauver, const QString& succes);
+
+    ConfigCave config_;
+    BoutonSave* save_ = nullptr;
+    bool modifie_ = false;
+    bool enregistrement_ = false;
+};
+
 // A labelled text field with the message of its check under it.
 class ChampTexte : public QWidget {
     Q_OBJECT

@@ -1,6 +1,5 @@
 #include "screens/parametres/parametres_stock_screen.h"
 
-#include "core/widgets/barre_message.h"
 #include "core/widgets/interrupteur.h"
 #include "core/widgets/tache.h"
 #include "screens/parametres/glyphes_parametres.h"
@@ -17,7 +16,7 @@
 namespace pu = parametres_ui;
 
 ParametresStockTab::ParametresStockTab(ConfigCave config, Sauver sauver, QWidget* parent)
-    : QWidget(parent), config_(std::move(config)), sauver_(std::move(sauver)) {
+    : OngletConfiguration(std::move(config), parent), sauver_(std::move(sauver)) {
     setObjectName(QStringLiteral("ParametresStockTab"));
     auto* contenu = new QWidget;
     auto* v = new QVBoxLayout(contenu);
@@ -101,18 +100,6 @@ ParametresStockTab::ParametresStockTab(ConfigCave config, Sauver sauver, QWidget
     majBouton();
 }
 
-void ParametresStockTab::definirConfig(const ConfigCave& config) {
-    config_ = config;
-    majBouton();
-}
-
-void ParametresStockTab::marquerModifie() {
-    modifie_ = true;
-    majBouton();
-}
-
-void ParametresStockTab::majBouton() { save_->definirEtat(enregistrement_, modifie_ && !config_.lectureEchouee()); }
-
 ConfigCave ParametresStockTab::buildConfig() const {
     return config_.copyWith({
         .magasinActif = magasin_->isChecked(),
@@ -123,20 +110,8 @@ ConfigCave ParametresStockTab::buildConfig() const {
 }
 
 void ParametresStockTab::sauvegarder() {
-    if (enregistrement_ || !modifie_ || config_.lectureEchouee()) return;
-    enregistrement_ = true;
-    majBouton();
-    QPointer<ParametresStockTab> garde(this);
-    sauver_(buildConfig(), [garde](bool ok) {
-        if (!garde) return;
-        garde->enregistrement_ = false;
-        if (ok) garde->modifie_ = false;
-        garde->majBouton();
-        if (ok)
-            BarreMessage::succes(garde, QStringLiteral("Paramètres enregistrés"));
-        else
-            BarreMessage::erreur(garde, QStringLiteral("Erreur lors de l'enregistrement"));
-    });
+    if (!enregistrable() || !modifie_) return;
+    enregistrer(sauver_, QStringLiteral("Paramètres enregistrés"));
 }
 
 ParametresStockScreen::ParametresStockScreen(const QString& cle, QWidget* parent)

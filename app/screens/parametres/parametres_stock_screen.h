@@ -15,41 +15,26 @@
 class Interrupteur;
 class QLineEdit;
 
-class ParametresStockTab : public QWidget {
+class ParametresStockTab : public OngletConfiguration {
     Q_OBJECT
 public:
-    using Fini = std::function<void(bool)>;
-    using Sauver = std::function<void(const ConfigCave&, Fini)>;
-
     ParametresStockTab(ConfigCave config, Sauver sauver, QWidget* parent = nullptr);
-    // The configuration read again after a successful save; the working copies stay.
-    void definirConfig(const ConfigCave& config);
 
-    ConfigCave buildConfig() const;
+    ConfigCave buildConfig() const override;
     void sauvegarder();
-    bool modifie() const { return modifie_; }
-    bool enregistrement() const { return enregistrement_; }
 
     Interrupteur* magasin() const { return magasin_; }
     Interrupteur* images() const { return images_; }
     Interrupteur* qteCasier() const { return qteCasier_; }
     QLineEdit* seuil() const { return seuil_; }
-    BoutonSave* boutonSave() const { return save_; }
     DeuxColonnes* colonnes() const { return colonnes_; }
 
 private:
-    void marquerModifie();
-    void majBouton();
-
-    ConfigCave config_;
     Sauver sauver_;
-    bool modifie_ = false;
-    bool enregistrement_ = false;
     Interrupteur* magasin_;
     Interrupteur* images_;
     Interrupteur* qteCasier_;
     QLineEdit* seuil_;
-    BoutonSave* save_;
     DeuxColonnes* colonnes_;
 };
 

@@ -105,8 +105,7 @@ int ChampDuree::valeurSaisie() const {
 
 ParametresVenteTab::ParametresVenteTab(ConfigCave config, Sauver sauver, ChargerCodes chargerCodes,
                                        SauverCode sauverCode, SupprimerCode supprimerCode, QWidget* parent)
-    : QWidget(parent),
-      config_(std::move(config)),
+    : OngletConfiguration(std::move(config), parent),
       sauver_(std::move(sauver)),
       chargerCodes_(std::move(chargerCodes)),
       sauverCode_(std::move(sauverCode)),
@@ -386,18 +385,6 @@ ParametresVenteTab::ParametresVenteTab(ConfigCave config, Sauver sauver, Charger
     this->chargerCodes();
 }
 
-void ParametresVenteTab::definirConfig(const ConfigCave& config) {
-    config_ = config;
-    majBouton();
-}
-
-void ParametresVenteTab::marquerModifie() {
-    modifie_ = true;
-    majBouton();
-}
-
-void ParametresVenteTab::majBouton() { save_->definirEtat(enregistrement_, modifie_ && !config_.lectureEchouee()); }
-
 void ParametresVenteTab::majVisibilite() {
     blocRemise_->setVisible(remise_->isChecked());
     blocVenteLot_->setVisible(venteLot_->isChecked());
@@ -426,20 +413,8 @@ ConfigCave ParametresVenteTab::buildConfig() const {
 }
 
 void ParametresVenteTab::sauvegarder() {
-    if (enregistrement_ || !modifie_ || config_.lectureEchouee()) return;
-    enregistrement_ = true;
-    majBouton();
-    QPointer<ParametresVenteTab> garde(this);
-    sauver_(buildConfig(), [garde](bool ok) {
-        if (!garde) return;
-        garde->enregistrement_ = false;
-        if (ok) garde->modifie_ = false;
-        garde->majBouton();
-        if (ok)
-            BarreMessage::succes(garde, QStringLiteral("Paramètres enregistrés"));
-        else
-            BarreMessage::erreur(garde, QStringLiteral("Erreur lors de l'enregistrement"));
-    });
+    if (!enregistrable() || !modifie_) return;
+    enregistrer(sauver_, QStringLiteral("Paramètres enregistrés"));
 }
 
 void ParametresVenteTab::chargerCodes() {

@@ -46,28 +46,22 @@ private:
     QString uniteTexte_;
 };
 
-class ParametresVenteTab : public QWidget {
+class ParametresVenteTab : public OngletConfiguration {
     Q_OBJECT
 public:
-    using Fini = std::function<void(bool)>;
-    using Sauver = std::function<void(const ConfigCave&, Fini)>;
     using ChargerCodes = std::function<void(std::function<void(QList<CodePaiementMobile>)>)>;
     using SauverCode = std::function<void(const CodePaiementMobile&, Fini)>;
     using SupprimerCode = std::function<void(qint64, Fini)>;
 
     ParametresVenteTab(ConfigCave config, Sauver sauver, ChargerCodes chargerCodes, SauverCode sauverCode,
                        SupprimerCode supprimerCode, QWidget* parent = nullptr);
-    void definirConfig(const ConfigCave& config);
 
-    ConfigCave buildConfig() const;
+    ConfigCave buildConfig() const override;
     void sauvegarder();
     void ouvrirCode(std::optional<CodePaiementMobile> code);
     void supprimerCode(const CodePaiementMobile& code);
 
-    bool modifie() const { return modifie_; }
-    bool enregistrement() const { return enregistrement_; }
     const QList<CodePaiementMobile>& codes() const { return codes_; }
-    BoutonSave* boutonSave() const { return save_; }
     DeuxColonnes* colonnes() const { return colonnes_; }
 
     // The controls, for those who drive the page.
@@ -90,19 +84,14 @@ public:
     ChampDuree* dureeMonnaie() const { return dureeMonnaie_; }
 
 private:
-    void marquerModifie();
-    void majBouton();
     void majVisibilite();
     void chargerCodes();
     void afficherCodes();
 
-    ConfigCave config_;
     Sauver sauver_;
     ChargerCodes chargerCodes_;
     SauverCode sauverCode_;
     SupprimerCode supprimerCode_;
-    bool modifie_ = false;
-    bool enregistrement_ = false;
     bool chargementCodes_ = true;
     QList<CodePaiementMobile> codes_;
 
@@ -127,7 +116,6 @@ private:
     QComboBox* affichageReserve_;
     ChampDuree* dureeBoisson_;
     ChampDuree* dureeMonnaie_;
-    BoutonSave* save_;
     DeuxColonnes* colonnes_;
 };
 
