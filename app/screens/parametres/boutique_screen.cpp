@@ -296,11 +296,7 @@ QWidget* BoutiqueTab::buildInformations() {
 
     colonnes_ = new DeuxColonnes(gauche, droite, 700, contenu, 600);
     v->addWidget(colonnes_);
-    save_ = new BoutonSave(contenu);
-    auto* hs = new QHBoxLayout;
-    hs->addStretch(1);
-    hs->addWidget(save_);
-    v->addLayout(hs);
+    poserBoutonSave(v, contenu);
 
     connect(pays_->liste(), &QComboBox::activated, this, [this](int i) {
         paysChoisi_ = pays_->liste()->itemData(i).toString();
@@ -467,11 +463,7 @@ void BoutiqueScreen::charger() {
             ops.supprimerLogo = [this, svc](Fini fini) {
                 pu::ecrireEtRelire(
                     this, [svc] { return svc.supprimerLogo(); }, [svc] { return svc.getConfig(); },
-                    [this](ConfigCave lue) {
-                        config_ = std::move(lue);
-                        if (onglet_) onglet_->definirConfig(*config_);
-                    },
-                    fini);
+                    pu::relireDans(config_, onglet_), fini);
             };
             ops.getBanques = [this, svc](std::function<void(QList<Banque>)> fini) {
                 tache::lancer(

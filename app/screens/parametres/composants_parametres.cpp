@@ -421,6 +421,14 @@ void OngletConfiguration::definirConfig(const ConfigCave& config) {
     majBouton();
 }
 
+void OngletConfiguration::poserBoutonSave(QVBoxLayout* v, QWidget* contenu) {
+    save_ = new BoutonSave(contenu);
+    auto* ligne = new QHBoxLayout;
+    ligne->addStretch(1);
+    ligne->addWidget(save_);
+    v->addLayout(ligne);
+}
+
 void OngletConfiguration::marquerModifie() {
     modifie_ = true;
     majBouton();

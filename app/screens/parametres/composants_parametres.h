@@ -240,6 +240,8 @@ protected:
     OngletConfiguration(ConfigCave config, QWidget* parent);
     void marquerModifie();
     virtual void majBouton();
+    // The save button, alone on a row at the right of `v`.
+    void poserBoutonSave(QVBoxLayout* v, QWidget* contenu);
     bool enregistrable() const { return save_ && !enregistrement_ && !config_.lectureEchouee(); }
     // Hands buildConfig() to `sauver`; a success clears the changed mark and shows `succes`.
     void enregistrer(const Sauver& sauver, const QString& succes);

@@ -79,11 +79,7 @@ ParametresStockTab::ParametresStockTab(ConfigCave config, Sauver sauver, QWidget
 
     colonnes_ = new DeuxColonnes(gauche, droite, 700, contenu);
     v->addWidget(colonnes_);
-    save_ = new BoutonSave(contenu);
-    auto* hs = new QHBoxLayout;
-    hs->addStretch(1);
-    hs->addWidget(save_);
-    v->addLayout(hs);
+    poserBoutonSave(v, contenu);
 
     auto* racine = new QVBoxLayout(this);
     racine->setContentsMargins(0, 0, 0, 0);
@@ -128,17 +124,7 @@ void ParametresStockScreen::charger() {
         [this](tache::Issue<ConfigCave> r) {
             if (!r.ok()) return montrerContenu(pu::pageLectureEchouee());
             config_ = *r;
-            const ParametresService svc = service();
-            auto sauver = [this, svc](const ConfigCave& c, ParametresStockTab::Fini fini) {
-                pu::ecrireEtRelire(
-                    this, [svc, c] { return svc.sauvegarderConfig(c); }, [svc] { return svc.getConfig(); },
-                    [this](ConfigCave lue) {
-                        config_ = std::move(lue);
-                        if (onglet_) onglet_->definirConfig(*config_);
-                    },
-                    fini);
-            };
-            onglet_ = new ParametresStockTab(*config_, sauver);
+            onglet_ = new ParametresStockTab(*config_, pu::sauverEtRelire(this, service(), config_, onglet_));
             montrerContenu(onglet_);
         });
 }

@@ -349,11 +349,7 @@ ParametresVenteTab::ParametresVenteTab(ConfigCave config, Sauver sauver, Charger
 
     colonnes_ = new DeuxColonnes(gauche, droite, 700, contenu);
     v->addWidget(colonnes_);
-    save_ = new BoutonSave(contenu);
-    auto* hsave = new QHBoxLayout;
-    hsave->addStretch(1);
-    hsave->addWidget(save_);
-    v->addLayout(hsave);
+    poserBoutonSave(v, contenu);
     auto* racine = new QVBoxLayout(this);
     racine->setContentsMargins(0, 0, 0, 0);
     racine->addWidget(pu::corpsFormulaire(contenu, this));
@@ -560,15 +556,7 @@ void ParametresVenteScreen::charger() {
         [this, svc](tache::Issue<ConfigCave> r) {
             if (!r.ok()) return montrerContenu(pu::pageLectureEchouee());
             config_ = *r;
-            auto sauver = [this, svc](const ConfigCave& c, ParametresVenteTab::Fini fini) {
-                pu::ecrireEtRelire(
-                    this, [svc, c] { return svc.sauvegarderConfig(c); }, [svc] { return svc.getConfig(); },
-                    [this](ConfigCave lue) {
-                        config_ = std::move(lue);
-                        if (onglet_) onglet_->definirConfig(*config_);
-                    },
-                    fini);
-            };
+            auto sauver = pu::sauverEtRelire(this, svc, config_, onglet_);
             auto chargerCodes = [this, svc](std::function<void(QList<CodePaiementMobile>)> fini) {
                 tache::lancer(
                     this, [svc] { return svc.getCodesPaiementMobile(); },

@@ -5,8 +5,12 @@
 // `garde` lives.
 
 #include "core/widgets/tache.h"
+#include "services/parametres_service.h"
+
+#include <QPointer>
 
 #include <functional>
+#include <optional>
 #include <type_traits>
 #include <utility>
 
@@ -39,6 +43,27 @@ void ecrireEtRelire(QObject* garde, Ecrire ecrire, Relire relire, Relu relu, std
             if (ok) relu(std::move(res->lu));
             fini(ok);
         });
+}
+
+// A fresh read of the configuration replaces the page's copy and reaches the tab editing it. Both
+// belong to the page, which outlives every write it starts.
+template <class Onglet>
+auto relireDans(std::optional<ConfigCave>& config, QPointer<Onglet>& onglet) {
+    return [&config, &onglet](ConfigCave lue) {
+        config = std::move(lue);
+        if (onglet) onglet->definirConfig(*config);
+    };
+}
+
+// Saves a whole configuration, then reads it again into the page and its tab.
+template <class Onglet>
+auto sauverEtRelire(QObject* page, ParametresService svc, std::optional<ConfigCave>& config,
+                    QPointer<Onglet>& onglet) {
+    return [page, svc, &config, &onglet](const ConfigCave& c, std::function<void(bool)> fini) {
+        ecrireEtRelire(
+            page, [svc, c] { return svc.sauvegarderConfig(c); }, [svc] { return svc.getConfig(); },
+            relireDans(config, onglet), std::move(fini));
+    };
 }
 
 }  // namespace parametres_ui
