@@ -442,54 +442,48 @@ BoutiqueScreen::BoutiqueScreen(const QString& cle, QWidget* parent)
 }
 
 void BoutiqueScreen::charger() {
-    montrerChargement();
-    const ParametresService svc = service();
-    tache::lancer(
-        this, [svc] { return svc.getConfig(); },
-        [this, svc](tache::Issue<ConfigCave> r) {
-            if (!r.ok()) return montrerContenu(pu::pageLectureEchouee());
-            config_ = *r;
-            using Fini = BoutiqueTab::Fini;
-            auto booleen = [this](auto travail, Fini fini) { pu::executer(this, std::move(travail), fini); };
-            BoutiqueTab::Operations ops;
-            ops.sauverConfig = [booleen, svc](const ConfigCave& c, Fini fini) {
-                booleen([svc, c] { return svc.sauvegarderConfig(c); }, fini);
-            };
-            ops.uploadLogo = [this, svc](const QByteArray& octets, std::function<void(std::optional<QString>)> fini) {
-                tache::lancer(
-                    this, [svc, octets] { return svc.uploadLogo(octets); },
-                    [fini](tache::Issue<std::optional<QString>> res) { fini(res.ok() ? *res : std::nullopt); });
-            };
-            ops.supprimerLogo = [this, svc](Fini fini) {
-                pu::ecrireEtRelire(
-                    this, [svc] { return svc.supprimerLogo(); }, [svc] { return svc.getConfig(); },
-                    pu::relireDans(config_, onglet_), fini);
-            };
-            ops.getBanques = [this, svc](std::function<void(QList<Banque>)> fini) {
-                tache::lancer(
-                    this, [svc] { return svc.getBanques(); },
-                    [fini](tache::Issue<QList<Banque>> res) { fini(res.ok() ? *res : QList<Banque>{}); });
-            };
-            ops.getComptes = [this, svc](std::function<void(QList<CompteBancaire>)> fini) {
-                tache::lancer(
-                    this, [svc] { return svc.getComptesBancaires(); },
-                    [fini](tache::Issue<QList<CompteBancaire>> res) {
-                        fini(res.ok() ? *res : QList<CompteBancaire>{});
-                    });
-            };
-            ops.sauverBanque = [booleen, svc](const Banque& b, Fini fini) {
-                booleen([svc, b] { return svc.sauvegarderBanque(b); }, fini);
-            };
-            ops.supprimerBanque = [booleen, svc](qint64 id, Fini fini) {
-                booleen([svc, id] { return svc.supprimerBanque(id); }, fini);
-            };
-            ops.sauverCompte = [booleen, svc](const CompteBancaire& c, Fini fini) {
-                booleen([svc, c] { return svc.sauvegarderCompteBancaire(c); }, fini);
-            };
-            ops.supprimerCompte = [booleen, svc](qint64 id, Fini fini) {
-                booleen([svc, id] { return svc.supprimerCompteBancaire(id); }, fini);
-            };
-            onglet_ = new BoutiqueTab(*config_, ops);
-            montrerContenu(onglet_);
-        });
+    chargerConfig([this](ConfigCave lue) {
+        config_ = std::move(lue);
+        const ParametresService svc = service();
+        using Fini = BoutiqueTab::Fini;
+        auto booleen = [this](auto travail, Fini fini) { pu::executer(this, std::move(travail), fini); };
+        BoutiqueTab::Operations ops;
+        ops.sauverConfig = [booleen, svc](const ConfigCave& c, Fini fini) {
+            booleen([svc, c] { return svc.sauvegarderConfig(c); }, fini);
+        };
+        ops.uploadLogo = [this, svc](const QByteArray& octets, std::function<void(std::optional<QString>)> fini) {
+            tache::lancer(
+                this, [svc, octets] { return svc.uploadLogo(octets); },
+                [fini](tache::Issue<std::optional<QString>> res) { fini(res.ok() ? *res : std::nullopt); });
+        };
+        ops.supprimerLogo = [this, svc](Fini fini) {
+            pu::ecrireEtRelire(
+                this, [svc] { return svc.supprimerLogo(); }, [svc] { return svc.getConfig(); },
+                pu::relireDans(config_, onglet_), fini);
+        };
+        ops.getBanques = [this, svc](std::function<void(QList<Banque>)> fini) {
+            tache::lancer(
+                this, [svc] { return svc.getBanques(); },
+                [fini](tache::Issue<QList<Banque>> res) { fini(res.ok() ? *res : QList<Banque>{}); });
+        };
+        ops.getComptes = [this, svc](std::function<void(QList<CompteBancaire>)> fini) {
+            tache::lancer(
+                this, [svc] { return svc.getComptesBancaires(); },
+                [fini](tache::Issue<QList<CompteBancaire>> res) { fini(res.ok() ? *res : QList<CompteBancaire>{}); });
+        };
+        ops.sauverBanque = [booleen, svc](const Banque& b, Fini fini) {
+            booleen([svc, b] { return svc.sauvegarderBanque(b); }, fini);
+        };
+        ops.supprimerBanque = [booleen, svc](qint64 id, Fini fini) {
+            booleen([svc, id] { return svc.supprimerBanque(id); }, fini);
+        };
+        ops.sauverCompte = [booleen, svc](const CompteBancaire& c, Fini fini) {
+            booleen([svc, c] { return svc.sauvegarderCompteBancaire(c); }, fini);
+        };
+        ops.supprimerCompte = [booleen, svc](qint64 id, Fini fini) {
+            booleen([svc, id] { return svc.supprimerCompteBancaire(id); }, fini);
+        };
+        onglet_ = new BoutiqueTab(*config_, ops);
+        montrerContenu(onglet_);
+    });
 }

@@ -6,6 +6,7 @@
 #include "core/widgets/indicateur.h"
 #include "core/widgets/interrupteur.h"
 #include "core/widgets/pictogramme.h"
+#include "core/widgets/tache.h"
 #include "screens/shared/services_application.h"
 #include "screens/shared/session_shell.h"
 #include "services/database_service.h"
@@ -266,6 +267,17 @@ void EcranParametres::montrerContenu(QWidget* w) {
     pile_->setCurrentWidget(w);
     chargement_ = false;
     Q_EMIT charge();
+}
+
+void EcranParametres::chargerConfig(std::function<void(ConfigCave)> lue) {
+    montrerChargement();
+    const ParametresService svc = service();
+    tache::lancer(
+        this, [svc] { return svc.getConfig(); },
+        [this, lue = std::move(lue)](tache::Issue<ConfigCave> r) {
+            if (!r.ok()) return montrerContenu(parametres_ui::pageLectureEchouee());
+            lue(std::move(*r));
+        });
 }
 
 // ---------------------------------------------------------------- form components

@@ -131,6 +131,9 @@ protected:
     ParametresService& service() { return *service_; }
     void montrerChargement();
     void montrerContenu(QWidget* w);
+    // Shows the wait, reads the configuration on a worker, then hands it to `lue`; a failed read
+    // shows the notice page instead.
+    void chargerConfig(std::function<void(ConfigCave)> lue);
 
 private:
     std::unique_ptr<ParametresService> service_;

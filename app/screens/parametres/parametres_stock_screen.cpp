@@ -117,14 +117,9 @@ ParametresStockScreen::ParametresStockScreen(const QString& cle, QWidget* parent
 }
 
 void ParametresStockScreen::charger() {
-    montrerChargement();
-    const ParametresService svc = service();
-    tache::lancer(
-        this, [svc] { return svc.getConfig(); },
-        [this](tache::Issue<ConfigCave> r) {
-            if (!r.ok()) return montrerContenu(pu::pageLectureEchouee());
-            config_ = *r;
-            onglet_ = new ParametresStockTab(*config_, pu::sauverEtRelire(this, service(), config_, onglet_));
-            montrerContenu(onglet_);
-        });
+    chargerConfig([this](ConfigCave lue) {
+        config_ = std::move(lue);
+        onglet_ = new ParametresStockTab(*config_, pu::sauverEtRelire(this, service(), config_, onglet_));
+        montrerContenu(onglet_);
+    });
 }

@@ -549,30 +549,26 @@ ParametresVenteScreen::ParametresVenteScreen(const QString& cle, QWidget* parent
 }
 
 void ParametresVenteScreen::charger() {
-    montrerChargement();
-    const ParametresService svc = service();
-    tache::lancer(
-        this, [svc] { return svc.getConfig(); },
-        [this, svc](tache::Issue<ConfigCave> r) {
-            if (!r.ok()) return montrerContenu(pu::pageLectureEchouee());
-            config_ = *r;
-            auto sauver = pu::sauverEtRelire(this, svc, config_, onglet_);
-            auto chargerCodes = [this, svc](std::function<void(QList<CodePaiementMobile>)> fini) {
-                tache::lancer(
-                    this, [svc] { return svc.getCodesPaiementMobile(); },
-                    [fini](tache::Issue<QList<CodePaiementMobile>> res) {
-                        fini(res.ok() ? *res : QList<CodePaiementMobile>{});
-                    });
-            };
-            auto sauverCode = [this, svc](const CodePaiementMobile& code, ParametresVenteTab::Fini fini) {
-                pu::executer(
-                    this, [svc, code] { return svc.sauvegarderCodePaiementMobile(code); }, fini);
-            };
-            auto supprimerCode = [this, svc](qint64 id, ParametresVenteTab::Fini fini) {
-                pu::executer(
-                    this, [svc, id] { return svc.supprimerCodePaiementMobile(id); }, fini);
-            };
-            onglet_ = new ParametresVenteTab(*config_, sauver, chargerCodes, sauverCode, supprimerCode);
-            montrerContenu(onglet_);
-        });
+    chargerConfig([this](ConfigCave lue) {
+        config_ = std::move(lue);
+        const ParametresService svc = service();
+        auto sauver = pu::sauverEtRelire(this, svc, config_, onglet_);
+        auto chargerCodes = [this, svc](std::function<void(QList<CodePaiementMobile>)> fini) {
+            tache::lancer(
+                this, [svc] { return svc.getCodesPaiementMobile(); },
+                [fini](tache::Issue<QList<CodePaiementMobile>> res) {
+                    fini(res.ok() ? *res : QList<CodePaiementMobile>{});
+                });
+        };
+        auto sauverCode = [this, svc](const CodePaiementMobile& code, ParametresVenteTab::Fini fini) {
+            pu::executer(
+                this, [svc, code] { return svc.sauvegarderCodePaiementMobile(code); }, fini);
+        };
+        auto supprimerCode = [this, svc](qint64 id, ParametresVenteTab::Fini fini) {
+            pu::executer(
+                this, [svc, id] { return svc.supprimerCodePaiementMobile(id); }, fini);
+        };
+        onglet_ = new ParametresVenteTab(*config_, sauver, chargerCodes, sauverCode, supprimerCode);
+        montrerContenu(onglet_);
+    });
 }
