@@ -31,7 +31,8 @@ double ecart(const QImage& a, const QImage& b) {
     for (int y = 0; y < a.height(); ++y)
         for (int x = 0; x < a.width(); ++x) {
             const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
-            if (std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q)) > 40) ++loin;
+            if (std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q)) > 40)
+                ++loin;
         }
     return double(loin) / (double(a.width()) * a.height());
 }
@@ -74,7 +75,8 @@ struct PagePrincipale {
         s.boutique = QStringLiteral("Cave du Plateau");
         s.connecterComme(QStringLiteral("admin"));
         fenetre.resize(taille);
-        d = std::make_unique<DashboardScreen>(s, sombre, [] {}, &fenetre);
+        d = std::make_unique<DashboardScreen>(
+            s, sombre, [] {}, &fenetre);
         d->resize(taille);
         fenetre.show();
     }
@@ -99,7 +101,13 @@ TEST(EcransReference, PageEtroiteTiroirOuvert) {
     PagePrincipale p({600, 760}, false);
     p.d->naviguerVers(11, 0);
     p.d->ouvrirTiroir();
-    testsupport::attendre([] { return false; }, 300);  // the drawer slides in
+    // The drawer slides in: wait until it stands at its place, however loaded the machine is.
+    ASSERT_TRUE(testsupport::attendre(
+        [&] {
+            auto* t = p.fenetre.findChild<QWidget*>(QStringLiteral("tiroir"));
+            return t && t->pos() == QPoint(0, 0);
+        },
+        5000));
     figer(&p.fenetre);
     comparer(&p.fenetre, QStringLiteral("page_etroite_tiroir"));
 }

@@ -6,6 +6,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QMap>
+
+#include <optional>
 
 namespace testsupport {
 
@@ -45,16 +48,91 @@ void executerFichierSql(SqlExecuteur& c, const QString& chemin) {
     if (!courant.trimmed().isEmpty()) c.executer(courant.trimmed());
 }
 
+namespace {
+
+void chargerGraines(SqlExecuteur& c) {
+    const QDir seeds(dossierSql() + QStringLiteral("/seed"));
+    for (const QString& f : seeds.entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name))
+        executerFichierSql(c, seeds.filePath(f));
+}
+
+// Table name -> its AUTO_INCREMENT ("" when it has none), as the server reports it now.
+QMap<QString, QString> compteursActuels(SqlExecuteur& c) {
+    QMap<QString, QString> m;
+    const DbResultat r =
+        c.executer(QStringLiteral("SELECT table_name AS t, auto_increment AS ai FROM information_schema.tables "
+                                  "WHERE table_schema = 'tolvane' AND table_type = 'BASE TABLE'"));
+    for (const DbLigne& l : r.lignes) m.insert(l.texte(QStringLiteral("t")), l.texte(QStringLiteral("ai")));
+    return m;
+}
+
+void viderTout(SqlExecuteur& c, const QMap<QString, QString>& tables) {
+    for (auto it = tables.cbegin(); it != tables.cend(); ++it)
+        c.executer(QStringLiteral("TRUNCATE TABLE `%1`").arg(it.key()));
+    chargerGraines(c);
+    // What the installation looks like right after the seed: the quick reset below returns to it.
+    c.executer(QStringLiteral("DROP TABLE IF EXISTS tolvane_essais.etat_initial"));
+    c.executer(
+        QStringLiteral("CREATE TABLE tolvane_essais.etat_initial (t VARCHAR(64) PRIMARY KEY, ai BIGINT NULL, "
+                       "graine TINYINT NOT NULL)"));
+    const QMap<QString, QString> apres = compteursActuels(c);
+    for (auto it = apres.cbegin(); it != apres.cend(); ++it) {
+        const bool graine = c.executer(QStringLiteral("SELECT 1 FROM `%1` LIMIT 1").arg(it.key())).lignes.size() > 0;
+        std::optional<qint64> ai;
+        if (!it.value().isEmpty()) ai = it.value().toLongLong();
+        SqlParams p;
+        p.insert(QStringLiteral("t"), it.key());
+        p.insert(QStringLiteral("ai"), ai);
+        p.insert(QStringLiteral("g"), graine ? 1 : 0);
+        c.executer(QStringLiteral("INSERT INTO tolvane_essais.etat_initial (t, ai, graine) VALUES (:t, :ai, :g)"), p);
+    }
+}
+
+}  // namespace
+
+// TRUNCATE recreates a table's file (tens of milliseconds each), so only the tables that must
+// get their counter back are truncated: those holding seed rows, those whose AUTO_INCREMENT moved,
+// and tables a test created. The others are emptied with DELETE, which costs nothing when empty.
 void reinitialiserBase() {
     auto c = connexionRoot();
     c->executer(QStringLiteral("USE tolvane"));
     c->executer(QStringLiteral("SET FOREIGN_KEY_CHECKS = 0"));
-    const DbResultat tables = c->executer(QStringLiteral(
-        "SELECT table_name AS t FROM information_schema.tables WHERE table_schema = 'tolvane' AND table_type = 'BASE TABLE'"));
-    for (const DbLigne& l : tables.lignes) c->executer(QStringLiteral("TRUNCATE TABLE `%1`").arg(l.texte("t")));
-    const QDir seeds(dossierSql() + QStringLiteral("/seed"));
-    for (const QString& f : seeds.entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name))
-        executerFichierSql(*c, seeds.filePath(f));
+    c->executer(QStringLiteral("CREATE DATABASE IF NOT EXISTS tolvane_essais"));
+    const QMap<QString, QString> tables = compteursActuels(*c);
+    struct Initial {
+        QString ai;
+        bool graine = false;
+    };
+    QMap<QString, Initial> initial;
+    const bool connu =
+        !c->executer(QStringLiteral("SHOW TABLES FROM tolvane_essais LIKE 'etat_initial'")).lignes.isEmpty();
+    if (connu) {
+        for (const DbLigne& l :
+             c->executer(QStringLiteral("SELECT t, ai, graine FROM tolvane_essais.etat_initial")).lignes)
+            initial.insert(l.texte(QStringLiteral("t")),
+                           {l.texte(QStringLiteral("ai")), l.entier(QStringLiteral("graine")) == 1});
+    }
+    if (initial.isEmpty()) {
+        viderTout(*c, tables);
+    } else {
+        for (auto it = tables.cbegin(); it != tables.cend(); ++it) {
+            const auto i = initial.constFind(it.key());
+            if (i == initial.cend() || i->graine || i->ai != it.value())
+                c->executer(QStringLiteral("TRUNCATE TABLE `%1`").arg(it.key()));
+            else
+                c->executer(QStringLiteral("DELETE FROM `%1`").arg(it.key()));
+        }
+        chargerGraines(*c);
+        // A seed whose counters end elsewhere than recorded means the schema changed under us.
+        const QMap<QString, QString> apres = compteursActuels(*c);
+        for (auto it = apres.cbegin(); it != apres.cend(); ++it) {
+            const auto i = initial.constFind(it.key());
+            if (i != initial.cend() && i->ai != it.value()) {
+                viderTout(*c, apres);
+                break;
+            }
+        }
+    }
     c->executer(QStringLiteral("SET FOREIGN_KEY_CHECKS = 1"));
 }
 
