@@ -166,7 +166,9 @@ void SaisieInventaire::construire() {
 
 void SaisieInventaire::resizeEvent(QResizeEvent* e) {
     QWidget::resizeEvent(e);
-    const bool c = e->size().width() < seuil();
+    // The room the window leaves inside the sheet's margins decides, not the sheet's own width.
+    const QWidget* w = window();
+    const bool c = (w && w != this ? w->width() : e->size().width()) - 48 < seuil();
     if (c != compact_) {
         compact_ = c;
         reconstruireListe();
