@@ -263,7 +263,10 @@ void CorrectionStockScreen::afficher() {
     nouvelle_->setEnabled(_caisseAffichee().has_value());
     entete_->setText(QStringLiteral("Corrections en attente (%1)").arg(corrections_.size()));
     while (QLayoutItem* it = cartes_->takeAt(0)) {
-        if (QWidget* w = it->widget()) w->deleteLater();
+        if (QWidget* w = it->widget()) {
+            w->hide();  // gone from sight at once, deleted on the next turn
+            w->deleteLater();
+        }
         delete it;
     }
     if (corrections_.isEmpty()) {

@@ -208,7 +208,10 @@ void HistoriqueCorrectionsStockScreen::afficher() {
                                  : QStringLiteral("%1 correction(s)").arg(corrections_.size()));
     indicateur_->setVisible(chargement_);
     while (QLayoutItem* it = lignes_->takeAt(0)) {
-        if (QWidget* w = it->widget()) w->deleteLater();
+        if (QWidget* w = it->widget()) {
+            w->hide();  // gone from sight at once, deleted on the next turn
+            w->deleteLater();
+        }
         delete it;
     }
     if (chargement_) return;

@@ -403,12 +403,18 @@ QWidget* SaisieInventaire::_cartePaireCompacte(const Paire& p) {
 void SaisieInventaire::reconstruireListe() {
     const ThemeTolvane& t = AppTheme::courant();
     while (QLayoutItem* it = liste_->takeAt(0)) {
-        if (QWidget* w = it->widget()) w->deleteLater();
+        if (QWidget* w = it->widget()) {
+            w->hide();  // gone from sight at once, deleted on the next turn
+            w->deleteLater();
+        }
         delete it;
     }
     // Column headings of the wide layout.
     delete entetes_->layout();
-    for (QWidget* w : entetes_->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) w->deleteLater();
+    for (QWidget* w : entetes_->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        w->hide();
+        w->deleteLater();
+    }
     entetes_->setVisible(!compact_);
     if (!compact_) {
         auto* h = new QHBoxLayout(entetes_);
