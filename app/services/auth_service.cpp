@@ -300,17 +300,7 @@ ResultatAuth AuthService::connecter(const QString& login, const QString& motDePa
         }
 
         // Counted on the server, so that failures on several posts add up; the fifth one locks.
-        const bool verrouille = db_.transaction([&](SqlExecuteur& c) {
-            c.executer(
-                QStringLiteral("UPDATE utilisateurs SET tentatives_echouees = COALESCE(tentatives_echouees, 0) + 1 "
-                               "WHERE id = :id"),
-                {{"id", id}});
-            return c.executer(QStringLiteral("UPDATE utilisateurs SET tentatives_echouees = 0, "
-                                             "verrouille_jusqu_a = NOW(6) + INTERVAL :duree SECOND "
-                                             "WHERE id = :id AND tentatives_echouees >= :max"),
-                              {{"id", id}, {"duree", kDureeVerrouSecondes}, {"max", kEchecsAvantVerrou}})
-                       .lignesAffectees > 0;
-        });
+        const bool verrouille = _compterEchec(id);
         if (verrouille) return {false, QStringLiteral("Trop de tentatives échouées — compte verrouillé 15 min.")};
         return {false, QString::fromUtf8(authd::kIdentifiantsIncorrects)};
     } catch (const std::exception& e) {
@@ -421,6 +411,19 @@ void AuthService::surChangementConnexion() {
 
 void AuthService::attendreVerification() { verification_.waitForFinished(); }
 
+bool AuthService::_compterEchec(qint64 id) {
+    return db_.transaction([&](SqlExecuteur& c) {
+        c.executer(QStringLiteral("UPDATE utilisateurs SET tentatives_echouees = COALESCE(tentatives_echouees, 0) + 1 "
+                                  "WHERE id = :id"),
+                   {{"id", id}});
+        return c.executer(QStringLiteral("UPDATE utilisateurs SET tentatives_echouees = 0, "
+                                         "verrouille_jusqu_a = NOW(6) + INTERVAL :duree SECOND "
+                                         "WHERE id = :id AND tentatives_echouees >= :max"),
+                          {{"id", id}, {"duree", kDureeVerrouSecondes}, {"max", kEchecsAvantVerrou}})
+                   .lignesAffectees > 0;
+    });
+}
+
 // ---------------------------------------------------------------- password operations
 
 bool AuthService::verifierMotDePasseUtilisateur(qint64 id, const QString& motDePasse) {
@@ -435,6 +438,37 @@ bool AuthService::verifierMotDePasseUtilisateur(qint64 id, const QString& motDeP
     } catch (const std::exception& e) {
         journal::ecrire(QStringLiteral("[AUTH] verifierMotDePasseUtilisateur error: ") + texteErreur(e));
         return false;
+    }
+}
+
+ResultatAuth AuthService::verifierMotDePasseCompte(qint64 id, const QString& motDePasse) {
+    try {
+        const DbResultat r =
+            db_.query(QStringLiteral("SELECT mot_de_passe, tentatives_echouees, "
+                                     "TIMESTAMPDIFF(MICROSECOND, NOW(6), verrouille_jusqu_a) AS verrou_restant_us "
+                                     "FROM utilisateurs WHERE id = :id AND actif = 1 LIMIT 1"),
+                      {{"id", id}});
+        if (r.lignes.isEmpty()) return {false, QString::fromUtf8(authd::kIdentifiantsIncorrects)};
+        const DbLigne& l = r.lignes.first();
+        const auto resteUs = authd::entierOuRien(l.valeur(QStringLiteral("verrou_restant_us")));
+        if (resteUs && *resteUs > 0)
+            return {false,
+                    QStringLiteral("Compte temporairement verrouillé après plusieurs échecs — réessayez dans %1 min.")
+                        .arg(*resteUs / 60'000'000 + 1)};
+        const QString hash = l.texte(QStringLiteral("mot_de_passe"));
+        if (hash != hashPlaceholder() && _verifierMdp(motDePasse, hash)) {
+            if (authd::entierOuRien(l.valeur(QStringLiteral("tentatives_echouees"))).value_or(0) > 0)
+                db_.query(QStringLiteral("UPDATE utilisateurs SET tentatives_echouees = 0, verrouille_jusqu_a = NULL "
+                                         "WHERE id = :id"),
+                          {{"id", id}});
+            return {true, {}};
+        }
+        if (_compterEchec(id))
+            return {false, QStringLiteral("Trop de tentatives échouées — compte verrouillé 15 min.")};
+        return {false, QString::fromUtf8(authd::kIdentifiantsIncorrects)};
+    } catch (const std::exception& e) {
+        journal::ecrire(QStringLiteral("[AUTH] verifierMotDePasseUtilisateur error: ") + texteErreur(e));
+        return {false, QStringLiteral("Base de données inaccessible")};
     }
 }
 

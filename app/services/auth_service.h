@@ -85,6 +85,10 @@ public:
     // Whether `motDePasse` is right for that active account (a second person's approval). An account
     // that still has the placeholder marker never approves.
     bool verifierMotDePasseUtilisateur(qint64 id, const QString& motDePasse);
+    // The same check for a password typed at the till for another account (a hand-over): a wrong
+    // password counts as a failed sign-in of that account and the fifth one locks it, like the
+    // sign-in; a locked account approves nothing. The message says why when not a success.
+    ResultatAuth verifierMotDePasseCompte(qint64 id, const QString& motDePasse);
     // The signed-in user's own password, checked against the current one.
     ResultatAuth changerMotDePasse(const QString& actuel, const QString& nouveau);
     // The forced change after a sign-in with the initial password; refused when no change is due.
@@ -114,6 +118,8 @@ private:
     };
 
     bool _verifierMdp(const QString& motDePasse, const QString& hash) const;
+    // Counts one failure of the account on the server; true when it locked the account.
+    bool _compterEchec(qint64 id);
     Session session() const;
     void remplacerSession(const Session& s);
     static void enregistrer(const Session& s, const QString& sceau);

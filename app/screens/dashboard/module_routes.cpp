@@ -1,5 +1,7 @@
 #include "screens/dashboard/module_routes.h"
 
+#include "screens/caisse/correction_stock_screen.h"
+#include "screens/caisse/historique_corrections_stock_screen.h"
 #include "screens/parametres/boutique_screen.h"
 #include "screens/parametres/caisse_vente_screen.h"
 #include "screens/parametres/emballages_screen.h"
@@ -8,6 +10,7 @@
 #include "screens/parametres/parametres_vente_screen.h"
 #include "screens/parametres/serveurs_screen.h"
 #include "screens/parametres/utilisateurs_screen.h"
+#include "screens/stock/inventaire_screen.h"
 #include "screens/stock/stock_actuel_screen.h"
 #include "services/session_utilisateur.h"
 
@@ -62,10 +65,9 @@ const std::vector<Route>& table() {
             {2, 3, "HistoriqueCommandesScreen", 203, 0, usuel, {}},
             {2, 4, "VersementsFournisseurScreen", 204, 0, usuel, {}},
             // Module 10, stock
-            {10, 0, "StockActuelScreen", 1001, 0, usuel,
-             [](const QString& cle) { return new StockActuelScreen(cle); }},
+            {10, 0, "StockActuelScreen", 1001, 0, usuel, [](const QString& cle) { return new StockActuelScreen(cle); }},
             {10, 1, "DefectueuxScreen", 1002, 0, usuel, {}},
-            {10, 2, "InventaireScreen", 1003, 0, usuel, {}},
+            {10, 2, "InventaireScreen", 1003, 0, usuel, [](const QString& cle) { return new InventaireScreen(cle); }},
             {10, 3, "FluxProduitsScreen", 1005, 0, Cadre::croissant(0.97, 1200, 0.97, 700), {}},
             {10, 4, "CorrectionsScreen", 1006, 0, Cadre::croissant(0.97, 1200, 0.97, 700), {}},
             {10, 5, "MouvementsScreen", 1004, 0, usuel, {}},
@@ -75,8 +77,10 @@ const std::vector<Route>& table() {
             {11, 1, "VersementBancaireScreen", 1104, 0, usuel, {}},
             {11, 2, "HistoriqueArretsScreen", 1103, 0, usuel, {}},
             {11, 3, "BilanProduitsScreen", 1105, 0, Cadre::croissant(0.97, 1300, 0.9, 700), {}},
-            {11, 4, "CorrectionStockScreen", 1107, 0, usuel, {}},
-            {11, 5, "HistoriqueCorrectionsStockScreen", 1108, 0, usuel, {}},
+            {11, 4, "CorrectionStockScreen", 1107, 0, usuel,
+             [](const QString& cle) { return new CorrectionStockScreen(cle); }},
+            {11, 5, "HistoriqueCorrectionsStockScreen", 1108, 0, usuel,
+             [](const QString& cle) { return new HistoriqueCorrectionsStockScreen(cle); }},
             // Module 15, personnel
             {15, 0, "EmployesScreen", 1301, 0, usuel, {}},
             {15, 1, "AvancesSalaireScreen", 1302, 0, usuel, {}},

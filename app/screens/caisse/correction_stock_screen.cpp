@@ -1,0 +1,443 @@
+#include "screens/caisse/correction_stock_screen.h"
+
+#include "core/theme/app_theme.h"
+#include "core/widgets/barre_message.h"
+#include "core/widgets/dialogue_superpose.h"
+#include "core/widgets/icones.h"
+#include "core/widgets/indicateur.h"
+#include "core/widgets/largeur_dialogue.h"
+#include "core/widgets/scrollable_avec_fleches.h"
+#include "core/widgets/tache.h"
+#include "screens/caisse/detail_correction.h"
+#include "screens/caisse/formats_correction.h"
+#include "screens/shared/services_application.h"
+#include "screens/shared/session_auth.h"
+#include "services/database_service.h"
+#include "services/parametres_service.h"
+#include "services/session_utilisateur.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace correctionecran;
+
+namespace {
+
+VerifierMotDePasse verifierDeLApplication() {
+    return [](qint64 id, const QString& mdp) -> ResultatAuth {
+        if (auto* s = dynamic_cast<SessionAuth*>(services().session))
+            return s->auth().verifierMotDePasseCompte(id, mdp);
+        return {false, QStringLiteral("Vérification impossible")};
+    };
+}
+
+struct PremierChargement {
+    QList<Caisse> caisses;
+    QList<Utilisateur> utilisateurs;
+};
+
+struct Ouverture {
+    QList<StockProduit> produits;
+    bool premiere = false;
+    std::optional<QDateTime> derniere;
+    QList<CorrectionStockLigne> lignes;
+};
+
+}  // namespace
+
+CorrectionStockScreen::CorrectionStockScreen(const QString& cle, QWidget* parent)
+    : CorrectionStockScreen(services().db, services().session, verifierDeLApplication(), parent) {
+    setProperty("cle", cle);
+}
+
+CorrectionStockScreen::CorrectionStockScreen(DatabaseService* db, const SessionUtilisateur* session,
+                                             VerifierMotDePasse verifier, QWidget* parent)
+    : QWidget(parent), db_(db), session_(session), verifier_(std::move(verifier)) {
+    setObjectName(QStringLiteral("CorrectionStockScreen"));
+    if (db_) service_.emplace(*db_);
+    construire();
+    QTimer::singleShot(0, this, [this] { _charger(); });
+}
+
+bool CorrectionStockScreen::estAdminOuGerant() const { return session_ && session_->estGerantOuAdmin(); }
+
+std::optional<qint64> CorrectionStockScreen::_caisseAffichee() const {
+    if (session_ && session_->caisseId()) return session_->caisseId();
+    return caisseChoisie_;
+}
+
+QString CorrectionStockScreen::nomCaisse(qint64 id) const {
+    for (const Caisse& c : caissesActives_)
+        if (c.id == id) return c.nom;
+    return QStringLiteral("Caisse #%1").arg(id);
+}
+
+void CorrectionStockScreen::construire() {
+    const ThemeTolvane& t = AppTheme::courant();
+    auto* v = new QVBoxLayout(this);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(0);
+    auto* barre = new QWidget(this);
+    auto* h = new QHBoxLayout(barre);
+    h->setContentsMargins(18, 12, 12, 6);
+    auto* icone = new QLabel(barre);
+    icone->setPixmap(icones::pixmap(icones::listeControle, t.sombre ? t.primaire.lighter(170) : t.primaire, 26,
+                                    devicePixelRatioF()));
+    auto* titre = new QLabel(QStringLiteral("Vérification et correction du stock"), barre);
+    titre->setStyleSheet(QStringLiteral("font-size: 20px; font-weight: 700;"));
+    h->addWidget(icone);
+    h->addWidget(titre, 1);
+    v->addWidget(barre);
+
+    indicateur_ = new QWidget(this);
+    auto* iv = new QVBoxLayout(indicateur_);
+    iv->addStretch(1);
+    iv->addWidget(new Indicateur(36, {}, indicateur_), 0, Qt::AlignHCenter);
+    iv->addStretch(1);
+    v->addWidget(indicateur_, 1);
+
+    auto* zone = new QScrollArea(this);
+    zone->setWidgetResizable(true);
+    zone->setFrameShape(QFrame::NoFrame);
+    auto* fond = new QWidget();
+    auto* centre = new QHBoxLayout(fond);
+    centre->setContentsMargins(16, 8, 16, 16);
+    contenu_ = new QWidget(fond);
+    contenu_->setMaximumWidth(720);
+    centre->addStretch(1);
+    centre->addWidget(contenu_, 100);
+    centre->addStretch(1);
+    zone->setWidget(fond);
+    v->addWidget(zone, 1);
+    zone->hide();
+    zone_ = zone;
+
+    auto* c = new QVBoxLayout(contenu_);
+    c->setContentsMargins(0, 0, 0, 0);
+    c->setSpacing(12);
+
+    if (!estAdminOuGerant()) {
+        auto* bloc = new QWidget(contenu_);
+        auto* bv = new QVBoxLayout(bloc);
+        bv->setContentsMargins(0, 0, 0, 0);
+        seul_ = new QCheckBox(
+            QStringLiteral("Je ne passe pas la main à un autre caissier — je fais la vérification moi-même"), bloc);
+        seul_->setObjectName(QStringLiteral("caseSeul"));
+        connect(seul_, &QCheckBox::toggled, this, [this](bool b) { adminSeul_ = b; });
+        auto* aide =
+            new QLabel(QStringLiteral("Aucun caissier entrant ni second mot de passe ne seront demandés."), bloc);
+        aide->setProperty("role", "secondaire");
+        aide->setWordWrap(true);
+        bv->addWidget(seul_);
+        bv->addWidget(aide);
+        c->addWidget(bloc);
+    }
+
+    blocCaisse_ = new QWidget(contenu_);
+    auto* bc = new QVBoxLayout(blocCaisse_);
+    bc->setContentsMargins(0, 0, 0, 0);
+    bc->addWidget(new QLabel(QStringLiteral("Caisse"), blocCaisse_));
+    caisses_ = new QComboBox(blocCaisse_);
+    caisses_->setObjectName(QStringLiteral("choixCaisse"));
+    connect(caisses_, &QComboBox::activated, this, [this](int i) {
+        caisseChoisie_ = caisses_->itemData(i).toLongLong();
+        _rafraichirCaisse();
+    });
+    bc->addWidget(caisses_);
+    blocCaisse_->setVisible(!(session_ && session_->caisseId()));
+    c->addWidget(blocCaisse_);
+
+    auto* panneau = new QFrame(contenu_);
+    panneau->setProperty("role", "carte");
+    auto* pv = new QVBoxLayout(panneau);
+    pv->setContentsMargins(18, 14, 18, 14);
+    auto* lib = new QLabel(QStringLiteral("Écart financier en attente (non consommé par un arrêt)"), panneau);
+    lib->setProperty("role", "secondaire");
+    montant_ = new QLabel(panneau);
+    montant_->setObjectName(QStringLiteral("ecartEnAttente"));
+    sousTexte_ = new QLabel(panneau);
+    sousTexte_->setObjectName(QStringLiteral("texteEnAttente"));
+    sousTexte_->setWordWrap(true);
+    pv->addWidget(lib);
+    pv->addWidget(montant_);
+    pv->addWidget(sousTexte_);
+    c->addWidget(panneau);
+
+    nouvelle_ = new QPushButton(QStringLiteral("Nouvelle correction du stock"), contenu_);
+    nouvelle_->setObjectName(QStringLiteral("nouvelleCorrection"));
+    nouvelle_->setProperty("variante", "rempli");
+    nouvelle_->setIcon(icones::icone(icones::plus, QColor(Qt::white)));
+    connect(nouvelle_, &QPushButton::clicked, this, [this] { _demarrerCorrection(estAdminOuGerant() || adminSeul_); });
+    c->addWidget(nouvelle_);
+
+    entete_ = new QLabel(contenu_);
+    entete_->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: 700;"));
+    c->addWidget(entete_);
+    cartes_ = new QVBoxLayout();
+    cartes_->setSpacing(8);
+    c->addLayout(cartes_);
+    c->addStretch(1);
+}
+
+void CorrectionStockScreen::_charger() {
+    chargement_ = true;
+    if (!service_) {
+        chargement_ = false;
+        afficher();
+        return;
+    }
+    DatabaseService* db = db_;
+    tache::lancer(
+        this,
+        [db] {
+            ParametresService p(*db);
+            return PremierChargement{p.getCaisses(true), p.getUtilisateurs()};
+        },
+        [this](tache::Issue<PremierChargement> r) {
+            if (r.ok()) {
+                caissesActives_ = r->caisses;
+                caissiers_.clear();
+                for (const Utilisateur& u : r->utilisateurs)
+                    if (u.role == RoleUtilisateur::caissier && u.actif) caissiers_ << u;
+            }
+            caisses_->clear();
+            for (const Caisse& c : caissesActives_) caisses_->addItem(c.nom, c.id);
+            if (!caisseChoisie_) {
+                if (session_ && session_->caisseId())
+                    caisseChoisie_ = session_->caisseId();
+                else if (!caissesActives_.isEmpty())
+                    caisseChoisie_ = caissesActives_.first().id;
+            }
+            if (caisseChoisie_) caisses_->setCurrentIndex(std::max(0, caisses_->findData(*caisseChoisie_)));
+            _rafraichirCaisse();
+        });
+}
+
+void CorrectionStockScreen::_rafraichirCaisse() {
+    const auto caisse = _caisseAffichee();
+    if (!caisse || !service_) {
+        corrections_.clear();
+        ecart_ = Montant();
+        chargement_ = false;
+        ++rafraichissements_;
+        afficher();
+        return;
+    }
+    CorrectionStockService service = *service_;
+    tache::lancer(
+        this,
+        [service, c = *caisse]() mutable {
+            auto liste = service.getProvisoiresPourCaisse(c);
+            return std::make_pair(liste, service.ecartFinancierEnAttente(c));
+        },
+        [this](tache::Issue<std::pair<QList<CorrectionStock>, Montant>> r) {
+            if (r.ok()) {
+                corrections_ = r->first;
+                ecart_ = r->second;
+            }
+            chargement_ = false;
+            ++rafraichissements_;
+            afficher();
+        });
+}
+
+void CorrectionStockScreen::afficher() {
+    const ThemeTolvane& t = AppTheme::courant();
+    indicateur_->setVisible(chargement_);
+    zone_->setVisible(!chargement_);
+    const qint64 s = ecart_.estNegatif() ? -1 : ecart_.estNul() ? 0 : 1;
+    montant_->setText(nf(ecart_, true));
+    montant_->setStyleSheet(
+        QStringLiteral("font-size: 28px; font-weight: 800; color: %1;").arg(couleurEcart(s, t.texte).name()));
+    sousTexte_->setText(s < 0   ? QStringLiteral("Manque — sera déduit au prochain arrêt de cette caisse")
+                        : s > 0 ? QStringLiteral("Surplus — sera ajouté au prochain arrêt de cette caisse")
+                                : QStringLiteral("Aucun écart en attente"));
+    nouvelle_->setEnabled(_caisseAffichee().has_value());
+    entete_->setText(QStringLiteral("Corrections en attente (%1)").arg(corrections_.size()));
+    while (QLayoutItem* it = cartes_->takeAt(0)) {
+        if (QWidget* w = it->widget()) {
+            w->hide();  // gone from sight at once, deleted on the next turn
+            w->deleteLater();
+        }
+        delete it;
+    }
+    if (corrections_.isEmpty()) {
+        auto* vide = new QLabel(QStringLiteral("Aucune correction en attente"), contenu_);
+        vide->setObjectName(QStringLiteral("aucuneCorrection"));
+        vide->setAlignment(Qt::AlignCenter);
+        vide->setProperty("role", "secondaire");
+        cartes_->addWidget(vide);
+        return;
+    }
+    for (int i = 0; i < corrections_.size(); ++i)
+        cartes_->addWidget(carte(corrections_[i], i == corrections_.size() - 1));
+}
+
+QWidget* CorrectionStockScreen::carte(const CorrectionStock& c, bool derniere) {
+    const ThemeTolvane& t = AppTheme::courant();
+    auto* f = new QFrame(contenu_);
+    f->setObjectName(QStringLiteral("carteCorrection"));
+    f->setProperty("role", "carte");
+    auto* h = new QHBoxLayout(f);
+    h->setContentsMargins(14, 10, 8, 10);
+    auto* textes = new QVBoxLayout();
+    auto* l1 = new QLabel(c.libelle(), f);
+    l1->setStyleSheet(QStringLiteral("font-weight: 700;"));
+    auto* l2 = new QLabel(
+        c.jour_concerne ? QStringLiteral("Jour du ") + jour(*c.jour_concerne) + QStringLiteral(" · ") + df(c.created_at)
+                        : df(c.created_at),
+        f);
+    l2->setProperty("role", "secondaire");
+    l2->setStyleSheet(QStringLiteral("font-size: 12px;"));
+    textes->addWidget(l1);
+    textes->addWidget(l2);
+    h->addLayout(textes, 1);
+    const qint64 s = c.ecart_financier.estNegatif() ? -1 : c.ecart_financier.estNul() ? 0 : 1;
+    auto* m = new QLabel(nf(c.ecart_financier, true), f);
+    m->setStyleSheet(QStringLiteral("font-weight: 700; color: %1;").arg(couleurEcart(s, t.texteSecondaire).name()));
+    h->addWidget(m);
+    auto bouton = [f](icones::Glyphe g, const QColor& couleur, const QString& info, const char* nom) {
+        auto* b = new QToolButton(f);
+        b->setObjectName(QString::fromLatin1(nom));
+        b->setProperty("variante", "icone");
+        b->setIcon(icones::icone(g, couleur));
+        b->setIconSize(QSize(20, 20));
+        b->setToolTip(info);
+        return b;
+    };
+    auto* detail = bouton(icones::oeil, t.texteSecondaire, QStringLiteral("Détail"), "detailCorrection");
+    connect(detail, &QToolButton::clicked, this, [this, c] { _voirDetail(c); });
+    h->addWidget(detail);
+    if (derniere && CorrectionStockService::peutModifier(c, *session_)) {
+        auto* modifier = bouton(icones::crayon, t.texteSecondaire, QStringLiteral("Modifier"), "modifierCorrection");
+        connect(modifier, &QToolButton::clicked, this, [this, c] { _modifierCorrection(c); });
+        auto* annuler = bouton(icones::fermer, couleurs::erreur, QStringLiteral("Annuler"), "annulerCorrection");
+        connect(annuler, &QToolButton::clicked, this, [this, c] { _annulerCorrection(c); });
+        h->addWidget(modifier);
+        h->addWidget(annuler);
+    }
+    return f;
+}
+
+void CorrectionStockScreen::_demarrerCorrection(bool adminSeul) {
+    const auto caisse = _caisseAffichee();
+    if (!caisse || !service_) return;
+    CorrectionStockService service = *service_;
+    tache::lancer(
+        this,
+        [service]() mutable {
+            Ouverture o;
+            o.produits = service.getProduits();
+            o.premiere = service.estPremiereVerification();
+            o.derniere = service.derniereDateArret();
+            return o;
+        },
+        [this, adminSeul, c = *caisse](tache::Issue<Ouverture> r) {
+            if (!r.ok()) return;
+            EntreesCorrection e;
+            e.produits = r->produits;
+            e.caisseId = c;
+            e.caisseTexte = nomCaisse(c);
+            e.adminSeul = adminSeul;
+            e.caissiers = caissiers_;
+            e.sortantId = session_->userId();
+            e.sortantTexte = session_->userNomComplet();
+            e.premiereVerification = r->premiere;
+            e.dateDerniereVerification = r->derniere;
+            QPointer<CorrectionStockScreen> garde(this);
+            DialogCorrectionStock::ouvrir(this, e, *service_, *session_, verifier_, [garde](bool ok) {
+                if (garde && ok) garde->_rafraichirCaisse();
+            });
+        });
+}
+
+void CorrectionStockScreen::_modifierCorrection(const CorrectionStock& correction) {
+    if (!service_) return;
+    CorrectionStockService service = *service_;
+    tache::lancer(
+        this,
+        [service, id = correction.id]() mutable {
+            Ouverture o;
+            o.lignes = service.getLignes(id);
+            o.produits = service.getProduits();
+            o.premiere = service.estPremiereVerification();
+            o.derniere = service.derniereDateArretAvantModification();
+            return o;
+        },
+        [this, correction](tache::Issue<Ouverture> r) {
+            if (!r.ok()) return;
+            const std::optional<qint64> caisse = correction.caisse_id ? correction.caisse_id : _caisseAffichee();
+            if (!caisse) return;
+            EntreesCorrection e;
+            e.produits = r->produits;
+            e.caisseId = *caisse;
+            e.caisseTexte = correction.caisse_texte;
+            e.adminSeul = correction.estAdminSeul();
+            e.caissiers = caissiers_;
+            e.sortantId = session_->userId();
+            e.sortantTexte = session_->userNomComplet();
+            e.premiereVerification = r->premiere;
+            e.dateDerniereVerification = r->derniere;
+            e.correctionExistante = correction;
+            e.lignesExistantes = r->lignes;
+            QPointer<CorrectionStockScreen> garde(this);
+            DialogCorrectionStock::ouvrir(this, e, *service_, *session_, verifier_, [garde](bool ok) {
+                if (garde && ok) garde->_rafraichirCaisse();
+            });
+        });
+}
+
+void CorrectionStockScreen::_annulerCorrection(const CorrectionStock& c) {
+    auto* d = new DialogueSuperpose(this, responsiveDialogWidth(this, 380));
+    d->setObjectName(QStringLiteral("confirmationAnnulation"));
+    d->definirTitre(icones::avertissement, QStringLiteral("Annuler cette correction"), couleurs::erreur);
+    auto* texte = new QLabel(
+        QStringLiteral("Annuler la correction du %1 (%2) ?").arg(df(c.created_at), nf(c.ecart_financier, true)), d);
+    texte->setWordWrap(true);
+    d->contenu()->addWidget(texte);
+    auto* non = new QPushButton(QStringLiteral("Non"), d);
+    non->setProperty("variante", "texte");
+    auto* oui = new QPushButton(QStringLiteral("Oui, annuler"), d);
+    oui->setObjectName(QStringLiteral("ouiAnnuler"));
+    oui->setProperty("variante", "danger");
+    d->ajouterAction(non);
+    d->ajouterAction(oui);
+    QPointer<DialogueSuperpose> garde(d);
+    connect(non, &QPushButton::clicked, d, [garde] {
+        if (garde) garde->fermer(0);
+    });
+    connect(oui, &QPushButton::clicked, d, [garde] {
+        if (garde) garde->fermer(1);
+    });
+    connect(d, &DialogueSuperpose::ferme, this, [this, id = c.id](int r) {
+        if (r != 1 || !service_) return;
+        CorrectionStockService service = *service_;
+        const SessionUtilisateur* session = session_;
+        tache::lancer(
+            this, [service, session, id]() mutable { return service.annulerCorrection(id, *session); },
+            [this](tache::Issue<ResultatCorrection> r) {
+                if (r.ok() && r->success) return _rafraichirCaisse();
+                const QString m = r.ok() ? r->message : r.erreur;
+                BarreMessage::erreur(this, m.isEmpty() ? QStringLiteral("Erreur lors de l'annulation") : m);
+            });
+    });
+    d->ouvrir();
+}
+
+void CorrectionStockScreen::_voirDetail(const CorrectionStock& c) {
+    if (!service_) return;
+    CorrectionStockService service = *service_;
+    tache::lancer(
+        this, [service, id = c.id]() mutable { return service.getLignes(id); },
+        [this, c](tache::Issue<QList<CorrectionStockLigne>> r) {
+            ouvrirDetailCorrection(this, c.libelle(), r.ok() ? *r : QList<CorrectionStockLigne>(), false);
+        });
+}

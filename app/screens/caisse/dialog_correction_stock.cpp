@@ -1,0 +1,593 @@
+#include "screens/caisse/dialog_correction_stock.h"
+
+#include "core/theme/app_theme.h"
+#include "core/widgets/dialogue_superpose.h"
+#include "core/widgets/icones.h"
+#include "core/widgets/indicateur.h"
+#include "core/widgets/largeur_dialogue.h"
+#include "core/widgets/scrollable_avec_fleches.h"
+#include "core/widgets/tache.h"
+#include "screens/caisse/formats_correction.h"
+#include "services/correction_stock_service.h"
+#include "services/session_utilisateur.h"
+
+#include <QCalendarWidget>
+#include <QComboBox>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimeEdit>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace correctionecran;
+
+namespace {
+
+constexpr int kCellule = 104;
+
+QLabel* cellule(const QString& texte, QWidget* parent, bool entete = false) {
+    auto* l = new QLabel(texte, parent);
+    l->setFixedWidth(kCellule);
+    l->setAlignment(Qt::AlignCenter);
+    l->setWordWrap(true);
+    const ThemeTolvane& t = AppTheme::courant();
+    l->setStyleSheet(QStringLiteral("border-left: 1px solid %1; %2")
+                         .arg(entete ? QStringLiteral("rgba(255,255,255,0.35)") : t.bordure.name(),
+                              entete ? QStringLiteral("color: white; font-weight: 700; font-size: 12px;") : QString()));
+    return l;
+}
+
+QLineEdit* champ(const QString& indice, QWidget* parent) {
+    auto* c = new QLineEdit(parent);
+    c->setPlaceholderText(indice);
+    c->setAlignment(Qt::AlignCenter);
+    c->setFixedWidth(kCellule - 8);
+    c->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    c->setStyleSheet(QStringLiteral("min-height: 30px; border-radius: 6px;"));
+    return c;
+}
+
+QString nomComplet(const Utilisateur& u) { return (u.prenom + QLatin1Char(' ') + u.nom).trimmed(); }
+
+}  // namespace
+
+DialogCorrectionStock::DialogCorrectionStock(EntreesCorrection e, CorrectionStockService& service,
+                                             const SessionUtilisateur& session, VerifierMotDePasse verifier,
+                                             QWidget* parent)
+    : QWidget(parent), e_(std::move(e)), service_(service), session_(session), verifier_(std::move(verifier)) {
+    setObjectName(QStringLiteral("DialogCorrectionStock"));
+    for (const CorrectionStockLigne& l : e_.lignesExistantes) ancienEcart_[l.boisson_id] += l.ecart();
+    if (e_.correctionExistante) {
+        const CorrectionStock& c = *e_.correctionExistante;
+        dateArret_ = c.created_at;
+        jourConcerne_ = c.jour_concerne.value_or(c.created_at.date());
+        for (const Utilisateur& u : e_.caissiers)
+            if (c.entrant_id && u.id == *c.entrant_id) entrant_ = u;
+    } else {
+        dateArret_ = QDateTime::currentDateTime();
+        jourConcerne_ = QDate::currentDate();
+    }
+    construire();
+    if (e_.correctionExistante)
+        for (const CorrectionStockLigne& l : e_.lignesExistantes)
+            if (l.stock_reel && compte_.contains(l.boisson_id))
+                compte_[l.boisson_id]->setText(texteSaisie(*l.stock_reel));
+    rafraichir();
+}
+
+DialogueSuperpose* DialogCorrectionStock::ouvrir(QWidget* contexte, EntreesCorrection e,
+                                                 CorrectionStockService& service, const SessionUtilisateur& session,
+                                                 VerifierMotDePasse verifier, std::function<void(bool)> fini) {
+    const bool large = e.premiereVerification;
+    auto* d = new DialogueSuperpose(contexte, responsiveDialogWidth(contexte, large ? 1640 : 1200));
+    d->definirFermableDehors(false);
+    auto* w = new DialogCorrectionStock(std::move(e), service, session, std::move(verifier), d);
+    const int hauteur =
+        std::min(680, std::max(360, (contexte && contexte->window() ? contexte->window()->height() : 760) - 80));
+    w->setFixedHeight(hauteur - 48);
+    d->contenu()->addWidget(w);
+    QPointer<DialogueSuperpose> garde(d);
+    auto resultat = std::make_shared<bool>(false);
+    connect(w, &DialogCorrectionStock::termine, d, [garde, resultat](bool ok) {
+        *resultat = ok;
+        if (garde) garde->fermer(ok ? 1 : 0);
+    });
+    connect(w, &DialogCorrectionStock::fermerDemande, d, [garde] {
+        if (garde) garde->fermer(0);
+    });
+    connect(d, &DialogueSuperpose::ferme, d, [fini = std::move(fini), resultat](int) {
+        if (fini) fini(*resultat);
+    });
+    d->ouvrir();
+    return d;
+}
+
+QString DialogCorrectionStock::titre() const {
+    return e_.correctionExistante ? QStringLiteral("Modifier la correction du stock")
+                                  : QStringLiteral("Nouvelle correction du stock");
+}
+
+void DialogCorrectionStock::construire() {
+    const ThemeTolvane& t = AppTheme::courant();
+    auto* v = new QVBoxLayout(this);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(10);
+
+    auto* tete = new QHBoxLayout();
+    auto* icone = new QLabel(this);
+    icone->setPixmap(icones::pixmap(icones::listeControle, t.sombre ? t.primaire.lighter(170) : t.primaire, 24,
+                                    devicePixelRatioF()));
+    auto* titre = new QLabel(this->titre(), this);
+    titre->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: 700;"));
+    auto* fermer = new QToolButton(this);
+    fermer->setObjectName(QStringLiteral("fermerCorrection"));
+    fermer->setProperty("variante", "icone");
+    fermer->setIcon(icones::icone(icones::fermer, t.texteSecondaire));
+    fermer->setIconSize(QSize(22, 22));
+    connect(fermer, &QToolButton::clicked, this, [this] {
+        if (!enregistrement_) Q_EMIT fermerDemande();
+    });
+    tete->addWidget(icone);
+    tete->addWidget(titre, 1);
+    tete->addWidget(fermer);
+    v->addLayout(tete);
+
+    auto* dates = new QHBoxLayout();
+    auto boiteDate = [this, &t](icones::Glyphe g, const QString& libelle) {
+        auto* b = new QPushButton(this);
+        b->setProperty("variante", "contour");
+        b->setIcon(icones::icone(g, t.texteSecondaire));
+        b->setToolTip(libelle);
+        b->setMinimumHeight(48);
+        return b;
+    };
+    jourBtn_ = boiteDate(icones::horloge, QStringLiteral("Jour concerné"));
+    jourBtn_->setObjectName(QStringLiteral("jourConcerne"));
+    dateArretBtn_ = boiteDate(icones::horloge, QStringLiteral("Date d'arrêt"));
+    dateArretBtn_->setObjectName(QStringLiteral("dateArret"));
+    connect(jourBtn_, &QPushButton::clicked, this, [this] { _choisirJourConcerne(); });
+    connect(dateArretBtn_, &QPushButton::clicked, this, [this] { _choisirDateArret(); });
+    dates->addWidget(jourBtn_, 1);
+    dates->addWidget(dateArretBtn_, 1);
+    v->addLayout(dates);
+
+    if (!e_.adminSeul) {
+        auto* ligne = new QHBoxLayout();
+        auto* l = new QLabel(QStringLiteral("Caissier entrant"), this);
+        entrants_ = new QComboBox(this);
+        entrants_->setObjectName(QStringLiteral("caissierEntrant"));
+        entrants_->addItem(QString(), QVariant());
+        for (const Utilisateur& u : e_.caissiers)
+            if (!e_.sortantId || u.id != *e_.sortantId) entrants_->addItem(nomComplet(u), u.id);
+        // An incoming cashier recorded as the signed-in user is not offered: the choice starts empty.
+        if (entrant_) {
+            const int i = entrants_->findData(entrant_->id);
+            if (i > 0)
+                entrants_->setCurrentIndex(i);
+            else
+                entrant_.reset();
+        }
+        connect(entrants_, &QComboBox::currentIndexChanged, this, [this](int i) {
+            entrant_.reset();
+            const QVariant id = entrants_->itemData(i);
+            for (const Utilisateur& u : e_.caissiers)
+                if (id.isValid() && u.id == id.toLongLong()) entrant_ = u;
+        });
+        ligne->addWidget(l);
+        ligne->addWidget(entrants_, 1);
+        v->addLayout(ligne);
+    }
+
+    recherche_ = new QLineEdit(this);
+    recherche_->setObjectName(QStringLiteral("rechercheProduit"));
+    recherche_->setPlaceholderText(QStringLiteral("Rechercher un produit…"));
+    recherche_->addAction(icones::icone(icones::loupe, t.texteSecondaire), QLineEdit::LeadingPosition);
+    connect(recherche_, &QLineEdit::textChanged, this, [this](const QString& s) { definirRecherche(s); });
+    v->addWidget(recherche_);
+
+    auto* entete = new QFrame(this);
+    entete->setStyleSheet(QStringLiteral("QFrame { background: %1; border-radius: 6px; }")
+                              .arg((t.sombre ? t.primaire : couleurs::marine).name()));
+    auto* he = new QHBoxLayout(entete);
+    he->setContentsMargins(10, 6, 6, 6);
+    he->setSpacing(0);
+    auto* designation = new QLabel(QStringLiteral("Désignation"), entete);
+    designation->setStyleSheet(QStringLiteral("color: white; font-weight: 700; font-size: 12px;"));
+    he->addWidget(designation, 1);
+    QStringList colonnes;
+    if (e_.premiereVerification)
+        colonnes << QStringLiteral("Stock Initial") << QStringLiteral("Stock initial Consigné");
+    colonnes << QStringLiteral("Système") << QStringLiteral("Stock Consigné") << QStringLiteral("Compté")
+             << QStringLiteral("Écart");
+    for (const QString& c : colonnes) he->addWidget(cellule(c, entete, true));
+    v->addWidget(entete);
+
+    auto* liste = new QWidget();
+    auto* lv = new QVBoxLayout(liste);
+    lv->setContentsMargins(0, 0, 0, 0);
+    lv->setSpacing(0);
+    for (const StockProduit& p : e_.produits) lv->addWidget(rangee(p));
+    lv->addStretch(1);
+    v->addWidget(new ScrollableAvecFleches(liste, QMargins(0, 0, 0, 0), this), 1);
+
+    bandeau_ = new QLabel(this);
+    bandeau_->setObjectName(QStringLiteral("bandeauErreur"));
+    bandeau_->setWordWrap(true);
+    bandeau_->setStyleSheet(QStringLiteral(
+        "background: #FDECEA; color: #C62828; border-radius: 8px; padding: 8px 12px; font-weight: 500;"));
+    bandeau_->hide();
+    v->addWidget(bandeau_);
+
+    auto* pied = new QHBoxLayout();
+    total_ = new QLabel(this);
+    total_->setObjectName(QStringLiteral("totalEcart"));
+    total_->setStyleSheet(QStringLiteral("font-size: 17px; font-weight: 700;"));
+    valider_ = new QPushButton(QStringLiteral("Valider"), this);
+    valider_->setObjectName(QStringLiteral("validerCorrection"));
+    valider_->setProperty("variante", "rempli");
+    valider_->setIcon(icones::icone(icones::coche, QColor(Qt::white)));
+    connect(valider_, &QPushButton::clicked, this, [this] { _valider(); });
+    pied->addWidget(total_, 1);
+    pied->addWidget(valider_);
+    v->addLayout(pied);
+}
+
+QWidget* DialogCorrectionStock::rangee(const StockProduit& p) {
+    const ThemeTolvane& t = AppTheme::courant();
+    auto* r = new QFrame();
+    r->setObjectName(QStringLiteral("rangeeProduit"));
+    r->setStyleSheet(QStringLiteral("QFrame#rangeeProduit { border-bottom: 1px solid %1; }").arg(t.bordure.name()));
+    auto* h = new QHBoxLayout(r);
+    h->setContentsMargins(10, 3, 6, 3);
+    h->setSpacing(0);
+    auto* nom = new QLabel(p.nom, r);
+    nom->setMinimumWidth(60);
+    nom->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    nom->setToolTip(p.nom);
+    h->addWidget(nom, 1);
+    const Quantite theorique = _stockTheoriqueDe(p);
+    auto dansCellule = [r](QWidget* w) {
+        auto* c = new QWidget(r);
+        c->setFixedWidth(kCellule);
+        c->setStyleSheet(QStringLiteral("border-left: 1px solid %1;").arg(AppTheme::courant().bordure.name()));
+        auto* l = new QHBoxLayout(c);
+        l->setContentsMargins(4, 0, 4, 0);
+        l->addWidget(w, 0, Qt::AlignCenter);
+        return c;
+    };
+    if (e_.premiereVerification) {
+        initial_[p.id] = champ(nfQ(theorique), r);
+        consigneInitial_[p.id] = champ(nfQ(p.stockReserve), r);
+        h->addWidget(dansCellule(initial_[p.id]));
+        h->addWidget(dansCellule(consigneInitial_[p.id]));
+    }
+    h->addWidget(cellule(nfQ(theorique), r));
+    h->addWidget(cellule(nfQ(p.stockReserve), r));
+    compte_[p.id] = champ(nfQ(theorique), r);
+    connect(compte_[p.id], &QLineEdit::textChanged, this, [this] { rafraichir(); });
+    h->addWidget(dansCellule(compte_[p.id]));
+    ecarts_[p.id] = cellule(QStringLiteral("—"), r);
+    h->addWidget(ecarts_[p.id]);
+    rangees_[p.id] = r;
+    return r;
+}
+
+Quantite DialogCorrectionStock::_stockTheoriqueDe(const StockProduit& p) const {
+    return p.stockActuel - ancienEcart_.value(p.id);
+}
+
+QList<CorrectionStockLigne> DialogCorrectionStock::_lignes() const {
+    QList<CorrectionStockLigne> lignes;
+    for (const StockProduit& p : e_.produits) {
+        const auto compte = lireQuantite(compte_.value(p.id)->text());
+        if (!compte) continue;
+        CorrectionStockLigne l;
+        l.boisson_id = p.id;
+        l.nom_produit_cache = p.nom;
+        l.stock_theorique = _stockTheoriqueDe(p);
+        l.stock_reel = *compte;
+        l.prix_vente = p.pvStandard;
+        lignes << l;
+    }
+    return lignes;
+}
+
+Montant DialogCorrectionStock::_ecartTotal() const {
+    Montant total;
+    for (const CorrectionStockLigne& l : _lignes()) total += l.valeurEcart();
+    return total;
+}
+
+QHash<qint64, Quantite> DialogCorrectionStock::_stockInitialManuel() const {
+    QHash<qint64, Quantite> m;
+    for (const StockProduit& p : e_.produits) {
+        const QLineEdit* c = initial_.value(p.id);
+        m.insert(p.id, (c ? lireQuantite(c->text()) : std::nullopt).value_or(_stockTheoriqueDe(p)));
+    }
+    return m;
+}
+
+QHash<qint64, Quantite> DialogCorrectionStock::_stockConsigneInitialManuel() const {
+    QHash<qint64, Quantite> m;
+    for (const StockProduit& p : e_.produits) {
+        const QLineEdit* c = consigneInitial_.value(p.id);
+        m.insert(p.id, (c ? lireQuantite(c->text()) : std::nullopt).value_or(p.stockReserve));
+    }
+    return m;
+}
+
+QString DialogCorrectionStock::texteTotal() const {
+    const Montant t = _ecartTotal();
+    const QString genre = t.estNegatif() ? QStringLiteral("Manque")
+                          : t.estNul()   ? QStringLiteral("Écart")
+                                         : QStringLiteral("Surplus");
+    return genre + QStringLiteral(" : ") + nf(t, true);
+}
+
+QString DialogCorrectionStock::texteEcart(qint64 produitId) const {
+    const QLabel* l = ecarts_.value(produitId);
+    return l ? l->text() : QString();
+}
+
+bool DialogCorrectionStock::rangeeVisible(qint64 produitId) const {
+    const QWidget* r = rangees_.value(produitId);
+    return r && !r->isHidden();
+}
+
+void DialogCorrectionStock::definirRecherche(const QString& texte) {
+    if (recherche_->text() != texte) recherche_->setText(texte);
+    const QString s = texte.toLower();
+    for (const StockProduit& p : e_.produits)
+        if (QWidget* r = rangees_.value(p.id)) r->setHidden(!s.isEmpty() && !p.nom.toLower().contains(s));
+}
+
+void DialogCorrectionStock::rafraichir() {
+    const ThemeTolvane& t = AppTheme::courant();
+    for (const StockProduit& p : e_.produits) {
+        QLabel* l = ecarts_.value(p.id);
+        const auto compte = lireQuantite(compte_.value(p.id)->text());
+        if (!compte) {
+            l->setText(QStringLiteral("—"));
+            l->setStyleSheet(QStringLiteral("border-left: 1px solid %1; color: %2;")
+                                 .arg(t.bordure.name(), t.texteSecondaire.name()));
+            continue;
+        }
+        const Quantite d = *compte - _stockTheoriqueDe(p);
+        l->setText(ecartQ(d));
+        const QColor c = couleurEcart(d.estNegative() ? -1 : d.estNulle() ? 0 : 1, t.texteSecondaire);
+        l->setStyleSheet(
+            QStringLiteral("border-left: 1px solid %1; color: %2; font-weight: 700;").arg(t.bordure.name(), c.name()));
+    }
+    const Montant total = _ecartTotal();
+    total_->setText(texteTotal());
+    total_->setStyleSheet(QStringLiteral("font-size: 17px; font-weight: 700; color: %1;")
+                              .arg(couleurEcart(total.estNegatif() ? -1
+                                                : total.estNul()   ? 0
+                                                                   : 1,
+                                                t.texte)
+                                       .name()));
+    jourBtn_->setText(QStringLiteral("Jour concerné\n") + jour(jourConcerne_));
+    dateArretBtn_->setText(QStringLiteral("Date d'arrêt\n") + df(dateArret_));
+    jourBtn_->setEnabled(!enregistrement_);
+    dateArretBtn_->setEnabled(!enregistrement_);
+    valider_->setEnabled(!enregistrement_);
+    valider_->setText(enregistrement_ ? QStringLiteral("Enregistrement…") : QStringLiteral("Valider"));
+    bandeau_->setVisible(!erreur_.isEmpty());
+    bandeau_->setText(erreur_);
+}
+
+void DialogCorrectionStock::definirErreur(const QString& e) {
+    erreur_ = e;
+    rafraichir();
+}
+
+void DialogCorrectionStock::definirDateArret(const QDateTime& d) {
+    dateArret_ = d;
+    rafraichir();
+}
+
+void DialogCorrectionStock::definirJourConcerne(const QDate& d) {
+    jourConcerne_ = d;
+    rafraichir();
+}
+
+void DialogCorrectionStock::choisirEntrant(qint64 id) {
+    if (!entrants_) return;
+    const int i = entrants_->findData(id);
+    if (i >= 0) entrants_->setCurrentIndex(i);
+}
+
+void DialogCorrectionStock::_valider() {
+    if (enregistrement_) return;
+    if (_lignes().isEmpty()) return definirErreur(QStringLiteral("Saisissez au moins un écart de stock"));
+    if (e_.dateDerniereVerification && !(dateArret_ > *e_.dateDerniereVerification))
+        return definirErreur(QStringLiteral("La date d'arrêt doit être postérieure à la dernière vérification (%1)")
+                                 .arg(df(*e_.dateDerniereVerification)));
+    if (dateArret_ > QDateTime::currentDateTime())
+        return definirErreur(QStringLiteral("La date d'arrêt ne peut pas être dans le futur"));
+    if (e_.adminSeul) return enregistrer(std::nullopt, {});
+
+    bool autre = false;
+    for (const Utilisateur& u : e_.caissiers) autre = autre || !e_.sortantId || u.id != *e_.sortantId;
+    if (!autre) return definirErreur(QStringLiteral("Aucun autre caissier disponible pour l'entrant"));
+    if (!entrant_) return definirErreur(QStringLiteral("Sélectionnez le caissier entrant"));
+    const Utilisateur entrant = *entrant_;
+    QPointer<DialogCorrectionStock> garde(this);
+    _demanderDoubleMotDePasse(entrant, [garde, entrant](bool ok) {
+        if (garde && ok) garde->enregistrer(entrant.id, nomComplet(entrant));
+    });
+}
+
+void DialogCorrectionStock::enregistrer(std::optional<qint64> entrantId, const QString& entrantTexte) {
+    enregistrement_ = true;
+    erreur_.clear();
+    rafraichir();
+    SaisieCorrection s;
+    s.caisseId = e_.caisseId;
+    s.caisseTexte = e_.caisseTexte;
+    s.creePar = e_.sortantId;
+    s.dateArret = dateArret_;
+    s.entrantId = entrantId;
+    s.entrantTexte = entrantTexte;
+    s.jourConcerne = jourConcerne_;
+    s.lignes = _lignes();
+    s.sortantId = e_.sortantId;
+    s.sortantTexte = e_.sortantTexte;
+    if (e_.premiereVerification) {
+        s.stockInitial = _stockInitialManuel();
+        s.stockConsigneInitial = _stockConsigneInitialManuel();
+    }
+    s.typeLancement = e_.adminSeul ? QStringLiteral("admin_seul") : QStringLiteral("double_caissier");
+    CorrectionStockService* service = &service_;
+    const SessionUtilisateur* session = &session_;
+    const std::optional<qint64> ancien =
+        e_.correctionExistante ? std::optional<qint64>(e_.correctionExistante->id) : std::nullopt;
+    tache::lancer(
+        this,
+        [service, session, s, ancien] {
+            return ancien ? service->modifierCorrection(*ancien, s, *session)
+                          : service->enregistrerCorrection(s, *session);
+        },
+        [this](tache::Issue<ResultatCorrection> r) {
+            enregistrement_ = false;
+            if (r.ok() && r->success) {
+                rafraichir();
+                Q_EMIT termine(true);
+                return;
+            }
+            const QString message = r.ok() ? r->message : r.erreur;
+            definirErreur(message.isEmpty() ? QStringLiteral("Erreur lors de l'enregistrement") : message);
+        });
+}
+
+void DialogCorrectionStock::_demanderDoubleMotDePasse(const Utilisateur& entrant, std::function<void(bool)> suite) {
+    const ThemeTolvane& t = AppTheme::courant();
+    auto* d = new DialogueSuperpose(this, responsiveDialogWidth(this, 400));
+    d->setObjectName(QStringLiteral("doubleMotDePasse"));
+    d->definirFermableDehors(false);
+    d->definirTitre(icones::cadenas, QStringLiteral("Confirmation double présence"));
+    auto* corps = new QWidget(d);
+    auto* v = new QVBoxLayout(corps);
+    v->setContentsMargins(0, 0, 0, 0);
+    auto* sortant = new QLineEdit(corps);
+    sortant->setObjectName(QStringLiteral("mdpSortant"));
+    sortant->setEchoMode(QLineEdit::Password);
+    sortant->setPlaceholderText(QStringLiteral("Mot de passe sortant"));
+    auto* entrantChamp = new QLineEdit(corps);
+    entrantChamp->setObjectName(QStringLiteral("mdpEntrant"));
+    entrantChamp->setEchoMode(QLineEdit::Password);
+    entrantChamp->setPlaceholderText(QStringLiteral("Mot de passe entrant"));
+    auto* erreur = new QLabel(corps);
+    erreur->setObjectName(QStringLiteral("erreurMdp"));
+    erreur->setWordWrap(true);
+    erreur->setStyleSheet(QStringLiteral("color: #C62828;"));
+    erreur->hide();
+    v->addWidget(new QLabel(QStringLiteral("Sortant : ") + e_.sortantTexte, corps));
+    v->addWidget(sortant);
+    v->addWidget(new QLabel(QStringLiteral("Entrant : ") + nomComplet(entrant), corps));
+    v->addWidget(entrantChamp);
+    v->addWidget(erreur);
+    d->contenu()->addWidget(corps);
+    auto* annuler = new QPushButton(QStringLiteral("Annuler"), d);
+    annuler->setProperty("variante", "texte");
+    auto* confirmer = new QPushButton(QStringLiteral("Confirmer"), d);
+    confirmer->setObjectName(QStringLiteral("confirmerMdp"));
+    confirmer->setProperty("variante", "rempli");
+    d->ajouterAction(annuler);
+    d->ajouterAction(confirmer);
+    auto reponse = std::make_shared<bool>(false);
+    QPointer<DialogueSuperpose> garde(d);
+    connect(annuler, &QPushButton::clicked, d, [garde] {
+        if (garde) garde->fermer(0);
+    });
+    connect(d, &DialogueSuperpose::ferme, this, [suite, reponse](int) { suite(*reponse); });
+    const std::optional<qint64> sortantId = e_.sortantId;
+    const qint64 entrantId = entrant.id;
+    VerifierMotDePasse verifier = verifier_;
+    connect(confirmer, &QPushButton::clicked, d, [=] {
+        annuler->setEnabled(false);
+        confirmer->setEnabled(false);
+        confirmer->setText(QStringLiteral("…"));
+        erreur->hide();
+        const QString mdpSortant = sortant->text(), mdpEntrant = entrantChamp->text();
+        tache::lancer(
+            d,
+            [verifier, sortantId, entrantId, mdpSortant, mdpEntrant] {
+                // Both run, in this order, whatever the first one answers.
+                const ResultatAuth s = sortantId ? verifier(*sortantId, mdpSortant) : ResultatAuth{false, QString()};
+                const ResultatAuth e = verifier(entrantId, mdpEntrant);
+                return std::make_pair(s, e);
+            },
+            [=](tache::Issue<std::pair<ResultatAuth, ResultatAuth>> r) {
+                if (r.ok() && r->first.success && r->second.success) {
+                    *reponse = true;
+                    if (garde) garde->fermer(1);
+                    return;
+                }
+                annuler->setEnabled(true);
+                confirmer->setEnabled(true);
+                confirmer->setText(QStringLiteral("Confirmer"));
+                const bool sortantBon = r.ok() && r->first.success;
+                QString texte = sortantBon ? QStringLiteral("Mot de passe du caissier entrant incorrect")
+                                           : QStringLiteral("Mot de passe du caissier sortant incorrect");
+                // A locked account says so: typing again would not help.
+                const QString detail = r.ok() ? (sortantBon ? r->second.message : r->first.message) : r.erreur;
+                if (detail.startsWith(QStringLiteral("Compte")) || detail.startsWith(QStringLiteral("Trop")))
+                    texte += QStringLiteral(" — ") + detail;
+                erreur->setText(texte);
+                erreur->show();
+            });
+    });
+    Q_UNUSED(t);
+    d->ouvrir();
+}
+
+void DialogCorrectionStock::_choisirDateArret() {
+    if (enregistrement_) return;
+    auto* d = new DialogueSuperpose(this, responsiveDialogWidth(this, 360));
+    d->definirTitre(icones::horloge, QStringLiteral("Date d'arrêt"));
+    auto* cal = new QCalendarWidget(d);
+    const QDate premier =
+        e_.dateDerniereVerification ? e_.dateDerniereVerification->addSecs(1).date() : QDate(2020, 1, 1);
+    cal->setDateRange(premier, QDate::currentDate());
+    cal->setSelectedDate(dateArret_.date() < premier ? premier : dateArret_.date());
+    auto* heure = new QTimeEdit(QTime(dateArret_.time().hour(), dateArret_.time().minute()), d);
+    heure->setDisplayFormat(QStringLiteral("HH:mm"));
+    d->contenu()->addWidget(cal);
+    d->contenu()->addWidget(heure);
+    auto* ok = new QPushButton(QStringLiteral("OK"), d);
+    ok->setProperty("variante", "rempli");
+    d->ajouterAction(ok);
+    QPointer<DialogueSuperpose> garde(d);
+    connect(ok, &QPushButton::clicked, this, [this, garde, cal, heure] {
+        definirDateArret(QDateTime(cal->selectedDate(), QTime(heure->time().hour(), heure->time().minute())));
+        if (garde) garde->fermer(1);
+    });
+    d->ouvrir();
+}
+
+void DialogCorrectionStock::_choisirJourConcerne() {
+    if (enregistrement_) return;
+    auto* d = new DialogueSuperpose(this, responsiveDialogWidth(this, 360));
+    d->definirTitre(icones::horloge, QStringLiteral("Jour concerné"));
+    auto* cal = new QCalendarWidget(d);
+    cal->setDateRange(QDate(2020, 1, 1), QDateTime::currentDateTime().addDays(1).date());
+    cal->setSelectedDate(jourConcerne_);
+    d->contenu()->addWidget(cal);
+    QPointer<DialogueSuperpose> garde(d);
+    connect(cal, &QCalendarWidget::activated, this, [this, garde](const QDate& j) {
+        definirJourConcerne(j);
+        if (garde) garde->fermer(1);
+    });
+    auto* ok = new QPushButton(QStringLiteral("OK"), d);
+    ok->setProperty("variante", "rempli");
+    d->ajouterAction(ok);
+    connect(ok, &QPushButton::clicked, this, [this, garde, cal] {
+        definirJourConcerne(cal->selectedDate());
+        if (garde) garde->fermer(1);
+    });
+    d->ouvrir();
+}

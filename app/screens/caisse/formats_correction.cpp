@@ -1,0 +1,50 @@
+#include "screens/caisse/formats_correction.h"
+
+#include "core/theme/app_theme.h"
+#include "core/utils/formatters.h"
+#include "screens/stock/stock_regles.h"
+
+#include <QRegularExpression>
+
+namespace correctionecran {
+
+QString nf(const Montant& m, bool signe) {
+    const QString t = Formatters::montant(m.enDouble());
+    return signe && m > Montant() ? QStringLiteral("+") + t : t;
+}
+
+QString nfQ(const Quantite& q) { return stockecran::nfPdf(q); }
+
+QString ecartQ(const Quantite& q) { return (q.estNegative() ? QString() : QStringLiteral("+")) + nfQ(q); }
+
+QString df(const QDateTime& d) { return d.toString(QStringLiteral("dd/MM/yyyy HH:mm")); }
+QString jour(const QDate& d) { return d.toString(QStringLiteral("dd/MM/yyyy")); }
+
+std::optional<Quantite> lireQuantite(const QString& texte) {
+    QString t = texte.trimmed();
+    t.replace(QLatin1Char(','), QLatin1Char('.'));
+    static const QRegularExpression nombre(QStringLiteral(R"(^[+-]?(\d+\.?\d*|\.\d+)$)"));
+    if (!nombre.match(t).hasMatch()) return std::nullopt;
+    return Quantite::lire(t);
+}
+
+QString texteSaisie(const Quantite& q) {
+    const qint64 c = q.enMilliemes() >= 0 ? (q.enMilliemes() + 5) / 10 : (q.enMilliemes() - 5) / 10;
+    const qint64 a = c < 0 ? -c : c;
+    QString t = (c < 0 ? QStringLiteral("-") : QString()) + QString::number(a / 100);
+    const qint64 f = a % 100;
+    if (f != 0) {
+        QString d = QStringLiteral("%1").arg(f, 2, 10, QLatin1Char('0'));
+        if (d.endsWith(QLatin1Char('0'))) d.chop(1);
+        t += QLatin1Char(',') + d;
+    }
+    return t;
+}
+
+QColor couleurEcart(qint64 signe, const QColor& neutre) {
+    if (signe < 0) return couleurs::erreur;
+    if (signe > 0) return couleurs::succes;
+    return neutre;
+}
+
+}  // namespace correctionecran

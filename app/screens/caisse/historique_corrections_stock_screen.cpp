@@ -1,0 +1,292 @@
+#include "screens/caisse/historique_corrections_stock_screen.h"
+
+#include "core/theme/app_theme.h"
+#include "core/widgets/dialogue_superpose.h"
+#include "core/widgets/icones.h"
+#include "core/widgets/indicateur.h"
+#include "core/widgets/largeur_dialogue.h"
+#include "core/widgets/tache.h"
+#include "screens/caisse/detail_correction.h"
+#include "screens/caisse/formats_correction.h"
+#include "screens/shared/services_application.h"
+#include "services/database_service.h"
+#include "services/parametres_service.h"
+
+#include <QCalendarWidget>
+#include <QComboBox>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTimer>
+#include <QVBoxLayout>
+
+using namespace correctionecran;
+
+namespace {
+
+// A card that opens its detail when tapped.
+class LigneTapable : public QFrame {
+public:
+    LigneTapable(std::function<void()> action, QWidget* parent) : QFrame(parent), action_(std::move(action)) {
+        setCursor(Qt::PointingHandCursor);
+    }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* e) override {
+        if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint())) action_();
+    }
+
+private:
+    std::function<void()> action_;
+};
+
+}  // namespace
+
+HistoriqueCorrectionsStockScreen::HistoriqueCorrectionsStockScreen(const QString& cle, QWidget* parent)
+    : HistoriqueCorrectionsStockScreen(services().db, parent) {
+    setProperty("cle", cle);
+}
+
+HistoriqueCorrectionsStockScreen::HistoriqueCorrectionsStockScreen(DatabaseService* db, QWidget* parent)
+    : QWidget(parent), db_(db) {
+    setObjectName(QStringLiteral("HistoriqueCorrectionsStockScreen"));
+    const QDate aujourdhui = QDate::currentDate();
+    debut_ = QDate(aujourdhui.year(), aujourdhui.month(), 1);
+    fin_ = aujourdhui;
+    if (db_) service_.emplace(*db_);
+    construire();
+    QTimer::singleShot(0, this, [this] {
+        _charger();
+        if (!db_) return;
+        DatabaseService* db = db_;
+        tache::lancer(
+            this, [db] { return ParametresService(*db).getCaisses(false); },
+            [this](tache::Issue<QList<Caisse>> r) {
+                if (!r.ok()) return;
+                const QVariant choisi = caisses_->currentData();
+                caisses_->blockSignals(true);
+                caisses_->clear();
+                caisses_->addItem(QStringLiteral("Toutes les caisses"), QVariant());
+                for (const Caisse& c : *r) caisses_->addItem(c.nom, c.id);
+                caisses_->setCurrentIndex(std::max(0, caisses_->findData(choisi)));
+                caisses_->blockSignals(false);
+            });
+    });
+}
+
+QString HistoriqueCorrectionsStockScreen::ligneSecondaire(const CorrectionStock& c) {
+    QStringList parts;
+    if (c.jour_concerne) parts << QStringLiteral("Jour du ") + jour(*c.jour_concerne);
+    parts << df(c.created_at);
+    if (!c.caisse_texte.isEmpty()) parts << c.caisse_texte;
+    return parts.join(QStringLiteral(" · "));
+}
+
+QString HistoriqueCorrectionsStockScreen::badge(const CorrectionStock& c) {
+    return c.arret_id ? QStringLiteral("Consommée · Arrêt N°%1").arg(*c.arret_id) : QStringLiteral("En attente");
+}
+
+void HistoriqueCorrectionsStockScreen::construire() {
+    const ThemeTolvane& t = AppTheme::courant();
+    auto* v = new QVBoxLayout(this);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(0);
+    auto* barre = new QWidget(this);
+    auto* h = new QHBoxLayout(barre);
+    h->setContentsMargins(18, 12, 12, 6);
+    auto* icone = new QLabel(barre);
+    icone->setPixmap(icones::pixmap(icones::horlogeRetour, t.sombre ? t.primaire.lighter(170) : t.primaire, 26,
+                                    devicePixelRatioF()));
+    auto* titre = new QLabel(QStringLiteral("Historique des corrections de stock"), barre);
+    titre->setStyleSheet(QStringLiteral("font-size: 20px; font-weight: 700;"));
+    h->addWidget(icone);
+    h->addWidget(titre, 1);
+    v->addWidget(barre);
+
+    auto* zone = new QScrollArea(this);
+    zone->setWidgetResizable(true);
+    zone->setFrameShape(QFrame::NoFrame);
+    auto* fond = new QWidget();
+    auto* centre = new QHBoxLayout(fond);
+    centre->setContentsMargins(16, 8, 16, 16);
+    contenu_ = new QWidget(fond);
+    contenu_->setMaximumWidth(720);
+    centre->addStretch(1);
+    centre->addWidget(contenu_, 100);
+    centre->addStretch(1);
+    zone->setWidget(fond);
+    v->addWidget(zone, 1);
+
+    auto* c = new QVBoxLayout(contenu_);
+    c->setContentsMargins(0, 0, 0, 0);
+    c->setSpacing(8);
+    auto* filtres = new QHBoxLayout();
+    filtres->setSpacing(8);
+    du_ = new QPushButton(contenu_);
+    du_->setObjectName(QStringLiteral("dateDu"));
+    du_->setProperty("variante", "contour");
+    au_ = new QPushButton(contenu_);
+    au_->setObjectName(QStringLiteral("dateAu"));
+    au_->setProperty("variante", "contour");
+    connect(du_, &QPushButton::clicked, this, [this] { _choisirDate(true); });
+    connect(au_, &QPushButton::clicked, this, [this] { _choisirDate(false); });
+    caisses_ = new QComboBox(contenu_);
+    caisses_->setObjectName(QStringLiteral("filtreCaisse"));
+    caisses_->addItem(QStringLiteral("Toutes les caisses"), QVariant());
+    connect(caisses_, &QComboBox::activated, this, [this](int i) {
+        const QVariant id = caisses_->itemData(i);
+        caisse_ = id.isValid() ? std::optional<qint64>(id.toLongLong()) : std::nullopt;
+        _charger();
+    });
+    auto* actualiser = new QPushButton(QStringLiteral("Actualiser"), contenu_);
+    actualiser->setObjectName(QStringLiteral("actualiserHistorique"));
+    actualiser->setProperty("variante", "rempli");
+    actualiser->setIcon(icones::icone(icones::loupe, QColor(Qt::white)));
+    connect(actualiser, &QPushButton::clicked, this, [this] { _charger(); });
+    statut_ = new QLabel(contenu_);
+    statut_->setObjectName(QStringLiteral("statutHistorique"));
+    statut_->setProperty("role", "secondaire");
+    filtres->addWidget(du_);
+    filtres->addWidget(au_);
+    filtres->addWidget(caisses_, 1);
+    filtres->addWidget(actualiser);
+    c->addLayout(filtres);
+    c->addWidget(statut_);
+
+    indicateur_ = new Indicateur(32, {}, contenu_);
+    c->addWidget(indicateur_, 0, Qt::AlignHCenter);
+    indicateur_->hide();
+    lignes_ = new QVBoxLayout();
+    lignes_->setSpacing(6);
+    c->addLayout(lignes_);
+    c->addStretch(1);
+    afficher();
+}
+
+void HistoriqueCorrectionsStockScreen::definirPeriode(const QDate& debut, const QDate& fin) {
+    debut_ = debut;
+    fin_ = fin;
+    _charger();
+}
+
+void HistoriqueCorrectionsStockScreen::choisirCaisse(std::optional<qint64> caisseId) {
+    caisse_ = caisseId;
+    _charger();
+}
+
+void HistoriqueCorrectionsStockScreen::_charger() {
+    chargement_ = true;
+    afficher();
+    if (!service_) {
+        chargement_ = false;
+        ++chargements_;
+        afficher();
+        return;
+    }
+    CorrectionStockService service = *service_;
+    tache::lancer(
+        this,
+        [service, caisse = caisse_, debut = debut_, fin = fin_]() mutable {
+            return service.getHistoriqueComplet(caisse, debut, fin);
+        },
+        [this](tache::Issue<QList<CorrectionStock>> r) {
+            corrections_ = r.ok() ? *r : QList<CorrectionStock>();
+            chargement_ = false;
+            ++chargements_;
+            afficher();
+        });
+}
+
+void HistoriqueCorrectionsStockScreen::afficher() {
+    const ThemeTolvane& t = AppTheme::courant();
+    du_->setText(QStringLiteral("Du : ") + jour(debut_));
+    au_->setText(QStringLiteral("Au : ") + jour(fin_));
+    statut_->setText(chargement_ ? QStringLiteral("Chargement…")
+                                 : QStringLiteral("%1 correction(s)").arg(corrections_.size()));
+    indicateur_->setVisible(chargement_);
+    while (QLayoutItem* it = lignes_->takeAt(0)) {
+        if (QWidget* w = it->widget()) {
+            w->hide();  // gone from sight at once, deleted on the next turn
+            w->deleteLater();
+        }
+        delete it;
+    }
+    if (chargement_) return;
+    if (corrections_.isEmpty()) {
+        auto* vide = new QLabel(QStringLiteral("Aucune correction sur cette période"), contenu_);
+        vide->setObjectName(QStringLiteral("aucuneCorrectionPeriode"));
+        vide->setAlignment(Qt::AlignCenter);
+        vide->setProperty("role", "secondaire");
+        lignes_->addWidget(vide);
+        return;
+    }
+    for (const CorrectionStock& c : corrections_) {
+        auto* f = new LigneTapable([this, c] { _voirDetail(c); }, contenu_);
+        f->setObjectName(QStringLiteral("ligneHistorique"));
+        f->setProperty("role", "carte");
+        auto* h = new QHBoxLayout(f);
+        h->setContentsMargins(14, 8, 8, 8);
+        auto* textes = new QVBoxLayout();
+        auto* haut = new QHBoxLayout();
+        auto* libelle = new QLabel(c.libelle(), f);
+        libelle->setStyleSheet(QStringLiteral("font-weight: 700;"));
+        const QColor couleurBadge = c.arret_id ? couleurs::succes : couleurs::orange;
+        auto* b = new QLabel(badge(c), f);
+        b->setObjectName(QStringLiteral("badgeStatut"));
+        b->setStyleSheet(QStringLiteral("color: %1; border: 1px solid %1; border-radius: 9px; padding: 1px 8px; "
+                                        "font-size: 11px; font-weight: 700;")
+                             .arg(couleurBadge.name()));
+        haut->addWidget(libelle);
+        haut->addWidget(b);
+        haut->addStretch(1);
+        auto* bas = new QLabel(ligneSecondaire(c), f);
+        bas->setProperty("role", "secondaire");
+        bas->setStyleSheet(QStringLiteral("font-size: 12px;"));
+        textes->addLayout(haut);
+        textes->addWidget(bas);
+        h->addLayout(textes, 1);
+        const qint64 s = c.ecart_financier.estNegatif() ? -1 : c.ecart_financier.estNul() ? 0 : 1;
+        auto* m = new QLabel(nf(c.ecart_financier, true), f);
+        m->setStyleSheet(QStringLiteral("font-weight: 700; color: %1;").arg(couleurEcart(s, t.texteSecondaire).name()));
+        h->addWidget(m);
+        auto* chevron = new QLabel(f);
+        chevron->setPixmap(icones::pixmap(icones::flecheDroite, t.texteSecondaire, 20, devicePixelRatioF()));
+        h->addWidget(chevron);
+        lignes_->addWidget(f);
+    }
+}
+
+void HistoriqueCorrectionsStockScreen::_voirDetail(const CorrectionStock& c) {
+    if (!service_) return;
+    CorrectionStockService service = *service_;
+    tache::lancer(
+        this, [service, id = c.id, h = c.arret_id.has_value()]() mutable { return service.getLignes(id, h); },
+        [this, c](tache::Issue<QList<CorrectionStockLigne>> r) {
+            ouvrirDetailCorrection(this, c.libelle(), r.ok() ? *r : QList<CorrectionStockLigne>(), true);
+        });
+}
+
+void HistoriqueCorrectionsStockScreen::_choisirDate(bool debut) {
+    auto* d = new DialogueSuperpose(this, responsiveDialogWidth(this, 360));
+    d->definirTitre(icones::horloge, debut ? QStringLiteral("Du") : QStringLiteral("Au"));
+    auto* cal = new QCalendarWidget(d);
+    cal->setDateRange(QDate(2020, 1, 1), QDate::currentDate());
+    cal->setSelectedDate(debut ? debut_ : fin_);
+    d->contenu()->addWidget(cal);
+    auto* ok = new QPushButton(QStringLiteral("OK"), d);
+    ok->setProperty("variante", "rempli");
+    d->ajouterAction(ok);
+    QPointer<DialogueSuperpose> garde(d);
+    connect(ok, &QPushButton::clicked, this, [this, garde, cal, debut] {
+        if (debut)
+            debut_ = cal->selectedDate();
+        else
+            fin_ = cal->selectedDate();
+        if (garde) garde->fermer(1);
+        _charger();
+    });
+    d->ouvrir();
+}
