@@ -1,5 +1,6 @@
 #include "models/client.h"
 
+#include "models/lecture_ligne.h"
 #include "platform/erreurs.h"
 
 #include <QRegularExpression>
@@ -11,11 +12,6 @@ qint64 idRequis(const DbLigne& ligne, const QString& colonne) {
     const qint64 id = ligne.texte(colonne).trimmed().toLongLong(&ok);
     if (!ok) throw ErreurMetier(QStringLiteral("Identifiant illisible dans la colonne %1").arg(colonne));
     return id;
-}
-
-QDateTime dateOuMaintenant(const DbLigne& ligne, const QString& colonne) {
-    const QDateTime d = ligne.dateHeure(colonne);
-    return d.isValid() ? d : QDateTime::currentDateTime();
 }
 
 }  // namespace
@@ -54,7 +50,7 @@ VersementClient VersementClient::fromJson(const DbLigne& ligne) {
     v.montant = ligne.montant(QStringLiteral("montant"));
     v.modePaiement = ligne.texte(QStringLiteral("mode_paiement"), QStringLiteral("especes"));
     v.notes = ligne.texte(QStringLiteral("notes"));
-    v.createdAt = dateOuMaintenant(ligne, QStringLiteral("created_at"));
+    v.createdAt = lecture::dateHeureOuMaintenant(ligne, QStringLiteral("created_at"));
     return v;
 }
 
@@ -63,7 +59,7 @@ FolioResume FolioResume::fromJson(const DbLigne& ligne) {
     f.id = idRequis(ligne, QStringLiteral("id"));
     f.montantTotal = ligne.montant(QStringLiteral("montant_total"));
     f.montantPaye = ligne.montant(QStringLiteral("montant_paye"));
-    f.createdAt = dateOuMaintenant(ligne, QStringLiteral("created_at"));
+    f.createdAt = lecture::dateHeureOuMaintenant(ligne, QStringLiteral("created_at"));
     return f;
 }
 

@@ -74,4 +74,10 @@ inline std::optional<QDateTime> dateHeure(const DbLigne& l, std::initializer_lis
     return d;
 }
 
+// The date-time of a column; the current time when it is absent or unreadable.
+inline QDateTime dateHeureOuMaintenant(const DbLigne& l, const QString& colonne) {
+    const QDateTime d = l.dateHeure(colonne);
+    return d.isValid() ? d : QDateTime::currentDateTime();
+}
+
 }  // namespace lecture

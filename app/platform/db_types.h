@@ -89,6 +89,9 @@ private:
 
 using SqlParams = QHash<QString, SqlValeur>;
 
+// An empty text stored as NULL, as the documents' optional names are.
+inline SqlValeur nulSiVide(const QString& t) { return t.isEmpty() ? SqlValeur() : SqlValeur(t); }
+
 // A database failure. Its text carries the server's number: "MySQL 1146 (42S02): …".
 class DbErreur : public ErreurMetier {
 public:

@@ -14,6 +14,7 @@
 // Failures are reported as each operation's result (nothing, false, or a message pair) with a debug
 // line "operation error: …" or "✗ operation: …"; only the picture operations throw.
 
+#include "models/resultat_annulation.h"
 #include "models/stock.h"
 #include "models/transfert.h"
 
@@ -97,12 +98,6 @@ struct LigneTransfert {
 struct ResultatTransfert {
     QStringList avertissements;
     bool success = false;
-};
-
-// The outcome of a cancellation: no message on success.
-struct ResultatAnnulation {
-    std::optional<QString> message;
-    bool succes = false;
 };
 
 struct PageTransferts {

@@ -5,10 +5,9 @@
 #include "services/caisse_service.h"
 #include "services/database_service.h"
 #include "services/droits_session.h"
+#include "services/ecriture_lignes_vente.h"
 
 namespace {
-
-SqlValeur nulSiVideVente(const QString& t) { return t.isEmpty() ? SqlValeur() : SqlValeur(t); }
 
 const QString kInsererEncaissement = QStringLiteral(
     "INSERT INTO folios (client_id, client_affinite_id, client_nom_cache, client_tel_cache, cree_par, agent_nom_cache, "
@@ -20,16 +19,6 @@ const QString kInsererCommande = QStringLiteral(
     "serveur_id, serveur_nom_cache, caisse_id, statut, type_folio, encaissement_id, montant_total, remise, "
     "statut_livraison, date_fermeture) VALUES (:client, NULL, NULL, NULL, :uid, :agent, :serveur, :snom, :caisse, "
     "'ferme', 'commande', :enc, :total, :remise, 'livre', NOW())");
-const QString kInsererLigne = QStringLiteral(
-    "INSERT INTO folio_lignes (folio_id, boisson_id, type, description, quantite, qte_livree, prix_unitaire, montant, "
-    "vente_en_lot) VALUES (:folio, :produit, 'boisson', :description, :q, :q, :prix, :montant, :lot)");
-// The database's own flag decides whether the guard applies: the till's copy may be stale.
-const QString kDecrementerStock = QStringLiteral(
-    "UPDATE tarifs SET stock_actuel = stock_actuel - :q WHERE id = :produit "
-    "AND (vente_a_decouvert = 1 OR stock_actuel >= :q)");
-const QString kInsererMouvement = QStringLiteral(
-    "INSERT INTO mouvements_stock (boisson_id, type_mouvement, quantite, motif, reference) "
-    "VALUES (:produit, :type, :q, :motif, :ref)");
 const QString kAjouterSolde = QStringLiteral("UPDATE clients SET solde = solde + :montant WHERE id = :client");
 const QString kInsererPaiement = QStringLiteral(
     "INSERT INTO paiements (folio_id, montant, montant_paye, mode_reglement) VALUES (:folio, :total, :part, :mode)");
@@ -95,7 +84,7 @@ std::optional<VenteEnregistree> VenteService::saveVente(const VenteDirecte& v) {
     const QString mode = vente::modePaiementStocke(v.modePaiement, v.montantEspeces, v.montantMobile, v.montantCarte);
     const bool avecClient = v.clientId.has_value();
     const SqlValeur client = v.clientId;
-    const SqlValeur agent = nulSiVideVente(v.agentNom);
+    const SqlValeur agent = nulSiVide(v.agentNom);
     const SqlValeur caisse = v.caisseId;
     try {
         return db_.transaction([&](SqlExecuteur& c) {
@@ -118,7 +107,7 @@ std::optional<VenteEnregistree> VenteService::saveVente(const VenteDirecte& v) {
                                                                  {QStringLiteral("uid"), v.userId},
                                                                  {QStringLiteral("agent"), agent},
                                                                  {QStringLiteral("serveur"), v.serveurId},
-                                                                 {QStringLiteral("snom"), nulSiVideVente(v.serveurNom)},
+                                                                 {QStringLiteral("snom"), nulSiVide(v.serveurNom)},
                                                                  {QStringLiteral("caisse"), caisse},
                                                                  {QStringLiteral("enc"), ids.encaissementId},
                                                                  {QStringLiteral("total"), m.net},
@@ -126,25 +115,8 @@ std::optional<VenteEnregistree> VenteService::saveVente(const VenteDirecte& v) {
             if (cmd.dernierId == 0) throw ErreurMetier(QStringLiteral("Folio non créé"));
             ids.commandeId = qint64(cmd.dernierId);
 
-            const QString reference = mouvements::referenceVente(ids.commandeId);
-            for (const LigneVente& l : v.lignes) {
-                c.executer(kInsererLigne, {{QStringLiteral("folio"), ids.commandeId},
-                                           {QStringLiteral("produit"), l.produit.id},
-                                           {QStringLiteral("description"), l.produit.nom},
-                                           {QStringLiteral("q"), l.quantite},
-                                           {QStringLiteral("prix"), l.prixUnitaire},
-                                           {QStringLiteral("montant"), l.montant()},
-                                           {QStringLiteral("lot"), l.venteEnLot ? 1 : 0}});
-                const DbResultat stock = c.executer(
-                    kDecrementerStock, {{QStringLiteral("produit"), l.produit.id}, {QStringLiteral("q"), l.quantite}});
-                if (stock.lignesAffectees == 0)
-                    throw StockInsuffisantException(vente::messageStockInsuffisant(l.produit.nom));
-                c.executer(kInsererMouvement, {{QStringLiteral("produit"), l.produit.id},
-                                               {QStringLiteral("type"), QString::fromLatin1(mouvements::kSortie)},
-                                               {QStringLiteral("q"), l.quantite},
-                                               {QStringLiteral("motif"), QString::fromUtf8(mouvements::kMotifVente)},
-                                               {QStringLiteral("ref"), reference}});
-            }
+            ecrireLignesVente(c, ids.commandeId, v.lignes, QString::fromUtf8(mouvements::kMotifVente),
+                              vente::messageStockInsuffisant);
 
             if (avecClient) {
                 if (v.modePaiement == QLatin1String(vente::kModeCredit)) {

@@ -1,0 +1,224 @@
+#include "services/caisse_encaissement_service.h"
+
+#include "platform/journal.h"
+#include "services/caisse_service.h"
+#include "services/database_service.h"
+#include "services/droits_session.h"
+
+#include <QSet>
+
+namespace {
+
+// A lock is live while it was taken or renewed within the last 10 minutes of the server's clock.
+const QString kVerrouVivant = QStringLiteral("f.verrouillee_depuis >= NOW() - INTERVAL 10 MINUTE");
+
+const QString kInsererEncaissement = QStringLiteral(
+    "INSERT INTO folios (client_id, client_nom_cache, cree_par, agent_nom_cache, caisse_id, statut, type_folio, "
+    "montant_total, remise, montant_paye, mode_paiement, vers_compte, solde_utilise, dette_reglee, date_fermeture, "
+    "date_encaissement) VALUES (:client, :cnom, :uid, :agent, :caisse, 'ferme', 'encaissement', :total, :remise, "
+    ":paye, :mode, :vers, :solde, :dette, NOW(), NOW())");
+const QString kInsererPaiement = QStringLiteral(
+    "INSERT INTO paiements (folio_id, montant, montant_paye, mode_reglement) VALUES (:folio, :total, :part, :mode)");
+
+// One placeholder per id: only our own names enter the statement text.
+QString listeIds(const QList<qint64>& ids, SqlParams& params) {
+    QStringList noms;
+    for (int i = 0; i < ids.size(); ++i) {
+        const QString nom = QStringLiteral("v%1").arg(i);
+        noms << u':' + nom;
+        params.insert(nom, ids.at(i));
+    }
+    return noms.join(QStringLiteral(", "));
+}
+
+void ajouterAuSolde(SqlExecuteur& c, qint64 clientId, Montant montant) {
+    const DbResultat r = c.executer(QStringLiteral("UPDATE clients SET solde = solde + :m WHERE id = :client"),
+                                    {{QStringLiteral("client"), clientId}, {QStringLiteral("m"), montant}});
+    if (r.lignesAffectees == 0)
+        throw EncaissementException(
+            QStringLiteral("Le compte client n°%1 n'existe plus : l'encaissement n'a pas été enregistré.")
+                .arg(clientId));
+}
+
+// A group that a colleague cashed or cancelled meanwhile: everything is rolled back, nothing reported.
+struct GroupeDejaTraite {};
+
+}  // namespace
+
+QList<VenteAEncaisser> CaisseEncaissementService::getVentesEnAttente(std::optional<qint64> caisseId,
+                                                                     const QString& routage) {
+    QList<VenteAEncaisser> ventes;
+    try {
+        SqlParams params;
+        QString filtre;
+        if (routage == u"choisie") {
+            if (caisseId) {
+                filtre = QStringLiteral(" AND (f.caisse_cible_id = :caisse OR f.caisse_cible_id IS NULL)");
+                params.insert(QStringLiteral("caisse"), *caisseId);
+            } else {
+                filtre = QStringLiteral(" AND f.caisse_cible_id IS NULL");
+            }
+        }
+        const DbResultat r = db_.query(
+            QStringLiteral(
+                "SELECT f.id, f.created_at, f.montant_total, "
+                "COALESCE(c.nom, f.client_nom_cache, 'Client de passage') AS client_nom, "
+                "CASE WHEN %1 THEN f.verrouillee_par END AS verrouillee_par, "
+                "v.nom AS verrouillee_par_nom, COALESCE(f.agent_nom_cache, u.nom) AS vendeur_nom, "
+                "COALESCE(f.serveur_nom_cache, s.nom) AS serveur_nom "
+                "FROM folios f LEFT JOIN clients c ON c.id = f.client_id "
+                "LEFT JOIN utilisateurs v ON v.id = f.verrouillee_par AND %1 "
+                "LEFT JOIN utilisateurs u ON u.id = f.cree_par LEFT JOIN utilisateurs s ON s.id = f.serveur_id "
+                "WHERE f.statut = 'en_attente'%2 ORDER BY f.created_at ASC, f.id ASC")
+                .arg(kVerrouVivant, filtre),
+            params);
+        ventes.reserve(r.lignes.size());
+        for (const DbLigne& l : r.lignes) ventes.append(VenteAEncaisser::fromJson(l));
+    } catch (const std::exception& e) {
+        journal::ecrire(QStringLiteral("getVentesEnAttente error: ") + texteErreur(e));
+        return {};
+    }
+    return ventes;
+}
+
+ResultatSelection CaisseEncaissementService::selectionner(qint64 folioId, qint64 userId) {
+    const auto connecte = session_.userId();
+    if (!connecte || *connecte != userId)
+        return {false, QStringLiteral("Une vente ne peut être prise qu'au nom de l'utilisateur connecté.")};
+    try {
+        const DbResultat maj =
+            db_.query(QStringLiteral("UPDATE folios f SET f.verrouillee_par = :uid, f.verrouillee_depuis = NOW() "
+                                     "WHERE f.id = :id AND f.statut = 'en_attente' AND (f.verrouillee_par IS NULL "
+                                     "OR f.verrouillee_par = :uid OR f.verrouillee_depuis IS NULL OR NOT (%1))")
+                          .arg(kVerrouVivant),
+                      {{QStringLiteral("id"), folioId}, {QStringLiteral("uid"), userId}});
+        if (maj.lignesAffectees > 0) return {true, {}};
+        const DbResultat r = db_.query(
+            QStringLiteral("SELECT f.statut, u.nom FROM folios f LEFT JOIN utilisateurs u ON u.id = f.verrouillee_par "
+                           "WHERE f.id = :id"),
+            {{QStringLiteral("id"), folioId}});
+        if (r.lignes.isEmpty()) return {false, QStringLiteral("Cette vente n'existe plus.")};
+        const DbLigne& l = r.lignes.first();
+        if (l.texte(QStringLiteral("statut")) != u"en_attente")
+            return {false, QStringLiteral("Cette vente vient d'être traitée (encaissée ou annulée).")};
+        const QString nom = l.texte(QStringLiteral("nom"));
+        return {false, QStringLiteral("Cette vente est en cours de traitement par %1.")
+                           .arg(nom.isEmpty() ? QStringLiteral("un collègue") : nom)};
+    } catch (const std::exception& e) {
+        journal::ecrire(QStringLiteral("selectionner error: ") + texteErreur(e));
+        return {false, QStringLiteral("Erreur lors de la sélection.")};
+    }
+}
+
+void CaisseEncaissementService::deselectionner(qint64 folioId, qint64 userId) {
+    try {
+        db_.query(QStringLiteral("UPDATE folios SET verrouillee_par = NULL, verrouillee_depuis = NULL "
+                                 "WHERE id = :id AND verrouillee_par = :uid"),
+                  {{QStringLiteral("id"), folioId}, {QStringLiteral("uid"), userId}});
+    } catch (const std::exception& e) {
+        journal::ecrire(QStringLiteral("deselectionner error: ") + texteErreur(e));
+    }
+}
+
+std::optional<qint64> CaisseEncaissementService::encaisserGroupe(const EncaissementGroupe& g) {
+    QList<qint64> ids;
+    QSet<qint64> vus;
+    for (qint64 id : g.venteIds)
+        if (!vus.contains(id)) {
+            vus.insert(id);
+            ids.append(id);
+        }
+    if (ids.isEmpty()) return std::nullopt;
+    const qint64 connecte = droits::exiger(session_, droits::kEncaisserVentesEnAttente,
+                                           QStringLiteral("d'encaisser les ventes en attente"));
+    if (connecte != g.userId)
+        throw DroitRefuseException(
+            QStringLiteral("L'encaissement doit être enregistré au nom de l'utilisateur connecté."));
+    for (const Montant m : {g.detteReglee, g.montantCarte, g.montantEspeces, g.montantMobile, g.montantPaye, g.remise,
+                            g.soldeUtilise, g.versCompte})
+        if (m < Montant()) throw EncaissementException(QStringLiteral("Un montant de l'encaissement est négatif."));
+
+    CaisseService(db_).exigerCaisseLibre(g.caisseId);
+
+    const bool credit = g.modePaiement == QLatin1String(vente::kModeCredit);
+    const QString mode = vente::modePaiementStocke(g.modePaiement, g.montantEspeces, g.montantMobile, g.montantCarte);
+    const bool avecClient = g.clientId.has_value();
+    try {
+        return db_.transaction([&](SqlExecuteur& c) -> std::optional<qint64> {
+            SqlParams pIds;
+            const QString in = listeIds(ids, pIds);
+            const DbResultat ferme = c.executer(
+                QStringLiteral("UPDATE folios SET statut = 'ferme' WHERE id IN (%1) AND statut = 'en_attente' "
+                               "AND type_folio = 'commande'")
+                    .arg(in),
+                pIds);
+            if (ferme.lignesAffectees != quint64(ids.size())) throw GroupeDejaTraite{};
+
+            const DbResultat somme = c.executer(
+                QStringLiteral("SELECT COALESCE(SUM(montant_total), 0) AS total FROM folios WHERE id IN (%1)").arg(in),
+                pIds);
+            const Montant total =
+                somme.lignes.isEmpty() ? Montant() : somme.lignes.first().montant(QStringLiteral("total"));
+            Montant net = total - g.remise;
+            if (net < Montant()) net = Montant();
+            if (net > total) net = total;
+            Montant du = net - g.soldeUtilise + g.detteReglee;
+            if (du < Montant()) du = Montant();
+            const Montant impaye = du - g.montantPaye;
+            // An unpaid rest that no account carries would be a debt of nobody's.
+            if (credit && !avecClient && impaye > Montant())
+                throw EncaissementException(QStringLiteral(
+                    "Un encaissement à crédit doit être rattaché à un compte client : il n'a pas été enregistré."));
+            // What stays on account comes out of what was handed over beyond the amount due.
+            Montant excedent = g.montantPaye - du;
+            if (excedent < Montant()) excedent = Montant();
+            if (avecClient && g.versCompte > excedent)
+                throw EncaissementException(QStringLiteral(
+                    "Le montant mis sur le compte dépasse ce que le client a versé en trop : l'encaissement n'a pas "
+                    "été enregistré."));
+
+            if (avecClient) {
+                if (credit && impaye > Montant()) ajouterAuSolde(c, *g.clientId, impaye);
+                if (g.soldeUtilise > Montant()) ajouterAuSolde(c, *g.clientId, g.soldeUtilise);
+                if (g.detteReglee > Montant()) ajouterAuSolde(c, *g.clientId, -g.detteReglee);
+                if (g.versCompte > Montant()) ajouterAuSolde(c, *g.clientId, -g.versCompte);
+            }
+
+            const DbResultat enc =
+                c.executer(kInsererEncaissement, {{QStringLiteral("client"), g.clientId},
+                                                  {QStringLiteral("cnom"), nulSiVide(g.clientNom.trimmed())},
+                                                  {QStringLiteral("uid"), g.userId},
+                                                  {QStringLiteral("agent"), nulSiVide(g.agentNom)},
+                                                  {QStringLiteral("caisse"), g.caisseId},
+                                                  {QStringLiteral("total"), net},
+                                                  {QStringLiteral("remise"), g.remise},
+                                                  {QStringLiteral("paye"), g.montantPaye},
+                                                  {QStringLiteral("mode"), mode},
+                                                  {QStringLiteral("vers"), avecClient ? g.versCompte : Montant()},
+                                                  {QStringLiteral("solde"), avecClient ? g.soldeUtilise : Montant()},
+                                                  {QStringLiteral("dette"), avecClient ? g.detteReglee : Montant()}});
+            if (enc.dernierId == 0) throw EncaissementException(QStringLiteral("Encaissement non créé"));
+            const qint64 encId = qint64(enc.dernierId);
+
+            SqlParams pLien = pIds;
+            pLien.insert(QStringLiteral("enc"), encId);
+            c.executer(QStringLiteral("UPDATE folios SET encaissement_id = :enc WHERE id IN (%1)").arg(in), pLien);
+
+            for (const vente::PartPaiement& p :
+                 vente::repartirPaiement(g.montantPaye, du, g.montantEspeces, g.montantMobile, g.montantCarte))
+                c.executer(kInsererPaiement, {{QStringLiteral("folio"), encId},
+                                              {QStringLiteral("total"), net},
+                                              {QStringLiteral("part"), p.montant},
+                                              {QStringLiteral("mode"), p.mode}});
+            return encId;
+        });
+    } catch (const GroupeDejaTraite&) {
+        return std::nullopt;
+    } catch (const EncaissementException& e) {
+        journal::ecrire(QStringLiteral("encaisserGroupe error: ") + e.message());
+        throw;
+    } catch (const std::exception& e) {
+        journal::ecrire(QStringLiteral("encaisserGroupe error: ") + texteErreur(e));
+        throw EncaissementException(texteErreur(e));
+    }
+}

@@ -1,0 +1,61 @@
+#pragma once
+// Pending sales: served at once, paid later. One "commande" folio "en_attente" with its lines; its
+// stock leaves the shop when it is recorded and comes back only when it is cancelled. A light object
+// over the shared DatabaseService and the signed-in session, without state of its own.
+//
+// Creating and cancelling are each one transaction: the folio, every line with its guarded stock
+// decrement and movement commit together, or nothing does.
+
+#include "models/vente.h"
+#include "models/vente_attente.h"
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+class DatabaseService;
+class SessionUtilisateur;
+
+struct NouvelleVenteEnAttente {
+    QString agentNom;
+    QString clientNom;
+    QList<LigneVente> lignes;
+    std::optional<qint64> serveurId;
+    QString serveurNom;
+    qint64 userId = 0;
+    std::optional<qint64> caisseCibleId;
+    std::optional<qint64> clientId;
+    QString clientTelCache;
+    QString origineCommande = QStringLiteral("caissier");  // or "serveur"
+};
+
+class VenteEnAttenteService {
+public:
+    VenteEnAttenteService(DatabaseService& db, const SessionUtilisateur& session) : db_(db), session_(session) {}
+
+    // The new folio id; nothing for an empty basket or after a failure (logged, nothing stored).
+    // Throws StockInsuffisantException (nothing stored) and DroitRefuseException (nobody signed in, no
+    // right to sell or take orders, or not in the signed-in user's name).
+    std::optional<qint64> creerVenteEnAttente(const NouvelleVenteEnAttente& vente);
+
+    // Never throws. `force` skips the creator check, and counts only for an administrator.
+    ResultatAnnulation annulerVenteEnAttente(qint64 folioId, bool force, qint64 userId,
+                                             std::optional<qint64> demandeurCaisseId = std::nullopt);
+
+    // Reads: empty on failure (logged).
+    QList<LigneVente> getLignesVente(qint64 folioId);
+    QList<CommandeServeur> getMesCommandesServeur(qint64 userId);
+    QList<CommandeServeur> getCommandesServeurAImprimer();
+    QList<CommandeServeur> getCommandesServeurImprimees();  // at most 50, the latest printed first
+
+    // Failures are logged and swallowed: the order then stays among those to print.
+    void marquerCommandeImprimeeAuto(qint64 folioId);
+
+private:
+    QList<CommandeServeur> lireCommandes(const QString& filtre, const QString& ordre, const SqlParams& params,
+                                         const char* operation);
+
+    DatabaseService& db_;
+    const SessionUtilisateur& session_;
+};
