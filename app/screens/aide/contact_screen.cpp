@@ -49,8 +49,9 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(aide::alpha(couleur_, 20), 1));
-        p.setBrush(aide::alpha(couleur_, 6));
+        const QColor c = parametres_ui::lisible(couleur_);
+        p.setPen(QPen(aide::alpha(c, 20), 1));
+        p.setBrush(aide::alpha(c, 6));
         p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
     }
 
@@ -61,7 +62,9 @@ private:
             setFixedSize(40, 40);
             auto* l = new QHBoxLayout(this);
             l->setContentsMargins(10, 10, 10, 10);
-            l->addWidget(new Pictogramme(g, 20, c, this));
+            // The dark accents (the e-mail's navy) are lightened on the dark panel.
+            l->addWidget(new Pictogramme(
+                g, 20, [c] { return parametres_ui::lisible(c); }, this));
         }
 
     protected:
@@ -69,7 +72,7 @@ private:
             QPainter p(this);
             p.setRenderHint(QPainter::Antialiasing);
             p.setPen(Qt::NoPen);
-            p.setBrush(aide::alpha(c_, 12));
+            p.setBrush(aide::alpha(parametres_ui::lisible(c_), 12));
             p.drawRoundedRect(QRectF(rect()), 10, 10);
         }
 
