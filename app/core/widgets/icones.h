@@ -40,6 +40,9 @@ enum Glyphe : char16_t {
     avertissement = 0xe002, inventaire = 0xe179, categorie = 0xe574, etiquette = 0xe892, ajouterCercle = 0xe147,
     plus = 0xe145, colonnes = 0xe8ec, fichierPdf = 0xe415, caseCochee = 0xe834, caseVide = 0xe835,
     telecharger = 0xf090, flecheDroite = 0xe5c8, cocheSimple = 0xe5ca,
+    // Help pages and the code scanner
+    discussion = 0xe0b7, courriel = 0xe0be, appel = 0xe0b0, globe = 0xe80b, chevronDroit = 0xe5cc,
+    miseAJour = 0xe923, nouveaute = 0xe031, cameraBarree = 0xe04c, replier = 0xe5ce,
 };
 
 QString texte(Glyphe g);

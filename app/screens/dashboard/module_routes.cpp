@@ -2,6 +2,9 @@
 
 #include "screens/caisse/correction_stock_screen.h"
 #include "screens/caisse/historique_corrections_stock_screen.h"
+#include "screens/aide/a_propos_screen.h"
+#include "screens/aide/contact_screen.h"
+#include "screens/aide/manuel_screen.h"
 #include "screens/parametres/boutique_screen.h"
 #include "screens/parametres/caisse_vente_screen.h"
 #include "screens/parametres/emballages_screen.h"
@@ -112,9 +115,9 @@ const std::vector<Route>& table() {
             {9, 7, "CaisseVenteScreen", 905, 0, usuel, [](const QString& cle) { return new CaisseVenteScreen(cle); }},
             {9, 8, "PeripheriquesScreen", 904, 0, usuel, {}},
             // Module 13, help
-            {13, 0, "ManuelScreen", 0, 0, usuel, {}},
-            {13, 1, "ContactScreen", 0, 0, usuel, {}},
-            {13, 2, "AProposScreen", 0, 0, usuel, {}},
+            {13, 0, "ManuelScreen", 0, 0, usuel, [](const QString& cle) { return new ManuelScreen(cle); }},
+            {13, 1, "ContactScreen", 0, 0, usuel, [](const QString& cle) { return new ContactScreen(cle); }},
+            {13, 2, "AProposScreen", 0, 0, usuel, [](const QString& cle) { return new AProposScreen(cle); }},
         };
         return r;
     }();

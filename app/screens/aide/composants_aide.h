@@ -1,0 +1,76 @@
+#pragma once
+// What the help pages share: their page background, their title bar (a pictogram and the centred
+// title on the page's own colour, gold on the panel colour in the dark theme), their text colours and
+// the opening of an outside link with its failure message.
+
+#include "core/widgets/icones.h"
+
+#include <QColor>
+#include <QLabel>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+
+namespace aide {
+
+QColor fondPage();      // #F5F6FA / #0F1923
+QColor texte();         // main text
+QColor texteDiscret();  // muted text
+QColor panneau();       // panel
+QColor bordure();
+
+// Opens `url` in the outside application that handles it; false when nothing could open it (or no
+// launcher is installed).
+bool ouvrirLien(const QString& url);
+
+// `c` with an opacity in percent.
+QColor alpha(QColor c, int pourcent);
+
+}  // namespace aide
+
+// A label whose colour, size and weight are given here and kept over the application's style sheet,
+// the colour asked again at every theme switch.
+class Libelle : public QLabel {
+    Q_OBJECT
+public:
+    using Couleur = std::function<QColor()>;
+    Libelle(const QString& texte, double taillePx, int graisse, Couleur couleur, QWidget* parent = nullptr,
+            double espacement = 0);
+    void definirCouleur(Couleur c);
+
+protected:
+    void changeEvent(QEvent* e) override;
+
+private:
+    void appliquer();
+
+    double taillePx_;
+    int graisse_;
+    double espacement_;
+    Couleur couleur_;
+};
+
+// A help page: its own background, painted in the theme in force.
+class PageAide : public QWidget {
+    Q_OBJECT
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+};
+
+class TitreBarAide : public QWidget {
+    Q_OBJECT
+public:
+    TitreBarAide(icones::Glyphe g, const QString& titre, QColor fondClair, QWidget* parent = nullptr);
+    QString titre() const;
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    QColor fondClair_;
+    QLabel* titre_;
+};
