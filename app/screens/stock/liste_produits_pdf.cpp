@@ -167,7 +167,7 @@ private:
     // The largest size, in half points, at which the text fits.
     pdf::Style ajuste(pdf::Contexte& c, double largeur) const {
         pdf::Style s = style_;
-        const double plancher = genre_ == Genre::Nombre ? 1.0 : 3.0;
+        const double plancher = genre_ == Genre::Nombre ? 1.0 : 2.0;
         while (s.taille > plancher && !tient(c, s, largeur)) s.taille = std::max(plancher, s.taille - 0.5);
         return s;
     }

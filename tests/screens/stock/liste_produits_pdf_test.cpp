@@ -307,8 +307,8 @@ TEST_P(ChiffresEntiers, AucunNombreNiEnteteNEstCoupe) {
     };
     // Unit price, sale price and margin, then the valuations of 5 bottles (row and category boxes).
     for (const qint64 v : {c.pa, 2 * c.pa, 5 * c.pa, 10 * c.pa}) {
-        const QRegularExpression entier(QStringLiteral("(?<!\\d)(?<!\\d )") + QRegularExpression::escape(nombre(v)) +
-                                        QStringLiteral("(?![\\d])"));
+        const QRegularExpression entier(QStringLiteral("(?:^| )") + QRegularExpression::escape(nombre(v)) +
+                                        QStringLiteral("(?= |$)"));
         EXPECT_TRUE(texte.contains(entier)) << nombre(v).toStdString() << " in " << texte.toStdString();
     }
     EXPECT_TRUE(texte.contains(QStringLiteral("100.0 %"))) << texte.toStdString();
