@@ -282,6 +282,13 @@ ResultatAuth AuthService::connecter(const QString& login, const QString& motDePa
                 db_.query(QStringLiteral("UPDATE utilisateurs SET tentatives_echouees = 0, verrouille_jusqu_a = NULL "
                                          "WHERE id = :id"),
                           {{"id", id}});
+            // The last sign-in the users page shows; failing to write it never refuses the sign-in.
+            try {
+                db_.query(QStringLiteral("UPDATE utilisateurs SET derniere_connexion = NOW() WHERE id = :id"),
+                          {{"id", id}});
+            } catch (const std::exception& e) {
+                journal::ecrire(QStringLiteral("[AUTH] Dernière connexion non écrite : ") + texteErreur(e));
+            }
             Session s;
             s.userId = id;
             s.boutiqueNom = l.valeur(QStringLiteral("boutique_nom")).value_or(QStringLiteral("TOLVANE"));

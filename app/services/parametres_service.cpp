@@ -13,9 +13,9 @@ ParametresService::ParametresService(DatabaseService& db, const SessionUtilisate
 
 namespace parametres_service_detail {
 
-// Maps every row or fails as a whole: one unreadable row empties the list.
+// Maps every row or fails as a whole: nothing when the read or one row fails.
 template <class T>
-QList<T> lireListe(DatabaseService& db, const QString& sql, const SqlParams& params = {}) {
+std::optional<QList<T>> lireListeOuRien(DatabaseService& db, const QString& sql, const SqlParams& params = {}) {
     try {
         const DbResultat r = db.query(sql, params);
         QList<T> out;
@@ -23,8 +23,14 @@ QList<T> lireListe(DatabaseService& db, const QString& sql, const SqlParams& par
         for (const DbLigne& l : r.lignes) out.append(T::fromJson(l));
         return out;
     } catch (...) {
-        return {};
+        return std::nullopt;
     }
+}
+
+// As lireListeOuRien; one unreadable row empties the list.
+template <class T>
+QList<T> lireListe(DatabaseService& db, const QString& sql, const SqlParams& params = {}) {
+    return lireListeOuRien<T>(db, sql, params).value_or(QList<T>{});
 }
 
 bool executer(DatabaseService& db, const QString& sql, const SqlParams& params) {
@@ -190,9 +196,13 @@ bool ParametresService::definirPosteMaitreSauvegarde(const QString& nomHote) con
 // ---------------------------------------------------------------- reference lists
 
 QList<Caisse> ParametresService::getCaisses(bool activesSeulement) const {
-    return ps_detail::lireListe<Caisse>(db_, activesSeulement
-                                                 ? QStringLiteral("SELECT * FROM caisses WHERE actif = 1 ORDER BY nom")
-                                                 : QStringLiteral("SELECT * FROM caisses  ORDER BY nom"));
+    return lireCaisses(activesSeulement).value_or(QList<Caisse>{});
+}
+
+std::optional<QList<Caisse>> ParametresService::lireCaisses(bool activesSeulement) const {
+    return ps_detail::lireListeOuRien<Caisse>(
+        db_, activesSeulement ? QStringLiteral("SELECT * FROM caisses WHERE actif = 1 ORDER BY nom")
+                              : QStringLiteral("SELECT * FROM caisses  ORDER BY nom"));
 }
 
 bool ParametresService::sauvegarderCaisse(const Caisse& c) const {
@@ -305,7 +315,11 @@ std::optional<QString> ParametresService::gardeCompte(Droit droit, bool compteSe
 }
 
 QList<Utilisateur> ParametresService::getUtilisateurs() const {
-    return ps_detail::lireListe<Utilisateur>(
+    return lireUtilisateurs().value_or(QList<Utilisateur>{});
+}
+
+std::optional<QList<Utilisateur>> ParametresService::lireUtilisateurs() const {
+    return ps_detail::lireListeOuRien<Utilisateur>(
         db_,
         QStringLiteral("SELECT * FROM utilisateurs WHERE role NOT IN ('super_admin', 'serveur') ORDER BY nom, prenom"));
 }

@@ -49,6 +49,8 @@ public:
     // Reference lists. A record whose id is 0 is inserted, any other id updates that row; the new id
     // is not returned, the caller reads the list again.
     QList<Caisse> getCaisses(bool activesSeulement = false) const;
+    // As getCaisses, nothing when the read failed: a screen tells a failure from an empty list.
+    std::optional<QList<Caisse>> lireCaisses(bool activesSeulement = false) const;
     bool sauvegarderCaisse(const Caisse& caisse) const;
     bool toggleActifCaisse(qint64 id, bool actif) const;
     QList<Emballage> getEmballages() const;
@@ -68,6 +70,8 @@ public:
 
     // Accounts other than waiters and the support account, active or not.
     QList<Utilisateur> getUtilisateurs() const;
+    // As getUtilisateurs, nothing when the read failed.
+    std::optional<QList<Utilisateur>> lireUtilisateurs() const;
     QList<Utilisateur> getServeurs() const;
     QList<Utilisateur> getServeursActifs() const;
     // A new account needs a password (the editors give the installation's default one when the field

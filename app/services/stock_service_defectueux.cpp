@@ -147,8 +147,10 @@ std::optional<Quantite> StockService::corrigerStockManuel(const SessionUtilisate
                                                           Quantite nouvelleQuantite) {
     using namespace stockinterne;
     try {
-        if (session.role().toLower() != QLatin1String("super_admin"))
-            throw ErreurMetier(QStringLiteral("La correction manuelle du stock est réservée au super administrateur."));
+        // The support account, and whoever holds the "Corrections" sub-right: the shop's first
+        // administrator gives its products their opening stock this way.
+        if (session.role().toLower() != QLatin1String("super_admin") && !session.hasSousAccess(1006))
+            throw ErreurMetier(QStringLiteral("La correction manuelle du stock demande le droit « Corrections »."));
         refuserNegatif(nouvelleQuantite);
         const bool magasin = cote == QLatin1String(mouvements::kMagasin);
         const QString colonne = mouvements::colonneStock(magasin);

@@ -90,7 +90,8 @@ QString ThemeTolvane::feuilleDeStyle() const {
     const QString bouton = sombre ? QStringLiteral("#2E6DA4") : hex(primaire);
     const QString boutonSurvol = sombre ? QStringLiteral("#3A7DB8") : QStringLiteral("#24507E");
     const QString texteBoutonLeger = sombre ? QStringLiteral("#2E6DA4") : hex(primaire);
-    const QString survolLeger = sombre ? QStringLiteral("rgba(46,109,164,0.18)") : QStringLiteral("rgba(26,58,92,0.08)");
+    const QString survolLeger =
+        sombre ? QStringLiteral("rgba(46,109,164,0.18)") : QStringLiteral("rgba(26,58,92,0.08)");
     QString s = QStringLiteral(R"(
 QWidget { color: %TEXTE%; font-family: "Roboto", "Noto Sans", "DejaVu Sans"; font-size: 14px; }
 QToolTip { font-size: 12px; padding: 4px 6px; border: none; }
@@ -106,8 +107,8 @@ QLineEdit, QComboBox {
 QLineEdit:focus, QComboBox:focus { border: 2px solid %BOUTON%; padding: 0 9px; }
 QLineEdit[erreur="true"], QComboBox[erreur="true"] { border: 2px solid #C62828; padding: 0 9px; }
 QComboBox::drop-down { border: none; width: 28px; }
-QComboBox QAbstractItemView { background: %CHAMP%; border: 1px solid %BORDURE%; selection-background-color: %SURVOL%;
-  selection-color: %TEXTE%; outline: none; padding: 4px; }
+QComboBox QAbstractItemView { background: %CHAMP%; border: 1px solid %BORDURE%; selection-background-color: %BOUTON%;
+  selection-color: white; outline: none; padding: 4px; }
 QPushButton { border-radius: 8px; padding: 0 16px; min-height: 40px; font-weight: 500; }
 QPushButton[variante="rempli"] { background: %BOUTON%; color: white; border: none; font-weight: 700; }
 QPushButton[variante="rempli"]:hover { background: %BOUTONSURVOL%; }

@@ -2,10 +2,16 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <QShortcut>
 #include <QTimer>
 
 CoucheFermante::CoucheFermante(std::function<void()> fermer, QWidget* parent, QColor voile)
-    : QWidget(parent), fermer_(std::move(fermer)), voile_(voile) {}
+    : QWidget(parent), fermer_(std::move(fermer)), voile_(voile) {
+    // Escape closes the drawer or drop-down as a tap beside it does.
+    auto* echap = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    echap->setContext(Qt::WindowShortcut);
+    connect(echap, &QShortcut::activated, this, [this] { QTimer::singleShot(0, this, [f = fermer_] { f(); }); });
+}
 
 void CoucheFermante::paintEvent(QPaintEvent*) {
     if (voile_.isValid()) QPainter(this).fillRect(rect(), voile_);

@@ -1,6 +1,7 @@
 #pragma once
 // A layer under an open drawer or drop-down: it takes every tap for itself and then runs `fermer` on
 // the next turn of the event loop (closing may delete the layer), dimmed with `voile` when one is given.
+// Escape closes it too.
 
 #include <QColor>
 #include <QWidget>

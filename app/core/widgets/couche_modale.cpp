@@ -1,8 +1,15 @@
 #include "core/widgets/couche_modale.h"
 
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QComboBox>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QPainter>
+#include <QPlainTextEdit>
+#include <QTextEdit>
+
+#include <algorithm>
 
 CoucheModale::CoucheModale(QWidget* contexte) : QWidget(contexte ? contexte->window() : nullptr) {
     setAttribute(Qt::WA_NoMousePropagation);
@@ -23,21 +30,44 @@ void CoucheModale::placer() {
 }
 
 // The fields of the surface that take Tab, in order.
+// In reading order (top to bottom, then left to right) rather than in the order they were made: a
+// dialog whose buttons were made before its fields still tabs from the first field down.
 QList<QWidget*> CoucheModale::chaineFocus() const {
     QList<QWidget*> chaine;
     if (!surface_) return chaine;
     for (QWidget* w : surface_->findChildren<QWidget*>())
         if ((w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(this) && w->isEnabled()) chaine << w;
+    std::stable_sort(chaine.begin(), chaine.end(), [this](QWidget* a, QWidget* b) {
+        const QPoint pa = a->mapTo(surface_, QPoint(0, 0)), pb = b->mapTo(surface_, QPoint(0, 0));
+        return pa.y() != pb.y() ? pa.y() < pb.y() : pa.x() < pb.x();
+    });
     return chaine;
 }
+
+namespace {
+
+bool estChampDeSaisie(const QWidget* w) {
+    if (qobject_cast<const QLineEdit*>(w) || qobject_cast<const QAbstractSpinBox*>(w) ||
+        qobject_cast<const QPlainTextEdit*>(w) || qobject_cast<const QTextEdit*>(w))
+        return true;
+    const auto* liste = qobject_cast<const QComboBox*>(w);
+    return liste && liste->isEditable();
+}
+
+}  // namespace
 
 void CoucheModale::ouvrir() {
     placer();
     show();
     raise();
-    // The first field (or the overlay itself) takes the keyboard.
+    if (surface_ && surface_->layout()) surface_->layout()->activate();
+    // The first input field takes the keyboard, so that nothing typed at once is lost; without one,
+    // the first control, or the overlay itself.
     const QList<QWidget*> chaine = chaineFocus();
-    if (!chaine.isEmpty())
+    const auto champ = std::find_if(chaine.begin(), chaine.end(), estChampDeSaisie);
+    if (champ != chaine.end())
+        (*champ)->setFocus(Qt::OtherFocusReason);
+    else if (!chaine.isEmpty())
         chaine.first()->setFocus(Qt::OtherFocusReason);
     else
         setFocus(Qt::OtherFocusReason);

@@ -45,9 +45,10 @@ DialogueSuperpose::DialogueSuperpose(QWidget* contexte, int largeur) : CoucheMod
 
 void DialogueSuperpose::definirRayon(int r) {
     const ThemeTolvane& t = AppTheme::courant();
-    carte_->setStyleSheet(QStringLiteral("QFrame#carteDialogue { background: %1; border: 1px solid %2; border-radius: %3px; }")
-                              .arg(t.fondCarte.name(), t.bordure.name())
-                              .arg(r));
+    carte_->setStyleSheet(
+        QStringLiteral("QFrame#carteDialogue { background: %1; border: 1px solid %2; border-radius: %3px; }")
+            .arg(t.fondCarte.name(), t.bordure.name())
+            .arg(r));
 }
 
 void DialogueSuperpose::definirTitre(icones::Glyphe g, const QString& texte, const QColor& couleurIcone, int taillePx) {
@@ -65,10 +66,17 @@ void DialogueSuperpose::placerSurface() {
     const int w = std::min(largeur_ + 48, std::max(120, width()));
     carte_->setFixedWidth(w);
     const int hMax = std::max(120, height() - 48);
-    carte_->setFixedHeight(std::min(carte_->layout()->heightForWidth(w) > 0 ? carte_->layout()->heightForWidth(w)
-                                                                            : carte_->sizeHint().height(),
-                                    hMax));
-    carte_->move((width() - w) / 2, (height() - carte_->height()) / 2);
+    carte_->setFixedHeight(std::min(
+        carte_->layout()->heightForWidth(w) > 0 ? carte_->layout()->heightForWidth(w) : carte_->sizeHint().height(),
+        hMax));
+    const int centre = (height() - carte_->height()) / 2;
+    if (haut_ < 0 || tailleFenetre_ != size()) {
+        haut_ = centre;
+        tailleFenetre_ = size();
+    }
+    // Keeps its top while it fits below it; rises only as much as it must.
+    const int y = std::max(std::min(haut_, centre), std::min(haut_, height() - 24 - carte_->height()));
+    carte_->move((width() - w) / 2, std::max(0, y));
 }
 
 // The card follows its content's height.

@@ -49,4 +49,8 @@ private:
     QVBoxLayout* contenu_ = nullptr;
     QHBoxLayout* actions_ = nullptr;
     int largeur_;
+    // Where the card stood for this size of window: an error line that appears makes it grow
+    // downwards, it does not jump.
+    int haut_ = -1;
+    QSize tailleFenetre_;
 };

@@ -1,5 +1,5 @@
 #pragma once
-// The watermark laid over the main page's module area: rows of tilted shopping carts, faint. It lets
+// The watermark under the main page's module content: rows of tilted shopping carts, faint. It lets
 // every pointer event through, and keeps its pattern in a cache so that repaints of the page beneath
 // only blit it; the pattern is redrawn when the size or the theme's brightness changes.
 

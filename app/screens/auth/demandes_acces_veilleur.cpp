@@ -22,7 +22,8 @@ icones::Glyphe iconePlateforme(const QString& plateforme) {
 
 QString libellePlateforme(const QString& plateforme) {
     if (plateforme == u"android") return QStringLiteral("Téléphone Android");
-    if (plateforme == u"windows") return QStringLiteral("PC Windows");
+    // "windows" is the value every desktop post sends, whatever its system: shown as what it is.
+    if (plateforme == u"windows") return QStringLiteral("Ordinateur");
     if (plateforme.isEmpty()) return QStringLiteral("Appareil");
     return plateforme;
 }

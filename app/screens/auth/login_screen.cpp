@@ -96,10 +96,13 @@ LoginScreen::LoginScreen(SessionShell& session, DatabaseService& db, QWidget* pa
 
     boutonServeur_ = new BoutonConfigServeur(db_, this);
     // Every notification redraws the face; the list and the name are read again when it comes back.
-    connect(&db_, &DatabaseService::changed, this, [this] {
-        majFace();
-        if (demarre_) onDbChange();
-    }, Qt::QueuedConnection);
+    connect(
+        &db_, &DatabaseService::changed, this,
+        [this] {
+            majFace();
+            if (demarre_) onDbChange();
+        },
+        Qt::QueuedConnection);
     majFace();
     // The last known name shows at once, before the database answers.
     const QString pref = preferences::texte(QStringLiteral("boutique_nom"));
@@ -135,25 +138,30 @@ void LoginScreen::onDbChange() {
 
 void LoginScreen::chargerUtilisateurs() {
     DatabaseService* db = &db_;
-    tache::lancer(this, [db] {
-        QList<IdentifiantRow> r;
-        if (!db->estConnecte()) throw std::runtime_error("non connecté");
-        const DbResultat res = db->query(QStringLiteral(
-            "SELECT login, nom, prenom FROM utilisateurs WHERE role NOT IN ('super_admin', 'serveur') AND actif = 1 ORDER BY nom, prenom"));
-        for (const DbLigne& l : res.lignes) {
-            const QString login = l.texte(QStringLiteral("login"));
-            QString nom = (l.texte(QStringLiteral("prenom")) + QLatin1Char(' ') + l.texte(QStringLiteral("nom"))).trimmed();
-            if (nom.isEmpty()) nom = login;
-            r.append({login, nom});
-        }
-        return r;
-    }, [this](tache::Issue<QList<IdentifiantRow>> r) {
-        if (r.ok()) {
-            utilisateurs_ = *r;
-            majIdentifiant();
-        }
-        Q_EMIT donneesChargees();
-    });
+    tache::lancer(
+        this,
+        [db] {
+            QList<IdentifiantRow> r;
+            if (!db->estConnecte()) throw std::runtime_error("non connecté");
+            const DbResultat res =
+                db->query(QStringLiteral("SELECT login, nom, prenom FROM utilisateurs WHERE role NOT IN "
+                                         "('super_admin', 'serveur') AND actif = 1 ORDER BY nom, prenom"));
+            for (const DbLigne& l : res.lignes) {
+                const QString login = l.texte(QStringLiteral("login"));
+                QString nom =
+                    (l.texte(QStringLiteral("prenom")) + QLatin1Char(' ') + l.texte(QStringLiteral("nom"))).trimmed();
+                if (nom.isEmpty()) nom = login;
+                r.append({login, nom});
+            }
+            return r;
+        },
+        [this](tache::Issue<QList<IdentifiantRow>> r) {
+            if (r.ok()) {
+                utilisateurs_ = *r;
+                majIdentifiant();
+            }
+            Q_EMIT donneesChargees();
+        });
 }
 
 void LoginScreen::chargerNomCave() {
@@ -167,25 +175,28 @@ void LoginScreen::chargerNomCave() {
         bool ligne = false;
         QString nom, url, data;
     };
-    tache::lancer(this, [db] {
-        Cave c;
-        if (!db->estConnecte()) return c;
-        const DbResultat res = db->query(QStringLiteral("SELECT nom, logo_url, logo_data FROM boutiques LIMIT 1"));
-        if (res.lignes.isEmpty()) return c;
-        const DbLigne& l = res.lignes.first();
-        c.ligne = true;
-        c.nom = l.texte(QStringLiteral("nom"));
-        c.url = l.texte(QStringLiteral("logo_url"));
-        c.data = l.texte(QStringLiteral("logo_data"));
-        return c;
-    }, [this](tache::Issue<Cave> r) {
-        if (r.ok() && r->ligne) {
-            if (!r->nom.isEmpty()) nomBoutique_ = r->nom;
-            logoUrl_ = r->url;
-            logoData_ = r->data;
-            majLogo();
-        }
-    });
+    tache::lancer(
+        this,
+        [db] {
+            Cave c;
+            if (!db->estConnecte()) return c;
+            const DbResultat res = db->query(QStringLiteral("SELECT nom, logo_url, logo_data FROM boutiques LIMIT 1"));
+            if (res.lignes.isEmpty()) return c;
+            const DbLigne& l = res.lignes.first();
+            c.ligne = true;
+            c.nom = l.texte(QStringLiteral("nom"));
+            c.url = l.texte(QStringLiteral("logo_url"));
+            c.data = l.texte(QStringLiteral("logo_data"));
+            return c;
+        },
+        [this](tache::Issue<Cave> r) {
+            if (r.ok() && r->ligne) {
+                if (!r->nom.isEmpty()) nomBoutique_ = r->nom;
+                logoUrl_ = r->url;
+                logoData_ = r->data;
+                majLogo();
+            }
+        });
 }
 
 void LoginScreen::construireFormulaire(QVBoxLayout* l) {
@@ -280,12 +291,25 @@ void LoginScreen::construireFormulaire(QVBoxLayout* l) {
     l->addWidget(fermer);
     l->addStretch(1);
 
+    // Tab goes from the identifier to the password, as one types them; the list switch comes after.
+    QWidget::setTabOrder(liste_, login_);
+    QWidget::setTabOrder(login_, motDePasse_);
+    QWidget::setTabOrder(motDePasse_, boutonConnexion_);
+    QWidget::setTabOrder(boutonConnexion_, choisirListe_);
+    QWidget::setTabOrder(choisirListe_, fermer);
+    // The list always opens under the field, whatever is chosen: a reflex click lands on an account,
+    // never on "Autre identifiant…".
+    liste_->setStyleSheet(QStringLiteral("QComboBox { combobox-popup: 0; }"));
+    liste_->setMaxVisibleItems(8);
+
     connect(boutonConnexion_, &QPushButton::clicked, this, &LoginScreen::connecter);
     connect(motDePasse_, &QLineEdit::returnPressed, this, &LoginScreen::connecter);
     connect(login_, &QLineEdit::returnPressed, this, [this] { motDePasse_->setFocus(); });
     connect(fermer, &QPushButton::clicked, this, [this] {
-        if (auto* wm = services().fenetre) wm->close();
-        else window()->close();
+        if (auto* wm = services().fenetre)
+            wm->close();
+        else
+            window()->close();
     });
     connect(choisirListe_, &QPushButton::clicked, this, [this] {
         saisieManuelle_ = false;
@@ -352,9 +376,11 @@ void LoginScreen::majLogo() {
     } else {
         appliquerLogo(interne);
         const QString chemin = logoUrl_;
-        tache::lancer(this, [chemin] { return QImage(chemin); }, [this, generation](tache::Issue<QImage> r) {
-            if (generation == generationLogo_ && r.ok() && !r->isNull()) appliquerLogo(*r);
-        });
+        tache::lancer(
+            this, [chemin] { return QImage(chemin); },
+            [this, generation](tache::Issue<QImage> r) {
+                if (generation == generationLogo_ && r.ok() && !r->isNull()) appliquerLogo(*r);
+            });
     }
 }
 
@@ -364,7 +390,8 @@ void LoginScreen::appliquerLogo(const QImage& image) {
         return;
     }
     const qreal ratio = devicePixelRatioF();
-    QPixmap pm = QPixmap::fromImage(image.scaled(QSize(320, 72) * ratio, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    QPixmap pm =
+        QPixmap::fromImage(image.scaled(QSize(320, 72) * ratio, Qt::KeepAspectRatio, Qt::SmoothTransformation));
     pm.setDevicePixelRatio(ratio);
     logo_->setPixmap(pm);
 }
@@ -373,8 +400,9 @@ void LoginScreen::construirePanneau(QVBoxLayout* l) {
     QWidget* p = l->parentWidget();
     auto* carte = new QFrame(p);
     carte->setObjectName(QStringLiteral("panneauServeur"));
-    carte->setStyleSheet(QStringLiteral("QFrame#panneauServeur { background: rgba(230,126,34,0.10); border: 1px solid rgba(230,126,34,0.45);"
-                                        " border-radius: 14px; }"));
+    carte->setStyleSheet(QStringLiteral(
+        "QFrame#panneauServeur { background: rgba(230,126,34,0.10); border: 1px solid rgba(230,126,34,0.45);"
+        " border-radius: 14px; }"));
     auto* v = new QVBoxLayout(carte);
     v->setContentsMargins(22, 26, 22, 22);
     v->setSpacing(10);
@@ -426,7 +454,8 @@ void LoginScreen::construirePanneau(QVBoxLayout* l) {
     connect(boutonReessayer_, &QPushButton::clicked, this, [this] {
         DatabaseService* db = &db_;
         boutonReessayer_->setEnabled(false);
-        tache::lancer(this, [db] { return db->reessayer(true); }, [this](tache::Issue<bool>) { majFace(); });
+        tache::lancer(
+            this, [db] { return db->reessayer(true); }, [this](tache::Issue<bool>) { majFace(); });
     });
     connect(boutonConfigurer_, &QPushButton::clicked, this, [this] { ouvrirConfigServeur(this, db_); });
 }
@@ -443,29 +472,32 @@ void LoginScreen::majFace() {
     faces_->setCurrentIndex(f == Face::formulaire ? 0 : 1);
     if (f == Face::formulaire) return;
     const bool cle = f != Face::serveurInjoignable;
-    panneauIcone_->setPixmap(icones::pixmap(cle ? icones::cleBarree : icones::reseauBarre, couleurs::orange, 56, devicePixelRatioF()));
+    panneauIcone_->setPixmap(
+        icones::pixmap(cle ? icones::cleBarree : icones::reseauBarre, couleurs::orange, 56, devicePixelRatioF()));
     const bool admission = bool(services().ouvrirDemandeAcces);
     switch (f) {
-    case Face::identifiantsManquants:
-        panneauTitre_->setText(QStringLiteral("Identifiants introuvables"));
-        panneauTexte_->setText(QStringLiteral(
-            "Ce poste n'est pas encore autorisé à se connecter à la base de données. Envoyez une demande d'accès : un "
-            "responsable l'acceptera depuis le serveur ou un poste déjà autorisé."));
-        boutonJumeler_->setText(QStringLiteral("Jumeler ce poste"));
-        break;
-    case Face::identifiantsRefuses:
-        panneauTitre_->setText(QStringLiteral("Identifiants refusés"));
-        panneauTexte_->setText(QStringLiteral(
-            "Le mot de passe enregistré sur ce poste n'est plus valide. Envoyez une nouvelle demande d'accès : un "
-            "responsable l'acceptera depuis le serveur ou un poste déjà autorisé."));
-        boutonJumeler_->setText(QStringLiteral("Rejumeler ce poste"));
-        break;
-    default:
-        panneauTitre_->setText(QStringLiteral("Serveur non connecté"));
-        panneauTexte_->setText(QStringLiteral("Le serveur (") + db_.hoteServeur() +
-                               QStringLiteral(") ne répond pas.\nVérifiez qu'il est allumé : ce poste se reconnectera "
-                                              "tout seul dès qu'il sera prêt."));
-        break;
+        case Face::identifiantsManquants:
+            panneauTitre_->setText(QStringLiteral("Identifiants introuvables"));
+            panneauTexte_->setText(
+                QStringLiteral("Ce poste n'est pas encore autorisé à se connecter à la base de données. Envoyez une "
+                               "demande d'accès : un "
+                               "responsable l'acceptera depuis le serveur ou un poste déjà autorisé."));
+            boutonJumeler_->setText(QStringLiteral("Jumeler ce poste"));
+            break;
+        case Face::identifiantsRefuses:
+            panneauTitre_->setText(QStringLiteral("Identifiants refusés"));
+            panneauTexte_->setText(QStringLiteral(
+                "Le mot de passe enregistré sur ce poste n'est plus valide. Envoyez une nouvelle demande d'accès : un "
+                "responsable l'acceptera depuis le serveur ou un poste déjà autorisé."));
+            boutonJumeler_->setText(QStringLiteral("Rejumeler ce poste"));
+            break;
+        default:
+            panneauTitre_->setText(QStringLiteral("Serveur non connecté"));
+            panneauTexte_->setText(
+                QStringLiteral("Le serveur (") + db_.hoteServeur() +
+                QStringLiteral(") ne répond pas.\nVérifiez qu'il est allumé : ce poste se reconnectera "
+                               "tout seul dès qu'il sera prêt."));
+            break;
     }
     boutonJumeler_->setVisible(cle);
     boutonJumeler_->setEnabled(admission);
@@ -477,7 +509,7 @@ void LoginScreen::majFace() {
     panneauSpin_->setVisible(reco);
     panneauStatutTexte_->setText(db_.rechercheEnCours() ? QStringLiteral("Recherche du serveur sur le réseau…")
                                  : reco                 ? QStringLiteral("Connexion en cours…")
-                                                        : QStringLiteral("Nouvelle tentative automatique toutes les 10 secondes"));
+                                        : QStringLiteral("Nouvelle tentative automatique toutes les 10 secondes"));
 }
 
 void LoginScreen::definirOccupe(bool oui) {
@@ -508,14 +540,16 @@ void LoginScreen::connecter() {
     const QString login = login_->text().trimmed();
     const QString mdp = motDePasse_->text();
     SessionShell* s = &session_;
-    tache::lancer(this, [s, login, mdp] { return s->connecter(login, mdp); }, [this](tache::Issue<QVariantMap> r) {
-        definirOccupe(false);
-        const bool ok = r.ok() && r->value(QStringLiteral("success")).toBool();
-        if (!ok) {
-            erreurTexte_ = r.ok() ? r->value(QStringLiteral("message")).toString() : r.erreur;
-            majErreur();
-        }
-    });
+    tache::lancer(
+        this, [s, login, mdp] { return s->connecter(login, mdp); },
+        [this](tache::Issue<QVariantMap> r) {
+            definirOccupe(false);
+            const bool ok = r.ok() && r->value(QStringLiteral("success")).toBool();
+            if (!ok) {
+                erreurTexte_ = r.ok() ? r->value(QStringLiteral("message")).toString() : r.erreur;
+                majErreur();
+            }
+        });
 }
 
 void LoginScreen::resizeEvent(QResizeEvent* e) {

@@ -11,6 +11,7 @@
 #include "screens/shared/widgets/app_header.h"
 #include "screens/shared/widgets/app_menu_bar.h"
 #include "screens/shared/widgets/app_sidebar.h"
+#include "services/database_service.h"
 #include "tolvane/window_manager.h"
 
 #include <QLabel>
@@ -26,6 +27,12 @@ class CadrePage : public QWidget {
 public:
     CadrePage(QWidget* page, Cadre cadre, QWidget* parent) : QWidget(parent), page_(page), cadre_(cadre) {
         setObjectName(QStringLiteral("CadrePage"));
+        // Over the frame's background, under the page: cards, fields and tables hide the watermark,
+        // it never covers them.
+        if (cadre_.genre != Cadre::Genre::aucun) {
+            filigrane_ = new FiligraneBackground(this);
+            filigrane_->lower();
+        }
         if (page_) page_->setParent(this);
     }
     QWidget* page() const { return page_; }
@@ -38,6 +45,7 @@ public:
 protected:
     void resizeEvent(QResizeEvent*) override {
         if (page_) page_->setGeometry(carte());
+        if (filigrane_) filigrane_->setGeometry(rect());
     }
     void paintEvent(QPaintEvent*) override {
         if (cadre_.genre == Cadre::Genre::aucun) return;
@@ -59,9 +67,10 @@ protected:
 private:
     QWidget* page_;
     Cadre cadre_;
+    FiligraneBackground* filigrane_ = nullptr;
 };
 
-// The module area: the framed page, the watermark over it.
+// The module area: the watermark, the framed page over it.
 class ZoneModule : public QWidget {
 public:
     explicit ZoneModule(QWidget* parent) : QWidget(parent) {
@@ -79,7 +88,7 @@ public:
             cadre_->setGeometry(rect());
             cadre_->show();
         }
-        filigrane_->raise();
+        filigrane_->lower();
     }
     CadrePage* cadre() const { return cadre_; }
 
@@ -100,15 +109,24 @@ QColor muet() { return AppTheme::courant().texteSecondaire; }
 
 icones::Glyphe pictogrammeModule(int m) {
     switch (m) {
-    case 1: return icones::panier;
-    case 2: return icones::mallette;
-    case 8: return icones::graphique;
-    case 9: return icones::engrenage;
-    case 10: return icones::boite;
-    case 11: return icones::caisse;
-    case 12: return icones::stockage;
-    case 15: return icones::groupe;
-    default: return icones::maison;
+        case 1:
+            return icones::panier;
+        case 2:
+            return icones::mallette;
+        case 8:
+            return icones::graphique;
+        case 9:
+            return icones::engrenage;
+        case 10:
+            return icones::boite;
+        case 11:
+            return icones::caisse;
+        case 12:
+            return icones::stockage;
+        case 15:
+            return icones::groupe;
+        default:
+            return icones::maison;
     }
 }
 
@@ -121,16 +139,26 @@ std::function<QDateTime()>& DashboardScreen::horloge() {
 
 QString DashboardScreen::titreModule(int module) {
     switch (module) {
-    case 1: return QStringLiteral("Gestion de Vente");
-    case 2: return QStringLiteral("Gestion Fournisseur");
-    case 8: return QStringLiteral("Statistiques & Rapports");
-    case 9: return QStringLiteral("Paramètres");
-    case 10: return QStringLiteral("Stock");
-    case 11: return QStringLiteral("Caisse");
-    case 12: return QStringLiteral("Données");
-    case 13: return QStringLiteral("Aide & Contact");
-    case 15: return QStringLiteral("Personnel");
-    default: return {};
+        case 1:
+            return QStringLiteral("Gestion de Vente");
+        case 2:
+            return QStringLiteral("Gestion Fournisseur");
+        case 8:
+            return QStringLiteral("Statistiques & Rapports");
+        case 9:
+            return QStringLiteral("Paramètres");
+        case 10:
+            return QStringLiteral("Stock");
+        case 11:
+            return QStringLiteral("Caisse");
+        case 12:
+            return QStringLiteral("Données");
+        case 13:
+            return QStringLiteral("Aide & Contact");
+        case 15:
+            return QStringLiteral("Personnel");
+        default:
+            return {};
     }
 }
 
@@ -141,22 +169,25 @@ int DashboardScreen::navIndexParDefaut(const SessionUtilisateur& s) {
 }
 
 int DashboardScreen::premierTabVente(const SessionUtilisateur& s) {
-    static const std::pair<int, int> ordre[] = {{101, 0}, {104, 1},  {110, 2},  {106, 7},  {107, 7},
-                                                {102, 8}, {115, 16}, {105, 17}, {108, 9},  {109, 10},
+    static const std::pair<int, int> ordre[] = {{101, 0},  {104, 1},  {110, 2},  {106, 7},  {107, 7},
+                                                {102, 8},  {115, 16}, {105, 17}, {108, 9},  {109, 10},
                                                 {103, 11}, {111, 12}, {112, 13}, {114, 14}, {1106, 15}};
     for (const auto& [droit, tab] : ordre)
         if (s.hasSousAccess(droit)) return tab;
     return 0;
 }
 
-DashboardScreen::DashboardScreen(SessionShell& session, bool isDark, std::function<void()> onToggleTheme, QWidget* parent)
+DashboardScreen::DashboardScreen(SessionShell& session, bool isDark, std::function<void()> onToggleTheme,
+                                 QWidget* parent)
     : QWidget(parent), session_(session), isDark_(isDark), onToggleTheme_(std::move(onToggleTheme)) {
     setObjectName(QStringLiteral("DashboardScreen"));
     if (auto* wm = services().fenetre) {
         QPointer<DashboardScreen> moi(this);
         wm->setExitRequestHandler([moi](tolvane::WindowManagerPlugin::ExitAnswer reponse) {
-            if (moi) moi->repondreDemandeSortie(std::move(reponse));
-            else reponse();
+            if (moi)
+                moi->repondreDemandeSortie(std::move(reponse));
+            else
+                reponse();
         });
     }
     colonne_ = new QVBoxLayout(this);
@@ -165,6 +196,13 @@ DashboardScreen::DashboardScreen(SessionShell& session, bool isDark, std::functi
     // The first layout follows the window the page is born in.
     if (parent) resize(parent->size());
     initialiser();
+    if (DatabaseService* db = services().db)
+        connect(db, &DatabaseService::changed, this, &DashboardScreen::majLiaison, Qt::QueuedConnection);
+}
+
+void DashboardScreen::majLiaison() {
+    DatabaseService* db = services().db;
+    if (liaison_) liaison_->setVisible(db && !db->estConnecte() && !db->identifiantsManquants());
 }
 
 DashboardScreen::~DashboardScreen() {
@@ -188,8 +226,9 @@ void DashboardScreen::repondreDemandeSortie(std::function<void()> reponse) {
     }
     auto sauvegarder = sv.sauvegarderAuto;
     // Exit is answered whatever the backup gives.
-    tache::lancer(QCoreApplication::instance(), [sauvegarder] { (void)sauvegarder(); },
-                  [reponse](tache::Issue<std::monostate>) { reponse(); });
+    tache::lancer(
+        QCoreApplication::instance(), [sauvegarder] { (void)sauvegarder(); },
+        [reponse](tache::Issue<std::monostate>) { reponse(); });
 }
 
 void DashboardScreen::mettreAJour(bool isDark) {
@@ -232,9 +271,22 @@ void DashboardScreen::construireDisposition() {
         barre_ = new AppMenuBar(session_, navIndex_, naviguer, onToggleTheme_, isDark_, this);
         colonne_->addWidget(barre_);
     } else {
-        entete_ = new AppHeader(session_, titreModule(navIndex_), onToggleTheme_, isDark_, [this] { ouvrirTiroir(); }, this);
+        entete_ = new AppHeader(
+            session_, titreModule(navIndex_), onToggleTheme_, isDark_, [this] { ouvrirTiroir(); }, this);
         colonne_->addWidget(entete_);
     }
+    // Every screen reads through the one connection: while it is lost, the page says so above them all.
+    liaison_ = new QLabel(QStringLiteral("Liaison avec le serveur perdue — les données affichées peuvent ne plus être "
+                                         "à jour. Reconnexion automatique en cours…"),
+                          this);
+    liaison_->setObjectName(QStringLiteral("liaisonPerdue"));
+    liaison_->setWordWrap(true);
+    liaison_->setAlignment(Qt::AlignCenter);
+    liaison_->setStyleSheet(
+        QStringLiteral("QLabel { color: white; background: #C62828; padding: 6px 12px; font-size: 13px; "
+                       "font-weight: 600; }"));
+    colonne_->addWidget(liaison_);
+    majLiaison();
     // The module area is built anew: its page is created afresh.
     zone_ = new ZoneModule(this);
     QWidget* enveloppe = zone_;
@@ -287,18 +339,19 @@ void DashboardScreen::construirePage() {
     Q_EMIT pageAffichee();
 }
 
-QWidget* DashboardScreen::pageCourante() const {
-    return zone_ && zone_->cadre() ? zone_->cadre()->page() : nullptr;
-}
+QWidget* DashboardScreen::pageCourante() const { return zone_ && zone_->cadre() ? zone_->cadre()->page() : nullptr; }
 
 QString DashboardScreen::cleCourante() const { return accesRestreint_ ? QString() : cle_; }
 
 QString DashboardScreen::nomEcranCourant() const {
     if (accesRestreint_) return QStringLiteral("AccesRestreint");
     switch (genreCourant_) {
-    case PageRoute::Genre::vide: return {};
-    case PageRoute::Genre::enConstruction: return QStringLiteral("EcranEnConstruction");
-    case PageRoute::Genre::ecran: return QString::fromLatin1(routeCourante_->ecran);
+        case PageRoute::Genre::vide:
+            return {};
+        case PageRoute::Genre::enConstruction:
+            return QStringLiteral("EcranEnConstruction");
+        case PageRoute::Genre::ecran:
+            return QString::fromLatin1(routeCourante_->ecran);
     }
     return {};
 }
@@ -331,8 +384,9 @@ QWidget* DashboardScreen::buildAccesRestreint() {
     v->addWidget(texte);
     const int defaut = navIndexParDefaut(session_);
     if (!titreModule(defaut).isEmpty()) {
-        auto* b = new QPushButton(icones::icone(pictogrammeModule(defaut), AppTheme::courant().primaire.lighter(isDark_ ? 150 : 100)),
-                                  QStringLiteral("Retour à ") + titreModule(defaut), page);
+        auto* b = new QPushButton(
+            icones::icone(pictogrammeModule(defaut), AppTheme::courant().primaire.lighter(isDark_ ? 150 : 100)),
+            QStringLiteral("Retour à ") + titreModule(defaut), page);
         b->setObjectName(QStringLiteral("retourModule"));
         b->setProperty("variante", "contour");
         b->setCursor(Qt::PointingHandCursor);
@@ -359,18 +413,20 @@ QWidget* DashboardScreen::buildDrawerServeur() {
         icones::Glyphe g;
         int tab;
     };
-    for (const Entree& e : {Entree{"Nouvelle commande", icones::panierPlus, 0}, Entree{"Mes commandes", icones::liste, 1}}) {
+    for (const Entree& e :
+         {Entree{"Nouvelle commande", icones::panierPlus, 0}, Entree{"Mes commandes", icones::liste, 1}}) {
         const bool choisi = navIndex_ == 14 && tabParModule_.value(14, 0) == e.tab;
         auto* b = new QPushButton(icones::icone(e.g, choisi ? couleurs::or_ : QColor(255, 255, 255, 150)),
                                   QString::fromUtf8(e.texte), w);
         b->setObjectName(QStringLiteral("serveur_%1").arg(e.tab));
         b->setIconSize(QSize(22, 22));
         b->setCursor(Qt::PointingHandCursor);
-        b->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 0 18px; min-height: 48px; border: none;"
-                                        " border-radius: 0; background: transparent; font-size: 14px; color: %1; font-weight: %2; }"
-                                        "QPushButton:hover { background: rgba(255,255,255,0.06); }")
-                             .arg(choisi ? couleurs::or_.name() : QStringLiteral("white"), choisi ? QStringLiteral("700")
-                                                                                                : QStringLiteral("400")));
+        b->setStyleSheet(
+            QStringLiteral("QPushButton { text-align: left; padding: 0 18px; min-height: 48px; border: none;"
+                           " border-radius: 0; background: transparent; font-size: 14px; color: %1; font-weight: %2; }"
+                           "QPushButton:hover { background: rgba(255,255,255,0.06); }")
+                .arg(choisi ? couleurs::or_.name() : QStringLiteral("white"),
+                     choisi ? QStringLiteral("700") : QStringLiteral("400")));
         connect(b, &QPushButton::clicked, this, [this, tab = e.tab] {
             fermerTiroir();
             naviguerVers(14, tab);
@@ -390,18 +446,21 @@ void DashboardScreen::ouvrirTiroir() {
     auto* t = new QWidget(this);
     t->setObjectName(QStringLiteral("tiroir"));
     t->setAttribute(Qt::WA_StyledBackground);
-    t->setStyleSheet(QStringLiteral("QWidget#tiroir { background: %1; }").arg(isDark_ ? QStringLiteral("#0D1F2D")
-                                                                                     : QStringLiteral("#1A3A5C")));
+    t->setStyleSheet(QStringLiteral("QWidget#tiroir { background: %1; }")
+                         .arg(isDark_ ? QStringLiteral("#0D1F2D") : QStringLiteral("#1A3A5C")));
     auto* v = new QVBoxLayout(t);
     v->setContentsMargins(0, 0, 0, 0);
     if (session_.role().toLower() == u"serveur") {
         sidebar_ = nullptr;
         v->addWidget(buildDrawerServeur());
     } else {
-        sidebar_ = new AppSidebar(session_, navIndex_, [this](int m, int tab) {
-            fermerTiroir();
-            naviguerVers(m, tab);
-        }, [this] { fermerTiroir(); }, t);
+        sidebar_ = new AppSidebar(
+            session_, navIndex_,
+            [this](int m, int tab) {
+                fermerTiroir();
+                naviguerVers(m, tab);
+            },
+            [this] { fermerTiroir(); }, t);
         v->addWidget(sidebar_, 0, Qt::AlignLeft);
     }
     t->setGeometry(-kLargeurTiroir, 0, kLargeurTiroir, height());

@@ -17,6 +17,7 @@
 
 #include <functional>
 
+class QLabel;
 class AppHeader;
 class AppMenuBar;
 class AppSidebar;
@@ -69,6 +70,7 @@ protected:
 private:
     void initialiser();
     void construireDisposition();
+    void majLiaison();
     void construirePage();
     QWidget* buildAccesRestreint();
     QWidget* buildDrawerServeur();
@@ -91,6 +93,7 @@ private:
     AppSidebar* sidebar_ = nullptr;
     ZoneModule* zone_ = nullptr;
     QWidget* zoneEnveloppe_ = nullptr;
+    QLabel* liaison_ = nullptr;  // the strip that says the server is out of reach
     QPointer<QWidget> tiroir_;
     QPointer<QWidget> voile_;
     // Identity of the page shown.

@@ -10,6 +10,7 @@
 #include "screens/parametres/glyphes_parametres.h"
 #include "screens/parametres/travaux_parametres.h"
 
+#include <QHash>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
@@ -185,6 +186,13 @@ QWidget* BoutiqueTab::buildInformations() {
                                ChampTexte::Clavier clavier = ChampTexte::Clavier::texte) {
         auto* ch = new ChampTexte(libelle, parent, clavier);
         ch->setObjectName(cle);
+        // The length of the field's column in boutiques.
+        static const QHash<QString, int> longueurs{{QStringLiteral("nom"), 150},    {QStringLiteral("adresse"), 255},
+                                                   {QStringLiteral("ville"), 100},  {QStringLiteral("telephone"), 50},
+                                                   {QStringLiteral("mobile1"), 50}, {QStringLiteral("mobile2"), 50},
+                                                   {QStringLiteral("mobile3"), 50}, {QStringLiteral("email"), 150},
+                                                   {QStringLiteral("rccm"), 100},   {QStringLiteral("ifu"), 100}};
+        if (longueurs.contains(cle)) ch->edit()->setMaxLength(longueurs.value(cle));
         champs_.insert(cle, ch);
         return ch;
     };

@@ -163,6 +163,7 @@ void CaissesTab::ouvrirFormulaire(const Caisse& caisse) {
     QWidget* carte = d->carte();
     auto* nom = new ChampTexte(QStringLiteral("Nom de la caisse"), carte);
     nom->setObjectName(QStringLiteral("nom"));
+    nom->edit()->setMaxLength(100);
     nom->edit()->setPlaceholderText(QStringLiteral("ex. Caisse 1"));
     nom->definirTexte(caisse.nom);
     d->contenu()->addWidget(nom);

@@ -86,9 +86,12 @@ QLabel* libelleGras(const QString& texte, QWidget* parent, int taillePx) {
 }
 
 QLabel* bandeauLectureEchouee(QWidget* parent) {
-    auto* l = new QLabel(QStringLiteral("La configuration n'a pas pu être lue : rien ne peut être enregistré. "
-                                        "Actualisez la page."),
-                         parent);
+    return bandeauLectureEchouee(parent, QStringLiteral("La configuration n'a pas pu être lue : rien ne peut être "
+                                                        "enregistré. Actualisez la page."));
+}
+
+QLabel* bandeauLectureEchouee(QWidget* parent, const QString& texte) {
+    auto* l = new QLabel(texte, parent);
     l->setObjectName(QStringLiteral("lectureEchouee"));
     l->setWordWrap(true);
     l->setStyleSheet(
@@ -108,11 +111,14 @@ void vider(QLayout* l) {
     }
 }
 
-QWidget* pageLectureEchouee() {
+QWidget* pageLectureEchouee() { return pageLectureEchouee({}); }
+
+QWidget* pageLectureEchouee(const QString& texte) {
     auto* p = new QWidget;
     auto* v = new QVBoxLayout(p);
     v->setContentsMargins(20, 20, 20, 20);
-    v->addWidget(centrer(bandeauLectureEchouee(nullptr), 720, p));
+    v->addWidget(
+        centrer(texte.isEmpty() ? bandeauLectureEchouee(nullptr) : bandeauLectureEchouee(nullptr, texte), 720, p));
     v->addStretch(1);
     return p;
 }

@@ -56,11 +56,14 @@ QLabel* note(const QString& texte, QWidget* parent, int taillePx = 13);
 QLabel* libelleGras(const QString& texte, QWidget* parent, int taillePx = 14);
 // The red notice of a page whose configuration could not be read: it offers no save.
 QLabel* bandeauLectureEchouee(QWidget* parent);
+// The same notice with the page's own text (a list that could not be read).
+QLabel* bandeauLectureEchouee(QWidget* parent, const QString& texte);
 // Takes every item out of a list's layout. The widgets are detached at once (a search sees only the
 // new ones) and deleted later, since the one being clicked may be among them.
 void vider(QLayout* l);
 // The whole page of a load that ended without a configuration: the notice alone.
 QWidget* pageLectureEchouee();
+QWidget* pageLectureEchouee(const QString& texte);
 // A thin horizontal rule in the theme's border colour.
 QFrame* regle(QWidget* parent);
 // `w` centred in a row, at most `largeurMax` wide.

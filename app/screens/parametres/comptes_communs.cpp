@@ -1,5 +1,6 @@
 #include "screens/parametres/comptes_communs.h"
 
+#include "core/utils/recherche.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/barre_message.h"
 #include "core/widgets/bouton_icone.h"
@@ -29,7 +30,21 @@ namespace comptes {
 
 QString capitaliserMot(const QString& mot) {
     if (mot.isEmpty()) return mot;
-    return mot.left(1).toUpper() + mot.mid(1).toLower();
+    // "N'Diaye", "Jean-Marc": each part of a word joined by an apostrophe or a hyphen starts with a
+    // capital, as after a space.
+    QString r = mot.toLower();
+    bool debut = true;
+    for (QChar& c : r) {
+        if (debut && c.isLetter()) {
+            c = c.toUpper();
+            debut = false;
+        } else if (c == QLatin1Char('\'') || c == QChar(0x2019) || c == QLatin1Char('-')) {
+            debut = true;
+        } else if (!c.isLetter()) {
+            debut = false;
+        }
+    }
+    return r;
 }
 
 QString formaterNom(const QString& texte) {
@@ -50,10 +65,11 @@ QString loginSuggere(const QString& nom) {
 
 QList<Utilisateur> filtrer(const QList<Utilisateur>& comptes, const QString& recherche) {
     if (recherche.isEmpty()) return comptes;
-    const QString q = recherche.toLower();
+    // Accents and case ignored: "aicha" finds "Aïcha".
+    const QString q = recherche::cle(recherche);
     QList<Utilisateur> r;
     for (const Utilisateur& u : comptes)
-        if (u.nomComplet().toLower().contains(q) || u.login.toLower().contains(q)) r << u;
+        if (recherche::cle(u.nomComplet()).contains(q) || recherche::cle(u.login).contains(q)) r << u;
     return r;
 }
 
@@ -117,7 +133,9 @@ QColor couleurRole(RoleUtilisateur r) {
 std::pair<ChampTexte*, ChampTexte*> champsNomLogin(QWidget* form) {
     auto* nom = new ChampTexte(QStringLiteral("Nom et Prénom *"), form);
     nom->setObjectName(QStringLiteral("nom"));
+    nom->edit()->setMaxLength(100);  // utilisateurs.nom: a longer name stops at typing
     auto* login = new ChampTexte(QStringLiteral("Identifiant *"), form);
+    login->edit()->setMaxLength(100);
     login->setObjectName(QStringLiteral("login"));
     login->edit()->setInputMethodHints(Qt::ImhNoAutoUppercase | Qt::ImhNoPredictiveText);
     return {nom, login};

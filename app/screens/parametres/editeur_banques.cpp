@@ -253,6 +253,7 @@ void EditeurBanques::showBanqueDialog(std::optional<Banque> banque) {
     f.d->setObjectName(QStringLiteral("dialogueBanque"));
     auto* nom = new ChampTexte(QStringLiteral("Nom de la banque / institution *"), f.d->carte());
     nom->setObjectName(QStringLiteral("nom"));
+    nom->edit()->setMaxLength(150);
     if (banque) nom->definirTexte(banque->nom);
     f.d->contenu()->addWidget(nom);
     auto saisie = std::make_shared<Banque>();
@@ -289,9 +290,11 @@ void EditeurBanques::showCompteDialog(qint64 banqueId, std::optional<CompteBanca
     f.d->setObjectName(QStringLiteral("dialogueCompte"));
     auto* intitule = new ChampTexte(QStringLiteral("Intitulé du compte *"), f.d->carte());
     intitule->setObjectName(QStringLiteral("intitule"));
+    intitule->edit()->setMaxLength(150);
     intitule->edit()->setPlaceholderText(QStringLiteral("ex : Compte Courant, Compte Épargne…"));
     auto* numero = new ChampTexte(QStringLiteral("Numéro de compte"), f.d->carte());
     numero->setObjectName(QStringLiteral("numero"));
+    numero->edit()->setMaxLength(100);
     numero->edit()->setPlaceholderText(QStringLiteral("ex : CI012345678"));
     if (compte) {
         intitule->definirTexte(compte->intitule);

@@ -265,6 +265,7 @@ void EmballagesTab::ouvrirFormulaire(const QString& genre, std::optional<Emballa
     auto* nom =
         new ChampTexte(pal ? QStringLiteral("Nom de la palette *") : QStringLiteral("Nom de l'emballage *"), carte);
     nom->setObjectName(QStringLiteral("nom"));
+    nom->edit()->setMaxLength(100);
     auto* valeur = new ChampTexte(QStringLiteral("Valeur (FCFA)"), carte);
     valeur->setObjectName(QStringLiteral("valeur"));
     valeur->edit()->setInputMethodHints(Qt::ImhDigitsOnly);

@@ -204,7 +204,7 @@ JumelageTab::JumelageTab(ContexteJumelage ctx, QWidget* parent)
     titre->setStyleSheet(QStringLiteral("font-size: 22px; font-weight: 700;"));
     colonne->addWidget(titre);
     auto* intro = jd::texte(
-        QStringLiteral("Pour connecter un PC Windows client ou un téléphone Android, ouvrez TOLVANE sur ce poste "
+        QStringLiteral("Pour connecter un autre ordinateur ou un téléphone Android, ouvrez TOLVANE sur ce poste "
                        "et appuyez sur \"Jumeler ce poste\" : sa demande d'accès apparaît ici, à accepter ou "
                        "refuser."),
         colonneW, 13, true);

@@ -72,7 +72,8 @@ ParametresStockTab::ParametresStockTab(ConfigCave config, Sauver sauver, QWidget
     seuil_->setAccessibleName(QStringLiteral("Stock minimum par défaut"));
     seuil_->setFixedWidth(140);
     seuil_->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("-?[0-9]*([.,][0-9]*)?")), seuil_));
+        // A minimum stock below 0 would never raise an alert: no sign, three decimals as its column.
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,9}([.,][0-9]{0,3})?")), seuil_));
     alertes->contenu()->addWidget(seuil_);
     vd->addWidget(alertes);
     vd->addStretch(1);

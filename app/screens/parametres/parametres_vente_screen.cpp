@@ -71,7 +71,8 @@ ChampDuree::ChampDuree(int valeur, const QString& unite, QWidget* parent) : QWid
     valeur_ = new QLineEdit(ligne_);
     valeur_->setObjectName(QStringLiteral("valeur"));
     valeur_->setPlaceholderText(QStringLiteral("Nombre"));
-    valeur_->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("-?[0-9]*")), valeur_));
+    // A duration is a count of days or months: no sign, and short enough for its INT column.
+    valeur_->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,5}")), valeur_));
     valeur_->setText(valeur < 1 ? QString() : QString::number(valeur));
     unite_ = new QComboBox(ligne_);
     unite_->setObjectName(QStringLiteral("unite"));
@@ -187,7 +188,7 @@ ParametresVenteTab::ParametresVenteTab(ConfigCave config, Sauver sauver, Charger
     remisePct_->setAlignment(Qt::AlignRight);
     remisePct_->setFixedWidth(110);
     remisePct_->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("-?[0-9]*([.,][0-9]*)?")), remisePct_));
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,3}([.,][0-9]{0,2})?")), remisePct_));
     remisePct_->setText(c.remiseDefautPct > 0 ? pu::formaterDecimal(c.remiseDefautPct) : QString());
     lignePct->addWidget(remisePct_);
     lignePct->addWidget(new QLabel(QStringLiteral("%"), blocRemise_));
@@ -410,6 +411,14 @@ ConfigCave ParametresVenteTab::buildConfig() const {
 
 void ParametresVenteTab::sauvegarder() {
     if (!enregistrable() || !modifie_) return;
+    // A percentage the field cannot hold is refused, never saved as 0.
+    const QString pct = remisePct_->text().trimmed();
+    const std::optional<double> remise = pct.isEmpty() ? std::optional<double>(0) : pu::lireDecimal(pct);
+    if (!remise || *remise < 0 || *remise > 100) {
+        BarreMessage::erreur(this, QStringLiteral("La remise par défaut doit être un pourcentage entre 0 et 100."));
+        remisePct_->setFocus(Qt::OtherFocusReason);
+        return;
+    }
     enregistrer(sauver_, QStringLiteral("Paramètres enregistrés"));
 }
 
@@ -474,12 +483,15 @@ void ParametresVenteTab::ouvrirCode(std::optional<CodePaiementMobile> code) {
                                                 : QStringLiteral("Modifier le code de paiement"));
     QWidget* carte = d->carte();
     auto* libelle = new ChampTexte(QStringLiteral("Opérateur *"), carte);
+    libelle->edit()->setMaxLength(100);
     libelle->setObjectName(QStringLiteral("operateur"));
     libelle->edit()->setPlaceholderText(QStringLiteral("ex : MTN Mobile Money, Moov Money…"));
     auto* numero = new ChampTexte(QStringLiteral("Code / numéro *"), carte);
+    numero->edit()->setMaxLength(100);
     numero->setObjectName(QStringLiteral("code"));
     numero->edit()->setPlaceholderText(QStringLiteral("ex : *144*1*12345#"));
     auto* detenteur = new ChampTexte(QStringLiteral("Nom du détenteur"), carte);
+    detenteur->edit()->setMaxLength(150);
     detenteur->setObjectName(QStringLiteral("detenteur"));
     detenteur->edit()->setPlaceholderText(QStringLiteral("ex : Kofi Mensah"));
     if (code) {

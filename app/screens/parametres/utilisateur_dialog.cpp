@@ -341,6 +341,11 @@ UtilisateurDialog::UtilisateurDialog(QWidget* contexte, std::optional<Utilisateu
     connect(valider_, &QPushButton::clicked, this, &UtilisateurDialog::sauvegarder);
 }
 
+namespace {
+const QString kSansCaisse =
+    QStringLiteral("Aucune caisse n'existe encore : créez-en une d'abord dans « Caisse de vente ».");
+}  // namespace
+
 void UtilisateurDialog::remplirCaisses() {
     QComboBox* l = caisses_->liste();
     l->clear();
@@ -349,6 +354,12 @@ void UtilisateurDialog::remplirCaisses() {
         if (c.actif || (caisse_ && c.id == *caisse_)) l->addItem(c.nom, c.id);
     l->setCurrentIndex(caisse_ ? l->findData(*caisse_) : -1);
     caisses_->setVisible(role_ == RoleUtilisateur::caissier);
+    signalerSansCaisse();
+}
+
+// A new shop has no register yet: a cashier cannot be created before one, so the editor says where.
+void UtilisateurDialog::signalerSansCaisse() {
+    if (role_ == RoleUtilisateur::caissier && caisses_->liste()->count() == 0) caisses_->definirErreur(kSansCaisse);
 }
 
 void UtilisateurDialog::choisirRole(RoleUtilisateur role) {
@@ -357,6 +368,7 @@ void UtilisateurDialog::choisirRole(RoleUtilisateur role) {
     roles_->liste()->setCurrentIndex(roles_->liste()->findData(int(role)));
     caisses_->setVisible(role_ == RoleUtilisateur::caissier);
     if (role_ != RoleUtilisateur::caissier) caisses_->definirErreur(QString());
+    signalerSansCaisse();
     boite_->actualiser();
 }
 
@@ -384,7 +396,10 @@ void UtilisateurDialog::sauvegarder() {
     if (enregistrement_) return;
     bool ok = comptes::verifierChamps(nom_, login_, mdp_, confirmation_);
     if (role_ == RoleUtilisateur::caissier)
-        ok &= caisses_->definirErreur(caisse_ ? QString() : QStringLiteral("Caisse requise pour un caissier"));
+        ok &= caisses_->definirErreur(caisse_ ? QString()
+                                      : caisses_->liste()->count() == 0
+                                          ? kSansCaisse
+                                          : QStringLiteral("Caisse requise pour un caissier"));
     if (!ok) return;
     enregistrement_ = true;
     auto* attente = valider_->findChild<Indicateur*>(QStringLiteral("attente"));

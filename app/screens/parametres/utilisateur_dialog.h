@@ -101,6 +101,7 @@ public:
 
 private:
     void remplirCaisses();
+    void signalerSansCaisse();
 
     std::optional<Utilisateur> compte_;
     QList<Caisse> listeCaisses_;

@@ -13,6 +13,7 @@
 #include "screens/parametres/travaux_parametres.h"
 #include "screens/parametres/utilisateur_dialog.h"
 #include "screens/shared/services_application.h"
+#include "services/database_service.h"
 #include "services/employes_service.h"
 
 #include <QHBoxLayout>
@@ -117,8 +118,8 @@ void UtilisateursTab::majConvertir() {
 void UtilisateursTab::rafraichir() {
     const qsizetype admins = std::count_if(comptes_->begin(), comptes_->end(),
                                            [](const Utilisateur& u) { return u.role == RoleUtilisateur::admin; });
-    total_->definirTexte(QStringLiteral("%1 utilisateurs").arg(comptes_->size()));
-    actifs_->definirTexte(QStringLiteral("%1 actifs").arg(nombreActifs()));
+    total_->definirTexte(pu::plurielDesDeux(comptes_->size(), QStringLiteral("utilisateur")));
+    actifs_->definirTexte(pu::plurielDesDeux(nombreActifs(), QStringLiteral("actif")));
     admins_->definirTexte(pu::plurielDesDeux(admins, QStringLiteral("admin")));
 
     const QList<Utilisateur> f =
@@ -191,32 +192,56 @@ void UtilisateursTab::ouvrirConvertir() {
 UtilisateursScreen::UtilisateursScreen(const QString& cle, QWidget* parent)
     : EcranParametres(cle, glyphes::personnes, QStringLiteral("Utilisateurs"), parent) {
     setObjectName(QStringLiteral("UtilisateursScreen"));
+    if (DatabaseService* db = services().db)
+        connect(
+            db, &DatabaseService::changed, this,
+            [this, db] {
+                if (lectureEchouee_ && !enChargement() && db->estConnecte()) charger();
+            },
+            Qt::QueuedConnection);
     charger();
 }
 
 void UtilisateursScreen::charger() {
     montrerChargement();
     struct Lecture {
-        QList<Utilisateur> comptes;
-        QList<Caisse> caisses;
+        std::optional<QList<Utilisateur>> comptes;
+        std::optional<QList<Caisse>> caisses;
     };
     const ParametresService svc = service();
     tache::lancer(
         this,
         [svc] {
-            return Lecture{svc.getUtilisateurs(), svc.getCaisses()};
+            return Lecture{svc.lireUtilisateurs(), svc.lireCaisses()};
         },
         [this, svc](tache::Issue<Lecture> r) {
-            comptes_ = r.ok() ? r->comptes : QList<Utilisateur>{};
-            caisses_ = r.ok() ? r->caisses : QList<Caisse>{};
+            // A failed read is never shown as "Aucun utilisateur trouvé": the page says so and keeps
+            // the list of the last good read.
+            lectureEchouee_ = !r.ok() || !r->comptes || !r->caisses;
+            if (!lectureEchouee_) {
+                comptes_ = *r->comptes;
+                caisses_ = *r->caisses;
+                dejaLu_ = true;
+            } else if (!dejaLu_) {
+                return montrerContenu(pu::pageLectureEchouee(
+                    QStringLiteral("La liste des utilisateurs n'a pas pu être lue : la liaison avec le serveur est "
+                                   "perdue. Nouvel essai dès son retour, ou touchez « Actualiser ».")));
+            }
             using Fini = UtilisateursTab::Fini;
             UtilisateursTab::Operations ops;
             ops.sauver = [this, svc](const Utilisateur& u, const std::optional<QString>& mdp, Fini fini) {
                 pu::ecrireEtRelire(
                     this, [svc, u, mdp] { return svc.sauvegarderUtilisateur(u, mdp); },
-                    [svc] { return svc.getUtilisateurs(); },
-                    [this](QList<Utilisateur> lus) {
-                        comptes_ = std::move(lus);
+                    [svc] { return svc.lireUtilisateurs(); },
+                    [this](std::optional<QList<Utilisateur>> lus) {
+                        // Saved, but not read back: the list stays as it was rather than empty.
+                        if (!lus) {
+                            lectureEchouee_ = true;
+                            BarreMessage::erreur(this,
+                                                 QStringLiteral("Enregistré, mais la liste n'a pas pu être relue."));
+                            return;
+                        }
+                        comptes_ = std::move(*lus);
                         if (onglet_) onglet_->rafraichir();
                     },
                     fini);
@@ -258,6 +283,15 @@ void UtilisateursScreen::charger() {
                     });
             };
             onglet_ = new UtilisateursTab(&comptes_, &caisses_, ops);
-            montrerContenu(onglet_);
+            if (!lectureEchouee_) return montrerContenu(onglet_);
+            auto* page = new QWidget;
+            auto* v = new QVBoxLayout(page);
+            v->setContentsMargins(20, 12, 20, 0);
+            v->setSpacing(0);
+            v->addWidget(pu::bandeauLectureEchouee(
+                page, QStringLiteral("La liste n'a pas pu être relue : elle est celle de la dernière lecture. "
+                                     "Nouvel essai dès le retour de la liaison avec le serveur.")));
+            v->addWidget(onglet_, 1);
+            montrerContenu(page);
         });
 }

@@ -75,4 +75,6 @@ private:
     QList<Utilisateur> comptes_;
     QList<Caisse> caisses_;
     QPointer<UtilisateursTab> onglet_;
+    bool dejaLu_ = false;          // one read succeeded: a failed one keeps its list
+    bool lectureEchouee_ = false;  // read again when the link returns
 };

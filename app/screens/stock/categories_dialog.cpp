@@ -35,6 +35,7 @@ CategoriesDialog::CategoriesDialog(QWidget* contexte, QList<StockCategorie> cate
     colonne->setSpacing(4);
     entree_ = new QLineEdit(ligneEntree);
     entree_->setObjectName(QStringLiteral("nouvelleCategorie"));
+    entree_->setMaxLength(100);  // categories.nom
     entree_->setPlaceholderText(QStringLiteral("Nouvelle catégorie…"));
     erreur_ = new QLabel(ligneEntree);
     erreur_->setProperty("role", "erreurChamp");

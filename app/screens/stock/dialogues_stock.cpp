@@ -7,6 +7,8 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
+#include <QRegularExpressionValidator>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -59,5 +61,21 @@ std::optional<double> lireNombre(const QString& texte) {
 }
 
 double parse(const QString& texte) { return lireNombre(texte).value_or(0.0); }
+
+std::optional<double> lirePositif(const QString& texte) {
+    QString t = texte.trimmed();
+    t.remove(QLatin1Char(' '));
+    t.remove(QChar(0x00A0));
+    t.remove(QChar(0x202F));
+    if (t.isEmpty()) return 0.0;
+    const std::optional<double> v = lireNombre(t);
+    if (!v || *v < 0) return std::nullopt;
+    return v;
+}
+
+void limiterAuxNombres(QLineEdit* champ, int decimales) {
+    const QString motif = QStringLiteral("[0-9 ]{0,15}([.,][0-9]{0,%1})?").arg(decimales);
+    champ->setValidator(new QRegularExpressionValidator(QRegularExpression(motif), champ));
+}
 
 }  // namespace stockdialogues

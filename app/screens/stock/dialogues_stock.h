@@ -8,6 +8,7 @@
 #include <optional>
 
 class DialogueSuperpose;
+class QLineEdit;
 class QWidget;
 
 namespace stockdialogues {
@@ -21,5 +22,10 @@ DialogueSuperpose* dialogueAttente(QWidget* contexte, const QString& texte);
 std::optional<double> lireNombre(const QString& texte);
 // As lireNombre, 0 when it does not read.
 double parse(const QString& texte);
+// A price or quantity as typed in a form: empty is 0, spaces between digits are thousands; a text
+// that does not read, or a negative number, gives nothing (the form refuses it).
+std::optional<double> lirePositif(const QString& texte);
+// Lets the field take only digits, spaces and one decimal separator followed by `decimales` digits.
+void limiterAuxNombres(QLineEdit* champ, int decimales);
 
 }  // namespace stockdialogues

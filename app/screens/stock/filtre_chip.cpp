@@ -4,7 +4,11 @@
 #include <QVariantAnimation>
 #include <QWidget>
 
-FiltreChip::FiltreChip(const QColor& couleur, QWidget* parent) : QAbstractButton(parent), couleur_(couleur) {
+FiltreChip::FiltreChip(const QColor& couleur, QWidget* parent)
+    : FiltreChip(std::function<QColor()>([couleur] { return couleur; }), parent) {}
+
+FiltreChip::FiltreChip(std::function<QColor()> couleur, QWidget* parent)
+    : QAbstractButton(parent), couleur_(std::move(couleur)) {
     setCursor(Qt::PointingHandCursor);
     animation_ = new QVariantAnimation(this);
     animation_->setDuration(150);
@@ -47,12 +51,15 @@ void FiltreChip::paintEvent(QPaintEvent*) {
             float(a.redF() + (b.redF() - a.redF()) * t), float(a.greenF() + (b.greenF() - a.greenF()) * t),
             float(a.blueF() + (b.blueF() - a.blueF()) * t), float(a.alphaF() + (b.alphaF() - a.alphaF()) * t));
     };
-    QColor fondOff = couleur_, bordOff = couleur_;
+    const QColor couleur = couleur_();
+    QColor fondOff = couleur, bordOff = couleur;
     fondOff.setAlphaF(0.12f);
     bordOff.setAlphaF(0.40f);
-    const QColor fond = melange(fondOff, couleur_, etat_);
-    const QColor bord = melange(bordOff, couleur_, etat_);
-    const QColor texte = melange(couleur_, Qt::white, etat_);
+    const QColor fond = melange(fondOff, couleur, etat_);
+    const QColor bord = melange(bordOff, couleur, etat_);
+    // On a light chip colour (the dark theme's grey) a selected chip writes dark, else white.
+    const QColor surPlein = couleur.lightnessF() > 0.6f ? QColor(0x1C, 0x2B, 0x3A) : QColor(Qt::white);
+    const QColor texte = melange(couleur, surPlein, etat_);
     const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     p.setPen(QPen(bord, 1));
     p.setBrush(fond);

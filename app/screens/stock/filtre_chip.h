@@ -6,12 +6,16 @@
 #include <QColor>
 #include <QLayout>
 
+#include <functional>
+
 class QVariantAnimation;
 
 class FiltreChip : public QAbstractButton {
     Q_OBJECT
 public:
     FiltreChip(const QColor& couleur, QWidget* parent = nullptr);
+    // A colour read at every repaint, so that a live theme switch reaches the chip.
+    FiltreChip(std::function<QColor()> couleur, QWidget* parent = nullptr);
     void definir(const QString& libelle, bool selectionne);
     bool selectionne() const { return selectionne_; }
     QSize sizeHint() const override;
@@ -20,7 +24,7 @@ protected:
     void paintEvent(QPaintEvent*) override;
 
 private:
-    QColor couleur_;
+    std::function<QColor()> couleur_;
     bool selectionne_ = false;
     double etat_ = 0;  // 0 not selected, 1 selected
     QVariantAnimation* animation_;

@@ -45,7 +45,9 @@ FormCorrectionStock::FormCorrectionStock(QWidget* contexte, StockProduit produit
     nom->setStyleSheet(QStringLiteral("font-weight: 600;"));
     nom->setWordWrap(true);
     h->addWidget(nom, 1);
-    actuel_ = new QLabel(QStringLiteral("Actuel : %1 %2").arg(courante, produit_.unite), info);
+    actuel_ = new QLabel(QStringLiteral("Actuel : ") +
+                             stockecran::quantiteEtUnite(Quantite::depuisDouble(quantiteActuelle), produit_.unite),
+                         info);
     actuel_->setObjectName(QStringLiteral("actuel"));
     actuel_->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;")
                                .arg(t.sombre ? QStringLiteral("#6FA8DC") : QStringLiteral("#2E6DA4")));

@@ -120,11 +120,16 @@ struct GroupeStockV2 {
     Montant totalPV;
 };
 
-// A header label that fits its narrow column: the size goes down (to 5.5 at least) rather than
-// cutting "Stock" into "Sto" and "ck" or losing the end of "Mt Total PA/Cat.".
-class EnteteAjuste : public pdf::Element {
+// A text that fits its narrow column by getting smaller, never by losing characters: a header
+// keeps to its two lines ("Qté/casier" may break after the slash, never inside "casier"), a number
+// keeps to one line whatever its length ("11 100" is never cut at its narrow space).
+class TexteAjuste : public pdf::Element {
 public:
-    EnteteAjuste(QString texte, pdf::Style style) : texte_(std::move(texte)), style_(std::move(style)) {}
+    enum class Genre { Entete, Nombre };
+    TexteAjuste(QString texte, pdf::Style style, Genre genre)
+        : texte_(std::move(texte)), style_(std::move(style)), genre_(genre) {
+        if (genre_ == Genre::Nombre) style_ = style_.surUneLigne();
+    }
     double hauteur(pdf::Contexte& c, double largeur) const override {
         const pdf::Style s = ajuste(c, largeur);
         return pdf::composer(c, texte_, s, largeur).hauteur();
@@ -135,24 +140,45 @@ public:
     }
 
 private:
-    // The largest size at which every word fits and the whole label takes no more than its lines.
-    pdf::Style ajuste(pdf::Contexte& c, double largeur) const {
-        const QStringList mots =
-            QString(texte_).replace(QLatin1Char('\n'), QLatin1Char(' ')).split(QLatin1Char(' '), Qt::SkipEmptyParts);
-        pdf::Style s = style_;
-        pdf::Style libre = style_;
-        libre.maxLignes = 0;
-        for (; s.taille > 5.5; s.taille -= 0.5) {
-            libre.taille = s.taille;
-            bool tient = pdf::composer(c, texte_, libre, largeur).lignes.size() <= std::max(1, style_.maxLignes);
-            for (const QString& m : mots) tient = tient && pdf::largeurTexte(c, m, s) <= largeur;
-            if (tient) break;
+    // The pieces no line may split: the words, a slash ending the piece before it.
+    QStringList morceaux() const {
+        QStringList r;
+        const QString t = QString(texte_).replace(QLatin1Char('\n'), QLatin1Char(' '));
+        for (const QString& mot : t.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+            qsizetype debut = 0;
+            for (qsizetype i = 0; i < mot.size(); ++i)
+                if (mot.at(i) == QLatin1Char('/') && i + 1 < mot.size()) {
+                    r << mot.mid(debut, i + 1 - debut);
+                    debut = i + 1;
+                }
+            r << mot.mid(debut);
         }
+        return r;
+    }
+    bool tient(pdf::Contexte& c, const pdf::Style& s, double largeur) const {
+        if (genre_ == Genre::Nombre) return pdf::largeurTexte(c, texte_, s) <= largeur;
+        pdf::Style libre = s;
+        libre.maxLignes = 0;
+        if (pdf::composer(c, texte_, libre, largeur).lignes.size() > std::max(1, style_.maxLignes)) return false;
+        for (const QString& m : morceaux())
+            if (pdf::largeurTexte(c, m, s) > largeur) return false;
+        return true;
+    }
+    // The largest size, in half points, at which the text fits.
+    pdf::Style ajuste(pdf::Contexte& c, double largeur) const {
+        pdf::Style s = style_;
+        const double plancher = genre_ == Genre::Nombre ? 1.0 : 2.0;
+        while (s.taille > plancher && !tient(c, s, largeur)) s.taille = std::max(plancher, s.taille - 0.5);
         return s;
     }
     QString texte_;
     pdf::Style style_;
+    Genre genre_;
 };
+
+pdf::Bloc ajuste(const QString& texte, const pdf::Style& s, TexteAjuste::Genre g) {
+    return pdf::Bloc(std::make_shared<TexteAjuste>(texte, s, g));
+}
 
 pdf::Alignement alignFor(const QString& id) {
     if (id == QLatin1String("designation")) return pdf::Alignement::Gauche;
@@ -299,6 +325,9 @@ private:
         auto txt = [&](const QString& t, const pdf::Style& s, int lignes = 1) {
             return pdf::Cellule(t, s.aligne(al).auPlus(lignes));
         };
+        auto nb = [&](const QString& t, const pdf::Style& s) {
+            return pdf::Cellule(ajuste(t, s.aligne(al), TexteAjuste::Genre::Nombre));
+        };
         auto vide = [] { return pdf::Cellule(QString()).sansBordure(); };
         auto taux = [](const Montant& pa, const Montant& pv) {
             if (pa <= Montant()) return kTiret;
@@ -309,11 +338,11 @@ private:
                 const QString nom = pdfSafe(p.categorie);
                 return txt(nom.isEmpty() ? kTiret : nom, gras_, 2);
             }
-            if (id == QLatin1String("stock_total")) return txt(nfPdf(l.qteCategorie), gras_);
-            if (id == QLatin1String("valo_pa")) return txt(nfPdf(l.valoPA), regulier_);
-            if (id == QLatin1String("valo_pv")) return txt(nfPdf(l.valoPV), regulier_);
-            if (id == QLatin1String("marge")) return txt(nfPdf(l.totalPVCategorie - l.totalPACategorie), regulier_);
-            if (id == QLatin1String("taux_marge")) return txt(taux(l.totalPACategorie, l.totalPVCategorie), regulier_);
+            if (id == QLatin1String("stock_total")) return nb(nfPdf(l.qteCategorie), gras_);
+            if (id == QLatin1String("valo_pa")) return nb(nfPdf(l.valoPA), regulier_);
+            if (id == QLatin1String("valo_pv")) return nb(nfPdf(l.valoPV), regulier_);
+            if (id == QLatin1String("marge")) return nb(nfPdf(l.totalPVCategorie - l.totalPACategorie), regulier_);
+            if (id == QLatin1String("taux_marge")) return nb(taux(l.totalPACategorie, l.totalPVCategorie), regulier_);
             return txt(QString(), regulier_);
         }
         if (id == QLatin1String("categorie") || id == QLatin1String("mt_total_pa_cat") ||
@@ -321,18 +350,18 @@ private:
             return vide();
         if (id == QLatin1String("designation")) return txt(pdfSafe(p.nom), regulier_, 2);
         if (id == QLatin1String("qte_casier"))
-            return txt(p.qteParCasier > Quantite() ? nfPdf(p.qteParCasier) : kTiret, regulier_);
-        if (id == QLatin1String("bout")) return txt(nfPdf(p.stockActuel), regulier_);
-        if (id == QLatin1String("mag")) return txt(nfPdf(p.stockMagasin), regulier_);
-        if (id == QLatin1String("stock_total")) return txt(nfPdf(p.stockActuel + p.stockMagasin), gras_);
+            return nb(p.qteParCasier > Quantite() ? nfPdf(p.qteParCasier) : kTiret, regulier_);
+        if (id == QLatin1String("bout")) return nb(nfPdf(p.stockActuel), regulier_);
+        if (id == QLatin1String("mag")) return nb(nfPdf(p.stockMagasin), regulier_);
+        if (id == QLatin1String("stock_total")) return nb(nfPdf(p.stockActuel + p.stockMagasin), gras_);
         if (id == QLatin1String("consignation"))
-            return txt(p.stockReserve > Quantite() ? nfPdf(p.stockReserve) : kTiret, regulier_);
-        if (id == QLatin1String("pa")) return txt(nfPdf(p.prixAchat), regulier_);
-        if (id == QLatin1String("pv")) return txt(nfPdf(p.pvStandard), regulier_);
-        if (id == QLatin1String("valo_pa")) return txt(nfPdf(l.valoPA), regulier_);
-        if (id == QLatin1String("valo_pv")) return txt(nfPdf(l.valoPV), regulier_);
-        if (id == QLatin1String("marge")) return txt(nfPdf(p.pvStandard - p.prixAchat), regulier_);
-        if (id == QLatin1String("taux_marge")) return txt(taux(p.prixAchat, p.pvStandard), regulier_);
+            return nb(p.stockReserve > Quantite() ? nfPdf(p.stockReserve) : kTiret, regulier_);
+        if (id == QLatin1String("pa")) return nb(nfPdf(p.prixAchat), regulier_);
+        if (id == QLatin1String("pv")) return nb(nfPdf(p.pvStandard), regulier_);
+        if (id == QLatin1String("valo_pa")) return nb(nfPdf(l.valoPA), regulier_);
+        if (id == QLatin1String("valo_pv")) return nb(nfPdf(l.valoPV), regulier_);
+        if (id == QLatin1String("marge")) return nb(nfPdf(p.pvStandard - p.prixAchat), regulier_);
+        if (id == QLatin1String("taux_marge")) return nb(taux(p.prixAchat, p.pvStandard), regulier_);
         return txt(QString(), regulier_);
     }
 
@@ -341,8 +370,10 @@ private:
     pdf::Bloc etiquette(const QString& texte, double hauteur, bool total, const QString& suffixe) const {
         const int lignesPossibles = std::max(1, int((hauteur - 2) / (corps_ * 1.15)));
         const int lignes = std::clamp(lignesPossibles - (suffixe.isEmpty() ? 0 : 1), 1, 2);
-        QList<pdf::Bloc> contenu{
-            pdf::texte(texte, (total ? total_ : gras_).aligne(pdf::Alignement::Centre).auPlus(lignes))};
+        // A total is a number: one line, made smaller to fit rather than cut.
+        QList<pdf::Bloc> contenu{total
+                                     ? ajuste(texte, total_.aligne(pdf::Alignement::Centre), TexteAjuste::Genre::Nombre)
+                                     : pdf::texte(texte, gras_.aligne(pdf::Alignement::Centre).auPlus(lignes))};
         if (!suffixe.isEmpty())
             contenu << pdf::texte(
                 suffixe, regulier_.deTaille(corps_ - 1).enCouleur(kGris).aligne(pdf::Alignement::Centre).surUneLigne());
@@ -371,7 +402,7 @@ private:
         QList<pdf::Cellule> entete;
         for (const ColonnePdf& c : actives_)
             entete << pdf::Cellule(
-                pdf::Bloc(std::make_shared<EnteteAjuste>(c.libelle, entete_.aligne(alignFor(c.id)).auPlus(2))));
+                ajuste(c.libelle, entete_.aligne(alignFor(c.id)).auPlus(2), TexteAjuste::Genre::Entete));
         tableau->entete(entete);
         for (int i = debut; i < fin; ++i) {
             QList<pdf::Cellule> r;

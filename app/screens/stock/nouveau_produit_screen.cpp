@@ -67,12 +67,19 @@ NouveauProduitScreen::NouveauProduitScreen(EntreesProduit entrees, QWidget* pare
     };
     codeBarre_ = new QLineEdit(this);
     codeBarre_->setObjectName(QStringLiteral("codeBarre"));
+    codeBarre_->setMaxLength(100);  // the lengths of their columns
     designation_ = new QLineEdit(this);
     designation_->setObjectName(QStringLiteral("designation"));
+    designation_->setMaxLength(255);
     casier_ = nombre(QStringLiteral("qteCasier"));
     minimum_ = nombre(QStringLiteral("stockMinimum"));
     prixAchat_ = nombre(QStringLiteral("prixAchat"));
     prixVente_ = nombre(QStringLiteral("prixVente"));
+    // Quantities keep three decimals, prices two; no sign can be typed.
+    stockdialogues::limiterAuxNombres(casier_, 3);
+    stockdialogues::limiterAuxNombres(minimum_, 3);
+    stockdialogues::limiterAuxNombres(prixAchat_, 2);
+    stockdialogues::limiterAuxNombres(prixVente_, 2);
 
     auto* grille = new QGridLayout();
     grille->setHorizontalSpacing(14);
@@ -205,11 +212,23 @@ void NouveauProduitScreen::_valider() {
                                             QStringLiteral("La désignation est obligatoire"));
         return;
     }
+    // A number that does not read, or a negative one, is refused rather than saved as 0.
+    const std::pair<QLineEdit*, QString> nombres[] = {{casier_, QStringLiteral("La quantité par casier")},
+                                                      {minimum_, QStringLiteral("Le stock minimum")},
+                                                      {prixAchat_, QStringLiteral("Le prix d'achat")},
+                                                      {prixVente_, QStringLiteral("Le prix de vente")}};
+    for (const auto& [champ, libelle] : nombres)
+        if (!stockdialogues::lirePositif(champ->text())) {
+            stockdialogues::dialogAvertissement(this, QStringLiteral("Valeur invalide"),
+                                                libelle + QStringLiteral(" doit être un nombre positif ou nul."));
+            champ->setFocus(Qt::OtherFocusReason);
+            return;
+        }
     saving_ = true;
     principal_->setEnabled(false);
     principal_->setIcon(QIcon());
     attente_->show();
-    using stockdialogues::parse;
+    auto parse = [](const QString& t) { return stockdialogues::lirePositif(t).value_or(0.0); };
     SaisieProduit s;
     if (modeModification()) s.id = entrees_.produit->id;
     s.nom = nom;

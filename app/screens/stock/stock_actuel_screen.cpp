@@ -71,6 +71,13 @@ StockActuelScreen::StockActuelScreen(DatabaseService* db, const SessionUtilisate
     // First step: the service, the history of this run, the first load.
     if (db_) service_.emplace(*db_);
     pile_->reconstruire();
+    if (db_)
+        connect(
+            db_, &DatabaseService::changed, this,
+            [this] {
+                if (lectureEchouee_ && !chargement_ && db_->estConnecte()) _charger(true);
+            },
+            Qt::QueuedConnection);
     _charger(false);
 }
 
@@ -105,6 +112,16 @@ void StockActuelScreen::construire() {
     h->addWidget(actualiser_);
     v->addWidget(barre);
 
+    // A failed read says so and keeps what was shown; it is read again when the link returns.
+    bandeauLecture_ = new QLabel(this);
+    bandeauLecture_->setObjectName(QStringLiteral("lectureStockEchouee"));
+    bandeauLecture_->setWordWrap(true);
+    bandeauLecture_->setStyleSheet(QStringLiteral(
+        "QLabel { color: #C62828; background: rgba(198,40,40,0.10); border: 1px solid "
+        "rgba(198,40,40,0.35); border-radius: 8px; padding: 8px 10px; margin: 0 12px; font-size: 13px; }"));
+    bandeauLecture_->hide();
+    v->addWidget(bandeauLecture_);
+
     corps_ = new QVBoxLayout();
     corps_->setContentsMargins(0, 0, 0, 0);
     v->addLayout(corps_, 1);
@@ -113,7 +130,9 @@ void StockActuelScreen::construire() {
 }
 
 bool StockActuelScreen::correctionOfferte() const {
-    return session_ && session_->role().toLower() == QLatin1String("super_admin");
+    // As the service judges it: the support account, or the "Corrections" sub-right (the opening
+    // stock of a new shop is entered this way by its first administrator).
+    return session_ && (session_->role().toLower() == QLatin1String("super_admin") || session_->hasSousAccess(1006));
 }
 
 void StockActuelScreen::_charger(bool silent) {
@@ -156,16 +175,26 @@ void StockActuelScreen::_charger(bool silent) {
             return c;
         },
         [this](tache::Issue<ecranstock::Chargement> r) {
-            if (r.ok()) {
+            // The products and the configuration are read together or not at all: alerts and
+            // columns are never recomputed from default settings.
+            lectureEchouee_ = !r.ok() || !r->donnees || r->config.lectureEchouee();
+            if (!lectureEchouee_) {
                 categories_ = r->categories;
                 magasinActif_ = r->magasinActif;
                 balanceActive_ = r->peripheriques.decodePoids();
                 emballages_ = r->emballages;
                 seuilDefaut_ = r->config.seuilStockMinimumDefaut;
                 qteCasierActif_ = r->config.qteCasierActif;
-                // A failed read keeps the products shown before.
-                if (r->donnees) produits_ = r->donnees->produits;
+                produits_ = r->donnees->produits;
+                dejaLu_ = true;
             }
+            bandeauLecture_->setText(
+                dejaLu_
+                    ? QStringLiteral("Le stock n'a pas pu être relu : les chiffres affichés sont ceux de la dernière "
+                                     "lecture. Nouvel essai dès le retour de la liaison avec le serveur.")
+                    : QStringLiteral("Le stock n'a pas pu être lu : la liaison avec le serveur est perdue. "
+                                     "Nouvel essai dès son retour, ou touchez « Actualiser »."));
+            bandeauLecture_->setVisible(lectureEchouee_);
             chargement_ = false;
             ++chargementsTermines_;
             afficherTab();
@@ -175,6 +204,11 @@ void StockActuelScreen::_charger(bool silent) {
 void StockActuelScreen::afficherTab() {
     if (chargement_) return;
     if (indicateur_) indicateur_->hide();
+    // Before any good read there is nothing to show: no "0 produit" for a catalogue never read.
+    if (db_ && !dejaLu_) {
+        if (tab_) tab_->hide();
+        return;
+    }
     OperationsStock ops;
     QPointer<StockActuelScreen> g(this);
     ops.saveProduit = [g](const SaisieProduit& s, std::function<void(bool)> f) {
@@ -444,7 +478,7 @@ FormMouvement::FormMouvement(const StockProduit& p, Envoyer envoyer, QWidget* pa
     nom->setStyleSheet(QStringLiteral("font-weight: 700;"));
     nom->setWordWrap(true);
     h->addWidget(nom, 1);
-    auto* stock = new QLabel(QStringLiteral("Stock : %1 %2").arg(stockecran::fmtQ(p.stockActuel), p.unite), boite);
+    auto* stock = new QLabel(QStringLiteral("Stock : ") + stockecran::quantiteEtUnite(p.stockActuel, p.unite), boite);
     stock->setObjectName(QStringLiteral("stockProduit"));
     h->addWidget(stock);
     v->addWidget(boite);

@@ -74,6 +74,9 @@ public:
     QToolButton* boutonActualiser() const { return actualiser_; }
     // Loads finished since the creation (tests wait on it).
     int chargementsTermines() const { return chargementsTermines_; }
+    // The last read failed: what is shown is the last good read (or nothing, before the first).
+    bool lectureEchouee() const { return lectureEchouee_; }
+    QLabel* bandeauLecture() const { return bandeauLecture_; }
 
     // The warehouse-to-shop transfer entry screen, registered by the transfer screens: given the
     // products, the database, the user's id and the way to close its dialog with its answer. Empty:
@@ -105,6 +108,9 @@ private:
     bool qteCasierActif_ = true;
     bool pileOuverte_ = false;
     int chargementsTermines_ = 0;
+    bool lectureEchouee_ = false;
+    bool dejaLu_ = false;  // one read succeeded
+    QLabel* bandeauLecture_ = nullptr;
 
     QVBoxLayout* corps_ = nullptr;
     QWidget* indicateur_ = nullptr;

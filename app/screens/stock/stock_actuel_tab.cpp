@@ -31,9 +31,12 @@
 #include <QPushButton>
 #include <QSaveFile>
 #include <QScrollBar>
+#include <QResizeEvent>
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 using stockecran::ColonneListe;
 
@@ -109,6 +112,16 @@ StockActuelTab::StockActuelTab(DatabaseService* db, const SessionUtilisateur* se
     vue_->setMouseTracking(true);
     vue_->setContextMenuPolicy(Qt::CustomContextMenu);
     vue_->setFrameShape(QFrame::NoFrame);
+    // An empty catalogue, or a search that finds nothing, says so instead of a blank table.
+    vide_ = new QLabel(vue_->viewport());
+    vide_->setObjectName(QStringLiteral("stockVide"));
+    vide_->setProperty("role", "secondaire");
+    vide_->setAlignment(Qt::AlignCenter);
+    vide_->setWordWrap(true);
+    vide_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    vide_->setStyleSheet(QStringLiteral("font-size: 15px; padding: 24px;"));
+    auto* couche = new QVBoxLayout(vue_->viewport());
+    couche->addWidget(vide_);
     for (int c = 0; c < stockecran::kNbColonnesListe; ++c)
         entete_->resizeSection(c, stockecran::largeurColonne(ColonneListe(c)));
     delegueImage_ = new ImageProduitDelegate(contexte_, this);
@@ -198,7 +211,8 @@ void StockActuelTab::construireBarreOutils() {
 
     chipAlertes_ = new FiltreChip(couleurs::erreur, barre);
     chipAlertes_->setObjectName(QStringLiteral("chipAlertes"));
-    chipRuptures_ = new FiltreChip(t.sombre ? QColor(0xE0, 0xE0, 0xE0) : QColor(0, 0, 0, 222), barre);
+    chipRuptures_ = new FiltreChip(
+        [] { return AppTheme::courant().sombre ? QColor(0xE0, 0xE0, 0xE0) : QColor(0, 0, 0, 222); }, barre);
     chipRuptures_->setObjectName(QStringLiteral("chipRuptures"));
     chipEnStock_ = new FiltreChip(stockdelegues::kVert, barre);
     chipEnStock_->setObjectName(QStringLiteral("chipEnStock"));
@@ -349,8 +363,26 @@ void StockActuelTab::majColonnes() {
     const stockecran::InterrupteursListe i{d_.magasinActif, d_.balanceActive, d_.qteCasierActif};
     for (int c = 0; c < stockecran::kNbColonnesListe; ++c)
         vue_->setColumnHidden(c, !stockecran::colonneAffichee(ColonneListe(c), i, masquees_));
+    ajusterDesignation();
+}
+
+// The designation yields width first: on a narrow window the stock and the selling price stay in
+// view without sideways scrolling, down to a designation of kDesignationMin.
+void StockActuelTab::ajusterDesignation() {
+    constexpr int kDesignationMin = 140;
     const int bordVertical = vue_->verticalScrollBar()->sizeHint().width();
-    vue_->setMaximumWidth(largeurTableau() + bordVertical + 2 * vue_->frameWidth());
+    const int pleine = stockecran::largeurColonne(ColonneListe::designation);
+    const int autres = largeurTableau() - pleine;
+    const int dispo = width() - 24 - bordVertical - 2 * vue_->frameWidth();
+    const int designation = std::clamp(dispo - autres, kDesignationMin, pleine);
+    if (entete_->sectionSize(int(ColonneListe::designation)) != designation)
+        entete_->resizeSection(int(ColonneListe::designation), designation);
+    vue_->setMaximumWidth(autres + designation + bordVertical + 2 * vue_->frameWidth());
+}
+
+void StockActuelTab::resizeEvent(QResizeEvent* e) {
+    QWidget::resizeEvent(e);
+    ajusterDesignation();
 }
 
 void StockActuelTab::rafraichir() {
@@ -393,6 +425,16 @@ void StockActuelTab::rafraichir() {
     sel->setText(modele_->modeSelection() ? QStringLiteral("Terminer") : QStringLiteral("Sélection"));
     sel->setIcon(icones::icone(modele_->modeSelection() ? icones::caseCochee : icones::caseVide,
                                t.sombre ? t.primaire.lighter(160) : t.primaire));
+
+    vide_->setVisible(modele_->rowCount() == 0);
+    if (modele_->nbProduits() == 0)
+        vide_->setText(droit(1008)
+                           ? QStringLiteral("Aucun produit pour l'instant — ajoutez-en un avec « Nouveau produit ».")
+                           : QStringLiteral("Aucun produit pour l'instant."));
+    else if (!f.recherche.isEmpty())
+        vide_->setText(QStringLiteral("Aucun produit ne correspond à « %1 ».").arg(f.recherche.trimmed()));
+    else
+        vide_->setText(QStringLiteral("Aucun produit ne correspond aux filtres choisis."));
 
     barreSelection_->setVisible(modele_->modeSelection());
     texteSelection_->setText(QStringLiteral("%1 sélectionné(s)").arg(modele_->selection().size()));

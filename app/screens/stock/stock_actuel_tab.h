@@ -23,6 +23,7 @@
 #include <functional>
 #include <optional>
 
+class QResizeEvent;
 class DatabaseService;
 class FiltreChip;
 class QComboBox;
@@ -128,6 +129,7 @@ public:
     const QSet<QString>& colonnesMasquees() const { return masquees_; }
     const QSet<QString>& colonnesPdfMasquees() const { return pdfMasquees_; }
     int largeurTableau() const;
+    void ajusterDesignation();
     const ContexteLignes& contexte() const { return contexte_; }
 
     // What stands for the system dialogs (tests give their own).
@@ -137,6 +139,9 @@ public:
 
 public Q_SLOTS:
     void rafraichir();
+
+protected:
+    void resizeEvent(QResizeEvent* e) override;
 
 private:
     void construireBarreOutils();
@@ -162,6 +167,7 @@ private:
     FiltreChip* chipRuptures_;
     FiltreChip* chipEnStock_;
     QLabel* compte_;
+    QLabel* vide_ = nullptr;  // the short text of an empty list
     QWidget* barreSelection_;
     QLabel* texteSelection_;
     QPushButton* toutSelectionner_;

@@ -425,7 +425,7 @@ void EnteteStock::paintSection(QPainter* p, const QRect& rect, int logicalIndex)
             p->drawText(QRect(rect.left(), rect.top() + 4, rect.width(), mg.height()), Qt::AlignHCenter,
                         QStringLiteral("Vente à"));
             p->drawText(QRect(rect.left(), rect.top() + 4 + mg.height(), rect.width(), mg.height()), Qt::AlignHCenter,
-                        QStringLiteral("découverte"));
+                        QStringLiteral("découvert"));
             // The check box on the olive ground: white frame, white fill when ticked.
             const QRect zone = QRect(rect.center().x() - 14, rect.bottom() - 31, 28, 28);
             const QRectF c(zone.center().x() - 8, zone.center().y() - 8, 16, 16);

@@ -1,5 +1,7 @@
 #include "screens/stock/stock_produits_model.h"
 
+#include "core/utils/recherche.h"
+
 #include <algorithm>
 #include <set>
 
@@ -23,7 +25,7 @@ void StockProduitsModel::definirProduits(const QList<StockProduit>& produits, do
     for (qsizetype i = 0; i < produits_.size(); ++i) {
         const StockProduit& p = produits_.at(i);
         ordre_[std::size_t(i)] = i;
-        cles_.push_back(p.nom.toLower() + QLatin1Char('\n') + p.codeBarre.toLower());
+        cles_.push_back(recherche::cle(p.nom) + QLatin1Char('\n') + recherche::cle(p.codeBarre));
         if (stockecran::estEnAlerte(p, seuilDefaut)) ++nbAlertes_;
         if (stockecran::estEnRuptureTotale(p)) ++nbRuptures_;
         if (stockecran::estEnStock(p, seuilDefaut)) ++nbEnStock_;
@@ -57,7 +59,7 @@ bool StockProduitsModel::retenu(qsizetype i, const QString& recherche) const {
 }
 
 void StockProduitsModel::filtrer() {
-    const QString recherche = filtres_.recherche.toLower();
+    const QString recherche = recherche::cle(filtres_.recherche);
     visibles_.clear();
     visibles_.reserve(ordre_.size());
     for (qsizetype i : ordre_)
@@ -173,7 +175,7 @@ QVariant StockProduitsModel::headerData(int section, Qt::Orientation orientation
         case ColonneListe::pvStandard:
             return QStringLiteral("Standard");
         case ColonneListe::decouvert:
-            return QStringLiteral("Vente à\ndécouverte");
+            return QStringLiteral("Vente à\ndécouvert");
         case ColonneListe::poids:
             return QStringLiteral("Vendu au\npoids");
         case ColonneListe::actions:

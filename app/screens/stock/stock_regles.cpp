@@ -1,5 +1,7 @@
 #include "screens/stock/stock_regles.h"
 
+#include <QSet>
+
 #include <array>
 #include <cstdlib>
 
@@ -52,6 +54,20 @@ QString formatPrix(const Montant& m) {
 QString nfPdf(const Montant& m) { return centiemes(m.enCentimes()); }
 
 QString nfPdf(const Quantite& q) { return centiemes(arrondiDivision(q.enMilliemes(), 10)); }
+
+QString quantiteEtUnite(const Quantite& q, const QString& unite) {
+    const QString nombre = fmtQ(q);
+    const QString u = unite.trimmed();
+    if (u.isEmpty()) return nombre;
+    static const QSet<QString> abreviations{QStringLiteral("kg"), QStringLiteral("g"),  QStringLiteral("l"),
+                                            QStringLiteral("cl"), QStringLiteral("ml"), QStringLiteral("m")};
+    const bool pluriel = q >= Quantite::entiere(2) || q <= Quantite::entiere(-2);
+    const QChar fin = u.back().toLower();
+    const bool invariable = abreviations.contains(u.toLower()) || u.contains(QLatin1Char(' ')) ||
+                            fin == QLatin1Char('s') || fin == QLatin1Char('x') || fin == QLatin1Char('z') ||
+                            u.endsWith(QLatin1Char('.'));
+    return nombre + QLatin1Char(' ') + (pluriel && !invariable ? u + QLatin1Char('s') : u);
+}
 
 QString pourcentage(double v) {
     QString t = QString::number(v, 'f', 1);

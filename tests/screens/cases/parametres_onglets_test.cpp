@@ -3,6 +3,7 @@
 // operations directly, as their pages give them.
 
 #include "core/widgets/barre_message.h"
+#include "core/widgets/dialogue_superpose.h"
 #include "core/widgets/feuille_bas.h"
 #include "core/widgets/interrupteur.h"
 #include "faux_session.h"
@@ -151,8 +152,8 @@ TEST_F(OngletsParametres, CompteursEtPermissionsDesUtilisateurs) {
     const QList<Caisse> caisses;
     {
         UtilisateursTab t(&comptes, &caisses, {}, &fenetre);
-        EXPECT_EQ(t.total()->texte(), QStringLiteral("1 utilisateurs"));
-        EXPECT_EQ(t.actifs()->texte(), QStringLiteral("0 actifs"));
+        EXPECT_EQ(t.total()->texte(), QStringLiteral("1 utilisateur"));
+        EXPECT_EQ(t.actifs()->texte(), QStringLiteral("0 actif"));
         EXPECT_EQ(t.admins()->texte(), QStringLiteral("0 admin"));
         EXPECT_EQ(t.findChild<QLabel*>(QStringLiteral("nombrePermissions"))->text(), QStringLiteral("1 permission"));
     }
@@ -284,6 +285,37 @@ TEST_F(OngletsParametres, TextesDeSuppressionDesBanques) {
     EXPECT_EQ(e.findChildren<QLabel*>(QStringLiteral("aucunCompte")).size(), 1);
 }
 
+// A dialog opens with the keyboard in its first field (the bank dialog makes its buttons before its
+// fields), tabs from the fields down, and does not move when an error line appears in it.
+TEST_F(OngletsParametres, LesDialoguesSOuvrentSurLeurPremierChampEtNeBougentPas) {
+    droits({9, 901, 930});
+    EditeurBanques::Operations ops;
+    ops.getBanques = [](auto fini) { fini({{1, QStringLiteral("Ecobank"), true}}); };
+    ops.getComptes = [](auto fini) { fini({}); };
+    EditeurBanques e(ops, &fenetre);
+    e.chargerBanques();
+    e.showBanqueDialog();
+    DialogueSuperpose* d = DialogueSuperpose::ouverts(&fenetre).value(0);
+    ASSERT_TRUE(d);
+    auto* nom = d->findChild<ChampTexte*>(QStringLiteral("nom"));
+    ASSERT_TRUE(nom);
+    EXPECT_EQ(fenetre.focusWidget(), nom->edit());
+    EXPECT_EQ(nom->edit()->maxLength(), 150);
+    const int haut = d->carte()->y();
+    nom->definirErreur(QStringLiteral("Champ requis"));
+    testsupport::attendre([] { return false; }, 30);
+    EXPECT_EQ(d->carte()->y(), haut);
+    d->fermer(0);
+
+    e.showCompteDialog(1);
+    d = DialogueSuperpose::ouverts(&fenetre).value(0);
+    ASSERT_TRUE(d);
+    auto* intitule = d->findChild<ChampTexte*>(QStringLiteral("intitule"));
+    ASSERT_TRUE(intitule);
+    EXPECT_EQ(fenetre.focusWidget(), intitule->edit());
+    d->fermer(0);
+}
+
 // ---------------------------------------------------------------- user editor
 
 struct Editeur {
@@ -379,6 +411,24 @@ TEST_F(OngletsParametres, EditeurChampsEtCaisse) {
     EXPECT_EQ(e.envois[0].first.caisseId, std::nullopt);
     EXPECT_EQ(e.envois[0].first.nom, QStringLiteral("ALPHA Beta Gamma"));
     EXPECT_EQ(e.envois[0].first.prenom, QString());
+}
+
+// Before any register exists the editor says where to create one, instead of a bare refusal.
+TEST_F(OngletsParametres, EditeurSansAucuneCaisseDitDEnCreerUne) {
+    Editeur e;
+    auto* d = e.ouvrir(&fenetre, std::nullopt);
+    const QString attendu =
+        QStringLiteral("Aucune caisse n'existe encore : créez-en une d'abord dans « Caisse de vente ».");
+    EXPECT_EQ(d->role(), RoleUtilisateur::caissier);
+    EXPECT_EQ(d->listeCaisses()->erreur(), attendu);
+    EXPECT_EQ(d->nom()->edit()->maxLength(), 100);
+    EXPECT_EQ(d->login()->edit()->maxLength(), 100);
+    EXPECT_EQ(fenetre.focusWidget(), d->nom()->edit());
+    d->choisirRole(RoleUtilisateur::gerant);
+    EXPECT_TRUE(d->listeCaisses()->erreur().isEmpty());
+    d->choisirRole(RoleUtilisateur::caissier);
+    EXPECT_EQ(d->listeCaisses()->erreur(), attendu);
+    d->fermer(0);
 }
 
 TEST_F(OngletsParametres, EditeurResteOuvertQuandLEnregistrementEchoue) {

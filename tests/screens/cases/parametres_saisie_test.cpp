@@ -67,6 +67,34 @@ TEST(Noms, RangementEtIdentifiantSuggere) {
     EXPECT_EQ(comptes::capitaliserMot(QString()), QString());
 }
 
+// A capital after an apostrophe or a hyphen as after a space; the family name stays in capitals.
+struct CasNom {
+    const char* nom;
+    const char* tape;
+    const char* range;
+    const char* identifiant;
+};
+
+class NomCompose : public ::testing::TestWithParam<CasNom> {};
+
+TEST_P(NomCompose, CapitaleApresApostropheEtTrait) {
+    const CasNom& c = GetParam();
+    const QString range = comptes::formaterNom(QString::fromUtf8(c.tape));
+    EXPECT_EQ(range, QString::fromUtf8(c.range));
+    EXPECT_EQ(comptes::loginSuggere(range), QString::fromUtf8(c.identifiant));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, NomCompose,
+    ::testing::Values(CasNom{"Apostrophe", "Aïcha N'Diaye", "AÏCHA N'Diaye", "N'Diaye"},
+                      CasNom{"ApostropheEnMinuscules", "aïcha n'diaye", "AÏCHA N'Diaye", "N'Diaye"},
+                      CasNom{"ApostropheTypographique", "kouassi d\u2019almeida", "KOUASSI D\u2019Almeida",
+                             "D\u2019Almeida"},
+                      CasNom{"Trait", "diallo marie-claire", "DIALLO Marie-Claire", "Marie-Claire"},
+                      CasNom{"TraitEnCapitales", "SOW JEAN-MARC", "SOW Jean-Marc", "Jean-Marc"},
+                      CasNom{"ChiffreNeRelancePas", "ba 2e", "BA 2e", "2e"}),
+    [](const auto& i) { return std::string(i.param.nom); });
+
 TEST(Comptes, RechercheSansCasseNiRognage) {
     Utilisateur a, b, c;
     a.nom = QStringLiteral("KONE");
@@ -90,6 +118,11 @@ TEST(Comptes, RechercheSansCasseNiRognage) {
               (QStringList{QStringLiteral("ibra"), QStringLiteral("AWA")}));
     EXPECT_EQ(logins(comptes::filtrer(l, QStringLiteral("diallo "))), QStringList{});
     EXPECT_EQ(comptes::filtrer(l, QString()).size(), 3);
+    // Accents ignored as well: "aicha" finds "Aïcha".
+    Utilisateur d;
+    d.nom = QStringLiteral("AÏCHA N'Diaye");
+    d.login = QStringLiteral("N'Diaye");
+    EXPECT_EQ(logins(comptes::filtrer({a, d}, QStringLiteral("aicha n'd"))), QStringList{QStringLiteral("N'Diaye")});
 }
 
 struct CasMotDePasse {

@@ -121,7 +121,7 @@ TEST_F(AdmissionDecision, AccepterRefuserEtLesDecisionsConcurrentes) {
         decide = r;
     });
     EXPECT_EQ(texteDe(d, "qui"), QStringLiteral("« Caisse 2 » demande à se connecter à la base de données."));
-    EXPECT_TRUE(texteDe(d, "details").startsWith(QStringLiteral("PC Windows · 192.168.1.31 · demandé à ")));
+    EXPECT_TRUE(texteDe(d, "details").startsWith(QStringLiteral("Ordinateur · 192.168.1.31 · demandé à ")));
     EXPECT_EQ(texteDe(d, "codeVerification"), DemandeAccesService::codeVerification(cle()));
     EXPECT_EQ(d->findChild<QPushButton*>("plusTard")->text(), QStringLiteral("Fermer"));
     // A second post has the same request open.
@@ -205,7 +205,7 @@ TEST_F(JumelageTabTest, DemandesEnAttenteHistoriqueEtRafraichissement) {
 
     const QString code = DemandeAccesService::codeVerification(cle());
     EXPECT_EQ(sousTitres(t, "demandeEnAttente"),
-              QStringList({"Téléphone Android · code " + code, "PC Windows · 192.168.1.31 · code " + code}));
+              QStringList({"Téléphone Android · code " + code, "Ordinateur · 192.168.1.31 · code " + code}));
     const QString tablette =
         valeur("SELECT DATE_FORMAT(created_at, '%d/%m/%Y %H:%i') FROM demandes_acces WHERE nom_poste = 'Tablette'");
     EXPECT_EQ(sousTitres(t, "demandeHistorique"), QStringList({tablette, "par Moussa · 02/03/2026 14:05"}));

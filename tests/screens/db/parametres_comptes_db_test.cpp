@@ -12,8 +12,10 @@
 #include "screens/parametres/serveurs_screen.h"
 #include "screens/parametres/utilisateur_dialog.h"
 #include "screens/parametres/utilisateurs_screen.h"
+#include "services/database_service.h"
 #include "support/installation_test.h"
 
+#include <QAbstractButton>
 #include <QComboBox>
 #include <QFocusEvent>
 #include <QLabel>
@@ -67,6 +69,34 @@ TEST_F(ComptesDb, NouvelUtilisateurAvecLeMotDePasseParDefaut) {
     EXPECT_EQ(valeur(QStringLiteral("SELECT permissions FROM utilisateurs WHERE login = 'awa'")),
               Utilisateur::permissionsEnJson(permissions::permissionsDefautRole(RoleUtilisateur::caissier)));
     EXPECT_EQ(t->total()->texte(), QStringLiteral("2 utilisateurs"));
+}
+
+// The accounts out of reach: the page says the read failed, never "Aucun utilisateur trouvé", and
+// reads again when the link returns.
+TEST_F(ComptesDb, LectureEchoueeNEstPasUneListeVide) {
+    sql(QStringLiteral("RENAME TABLE utilisateurs TO utilisateurs_caches"));
+    UtilisateursScreen* e = ouvrir<UtilisateursScreen>(5);
+    sql(QStringLiteral("RENAME TABLE utilisateurs_caches TO utilisateurs"));
+    ASSERT_TRUE(e);
+    EXPECT_FALSE(e->findChild<QLabel*>(QStringLiteral("aucunUtilisateur")));
+    auto* notice = e->findChild<QLabel*>(QStringLiteral("lectureEchouee"));
+    ASSERT_TRUE(notice);
+    EXPECT_TRUE(notice->text().startsWith(QStringLiteral("La liste des utilisateurs n'a pas pu être lue")));
+    Q_EMIT services().db->changed();
+    ASSERT_TRUE(testsupport::attendre([e] { return e->onglet() != nullptr && !e->enChargement(); }));
+    attendreChargement(e);
+    EXPECT_FALSE(e->comptes().isEmpty());
+    EXPECT_FALSE(e->findChild<QLabel*>(QStringLiteral("lectureEchouee")));
+
+    // A failed refresh keeps the list shown, with the notice above it.
+    const qsizetype avant = e->comptes().size();
+    sql(QStringLiteral("RENAME TABLE utilisateurs TO utilisateurs_caches"));
+    e->titreBar()->findChild<QAbstractButton*>(QStringLiteral("actualiser"))->click();
+    attendreChargement(e);
+    sql(QStringLiteral("RENAME TABLE utilisateurs_caches TO utilisateurs"));
+    EXPECT_EQ(e->comptes().size(), avant);
+    ASSERT_TRUE(e->onglet());
+    EXPECT_TRUE(e->findChild<QLabel*>(QStringLiteral("lectureEchouee")));
 }
 
 TEST_F(ComptesDb, ModifierSansMotDePasseGardeLeHashEtRogneLeNouveau) {
@@ -130,7 +160,7 @@ TEST_F(ComptesDb, SuppressionEtActivation) {
     carte->interrupteur()->click();
     ASSERT_TRUE(attendreTaches());
     EXPECT_EQ(valeur(QStringLiteral("SELECT actif FROM utilisateurs WHERE id = 7")), QStringLiteral("0"));
-    EXPECT_EQ(t->actifs()->texte(), QStringLiteral("1 actifs"));
+    EXPECT_EQ(t->actifs()->texte(), QStringLiteral("1 actif"));
     for (auto* c : t->findChildren<CarteCompte*>())
         if (c->compteId() == 7) c->boutonSupprimer()->click();
     const auto texte = DialogueSuperpose::ouverts(fenetre.get()).first()->findChildren<QLabel*>().last()->text();
@@ -139,7 +169,7 @@ TEST_F(ComptesDb, SuppressionEtActivation) {
     ASSERT_TRUE(attendreTaches());
     EXPECT_EQ(compter(QStringLiteral("utilisateurs"), QStringLiteral("id = 7")), 0);
     EXPECT_EQ(e->comptes().size(), 1);
-    EXPECT_EQ(t->total()->texte(), QStringLiteral("1 utilisateurs"));
+    EXPECT_EQ(t->total()->texte(), QStringLiteral("1 utilisateur"));
 }
 
 TEST_F(ComptesDb, ConversionDUnServeurEtPosteDeLEmploye) {

@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QValidator>
 
 #include <gtest/gtest.h>
 
@@ -105,6 +106,26 @@ TEST_F(ConfigDb, LectureEchoueeRienNEstEnregistre) {
     EXPECT_EQ(
         valeur(QStringLiteral("SELECT CONCAT(nom, '/', magasin_actif, '/', carte_actif) FROM boutiques WHERE id = 1")),
         QStringLiteral("Cave du Plateau/0/0"));
+}
+
+// A discount the field cannot hold: no sign can be typed, and more than 100 % is refused on save
+// with a French text; the stored value stays.
+TEST_F(ConfigDb, VenteRemiseHorsBornesRefusee) {
+    sql(QStringLiteral("UPDATE boutiques SET remise_activee = 1, remise_defaut_pct = 10 WHERE id = 1"));
+    ParametresVenteTab* t = ouvrir<ParametresVenteScreen>(2)->onglet();
+    t->remisePct()->clear();
+    // Typed key by key: the field's validator keeps only what it can hold.
+    for (const QChar c : QStringLiteral("-12,5abc")) {
+        QString essai = t->remisePct()->text() + c;
+        int pos = int(essai.size());
+        if (t->remisePct()->validator()->validate(essai, pos) != QValidator::Invalid) t->remisePct()->setText(essai);
+    }
+    EXPECT_EQ(t->remisePct()->text(), QStringLiteral("12,5"));
+    t->remisePct()->setText(QStringLiteral("150"));
+    t->boutonSave()->click();
+    ASSERT_TRUE(attendreTaches());
+    EXPECT_EQ(messageBarre(), QStringLiteral("La remise par défaut doit être un pourcentage entre 0 et 100."));
+    EXPECT_EQ(valeur(QStringLiteral("SELECT remise_defaut_pct FROM boutiques WHERE id = 1")), QStringLiteral("10.00"));
 }
 
 TEST_F(ConfigDb, VenteRemiseEtValidites) {

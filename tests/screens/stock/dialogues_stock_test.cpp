@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -101,7 +102,7 @@ TEST_F(FormulaireProduit, LaCreationLitLesNombresCommeIlsSontTapes) {
     f->champDesignation()->setText(QStringLiteral("  Flag 65cl "));
     f->champCodeBarre()->setText(QStringLiteral(" 6001 "));
     f->champPrixAchat()->setText(QStringLiteral("1500,5"));
-    f->champPrixVente()->setText(QStringLiteral("deux mille"));
+    f->champPrixVente()->setText(QString());  // empty reads as 0
     f->champCasier()->setText(QStringLiteral("12"));
     f->choixCategorie()->setCurrentIndex(1);
     Q_EMIT f->choixCategorie()->activated(1);
@@ -123,6 +124,52 @@ TEST_F(FormulaireProduit, LaCreationLitLesNombresCommeIlsSontTapes) {
     EXPECT_FALSE(f->boutonPrincipal()->isEnabled());
     fin(true);
     EXPECT_EQ(resultat, 1);
+}
+
+// A number the form cannot hold is refused with a French text, never saved as 0 or negative.
+struct CasNombreRefuse {
+    const char* nom;
+    QLineEdit* (NouveauProduitScreen::*champ)() const;
+    QString texte;
+    QString message;
+};
+void PrintTo(const CasNombreRefuse& c, std::ostream* os) { *os << c.nom; }
+
+class NombreRefuse : public FormulaireProduit, public ::testing::WithParamInterface<CasNombreRefuse> {};
+
+TEST_P(NombreRefuse, OuvreLAvertissementSansRienEnregistrer) {
+    const CasNombreRefuse c = GetParam();
+    NouveauProduitScreen* f = ouvrir({});
+    f->champDesignation()->setText(QStringLiteral("Flag 65cl"));
+    (f->*c.champ)()->setText(c.texte);
+    f->_valider();
+    EXPECT_TRUE(saisies.isEmpty());
+    EXPECT_EQ(titreDialogue(&fenetre), QStringLiteral("Valeur invalide"));
+    EXPECT_EQ(texteDialogue(&fenetre, "dialogAvertissement"), c.message);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Champs, NombreRefuse,
+    ::testing::Values(CasNombreRefuse{"prix_en_lettres", &NouveauProduitScreen::champPrixVente, QStringLiteral("abc"),
+                                      QStringLiteral("Le prix de vente doit être un nombre positif ou nul.")},
+                      CasNombreRefuse{"prix_negatif", &NouveauProduitScreen::champPrixVente, QStringLiteral("-650"),
+                                      QStringLiteral("Le prix de vente doit être un nombre positif ou nul.")},
+                      CasNombreRefuse{"achat_negatif", &NouveauProduitScreen::champPrixAchat, QStringLiteral("-1"),
+                                      QStringLiteral("Le prix d'achat doit être un nombre positif ou nul.")},
+                      CasNombreRefuse{"minimum_negatif", &NouveauProduitScreen::champMinimum, QStringLiteral("-2,5"),
+                                      QStringLiteral("Le stock minimum doit être un nombre positif ou nul.")}),
+    [](const auto& i) { return std::string(i.param.nom); });
+
+TEST_F(FormulaireProduit, LesChampsNePrennentQueCeQuIlsPeuventGarder) {
+    NouveauProduitScreen* f = ouvrir({});
+    QTest::keyClicks(f->champPrixVente(), QStringLiteral("-1 2a50,756"));
+    EXPECT_EQ(f->champPrixVente()->text(), QStringLiteral("1 250,75"));
+    f->champDesignation()->setText(QStringLiteral("Flag 65cl"));
+    f->_valider();
+    ASSERT_EQ(saisies.size(), 1);
+    EXPECT_EQ(saisies.at(0).pvStandard, Montant::centimes(125075));
+    EXPECT_EQ(f->champDesignation()->maxLength(), 255);
+    EXPECT_EQ(f->champCodeBarre()->maxLength(), 100);
 }
 
 TEST_F(FormulaireProduit, SansCategorieNiCasierLaCreationEnvoieDesVides) {
@@ -256,7 +303,7 @@ TEST_F(Fenetre, LaCorrectionMontreLeCoteEtLaQuantiteActuelle) {
     p.unite = QStringLiteral("bouteille");
     auto* magasin = new FormCorrectionStock(&fenetre, p, QStringLiteral("magasin"), 3.0, {});
     EXPECT_EQ(magasin->titre(), QStringLiteral("Corriger le stock (Magasin)"));
-    EXPECT_EQ(magasin->texteActuel(), QStringLiteral("Actuel : 3 bouteille"));
+    EXPECT_EQ(magasin->texteActuel(), QStringLiteral("Actuel : 3 bouteilles"));
     EXPECT_EQ(magasin->_qteC()->text(), QStringLiteral("3"));
     magasin->fermer(0);
     auto* boutique = new FormCorrectionStock(&fenetre, p, QStringLiteral("boutique"), 2.46, {});

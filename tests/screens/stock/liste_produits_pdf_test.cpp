@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QLocale>
+#include <QRegularExpression>
+
 #include <ostream>
 
 namespace {
@@ -270,5 +273,65 @@ TEST_F(ListePdf, UnBlocCoupeParLaPageRappelleSaCategorie) {
     EXPECT_TRUE(p1.contains(QStringLiteral("2") + f + QStringLiteral("000")));
     EXPECT_TRUE(p2.contains(QStringLiteral("3") + f + QStringLiteral("000")));
 }
+
+// Every column of a detail line, with amounts from five to eleven digits: no digit of any number is
+// lost and every header is read back whole.
+struct CasChiffres {
+    const char* nom;
+    bool a5;
+    qint64 pa;
+};
+void PrintTo(const CasChiffres& c, std::ostream* os) { *os << c.nom; }
+
+class ChiffresEntiers : public ListePdf, public ::testing::WithParamInterface<CasChiffres> {};
+
+TEST_P(ChiffresEntiers, AucunNombreNiEnteteNEstCoupe) {
+    const CasChiffres c = GetParam();
+    if (c.a5) args.config.formatFacture = QStringLiteral("A5");
+    StockProduit p = produit(QStringLiteral("Flag 65cl"), QStringLiteral("Bières"), 3, c.pa, 2 * c.pa);
+    p.stockMagasin = Quantite::entiere(2);
+    p.stockReserve = Quantite::entiere(7);
+    p.qteParCasier = Quantite::entiere(24);
+    args.produits = {p};
+    args.magasinActif = true;  // all fifteen columns
+    const testpdf::LecturePdf l = lire();
+    const QString texte = l.lignesBrutes()
+                              .join(QLatin1Char(' '))
+                              .replace(QChar(0x202F), QLatin1Char(' '))
+                              .replace(QChar(0xA0), QLatin1Char(' '));
+    auto nombre = [](qint64 v) {
+        return QLocale(QLocale::French)
+            .toString(v)
+            .replace(QChar(0x202F), QLatin1Char(' '))
+            .replace(QChar(0xA0), QLatin1Char(' '));
+    };
+    // Unit price, sale price and margin, then the valuations of 5 bottles (row and category boxes).
+    for (const qint64 v : {c.pa, 2 * c.pa, 5 * c.pa, 10 * c.pa}) {
+        const QRegularExpression entier(QStringLiteral("(?:^| )") + QRegularExpression::escape(nombre(v)) +
+                                        QStringLiteral("(?= |$)"));
+        EXPECT_TRUE(texte.contains(entier)) << nombre(v).toStdString() << " in " << texte.toStdString();
+    }
+    EXPECT_TRUE(texte.contains(QStringLiteral("100.0 %"))) << texte.toStdString();
+    // The headers, word by word: "Qté/casier" may break after its slash, never inside a word.
+    QStringList entetes;
+    for (const testpdf::Mot& m : l.mots()) entetes << m.texte;
+    const QString mots = entetes.join(QLatin1Char(' '));
+    for (const char* attendu : {"Catégorie", "Désignation", "casier", "Bout.", "Mag.", "T.", "Consigné", "P.A", "Std",
+                                "Val.", "PA/Cat.", "PV/Cat.", "Marge", "Taux", "marge"})
+        EXPECT_TRUE(entetes.contains(QString::fromUtf8(attendu))) << attendu << " in " << mots.toStdString();
+    EXPECT_TRUE(entetes.contains(QStringLiteral("Qté/")) || entetes.contains(QStringLiteral("Qté/casier")))
+        << mots.toStdString();
+    // Nothing runs past the page's margin.
+    const double droite = l.taillePage().width() - 22 + 0.5;
+    for (const testpdf::Mot& m : l.mots()) EXPECT_LE(m.boite.right(), droite) << m.texte.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Montants, ChiffresEntiers,
+                         ::testing::Values(CasChiffres{"dix_mille", false, 10000},
+                                           CasChiffres{"onze_mille_cent", false, 11100},
+                                           CasChiffres{"un_million", false, 1234567},
+                                           CasChiffres{"cent_millions_moins_un", false, 99999999},
+                                           CasChiffres{"cent_millions_moins_un_en_a5", true, 99999999}),
+                         [](const auto& i) { return std::string(i.param.nom); });
 
 }  // namespace

@@ -91,6 +91,7 @@ INSTANTIATE_TEST_SUITE_P(
                       CasFiltre{"code_barre_en_minuscules", F{.recherche = QStringLiteral("abc-7")}, {6}},
                       CasFiltre{"espaces_non_retires", F{.recherche = QStringLiteral(" 65cl")}, {2, 1}},
                       CasFiltre{"accent_en_capitale", F{.recherche = QStringLiteral("ÉVIAN")}, {3}},
+                      CasFiltre{"accent_oublie", F{.recherche = QStringLiteral("evian")}, {3}},
                       CasFiltre{"categorie_exacte", F{.categorie = QStringLiteral("Sodas")}, {6, 4}},
                       CasFiltre{"categorie_sans_la_casse", F{.categorie = QStringLiteral("sodas")}, {}},
                       CasFiltre{"alertes", F{.alertes = true}, {5, 2, 4}},

@@ -54,6 +54,54 @@ protected:
     }
 };
 
+// A read that fails is never shown as an empty catalogue nor recomputed from default settings: the
+// screen keeps what it showed, says so, and reads again when the link returns.
+TEST_F(EcranStock, UneLectureEchoueeGardeCeQuiEtaitMontreEtRelitAuRetour) {
+    sql(QStringLiteral("UPDATE boutiques SET seuil_stock_minimum_defaut = 3 WHERE id = 1"));
+    creer({.nom = QStringLiteral("Flag 65cl"), .stock = 3});
+    creer({.nom = QStringLiteral("Castel 65cl"), .stock = 10});
+    StockActuelScreen* e = ouvrirEcran();
+    ASSERT_TRUE(e->tab());
+    EXPECT_FALSE(e->lectureEchouee());
+    EXPECT_FALSE(e->bandeauLecture()->isVisibleTo(e));
+    for (const char* table : {"tarifs", "boutiques"}) {
+        SCOPED_TRACE(table);
+        sql(QStringLiteral("RENAME TABLE %1 TO %1_cachee").arg(QLatin1String(table)));
+        const int avant = e->chargementsTermines();
+        e->findChild<QToolButton*>(QStringLiteral("actualiserStock"))->click();
+        ASSERT_TRUE(attendreChargements(e, avant + 1));
+        EXPECT_TRUE(e->lectureEchouee());
+        EXPECT_TRUE(e->bandeauLecture()->isVisibleTo(e));
+        ASSERT_TRUE(e->tab());
+        EXPECT_TRUE(e->tab()->isVisibleTo(e));
+        EXPECT_EQ(e->tab()->donnees().produits.size(), 2);
+        EXPECT_DOUBLE_EQ(e->tab()->donnees().seuilDefaut, 3);
+        EXPECT_EQ(e->tab()->modele()->nbAlertes(), 1);
+        sql(QStringLiteral("RENAME TABLE %1_cachee TO %1").arg(QLatin1String(table)));
+        // The link comes back: the database service says it changed, the screen reads again.
+        Q_EMIT services().db->changed();
+        ASSERT_TRUE(attendreChargements(e, avant + 2));
+        EXPECT_FALSE(e->lectureEchouee());
+        EXPECT_FALSE(e->bandeauLecture()->isVisibleTo(e));
+    }
+}
+
+TEST_F(EcranStock, UnePremiereLectureEchoueeNeMontrePasZeroProduit) {
+    creer({.nom = QStringLiteral("Flag 65cl"), .stock = 3});
+    sql(QStringLiteral("RENAME TABLE tarifs TO tarifs_cachee"));
+    StockActuelScreen* e = ouvrirEcran();
+    sql(QStringLiteral("RENAME TABLE tarifs_cachee TO tarifs"));
+    EXPECT_TRUE(e->lectureEchouee());
+    EXPECT_TRUE(e->bandeauLecture()->isVisibleTo(e));
+    EXPECT_TRUE(e->bandeauLecture()->text().startsWith(QStringLiteral("Le stock n'a pas pu être lu")));
+    EXPECT_TRUE(!e->tab() || !e->tab()->isVisibleTo(e));
+    Q_EMIT services().db->changed();
+    ASSERT_TRUE(attendreChargements(e, 2));
+    ASSERT_TRUE(e->tab());
+    EXPECT_TRUE(e->tab()->isVisibleTo(e));
+    EXPECT_EQ(e->tab()->donnees().produits.size(), 1);
+}
+
 TEST_F(EcranStock, LeChargementPrendLesProduitsEtLesInterrupteurs) {
     configurerBoutique(QStringLiteral("Cave"), true);
     sql(QStringLiteral("UPDATE boutiques SET seuil_stock_minimum_defaut = 3, qte_casier_actif = 0 WHERE id = 1"));
@@ -243,27 +291,32 @@ struct CasRole {
     const char* nom;
     QString role;
     bool correction;
+    QList<int> permissions{};  // empty: the role's defaults
 };
 void PrintTo(const CasRole& c, std::ostream* os) { *os << c.nom; }
 
 class CorrectionParRole : public EcranStock, public ::testing::WithParamInterface<CasRole> {};
 
-TEST_P(CorrectionParRole, SeulLeSupportCorrigeLeStock) {
+TEST_P(CorrectionParRole, LeSupportEtLeDroitCorrectionsCorrigentLeStock) {
     creer({.nom = QStringLiteral("Flag 65cl"), .stock = 12});
-    session.connecterComme(GetParam().role);
+    session.connecterComme(GetParam().role, GetParam().permissions);
     StockActuelScreen* e = ouvrirEcran();
     EXPECT_EQ(e->correctionOfferte(), GetParam().correction);
     EXPECT_EQ(e->tab()->contexte().avecCorrection, GetParam().correction);
 }
 
-INSTANTIATE_TEST_SUITE_P(Roles, CorrectionParRole,
-                         ::testing::Values(CasRole{"super_admin", QStringLiteral("super_admin"), true},
-                                           CasRole{"capitales", QStringLiteral("SUPER_ADMIN"), true},
-                                           CasRole{"casse_melangee", QStringLiteral("Super_Admin"), true},
-                                           CasRole{"admin", QStringLiteral("admin"), false},
-                                           CasRole{"gerant", QStringLiteral("gerant"), false},
-                                           CasRole{"caissier", QStringLiteral("caissier"), false}),
-                         [](const auto& i) { return std::string(i.param.nom); });
+INSTANTIATE_TEST_SUITE_P(
+    Roles, CorrectionParRole,
+    ::testing::Values(CasRole{"super_admin", QStringLiteral("super_admin"), true},
+                      CasRole{"capitales", QStringLiteral("SUPER_ADMIN"), true},
+                      CasRole{"casse_melangee", QStringLiteral("Super_Admin"), true},
+                      // The installed administrator enters the opening stock.
+                      CasRole{"admin", QStringLiteral("admin"), true},
+                      CasRole{"gerant", QStringLiteral("gerant"), true},
+                      CasRole{"admin_sans_le_droit", QStringLiteral("admin"), false, {1001, 1009}},
+                      CasRole{"caissier", QStringLiteral("caissier"), false},
+                      CasRole{"caissier_avec_le_droit", QStringLiteral("caissier"), true, {1001, 1006}}),
+    [](const auto& i) { return std::string(i.param.nom); });
 
 TEST_F(EcranStock, LaCorrectionEcritLaColonneEtLeJournal) {
     configurerBoutique(QStringLiteral("Cave"), true);
@@ -296,9 +349,9 @@ TEST_F(EcranStock, LaCorrectionEcritLaColonneEtLeJournal) {
     }));
 }
 
-TEST_F(EcranStock, LeServiceRefuseLaCorrectionAUnAutreRole) {
+TEST_F(EcranStock, LeServiceRefuseLaCorrectionSansLeDroit) {
     const qint64 id = creer({.nom = QStringLiteral("Castel 65cl"), .stock = 12});
-    session.connecterComme(QStringLiteral("admin"));
+    session.connecterComme(QStringLiteral("caissier"));
     StockActuelScreen* e = ouvrirEcran();
     bool fini = false;
     e->_corrigerStock(id, QStringLiteral("boutique"), 2, QStringLiteral("x"), [&] { fini = true; });
@@ -314,7 +367,7 @@ TEST_F(EcranStock, LeRetraitDefectueux) {
     auto* f = fenetre.findChild<FormMouvement*>();
     ASSERT_TRUE(f);
     EXPECT_EQ(f->champQuantite()->placeholderText(), QStringLiteral("Quantité (unité) *"));
-    EXPECT_EQ(f->findChild<QLabel*>(QStringLiteral("stockProduit"))->text(), QStringLiteral("Stock : 5 unité"));
+    EXPECT_EQ(f->findChild<QLabel*>(QStringLiteral("stockProduit"))->text(), QStringLiteral("Stock : 5 unités"));
     // Nothing to send: the form stays, silently.
     for (const char* q : {"", "zéro", "0", "-1"}) {
         f->champQuantite()->setText(QString::fromUtf8(q));

@@ -2,6 +2,7 @@
 // manual correction reserved to the super administrator.
 
 #include "platform/journal.h"
+#include "session_de_test.h"
 #include "stock_fixture.h"
 
 #include <gtest/gtest.h>
@@ -134,11 +135,11 @@ INSTANTIATE_TEST_SUITE_P(Valeurs, CorrectionManuelle,
 TEST_F(Defectueux, CorrectionManuelleRefusee) {
     const qint64 p = creerProduit({.stock = "3"});
     journal::Capture capture;
-    EXPECT_FALSE(service.corrigerStockManuel(SessionTest(1, QStringLiteral("admin")), QStringLiteral("boutique"),
+    // A cashier without the "Corrections" sub-right.
+    EXPECT_FALSE(service.corrigerStockManuel(SessionDeTest(1, {1001, 1002}), QStringLiteral("boutique"),
                                              QStringLiteral("x"), p, qte(10)));
-    EXPECT_TRUE(
-        capture.contient(QStringLiteral("corrigerStockManuel error: La correction manuelle du stock est réservée "
-                                        "au super administrateur.")));
+    EXPECT_TRUE(capture.contient(QStringLiteral(
+        "corrigerStockManuel error: La correction manuelle du stock demande le droit « Corrections ».")));
     const SessionTest super(1, QStringLiteral("super_admin"));
     EXPECT_FALSE(service.corrigerStockManuel(super, QStringLiteral("boutique"), QStringLiteral("x"), p, qte(-1)));
     EXPECT_FALSE(service.corrigerStockManuel(super, QStringLiteral("boutique"), QStringLiteral("x"), p + 9, qte(1)));
