@@ -40,3 +40,27 @@ CREATE TABLE IF NOT EXISTS avoirs_paiements (
   KEY idx_avoirs_paiements_avoir (avoir_id),
   KEY idx_avoirs_paiements_caisse (caisse_id, created_at)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci;
+
+-- Product returns: one row per returned line of a return group (the group's first row id).
+CREATE TABLE IF NOT EXISTS retour_produit (
+  id INT NOT NULL AUTO_INCREMENT,
+  groupe_id INT NULL DEFAULT NULL,
+  client_id INT NULL DEFAULT NULL,
+  boisson_id INT NULL DEFAULT NULL,
+  quantite DECIMAL(12,3) NOT NULL DEFAULT 0.000,
+  prix_unitaire DECIMAL(15,2) NOT NULL DEFAULT 0.00,
+  montant DECIMAL(15,2) NOT NULL DEFAULT 0.00,
+  mode_remboursement VARCHAR(20) NULL DEFAULT 'especes',
+  notes TEXT NULL,
+  caisse_id INT NULL DEFAULT NULL,
+  cree_par INT NULL DEFAULT NULL,
+  serveur_id INT NULL DEFAULT NULL,
+  serveur_nom_cache VARCHAR(190) NULL DEFAULT NULL,
+  created_at DATETIME NOT NULL DEFAULT CURRENT_TIMESTAMP,
+  statut VARCHAR(20) NULL DEFAULT 'valide',
+  PRIMARY KEY (id),
+  KEY idx_retour_groupe (groupe_id),
+  KEY idx_retour_client (client_id, created_at),
+  KEY idx_retour_caisse (caisse_id, created_at),
+  KEY idx_retour_date (created_at)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci;

@@ -40,6 +40,8 @@ enum Glyphe : char16_t {
     avertissement = 0xe002, inventaire = 0xe179, categorie = 0xe574, etiquette = 0xe892, ajouterCercle = 0xe147,
     plus = 0xe145, colonnes = 0xe8ec, fichierPdf = 0xe415, caseCochee = 0xe834, caseVide = 0xe835,
     telecharger = 0xf090, flecheDroite = 0xe5c8, cocheSimple = 0xe5ca,
+    // Client screens
+    calendrier = 0xe935, trophee = 0xea23, mainPointant = 0xe913, retourFleche = 0xe31b,
 };
 
 QString texte(Glyphe g);
