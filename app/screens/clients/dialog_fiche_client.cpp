@@ -159,6 +159,7 @@ DialogFicheClient::DialogFicheClient(QWidget* contexte, DatabaseService& db, Cli
         lv->setSelectionMode(QAbstractItemView::NoSelection);
         lv->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
         lv->setUniformItemSizes(true);
+        lv->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         corps_->addWidget(lv);
         return lv;
     };
