@@ -1,7 +1,5 @@
 #include "services/ticket_printer_service.h"
 
-#include "platform/preferences.h"
-
 #include <QMutex>
 
 #include <optional>
@@ -21,15 +19,15 @@ std::optional<TicketPrinterConfig>& cache() {
 }  // namespace
 
 TicketPrinterConfig TicketPrinterService::config() {
-    QMutexLocker l(&verrou());
-    if (!cache()) {
-        TicketPrinterConfig c;
-        c.balanceActive = preferences::booleen(QStringLiteral("tp_balance_actif"), false);
-        c.etiquettePeseeActive = preferences::booleen(QStringLiteral("tp_etiq_pesee_actif"), false);
-        c.factureSecondaireImprimante = preferences::texte(QStringLiteral("tp_facture_secondaire"));
-        cache() = c;
+    {
+        QMutexLocker l(&verrou());
+        if (cache()) return *cache();
     }
-    return *cache();
+    // Loaded outside the lock: two first uses each load, the last one stays (the records are equal).
+    TicketPrinterConfig c = TicketPrinterConfig::charger();
+    QMutexLocker l(&verrou());
+    cache() = c;
+    return c;
 }
 
 void TicketPrinterService::invaliderConfig() {
