@@ -149,7 +149,7 @@ void ClientsScreen::construire() {
     auto* separateur = new QFrame(barre);
     separateur->setFrameShape(QFrame::VLine);
     separateur->setStyleSheet(QStringLiteral("color: %1;").arg(t.bordure.name()));
-    credit_ = new QPushButton(QStringLiteral("Créance credit_ = new QPushButton(QStringLiteral("Créance & Avoir"), barre);credit_ = new QPushButton(QStringLiteral("Créance & Avoir"), barre); Avoir"), barre);
+    credit_ = new QPushButton(QStringLiteral("Créance && Avoir"), barre);
     credit_->setObjectName(QStringLiteral("creanceAvoir"));
     credit_->setProperty("variante", "contour");
     credit_->setIcon(icones::icone(icones::fichierPdf, [] { return AppTheme::courant().texte; }));

@@ -8,6 +8,7 @@
 #include "screens/clients/documents_clients.h"
 #include "services/caisse_service.h"
 #include "services/session_utilisateur.h"
+#include "services/ticket_printer_service.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -55,7 +56,10 @@ struct IssueVersement {
 }  // namespace
 
 std::function<void()>& DialogVersement::ouvrirTiroir() {
-    static std::function<void()> f;
+    // On a worker, not awaited: a drawer that does not open holds nothing up.
+    static std::function<void()> f = [] {
+        tache::lancer(nullptr, [] { TicketPrinterService::ouvrirTiroir(); }, [](tache::Issue<std::monostate>) {});
+    };
     return f;
 }
 

@@ -53,7 +53,8 @@ public:
     QLabel* montantSolde() const { return montantSolde_; }
     bool enCours() const { return _enCours; }
 
-    // Starts the opening of the cash drawer without waiting, its outcome ignored (tests replace it).
+    // Starts the opening of the cash drawer (TicketPrinterService::ouvrirTiroir) without waiting, its
+    // outcome ignored.
     static std::function<void()>& ouvrirTiroir();
 
 private:

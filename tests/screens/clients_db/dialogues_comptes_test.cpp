@@ -9,7 +9,11 @@
 #include "screens/clients/lignes_liste.h"
 #include "services/clients_service.h"
 
+#include "services/ticket_printer_service.h"
+
 #include <QComboBox>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QLineEdit>
 #include <QTabBar>
 
@@ -26,12 +30,16 @@ protected:
     void SetUp() override {
         ComptesDb::SetUp();
         if (IsSkipped()) return;
+        ouvertureReelle_ = DialogVersement::ouvrirTiroir();
         DialogVersement::ouvrirTiroir() = [this] { ++tiroirs; };
     }
     void TearDown() override {
-        DialogVersement::ouvrirTiroir() = {};
+        DialogVersement::ouvrirTiroir() = ouvertureReelle_;
+        TicketPrinterConfig{}.sauvegarder();
+        TicketPrinterService::invaliderConfig();
         ComptesDb::TearDown();
     }
+    std::function<void()> ouvertureReelle_;
     Client lire(qint64 id) {
         for (const Client& c : service.getClients(true))
             if (c.id == id) return c;
@@ -110,6 +118,31 @@ TEST_F(DialoguesComptes, UneCaisseEnClotureRefuseSansRienEcrireEtGardeLaSaisie) 
     EXPECT_EQ(compter("versements_client"), 0);
     EXPECT_EQ(valeur("SELECT solde FROM clients WHERE id = :id", {{"id", id}}), "10000.00");
     EXPECT_EQ(tiroirs, 0);
+}
+
+TEST_F(DialoguesComptes, UnVersementEnEspecesEnvoieLImpulsionAuTiroirDeLImprimante) {
+    // The drawer behind the receipt printer on the network: a listener on loopback plays it.
+    QTcpServer imprimante;
+    ASSERT_TRUE(imprimante.listen(QHostAddress::LocalHost, 0));
+    QByteArray recu;
+    QObject::connect(&imprimante, &QTcpServer::newConnection, &imprimante, [&] {
+        QTcpSocket* s = imprimante.nextPendingConnection();
+        QObject::connect(s, &QTcpSocket::readyRead, s, [&recu, s] { recu += s->readAll(); });
+    });
+    TicketPrinterConfig c;
+    c.wifiIp = QStringLiteral("127.0.0.1");
+    c.wifiPort = imprimante.serverPort();
+    c.tiroirActif = true;
+    c.sauvegarder();
+    TicketPrinterService::invaliderConfig();
+    DialogVersement::ouvrirTiroir() = ouvertureReelle_;
+    const qint64 id = client("Awa", "2000");
+    DialogVersement* d = ouvrirVersement(lire(id));
+    d->champMontant()->setText("2000");
+    d->_sauvegarder();
+    ASSERT_TRUE(testsupport::attendre([&] { return recu.size() >= 5; }, 10000));
+    EXPECT_EQ(recu.left(5), QByteArray::fromHex("1b700019fa"));
+    EXPECT_EQ(resultat, 1);
 }
 
 struct CasRefus {
