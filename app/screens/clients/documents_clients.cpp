@@ -120,6 +120,13 @@ pdf::StyleTableau styleTableau(double taille, QMarginsF marge, QColor fondEntete
 
 pdf::Cellule cellule(const QString& texte, const pdf::Style& s) { return pdf::Cellule(texte, s); }
 
+// A cell given its own style (bold, size) keeps its column's alignment.
+QList<pdf::Cellule> alignees(QList<pdf::Cellule> cellules, const QList<pdf::ColonneTableau>& colonnes) {
+    for (qsizetype i = 0; i < cellules.size() && i < colonnes.size(); ++i)
+        if (!cellules[i].alignement) cellules[i].alignement = colonnes[i].alignement;
+    return cellules;
+}
+
 QString dateDoc(const QDate& d) { return d.toString(QStringLiteral("dd/MM/yyyy")); }
 
 }  // namespace
@@ -128,22 +135,23 @@ QByteArray _buildListePdf(const QList<Client>& lignes, const ConfigCave& config,
                           const pdf::PolicePtr& regulier, const pdf::FormatPage& format, bool a4) {
     const double cellules = a4 ? 8.5 : 7.5;
     using pdf::Alignement;
-    auto t = std::make_shared<pdf::Tableau>(QList<pdf::ColonneTableau>{{1, 0, Alignement::Gauche},
-                                                                       {0, a4 ? 90.0 : 75.0, Alignement::Centre},
-                                                                       {0, a4 ? 75.0 : 62.0, Alignement::Centre},
-                                                                       {0, a4 ? 72.0 : 58.0, Alignement::Droite},
-                                                                       {0, a4 ? 85.0 : 70.0, Alignement::Centre}},
-                                            styleTableau(cellules, QMarginsF(3, 3, 3, 3), kGrisEntete));
+    const QList<pdf::ColonneTableau> colonnes{{1, 0, Alignement::Gauche},
+                                              {0, a4 ? 90.0 : 75.0, Alignement::Centre},
+                                              {0, a4 ? 75.0 : 62.0, Alignement::Centre},
+                                              {0, a4 ? 72.0 : 58.0, Alignement::Droite},
+                                              {0, a4 ? 85.0 : 70.0, Alignement::Centre}};
+    auto t = std::make_shared<pdf::Tableau>(colonnes, styleTableau(cellules, QMarginsF(3, 3, 3, 3), kGrisEntete));
     t->entete({"Client", "Adresse", "Contact", QStringLiteral("Créance"), "Type"});
     const pdf::Style normal = style(cellules);
     const pdf::Style gr = style(cellules, true);
     Montant total;
     for (const Client& c : lignes) {
         total += c.solde;
-        t->ligne({cellule(c.nomComplet(), gr), cellule(c.adresse, normal),
-                  cellule(formatTelephoneAffichage(c.telephone), normal),
-                  cellule(montantDoc(c.solde), c.solde.estNul() ? normal : gr),
-                  cellule(libelleType(c.typeClient), normal)});
+        t->ligne(alignees(
+            {cellule(c.nomComplet(), gr), cellule(c.adresse, normal),
+             cellule(formatTelephoneAffichage(c.telephone), normal),
+             cellule(montantDoc(c.solde), c.solde.estNul() ? normal : gr), cellule(libelleType(c.typeClient), normal)},
+            colonnes));
     }
     t->ligne({QStringLiteral("TOTAUX"), QString(), QString(), montantDoc(total), QString()},
              {.fond = kGrisTotal, .style = gr});
@@ -170,17 +178,18 @@ QByteArray _buildCreditPdf(const QList<Client>& tous, const ConfigCave& config, 
     }
     const double cellules = a4 ? 9.5 : 8;
     using pdf::Alignement;
-    auto t = std::make_shared<pdf::Tableau>(QList<pdf::ColonneTableau>{{1, 0, Alignement::Gauche},
-                                                                       {0, a4 ? 90.0 : 75.0, Alignement::Centre},
-                                                                       {0, a4 ? 80.0 : 65.0, Alignement::Centre},
-                                                                       {0, a4 ? 80.0 : 65.0, Alignement::Droite}},
-                                            styleTableau(cellules, QMarginsF(4, 3, 4, 3), kGrisEntete));
+    const QList<pdf::ColonneTableau> colonnes{{1, 0, Alignement::Gauche},
+                                              {0, a4 ? 90.0 : 75.0, Alignement::Centre},
+                                              {0, a4 ? 80.0 : 65.0, Alignement::Centre},
+                                              {0, a4 ? 80.0 : 65.0, Alignement::Droite}};
+    auto t = std::make_shared<pdf::Tableau>(colonnes, styleTableau(cellules, QMarginsF(4, 3, 4, 3), kGrisEntete));
     t->entete({"Client", "Contact", "Type", "Solde"});
     const pdf::Style normal = style(cellules);
     const pdf::Style gr = style(cellules, true);
     for (const Client& c : lignes)
-        t->ligne({cellule(c.nomComplet(), gr), cellule(c.telephone, normal), cellule(libelleType(c.typeClient), normal),
-                  cellule(montantDoc(c.solde), gr)});
+        t->ligne(alignees({cellule(c.nomComplet(), gr), cellule(c.telephone, normal),
+                           cellule(libelleType(c.typeClient), normal), cellule(montantDoc(c.solde), gr)},
+                          colonnes));
     const double secondaire = a4 ? 11 : 9;
     const pdf::Style totaux = style(a4 ? 10 : 8.5, true, pdf::Alignement::Droite);
     QList<pdf::Bloc> blocs{
@@ -203,12 +212,12 @@ QByteArray _buildMouvementsPdf(const DonneesMouvements& d, const ConfigCave& con
     using pdf::Alignement;
     const double cellules = a4 ? 9.5 : 8;
     const double montant = a4 ? 62 : 52;
-    auto t = std::make_shared<pdf::Tableau>(QList<pdf::ColonneTableau>{{0, a4 ? 105.0 : 88.0, Alignement::Centre},
-                                                                       {0, montant, Alignement::Centre},
-                                                                       {2, 0, Alignement::Gauche},
-                                                                       {0, montant, Alignement::Droite},
-                                                                       {0, montant, Alignement::Droite}},
-                                            styleTableau(cellules, QMarginsF(4, 3, 4, 3), kGrisEntete));
+    const QList<pdf::ColonneTableau> colonnes{{0, a4 ? 105.0 : 88.0, Alignement::Centre},
+                                              {0, montant, Alignement::Centre},
+                                              {2, 0, Alignement::Gauche},
+                                              {0, montant, Alignement::Droite},
+                                              {0, montant, Alignement::Droite}};
+    auto t = std::make_shared<pdf::Tableau>(colonnes, styleTableau(cellules, QMarginsF(4, 3, 4, 3), kGrisEntete));
     t->entete({"Date", "Type", "Description", QStringLiteral("Débit"), QStringLiteral("Créance")});
     const pdf::Style normal = style(cellules);
     const pdf::Style gr = style(cellules, true);
@@ -220,9 +229,11 @@ QByteArray _buildMouvementsPdf(const DonneesMouvements& d, const ConfigCave& con
             type = QStringLiteral("Versement");
         else if (type == u"retour")
             type = QStringLiteral("Retour");
-        t->ligne({cellule(m.createdAt.toString(QStringLiteral("dd/MM/yyyy HH:mm")), normal), cellule(type, normal),
-                  cellule(m.description, normal), cellule(m.debit > Montant() ? montantDoc(m.debit) : QString(), gr),
-                  cellule(m.creance.estNul() ? QString() : montantDoc(m.creance), gr)});
+        t->ligne(alignees(
+            {cellule(m.createdAt.toString(QStringLiteral("dd/MM/yyyy HH:mm")), normal), cellule(type, normal),
+             cellule(m.description, normal), cellule(m.debit > Montant() ? montantDoc(m.debit) : QString(), gr),
+             cellule(m.creance.estNul() ? QString() : montantDoc(m.creance), gr)},
+            colonnes));
     }
     const double secondaire = a4 ? 11 : 9;
     const double periode = a4 ? 10 : 8;
@@ -267,10 +278,11 @@ QByteArray _buildPerformancePdf(const DonneesPerformance& d, const ConfigCave& c
     const pdf::Style normal = style(cellules);
     const pdf::Style gr = style(cellules, true);
     for (const PerformanceClient& p : d.rangs)
-        t->ligne({cellule(QString::number(p.rang), normal), cellule(p.nom, gr), cellule(p.telephone, normal),
-                  cellule(QString::number(p.nbVentes), normal), cellule(montantDoc(p.montantTotal), gr),
-                  cellule(montantDoc(p.montantPaye), normal), cellule(montantDoc(p.reste()), normal),
-                  cellule(montantDoc(p.solde), normal), cellule(montantDoc(p.panierMoyen), normal)});
+        t->ligne(alignees({cellule(QString::number(p.rang), normal), cellule(p.nom, gr), cellule(p.telephone, normal),
+                           cellule(QString::number(p.nbVentes), normal), cellule(montantDoc(p.montantTotal), gr),
+                           cellule(montantDoc(p.montantPaye), normal), cellule(montantDoc(p.reste()), normal),
+                           cellule(montantDoc(p.solde), normal), cellule(montantDoc(p.panierMoyen), normal)},
+                          colonnes));
     const double secondaire = a4 ? 11 : 9;
     const pdf::Style totaux = style(a4 ? 10 : 8.5, true, pdf::Alignement::Droite);
     auto total = [&](const char* libelle, const Montant& m) {
