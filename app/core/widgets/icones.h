@@ -43,6 +43,8 @@ enum Glyphe : char16_t {
     // Help pages and the code scanner
     discussion = 0xe0b7, courriel = 0xe0be, appel = 0xe0b0, globe = 0xe80b, chevronDroit = 0xe5cc,
     miseAJour = 0xe923, nouveaute = 0xe031, cameraBarree = 0xe04c, replier = 0xe5ce,
+    // Client screens
+    calendrier = 0xe935, trophee = 0xea23, mainPointant = 0xe913, retourFleche = 0xe31b,
 };
 
 QString texte(Glyphe g);

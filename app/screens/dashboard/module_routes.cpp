@@ -5,6 +5,7 @@
 #include "screens/aide/a_propos_screen.h"
 #include "screens/aide/contact_screen.h"
 #include "screens/aide/manuel_screen.h"
+#include "screens/clients/clients_screen.h"
 #include "screens/parametres/boutique_screen.h"
 #include "screens/parametres/caisse_vente_screen.h"
 #include "screens/parametres/emballages_screen.h"
@@ -15,6 +16,8 @@
 #include "screens/parametres/utilisateurs_screen.h"
 #include "screens/stock/inventaire_screen.h"
 #include "screens/stock/stock_actuel_screen.h"
+#include "screens/vente/historique_mouvements_screen.h"
+#include "screens/vente/performance_clients_screen.h"
 #include "services/session_utilisateur.h"
 
 #include <QWidget>
@@ -45,11 +48,13 @@ const std::vector<Route>& table() {
             // Module 1, sale
             {1, 0, "VenteScreen", 101, 0, Cadre::croissant(0.95, 1150, 0.85, 900), {}},
             {1, 1, "RetourProduitScreen", 104, 0, usuel, {}},
-            {1, 2, "ClientsScreen", 110, 0, Cadre::sans(), {}},
+            {1, 2, "ClientsScreen", 110, 0, Cadre::sans(), [](const QString& cle) { return new ClientsScreen(cle); }},
             {1, 7, "DepensesCaisseScreen", 106, 107, usuel, {}},
             {1, 8, "JournalCommandeScreen", 102, 0, usuel, {}},
-            {1, 9, "HistoriqueMouvementsScreen", 108, 0, fixe, {}},
-            {1, 10, "PerformanceClientsScreen", 109, 0, fixe, {}},
+            {1, 9, "HistoriqueMouvementsScreen", 108, 0, fixe,
+             [](const QString& cle) { return new HistoriqueMouvementsScreen(cle); }},
+            {1, 10, "PerformanceClientsScreen", 109, 0, fixe,
+             [](const QString& cle) { return new PerformanceClientsScreen(cle); }},
             {1, 12, "AvoirsScreen", 111, 0, fixe, {}},
             {1, 13, "AvoirsBoissonsScreen", 112, 0, fixe, {}},
             {1, 14, "CommandesNonEncaisseesScreen", 114, 0, fixe, {}},

@@ -1,0 +1,84 @@
+#pragma once
+// The page "Gestion des comptes clients" of the sale module: the client accounts with their balance,
+// searched and filtered in memory, the actions that create, edit and delete a client, the client
+// sheet (and from it the payment dialog), and the two printed documents of the shown clients (the
+// client list and the statement of credits and prepayments). It loads at every creation and after
+// each action, without its loading indicator.
+
+#include "core/data/pays.h"
+#include "services/clients_service.h"
+
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class ClientsModel;
+class DatabaseService;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QStackedWidget;
+class QTableView;
+class SessionUtilisateur;
+
+class ClientsScreen : public QWidget {
+    Q_OBJECT
+public:
+    explicit ClientsScreen(const QString& cle, QWidget* parent = nullptr);
+    ClientsScreen(DatabaseService* db, const SessionUtilisateur* session, QWidget* parent = nullptr);
+
+    // `fini` runs once the list read is shown.
+    void _charger(bool silent = false, std::function<void()> fini = {});
+    void _ouvrirFiche(const Client& c);
+    void _ouvrirFormulaire(const std::optional<Client>& c = std::nullopt);
+    void _confirmerSuppression(const Client& c);
+    void _imprimerListe();
+    void _imprimerCredit();
+    // The context menu of a row at a point of the page.
+    void _menuLigne(const Client& c, const QPoint& global);
+
+    bool chargement() const { return _chargement; }
+    int chargementsTermines() const { return chargementsTermines_; }
+    ClientsModel* modele() const { return modele_; }
+    QTableView* vue() const { return vue_; }
+    QLineEdit* champRecherche() const { return recherche_; }
+    QComboBox* filtreType() const { return filtreType_; }
+    QCheckBox* caseAvecSolde() const { return avecSolde_; }
+    QCheckBox* caseInactifs() const { return inactifs_; }
+    QLabel* compte() const { return compte_; }
+    QPushButton* boutonCredit() const { return credit_; }
+    QPushButton* boutonListe() const { return liste_; }
+    QPushButton* boutonNouveau() const { return nouveau_; }
+    // What the body shows: "chargement", "aucunClient", "aucunResultat" or "table".
+    QString etatCorps() const;
+
+private:
+    void construire();
+    void rafraichir();
+    void imprimer(bool credit);
+
+    DatabaseService* db_;
+    const SessionUtilisateur* session_;
+    std::optional<ClientsService> _service;
+    bool _chargement = true;
+    bool _afficherInactifs = false;
+    std::optional<PaysInfo> _pays;
+    int chargementsTermines_ = 0;
+
+    ClientsModel* modele_ = nullptr;
+    QStackedWidget* corps_ = nullptr;
+    QWidget* aucunClient_ = nullptr;
+    QTableView* vue_ = nullptr;
+    QLabel* aucunResultat_ = nullptr;
+    QLineEdit* recherche_ = nullptr;
+    QComboBox* filtreType_ = nullptr;
+    QCheckBox* avecSolde_ = nullptr;
+    QCheckBox* inactifs_ = nullptr;
+    QLabel* compte_ = nullptr;
+    QPushButton* nouveau_ = nullptr;
+    QPushButton* credit_ = nullptr;
+    QPushButton* liste_ = nullptr;
+};

@@ -1,0 +1,298 @@
+#include "screens/clients/dialog_fiche_client.h"
+
+#include "core/theme/app_theme.h"
+#include "core/utils/formatters.h"
+#include "core/widgets/indicateur.h"
+#include "core/widgets/largeur_dialogue.h"
+#include "core/widgets/tache.h"
+#include "screens/clients/dialog_versement.h"
+#include "screens/clients/documents_clients.h"
+#include "screens/clients/lignes_liste.h"
+#include "services/parametres_service.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListView>
+#include <QPointer>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QString dh(const QDateTime& d) { return d.toString(QStringLiteral("dd/MM/yyyy HH:mm")); }
+const QString kPoint = QStringLiteral("  •  ");
+
+struct Listes {
+    QList<FolioResume> folios;
+    QList<VersementClient> versements;
+};
+
+}  // namespace
+
+namespace fiche {
+
+LigneAchat ligneAchat(const FolioResume& f) {
+    LigneAchat l;
+    l.titre = QStringLiteral("Folio #%1  —  %2").arg(f.id).arg(documentsclients::montantEcran(f.montantTotal));
+    l.detail = dh(f.createdAt) + kPoint + QStringLiteral("Payé : ") + documentsclients::montantEcran(f.montantPaye);
+    if (f.resteAPayer() > Montant()) {
+        l.reste = documentsclients::montantEcran(f.resteAPayer());
+        l.detail += kPoint + QStringLiteral("Reste : ") + l.reste;
+    }
+    return l;
+}
+
+QString titreVersement(const VersementClient& v) { return documentsclients::montantEcran(v.montant); }
+
+QString detailVersement(const VersementClient& v) {
+    QString mode = QStringLiteral("Espèces");
+    if (v.modePaiement == u"mobile_money")
+        mode = QStringLiteral("Mobile Money");
+    else if (v.modePaiement == u"carte")
+        mode = QStringLiteral("Carte");
+    QString d = dh(v.createdAt) + kPoint + mode;
+    if (!v.notes.isEmpty()) d += kPoint + v.notes;
+    return d;
+}
+
+QString libelleSolde(const Montant& solde) {
+    if (solde > Montant()) return QStringLiteral("Doit");
+    if (solde.estNul()) return QStringLiteral("Soldé");
+    return QStringLiteral("Avoir");
+}
+
+}  // namespace fiche
+
+DialogFicheClient::DialogFicheClient(QWidget* contexte, DatabaseService& db, ClientsService service,
+                                     const SessionUtilisateur& session, Client client,
+                                     std::function<void()> onVersement, std::function<void()> onModifier)
+    : DialogueSuperpose(contexte, responsiveDialogWidth(contexte, 620)),
+      db_(db),
+      service_(service),
+      session_(session),
+      _client(std::move(client)),
+      onVersement_(std::move(onVersement)),
+      onModifier_(std::move(onModifier)) {
+    setObjectName(QStringLiteral("DialogFicheClient"));
+    const ThemeTolvane& t = AppTheme::courant();
+    auto* cadre = new QWidget(carte());
+    cadre->setFixedHeight(580 - 70);
+    auto* v = new QVBoxLayout(cadre);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(10);
+
+    // Header band.
+    auto* entete = new QFrame(cadre);
+    entete->setObjectName(QStringLiteral("enteteFiche"));
+    entete->setStyleSheet(QStringLiteral("QFrame#enteteFiche { background: %1; border-radius: 10px; }")
+                              .arg((t.sombre ? t.primaire.darker(140) : t.primaire).name()));
+    auto* he = new QHBoxLayout(entete);
+    he->setContentsMargins(14, 12, 10, 12);
+    he->setSpacing(12);
+    badge_ = new QLabel(entete);
+    badge_->setFixedSize(46, 46);
+    badge_->setAlignment(Qt::AlignCenter);
+    badge_->setStyleSheet(
+        QStringLiteral("background: %1; color: %2; border-radius: 23px; font-weight: 700; font-size: 16px;")
+            .arg(couleurs::or_.name(), couleurs::marine.name()));
+    auto* textes = new QVBoxLayout();
+    nom_ = new QLabel(entete);
+    nom_->setStyleSheet(QStringLiteral("color: white; font-size: 17px; font-weight: 700;"));
+    telephone_ = new QLabel(entete);
+    telephone_->setStyleSheet(QStringLiteral("color: rgba(255,255,255,0.8);"));
+    textes->addWidget(nom_);
+    textes->addWidget(telephone_);
+    auto* solde = new QVBoxLayout();
+    libelleSolde_ = new QLabel(entete);
+    libelleSolde_->setObjectName(QStringLiteral("libelleSoldeFiche"));
+    libelleSolde_->setAlignment(Qt::AlignRight);
+    montantSolde_ = new QLabel(entete);
+    montantSolde_->setObjectName(QStringLiteral("montantSoldeFiche"));
+    montantSolde_->setAlignment(Qt::AlignRight);
+    solde->addWidget(libelleSolde_);
+    solde->addWidget(montantSolde_);
+    auto* modifier = new QToolButton(entete);
+    modifier->setObjectName(QStringLiteral("modifierFiche"));
+    modifier->setToolTip(QStringLiteral("Modifier"));
+    modifier->setProperty("variante", "icone");
+    modifier->setIcon(icones::icone(icones::crayon, Qt::white));
+    auto* fermer = new QToolButton(entete);
+    fermer->setObjectName(QStringLiteral("fermerFiche"));
+    fermer->setProperty("variante", "icone");
+    fermer->setIcon(icones::icone(icones::fermer, Qt::white));
+    he->addWidget(badge_);
+    he->addLayout(textes, 1);
+    he->addLayout(solde);
+    he->addWidget(modifier, 0, Qt::AlignTop);
+    he->addWidget(fermer, 0, Qt::AlignTop);
+    v->addWidget(entete);
+    connect(fermer, &QToolButton::clicked, this, [this] { this->fermer(0); });
+    connect(modifier, &QToolButton::clicked, this, [this] {
+        auto suite = onModifier_;
+        this->fermer(0);
+        if (suite) suite();
+    });
+
+    _tab = new QTabBar(cadre);
+    _tab->setObjectName(QStringLiteral("ongletsFiche"));
+    _tab->addTab(QString());
+    _tab->addTab(QString());
+    _tab->setExpanding(true);
+    v->addWidget(_tab);
+
+    corps_ = new QStackedWidget(cadre);
+    auto* attente = new QWidget(corps_);
+    auto* va = new QVBoxLayout(attente);
+    va->addStretch(1);
+    va->addWidget(new Indicateur(32, {}, attente), 0, Qt::AlignHCenter);
+    va->addStretch(1);
+    corps_->addWidget(attente);
+    auto vue = [&](LignesListeModel*& modele) {
+        auto* lv = new QListView(corps_);
+        modele = new LignesListeModel(lv);
+        lv->setModel(modele);
+        lv->setItemDelegate(new LignesListeDelegue(lv));
+        lv->setFrameShape(QFrame::NoFrame);
+        lv->setSelectionMode(QAbstractItemView::NoSelection);
+        lv->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+        lv->setUniformItemSizes(true);
+        lv->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        corps_->addWidget(lv);
+        return lv;
+    };
+    vueAchats_ = vue(achats_);
+    vueAchats_->setObjectName(QStringLiteral("listeAchats"));
+    vueVersements_ = vue(versementsModele_);
+    vueVersements_->setObjectName(QStringLiteral("listeVersements"));
+    vide_ = new QLabel(corps_);
+    vide_->setObjectName(QStringLiteral("videFiche"));
+    vide_->setAlignment(Qt::AlignCenter);
+    vide_->setStyleSheet(QStringLiteral("color: %1;").arg(t.texteSecondaire.name()));
+    corps_->addWidget(vide_);
+    v->addWidget(corps_, 1);
+    connect(_tab, &QTabBar::currentChanged, this, [this] { afficherListes(); });
+
+    auto* pied = new QHBoxLayout();
+    pied_ = new QLabel(cadre);
+    pied_->setObjectName(QStringLiteral("piedFiche"));
+    pied_->setStyleSheet(QStringLiteral("color: %1;").arg(t.texteSecondaire.name()));
+    boutonVersement_ = new QPushButton(QStringLiteral("Enregistrer un versement"), cadre);
+    boutonVersement_->setObjectName(QStringLiteral("enregistrerUnVersement"));
+    boutonVersement_->setProperty("variante", "rempli");
+    boutonVersement_->setIcon(icones::icone(icones::portefeuille, Qt::white));
+    connect(boutonVersement_, &QPushButton::clicked, this, &DialogFicheClient::_ouvrirVersement);
+    pied->addWidget(pied_, 1);
+    pied->addWidget(boutonVersement_);
+    v->addLayout(pied);
+    contenu()->addWidget(cadre);
+
+    afficherEntete();
+    _charger();
+}
+
+void DialogFicheClient::afficherEntete() {
+    badge_->setText(_client.initiales());
+    nom_->setText(_client.nomComplet());
+    telephone_->setText(formatTelephoneAffichage(_client.telephone));
+    telephone_->setVisible(!_client.telephone.isEmpty());
+    libelleSolde_->setText(fiche::libelleSolde(_client.solde));
+    const QColor c = _client.solde > Montant() ? QColor(0xFF, 0x8A, 0x80) : QColor(0xA5, 0xD6, 0xA7);
+    libelleSolde_->setStyleSheet(QStringLiteral("color: rgba(255,255,255,0.8); font-size: 11px;"));
+    montantSolde_->setText(documentsclients::montantEcran(_client.solde.abs()));
+    montantSolde_->setStyleSheet(QStringLiteral("color: %1; font-size: 20px; font-weight: 800;").arg(c.name()));
+}
+
+QString DialogFicheClient::texteVide() const { return corps_->currentWidget() == vide_ ? vide_->text() : QString(); }
+
+void DialogFicheClient::afficherListes() {
+    _tab->setTabText(0, QStringLiteral("Achats (%1)").arg(_folios.size()));
+    _tab->setTabText(1, QStringLiteral("Versements (%1)").arg(_versements.size()));
+    pied_->setText(QStringLiteral("%1 achat(s)").arg(_folios.size()));
+    if (_chargement) {
+        corps_->setCurrentIndex(0);
+        return;
+    }
+    const bool achats = _tab->currentIndex() == 0;
+    if (achats ? _folios.isEmpty() : _versements.isEmpty()) {
+        vide_->setText(achats ? QStringLiteral("Aucun achat enregistré")
+                              : QStringLiteral("Aucun versement enregistré"));
+        corps_->setCurrentWidget(vide_);
+        return;
+    }
+    corps_->setCurrentWidget(achats ? static_cast<QWidget*>(vueAchats_) : vueVersements_);
+}
+
+void DialogFicheClient::_charger() {
+    _chargement = true;
+    afficherListes();
+    ClientsService svc = service_;
+    const qint64 id = _client.id;
+    tache::lancer(
+        this,
+        [svc, id]() mutable {
+            return Listes{svc.getFoliosClient(id), svc.getVersementsClient(id)};
+        },
+        [this](tache::Issue<Listes> r) {
+            _folios = r.ok() ? r->folios : QList<FolioResume>{};
+            _versements = r.ok() ? r->versements : QList<VersementClient>{};
+            QList<LigneListe> achats;
+            for (const FolioResume& f : _folios) {
+                const fiche::LigneAchat l = fiche::ligneAchat(f);
+                const bool paye = l.reste.isEmpty();
+                achats << LigneListe{paye ? icones::coche : icones::attente,
+                                     paye ? couleurs::succes : couleurs::erreur,
+                                     l.titre,
+                                     {},
+                                     l.detail,
+                                     l.reste,
+                                     couleurs::erreur};
+            }
+            achats_->definir(achats);
+            QList<LigneListe> versements;
+            for (const VersementClient& v : _versements)
+                versements << LigneListe{icones::portefeuille,
+                                         couleurs::succes,
+                                         fiche::titreVersement(v),
+                                         couleurs::succes,
+                                         fiche::detailVersement(v),
+                                         {},
+                                         {}};
+            versementsModele_->definir(versements);
+            _chargement = false;
+            afficherListes();
+        });
+}
+
+void DialogFicheClient::_ouvrirVersement() {
+    DatabaseService* db = &db_;
+    tache::lancer(
+        this, [db] { return ParametresService(*db).getConfig(); },
+        [this](tache::Issue<ConfigCave> r) {
+            const ConfigCave config = r.ok() ? *r : ConfigCave{};
+            auto* d = new DialogVersement(this, service_, session_, _client, _client.solde, config.mobileMoneyActif,
+                                          config.carteActif);
+            QPointer<DialogFicheClient> garde(this);
+            connect(d, &DialogueSuperpose::ferme, this, [garde](int resultat) {
+                if (!garde || resultat != 1) return;
+                if (garde->onVersement_) garde->onVersement_();
+                ClientsService svc = garde->service_;
+                tache::lancer(
+                    garde.data(), [svc]() mutable { return svc.getClients(); },
+                    [garde](tache::Issue<QList<Client>> clients) {
+                        if (!garde) return;
+                        if (clients.ok())
+                            for (const Client& c : *clients)
+                                if (c.id == garde->_client.id) {
+                                    garde->_client = c;
+                                    break;
+                                }
+                        garde->afficherEntete();
+                        garde->_charger();
+                    });
+            });
+            d->ouvrir();
+        });
+}

@@ -1,0 +1,269 @@
+#include "screens/clients/dialog_versement.h"
+
+#include "core/theme/app_theme.h"
+#include "core/widgets/indicateur.h"
+#include "core/widgets/largeur_dialogue.h"
+#include "core/widgets/pages_partagees.h"
+#include "core/widgets/tache.h"
+#include "screens/clients/documents_clients.h"
+#include "services/caisse_service.h"
+#include "services/session_utilisateur.h"
+#include "services/ticket_printer_service.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace versement {
+
+Montant lireMontant(const QString& texte) {
+    QString t = texte;
+    t.remove(QLatin1Char(' '));
+    t.replace(QLatin1Char(','), QLatin1Char('.'));
+    return Montant::lireOuZero(t);
+}
+
+Apercu calculer(const Montant& soldeActuel, const Montant& montant) {
+    Apercu a;
+    a.remboursement = soldeActuel.estNegatif();
+    a.soldeFinal = a.remboursement ? soldeActuel + montant : soldeActuel - montant;
+    if (a.soldeFinal > Montant())
+        a.suffixe = QStringLiteral(" (dû)");
+    else if (a.soldeFinal.estNul())
+        a.suffixe = QStringLiteral(" ✓");
+    else
+        a.suffixe = QStringLiteral(" (avoir)");
+    a.finalRouge = a.soldeFinal > Montant();
+    return a;
+}
+
+}  // namespace versement
+
+namespace {
+
+// What the worker brings back from the recording.
+struct IssueVersement {
+    bool enregistre = false;
+    std::optional<QString> verrou;  // the register is being closed
+    QString erreur;                 // a refusal of the service (right, amount)
+};
+
+}  // namespace
+
+std::function<void()>& DialogVersement::ouvrirTiroir() {
+    // On a worker, not awaited: a drawer that does not open holds nothing up.
+    static std::function<void()> f = [] {
+        tache::lancer(nullptr, [] { TicketPrinterService::ouvrirTiroir(); }, [](tache::Issue<std::monostate>) {});
+    };
+    return f;
+}
+
+DialogueSuperpose* _dialogAvertissement(QWidget* contexte, const QString& titre, const QString& message) {
+    auto* d = new DialogueSuperpose(contexte, responsiveDialogWidth(contexte, 360));
+    d->setObjectName(QStringLiteral("avertissement"));
+    d->definirTitre(icones::avertissement, titre, couleurs::orange);
+    auto* l = new QLabel(message, d->carte());
+    l->setObjectName(QStringLiteral("messageAvertissement"));
+    l->setWordWrap(true);
+    d->contenu()->addWidget(l);
+    auto* ok = new QPushButton(QStringLiteral("OK"), d->carte());
+    ok->setObjectName(QStringLiteral("ok"));
+    ok->setProperty("variante", "rempli");
+    QObject::connect(ok, &QPushButton::clicked, d, [d] { d->fermer(0); });
+    d->ajouterAction(ok);
+    d->ouvrir();
+    return d;
+}
+
+DialogVersement::DialogVersement(QWidget* contexte, ClientsService service, const SessionUtilisateur& session,
+                                 Client client, Montant soldeActuel, bool mobileMoneyActif, bool carteActif)
+    : DialogueSuperpose(contexte, responsiveDialogWidth(contexte, 420)),
+      service_(service),
+      session_(session),
+      client_(std::move(client)),
+      soldeActuel_(soldeActuel) {
+    setObjectName(QStringLiteral("DialogVersement"));
+    const ThemeTolvane& t = AppTheme::courant();
+    const bool remb = estRemboursement();
+
+    // Header band: icon, title, the client, close button.
+    auto* entete = new QWidget(carte());
+    auto* he = new QHBoxLayout(entete);
+    he->setContentsMargins(0, 0, 0, 0);
+    auto* icone = new QLabel(entete);
+    icone->setPixmap(icones::pixmap(remb ? icones::retourCirculaire : icones::portefeuille,
+                                    t.sombre ? t.primaire.lighter(170) : t.primaire, 28, devicePixelRatioF()));
+    auto* textes = new QVBoxLayout();
+    titre_ = new QLabel(remb ? QStringLiteral("Remboursement client") : QStringLiteral("Versement client"), entete);
+    titre_->setObjectName(QStringLiteral("titreVersement"));
+    titre_->setStyleSheet(QStringLiteral("font-size: 17px; font-weight: 700;"));
+    auto* nom = new QLabel(client_.nomComplet(), entete);
+    nom->setStyleSheet(QStringLiteral("color: %1;").arg(t.texteSecondaire.name()));
+    textes->addWidget(titre_);
+    textes->addWidget(nom);
+    auto* fermer = new QToolButton(entete);
+    fermer->setObjectName(QStringLiteral("fermerVersement"));
+    fermer->setProperty("variante", "icone");
+    fermer->setIcon(icones::icone(icones::fermer, t.texteSecondaire));
+    connect(fermer, &QToolButton::clicked, this, [this] { this->fermer(0); });
+    he->addWidget(icone);
+    he->addLayout(textes, 1);
+    he->addWidget(fermer, 0, Qt::AlignTop);
+    contenu()->addWidget(entete);
+
+    // The balance box.
+    const bool doit = soldeActuel_ > Montant();
+    const QColor couleurSolde = doit ? couleurs::erreur : couleurs::succes;
+    auto* boite = new QFrame(carte());
+    boite->setObjectName(QStringLiteral("boiteSolde"));
+    boite->setStyleSheet(
+        QStringLiteral("QFrame#boiteSolde { border: 1px solid %1; border-radius: 10px; background: %2; }")
+            .arg(couleurSolde.name(),
+                 QColor(couleurSolde.red(), couleurSolde.green(), couleurSolde.blue(), 28).name(QColor::HexArgb)));
+    auto* hb = new QHBoxLayout(boite);
+    hb->setContentsMargins(14, 10, 14, 10);
+    libelleSolde_ = new QLabel(doit ? QStringLiteral("Solde dû") : QStringLiteral("Avoir client"), boite);
+    libelleSolde_->setStyleSheet(
+        QStringLiteral("color: %1; border: none; background: transparent;").arg(couleurSolde.name()));
+    montantSolde_ = new QLabel(documentsclients::montantEcran(soldeActuel_.abs()), boite);
+    montantSolde_->setObjectName(QStringLiteral("montantSolde"));
+    montantSolde_->setStyleSheet(
+        QStringLiteral("color: %1; font-size: 18px; font-weight: 700; border: none; background: transparent;")
+            .arg(couleurSolde.name()));
+    hb->addWidget(libelleSolde_);
+    hb->addStretch(1);
+    hb->addWidget(montantSolde_);
+    contenu()->addWidget(boite);
+
+    // The amount.
+    contenu()->addWidget(new QLabel(remb ? QStringLiteral("Montant remboursé au client (FCFA)")
+                                         : QStringLiteral("Montant versé par le client (FCFA)"),
+                                    carte()));
+    auto* ligneMontant = new QHBoxLayout();
+    _montantCtrl = new QLineEdit(carte());
+    _montantCtrl->setObjectName(QStringLiteral("montantVersement"));
+    _montantCtrl->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    _montantCtrl->setStyleSheet(QStringLiteral("font-weight: 700; font-size: 16px;"));
+    _montantCtrl->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    ligneMontant->addWidget(_montantCtrl, 1);
+    ligneMontant->addWidget(new QLabel(QStringLiteral("FCFA"), carte()));
+    contenu()->addLayout(ligneMontant);
+    connect(_montantCtrl, &QLineEdit::textChanged, this, [this] { redessiner(); });
+    connect(_montantCtrl, &QLineEdit::returnPressed, this, &DialogVersement::_sauvegarder);
+
+    contenu()->addWidget(new QLabel(QStringLiteral("Mode de paiement"), carte()));
+    modes_ = new QComboBox(carte());
+    modes_->setObjectName(QStringLiteral("modeVersement"));
+    modes_->addItem(QStringLiteral("Espèces"), QStringLiteral("especes"));
+    if (mobileMoneyActif) modes_->addItem(QStringLiteral("Mobile Money"), QStringLiteral("mobile_money"));
+    if (carteActif) modes_->addItem(QStringLiteral("Carte"), QStringLiteral("carte"));
+    contenu()->addWidget(modes_);
+
+    _notesCtrl = new QLineEdit(carte());
+    _notesCtrl->setObjectName(QStringLiteral("notesVersement"));
+    _notesCtrl->setPlaceholderText(QStringLiteral("Notes (facultatif)"));
+    contenu()->addWidget(_notesCtrl);
+
+    // The balance after the movement, only while an amount is typed.
+    ligneFinale_ = new QWidget(carte());
+    auto* hf = new QHBoxLayout(ligneFinale_);
+    hf->setContentsMargins(0, 0, 0, 0);
+    hf->addWidget(new QLabel(QStringLiteral("Solde après versement"), ligneFinale_));
+    hf->addStretch(1);
+    soldeFinal_ = new QLabel(ligneFinale_);
+    soldeFinal_->setObjectName(QStringLiteral("soldeFinal"));
+    hf->addWidget(soldeFinal_);
+    contenu()->addWidget(ligneFinale_);
+
+    auto* annuler = new QPushButton(QStringLiteral("Annuler"), carte());
+    annuler->setObjectName(QStringLiteral("annuler"));
+    annuler->setProperty("variante", "texte");
+    connect(annuler, &QPushButton::clicked, this, [this] { this->fermer(0); });
+    principal_ = new QPushButton(remb ? QStringLiteral("Rembourser") : QStringLiteral("Enregistrer"), carte());
+    principal_->setObjectName(QStringLiteral("enregistrerVersement"));
+    principal_->setProperty("variante", "rempli");
+    principal_->setIcon(icones::icone(icones::coche, Qt::white));
+    anneau_ = new Indicateur(16, Qt::white, principal_);
+    anneau_->move(10, 8);
+    anneau_->hide();
+    connect(principal_, &QPushButton::clicked, this, &DialogVersement::_sauvegarder);
+    ajouterAction(annuler);
+    ajouterAction(principal_);
+    redessiner();
+}
+
+void DialogVersement::redessiner() {
+    const Montant m = versement::lireMontant(_montantCtrl->text());
+    ligneFinale_->setVisible(m > Montant());
+    if (m > Montant()) {
+        const versement::Apercu a = versement::calculer(soldeActuel_, m);
+        soldeFinal_->setText(documentsclients::montantEcran(a.soldeFinal.abs()) + a.suffixe);
+        soldeFinal_->setStyleSheet(QStringLiteral("font-weight: 700; color: %1;")
+                                       .arg((a.finalRouge ? couleurs::erreur : couleurs::succes).name()));
+    }
+}
+
+void DialogVersement::definirEnCours(bool oui) {
+    _enCours = oui;
+    principal_->setEnabled(!oui);
+    principal_->setIcon(oui ? QIcon() : icones::icone(icones::coche, Qt::white));
+    anneau_->setVisible(oui);
+}
+
+void DialogVersement::_sauvegarder() {
+    if (_enCours) return;
+    const Montant m = versement::lireMontant(_montantCtrl->text());
+    if (m <= Montant()) {
+        _dialogAvertissement(this, QStringLiteral("Montant invalide"), QStringLiteral("Montant invalide"));
+        return;
+    }
+    if (!session_.caisseId()) {
+        alerterCaisseRequise(this,
+                             QStringLiteral("Vous devez être rattaché à une caisse pour effectuer cette opération."));
+        return;
+    }
+    definirEnCours(true);
+    const QString mode =
+        modes_->currentData().toString().isEmpty() ? QStringLiteral("especes") : modes_->currentData().toString();
+    const Montant signe = estRemboursement() ? -m : m;
+    const qint64 clientId = client_.id;
+    const QString notes = _notesCtrl->text().trimmed();
+    const qint64 userId = session_.userId().value_or(0);
+    const QString agent = session_.userNomComplet();
+    const std::optional<qint64> caisse = session_.caisseId();
+    const QString caisseNom = session_.caisseNom();
+    ClientsService svc = service_;
+    tache::lancer(
+        this,
+        [svc, clientId, signe, mode, notes, userId, agent, caisse, caisseNom]() mutable {
+            IssueVersement r;
+            try {
+                r.enregistre = svc.saveVersement(clientId, signe, mode, notes, userId, agent, caisse, caisseNom);
+            } catch (const CaisseVerrouilleeException& e) {
+                r.verrou = e.message;
+            } catch (const std::exception& e) {
+                r.erreur = texteErreur(e);
+            }
+            return r;
+        },
+        [this, mode](tache::Issue<IssueVersement> r) {
+            definirEnCours(false);
+            const IssueVersement i = r.ok() ? *r : IssueVersement{false, std::nullopt, r.erreur};
+            if (i.verrou) {
+                _dialogAvertissement(this, QStringLiteral("Caisse verrouillée"), *i.verrou);
+                return;
+            }
+            if (!i.enregistre) {
+                _dialogAvertissement(this, QStringLiteral("Erreur"),
+                                     i.erreur.isEmpty() ? QStringLiteral("Erreur lors de l'enregistrement") : i.erreur);
+                return;
+            }
+            if (mode == u"especes" && ouvrirTiroir()) ouvrirTiroir()();
+            fermer(1);
+        });
+}

@@ -1,0 +1,45 @@
+#pragma once
+// A list of two-line rows (an icon on a tinted disc, a title, a detail line, an optional figure at
+// the right), as the client sheet shows its purchases and payments: the model holds the rows, the
+// delegate paints them in the theme in force.
+
+#include "core/widgets/icones.h"
+
+#include <QAbstractListModel>
+#include <QColor>
+#include <QStyledItemDelegate>
+
+struct LigneListe {
+    icones::Glyphe icone = icones::coche;
+    QColor couleurIcone;
+    QString titre;
+    QColor couleurTitre;  // invalid: the theme's text
+    QString detail;
+    QString droite;  // "" for none
+    QColor couleurDroite;
+};
+
+class LignesListeModel : public QAbstractListModel {
+    Q_OBJECT
+public:
+    enum Roles { LigneRole = Qt::UserRole + 1 };
+    using QAbstractListModel::QAbstractListModel;
+
+    void definir(QList<LigneListe> lignes);
+    const QList<LigneListe>& lignes() const { return lignes_; }
+    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(lignes_.size()); }
+    QVariant data(const QModelIndex& index, int role) const override;
+
+private:
+    QList<LigneListe> lignes_;
+};
+
+class LignesListeDelegue : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter* p, const QStyleOptionViewItem& o, const QModelIndex& index) const override;
+    QSize sizeHint(const QStyleOptionViewItem& o, const QModelIndex& index) const override;
+};
+
+Q_DECLARE_METATYPE(LigneListe)

@@ -1,0 +1,114 @@
+#include "screens/vente/historique_mouvements_models.h"
+
+#include "core/theme/app_theme.h"
+#include "screens/clients/documents_clients.h"
+
+#include <QFont>
+
+void ClientsSoldeModel::definir(QList<ClientSolde> clients) {
+    beginResetModel();
+    clients_ = std::move(clients);
+    endResetModel();
+}
+
+void ClientsSoldeModel::definirSelection(std::optional<qint64> id) {
+    selection_ = id;
+    if (!clients_.isEmpty()) emit dataChanged(index(0), index(int(clients_.size()) - 1));
+}
+
+QVariant ClientsSoldeModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= clients_.size()) return {};
+    const ClientSolde& c = clients_[index.row()];
+    switch (role) {
+        case Qt::DisplayRole:
+            return c.nom;
+        case TelephoneRole:
+            return c.telephone;
+        case SoldeRole:
+            return documentsclients::montantEcran(c.solde);
+        case SelectionneRole:
+            return selection_ && *selection_ == c.id;
+        case Qt::ForegroundRole:
+            return c.solde > Montant() ? couleurs::erreur : couleurs::succes;
+    }
+    return {};
+}
+
+void MouvementsModel::definir(QList<MouvementClient> mouvements) {
+    beginResetModel();
+    mouvements_ = std::move(mouvements);
+    endResetModel();
+}
+
+Montant MouvementsModel::totalDebit() const {
+    Montant t;
+    for (const MouvementClient& m : mouvements_) t += m.debit;
+    return t;
+}
+
+Montant MouvementsModel::totalCreance() const {
+    Montant t;
+    for (const MouvementClient& m : mouvements_) t += m.creance;
+    return t;
+}
+
+QString MouvementsModel::libelleBadge(const QString& type) {
+    if (type == u"vente") return QStringLiteral("Vente");
+    if (type == u"versement") return QStringLiteral("Versement");
+    return QStringLiteral("Retour");
+}
+
+QVariant MouvementsModel::headerData(int section, Qt::Orientation o, int role) const {
+    if (o != Qt::Horizontal) return {};
+    if (role == Qt::DisplayRole) {
+        static const char* const t[] = {"Date", "Type", "Description", "Débit", "Créance"};
+        return QString::fromUtf8(t[section]);
+    }
+    if (role == Qt::TextAlignmentRole) {
+        if (section == ColType) return int(Qt::AlignCenter);
+        if (section >= ColDebit) return int(Qt::AlignRight | Qt::AlignVCenter);
+        return int(Qt::AlignLeft | Qt::AlignVCenter);
+    }
+    return {};
+}
+
+QVariant MouvementsModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= mouvements_.size()) return {};
+    const MouvementClient& m = mouvements_[index.row()];
+    const int col = index.column();
+    switch (role) {
+        case TypeRole:
+            return m.type;
+        case DebitRole:
+            return m.debit > Montant() ? documentsclients::montantEcran(m.debit) : QString();
+        case CreanceRole:
+            return m.creance.estNul() ? QString() : documentsclients::montantEcran(m.creance);
+        case Qt::TextAlignmentRole:
+            if (col == ColType) return int(Qt::AlignCenter);
+            if (col >= ColDebit) return int(Qt::AlignRight | Qt::AlignVCenter);
+            return int(Qt::AlignLeft | Qt::AlignVCenter);
+        case Qt::ForegroundRole:
+            if (col == ColDebit) return couleurs::erreur;
+            if (col == ColCreance) return m.creance > Montant() ? couleurs::erreur : couleurs::succes;
+            return {};
+        case Qt::BackgroundRole:
+            return index.row() % 2 ? (AppTheme::courant().sombre ? QColor(255, 255, 255, 10) : QColor(0, 0, 0, 9))
+                                   : QVariant();
+        case Qt::ToolTipRole:
+            return col == ColDescription ? m.description : QVariant();
+        case Qt::DisplayRole:
+            switch (col) {
+                case ColDate:
+                    return m.createdAt.toString(QStringLiteral("dd/MM/yyyy HH:mm"));
+                case ColType:
+                    return libelleBadge(m.type);
+                case ColDescription:
+                    return m.description;
+                case ColDebit:
+                    return m.debit > Montant() ? documentsclients::montantEcran(m.debit) : QString();
+                case ColCreance:
+                    return m.creance.estNul() ? QString() : documentsclients::montantEcran(m.creance);
+            }
+    }
+    return {};
+}

@@ -1,0 +1,607 @@
+#include "screens/vente/historique_mouvements_screen.h"
+
+#include "core/theme/app_theme.h"
+#include "core/utils/police_pdf.h"
+#include "core/widgets/indicateur.h"
+#include "core/widgets/pages_partagees.h"
+#include "core/widgets/tache.h"
+#include "screens/clients/champ_date.h"
+#include "screens/clients/documents_clients.h"
+#include "screens/clients/impression_clients.h"
+#include "screens/shared/services_application.h"
+#include "screens/vente/historique_mouvements_models.h"
+#include "services/parametres_service.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPainter>
+#include <QPointer>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QStackedWidget>
+#include <QStyledItemDelegate>
+#include <QTableView>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QColor couleurBadge(const QString& type) {
+    if (type == u"vente") return QColor(0x15, 0x65, 0xC0);
+    if (type == u"versement") return couleurs::succes;
+    return couleurs::orange;
+}
+
+void dessinerBadge(QPainter* p, const QRect& zone, const QString& type, const QFont& base, Qt::Alignment a) {
+    const QString texte = MouvementsModel::libelleBadge(type);
+    QFont f = base;
+    f.setPointSizeF(base.pointSizeF() * 0.82);
+    f.setBold(true);
+    p->setFont(f);
+    const int w = QFontMetrics(f).horizontalAdvance(texte) + 14;
+    const int x = a & Qt::AlignRight ? zone.right() - w : zone.center().x() - w / 2;
+    const QRect b(x, zone.center().y() - 10, w, 20);
+    const QColor c = couleurBadge(type);
+    p->setPen(QPen(c, 1));
+    p->setBrush(QColor(c.red(), c.green(), c.blue(), 30));
+    p->drawRoundedRect(b, 6, 6);
+    p->setPen(c);
+    p->drawText(b, Qt::AlignCenter, texte);
+}
+
+// A client row: the name (bold when selected), the telephone below, the balance at the right.
+class DelegueClientsSolde : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QSize sizeHint(const QStyleOptionViewItem& o, const QModelIndex&) const override { return {o.rect.width(), 48}; }
+    void paint(QPainter* p, const QStyleOptionViewItem& o, const QModelIndex& i) const override {
+        const ThemeTolvane& t = AppTheme::courant();
+        p->save();
+        const bool choisi = i.data(ClientsSoldeModel::SelectionneRole).toBool();
+        QColor fond =
+            i.row() % 2 ? (t.sombre ? QColor(255, 255, 255, 10) : QColor(0, 0, 0, 9)) : QColor(Qt::transparent);
+        if (choisi) fond = QColor(t.primaire.red(), t.primaire.green(), t.primaire.blue(), t.sombre ? 90 : 40);
+        p->fillRect(o.rect, fond);
+        const QRect r = o.rect.adjusted(12, 4, -12, -4);
+        QFont fs = o.font;
+        fs.setBold(true);
+        p->setFont(fs);
+        p->setPen(i.data(Qt::ForegroundRole).value<QColor>());
+        p->drawText(QRect(r.right() - 90, r.top(), 90, r.height()), Qt::AlignRight | Qt::AlignVCenter,
+                    i.data(ClientsSoldeModel::SoldeRole).toString());
+        const QString tel = i.data(ClientsSoldeModel::TelephoneRole).toString();
+        QFont fn = o.font;
+        fn.setBold(choisi);
+        p->setFont(fn);
+        p->setPen(t.texte);
+        const QRect zn(r.left(), r.top(), r.width() - 96, tel.isEmpty() ? r.height() : r.height() / 2 + 2);
+        p->drawText(zn, Qt::AlignLeft | (tel.isEmpty() ? Qt::AlignVCenter : Qt::AlignBottom),
+                    QFontMetrics(fn).elidedText(i.data().toString(), Qt::ElideRight, zn.width()));
+        if (!tel.isEmpty()) {
+            QFont ft = o.font;
+            ft.setPointSizeF(o.font.pointSizeF() * 0.85);
+            p->setFont(ft);
+            p->setPen(t.texteSecondaire);
+            p->drawText(QRect(r.left(), r.top() + r.height() / 2 + 2, r.width() - 96, r.height() / 2 - 2),
+                        Qt::AlignLeft | Qt::AlignTop, tel);
+        }
+        p->restore();
+    }
+};
+
+// The type badge of the wide table.
+class DelegueType : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter* p, const QStyleOptionViewItem& o, const QModelIndex& i) const override {
+        if (i.column() != MouvementsModel::ColType) return QStyledItemDelegate::paint(p, o, i);
+        p->save();
+        const QVariant fond = i.data(Qt::BackgroundRole);
+        if (fond.isValid()) p->fillRect(o.rect, fond.value<QColor>());
+        p->setRenderHint(QPainter::Antialiasing);
+        dessinerBadge(p, o.rect, i.data(MouvementsModel::TypeRole).toString(), o.font, Qt::AlignHCenter);
+        p->restore();
+    }
+};
+
+// One framed card per movement in the compact form.
+class DelegueCarteMouvement : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QSize sizeHint(const QStyleOptionViewItem& o, const QModelIndex&) const override { return {o.rect.width(), 96}; }
+    void paint(QPainter* p, const QStyleOptionViewItem& o, const QModelIndex& i) const override {
+        const ThemeTolvane& t = AppTheme::courant();
+        const QAbstractItemModel* m = i.model();
+        auto col = [&](int c, int role = Qt::DisplayRole) { return m->index(i.row(), c).data(role); };
+        p->save();
+        p->setRenderHint(QPainter::Antialiasing);
+        const QRect carte = o.rect.adjusted(2, 4, -2, -4);
+        p->setPen(QPen(t.bordure, 1));
+        p->setBrush(t.fondCarte);
+        p->drawRoundedRect(carte, 8, 8);
+        const QRect r = carte.adjusted(12, 8, -12, -8);
+        const int h = r.height() / 3;
+        p->setFont(o.font);
+        p->setPen(t.texteSecondaire);
+        p->drawText(QRect(r.left(), r.top(), r.width(), h), Qt::AlignLeft | Qt::AlignVCenter, col(0).toString());
+        dessinerBadge(p, QRect(r.left(), r.top(), r.width(), h), col(0, MouvementsModel::TypeRole).toString(), o.font,
+                      Qt::AlignRight);
+        p->setFont(o.font);
+        p->setPen(t.texte);
+        p->drawText(QRect(r.left(), r.top() + h, r.width(), h), Qt::AlignLeft | Qt::AlignVCenter,
+                    QFontMetrics(o.font).elidedText(col(2).toString(), Qt::ElideRight, r.width()));
+        QFont fg = o.font;
+        fg.setBold(true);
+        const QString debit = col(0, MouvementsModel::DebitRole).toString();
+        const QString creance = col(0, MouvementsModel::CreanceRole).toString();
+        int x = r.left();
+        auto morceau = [&](const QString& libelle, const QString& valeur, const QColor& c) {
+            p->setFont(o.font);
+            p->setPen(t.texteSecondaire);
+            const int wl = QFontMetrics(o.font).horizontalAdvance(libelle);
+            p->drawText(QRect(x, r.top() + 2 * h, wl, h), Qt::AlignLeft | Qt::AlignVCenter, libelle);
+            x += wl;
+            p->setFont(fg);
+            p->setPen(c);
+            const int wv = QFontMetrics(fg).horizontalAdvance(valeur);
+            p->drawText(QRect(x, r.top() + 2 * h, wv, h), Qt::AlignLeft | Qt::AlignVCenter, valeur);
+            x += wv + 18;
+        };
+        morceau(QStringLiteral("Débit : "), debit, couleurs::erreur);
+        morceau(QStringLiteral("Créance : "), creance,
+                col(MouvementsModel::ColCreance, Qt::ForegroundRole).value<QColor>());
+        p->restore();
+    }
+};
+
+QLabel* puce(QWidget* parent) {
+    auto* l = new QLabel(parent);
+    l->setObjectName(QStringLiteral("puceArdoise"));
+    return l;
+}
+
+void remplirPuce(QLabel* l, const ClientSolde& c) {
+    const QColor couleur = c.solde > Montant() ? couleurs::erreur : couleurs::succes;
+    l->setText(QStringLiteral("Ardoise : <b style=\"color:%1\">%2</b>")
+                   .arg(couleur.name(), documentsclients::montantEcran(c.solde).toHtmlEscaped()));
+    l->setStyleSheet(
+        QStringLiteral("QLabel#puceArdoise { border: 1px solid %1; border-radius: 10px; padding: 3px 10px; }")
+            .arg(couleur.name()));
+}
+
+}  // namespace
+
+HistoriqueMouvementsScreen::HistoriqueMouvementsScreen(const QString& cle, QWidget* parent)
+    : HistoriqueMouvementsScreen(services().db, parent) {
+    setProperty("cle", cle);
+}
+
+HistoriqueMouvementsScreen::HistoriqueMouvementsScreen(DatabaseService* db, QWidget* parent)
+    : QWidget(parent), db_(db) {
+    setObjectName(QStringLiteral("HistoriqueMouvementsScreen"));
+    if (db_) _service.emplace(*db_);
+    construire();
+    _chargerClients();
+}
+
+HistoriqueMouvementsScreen::~HistoriqueMouvementsScreen() {
+    if (_debounce) _debounce->stop();
+}
+
+const QList<ClientSolde>& HistoriqueMouvementsScreen::clients() const { return modeleClients_->clients(); }
+const QList<MouvementClient>& HistoriqueMouvementsScreen::mouvements() const { return modeleMouvements_->mouvements(); }
+Montant HistoriqueMouvementsScreen::_totalDebit() const { return modeleMouvements_->totalDebit(); }
+Montant HistoriqueMouvementsScreen::_totalCreance() const { return modeleMouvements_->totalCreance(); }
+
+void HistoriqueMouvementsScreen::construire() {
+    const ThemeTolvane& t = AppTheme::courant();
+    auto* v = new QVBoxLayout(this);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(0);
+    auto* titre = new QLabel(QStringLiteral("Historique des mouvements client"), this);
+    titre->setAlignment(Qt::AlignCenter);
+    titre->setStyleSheet(QStringLiteral("font-size: 20px; font-weight: 700; padding: 14px 0 10px 0;"));
+    v->addWidget(titre);
+    auto* contenu = new QHBoxLayout();
+    contenu->setSpacing(0);
+    contenu->setContentsMargins(0, 0, 0, 0);
+    v->addLayout(contenu, 1);
+
+    // The client panel.
+    panneauClients_ = new QWidget(this);
+    panneauClients_->setObjectName(QStringLiteral("panneauClients"));
+    auto* vc = new QVBoxLayout(panneauClients_);
+    vc->setContentsMargins(10, 4, 10, 8);
+    vc->setSpacing(6);
+    _rechercheController = new QLineEdit(panneauClients_);
+    _rechercheController->setObjectName(QStringLiteral("rechercheHistorique"));
+    _rechercheController->setPlaceholderText(QStringLiteral("Rechercher un client..."));
+    _rechercheController->addAction(icones::icone(icones::loupe, t.texteSecondaire), QLineEdit::LeadingPosition);
+    vc->addWidget(_rechercheController);
+    auto* entete = new QHBoxLayout();
+    auto* lc = new QLabel(QStringLiteral("Client"), panneauClients_);
+    auto* la = new QLabel(QStringLiteral("Ardoise"), panneauClients_);
+    la->setFixedWidth(90);
+    la->setAlignment(Qt::AlignRight);
+    for (QLabel* l : {lc, la})
+        l->setStyleSheet(QStringLiteral("font-weight: 700; color: %1;").arg(t.texteSecondaire.name()));
+    entete->setContentsMargins(12, 0, 12, 0);
+    entete->addWidget(lc, 1);
+    entete->addWidget(la);
+    vc->addLayout(entete);
+    pileClients_ = new QStackedWidget(panneauClients_);
+    auto* attenteClients = new QWidget(pileClients_);
+    auto* vac = new QVBoxLayout(attenteClients);
+    vac->addStretch(1);
+    vac->addWidget(new Indicateur(28, {}, attenteClients), 0, Qt::AlignHCenter);
+    vac->addStretch(1);
+    pileClients_->addWidget(attenteClients);
+    auto* aucun = new QLabel(QStringLiteral("Aucun client"), pileClients_);
+    aucun->setAlignment(Qt::AlignCenter);
+    aucun->setStyleSheet(QStringLiteral("color: %1;").arg(t.texteSecondaire.name()));
+    pileClients_->addWidget(aucun);
+    listeClients_ = new QListView(pileClients_);
+    listeClients_->setObjectName(QStringLiteral("listeClientsHistorique"));
+    modeleClients_ = new ClientsSoldeModel(this);
+    listeClients_->setModel(modeleClients_);
+    listeClients_->setItemDelegate(new DelegueClientsSolde(listeClients_));
+    listeClients_->setUniformItemSizes(true);
+    listeClients_->setFrameShape(QFrame::NoFrame);
+    listeClients_->setSelectionMode(QAbstractItemView::NoSelection);
+    pileClients_->addWidget(listeClients_);
+    vc->addWidget(pileClients_, 1);
+    contenu->addWidget(panneauClients_);
+    separateur_ = new QFrame(this);
+    static_cast<QFrame*>(separateur_)->setFrameShape(QFrame::VLine);
+    separateur_->setStyleSheet(QStringLiteral("color: %1;").arg(t.bordure.name()));
+    contenu->addWidget(separateur_);
+
+    // The movements panel.
+    panneauMouvements_ = new QWidget(this);
+    panneauMouvements_->setObjectName(QStringLiteral("panneauMouvements"));
+    auto* vm = new QVBoxLayout(panneauMouvements_);
+    vm->setContentsMargins(12, 4, 12, 8);
+    vm->setSpacing(8);
+    ligneRetour_ = new QWidget(panneauMouvements_);
+    auto* hr = new QHBoxLayout(ligneRetour_);
+    hr->setContentsMargins(0, 0, 0, 0);
+    auto* retour = new QToolButton(ligneRetour_);
+    retour->setObjectName(QStringLiteral("retourClients"));
+    retour->setProperty("variante", "icone");
+    retour->setIcon(icones::icone(icones::chevronGauche, [] { return AppTheme::courant().texte; }));
+    nomCompact_ = new QLabel(ligneRetour_);
+    nomCompact_->setStyleSheet(QStringLiteral("font-weight: 700;"));
+    puceCompact_ = puce(ligneRetour_);
+    hr->addWidget(retour);
+    hr->addWidget(nomCompact_, 1);
+    hr->addWidget(puceCompact_);
+    vm->addWidget(ligneRetour_);
+    connect(retour, &QToolButton::clicked, this, &HistoriqueMouvementsScreen::_retour);
+
+    controles_ = new QBoxLayout(QBoxLayout::LeftToRight);
+    controles_->setSpacing(10);
+    auto* dates = new QHBoxLayout();
+    dates->setSpacing(10);
+    champDu_ = new ChampDate(QStringLiteral("Du"), _du, panneauMouvements_);
+    champDu_->setObjectName(QStringLiteral("champDu"));
+    champAu_ = new ChampDate(QStringLiteral("Au"), _au.date(), panneauMouvements_);
+    champAu_->setObjectName(QStringLiteral("champAu"));
+    type_ = new QComboBox(panneauMouvements_);
+    type_->setObjectName(QStringLiteral("typeMouvements"));
+    type_->addItem(QStringLiteral("Tous"), QStringLiteral("tous"));
+    type_->addItem(QStringLiteral("Ventes"), QStringLiteral("vente"));
+    type_->addItem(QStringLiteral("Versements"), QStringLiteral("versement"));
+    type_->addItem(QStringLiteral("Retours"), QStringLiteral("retour"));
+    auto* typeBloc = new QWidget(panneauMouvements_);
+    auto* vt = new QVBoxLayout(typeBloc);
+    vt->setContentsMargins(0, 0, 0, 0);
+    vt->setSpacing(2);
+    auto* lt = new QLabel(QStringLiteral("Type"), typeBloc);
+    lt->setStyleSheet(QStringLiteral("font-size: 11px; color: %1;").arg(t.texteSecondaire.name()));
+    vt->addWidget(lt);
+    vt->addWidget(type_);
+    dates->addWidget(champDu_);
+    dates->addWidget(champAu_);
+    dates->addWidget(typeBloc);
+    auto* boutons = new QHBoxLayout();
+    boutons->setSpacing(10);
+    actualiser_ = new QPushButton(QStringLiteral("Actualiser"), panneauMouvements_);
+    actualiser_->setObjectName(QStringLiteral("actualiserMouvements"));
+    actualiser_->setProperty("variante", "contour");
+    actualiser_->setIcon(icones::icone(icones::loupe, [] { return AppTheme::courant().texte; }));
+    imprimer_ = new QPushButton(QStringLiteral("Imprimer"), panneauMouvements_);
+    imprimer_->setObjectName(QStringLiteral("imprimerMouvements"));
+    imprimer_->setProperty("variante", "rempli");
+    imprimer_->setIcon(icones::icone(icones::imprimante, Qt::white));
+    boutons->addWidget(actualiser_);
+    boutons->addWidget(imprimer_);
+    boutons->addStretch(1);
+    controles_->addLayout(dates);
+    controles_->addLayout(boutons, 1);
+    controles_->setAlignment(boutons, Qt::AlignBottom);
+    vm->addLayout(controles_);
+    connect(champDu_, &ChampDate::choisie, this, [this](const QDate& d) {
+        _du = d;
+        _chargerMouvements();
+    });
+    connect(champAu_, &ChampDate::choisie, this, [this](const QDate& d) {
+        _au = d.startOfDay();
+        _chargerMouvements();
+    });
+    connect(type_, &QComboBox::activated, this, [this] {
+        const QString f = type_->currentData().toString();
+        _filtreType = f.isEmpty() ? QStringLiteral("tous") : f;
+        _chargerMouvements();
+    });
+    connect(actualiser_, &QPushButton::clicked, this, &HistoriqueMouvementsScreen::_chargerMouvements);
+    connect(imprimer_, &QPushButton::clicked, this, &HistoriqueMouvementsScreen::_imprimerMouvements);
+
+    ligneClient_ = new QWidget(panneauMouvements_);
+    auto* hc = new QHBoxLayout(ligneClient_);
+    hc->setContentsMargins(0, 0, 0, 0);
+    hc->addStretch(1);
+    auto* icone = new QLabel(ligneClient_);
+    icone->setPixmap(icones::pixmap(icones::personne, t.texteSecondaire, 20, devicePixelRatioF()));
+    nomLarge_ = new QLabel(ligneClient_);
+    nomLarge_->setObjectName(QStringLiteral("nomClientMouvements"));
+    nomLarge_->setStyleSheet(QStringLiteral("font-weight: 700;"));
+    puceLarge_ = puce(ligneClient_);
+    hc->addWidget(icone);
+    hc->addWidget(nomLarge_);
+    hc->addWidget(puceLarge_);
+    vm->addWidget(ligneClient_);
+
+    pileMouvements_ = new QStackedWidget(panneauMouvements_);
+    aucuneSelection_ =
+        new PageMessage(icones::mainPointant, QStringLiteral("Selectionnez un client"), {}, 16, pileMouvements_);
+    pileMouvements_->addWidget(aucuneSelection_);
+    attente_ = new QWidget(pileMouvements_);
+    auto* vam = new QVBoxLayout(attente_);
+    vam->addStretch(1);
+    vam->addWidget(new Indicateur(32, {}, attente_), 0, Qt::AlignHCenter);
+    vam->addStretch(1);
+    pileMouvements_->addWidget(attente_);
+    vide_ = new QLabel(QStringLiteral("Aucun mouvement sur cette periode"), pileMouvements_);
+    vide_->setObjectName(QStringLiteral("aucunMouvement"));
+    vide_->setAlignment(Qt::AlignCenter);
+    vide_->setStyleSheet(QStringLiteral("color: %1; font-size: 14px;").arg(t.texteSecondaire.name()));
+    pileMouvements_->addWidget(vide_);
+    modeleMouvements_ = new MouvementsModel(this);
+    table_ = new QTableView(pileMouvements_);
+    table_->setObjectName(QStringLiteral("tableMouvements"));
+    table_->setModel(modeleMouvements_);
+    table_->setItemDelegate(new DelegueType(table_));
+    table_->verticalHeader()->hide();
+    table_->verticalHeader()->setDefaultSectionSize(42);
+    table_->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    table_->horizontalHeader()->setSectionResizeMode(MouvementsModel::ColDescription, QHeaderView::Stretch);
+    table_->setColumnWidth(MouvementsModel::ColDate, 140);
+    table_->setColumnWidth(MouvementsModel::ColType, 85);
+    table_->setColumnWidth(MouvementsModel::ColDebit, 130);
+    table_->setColumnWidth(MouvementsModel::ColCreance, 130);
+    table_->setShowGrid(false);
+    table_->setSelectionMode(QAbstractItemView::NoSelection);
+    table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table_->setFocusPolicy(Qt::NoFocus);
+    table_->setWordWrap(false);
+    table_->setTextElideMode(Qt::ElideRight);
+    pileMouvements_->addWidget(table_);
+    cartes_ = new QListView(pileMouvements_);
+    cartes_->setObjectName(QStringLiteral("cartesMouvements"));
+    cartes_->setModel(modeleMouvements_);
+    cartes_->setItemDelegate(new DelegueCarteMouvement(cartes_));
+    cartes_->setFrameShape(QFrame::NoFrame);
+    cartes_->setSelectionMode(QAbstractItemView::NoSelection);
+    cartes_->setSpacing(4);
+    pileMouvements_->addWidget(cartes_);
+    vm->addWidget(pileMouvements_, 1);
+
+    auto* pied = new QWidget(panneauMouvements_);
+    auto* hp = new QHBoxLayout(pied);
+    hp->setContentsMargins(4, 4, 4, 0);
+    compte_ = new QLabel(pied);
+    compte_->setObjectName(QStringLiteral("compteMouvements"));
+    compte_->setStyleSheet(QStringLiteral("font-weight: 600;"));
+    hp->addWidget(compte_, 1);
+    auto total = [&](const QString& libelle, QLabel*& valeur, const QColor& c) {
+        auto* w = new QWidget(pied);
+        w->setFixedWidth(130);
+        auto* vv = new QVBoxLayout(w);
+        vv->setContentsMargins(0, 0, 0, 0);
+        vv->setSpacing(0);
+        auto* l = new QLabel(libelle, w);
+        l->setAlignment(Qt::AlignRight);
+        l->setStyleSheet(QStringLiteral("font-size: 11px; color: %1;").arg(t.texteSecondaire.name()));
+        valeur = new QLabel(w);
+        valeur->setAlignment(Qt::AlignRight);
+        valeur->setStyleSheet(QStringLiteral("font-weight: 700; color: %1;").arg(c.name()));
+        vv->addWidget(l);
+        vv->addWidget(valeur);
+        hp->addWidget(w);
+    };
+    total(QStringLiteral("Total Débit"), totalDebit_, couleurs::erreur);
+    total(QStringLiteral("Total Créance"), totalCreance_, couleurs::succes);
+    totalDebit_->setObjectName(QStringLiteral("totalDebit"));
+    totalCreance_->setObjectName(QStringLiteral("totalCreance"));
+    vm->addWidget(pied);
+    contenu->addWidget(panneauMouvements_, 1);
+
+    _debounce = new QTimer(this);
+    _debounce->setSingleShot(true);
+    _debounce->setInterval(400);
+    connect(_debounce, &QTimer::timeout, this, &HistoriqueMouvementsScreen::_chargerClients);
+    connect(_rechercheController, &QLineEdit::textChanged, this, &HistoriqueMouvementsScreen::_onSearchChanged);
+    connect(listeClients_, &QListView::clicked, this, [this](const QModelIndex& i) {
+        if (i.isValid()) _selectionnerClient(modeleClients_->clients().value(i.row()));
+    });
+    disposer();
+    rafraichirClients();
+    rafraichirMouvements();
+}
+
+void HistoriqueMouvementsScreen::resizeEvent(QResizeEvent* e) {
+    QWidget::resizeEvent(e);
+    const bool etroit = e->size().width() < 700;
+    if (etroit != etroit_) {
+        etroit_ = etroit;
+        disposer();
+        rafraichirMouvements();
+    }
+}
+
+void HistoriqueMouvementsScreen::disposer() {
+    const bool choisi = _clientSelectionne.has_value();
+    panneauClients_->setVisible(!etroit_ || !choisi);
+    separateur_->setVisible(!etroit_);
+    panneauMouvements_->setVisible(!etroit_ || choisi);
+    if (etroit_)
+        panneauClients_->setMaximumWidth(QWIDGETSIZE_MAX), panneauClients_->setMinimumWidth(0);
+    else
+        panneauClients_->setFixedWidth(300);
+    controles_->setDirection(etroit_ ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
+    ligneRetour_->setVisible(etroit_ && choisi);
+    ligneClient_->setVisible(!etroit_ && choisi);
+}
+
+QString HistoriqueMouvementsScreen::etatMouvements() const {
+    QWidget* w = pileMouvements_->currentWidget();
+    if (w == aucuneSelection_) return QStringLiteral("selection");
+    if (w == attente_) return QStringLiteral("chargement");
+    if (w == vide_) return QStringLiteral("vide");
+    return w == table_ ? QStringLiteral("table") : QStringLiteral("cartes");
+}
+
+void HistoriqueMouvementsScreen::rafraichirClients() {
+    pileClients_->setCurrentIndex(_chargementClients ? 0 : (modeleClients_->clients().isEmpty() ? 1 : 2));
+    modeleClients_->definirSelection(_clientSelectionne ? std::optional<qint64>(_clientSelectionne->id) : std::nullopt);
+}
+
+void HistoriqueMouvementsScreen::rafraichirMouvements() {
+    if (!_clientSelectionne)
+        pileMouvements_->setCurrentWidget(aucuneSelection_);
+    else if (_chargementMouvements)
+        pileMouvements_->setCurrentWidget(attente_);
+    else if (modeleMouvements_->mouvements().isEmpty())
+        pileMouvements_->setCurrentWidget(vide_);
+    else
+        pileMouvements_->setCurrentWidget(etroit_ ? static_cast<QWidget*>(cartes_) : table_);
+    const auto& m = modeleMouvements_->mouvements();
+    compte_->setText(QStringLiteral("%1 mouvement(s)").arg(m.size()));
+    totalDebit_->setText(documentsclients::montantEcran(_totalDebit()));
+    totalCreance_->setText(documentsclients::montantEcran(_totalCreance()));
+    imprimer_->setEnabled(_clientSelectionne && !m.isEmpty());
+    if (_clientSelectionne) {
+        nomCompact_->setText(_clientSelectionne->nom);
+        nomLarge_->setText(_clientSelectionne->nom);
+        remplirPuce(puceCompact_, *_clientSelectionne);
+        remplirPuce(puceLarge_, *_clientSelectionne);
+    }
+}
+
+void HistoriqueMouvementsScreen::_chargerClients() {
+    if (!_service) return;
+    _chargementClients = true;
+    rafraichirClients();
+    HistoriqueMouvementsService svc = *_service;
+    const QString texte = _rechercheController->text();
+    tache::lancer(
+        this, [svc, texte]() mutable { return svc.getClients(texte); },
+        [this](tache::Issue<QList<ClientSolde>> r) {
+            modeleClients_->definir(r.ok() ? *r : QList<ClientSolde>{});
+            _chargementClients = false;
+            ++chargementsClients_;
+            rafraichirClients();
+        });
+}
+
+void HistoriqueMouvementsScreen::_onSearchChanged(const QString&) { _debounce->start(); }
+
+void HistoriqueMouvementsScreen::_selectionnerClient(const ClientSolde& c) {
+    _clientSelectionne = c;
+    disposer();
+    rafraichirClients();
+    _chargerMouvements();
+}
+
+void HistoriqueMouvementsScreen::_retour() {
+    _clientSelectionne.reset();
+    disposer();
+    rafraichirClients();
+    rafraichirMouvements();
+}
+
+void HistoriqueMouvementsScreen::definirPeriode(const QDate& du, const QDate& au) {
+    _du = du;
+    _au = au.startOfDay();
+    champDu_->definirDate(du);
+    champAu_->definirDate(au);
+}
+
+void HistoriqueMouvementsScreen::definirFiltre(const QString& filtre) {
+    _filtreType = filtre;
+    type_->setCurrentIndex(std::max(0, type_->findData(filtre)));
+}
+
+void HistoriqueMouvementsScreen::_chargerMouvements() {
+    if (!_clientSelectionne || !_service) return;
+    _chargementMouvements = true;
+    modeleMouvements_->definir({});
+    rafraichirMouvements();
+    HistoriqueMouvementsService svc = *_service;
+    const qint64 id = _clientSelectionne->id;
+    const QDate du = _du, au = _au.date();
+    const QString filtre = _filtreType;
+    // Overlapping loads: only the last one asked for is shown, so the list always matches the
+    // selection, period and filter on screen.
+    const int demande = ++demandeMouvements_;
+    tache::lancer(
+        this, [svc, id, du, au, filtre]() mutable { return svc.getMouvements(id, du, au, filtre); },
+        [this, demande](tache::Issue<QList<MouvementClient>> r) {
+            if (demande != demandeMouvements_) return;
+            modeleMouvements_->definir(r.ok() ? *r : QList<MouvementClient>{});
+            _chargementMouvements = false;
+            ++chargementsMouvements_;
+            rafraichirMouvements();
+        });
+}
+
+void HistoriqueMouvementsScreen::_imprimerMouvements() {
+    if (!_clientSelectionne || modeleMouvements_->mouvements().isEmpty()) return;
+    const QString df = QStringLiteral("dd/MM/yyyy");
+    const QString texte = QStringLiteral("%1 mouvement(s) — %2\n%3 → %4")
+                              .arg(modeleMouvements_->mouvements().size())
+                              .arg(_clientSelectionne->nom, _du.toString(df), _au.date().toString(df));
+    QPointer<HistoriqueMouvementsScreen> g(this);
+    impressionclients::dialogueChoix(this, QStringLiteral("Impression"), texte, [g](const QString& choix) {
+        if (!g || !g->_clientSelectionne) return;
+        DatabaseService* db = g->db_;
+        tache::lancer(
+            g.data(), [db] { return db ? ParametresService(*db).getConfig() : ConfigCave{}; },
+            [g, choix](tache::Issue<ConfigCave> r) {
+                if (!g->_clientSelectionne) return;
+                const ConfigCave config = r.ok() ? *r : ConfigCave{};
+                documentsclients::DonneesMouvements d{*g->_clientSelectionne, g->_du,
+                                                      g->_au.date(),          g->modeleMouvements_->mouvements(),
+                                                      g->_totalDebit(),       g->_totalCreance()};
+                const bool a4 = !documentsclients::estA5(config);
+                const pdf::FormatPage format = documentsclients::formatPortrait(config, 22);
+                impressionclients::Document doc;
+                doc.construire = [d, config, format, a4] {
+                    const pdf::PolicePtr regulier = loadPdfFont();
+                    const pdf::PolicePtr gras = loadPdfFont({.bold = true});
+                    return documentsclients::_buildMouvementsPdf(d, config, regulier, gras, format, a4);
+                };
+                doc.format = format;
+                doc.nomTravail = documentsclients::nomDocumentMouvements(d.client.nom, d.du, d.au);
+                doc.nomFichier = documentsclients::nomFichierSur(doc.nomTravail) + QStringLiteral(".pdf");
+                doc.titreApercu = QStringLiteral("Aperçu — Mouvements de ") + d.client.nom;
+                doc.largeurApercu = 1000;
+                impressionclients::lancerImpression(g, choix, doc);
+            });
+    });
+}

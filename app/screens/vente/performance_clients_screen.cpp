@@ -1,0 +1,480 @@
+#include "screens/vente/performance_clients_screen.h"
+
+#include "core/theme/app_theme.h"
+#include "core/utils/police_pdf.h"
+#include "core/widgets/indicateur.h"
+#include "core/widgets/tache.h"
+#include "screens/clients/champ_date.h"
+#include "screens/clients/documents_clients.h"
+#include "screens/clients/impression_clients.h"
+#include "screens/shared/services_application.h"
+#include "services/parametres_service.h"
+
+#include <QFont>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QListView>
+#include <QPainter>
+#include <QPointer>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QStackedWidget>
+#include <QStyledItemDelegate>
+#include <QTableView>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+const QColor kGris(0x75, 0x75, 0x75);
+const QColor kOr(0xFF, 0xD7, 0x00), kArgent(0xC0, 0xC0, 0xC0), kBronze(0xCD, 0x7F, 0x32);
+
+QColor couleurReste(const Montant& m) { return m > Montant() ? couleurs::orange : kGris; }
+QColor couleurSolde(const Montant& m) { return m > Montant() ? couleurs::erreur : kGris; }
+QColor couleurTrophee(int rang) { return rang == 1 ? kOr : (rang == 2 ? kArgent : kBronze); }
+
+// The rank mark: a trophy for the first three.
+void dessinerRang(QPainter* p, const QRect& zone, int rang, const QFont& f, bool carte) {
+    if (rang <= 3) {
+        const QPixmap pm = icones::pixmap(icones::trophee, couleurTrophee(rang), 22, p->device()->devicePixelRatioF());
+        p->drawPixmap(QRect(zone.left() + (carte ? 0 : (zone.width() - 22) / 2), zone.center().y() - 11, 22, 22), pm);
+        return;
+    }
+    QFont b = f;
+    b.setBold(true);
+    p->setFont(b);
+    p->setPen(AppTheme::courant().texte);
+    p->drawText(zone, (carte ? Qt::AlignLeft : Qt::AlignHCenter) | Qt::AlignVCenter,
+                carte ? QStringLiteral("#%1").arg(rang) : QString::number(rang));
+}
+
+class DelegueTablePerformance : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter* p, const QStyleOptionViewItem& o, const QModelIndex& i) const override {
+        if (i.column() != PerformanceModel::ColRang && i.column() != PerformanceModel::ColVentes)
+            return QStyledItemDelegate::paint(p, o, i);
+        p->save();
+        const QVariant fond = i.data(Qt::BackgroundRole);
+        if (fond.isValid()) p->fillRect(o.rect, fond.value<QColor>());
+        p->setRenderHint(QPainter::Antialiasing);
+        if (i.column() == PerformanceModel::ColRang) {
+            dessinerRang(p, o.rect, i.data(PerformanceModel::RangRole).toInt(), o.font, false);
+        } else {
+            const QString n = i.data().toString();
+            const ThemeTolvane& t = AppTheme::courant();
+            const int w = std::max(28, QFontMetrics(o.font).horizontalAdvance(n) + 16);
+            const QRect pill(o.rect.center().x() - w / 2, o.rect.center().y() - 11, w, 22);
+            p->setPen(Qt::NoPen);
+            p->setBrush(QColor(t.primaire.red(), t.primaire.green(), t.primaire.blue(), t.sombre ? 110 : 36));
+            p->drawRoundedRect(pill, 11, 11);
+            p->setPen(t.texte);
+            p->drawText(pill, Qt::AlignCenter, n);
+        }
+        p->restore();
+    }
+};
+
+// A card: rank mark, name, sales pill; telephone; five chips.
+class DelegueCartePerformance : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QSize sizeHint(const QStyleOptionViewItem& o, const QModelIndex&) const override { return {o.rect.width(), 112}; }
+    void paint(QPainter* p, const QStyleOptionViewItem& o, const QModelIndex& i) const override {
+        const auto* m = static_cast<const PerformanceModel*>(i.model());
+        const PerformanceClient& r = m->rangs().at(i.row());
+        const ThemeTolvane& t = AppTheme::courant();
+        p->save();
+        p->setRenderHint(QPainter::Antialiasing);
+        const QRect carte = o.rect.adjusted(2, 4, -2, -4);
+        p->setPen(QPen(t.bordure, 1));
+        p->setBrush(t.fondCarte);
+        p->drawRoundedRect(carte, 10, 10);
+        const QRect z = carte.adjusted(12, 8, -12, -8);
+        dessinerRang(p, QRect(z.left(), z.top(), 40, 24), r.rang, o.font, true);
+        const QString ventes = QStringLiteral("%1 vente(s)").arg(r.nbVentes);
+        const int wv = QFontMetrics(o.font).horizontalAdvance(ventes) + 16;
+        const QRect pill(z.right() - wv, z.top() + 1, wv, 22);
+        p->setPen(Qt::NoPen);
+        p->setBrush(QColor(t.primaire.red(), t.primaire.green(), t.primaire.blue(), t.sombre ? 110 : 36));
+        p->drawRoundedRect(pill, 11, 11);
+        p->setPen(t.texte);
+        p->setFont(o.font);
+        p->drawText(pill, Qt::AlignCenter, ventes);
+        QFont b = o.font;
+        b.setBold(true);
+        p->setFont(b);
+        const QRect nom(z.left() + 44, z.top(), pill.left() - z.left() - 52, 24);
+        p->drawText(nom, Qt::AlignLeft | Qt::AlignVCenter,
+                    QFontMetrics(b).elidedText(r.nom, Qt::ElideRight, nom.width()));
+        int y = z.top() + 26;
+        if (!r.telephone.isEmpty()) {
+            p->setFont(o.font);
+            p->setPen(t.texteSecondaire);
+            p->drawText(QRect(z.left(), y, z.width(), 18), Qt::AlignLeft | Qt::AlignVCenter, r.telephone);
+        }
+        y += 22;
+        QFont petit = o.font;
+        petit.setPointSizeF(o.font.pointSizeF() * 0.85);
+        QFont petitGras = petit;
+        petitGras.setBold(true);
+        int x = z.left();
+        const QList<std::tuple<QString, Montant, QColor>> chips{
+            {QStringLiteral("Total achats"), r.montantTotal, t.texte},
+            {QStringLiteral("Payé"), r.montantPaye, couleurs::succes},
+            {QStringLiteral("Reste période"), r.reste(), couleurReste(r.reste())},
+            {QStringLiteral("Solde actuel"), r.solde, couleurSolde(r.solde)},
+            {QStringLiteral("Panier moyen"), r.panierMoyen, kGris}};
+        for (const auto& [libelle, montant, couleur] : chips) {
+            const QString l = libelle + QStringLiteral(" : ");
+            const QString v = PerformanceModel::nf(montant);
+            const int w = QFontMetrics(petit).horizontalAdvance(l) + QFontMetrics(petitGras).horizontalAdvance(v) + 16;
+            if (x + w > z.right() && x > z.left()) {
+                x = z.left();
+                y += 26;
+            }
+            const QRect chip(x, y, w, 22);
+            p->setPen(QPen(t.bordure, 1));
+            p->setBrush(Qt::NoBrush);
+            p->drawRoundedRect(chip, 8, 8);
+            p->setFont(petit);
+            p->setPen(t.texteSecondaire);
+            p->drawText(chip.adjusted(8, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, l);
+            p->setFont(petitGras);
+            p->setPen(couleur);
+            p->drawText(chip.adjusted(0, 0, -8, 0), Qt::AlignRight | Qt::AlignVCenter, v);
+            x += w + 6;
+        }
+        p->restore();
+    }
+};
+
+}  // namespace
+
+QString PerformanceModel::nf(const Montant& m) { return documentsclients::montantDoc(m); }
+
+void PerformanceModel::definir(QList<PerformanceClient> rangs) {
+    beginResetModel();
+    rangs_ = std::move(rangs);
+    endResetModel();
+}
+
+QVariant PerformanceModel::headerData(int section, Qt::Orientation o, int role) const {
+    if (o != Qt::Horizontal) return {};
+    if (role == Qt::DisplayRole) {
+        static const char* const t[] = {"Rang", "Client",        "Tel.",         "Nb ventes",   "Total achats",
+                                        "Paye", "Reste periode", "Solde actuel", "Panier moyen"};
+        return QString::fromLatin1(t[section]);
+    }
+    if (role == Qt::TextAlignmentRole)
+        return int((section >= ColTotal
+                        ? Qt::AlignRight
+                        : (section == ColClient || section == ColTel ? Qt::AlignLeft : Qt::AlignHCenter)) |
+                   Qt::AlignVCenter);
+    return {};
+}
+
+QVariant PerformanceModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= rangs_.size()) return {};
+    const PerformanceClient& r = rangs_[index.row()];
+    const int c = index.column();
+    switch (role) {
+        case RangRole:
+            return r.rang;
+        case Qt::TextAlignmentRole:
+            return int(
+                (c >= ColTotal ? Qt::AlignRight : (c == ColClient || c == ColTel ? Qt::AlignLeft : Qt::AlignHCenter)) |
+                Qt::AlignVCenter);
+        case Qt::BackgroundRole:
+            return index.row() % 2 ? (AppTheme::courant().sombre ? QColor(255, 255, 255, 10) : QColor(0, 0, 0, 9))
+                                   : QVariant();
+        case Qt::FontRole:
+            if (c == ColTotal || c == ColClient) {
+                QFont f;
+                f.setBold(true);
+                return f;
+            }
+            return {};
+        case Qt::ForegroundRole:
+            if (c == ColPaye) return couleurs::succes;
+            if (c == ColReste) return couleurReste(r.reste());
+            if (c == ColSolde) return couleurSolde(r.solde);
+            if (c == ColPanier) return kGris;
+            return {};
+        case Qt::DisplayRole:
+            switch (c) {
+                case ColRang:
+                    return QString::number(r.rang);
+                case ColClient:
+                    return r.nom;
+                case ColTel:
+                    return r.telephone;
+                case ColVentes:
+                    return QString::number(r.nbVentes);
+                case ColTotal:
+                    return nf(r.montantTotal);
+                case ColPaye:
+                    return nf(r.montantPaye);
+                case ColReste:
+                    return nf(r.reste());
+                case ColSolde:
+                    return nf(r.solde);
+                case ColPanier:
+                    return nf(r.panierMoyen);
+            }
+    }
+    return {};
+}
+
+PerformanceClientsScreen::PerformanceClientsScreen(const QString& cle, QWidget* parent)
+    : PerformanceClientsScreen(services().db, parent) {
+    setProperty("cle", cle);
+}
+
+PerformanceClientsScreen::PerformanceClientsScreen(DatabaseService* db, QWidget* parent) : QWidget(parent), db_(db) {
+    setObjectName(QStringLiteral("PerformanceClientsScreen"));
+    const QDate aujourdhui = QDate::currentDate();
+    _du = QDate(aujourdhui.year(), aujourdhui.month(), 1).startOfDay();
+    _au = QDateTime::currentDateTime();
+    if (db_) _service.emplace(*db_);
+    construire();
+    _charger();
+}
+
+Montant PerformanceClientsScreen::_totalGeneral() const {
+    Montant t;
+    for (const auto& r : modele_->rangs()) t += r.montantTotal;
+    return t;
+}
+Montant PerformanceClientsScreen::_totalPaye() const {
+    Montant t;
+    for (const auto& r : modele_->rangs()) t += r.montantPaye;
+    return t;
+}
+Montant PerformanceClientsScreen::_totalReste() const {
+    Montant t;
+    for (const auto& r : modele_->rangs()) t += r.reste();
+    return t;
+}
+Montant PerformanceClientsScreen::_totalSolde() const {
+    Montant t;
+    for (const auto& r : modele_->rangs()) t += r.solde;
+    return t;
+}
+
+void PerformanceClientsScreen::construire() {
+    const ThemeTolvane& t = AppTheme::courant();
+    auto* v = new QVBoxLayout(this);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(0);
+    auto* barre = new QWidget(this);
+    auto* hb = new QHBoxLayout(barre);
+    hb->setContentsMargins(16, 10, 12, 6);
+    auto* titre = new QLabel(QStringLiteral("Performance des clients"), barre);
+    titre->setAlignment(Qt::AlignCenter);
+    titre->setStyleSheet(QStringLiteral("font-size: 20px; font-weight: 700;"));
+    auto* rafraichirBouton = new QToolButton(barre);
+    rafraichirBouton->setObjectName(QStringLiteral("rafraichirPerformance"));
+    rafraichirBouton->setProperty("variante", "icone");
+    rafraichirBouton->setToolTip(QStringLiteral("Actualiser"));
+    rafraichirBouton->setIcon(icones::icone(icones::actualiser, t.texteSecondaire));
+    rafraichirBouton->setIconSize(QSize(22, 22));
+    hb->addSpacing(36);
+    hb->addWidget(titre, 1);
+    hb->addWidget(rafraichirBouton);
+    v->addWidget(barre);
+    connect(rafraichirBouton, &QToolButton::clicked, this, &PerformanceClientsScreen::_charger);
+
+    auto* filtres = new QWidget(this);
+    auto* hf = new QHBoxLayout(filtres);
+    hf->setContentsMargins(16, 0, 16, 8);
+    hf->setSpacing(10);
+    champDu_ = new ChampDate(QStringLiteral("Du"), _du.date(), filtres);
+    champDu_->setObjectName(QStringLiteral("champDu"));
+    champAu_ = new ChampDate(QStringLiteral("Au"), _au.date(), filtres);
+    champAu_->setObjectName(QStringLiteral("champAu"));
+    actualiser_ = new QPushButton(QStringLiteral("Actualiser"), filtres);
+    actualiser_->setObjectName(QStringLiteral("actualiserPerformance"));
+    actualiser_->setProperty("variante", "contour");
+    actualiser_->setIcon(icones::icone(icones::loupe, [] { return AppTheme::courant().texte; }));
+    imprimer_ = new QPushButton(QStringLiteral("Imprimer liste"), filtres);
+    imprimer_->setObjectName(QStringLiteral("imprimerPerformance"));
+    imprimer_->setProperty("variante", "rempli");
+    imprimer_->setIcon(icones::icone(icones::imprimante, Qt::white));
+    periode_ = new QLabel(filtres);
+    periode_->setObjectName(QStringLiteral("periodePerformance"));
+    periode_->setStyleSheet(QStringLiteral("color: %1; font-weight: 600;").arg(t.texteSecondaire.name()));
+    hf->addWidget(champDu_);
+    hf->addWidget(champAu_);
+    hf->addWidget(actualiser_, 0, Qt::AlignBottom);
+    hf->addWidget(imprimer_, 0, Qt::AlignBottom);
+    hf->addStretch(1);
+    hf->addWidget(periode_, 0, Qt::AlignBottom);
+    v->addWidget(filtres);
+    connect(actualiser_, &QPushButton::clicked, this, &PerformanceClientsScreen::_charger);
+    connect(imprimer_, &QPushButton::clicked, this, &PerformanceClientsScreen::_imprimerListe);
+    connect(champDu_, &ChampDate::choisie, this, [this](const QDate& d) { definirDu(d); });
+    connect(champAu_, &ChampDate::choisie, this, [this](const QDate& d) { definirAu(d); });
+
+    pile_ = new QStackedWidget(this);
+    attente_ = new QWidget(pile_);
+    auto* va = new QVBoxLayout(attente_);
+    va->addStretch(1);
+    va->addWidget(new Indicateur(36, {}, attente_), 0, Qt::AlignHCenter);
+    va->addStretch(1);
+    pile_->addWidget(attente_);
+    vide_ = new QLabel(QStringLiteral("Aucune vente sur cette periode"), pile_);
+    vide_->setObjectName(QStringLiteral("aucuneVente"));
+    vide_->setAlignment(Qt::AlignCenter);
+    vide_->setStyleSheet(QStringLiteral("color: %1; font-size: 15px;").arg(t.texteSecondaire.name()));
+    pile_->addWidget(vide_);
+    modele_ = new PerformanceModel(this);
+    table_ = new QTableView(pile_);
+    table_->setObjectName(QStringLiteral("tablePerformance"));
+    table_->setModel(modele_);
+    table_->setItemDelegate(new DelegueTablePerformance(table_));
+    table_->verticalHeader()->hide();
+    table_->verticalHeader()->setDefaultSectionSize(44);
+    table_->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    table_->horizontalHeader()->setSectionResizeMode(PerformanceModel::ColClient, QHeaderView::Stretch);
+    const int largeurs[] = {45, 0, 110, 80, 140, 130, 120, 120, 120};
+    for (int c = 0; c < PerformanceModel::NbColonnes; ++c)
+        if (largeurs[c]) table_->setColumnWidth(c, largeurs[c]);
+    table_->setShowGrid(false);
+    table_->setSelectionMode(QAbstractItemView::NoSelection);
+    table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table_->setFocusPolicy(Qt::NoFocus);
+    table_->setWordWrap(false);
+    pile_->addWidget(table_);
+    cartes_ = new QListView(pile_);
+    cartes_->setObjectName(QStringLiteral("cartesPerformance"));
+    cartes_->setModel(modele_);
+    cartes_->setItemDelegate(new DelegueCartePerformance(cartes_));
+    cartes_->setFrameShape(QFrame::NoFrame);
+    cartes_->setSelectionMode(QAbstractItemView::NoSelection);
+    cartes_->setSpacing(4);
+    pile_->addWidget(cartes_);
+    auto* cadre = new QHBoxLayout();
+    cadre->setContentsMargins(12, 0, 12, 0);
+    cadre->addWidget(pile_);
+    v->addLayout(cadre, 1);
+
+    auto* pied = new QWidget(this);
+    auto* hp = new QHBoxLayout(pied);
+    hp->setContentsMargins(16, 6, 16 + 120 + 12, 10);
+    hp->setSpacing(0);
+    compte_ = new QLabel(pied);
+    compte_->setObjectName(QStringLiteral("comptePerformance"));
+    compte_->setStyleSheet(QStringLiteral("font-weight: 600;"));
+    hp->addWidget(compte_, 1);
+    auto total = [&](QLabel*& l, int largeur) {
+        l = new QLabel(pied);
+        l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        l->setFixedWidth(largeur);
+        hp->addWidget(l);
+    };
+    total(totalGeneral_, 140);
+    total(totalPaye_, 130);
+    total(totalReste_, 120);
+    total(totalSolde_, 120);
+    v->addWidget(pied);
+    rafraichir();
+}
+
+void PerformanceClientsScreen::resizeEvent(QResizeEvent* e) {
+    QWidget::resizeEvent(e);
+    const bool etroit = e->size().width() < 700;
+    if (etroit != etroit_) {
+        etroit_ = etroit;
+        rafraichir();
+    }
+}
+
+QString PerformanceClientsScreen::etatListe() const {
+    QWidget* w = pile_->currentWidget();
+    if (w == attente_) return QStringLiteral("chargement");
+    if (w == vide_) return QStringLiteral("vide");
+    return w == table_ ? QStringLiteral("table") : QStringLiteral("cartes");
+}
+
+void PerformanceClientsScreen::definirDu(const QDate& d) {
+    _du = d.startOfDay();
+    champDu_->definirDate(d);
+    rafraichir();
+}
+
+void PerformanceClientsScreen::definirAu(const QDate& d) {
+    _au = d.startOfDay();
+    champAu_->definirDate(d);
+    rafraichir();
+}
+
+void PerformanceClientsScreen::rafraichir() {
+    const QString df = QStringLiteral("dd/MM/yyyy");
+    periode_->setText(QStringLiteral("Periode : %1  →  %2").arg(_du.toString(df), _au.toString(df)));
+    if (_chargement)
+        pile_->setCurrentWidget(attente_);
+    else if (modele_->rangs().isEmpty())
+        pile_->setCurrentWidget(vide_);
+    else
+        pile_->setCurrentWidget(etroit_ ? static_cast<QWidget*>(cartes_) : table_);
+    imprimer_->setEnabled(!modele_->rangs().isEmpty());
+    compte_->setText(QStringLiteral("%1 client(s) actif(s)").arg(modele_->rangs().size()));
+    auto montrer = [](QLabel* l, const Montant& m, const QColor& c, bool gras) {
+        l->setText(PerformanceModel::nf(m));
+        l->setStyleSheet(QStringLiteral("color: %1; font-weight: %2;").arg(c.name()).arg(gras ? 700 : 600));
+    };
+    montrer(totalGeneral_, _totalGeneral(), AppTheme::courant().texte, true);
+    montrer(totalPaye_, _totalPaye(), couleurs::succes, false);
+    montrer(totalReste_, _totalReste(), couleurReste(_totalReste()), false);
+    montrer(totalSolde_, _totalSolde(), couleurSolde(_totalSolde()), false);
+}
+
+void PerformanceClientsScreen::_charger() {
+    if (!_service) return;
+    _chargement = true;
+    rafraichir();
+    PerformanceClientsService svc = *_service;
+    const QDate du = _du.date(), au = _au.date();
+    tache::lancer(
+        this, [svc, du, au]() mutable { return svc.getPerformances(du, au); },
+        [this](tache::Issue<QList<PerformanceClient>> r) {
+            modele_->definir(r.ok() ? *r : QList<PerformanceClient>{});
+            _chargement = false;
+            ++chargementsTermines_;
+            rafraichir();
+        });
+}
+
+void PerformanceClientsScreen::_imprimerListe() {
+    if (modele_->rangs().isEmpty()) return;
+    const QString df = QStringLiteral("dd/MM/yyyy");
+    const QString texte =
+        QStringLiteral("%1 client(s) — %2 → %3").arg(modele_->rangs().size()).arg(_du.toString(df), _au.toString(df));
+    QPointer<PerformanceClientsScreen> g(this);
+    impressionclients::dialogueChoix(this, QStringLiteral("Impression"), texte, [g](const QString& choix) {
+        if (!g) return;
+        DatabaseService* db = g->db_;
+        tache::lancer(
+            g.data(), [db] { return db ? ParametresService(*db).getConfig() : ConfigCave{}; },
+            [g, choix](tache::Issue<ConfigCave> r) {
+                const ConfigCave config = r.ok() ? *r : ConfigCave{};
+                const documentsclients::DonneesPerformance d{g->modele_->rangs(), g->_du.date(),   g->_au.date(),
+                                                             g->_totalGeneral(),  g->_totalPaye(), g->_totalReste()};
+                const bool a4 = !documentsclients::estA5(config);
+                const pdf::FormatPage format = documentsclients::formatPerformance(config);
+                impressionclients::Document doc;
+                doc.construire = [d, config, format, a4] {
+                    const pdf::PolicePtr regulier = loadPdfFont();
+                    const pdf::PolicePtr gras = loadPdfFont({.bold = true});
+                    return documentsclients::_buildPerformancePdf(d, config, gras, regulier, format, a4);
+                };
+                doc.format = format;
+                doc.nomTravail = documentsclients::nomDocumentPerformance(d.du, d.au);
+                doc.nomFichier = doc.nomTravail + QStringLiteral(".pdf");
+                doc.titreApercu = QStringLiteral("Aperçu — Performance des clients");
+                impressionclients::lancerImpression(g, choix, doc);
+            });
+    });
+}

@@ -1,0 +1,335 @@
+// The three client screens reached through the main page's router with their sub-rights: the
+// accounts list with its filters, totals and deletion, the statement with its search, period and
+// print, the ranking with its period; each rendered in both themes and at two window sizes, with
+// its dialogs and document previews saved as pictures.
+
+#include "core/theme/app_theme.h"
+#include "core/widgets/apercu_pdf.h"
+#include "fixture_comptes.h"
+#include "main/tolvane_app.h"
+#include "pdf/outils/lecture_pdf.h"
+#include "screens/clients/clients_model.h"
+#include "screens/clients/clients_screen.h"
+#include "screens/clients/dialog_fiche_client.h"
+#include "screens/clients/dialog_versement.h"
+#include "screens/dashboard/dashboard_screen.h"
+#include "screens/vente/historique_mouvements_screen.h"
+#include "screens/vente/performance_clients_screen.h"
+#include "support/environnement_test.h"
+#include "support/plugin_impression.h"
+#include "platform/plugins.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QListView>
+#include <QTableView>
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+namespace comptestest {
+namespace {
+
+QString normal(QString t) {
+    t.replace(QChar(0x202F), QLatin1Char(' ')).replace(QChar(0x00A0), QLatin1Char(' '));
+    return t;
+}
+
+class EcransComptes : public ComptesDb {
+protected:
+    void SetUp() override {
+        ComptesDb::SetUp();
+        if (IsSkipped()) return;
+        plugins::enregistrer(tolvane::PdfPrintingPlugin::kName, testsupport::impressionPdf());
+    }
+    void TearDown() override {
+        dashboard.reset();
+        plugins::enregistrer(tolvane::PdfPrintingPlugin::kName, nullptr);
+        ComptesDb::TearDown();
+    }
+    template <class E>
+    E* naviguer(int tab, QSize taille = {1280, 800}) {
+        fenetre.resize(taille);
+        dashboard = std::make_unique<DashboardScreen>(
+            session, AppTheme::estSombre(), [] {}, &fenetre);
+        dashboard->resize(taille);
+        dashboard->show();
+        dashboard->naviguerVers(1, tab);
+        return qobject_cast<E*>(dashboard->pageCourante());
+    }
+    // A realistic set of accounts: debts, credits, settled, a walk-in, an imported type, an inactive one.
+    void creerComptes() {
+        client("Awa Koné", "12500", "standard", "0701020304", "Cocody Angré");
+        client("Bar Le Palmier", "-3000", "standard", "0102030405", "Marcory Zone 4");
+        client("Maquis Chez Tanti", "0", "standard", "0505050505", "Treichville");
+        client("Kouassi Yao", "4500", "ordinaire", "0707070707", "");
+        client("Import Ouattara", "800", "normal", "", "Yopougon");
+        const qint64 ancien = client("Ancien Client", "150", "standard", "", "");
+        sql("UPDATE clients SET actif = 0 WHERE id = :id", {{"id", ancien}});
+    }
+    QString dossierCaptures() {
+        const QString d = qEnvironmentVariableIsSet("TOLVANE_CAPTURES") ? qEnvironmentVariable("TOLVANE_CAPTURES")
+                                                                        : testsupport::dossierTemporaire();
+        QDir().mkpath(d);
+        return d;
+    }
+    void capturer(const QString& nom) {
+        testsupport::attendre([] { return false; }, 200);
+        fenetre.grab().save(dossierCaptures() + "/" + nom + ".png");
+    }
+
+    std::unique_ptr<DashboardScreen> dashboard;
+};
+
+TEST_F(EcransComptes, LesSousDroitsGardentLesTroisEcrans) {
+    session.connecterComme(QStringLiteral("caissier"), {1, 101});
+    dashboard = std::make_unique<DashboardScreen>(
+        session, false, [] {}, &fenetre);
+    for (int tab : {2, 9, 10}) {
+        dashboard->naviguerVers(1, tab);
+        EXPECT_EQ(dashboard->nomEcranCourant(), "AccesRestreint") << tab;
+    }
+    session.connecterComme(QStringLiteral("caissier"), {1, 101, 108, 109, 110});
+    dashboard = std::make_unique<DashboardScreen>(
+        session, false, [] {}, &fenetre);
+    const char* attendus[] = {"ClientsScreen", "HistoriqueMouvementsScreen", "PerformanceClientsScreen"};
+    int i = 0;
+    for (int tab : {2, 9, 10}) {
+        dashboard->naviguerVers(1, tab);
+        EXPECT_EQ(dashboard->nomEcranCourant(), QString::fromLatin1(attendus[i++]));
+    }
+}
+
+TEST_F(EcransComptes, LaListeFiltreEnMemoireEtTotaliseCeQuElleMontre) {
+    creerComptes();
+    auto* e = naviguer<ClientsScreen>(2);
+    ASSERT_TRUE(e);
+    ASSERT_TRUE(testsupport::attendre([&] { return !e->chargement(); }, 10000));
+    EXPECT_EQ(e->compte()->text(), "5 client(s)");
+    EXPECT_EQ(e->etatCorps(), "table");
+    const int n = e->chargementsTermines();
+    e->champRecherche()->setText("  PALMIER ");
+    EXPECT_EQ(e->compte()->text(), "1 client(s)");
+    e->champRecherche()->setText("0707");
+    EXPECT_EQ(e->modele()->clientsFiltres().value(0).nom, "Kouassi Yao");
+    e->champRecherche()->setText("zzz");
+    EXPECT_EQ(e->etatCorps(), "aucunResultat");
+    EXPECT_FALSE(e->boutonListe()->isEnabled());
+    EXPECT_FALSE(e->boutonCredit()->isEnabled());
+    e->champRecherche()->clear();
+    e->filtreType()->setCurrentIndex(2);  // Standard
+    EXPECT_EQ(e->compte()->text(), "3 client(s)");
+    e->caseAvecSolde()->setChecked(true);
+    EXPECT_EQ(e->compte()->text(), "2 client(s)");
+    EXPECT_EQ(normal(e->modele()->data(e->modele()->index(2, ClientsModel::ColCreance), Qt::DisplayRole).toString()),
+              "9 500 FCFA");
+    EXPECT_EQ(e->chargementsTermines(), n);  // the filters never reload
+    e->caseInactifs()->setChecked(true);
+    ASSERT_TRUE(testsupport::attendre([&] { return e->chargementsTermines() == n + 1; }, 10000));
+    EXPECT_EQ(e->compte()->text(), "3 client(s)");
+}
+
+TEST_F(EcransComptes, SupprimerDemandeConfirmationPuisRecharge) {
+    const qint64 id = client("Awa Koné", "500");
+    auto* e = naviguer<ClientsScreen>(2);
+    ASSERT_TRUE(testsupport::attendre([&] { return !e->chargement(); }, 10000));
+    e->_confirmerSuppression(e->modele()->clientsFiltres().value(0));
+    DialogueSuperpose* d = dialogue();
+    ASSERT_TRUE(d);
+    EXPECT_TRUE(textes(d).contains("Supprimer « Awa Koné » définitivement ?"));
+    QPushButton* oui = nullptr;
+    for (QPushButton* b : d->findChildren<QPushButton*>())
+        if (b->text() == "Supprimer") oui = b;
+    ASSERT_TRUE(oui);
+    oui->click();
+    ASSERT_TRUE(testsupport::attendre([&] { return barre() == "Client supprimé"; }, 10000));
+    EXPECT_EQ(compter("clients", "id = :id", {{"id", id}}), 0);
+    EXPECT_EQ(e->etatCorps(), "aucunClient");
+    EXPECT_EQ(e->compte()->text(), "0 client(s)");
+}
+
+TEST_F(EcransComptes, LeReleveChercheChoisitEtImprimeLaPeriode) {
+    const qint64 awa = client("Awa Koné", "2000", "standard", "0701020304");
+    client("Bintou", "0");
+    sql("INSERT INTO folios (client_id, type_folio, statut, montant_total, montant_paye, mode_paiement, created_at) "
+        "VALUES (:c, 'encaissement', 'ferme', 5000, 5000, 'especes', '2025-03-10 09:00:00'), "
+        "(:c, 'commande', 'ferme', 5000, NULL, NULL, '2025-03-10 09:00:00')",
+        {{"c", awa}});
+    sql("INSERT INTO versements_client (client_id, montant, created_at) VALUES (:c, 3000, '2025-03-12 11:00:00')",
+        {{"c", awa}});
+    auto* e = naviguer<HistoriqueMouvementsScreen>(9);
+    ASSERT_TRUE(e);
+    ASSERT_TRUE(testsupport::attendre([&] { return e->chargementsClients() == 1; }, 10000));
+    EXPECT_EQ(e->clients().size(), 2);
+    EXPECT_EQ(e->etatMouvements(), "selection");
+    // Three quick letters: one reload, 400 ms after the last.
+    e->champRecherche()->setText("A");
+    e->champRecherche()->setText("Aw");
+    e->champRecherche()->setText("Awa");
+    ASSERT_TRUE(testsupport::attendre([&] { return e->chargementsClients() == 2; }, 5000));
+    testsupport::attendre([] { return false; }, 600);
+    EXPECT_EQ(e->chargementsClients(), 2);
+    ASSERT_EQ(e->clients().size(), 1);
+    e->_selectionnerClient(e->clients().first());
+    EXPECT_FALSE(e->boutonImprimer()->isEnabled());  // emptied while loading
+    ASSERT_TRUE(testsupport::attendre([&] { return e->chargementsMouvements() == 1; }, 10000));
+    EXPECT_EQ(e->mouvements().size(), 3);
+    EXPECT_EQ(e->pied()->text(), "3 mouvement(s)");
+    EXPECT_EQ(normal(e->totalDebitLabel()->text()), "10 000 FCFA");
+    EXPECT_EQ(normal(e->totalCreanceLabel()->text()), "2 000 FCFA");
+    EXPECT_TRUE(e->boutonImprimer()->isEnabled());
+    e->definirFiltre("versement");
+    e->_chargerMouvements();
+    ASSERT_TRUE(testsupport::attendre([&] { return e->chargementsMouvements() == 2; }, 10000));
+    EXPECT_EQ(normal(e->totalDebitLabel()->text()), "0 FCFA");
+    e->definirFiltre("tous");
+    e->definirPeriode(QDate(2025, 3, 1), QDate(2025, 3, 31));
+    e->_chargerMouvements();
+    ASSERT_TRUE(testsupport::attendre([&] { return e->chargementsMouvements() == 3; }, 10000));
+
+    e->_imprimerMouvements();
+    DialogueSuperpose* choix = dialogue("choixImpression");
+    ASSERT_TRUE(choix);
+    EXPECT_TRUE(textes(choix).contains("3 mouvement(s) — Awa Koné\n01/03/2025 → 31/03/2025"))
+        << textes(choix).toStdString();
+    choix->findChild<QPushButton*>("apercu")->click();
+    ApercuPdf* a = nullptr;
+    ASSERT_TRUE(testsupport::attendre([&] { return (a = fenetre.findChild<ApercuPdf*>()) && a->estPret(); }, 20000));
+    const QString t = normal(testpdf::LecturePdf(a->octets()).lignesBrutes().join('\n'));
+    EXPECT_TRUE(t.contains("HISTORIQUE DES MOUVEMENTS Du 01/03/2025 au 31/03/2025")) << t.toStdString();
+    EXPECT_TRUE(t.contains("Client : Awa Koné Tél. : 0701020304 Ardoise : 2 000 FCFA")) << t.toStdString();
+    EXPECT_TRUE(t.contains("Total Débit : 10 000 FCFA")) << t.toStdString();
+    a->fermer();
+}
+
+TEST_F(EcransComptes, LeClassementNeRechargeQuAvecActualiser) {
+    const qint64 awa = client("Awa Koné", "2500", "standard", "0701");
+    const QDate j = QDate::currentDate();
+    sql("INSERT INTO folios (client_id, type_folio, statut, montant_total, montant_paye, created_at) VALUES "
+        "(:c, 'encaissement', 'ferme', 10000, 10000, :d), (:c, 'commande', 'ferme', 10000, NULL, :d), "
+        "(NULL, 'encaissement', 'ferme', 2000, 2000, :d)",
+        {{"c", awa}, {"d", j.startOfDay()}});
+    auto* e = naviguer<PerformanceClientsScreen>(10);
+    ASSERT_TRUE(e);
+    ASSERT_TRUE(testsupport::attendre([&] { return e->chargementsTermines() == 1; }, 10000));
+    ASSERT_EQ(e->performances().size(), 2);
+    EXPECT_EQ(e->compte()->text(), "2 client(s) actif(s)");
+    EXPECT_EQ(normal(e->totauxPied()[0]->text()), "22 000");
+    EXPECT_EQ(normal(e->totauxPied()[2]->text()), "10 000");
+    EXPECT_EQ(e->etatListe(), "table");
+    e->definirDu(QDate(2020, 1, 1));
+    e->definirAu(QDate(2020, 1, 2));
+    EXPECT_TRUE(e->textePeriode()->text().contains("01/01/2020"));
+    EXPECT_EQ(e->performances().size(), 2);  // no reload until "Actualiser"
+    e->boutonActualiser()->click();
+    ASSERT_TRUE(testsupport::attendre([&] { return e->chargementsTermines() == 2; }, 10000));
+    EXPECT_EQ(e->etatListe(), "vide");
+    EXPECT_FALSE(e->boutonImprimer()->isEnabled());
+}
+
+struct CasRendu {
+    const char* nom;
+    bool sombre;
+    QSize taille;
+};
+void PrintTo(const CasRendu& c, std::ostream* os) { *os << c.nom; }
+
+class RenduComptes : public EcransComptes, public ::testing::WithParamInterface<CasRendu> {};
+
+TEST_P(RenduComptes, LesEcransEtLeursDocumentsSeMontrent) {
+    const CasRendu c = GetParam();
+    const QString n = QString::fromLatin1(c.nom);
+    TolvaneApp::appliquerTheme(c.sombre);
+    creerComptes();
+    const qint64 awa = valeur("SELECT id FROM clients WHERE nom = 'Awa Koné'").toLongLong();
+    const QDate j = QDate::currentDate();
+    for (int i = 0; i < 6; ++i) {
+        const QDateTime q(j.addDays(-i), QTime(9 + i, 15));
+        sql("INSERT INTO folios (client_id, type_folio, statut, montant_total, montant_paye, mode_paiement, "
+            "created_at) "
+            "VALUES (:c, 'encaissement', 'ferme', :t, :p, 'especes', :q), (:c, 'commande', 'ferme', :t, NULL, NULL, "
+            ":q)",
+            {{"c", awa}, {"t", 3500 + 1500 * i}, {"p", i % 2 ? 3500 + 1500 * i : 1000}, {"q", q}});
+    }
+    sql("INSERT INTO versements_client (client_id, montant, mode_paiement, notes, created_at) VALUES "
+        "(:c, 5000, 'especes', 'acompte', :q)",
+        {{"c", awa}, {"q", QDateTime(j.addDays(-2), QTime(17, 40))}});
+    sql("INSERT INTO retour_produit (client_id, montant, created_at) VALUES (:c, 1200, :q)",
+        {{"c", awa}, {"q", QDateTime(j.addDays(-1), QTime(12, 0))}});
+
+    auto* comptes = naviguer<ClientsScreen>(2, c.taille);
+    ASSERT_TRUE(comptes);
+    ASSERT_TRUE(testsupport::attendre([&] { return !comptes->chargement(); }, 10000));
+    EXPECT_LE(comptes->vue()->width(), comptes->width());
+    capturer("comptes_" + n);
+    Client choisi = comptes->modele()->clientsFiltres().value(0);
+    comptes->_ouvrirFiche(choisi);
+    DialogFicheClient* fiche = nullptr;
+    ASSERT_TRUE(testsupport::attendre(
+        [&] { return (fiche = fenetre.findChild<DialogFicheClient*>()) && !fiche->chargement(); }, 10000));
+    capturer("comptes_" + n + "_fiche");
+    fiche->_ouvrirVersement();
+    DialogVersement* v = nullptr;
+    ASSERT_TRUE(testsupport::attendre([&] { return (v = fenetre.findChild<DialogVersement*>()) != nullptr; }, 10000));
+    v->champMontant()->setText("15000");
+    capturer("comptes_" + n + "_versement");
+    for (DialogueSuperpose* d : DialogueSuperpose::ouverts(&fenetre)) d->fermer(0);
+    comptes->_ouvrirFormulaire(choisi);
+    capturer("comptes_" + n + "_formulaire");
+    for (DialogueSuperpose* d : DialogueSuperpose::ouverts(&fenetre)) d->fermer(0);
+    tache::attendreFin();
+    comptes->_imprimerCredit();
+    DialogueSuperpose* choix = dialogue("choixImpression");
+    ASSERT_TRUE(choix);
+    capturer("comptes_" + n + "_choix");
+    choix->findChild<QPushButton*>("apercu")->click();
+    ApercuPdf* a = nullptr;
+    ASSERT_TRUE(testsupport::attendre([&] { return (a = fenetre.findChild<ApercuPdf*>()) && a->estPret(); }, 20000));
+    EXPECT_LE(a->carte()->width(), c.taille.width() - 48);
+    capturer("comptes_" + n + "_apercu_credit");
+    a->fermer();
+    tache::attendreFin();
+
+    auto* releve = naviguer<HistoriqueMouvementsScreen>(9, c.taille);
+    ASSERT_TRUE(testsupport::attendre([&] { return releve->chargementsClients() == 1; }, 10000));
+    capturer("releve_" + n);
+    for (const ClientSolde& cs : releve->clients())
+        if (cs.id == awa) releve->_selectionnerClient(cs);
+    ASSERT_TRUE(testsupport::attendre([&] { return releve->chargementsMouvements() == 1; }, 10000));
+    EXPECT_EQ(releve->mouvements().size(), 14);
+    capturer("releve_" + n + "_client");
+    releve->_imprimerMouvements();
+    dialogue("choixImpression")->findChild<QPushButton*>("apercu")->click();
+    ASSERT_TRUE(testsupport::attendre([&] { return (a = fenetre.findChild<ApercuPdf*>()) && a->estPret(); }, 20000));
+    capturer("releve_" + n + "_apercu");
+    a->fermer();
+    tache::attendreFin();
+
+    auto* perf = naviguer<PerformanceClientsScreen>(10, c.taille);
+    ASSERT_TRUE(testsupport::attendre([&] { return perf->chargementsTermines() == 1; }, 10000));
+    perf->definirDu(j.addDays(-10));
+    perf->_charger();
+    ASSERT_TRUE(testsupport::attendre([&] { return perf->chargementsTermines() == 2; }, 10000));
+    EXPECT_EQ(perf->etatListe(), perf->width() >= 700 ? "table" : "cartes");
+    capturer("performance_" + n);
+    perf->_imprimerListe();
+    dialogue("choixImpression")->findChild<QPushButton*>("apercu")->click();
+    ASSERT_TRUE(testsupport::attendre([&] { return (a = fenetre.findChild<ApercuPdf*>()) && a->estPret(); }, 20000));
+    capturer("performance_" + n + "_apercu");
+    a->fermer();
+    tache::attendreFin();
+    TolvaneApp::appliquerTheme(false);
+}
+
+INSTANTIATE_TEST_SUITE_P(Themes, RenduComptes,
+                         ::testing::Values(CasRendu{"clair_1280", false, {1280, 800}},
+                                           CasRendu{"sombre_1280", true, {1280, 800}},
+                                           CasRendu{"clair_900", false, {900, 600}},
+                                           CasRendu{"sombre_900", true, {900, 600}}),
+                         [](const auto& i) { return std::string(i.param.nom); });
+
+}  // namespace
+}  // namespace comptestest
