@@ -1,0 +1,26 @@
+#pragma once
+// Previews of the roll-paper receipt and order slip: a card 420 pixels wide that a click beside it does
+// not close, with printing through the system print dialog (job "Document") and nothing else.
+//
+//     const TicketPrinterConfig c = …;  // read off the UI thread
+//     apercuVenteTicket(this, recu, c.formatPapier, c.piedTicket, c.pdfPolice, c.pdfMargeHautMm,
+//                       c.pdfMargeMm, c.pdfTaille, c.pdfMargeDroiteMm);
+
+#include "models/recu_vente_data.h"
+
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+class ApercuPdf;
+class QWidget;
+
+ApercuPdf* apercuVenteTicket(QWidget* contexte, const RecuVenteData& recu, const QString& formatPapier,
+                             const QString& pied, const QString& police, double margeHautMm, double margeMm,
+                             double taille, std::optional<double> margeDroiteMm = std::nullopt,
+                             std::function<void()> fini = {});
+
+ApercuPdf* apercuBonCommandeVenteTicket(QWidget* contexte, const BonCommandeVenteData& bon, const QString& formatPapier,
+                                        const QString& police, double margeHautMm, double margeMm, double taille,
+                                        std::function<void()> fini = {});

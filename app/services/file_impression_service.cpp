@@ -1,0 +1,103 @@
+#include "services/file_impression_service.h"
+
+#include "platform/erreurs.h"
+#include "platform/journal.h"
+#include "services/database_service.h"
+
+namespace {
+
+void signaler(const char* operation, const std::exception& e) {
+    journal::ecrire(QStringLiteral("FileImpressionService.%1 error: %2").arg(QLatin1String(operation), texteErreur(e)));
+}
+
+SqlValeur nulSiVide(const QString& t) { return t.isEmpty() ? SqlValeur() : SqlValeur(t); }
+
+}  // namespace
+
+std::optional<qint64> FileImpressionService::enfiler(const QString& typeDocument, qint64 folioId,
+                                                     const QString& clientNom, const Montant& montant,
+                                                     const QString& posteOrigine, std::optional<qint64> creePar) {
+    try {
+        const DbResultat r = db_.query(
+            QStringLiteral("INSERT INTO file_impression (type_document, folio_id, client_nom_cache, montant_cache, "
+                           "poste_origine, cree_par) VALUES (:type, :folio, :client, :montant, :poste, :par)"),
+            {{QStringLiteral("type"), typeDocument},
+             {QStringLiteral("folio"), folioId},
+             {QStringLiteral("client"), nulSiVide(clientNom)},
+             {QStringLiteral("montant"), montant},
+             {QStringLiteral("poste"), nulSiVide(posteOrigine)},
+             {QStringLiteral("par"), creePar ? SqlValeur(*creePar) : SqlValeur()}});
+        return qint64(r.dernierId);
+    } catch (const std::exception& e) {
+        signaler("enfiler", e);
+        return std::nullopt;
+    }
+}
+
+QList<FileImpressionJob> FileImpressionService::lire(const char* operation, const QStringList& types, bool imprimees) {
+    if (types.isEmpty()) return {};
+    try {
+        // One bound placeholder per kind: a kind is data, whatever quote or bracket it holds.
+        SqlParams params;
+        QStringList marques;
+        for (qsizetype i = 0; i < types.size(); ++i) {
+            const QString nom = QStringLiteral("t%1").arg(i);
+            marques << u':' + nom;
+            params.insert(nom, types[i]);
+        }
+        const QString sql =
+            QStringLiteral(
+                "SELECT fi.id, fi.type_document, fi.folio_id, fi.poste_origine, fi.created_at, fi.imprime_at, "
+                "fi.erreur, COALESCE(fi.client_nom_cache, 'Client de passage') AS client_nom, "
+                "fi.montant_cache AS montant_total FROM file_impression fi WHERE fi.imprime_at IS %1 "
+                "AND fi.type_document IN (%2) ORDER BY %3")
+                .arg(imprimees ? QStringLiteral("NOT NULL") : QStringLiteral("NULL"),
+                     marques.join(QStringLiteral(", ")),
+                     imprimees ? QStringLiteral("fi.imprime_at DESC, fi.id DESC LIMIT 50")
+                               : QStringLiteral("fi.created_at ASC, fi.id ASC"));
+        const DbResultat r = db_.query(sql, params);
+        QList<FileImpressionJob> jobs;
+        jobs.reserve(r.lignes.size());
+        for (const DbLigne& l : r.lignes) jobs << FileImpressionJob::fromJson(l);
+        return jobs;
+    } catch (const std::exception& e) {
+        signaler(operation, e);
+        return {};
+    }
+}
+
+QList<FileImpressionJob> FileImpressionService::getAImprimer(const QStringList& types) {
+    return lire("getAImprimer", types, false);
+}
+
+QList<FileImpressionJob> FileImpressionService::getImprimees(const QStringList& types) {
+    return lire("getImprimees", types, true);
+}
+
+void FileImpressionService::marquerImprime(qint64 id) {
+    try {
+        db_.query(QStringLiteral("UPDATE file_impression SET imprime_at = NOW(), erreur = NULL WHERE id = :id"),
+                  {{QStringLiteral("id"), id}});
+    } catch (const std::exception& e) {
+        signaler("marquerImprime", e);
+    }
+}
+
+void FileImpressionService::marquerErreur(qint64 id, const QString& message) {
+    try {
+        db_.query(QStringLiteral("UPDATE file_impression SET erreur = :erreur WHERE id = :id"),
+                  {{QStringLiteral("erreur"), message.left(250)}, {QStringLiteral("id"), id}});
+    } catch (const std::exception& e) {
+        signaler("marquerErreur", e);
+    }
+}
+
+void FileImpressionService::purgerAnciens() {
+    try {
+        db_.query(
+            QStringLiteral("DELETE FROM file_impression WHERE imprime_at IS NOT NULL "
+                           "AND imprime_at < NOW() - INTERVAL 7 DAY"));
+    } catch (const std::exception& e) {
+        signaler("purgerAnciens", e);
+    }
+}

@@ -1,0 +1,37 @@
+#pragma once
+// The shared print queue (table file_impression): queue a job, read the pending and the printed
+// ones of a list of kinds, mark a job printed or failed, purge the old printed ones. Every operation
+// catches its errors, writes one diagnostic line and answers an empty list, nothing or none.
+
+#include "models/file_impression.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+class DatabaseService;
+class Montant;
+
+class FileImpressionService {
+public:
+    explicit FileImpressionService(DatabaseService& db) : db_(db) {}
+
+    // The new job's id, or none when the insert failed. Empty client name and login are stored NULL.
+    std::optional<qint64> enfiler(const QString& typeDocument, qint64 folioId, const QString& clientNom,
+                                  const Montant& montant, const QString& posteOrigine, std::optional<qint64> creePar);
+    // Pending jobs of these kinds, oldest first.
+    QList<FileImpressionJob> getAImprimer(const QStringList& types);
+    // Printed jobs of these kinds, last printed first, at most 50.
+    QList<FileImpressionJob> getImprimees(const QStringList& types);
+    void marquerImprime(qint64 id);
+    // Keeps the first 250 characters; the job stays pending.
+    void marquerErreur(qint64 id, const QString& message);
+    // Deletes the jobs printed more than 7 days ago; pending jobs are never deleted.
+    void purgerAnciens();
+
+private:
+    QList<FileImpressionJob> lire(const char* operation, const QStringList& types, bool imprimees);
+    DatabaseService& db_;
+};
