@@ -63,6 +63,23 @@ void ecrire(const QString& cle, const QVariant& valeur) {
     s.sync();
 }
 
+QList<QVariant> lirePlusieurs(const QStringList& cles) {
+    QMutexLocker l(&verrou());
+    const QSettings s = ouvrir();
+    QList<QVariant> r;
+    r.reserve(cles.size());
+    for (const QString& c : cles) r.append(s.value(c));
+    return r;
+}
+
+bool ecrirePlusieurs(const QList<QPair<QString, QVariant>>& valeurs) {
+    QMutexLocker l(&verrou());
+    QSettings s = ouvrir();
+    for (const auto& [cle, valeur] : valeurs) s.setValue(cle, valeur);
+    s.sync();
+    return s.status() == QSettings::NoError;
+}
+
 void supprimer(const QString& cle) {
     QMutexLocker l(&verrou());
     QSettings s = ouvrir();

@@ -1,9 +1,18 @@
 #include "services/ticket_printer_service.h"
 
-#include "platform/preferences.h"
+#include "platform/erreurs.h"
+#include "platform/escpos/generateur_escpos.h"
+#include "platform/plugins.h"
+#include "platform/serie_ponctuelle.h"
+#include "tolvane/bluetooth_printer.h"
+#include "tolvane/pdf_printing.h"
 
+#include <QAtomicInt>
+#include <QDeadlineTimer>
 #include <QMutex>
+#include <QTcpSocket>
 
+#include <exception>
 #include <optional>
 
 namespace {
@@ -18,21 +27,178 @@ std::optional<TicketPrinterConfig>& cache() {
     return c;
 }
 
+QAtomicInt& delaiConnexionWifi() {
+    static QAtomicInt ms(6000);
+    return ms;
+}
+
+// A whole print or write may not hang a worker for ever once connected.
+constexpr int kDelaiEcritureMs = 15000;
+constexpr int kDelaiBluetoothMs = 10000;
+
+QString texteDe(const std::exception& e) { return texteErreur(e); }
+
+QString raisonSocket(const QTcpSocket& s) {
+    switch (s.error()) {
+        case QAbstractSocket::ConnectionRefusedError:
+            return QStringLiteral("connexion refusée");
+        case QAbstractSocket::HostNotFoundError:
+            return QStringLiteral("adresse introuvable");
+        case QAbstractSocket::SocketTimeoutError:
+            return QStringLiteral("délai de connexion dépassé");
+        case QAbstractSocket::RemoteHostClosedError:
+            return QStringLiteral("connexion fermée par l'imprimante");
+        case QAbstractSocket::NetworkError:
+            return QStringLiteral("réseau injoignable");
+        default:
+            return s.errorString();
+    }
+}
+
+QString introuvable(const QString& nom) { return QStringLiteral("Imprimante \"%1\" introuvable").arg(nom); }
+
 }  // namespace
 
 TicketPrinterConfig TicketPrinterService::config() {
-    QMutexLocker l(&verrou());
-    if (!cache()) {
-        TicketPrinterConfig c;
-        c.balanceActive = preferences::booleen(QStringLiteral("tp_balance_actif"), false);
-        c.etiquettePeseeActive = preferences::booleen(QStringLiteral("tp_etiq_pesee_actif"), false);
-        c.factureSecondaireImprimante = preferences::texte(QStringLiteral("tp_facture_secondaire"));
-        cache() = c;
+    {
+        QMutexLocker l(&verrou());
+        if (cache()) return *cache();
     }
-    return *cache();
+    // Loaded outside the lock: two first uses each load, the last one stays (the records are equal).
+    TicketPrinterConfig c = TicketPrinterConfig::charger();
+    QMutexLocker l(&verrou());
+    cache() = c;
+    return c;
 }
 
 void TicketPrinterService::invaliderConfig() {
     QMutexLocker l(&verrou());
     cache().reset();
+}
+
+void TicketPrinterService::_definirDelaiConnexionWifi(int millisecondes) {
+    delaiConnexionWifi().storeRelaxed(millisecondes);
+}
+
+ResultatImpression TicketPrinterService::_envoyerWifi(const QByteArray& octets, const TicketPrinterConfig& c) {
+    if (c.wifiIp.isEmpty()) return QStringLiteral("Adresse IP non configurée");
+    const QString cible = QStringLiteral("Connexion WiFi impossible (%1:%2) : ").arg(c.wifiIp).arg(c.wifiPort);
+    if (c.wifiPort <= 0 || c.wifiPort > 65535) return cible + QStringLiteral("port invalide");
+    QTcpSocket s;
+    s.connectToHost(c.wifiIp, quint16(c.wifiPort));
+    if (!s.waitForConnected(delaiConnexionWifi().loadRelaxed())) {
+        const QString r = cible + raisonSocket(s);
+        s.abort();
+        return r;
+    }
+    QDeadlineTimer limite(kDelaiEcritureMs);
+    qint64 ecrits = 0;
+    while (ecrits < octets.size()) {
+        const qint64 n = s.write(octets.constData() + ecrits, octets.size() - ecrits);
+        if (n < 0) break;
+        ecrits += n;
+    }
+    while (s.bytesToWrite() > 0 && s.state() == QAbstractSocket::ConnectedState && !limite.hasExpired())
+        s.waitForBytesWritten(int(std::max<qint64>(1, limite.remainingTime())));
+    if (ecrits < octets.size() || s.bytesToWrite() > 0) {
+        const QString r =
+            cible + (s.error() == QAbstractSocket::UnknownSocketError ? QStringLiteral("écriture interrompue")
+                                                                      : raisonSocket(s));
+        s.abort();
+        return r;
+    }
+    s.disconnectFromHost();
+    if (s.state() != QAbstractSocket::UnconnectedState)
+        s.waitForDisconnected(int(std::max<qint64>(1, limite.remainingTime())));
+    s.abort();
+    return std::nullopt;
+}
+
+ResultatImpression TicketPrinterService::_envoyerBluetooth(const QByteArray& octets, const TicketPrinterConfig& c) {
+    if (c.bluetoothAdresse.isEmpty()) return QStringLiteral("Aucun appareil Bluetooth sélectionné");
+    try {
+        auto* bt = plugins::obtenir<tolvane::BluetoothPrinterPlugin>();
+        if (!bt) throw ErreurMetier(QStringLiteral("Bluetooth indisponible sur ce poste"));
+        QString erreur;
+        if (!bt->connectTo(c.bluetoothAdresse, kDelaiBluetoothMs, &erreur))
+            return QStringLiteral("Impossible de connecter \"%1\"").arg(c.bluetoothNom);
+        bt->write(octets, &erreur);
+        bt->disconnect();
+        return std::nullopt;
+    } catch (const std::exception& e) {
+        return QStringLiteral("Erreur Bluetooth : ") + texteDe(e);
+    }
+}
+
+ResultatImpression TicketPrinterService::_envoyerUsb(const QByteArray& pdf, const TicketPrinterConfig& c) {
+    if (c.usbImprimante.isEmpty()) return QStringLiteral("Aucune imprimante USB sélectionnée");
+    try {
+        auto* p = plugins::obtenir<tolvane::PdfPrintingPlugin>();
+        if (!p) throw ErreurMetier(QStringLiteral("impression indisponible sur ce poste"));
+        QString erreur;
+        const QList<tolvane::PrinterInfo> liste = p->printers(&erreur);
+        const auto it = std::find_if(liste.begin(), liste.end(),
+                                     [&](const tolvane::PrinterInfo& i) { return i.name == c.usbImprimante; });
+        if (it == liste.end()) return introuvable(c.usbImprimante);
+        // A job the print system refused is a failure, not a printed ticket.
+        if (!p->printPdf(it->name, pdf, QStringLiteral("TOLVANE - Ticket"), &erreur))
+            return QStringLiteral("Erreur USB : ") + (erreur.isEmpty() ? QStringLiteral("travail refusé") : erreur);
+        return std::nullopt;
+    } catch (const std::exception& e) {
+        return QStringLiteral("Erreur USB : ") + texteDe(e);
+    }
+}
+
+ResultatImpression TicketPrinterService::_envoyerUsbRaw(const QString& imprimante) {
+    if (imprimante.isEmpty()) return QStringLiteral("Aucune imprimante USB sélectionnée");
+    try {
+        auto* p = plugins::obtenir<tolvane::PdfPrintingPlugin>();
+        if (!p) throw ErreurMetier(QStringLiteral("impression indisponible sur ce poste"));
+        QString erreur;
+        const QList<tolvane::PrinterInfo> liste = p->printers(&erreur);
+        if (std::none_of(liste.begin(), liste.end(),
+                         [&](const tolvane::PrinterInfo& i) { return i.name == imprimante; }))
+            return introuvable(imprimante);
+        if (!p->printRaw(imprimante, escpos::octets::tiroir, QStringLiteral("TOLVANE - Tiroir"), &erreur))
+            return erreur.isEmpty() ? QStringLiteral("Impossible de démarrer le job d'impression")
+                                    : QStringLiteral("Impossible de démarrer le job d'impression : ") + erreur;
+        return std::nullopt;
+    } catch (const std::exception& e) {
+        return QStringLiteral("Erreur USB : ") + texteDe(e);
+    }
+}
+
+ResultatImpression TicketPrinterService::_envoyerBytesComPort(const QString& port, qint64 baud,
+                                                              const QByteArray& octets) {
+    if (port.isEmpty()) return QStringLiteral("Port COM non configuré");
+    try {
+        if (baud <= 0) throw ErreurMetier(QStringLiteral("vitesse %1 invalide").arg(baud));
+        const QString erreur = serie::ecrireUneFois(port, baud, octets, serie::attentePour(octets.size(), baud));
+        if (!erreur.isEmpty()) return QStringLiteral("Erreur port %1 : %2").arg(port, erreur.trimmed());
+        return std::nullopt;
+    } catch (const std::exception& e) {
+        return QStringLiteral("Erreur COM : ") + texteDe(e);
+    }
+}
+
+QByteArray TicketPrinterService::_textBytes(const QString& texte) {
+    QByteArray r;
+    r.reserve(texte.size());
+    for (QChar c : texte) r.append(char(c.unicode() & 0xff));
+    return r;
+}
+
+ResultatImpression TicketPrinterService::ouvrirTiroir() {
+    try {
+        const TicketPrinterConfig c = config();
+        if (!c.tiroirActif) return std::nullopt;
+        if (!c.tiroirViaImprimante) return _envoyerBytesComPort(c.tiroirPort, 9600, escpos::octets::tiroir);
+        if (c.typeConnexion == u"wifi") return _envoyerWifi(escpos::octets::tiroir, c);
+        if (c.typeConnexion == u"bluetooth") return _envoyerBluetooth(escpos::octets::tiroir, c);
+        if (c.typeConnexion == u"usb") return _envoyerUsbRaw(c.usbImprimante);
+        return QStringLiteral(
+            "Tiroir non pilotable — vérifiez la configuration de l'imprimante, ou passez en \"Port COM direct\".");
+    } catch (const std::exception& e) {
+        return QStringLiteral("Erreur tiroir : ") + texteDe(e);
+    }
 }

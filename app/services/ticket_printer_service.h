@@ -1,23 +1,48 @@
 #pragma once
-// The post's device settings as the screens read them. The settings live in the post's preferences
-// (keys beginning with "tp_"); they are read at the first call and kept until the device settings
-// page saves new ones and calls invaliderConfig(). Safe from any thread.
+// Everything the post does with its receipt printer and cash drawer, starting with one cached copy of
+// its device settings (loaded at the first config(), kept until the device settings page saves new
+// ones and calls invaliderConfig()).
+//
+// Print and drawer operations never throw: they answer nothing on success or a French text ready to
+// show. They block (network, spooler, serial port), so screens call them off the user-interface
+// thread with the task helper. Safe from any thread.
 
+#include "services/ticket_printer_config.h"
+
+#include <QByteArray>
 #include <QString>
 
-struct TicketPrinterConfig {
-    bool balanceActive = false;           // tp_balance_actif: a scale is connected to this post
-    bool etiquettePeseeActive = false;    // tp_etiq_pesee_actif: weighed-article labels are decoded
-    QString factureSecondaireImprimante;  // tp_facture_secondaire: the post's invoice printer
+#include <optional>
 
-    // The post decodes weights one way or the other.
-    bool decodePoids() const { return balanceActive || etiquettePeseeActive; }
-};
+// Nothing on success, else the text to show.
+using ResultatImpression = std::optional<QString>;
 
 class TicketPrinterService {
 public:
     TicketPrinterService() = delete;
+
+    // The cached settings (loaded with TicketPrinterConfig::charger on first use). A failed load
+    // throws and leaves the cache empty, so the next call tries again.
     static TicketPrinterConfig config();
-    // The next config() reads the preferences again.
+    // Empties the cache: the next config() reads the preferences again. Only the settings page calls it,
+    // right after each save.
     static void invaliderConfig();
+
+    // Opens the cash drawer when one is configured (nothing to do counts as success): the pulse
+    // 1B 70 00 19 FA on the drawer's own serial port at 9600 baud, or through the receipt printer's
+    // road (network, Bluetooth, or a raw job "TOLVANE - Tiroir" on the "usb" printer). Does not
+    // depend on the printer's on/off switch.
+    static ResultatImpression ouvrirTiroir();
+
+    // The printer roads, each answering nothing or its own text.
+    static ResultatImpression _envoyerWifi(const QByteArray& octets, const TicketPrinterConfig& c);
+    static ResultatImpression _envoyerBluetooth(const QByteArray& octets, const TicketPrinterConfig& c);
+    static ResultatImpression _envoyerUsb(const QByteArray& pdf, const TicketPrinterConfig& c);
+    static ResultatImpression _envoyerUsbRaw(const QString& imprimante);
+    static ResultatImpression _envoyerBytesComPort(const QString& port, qint64 baud, const QByteArray& octets);
+    // One byte per UTF-16 unit, its low eight bits ("é" → 233, "€" → 172).
+    static QByteArray _textBytes(const QString& texte);
+
+    // Connection time-out of the network road (6 s); tests shorten it.
+    static void _definirDelaiConnexionWifi(int millisecondes);
 };

@@ -1,0 +1,170 @@
+#include "platform/escpos/generateur_escpos.h"
+
+#include "platform/erreurs.h"
+
+#include <algorithm>
+
+namespace escpos {
+
+namespace {
+
+constexpr int kUnitesGrille = 12;
+
+int largeurCaractere(Taille t) { return t == Taille::double_ ? 2 : 1; }
+
+// Cuts `texte` into pieces of at most `n` characters, at a space when one is near enough.
+QStringList decouper(const QString& texte, int n) {
+    QStringList r;
+    if (n <= 0) return {texte};
+    QString reste = texte;
+    while (reste.size() > n) {
+        int coupe = int(reste.lastIndexOf(QLatin1Char(' '), n));
+        if (coupe <= 0) coupe = n;
+        r << reste.left(coupe);
+        reste = reste.mid(coupe);
+        if (reste.startsWith(QLatin1Char(' '))) reste.remove(0, 1);
+    }
+    r << reste;
+    return r;
+}
+
+QString aligner(const QString& t, int n, Alignement a) {
+    const int vide = std::max(0, n - int(t.size()));
+    switch (a) {
+        case Alignement::gauche:
+            return t + QString(vide, QLatin1Char(' '));
+        case Alignement::droite:
+            return QString(vide, QLatin1Char(' ')) + t;
+        case Alignement::centre:
+            return QString(vide / 2, QLatin1Char(' ')) + t + QString(vide - vide / 2, QLatin1Char(' '));
+    }
+    return t;
+}
+
+}  // namespace
+
+GenerateurEscPos::GenerateurEscPos(int caracteresParLigne) : largeur_(caracteresParLigne) {}
+
+int GenerateurEscPos::largeurPour(const QString& formatPapier) { return formatPapier == u"58" ? 32 : 48; }
+
+QList<int> GenerateurEscPos::largeursColonnes(const QList<int>& unites) const {
+    QList<int> r;
+    int cumul = 0, debut = 0;
+    for (int u : unites) {
+        cumul += u;
+        const int fin = largeur_ * std::min(cumul, kUnitesGrille) / kUnitesGrille;
+        r << fin - debut;
+        debut = fin;
+    }
+    return r;
+}
+
+QByteArray GenerateurEscPos::encoder(const QString& texte) {
+    QByteArray r;
+    r.reserve(texte.size());
+    for (QChar c : texte) {
+        char16_t u = c.unicode();
+        if (u == u'\u2019' || u == u'\u00b4')
+            u = u'\'';
+        else if (u == u'\u00bb')
+            u = u'"';
+        else if (u == u'\u2022')
+            u = u'.';
+        if (u > 0xff)
+            throw ErreurMetier(QStringLiteral("caractère « %1 » (U+%2) non imprimable sur le ticket")
+                                   .arg(c)
+                                   .arg(QString::number(uint(u), 16).toUpper().rightJustified(4, QLatin1Char('0'))));
+        r.append(char(u));
+    }
+    return r;
+}
+
+void GenerateurEscPos::appliquerGras(bool gras) {
+    if (gras == gras_) return;
+    sortie_.append("\x1b\x45", 2).append(char(gras ? 1 : 0));
+    gras_ = gras;
+}
+
+void GenerateurEscPos::appliquerTaille(Taille taille) {
+    if (taille == taille_) return;
+    const char n = taille == Taille::double_ ? 0x11 : taille == Taille::doubleHauteur ? 0x01 : 0x00;
+    sortie_.append("\x1d\x21", 2).append(n);
+    taille_ = taille;
+}
+
+void GenerateurEscPos::appliquerAlignement(Alignement alignement) {
+    if (alignement == alignement_) return;
+    const char n = alignement == Alignement::centre ? 1 : alignement == Alignement::droite ? 2 : 0;
+    sortie_.append("\x1b\x61", 2).append(n);
+    alignement_ = alignement;
+}
+
+void GenerateurEscPos::appliquer(bool gras, Taille taille, Alignement alignement) {
+    appliquerAlignement(alignement);
+    appliquerGras(gras);
+    appliquerTaille(taille);
+}
+
+void GenerateurEscPos::initialiser() {
+    sortie_.append(octets::reset);
+    gras_ = false;
+    taille_ = Taille::normale;
+    alignement_ = Alignement::gauche;
+    sortie_.append(octets::tableCp1252);
+}
+
+void GenerateurEscPos::texte(const QString& t, const Style& style) {
+    const QByteArray o = encoder(t);  // before any byte of the line, so a failure leaves no half line
+    appliquer(style.gras, style.taille, style.alignement);
+    sortie_.append(o).append('\n');
+}
+
+void GenerateurEscPos::regle() {
+    appliquer(false, Taille::normale, Alignement::gauche);
+    sortie_.append(QByteArray(largeur_, '-')).append('\n');
+}
+
+void GenerateurEscPos::ligneColonnes(const QList<Colonne>& colonnes) {
+    QList<int> unites;
+    for (const Colonne& c : colonnes) unites << c.unites;
+    const QList<int> largeurs = largeursColonnes(unites);
+
+    QList<QStringList> morceaux;
+    qsizetype lignes = 1;
+    for (qsizetype i = 0; i < colonnes.size(); ++i) {
+        const int n = largeurs[i] / largeurCaractere(colonnes[i].taille);
+        morceaux << decouper(colonnes[i].texte, n);
+        lignes = std::max(lignes, morceaux.back().size());
+    }
+    QList<QByteArray> encodes;
+    for (qsizetype l = 0; l < lignes; ++l) {
+        for (qsizetype i = 0; i < colonnes.size(); ++i) {
+            const int n = largeurs[i] / largeurCaractere(colonnes[i].taille);
+            encodes << encoder(aligner(morceaux[i].value(l), n, colonnes[i].alignement));
+        }
+    }
+    appliquerAlignement(Alignement::gauche);
+    qsizetype k = 0;
+    for (qsizetype l = 0; l < lignes; ++l) {
+        for (qsizetype i = 0; i < colonnes.size(); ++i) {
+            appliquerGras(colonnes[i].gras);
+            appliquerTaille(colonnes[i].taille);
+            sortie_.append(encodes[k++]);
+        }
+        sortie_.append('\n');
+    }
+}
+
+void GenerateurEscPos::avance(int lignes) {
+    for (int i = 0; i < lignes; ++i) sortie_.append('\n');
+}
+
+void GenerateurEscPos::terminer(bool coupe) {
+    avance(3);
+    if (coupe) {
+        avance(5);
+        sortie_.append(octets::coupe);
+    }
+}
+
+}  // namespace escpos

@@ -1,0 +1,93 @@
+#pragma once
+// Our ESC/POS generator for the receipt printers: reset, code table, bold, alignment, character size,
+// rules, rows on a 12-unit column grid, feed and cut. Texts go out as one Latin-1 byte per character
+// under the printer's CP1252 table; a character outside Latin-1 throws ErreurMetier, so a ticket
+// never reaches the paper with a mangled name.
+//
+//     GenerateurEscPos g(GenerateurEscPos::largeurPour(config.formatPapier));
+//     g.initialiser();
+//     g.texte(QStringLiteral("RECU DE VENTE"), {.gras = true, .alignement = escpos::Alignement::centre});
+//     g.ligneColonnes({{QStringLiteral("Designation"), 6}, {QStringLiteral("Montant"), 6, droite}});
+//     g.terminer(config.coupureAuto);
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+namespace escpos {
+
+enum class Alignement { gauche, centre, droite };
+// Character size: `double_` doubles height and width, `doubleHauteur` only the height.
+enum class Taille { normale, double_, doubleHauteur };
+
+struct Style {
+    bool gras = false;
+    Taille taille = Taille::normale;
+    Alignement alignement = Alignement::gauche;
+};
+
+// One column of a row: its text, its share of the 12-unit grid, its alignment and its style.
+struct Colonne {
+    QString texte;
+    int unites = 12;
+    Alignement alignement = Alignement::gauche;
+    bool gras = false;
+    Taille taille = Taille::normale;
+};
+
+// The fixed bytes of the commands, shared with whoever needs to recognise them.
+namespace octets {
+inline const QByteArray reset("\x1b\x40", 2);
+// Code table 16: WPC1252 on the printers of this family.
+inline const QByteArray tableCp1252("\x1b\x74\x10", 3);
+inline const QByteArray coupe("\x1d\x56\x00", 3);
+inline const QByteArray tiroir("\x1b\x70\x00\x19\xfa", 5);
+}  // namespace octets
+
+class GenerateurEscPos {
+public:
+    // 32 characters on 58 mm paper, 48 on 80 mm.
+    explicit GenerateurEscPos(int caracteresParLigne);
+    // Exactly "58" is 58 mm; every other value is 80 mm.
+    static int largeurPour(const QString& formatPapier);
+
+    int caracteresParLigne() const { return largeur_; }
+    // Characters of the columns of a row with these units: the cumulative grid rounded down, so the
+    // widths always add up to the line (6/1/2/3 on 32 gives 16/2/6/8).
+    QList<int> largeursColonnes(const QList<int>& unites) const;
+
+    // Reset and code table.
+    void initialiser();
+    // One line of text in a style, then a line feed; the printer wraps what is longer.
+    void texte(const QString& texte, const Style& style = {});
+    // A line of "-" across the paper.
+    void regle();
+    // A row: each text in its column, continued on the next lines of the same column when longer.
+    void ligneColonnes(const QList<Colonne>& colonnes);
+    void avance(int lignes);
+    // Feed 3 lines and, with `coupe`, 5 more blank lines and the full cut.
+    void terminer(bool coupe);
+
+    // Raw bytes, as they are.
+    void brut(const QByteArray& octets) { sortie_.append(octets); }
+    const QByteArray& octets() const { return sortie_; }
+
+    // The text as printer bytes: ’ and ´ become ', » becomes ", • becomes .; throws ErreurMetier for
+    // a character outside Latin-1.
+    static QByteArray encoder(const QString& texte);
+
+private:
+    void appliquer(bool gras, Taille taille, Alignement alignement);
+    void appliquerGras(bool gras);
+    void appliquerTaille(Taille taille);
+    void appliquerAlignement(Alignement alignement);
+
+    int largeur_;
+    QByteArray sortie_;
+    // The printer's current state, so that a command is sent only when it changes.
+    bool gras_ = false;
+    Taille taille_ = Taille::normale;
+    Alignement alignement_ = Alignement::gauche;
+};
+
+}  // namespace escpos

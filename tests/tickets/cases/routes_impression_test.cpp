@@ -1,0 +1,282 @@
+// The print roads against real parts: a loopback TCP printer, a private CUPS spooler with raw queues,
+// a pseudo-terminal as the drawer's serial port, and a Bluetooth channel fake (no adapter here).
+
+#include "pdf/impression/spouleur_cups.h"
+#include "platform/escpos/generateur_escpos.h"
+#include "platform/serie_ponctuelle.h"
+#include "platform/plugins.h"
+#include "platform/preferences.h"
+#include "services/ticket_printer_service.h"
+#include "support/attente.h"
+#include "support/environnement_test.h"
+#include "support/plugin_impression.h"
+#include "tolvane/bluetooth_printer.h"
+
+#include <QFileInfo>
+#include <QFuture>
+#include <QSettings>
+#include <QTcpServer>
+#include <QtConcurrent/QtConcurrent>
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <pty.h>
+#include <termios.h>
+#include <unistd.h>
+
+using testimpression::EcouteurImprimante;
+using testimpression::SpouleurCups;
+
+namespace {
+
+void ecrireConfig(const TicketPrinterConfig& c) {
+    c.sauvegarder();
+    TicketPrinterService::invaliderConfig();
+}
+
+void viderPreferences() {
+    QSettings s(preferences::fichier(), QSettings::IniFormat);
+    s.clear();
+    s.sync();
+    TicketPrinterService::invaliderConfig();
+}
+
+// Runs a blocking print call on a worker while this thread serves the loopback listeners.
+template <class F>
+ResultatImpression enFond(F f, int delaiMs = 20000) {
+    QFuture<ResultatImpression> r = QtConcurrent::run(f);
+    EXPECT_TRUE(testsupport::attendre([&] { return r.isFinished(); }, delaiMs));
+    return r.result();
+}
+
+// A port that was free a moment ago and has nobody listening.
+quint16 portFerme() {
+    QTcpServer s;
+    s.listen(QHostAddress::LocalHost, 0);
+    const quint16 p = s.serverPort();
+    s.close();
+    return p;
+}
+
+class Routes : public ::testing::Test {
+protected:
+    void SetUp() override { viderPreferences(); }
+    void TearDown() override { viderPreferences(); }
+};
+
+// --- network road -------------------------------------------------------------------------------
+
+TEST_F(Routes, UnPosteNeufSansAdresseNeTentePasDeConnexion) {
+    const ResultatImpression r = TicketPrinterService::_envoyerWifi("x", TicketPrinterService::config());
+    ASSERT_TRUE(r);
+    EXPECT_EQ(*r, u"Adresse IP non configurée");
+}
+
+TEST_F(Routes, UnPortFermeDonneLAdresseEtLePort) {
+    const quint16 p = portFerme();
+    ecrireConfig({.wifiIp = QStringLiteral("127.0.0.1"), .wifiPort = p, .tiroirActif = true});
+    const ResultatImpression r = enFond([] { return TicketPrinterService::ouvrirTiroir(); });
+    ASSERT_TRUE(r);
+    EXPECT_EQ(*r, QStringLiteral("Connexion WiFi impossible (127.0.0.1:%1) : connexion refusée").arg(p));
+}
+
+TEST_F(Routes, UnePortHorsLimitesEstRefuseSansConnexion) {
+    ecrireConfig({.wifiIp = QStringLiteral("127.0.0.1"), .wifiPort = 70000});
+    const ResultatImpression r = TicketPrinterService::_envoyerWifi("x", TicketPrinterService::config());
+    ASSERT_TRUE(r);
+    EXPECT_EQ(*r, u"Connexion WiFi impossible (127.0.0.1:70000) : port invalide");
+}
+
+// --- drawer -------------------------------------------------------------------------------------
+
+TEST_F(Routes, SansTiroirRienNEstEnvoye) {
+    EcouteurImprimante imprimante;
+    ecrireConfig({.wifiIp = QStringLiteral("127.0.0.1"), .wifiPort = imprimante.port(), .tiroirActif = false});
+    EXPECT_FALSE(TicketPrinterService::ouvrirTiroir());
+    testsupport::attendre([] { return false; }, 200);
+    EXPECT_TRUE(imprimante.travaux().isEmpty());
+}
+
+TEST_F(Routes, LeTiroirSurLImprimanteReseauRecoitSesCinqOctetsMemeImpressionCoupee) {
+    EcouteurImprimante imprimante;
+    ecrireConfig(
+        {.actif = false, .wifiIp = QStringLiteral("127.0.0.1"), .wifiPort = imprimante.port(), .tiroirActif = true});
+    EXPECT_FALSE(enFond([] { return TicketPrinterService::ouvrirTiroir(); }));
+    ASSERT_TRUE(testsupport::attendre([&] { return imprimante.travaux().size() == 1; }));
+    EXPECT_EQ(imprimante.travaux().at(0), QByteArray("\x1b\x70\x00\x19\xfa", 5));
+}
+
+TEST_F(Routes, UnTiroirSurUneRouteInconnueNEstPasPilotable) {
+    ecrireConfig({.typeConnexion = QStringLiteral("serie"), .tiroirActif = true});
+    EXPECT_EQ(TicketPrinterService::ouvrirTiroir().value_or(QString()),
+              u"Tiroir non pilotable — vérifiez la configuration de l'imprimante, ou passez en \"Port COM direct\".");
+}
+
+TEST_F(Routes, UnTiroirSurPortSansNomDemandeLePort) {
+    ecrireConfig({.tiroirActif = true, .tiroirViaImprimante = false});
+    EXPECT_EQ(TicketPrinterService::ouvrirTiroir().value_or(QString()), u"Port COM non configuré");
+}
+
+// A pseudo-terminal: the slave's path is the drawer's port, the master reads what the drawer gets.
+class PseudoTerminal {
+public:
+    PseudoTerminal() {
+        char nom[128] = {};
+        if (openpty(&maitre_, &esclave_, nom, nullptr, nullptr) == 0) chemin_ = QString::fromLocal8Bit(nom);
+        if (maitre_ >= 0) fcntl(maitre_, F_SETFL, fcntl(maitre_, F_GETFL) | O_NONBLOCK);
+    }
+    ~PseudoTerminal() {
+        if (maitre_ >= 0) ::close(maitre_);
+        if (esclave_ >= 0) ::close(esclave_);
+    }
+    const QString& chemin() const { return chemin_; }
+    QByteArray lire() {
+        QByteArray r;
+        char b[256];
+        for (ssize_t n; (n = ::read(maitre_, b, sizeof b)) > 0;) r.append(b, n);
+        return r;
+    }
+    // Speed set on the line by the last writer.
+    speed_t vitesse() const {
+        termios t{};
+        tcgetattr(esclave_, &t);
+        return cfgetospeed(&t);
+    }
+
+private:
+    int maitre_ = -1, esclave_ = -1;
+    QString chemin_;
+};
+
+TEST_F(Routes, LeTiroirSurSonPortSerieRecoitLImpulsionA9600) {
+    PseudoTerminal pty;
+    ASSERT_FALSE(pty.chemin().isEmpty());
+    ecrireConfig({.tiroirActif = true, .tiroirViaImprimante = false, .tiroirPort = pty.chemin()});
+    EXPECT_FALSE(TicketPrinterService::ouvrirTiroir());
+    QByteArray recu;
+    ASSERT_TRUE(testsupport::attendre([&] {
+        recu += pty.lire();
+        return recu.size() >= 5;
+    }));
+    EXPECT_EQ(recu, QByteArray("\x1b\x70\x00\x19\xfa", 5));
+    EXPECT_EQ(pty.vitesse(), speed_t(B9600));
+}
+
+TEST_F(Routes, EcritureSerieEnErreur) {
+    EXPECT_EQ(TicketPrinterService::_envoyerBytesComPort(QStringLiteral("/dev/ttyTOLVANE-absent"), 9600, "x")
+                  .value_or(QString()),
+              u"Erreur port /dev/ttyTOLVANE-absent : port introuvable");
+    PseudoTerminal pty;
+    EXPECT_EQ(TicketPrinterService::_envoyerBytesComPort(pty.chemin(), 0, "x").value_or(QString()),
+              u"Erreur COM : vitesse 0 invalide");
+    // A path to an ordinary file is not a serial port: nothing is written into it.
+    const QString fichier = testsupport::dossierTemporaire() + QStringLiteral("/pas-un-port");
+    QFile(fichier).open(QIODevice::WriteOnly);
+    EXPECT_EQ(TicketPrinterService::_envoyerBytesComPort(fichier, 9600, "x").value_or(QString()),
+              QStringLiteral("Erreur port %1 : ce n'est pas un port série").arg(fichier));
+    EXPECT_EQ(QFileInfo(fichier).size(), 0);
+}
+
+TEST(AttenteSerie, LeTempsDesOctetsPlusVingt) {
+    EXPECT_EQ(serie::attentePour(5, 9600), 26);
+    EXPECT_EQ(serie::attentePour(1, 1200), 29);
+}
+
+// --- Bluetooth ----------------------------------------------------------------------------------
+
+class CanalBluetoothFactice : public tolvane::BluetoothPrinterPlugin {
+public:
+    bool accepte = true;
+    QString adresseDemandee;
+    QByteArray ecrit;
+    bool deconnecte = false;
+    QList<tolvane::BluetoothDevice> pairedDevices(QString*) override { return {}; }
+    bool connectTo(const QString& a, int, QString*) override {
+        adresseDemandee = a;
+        return accepte;
+    }
+    bool write(const QByteArray& b, QString*) override {
+        ecrit += b;
+        return true;
+    }
+    void disconnect() override { deconnecte = true; }
+    bool isConnected() const override { return false; }
+};
+
+class RouteBluetooth : public Routes {
+protected:
+    void SetUp() override {
+        Routes::SetUp();
+        plugins::enregistrer(tolvane::BluetoothPrinterPlugin::kName, &canal_);
+    }
+    void TearDown() override {
+        plugins::enregistrer(tolvane::BluetoothPrinterPlugin::kName, nullptr);
+        Routes::TearDown();
+    }
+    CanalBluetoothFactice canal_;
+};
+
+TEST_F(RouteBluetooth, LeTicketEtLeTiroirPassentParLeCanal) {
+    ecrireConfig({.typeConnexion = QStringLiteral("bluetooth"),
+                  .bluetoothAdresse = QStringLiteral("00:11:22:33:44:55"),
+                  .bluetoothNom = QStringLiteral("MTP-II"),
+                  .tiroirActif = true});
+    EXPECT_FALSE(TicketPrinterService::_envoyerBluetooth("ticket", TicketPrinterService::config()));
+    EXPECT_EQ(canal_.adresseDemandee, u"00:11:22:33:44:55");
+    EXPECT_EQ(canal_.ecrit, "ticket");
+    EXPECT_TRUE(canal_.deconnecte);
+    canal_.ecrit.clear();
+    EXPECT_FALSE(TicketPrinterService::ouvrirTiroir());
+    EXPECT_EQ(canal_.ecrit, escpos::octets::tiroir);
+}
+
+TEST_F(RouteBluetooth, UneConnexionRefuseeNommeLImprimante) {
+    canal_.accepte = false;
+    ecrireConfig({.typeConnexion = QStringLiteral("bluetooth"),
+                  .bluetoothAdresse = QStringLiteral("00:11:22:33:44:55"),
+                  .bluetoothNom = QStringLiteral("MTP-II"),
+                  .tiroirActif = true});
+    EXPECT_EQ(TicketPrinterService::ouvrirTiroir().value_or(QString()), u"Impossible de connecter \"MTP-II\"");
+    EXPECT_TRUE(canal_.ecrit.isEmpty());
+}
+
+// --- the "usb" road through CUPS ----------------------------------------------------------------
+
+class RouteUsb : public Routes {
+protected:
+    void SetUp() override {
+        Routes::SetUp();
+        spouleur_ = SpouleurCups::instance();
+        if (!spouleur_) GTEST_SKIP() << "Impression non testée : " << SpouleurCups::raison().toStdString();
+        spouleur_->viderFiles();
+        plugins::enregistrer(tolvane::PdfPrintingPlugin::kName, testsupport::impressionPdf());
+    }
+    void TearDown() override {
+        plugins::enregistrer(tolvane::PdfPrintingPlugin::kName, nullptr);
+        Routes::TearDown();
+    }
+    SpouleurCups* spouleur_ = nullptr;
+};
+
+TEST_F(RouteUsb, LeTiroirPartEnTravailBrutDeCinqOctets) {
+    EcouteurImprimante imprimante;
+    ASSERT_TRUE(spouleur_->ajouterFile(QStringLiteral("Caisse-1"), imprimante.port()));
+    ecrireConfig(
+        {.typeConnexion = QStringLiteral("usb"), .usbImprimante = QStringLiteral("Caisse-1"), .tiroirActif = true});
+    EXPECT_FALSE(enFond([] { return TicketPrinterService::ouvrirTiroir(); }));
+    ASSERT_TRUE(testsupport::attendre([&] { return imprimante.travaux().size() == 1; }, 20000));
+    EXPECT_EQ(imprimante.travaux().at(0), QByteArray("\x1b\x70\x00\x19\xfa", 5));
+}
+
+TEST_F(RouteUsb, UneImprimanteInconnueEstNommee) {
+    EcouteurImprimante imprimante;
+    ASSERT_TRUE(spouleur_->ajouterFile(QStringLiteral("Caisse-1"), imprimante.port()));
+    ecrireConfig(
+        {.typeConnexion = QStringLiteral("usb"), .usbImprimante = QStringLiteral("caisse-1"), .tiroirActif = true});
+    EXPECT_EQ(TicketPrinterService::_envoyerUsb("%PDF", TicketPrinterService::config()).value_or(QString()),
+              u"Imprimante \"caisse-1\" introuvable");
+    EXPECT_EQ(TicketPrinterService::ouvrirTiroir().value_or(QString()), u"Imprimante \"caisse-1\" introuvable");
+}
+
+}  // namespace
