@@ -7,6 +7,7 @@
 // show. They block (network, spooler, serial port), so screens call them off the user-interface
 // thread with the task helper. Safe from any thread.
 
+#include "services/resultats_peripheriques.h"
 #include "services/ticket_printer_config.h"
 
 #include <QByteArray>
@@ -45,4 +46,26 @@ public:
 
     // Connection time-out of the network road (6 s); tests shorten it.
     static void _definirDelaiConnexionWifi(int millisecondes);
+
+    // --- Scale and weighed-article labels. The reading opens the scale's port, sends nothing,
+    // listens 800 ms and parses what came (3 s at most in all).
+    static ResultatBalance lireBalance();
+    static ResultatTestBalance testerBalance();
+    // The weight in a frame: the first number for "generique" and "toledo" (and any unknown
+    // protocol), the expression's first group (or whole match) for "personnalise".
+    static std::optional<Quantite> _parserPoidsBalance(const QString& trame, const QString& protocole,
+                                                       const QString& pattern);
+    // A scanned code read as a weighed-article label with the settings the caller holds; nothing
+    // when it is not one (the scan is then an ordinary barcode).
+    static std::optional<EtiquettePesee> decoderEtiquettePesee(const QString& code, const TicketPrinterConfig& c);
+
+    // --- Payment terminal, over TCP or a serial port. Blocks for the whole reply window.
+    static ResultatTpe envoyerMontantTpe(const Montant& montant);
+    // The terminal's command for an amount: "{montant}" → the amount rounded to whole units, then the
+    // escapes \r, \n and \t.
+    static QString _commandeTpe(const QString& gabarit, const Montant& montant);
+    // Reads a reply: the refusal word first, then the approval word, each only as a whole token.
+    static ResultatTpe _classerReponseTpe(const QString& reponse, const QString& motApprouve, const QString& motRefuse);
+    // The first serial device whose description names a terminal maker, as the list shows it.
+    static std::optional<QString> detecterTpe();
 };
