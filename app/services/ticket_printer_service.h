@@ -15,6 +15,8 @@
 
 #include <optional>
 
+struct sp_port;
+
 // Nothing on success, else the text to show.
 using ResultatImpression = std::optional<QString>;
 
@@ -68,4 +70,27 @@ public:
     static ResultatTpe _classerReponseTpe(const QString& reponse, const QString& motApprouve, const QString& motRefuse);
     // The first serial device whose description names a terminal maker, as the list shows it.
     static std::optional<QString> detecterTpe();
+
+    // --- Customer display. The sale screen sends without waiting and ignores the answer, so a
+    // display failure never stops a sale. One sending loop per port: frames posted while it runs
+    // replace each other and only the newest is sent. The port stays open (libserialport) between
+    // frames; when it cannot be opened or a write fails, the frame goes by the one-shot road.
+    static ResultatImpression envoyerAfficheur(const QString& ligne1, const QString& ligne2, bool centrer1 = false,
+                                               bool centrer2 = false, std::optional<Montant> montant = std::nullopt);
+    static ResultatImpression _envoyerAfficheurSerialise(const QString& port, qint64 baud, const QByteArray& trame);
+    // The open, configured port (cached per name and baud), or null.
+    static sp_port* _obtenirPortAfficheur(const QString& port, qint64 baud);
+    // Closes every open display port (the main window closes while a user is signed in).
+    static void fermerPortAfficheur();
+    static ResultatImpression testerAfficheur(const QString& nomBoutique);
+    // What the device sends by itself within 500 ms of the port being opened; nothing is sent.
+    static std::optional<QString> detecterAfficheur(const QString& port, qint64 baud);
+    static QString _padAfficheur(const QString& texte, qint64 largeur, bool centrer);
+    static QByteArray _cmdTailleL1(const TicketPrinterConfig& c);
+    static QByteArray _cmdTailleReset(const TicketPrinterConfig& c);
+    // Hexadecimal digits read two by two; everything else is dropped, an odd last digit too.
+    static QByteArray _hexToBytes(const QString& texte);
+    static QByteArray _trameTexteAfficheur(const TicketPrinterConfig& c, const QString& ligne1, const QString& ligne2,
+                                           bool centrer1, bool centrer2);
+    static QByteArray _trameNumeriqueAfficheur(const TicketPrinterConfig& c, const Montant& montant);
 };
