@@ -14,6 +14,7 @@
 #include "services/auth_service.h"
 #include "services/credentials_service.h"
 #include "services/database_service.h"
+#include "services/ticket_printer_service.h"
 #include "tolvane/plugin.h"
 #include "tolvane/secure_storage.h"
 #include "tolvane/window_manager.h"
@@ -35,27 +36,30 @@ void executerDemarrage(EtapesDemarrage& e, std::function<void()> fini) {
     struct Lu {
         bool sombre = false;
     };
-    tache::lancer(QCoreApplication::instance(), [p] {
-        p->chargerSession();
-        p->importerIdentifiants();
-        const std::optional<QString> mdp = p->motDePasseUtilisateur();
-        p->lireMotDePasseRoot();
-        // The connection attempt and the opening of the preferences store overlap.
-        auto prefs = std::async(std::launch::async, [p] { p->ouvrirPreferences(); });
-        p->connecterBase(mdp);
-        prefs.get();
-        return Lu{p->lireThemeSombre()};
-    }, [p, fini = std::move(fini)](tache::Issue<Lu> r) {
-        if (!r.ok()) journal::ecrire("Demarrage", QStringLiteral("Erreur au démarrage : ") + r.erreur);
-        const bool sombre = r.ok() && r->sombre;
-        p->appliquerStyleSysteme(sombre);
-        if (p->sauvegardeDisponibleLocalement()) {
-            p->initSauvegarde();
-            p->initGoogleDrive();
-        }
-        p->demarrerInterface(sombre);
-        if (fini) fini();
-    });
+    tache::lancer(
+        QCoreApplication::instance(),
+        [p] {
+            p->chargerSession();
+            p->importerIdentifiants();
+            const std::optional<QString> mdp = p->motDePasseUtilisateur();
+            p->lireMotDePasseRoot();
+            // The connection attempt and the opening of the preferences store overlap.
+            auto prefs = std::async(std::launch::async, [p] { p->ouvrirPreferences(); });
+            p->connecterBase(mdp);
+            prefs.get();
+            return Lu{p->lireThemeSombre()};
+        },
+        [p, fini = std::move(fini)](tache::Issue<Lu> r) {
+            if (!r.ok()) journal::ecrire("Demarrage", QStringLiteral("Erreur au démarrage : ") + r.erreur);
+            const bool sombre = r.ok() && r->sombre;
+            p->appliquerStyleSysteme(sombre);
+            if (p->sauvegardeDisponibleLocalement()) {
+                p->initSauvegarde();
+                p->initGoogleDrive();
+            }
+            p->demarrerInterface(sombre);
+            if (fini) fini();
+        });
 }
 
 namespace {
@@ -110,8 +114,9 @@ public:
             return new DemandesAccesVeilleur(contenu, c);
         };
         sv.ouvrirDemandeAcces = [&db](QWidget* contexte) { ouvrirDemandeAcces(contexte, db); };
-        // The backup, automatic printing and customer display services plug in here when their parts
-        // of the application exist.
+        sv.fermerPortsAfficheur = [] { TicketPrinterService::fermerPortAfficheur(); };
+        // The backup and automatic printing services plug in here when their parts of the
+        // application exist.
     }
 
     void chargerSession() override { auth_->chargerSession(); }
