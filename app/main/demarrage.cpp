@@ -36,30 +36,27 @@ void executerDemarrage(EtapesDemarrage& e, std::function<void()> fini) {
     struct Lu {
         bool sombre = false;
     };
-    tache::lancer(
-        QCoreApplication::instance(),
-        [p] {
-            p->chargerSession();
-            p->importerIdentifiants();
-            const std::optional<QString> mdp = p->motDePasseUtilisateur();
-            p->lireMotDePasseRoot();
-            // The connection attempt and the opening of the preferences store overlap.
-            auto prefs = std::async(std::launch::async, [p] { p->ouvrirPreferences(); });
-            p->connecterBase(mdp);
-            prefs.get();
-            return Lu{p->lireThemeSombre()};
-        },
-        [p, fini = std::move(fini)](tache::Issue<Lu> r) {
-            if (!r.ok()) journal::ecrire("Demarrage", QStringLiteral("Erreur au démarrage : ") + r.erreur);
-            const bool sombre = r.ok() && r->sombre;
-            p->appliquerStyleSysteme(sombre);
-            if (p->sauvegardeDisponibleLocalement()) {
-                p->initSauvegarde();
-                p->initGoogleDrive();
-            }
-            p->demarrerInterface(sombre);
-            if (fini) fini();
-        });
+    tache::lancer(QCoreApplication::instance(), [p] {
+        p->chargerSession();
+        p->importerIdentifiants();
+        const std::optional<QString> mdp = p->motDePasseUtilisateur();
+        p->lireMotDePasseRoot();
+        // The connection attempt and the opening of the preferences store overlap.
+        auto prefs = std::async(std::launch::async, [p] { p->ouvrirPreferences(); });
+        p->connecterBase(mdp);
+        prefs.get();
+        return Lu{p->lireThemeSombre()};
+    }, [p, fini = std::move(fini)](tache::Issue<Lu> r) {
+        if (!r.ok()) journal::ecrire("Demarrage", QStringLiteral("Erreur au démarrage : ") + r.erreur);
+        const bool sombre = r.ok() && r->sombre;
+        p->appliquerStyleSysteme(sombre);
+        if (p->sauvegardeDisponibleLocalement()) {
+            p->initSauvegarde();
+            p->initGoogleDrive();
+        }
+        p->demarrerInterface(sombre);
+        if (fini) fini();
+    });
 }
 
 namespace {

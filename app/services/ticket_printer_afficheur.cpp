@@ -58,16 +58,6 @@ void liberer(const serie::FonctionsSerialport* f, const PortAfficheur& p) {
     if (p.port) f->free_port(p.port);
 }
 
-QString plier(QString t) {
-    static const std::pair<const char16_t*, const char16_t*> remplacements[] = {
-        {u"\u202F", u" "}, {u"\u00A0", u" "}, {u"é", u"e"}, {u"è", u"e"}, {u"ê", u"e"}, {u"ë", u"e"}, {u"à", u"a"},
-        {u"â", u"a"},      {u"ä", u"a"},      {u"î", u"i"}, {u"ï", u"i"}, {u"ô", u"o"}, {u"ö", u"o"}, {u"ù", u"u"},
-        {u"û", u"u"},      {u"ü", u"u"},      {u"ç", u"c"}, {u"É", u"E"}, {u"È", u"E"}, {u"Ê", u"E"}, {u"À", u"A"},
-        {u"Â", u"A"},      {u"Î", u"I"},      {u"Ô", u"O"}, {u"Ù", u"U"}, {u"Ç", u"C"}};
-    for (const auto& [de, vers] : remplacements) t.replace(QString::fromUtf16(de), QString::fromUtf16(vers));
-    return t;
-}
-
 }  // namespace
 
 QString TicketPrinterService::_padAfficheur(const QString& texte, qint64 largeur, bool centrer) {
@@ -102,10 +92,10 @@ QByteArray TicketPrinterService::_trameTexteAfficheur(const TicketPrinterConfig&
                                                       const QString& ligne2, bool centrer1, bool centrer2) {
     QByteArray t("\x0c");
     t += _cmdTailleL1(c);
-    t += _textBytes(_padAfficheur(plier(ligne1), c.afficheurLargeur, centrer1));
+    t += _textBytes(_padAfficheur(_ascii(ligne1), c.afficheurLargeur, centrer1));
     t += _cmdTailleReset(c);
     if (!c.afficheurSautAuto) t += '\n';
-    t += _textBytes(_padAfficheur(plier(ligne2), c.afficheurLargeur, centrer2));
+    t += _textBytes(_padAfficheur(_ascii(ligne2), c.afficheurLargeur, centrer2));
     return t;
 }
 

@@ -1,9 +1,13 @@
 #include "services/ticket_printer_service.h"
 
+#include "models/avoir.h"
+#include "models/recu_vente_data.h"
 #include "platform/erreurs.h"
 #include "platform/escpos/generateur_escpos.h"
 #include "platform/plugins.h"
 #include "platform/serie_ponctuelle.h"
+#include "services/bon_commande_vente_pdf.h"
+#include "services/recu_vente_ticket_pdf.h"
 #include "tolvane/bluetooth_printer.h"
 #include "tolvane/pdf_printing.h"
 
@@ -13,6 +17,7 @@
 #include <QTcpSocket>
 
 #include <exception>
+#include <functional>
 #include <optional>
 
 namespace {
@@ -56,6 +61,33 @@ QString raisonSocket(const QTcpSocket& s) {
 }
 
 QString introuvable(const QString& nom) { return QStringLiteral("Imprimante \"%1\" introuvable").arg(nom); }
+
+// The road dispatch of every ticket: the on/off switch, the road, and every error of building or
+// sending turned into "Erreur impression : …".
+using Constructeur = std::function<QByteArray(const TicketPrinterConfig&)>;
+
+ResultatImpression imprimer(const Constructeur& escpos, const Constructeur& pdf) {
+    TicketPrinterConfig c;
+    try {
+        c = TicketPrinterService::config();
+    } catch (const std::exception& e) {
+        return QStringLiteral("Erreur impression : ") + texteDe(e);
+    }
+    if (!c.actif) return QStringLiteral("Impression ticket désactivée");
+    try {
+        if (c.typeConnexion == u"wifi") return TicketPrinterService::_envoyerWifi(escpos(c), c);
+        if (c.typeConnexion == u"bluetooth") return TicketPrinterService::_envoyerBluetooth(escpos(c), c);
+        if (c.typeConnexion == u"usb") return TicketPrinterService::_envoyerUsb(pdf(c), c);
+        return QStringLiteral("Type de connexion inconnu");
+    } catch (const std::exception& e) {
+        return QStringLiteral("Erreur impression : ") + texteDe(e);
+    }
+}
+
+QByteArray pdfIndisponible(const char* quoi) {
+    throw ErreurMetier(
+        QStringLiteral("le ticket PDF %1 n'est pas encore disponible sur ce poste").arg(QLatin1String(quoi)));
+}
 
 }  // namespace
 
@@ -201,4 +233,36 @@ ResultatImpression TicketPrinterService::ouvrirTiroir() {
     } catch (const std::exception& e) {
         return QStringLiteral("Erreur tiroir : ") + texteDe(e);
     }
+}
+
+ResultatImpression TicketPrinterService::imprimerVente(const RecuVenteData& recu) {
+    return imprimer([&](const TicketPrinterConfig& c) { return _genererVenteEscPos(recu, c); },
+                    [&](const TicketPrinterConfig& c) {
+                        return genererVenteTicketPdf(recu, c.formatPapier, c.pdfMargeDroiteMm, c.piedTicket,
+                                                     c.pdfPolice, c.pdfMargeHautMm, c.pdfMargeMm, c.pdfTaille);
+                    });
+}
+
+ResultatImpression TicketPrinterService::imprimerBonCommandeVente(const BonCommandeVenteData& bon) {
+    return imprimer([&](const TicketPrinterConfig& c) { return _genererBonCommandeVenteEscPos(bon, c); },
+                    [&](const TicketPrinterConfig& c) {
+                        return genererBonCommandeVenteTicketPdf(bon, c.formatPapier, c.pdfPolice, c.pdfMargeHautMm,
+                                                                c.pdfMargeMm, c.pdfTaille);
+                    });
+}
+
+ResultatImpression TicketPrinterService::imprimerAvoir(const Avoir& avoir, const ConfigCave& boutique) {
+    return imprimer([&](const TicketPrinterConfig& c) { return _genererAvoirEscPos(avoir, boutique, c); },
+                    [](const TicketPrinterConfig&) { return pdfIndisponible("d'avoir"); });
+}
+
+ResultatImpression TicketPrinterService::imprimerRetour(const RetourTicketData& retour) {
+    return imprimer([&](const TicketPrinterConfig& c) { return _genererRetourEscPos(retour, c); },
+                    [](const TicketPrinterConfig&) { return pdfIndisponible("de retour"); });
+}
+
+ResultatImpression TicketPrinterService::imprimerArretCaisse(const ArretCaisseTicketData& arret,
+                                                             const ConfigCave& boutique) {
+    return imprimer([&](const TicketPrinterConfig& c) { return _genererArretCaisseEscPos(arret, boutique, c); },
+                    [](const TicketPrinterConfig&) { return pdfIndisponible("d'arrêt de caisse"); });
 }

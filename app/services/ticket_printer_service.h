@@ -11,11 +11,19 @@
 #include "services/ticket_printer_config.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QString>
 
 #include <optional>
 
 struct sp_port;
+class Avoir;
+struct ConfigCave;
+struct RecuVenteData;
+struct BonCommandeVenteData;
+struct RetourTicketData;
+struct ArretCaisseTicketData;
+class Montant;
 
 // Nothing on success, else the text to show.
 using ResultatImpression = std::optional<QString>;
@@ -36,6 +44,36 @@ public:
     // road (network, Bluetooth, or a raw job "TOLVANE - Tiroir" on the "usb" printer). Does not
     // depend on the printer's on/off switch.
     static ResultatImpression ouvrirTiroir();
+
+    // Tickets, each through the printer's road: ESC/POS on "wifi" and "bluetooth", the roll-paper PDF
+    // on "usb". "Impression ticket désactivée" when ticket printing is off.
+    static ResultatImpression imprimerVente(const RecuVenteData& recu);
+    static ResultatImpression imprimerBonCommandeVente(const BonCommandeVenteData& bon);
+    static ResultatImpression imprimerAvoir(const Avoir& avoir, const ConfigCave& boutique);
+    static ResultatImpression imprimerRetour(const RetourTicketData& retour);
+    static ResultatImpression imprimerArretCaisse(const ArretCaisseTicketData& arret, const ConfigCave& boutique);
+
+    // The ESC/POS bytes of each ticket, with the settings given (by default the post's).
+    static QByteArray _genererVenteEscPos(const RecuVenteData& recu, const TicketPrinterConfig& c = config());
+    static QByteArray _genererBonCommandeVenteEscPos(const BonCommandeVenteData& bon,
+                                                     const TicketPrinterConfig& c = config());
+    static QByteArray _genererAvoirEscPos(const Avoir& avoir, const ConfigCave& boutique,
+                                          const TicketPrinterConfig& c = config());
+    static QByteArray _genererRetourEscPos(const RetourTicketData& retour, const TicketPrinterConfig& c = config());
+    static QByteArray _genererArretCaisseEscPos(const ArretCaisseTicketData& arret, const ConfigCave& boutique,
+                                                const TicketPrinterConfig& c = config());
+    // The printer test: the shop name, the time (`maintenant`, by default now), "TEST IMPRESSION".
+    static QByteArray _genererTestEscPos(const QString& nomBoutique, const TicketPrinterConfig& c = config(),
+                                         const QDateTime& maintenant = QDateTime::currentDateTime());
+
+    // Whole amount (fraction dropped toward zero) grouped by three with a space: -1 500, 1 200 000.
+    static QString _fmt(const Montant& montant);
+    // "dd/MM/yyyy HH:mm", local time.
+    static QString _df(const QDateTime& moment);
+    // "dd/MM/yyyy".
+    static QString _dDate(const QDateTime& moment);
+    // French accented letters and no-break spaces folded to plain characters; the rest unchanged.
+    static QString _ascii(const QString& texte);
 
     // The printer roads, each answering nothing or its own text.
     static ResultatImpression _envoyerWifi(const QByteArray& octets, const TicketPrinterConfig& c);

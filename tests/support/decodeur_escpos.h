@@ -72,6 +72,8 @@ struct Ticket {
             if (lignes[i].texte().contains(morceau)) return i;
         return -1;
     }
+    // The texts of all lines joined by single spaces contain `morceau` (a text the paper folded).
+    bool contient(const QString& morceau) const { return textes().join(u' ').simplified().contains(morceau); }
     // That line, or null.
     const LigneDecodee* chercher(const QString& morceau) const {
         const qsizetype i = indice(morceau);

@@ -114,9 +114,12 @@ void GenerateurEscPos::initialiser() {
 }
 
 void GenerateurEscPos::texte(const QString& t, const Style& style) {
-    const QByteArray o = encoder(t);  // before any byte of the line, so a failure leaves no half line
+    // Folded at a space to the characters the size leaves, so that the printer never cuts a word.
+    const QStringList lignes = decouper(t, largeur_ / largeurCaractere(style.taille));
+    QList<QByteArray> o;
+    for (const QString& l : lignes) o << encoder(l);  // before any byte, so a failure leaves no half line
     appliquer(style.gras, style.taille, style.alignement);
-    sortie_.append(o).append('\n');
+    for (const QByteArray& l : o) sortie_.append(l).append('\n');
 }
 
 void GenerateurEscPos::regle() {

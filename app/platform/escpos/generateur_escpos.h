@@ -58,7 +58,7 @@ public:
 
     // Reset and code table.
     void initialiser();
-    // One line of text in a style, then a line feed; the printer wraps what is longer.
+    // A text in a style, folded at spaces to the paper's width, each line ending with a line feed.
     void texte(const QString& texte, const Style& style = {});
     // A line of "-" across the paper.
     void regle();

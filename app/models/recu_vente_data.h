@@ -1,0 +1,105 @@
+#pragma once
+// A sale and an order as the printed forms read them (receipt ticket, roll-paper receipt, invoice,
+// order slip). Built by whoever prints; the print code only reads them. Designated initialisers name
+// the fields: RecuVenteData{.id = 12, .clientNom = QStringLiteral("Standard"), …}.
+
+#include "models/parametres.h"
+#include "models/vente.h"
+#include "platform/montant.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+struct RecuVenteData {
+    qint64 id = 0;  // the payment document, printed as the receipt number
+    QString clientNom{};
+    QString clientTel{};
+    QDateTime createdAt{};
+    QList<LigneVente> lignes{};
+    QString modePaiement{};  // "especes", "mobile", "carte", "mixte", "credit" (older: "cash")
+    Montant totalRegler{};   // net, after the discount
+    Montant remise{};
+    Montant montantPaye{};
+    Montant montantRendu{};
+    Montant versCompte{};    // overpayment kept: on the account, or a credit note for a walk-in
+    Montant soldeUtilise{};  // account credit applied (PDF forms only)
+    bool clientStandard = false;
+    Montant especes{};
+    Montant mobile{};
+    Montant carte{};
+    ConfigCave config{};
+    QString caissier{};  // full name
+    QString caissierLogin{};
+    QList<qint64> commandes{};  // order documents settled (PDF forms only)
+
+    // remise / (totalRegler + remise) × 100, 0 when that sum is not above 0.
+    double remisePct() const;
+};
+
+struct BonCommandeVenteData {
+    qint64 id = 0;  // the order document, printed "F" + id
+    QString clientNom{};
+    QDateTime createdAt{};
+    QList<LigneVente> lignes{};
+    ConfigCave config{};
+    QString caissier{};  // who took the order, printed as the seller
+    std::optional<QString> serveurNom{};
+    QList<CodePaiementMobile> codesPaiementMobile{};
+
+    // Sum of quantite × prixUnitaire over the lines.
+    Montant montantTotal() const;
+};
+
+// A product return as its ticket prints it.
+struct LigneRetour {
+    StockProduit produit{};
+    Quantite quantite{};
+    Montant prixUnitaire{};
+};
+
+struct RetourTicketData {
+    qint64 id = 0;  // the return's group number, printed "RET-" + id
+    QString clientNom{};
+    QDateTime createdAt{};
+    QList<LigneRetour> lignes{};
+    ConfigCave config{};
+    QString caissier{};
+    std::optional<QString> serveurNom{};
+    QString modeRemboursement{};  // "compte": to the client's account; anything else: cash
+    QString notes{};
+
+    Montant montantTotal() const;
+};
+
+// A register closing as its ticket prints it. The two totals of all payment modes are absent on a
+// closing read back from the history.
+struct ArretCaisseTicketData {
+    QDateTime dateArret{};
+    QDateTime periodeDebut{};
+    QDateTime periodeFin{};
+    qint64 nbTransactions = 0;
+    QString agentNom{};
+    QString notes{};
+    std::optional<Montant> totalVentes{};
+    std::optional<Montant> totalVersements{};
+    Montant avoirsCrees{};
+    Montant versementsCompte{};
+    Montant especesBrutes{};
+    Montant avoirsPayesEspeces{};
+    Montant depensesCaisse{};
+    Montant retoursEspeces{};
+    Montant netEspeces{};
+    Montant totalMobile{};
+    Montant totalCarte{};
+    Montant especesComptees{};
+    Montant mobileCompte{};
+    Montant carteComptee{};
+    Montant ecartEspeces{};  // counted minus expected
+    Montant ecartMobile{};
+    Montant ecartCarte{};
+    Montant totalCompte{};  // cash + mobile + card counted
+    Montant ecartTotal{};
+};

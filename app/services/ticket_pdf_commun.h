@@ -1,0 +1,38 @@
+#pragma once
+// What the roll-paper receipt and order slip share: the page, the French number formats and the shop
+// header (logo, name, address, contacts, title, rule).
+
+#include "models/parametres.h"
+#include "platform/montant.h"
+#include "platform/pdf/blocs.h"
+#include "platform/pdf/format_page.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QSizeF>
+#include <QString>
+
+#include <optional>
+
+namespace ticketpdf {
+
+// 58 mm for exactly "58", else 80 mm; `hauteur` points high; margins in millimetres.
+pdf::FormatPage format(const QString& formatPapier, double hauteur, double margeHautMm, double margeMm,
+                       std::optional<double> margeDroiteMm);
+// The PDF writer keeps page sizes in whole points; a roll ticket states its exact width (164.41 or
+// 226.77) so that the driver picks the right roll. Rewrites the page boxes and shifts the
+// cross-reference offsets accordingly; a file of another shape is returned unchanged.
+QByteArray pageExacte(const QByteArray& pdf, const QSizeF& taille);
+// "#,##0" in the French locale (rounded to the unit).
+QString montant(const Montant& m);
+// "#,##0.##" in the French locale.
+QString quantite(double q);
+// The header blocks, centred: logo (when the shop prints it on tickets), name in capitals, address
+// and town, up to three contacts, the title and a rule of 1 point.
+QList<pdf::Bloc> entete(const ConfigCave& boutique, const QString& titre, double k, const QString& module);
+// A label and its value `ecart` points apart, the value taking the rest of the line; an optional
+// text pushed against the right edge.
+pdf::Bloc ligneIdentification(const QString& libelle, const pdf::Bloc& valeur, double ecart, double k,
+                              const pdf::Bloc& droite = {});
+
+}  // namespace ticketpdf
