@@ -14,6 +14,7 @@
 #include "services/auth_service.h"
 #include "services/credentials_service.h"
 #include "services/database_service.h"
+#include "services/ticket_printer_service.h"
 #include "tolvane/plugin.h"
 #include "tolvane/secure_storage.h"
 #include "tolvane/window_manager.h"
@@ -110,8 +111,9 @@ public:
             return new DemandesAccesVeilleur(contenu, c);
         };
         sv.ouvrirDemandeAcces = [&db](QWidget* contexte) { ouvrirDemandeAcces(contexte, db); };
-        // The backup, automatic printing and customer display services plug in here when their parts
-        // of the application exist.
+        sv.fermerPortsAfficheur = [] { TicketPrinterService::fermerPortAfficheur(); };
+        // The backup and automatic printing services plug in here when their parts of the
+        // application exist.
     }
 
     void chargerSession() override { auth_->chargerSession(); }

@@ -7,6 +7,7 @@
 // show. They block (network, spooler, serial port), so screens call them off the user-interface
 // thread with the task helper. Safe from any thread.
 
+#include "services/resultats_peripheriques.h"
 #include "services/ticket_printer_config.h"
 
 #include <QByteArray>
@@ -15,6 +16,7 @@
 
 #include <optional>
 
+struct sp_port;
 class Avoir;
 struct ConfigCave;
 struct RecuVenteData;
@@ -84,4 +86,49 @@ public:
 
     // Connection time-out of the network road (6 s); tests shorten it.
     static void _definirDelaiConnexionWifi(int millisecondes);
+
+    // --- Scale and weighed-article labels. The reading opens the scale's port, sends nothing,
+    // listens 800 ms and parses what came (3 s at most in all).
+    static ResultatBalance lireBalance();
+    static ResultatTestBalance testerBalance();
+    // The weight in a frame: the first number for "generique" and "toledo" (and any unknown
+    // protocol), the expression's first group (or whole match) for "personnalise".
+    static std::optional<Quantite> _parserPoidsBalance(const QString& trame, const QString& protocole,
+                                                       const QString& pattern);
+    // A scanned code read as a weighed-article label with the settings the caller holds; nothing
+    // when it is not one (the scan is then an ordinary barcode).
+    static std::optional<EtiquettePesee> decoderEtiquettePesee(const QString& code, const TicketPrinterConfig& c);
+
+    // --- Payment terminal, over TCP or a serial port. Blocks for the whole reply window.
+    static ResultatTpe envoyerMontantTpe(const Montant& montant);
+    // The terminal's command for an amount: "{montant}" → the amount rounded to whole units, then the
+    // escapes \r, \n and \t.
+    static QString _commandeTpe(const QString& gabarit, const Montant& montant);
+    // Reads a reply: the refusal word first, then the approval word, each only as a whole token.
+    static ResultatTpe _classerReponseTpe(const QString& reponse, const QString& motApprouve, const QString& motRefuse);
+    // The first serial device whose description names a terminal maker, as the list shows it.
+    static std::optional<QString> detecterTpe();
+
+    // --- Customer display. The sale screen sends without waiting and ignores the answer, so a
+    // display failure never stops a sale. One sending loop per port: frames posted while it runs
+    // replace each other and only the newest is sent. The port stays open (libserialport) between
+    // frames; when it cannot be opened or a write fails, the frame goes by the one-shot road.
+    static ResultatImpression envoyerAfficheur(const QString& ligne1, const QString& ligne2, bool centrer1 = false,
+                                               bool centrer2 = false, std::optional<Montant> montant = std::nullopt);
+    static ResultatImpression _envoyerAfficheurSerialise(const QString& port, qint64 baud, const QByteArray& trame);
+    // The open, configured port (cached per name and baud), or null.
+    static sp_port* _obtenirPortAfficheur(const QString& port, qint64 baud);
+    // Closes every open display port (the main window closes while a user is signed in).
+    static void fermerPortAfficheur();
+    static ResultatImpression testerAfficheur(const QString& nomBoutique);
+    // What the device sends by itself within 500 ms of the port being opened; nothing is sent.
+    static std::optional<QString> detecterAfficheur(const QString& port, qint64 baud);
+    static QString _padAfficheur(const QString& texte, qint64 largeur, bool centrer);
+    static QByteArray _cmdTailleL1(const TicketPrinterConfig& c);
+    static QByteArray _cmdTailleReset(const TicketPrinterConfig& c);
+    // Hexadecimal digits read two by two; everything else is dropped, an odd last digit too.
+    static QByteArray _hexToBytes(const QString& texte);
+    static QByteArray _trameTexteAfficheur(const TicketPrinterConfig& c, const QString& ligne1, const QString& ligne2,
+                                           bool centrer1, bool centrer2);
+    static QByteArray _trameNumeriqueAfficheur(const TicketPrinterConfig& c, const Montant& montant);
 };
