@@ -9,6 +9,7 @@
 #include "screens/parametres/serveurs_screen.h"
 #include "screens/parametres/utilisateurs_screen.h"
 #include "screens/stock/stock_actuel_screen.h"
+#include "screens/vente/vente_screen.h"
 #include "services/session_utilisateur.h"
 
 #include <QWidget>
@@ -37,7 +38,8 @@ const std::vector<Route>& table() {
         const Cadre fixe = Cadre::fixe();
         std::vector<Route> r{
             // Module 1, sale
-            {1, 0, "VenteScreen", 101, 0, Cadre::croissant(0.95, 1150, 0.85, 900), {}},
+            {1, 0, "VenteScreen", 101, 0, Cadre::croissant(0.95, 1150, 0.85, 900),
+             [](const QString& cle) { return new VenteScreen(cle); }},
             {1, 1, "RetourProduitScreen", 104, 0, usuel, {}},
             {1, 2, "ClientsScreen", 110, 0, Cadre::sans(), {}},
             {1, 7, "DepensesCaisseScreen", 106, 107, usuel, {}},
