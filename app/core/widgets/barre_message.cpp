@@ -63,6 +63,9 @@ void BarreMessage::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
-    p.setBrush(genre_ == Genre::succes ? couleurs::succes : genre_ == Genre::erreur ? couleurs::erreur : couleurs::orange);
+    p.setBrush(genre_ == Genre::succes   ? couleurs::succes
+               : genre_ == Genre::erreur ? couleurs::erreur
+               : genre_ == Genre::info   ? couleurs::marine
+                                         : couleurs::orange);
     p.drawRoundedRect(rect(), 8, 8);
 }

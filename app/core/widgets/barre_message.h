@@ -15,7 +15,7 @@ class QTimer;
 class BarreMessage : public QWidget {
     Q_OBJECT
 public:
-    enum class Genre { succes, erreur, avertissement };
+    enum class Genre { succes, erreur, avertissement, info };  // info: navy, a plain piece of news
     static constexpr int kDureeMs = 4000;
 
     // Shown over `contexte`'s window; returns the bar (owned by the window).
@@ -25,6 +25,7 @@ public:
     static BarreMessage* avertissement(QWidget* contexte, const QString& texte) {
         return afficher(contexte, texte, Genre::avertissement);
     }
+    static BarreMessage* info(QWidget* contexte, const QString& texte) { return afficher(contexte, texte, Genre::info); }
     // The bar shown over a window, if any (tests).
     static BarreMessage* courante(QWidget* fenetre);
 

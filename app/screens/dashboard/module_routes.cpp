@@ -18,6 +18,7 @@
 #include "screens/stock/stock_actuel_screen.h"
 #include "screens/vente/historique_mouvements_screen.h"
 #include "screens/vente/performance_clients_screen.h"
+#include "screens/vente/vente_screen.h"
 #include "services/session_utilisateur.h"
 
 #include <QWidget>
@@ -46,7 +47,8 @@ const std::vector<Route>& table() {
         const Cadre fixe = Cadre::fixe();
         std::vector<Route> r{
             // Module 1, sale
-            {1, 0, "VenteScreen", 101, 0, Cadre::croissant(0.95, 1150, 0.85, 900), {}},
+            {1, 0, "VenteScreen", 101, 0, Cadre::croissant(0.95, 1150, 0.85, 900),
+             [](const QString& cle) { return new VenteScreen(cle); }},
             {1, 1, "RetourProduitScreen", 104, 0, usuel, {}},
             {1, 2, "ClientsScreen", 110, 0, Cadre::sans(), [](const QString& cle) { return new ClientsScreen(cle); }},
             {1, 7, "DepensesCaisseScreen", 106, 107, usuel, {}},

@@ -1,0 +1,99 @@
+#include "screens/vente/formats_vente.h"
+
+#include <cmath>
+#include <cstdint>
+
+namespace vente {
+
+namespace {
+
+QString grouper(uint64_t entier) {
+    const QString chiffres = QString::number(entier);
+    QString r;
+    r.reserve(chiffres.size() + chiffres.size() / 3);
+    for (qsizetype i = 0; i < chiffres.size(); ++i) {
+        if (i > 0 && (chiffres.size() - i) % 3 == 0) r += QChar(0x202F);
+        r += chiffres[i];
+    }
+    return r;
+}
+
+// A value in thousandths written with at most two decimals.
+QString ecrireMilliemes(int64_t m) {
+    const bool negatif = m < 0;
+    uint64_t a = negatif ? uint64_t(-(m + 1)) + 1 : uint64_t(m);
+    // To hundredths, half away from zero.
+    a = (a + 5) / 10;
+    const uint64_t entier = a / 100;
+    const uint64_t frac = a % 100;
+    QString r = (negatif && a != 0) ? QStringLiteral("-") : QString();
+    r += grouper(entier);
+    if (frac != 0) {
+        QString f = QString::number(frac).rightJustified(2, u'0');
+        if (f.endsWith(u'0')) f.chop(1);
+        r += u',' + f;
+    }
+    return r;
+}
+
+QString remplacerChiffres(const QString& texte, const char16_t (&table)[10]) {
+    QString r;
+    r.reserve(texte.size());
+    for (const QChar c : texte) {
+        if (c >= u'0' && c <= u'9')
+            r += QChar(table[c.unicode() - u'0']);
+        else if (c == u'.' || c == u',')
+            r += QChar(0x00B7);
+        else
+            r += c;
+    }
+    return r;
+}
+
+}  // namespace
+
+QString nfM(Montant m) {
+    const int64_t u = m.arrondiUnites();
+    const QString g = grouper(u < 0 ? uint64_t(-(u + 1)) + 1 : uint64_t(u));
+    return u < 0 ? QStringLiteral("-") + g : g;
+}
+
+QString nf(Montant m) { return nfM(m) + QChar(0x00A0) + QStringLiteral("FCFA"); }
+
+QString nfQ(Quantite q) { return ecrireMilliemes(q.enMilliemes()); }
+QString nfQ(Montant m) { return ecrireMilliemes(m.enCentimes() * 10); }
+
+QString enExposant(const QString& texte) {
+    static constexpr char16_t t[10] = {0x2070, 0x00B9, 0x00B2, 0x00B3, 0x2074, 0x2075, 0x2076, 0x2077, 0x2078, 0x2079};
+    return remplacerChiffres(texte, t);
+}
+
+QString enIndice(const QString& texte) {
+    static constexpr char16_t t[10] = {0x2080, 0x2081, 0x2082, 0x2083, 0x2084, 0x2085, 0x2086, 0x2087, 0x2088, 0x2089};
+    return remplacerChiffres(texte, t);
+}
+
+Quantite lireQuantite(const QString& texte) {
+    QString t = texte.trimmed();
+    // Only the decimal comma is read here; a space inside the number makes it unreadable.
+    if (t.contains(u' ')) return {};
+    t.replace(u',', u'.');
+    return Quantite::lireOuZero(t);
+}
+
+Montant lireMontant(const QString& texte) { return Montant::lireOuZero(texte); }
+
+double lirePourcentage(const QString& texte) {
+    QString t = texte;
+    t.replace(u',', u'.');
+    bool ok = false;
+    const double p = t.trimmed().toDouble(&ok);
+    return ok && std::isfinite(p) ? p : 0.0;
+}
+
+QString ecrirePourcentage(double p) {
+    if (std::abs(p - std::round(p)) < 1e-9) return QString::number(qint64(std::llround(p)));
+    return QString::number(p, 'f', 2);
+}
+
+}  // namespace vente

@@ -1,0 +1,33 @@
+#pragma once
+// The number texts of the till. Amounts and quantities are grouped by three with the narrow no-break
+// space (U+202F) and use the decimal comma, assembled here so that they never depend on the locale
+// data of the machine. The readers turn what a cashier typed into exact values, 0 when unreadable.
+
+#include "platform/montant.h"
+
+#include <QString>
+
+namespace vente {
+
+// "12 500 FCFA": rounded to a whole unit, U+202F between groups, U+00A0 before "FCFA".
+QString nf(Montant m);
+// "12 500": rounded to a whole unit.
+QString nfM(Montant m);
+// "1 234,5": at most two decimals (half away from zero), no trailing zeros.
+QString nfQ(Quantite q);
+QString nfQ(Montant m);
+// The digits in superscript / subscript form; "." and "," become a middle dot; anything else stays.
+QString enExposant(const QString& texte);
+QString enIndice(const QString& texte);
+
+// A quantity typed in a field: "," read as "."; 0 when it does not read.
+Quantite lireQuantite(const QString& texte);
+// A price or an amount typed in a field: spaces (also U+00A0 and U+202F) removed, "," read as "."; 0
+// when it does not read.
+Montant lireMontant(const QString& texte);
+// A percentage typed in a field: "," read as "." (spaces are not removed); 0 when it does not read.
+double lirePourcentage(const QString& texte);
+// A percentage written back: no decimals when whole, else exactly two ("5", "2.50").
+QString ecrirePourcentage(double p);
+
+}  // namespace vente

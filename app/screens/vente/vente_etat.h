@@ -1,0 +1,227 @@
+#pragma once
+// The state of the till: the lists loaded when the screen opens, the shop and post settings that
+// shape it, the basket and the product list (as models), the quick-entry, discount and payment
+// fields, the modes and the selections, with the operations that change them. It owns no widget: the
+// sale screen shows it and forwards what the cashier does; tests drive it alone.
+//
+// What the state cannot do itself goes out as signals: a message for the bar, the field that takes
+// the keyboard focus. Database reads, the customer display and the scale run off the UI thread
+// through the task helper; their results are dropped once the state is gone. Display frames leave
+// in the order they were asked, the newest pending one replacing older ones.
+//
+// Amounts are exact (Montant); quantities are in units (Quantite, thousandths).
+
+#include "core/data/pays.h"
+#include "models/client.h"
+#include "models/parametres.h"
+#include "models/stock.h"
+#include "models/vente.h"
+#include "services/peripheriques_vente.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QObject>
+#include <QSet>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+class AvoirsService;
+class ClientsService;
+class DatabaseService;
+class PanierModel;
+class ProduitsCaisseModel;
+class SessionUtilisateur;
+class VenteService;
+
+class VenteEtat : public QObject {
+    Q_OBJECT
+public:
+    enum class Champ { codeBarre, recherche, quantite };
+    enum class GenreMessage { info, erreur };
+
+    VenteEtat(DatabaseService* db, const SessionUtilisateur* session, std::shared_ptr<PeripheriquesVente> peripheriques,
+              QObject* parent = nullptr);
+    ~VenteEtat() override;
+
+    // Starts the services, the grid preference and the load (nothing is awaited).
+    void initState();
+    void _charger();
+    void _rafraichirStock();
+    void _focusPremierChamp();
+    void _afficheur(const QString& ligne1, const QString& ligne2, bool centrer = false,
+                    std::optional<Montant> montant = std::nullopt);
+    void _reset();
+    void _viderPanier();
+    void _basculerModeGrille();
+
+    // Totals, discount and modes.
+    Montant _totalBoisson() const;
+    Montant _remiseMontant() const;
+    Montant _totalRegler() const;
+    Montant _creditCompteDisponible() const;
+    Montant _netARegler() const;
+    Montant _montantPaye() const;
+    void _initRemise();
+    void _syncRemisePctToFcfa();
+    void _syncRemiseFcfaTooPct();
+    void _evaluerModePaiement();
+    void _switchMode(bool standard);
+    void definirModePaiement(const QString& mode);
+    void definirDateOperation(const QDateTime& date);
+    // The cashier typed into a discount field.
+    void saisirRemisePct(const QString& texte);
+    void saisirRemiseFcfa(const QString& texte);
+    void saisirMontantPaye(const QString& texte);
+    // The "Vente en lot" switch is offered in the current mode.
+    bool venteEnLotOffert() const;
+    void definirVenteEnLot(bool oui);
+    void basculerPlusOptions();
+
+    // Product list.
+    QList<StockProduit> _produitsFiltres() const;
+    bool _colonneReserveActive() const;
+    void _selectionnerProduit(const StockProduit& p);
+    void definirRecherche(const QString& texte);
+
+    // Basket.
+    void _ajouterLigne();
+    void _snackStockInsuffisant(const StockProduit& p, Quantite deja, Quantite demande);
+    void _setPanierQte(int index, Quantite q);
+    void _supprimerLigne(int index);
+    // A stepper of the wide table (minus keeps a line at one step) or of the narrow list (minus removes it).
+    void plusLigne(int index);
+    void moinsLigne(int index, bool retirerAuDernierPas);
+    // The quantity field of a line: each change, then the field left.
+    void saisirQuantiteLigne(int index, const QString& texte);
+    void quitterQuantiteLigne(int index, const QString& texte);
+
+    // Quick entry, barcodes, weighed labels, scale.
+    void saisirQuantite(const QString& texte);
+    void saisirPrix(const QString& texte);
+    void _rechercherParCodeBarre(const QString& code);
+    bool _ajouterProduitDirect(const StockProduit& p);
+    bool _ajouterEtiquettePesee(const StockProduit& p, qint64 valeur);
+    QString _qteAuPanierFmt(qint64 produitId) const;
+    void _peserProduit();
+    // The quick-entry row's line total ("—" without a product), its quantity hint, its scale button.
+    QString totalSaisie() const;
+    QString libelleQuantite() const;
+    bool peserOffert() const;
+
+    // Replaces the product list (load, refresh; tests arrange their catalogue with it).
+    void _definirProduits(QList<StockProduit> produits);
+
+    PanierModel* _panier() const { return panier_; }
+    ProduitsCaisseModel* produitsModel() const { return produitsModel_; }
+    const SessionUtilisateur* session() const { return session_; }
+    // Loads finished since the creation (tests wait on it).
+    int chargementsTermines() const { return chargementsTermines_; }
+
+    // Lists and selections.
+    QList<StockProduit> _produits;
+    QList<Client> _clients;
+    QList<Caisse> _caisses;
+    QList<Utilisateur> _serveurs;
+    QSet<qint64> _serveursPresents;
+    std::optional<qint64> _serveurIdSelectionne;
+    std::optional<Client> _clientSelectionne;
+    std::optional<StockProduit> _produitSelectionne;
+
+    // Modes and flags.
+    bool _chargement = true;
+    bool _modeStandard = true;
+    QString _modePaiement = QStringLiteral("cash");
+    bool _modeGrille = false;
+    QDateTime _dateOperation = QDateTime::currentDateTime();
+    bool _encaissementEnCours = false;
+    bool _vendreEnCours = false;
+    bool _venteEnLot = false;
+    bool _plusOptions = false;
+    QString _recherche;
+    bool _peseeEnCours = false;
+    bool _recalculEnCours = false;
+    bool _syncRemiseEnCours = false;
+
+    // Settings copied when the screen loads.
+    QString _nomBoutique;
+    std::optional<PaysInfo> _pays;
+    QString _routageCaisse = QStringLiteral("toutes");
+    bool _remiseActivee = false;
+    double _remiseDefautPct = 0;
+    bool _venteLotActivee = true;
+    QString _venteLotVisiblePour = QStringLiteral("tous");
+    bool _venteLotCocheDefaut = false;
+    QString _venteLotSansCasier = QStringLiteral("unite");
+    QString _affichageStockReserve = QStringLiteral("colonne");
+    QString _affichageStockType = QStringLiteral("vendable");
+    bool _mobileMoneyActif = true;
+    bool _carteActif = true;
+    bool _imagesProduitsActives = false;
+    ReglagesVentePoste _configImprimante;
+    bool _codeBarreActif = true;
+    bool _codeBarreDirect = false;
+    bool _balanceActive = false;
+
+    // Texts of the input fields.
+    QString _qteController = QStringLiteral("1");
+    QString _prixController;
+    QString _montantPayeController;
+    QString _especesController = QStringLiteral("0");
+    QString _mobileController = QStringLiteral("0");
+    QString _carteController = QStringLiteral("0");
+    QString _versCompteController = QStringLiteral("0");
+    QString _remisePctController;
+    QString _remiseFcfaController;
+    QString _clientNomController = QStringLiteral("Ordinaire");
+    QString _clientTelController;
+    QString _rechercheClientController;
+    QString _codeBarreController;
+    QString _rechercheController;
+
+    // Services, created by initState over the shared database.
+    std::unique_ptr<VenteService> _service;
+    std::unique_ptr<ClientsService> _clientsService;
+    std::unique_ptr<AvoirsService> _avoirsService;
+
+Q_SIGNALS:
+    // Something of the state changed: the screen shows it again.
+    void change();
+    void charge();
+    void message(const QString& texte, VenteEtat::GenreMessage genre);
+    void focusDemande(VenteEtat::Champ champ);
+    // The product list was replaced (load, refresh).
+    void produitsCharges();
+
+private:
+    struct Trame {
+        QString l1, l2;
+        bool centrer = false;
+        std::optional<Montant> montant;
+    };
+    void envoyerTrame();
+    void erreur(const QString& texte) { Q_EMIT message(texte, GenreMessage::erreur); }
+    void afficherTotal();
+    void apresAjout(int index);
+    const StockProduit* produitParCodeBarre(const QString& code) const;
+    const StockProduit* produitParCodeBalance(const QString& code) const;
+
+    DatabaseService* db_;
+    const SessionUtilisateur* session_;
+    std::shared_ptr<PeripheriquesVente> peripheriques_;
+    PanierModel* panier_;
+    ProduitsCaisseModel* produitsModel_;
+    QHash<QString, int> parCodeBarre_;
+    std::optional<Trame> trameEnAttente_;
+    bool trameEnCours_ = false;
+    int chargementsTermines_ = 0;
+};
+
+namespace vente {
+// a × b, half away from zero to the thousandth.
+Quantite multiplier(Quantite a, Quantite b);
+// The first line of a customer-display frame for a line just added: the product's name cut so that
+// " x<qty> = <amount>" still fits the display's width (at least one letter of the name).
+QString ligneAfficheurAjout(const QString& nom, Quantite quantite, Montant montantLigne, qint64 largeur);
+}  // namespace vente

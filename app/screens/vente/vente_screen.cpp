@@ -1,0 +1,867 @@
+#include "screens/vente/vente_screen.h"
+
+#include "core/theme/app_theme.h"
+#include "core/widgets/barre_message.h"
+#include "core/widgets/icones.h"
+#include "core/widgets/indicateur.h"
+#include "core/widgets/pages_partagees.h"
+#include "screens/shared/services_application.h"
+#include "screens/shared/session_shell.h"
+#include "screens/vente/formats_vente.h"
+#include "screens/vente/panier_model.h"
+#include "screens/vente/produits_caisse_model.h"
+#include "screens/vente/vente_delegues.h"
+#include "services/session_utilisateur.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QEvent>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QStackedWidget>
+#include <QTableView>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace {
+
+QFrame* regle(Qt::Orientation o, QWidget* parent) {
+    auto* f = new QFrame(parent);
+    f->setObjectName(QStringLiteral("regleVente"));
+    if (o == Qt::Horizontal)
+        f->setFixedHeight(1);
+    else
+        f->setFixedWidth(1);
+    return f;
+}
+
+QLabel* label(const QString& texte, QWidget* parent, const char* role = nullptr) {
+    auto* l = new QLabel(texte, parent);
+    if (role) l->setProperty("role", QString::fromLatin1(role));
+    return l;
+}
+
+// The numeric fields of the till: digits, ".", "," and the space.
+QLineEdit* champNumerique(const QString& indice, QWidget* parent, Qt::Alignment a = Qt::AlignRight | Qt::AlignVCenter) {
+    auto* e = new QLineEdit(parent);
+    e->setPlaceholderText(indice);
+    e->setAlignment(a);
+    e->setProperty("compact", true);
+    e->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9., ]*")), e));
+    return e;
+}
+
+void definirTexte(QLineEdit* e, const QString& t) {
+    if (e && e->text() != t) e->setText(t);
+}
+
+QString feuille(const ThemeTolvane& t) {
+    QString s = QStringLiteral(R"(
+#caisseVente { background: %FOND%; }
+#caisseVente QFrame#regleVente { background: %BORDURE%; border: none; }
+#caisseVente QLineEdit[compact="true"] { min-height: 34px; max-height: 36px; }
+#enteteVente, #piedVente, #saisieVente, #titreVente { background: %CARTE%; }
+#produitChoisi { border: 1px solid %BORDURE%; border-radius: 8px; padding: 0 10px; min-height: 34px; }
+#produitChoisi[choisi="true"] { background: %TEINTE%; border-color: %PRIMAIRE%; }
+#totalSaisie { border: 1px solid %BORDURE%; border-radius: 8px; padding: 0 8px; min-height: 34px; font-weight: 700; }
+#barreProduitsJour { background: %TEINTE%; border: none; border-radius: 0; text-align: left; padding: 0 12px; min-height: 36px; }
+#segmentMode { border: 1px solid %BORDURE%; border-radius: 0; min-height: 34px; padding: 0 14px; background: transparent; }
+#segmentMode:checked { background: %PRIMAIRE%; color: white; border-color: %PRIMAIRE%; font-weight: 700; }
+#totalARegler { font-size: 24px; font-weight: 800; color: %PRIMAIRE_TEXTE%; }
+#vueVide { color: %SECOND%; font-style: italic; }
+QTableView#tableVente, QListView#listeVente { background: %CARTE%; border: none; outline: none; }
+QTableView#tableVente QHeaderView::section { background: %CARTE%; color: %SECOND%; border: none;
+  border-bottom: 1px solid %BORDURE%; padding: 0 8px; font-weight: 600; font-size: 12px; }
+)");
+    s.replace(QStringLiteral("%FOND%"), t.fondPage.name())
+        .replace(QStringLiteral("%CARTE%"), t.fondCarte.name())
+        .replace(QStringLiteral("%BORDURE%"), t.bordure.name())
+        .replace(QStringLiteral("%SECOND%"), t.texteSecondaire.name())
+        .replace(QStringLiteral("%PRIMAIRE_TEXTE%"), t.sombre ? QStringLiteral("#7FB3E6") : t.primaire.name())
+        .replace(QStringLiteral("%PRIMAIRE%"), t.primaire.name())
+        .replace(QStringLiteral("%TEINTE%"), t.sombre ? QStringLiteral("#203A55") : QStringLiteral("#E6EEF7"));
+    return s;
+}
+
+void viderLayout(QLayout* l) {
+    while (QLayoutItem* it = l->takeAt(0)) {
+        if (QLayout* sous = it->layout()) viderLayout(sous);
+        delete it;
+    }
+}
+
+}  // namespace
+
+// ---- Construction ----
+
+VenteScreen::VenteScreen(const QString& cle, QWidget* parent)
+    : VenteScreen(services().db, services().session, std::make_shared<PeripheriquesPoste>(), parent) {
+    setObjectName(cle);
+}
+
+VenteScreen::VenteScreen(DatabaseService* db, const SessionUtilisateur* session,
+                         std::shared_ptr<PeripheriquesVente> peripheriques, QWidget* parent)
+    : QWidget(parent), etat_(new VenteEtat(db, session, std::move(peripheriques), this)) {
+    construire();
+    connect(etat_, &VenteEtat::change, this, &VenteScreen::rafraichir);
+    connect(etat_, &VenteEtat::message, this, &VenteScreen::afficherMessage);
+    // After the next frame, so that the field exists and is shown.
+    connect(etat_, &VenteEtat::focusDemande, this,
+            [this](VenteEtat::Champ c) { QTimer::singleShot(0, this, [this, c] { donnerFocus(c); }); });
+    etat_->initState();
+    rafraichir();
+}
+
+VenteScreen::~VenteScreen() = default;
+
+int VenteScreen::largeurProduits(int largeurEcran) {
+    const double e = std::max(0, largeurEcran - 1150);
+    const double p = std::max(0.0, e / 1150.0 * 100.0 - 15.0);
+    return int(std::lround(350.0 * (1.0 + p / 100.0)));
+}
+
+int VenteScreen::largeurColonneProduits() const { return largeurProduits(width()); }
+
+VenteScreen::Page VenteScreen::page() const {
+    if (pages_->currentWidget() == caisse_) return Page::caisse;
+    if (pages_->currentWidget() == caisseRequise_) return Page::caisseRequise;
+    return Page::chargement;
+}
+
+void VenteScreen::construire() {
+    auto* v = new QVBoxLayout(this);
+    v->setContentsMargins(0, 0, 0, 0);
+    pages_ = new QStackedWidget(this);
+    v->addWidget(pages_);
+
+    auto* attente = new QWidget(pages_);
+    auto* va = new QVBoxLayout(attente);
+    indicateur_ = new Indicateur(36, {}, attente);
+    va->addWidget(indicateur_, 0, Qt::AlignCenter);
+    pages_->addWidget(attente);
+
+    caisseRequise_ = new CaisseRequiseView(pages_);
+    pages_->addWidget(caisseRequise_);
+
+    caisse_ = new QWidget(pages_);
+    caisse_->setObjectName(QStringLiteral("caisseVente"));
+    caisse_->setAttribute(Qt::WA_StyledBackground);
+    caisse_->setStyleSheet(feuille(AppTheme::courant()));
+    auto* vc = new QVBoxLayout(caisse_);
+    vc->setContentsMargins(0, 0, 0, 0);
+    vc->setSpacing(0);
+    vc->addWidget(construireTitre());
+    vc->addWidget(regle(Qt::Horizontal, caisse_));
+    corpsModes_ = new QStackedWidget(caisse_);
+    vc->addWidget(corpsModes_, 1);
+
+    auto* liste = new QWidget(corpsModes_);
+    auto* vl = new QVBoxLayout(liste);
+    vl->setContentsMargins(0, 0, 0, 0);
+    vl->setSpacing(0);
+    vl->addWidget(construireEntete());
+    vl->addWidget(regle(Qt::Horizontal, liste));
+    corps_ = new QWidget(liste);
+    corps_->installEventFilter(this);
+    corpsLayout_ = new QBoxLayout(QBoxLayout::LeftToRight, corps_);
+    corpsLayout_->setContentsMargins(0, 0, 0, 0);
+    corpsLayout_->setSpacing(0);
+    vl->addWidget(corps_, 1);
+
+    colonneProduits_ = construireListeProduits();
+    regleCorps_ = regle(Qt::Vertical, corps_);
+    colonneDroite_ = new QWidget(corps_);
+    auto* vd = new QVBoxLayout(colonneDroite_);
+    vd->setContentsMargins(0, 0, 0, 0);
+    vd->setSpacing(0);
+    vd->addWidget(construireSaisieRapide());
+    vd->addWidget(regle(Qt::Horizontal, colonneDroite_));
+    vd->addWidget(construirePanier(), 1);
+    pied_ = construirePied();
+    vd->addWidget(pied_);
+    panierCompact_ = construirePanierCompact();
+    corpsModes_->addWidget(liste);
+
+    // The picture grid is not on this till yet: its page says so and the toggle leads back.
+    corpsModes_->addWidget(new EcranEnConstruction(corpsModes_));
+    pages_->addWidget(caisse_);
+    disposerCorps();
+}
+
+QWidget* VenteScreen::construireTitre() {
+    auto* w = new QWidget(caisse_);
+    w->setObjectName(QStringLiteral("titreVente"));
+    w->setAttribute(Qt::WA_StyledBackground);
+    auto* h = new QHBoxLayout(w);
+    h->setContentsMargins(16, 6, 8, 6);
+    h->addSpacing(40);
+    h->addStretch();
+    titre_ = label(QString(), w);
+    titre_->setStyleSheet(QStringLiteral("font-size: 17px; font-weight: 700;"));
+    h->addWidget(titre_);
+    h->addStretch();
+    vue_ = new QToolButton(w);
+    vue_->setProperty("variante", QStringLiteral("icone"));
+    vue_->setIconSize({22, 22});
+    connect(vue_, &QToolButton::clicked, etat_, &VenteEtat::_basculerModeGrille);
+    h->addWidget(vue_);
+    return w;
+}
+
+QWidget* VenteScreen::construireEntete() {
+    auto* w = new QWidget(caisse_);
+    w->setObjectName(QStringLiteral("enteteVente"));
+    w->setAttribute(Qt::WA_StyledBackground);
+    auto* h = new QHBoxLayout(w);
+    h->setContentsMargins(14, 8, 14, 8);
+    h->setSpacing(14);
+
+    auto* gauche = new QVBoxLayout;
+    gauche->setSpacing(4);
+    venteEnLot_ = new QCheckBox(QStringLiteral("Vente en lot"), w);
+    connect(venteEnLot_, &QCheckBox::toggled, etat_, [this](bool oui) {
+        if (oui != etat_->_venteEnLot) etat_->definirVenteEnLot(oui);
+    });
+    gauche->addWidget(venteEnLot_);
+    blocCodeBarre_ = new QWidget(w);
+    auto* vb = new QVBoxLayout(blocCodeBarre_);
+    vb->setContentsMargins(0, 0, 0, 0);
+    vb->setSpacing(2);
+    vb->addWidget(label(QStringLiteral("Code barre"), blocCodeBarre_, "secondaire"));
+    codeBarre_ = new QLineEdit(blocCodeBarre_);
+    codeBarre_->setObjectName(QStringLiteral("codeBarre"));
+    codeBarre_->setPlaceholderText(QStringLiteral("Scanner…"));
+    codeBarre_->setProperty("compact", true);
+    codeBarre_->setClearButtonEnabled(true);
+    codeBarre_->addAction(icones::icone(icones::qrCode, [] { return AppTheme::courant().texteSecondaire; }),
+                          QLineEdit::LeadingPosition);
+    connect(codeBarre_, &QLineEdit::textEdited, etat_, [this](const QString& t) { etat_->_codeBarreController = t; });
+    // A keyboard-wedge scanner types the code and ends it with Enter.
+    connect(codeBarre_, &QLineEdit::returnPressed, etat_,
+            [this] { etat_->_rechercherParCodeBarre(codeBarre_->text()); });
+    vb->addWidget(codeBarre_);
+    gauche->addWidget(blocCodeBarre_);
+    gauche->addStretch();
+    h->addLayout(gauche);
+    h->addWidget(regle(Qt::Vertical, w));
+
+    auto* toggle = new QHBoxLayout;
+    toggle->setSpacing(0);
+    modeStandard_ = new QPushButton(QStringLiteral("Standard"), w);
+    modeCompte_ = new QPushButton(QStringLiteral("Compte"), w);
+    for (auto [b, g] : {std::pair{modeStandard_, icones::boutique}, std::pair{modeCompte_, icones::personne}}) {
+        QPointer<QPushButton> garde(b);
+        b->setIcon(icones::icone(
+            g, [garde] { return garde && garde->isChecked() ? QColor(Qt::white) : AppTheme::courant().texte; }));
+    }
+    for (QPushButton* b : {modeStandard_, modeCompte_}) {
+        b->setObjectName(QStringLiteral("segmentMode"));
+        b->setCheckable(true);
+        b->setFocusPolicy(Qt::TabFocus);
+        toggle->addWidget(b);
+    }
+    // A tap on a segment, the highlighted one included, switches (and so resets) the mode.
+    connect(modeStandard_, &QPushButton::clicked, etat_, [this] { etat_->_switchMode(true); });
+    connect(modeCompte_, &QPushButton::clicked, etat_, [this] { etat_->_switchMode(false); });
+    auto* blocMode = new QVBoxLayout;
+    blocMode->setSpacing(2);
+    blocMode->addWidget(label(QStringLiteral("Vente"), w, "secondaire"));
+    blocMode->addLayout(toggle);
+    blocMode->addStretch();
+    h->addLayout(blocMode);
+    h->addStretch(1);
+
+    grilleColonnes_ = new QGridLayout;
+    grilleColonnes_->setHorizontalSpacing(10);
+    grilleColonnes_->setVerticalSpacing(2);
+    libellePaiement_ = label(QStringLiteral("Mode de paiement"), w, "secondaire");
+    modePaiement_ = new QComboBox(w);
+    modePaiement_->addItem(QStringLiteral("Comptant"), QStringLiteral("cash"));
+    modePaiement_->addItem(QStringLiteral("Crédit"), QStringLiteral("credit"));
+    modePaiement_->setMinimumWidth(150);
+    modePaiement_->setStyleSheet(QStringLiteral("QComboBox { min-height: 34px; max-height: 34px; }"));
+    connect(modePaiement_, &QComboBox::activated, etat_,
+            [this](int i) { etat_->definirModePaiement(modePaiement_->itemData(i).toString()); });
+    libelleDate_ = label(QStringLiteral("Date opération"), w, "secondaire");
+    dateOperation_ = new QDateEdit(w);
+    dateOperation_->setCalendarPopup(true);
+    dateOperation_->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    dateOperation_->setMinimumDate(QDate(2020, 1, 1));
+    dateOperation_->setFixedHeight(34);
+    dateOperation_->setMinimumWidth(150);
+    connect(dateOperation_, &QDateEdit::dateChanged, etat_, [this](const QDate& d) {
+        if (d != etat_->_dateOperation.date()) etat_->definirDateOperation(QDateTime(d, QTime(0, 0)));
+    });
+    h->addLayout(grilleColonnes_);
+    entete_ = w;
+    w->installEventFilter(this);
+    disposerEntete();
+    return w;
+}
+
+QWidget* VenteScreen::construireListeProduits() {
+    auto* w = new QWidget(corps_);
+    w->setObjectName(QStringLiteral("enteteVente"));
+    w->setAttribute(Qt::WA_StyledBackground);
+    auto* v = new QVBoxLayout(w);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(0);
+    // The products-of-the-day dialog is not on this till yet.
+    auto* jour = new QPushButton(icones::icone(icones::listeControle, [] { return AppTheme::courant().texte; }),
+                                 QStringLiteral("Produits du jour"), w);
+    jour->setObjectName(QStringLiteral("barreProduitsJour"));
+    jour->setEnabled(false);
+    v->addWidget(jour);
+    auto* cadre = new QWidget(w);
+    auto* hc = new QHBoxLayout(cadre);
+    hc->setContentsMargins(8, 8, 8, 6);
+    recherche_ = new QLineEdit(cadre);
+    recherche_->setObjectName(QStringLiteral("rechercheProduits"));
+    recherche_->setPlaceholderText(QStringLiteral("Rechercher par nom…"));
+    recherche_->setProperty("compact", true);
+    recherche_->setClearButtonEnabled(true);
+    recherche_->addAction(icones::icone(icones::loupe, [] { return AppTheme::courant().texteSecondaire; }),
+                          QLineEdit::LeadingPosition);
+    recherche_->installEventFilter(this);
+    connect(recherche_, &QLineEdit::textChanged, etat_, [this](const QString& t) { etat_->definirRecherche(t); });
+    hc->addWidget(recherche_);
+    v->addWidget(cadre);
+
+    auto* pile = new QStackedWidget(w);
+    tableProduits_ = new QTableView(pile);
+    tableProduits_->setObjectName(QStringLiteral("tableVente"));
+    tableProduits_->setModel(etat_->produitsModel());
+    tableProduits_->setItemDelegate(new ProduitsDelegue(tableProduits_));
+    tableProduits_->setSelectionMode(QAbstractItemView::NoSelection);
+    tableProduits_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    tableProduits_->setAlternatingRowColors(true);
+    tableProduits_->setShowGrid(false);
+    tableProduits_->setFocusPolicy(Qt::NoFocus);
+    tableProduits_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    tableProduits_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    tableProduits_->verticalHeader()->hide();
+    tableProduits_->verticalHeader()->setDefaultSectionSize(34);
+    tableProduits_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    QHeaderView* hh = tableProduits_->horizontalHeader();
+    hh->setFixedHeight(30);
+    hh->setSectionResizeMode(QHeaderView::Fixed);
+    hh->setSectionResizeMode(ProduitsCaisseModel::designation, QHeaderView::Stretch);
+    hh->resizeSection(ProduitsCaisseModel::prix, 80);
+    hh->resizeSection(ProduitsCaisseModel::stock, 60);
+    hh->resizeSection(ProduitsCaisseModel::reserve, 45);
+    hh->setHighlightSections(false);
+    connect(tableProduits_, &QTableView::clicked, etat_, [this](const QModelIndex& i) {
+        if (!i.isValid() || i.data(ProduitsCaisseModel::grisRole).toBool()) return;
+        etat_->_selectionnerProduit(etat_->produitsModel()->produitALaLigne(i.row()));
+    });
+    pile->addWidget(tableProduits_);
+    aucunProduit_ = label(QStringLiteral("Aucun produit"), pile);
+    aucunProduit_->setObjectName(QStringLiteral("vueVide"));
+    aucunProduit_->setAlignment(Qt::AlignCenter);
+    pile->addWidget(aucunProduit_);
+    auto basculer = [this, pile] {
+        pile->setCurrentWidget(etat_->produitsModel()->rowCount() ? static_cast<QWidget*>(tableProduits_)
+                                                                  : aucunProduit_);
+    };
+    connect(etat_->produitsModel(), &QAbstractItemModel::modelReset, pile, basculer);
+    basculer();
+    v->addWidget(pile, 1);
+    return w;
+}
+
+QWidget* VenteScreen::construireSaisieRapide() {
+    saisie_ = new QWidget(caisse_);
+    saisie_->setObjectName(QStringLiteral("saisieVente"));
+    saisie_->setAttribute(Qt::WA_StyledBackground);
+    saisie_->installEventFilter(this);
+    saisieLayout_ = new QBoxLayout(QBoxLayout::LeftToRight, saisie_);
+    saisieLayout_->setContentsMargins(12, 12, 12, 12);
+    saisieLayout_->setSpacing(8);
+    produitChoisi_ = label(QString(), saisie_);
+    produitChoisi_->setObjectName(QStringLiteral("produitChoisi"));
+    produitChoisi_->setMinimumWidth(80);
+    produitChoisi_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    prix_ = champNumerique(QStringLiteral("Prix U."), saisie_);
+    prix_->setObjectName(QStringLiteral("prixSaisie"));
+    auto* suffixe = new QAction(QStringLiteral("FCFA"), prix_);
+    prix_->addAction(suffixe, QLineEdit::TrailingPosition);
+    suffixe->setIcon(QIcon());
+    connect(prix_, &QLineEdit::textEdited, etat_, &VenteEtat::saisirPrix);
+    qte_ = champNumerique(QStringLiteral("Quantité"), saisie_, Qt::AlignCenter);
+    qte_->setObjectName(QStringLiteral("qteSaisie"));
+    connect(qte_, &QLineEdit::textEdited, etat_, &VenteEtat::saisirQuantite);
+    connect(qte_, &QLineEdit::returnPressed, etat_, &VenteEtat::_ajouterLigne);
+    peser_ = new QPushButton(icones::icone(icones::etiquette, [] { return AppTheme::courant().texte; }),
+                             QStringLiteral("Peser"), saisie_);
+    peser_->setProperty("variante", QStringLiteral("contour"));
+    connect(peser_, &QPushButton::clicked, etat_, &VenteEtat::_peserProduit);
+    totalSaisie_ = label(QStringLiteral("—"), saisie_);
+    totalSaisie_->setObjectName(QStringLiteral("totalSaisie"));
+    totalSaisie_->setAlignment(Qt::AlignCenter);
+    ajouter_ = new QPushButton(icones::icone(icones::plus, QColor(Qt::white)), QStringLiteral("Ajouter"), saisie_);
+    ajouter_->setProperty("variante", QStringLiteral("rempli"));
+    connect(ajouter_, &QPushButton::clicked, etat_, &VenteEtat::_ajouterLigne);
+    ligneChamps_ = new QWidget(saisie_);
+    disposerSaisie();
+    return saisie_;
+}
+
+QWidget* VenteScreen::construirePanier() {
+    panierPile_ = new QStackedWidget(caisse_);
+    tablePanier_ = new QTableView(panierPile_);
+    tablePanier_->setObjectName(QStringLiteral("tableVente"));
+    tablePanier_->setModel(etat_->_panier());
+    delegue_ = new PanierDelegue(tablePanier_);
+    delegue_->plus = [this](int l) { etat_->plusLigne(l); };
+    delegue_->moins = [this](int l) { etat_->moinsLigne(l, false); };
+    delegue_->supprimer = [this](int l) { etat_->_supprimerLigne(l); };
+    delegue_->saisie = [this](int l, const QString& t) { etat_->saisirQuantiteLigne(l, t); };
+    delegue_->quitter = [this](int l, const QString& t) { etat_->quitterQuantiteLigne(l, t); };
+    tablePanier_->setItemDelegate(delegue_);
+    tablePanier_->installEventFilter(this);
+    tablePanier_->setSelectionMode(QAbstractItemView::NoSelection);
+    tablePanier_->setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::DoubleClicked |
+                                  QAbstractItemView::EditKeyPressed);
+    tablePanier_->setShowGrid(false);
+    tablePanier_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    tablePanier_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    tablePanier_->verticalHeader()->hide();
+    tablePanier_->verticalHeader()->setDefaultSectionSize(44);
+    tablePanier_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    QHeaderView* hh = tablePanier_->horizontalHeader();
+    hh->setFixedHeight(32);
+    hh->setSectionResizeMode(QHeaderView::Fixed);
+    hh->setSectionResizeMode(PanierModel::designation, QHeaderView::Stretch);
+    hh->resizeSection(PanierModel::conditionnement, 130);
+    hh->resizeSection(PanierModel::prixU, 110);
+    hh->resizeSection(PanierModel::quantite, 130);
+    hh->resizeSection(PanierModel::montant, 120);
+    hh->resizeSection(PanierModel::supprimer, 48);
+    hh->setHighlightSections(false);
+    // A tap in the middle of the stepper opens the line's quantity field.
+    connect(tablePanier_, &QTableView::clicked, this, [this](const QModelIndex& i) {
+        if (i.column() != PanierModel::quantite) return;
+        const QRect r = tablePanier_->visualRect(i);
+        const QPoint pos = tablePanier_->viewport()->mapFromGlobal(QCursor::pos());
+        if (delegue_->zoneChamp(r).contains(pos) || !r.contains(pos)) tablePanier_->edit(i);
+    });
+    panierPile_->addWidget(tablePanier_);
+    auto* vide = label(QStringLiteral("Panier vide — cliquer sur un produit pour commencer"), panierPile_);
+    vide->setObjectName(QStringLiteral("vueVide"));
+    vide->setAlignment(Qt::AlignCenter);
+    panierPile_->addWidget(vide);
+    return panierPile_;
+}
+
+QWidget* VenteScreen::construirePanierCompact() {
+    auto* w = new QWidget(corps_);
+    w->setObjectName(QStringLiteral("enteteVente"));
+    w->setAttribute(Qt::WA_StyledBackground);
+    auto* v = new QVBoxLayout(w);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(0);
+    titreCompact_ = label(QString(), w);
+    titreCompact_->setStyleSheet(QStringLiteral("font-weight: 700; padding: 8px 12px;"));
+    v->addWidget(titreCompact_);
+    v->addWidget(regle(Qt::Horizontal, w));
+    compactPile_ = new QStackedWidget(w);
+    listeCompacte_ = new QListView(compactPile_);
+    listeCompacte_->setObjectName(QStringLiteral("listeVente"));
+    listeCompacte_->setModel(etat_->_panier());
+    listeCompacte_->setModelColumn(PanierModel::designation);
+    delegueCompact_ = new PanierMobileDelegue(listeCompacte_);
+    delegueCompact_->plus = [this](int l) { etat_->plusLigne(l); };
+    delegueCompact_->moins = [this](int l) { etat_->moinsLigne(l, true); };
+    listeCompacte_->setItemDelegate(delegueCompact_);
+    listeCompacte_->setSelectionMode(QAbstractItemView::NoSelection);
+    listeCompacte_->setFocusPolicy(Qt::NoFocus);
+    listeCompacte_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    compactPile_->addWidget(listeCompacte_);
+    auto* vide = label(QStringLiteral("Panier vide — appuyer sur un produit"), compactPile_);
+    vide->setObjectName(QStringLiteral("vueVide"));
+    vide->setAlignment(Qt::AlignCenter);
+    compactPile_->addWidget(vide);
+    v->addWidget(compactPile_, 1);
+    bandeBoutons_ = construireBoutons(w);
+    bandeBoutons_->setFixedHeight(54);
+    factureBande_ = bandeBoutons_->findChild<QPushButton*>(QStringLiteral("facture"));
+    sansFactureBande_ = bandeBoutons_->findChild<QPushButton*>(QStringLiteral("sansFacture"));
+    return w;
+}
+
+QWidget* VenteScreen::construireBoutons(QWidget* parent) {
+    auto* w = new QWidget(parent);
+    auto* h = new QHBoxLayout(w);
+    h->setContentsMargins(8, 6, 8, 6);
+    h->setSpacing(8);
+    auto* f = new QPushButton(icones::icone(icones::recu, [] { return AppTheme::courant().texte; }),
+                              QStringLiteral("Facture"), w);
+    f->setObjectName(QStringLiteral("facture"));
+    f->setProperty("variante", QStringLiteral("contour"));
+    auto* s = new QPushButton(icones::icone(icones::caisse, QColor(Qt::white)), QStringLiteral("Sans facture"), w);
+    s->setObjectName(QStringLiteral("sansFacture"));
+    s->setProperty("variante", QStringLiteral("rempli"));
+    for (QPushButton* b : {f, s}) {
+        b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+        h->addWidget(b, 1);
+    }
+    connect(f, &QPushButton::clicked, this, [this] {
+        if (vendreSansEncaisser) vendreSansEncaisser();
+    });
+    connect(s, &QPushButton::clicked, this, [this] {
+        if (ouvrirPaiementPuisEncaisser) ouvrirPaiementPuisEncaisser();
+    });
+    return w;
+}
+
+QWidget* VenteScreen::construirePied() {
+    auto* w = new QWidget(caisse_);
+    pied_ = w;
+    w->setObjectName(QStringLiteral("piedVente"));
+    w->setAttribute(Qt::WA_StyledBackground);
+    w->installEventFilter(this);
+    piedLayout_ = new QBoxLayout(QBoxLayout::LeftToRight, w);
+    piedLayout_->setContentsMargins(14, 8, 14, 10);
+    piedLayout_->setSpacing(12);
+
+    totaux_ = new QWidget(w);
+    auto* v = new QVBoxLayout(totaux_);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(4);
+    auto ligne = [this](const QString& libelle, QWidget* droite) {
+        auto* l = new QWidget(totaux_);
+        auto* h = new QHBoxLayout(l);
+        h->setContentsMargins(0, 0, 0, 0);
+        h->setSpacing(12);
+        h->addWidget(label(libelle, l, "secondaire"));
+        h->addStretch();
+        droite->setParent(l);
+        h->addWidget(droite);
+        return l;
+    };
+    totalProduits_ = new QLabel;
+    totalProduits_->setStyleSheet(QStringLiteral("font-weight: 600;"));
+    ligneTotalProduits_ = ligne(QStringLiteral("Total produits"), totalProduits_);
+    v->addWidget(ligneTotalProduits_);
+
+    auto* champs = new QWidget;
+    auto* hc = new QHBoxLayout(champs);
+    hc->setContentsMargins(0, 0, 0, 0);
+    hc->setSpacing(6);
+    remisePct_ = champNumerique(QStringLiteral("%"), champs);
+    remisePct_->setObjectName(QStringLiteral("remisePct"));
+    remisePct_->setFixedWidth(72);
+    remisePct_->addAction(new QAction(QStringLiteral("%"), remisePct_), QLineEdit::TrailingPosition);
+    remiseFcfa_ = champNumerique(QStringLiteral("FCFA"), champs);
+    remiseFcfa_->setObjectName(QStringLiteral("remiseFcfa"));
+    remiseFcfa_->setFixedWidth(110);
+    connect(remisePct_, &QLineEdit::textEdited, etat_, &VenteEtat::saisirRemisePct);
+    connect(remiseFcfa_, &QLineEdit::textEdited, etat_, &VenteEtat::saisirRemiseFcfa);
+    hc->addWidget(remisePct_);
+    hc->addWidget(remiseFcfa_);
+    ligneRemise_ = ligne(QStringLiteral("Remise"), champs);
+    v->addWidget(ligneRemise_);
+
+    creditUtilise_ = new QLabel;
+    creditUtilise_->setStyleSheet(QStringLiteral("color: #2E7D32; font-weight: 600;"));
+    ligneCredit_ = ligne(QStringLiteral("Solde compte utilisé"), creditUtilise_);
+    v->addWidget(ligneCredit_);
+    totalARegler_ = new QLabel;
+    totalARegler_->setObjectName(QStringLiteral("totalARegler"));
+    v->addWidget(ligne(QStringLiteral("Total à régler"), totalARegler_));
+
+    boutons_ = construireBoutons(w);
+    boutons_->setFixedHeight(84);
+    facture_ = boutons_->findChild<QPushButton*>(QStringLiteral("facture"));
+    sansFacture_ = boutons_->findChild<QPushButton*>(QStringLiteral("sansFacture"));
+    disposerPied();
+    return w;
+}
+
+// ---- Arrangements by width ----
+
+void VenteScreen::disposerCorps() {
+    const bool large = corps_->width() >= 700;
+    if (large == large_ && corpsLayout_->count() > 0) {
+        colonneProduits_->setFixedWidth(large ? largeurColonneProduits() : QWIDGETSIZE_MAX);
+        if (!large) colonneProduits_->setMinimumWidth(0);
+        return;
+    }
+    large_ = large;
+    viderLayout(corpsLayout_);
+    if (large) {
+        corpsLayout_->setDirection(QBoxLayout::LeftToRight);
+        colonneProduits_->setFixedWidth(largeurColonneProduits());
+        corpsLayout_->addWidget(colonneProduits_);
+        corpsLayout_->addWidget(regleCorps_);
+        static_cast<QVBoxLayout*>(colonneDroite_->layout())->addWidget(pied_);
+        corpsLayout_->addWidget(colonneDroite_, 1);
+        regleCorps_->show();
+        colonneDroite_->show();
+        panierCompact_->hide();
+    } else {
+        corpsLayout_->setDirection(QBoxLayout::TopToBottom);
+        colonneProduits_->setMinimumWidth(0);
+        colonneProduits_->setMaximumWidth(QWIDGETSIZE_MAX);
+        corpsLayout_->addWidget(colonneProduits_, 5);
+        auto* v = static_cast<QVBoxLayout*>(panierCompact_->layout());
+        v->insertWidget(v->indexOf(bandeBoutons_), pied_);
+        corpsLayout_->addWidget(panierCompact_, 4);
+        regleCorps_->hide();
+        colonneDroite_->hide();
+        panierCompact_->show();
+    }
+    disposerPied();
+}
+
+void VenteScreen::disposerSaisie() {
+    const bool large = saisie_->width() >= 700;
+    if (large == saisieLarge_ && saisieLayout_->count() > 0) return;
+    saisieLarge_ = large;
+    viderLayout(saisieLayout_);
+    delete ligneChamps_->layout();
+    for (QWidget* c :
+         {static_cast<QWidget*>(prix_), static_cast<QWidget*>(qte_), static_cast<QWidget*>(totalSaisie_)}) {
+        c->setMinimumWidth(0);
+        c->setMaximumWidth(QWIDGETSIZE_MAX);
+    }
+    if (large) {
+        saisieLayout_->setDirection(QBoxLayout::LeftToRight);
+        prix_->setFixedWidth(110);
+        qte_->setFixedWidth(80);
+        totalSaisie_->setFixedWidth(130);
+        saisieLayout_->addWidget(produitChoisi_, 1);
+        saisieLayout_->addWidget(prix_);
+        saisieLayout_->addWidget(qte_);
+        saisieLayout_->addWidget(peser_);
+        saisieLayout_->addWidget(totalSaisie_);
+        saisieLayout_->addWidget(ajouter_);
+        ligneChamps_->hide();
+        saisie_->setFixedHeight(60);
+        saisieLayout_->setContentsMargins(12, 10, 12, 10);
+    } else {
+        saisieLayout_->setDirection(QBoxLayout::TopToBottom);
+        auto* h = new QHBoxLayout(ligneChamps_);
+        h->setContentsMargins(0, 0, 0, 0);
+        h->setSpacing(6);
+        h->addWidget(prix_, 1);
+        h->addWidget(qte_, 1);
+        h->addWidget(totalSaisie_, 1);
+        saisieLayout_->addWidget(produitChoisi_);
+        saisieLayout_->addWidget(ligneChamps_);
+        saisieLayout_->addWidget(peser_);
+        saisieLayout_->addWidget(ajouter_);
+        ligneChamps_->show();
+        saisie_->setMinimumHeight(0);
+        saisie_->setMaximumHeight(QWIDGETSIZE_MAX);
+        saisieLayout_->setContentsMargins(12, 8, 12, 8);
+    }
+}
+
+void VenteScreen::disposerPied() {
+    // Beside the basket the buttons always stay with the totals (one above the other when the
+    // footer is narrow); the compact basket has its own band.
+    const bool large = pied_->width() >= 700;
+    piedLarge_ = large;
+    viderLayout(piedLayout_);
+    auto* hb = static_cast<QBoxLayout*>(boutons_->layout());
+    if (!large_) {
+        piedLayout_->setDirection(QBoxLayout::TopToBottom);
+        piedLayout_->addWidget(totaux_);
+        boutons_->hide();
+        return;
+    }
+    boutons_->show();
+    piedLayout_->setDirection(QBoxLayout::LeftToRight);
+    if (large) {
+        hb->setDirection(QBoxLayout::LeftToRight);
+        totaux_->setFixedWidth(320);
+        boutons_->setFixedSize(280, 72 + 20);
+        hb->setContentsMargins(0, 20, 0, 0);
+        piedLayout_->addWidget(totaux_);
+        piedLayout_->addStretch(1);
+        piedLayout_->addWidget(boutons_, 0, Qt::AlignTop);
+    } else {
+        hb->setDirection(QBoxLayout::TopToBottom);
+        totaux_->setMinimumWidth(0);
+        totaux_->setMaximumWidth(QWIDGETSIZE_MAX);
+        boutons_->setFixedSize(170, 100);
+        hb->setContentsMargins(0, 0, 0, 0);
+        piedLayout_->addWidget(totaux_, 1);
+        piedLayout_->addWidget(boutons_, 0, Qt::AlignVCenter);
+    }
+}
+
+void VenteScreen::ajusterColonnesPanier() {
+    // A table too narrow for every column takes the reduced form (no packaging column, amounts
+    // without the currency, a smaller stepper) so that names and amounts stay readable.
+    const bool reduit = tablePanier_->width() < 640;
+    if (reduit == delegue_->reduit && tablePanier_->property("dispose").toBool()) return;
+    tablePanier_->setProperty("dispose", true);
+    delegue_->reduit = reduit;
+    etat_->_panier()->definirColonnesReduites(reduit);
+    tablePanier_->setColumnHidden(PanierModel::conditionnement, reduit);
+    tablePanier_->verticalHeader()->setDefaultSectionSize(reduit ? 36 : 44);
+    QHeaderView* hh = tablePanier_->horizontalHeader();
+    hh->resizeSection(PanierModel::prixU, reduit ? 80 : 110);
+    hh->resizeSection(PanierModel::quantite, reduit ? 100 : 130);
+    hh->resizeSection(PanierModel::montant, reduit ? 86 : 120);
+    hh->resizeSection(PanierModel::supprimer, reduit ? 36 : 48);
+}
+
+void VenteScreen::disposerEntete() {
+    // The wide header stacks the payment mode over the operation date; narrower, they stand side by
+    // side so the basket keeps its height.
+    const bool large = entete_->width() >= 900;
+    if (grilleColonnes_->count() > 0 && large == enteteLarge_) return;
+    enteteLarge_ = large;
+    for (QWidget* c : {static_cast<QWidget*>(libellePaiement_), static_cast<QWidget*>(modePaiement_),
+                       static_cast<QWidget*>(libelleDate_), static_cast<QWidget*>(dateOperation_)})
+        grilleColonnes_->removeWidget(c);
+    if (large) {
+        grilleColonnes_->addWidget(libellePaiement_, 0, 0);
+        grilleColonnes_->addWidget(modePaiement_, 1, 0);
+        grilleColonnes_->addWidget(libelleDate_, 2, 0);
+        grilleColonnes_->addWidget(dateOperation_, 3, 0);
+    } else {
+        grilleColonnes_->addWidget(libellePaiement_, 0, 0);
+        grilleColonnes_->addWidget(modePaiement_, 1, 0);
+        grilleColonnes_->addWidget(libelleDate_, 0, 1);
+        grilleColonnes_->addWidget(dateOperation_, 1, 1);
+    }
+    grilleColonnes_->setRowStretch(4, 1);
+}
+
+void VenteScreen::disposerTout() {
+    disposerEntete();
+    disposerCorps();
+    disposerSaisie();
+    disposerPied();
+    ajusterColonnesPanier();
+}
+
+void VenteScreen::resizeEvent(QResizeEvent* e) {
+    QWidget::resizeEvent(e);
+    disposerCorps();
+}
+
+bool VenteScreen::eventFilter(QObject* o, QEvent* e) {
+    if (e->type() == QEvent::Resize) {
+        if (o == corps_) disposerCorps();
+        if (o == saisie_) disposerSaisie();
+        if (o == pied_ && (pied_->width() >= 700) != piedLarge_)
+            QTimer::singleShot(0, this, [this] { disposerPied(); });
+    }
+    // A tap into the list's search field empties it.
+    if (o == recherche_ && e->type() == QEvent::MouseButtonPress && !recherche_->text().isEmpty()) recherche_->clear();
+    return QWidget::eventFilter(o, e);
+}
+
+// ---- Showing the state ----
+
+void VenteScreen::rafraichir() {
+    const VenteEtat& s = *etat_;
+    QWidget* voulue = s._chargement                                ? pages_->widget(0)
+                      : (!s.session() || !s.session()->caisseId()) ? caisseRequise_
+                                                                   : caisse_;
+    if (pages_->currentWidget() != voulue) {
+        pages_->setCurrentWidget(voulue);
+        // The till's parts get their real widths only once the page is shown.
+        if (voulue == caisse_) QTimer::singleShot(0, this, [this] { disposerTout(); });
+    }
+    if (voulue != caisse_) return;
+
+    titre_->setText(s._modeStandard ? QStringLiteral("Vente — Standard") : QStringLiteral("Vente — Client à compte"));
+    vue_->setIcon(
+        icones::icone(s._modeGrille ? icones::liste : icones::tableau, [] { return AppTheme::courant().texte; }));
+    vue_->setToolTip(s._modeGrille ? QStringLiteral("Vue normale") : QStringLiteral("Mode Grille"));
+    corpsModes_->setCurrentIndex(s._modeGrille ? 1 : 0);
+
+    venteEnLot_->setVisible(s.venteEnLotOffert());
+    if (venteEnLot_->isChecked() != s._venteEnLot) venteEnLot_->setChecked(s._venteEnLot);
+    blocCodeBarre_->setVisible(s._codeBarreActif);
+    definirTexte(codeBarre_, s._codeBarreController);
+    modeStandard_->setChecked(s._modeStandard);
+    modeCompte_->setChecked(!s._modeStandard);
+    const int im = modePaiement_->findData(s._modePaiement);
+    if (im >= 0 && modePaiement_->currentIndex() != im) modePaiement_->setCurrentIndex(im);
+    dateOperation_->setMaximumDate(QDate::currentDate().addDays(1));
+    if (dateOperation_->date() != s._dateOperation.date()) dateOperation_->setDate(s._dateOperation.date());
+
+    definirTexte(recherche_, s._rechercheController);
+    tableProduits_->setColumnHidden(ProduitsCaisseModel::reserve, !s._colonneReserveActive());
+    tableProduits_->horizontalHeader()->resizeSection(ProduitsCaisseModel::stock, s._colonneReserveActive() ? 55 : 60);
+
+    // Quick entry
+    if (s._produitSelectionne) {
+        produitChoisi_->setText(s._produitSelectionne->nom);
+        produitChoisi_->setStyleSheet(QStringLiteral("font-weight: 600;"));
+    } else {
+        produitChoisi_->setText(QStringLiteral("← Cliquer sur un produit"));
+        produitChoisi_->setStyleSheet(
+            QStringLiteral("font-style: italic; color: %1;").arg(AppTheme::courant().texteSecondaire.name()));
+    }
+    if (produitChoisi_->property("choisi").toBool() != s._produitSelectionne.has_value()) {
+        produitChoisi_->setProperty("choisi", s._produitSelectionne.has_value());
+        produitChoisi_->style()->unpolish(produitChoisi_);
+        produitChoisi_->style()->polish(produitChoisi_);
+    }
+    definirTexte(prix_, s._prixController);
+    definirTexte(qte_, s._qteController);
+    qte_->setPlaceholderText(s.libelleQuantite());
+    peser_->setVisible(s.peserOffert());
+    peser_->setEnabled(!s._peseeEnCours);
+    peser_->setText(s._peseeEnCours ? QStringLiteral("…") : QStringLiteral("Peser"));
+    totalSaisie_->setText(s.totalSaisie());
+    ajouter_->setEnabled(s._produitSelectionne.has_value());
+
+    // Basket
+    const bool vide = s._panier()->estVide();
+    panierPile_->setCurrentIndex(vide ? 1 : 0);
+    compactPile_->setCurrentIndex(vide ? 1 : 0);
+    titreCompact_->setText(QStringLiteral("Panier (%1)").arg(s._panier()->taille()));
+
+    // Footer
+    const bool detail = s._remiseActivee || s._creditCompteDisponible() > Montant();
+    ligneTotalProduits_->setVisible(detail);
+    totalProduits_->setText(vente::nf(s._totalBoisson()));
+    ligneRemise_->setVisible(s._remiseActivee);
+    definirTexte(remisePct_, s._remisePctController);
+    definirTexte(remiseFcfa_, s._remiseFcfaController);
+    ligneCredit_->setVisible(s._creditCompteDisponible() > Montant());
+    creditUtilise_->setText(QStringLiteral("- ") + vente::nf(s._creditCompteDisponible()));
+    totalARegler_->setText(vente::nf(s._netARegler()));
+    const bool facture = !s._vendreEnCours && !vide && vendreSansEncaisser;
+    const bool encaisser = !s._encaissementEnCours && !vide && ouvrirPaiementPuisEncaisser;
+    for (QPushButton* b : {facture_, factureBande_}) b->setEnabled(facture);
+    for (QPushButton* b : {sansFacture_, sansFactureBande_}) b->setEnabled(encaisser);
+}
+
+void VenteScreen::afficherMessage(const QString& texte, VenteEtat::GenreMessage genre) {
+    if (genre == VenteEtat::GenreMessage::erreur)
+        BarreMessage::erreur(this, texte);
+    else
+        BarreMessage::info(this, texte);
+}
+
+void VenteScreen::donnerFocus(VenteEtat::Champ champ) {
+    QLineEdit* cible = champ == VenteEtat::Champ::codeBarre  ? codeBarre_
+                       : champ == VenteEtat::Champ::quantite ? qte_
+                                                             : recherche_;
+    if (!cible->isVisible()) return;
+    cible->setFocus(Qt::OtherFocusReason);
+    if (cible == qte_) qte_->selectAll();
+}

@@ -1,0 +1,58 @@
+#pragma once
+// What the till asks of the post's devices: the settings that shape the sale screen, the customer
+// display, the weighed-article label decoder and the scale. The till holds one of these and calls it
+// off the UI thread (the display and the scale may wait on a serial port); `decoderEtiquette` is
+// pure and runs where it is called. PeripheriquesPoste is the post's own, over TicketPrinterService;
+// tests put a fake in its place.
+
+#include "platform/montant.h"
+
+#include <QString>
+
+#include <optional>
+
+// The device settings that the till reads, copied once when the screen loads.
+struct ReglagesVentePoste {
+    bool codebarreActif = false;                            // tp_codebarre_actif
+    QString codebarreMode = QStringLiteral("preparation");  // tp_codebarre_mode: "direct" adds at once
+    bool balanceActive = false;                             // tp_balance_actif
+    bool etiquettePeseeActive = false;                      // tp_etiq_pesee_actif
+    QString etiquettePeseeType = QStringLiteral("poids");   // tp_etiq_pesee_type: "poids" or "montant"
+    qint64 afficheurLargeur = 20;                           // tp_aff_largeur
+};
+
+// A decoded weighed-article label: the scale's product code (leading zeros kept) and the value.
+struct EtiquettePesee {
+    QString code;
+    qint64 valeur = 0;
+};
+
+struct LectureBalance {
+    QString message;
+    bool ok = false;
+    std::optional<double> poids;  // kilograms (or the scale's unit), on success
+};
+
+class PeripheriquesVente {
+public:
+    virtual ~PeripheriquesVente() = default;
+    // The post's settings (they may be read from the preferences store).
+    virtual ReglagesVentePoste charger() = 0;
+    // A scanned code as a weighed label under the settings read by the last `charger`; nothing when
+    // it is not one.
+    virtual std::optional<EtiquettePesee> decoderEtiquette(const QString& code) const = 0;
+    // Two lines for the customer display; errors are the display's own business.
+    virtual void afficheur(const QString& ligne1, const QString& ligne2, bool centrer,
+                           std::optional<Montant> montant) = 0;
+    // One reading of the scale (bounded in time).
+    virtual LectureBalance lireBalance() = 0;
+};
+
+// The post's devices through TicketPrinterService.
+class PeripheriquesPoste final : public PeripheriquesVente {
+public:
+    ReglagesVentePoste charger() override;
+    std::optional<EtiquettePesee> decoderEtiquette(const QString& code) const override;
+    void afficheur(const QString& ligne1, const QString& ligne2, bool centrer, std::optional<Montant> montant) override;
+    LectureBalance lireBalance() override;
+};

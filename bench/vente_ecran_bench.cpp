@@ -1,0 +1,120 @@
+// The till on a large catalogue (5 000 products, 200 lines already in the basket): a scanned code to
+// its basket line drawn, one search keystroke to the list drawn, and the screen shown once its data
+// have arrived. Nothing here waits for the network: the data are handed to the state directly.
+
+#include "screens/vente/panier_model.h"
+#include "screens/vente/vente_screen.h"
+#include "services/session_utilisateur.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QTableView>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+class SessionCaisse : public SessionUtilisateur {
+public:
+    std::optional<qint64> userId() const override { return 1; }
+    QString role() const override { return QStringLiteral("caissier"); }
+    QString login() const override { return QStringLiteral("awa"); }
+    QString userNomComplet() const override { return QStringLiteral("Awa Diop"); }
+    std::optional<qint64> caisseId() const override { return 1; }
+    QString caisseNom() const override { return QStringLiteral("Caisse 1"); }
+    bool hasAccess(int) const override { return true; }
+    bool hasSousAccess(int) const override { return true; }
+    bool estAdmin() const override { return false; }
+    bool estGerantOuAdmin() const override { return false; }
+};
+
+QList<StockProduit> catalogue(int n) {
+    const QStringList marques{QStringLiteral("Flag"),  QStringLiteral("Castel"), QStringLiteral("Gazelle"),
+                              QStringLiteral("Coca"),  QStringLiteral("Fanta"),  QStringLiteral("Kirène"),
+                              QStringLiteral("Youki"), QStringLiteral("Ricard"), QStringLiteral("Bissap")};
+    QList<StockProduit> r;
+    for (int i = 0; i < n; ++i) {
+        StockProduit p;
+        p.id = i + 1;
+        p.nom = QStringLiteral("%1 %2cl réf. %3").arg(marques.at(i % marques.size())).arg(25 + (i % 6) * 10).arg(i);
+        p.codeBarre = QStringLiteral("60%1").arg(1000000 + i * 7919, 11, 10, QLatin1Char('0'));
+        p.stockActuel = Quantite::entiere(100000);
+        p.stockReserve = Quantite::entiere(i % 4 == 0 ? 2 : 0);
+        p.pvStandard = Montant::unites(600 + (i % 50) * 30);
+        p.qteParCasier = Quantite::entiere(i % 3 ? 24 : 0);
+        r << p;
+    }
+    return r;
+}
+
+struct Caisse {
+    SessionCaisse session;
+    QWidget fenetre;
+    VenteScreen* ecran;
+    explicit Caisse(const QList<StockProduit>& produits) {
+        fenetre.resize(1280, 800);
+        ecran = new VenteScreen(nullptr, &session, nullptr, &fenetre);
+        ecran->resize(1280, 800);
+        VenteEtat& s = *ecran->etat();
+        s._modeGrille = false;
+        s._codeBarreDirect = true;
+        s._definirProduits(produits);
+        s._chargement = false;
+        Q_EMIT s.change();
+        fenetre.show();
+        QApplication::processEvents();
+    }
+};
+
+// A scanned code (Enter in the barcode field) to its line drawn, 200 lines in the basket.
+void BM_ScanVersLignePanier(benchmark::State& st) {
+    const QList<StockProduit> produits = catalogue(5000);
+    Caisse c(produits);
+    VenteEtat& s = *c.ecran->etat();
+    for (int i = 0; i < 200; ++i) s._ajouterProduitDirect(produits.at(i * 20));
+    QApplication::processEvents();
+    int k = 0;
+    for (auto _ : st) {
+        c.ecran->champCodeBarre()->setText(produits.at(4000 + (k++ % 900)).codeBarre);
+        Q_EMIT c.ecran->champCodeBarre()->returnPressed();
+        c.ecran->tablePanier()->viewport()->repaint();
+        QApplication::processEvents();
+    }
+}
+BENCHMARK(BM_ScanVersLignePanier)->Unit(benchmark::kMillisecond)->Iterations(200);
+
+// One keystroke in the search field to the filtered list drawn.
+void BM_FrappeRecherche(benchmark::State& st) {
+    Caisse c(catalogue(5000));
+    const QStringList textes{QStringLiteral("c"), QStringLiteral("ca"), QStringLiteral("cas"), QStringLiteral("cast"),
+                             QString()};
+    int k = 0;
+    for (auto _ : st) {
+        c.ecran->champRecherche()->setText(textes.at(k++ % textes.size()));
+        c.ecran->listeProduits()->viewport()->repaint();
+        QApplication::processEvents();
+    }
+}
+BENCHMARK(BM_FrappeRecherche)->Unit(benchmark::kMillisecond)->Iterations(100);
+
+// The screen built and shown once its 5 000 products have arrived.
+void BM_OuvertureApresDonnees(benchmark::State& st) {
+    const QList<StockProduit> produits = catalogue(5000);
+    for (auto _ : st) {
+        Caisse c(produits);
+        c.fenetre.repaint();
+        QApplication::processEvents();
+    }
+}
+BENCHMARK(BM_OuvertureApresDonnees)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,54 @@
+// The till's number texts: grouping with the narrow no-break space, the currency form, at most two
+// decimals for quantities, the superscript and subscript digits, and the readers of typed fields.
+
+#include "screens/vente/formats_vente.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+namespace {
+
+const QString nnbsp(QChar(0x202F));
+const QString nbsp(QChar(0x00A0));
+
+TEST(FormatsVente, MontantsEtQuantites) {
+    EXPECT_EQ(vente::nf(Montant::unites(12500)),
+              QStringLiteral("12") + nnbsp + QStringLiteral("500") + nbsp + QStringLiteral("FCFA"));
+    EXPECT_EQ(vente::nf(Montant::centimes(123450)),
+              QStringLiteral("1") + nnbsp + QStringLiteral("235") + nbsp + QStringLiteral("FCFA"));
+    EXPECT_EQ(vente::nf(Montant::unites(-3000)),
+              QStringLiteral("-3") + nnbsp + QStringLiteral("000") + nbsp + QStringLiteral("FCFA"));
+    EXPECT_EQ(vente::nf(Montant()), QStringLiteral("0") + nbsp + QStringLiteral("FCFA"));
+    EXPECT_EQ(vente::nfM(Montant::unites(1234567)),
+              QStringLiteral("1") + nnbsp + QStringLiteral("234") + nnbsp + QStringLiteral("567"));
+    EXPECT_EQ(vente::nfQ(Quantite::depuisDouble(1.236)), QStringLiteral("1,24"));
+    EXPECT_EQ(vente::nfQ(Quantite::depuisDouble(2.5)), QStringLiteral("2,5"));
+    EXPECT_EQ(vente::nfQ(Quantite::depuisDouble(1.005)), QStringLiteral("1,01"));
+    EXPECT_EQ(vente::nfQ(Quantite::depuisDouble(-0.004)), QStringLiteral("0"));
+    EXPECT_EQ(vente::nfQ(Quantite::entiere(72)), QStringLiteral("72"));
+    EXPECT_EQ(vente::nfQ(Montant::unites(12000)), QStringLiteral("12") + nnbsp + QStringLiteral("000"));
+}
+
+TEST(FormatsVente, ChiffresEnExposantEtEnIndice) {
+    EXPECT_EQ(vente::enExposant(QStringLiteral("1,5")), QString(QChar(0x00B9)) + QChar(0x00B7) + QChar(0x2075));
+    EXPECT_EQ(vente::enIndice(QStringLiteral("1,5")), QString(QChar(0x2081)) + QChar(0x00B7) + QChar(0x2085));
+    EXPECT_EQ(vente::enExposant(QStringLiteral("1") + nnbsp + QStringLiteral("230")),
+              QString(QChar(0x00B9)) + nnbsp + QChar(0x00B2) + QChar(0x00B3) + QChar(0x2070));
+    EXPECT_EQ(vente::enIndice(QStringLiteral("x9")), QString(QStringLiteral("x")) + QChar(0x2089));
+}
+
+TEST(FormatsVente, LectureDesChamps) {
+    EXPECT_EQ(vente::lireQuantite(QStringLiteral("1,5")), Quantite::depuisDouble(1.5));
+    EXPECT_EQ(vente::lireQuantite(QStringLiteral("abc")), Quantite());
+    EXPECT_EQ(vente::lireMontant(QStringLiteral("12 500")), Montant::unites(12500));
+    EXPECT_EQ(vente::lireMontant(QStringLiteral("12") + nnbsp + QStringLiteral("500,5")), Montant::centimes(1250050));
+    EXPECT_EQ(vente::lireMontant(QString()), Montant());
+    EXPECT_DOUBLE_EQ(vente::lirePourcentage(QStringLiteral("2,5")), 2.5);
+    EXPECT_DOUBLE_EQ(vente::lirePourcentage(QStringLiteral("x")), 0.0);
+    EXPECT_EQ(vente::ecrirePourcentage(5), QStringLiteral("5"));
+    EXPECT_EQ(vente::ecrirePourcentage(2.5), QStringLiteral("2.50"));
+    EXPECT_EQ(vente::ecrirePourcentage(1234.0 / 12345.0 * 100.0), QStringLiteral("10.00"));
+}
+
+}  // namespace

@@ -1,0 +1,215 @@
+// The sale screen against the real database: what it loads and in which order, the register it
+// needs, the grid preference, scans typed by a keyboard-wedge scanner into the barcode field, a
+// weighed label, the scale, the customer display's frames, and the stock refresh after a sale.
+
+#include "caisse_fixture.h"
+#include "core/widgets/barre_message.h"
+#include "core/widgets/tache.h"
+#include "platform/preferences.h"
+#include "screens/vente/panier_model.h"
+#include "screens/vente/produits_caisse_model.h"
+#include "support/attente.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+namespace venteecran {
+namespace {
+
+QString plat(QString t) {
+    t.replace(QChar(0x202F), u' ');
+    t.replace(QChar(0x00A0), u' ');
+    return t;
+}
+
+// A scanner types the whole code at once and ends it with Enter.
+void scanner(QLineEdit* champ, const QString& code) {
+    champ->setFocus();
+    QTest::keyClicks(champ, code);
+    QTest::keyClick(champ, Qt::Key_Return);
+}
+
+TEST_F(CaisseDb, ChargementReglagesEtAccueil) {
+    configurerBoutique(
+        QStringLiteral("nom = 'Cave Akwaba', remise_activee = 1, remise_defaut_pct = 5, "
+                       "vente_lot_activee = 1, affichage_stock_reserve = 'exposant'"));
+    creer({QStringLiteral("Castel 65cl"), 500, 60, 24, QStringLiteral("6001234000011")});
+    creer({QStringLiteral("Flag 33cl"), 400, 10, 6});
+    sql(QStringLiteral("INSERT INTO tarifs (nom, actif) VALUES ('Ancienne', 0)"));
+    sql(QStringLiteral(
+        "INSERT INTO clients (nom, prenom, solde) VALUES ('Kouassi', 'Awa', -2000), ('Diallo', 'Moussa', 0)"));
+    sql(QStringLiteral("INSERT INTO caisses (nom, actif) VALUES ('Caisse bar', 1), ('Ancienne', 0)"));
+    VenteScreen* e = ouvrir();
+    ASSERT_TRUE(e);
+    VenteEtat& s = *e->etat();
+    EXPECT_EQ(e->page(), VenteScreen::Page::caisse);
+    EXPECT_FALSE(s._chargement);
+    EXPECT_EQ(s._nomBoutique, QStringLiteral("Cave Akwaba"));
+    EXPECT_EQ(s._produits.size(), 2);
+    EXPECT_EQ(s._clients.size(), 2);
+    EXPECT_EQ(s._caisses.size(), 2);
+    EXPECT_TRUE(s._remiseActivee);
+    EXPECT_EQ(s._remisePctController, QStringLiteral("5"));
+    EXPECT_EQ(e->champRemisePct()->text(), QStringLiteral("5"));
+    EXPECT_EQ(s._affichageStockReserve, QStringLiteral("exposant"));
+    EXPECT_TRUE(s._codeBarreActif);
+    EXPECT_EQ(e->titre()->text(), QStringLiteral("Vente — Standard"));
+    // A post without the preference opens in grid mode.
+    EXPECT_TRUE(s._modeGrille);
+    EXPECT_EQ(e->boutonVue()->toolTip(), QStringLiteral("Vue normale"));
+    // The welcome goes to the display once everything is in.
+    ASSERT_TRUE(testsupport::attendre([this] { return !periph->trames().isEmpty(); }));
+    const auto t = periph->trames().first();
+    EXPECT_EQ(t.l1, QStringLiteral("Cave Akwaba"));
+    EXPECT_EQ(t.l2, QStringLiteral("BIENVENUE"));
+    EXPECT_TRUE(t.centrer);
+    EXPECT_EQ(t.montant, Montant());
+    // The first field is the barcode field.
+    ASSERT_TRUE(
+        testsupport::attendre([&] { return e->champCodeBarre()->hasFocus() || !e->champCodeBarre()->isVisible(); }));
+}
+
+TEST_F(CaisseDb, LaVueChoisieEstGardeePourLaProchaineOuverture) {
+    creer({QStringLiteral("Castel 65cl"), 500, 60, 24});
+    VenteScreen* e = ouvrir();
+    ASSERT_TRUE(e);
+    ASSERT_TRUE(testsupport::attendre([&] { return e->etat()->_modeGrille; }));
+    e->boutonVue()->click();
+    EXPECT_FALSE(e->etat()->_modeGrille);
+    EXPECT_EQ(e->boutonVue()->toolTip(), QStringLiteral("Mode Grille"));
+    tache::attendreFin();
+    EXPECT_FALSE(preferences::booleen(QStringLiteral("vente_mode_grille"), true));
+    e = ouvrir();
+    ASSERT_TRUE(e);
+    tache::attendreFin();
+    testsupport::attendre([] { return false; }, 30);
+    EXPECT_FALSE(e->etat()->_modeGrille);
+    EXPECT_TRUE(e->listeProduits()->isVisible());
+}
+
+TEST_F(CaisseDb, SansCaisseLaCaisseNestPasMontree) {
+    session.caisse.reset();
+    creer({QStringLiteral("Castel 65cl"), 500, 60, 24});
+    VenteScreen* e = ouvrir();
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->page(), VenteScreen::Page::caisseRequise);
+    EXPECT_FALSE(e->listeProduits()->isVisible());
+    EXPECT_FALSE(e->champCodeBarre()->isVisible());
+}
+
+TEST_F(CaisseDb, DeuxScansDuMemeCodeDonnentUneLigneDeDeux) {
+    preferences::ecrire(QStringLiteral("vente_mode_grille"), false);
+    periph->reglages.codebarreMode = QStringLiteral("direct");
+    creer({QStringLiteral("Castel 65cl"), 500, 60, 24, QStringLiteral("6001234000011")});
+    creer({QStringLiteral("Flag 33cl"), 400, 10, 6, QStringLiteral("6001234000028")});
+    VenteScreen* e = ouvrir();
+    ASSERT_TRUE(e);
+    scanner(e->champCodeBarre(), QStringLiteral("6001234000011"));
+    EXPECT_EQ(e->champCodeBarre()->text(), QString());
+    scanner(e->champCodeBarre(), QStringLiteral("6001234000011"));
+    QTableView* t = e->tablePanier();
+    ASSERT_EQ(t->model()->rowCount(), 1);
+    EXPECT_TRUE(t->isVisible());
+    EXPECT_EQ(t->model()->index(0, PanierModel::quantite).data().toString(), QStringLiteral("2"));
+    EXPECT_EQ(plat(e->totalARegler()->text()), QStringLiteral("1 000 FCFA"));
+    EXPECT_TRUE(e->champCodeBarre()->hasFocus());
+    scanner(e->champCodeBarre(), QStringLiteral("999"));
+    ASSERT_TRUE(BarreMessage::courante(fenetre.get()));
+    EXPECT_EQ(BarreMessage::courante(fenetre.get())->texte(), QStringLiteral("Code barre \"999\" non reconnu"));
+    tache::attendreFin();
+    const auto trames = periph->trames();
+    ASSERT_GE(trames.size(), 3);
+    EXPECT_EQ(trames.last().l1, QStringLiteral("TOTAL"));
+    EXPECT_EQ(plat(trames.last().l2), QStringLiteral("1 000 F"));
+}
+
+TEST_F(CaisseDb, PreparationPuisEntreeDansLaQuantite) {
+    preferences::ecrire(QStringLiteral("vente_mode_grille"), false);
+    creer({QStringLiteral("Castel 65cl"), 500, 60, 24, QStringLiteral("6001234000011")});
+    VenteScreen* e = ouvrir();
+    ASSERT_TRUE(e);
+    scanner(e->champCodeBarre(), QStringLiteral("6001234000011"));
+    ASSERT_TRUE(testsupport::attendre([&] { return e->champQuantite()->hasFocus(); }));
+    EXPECT_EQ(e->champPrix()->text(), QStringLiteral("500"));
+    EXPECT_TRUE(e->boutonAjouter()->isEnabled());
+    e->champQuantite()->selectAll();
+    QTest::keyClicks(e->champQuantite(), QStringLiteral("3"));
+    EXPECT_EQ(plat(e->totalSaisie()->text()), QStringLiteral("1 500 FCFA"));
+    QTest::keyClick(e->champQuantite(), Qt::Key_Return);
+    ASSERT_EQ(e->tablePanier()->model()->rowCount(), 1);
+    EXPECT_EQ(e->etat()->_panier()->ligne(0).quantite, Quantite::entiere(3));
+    EXPECT_EQ(e->champQuantite()->text(), QStringLiteral("1"));
+    EXPECT_FALSE(e->boutonAjouter()->isEnabled());
+}
+
+TEST_F(CaisseDb, EtiquettePeseeEtBalance) {
+    preferences::ecrire(QStringLiteral("vente_mode_grille"), false);
+    periph->reglages.etiquettePeseeActive = true;
+    periph->reglages.balanceActive = true;
+    creer({QStringLiteral("Viande braisée"), 4000, 20, 0, {}, true, QStringLiteral("00123")});
+    creer({QStringLiteral("Poisson fumé"), 3000, 20, 0, {}, true, QStringLiteral("123")});
+    VenteScreen* e = ouvrir();
+    ASSERT_TRUE(e);
+    scanner(e->champCodeBarre(), QStringLiteral("2001230125004"));
+    ASSERT_EQ(e->etat()->_panier()->taille(), 1);
+    EXPECT_EQ(e->etat()->_panier()->ligne(0).produit.nom, QStringLiteral("Viande braisée"));
+    EXPECT_EQ(e->etat()->_panier()->ligne(0).quantite, Quantite::depuisDouble(1.25));
+    EXPECT_EQ(plat(e->totalARegler()->text()), QStringLiteral("5 000 FCFA"));
+
+    // The scale fills the quantity field; the cashier confirms.
+    periph->balance = {QStringLiteral("Poids lu : 2.500 kg"), true, 2.5};
+    e->listeProduits()->clicked(e->listeProduits()->model()->index(1, 0));
+    ASSERT_TRUE(e->etat()->_produitSelectionne);
+    EXPECT_EQ(e->etat()->_produitSelectionne->nom, QStringLiteral("Viande braisée"));
+    ASSERT_TRUE(e->boutonPeser()->isVisible());
+    e->boutonPeser()->click();
+    ASSERT_TRUE(testsupport::attendre([&] { return e->champQuantite()->text() == QStringLiteral("2,5"); }));
+    EXPECT_EQ(e->etat()->_panier()->ligne(0).quantite, Quantite::depuisDouble(1.25));
+    e->boutonAjouter()->click();
+    EXPECT_EQ(e->etat()->_panier()->ligne(0).quantite, Quantite::depuisDouble(3.75));
+}
+
+TEST_F(CaisseDb, LeRafraichissementGardeLesImages) {
+    configurerBoutique(QStringLiteral("images_produits_actives = 1"));
+    const qint64 id = creer({QStringLiteral("Castel 65cl"), 500, 60, 24, {}, false, {}, imageBouteille(Qt::darkGreen)});
+    VenteScreen* e = ouvrir();
+    ASSERT_TRUE(e);
+    ASSERT_EQ(e->etat()->_produits.size(), 1);
+    EXPECT_TRUE(e->etat()->_produits.first().imageData);
+    sql(QStringLiteral("UPDATE tarifs SET stock_actuel = 48 WHERE id = :id"), {{"id", id}});
+    const int avant = int(e->etat()->_produits.first().stockActuel.enMilliemes());
+    e->etat()->_rafraichirStock();
+    ASSERT_TRUE(testsupport::attendre([&] { return e->etat()->_produits.first().stockActuel.enMilliemes() != avant; }));
+    EXPECT_EQ(e->etat()->_produits.first().stockActuel, Quantite::entiere(48));
+    EXPECT_TRUE(e->etat()->_produits.first().imageData);
+}
+
+TEST_F(CaisseDb, CorpsEtroitListeAuDessusDuPanier) {
+    preferences::ecrire(QStringLiteral("vente_mode_grille"), false);
+    creer({QStringLiteral("Castel 65cl"), 500, 60, 24});
+    VenteScreen* e = ouvrir({640, 700});
+    ASSERT_TRUE(e);
+    EXPECT_FALSE(e->corpsLarge());
+    EXPECT_TRUE(e->panierCompact()->isVisible());
+    EXPECT_FALSE(e->tablePanier()->isVisible());
+    EXPECT_FALSE(e->boutonAjouter()->isVisible());
+    // Lines appear in the compact list, with the finishing band under it.
+    e->etat()->_selectionnerProduit(e->etat()->_produits.first());
+    e->etat()->_ajouterLigne();
+    EXPECT_TRUE(e->listePanierCompacte()->isVisible());
+    EXPECT_GT(e->listeProduits()->height(), 150);
+    EXPECT_EQ(VenteScreen::largeurProduits(1920), 532);
+    EXPECT_EQ(VenteScreen::largeurProduits(1280), 350);
+}
+
+}  // namespace
+}  // namespace venteecran

@@ -1,0 +1,99 @@
+// The till as a cashier sees it through the main page's router, with a catalogue and a filled
+// basket, in both themes at the two window sizes of the shop's posts.
+
+#include "caisse_fixture.h"
+#include "core/widgets/tache.h"
+#include "main/tolvane_app.h"
+#include "platform/preferences.h"
+#include "screens/dashboard/dashboard_screen.h"
+#include "screens/vente/panier_model.h"
+#include "support/attente.h"
+#include "support/environnement_test.h"
+
+#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+namespace venteecran {
+namespace {
+
+struct CasRendu {
+    const char* nom;
+    bool sombre;
+    QSize taille;
+};
+void PrintTo(const CasRendu& c, std::ostream* os) { *os << c.nom; }
+
+class RenduVente : public CaisseDb, public ::testing::WithParamInterface<CasRendu> {};
+
+TEST_P(RenduVente, LaCaisseTientDansLeCadreDuModule) {
+    const CasRendu c = GetParam();
+    preferences::ecrire(QStringLiteral("vente_mode_grille"), false);
+    configurerBoutique(
+        QStringLiteral("nom = 'Cave Akwaba', remise_activee = 1, vente_lot_activee = 1, "
+                       "affichage_stock_reserve = 'colonne'"));
+    creerCatalogue(180);
+    TolvaneApp::appliquerTheme(c.sombre);
+    session.boutique = QStringLiteral("Cave Akwaba");
+    QWidget f;
+    f.resize(c.taille);
+    auto d = std::make_unique<DashboardScreen>(
+        session, c.sombre, [] {}, &f);
+    d->resize(c.taille);
+    f.show();
+    d->naviguerVers(1, 0);
+    ASSERT_EQ(d->nomEcranCourant(), QStringLiteral("VenteScreen"));
+    auto* e = qobject_cast<VenteScreen*>(d->pageCourante());
+    ASSERT_TRUE(e);
+    ASSERT_TRUE(testsupport::attendre([&] { return e->etat()->chargementsTermines() > 0; }, 20000));
+    EXPECT_EQ(e->page(), VenteScreen::Page::caisse);
+    VenteEtat& s = *e->etat();
+    // A basket filled every way: quick entry by unit and by crate, a changed price, a weighed line.
+    QList<int> enStock;
+    for (int i = 0; i < s._produits.size(); ++i)
+        if (s._produits[i].stockActuel > Quantite::entiere(30) && s._produits[i].qteParCasier > Quantite())
+            enStock << i;
+    ASSERT_GE(enStock.size(), 8);
+    auto choisir = [&](int i, const QString& qte, const QString& prix = {}) {
+        s._selectionnerProduit(s._produits.at(enStock.at(i)));
+        s._qteController = qte;
+        if (!prix.isEmpty()) s._prixController = prix;
+        s._ajouterLigne();
+    };
+    choisir(1, QStringLiteral("3"));
+    choisir(2, QStringLiteral("2"), QStringLiteral("650"));
+    s.definirVenteEnLot(true);
+    choisir(4, QStringLiteral("1"));
+    s.definirVenteEnLot(false);
+    choisir(5, QStringLiteral("1,5"));
+    s.saisirRemisePct(QStringLiteral("5"));
+    s._selectionnerProduit(s._produits.at(enStock.at(7)));
+    s.definirRecherche(QStringLiteral(""));
+    testsupport::attendre([] { return false; }, 300);
+    EXPECT_EQ(s._panier()->taille(), 4);
+    // Nothing of the till spills out of the module's frame.
+    EXPECT_LE(e->width(), c.taille.width());
+    EXPECT_TRUE(e->boutonSansFacture()->isVisible() || !e->corpsLarge());
+
+    const QString dossier = qEnvironmentVariableIsSet("TOLVANE_CAPTURES") ? qEnvironmentVariable("TOLVANE_CAPTURES")
+                                                                          : testsupport::dossierTemporaire();
+    QDir().mkpath(dossier);
+    f.grab().save(dossier + QStringLiteral("/vente_%1.png").arg(QString::fromLatin1(c.nom)));
+    d.reset();
+    TolvaneApp::appliquerTheme(false);
+}
+
+INSTANTIATE_TEST_SUITE_P(Themes, RenduVente,
+                         ::testing::Values(CasRendu{"clair_1280", false, {1280, 800}},
+                                           CasRendu{"sombre_1280", true, {1280, 800}},
+                                           CasRendu{"clair_900", false, {900, 600}},
+                                           CasRendu{"sombre_900", true, {900, 600}}),
+                         [](const auto& i) { return std::string(i.param.nom); });
+
+}  // namespace
+}  // namespace venteecran
