@@ -10,8 +10,6 @@ void signaler(const char* operation, const std::exception& e) {
     journal::ecrire(QStringLiteral("FileImpressionService.%1 error: %2").arg(QLatin1String(operation), texteErreur(e)));
 }
 
-SqlValeur nulSiVide(const QString& t) { return t.isEmpty() ? SqlValeur() : SqlValeur(t); }
-
 }  // namespace
 
 std::optional<qint64> FileImpressionService::enfiler(const QString& typeDocument, qint64 folioId,

@@ -2,8 +2,6 @@
 
 #include "services/ticket_printer_service.h"
 
-// The display, label and scale drivers of the post are not on this post yet: the till then shows
-// the weight as unavailable, reads no label and sends nothing to a display.
 ReglagesVentePoste PeripheriquesPoste::charger() {
     const TicketPrinterConfig c = TicketPrinterService::config();
     ReglagesVentePoste r;
@@ -12,8 +10,19 @@ ReglagesVentePoste PeripheriquesPoste::charger() {
     return r;
 }
 
-std::optional<EtiquettePesee> PeripheriquesPoste::decoderEtiquette(const QString&) const { return std::nullopt; }
+std::optional<EtiquettePesee> PeripheriquesPoste::decoderEtiquette(const QString& code) const {
+    return TicketPrinterService::decoderEtiquettePesee(code, TicketPrinterService::config());
+}
 
-void PeripheriquesPoste::afficheur(const QString&, const QString&, bool, std::optional<Montant>) {}
+// A display failure never stops a sale: its answer is the display's own business.
+void PeripheriquesPoste::afficheur(const QString& ligne1, const QString& ligne2, bool centrer,
+                                   std::optional<Montant> montant) {
+    TicketPrinterService::envoyerAfficheur(ligne1, ligne2, centrer, centrer, montant);
+}
 
-LectureBalance PeripheriquesPoste::lireBalance() { return {QStringLiteral("Balance désactivée"), false, std::nullopt}; }
+LectureBalance PeripheriquesPoste::lireBalance() {
+    const ResultatBalance r = TicketPrinterService::lireBalance();
+    LectureBalance l{r.message, r.ok, std::nullopt};
+    if (r.ok && r.poids) l.poids = r.poids->enDouble();
+    return l;
+}

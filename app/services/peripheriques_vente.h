@@ -5,6 +5,7 @@
 // pure and runs where it is called. PeripheriquesPoste is the post's own, over TicketPrinterService;
 // tests put a fake in its place.
 
+#include "services/resultats_peripheriques.h"
 #include "platform/montant.h"
 
 #include <QString>
@@ -22,11 +23,6 @@ struct ReglagesVentePoste {
 };
 
 // A decoded weighed-article label: the scale's product code (leading zeros kept) and the value.
-struct EtiquettePesee {
-    QString code;
-    qint64 valeur = 0;
-};
-
 struct LectureBalance {
     QString message;
     bool ok = false;
