@@ -4,6 +4,7 @@
 #include "core/widgets/icones.h"
 #include "core/widgets/indicateur.h"
 #include "core/widgets/tache.h"
+#include "platform/fichier_image.h"
 #include "platform/preferences.h"
 #include "screens/auth/config_serveur.h"
 #include "screens/auth/libelle_erreur.h"
@@ -352,9 +353,15 @@ void LoginScreen::majLogo() {
     } else {
         appliquerLogo(interne);
         const QString chemin = logoUrl_;
-        tache::lancer(this, [chemin] { return QImage(chemin); }, [this, generation](tache::Issue<QImage> r) {
-            if (generation == generationLogo_ && r.ok() && !r->isNull()) appliquerLogo(*r);
-        });
+        tache::lancer(
+            this,
+            [chemin] {
+                const auto octets = fichier_image::lire(chemin);
+                return octets ? QImage::fromData(*octets) : QImage();
+            },
+            [this, generation](tache::Issue<QImage> r) {
+                if (generation == generationLogo_ && r.ok() && !r->isNull()) appliquerLogo(*r);
+            });
     }
 }
 
