@@ -221,6 +221,16 @@ bool AuthService::_verifierMdp(const QString& motDePasse, const QString& hash) c
     return bcrypt::verifier(motDePasse, hash);
 }
 
+bool AuthService::estMotDePasseDefaut(const QString& motDePasse) {
+    const QString defaut = installation::motDePasseDefaut();
+    return !defaut.isEmpty() && motDePasse == defaut;
+}
+
+bool AuthService::hashDuMotDePasseDefaut(const QString& hash) {
+    const QString defaut = installation::motDePasseDefaut();
+    return !defaut.isEmpty() && hash != hashPlaceholder() && bcrypt::verifier(defaut, hash);
+}
+
 // Binds the saved session to its account: the preferences can be edited, the account's hash cannot
 // be read without the database. A changed password or login ends sessions saved before.
 QString AuthService::sceau(qint64 id, const QString& login, const QString& hash) {
@@ -315,7 +325,8 @@ ResultatAuth AuthService::connecter(const QString& login, const QString& motDePa
             s.caisseId = authd::entierOuRien(l.valeur(QStringLiteral("caisse_id")));
             s.caisseNom = l.valeur(QStringLiteral("caisse_nom"));
             s.permissions = lirePermissions(l.texte(QStringLiteral("permissions")));
-            s.doitChangerMdp = hash == hashPlaceholder();
+            // The default password of new accounts is known to the whole shop, as the initial one.
+            s.doitChangerMdp = hash == hashPlaceholder() || estMotDePasseDefaut(motDePasse);
             remplacerSession(s);
             enregistrer(s, sceau(id, l.texte(QStringLiteral("login")), hash));
             notifier();
@@ -340,8 +351,7 @@ ResultatAuth AuthService::connecter(const QString& login, const QString& motDePa
                 return QStringLiteral("Trop de tentatives échouées — compte verrouillé 15 min.");
             return QString::fromUtf8(authd::kIdentifiantsIncorrects);
         });
-        if (verrouille) return {false, QStringLiteral("Trop de tentatives échouées — compte verrouillé 15 min.")};
-        return {false, QString::fromUtf8(authd::kIdentifiantsIncorrects)};
+        return {false, reponse};
     } catch (const std::exception& e) {
         journal::ecrire(QStringLiteral("[AUTH] Erreur connexion : ") + texteErreur(e));
         return {false, QStringLiteral("Base de données inaccessible")};
@@ -428,7 +438,7 @@ AuthService::Verification AuthService::verifierSession() {
     n.caisseId = authd::entierOuRien(l->valeur(QStringLiteral("caisse_id")));
     n.caisseNom = l->valeur(QStringLiteral("caisse_nom"));
     n.permissions = lirePermissions(l->texte(QStringLiteral("permissions")));
-    n.doitChangerMdp = hash == hashPlaceholder();
+    n.doitChangerMdp = hash == hashPlaceholder() || (s.doitChangerMdp && hashDuMotDePasseDefaut(hash));
     remplacerSession(n);
     enregistrer(n, preferences::texte(authd::kSceau));
     notifier();
@@ -458,8 +468,8 @@ bool AuthService::verifierMotDePasseUtilisateur(qint64 id, const QString& motDeP
             QStringLiteral("SELECT mot_de_passe FROM utilisateurs WHERE id = :id AND actif = 1 LIMIT 1"), {{"id", id}});
         if (r.lignes.isEmpty()) return false;
         const QString hash = r.lignes.first().texte(QStringLiteral("mot_de_passe"));
-        // The initial password is known to everybody: it approves nothing.
-        if (hash == hashPlaceholder()) return false;
+        // The initial and default passwords are known to everybody: they approve nothing.
+        if (hash == hashPlaceholder() || hashDuMotDePasseDefaut(hash)) return false;
         return _verifierMdp(motDePasse, hash);
     } catch (const std::exception& e) {
         journal::ecrire(QStringLiteral("[AUTH] verifierMotDePasseUtilisateur error: ") + texteErreur(e));
@@ -501,6 +511,9 @@ ResultatAuth AuthService::forcerChangementMdp(const QString& nouveau) {
     if (!s.userId) return {false, QStringLiteral("Non connecté")};
     // Without the current password, only the change that the sign-in demanded.
     if (!s.doitChangerMdp) return {false, QStringLiteral("Aucun changement de mot de passe n'est demandé")};
+    if (estMotDePasseDefaut(nouveau) ||
+        (!installation::motDePasseInitial().isEmpty() && nouveau == installation::motDePasseInitial()))
+        return {false, QStringLiteral("Choisissez un mot de passe personnel, différent du mot de passe par défaut")};
     try {
         const auto hash = bcrypt::hacher(nouveau);
         if (!hash) return {false, QStringLiteral("Erreur : le mot de passe n'a pas pu être chiffré")};

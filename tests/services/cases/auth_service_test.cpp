@@ -249,6 +249,32 @@ TEST_F(AuthConnexion, LeMotDePasseInitialOuvreSurLeChangementForce) {
     EXPECT_FALSE(auth.doitChangerMotDePasse());
 }
 
+// An account saved without a password got the installation's default one, which the whole shop
+// knows: its first sign-in asks for a personal password, as for the initial one.
+TEST_F(AuthConnexion, LeMotDePasseParDefautDemandeUnMotDePassePersonnel) {
+    const qint64 id = creerCompte({.login = "kofi", .motDePasse = "123456"});
+    AuthService auth(db());
+    ASSERT_TRUE(auth.connecter(QStringLiteral("kofi"), QStringLiteral("123456")).success);
+    EXPECT_TRUE(auth.doitChangerMotDePasse());
+    // Checked again against the account when the session is restored: still due.
+    EXPECT_EQ(auth.verifierSession(), AuthService::Verification::confirmee);
+    EXPECT_TRUE(auth.doitChangerMotDePasse());
+    // It approves nothing, and the forced change wants another password.
+    EXPECT_FALSE(auth.verifierMotDePasseUtilisateur(id, QStringLiteral("123456")));
+    for (const QString& connu : {QStringLiteral("123456"), kInitial}) {
+        const ResultatAuth meme = auth.forcerChangementMdp(connu);
+        EXPECT_FALSE(meme.success) << connu.toStdString();
+        EXPECT_EQ(meme.message,
+                  QStringLiteral("Choisissez un mot de passe personnel, différent du mot de passe par défaut"));
+    }
+    ASSERT_TRUE(auth.forcerChangementMdp(QStringLiteral("Kofi-Bar-7")).success);
+    EXPECT_FALSE(auth.doitChangerMotDePasse());
+    auth.deconnecter();
+    ASSERT_TRUE(auth.connecter(QStringLiteral("kofi"), QStringLiteral("Kofi-Bar-7")).success);
+    EXPECT_FALSE(auth.doitChangerMotDePasse());
+    EXPECT_TRUE(auth.verifierMotDePasseUtilisateur(id, QStringLiteral("Kofi-Bar-7")));
+}
+
 TEST_F(AuthConnexion, SansMotDePasseInitialInstalleLePlaceholderNOuvreRien) {
     comptes_test::ecrireInstallation(QString());
     AuthService auth(db());
