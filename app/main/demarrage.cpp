@@ -3,6 +3,7 @@
 #include "core/widgets/tache.h"
 #include "main/mesure_demarrage.h"
 #include "main/tolvane_app.h"
+#include "main/traductions_qt.h"
 #include "platform/journal.h"
 #include "platform/plugins.h"
 #include "platform/preferences.h"
@@ -158,6 +159,7 @@ int demarrer(tolvane::AppEngine* engine) {
     if (!engine || !engine->view()) return 1;
     journal::installer();
     QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
+    installerTraductionsQt();
     racine::creerDossiers();
     plugins::installer(engine);
     static EtapesApplication* etapes = new EtapesApplication(engine);
