@@ -90,7 +90,9 @@ TEST_P(DroitAnnulationTransfert, AuteurOuGerantOuAdministrateur) {
     const auto r = service.annulerTransfert(t, SessionTest(GetParam().userId, QString::fromLatin1(GetParam().role)));
     EXPECT_EQ(r.succes, GetParam().accepte);
     if (!GetParam().accepte) {
-        EXPECT_EQ(r.message, "Vous ne pouvez annuler que vos propres opérations.");
+        // Nobody signed in holds no right at all.
+        EXPECT_EQ(r.message, GetParam().userId ? QStringLiteral("Vous ne pouvez annuler que vos propres opérations.")
+                                               : StockService::kDroitRefuse);
         EXPECT_EQ(magasin(p), qte(0));
     } else {
         EXPECT_FALSE(r.message.has_value());
@@ -135,7 +137,7 @@ TEST_F(Transferts, AnnulationRemetLeMagasinUneSeuleFois) {
 TEST_F(Transferts, DeuxPostesAnnulentEnMemeTemps) {
     auto autrePoste = std::make_unique<DatabaseService>();
     autrePoste->init(testsupport::identifiantsTest().utilisateur);
-    StockService autreService(*autrePoste);
+    StockService autreService(*autrePoste, &gestionnaire_);
     const SessionTest gerant(3, QStringLiteral("gerant"));
     for (int manche = 0; manche < 5; ++manche) {
         const qint64 p = creerProduit({.nom = QStringLiteral("P%1").arg(manche), .magasin = "10"});
