@@ -92,7 +92,7 @@ void plans(MysqlConnexion& c) {
 }
 
 void BM_Catalogue_getData(benchmark::State& state) {
-    StockService s(db());
+    StockService s(db(), nullptr);  // reads only
     for (auto _ : state) {
         const auto d = s.getData();
         if (!d || d->produits.size() != kProduits) state.SkipWithError("catalogue incomplet");
@@ -102,7 +102,7 @@ void BM_Catalogue_getData(benchmark::State& state) {
 BENCHMARK(BM_Catalogue_getData)->Unit(benchmark::kMillisecond);
 
 void BM_Mouvements_sansFiltre(benchmark::State& state) {
-    StockService s(db());
+    StockService s(db(), nullptr);  // reads only
     for (auto _ : state) {
         const auto l = s.getMouvements();
         if (l.size() != 1000) state.SkipWithError("journal incomplet");
@@ -112,7 +112,7 @@ void BM_Mouvements_sansFiltre(benchmark::State& state) {
 BENCHMARK(BM_Mouvements_sansFiltre)->Unit(benchmark::kMillisecond);
 
 void BM_Mouvements_moisDefectueux(benchmark::State& state) {
-    StockService s(db());
+    StockService s(db(), nullptr);  // reads only
     for (auto _ : state) {
         const auto l = s.getMouvements(QStringLiteral("defectueux"), QDate(2024, 3, 1), QDate(2024, 3, 31));
         benchmark::DoNotOptimize(l);
@@ -121,7 +121,7 @@ void BM_Mouvements_moisDefectueux(benchmark::State& state) {
 BENCHMARK(BM_Mouvements_moisDefectueux)->Unit(benchmark::kMillisecond);
 
 void BM_Mouvements_unProduit(benchmark::State& state) {
-    StockService s(db());
+    StockService s(db(), nullptr);  // reads only
     for (auto _ : state) {
         const auto l = s.getMouvements(std::nullopt, std::nullopt, std::nullopt, 42);
         benchmark::DoNotOptimize(l);

@@ -3,6 +3,7 @@
 #include "core/widgets/tache.h"
 #include "main/mesure_demarrage.h"
 #include "main/tolvane_app.h"
+#include "main/traductions_qt.h"
 #include "platform/journal.h"
 #include "platform/plugins.h"
 #include "platform/preferences.h"
@@ -27,36 +28,93 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
+#include <chrono>
+#include <condition_variable>
 #include <future>
+#include <memory>
+#include <mutex>
+#include <thread>
 
-void executerDemarrage(EtapesDemarrage& e, std::function<void()> fini) {
+namespace {
+
+// What the secret store answered, shared between the start-up worker and the thread that reads it.
+struct LectureCoffre {
+    std::mutex m;
+    std::condition_variable cv;
+    bool lu = false;
+    bool abandonnee = false;  // the start-up went on without it
+    std::optional<QString> motDePasse;
+};
+
+}  // namespace
+
+void executerDemarrage(EtapesDemarrage& e, std::function<void()> fini, int delaiCoffreMs) {
     e.preparerFenetre();
     e.creerServices();
     EtapesDemarrage* p = &e;
     struct Lu {
         bool sombre = false;
     };
-    tache::lancer(QCoreApplication::instance(), [p] {
-        p->chargerSession();
-        p->importerIdentifiants();
-        const std::optional<QString> mdp = p->motDePasseUtilisateur();
-        p->lireMotDePasseRoot();
-        // The connection attempt and the opening of the preferences store overlap.
-        auto prefs = std::async(std::launch::async, [p] { p->ouvrirPreferences(); });
-        p->connecterBase(mdp);
-        prefs.get();
-        return Lu{p->lireThemeSombre()};
-    }, [p, fini = std::move(fini)](tache::Issue<Lu> r) {
-        if (!r.ok()) journal::ecrire("Demarrage", QStringLiteral("Erreur au démarrage : ") + r.erreur);
-        const bool sombre = r.ok() && r->sombre;
-        p->appliquerStyleSysteme(sombre);
-        if (p->sauvegardeDisponibleLocalement()) {
-            p->initSauvegarde();
-            p->initGoogleDrive();
-        }
-        p->demarrerInterface(sombre);
-        if (fini) fini();
-    });
+    tache::lancer(
+        QCoreApplication::instance(),
+        [p, delaiCoffreMs] {
+            p->chargerSession();
+            // The store's calls may block on its own prompt: they run on a thread of their own, and a
+            // late answer starts the connection itself.
+            auto lecture = std::make_shared<LectureCoffre>();
+            std::thread([p, lecture] {
+                std::optional<QString> mdp;
+                try {
+                    p->importerIdentifiants();
+                    mdp = p->motDePasseUtilisateur();
+                    p->lireMotDePasseRoot();
+                } catch (const std::exception& ex) {
+                    journal::ecrire(QStringLiteral("[DB] Lecture des identifiants impossible : ") + texteErreur(ex));
+                }
+                std::unique_lock l(lecture->m);
+                lecture->lu = true;
+                lecture->motDePasse = mdp;
+                if (!lecture->abandonnee) {
+                    lecture->cv.notify_all();
+                    return;
+                }
+                l.unlock();
+                journal::ecrire(QStringLiteral("[DB] Trousseau de clés du poste ouvert : connexion"));
+                p->connecterBase(mdp);
+            }).detach();
+            bool aTemps = false;
+            std::optional<QString> mdp;
+            {
+                std::unique_lock l(lecture->m);
+                aTemps = lecture->cv.wait_for(l, std::chrono::milliseconds(delaiCoffreMs), [&] { return lecture->lu; });
+                if (aTemps)
+                    mdp = lecture->motDePasse;
+                else
+                    lecture->abandonnee = true;
+            }
+            // The connection attempt and the opening of the preferences store overlap.
+            auto prefs = std::async(std::launch::async, [p] { p->ouvrirPreferences(); });
+            if (aTemps) {
+                p->connecterBase(mdp);
+            } else {
+                journal::ecrire(
+                    QStringLiteral("[DB] Trousseau de clés du poste non prêt : en attente de son ouverture"));
+                p->coffreNonPret();
+            }
+            prefs.get();
+            return Lu{p->lireThemeSombre()};
+        },
+        [p, fini = std::move(fini)](tache::Issue<Lu> r) {
+            if (!r.ok()) journal::ecrire("Demarrage", QStringLiteral("Erreur au démarrage : ") + r.erreur);
+            const bool sombre = r.ok() && r->sombre;
+            p->appliquerStyleSysteme(sombre);
+            if (p->sauvegardeDisponibleLocalement()) {
+                p->initSauvegarde();
+                p->initGoogleDrive();
+            }
+            p->demarrerInterface(sombre);
+            if (fini) fini();
+        });
 }
 
 namespace {
@@ -121,6 +179,7 @@ public:
     std::optional<QString> motDePasseUtilisateur() override { return credentials_->userPwd(); }
     void lireMotDePasseRoot() override { (void)credentials_->rootPwd(); }
     void connecterBase(const std::optional<QString>& mdp) override { DatabaseService::instance().init(mdp); }
+    void coffreNonPret() override { DatabaseService::instance().signalerCoffreEnAttente(); }
     void ouvrirPreferences() override { (void)preferences::fichier(); }
     bool lireThemeSombre() override { return preferences::booleen(QStringLiteral("theme_mode"), false); }
     void appliquerStyleSysteme(bool sombre) override { TolvaneApp::_applySystemUiStyle(sombre); }
@@ -160,6 +219,7 @@ int demarrer(tolvane::AppEngine* engine) {
     if (!engine || !engine->view()) return 1;
     journal::installer();
     QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
+    installerTraductionsQt();
     racine::creerDossiers();
     plugins::installer(engine);
     static EtapesApplication* etapes = new EtapesApplication(engine);

@@ -3,7 +3,11 @@
 #include "platform/db_types.h"
 #include "platform/mysql_connexion.h"
 
+#include <openssl/bio.h>
 #include <openssl/err.h>
+#include <openssl/pem.h>
+#include <openssl/x509_vfy.h>
+#include <openssl/x509v3.h>
 #include <openssl/evp.h>
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
@@ -218,6 +222,49 @@ QByteArray lireCertificatServeur(const QString& hote, unsigned port, Echeance e)
     i2d_X509(cert.get(), &p);
     SSL_shutdown(ssl.get());  // one close_notify, no wait for the answer
     return der;
+}
+
+namespace {
+
+// Every certificate of a PEM text, in a store of its own.
+std::unique_ptr<X509_STORE, decltype(&X509_STORE_free)> magasinCA(const QByteArray& pem, int* nombre) {
+    std::unique_ptr<X509_STORE, decltype(&X509_STORE_free)> magasin(X509_STORE_new(), &X509_STORE_free);
+    *nombre = 0;
+    std::unique_ptr<BIO, decltype(&BIO_free)> bio(BIO_new_mem_buf(pem.constData(), int(pem.size())), &BIO_free);
+    if (!magasin || !bio) return magasin;
+    while (X509* x = PEM_read_bio_X509(bio.get(), nullptr, nullptr, nullptr)) {
+        if (X509_STORE_add_cert(magasin.get(), x) == 1) ++*nombre;
+        X509_free(x);
+    }
+    ERR_clear_error();  // the end of the text reads as an error
+    return magasin;
+}
+
+}  // namespace
+
+int certificatsCA(const QByteArray& pemCA) {
+    int n = 0;
+    magasinCA(pemCA, &n);
+    return n;
+}
+
+std::optional<QString> verifierParCA(const QByteArray& der, const QByteArray& pemCA) {
+    int n = 0;
+    auto magasin = magasinCA(pemCA, &n);
+    if (n == 0) return QStringLiteral("certificat de l'autorité de l'installation illisible");
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(der.constData());
+    std::unique_ptr<X509, decltype(&X509_free)> serveur(d2i_X509(nullptr, &p, long(der.size())), &X509_free);
+    if (!serveur) return QStringLiteral("certificat du serveur illisible");
+    std::unique_ptr<X509_STORE_CTX, decltype(&X509_STORE_CTX_free)> ctx(X509_STORE_CTX_new(), &X509_STORE_CTX_free);
+    if (!ctx || X509_STORE_CTX_init(ctx.get(), magasin.get(), serveur.get(), nullptr) != 1)
+        return QStringLiteral("vérification impossible");
+    X509_STORE_CTX_set_purpose(ctx.get(), X509_PURPOSE_SSL_SERVER);
+    const bool ok = X509_verify_cert(ctx.get()) == 1;
+    const int code = X509_STORE_CTX_get_error(ctx.get());
+    ERR_clear_error();
+    if (ok) return std::nullopt;
+    return QStringLiteral("certificat du serveur non émis par l'autorité de l'installation (%1)")
+        .arg(QString::fromUtf8(X509_verify_cert_error_string(code)));
 }
 
 QString empreinteSha256(const QByteArray& der) { return empreinte(der, EVP_sha256()); }

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <chrono>
+#include <optional>
 
 namespace certificat {
 
@@ -18,6 +19,12 @@ QByteArray lireCertificatServeur(const QString& hote, unsigned port, Echeance ec
 // Lower-case hexadecimal digests of a DER certificate.
 QString empreinteSha256(const QByteArray& der);
 QString empreinteSha1(const QByteArray& der);
+// Whether the server's certificate (DER) was issued by one of the certificates of `pemCA` (the
+// installation's CA, PEM text) and is valid now for a TLS server; the server's name is not checked,
+// as its address may change. Nothing when it is, else the French reason.
+std::optional<QString> verifierParCA(const QByteArray& der, const QByteArray& pemCA);
+// The number of certificates `pemCA` holds (0: unreadable text).
+int certificatsCA(const QByteArray& pemCA);
 // "ab:cd:…" shortened to its first bytes, for diagnostics.
 QString empreinteCourte(const QString& hex);
 

@@ -51,6 +51,7 @@ QString motDePasseInitial() { return valeur(QStringLiteral("mot_de_passe_initial
 QString motDePasseDefaut() { return valeur(QStringLiteral("mot_de_passe_defaut")); }
 QString motDePassePairing() { return valeur(QStringLiteral("mot_de_passe_pairing")); }
 QString fichierCA() { return valeur(QStringLiteral("fichier_ca")); }
+QByteArray caPem() { return valeur(QStringLiteral("ca_pem")).toUtf8(); }
 
 void recharger() {
     QMutexLocker l(&verrou());

@@ -4,7 +4,7 @@
 #include "platform/journal.h"
 #include "platform/sql_parametres.h"
 
-#include <QFileInfo>
+#include <QFile>
 
 #include <mysql.h>
 #include <errmsg.h>
@@ -219,19 +219,37 @@ std::unique_ptr<MysqlConnexion> MysqlConnexion::ouvrir(const ParametresConnexion
     const QString hote = p.hote.trimmed();
     std::unique_ptr<MysqlConnexion> c(new MysqlConnexion());
 
-    const bool avecCA = !p.fichierCA.isEmpty() && QFileInfo(p.fichierCA).isReadable();
-    QString empreinteSha1;
-    if (!avecCA) {
-        if (!p.fichierCA.isEmpty())
-            journal::ecrire(
-                QStringLiteral("[DB] Fichier CA illisible (%1) : vérification par empreinte").arg(p.fichierCA));
-        if (p.empreinteAttendue.isEmpty() && !p.accepterServeurInconnu)
-            throw DbErreur(
-                DbErreur::Genre::certificatRefuse,
-                QStringLiteral("Serveur %1 non vérifiable : aucun certificat connu pour ce poste").arg(hote));
-        // Seen before the login, so that a stranger never receives the password.
-        const QByteArray der = certificat::lireCertificatServeur(
-            hote, p.port, echeance.value_or(Horloge::now() + std::chrono::seconds(30)));
+    // A configured CA that cannot be read refuses: trusting the first server met instead would hand
+    // the password to whoever answers.
+    std::optional<QByteArray> ca;
+    if (!p.caPem.isEmpty()) {
+        ca = p.caPem;
+    } else if (!p.fichierCA.isEmpty()) {
+        QFile f(p.fichierCA);
+        ca = f.open(QIODevice::ReadOnly) ? f.read(1 << 20) : QByteArray();
+    }
+    if (ca && certificat::certificatsCA(*ca) == 0) {
+        journal::ecrire(
+            QStringLiteral("[DB] Certificat de l'autorité de l'installation illisible%1 : connexion refusée")
+                .arg(p.caPem.isEmpty() ? QStringLiteral(" (%1)").arg(p.fichierCA) : QString()));
+        throw DbErreur(DbErreur::Genre::certificatRefuse,
+                       QStringLiteral("Certificat de l'autorité de l'installation illisible : connexion au serveur %1 "
+                                      "refusée. Vérifiez le fichier installation.json de ce poste.")
+                           .arg(hote));
+    }
+    if (!ca && p.empreinteAttendue.isEmpty() && !p.accepterServeurInconnu)
+        throw DbErreur(DbErreur::Genre::certificatRefuse,
+                       QStringLiteral("Serveur %1 non vérifiable : aucun certificat connu pour ce poste").arg(hote));
+    // Seen before the login, so that a stranger never receives the password.
+    const QByteArray der =
+        certificat::lireCertificatServeur(hote, p.port, echeance.value_or(Horloge::now() + std::chrono::seconds(30)));
+    if (ca) {
+        if (const auto refus = certificat::verifierParCA(der, *ca)) {
+            journal::ecrire(QStringLiteral("[DB] Serveur %1 refusé : %2").arg(hote, *refus));
+            throw DbErreur(DbErreur::Genre::certificatRefuse,
+                           QStringLiteral("Serveur %1 refusé : %2").arg(hote, *refus));
+        }
+    } else {
         const QString sha256 = certificat::empreinteSha256(der);
         if (!p.empreinteAttendue.isEmpty() &&
             sha256.compare(p.empreinteAttendue.trimmed().remove(u':'), Qt::CaseInsensitive) != 0)
@@ -241,9 +259,9 @@ std::unique_ptr<MysqlConnexion> MysqlConnexion::ouvrir(const ParametresConnexion
                     .arg(hote, certificat::empreinteCourte(sha256), certificat::empreinteCourte(p.empreinteAttendue)));
         c->empreinte_ = sha256;
         c->empreinteApprise_ = p.empreinteAttendue.isEmpty();
-        // The library checks that the login runs over this very certificate.
-        empreinteSha1 = certificat::empreinteSha1(der);
     }
+    // The library checks that the login runs over this very certificate.
+    const QString empreinteSha1 = certificat::empreinteSha1(der);
 
     MYSQL* m = mysql_init(nullptr);
     if (!m) throw DbErreur(DbErreur::Genre::connexion, QStringLiteral("Mémoire insuffisante pour la connexion"));
@@ -258,14 +276,8 @@ std::unique_ptr<MysqlConnexion> MysqlConnexion::ouvrir(const ParametresConnexion
     }
     const my_bool oui = 1;
     mysql_optionsv(m, MYSQL_OPT_SSL_ENFORCE, &oui);
-    const QByteArray ca = p.fichierCA.toUtf8();
     const QByteArray fp = empreinteSha1.toLatin1();
-    if (avecCA) {
-        // The chain is checked against the CA; not the name, as the server's address may change.
-        mysql_optionsv(m, MYSQL_OPT_SSL_CA, ca.constData());
-    } else {
-        mysql_optionsv(m, MARIADB_OPT_TLS_PEER_FP, fp.constData());
-    }
+    mysql_optionsv(m, MARIADB_OPT_TLS_PEER_FP, fp.constData());
     mysql_optionsv(m, MYSQL_SET_CHARSET_NAME, "utf8mb4");
     mysql_optionsv(m, MYSQL_INIT_COMMAND, "SET NAMES utf8mb4 COLLATE utf8mb4_general_ci");
     const QByteArray h = hote.toUtf8();
@@ -286,7 +298,7 @@ std::unique_ptr<MysqlConnexion> MysqlConnexion::ouvrir(const ParametresConnexion
             QStringLiteral("Délai de connexion dépassé (%1 s) vers %2").arg(p.delaiConnexionMs / 1000).arg(hote));
     if (!ret) {
         DbErreur e = erreurMysql(m, DbErreur::Genre::connexion);
-        if (!avecCA && e.code() == CR_SSL_CONNECTION_ERROR && e.message().contains(QStringLiteral("ingerprint")))
+        if (e.code() == CR_SSL_CONNECTION_ERROR && e.message().contains(QStringLiteral("ingerprint")))
             throw DbErreur(DbErreur::Genre::certificatRefuse,
                            QStringLiteral("Certificat du serveur %1 changé pendant la connexion").arg(hote), e.code());
         throw e;

@@ -5,8 +5,8 @@
 // Deadlines are whole deadlines (the library's non-blocking calls waited on with what is left of the
 // time, and a watch that shuts the socket down, as TLS reads block inside those calls); a passed
 // deadline cuts the link at once. The server is identified before any password leaves
-// the post: by the installation's CA when one is readable, else by the SHA-256 fingerprint of its
-// certificate, pinned on first use.
+// the post: by the installation's CA when one is configured (a CA that cannot be read refuses the
+// connection, never falls back), else by the SHA-256 fingerprint of its certificate, pinned on first use.
 
 #include "platform/db_types.h"
 
@@ -21,7 +21,8 @@ struct ParametresConnexion {
     QString motDePasse;
     QString base = QStringLiteral("tolvane");
     int delaiConnexionMs = 5000;  // whole deadline for TCP, TLS and login; 0: none
-    QString fichierCA;            // accepted CA of the installation (empty or unreadable: none)
+    QByteArray caPem;             // accepted CA of the installation, PEM text (empty: see fichierCA)
+    QString fichierCA;            // else a CA file (empty: no CA)
     QString empreinteAttendue;    // SHA-256 of the server certificate, hex (empty: not pinned)
     // Without CA and pin: true trusts the server met now (its fingerprint can then be pinned), false
     // refuses it before logging in.

@@ -13,6 +13,7 @@
 #include <QSet>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <algorithm>
 #include <initializer_list>
 #include <utility>
 
@@ -220,6 +221,16 @@ bool AuthService::_verifierMdp(const QString& motDePasse, const QString& hash) c
     return bcrypt::verifier(motDePasse, hash);
 }
 
+bool AuthService::estMotDePasseDefaut(const QString& motDePasse) {
+    const QString defaut = installation::motDePasseDefaut();
+    return !defaut.isEmpty() && motDePasse == defaut;
+}
+
+bool AuthService::hashDuMotDePasseDefaut(const QString& hash) {
+    const QString defaut = installation::motDePasseDefaut();
+    return !defaut.isEmpty() && hash != hashPlaceholder() && bcrypt::verifier(defaut, hash);
+}
+
 // Binds the saved session to its account: the preferences can be edited, the account's hash cannot
 // be read without the database. A changed password or login ends sessions saved before.
 QString AuthService::sceau(qint64 id, const QString& login, const QString& hash) {
@@ -277,11 +288,33 @@ ResultatAuth AuthService::connecter(const QString& login, const QString& motDePa
 
         const QString hash = l.texte(QStringLiteral("mot_de_passe"));
         const qint64 echecs = authd::entierOuRien(l.valeur(QStringLiteral("tentatives_echouees"))).value_or(0);
+        // Another post may lock the account between the read above and the writes below: every write
+        // is guarded on "no active lock", and the answer comes from what the writes changed.
+        const auto messageVerrouActif = [&](SqlExecuteur& c) {
+            const DbResultat reste =
+                c.executer(QStringLiteral("SELECT TIMESTAMPDIFF(MICROSECOND, NOW(6), verrouille_jusqu_a) AS us "
+                                          "FROM utilisateurs WHERE id = :id"),
+                           {{"id", id}});
+            const qint64 us = reste.lignes.isEmpty()
+                                  ? 0
+                                  : authd::entierOuRien(reste.lignes.first().valeur(QStringLiteral("us"))).value_or(0);
+            return QStringLiteral("Compte temporairement verrouillé après plusieurs échecs — réessayez dans %1 min.")
+                .arg(std::max<qint64>(us, 0) / 60'000'000 + 1);
+        };
         if (_verifierMdp(motDePasse, hash)) {
-            if (echecs > 0)
-                db_.query(QStringLiteral("UPDATE utilisateurs SET tentatives_echouees = 0, verrouille_jusqu_a = NULL "
-                                         "WHERE id = :id"),
-                          {{"id", id}});
+            if (echecs > 0 || l.valeur(QStringLiteral("verrouille_jusqu_a"))) {
+                const std::optional<QString> refus = db_.transaction([&](SqlExecuteur& c) -> std::optional<QString> {
+                    if (c.executer(
+                             QStringLiteral(
+                                 "UPDATE utilisateurs SET tentatives_echouees = 0, verrouille_jusqu_a = NULL "
+                                 "WHERE id = :id AND (verrouille_jusqu_a IS NULL OR verrouille_jusqu_a <= NOW(6))"),
+                             {{"id", id}})
+                            .lignesAffectees == 0)
+                        return messageVerrouActif(c);
+                    return std::nullopt;
+                });
+                if (refus) return {false, *refus};
+            }
             // The last sign-in the users page shows; failing to write it never refuses the sign-in.
             try {
                 db_.query(QStringLiteral("UPDATE utilisateurs SET derniere_connexion = NOW() WHERE id = :id"),
@@ -299,17 +332,33 @@ ResultatAuth AuthService::connecter(const QString& login, const QString& motDePa
             s.caisseId = authd::entierOuRien(l.valeur(QStringLiteral("caisse_id")));
             s.caisseNom = l.valeur(QStringLiteral("caisse_nom"));
             s.permissions = lirePermissions(l.texte(QStringLiteral("permissions")));
-            s.doitChangerMdp = hash == hashPlaceholder();
+            // The default password of new accounts is known to the whole shop, as the initial one.
+            s.doitChangerMdp = hash == hashPlaceholder() || estMotDePasseDefaut(motDePasse);
             remplacerSession(s);
             enregistrer(s, sceau(id, l.texte(QStringLiteral("login")), hash));
             notifier();
             return {true, {}};
         }
 
-        // Counted on the server, so that failures on several posts add up; the fifth one locks.
-        const bool verrouille = _compterEchec(id);
-        if (verrouille) return {false, QStringLiteral("Trop de tentatives échouées — compte verrouillé 15 min.")};
-        return {false, QString::fromUtf8(authd::kIdentifiantsIncorrects)};
+        // Counted on the server, so that failures on several posts add up; the fifth one locks. The
+        // first update holds the row until the commit, so concurrent attempts on one account queue up.
+        const QString reponse = db_.transaction([&](SqlExecuteur& c) {
+            if (c.executer(QStringLiteral(
+                               "UPDATE utilisateurs SET tentatives_echouees = COALESCE(tentatives_echouees, 0) + 1 "
+                               "WHERE id = :id AND (verrouille_jusqu_a IS NULL OR verrouille_jusqu_a <= NOW(6))"),
+                           {{"id", id}})
+                    .lignesAffectees == 0)
+                return messageVerrouActif(c);
+            if (c.executer(QStringLiteral("UPDATE utilisateurs SET tentatives_echouees = 0, "
+                                          "verrouille_jusqu_a = NOW(6) + INTERVAL :duree SECOND "
+                                          "WHERE id = :id AND tentatives_echouees >= :max AND (verrouille_jusqu_a IS "
+                                          "NULL OR verrouille_jusqu_a <= NOW(6))"),
+                           {{"id", id}, {"duree", kDureeVerrouSecondes}, {"max", kEchecsAvantVerrou}})
+                    .lignesAffectees > 0)
+                return QStringLiteral("Trop de tentatives échouées — compte verrouillé 15 min.");
+            return QString::fromUtf8(authd::kIdentifiantsIncorrects);
+        });
+        return {false, reponse};
     } catch (const std::exception& e) {
         journal::ecrire(QStringLiteral("[AUTH] Erreur connexion : ") + texteErreur(e));
         return {false, QStringLiteral("Base de données inaccessible")};
@@ -396,7 +445,7 @@ AuthService::Verification AuthService::verifierSession() {
     n.caisseId = authd::entierOuRien(l->valeur(QStringLiteral("caisse_id")));
     n.caisseNom = l->valeur(QStringLiteral("caisse_nom"));
     n.permissions = lirePermissions(l->texte(QStringLiteral("permissions")));
-    n.doitChangerMdp = hash == hashPlaceholder();
+    n.doitChangerMdp = hash == hashPlaceholder() || (s.doitChangerMdp && hashDuMotDePasseDefaut(hash));
     remplacerSession(n);
     enregistrer(n, preferences::texte(authd::kSceau));
     notifier();
@@ -439,8 +488,8 @@ bool AuthService::verifierMotDePasseUtilisateur(qint64 id, const QString& motDeP
             QStringLiteral("SELECT mot_de_passe FROM utilisateurs WHERE id = :id AND actif = 1 LIMIT 1"), {{"id", id}});
         if (r.lignes.isEmpty()) return false;
         const QString hash = r.lignes.first().texte(QStringLiteral("mot_de_passe"));
-        // The initial password is known to everybody: it approves nothing.
-        if (hash == hashPlaceholder()) return false;
+        // The initial and default passwords are known to everybody: they approve nothing.
+        if (hash == hashPlaceholder() || hashDuMotDePasseDefaut(hash)) return false;
         return _verifierMdp(motDePasse, hash);
     } catch (const std::exception& e) {
         journal::ecrire(QStringLiteral("[AUTH] verifierMotDePasseUtilisateur error: ") + texteErreur(e));
@@ -513,6 +562,9 @@ ResultatAuth AuthService::forcerChangementMdp(const QString& nouveau) {
     if (!s.userId) return {false, QStringLiteral("Non connecté")};
     // Without the current password, only the change that the sign-in demanded.
     if (!s.doitChangerMdp) return {false, QStringLiteral("Aucun changement de mot de passe n'est demandé")};
+    if (estMotDePasseDefaut(nouveau) ||
+        (!installation::motDePasseInitial().isEmpty() && nouveau == installation::motDePasseInitial()))
+        return {false, QStringLiteral("Choisissez un mot de passe personnel, différent du mot de passe par défaut")};
     try {
         const auto hash = bcrypt::hacher(nouveau);
         if (!hash) return {false, QStringLiteral("Erreur : le mot de passe n'a pas pu être chiffré")};

@@ -4,7 +4,8 @@
 // on every change of the session, from whichever thread made it.
 //
 // Sign-in checks bcrypt hashes (or, for an account whose hash is the placeholder marker, the
-// installation's initial password, which then forces a change), and locks an account for 15 minutes
+// installation's initial password, which then forces a change; so does the installation's default
+// password of new accounts), and locks an account for 15 minutes
 // after five failures in a row: the count is raised atomically on the server and the lock is set and
 // compared with the server's clock. The session is kept in the post's preferences so that the next
 // start opens directly; since anyone at the post can edit that file, a restored session is checked
@@ -120,6 +121,8 @@ private:
     bool _verifierMdp(const QString& motDePasse, const QString& hash) const;
     // Counts one failure of the account on the server; true when it locked the account.
     bool _compterEchec(qint64 id);
+    static bool estMotDePasseDefaut(const QString& motDePasse);
+    static bool hashDuMotDePasseDefaut(const QString& hash);
     Session session() const;
     void remplacerSession(const Session& s);
     static void enregistrer(const Session& s, const QString& sceau);

@@ -9,6 +9,7 @@ AccesJumelage::AccesJumelage() : AccesJumelage(Dependances{}) {}
 AccesJumelage::AccesJumelage(Dependances d) : dep_(std::move(d)) {
     if (!dep_.ouvrir) dep_.ouvrir = [](const ParametresConnexion& p) { return MysqlConnexion::ouvrir(p); };
     if (!dep_.fichierCA) dep_.fichierCA = [] { return installation::fichierCA(); };
+    if (!dep_.caPem) dep_.caPem = [] { return installation::caPem(); };
     if (!dep_.motDePasse) dep_.motDePasse = [] { return installation::motDePassePairing(); };
 }
 
@@ -22,6 +23,7 @@ std::unique_ptr<MysqlConnexion> AccesJumelage::ouvrir(const QString& hote, int d
     p.utilisateur = kUtilisateur;
     p.motDePasse = mdp;
     p.delaiConnexionMs = delaiMs;
+    p.caPem = dep_.caPem();
     p.fichierCA = dep_.fichierCA();
     // Admission is the user's explicit choice of server, and it resets the pin: a pin left by an earlier
     // admission (a reinstalled server) must not stand in the way. The installation's CA still does.

@@ -1,8 +1,9 @@
 #pragma once
 // The short connections of a post that has no application password yet: the restricted account
 // "tolvane_pairing" with the installation's pairing password, to the given address, with the checks of
-// the shared connection (port 3308, database tolvane, TLS required, the installation's CA when readable,
-// else the server met now, whose certificate the admission then pins). Never the shared connection or its lock.
+// the shared connection (port 3308, database tolvane, TLS required, the installation's CA when one is
+// configured — unreadable, it refuses — else the server met now, whose certificate the admission then pins). Never the
+// shared connection or its lock.
 
 #include "platform/mysql_connexion.h"
 
@@ -17,6 +18,7 @@ public:
     struct Dependances {
         std::function<std::unique_ptr<MysqlConnexion>(const ParametresConnexion&)> ouvrir;
         std::function<QString()> fichierCA;           // default: the installation's
+        std::function<QByteArray()> caPem;            // default: the installation's CA text
         std::function<QString()> motDePasse;          // default: the installation's pairing password
     };
 

@@ -113,6 +113,7 @@ DatabaseService::DatabaseService(Dependances d, QObject* parent) : QObject(paren
     if (!dep_.creerMinuterie) dep_.creerMinuterie = [] { return std::make_unique<MinuterieQt>(); };
     if (!dep_.lancer) dep_.lancer = [](std::function<void()> f) { QThreadPool::globalInstance()->start(std::move(f)); };
     if (!dep_.fichierCA) dep_.fichierCA = [] { return installation::fichierCA(); };
+    if (!dep_.caPem) dep_.caPem = [] { return installation::caPem(); };
 }
 
 DatabaseService::~DatabaseService() { dispose(); }
@@ -135,20 +136,31 @@ ParametresConnexion DatabaseService::parametres(const QString& hote, bool accept
     p.port = kPort;
     p.motDePasse = motDePasse().value_or(QString());
     p.delaiConnexionMs = kDelaiConnexionMs;
+    p.caPem = dep_.caPem();
     p.fichierCA = dep_.fichierCA();
     p.empreinteAttendue = dep_.empreinte->lire().value_or(QString());
     p.accepterServeurInconnu = accepterInconnu;
     return p;
 }
 
+void DatabaseService::signalerCoffreEnAttente() {
+    coffreEnAttente_ = true;
+    notifier();
+}
+
 void DatabaseService::init(const std::optional<QString>& motDePasse) {
+    const bool attendait = coffreEnAttente_.exchange(false);
     {
         std::lock_guard l(etatMutex_);
         if (motDePasse && !motDePasse->isEmpty()) motDePasse_ = motDePasse;
         hote_ = preferences::texte(QStringLiteral("server_host"), QStringLiteral("127.0.0.1"));
     }
-    Verrou v(*this);
-    connecter();
+    {
+        Verrou v(*this);
+        connecter();
+    }
+    // Screens already shown learn that the store answered.
+    if (attendait) notifier();
 }
 
 void DatabaseService::connecter() {
@@ -163,8 +175,9 @@ void DatabaseService::connecter() {
     connexion_.reset();
     estConnecte_ = false;
     const QString hote = hoteServeur();
+    const ParametresConnexion p = parametres(hote, true);
     try {
-        std::unique_ptr<MysqlConnexion> c = dep_.ouvrir(parametres(hote, true));
+        std::unique_ptr<MysqlConnexion> c = dep_.ouvrir(p);
         if (c->empreinteApprise() && !c->empreinteServeur().isEmpty()) {
             const bool garde = dep_.empreinte->ecrire(c->empreinteServeur());
             journal::ecrire(
@@ -176,6 +189,7 @@ void DatabaseService::connecter() {
         connexion_ = std::move(c);
         estConnecte_ = true;
         identifiantsManquants_ = false;
+        certificatChange_ = false;
         typeEchec_ = DbEchecType::aucun;
         arreterReconnexion();
         journal::ecrire(QStringLiteral("[DB] Connecté à %1:%2/tolvane").arg(hote).arg(kPort));
@@ -184,9 +198,12 @@ void DatabaseService::connecter() {
         estConnecte_ = false;
         const auto* db = dynamic_cast<const DbErreur*>(&e);
         typeEchec_ = db && db->code() == 1045 ? DbEchecType::identifiantsRefuses : DbEchecType::serveurInjoignable;
-        if (db && db->genre() == DbErreur::Genre::certificatRefuse)
+        const bool refuse = db && db->genre() == DbErreur::Genre::certificatRefuse;
+        if (refuse)
             journal::ecrire(
                 QStringLiteral("[DB] Serveur refusé, ce n'est pas celui de la boutique : %1").arg(db->message()));
+        // Only a pin can be outgrown by a reinstalled server; a CA refusal is not the post's to undo.
+        certificatChange_ = refuse && !p.empreinteAttendue.isEmpty() && p.caPem.isEmpty() && p.fichierCA.isEmpty();
         if (typeEchec_ == DbEchecType::serveurInjoignable) planifierReconnexion();
         journal::ecrire(QStringLiteral("[DB] Connexion échouée : %1").arg(texteErreur(e)));
     }
@@ -361,7 +378,10 @@ std::unique_ptr<MysqlConnexion> DatabaseService::nouvelleConnexionDediee() {
     return dep_.ouvrir(p);
 }
 
-void DatabaseService::oublierCertificatServeur() { dep_.empreinte->oublier(); }
+void DatabaseService::oublierCertificatServeur() {
+    dep_.empreinte->oublier();
+    certificatChange_ = false;
+}
 
 void DatabaseService::planifierReconnexion() {
     QMetaObject::invokeMethod(

@@ -9,8 +9,9 @@
 // handed; calling the service again from there throws std::logic_error at once.
 //
 // The server must prove who it is before the password leaves the post: the installation's CA when
-// the post has it, else the certificate fingerprint pinned at the first successful login (kept beside
-// the stored passwords). Another certificate makes the server unreachable.
+// one is configured (unreadable, it refuses every server), else the certificate fingerprint pinned at
+// the first successful login (kept beside the stored passwords). Another certificate makes the server
+// unreachable.
 
 #include "platform/db_types.h"
 #include "platform/mysql_connexion.h"
@@ -70,6 +71,7 @@ public:
         // Runs the timer's attempts away from the service's thread; default: the global thread pool.
         std::function<void(std::function<void()>)> lancer;
         std::function<QString()> fichierCA;  // default: the installation's CA file
+        std::function<QByteArray()> caPem;   // default: the installation's CA text (wins over the file)
     };
 
     static DatabaseService& instance();
@@ -81,10 +83,17 @@ public:
     // Observable state.
     bool estConnecte() const { return estConnecte_; }
     bool identifiantsManquants() const { return identifiantsManquants_; }
+    // The post's secret store has not answered yet (a keyring to create or unlock): the password is
+    // not known, nor known to be missing. init() ends that state.
+    bool coffreEnAttente() const { return coffreEnAttente_; }
+    void signalerCoffreEnAttente();
     DbEchecType typeEchec() const { return typeEchec_; }
     QString hoteServeur() const;
     bool reconnexionEnCours() const { return reconnexionEnCours_; }
     bool rechercheEnCours() const { return rechercheEnCours_; }
+    // The last attempt met a server whose certificate differs from the one pinned on this post (a
+    // reinstalled server, or a stranger): only a new admission, which forgets the pin, lets it in.
+    bool certificatChange() const { return certificatChange_; }
 
     // Start-up, and after the post receives a password. A non-empty password replaces the known one.
     void init(const std::optional<QString>& motDePasse);
@@ -153,6 +162,8 @@ private:
     std::atomic<DbEchecType> typeEchec_{DbEchecType::aucun};
     std::atomic<bool> reconnexionEnCours_{false};
     std::atomic<bool> rechercheEnCours_{false};
+    std::atomic<bool> certificatChange_{false};
+    std::atomic<bool> coffreEnAttente_{false};
     // Service thread only.
     std::unique_ptr<Minuterie> minuterie_;
     int tentatives_ = 0;

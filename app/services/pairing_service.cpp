@@ -75,7 +75,8 @@ PairingResult PairingService::recupererMotDePasse(const QString& hote, const QSt
             return PairingResult::echec(QStringLiteral("Ce code a déjà été utilisé"));
         const QDateTime expire =
             QDateTime::fromString(ligne.texte(QStringLiteral("expire_at")), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-        if (!expire.isValid() || expire < dep_.maintenant())
+        // The server withholds the password of a code expired by its own clock.
+        if (!expire.isValid() || expire < dep_.maintenant() || ligne.texte(QStringLiteral("mdp_chiffre")).isEmpty())
             return PairingResult::echec(QStringLiteral("Ce code a expiré"));
 
         const QByteArray iv = QByteArray::fromBase64(ligne.texte(QStringLiteral("iv")).toLatin1());
@@ -89,7 +90,9 @@ PairingResult PairingService::recupererMotDePasse(const QString& hote, const QSt
                         {{QStringLiteral("hash"), hash}, {QStringLiteral("id"), ligne.entier(QStringLiteral("id"))}},
                         kDelaiConnexionMs);
         if (m.lignes.isEmpty() || m.lignes.first().entier(QStringLiteral("marques")) != 1)
-            return PairingResult::echec(QStringLiteral("Ce code a déjà été utilisé"));
+            return PairingResult::echec(!m.lignes.isEmpty() && m.lignes.first().texte(QStringLiteral("expire")) == u"1"
+                                            ? QStringLiteral("Ce code a expiré")
+                                            : QStringLiteral("Ce code a déjà été utilisé"));
         return PairingResult::reussite(motDePasse, c->empreinteServeur());
     } catch (const std::exception& e) {
         return PairingResult::echec(QStringLiteral("Connexion impossible : ") + texteErreur(e));

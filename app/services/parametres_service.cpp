@@ -1,12 +1,9 @@
 #include "services/parametres_service.h"
 
 #include "platform/bcrypt.h"
-#include "platform/racine.h"
+#include "platform/fichier_image.h"
 #include "services/database_service.h"
 #include "services/session_utilisateur.h"
-
-#include <QFile>
-#include <QFileInfo>
 
 ParametresService::ParametresService(DatabaseService& db, const SessionUtilisateur* session)
     : db_(db), session_(session) {}
@@ -166,11 +163,9 @@ bool ParametresService::supprimerLogo() const {
     try {
         const DbResultat r = db_.query(QStringLiteral("SELECT logo_url FROM boutiques WHERE id=1"));
         const QString url = r.lignes.isEmpty() ? QString() : r.lignes.first().texte(QStringLiteral("logo_url"));
-        // The stored path is shared by every post: only a file of our own folder may be deleted.
-        if (!url.isEmpty() && !url.startsWith(QLatin1String("http")) && racine::contient(url)) {
-            const QFileInfo info(url);
-            if (info.isFile() && !QFile::remove(info.absoluteFilePath())) return false;
-        }
+        // The stored path is shared by every post: only an image file of our own pictures folder may
+        // be deleted; any other path only loses its column.
+        if (!url.isEmpty() && !url.startsWith(QLatin1String("http"))) fichier_image::supprimerSiImage(url);
         return db_.query(QStringLiteral("UPDATE boutiques SET logo_url=NULL, logo_data=NULL WHERE id=1"))
                    .lignesAffectees > 0;
     } catch (...) {

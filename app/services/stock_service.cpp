@@ -43,6 +43,13 @@ bool majUnProduit(DatabaseService& db, const char* operation, const QString& sql
 }  // namespace
 }  // namespace stockinterne
 
+bool StockService::autorise(Droit droit, const char* operation) const {
+    if (droits::possede(session_, droit)) return true;
+    journal::ecrire(
+        QStringLiteral("StockService.%1: droit %2 refusé").arg(QLatin1String(operation)).arg(codeDroit(droit)));
+    return false;
+}
+
 QList<SuppressionEntry>& StockService::historiqueSuppressions() {
     using namespace stockinterne;
     static QList<SuppressionEntry> historique;
@@ -139,6 +146,7 @@ QList<StockCategorie> StockService::getCategories() {
 }
 
 std::optional<qint64> StockService::saveProduit(const SaisieProduit& p) {
+    if (!autorise(p.id ? Droit::modifierProduit : Droit::nouveauProduit, "saveProduit")) return std::nullopt;
     using namespace stockinterne;
     if (p.qteParCasier.estNegative() || p.stockMinimum.estNegative()) return std::nullopt;
     try {
@@ -173,6 +181,7 @@ std::optional<qint64> StockService::saveProduit(const SaisieProduit& p) {
 }
 
 bool StockService::supprimerProduit(qint64 produitId) {
+    if (!autorise(Droit::supprimerProduit, "supprimerProduit")) return false;
     using namespace stockinterne;
     try {
         db_.query(QStringLiteral("DELETE FROM tarifs WHERE id = :id"), {{"id", produitId}});
@@ -183,6 +192,7 @@ bool StockService::supprimerProduit(qint64 produitId) {
 }
 
 bool StockService::supprimerProduitsLot(const QList<qint64>& produitIds) {
+    if (!autorise(Droit::supprimerProduit, "supprimerProduitsLot")) return false;
     using namespace stockinterne;
     if (produitIds.isEmpty()) return false;
     try {
@@ -196,6 +206,7 @@ bool StockService::supprimerProduitsLot(const QList<qint64>& produitIds) {
 }
 
 bool StockService::restaurerProduits(const QList<StockProduit>& produits) {
+    if (!autorise(Droit::supprimerProduit, "restaurerProduits")) return false;
     using namespace stockinterne;
     if (produits.isEmpty()) return false;
     try {
@@ -232,6 +243,7 @@ bool StockService::restaurerProduits(const QList<StockProduit>& produits) {
 }
 
 bool StockService::addCategorie(const QString& nom) {
+    if (!autorise(Droit::categories, "addCategorie")) return false;
     using namespace stockinterne;
     if (nom.trimmed().isEmpty()) return false;
     try {
@@ -243,6 +255,7 @@ bool StockService::addCategorie(const QString& nom) {
 }
 
 SuppressionCategorie StockService::deleteCategorie(qint64 categorieId, const QString& nom) {
+    if (!autorise(Droit::categories, "deleteCategorie")) return SuppressionCategorie{};
     using namespace stockinterne;
     try {
         const DbResultat r = db_.query(
@@ -256,18 +269,21 @@ SuppressionCategorie StockService::deleteCategorie(qint64 categorieId, const QSt
 }
 
 bool StockService::setCodeBalance(qint64 produitId, const QString& code) {
+    if (!autorise(Droit::modifierProduit, "setCodeBalance")) return false;
     using namespace stockinterne;
     return majUnProduit(db_, "setCodeBalance", QStringLiteral("UPDATE tarifs SET code_balance = :code WHERE id = :id"),
                         {{"code", texteOuNull(code)}, {"id", produitId}});
 }
 
 bool StockService::setVenduAuPoids(qint64 produitId, bool venduAuPoids) {
+    if (!autorise(Droit::modifierProduit, "setVenduAuPoids")) return false;
     using namespace stockinterne;
     return majUnProduit(db_, "setVenduAuPoids", QStringLiteral("UPDATE tarifs SET vendu_au_poids = :v WHERE id = :id"),
                         {{"v", venduAuPoids ? 1 : 0}, {"id", produitId}});
 }
 
 bool StockService::setVenteADecouvert(qint64 produitId, bool venteADecouvert) {
+    if (!autorise(Droit::modifierProduit, "setVenteADecouvert")) return false;
     using namespace stockinterne;
     return majUnProduit(db_, "setVenteADecouvert",
                         QStringLiteral("UPDATE tarifs SET vente_a_decouvert = :v WHERE id = :id"),
@@ -275,6 +291,7 @@ bool StockService::setVenteADecouvert(qint64 produitId, bool venteADecouvert) {
 }
 
 bool StockService::setTousVenteADecouvert(bool venteADecouvert) {
+    if (!autorise(Droit::modifierProduit, "setTousVenteADecouvert")) return false;
     using namespace stockinterne;
     try {
         db_.query(QStringLiteral("UPDATE tarifs SET vente_a_decouvert = :v WHERE actif = 1"),
@@ -288,6 +305,7 @@ bool StockService::setTousVenteADecouvert(bool venteADecouvert) {
 
 QString StockService::uploaderImageProduit(qint64 produitId, const QByteArray& image,
                                            const RedimensionneurImage& redimensionner) {
+    droits::exiger(session_, Droit::modifierProduit, QStringLiteral("de modifier les produits"));
     using namespace stockinterne;
     const QByteArray jpeg = redimensionner ? redimensionner(image) : redimensionnerImage(image);
     const QString base64 = QString::fromLatin1(jpeg.toBase64());
@@ -298,6 +316,7 @@ QString StockService::uploaderImageProduit(qint64 produitId, const QByteArray& i
 }
 
 void StockService::supprimerImageProduit(qint64 produitId) {
+    droits::exiger(session_, Droit::modifierProduit, QStringLiteral("de modifier les produits"));
     using namespace stockinterne;
     db_.query(QStringLiteral("UPDATE tarifs SET image_data = NULL WHERE id = :id"), {{"id", produitId}});
 }

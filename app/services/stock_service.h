@@ -17,6 +17,7 @@
 #include "models/resultat_annulation.h"
 #include "models/stock.h"
 #include "models/transfert.h"
+#include "services/droits_session.h"
 
 #include <QByteArray>
 #include <QDate>
@@ -115,7 +116,11 @@ struct LigneRetraitDefectueux {
 
 class StockService {
 public:
-    explicit StockService(DatabaseService& db) : db_(db) {}
+    // Every write checks the right of `session`'s user itself (none: nobody signed in, every write
+    // refused); reads need no session.
+    StockService(DatabaseService& db, const SessionUtilisateur* session) : db_(db), session_(session) {}
+    // The text of a refused right.
+    static inline const QString kDroitRefuse = QStringLiteral("Vous n'avez pas le droit de faire cette opération.");
 
     // The undo history of deletions: one list for the whole process, newest first, at most
     // kMaxSuppressions entries (the stock screen keeps that bound). Touched from the UI thread only.
@@ -206,5 +211,9 @@ private:
     QList<qint64> _membresGroupe(SqlExecuteur& c, qint64 inventaireId);
     void _cloturerUnInventaire(SqlExecuteur& c, qint64 inventaireId);
 
+    // Whether the signed-in user holds `droit`; a refusal is logged under the operation's name.
+    bool autorise(Droit droit, const char* operation) const;
+
     DatabaseService& db_;
+    const SessionUtilisateur* session_;
 };

@@ -227,6 +227,7 @@ Montant ecrireLigneRecue(SqlExecuteur& c, qint64 approId, std::optional<qint64> 
 
 std::optional<qint64> StockService::saveAppro(std::optional<qint64> fournisseurId, const QList<LigneCommande>& lignes,
                                               const QString& notes) {
+    if (!autorise(Droit::bonCommande, "saveAppro")) return std::nullopt;
     using namespace stockinterne;
     try {
         return db_.transaction([&](SqlExecuteur& c) {
@@ -258,6 +259,7 @@ std::optional<qint64> StockService::saveAppro(std::optional<qint64> fournisseurI
 bool StockService::recevoirAppro(const QString& agentNom, qint64 approId, std::optional<qint64> userId,
                                  const QString& dateReception, const QList<EmballageRendu>& emballagesRendus,
                                  const QList<LigneReception>& lignesRecues) {
+    if (!autorise(Droit::receptionnerCommande, "recevoirAppro")) return false;
     using namespace stockinterne;
     try {
         const QString date = dateValide(dateReception);
@@ -328,6 +330,7 @@ std::optional<qint64> StockService::enregistrerCommandeDirecte(const QString& ag
                                                                qint64 fournisseurId, const QList<LigneRecue>& lignes,
                                                                const QString& modePaiement, Montant montantPaye,
                                                                bool versMagasin) {
+    if (!autorise(Droit::enregistrerCommande, "enregistrerCommandeDirecte")) return std::nullopt;
     using namespace stockinterne;
     try {
         const QString jour = dateValide(date);
@@ -371,6 +374,7 @@ std::optional<qint64> StockService::enregistrerCommandeDirecte(const QString& ag
 }
 
 bool StockService::annulerAppro(qint64 approId) {
+    if (!autorise(Droit::annulerCommande, "annulerAppro")) return false;
     using namespace stockinterne;
     try {
         db_.query(QStringLiteral("UPDATE approvisionnements SET statut = 'annule' WHERE id = :id "
@@ -384,6 +388,7 @@ bool StockService::annulerAppro(qint64 approId) {
 }
 
 bool StockService::reprendreAppro(qint64 approId) {
+    if (!autorise(Droit::reprendreCommande, "reprendreAppro")) return false;
     using namespace stockinterne;
     try {
         db_.query(
@@ -397,6 +402,7 @@ bool StockService::reprendreAppro(qint64 approId) {
 }
 
 bool StockService::annulerCommandeRecue(qint64 approId) {
+    if (!autorise(Droit::annulerCommande, "annulerCommandeRecue")) return false;
     using namespace stockinterne;
     try {
         return db_.transaction([&](SqlExecuteur& c) {
@@ -489,6 +495,7 @@ bool StockService::annulerCommandeRecue(qint64 approId) {
 }
 
 bool StockService::modifierCommandeRecue(qint64 approId, const QList<LigneRecue>& lignes) {
+    if (!autorise(Droit::modifierCommande, "modifierCommandeRecue")) return false;
     using namespace stockinterne;
     try {
         for (const LigneRecue& l : lignes) refuserNegatif(l.quantite);

@@ -11,6 +11,7 @@
 
 std::optional<Quantite> StockService::saveMouvement(const QString& agentNom, std::optional<qint64> userId,
                                                     const QString& motif, qint64 produitId, Quantite quantite) {
+    if (!autorise(Droit::retraitDefectueux, "saveMouvement")) return std::nullopt;
     using namespace stockinterne;
     try {
         refuserNegatif(quantite);
@@ -43,6 +44,7 @@ std::optional<Quantite> StockService::saveMouvement(const QString& agentNom, std
 
 bool StockService::validerRetraitDefectueux(const QString& agentNom, std::optional<qint64> userId, const QString& date,
                                             const QList<LigneRetraitDefectueux>& lignes) {
+    if (!autorise(Droit::retraitDefectueux, "validerRetraitDefectueux")) return false;
     using namespace stockinterne;
     if (lignes.isEmpty()) return false;
     try {
@@ -89,6 +91,8 @@ bool StockService::validerRetraitDefectueux(const QString& agentNom, std::option
 }
 
 ResultatAnnulation StockService::annulerRetraitDefectueux(qint64 retraitId, const SessionUtilisateur& session) {
+    // The session handed over acts here: the check and the author comparison judge the same user.
+    if (!droits::possede(&session, Droit::retraitDefectueux)) return {kDroitRefuse, false};
     using namespace stockinterne;
     const ResultatAnnulation dejaAnnule{QStringLiteral("Ce retrait est déjà annulé."), false};
     try {

@@ -33,6 +33,7 @@ QString appliquerAuGroupeEnCours(SqlExecuteur& c, const QList<qint64>& membres, 
 }  // namespace stockinterne
 
 std::optional<qint64> StockService::creerInventaire(std::optional<qint64> userId, const QString& origine) {
+    if (!autorise(Droit::inventaire, "creerInventaire")) return std::nullopt;
     using namespace stockinterne;
     if (!origineConnue(origine)) return std::nullopt;
     try {
@@ -64,6 +65,7 @@ qint64 StockService::_creerUnInventaire(SqlExecuteur& c, std::optional<qint64> u
 }
 
 std::optional<Quantite> StockService::majLigneInventaire(qint64 ligneId, Quantite quantiteComptee) {
+    if (!autorise(Droit::inventaire, "majLigneInventaire")) return std::nullopt;
     using namespace stockinterne;
     if (quantiteComptee.estNegative()) return std::nullopt;
     try {
@@ -107,6 +109,7 @@ QList<qint64> StockService::_membresGroupe(SqlExecuteur& c, qint64 inventaireId)
 }
 
 bool StockService::cloturerInventaire(qint64 inventaireId) {
+    if (!autorise(Droit::inventaire, "cloturerInventaire")) return false;
     using namespace stockinterne;
     try {
         return db_.transaction([&](SqlExecuteur& c) {
@@ -158,6 +161,7 @@ void StockService::_cloturerUnInventaire(SqlExecuteur& c, qint64 inventaireId) {
 }
 
 bool StockService::annulerInventaire(qint64 inventaireId) {
+    if (!autorise(Droit::inventaire, "annulerInventaire")) return false;
     using namespace stockinterne;
     try {
         return db_.transaction([&](SqlExecuteur& c) {

@@ -31,6 +31,11 @@ QString motifRecherche(const QString& texte) {
 
 ResultatTransfert StockService::transfererVersBoutique(const QString& agentNom, std::optional<qint64> userId,
                                                        const QString& date, const QList<LigneTransfert>& lignes) {
+    if (!autorise(Droit::transfertMagasin, "transfererVersBoutique")) {
+        ResultatTransfert refus;
+        refus.avertissements = {kDroitRefuse};
+        return refus;
+    }
     using namespace stockinterne;
     ResultatTransfert res;
     try {
@@ -95,6 +100,8 @@ ResultatTransfert StockService::transfererVersBoutique(const QString& agentNom, 
 }
 
 ResultatAnnulation StockService::annulerTransfert(qint64 transfertId, const SessionUtilisateur& session) {
+    // The session handed over acts here: the check and the author comparison judge the same user.
+    if (!droits::possede(&session, Droit::transfertMagasin)) return {kDroitRefuse, false};
     using namespace stockinterne;
     const ResultatAnnulation dejaAnnule{QStringLiteral("Ce transfert est déjà annulé."), false};
     try {

@@ -113,8 +113,8 @@ CREATE TABLE IF NOT EXISTS codes_paiement_mobile (
 -- minutes announced right after a lock read 15, not 16.
 CREATE TABLE IF NOT EXISTS utilisateurs (
   id INT NOT NULL AUTO_INCREMENT,
-  nom VARCHAR(100) NULL,
-  prenom VARCHAR(100) NULL,
+  nom VARCHAR(100) COLLATE utf8mb4_uca1400_ai_ci NULL,
+  prenom VARCHAR(100) COLLATE utf8mb4_uca1400_ai_ci NULL,
   login VARCHAR(100) NOT NULL,
   mot_de_passe VARCHAR(255) NULL,
   role VARCHAR(20) NULL DEFAULT 'caissier',

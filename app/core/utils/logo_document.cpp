@@ -1,9 +1,9 @@
 #include "core/utils/logo_document.h"
 
+#include "platform/fichier_image.h"
 #include "platform/journal.h"
 
 #include <QBuffer>
-#include <QFile>
 #include <QImageReader>
 
 namespace {
@@ -37,13 +37,9 @@ std::optional<QImage> chargerLogo(const QString& logoData, const QString& logoUr
         journal::ecrire(QStringLiteral("%1: logo_data invalide : %2").arg(module, erreur));
     }
     if (logoUrl.isEmpty()) return std::nullopt;
-    QFile f(logoUrl);
     QString erreur;
-    if (!f.open(QIODevice::ReadOnly)) {
-        erreur = f.errorString();
-    } else if (auto image = decoder(f.readAll(), &erreur)) {
-        return image;
-    }
+    if (const auto octets = fichier_image::lire(logoUrl, fichier_image::kTailleMax, &erreur))
+        if (auto image = decoder(*octets, &erreur)) return image;
     journal::ecrire(QStringLiteral("%1: logo introuvable (%2) : %3").arg(module, logoUrl, erreur));
     return std::nullopt;
 }

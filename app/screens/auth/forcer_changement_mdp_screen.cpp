@@ -143,7 +143,8 @@ void ForcerChangementMdpScreen::valider() {
     QString en;
     if (n.isEmpty()) en = QStringLiteral("Champ requis");
     else if (n.size() < 6) en = QStringLiteral("Minimum 6 caractères");
-    else if (!initial.isEmpty() && n.toLower() == initial) en = QStringLiteral("Ce mot de passe est trop simple");
+    else if ((!initial.isEmpty() && n.toLower() == initial) || n == installation::motDePasseDefaut())
+        en = QStringLiteral("Ce mot de passe est trop simple");
     QString ec;
     if (c.isEmpty()) ec = QStringLiteral("Champ requis");
     else if (c != n) ec = QStringLiteral("Les mots de passe ne correspondent pas");

@@ -4,6 +4,7 @@
 #include "core/widgets/icones.h"
 #include "core/widgets/indicateur.h"
 #include "core/widgets/tache.h"
+#include "platform/fichier_image.h"
 #include "platform/preferences.h"
 #include "screens/auth/config_serveur.h"
 #include "screens/auth/libelle_erreur.h"
@@ -377,7 +378,11 @@ void LoginScreen::majLogo() {
         appliquerLogo(interne);
         const QString chemin = logoUrl_;
         tache::lancer(
-            this, [chemin] { return QImage(chemin); },
+            this,
+            [chemin] {
+                const auto octets = fichier_image::lire(chemin);
+                return octets ? QImage::fromData(*octets) : QImage();
+            },
             [this, generation](tache::Issue<QImage> r) {
                 if (generation == generationLogo_ && r.ok() && !r->isNull()) appliquerLogo(*r);
             });
@@ -462,8 +467,10 @@ void LoginScreen::construirePanneau(QVBoxLayout* l) {
 
 LoginScreen::Face LoginScreen::face() const {
     if (db_.estConnecte()) return Face::formulaire;
+    if (db_.coffreEnAttente()) return Face::coffreNonPret;
     if (db_.identifiantsManquants()) return Face::identifiantsManquants;
     if (db_.typeEchec() == DbEchecType::identifiantsRefuses) return Face::identifiantsRefuses;
+    if (db_.certificatChange()) return Face::certificatChange;
     return Face::serveurInjoignable;
 }
 
@@ -471,44 +478,61 @@ void LoginScreen::majFace() {
     const Face f = face();
     faces_->setCurrentIndex(f == Face::formulaire ? 0 : 1);
     if (f == Face::formulaire) return;
-    const bool cle = f != Face::serveurInjoignable;
-    panneauIcone_->setPixmap(
-        icones::pixmap(cle ? icones::cleBarree : icones::reseauBarre, couleurs::orange, 56, devicePixelRatioF()));
+    const bool cle = f == Face::identifiantsManquants || f == Face::identifiantsRefuses;
+    // A reinstalled server is reached again only through a new admission, which forgets the pin.
+    const bool rejumeler = cle || f == Face::certificatChange;
+    panneauIcone_->setPixmap(icones::pixmap(cle || f == Face::coffreNonPret ? icones::cleBarree : icones::reseauBarre,
+                                            couleurs::orange, 56, devicePixelRatioF()));
     const bool admission = bool(services().ouvrirDemandeAcces);
     switch (f) {
-        case Face::identifiantsManquants:
-            panneauTitre_->setText(QStringLiteral("Identifiants introuvables"));
-            panneauTexte_->setText(
-                QStringLiteral("Ce poste n'est pas encore autorisé à se connecter à la base de données. Envoyez une "
-                               "demande d'accès : un "
-                               "responsable l'acceptera depuis le serveur ou un poste déjà autorisé."));
-            boutonJumeler_->setText(QStringLiteral("Jumeler ce poste"));
-            break;
-        case Face::identifiantsRefuses:
-            panneauTitre_->setText(QStringLiteral("Identifiants refusés"));
-            panneauTexte_->setText(QStringLiteral(
-                "Le mot de passe enregistré sur ce poste n'est plus valide. Envoyez une nouvelle demande d'accès : un "
-                "responsable l'acceptera depuis le serveur ou un poste déjà autorisé."));
-            boutonJumeler_->setText(QStringLiteral("Rejumeler ce poste"));
-            break;
-        default:
-            panneauTitre_->setText(QStringLiteral("Serveur non connecté"));
-            panneauTexte_->setText(
-                QStringLiteral("Le serveur (") + db_.hoteServeur() +
-                QStringLiteral(") ne répond pas.\nVérifiez qu'il est allumé : ce poste se reconnectera "
-                               "tout seul dès qu'il sera prêt."));
-            break;
+    case Face::identifiantsManquants:
+        panneauTitre_->setText(QStringLiteral("Identifiants introuvables"));
+        panneauTexte_->setText(QStringLiteral(
+            "Ce poste n'est pas encore autorisé à se connecter à la base de données. Envoyez une demande d'accès : un "
+            "responsable l'acceptera depuis le serveur ou un poste déjà autorisé."));
+        boutonJumeler_->setText(QStringLiteral("Jumeler ce poste"));
+        break;
+    case Face::identifiantsRefuses:
+        panneauTitre_->setText(QStringLiteral("Identifiants refusés"));
+        panneauTexte_->setText(QStringLiteral(
+            "Le mot de passe enregistré sur ce poste n'est plus valide. Envoyez une nouvelle demande d'accès : un "
+            "responsable l'acceptera depuis le serveur ou un poste déjà autorisé."));
+        boutonJumeler_->setText(QStringLiteral("Rejumeler ce poste"));
+        break;
+    case Face::coffreNonPret:
+        panneauTitre_->setText(QStringLiteral("Trousseau de clés non prêt"));
+        panneauTexte_->setText(QStringLiteral(
+            "Ce poste garde son mot de passe de connexion dans le trousseau de clés de la session, qui n'est pas "
+            "encore ouvert. Ouvrez-le (ou créez-le) avec le mot de passe de la session : la connexion reprendra "
+            "d'elle-même."));
+        break;
+    case Face::certificatChange:
+        panneauTitre_->setText(QStringLiteral("Serveur non reconnu"));
+        panneauTexte_->setText(QStringLiteral("Le serveur (") + db_.hoteServeur() +
+                               QStringLiteral(") ne présente plus le certificat que ce poste connaît. S'il a été "
+                                              "réinstallé, jumelez ce poste à nouveau ; sinon, vérifiez l'adresse du "
+                                              "serveur."));
+        boutonJumeler_->setText(QStringLiteral("Rejumeler ce poste"));
+        break;
+    default:
+        panneauTitre_->setText(QStringLiteral("Serveur non connecté"));
+        panneauTexte_->setText(QStringLiteral("Le serveur (") + db_.hoteServeur() +
+                               QStringLiteral(") ne répond pas.\nVérifiez qu'il est allumé : ce poste se reconnectera "
+                                              "tout seul dès qu'il sera prêt."));
+        break;
     }
-    boutonJumeler_->setVisible(cle);
+    const bool coffre = f == Face::coffreNonPret;
+    boutonJumeler_->setVisible(rejumeler);
     boutonJumeler_->setEnabled(admission);
-    boutonReessayer_->setVisible(!cle);
+    boutonReessayer_->setVisible(!cle && !coffre);
     boutonConfigurer_->setVisible(!cle);
     panneauStatut_->setVisible(!cle);
     const bool reco = db_.reconnexionEnCours();
     boutonReessayer_->setEnabled(!reco);
-    panneauSpin_->setVisible(reco);
-    panneauStatutTexte_->setText(db_.rechercheEnCours() ? QStringLiteral("Recherche du serveur sur le réseau…")
-                                 : reco                 ? QStringLiteral("Connexion en cours…")
+    panneauSpin_->setVisible(reco || coffre);
+    panneauStatutTexte_->setText(coffre                   ? QStringLiteral("En attente du trousseau de clés…")
+                                 : db_.rechercheEnCours() ? QStringLiteral("Recherche du serveur sur le réseau…")
+                                 : reco                   ? QStringLiteral("Connexion en cours…")
                                         : QStringLiteral("Nouvelle tentative automatique toutes les 10 secondes"));
 }
 

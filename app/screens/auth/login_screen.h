@@ -32,7 +32,14 @@ public:
     LoginScreen(SessionShell& session, DatabaseService& db, QWidget* parent = nullptr);
     ~LoginScreen() override;
 
-    enum class Face { formulaire, identifiantsManquants, identifiantsRefuses, serveurInjoignable };
+    enum class Face {
+        formulaire,
+        coffreNonPret,
+        identifiantsManquants,
+        identifiantsRefuses,
+        certificatChange,
+        serveurInjoignable
+    };
     Face face() const;
     void connecter();  // the "Se connecter" action
 

@@ -177,8 +177,31 @@ int DashboardScreen::premierTabVente(const SessionUtilisateur& s) {
     return 0;
 }
 
-DashboardScreen::DashboardScreen(SessionShell& session, bool isDark, std::function<void()> onToggleTheme,
-                                 QWidget* parent)
+std::optional<std::pair<int, int>> DashboardScreen::destinationRetour(const SessionUtilisateur& s) {
+    // A page may be opened when its module is granted and its route's own right too; a tab without a
+    // route shows the placeholder, which is no refusal.
+    auto ouvrable = [&s](int module, int tab) {
+        if (!s.hasAccess(module)) return false;
+        const PageRoute pr = resoudreRoute(module, tab, 0);
+        return pr.genre != PageRoute::Genre::ecran || routeAutorisee(*pr.route, s);
+    };
+    auto premierePage = [&](int module) -> std::optional<int> {
+        if (!s.hasAccess(module)) return std::nullopt;
+        if (module == 1 && ouvrable(1, premierTabVente(s))) return premierTabVente(s);
+        for (const Route& r : toutesLesRoutes())
+            if (r.module == module && ouvrable(module, r.tab)) return r.tab;
+        if (resoudreRoute(module, 0, 0).genre == PageRoute::Genre::vide) return 0;
+        return std::nullopt;
+    };
+    const int defaut = navIndexParDefaut(s);
+    if (defaut != 0)
+        if (const auto tab = premierePage(defaut)) return std::pair{defaut, *tab};
+    for (int m : {1, 14, 11, 15, 8, 10, 2, 12, 9})
+        if (const auto tab = premierePage(m)) return std::pair{m, *tab};
+    return std::nullopt;
+}
+
+DashboardScreen::DashboardScreen(SessionShell& session, bool isDark, std::function<void()> onToggleTheme, QWidget* parent)
     : QWidget(parent), session_(session), isDark_(isDark), onToggleTheme_(std::move(onToggleTheme)) {
     setObjectName(QStringLiteral("DashboardScreen"));
     if (auto* wm = services().fenetre) {
@@ -382,15 +405,16 @@ QWidget* DashboardScreen::buildAccesRestreint() {
     v->addWidget(titre);
     v->addSpacing(6);
     v->addWidget(texte);
-    const int defaut = navIndexParDefaut(session_);
-    if (!titreModule(defaut).isEmpty()) {
+    const auto retour = destinationRetour(session_);
+    if (retour && !titreModule(retour->first).isEmpty()) {
+        const auto [module, tab] = *retour;
         auto* b = new QPushButton(
-            icones::icone(pictogrammeModule(defaut), AppTheme::courant().primaire.lighter(isDark_ ? 150 : 100)),
-            QStringLiteral("Retour à ") + titreModule(defaut), page);
+            icones::icone(pictogrammeModule(module), AppTheme::courant().primaire.lighter(isDark_ ? 150 : 100)),
+            QStringLiteral("Retour à ") + titreModule(module), page);
         b->setObjectName(QStringLiteral("retourModule"));
         b->setProperty("variante", "contour");
         b->setCursor(Qt::PointingHandCursor);
-        connect(b, &QPushButton::clicked, this, [this, defaut] { naviguerVers(defaut, 0); });
+        connect(b, &QPushButton::clicked, this, [this, module, tab] { naviguerVers(module, tab); });
         auto* h = new QHBoxLayout;
         h->addStretch(1);
         h->addWidget(b);

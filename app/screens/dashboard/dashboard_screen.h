@@ -16,6 +16,8 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
+#include <utility>
 
 class QLabel;
 class AppHeader;
@@ -55,6 +57,9 @@ public:
 
     static int navIndexParDefaut(const SessionUtilisateur& s);
     static int premierTabVente(const SessionUtilisateur& s);
+    // Where "Retour à …" of the restricted page leads: the first page the user may open in the default
+    // module, else in the first module with such a page; nothing when there is none.
+    static std::optional<std::pair<int, int>> destinationRetour(const SessionUtilisateur& s);
     static QString titreModule(int module);
     // The clock of the renewal rule (tests replace it).
     static std::function<QDateTime()>& horloge();

@@ -110,7 +110,8 @@ std::optional<QString> motDePasseAEnvoyer(bool nouveau, const QString& saisi) {
 }
 
 QString libelleMotDePasse(bool nouveau) {
-    return nouveau ? QStringLiteral("Mot de passe (vide = %1)").arg(installation::motDePasseDefaut())
+    // The default password is the shop's secret: the label names it without showing it.
+    return nouveau ? QStringLiteral("Mot de passe (vide = mot de passe par défaut)")
                    : QStringLiteral("Nouveau mot de passe (laisser vide)");
 }
 

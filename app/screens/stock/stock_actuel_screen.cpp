@@ -69,7 +69,7 @@ StockActuelScreen::StockActuelScreen(DatabaseService* db, const SessionUtilisate
     setObjectName(QStringLiteral("StockActuelScreen"));
     construire();
     // First step: the service, the history of this run, the first load.
-    if (db_) service_.emplace(*db_);
+    if (db_) service_.emplace(*db_, session_);
     pile_->reconstruire();
     if (db_)
         connect(
@@ -164,7 +164,7 @@ void StockActuelScreen::_charger(bool silent) {
         this,
         [db] {
             ecranstock::Chargement c;
-            StockService stock(*db);
+            StockService stock(*db, nullptr);  // reads only
             ParametresService parametres(*db);
             c.donnees = stock.getData();
             c.categories = stock.getCategories();

@@ -637,13 +637,14 @@ void StockActuelTab::_choisirImage(qint64 produitId) {
     modele_->definirImageOccupee(produitId, true);
     anneaux_->start();
     DatabaseService* db = db_;
+    const SessionUtilisateur* session = session_;
     const QByteArray octets = f->octets;
     tache::lancer(
         this,
-        [db, produitId, octets] {
+        [db, session, produitId, octets] {
             ongletstock::IssueImage r;
             try {
-                r.base64 = StockService(*db).uploaderImageProduit(produitId, octets);
+                r.base64 = StockService(*db, session).uploaderImageProduit(produitId, octets);
             } catch (const ImageInvalideException&) {
                 r.invalide = true;
             } catch (const std::exception& e) {
@@ -671,8 +672,9 @@ void StockActuelTab::_supprimerImage(qint64 produitId) {
     modele_->definirImageOccupee(produitId, true);
     anneaux_->start();
     DatabaseService* db = db_;
+    const SessionUtilisateur* session = session_;
     tache::lancer(
-        this, [db, produitId] { StockService(*db).supprimerImageProduit(produitId); },
+        this, [db, session, produitId] { StockService(*db, session).supprimerImageProduit(produitId); },
         [this, produitId](tache::Issue<std::monostate> r) {
             modele_->definirImageOccupee(produitId, false);
             if (!r.ok())

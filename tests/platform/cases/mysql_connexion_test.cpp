@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+#include <openssl/x509.h>
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -56,6 +60,30 @@ private:
     std::thread fil_;
 };
 
+// A CA certificate of the test's own, as PEM text.
+QByteArray caAutoSignee() {
+    EVP_PKEY* cle = EVP_RSA_gen(2048);
+    X509* x = X509_new();
+    ASN1_INTEGER_set(X509_get_serialNumber(x), 1);
+    X509_gmtime_adj(X509_getm_notBefore(x), 0);
+    X509_gmtime_adj(X509_getm_notAfter(x), 3600);
+    X509_set_pubkey(x, cle);
+    X509_NAME* nom = X509_get_subject_name(x);
+    X509_NAME_add_entry_by_txt(nom, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("CA de test"), -1, -1,
+                               0);
+    X509_set_issuer_name(x, nom);
+    X509_sign(x, cle, EVP_sha256());
+    BIO* b = BIO_new(BIO_s_mem());
+    PEM_write_bio_X509(b, x);
+    char* data = nullptr;
+    const long n = BIO_get_mem_data(b, &data);
+    QByteArray pem(data, int(n));
+    BIO_free(b);
+    X509_free(x);
+    EVP_PKEY_free(cle);
+    return pem;
+}
+
 ParametresConnexion vers(unsigned port, int delaiMs) {
     ParametresConnexion p;
     p.hote = QStringLiteral("127.0.0.1");
@@ -92,12 +120,12 @@ TEST(MysqlConnexionDelai, LOuvertureEstBorneeDansSonEnsemble) {
              }
          }},
     };
-    // Through our own certificate check, and through the library's login when a CA stands in for it.
+    // With or without the installation's CA: the certificate is read first either way.
     for (const bool avecCA : {false, true})
         for (const Cas& c : cas) {
             FauxServeur serveur(c.serveur);
             ParametresConnexion p = vers(serveur.port(), 1000);
-            if (avecCA) p.fichierCA = QCoreApplication::applicationFilePath();  // readable; never reached
+            if (avecCA) p.caPem = caAutoSignee();  // never reached: the server never shows a certificate
             QElapsedTimer chrono;
             chrono.start();
             try {
@@ -110,6 +138,42 @@ TEST(MysqlConnexionDelai, LOuvertureEstBorneeDansSonEnsemble) {
             EXPECT_LT(chrono.elapsed(), 2000) << c.nom;
         }
 }
+
+// A configured CA that cannot be read refuses at once, before anything is sent: no fallback to the
+// first server met.
+struct CasCaIllisible {
+    const char* nom;
+    QByteArray pem;
+    QString fichier;
+};
+
+class CaIllisible : public ::testing::TestWithParam<CasCaIllisible> {};
+
+TEST_P(CaIllisible, RefuseSansContacterLeServeur) {
+    std::atomic<int> contacts{0};
+    FauxServeur serveur([&](int) { ++contacts; });
+    ParametresConnexion p = vers(serveur.port(), 1000);
+    p.caPem = GetParam().pem;
+    p.fichierCA = GetParam().fichier;
+    p.accepterServeurInconnu = true;
+    try {
+        MysqlConnexion::ouvrir(p);
+        ADD_FAILURE() << "attendu un refus";
+    } catch (const DbErreur& e) {
+        EXPECT_EQ(e.genre(), DbErreur::Genre::certificatRefuse);
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("Certificat de l'autorité de l'installation illisible")))
+            << e.message().toStdString();
+    }
+    EXPECT_EQ(contacts, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sources, CaIllisible,
+                         ::testing::Values(CasCaIllisible{"texteQuiNEstPasUnCertificat", "pas un certificat", {}},
+                                           CasCaIllisible{"pemTronque", "-----BEGIN CERTIFICATE-----\nMIIB\n", {}},
+                                           CasCaIllisible{"fichierAbsent", {}, QStringLiteral("/nulle/part/ca.pem")},
+                                           CasCaIllisible{
+                                               "fichierQuiNEstPasUnCertificat", {}, QStringLiteral("/etc/passwd")}),
+                         [](const auto& i) { return std::string(i.param.nom); });
 
 TEST(MysqlConnexionDelai, UnServeurQuiNeParlePasTlsEstRefuse) {
     // A greeting without the TLS capability.

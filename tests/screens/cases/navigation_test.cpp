@@ -228,6 +228,46 @@ TEST(PagePrincipale, LeRouteurVerifieLeDroitDeLEcran) {
     EXPECT_EQ(retour->text(), QStringLiteral("Retour à Stock"));
 }
 
+// "Retour à …" leads to a page the user may open: never back to the same refusal.
+struct CasRetour {
+    const char* nom;
+    QList<int> droits;
+    std::pair<int, int> refus;  // the page refused
+    QString bouton;             // "": no button
+    QString ecranAtteint;
+};
+void PrintTo(const CasRetour& c, std::ostream* os) { *os << c.nom; }
+
+class RetourAccesRestreint : public ::testing::TestWithParam<CasRetour> {};
+
+TEST_P(RetourAccesRestreint, MeneAUnePageOuvrable) {
+    const CasRetour& c = GetParam();
+    FauxSession s;
+    s.connecterComme(QStringLiteral("x"), c.droits);
+    Page p(s);
+    p.d->naviguerVers(c.refus.first, c.refus.second);
+    ASSERT_EQ(p.d->nomEcranCourant(), QStringLiteral("AccesRestreint"));
+    auto* retour = p.d->pageCourante()->findChild<QPushButton*>(QStringLiteral("retourModule"));
+    if (c.bouton.isEmpty()) {
+        EXPECT_FALSE(retour);
+        return;
+    }
+    ASSERT_TRUE(retour);
+    EXPECT_EQ(retour->text(), c.bouton);
+    retour->click();
+    EXPECT_EQ(p.d->nomEcranCourant(), c.ecranAtteint);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Droits, RetourAccesRestreint,
+    ::testing::Values(
+        CasRetour{"premierOngletDuStockRefuse", {10, 1003}, {10, 0}, "Retour à Stock", "InventaireScreen"},
+        CasRetour{"venteDirecteRefusee", {1, 104}, {1, 0}, "Retour à Gestion de Vente", "RetourProduitScreen"},
+        CasRetour{"aucunePageDeLaCaisse", {1, 10, 1001}, {1, 0}, "Retour à Stock", "StockActuelScreen"},
+        CasRetour{"autreModuleRefuse", {10, 1005}, {2, 0}, "Retour à Stock", "FluxProduitsScreen"},
+        CasRetour{"rienDOuvrable", {1}, {1, 0}, "", ""}),
+    [](const auto& i) { return std::string(i.param.nom); });
+
 TEST(PagePrincipale, ServeurSansBoutonRetour) {
     FauxSession s;
     s.connecterComme(QStringLiteral("serveur"));

@@ -29,6 +29,9 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
+#include <mutex>
+
 namespace {
 
 class Registre final : public tolvane::PluginRegistrar {
@@ -175,6 +178,52 @@ TEST(Demarrage, PosteServeurDemarreLesSauvegardesAvantLInterface) {
     executerDemarrage(e, [&] { fini = true; });
     ASSERT_TRUE(testsupport::attendre([&] { return fini; }));
     EXPECT_EQ(e.ordre.mid(6), (QStringList{"base:aucun", "theme", "style", "sauvegarde", "drive", "ui:sombre"}));
+}
+
+// A secret store that waits on its own prompt (a keyring to create or unlock) never holds the
+// interface back: the start-up goes on, and the connection follows once the store answers.
+class EtapesCoffreLent : public FauxEtapes {
+public:
+    std::mutex m;
+    std::condition_variable cv;
+    bool ouvert = false;
+    std::optional<QString> motDePasseUtilisateur() override {
+        note("userPwd");
+        std::unique_lock l(m);
+        cv.wait(l, [this] { return ouvert; });
+        return mdp;
+    }
+    void coffreNonPret() override { note("coffre"); }
+    void ouvrir() {
+        std::lock_guard l(m);
+        ouvert = true;
+        cv.notify_all();
+    }
+};
+
+TEST(Demarrage, UnTrousseauQuiNeRepondPasNeRetientPasLInterface) {
+    EtapesCoffreLent e;
+    e.mdp = QStringLiteral("x");
+    bool fini = false;
+    executerDemarrage(
+        e, [&] { fini = true; }, 100);
+    ASSERT_TRUE(testsupport::attendre([&] { return fini; }));
+    EXPECT_EQ(e.ordre, (QStringList{"fenetre", "services", "session", "identifiants", "userPwd", "coffre", "theme",
+                                    "style", "ui:clair"}));
+    e.ouvrir();
+    ASSERT_TRUE(testsupport::attendre([&] { return e.ordre.contains(QStringLiteral("base:x")); }));
+    EXPECT_EQ(e.ordre.mid(9), (QStringList{"rootPwd", "base:x"}));
+}
+
+TEST(Demarrage, UnTrousseauQuiRepondATempsNeChangeRien) {
+    EtapesCoffreLent e;
+    e.ouvrir();
+    bool fini = false;
+    executerDemarrage(
+        e, [&] { fini = true; }, 5000);
+    ASSERT_TRUE(testsupport::attendre([&] { return fini; }));
+    EXPECT_FALSE(e.ordre.contains(QStringLiteral("coffre")));
+    EXPECT_EQ(e.ordre.mid(5, 2), (QStringList{"rootPwd", "base:aucun"}));
 }
 
 TEST(Demarrage, SansMotDePasseAucuneTentative) {

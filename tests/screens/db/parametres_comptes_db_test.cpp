@@ -55,7 +55,7 @@ TEST_F(ComptesDb, NouvelUtilisateurAvecLeMotDePasseParDefaut) {
     UtilisateursTab* t = ouvrir<UtilisateursScreen>(5)->onglet();
     QPointer<UtilisateurDialog> d = t->ouvrirFormulaire();
     EXPECT_EQ(d->motDePasse()->findChild<QLabel*>(QStringLiteral("legende"))->text(),
-              QStringLiteral("Mot de passe (vide = 482913)"));
+              QStringLiteral("Mot de passe (vide = mot de passe par défaut)"));
     d->nom()->definirTexte(QStringLiteral("Awa Diop"));
     d->login()->definirTexte(QStringLiteral("  awa "));
     d->choisirCaisse(3);

@@ -16,6 +16,7 @@ public:
     QString prenom = QStringLiteral("Awa");
     QString nom = QStringLiteral("Diop");
     QVariantMap reponseMdp{{QStringLiteral("success"), true}, {QStringLiteral("message"), QStringLiteral("Mot de passe modifié")}};
+    QVariantMap reponseForcer{{QStringLiteral("success"), true}};
     QStringList appels;
 
     void connecterComme(const QString& role, QList<int> perms = {}) {
@@ -68,8 +69,9 @@ public:
     }
     QVariantMap forcerChangementMdp(const QString& n) override {
         appels << QStringLiteral("forcer:") + n;
+        if (!reponseForcer.value(QStringLiteral("success")).toBool()) return reponseForcer;
         doitChanger = false;
         Q_EMIT changed();
-        return {{QStringLiteral("success"), true}};
+        return reponseForcer;
     }
 };

@@ -8,6 +8,11 @@
 #include <QScopeGuard>
 
 #include <atomic>
+#include <barrier>
+#include <map>
+#include <memory>
+#include <thread>
+#include <vector>
 #include <ostream>
 
 namespace auth_service_test {
@@ -125,6 +130,50 @@ INSTANTIATE_TEST_SUITE_P(Restes, AuthVerrou,
                                            CasVerrou{"expire", -1, std::nullopt}),
                          [](const ::testing::TestParamInfo<CasVerrou>& i) { return std::string(i.param.nom); });
 
+// Wrong attempts on one account from several posts at the same moment, each post with its own
+// connection, end as the same attempts one after another: four refusals, one lock, then only the lock
+// message, the counter back to 0 and one lock of 15 minutes.
+class AuthVerrouConcurrent : public AuthConnexion, public ::testing::WithParamInterface<int> {};
+
+TEST_P(AuthVerrouConcurrent, CommeLesMemesTentativesLUneApresLAutre) {
+    const int postes = GetParam();
+    const qint64 id = creerCompte({.login = "ama"});
+    std::vector<std::unique_ptr<DatabaseService>> bases;
+    for (int i = 0; i < postes; ++i) {
+        bases.push_back(std::make_unique<DatabaseService>());
+        bases.back()->init(testsupport::identifiantsTest().utilisateur);
+        ASSERT_TRUE(bases.back()->estConnecte());
+    }
+    for (int tour = 0; tour < 5; ++tour) {
+        sql("UPDATE utilisateurs SET tentatives_echouees = 0, verrouille_jusqu_a = NULL WHERE id = :id", {{"id", id}});
+        std::vector<QString> reponses(postes);
+        std::barrier depart(postes);
+        std::vector<std::thread> fils;
+        for (int i = 0; i < postes; ++i)
+            fils.emplace_back([&, i] {
+                AuthService auth(*bases[i]);
+                depart.arrive_and_wait();
+                reponses[i] = auth.connecter(QStringLiteral("ama"), QStringLiteral("faux")).message;
+            });
+        for (auto& f : fils) f.join();
+
+        std::map<QString, int> vues;
+        for (const QString& r : reponses) ++vues[r];
+        const std::map<QString, int> attendues{{kIncorrects, 4}, {kVerrouillage, 1}, {messageVerrou(15), postes - 5}};
+        EXPECT_EQ(vues, attendues) << "tour " << tour;
+        EXPECT_EQ(etat(id), u"0/verrou") << "tour " << tour;
+        const qint64 secondes =
+            valeur("SELECT TIMESTAMPDIFF(SECOND, NOW(), verrouille_jusqu_a) FROM utilisateurs WHERE id = :id",
+                   {{"id", id}})
+                .toLongLong();
+        EXPECT_GE(secondes, 895) << "tour " << tour;
+        EXPECT_LE(secondes, 900) << "tour " << tour;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Postes, AuthVerrouConcurrent, ::testing::Values(6, 10),
+                         [](const ::testing::TestParamInfo<int>& i) { return std::to_string(i.param) + "Postes"; });
+
 // ---------------------------------------------------------------- who may sign in
 
 TEST_F(AuthConnexion, CompteInconnuInactifOuBoutiqueAbsente) {
@@ -198,6 +247,32 @@ TEST_F(AuthConnexion, LeMotDePasseInitialOuvreSurLeChangementForce) {
     EXPECT_EQ(auth.connecter(QStringLiteral("admin"), kInitial).message, kIncorrects);
     ASSERT_TRUE(auth.connecter(QStringLiteral("admin"), QStringLiteral("Bouteille-2024")).success);
     EXPECT_FALSE(auth.doitChangerMotDePasse());
+}
+
+// An account saved without a password got the installation's default one, which the whole shop
+// knows: its first sign-in asks for a personal password, as for the initial one.
+TEST_F(AuthConnexion, LeMotDePasseParDefautDemandeUnMotDePassePersonnel) {
+    const qint64 id = creerCompte({.login = "kofi", .motDePasse = "123456"});
+    AuthService auth(db());
+    ASSERT_TRUE(auth.connecter(QStringLiteral("kofi"), QStringLiteral("123456")).success);
+    EXPECT_TRUE(auth.doitChangerMotDePasse());
+    // Checked again against the account when the session is restored: still due.
+    EXPECT_EQ(auth.verifierSession(), AuthService::Verification::confirmee);
+    EXPECT_TRUE(auth.doitChangerMotDePasse());
+    // It approves nothing, and the forced change wants another password.
+    EXPECT_FALSE(auth.verifierMotDePasseUtilisateur(id, QStringLiteral("123456")));
+    for (const QString& connu : {QStringLiteral("123456"), kInitial}) {
+        const ResultatAuth meme = auth.forcerChangementMdp(connu);
+        EXPECT_FALSE(meme.success) << connu.toStdString();
+        EXPECT_EQ(meme.message,
+                  QStringLiteral("Choisissez un mot de passe personnel, différent du mot de passe par défaut"));
+    }
+    ASSERT_TRUE(auth.forcerChangementMdp(QStringLiteral("Kofi-Bar-7")).success);
+    EXPECT_FALSE(auth.doitChangerMotDePasse());
+    auth.deconnecter();
+    ASSERT_TRUE(auth.connecter(QStringLiteral("kofi"), QStringLiteral("Kofi-Bar-7")).success);
+    EXPECT_FALSE(auth.doitChangerMotDePasse());
+    EXPECT_TRUE(auth.verifierMotDePasseUtilisateur(id, QStringLiteral("Kofi-Bar-7")));
 }
 
 TEST_F(AuthConnexion, SansMotDePasseInitialInstalleLePlaceholderNOuvreRien) {

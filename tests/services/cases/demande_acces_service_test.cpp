@@ -316,6 +316,26 @@ TEST_F(DemandeAccesTest, UneReponsePerdueALEnvoiNeFaitPasDeDoublon) {
     EXPECT_EQ(compter("demandes_acces"), 1);
 }
 
+// One address sends at most 10 requests an hour: the pairing account cannot fill the table.
+TEST_F(DemandeAccesTest, DixDemandesParSourceEtParHeure) {
+    for (int i = 0; i < 10; ++i) envoyee(QStringLiteral("Caisse %1").arg(i));
+    DemandeAccesService poste = nouveauPoste();
+    DemandeEnCours onzieme = poste.preparer(QStringLiteral("127.0.0.1"), QStringLiteral("Caisse 11"));
+    try {
+        poste.envoyer(onzieme);
+        ADD_FAILURE() << "onzième demande acceptée";
+    } catch (const DbErreur& e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("Trop de demandes d'accès depuis ce poste")))
+            << e.message().toStdString();
+    }
+    EXPECT_FALSE(onzieme.envoyee);
+    EXPECT_EQ(compter("demandes_acces"), 10);
+    // The requests of an hour ago no longer count.
+    sql("UPDATE demandes_acces SET created_at = NOW() - INTERVAL 61 MINUTE");
+    poste.envoyer(onzieme);
+    EXPECT_TRUE(onzieme.envoyee);
+}
+
 TEST_F(DemandeAccesTest, UnServeurInjoignableDonneInjoignableEtRienNEstEnvoye) {
     DemandeAccesService poste = nouveauPoste();
     DemandeEnCours d = poste.preparer(kHoteMort, "Caisse 2");

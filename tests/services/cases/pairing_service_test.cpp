@@ -49,6 +49,7 @@ TEST_F(PairingTest, UnCodeEmisRendLeMotDePasseUneSeuleFois) {
     EXPECT_FALSE(ok.message);
     EXPECT_FALSE(ok.empreinteServeur.isEmpty());  // met without a CA: the post can pin it
     EXPECT_EQ(valeur("SELECT utilise FROM pairing_codes"), "1");
+    EXPECT_EQ(valeur("SELECT mdp_chiffre FROM pairing_codes"), "");  // gone once redeemed
 
     const PairingResult encore = racheter(code);
     EXPECT_FALSE(encore.succes);
@@ -104,6 +105,7 @@ TEST_F(PairingTest, UnCodeExpireEstPurgeParLEmissionSuivante) {
     // Issued by a post whose clock ran an hour behind: already past by the server's clock.
     const QString vieux = emettre([] { return QDateTime::currentDateTime().addSecs(-3600); });
     EXPECT_EQ(racheter(vieux).message, QStringLiteral("Ce code a expiré"));
+    EXPECT_EQ(valeur("SELECT mdp_chiffre FROM pairing_codes"), "");  // emptied at the first lookup
     emettre();
     EXPECT_EQ(compter("pairing_codes"), 1);
     EXPECT_EQ(racheter(vieux).message, QStringLiteral("Code introuvable ou déjà expiré"));
@@ -113,6 +115,61 @@ TEST_F(PairingTest, UnCodeJamaisEmisEstIntrouvable) {
     emettre();
     // Letters outside the alphabet of issued codes pass the length check and are simply not found.
     EXPECT_EQ(racheter(QStringLiteral("IOIO0101")).message, QStringLiteral("Code introuvable ou déjà expiré"));
+}
+
+// What the procedures let the pairing account see and do with a row, whatever the caller checks.
+struct CasLigneCode {
+    const char* nom;
+    const char* etat;  // SET clause applied to the row
+    bool chiffreLu;    // pairing_code_lire hands the encrypted password
+    int marques;       // what pairing_code_utiliser marks
+};
+void PrintTo(const CasLigneCode& c, std::ostream* os) { *os << c.nom; }
+
+class PairingProceduresTest : public PairingTest, public ::testing::WithParamInterface<CasLigneCode> {};
+
+TEST_P(PairingProceduresTest, FiltrentLesCodesUtilisesEtExpires) {
+    const QString hash = crypto::sha256Hex("ABCD2345");
+    sql("INSERT INTO pairing_codes (code_hash, mdp_chiffre, iv, expire_at) VALUES (:h, 'c2VjcmV0', 'aXY=', "
+        "NOW() + INTERVAL 5 MINUTE)",
+        {{"h", hash}});
+    sql(QStringLiteral("UPDATE pairing_codes SET %1").arg(QString::fromLatin1(GetParam().etat)));
+    std::unique_ptr<MysqlConnexion> c = acces().ouvrir(QStringLiteral("127.0.0.1"), 5000);
+    const DbResultat lu = c->executer("CALL pairing_code_lire(:h)", {{"h", hash}});
+    ASSERT_EQ(lu.lignes.size(), 1);
+    EXPECT_EQ(lu.lignes.first().valeur("mdp_chiffre").has_value(), GetParam().chiffreLu);
+    const DbResultat m =
+        c->executer("CALL pairing_code_utiliser(:h, :id)", {{"h", hash}, {"id", lu.lignes.first().entier("id")}});
+    ASSERT_EQ(m.lignes.size(), 1);
+    EXPECT_EQ(m.lignes.first().entier("marques"), GetParam().marques);
+    // Whatever happened, no used or expired row keeps its encrypted password.
+    EXPECT_EQ(compter("pairing_codes", "(utilise = 1 OR expire_at < NOW()) AND mdp_chiffre <> ''"), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lignes, PairingProceduresTest,
+                         ::testing::Values(CasLigneCode{"valable", "utilise = 0", true, 1},
+                                           CasLigneCode{"dejaUtilise", "utilise = 1", false, 0},
+                                           CasLigneCode{"expire", "expire_at = NOW() - INTERVAL 1 SECOND", false, 0},
+                                           CasLigneCode{"utiliseEtExpire",
+                                                        "utilise = 1, expire_at = NOW() - INTERVAL 1 HOUR", false, 0}),
+                         [](const auto& i) { return std::string(i.param.nom); });
+
+// A post that guesses codes is stopped after 20 misses in an hour, even with a right code then.
+TEST_F(PairingTest, VingtCodesManquesEnUneHeureArretentLaSource) {
+    const QString code = emettre();
+    for (int i = 0; i < 20; ++i)
+        ASSERT_EQ(racheter(QStringLiteral("ZZZZZZ%1").arg(i, 2, 10, QLatin1Char('0'))).message,
+                  QStringLiteral("Code introuvable ou déjà expiré"))
+            << i;
+    const PairingResult r = racheter(code);
+    EXPECT_FALSE(r.succes);
+    EXPECT_TRUE(r.message->startsWith(QStringLiteral("Connexion impossible : ")));
+    EXPECT_TRUE(r.message->contains(QStringLiteral("Trop de codes essayés depuis ce poste")))
+        << r.message->toStdString();
+    EXPECT_EQ(valeur("SELECT utilise FROM pairing_codes"), "0");
+    // An hour later the address may try again.
+    sql("UPDATE pairing_tentatives SET created_at = NOW() - INTERVAL 61 MINUTE");
+    EXPECT_TRUE(racheter(code).succes);
 }
 
 TEST_F(PairingTest, DeuxPostesQuiRachetentEnMemeTempsNObtiennentQuUnSeulMotDePasse) {

@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QScopeGuard>
 
 namespace parametres_service_test {
@@ -125,9 +126,9 @@ protected:
     QString fichier(const QString& dossier) {
         QDir().mkpath(dossier);
         const QString chemin = dossier + QStringLiteral("/logo.png");
-        QFile f(chemin);
-        f.open(QIODevice::WriteOnly);
-        f.write("png");
+        QImage image(4, 4, QImage::Format_RGB32);
+        image.fill(Qt::green);
+        image.save(chemin, "PNG");
         return chemin;
     }
     void avecUrl(const QString& url) {

@@ -1,10 +1,16 @@
 #include "services/database_service.h"
 
 #include "platform/journal.h"
+#include "services/connexion_jumelage.h"
 #include "platform/preferences.h"
 #include "support/db/base_de_test.h"
 #include "support/db/poste_de_test.h"
 #include "support/db/services_factices.h"
+#include "support/installation_test.h"
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 namespace {
 
@@ -78,6 +84,117 @@ TEST_F(ServeurVerifieTest, LeCaDeLInstallationSuffit) {
     s->configurerHote(hoteEtranger());
     EXPECT_FALSE(s->estConnecte());
     EXPECT_EQ(s->typeEchec(), DbEchecType::serveurInjoignable);
+}
+
+// The installation file carries the CA itself: a post with its own root folder (not the server's)
+// checks the server with it, pins nothing, and refuses a server the CA did not sign.
+class CaDeLInstallation : public ServeurVerifieTest {
+protected:
+    void TearDown() override {
+        testsupport::effacerFichierInstallation();
+        ServeurVerifieTest::TearDown();
+    }
+    static QByteArray textePem() {
+        QFile f(testsupport::identifiantsTest().ca);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    static void installation(const QJsonObject& o) {
+        ASSERT_TRUE(testsupport::ecrireFichierInstallation(QJsonDocument(o).toJson()));
+    }
+    // A post that reads its CA from the installation file, as the application does.
+    std::unique_ptr<DatabaseService> posteInstalle(const QString& hote) {
+        auto d = testsupport::dependancesDeTest(empreinte_);
+        d.fichierCA = {};
+        d.caPem = {};
+        d.creerMinuterie = horloge_.fabrique();
+        preferences::ecrire(QStringLiteral("server_host"), hote);
+        auto s = std::make_unique<DatabaseService>(d);
+        s->init(testsupport::identifiantsTest().utilisateur);
+        return s;
+    }
+};
+
+TEST_F(CaDeLInstallation, LePemDuFichierSuffitDepuisUnAutrePoste) {
+    exigerEtranger();
+    const QByteArray pem = textePem();
+    ASSERT_FALSE(pem.isEmpty());
+    installation({{"ca_pem", QString::fromUtf8(pem)}});
+    auto s = posteInstalle(QStringLiteral("127.0.0.1"));
+    EXPECT_TRUE(s->estConnecte());
+    EXPECT_EQ(empreinte_->ecritures(), 0);  // the CA vouches: nothing to pin
+    journal::Capture journal;
+    s->configurerHote(hoteEtranger());
+    EXPECT_FALSE(s->estConnecte());
+    EXPECT_TRUE(journal.contient("[DB] Serveur " + hoteEtranger() + " refusé : certificat du serveur non émis"));
+    EXPECT_FALSE(s->certificatChange());  // a CA refusal is no changed pin
+}
+
+struct CasCaIllisible {
+    const char* nom;
+    const char* cle;
+    const char* valeur;
+};
+void PrintTo(const CasCaIllisible& c, std::ostream* os) { *os << c.nom; }
+
+class CaIllisibleInstallation : public CaDeLInstallation, public ::testing::WithParamInterface<CasCaIllisible> {};
+
+// Never back to the pin or to the first server met: refused, with the reason in the log.
+TEST_P(CaIllisibleInstallation, RefuseMemeLeServeurEpingle) {
+    {
+        auto premier = service("127.0.0.1");  // pins the shop's own server
+        ASSERT_TRUE(premier->estConnecte());
+    }
+    installation({{GetParam().cle, QString::fromUtf8(GetParam().valeur)}});
+    journal::Capture journal;
+    auto s = posteInstalle(QStringLiteral("127.0.0.1"));
+    EXPECT_FALSE(s->estConnecte());
+    EXPECT_EQ(s->typeEchec(), DbEchecType::serveurInjoignable);
+    EXPECT_TRUE(journal.contient("[DB] Certificat de l'autorité de l'installation illisible"));
+    const auto erreur = s->testerConnexion(QStringLiteral("127.0.0.1"));
+    ASSERT_TRUE(erreur.has_value());
+    EXPECT_TRUE(erreur->contains(QStringLiteral("Certificat de l'autorité de l'installation illisible")))
+        << erreur->toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Sources, CaIllisibleInstallation,
+                         ::testing::Values(CasCaIllisible{"texteQuiNEstPasUnCertificat", "ca_pem", "pas un certificat"},
+                                           CasCaIllisible{"fichierAbsentDuPoste", "fichier_ca",
+                                                          "/srv/tolvane/mysql/server/tls/ca.pem"}),
+                         [](const auto& i) { return std::string(i.param.nom); });
+
+// Admission checks the server with the installation's CA too: a stranger never gets the pairing
+// password.
+TEST_F(CaDeLInstallation, LAdmissionRefuseUnServeurEtranger) {
+    exigerEtranger();
+    const QByteArray pem = textePem();
+    AccesJumelage::Dependances d;
+    d.caPem = [pem] { return pem; };
+    d.fichierCA = [] { return QString(); };
+    d.motDePasse = [] { return testsupport::identifiantsTest().pairing; };
+    const AccesJumelage acces(d);
+    EXPECT_NO_THROW(acces.ouvrir(QStringLiteral("127.0.0.1"), 5000));
+    try {
+        acces.ouvrir(hoteEtranger(), 5000);
+        ADD_FAILURE() << "serveur étranger accepté";
+    } catch (const DbErreur& e) {
+        EXPECT_EQ(e.genre(), DbErreur::Genre::certificatRefuse) << e.message().toStdString();
+    }
+}
+
+// A pinned server whose certificate changed is told apart from a server that does not answer.
+TEST_F(ServeurVerifieTest, UnCertificatChangeEstSignale) {
+    empreinte_->ecrire(QString(64, u'0'));
+    auto s = service("127.0.0.1");
+    ASSERT_FALSE(s->estConnecte());
+    EXPECT_TRUE(s->certificatChange());
+    s->configurerHote(kHoteArrete);
+    EXPECT_FALSE(s->certificatChange());
+    s->configurerHote(QStringLiteral("127.0.0.1"));
+    EXPECT_TRUE(s->certificatChange());
+    s->oublierCertificatServeur();
+    EXPECT_FALSE(s->certificatChange());
+    EXPECT_TRUE(s->reessayer(false));
+    EXPECT_FALSE(s->certificatChange());
 }
 
 TEST_F(ServeurVerifieTest, UneNouvelleAdmissionOublieLeCertificat) {

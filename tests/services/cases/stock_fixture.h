@@ -56,7 +56,9 @@ class StockTest : public testsupport::BaseDeDonneesTest {
 protected:
     void SetUp() override;
 
-    StockService service{db()};
+    // The signed-in user of the writes, holding every right.
+    const SessionTest gestionnaire_{1, QStringLiteral("gerant")};
+    StockService service{db(), &gestionnaire_};
 
     qint64 creerProduit(const ProduitTest& p);
     qint64 creerFournisseur(const QString& nom, const QString& solde = QStringLiteral("0"));

@@ -90,7 +90,9 @@ TEST_P(DroitAnnulationTransfert, AuteurOuGerantOuAdministrateur) {
     const auto r = service.annulerTransfert(t, SessionTest(GetParam().userId, QString::fromLatin1(GetParam().role)));
     EXPECT_EQ(r.succes, GetParam().accepte);
     if (!GetParam().accepte) {
-        EXPECT_EQ(r.message, "Vous ne pouvez annuler que vos propres opérations.");
+        // Nobody signed in holds no right at all.
+        EXPECT_EQ(r.message, GetParam().userId ? QStringLiteral("Vous ne pouvez annuler que vos propres opérations.")
+                                               : StockService::kDroitRefuse);
         EXPECT_EQ(magasin(p), qte(0));
     } else {
         EXPECT_FALSE(r.message.has_value());
@@ -135,7 +137,7 @@ TEST_F(Transferts, AnnulationRemetLeMagasinUneSeuleFois) {
 TEST_F(Transferts, DeuxPostesAnnulentEnMemeTemps) {
     auto autrePoste = std::make_unique<DatabaseService>();
     autrePoste->init(testsupport::identifiantsTest().utilisateur);
-    StockService autreService(*autrePoste);
+    StockService autreService(*autrePoste, &gestionnaire_);
     const SessionTest gerant(3, QStringLiteral("gerant"));
     for (int manche = 0; manche < 5; ++manche) {
         const qint64 p = creerProduit({.nom = QStringLiteral("P%1").arg(manche), .magasin = "10"});
@@ -188,6 +190,41 @@ TEST_F(Transferts, HistoriqueParPagesEtRecherche) {
     EXPECT_EQ(service.getHistoriqueTransferts(debut, fin, 1, QStringLiteral("   ")).total, 55);
     EXPECT_EQ(service.getHistoriqueTransferts(debut, fin, 1, QStringLiteral("%")).total, 0);
     EXPECT_EQ(service.getHistoriqueTransferts(QDate(2024, 7, 1), QDate(2024, 7, 1), 1, QString()).total, 1);
+}
+
+// Names are compared as people read them: two emoji are two different words, an accent or a
+// capital letter is not a difference.
+struct CasRecherche {
+    const char* nom;
+    const char* recherche;
+    int trouves;
+};
+void PrintTo(const CasRecherche& c, std::ostream* os) { *os << c.nom; }
+
+class RechercheDesNoms : public Transferts, public ::testing::WithParamInterface<CasRecherche> {};
+
+TEST_P(RechercheDesNoms, EmojisDistinctsAccentsIndifferents) {
+    for (const char* nom : {"🍷 Vin rouge", "🍺 Castel", "Café Touba", "🥃 Whisky"})
+        transferer({{creerProduit({.nom = QString::fromUtf8(nom), .magasin = "10"}), qte(1)}});
+    const QDate jour = QDate::fromString(kJour.left(10), Qt::ISODate);
+    EXPECT_EQ(service.getHistoriqueTransferts(jour, jour, 1, QString::fromUtf8(GetParam().recherche)).total,
+              GetParam().trouves);
+}
+
+INSTANTIATE_TEST_SUITE_P(Noms, RechercheDesNoms,
+                         ::testing::Values(CasRecherche{"emojiBiere", "🍺", 1}, CasRecherche{"emojiVin", "🍷", 1},
+                                           CasRecherche{"emojiAbsent", "🍸", 0},
+                                           CasRecherche{"emojiEtTexte", "🍺 cast", 1},
+                                           CasRecherche{"sansAccent", "cafe", 1}, CasRecherche{"majuscules", "CAFÉ", 1},
+                                           CasRecherche{"texteSeul", "vin", 1}),
+                         [](const auto& i) { return std::string(i.param.nom); });
+
+// The unique category names follow the same comparison: "🍺" and "🍷" are two categories.
+TEST_F(Transferts, DeuxCategoriesQuiNeDifferentQueParLEmoji) {
+    sql("INSERT INTO categories (nom) VALUES ('🍺')");
+    EXPECT_NO_THROW(sql("INSERT INTO categories (nom) VALUES ('🍷')"));
+    EXPECT_THROW(sql("INSERT INTO categories (nom) VALUES ('🍺')"), DbErreur);
+    EXPECT_EQ(compter("categories", "nom = '🍺'"), 1);
 }
 
 }  // namespace

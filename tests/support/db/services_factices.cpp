@@ -129,6 +129,7 @@ DatabaseService::Dependances dependancesDeTest(std::shared_ptr<MagasinEmpreinte>
     d.reseau = std::make_shared<ReseauFactice>();
     d.lancer = [](std::function<void()> f) { f(); };
     d.fichierCA = [] { return QString(); };
+    d.caPem = [] { return QByteArray(); };
     return d;
 }
 
@@ -142,6 +143,7 @@ AccesJumelage accesJumelageDeTest(std::shared_ptr<std::atomic<int>> ouvertures,
         return MysqlConnexion::ouvrir(q);
     };
     d.fichierCA = [] { return QString(); };
+    d.caPem = [] { return QByteArray(); };
     d.motDePasse = [] { return identifiantsTest().pairing; };
     return AccesJumelage(d);
 }

@@ -1,0 +1,221 @@
+// Every stock and supplier-order write checks the signed-in user's right itself: a user who holds
+// every other right but that one is refused, and nothing is written.
+
+#include "services/database_service.h"
+#include "session_de_test.h"
+#include "stock_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace stock_droits_test {
+
+using namespace stocktest;
+
+// The rights of the stock and supplier writes.
+const QSet<int> kTousLesDroits{1001, 1002, 1003, 1008, 1009, 1010, 1011, 1012, 201, 202, 203, 208, 209, 210, 211, 214};
+
+struct Objets {
+    qint64 produit = 0;
+    qint64 fournisseur = 0;
+    qint64 appro = 0;
+    qint64 ligneAppro = 0;
+    qint64 categorie = 0;
+};
+
+struct CasDroitStock {
+    const char* nom;
+    Droit droit;
+    // True when the write was refused.
+    std::function<bool(StockService&, const Objets&)> refusee;
+};
+void PrintTo(const CasDroitStock& c, std::ostream* os) { *os << c.nom; }
+
+class DroitsStock : public StockTest, public ::testing::WithParamInterface<CasDroitStock> {
+protected:
+    QString empreinte() {
+        QStringList t;
+        for (const char* table :
+             {"tarifs", "categories", "mouvements_stock", "inventaires", "lignes_inventaire", "approvisionnements",
+              "lignes_approvisionnement", "transferts", "retraits_defectueux"})
+            t << sql(QStringLiteral("CHECKSUM TABLE `%1`").arg(QLatin1String(table))).lignes.first().texte("Checksum");
+        return t.join(u',');
+    }
+};
+
+TEST_P(DroitsStock, SansSonDroitRienNEstEcrit) {
+    Objets o;
+    o.produit = creerProduit({.nom = "Castel", .magasin = "10"});
+    o.fournisseur = creerFournisseur(QStringLiteral("SOBEBRA"));
+    const auto appro = service.saveAppro(o.fournisseur, {{o.produit, qte(2), fcfa(9600)}}, QString());
+    ASSERT_TRUE(appro);
+    o.appro = *appro;
+    o.ligneAppro = valeur("SELECT id FROM lignes_approvisionnement WHERE appro_id = :a", {{"a", o.appro}}).toLongLong();
+    ASSERT_TRUE(service.addCategorie(QStringLiteral("Bières")));
+    o.categorie = valeur("SELECT id FROM categories WHERE nom = 'Bières'").toLongLong();
+
+    QSet<int> droits = kTousLesDroits;
+    droits.remove(codeDroit(GetParam().droit));
+    const SessionDeTest sansLeDroit(5, droits);
+    StockService refuse(db(), &sansLeDroit);
+    const QString avant = empreinte();
+    EXPECT_TRUE(GetParam().refusee(refuse, o));
+    EXPECT_EQ(empreinte(), avant);
+
+    // Nobody signed in: refused as well.
+    const SessionDeTest personne(std::nullopt, kTousLesDroits);
+    StockService anonyme(db(), &personne);
+    EXPECT_TRUE(GetParam().refusee(anonyme, o));
+    StockService sansSession(db(), nullptr);
+    EXPECT_TRUE(GetParam().refusee(sansSession, o));
+    EXPECT_EQ(empreinte(), avant);
+}
+
+bool leve(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const DroitRefuseException&) {
+        return true;
+    }
+    return false;
+}
+
+INSTANTIATE_TEST_SUITE_P(Ecritures, DroitsStock,
+                         ::testing::
+                             Values(
+                                 CasDroitStock{"nouveauProduit", Droit::nouveauProduit,
+                                               [](StockService& s, const Objets&) {
+                                                   SaisieProduit p;
+                                                   p.nom = QStringLiteral("Flag");
+                                                   return !s.saveProduit(p);
+                                               }},
+                                 CasDroitStock{"modifierProduit", Droit::modifierProduit,
+                                               [](StockService& s, const Objets& o) {
+                                                   SaisieProduit p;
+                                                   p.id = o.produit;
+                                                   p.nom = QStringLiteral("Flag");
+                                                   return !s.saveProduit(p);
+                                               }},
+                                 CasDroitStock{
+                                     "supprimerProduit", Droit::supprimerProduit,
+                                     [](StockService& s, const Objets& o) { return !s.supprimerProduit(o.produit); }},
+                                 CasDroitStock{"supprimerProduitsLot", Droit::supprimerProduit,
+                                               [](StockService& s, const Objets& o) {
+                                                   return !s.supprimerProduitsLot({o.produit});
+                                               }},
+                                 CasDroitStock{"restaurerProduits", Droit::supprimerProduit,
+                                               [](StockService& s, const Objets&) {
+                                                   return !s.restaurerProduits({StockProduit{}});
+                                               }},
+                                 CasDroitStock{"ajouterCategorie", Droit::categories,
+                                               [](StockService& s, const Objets&) {
+                                                   return !s.addCategorie(QStringLiteral("Vins"));
+                                               }},
+                                 CasDroitStock{"supprimerCategorie", Droit::categories,
+                                               [](StockService& s, const Objets& o) {
+                                                   return !s.deleteCategorie(o.categorie, QStringLiteral("Bières")).ok;
+                                               }},
+                                 CasDroitStock{"codeBalance", Droit::modifierProduit,
+                                               [](StockService& s, const Objets& o) {
+                                                   return !s.setCodeBalance(o.produit, QStringLiteral("12"));
+                                               }},
+                                 CasDroitStock{"venduAuPoids", Droit::modifierProduit,
+                                               [](StockService& s, const Objets& o) {
+                                                   return !s.setVenduAuPoids(o.produit, true);
+                                               }},
+                                 CasDroitStock{"venteADecouvert", Droit::modifierProduit,
+                                               [](StockService& s, const Objets& o) {
+                                                   return !s.setVenteADecouvert(o.produit, true);
+                                               }},
+                                 CasDroitStock{
+                                     "tousVenteADecouvert", Droit::modifierProduit,
+                                     [](StockService& s, const Objets&) { return !s.setTousVenteADecouvert(true); }},
+                                 CasDroitStock{"imageProduit", Droit::modifierProduit,
+                                               [](StockService& s, const Objets& o) {
+                                                   return leve([&] {
+                                                       s.uploaderImageProduit(o.produit, "x",
+                                                                              [](const QByteArray& b) { return b; });
+                                                   });
+                                               }},
+                                 CasDroitStock{"supprimerImage", Droit::modifierProduit,
+                                               [](StockService& s, const Objets& o) {
+                                                   return leve([&] { s.supprimerImageProduit(o.produit); });
+                                               }},
+                                 CasDroitStock{"creerInventaire", Droit::inventaire,
+                                               [](StockService& s, const Objets&) {
+                                                   return !s.creerInventaire(5, QStringLiteral("boutique"));
+                                               }},
+                                 CasDroitStock{
+                                     "ligneInventaire", Droit::inventaire,
+                                     [](StockService& s, const Objets&) { return !s.majLigneInventaire(1, qte(3)); }},
+                                 CasDroitStock{"cloturerInventaire", Droit::inventaire,
+                                               [](StockService& s, const Objets&) { return !s.cloturerInventaire(1); }},
+                                 CasDroitStock{
+                                     "annulerInventaire", Droit::inventaire,
+                                     [](StockService& s, const Objets&) { return !s.annulerInventaire(1); }},
+                                 CasDroitStock{"bonDeCommande", Droit::bonCommande,
+                                               [](StockService& s, const Objets& o) {
+                                                   return !s.saveAppro(o.fournisseur, {{o.produit, qte(1), fcfa(9600)}},
+                                                                       QString());
+                                               }},
+                                 CasDroitStock{"receptionner", Droit::receptionnerCommande,
+                                               [](StockService& s, const Objets& o) {
+                                                   return !s.recevoirAppro(QString(), o.appro, 5, kJour, {},
+                                                                           {{o.ligneAppro, qte(2), fcfa(9600)}});
+                                               }},
+                                 CasDroitStock{"commandeDirecte", Droit::enregistrerCommande,
+                                               [](StockService& s, const Objets& o) {
+                                                   return !s.enregistrerCommandeDirecte(
+                                                       QString(), 5, kJour, {}, o.fournisseur,
+                                                       {{o.produit, qte(1), fcfa(9600)}}, QStringLiteral("cash"),
+                                                       fcfa(9600), false);
+                                               }},
+                                 CasDroitStock{
+                                     "annulerCommande", Droit::annulerCommande,
+                                     [](StockService& s, const Objets& o) { return !s.annulerAppro(o.appro); }},
+                                 CasDroitStock{
+                                     "reprendreCommande", Droit::reprendreCommande,
+                                     [](StockService& s, const Objets& o) { return !s.reprendreAppro(o.appro); }},
+                                 CasDroitStock{
+                                     "annulerCommandeRecue", Droit::annulerCommande,
+                                     [](StockService& s, const Objets& o) { return !s.annulerCommandeRecue(o.appro); }},
+                                 CasDroitStock{
+                                     "modifierCommandeRecue", Droit::modifierCommande,
+                                     [](StockService& s, const Objets& o) {
+                                         return !s.modifierCommandeRecue(o.appro, {{o.produit, qte(1), fcfa(9600)}});
+                                     }},
+                                 CasDroitStock{"transfert", Droit::transfertMagasin,
+                                               [](StockService& s, const Objets& o) {
+                                                   const ResultatTransfert r = s.transfererVersBoutique(
+                                                       QString(), 5, kJour, {{o.produit, qte(1)}});
+                                                   return !r.success &&
+                                                          r.avertissements == QStringList{StockService::kDroitRefuse};
+                                               }},
+                                 CasDroitStock{"retraitDefectueux", Droit::retraitDefectueux,
+                                               [](StockService& s, const Objets& o) {
+                                                   return !s.saveMouvement(QString(), 5, QStringLiteral("Cassé"),
+                                                                           o.produit, qte(1));
+                                               }},
+                                 CasDroitStock{"retraitDefectueuxLignes", Droit::retraitDefectueux,
+                                               [](StockService& s, const Objets& o) {
+                                                   return !s.validerRetraitDefectueux(
+                                                       QString(), 5, kJour,
+                                                       {{false, QStringLiteral("Cassé"), o.produit, qte(1)}});
+                                               }}),
+                         [](const auto& i) { return std::string(i.param.nom); });
+
+// The cancellations judge the session they are handed, right and author alike.
+TEST_F(StockTest, LesAnnulationsExigentLeDroitDeLaSessionDonnee) {
+    const qint64 p = creerProduit({.nom = "Castel", .magasin = "10"});
+    ASSERT_TRUE(service.transfererVersBoutique(QString(), 1, kJour, {{p, qte(2)}}).success);
+    const qint64 t = valeur("SELECT MAX(id) FROM transferts").toLongLong();
+    QSet<int> droits = kTousLesDroits;
+    droits.remove(codeDroit(Droit::transfertMagasin));
+    const ResultatAnnulation r = service.annulerTransfert(t, SessionDeTest(1, droits));
+    EXPECT_FALSE(r.succes);
+    EXPECT_EQ(r.message, StockService::kDroitRefuse);
+    EXPECT_EQ(compter("transferts", "annule_at IS NULL"), 1);
+}
+
+}  // namespace stock_droits_test
