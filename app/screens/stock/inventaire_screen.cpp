@@ -389,7 +389,7 @@ InventaireScreen::InventaireScreen(const QString& cle, QWidget* parent)
 InventaireScreen::InventaireScreen(DatabaseService* db, const SessionUtilisateur* session, QWidget* parent)
     : QWidget(parent), db_(db), session_(session) {
     setObjectName(QStringLiteral("InventaireScreen"));
-    if (db_) service_.emplace(*db_);
+    if (db_) service_.emplace(*db_, session_);
     construire();
     _charger(false);
 }
