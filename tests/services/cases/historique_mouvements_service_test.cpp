@@ -127,12 +127,13 @@ TEST_P(RechercheClients, LeTexteEstLieEtGardeLeSensDeLike) {
 
 INSTANTIATE_TEST_SUITE_P(
     Recherche, RechercheClients,
+    // In the names' collation punctuation sorts before letters: "B_r" comes before "Bar".
     ::testing::Values(CasRecherche{"vide_tous_les_actifs",
                                    "   ",
-                                   {"Bar", "Bar 50 étoiles", "B_r Lounge", "Cave 505", "O'Brien", "OBrien", "Zone"}},
+                                   {"B_r Lounge", "Bar", "Bar 50 étoiles", "Cave 505", "O'Brien", "OBrien", "Zone"}},
                       CasRecherche{"apostrophe_litterale", "O'B", {"O'Brien"}},
                       CasRecherche{"pour_cent_joker", "50%", {"Bar 50 étoiles", "Cave 505"}},
-                      CasRecherche{"souligne_joker", "B_r", {"Bar", "Bar 50 étoiles", "B_r Lounge"}},
+                      CasRecherche{"souligne_joker", "B_r", {"B_r Lounge", "Bar", "Bar 50 étoiles"}},
                       CasRecherche{"antislash_rend_litteral", "B\\_r", {"B_r Lounge"}},
                       CasRecherche{"telephone_tel_que_stocke", "0102", {"Zone"}},
                       CasRecherche{"injection_sans_effet", "x' OR '1'='1", {}}),
