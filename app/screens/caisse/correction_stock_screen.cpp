@@ -12,6 +12,7 @@
 #include "screens/caisse/formats_correction.h"
 #include "screens/shared/services_application.h"
 #include "screens/shared/session_auth.h"
+#include "screens/shared/widgets/barre_titre.h"
 #include "services/database_service.h"
 #include "services/parametres_service.h"
 #include "services/session_utilisateur.h"
@@ -81,21 +82,10 @@ QString CorrectionStockScreen::nomCaisse(qint64 id) const {
 }
 
 void CorrectionStockScreen::construire() {
-    const ThemeTolvane& t = AppTheme::courant();
     auto* v = new QVBoxLayout(this);
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(0);
-    auto* barre = new QWidget(this);
-    auto* h = new QHBoxLayout(barre);
-    h->setContentsMargins(18, 12, 12, 6);
-    auto* icone = new QLabel(barre);
-    icone->setPixmap(icones::pixmap(icones::listeControle, t.sombre ? t.primaire.lighter(170) : t.primaire, 26,
-                                    devicePixelRatioF()));
-    auto* titre = new QLabel(QStringLiteral("Vérification et correction du stock"), barre);
-    titre->setStyleSheet(QStringLiteral("font-size: 20px; font-weight: 700;"));
-    h->addWidget(icone);
-    h->addWidget(titre, 1);
-    v->addWidget(barre);
+    v->addWidget(barreTitre(this, icones::listeControle, QStringLiteral("Vérification et correction du stock")).barre);
 
     indicateur_ = new QWidget(this);
     auto* iv = new QVBoxLayout(indicateur_);

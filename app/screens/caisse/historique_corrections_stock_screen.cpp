@@ -1,3 +1,4 @@
+#include "screens/shared/widgets/barre_titre.h"
 #include "screens/caisse/historique_corrections_stock_screen.h"
 
 #include "core/theme/app_theme.h"
@@ -90,21 +91,10 @@ QString HistoriqueCorrectionsStockScreen::badge(const CorrectionStock& c) {
 }
 
 void HistoriqueCorrectionsStockScreen::construire() {
-    const ThemeTolvane& t = AppTheme::courant();
     auto* v = new QVBoxLayout(this);
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(0);
-    auto* barre = new QWidget(this);
-    auto* h = new QHBoxLayout(barre);
-    h->setContentsMargins(18, 12, 12, 6);
-    auto* icone = new QLabel(barre);
-    icone->setPixmap(icones::pixmap(icones::horlogeRetour, t.sombre ? t.primaire.lighter(170) : t.primaire, 26,
-                                    devicePixelRatioF()));
-    auto* titre = new QLabel(QStringLiteral("Historique des corrections de stock"), barre);
-    titre->setStyleSheet(QStringLiteral("font-size: 20px; font-weight: 700;"));
-    h->addWidget(icone);
-    h->addWidget(titre, 1);
-    v->addWidget(barre);
+    v->addWidget(barreTitre(this, icones::horlogeRetour, QStringLiteral("Historique des corrections de stock")).barre);
 
     auto* zone = new QScrollArea(this);
     zone->setWidgetResizable(true);

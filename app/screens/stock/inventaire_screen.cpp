@@ -1,3 +1,4 @@
+#include "screens/shared/widgets/barre_titre.h"
 #include "screens/stock/inventaire_screen.h"
 
 #include "core/theme/app_theme.h"
@@ -399,15 +400,9 @@ void InventaireScreen::construire() {
     auto* v = new QVBoxLayout(this);
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(0);
-    auto* barre = new QWidget(this);
-    auto* h = new QHBoxLayout(barre);
-    h->setContentsMargins(18, 12, 12, 6);
-    auto* icone = new QLabel(barre);
-    icone->setPixmap(icones::pixmap(icones::listeControle, t.sombre ? t.primaire.lighter(170) : t.primaire, 26,
-                                    devicePixelRatioF()));
-    auto* titre = new QLabel(QStringLiteral("Inventaire"), barre);
-    titre->setStyleSheet(QStringLiteral("font-size: 20px; font-weight: 700;"));
-    titre->setAlignment(Qt::AlignCenter);
+    const BarreTitre entete = barreTitre(this, icones::listeControle, QStringLiteral("Inventaire"));
+    QWidget* barre = entete.barre;
+    entete.titre->setAlignment(Qt::AlignCenter);
     auto* actualiser = new QToolButton(barre);
     actualiser->setObjectName(QStringLiteral("actualiserInventaires"));
     actualiser->setProperty("variante", "icone");
@@ -415,9 +410,7 @@ void InventaireScreen::construire() {
     actualiser->setIcon(icones::icone(icones::actualiser, t.texteSecondaire));
     actualiser->setIconSize(QSize(22, 22));
     connect(actualiser, &QToolButton::clicked, this, [this] { _charger(false); });
-    h->addWidget(icone);
-    h->addWidget(titre, 1);
-    h->addWidget(actualiser);
+    entete.disposition->addWidget(actualiser);
     v->addWidget(barre);
     corps_ = new QVBoxLayout();
     v->addLayout(corps_, 1);

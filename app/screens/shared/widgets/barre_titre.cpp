@@ -1,0 +1,23 @@
+#include "screens/shared/widgets/barre_titre.h"
+
+#include "core/theme/app_theme.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QWidget>
+
+BarreTitre barreTitre(QWidget* page, icones::Glyphe glyphe, const QString& titre) {
+    const ThemeTolvane& t = AppTheme::courant();
+    BarreTitre b;
+    b.barre = new QWidget(page);
+    b.disposition = new QHBoxLayout(b.barre);
+    b.disposition->setContentsMargins(18, 12, 12, 6);
+    auto* icone = new QLabel(b.barre);
+    icone->setPixmap(
+        icones::pixmap(glyphe, t.sombre ? t.primaire.lighter(170) : t.primaire, 26, page->devicePixelRatioF()));
+    b.titre = new QLabel(titre, b.barre);
+    b.titre->setStyleSheet(QStringLiteral("font-size: 20px; font-weight: 700;"));
+    b.disposition->addWidget(icone);
+    b.disposition->addWidget(b.titre, 1);
+    return b;
+}
