@@ -40,6 +40,24 @@ void copier(const DbLigne& l, const char* const* champs, int n, SqlParams& p) {
     }
 }
 
+// Moves the lines of one verification between the pending and the history tables (names of ours),
+// inside the caller's transaction.
+void deplacerLignes(SqlExecuteur& c, const char* source, const char* cible, qint64 depuis, qint64 vers) {
+    constexpr int nLigne = int(std::size(kChampsLigne));
+    const DbResultat lignes =
+        c.executer(QStringLiteral("SELECT * FROM %1 WHERE correction_id = :id ORDER BY id").arg(QLatin1String(source)),
+                   {{"id", depuis}});
+    for (const DbLigne& l : lignes.lignes) {
+        SqlParams pl;
+        copier(l, kChampsLigne, nLigne, pl);
+        pl.insert(QStringLiteral("correction_id"), vers);
+        c.executer(QStringLiteral("INSERT INTO %1 (correction_id, %2) VALUES (:correction_id, %3)")
+                       .arg(QLatin1String(cible), kColonnesLigne, placeholders(kChampsLigne, nLigne)),
+                   pl);
+    }
+    c.executer(QStringLiteral("DELETE FROM %1 WHERE correction_id = :id").arg(QLatin1String(source)), {{"id", depuis}});
+}
+
 std::optional<QDateTime> dateHeureDe(const DbResultat& r, const char* colonne) {
     if (r.vide()) return std::nullopt;
     return lecture::dateHeure(r.lignes.first(), {colonne});
@@ -507,7 +525,6 @@ Montant CorrectionStockService::consommerPourArret(SqlExecuteur& c, qint64 caiss
     const DbResultat pendantes = c.executer(
         QStringLiteral("SELECT * FROM corrections_stock WHERE caisse_id = :c ORDER BY id"), {{"c", caisseId}});
     constexpr int nEntete = int(std::size(kChampsEntete));
-    constexpr int nLigne = int(std::size(kChampsLigne));
     for (const DbLigne& row : pendantes.lignes) {
         const qint64 id = lecture::entier(row, {"id"});
         const Montant ecart = lecture::montant(row, {"ecart_financier"});
@@ -521,19 +538,7 @@ Montant CorrectionStockService::consommerPourArret(SqlExecuteur& c, qint64 caiss
                            .arg(kColonnesEntete, placeholders(kChampsEntete, nEntete)),
                        p);
         const qint64 hid = qint64(h.dernierId);
-        const DbResultat lignes =
-            c.executer(QStringLiteral("SELECT * FROM corrections_stock_lignes WHERE correction_id = :id ORDER BY id"),
-                       {{"id", id}});
-        for (const DbLigne& l : lignes.lignes) {
-            SqlParams pl;
-            copier(l, kChampsLigne, nLigne, pl);
-            pl.insert(QStringLiteral("correction_id"), hid);
-            c.executer(QStringLiteral("INSERT INTO corrections_stock_historique_lignes (correction_id, %1) "
-                                      "VALUES (:correction_id, %2)")
-                           .arg(kColonnesLigne, placeholders(kChampsLigne, nLigne)),
-                       pl);
-        }
-        c.executer(QStringLiteral("DELETE FROM corrections_stock_lignes WHERE correction_id = :id"), {{"id", id}});
+        deplacerLignes(c, "corrections_stock_lignes", "corrections_stock_historique_lignes", id, hid);
         // Judged by the count: a verification that another post moved or cancelled meanwhile is not
         // counted twice.
         if (c.executer(QStringLiteral("DELETE FROM corrections_stock WHERE id = :id"), {{"id", id}}).lignesAffectees !=
@@ -552,7 +557,6 @@ void CorrectionStockService::restaurerPourArretAnnule(SqlExecuteur& c, qint64 ar
     const DbResultat historique = c.executer(
         QStringLiteral("SELECT * FROM corrections_stock_historique WHERE arret_id = :a ORDER BY id"), {{"a", arretId}});
     constexpr int nEntete = int(std::size(kChampsEntete));
-    constexpr int nLigne = int(std::size(kChampsLigne));
     for (const DbLigne& row : historique.lignes) {
         const qint64 hid = lecture::entier(row, {"id"});
         SqlParams p;
@@ -561,20 +565,7 @@ void CorrectionStockService::restaurerPourArretAnnule(SqlExecuteur& c, qint64 ar
                                             .arg(kColonnesEntete, placeholders(kChampsEntete, nEntete)),
                                         p);
         const qint64 id = qint64(r.dernierId);
-        const DbResultat lignes = c.executer(
-            QStringLiteral("SELECT * FROM corrections_stock_historique_lignes WHERE correction_id = :id ORDER BY id"),
-            {{"id", hid}});
-        for (const DbLigne& l : lignes.lignes) {
-            SqlParams pl;
-            copier(l, kChampsLigne, nLigne, pl);
-            pl.insert(QStringLiteral("correction_id"), id);
-            c.executer(QStringLiteral("INSERT INTO corrections_stock_lignes (correction_id, %1) VALUES "
-                                      "(:correction_id, %2)")
-                           .arg(kColonnesLigne, placeholders(kChampsLigne, nLigne)),
-                       pl);
-        }
-        c.executer(QStringLiteral("DELETE FROM corrections_stock_historique_lignes WHERE correction_id = :id"),
-                   {{"id", hid}});
+        deplacerLignes(c, "corrections_stock_historique_lignes", "corrections_stock_lignes", hid, id);
         if (c.executer(QStringLiteral("DELETE FROM corrections_stock_historique WHERE id = :id"), {{"id", hid}})
                 .lignesAffectees != 1)
             throw ErreurMetier(QStringLiteral("La vérification du stock #%1 a déjà été restaurée.").arg(hid));
