@@ -290,30 +290,9 @@ ResultatAuth AuthService::connecter(const QString& login, const QString& motDePa
         const qint64 echecs = authd::entierOuRien(l.valeur(QStringLiteral("tentatives_echouees"))).value_or(0);
         // Another post may lock the account between the read above and the writes below: every write
         // is guarded on "no active lock", and the answer comes from what the writes changed.
-        const auto messageVerrouActif = [&](SqlExecuteur& c) {
-            const DbResultat reste =
-                c.executer(QStringLiteral("SELECT TIMESTAMPDIFF(MICROSECOND, NOW(6), verrouille_jusqu_a) AS us "
-                                          "FROM utilisateurs WHERE id = :id"),
-                           {{"id", id}});
-            const qint64 us = reste.lignes.isEmpty()
-                                  ? 0
-                                  : authd::entierOuRien(reste.lignes.first().valeur(QStringLiteral("us"))).value_or(0);
-            return QStringLiteral("Compte temporairement verrouillé après plusieurs échecs — réessayez dans %1 min.")
-                .arg(std::max<qint64>(us, 0) / 60'000'000 + 1);
-        };
         if (_verifierMdp(motDePasse, hash)) {
             if (echecs > 0 || l.valeur(QStringLiteral("verrouille_jusqu_a"))) {
-                const std::optional<QString> refus = db_.transaction([&](SqlExecuteur& c) -> std::optional<QString> {
-                    if (c.executer(
-                             QStringLiteral(
-                                 "UPDATE utilisateurs SET tentatives_echouees = 0, verrouille_jusqu_a = NULL "
-                                 "WHERE id = :id AND (verrouille_jusqu_a IS NULL OR verrouille_jusqu_a <= NOW(6))"),
-                             {{"id", id}})
-                            .lignesAffectees == 0)
-                        return messageVerrouActif(c);
-                    return std::nullopt;
-                });
-                if (refus) return {false, *refus};
+                if (const auto refus = _effacerEchecs(id)) return {false, *refus};
             }
             // The last sign-in the users page shows; failing to write it never refuses the sign-in.
             try {
@@ -340,25 +319,7 @@ ResultatAuth AuthService::connecter(const QString& login, const QString& motDePa
             return {true, {}};
         }
 
-        // Counted on the server, so that failures on several posts add up; the fifth one locks. The
-        // first update holds the row until the commit, so concurrent attempts on one account queue up.
-        const QString reponse = db_.transaction([&](SqlExecuteur& c) {
-            if (c.executer(QStringLiteral(
-                               "UPDATE utilisateurs SET tentatives_echouees = COALESCE(tentatives_echouees, 0) + 1 "
-                               "WHERE id = :id AND (verrouille_jusqu_a IS NULL OR verrouille_jusqu_a <= NOW(6))"),
-                           {{"id", id}})
-                    .lignesAffectees == 0)
-                return messageVerrouActif(c);
-            if (c.executer(QStringLiteral("UPDATE utilisateurs SET tentatives_echouees = 0, "
-                                          "verrouille_jusqu_a = NOW(6) + INTERVAL :duree SECOND "
-                                          "WHERE id = :id AND tentatives_echouees >= :max AND (verrouille_jusqu_a IS "
-                                          "NULL OR verrouille_jusqu_a <= NOW(6))"),
-                           {{"id", id}, {"duree", kDureeVerrouSecondes}, {"max", kEchecsAvantVerrou}})
-                    .lignesAffectees > 0)
-                return QStringLiteral("Trop de tentatives échouées — compte verrouillé 15 min.");
-            return QString::fromUtf8(authd::kIdentifiantsIncorrects);
-        });
-        return {false, reponse};
+        return {false, _compterEchec(id)};
     } catch (const std::exception& e) {
         journal::ecrire(QStringLiteral("[AUTH] Erreur connexion : ") + texteErreur(e));
         return {false, QStringLiteral("Base de données inaccessible")};
@@ -467,16 +428,50 @@ void AuthService::surChangementConnexion() {
 
 void AuthService::attendreVerification() { verification_.waitForFinished(); }
 
-bool AuthService::_compterEchec(qint64 id) {
+namespace auth_detail {
+
+QString messageVerrouActif(SqlExecuteur& c, qint64 id) {
+    const DbResultat reste = c.executer(QStringLiteral("SELECT TIMESTAMPDIFF(MICROSECOND, NOW(6), verrouille_jusqu_a) "
+                                                       "AS us FROM utilisateurs WHERE id = :id"),
+                                        {{"id", id}});
+    const qint64 us =
+        reste.lignes.isEmpty() ? 0 : entierOuRien(reste.lignes.first().valeur(QStringLiteral("us"))).value_or(0);
+    return QStringLiteral("Compte temporairement verrouillé après plusieurs échecs — réessayez dans %1 min.")
+        .arg(std::max<qint64>(us, 0) / 60'000'000 + 1);
+}
+
+}  // namespace auth_detail
+
+QString AuthService::_compterEchec(qint64 id) {
+    // Counted on the server, so that failures on several posts add up; the fifth one locks. The
+    // first update holds the row until the commit, so concurrent attempts on one account queue up.
     return db_.transaction([&](SqlExecuteur& c) {
-        c.executer(QStringLiteral("UPDATE utilisateurs SET tentatives_echouees = COALESCE(tentatives_echouees, 0) + 1 "
-                                  "WHERE id = :id"),
-                   {{"id", id}});
-        return c.executer(QStringLiteral("UPDATE utilisateurs SET tentatives_echouees = 0, "
-                                         "verrouille_jusqu_a = NOW(6) + INTERVAL :duree SECOND "
-                                         "WHERE id = :id AND tentatives_echouees >= :max"),
-                          {{"id", id}, {"duree", kDureeVerrouSecondes}, {"max", kEchecsAvantVerrou}})
-                   .lignesAffectees > 0;
+        if (c.executer(
+                 QStringLiteral("UPDATE utilisateurs SET tentatives_echouees = COALESCE(tentatives_echouees, 0) + 1 "
+                                "WHERE id = :id AND (verrouille_jusqu_a IS NULL OR verrouille_jusqu_a <= NOW(6))"),
+                 {{"id", id}})
+                .lignesAffectees == 0)
+            return authd::messageVerrouActif(c, id);
+        if (c.executer(QStringLiteral("UPDATE utilisateurs SET tentatives_echouees = 0, "
+                                      "verrouille_jusqu_a = NOW(6) + INTERVAL :duree SECOND "
+                                      "WHERE id = :id AND tentatives_echouees >= :max AND (verrouille_jusqu_a IS "
+                                      "NULL OR verrouille_jusqu_a <= NOW(6))"),
+                       {{"id", id}, {"duree", kDureeVerrouSecondes}, {"max", kEchecsAvantVerrou}})
+                .lignesAffectees > 0)
+            return QStringLiteral("Trop de tentatives échouées — compte verrouillé 15 min.");
+        return QString::fromUtf8(authd::kIdentifiantsIncorrects);
+    });
+}
+
+std::optional<QString> AuthService::_effacerEchecs(qint64 id) {
+    return db_.transaction([&](SqlExecuteur& c) -> std::optional<QString> {
+        if (c.executer(
+                 QStringLiteral("UPDATE utilisateurs SET tentatives_echouees = 0, verrouille_jusqu_a = NULL "
+                                "WHERE id = :id AND (verrouille_jusqu_a IS NULL OR verrouille_jusqu_a <= NOW(6))"),
+                 {{"id", id}})
+                .lignesAffectees == 0)
+            return authd::messageVerrouActif(c, id);
+        return std::nullopt;
     });
 }
 
@@ -513,15 +508,12 @@ ResultatAuth AuthService::verifierMotDePasseCompte(qint64 id, const QString& mot
                         .arg(*resteUs / 60'000'000 + 1)};
         const QString hash = l.texte(QStringLiteral("mot_de_passe"));
         if (hash != hashPlaceholder() && _verifierMdp(motDePasse, hash)) {
-            if (authd::entierOuRien(l.valeur(QStringLiteral("tentatives_echouees"))).value_or(0) > 0)
-                db_.query(QStringLiteral("UPDATE utilisateurs SET tentatives_echouees = 0, verrouille_jusqu_a = NULL "
-                                         "WHERE id = :id"),
-                          {{"id", id}});
+            if (authd::entierOuRien(l.valeur(QStringLiteral("tentatives_echouees"))).value_or(0) > 0) {
+                if (const auto refus = _effacerEchecs(id)) return {false, *refus};
+            }
             return {true, {}};
         }
-        if (_compterEchec(id))
-            return {false, QStringLiteral("Trop de tentatives échouées — compte verrouillé 15 min.")};
-        return {false, QString::fromUtf8(authd::kIdentifiantsIncorrects)};
+        return {false, _compterEchec(id)};
     } catch (const std::exception& e) {
         journal::ecrire(QStringLiteral("[AUTH] verifierMotDePasseUtilisateur error: ") + texteErreur(e));
         return {false, QStringLiteral("Base de données inaccessible")};

@@ -119,8 +119,11 @@ private:
     };
 
     bool _verifierMdp(const QString& motDePasse, const QString& hash) const;
-    // Counts one failure of the account on the server; true when it locked the account.
-    bool _compterEchec(qint64 id);
+    // Counts one failure of the account on the server unless a lock is active, and answers what the
+    // user reads: the active lock's minutes, the new lock, or "Identifiants incorrects".
+    QString _compterEchec(qint64 id);
+    // Clears the failures after a right password; the active lock's message when a lock stands.
+    std::optional<QString> _effacerEchecs(qint64 id);
     static bool estMotDePasseDefaut(const QString& motDePasse);
     static bool hashDuMotDePasseDefaut(const QString& hash);
     Session session() const;

@@ -2,11 +2,17 @@
 
 #include "platform/bcrypt.h"
 #include "platform/fichier_image.h"
+#include "services/auth_service.h"
 #include "services/database_service.h"
+#include "services/droits_session.h"
 #include "services/session_utilisateur.h"
+
+#include <array>
 
 ParametresService::ParametresService(DatabaseService& db, const SessionUtilisateur* session)
     : db_(db), session_(session) {}
+
+bool ParametresService::permet(::Droit droit) const { return droits::possede(session_, droit); }
 
 namespace parametres_service_detail {
 
@@ -125,32 +131,43 @@ bool ParametresService::sauvegarderConfig(const ConfigCave& c) const {
         {"avoir_boisson_validite_valeur", c.avoirBoissonValiditeValeur},
         {"avoir_boisson_validite_unite", c.avoirBoissonValiditeUnite},
     };
+    // Each page writes only the columns of the rights its user holds; the others keep their stored
+    // value, so a page can neither change nor overwrite with stale values what its user may not edit.
+    struct Groupe {
+        ::Droit droit;
+        const char* colonnes;
+    };
+    static const std::array<Groupe, 4> groupes{{
+        {::Droit::boutiqueInformations,
+         "nom adresse ville pays telephone mobile1 mobile2 mobile3 email site_web devise taux_tva rccm ifu "
+         "num_autorisation regime_fiscal format_facture signataire entete_facture mentions_legales "
+         "logo_sur_tickets logo_sur_pdf"},
+        {::Droit::parametresVente,
+         "remise_activee remise_defaut_pct routage_caisse vente_lot_activee vente_lot_visible_pour "
+         "vente_lot_coche_defaut vente_lot_produits_sans_casier affichage_stock_reserve "
+         "autoriser_vente_stock_reserve affichage_stock_type mobile_money_actif carte_actif "
+         "avoir_monnaie_validite_valeur avoir_monnaie_validite_unite avoir_boisson_validite_valeur "
+         "avoir_boisson_validite_unite"},
+        {::Droit::parametresStock, "magasin_actif images_produits_actives seuil_stock_minimum_defaut qte_casier_actif"},
+        {::Droit::caisses, "caissier_unique_actif"},
+    }};
+    QStringList affectations;
+    SqlParams retenus;
+    for (const Groupe& g : groupes) {
+        if (!droits::possede(session_, g.droit)) continue;
+        for (const QString& col : QString::fromLatin1(g.colonnes).split(u' ')) {
+            affectations << QStringLiteral("%1=:%1").arg(col);
+            retenus.insert(col, p.value(col));
+        }
+    }
+    if (affectations.isEmpty()) return false;
     return ps_detail::executerSurUneLigne(
-        db_,
-        QStringLiteral(
-            "UPDATE boutiques SET nom=:nom, adresse=:adresse, ville=:ville, pays=:pays, telephone=:telephone, "
-            "mobile1=:mobile1, mobile2=:mobile2, mobile3=:mobile3, email=:email, site_web=:site_web, devise=:devise, "
-            "taux_tva=:taux_tva, rccm=:rccm, ifu=:ifu, num_autorisation=:num_autorisation, "
-            "regime_fiscal=:regime_fiscal, format_facture=:format_facture, signataire=:signataire, "
-            "entete_facture=:entete_facture, mentions_legales=:mentions_legales, logo_sur_tickets=:logo_sur_tickets, "
-            "logo_sur_pdf=:logo_sur_pdf, remise_activee=:remise_activee, remise_defaut_pct=:remise_defaut_pct, "
-            "magasin_actif=:magasin_actif, images_produits_actives=:images_produits_actives, "
-            "routage_caisse=:routage_caisse, caissier_unique_actif=:caissier_unique_actif, "
-            "vente_lot_activee=:vente_lot_activee, vente_lot_visible_pour=:vente_lot_visible_pour, "
-            "vente_lot_coche_defaut=:vente_lot_coche_defaut, "
-            "vente_lot_produits_sans_casier=:vente_lot_produits_sans_casier, "
-            "affichage_stock_reserve=:affichage_stock_reserve, "
-            "autoriser_vente_stock_reserve=:autoriser_vente_stock_reserve, affichage_stock_type=:affichage_stock_type, "
-            "seuil_stock_minimum_defaut=:seuil_stock_minimum_defaut, mobile_money_actif=:mobile_money_actif, "
-            "carte_actif=:carte_actif, qte_casier_actif=:qte_casier_actif, "
-            "avoir_monnaie_validite_valeur=:avoir_monnaie_validite_valeur, "
-            "avoir_monnaie_validite_unite=:avoir_monnaie_validite_unite, "
-            "avoir_boisson_validite_valeur=:avoir_boisson_validite_valeur, "
-            "avoir_boisson_validite_unite=:avoir_boisson_validite_unite WHERE id = 1"),
-        p);
+        db_, QStringLiteral("UPDATE boutiques SET %1 WHERE id = 1").arg(affectations.join(QStringLiteral(", "))),
+        retenus);
 }
 
 std::optional<QString> ParametresService::uploadLogo(const QByteArray& octets) const {
+    if (!permet(::Droit::boutiqueInformations)) return std::nullopt;
     if (octets.isEmpty() || octets.size() > kTailleMaxLogo) return std::nullopt;
     const QString base64 = QString::fromLatin1(octets.toBase64());
     if (!ps_detail::executerSurUneLigne(
@@ -160,6 +177,7 @@ std::optional<QString> ParametresService::uploadLogo(const QByteArray& octets) c
 }
 
 bool ParametresService::supprimerLogo() const {
+    if (!permet(::Droit::boutiqueInformations)) return false;
     try {
         const DbResultat r = db_.query(QStringLiteral("SELECT logo_url FROM boutiques WHERE id=1"));
         const QString url = r.lignes.isEmpty() ? QString() : r.lignes.first().texte(QStringLiteral("logo_url"));
@@ -201,12 +219,14 @@ std::optional<QList<Caisse>> ParametresService::lireCaisses(bool activesSeulemen
 }
 
 bool ParametresService::sauvegarderCaisse(const Caisse& c) const {
+    if (!permet(c.id == 0 ? ::Droit::nouvelleCaisse : ::Droit::modifierCaisse)) return false;
     return ps_detail::enregistrer(db_, c.id, QStringLiteral("INSERT INTO caisses (nom, actif) VALUES (:nom, :actif)"),
                                   QStringLiteral("UPDATE caisses SET nom=:nom, actif=:actif WHERE id=:id"),
                                   {{"nom", c.nom}, {"actif", c.actif}});
 }
 
 bool ParametresService::toggleActifCaisse(qint64 id, bool actif) const {
+    if (!permet(::Droit::modifierCaisse)) return false;
     return ps_detail::executer(db_, QStringLiteral("UPDATE caisses SET actif=:actif WHERE id=:id"),
                                {{"actif", actif}, {"id", id}});
 }
@@ -216,6 +236,7 @@ QList<Emballage> ParametresService::getEmballages() const {
 }
 
 bool ParametresService::sauvegarderEmballage(const Emballage& e) const {
+    if (!permet(::Droit::emballages)) return false;
     return ps_detail::enregistrer(
         db_, e.id,
         QStringLiteral("INSERT INTO emballages (nom, type, valeur, actif, livrable) "
@@ -226,6 +247,7 @@ bool ParametresService::sauvegarderEmballage(const Emballage& e) const {
 }
 
 bool ParametresService::supprimerEmballage(qint64 id) const {
+    if (!permet(::Droit::emballages)) return false;
     return ps_detail::executer(db_, QStringLiteral("DELETE FROM emballages WHERE id=:id"), {{"id", id}});
 }
 
@@ -234,12 +256,14 @@ QList<Banque> ParametresService::getBanques() const {
 }
 
 bool ParametresService::sauvegarderBanque(const Banque& b) const {
+    if (!permet(::Droit::boutiqueBanques)) return false;
     return ps_detail::enregistrer(db_, b.id, QStringLiteral("INSERT INTO banques (nom, actif) VALUES (:nom, :actif)"),
                                   QStringLiteral("UPDATE banques SET nom=:nom, actif=:actif WHERE id=:id"),
                                   {{"nom", b.nom}, {"actif", b.actif}});
 }
 
 bool ParametresService::supprimerBanque(qint64 id) const {
+    if (!permet(::Droit::boutiqueBanques)) return false;
     // One transaction: a refused bank delete keeps the bank's accounts.
     try {
         db_.transaction([&](SqlExecuteur& c) {
@@ -258,6 +282,7 @@ QList<CompteBancaire> ParametresService::getComptesBancaires() const {
 }
 
 bool ParametresService::sauvegarderCompteBancaire(const CompteBancaire& c) const {
+    if (!permet(::Droit::boutiqueBanques)) return false;
     if (c.id == 0)
         return ps_detail::executer(
             db_,
@@ -272,6 +297,7 @@ bool ParametresService::sauvegarderCompteBancaire(const CompteBancaire& c) const
 }
 
 bool ParametresService::supprimerCompteBancaire(qint64 id) const {
+    if (!permet(::Droit::boutiqueBanques)) return false;
     return ps_detail::executer(db_, QStringLiteral("DELETE FROM comptes_bancaires WHERE id=:id"), {{"id", id}});
 }
 
@@ -281,6 +307,7 @@ QList<CodePaiementMobile> ParametresService::getCodesPaiementMobile() const {
 }
 
 bool ParametresService::sauvegarderCodePaiementMobile(const CodePaiementMobile& c) const {
+    if (!permet(::Droit::parametresVente)) return false;
     return ps_detail::enregistrer(
         db_, c.id,
         QStringLiteral("INSERT INTO codes_paiement_mobile (libelle, code, detenteur, actif) "
@@ -291,22 +318,65 @@ bool ParametresService::sauvegarderCodePaiementMobile(const CodePaiementMobile& 
 }
 
 bool ParametresService::supprimerCodePaiementMobile(qint64 id) const {
+    if (!permet(::Droit::parametresVente)) return false;
     return ps_detail::executer(db_, QStringLiteral("DELETE FROM codes_paiement_mobile WHERE id=:id"), {{"id", id}});
 }
 
 // ---------------------------------------------------------------- accounts
 
-std::optional<QString> ParametresService::gardeCompte(Droit droit, bool compteServeur) const {
+std::optional<QString> ParametresService::gardeCompte(ActionCompte action, bool compteServeur) const {
     if (!session_ || !session_->userId()) return std::nullopt;
-    const int code = droit == Droit::creer ? 914 : droit == Droit::modifier ? 915 : 916;
-    if (session_->hasSousAccess(code)) {
-        // An administrator's account is never deleted from the users page, the support account never
-        // changed here at all.
-        return droit == Droit::supprimer ? QStringLiteral("COALESCE(role, '') NOT IN ('admin', 'super_admin')")
-                                         : QStringLiteral("COALESCE(role, '') <> 'super_admin'");
+    const ::Droit droit = action == ActionCompte::creer      ? ::Droit::nouvelUtilisateur
+                          : action == ActionCompte::modifier ? ::Droit::modifierUtilisateur
+                                                             : ::Droit::supprimerUtilisateur;
+    if (permet(droit)) {
+        // An administrator's account is never deleted from the users page, nor changed by anyone but
+        // an administrator; the support account is never changed here at all.
+        if (action == ActionCompte::supprimer || !session_->estAdmin())
+            return QStringLiteral("COALESCE(role, '') NOT IN ('admin', 'super_admin')");
+        return QStringLiteral("COALESCE(role, '') <> 'super_admin'");
     }
-    if (compteServeur && session_->hasSousAccess(910)) return QStringLiteral("role = 'serveur'");
+    if (compteServeur && permet(::Droit::serveurs)) return QStringLiteral("role = 'serveur'");
     return std::nullopt;
+}
+
+namespace parametres_service_detail {
+
+// The rights an account holds: its own list, or its role's defaults while the list is empty. The
+// modules every account opens (0, 13) and the waiters' own module (14) are left out.
+QSet<int> droitsDuCompte(const QString& role, const QList<int>& permissions) {
+    QSet<int> droits;
+    for (int code = 1; code < 2000; ++code) {
+        if (code == 13 || code == 14) continue;
+        const bool a = permissions.isEmpty() ? (code < 100 ? AuthService::moduleParDefaut(role, code)
+                                                           : AuthService::sousDroitParDefaut(role, code))
+                                             : permissions.contains(code);
+        if (a) droits.insert(code);
+    }
+    return droits;
+}
+
+}  // namespace parametres_service_detail
+
+bool ParametresService::compteAutorise(const QString& role, const QList<int>& permissions,
+                                       const std::optional<CompteStocke>& avant) const {
+    const bool roleAdmin = role == u"admin" || role == u"super_admin";
+    const bool etaitAdmin = avant && (avant->role == u"admin" || avant->role == u"super_admin");
+    // Only an administrator gives the administrator role; the support role is never given here.
+    if (role == u"super_admin" && !(avant && avant->role == u"super_admin")) return false;
+    if (roleAdmin && !etaitAdmin && !session_->estAdmin()) return false;
+    // Nobody changes their own role or rights.
+    if (avant && avant->id == session_->userId() &&
+        (avant->role != role ||
+         ps_detail::droitsDuCompte(avant->role, avant->permissions) != ps_detail::droitsDuCompte(role, permissions)))
+        return false;
+    // Nobody raises an account above their own rights: every right it gains, the editor holds.
+    const QSet<int> deja = avant ? ps_detail::droitsDuCompte(avant->role, avant->permissions) : QSet<int>{};
+    for (const int code : ps_detail::droitsDuCompte(role, permissions)) {
+        if (deja.contains(code)) continue;
+        if (!(code < 100 ? session_->hasAccess(code) : session_->hasSousAccess(code))) return false;
+    }
+    return true;
 }
 
 QList<Utilisateur> ParametresService::getUtilisateurs() const {
@@ -332,7 +402,7 @@ QList<Utilisateur> ParametresService::getServeursActifs() const {
 bool ParametresService::sauvegarderUtilisateur(const Utilisateur& u, const std::optional<QString>& motDePasse) const {
     const bool serveur = u.role == RoleUtilisateur::serveur;
     const bool creation = u.id == 0;
-    const auto garde = gardeCompte(creation ? Droit::creer : Droit::modifier, serveur);
+    const auto garde = gardeCompte(creation ? ActionCompte::creer : ActionCompte::modifier, serveur);
     if (!garde) return false;
     SqlParams p{{"nom", u.nom},         {"prenom", u.prenom},
                 {"login", u.login},     {"role", nomRole(u.role)},
@@ -345,13 +415,15 @@ bool ParametresService::sauvegarderUtilisateur(const Utilisateur& u, const std::
         if (!hash) return false;
         p.insert(QStringLiteral("mdp"), *hash);
     }
-    if (creation)
+    if (creation) {
+        if (!compteAutorise(nomRole(u.role), u.permissions, std::nullopt)) return false;
         return ps_detail::executer(
             db_,
             QStringLiteral("INSERT INTO utilisateurs (nom, prenom, login, mot_de_passe, role, caisse_id, "
                            "permissions, actif) VALUES (:nom, :prenom, :login, :mdp, :role, :caisse, "
                            ":perms, :actif)"),
             p);
+    }
     p.insert(QStringLiteral("id"), u.id);
     const QString colonnes = avecMotDePasse ? QStringLiteral(
                                                   "nom=:nom, prenom=:prenom, login=:login, mot_de_passe=:mdp, "
@@ -359,12 +431,27 @@ bool ParametresService::sauvegarderUtilisateur(const Utilisateur& u, const std::
                                             : QStringLiteral(
                                                   "nom=:nom, prenom=:prenom, login=:login, role=:role, "
                                                   "caisse_id=:caisse, permissions=:perms, actif=:actif");
-    return ps_detail::executerSurUneLigne(
-        db_, QStringLiteral("UPDATE utilisateurs SET %1 WHERE id=:id AND %2").arg(colonnes, *garde), p);
+    // The stored role and rights are judged under the row's lock, so the check and the write agree.
+    try {
+        return db_.transaction([&](SqlExecuteur& c) {
+            const DbResultat r = c.executer(
+                QStringLiteral("SELECT role, permissions FROM utilisateurs WHERE id=:id AND %1 FOR UPDATE").arg(*garde),
+                {{"id", u.id}});
+            if (r.lignes.isEmpty()) return false;
+            const CompteStocke avant{
+                u.id, r.lignes.first().texte(QStringLiteral("role")),
+                Utilisateur::_parsePermissions(r.lignes.first().valeur(QStringLiteral("permissions")))};
+            if (!compteAutorise(nomRole(u.role), u.permissions, avant)) return false;
+            return c.executer(QStringLiteral("UPDATE utilisateurs SET %1 WHERE id=:id AND %2").arg(colonnes, *garde), p)
+                       .lignesAffectees > 0;
+        });
+    } catch (...) {
+        return false;
+    }
 }
 
 bool ParametresService::toggleActifUtilisateur(qint64 id, bool actif) const {
-    const auto garde = gardeCompte(Droit::modifier, true);
+    const auto garde = gardeCompte(ActionCompte::modifier, true);
     if (!garde) return false;
     return ps_detail::executerSurUneLigne(
         db_, QStringLiteral("UPDATE utilisateurs SET actif=:actif WHERE id=:id AND %1").arg(*garde),
@@ -372,7 +459,7 @@ bool ParametresService::toggleActifUtilisateur(qint64 id, bool actif) const {
 }
 
 bool ParametresService::supprimerUtilisateur(qint64 id) const {
-    const auto garde = gardeCompte(Droit::supprimer, true);
+    const auto garde = gardeCompte(ActionCompte::supprimer, true);
     if (!garde) return false;
     return ps_detail::executerSurUneLigne(
         db_, QStringLiteral("DELETE FROM utilisateurs WHERE id=:id AND %1").arg(*garde), {{"id", id}});
@@ -380,7 +467,9 @@ bool ParametresService::supprimerUtilisateur(qint64 id) const {
 
 bool ParametresService::convertirUtilisateur(qint64 id, RoleUtilisateur role, std::optional<qint64> caisseId,
                                              const QList<int>& permissions) const {
-    if (!gardeCompte(Droit::creer, false)) return false;
+    if (!gardeCompte(ActionCompte::creer, false)) return false;
+    // A waiter holds no right of the others: the new role's rights are all gained.
+    if (!compteAutorise(nomRole(role), permissions, std::nullopt)) return false;
     return ps_detail::executerSurUneLigne(
         db_,
         QStringLiteral("UPDATE utilisateurs SET role=:role, caisse_id=:caisse, permissions=:perms "
@@ -418,6 +507,8 @@ QSet<qint64> ParametresService::getPresenceDuJour(const QDate& jour) const {
 
 bool ParametresService::marquerPresence(qint64 serveurId, const QDate& jour, bool present, qint64 marqueParId,
                                         const QString& marqueParNom, const QString& serveurNom) const {
+    // The presence is marked in the signed-in user's name only.
+    if (!permet(::Droit::presenceServeurs) || session_->userId() != marqueParId) return false;
     return ps_detail::executer(
         db_,
         QStringLiteral("INSERT INTO serveurs_presence (serveur_id, serveur_nom_cache, date, present, marque_par, "

@@ -13,10 +13,17 @@
 //   edit, switch active             915, or 910 for a waiter account
 //   delete                          916, or 910 for a waiter account; an administrator's account never
 //   convert a waiter                914
-// The support account ("super_admin") is never changed here. An account write answers true only when
-// it reached its row.
+// The support account ("super_admin") is never changed here, an administrator's account only by an
+// administrator, who alone gives that role. Nobody gives an account a right they do not hold
+// themselves, nor changes their own role or rights. An account write answers true only when it
+// reached its row.
+// The other writes need: shop record and logo 929 (the configuration's columns go by page: shop 929,
+// sale 902, stock 908, single cashier 905; a save writes only the columns its user may change),
+// registers 917 (new) / 918, packaging 909, banks and accounts 930, mobile-payment codes 902, the
+// waiters' presence 113 in the signed-in user's own name.
 
 #include "models/parametres.h"
+#include "services/droits_session.h"
 
 #include <QByteArray>
 #include <QDate>
@@ -92,10 +99,20 @@ public:
     static QString _isoDate(const QDate& jour);  // "yyyy-MM-dd"
 
 private:
-    enum class Droit { creer, modifier, supprimer };
+    // Whether the signed-in user holds that right (false without a session).
+    bool permet(::Droit droit) const;
+    enum class ActionCompte { creer, modifier, supprimer };
     // The extra WHERE condition that limits an account write to what the session may touch, or
     // nothing when the write is refused.
-    std::optional<QString> gardeCompte(Droit droit, bool compteServeur) const;
+    std::optional<QString> gardeCompte(ActionCompte action, bool compteServeur) const;
+    struct CompteStocke {
+        qint64 id = 0;
+        QString role;
+        QList<int> permissions;
+    };
+    // Whether the session may give an account that role and those rights (`avant`: what it has).
+    bool compteAutorise(const QString& role, const QList<int>& permissions,
+                        const std::optional<CompteStocke>& avant) const;
 
     DatabaseService& db_;
     const SessionUtilisateur* session_;

@@ -117,7 +117,7 @@ struct LigneRetraitDefectueux {
 class StockService {
 public:
     // Every write checks the right of `session`'s user itself (none: nobody signed in, every write
-    // refused); reads need no session.
+    // refused) and records that user as its author; reads need no session.
     StockService(DatabaseService& db, const SessionUtilisateur* session) : db_(db), session_(session) {}
     // The text of a refused right.
     static inline const QString kDroitRefuse = QStringLiteral("Vous n'avez pas le droit de faire cette opération.");
@@ -150,7 +150,7 @@ public:
     void supprimerImageProduit(qint64 produitId);
 
     // --- Inventories ("boutique", "magasin" or "combine")
-    std::optional<qint64> creerInventaire(std::optional<qint64> userId, const QString& origine);
+    std::optional<qint64> creerInventaire(const QString& origine);
     // The difference stored; nothing when the line is gone, its inventory no longer in progress,
     // or the count below 0.
     std::optional<Quantite> majLigneInventaire(qint64 ligneId, Quantite quantiteComptee);
@@ -169,12 +169,11 @@ public:
     std::optional<qint64> saveAppro(std::optional<qint64> fournisseurId, const QList<LigneCommande>& lignes,
                                     const QString& notes);
     // False when the order is not pending (nothing written) or on failure.
-    bool recevoirAppro(const QString& agentNom, qint64 approId, std::optional<qint64> userId,
-                       const QString& dateReception, const QList<EmballageRendu>& emballagesRendus,
-                       const QList<LigneReception>& lignesRecues);
+    bool recevoirAppro(const QString& agentNom, qint64 approId, const QString& dateReception,
+                       const QList<EmballageRendu>& emballagesRendus, const QList<LigneReception>& lignesRecues);
     // modePaiement "credit" or "cash"; an amount paid above the total stores nothing.
-    std::optional<qint64> enregistrerCommandeDirecte(const QString& agentNom, std::optional<qint64> userId,
-                                                     const QString& date, const QList<EmballageRendu>& emballagesRendus,
+    std::optional<qint64> enregistrerCommandeDirecte(const QString& agentNom, const QString& date,
+                                                     const QList<EmballageRendu>& emballagesRendus,
                                                      qint64 fournisseurId, const QList<LigneRecue>& lignes,
                                                      const QString& modePaiement, Montant montantPaye,
                                                      bool versMagasin);
@@ -184,7 +183,7 @@ public:
     bool modifierCommandeRecue(qint64 approId, const QList<LigneRecue>& lignes);
 
     // --- Transfers
-    ResultatTransfert transfererVersBoutique(const QString& agentNom, std::optional<qint64> userId, const QString& date,
+    ResultatTransfert transfererVersBoutique(const QString& agentNom, const QString& date,
                                              const QList<LigneTransfert>& lignes);
     // An administrator or manager cancels any transfer, anyone else only their own.
     ResultatAnnulation annulerTransfert(qint64 transfertId, const SessionUtilisateur& session);
@@ -194,9 +193,9 @@ public:
 
     // --- Defective goods and manual correction
     // The new shop quantity; nothing when refused or failed.
-    std::optional<Quantite> saveMouvement(const QString& agentNom, std::optional<qint64> userId, const QString& motif,
-                                          qint64 produitId, Quantite quantite);
-    bool validerRetraitDefectueux(const QString& agentNom, std::optional<qint64> userId, const QString& date,
+    std::optional<Quantite> saveMouvement(const QString& agentNom, const QString& motif, qint64 produitId,
+                                          Quantite quantite);
+    bool validerRetraitDefectueux(const QString& agentNom, const QString& date,
                                   const QList<LigneRetraitDefectueux>& lignes);
     // An administrator or manager cancels any withdrawal, anyone else only their own.
     ResultatAnnulation annulerRetraitDefectueux(qint64 retraitId, const SessionUtilisateur& session);

@@ -256,9 +256,11 @@ std::optional<qint64> StockService::saveAppro(std::optional<qint64> fournisseurI
     }
 }
 
-bool StockService::recevoirAppro(const QString& agentNom, qint64 approId, std::optional<qint64> userId,
-                                 const QString& dateReception, const QList<EmballageRendu>& emballagesRendus,
+bool StockService::recevoirAppro(const QString& agentNom, qint64 approId, const QString& dateReception,
+                                 const QList<EmballageRendu>& emballagesRendus,
                                  const QList<LigneReception>& lignesRecues) {
+    // The acting user is the signed-in one, never a caller's choice.
+    const std::optional<qint64> userId = session_ ? session_->userId() : std::nullopt;
     if (!autorise(Droit::receptionnerCommande, "recevoirAppro")) return false;
     using namespace stockinterne;
     try {
@@ -324,12 +326,13 @@ bool StockService::recevoirAppro(const QString& agentNom, qint64 approId, std::o
     }
 }
 
-std::optional<qint64> StockService::enregistrerCommandeDirecte(const QString& agentNom, std::optional<qint64> userId,
-                                                               const QString& date,
+std::optional<qint64> StockService::enregistrerCommandeDirecte(const QString& agentNom, const QString& date,
                                                                const QList<EmballageRendu>& emballagesRendus,
                                                                qint64 fournisseurId, const QList<LigneRecue>& lignes,
                                                                const QString& modePaiement, Montant montantPaye,
                                                                bool versMagasin) {
+    // The acting user is the signed-in one, never a caller's choice.
+    const std::optional<qint64> userId = session_ ? session_->userId() : std::nullopt;
     if (!autorise(Droit::enregistrerCommande, "enregistrerCommandeDirecte")) return std::nullopt;
     using namespace stockinterne;
     try {

@@ -9,8 +9,10 @@
 #include "services/session_utilisateur.h"
 #include "services/stock_service_interne.h"
 
-std::optional<Quantite> StockService::saveMouvement(const QString& agentNom, std::optional<qint64> userId,
-                                                    const QString& motif, qint64 produitId, Quantite quantite) {
+std::optional<Quantite> StockService::saveMouvement(const QString& agentNom, const QString& motif, qint64 produitId,
+                                                    Quantite quantite) {
+    // The acting user is the signed-in one, never a caller's choice.
+    const std::optional<qint64> userId = session_ ? session_->userId() : std::nullopt;
     if (!autorise(Droit::retraitDefectueux, "saveMouvement")) return std::nullopt;
     using namespace stockinterne;
     try {
@@ -42,8 +44,10 @@ std::optional<Quantite> StockService::saveMouvement(const QString& agentNom, std
     }
 }
 
-bool StockService::validerRetraitDefectueux(const QString& agentNom, std::optional<qint64> userId, const QString& date,
+bool StockService::validerRetraitDefectueux(const QString& agentNom, const QString& date,
                                             const QList<LigneRetraitDefectueux>& lignes) {
+    // The acting user is the signed-in one, never a caller's choice.
+    const std::optional<qint64> userId = session_ ? session_->userId() : std::nullopt;
     if (!autorise(Droit::retraitDefectueux, "validerRetraitDefectueux")) return false;
     using namespace stockinterne;
     if (lignes.isEmpty()) return false;

@@ -32,7 +32,9 @@ QString appliquerAuGroupeEnCours(SqlExecuteur& c, const QList<qint64>& membres, 
 }  // namespace
 }  // namespace stockinterne
 
-std::optional<qint64> StockService::creerInventaire(std::optional<qint64> userId, const QString& origine) {
+std::optional<qint64> StockService::creerInventaire(const QString& origine) {
+    // The acting user is the signed-in one, never a caller's choice.
+    const std::optional<qint64> userId = session_ ? session_->userId() : std::nullopt;
     if (!autorise(Droit::inventaire, "creerInventaire")) return std::nullopt;
     using namespace stockinterne;
     if (!origineConnue(origine)) return std::nullopt;

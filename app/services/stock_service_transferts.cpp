@@ -29,8 +29,10 @@ QString motifRecherche(const QString& texte) {
 }  // namespace
 }  // namespace stockinterne
 
-ResultatTransfert StockService::transfererVersBoutique(const QString& agentNom, std::optional<qint64> userId,
-                                                       const QString& date, const QList<LigneTransfert>& lignes) {
+ResultatTransfert StockService::transfererVersBoutique(const QString& agentNom, const QString& date,
+                                                       const QList<LigneTransfert>& lignes) {
+    // The acting user is the signed-in one, never a caller's choice.
+    const std::optional<qint64> userId = session_ ? session_->userId() : std::nullopt;
     if (!autorise(Droit::transfertMagasin, "transfererVersBoutique")) {
         ResultatTransfert refus;
         refus.avertissements = {kDroitRefuse};

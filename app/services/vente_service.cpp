@@ -148,6 +148,10 @@ std::optional<VenteEnregistree> VenteService::saveVente(const VenteDirecte& v) {
 }
 
 bool VenteService::definirProduitsDuJour(const QList<qint64>& produitIds) {
+    if (!droits::possede(&session_, Droit::venteEncaisser)) {
+        journal::ecrire(QStringLiteral("definirProduitsDuJour error: droit de vente absent"));
+        return false;
+    }
     try {
         if (produitIds.isEmpty()) {
             db_.query(QStringLiteral("UPDATE tarifs SET disponible_jour = 0 WHERE actif = 1"));

@@ -1,5 +1,7 @@
 #include "screens/auth/login_screen.h"
 
+#include "services/accueil_connexion_service.h"
+
 #include "core/theme/app_theme.h"
 #include "core/widgets/icones.h"
 #include "core/widgets/indicateur.h"
@@ -138,22 +140,12 @@ void LoginScreen::onDbChange() {
 }
 
 void LoginScreen::chargerUtilisateurs() {
-    DatabaseService* db = &db_;
+    const AccueilConnexionService accueil(db_);
     tache::lancer(
         this,
-        [db] {
+        [accueil] {
             QList<IdentifiantRow> r;
-            if (!db->estConnecte()) throw std::runtime_error("non connecté");
-            const DbResultat res =
-                db->query(QStringLiteral("SELECT login, nom, prenom FROM utilisateurs WHERE role NOT IN "
-                                         "('super_admin', 'serveur') AND actif = 1 ORDER BY nom, prenom"));
-            for (const DbLigne& l : res.lignes) {
-                const QString login = l.texte(QStringLiteral("login"));
-                QString nom =
-                    (l.texte(QStringLiteral("prenom")) + QLatin1Char(' ') + l.texte(QStringLiteral("nom"))).trimmed();
-                if (nom.isEmpty()) nom = login;
-                r.append({login, nom});
-            }
+            for (const CompteConnexion& c : accueil.comptesProposes()) r.append({c.login, c.nom});
             return r;
         },
         [this](tache::Issue<QList<IdentifiantRow>> r) {
@@ -171,30 +163,15 @@ void LoginScreen::chargerNomCave() {
         nomBoutique_ = pref;
         majLogo();
     }
-    DatabaseService* db = &db_;
-    struct Cave {
-        bool ligne = false;
-        QString nom, url, data;
-    };
+    const AccueilConnexionService accueil(db_);
     tache::lancer(
-        this,
-        [db] {
-            Cave c;
-            if (!db->estConnecte()) return c;
-            const DbResultat res = db->query(QStringLiteral("SELECT nom, logo_url, logo_data FROM boutiques LIMIT 1"));
-            if (res.lignes.isEmpty()) return c;
-            const DbLigne& l = res.lignes.first();
-            c.ligne = true;
-            c.nom = l.texte(QStringLiteral("nom"));
-            c.url = l.texte(QStringLiteral("logo_url"));
-            c.data = l.texte(QStringLiteral("logo_data"));
-            return c;
-        },
-        [this](tache::Issue<Cave> r) {
-            if (r.ok() && r->ligne) {
-                if (!r->nom.isEmpty()) nomBoutique_ = r->nom;
-                logoUrl_ = r->url;
-                logoData_ = r->data;
+        this, [accueil] { return accueil.vitrine(); },
+        [this](tache::Issue<std::optional<VitrineBoutique>> r) {
+            if (r.ok() && r->has_value()) {
+                const VitrineBoutique& v = **r;
+                if (!v.nom.isEmpty()) nomBoutique_ = v.nom;
+                logoUrl_ = v.logoUrl;
+                logoData_ = v.logoData;
                 majLogo();
             }
         });
@@ -485,41 +462,44 @@ void LoginScreen::majFace() {
                                             couleurs::orange, 56, devicePixelRatioF()));
     const bool admission = bool(services().ouvrirDemandeAcces);
     switch (f) {
-    case Face::identifiantsManquants:
-        panneauTitre_->setText(QStringLiteral("Identifiants introuvables"));
-        panneauTexte_->setText(QStringLiteral(
-            "Ce poste n'est pas encore autorisé à se connecter à la base de données. Envoyez une demande d'accès : un "
-            "responsable l'acceptera depuis le serveur ou un poste déjà autorisé."));
-        boutonJumeler_->setText(QStringLiteral("Jumeler ce poste"));
-        break;
-    case Face::identifiantsRefuses:
-        panneauTitre_->setText(QStringLiteral("Identifiants refusés"));
-        panneauTexte_->setText(QStringLiteral(
-            "Le mot de passe enregistré sur ce poste n'est plus valide. Envoyez une nouvelle demande d'accès : un "
-            "responsable l'acceptera depuis le serveur ou un poste déjà autorisé."));
-        boutonJumeler_->setText(QStringLiteral("Rejumeler ce poste"));
-        break;
-    case Face::coffreNonPret:
-        panneauTitre_->setText(QStringLiteral("Trousseau de clés non prêt"));
-        panneauTexte_->setText(QStringLiteral(
-            "Ce poste garde son mot de passe de connexion dans le trousseau de clés de la session, qui n'est pas "
-            "encore ouvert. Ouvrez-le (ou créez-le) avec le mot de passe de la session : la connexion reprendra "
-            "d'elle-même."));
-        break;
-    case Face::certificatChange:
-        panneauTitre_->setText(QStringLiteral("Serveur non reconnu"));
-        panneauTexte_->setText(QStringLiteral("Le serveur (") + db_.hoteServeur() +
-                               QStringLiteral(") ne présente plus le certificat que ce poste connaît. S'il a été "
-                                              "réinstallé, jumelez ce poste à nouveau ; sinon, vérifiez l'adresse du "
-                                              "serveur."));
-        boutonJumeler_->setText(QStringLiteral("Rejumeler ce poste"));
-        break;
-    default:
-        panneauTitre_->setText(QStringLiteral("Serveur non connecté"));
-        panneauTexte_->setText(QStringLiteral("Le serveur (") + db_.hoteServeur() +
-                               QStringLiteral(") ne répond pas.\nVérifiez qu'il est allumé : ce poste se reconnectera "
-                                              "tout seul dès qu'il sera prêt."));
-        break;
+        case Face::identifiantsManquants:
+            panneauTitre_->setText(QStringLiteral("Identifiants introuvables"));
+            panneauTexte_->setText(
+                QStringLiteral("Ce poste n'est pas encore autorisé à se connecter à la base de données. Envoyez une "
+                               "demande d'accès : un "
+                               "responsable l'acceptera depuis le serveur ou un poste déjà autorisé."));
+            boutonJumeler_->setText(QStringLiteral("Jumeler ce poste"));
+            break;
+        case Face::identifiantsRefuses:
+            panneauTitre_->setText(QStringLiteral("Identifiants refusés"));
+            panneauTexte_->setText(QStringLiteral(
+                "Le mot de passe enregistré sur ce poste n'est plus valide. Envoyez une nouvelle demande d'accès : un "
+                "responsable l'acceptera depuis le serveur ou un poste déjà autorisé."));
+            boutonJumeler_->setText(QStringLiteral("Rejumeler ce poste"));
+            break;
+        case Face::coffreNonPret:
+            panneauTitre_->setText(QStringLiteral("Trousseau de clés non prêt"));
+            panneauTexte_->setText(QStringLiteral(
+                "Ce poste garde son mot de passe de connexion dans le trousseau de clés de la session, qui n'est pas "
+                "encore ouvert. Ouvrez-le (ou créez-le) avec le mot de passe de la session : la connexion reprendra "
+                "d'elle-même."));
+            break;
+        case Face::certificatChange:
+            panneauTitre_->setText(QStringLiteral("Serveur non reconnu"));
+            panneauTexte_->setText(
+                QStringLiteral("Le serveur (") + db_.hoteServeur() +
+                QStringLiteral(") ne présente plus le certificat que ce poste connaît. S'il a été "
+                               "réinstallé, jumelez ce poste à nouveau ; sinon, vérifiez l'adresse du "
+                               "serveur."));
+            boutonJumeler_->setText(QStringLiteral("Rejumeler ce poste"));
+            break;
+        default:
+            panneauTitre_->setText(QStringLiteral("Serveur non connecté"));
+            panneauTexte_->setText(
+                QStringLiteral("Le serveur (") + db_.hoteServeur() +
+                QStringLiteral(") ne répond pas.\nVérifiez qu'il est allumé : ce poste se reconnectera "
+                               "tout seul dès qu'il sera prêt."));
+            break;
     }
     const bool coffre = f == Face::coffreNonPret;
     boutonJumeler_->setVisible(rejumeler);

@@ -543,9 +543,8 @@ void InventaireScreen::_creerInventaire() {
     connect(d, &DialogueSuperpose::ferme, this, [this, origine](int r) {
         if (r != 1 || !service_) return;
         StockService service = *service_;
-        const std::optional<qint64> user = session_ ? session_->userId() : std::nullopt;
         tache::lancer(
-            this, [service, user, o = *origine]() mutable { return service.creerInventaire(user, o); },
+            this, [service, o = *origine]() mutable { return service.creerInventaire(o); },
             [this](tache::Issue<std::optional<qint64>> r) {
                 if (!r.ok() || !*r)
                     return void(BarreMessage::erreur(this, QStringLiteral("Erreur lors de la création")));

@@ -430,11 +430,10 @@ void StockActuelScreen::_showFormDefectueux(const StockProduit& p) {
             if (!g || !g->service_ || !g->session_) return fini(false);
             StockService svc = *g->service_;
             const QString agent = g->session_->userNomComplet();
-            const std::optional<qint64> user = g->session_->userId();
             tache::lancer(
                 g,
-                [svc, agent, user, motif, id = p.id, q]() mutable {
-                    return svc.saveMouvement(agent, user, motif, id, Quantite::depuisDouble(q));
+                [svc, agent, motif, id = p.id, q]() mutable {
+                    return svc.saveMouvement(agent, motif, id, Quantite::depuisDouble(q));
                 },
                 [g, dialogue, fini](tache::Issue<std::optional<Quantite>> r) {
                     if (!(r.ok() && r->has_value())) {

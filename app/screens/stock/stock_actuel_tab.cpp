@@ -238,6 +238,7 @@ void StockActuelTab::construireBarreOutils() {
         b->setIcon(icones::icone(g, c));
         b->setIconSize(QSize(18, 18));
         b->setCursor(Qt::PointingHandCursor);
+        b->setProperty("texteComplet", texte);
         flux->addWidget(b);
         boutons_ << b;
         return b;
@@ -259,6 +260,39 @@ void StockActuelTab::construireBarreOutils() {
     connect(ajouterBouton(QStringLiteral("selection"), QStringLiteral("Sélection"), icones::caseVide, "contour"),
             &QPushButton::clicked, this, &StockActuelTab::basculerModeSelection);
     static_cast<QVBoxLayout*>(layout())->addWidget(barre);
+    barreOutils_ = barre;
+}
+
+void StockActuelTab::ajusterBarreOutils() {
+    if (!barreOutils_) return;
+    // On one line the toolbar leaves the rows their height: when the labels do not fit, the outline
+    // buttons keep only their pictogram (the label becomes the tooltip), then the search narrows.
+    const auto largeurNecessaire = [this] {
+        int total = 0, n = 0;
+        for (QWidget* w : barreOutils_->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+            if (w->isHidden()) continue;
+            total += w->sizeHint().width();
+            ++n;
+        }
+        const QMargins m = barreOutils_->layout()->contentsMargins();
+        return total + 8 * qMax(0, n - 1) + m.left() + m.right();
+    };
+    const auto compacter = [this, sel = bouton(QStringLiteral("selection"))](bool compact) {
+        if (sel) sel->setText(sel->property("texteComplet").toString());
+        for (QPushButton* b : boutons_) {
+            // The selection button's label tells the mode ("Sélection" / "Terminer"): it stays.
+            if (b->property("variante").toByteArray() != "contour" || b->objectName() == u"selection") continue;
+            const QString texte = b->property("texteComplet").toString();
+            b->setText(compact ? QString() : texte);
+            b->setToolTip(compact ? texte : QString());
+        }
+    };
+    const int disponible = barreOutils_->width();
+    compacter(false);
+    recherche_->setFixedWidth(220);
+    if (largeurNecessaire() <= disponible) return;
+    compacter(true);
+    if (largeurNecessaire() > disponible) recherche_->setFixedWidth(160);
 }
 
 void StockActuelTab::construireBarreSelection() {
@@ -382,6 +416,7 @@ void StockActuelTab::ajusterDesignation() {
 
 void StockActuelTab::resizeEvent(QResizeEvent* e) {
     QWidget::resizeEvent(e);
+    ajusterBarreOutils();
     ajusterDesignation();
 }
 
@@ -422,9 +457,11 @@ void StockActuelTab::rafraichir() {
     QPushButton* sel = bouton(QStringLiteral("selection"));
     sel->setVisible(droit(1014));
     const ThemeTolvane& t = AppTheme::courant();
-    sel->setText(modele_->modeSelection() ? QStringLiteral("Terminer") : QStringLiteral("Sélection"));
+    sel->setProperty("texteComplet",
+                     modele_->modeSelection() ? QStringLiteral("Terminer") : QStringLiteral("Sélection"));
     sel->setIcon(icones::icone(modele_->modeSelection() ? icones::caseCochee : icones::caseVide,
                                t.sombre ? t.primaire.lighter(160) : t.primaire));
+    ajusterBarreOutils();
 
     vide_->setVisible(modele_->rowCount() == 0);
     if (modele_->nbProduits() == 0)

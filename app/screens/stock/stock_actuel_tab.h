@@ -142,6 +142,7 @@ public Q_SLOTS:
 
 protected:
     void resizeEvent(QResizeEvent* e) override;
+    void ajusterBarreOutils();
 
 private:
     void construireBarreOutils();
@@ -174,6 +175,7 @@ private:
     QPushButton* deselectionner_;
     QPushButton* supprimerSelection_;
     QList<QPushButton*> boutons_;
+    QWidget* barreOutils_ = nullptr;
     QTimer* anneaux_;
     QSet<QString> masquees_;
     QStringList ordreMasquees_;

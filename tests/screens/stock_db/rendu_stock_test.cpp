@@ -18,6 +18,7 @@
 #include "support/environnement_test.h"
 
 #include <QDir>
+#include <QHeaderView>
 #include <QPushButton>
 #include <QLabel>
 #include <QScrollBar>
@@ -66,6 +67,13 @@ TEST_P(RenduStock, LaListeSeMontreDansLeCadreDuModule) {
     // Rows fill the table; the table is never wider than the frame of the module.
     EXPECT_GT(tab->vue()->viewport()->height(), 56 * 3);
     EXPECT_LE(tab->vue()->width(), ecran->width());
+    if (c.taille.width() >= 1280) {
+        // The toolbar keeps to one line there, and more than 8 rows are in view.
+        const QWidget* barre = tab->findChild<QWidget*>(QStringLiteral("barreOutilsStock"));
+        ASSERT_TRUE(barre);
+        EXPECT_LT(barre->height(), 2 * tab->bouton(QStringLiteral("imprimer"))->height()) << barre->height();
+        EXPECT_GT(tab->vue()->viewport()->height(), 8 * tab->vue()->verticalHeader()->defaultSectionSize());
+    }
 
     const QString dossier = qEnvironmentVariableIsSet("TOLVANE_CAPTURES") ? qEnvironmentVariable("TOLVANE_CAPTURES")
                                                                           : testsupport::dossierTemporaire();

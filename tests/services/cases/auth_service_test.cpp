@@ -132,11 +132,17 @@ INSTANTIATE_TEST_SUITE_P(Restes, AuthVerrou,
 
 // Wrong attempts on one account from several posts at the same moment, each post with its own
 // connection, end as the same attempts one after another: four refusals, one lock, then only the lock
-// message, the counter back to 0 and one lock of 15 minutes.
-class AuthVerrouConcurrent : public AuthConnexion, public ::testing::WithParamInterface<int> {};
+// message, the counter back to 0 and one lock of 15 minutes. The sign-in and the password typed for
+// another account at the till (a hand-over) count alike.
+struct CasVerrouConcurrent {
+    int postes;
+    bool passation;  // verifierMotDePasseCompte instead of the sign-in
+};
+class AuthVerrouConcurrent : public AuthConnexion, public ::testing::WithParamInterface<CasVerrouConcurrent> {};
 
 TEST_P(AuthVerrouConcurrent, CommeLesMemesTentativesLUneApresLAutre) {
-    const int postes = GetParam();
+    const int postes = GetParam().postes;
+    const bool passation = GetParam().passation;
     const qint64 id = creerCompte({.login = "ama"});
     std::vector<std::unique_ptr<DatabaseService>> bases;
     for (int i = 0; i < postes; ++i) {
@@ -153,7 +159,8 @@ TEST_P(AuthVerrouConcurrent, CommeLesMemesTentativesLUneApresLAutre) {
             fils.emplace_back([&, i] {
                 AuthService auth(*bases[i]);
                 depart.arrive_and_wait();
-                reponses[i] = auth.connecter(QStringLiteral("ama"), QStringLiteral("faux")).message;
+                reponses[i] = passation ? auth.verifierMotDePasseCompte(id, QStringLiteral("faux")).message
+                                        : auth.connecter(QStringLiteral("ama"), QStringLiteral("faux")).message;
             });
         for (auto& f : fils) f.join();
 
@@ -171,8 +178,12 @@ TEST_P(AuthVerrouConcurrent, CommeLesMemesTentativesLUneApresLAutre) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Postes, AuthVerrouConcurrent, ::testing::Values(6, 10),
-                         [](const ::testing::TestParamInfo<int>& i) { return std::to_string(i.param) + "Postes"; });
+INSTANTIATE_TEST_SUITE_P(Postes, AuthVerrouConcurrent,
+                         ::testing::Values(CasVerrouConcurrent{6, false}, CasVerrouConcurrent{10, false},
+                                           CasVerrouConcurrent{6, true}, CasVerrouConcurrent{10, true}),
+                         [](const ::testing::TestParamInfo<CasVerrouConcurrent>& i) {
+                             return std::to_string(i.param.postes) + (i.param.passation ? "PostesPassation" : "Postes");
+                         });
 
 // ---------------------------------------------------------------- who may sign in
 

@@ -3,6 +3,7 @@
 #include "comptes_fixture.h"
 #include "services/auth_service.h"
 #include "services/database_service.h"
+#include "session_de_test.h"
 #include "support/environnement_test.h"
 
 #include <QDir>
@@ -19,7 +20,9 @@ using comptes_test::ComptesTest;
 
 class ParametresConfig : public ComptesTest {
 protected:
-    ParametresService service() { return ParametresService(db()); }
+    // Holds every right of the shop record and the reference lists.
+    const SessionDeTest gestionnaire_{1, {929, 930, 902, 908, 905, 909, 917, 918}};
+    ParametresService service() { return ParametresService(db(), &gestionnaire_); }
 };
 
 TEST_F(ParametresConfig, TableVideDonneLaConfigurationVideEtRienNEstEnregistre) {
@@ -446,10 +449,16 @@ TEST_F(ParametresComptes, ConversionDUnServeurSeulement) {
 
 TEST_F(ParametresComptes, PresenceDesServeursUneLigneParJour) {
     const QDate jour(2024, 3, 5);
-    ASSERT_TRUE(service().marquerPresence(7, jour, true, 1, QStringLiteral("Kofi Agbeko"), QStringLiteral("Dodji")));
+    const SessionDeTest kofi(1, {113});
+    const SessionDeTest ama(2, {113});
+    ASSERT_TRUE(ParametresService(db(), &kofi)
+                    .marquerPresence(7, jour, true, 1, QStringLiteral("Kofi Agbeko"), QStringLiteral("Dodji")));
     sql("UPDATE serveurs_presence SET marque_le = '2024-03-05 08:00:00'");
-    ASSERT_TRUE(service().marquerPresence(7, jour, false, 2, QString(), QStringLiteral("Dodji Renommé")));
-    ASSERT_TRUE(service().marquerPresence(8, jour, true, 2, QString(), QString()));
+    ASSERT_TRUE(
+        ParametresService(db(), &ama).marquerPresence(7, jour, false, 2, QString(), QStringLiteral("Dodji Renommé")));
+    ASSERT_TRUE(ParametresService(db(), &ama).marquerPresence(8, jour, true, 2, QString(), QString()));
+    // Never in another user's name.
+    EXPECT_FALSE(ParametresService(db(), &ama).marquerPresence(9, jour, true, 1, QString(), QString()));
 
     EXPECT_EQ(compter("serveurs_presence", "serveur_id = 7"), 1);
     const DbLigne l = sql("SELECT * FROM serveurs_presence WHERE serveur_id = 7").lignes.first();

@@ -16,27 +16,27 @@ class Defectueux : public StockTest {};
 TEST_F(Defectueux, RetraitDUnProduitJusquAuStockExact) {
     const qint64 p = creerProduit({.stock = "5"});
     journal::Capture capture;
-    EXPECT_FALSE(service.saveMouvement(QString(), 1, QStringLiteral("Cassé"), p, qte(6)));
+    EXPECT_FALSE(service.saveMouvement(QString(), QStringLiteral("Cassé"), p, qte(6)));
     EXPECT_TRUE(capture.contient(QStringLiteral("saveMouvement error: Stock insuffisant pour ce retrait.")));
-    EXPECT_FALSE(service.saveMouvement(QString(), 1, QStringLiteral("Cassé"), p, qte(-1)));
+    EXPECT_FALSE(service.saveMouvement(QString(), QStringLiteral("Cassé"), p, qte(-1)));
     EXPECT_EQ(stock(p), qte(5));
     EXPECT_EQ(compter("mouvements_stock"), 0);
 
-    EXPECT_EQ(service.saveMouvement(QStringLiteral("Awa"), 4, QStringLiteral("Périmé"), p, qte(5)), qte(0));
+    EXPECT_EQ(par(4).saveMouvement(QStringLiteral("Awa"), QStringLiteral("Périmé"), p, qte(5)), qte(0));
     EXPECT_EQ(stock(p), qte(0));
     EXPECT_EQ(valeur("SELECT CONCAT_WS('|', type_mouvement, quantite, stock_avant, stock_apres, motif, created_by, "
                      "agent_nom_cache, IFNULL(origine_stock, '-'), IFNULL(retrait_id, '-')) FROM mouvements_stock"),
               "defectueux|5.000|5.000|0.000|Périmé|4|Awa|-|-");
-    EXPECT_FALSE(service.saveMouvement(QString(), 1, QStringLiteral("Cassé"), p + 50, qte(0)));
+    EXPECT_FALSE(service.saveMouvement(QString(), QStringLiteral("Cassé"), p + 50, qte(0)));
 }
 
 TEST_F(Defectueux, DocumentAvecUneLigneCourteNeStockeRien) {
     const qint64 a = creerProduit({.nom = "A", .stock = "10"});
     const qint64 b = creerProduit({.nom = "B", .stock = "10", .magasin = "5"});
     const qint64 c = creerProduit({.nom = "C", .stock = "1"});
-    EXPECT_FALSE(service.validerRetraitDefectueux(QString(), 1, kJour, {}));
+    EXPECT_FALSE(service.validerRetraitDefectueux(QString(), kJour, {}));
     journal::Capture capture;
-    EXPECT_FALSE(service.validerRetraitDefectueux(QStringLiteral("Awa"), 1, kJour,
+    EXPECT_FALSE(service.validerRetraitDefectueux(QStringLiteral("Awa"), kJour,
                                                   {{false, QStringLiteral("Cassé / Abîmé"), a, qte(2)},
                                                    {true, QStringLiteral("Périmé"), b, qte(2)},
                                                    {false, QStringLiteral("Volé"), c, qte(3)}}));
@@ -45,7 +45,7 @@ TEST_F(Defectueux, DocumentAvecUneLigneCourteNeStockeRien) {
     EXPECT_EQ(compter("mouvements_stock"), 0);
     EXPECT_EQ(stock(a), qte(10));
     EXPECT_EQ(magasin(b), qte(5));
-    EXPECT_FALSE(service.validerRetraitDefectueux(QString(), 1, kJour, {{false, QStringLiteral("X"), a, qte(-2)}}));
+    EXPECT_FALSE(service.validerRetraitDefectueux(QString(), kJour, {{false, QStringLiteral("X"), a, qte(-2)}}));
     EXPECT_EQ(stock(a), qte(10));
 }
 
@@ -53,8 +53,8 @@ TEST_F(Defectueux, LigneDuMagasinEtAnnulationDuDocument) {
     const qint64 a = creerProduit({.nom = "A", .stock = "10"});
     const qint64 b = creerProduit({.nom = "B", .stock = "10", .magasin = "5"});
     const qint64 auteur = creerUtilisateur(QStringLiteral("Awa"), QStringLiteral("Diop"));
-    ASSERT_TRUE(service.validerRetraitDefectueux(
-        QString(), auteur, kJour,
+    ASSERT_TRUE(par(auteur).validerRetraitDefectueux(
+        QString(), kJour,
         {{false, QStringLiteral("Cassé / Abîmé"), a, qte(3)}, {true, QStringLiteral("Périmé"), b, qte(2)}}));
     EXPECT_EQ(stock(a), qte(7));
     EXPECT_EQ(magasin(b), qte(3));

@@ -144,7 +144,7 @@ INSTANTIATE_TEST_SUITE_P(Ecritures, DroitsStock,
                                                }},
                                  CasDroitStock{"creerInventaire", Droit::inventaire,
                                                [](StockService& s, const Objets&) {
-                                                   return !s.creerInventaire(5, QStringLiteral("boutique"));
+                                                   return !s.creerInventaire(QStringLiteral("boutique"));
                                                }},
                                  CasDroitStock{
                                      "ligneInventaire", Droit::inventaire,
@@ -161,13 +161,13 @@ INSTANTIATE_TEST_SUITE_P(Ecritures, DroitsStock,
                                                }},
                                  CasDroitStock{"receptionner", Droit::receptionnerCommande,
                                                [](StockService& s, const Objets& o) {
-                                                   return !s.recevoirAppro(QString(), o.appro, 5, kJour, {},
+                                                   return !s.recevoirAppro(QString(), o.appro, kJour, {},
                                                                            {{o.ligneAppro, qte(2), fcfa(9600)}});
                                                }},
                                  CasDroitStock{"commandeDirecte", Droit::enregistrerCommande,
                                                [](StockService& s, const Objets& o) {
                                                    return !s.enregistrerCommandeDirecte(
-                                                       QString(), 5, kJour, {}, o.fournisseur,
+                                                       QString(), kJour, {}, o.fournisseur,
                                                        {{o.produit, qte(1), fcfa(9600)}}, QStringLiteral("cash"),
                                                        fcfa(9600), false);
                                                }},
@@ -188,19 +188,19 @@ INSTANTIATE_TEST_SUITE_P(Ecritures, DroitsStock,
                                  CasDroitStock{"transfert", Droit::transfertMagasin,
                                                [](StockService& s, const Objets& o) {
                                                    const ResultatTransfert r = s.transfererVersBoutique(
-                                                       QString(), 5, kJour, {{o.produit, qte(1)}});
+                                                       QString(), kJour, {{o.produit, qte(1)}});
                                                    return !r.success &&
                                                           r.avertissements == QStringList{StockService::kDroitRefuse};
                                                }},
                                  CasDroitStock{"retraitDefectueux", Droit::retraitDefectueux,
                                                [](StockService& s, const Objets& o) {
-                                                   return !s.saveMouvement(QString(), 5, QStringLiteral("Cassé"),
+                                                   return !s.saveMouvement(QString(), QStringLiteral("Cassé"),
                                                                            o.produit, qte(1));
                                                }},
                                  CasDroitStock{"retraitDefectueuxLignes", Droit::retraitDefectueux,
                                                [](StockService& s, const Objets& o) {
                                                    return !s.validerRetraitDefectueux(
-                                                       QString(), 5, kJour,
+                                                       QString(), kJour,
                                                        {{false, QStringLiteral("Cassé"), o.produit, qte(1)}});
                                                }}),
                          [](const auto& i) { return std::string(i.param.nom); });
@@ -208,7 +208,7 @@ INSTANTIATE_TEST_SUITE_P(Ecritures, DroitsStock,
 // The cancellations judge the session they are handed, right and author alike.
 TEST_F(StockTest, LesAnnulationsExigentLeDroitDeLaSessionDonnee) {
     const qint64 p = creerProduit({.nom = "Castel", .magasin = "10"});
-    ASSERT_TRUE(service.transfererVersBoutique(QString(), 1, kJour, {{p, qte(2)}}).success);
+    ASSERT_TRUE(service.transfererVersBoutique(QString(), kJour, {{p, qte(2)}}).success);
     const qint64 t = valeur("SELECT MAX(id) FROM transferts").toLongLong();
     QSet<int> droits = kTousLesDroits;
     droits.remove(codeDroit(Droit::transfertMagasin));

@@ -7,7 +7,9 @@
 #include "services/stock_service.h"
 #include "support/db/base_de_test.h"
 
+#include <memory>
 #include <optional>
+#include <vector>
 #include <ostream>
 
 // Readable values in failure messages.
@@ -59,6 +61,11 @@ protected:
     // The signed-in user of the writes, holding every right.
     const SessionTest gestionnaire_{1, QStringLiteral("gerant")};
     StockService service{db(), &gestionnaire_};
+    // The service as another signed-in manager, who writes under their own id.
+    StockService par(std::optional<qint64> userId) {
+        autres_.push_back(std::make_unique<SessionTest>(userId, QStringLiteral("gerant")));
+        return StockService(db(), autres_.back().get());
+    }
 
     qint64 creerProduit(const ProduitTest& p);
     qint64 creerFournisseur(const QString& nom, const QString& solde = QStringLiteral("0"));
@@ -76,6 +83,9 @@ protected:
     Montant m(const QString& requete, const SqlParams& params = {}) {
         return Montant::lireOuZero(valeur(requete, params));
     }
+
+private:
+    std::vector<std::unique_ptr<SessionTest>> autres_;
 };
 
 // The day the screens pass to transfers and withdrawals.

@@ -21,7 +21,7 @@ protected:
 TEST_F(Inventaires, CombineOuvreDeuxInventairesLies) {
     const qint64 p = creerProduit({.stock = "10", .magasin = "40"});
     creerProduit({.nom = "Inactif", .actif = 0});
-    const auto id = service.creerInventaire(3, QStringLiteral("combine"));
+    const auto id = par(3).creerInventaire(QStringLiteral("combine"));
     ASSERT_TRUE(id);
     EXPECT_EQ(
         compter("inventaires", "groupe_id = :g AND statut = 'en_cours' AND notes = '' AND cree_par = 3", {{"g", *id}}),
@@ -39,15 +39,15 @@ TEST_F(Inventaires, CombineOuvreDeuxInventairesLies) {
 }
 
 TEST_F(Inventaires, OrigineInconnueEtCatalogueVide) {
-    EXPECT_FALSE(service.creerInventaire(1, QStringLiteral("cave")));
-    const auto id = service.creerInventaire(1, QStringLiteral("boutique"));
+    EXPECT_FALSE(service.creerInventaire(QStringLiteral("cave")));
+    const auto id = service.creerInventaire(QStringLiteral("boutique"));
     ASSERT_TRUE(id);
     EXPECT_EQ(compter("lignes_inventaire"), 0);
 }
 
 TEST_F(Inventaires, LaClotureAppliqueLEcartDuComptagePasLeCompte) {
     const qint64 p = creerProduit({.stock = "10"});
-    const auto inv = service.creerInventaire(1, QStringLiteral("boutique"));
+    const auto inv = service.creerInventaire(QStringLiteral("boutique"));
     ASSERT_TRUE(inv);
     const auto ecart = service.majLigneInventaire(ligneDe(*inv, p), qte(12));
     ASSERT_TRUE(ecart);
@@ -74,7 +74,7 @@ TEST_F(Inventaires, CompteZeroEtLignesSansEcartOuNonComptees) {
     const qint64 manquant = creerProduit({.nom = "A", .stock = "5"});
     const qint64 juste = creerProduit({.nom = "B", .stock = "4"});
     const qint64 oublie = creerProduit({.nom = "C", .stock = "6"});
-    const auto inv = service.creerInventaire(1, QStringLiteral("boutique"));
+    const auto inv = service.creerInventaire(QStringLiteral("boutique"));
     ASSERT_TRUE(inv);
     EXPECT_EQ(service.majLigneInventaire(ligneDe(*inv, manquant), qte(0)), qte(-5));
     EXPECT_EQ(service.majLigneInventaire(ligneDe(*inv, juste), qte(4)), qte(0));
@@ -89,7 +89,7 @@ TEST_F(Inventaires, CompteZeroEtLignesSansEcartOuNonComptees) {
 
 TEST_F(Inventaires, ClotureSansLigneComptee) {
     creerProduit({.stock = "5"});
-    const auto inv = service.creerInventaire(1, QStringLiteral("boutique"));
+    const auto inv = service.creerInventaire(QStringLiteral("boutique"));
     ASSERT_TRUE(service.cloturerInventaire(*inv));
     EXPECT_EQ(compter("inventaires", "statut = 'cloture'"), 1);
     EXPECT_EQ(compter("mouvements_stock"), 0);
@@ -97,7 +97,7 @@ TEST_F(Inventaires, ClotureSansLigneComptee) {
 
 TEST_F(Inventaires, UnInventaireClosNeBougePlus) {
     const qint64 p = creerProduit({.stock = "10"});
-    const auto inv = service.creerInventaire(1, QStringLiteral("boutique"));
+    const auto inv = service.creerInventaire(QStringLiteral("boutique"));
     const qint64 ligne = ligneDe(*inv, p);
     ASSERT_TRUE(service.majLigneInventaire(ligne, qte(12)));
     ASSERT_TRUE(service.cloturerInventaire(*inv));
@@ -112,7 +112,7 @@ TEST_F(Inventaires, UnInventaireClosNeBougePlus) {
 
 TEST_F(Inventaires, AnnulerUnInventaireCombineSupprimeLesDeux) {
     const qint64 p = creerProduit({.stock = "10", .magasin = "3"});
-    const auto id = service.creerInventaire(1, QStringLiteral("combine"));
+    const auto id = service.creerInventaire(QStringLiteral("combine"));
     ASSERT_TRUE(service.majLigneInventaire(ligneDe(*id, p), qte(1)));
     ASSERT_TRUE(service.annulerInventaire(*id));
     EXPECT_EQ(compter("inventaires"), 0);

@@ -18,7 +18,7 @@ class Transferts : public StockTest {
 protected:
     qint64 transferer(const QList<LigneTransfert>& lignes, std::optional<qint64> auteur = 7,
                       const QString& jour = kJour) {
-        const ResultatTransfert r = service.transfererVersBoutique(QStringLiteral("Awa Diop"), auteur, jour, lignes);
+        const ResultatTransfert r = par(auteur).transfererVersBoutique(QStringLiteral("Awa Diop"), jour, lignes);
         EXPECT_TRUE(r.success);
         return valeur("SELECT MAX(id) FROM transferts").toLongLong();
     }
@@ -45,7 +45,7 @@ TEST_F(Transferts, DeplaceLeStockEtJournaliseLesValeursDuMagasin) {
 TEST_F(Transferts, StockMagasinInsuffisant) {
     const qint64 peu = creerProduit({.nom = "Castel", .magasin = "3"});
     const qint64 rien = creerProduit({.nom = "Flag", .magasin = "0"});
-    const ResultatTransfert r = service.transfererVersBoutique(QString(), 7, kJour, {{peu, qte(5)}, {rien, qte(2.5)}});
+    const ResultatTransfert r = par(7).transfererVersBoutique(QString(), kJour, {{peu, qte(5)}, {rien, qte(2.5)}});
     EXPECT_TRUE(r.success);
     EXPECT_EQ(
         r.avertissements,
@@ -60,7 +60,7 @@ TEST_F(Transferts, StockMagasinInsuffisant) {
 TEST_F(Transferts, LignesIgnoreesSansAvertissementPuisRienAAnnuler) {
     const qint64 p = creerProduit({.magasin = "3"});
     const ResultatTransfert r =
-        service.transfererVersBoutique(QString(), 7, kJour, {{p, qte(0)}, {p, qte(-2)}, {p + 99, qte(1)}});
+        par(7).transfererVersBoutique(QString(), kJour, {{p, qte(0)}, {p, qte(-2)}, {p + 99, qte(1)}});
     EXPECT_TRUE(r.success);
     EXPECT_TRUE(r.avertissements.isEmpty());
     EXPECT_EQ(compter("transferts"), 1);
@@ -69,7 +69,7 @@ TEST_F(Transferts, LignesIgnoreesSansAvertissementPuisRienAAnnuler) {
                                                      SessionTest(1, QStringLiteral("admin")));
     EXPECT_FALSE(annulation.succes);
     EXPECT_EQ(annulation.message, "Aucune ligne à annuler.");
-    EXPECT_FALSE(service.transfererVersBoutique(QString(), 7, QStringLiteral("03/06/2024"), {{p, qte(1)}}).success);
+    EXPECT_FALSE(par(7).transfererVersBoutique(QString(), QStringLiteral("03/06/2024"), {{p, qte(1)}}).success);
     EXPECT_EQ(compter("transferts"), 1);
 }
 

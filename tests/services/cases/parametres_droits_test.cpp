@@ -1,0 +1,330 @@
+// The settings writes, the waiters' presence and the products of the day check the signed-in user's
+// right themselves: a user who holds every other right but that one is refused and nothing is
+// written. Accounts: nobody raises an account above their own rights, changes their own role or
+// rights, or gives the administrator role without being an administrator.
+
+#include "comptes_fixture.h"
+#include "services/auth_service.h"
+#include "services/database_service.h"
+#include "services/parametres_service.h"
+#include "services/vente_service.h"
+#include "session_de_test.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace parametres_droits_test {
+
+using comptes_test::ComptesTest;
+
+const QSet<int> kDroitsEcritures{101, 113, 902, 905, 908, 909, 917, 918, 929, 930};
+
+struct Objets {
+    qint64 caisse = 0;
+    qint64 emballage = 0;
+    qint64 banque = 0;
+    qint64 compte = 0;
+    qint64 code = 0;
+};
+
+struct CasDroitParametres {
+    const char* nom;
+    QSet<int> retires;  // the rights the user lacks
+    // True when the write was refused.
+    std::function<bool(DatabaseService&, const SessionUtilisateur*, const Objets&)> refusee;
+};
+void PrintTo(const CasDroitParametres& c, std::ostream* os) { *os << c.nom; }
+
+class DroitsParametres : public ComptesTest, public ::testing::WithParamInterface<CasDroitParametres> {
+protected:
+    QString empreinte() {
+        QStringList t;
+        for (const char* table : {"boutiques", "caisses", "emballages", "banques", "comptes_bancaires",
+                                  "codes_paiement_mobile", "serveurs_presence", "tarifs"})
+            t << sql(QStringLiteral("CHECKSUM TABLE `%1`").arg(QLatin1String(table))).lignes.first().texte("Checksum");
+        return t.join(u',');
+    }
+};
+
+ParametresService ps(DatabaseService& db, const SessionUtilisateur* s) { return ParametresService(db, s); }
+
+TEST_P(DroitsParametres, SansSonDroitRienNEstEcrit) {
+    Objets o;
+    o.caisse = qint64(sql("INSERT INTO caisses (nom) VALUES ('Bar')").dernierId);
+    o.emballage = qint64(sql("INSERT INTO emballages (nom) VALUES ('Casier 12')").dernierId);
+    o.banque = qint64(sql("INSERT INTO banques (nom) VALUES ('Ecobank')").dernierId);
+    o.compte = qint64(
+        sql("INSERT INTO comptes_bancaires (banque_id, intitule) VALUES (:b, 'Courant')", {{"b", o.banque}}).dernierId);
+    o.code = qint64(sql("INSERT INTO codes_paiement_mobile (libelle, code) VALUES ('Flooz', '*155#')").dernierId);
+    sql("INSERT INTO tarifs (nom, actif, disponible_jour) VALUES ('Flag', 1, 1)");
+    sql("UPDATE boutiques SET logo_data = 'AAAA' WHERE id = 1");
+
+    QSet<int> droits = kDroitsEcritures;
+    droits.subtract(GetParam().retires);
+    const SessionDeTest sansLeDroit(1, droits);
+    const QString avant = empreinte();
+    EXPECT_TRUE(GetParam().refusee(db(), &sansLeDroit, o));
+    EXPECT_EQ(empreinte(), avant);
+
+    // Nobody signed in: refused as well.
+    const SessionDeTest personne(std::nullopt, kDroitsEcritures);
+    EXPECT_TRUE(GetParam().refusee(db(), &personne, o));
+    EXPECT_EQ(empreinte(), avant);
+}
+
+ConfigCave autreConfig(DatabaseService& db) {
+    ConfigCave c = ParametresService(db).getConfig().copyWith(
+        {.nom = QStringLiteral("Autre"), .remiseActivee = true, .seuilStockMinimumDefaut = 9});
+    c.caissierUniqueActif = !c.caissierUniqueActif;
+    return c;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ecritures, DroitsParametres,
+    ::testing::Values(
+        CasDroitParametres{"config",
+                           {929, 902, 908, 905},
+                           [](DatabaseService& db, const SessionUtilisateur* s, const Objets&) {
+                               return !ps(db, s).sauvegarderConfig(autreConfig(db));
+                           }},
+        CasDroitParametres{"uploadLogo",
+                           {929},
+                           [](DatabaseService& db, const SessionUtilisateur* s, const Objets&) {
+                               return !ps(db, s).uploadLogo("png");
+                           }},
+        CasDroitParametres{
+            "supprimerLogo",
+            {929},
+            [](DatabaseService& db, const SessionUtilisateur* s, const Objets&) { return !ps(db, s).supprimerLogo(); }},
+        CasDroitParametres{"nouvelleCaisse",
+                           {917},
+                           [](DatabaseService& db, const SessionUtilisateur* s, const Objets&) {
+                               return !ps(db, s).sauvegarderCaisse({0, QStringLiteral("Terrasse"), true});
+                           }},
+        CasDroitParametres{"modifierCaisse",
+                           {918},
+                           [](DatabaseService& db, const SessionUtilisateur* s, const Objets& o) {
+                               return !ps(db, s).sauvegarderCaisse({o.caisse, QStringLiteral("Jardin"), true});
+                           }},
+        CasDroitParametres{"activerCaisse",
+                           {918},
+                           [](DatabaseService& db, const SessionUtilisateur* s, const Objets& o) {
+                               return !ps(db, s).toggleActifCaisse(o.caisse, false);
+                           }},
+        CasDroitParametres{"emballage",
+                           {909},
+                           [](DatabaseService& db, const SessionUtilisateur* s, const Objets& o) {
+                               Emballage e;
+                               e.id = o.emballage;
+                               e.nom = QStringLiteral("Palette");
+                               return !ps(db, s).sauvegarderEmballage(e);
+                           }},
+        CasDroitParametres{"supprimerEmballage",
+                           {909},
+                           [](DatabaseService& db, const SessionUtilisateur* s, const Objets& o) {
+                               return !ps(db, s).supprimerEmballage(o.emballage);
+                           }},
+        CasDroitParametres{"banque",
+                           {930},
+                           [](DatabaseService& db, const SessionUtilisateur* s, const Objets&) {
+                               return !ps(db, s).sauvegarderBanque({0, QStringLiteral("Orabank"), true});
+                           }},
+        CasDroitParametres{"supprimerBanque",
+                           {930},
+                           [](DatabaseService& db, const SessionUtilisateur* s, const Objets& o) {
+                               return !ps(db, s).supprimerBanque(o.banque);
+                           }},
+        CasDroitParametres{"compteBancaire",
+                           {930},
+                           [](DatabaseService& db, const SessionUtilisateur* s, const Objets& o) {
+                               return !ps(db, s).sauvegarderCompteBancaire(
+                                   {o.compte, o.banque, QStringLiteral("Épargne"), QStringLiteral("TG9"), true});
+                           }},
+        CasDroitParametres{"supprimerCompteBancaire",
+                           {930},
+                           [](DatabaseService& db, const SessionUtilisateur* s, const Objets& o) {
+                               return !ps(db, s).supprimerCompteBancaire(o.compte);
+                           }},
+        CasDroitParametres{"codeMobile",
+                           {902},
+                           [](DatabaseService& db, const SessionUtilisateur* s, const Objets&) {
+                               return !ps(db, s).sauvegarderCodePaiementMobile(
+                                   {0, QStringLiteral("TMoney"), QStringLiteral("*145#"), QString(), true});
+                           }},
+        CasDroitParametres{"supprimerCodeMobile",
+                           {902},
+                           [](DatabaseService& db, const SessionUtilisateur* s, const Objets& o) {
+                               return !ps(db, s).supprimerCodePaiementMobile(o.code);
+                           }},
+        CasDroitParametres{"presence",
+                           {113},
+                           [](DatabaseService& db, const SessionUtilisateur* s, const Objets&) {
+                               return !ps(db, s).marquerPresence(7, QDate(2024, 3, 5), true, 1, QString(), QString());
+                           }},
+        CasDroitParametres{"produitsDuJour",
+                           {101},
+                           [](DatabaseService& db, const SessionUtilisateur* s, const Objets&) {
+                               return !VenteService(db, *s).definirProduitsDuJour({});
+                           }}),
+    [](const auto& i) { return std::string(i.param.nom); });
+
+// A page writes only the columns of the rights its user holds; the others keep their stored value.
+TEST_F(ComptesTest, LaConfigurationNEcritQueLesColonnesDesDroitsDeLaPage) {
+    const ConfigCave avant = ParametresService(db()).getConfig();
+    const SessionDeTest stock(1, {908});
+    ASSERT_TRUE(ParametresService(db(), &stock).sauvegarderConfig(autreConfig(db())));
+    const ConfigCave apres = ParametresService(db()).getConfig();
+    EXPECT_EQ(apres.nom, avant.nom);
+    EXPECT_EQ(apres.remiseActivee, avant.remiseActivee);
+    EXPECT_EQ(apres.caissierUniqueActif, avant.caissierUniqueActif);
+    EXPECT_EQ(apres.seuilStockMinimumDefaut, 9);
+
+    const SessionDeTest caisses(1, {905});
+    ASSERT_TRUE(ParametresService(db(), &caisses).sauvegarderConfig(autreConfig(db())));
+    EXPECT_NE(ParametresService(db()).getConfig().caissierUniqueActif, avant.caissierUniqueActif);
+    EXPECT_EQ(ParametresService(db()).getConfig().nom, avant.nom);
+}
+
+// ---------------------------------------------------------------- the rule of account editors
+
+struct CasCompte {
+    const char* nom;
+    QString editeurRole;
+    QString editeurDroits;  // the editor's list (JSON)
+    QString cibleRole;      // the edited account as stored; "" for a new account, "soi" for the editor
+    QString ciblePermissions;
+    RoleUtilisateur nouveauRole;
+    QList<int> nouvellesPermissions;
+    bool accepte;
+};
+void PrintTo(const CasCompte& c, std::ostream* os) { *os << c.nom; }
+
+class RegleDesEditeurs : public ComptesTest, public ::testing::WithParamInterface<CasCompte> {};
+
+TEST_P(RegleDesEditeurs, UnEditeurNeDonnePasPlusQuIlNA) {
+    const CasCompte& c = GetParam();
+    AuthService auth(db());
+    connecterComme(auth, c.editeurRole, c.editeurDroits);
+    Utilisateur u;
+    u.nom = QStringLiteral("Agbeko");
+    u.prenom = QStringLiteral("Kofi");
+    u.login = QStringLiteral("kofi");
+    u.role = c.nouveauRole;
+    u.permissions = c.nouvellesPermissions;
+    std::optional<QString> mdp = QStringLiteral("123456");
+    if (c.cibleRole == u"soi") {
+        u.id = *auth.userId();
+        u.login = auth.login();
+        mdp.reset();
+    } else if (!c.cibleRole.isEmpty()) {
+        u.id = creerCompte({.login = "kofi", .role = c.cibleRole, .permissions = c.ciblePermissions});
+        mdp.reset();
+    }
+    const auto lireCompte = [&] {
+        return valeur("SELECT CONCAT(role, permissions) FROM utilisateurs WHERE login = :l", {{"l", u.login}});
+    };
+    const QString avant = lireCompte();
+    EXPECT_EQ(ParametresService(db(), &auth).sauvegarderUtilisateur(u, mdp), c.accepte);
+    if (!c.accepte) {
+        EXPECT_EQ(lireCompte(), avant);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Comptes, RegleDesEditeurs,
+    ::testing::Values(
+        CasCompte{"gerantDonneCeQuIlA",
+                  "gerant",
+                  "[9,914,915,1,101,102]",
+                  "",
+                  "[]",
+                  RoleUtilisateur::caissier,
+                  {1, 101},
+                  true},
+        CasCompte{"gerantNeDonnePasCeQuIlNAPas",
+                  "gerant",
+                  "[9,914,915,1,101]",
+                  "",
+                  "[]",
+                  RoleUtilisateur::caissier,
+                  {1, 101, 116},
+                  false},
+        CasCompte{"lesDroitsParDefautDuRoleComptent",
+                  "gerant",
+                  "[9,914,915,1,101]",
+                  "",
+                  "[]",
+                  RoleUtilisateur::caissier,
+                  {},
+                  false},
+        CasCompte{"garderUnDroitDejaDonne",
+                  "gerant",
+                  "[9,914,915,1,101]",
+                  "caissier",
+                  "[1,101,116]",
+                  RoleUtilisateur::caissier,
+                  {1, 116},
+                  true},
+        CasCompte{"ajouterUnDroitQuIlNAPas",
+                  "gerant",
+                  "[9,914,915,1,101]",
+                  "caissier",
+                  "[1,101]",
+                  RoleUtilisateur::caissier,
+                  {1, 101, 116},
+                  false},
+        CasCompte{"roleAdministrateurParUnGerant",
+                  "gerant",
+                  "[9,914,915,1,101]",
+                  "",
+                  "[]",
+                  RoleUtilisateur::admin,
+                  {1, 101},
+                  false},
+        CasCompte{"promouvoirAdministrateurParUnGerant",
+                  "gerant",
+                  "[9,914,915,1,101]",
+                  "caissier",
+                  "[1,101]",
+                  RoleUtilisateur::admin,
+                  {1, 101},
+                  false},
+        CasCompte{"unGerantNeModifiePasUnAdministrateur",
+                  "gerant",
+                  "[9,914,915,1,101]",
+                  "admin",
+                  "[1,101]",
+                  RoleUtilisateur::admin,
+                  {1, 101},
+                  false},
+        CasCompte{
+            "roleAdministrateurParUnAdministrateur", "admin", "[]", "", "[]", RoleUtilisateur::admin, {1, 101}, true},
+        CasCompte{"sonPropreRole",
+                  "gerant",
+                  "[9,914,915,1,101]",
+                  "soi",
+                  "",
+                  RoleUtilisateur::caissier,
+                  {9, 914, 915, 1, 101},
+                  false},
+        CasCompte{"sesPropresDroits",
+                  "gerant",
+                  "[9,914,915,1,101]",
+                  "soi",
+                  "",
+                  RoleUtilisateur::gerant,
+                  {9, 914, 915, 1},
+                  false},
+        CasCompte{"sonNomSeulement",
+                  "gerant",
+                  "[9,914,915,1,101]",
+                  "soi",
+                  "",
+                  RoleUtilisateur::gerant,
+                  {9, 914, 915, 1, 101},
+                  true},
+        CasCompte{"unAdministrateurNeChangePasSonRole", "admin", "[]", "soi", "", RoleUtilisateur::gerant, {}, false}),
+    [](const auto& i) { return std::string(i.param.nom); });
+
+}  // namespace parametres_droits_test
