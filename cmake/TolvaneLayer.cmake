@@ -28,7 +28,8 @@ endfunction()
 
 # A test program of one layer: every *.cpp under <folder>, linked with the layer and the test main.
 #   tolvane_test(<name> DIR <folder> LIBS <libs...> [LABELS <labels>] [DATABASE] [WIDGETS])
-# DATABASE tests share one server and one schema, so they never run beside each other.
+# DATABASE tests share one server; each takes one of the databases that scripts/test lists in the
+# resource file of ctest, so they run beside each other, never two in one database.
 # WIDGETS tests get a QApplication; the others a QGuiApplication (offscreen).
 function(tolvane_test name)
   cmake_parse_arguments(T "DATABASE;UNITY;WIDGETS" "DIR" "LIBS;LABELS" ${ARGN})
@@ -46,7 +47,7 @@ function(tolvane_test name)
   endif()
   set(_props LABELS "${T_LABELS}")
   if(T_DATABASE)
-    list(APPEND _props RESOURCE_LOCK tolvane_db)
+    list(APPEND _props RESOURCE_GROUPS "base:1")
   endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
                        WORKING_DIRECTORY "${CMAKE_BINARY_DIR}/tests" PROPERTIES ${_props})

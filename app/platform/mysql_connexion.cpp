@@ -213,6 +213,16 @@ QString texteErreurMysql(unsigned code, const QString& sqlstate, const QString& 
     return QStringLiteral("MySQL %1 (%2): %3").arg(code).arg(sqlstate, message);
 }
 
+namespace {
+QString& nomBaseParDefaut() {
+    static QString nom = QStringLiteral("tolvane");
+    return nom;
+}
+}  // namespace
+
+QString baseParDefaut() { return nomBaseParDefaut(); }
+void definirBaseParDefaut(const QString& nom) { nomBaseParDefaut() = nom; }
+
 std::unique_ptr<MysqlConnexion> MysqlConnexion::ouvrir(const ParametresConnexion& p) {
     initialiserBibliotheque();
     const Echeance echeance = echeanceDans(p.delaiConnexionMs);

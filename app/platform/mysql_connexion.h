@@ -14,12 +14,17 @@
 
 struct st_mysql;
 
+// The shop's database on the server: "tolvane". Settable once at start (before any connection), for
+// test runs that give each worker a database of its own.
+QString baseParDefaut();
+void definirBaseParDefaut(const QString& nom);
+
 struct ParametresConnexion {
     QString hote = QStringLiteral("127.0.0.1");
     unsigned port = 3308;
     QString utilisateur = QStringLiteral("tolvane_user");
     QString motDePasse;
-    QString base = QStringLiteral("tolvane");
+    QString base = baseParDefaut();
     int delaiConnexionMs = 5000;  // whole deadline for TCP, TLS and login; 0: none
     QByteArray caPem;             // accepted CA of the installation, PEM text (empty: see fichierCA)
     QString fichierCA;            // else a CA file (empty: no CA)

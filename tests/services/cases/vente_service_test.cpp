@@ -70,7 +70,7 @@ protected:
         sql("ANALYZE TABLE folios");
         return valeur(
                    "SELECT AUTO_INCREMENT FROM information_schema.tables "
-                   "WHERE table_schema = 'tolvane' AND table_name = 'folios'")
+                   "WHERE table_schema = DATABASE() AND table_name = 'folios'")
             .toLongLong();
     }
 

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QMap>
+#include <QRegularExpression>
 
 #include <optional>
 
@@ -21,8 +22,27 @@ IdentifiantsTest identifiantsTest() {
     return i;
 }
 
+// ctest hands each database test one of the databases of the resource file (scripts/test writes it):
+// CTEST_RESOURCE_GROUP_0_BASE = "id:tolvane_2,slots:1". Without it, the installation's own.
+QString baseDeTest() {
+    static const QString nom = [] {
+        const QString r = qEnvironmentVariable("CTEST_RESOURCE_GROUP_0_BASE");
+        for (const QString& champ : r.split(u',')) {
+            if (!champ.startsWith(QStringLiteral("id:"))) continue;
+            const QString id = champ.mid(3);
+            // The name enters statements as an identifier: letters, digits and "_" only.
+            static const QRegularExpression sur(QStringLiteral("^[a-z0-9_]{1,48}$"));
+            if (sur.match(id).hasMatch()) return id;
+        }
+        return QStringLiteral("tolvane");
+    }();
+    definirBaseParDefaut(nom);
+    return nom;
+}
+
 std::unique_ptr<MysqlConnexion> connexionRoot() {
     ParametresConnexion p;
+    p.base = QStringLiteral("tolvane");  // always there; the fixture then switches to its own
     p.hote = QStringLiteral("127.0.0.1");
     p.utilisateur = QStringLiteral("root");
     p.motDePasse = identifiantsTest().root;
@@ -50,6 +70,52 @@ void executerFichierSql(SqlExecuteur& c, const QString& chemin) {
 
 namespace {
 
+// The seed state of each test database, kept beside it.
+QString tableEtatInitial() { return QStringLiteral("tolvane_essais.etat_%1").arg(baseDeTest()); }
+
+// A worker's database is a copy of the installed one: tables (with their keys), procedures, events
+// and the application accounts' rights on it. Made once per server run; the reset then keeps it.
+void copierBase(SqlExecuteur& c, const QString& base) {
+    const QString source = QStringLiteral("tolvane");
+    const auto qualifiees = [&](QString ddl) {
+        return ddl.replace(QStringLiteral("`%1`.").arg(source), QStringLiteral("`%1`.").arg(base));
+    };
+    c.executer(QStringLiteral("CREATE DATABASE `%1` CHARACTER SET utf8mb4 COLLATE utf8mb4_general_ci").arg(base));
+    c.executer(QStringLiteral("USE `%1`").arg(base));
+    c.executer(QStringLiteral("SET FOREIGN_KEY_CHECKS = 0"));
+    const auto noms = [&](const QString& requete) {
+        QStringList n;
+        SqlParams p;
+        p.insert(QStringLiteral("s"), source);
+        for (const DbLigne& l : c.executer(requete, p).lignes) n << l.texte(l.colonnes().value(0));
+        return n;
+    };
+    for (const QString& t : noms(QStringLiteral("SELECT table_name FROM information_schema.tables WHERE "
+                                                "table_schema = :s AND table_type = 'BASE TABLE'"))) {
+        const DbLigne l = c.executer(QStringLiteral("SHOW CREATE TABLE `%1`.`%2`").arg(source, t)).lignes.value(0);
+        c.executer(qualifiees(l.texte(l.colonnes().value(1))));
+    }
+    for (const QString& r : noms(QStringLiteral("SELECT routine_name FROM information_schema.routines WHERE "
+                                                "routine_schema = :s AND routine_type = 'PROCEDURE'"))) {
+        const DbLigne l = c.executer(QStringLiteral("SHOW CREATE PROCEDURE `%1`.`%2`").arg(source, r)).lignes.value(0);
+        c.executer(qualifiees(l.texte(QStringLiteral("Create Procedure"))));
+        c.executer(QStringLiteral("GRANT EXECUTE ON PROCEDURE `%1`.`%2` TO 'tolvane_pairing'@'%'").arg(base, r));
+    }
+    for (const QString& e : noms(QStringLiteral("SELECT event_name FROM information_schema.events WHERE "
+                                                "event_schema = :s"))) {
+        const DbLigne l = c.executer(QStringLiteral("SHOW CREATE EVENT `%1`.`%2`").arg(source, e)).lignes.value(0);
+        c.executer(qualifiees(l.texte(QStringLiteral("Create Event"))));
+    }
+    for (const QString& t : noms(QStringLiteral("SELECT trigger_name FROM information_schema.triggers WHERE "
+                                                "trigger_schema = :s"))) {
+        const DbLigne l = c.executer(QStringLiteral("SHOW CREATE TRIGGER `%1`.`%2`").arg(source, t)).lignes.value(0);
+        c.executer(qualifiees(l.texte(QStringLiteral("SQL Original Statement"))));
+    }
+    c.executer(QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE, CREATE TEMPORARY TABLES, LOCK TABLES, EXECUTE, "
+                              "SHOW VIEW ON `%1`.* TO 'tolvane_user'@'%'")
+                   .arg(base));
+}
+
 void chargerGraines(SqlExecuteur& c) {
     const QDir seeds(dossierSql() + QStringLiteral("/seed"));
     for (const QString& f : seeds.entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name))
@@ -61,7 +127,7 @@ QMap<QString, QString> compteursActuels(SqlExecuteur& c) {
     QMap<QString, QString> m;
     const DbResultat r =
         c.executer(QStringLiteral("SELECT table_name AS t, auto_increment AS ai FROM information_schema.tables "
-                                  "WHERE table_schema = 'tolvane' AND table_type = 'BASE TABLE'"));
+                                  "WHERE table_schema = DATABASE() AND table_type = 'BASE TABLE'"));
     for (const DbLigne& l : r.lignes) m.insert(l.texte(QStringLiteral("t")), l.texte(QStringLiteral("ai")));
     return m;
 }
@@ -71,10 +137,9 @@ void viderTout(SqlExecuteur& c, const QMap<QString, QString>& tables) {
         c.executer(QStringLiteral("TRUNCATE TABLE `%1`").arg(it.key()));
     chargerGraines(c);
     // What the installation looks like right after the seed: the quick reset below returns to it.
-    c.executer(QStringLiteral("DROP TABLE IF EXISTS tolvane_essais.etat_initial"));
-    c.executer(
-        QStringLiteral("CREATE TABLE tolvane_essais.etat_initial (t VARCHAR(64) PRIMARY KEY, ai BIGINT NULL, "
-                       "graine TINYINT NOT NULL)"));
+    c.executer(QStringLiteral("DROP TABLE IF EXISTS %1").arg(tableEtatInitial()));
+    c.executer(QStringLiteral("CREATE TABLE %1 (t VARCHAR(64) PRIMARY KEY, ai BIGINT NULL, graine TINYINT NOT NULL)")
+                   .arg(tableEtatInitial()));
     const QMap<QString, QString> apres = compteursActuels(c);
     for (auto it = apres.cbegin(); it != apres.cend(); ++it) {
         const bool graine = c.executer(QStringLiteral("SELECT 1 FROM `%1` LIMIT 1").arg(it.key())).lignes.size() > 0;
@@ -84,7 +149,7 @@ void viderTout(SqlExecuteur& c, const QMap<QString, QString>& tables) {
         p.insert(QStringLiteral("t"), it.key());
         p.insert(QStringLiteral("ai"), ai);
         p.insert(QStringLiteral("g"), graine ? 1 : 0);
-        c.executer(QStringLiteral("INSERT INTO tolvane_essais.etat_initial (t, ai, graine) VALUES (:t, :ai, :g)"), p);
+        c.executer(QStringLiteral("INSERT INTO %1 (t, ai, graine) VALUES (:t, :ai, :g)").arg(tableEtatInitial()), p);
     }
 }
 
@@ -95,7 +160,13 @@ void viderTout(SqlExecuteur& c, const QMap<QString, QString>& tables) {
 // and tables a test created. The others are emptied with DELETE, which costs nothing when empty.
 void reinitialiserBase() {
     auto c = connexionRoot();
-    c->executer(QStringLiteral("USE tolvane"));
+    const QString base = baseDeTest();
+    SqlParams pb;
+    pb.insert(QStringLiteral("b"), base);
+    if (c->executer(QStringLiteral("SELECT 1 FROM information_schema.schemata WHERE schema_name = :b"), pb)
+            .lignes.isEmpty())
+        copierBase(*c, base);
+    c->executer(QStringLiteral("USE `%1`").arg(base));
     c->executer(QStringLiteral("SET FOREIGN_KEY_CHECKS = 0"));
     c->executer(QStringLiteral("CREATE DATABASE IF NOT EXISTS tolvane_essais"));
     const QMap<QString, QString> tables = compteursActuels(*c);
@@ -105,10 +176,10 @@ void reinitialiserBase() {
     };
     QMap<QString, Initial> initial;
     const bool connu =
-        !c->executer(QStringLiteral("SHOW TABLES FROM tolvane_essais LIKE 'etat_initial'")).lignes.isEmpty();
+        !c->executer(QStringLiteral("SHOW TABLES FROM tolvane_essais LIKE 'etat_%1'").arg(base)).lignes.isEmpty();
     if (connu) {
         for (const DbLigne& l :
-             c->executer(QStringLiteral("SELECT t, ai, graine FROM tolvane_essais.etat_initial")).lignes)
+             c->executer(QStringLiteral("SELECT t, ai, graine FROM %1").arg(tableEtatInitial())).lignes)
             initial.insert(l.texte(QStringLiteral("t")),
                            {l.texte(QStringLiteral("ai")), l.entier(QStringLiteral("graine")) == 1});
     }
@@ -138,6 +209,7 @@ void reinitialiserBase() {
 
 DatabaseService& BaseDeDonneesTest::db() {
     static DatabaseService* s = [] {
+        baseDeTest();
         // The server is pinned on first use, as on a post without the installation's CA.
         auto* d = new DatabaseService(dependancesDeTest());
         d->init(identifiantsTest().utilisateur);
@@ -147,13 +219,14 @@ DatabaseService& BaseDeDonneesTest::db() {
 }
 
 void BaseDeDonneesTest::SetUp() {
+    baseDeTest();
     if (!identifiantsTest().disponibles()) {
         if (qEnvironmentVariableIsSet("TOLVANE_TEST_DB_REQUIRED")) FAIL() << "base de test absente";
         GTEST_SKIP() << "pas de base de test (lancer scripts/test)";
     }
     reinitialiserBase();
     root_ = connexionRoot();
-    root_->executer(QStringLiteral("USE tolvane"));
+    root_->executer(QStringLiteral("USE `%1`").arg(baseDeTest()));
 }
 
 void BaseDeDonneesTest::TearDown() { root_.reset(); }

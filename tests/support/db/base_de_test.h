@@ -22,6 +22,8 @@ struct IdentifiantsTest {
 };
 
 IdentifiantsTest identifiantsTest();
+// The database this test process works in (and makes the default of every connection).
+QString baseDeTest();
 // A connection as the server's root account (checks and fixtures only).
 std::unique_ptr<MysqlConnexion> connexionRoot();
 // Empties every table of the shop's database and loads sql/seed again.
