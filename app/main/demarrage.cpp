@@ -15,6 +15,7 @@
 #include "services/auth_service.h"
 #include "services/credentials_service.h"
 #include "services/database_service.h"
+#include "services/impression_auto_service.h"
 #include "services/ticket_printer_service.h"
 #include "tolvane/plugin.h"
 #include "tolvane/secure_storage.h"
@@ -170,8 +171,12 @@ public:
         };
         sv.ouvrirDemandeAcces = [&db](QWidget* contexte) { ouvrirDemandeAcces(contexte, db); };
         sv.fermerPortsAfficheur = [] { TicketPrinterService::fermerPortAfficheur(); };
-        // The backup and automatic printing services plug in here when their parts of the
-        // application exist.
+        // The automatic printer runs from each sign-in to the sign-out.
+        auto* impression = new ImpressionAutoService(*auth_, db, qApp);
+        sv.impressionAuto = impression;
+        sv.demarrerImpressionAuto = [impression] { impression->init(); };
+        sv.arreterImpressionAuto = [impression] { impression->arreter(); };
+        // The backup services plug in here when their part of the application exists.
     }
 
     void chargerSession() override { auth_->chargerSession(); }

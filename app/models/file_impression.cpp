@@ -18,6 +18,7 @@ FileImpressionJob FileImpressionJob::fromJson(const DbLigne& l) {
     if (const QString e = l.texte(QStringLiteral("erreur")); !e.isEmpty()) j.erreur = e;
     if (!l.estNull(QStringLiteral("client_nom"))) j.clientNom = l.texte(QStringLiteral("client_nom"));
     j.montantTotal = l.montant(QStringLiteral("montant_total"));
+    j.echecsDocument = l.entier(QStringLiteral("echecs_document"));
     return j;
 }
 

@@ -21,6 +21,12 @@ struct FileImpressionJob {
     std::optional<QString> erreur{};
     QString clientNom = QStringLiteral("Client de passage");
     Montant montantTotal{};
+    qint64 echecsDocument = 0;
+
+    // Passes that could not rebuild the document before the job is failed for good.
+    static constexpr int kEchecsDocumentMax = 3;
+    // Left to the user: the automatic printer no longer takes it.
+    bool echecDefinitif() const { return !imprimeAt && echecsDocument >= kEchecsDocumentMax; }
 
     // Throws ErreurMetier when `id` does not read as an integer.
     static FileImpressionJob fromJson(const DbLigne& ligne);

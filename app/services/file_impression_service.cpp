@@ -32,7 +32,8 @@ std::optional<qint64> FileImpressionService::enfiler(const QString& typeDocument
     }
 }
 
-QList<FileImpressionJob> FileImpressionService::lire(const char* operation, const QStringList& types, bool imprimees) {
+QList<FileImpressionJob> FileImpressionService::lire(const char* operation, const QStringList& types, bool imprimees,
+                                                     bool auto_) {
     if (types.isEmpty()) return {};
     try {
         // One bound placeholder per kind: a kind is data, whatever quote or bracket it holds.
@@ -46,13 +47,15 @@ QList<FileImpressionJob> FileImpressionService::lire(const char* operation, cons
         const QString sql =
             QStringLiteral(
                 "SELECT fi.id, fi.type_document, fi.folio_id, fi.poste_origine, fi.created_at, fi.imprime_at, "
-                "fi.erreur, COALESCE(fi.client_nom_cache, 'Client de passage') AS client_nom, "
+                "fi.erreur, fi.echecs_document, COALESCE(fi.client_nom_cache, 'Client de passage') AS client_nom, "
                 "fi.montant_cache AS montant_total FROM file_impression fi WHERE fi.imprime_at IS %1 "
-                "AND fi.type_document IN (%2) ORDER BY %3")
+                "AND fi.type_document IN (%2)%4 ORDER BY %3")
                 .arg(imprimees ? QStringLiteral("NOT NULL") : QStringLiteral("NULL"),
                      marques.join(QStringLiteral(", ")),
                      imprimees ? QStringLiteral("fi.imprime_at DESC, fi.id DESC LIMIT 50")
-                               : QStringLiteral("fi.created_at ASC, fi.id ASC"));
+                               : QStringLiteral("fi.created_at ASC, fi.id ASC"),
+                     auto_ ? QStringLiteral(" AND fi.echecs_document < %1").arg(FileImpressionJob::kEchecsDocumentMax)
+                           : QString());
         const DbResultat r = db_.query(sql, params);
         QList<FileImpressionJob> jobs;
         jobs.reserve(r.lignes.size());
@@ -72,9 +75,14 @@ QList<FileImpressionJob> FileImpressionService::getImprimees(const QStringList& 
     return lire("getImprimees", types, true);
 }
 
+QList<FileImpressionJob> FileImpressionService::getAImprimerAuto(const QStringList& types) {
+    return lire("getAImprimerAuto", types, false, true);
+}
+
 void FileImpressionService::marquerImprime(qint64 id) {
     try {
-        db_.query(QStringLiteral("UPDATE file_impression SET imprime_at = NOW(), erreur = NULL WHERE id = :id"),
+        db_.query(QStringLiteral("UPDATE file_impression SET imprime_at = NOW(), erreur = NULL, echecs_document = 0 "
+                                 "WHERE id = :id"),
                   {{QStringLiteral("id"), id}});
     } catch (const std::exception& e) {
         signaler("marquerImprime", e);
@@ -87,6 +95,26 @@ void FileImpressionService::marquerErreur(qint64 id, const QString& message) {
                   {{QStringLiteral("erreur"), message.left(250)}, {QStringLiteral("id"), id}});
     } catch (const std::exception& e) {
         signaler("marquerErreur", e);
+    }
+}
+
+void FileImpressionService::marquerDocumentIntrouvable(qint64 id, const QString& message) {
+    try {
+        db_.query(QStringLiteral("UPDATE file_impression SET erreur = :erreur, echecs_document = echecs_document + 1 "
+                                 "WHERE id = :id"),
+                  {{QStringLiteral("erreur"), message.left(250)}, {QStringLiteral("id"), id}});
+    } catch (const std::exception& e) {
+        signaler("marquerDocumentIntrouvable", e);
+    }
+}
+
+bool FileImpressionService::supprimer(qint64 id) {
+    try {
+        return db_.query(QStringLiteral("DELETE FROM file_impression WHERE id = :id"), {{QStringLiteral("id"), id}})
+                   .lignesAffectees > 0;
+    } catch (const std::exception& e) {
+        signaler("supprimer", e);
+        return false;
     }
 }
 

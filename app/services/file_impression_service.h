@@ -25,13 +25,19 @@ public:
     QList<FileImpressionJob> getAImprimer(const QStringList& types);
     // Printed jobs of these kinds, last printed first, at most 50.
     QList<FileImpressionJob> getImprimees(const QStringList& types);
+    // Pending jobs the automatic printer still takes: those failed for good are left to the user.
+    QList<FileImpressionJob> getAImprimerAuto(const QStringList& types);
     void marquerImprime(qint64 id);
     // Keeps the first 250 characters; the job stays pending.
     void marquerErreur(qint64 id, const QString& message);
+    // As marquerErreur, for a document that could not be rebuilt; counts the failed passes.
+    void marquerDocumentIntrouvable(qint64 id, const QString& message);
+    // Deletes one job, whatever its state (the user's choice on the queue screen).
+    bool supprimer(qint64 id);
     // Deletes the jobs printed more than 7 days ago; pending jobs are never deleted.
     void purgerAnciens();
 
 private:
-    QList<FileImpressionJob> lire(const char* operation, const QStringList& types, bool imprimees);
+    QList<FileImpressionJob> lire(const char* operation, const QStringList& types, bool imprimees, bool auto_ = false);
     DatabaseService& db_;
 };

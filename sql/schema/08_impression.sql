@@ -12,6 +12,8 @@ CREATE TABLE IF NOT EXISTS file_impression (
   created_at DATETIME NOT NULL DEFAULT CURRENT_TIMESTAMP,
   imprime_at DATETIME NULL DEFAULT NULL,
   erreur VARCHAR(250) NULL DEFAULT NULL,
+  -- Passes that could not rebuild the document: at 3 the job is failed and no longer blocks its group.
+  echecs_document INT NOT NULL DEFAULT 0,
   PRIMARY KEY (id),
   KEY idx_file_impression_attente (imprime_at, type_document, created_at)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci;

@@ -14,6 +14,7 @@ namespace tolvane {
 class WindowManagerPlugin;
 }
 class DatabaseService;
+class ImpressionAutoService;
 class QWidget;
 class SessionShell;
 
@@ -27,7 +28,8 @@ struct ServicesApplication {
     std::function<bool()> estServeurSauvegarde;
     // The automatic backup (blocking; run on a worker). Empty: no backup service.
     std::function<bool()> sauvegarderAuto;
-    // The post's automatic printer.
+    // The post's automatic printer; null in tests without one.
+    ImpressionAutoService* impressionAuto = nullptr;
     std::function<void()> demarrerImpressionAuto;
     std::function<void()> arreterImpressionAuto;
     // Closes the customer display's serial ports.

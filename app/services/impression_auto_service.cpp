@@ -1,0 +1,287 @@
+#include "services/impression_auto_service.h"
+
+#include "core/utils/police_pdf.h"
+#include "platform/erreurs.h"
+#include "platform/journal.h"
+#include "platform/plugins.h"
+#include "platform/preferences.h"
+#include "services/avoirs_service.h"
+#include "services/database_service.h"
+#include "services/file_impression_service.h"
+#include "services/historique_vente_service.h"
+#include "services/parametres_service.h"
+#include "services/recu_vente_pdf.h"
+#include "services/session_utilisateur.h"
+#include "services/ticket_printer_service.h"
+#include "services/vente_en_attente_service.h"
+#include "tolvane/pdf_printing.h"
+
+#include <QThreadPool>
+#include <QTimer>
+
+namespace impressionauto {
+
+QString introuvable(const char* debut, qint64 id) { return QString::fromUtf8(debut) + QString::number(id) + u')'; }
+
+}  // namespace impressionauto
+
+ImpressionAutoService::ImpressionAutoService(const SessionUtilisateur& auth, DatabaseService& db, QObject* parent)
+    : ImpressionAutoService(auth, db, Dependances{}, parent) {}
+
+ImpressionAutoService::ImpressionAutoService(const SessionUtilisateur& auth, DatabaseService& db, Dependances d,
+                                             QObject* parent)
+    : QObject(parent), auth_(auth), db_(db), dep_(std::move(d)), pool_(new QThreadPool(this)) {
+    if (!dep_.config) dep_.config = [] { return TicketPrinterService::config(); };
+    if (!dep_.impression) dep_.impression = [] { return plugins::obtenir<tolvane::PdfPrintingPlugin>(); };
+    pool_->setMaxThreadCount(1);
+}
+
+ImpressionAutoService::~ImpressionAutoService() { dispose(); }
+
+bool ImpressionAutoService::demarre() const { return minuterie_ && minuterie_->isActive(); }
+
+TicketPrinterConfig ImpressionAutoService::configPoste() const { return dep_.config(); }
+
+void ImpressionAutoService::init() {
+    autoCommandesServeurs_ = preferences::booleen(kCleCommandesServeurs, true);
+    autoTickets_ = preferences::booleen(kCleTickets, true);
+    autoFactures_ = preferences::booleen(kCleFactures, true);
+    Q_EMIT changed();
+    if (minuterie_) minuterie_->deleteLater();
+    minuterie_ = new QTimer(this);
+    connect(minuterie_, &QTimer::timeout, this, &ImpressionAutoService::lancerVerification);
+    minuterie_->start(dep_.periodeMs);
+    lancerVerification();
+}
+
+void ImpressionAutoService::arreter() {
+    if (minuterie_) {
+        minuterie_->stop();
+        minuterie_->deleteLater();
+        minuterie_ = nullptr;
+    }
+}
+
+void ImpressionAutoService::dispose() {
+    arreter();
+    pool_->waitForDone();
+}
+
+void ImpressionAutoService::lancerVerification() {
+    // One pass waiting at most: ticks during a long pass do not pile up.
+    if (enFile_.exchange(true)) return;
+    pool_->start([this] {
+        enFile_ = false;
+        try {
+            verifierMaintenant();
+        } catch (const std::exception& e) {
+            journal::ecrire(QStringLiteral("ImpressionAutoService.verifierMaintenant error: ") + texteErreur(e));
+        }
+    });
+}
+
+void ImpressionAutoService::definirEnCours(bool v) {
+    enCours_ = v;
+    Q_EMIT changed();
+}
+
+void ImpressionAutoService::verifierMaintenant() {
+    if (!db_.estConnecte()) return;
+    bool attendu = false;
+    if (!enCours_.compare_exchange_strong(attendu, true)) return;
+    Q_EMIT changed();
+    struct Fin {
+        ImpressionAutoService* s;
+        ~Fin() { s->definirEnCours(false); }
+    } fin{this};
+
+    if (autoCommandesServeurs_) {
+        VenteEnAttenteService ventes(db_, auth_);
+        for (const CommandeServeur& c : ventes.getCommandesServeurAImprimer()) {
+            if (!autoCommandesServeurs_) break;
+            if (imprimerCommandeServeur(c)) break;
+        }
+    }
+    // A post without a ticket printer would only store its refusal on the oldest job at every pass.
+    if (autoTickets_ && routeTicketConfiguree(dep_.config()))
+        imprimerGroupe(FileImpressionJob::typesTickets(), autoTickets_);
+    if (autoFactures_) imprimerGroupe(FileImpressionJob::typesDocuments(), autoFactures_);
+}
+
+void ImpressionAutoService::imprimerGroupe(const QStringList& types, const std::atomic<bool>& interrupteur) {
+    FileImpressionService file(db_);
+    for (const FileImpressionJob& job : file.getAImprimerAuto(types)) {
+        if (!interrupteur) return;
+        if (typeSansConstructeur(job)) continue;
+        // The first failure ends the group for this pass; a document gone for good is failed at its
+        // third pass and the next read leaves it out.
+        if (imprimerJobFileImpression(job, true)) return;
+    }
+}
+
+bool ImpressionAutoService::typeSansConstructeur(const FileImpressionJob& job) {
+    return job.estRetour() || job.estArret() || job.estAvoirBoisson();
+}
+
+bool ImpressionAutoService::routeTicketConfiguree(const TicketPrinterConfig& c) {
+    if (!c.actif) return false;
+    if (c.typeConnexion == u"usb") return !c.usbImprimante.trimmed().isEmpty();
+    if (c.typeConnexion == u"bluetooth") return !c.bluetoothAdresse.trimmed().isEmpty();
+    return !c.wifiIp.trimmed().isEmpty();
+}
+
+QString ImpressionAutoService::imprimanteTicketWindows(const TicketPrinterConfig& c) {
+    return c.typeConnexion == u"usb" ? c.usbImprimante : QString();
+}
+
+QList<CodePaiementMobile> ImpressionAutoService::codesActifs() {
+    QList<CodePaiementMobile> codes;
+    for (const CodePaiementMobile& c : ParametresService(db_).getCodesPaiementMobile())
+        if (c.actif) codes << c;
+    return codes;
+}
+
+std::optional<BonCommandeVenteData> ImpressionAutoService::construireBonCommande(const FileImpressionJob& job,
+                                                                                 const ConfigCave& boutique) {
+    return HistoriqueVenteService(db_).getBonCommandePourReimpression(job.folioId, boutique, codesActifs(),
+                                                                      auth_.userNomComplet());
+}
+
+BonCommandeVenteData ImpressionAutoService::construireDonneesCommandeServeur(const CommandeServeur& commande) {
+    VenteEnAttenteService ventes(db_, auth_);
+    BonCommandeVenteData b;
+    b.id = commande.id;
+    b.clientNom = commande.clientNom;
+    b.createdAt = commande.createdAt;
+    b.lignes = ventes.getLignesVente(commande.id);
+    b.config = ParametresService(db_).getConfig();
+    b.caissier = auth_.login().isEmpty() ? commande.creeParNom : auth_.login();
+    if (!commande.serveurLogin.isEmpty()) b.serveurNom = commande.serveurLogin;
+    b.codesPaiementMobile = codesActifs();
+    return b;
+}
+
+std::optional<QString> ImpressionAutoService::imprimerCommandeServeur(const CommandeServeur& commande) {
+    const ResultatImpression r =
+        TicketPrinterService::imprimerBonCommandeVente(construireDonneesCommandeServeur(commande));
+    if (r) return r;
+    VenteEnAttenteService(db_, auth_).marquerCommandeImprimeeAuto(commande.id);
+    return std::nullopt;
+}
+
+std::optional<RecuVenteData> ImpressionAutoService::recuPourJob(const FileImpressionJob& job, QString* erreur) {
+    const ConfigCave boutique = ParametresService(db_).getConfig();
+    auto recu = HistoriqueVenteService(db_).getRecuPourReimpression(job.folioId, boutique, auth_.userNomComplet());
+    if (!recu) {
+        if (erreur) *erreur = impressionauto::introuvable("Vente introuvable (folio N°", job.folioId);
+        return std::nullopt;
+    }
+    // A queued invoice follows the printing post's document format.
+    if (job.estFacture()) recu->config.formatFacture = dep_.config().factureSecondaireFormat;
+    return recu;
+}
+
+std::optional<QString> ImpressionAutoService::imprimerJobFileImpression(const FileImpressionJob& job,
+                                                                        bool marquerImprime) {
+    FileImpressionService file(db_);
+    if (typeSansConstructeur(job))
+        return QStringLiteral("Ce document ne s'imprime pas encore depuis la file sur ce poste.");
+    const ConfigCave boutique = ParametresService(db_).getConfig();
+    TicketPrinterConfig c;
+    try {
+        c = dep_.config();
+    } catch (const std::exception& e) {
+        const QString message = texteErreur(e);
+        file.marquerErreur(job.id, message);
+        return message;
+    }
+    std::optional<QString> manquant;
+    ResultatImpression resultat;
+    if (job.estBonCommande()) {
+        if (auto bon = construireBonCommande(job, boutique))
+            resultat = TicketPrinterService::imprimerBonCommandeVente(*bon);
+        else
+            manquant = impressionauto::introuvable("Bon de commande introuvable (N°", job.folioId);
+    } else if (job.estAvoir()) {
+        if (auto avoir = AvoirsService(db_, auth_).getAvoirById(job.folioId))
+            resultat = TicketPrinterService::imprimerAvoir(*avoir, boutique);
+        else
+            manquant = impressionauto::introuvable("Avoir introuvable (N°", job.folioId);
+    } else {
+        QString texte;
+        if (auto recu = recuPourJob(job, &texte)) {
+            if (job.estFacture()) {
+                const bool a5 = recuPdfEnA5(*recu);
+                const RecuVenteData v = *recu;
+                resultat = imprimerPdfDirecte(
+                    a5 ? pdf::FormatPage::a5(pdf::Orientation::Portrait, pdf::FormatPage::mm(20))
+                       : pdf::FormatPage::a4(pdf::Orientation::Portrait, pdf::FormatPage::mm(20)),
+                    c.factureSecondaireImprimante, QStringLiteral("Facture"), [v] { return genererRecuPdf(v); });
+            } else {
+                resultat = TicketPrinterService::imprimerVente(*recu);
+            }
+        } else {
+            manquant = texte;
+        }
+    }
+    if (manquant) {
+        file.marquerDocumentIntrouvable(job.id, *manquant);
+        return manquant;
+    }
+    if (resultat) {
+        file.marquerErreur(job.id, *resultat);
+        return resultat;
+    }
+    if (marquerImprime) file.marquerImprime(job.id);
+    return std::nullopt;
+}
+
+std::optional<QString> ImpressionAutoService::imprimerPdfDirecte(const pdf::FormatPage& format,
+                                                                 const QString& imprimante, const QString& libelle,
+                                                                 const std::function<QByteArray()>& constructeur) {
+    (void)format;  // the builder lays the document out on its page; the printer keeps its own settings
+    try {
+        tolvane::PdfPrintingPlugin* p = dep_.impression();
+        if (!p) return QStringLiteral("Aucune imprimante détectée sur ce poste");
+        QString erreur;
+        const QList<tolvane::PrinterInfo> liste = p->printers(&erreur);
+        if (liste.isEmpty()) return QStringLiteral("Aucune imprimante détectée sur ce poste");
+        QString choisie;
+        if (!imprimante.isEmpty()) {
+            for (const auto& i : liste)
+                if (i.name == imprimante) {
+                    choisie = i.name;
+                    break;
+                }
+            if (choisie.isEmpty())
+                return QStringLiteral("Imprimante « ") + imprimante + QStringLiteral(" » introuvable");
+        } else {
+            choisie = liste.first().name;
+            for (const auto& i : liste)
+                if (i.isDefault) {
+                    choisie = i.name;
+                    break;
+                }
+        }
+        const QByteArray octets = constructeur();
+        // The print system's refusal is reported: a job it did not take is not printed.
+        if (!p->printPdf(choisie, octets, QStringLiteral("TOLVANE - ") + libelle, &erreur))
+            return QStringLiteral("Erreur impression ") + libelle + QStringLiteral(" : ") + erreur;
+        return std::nullopt;
+    } catch (const std::exception& e) {
+        return QStringLiteral("Erreur impression ") + libelle + QStringLiteral(" : ") + texteErreur(e);
+    }
+}
+
+void ImpressionAutoService::changerInterrupteur(std::atomic<bool>& interrupteur, const QString& cle, bool valeur) {
+    interrupteur = valeur;
+    preferences::ecrire(cle, valeur);
+    Q_EMIT changed();
+    if (valeur) lancerVerification();
+}
+
+void ImpressionAutoService::setAutoCommandesServeurs(bool v) {
+    changerInterrupteur(autoCommandesServeurs_, kCleCommandesServeurs, v);
+}
+void ImpressionAutoService::setAutoTickets(bool v) { changerInterrupteur(autoTickets_, kCleTickets, v); }
+void ImpressionAutoService::setAutoFactures(bool v) { changerInterrupteur(autoFactures_, kCleFactures, v); }
