@@ -1,6 +1,7 @@
 // The till's payment fields, the cashing of a direct sale, the pending sale, the waiters and the
 // client choice: the parts of VenteEtat that finish a basket.
 #include "core/widgets/tache.h"
+#include "screens/shared/widgets/clavier_billets.h"
 #include "screens/vente/formats_vente.h"
 #include "screens/vente/panier_model.h"
 #include "screens/vente/produits_caisse_model.h"
@@ -25,14 +26,6 @@ namespace paiement {
 
 namespace {
 
-QString chiffresDe(const QString& t) {
-    QString d;
-    d.reserve(t.size());
-    for (QChar c : t)
-        if (c >= u'0' && c <= u'9') d.append(c);
-    return d;
-}
-
 // "#,##0" of a whole number: U+202F between groups of three.
 QString grouperEntier(qint64 v) {
     const bool negatif = v < 0;
@@ -54,27 +47,17 @@ std::optional<qint64> entier(const QString& chiffres) {
 
 }  // namespace
 
+// The keypad's own rules, with the till's grouping (U+202F) so that every payment text reads alike.
+namespace {
+QString groupeEtroit(QString t) { return t.replace(u' ', QChar(0x202F)).replace(QChar(0x00A0), QChar(0x202F)); }
+}  // namespace
+
 QString taperChiffre(const QString& texte, const QString& touche) {
-    QString d = chiffresDe(texte);
-    if (d == u"0") d.clear();
-    return grouperEntier(entier(d + touche).value_or(0));
+    return groupeEtroit(ClavierBillets::apresChiffre(texte, touche));
 }
-
-QString effacerDernierChiffre(const QString& texte) {
-    QString d = chiffresDe(texte);
-    if (d.size() < 2)
-        d.clear();
-    else
-        d.chop(1);
-    return d.isEmpty() ? QStringLiteral("0") : grouperEntier(entier(d).value_or(0));
-}
-
+QString effacerDernierChiffre(const QString& texte) { return groupeEtroit(ClavierBillets::apresEffacement(texte)); }
 QString ajouterBillet(const QString& texte, qint64 valeur) {
-    const QString d = chiffresDe(texte);
-    const qint64 v = d.isEmpty() ? 0 : entier(d).value_or(0);
-    qint64 somme = 0;
-    if (__builtin_add_overflow(v, valeur, &somme)) somme = v;
-    return grouperEntier(somme);
+    return groupeEtroit(ClavierBillets::apresBillet(texte, valeur));
 }
 
 std::optional<QString> filtrerSaisie(const QString& texte) {
