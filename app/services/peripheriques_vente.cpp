@@ -7,6 +7,9 @@ ReglagesVentePoste PeripheriquesPoste::charger() {
     ReglagesVentePoste r;
     r.balanceActive = c.balanceActive;
     r.etiquettePeseeActive = c.etiquettePeseeActive;
+    r.tpePiloteActif = c.tpePiloteActif;
+    r.reporterTicketsSurPc = c.reporterTicketsSurPc;
+    r.reporterFacturesSurPc = c.reporterFacturesSurPc;
     return r;
 }
 
@@ -25,4 +28,10 @@ LectureBalance PeripheriquesPoste::lireBalance() {
     LectureBalance l{r.message, r.ok, std::nullopt};
     if (r.ok && r.poids) l.poids = r.poids->enDouble();
     return l;
+}
+
+void PeripheriquesPoste::ouvrirTiroir() { (void)TicketPrinterService::ouvrirTiroir(); }
+
+ResultatTpe PeripheriquesPoste::envoyerMontantTpe(Montant montant) {
+    return TicketPrinterService::envoyerMontantTpe(montant);
 }

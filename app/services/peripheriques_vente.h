@@ -20,6 +20,9 @@ struct ReglagesVentePoste {
     bool etiquettePeseeActive = false;                      // tp_etiq_pesee_actif
     QString etiquettePeseeType = QStringLiteral("poids");   // tp_etiq_pesee_type: "poids" or "montant"
     qint64 afficheurLargeur = 20;                           // tp_aff_largeur
+    bool tpePiloteActif = false;                            // tp_tpe_pilote_actif
+    bool reporterTicketsSurPc = true;                       // tp_reporter_tickets_pc
+    bool reporterFacturesSurPc = false;                     // tp_reporter_factures_pc
 };
 
 // A decoded weighed-article label: the scale's product code (leading zeros kept) and the value.
@@ -42,6 +45,10 @@ public:
                            std::optional<Montant> montant) = 0;
     // One reading of the scale (bounded in time).
     virtual LectureBalance lireBalance() = 0;
+    // The drawer pulse; a failure is the drawer's own business.
+    virtual void ouvrirTiroir() = 0;
+    // The card amount to the payment terminal, and its answer (bounded in time).
+    virtual ResultatTpe envoyerMontantTpe(Montant montant) = 0;
 };
 
 // The post's devices through TicketPrinterService.
@@ -51,4 +58,6 @@ public:
     std::optional<EtiquettePesee> decoderEtiquette(const QString& code) const override;
     void afficheur(const QString& ligne1, const QString& ligne2, bool centrer, std::optional<Montant> montant) override;
     LectureBalance lireBalance() override;
+    void ouvrirTiroir() override;
+    ResultatTpe envoyerMontantTpe(Montant montant) override;
 };

@@ -45,6 +45,8 @@ enum Glyphe : char16_t {
     miseAJour = 0xe923, nouveaute = 0xe031, cameraBarree = 0xe04c, replier = 0xe5ce,
     // Client screens
     calendrier = 0xe935, trophee = 0xea23, mainPointant = 0xe913, retourFleche = 0xe31b,
+    // Cashing-in
+    effacerArriere = 0xe14a, apercu = 0xe8f4, remise = 0xe54e, listeCochee = 0xe065, verrouHorloge = 0xe897,
 };
 
 QString texte(Glyphe g);

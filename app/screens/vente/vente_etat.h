@@ -14,6 +14,7 @@
 #include "core/data/pays.h"
 #include "models/client.h"
 #include "models/parametres.h"
+#include "models/recu_vente_data.h"
 #include "models/stock.h"
 #include "models/vente.h"
 #include "services/peripheriques_vente.h"
@@ -24,9 +25,11 @@
 #include <QSet>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
+class Avoir;
 class AvoirsService;
 class ClientsService;
 class DatabaseService;
@@ -34,6 +37,7 @@ class PanierModel;
 class ProduitsCaisseModel;
 class SessionUtilisateur;
 class VenteService;
+struct VenteDirecte;
 
 class VenteEtat : public QObject {
     Q_OBJECT
@@ -109,6 +113,49 @@ public:
     QString totalSaisie() const;
     QString libelleQuantite() const;
     bool peserOffert() const;
+
+    // Payment: the readers of the payment fields and the two recalculations.
+    Montant _especesVal() const;
+    Montant _mobileVal() const;
+    Montant _carteVal() const;
+    Montant _versCompteVal() const;
+    Montant _resteAPayer() const;
+    Montant _vousLuiDevez() const;
+    Montant _montantRendu() const;
+    void _recalculerEspeces();
+    void _recalculerMobileDepuisEspeces();
+    void _reinitialiserPaiement();
+
+    // Cashing: the checks, the walk-in credit client, the terminal, the recording, the change
+    // credit note, the display and the drawer. `fermer` runs once the sale is recorded; `fini` at
+    // the end, whatever the outcome (while the state lives).
+    void _encaisser(std::function<void()> fermer, std::function<void()> fini = {});
+    // After the print dialog of a recorded sale: the till starts again.
+    void terminerVente();
+    // The receipt of a recorded sale, from the state as it still stands.
+    RecuVenteData recuVente(qint64 encaissementId, qint64 commandeId, const ConfigCave& config) const;
+
+    // Pending sale ("Facture"). The target register is asked through `choisirCaisseCible` when the
+    // shop routes its pending sales to a chosen register.
+    void _vendreSansEncaisser();
+    std::function<void(std::function<void(std::optional<qint64>)>)> choisirCaisseCible;
+    QString _serveurNomPour(std::optional<qint64> id) const;
+    QString _serveurLoginPour(std::optional<qint64> id) const;
+
+    // Waiters: those offered in the column, the day's presence saved (only the writes that
+    // succeeded count as present).
+    QList<Utilisateur> serveursOfferts() const;
+    void definirServeur(std::optional<qint64> id);
+    void enregistrerPresences(const QSet<qint64>& presents);
+
+    // Client choice.
+    QList<Client> _clientsFiltres() const;
+    void _selectionnerClient(const Client& c);
+    void saisirRechercheClient(const QString& texte);
+    void effacerRechercheClient();
+    void saisirNomClient(const QString& texte);
+    void saisirTelClient(const QString& texte);
+    void validerNomClient();
 
     // Replaces the product list (load, refresh; tests arrange their catalogue with it).
     void _definirProduits(QList<StockProduit> produits);
@@ -193,6 +240,15 @@ Q_SIGNALS:
     void focusDemande(VenteEtat::Champ champ);
     // The product list was replaced (load, refresh).
     void produitsCharges();
+    // A refusal of the cashing, shown as a warning with its title over the payment dialog.
+    void avertissement(const QString& texte, const QString& titre);
+    // The card amount is with the terminal (text to show), then the terminal answered.
+    void tpeEnvoi(const QString& texte);
+    void tpeFini();
+    // A sale was recorded: the screen offers its receipt, then calls terminerVente.
+    void venteEnregistree(qint64 encaissementId, qint64 commandeId);
+    // A pending sale was recorded: the screen offers its order slip, then calls terminerVente.
+    void bonCommandeEnregistre(const BonCommandeVenteData& bon);
 
 private:
     struct Trame {
@@ -206,6 +262,11 @@ private:
     void apresAjout(int index);
     const StockProduit* produitParCodeBarre(const QString& code) const;
     const StockProduit* produitParCodeBalance(const QString& code) const;
+    void encaisserApresClient(std::function<void()> fermer, std::function<void()> finir);
+    void enregistrerVente(const VenteDirecte& v, bool avoirDu, const QString& nomPassage, std::function<void()> fermer,
+                          std::function<void()> finir);
+    void imprimerAvoirMonnaie(const Avoir& avoir);
+    void vendreVersCaisse(std::optional<qint64> cible);
 
     DatabaseService* db_;
     const SessionUtilisateur* session_;
@@ -217,6 +278,15 @@ private:
     bool trameEnCours_ = false;
     int chargementsTermines_ = 0;
 };
+
+namespace paiement {
+// The keypad and the money buttons on a field's text (digits only count); results in "#,##0".
+QString taperChiffre(const QString& texte, const QString& touche);
+QString effacerDernierChiffre(const QString& texte);
+QString ajouterBillet(const QString& texte, qint64 valeur);
+// A typed edit of a payment field: the text to show, or nothing when the edit is refused.
+std::optional<QString> filtrerSaisie(const QString& texte);
+}  // namespace paiement
 
 namespace vente {
 // a × b, half away from zero to the thousandth.

@@ -21,6 +21,9 @@ public:
 
     ReglagesVentePoste reglages;
     LectureBalance balance{QStringLiteral("Aucune donnée reçue de la balance"), false, std::nullopt};
+    // The terminal's answers in turn, then `tpe` for every later one.
+    QList<ResultatTpe> reponsesTpe;
+    ResultatTpe tpe{true, QStringLiteral("Paiement approuvé"), true};
 
     ReglagesVentePoste charger() override { return reglages; }
     std::optional<EtiquettePesee> decoderEtiquette(const QString& code) const override {
@@ -39,6 +42,24 @@ public:
         return balance;
     }
 
+    void ouvrirTiroir() override {
+        QMutexLocker v(&verrou_);
+        ++tiroirs_;
+    }
+    ResultatTpe envoyerMontantTpe(Montant montant) override {
+        QMutexLocker v(&verrou_);
+        montantsTpe_.append(montant);
+        return reponsesTpe.isEmpty() ? tpe : reponsesTpe.takeFirst();
+    }
+    int tiroirs() const {
+        QMutexLocker v(&verrou_);
+        return tiroirs_;
+    }
+    QList<Montant> montantsTpe() const {
+        QMutexLocker v(&verrou_);
+        return montantsTpe_;
+    }
+
     QList<Trame> trames() const {
         QMutexLocker v(&verrou_);
         return trames_;
@@ -52,4 +73,6 @@ private:
     mutable QMutex verrou_;
     QList<Trame> trames_;
     int lectures_ = 0;
+    int tiroirs_ = 0;
+    QList<Montant> montantsTpe_;
 };

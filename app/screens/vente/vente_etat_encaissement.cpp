@@ -1,0 +1,601 @@
+// The till's payment fields, the cashing of a direct sale, the pending sale, the waiters and the
+// client choice: the parts of VenteEtat that finish a basket.
+#include "core/widgets/tache.h"
+#include "screens/shared/widgets/clavier_billets.h"
+#include "screens/vente/formats_vente.h"
+#include "screens/vente/panier_model.h"
+#include "screens/vente/produits_caisse_model.h"
+#include "services/session_utilisateur.h"
+#include "screens/vente/vente_etat.h"
+#include "services/avoirs_service.h"
+#include "services/caisse_service.h"
+#include "services/clients_service.h"
+#include "services/file_impression_service.h"
+#include "services/parametres_service.h"
+#include "services/ticket_printer_service.h"
+#include "services/vente_en_attente_service.h"
+#include "services/vente_service.h"
+
+#include <QDate>
+#include <QPointer>
+
+#include <algorithm>
+#include <limits>
+
+namespace paiement {
+
+namespace {
+
+// "#,##0" of a whole number: U+202F between groups of three.
+QString grouperEntier(qint64 v) {
+    const bool negatif = v < 0;
+    QString d = QString::number(v);
+    if (negatif) d.remove(0, 1);
+    QString r;
+    for (int i = 0; i < d.size(); ++i) {
+        if (i > 0 && (d.size() - i) % 3 == 0) r.append(QChar(0x202F));
+        r.append(d[i]);
+    }
+    return negatif ? QStringLiteral("-") + r : r;
+}
+
+std::optional<qint64> entier(const QString& chiffres) {
+    bool ok = false;
+    const qint64 v = chiffres.toLongLong(&ok);
+    return ok ? std::optional<qint64>(v) : std::nullopt;
+}
+
+}  // namespace
+
+// The keypad's own rules, with the till's grouping (U+202F) so that every payment text reads alike.
+namespace {
+QString groupeEtroit(QString t) { return t.replace(u' ', QChar(0x202F)).replace(QChar(0x00A0), QChar(0x202F)); }
+}  // namespace
+
+QString taperChiffre(const QString& texte, const QString& touche) {
+    return groupeEtroit(ClavierBillets::apresChiffre(texte, touche));
+}
+QString effacerDernierChiffre(const QString& texte) { return groupeEtroit(ClavierBillets::apresEffacement(texte)); }
+QString ajouterBillet(const QString& texte, qint64 valeur) {
+    return groupeEtroit(ClavierBillets::apresBillet(texte, valeur));
+}
+
+std::optional<QString> filtrerSaisie(const QString& texte) {
+    QString d;
+    for (QChar c : texte)
+        if (!c.isSpace() && c >= u'0' && c <= u'9') d.append(c);
+    if (d.isEmpty()) return QString();
+    const auto v = entier(d);
+    if (!v) return std::nullopt;
+    return grouperEntier(*v);
+}
+
+}  // namespace paiement
+
+namespace {
+
+const QString kCashE = QStringLiteral("cash");
+const QString kCreditE = QStringLiteral("credit");
+
+// A part field: digits, "," and "." only, "," read as ".".
+Montant lirePart(const QString& t) {
+    QString s;
+    for (QChar c : t)
+        if ((c >= u'0' && c <= u'9') || c == u',' || c == u'.') s.append(c == u',' ? u'.' : c);
+    return Montant::lireOuZero(s);
+}
+
+Montant auMoinsZero(Montant m) { return std::max(m, Montant()); }
+
+// What the recording of a sale gave, read on the worker.
+struct IssueVente {
+    enum class Genre { enregistree, verrou, stock, echec } genre = Genre::echec;
+    QString texte;
+    std::optional<VenteEnregistree> vente;
+    std::optional<Avoir> avoir;
+    QString erreurAvoir;  // the lock text when the credit note was refused
+};
+
+}  // namespace
+
+// ---- Payment fields ----
+
+Montant VenteEtat::_especesVal() const { return lirePart(_especesController); }
+Montant VenteEtat::_mobileVal() const { return lirePart(_mobileController); }
+Montant VenteEtat::_carteVal() const { return lirePart(_carteController); }
+
+Montant VenteEtat::_versCompteVal() const {
+    QString t = _versCompteController;
+    t.remove(QChar(0x202F)).remove(QChar(0x00A0)).remove(u' ');
+    t.replace(u',', u'.');
+    return Montant::lireOuZero(t);
+}
+
+Montant VenteEtat::_resteAPayer() const { return auMoinsZero(_netARegler() - _montantPaye()); }
+Montant VenteEtat::_vousLuiDevez() const { return auMoinsZero(_montantPaye() - _netARegler()); }
+Montant VenteEtat::_montantRendu() const { return auMoinsZero(_vousLuiDevez() - _versCompteVal()); }
+
+void VenteEtat::_recalculerEspeces() {
+    if (_recalculEnCours) return;
+    _recalculEnCours = true;
+    _especesController = vente::nfM(auMoinsZero(_montantPaye() - _mobileVal() - _carteVal()));
+    _recalculEnCours = false;
+    Q_EMIT change();
+}
+
+void VenteEtat::_recalculerMobileDepuisEspeces() {
+    if (_recalculEnCours) return;
+    _recalculEnCours = true;
+    _mobileController = vente::nfM(auMoinsZero(_montantPaye() - _especesVal() - _carteVal()));
+    _recalculEnCours = false;
+    Q_EMIT change();
+}
+
+void VenteEtat::_reinitialiserPaiement() {
+    _montantPayeController.clear();
+    _especesController = _mobileController = _carteController = _versCompteController = QStringLiteral("0");
+    _modePaiement = kCashE;
+    _clientSelectionne.reset();
+    if (_modeStandard) {
+        _clientNomController = QStringLiteral("Ordinaire");
+        _clientTelController.clear();
+    } else {
+        _rechercheClientController.clear();
+    }
+    Q_EMIT change();
+}
+
+// ---- Cashing ----
+
+void VenteEtat::_encaisser(std::function<void()> fermer, std::function<void()> fini) {
+    auto finir = [fini] {
+        if (fini) fini();
+    };
+    auto refuser = [this, finir](const QString& texte, const QString& titre) {
+        Q_EMIT avertissement(texte, titre);
+        finir();
+    };
+    const Montant net = _netARegler();
+    const Montant paye = _montantPaye();
+    if (!_modeStandard && !_clientSelectionne)
+        return refuser(QStringLiteral("Veuillez sélectionner un client"), QStringLiteral("Client requis"));
+    if (panier_->estVide())
+        return refuser(QStringLiteral("Aucun produit dans le panier"), QStringLiteral("Panier vide"));
+    if (_modePaiement == kCashE && paye < net)
+        return refuser(QStringLiteral("Montant insuffisant. Saisissez un montant ≥ au total (") + vente::nf(net) +
+                           QStringLiteral(") ou passez en mode Crédit."),
+                       QStringLiteral("Montant incorrect"));
+    if (_modePaiement == kCreditE && paye >= net)
+        return refuser(QStringLiteral("En mode Crédit, l'avance doit être inférieure au total. Pour un paiement "
+                                      "complet, utilisez le mode Cash."),
+                       QStringLiteral("Montant incorrect"));
+    if (paye > Montant() && _mobileVal() + _carteVal() > paye + Montant::centimes(1))
+        return refuser(QStringLiteral("La répartition Mobile + Carte dépasse le montant reçu (") + vente::nf(paye) +
+                           QStringLiteral(")."),
+                       QStringLiteral("Répartition incorrecte"));
+    // What is kept for the client comes out of the overpayment: more would be money never received.
+    const Montant tropPercu = _vousLuiDevez();
+    if (_versCompteVal() > tropPercu)
+        return refuser(QStringLiteral("Le montant gardé (") + vente::nf(_versCompteVal()) +
+                           QStringLiteral(") dépasse le trop-perçu (") + vente::nf(tropPercu) + QStringLiteral(")."),
+                       QStringLiteral("Montant incorrect"));
+
+    auto suite = [this, fermer, finir] { encaisserApresClient(fermer, finir); };
+    if (_modeStandard && _modePaiement == kCreditE) {
+        const QString nom = _clientNomController.trimmed();
+        if (nom.isEmpty() || nom.compare(QStringLiteral("ordinaire"), Qt::CaseInsensitive) == 0)
+            return refuser(QStringLiteral("Saisir un nom de client pour une vente à crédit"),
+                           QStringLiteral("Nom de client requis"));
+        QString tel = _clientTelController;
+        tel.remove(QChar(0x202F)).remove(QChar(0x00A0)).remove(u' ');
+        tel = tel.trimmed();
+        if (!db_ || !session_)
+            return refuser(QStringLiteral("Erreur lors de l'enregistrement"), QStringLiteral("Erreur"));
+        DatabaseService* db = db_;
+        const SessionUtilisateur* session = session_;
+        tache::lancer(
+            this, [db, session, nom, tel] { return ClientsService(*db, *session).trouverOuCreerClient(nom, tel); },
+            [this, suite, refuser](tache::Issue<Client> r) {
+                // An unstored client (id 0) would leave the unpaid rest on no account.
+                if (!r.ok() || r->id <= 0)
+                    return refuser(QStringLiteral("Erreur lors de l'enregistrement"), QStringLiteral("Erreur"));
+                _clientSelectionne = *r;
+                Q_EMIT change();
+                suite();
+            });
+        return;
+    }
+    suite();
+}
+
+void VenteEtat::encaisserApresClient(std::function<void()> fermer, std::function<void()> finir) {
+    const bool avoirDu = _modeStandard && _versCompteVal() > Montant() && !_clientSelectionne;
+    VenteDirecte v;
+    v.agentNom = session_ ? session_->userNomComplet() : QString();
+    v.caisseId = session_ ? session_->caisseId() : std::nullopt;
+    if (_clientSelectionne) v.clientId = _clientSelectionne->id;
+    v.lignes = panier_->lignes();
+    v.modePaiement = _modePaiement;
+    v.montantCarte = _carteVal();
+    v.montantEspeces = _especesVal();
+    v.montantMobile = _mobileVal();
+    v.montantPaye = _montantPaye();
+    v.montantRemise = _remiseMontant();
+    v.soldeUtilise = _creditCompteDisponible();
+    v.serveurId = _serveurIdSelectionne;
+    v.serveurNom = _serveurNomPour(_serveurIdSelectionne);
+    v.userId = session_ && session_->userId() ? *session_->userId() : 0;
+    v.versCompte = _versCompteVal();
+    const QString nomPassage = _clientNomController.trimmed();
+
+    auto enregistrer = [this, v, avoirDu, nomPassage, fermer, finir] {
+        enregistrerVente(v, avoirDu, nomPassage, fermer, finir);
+    };
+    if (v.montantCarte > Montant() && _configImprimante.tpePiloteActif) {
+        if (!db_) return finir();
+        DatabaseService* db = db_;
+        const auto caisse = v.caisseId;
+        auto periph = peripheriques_;
+        const Montant carte = v.montantCarte;
+        // The lock first: a card must never be charged for a sale that the lock then refuses.
+        tache::lancer(
+            this, [db, caisse] { return CaisseService(*db).caisseVerrouilleeMessage(caisse); },
+            [this, periph, carte, enregistrer, finir](tache::Issue<std::optional<QString>> r) {
+                if (r.ok() && r->has_value()) {
+                    Q_EMIT avertissement(**r, QStringLiteral("Caisse verrouillée"));
+                    return finir();
+                }
+                Q_EMIT tpeEnvoi(QStringLiteral("Envoi de ") + vente::nf(carte) + QStringLiteral(" au TPE…"));
+                tache::lancer(
+                    this, [periph, carte] { return periph ? periph->envoyerMontantTpe(carte) : ResultatTpe{}; },
+                    [this, enregistrer, finir](tache::Issue<ResultatTpe> t) {
+                        Q_EMIT tpeFini();
+                        const ResultatTpe rep = t.ok() ? *t : ResultatTpe{false, t.erreur, false};
+                        if (rep.approuve && rep.ok) {
+                            Q_EMIT message(rep.message, GenreMessage::info);
+                            return enregistrer();
+                        }
+                        erreur(rep.message.isEmpty() ? QStringLiteral("Paiement refusé par le TPE") : rep.message);
+                        finir();
+                    });
+            });
+        return;
+    }
+    enregistrer();
+}
+
+void VenteEtat::enregistrerVente(const VenteDirecte& v, bool avoirDu, const QString& nomPassage,
+                                 std::function<void()> fermer, std::function<void()> finir) {
+    if (!db_ || !session_) {
+        Q_EMIT avertissement(QStringLiteral("Erreur lors de l'enregistrement"), QStringLiteral("Erreur"));
+        return finir();
+    }
+    _encaissementEnCours = true;
+    Q_EMIT change();
+    DatabaseService* db = db_;
+    const SessionUtilisateur* session = session_;
+    // The change credit note goes with the sale on the worker: it is made even when the screen is
+    // closed while the sale is recorded.
+    auto travail = [db, session, v, avoirDu, nomPassage] {
+        IssueVente r;
+        try {
+            r.vente = VenteService(*db, *session).saveVente(v);
+            r.genre = r.vente ? IssueVente::Genre::enregistree : IssueVente::Genre::echec;
+        } catch (const CaisseVerrouilleeException& e) {
+            r.genre = IssueVente::Genre::verrou;
+            r.texte = e.message;
+        } catch (const StockInsuffisantException& e) {
+            r.genre = IssueVente::Genre::stock;
+            r.texte = e.message;
+        } catch (const std::exception&) {
+            r.genre = IssueVente::Genre::echec;
+        }
+        if (r.vente && avoirDu) {
+            try {
+                r.avoir =
+                    AvoirsService(*db, *session)
+                        .creerAvoir(v.agentNom, v.caisseId, session->caisseNom(), nomPassage, v.userId, v.versCompte,
+                                    QStringLiteral("Trop perçu — vente N°") + QString::number(r.vente->encaissementId),
+                                    QString(), r.vente->encaissementId);
+            } catch (const CaisseVerrouilleeException& e) {
+                r.erreurAvoir = e.message;
+            } catch (const std::exception&) {
+            }
+        }
+        return r;
+    };
+    const Montant paye = v.montantPaye;
+    tache::lancer(this, travail, [this, fermer, finir, avoirDu, paye](tache::Issue<IssueVente> r) {
+        _encaissementEnCours = false;
+        Q_EMIT change();
+        const IssueVente issue = r.ok() ? *r : IssueVente{};
+        if (issue.genre == IssueVente::Genre::verrou) {
+            Q_EMIT avertissement(issue.texte, QStringLiteral("Caisse verrouillée"));
+            return finir();
+        }
+        if (issue.genre == IssueVente::Genre::stock) {
+            Q_EMIT avertissement(issue.texte, QStringLiteral("Stock insuffisant"));
+            return finir();
+        }
+        if (!issue.vente) {
+            Q_EMIT avertissement(QStringLiteral("Erreur lors de l'enregistrement"), QStringLiteral("Erreur"));
+            return finir();
+        }
+        if (fermer) fermer();
+        if (avoirDu) {
+            if (!issue.erreurAvoir.isEmpty()) erreur(issue.erreurAvoir);
+            if (!issue.avoir) {
+                erreur(QStringLiteral("Erreur lors de l'enregistrement de l'avoir"));
+            } else {
+                Q_EMIT message(
+                    QStringLiteral("Avoir de ") + vente::nf(issue.avoir->montant) + QStringLiteral(" enregistré"),
+                    GenreMessage::info);
+                imprimerAvoirMonnaie(*issue.avoir);
+            }
+        }
+        _afficheur(QStringLiteral("** MERCI **"), QStringLiteral("Bonne journee !"), true);
+        if (paye > Montant()) {
+            auto periph = peripheriques_;
+            tache::lancer(
+                this,
+                [periph] {
+                    if (periph) periph->ouvrirTiroir();
+                },
+                [](tache::Issue<std::monostate>) {});
+        }
+        Q_EMIT venteEnregistree(issue.vente->encaissementId, issue.vente->commandeId);
+        finir();
+    });
+}
+
+void VenteEtat::imprimerAvoirMonnaie(const Avoir& avoir) {
+    DatabaseService* db = db_;
+    const SessionUtilisateur* session = session_;
+    const bool relais = _configImprimante.reporterTicketsSurPc;
+    // Silently either way: the bar already told the note; a ticket error stays the printer's.
+    tache::lancer(
+        this,
+        [db, session, avoir, relais] {
+            if (relais) {
+                FileImpressionService(*db).enfiler(QStringLiteral("avoir"), avoir.id, avoir.clientNom, avoir.montant,
+                                                   session->login(), session->userId());
+                return;
+            }
+            (void)TicketPrinterService::imprimerAvoir(avoir, ParametresService(*db).getConfig());
+        },
+        [](tache::Issue<std::monostate>) {});
+}
+
+void VenteEtat::terminerVente() {
+    _reset();
+    _rafraichirStock();
+}
+
+RecuVenteData VenteEtat::recuVente(qint64 encaissementId, qint64 commandeId, const ConfigCave& config) const {
+    RecuVenteData r;
+    r.id = encaissementId;
+    if (_modeStandard) {
+        const QString nom = _clientNomController.trimmed();
+        r.clientNom = nom.isEmpty() ? QStringLiteral("Standard") : nom;
+        r.clientTel = _clientTelController.trimmed();
+    } else {
+        r.clientNom = _clientSelectionne ? _clientSelectionne->nomComplet() : QStringLiteral("Anonyme");
+        r.clientTel = _clientSelectionne ? _clientSelectionne->telephone : QString();
+    }
+    r.createdAt = _dateOperation;
+    r.lignes = panier_->lignes();
+    r.modePaiement = _modePaiement;
+    r.totalRegler = _totalRegler();
+    r.remise = _remiseMontant();
+    r.montantPaye = _montantPaye();
+    r.montantRendu = _montantRendu();
+    r.versCompte = _versCompteVal();
+    r.soldeUtilise = _creditCompteDisponible();
+    r.clientStandard = _modeStandard;
+    r.especes = _especesVal();
+    r.mobile = _mobileVal();
+    r.carte = _carteVal();
+    r.config = config;
+    r.caissier = session_ ? session_->userNomComplet() : QString();
+    r.caissierLogin = session_ ? session_->login() : QString();
+    r.commandes = {commandeId};
+    return r;
+}
+
+// ---- Pending sale ----
+
+void VenteEtat::_vendreSansEncaisser() {
+    if (!_modeStandard && !_clientSelectionne) return erreur(QStringLiteral("Veuillez sélectionner un client"));
+    if (panier_->estVide()) return erreur(QStringLiteral("Aucun produit dans le panier"));
+    auto suite = [this](std::optional<qint64> cible) { vendreVersCaisse(cible); };
+    if (_routageCaisse == u"choisie" && !_caisses.isEmpty()) {
+        if (!choisirCaisseCible) return;
+        QPointer<VenteEtat> garde(this);
+        choisirCaisseCible([garde, suite](std::optional<qint64> id) {
+            if (garde && id) suite(id);
+        });
+        return;
+    }
+    suite(std::nullopt);
+}
+
+void VenteEtat::vendreVersCaisse(std::optional<qint64> cible) {
+    if (!db_ || !session_) return erreur(QStringLiteral("Erreur lors de l'enregistrement"));
+    NouvelleVenteEnAttente n;
+    n.agentNom = session_->userNomComplet();
+    if (_modeStandard) {
+        const QString nom = _clientNomController.trimmed();
+        n.clientNom = nom.isEmpty() ? QStringLiteral("Client de passage") : nom;
+        n.clientTelCache = _clientTelController.trimmed();
+    }
+    n.lignes = panier_->lignes();
+    n.serveurId = _serveurIdSelectionne;
+    n.serveurNom = _serveurNomPour(_serveurIdSelectionne);
+    n.userId = session_->userId().value_or(0);
+    if (_clientSelectionne) n.clientId = _clientSelectionne->id;
+    n.caisseCibleId = cible;
+    BonCommandeVenteData bon;
+    bon.clientNom = _modeStandard ? n.clientNom
+                                  : (_clientSelectionne ? _clientSelectionne->nomComplet() : QStringLiteral("Anonyme"));
+    bon.lignes = n.lignes;
+    bon.caissier = session_->login();
+    const QString login = _serveurLoginPour(_serveurIdSelectionne);
+    if (!login.isEmpty()) bon.serveurNom = login;
+
+    _vendreEnCours = true;
+    Q_EMIT change();
+    DatabaseService* db = db_;
+    const SessionUtilisateur* session = session_;
+    struct IssueAttente {
+        std::optional<qint64> id;
+        QString stock;
+    };
+    tache::lancer(
+        this,
+        [db, session, n] {
+            IssueAttente r;
+            try {
+                r.id = VenteEnAttenteService(*db, *session).creerVenteEnAttente(n);
+            } catch (const StockInsuffisantException& e) {
+                r.stock = e.message;
+            } catch (const std::exception&) {
+            }
+            return r;
+        },
+        [this, bon](tache::Issue<IssueAttente> r) mutable {
+            _vendreEnCours = false;
+            Q_EMIT change();
+            if (r.ok() && !r->stock.isEmpty()) return erreur(r->stock);
+            if (!r.ok() || !r->id) return erreur(QStringLiteral("Erreur lors de l'enregistrement"));
+            Q_EMIT message(QStringLiteral("Bon de commande F") + QString::number(*r->id) +
+                               QStringLiteral(" enregistré — en attente d'encaissement"),
+                           GenreMessage::info);
+            bon.id = *r->id;
+            bon.createdAt = QDateTime::currentDateTime();
+            Q_EMIT bonCommandeEnregistre(bon);
+        });
+}
+
+QString VenteEtat::_serveurNomPour(std::optional<qint64> id) const {
+    if (!id) return {};
+    for (const Utilisateur& u : _serveurs)
+        if (u.id == *id) return u.nomComplet().trimmed();
+    return {};
+}
+
+QString VenteEtat::_serveurLoginPour(std::optional<qint64> id) const {
+    if (!id) return {};
+    for (const Utilisateur& u : _serveurs)
+        if (u.id == *id) return u.login;
+    return {};
+}
+
+// ---- Waiters ----
+
+QList<Utilisateur> VenteEtat::serveursOfferts() const {
+    QList<Utilisateur> r;
+    for (const Utilisateur& u : _serveurs)
+        if (_serveursPresents.contains(u.id)) r.append(u);
+    return r;
+}
+
+void VenteEtat::definirServeur(std::optional<qint64> id) {
+    _serveurIdSelectionne = id;
+    Q_EMIT change();
+}
+
+void VenteEtat::enregistrerPresences(const QSet<qint64>& presents) {
+    if (!db_ || !session_) return;
+    struct Ecriture {
+        qint64 id;
+        bool present;
+        QString nom;
+    };
+    QList<Ecriture> ecritures;
+    for (const Utilisateur& u : _serveurs)
+        if (presents.contains(u.id) != _serveursPresents.contains(u.id))
+            ecritures.append({u.id, presents.contains(u.id), u.nomComplet()});
+    if (ecritures.isEmpty()) return;
+    DatabaseService* db = db_;
+    const qint64 parId = session_->userId().value_or(0);
+    const QString parNom = session_->userNomComplet();
+    tache::lancer(
+        this,
+        [db, ecritures, parId, parNom] {
+            QList<std::pair<qint64, bool>> reussies;
+            ParametresService p(*db);
+            for (const Ecriture& e : ecritures)
+                if (p.marquerPresence(e.id, QDate::currentDate(), e.present, parId, parNom, e.nom))
+                    reussies.append({e.id, e.present});
+            return reussies;
+        },
+        [this, n = ecritures.size()](tache::Issue<QList<std::pair<qint64, bool>>> r) {
+            // Only what was stored changes on screen: a failed write keeps the waiter as before.
+            const auto reussies = r.ok() ? *r : QList<std::pair<qint64, bool>>{};
+            for (const auto& [id, present] : reussies) {
+                if (present)
+                    _serveursPresents.insert(id);
+                else
+                    _serveursPresents.remove(id);
+            }
+            if (_serveurIdSelectionne && !_serveursPresents.contains(*_serveurIdSelectionne))
+                _serveurIdSelectionne.reset();
+            if (reussies.size() < n) erreur(QStringLiteral("Erreur lors de l'enregistrement de la présence"));
+            Q_EMIT change();
+        });
+}
+
+// ---- Client choice ----
+
+QList<Client> VenteEtat::_clientsFiltres() const {
+    const QString q = _rechercheClientController.toLower().trimmed();
+    QList<Client> r;
+    for (const Client& c : _clients) {
+        if (r.size() >= 8) break;
+        if (q.isEmpty() || c.nomComplet().toLower().contains(q) || c.telephone.contains(q)) r.append(c);
+    }
+    return r;
+}
+
+void VenteEtat::_selectionnerClient(const Client& c) {
+    _clientSelectionne = c;
+    _venteEnLot = venteEnLotOffert() ? _venteLotCocheDefaut : false;
+    produitsModel_->definirVenteEnLot(_venteEnLot);
+    _rechercheClientController = c.nomComplet();
+    panier_->remettrePrixStandard();
+    _evaluerModePaiement();
+    Q_EMIT change();
+}
+
+void VenteEtat::saisirRechercheClient(const QString& texte) {
+    _rechercheClientController = texte;
+    if (texte.isEmpty() && _clientSelectionne) {
+        _clientSelectionne.reset();
+        panier_->remettrePrixStandard();
+        _evaluerModePaiement();
+    }
+    Q_EMIT change();
+}
+
+void VenteEtat::effacerRechercheClient() {
+    _rechercheClientController.clear();
+    _clientSelectionne.reset();
+    panier_->remettrePrixStandard();
+    _evaluerModePaiement();
+    Q_EMIT change();
+}
+
+void VenteEtat::saisirNomClient(const QString& texte) {
+    _clientNomController = texte;
+    Q_EMIT change();
+}
+
+void VenteEtat::saisirTelClient(const QString& texte) {
+    _clientTelController = texte;
+    Q_EMIT change();
+}
+
+void VenteEtat::validerNomClient() {
+    if (_clientNomController.trimmed().isEmpty()) _clientNomController = QStringLiteral("Ordinaire");
+    Q_EMIT change();
+}
