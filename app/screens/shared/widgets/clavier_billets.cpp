@@ -72,6 +72,7 @@ void dessinerBillet(QPainter& p, const QRectF& r, qint64 valeur) {
     QPen vague(t.fonce, 0.8);
     vague.setColor(QColor(t.fonce.red(), t.fonce.green(), t.fonce.blue(), 60));
     p.setPen(vague);
+    p.setBrush(Qt::NoBrush);
     for (int k = 0; k < 9; ++k) {
         QPainterPath onde;
         const double y0 = r.top() + r.height() * (0.15 + 0.09 * k);
@@ -241,6 +242,11 @@ QWidget* ClavierBillets::construireClavier() {
         auto* b = new QPushButton(bloc);
         b->setFocusPolicy(Qt::NoFocus);
         b->setMinimumHeight(64);
+        // Palette roles, so that a theme switch reaches the keys.
+        b->setStyleSheet(
+            QStringLiteral("QPushButton { background: palette(base); color: palette(text);"
+                           " border: 1px solid palette(mid); border-radius: 10px; }"
+                           " QPushButton:pressed { background: palette(midlight); }"));
         b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         QFont f = b->font();
         f.setPixelSize(24);

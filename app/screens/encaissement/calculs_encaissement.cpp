@@ -1,0 +1,108 @@
+#include "screens/encaissement/calculs_encaissement.h"
+
+#include "screens/shared/widgets/clavier_billets.h"
+#include "screens/vente/formats_vente.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace encaissement {
+
+namespace {
+
+Montant borne(Montant m, Montant bas, Montant haut) { return std::clamp(m, bas, std::max(bas, haut)); }
+Montant positif(Montant m) { return std::max(m, Montant()); }
+
+// "," read as ".", the whole text a decimal number; nothing otherwise.
+std::optional<double> lireDecimal(QString t) {
+    t.replace(u',', u'.');
+    bool ok = false;
+    const double v = t.toDouble(&ok);
+    if (!ok || !std::isfinite(v)) return std::nullopt;
+    return v;
+}
+
+QString champ(Montant m) { return ClavierBillets::formater(positif(m).arrondiUnites()); }
+
+}  // namespace
+
+Montant lireChamp(const QString& texte) {
+    QString t;
+    for (const QChar c : texte)
+        if ((c.isDigit() && c.unicode() < 128) || c == u',' || c == u'.') t += c;
+    return Montant::depuisDouble(lireDecimal(t).value_or(0));
+}
+
+Montant lireRemise(const QString& texte) { return Montant::depuisDouble(lireDecimal(texte).value_or(0)); }
+
+Montant remise(const Saisies& s) { return borne(lireRemise(s.remiseFcfa), Montant(), s.totalCommandes); }
+
+Montant totalApresRemise(const Saisies& s) { return borne(s.totalCommandes - remise(s), Montant(), s.totalCommandes); }
+
+Montant creditCompteDisponible(const Saisies& s) {
+    if (!s.soldeClient || *s.soldeClient >= Montant()) return Montant();
+    return borne(s.soldeClient->abs(), Montant(), totalApresRemise(s));
+}
+
+Montant detteIncluse(const Saisies& s) {
+    return s.inclureArdoise && s.soldeClient && *s.soldeClient > Montant() ? *s.soldeClient : Montant();
+}
+
+Montant netARegler(const Saisies& s) {
+    return positif(totalApresRemise(s) - creditCompteDisponible(s) + detteIncluse(s));
+}
+
+Montant resteAPayer(const Saisies& s) { return positif(netARegler(s) - lireChamp(s.montantPaye)); }
+Montant vousLuiDevez(const Saisies& s) { return positif(lireChamp(s.montantPaye) - netARegler(s)); }
+Montant montantRendu(const Saisies& s) { return positif(vousLuiDevez(s) - lireChamp(s.avoir)); }
+
+QString pourcentageDepuisFcfa(const QString& fcfa, Montant total) {
+    const double f = lireDecimal(fcfa).value_or(0);
+    const double p = total > Montant() ? f / total.enDouble() * 100.0 : 0.0;
+    if (p <= 0) return QString();
+    // Half up at the second decimal, then written without decimals when whole.
+    return vente::ecrirePourcentage(std::floor(p * 100.0 + 0.5 + 1e-9) / 100.0);
+}
+
+QString fcfaDepuisPourcentage(const QString& pourcentage, Montant total) {
+    const double p = lireDecimal(pourcentage).value_or(0);
+    const Montant f = borne(Montant::depuisDouble(p * total.enDouble() / 100.0), Montant(), total);
+    if (f <= Montant()) return QStringLiteral("0");
+    return QString::number(qint64(std::floor(f.enDouble() + 0.5)));
+}
+
+QString especesRecalculees(const Saisies& s) {
+    return champ(lireChamp(s.montantPaye) - lireChamp(s.mobile) - lireChamp(s.carte));
+}
+
+QString mobileRecalcule(const Saisies& s) {
+    return champ(lireChamp(s.montantPaye) - lireChamp(s.especes) - lireChamp(s.carte));
+}
+
+std::optional<Refus> verifier(const Saisies& s) {
+    const Montant paye = lireChamp(s.montantPaye), net = netARegler(s);
+    const bool credit = s.modePaiement == QStringLiteral("credit");
+    if (!credit && paye < net)
+        return Refus{QStringLiteral("Montant incorrect"), QStringLiteral("Montant insuffisant. Saisissez au moins ") +
+                                                              vente::nf(net) +
+                                                              QStringLiteral(", ou passez en mode Crédit.")};
+    if (credit && paye >= net)
+        return Refus{QStringLiteral("Montant incorrect"),
+                     QStringLiteral("En mode Crédit, l'avance doit être inférieure au total. Utilisez Comptant pour un "
+                                    "paiement complet.")};
+    if (paye > Montant() && lireChamp(s.mobile) + lireChamp(s.carte) > paye + Montant::centimes(1))
+        return Refus{QStringLiteral("Répartition incorrecte"),
+                     QStringLiteral("La répartition Mobile + Carte dépasse le montant reçu (") + vente::nf(paye) +
+                         QStringLiteral(").")};
+    if (credit && s.clientNom.trimmed().isEmpty())
+        return Refus{QStringLiteral("Nom de client requis"),
+                     QStringLiteral("Saisir un nom de client pour un encaissement à crédit")};
+    // What the client leaves with the shop comes out of the change owed, never beyond it.
+    if (!credit && lireChamp(s.avoir) > vousLuiDevez(s))
+        return Refus{QStringLiteral("Montant incorrect"),
+                     QStringLiteral("L'avoir ne peut pas dépasser la monnaie à rendre (") + vente::nf(vousLuiDevez(s)) +
+                         QStringLiteral(").")};
+    return std::nullopt;
+}
+
+}  // namespace encaissement
