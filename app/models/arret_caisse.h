@@ -38,6 +38,9 @@ struct CaisseArretData {
     Montant versementsEspeces;
     qint64 nbCorrections = 0;
     Montant ecartStock;
+    // The closing the session follows (none for a register never closed): a closing stores only the
+    // session that is still running, however many closings fall within one second.
+    std::optional<qint64> dernierArretId;
 
     // Credit notes created and amounts kept on account count as cash whatever the payment's mode.
     Montant sysEspeces() const {
