@@ -1,7 +1,12 @@
 #include "services/caisse_service.h"
 
+#include "models/lecture_ligne.h"
 #include "platform/journal.h"
+#include "services/correction_stock_service.h"
 #include "services/database_service.h"
+#include "services/droits_session.h"
+
+#include <QHash>
 
 std::optional<QString> CaisseService::caisseVerrouilleeMessage(std::optional<qint64> caisseId) {
     if (!caisseId) return std::nullopt;
@@ -24,4 +29,440 @@ std::optional<QString> CaisseService::caisseVerrouilleeMessage(std::optional<qin
 
 void CaisseService::exigerCaisseLibre(std::optional<qint64> caisseId) {
     if (auto message = caisseVerrouilleeMessage(caisseId)) throw CaisseVerrouilleeException(*message);
+}
+
+// ---------------------------------------------------------------- closing records
+
+namespace {
+
+// Every reader of a closing takes the same columns: NULL amounts read as 0, the agent and register
+// names fall back to the joined rows.
+const QString kColonnesArret = QStringLiteral(
+    "SELECT a.id, a.periode_debut, a.periode_fin, a.created_at, a.nb_transactions, a.cree_par, a.caisse_id, "
+    "COALESCE(a.statut, 'actif') AS statut, "
+    "COALESCE(a.sys_especes, 0) AS sys_especes, COALESCE(a.avoirs_crees, 0) AS avoirs_crees, "
+    "COALESCE(a.vers_compte_client, 0) AS vers_compte_client, "
+    "COALESCE(a.avoirs_payes_especes, 0) AS avoirs_payes_especes, "
+    "COALESCE(a.depenses_caisse, 0) AS depenses_caisse, "
+    "COALESCE(a.retours_produits_especes, 0) AS retours_produits_especes, "
+    "COALESCE(a.avances_salaire_caisse, 0) AS avances_salaire_caisse, "
+    "COALESCE(a.remboursements_avance_caisse, 0) AS remboursements_avance_caisse, "
+    "COALESCE(a.cnt_especes, 0) AS cnt_especes, COALESCE(a.sys_mobile, 0) AS sys_mobile, "
+    "COALESCE(a.cnt_mobile, 0) AS cnt_mobile, COALESCE(a.sys_carte, 0) AS sys_carte, "
+    "COALESCE(a.cnt_carte, 0) AS cnt_carte, COALESCE(a.avoirs_payes_mobile, 0) AS avoirs_payes_mobile, "
+    "COALESCE(a.avoirs_payes_carte, 0) AS avoirs_payes_carte, "
+    "COALESCE(a.depenses_caisse_mobile, 0) AS depenses_caisse_mobile, "
+    "COALESCE(a.depenses_caisse_carte, 0) AS depenses_caisse_carte, "
+    "COALESCE(a.echange_ajout_especes, 0) AS echange_ajout_especes, "
+    "COALESCE(a.echange_ajout_mobile, 0) AS echange_ajout_mobile, "
+    "COALESCE(a.echange_ajout_carte, 0) AS echange_ajout_carte, "
+    "COALESCE(a.echange_retour_especes, 0) AS echange_retour_especes, "
+    "COALESCE(a.echange_retour_mobile, 0) AS echange_retour_mobile, "
+    "COALESCE(a.echange_retour_carte, 0) AS echange_retour_carte, "
+    "COALESCE(a.manque_surplus_stock, 0) AS manque_surplus_stock, COALESCE(a.notes, '') AS notes, "
+    "COALESCE(NULLIF(a.agent_texte, ''), u.nom) AS agent_nom, "
+    "COALESCE(NULLIF(a.caisse_texte, ''), c.nom, '-') AS caisse_nom "
+    "FROM caisses_arrets a LEFT JOIN utilisateurs u ON u.id = a.cree_par LEFT JOIN caisses c ON c.id = a.caisse_id ");
+
+// A row without a readable id fails the whole read, as an unreadable table would.
+QList<ArretHistorique> arretsDe(const DbResultat& r) {
+    QList<ArretHistorique> arrets;
+    arrets.reserve(r.lignes.size());
+    for (const DbLigne& l : r.lignes) {
+        auto a = ArretHistorique::depuisLigne(l);
+        if (!a) throw std::runtime_error("identifiant d'arrêt illisible");
+        arrets.append(std::move(*a));
+    }
+    return arrets;
+}
+
+}  // namespace
+
+QList<ArretHistorique> CaisseService::getHistorique(const QString& recherche, std::optional<qint64> caisseId,
+                                                    const QDate& du, const QDate& au) {
+    try {
+        // Fixed fragments only; every value is bound.
+        QString sql = kColonnesArret + QStringLiteral(
+                                           "WHERE COALESCE(a.statut, 'actif') <> 'annule' AND a.created_at >= :du "
+                                           "AND a.created_at < :lendemain");
+        SqlParams p{{QStringLiteral("du"), du.startOfDay()}, {QStringLiteral("lendemain"), au.addDays(1).startOfDay()}};
+        if (!recherche.isEmpty()) {
+            sql += QStringLiteral(" AND (u.nom LIKE :motif OR a.agent_texte LIKE :motif)");
+            p.insert(QStringLiteral("motif"), QStringLiteral("%") + recherche + QStringLiteral("%"));
+        }
+        if (caisseId) {
+            sql += QStringLiteral(" AND a.caisse_id = :caisse");
+            p.insert(QStringLiteral("caisse"), *caisseId);
+        }
+        sql += QStringLiteral(" ORDER BY a.created_at DESC, a.id DESC LIMIT %1").arg(kMaxHistorique);
+        return arretsDe(db_.query(sql, p));
+    } catch (const std::exception& e) {
+        journal::ecrire(QStringLiteral("CaisseService.getHistorique error: ") + texteErreur(e));
+        return {};
+    }
+}
+
+std::optional<ArretHistorique> CaisseService::getArretHistoriqueParId(qint64 id) {
+    try {
+        const QList<ArretHistorique> a =
+            arretsDe(db_.query(kColonnesArret + QStringLiteral("WHERE a.id = :id"), {{QStringLiteral("id"), id}}));
+        if (a.isEmpty()) return std::nullopt;
+        return a.first();
+    } catch (const std::exception& e) {
+        journal::ecrire(QStringLiteral("CaisseService.getArretHistoriqueParId error: ") + texteErreur(e));
+        return std::nullopt;
+    }
+}
+
+// ---------------------------------------------------------------- session totals
+
+namespace {
+
+const QString kFormatDt = QStringLiteral("yyyy-MM-dd HH:mm:ss");
+
+QString modeNormalise(const std::optional<QString>& mode) {
+    if (!mode) return QStringLiteral("especes");
+    if (*mode == QLatin1String("cash")) return QStringLiteral("especes");
+    if (*mode == QLatin1String("mobile_money")) return QStringLiteral("mobile");
+    return *mode;
+}
+
+// Adds grouped rows (mode, total) into the map; only especes, mobile and carte are ever read from it.
+void ajouterParMode(QHash<QString, Montant>& carte, const DbResultat& r) {
+    for (const DbLigne& l : r.lignes)
+        carte[modeNormalise(l.valeur(QStringLiteral("mode")))] += lecture::montant(l, {"total"});
+}
+
+Montant premierMontant(const DbResultat& r) {
+    return r.vide() ? Montant() : lecture::montant(r.lignes.first(), {"total"});
+}
+
+}  // namespace
+
+std::optional<CaisseArretData> CaisseService::getCaisseArret(qint64 caisseId) {
+    try {
+        const DbResultat debut = db_.query(
+            QStringLiteral("SELECT id, created_at FROM caisses_arrets WHERE caisse_id = :c "
+                           "AND COALESCE(statut, 'actif') <> 'annule' ORDER BY created_at DESC, id DESC LIMIT 1"),
+            {{QStringLiteral("c"), caisseId}});
+        const std::optional<QString> start = debut.vide() ? std::nullopt : debut.lignes.first().valeur("created_at");
+        SqlParams p{{QStringLiteral("c"), caisseId}};
+        if (start) p.insert(QStringLiteral("debut"), *start);
+        // Fixed fragments: with no earlier closing only the register condition applies.
+        auto filtre = [&](const QString& t) {
+            return start ? QStringLiteral("%1.caisse_id = :c AND %1.created_at > :debut").arg(t)
+                         : QStringLiteral("%1.caisse_id = :c").arg(t);
+        };
+        auto filtreFolio = [&](const QString& t) {
+            QString f = QStringLiteral("%1.caisse_id = :c AND %1.statut <> 'annule'").arg(t);
+            if (start) f += QStringLiteral(" AND COALESCE(%1.date_encaissement, %1.created_at) > :debut").arg(t);
+            return f;
+        };
+
+        CaisseArretData d;
+        const DbResultat nbFolios =
+            db_.query(QStringLiteral("SELECT COUNT(*) AS n FROM folios f WHERE ") + filtreFolio("f"), p);
+        QHash<QString, Montant> ventes, ajouts, retours, versements, payes, depenses;
+        ajouterParMode(ventes,
+                       db_.query(QStringLiteral("SELECT p.mode_reglement AS mode, COALESCE(SUM(p.montant_paye), 0) "
+                                                "AS total FROM paiements p JOIN folios f ON f.id = p.folio_id WHERE ") +
+                                     filtreFolio("f") + QStringLiteral(" GROUP BY p.mode_reglement"),
+                                 p));
+        ajouterParMode(ajouts,
+                       db_.query(QStringLiteral("SELECT r.mode_paiement AS mode, COALESCE(SUM(r.montant), 0) AS total "
+                                                "FROM echanges_produits_reglements r JOIN echanges_produits e "
+                                                "ON e.id = r.echange_id WHERE ") +
+                                     filtre("e") + QStringLiteral(" GROUP BY r.mode_paiement"),
+                                 p));
+        ajouterParMode(retours,
+                       db_.query(QStringLiteral("SELECT r.mode_paiement AS mode, COALESCE(SUM(r.montant), 0) AS total "
+                                                "FROM echanges_produits_remboursements r JOIN echanges_produits e "
+                                                "ON e.id = r.echange_id WHERE ") +
+                                     filtre("e") + QStringLiteral(" GROUP BY r.mode_paiement"),
+                                 p));
+        const DbResultat vers =
+            db_.query(QStringLiteral("SELECT v.mode_paiement AS mode, COUNT(*) AS n, "
+                                     "COALESCE(SUM(v.montant), 0) AS total FROM versements_client v WHERE ") +
+                          filtre("v") + QStringLiteral(" GROUP BY v.mode_paiement"),
+                      p);
+        ajouterParMode(versements, vers);
+        d.avoirsCrees = premierMontant(db_.query(
+            QStringLiteral("SELECT COALESCE(SUM(a.montant), 0) AS total FROM avoirs a WHERE ") + filtre("a") +
+                QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM avoirs_boissons_echanges x WHERE x.avoir_id = a.id) "
+                               "AND NOT EXISTS (SELECT 1 FROM echanges_produits y WHERE y.avoir_id = a.id)"),
+            p));
+        d.versCompte = premierMontant(db_.query(
+            QStringLiteral("SELECT COALESCE(SUM(f.vers_compte), 0) AS total FROM folios f WHERE ") + filtreFolio("f"),
+            p));
+        ajouterParMode(payes,
+                       db_.query(QStringLiteral("SELECT a.mode_paiement AS mode, COALESCE(SUM(a.montant), 0) AS total "
+                                                "FROM avoirs_paiements a WHERE ") +
+                                     filtre("a") + QStringLiteral(" GROUP BY a.mode_paiement"),
+                                 p));
+        d.retoursProduitsEspeces = premierMontant(
+            db_.query(QStringLiteral("SELECT COALESCE(SUM(r.montant), 0) AS total FROM retour_produit r WHERE ") +
+                          filtre("r") + QStringLiteral(" AND r.mode_remboursement = 'especes'"),
+                      p));
+        // Expenses, salary advances and their repayments have no table yet: they read as 0.
+        const DbResultat corr =
+            db_.query(QStringLiteral("SELECT COUNT(*) AS n, COALESCE(SUM(ecart_financier), 0) AS total "
+                                     "FROM corrections_stock WHERE caisse_id = :c"),
+                      {{QStringLiteral("c"), caisseId}});
+
+        d.createdAt = QDateTime(QDate(2000, 1, 1), QTime(0, 0));
+        if (!debut.vide()) d.dernierArretId = lecture::entierOpt(debut.lignes.first(), {"id"});
+        if (start) {
+            const QDateTime t = QDateTime::fromString(start->left(19), kFormatDt);
+            if (t.isValid()) d.createdAt = t;
+        }
+        qint64 nbVersements = 0;
+        for (const DbLigne& l : vers.lignes) nbVersements += lecture::entier(l, {"n"});
+        d.nbTransactions = (nbFolios.vide() ? 0 : lecture::entier(nbFolios.lignes.first(), {"n"})) + nbVersements;
+        const QString E = QStringLiteral("especes"), M = QStringLiteral("mobile"), C = QStringLiteral("carte");
+        d.ventesEspeces = ventes.value(E);
+        d.totalVentes = ventes.value(E) + ventes.value(M) + ventes.value(C);
+        d.versementsEspeces = versements.value(E);
+        d.totalVersements = versements.value(E) + versements.value(M) + versements.value(C);
+        d.sysMobile = ventes.value(M) + versements.value(M) + ajouts.value(M);
+        d.sysCarte = ventes.value(C) + versements.value(C) + ajouts.value(C);
+        d.echangeAjoutEspeces = ajouts.value(E);
+        d.echangeAjoutMobile = ajouts.value(M);
+        d.echangeAjoutCarte = ajouts.value(C);
+        d.echangeRetourEspeces = retours.value(E);
+        d.echangeRetourMobile = retours.value(M);
+        d.echangeRetourCarte = retours.value(C);
+        d.avoirsPayesEspeces = payes.value(E);
+        d.avoirsPayesMobile = payes.value(M);
+        d.avoirsPayesCarte = payes.value(C);
+        d.depensesCaisse = depenses.value(E);
+        d.depensesCaisseMobile = depenses.value(M);
+        d.depensesCaisseCarte = depenses.value(C);
+        if (!corr.vide()) {
+            d.nbCorrections = lecture::entier(corr.lignes.first(), {"n"});
+            d.ecartStock = lecture::montant(corr.lignes.first(), {"total"});
+        }
+        return d;
+    } catch (const std::exception& e) {
+        journal::ecrire(QStringLiteral("CaisseService.getCaisseArret error: ") + texteErreur(e));
+        return std::nullopt;
+    }
+}
+
+// ---------------------------------------------------------------- lock
+
+ResultatCaisse CaisseService::bloquerCaisse(qint64 caisseId, const SessionUtilisateur& session) {
+    ResultatCaisse r;
+    qint64 userId = 0;
+    try {
+        userId = droits::exiger(session, Droit::arretCaisse, QStringLiteral("de faire l'arrêt de caisse"));
+    } catch (const DroitRefuseException& e) {
+        r.message = e.message();
+        return r;
+    }
+    try {
+        // The takeover needs a lock strictly older than 30 minutes, whoever holds it.
+        const DbResultat u = db_.query(
+            QStringLiteral("UPDATE caisses SET verrouillee_par = :u, verrouillee_depuis = NOW() WHERE id = :c "
+                           "AND (verrouillee_par IS NULL OR verrouillee_depuis IS NULL "
+                           "OR verrouillee_depuis < NOW() - INTERVAL 30 MINUTE)"),
+            {{QStringLiteral("u"), userId}, {QStringLiteral("c"), caisseId}});
+        if (u.lignesAffectees > 0) {
+            r.success = true;
+            return r;
+        }
+    } catch (const std::exception& e) {
+        journal::ecrire(QStringLiteral("CaisseService.bloquerCaisse error: ") + texteErreur(e));
+        r.message = QStringLiteral("Erreur lors du verrouillage.");
+        return r;
+    }
+    r.message = caisseVerrouilleeMessage(caisseId).value_or(QStringLiteral("Impossible de bloquer cette caisse."));
+    return r;
+}
+
+void CaisseService::debloquerCaisse(qint64 caisseId, qint64 userId) {
+    try {
+        db_.query(QStringLiteral("UPDATE caisses SET verrouillee_par = NULL, verrouillee_depuis = NULL "
+                                 "WHERE id = :c AND verrouillee_par = :u"),
+                  {{QStringLiteral("c"), caisseId}, {QStringLiteral("u"), userId}});
+    } catch (const std::exception& e) {
+        journal::ecrire(QStringLiteral("CaisseService.debloquerCaisse error: ") + texteErreur(e));
+    }
+}
+
+bool CaisseService::operationDejaArretee(std::optional<qint64> caisseId, const QDateTime& dateOperation) {
+    if (!caisseId) return false;
+    try {
+        const DbResultat r = db_.query(
+            QStringLiteral("SELECT created_at FROM caisses_arrets WHERE caisse_id = :c AND COALESCE(statut, 'actif') "
+                           "<> 'annule' ORDER BY created_at DESC, id DESC LIMIT 1"),
+            {{QStringLiteral("c"), *caisseId}});
+        if (r.vide()) return false;
+        const auto fin = lecture::dateHeure(r.lignes.first(), {"created_at"});
+        return fin && !(dateOperation > *fin);
+    } catch (const std::exception& e) {
+        journal::ecrire(QStringLiteral("CaisseService.operationDejaArretee error: ") + texteErreur(e));
+        return false;
+    }
+}
+
+// ---------------------------------------------------------------- closing and cancelling
+
+namespace {
+
+// Raised inside a closing's transaction to refuse with a French text (the rollback undoes everything).
+class RefusArret : public ErreurMetier {
+public:
+    using ErreurMetier::ErreurMetier;
+};
+
+}  // namespace
+
+void CaisseService::notifierArretCaisse(qint64) {}
+
+ResultatCaisse CaisseService::fermerCaisseArret(const QString& agentNom, qint64 caisseId, const QString& caisseNom,
+                                                const SessionUtilisateur& session, const CaisseArretData& data,
+                                                const Montant& cntCarte, const Montant& cntEspeces,
+                                                const Montant& cntMobile, const QString& notes) {
+    ResultatCaisse r;
+    try {
+        const qint64 userId = droits::exiger(session, Droit::arretCaisse, QStringLiteral("de faire l'arrêt de caisse"));
+        const QString maintenant = QDateTime::currentDateTime().toString(kFormatDt);
+        const QString debut = data.createdAt.date().year() > 2009 ? data.createdAt.toString(kFormatDt)
+                                                                  : QStringLiteral("2000-01-01 00:00:00");
+        r.arretId = db_.transaction([&](SqlExecuteur& c) -> qint64 {
+            // Renewed only by its live holder: a lapsed or taken-over lock means the totals may have moved.
+            const DbResultat v = c.executer(
+                QStringLiteral("UPDATE caisses SET verrouillee_depuis = NOW() WHERE id = :c AND verrouillee_par = :u "
+                               "AND verrouillee_depuis >= NOW() - INTERVAL 30 MINUTE"),
+                {{QStringLiteral("c"), caisseId}, {QStringLiteral("u"), userId}});
+            if (v.lignesAffectees == 0)
+                throw RefusArret(
+                    QStringLiteral("Le verrou de cette caisse a expiré. Verrouillez-la à nouveau et "
+                                   "relisez les totaux avant l'arrêt."));
+            // The register row is locked by the update above: a second closing of the same session waits,
+            // then finds this one.
+            const DbResultat dernier = c.executer(
+                QStringLiteral("SELECT id FROM caisses_arrets WHERE caisse_id = :c AND COALESCE(statut, 'actif') "
+                               "<> 'annule' ORDER BY created_at DESC, id DESC LIMIT 1"),
+                {{QStringLiteral("c"), caisseId}});
+            const std::optional<qint64> precedent =
+                dernier.vide() ? std::nullopt : lecture::entierOpt(dernier.lignes.first(), {"id"});
+            if (precedent != data.dernierArretId)
+                throw RefusArret(QStringLiteral("Cette session a déjà été clôturée. Relisez les totaux de la caisse."));
+            const DbResultat ins = c.executer(
+                QStringLiteral(
+                    "INSERT INTO caisses_arrets (periode_debut, periode_fin, created_at, nb_transactions, sys_especes, "
+                    "avoirs_crees, vers_compte_client, avoirs_payes_especes, retours_produits_especes, "
+                    "depenses_caisse, "
+                    "avances_salaire_caisse, remboursements_avance_caisse, cnt_especes, ecart_especes, sys_mobile, "
+                    "cnt_mobile, ecart_mobile, avoirs_payes_mobile, depenses_caisse_mobile, sys_carte, cnt_carte, "
+                    "ecart_carte, avoirs_payes_carte, depenses_caisse_carte, echange_ajout_especes, "
+                    "echange_ajout_mobile, echange_ajout_carte, echange_retour_especes, echange_retour_mobile, "
+                    "echange_retour_carte, notes, cree_par, caisse_id, agent_texte, caisse_texte) VALUES (:debut, "
+                    ":fin, :fin, :nb, :sysEsp, :avCrees, :versCompte, :avEsp, :retEsp, :depEsp, :avances, :remb, "
+                    ":cntEsp, :ecEsp, :sysMob, :cntMob, :ecMob, :avMob, :depMob, :sysCar, :cntCar, :ecCar, :avCar, "
+                    ":depCar, :ajEsp, :ajMob, :ajCar, :reEsp, :reMob, :reCar, :notes, :u, :c, :agent, :caisse)"),
+                {{QStringLiteral("debut"), debut},
+                 {QStringLiteral("fin"), maintenant},
+                 {QStringLiteral("nb"), data.nbTransactions},
+                 {QStringLiteral("sysEsp"), data.sysEspeces()},
+                 {QStringLiteral("avCrees"), data.avoirsCrees},
+                 {QStringLiteral("versCompte"), data.versCompte},
+                 {QStringLiteral("avEsp"), data.avoirsPayesEspeces},
+                 {QStringLiteral("retEsp"), data.retoursProduitsEspeces},
+                 {QStringLiteral("depEsp"), data.depensesCaisse},
+                 {QStringLiteral("avances"), data.avancesSalaireCaisse},
+                 {QStringLiteral("remb"), data.remboursementsAvanceCaisse},
+                 {QStringLiteral("cntEsp"), cntEspeces},
+                 {QStringLiteral("ecEsp"), cntEspeces - data.netEspeces()},
+                 {QStringLiteral("sysMob"), data.sysMobile},
+                 {QStringLiteral("cntMob"), cntMobile},
+                 {QStringLiteral("ecMob"), cntMobile - data.netMobile()},
+                 {QStringLiteral("avMob"), data.avoirsPayesMobile},
+                 {QStringLiteral("depMob"), data.depensesCaisseMobile},
+                 {QStringLiteral("sysCar"), data.sysCarte},
+                 {QStringLiteral("cntCar"), cntCarte},
+                 {QStringLiteral("ecCar"), cntCarte - data.netCarte()},
+                 {QStringLiteral("avCar"), data.avoirsPayesCarte},
+                 {QStringLiteral("depCar"), data.depensesCaisseCarte},
+                 {QStringLiteral("ajEsp"), data.echangeAjoutEspeces},
+                 {QStringLiteral("ajMob"), data.echangeAjoutMobile},
+                 {QStringLiteral("ajCar"), data.echangeAjoutCarte},
+                 {QStringLiteral("reEsp"), data.echangeRetourEspeces},
+                 {QStringLiteral("reMob"), data.echangeRetourMobile},
+                 {QStringLiteral("reCar"), data.echangeRetourCarte},
+                 {QStringLiteral("notes"), notes},
+                 {QStringLiteral("u"), userId},
+                 {QStringLiteral("c"), caisseId},
+                 {QStringLiteral("agent"), agentNom},
+                 {QStringLiteral("caisse"), caisseNom}});
+            const qint64 id = qint64(ins.dernierId);
+            if (id <= 0) throw std::runtime_error("identifiant de l'arrêt non reçu");
+            const Montant ecartStock = CorrectionStockService(db_).consommerPourArret(c, caisseId, id);
+            c.executer(QStringLiteral("UPDATE caisses_arrets SET manque_surplus_stock = :m WHERE id = :id"),
+                       {{QStringLiteral("m"), ecartStock}, {QStringLiteral("id"), id}});
+            return id;
+        });
+        r.success = true;
+        notifierArretCaisse(r.arretId);
+    } catch (const DroitRefuseException& e) {
+        r.arretId = 0;
+        r.message = e.message();
+    } catch (const RefusArret& e) {
+        r.arretId = 0;
+        r.message = e.message();
+    } catch (const std::exception& e) {
+        journal::ecrire(QStringLiteral("CaisseService.fermerCaisseArret error: ") + texteErreur(e));
+        r.arretId = 0;
+        r.message = texteErreur(e);
+    }
+    return r;
+}
+
+ResultatCaisse CaisseService::annulerArret(qint64 id, const SessionUtilisateur& session) {
+    ResultatCaisse r;
+    try {
+        const auto userId = session.userId();
+        if (!userId) throw RefusArret(QStringLiteral("Aucun utilisateur connecté."));
+        db_.transaction([&](SqlExecuteur& c) {
+            const DbResultat a = c.executer(
+                QStringLiteral(
+                    "SELECT id, caisse_id, cree_par, COALESCE(statut, 'actif') AS statut FROM caisses_arrets "
+                    "WHERE id = :id FOR UPDATE"),
+                {{QStringLiteral("id"), id}});
+            if (a.vide()) throw RefusArret(QStringLiteral("Arrêt introuvable."));
+            const DbLigne& l = a.lignes.first();
+            if (!session.estGerantOuAdmin() && lecture::entierOpt(l, {"cree_par"}) != userId)
+                throw RefusArret(QStringLiteral("Vous n'avez pas le droit d'annuler cet arrêt."));
+            if (l.texte(QStringLiteral("statut")) == QLatin1String("annule"))
+                throw RefusArret(QStringLiteral("Cet arrêt est déjà annulé."));
+            const auto caisse = lecture::entierOpt(l, {"caisse_id"});
+            const DbResultat dernier = c.executer(
+                caisse
+                    ? QStringLiteral("SELECT id FROM caisses_arrets WHERE caisse_id = :c AND COALESCE(statut, 'actif') "
+                                     "<> 'annule' ORDER BY created_at DESC, id DESC LIMIT 1 FOR UPDATE")
+                    : QStringLiteral("SELECT id FROM caisses_arrets WHERE caisse_id IS NULL AND COALESCE(statut, "
+                                     "'actif') <> 'annule' ORDER BY created_at DESC, id DESC LIMIT 1 FOR UPDATE"),
+                caisse ? SqlParams{{QStringLiteral("c"), *caisse}} : SqlParams{});
+            if (dernier.vide() || lecture::entier(dernier.lignes.first(), {"id"}) != id)
+                throw RefusArret(QStringLiteral("Seul le dernier arrêt de cette caisse peut être annulé."));
+            const DbResultat u = c.executer(
+                QStringLiteral(
+                    "UPDATE caisses_arrets SET statut = 'annule' WHERE id = :id AND COALESCE(statut, 'actif') "
+                    "<> 'annule'"),
+                {{QStringLiteral("id"), id}});
+            if (u.lignesAffectees == 0) throw RefusArret(QStringLiteral("Cet arrêt est déjà annulé."));
+            CorrectionStockService(db_).restaurerPourArretAnnule(c, id);
+        });
+        r.success = true;
+    } catch (const DroitRefuseException& e) {
+        r.arretId = 0;
+        r.message = e.message();
+    } catch (const RefusArret& e) {
+        r.message = e.message();
+    } catch (const std::exception& e) {
+        journal::ecrire(QStringLiteral("CaisseService.annulerArret error: ") + texteErreur(e));
+        r.message = texteErreur(e);
+    }
+    return r;
 }

@@ -3,13 +3,25 @@
 // It owns the register lock read that every money operation makes before it writes: while a register
 // is being closed (lock younger than 30 minutes by the server's clock) its money stands still.
 
+#include "models/arret_caisse.h"
+
 #include <QByteArray>
+#include <QDate>
+#include <QList>
 #include <QString>
 
 #include <exception>
 #include <optional>
 
 class DatabaseService;
+class SessionUtilisateur;
+class SqlExecuteur;
+
+struct ResultatCaisse {
+    bool success = false;
+    QString message;     // when not a success
+    qint64 arretId = 0;  // the stored closing
+};
 
 // Raised by a money operation whose register is being closed; nothing of the operation is stored.
 // Not an ErreurMetier: the screens catch it apart and show `message` in its "Caisse verrouillée" dialog.
@@ -32,6 +44,41 @@ public:
     std::optional<QString> caisseVerrouilleeMessage(std::optional<qint64> caisseId);
     // Raises CaisseVerrouilleeException when caisseVerrouilleeMessage gives a text.
     void exigerCaisseLibre(std::optional<qint64> caisseId);
+
+    // --- Session totals: everything recorded on the register after its last active closing (strictly
+    // after). Nothing when any read fails: never partial totals.
+    std::optional<CaisseArretData> getCaisseArret(qint64 caisseId);
+
+    // --- Lock. Taking it is one conditional update, so two posts can never both hold it. The holder of
+    // a live lock cannot take it again. Who may lock or close: sub-right 1102, checked here.
+    ResultatCaisse bloquerCaisse(qint64 caisseId, const SessionUtilisateur& session);
+    // Releases only the caller's own lock: a lock that lapsed and was taken over by another user stays.
+    void debloquerCaisse(qint64 caisseId, qint64 userId);
+    // True when an active closing of the register already covers an operation of that date.
+    bool operationDejaArretee(std::optional<qint64> caisseId, const QDateTime& dateOperation);
+
+    // --- Closing: one transaction renews the caller's live lock (refused when it lapsed or was taken
+    // over), checks that the session read is still the running one, stores the row, hands the pending
+    // stock verifications over and writes their difference. A failure leaves nothing behind.
+    ResultatCaisse fermerCaisseArret(const QString& agentNom, qint64 caisseId, const QString& caisseNom,
+                                     const SessionUtilisateur& session, const CaisseArretData& data,
+                                     const Montant& cntCarte, const Montant& cntEspeces, const Montant& cntMobile,
+                                     const QString& notes);
+    // Cancels the latest active closing of its register and puts its stock verifications back, in one
+    // transaction. Reserved to its creator, a manager or an administrator.
+    ResultatCaisse annulerArret(qint64 id, const SessionUtilisateur& session);
+    // Called after a successful closing; the cloud backup hooks in here once it exists.
+    static void notifierArretCaisse(qint64 arretId);
+
+    // --- Closing records
+    static constexpr int kMaxHistorique = 100;
+    // Active closings created from du through au (whole days), newest first, at most 100. `recherche`
+    // matches the stored agent name or the creating user's family name ("%" and "_" act as wildcards).
+    // A failing read is logged and gives an empty list.
+    QList<ArretHistorique> getHistorique(const QString& recherche, std::optional<qint64> caisseId, const QDate& du,
+                                         const QDate& au);
+    // One closing whatever its status; nothing when there is no such row or the read fails.
+    std::optional<ArretHistorique> getArretHistoriqueParId(qint64 id);
 
 private:
     DatabaseService& db_;
