@@ -132,8 +132,12 @@ TEST_F(DatabaseServiceTest, AppelerLeServiceDepuisUneTransactionEchoueAussitot) 
 
 TEST_F(DatabaseServiceTest, UnDoublonEstEnvoyeDeuxFoisSurDeuxConnexions) {
     sql("INSERT INTO essai_db (id, nom) VALUES (1, 'a')");
+    // The sends are counted by a trigger into a table outside transactions (a failed insert keeps
+    // its count); the server's global counters move with the tests running beside this one.
+    sql("CREATE TABLE essai_envois (n INT NOT NULL) ENGINE=MyISAM");
+    sql("INSERT INTO essai_envois VALUES (0)");
+    sql("CREATE TRIGGER essai_envoi BEFORE INSERT ON essai_db FOR EACH ROW UPDATE essai_envois SET n = n + 1");
     const qint64 avant = idConnexion(db());
-    const qint64 insertions = statutGlobal("Com_insert");
     try {
         db().query("INSERT INTO essai_db (id, nom) VALUES (:id, :nom)", {{"id", 1}, {"nom", "b"}});
         FAIL() << "attendu : 1062";
@@ -142,9 +146,11 @@ TEST_F(DatabaseServiceTest, UnDoublonEstEnvoyeDeuxFoisSurDeuxConnexions) {
         EXPECT_EQ(e.genre(), DbErreur::Genre::refusee);
         EXPECT_TRUE(e.message().startsWith("MySQL 1062 (23000): ")) << e.message().toStdString();
     }
-    EXPECT_EQ(statutGlobal("Com_insert") - insertions, 2);
+    EXPECT_EQ(valeur("SELECT n FROM essai_envois"), "2");
     EXPECT_NE(idConnexion(db()), avant);
     EXPECT_EQ(valeur("SELECT nom FROM essai_db WHERE id = 1"), "a");
+    sql("DROP TRIGGER essai_envoi");
+    sql("DROP TABLE essai_envois");
 }
 
 TEST_F(DatabaseServiceTest, UneRequeteTropLongueEchoueADixSecondesSansSecondEnvoi) {
