@@ -113,9 +113,13 @@ void ImpressionAutoService::imprimerGroupe(const QStringList& types, const std::
     for (const FileImpressionJob& job : file.getAImprimerAuto(types)) {
         if (!interrupteur) return;
         if (typeSansConstructeur(job)) continue;
-        // The first failure ends the group for this pass; a document gone for good is failed at its
-        // third pass and the next read leaves it out.
-        if (imprimerJobFileImpression(job, true)) return;
+        // The first failure ends the group for this pass, except a document gone for good: failed at
+        // its third pass, it no longer holds the group back.
+        bool manquant = false;
+        if (imprimerJobFileImpression(job, true, &manquant)) {
+            if (manquant && job.echecsDocument + 1 >= FileImpressionJob::kEchecsDocumentMax) continue;
+            return;
+        }
     }
 }
 
@@ -182,7 +186,7 @@ std::optional<RecuVenteData> ImpressionAutoService::recuPourJob(const FileImpres
 }
 
 std::optional<QString> ImpressionAutoService::imprimerJobFileImpression(const FileImpressionJob& job,
-                                                                        bool marquerImprime) {
+                                                                        bool marquerImprime, bool* documentManquant) {
     FileImpressionService file(db_);
     if (typeSansConstructeur(job))
         return QStringLiteral("Ce document ne s'imprime pas encore depuis la file sur ce poste.");
@@ -225,6 +229,7 @@ std::optional<QString> ImpressionAutoService::imprimerJobFileImpression(const Fi
         }
     }
     if (manquant) {
+        if (documentManquant) *documentManquant = true;
         file.marquerDocumentIntrouvable(job.id, *manquant);
         return manquant;
     }

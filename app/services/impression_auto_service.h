@@ -68,7 +68,9 @@ public:
     void lancerVerification();
 
     // Nothing on success, else the error text (also stored on the job).
-    std::optional<QString> imprimerJobFileImpression(const FileImpressionJob& job, bool marquerImprime);
+    // documentManquant: set when the failure is a document that can no longer be built.
+    std::optional<QString> imprimerJobFileImpression(const FileImpressionJob& job, bool marquerImprime,
+                                                     bool* documentManquant = nullptr);
     // The page format is that of the document the builder makes; the printer is named exactly, or the
     // default one, or the first listed when the name is empty.
     std::optional<QString> imprimerPdfDirecte(const pdf::FormatPage& format, const QString& imprimante,

@@ -1,0 +1,388 @@
+// The automatic printer against the test server: posts as separate DatabaseService instances, the
+// ticket printer a loopback listener, the document printer a recording print system.
+
+// The cases name only the settings they change.
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+
+#include "../../services/cases/session_de_test.h"
+#include "models/file_impression.h"
+#include "pdf/impression/spouleur_cups.h"
+#include "pdf/outils/lecture_pdf.h"
+#include "platform/preferences.h"
+#include "services/database_service.h"
+#include "services/file_impression_service.h"
+#include "services/impression_auto_service.h"
+#include "services/ticket_printer_service.h"
+#include "services/vente_en_attente_service.h"
+#include "support/attente.h"
+#include "support/db/base_de_test.h"
+#include "support/db/services_factices.h"
+#include "tolvane/pdf_printing.h"
+
+#include <QMutex>
+#include <QSettings>
+#include <QtConcurrent/QtConcurrent>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+
+using testimpression::EcouteurImprimante;
+
+namespace {
+
+// A print system with two printers that keeps every PDF handed to it.
+class SystemeImpressionEnregistreur : public tolvane::PdfPrintingPlugin {
+public:
+    QList<tolvane::PrinterInfo> printers(QString*) override {
+        return {{QStringLiteral("Ticket"), false}, {QStringLiteral("Bureau"), true}};
+    }
+    QString defaultPrinter() override { return QStringLiteral("Bureau"); }
+    bool printPdf(const QString& printer, const QByteArray& pdf, const QString&, QString*) override {
+        QMutexLocker v(&m_);
+        travaux_ << std::make_pair(printer, pdf);
+        return true;
+    }
+    bool printRaw(const QString&, const QByteArray&, const QString&, QString*) override { return false; }
+    bool printWithDialog(QWidget*, const QByteArray&, const QString&, QString*) override { return false; }
+    bool savePdf(QWidget*, const QByteArray&, const QString&, QString*) override { return false; }
+    QList<std::pair<QString, QByteArray>> travaux() {
+        QMutexLocker v(&m_);
+        return travaux_;
+    }
+
+private:
+    QMutex m_;
+    QList<std::pair<QString, QByteArray>> travaux_;
+};
+
+std::unique_ptr<DatabaseService> nouveauPoste() {
+    auto d = std::make_unique<DatabaseService>(testsupport::dependancesDeTest());
+    d->init(testsupport::identifiantsTest().utilisateur);
+    return d;
+}
+
+class ImpressionAuto : public testsupport::BaseDeDonneesTest {
+protected:
+    void SetUp() override {
+        BaseDeDonneesTest::SetUp();
+        if (IsSkipped()) return;
+        QSettings s(preferences::fichier(), QSettings::IniFormat);
+        s.clear();
+        s.sync();
+        TicketPrinterConfig c{.wifiIp = QStringLiteral("127.0.0.1"), .wifiPort = imprimante_.port()};
+        c.sauvegarder();
+        TicketPrinterService::invaliderConfig();
+        posteA_ = nouveauPoste();
+        posteB_ = nouveauPoste();
+        produit_ =
+            sql(QStringLiteral("INSERT INTO tarifs (nom, pv_standard, qte_par_casier) VALUES ('Bière Flag', 500, 12)"))
+                .dernierId;
+    }
+    void TearDown() override {
+        QSettings s(preferences::fichier(), QSettings::IniFormat);
+        s.clear();
+        s.sync();
+        TicketPrinterService::invaliderConfig();
+        BaseDeDonneesTest::TearDown();
+    }
+
+    // A paid sale of 3 × 500 and its order; returns the payment folio.
+    qint64 vente() {
+        const qint64 enc =
+            sql(QStringLiteral("INSERT INTO folios (type_folio, statut, client_nom_cache, montant_total, montant_paye, "
+                               "mode_paiement) VALUES ('encaissement', 'ferme', 'Awa', 1500, 2000, 'especes')"))
+                .dernierId;
+        const qint64 cmd = sql(QStringLiteral("INSERT INTO folios (type_folio, statut, encaissement_id, montant_total) "
+                                              "VALUES ('commande', 'ferme', :enc, 1500)"),
+                               {{QStringLiteral("enc"), enc}})
+                               .dernierId;
+        sql(QStringLiteral("INSERT INTO folio_lignes (folio_id, boisson_id, quantite, prix_unitaire, montant) "
+                           "VALUES (:f, :p, 3, 500, 1500)"),
+            {{QStringLiteral("f"), cmd}, {QStringLiteral("p"), produit_}});
+        sql(QStringLiteral("INSERT INTO paiements (folio_id, montant, montant_paye, mode_reglement) "
+                           "VALUES (:f, 1500, 2000, 'especes')"),
+            {{QStringLiteral("f"), enc}});
+        return enc;
+    }
+    // A waiter's open order, not printed yet.
+    qint64 commandeServeur() {
+        const qint64 f = sql(QStringLiteral("INSERT INTO folios (type_folio, statut, client_nom_cache, montant_total, "
+                                            "origine_commande) VALUES ('commande', 'en_attente', 'Table 4', 1000, "
+                                            "'serveur')"))
+                             .dernierId;
+        sql(QStringLiteral("INSERT INTO folio_lignes (folio_id, boisson_id, quantite, prix_unitaire, montant) "
+                           "VALUES (:f, :p, 2, 500, 1000)"),
+            {{QStringLiteral("f"), f}, {QStringLiteral("p"), produit_}});
+        return f;
+    }
+    qint64 enfiler(DatabaseService& poste, const QString& type, qint64 folio) {
+        return FileImpressionService(poste)
+            .enfiler(type, folio, QStringLiteral("Awa"), Montant::unites(1500), QStringLiteral("caisse2"), 2)
+            .value_or(0);
+    }
+    std::unique_ptr<ImpressionAutoService> automate(DatabaseService& poste, ImpressionAutoService::Dependances d = {}) {
+        if (!d.impression) d.impression = [this] { return &systeme_; };
+        return std::make_unique<ImpressionAutoService>(session_, poste, std::move(d));
+    }
+    static ImpressionAutoService::Dependances sansImprimante() {
+        return {.config = [] { return TicketPrinterConfig{.wifiIp = QString()}; }};
+    }
+    QString erreurDe(qint64 job) {
+        return valeur(QStringLiteral("SELECT erreur FROM file_impression WHERE id = :id"),
+                      {{QStringLiteral("id"), job}});
+    }
+    bool imprime(qint64 job) {
+        return compter(QStringLiteral("file_impression"), QStringLiteral("id = :id AND imprime_at IS NOT NULL"),
+                       {{QStringLiteral("id"), job}}) == 1;
+    }
+    bool recu(int n) {
+        return testsupport::attendre([&] { return imprimante_.travaux().size() >= n; }) &&
+               imprimante_.travaux().size() == n;
+    }
+
+    EcouteurImprimante imprimante_;
+    SystemeImpressionEnregistreur systeme_;
+    SessionDeTest session_;
+    std::unique_ptr<DatabaseService> posteA_, posteB_;
+    qint64 produit_ = 0;
+};
+
+TEST_F(ImpressionAuto, UnTicketRelayeParUnPosteSansImprimanteSImprimeUneFoisSurLAutre) {
+    const qint64 job = enfiler(*posteA_, QStringLiteral("ticket_vente"), vente());
+    auto a = automate(*posteA_, sansImprimante());
+    a->verifierMaintenant();
+    // The printerless post leaves the job alone: no error written on it.
+    EXPECT_FALSE(imprime(job));
+    EXPECT_TRUE(erreurDe(job).isEmpty());
+
+    auto b = automate(*posteB_);
+    b->verifierMaintenant();
+    EXPECT_TRUE(imprime(job));
+    b->verifierMaintenant();
+    ASSERT_TRUE(recu(1));
+    EXPECT_TRUE(imprimante_.travaux().at(0).contains("AWA") || imprimante_.travaux().at(0).contains("Awa"));
+}
+
+TEST_F(ImpressionAuto, CouperLInterrupteurPendantLeGroupeArreteApresLeTicketEnCours) {
+    const qint64 v = vente();
+    QList<qint64> jobs;
+    for (int i = 0; i < 3; ++i) jobs << enfiler(*posteB_, QStringLiteral("ticket_vente"), v);
+    ImpressionAutoService* service = nullptr;
+    std::atomic<int> appels{0};
+    // The settings are read once for the pass, then once per job: the third read is the second job's.
+    auto b = automate(*posteB_, {.config = [&] {
+        if (++appels == 3) service->setAutoTickets(false);
+        return TicketPrinterService::config();
+    }});
+    service = b.get();
+    b->verifierMaintenant();
+    EXPECT_TRUE(imprime(jobs[0]));
+    EXPECT_TRUE(imprime(jobs[1]));
+    EXPECT_FALSE(imprime(jobs[2]));
+    EXPECT_FALSE(preferences::booleen(ImpressionAutoService::kCleTickets, true));
+    EXPECT_TRUE(b->autoFactures());
+}
+
+TEST_F(ImpressionAuto, UnTicketEnEchecNeBloquePasLesDocuments) {
+    const qint64 manquant = enfiler(*posteB_, QStringLiteral("ticket_vente"), 999999);
+    const qint64 suivant = enfiler(*posteB_, QStringLiteral("ticket_vente"), vente());
+    const qint64 facture = enfiler(*posteB_, QStringLiteral("facture_a4a5"), vente());
+    auto b = automate(*posteB_);
+    b->verifierMaintenant();
+    EXPECT_EQ(erreurDe(manquant), u"Vente introuvable (folio N°999999)");
+    EXPECT_FALSE(imprime(suivant));
+    EXPECT_TRUE(imprime(facture));
+    ASSERT_EQ(systeme_.travaux().size(), 1);
+    EXPECT_EQ(systeme_.travaux().at(0).first, u"Bureau");
+}
+
+TEST_F(ImpressionAuto, UnDocumentDisparuCesseDeBloquerSonGroupeApresTroisPassages) {
+    const qint64 manquant = enfiler(*posteB_, QStringLiteral("avoir"), 424242);
+    const qint64 suivant = enfiler(*posteB_, QStringLiteral("ticket_vente"), vente());
+    auto b = automate(*posteB_);
+    for (int i = 0; i < FileImpressionJob::kEchecsDocumentMax; ++i) {
+        EXPECT_FALSE(imprime(suivant)) << "passage " << i;
+        b->verifierMaintenant();
+    }
+    EXPECT_TRUE(imprime(suivant));
+    EXPECT_EQ(erreurDe(manquant), u"Avoir introuvable (N°424242)");
+    // Failed for good, it stays listed for the user to reprint or delete.
+    const auto enAttente = FileImpressionService(*posteB_).getAImprimer(FileImpressionJob::typesTickets());
+    ASSERT_EQ(enAttente.size(), 1);
+    EXPECT_TRUE(enAttente[0].echecDefinitif());
+    EXPECT_TRUE(FileImpressionService(*posteB_).supprimer(manquant));
+    EXPECT_EQ(compter(QStringLiteral("file_impression"), QStringLiteral("imprime_at IS NULL")), 0);
+}
+
+TEST_F(ImpressionAuto, UnPassageOccupeOuHorsLigneNeLitRienEtNePrevientPersonne) {
+    enfiler(*posteB_, QStringLiteral("ticket_vente"), vente());
+    int notifications = 0;
+    int pendantPassage = -1;
+    ImpressionAutoService* service = nullptr;
+    auto b = automate(*posteB_, {.config = [&] {
+        if (pendantPassage < 0) {
+            const int avant = notifications;
+            service->verifierMaintenant();  // a tick during the pass
+            pendantPassage = notifications - avant;
+        }
+        return TicketPrinterService::config();
+    }});
+    service = b.get();
+    QObject::connect(b.get(), &ImpressionAutoService::changed, [&] { ++notifications; });
+    b->verifierMaintenant();
+    EXPECT_EQ(pendantPassage, 0);
+    EXPECT_EQ(notifications, 2);  // the two edges of the one pass
+    EXPECT_FALSE(b->enCours());
+
+    DatabaseService horsLigne(testsupport::dependancesDeTest());  // never connected
+    auto c = automate(horsLigne);
+    int notificationsC = 0;
+    QObject::connect(c.get(), &ImpressionAutoService::changed, [&] { ++notificationsC; });
+    c->verifierMaintenant();
+    EXPECT_EQ(notificationsC, 0);
+}
+
+TEST_F(ImpressionAuto, LeBonDUneCommandeServeurNEstMarqueQuApresUneImpressionReussie) {
+    const qint64 f = commandeServeur();
+    const QString lu =
+        QStringLiteral("SELECT COUNT(*) FROM folios WHERE id = :id AND commande_imprimee_auto_at IS NOT NULL");
+    auto refuse = automate(*posteB_, {.config = [] { return TicketPrinterConfig{.actif = false}; }});
+    {
+        TicketPrinterConfig c{.actif = false};
+        c.sauvegarder();
+        TicketPrinterService::invaliderConfig();
+    }
+    refuse->verifierMaintenant();
+    EXPECT_EQ(valeur(lu, {{QStringLiteral("id"), f}}), u"0");
+    EXPECT_EQ(VenteEnAttenteService(*posteB_, session_).getCommandesServeurAImprimer().size(), 1);
+
+    TicketPrinterConfig c{.wifiIp = QStringLiteral("127.0.0.1"), .wifiPort = imprimante_.port()};
+    c.sauvegarder();
+    TicketPrinterService::invaliderConfig();
+    auto b = automate(*posteB_);
+    b->verifierMaintenant();
+    EXPECT_EQ(valeur(lu, {{QStringLiteral("id"), f}}), u"1");
+    ASSERT_TRUE(recu(1));
+    EXPECT_TRUE(VenteEnAttenteService(*posteB_, session_).getCommandesServeurAImprimer().isEmpty());
+}
+
+struct CasFormat {
+    const char* nom;
+    QString formatPoste;
+    QString formatBoutique;
+    double largeur;
+};
+
+class ImpressionAutoFormat : public ImpressionAuto, public ::testing::WithParamInterface<CasFormat> {};
+
+TEST_P(ImpressionAutoFormat, UneFactureEnFileSuitLeFormatDuPosteQuiLImprime) {
+    sql(QStringLiteral("UPDATE boutiques SET format_facture = :f"), {{QStringLiteral("f"), GetParam().formatBoutique}});
+    const qint64 job = enfiler(*posteB_, QStringLiteral("facture_a4a5"), vente());
+    auto b = automate(*posteB_, {.config = [] {
+        TicketPrinterConfig c = TicketPrinterService::config();
+        c.factureSecondaireFormat = GetParam().formatPoste;
+        return c;
+    }});
+    b->verifierMaintenant();
+    ASSERT_TRUE(imprime(job)) << erreurDe(job).toStdString();
+    ASSERT_EQ(systeme_.travaux().size(), 1);
+    const testpdf::LecturePdf pdf(systeme_.travaux().at(0).second);
+    EXPECT_NEAR(pdf.taillePage().width(), GetParam().largeur, 0.01);
+    EXPECT_TRUE(pdf.texte().contains(QStringLiteral("Facture N° :")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Formats, ImpressionAutoFormat,
+    ::testing::Values(CasFormat{"PosteA5BoutiqueA4", QStringLiteral("A5"), QStringLiteral("A4"), 419.53},
+                      CasFormat{"PosteA4BoutiqueA5", QStringLiteral("A4"), QStringLiteral("A5"), 595.28},
+                      CasFormat{"PosteMinuscule", QStringLiteral("a5"), QStringLiteral("A5"), 595.28}),
+    [](const auto& i) { return std::string(i.param.nom); });
+
+TEST_F(ImpressionAuto, UneImprimanteDocumentAbsenteDonneSonErreurSurLeTravail) {
+    const qint64 job = enfiler(*posteB_, QStringLiteral("facture_a4a5"), vente());
+    auto b = automate(*posteB_, {.config = [] {
+        TicketPrinterConfig c = TicketPrinterService::config();
+        c.factureSecondaireImprimante = QStringLiteral("Comptoir");
+        return c;
+    }});
+    b->verifierMaintenant();
+    EXPECT_FALSE(imprime(job));
+    EXPECT_EQ(erreurDe(job), u"Imprimante « Comptoir » introuvable");
+    EXPECT_TRUE(systeme_.travaux().isEmpty());
+}
+
+TEST_F(ImpressionAuto, UneReimpressionGardeLHeureDeLaPremiere) {
+    const qint64 job = enfiler(*posteB_, QStringLiteral("ticket_vente"), vente());
+    auto b = automate(*posteB_);
+    b->verifierMaintenant();
+    sql(QStringLiteral("UPDATE file_impression SET imprime_at = '2026-01-02 03:04:05' WHERE id = :id"),
+        {{QStringLiteral("id"), job}});
+    const auto imprimes = FileImpressionService(*posteB_).getImprimees(FileImpressionJob::typesTickets());
+    ASSERT_EQ(imprimes.size(), 1);
+    EXPECT_FALSE(b->imprimerJobFileImpression(imprimes[0], false));
+    EXPECT_EQ(
+        valeur(QStringLiteral("SELECT imprime_at FROM file_impression WHERE id = :id"), {{QStringLiteral("id"), job}}),
+        u"2026-01-02 03:04:05");
+    ASSERT_TRUE(recu(2));
+}
+
+TEST_F(ImpressionAuto, LesInterrupteursSeRelisentAuDemarrageUneCleAbsenteVautOui) {
+    preferences::ecrire(ImpressionAutoService::kCleFactures, false);
+    auto b = automate(*posteB_);
+    b->init();
+    EXPECT_TRUE(b->autoTickets());
+    EXPECT_TRUE(b->autoCommandesServeurs());
+    EXPECT_FALSE(b->autoFactures());
+    EXPECT_TRUE(b->demarre());
+    b->arreter();
+    EXPECT_FALSE(b->demarre());
+    b->dispose();
+}
+
+// Three posts queue 200 jobs at once; one post prints them all, each exactly once.
+TEST_F(ImpressionAuto, DeuxCentsTravauxDeTroisPostesSImprimentChacunUneFois) {
+    const qint64 v = vente();
+    auto posteC = nouveauPoste();
+    QList<DatabaseService*> postes{posteA_.get(), posteB_.get(), posteC.get()};
+    QList<QFuture<void>> envois;
+    std::atomic<int> enfiles{0};
+    for (int p = 0; p < 3; ++p)
+        envois << QtConcurrent::run([&, p] {
+            for (int i = p; i < 200; i += 3)
+                if (enfiler(*postes[p], QStringLiteral("ticket_vente"), v) > 0) ++enfiles;
+        });
+    for (auto& e : envois) e.waitForFinished();
+    ASSERT_EQ(enfiles.load(), 200);
+    auto b = automate(*posteB_);
+    // The passes run on a worker so that the listener here takes the printer's connections meanwhile.
+    QFuture<void> passes = QtConcurrent::run([&] {
+        for (int i = 0;
+             i < 5 && FileImpressionService(*posteB_).getAImprimer(FileImpressionJob::typesTickets()).size() > 0; ++i)
+            b->verifierMaintenant();
+    });
+    ASSERT_TRUE(testsupport::attendre([&] { return passes.isFinished(); }, 60000));
+    EXPECT_EQ(compter(QStringLiteral("file_impression"), QStringLiteral("imprime_at IS NOT NULL")), 200);
+    EXPECT_EQ(compter(QStringLiteral("file_impression"), QStringLiteral("erreur IS NOT NULL")), 0);
+    EXPECT_TRUE(testsupport::attendre([&] { return imprimante_.travaux().size() >= 200; }, 20000));
+    EXPECT_EQ(imprimante_.travaux().size(), 200);
+}
+
+// Nothing is reserved between posts: two posts printing the same group at once may both print a job.
+// Every job ends printed, none is lost, and a shop sees at most one extra copy of a ticket.
+TEST_F(ImpressionAuto, DeuxPostesSurLeMemeGroupeNePerdentRienEtDoublentAuPlus) {
+    const qint64 v = vente();
+    for (int i = 0; i < 20; ++i) enfiler(*posteA_, QStringLiteral("ticket_vente"), v);
+    auto a = automate(*posteA_);
+    auto b = automate(*posteB_);
+    QFuture<void> fa = QtConcurrent::run([&] { a->verifierMaintenant(); });
+    QFuture<void> fb = QtConcurrent::run([&] { b->verifierMaintenant(); });
+    ASSERT_TRUE(testsupport::attendre([&] { return fa.isFinished() && fb.isFinished(); }, 30000));
+    EXPECT_EQ(compter(QStringLiteral("file_impression"), QStringLiteral("imprime_at IS NULL")), 0);
+    ASSERT_TRUE(testsupport::attendre([&] { return imprimante_.travaux().size() >= 20; }, 20000));
+    EXPECT_GE(imprimante_.travaux().size(), 20);
+    EXPECT_LE(imprimante_.travaux().size(), 40);
+}
+
+}  // namespace
