@@ -3,7 +3,10 @@
 // It owns the register lock read that every money operation makes before it writes: while a register
 // is being closed (lock younger than 30 minutes by the server's clock) its money stands still.
 
+#include "models/rapport_stock_ligne.h"
+
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 #include <exception>
@@ -33,6 +36,22 @@ public:
     // Raises CaisseVerrouilleeException when caisseVerrouilleeMessage gives a text.
     void exigerCaisseLibre(std::optional<qint64> caisseId);
 
+    // --- Product balance. Both filters absent: the running balance since the latest stored one;
+    // otherwise the stored balance of that day concerned and/or closing day (the latest when several
+    // match), empty when none does. Reads report no error: a failure is logged and gives empty.
+    QList<RapportStockLigne> getBilanProduits(std::optional<QDateTime> dateArret, std::optional<QDate> jourConcerne);
+    std::optional<ReferenceBilan> getDerniereDateCorrection();
+
 private:
+    QList<RapportStockLigne> _calculerBilanEnCours();
+
+    // The service's texts of dates and numbers as the tables store and compare them.
+    static QString _p(int n);
+    static QString _d(const QDate& d);
+    static QString _dt(const QDateTime& d);
+    // A stored number, absent or unreadable reading as 0.
+    static Quantite _d2(const std::optional<QString>& v);
+    static Montant _d2Montant(const std::optional<QString>& v);
+
     DatabaseService& db_;
 };
