@@ -7,6 +7,9 @@
 
 #include <QByteArray>
 #include <QDate>
+#include "models/rapport_stock_ligne.h"
+
+#include <QByteArray>
 #include <QList>
 #include <QString>
 
@@ -79,7 +82,22 @@ public:
                                          const QDate& au);
     // One closing whatever its status; nothing when there is no such row or the read fails.
     std::optional<ArretHistorique> getArretHistoriqueParId(qint64 id);
+    // --- Product balance. Both filters absent: the running balance since the latest stored one;
+    // otherwise the stored balance of that day concerned and/or closing day (the latest when several
+    // match), empty when none does. Reads report no error: a failure is logged and gives empty.
+    QList<RapportStockLigne> getBilanProduits(std::optional<QDateTime> dateArret, std::optional<QDate> jourConcerne);
+    std::optional<ReferenceBilan> getDerniereDateCorrection();
 
 private:
+    QList<RapportStockLigne> _calculerBilanEnCours();
+
+    // The service's texts of dates and numbers as the tables store and compare them.
+    static QString _p(int n);
+    static QString _d(const QDate& d);
+    static QString _dt(const QDateTime& d);
+    // A stored number, absent or unreadable reading as 0.
+    static Quantite _d2(const std::optional<QString>& v);
+    static Montant _d2Montant(const std::optional<QString>& v);
+
     DatabaseService& db_;
 };

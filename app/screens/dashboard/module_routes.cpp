@@ -1,5 +1,6 @@
 #include "screens/dashboard/module_routes.h"
 
+#include "screens/caisse/bilan_produits_screen.h"
 #include "screens/caisse/correction_stock_screen.h"
 #include "screens/caisse/historique_corrections_stock_screen.h"
 #include "screens/aide/a_propos_screen.h"
@@ -86,7 +87,8 @@ const std::vector<Route>& table() {
             {11, 0, "EnCoursScreen", 1101, 0, usuel, {}},
             {11, 1, "VersementBancaireScreen", 1104, 0, usuel, {}},
             {11, 2, "HistoriqueArretsScreen", 1103, 0, usuel, {}},
-            {11, 3, "BilanProduitsScreen", 1105, 0, Cadre::croissant(0.97, 1300, 0.9, 700), {}},
+            {11, 3, "BilanProduitsScreen", 1105, 0, Cadre::croissant(0.97, 1300, 0.9, 700),
+             [](const QString& cle) { return new BilanProduitsScreen(cle); }},
             {11, 4, "CorrectionStockScreen", 1107, 0, usuel,
              [](const QString& cle) { return new CorrectionStockScreen(cle); }},
             {11, 5, "HistoriqueCorrectionsStockScreen", 1108, 0, usuel,

@@ -1,0 +1,99 @@
+#pragma once
+// "Bilan produits": the product balance of the stock verifications, either the running balance
+// since the latest one or a stored one chosen by its day concerned and/or its closing day, as a wide
+// table with grouped headings; its screen columns and its printed columns (document and ticket)
+// are chosen apart and live as long as the page.
+
+#include "models/rapport_stock_ligne.h"
+#include "screens/caisse/colonnes_bilan.h"
+#include "services/caisse_service.h"
+
+#include <QAbstractTableModel>
+#include <QSet>
+#include <QWidget>
+
+#include <optional>
+
+class DatabaseService;
+class QLabel;
+class QPushButton;
+class QStackedWidget;
+class QTableView;
+
+// The table's rows: one per line, then the total row when there is a line.
+class BilanProduitsModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    using QAbstractTableModel::QAbstractTableModel;
+    void definir(const QList<RapportStockLigne>& lignes, const QList<bilanproduits::ColonneBilan>& colonnes);
+    int rowCount(const QModelIndex& = {}) const override;
+    int columnCount(const QModelIndex& = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    const QList<bilanproduits::ColonneBilan>& colonnes() const;
+
+private:
+    QList<RapportStockLigne> lignes_;
+    QList<bilanproduits::ColonneBilan> colonnes_;
+};
+
+class BilanProduitsScreen : public QWidget {
+    Q_OBJECT
+public:
+    explicit BilanProduitsScreen(const QString& cle, QWidget* parent = nullptr);
+    explicit BilanProduitsScreen(DatabaseService* db, QWidget* parent = nullptr);
+
+    void _charger();
+    void definirJourConcerne(std::optional<QDate> j);
+    void definirDateArret(std::optional<QDateTime> d);
+    void _revenirEnCours();
+    void masquerColonneEcran(const QString& cle, bool masquee);
+    void _choisirColonnes();
+    void _choisirColonnesImpression();
+    void _imprimer();
+
+    const QList<RapportStockLigne>& lignes() const { return lignes_; }
+    std::optional<QDate> filtreJourConcerne() const { return _filtreJourConcerne; }
+    std::optional<QDateTime> filtreDateArret() const { return _filtreDateArret; }
+    QSet<QString>& masquesImpression() { return _masquesImpression; }
+    QSet<QString>& masquesTicket() { return _masquesTicket; }
+    QLabel* statut() const { return statut_; }
+    QLabel* texteVide() const { return vide_; }
+    QPushButton* boutonImprimer() const { return imprimer_; }
+    QTableView* table() const { return table_; }
+    BilanProduitsModel* modele() const { return modele_; }
+    int chargementsTermines() const { return chargements_; }
+    int largeurTable() const;
+
+private:
+    void construire();
+    void afficher();
+    void reconstruireTable();
+    void _choisirDate(bool jourConcerne);
+    void lancerDocument(const QString& choix);
+    void lancerTicket(const QString& choix);
+
+    DatabaseService* db_;
+    std::optional<CaisseService> _service;
+    QList<RapportStockLigne> lignes_;
+    bool chargement_ = false;
+    bool sansCorrespondance_ = false;
+    std::optional<QDate> _filtreJourConcerne;
+    std::optional<QDateTime> _filtreDateArret;
+    QSet<QString> _masquesEcran;
+    QSet<QString> _masquesImpression;
+    QSet<QString> _masquesTicket;
+    int chargements_ = 0;
+
+    QPushButton* chipJour_ = nullptr;
+    QPushButton* effacerJour_ = nullptr;
+    QPushButton* chipArret_ = nullptr;
+    QPushButton* effacerArret_ = nullptr;
+    QPushButton* revenir_ = nullptr;
+    QLabel* statut_ = nullptr;
+    QPushButton* imprimer_ = nullptr;
+    QStackedWidget* pile_ = nullptr;
+    QLabel* vide_ = nullptr;
+    QWidget* entete_ = nullptr;
+    QTableView* table_ = nullptr;
+    BilanProduitsModel* modele_ = nullptr;
+};
