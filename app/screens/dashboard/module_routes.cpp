@@ -7,6 +7,9 @@
 #include "screens/aide/contact_screen.h"
 #include "screens/aide/manuel_screen.h"
 #include "screens/clients/clients_screen.h"
+#include "screens/commandes/commande_serveur_screen.h"
+#include "screens/commandes/commandes_non_encaissees_screen.h"
+#include "screens/commandes/mes_commandes_serveur_screen.h"
 #include "screens/parametres/boutique_screen.h"
 #include "screens/parametres/caisse_vente_screen.h"
 #include "screens/parametres/emballages_screen.h"
@@ -60,15 +63,18 @@ const std::vector<Route>& table() {
              [](const QString& cle) { return new PerformanceClientsScreen(cle); }},
             {1, 12, "AvoirsScreen", 111, 0, fixe, {}},
             {1, 13, "AvoirsBoissonsScreen", 112, 0, fixe, {}},
-            {1, 14, "CommandesNonEncaisseesScreen", 114, 0, fixe, {}},
+            {1, 14, "CommandesNonEncaisseesScreen", 114, 0, fixe,
+             [](const QString& cle) { return new CommandesNonEncaisseesScreen(cle); }},
             {1, 15, "CaisseEncaissementScreen", 1106, 0, fixe, {}},
             {1, 16, "JournalEncaissementScreen", 115, 0, usuel, {}},
             {1, 17, "JournalRetourScreen", 105, 0, usuel, {}},
             {1, 18, "CommandesServeursScreen", 118, 0, usuel, {}},
             {1, 19, "FileImpressionScreen", 119, 0, usuel, {}},
             // Module 14, waiter orders (the module access is the guard)
-            {14, 0, "CommandeServeurScreen", 0, 0, Cadre::croissant(0.85, 1150, 0.85, 900), {}},
-            {14, 1, "MesCommandesServeurScreen", 0, 0, Cadre::croissant(0.85, 1150, 0.85, 900), {}},
+            {14, 0, "CommandeServeurScreen", 0, 0, Cadre::croissant(0.85, 1150, 0.85, 900),
+             [](const QString& cle) { return new CommandeServeurScreen(cle); }},
+            {14, 1, "MesCommandesServeurScreen", 0, 0, Cadre::croissant(0.85, 1150, 0.85, 900),
+             [](const QString& cle) { return new MesCommandesServeurScreen(cle); }},
             // Module 2, suppliers
             {2, 0, "CompteFournisseurScreen", 201, 0, usuel, {}},
             {2, 1, "BonCommandeScreen", 208, 0, usuel, {}},

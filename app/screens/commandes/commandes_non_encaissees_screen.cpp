@@ -1,0 +1,499 @@
+#include "screens/commandes/commandes_non_encaissees_screen.h"
+
+#include "core/theme/app_theme.h"
+#include "core/widgets/dialogue_superpose.h"
+#include "core/widgets/icones.h"
+#include "core/widgets/indicateur.h"
+#include "core/widgets/largeur_dialogue.h"
+#include "core/widgets/tache.h"
+#include "screens/commandes/dialog_detail_commande.h"
+#include "screens/shared/services_application.h"
+#include "screens/shared/session_shell.h"
+#include "screens/stock/filtre_chip.h"
+#include "screens/vente/formats_vente.h"
+#include "services/caisse_encaissement_service.h"
+#include "services/database_service.h"
+
+#include <QCalendarWidget>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPainter>
+#include <QPointer>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QStackedWidget>
+#include <QStyledItemDelegate>
+#include <QTableView>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace ecran_non_encaissees {
+
+// Crossed filter: no glyph of the shell's set says "clear the filters".
+constexpr auto kFiltreBarre = icones::Glyphe(0xeb32);
+
+QString dateCourte(const QDate& d) { return d.toString(QStringLiteral("dd/MM/yyyy")); }
+
+// A sale as a card on narrow widths: number and amount, date and client, waiter and seller.
+class CarteVenteDelegue : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QSize sizeHint(const QStyleOptionViewItem& o, const QModelIndex&) const override { return {o.rect.width(), 84}; }
+
+    void paint(QPainter* p, const QStyleOptionViewItem& o, const QModelIndex& i) const override {
+        const auto* m = static_cast<const CommandesNonEncaisseesModel*>(i.model());
+        const VenteAEncaisser& v = m->venteALaLigne(i.row());
+        const ThemeTolvane& t = AppTheme::courant();
+        p->save();
+        p->setRenderHint(QPainter::Antialiasing);
+        const QRect carte = o.rect.adjusted(2, 4, -2, -4);
+        QColor fond = t.fondCarte;
+        if (o.state & QStyle::State_MouseOver) fond = t.sombre ? fond.lighter(112) : fond.darker(102);
+        p->setPen(QPen(t.bordure, 1));
+        p->setBrush(fond);
+        p->drawRoundedRect(QRectF(carte).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
+        const QRect z = carte.adjusted(12, 8, -12, -8);
+        const int h = z.height() / 3;
+
+        QFont gras = o.font;
+        gras.setPixelSize(14);
+        gras.setBold(true);
+        QFont petit = o.font;
+        petit.setPixelSize(12);
+        const QString montant = vente::nfM(v.montantTotal);
+        const int wm = QFontMetrics(gras).horizontalAdvance(montant);
+        p->setFont(gras);
+        p->setPen(t.texte);
+        p->drawText(QRect(z.right() - wm, z.top(), wm + 1, h), Qt::AlignRight | Qt::AlignVCenter, montant);
+        const int wg = z.width() - wm - 12;
+        p->drawText(
+            QRect(z.left(), z.top(), wg, h), Qt::AlignLeft | Qt::AlignVCenter,
+            QFontMetrics(gras).elidedText(QStringLiteral("%1 · %2").arg(v.id).arg(v.clientNom), Qt::ElideRight, wg));
+        p->setFont(petit);
+        p->setPen(t.texteSecondaire);
+        p->drawText(QRect(z.left(), z.top() + h, z.width(), h), Qt::AlignLeft | Qt::AlignVCenter,
+                    commandes::dateHeure(v.createdAt));
+        const QString tiret = QStringLiteral("—");
+        const QString noms = QStringLiteral("Serveur : %1   Vendeur : %2")
+                                 .arg(v.serveurNom && !v.serveurNom->isEmpty() ? *v.serveurNom : tiret,
+                                      v.vendeurNom && !v.vendeurNom->isEmpty() ? *v.vendeurNom : tiret);
+        p->drawText(QRect(z.left(), z.top() + 2 * h, z.width(), h), Qt::AlignLeft | Qt::AlignVCenter,
+                    QFontMetrics(petit).elidedText(noms, Qt::ElideRight, z.width()));
+        p->restore();
+    }
+};
+
+}  // namespace ecran_non_encaissees
+
+using namespace ecran_non_encaissees;
+
+// ---- Date chip ----
+
+PuceDate::PuceDate(const QString& libelle, QWidget* parent) : QWidget(parent), libelle_(libelle) {
+    const ThemeTolvane& t = AppTheme::courant();
+    setObjectName(QStringLiteral("puceDate"));
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(QStringLiteral("QWidget#puceDate { border: 1px solid %1; border-radius: 18px; }"
+                                 "QWidget#puceDate QPushButton { border: none; background: transparent;"
+                                 " min-height: 34px; padding: 0 6px 0 10px; }"
+                                 "QWidget#puceDate QToolButton { border: none; background: transparent; }")
+                      .arg(t.bordure.name()));
+    auto* h = new QHBoxLayout(this);
+    h->setContentsMargins(2, 0, 6, 0);
+    h->setSpacing(0);
+    bouton_ = new QPushButton(this);
+    bouton_->setObjectName(QStringLiteral("puceDateBouton"));
+    bouton_->setCursor(Qt::PointingHandCursor);
+    bouton_->setIcon(icones::icone(icones::calendrier, [] { return AppTheme::courant().texteSecondaire; }));
+    croix_ = new QToolButton(this);
+    croix_->setObjectName(QStringLiteral("puceDateCroix"));
+    croix_->setCursor(Qt::PointingHandCursor);
+    croix_->setToolTip(QStringLiteral("Effacer"));
+    croix_->setIcon(icones::icone(icones::fermer, [] { return AppTheme::courant().texteSecondaire; }));
+    croix_->setIconSize(QSize(16, 16));
+    h->addWidget(bouton_);
+    h->addWidget(croix_);
+    connect(bouton_, &QPushButton::clicked, this, &PuceDate::touchee);
+    connect(croix_, &QToolButton::clicked, this, &PuceDate::effacee);
+    definirDate(std::nullopt);
+}
+
+void PuceDate::definirDate(std::optional<QDate> d) {
+    date_ = d;
+    bouton_->setText(d ? dateCourte(*d) : libelle_);
+    // The calendar icon only says "choose a date"; once set, the date and its cross stand alone.
+    bouton_->setIcon(d ? QIcon()
+                       : icones::icone(icones::calendrier, [] { return AppTheme::courant().texteSecondaire; }));
+    croix_->setVisible(d.has_value());
+}
+
+// ---- Screen ----
+
+CommandesNonEncaisseesScreen::CommandesNonEncaisseesScreen(const QString& cle, QWidget* parent)
+    : CommandesNonEncaisseesScreen(services().db, services().session, parent) {
+    setProperty("cle", cle);
+}
+
+CommandesNonEncaisseesScreen::CommandesNonEncaisseesScreen(DatabaseService* db, const SessionUtilisateur* session,
+                                                           QWidget* parent)
+    : QWidget(parent), db_(db), session_(session) {
+    setObjectName(QStringLiteral("CommandesNonEncaisseesScreen"));
+    construire();
+    if (db_) {
+        connecte_ = db_->estConnecte();
+        connect(
+            db_, &DatabaseService::changed, this,
+            [this] {
+                const bool c = db_->estConnecte();
+                if (c && !connecte_ && !chargement_) _charger();
+                connecte_ = c;
+            },
+            Qt::QueuedConnection);
+    }
+    _charger();
+}
+
+void CommandesNonEncaisseesScreen::construire() {
+    const ThemeTolvane& t = AppTheme::courant();
+    modele_ = new CommandesNonEncaisseesModel(this);
+    auto* v = new QVBoxLayout(this);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(0);
+
+    auto* barre = new QWidget(this);
+    auto* hb = new QHBoxLayout(barre);
+    hb->setContentsMargins(16, 10, 10, 6);
+    hb->setSpacing(8);
+    auto* icone = new QLabel(barre);
+    icone->setPixmap(icones::pixmap(icones::liste, t.primaire.lighter(t.sombre ? 160 : 100), 22, devicePixelRatioF()));
+    titre_ = new QLabel(barre);
+    titre_->setObjectName(QStringLiteral("titreNonEncaissees"));
+    titre_->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: 700;"));
+    titre_->setMinimumWidth(0);
+    titre_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    total_ = new QLabel(barre);
+    total_->setObjectName(QStringLiteral("totalNonEncaissees"));
+    total_->setStyleSheet(QStringLiteral("font-size: 15px; font-weight: 700; color: %1;")
+                              .arg(t.sombre ? QStringLiteral("#7FB3E6") : t.primaire.name()));
+    actualiser_ = new QToolButton(barre);
+    actualiser_->setObjectName(QStringLiteral("actualiserNonEncaissees"));
+    actualiser_->setProperty("variante", "icone");
+    actualiser_->setToolTip(QStringLiteral("Actualiser"));
+    actualiser_->setIcon(icones::icone(icones::actualiser, [] { return AppTheme::courant().texteSecondaire; }));
+    actualiser_->setIconSize(QSize(22, 22));
+    actualiser_->setCursor(Qt::PointingHandCursor);
+    hb->addWidget(icone);
+    hb->addWidget(titre_, 1);
+    hb->addWidget(total_);
+    hb->addWidget(actualiser_);
+    v->addWidget(barre);
+    connect(actualiser_, &QToolButton::clicked, this, &CommandesNonEncaisseesScreen::_charger);
+
+    v->addWidget(construireFiltres());
+
+    pile_ = new QStackedWidget(this);
+    attente_ = new QWidget(pile_);
+    auto* va = new QVBoxLayout(attente_);
+    va->addStretch(1);
+    va->addWidget(new Indicateur(36, {}, attente_), 0, Qt::AlignHCenter);
+    va->addStretch(1);
+    pile_->addWidget(attente_);
+    vide_ = new QLabel(pile_);
+    vide_->setObjectName(QStringLiteral("videNonEncaissees"));
+    vide_->setAlignment(Qt::AlignCenter);
+    vide_->setWordWrap(true);
+    vide_->setStyleSheet(QStringLiteral("color: %1; font-size: 15px;").arg(t.texteSecondaire.name()));
+    pile_->addWidget(vide_);
+
+    table_ = new QTableView(pile_);
+    table_->setObjectName(QStringLiteral("tableNonEncaissees"));
+    table_->setModel(modele_);
+    table_->verticalHeader()->hide();
+    table_->verticalHeader()->setDefaultSectionSize(40);
+    QHeaderView* en = table_->horizontalHeader();
+    en->setSectionResizeMode(QHeaderView::Fixed);
+    en->setSectionResizeMode(CommandesNonEncaisseesModel::client, QHeaderView::Stretch);
+    en->setHighlightSections(false);
+    const int largeurs[] = {70, 140, 0, 110, 160, 150};
+    for (int c = 0; c < CommandesNonEncaisseesModel::nbColonnes; ++c)
+        if (largeurs[c]) table_->setColumnWidth(c, largeurs[c]);
+    table_->setShowGrid(false);
+    table_->setAlternatingRowColors(false);
+    table_->setSelectionMode(QAbstractItemView::NoSelection);
+    table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table_->setFocusPolicy(Qt::NoFocus);
+    table_->setWordWrap(false);
+    table_->setTextElideMode(Qt::ElideRight);
+    table_->setMouseTracking(true);
+    table_->setCursor(Qt::PointingHandCursor);
+    table_->setStyleSheet(
+        QStringLiteral("QTableView { background: %1; border: 1px solid %2; border-radius: 10px; }"
+                       "QTableView::item { border-bottom: 1px solid %2; padding: 0 8px; }"
+                       "QTableView::item:hover { background: %3; }"
+                       "QHeaderView::section { background: %1; color: %4; border: none;"
+                       " border-bottom: 1px solid %2; padding: 0 8px; font-weight: 600; font-size: 12px;"
+                       " min-height: 34px; }")
+            .arg(t.fondCarte.name(), t.bordure.name(), t.sombre ? QStringLiteral("#203A55") : QStringLiteral("#EEF3F9"),
+                 t.texteSecondaire.name()));
+    connect(table_, &QTableView::clicked, this,
+            [this](const QModelIndex& i) { _voirDetail(modele_->venteALaLigne(i.row())); });
+    pile_->addWidget(table_);
+
+    cartes_ = new QListView(pile_);
+    cartes_->setObjectName(QStringLiteral("cartesNonEncaissees"));
+    cartes_->setModel(modele_);
+    cartes_->setModelColumn(CommandesNonEncaisseesModel::client);
+    cartes_->setItemDelegate(new CarteVenteDelegue(cartes_));
+    cartes_->setFrameShape(QFrame::NoFrame);
+    cartes_->setSelectionMode(QAbstractItemView::NoSelection);
+    cartes_->setFocusPolicy(Qt::NoFocus);
+    cartes_->setMouseTracking(true);
+    cartes_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    cartes_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    cartes_->setStyleSheet(QStringLiteral("QListView { background: transparent; border: none; }"));
+    cartes_->viewport()->setAutoFillBackground(false);
+    connect(cartes_, &QListView::clicked, this,
+            [this](const QModelIndex& i) { _voirDetail(modele_->venteALaLigne(i.row())); });
+    pile_->addWidget(cartes_);
+
+    auto* cadre = new QHBoxLayout;
+    cadre->setContentsMargins(12, 4, 12, 12);
+    cadre->addWidget(pile_);
+    v->addLayout(cadre, 1);
+    rafraichir();
+}
+
+QWidget* CommandesNonEncaisseesScreen::construireFiltres() {
+    auto* w = new QWidget(this);
+    auto* flux = new FluxCentre(w, 10, 8);
+    flux->setContentsMargins(12, 0, 12, 8);
+
+    recherche_ = new QLineEdit(w);
+    recherche_->setObjectName(QStringLiteral("rechercheNonEncaissees"));
+    recherche_->setPlaceholderText(QStringLiteral("Rechercher (N° ou client)…"));
+    recherche_->setFixedWidth(220);
+    recherche_->addAction(icones::icone(icones::loupe, [] { return AppTheme::courant().texteSecondaire; }),
+                          QLineEdit::LeadingPosition);
+    connect(recherche_, &QLineEdit::textChanged, this, [this](const QString& s) {
+        commandes::FiltresCommandes f = modele_->filtres();
+        f.recherche = s.trimmed();
+        appliquerFiltres(f);
+    });
+    flux->addWidget(recherche_);
+
+    du_ = new PuceDate(QStringLiteral("Du"), w);
+    du_->bouton()->setObjectName(QStringLiteral("puceDu"));
+    au_ = new PuceDate(QStringLiteral("Au"), w);
+    au_->bouton()->setObjectName(QStringLiteral("puceAu"));
+    connect(du_, &PuceDate::touchee, this, [this] { _choisirDate(true); });
+    connect(au_, &PuceDate::touchee, this, [this] { _choisirDate(false); });
+    connect(du_, &PuceDate::effacee, this, [this] { definirDu(std::nullopt); });
+    connect(au_, &PuceDate::effacee, this, [this] { definirAu(std::nullopt); });
+    flux->addWidget(du_);
+    flux->addWidget(au_);
+
+    auto choix = [&](QComboBox*& c, const char* nom, const QString& libelle, bool serveur) {
+        c = new QComboBox(w);
+        c->setObjectName(QString::fromLatin1(nom));
+        c->setFixedWidth(170);
+        c->setPlaceholderText(libelle);
+        connect(c, &QComboBox::activated, this, [this, c, serveur](int i) {
+            const QVariant d = c->itemData(i);
+            const std::optional<QString> valeur = d.isNull() ? std::nullopt : std::optional<QString>(d.toString());
+            if (serveur)
+                definirServeur(valeur);
+            else
+                definirVendeur(valeur);
+        });
+        flux->addWidget(c);
+    };
+    choix(serveur_, "choixServeur", QStringLiteral("Serveur"), true);
+    choix(vendeur_, "choixVendeur", QStringLiteral("Vendeur"), false);
+
+    reinitialiser_ = new QPushButton(QStringLiteral("Réinitialiser"), w);
+    reinitialiser_->setObjectName(QStringLiteral("reinitialiserFiltres"));
+    reinitialiser_->setProperty("variante", "texte");
+    reinitialiser_->setIcon(icones::icone(kFiltreBarre, [] { return AppTheme::courant().texteSecondaire; }));
+    reinitialiser_->setCursor(Qt::PointingHandCursor);
+    connect(reinitialiser_, &QPushButton::clicked, this, &CommandesNonEncaisseesScreen::_resetFiltres);
+    flux->addWidget(reinitialiser_);
+    return w;
+}
+
+void CommandesNonEncaisseesScreen::remplirChoix(QComboBox* c, const QString& libelle, const QStringList& valeurs,
+                                                const std::optional<QString>& choisi) {
+    const QSignalBlocker bloque(c);
+    c->clear();
+    c->addItem(QStringLiteral("Tous — ") + libelle, QVariant());
+    for (const QString& n : valeurs) c->addItem(n, n);
+    if (!choisi) {
+        c->setCurrentIndex(-1);  // the label shows
+        return;
+    }
+    int i = c->findData(*choisi);
+    if (i < 0) {
+        // A name no longer among the loaded sales: the filter stays set, and the list says which.
+        c->addItem(*choisi, *choisi);
+        i = c->count() - 1;
+    }
+    c->setCurrentIndex(i);
+}
+
+void CommandesNonEncaisseesScreen::appliquerFiltres(const commandes::FiltresCommandes& f) {
+    modele_->definirFiltres(f);
+    rafraichir();
+}
+
+void CommandesNonEncaisseesScreen::definirRecherche(const QString& texte) { recherche_->setText(texte); }
+
+void CommandesNonEncaisseesScreen::definirDu(std::optional<QDate> d) {
+    commandes::FiltresCommandes f = modele_->filtres();
+    f.du = d;
+    du_->definirDate(d);
+    appliquerFiltres(f);
+}
+
+void CommandesNonEncaisseesScreen::definirAu(std::optional<QDate> d) {
+    commandes::FiltresCommandes f = modele_->filtres();
+    f.au = d;
+    au_->definirDate(d);
+    appliquerFiltres(f);
+}
+
+void CommandesNonEncaisseesScreen::definirServeur(std::optional<QString> nom) {
+    commandes::FiltresCommandes f = modele_->filtres();
+    f.serveur = std::move(nom);
+    appliquerFiltres(f);
+}
+
+void CommandesNonEncaisseesScreen::definirVendeur(std::optional<QString> nom) {
+    commandes::FiltresCommandes f = modele_->filtres();
+    f.vendeur = std::move(nom);
+    appliquerFiltres(f);
+}
+
+void CommandesNonEncaisseesScreen::_resetFiltres() {
+    {
+        const QSignalBlocker bloque(recherche_);
+        recherche_->clear();
+    }
+    du_->definirDate(std::nullopt);
+    au_->definirDate(std::nullopt);
+    appliquerFiltres({});
+}
+
+void CommandesNonEncaisseesScreen::_choisirDate(bool debut) {
+    const std::optional<QDate> actuelle = debut ? modele_->filtres().du : modele_->filtres().au;
+    auto* d = new DialogueSuperpose(this, responsiveDialogWidth(this, 320));
+    d->setObjectName(QStringLiteral("choixDateCommandes"));
+    auto* cal = new QCalendarWidget(d->carte());
+    cal->setObjectName(QStringLiteral("calendrier"));
+    cal->setMinimumDate(QDate(2020, 1, 1));
+    // The last selectable day is the one of "a day after now".
+    cal->setMaximumDate(QDateTime::currentDateTime().addDays(1).date());
+    cal->setSelectedDate(actuelle.value_or(QDate::currentDate()));
+    cal->setGridVisible(false);
+    d->contenu()->addWidget(cal);
+    auto* annuler = new QPushButton(QStringLiteral("Annuler"), d->carte());
+    annuler->setProperty("variante", "texte");
+    connect(annuler, &QPushButton::clicked, d, [d] { d->fermer(0); });
+    d->ajouterAction(annuler);
+    QPointer<CommandesNonEncaisseesScreen> g(this);
+    connect(cal, &QCalendarWidget::clicked, d, [g, d, debut](const QDate& jour) {
+        d->fermer(1);
+        if (!g) return;
+        if (debut)
+            g->definirDu(jour);
+        else
+            g->definirAu(jour);
+    });
+    d->ouvrir();
+}
+
+void CommandesNonEncaisseesScreen::_charger() {
+    chargement_ = true;
+    rafraichir();
+    if (!db_ || !session_) {
+        chargement_ = false;
+        rafraichir();
+        return;
+    }
+    DatabaseService* db = db_;
+    const SessionUtilisateur* session = session_;
+    tache::lancer(
+        this,
+        [db, session] {
+            return CaisseEncaissementService(*db, *session).getVentesEnAttente(std::nullopt, QStringLiteral("toutes"));
+        },
+        [this](tache::Issue<QList<VenteAEncaisser>> r) {
+            modele_->definirVentes(r.ok() ? *r : QList<VenteAEncaisser>{});
+            chargement_ = false;
+            ++chargementsTermines_;
+            rafraichir();
+        });
+}
+
+void CommandesNonEncaisseesScreen::_voirDetail(const VenteAEncaisser& v) {
+    if (!db_ || !session_) return;
+    DatabaseService* db = db_;
+    const SessionUtilisateur* session = session_;
+    const qint64 folio = v.id;
+    tache::lancer(
+        this, [db, session, folio] { return CaisseEncaissementService(*db, *session).getLignesVente(folio); },
+        [this, v](tache::Issue<QList<LigneVente>> r) {
+            DetailCommande d;
+            d.titre = QStringLiteral("F%1 — %2").arg(v.id).arg(v.clientNom);
+            d.entetes << DetailCommande::Entete{commandes::dateHeure(v.createdAt), {}, false};
+            if (v.vendeurNom && !v.vendeurNom->isEmpty())
+                d.entetes << DetailCommande::Entete{QStringLiteral("Créé par ") + *v.vendeurNom, {}, false};
+            if (v.serveurNom && !v.serveurNom->isEmpty())
+                d.entetes << DetailCommande::Entete{QStringLiteral("Serveur : ") + *v.serveurNom, {}, false};
+            d.lignes = r.ok() ? *r : QList<LigneVente>{};
+            d.total = v.montantTotal;
+            d.largeur = 360;
+            ouvrirDetailCommande(this, d);
+        });
+}
+
+void CommandesNonEncaisseesScreen::resizeEvent(QResizeEvent* e) {
+    QWidget::resizeEvent(e);
+    const bool etroit = e->size().width() < kLargeurTable;
+    if (etroit != etroit_) {
+        etroit_ = etroit;
+        rafraichir();
+    }
+}
+
+QString CommandesNonEncaisseesScreen::etatListe() const {
+    QWidget* w = pile_->currentWidget();
+    if (w == attente_) return QStringLiteral("chargement");
+    if (w == vide_) return QStringLiteral("vide");
+    return w == table_ ? QStringLiteral("table") : QStringLiteral("cartes");
+}
+
+QString CommandesNonEncaisseesScreen::texteVide() const { return vide_->text(); }
+
+void CommandesNonEncaisseesScreen::rafraichir() {
+    const int n = modele_->compte();
+    titre_->setText(QStringLiteral("Commandes non encaissées (%1)").arg(n));
+    total_->setText(QStringLiteral("Total : ") + vente::nfM(modele_->total()));
+    total_->setVisible(n > 0);
+    actualiser_->setEnabled(!chargement_);
+    reinitialiser_->setVisible(_filtresActifs());
+    const commandes::FiltresCommandes& f = modele_->filtres();
+    remplirChoix(serveur_, QStringLiteral("Serveur"), _serveursDisponibles(), f.serveur);
+    remplirChoix(vendeur_, QStringLiteral("Vendeur"), _vendeursDisponibles(), f.vendeur);
+    if (chargement_) {
+        pile_->setCurrentWidget(attente_);
+    } else if (n == 0) {
+        vide_->setText(modele_->ventes().isEmpty() ? QStringLiteral("Aucune commande en attente d'encaissement")
+                                                   : QStringLiteral("Aucune commande ne correspond aux filtres"));
+        pile_->setCurrentWidget(vide_);
+    } else {
+        pile_->setCurrentWidget(etroit_ ? static_cast<QWidget*>(cartes_) : table_);
+    }
+}

@@ -1,0 +1,120 @@
+#pragma once
+// "Commandes non encaissées": every pending sale of the shop not yet cashed in, whatever its origin
+// and its target register, oldest first, narrowed by a search text, a period of whole days, a waiter
+// and a seller, with the count and total of what is shown and the lines of one sale on a tap. It
+// only reads (when it opens and on "Actualiser"); the filters re-select among the loaded sales.
+// A table from 640 pixels wide, cards below.
+
+#include "screens/commandes/commandes_models.h"
+
+#include <QWidget>
+
+class DatabaseService;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QListView;
+class QPushButton;
+class QStackedWidget;
+class QTableView;
+class QToolButton;
+class SessionUtilisateur;
+
+// A date chip of the filter bar: a calendar icon and its label while no date is set, else the date
+// followed by a small cross that clears it.
+class PuceDate : public QWidget {
+    Q_OBJECT
+public:
+    PuceDate(const QString& libelle, QWidget* parent = nullptr);
+    void definirDate(std::optional<QDate> d);
+    std::optional<QDate> date() const { return date_; }
+    QPushButton* bouton() const { return bouton_; }
+    QToolButton* croix() const { return croix_; }
+
+Q_SIGNALS:
+    void touchee();
+    void effacee();
+
+private:
+    QString libelle_;
+    std::optional<QDate> date_;
+    QPushButton* bouton_;
+    QToolButton* croix_;
+};
+
+class CommandesNonEncaisseesScreen : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kLargeurTable = 640;
+
+    explicit CommandesNonEncaisseesScreen(const QString& cle, QWidget* parent = nullptr);
+    CommandesNonEncaisseesScreen(DatabaseService* db, const SessionUtilisateur* session, QWidget* parent = nullptr);
+
+    void _charger();
+    QList<VenteAEncaisser> _commandesFiltrees() const { return modele_->filtrees(); }
+    bool _filtresActifs() const { return modele_->filtres().actifs(); }
+    QStringList _serveursDisponibles() const { return commandes::serveursDe(modele_->ventes()); }
+    QStringList _vendeursDisponibles() const { return commandes::vendeursDe(modele_->ventes()); }
+    // Opens the date picker for the start (true) or the end date.
+    void _choisirDate(bool debut);
+    void _resetFiltres();
+    void _voirDetail(const VenteAEncaisser& v);
+
+    // As the user's choices do (tests).
+    void definirRecherche(const QString& texte);
+    void definirDu(std::optional<QDate> d);
+    void definirAu(std::optional<QDate> d);
+    void definirServeur(std::optional<QString> nom);
+    void definirVendeur(std::optional<QString> nom);
+
+    bool chargement() const { return chargement_; }
+    int chargementsTermines() const { return chargementsTermines_; }
+    CommandesNonEncaisseesModel* modele() const { return modele_; }
+    QLabel* titre() const { return titre_; }
+    QLabel* total() const { return total_; }
+    QToolButton* boutonActualiser() const { return actualiser_; }
+    QPushButton* boutonReinitialiser() const { return reinitialiser_; }
+    QLineEdit* champRecherche() const { return recherche_; }
+    PuceDate* puceDu() const { return du_; }
+    PuceDate* puceAu() const { return au_; }
+    QComboBox* choixServeur() const { return serveur_; }
+    QComboBox* choixVendeur() const { return vendeur_; }
+    QTableView* table() const { return table_; }
+    QListView* cartes() const { return cartes_; }
+    QString etatListe() const;  // "chargement", "vide", "table" or "cartes"
+    QString texteVide() const;
+
+protected:
+    void resizeEvent(QResizeEvent* e) override;
+
+private:
+    void construire();
+    QWidget* construireFiltres();
+    void appliquerFiltres(const commandes::FiltresCommandes& f);
+    void remplirChoix(QComboBox* c, const QString& libelle, const QStringList& valeurs,
+                      const std::optional<QString>& choisi);
+    void rafraichir();
+
+    DatabaseService* db_;
+    const SessionUtilisateur* session_;
+    bool chargement_ = false;
+    int chargementsTermines_ = 0;
+    bool etroit_ = false;
+    bool connecte_ = false;
+
+    CommandesNonEncaisseesModel* modele_ = nullptr;
+    QLabel* titre_ = nullptr;
+    QLabel* total_ = nullptr;
+    QToolButton* actualiser_ = nullptr;
+    QLineEdit* recherche_ = nullptr;
+    PuceDate* du_ = nullptr;
+    PuceDate* au_ = nullptr;
+    QComboBox* serveur_ = nullptr;
+    QComboBox* vendeur_ = nullptr;
+    QPushButton* reinitialiser_ = nullptr;
+    QStackedWidget* pile_ = nullptr;
+    QWidget* attente_ = nullptr;
+    QLabel* vide_ = nullptr;
+    QTableView* table_ = nullptr;
+    QListView* cartes_ = nullptr;
+};

@@ -1,0 +1,118 @@
+#include "screens/commandes/dialog_detail_commande.h"
+
+#include "core/theme/app_theme.h"
+#include "core/widgets/dialogue_superpose.h"
+#include "core/widgets/largeur_dialogue.h"
+#include "screens/vente/formats_vente.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace {
+
+QFrame* separateurDetail(QWidget* parent) {
+    auto* f = new QFrame(parent);
+    f->setFixedHeight(1);
+    f->setStyleSheet(QStringLiteral("background: %1; border: none;").arg(AppTheme::courant().bordure.name()));
+    return f;
+}
+
+// One line: the product's name over "quantity × unit price", the line amount at the right.
+QWidget* ligneDetailCommande(const LigneVente& l, QWidget* parent) {
+    const ThemeTolvane& t = AppTheme::courant();
+    auto* w = new QWidget(parent);
+    w->setObjectName(QStringLiteral("ligneDetail"));
+    auto* h = new QHBoxLayout(w);
+    h->setContentsMargins(0, 4, 0, 4);
+    h->setSpacing(10);
+    auto* gauche = new QVBoxLayout;
+    gauche->setSpacing(1);
+    auto* nom = new QLabel(l.produit.nom, w);
+    nom->setWordWrap(true);
+    nom->setStyleSheet(QStringLiteral("font-weight: 600;"));
+    auto* detail = new QLabel(vente::nfQ(l.quantite) + QStringLiteral(" × ") + vente::nfM(l.prixUnitaire), w);
+    detail->setStyleSheet(QStringLiteral("font-size: 12px; color: %1;").arg(t.texteSecondaire.name()));
+    gauche->addWidget(nom);
+    gauche->addWidget(detail);
+    h->addLayout(gauche, 1);
+    auto* montant = new QLabel(vente::nfM(l.montant()), w);
+    montant->setObjectName(QStringLiteral("montantLigneDetail"));
+    montant->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    montant->setStyleSheet(QStringLiteral("font-weight: 600;"));
+    h->addWidget(montant);
+    return w;
+}
+
+}  // namespace
+
+DialogueSuperpose* ouvrirDetailCommande(QWidget* contexte, const DetailCommande& d) {
+    const ThemeTolvane& t = AppTheme::courant();
+    auto* dlg = new DialogueSuperpose(contexte, responsiveDialogWidth(contexte, d.largeur));
+    dlg->setObjectName(QStringLiteral("detailCommande"));
+    dlg->definirTitre(icones::recu, d.titre);
+    QWidget* carte = dlg->carte();
+
+    auto* entete = new QVBoxLayout;
+    entete->setSpacing(4);
+    for (const DetailCommande::Entete& e : d.entetes) {
+        auto* l = new QLabel(e.texte, carte);
+        l->setWordWrap(true);
+        l->setStyleSheet(QStringLiteral("color: %1; font-size: 13px; font-weight: %2;")
+                             .arg((e.couleur.isValid() ? e.couleur : t.texteSecondaire).name())
+                             .arg(e.gras ? 700 : 400));
+        entete->addWidget(l);
+    }
+    dlg->contenu()->addLayout(entete);
+    dlg->contenu()->addWidget(separateurDetail(carte));
+
+    if (d.lignes.isEmpty()) {
+        auto* vide = new QLabel(QStringLiteral("Détail introuvable"), carte);
+        vide->setObjectName(QStringLiteral("detailIntrouvable"));
+        vide->setAlignment(Qt::AlignCenter);
+        vide->setStyleSheet(
+            QStringLiteral("color: %1; font-style: italic; padding: 12px 0;").arg(t.texteSecondaire.name()));
+        dlg->contenu()->addWidget(vide);
+    } else {
+        auto* zone = new QScrollArea(carte);
+        zone->setObjectName(QStringLiteral("lignesDetail"));
+        zone->setWidgetResizable(true);
+        zone->setFrameShape(QFrame::NoFrame);
+        zone->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        auto* corps = new QWidget(zone);
+        auto* v = new QVBoxLayout(corps);
+        v->setContentsMargins(0, 0, 4, 0);
+        v->setSpacing(0);
+        for (const LigneVente& l : d.lignes) v->addWidget(ligneDetailCommande(l, corps));
+        v->addStretch(1);
+        zone->setWidget(corps);
+        corps->adjustSize();
+        zone->setFixedHeight(std::min(320, corps->sizeHint().height() + 2));
+        dlg->contenu()->addWidget(zone);
+    }
+
+    dlg->contenu()->addWidget(separateurDetail(carte));
+    auto* total = new QHBoxLayout;
+    auto* libelle = new QLabel(QStringLiteral("Total"), carte);
+    libelle->setStyleSheet(QStringLiteral("font-weight: 700; font-size: 15px;"));
+    auto* montant = new QLabel(vente::nfM(d.total), carte);
+    montant->setObjectName(QStringLiteral("totalDetail"));
+    montant->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    montant->setStyleSheet(QStringLiteral("font-weight: 800; font-size: 16px; color: %1;")
+                               .arg(t.sombre ? QStringLiteral("#7FB3E6") : t.primaire.name()));
+    total->addWidget(libelle);
+    total->addStretch(1);
+    total->addWidget(montant);
+    dlg->contenu()->addLayout(total);
+
+    auto* fermer = new QPushButton(QStringLiteral("Fermer"), carte);
+    fermer->setObjectName(QStringLiteral("fermerDetail"));
+    fermer->setProperty("variante", "texte");
+    QObject::connect(fermer, &QPushButton::clicked, dlg, [dlg] { dlg->fermer(0); });
+    dlg->ajouterAction(fermer);
+    dlg->ouvrir();
+    return dlg;
+}

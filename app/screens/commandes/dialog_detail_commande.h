@@ -1,0 +1,29 @@
+#pragma once
+// The detail of one open order, as the waiter's list and the open orders list show it: a title, a
+// few header lines, the order's lines (scrolling within 320 pixels, or "Détail introuvable" when none
+// could be read), the total as listed and one "Fermer" button. It reads nothing itself: the header
+// and the total come from the row the user tapped.
+
+#include "models/vente.h"
+
+#include <QColor>
+#include <QList>
+#include <QString>
+
+class DialogueSuperpose;
+class QWidget;
+
+struct DetailCommande {
+    struct Entete {
+        QString texte;
+        QColor couleur;  // invalid: the secondary text colour
+        bool gras = false;
+    };
+    QString titre;
+    QList<Entete> entetes;
+    QList<LigneVente> lignes;
+    Montant total;
+    int largeur = 340;
+};
+
+DialogueSuperpose* ouvrirDetailCommande(QWidget* contexte, const DetailCommande& d);

@@ -1,0 +1,290 @@
+#include "screens/commandes/mes_commandes_serveur_screen.h"
+
+#include "core/theme/app_theme.h"
+#include "core/widgets/icones.h"
+#include "core/widgets/indicateur.h"
+#include "core/widgets/tache.h"
+#include "screens/commandes/commandes_models.h"
+#include "screens/commandes/dialog_detail_commande.h"
+#include "screens/shared/services_application.h"
+#include "screens/shared/session_shell.h"
+#include "screens/vente/formats_vente.h"
+#include "services/database_service.h"
+#include "services/vente_en_attente_service.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListView>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QStyledItemDelegate>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace ecran_mes_commandes {
+
+// A card: "F12 — client" over "date · n produit(s)"; the amount over the print status at the right,
+// then a chevron.
+class CarteCommandeDelegue : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QSize sizeHint(const QStyleOptionViewItem& o, const QModelIndex&) const override { return {o.rect.width(), 78}; }
+
+    void paint(QPainter* p, const QStyleOptionViewItem& o, const QModelIndex& i) const override {
+        const auto* m = static_cast<const MesCommandesModel*>(i.model());
+        const CommandeServeur& c = m->commande(i.row());
+        const ThemeTolvane& t = AppTheme::courant();
+        p->save();
+        p->setRenderHint(QPainter::Antialiasing);
+        const QRect carte = o.rect.adjusted(12, 5, -12, -5);
+        QColor fond = t.fondCarte;
+        if (o.state & QStyle::State_MouseOver) fond = t.sombre ? fond.lighter(112) : fond.darker(102);
+        p->setPen(QPen(t.bordure, 1));
+        p->setBrush(fond);
+        p->drawRoundedRect(QRectF(carte).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
+
+        const QRect z = carte.adjusted(14, 10, -10, -10);
+        const int chevron = 22;
+        const QPixmap pm =
+            icones::pixmap(icones::chevronDroit, t.texteSecondaire, chevron, p->device()->devicePixelRatioF());
+        p->drawPixmap(QRect(z.right() - chevron + 1, z.center().y() - chevron / 2, chevron, chevron), pm);
+
+        QFont gras = o.font;
+        gras.setPixelSize(15);
+        gras.setBold(true);
+        QFont petit = o.font;
+        petit.setPixelSize(12);
+        const QString montant = vente::nfM(c.montantTotal);
+        const QString statut = MesCommandesModel::statut(c);
+        const int droite =
+            std::max(QFontMetrics(gras).horizontalAdvance(montant), QFontMetrics(petit).horizontalAdvance(statut) + 16);
+        const QRect colDroite(z.right() - chevron - 8 - droite, z.top(), droite, z.height());
+        p->setFont(gras);
+        p->setPen(t.texte);
+        p->drawText(QRect(colDroite.left(), colDroite.top(), colDroite.width(), colDroite.height() / 2),
+                    Qt::AlignRight | Qt::AlignVCenter, montant);
+        // The status as a small pill: orange while waiting for its slip, green once printed.
+        const QColor couleur = c.commandeImprimeeAutoAt ? couleurs::succes : couleurs::orange;
+        const int wp = QFontMetrics(petit).horizontalAdvance(statut) + 16;
+        const QRect pill(colDroite.right() - wp + 1, colDroite.top() + colDroite.height() / 2 + 3, wp, 20);
+        QColor teinte = couleur;
+        teinte.setAlpha(t.sombre ? 60 : 34);
+        p->setPen(Qt::NoPen);
+        p->setBrush(teinte);
+        p->drawRoundedRect(pill, 10, 10);
+        QFont petitGras = petit;
+        petitGras.setBold(true);
+        p->setFont(petitGras);
+        p->setPen(t.sombre ? couleur.lighter(135) : couleur);
+        p->drawText(pill, Qt::AlignCenter, statut);
+
+        const int largeurTexte = colDroite.left() - z.left() - 12;
+        p->setFont(gras);
+        p->setPen(t.texte);
+        p->drawText(QRect(z.left(), z.top(), largeurTexte, z.height() / 2), Qt::AlignLeft | Qt::AlignVCenter,
+                    QFontMetrics(gras).elidedText(MesCommandesModel::titre(c), Qt::ElideRight, largeurTexte));
+        p->setFont(petit);
+        p->setPen(t.texteSecondaire);
+        p->drawText(QRect(z.left(), z.top() + z.height() / 2, largeurTexte, z.height() / 2),
+                    Qt::AlignLeft | Qt::AlignVCenter,
+                    QFontMetrics(petit).elidedText(MesCommandesModel::sousTitre(c), Qt::ElideRight, largeurTexte));
+        p->restore();
+    }
+};
+
+}  // namespace ecran_mes_commandes
+
+MesCommandesServeurScreen::MesCommandesServeurScreen(const QString& cle, QWidget* parent)
+    : MesCommandesServeurScreen(services().db, services().session, parent) {
+    setProperty("cle", cle);
+}
+
+MesCommandesServeurScreen::MesCommandesServeurScreen(DatabaseService* db, const SessionUtilisateur* session,
+                                                     QWidget* parent)
+    : QWidget(parent), db_(db), session_(session) {
+    setObjectName(QStringLiteral("MesCommandesServeurScreen"));
+    setFocusPolicy(Qt::StrongFocus);
+    construire();
+    if (db_) {
+        connecte_ = db_->estConnecte();
+        connect(
+            db_, &DatabaseService::changed, this,
+            [this] {
+                const bool c = db_->estConnecte();
+                if (c && !connecte_ && !chargement_) _charger();
+                connecte_ = c;
+            },
+            Qt::QueuedConnection);
+    }
+    _charger();
+}
+
+const QList<CommandeServeur>& MesCommandesServeurScreen::commandes() const { return modele_->commandes(); }
+
+void MesCommandesServeurScreen::construire() {
+    const ThemeTolvane& t = AppTheme::courant();
+    auto* v = new QVBoxLayout(this);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(0);
+
+    auto* barre = new QWidget(this);
+    auto* hb = new QHBoxLayout(barre);
+    hb->setContentsMargins(16, 10, 10, 4);
+    hb->setSpacing(8);
+    auto* icone = new QLabel(barre);
+    icone->setPixmap(icones::pixmap(icones::liste, t.primaire.lighter(t.sombre ? 160 : 100), 22, devicePixelRatioF()));
+    auto* titre = new QLabel(QStringLiteral("Mes commandes"), barre);
+    titre->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: 700;"));
+    actualiser_ = new QToolButton(barre);
+    actualiser_->setObjectName(QStringLiteral("actualiserMesCommandes"));
+    actualiser_->setProperty("variante", "icone");
+    actualiser_->setToolTip(QStringLiteral("Actualiser"));
+    actualiser_->setIcon(icones::icone(icones::actualiser, [] { return AppTheme::courant().texteSecondaire; }));
+    actualiser_->setIconSize(QSize(22, 22));
+    actualiser_->setCursor(Qt::PointingHandCursor);
+    hb->addWidget(icone);
+    hb->addWidget(titre, 1);
+    hb->addWidget(actualiser_);
+    v->addWidget(barre);
+    connect(actualiser_, &QToolButton::clicked, this, &MesCommandesServeurScreen::_charger);
+
+    modele_ = new MesCommandesModel(this);
+    pile_ = new QStackedWidget(this);
+    attente_ = new QWidget(pile_);
+    auto* va = new QVBoxLayout(attente_);
+    va->addStretch(1);
+    va->addWidget(new Indicateur(36, {}, attente_), 0, Qt::AlignHCenter);
+    va->addStretch(1);
+    pile_->addWidget(attente_);
+
+    vide_ = new QWidget(pile_);
+    vide_->setObjectName(QStringLiteral("aucuneCommande"));
+    auto* vv = new QVBoxLayout(vide_);
+    vv->setContentsMargins(16, 40, 16, 16);
+    auto* texteVide = new QLabel(QStringLiteral("Aucune commande en attente"), vide_);
+    texteVide->setAlignment(Qt::AlignHCenter);
+    texteVide->setStyleSheet(QStringLiteral("color: %1; font-size: 15px;").arg(t.texteSecondaire.name()));
+    vv->addWidget(texteVide);
+    vv->addStretch(1);
+    vide_->installEventFilter(this);
+    pile_->addWidget(vide_);
+
+    liste_ = new QListView(pile_);
+    liste_->setObjectName(QStringLiteral("listeMesCommandes"));
+    liste_->setModel(modele_);
+    liste_->setItemDelegate(new ecran_mes_commandes::CarteCommandeDelegue(liste_));
+    liste_->setSelectionMode(QAbstractItemView::NoSelection);
+    liste_->setFocusPolicy(Qt::NoFocus);
+    liste_->setFrameShape(QFrame::NoFrame);
+    liste_->setMouseTracking(true);
+    liste_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    liste_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    liste_->setCursor(Qt::PointingHandCursor);
+    liste_->setStyleSheet(QStringLiteral("QListView { background: transparent; border: none; }"));
+    liste_->viewport()->setAutoFillBackground(false);
+    liste_->viewport()->installEventFilter(this);
+    connect(liste_, &QListView::clicked, this, [this](const QModelIndex& i) {
+        if (tire_) return;  // the release that ends a pull opens nothing
+        _voirDetail(modele_->commande(i.row()));
+    });
+    pile_->addWidget(liste_);
+    v->addWidget(pile_, 1);
+    rafraichir();
+}
+
+QString MesCommandesServeurScreen::etatListe() const {
+    if (pile_->currentWidget() == attente_) return QStringLiteral("chargement");
+    return pile_->currentWidget() == vide_ ? QStringLiteral("vide") : QStringLiteral("liste");
+}
+
+void MesCommandesServeurScreen::rafraichir() {
+    if (chargement_)
+        pile_->setCurrentWidget(attente_);
+    else
+        pile_->setCurrentWidget(modele_->commandes().isEmpty() ? vide_ : static_cast<QWidget*>(liste_));
+    actualiser_->setEnabled(!chargement_);
+}
+
+void MesCommandesServeurScreen::_charger() {
+    const std::optional<qint64> id = session_ ? session_->userId() : std::nullopt;
+    if (!id || !db_) {
+        chargement_ = false;
+        rafraichir();
+        return;
+    }
+    chargement_ = true;
+    rafraichir();
+    DatabaseService* db = db_;
+    const SessionUtilisateur* session = session_;
+    const qint64 userId = *id;
+    tache::lancer(
+        this, [db, session, userId] { return VenteEnAttenteService(*db, *session).getMesCommandesServeur(userId); },
+        [this](tache::Issue<QList<CommandeServeur>> r) {
+            modele_->definir(r.ok() ? *r : QList<CommandeServeur>{});
+            chargement_ = false;
+            ++chargementsTermines_;
+            rafraichir();
+        });
+}
+
+void MesCommandesServeurScreen::_voirDetail(const CommandeServeur& c) {
+    if (!db_ || !session_) return;
+    DatabaseService* db = db_;
+    const SessionUtilisateur* session = session_;
+    const qint64 folio = c.id;
+    tache::lancer(
+        this, [db, session, folio] { return VenteEnAttenteService(*db, *session).getLignesVente(folio); },
+        [this, c](tache::Issue<QList<LigneVente>> r) {
+            DetailCommande d;
+            d.titre = MesCommandesModel::titre(c);
+            d.entetes << DetailCommande::Entete{commandes::dateHeure(c.createdAt), {}, false};
+            if (c.commandeImprimeeAutoAt)
+                d.entetes << DetailCommande::Entete{QStringLiteral("Imprimée"), couleurs::succes, true};
+            else
+                d.entetes << DetailCommande::Entete{QStringLiteral("En attente d'impression"), couleurs::orange, true};
+            d.lignes = r.ok() ? *r : QList<LigneVente>{};
+            d.total = c.montantTotal;
+            d.largeur = 340;
+            ouvrirDetailCommande(this, d);
+        });
+}
+
+void MesCommandesServeurScreen::keyPressEvent(QKeyEvent* e) {
+    if (e->key() == Qt::Key_F5 && !chargement_) {
+        _charger();
+        return;
+    }
+    QWidget::keyPressEvent(e);
+}
+
+// Pulling the list (or the empty text) down from its top reloads it, as on a phone.
+bool MesCommandesServeurScreen::eventFilter(QObject* o, QEvent* e) {
+    // Events reach the filter while the screen is still being built.
+    if (liste_ && (o == liste_->viewport() || o == vide_)) {
+        switch (e->type()) {
+            case QEvent::MouseButtonPress: {
+                tire_ = false;
+                const bool enHaut = o == vide_ || liste_->verticalScrollBar()->value() == 0;
+                departTirage_ = enHaut ? int(static_cast<QMouseEvent*>(e)->position().y()) : -1;
+                break;
+            }
+            case QEvent::MouseMove:
+                if (departTirage_ >= 0 && static_cast<QMouseEvent*>(e)->position().y() - departTirage_ >= kTirage)
+                    tire_ = true;
+                break;
+            case QEvent::MouseButtonRelease:
+                departTirage_ = -1;
+                if (tire_ && !chargement_) _charger();
+                // `tire_` is read by the click that follows this release, then forgotten.
+                QMetaObject::invokeMethod(
+                    this, [this] { tire_ = false; }, Qt::QueuedConnection);
+                break;
+            default:
+                break;
+        }
+    }
+    return QWidget::eventFilter(o, e);
+}
