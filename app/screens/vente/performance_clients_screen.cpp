@@ -27,11 +27,11 @@
 
 namespace {
 
-const QColor kGris(0x75, 0x75, 0x75);
+const QColor kGrisPerformance(0x75, 0x75, 0x75);
 const QColor kOr(0xFF, 0xD7, 0x00), kArgent(0xC0, 0xC0, 0xC0), kBronze(0xCD, 0x7F, 0x32);
 
-QColor couleurReste(const Montant& m) { return m > Montant() ? couleurs::orange : kGris; }
-QColor couleurSolde(const Montant& m) { return m > Montant() ? couleurs::erreur : kGris; }
+QColor couleurReste(const Montant& m) { return m > Montant() ? couleurs::orange : kGrisPerformance; }
+QColor couleurSolde(const Montant& m) { return m > Montant() ? couleurs::erreur : kGrisPerformance; }
 QColor couleurTrophee(int rang) { return rang == 1 ? kOr : (rang == 2 ? kArgent : kBronze); }
 
 // The rank mark: a trophy for the first three.
@@ -125,7 +125,7 @@ public:
             {QStringLiteral("Payé"), r.montantPaye, couleurs::succes},
             {QStringLiteral("Reste période"), r.reste(), couleurReste(r.reste())},
             {QStringLiteral("Solde actuel"), r.solde, couleurSolde(r.solde)},
-            {QStringLiteral("Panier moyen"), r.panierMoyen, kGris}};
+            {QStringLiteral("Panier moyen"), r.panierMoyen, kGrisPerformance}};
         for (const auto& [libelle, montant, couleur] : chips) {
             const QString l = libelle + QStringLiteral(" : ");
             const QString v = PerformanceModel::nf(montant);
@@ -200,7 +200,7 @@ QVariant PerformanceModel::data(const QModelIndex& index, int role) const {
             if (c == ColPaye) return couleurs::succes;
             if (c == ColReste) return couleurReste(r.reste());
             if (c == ColSolde) return couleurSolde(r.solde);
-            if (c == ColPanier) return kGris;
+            if (c == ColPanier) return kGrisPerformance;
             return {};
         case Qt::DisplayRole:
             switch (c) {
