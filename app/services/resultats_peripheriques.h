@@ -36,3 +36,10 @@ struct ResultatTpe {
     QString message;
     bool ok = false;
 };
+
+// A Bluetooth device paired with the machine.
+struct AppareilBluetooth {
+    QString nom;
+    QString adresse;  // MAC address
+    bool operator==(const AppareilBluetooth&) const = default;
+};

@@ -13,6 +13,7 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -86,6 +87,24 @@ public:
 
     // Connection time-out of the network road (6 s); tests shorten it.
     static void _definirDelaiConnexionWifi(int millisecondes);
+
+    // --- Discovery. Each call asks the machine again and never fails outward: an empty list.
+    // The serial ports by name, sorted as plain text (so ttyS10 before ttyS2), duplicates kept.
+    static QStringList listerPortsCom();
+    // The print system's printers, in its order, without the virtual ones (PDF writers, fax…).
+    static QStringList listerImprimantesUsb();
+    // The Bluetooth devices already paired with the machine; nothing is searched over the air.
+    static QList<AppareilBluetooth> scannerBluetooth();
+
+    // --- Test prints, with the stored settings: nothing on success, else the text to show.
+    static ResultatImpression testerImpression(const QString& nomBoutique);
+    static ResultatImpression testerFactureSecondaire(const QString& nomBoutique);
+    // The roll-paper test page of the "usb" road: 58 or 80 mm wide, 200 points high.
+    static QByteArray _genererTestPdf(const QString& nomBoutique, const TicketPrinterConfig& c = config(),
+                                      const QDateTime& maintenant = QDateTime::currentDateTime());
+    // The secondary printer's test page, A5 for "A5", else A4.
+    static QByteArray _genererTestFacturePdf(const QString& nomBoutique, const QString& format,
+                                             const QDateTime& maintenant = QDateTime::currentDateTime());
 
     // --- Scale and weighed-article labels. The reading opens the scale's port, sends nothing,
     // listens 800 ms and parses what came (3 s at most in all).

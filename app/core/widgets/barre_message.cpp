@@ -8,7 +8,8 @@
 #include <QPainter>
 #include <QTimer>
 
-BarreMessage::BarreMessage(QWidget* fenetre, const QString& texte, Genre genre) : QWidget(fenetre), genre_(genre) {
+BarreMessage::BarreMessage(QWidget* fenetre, const QString& texte, Genre genre, int dureeMs)
+    : QWidget(fenetre), genre_(genre), duree_(dureeMs) {
     setObjectName(QStringLiteral("BarreMessage"));
     setAttribute(Qt::WA_TransparentForMouseEvents);
     auto* h = new QHBoxLayout(this);
@@ -18,17 +19,17 @@ BarreMessage::BarreMessage(QWidget* fenetre, const QString& texte, Genre genre) 
     label_->setStyleSheet(QStringLiteral("color: white; font-size: 14px; font-weight: 500;"));
     h->addWidget(label_);
     fenetre->installEventFilter(this);
-    QTimer::singleShot(kDureeMs, this, &QObject::deleteLater);
+    QTimer::singleShot(duree_, this, &QObject::deleteLater);
 }
 
-BarreMessage* BarreMessage::afficher(QWidget* contexte, const QString& texte, Genre genre) {
+BarreMessage* BarreMessage::afficher(QWidget* contexte, const QString& texte, Genre genre, int dureeMs) {
     if (!contexte) return nullptr;
     QWidget* fenetre = contexte->window();
     if (BarreMessage* ancienne = courante(fenetre)) {
         ancienne->hide();
         ancienne->deleteLater();
     }
-    auto* b = new BarreMessage(fenetre, texte, genre);
+    auto* b = new BarreMessage(fenetre, texte, genre, dureeMs);
     b->placer();
     b->show();
     b->raise();

@@ -18,28 +18,36 @@ public:
     enum class Genre { succes, erreur, avertissement, info };  // info: navy, a plain piece of news
     static constexpr int kDureeMs = 4000;
 
-    // Shown over `contexte`'s window; returns the bar (owned by the window).
-    static BarreMessage* afficher(QWidget* contexte, const QString& texte, Genre genre);
-    static BarreMessage* succes(QWidget* contexte, const QString& texte) { return afficher(contexte, texte, Genre::succes); }
-    static BarreMessage* erreur(QWidget* contexte, const QString& texte) { return afficher(contexte, texte, Genre::erreur); }
+    // Shown over `contexte`'s window for `dureeMs`; returns the bar (owned by the window).
+    static BarreMessage* afficher(QWidget* contexte, const QString& texte, Genre genre, int dureeMs = kDureeMs);
+    static BarreMessage* succes(QWidget* contexte, const QString& texte) {
+        return afficher(contexte, texte, Genre::succes);
+    }
+    static BarreMessage* erreur(QWidget* contexte, const QString& texte) {
+        return afficher(contexte, texte, Genre::erreur);
+    }
     static BarreMessage* avertissement(QWidget* contexte, const QString& texte) {
         return afficher(contexte, texte, Genre::avertissement);
     }
-    static BarreMessage* info(QWidget* contexte, const QString& texte) { return afficher(contexte, texte, Genre::info); }
+    static BarreMessage* info(QWidget* contexte, const QString& texte) {
+        return afficher(contexte, texte, Genre::info);
+    }
     // The bar shown over a window, if any (tests).
     static BarreMessage* courante(QWidget* fenetre);
 
     QString texte() const;
     Genre genre() const { return genre_; }
+    int duree() const { return duree_; }
 
 protected:
     bool eventFilter(QObject* o, QEvent* e) override;
     void paintEvent(QPaintEvent*) override;
 
 private:
-    BarreMessage(QWidget* fenetre, const QString& texte, Genre genre);
+    BarreMessage(QWidget* fenetre, const QString& texte, Genre genre, int dureeMs);
     void placer();
 
     QLabel* label_;
     Genre genre_;
+    int duree_;
 };

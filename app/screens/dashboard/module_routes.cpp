@@ -16,6 +16,7 @@
 #include "screens/parametres/jumelage_screen.h"
 #include "screens/parametres/parametres_stock_screen.h"
 #include "screens/parametres/parametres_vente_screen.h"
+#include "screens/parametres/peripheriques_screen.h"
 #include "screens/parametres/serveurs_screen.h"
 #include "screens/parametres/utilisateurs_screen.h"
 #include "screens/stock/inventaire_screen.h"
@@ -128,7 +129,8 @@ const std::vector<Route>& table() {
             {9, 5, "UtilisateursScreen", 903, 0, usuel, [](const QString& cle) { return new UtilisateursScreen(cle); }},
             {9, 6, "ServeursScreen", 910, 0, usuel, [](const QString& cle) { return new ServeursScreen(cle); }},
             {9, 7, "CaisseVenteScreen", 905, 0, usuel, [](const QString& cle) { return new CaisseVenteScreen(cle); }},
-            {9, 8, "PeripheriquesScreen", 904, 0, usuel, {}},
+            {9, 8, "PeripheriquesScreen", 904, 0, usuel,
+             [](const QString& cle) { return new PeripheriquesScreen(cle); }},
             // Module 13, help
             {13, 0, "ManuelScreen", 0, 0, usuel, [](const QString& cle) { return new ManuelScreen(cle); }},
             {13, 1, "ContactScreen", 0, 0, usuel, [](const QString& cle) { return new ContactScreen(cle); }},

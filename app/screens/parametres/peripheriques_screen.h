@@ -1,0 +1,149 @@
+#pragma once
+// The settings page "Périphériques": the post's devices (receipt printer, drawer, customer display,
+// barcode reader, scale, payment terminal), found, configured and tested. The settings belong to this
+// post: they live in its preferences, never in the database. The page reads the shop record, whose
+// name, phone, address and currency the tab copies into the device settings when it stores them.
+//
+// The tab edits one copy of the settings; every switch, button and list writes into it at once and
+// the pages are built again, while the text fields are copied into it only when it is stored (at
+// saving and before each device test, which therefore also saves every change made so far).
+
+#include "screens/parametres/composants_parametres.h"
+#include "services/resultats_peripheriques.h"
+#include "services/ticket_printer_config.h"
+
+#include <QHash>
+#include <QList>
+#include <QPointer>
+#include <QStringList>
+#include <QWidget>
+
+#include <optional>
+
+class BarreOnglets;
+class ChampTexte;
+class QLabel;
+class QLineEdit;
+class QScrollArea;
+class QStackedWidget;
+class QVBoxLayout;
+
+class ImpressionTicketTab : public QWidget {
+    Q_OBJECT
+public:
+    ImpressionTicketTab(const QString& nomBoutique, const QString& telephoneBoutique, const QString& adresseBoutique,
+                        const QString& deviseBoutique, QWidget* parent = nullptr);
+    ~ImpressionTicketTab() override;
+
+    // The pages in their fixed order: key, tab label, sub-right.
+    struct Page {
+        const char* cle;
+        const char* libelle;
+        int droit;
+    };
+    static const QList<Page>& pages();
+
+    const QStringList& clesVisibles() const { return _visibleKeys; }
+    bool chargement() const { return _chargement; }
+    const std::optional<TicketPrinterConfig>& config() const { return _config; }
+    const QStringList& imprimantes() const { return _imprimantes; }
+    const QStringList& portsCom() const { return _portsCom; }
+    // The text field editing a settings field, by its name ("_ipCtrl", "_tpeGabaritCtrl"…).
+    QLineEdit* champ(const QString& nom) const;
+    // Shows the page of `cle` when it is visible.
+    void montrerPage(const QString& cle);
+
+    // The actions of the pages' buttons.
+    void _sauvegarder();
+    void _testerImpression();
+    void _testerFacture();
+    void _testerTiroir();
+    void _scannerBluetooth();
+    void _scannerPortsCom();
+    void _testerAfficheur();
+    void _detecterAfficheur();
+    void _testerBalance();
+    void _detecterTpe();
+    // Opens the stored SDK link in the web browser; anything but an http or https address does nothing.
+    void ouvrirLienSdk();
+    static bool lienTelechargementValide(const QString& lien);
+
+Q_SIGNALS:
+    // After each build of the pages (tests).
+    void redessine();
+
+private:
+    QStringList _calculerClesVisibles() const;
+    void _init();
+    void construire();
+    void redessiner();
+    // Writes into the settings through `f`, then builds the pages again.
+    template <class F>
+    void modifier(F f);
+    void copierChampsTexte();
+    void copierBoutique();
+    // Stores a copy of the settings on a worker, empties the cache, runs `test`, and shows its outcome.
+    template <class Test, class Fin>
+    void stockerPuis(bool ImpressionTicketTab::*drapeau, Test test, Fin fin);
+    void bandeau(const std::optional<QString>& erreur, const QString& succes);
+
+    QWidget* pageImprimante();
+    QWidget* pageTiroir();
+    QWidget* pageAfficheur();
+    QWidget* pageCodeBarre();
+    QWidget* pageBalance();
+    QWidget* pageTpe();
+    QWidget* construirePage(const QString& cle);
+    QWidget* selecteurPort(const QString& choisi, std::function<void(TicketPrinterConfig&, QString)> poser);
+    ChampTexte* poser(ChampTexte* champ, QWidget* parent);
+
+    const QString nomBoutique;
+    const QString telephoneBoutique;
+    const QString adresseBoutique;
+    const QString deviseBoutique;
+
+    QStringList _visibleKeys;
+    std::optional<TicketPrinterConfig> _config;
+    bool _chargement = true;
+    bool _sauvegardeEnCours = false;
+    bool _testImpressionEnCours = false;
+    bool _testFactureEnCours = false;
+    bool _testTiroirEnCours = false;
+    bool _testAfficheurEnCours = false;
+    bool _testBalanceEnCours = false;
+    bool _detectionAfficheurEnCours = false;
+    bool _detectionTpeEnCours = false;
+    bool _scanBluetoothEnCours = false;
+    bool _scanPortsEnCours = false;
+    std::optional<QString> _resultatDetectionAfficheur;
+    std::optional<QString> _resultatTestCodeBarre;
+    std::optional<QString> _resultatDetectionTpe;
+    QList<AppareilBluetooth> _appareilsBluetooth;
+    bool _bluetoothScanne = false;
+    QStringList _imprimantes;
+    QStringList _portsCom;
+
+    // The 15 text fields, kept across the builds of the pages.
+    QHash<QString, ChampTexte*> champs_;
+    QStackedWidget* pile_ = nullptr;
+    BarreOnglets* _sousOnglets = nullptr;
+    QStackedWidget* pagesPile_ = nullptr;
+    QHash<QString, QScrollArea*> zones_;
+    QPointer<QWidget> contenu_;
+    QPointer<QWidget> save_;
+};
+
+class PeripheriquesScreen : public EcranParametres {
+    Q_OBJECT
+public:
+    explicit PeripheriquesScreen(const QString& cle, QWidget* parent = nullptr);
+    ImpressionTicketTab* onglet() const { return onglet_; }
+    const std::optional<ConfigCave>& config() const { return _config; }
+
+protected:
+    void charger() override;
+
+private:
+    std::optional<ConfigCave> _config;
+    QPointer<ImpressionTicketTab> onglet_;
+};

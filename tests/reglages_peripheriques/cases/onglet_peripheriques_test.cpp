@@ -1,0 +1,404 @@
+// The devices settings tab: the pages each sub-right shows, the controls, saving, and the device
+// tests that store the settings shown first (a loopback printer, a scale on a pseudo-terminal).
+
+#include "core/theme/app_theme.h"
+#include "core/widgets/barre_message.h"
+#include "core/widgets/interrupteur.h"
+#include "core/widgets/tache.h"
+#include "faux_session.h"
+#include "screens/parametres/controles_peripheriques.h"
+#include "screens/parametres/peripheriques_screen.h"
+#include "screens/shared/services_application.h"
+#include "services/ticket_printer_service.h"
+#include "support/attente.h"
+#include "support/pseudo_terminal.h"
+#include "support/reglages.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QHostAddress>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace onglet_peripheriques_test {
+
+namespace pui = peripheriques_ui;
+const QList<int> kTous{9, 904, 923, 924, 925, 926, 927, 928};
+
+class OngletPeripheriques : public ::testing::Test {
+protected:
+    void SetUp() override {
+        services().session = &session;
+        session.connecterComme(QStringLiteral("gerant"), kTous);
+        ecrireReglages({});
+        fenetre.resize(1280, 800);
+        fenetre.show();
+    }
+    void TearDown() override {
+        onglet.reset();
+        tache::attendreFin();
+        QCoreApplication::processEvents();
+        services().session = nullptr;
+        ecrireReglages({});
+    }
+    ImpressionTicketTab& ouvrir() {
+        onglet = std::make_unique<ImpressionTicketTab>(QStringLiteral("Le Maquis"), QStringLiteral("77 000 00 00"),
+                                                       QStringLiteral("Dakar"), QStringLiteral("FCFA"), &fenetre);
+        onglet->resize(fenetre.size());
+        onglet->show();
+        EXPECT_TRUE(testsupport::attendre([&] { return !onglet->chargement(); }));
+        return *onglet;
+    }
+    template <class T>
+    T* trouver(const char* nom) {
+        return onglet->findChild<T*>(QLatin1String(nom));
+    }
+    // Waits for every running action to end and its page to be built again.
+    void finir() {
+        ASSERT_TRUE(tache::attendreFin());
+        QCoreApplication::processEvents();
+    }
+    BarreMessage* barre() { return BarreMessage::courante(&fenetre); }
+    void taper(const char* champ, const QString& t) {
+        QLineEdit* e = onglet->champ(QLatin1String(champ));
+        e->clear();
+        QTest::keyClicks(e, t);
+    }
+
+    FauxSession session;
+    QWidget fenetre;
+    std::unique_ptr<ImpressionTicketTab> onglet;
+};
+
+TEST_F(OngletPeripheriques, PagesSelonLesSousDroits) {
+    session.connecterComme(QStringLiteral("gerant"), {9, 904});
+    ouvrir();
+    EXPECT_TRUE(onglet->clesVisibles().isEmpty());
+    ASSERT_NE(trouver<QLabel>("accesRestreint"), nullptr);
+    EXPECT_EQ(trouver<QPushButton>("sauvegarder"), nullptr);
+
+    session.connecterComme(QStringLiteral("gerant"), {9, 904, 927});
+    ouvrir();
+    EXPECT_EQ(onglet->clesVisibles(), QStringList{"balance"});
+    ASSERT_NE(trouver<BarreOnglets>("sousOnglets"), nullptr);
+    EXPECT_EQ(trouver<BarreOnglets>("sousOnglets")->nombre(), 1);
+    EXPECT_EQ(trouver<BarreOnglets>("sousOnglets")->libelle(0), QStringLiteral("Balance"));
+
+    session.connecterComme(QStringLiteral("caissier"));
+    ouvrir();
+    EXPECT_TRUE(onglet->clesVisibles().isEmpty());
+    session.connecterComme(QStringLiteral("admin"));
+    ouvrir();
+    EXPECT_EQ(onglet->clesVisibles().size(), 6);
+}
+
+TEST_F(OngletPeripheriques, SauvegardeDesChampsTexte) {
+    ecrireReglages({.tpeIpPort = 6000, .tpeTimeoutSecondes = 30});
+    ouvrir();
+    EXPECT_EQ(onglet->champ("_portCtrl")->text(), QStringLiteral("9100"));
+    onglet->champ("_portCtrl")->clear();
+    onglet->champ("_tpeIpPortCtrl")->clear();
+    onglet->champ("_tpeTimeoutCtrl")->clear();
+    onglet->champ("_tpeGabaritCtrl")->setText(QStringLiteral("PAY {montant}\\r\\n  "));
+    onglet->champ("_tpeMotApprouveCtrl")->setText(QStringLiteral("  APPROUVE "));
+    onglet->champ("_ipCtrl")->setText(QStringLiteral(" 10.0.0.5 "));
+    trouver<QPushButton>("sauvegarder")->click();
+    EXPECT_FALSE(trouver<QPushButton>("sauvegarder")->isEnabled());
+    EXPECT_EQ(trouver<QPushButton>("sauvegarder")->text(), QStringLiteral("Sauvegarde…"));
+    finir();
+    const TicketPrinterConfig c = TicketPrinterConfig::charger();
+    EXPECT_EQ(c.wifiPort, 9100);
+    EXPECT_EQ(c.wifiIp, QStringLiteral("10.0.0.5"));
+    EXPECT_EQ(c.tpeIpPort, 6000);
+    EXPECT_EQ(c.tpeTimeoutSecondes, 30);
+    EXPECT_EQ(c.tpeGabaritCommande, QStringLiteral("PAY {montant}\\r\\n  "));
+    EXPECT_EQ(c.tpeMotApprouve, QStringLiteral("APPROUVE"));
+    EXPECT_EQ(c.boutiqueNom, QStringLiteral("Le Maquis"));
+    EXPECT_EQ(c.hotelAdresse, QStringLiteral("Dakar"));
+    ASSERT_NE(barre(), nullptr);
+    EXPECT_EQ(barre()->texte(), QStringLiteral("Configuration sauvegardée"));
+    EXPECT_EQ(TicketPrinterService::config(), c);
+}
+
+TEST_F(OngletPeripheriques, SansSauvegardeRienNEstStocke) {
+    ouvrir();
+    trouver<Interrupteur>("actif")->click();
+    EXPECT_FALSE(onglet->config()->actif);
+    onglet.reset();
+    EXPECT_TRUE(TicketPrinterConfig::charger().actif);
+}
+
+// The ticket test stores what the tab shows (a switch changed, the port field) and empties the cache.
+TEST_F(OngletPeripheriques, TicketDeTestStockeLesReglagesAffiches) {
+    QTcpServer imprimante;
+    ASSERT_TRUE(imprimante.listen(QHostAddress::LocalHost, 0));
+    QByteArray recu;
+    QObject::connect(&imprimante, &QTcpServer::newConnection, [&] {
+        QTcpSocket* s = imprimante.nextPendingConnection();
+        QObject::connect(s, &QTcpSocket::readyRead, [s, &recu] { recu += s->readAll(); });
+    });
+    ouvrir();
+    TicketPrinterService::config();  // the cache holds the old settings
+    trouver<Interrupteur>("coupureAuto")->click();
+    taper("_ipCtrl", QStringLiteral("127.0.0.1"));
+    taper("_portCtrl", QString::number(imprimante.serverPort()));
+    trouver<QPushButton>("ticketTest")->click();
+    EXPECT_EQ(trouver<QPushButton>("ticketTest")->text(), QStringLiteral("Impression…"));
+    finir();
+    ASSERT_NE(barre(), nullptr);
+    EXPECT_EQ(barre()->texte(), QStringLiteral("Ticket test envoyé ✓"));
+    EXPECT_EQ(barre()->genre(), BarreMessage::Genre::succes);
+    EXPECT_EQ(barre()->duree(), 3000);
+    EXPECT_TRUE(testsupport::attendre([&] { return recu.contains("TEST IMPRESSION"); }));
+    const TicketPrinterConfig c = TicketPrinterConfig::charger();
+    EXPECT_FALSE(c.coupureAuto);
+    EXPECT_EQ(c.wifiPort, imprimante.serverPort());
+    EXPECT_EQ(c.boutiqueNom, QStringLiteral("Le Maquis"));
+    EXPECT_FALSE(TicketPrinterService::config().coupureAuto);
+}
+
+TEST_F(OngletPeripheriques, PortNonNumeriqueDevient9100AuTest) {
+    ouvrir();
+    onglet->champ("_portCtrl")->setText(QStringLiteral("abc"));  // past the keyboard filter
+    taper("_ipCtrl", QStringLiteral("127.0.0.1"));
+    onglet->_testerImpression();
+    finir();
+    EXPECT_EQ(TicketPrinterConfig::charger().wifiPort, 9100);
+    ASSERT_NE(barre(), nullptr);
+    EXPECT_EQ(barre()->genre(), BarreMessage::Genre::erreur);
+    EXPECT_EQ(barre()->duree(), 5000);
+    EXPECT_TRUE(barre()->texte().startsWith(QStringLiteral("Connexion WiFi impossible (127.0.0.1:9100)")));
+}
+
+TEST_F(OngletPeripheriques, LectureDeLaBalanceSurUnPseudoTerminal) {
+    testserie::PseudoTerminal pty;
+    ASSERT_TRUE(pty.valide());
+    testserie::balanceEmettrice(pty, "ST,GS,+001.250kg\r\n");
+    ecrireReglages({.balanceActive = true, .balancePort = pty.chemin()});
+    ouvrir();
+    onglet->montrerPage(QStringLiteral("balance"));
+    trouver<QPushButton>("lirePoids")->click();
+    EXPECT_EQ(trouver<QPushButton>("lirePoids")->text(), QStringLiteral("Lecture…"));
+    finir();
+    pty.arreter();
+    ASSERT_NE(barre(), nullptr);
+    EXPECT_EQ(barre()->genre(), BarreMessage::Genre::succes) << barre()->texte().toStdString();
+    EXPECT_EQ(barre()->texte(), QStringLiteral("Poids lu : 1.250 kg"));
+}
+
+TEST_F(OngletPeripheriques, EtiquettesDePeseeStockeesAChaqueFrappe) {
+    ecrireReglages({.etiquettePeseeActive = true, .etiquettePeseeCodePos = 3});
+    ouvrir();
+    auto* pos = trouver<QLineEdit>("etiquetteCodePos");
+    ASSERT_NE(pos, nullptr);
+    EXPECT_EQ(pos->text(), QStringLiteral("3"));
+    pos->clear();
+    EXPECT_EQ(onglet->config()->etiquettePeseeCodePos, 3);
+    QTest::keyClicks(pos, QStringLiteral("x"));
+    EXPECT_EQ(onglet->config()->etiquettePeseeCodePos, 3);
+    pos->clear();
+    QTest::keyClicks(pos, QStringLiteral("7"));
+    EXPECT_EQ(onglet->config()->etiquettePeseeCodePos, 7);
+    EXPECT_EQ(trouver<QLineEdit>("etiquetteCodePos"), pos);  // no rebuild while typing
+}
+
+TEST_F(OngletPeripheriques, ValeurNonOfferteNeSelectionneRien) {
+    ecrireReglages({.afficheurActif = true,
+                    .afficheurPort = QStringLiteral("/dev/ttyUSB9"),
+                    .afficheurBaud = 9600,
+                    .afficheurLargeur = 32});
+    ouvrir();
+    auto selection = [&](const char* groupe) {
+        QStringList r;
+        for (auto* b : trouver<QWidget>(groupe)->findChildren<pui::RadioBtn*>())
+            if (b->selectionne()) r << b->text();
+        return r;
+    };
+    EXPECT_TRUE(selection("afficheurLargeur").isEmpty());
+    EXPECT_EQ(selection("afficheurBaud"), QStringList{"9600"});
+    // A port the list does not hold: the hint, and the setting stays.
+    const auto ports = onglet->findChildren<pui::PortComSelector*>();
+    ASSERT_FALSE(ports.isEmpty());
+    EXPECT_EQ(ports.first()->liste()->currentIndex(), -1);
+    EXPECT_EQ(onglet->config()->afficheurPort, QStringLiteral("/dev/ttyUSB9"));
+    EXPECT_TRUE(trouver<QPushButton>("detecterAfficheur")->isEnabled());
+}
+
+TEST_F(OngletPeripheriques, ControlesConditionnels) {
+    ecrireReglages({.tiroirActif = true, .afficheurActif = true, .tpePiloteActif = true});
+    ouvrir();
+    // Drawer through the printer: no port selector, the test button stays.
+    EXPECT_EQ(trouver<QWidget>("page_tiroir")->findChild<pui::PortComSelector*>(), nullptr);
+    EXPECT_NE(trouver<QPushButton>("testerTiroir"), nullptr);
+    // Display without a port: detection disabled, test enabled.
+    EXPECT_FALSE(trouver<QPushButton>("detecterAfficheur")->isEnabled());
+    EXPECT_TRUE(trouver<QPushButton>("testerAfficheur")->isEnabled());
+    // Custom display codes appear at once.
+    onglet->montrerPage(QStringLiteral("afficheur"));
+    EXPECT_FALSE(onglet->champ("_cmdTailleL1Ctrl")->isVisibleTo(onglet.get()));
+    for (auto* b : trouver<QWidget>("afficheurProtocole")->findChildren<pui::RadioBtn*>())
+        if (b->text().startsWith(QStringLiteral("Personnalisé"))) b->click();
+    EXPECT_TRUE(onglet->champ("_cmdTailleL1Ctrl")->isVisibleTo(onglet.get()));
+    // The terminal over the network: address and port instead of the port selector.
+    onglet->montrerPage(QStringLiteral("tpe"));
+    EXPECT_NE(trouver<QWidget>("page_tpe")->findChild<pui::PortComSelector*>(), nullptr);
+    for (auto* b : trouver<QWidget>("tpeConnexion")->findChildren<pui::RadioBtn*>())
+        if (b->text() == QStringLiteral("Réseau (IP)")) b->click();
+    EXPECT_EQ(trouver<QWidget>("page_tpe")->findChild<pui::PortComSelector*>(), nullptr);
+    EXPECT_TRUE(onglet->champ("_tpeIpCtrl")->isVisibleTo(onglet.get()));
+    EXPECT_TRUE(onglet->champ("_tpeIpPortCtrl")->isVisibleTo(onglet.get()));
+    // The detection stays offered with the driven integration off.
+    trouver<Interrupteur>("tpePiloteActif")->click();
+    EXPECT_NE(trouver<QPushButton>("detecterTpe"), nullptr);
+    EXPECT_TRUE(onglet->champ("_tpeSdkLienCtrl")->isVisibleTo(onglet.get()));
+}
+
+TEST_F(OngletPeripheriques, ZoneDeTestDuLecteur) {
+    ecrireReglages({.codebarreActif = true});
+    ouvrir();
+    QLineEdit* zone = onglet->champ("_testCodeBarreCtrl");
+    QTest::keyClick(zone, Qt::Key_Return);
+    EXPECT_EQ(trouver<QLabel>("resultatTestCodeBarre"), nullptr);
+    QTest::keyClicks(zone, QStringLiteral("3017620422003"));
+    QTest::keyClick(zone, Qt::Key_Return);
+    ASSERT_NE(trouver<QLabel>("resultatTestCodeBarre"), nullptr);
+    EXPECT_TRUE(trouver<QLabel>("resultatTestCodeBarre")
+                    ->text()
+                    .startsWith(QStringLiteral("Code détecté : \"3017620422003\" (")));
+    EXPECT_TRUE(zone->text().isEmpty());
+}
+
+TEST_F(OngletPeripheriques, PiedLimiteA60) {
+    ouvrir();
+    taper("_piedCtrl", QString(70, u'a'));
+    EXPECT_EQ(onglet->champ("_piedCtrl")->text().size(), 60);
+}
+
+TEST_F(OngletPeripheriques, DeuxColonnesDes700) {
+    ouvrir();
+    for (int largeur : {1280, 900}) {
+        onglet->resize(largeur, 800);
+        QCoreApplication::processEvents();
+        auto* colonnes = trouver<QWidget>("page_imprimante")->findChild<DeuxColonnes*>();
+        ASSERT_NE(colonnes, nullptr);
+        EXPECT_EQ(colonnes->cote(), colonnes->width() >= 700) << largeur;
+    }
+    onglet->resize(600, 800);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(trouver<QWidget>("page_imprimante")->findChild<DeuxColonnes*>()->cote());
+}
+
+struct CasStepper {
+    const char* nom;
+    double valeur, min, max;
+    bool moins, plus;
+    const char* affiche;
+};
+
+class Stepper : public ::testing::TestWithParam<CasStepper> {};
+
+TEST_P(Stepper, BornesEtAffichage) {
+    const CasStepper& c = GetParam();
+    QList<double> recues;
+    pui::StepperNumerique s(QStringLiteral("Taille (pt)"), c.valeur, c.min, c.max, [&](double v) { recues << v; });
+    EXPECT_EQ(s.moins()->isEnabled(), c.moins);
+    EXPECT_EQ(s.plus()->isEnabled(), c.plus);
+    EXPECT_EQ(s.valeurAffichee(), QLatin1String(c.affiche));
+    s.moins()->click();
+    s.plus()->click();
+    QList<double> attendues;
+    if (c.moins) attendues << c.valeur - 1;
+    if (c.plus) attendues << c.valeur + 1;
+    EXPECT_EQ(recues, attendues);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cas, Stepper,
+                         ::testing::Values(CasStepper{"auMinimum", 6, 6, 14, false, true, "6"},
+                                           CasStepper{"auMaximum", 14, 6, 14, true, false, "14"},
+                                           CasStepper{"bornesEgales", 3, 3, 3, false, false, "3"},
+                                           CasStepper{"margeHautAZero", 1, 0, 15, true, true, "1"},
+                                           CasStepper{"arrondi", 7.6, 2, 15, true, true, "8"}),
+                         [](const auto& i) { return std::string(i.param.nom); });
+
+struct CasLien {
+    const char* nom;
+    const char* lien;
+    bool ouvrable;
+};
+
+class LienSdk : public ::testing::TestWithParam<CasLien> {};
+
+TEST_P(LienSdk, SeulsHttpEtHttps) {
+    EXPECT_EQ(ImpressionTicketTab::lienTelechargementValide(QLatin1String(GetParam().lien)), GetParam().ouvrable);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cas, LienSdk,
+                         ::testing::Values(CasLien{"https", "https://dev.fournisseur.com/sdk", true},
+                                           CasLien{"httpMajuscules", "HTTP://fournisseur.com/", true},
+                                           CasLien{"fichier", "file:///etc/passwd", false},
+                                           CasLien{"script", "javascript:alert(1)", false},
+                                           CasLien{"ftp", "ftp://fournisseur.com/sdk.zip", false},
+                                           CasLien{"sansHote", "https://", false},
+                                           CasLien{"commande", "/usr/bin/xterm", false}, CasLien{"vide", "", false}),
+                         [](const auto& i) { return std::string(i.param.nom); });
+
+TEST(PortComSelectorTest, ListeVideEtPortAbsent) {
+    QStringList choisis;
+    int scans = 0;
+    pui::PortComSelector vide(
+        {}, QStringLiteral("/dev/ttyUSB0"), false, [&](QString p) { choisis << p; }, [&] { ++scans; });
+    EXPECT_EQ(vide.liste()->count(), 0);
+    EXPECT_EQ(vide.liste()->currentIndex(), -1);
+    EXPECT_EQ(vide.liste()->placeholderText(), QStringLiteral("Sélectionner un port COM"));
+    vide.boutonScan()->click();
+    EXPECT_EQ(scans, 1);
+
+    pui::PortComSelector enScan({QStringLiteral("/dev/ttyS0")}, QStringLiteral("/dev/ttyS0"), true, {}, {});
+    EXPECT_EQ(enScan.liste()->currentIndex(), 0);
+    EXPECT_FALSE(enScan.boutonScan()->isEnabled());
+    EXPECT_EQ(enScan.boutonScan()->text(), QStringLiteral("…"));
+}
+
+// The pages as a user sees them, in both themes and two window sizes, when a folder is given.
+TEST_F(OngletPeripheriques, Captures) {
+    const QByteArray dossier = qgetenv("TOLVANE_CAPTURES");
+    if (dossier.isEmpty()) GTEST_SKIP() << "TOLVANE_CAPTURES non défini";
+    QDir().mkpath(QString::fromLocal8Bit(dossier));
+    ecrireReglages({.typeConnexion = QStringLiteral("usb"),
+                    .tiroirActif = true,
+                    .tiroirViaImprimante = false,
+                    .afficheurActif = true,
+                    .afficheurProtocole = QStringLiteral("personnalise"),
+                    .codebarreActif = true,
+                    .balanceActive = true,
+                    .etiquettePeseeActive = true,
+                    .tpeActif = true,
+                    .tpePiloteActif = true,
+                    .tpeSdkLien = QStringLiteral("https://portail.exemple.com/sdk")});
+    for (bool sombre : {false, true}) {
+        AppTheme::definirSombre(sombre);
+        qApp->setPalette(AppTheme::courant().palette());
+        qApp->setStyleSheet(AppTheme::courant().feuilleDeStyle());
+        for (QSize taille : {QSize(1280, 800), QSize(900, 600)}) {
+            fenetre.resize(taille);
+            ouvrir();
+            for (const QString& cle : onglet->clesVisibles()) {
+                onglet->montrerPage(cle);
+                QCoreApplication::processEvents();
+                onglet->grab().save(QStringLiteral("%1/%2_%3_%4.png")
+                                        .arg(QString::fromLocal8Bit(dossier), cle, sombre ? "sombre" : "clair")
+                                        .arg(taille.width()));
+            }
+        }
+    }
+    AppTheme::definirSombre(false);
+}
+
+}  // namespace onglet_peripheriques_test
