@@ -27,6 +27,7 @@
 #include <QResizeEvent>
 #include <QSet>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QStyledItemDelegate>
 
 #include <cmath>
@@ -336,7 +337,10 @@ bool CommandeServeurScreen::eventFilter(QObject* o, QEvent* e) {
 
 // As many tiles of at most 160 pixels as the width takes, sharing it evenly.
 void CommandeServeurScreen::ajusterTuiles() {
-    const int largeur = grille_->viewport()->width();
+    // The view wraps as if its scroll bar were there even while it is not, so that showing it
+    // never re-wraps the rows: leave its width out.
+    const int largeur =
+        grille_->viewport()->width() - grille_->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, grille_) - 2;
     if (largeur <= 0) return;
     const int pas = kTuileLargeurMax + kEcartTuiles;
     const int colonnes = std::max(1, int(std::ceil(double(largeur) / pas)));
