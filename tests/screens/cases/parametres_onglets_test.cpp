@@ -479,9 +479,9 @@ TEST_F(OngletsParametres, BoutonSaveTroisEtats) {
 
 TEST(RoutesParametres, ChaquePageAvecSonSousDroit) {
     const QMap<int, QPair<const char*, int>> attendu{
-        {0, {"BoutiqueScreen", 901}},        {1, {"JumelageScreen", 907}},   {2, {"ParametresVenteScreen", 902}},
-        {3, {"ParametresStockScreen", 908}}, {4, {"EmballagesScreen", 909}}, {5, {"UtilisateursScreen", 903}},
-        {6, {"ServeursScreen", 910}},        {7, {"CaisseVenteScreen", 905}}};
+        {0, {"BoutiqueScreen", 901}},        {1, {"JumelageScreen", 907}},    {2, {"ParametresVenteScreen", 902}},
+        {3, {"ParametresStockScreen", 908}}, {4, {"EmballagesScreen", 909}},  {5, {"UtilisateursScreen", 903}},
+        {6, {"ServeursScreen", 910}},        {7, {"CaisseVenteScreen", 905}}, {8, {"PeripheriquesScreen", 904}}};
     for (const Route& r : toutesLesRoutes()) {
         if (r.module != 9) continue;
         if (attendu.contains(r.tab)) {
@@ -489,8 +489,7 @@ TEST(RoutesParametres, ChaquePageAvecSonSousDroit) {
             EXPECT_EQ(r.droit, attendu[r.tab].second);
             EXPECT_TRUE(bool(r.fabrique)) << r.ecran;
         } else {
-            // The devices page is built elsewhere.
-            EXPECT_FALSE(bool(r.fabrique)) << r.ecran;
+            ADD_FAILURE() << "page inattendue : " << r.ecran;
         }
     }
 }
