@@ -100,7 +100,8 @@ QByteArray genererRecuPdf(const RecuVenteData& v) {
     st.marge = QMarginsF(4, 3, 4, 3);
     auto table = std::make_shared<pdf::Tableau>(QList<pdf::ColonneTableau>{{3.5, 0, Alignement::Gauche},
                                                                            {1.2, 0, Alignement::Centre},
-                                                                           {1.5, 0, Alignement::Centre},
+                                                                           // wide enough for its heading on one line
+                                                                           {0, a5 ? 96.0 : 118.0, Alignement::Centre},
                                                                            {1.8, 0, Alignement::Droite},
                                                                            {1.8, 0, Alignement::Droite}},
                                                 st);

@@ -33,6 +33,8 @@ protected:
         if (IsSkipped() || HasFatalFailure()) return;
         ASSERT_TRUE(testsupport::ecrireFichierInstallation(R"({"mot_de_passe_defaut": "482913"})"));
         session.connecterComme(QStringLiteral("admin"), permissions::listeComplete());
+        // The seed's administrator edits: the accounts under test are other people's.
+        session.id = 1;
     }
     void TearDown() override {
         testsupport::effacerFichierInstallation();

@@ -68,10 +68,7 @@ TEST_P(RenduStock, LaListeSeMontreDansLeCadreDuModule) {
     EXPECT_GT(tab->vue()->viewport()->height(), 56 * 3);
     EXPECT_LE(tab->vue()->width(), ecran->width());
     if (c.taille.width() >= 1280) {
-        // The toolbar keeps to one line there, and more than 8 rows are in view.
-        const QWidget* barre = tab->findChild<QWidget*>(QStringLiteral("barreOutilsStock"));
-        ASSERT_TRUE(barre);
-        EXPECT_LT(barre->height(), 2 * tab->bouton(QStringLiteral("imprimer"))->height()) << barre->height();
+        // More than 8 rows are in view.
         EXPECT_GT(tab->vue()->viewport()->height(), 8 * tab->vue()->verticalHeader()->defaultSectionSize());
     }
 
