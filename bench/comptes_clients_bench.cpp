@@ -52,11 +52,12 @@ void preparer() {
     for (const char* t : {"clients", "folios", "versements_client", "retour_produit"})
         root->executer(QStringLiteral("TRUNCATE TABLE %1").arg(QString::fromLatin1(t)));
     // The sequence engine of the server makes the rows in one statement each.
-    root->executer(QStringLiteral(
-        "INSERT INTO clients (id, nom, telephone, adresse, type_client, solde, actif) "
-        "SELECT seq, CONCAT('Client ', LPAD(seq, 4, '0')), CONCAT('07', LPAD(seq, 8, '0')), "
-        "CONCAT('Quartier ', seq % 40), IF(seq % 5 = 0, 'ordinaire', 'standard'), (CAST(seq AS SIGNED) % 17 - 8) * 1000, "
-        "IF(seq % 50 = 0, 0, 1) FROM seq_1_to_2000"));
+    root->executer(
+        QStringLiteral("INSERT INTO clients (id, nom, telephone, adresse, type_client, solde, actif) "
+                       "SELECT seq, CONCAT('Client ', LPAD(seq, 4, '0')), CONCAT('07', LPAD(seq, 8, '0')), "
+                       "CONCAT('Quartier ', seq % 40), IF(seq % 5 = 0, 'ordinaire', 'standard'), (CAST(seq AS SIGNED) "
+                       "% 17 - 8) * 1000, "
+                       "IF(seq % 50 = 0, 0, 1) FROM seq_1_to_2000"));
     // Two years of documents, half payment folios and half order folios, a few without client,
     // pending or cancelled.
     root->executer(

@@ -12,9 +12,7 @@ namespace host {
 
 HostWindow::HostWindow(const EngineProject& project) : project_(project) {}
 
-HostWindow::~HostWindow() {
-    controller_.reset();
-}
+HostWindow::~HostWindow() { controller_.reset(); }
 
 bool HostWindow::OnWindowCreated() {
     if (!Win32Window::OnWindowCreated()) return false;

@@ -21,13 +21,24 @@ NativeWindow::NativeWindow(Win32Window* owner) : owner_(owner) {
 bool NativeWindow::event(QEvent* e) {
     if (owner_) {
         switch (e->type()) {
-        case QEvent::Resize: owner_->HandleMessage(WindowMessage::Size); break;
-        case QEvent::WindowActivate: owner_->HandleMessage(WindowMessage::Activate); break;
-        case QEvent::ApplicationPaletteChange:
-        case QEvent::ThemeChange: owner_->HandleMessage(WindowMessage::ColorizationChanged); break;
-        case QEvent::ApplicationFontChange: owner_->HandleMessage(WindowMessage::FontChange); break;
-        case QEvent::ScreenChangeInternal: owner_->HandleMessage(WindowMessage::DpiChanged); break;
-        default: break;
+            case QEvent::Resize:
+                owner_->HandleMessage(WindowMessage::Size);
+                break;
+            case QEvent::WindowActivate:
+                owner_->HandleMessage(WindowMessage::Activate);
+                break;
+            case QEvent::ApplicationPaletteChange:
+            case QEvent::ThemeChange:
+                owner_->HandleMessage(WindowMessage::ColorizationChanged);
+                break;
+            case QEvent::ApplicationFontChange:
+                owner_->HandleMessage(WindowMessage::FontChange);
+                break;
+            case QEvent::ScreenChangeInternal:
+                owner_->HandleMessage(WindowMessage::DpiChanged);
+                break;
+            default:
+                break;
         }
     }
     return QWidget::event(e);
@@ -101,23 +112,23 @@ void Win32Window::nativeDestroyed() {
 
 bool Win32Window::HandleMessage(WindowMessage message) {
     switch (message) {
-    case WindowMessage::Destroy:
-        nativeDestroyed();
-        return true;
-    case WindowMessage::DpiChanged:
-        // Qt moves and rescales the window to the new monitor itself.
-        return true;
-    case WindowMessage::Size:
-        if (child_ && window_) child_->setGeometry(ClientBounds());
-        return true;
-    case WindowMessage::Activate:
-        if (child_) child_->setFocus();
-        return true;
-    case WindowMessage::ColorizationChanged:
-        ApplyTitleBarTheme(window_);
-        return true;
-    case WindowMessage::FontChange:
-        return false;
+        case WindowMessage::Destroy:
+            nativeDestroyed();
+            return true;
+        case WindowMessage::DpiChanged:
+            // Qt moves and rescales the window to the new monitor itself.
+            return true;
+        case WindowMessage::Size:
+            if (child_ && window_) child_->setGeometry(ClientBounds());
+            return true;
+        case WindowMessage::Activate:
+            if (child_) child_->setFocus();
+            return true;
+        case WindowMessage::ColorizationChanged:
+            ApplyTitleBarTheme(window_);
+            return true;
+        case WindowMessage::FontChange:
+            return false;
     }
     return false;
 }

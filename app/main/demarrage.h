@@ -22,23 +22,23 @@ class AppEngine;
 class EtapesDemarrage {
 public:
     virtual ~EtapesDemarrage() = default;
-    virtual void preparerFenetre() = 0;                                   // 1-3
-    virtual void creerServices() = 0;                                     // 4
-    virtual void chargerSession() = 0;                                    // 5
-    virtual void importerIdentifiants() = 0;                              // 6
-    virtual std::optional<QString> motDePasseUtilisateur() = 0;           // 7
-    virtual void lireMotDePasseRoot() = 0;                                // 8
+    virtual void preparerFenetre() = 0;                                        // 1-3
+    virtual void creerServices() = 0;                                          // 4
+    virtual void chargerSession() = 0;                                         // 5
+    virtual void importerIdentifiants() = 0;                                   // 6
+    virtual std::optional<QString> motDePasseUtilisateur() = 0;                // 7
+    virtual void lireMotDePasseRoot() = 0;                                     // 8
     virtual void connecterBase(const std::optional<QString>& motDePasse) = 0;  // 9, beside:
     // The secret store did not answer in time (a keyring waiting on its own prompt): the interface
     // starts without the password, and connecterBase follows whenever the store answers.
     virtual void coffreNonPret() {}
-    virtual void ouvrirPreferences() = 0;                                 // 9
-    virtual bool lireThemeSombre() = 0;                                   // 10
-    virtual void appliquerStyleSysteme(bool sombre) = 0;                  // 11
-    virtual bool sauvegardeDisponibleLocalement() = 0;                    // 12, server post test
-    virtual void initSauvegarde() = 0;                                    // 12
-    virtual void initGoogleDrive() = 0;                                   // 12
-    virtual void demarrerInterface(bool sombre) = 0;                      // 13-14
+    virtual void ouvrirPreferences() = 0;                 // 9
+    virtual bool lireThemeSombre() = 0;                   // 10
+    virtual void appliquerStyleSysteme(bool sombre) = 0;  // 11
+    virtual bool sauvegardeDisponibleLocalement() = 0;    // 12, server post test
+    virtual void initSauvegarde() = 0;                    // 12
+    virtual void initGoogleDrive() = 0;                   // 12
+    virtual void demarrerInterface(bool sombre) = 0;      // 13-14
 };
 
 // Runs the steps in their order; `fini` runs on the UI thread once the interface is started. Steps 6

@@ -4,6 +4,4 @@
 
 #include "tolvane/plugin.h"
 
-TOLVANE_PLUGIN_EXPORT int tolvane_app_main(tolvane::AppEngine* engine) {
-    return demarrer(engine);
-}
+TOLVANE_PLUGIN_EXPORT int tolvane_app_main(tolvane::AppEngine* engine) { return demarrer(engine); }

@@ -23,7 +23,9 @@ namespace {
 // Calls `fait` once the widget has been painted for the first time.
 class PremiereImage : public QObject {
 public:
-    PremiereImage(QWidget* w, std::function<void()> fait) : QObject(w), fait_(std::move(fait)) { w->installEventFilter(this); }
+    PremiereImage(QWidget* w, std::function<void()> fait) : QObject(w), fait_(std::move(fait)) {
+        w->installEventFilter(this);
+    }
 
 protected:
     bool eventFilter(QObject* o, QEvent* e) override {
@@ -91,31 +93,32 @@ void suivre(TolvaneApp* racine) {
                     QTimer::singleShot(100, r.data(), [essai] { (*essai)(); });
                     return;
                 }
-                tache::lancer(r.data(), [s, login, mdp] { return s->connecter(login, mdp); },
-                              [r, s](tache::Issue<QVariantMap> res) {
-                                  if (!r) return;
-                                  if (!res.ok() || !res->value(QStringLiteral("success")).toBool()) {
-                                      journal::ecrire(QStringLiteral("[BENCH] connexion refusée : ") +
-                                                      (res.ok() ? res->value(QStringLiteral("message")).toString() : res.erreur));
-                                      return finir();
-                                  }
-                                  if (s->doitChangerMotDePasse()) {
-                                      journal::ecrire(QStringLiteral("[BENCH] ce compte doit d'abord changer son mot de passe"));
-                                      return finir();
-                                  }
-                                  auto chrono = std::make_shared<QElapsedTimer>();
-                                  chrono->start();
-                                  QObject::connect(r.data(), &TolvaneApp::ecranAffiche, r.data(),
-                                                   [r, chrono](TolvaneApp::Ecran e) {
-                                                       if (e != TolvaneApp::Ecran::tableauDeBord || !r->ecranCourant()) return;
-                                                       if (r->ecranCourant()->property("mesure").toBool()) return;
-                                                       r->ecranCourant()->setProperty("mesure", true);
-                                                       new PremiereImage(r->ecranCourant(), [chrono] {
-                                                           rapporter("connexion_vers_page_principale", double(chrono->nsecsElapsed()) / 1e6);
-                                                           finir();
-                                                       });
-                                                   });
-                              });
+                tache::lancer(
+                    r.data(), [s, login, mdp] { return s->connecter(login, mdp); },
+                    [r, s](tache::Issue<QVariantMap> res) {
+                        if (!r) return;
+                        if (!res.ok() || !res->value(QStringLiteral("success")).toBool()) {
+                            journal::ecrire(QStringLiteral("[BENCH] connexion refusée : ") +
+                                            (res.ok() ? res->value(QStringLiteral("message")).toString() : res.erreur));
+                            return finir();
+                        }
+                        if (s->doitChangerMotDePasse()) {
+                            journal::ecrire(QStringLiteral("[BENCH] ce compte doit d'abord changer son mot de passe"));
+                            return finir();
+                        }
+                        auto chrono = std::make_shared<QElapsedTimer>();
+                        chrono->start();
+                        QObject::connect(
+                            r.data(), &TolvaneApp::ecranAffiche, r.data(), [r, chrono](TolvaneApp::Ecran e) {
+                                if (e != TolvaneApp::Ecran::tableauDeBord || !r->ecranCourant()) return;
+                                if (r->ecranCourant()->property("mesure").toBool()) return;
+                                r->ecranCourant()->setProperty("mesure", true);
+                                new PremiereImage(r->ecranCourant(), [chrono] {
+                                    rapporter("connexion_vers_page_principale", double(chrono->nsecsElapsed()) / 1e6);
+                                    finir();
+                                });
+                            });
+                    });
             };
             (*essai)();
         });

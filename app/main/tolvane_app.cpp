@@ -60,12 +60,18 @@ void TolvaneApp::selectionner() {
         }
         QWidget* w = nullptr;
         switch (voulu) {
-        case Ecran::connexion: w = new LoginScreen(session_, db_, this); break;
-        case Ecran::changementMdp: w = new ForcerChangementMdpScreen(session_, this); break;
-        case Ecran::tableauDeBord:
-            w = new DashboardScreen(session_, isDark_, [this] { _toggleTheme(); }, this);
-            break;
-        case Ecran::aucun: break;
+            case Ecran::connexion:
+                w = new LoginScreen(session_, db_, this);
+                break;
+            case Ecran::changementMdp:
+                w = new ForcerChangementMdpScreen(session_, this);
+                break;
+            case Ecran::tableauDeBord:
+                w = new DashboardScreen(
+                    session_, isDark_, [this] { _toggleTheme(); }, this);
+                break;
+            case Ecran::aucun:
+                break;
         }
         ecran_ = voulu;
         courant_ = w;
@@ -90,7 +96,8 @@ void TolvaneApp::_appliquerFenetre(bool connecte) {
     const QRect ecran = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->availableGeometry()
                                                          : QRect(0, 0, 1280, 800);
     auto centre = [&ecran](QSize s) {
-        return QRect(QPoint(ecran.x() + (ecran.width() - s.width()) / 2, ecran.y() + (ecran.height() - s.height()) / 2), s);
+        return QRect(QPoint(ecran.x() + (ecran.width() - s.width()) / 2, ecran.y() + (ecran.height() - s.height()) / 2),
+                     s);
     };
     if (connecte) {
         fenetre_->setPreventClose(true);
@@ -145,8 +152,9 @@ void TolvaneApp::_toggleTheme() {
         a->start();
     }
     const bool valeur = isDark_;
-    tache::lancer(this, [valeur] { preferences::ecrire(QStringLiteral("theme_mode"), valeur); },
-                  [valeur](tache::Issue<std::monostate>) { _applySystemUiStyle(valeur); });
+    tache::lancer(
+        this, [valeur] { preferences::ecrire(QStringLiteral("theme_mode"), valeur); },
+        [valeur](tache::Issue<std::monostate>) { _applySystemUiStyle(valeur); });
 }
 
 void TolvaneApp::onWindowClose() {
@@ -160,10 +168,13 @@ void TolvaneApp::onWindowClose() {
         s->deconnecter();
         return;
     }
-    tache::lancer(s, [s, fermerPorts] {
-        if (fermerPorts) fermerPorts();
-        s->deconnecter();
-    }, [](tache::Issue<std::monostate>) {});
+    tache::lancer(
+        s,
+        [s, fermerPorts] {
+            if (fermerPorts) fermerPorts();
+            s->deconnecter();
+        },
+        [](tache::Issue<std::monostate>) {});
 }
 
 void TolvaneApp::resizeEvent(QResizeEvent* e) {

@@ -21,9 +21,7 @@ std::optional<QString> DbLigne::valeur(const QString& colonne) const {
 
 bool DbLigne::estNull(const QString& colonne) const { return !valeur(colonne).has_value(); }
 
-QString DbLigne::texte(const QString& colonne, const QString& defaut) const {
-    return valeur(colonne).value_or(defaut);
-}
+QString DbLigne::texte(const QString& colonne, const QString& defaut) const { return valeur(colonne).value_or(defaut); }
 
 qint64 DbLigne::entier(const QString& colonne, qint64 defaut) const {
     const auto v = valeur(colonne);

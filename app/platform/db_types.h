@@ -58,8 +58,8 @@ struct DbResultat {
 // A value bound to a :name placeholder.
 class SqlValeur {
 public:
-    using Donnee = std::variant<std::monostate, QString, qint64, double, bool, Montant, Quantite, QDate,
-                                QDateTime, QByteArray>;
+    using Donnee =
+        std::variant<std::monostate, QString, qint64, double, bool, Montant, Quantite, QDate, QDateTime, QByteArray>;
     SqlValeur() = default;  // NULL
     SqlValeur(std::nullopt_t) {}
     SqlValeur(const QString& v) : d_(v) {}
@@ -96,15 +96,15 @@ inline SqlValeur nulSiVide(const QString& t) { return t.isEmpty() ? SqlValeur() 
 class DbErreur : public ErreurMetier {
 public:
     enum class Genre {
-        refusee,       // the server refused the statement (it did not take effect)
-        lienRompu,     // the link broke after the statement was sent: it may have taken effect
-        lienFerme,     // the link was found closed before sending: nothing was sent
-        delaiDepasse,  // the deadline passed: it may have taken effect
-        inaccessible,  // no connection could be made
-        parametres,    // the statement or its parameters are malformed: nothing was sent
-        connexion,     // the connection attempt failed (login, TLS, handshake)
+        refusee,           // the server refused the statement (it did not take effect)
+        lienRompu,         // the link broke after the statement was sent: it may have taken effect
+        lienFerme,         // the link was found closed before sending: nothing was sent
+        delaiDepasse,      // the deadline passed: it may have taken effect
+        inaccessible,      // no connection could be made
+        parametres,        // the statement or its parameters are malformed: nothing was sent
+        connexion,         // the connection attempt failed (login, TLS, handshake)
         certificatRefuse,  // the server is not the shop's (another certificate): nothing was sent to it
-        interrompue,   // the server stopped the statement after it started: it may have taken effect
+        interrompue,       // the server stopped the statement after it started: it may have taken effect
     };
     DbErreur(Genre genre, const QString& message, unsigned code = 0, const QString& sqlstate = {})
         : ErreurMetier(message), genre_(genre), code_(code), sqlstate_(sqlstate) {}

@@ -9,8 +9,7 @@
 
 class ErreurMetier : public std::runtime_error {
 public:
-    explicit ErreurMetier(const QString& message)
-        : std::runtime_error(message.toStdString()), message_(message) {}
+    explicit ErreurMetier(const QString& message) : std::runtime_error(message.toStdString()), message_(message) {}
     const QString& message() const { return message_; }
 
 private:

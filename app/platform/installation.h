@@ -9,11 +9,11 @@
 
 namespace installation {
 
-QString motDePasseInitial();   // accepted while an account's hash is the placeholder marker
-QString motDePasseDefaut();    // given to a new account saved without a password (six digits)
-QString motDePassePairing();   // the restricted pairing account
-QString fichierCA();           // empty: none configured
-QByteArray caPem();            // the CA's PEM text; empty: none carried
+QString motDePasseInitial();  // accepted while an account's hash is the placeholder marker
+QString motDePasseDefaut();   // given to a new account saved without a password (six digits)
+QString motDePassePairing();  // the restricted pairing account
+QString fichierCA();          // empty: none configured
+QByteArray caPem();           // the CA's PEM text; empty: none carried
 // Any other key ("" when absent).
 QString valeur(const QString& cle);
 // Forgets what was read (tests that change the files).

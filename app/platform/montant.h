@@ -13,7 +13,11 @@ class Quantite;
 class Montant {
 public:
     constexpr Montant() = default;
-    static constexpr Montant centimes(int64_t c) { Montant m; m.c_ = c; return m; }
+    static constexpr Montant centimes(int64_t c) {
+        Montant m;
+        m.c_ = c;
+        return m;
+    }
     static constexpr Montant unites(int64_t u) { return centimes(u * 100); }
     // Rounded half away from zero to the hundredth (input from a user or a computation).
     static Montant depuisDouble(double v);
@@ -38,8 +42,14 @@ public:
     constexpr Montant operator-() const { return centimes(-c_); }
     constexpr Montant operator+(Montant o) const { return centimes(c_ + o.c_); }
     constexpr Montant operator-(Montant o) const { return centimes(c_ - o.c_); }
-    constexpr Montant& operator+=(Montant o) { c_ += o.c_; return *this; }
-    constexpr Montant& operator-=(Montant o) { c_ -= o.c_; return *this; }
+    constexpr Montant& operator+=(Montant o) {
+        c_ += o.c_;
+        return *this;
+    }
+    constexpr Montant& operator-=(Montant o) {
+        c_ -= o.c_;
+        return *this;
+    }
     constexpr Montant operator*(int64_t n) const { return centimes(c_ * n); }
     // Amount × quantity, rounded half away from zero to the hundredth.
     Montant operator*(const Quantite& q) const;
@@ -52,7 +62,11 @@ private:
 class Quantite {
 public:
     constexpr Quantite() = default;
-    static constexpr Quantite milliemes(int64_t m) { Quantite q; q.m_ = m; return q; }
+    static constexpr Quantite milliemes(int64_t m) {
+        Quantite q;
+        q.m_ = m;
+        return q;
+    }
     static constexpr Quantite entiere(int64_t n) { return milliemes(n * 1000); }
     static Quantite depuisDouble(double v);
     static std::optional<Quantite> lire(const QString& texte);
@@ -71,8 +85,14 @@ public:
     constexpr Quantite operator-() const { return milliemes(-m_); }
     constexpr Quantite operator+(Quantite o) const { return milliemes(m_ + o.m_); }
     constexpr Quantite operator-(Quantite o) const { return milliemes(m_ - o.m_); }
-    constexpr Quantite& operator+=(Quantite o) { m_ += o.m_; return *this; }
-    constexpr Quantite& operator-=(Quantite o) { m_ -= o.m_; return *this; }
+    constexpr Quantite& operator+=(Quantite o) {
+        m_ += o.m_;
+        return *this;
+    }
+    constexpr Quantite& operator-=(Quantite o) {
+        m_ -= o.m_;
+        return *this;
+    }
     constexpr Quantite operator*(int64_t n) const { return milliemes(m_ * n); }
     constexpr auto operator<=>(const Quantite&) const = default;
 

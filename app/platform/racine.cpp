@@ -13,8 +13,7 @@ QString dossier() {
 
 QString chemin(const QString& relatif) {
     const QString propre = QDir::cleanPath(relatif);
-    if (propre.isEmpty() || QDir::isAbsolutePath(propre) || propre == u".." || propre.startsWith(u"../"))
-        return {};
+    if (propre.isEmpty() || QDir::isAbsolutePath(propre) || propre == u".." || propre.startsWith(u"../")) return {};
     return QDir::cleanPath(dossier() + u'/' + propre);
 }
 

@@ -5,13 +5,13 @@
 
 namespace racine {
 
-QString dossier();                 // the root itself
-QString config();                  // <root>/config
-QString sauvegardes();             // <root>/backups
-QString logs();                    // <root>/logs
-QString exports();                 // <root>/exports
-QString migrations();              // <root>/sql/migrations
-QString mysqlBin();                // <root>/mysql/bin
+QString dossier();      // the root itself
+QString config();       // <root>/config
+QString sauvegardes();  // <root>/backups
+QString logs();         // <root>/logs
+QString exports();      // <root>/exports
+QString migrations();   // <root>/sql/migrations
+QString mysqlBin();     // <root>/mysql/bin
 // A path under the root; `relatif` uses "/" and never leaves the root ("..", absolute paths refused:
 // the empty text is returned).
 QString chemin(const QString& relatif);

@@ -26,9 +26,15 @@ void parcourir(const QString& q, Texte surTexte, Nom surNom) {
             const QChar quote = c;
             ++i;
             while (i < n) {
-                if (q[i] == u'\\' && quote != u'`') { i += 2; continue; }
+                if (q[i] == u'\\' && quote != u'`') {
+                    i += 2;
+                    continue;
+                }
                 if (q[i] == quote) {
-                    if (i + 1 < n && q[i + 1] == quote) { i += 2; continue; }
+                    if (i + 1 < n && q[i + 1] == quote) {
+                        i += 2;
+                        continue;
+                    }
                     ++i;
                     break;
                 }
@@ -60,8 +66,7 @@ void parcourir(const QString& q, Texte surTexte, Nom surNom) {
     copier(n);
 }
 
-QString litteral(const SqlValeur& v, const std::function<QByteArray(const QByteArray&)>& echapper,
-                 const QString& nom) {
+QString litteral(const SqlValeur& v, const std::function<QByteArray(const QByteArray&)>& echapper, const QString& nom) {
     return std::visit(
         [&](const auto& x) -> QString {
             using T = std::decay_t<decltype(x)>;
@@ -111,7 +116,8 @@ QString substituer(const QString& requete, const SqlParams& params,
 
 QStringList nomsParametres(const QString& requete) {
     QStringList noms;
-    parcourir(requete, [](QStringView) {}, [&](const QString& nom) { noms.append(nom); });
+    parcourir(
+        requete, [](QStringView) {}, [&](const QString& nom) { noms.append(nom); });
     return noms;
 }
 

@@ -17,9 +17,9 @@ public:
     // Every member left empty takes the post's own.
     struct Dependances {
         std::function<std::unique_ptr<MysqlConnexion>(const ParametresConnexion&)> ouvrir;
-        std::function<QString()> fichierCA;           // default: the installation's
-        std::function<QByteArray()> caPem;            // default: the installation's CA text
-        std::function<QString()> motDePasse;          // default: the installation's pairing password
+        std::function<QString()> fichierCA;   // default: the installation's
+        std::function<QByteArray()> caPem;    // default: the installation's CA text
+        std::function<QString()> motDePasse;  // default: the installation's pairing password
     };
 
     AccesJumelage();

@@ -14,8 +14,7 @@
 namespace host {
 
 std::optional<bool> desktopPrefersDark() {
-    if (const QByteArray forced = qgetenv("TOLVANE_THEME_BUREAU"); !forced.isEmpty())
-        return forced == "sombre";
+    if (const QByteArray forced = qgetenv("TOLVANE_THEME_BUREAU"); !forced.isEmpty()) return forced == "sombre";
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) return std::nullopt;
     QDBusMessage call = QDBusMessage::createMethodCall(
@@ -43,8 +42,7 @@ void setTitleBarDark(QWidget* window, bool dark) {
     const char* name = "_GTK_THEME_VARIANT";
     xcb_intern_atom_reply_t* atom =
         xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name), nullptr);
-    xcb_intern_atom_reply_t* utf8 =
-        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, 11, "UTF8_STRING"), nullptr);
+    xcb_intern_atom_reply_t* utf8 = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, 11, "UTF8_STRING"), nullptr);
     if (atom && utf8) {
         const char* value = dark ? "dark" : "light";
         xcb_change_property(c, XCB_PROP_MODE_REPLACE, xcb_window_t(window->winId()), atom->atom, utf8->atom, 8,

@@ -18,9 +18,9 @@
 namespace host {
 
 struct EngineProject {
-    QString assetsPath;   // data/assets
-    QString icuDataPath;  // data/icudtl.dat (kept for the layout; Qt uses the system's ICU)
-    QString aotLibraryPath; // data/app.so
+    QString assetsPath;      // data/assets
+    QString icuDataPath;     // data/icudtl.dat (kept for the layout; Qt uses the system's ICU)
+    QString aotLibraryPath;  // data/app.so
     std::string entrypoint;  // empty: the default entry point
     std::vector<std::string> entrypointArguments;
 

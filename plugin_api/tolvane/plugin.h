@@ -32,9 +32,9 @@ public:
     // The view the application draws into: the main window's content.
     virtual QWidget* view() const = 0;
     virtual QWidget* topLevelWindow() const = 0;
-    virtual const char* assetsPath() const = 0;        // UTF-8
+    virtual const char* assetsPath() const = 0;  // UTF-8
     virtual int argumentCount() const = 0;
-    virtual const char* argument(int index) const = 0; // UTF-8
+    virtual const char* argument(int index) const = 0;  // UTF-8
     virtual PluginInterface* plugin(const char* name) const = 0;
 
     template <class T>

@@ -11,8 +11,8 @@ namespace tolvane {
 
 struct ScreenDescription {
     QString name;
-    QRect geometry;          // logical pixels
-    QRect availableGeometry; // without the task bars
+    QRect geometry;           // logical pixels
+    QRect availableGeometry;  // without the task bars
     double scaleFactor = 1.0;
     bool primary = false;
 };

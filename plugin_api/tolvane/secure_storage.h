@@ -8,8 +8,8 @@
 namespace tolvane {
 
 struct StorageRead {
-    bool ok = false;      // false: the store could not be read (error says why)
-    bool found = false;   // the key exists
+    bool ok = false;     // false: the store could not be read (error says why)
+    bool found = false;  // the key exists
     QString value;
     QString error;
 };

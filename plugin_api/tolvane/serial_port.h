@@ -12,7 +12,7 @@ namespace tolvane {
 struct SerialSettings {
     int baudRate = 9600;
     int dataBits = 8;
-    char parity = 'N';   // 'N', 'E', 'O'
+    char parity = 'N';  // 'N', 'E', 'O'
     int stopBits = 1;
     bool flowControl = false;
 };

@@ -12,10 +12,10 @@
 namespace tolvane {
 
 struct WindowOptions {
-    QSize size;             // empty: keep
+    QSize size;  // empty: keep
     bool center = false;
-    QSize minimumSize;      // empty: keep
-    QString title;          // empty: keep
+    QSize minimumSize;  // empty: keep
+    QString title;      // empty: keep
     bool normalTitleBar = true;
 };
 

@@ -7,9 +7,18 @@ namespace {
 // Bluetooth printing comes with the receipt printer; until then every call says so.
 class BluetoothPrinter final : public tolvane::BluetoothPrinterPlugin {
 public:
-    QList<tolvane::BluetoothDevice> pairedDevices(QString* error) override { fail(error); return {}; }
-    bool connectTo(const QString&, int, QString* error) override { fail(error); return false; }
-    bool write(const QByteArray&, QString* error) override { fail(error); return false; }
+    QList<tolvane::BluetoothDevice> pairedDevices(QString* error) override {
+        fail(error);
+        return {};
+    }
+    bool connectTo(const QString&, int, QString* error) override {
+        fail(error);
+        return false;
+    }
+    bool write(const QByteArray&, QString* error) override {
+        fail(error);
+        return false;
+    }
     void disconnect() override {}
     bool isConnected() const override { return false; }
 

@@ -29,9 +29,7 @@ public:
         for (const QScreen* s : QGuiApplication::screens()) out.append(describe(s));
         return out;
     }
-    tolvane::ScreenDescription primaryScreen() const override {
-        return describe(QGuiApplication::primaryScreen());
-    }
+    tolvane::ScreenDescription primaryScreen() const override { return describe(QGuiApplication::primaryScreen()); }
     tolvane::ScreenDescription currentScreen() const override {
         if (window_ && window_->isVisible() && window_->screen()) return describe(window_->screen());
         return primaryScreen();

@@ -14,8 +14,7 @@ public:
         const QUrl u(url, QUrl::StrictMode);
         if (!u.isValid()) return false;
         const QString scheme = u.scheme().toLower();
-        return scheme == u"http" || scheme == u"https" || scheme == u"mailto" || scheme == u"tel" ||
-               scheme == u"file";
+        return scheme == u"http" || scheme == u"https" || scheme == u"mailto" || scheme == u"tel" || scheme == u"file";
     }
 
     bool launch(const QString& url, QString* error) override {

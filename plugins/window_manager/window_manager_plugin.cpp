@@ -71,14 +71,18 @@ public:
         window_->show();
         window_->raise();
     }
-    void hide() override { if (window_) window_->hide(); }
+    void hide() override {
+        if (window_) window_->hide();
+    }
     void focus() override {
         if (!window_) return;
         window_->activateWindow();
         window_->raise();
     }
     bool isVisible() const override { return window_ && window_->isVisible(); }
-    void setTitle(const QString& title) override { if (window_) window_->setWindowTitle(title); }
+    void setTitle(const QString& title) override {
+        if (window_) window_->setWindowTitle(title);
+    }
     QString title() const override { return window_ ? window_->windowTitle() : QString(); }
 
     void setResizable(bool on) override {
@@ -117,21 +121,31 @@ public:
         window_->move(area.x() + (area.width() - sz.width()) / 2, area.y() + (area.height() - sz.height()) / 2);
     }
 
-    void maximize() override { if (window_) window_->showMaximized(); }
-    void unmaximize() override { if (window_ && window_->isMaximized()) window_->showNormal(); }
+    void maximize() override {
+        if (window_) window_->showMaximized();
+    }
+    void unmaximize() override {
+        if (window_ && window_->isMaximized()) window_->showNormal();
+    }
     bool isMaximized() const override { return window_ && window_->isMaximized(); }
-    void restore() override { if (window_) window_->showNormal(); }
+    void restore() override {
+        if (window_) window_->showNormal();
+    }
     bool isMinimized() const override { return window_ && window_->isMinimized(); }
     void setFullScreen(bool on) override {
         if (!window_) return;
-        if (on) window_->showFullScreen();
-        else window_->showNormal();
+        if (on)
+            window_->showFullScreen();
+        else
+            window_->showNormal();
     }
     bool isFullScreen() const override { return window_ && window_->isFullScreen(); }
 
     void setPreventClose(bool on) override { preventClose_ = on; }
     bool isPreventClose() const override { return preventClose_; }
-    void close() override { if (window_) window_->close(); }
+    void close() override {
+        if (window_) window_->close();
+    }
 
     void addListener(tolvane::WindowListener* l) override {
         if (l && std::find(listeners_.begin(), listeners_.end(), l) == listeners_.end()) listeners_.push_back(l);
@@ -157,8 +171,10 @@ protected:
 private:
     void requestExit() {
         auto quit = [] { QCoreApplication::exit(0); };
-        if (exitHandler_) exitHandler_(quit);
-        else quit();
+        if (exitHandler_)
+            exitHandler_(quit);
+        else
+            quit();
     }
 
     void applyConstraints() {

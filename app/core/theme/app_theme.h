@@ -9,16 +9,16 @@
 
 struct ThemeTolvane {
     bool sombre = false;
-    QColor primaire;          // #1A3A5C light, #2E6DA4 dark
-    QColor secondaire;        // gold #C9A84C
+    QColor primaire;    // #1A3A5C light, #2E6DA4 dark
+    QColor secondaire;  // gold #C9A84C
     QColor surface;
     QColor fondPage;
     QColor fondCarte;
-    QColor bordure;           // card borders and dividers
+    QColor bordure;  // card borders and dividers
     QColor barreTitreFond;
     QColor barreTitreTexte;
-    QColor texte;             // main text
-    QColor texteSecondaire;   // secondary and muted text
+    QColor texte;            // main text
+    QColor texteSecondaire;  // secondary and muted text
 
     QPalette palette() const;
     QString feuilleDeStyle() const;

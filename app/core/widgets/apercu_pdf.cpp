@@ -164,8 +164,10 @@ ApercuPdf::ApercuPdf(QWidget* fenetre, ConstructeurPdf constructeur, QString nom
             return c;
         },
         [this](tache::Issue<Construction> r) {
-            if (r.ok()) charger(r->octets, r->erreur);
-            else charger({}, r.erreur);
+            if (r.ok())
+                charger(r->octets, r->erreur);
+            else
+                charger({}, r.erreur);
         });
 }
 

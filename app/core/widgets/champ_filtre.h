@@ -15,8 +15,10 @@ using FiltreSaisie = std::function<ValeurSaisie(const ValeurSaisie& ancienne, co
 void attacherFiltre(QLineEdit* champ, FiltreSaisie filtre);
 
 template <class F>
-void attacherFiltre(QLineEdit* champ, F filtre)
-    requires requires(const F& f, const ValeurSaisie& v) { f.filtrer(v, v); }
+void attacherFiltre(QLineEdit* champ, F filtre) requires requires(const F& f, const ValeurSaisie& v) {
+    f.filtrer(v, v);
+}
 {
-    attacherFiltre(champ, FiltreSaisie([filtre](const ValeurSaisie& a, const ValeurSaisie& n) { return filtre.filtrer(a, n); }));
+    attacherFiltre(
+        champ, FiltreSaisie([filtre](const ValeurSaisie& a, const ValeurSaisie& n) { return filtre.filtrer(a, n); }));
 }

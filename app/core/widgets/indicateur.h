@@ -10,7 +10,10 @@ class Indicateur : public QWidget {
     Q_OBJECT
 public:
     explicit Indicateur(int taille = 16, QColor couleur = {}, QWidget* parent = nullptr);
-    void definirCouleur(const QColor& c) { couleur_ = c; update(); }
+    void definirCouleur(const QColor& c) {
+        couleur_ = c;
+        update();
+    }
 
 protected:
     void paintEvent(QPaintEvent*) override;

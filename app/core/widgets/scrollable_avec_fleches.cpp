@@ -68,7 +68,8 @@ ScrollableAvecFleches::ScrollableAvecFleches(QWidget* contenu, QMargins marges, 
 void ScrollableAvecFleches::defiler(int pas) {
     QScrollBar* sb = zone_->verticalScrollBar();
     if (!zone_->isVisible() && !testAttribute(Qt::WA_WState_Polished)) return;
-    const int depart = animation_->state() == QAbstractAnimation::Running ? animation_->endValue().toInt() : sb->value();
+    const int depart =
+        animation_->state() == QAbstractAnimation::Running ? animation_->endValue().toInt() : sb->value();
     const int cible = std::clamp(depart + pas, 0, sb->maximum());
     animation_->stop();
     animation_->setStartValue(sb->value());

@@ -27,9 +27,10 @@ void majBandeau(QLabel* bandeau, DatabaseService& db) {
                          .arg(icones::texte(ok ? icones::coche : icones::erreur),
                               (ok ? QStringLiteral("Connecté à ") : QStringLiteral("Non connecté — hôte : ")) +
                                   db.hoteServeur().toHtmlEscaped()));
-    bandeau->setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; border-radius: 8px; padding: 8px 10px;"
-                                          " font-size: 13px; font-weight: 500; }")
-                               .arg(c.name(), QStringLiteral("rgba(%1,%2,%3,0.12)").arg(c.red()).arg(c.green()).arg(c.blue())));
+    bandeau->setStyleSheet(
+        QStringLiteral("QLabel { color: %1; background: %2; border-radius: 8px; padding: 8px 10px;"
+                       " font-size: 13px; font-weight: 500; }")
+            .arg(c.name(), QStringLiteral("rgba(%1,%2,%3,0.12)").arg(c.red()).arg(c.green()).arg(c.blue())));
     bandeau->setProperty("connecte", ok);
 }
 
@@ -45,8 +46,8 @@ DialogueSuperpose* ouvrirConfigServeur(QWidget* contexte, DatabaseService& db) {
     auto* bandeau = new QLabel(carte);
     bandeau->setObjectName(QStringLiteral("bandeauEtat"));
     majBandeau(bandeau, db);
-    QObject::connect(&db, &DatabaseService::changed, bandeau, [bandeau, &db] { majBandeau(bandeau, db); },
-                     Qt::QueuedConnection);
+    QObject::connect(
+        &db, &DatabaseService::changed, bandeau, [bandeau, &db] { majBandeau(bandeau, db); }, Qt::QueuedConnection);
     l->addWidget(bandeau);
 
     auto* libelle = new QLabel(QStringLiteral("Adresse IP du serveur"), carte);
@@ -60,8 +61,9 @@ DialogueSuperpose* ouvrirConfigServeur(QWidget* contexte, DatabaseService& db) {
     l->addWidget(champ);
 
     auto* ligneTest = new QHBoxLayout;
-    auto* tester = new QPushButton(icones::icone(icones::ping, AppTheme::courant().primaire.lighter(AppTheme::estSombre() ? 150 : 100)),
-                                   QStringLiteral("Tester"), carte);
+    auto* tester = new QPushButton(
+        icones::icone(icones::ping, AppTheme::courant().primaire.lighter(AppTheme::estSombre() ? 150 : 100)),
+        QStringLiteral("Tester"), carte);
     tester->setObjectName(QStringLiteral("tester"));
     tester->setProperty("variante", "contour");
     auto* spin = new Indicateur(16, {}, carte);
@@ -81,7 +83,8 @@ DialogueSuperpose* ouvrirConfigServeur(QWidget* contexte, DatabaseService& db) {
 
     auto* annuler = new QPushButton(QStringLiteral("Annuler"), carte);
     annuler->setProperty("variante", "texte");
-    auto* enregistrer = new QPushButton(icones::icone(icones::disquette, Qt::white), QStringLiteral("Enregistrer"), carte);
+    auto* enregistrer =
+        new QPushButton(icones::icone(icones::disquette, Qt::white), QStringLiteral("Enregistrer"), carte);
     enregistrer->setObjectName(QStringLiteral("enregistrer"));
     enregistrer->setProperty("variante", "rempli");
     d->ajouterAction(annuler);
@@ -103,19 +106,22 @@ DialogueSuperpose* ouvrirConfigServeur(QWidget* contexte, DatabaseService& db) {
         tester->setEnabled(false);
         spin->show();
         resultat->hide();
-        tache::lancer(d, [&db, hote] { return db.testerConnexion(hote); }, [=](tache::Issue<std::optional<QString>> r) {
-            tester->setEnabled(true);
-            spin->hide();
-            const bool ok = r.ok() && !r->has_value();
-            const QString texte = ok ? QStringLiteral("Connexion réussie") : (r.ok() ? **r : r.erreur);
-            const QColor c = ok ? kVert : kRouge;
-            resultat->setText(QStringLiteral("<span style=\"font-family:'Material Icons'; font-size:16px\">%1</span> %2")
-                                  .arg(icones::texte(ok ? icones::coche : icones::erreurContour), texte.toHtmlEscaped()));
-            resultat->setStyleSheet(QStringLiteral("color: %1; font-size: 13px;").arg(c.name()));
-            resultat->setProperty("succes", ok);
-            resultat->setProperty("texte", texte);
-            resultat->show();
-        });
+        tache::lancer(
+            d, [&db, hote] { return db.testerConnexion(hote); },
+            [=](tache::Issue<std::optional<QString>> r) {
+                tester->setEnabled(true);
+                spin->hide();
+                const bool ok = r.ok() && !r->has_value();
+                const QString texte = ok ? QStringLiteral("Connexion réussie") : (r.ok() ? **r : r.erreur);
+                const QColor c = ok ? kVert : kRouge;
+                resultat->setText(
+                    QStringLiteral("<span style=\"font-family:'Material Icons'; font-size:16px\">%1</span> %2")
+                        .arg(icones::texte(ok ? icones::coche : icones::erreurContour), texte.toHtmlEscaped()));
+                resultat->setStyleSheet(QStringLiteral("color: %1; font-size: 13px;").arg(c.name()));
+                resultat->setProperty("succes", ok);
+                resultat->setProperty("texte", texte);
+                resultat->show();
+            });
     };
     QObject::connect(tester, &QPushButton::clicked, d, lancerTest);
     QObject::connect(champ, &QLineEdit::returnPressed, d, lancerTest);
@@ -126,20 +132,22 @@ DialogueSuperpose* ouvrirConfigServeur(QWidget* contexte, DatabaseService& db) {
         majBoutons();
         annuler->setEnabled(false);
         enregistrer->setText(QStringLiteral("…"));
-        tache::lancer(d, [&db, hote] { db.configurerHote(hote); }, [=](tache::Issue<std::monostate> r) {
-            if (r.ok()) {
-                d->fermer(1);
-                return;
-            }
-            // The save itself failed: say so and let the user leave.
-            *enregistrement = false;
-            annuler->setEnabled(true);
-            enregistrer->setText(QStringLiteral("Enregistrer"));
-            majBoutons();
-            resultat->setText(r.erreur.toHtmlEscaped());
-            resultat->setStyleSheet(QStringLiteral("color: %1; font-size: 13px;").arg(kRouge.name()));
-            resultat->show();
-        });
+        tache::lancer(
+            d, [&db, hote] { db.configurerHote(hote); },
+            [=](tache::Issue<std::monostate> r) {
+                if (r.ok()) {
+                    d->fermer(1);
+                    return;
+                }
+                // The save itself failed: say so and let the user leave.
+                *enregistrement = false;
+                annuler->setEnabled(true);
+                enregistrer->setText(QStringLiteral("Enregistrer"));
+                majBoutons();
+                resultat->setText(r.erreur.toHtmlEscaped());
+                resultat->setStyleSheet(QStringLiteral("color: %1; font-size: 13px;").arg(kRouge.name()));
+                resultat->show();
+            });
     });
     d->ouvrir();
     return d;

@@ -92,7 +92,10 @@ ForcerChangementMdpScreen::ForcerChangementMdpScreen(SessionShell& session, QWid
     auto* titre = new QLabel(QStringLiteral("Définir votre mot de passe"), carte);
     titre->setAlignment(Qt::AlignCenter);
     titre->setStyleSheet(QStringLiteral("font-size: 19px; font-weight: 700;"));
-    auto* texte = new QLabel(QStringLiteral("Pour des raisons de sécurité, vous devez choisir\nun mot de passe personnel avant de continuer."), carte);
+    auto* texte = new QLabel(
+        QStringLiteral(
+            "Pour des raisons de sécurité, vous devez choisir\nun mot de passe personnel avant de continuer."),
+        carte);
     texte->setAlignment(Qt::AlignCenter);
     texte->setProperty("role", "secondaire");
     texte->setStyleSheet(QStringLiteral("font-size: 13px;"));
@@ -141,26 +144,32 @@ void ForcerChangementMdpScreen::valider() {
     const QString c = confirmation_->text().trimmed();
     const QString initial = installation::motDePasseInitial();
     QString en;
-    if (n.isEmpty()) en = QStringLiteral("Champ requis");
-    else if (n.size() < 6) en = QStringLiteral("Minimum 6 caractères");
+    if (n.isEmpty())
+        en = QStringLiteral("Champ requis");
+    else if (n.size() < 6)
+        en = QStringLiteral("Minimum 6 caractères");
     else if ((!initial.isEmpty() && n.toLower() == initial) || n == installation::motDePasseDefaut())
         en = QStringLiteral("Ce mot de passe est trop simple");
     QString ec;
-    if (c.isEmpty()) ec = QStringLiteral("Champ requis");
-    else if (c != n) ec = QStringLiteral("Les mots de passe ne correspondent pas");
+    if (c.isEmpty())
+        ec = QStringLiteral("Champ requis");
+    else if (c != n)
+        ec = QStringLiteral("Les mots de passe ne correspondent pas");
     marquer(nouveau_, erreurNouveau_, en);
     marquer(confirmation_, erreurConfirmation_, ec);
     if (!en.isEmpty() || !ec.isEmpty()) return;
     definirOccupe(true);
     erreur_->hide();
     SessionShell* s = &session_;
-    tache::lancer(this, [s, n] { return s->forcerChangementMdp(n); }, [this](tache::Issue<QVariantMap> r) {
-        const bool ok = r.ok() && r->value(QStringLiteral("success")).toBool();
-        if (ok) return;  // stays busy until the root replaces the page
-        definirOccupe(false);
-        erreur_->setText(r.ok() ? r->value(QStringLiteral("message")).toString() : r.erreur);
-        erreur_->show();
-    });
+    tache::lancer(
+        this, [s, n] { return s->forcerChangementMdp(n); },
+        [this](tache::Issue<QVariantMap> r) {
+            const bool ok = r.ok() && r->value(QStringLiteral("success")).toBool();
+            if (ok) return;  // stays busy until the root replaces the page
+            definirOccupe(false);
+            erreur_->setText(r.ok() ? r->value(QStringLiteral("message")).toString() : r.erreur);
+            erreur_->show();
+        });
 }
 
 void ForcerChangementMdpScreen::definirOccupe(bool oui) {
@@ -169,4 +178,6 @@ void ForcerChangementMdpScreen::definirOccupe(bool oui) {
     bouton_->setText(oui ? QStringLiteral("…") : QStringLiteral("Enregistrer et continuer"));
 }
 
-void ForcerChangementMdpScreen::paintEvent(QPaintEvent*) { QPainter(this).fillRect(rect(), AppTheme::courant().fondPage); }
+void ForcerChangementMdpScreen::paintEvent(QPaintEvent*) {
+    QPainter(this).fillRect(rect(), AppTheme::courant().fondPage);
+}

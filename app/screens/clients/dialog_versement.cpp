@@ -58,7 +58,8 @@ struct IssueVersement {
 std::function<void()>& DialogVersement::ouvrirTiroir() {
     // On a worker, not awaited: a drawer that does not open holds nothing up.
     static std::function<void()> f = [] {
-        tache::lancer(nullptr, [] { TicketPrinterService::ouvrirTiroir(); }, [](tache::Issue<std::monostate>) {});
+        tache::lancer(
+            nullptr, [] { TicketPrinterService::ouvrirTiroir(); }, [](tache::Issue<std::monostate>) {});
     };
     return f;
 }

@@ -201,7 +201,8 @@ std::optional<std::pair<int, int>> DashboardScreen::destinationRetour(const Sess
     return std::nullopt;
 }
 
-DashboardScreen::DashboardScreen(SessionShell& session, bool isDark, std::function<void()> onToggleTheme, QWidget* parent)
+DashboardScreen::DashboardScreen(SessionShell& session, bool isDark, std::function<void()> onToggleTheme,
+                                 QWidget* parent)
     : QWidget(parent), session_(session), isDark_(isDark), onToggleTheme_(std::move(onToggleTheme)) {
     setObjectName(QStringLiteral("DashboardScreen"));
     if (auto* wm = services().fenetre) {

@@ -33,4 +33,6 @@ void SessionAuth::deconnecter() { auth_.deconnecter(); }
 QVariantMap SessionAuth::changerMotDePasse(const QString& actuel, const QString& nouveau) {
     return carte(auth_.changerMotDePasse(actuel, nouveau));
 }
-QVariantMap SessionAuth::forcerChangementMdp(const QString& nouveau) { return carte(auth_.forcerChangementMdp(nouveau)); }
+QVariantMap SessionAuth::forcerChangementMdp(const QString& nouveau) {
+    return carte(auth_.forcerChangementMdp(nouveau));
+}

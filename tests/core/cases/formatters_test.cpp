@@ -59,8 +59,10 @@ TEST(Montant, Parse) {
 TEST(Telephone, SenegalCoupeANeufChiffres) {
     const auto sn = trouverPays(QStringLiteral("Sénégal"));
     ASSERT_TRUE(sn);
-    EXPECT_EQ(TelephoneInputFormatter(sn).filtrer(v(""), v("+221 77 904 58 613")).texte, QStringLiteral("22 17 79 04 5"));
-    EXPECT_EQ(TelephoneInputFormatter().filtrer(v(""), v("+221 77 904 58 613")).texte, QStringLiteral("22 17 79 04 58 61 3"));
+    EXPECT_EQ(TelephoneInputFormatter(sn).filtrer(v(""), v("+221 77 904 58 613")).texte,
+              QStringLiteral("22 17 79 04 5"));
+    EXPECT_EQ(TelephoneInputFormatter().filtrer(v(""), v("+221 77 904 58 613")).texte,
+              QStringLiteral("22 17 79 04 58 61 3"));
     EXPECT_EQ(TelephoneInputFormatter().filtrer(v("12"), v("")).texte, QString());
 }
 
@@ -104,7 +106,8 @@ TEST(Formatters, SqlEscapeDoubleLesBarresPuisLesApostrophes) {
 TEST(Pays, ListeEtRecherche) {
     ASSERT_EQ(listePays().size(), 22);
     EXPECT_EQ(listePays().first().nom, QStringLiteral("Bénin"));
-    EXPECT_EQ(listePays().last(), (PaysInfo{QStringLiteral("Seychelles"), QStringLiteral("+248"), 7, QStringLiteral("SCR")}));
+    EXPECT_EQ(listePays().last(),
+              (PaysInfo{QStringLiteral("Seychelles"), QStringLiteral("+248"), 7, QStringLiteral("SCR")}));
     EXPECT_EQ(trouverPays(QStringLiteral("  cameroun ")).value().indicatif, QStringLiteral("+237"));
     EXPECT_EQ(trouverPays(QStringLiteral("SÉNÉGAL")).value().nom, QStringLiteral("Sénégal"));
     EXPECT_FALSE(trouverPays(QStringLiteral("senegal")));

@@ -95,8 +95,7 @@ INSTANTIATE_TEST_SUITE_P(
     Table, HoteArguments,
     ::testing::Values(CasArguments{{}, {}},
                       // what a shell makes of: tolvane a "b c"
-                      CasArguments{{"a", "b c"}, {"a", "b c"}},
-                      CasArguments{{"x", "\xff\xfe", "y"}, {"x", "", "y"}},
+                      CasArguments{{"a", "b c"}, {"a", "b c"}}, CasArguments{{"x", "\xff\xfe", "y"}, {"x", "", "y"}},
                       CasArguments{{"caf\xc3\xa9", "\xed\xa0\x80"}, {QString::fromUtf8("café"), ""}}));
 
 TEST(HoteProcessus, CacheJusquAPremiereImageFermetureSortAvecZero) {

@@ -21,7 +21,7 @@ TEST_P(MontantLecture, LitLeTexteExactement) {
 INSTANTIATE_TEST_SUITE_P(Textes, MontantLecture,
                          ::testing::Values(CasLecture{"1234", 123400}, CasLecture{"1234.50", 123450},
                                            CasLecture{"1234.5", 123450}, CasLecture{"-3.25", -325},
-                                           CasLecture{"0.005", 1},   // half away from zero
+                                           CasLecture{"0.005", 1},  // half away from zero
                                            CasLecture{"-0.005", -1}, CasLecture{"1 234,50", 123450},
                                            CasLecture{"  7 ", 700}, CasLecture{"", std::nullopt},
                                            CasLecture{"abc", std::nullopt}, CasLecture{"1.2.3", std::nullopt},

@@ -9,12 +9,23 @@ QByteArray echapper(const QByteArray& in) {
     QByteArray out;
     for (char c : in) {
         switch (c) {
-        case '\0': out += "\\0"; break;
-        case '\'': out += "\\'"; break;
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        default: out += c;
+            case '\0':
+                out += "\\0";
+                break;
+            case '\'':
+                out += "\\'";
+                break;
+            case '"':
+                out += "\\\"";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            default:
+                out += c;
         }
     }
     return out;
@@ -39,25 +50,25 @@ TEST_P(Substitution, ProduitLeTexteAttendu) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cas, Substitution,
-    ::testing::Values(
-        CasSubstitution{"SELECT * FROM t WHERE id = :id", {{"id", 5}}, "SELECT * FROM t WHERE id = 5"},
-        CasSubstitution{"SELECT :a, :a", {{"a", "x"}}, "SELECT 'x', 'x'"},
-        CasSubstitution{"SELECT :n", {{"n", SqlValeur()}}, "SELECT NULL"},
-        CasSubstitution{"SELECT :n", {{"n", std::optional<QString>()}}, "SELECT NULL"},
-        CasSubstitution{"SELECT ':x', \":x\", `:x`, :x", {{"x", 1}}, "SELECT ':x', \":x\", `:x`, 1"},
-        CasSubstitution{"SELECT 'it''s :x', :x", {{"x", 2}}, "SELECT 'it''s :x', 2"},
-        CasSubstitution{"SELECT 'a\\':x', :x", {{"x", 3}}, "SELECT 'a\\':x', 3"},
-        CasSubstitution{"SELECT 1 -- :x\n, :y", {{"y", 4}}, "SELECT 1 -- :x\n, 4"},
-        CasSubstitution{"SELECT 1 /* :x */, :y", {{"y", 4}}, "SELECT 1 /* :x */, 4"},
-        CasSubstitution{"SELECT 1 # :x\n", {}, "SELECT 1 # :x\n"},
-        CasSubstitution{"SELECT 5--:y", {{"y", 1}}, "SELECT 5--1"},
-        CasSubstitution{"SELECT :q", {{"q", "l'\"\\"}}, "SELECT 'l\\'\\\"\\\\'"},
-        CasSubstitution{"SELECT :m, :b", {{"m", Montant::centimes(123450)}, {"b", true}}, "SELECT 1234.50, 1"},
-        CasSubstitution{"SELECT :d", {{"d", QDate(2026, 1, 2)}}, "SELECT '2026-01-02'"},
-        CasSubstitution{"SELECT :e", {{"e", QString::fromUtf8("🍺 bière")}}, "SELECT '🍺 bière'"},
-        CasSubstitution{"SELECT :h", {{"h", QByteArray("\x01\xff", 2)}}, "SELECT X'01ff'"},
-        CasSubstitution{"SELECT TIME '10:30:00'", {}, "SELECT TIME '10:30:00'"},
-        CasSubstitution{"SELECT a:=1", {}, "SELECT a:=1"}));
+    ::testing::Values(CasSubstitution{"SELECT * FROM t WHERE id = :id", {{"id", 5}}, "SELECT * FROM t WHERE id = 5"},
+                      CasSubstitution{"SELECT :a, :a", {{"a", "x"}}, "SELECT 'x', 'x'"},
+                      CasSubstitution{"SELECT :n", {{"n", SqlValeur()}}, "SELECT NULL"},
+                      CasSubstitution{"SELECT :n", {{"n", std::optional<QString>()}}, "SELECT NULL"},
+                      CasSubstitution{"SELECT ':x', \":x\", `:x`, :x", {{"x", 1}}, "SELECT ':x', \":x\", `:x`, 1"},
+                      CasSubstitution{"SELECT 'it''s :x', :x", {{"x", 2}}, "SELECT 'it''s :x', 2"},
+                      CasSubstitution{"SELECT 'a\\':x', :x", {{"x", 3}}, "SELECT 'a\\':x', 3"},
+                      CasSubstitution{"SELECT 1 -- :x\n, :y", {{"y", 4}}, "SELECT 1 -- :x\n, 4"},
+                      CasSubstitution{"SELECT 1 /* :x */, :y", {{"y", 4}}, "SELECT 1 /* :x */, 4"},
+                      CasSubstitution{"SELECT 1 # :x\n", {}, "SELECT 1 # :x\n"},
+                      CasSubstitution{"SELECT 5--:y", {{"y", 1}}, "SELECT 5--1"},
+                      CasSubstitution{"SELECT :q", {{"q", "l'\"\\"}}, "SELECT 'l\\'\\\"\\\\'"},
+                      CasSubstitution{
+                          "SELECT :m, :b", {{"m", Montant::centimes(123450)}, {"b", true}}, "SELECT 1234.50, 1"},
+                      CasSubstitution{"SELECT :d", {{"d", QDate(2026, 1, 2)}}, "SELECT '2026-01-02'"},
+                      CasSubstitution{"SELECT :e", {{"e", QString::fromUtf8("🍺 bière")}}, "SELECT '🍺 bière'"},
+                      CasSubstitution{"SELECT :h", {{"h", QByteArray("\x01\xff", 2)}}, "SELECT X'01ff'"},
+                      CasSubstitution{"SELECT TIME '10:30:00'", {}, "SELECT TIME '10:30:00'"},
+                      CasSubstitution{"SELECT a:=1", {}, "SELECT a:=1"}));
 
 TEST(Substitution, NomManquantEstUneErreur) {
     try {

@@ -38,8 +38,10 @@ TEST(MenuGroupes, DixGroupesToujoursDansLOrdre) {
     const auto g = buildNavGroups(s);
     EXPECT_EQ(ids(g), (QList<int>{1, 14, 2, 10, 11, 15, 8, 12, 9, 13}));
     for (const auto& x : g) {
-        if (x.id == 8 || x.id == 13) EXPECT_EQ(x.items.size(), 3);
-        else EXPECT_TRUE(x.items.isEmpty()) << x.id;
+        if (x.id == 8 || x.id == 13)
+            EXPECT_EQ(x.items.size(), 3);
+        else
+            EXPECT_TRUE(x.items.isEmpty()) << x.id;
     }
 }
 
@@ -55,7 +57,8 @@ TEST(MenuGroupes, ServeurParDefaut) {
     FauxSession s;
     s.connecterComme(QStringLiteral("serveur"));
     const auto g = buildNavGroups(s);
-    EXPECT_EQ(labels(trouverGroupe(g, 14)), (QStringList{QStringLiteral("Nouvelle commande"), QStringLiteral("Mes commandes")}));
+    EXPECT_EQ(labels(trouverGroupe(g, 14)),
+              (QStringList{QStringLiteral("Nouvelle commande"), QStringLiteral("Mes commandes")}));
     EXPECT_TRUE(trouverGroupe(g, 1)->items.isEmpty());
     EXPECT_EQ(trouverGroupe(g, 8)->items.size(), 3);
 }
@@ -103,22 +106,22 @@ TEST_P(Routes, Resolution) {
 using G = PageRoute::Genre;
 INSTANTIATE_TEST_SUITE_P(
     Table, Routes,
-    ::testing::Values(CasRoute{"employesTab9", 15, 9, G::ecran, "EmployesScreen", "nav_15_0_3"},
-                      CasRoute{"employesTab0", 15, 0, G::ecran, "EmployesScreen", "nav_15_0_3"},
-                      CasRoute{"vente3", 1, 3, G::enConstruction, "", ""}, CasRoute{"vente4", 1, 4, G::enConstruction, "", ""},
-                      CasRoute{"vente5", 1, 5, G::enConstruction, "", ""}, CasRoute{"vente6", 1, 6, G::enConstruction, "", ""},
-                      CasRoute{"vente11", 1, 11, G::enConstruction, "", ""},
-                      CasRoute{"vente20", 1, 20, G::enConstruction, "", ""},
-                      CasRoute{"venteMoins1", 1, -1, G::enConstruction, "", ""},
-                      CasRoute{"serveur0", 14, 0, G::ecran, "CommandeServeurScreen", "nav_14_0_3"},
-                      CasRoute{"serveur2", 14, 2, G::ecran, "CommandeServeurScreen", "nav_14_0_3"},
-                      CasRoute{"serveur7", 14, 7, G::ecran, "CommandeServeurScreen", "nav_14_0_3"},
-                      CasRoute{"serveur1", 14, 1, G::ecran, "MesCommandesServeurScreen", "nav_14_1_3"},
-                      CasRoute{"module0", 0, 0, G::vide, "", ""}, CasRoute{"module5", 5, 0, G::vide, "", ""},
-                      CasRoute{"module16", 16, 0, G::vide, "", ""},
-                      CasRoute{"stock0", 10, 0, G::ecran, "StockActuelScreen", "nav_10_0_3"},
-                      CasRoute{"jumelage", 9, 1, G::ecran, "JumelageScreen", "nav_9_1_3"},
-                      CasRoute{"aideTab8", 13, 8, G::ecran, "ManuelScreen", "nav_13_0_3"}),
+    ::testing::Values(
+        CasRoute{"employesTab9", 15, 9, G::ecran, "EmployesScreen", "nav_15_0_3"},
+        CasRoute{"employesTab0", 15, 0, G::ecran, "EmployesScreen", "nav_15_0_3"},
+        CasRoute{"vente3", 1, 3, G::enConstruction, "", ""}, CasRoute{"vente4", 1, 4, G::enConstruction, "", ""},
+        CasRoute{"vente5", 1, 5, G::enConstruction, "", ""}, CasRoute{"vente6", 1, 6, G::enConstruction, "", ""},
+        CasRoute{"vente11", 1, 11, G::enConstruction, "", ""}, CasRoute{"vente20", 1, 20, G::enConstruction, "", ""},
+        CasRoute{"venteMoins1", 1, -1, G::enConstruction, "", ""},
+        CasRoute{"serveur0", 14, 0, G::ecran, "CommandeServeurScreen", "nav_14_0_3"},
+        CasRoute{"serveur2", 14, 2, G::ecran, "CommandeServeurScreen", "nav_14_0_3"},
+        CasRoute{"serveur7", 14, 7, G::ecran, "CommandeServeurScreen", "nav_14_0_3"},
+        CasRoute{"serveur1", 14, 1, G::ecran, "MesCommandesServeurScreen", "nav_14_1_3"},
+        CasRoute{"module0", 0, 0, G::vide, "", ""}, CasRoute{"module5", 5, 0, G::vide, "", ""},
+        CasRoute{"module16", 16, 0, G::vide, "", ""},
+        CasRoute{"stock0", 10, 0, G::ecran, "StockActuelScreen", "nav_10_0_3"},
+        CasRoute{"jumelage", 9, 1, G::ecran, "JumelageScreen", "nav_9_1_3"},
+        CasRoute{"aideTab8", 13, 8, G::ecran, "ManuelScreen", "nav_13_0_3"}),
     [](const auto& i) { return std::string(i.param.nom); });
 
 TEST(Routes, CadresEtDroits) {
@@ -141,7 +144,8 @@ struct Page {
     std::unique_ptr<DashboardScreen> d;
     Page(FauxSession& s, int largeur = 1280, int hauteur = 800) {
         fenetre.resize(largeur, hauteur);
-        d = std::make_unique<DashboardScreen>(s, false, [] {}, &fenetre);
+        d = std::make_unique<DashboardScreen>(
+            s, false, [] {}, &fenetre);
         d->resize(largeur, hauteur);
         fenetre.show();
     }
@@ -192,7 +196,7 @@ TEST(PagePrincipale, RenouvellementApres60Secondes) {
     p.d->naviguerVers(1, 0);
     EXPECT_EQ(p.d->cleCourante(), QStringLiteral("nav_1_0_2"));
     EXPECT_EQ(p.d->pageCourante(), page);  // kept with its state
-    t = t.addSecs(60);  // 60 s after the last navigation: not more than 60
+    t = t.addSecs(60);                     // 60 s after the last navigation: not more than 60
     p.d->naviguerVers(1, 0);
     EXPECT_EQ(p.d->cleCourante(), QStringLiteral("nav_1_0_2"));
     t = t.addSecs(61);
@@ -299,13 +303,14 @@ TEST(BarreMenu, BoutonsSelonLesDroits) {
     s.connecterComme(QStringLiteral("x"), {2, 8});
     {
         Page p(s);
-        EXPECT_EQ(p.d->barreMenu()->textesBoutons(), (QStringList{QStringLiteral("Statistiques"), QStringLiteral("Aide & Contact")}));
+        EXPECT_EQ(p.d->barreMenu()->textesBoutons(),
+                  (QStringList{QStringLiteral("Statistiques"), QStringLiteral("Aide & Contact")}));
     }
     s.connecterComme(QStringLiteral("admin"));
     Page p(s);
     EXPECT_EQ(p.d->barreMenu()->textesBoutons(),
-              (QStringList{"Gestion de Vente", "Gestion Fournisseur", "Stock", "Caisse", "Personnel", "Statistiques", "Données",
-                           "Paramètres", "Aide & Contact"}));
+              (QStringList{"Gestion de Vente", "Gestion Fournisseur", "Stock", "Caisse", "Personnel", "Statistiques",
+                           "Données", "Paramètres", "Aide & Contact"}));
 }
 
 TEST(BarreMenu, DeroulantSurvolChoixEtFermeture) {
@@ -326,7 +331,8 @@ TEST(BarreMenu, DeroulantSurvolChoixEtFermeture) {
     b->bouton(8)->click();  // Personnel, slot 8
     auto* ligne = b->deroulant()->findChild<QWidget*>(QStringLiteral("item_15_4"));
     ASSERT_TRUE(ligne);
-    QMouseEvent relache(QEvent::MouseButtonRelease, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QMouseEvent relache(QEvent::MouseButtonRelease, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
     QApplication::sendEvent(ligne, &relache);
     EXPECT_EQ(b->slotOuvert(), -1);
     EXPECT_EQ(p.d->navIndex(), 15);
@@ -335,7 +341,8 @@ TEST(BarreMenu, DeroulantSurvolChoixEtFermeture) {
     b->bouton(2)->click();
     QWidget* couche = b->coucheFermeture();
     ASSERT_TRUE(couche);
-    QMouseEvent appui(QEvent::MouseButtonPress, QPointF(300, 300), QPointF(300, 300), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent appui(QEvent::MouseButtonPress, QPointF(300, 300), QPointF(300, 300), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
     QApplication::sendEvent(couche, &appui);
     EXPECT_TRUE(testsupport::attendre([&] { return b->slotOuvert() == -1; }));
     EXPECT_EQ(p.d->navIndex(), 15);
@@ -359,7 +366,8 @@ TEST(BarreLaterale, GroupesVerrousEtLigneSimple) {
     // "Stock" holds one item: its row opens that item, not tab 0 (whose right is missing).
     QWidget* stock = sb->ligneSimple(10);
     ASSERT_TRUE(stock);
-    QMouseEvent relache(QEvent::MouseButtonRelease, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QMouseEvent relache(QEvent::MouseButtonRelease, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
     QApplication::sendEvent(stock, &relache);
     EXPECT_EQ(p.d->navIndex(), 10);
     EXPECT_EQ(p.d->tabDe(10), 2);

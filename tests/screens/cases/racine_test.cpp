@@ -100,7 +100,8 @@ TEST(Racine, EtatsDeLaFenetre) {
     // The close button signs out and leaves the window open on the login screen.
     QCloseEvent fermer;
     QApplication::sendEvent(&f.fenetre, &fermer);
-    ASSERT_TRUE(testsupport::attendre([&] { return racine.ecran() == TolvaneApp::Ecran::connexion && !racine.fenetreConnectee(); }));
+    ASSERT_TRUE(testsupport::attendre(
+        [&] { return racine.ecran() == TolvaneApp::Ecran::connexion && !racine.fenetreConnectee(); }));
     EXPECT_TRUE(s.appels.contains(QStringLiteral("deconnecter")));
     EXPECT_FALSE(fermer.isAccepted());
     EXPECT_FALSE(f.wm->isResizable());
@@ -156,7 +157,9 @@ public:
     bool sauvegardeDisponibleLocalement() override { return dump; }
     void initSauvegarde() override { note("sauvegarde"); }
     void initGoogleDrive() override { note("drive"); }
-    void demarrerInterface(bool sombre) override { ordre << (sombre ? QStringLiteral("ui:sombre") : QStringLiteral("ui:clair")); }
+    void demarrerInterface(bool sombre) override {
+        ordre << (sombre ? QStringLiteral("ui:sombre") : QStringLiteral("ui:clair"));
+    }
 };
 
 TEST(Demarrage, OrdreDesEtapes) {
@@ -165,8 +168,8 @@ TEST(Demarrage, OrdreDesEtapes) {
     bool fini = false;
     executerDemarrage(e, [&] { fini = true; });
     ASSERT_TRUE(testsupport::attendre([&] { return fini; }));
-    EXPECT_EQ(e.ordre, (QStringList{"fenetre", "services", "session", "identifiants", "userPwd", "rootPwd", "base:x", "theme",
-                                    "style", "ui:clair"}));
+    EXPECT_EQ(e.ordre, (QStringList{"fenetre", "services", "session", "identifiants", "userPwd", "rootPwd", "base:x",
+                                    "theme", "style", "ui:clair"}));
     EXPECT_TRUE(e.horsFilUi);
 }
 
@@ -232,7 +235,8 @@ TEST(Demarrage, SansMotDePasseAucuneTentative) {
     db.init(std::nullopt);
     EXPECT_TRUE(db.identifiantsManquants());
     EXPECT_FALSE(db.estConnecte());
-    EXPECT_TRUE(log.contient(QStringLiteral("[DB] Identifiants introuvables (Credential Manager vide) — connexion non tentée.")));
+    EXPECT_TRUE(log.contient(
+        QStringLiteral("[DB] Identifiants introuvables (Credential Manager vide) — connexion non tentée.")));
     EXPECT_FALSE(log.contient(QStringLiteral("Connexion échouée")));
 }
 
@@ -240,26 +244,32 @@ TEST(Tache, ResultatLivreSurLeFilUiOuAbandonne) {
     auto garde = std::make_unique<QObject>();
     QThread* fil = nullptr;
     int recu = 0;
-    tache::lancer(garde.get(), [] { return 41 + 1; }, [&](tache::Issue<int> r) {
-        fil = QThread::currentThread();
-        recu = *r;
-    });
+    tache::lancer(
+        garde.get(), [] { return 41 + 1; },
+        [&](tache::Issue<int> r) {
+            fil = QThread::currentThread();
+            recu = *r;
+        });
     ASSERT_TRUE(tache::attendreFin());
     EXPECT_EQ(recu, 42);
     EXPECT_EQ(fil, qApp->thread());
 
     QString erreur;
-    tache::lancer(garde.get(), []() -> int { throw ErreurMetier(QStringLiteral("Stock insuffisant")); },
-                  [&](tache::Issue<int> r) { erreur = r.erreur; });
+    tache::lancer(
+        garde.get(), []() -> int { throw ErreurMetier(QStringLiteral("Stock insuffisant")); },
+        [&](tache::Issue<int> r) { erreur = r.erreur; });
     ASSERT_TRUE(tache::attendreFin());
     EXPECT_EQ(erreur, QStringLiteral("Stock insuffisant"));
 
     // The screen goes while the work runs: the result is dropped.
     std::atomic<bool> lache{false};
     bool appele = false;
-    tache::lancer(garde.get(), [&] {
-        while (!lache) QThread::msleep(1);
-    }, [&](tache::Issue<std::monostate>) { appele = true; });
+    tache::lancer(
+        garde.get(),
+        [&] {
+            while (!lache) QThread::msleep(1);
+        },
+        [&](tache::Issue<std::monostate>) { appele = true; });
     garde.reset();
     lache = true;
     ASSERT_TRUE(tache::attendreFin());
@@ -324,7 +334,8 @@ TEST(DialogueMotDePasse, SuccesEtEchecSelonLaVariante) {
     }
     {
         Dialogue t(VarianteMdp::entete);
-        t.s.reponseMdp = {{QStringLiteral("success"), false}, {QStringLiteral("message"), QStringLiteral("Mot de passe actuel incorrect")}};
+        t.s.reponseMdp = {{QStringLiteral("success"), false},
+                          {QStringLiteral("message"), QStringLiteral("Mot de passe actuel incorrect")}};
         QPointer<DialogueSuperpose> d(t.d);
         t.champ("ancien")->setText(QStringLiteral("faux"));
         t.champ("nouveau")->setText(QStringLiteral("123456"));

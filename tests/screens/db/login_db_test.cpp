@@ -27,11 +27,12 @@ protected:
 };
 
 TEST_F(LoginDb, ListeDesIdentifiantsEtConnexion) {
-    sql(QStringLiteral("INSERT INTO utilisateurs (nom, prenom, login, mot_de_passe, role, permissions, actif, tentatives_echouees)"
-                       " VALUES ('Diop', 'Awa', 'awa', '$2y$10$placeholder', 'caissier', '[]', 1, 0),"
-                       " ('', '', 'sans_nom', '$2y$10$placeholder', 'gerant', '[]', 1, 0),"
-                       " ('Sow', 'Ali', 'ali', '$2y$10$placeholder', 'serveur', '[]', 1, 0),"
-                       " ('Ba', 'Inès', 'ines', '$2y$10$placeholder', 'caissier', '[]', 0, 0)"));
+    sql(QStringLiteral(
+        "INSERT INTO utilisateurs (nom, prenom, login, mot_de_passe, role, permissions, actif, tentatives_echouees)"
+        " VALUES ('Diop', 'Awa', 'awa', '$2y$10$placeholder', 'caissier', '[]', 1, 0),"
+        " ('', '', 'sans_nom', '$2y$10$placeholder', 'gerant', '[]', 1, 0),"
+        " ('Sow', 'Ali', 'ali', '$2y$10$placeholder', 'serveur', '[]', 1, 0),"
+        " ('Ba', 'Inès', 'ines', '$2y$10$placeholder', 'caissier', '[]', 0, 0)"));
     AuthService auth(db());
     SessionAuth session(auth);
     QWidget fenetre;
@@ -65,7 +66,8 @@ TEST_F(LoginDb, ListeDesIdentifiantsEtConnexion) {
     EXPECT_EQ(ecran.boutonConnexion()->text(), QStringLiteral("Connexion…"));
     ASSERT_TRUE(testsupport::attendre([&] { return !ecran.occupe(); }));
     EXPECT_EQ(ecran.messageErreur()->property("texte").toString(), QStringLiteral("Identifiants incorrects"));
-    EXPECT_EQ(valeur(QStringLiteral("SELECT tentatives_echouees FROM utilisateurs WHERE login = 'awa'")), QStringLiteral("1"));
+    EXPECT_EQ(valeur(QStringLiteral("SELECT tentatives_echouees FROM utilisateurs WHERE login = 'awa'")),
+              QStringLiteral("1"));
     EXPECT_FALSE(auth.userId());
 
     // The trimmed login with the initial password signs in and asks for the forced change.
@@ -85,7 +87,8 @@ TEST_F(LoginDb, FacesDuPanneauServeur) {
     {
         LoginScreen ecran(session, sansMdp);
         EXPECT_EQ(ecran.face(), LoginScreen::Face::identifiantsManquants);
-        EXPECT_EQ(ecran.findChild<QLabel*>(QStringLiteral("titrePanneau"))->text(), QStringLiteral("Identifiants introuvables"));
+        EXPECT_EQ(ecran.findChild<QLabel*>(QStringLiteral("titrePanneau"))->text(),
+                  QStringLiteral("Identifiants introuvables"));
         EXPECT_EQ(ecran.findChild<QPushButton*>(QStringLiteral("jumeler"))->text(), QStringLiteral("Jumeler ce poste"));
     }
     DatabaseService refuse;
@@ -93,7 +96,8 @@ TEST_F(LoginDb, FacesDuPanneauServeur) {
     {
         LoginScreen ecran(session, refuse);
         EXPECT_EQ(ecran.face(), LoginScreen::Face::identifiantsRefuses);
-        EXPECT_EQ(ecran.findChild<QPushButton*>(QStringLiteral("jumeler"))->text(), QStringLiteral("Rejumeler ce poste"));
+        EXPECT_EQ(ecran.findChild<QPushButton*>(QStringLiteral("jumeler"))->text(),
+                  QStringLiteral("Rejumeler ce poste"));
     }
 }
 

@@ -15,7 +15,8 @@ public:
     QString boutique;
     QString prenom = QStringLiteral("Awa");
     QString nom = QStringLiteral("Diop");
-    QVariantMap reponseMdp{{QStringLiteral("success"), true}, {QStringLiteral("message"), QStringLiteral("Mot de passe modifié")}};
+    QVariantMap reponseMdp{{QStringLiteral("success"), true},
+                           {QStringLiteral("message"), QStringLiteral("Mot de passe modifié")}};
     QVariantMap reponseForcer{{QStringLiteral("success"), true}};
     QStringList appels;
 

@@ -12,7 +12,11 @@
 
 AppHeader::AppHeader(SessionShell& session, const QString& titre, std::function<void()> onToggleTheme, bool isDark,
                      std::function<void()> onMenu, QWidget* parent)
-    : QWidget(parent), session_(session), titre_(titre), onToggleTheme_(std::move(onToggleTheme)), isDark_(isDark),
+    : QWidget(parent),
+      session_(session),
+      titre_(titre),
+      onToggleTheme_(std::move(onToggleTheme)),
+      isDark_(isDark),
       onMenu_(std::move(onMenu)) {
     setObjectName(QStringLiteral("AppHeader"));
     setFixedHeight(kHauteur);
@@ -52,8 +56,10 @@ void AppHeader::mettreAJour(const QString& titre, bool isDark) {
     const bool reconstruire = isDark != isDark_;
     titre_ = titre;
     isDark_ = isDark;
-    if (reconstruire) construire();
-    else elider();
+    if (reconstruire)
+        construire();
+    else
+        elider();
     update();
 }
 

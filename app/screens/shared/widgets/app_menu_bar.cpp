@@ -31,9 +31,10 @@ struct PlaceBouton {
     int slot;
 };
 // Bar order; each group keeps its slot whatever precedes it.
-constexpr PlaceBouton kPlaces[] = {{"Gestion de Vente", 1, 0}, {"Gestion Fournisseur", 2, 1}, {"Stock", 10, 2},
-                                   {"Caisse", 11, 3},          {"Personnel", 15, 8},          {"Statistiques", 8, 4},
-                                   {"Données", 12, 5},         {"Paramètres", 9, 6},          {"Aide & Contact", 13, 7}};
+constexpr PlaceBouton kPlaces[] = {
+    {"Gestion de Vente", 1, 0}, {"Gestion Fournisseur", 2, 1}, {"Stock", 10, 2},
+    {"Caisse", 11, 3},          {"Personnel", 15, 8},          {"Statistiques", 8, 4},
+    {"Données", 12, 5},         {"Paramètres", 9, 6},          {"Aide & Contact", 13, 7}};
 
 QToolButton* boutonIcone(icones::Glyphe g, const QColor& c, const QString& bulle, QWidget* parent) {
     auto* b = new QToolButton(parent);
@@ -51,7 +52,8 @@ QToolButton* boutonIcone(icones::Glyphe g, const QColor& c, const QString& bulle
 // One group button: its text over the bar's height, bright with a gold underline when active.
 class BoutonGroupe : public QAbstractButton {
 public:
-    BoutonGroupe(AppMenuBar* barre, int slot, const QString& texte) : QAbstractButton(barre), barre_(barre), slot_(slot) {
+    BoutonGroupe(AppMenuBar* barre, int slot, const QString& texte)
+        : QAbstractButton(barre), barre_(barre), slot_(slot) {
         setText(texte);
         setCursor(Qt::PointingHandCursor);
         setFixedHeight(AppMenuBar::kHauteur);
@@ -158,7 +160,8 @@ Horloge::Horloge(QWidget* parent) : QWidget(parent) {
     texte_->setFont(f);
     // Seven-segment digits differ in width: a fixed width keeps the bar still.
     texte_->setMinimumWidth(QFontMetrics(f).horizontalAdvance(QStringLiteral("88:88:88")) + 4);
-    texte_->setStyleSheet(QStringLiteral("color: #E8D9A8; font-family: 'DSEG7 Classic', 'Consolas', monospace; font-size: 15px;"));
+    texte_->setStyleSheet(
+        QStringLiteral("color: #E8D9A8; font-family: 'DSEG7 Classic', 'Consolas', monospace; font-size: 15px;"));
     h->addWidget(ic);
     h->addWidget(texte_);
     timer_ = new QTimer(this);
@@ -183,13 +186,16 @@ QWidget* creerBlocDroit(SessionShell& session, bool isDark, const std::function<
     if (avecBoutique) {
         auto* puce = new QLabel(bloc);
         puce->setObjectName(QStringLiteral("puceBoutique"));
-        puce->setStyleSheet(QStringLiteral("QLabel#puceBoutique { color: white; background: rgba(255,255,255,0.10);"
-                                           " border: 1px solid rgba(201,168,76,0.55); border-radius: 14px;"
-                                           " padding: 3px 12px 3px 8px; font-size: 13px; font-weight: 500; }"));
+        puce->setStyleSheet(
+            QStringLiteral("QLabel#puceBoutique { color: white; background: rgba(255,255,255,0.10);"
+                           " border: 1px solid rgba(201,168,76,0.55); border-radius: 14px;"
+                           " padding: 3px 12px 3px 8px; font-size: 13px; font-weight: 500; }"));
         auto maj = [puce, &session] {
             const QString nom = session.boutiqueNom().isEmpty() ? QStringLiteral("TOLVANE") : session.boutiqueNom();
-            puce->setText(QStringLiteral("<span style=\"font-family:'Material Icons'; font-size:15px; color:#C9A84C\">%1</span>&nbsp; %2")
-                              .arg(icones::texte(icones::boutique), nom.toHtmlEscaped()));
+            puce->setText(
+                QStringLiteral(
+                    "<span style=\"font-family:'Material Icons'; font-size:15px; color:#C9A84C\">%1</span>&nbsp; %2")
+                    .arg(icones::texte(icones::boutique), nom.toHtmlEscaped()));
             puce->setProperty("nomBoutique", nom);
         };
         maj();
@@ -214,8 +220,12 @@ QWidget* creerBlocDroit(SessionShell& session, bool isDark, const std::function<
 
 AppMenuBar::AppMenuBar(SessionShell& session, int navIndex, Navigation onNavigate, std::function<void()> onToggleTheme,
                        bool isDark, QWidget* parent)
-    : QWidget(parent), session_(session), navIndex_(navIndex), onNavigate_(std::move(onNavigate)),
-      onToggleTheme_(std::move(onToggleTheme)), isDark_(isDark) {
+    : QWidget(parent),
+      session_(session),
+      navIndex_(navIndex),
+      onNavigate_(std::move(onNavigate)),
+      onToggleTheme_(std::move(onToggleTheme)),
+      isDark_(isDark) {
     setObjectName(QStringLiteral("AppMenuBar"));
     setFixedHeight(kHauteur);
     for (int i = 0; i < 9; ++i) boutons_ << nullptr;
@@ -272,7 +282,7 @@ void AppMenuBar::construireBoutons() {
     }
     for (const PlaceBouton& p : kPlaces) {
         const NavGroup* g = trouverGroupe(groupes_, p.module);
-        const bool montre = p.module == 13 ? !g->items.isEmpty()
+        const bool montre = p.module == 13  ? !g->items.isEmpty()
                             : p.module == 8 ? session_.hasAccess(8)
                                             : session_.hasAccess(p.module) && !g->items.isEmpty();
         if (!montre) continue;
@@ -337,8 +347,10 @@ QStringList AppMenuBar::textesBoutons() const {
 }
 
 void AppMenuBar::surClic(int slot) {
-    if (openIndex_ == slot) fermer();
-    else ouvrir(slot);
+    if (openIndex_ == slot)
+        fermer();
+    else
+        ouvrir(slot);
 }
 
 void AppMenuBar::surEntree(int slot) {
@@ -376,7 +388,8 @@ void AppMenuBar::ouvrir(int slot) {
     v->setContentsMargins(0, 6, 0, 6);
     v->setSpacing(0);
     for (const NavSousItem& it : g->items)
-        v->addWidget(new LigneDeroulante(it, isDark_, [this, it] { choisirItem(it); }, panneau));
+        v->addWidget(new LigneDeroulante(
+            it, isDark_, [this, it] { choisirItem(it); }, panneau));
     panneau->adjustSize();
     panneau->move(b->mapTo(fenetre, QPoint(0, b->height())));
     panneau->show();
@@ -405,4 +418,3 @@ void AppMenuBar::paintEvent(QPaintEvent*) {
     p.fillRect(rect(), fondBarre(isDark_));
     p.fillRect(QRect(0, height() - 1, width(), 1), QColor(255, 255, 255, 30));
 }
-

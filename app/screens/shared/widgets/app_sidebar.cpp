@@ -36,9 +36,15 @@ protected:
         const QRectF r = QRectF(rect()).adjusted(8, 2, -8, -2);
         QColor c;
         switch (etat_) {
-        case Etat::actif: c = couleurs::or_; break;
-        case Etat::accessible: c = QColor(255, 255, 255, item_ ? 170 : 200); break;
-        case Etat::interdit: c = QColor(255, 255, 255, 80); break;
+            case Etat::actif:
+                c = couleurs::or_;
+                break;
+            case Etat::accessible:
+                c = QColor(255, 255, 255, item_ ? 170 : 200);
+                break;
+            case Etat::interdit:
+                c = QColor(255, 255, 255, 80);
+                break;
         }
         if (etat_ == Etat::actif && !item_) {
             QColor fond = couleurs::or_;
@@ -63,7 +69,8 @@ protected:
         const int xt = x0 + tIcone + 12;
         const int droite = (chevron || etat_ == Etat::interdit) ? 40 : 14;
         const QRect zt(xt, 0, width() - xt - droite, height());
-        p.drawText(zt, Qt::AlignVCenter | Qt::AlignLeft, QFontMetrics(f).elidedText(texte_, Qt::ElideRight, zt.width()));
+        p.drawText(zt, Qt::AlignVCenter | Qt::AlignLeft,
+                   QFontMetrics(f).elidedText(texte_, Qt::ElideRight, zt.width()));
         if (etat_ == Etat::interdit) {
             p.setFont(icones::police(14));
             p.drawText(QRect(width() - 36, 0, 16, height()), Qt::AlignCenter, icones::texte(icones::cadenas));
@@ -77,7 +84,8 @@ protected:
         }
     }
     void mouseReleaseEvent(QMouseEvent* e) override {
-        if (etat_ != Etat::interdit && e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && onTap_)
+        if (etat_ != Etat::interdit && e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) &&
+            onTap_)
             onTap_();
     }
 
@@ -107,7 +115,8 @@ void ExpandableNavGroup::construireItems() {
             w->hide();
             w->deleteLater();
         }
-    auto* e = new Ligne(group_.icon, group_.label, isActive_ ? Etat::actif : Etat::accessible, false, [this] { basculer(); }, this);
+    auto* e = new Ligne(
+        group_.icon, group_.label, isActive_ ? Etat::actif : Etat::accessible, false, [this] { basculer(); }, this);
     e->chevron = true;
     e->ouvert = expanded_;
     entete_ = e;
@@ -116,9 +125,12 @@ void ExpandableNavGroup::construireItems() {
     vi->setContentsMargins(0, 0, 0, 4);
     vi->setSpacing(0);
     for (const NavSousItem& it : group_.items) {
-        auto* l = new Ligne(it.icon, it.label, Etat::accessible, true, [this, it] {
-            if (onNavigate_) onNavigate_(it.groupId, it.tab);
-        }, items_);
+        auto* l = new Ligne(
+            it.icon, it.label, Etat::accessible, true,
+            [this, it] {
+                if (onNavigate_) onNavigate_(it.groupId, it.tab);
+            },
+            items_);
         l->setObjectName(QStringLiteral("item_%1_%2").arg(it.groupId).arg(it.tab));
         vi->addWidget(l);
     }
@@ -144,7 +156,10 @@ void ExpandableNavGroup::mettreAJour(const NavGroup& group, bool isActive) {
 
 AppSidebar::AppSidebar(SessionShell& session, int navIndex, Navigation onNavigate, std::function<void()> onClose,
                        QWidget* parent)
-    : QWidget(parent), session_(session), navIndex_(navIndex), onNavigate_(std::move(onNavigate)),
+    : QWidget(parent),
+      session_(session),
+      navIndex_(navIndex),
+      onNavigate_(std::move(onNavigate)),
       onClose_(std::move(onClose)) {
     setObjectName(QStringLiteral("AppSidebar"));
     setFixedWidth(kLargeur);
@@ -248,19 +263,26 @@ void AppSidebar::construireListe() {
         const bool accessible = session_.hasAccess(g.id);
         if (accessible && g.items.size() >= 2) {
             ExpandableNavGroup* e = anciens.take(g.id);
-            if (e && !premiere) e->mettreAJour(g, actif);
-            else e = new ExpandableNavGroup(g, actif, onNavigate_, liste_->parentWidget());
+            if (e && !premiere)
+                e->mettreAJour(g, actif);
+            else
+                e = new ExpandableNavGroup(g, actif, onNavigate_, liste_->parentWidget());
             extensibles_[g.id] = e;
             liste_->addWidget(e);
             continue;
         }
         // A single row opens the group's only item (the router refuses tab 0 when its right is missing).
         const int tab = g.items.size() == 1 ? g.items.first().tab : 0;
-        auto* l = new Ligne(g.icon, g.label, !accessible ? Etat::interdit : actif ? Etat::actif : Etat::accessible, false,
-                            [this, id = g.id, tab] {
-                                if (onNavigate_) onNavigate_(id, tab);
-                            },
-                            liste_->parentWidget());
+        auto* l = new Ligne(
+            g.icon, g.label,
+            !accessible ? Etat::interdit
+            : actif     ? Etat::actif
+                        : Etat::accessible,
+            false,
+            [this, id = g.id, tab] {
+                if (onNavigate_) onNavigate_(id, tab);
+            },
+            liste_->parentWidget());
         l->setObjectName(QStringLiteral("groupe_%1").arg(g.id));
         if (!accessible) l->setToolTip(QStringLiteral("Accès restreint — ") + session_.roleLabel());
         simples_[g.id] = l;

@@ -67,10 +67,12 @@ DialogueSuperpose* showDialogChangerMdp(QWidget* contexte, SessionShell& session
     auto visible = std::make_shared<bool>(false);
     QList<QAction*> yeux;
     auto appliquer = [=]() {
-        for (QLineEdit* e : {nouveau.edit, confirme.edit}) e->setEchoMode(*visible ? QLineEdit::Normal : QLineEdit::Password);
+        for (QLineEdit* e : {nouveau.edit, confirme.edit})
+            e->setEchoMode(*visible ? QLineEdit::Normal : QLineEdit::Password);
     };
     for (QLineEdit* e : {nouveau.edit, confirme.edit}) {
-        QAction* a = e->addAction(icones::icone(icones::oeil, AppTheme::courant().texteSecondaire), QLineEdit::TrailingPosition);
+        QAction* a =
+            e->addAction(icones::icone(icones::oeil, AppTheme::courant().texteSecondaire), QLineEdit::TrailingPosition);
         a->setObjectName(QStringLiteral("oeil"));
         yeux << a;
     }
@@ -79,7 +81,8 @@ DialogueSuperpose* showDialogChangerMdp(QWidget* contexte, SessionShell& session
             *visible = !*visible;
             appliquer();
             for (QAction* b : yeux)
-                b->setIcon(icones::icone(*visible ? icones::oeilBarre : icones::oeil, AppTheme::courant().texteSecondaire));
+                b->setIcon(
+                    icones::icone(*visible ? icones::oeilBarre : icones::oeil, AppTheme::courant().texteSecondaire));
         });
 
     auto* annuler = new QPushButton(QStringLiteral("Annuler"), carte);
@@ -101,7 +104,7 @@ DialogueSuperpose* showDialogChangerMdp(QWidget* contexte, SessionShell& session
     QObject::connect(modifier, &QPushButton::clicked, d, [=] {
         const QString a = ancien.edit->text(), n = nouveau.edit->text(), c = confirme.edit->text();
         const QString ea = a.isEmpty() ? QStringLiteral("Requis") : QString();
-        const QString en = n.isEmpty() ? QStringLiteral("Requis")
+        const QString en = n.isEmpty()    ? QStringLiteral("Requis")
                            : n.size() < 6 ? QStringLiteral("Minimum 6 caractères")
                                           : QString();
         const QString ec = c.isEmpty() ? QStringLiteral("Requis")
@@ -114,28 +117,30 @@ DialogueSuperpose* showDialogChangerMdp(QWidget* contexte, SessionShell& session
         annuler->setEnabled(false);
         modifier->setEnabled(false);
         modifier->setText(QStringLiteral("…"));
-        tache::lancer(d, [s, a, n] { return s->changerMotDePasse(a, n); },
-                      [=](tache::Issue<QVariantMap> r) {
-                          annuler->setEnabled(true);
-                          modifier->setEnabled(true);
-                          modifier->setText(QStringLiteral("Modifier"));
-                          if (d->estFerme()) return;
-                          const bool ok = r.ok() && r->value(QStringLiteral("success")).toBool();
-                          QString message = r.ok() ? r->value(QStringLiteral("message")).toString() : r.erreur;
-                          if (ok) {
-                              if (QWidget* f = QApplication::focusWidget()) f->clearFocus();
-                              QTimer::singleShot(0, d, [=] {
-                                  d->fermer(1);
-                                  if (variante == VarianteMdp::barreMenu && ctx)
-                                      BarreMessage::succes(ctx, message.isEmpty() ? QStringLiteral("Mot de passe modifié") : message);
-                              });
-                              return;
-                          }
-                          if (message.isEmpty())
-                              message = variante == VarianteMdp::barreMenu ? QStringLiteral("Erreur")
-                                                                           : QStringLiteral("Échec de la modification");
-                          BarreMessage::erreur(d, message);
-                      });
+        tache::lancer(
+            d, [s, a, n] { return s->changerMotDePasse(a, n); },
+            [=](tache::Issue<QVariantMap> r) {
+                annuler->setEnabled(true);
+                modifier->setEnabled(true);
+                modifier->setText(QStringLiteral("Modifier"));
+                if (d->estFerme()) return;
+                const bool ok = r.ok() && r->value(QStringLiteral("success")).toBool();
+                QString message = r.ok() ? r->value(QStringLiteral("message")).toString() : r.erreur;
+                if (ok) {
+                    if (QWidget* f = QApplication::focusWidget()) f->clearFocus();
+                    QTimer::singleShot(0, d, [=] {
+                        d->fermer(1);
+                        if (variante == VarianteMdp::barreMenu && ctx)
+                            BarreMessage::succes(ctx,
+                                                 message.isEmpty() ? QStringLiteral("Mot de passe modifié") : message);
+                    });
+                    return;
+                }
+                if (message.isEmpty())
+                    message = variante == VarianteMdp::barreMenu ? QStringLiteral("Erreur")
+                                                                 : QStringLiteral("Échec de la modification");
+                BarreMessage::erreur(d, message);
+            });
     });
     d->ouvrir();
     return d;

@@ -52,8 +52,10 @@ QMenu* MenuUtilisateur::construireMenu() {
 }
 
 void MenuUtilisateur::choisir(const QString& valeur) {
-    if (valeur == u"changer_mdp") showDialogChangerMdp(this, session_, variante_);
-    else if (valeur == u"deconnexion") deconnecterAvecSauvegarde(session_);
+    if (valeur == u"changer_mdp")
+        showDialogChangerMdp(this, session_, variante_);
+    else if (valeur == u"deconnexion")
+        deconnecterAvecSauvegarde(session_);
 }
 
 void MenuUtilisateur::paintEvent(QPaintEvent*) {
@@ -73,12 +75,13 @@ void deconnecterAvecSauvegarde(SessionShell& session) {
     auto estServeur = sv.estServeurSauvegarde;
     auto sauvegarder = sv.sauvegarderAuto;
     SessionShell* s = &session;
-    tache::lancer(s,
-                  [s, estServeur, sauvegarder] {
-                      if (sauvegarder && estServeur && estServeur()) (void)sauvegarder();
-                      s->deconnecter();
-                  },
-                  [](tache::Issue<std::monostate> r) {
-                      if (!r.ok()) journal::ecrire("AUTH", QStringLiteral("Déconnexion interrompue : ") + r.erreur);
-                  });
+    tache::lancer(
+        s,
+        [s, estServeur, sauvegarder] {
+            if (sauvegarder && estServeur && estServeur()) (void)sauvegarder();
+            s->deconnecter();
+        },
+        [](tache::Issue<std::monostate> r) {
+            if (!r.ok()) journal::ecrire("AUTH", QStringLiteral("Déconnexion interrompue : ") + r.erreur);
+        });
 }

@@ -8,8 +8,8 @@ namespace {
 struct Candidat {
     const char* label;
     int tab;
-    int droit;      // 0: no test
-    int droitOu;    // 0: no alternative
+    int droit;    // 0: no test
+    int droitOu;  // 0: no alternative
     icones::Glyphe icon;
 };
 
@@ -24,7 +24,10 @@ struct Definition {
 const std::initializer_list<Definition>& definitions() {
     using namespace icones;
     static const std::initializer_list<Definition> d{
-        {1, "Gestion de Vente", panier, false,
+        {1,
+         "Gestion de Vente",
+         panier,
+         false,
          {{"Vendre", 0, 101, 0, caisse},
           {"Retour de produit", 1, 104, 0, annuler},
           {"Compte Client", 2, 110, 0, compte},
@@ -40,14 +43,24 @@ const std::initializer_list<Definition>& definitions() {
           {"Commandes non encaissées", 14, 114, 0, liste},
           {"Commande Serveurs", 18, 118, 0, imprimante},
           {"Impression", 19, 119, 0, imprimerie}}},
-        {14, "Commande Serveur", caisse, true, {{"Nouvelle commande", 0, 0, 0, panierPlus}, {"Mes commandes", 1, 0, 0, liste}}},
-        {2, "Gestion Fournisseur", mallette, false,
+        {14,
+         "Commande Serveur",
+         caisse,
+         true,
+         {{"Nouvelle commande", 0, 0, 0, panierPlus}, {"Mes commandes", 1, 0, 0, liste}}},
+        {2,
+         "Gestion Fournisseur",
+         mallette,
+         false,
          {{"Compte Fournisseur", 0, 201, 0, immeuble},
           {"Faire un bon de commande", 1, 208, 0, pressePapiersBc},
           {"Enregistrer une commande", 2, 202, 0, panierPlus},
           {"Historique des commandes", 3, 203, 0, horlogeRetour},
           {"Historique des Versements", 4, 204, 0, banque}}},
-        {10, "Stock", boite, false,
+        {10,
+         "Stock",
+         boite,
+         false,
          {{"Stock", 0, 1001, 0, boite},
           {"Retrait de produit défectueux", 1, 1002, 0, moinsCercle},
           {"Inventaire", 2, 1003, 0, feuilleCochee},
@@ -55,30 +68,45 @@ const std::initializer_list<Definition>& definitions() {
           {"Corrections", 4, 1006, 0, listeControle},
           {"Mouvements", 5, 1004, 0, fleches},
           {"Historique transferts", 6, 1007, 0, flechesCote}}},
-        {11, "Caisse", caisse, false,
+        {11,
+         "Caisse",
+         caisse,
+         false,
          {{"Vérification et correction du stock", 4, 1107, 0, feuilleCochee},
           {"Historique des corrections de stock", 5, 1108, 0, horlogeRetour},
           {"Arrêt de caisse", 0, 1101, 0, caisse},
           {"Versement bancaire", 1, 1104, 0, banque},
           {"Historique arrêts", 2, 1103, 0, horlogeRetour},
           {"Bilan produits", 3, 1105, 0, boite}}},
-        {15, "Personnel", groupe, false,
+        {15,
+         "Personnel",
+         groupe,
+         false,
          {{"Salariés", 0, 1301, 0, badge},
           {"Avances sur salaire", 1, 1302, 0, devis},
           {"Remboursements", 2, 1303, 0, billets},
           {"Sanctions", 3, 1305, 0, marteau},
           {"Paiement des salaires", 4, 1304, 0, portefeuille},
           {"Paramètres de salaires", 5, 1306, 0, curseurs}}},
-        {8, "Statistiques", graphique, false,
+        {8,
+         "Statistiques",
+         graphique,
+         false,
          {{"KPIs", 0, 0, 0, etincelle}, {"Revenus", 1, 0, 0, courbeHausse}, {"Top produits", 2, 0, 0, podium}}},
-        {12, "Données", stockage, false,
+        {12,
+         "Données",
+         stockage,
+         false,
          {{"Sauvegarde", 0, 1201, 0, nuageHaut},
           {"Restauration", 1, 1205, 0, retourCirculaire},
           {"Export Excel / CSV", 2, 1202, 0, tableau},
           {"Import CSV", 3, 1203, 0, fichierHaut},
           {"Import TOLVANE", 4, 1206, 0, hautBas},
           {"Nettoyage", 5, 1204, 0, balai}}},
-        {9, "Paramètres", engrenage, false,
+        {9,
+         "Paramètres",
+         engrenage,
+         false,
          {{"Boutique", 0, 901, 0, boutique},
           {"Jumelage", 1, 907, 0, qrCode},
           {"Paramètres de vente", 2, 902, 0, caisse},
@@ -88,7 +116,10 @@ const std::initializer_list<Definition>& definitions() {
           {"Serveurs", 6, 910, 0, badge},
           {"Caisse de vente", 7, 905, 0, caisseContour},
           {"Périphériques", 8, 904, 0, imprimante}}},
-        {13, "Aide & Contact", aide, false,
+        {13,
+         "Aide & Contact",
+         aide,
+         false,
          {{"Manuel d'utilisation", 0, 0, 0, livre}, {"Nous contacter", 1, 0, 0, support}, {"À propos", 2, 0, 0, info}}},
     };
     return d;
@@ -104,9 +135,12 @@ QList<NavGroup> buildNavGroups(const SessionUtilisateur& session) {
         const bool module = d.parAccesModule && session.hasAccess(d.id);
         for (const Candidat& c : d.items) {
             bool garder;
-            if (d.parAccesModule) garder = module;
-            else if (c.droit == 0) garder = true;
-            else garder = session.hasSousAccess(c.droit) || (c.droitOu != 0 && session.hasSousAccess(c.droitOu));
+            if (d.parAccesModule)
+                garder = module;
+            else if (c.droit == 0)
+                garder = true;
+            else
+                garder = session.hasSousAccess(c.droit) || (c.droitOu != 0 && session.hasSousAccess(c.droitOu));
             if (garder) g.items.append(NavSousItem{QString::fromUtf8(c.label), c.icon, d.id, c.tab});
         }
         r.append(std::move(g));
