@@ -28,8 +28,8 @@ endfunction()
 
 # A test program of one layer: every *.cpp under <folder>, linked with the layer and the test main.
 #   tolvane_test(<name> DIR <folder> LIBS <libs...> [LABELS <labels>] [DATABASE] [WIDGETS])
-# DATABASE tests share one server; each takes one of the databases that scripts/test lists in the
-# resource file of ctest, so they run beside each other, never two in one database.
+# DATABASE tests share one server; each process takes a database of its own (the test fixture), so
+# they run beside each other.
 # WIDGETS tests get a QApplication; the others a QGuiApplication (offscreen).
 function(tolvane_test name)
   cmake_parse_arguments(T "DATABASE;UNITY;WIDGETS" "DIR" "LIBS;LABELS" ${ARGN})
@@ -46,9 +46,6 @@ function(tolvane_test name)
     set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)
   endif()
   set(_props LABELS "${T_LABELS}")
-  if(T_DATABASE)
-    list(APPEND _props RESOURCE_GROUPS "base:1")
-  endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
                        WORKING_DIRECTORY "${CMAKE_BINARY_DIR}/tests" PROPERTIES ${_props})
 endfunction()

@@ -7,7 +7,6 @@
 #include <QDir>
 #include <QFile>
 #include <QMap>
-#include <QRegularExpression>
 
 #include <optional>
 
@@ -22,19 +21,22 @@ IdentifiantsTest identifiantsTest() {
     return i;
 }
 
-// ctest hands each database test one of the databases of the resource file (scripts/test writes it):
-// CTEST_RESOURCE_GROUP_0_BASE = "id:tolvane_2,slots:1". Without it, the installation's own.
+// Each test process works in a database of its own, so database tests run side by side: it takes
+// the first of tolvane_t1, tolvane_t2… whose server lock is free and holds that lock until it exits.
+// Without a test server, the installation's own.
 QString baseDeTest() {
     static const QString nom = [] {
-        const QString r = qEnvironmentVariable("CTEST_RESOURCE_GROUP_0_BASE");
-        for (const QString& champ : r.split(u',')) {
-            if (!champ.startsWith(QStringLiteral("id:"))) continue;
-            const QString id = champ.mid(3);
-            // The name enters statements as an identifier: letters, digits and "_" only.
-            static const QRegularExpression sur(QStringLiteral("^[a-z0-9_]{1,48}$"));
-            if (sur.match(id).hasMatch()) return id;
+        if (!identifiantsTest().disponibles()) return QStringLiteral("tolvane");
+        // Left open on purpose: the lock goes with the process.
+        static MysqlConnexion* verrou = connexionRoot().release();
+        for (int i = 1; i <= 256; ++i) {
+            const QString candidat = QStringLiteral("tolvane_t%1").arg(i);
+            SqlParams p;
+            p.insert(QStringLiteral("n"), candidat);
+            const DbResultat r = verrou->executer(QStringLiteral("SELECT GET_LOCK(:n, 0) AS pris"), p);
+            if (!r.lignes.isEmpty() && r.lignes.first().texte(QStringLiteral("pris")) == u"1") return candidat;
         }
-        return QStringLiteral("tolvane");
+        throw std::runtime_error("aucune base de test libre");
     }();
     definirBaseParDefaut(nom);
     return nom;
