@@ -6,6 +6,7 @@
 #include "core/widgets/indicateur.h"
 #include "core/widgets/tache.h"
 #include "screens/commandes/commandes_models.h"
+#include "screens/shared/retour_lien.h"
 #include "screens/shared/services_application.h"
 #include "screens/shared/session_shell.h"
 #include "screens/vente/formats_vente.h"
@@ -143,18 +144,11 @@ CommandeServeurScreen::CommandeServeurScreen(DatabaseService* db, const SessionU
     : QWidget(parent), db_(db), session_(session) {
     setObjectName(QStringLiteral("CommandeServeurScreen"));
     construire();
-    if (db_) {
-        connecte_ = db_->estConnecte();
-        // A connection that comes back brings a fresh product list; the basket stays.
-        connect(
-            db_, &DatabaseService::changed, this,
-            [this] {
-                const bool c = db_->estConnecte();
-                if (c && !connecte_ && !chargement_) _chargerProduits();
-                connecte_ = c;
-            },
-            Qt::QueuedConnection);
-    }
+    // A connection that comes back brings a fresh product list; the basket stays.
+    if (db_)
+        relireAuRetourDuLien(this, *db_, [this] {
+            if (!chargement_) _chargerProduits();
+        });
     _chargerProduits();
 }
 

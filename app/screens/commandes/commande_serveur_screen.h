@@ -84,7 +84,6 @@ private:
     bool chargement_ = true;
     bool envoi_ = false;
     bool enColonne_ = true;
-    bool connecte_ = false;
     int chargementsTermines_ = 0;
     int envoisTermines_ = 0;
 

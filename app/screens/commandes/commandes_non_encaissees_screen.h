@@ -100,7 +100,6 @@ private:
     bool chargement_ = false;
     int chargementsTermines_ = 0;
     bool etroit_ = false;
-    bool connecte_ = false;
 
     CommandesNonEncaisseesModel* modele_ = nullptr;
     QLabel* titre_ = nullptr;

@@ -6,6 +6,8 @@
 #include "core/widgets/tache.h"
 #include "screens/commandes/commandes_models.h"
 #include "screens/commandes/dialog_detail_commande.h"
+#include "screens/commandes/fond_carte.h"
+#include "screens/shared/retour_lien.h"
 #include "screens/shared/services_application.h"
 #include "screens/shared/session_shell.h"
 #include "screens/vente/formats_vente.h"
@@ -40,11 +42,7 @@ public:
         p->save();
         p->setRenderHint(QPainter::Antialiasing);
         const QRect carte = o.rect.adjusted(12, 5, -12, -5);
-        QColor fond = t.fondCarte;
-        if (o.state & QStyle::State_MouseOver) fond = t.sombre ? fond.lighter(112) : fond.darker(102);
-        p->setPen(QPen(t.bordure, 1));
-        p->setBrush(fond);
-        p->drawRoundedRect(QRectF(carte).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
+        commandes::dessinerFondCarte(p, o, carte);
 
         const QRect z = carte.adjusted(14, 10, -10, -10);
         const int chevron = 22;
@@ -108,17 +106,10 @@ MesCommandesServeurScreen::MesCommandesServeurScreen(DatabaseService* db, const 
     setObjectName(QStringLiteral("MesCommandesServeurScreen"));
     setFocusPolicy(Qt::StrongFocus);
     construire();
-    if (db_) {
-        connecte_ = db_->estConnecte();
-        connect(
-            db_, &DatabaseService::changed, this,
-            [this] {
-                const bool c = db_->estConnecte();
-                if (c && !connecte_ && !chargement_) _charger();
-                connecte_ = c;
-            },
-            Qt::QueuedConnection);
-    }
+    if (db_)
+        relireAuRetourDuLien(this, *db_, [this] {
+            if (!chargement_) _charger();
+        });
     _charger();
 }
 

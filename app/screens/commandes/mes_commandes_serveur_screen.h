@@ -48,7 +48,6 @@ private:
     const SessionUtilisateur* session_;
     bool chargement_ = true;
     int chargementsTermines_ = 0;
-    bool connecte_ = false;
     // The pull: where a press started at the top of the list, and whether it went far enough.
     int departTirage_ = -1;
     bool tire_ = false;
