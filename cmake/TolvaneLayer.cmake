@@ -46,6 +46,8 @@ function(tolvane_test name)
     set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)
   endif()
   set(_props LABELS "${T_LABELS}")
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+  # Parameterised cases are named by their name generators; the printed values (byte dumps with
+  # addresses, for structs) would change the test names from run to run.
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
                        WORKING_DIRECTORY "${CMAKE_BINARY_DIR}/tests" PROPERTIES ${_props})
 endfunction()

@@ -25,15 +25,10 @@ struct LigneVente {
 };
 
 // A guarded stock decrement changed no row; the whole transaction was rolled back. The screen shows
-// `message` unchanged.
-class StockInsuffisantException : public std::exception {
+// message() unchanged.
+class StockInsuffisantException : public ErreurMetier {
 public:
-    explicit StockInsuffisantException(QString texte) : message(std::move(texte)), utf8_(message.toUtf8()) {}
-    const char* what() const noexcept override { return utf8_.constData(); }
-    QString message;
-
-private:
-    QByteArray utf8_;
+    using ErreurMetier::ErreurMetier;
 };
 
 // A sale refused before or while it is written, nothing stored: a line without quantity, or a debt

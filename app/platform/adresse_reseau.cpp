@@ -1,5 +1,7 @@
 #include "platform/adresse_reseau.h"
 
+#include "platform/journal.h"
+
 #include <QHostAddress>
 #include <QNetworkInterface>
 #include <QRegularExpression>
@@ -107,8 +109,9 @@ QString resoudre(const QString& configuree, const Sources& sources) {
         }
         const QList<Interface> interfaces = sources.interfaces ? sources.interfaces() : interfacesSysteme();
         if (const auto a = choisirDepuisInterfaces(interfaces)) return *a;
-    } catch (...) {
+    } catch (const std::exception& e) {
         // Shown at worst as configured.
+        journal::erreur("adresseReseau.resoudre", e);
     }
     return configuree;
 }

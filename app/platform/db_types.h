@@ -122,6 +122,12 @@ private:
     QString sqlstate_;
 };
 
+// A refusal the service explains to the user (a right, a stock, a rule), as opposed to a failure of
+// the database, whose technical text the screens replace by their own.
+inline bool estRefus(const std::exception& e) {
+    return dynamic_cast<const ErreurMetier*>(&e) && !dynamic_cast<const DbErreur*>(&e);
+}
+
 // Runs one statement. Implemented by DatabaseService (under its lock) and by the connection handed
 // to a transaction's unit of work, so that helpers can run inside or outside a transaction.
 class SqlExecuteur {

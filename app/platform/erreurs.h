@@ -1,7 +1,8 @@
 #pragma once
-// One error policy for the whole application: exceptions carry the French sentence to show. They are
-// thrown below and caught at the screen boundary, which shows it in the red bar; logs keep their own
-// plain diagnostic form.
+// One error policy for the whole application: every exception it throws is an ErreurMetier (or derives
+// from it) carrying the French sentence to show. They are thrown below and caught at the screen
+// boundary, which shows message() in the red bar; logs keep their own plain diagnostic form
+// (journal::erreur).
 
 #include <QString>
 

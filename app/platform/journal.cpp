@@ -32,6 +32,14 @@ void gestionnaire(QtMsgType type, const QMessageLogContext&, const QString& mess
 
 void installer() { qInstallMessageHandler(gestionnaire); }
 
+void erreur(QAnyStringView operation, const QString& texte) {
+    ecrire(operation.toString() + QStringLiteral(" error: ") + texte);
+}
+
+void echec(QAnyStringView operation, const std::exception& e) {
+    ecrire(QStringLiteral("✗ ") + operation.toString() + QStringLiteral(": ") + texteErreur(e));
+}
+
 void ecrire(const QString& ligne) {
     QMutexLocker lock(&verrou());
     const QByteArray utf8 = ligne.toUtf8();

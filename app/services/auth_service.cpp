@@ -487,7 +487,7 @@ bool AuthService::verifierMotDePasseUtilisateur(qint64 id, const QString& motDeP
         if (hash == hashPlaceholder() || hashDuMotDePasseDefaut(hash)) return false;
         return _verifierMdp(motDePasse, hash);
     } catch (const std::exception& e) {
-        journal::ecrire(QStringLiteral("[AUTH] verifierMotDePasseUtilisateur error: ") + texteErreur(e));
+        journal::erreur("[AUTH] verifierMotDePasseUtilisateur", e);
         return false;
     }
 }
@@ -515,7 +515,7 @@ ResultatAuth AuthService::verifierMotDePasseCompte(qint64 id, const QString& mot
         }
         return {false, _compterEchec(id)};
     } catch (const std::exception& e) {
-        journal::ecrire(QStringLiteral("[AUTH] verifierMotDePasseUtilisateur error: ") + texteErreur(e));
+        journal::erreur("[AUTH] verifierMotDePasseUtilisateur", e);
         return {false, QStringLiteral("Base de données inaccessible")};
     }
 }

@@ -53,7 +53,7 @@ std::optional<Avoir> AvoirsService::creerAvoir(const QString& agentNom, std::opt
               expiration ? SqlValeur(expiration->toString(QStringLiteral("yyyy-MM-dd"))) : SqlValeur()}});
         return getAvoirById(qint64(r.dernierId));
     } catch (const std::exception& e) {
-        journal::ecrire(QStringLiteral("AvoirsService.creerAvoir error: ") + texteErreur(e));
+        journal::erreur("AvoirsService.creerAvoir", e);
         return std::nullopt;
     }
 }
@@ -74,7 +74,7 @@ std::optional<Avoir> AvoirsService::getAvoirById(qint64 avoirId) {
         if (r.vide()) return std::nullopt;
         return Avoir::fromJson(r.lignes.first());
     } catch (const std::exception& e) {
-        journal::ecrire(QStringLiteral("AvoirsService.getAvoirById error: ") + texteErreur(e));
+        journal::erreur("AvoirsService.getAvoirById", e);
         return std::nullopt;
     }
 }

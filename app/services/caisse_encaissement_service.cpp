@@ -41,7 +41,9 @@ void ajouterAuSolde(SqlExecuteur& c, qint64 clientId, Montant montant) {
 }
 
 // A group that a colleague cashed or cancelled meanwhile: everything is rolled back, nothing reported.
-struct GroupeDejaTraite {};
+struct GroupeDejaTraite : ErreurMetier {
+    GroupeDejaTraite() : ErreurMetier(QStringLiteral("Ces ventes ont déjà été traitées par un autre poste.")) {}
+};
 
 }  // namespace
 
@@ -75,7 +77,7 @@ QList<VenteAEncaisser> CaisseEncaissementService::getVentesEnAttente(std::option
         ventes.reserve(r.lignes.size());
         for (const DbLigne& l : r.lignes) ventes.append(VenteAEncaisser::fromJson(l));
     } catch (const std::exception& e) {
-        journal::ecrire(QStringLiteral("getVentesEnAttente error: ") + texteErreur(e));
+        journal::erreur("getVentesEnAttente", e);
         return {};
     }
     return ventes;
@@ -105,7 +107,7 @@ ResultatSelection CaisseEncaissementService::selectionner(qint64 folioId, qint64
         return {false, QStringLiteral("Cette vente est en cours de traitement par %1.")
                            .arg(nom.isEmpty() ? QStringLiteral("un collègue") : nom)};
     } catch (const std::exception& e) {
-        journal::ecrire(QStringLiteral("selectionner error: ") + texteErreur(e));
+        journal::erreur("selectionner", e);
         return {false, QStringLiteral("Erreur lors de la sélection.")};
     }
 }
@@ -116,7 +118,7 @@ void CaisseEncaissementService::deselectionner(qint64 folioId, qint64 userId) {
                                  "WHERE id = :id AND verrouillee_par = :uid"),
                   {{QStringLiteral("id"), folioId}, {QStringLiteral("uid"), userId}});
     } catch (const std::exception& e) {
-        journal::ecrire(QStringLiteral("deselectionner error: ") + texteErreur(e));
+        journal::erreur("deselectionner", e);
     }
 }
 
@@ -215,10 +217,10 @@ std::optional<qint64> CaisseEncaissementService::encaisserGroupe(const Encaissem
     } catch (const GroupeDejaTraite&) {
         return std::nullopt;
     } catch (const EncaissementException& e) {
-        journal::ecrire(QStringLiteral("encaisserGroupe error: ") + e.message());
+        journal::erreur("encaisserGroupe", e);
         throw;
     } catch (const std::exception& e) {
-        journal::ecrire(QStringLiteral("encaisserGroupe error: ") + texteErreur(e));
+        journal::erreur("encaisserGroupe", e);
         throw EncaissementException(texteErreur(e));
     }
 }

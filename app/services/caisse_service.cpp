@@ -22,7 +22,7 @@ std::optional<QString> CaisseService::caisseVerrouilleeMessage(std::optional<qin
         if (nom.isEmpty()) nom = QStringLiteral("un autre utilisateur");
         return QStringLiteral("Cette caisse est en cours de clôture par %1, veuillez patienter.").arg(nom);
     } catch (const std::exception& e) {
-        journal::ecrire(QStringLiteral("CaisseService.caisseVerrouilleeMessage error: ") + texteErreur(e));
+        journal::erreur("CaisseService.caisseVerrouilleeMessage", e);
         return std::nullopt;
     }
 }
@@ -70,7 +70,7 @@ QList<ArretHistorique> arretsDe(const DbResultat& r) {
     arrets.reserve(r.lignes.size());
     for (const DbLigne& l : r.lignes) {
         auto a = ArretHistorique::depuisLigne(l);
-        if (!a) throw std::runtime_error("identifiant d'arrêt illisible");
+        if (!a) throw ErreurMetier(QStringLiteral("Identifiant d'arrêt illisible."));
         arrets.append(std::move(*a));
     }
     return arrets;
@@ -97,7 +97,7 @@ QList<ArretHistorique> CaisseService::getHistorique(const QString& recherche, st
         sql += QStringLiteral(" ORDER BY a.created_at DESC, a.id DESC LIMIT %1").arg(kMaxHistorique);
         return arretsDe(db_.query(sql, p));
     } catch (const std::exception& e) {
-        journal::ecrire(QStringLiteral("CaisseService.getHistorique error: ") + texteErreur(e));
+        journal::erreur("CaisseService.getHistorique", e);
         return {};
     }
 }
@@ -109,7 +109,7 @@ std::optional<ArretHistorique> CaisseService::getArretHistoriqueParId(qint64 id)
         if (a.isEmpty()) return std::nullopt;
         return a.first();
     } catch (const std::exception& e) {
-        journal::ecrire(QStringLiteral("CaisseService.getArretHistoriqueParId error: ") + texteErreur(e));
+        journal::erreur("CaisseService.getArretHistoriqueParId", e);
         return std::nullopt;
     }
 }
@@ -243,7 +243,7 @@ std::optional<CaisseArretData> CaisseService::getCaisseArret(qint64 caisseId) {
         }
         return d;
     } catch (const std::exception& e) {
-        journal::ecrire(QStringLiteral("CaisseService.getCaisseArret error: ") + texteErreur(e));
+        journal::erreur("CaisseService.getCaisseArret", e);
         return std::nullopt;
     }
 }
@@ -271,7 +271,7 @@ ResultatCaisse CaisseService::bloquerCaisse(qint64 caisseId, const SessionUtilis
             return r;
         }
     } catch (const std::exception& e) {
-        journal::ecrire(QStringLiteral("CaisseService.bloquerCaisse error: ") + texteErreur(e));
+        journal::erreur("CaisseService.bloquerCaisse", e);
         r.message = QStringLiteral("Erreur lors du verrouillage.");
         return r;
     }
@@ -285,7 +285,7 @@ void CaisseService::debloquerCaisse(qint64 caisseId, qint64 userId) {
                                  "WHERE id = :c AND verrouillee_par = :u"),
                   {{QStringLiteral("c"), caisseId}, {QStringLiteral("u"), userId}});
     } catch (const std::exception& e) {
-        journal::ecrire(QStringLiteral("CaisseService.debloquerCaisse error: ") + texteErreur(e));
+        journal::erreur("CaisseService.debloquerCaisse", e);
     }
 }
 
@@ -300,7 +300,7 @@ bool CaisseService::operationDejaArretee(std::optional<qint64> caisseId, const Q
         const auto fin = lecture::dateHeure(r.lignes.first(), {"created_at"});
         return fin && !(dateOperation > *fin);
     } catch (const std::exception& e) {
-        journal::ecrire(QStringLiteral("CaisseService.operationDejaArretee error: ") + texteErreur(e));
+        journal::erreur("CaisseService.operationDejaArretee", e);
         return false;
     }
 }
@@ -397,7 +397,7 @@ ResultatCaisse CaisseService::fermerCaisseArret(const QString& agentNom, qint64 
                  {QStringLiteral("agent"), agentNom},
                  {QStringLiteral("caisse"), caisseNom}});
             const qint64 id = qint64(ins.dernierId);
-            if (id <= 0) throw std::runtime_error("identifiant de l'arrêt non reçu");
+            if (id <= 0) throw ErreurMetier(QStringLiteral("Identifiant de l'arrêt non reçu."));
             const Montant ecartStock = CorrectionStockService(db_).consommerPourArret(c, caisseId, id);
             c.executer(QStringLiteral("UPDATE caisses_arrets SET manque_surplus_stock = :m WHERE id = :id"),
                        {{QStringLiteral("m"), ecartStock}, {QStringLiteral("id"), id}});
@@ -412,7 +412,7 @@ ResultatCaisse CaisseService::fermerCaisseArret(const QString& agentNom, qint64 
         r.arretId = 0;
         r.message = e.message();
     } catch (const std::exception& e) {
-        journal::ecrire(QStringLiteral("CaisseService.fermerCaisseArret error: ") + texteErreur(e));
+        journal::erreur("CaisseService.fermerCaisseArret", e);
         r.arretId = 0;
         r.message = texteErreur(e);
     }
@@ -461,7 +461,7 @@ ResultatCaisse CaisseService::annulerArret(qint64 id, const SessionUtilisateur& 
     } catch (const RefusArret& e) {
         r.message = e.message();
     } catch (const std::exception& e) {
-        journal::ecrire(QStringLiteral("CaisseService.annulerArret error: ") + texteErreur(e));
+        journal::erreur("CaisseService.annulerArret", e);
         r.message = texteErreur(e);
     }
     return r;

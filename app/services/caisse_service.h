@@ -4,6 +4,7 @@
 // is being closed (lock younger than 30 minutes by the server's clock) its money stands still.
 
 #include "models/arret_caisse.h"
+#include "platform/erreurs.h"
 
 #include <QByteArray>
 #include <QDate>
@@ -27,15 +28,10 @@ struct ResultatCaisse {
 };
 
 // Raised by a money operation whose register is being closed; nothing of the operation is stored.
-// Not an ErreurMetier: the screens catch it apart and show `message` in its "Caisse verrouillée" dialog.
-class CaisseVerrouilleeException : public std::exception {
+// The screens catch it apart and show message() in their "Caisse verrouillée" dialog.
+class CaisseVerrouilleeException : public ErreurMetier {
 public:
-    explicit CaisseVerrouilleeException(QString texte) : message(std::move(texte)), utf8_(message.toUtf8()) {}
-    const char* what() const noexcept override { return utf8_.constData(); }
-    QString message;
-
-private:
-    QByteArray utf8_;
+    using ErreurMetier::ErreurMetier;
 };
 
 class CaisseService {

@@ -117,7 +117,7 @@ QList<RapportStockLigne> CaisseService::getBilanProduits(std::optional<QDateTime
         }
         return lignes;
     } catch (const std::exception& e) {
-        journal::ecrire(QStringLiteral("CaisseService.getBilanProduits error: ") + texteErreur(e));
+        journal::erreur("CaisseService.getBilanProduits", e);
         return {};
     }
 }
@@ -222,7 +222,7 @@ std::optional<ReferenceBilan> CaisseService::getDerniereDateCorrection() {
         }
         return ref;
     } catch (const std::exception& e) {
-        journal::ecrire(QStringLiteral("CaisseService.getDerniereDateCorrection error: ") + texteErreur(e));
+        journal::erreur("CaisseService.getDerniereDateCorrection", e);
         return std::nullopt;
     }
 }

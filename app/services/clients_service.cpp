@@ -9,10 +9,6 @@ namespace {
 
 SqlValeur nulSiVideClient(const QString& t) { return t.isEmpty() ? SqlValeur() : SqlValeur(t); }
 
-void journaliser(const char* operation, const std::exception& e) {
-    journal::ecrire(QString::fromLatin1(operation) + QStringLiteral(" error: ") + texteErreur(e));
-}
-
 const QString kColonnesClient = QStringLiteral(
     "id, nom, prenom, telephone, adresse, type_client, solde, actif, created_at, updated_at, credit_import_applique");
 
@@ -63,7 +59,7 @@ std::optional<Client> ClientsService::saveClient(const QString& nom, const QStri
         }
         return c;
     } catch (const std::exception& e) {
-        journaliser("saveClient", e);
+        journal::erreur("saveClient", e);
         return std::nullopt;
     }
 }
@@ -74,7 +70,7 @@ bool ClientsService::supprimerClient(qint64 clientId) {
         db_.query(QStringLiteral("DELETE FROM clients WHERE id = :id"), {{QStringLiteral("id"), clientId}});
         return true;
     } catch (const std::exception& e) {
-        journaliser("supprimerClient", e);
+        journal::erreur("supprimerClient", e);
         return false;
     }
 }
@@ -96,7 +92,7 @@ Client ClientsService::trouverOuCreerClient(const QString& nom, const QString& t
         c.id = qint64(cree.dernierId);
         return c;
     } catch (const std::exception& e) {
-        journaliser("trouverOuCreerClient", e);
+        journal::erreur("trouverOuCreerClient", e);
         c.id = 0;
         return c;
     }
@@ -170,7 +166,7 @@ bool ClientsService::saveVersement(qint64 clientId, Montant montant, const QStri
         });
         return true;
     } catch (const std::exception& e) {
-        journaliser("saveVersement", e);
+        journal::erreur("saveVersement", e);
         return false;
     }
 }

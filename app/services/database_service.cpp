@@ -71,7 +71,7 @@ public:
     explicit Verrou(DatabaseService& s) : s_(s) {
         if (t_detenteur == &s_) {
             journal::ecrire("DB", QStringLiteral("Appel réentrant du service de base de données (verrou déjà tenu)"));
-            throw std::logic_error("DatabaseService: appel réentrant sous le verrou");
+            throw AppelReentrant();
         }
         std::unique_lock l(s_.fileMutex_);
         const quint64 ticket = s_.prochainTicket_++;

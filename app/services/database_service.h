@@ -6,7 +6,7 @@
 //
 // Synchronous and callable from any thread; screens call it from a worker, never from the UI thread.
 // The lock is not reentrant: work that holds it (a transaction's unit) must use the executor it is
-// handed; calling the service again from there throws std::logic_error at once.
+// handed; calling the service again from there throws AppelReentrant at once.
 //
 // The server must prove who it is before the password leaves the post: the installation's CA when
 // one is configured (unreadable, it refuses every server), else the certificate fingerprint pinned at
@@ -29,6 +29,14 @@
 #include <type_traits>
 
 class ReseauLocal;
+
+// A fault of the code, not of the data: the service was called again by work that holds its lock.
+class AppelReentrant : public ErreurMetier {
+public:
+    AppelReentrant()
+        : ErreurMetier(
+              QStringLiteral("Erreur interne : la base de données a été appelée depuis sa propre transaction.")) {}
+};
 
 enum class DbEchecType { aucun, identifiantsRefuses, serveurInjoignable };
 // "DbEchecType.aucun" …
@@ -82,6 +90,12 @@ public:
 
     // Observable state.
     bool estConnecte() const { return estConnecte_; }
+    // Callers that took their place in the lock's queue so far, served or waiting: the order of
+    // concurrent callers can be set from it without sleeping.
+    quint64 placesDonnees() {
+        std::lock_guard l(fileMutex_);
+        return prochainTicket_;
+    }
     bool identifiantsManquants() const { return identifiantsManquants_; }
     // The post's secret store has not answered yet (a keyring to create or unlock): the password is
     // not known, nor known to be missing. init() ends that state.

@@ -10,7 +10,7 @@ bool EmployesService::mettreAJourPostePourUtilisateur(qint64 utilisateurId, cons
                   {{"poste", poste}, {"uid", utilisateurId}});
         return true;
     } catch (const std::exception& e) {
-        journal::ecrire(QStringLiteral("EmployesService.mettreAJourPostePourUtilisateur error: ") + texteErreur(e));
+        journal::erreur("EmployesService.mettreAJourPostePourUtilisateur", e);
         return false;
     }
 }

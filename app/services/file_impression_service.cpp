@@ -7,7 +7,7 @@
 namespace {
 
 void signaler(const char* operation, const std::exception& e) {
-    journal::ecrire(QStringLiteral("FileImpressionService.%1 error: %2").arg(QLatin1String(operation), texteErreur(e)));
+    journal::erreur(QStringLiteral("FileImpressionService.") + QLatin1String(operation), e);
 }
 
 }  // namespace

@@ -23,7 +23,7 @@ QList<ClientSolde> HistoriqueMouvementsService::getClients(const QString& recher
         clients.reserve(r.lignes.size());
         for (const DbLigne& l : r.lignes) clients.append(ClientSolde::fromJson(l));
     } catch (const std::exception& e) {
-        journal::ecrire(QStringLiteral("HistoriqueMouvementsService.getClients error: ") + texteErreur(e));
+        journal::erreur("HistoriqueMouvementsService.getClients", e);
         return {};
     }
     return clients;
@@ -61,7 +61,7 @@ QList<MouvementClient> HistoriqueMouvementsService::getMouvements(qint64 clientI
             for (const DbLigne& l : r.lignes) mouvements.append(MouvementClient::depuisRetour(l));
         }
     } catch (const std::exception& e) {
-        journal::ecrire(QStringLiteral("HistoriqueMouvementsService.getMouvements error: ") + texteErreur(e));
+        journal::erreur("HistoriqueMouvementsService.getMouvements", e);
         return {};
     }
     std::stable_sort(mouvements.begin(), mouvements.end(),

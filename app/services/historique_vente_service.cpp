@@ -99,7 +99,7 @@ std::optional<RecuVenteData> HistoriqueVenteService::getRecuPourReimpression(qin
         d.caissierLogin = f.texte(QStringLiteral("caissier_login"));
         return d;
     } catch (const std::exception& e) {
-        journal::ecrire(QStringLiteral("getRecuPourReimpression error: ") + texteErreur(e));
+        journal::erreur("getRecuPourReimpression", e);
         return std::nullopt;
     }
 }
@@ -124,7 +124,7 @@ std::optional<BonCommandeVenteData> HistoriqueVenteService::getBonCommandePourRe
         b.codesPaiementMobile = codes;
         return b;
     } catch (const std::exception& e) {
-        journal::ecrire(QStringLiteral("getBonCommandePourReimpression error: ") + texteErreur(e));
+        journal::erreur("getBonCommandePourReimpression", e);
         return std::nullopt;
     }
 }

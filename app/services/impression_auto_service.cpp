@@ -75,7 +75,7 @@ void ImpressionAutoService::lancerVerification() {
         try {
             verifierMaintenant();
         } catch (const std::exception& e) {
-            journal::ecrire(QStringLiteral("ImpressionAutoService.verifierMaintenant error: ") + texteErreur(e));
+            journal::erreur("ImpressionAutoService.verifierMaintenant", e);
         }
     });
 }

@@ -2,6 +2,7 @@
 
 #include "platform/bcrypt.h"
 #include "platform/fichier_image.h"
+#include "platform/journal.h"
 #include "services/auth_service.h"
 #include "services/database_service.h"
 #include "services/droits_session.h"
@@ -16,49 +17,61 @@ bool ParametresService::permet(::Droit droit) const { return droits::possede(ses
 
 namespace parametres_service_detail {
 
+// Failures are logged under the calling operation's name.
+void signaler(const char* operation, const std::exception& e) {
+    journal::erreur(QStringLiteral("ParametresService.") + QLatin1String(operation), e);
+}
+
 // Maps every row or fails as a whole: nothing when the read or one row fails.
 template <class T>
-std::optional<QList<T>> lireListeOuRien(DatabaseService& db, const QString& sql, const SqlParams& params = {}) {
+std::optional<QList<T>> lireListeOuRien(DatabaseService& db, const QString& sql, const SqlParams& params = {},
+                                        const char* operation = __builtin_FUNCTION()) {
     try {
         const DbResultat r = db.query(sql, params);
         QList<T> out;
         out.reserve(r.lignes.size());
         for (const DbLigne& l : r.lignes) out.append(T::fromJson(l));
         return out;
-    } catch (...) {
+    } catch (const std::exception& e) {
+        signaler(operation, e);
         return std::nullopt;
     }
 }
 
 // As lireListeOuRien; one unreadable row empties the list.
 template <class T>
-QList<T> lireListe(DatabaseService& db, const QString& sql, const SqlParams& params = {}) {
-    return lireListeOuRien<T>(db, sql, params).value_or(QList<T>{});
+QList<T> lireListe(DatabaseService& db, const QString& sql, const SqlParams& params = {},
+                   const char* operation = __builtin_FUNCTION()) {
+    return lireListeOuRien<T>(db, sql, params, operation).value_or(QList<T>{});
 }
 
-bool executer(DatabaseService& db, const QString& sql, const SqlParams& params) {
+bool executer(DatabaseService& db, const QString& sql, const SqlParams& params,
+              const char* operation = __builtin_FUNCTION()) {
     try {
         db.query(sql, params);
         return true;
-    } catch (...) {
+    } catch (const std::exception& e) {
+        signaler(operation, e);
         return false;
     }
 }
 
 // A record with id 0 is new and inserted; any other is updated by its id.
 bool enregistrer(DatabaseService& db, qint64 id, const QString& insertion, const QString& modification,
-                 SqlParams params) {
-    if (id == 0) return executer(db, insertion, params);
+                 SqlParams params, const char* operation = __builtin_FUNCTION()) {
+    if (id == 0) return executer(db, insertion, params, operation);
     params.insert(QStringLiteral("id"), id);
-    return executer(db, modification, params);
+    return executer(db, modification, params, operation);
 }
 
 // True only when the statement reached a row (found rows are counted, so rewriting equal values
 // still counts).
-bool executerSurUneLigne(DatabaseService& db, const QString& sql, const SqlParams& params) {
+bool executerSurUneLigne(DatabaseService& db, const QString& sql, const SqlParams& params,
+                         const char* operation = __builtin_FUNCTION()) {
     try {
         return db.query(sql, params).lignesAffectees > 0;
-    } catch (...) {
+    } catch (const std::exception& e) {
+        signaler(operation, e);
         return false;
     }
 }
@@ -76,7 +89,8 @@ ConfigCave ParametresService::getConfig() const {
         const DbResultat r = db_.query(QStringLiteral("SELECT * FROM boutiques LIMIT 1"));
         if (r.lignes.isEmpty()) return ConfigCave::_configVide();
         return ConfigCave::fromJson(r.lignes.first());
-    } catch (...) {
+    } catch (const std::exception& e) {
+        ps_detail::signaler(__func__, e);
         ConfigCave c = ConfigCave::_configVide();
         c.lectureEchouee_ = true;
         return c;
@@ -186,7 +200,8 @@ bool ParametresService::supprimerLogo() const {
         if (!url.isEmpty() && !url.startsWith(QLatin1String("http"))) fichier_image::supprimerSiImage(url);
         return db_.query(QStringLiteral("UPDATE boutiques SET logo_url=NULL, logo_data=NULL WHERE id=1"))
                    .lignesAffectees > 0;
-    } catch (...) {
+    } catch (const std::exception& e) {
+        ps_detail::signaler(__func__, e);
         return false;
     }
 }
@@ -196,7 +211,8 @@ std::optional<QString> ParametresService::getPosteMaitreSauvegarde() const {
         const DbResultat r = db_.query(QStringLiteral("SELECT sauvegarde_poste_maitre FROM boutiques WHERE id=1"));
         if (r.lignes.isEmpty()) return std::nullopt;
         return ps_detail::ouRien(r.lignes.first().texte(QStringLiteral("sauvegarde_poste_maitre")));
-    } catch (...) {
+    } catch (const std::exception& e) {
+        ps_detail::signaler(__func__, e);
         return std::nullopt;
     }
 }
@@ -271,7 +287,8 @@ bool ParametresService::supprimerBanque(qint64 id) const {
             c.executer(QStringLiteral("DELETE FROM banques WHERE id=:id"), {{"id", id}});
         });
         return true;
-    } catch (...) {
+    } catch (const std::exception& e) {
+        ps_detail::signaler(__func__, e);
         return false;
     }
 }
@@ -445,7 +462,8 @@ bool ParametresService::sauvegarderUtilisateur(const Utilisateur& u, const std::
             return c.executer(QStringLiteral("UPDATE utilisateurs SET %1 WHERE id=:id AND %2").arg(colonnes, *garde), p)
                        .lignesAffectees > 0;
         });
-    } catch (...) {
+    } catch (const std::exception& e) {
+        ps_detail::signaler(__func__, e);
         return false;
     }
 }
@@ -500,7 +518,8 @@ QSet<qint64> ParametresService::getPresenceDuJour(const QDate& jour) const {
             ids.insert(id);
         }
         return ids;
-    } catch (...) {
+    } catch (const std::exception& e) {
+        ps_detail::signaler(__func__, e);
         return {};
     }
 }

@@ -20,7 +20,7 @@ QList<PerformanceClient> PerformanceClientsService::getPerformances(const QDate&
         int rang = 0;
         for (const DbLigne& l : r.lignes) rangs.append(PerformanceClient::fromJson(l, ++rang));
     } catch (const std::exception& e) {
-        journal::ecrire(QStringLiteral("PerformanceClientsService error: ") + texteErreur(e));
+        journal::erreur("PerformanceClientsService", e);
         return {};
     }
     return rangs;

@@ -35,7 +35,7 @@ bool majUnProduit(DatabaseService& db, const char* operation, const QString& sql
         if (db.query(sql, params).lignesAffectees == 0) throw ErreurMetier(QStringLiteral("Produit introuvable."));
         return true;
     } catch (const std::exception& e) {
-        logErreur(operation, e);
+        journal::erreur(operation, e);
         return false;
     }
 }
@@ -298,7 +298,7 @@ bool StockService::setTousVenteADecouvert(bool venteADecouvert) {
                   {{"v", venteADecouvert ? 1 : 0}});
         return true;
     } catch (const std::exception& e) {
-        logErreur("setTousVenteADecouvert", e);
+        journal::erreur("setTousVenteADecouvert", e);
         return false;
     }
 }

@@ -321,7 +321,7 @@ bool StockService::recevoirAppro(const QString& agentNom, qint64 approId, const 
             return true;
         });
     } catch (const std::exception& e) {
-        logEchec("recevoirAppro", e);
+        journal::echec("recevoirAppro", e);
         return false;
     }
 }
@@ -371,7 +371,7 @@ std::optional<qint64> StockService::enregistrerCommandeDirecte(const QString& ag
             return id;
         });
     } catch (const std::exception& e) {
-        logEchec("enregistrerCommandeDirecte", e);
+        journal::echec("enregistrerCommandeDirecte", e);
         return std::nullopt;
     }
 }
@@ -385,7 +385,7 @@ bool StockService::annulerAppro(qint64 approId) {
                   {{"id", approId}});
         return true;
     } catch (const std::exception& e) {
-        logEchec("annulerAppro", e);
+        journal::echec("annulerAppro", e);
         return false;
     }
 }
@@ -399,7 +399,7 @@ bool StockService::reprendreAppro(qint64 approId) {
             {{"id", approId}});
         return true;
     } catch (const std::exception& e) {
-        logEchec("reprendreAppro", e);
+        journal::echec("reprendreAppro", e);
         return false;
     }
 }
@@ -492,7 +492,7 @@ bool StockService::annulerCommandeRecue(qint64 approId) {
             return true;
         });
     } catch (const std::exception& e) {
-        logEchec("annulerCommandeRecue", e);
+        journal::echec("annulerCommandeRecue", e);
         return false;
     }
 }
@@ -568,7 +568,7 @@ bool StockService::modifierCommandeRecue(qint64 approId, const QList<LigneRecue>
             return true;
         });
     } catch (const std::exception& e) {
-        logEchec("modifierCommandeRecue", e);
+        journal::echec("modifierCommandeRecue", e);
         return false;
     }
 }

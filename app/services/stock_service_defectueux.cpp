@@ -39,7 +39,7 @@ std::optional<Quantite> StockService::saveMouvement(const QString& agentNom, con
             return stock - quantite;
         });
     } catch (const std::exception& e) {
-        logErreur("saveMouvement", e);
+        journal::erreur("saveMouvement", e);
         return std::nullopt;
     }
 }
@@ -89,7 +89,7 @@ bool StockService::validerRetraitDefectueux(const QString& agentNom, const QStri
         });
         return true;
     } catch (const std::exception& e) {
-        logErreur("validerRetraitDefectueux", e);
+        journal::erreur("validerRetraitDefectueux", e);
         return false;
     }
 }
@@ -145,7 +145,7 @@ ResultatAnnulation StockService::annulerRetraitDefectueux(qint64 retraitId, cons
         if (!fait) return dejaAnnule;
         return {std::nullopt, true};
     } catch (const std::exception& e) {
-        logErreur("annulerRetraitDefectueux", e);
+        journal::erreur("annulerRetraitDefectueux", e);
         return {QStringLiteral("Erreur lors de l'annulation."), false};
     }
 }
@@ -185,7 +185,7 @@ std::optional<Quantite> StockService::corrigerStockManuel(const SessionUtilisate
             return nouvelleQuantite;
         });
     } catch (const std::exception& e) {
-        logErreur("corrigerStockManuel", e);
+        journal::erreur("corrigerStockManuel", e);
         return std::nullopt;
     }
 }

@@ -17,14 +17,6 @@ namespace stockinterne {
 // "SELECT m.*, … FROM mouvements_stock m LEFT JOIN …" ready for WHERE / ORDER BY.
 const QString& requeteMouvements();
 
-// The two fixed forms of the service's debug lines.
-inline void logErreur(const char* operation, const std::exception& e) {
-    journal::ecrire(QString::fromLatin1(operation) + QStringLiteral(" error: ") + texteErreur(e));
-}
-inline void logEchec(const char* operation, const std::exception& e) {
-    journal::ecrire(QStringLiteral("✗ ") + QString::fromLatin1(operation) + QStringLiteral(": ") + texteErreur(e));
-}
-
 inline void refuserNegatif(Quantite q) {
     if (q.estNegative()) throw ErreurMetier(QStringLiteral("Une quantité ne peut pas être négative."));
 }

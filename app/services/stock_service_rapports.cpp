@@ -74,7 +74,7 @@ QList<DbLigne> StockService::getMouvements(const std::optional<QString>& type, c
         sql += QStringLiteral("ORDER BY m.created_at DESC, m.id DESC LIMIT 1000");
         return db_.query(sql, p).lignes;
     } catch (const std::exception& e) {
-        logErreur("getMouvements", e);
+        journal::erreur("getMouvements", e);
         return {};
     }
 }
@@ -174,7 +174,7 @@ QList<ProduitSortiCategorie> StockService::getProduitsSortis(const QDate& debut,
         }
         return out;
     } catch (const std::exception& e) {
-        logErreur("getProduitsSortis", e);
+        journal::erreur("getProduitsSortis", e);
         return {};
     }
 }
@@ -231,7 +231,7 @@ QList<CorrectionCategorie> StockService::getCorrectionsInventaire(const QDate& d
         }
         return out;
     } catch (const std::exception& e) {
-        logErreur("getCorrectionsInventaire", e);
+        journal::erreur("getCorrectionsInventaire", e);
         return {};
     }
 }

@@ -95,7 +95,7 @@ ResultatTransfert StockService::transfererVersBoutique(const QString& agentNom, 
         });
         res.success = true;
     } catch (const std::exception& e) {
-        logEchec("transfererVersBoutique", e);
+        journal::echec("transfererVersBoutique", e);
         res.success = false;
     }
     return res;
@@ -150,7 +150,7 @@ ResultatAnnulation StockService::annulerTransfert(qint64 transfertId, const Sess
         if (!fait) return dejaAnnule;
         return {std::nullopt, true};
     } catch (const std::exception& e) {
-        logErreur("annulerTransfert", e);
+        journal::erreur("annulerTransfert", e);
         return {QStringLiteral("Erreur lors de l'annulation."), false};
     }
 }
@@ -185,7 +185,7 @@ PageTransferts StockService::getHistoriqueTransferts(const QDate& premierJour, c
         for (const DbLigne& l : rows.lignes) res.transferts.append(Transfert::fromJson(l));
         return res;
     } catch (const std::exception& e) {
-        logErreur("getHistoriqueTransferts", e);
+        journal::erreur("StockService.getHistoriqueTransferts", e);
         return {};
     }
 }
@@ -202,7 +202,7 @@ QList<TransfertLigne> StockService::getDetailTransfert(qint64 transfertId) {
         for (const DbLigne& l : r.lignes) out.append(TransfertLigne::fromJson(l));
         return out;
     } catch (const std::exception& e) {
-        logErreur("getDetailTransfert", e);
+        journal::erreur("StockService.getDetailTransfert", e);
         return {};
     }
 }

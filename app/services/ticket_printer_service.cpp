@@ -5,7 +5,7 @@
 #include "platform/erreurs.h"
 #include "platform/escpos/generateur_escpos.h"
 #include "platform/plugins.h"
-#include "platform/serie_ponctuelle.h"
+#include "platform/serie/echange_serie.h"
 #include "services/bon_commande_vente_pdf.h"
 #include "services/recu_vente_ticket_pdf.h"
 #include "tolvane/bluetooth_printer.h"
@@ -205,8 +205,10 @@ ResultatImpression TicketPrinterService::_envoyerBytesComPort(const QString& por
     if (port.isEmpty()) return QStringLiteral("Port COM non configuré");
     try {
         if (baud <= 0) throw ErreurMetier(QStringLiteral("vitesse %1 invalide").arg(baud));
-        const QString erreur = serie::ecrireUneFois(port, baud, octets, serie::attentePour(octets.size(), baud));
-        if (!erreur.isEmpty()) return QStringLiteral("Erreur port %1 : %2").arg(port, erreur.trimmed());
+        // The port stays open while the bytes are on the line: closing at once could cut them.
+        const auto r = serie::echangerSerie(
+            {.port = port, .baud = baud, .envoi = octets, .ecouteMs = serie::attentePour(octets.size(), baud)});
+        if (!r.ok()) return QStringLiteral("Erreur port %1 : %2").arg(port, r.erreur.trimmed());
         return std::nullopt;
     } catch (const std::exception& e) {
         return QStringLiteral("Erreur COM : ") + texteDe(e);

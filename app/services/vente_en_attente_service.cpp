@@ -81,7 +81,7 @@ std::optional<qint64> VenteEnAttenteService::creerVenteEnAttente(const NouvelleV
     } catch (const StockInsuffisantException&) {
         throw;
     } catch (const std::exception& e) {
-        journal::ecrire(QStringLiteral("creerVenteEnAttente error: ") + texteErreur(e));
+        journal::erreur("creerVenteEnAttente", e);
         return std::nullopt;
     }
 }
@@ -133,7 +133,7 @@ ResultatAnnulation VenteEnAttenteService::annulerVenteEnAttente(qint64 folioId, 
         });
         return {std::nullopt, true};
     } catch (const std::exception& e) {
-        journal::ecrire(QStringLiteral("annulerVenteEnAttente error: ") + texteErreur(e));
+        journal::erreur("annulerVenteEnAttente", e);
         return {kMessageErreurAnnulation, false};
     }
 }
@@ -160,7 +160,7 @@ QList<LigneVente> VenteEnAttenteService::getLignesVente(qint64 folioId) {
             lignes.append(v);
         }
     } catch (const std::exception& e) {
-        journal::ecrire(QStringLiteral("getLignesVente error: ") + texteErreur(e));
+        journal::erreur("getLignesVente", e);
         return {};
     }
     return lignes;
@@ -174,7 +174,7 @@ QList<CommandeServeur> VenteEnAttenteService::lireCommandes(const QString& filtr
         commandes.reserve(r.lignes.size());
         for (const DbLigne& l : r.lignes) commandes.append(CommandeServeur::fromJson(l));
     } catch (const std::exception& e) {
-        journal::ecrire(QString::fromLatin1(operation) + QStringLiteral(" error: ") + texteErreur(e));
+        journal::erreur(operation, e);
         return {};
     }
     return commandes;
@@ -202,6 +202,6 @@ void VenteEnAttenteService::marquerCommandeImprimeeAuto(qint64 folioId) {
         db_.query(QStringLiteral("UPDATE folios SET commande_imprimee_auto_at = NOW() WHERE id = :id"),
                   {{QStringLiteral("id"), folioId}});
     } catch (const std::exception& e) {
-        journal::ecrire(QStringLiteral("marquerCommandeImprimeeAuto error: ") + texteErreur(e));
+        journal::erreur("marquerCommandeImprimeeAuto", e);
     }
 }

@@ -63,7 +63,7 @@ QList<StockProduit> VenteService::getProduits(bool avecImage) {
         produits.reserve(r.lignes.size());
         for (const DbLigne& l : r.lignes) produits.append(StockProduit::fromJson(l));
     } catch (const std::exception& e) {
-        journal::ecrire(QStringLiteral("getProduits error: ") + texteErreur(e));
+        journal::erreur("getProduits", e);
         return {};
     }
     return produits;
@@ -142,14 +142,14 @@ std::optional<VenteEnregistree> VenteService::saveVente(const VenteDirecte& v) {
     } catch (const VenteRefuseeException&) {
         throw;
     } catch (const std::exception& e) {
-        journal::ecrire(QStringLiteral("saveVente error: ") + texteErreur(e));
+        journal::erreur("saveVente", e);
         return std::nullopt;
     }
 }
 
 bool VenteService::definirProduitsDuJour(const QList<qint64>& produitIds) {
     if (!droits::possede(&session_, Droit::venteEncaisser)) {
-        journal::ecrire(QStringLiteral("definirProduitsDuJour error: droit de vente absent"));
+        journal::erreur("definirProduitsDuJour", QStringLiteral("droit de vente absent"));
         return false;
     }
     try {
@@ -171,7 +171,7 @@ bool VenteService::definirProduitsDuJour(const QList<qint64>& produitIds) {
                   params);
         return true;
     } catch (const std::exception& e) {
-        journal::ecrire(QStringLiteral("definirProduitsDuJour error: ") + texteErreur(e));
+        journal::erreur("definirProduitsDuJour", e);
         return false;
     }
 }

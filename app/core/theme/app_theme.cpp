@@ -118,6 +118,7 @@ QPushButton[variante="danger"]:hover { background: #B71C1C; }
 QPushButton[variante="contour"] { background: transparent; color: %LEGER%; border: 1px solid %LEGER%; }
 QPushButton[variante="contour"]:hover { background: %SURVOL%; }
 QPushButton[variante="contour"]:disabled { color: %SECOND%; border-color: %BORDURE%; }
+QPushButton[pictogramme="true"] { padding: 0 10px; }
 QPushButton[variante="texte"] { background: transparent; color: %LEGER%; border: none; padding: 0 10px; }
 QPushButton[variante="texte"]:hover { background: %SURVOL%; }
 QPushButton[variante="texte"]:disabled { color: %SECOND%; }

@@ -8,13 +8,8 @@
 
 #include <cmath>
 
-namespace {
-const char* const kMessage = "Format d'image non reconnu (utilisez JPG, PNG ou WEBP).";
-}
-
-ImageInvalideException::ImageInvalideException() : std::runtime_error(kMessage) {}
-
-QString ImageInvalideException::message() const { return QString::fromUtf8(kMessage); }
+ImageInvalideException::ImageInvalideException()
+    : ErreurMetier(QStringLiteral("Format d'image non reconnu (utilisez JPG, PNG ou WEBP).")) {}
 
 QByteArray redimensionnerImage(const QByteArray& octets, int maxDimension, int qualite) {
     if (octets.isEmpty()) throw ImageInvalideException();

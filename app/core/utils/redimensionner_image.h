@@ -2,16 +2,15 @@
 // Reduces a picture chosen by a user to the small JPEG stored with a product. A pure function of its
 // bytes (no screen, file or database), so callers run it on a worker.
 
+#include "platform/erreurs.h"
+
 #include <QByteArray>
 #include <QString>
 
-#include <stdexcept>
-
 // The bytes are not an image that can be read (or too large to decode safely).
-class ImageInvalideException : public std::runtime_error {
+class ImageInvalideException : public ErreurMetier {
 public:
     ImageInvalideException();
-    QString message() const;
 };
 
 // Largest picture decoded at all; beyond it the bytes are refused before any pixel is allocated.

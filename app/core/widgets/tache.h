@@ -15,6 +15,7 @@
 //   (texteErreur); the continuation always runs (when the guard lives), success or failure.
 // - A work returning void gives an Issue<std::monostate>.
 
+#include "platform/db_types.h"
 #include "platform/erreurs.h"
 
 #include <QCoreApplication>
@@ -36,11 +37,19 @@ template <class T>
 struct Issue {
     std::optional<T> valeur;  // set on success
     QString erreur;           // the text to show on failure
+    bool refus = false;       // the failure is a refusal the service explains (estRefus)
     bool ok() const { return valeur.has_value(); }
     const T& operator*() const { return *valeur; }
     T& operator*() { return *valeur; }
     const T* operator->() const { return &*valeur; }
 };
+
+// What a screen shows for a failed call: the service's own sentence when it refused, else the
+// screen's fixed text (a database failure, or "not done" without a reason).
+template <class T>
+QString texteEchec(const Issue<T>& r, const QString& sinon) {
+    return !r.ok() && r.refus ? r.erreur : sinon;
+}
 
 // The workers of the screens (a few threads: the database serialises its callers anyway).
 QThreadPool& pool();
@@ -73,6 +82,7 @@ void lancer(QObject* garde, Travail travail, Suite suite) {
             }
         } catch (const std::exception& e) {
             issue->erreur = texteErreur(e);
+            issue->refus = estRefus(e);
         } catch (...) {
             issue->erreur = QStringLiteral("Erreur inattendue");
         }

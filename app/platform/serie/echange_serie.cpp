@@ -1,11 +1,10 @@
 #include "platform/serie/echange_serie.h"
 
-#include "platform/serie/ports_serie.h"
-
 #include <QElapsedTimer>
 #include <QFile>
 
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
@@ -32,7 +31,23 @@ bool vitesseTermios(qint64 baud, speed_t* v) {
     return false;
 }
 
-QString texteErrnoSerie(int e) { return QString::fromLocal8Bit(std::strerror(e)); }
+QString texteErrnoSerie(int e) {
+    switch (e) {
+        case ENOENT:
+        case ENODEV:
+        case ENXIO:
+            return QStringLiteral("port introuvable");
+        case EACCES:
+        case EPERM:
+            return QStringLiteral("accès refusé");
+        case EBUSY:
+            return QStringLiteral("port occupé");
+        case EIO:
+            return QStringLiteral("erreur d'entrée-sortie");
+        default:
+            return QString::fromLocal8Bit(std::strerror(e));
+    }
+}
 
 class DescripteurSerie {
 public:
@@ -64,13 +79,17 @@ ResultatEchange echecDelai(int limiteMs) {
 
 }  // namespace
 
+int attentePour(qsizetype octets, qint64 baud) { return int(std::ceil(double(octets) * 10000.0 / double(baud))) + 20; }
+
 ResultatEchange echangerSerie(const DemandeEchange& d) {
     QElapsedTimer horloge;
     horloge.start();
     const auto reste = [&] { return qMax<qint64>(0, d.limiteMs - horloge.elapsed()); };
 
-    QString raison;
-    if (!portSerieOuvrable(d.port, &raison)) return echecPort(raison);
+    if (d.port.isEmpty()) return echecPort(QStringLiteral("Port COM non configuré"));
+    struct stat s {};
+    if (::stat(QFile::encodeName(d.port).constData(), &s) != 0) return echecPort(texteErrnoSerie(errno));
+    if (!S_ISCHR(s.st_mode)) return echecPort(QStringLiteral("ce n'est pas un port série"));
     if (d.baud <= 0) return echecPort(QStringLiteral("vitesse de %1 bauds impossible").arg(d.baud));
     speed_t v{};
     if (!vitesseTermios(d.baud, &v))
@@ -79,9 +98,8 @@ ResultatEchange echangerSerie(const DemandeEchange& d) {
     // Non-blocking: opening never waits for a carrier, and every wait below is bounded.
     DescripteurSerie port(::open(QFile::encodeName(d.port).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
     if (port.fd() < 0) return echecPort(texteErrnoSerie(errno));
-    struct stat s {};
-    if (::fstat(port.fd(), &s) != 0 || !S_ISCHR(s.st_mode))
-        return echecPort(QStringLiteral("%1 n'est pas un port série").arg(d.port));
+    if (::fstat(port.fd(), &s) != 0 || !S_ISCHR(s.st_mode) || !::isatty(port.fd()))
+        return echecPort(QStringLiteral("ce n'est pas un port série"));
 
     termios t{};
     if (::tcgetattr(port.fd(), &t) != 0) return echecPort(texteErrnoSerie(errno));

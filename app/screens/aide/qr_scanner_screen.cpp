@@ -4,6 +4,7 @@
 #include "core/widgets/bouton_icone.h"
 #include "core/widgets/pictogramme.h"
 #include "core/widgets/tache.h"
+#include "platform/journal.h"
 #include "platform/lecteur_codes.h"
 #include "screens/aide/composants_aide.h"
 #include "screens/aide/source_images.h"
@@ -296,8 +297,9 @@ void QrScannerScreen::_onDetect(const QStringList& codes) {
         };
         try {
             gestionnaire_(code, std::move(rep));
-        } catch (...) {
+        } catch (const std::exception& e) {
             // A failing handler leaves the banner as it was.
+            journal::erreur("QrScannerScreen.gestionnaire", e);
         }
         return;
     }

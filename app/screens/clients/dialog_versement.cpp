@@ -246,7 +246,7 @@ void DialogVersement::_sauvegarder() {
             try {
                 r.enregistre = svc.saveVersement(clientId, signe, mode, notes, userId, agent, caisse, caisseNom);
             } catch (const CaisseVerrouilleeException& e) {
-                r.verrou = e.message;
+                r.verrou = e.message();
             } catch (const std::exception& e) {
                 r.erreur = texteErreur(e);
             }

@@ -318,7 +318,7 @@ void CaisseVenteScreen::toggleCaissierUnique(bool actif) {
             enregistrement_ = false;
             if (!(r.ok() && *r)) {
                 config_->caissierUniqueActif = avant;
-                BarreMessage::erreur(this, QStringLiteral("Erreur lors de l'enregistrement"));
+                BarreMessage::erreur(this, tache::texteEchec(r, QStringLiteral("Erreur lors de l'enregistrement")));
             }
             majCarteCaissier();
         });

@@ -547,7 +547,8 @@ void InventaireScreen::_creerInventaire() {
             this, [service, o = *origine]() mutable { return service.creerInventaire(o); },
             [this](tache::Issue<std::optional<qint64>> r) {
                 if (!r.ok() || !*r)
-                    return void(BarreMessage::erreur(this, QStringLiteral("Erreur lors de la création")));
+                    return void(
+                        BarreMessage::erreur(this, tache::texteEchec(r, QStringLiteral("Erreur lors de la création"))));
                 _charger(true);
                 BarreMessage::succes(this, QStringLiteral("Inventaire créé — saisissez les quantités comptées"));
             });
@@ -627,7 +628,8 @@ void InventaireScreen::_cloturerInventaire(const StockInventaire& inv) {
             this, [service, id]() mutable { return service.cloturerInventaire(id); },
             [this](tache::Issue<bool> r) {
                 if (!r.ok() || !*r)
-                    return void(BarreMessage::erreur(this, QStringLiteral("Erreur lors de la clôture")));
+                    return void(
+                        BarreMessage::erreur(this, tache::texteEchec(r, QStringLiteral("Erreur lors de la clôture"))));
                 _charger(true);
                 BarreMessage::succes(this, QStringLiteral("Inventaire clôturé — stock mis à jour"));
             });
@@ -660,7 +662,8 @@ void InventaireScreen::_annulerInventaire(const StockInventaire& inv) {
             this, [service, id]() mutable { return service.annulerInventaire(id); },
             [this](tache::Issue<bool> r) {
                 if (!r.ok() || !*r)
-                    return void(BarreMessage::erreur(this, QStringLiteral("Erreur lors de l'annulation")));
+                    return void(BarreMessage::erreur(
+                        this, tache::texteEchec(r, QStringLiteral("Erreur lors de l'annulation"))));
                 _charger(true);
                 BarreMessage::succes(this, QStringLiteral("Inventaire annulé"));
             });

@@ -138,11 +138,8 @@ bool StockActuelScreen::correctionOfferte() const {
 void StockActuelScreen::_charger(bool silent) {
     if (!silent) {
         chargement_ = true;
-        if (tab_) {
-            tab_->hide();
-            tab_->deleteLater();
-            tab_ = nullptr;
-        }
+        // The list stays until a good read replaces it: a failed read shows it again as it was.
+        if (tab_) tab_->hide();
         if (!indicateur_) {
             indicateur_ = new QWidget(this);
             auto* c = new QVBoxLayout(indicateur_);
@@ -156,7 +153,8 @@ void StockActuelScreen::_charger(bool silent) {
     }
     if (!db_) {
         chargement_ = false;
-        afficherTab();
+        afficherTab(DonneesStockTab{
+            {}, categories_, emballages_, magasinActif_, balanceActive_, seuilDefaut_, qteCasierActif_});
         return;
     }
     DatabaseService* db = db_;
@@ -174,7 +172,7 @@ void StockActuelScreen::_charger(bool silent) {
             c.emballages = parametres.getEmballages();
             return c;
         },
-        [this](tache::Issue<ecranstock::Chargement> r) {
+        [this, silent](tache::Issue<ecranstock::Chargement> r) {
             // The products and the configuration are read together or not at all: alerts and
             // columns are never recomputed from default settings.
             lectureEchouee_ = !r.ok() || !r->donnees || r->config.lectureEchouee();
@@ -185,7 +183,6 @@ void StockActuelScreen::_charger(bool silent) {
                 emballages_ = r->emballages;
                 seuilDefaut_ = r->config.seuilStockMinimumDefaut;
                 qteCasierActif_ = r->config.qteCasierActif;
-                produits_ = r->donnees->produits;
                 dejaLu_ = true;
             }
             bandeauLecture_->setText(
@@ -197,11 +194,23 @@ void StockActuelScreen::_charger(bool silent) {
             bandeauLecture_->setVisible(lectureEchouee_);
             chargement_ = false;
             ++chargementsTermines_;
-            afficherTab();
+            if (lectureEchouee_) return afficherTab(std::nullopt);
+            // A full reload starts the list afresh (filters, selection, scrolling).
+            if (!silent && tab_) {
+                tab_->deleteLater();
+                tab_ = nullptr;
+            }
+            afficherTab(DonneesStockTab{r->donnees->produits, categories_, emballages_, magasinActif_, balanceActive_,
+                                        seuilDefaut_, qteCasierActif_});
         });
 }
 
-void StockActuelScreen::afficherTab() {
+const QList<StockProduit>& StockActuelScreen::produits() const {
+    static const QList<StockProduit> aucun;
+    return tab_ ? tab_->modele()->tous() : aucun;
+}
+
+void StockActuelScreen::afficherTab(std::optional<DonneesStockTab> donnees) {
     if (chargement_) return;
     if (indicateur_) indicateur_->hide();
     // Before any good read there is nothing to show: no "0 produit" for a catalogue never read.
@@ -249,15 +258,16 @@ void StockActuelScreen::afficherTab() {
         ops.ouvrirTransfert = [g] {
             if (g) g->_ouvrirTransfert();
         };
-    const DonneesStockTab d{produits_,      categories_,  emballages_,    magasinActif_,
-                            balanceActive_, seuilDefaut_, qteCasierActif_};
     if (!tab_) {
+        // A list appears only with rows read (or without a database at all).
+        if (!donnees) return;
         tab_ = new StockActuelTab(db_, session_, std::move(ops), this);
-        tab_->definirDonnees(d);
+        tab_->definirDonnees(*donnees);
         corps_->addWidget(tab_, 1);
     } else {
         tab_->definirOperations(std::move(ops));
-        tab_->definirDonnees(d);
+        // Without a new read the rows stay as the model holds them, pictures changed since included.
+        if (donnees) tab_->definirDonnees(*donnees);
     }
     tab_->show();
     pile_->raise();
@@ -295,7 +305,8 @@ void StockActuelScreen::_supprimerProduit(const StockProduit& p) {
                       g, [svc, id = p.id]() mutable { return svc.supprimerProduit(id); },
                       [g, p](tache::Issue<bool> r) {
                           if (!(r.ok() && *r)) {
-                              BarreMessage::erreur(g, QStringLiteral("Erreur lors de la suppression"));
+                              BarreMessage::erreur(
+                                  g, tache::texteEchec(r, QStringLiteral("Erreur lors de la suppression")));
                               return;
                           }
                           g->_charger(true);
@@ -321,7 +332,7 @@ void StockActuelScreen::_supprimerProduitsLot(const QList<StockProduit>& produit
                 g, [svc, ids = ecranstock::idsDe(produits)]() mutable { return svc.supprimerProduitsLot(ids); },
                 [g, produits, fini](tache::Issue<bool> r) {
                     if (!(r.ok() && *r)) {
-                        BarreMessage::erreur(g, QStringLiteral("Erreur lors de la suppression"));
+                        BarreMessage::erreur(g, tache::texteEchec(r, QStringLiteral("Erreur lors de la suppression")));
                         return fini(false);
                     }
                     g->_charger(true);
@@ -365,7 +376,7 @@ void StockActuelScreen::_setCodeBalance(qint64 id, const QString& code) {
             if (r.ok() && *r)
                 _charger(true);
             else
-                BarreMessage::erreur(this, QStringLiteral("Erreur lors de l'enregistrement"));
+                BarreMessage::erreur(this, tache::texteEchec(r, QStringLiteral("Erreur lors de l'enregistrement")));
         });
 }
 
@@ -550,7 +561,7 @@ void StockActuelScreen::_ouvrirTransfert() {
     };
     QWidget* contenu = nullptr;
     if (fabriqueTransfert() && db_)
-        contenu = fabriqueTransfert()(produits_, *db_, session_ ? session_->userId() : std::nullopt, fermer);
+        contenu = fabriqueTransfert()(produits(), *db_, session_ ? session_->userId() : std::nullopt, fermer);
     if (!contenu) {
         contenu = new EcranEnConstruction(d->carte());
         auto* bouton = new QPushButton(QStringLiteral("Fermer"), d->carte());
@@ -597,7 +608,7 @@ void StockActuelScreen::_restaurerEntree(int index) {
         this, [svc, produits]() mutable { return svc.restaurerProduits(produits); },
         [this, ids = ecranstock::idsDe(produits)](tache::Issue<bool> r) {
             if (!(r.ok() && *r)) {
-                BarreMessage::erreur(this, QStringLiteral("Erreur lors de l'annulation"));
+                BarreMessage::erreur(this, tache::texteEchec(r, QStringLiteral("Erreur lors de l'annulation")));
                 return;
             }
             // The entry may have moved while the restore ran.

@@ -12,6 +12,7 @@
 
 #include "models/parametres.h"
 #include "models/stock.h"
+#include "screens/stock/stock_actuel_tab.h"
 #include "services/stock_service.h"
 
 #include <QPointer>
@@ -68,7 +69,8 @@ public:
     PileSuppressions* pile() const { return pile_; }
 
     bool chargement() const { return chargement_; }
-    const QList<StockProduit>& produits() const { return produits_; }
+    // The rows shown: the list's model owns them (none before a first good read).
+    const QList<StockProduit>& produits() const;
     StockActuelTab* tab() const { return tab_; }
     QWidget* indicateurChargement() const { return indicateur_; }
     QToolButton* boutonActualiser() const { return actualiser_; }
@@ -90,7 +92,8 @@ protected:
 
 private:
     void construire();
-    void afficherTab();
+    // New rows when a read succeeded; without them the list shows what it holds.
+    void afficherTab(std::optional<DonneesStockTab> donnees);
     void retraitDefectueux(const StockProduit& p, double quantite, const QString& motif, std::function<void(bool)> fini,
                            QPointer<QWidget> formulaire);
     void placerPile();
@@ -99,7 +102,6 @@ private:
     const SessionUtilisateur* session_;
     std::optional<StockService> service_;
     bool chargement_ = true;
-    QList<StockProduit> produits_;
     QList<StockCategorie> categories_;
     QList<Emballage> emballages_;
     bool magasinActif_ = false;

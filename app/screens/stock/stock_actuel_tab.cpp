@@ -29,6 +29,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QStyle>
 #include <QSaveFile>
 #include <QScrollBar>
 #include <QResizeEvent>
@@ -201,6 +202,7 @@ void StockActuelTab::construireBarreOutils() {
     categorie_ = new QComboBox(barre);
     categorie_->setObjectName(QStringLiteral("choixCategorie"));
     categorie_->setMinimumWidth(170);
+    categorie_->setMinimumContentsLength(10);
     categorie_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     categorie_->addItem(QStringLiteral("Toutes catégories"), QVariant());
     connect(categorie_, &QComboBox::activated, this, [this](int i) {
@@ -266,7 +268,9 @@ void StockActuelTab::construireBarreOutils() {
 void StockActuelTab::ajusterBarreOutils() {
     if (!barreOutils_) return;
     // On one line the toolbar leaves the rows their height: when the labels do not fit, the outline
-    // buttons keep only their pictogram (the label becomes the tooltip), then the search narrows.
+    // buttons keep only their pictogram (the label becomes the tooltip), then the search narrows,
+    // then the category choice, "Nouveau produit" and the selection button (whose ticked or empty box
+    // still tells the mode) give up their width too, step by step.
     const auto largeurNecessaire = [this] {
         int total = 0, n = 0;
         for (QWidget* w : barreOutils_->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
@@ -277,22 +281,34 @@ void StockActuelTab::ajusterBarreOutils() {
         const QMargins m = barreOutils_->layout()->contentsMargins();
         return total + 8 * qMax(0, n - 1) + m.left() + m.right();
     };
-    const auto compacter = [this, sel = bouton(QStringLiteral("selection"))](bool compact) {
-        if (sel) sel->setText(sel->property("texteComplet").toString());
-        for (QPushButton* b : boutons_) {
-            // The selection button's label tells the mode ("Sélection" / "Terminer"): it stays.
-            if (b->property("variante").toByteArray() != "contour" || b->objectName() == u"selection") continue;
-            const QString texte = b->property("texteComplet").toString();
-            b->setText(compact ? QString() : texte);
-            b->setToolTip(compact ? texte : QString());
+    const auto pictogramme = [](QPushButton* b, bool seul) {
+        if (!b) return;
+        const QString texte = b->property("texteComplet").toString();
+        b->setText(seul ? QString() : texte);
+        b->setToolTip(seul ? texte : QString());
+        // A pictogram alone needs less padding than a label (the theme's sheet selects it).
+        if (b->property("pictogramme").toBool() != seul) {
+            b->setProperty("pictogramme", seul);
+            b->style()->unpolish(b);
+            b->style()->polish(b);
         }
     };
+    QPushButton* sel = bouton(QStringLiteral("selection"));
+    QPushButton* nouveau = bouton(QStringLiteral("nouveauProduit"));
+    const auto compacter = [&](int niveau) {
+        for (QPushButton* b : boutons_)
+            if (b->property("variante").toByteArray() == "contour" && b != sel) pictogramme(b, niveau >= 1);
+        recherche_->setFixedWidth(niveau >= 2 ? 160 : 220);
+        categorie_->setSizeAdjustPolicy(niveau >= 3 ? QComboBox::AdjustToMinimumContentsLengthWithIcon
+                                                    : QComboBox::AdjustToContents);
+        categorie_->setMinimumWidth(niveau >= 3 ? 130 : 170);
+        pictogramme(nouveau, niveau >= 3);
+        pictogramme(sel, niveau >= 4);
+    };
     const int disponible = barreOutils_->width();
-    compacter(false);
-    recherche_->setFixedWidth(220);
-    if (largeurNecessaire() <= disponible) return;
-    compacter(true);
-    if (largeurNecessaire() > disponible) recherche_->setFixedWidth(160);
+    int niveau = 0;
+    compacter(niveau);
+    while (niveau < 4 && largeurNecessaire() > disponible) compacter(++niveau);
 }
 
 void StockActuelTab::construireBarreSelection() {
@@ -335,8 +351,10 @@ QPushButton* StockActuelTab::bouton(const QString& nom) const {
 bool StockActuelTab::droit(int code) const { return session_ && session_->hasSousAccess(code); }
 
 void StockActuelTab::definirDonnees(const DonneesStockTab& d) {
-    d_ = d;
+    // The rows go to the model, their one owner; the tab keeps the rest.
     modele_->definirProduits(d.produits, d.seuilDefaut);
+    d_ = d;
+    d_.produits.clear();
     // A category no product bears any longer cannot stay chosen.
     if (modele_->filtres().categorie && !modele_->categoriesDisponibles().contains(*modele_->filtres().categorie)) {
         auto f = modele_->filtres();
@@ -694,8 +712,6 @@ void StockActuelTab::_choisirImage(qint64 produitId) {
             modele_->definirImageOccupee(produitId, false);
             if (r.ok() && r->base64) {
                 modele_->definirImage(produitId, r->base64);
-                for (StockProduit& p : d_.produits)
-                    if (p.id == produitId) p.imageData = r->base64;
                 return;
             }
             BarreMessage::erreur(this, r.ok() && r->invalide
@@ -715,10 +731,9 @@ void StockActuelTab::_supprimerImage(qint64 produitId) {
         [this, produitId](tache::Issue<std::monostate> r) {
             modele_->definirImageOccupee(produitId, false);
             if (!r.ok())
-                return void(BarreMessage::erreur(this, QStringLiteral("Erreur lors de la suppression de l'image.")));
+                return void(BarreMessage::erreur(
+                    this, tache::texteEchec(r, QStringLiteral("Erreur lors de la suppression de l'image."))));
             modele_->definirImage(produitId, std::nullopt);
-            for (StockProduit& p : d_.produits)
-                if (p.id == produitId) p.imageData.reset();
         });
 }
 

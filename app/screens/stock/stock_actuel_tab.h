@@ -76,6 +76,7 @@ public:
     // Each rebuild by the screen: new inputs, the view state kept.
     void definirDonnees(const DonneesStockTab& d);
     void definirOperations(OperationsStock operations);
+    // What the screen gave but the rows (the model holds them).
     const DonneesStockTab& donnees() const { return d_; }
 
     // State and behaviour.

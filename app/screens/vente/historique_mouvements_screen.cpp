@@ -432,6 +432,7 @@ void HistoriqueMouvementsScreen::construire() {
     contenu->addWidget(panneauMouvements_, 1);
 
     _debounce = new QTimer(this);
+    _debounce->setObjectName(QStringLiteral("attenteRecherche"));
     _debounce->setSingleShot(true);
     _debounce->setInterval(400);
     connect(_debounce, &QTimer::timeout, this, &HistoriqueMouvementsScreen::_chargerClients);

@@ -198,7 +198,8 @@ void VenteEtat::_encaisser(std::function<void()> fermer, std::function<void()> f
             [this, suite, refuser](tache::Issue<Client> r) {
                 // An unstored client (id 0) would leave the unpaid rest on no account.
                 if (!r.ok() || r->id <= 0)
-                    return refuser(QStringLiteral("Erreur lors de l'enregistrement"), QStringLiteral("Erreur"));
+                    return refuser(tache::texteEchec(r, QStringLiteral("Erreur lors de l'enregistrement")),
+                                   QStringLiteral("Erreur"));
                 _clientSelectionne = *r;
                 Q_EMIT change();
                 suite();
@@ -283,12 +284,14 @@ void VenteEtat::enregistrerVente(const VenteDirecte& v, bool avoirDu, const QStr
             r.genre = r.vente ? IssueVente::Genre::enregistree : IssueVente::Genre::echec;
         } catch (const CaisseVerrouilleeException& e) {
             r.genre = IssueVente::Genre::verrou;
-            r.texte = e.message;
+            r.texte = e.message();
         } catch (const StockInsuffisantException& e) {
             r.genre = IssueVente::Genre::stock;
-            r.texte = e.message;
-        } catch (const std::exception&) {
+            r.texte = e.message();
+        } catch (const std::exception& e) {
+            // A refused sale says why (a debt without an account…); nothing was stored.
             r.genre = IssueVente::Genre::echec;
+            if (estRefus(e)) r.texte = texteErreur(e);
         }
         if (r.vente && avoirDu) {
             try {
@@ -297,9 +300,8 @@ void VenteEtat::enregistrerVente(const VenteDirecte& v, bool avoirDu, const QStr
                         .creerAvoir(v.agentNom, v.caisseId, session->caisseNom(), nomPassage, v.userId, v.versCompte,
                                     QStringLiteral("Trop perçu — vente N°") + QString::number(r.vente->encaissementId),
                                     QString(), r.vente->encaissementId);
-            } catch (const CaisseVerrouilleeException& e) {
-                r.erreurAvoir = e.message;
-            } catch (const std::exception&) {
+            } catch (const std::exception& e) {
+                if (estRefus(e)) r.erreurAvoir = texteErreur(e);
             }
         }
         return r;
@@ -318,7 +320,9 @@ void VenteEtat::enregistrerVente(const VenteDirecte& v, bool avoirDu, const QStr
             return finir();
         }
         if (!issue.vente) {
-            Q_EMIT avertissement(QStringLiteral("Erreur lors de l'enregistrement"), QStringLiteral("Erreur"));
+            Q_EMIT avertissement(
+                issue.texte.isEmpty() ? QStringLiteral("Erreur lors de l'enregistrement") : issue.texte,
+                QStringLiteral("Erreur"));
             return finir();
         }
         if (fermer) fermer();
@@ -449,6 +453,7 @@ void VenteEtat::vendreVersCaisse(std::optional<qint64> cible) {
     struct IssueAttente {
         std::optional<qint64> id;
         QString stock;
+        QString erreur;  // the service's own sentence when it refused
     };
     tache::lancer(
         this,
@@ -457,8 +462,9 @@ void VenteEtat::vendreVersCaisse(std::optional<qint64> cible) {
             try {
                 r.id = VenteEnAttenteService(*db, *session).creerVenteEnAttente(n);
             } catch (const StockInsuffisantException& e) {
-                r.stock = e.message;
-            } catch (const std::exception&) {
+                r.stock = e.message();
+            } catch (const std::exception& e) {
+                if (estRefus(e)) r.erreur = texteErreur(e);
             }
             return r;
         },
@@ -466,7 +472,9 @@ void VenteEtat::vendreVersCaisse(std::optional<qint64> cible) {
             _vendreEnCours = false;
             Q_EMIT change();
             if (r.ok() && !r->stock.isEmpty()) return erreur(r->stock);
-            if (!r.ok() || !r->id) return erreur(QStringLiteral("Erreur lors de l'enregistrement"));
+            if (r.ok() && !r->erreur.isEmpty()) return erreur(r->erreur);
+            if (!r.ok() || !r->id)
+                return erreur(tache::texteEchec(r, QStringLiteral("Erreur lors de l'enregistrement")));
             Q_EMIT message(QStringLiteral("Bon de commande F") + QString::number(*r->id) +
                                QStringLiteral(" enregistré — en attente d'encaissement"),
                            GenreMessage::info);

@@ -1,5 +1,7 @@
 // The host program run as a user starts it, with a stand-in application.
 
+#include "support/nom_de_cas.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -96,7 +98,12 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(CasArguments{{}, {}},
                       // what a shell makes of: tolvane a "b c"
                       CasArguments{{"a", "b c"}, {"a", "b c"}}, CasArguments{{"x", "\xff\xfe", "y"}, {"x", "", "y"}},
-                      CasArguments{{"caf\xc3\xa9", "\xed\xa0\x80"}, {QString::fromUtf8("café"), ""}}));
+                      CasArguments{{"caf\xc3\xa9", "\xed\xa0\x80"}, {QString::fromUtf8("café"), ""}}),
+    [](const auto& i) {
+        std::string texte;
+        for (const std::string& a : i.param.args) texte += a + ' ';
+        return testsupport::nomDeCas(i.index, texte);
+    });
 
 TEST(HoteProcessus, CacheJusquAPremiereImageFermetureSortAvecZero) {
     Installation inst(true);

@@ -11,6 +11,7 @@
 #include "platform/plugins.h"
 #include "platform/preferences.h"
 #include "support/attente.h"
+#include "support/attente_ecrans.h"
 #include "support/plugin_impression.h"
 #include "tolvane/pdf_printing.h"
 
@@ -220,7 +221,7 @@ TEST_F(AvecSpouleur, SansAucuneImprimanteUnAvertissementEtRienDImprime) {
     EXPECT_EQ(fins, 0);  // not before the dialog closes
     QTest::mouseClick(boite->buttons().first(), Qt::LeftButton);
     ASSERT_TRUE(testsupport::attendre([&] { return fins == 1; }));
-    QTest::qWait(100);
+    testsupport::attendreRepos();
     EXPECT_EQ(fins, 1);
     EXPECT_EQ(construits, 0);
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
@@ -233,8 +234,8 @@ TEST_F(AvecSpouleur, SansImprimanteNiEcranOuvertRienNeSAffiche) {
     imprimerDirect(
         ecran, QStringLiteral("Liste"), [](const pdf::FormatPage&) { return QByteArray(); },
         {.impression = impressionPdf()}, [&](const ResultatImpressionDirecte&) { fini = true; });
-    delete ecran;  // the screen closes while the printers are listed
-    QTest::qWait(1500);
+    delete ecran;                                    // the screen closes while the printers are listed
+    ASSERT_TRUE(testsupport::attendreRepos(20000));  // the listing ends and is dropped
     EXPECT_FALSE(fini);
     for (QWidget* w : QApplication::topLevelWidgets()) EXPECT_EQ(qobject_cast<QMessageBox*>(w), nullptr);
 }
@@ -250,7 +251,8 @@ TEST_F(AvecSpouleur, UnConstructeurQuiEchoueRevientAvecSonMessage) {
     ASSERT_TRUE(testsupport::attendre([&] { return resultat.has_value(); }, 20000));
     EXPECT_FALSE(resultat->imprime);
     EXPECT_EQ(resultat->erreur, QStringLiteral("Configuration illisible"));
-    QTest::qWait(300);
+    testsupport::attendreRepos();
+    EXPECT_FALSE(caisse.contacte());
     EXPECT_TRUE(caisse.travaux().isEmpty());
 }
 
@@ -303,7 +305,7 @@ TEST_F(Apercu, LaCarteSePoseAuMilieuEtMontreLesPages) {
     const QString dossier = qEnvironmentVariable("TOLVANE_PDF_ECHANTILLONS");
     if (!dossier.isEmpty()) {
         fenetre_.resize(1000, 800);
-        QTest::qWait(500);
+        testsupport::attendreRepos();
         fenetre_.grab().save(dossier + QStringLiteral("/apercu.png"));
     }
 }

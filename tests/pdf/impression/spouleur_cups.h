@@ -173,6 +173,7 @@ public:
         serveur_.listen(QHostAddress::LocalHost, 0);
         QObject::connect(&serveur_, &QTcpServer::newConnection, this, [this] {
             while (QTcpSocket* s = serveur_.nextPendingConnection()) {
+                ++contacts_;
                 auto* recu = new QByteArray;
                 QObject::connect(s, &QTcpSocket::readyRead, s, [s, recu] { recu->append(s->readAll()); });
                 auto fin = [this, s, recu] {
@@ -191,9 +192,13 @@ public:
     }
     quint16 port() const { return serveur_.serverPort(); }
     const QList<QByteArray>& travaux() const { return travaux_; }
+    // Whether a peer ever connected, counting the one still in the listen queue: a synchronous sender
+    // has connected before it returns, so the answer needs no waiting.
+    bool contacte() { return contacts_ > 0 || serveur_.hasPendingConnections() || serveur_.waitForNewConnection(0); }
 
 private:
     QTcpServer serveur_;
+    int contacts_ = 0;
     QList<QByteArray> travaux_;
 };
 

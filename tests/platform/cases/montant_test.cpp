@@ -1,5 +1,7 @@
 #include "platform/montant.h"
 
+#include "support/nom_de_cas.h"
+
 #include <gtest/gtest.h>
 
 struct CasLecture {
@@ -25,7 +27,8 @@ INSTANTIATE_TEST_SUITE_P(Textes, MontantLecture,
                                            CasLecture{"-0.005", -1}, CasLecture{"1 234,50", 123450},
                                            CasLecture{"  7 ", 700}, CasLecture{"", std::nullopt},
                                            CasLecture{"abc", std::nullopt}, CasLecture{"1.2.3", std::nullopt},
-                                           CasLecture{"-", std::nullopt}, CasLecture{"1e3", 100000}));
+                                           CasLecture{"-", std::nullopt}, CasLecture{"1e3", 100000}),
+                         [](const auto& i) { return testsupport::nomDeCas(i.index, i.param.texte); });
 
 TEST(Montant, EcritureSqlEtTexte) {
     EXPECT_EQ(Montant::centimes(123450).sql(), "1234.50");

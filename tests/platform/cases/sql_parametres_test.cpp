@@ -1,5 +1,7 @@
 #include "platform/sql_parametres.h"
 
+#include "support/nom_de_cas.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -68,7 +70,8 @@ INSTANTIATE_TEST_SUITE_P(
                       CasSubstitution{"SELECT :e", {{"e", QString::fromUtf8("🍺 bière")}}, "SELECT '🍺 bière'"},
                       CasSubstitution{"SELECT :h", {{"h", QByteArray("\x01\xff", 2)}}, "SELECT X'01ff'"},
                       CasSubstitution{"SELECT TIME '10:30:00'", {}, "SELECT TIME '10:30:00'"},
-                      CasSubstitution{"SELECT a:=1", {}, "SELECT a:=1"}));
+                      CasSubstitution{"SELECT a:=1", {}, "SELECT a:=1"}),
+    [](const auto& i) { return testsupport::nomDeCas(i.index, i.param.requete); });
 
 TEST(Substitution, NomManquantEstUneErreur) {
     try {

@@ -7,6 +7,7 @@
 #include "screens/aide/a_propos_screen.h"
 #include "services/verification_version.h"
 #include "support/attente.h"
+#include "support/attente_ecrans.h"
 #include "support/environnement_test.h"
 #include "support/installation_test.h"
 #include "tolvane/url_launcher.h"
@@ -61,6 +62,7 @@ public:
     QByteArray corps;
     int delaiMs = 0;
     int requetes = 0;
+    int reponses = 0;  // answers written
 
     explicit ServeurVersion(const Certificat& c) {
         QSslConfiguration conf = QSslConfiguration::defaultConfiguration();
@@ -93,6 +95,7 @@ private:
                          "Content-Length: " +
                          QByteArray::number(corps.size()) + "\r\nConnection: close\r\n\r\n" + corps);
                 s->flush();
+                ++reponses;
                 s->disconnectFromHost();
             });
         });
@@ -105,7 +108,7 @@ private:
 void capturer(QWidget* w, const char* nom) {
     const QString dossier = qEnvironmentVariable("TOLVANE_CAPTURES");
     if (dossier.isEmpty()) return;
-    testsupport::attendre([] { return false; }, 60);
+    testsupport::attendreRepos();
     QDir().mkpath(dossier);
     w->grab().save(dossier + QLatin1Char('/') + QString::fromLatin1(nom) + QStringLiteral(".png"));
 }
@@ -276,7 +279,8 @@ TEST_F(MiseAJour, QuitterLaPageAbandonneLaVerification) {
     ASSERT_TRUE(testsupport::attendre([&] { return serveur_->requetes == 1; }));
     p.reset();
     // The answer comes and goes to nobody.
-    testsupport::attendre([] { return false; }, 700);
+    ASSERT_TRUE(testsupport::attendre([&] { return serveur_->reponses == 1; }));
+    testsupport::attendreRepos();
     SUCCEED();
 }
 

@@ -13,6 +13,7 @@
 #include "screens/aide/source_images.h"
 #include "screens/dashboard/module_routes.h"
 #include "support/attente.h"
+#include "support/attente_ecrans.h"
 #include "support/environnement_test.h"
 #include "support/installation_test.h"
 #include "tolvane/url_launcher.h"
@@ -140,11 +141,11 @@ TEST(ThemesAide, LesPagesSuiventLeTheme) {
         std::unique_ptr<QWidget> w(p.faire());
         w->resize(1000, 760);
         w->show();
-        testsupport::attendre([] { return false; }, 60);
+        testsupport::attendreRepos();
         if (auto* m = qobject_cast<ManuelScreen*>(w.get())) m->basculerTuile(0);
         for (bool sombre : {false, true}) {
             TolvaneApp::appliquerTheme(sombre);
-            testsupport::attendre([] { return false; }, 60);
+            testsupport::attendreRepos();
             const QImage img = w->grab().toImage();
             EXPECT_EQ(QColor(img.pixel(6, 6)), sombre ? QColor(0x1C, 0x2B, 0x3A) : p.barreClaire) << p.nom;
             EXPECT_EQ(QColor(img.pixel(6, img.height() - 4)),
@@ -182,12 +183,12 @@ TEST(ThemesAide, ScannerDessine) {
     cadre.save(chemin);
     source->envoyer(chemin);
     testsupport::attendre([&] { return page->banniereVisible(); });
-    testsupport::attendre([] { return false; }, 60);
+    testsupport::attendreRepos();
     fenetre.grab().save(captures + QStringLiteral("/scanner_continu.png"));
     page->fermer();
     auto* sans = QrScannerScreen::ouvrirSimple(&fenetre, QStringLiteral("Scanner un code-barre"),
                                                QStringLiteral("Visez"), {}, new SourceCamera);
-    testsupport::attendre([] { return false; }, 60);
+    testsupport::attendreRepos();
     fenetre.grab().save(captures + QStringLiteral("/scanner_sans_camera.png"));
     sans->fermer();
 }

@@ -6,6 +6,7 @@
 #include "screens/aide/qr_scanner_screen.h"
 #include "screens/aide/source_images.h"
 #include "support/attente.h"
+#include "support/attente_ecrans.h"
 #include "support/environnement_test.h"
 
 #include <QElapsedTimer>
@@ -168,7 +169,7 @@ TEST_F(Scanner, BanniereDesReponses) {
     page->boutonFermer()->click();
     ASSERT_TRUE(detruite(page));
     enAttente.last()(QStringLiteral("trop tard"), true);
-    testsupport::attendre([] { return false; }, 50);
+    testsupport::attendreRepos();
     SUCCEED();
 }
 
@@ -183,7 +184,7 @@ TEST_F(Scanner, UnGestionnaireQuiEchoueLaisseLaBanniere) {
     page->_onDetect({QStringLiteral("bon")});
     ASSERT_TRUE(testsupport::attendre([&] { return page->banniereVisible(); }));
     page->_onDetect({QStringLiteral("casse")});
-    testsupport::attendre([] { return false; }, 30);
+    testsupport::attendreRepos();
     EXPECT_EQ(page->messageBanniere(), QStringLiteral("ok"));
     EXPECT_TRUE(page->banniereSucces());
     page->fermer();

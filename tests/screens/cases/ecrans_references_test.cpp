@@ -9,6 +9,7 @@
 #include "screens/shared/widgets/app_menu_bar.h"
 #include "services/database_service.h"
 #include "support/attente.h"
+#include "support/attente_ecrans.h"
 #include "support/environnement_test.h"
 
 #include <QAbstractButton>
@@ -21,7 +22,7 @@ namespace {
 
 void figer(QWidget* w) {
     for (auto* h : w->findChildren<Horloge*>()) h->hide();  // the clock would differ at every run
-    testsupport::attendre([] { return false; }, 120);
+    testsupport::attendreRepos();
 }
 
 // Share of pixels farther than 40 (sum of channels) from the reference.

@@ -18,6 +18,7 @@
 #include "screens/parametres/utilisateurs_screen.h"
 #include "screens/shared/services_application.h"
 #include "support/attente.h"
+#include "support/attente_ecrans.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -303,7 +304,7 @@ TEST_F(OngletsParametres, LesDialoguesSOuvrentSurLeurPremierChampEtNeBougentPas)
     EXPECT_EQ(nom->edit()->maxLength(), 150);
     const int haut = d->carte()->y();
     nom->definirErreur(QStringLiteral("Champ requis"));
-    testsupport::attendre([] { return false; }, 30);
+    testsupport::attendreRepos();
     EXPECT_EQ(d->carte()->y(), haut);
     d->fermer(0);
 

@@ -11,8 +11,11 @@
 #include "screens/dashboard/dashboard_screen.h"
 #include "screens/shared/services_application.h"
 #include "screens/shared/widgets/dialog_changer_mdp.h"
+#include "models/vente.h"
+#include "services/caisse_service.h"
 #include "services/database_service.h"
 #include "support/attente.h"
+#include "support/attente_ecrans.h"
 #include "tolvane/window_manager.h"
 #include "window_manager/window_manager_plugin.h"
 
@@ -30,7 +33,9 @@
 #include <gtest/gtest.h>
 
 #include <condition_variable>
+#include <functional>
 #include <mutex>
+#include <ostream>
 
 namespace {
 
@@ -66,7 +71,7 @@ TEST(Racine, EtatsDeLaFenetre) {
     FauxSession s;
     TolvaneApp racine(s, DatabaseService::instance(), false, f.wm, &f.fenetre);
     EXPECT_EQ(racine.ecran(), TolvaneApp::Ecran::connexion);
-    testsupport::attendre([] { return false; }, 50);
+    testsupport::attendreRepos();
     EXPECT_FALSE(racine.fenetreConnectee());
     EXPECT_FALSE(f.wm->isResizable());
 
@@ -94,7 +99,7 @@ TEST(Racine, EtatsDeLaFenetre) {
     // A redraw that keeps the user keeps the page.
     QWidget* page = racine.ecranCourant();
     Q_EMIT s.changed();
-    testsupport::attendre([] { return false; }, 50);
+    testsupport::attendreRepos();
     EXPECT_EQ(racine.ecranCourant(), page);
 
     // The close button signs out and leaves the window open on the login screen.
@@ -275,6 +280,47 @@ TEST(Tache, ResultatLivreSurLeFilUiOuAbandonne) {
     ASSERT_TRUE(tache::attendreFin());
     EXPECT_FALSE(appele);
 }
+
+// What a screen shows when a call fails: the service's own sentence for a refusal, its fixed text for a
+// database failure (whose technical text stays in the log) or for a plain "not done".
+struct CasEchec {
+    const char* nom;
+    std::function<bool()> travail;
+    const char* attendu;
+};
+void PrintTo(const CasEchec& c, std::ostream* os) { *os << c.nom; }
+
+class TexteEchec : public ::testing::TestWithParam<CasEchec> {};
+
+TEST_P(TexteEchec, LeRefusDuServiceOuLeTexteDeLEcran) {
+    QString vu;
+    tache::lancer(nullptr, GetParam().travail, [&](tache::Issue<bool> r) {
+        vu = tache::texteEchec(r, QStringLiteral("Erreur lors de l'enregistrement"));
+    });
+    ASSERT_TRUE(tache::attendreFin());
+    EXPECT_EQ(vu, QString::fromUtf8(GetParam().attendu));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cas, TexteEchec,
+    ::testing::Values(
+        CasEchec{"Refus",
+                 []() -> bool { throw ErreurMetier(QStringLiteral("Vous n'avez pas le droit de modifier le stock.")); },
+                 "Vous n'avez pas le droit de modifier le stock."},
+        CasEchec{"StockInsuffisant",
+                 []() -> bool { throw StockInsuffisantException(QStringLiteral("Stock insuffisant pour Flag")); },
+                 "Stock insuffisant pour Flag"},
+        CasEchec{
+            "CaisseVerrouillee",
+            []() -> bool { throw CaisseVerrouilleeException(QStringLiteral("Cette caisse est en cours de clôture.")); },
+            "Cette caisse est en cours de clôture."},
+        CasEchec{"Base",
+                 []() -> bool {
+                     throw DbErreur(DbErreur::Genre::lienRompu, QStringLiteral("MySQL 2013 (HY000): Lost connection"));
+                 },
+                 "Erreur lors de l'enregistrement"},
+        CasEchec{"NonFait", [] { return false; }, "Erreur lors de l'enregistrement"}),
+    [](const auto& i) { return std::string(i.param.nom); });
 
 struct Dialogue {
     QWidget fenetre;

@@ -18,6 +18,7 @@
 #include "support/environnement_test.h"
 #include "support/plugin_impression.h"
 #include "platform/plugins.h"
+#include "support/attente_ecrans.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -25,6 +26,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QTableView>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -77,7 +79,7 @@ protected:
         return d;
     }
     void capturer(const QString& nom) {
-        testsupport::attendre([] { return false; }, 200);
+        testsupport::attendreRepos();
         fenetre.grab().save(dossierCaptures() + "/" + nom + ".png");
     }
 
@@ -170,7 +172,8 @@ TEST_F(EcransComptes, LeReleveChercheChoisitEtImprimeLaPeriode) {
     e->champRecherche()->setText("Aw");
     e->champRecherche()->setText("Awa");
     ASSERT_TRUE(testsupport::attendre([&] { return e->chargementsClients() == 2; }, 5000));
-    testsupport::attendre([] { return false; }, 600);
+    testsupport::attendreRepos();
+    EXPECT_FALSE(e->findChild<QTimer*>(QStringLiteral("attenteRecherche"))->isActive());
     EXPECT_EQ(e->chargementsClients(), 2);
     ASSERT_EQ(e->clients().size(), 1);
     e->_selectionnerClient(e->clients().first());

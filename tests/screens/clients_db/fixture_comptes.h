@@ -9,6 +9,7 @@
 #include "faux_session.h"
 #include "screens/shared/services_application.h"
 #include "support/attente.h"
+#include "support/attente_ecrans.h"
 #include "support/db/base_de_test.h"
 
 #include <QLabel>
@@ -42,7 +43,7 @@ protected:
     void TearDown() override {
         for (DialogueSuperpose* d : DialogueSuperpose::ouverts(&fenetre)) d->fermer(0);
         tache::attendreFin();
-        testsupport::attendre([] { return false; }, 20);
+        testsupport::attendreRepos();
         services().db = nullptr;
         services().session = nullptr;
         BaseDeDonneesTest::TearDown();

@@ -10,6 +10,7 @@
 #include "services/database_service.h"
 #include "services/droits_session.h"
 #include "services/vente_en_attente_service.h"
+#include "support/attente_ecrans.h"
 
 #include <QLabel>
 #include <QListView>
@@ -113,7 +114,7 @@ TEST_F(MesCommandesDb, LesEtatsSuiventLEncaissementFaitSurUnAutrePoste) {
     VenteEnAttenteService(*caisse, caissier).marquerCommandeImprimeeAuto(b);
 
     // No timer: the list keeps its old rows, and an old row's detail still shows its lines.
-    testsupport::attendre([] { return false; }, 100);
+    testsupport::attendreRepos();
     EXPECT_EQ(ids(e), (QList<qint64>{auComptoir, b, a}));
     e->_voirDetail(ligneDe(e, a));
     ASSERT_TRUE(testsupport::attendre([&] { return !DialogueSuperpose::ouverts(fenetre.get()).isEmpty(); }));
@@ -152,7 +153,7 @@ TEST_F(MesCommandesDb, TirerLaListeVersLeBasLaRecharge) {
     QTest::mousePress(vp, Qt::LeftButton, {}, depart);
     QTest::mouseMove(vp, depart + QPoint(0, MesCommandesServeurScreen::kTirage / 2));
     QTest::mouseRelease(vp, Qt::LeftButton, {}, depart + QPoint(0, MesCommandesServeurScreen::kTirage / 2));
-    testsupport::attendre([] { return false; }, 100);
+    testsupport::attendreRepos();
     EXPECT_EQ(e->chargementsTermines(), 1);  // too short a pull, and the tap opened the order
     for (DialogueSuperpose* d : DialogueSuperpose::ouverts(fenetre.get())) d->fermer();
 
@@ -162,7 +163,7 @@ TEST_F(MesCommandesDb, TirerLaListeVersLeBasLaRecharge) {
     QTest::mouseMove(vp, depart + QPoint(0, MesCommandesServeurScreen::kTirage + 2));
     QTest::mouseRelease(vp, Qt::LeftButton, {}, depart + QPoint(0, MesCommandesServeurScreen::kTirage + 2));
     ASSERT_TRUE(testsupport::attendre([&] { return e->chargementsTermines() == 2; }));
-    testsupport::attendre([] { return false; }, 100);
+    testsupport::attendreRepos();
     EXPECT_TRUE(DialogueSuperpose::ouverts(fenetre.get()).isEmpty());  // a pull opens nothing
 }
 

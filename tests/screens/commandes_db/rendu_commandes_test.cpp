@@ -9,6 +9,7 @@
 #include "screens/dashboard/dashboard_screen.h"
 #include "services/vente_en_attente_service.h"
 #include "support/environnement_test.h"
+#include "support/attente_ecrans.h"
 
 #include <QDir>
 #include <QListView>
@@ -95,7 +96,7 @@ TEST_P(RenduCommandes, NouvelleCommandeEtMesCommandes) {
     ASSERT_TRUE(testsupport::attendre([&] { return e->chargementsTermines() > 0; }, 20000));
     EXPECT_EQ(e->panierEnColonne(), e->width() >= CommandeServeurScreen::kLargeurColonne);
     for (int i : {0, 0, 2, 5, 9, 9, 9}) e->_ajouterAuPanier(e->modeleProduits()->produits().at(i));
-    testsupport::attendre([] { return false; }, 200);
+    testsupport::attendreRepos();
     dansLaFenetre(f, e);
     EXPECT_TRUE(e->boutonEnvoyer()->isVisible());
     // Tiles keep to 160 pixels and none is cut at the right.
@@ -105,7 +106,7 @@ TEST_P(RenduCommandes, NouvelleCommandeEtMesCommandes) {
 
     if (d->etroit()) {
         d->ouvrirTiroir();
-        testsupport::attendre([] { return false; }, 300);  // the drawer slides in
+        ASSERT_TRUE(testsupport::attendre([&] { return d->tiroir() && d->tiroir()->pos() == QPoint(0, 0); }));
         capturer(f, QStringLiteral("tiroir_serveur"));
         auto* mes = d->tiroir()->findChild<QPushButton*>(QStringLiteral("serveur_1"));
         ASSERT_TRUE(mes);
@@ -118,11 +119,11 @@ TEST_P(RenduCommandes, NouvelleCommandeEtMesCommandes) {
     ASSERT_TRUE(m);
     ASSERT_TRUE(testsupport::attendre([&] { return m->chargementsTermines() > 0; }, 20000));
     EXPECT_EQ(m->commandes().size(), 2);
-    testsupport::attendre([] { return false; }, 200);
+    testsupport::attendreRepos();
     dansLaFenetre(f, m);
     capturer(f, QStringLiteral("mes_commandes"));
     m->_voirDetail(m->commandes().last());
-    testsupport::attendre([] { return false; }, 400);
+    testsupport::attendreRepos();
     capturer(f, QStringLiteral("detail_mes_commandes"));
     d.reset();
 }
@@ -154,13 +155,13 @@ TEST_P(RenduCommandes, CommandesNonEncaissees) {
     EXPECT_EQ(e->modele()->compte(), 9);
     e->definirServeur(QStringLiteral("Zoé Bamba"));
     e->definirDu(QDate::currentDate());
-    testsupport::attendre([] { return false; }, 200);
+    testsupport::attendreRepos();
     dansLaFenetre(f, e);
     EXPECT_EQ(e->etatListe(), e->width() < CommandesNonEncaisseesScreen::kLargeurTable ? QStringLiteral("cartes")
                                                                                        : QStringLiteral("table"));
     capturer(f, QStringLiteral("non_encaissees"));
     e->_voirDetail(e->_commandesFiltrees().first());
-    testsupport::attendre([] { return false; }, 400);
+    testsupport::attendreRepos();
     capturer(f, QStringLiteral("detail_non_encaissees"));
     d.reset();
     services().session = &serveur;

@@ -5,8 +5,10 @@
 #include "screens/auth/dialog_demande_acces.h"
 #include "screens/auth/dialog_jumelage.h"
 #include "services/pairing_service.h"
+#include "support/attente_ecrans.h"
 
 #include <QToolButton>
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
@@ -160,7 +162,7 @@ TEST_F(DialogDemandeDb, UneAdresseEnregistreeEvitelaRecherche) {
     auto poste = nouveauPoste(reseau);
     DialogDemandeAcces* d = ouvrir(*poste);
     EXPECT_EQ(d->champHote()->text(), "192.168.1.7");
-    testsupport::attendre([] { return false; }, 200);
+    testsupport::attendreRepos();
     EXPECT_EQ(reseau->listages(), 0);
     EXPECT_FALSE(d->rechercheEnCours());
 
@@ -256,9 +258,10 @@ TEST_F(DialogDemandeDb, UnServeurInjoignableColoreLeStatutEtReessaie) {
     ASSERT_TRUE(garde.isNull() || garde->estFerme());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     ASSERT_TRUE(garde.isNull());
-    testsupport::attendre([] { return false; }, 300);
+    QThreadPool::globalInstance()->waitForDone();  // the attempt under way, if any
+    testsupport::attendreRepos();
     const int apres = *ouvertures_;
-    testsupport::attendre([] { return false; }, 400);
+    testsupport::attendreRepos();
     EXPECT_EQ(*ouvertures_, apres);  // closing stopped the follow-up
 }
 

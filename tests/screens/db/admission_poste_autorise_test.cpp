@@ -7,6 +7,7 @@
 #include "screens/auth/demandes_acces_veilleur.h"
 #include "screens/parametres/jumelage_screen.h"
 #include "services/pairing_service.h"
+#include "support/attente_ecrans.h"
 
 #define ZX_USE_UTF8 1
 #include <ZXing/ReadBarcode.h>
@@ -77,7 +78,8 @@ TEST_F(VeilleurTest, ChaqueDemandeNEstProposeeQuUneFoisLaPlusAncienneDAbord) {
         testsupport::attendre([&] { return dialogue<DialogDecision>() == nullptr; }, 2000);
     }
     EXPECT_EQ(offerts, QStringList({"Poste 2", "Poste 3", "Poste 4", "Poste 5", "Poste 6"}));
-    testsupport::attendre([] { return false; }, 400);
+    v->verifier();  // one more check after the last "Plus tard"
+    testsupport::attendreRepos();
     EXPECT_EQ(dialogue<DialogDecision>(), nullptr);
     EXPECT_EQ(compter("demandes_acces", "statut = 'en_attente'"), 6);  // "Plus tard" decides nothing
     EXPECT_TRUE(v->actif());
@@ -91,7 +93,7 @@ TEST_F(VeilleurTest, RienSansLeDroitSansUtilisateurOuSansBase) {
     auto horsLigne = nouveauPoste();
     for (DemandesAccesVeilleur* v : {veilleur(&caissier), veilleur(&personne), veilleur(nullptr, horsLigne)}) {
         v->verifier();
-        testsupport::attendre([] { return false; }, 250);
+        testsupport::attendreRepos();
         EXPECT_EQ(dialogue<DialogDecision>(), nullptr);
         EXPECT_TRUE(v->dejaMontrees().isEmpty());
         delete v;
@@ -105,7 +107,8 @@ TEST_F(VeilleurTest, UnServeurSansTableDesDemandesArreteLeVeilleur) {
     sql("RENAME TABLE demandes_acces_absente TO demandes_acces");
     EXPECT_TRUE(arrete);
     demande("Caisse 2", 1);
-    testsupport::attendre([] { return false; }, 300);
+    v->verifier();
+    testsupport::attendreRepos();
     EXPECT_EQ(dialogue<DialogDecision>(), nullptr);
 }
 

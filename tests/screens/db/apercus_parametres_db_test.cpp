@@ -11,6 +11,7 @@
 #include "screens/parametres/parametres_vente_screen.h"
 #include "screens/parametres/serveurs_screen.h"
 #include "screens/parametres/utilisateurs_screen.h"
+#include "support/attente_ecrans.h"
 
 #include <QScrollArea>
 
@@ -28,7 +29,7 @@ protected:
     void remplir();
     // No scrolling content of the page or of an open editor is wider than its area.
     void verifierLargeurs(const QString& nom) {
-        testsupport::attendre([] { return false; }, 60);
+        testsupport::attendreRepos();
         for (auto* z : fenetre->findChildren<QScrollArea*>()) {
             if (!z->isVisible() || !z->widget() || z->horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOff) continue;
             EXPECT_LE(z->widget()->minimumSizeHint().width(), z->viewport()->width() + 1)

@@ -11,6 +11,7 @@
 #include "screens/parametres/composants_parametres.h"
 #include "screens/shared/services_application.h"
 #include "support/attente.h"
+#include "support/attente_ecrans.h"
 #include "support/db/base_de_test.h"
 #include "support/environnement_test.h"
 
@@ -72,7 +73,7 @@ protected:
     void capturer(const QString& nom) {
         const QString dossier = qEnvironmentVariable("TOLVANE_CAPTURES");
         if (dossier.isEmpty()) return;
-        testsupport::attendre([] { return false; }, 150);
+        testsupport::attendreRepos();
         QDir().mkpath(dossier);
         fenetre->grab().save(dossier + QLatin1Char('/') + nom + QStringLiteral(".png"));
         // The whole scrolled content too, for the parts below the fold.
@@ -87,7 +88,7 @@ protected:
     // The page (without the shell around it) compared with tests/data/ecrans/<nom>.png: at most 2 % of
     // the pixels farther than 40 (sum of channels), for antialiasing.
     void comparerReference(const QString& nom) {
-        testsupport::attendre([] { return false; }, 150);
+        testsupport::attendreRepos();
         const QImage image = tableau->pageCourante()->grab().toImage().convertToFormat(QImage::Format_RGB32);
         const QString chemin =
             testsupport::dossierDonnees() + QStringLiteral("/ecrans/") + nom + QStringLiteral(".png");

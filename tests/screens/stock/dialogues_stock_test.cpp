@@ -8,6 +8,7 @@
 #include "screens/stock/form_correction_stock.h"
 #include "screens/stock/nouveau_produit_screen.h"
 #include "support/attente.h"
+#include "support/attente_ecrans.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -56,7 +57,7 @@ protected:
     }
     void TearDown() override {
         for (DialogueSuperpose* d : DialogueSuperpose::ouverts(&fenetre)) d->fermer(0);
-        testsupport::attendre([] { return false; }, 20);
+        testsupport::attendreRepos();
     }
     QWidget fenetre;
 };

@@ -9,6 +9,7 @@
 #include "screens/stock/form_correction_stock.h"
 #include "screens/stock/stock_actuel_tab.h"
 #include "support/attente.h"
+#include "support/attente_ecrans.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -57,7 +58,7 @@ protected:
     void TearDown() override {
         for (DialogueSuperpose* d : DialogueSuperpose::ouverts(&fenetre)) d->fermer(0);
         StockActuelTab::choixMenu() = [](QMenu* m, const QPoint& p) { return m->exec(p); };
-        testsupport::attendre([] { return false; }, 20);
+        testsupport::attendreRepos();
     }
     StockActuelTab* creer() {
         tab = new StockActuelTab(nullptr, &session, ops, &fenetre);

@@ -5,6 +5,7 @@
 #include "core/widgets/tache.h"
 #include "screens/stock/stock_actuel_screen.h"
 #include "support/attente.h"
+#include "support/attente_ecrans.h"
 #include "platform/preferences.h"
 #include "services/database_service.h"
 #include "services/stock_service.h"
@@ -52,7 +53,7 @@ void CatalogueStock::SetUp() {
 void CatalogueStock::TearDown() {
     for (DialogueSuperpose* d : DialogueSuperpose::ouverts(&fenetre)) d->fermer(0);
     tache::attendreFin();
-    testsupport::attendre([] { return false; }, 20);
+    testsupport::attendreRepos();
     services().db = nullptr;
     services().session = nullptr;
     BaseDeDonneesTest::TearDown();

@@ -74,7 +74,7 @@ TEST_F(EcranStock, UneLectureEchoueeGardeCeQuiEtaitMontreEtRelitAuRetour) {
         EXPECT_TRUE(e->bandeauLecture()->isVisibleTo(e));
         ASSERT_TRUE(e->tab());
         EXPECT_TRUE(e->tab()->isVisibleTo(e));
-        EXPECT_EQ(e->tab()->donnees().produits.size(), 2);
+        EXPECT_EQ(e->tab()->modele()->tous().size(), 2);
         EXPECT_DOUBLE_EQ(e->tab()->donnees().seuilDefaut, 3);
         EXPECT_EQ(e->tab()->modele()->nbAlertes(), 1);
         sql(QStringLiteral("RENAME TABLE %1_cachee TO %1").arg(QLatin1String(table)));
@@ -99,7 +99,7 @@ TEST_F(EcranStock, UnePremiereLectureEchoueeNeMontrePasZeroProduit) {
     ASSERT_TRUE(attendreChargements(e, 2));
     ASSERT_TRUE(e->tab());
     EXPECT_TRUE(e->tab()->isVisibleTo(e));
-    EXPECT_EQ(e->tab()->donnees().produits.size(), 1);
+    EXPECT_EQ(e->tab()->modele()->tous().size(), 1);
 }
 
 TEST_F(EcranStock, LeChargementPrendLesProduitsEtLesInterrupteurs) {
@@ -115,7 +115,7 @@ TEST_F(EcranStock, LeChargementPrendLesProduitsEtLesInterrupteurs) {
     StockActuelScreen* e = ouvrirEcran();
     ASSERT_TRUE(e->tab());
     const DonneesStockTab& d = e->tab()->donnees();
-    EXPECT_EQ(d.produits.size(), 2);
+    EXPECT_EQ(e->tab()->modele()->tous().size(), 2);
     EXPECT_TRUE(d.magasinActif);
     EXPECT_TRUE(d.balanceActive);
     EXPECT_DOUBLE_EQ(d.seuilDefaut, 3);

@@ -14,6 +14,7 @@
 #include "screens/stock/stock_actuel_tab.h"
 #include "screens/stock/filtre_chip.h"
 #include "support/attente.h"
+#include "support/attente_ecrans.h"
 #include "services/stock_service.h"
 #include "support/environnement_test.h"
 
@@ -26,6 +27,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ostream>
 
 namespace stockecrantest {
@@ -58,7 +60,7 @@ TEST_P(RenduStock, LaListeSeMontreDansLeCadreDuModule) {
     auto* ecran = qobject_cast<StockActuelScreen*>(d->pageCourante());
     ASSERT_TRUE(ecran);
     ASSERT_TRUE(testsupport::attendre([&] { return !ecran->chargement() && ecran->tab(); }, 20000));
-    testsupport::attendre([] { return false; }, 300);
+    testsupport::attendreRepos();
     StockActuelTab* tab = ecran->tab();
     EXPECT_EQ(tab->modele()->nbProduits(), 320);
     EXPECT_EQ(tab->compteProduits()->text(), QStringLiteral("320 produits"));
@@ -68,8 +70,17 @@ TEST_P(RenduStock, LaListeSeMontreDansLeCadreDuModule) {
     EXPECT_GT(tab->vue()->viewport()->height(), 56 * 3);
     EXPECT_LE(tab->vue()->width(), ecran->width());
     if (c.taille.width() >= 1280) {
-        // More than 8 rows are in view.
+        // More than 8 rows are in view, under a toolbar on one line.
         EXPECT_GT(tab->vue()->viewport()->height(), 8 * tab->vue()->verticalHeader()->defaultSectionSize());
+        auto* barre = tab->findChild<QWidget*>(QStringLiteral("barreOutilsStock"));
+        ASSERT_TRUE(barre);
+        QList<int> milieux;
+        for (QWidget* w : barre->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+            if (w->isVisible()) milieux << w->geometry().center().y();
+        ASSERT_FALSE(milieux.isEmpty());
+        EXPECT_LE(*std::max_element(milieux.begin(), milieux.end()) - *std::min_element(milieux.begin(), milieux.end()),
+                  4)
+            << "the toolbar wraps";
     }
 
     const QString dossier = qEnvironmentVariableIsSet("TOLVANE_CAPTURES") ? qEnvironmentVariable("TOLVANE_CAPTURES")
@@ -80,14 +91,14 @@ TEST_P(RenduStock, LaListeSeMontreDansLeCadreDuModule) {
 
     // The dialogs stay inside the window, whatever its size.
     auto capturer = [&](const QString& quoi) {
-        testsupport::attendre([] { return false; }, 150);
+        testsupport::attendreRepos();
         for (DialogueSuperpose* dlg : DialogueSuperpose::ouverts(&fenetre)) {
             const QRect carte(dlg->carte()->mapTo(&fenetre, QPoint()), dlg->carte()->size());
             EXPECT_TRUE(QRect(QPoint(), fenetre.size()).contains(carte)) << quoi.toStdString();
         }
         fenetre.grab().save(dossier + QStringLiteral("/stock_%1_%2.png").arg(nom, quoi));
         for (DialogueSuperpose* dlg : DialogueSuperpose::ouverts(&fenetre)) dlg->fermer(0);
-        testsupport::attendre([] { return false; }, 30);
+        testsupport::attendreRepos();
     };
     tab->_ouvrirFormulaireProduit(tab->modele()->produit(2));
     capturer(QStringLiteral("formulaire"));
@@ -112,7 +123,7 @@ TEST_P(RenduStock, LaListeSeMontreDansLeCadreDuModule) {
     ASSERT_TRUE(
         testsupport::attendre([&] { return (apercu = fenetre.findChild<ApercuPdf*>()) && apercu->estPret(); }, 20000));
     EXPECT_LE(apercu->carte()->width(), c.taille.width() - 48);
-    testsupport::attendre([] { return false; }, 300);
+    testsupport::attendreRepos();
     fenetre.grab().save(dossier + QStringLiteral("/stock_%1_apercu.png").arg(nom));
     apercu->fermer();
     d.reset();

@@ -21,6 +21,7 @@
 #include "services/correction_stock_service.h"
 #include "services/database_service.h"
 #include "support/attente.h"
+#include "support/attente_ecrans.h"
 #include "support/environnement_test.h"
 #include "tolvane/pdf_printing.h"
 
@@ -98,7 +99,7 @@ protected:
     }
     QString theme() const { return GetParam() ? QStringLiteral("sombre") : QStringLiteral("clair"); }
     void capturer(const QString& nom) {
-        testsupport::attendre([] { return false; }, 250);
+        testsupport::attendreRepos();
         fenetre.grab().save(dossierCaptures() + QStringLiteral("/%1_%2.png").arg(nom, theme()));
     }
     template <class T>

@@ -6,6 +6,7 @@
 #include "services/database_service.h"
 #include "services/ticket_printer_service.h"
 #include "support/attente.h"
+#include "support/attente_ecrans.h"
 
 #include <QBuffer>
 #include <QPainter>
@@ -100,7 +101,7 @@ VenteScreen* CaisseDb::ouvrir(QSize taille) {
     v->addWidget(ecran);
     fenetre->show();
     if (!testsupport::attendre([this] { return ecran->etat()->chargementsTermines() > 0; }, 20000)) return nullptr;
-    testsupport::attendre([] { return false; }, 50);
+    testsupport::attendreRepos();
     return ecran;
 }
 

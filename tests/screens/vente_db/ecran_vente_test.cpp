@@ -9,6 +9,7 @@
 #include "screens/vente/panier_model.h"
 #include "screens/vente/produits_caisse_model.h"
 #include "support/attente.h"
+#include "support/attente_ecrans.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -91,7 +92,7 @@ TEST_F(CaisseDb, LaVueChoisieEstGardeePourLaProchaineOuverture) {
     e = ouvrir();
     ASSERT_TRUE(e);
     tache::attendreFin();
-    testsupport::attendre([] { return false; }, 30);
+    testsupport::attendreRepos();
     EXPECT_FALSE(e->etat()->_modeGrille);
     EXPECT_TRUE(e->listeProduits()->isVisible());
 }

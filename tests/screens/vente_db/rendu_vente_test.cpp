@@ -8,6 +8,7 @@
 #include "screens/dashboard/dashboard_screen.h"
 #include "screens/vente/panier_model.h"
 #include "support/attente.h"
+#include "support/attente_ecrans.h"
 #include "support/environnement_test.h"
 
 #include <QDir>
@@ -74,7 +75,7 @@ TEST_P(RenduVente, LaCaisseTientDansLeCadreDuModule) {
     s.saisirRemisePct(QStringLiteral("5"));
     s._selectionnerProduit(s._produits.at(enStock.at(7)));
     s.definirRecherche(QStringLiteral(""));
-    testsupport::attendre([] { return false; }, 300);
+    testsupport::attendreRepos();
     EXPECT_EQ(s._panier()->taille(), 4);
     // Nothing of the till spills out of the module's frame.
     EXPECT_LE(e->width(), c.taille.width());

@@ -226,7 +226,7 @@ TEST_F(ClientsServiceBase, CaisseEnClotureRefuseAvantToutEcriture) {
         verser(id, Montant::unites(500));
         FAIL() << "versement accepté sur une caisse en clôture";
     } catch (const CaisseVerrouilleeException& e) {
-        EXPECT_EQ(e.message, "Cette caisse est en cours de clôture par Administrateur, veuillez patienter.");
+        EXPECT_EQ(e.message(), "Cette caisse est en cours de clôture par Administrateur, veuillez patienter.");
     }
     EXPECT_EQ(compter("versements_client"), 0);
     EXPECT_EQ(solde(id), "1000.00");

@@ -56,6 +56,7 @@ TEST_F(DatabaseServiceTest, LesAppelsPassentDansLOrdreDArriveeMemeApresUnEchec) 
     std::atomic<int> sequence{0};
     int finPremier = -1, finDeuxieme = -1;
     // Slow (a pause before the duplicate key, sent twice), then refused.
+    const quint64 places = db().placesDonnees();
     std::thread premier([&] {
         try {
             db().query("INSERT INTO essai_db (id, nom) SELECT 1, SLEEP(0.3)");
@@ -63,12 +64,12 @@ TEST_F(DatabaseServiceTest, LesAppelsPassentDansLOrdreDArriveeMemeApresUnEchec) 
             finPremier = sequence++;
         }
     });
-    QThread::msleep(100);
+    EXPECT_TRUE(testsupport::attendre([&] { return db().placesDonnees() == places + 1; }));
     std::thread deuxieme([&] {
         db().query("INSERT INTO essai_ordre (nom) VALUES ('B')");
         finDeuxieme = sequence++;
     });
-    QThread::msleep(50);
+    EXPECT_TRUE(testsupport::attendre([&] { return db().placesDonnees() == places + 2; }));
     db().query("INSERT INTO essai_ordre (nom) VALUES ('C')");
     premier.join();
     deuxieme.join();
@@ -122,7 +123,7 @@ TEST_F(DatabaseServiceTest, AppelerLeServiceDepuisUneTransactionEchoueAussitot) 
         c.executer("INSERT INTO essai_db (id, nom) VALUES (7, 'x')");
         db().query("SELECT 1");
     }),
-                 std::logic_error);
+                 AppelReentrant);
     EXPECT_EQ(compter("essai_db"), 0);
     // The lock was let go.
     EXPECT_EQ(db().query("SELECT 2 AS n").lignes.value(0).entier("n"), 2);

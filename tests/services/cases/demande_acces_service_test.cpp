@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QThreadPool>
 
 using admission_test::AdmissionTest;
 
@@ -126,7 +127,8 @@ TEST_F(DemandeAccesTest, LeSuiviSeTaitUneFoisAnnule) {
     ASSERT_TRUE(testsupport::attendre([&] { return recus >= 2; }, 20000));  // it polls again and again
     suivi->annuler();
     const int apres = recus;
-    testsupport::attendre([] { return false; }, 300);
+    QThreadPool::globalInstance()->waitForDone();  // the check under way, if any
+    QCoreApplication::processEvents();
     EXPECT_EQ(recus, apres);
     EXPECT_FALSE(suivi->actif());
 }

@@ -129,7 +129,7 @@ TEST_F(VentesEnAttente, UneLigneCourteNommeSonProduitEtNEcritRien) {
         service.creerVenteEnAttente(commande({ligne(1, 2, 1000), ligne(2, 5, 1500)}));
         FAIL() << "le stock de Flag ne couvre pas la ligne";
     } catch (const StockInsuffisantException& e) {
-        EXPECT_EQ(e.message,
+        EXPECT_EQ(e.message(),
                   "Stock insuffisant pour \"Flag\" — quelqu'un vient peut-être de vendre le reste. "
                   "Veuillez réessayer.");
     }

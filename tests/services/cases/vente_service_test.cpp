@@ -257,8 +257,8 @@ TEST_F(VenteServiceBase, StockManquantSurLaDeuxiemeLigneAnnuleTout) {
         service.saveVente(v);
         FAIL() << "vente acceptée sans stock";
     } catch (const StockInsuffisantException& e) {
-        EXPECT_EQ(e.message, QString::fromUtf8("Stock insuffisant pour \"Flag\" — un autre utilisateur vient "
-                                               "peut-être de vendre le reste. Veuillez rafraîchir et réessayer."));
+        EXPECT_EQ(e.message(), QString::fromUtf8("Stock insuffisant pour \"Flag\" — un autre utilisateur vient "
+                                                 "peut-être de vendre le reste. Veuillez rafraîchir et réessayer."));
     }
     EXPECT_EQ(ecritures(), 0);
     EXPECT_EQ(stock(1), "10.000");
@@ -286,7 +286,7 @@ TEST_F(VenteServiceBase, CaisseEnClotureRefuseAvantLaTransaction) {
         service.saveVente(venteEspeces({ligne(1, 1, 3500)}, 3500));
         FAIL() << "vente acceptée sur une caisse en clôture";
     } catch (const CaisseVerrouilleeException& e) {
-        EXPECT_EQ(e.message, "Cette caisse est en cours de clôture par Administrateur, veuillez patienter.");
+        EXPECT_EQ(e.message(), "Cette caisse est en cours de clôture par Administrateur, veuillez patienter.");
     }
     EXPECT_EQ(ecritures(), 0);
     EXPECT_EQ(prochainFolio(), avant);  // no insert was even attempted

@@ -3,7 +3,7 @@
 
 #include "pdf/impression/spouleur_cups.h"
 #include "platform/escpos/generateur_escpos.h"
-#include "platform/serie_ponctuelle.h"
+#include "platform/serie/echange_serie.h"
 #include "platform/plugins.h"
 #include "platform/preferences.h"
 #include "services/ticket_printer_service.h"
@@ -94,8 +94,7 @@ TEST_F(Routes, SansTiroirRienNEstEnvoye) {
     EcouteurImprimante imprimante;
     ecrireConfig({.wifiIp = QStringLiteral("127.0.0.1"), .wifiPort = imprimante.port(), .tiroirActif = false});
     EXPECT_FALSE(TicketPrinterService::ouvrirTiroir());
-    testsupport::attendre([] { return false; }, 200);
-    EXPECT_TRUE(imprimante.travaux().isEmpty());
+    EXPECT_FALSE(imprimante.contacte());
 }
 
 TEST_F(Routes, LeTiroirSurLImprimanteReseauRecoitSesCinqOctetsMemeImpressionCoupee) {
