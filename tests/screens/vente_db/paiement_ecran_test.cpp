@@ -248,6 +248,40 @@ TEST_F(PaiementDb, TerminalQuiRefusePuisAccepte) {
     tpe.arreter();
 }
 
+// A register being closed refuses the sale before the card reaches the terminal: no card is charged
+// for a sale that the lock would then refuse.
+TEST_F(PaiementDb, CaisseVerrouilleeAvantLeTerminal) {
+    testserie::PseudoTerminal tpe;
+    ASSERT_TRUE(tpe.valide());
+    testserie::appareilRepondant(tpe, "OK\r\n");
+    TicketPrinterConfig c;
+    c.actif = false;
+    c.tpeActif = true;
+    c.tpePiloteActif = true;
+    c.tpePort = tpe.chemin();
+    c.tpeTimeoutSecondes = 1;
+    reglerPoste(c);
+    sql(
+        QStringLiteral("UPDATE caisses SET verrouillee_par = (SELECT MIN(id) FROM utilisateurs), "
+                       "verrouillee_depuis = NOW() WHERE id = 1"));
+    ASSERT_TRUE(ouvrirAvecPoste());
+    ajouter(castel, 2);
+    DialogPaiement* d = payer();
+    ASSERT_TRUE(d);
+    toucher(d, QStringLiteral("billet_1000"));
+    taper(d->champCarte(), QStringLiteral("1000"));
+    QTest::mouseClick(d->boutonConfirmer(), Qt::LeftButton);
+    DialogueSuperpose* a = dialogue("dialogAvertissement");
+    ASSERT_TRUE(a);
+    EXPECT_TRUE(texteDe(a).startsWith(QStringLiteral("Caisse verrouillée|"))) << texteDe(a).toStdString();
+    ASSERT_TRUE(testsupport::attendre([&] { return !d->confirmationEnCours(); }));
+    EXPECT_FALSE(d->estFerme());
+    tache::attendreFin();
+    EXPECT_TRUE(tpe.recu().isEmpty());
+    EXPECT_EQ(ventes(), 0);
+    tpe.arreter();
+}
+
 TEST_F(PaiementDb, TropPercuDUnClientDePassageDevientUnAvoir) {
     ASSERT_TRUE(ouvrir());
     ajouter(castel, 17);
@@ -353,6 +387,9 @@ TEST_F(PaiementDb, VenteACreditDUnPassantNommeCreeSonCompte) {
 }
 
 TEST_F(PaiementDb, FactureEnregistreUneVenteEnAttenteVersLaCaisseChoisie) {
+    EcouteurImprimante imprimante;
+    reglerPoste(TicketPrinterConfig{
+        .wifiIp = QStringLiteral("127.0.0.1"), .wifiPort = imprimante.port(), .reporterTicketsSurPc = false});
     sql(QStringLiteral("INSERT INTO caisses (id, nom, actif) VALUES (2, 'Caisse terrasse', 1)"));
     configurerBoutique(QStringLiteral("routage_caisse = 'choisie'"));
     ASSERT_TRUE(ouvrir());
@@ -372,7 +409,14 @@ TEST_F(PaiementDb, FactureEnregistreUneVenteEnAttenteVersLaCaisseChoisie) {
                   "FROM folios WHERE statut = 'en_attente'")),
               QStringLiteral("Client de passage|2|1200"));
     EXPECT_TRUE(texteDe(bon).contains(QStringLiteral("Voulez-vous imprimer le bon de commande ?")));
-    repondre(bon, QStringLiteral("Ignorer"));
+    const QString id = valeur(QStringLiteral("SELECT id FROM folios WHERE statut = 'en_attente'"));
+    EXPECT_TRUE(texteDe(bon).contains(QStringLiteral("Bon de commande F") + id + QStringLiteral(" créé")));
+    repondre(bon, QStringLiteral("Imprimer"));
+    ASSERT_TRUE(testsupport::attendre([&] { return !imprimante.travaux().isEmpty(); }));
+    const testescpos::Ticket ticket = testescpos::decoder(imprimante.travaux().first());
+    EXPECT_TRUE(ticket.contient(QStringLiteral("F") + id)) << ticket;
+    EXPECT_TRUE(ticket.contient(QStringLiteral("Flag 33cl"))) << ticket;
+    EXPECT_TRUE(ticket.contient(QStringLiteral("Client de passage"))) << ticket;
     ASSERT_TRUE(testsupport::attendre([&] { return ecran->etat()->_panier()->estVide(); }));
     EXPECT_EQ(ventes(), 0);
     EXPECT_EQ(periph->tiroirs(), 0);
