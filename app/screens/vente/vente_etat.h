@@ -163,6 +163,7 @@ public:
     PanierModel* _panier() const { return panier_; }
     ProduitsCaisseModel* produitsModel() const { return produitsModel_; }
     const SessionUtilisateur* session() const { return session_; }
+    DatabaseService* db() const { return db_; }
     // Loads finished since the creation (tests wait on it).
     int chargementsTermines() const { return chargementsTermines_; }
 

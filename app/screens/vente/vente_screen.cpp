@@ -10,6 +10,7 @@
 #include "screens/vente/formats_vente.h"
 #include "screens/vente/panier_model.h"
 #include "screens/vente/produits_caisse_model.h"
+#include "screens/vente/suites_vente.h"
 #include "screens/vente/vente_delegues.h"
 #include "services/session_utilisateur.h"
 
@@ -121,6 +122,7 @@ VenteScreen::VenteScreen(DatabaseService* db, const SessionUtilisateur* session,
     // After the next frame, so that the field exists and is shown.
     connect(etat_, &VenteEtat::focusDemande, this,
             [this](VenteEtat::Champ c) { QTimer::singleShot(0, this, [this, c] { donnerFocus(c); }); });
+    suitesvente::brancher(this);
     etat_->initState();
     rafraichir();
 }

@@ -223,6 +223,9 @@ ClavierBillets::ClavierBillets(Coupures coupures, QWidget* parent) : QWidget(par
     rangee->addWidget(construireClavier(), 0, Qt::AlignTop);
     rangee->addWidget(construireCoupures(), 1);
     zone->setWidget(contenu);
+    // Too narrow for the keypad beside a banknote, the money goes under the keypad.
+    zone->viewport()->installEventFilter(this);
+    zone->viewport()->setObjectName(QStringLiteral("zoneClavierBillets"));
     auto* racine = new QVBoxLayout(this);
     racine->setContentsMargins(0, 0, 0, 0);
     racine->addWidget(zone);
@@ -324,6 +327,14 @@ QLineEdit* ClavierBillets::champCible() const {
 }
 
 bool ClavierBillets::eventFilter(QObject* objet, QEvent* evenement) {
+    if (evenement->type() == QEvent::Resize && objet->objectName() == QLatin1String("zoneClavierBillets")) {
+        auto* zone = findChild<QScrollArea*>();
+        if (auto* rangee = zone && zone->widget() ? qobject_cast<QBoxLayout*>(zone->widget()->layout()) : nullptr) {
+            const int large = 300 + rangee->spacing() + 225 + 12 + 8;
+            rangee->setDirection(static_cast<QWidget*>(objet)->width() < large ? QBoxLayout::TopToBottom
+                                                                               : QBoxLayout::LeftToRight);
+        }
+    }
     if (evenement->type() == QEvent::FocusIn) {
         if (auto* champ = qobject_cast<QLineEdit*>(objet); champ && suivis_.contains(champ)) cible_ = champ;
     }

@@ -1,0 +1,372 @@
+#include "screens/vente/suites_vente.h"
+
+#include "core/theme/app_theme.h"
+#include "core/widgets/apercu_recu_vente.h"
+#include "core/widgets/apercu_tickets.h"
+#include "core/widgets/barre_message.h"
+#include "core/widgets/dialogue_superpose.h"
+#include "core/widgets/largeur_dialogue.h"
+#include "core/widgets/relais_impression.h"
+#include "core/widgets/tache.h"
+#include "models/recu_vente_data.h"
+#include "platform/erreurs.h"
+#include "platform/plugins.h"
+#include "screens/stock/dialogues_stock.h"
+#include "screens/vente/dialog_paiement.h"
+#include "screens/vente/vente_etat.h"
+#include "screens/vente/vente_screen.h"
+#include "services/parametres_service.h"
+#include "services/recu_vente_pdf.h"
+#include "services/session_utilisateur.h"
+#include "services/ticket_printer_service.h"
+#include "tolvane/pdf_printing.h"
+
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <memory>
+
+namespace suitesvente {
+
+namespace {
+
+// The shop's configuration and the post's device settings, read together off the UI thread.
+struct ReglagesImpression {
+    ConfigCave boutique;
+    TicketPrinterConfig poste;
+    QList<CodePaiementMobile> codes;
+};
+
+ReglagesImpression lireReglages(DatabaseService* db, bool avecCodes) {
+    ReglagesImpression r;
+    ParametresService p(*db);
+    r.boutique = p.getConfig();
+    if (avecCodes)
+        for (const CodePaiementMobile& c : p.getCodesPaiementMobile())
+            if (c.actif) r.codes.append(c);
+    r.poste = TicketPrinterService::config();
+    return r;
+}
+
+QPushButton* bouton(const QString& texte, const char* variante, QWidget* parent) {
+    auto* b = new QPushButton(texte, parent);
+    b->setProperty("variante", QString::fromLatin1(variante));
+    b->setMinimumHeight(38);
+    return b;
+}
+
+DialogueSuperpose* dialogChoix(QWidget* contexte, icones::Glyphe g, const QColor& couleur, const QString& titre,
+                               const QString& texte, const char* nom) {
+    auto* d = new DialogueSuperpose(contexte, responsiveDialogWidth(contexte, 460));
+    d->setObjectName(QString::fromLatin1(nom));
+    d->definirFermableDehors(false);
+    d->definirTitre(g, titre, couleur);
+    if (!texte.isEmpty()) {
+        auto* l = new QLabel(texte, d->carte());
+        l->setWordWrap(true);
+        d->contenu()->addWidget(l);
+    }
+    return d;
+}
+
+// The printing chosen after a sale ends by starting the till again, once.
+std::function<void()> finDe(VenteScreen* ecran) {
+    QPointer<VenteScreen> garde(ecran);
+    auto fait = std::make_shared<bool>(false);
+    return [garde, fait] {
+        if (*fait) return;
+        *fait = true;
+        if (garde) garde->etat()->terminerVente();
+    };
+}
+
+void imprimerTicket(VenteScreen* ecran, const RecuVenteData& recu, const ReglagesImpression& r,
+                    std::function<void()> fin) {
+    VenteEtat* etat = ecran->etat();
+    if (r.poste.reporterTicketsSurPc) {
+        OptionsRelais o;
+        o.termine = [fin](bool) { fin(); };
+        enfilerImpressionRelais(ecran, *etat->db(), *etat->session(), recu.clientNom, recu.id,
+                                QStringLiteral("ticket_vente"), recu.totalRegler, o);
+        return;
+    }
+    QPointer<VenteScreen> garde(ecran);
+    tache::lancer(
+        nullptr, [recu] { return TicketPrinterService::imprimerVente(recu); },
+        [garde, fin](tache::Issue<ResultatImpression> e) {
+            const QString erreur = !e.ok() ? e.erreur : e->value_or(QString());
+            if (garde && !erreur.isEmpty()) BarreMessage::erreur(garde, erreur);
+            fin();
+        });
+}
+
+void dialogFacture(VenteScreen* ecran, RecuVenteData recu, const ReglagesImpression& r, std::function<void()> fin) {
+    auto* d = dialogChoix(ecran, icones::fichierPdf, {}, QStringLiteral("Facture A4/A5"), QString(), "dialogFacture");
+    auto* annuler = bouton(QStringLiteral("Annuler"), "texte", d->carte());
+    auto* apercu = bouton(QStringLiteral("Aperçu"), "contour", d->carte());
+    auto* imprimer = bouton(QStringLiteral("Imprimer"), "rempli", d->carte());
+    for (QPushButton* b : {annuler, apercu, imprimer}) d->ajouterAction(b);
+    // The post's own invoice paper replaces the shop's.
+    recu.config.formatFacture = r.poste.factureSecondaireFormat;
+    QPointer<VenteScreen> garde(ecran);
+    QObject::connect(annuler, &QPushButton::clicked, d, [d, fin] {
+        d->fermer(0);
+        fin();
+    });
+    QObject::connect(apercu, &QPushButton::clicked, d, [d, garde, recu, fin] {
+        d->fermer(1);
+        if (!garde) return fin();
+        apercuRecuVente(garde, recu, fin);
+    });
+    QObject::connect(imprimer, &QPushButton::clicked, d, [d, garde, recu, r, fin] {
+        d->fermer(2);
+        if (!garde) return fin();
+        if (r.poste.reporterFacturesSurPc) {
+            OptionsRelais o;
+            o.termine = [fin](bool) { fin(); };
+            VenteEtat* etat = garde->etat();
+            enfilerImpressionRelais(garde, *etat->db(), *etat->session(), recu.clientNom, recu.id,
+                                    QStringLiteral("facture_a4a5"), recu.totalRegler, o);
+            return;
+        }
+        imprimerFactureA4A5(garde, recu, r.poste.factureSecondaireImprimante, fin);
+    });
+    d->ouvrir();
+}
+
+}  // namespace
+
+void brancher(VenteScreen* ecran) {
+    VenteEtat* etat = ecran->etat();
+    ecran->vendreSansEncaisser = [etat] { etat->_vendreSansEncaisser(); };
+    ecran->ouvrirPaiementPuisEncaisser = [ecran] { ouvrirPaiement(ecran); };
+    QPointer<VenteScreen> garde(ecran);
+    etat->choisirCaisseCible = [garde](std::function<void(std::optional<qint64>)> choix) {
+        if (!garde) return choix(std::nullopt);
+        choisirCaisseCible(garde, std::move(choix));
+    };
+    QObject::connect(etat, &VenteEtat::avertissement, ecran, [ecran](const QString& texte, const QString& titre) {
+        stockdialogues::dialogAvertissement(ecran, titre, texte);
+    });
+    auto attente = std::make_shared<QPointer<DialogueSuperpose>>();
+    QObject::connect(etat, &VenteEtat::tpeEnvoi, ecran, [ecran, attente](const QString& texte) {
+        if (*attente) (*attente)->fermer(0);
+        *attente = stockdialogues::dialogueAttente(ecran, texte);
+        (*attente)->setObjectName(QStringLiteral("attenteTpe"));
+    });
+    QObject::connect(etat, &VenteEtat::tpeFini, ecran, [attente] {
+        if (*attente) (*attente)->fermer(0);
+    });
+    QObject::connect(etat, &VenteEtat::venteEnregistree, ecran,
+                     [ecran](qint64 id, qint64 commande) { dialogImpression(ecran, id, commande); });
+    QObject::connect(etat, &VenteEtat::bonCommandeEnregistre, ecran,
+                     [ecran](const BonCommandeVenteData& bon) { dialogImpressionBonCommande(ecran, bon); });
+}
+
+void ouvrirPaiement(VenteScreen* ecran) {
+    if (DialogPaiement::ouvert(ecran->window())) return;
+    auto* d = new DialogPaiement(ecran, ecran->etat());
+    d->ouvrir();
+}
+
+void dialogImpression(VenteScreen* ecran, qint64 encaissementId, qint64 commandeId) {
+    auto* d = dialogChoix(ecran, icones::coche, couleurs::succes,
+                          QStringLiteral("Vente N°") + QString::number(encaissementId) + QStringLiteral(" enregistrée"),
+                          QStringLiteral("Voulez-vous imprimer le ticket ?"), "dialogImpression");
+    auto* ignorer = bouton(QStringLiteral("Ignorer"), "texte", d->carte());
+    auto* facture = bouton(QStringLiteral("Facture A4/A5"), "contour", d->carte());
+    auto* apercu = bouton(QStringLiteral("Aperçu"), "contour", d->carte());
+    auto* imprimer = bouton(QStringLiteral("Imprimer"), "rempli", d->carte());
+    for (QPushButton* b : {ignorer, facture, apercu, imprimer}) d->ajouterAction(b);
+    const std::function<void()> fin = finDe(ecran);
+    QObject::connect(ignorer, &QPushButton::clicked, d, [d, fin] {
+        d->fermer(0);
+        fin();
+    });
+    QPointer<VenteScreen> garde(ecran);
+    enum class Choix { facture, apercu, imprimer };
+    auto choisir = [d, garde, fin, encaissementId, commandeId](Choix choix) {
+        d->fermer(1);
+        if (!garde) return fin();
+        DatabaseService* db = garde->etat()->db();
+        tache::lancer(
+            garde, [db] { return lireReglages(db, false); },
+            [garde, fin, choix, encaissementId, commandeId](tache::Issue<ReglagesImpression> r) {
+                if (!r.ok()) {
+                    BarreMessage::erreur(garde, r.erreur);
+                    return fin();
+                }
+                // The receipt from the till as it still stands: it is reset only once printing is done.
+                const RecuVenteData recu = garde->etat()->recuVente(encaissementId, commandeId, r->boutique);
+                const TicketPrinterConfig& c = r->poste;
+                switch (choix) {
+                    case Choix::imprimer:
+                        imprimerTicket(garde, recu, *r, fin);
+                        break;
+                    case Choix::apercu:
+                        apercuVenteTicket(garde, recu, c.formatPapier, c.piedTicket, c.pdfPolice, c.pdfMargeHautMm,
+                                          c.pdfMargeMm, c.pdfTaille, c.pdfMargeDroiteMm, fin);
+                        break;
+                    case Choix::facture:
+                        dialogFacture(garde, recu, *r, fin);
+                        break;
+                }
+            });
+    };
+    QObject::connect(facture, &QPushButton::clicked, d, [choisir] { choisir(Choix::facture); });
+    QObject::connect(apercu, &QPushButton::clicked, d, [choisir] { choisir(Choix::apercu); });
+    QObject::connect(imprimer, &QPushButton::clicked, d, [choisir] { choisir(Choix::imprimer); });
+    d->ouvrir();
+}
+
+void dialogImpressionBonCommande(VenteScreen* ecran, const BonCommandeVenteData& bon) {
+    auto* d = dialogChoix(ecran, icones::pressePapiersBc, {},
+                          QStringLiteral("Bon de commande F") + QString::number(bon.id) + QStringLiteral(" créé"),
+                          QStringLiteral("Voulez-vous imprimer le bon de commande ?"), "dialogImpressionBon");
+    auto* ignorer = bouton(QStringLiteral("Ignorer"), "texte", d->carte());
+    auto* apercu = bouton(QStringLiteral("Aperçu"), "contour", d->carte());
+    auto* imprimer = bouton(QStringLiteral("Imprimer"), "rempli", d->carte());
+    for (QPushButton* b : {ignorer, apercu, imprimer}) d->ajouterAction(b);
+    const std::function<void()> fin = finDe(ecran);
+    QObject::connect(ignorer, &QPushButton::clicked, d, [d, fin] {
+        d->fermer(0);
+        fin();
+    });
+    QPointer<VenteScreen> garde(ecran);
+    auto choisir = [d, garde, fin, bon](bool imprimerBon) {
+        d->fermer(1);
+        if (!garde) return fin();
+        DatabaseService* db = garde->etat()->db();
+        tache::lancer(
+            garde, [db] { return lireReglages(db, true); },
+            [garde, fin, imprimerBon, bon](tache::Issue<ReglagesImpression> r) {
+                if (!r.ok()) {
+                    BarreMessage::erreur(garde, r.erreur);
+                    return fin();
+                }
+                BonCommandeVenteData b = bon;
+                if (b.clientNom.isEmpty()) b.clientNom = QStringLiteral("Client de passage");
+                b.createdAt = QDateTime::currentDateTime();
+                b.config = r->boutique;
+                b.codesPaiementMobile = r->codes;
+                const TicketPrinterConfig& c = r->poste;
+                if (!imprimerBon) {
+                    apercuBonCommandeVenteTicket(garde, b, c.formatPapier, c.pdfPolice, c.pdfMargeHautMm, c.pdfMargeMm,
+                                                 c.pdfTaille, fin);
+                    return;
+                }
+                if (c.reporterTicketsSurPc) {
+                    OptionsRelais o;
+                    o.termine = [fin](bool) { fin(); };
+                    VenteEtat* etat = garde->etat();
+                    enfilerImpressionRelais(garde, *etat->db(), *etat->session(), b.clientNom, b.id,
+                                            QStringLiteral("bon_commande"), b.montantTotal(), o);
+                    return;
+                }
+                tache::lancer(
+                    nullptr, [b] { return TicketPrinterService::imprimerBonCommandeVente(b); },
+                    [garde, fin](tache::Issue<ResultatImpression> e) {
+                        const QString erreur = !e.ok() ? e.erreur : e->value_or(QString());
+                        if (garde && !erreur.isEmpty()) BarreMessage::erreur(garde, erreur);
+                        fin();
+                    });
+            });
+    };
+    QObject::connect(apercu, &QPushButton::clicked, d, [choisir] { choisir(false); });
+    QObject::connect(imprimer, &QPushButton::clicked, d, [choisir] { choisir(true); });
+    d->ouvrir();
+}
+
+void choisirCaisseCible(VenteScreen* ecran, std::function<void(std::optional<qint64>)> choix) {
+    QList<Caisse> caisses;
+    for (const Caisse& c : ecran->etat()->_caisses)
+        if (c.actif) caisses.append(c);
+    if (caisses.isEmpty()) return choix(std::nullopt);
+    auto* d = dialogChoix(ecran, icones::caisse, {}, QStringLiteral("Choisir la caisse cible"), QString(),
+                          "dialogCaisseCible");
+    auto reponse = std::make_shared<std::optional<qint64>>();
+    for (const Caisse& c : caisses) {
+        auto* b = bouton(c.nom, "contour", d->carte());
+        b->setObjectName(QStringLiteral("caisse_%1").arg(c.id));
+        b->setIcon(icones::icone(icones::caisse, [] { return AppTheme::courant().texte; }));
+        QObject::connect(b, &QPushButton::clicked, d, [d, reponse, id = c.id] {
+            *reponse = id;
+            d->fermer(1);
+        });
+        d->contenu()->addWidget(b);
+    }
+    auto* annuler = bouton(QStringLiteral("Annuler"), "texte", d->carte());
+    QObject::connect(annuler, &QPushButton::clicked, d, [d] { d->fermer(0); });
+    d->ajouterAction(annuler);
+    QObject::connect(d, &DialogueSuperpose::ferme, d, [reponse, choix](int) { choix(*reponse); });
+    d->ouvrir();
+}
+
+void imprimerFactureA4A5(QWidget* contexte, const RecuVenteData& recu, const QString& imprimante,
+                         std::function<void()> fini, tolvane::PdfPrintingPlugin* impression) {
+    QPointer<QWidget> garde(contexte);
+    auto finir = [fini] {
+        if (fini) fini();
+    };
+    auto erreur = [garde](const QString& texte) {
+        if (garde) BarreMessage::erreur(garde, texte);
+    };
+    if (!impression) impression = plugins::obtenir<tolvane::PdfPrintingPlugin>();
+    if (!impression) {
+        erreur(QStringLiteral("Erreur impression facture : L'impression n'est pas disponible sur ce poste."));
+        return finir();
+    }
+    const QString travail = QStringLiteral("Recu_Folio_") + QString::number(recu.id);
+    struct IssueFacture {
+        bool trouvee = true;
+        QString erreur;
+        QByteArray pdf;
+    };
+    // Listing the printers, building the page and handing it over all wait: off the UI thread.
+    tache::lancer(
+        nullptr,
+        [impression, imprimante, recu, travail] {
+            IssueFacture r;
+            if (!imprimante.isEmpty()) {
+                QString e;
+                const QList<tolvane::PrinterInfo> liste = impression->printers(&e);
+                r.trouvee = std::any_of(liste.begin(), liste.end(),
+                                        [&](const tolvane::PrinterInfo& p) { return p.name == imprimante; });
+                if (!r.trouvee) return r;
+            }
+            try {
+                r.pdf = genererRecuPdf(recu);
+                if (!imprimante.isEmpty() && !impression->printPdf(imprimante, r.pdf, travail, &r.erreur) &&
+                    r.erreur.isEmpty())
+                    r.erreur = QStringLiteral("travail refusé");
+            } catch (const std::exception& ex) {
+                r.erreur = texteErreur(ex);
+            }
+            return r;
+        },
+        [garde, impression, imprimante, travail, finir, erreur](tache::Issue<IssueFacture> r) {
+            if (!r.ok()) {
+                erreur(QStringLiteral("Erreur impression facture : ") + r.erreur);
+                return finir();
+            }
+            if (!r->trouvee) {
+                erreur(QStringLiteral("Imprimante \"") + imprimante + QStringLiteral("\" introuvable"));
+                return finir();
+            }
+            if (!r->erreur.isEmpty()) {
+                erreur(QStringLiteral("Erreur impression facture : ") + r->erreur);
+                return finir();
+            }
+            if (imprimante.isEmpty() && garde) {
+                QString e;
+                if (!impression->printWithDialog(garde->window(), r->pdf, travail, &e) && !e.isEmpty())
+                    erreur(QStringLiteral("Erreur impression facture : ") + e);
+            }
+            finir();
+        });
+}
+
+}  // namespace suitesvente

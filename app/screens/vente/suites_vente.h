@@ -1,0 +1,41 @@
+#pragma once
+// What the till shows around the recording of a sale: the payment dialog behind "Sans facture", the
+// warnings of the cashing, the wait on the payment terminal, the print dialog of a recorded sale (ticket,
+// preview, A4/A5 invoice), the target register and the order slip of a pending sale ("Facture"). Each
+// ends by starting the till again once the chosen printing is done.
+
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+class QWidget;
+class VenteScreen;
+struct BonCommandeVenteData;
+struct RecuVenteData;
+
+namespace tolvane {
+class PdfPrintingPlugin;
+}
+
+namespace suitesvente {
+
+// Gives the screen's finishing buttons their operations and shows what the sale state asks.
+void brancher(VenteScreen* ecran);
+
+// The payment dialog of the current basket.
+void ouvrirPaiement(VenteScreen* ecran);
+// After a recorded sale: "Ignorer", "Facture A4/A5", "Aperçu", "Imprimer".
+void dialogImpression(VenteScreen* ecran, qint64 encaissementId, qint64 commandeId);
+// After a recorded pending sale: "Ignorer", "Aperçu", "Imprimer".
+void dialogImpressionBonCommande(VenteScreen* ecran, const BonCommandeVenteData& bon);
+// The registers the shop routes its pending sales to; nothing when the cashier leaves without a choice.
+void choisirCaisseCible(VenteScreen* ecran, std::function<void(std::optional<qint64>)> choix);
+
+// The A4/A5 invoice straight to the printer named exactly `imprimante`, or through the system print
+// dialog when no name is given. A missing printer or a failure shows a red bar over `contexte`.
+// `fini` runs once, after the job was handed over or given up (while `contexte` exists).
+void imprimerFactureA4A5(QWidget* contexte, const RecuVenteData& recu, const QString& imprimante,
+                         std::function<void()> fini = {}, tolvane::PdfPrintingPlugin* impression = nullptr);
+
+}  // namespace suitesvente

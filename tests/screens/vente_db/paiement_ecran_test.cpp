@@ -1,0 +1,590 @@
+// Selling from the till to the end, through the payment dialog as a cashier taps it: the rows the sale
+// leaves, the ticket at a printer on loopback, the drawer pulse, the customer display on a pseudo-
+// terminal, a card refused then approved by a terminal on a pseudo-terminal, the change credit note of
+// a walk-in, the refusals that keep the dialog, the pending sale of "Facture" and the A4/A5 invoice.
+
+#include "caisse_fixture.h"
+#include "core/widgets/apercu_pdf.h"
+#include "core/widgets/barre_message.h"
+#include "core/widgets/dialogue_superpose.h"
+#include "core/widgets/tache.h"
+#include "main/tolvane_app.h"
+#include "models/recu_vente_data.h"
+#include "pdf/impression/spouleur_cups.h"
+#include "pdf/outils/lecture_pdf.h"
+#include "peripheriques/support/pseudo_terminal.h"
+#include "platform/plugins.h"
+#include "platform/preferences.h"
+#include "screens/dashboard/dashboard_screen.h"
+#include "screens/shared/widgets/clavier_billets.h"
+#include "screens/vente/dialog_paiement.h"
+#include "screens/vente/panier_model.h"
+#include "screens/vente/suites_vente.h"
+#include "services/ticket_printer_service.h"
+#include "support/attente.h"
+#include "support/decodeur_escpos.h"
+#include "support/environnement_test.h"
+#include "support/plugin_impression.h"
+#include "tolvane/pdf_printing.h"
+
+#include <QAbstractButton>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPdfDocument>
+#include <QPushButton>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+namespace venteecran {
+namespace {
+
+using testimpression::EcouteurImprimante;
+
+QString plat(QString t) { return t.replace(QChar(0x202F), u' ').replace(QChar(0x00A0), u' '); }
+
+class PaiementDb : public CaisseDb {
+protected:
+    void SetUp() override {
+        CaisseDb::SetUp();
+        if (IsSkipped()) return;
+        preferences::ecrire(QStringLiteral("vente_mode_grille"), false);
+        castel = creer({QStringLiteral("Castel 65cl"), 500, 60, 24});
+        flag = creer({QStringLiteral("Flag 33cl"), 400, 30, 12});
+    }
+    void TearDown() override {
+        if (!IsSkipped()) {
+            TicketPrinterConfig{}.sauvegarder();
+            TicketPrinterService::invaliderConfig();
+        }
+        CaisseDb::TearDown();
+    }
+    // The post's devices as the device settings page stores them.
+    void reglerPoste(const TicketPrinterConfig& c) {
+        c.sauvegarder();
+        TicketPrinterService::invaliderConfig();
+    }
+    // The till with the post's own devices instead of the recorder.
+    VenteScreen* ouvrirAvecPoste() {
+        fenetre = std::make_unique<QWidget>();
+        fenetre->resize(1280, 800);
+        auto* v = new QVBoxLayout(fenetre.get());
+        v->setContentsMargins(0, 0, 0, 0);
+        ecran = new VenteScreen(&db(), &session, std::make_shared<PeripheriquesPoste>(), fenetre.get());
+        v->addWidget(ecran);
+        fenetre->show();
+        if (!testsupport::attendre([this] { return ecran->etat()->chargementsTermines() > 0; }, 20000)) return nullptr;
+        testsupport::attendre([] { return false; }, 50);
+        return ecran;
+    }
+    const StockProduit& produit(qint64 id) const {
+        for (const StockProduit& p : ecran->etat()->_produits)
+            if (p.id == id) return p;
+        throw std::runtime_error("produit absent");
+    }
+    void ajouter(qint64 id, int fois) {
+        for (int i = 0; i < fois; ++i) ecran->etat()->_ajouterProduitDirect(produit(id));
+    }
+    DialogPaiement* payer() {
+        if (!ecran->boutonSansFacture()->isEnabled()) return nullptr;
+        QTest::mouseClick(ecran->boutonSansFacture(), Qt::LeftButton);
+        return DialogPaiement::ouvert(fenetre.get());
+    }
+    void toucher(DialogPaiement* d, const QString& nom) {
+        auto* b = d->clavier()->findChild<QAbstractButton*>(nom);
+        ASSERT_TRUE(b) << nom.toStdString();
+        QTest::mouseClick(b, Qt::LeftButton);
+    }
+    void taper(QLineEdit* champ, const QString& texte) {
+        QTest::mouseClick(champ, Qt::LeftButton);
+        QTest::keyClicks(champ, texte);
+    }
+    DialogueSuperpose* dialogue(const char* nom, int delaiMs = 15000) {
+        DialogueSuperpose* r = nullptr;
+        testsupport::attendre(
+            [&] {
+                for (DialogueSuperpose* d : DialogueSuperpose::ouverts(fenetre.get()))
+                    if (d->objectName() == QLatin1String(nom)) r = d;
+                return r != nullptr;
+            },
+            delaiMs);
+        return r;
+    }
+    void repondre(DialogueSuperpose* d, const QString& bouton) {
+        for (QPushButton* b : d->findChildren<QPushButton*>())
+            if (b->text() == bouton) return QTest::mouseClick(b, Qt::LeftButton);
+        ADD_FAILURE() << "pas de bouton " << bouton.toStdString();
+    }
+    QString texteDe(DialogueSuperpose* d) const {
+        QStringList t;
+        for (QLabel* l : d->findChildren<QLabel*>())
+            if (!l->text().isEmpty()) t << l->text();
+        return t.join(u'|');
+    }
+    qint64 ventes() { return compter(QStringLiteral("folios"), QStringLiteral("type_folio = 'encaissement'")); }
+
+    qint64 castel = 0, flag = 0;
+};
+
+TEST_F(PaiementDb, VenteCompleteJusquAuTicketAuTiroirEtAlAfficheur) {
+    EcouteurImprimante imprimante;
+    testserie::PseudoTerminal afficheur;
+    ASSERT_TRUE(afficheur.valide());
+    testserie::enregistreur(afficheur);
+    TicketPrinterConfig c;
+    c.wifiIp = QStringLiteral("127.0.0.1");
+    c.wifiPort = imprimante.port();
+    c.tiroirActif = true;
+    c.afficheurActif = true;
+    c.afficheurPort = afficheur.chemin();
+    c.reporterTicketsSurPc = false;
+    reglerPoste(c);
+    configurerBoutique(QStringLiteral("nom = 'Cave Akwaba'"));
+    ASSERT_TRUE(ouvrirAvecPoste());
+    ajouter(castel, 3);
+    ajouter(flag, 2);
+    DialogPaiement* d = payer();
+    ASSERT_TRUE(d);
+    EXPECT_EQ(plat(d->titre()->toolTip()), QStringLiteral("Paiement — 2 300 FCFA à régler"));
+    toucher(d, QStringLiteral("billet_5000"));
+    EXPECT_EQ(plat(d->montantRendu()->text()), QStringLiteral("2 700 FCFA"));
+    QPointer<DialogPaiement> garde(d);
+    QTest::mouseClick(d->boutonConfirmer(), Qt::LeftButton);
+
+    DialogueSuperpose* impression = dialogue("dialogImpression");
+    ASSERT_TRUE(impression);
+    EXPECT_TRUE(garde.isNull() || garde->estFerme());
+    const QString id = valeur(QStringLiteral("SELECT MAX(id) FROM folios WHERE type_folio = 'encaissement'"));
+    EXPECT_TRUE(texteDe(impression).contains(QStringLiteral("Vente N°") + id + QStringLiteral(" enregistrée")));
+    EXPECT_EQ(
+        valeur(
+            QStringLiteral(
+                "SELECT CONCAT(CAST(montant_total AS SIGNED), '/', CAST(montant_paye AS SIGNED), '/', mode_paiement) "
+                "FROM folios WHERE id = :id"),
+            {{"id", id.toLongLong()}}),
+        QStringLiteral("2300/5000/especes"));
+    EXPECT_EQ(compter(QStringLiteral("paiements"), QStringLiteral("folio_id = :id AND mode_reglement = 'especes'"),
+                      {{"id", id.toLongLong()}}),
+              1);
+    EXPECT_EQ(
+        valeur(QStringLiteral("SELECT CAST(stock_actuel AS SIGNED) FROM tarifs WHERE id = :id"), {{"id", castel}}),
+        QStringLiteral("57"));
+    EXPECT_EQ(valeur(QStringLiteral("SELECT CAST(stock_actuel AS SIGNED) FROM tarifs WHERE id = :id"), {{"id", flag}}),
+              QStringLiteral("28"));
+    // The drawer went through the printer's road: its pulse is a job of its own.
+    ASSERT_TRUE(testsupport::attendre([&] {
+        for (const QByteArray& t : imprimante.travaux())
+            if (t.contains(QByteArray("\x1b\x70\x00\x19\xfa", 5))) return true;
+        return false;
+    }));
+    ASSERT_TRUE(testsupport::attendre(
+        [&] { return afficheur.recu().contains("** MERCI **") && afficheur.recu().contains("Bonne journee !"); }));
+
+    const qsizetype avant = imprimante.travaux().size();
+    repondre(impression, QStringLiteral("Imprimer"));
+    ASSERT_TRUE(testsupport::attendre([&] { return imprimante.travaux().size() > avant; }));
+    const testescpos::Ticket ticket = testescpos::decoder(imprimante.travaux().last());
+    EXPECT_TRUE(ticket.erreur.isEmpty()) << ticket.erreur.toStdString();
+    EXPECT_TRUE(ticket.contient(QStringLiteral("CAVE AKWABA")) || ticket.contient(QStringLiteral("Cave Akwaba")))
+        << ticket;
+    EXPECT_TRUE(ticket.contient(QStringLiteral("Castel 65cl"))) << ticket;
+    EXPECT_TRUE(ticket.contient(QStringLiteral("Flag 33cl"))) << ticket;
+    EXPECT_TRUE(ticket.contient(QStringLiteral("2 300"))) << ticket;
+    EXPECT_TRUE(ticket.contient(id)) << ticket;
+    // Printed, the till starts again.
+    ASSERT_TRUE(testsupport::attendre([&] { return ecran->etat()->_panier()->estVide(); }));
+    EXPECT_TRUE(ecran->etat()->_montantPayeController.isEmpty());
+    afficheur.arreter();
+}
+
+TEST_F(PaiementDb, TerminalQuiRefusePuisAccepte) {
+    testserie::PseudoTerminal tpe;
+    ASSERT_TRUE(tpe.valide());
+    auto reponses = std::make_shared<QList<QByteArray>>(QList<QByteArray>{"KO\r\n", "OK\r\n"});
+    auto tampon = std::make_shared<QByteArray>();
+    tpe.simuler([&tpe, reponses, tampon](const QByteArray& recu) {
+        *tampon += recu;
+        if (tampon->contains('\n') && !reponses->isEmpty()) {
+            tampon->clear();
+            tpe.ecrire(reponses->takeFirst());
+        }
+    });
+    TicketPrinterConfig c;
+    c.actif = false;
+    c.tpeActif = true;
+    c.tpePiloteActif = true;
+    c.tpePort = tpe.chemin();
+    c.tpeTimeoutSecondes = 2;
+    reglerPoste(c);
+    ASSERT_TRUE(ouvrirAvecPoste());
+    ajouter(castel, 4);
+    DialogPaiement* d = payer();
+    ASSERT_TRUE(d);
+    toucher(d, QStringLiteral("billet_2000"));
+    taper(d->champCarte(), QStringLiteral("1500"));
+    EXPECT_EQ(plat(d->champEspeces()->text()), QStringLiteral("500"));
+
+    QTest::mouseClick(d->boutonConfirmer(), Qt::LeftButton);
+    ASSERT_TRUE(testsupport::attendre([&] {
+        BarreMessage* b = BarreMessage::courante(fenetre.get());
+        return b && b->genre() == BarreMessage::Genre::erreur;
+    }));
+    EXPECT_EQ(BarreMessage::courante(fenetre.get())->texte(), QStringLiteral("Paiement refusé par le TPE"));
+    ASSERT_TRUE(testsupport::attendre([&] { return !d->confirmationEnCours(); }));
+    EXPECT_FALSE(d->estFerme());
+    EXPECT_EQ(plat(d->champCarte()->text()), QStringLiteral("1 500"));
+    EXPECT_EQ(ventes(), 0);
+    EXPECT_EQ(DialogueSuperpose::ouverts(fenetre.get()).size(), 0) << "l'attente du terminal reste ouverte";
+
+    QTest::mouseClick(d->boutonConfirmer(), Qt::LeftButton);
+    ASSERT_TRUE(dialogue("dialogImpression"));
+    EXPECT_EQ(ventes(), 1);
+    EXPECT_EQ(valeur(QStringLiteral(
+                  "SELECT CAST(SUM(montant_paye) AS SIGNED) FROM paiements WHERE mode_reglement = 'carte'")),
+              QStringLiteral("1500"));
+    EXPECT_EQ(tpe.recu(), QByteArray("MONTANT=1500\r\nMONTANT=1500\r\n"));
+    tpe.arreter();
+}
+
+// A register being closed refuses the sale before the card reaches the terminal: no card is charged
+// for a sale that the lock would then refuse.
+TEST_F(PaiementDb, CaisseVerrouilleeAvantLeTerminal) {
+    testserie::PseudoTerminal tpe;
+    ASSERT_TRUE(tpe.valide());
+    testserie::appareilRepondant(tpe, "OK\r\n");
+    TicketPrinterConfig c;
+    c.actif = false;
+    c.tpeActif = true;
+    c.tpePiloteActif = true;
+    c.tpePort = tpe.chemin();
+    c.tpeTimeoutSecondes = 1;
+    reglerPoste(c);
+    sql(
+        QStringLiteral("UPDATE caisses SET verrouillee_par = (SELECT MIN(id) FROM utilisateurs), "
+                       "verrouillee_depuis = NOW() WHERE id = 1"));
+    ASSERT_TRUE(ouvrirAvecPoste());
+    ajouter(castel, 2);
+    DialogPaiement* d = payer();
+    ASSERT_TRUE(d);
+    toucher(d, QStringLiteral("billet_1000"));
+    taper(d->champCarte(), QStringLiteral("1000"));
+    QTest::mouseClick(d->boutonConfirmer(), Qt::LeftButton);
+    DialogueSuperpose* a = dialogue("dialogAvertissement");
+    ASSERT_TRUE(a);
+    EXPECT_TRUE(texteDe(a).startsWith(QStringLiteral("Caisse verrouillée|"))) << texteDe(a).toStdString();
+    ASSERT_TRUE(testsupport::attendre([&] { return !d->confirmationEnCours(); }));
+    EXPECT_FALSE(d->estFerme());
+    tache::attendreFin();
+    EXPECT_TRUE(tpe.recu().isEmpty());
+    EXPECT_EQ(ventes(), 0);
+    tpe.arreter();
+}
+
+TEST_F(PaiementDb, TropPercuDUnClientDePassageDevientUnAvoir) {
+    ASSERT_TRUE(ouvrir());
+    ajouter(castel, 17);
+    DialogPaiement* d = payer();
+    ASSERT_TRUE(d);
+    toucher(d, QStringLiteral("billet_10000"));
+    EXPECT_EQ(d->libelleGarde()->text(), QStringLiteral("Avoir"));
+    taper(d->champGarde(), QStringLiteral("1500"));
+    EXPECT_EQ(plat(d->montantRendu()->text()), QStringLiteral("0 FCFA"));
+    QTest::mouseClick(d->boutonConfirmer(), Qt::LeftButton);
+    ASSERT_TRUE(dialogue("dialogImpression"));
+    const qint64 id =
+        valeur(QStringLiteral("SELECT MAX(id) FROM folios WHERE type_folio = 'encaissement'")).toLongLong();
+    // The walk-in has no account: the folio keeps nothing on account, the note holds it.
+    EXPECT_EQ(valeur(QStringLiteral("SELECT CAST(vers_compte AS SIGNED) FROM folios WHERE id = :id"), {{"id", id}}),
+              QStringLiteral("0"));
+    EXPECT_EQ(valeur(QStringLiteral(
+                  "SELECT CONCAT(CAST(montant AS SIGNED), '|', motif, '|', folio_id, '|', client_nom) FROM avoirs")),
+              QStringLiteral("1500|Trop perçu — vente N°%1|%1|Ordinaire").arg(id));
+    BarreMessage* b = BarreMessage::courante(fenetre.get());
+    ASSERT_TRUE(b);
+    EXPECT_EQ(b->texte(), QStringLiteral("Avoir de 1\u202F500\u00A0FCFA enregistré"));
+    EXPECT_EQ(periph->tiroirs(), 1);
+}
+
+struct CasRefus {
+    const char* nom;
+    const char* garde;  // typed into "Avoir"
+    const char* recu;   // typed into the amount received
+    const char* titre;
+    const char* texte;
+};
+
+class RefusDuDialogue : public PaiementDb, public ::testing::WithParamInterface<CasRefus> {};
+
+// A refused cashing shows its warning over the dialog, which keeps every entry; nothing is stored.
+TEST_P(RefusDuDialogue, LeDialogueResteAvecSaSaisie) {
+    ASSERT_TRUE(ouvrir());
+    ajouter(castel, 17);
+    DialogPaiement* d = payer();
+    ASSERT_TRUE(d);
+    taper(d->champRecu(), QString::fromUtf8(GetParam().recu));
+    if (*GetParam().garde) taper(d->champGarde(), QString::fromUtf8(GetParam().garde));
+    QTest::mouseClick(d->boutonConfirmer(), Qt::LeftButton);
+    DialogueSuperpose* a = dialogue("dialogAvertissement");
+    ASSERT_TRUE(a);
+    EXPECT_EQ(plat(texteDe(a)), QString::fromUtf8(GetParam().titre) + u'|' + QString::fromUtf8(GetParam().texte));
+    EXPECT_FALSE(d->estFerme());
+    EXPECT_EQ(plat(d->champRecu()->text()),
+              plat(ClavierBillets::formater(QString::fromUtf8(GetParam().recu).toLongLong())));
+    repondre(a, QStringLiteral("OK"));
+    tache::attendreFin();
+    EXPECT_EQ(ventes(), 0);
+    EXPECT_EQ(compter(QStringLiteral("avoirs")), 0);
+    EXPECT_EQ(ecran->etat()->_panier()->taille(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cas, RefusDuDialogue,
+    ::testing::Values(CasRefus{"avoir_au_dela_du_trop_percu", "2000", "10000", "Montant incorrect",
+                               "Le montant gardé (2 000 FCFA) dépasse le trop-perçu (1 500 FCFA)."},
+                      CasRefus{"montant_insuffisant", "", "8000", "Montant incorrect",
+                               "Montant insuffisant. Saisissez un montant ≥ au total (8 500 FCFA) ou passez en mode "
+                               "Crédit."}),
+    [](const auto& i) { return std::string(i.param.nom); });
+
+TEST_F(PaiementDb, DeuxAppuisRapidesUneSeuleVente) {
+    ASSERT_TRUE(ouvrir());
+    ajouter(castel, 2);
+    DialogPaiement* d = payer();
+    ASSERT_TRUE(d);
+    toucher(d, QStringLiteral("billet_1000"));
+    d->confirmer();
+    d->confirmer();
+    ASSERT_TRUE(dialogue("dialogImpression"));
+    tache::attendreFin();
+    EXPECT_EQ(ventes(), 1);
+}
+
+TEST_F(PaiementDb, VenteACreditDUnPassantNommeCreeSonCompte) {
+    ASSERT_TRUE(ouvrir());
+    ajouter(castel, 10);
+    ecran->etat()->saisirNomClient(QStringLiteral("Yao Koffi"));
+    ecran->etat()->saisirTelClient(QStringLiteral("07 07 12 34"));
+    ecran->etat()->definirModePaiement(QStringLiteral("credit"));
+    DialogPaiement* d = payer();
+    ASSERT_TRUE(d);
+    EXPECT_EQ(d->libelleRecu()->text(), QStringLiteral("Avance payée"));
+    toucher(d, QStringLiteral("billet_2000"));
+    EXPECT_EQ(plat(d->resteAPayer()->text()), QStringLiteral("3 000 FCFA"));
+    QTest::mouseClick(d->boutonConfirmer(), Qt::LeftButton);
+    DialogueSuperpose* impression = dialogue("dialogImpression");
+    ASSERT_TRUE(impression);
+    EXPECT_EQ(valeur(QStringLiteral("SELECT CONCAT(nom, '|', telephone, '|', CAST(solde AS SIGNED)) FROM clients "
+                                    "WHERE nom LIKE '%Koffi%' OR prenom LIKE '%Koffi%'"))
+                  .section(u'|', 1, 2),
+              QStringLiteral("07071234|3000"));
+    EXPECT_EQ(compter(QStringLiteral("avoirs")), 0);
+    repondre(impression, QStringLiteral("Ignorer"));
+    ASSERT_TRUE(testsupport::attendre([&] { return ecran->etat()->_panier()->estVide(); }));
+    // After a credit sale the next one starts in credit too.
+    EXPECT_EQ(ecran->etat()->_modePaiement, QStringLiteral("credit"));
+}
+
+TEST_F(PaiementDb, FactureEnregistreUneVenteEnAttenteVersLaCaisseChoisie) {
+    EcouteurImprimante imprimante;
+    reglerPoste(TicketPrinterConfig{
+        .wifiIp = QStringLiteral("127.0.0.1"), .wifiPort = imprimante.port(), .reporterTicketsSurPc = false});
+    sql(QStringLiteral("INSERT INTO caisses (id, nom, actif) VALUES (2, 'Caisse terrasse', 1)"));
+    configurerBoutique(QStringLiteral("routage_caisse = 'choisie'"));
+    ASSERT_TRUE(ouvrir());
+    ajouter(flag, 3);
+    ecran->etat()->saisirNomClient(QString());
+    ASSERT_TRUE(ecran->boutonFacture()->isEnabled());
+    QTest::mouseClick(ecran->boutonFacture(), Qt::LeftButton);
+    DialogueSuperpose* choix = dialogue("dialogCaisseCible");
+    ASSERT_TRUE(choix);
+    QPushButton* terrasse = choix->findChild<QPushButton*>(QStringLiteral("caisse_2"));
+    ASSERT_TRUE(terrasse);
+    QTest::mouseClick(terrasse, Qt::LeftButton);
+    DialogueSuperpose* bon = dialogue("dialogImpressionBon");
+    ASSERT_TRUE(bon);
+    EXPECT_EQ(valeur(QStringLiteral(
+                  "SELECT CONCAT(client_nom_cache, '|', caisse_cible_id, '|', CAST(montant_total AS SIGNED)) "
+                  "FROM folios WHERE statut = 'en_attente'")),
+              QStringLiteral("Client de passage|2|1200"));
+    EXPECT_TRUE(texteDe(bon).contains(QStringLiteral("Voulez-vous imprimer le bon de commande ?")));
+    const QString id = valeur(QStringLiteral("SELECT id FROM folios WHERE statut = 'en_attente'"));
+    EXPECT_TRUE(texteDe(bon).contains(QStringLiteral("Bon de commande F") + id + QStringLiteral(" créé")));
+    repondre(bon, QStringLiteral("Imprimer"));
+    ASSERT_TRUE(testsupport::attendre([&] { return !imprimante.travaux().isEmpty(); }));
+    const testescpos::Ticket ticket = testescpos::decoder(imprimante.travaux().first());
+    EXPECT_TRUE(ticket.contient(QStringLiteral("F") + id)) << ticket;
+    EXPECT_TRUE(ticket.contient(QStringLiteral("Flag 33cl"))) << ticket;
+    EXPECT_TRUE(ticket.contient(QStringLiteral("Client de passage"))) << ticket;
+    ASSERT_TRUE(testsupport::attendre([&] { return ecran->etat()->_panier()->estVide(); }));
+    EXPECT_EQ(ventes(), 0);
+    EXPECT_EQ(periph->tiroirs(), 0);
+}
+
+struct CasFacture {
+    const char* nom;
+    const char* format;  // the post's invoice paper
+    double largeur, hauteur;
+};
+
+class FactureA4A5 : public PaiementDb, public ::testing::WithParamInterface<CasFacture> {};
+
+// "Facture A4/A5" then "Aperçu": the preview of the sale's invoice on the post's paper.
+TEST_P(FactureA4A5, ApercuSurLePapierDuPoste) {
+    reglerPoste(TicketPrinterConfig{.factureSecondaireFormat = QString::fromLatin1(GetParam().format)});
+    ASSERT_TRUE(ouvrir());
+    ajouter(castel, 2);
+    DialogPaiement* d = payer();
+    ASSERT_TRUE(d);
+    toucher(d, QStringLiteral("billet_1000"));
+    QTest::mouseClick(d->boutonConfirmer(), Qt::LeftButton);
+    DialogueSuperpose* impression = dialogue("dialogImpression");
+    ASSERT_TRUE(impression);
+    repondre(impression, QStringLiteral("Facture A4/A5"));
+    DialogueSuperpose* facture = dialogue("dialogFacture");
+    ASSERT_TRUE(facture);
+    repondre(facture, QStringLiteral("Aperçu"));
+    ApercuPdf* apercu = nullptr;
+    ASSERT_TRUE(testsupport::attendre([&] {
+        apercu = fenetre->findChild<ApercuPdf*>();
+        return apercu && apercu->estPret();
+    }));
+    const QString id = valeur(QStringLiteral("SELECT MAX(id) FROM folios WHERE type_folio = 'encaissement'"));
+    EXPECT_TRUE(apercu->findChildren<QLabel*>().end() !=
+                std::find_if(apercu->findChildren<QLabel*>().begin(), apercu->findChildren<QLabel*>().end(),
+                             [&](QLabel* l) { return l->text().contains(QStringLiteral("Aperçu — Folio #") + id); }));
+    testpdf::LecturePdf pdf(apercu->octets());
+    EXPECT_TRUE(pdf.texte(false).simplified().contains(QStringLiteral("Facture N° : ") + id))
+        << pdf.texte().toStdString();
+    const QSizeF page = apercu->document()->pagePointSize(0);
+    EXPECT_NEAR(page.width(), GetParam().largeur, 1);
+    EXPECT_NEAR(page.height(), GetParam().hauteur, 1);
+    // The till waits for the preview to close before starting again.
+    EXPECT_FALSE(ecran->etat()->_panier()->estVide());
+    apercu->fermer();
+    ASSERT_TRUE(testsupport::attendre([&] { return ecran->etat()->_panier()->estVide(); }));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cas, FactureA4A5,
+                         ::testing::Values(CasFacture{"a5", "A5", 419.53, 595.28},
+                                           CasFacture{"a4", "A4", 595.28, 841.89},
+                                           CasFacture{"a5_minuscule_donne_a4", "a5", 595.28, 841.89}),
+                         [](const auto& i) { return std::string(i.param.nom); });
+
+class FactureDirecte : public PaiementDb {
+protected:
+    void SetUp() override {
+        PaiementDb::SetUp();
+        if (IsSkipped()) return;
+        plugins::enregistrer(tolvane::PdfPrintingPlugin::kName, testsupport::impressionPdf());
+    }
+    void TearDown() override {
+        plugins::enregistrer(tolvane::PdfPrintingPlugin::kName, nullptr);
+        PaiementDb::TearDown();
+    }
+    RecuVenteData recu(const char* format) const {
+        RecuVenteData r;
+        r.id = 41;
+        r.clientNom = QStringLiteral("Ordinaire");
+        r.createdAt = QDateTime(QDate(2026, 3, 2), QTime(10, 5));
+        r.totalRegler = Montant::unites(1000);
+        r.montantPaye = Montant::unites(1000);
+        r.config.nom = QStringLiteral("Cave Akwaba");
+        r.config.formatFacture = QString::fromLatin1(format);
+        return r;
+    }
+};
+
+TEST_F(FactureDirecte, ArriveSurLImprimanteNommeeOuDitQuElleManque) {
+    testimpression::SpouleurCups* spouleur = testimpression::SpouleurCups::instance();
+    if (!spouleur) GTEST_SKIP() << "Impression non testée : " << testimpression::SpouleurCups::raison().toStdString();
+    spouleur->viderFiles();
+    EcouteurImprimante bureau;
+    ASSERT_TRUE(spouleur->ajouterFile(QStringLiteral("Factures"), bureau.port()));
+    ASSERT_TRUE(ouvrir());
+
+    bool fini = false;
+    suitesvente::imprimerFactureA4A5(ecran, recu("A5"), QStringLiteral("Factures"), [&] { fini = true; });
+    ASSERT_TRUE(testsupport::attendre([&] { return !bureau.travaux().isEmpty(); }, 30000));
+    EXPECT_TRUE(testsupport::attendre([&] { return fini; }));
+    testpdf::LecturePdf pdf(bureau.travaux().first());
+    EXPECT_TRUE(pdf.info(QStringLiteral("Page size")).startsWith(QStringLiteral("419.")))
+        << pdf.info(QStringLiteral("Page size")).toStdString();
+    EXPECT_TRUE(pdf.texte(false).simplified().contains(QStringLiteral("Facture N° : 41"))) << pdf.texte().toStdString();
+
+    fini = false;
+    suitesvente::imprimerFactureA4A5(ecran, recu("A4"), QStringLiteral("Facture"), [&] { fini = true; });
+    ASSERT_TRUE(testsupport::attendre([&] { return fini; }, 30000));
+    BarreMessage* b = BarreMessage::courante(fenetre.get());
+    ASSERT_TRUE(b);
+    EXPECT_EQ(b->texte(), QStringLiteral("Imprimante \"Facture\" introuvable"));
+    EXPECT_EQ(b->genre(), BarreMessage::Genre::erreur);
+    EXPECT_EQ(bureau.travaux().size(), 1);
+}
+
+struct CasRendu {
+    const char* nom;
+    bool sombre;
+    QSize taille;
+    bool credit;
+};
+void PrintTo(const CasRendu& c, std::ostream* os) { *os << c.nom; }
+
+class RenduPaiement : public PaiementDb, public ::testing::WithParamInterface<CasRendu> {};
+
+// The dialog over the till as the router shows it, in both themes at the two window sizes.
+TEST_P(RenduPaiement, LeDialogueTientDansLaFenetre) {
+    const CasRendu c = GetParam();
+    configurerBoutique(QStringLiteral("nom = 'Cave Akwaba'"));
+    TolvaneApp::appliquerTheme(c.sombre);
+    session.boutique = QStringLiteral("Cave Akwaba");
+    QWidget f;
+    f.resize(c.taille);
+    auto tableau = std::make_unique<DashboardScreen>(
+        session, c.sombre, [] {}, &f);
+    tableau->resize(c.taille);
+    f.show();
+    tableau->naviguerVers(1, 0);
+    ecran = qobject_cast<VenteScreen*>(tableau->pageCourante());
+    ASSERT_TRUE(ecran);
+    ASSERT_TRUE(testsupport::attendre([&] { return ecran->etat()->chargementsTermines() > 0; }, 20000));
+    ajouter(castel, 9);
+    ajouter(flag, 4);
+    if (c.credit) ecran->etat()->definirModePaiement(QStringLiteral("credit"));
+    testsupport::attendre([] { return false; }, 200);
+    const QString dossier = qEnvironmentVariableIsSet("TOLVANE_CAPTURES") ? qEnvironmentVariable("TOLVANE_CAPTURES")
+                                                                          : testsupport::dossierTemporaire();
+    QDir().mkpath(dossier);
+    f.grab().save(dossier + QStringLiteral("/caisse_%1.png").arg(QString::fromLatin1(c.nom)));
+    ASSERT_TRUE(ecran->boutonSansFacture()->isEnabled());
+    ecran->boutonSansFacture()->click();
+    DialogPaiement* d = DialogPaiement::ouvert(&f);
+    ASSERT_TRUE(d);
+    toucher(d, QStringLiteral("billet_10000"));
+    if (!c.credit) {
+        QTest::mouseClick(d->champMobile(), Qt::LeftButton);
+        QTest::keyClicks(d->champMobile(), QStringLiteral("2000"));
+        QTest::mouseClick(d->champGarde(), Qt::LeftButton);
+        QTest::keyClicks(d->champGarde(), QStringLiteral("500"));
+    }
+    testsupport::attendre([] { return false; }, 200);
+    const QRect carte(d->mapTo(&f, QPoint(0, 0)), d->size());
+    EXPECT_TRUE(QRect(QPoint(0, 0), c.taille).contains(carte));
+    EXPECT_TRUE(d->boutonConfirmer()->isVisible());
+    EXPECT_TRUE(d->clavier()->isVisible());
+    f.grab().save(dossier + QStringLiteral("/paiement_%1.png").arg(QString::fromLatin1(c.nom)));
+    d->annuler();
+    tableau.reset();
+    TolvaneApp::appliquerTheme(false);
+}
+
+INSTANTIATE_TEST_SUITE_P(Themes, RenduPaiement,
+                         ::testing::Values(CasRendu{"clair_1280", false, {1280, 800}, false},
+                                           CasRendu{"sombre_1280", true, {1280, 800}, false},
+                                           CasRendu{"clair_900", false, {900, 600}, false},
+                                           CasRendu{"sombre_900_credit", true, {900, 600}, true}),
+                         [](const auto& i) { return std::string(i.param.nom); });
+
+}  // namespace
+}  // namespace venteecran
