@@ -5,8 +5,12 @@
 ReglagesVentePoste PeripheriquesPoste::charger() {
     const TicketPrinterConfig c = TicketPrinterService::config();
     ReglagesVentePoste r;
+    r.codebarreActif = c.codebarreActif;
+    r.codebarreMode = c.codebarreMode;
     r.balanceActive = c.balanceActive;
     r.etiquettePeseeActive = c.etiquettePeseeActive;
+    r.etiquettePeseeType = c.etiquettePeseeType;
+    r.afficheurLargeur = c.afficheurLargeur;
     r.tpePiloteActif = c.tpePiloteActif;
     r.reporterTicketsSurPc = c.reporterTicketsSurPc;
     r.reporterFacturesSurPc = c.reporterFacturesSurPc;

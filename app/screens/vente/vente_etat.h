@@ -43,7 +43,7 @@ class VenteEtat : public QObject {
     Q_OBJECT
 public:
     enum class Champ { codeBarre, recherche, quantite };
-    enum class GenreMessage { info, erreur };
+    enum class GenreMessage { info, erreur, succes };
 
     VenteEtat(DatabaseService* db, const SessionUtilisateur* session, std::shared_ptr<PeripheriquesVente> peripheriques,
               QObject* parent = nullptr);
@@ -156,6 +156,17 @@ public:
     void saisirNomClient(const QString& texte);
     void saisirTelClient(const QString& texte);
     void validerNomClient();
+
+    // Grid mode: a tap puts one unit (or one crate while "Vente en lot" is on) in the basket, a long
+    // press takes one back out.
+    void _ajouterAuPanierDepuisGrille(const StockProduit& p);
+    void _retirerUnDuPanierDepuisGrille(const StockProduit& p);
+    // The products of the day saved for every post, then the screen's flags (no reload).
+    void _enregistrerProduitsDuJour(const QSet<qint64>& selection);
+    // A money credit note made by hand at the till; `cree` gets the note once stored.
+    void _creerAvoirManuel(const QString& client, Montant montant, const QString& motif, const QString& notes,
+                           std::function<void(const Avoir&)> cree = {});
+    bool sousDroit(int code) const;
 
     // Replaces the product list (load, refresh; tests arrange their catalogue with it).
     void _definirProduits(QList<StockProduit> produits);

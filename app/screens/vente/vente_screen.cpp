@@ -7,6 +7,9 @@
 #include "core/widgets/pages_partagees.h"
 #include "screens/shared/services_application.h"
 #include "screens/shared/session_shell.h"
+#include "screens/vente/actions_vente.h"
+#include "screens/vente/entete_vente.h"
+#include "screens/vente/grille_produits.h"
 #include "screens/vente/formats_vente.h"
 #include "screens/vente/panier_model.h"
 #include "screens/vente/produits_caisse_model.h"
@@ -162,6 +165,7 @@ void VenteScreen::construire() {
     caisse_->setObjectName(QStringLiteral("caisseVente"));
     caisse_->setAttribute(Qt::WA_StyledBackground);
     caisse_->setStyleSheet(feuille(AppTheme::courant()));
+    actions_ = new ActionsVente(etat_, this);
     auto* vc = new QVBoxLayout(caisse_);
     vc->setContentsMargins(0, 0, 0, 0);
     vc->setSpacing(0);
@@ -197,8 +201,7 @@ void VenteScreen::construire() {
     panierCompact_ = construirePanierCompact();
     corpsModes_->addWidget(liste);
 
-    // The picture grid is not on this till yet: its page says so and the toggle leads back.
-    corpsModes_->addWidget(new EcranEnConstruction(corpsModes_));
+    corpsModes_->addWidget(construireModeGrille());
     pages_->addWidget(caisse_);
     disposerCorps();
 }
@@ -209,6 +212,30 @@ QWidget* VenteScreen::construireTitre() {
     w->setAttribute(Qt::WA_StyledBackground);
     auto* h = new QHBoxLayout(w);
     h->setContentsMargins(16, 6, 8, 6);
+    // Grid mode puts its products-of-the-day button and its search field at the left.
+    barreGrille_ = new QWidget(w);
+    auto* hg = new QHBoxLayout(barreGrille_);
+    hg->setContentsMargins(0, 0, 0, 0);
+    hg->setSpacing(8);
+    produitsJour_ = new QPushButton(icones::icone(icones::listeControle, [] { return AppTheme::courant().texte; }),
+                                    QStringLiteral("Produits du jour"), barreGrille_);
+    produitsJour_->setObjectName(QStringLiteral("produitsJourGrille"));
+    produitsJour_->setProperty("variante", QStringLiteral("contour"));
+    connect(produitsJour_, &QPushButton::clicked, actions_, &ActionsVente::_dialogProduitsDuJour);
+    hg->addWidget(produitsJour_);
+    rechercheGrille_ = new QLineEdit(barreGrille_);
+    rechercheGrille_->setObjectName(QStringLiteral("rechercheGrille"));
+    rechercheGrille_->setPlaceholderText(QStringLiteral("Rechercher produits"));
+    rechercheGrille_->setProperty("compact", true);
+    rechercheGrille_->setFixedWidth(170);
+    // One search for both modes: what is typed in one field shows in the other.
+    connect(rechercheGrille_, &QLineEdit::textChanged, etat_, [this](const QString& t) {
+        if (t != etat_->_rechercheController) etat_->definirRecherche(t);
+        definirTexte(recherche_, t);
+    });
+    hg->addWidget(rechercheGrille_);
+    barreGrille_->hide();
+    h->addWidget(barreGrille_);
     h->addSpacing(40);
     h->addStretch();
     titre_ = label(QString(), w);
@@ -224,95 +251,13 @@ QWidget* VenteScreen::construireTitre() {
 }
 
 QWidget* VenteScreen::construireEntete() {
-    auto* w = new QWidget(caisse_);
-    w->setObjectName(QStringLiteral("enteteVente"));
-    w->setAttribute(Qt::WA_StyledBackground);
-    auto* h = new QHBoxLayout(w);
-    h->setContentsMargins(14, 8, 14, 8);
-    h->setSpacing(14);
-
-    auto* gauche = new QVBoxLayout;
-    gauche->setSpacing(4);
-    venteEnLot_ = new QCheckBox(QStringLiteral("Vente en lot"), w);
-    connect(venteEnLot_, &QCheckBox::toggled, etat_, [this](bool oui) {
-        if (oui != etat_->_venteEnLot) etat_->definirVenteEnLot(oui);
-    });
-    gauche->addWidget(venteEnLot_);
-    blocCodeBarre_ = new QWidget(w);
-    auto* vb = new QVBoxLayout(blocCodeBarre_);
-    vb->setContentsMargins(0, 0, 0, 0);
-    vb->setSpacing(2);
-    vb->addWidget(label(QStringLiteral("Code barre"), blocCodeBarre_, "secondaire"));
-    codeBarre_ = new QLineEdit(blocCodeBarre_);
-    codeBarre_->setObjectName(QStringLiteral("codeBarre"));
-    codeBarre_->setPlaceholderText(QStringLiteral("Scanner…"));
-    codeBarre_->setProperty("compact", true);
-    codeBarre_->setClearButtonEnabled(true);
-    codeBarre_->addAction(icones::icone(icones::qrCode, [] { return AppTheme::courant().texteSecondaire; }),
-                          QLineEdit::LeadingPosition);
-    connect(codeBarre_, &QLineEdit::textEdited, etat_, [this](const QString& t) { etat_->_codeBarreController = t; });
-    // A keyboard-wedge scanner types the code and ends it with Enter.
-    connect(codeBarre_, &QLineEdit::returnPressed, etat_,
-            [this] { etat_->_rechercherParCodeBarre(codeBarre_->text()); });
-    vb->addWidget(codeBarre_);
-    gauche->addWidget(blocCodeBarre_);
-    gauche->addStretch();
-    h->addLayout(gauche);
-    h->addWidget(regle(Qt::Vertical, w));
-
-    auto* toggle = new QHBoxLayout;
-    toggle->setSpacing(0);
-    modeStandard_ = new QPushButton(QStringLiteral("Standard"), w);
-    modeCompte_ = new QPushButton(QStringLiteral("Compte"), w);
-    for (auto [b, g] : {std::pair{modeStandard_, icones::boutique}, std::pair{modeCompte_, icones::personne}}) {
-        QPointer<QPushButton> garde(b);
-        b->setIcon(icones::icone(
-            g, [garde] { return garde && garde->isChecked() ? QColor(Qt::white) : AppTheme::courant().texte; }));
-    }
-    for (QPushButton* b : {modeStandard_, modeCompte_}) {
-        b->setObjectName(QStringLiteral("segmentMode"));
-        b->setCheckable(true);
-        b->setFocusPolicy(Qt::TabFocus);
-        toggle->addWidget(b);
-    }
-    // A tap on a segment, the highlighted one included, switches (and so resets) the mode.
-    connect(modeStandard_, &QPushButton::clicked, etat_, [this] { etat_->_switchMode(true); });
-    connect(modeCompte_, &QPushButton::clicked, etat_, [this] { etat_->_switchMode(false); });
-    auto* blocMode = new QVBoxLayout;
-    blocMode->setSpacing(2);
-    blocMode->addWidget(label(QStringLiteral("Vente"), w, "secondaire"));
-    blocMode->addLayout(toggle);
-    blocMode->addStretch();
-    h->addLayout(blocMode);
-    h->addStretch(1);
-
-    grilleColonnes_ = new QGridLayout;
-    grilleColonnes_->setHorizontalSpacing(10);
-    grilleColonnes_->setVerticalSpacing(2);
-    libellePaiement_ = label(QStringLiteral("Mode de paiement"), w, "secondaire");
-    modePaiement_ = new QComboBox(w);
-    modePaiement_->addItem(QStringLiteral("Comptant"), QStringLiteral("cash"));
-    modePaiement_->addItem(QStringLiteral("Crédit"), QStringLiteral("credit"));
-    modePaiement_->setMinimumWidth(150);
-    modePaiement_->setStyleSheet(QStringLiteral("QComboBox { min-height: 34px; max-height: 34px; }"));
-    connect(modePaiement_, &QComboBox::activated, etat_,
-            [this](int i) { etat_->definirModePaiement(modePaiement_->itemData(i).toString()); });
-    libelleDate_ = label(QStringLiteral("Date opération"), w, "secondaire");
-    dateOperation_ = new QDateEdit(w);
-    dateOperation_->setCalendarPopup(true);
-    dateOperation_->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    dateOperation_->setMinimumDate(QDate(2020, 1, 1));
-    dateOperation_->setFixedHeight(34);
-    dateOperation_->setMinimumWidth(150);
-    connect(dateOperation_, &QDateEdit::dateChanged, etat_, [this](const QDate& d) {
-        if (d != etat_->_dateOperation.date()) etat_->definirDateOperation(QDateTime(d, QTime(0, 0)));
-    });
-    h->addLayout(grilleColonnes_);
-    entete_ = w;
-    w->installEventFilter(this);
-    disposerEntete();
-    return w;
+    entete_ = new EnteteVente(etat_, actions_, false, caisse_);
+    return entete_;
 }
+
+QLineEdit* VenteScreen::champCodeBarre() const { return entete_->champCodeBarre(); }
+QCheckBox* VenteScreen::caseVenteEnLot() const { return entete_->caseVenteEnLot(); }
+QComboBox* VenteScreen::choixModePaiement() const { return entete_->choixModePaiement(); }
 
 QWidget* VenteScreen::construireListeProduits() {
     auto* w = new QWidget(corps_);
@@ -321,11 +266,10 @@ QWidget* VenteScreen::construireListeProduits() {
     auto* v = new QVBoxLayout(w);
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(0);
-    // The products-of-the-day dialog is not on this till yet.
     auto* jour = new QPushButton(icones::icone(icones::listeControle, [] { return AppTheme::courant().texte; }),
                                  QStringLiteral("Produits du jour"), w);
     jour->setObjectName(QStringLiteral("barreProduitsJour"));
-    jour->setEnabled(false);
+    connect(jour, &QPushButton::clicked, actions_, &ActionsVente::_dialogProduitsDuJour);
     v->addWidget(jour);
     auto* cadre = new QWidget(w);
     auto* hc = new QHBoxLayout(cadre);
@@ -338,7 +282,10 @@ QWidget* VenteScreen::construireListeProduits() {
     recherche_->addAction(icones::icone(icones::loupe, [] { return AppTheme::courant().texteSecondaire; }),
                           QLineEdit::LeadingPosition);
     recherche_->installEventFilter(this);
-    connect(recherche_, &QLineEdit::textChanged, etat_, [this](const QString& t) { etat_->definirRecherche(t); });
+    connect(recherche_, &QLineEdit::textChanged, etat_, [this](const QString& t) {
+        etat_->definirRecherche(t);
+        definirTexte(rechercheGrille_, t);
+    });
     hc->addWidget(recherche_);
     v->addWidget(cadre);
 
@@ -593,9 +540,98 @@ QWidget* VenteScreen::construirePied() {
     return w;
 }
 
+QWidget* VenteScreen::construireModeGrille() {
+    auto* w = new QWidget(corpsModes_);
+    auto* h = new QHBoxLayout(w);
+    h->setContentsMargins(0, 0, 0, 0);
+    h->setSpacing(0);
+
+    auto* pile = new QStackedWidget(w);
+    grille_ = new GrilleProduits(etat_, pile);
+    pile->addWidget(grille_);
+    auto* aucun = label(QStringLiteral("Aucun produit"), pile);
+    aucun->setObjectName(QStringLiteral("vueVide"));
+    aucun->setAlignment(Qt::AlignCenter);
+    pile->addWidget(aucun);
+    auto basculer = [this, pile, aucun] {
+        pile->setCurrentWidget(etat_->produitsModel()->rowCount() ? static_cast<QWidget*>(grille_) : aucun);
+    };
+    connect(etat_->produitsModel(), &QAbstractItemModel::modelReset, pile, basculer);
+    basculer();
+    h->addWidget(pile, 4);
+    h->addWidget(regle(Qt::Vertical, w));
+
+    auto* panneau = new QWidget(w);
+    panneau->setObjectName(QStringLiteral("enteteVente"));
+    panneau->setAttribute(Qt::WA_StyledBackground);
+    auto* vp = new QVBoxLayout(panneau);
+    vp->setContentsMargins(0, 0, 0, 0);
+    vp->setSpacing(0);
+    panneauGrille_ = new EnteteVente(etat_, actions_, true, panneau);
+    vp->addWidget(panneauGrille_);
+    vp->addWidget(regle(Qt::Horizontal, panneau));
+    auto* liste = new QListView(panneau);
+    liste->setObjectName(QStringLiteral("listeVente"));
+    liste->setModel(etat_->_panier());
+    liste->setModelColumn(PanierModel::designation);
+    auto* delegue = new PanierMobileDelegue(liste);
+    delegue->plus = [this](int l) { etat_->plusLigne(l); };
+    delegue->moins = [this](int l) { etat_->moinsLigne(l, true); };
+    liste->setItemDelegate(delegue);
+    liste->setSelectionMode(QAbstractItemView::NoSelection);
+    liste->setFocusPolicy(Qt::NoFocus);
+    liste->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    vp->addWidget(liste, 1);
+    panneauPied_ = new QWidget(panneau);
+    auto* vpp = new QVBoxLayout(panneauPied_);
+    vpp->setContentsMargins(0, 0, 0, 0);
+    vp->addWidget(panneauPied_);
+    h->addWidget(panneau, 2);
+    h->addWidget(regle(Qt::Vertical, w));
+
+    colonneActions_ = new QWidget(w);
+    colonneActions_->setObjectName(QStringLiteral("enteteVente"));
+    colonneActions_->setAttribute(Qt::WA_StyledBackground);
+    colonneActions_->setFixedWidth(165);
+    auto* va = new QVBoxLayout(colonneActions_);
+    va->setContentsMargins(8, 10, 8, 10);
+    va->setSpacing(6);
+    const BoutonsActionsVente b = BoutonsActionsVente::creer(actions_, colonneActions_);
+    for (QPushButton* x : {b.nouvelAvoir, b.listeAvoirs}) va->addWidget(x);
+    va->addSpacing(24);
+    for (QPushButton* x : {b.consigner, b.deconsigner, b.echanger}) va->addWidget(x);
+    va->addStretch(1);
+    connect(etat_, &VenteEtat::change, colonneActions_, [this, b] { b.appliquerDroits(actions_); });
+    QWidget* fin = construireBoutons(colonneActions_);
+    auto* hb = static_cast<QBoxLayout*>(fin->layout());
+    hb->setDirection(QBoxLayout::TopToBottom);
+    hb->setContentsMargins(0, 0, 0, 0);
+    factureGrille_ = fin->findChild<QPushButton*>(QStringLiteral("facture"));
+    sansFactureGrille_ = fin->findChild<QPushButton*>(QStringLiteral("sansFacture"));
+    for (QPushButton* x : {factureGrille_, sansFactureGrille_}) x->setFixedHeight(60);
+    va->addWidget(fin);
+    h->addWidget(colonneActions_);
+    return w;
+}
+
+void VenteScreen::placerPied(bool grille) {
+    piedEnGrille_ = grille;
+    if (grille) {
+        panneauPied_->layout()->addWidget(pied_);
+        pied_->show();
+    } else {
+        // The list body lays itself out again and takes its footer back.
+        viderLayout(corpsLayout_);
+        disposerCorps();
+    }
+    disposerPied();
+}
+
 // ---- Arrangements by width ----
 
 void VenteScreen::disposerCorps() {
+    // In grid mode the footer stands in the side panel; the list body waits until it is shown again.
+    if (piedEnGrille_) return;
     const bool large = corps_->width() >= 700;
     if (large == large_ && corpsLayout_->count() > 0) {
         colonneProduits_->setFixedWidth(large ? largeurColonneProduits() : QWIDGETSIZE_MAX);
@@ -680,7 +716,7 @@ void VenteScreen::disposerPied() {
     piedLarge_ = large;
     viderLayout(piedLayout_);
     auto* hb = static_cast<QBoxLayout*>(boutons_->layout());
-    if (!large_) {
+    if (!large_ || piedEnGrille_) {
         piedLayout_->setDirection(QBoxLayout::TopToBottom);
         piedLayout_->addWidget(totaux_);
         boutons_->hide();
@@ -724,31 +760,7 @@ void VenteScreen::ajusterColonnesPanier() {
     hh->resizeSection(PanierModel::supprimer, reduit ? 36 : 48);
 }
 
-void VenteScreen::disposerEntete() {
-    // The wide header stacks the payment mode over the operation date; narrower, they stand side by
-    // side so the basket keeps its height.
-    const bool large = entete_->width() >= 900;
-    if (grilleColonnes_->count() > 0 && large == enteteLarge_) return;
-    enteteLarge_ = large;
-    for (QWidget* c : {static_cast<QWidget*>(libellePaiement_), static_cast<QWidget*>(modePaiement_),
-                       static_cast<QWidget*>(libelleDate_), static_cast<QWidget*>(dateOperation_)})
-        grilleColonnes_->removeWidget(c);
-    if (large) {
-        grilleColonnes_->addWidget(libellePaiement_, 0, 0);
-        grilleColonnes_->addWidget(modePaiement_, 1, 0);
-        grilleColonnes_->addWidget(libelleDate_, 2, 0);
-        grilleColonnes_->addWidget(dateOperation_, 3, 0);
-    } else {
-        grilleColonnes_->addWidget(libellePaiement_, 0, 0);
-        grilleColonnes_->addWidget(modePaiement_, 1, 0);
-        grilleColonnes_->addWidget(libelleDate_, 0, 1);
-        grilleColonnes_->addWidget(dateOperation_, 1, 1);
-    }
-    grilleColonnes_->setRowStretch(4, 1);
-}
-
 void VenteScreen::disposerTout() {
-    disposerEntete();
     disposerCorps();
     disposerSaisie();
     disposerPied();
@@ -757,6 +769,7 @@ void VenteScreen::disposerTout() {
 
 void VenteScreen::resizeEvent(QResizeEvent* e) {
     QWidget::resizeEvent(e);
+    entete_->definirSurplus(std::max(0, width() - 1150));
     disposerCorps();
 }
 
@@ -792,18 +805,12 @@ void VenteScreen::rafraichir() {
     vue_->setToolTip(s._modeGrille ? QStringLiteral("Vue normale") : QStringLiteral("Mode Grille"));
     corpsModes_->setCurrentIndex(s._modeGrille ? 1 : 0);
 
-    venteEnLot_->setVisible(s.venteEnLotOffert());
-    if (venteEnLot_->isChecked() != s._venteEnLot) venteEnLot_->setChecked(s._venteEnLot);
-    blocCodeBarre_->setVisible(s._codeBarreActif);
-    definirTexte(codeBarre_, s._codeBarreController);
-    modeStandard_->setChecked(s._modeStandard);
-    modeCompte_->setChecked(!s._modeStandard);
-    const int im = modePaiement_->findData(s._modePaiement);
-    if (im >= 0 && modePaiement_->currentIndex() != im) modePaiement_->setCurrentIndex(im);
-    dateOperation_->setMaximumDate(QDate::currentDate().addDays(1));
-    if (dateOperation_->date() != s._dateOperation.date()) dateOperation_->setDate(s._dateOperation.date());
-
+    entete_->rafraichir();
+    panneauGrille_->rafraichir();
+    barreGrille_->setVisible(s._modeGrille);
+    if (s._modeGrille != piedEnGrille_) placerPied(s._modeGrille);
     definirTexte(recherche_, s._rechercheController);
+    definirTexte(rechercheGrille_, s._rechercheController);
     tableProduits_->setColumnHidden(ProduitsCaisseModel::reserve, !s._colonneReserveActive());
     tableProduits_->horizontalHeader()->resizeSection(ProduitsCaisseModel::stock, s._colonneReserveActive() ? 55 : 60);
 
@@ -848,20 +855,23 @@ void VenteScreen::rafraichir() {
     totalARegler_->setText(vente::nf(s._netARegler()));
     const bool facture = !s._vendreEnCours && !vide && vendreSansEncaisser;
     const bool encaisser = !s._encaissementEnCours && !vide && ouvrirPaiementPuisEncaisser;
-    for (QPushButton* b : {facture_, factureBande_}) b->setEnabled(facture);
-    for (QPushButton* b : {sansFacture_, sansFactureBande_}) b->setEnabled(encaisser);
+    for (QPushButton* b : {facture_, factureBande_, factureGrille_}) b->setEnabled(facture);
+    for (QPushButton* b : {sansFacture_, sansFactureBande_, sansFactureGrille_}) b->setEnabled(encaisser);
 }
 
 void VenteScreen::afficherMessage(const QString& texte, VenteEtat::GenreMessage genre) {
     if (genre == VenteEtat::GenreMessage::erreur)
         BarreMessage::erreur(this, texte);
+    else if (genre == VenteEtat::GenreMessage::succes)
+        BarreMessage::succes(this, texte);
     else
         BarreMessage::info(this, texte);
 }
 
 void VenteScreen::donnerFocus(VenteEtat::Champ champ) {
-    QLineEdit* cible = champ == VenteEtat::Champ::codeBarre  ? codeBarre_
+    QLineEdit* cible = champ == VenteEtat::Champ::codeBarre  ? entete_->champCodeBarre()
                        : champ == VenteEtat::Champ::quantite ? qte_
+                       : etat_->_modeGrille                  ? rechercheGrille_
                                                              : recherche_;
     if (!cible->isVisible()) return;
     cible->setFocus(Qt::OtherFocusReason);

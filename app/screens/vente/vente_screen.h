@@ -30,6 +30,9 @@ class QPushButton;
 class QStackedWidget;
 class QTableView;
 class QToolButton;
+class ActionsVente;
+class EnteteVente;
+class GrilleProduits;
 class Indicateur;
 class PanierDelegue;
 class PanierMobileDelegue;
@@ -54,7 +57,7 @@ public:
     Page page() const;
     bool corpsLarge() const { return large_; }
     int largeurColonneProduits() const;
-    QLineEdit* champCodeBarre() const { return codeBarre_; }
+    QLineEdit* champCodeBarre() const;
     QLineEdit* champRecherche() const { return recherche_; }
     QLineEdit* champQuantite() const { return qte_; }
     QLineEdit* champPrix() const { return prix_; }
@@ -72,8 +75,15 @@ public:
     QLabel* titre() const { return titre_; }
     QLabel* totalARegler() const { return totalARegler_; }
     QLabel* totalSaisie() const { return totalSaisie_; }
-    QCheckBox* caseVenteEnLot() const { return venteEnLot_; }
-    QComboBox* choixModePaiement() const { return modePaiement_; }
+    QCheckBox* caseVenteEnLot() const;
+    QComboBox* choixModePaiement() const;
+    EnteteVente* entete() const { return entete_; }
+    EnteteVente* panneauGrille() const { return panneauGrille_; }
+    GrilleProduits* grille() const { return grille_; }
+    QLineEdit* champRechercheGrille() const { return rechercheGrille_; }
+    QPushButton* boutonProduitsDuJour() const { return produitsJour_; }
+    QWidget* colonneActionsGrille() const { return colonneActions_; }
+    ActionsVente* actions() const { return actions_; }
 
     // The extra width beyond 1150 and the product column's width for a screen of that width.
     static int largeurProduits(int largeurEcran);
@@ -92,11 +102,12 @@ private:
     QWidget* construirePanierCompact();
     QWidget* construirePied();
     QWidget* construireBoutons(QWidget* parent);
+    QWidget* construireModeGrille();
+    void placerPied(bool grille);
     void disposerCorps();
     void disposerSaisie();
     void disposerPied();
     void disposerTout();
-    void disposerEntete();
     void ajusterColonnesPanier();
     void rafraichir();
     void afficherMessage(const QString& texte, VenteEtat::GenreMessage genre);
@@ -115,19 +126,19 @@ private:
     QLabel* titre_ = nullptr;
     QToolButton* vue_ = nullptr;
     QStackedWidget* corpsModes_ = nullptr;
-    // Header
-    QCheckBox* venteEnLot_ = nullptr;
-    QWidget* blocCodeBarre_ = nullptr;
-    QLineEdit* codeBarre_ = nullptr;
-    QPushButton* modeStandard_ = nullptr;
-    QPushButton* modeCompte_ = nullptr;
-    QWidget* entete_ = nullptr;
-    bool enteteLarge_ = true;
-    QGridLayout* grilleColonnes_ = nullptr;
-    QLabel* libellePaiement_ = nullptr;
-    QLabel* libelleDate_ = nullptr;
-    QComboBox* modePaiement_ = nullptr;
-    QDateEdit* dateOperation_ = nullptr;
+    // Header, side actions, grid
+    ActionsVente* actions_ = nullptr;
+    EnteteVente* entete_ = nullptr;
+    EnteteVente* panneauGrille_ = nullptr;
+    GrilleProduits* grille_ = nullptr;
+    QWidget* barreGrille_ = nullptr;
+    QLineEdit* rechercheGrille_ = nullptr;
+    QPushButton* produitsJour_ = nullptr;
+    QWidget* colonneActions_ = nullptr;
+    QWidget* panneauPied_ = nullptr;
+    QPushButton* factureGrille_ = nullptr;
+    QPushButton* sansFactureGrille_ = nullptr;
+    bool piedEnGrille_ = false;
     // Body
     QWidget* corps_ = nullptr;
     QBoxLayout* corpsLayout_ = nullptr;

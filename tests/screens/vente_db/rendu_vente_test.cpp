@@ -6,6 +6,7 @@
 #include "main/tolvane_app.h"
 #include "platform/preferences.h"
 #include "screens/dashboard/dashboard_screen.h"
+#include "screens/vente/grille_produits.h"
 #include "screens/vente/panier_model.h"
 #include "support/attente.h"
 #include "support/attente_ecrans.h"
@@ -85,6 +86,50 @@ TEST_P(RenduVente, LaCaisseTientDansLeCadreDuModule) {
                                                                           : testsupport::dossierTemporaire();
     QDir().mkpath(dossier);
     f.grab().save(dossier + QStringLiteral("/vente_%1.png").arg(QString::fromLatin1(c.nom)));
+    d.reset();
+    TolvaneApp::appliquerTheme(false);
+}
+
+TEST_P(RenduVente, LaGrilleTientDansLeCadreDuModule) {
+    const CasRendu c = GetParam();
+    preferences::ecrire(QStringLiteral("vente_mode_grille"), true);
+    configurerBoutique(QStringLiteral("nom = 'Cave Akwaba', vente_lot_activee = 1, images_produits_actives = 1"));
+    creerCatalogue(60);
+    const QColor teintes[] = {Qt::darkGreen, QColor(0x8B, 0x45, 0x13), Qt::darkRed, Qt::darkBlue};
+    for (int i = 0; i < 8; ++i)
+        sql(QStringLiteral("UPDATE tarifs SET image_data = :img WHERE id = :id"),
+            {{"img", imageBouteille(teintes[i % 4])}, {"id", qint64(i * 3 + 2)}});
+    sql(QStringLiteral("UPDATE tarifs SET image_data = 'pas une image' WHERE id = 5"));
+    TolvaneApp::appliquerTheme(c.sombre);
+    session.boutique = QStringLiteral("Cave Akwaba");
+    QWidget f;
+    f.resize(c.taille);
+    auto d = std::make_unique<DashboardScreen>(
+        session, c.sombre, [] {}, &f);
+    d->resize(c.taille);
+    f.show();
+    d->naviguerVers(1, 0);
+    auto* e = qobject_cast<VenteScreen*>(d->pageCourante());
+    ASSERT_TRUE(e);
+    ASSERT_TRUE(testsupport::attendre([&] { return e->etat()->chargementsTermines() > 0; }, 20000));
+    VenteEtat& s = *e->etat();
+    ASSERT_TRUE(s._modeGrille);
+    QList<StockProduit> enStock;
+    for (const StockProduit& p : s._produitsFiltres())
+        if (p.stockActuel > Quantite::entiere(30) && p.qteParCasier > Quantite()) enStock << p;
+    ASSERT_GE(enStock.size(), 4);
+    for (int i : {0, 0, 0, 1, 3}) s._ajouterAuPanierDepuisGrille(enStock.at(i));
+    s.definirVenteEnLot(true);
+    s._ajouterAuPanierDepuisGrille(enStock.at(2));
+    testsupport::attendre([] { return false; }, 300);
+    EXPECT_GE(s._panier()->taille(), 3);
+    EXPECT_TRUE(e->grille()->isVisible());
+    EXPECT_TRUE(e->colonneActionsGrille()->isVisible());
+    EXPECT_LE(e->width(), c.taille.width());
+    const QString dossier = qEnvironmentVariableIsSet("TOLVANE_CAPTURES") ? qEnvironmentVariable("TOLVANE_CAPTURES")
+                                                                          : testsupport::dossierTemporaire();
+    QDir().mkpath(dossier);
+    f.grab().save(dossier + QStringLiteral("/vente_grille_%1.png").arg(QString::fromLatin1(c.nom)));
     d.reset();
     TolvaneApp::appliquerTheme(false);
 }

@@ -1,0 +1,260 @@
+#include "screens/vente/grille_produits.h"
+
+#include "core/theme/app_theme.h"
+#include "core/widgets/icones.h"
+#include "screens/vente/formats_vente.h"
+#include "screens/vente/panier_model.h"
+#include "screens/vente/produits_caisse_model.h"
+#include "screens/vente/vente_etat.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QTimer>
+
+#include <cmath>
+
+namespace vente {
+
+std::optional<QByteArray> decoderImageProduit(const StockProduit& p) {
+    if (!p.imageData || p.imageData->isEmpty()) return std::nullopt;
+    auto r = QByteArray::fromBase64Encoding(p.imageData->toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    if (!r || r.decoded.isEmpty()) return std::nullopt;
+    return r.decoded;
+}
+
+int colonnesGrille(int largeur) { return std::max(1, int(std::ceil(largeur / 168.0))); }
+
+}  // namespace vente
+
+namespace {
+constexpr int kMargeX = 10, kMargeY = 4, kEcart = 8, kHauteurTuile = 104;
+const QColor kAccent(0x1E, 0x88, 0xE5);
+const QColor kOrangeFonce(0xE6, 0x51, 0x00);
+
+QColor couleurStockTuile(Quantite stock) {
+    if (stock.estNegative()) return QColor(0xD3, 0x2F, 0x2F);
+    if (stock == Quantite()) return QColor(0xEF, 0x6C, 0x00);
+    return QColor(0x2E, 0x7D, 0x32);
+}
+}  // namespace
+
+// ---- Tile ----
+
+TuileProduitDelegue::TuileProduitDelegue(VenteEtat* etat, QObject* parent)
+    : QStyledItemDelegate(parent), taille(160, kHauteurTuile), etat_(etat) {}
+
+QSize TuileProduitDelegue::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const { return taille; }
+
+QPixmap TuileProduitDelegue::image(const StockProduit& p) const {
+    if (!etat_->_imagesProduitsActives || !p.imageData) return {};
+    auto it = images_.find(p.id);
+    if (it != images_.end() && it->source == *p.imageData) return it->pixmap;
+    QPixmap pm;
+    if (const auto octets = vente::decoderImageProduit(p)) pm.loadFromData(*octets);
+    images_.insert(p.id, {*p.imageData, pm});
+    return pm;
+}
+
+void TuileProduitDelegue::paint(QPainter* p, const QStyleOptionViewItem& o, const QModelIndex& i) const {
+    auto* model = qobject_cast<const ProduitsCaisseModel*>(i.model());
+    if (!model) return;
+    const StockProduit& pr = model->produitALaLigne(i.row());
+    const ThemeTolvane& t = AppTheme::courant();
+    const QRectF r = QRectF(o.rect).adjusted(0.5, 0.5, -0.5, -0.5);
+    const bool lot = etat_->_venteEnLot && pr.qteParCasier > Quantite();
+    const Quantite diviseur = lot ? pr.qteParCasier : Quantite::entiere(1);
+    auto diviser = [&diviseur](Quantite q) {
+        return Quantite::milliemes(
+            int64_t(std::llround(double(q.enMilliemes()) * 1000.0 / double(diviseur.enMilliemes()))));
+    };
+    const Montant prix = pr.pvStandard * diviseur;
+    const Quantite stock = diviser(pr.stockActuel), reserve = diviser(pr.stockReserve);
+    const bool auPanier = etat_->_panier()->contientProduit(pr.id);
+    const QPixmap pm = image(pr);
+
+    p->save();
+    p->setRenderHint(QPainter::Antialiasing);
+    QPainterPath forme;
+    forme.addRoundedRect(r, 10, 10);
+    p->fillPath(forme, t.fondCarte);
+    if (!pm.isNull()) {
+        p->save();
+        p->setClipPath(forme);
+        const QSize cible = pm.size().scaled(r.size().toSize(), Qt::KeepAspectRatioByExpanding);
+        const QRect dest(QPoint(int(r.center().x() - cible.width() / 2.0), int(r.center().y() - cible.height() / 2.0)),
+                         cible);
+        p->setRenderHint(QPainter::SmoothPixmapTransform);
+        p->drawPixmap(dest, pm);
+        p->restore();
+    } else {
+        QColor c = t.texteSecondaire;
+        c.setAlphaF(0.25);
+        const QPixmap b = icones::pixmap(icones::bouteille, c, 40, p->device() ? p->device()->devicePixelRatioF() : 1);
+        p->drawPixmap(QPointF(r.center().x() - 20, r.center().y() - 20), b);
+    }
+    if (auPanier) {
+        QColor teinte = kAccent;
+        teinte.setAlphaF(0.10);
+        p->fillPath(forme, teinte);
+    }
+    p->setPen(QPen(auPanier ? kAccent : t.bordure, auPanier ? 2 : 1));
+    p->drawPath(forme);
+
+    // Name at the top, figures at the bottom; over a picture each sits on a banner.
+    QColor banniere = t.fondCarte;
+    banniere.setAlphaF(0.82);
+    const QRectF interieur = r.adjusted(8, 6, -8, -6);
+    QFont fNom = o.font;
+    fNom.setPixelSize(14);
+    fNom.setWeight(QFont::DemiBold);
+    const QFontMetricsF mNom(fNom);
+    // Two lines at most, the second cut with an ellipsis.
+    QStringList lignes;
+    {
+        const QStringList mots = pr.nom.split(u' ', Qt::SkipEmptyParts);
+        QString ligne;
+        int k = 0;
+        for (; k < mots.size(); ++k) {
+            const QString essai = ligne.isEmpty() ? mots[k] : ligne + u' ' + mots[k];
+            if (mNom.horizontalAdvance(essai) <= interieur.width() || ligne.isEmpty()) {
+                ligne = essai;
+            } else {
+                break;
+            }
+        }
+        lignes << mNom.elidedText(ligne, Qt::ElideRight, interieur.width());
+        if (k < mots.size()) lignes << mNom.elidedText(mots.mid(k).join(u' '), Qt::ElideRight, interieur.width());
+    }
+    const QRectF zoneNom(interieur.left(), interieur.top(), interieur.width(), mNom.height() * lignes.size());
+    if (!pm.isNull()) {
+        QPainterPath b;
+        b.addRoundedRect(zoneNom.adjusted(-4, -1, 4, 1), 4, 4);
+        p->fillPath(b, banniere);
+    }
+    p->setFont(fNom);
+    p->setPen(auPanier ? kAccent : t.texte);
+    p->drawText(zoneNom, Qt::AlignLeft | Qt::AlignTop, lignes.join(u'\n'));
+
+    QFont fPrix = o.font;
+    fPrix.setPixelSize(14);
+    fPrix.setBold(true);
+    QFont fStock = o.font;
+    fStock.setPixelSize(13);
+    const QFontMetricsF mPrix(fPrix), mStock(fStock);
+    const QString sStock = vente::nfQ(stock), sRes = vente::nfQ(reserve);
+    const qreal lStock = mStock.horizontalAdvance(sStock + u'/' + sRes);
+    const qreal hBas = std::max(mPrix.height(), mStock.height());
+    const QRectF zoneBas(interieur.left(), interieur.bottom() - hBas, interieur.width(), hBas);
+    if (!pm.isNull()) {
+        QPainterPath b;
+        b.addRoundedRect(zoneBas.adjusted(-4, -1, 4, 1), 4, 4);
+        p->fillPath(b, banniere);
+    }
+    QString sPrix = vente::nfQ(prix) + QStringLiteral(" F");
+    if (lot) sPrix += QStringLiteral(" /lot");
+    p->setFont(fPrix);
+    p->setPen(t.texte);
+    p->drawText(QRectF(zoneBas.left(), zoneBas.top(), zoneBas.width() - lStock - 6, hBas),
+                Qt::AlignLeft | Qt::AlignVCenter,
+                mPrix.elidedText(sPrix, Qt::ElideRight, zoneBas.width() - lStock - 6));
+    p->setFont(fStock);
+    qreal x = zoneBas.right() - lStock;
+    auto morceau = [&](const QString& s, const QColor& c) {
+        p->setPen(c);
+        p->drawText(QRectF(x, zoneBas.top(), mStock.horizontalAdvance(s) + 1, hBas), Qt::AlignLeft | Qt::AlignVCenter,
+                    s);
+        x += mStock.horizontalAdvance(s);
+    };
+    morceau(sStock, couleurStockTuile(stock));
+    morceau(QStringLiteral("/"), t.texteSecondaire);
+    morceau(sRes, kOrangeFonce);
+    p->restore();
+}
+
+// ---- Grid ----
+
+GrilleProduits::GrilleProduits(VenteEtat* etat, QWidget* parent)
+    : QListView(parent), etat_(etat), delegue_(new TuileProduitDelegue(etat, this)), appuiLong_(new QTimer(this)) {
+    setObjectName(QStringLiteral("grilleProduits"));
+    setViewMode(QListView::IconMode);
+    setMovement(QListView::Static);
+    setResizeMode(QListView::Adjust);
+    setUniformItemSizes(true);
+    setWrapping(true);
+    setSpacing(0);
+    setSelectionMode(QAbstractItemView::NoSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setFocusPolicy(Qt::NoFocus);
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setViewportMargins(kMargeX, kMargeY, kMargeX, kMargeY);
+    setContextMenuPolicy(Qt::PreventContextMenu);
+    setModel(etat->produitsModel());
+    setModelColumn(ProduitsCaisseModel::designation);
+    setItemDelegate(delegue_);
+    setStyleSheet(QStringLiteral("QListView#grilleProduits { background: transparent; }"));
+    appuiLong_->setSingleShot(true);
+    appuiLong_->setInterval(kAppuiLongMs);
+    connect(appuiLong_, &QTimer::timeout, this, [this] {
+        appuiEnCours_ = false;
+        if (auto p = produitA(appui_)) etat_->_retirerUnDuPanierDepuisGrille(*p);
+    });
+    connect(etat, &VenteEtat::change, viewport(), qOverload<>(&QWidget::update));
+    connect(etat, &VenteEtat::produitsCharges, this, [this] { delegue_->oublierImages(); });
+}
+
+void GrilleProduits::disposer() {
+    const int w = viewport()->width();
+    colonnes_ = vente::colonnesGrille(w);
+    // Each cell holds a tile and its gap; the view wraps a cell that ends on the very edge, hence the
+    // pixel kept back.
+    const int cellule = std::max(48, (w - 1) / colonnes_);
+    delegue_->taille = QSize(cellule - kEcart, kHauteurTuile);
+    setGridSize(QSize(cellule, kHauteurTuile + kEcart));
+    doItemsLayout();
+}
+
+bool GrilleProduits::viewportEvent(QEvent* e) {
+    // The viewport's own size counts: the margins and the scroll bar are already out of it.
+    if (e->type() == QEvent::Resize) disposer();
+    return QListView::viewportEvent(e);
+}
+
+std::optional<StockProduit> GrilleProduits::produitA(const QPoint& pos) const {
+    const QModelIndex i = indexAt(pos);
+    if (!i.isValid()) return std::nullopt;
+    return etat_->produitsModel()->produitALaLigne(i.row());
+}
+
+void GrilleProduits::mousePressEvent(QMouseEvent* e) {
+    if (e->button() == Qt::RightButton) {
+        if (auto p = produitA(e->position().toPoint())) etat_->_retirerUnDuPanierDepuisGrille(*p);
+        return;
+    }
+    if (e->button() == Qt::LeftButton) {
+        appui_ = e->position().toPoint();
+        appuiEnCours_ = true;
+        appuiLong_->start();
+    }
+    QListView::mousePressEvent(e);
+}
+
+void GrilleProduits::mouseMoveEvent(QMouseEvent* e) {
+    // A finger that slides scrolls; it neither adds nor removes.
+    if (appuiEnCours_ && (e->position().toPoint() - appui_).manhattanLength() > 12) {
+        appuiEnCours_ = false;
+        appuiLong_->stop();
+    }
+    QListView::mouseMoveEvent(e);
+}
+
+void GrilleProduits::mouseReleaseEvent(QMouseEvent* e) {
+    if (e->button() == Qt::LeftButton && appuiEnCours_) {
+        appuiEnCours_ = false;
+        appuiLong_->stop();
+        if (auto p = produitA(e->position().toPoint())) etat_->_ajouterAuPanierDepuisGrille(*p);
+    }
+    QListView::mouseReleaseEvent(e);
+}

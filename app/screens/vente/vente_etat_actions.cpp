@@ -1,0 +1,96 @@
+// The till's grid operations, the products of the day and the credit note made by hand.
+
+#include "core/widgets/tache.h"
+#include "models/avoir.h"
+#include "screens/vente/formats_vente.h"
+#include "screens/vente/panier_model.h"
+#include "screens/vente/produits_caisse_model.h"
+#include "screens/vente/vente_etat.h"
+#include "services/avoirs_service.h"
+#include "services/droits_session.h"
+#include "services/session_utilisateur.h"
+#include "services/vente_service.h"
+
+#include <optional>
+
+bool VenteEtat::sousDroit(int code) const { return session_ && session_->hasSousAccess(code); }
+
+// ---- Grid ----
+
+void VenteEtat::_ajouterAuPanierDepuisGrille(const StockProduit& p) {
+    const bool lot = _venteEnLot && p.qteParCasier > Quantite();
+    const Quantite pas = lot ? p.qteParCasier : Quantite::entiere(1);
+    if (!p.venteADecouvert) {
+        // Unit and crate lines draw on the same stock.
+        const Quantite deja = panier_->quantiteProduit(p.id);
+        if ((p.stockActuel - deja - pas).estNegative()) return _snackStockInsuffisant(p, deja, pas);
+    }
+    int i = panier_->trouver(p.id, lot);
+    if (i < 0)
+        i = panier_->ajouter({p, pas, p.pvStandard, lot});
+    else
+        panier_->augmenter(i, pas);
+    apresAjout(i);
+    Q_EMIT change();
+    _evaluerModePaiement();
+    afficherTotal();
+}
+
+void VenteEtat::_retirerUnDuPanierDepuisGrille(const StockProduit& p) {
+    const bool lot = _venteEnLot && p.qteParCasier > Quantite();
+    const Quantite pas = lot ? p.qteParCasier : Quantite::entiere(1);
+    const int i = panier_->trouver(p.id, lot);
+    if (i < 0) return;
+    const Quantite reste = panier_->ligne(i).quantite - pas;
+    if (reste > Quantite())
+        _setPanierQte(i, reste);
+    else
+        _supprimerLigne(i);
+}
+
+// ---- Products of the day ----
+
+void VenteEtat::_enregistrerProduitsDuJour(const QSet<qint64>& selection) {
+    if (!db_ || !session_) return;
+    DatabaseService* db = db_;
+    const SessionUtilisateur* session = session_;
+    const QList<qint64> ids(selection.begin(), selection.end());
+    tache::lancer(
+        this, [db, session, ids] { return VenteService(*db, *session).definirProduitsDuJour(ids); },
+        [this, selection](tache::Issue<bool> r) {
+            if (!r.ok() || !*r) return erreur(QStringLiteral("Erreur lors de la mise à jour"));
+            for (StockProduit& p : _produits) p.disponibleJour = selection.contains(p.id);
+            produitsModel_->definirProduits(_produits);
+            Q_EMIT change();
+            Q_EMIT message(QStringLiteral("Produits du jour mis à jour"), GenreMessage::info);
+        });
+}
+
+// ---- Credit note by hand ----
+
+void VenteEtat::_creerAvoirManuel(const QString& client, Montant montant, const QString& motif, const QString& notes,
+                                  std::function<void(const Avoir&)> cree) {
+    if (!session_) return;
+    // The credit-notes screen's own right: a note is money handed out.
+    if (!sousDroit(droits::kAvoirsClients))
+        return erreur(QStringLiteral("Vous n'avez pas le droit de créer un avoir."));
+    if (!db_) return;
+    DatabaseService* db = db_;
+    const SessionUtilisateur* session = session_;
+    const QString c = client.trimmed(), m = motif.trimmed(), n = notes.trimmed();
+    tache::lancer(
+        this,
+        [db, session, c, montant, m, n] {
+            return AvoirsService(*db, *session)
+                .creerAvoir(session->userNomComplet(), session->caisseId(), session->caisseNom(), c, session->userId(),
+                            montant, m, n);
+        },
+        [this, cree = std::move(cree)](tache::Issue<std::optional<Avoir>> r) {
+            // A register being closed: its own lock message.
+            if (!r.ok()) return erreur(r.erreur);
+            const std::optional<Avoir>& avoir = *r;
+            if (!avoir) return erreur(QStringLiteral("Erreur lors de la création"));
+            Q_EMIT message(QStringLiteral("Avoir créé"), GenreMessage::succes);
+            if (cree) cree(*avoir);
+        });
+}

@@ -1,0 +1,134 @@
+// The grid's taps and long presses on the basket, the pictures of its tiles and its columns.
+
+#include "etat_vente_fixture.h"
+#include "screens/vente/grille_produits.h"
+#include "screens/vente/produits_caisse_model.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QImage>
+
+#include <ostream>
+
+namespace venteetat {
+namespace {
+
+// One tap '+', one long press '-', 'L' turns "Vente en lot" on.
+struct CasGrille {
+    const char* nom;
+    qint64 produit;
+    const char* gestes;
+    struct Ligne {
+        qint64 id;
+        bool lot;
+        double quantite;
+    };
+    std::vector<Ligne> attendu;
+    const char* message = "";
+};
+void PrintTo(const CasGrille& c, std::ostream* os) { *os << c.nom; }
+
+class GrilleVente : public EtatVente, public ::testing::WithParamInterface<CasGrille> {};
+
+TEST_P(GrilleVente, GestesSurUneTuile) {
+    const CasGrille& c = GetParam();
+    etat->_definirProduits(etat->_produits + QList<StockProduit>{produit({8, QStringLiteral("Tonic"), 700, 2, 0})});
+    for (const char* g = c.gestes; *g; ++g) {
+        if (*g == 'L') etat->definirVenteEnLot(true);
+        if (*g == '+') etat->_ajouterAuPanierDepuisGrille(p(c.produit));
+        if (*g == '-') etat->_retirerUnDuPanierDepuisGrille(p(c.produit));
+    }
+    ASSERT_EQ(panier().taille(), int(c.attendu.size()));
+    for (int i = 0; i < panier().taille(); ++i) {
+        EXPECT_EQ(panier().ligne(i).produit.id, c.attendu[i].id);
+        EXPECT_EQ(panier().ligne(i).venteEnLot, c.attendu[i].lot);
+        EXPECT_EQ(panier().ligne(i).quantite, q(c.attendu[i].quantite));
+    }
+    EXPECT_EQ(dernierMessage(), QString::fromUtf8(c.message));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cas, GrilleVente,
+                         ::testing::Values(CasGrille{"DouzeTapesUneLigne", 3, "++++++++++++", {{3, false, 12}}},
+                                           CasGrille{"LotUneTapeUnCasier", 1, "L+", {{1, true, 24}}},
+                                           CasGrille{"LotSansCasierALUnite", 3, "L++", {{3, false, 2}}},
+                                           CasGrille{"TroisiemeTapeAuDelaDuStock",
+                                                     8,
+                                                     "+++",
+                                                     {{8, false, 2}},
+                                                     "Stock insuffisant : disponible 0, demandé 1"},
+                                           CasGrille{"CasierAuDelaDuStockDejaAuPanier",
+                                                     2,
+                                                     "+++++L+",
+                                                     {{2, false, 5}},
+                                                     "Stock insuffisant : disponible 5, demandé 6"},
+                                           CasGrille{"VenteADecouvertAuDelaDuStock", 4, "+++", {{4, false, 3}}},
+                                           CasGrille{"AppuiLongDiminue", 3, "+++-", {{3, false, 2}}},
+                                           CasGrille{"AppuiLongRetireLaDerniere", 3, "+-", {}},
+                                           CasGrille{"AppuiLongSansLigneNeFaitRien", 3, "-", {}},
+                                           CasGrille{"AppuiLongEnLotCherchelaLigneLot", 1, "+L-", {{1, false, 1}}},
+                                           CasGrille{"AppuiLongRetireUnCasier", 1, "L++-", {{1, true, 24}}}),
+                         [](const auto& i) { return std::string(i.param.nom); });
+
+TEST_F(EtatVente, UneTapeMontreLeTotalAuClientEtPasseEnCreditSiBesoin) {
+    etat->_ajouterAuPanierDepuisGrille(p(1));
+    etat->_ajouterAuPanierDepuisGrille(p(3));
+    const auto t = trames();
+    ASSERT_FALSE(t.isEmpty());
+    EXPECT_EQ(t.last().l1, QStringLiteral("TOTAL"));
+    EXPECT_EQ(t.last().l2, QString(QStringLiteral("1") + QChar(0x202F) + QStringLiteral("100 F")));
+    EXPECT_EQ(t.last().montant, m(1100));
+    // The basket's quantity field follows the line (crates on a crate line).
+    EXPECT_EQ(panier().texteQuantite(0), QStringLiteral("1"));
+    // An amount paid below the new total switches the sale to credit.
+    etat->_montantPayeController = QStringLiteral("1000");
+    etat->_ajouterAuPanierDepuisGrille(p(3));
+    EXPECT_EQ(etat->_modePaiement, QStringLiteral("credit"));
+}
+
+TEST(ImageProduitGrille, DecodageBase64) {
+    QImage img(4, 4, QImage::Format_RGB32);
+    img.fill(Qt::red);
+    QByteArray png;
+    QBuffer b(&png);
+    b.open(QIODevice::WriteOnly);
+    img.save(&b, "PNG");
+    StockProduit p;
+    EXPECT_FALSE(vente::decoderImageProduit(p));
+    p.imageData = QString();
+    EXPECT_FALSE(vente::decoderImageProduit(p));
+    p.imageData = QStringLiteral("ceci n'est pas du base64 !");
+    EXPECT_FALSE(vente::decoderImageProduit(p));
+    p.imageData = QString::fromLatin1(png.toBase64());
+    ASSERT_TRUE(vente::decoderImageProduit(p));
+    EXPECT_EQ(*vente::decoderImageProduit(p), png);
+}
+
+TEST(ColonnesGrille, UneTuileNeDepassePas160) {
+    const std::pair<int, int> cas[] = {{0, 1}, {160, 1}, {168, 1}, {169, 2}, {500, 3}, {700, 5}, {1000, 6}};
+    for (auto [largeur, colonnes] : cas) EXPECT_EQ(vente::colonnesGrille(largeur), colonnes) << largeur;
+}
+
+TEST_F(EtatVente, LaGrilleRemplitSesColonnes) {
+    QList<StockProduit> l;
+    for (int i = 1; i <= 30; ++i) l << produit({i, QStringLiteral("Bière %1").arg(i), 500, 10, 0});
+    etat->_definirProduits(l);
+    GrilleProduits g(etat.get());
+    for (int largeur : {300, 434, 700, 1000}) {
+        g.resize(largeur, 400);
+        g.show();
+        QApplication::processEvents();
+        const int n = vente::colonnesGrille(g.viewport()->width());
+        EXPECT_EQ(g.colonnes(), n) << largeur;
+        EXPECT_LE(g.tailleTuile().width(), 160);
+        // The n tiles of the first row stand on one line, the next one opens the second row.
+        const QRect premier = g.visualRect(g.model()->index(0, 0));
+        const QRect dernier = g.visualRect(g.model()->index(n - 1, 0));
+        const QRect suivant = g.visualRect(g.model()->index(n, 0));
+        EXPECT_EQ(dernier.top(), premier.top()) << largeur;
+        EXPECT_GT(suivant.top(), premier.top()) << largeur;
+        EXPECT_LE(dernier.right(), g.viewport()->width()) << largeur;
+    }
+}
+
+}  // namespace
+}  // namespace venteetat
