@@ -175,6 +175,7 @@ DialogPaiementEncaissement::DialogPaiementEncaissement(CaisseEncaissementScreen*
     annuler_->setProperty("variante", "contour");
     annuler_->setMinimumHeight(42);
     vg->addWidget(annuler_);
+    colonneGauche_ = gauche;
     corps->addWidget(gauche, 2);
 
     auto* regle = new QFrame(carteDialogue_);
@@ -257,6 +258,8 @@ void DialogPaiementEncaissement::placerSurface() {
     const int w = std::max(120, std::min(kLargeur, width() - 48));
     const int h = std::max(120, std::min(kHauteur, height() - 48));
     carteDialogue_->setFixedSize(w, h);
+    // On a small post the amounts keep their room; the keypad side scrolls.
+    colonneGauche_->setMinimumWidth(w < 1000 ? 300 : 0);
     carteDialogue_->move((width() - w) / 2, (height() - h) / 2);
     redessiner();
 }

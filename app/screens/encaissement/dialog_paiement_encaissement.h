@@ -66,6 +66,7 @@ private:
 
     QPointer<CaisseEncaissementScreen> ecran_;
     QFrame* carteDialogue_ = nullptr;
+    QWidget* colonneGauche_ = nullptr;
     QLabel* titre_ = nullptr;
     QToolButton* fermer_ = nullptr;
     QLabel* libelleRecu_ = nullptr;

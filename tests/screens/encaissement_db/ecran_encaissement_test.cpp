@@ -140,6 +140,8 @@ TEST_F(EncaissementDb, EncaisserEnEspecesFermeLesVentesEtImprimeLeTicket) {
     c.wifiIp = QStringLiteral("127.0.0.1");
     c.wifiPort = imprimante.port();
     c.reporterTicketsSurPc = false;
+    c.tiroirActif = true;
+    c.tiroirViaImprimante = true;
     c.sauvegarder();
     TicketPrinterService::invaliderConfig();
     const qint64 v1 = attente({ligne(castel, 3, 500)});
@@ -172,9 +174,13 @@ TEST_F(EncaissementDb, EncaisserEnEspecesFermeLesVentesEtImprimeLeTicket) {
     EXPECT_TRUE(a.ecran->_montantPayeCtrl.isEmpty());
     EXPECT_EQ(a.ecran->_especesCtrl, QStringLiteral("0"));
 
-    a.cliquer(a.dialogue(QStringLiteral("choixTicket")), QStringLiteral("imprimerTicket"));
+    // Paid in cash: the drawer opened through the printer.
     ASSERT_TRUE(testsupport::attendre([&] { return !imprimante.travaux().isEmpty(); }, 20000));
-    const QByteArray ticket = imprimante.travaux().first();
+    EXPECT_EQ(imprimante.travaux().first(), QByteArray("\x1b\x70\x00\x19\xfa", 5));
+
+    a.cliquer(a.dialogue(QStringLiteral("choixTicket")), QStringLiteral("imprimerTicket"));
+    ASSERT_TRUE(testsupport::attendre([&] { return imprimante.travaux().size() == 2; }, 20000));
+    const QByteArray ticket = imprimante.travaux().last();
     EXPECT_TRUE(ticket.contains(("Recu N. : " + enc).toLatin1()));
     EXPECT_TRUE(ticket.contains("Client : Ordinaire"));
     EXPECT_TRUE(ticket.contains("Castel 65cl"));
@@ -333,6 +339,12 @@ TEST_F(EncaissementDb, LeTropPercuDUnClientDePassageDevientUnAvoir) {
     EXPECT_EQ(Montant::lireOuZero(valeur("SELECT montant FROM avoirs")), Montant::unites(2000));
     EXPECT_EQ(barre(a), QStringLiteral("Encaissement N°") + enc + QStringLiteral(" enregistré. Avoir de ") +
                             vente::nf(Montant::unites(2000)) + QStringLiteral(" enregistré."));
+    // This post relays its tickets: the credit note and then the receipt wait in the shared queue.
+    ASSERT_TRUE(testsupport::attendre([&] { return compter("file_impression", "type_document = 'avoir'") == 1; }));
+    a.cliquer(a.dialogue(QStringLiteral("choixTicket")), QStringLiteral("imprimerTicket"));
+    ASSERT_TRUE(testsupport::attendre([&] {
+        return compter("file_impression", "type_document = 'ticket_vente' AND folio_id = :f", {{"f", enc}}) == 1;
+    }));
 }
 
 TEST_F(EncaissementDb, ACreditLeClientNommeEstCreeEtPorteLeReste) {
