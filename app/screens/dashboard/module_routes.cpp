@@ -10,6 +10,7 @@
 #include "screens/commandes/commande_serveur_screen.h"
 #include "screens/commandes/commandes_non_encaissees_screen.h"
 #include "screens/commandes/mes_commandes_serveur_screen.h"
+#include "screens/encaissement/caisse_encaissement_screen.h"
 #include "screens/parametres/boutique_screen.h"
 #include "screens/parametres/caisse_vente_screen.h"
 #include "screens/parametres/emballages_screen.h"
@@ -66,7 +67,8 @@ const std::vector<Route>& table() {
             {1, 13, "AvoirsBoissonsScreen", 112, 0, fixe, {}},
             {1, 14, "CommandesNonEncaisseesScreen", 114, 0, fixe,
              [](const QString& cle) { return new CommandesNonEncaisseesScreen(cle); }},
-            {1, 15, "CaisseEncaissementScreen", 1106, 0, fixe, {}},
+            {1, 15, "CaisseEncaissementScreen", 1106, 0, fixe,
+             [](const QString& cle) { return new CaisseEncaissementScreen(cle); }},
             {1, 16, "JournalEncaissementScreen", 115, 0, usuel, {}},
             {1, 17, "JournalRetourScreen", 105, 0, usuel, {}},
             {1, 18, "CommandesServeursScreen", 118, 0, usuel, {}},

@@ -105,4 +105,30 @@ std::optional<Refus> verifier(const Saisies& s) {
     return std::nullopt;
 }
 
+QList<LigneVente> cumulerLignes(const QList<QList<LigneVente>>& lignesParVente) {
+    QList<LigneVente> r;
+    for (const QList<LigneVente>& lignes : lignesParVente)
+        for (const LigneVente& l : lignes) {
+            auto meme = std::find_if(r.begin(), r.end(), [&](const LigneVente& c) {
+                return c.produit.id == l.produit.id && c.venteEnLot == l.venteEnLot && c.prixUnitaire == l.prixUnitaire;
+            });
+            if (meme == r.end())
+                r.append(l);
+            else
+                meme->quantite = meme->quantite + l.quantite;
+        }
+    return r;
+}
+
+bool correspond(const VenteAEncaisser& v, const QString& recherche) {
+    if (recherche.isEmpty()) return true;
+    if (QString::number(v.id).contains(recherche)) return true;
+    return v.serveurNom.value_or(QString()).toLower().contains(recherche.toLower());
+}
+
+bool rechercheParNom(const QString& recherche) {
+    return std::any_of(recherche.begin(), recherche.end(),
+                       [](QChar c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); });
+}
+
 }  // namespace encaissement

@@ -4,8 +4,11 @@
 // change, the split of the amount received between cash, Mobile Money and card, and the checks made on
 // confirmation. The screen keeps the fields; everything it shows or records is computed here.
 
+#include "models/vente.h"
+#include "models/vente_attente.h"
 #include "platform/montant.h"
 
+#include <QList>
 #include <QString>
 
 #include <optional>
@@ -54,5 +57,16 @@ struct Refus {
 };
 // The checks of a confirmation, in order; the first one failed, or none.
 std::optional<Refus> verifier(const Saisies& s);
+
+// The basket of the chosen sales: lines of one product, one crate flag and one unit price become one
+// line whose quantity is the sum, in the order their key first appears. The stored lines stay as
+// they are.
+QList<LigneVente> cumulerLignes(const QList<QList<LigneVente>>& lignesParVente);
+
+// The list's search: an empty text keeps everything; otherwise the sale's number contains it, or its
+// waiter's name does, whatever the case.
+bool correspond(const VenteAEncaisser& v, const QString& recherche);
+// The header shows the sum of the listed sales only for a search by name (a Latin letter in it).
+bool rechercheParNom(const QString& recherche);
 
 }  // namespace encaissement

@@ -1,0 +1,1547 @@
+#include "screens/encaissement/caisse_encaissement_screen.h"
+
+#include "core/theme/app_theme.h"
+#include "core/widgets/apercu_tickets.h"
+#include "core/widgets/barre_message.h"
+#include "core/widgets/dialogue_superpose.h"
+#include "core/widgets/icones.h"
+#include "core/widgets/indicateur.h"
+#include "core/widgets/largeur_dialogue.h"
+#include "core/widgets/relais_impression.h"
+#include "core/widgets/tache.h"
+#include "models/avoir.h"
+#include "models/recu_vente_data.h"
+#include "screens/encaissement/dialog_paiement_encaissement.h"
+#include "screens/shared/retour_lien.h"
+#include "screens/shared/services_application.h"
+#include "screens/shared/session_shell.h"
+#include "screens/vente/formats_vente.h"
+#include "services/avoirs_service.h"
+#include "services/caisse_encaissement_service.h"
+#include "services/caisse_service.h"
+#include "services/clients_service.h"
+#include "services/database_service.h"
+#include "services/file_impression_service.h"
+#include "services/parametres_service.h"
+#include "services/session_utilisateur.h"
+#include "services/ticket_printer_service.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QEvent>
+#include <QFontMetrics>
+#include <QFrame>
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QSet>
+#include <QStackedWidget>
+#include <QStyledItemDelegate>
+#include <QTableWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+// What the receipt of a cashing shows, taken before the screen is reset.
+struct CaisseEncaissementScreen::Recu {
+    qint64 id = 0;
+    QList<qint64> commandes;
+    QList<LigneVente> lignes;
+    QString nom;
+    bool passage = true;
+    Montant total, remise, paye, rendu, especes, mobile, carte, versCompte;
+    QString mode;
+};
+
+namespace ecran_encaissement {
+
+const QString kComptantEnc = QStringLiteral("cash");
+const QString kCreditEnc = QStringLiteral("credit");
+
+QColor accentEnc(const ThemeTolvane& t) { return t.sombre ? QColor(0x7F, 0xB3, 0xE6) : t.primaire; }
+QColor teinteChoixEnc(const ThemeTolvane& t) { return t.sombre ? QColor(0x20, 0x3A, 0x55) : QColor(0xE6, 0xEE, 0xF7); }
+const QColor kRougeEnc{0xC6, 0x28, 0x28};
+const QColor kVertEnc{0x2E, 0x7D, 0x32};
+QColor vertEnc(const ThemeTolvane& t) { return t.sombre ? QColor(0x81, 0xC7, 0x84) : kVertEnc; }
+QColor rougeEnc(const ThemeTolvane& t) { return t.sombre ? QColor(0xEF, 0x9A, 0x9A) : kRougeEnc; }
+
+QFrame* regleEncaissement(Qt::Orientation o, int epaisseur, QWidget* parent) {
+    auto* f = new QFrame(parent);
+    f->setObjectName(QStringLiteral("regleEncaissement"));
+    if (o == Qt::Horizontal)
+        f->setFixedHeight(epaisseur);
+    else
+        f->setFixedWidth(epaisseur);
+    return f;
+}
+
+// A header bar of a column: its icon and its title (and, at the right, what the caller adds).
+QWidget* enteteColonne(icones::Glyphe g, QLabel*& titre, QWidget* parent, QHBoxLayout** rangee = nullptr) {
+    const ThemeTolvane& t = AppTheme::courant();
+    auto* barre = new QWidget(parent);
+    barre->setObjectName(QStringLiteral("enteteColonne"));
+    barre->setAttribute(Qt::WA_StyledBackground);
+    barre->setFixedHeight(48);
+    auto* h = new QHBoxLayout(barre);
+    h->setContentsMargins(14, 0, 14, 0);
+    h->setSpacing(8);
+    auto* icone = new QLabel(barre);
+    icone->setPixmap(icones::pixmap(g, accentEnc(t), 20, barre->devicePixelRatioF()));
+    titre = new QLabel(barre);
+    titre->setStyleSheet(QStringLiteral("font-size: 15px; font-weight: 800;"));
+    h->addWidget(icone);
+    h->addWidget(titre, 1);
+    if (rangee) *rangee = h;
+    return barre;
+}
+
+QLabel* indiceEnc(const QString& texte, QWidget* parent, const QString& nom) {
+    auto* l = new QLabel(texte, parent);
+    l->setObjectName(nom);
+    l->setAlignment(Qt::AlignCenter);
+    l->setWordWrap(true);
+    l->setStyleSheet(QStringLiteral("color: %1; font-size: 14px;").arg(AppTheme::courant().texteSecondaire.name()));
+    return l;
+}
+
+void viderRangees(QVBoxLayout* l) {
+    while (l->count() > 0) {
+        QLayoutItem* it = l->takeAt(0);
+        // Later: the row may be the one whose tap is being handled.
+        if (QWidget* w = it->widget()) {
+            w->hide();
+            w->setParent(nullptr);
+            w->deleteLater();
+        }
+        delete it;
+    }
+}
+
+// A field and its unit in one frame.
+QFrame* avecSuffixe(QLineEdit* champ, const QString& suffixe, int largeur, QWidget* parent) {
+    auto* cadre = new QFrame(parent);
+    cadre->setObjectName(QStringLiteral("champSuffixe"));
+    cadre->setFixedWidth(largeur);
+    auto* h = new QHBoxLayout(cadre);
+    h->setContentsMargins(4, 0, 6, 0);
+    h->setSpacing(2);
+    champ->setParent(cadre);
+    champ->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    h->addWidget(champ, 1);
+    h->addWidget(new QLabel(suffixe, cadre));
+    return cadre;
+}
+
+// A row of the pending-sales list; a tap chooses or releases the sale unless a colleague holds it.
+class LigneFile : public QFrame {
+public:
+    LigneFile(std::function<void()> tap, QWidget* parent) : QFrame(parent), tap_(std::move(tap)) {
+        setCursor(Qt::PointingHandCursor);
+    }
+    bool actif = true;
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* e) override {
+        if (e->button() == Qt::LeftButton && actif && rect().contains(e->pos()) && tap_) tap_();
+        QFrame::mouseReleaseEvent(e);
+    }
+
+private:
+    std::function<void()> tap_;
+};
+
+// The client picker's rows: name in bold, telephone under it, the balance at the right.
+class ClientDelegue : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QSize sizeHint(const QStyleOptionViewItem& o, const QModelIndex& i) const override {
+        return {o.rect.width(), i.data(Qt::UserRole + 1).toString().isEmpty() ? 44 : 56};
+    }
+    void paint(QPainter* p, const QStyleOptionViewItem& o, const QModelIndex& i) const override {
+        const ThemeTolvane& t = AppTheme::courant();
+        p->save();
+        if (o.state & QStyle::State_MouseOver) p->fillRect(o.rect, teinteChoixEnc(t));
+        const QRect z = o.rect.adjusted(12, 6, -12, -6);
+        const QString nom = i.data(Qt::DisplayRole).toString();
+        const QString tel = i.data(Qt::UserRole + 1).toString();
+        const Montant solde = Montant::centimes(i.data(Qt::UserRole + 2).toLongLong());
+        QString droite;
+        QColor couleur;
+        if (solde > Montant()) {
+            droite = QStringLiteral("Doit ") + vente::nf(solde);
+            couleur = rougeEnc(t);
+        } else if (solde < Montant()) {
+            droite = QStringLiteral("Avoir ") + vente::nf(solde.abs());
+            couleur = vertEnc(t);
+        } else {
+            droite = QStringLiteral("Soldé");
+            couleur = t.texteSecondaire;
+        }
+        QFont f = o.font;
+        f.setBold(true);
+        const int wd = QFontMetrics(f).horizontalAdvance(droite) + 4;
+        p->setFont(f);
+        p->setPen(couleur);
+        p->drawText(QRect(z.right() - wd, z.top(), wd, z.height()), Qt::AlignRight | Qt::AlignVCenter, droite);
+        p->setPen(t.texte);
+        const int wg = z.width() - wd - 10;
+        const QRect haut =
+            tel.isEmpty() ? QRect(z.left(), z.top(), wg, z.height()) : QRect(z.left(), z.top(), wg, z.height() / 2);
+        p->drawText(haut, Qt::AlignLeft | Qt::AlignVCenter, QFontMetrics(f).elidedText(nom, Qt::ElideRight, wg));
+        if (!tel.isEmpty()) {
+            p->setFont(o.font);
+            p->setPen(t.texteSecondaire);
+            p->drawText(QRect(z.left(), z.top() + z.height() / 2, wg, z.height() / 2), Qt::AlignLeft | Qt::AlignVCenter,
+                        tel);
+        }
+        p->setPen(t.bordure);
+        p->drawLine(o.rect.bottomLeft(), o.rect.bottomRight());
+        p->restore();
+    }
+};
+
+QString feuilleEncaissement(const ThemeTolvane& t) {
+    QString s = QStringLiteral(R"(
+#CaisseEncaissementScreen { background: %FOND%; }
+#CaisseEncaissementScreen QFrame#regleEncaissement { background: %BORDURE%; border: none; }
+#CaisseEncaissementScreen QWidget#enteteColonne { background: %CARTE%; border-bottom: 1px solid %BORDURE%; }
+#CaisseEncaissementScreen QWidget#colonneEncaissement { background: %CARTE%; }
+#CaisseEncaissementScreen QFrame#ligneFile, #CaisseEncaissementScreen QFrame#ligneChoisie { background: %CARTE%;
+  border: none; border-bottom: 1px solid %BORDURE%; }
+#CaisseEncaissementScreen QFrame#ligneFile[choisie="true"] { background: %TEINTE%; }
+#CaisseEncaissementScreen QFrame#champSuffixe { border: 1px solid %BORDURE%; border-radius: 8px; background: %CHAMP%; }
+#CaisseEncaissementScreen QFrame#champSuffixe QLineEdit { border: none; background: transparent; padding: 0 2px;
+  min-height: 32px; }
+#CaisseEncaissementScreen QFrame#champSuffixe QLabel { color: %SECOND%; }
+#CaisseEncaissementScreen QFrame#cadrePanier { border: 1px solid %BORDURE%; border-radius: 10px; background: %CARTE%; }
+#CaisseEncaissementScreen QTableWidget#panierEncaissement { border: none; background: transparent;
+  alternate-background-color: %ALTERNE%; outline: none; }
+#CaisseEncaissementScreen QTableWidget#panierEncaissement QHeaderView::section { background: %CARTE%; color: %SECOND%;
+  border: none; border-bottom: 1px solid %BORDURE%; padding: 0 6px; font-weight: 700; font-size: 12px; }
+#CaisseEncaissementScreen QLabel#netARegler { font-size: 24px; font-weight: 800; color: %ACCENT%; }
+#CaisseEncaissementScreen QPushButton#boutonEncaisser { background: %VERT%; color: white; border: none;
+  border-radius: 12px; font-size: 17px; font-weight: 800; }
+#CaisseEncaissementScreen QPushButton#boutonEncaisser:disabled { background: %VERT_PALE%; }
+)");
+    s.replace(QStringLiteral("%FOND%"), t.fondPage.name())
+        .replace(QStringLiteral("%CARTE%"), t.fondCarte.name())
+        .replace(QStringLiteral("%BORDURE%"), t.bordure.name())
+        .replace(QStringLiteral("%SECOND%"), t.texteSecondaire.name())
+        .replace(QStringLiteral("%TEINTE%"), teinteChoixEnc(t).name())
+        .replace(QStringLiteral("%CHAMP%"), t.sombre ? QStringLiteral("#1B2633") : QStringLiteral("#FFFFFF"))
+        .replace(QStringLiteral("%ALTERNE%"), t.sombre ? QStringLiteral("#1E2A38") : QStringLiteral("#F5F7FA"))
+        .replace(QStringLiteral("%ACCENT%"), accentEnc(t).name())
+        .replace(QStringLiteral("%VERT%"), kVertEnc.name())
+        .replace(QStringLiteral("%VERT_PALE%"), kVertEnc.lighter(150).name());
+    return s;
+}
+
+// What the cashing gave, read on the worker.
+struct IssueEncaissement {
+    std::optional<qint64> id;
+    QString verrou;  // the register is being closed
+    QString erreur;  // refused for another reason
+    bool avoirDu = false;
+    std::optional<Avoir> avoir;
+    bool avoirVerrou = false;
+};
+
+}  // namespace ecran_encaissement
+
+using namespace ecran_encaissement;
+
+// ---- Construction ----
+
+CaisseEncaissementScreen::CaisseEncaissementScreen(const QString& cle, QWidget* parent)
+    : CaisseEncaissementScreen(services().db, services().session, false, parent) {
+    setProperty("cle", cle);
+}
+
+CaisseEncaissementScreen::CaisseEncaissementScreen(DatabaseService* db, const SessionUtilisateur* session,
+                                                   bool embedded, QWidget* parent)
+    : QWidget(parent), db_(db), session_(session), embedded_(embedded) {
+    setObjectName(QStringLiteral("CaisseEncaissementScreen"));
+    setAttribute(Qt::WA_StyledBackground);
+    _userId = session_ ? session_->userId() : std::nullopt;
+    construire();
+    if (db_) relireAuRetourDuLien(this, *db_, [this] { _charger(true); });
+    _charger();
+    _refreshTimer = new QTimer(this);
+    _refreshTimer->setInterval(kRechargementMs);
+    connect(_refreshTimer, &QTimer::timeout, this, [this] { _charger(true); });
+    _refreshTimer->start();
+}
+
+CaisseEncaissementScreen::~CaisseEncaissementScreen() {
+    if (_refreshTimer) _refreshTimer->stop();
+    // The locks of the chosen sales go back at once; nobody waits for it.
+    if (!db_ || !session_ || !_userId) return;
+    DatabaseService* db = db_;
+    const SessionUtilisateur* session = session_;
+    const qint64 uid = *_userId;
+    for (qint64 id : _selection)
+        tache::lancer(
+            nullptr, [db, session, id, uid] { CaisseEncaissementService(*db, *session).deselectionner(id, uid); },
+            [](tache::Issue<std::monostate>) {});
+}
+
+void CaisseEncaissementScreen::construire() {
+    setStyleSheet(feuilleEncaissement(AppTheme::courant()));
+    auto* v = new QVBoxLayout(this);
+    v->setContentsMargins(0, 0, 0, 0);
+    pages_ = new QStackedWidget(this);
+    v->addWidget(pages_);
+    auto* attente = new QWidget(pages_);
+    auto* va = new QVBoxLayout(attente);
+    va->addWidget(new Indicateur(36, {}, attente), 0, Qt::AlignCenter);
+    pages_->addWidget(attente);
+
+    auto* corps = new QWidget(pages_);
+    auto* h = new QHBoxLayout(corps);
+    h->setContentsMargins(0, 0, 0, 0);
+    h->setSpacing(0);
+    // The list and the chosen sales side by side, or one above the other on a narrow post.
+    auto* gauche = new QWidget(corps);
+    gaucheLayout_ = new QBoxLayout(QBoxLayout::LeftToRight, gauche);
+    gaucheLayout_->setContentsMargins(0, 0, 0, 0);
+    gaucheLayout_->setSpacing(0);
+    colFile_ = construireFile();
+    colChoisies_ = construireChoisies();
+    regleColonnes_ = regleEncaissement(Qt::Vertical, 2, gauche);
+    regleEmpilee_ = regleEncaissement(Qt::Horizontal, 2, gauche);
+    regleEmpilee_->hide();
+    gaucheLayout_->addWidget(colFile_, 3);
+    gaucheLayout_->addWidget(regleColonnes_);
+    gaucheLayout_->addWidget(regleEmpilee_);
+    gaucheLayout_->addWidget(colChoisies_, 2);
+    h->addWidget(gauche);
+    h->addWidget(regleEncaissement(Qt::Vertical, 2, corps));
+    pileDetail_ = new QStackedWidget(corps);
+    pileDetail_->addWidget(indiceEnc(QStringLiteral("Choisissez une ou plusieurs commandes à encaisser"), pileDetail_,
+                                     QStringLiteral("indiceDetail")));
+    pileDetail_->addWidget(construireDetail());
+    h->addWidget(pileDetail_, 1);
+    pages_->addWidget(corps);
+}
+
+QWidget* CaisseEncaissementScreen::construireFile() {
+    auto* col = new QWidget(this);
+    col->setObjectName(QStringLiteral("colonneEncaissement"));
+    col->setAttribute(Qt::WA_StyledBackground);
+    col->setFixedWidth(320);
+    col->setMinimumHeight(120);
+    auto* v = new QVBoxLayout(col);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(0);
+    QHBoxLayout* rangee = nullptr;
+    v->addWidget(enteteColonne(icones::attente, titreFile_, col, &rangee));
+    titreFile_->setObjectName(QStringLiteral("titreFile"));
+    sommeFile_ = new QLabel(col);
+    sommeFile_->setObjectName(QStringLiteral("sommeFile"));
+    sommeFile_->setStyleSheet(
+        QStringLiteral("font-weight: 800; color: %1;").arg(accentEnc(AppTheme::courant()).name()));
+    rangee->addWidget(sommeFile_);
+
+    auto* zoneRecherche = new QWidget(col);
+    auto* hr = new QHBoxLayout(zoneRecherche);
+    hr->setContentsMargins(10, 8, 10, 8);
+    rechercheCtrl_ = new QLineEdit(zoneRecherche);
+    rechercheCtrl_->setObjectName(QStringLiteral("rechercheFile"));
+    rechercheCtrl_->setPlaceholderText(QStringLiteral("Rechercher par N° de ticket ou serveur…"));
+    rechercheCtrl_->addAction(icones::icone(icones::loupe, AppTheme::courant().texteSecondaire),
+                              QLineEdit::LeadingPosition);
+    rechercheCtrl_->installEventFilter(this);
+    connect(rechercheCtrl_, &QLineEdit::textChanged, this, &CaisseEncaissementScreen::definirRecherche);
+    hr->addWidget(rechercheCtrl_);
+    v->addWidget(zoneRecherche);
+
+    pileFile_ = new QStackedWidget(col);
+    videFile_ = indiceEnc(QString(), pileFile_, QStringLiteral("videFile"));
+    pileFile_->addWidget(videFile_);
+    auto* zone = new QScrollArea(pileFile_);
+    zone->setWidgetResizable(true);
+    zone->setFrameShape(QFrame::NoFrame);
+    zone->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* contenu = new QWidget(zone);
+    contenu->setObjectName(QStringLiteral("colonneEncaissement"));
+    auto* vc = new QVBoxLayout(contenu);
+    vc->setContentsMargins(0, 0, 0, 0);
+    vc->setSpacing(0);
+    lignesFile_ = new QVBoxLayout();
+    lignesFile_->setSpacing(0);
+    vc->addLayout(lignesFile_);
+    vc->addStretch(1);
+    zone->setWidget(contenu);
+    pileFile_->addWidget(zone);
+    v->addWidget(pileFile_, 1);
+    return col;
+}
+
+QWidget* CaisseEncaissementScreen::construireChoisies() {
+    auto* col = new QWidget(this);
+    col->setObjectName(QStringLiteral("colonneEncaissement"));
+    col->setAttribute(Qt::WA_StyledBackground);
+    col->setFixedWidth(300);
+    auto* v = new QVBoxLayout(col);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(0);
+    v->addWidget(enteteColonne(icones::listeCochee, titreChoisies_, col));
+    titreChoisies_->setObjectName(QStringLiteral("titreChoisies"));
+    pileChoisies_ = new QStackedWidget(col);
+    pileChoisies_->addWidget(indiceEnc(QStringLiteral("Cochez une ou plusieurs commandes à gauche"), pileChoisies_,
+                                       QStringLiteral("indiceChoisies")));
+    auto* zone = new QScrollArea(pileChoisies_);
+    zone->setWidgetResizable(true);
+    zone->setFrameShape(QFrame::NoFrame);
+    zone->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* contenu = new QWidget(zone);
+    contenu->setObjectName(QStringLiteral("colonneEncaissement"));
+    auto* vc = new QVBoxLayout(contenu);
+    vc->setContentsMargins(0, 0, 0, 0);
+    vc->setSpacing(0);
+    lignesChoisies_ = new QVBoxLayout();
+    lignesChoisies_->setSpacing(0);
+    vc->addLayout(lignesChoisies_);
+    vc->addStretch(1);
+    zone->setWidget(contenu);
+    pileChoisies_->addWidget(zone);
+    v->addWidget(pileChoisies_, 1);
+
+    piedChoisies_ = new QWidget(col);
+    auto* vp = new QVBoxLayout(piedChoisies_);
+    vp->setContentsMargins(0, 0, 0, 0);
+    vp->setSpacing(0);
+    vp->addWidget(regleEncaissement(Qt::Horizontal, 1, piedChoisies_));
+    auto* hp = new QHBoxLayout();
+    hp->setContentsMargins(14, 12, 14, 12);
+    auto* libelle = new QLabel(QStringLiteral("Total"), piedChoisies_);
+    libelle->setStyleSheet(QStringLiteral("font-weight: 700;"));
+    totalChoisies_ = new QLabel(piedChoisies_);
+    totalChoisies_->setObjectName(QStringLiteral("totalChoisies"));
+    totalChoisies_->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: 800;"));
+    hp->addWidget(libelle);
+    hp->addStretch(1);
+    hp->addWidget(totalChoisies_);
+    vp->addLayout(hp);
+    v->addWidget(piedChoisies_);
+    return col;
+}
+
+QWidget* CaisseEncaissementScreen::construireDetail() {
+    const ThemeTolvane& t = AppTheme::courant();
+    auto* d = new QWidget(this);
+    auto* v = new QVBoxLayout(d);
+    v->setContentsMargins(18, 14, 18, 14);
+    v->setSpacing(12);
+    titreDetail_ = new QLabel(d);
+    titreDetail_->setObjectName(QStringLiteral("titreDetail"));
+    titreDetail_->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: 800;"));
+    v->addWidget(titreDetail_);
+
+    rangeeClient_ = new QBoxLayout(QBoxLayout::LeftToRight);
+    rangeeClient_->setSpacing(10);
+    auto* rangee = new QHBoxLayout();
+    rangee->setSpacing(10);
+    auto* blocClient = new QVBoxLayout();
+    blocClient->setSpacing(4);
+    auto* libClient = new QLabel(QStringLiteral("Client"), d);
+    libClient->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(t.texteSecondaire.name()));
+    clientNomCtrl_ = new QLineEdit(d);
+    clientNomCtrl_->setObjectName(QStringLiteral("champClient"));
+    clientNomCtrl_->setPlaceholderText(QStringLiteral("Ordinaire"));
+    connect(clientNomCtrl_, &QLineEdit::textEdited, this, [this](const QString& texte) {
+        // A name typed away from the picked client's forgets the account.
+        if (_client && texte != _client->nomComplet()) {
+            _client.reset();
+            _inclureArdoise = false;
+        }
+        rafraichirDetail();
+    });
+    soldeClient_ = new QLabel(d);
+    soldeClient_->setObjectName(QStringLiteral("soldeClient"));
+    ardoise_ = new QCheckBox(QStringLiteral("Inclure cette ardoise dans le paiement"), d);
+    ardoise_->setObjectName(QStringLiteral("inclureArdoise"));
+    connect(ardoise_, &QCheckBox::toggled, this, [this](bool oui) {
+        if (oui == _inclureArdoise) return;
+        _inclureArdoise = oui;
+        rafraichirTotaux();
+    });
+    blocClient->addWidget(libClient);
+    blocClient->addWidget(clientNomCtrl_);
+    blocClient->addWidget(soldeClient_);
+    blocClient->addWidget(ardoise_);
+    rangee->addLayout(blocClient, 1);
+
+    auto* choisir = new QToolButton(d);
+    choisir->setObjectName(QStringLiteral("choisirClient"));
+    choisir->setToolTip(QStringLiteral("Choisir un client"));
+    choisir->setIcon(icones::icone(icones::groupe, accentEnc(t)));
+    choisir->setIconSize(QSize(22, 22));
+    choisir->setFixedSize(40, 40);
+    choisir->setCursor(Qt::PointingHandCursor);
+    choisir->setStyleSheet(
+        QStringLiteral("QToolButton { border: 1px solid %1; border-radius: 8px; }").arg(t.bordure.name()));
+    connect(choisir, &QToolButton::clicked, this, &CaisseEncaissementScreen::_choisirClient);
+    auto* blocBouton = new QVBoxLayout();
+    blocBouton->addSpacing(18);
+    blocBouton->addWidget(choisir);
+    blocBouton->addStretch(1);
+    rangee->addLayout(blocBouton);
+
+    auto* blocMode = new QVBoxLayout();
+    blocMode->setSpacing(4);
+    auto* libMode = new QLabel(QStringLiteral("Mode de paiement"), d);
+    libMode->setStyleSheet(libClient->styleSheet());
+    mode_ = new QComboBox(d);
+    mode_->setObjectName(QStringLiteral("modePaiement"));
+    mode_->setFixedWidth(160);
+    mode_->addItem(QStringLiteral("Comptant"), kComptantEnc);
+    mode_->addItem(QStringLiteral("Crédit"), kCreditEnc);
+    connect(mode_, &QComboBox::activated, this, [this](int i) { definirModePaiement(mode_->itemData(i).toString()); });
+    blocMode->addWidget(libMode);
+    blocMode->addWidget(mode_);
+    blocMode->addStretch(1);
+    rangeeClient_->addLayout(rangee, 1);
+    rangeeClient_->addLayout(blocMode);
+    v->addLayout(rangeeClient_);
+
+    // The basket.
+    auto* cadre = new QFrame(d);
+    cadre->setObjectName(QStringLiteral("cadrePanier"));
+    auto* vp = new QVBoxLayout(cadre);
+    vp->setContentsMargins(1, 1, 1, 1);
+    pilePanier_ = new QStackedWidget(cadre);
+    auto* attente = new QWidget(pilePanier_);
+    auto* va = new QVBoxLayout(attente);
+    va->addWidget(new Indicateur(28, {}, attente), 0, Qt::AlignCenter);
+    pilePanier_->addWidget(attente);
+    auto* vide = new QLabel(QStringLiteral("Panier vide"), pilePanier_);
+    vide->setObjectName(QStringLiteral("panierVide"));
+    vide->setAlignment(Qt::AlignCenter);
+    vide->setStyleSheet(QStringLiteral("font-style: italic; color: %1;").arg(t.texteSecondaire.name()));
+    pilePanier_->addWidget(vide);
+    panier_ = new QTableWidget(0, 5, pilePanier_);
+    panier_->setObjectName(QStringLiteral("panierEncaissement"));
+    panier_->setHorizontalHeaderLabels({QStringLiteral("Désignation"), QStringLiteral("Cond."),
+                                        QStringLiteral("Prix U."), QStringLiteral("Qté"), QStringLiteral("Montant")});
+    panier_->verticalHeader()->hide();
+    panier_->setShowGrid(false);
+    panier_->setAlternatingRowColors(true);
+    panier_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    panier_->setSelectionMode(QAbstractItemView::NoSelection);
+    panier_->setFocusPolicy(Qt::NoFocus);
+    panier_->setTextElideMode(Qt::ElideRight);
+    panier_->verticalHeader()->setDefaultSectionSize(36);
+    QHeaderView* en = panier_->horizontalHeader();
+    en->setSectionResizeMode(0, QHeaderView::Stretch);
+    for (int c = 1; c < 5; ++c) en->setSectionResizeMode(c, QHeaderView::Fixed);
+    panier_->setColumnWidth(1, 80);
+    panier_->setColumnWidth(2, 85);  // the price, and the gap of 20 before the quantity
+    panier_->setColumnWidth(3, 52);
+    panier_->setColumnWidth(4, 90);
+    en->setDefaultAlignment(Qt::AlignCenter);
+    pilePanier_->addWidget(panier_);
+    vp->addWidget(pilePanier_);
+    v->addWidget(cadre, 1);
+
+    v->addWidget(regleEncaissement(Qt::Horizontal, 1, d));
+    zonePaiement_ = construirePaiement(d);
+    v->addWidget(zonePaiement_);
+    return d;
+}
+
+QWidget* CaisseEncaissementScreen::construirePaiement(QWidget* parent) {
+    const ThemeTolvane& t = AppTheme::courant();
+    auto* zone = new QWidget(parent);
+    zone->installEventFilter(this);
+    totaux_ = new QWidget(zone);
+    auto* v = new QVBoxLayout(totaux_);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(6);
+    auto rangee = [&](QWidget*& w, QLabel* gauche, QWidget* droite) {
+        w = new QWidget(totaux_);
+        auto* h = new QHBoxLayout(w);
+        h->setContentsMargins(0, 0, 0, 0);
+        h->setSpacing(8);
+        gauche->setParent(w);
+        h->addWidget(gauche);
+        h->addStretch(1);
+        droite->setParent(w);
+        h->addWidget(droite);
+        v->addWidget(w);
+        return h;
+    };
+    totalAEncaisser_ = new QLabel;
+    totalAEncaisser_->setObjectName(QStringLiteral("totalAEncaisser"));
+    totalAEncaisser_->setStyleSheet(QStringLiteral("font-weight: 700;"));
+    rangee(ligneTotal_, new QLabel(QStringLiteral("Total à encaisser")), totalAEncaisser_);
+
+    remisePctCtrl_ = new QLineEdit;
+    remisePctCtrl_->setObjectName(QStringLiteral("remisePct"));
+    remisePctCtrl_->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    remiseFcfaCtrl_ = new QLineEdit(QStringLiteral("0"));
+    remiseFcfaCtrl_->setObjectName(QStringLiteral("remiseFcfa"));
+    remiseFcfaCtrl_->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    remiseFcfaCtrl_->installEventFilter(this);
+    auto* champsRemise = new QWidget;
+    auto* hr = new QHBoxLayout(champsRemise);
+    hr->setContentsMargins(0, 0, 0, 0);
+    hr->setSpacing(6);
+    hr->addWidget(avecSuffixe(remisePctCtrl_, QStringLiteral("%"), 70, champsRemise));
+    hr->addWidget(avecSuffixe(remiseFcfaCtrl_, QStringLiteral("FCFA"), 120, champsRemise));
+    auto* libRemise = new QLabel(QStringLiteral("Remise"));
+    QHBoxLayout* hRemise = rangee(ligneRemise_, libRemise, champsRemise);
+    auto* icRemise = new QLabel(ligneRemise_);
+    icRemise->setPixmap(icones::pixmap(icones::remise, t.texteSecondaire, 18, devicePixelRatioF()));
+    hRemise->insertWidget(0, icRemise);
+    connect(remiseFcfaCtrl_, &QLineEdit::textEdited, this, [this](const QString& texte) {
+        if (_syncRemiseEnCours) return;
+        _syncRemiseEnCours = true;
+        remisePctCtrl_->setText(encaissement::pourcentageDepuisFcfa(texte, _totalCommandesChoisies()));
+        rafraichirTotaux();
+        _syncRemiseEnCours = false;
+    });
+    connect(remisePctCtrl_, &QLineEdit::textEdited, this, [this](const QString& texte) {
+        if (_syncRemiseEnCours) return;
+        _syncRemiseEnCours = true;
+        remiseFcfaCtrl_->setText(encaissement::fcfaDepuisPourcentage(texte, _totalCommandesChoisies()));
+        rafraichirTotaux();
+        _syncRemiseEnCours = false;
+    });
+
+    avoirClient_ = new QLabel;
+    avoirClient_->setObjectName(QStringLiteral("avoirClientApplique"));
+    avoirClient_->setStyleSheet(QStringLiteral("font-weight: 700; color: %1;").arg(vertEnc(t).name()));
+    QHBoxLayout* hAvoir = rangee(ligneAvoirClient_, new QLabel(QStringLiteral("Avoir client appliqué")), avoirClient_);
+    auto* icAvoir = new QLabel(ligneAvoirClient_);
+    icAvoir->setPixmap(icones::pixmap(icones::portefeuille, vertEnc(t), 18, devicePixelRatioF()));
+    hAvoir->insertWidget(0, icAvoir);
+    ardoiseIncluse_ = new QLabel;
+    ardoiseIncluse_->setObjectName(QStringLiteral("ardoiseIncluse"));
+    ardoiseIncluse_->setStyleSheet(QStringLiteral("font-weight: 700; color: %1;").arg(rougeEnc(t).name()));
+    QHBoxLayout* hArdoise = rangee(ligneArdoise_, new QLabel(QStringLiteral("Ardoise incluse")), ardoiseIncluse_);
+    auto* icArdoise = new QLabel(ligneArdoise_);
+    icArdoise->setPixmap(icones::pixmap(icones::recu, rougeEnc(t), 18, devicePixelRatioF()));
+    hArdoise->insertWidget(0, icArdoise);
+
+    regleNet_ = new QWidget(totaux_);
+    auto* vr = new QVBoxLayout(regleNet_);
+    vr->setContentsMargins(0, 6, 0, 6);
+    vr->addWidget(regleEncaissement(Qt::Horizontal, 1, regleNet_));
+    v->addWidget(regleNet_);
+    netARegler_ = new QLabel;
+    netARegler_->setObjectName(QStringLiteral("netARegler"));
+    auto* libNet = new QLabel(QStringLiteral("Net à régler"));
+    libNet->setStyleSheet(QStringLiteral("font-size: 17px; font-weight: 800;"));
+    QWidget* ligneNet = nullptr;
+    rangee(ligneNet, libNet, netARegler_);
+
+    encaisser_ = new QPushButton(QStringLiteral("Encaisser"), zone);
+    encaisser_->setObjectName(QStringLiteral("boutonEncaisser"));
+    encaisser_->setIcon(icones::icone(icones::caisse, QColor(Qt::white)));
+    encaisser_->setIconSize(QSize(24, 24));
+    encaisser_->setCursor(Qt::PointingHandCursor);
+    auto* he = new QHBoxLayout(encaisser_);
+    he->setContentsMargins(16, 0, 0, 0);
+    indicateurEncaisser_ = new Indicateur(20, Qt::white, encaisser_);
+    indicateurEncaisser_->hide();
+    he->addWidget(indicateurEncaisser_, 0, Qt::AlignLeft | Qt::AlignVCenter);
+    he->addStretch(1);
+    connect(encaisser_, &QPushButton::clicked, this, [this] { _ouvrirPaiementPuisEncaisser(); });
+    placerPaiement();
+    return zone;
+}
+
+// Below 380 of width the button goes under the totals, full width.
+void CaisseEncaissementScreen::placerPaiement() {
+    const bool etroit = zonePaiement_ ? zonePaiement_->width() < 380 : false;
+    QWidget* zone = totaux_->parentWidget();
+    if (zone->layout() && etroit == paiementEtroit_) return;
+    paiementEtroit_ = etroit;
+    delete zone->layout();
+    if (etroit) {
+        auto* v = new QVBoxLayout(zone);
+        v->setContentsMargins(0, 4, 0, 0);
+        v->setSpacing(16);
+        v->addWidget(totaux_);
+        encaisser_->setMinimumWidth(0);
+        encaisser_->setMaximumWidth(QWIDGETSIZE_MAX);
+        encaisser_->setFixedHeight(52);
+        v->addWidget(encaisser_);
+    } else {
+        auto* h = new QHBoxLayout(zone);
+        h->setContentsMargins(0, 4, 0, 0);
+        h->setSpacing(20);
+        h->addWidget(totaux_, 1);
+        encaisser_->setFixedSize(220, 72);
+        h->addWidget(encaisser_, 0, Qt::AlignVCenter);
+    }
+}
+
+// A post narrower than the three columns stacks the first two; a narrow detail puts the payment
+// mode under the client and narrows the basket's figures.
+void CaisseEncaissementScreen::adapterLargeur() {
+    const bool etroit = width() < kLargeurColonnes;
+    if (etroit != colonnesEmpilees_) {
+        colonnesEmpilees_ = etroit;
+        gaucheLayout_->setDirection(etroit ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
+        colFile_->setFixedWidth(etroit ? 280 : 320);
+        colChoisies_->setFixedWidth(etroit ? 280 : 300);
+        regleColonnes_->setVisible(!etroit);
+        regleEmpilee_->setVisible(etroit);
+    }
+    const int detail = width() - (etroit ? 282 : 622) - 2;
+    const bool detailEtroit = detail < 470;
+    rangeeClient_->setDirection(detailEtroit ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
+    const QList<int> colonnes = detailEtroit ? QList<int>{62, 72, 42, 78} : QList<int>{80, 85, 52, 90};
+    for (int c = 0; c < colonnes.size(); ++c) panier_->setColumnWidth(c + 1, colonnes[c]);
+}
+
+void CaisseEncaissementScreen::resizeEvent(QResizeEvent* e) {
+    QWidget::resizeEvent(e);
+    adapterLargeur();
+}
+
+bool CaisseEncaissementScreen::eventFilter(QObject* o, QEvent* e) {
+    if (o == rechercheCtrl_ && e->type() == QEvent::MouseButtonPress) {
+        // A tap in the search starts it again.
+        rechercheCtrl_->clear();
+    } else if (o == remiseFcfaCtrl_ && e->type() == QEvent::MouseButtonPress) {
+        if (remiseFcfaCtrl_->text().trimmed() == u"0") remiseFcfaCtrl_->clear();
+    } else if (zonePaiement_ && o == zonePaiement_ && e->type() == QEvent::Resize) {
+        placerPaiement();
+    }
+    return QWidget::eventFilter(o, e);
+}
+
+// ---- Amounts ----
+
+QList<VenteAEncaisser> CaisseEncaissementScreen::_commandesChoisies() const {
+    QList<VenteAEncaisser> r;
+    for (const VenteAEncaisser& v : _ventes)
+        if (_selection.contains(v.id)) r.append(v);
+    return r;
+}
+
+QList<VenteAEncaisser> CaisseEncaissementScreen::_ventesListees() const {
+    QList<VenteAEncaisser> r;
+    for (const VenteAEncaisser& v : _ventes)
+        if (encaissement::correspond(v, _recherche)) r.append(v);
+    return r;
+}
+
+QList<LigneVente> CaisseEncaissementScreen::_lignesCumulees() const {
+    QList<QList<LigneVente>> parVente;
+    for (const VenteAEncaisser& v : _commandesChoisies()) parVente.append(_lignesParVente.value(v.id));
+    return encaissement::cumulerLignes(parVente);
+}
+
+Montant CaisseEncaissementScreen::_totalCommandesChoisies() const {
+    Montant t;
+    for (const VenteAEncaisser& v : _commandesChoisies()) t += v.montantTotal;
+    return t;
+}
+
+encaissement::Saisies CaisseEncaissementScreen::saisies() const {
+    encaissement::Saisies s;
+    s.totalCommandes = _totalCommandesChoisies();
+    s.remiseFcfa = remiseFcfaCtrl_->text();
+    if (_client) s.soldeClient = _client->solde;
+    s.inclureArdoise = _inclureArdoise;
+    s.modePaiement = _modePaiement;
+    s.montantPaye = _montantPayeCtrl;
+    s.especes = _especesCtrl;
+    s.mobile = _mobileCtrl;
+    s.carte = _carteCtrl;
+    s.avoir = _avoirCtrl;
+    s.clientNom = clientNomCtrl_->text();
+    return s;
+}
+
+// ---- Drawing ----
+
+void CaisseEncaissementScreen::rafraichir() {
+    pages_->setCurrentIndex(_chargement ? 0 : 1);
+    rafraichirFile();
+    rafraichirChoisies();
+    rafraichirDetail();
+    Q_EMIT change();
+}
+
+void CaisseEncaissementScreen::rafraichirFile() {
+    const ThemeTolvane& t = AppTheme::courant();
+    const QList<VenteAEncaisser> listees = _ventesListees();
+    titreFile_->setText(QStringLiteral("Ventes en attente (%1)").arg(listees.size()));
+    Montant somme;
+    for (const VenteAEncaisser& v : listees) somme += v.montantTotal;
+    sommeFile_->setText(vente::nf(somme));
+    sommeFile_->setVisible(encaissement::rechercheParNom(_recherche));
+    viderRangees(lignesFile_);
+    if (listees.isEmpty()) {
+        videFile_->setText(_ventes.isEmpty() ? QStringLiteral("Aucune vente en attente")
+                                             : QStringLiteral("Aucun ticket ne correspond"));
+        pileFile_->setCurrentIndex(0);
+        return;
+    }
+    pileFile_->setCurrentIndex(1);
+    const bool verrous = !uniqueCaissier();
+    for (const VenteAEncaisser& v : listees) {
+        const bool choisie = _selection.contains(v.id);
+        const bool pris = verrous && v.verrouilleePar && v.verrouilleePar != _userId;
+        auto* ligne = new LigneFile([this, v] { _toggleSelection(v); }, nullptr);
+        ligne->setObjectName(QStringLiteral("ligneFile"));
+        ligne->setProperty("venteId", v.id);
+        ligne->setProperty("choisie", choisie);
+        ligne->setProperty("prise", pris);
+        ligne->actif = !pris;
+        auto* h = new QHBoxLayout(ligne);
+        h->setContentsMargins(10, 8, 6, 8);
+        h->setSpacing(8);
+        auto* coche = new QLabel(ligne);
+        coche->setPixmap(icones::pixmap(choisie ? icones::caseCochee : icones::caseVide,
+                                        choisie ? accentEnc(t) : t.texteSecondaire, 22, devicePixelRatioF()));
+        h->addWidget(coche, 0, Qt::AlignTop);
+        auto* milieu = new QVBoxLayout();
+        milieu->setSpacing(1);
+        auto* numero = new QLabel(QString::number(v.id), ligne);
+        numero->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: 800;"));
+        milieu->addWidget(numero);
+        const QString serveur = v.serveurNom.value_or(QString());
+        if (!serveur.isEmpty()) {
+            auto* s = new QLabel(serveur, ligne);
+            s->setStyleSheet(QStringLiteral("font-size: 11px; color: %1;").arg(t.texteSecondaire.name()));
+            milieu->addWidget(s);
+        }
+        if (pris) {
+            auto* lp = new QHBoxLayout();
+            lp->setContentsMargins(2, 2, 0, 0);
+            lp->setSpacing(4);
+            auto* ic = new QLabel(ligne);
+            ic->setPixmap(icones::pixmap(icones::verrouHorloge, couleurs::orange, 14, devicePixelRatioF()));
+            auto* texte = new QLabel(
+                QStringLiteral("Pris par ") + v.verrouilleeParNom.value_or(QStringLiteral("un collègue")), ligne);
+            texte->setObjectName(QStringLiteral("prisPar"));
+            texte->setStyleSheet(QStringLiteral("font-size: 11px; color: %1;").arg(couleurs::orange.name()));
+            lp->addWidget(ic);
+            lp->addWidget(texte, 1);
+            milieu->addLayout(lp);
+        }
+        h->addLayout(milieu, 1);
+        auto* montant = new QLabel(vente::nf(v.montantTotal), ligne);
+        montant->setStyleSheet(QStringLiteral("font-weight: 700;"));
+        h->addWidget(montant);
+        auto* suppr = new QToolButton(ligne);
+        suppr->setObjectName(QStringLiteral("annulerVente"));
+        suppr->setToolTip(QStringLiteral("Annuler cette vente"));
+        suppr->setProperty("variante", "icone");
+        suppr->setIcon(icones::icone(icones::corbeille, rougeEnc(t)));
+        suppr->setIconSize(QSize(20, 20));
+        suppr->setCursor(Qt::PointingHandCursor);
+        connect(suppr, &QToolButton::clicked, this, [this, v] { _annuler(v); });
+        h->addWidget(suppr);
+        if (pris) {
+            // Dimmed, its delete button left alone at full strength.
+            for (QWidget* w : ligne->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+                if (w == suppr) continue;
+                auto* effet = new QGraphicsOpacityEffect(w);
+                effet->setOpacity(0.55);
+                w->setGraphicsEffect(effet);
+            }
+            ligne->setCursor(Qt::ArrowCursor);
+        }
+        lignesFile_->addWidget(ligne);
+    }
+}
+
+void CaisseEncaissementScreen::rafraichirChoisies() {
+    const ThemeTolvane& t = AppTheme::courant();
+    const QList<VenteAEncaisser> choisies = _commandesChoisies();
+    titreChoisies_->setText(QStringLiteral("Commandes choisies (%1)").arg(choisies.size()));
+    viderRangees(lignesChoisies_);
+    pileChoisies_->setCurrentIndex(choisies.isEmpty() ? 0 : 1);
+    piedChoisies_->setVisible(!choisies.isEmpty());
+    totalChoisies_->setText(vente::nf(_totalCommandesChoisies()));
+    for (const VenteAEncaisser& v : choisies) {
+        auto* ligne = new QFrame;
+        ligne->setObjectName(QStringLiteral("ligneChoisie"));
+        ligne->setProperty("venteId", v.id);
+        auto* h = new QHBoxLayout(ligne);
+        h->setContentsMargins(14, 8, 6, 8);
+        h->setSpacing(6);
+        auto* bloc = new QVBoxLayout();
+        bloc->setSpacing(2);
+        auto* haut = new QHBoxLayout();
+        auto* numero = new QLabel(QString::number(v.id), ligne);
+        numero->setStyleSheet(QStringLiteral("font-weight: 800;"));
+        auto* montant = new QLabel(vente::nf(v.montantTotal), ligne);
+        haut->addWidget(numero);
+        haut->addStretch(1);
+        haut->addWidget(montant);
+        bloc->addLayout(haut);
+        auto* client = new QLabel(ligne);
+        client->setStyleSheet(QStringLiteral("font-size: 11px; color: %1;").arg(t.texteSecondaire.name()));
+        client->setText(QFontMetrics(client->font()).elidedText(v.clientNom, Qt::ElideRight, 220));
+        client->setToolTip(v.clientNom);
+        bloc->addWidget(client);
+        h->addLayout(bloc, 1);
+        auto* retirer = new QToolButton(ligne);
+        retirer->setObjectName(QStringLiteral("retirerSelection"));
+        retirer->setToolTip(QStringLiteral("Retirer de la sélection"));
+        retirer->setProperty("variante", "icone");
+        retirer->setIcon(icones::icone(icones::fermer, t.texteSecondaire));
+        retirer->setIconSize(QSize(18, 18));
+        retirer->setCursor(Qt::PointingHandCursor);
+        connect(retirer, &QToolButton::clicked, this, [this, v] { _toggleSelection(v); });
+        h->addWidget(retirer);
+        lignesChoisies_->addWidget(ligne);
+    }
+}
+
+void CaisseEncaissementScreen::rafraichirDetail() {
+    const ThemeTolvane& t = AppTheme::courant();
+    const QList<VenteAEncaisser> choisies = _commandesChoisies();
+    pileDetail_->setCurrentIndex(choisies.isEmpty() ? 0 : 1);
+    titreDetail_->setText(QStringLiteral("Encaissement — %1 commande(s)").arg(choisies.size()));
+    if (_client) {
+        const Montant s = _client->solde;
+        if (s > Montant()) {
+            soldeClient_->setText(QStringLiteral("Doit : ") + vente::nf(s));
+            soldeClient_->setStyleSheet(QStringLiteral("font-weight: 700; color: %1;").arg(rougeEnc(t).name()));
+        } else if (s < Montant()) {
+            soldeClient_->setText(QStringLiteral("Avoir : ") + vente::nf(s.abs()));
+            soldeClient_->setStyleSheet(QStringLiteral("font-weight: 700; color: %1;").arg(vertEnc(t).name()));
+        } else {
+            soldeClient_->setText(QStringLiteral("Solde : 0"));
+            soldeClient_->setStyleSheet(QStringLiteral("color: %1;").arg(t.texteSecondaire.name()));
+        }
+    }
+    soldeClient_->setVisible(_client.has_value());
+    ardoise_->setVisible(_client && _client->solde > Montant());
+    {
+        const QSignalBlocker b(ardoise_);
+        ardoise_->setChecked(_inclureArdoise);
+    }
+    mode_->setCurrentIndex(_modePaiement == kCreditEnc ? 1 : 0);
+
+    // The basket.
+    const QList<LigneVente> lignes = _lignesCumulees();
+    if (_chargementLignes)
+        pilePanier_->setCurrentIndex(0);
+    else
+        pilePanier_->setCurrentIndex(lignes.isEmpty() ? 1 : 2);
+    panier_->setRowCount(int(lignes.size()));
+    for (int i = 0; i < lignes.size(); ++i) {
+        const LigneVente& l = lignes[i];
+        const Quantite parLot = l.produit.qteParCasier;
+        const bool lot = l.venteEnLot;
+        auto cellule = [&](int col, const QString& texte, Qt::Alignment a) {
+            auto* it = new QTableWidgetItem(texte);
+            it->setTextAlignment(a | Qt::AlignVCenter);
+            it->setToolTip(col == 0 ? texte : QString());
+            panier_->setItem(i, col, it);
+        };
+        cellule(0, l.produit.nom, Qt::AlignLeft);
+        cellule(1, lot ? QStringLiteral("Lot ") + vente::nfQ(parLot) : QStringLiteral("Unité"), Qt::AlignHCenter);
+        cellule(2, vente::nf(lot ? l.prixUnitaire * parLot : l.prixUnitaire), Qt::AlignRight);
+        const Quantite q =
+            lot && parLot > Quantite() ? Quantite::depuisDouble(l.quantite.enDouble() / parLot.enDouble()) : l.quantite;
+        cellule(3, vente::nfQ(q), Qt::AlignHCenter);
+        cellule(4, vente::nf(l.montant()), Qt::AlignRight);
+    }
+    rafraichirTotaux();
+}
+
+void CaisseEncaissementScreen::rafraichirTotaux() {
+    const encaissement::Saisies s = saisies();
+    const bool remise = _config && _config->remiseActivee;
+    const Montant credit = encaissement::creditCompteDisponible(s);
+    const Montant dette = encaissement::detteIncluse(s);
+    const bool court = !remise && credit <= Montant() && dette <= Montant();
+    ligneTotal_->setVisible(!court);
+    totalAEncaisser_->setText(vente::nf(s.totalCommandes));
+    ligneRemise_->setVisible(!court && remise);
+    ligneAvoirClient_->setVisible(!court && credit > Montant());
+    avoirClient_->setText(QStringLiteral("-") + vente::nf(credit));
+    ligneArdoise_->setVisible(!court && dette > Montant());
+    ardoiseIncluse_->setText(QStringLiteral("+") + vente::nf(dette));
+    regleNet_->setVisible(!court);
+    netARegler_->setText(vente::nf(encaissement::netARegler(s)));
+    encaisser_->setEnabled(!_encaissementEnCours);
+    indicateurEncaisser_->setVisible(_encaissementEnCours);
+    encaisser_->setIcon(_encaissementEnCours ? QIcon() : icones::icone(icones::caisse, QColor(Qt::white)));
+    Q_EMIT change();
+}
+
+// ---- Loading ----
+
+void CaisseEncaissementScreen::_charger(bool silent) {
+    if (!db_ || !session_) {
+        _chargement = false;
+        rafraichir();
+        return;
+    }
+    // One read at a time; a reload asked meanwhile follows it.
+    if (chargeEnCours_) {
+        rechargerApres_ = true;
+        return;
+    }
+    chargeEnCours_ = true;
+    if (!silent) {
+        _chargement = true;
+        pages_->setCurrentIndex(0);
+    }
+    DatabaseService* db = db_;
+    const SessionUtilisateur* session = session_;
+    const std::optional<qint64> caisse = session_->caisseId();
+    struct Lecture {
+        ConfigCave config;
+        QList<VenteAEncaisser> ventes;
+    };
+    tache::lancer(
+        this,
+        [db, session, caisse] {
+            Lecture l;
+            l.config = ParametresService(*db, session).getConfig();
+            l.ventes = CaisseEncaissementService(*db, *session).getVentesEnAttente(caisse, l.config.routageCaisse);
+            return l;
+        },
+        [this](tache::Issue<Lecture> r) {
+            chargeEnCours_ = false;
+            _chargement = false;
+            ++chargementsTermines_;
+            if (r.ok()) {
+                _config = r->config;
+                _ventes = r->ventes;
+                // Sales no longer listed leave the choice (their locks are not released here).
+                QSet<qint64> listees;
+                for (const VenteAEncaisser& v : _ventes) listees.insert(v.id);
+                _selection.removeIf([&](qint64 id) { return !listees.contains(id); });
+                for (auto it = _lignesParVente.begin(); it != _lignesParVente.end();)
+                    it = listees.contains(it.key()) ? std::next(it) : _lignesParVente.erase(it);
+            } else {
+                _snack(r.erreur.isEmpty() ? QStringLiteral("Erreur lors du chargement") : r.erreur, true);
+            }
+            rafraichir();
+            if (rechargerApres_) {
+                rechargerApres_ = false;
+                _charger(true);
+            }
+        });
+}
+
+void CaisseEncaissementScreen::definirRecherche(const QString& texte) {
+    if (rechercheCtrl_->text() != texte) rechercheCtrl_->setText(texte);
+    const QString r = texte.trimmed();
+    if (r == _recherche) return;
+    _recherche = r;
+    rafraichirFile();
+}
+
+void CaisseEncaissementScreen::definirModePaiement(const QString& mode) {
+    _modePaiement = mode == kCreditEnc ? kCreditEnc : kComptantEnc;
+    rafraichirDetail();
+}
+
+// ---- Choosing ----
+
+void CaisseEncaissementScreen::_toggleSelection(const VenteAEncaisser& v) {
+    if (!db_ || !session_ || selectionEnCours_.contains(v.id)) return;
+    const bool unique = uniqueCaissier();
+    DatabaseService* db = db_;
+    const SessionUtilisateur* session = session_;
+    const qint64 uid = _userId.value_or(0);
+    const qint64 id = v.id;
+    if (_selection.contains(id)) {
+        if (unique) return retirer(id);
+        selectionEnCours_.append(id);
+        tache::lancer(
+            this, [db, session, id, uid] { CaisseEncaissementService(*db, *session).deselectionner(id, uid); },
+            [this, id](tache::Issue<std::monostate>) {
+                selectionEnCours_.removeAll(id);
+                retirer(id);
+            });
+        return;
+    }
+    if (!unique) {
+        if (v.verrouilleePar && v.verrouilleePar != _userId)
+            return _snack(QStringLiteral("Cette vente est en cours de traitement par ") +
+                              v.verrouilleeParNom.value_or(QStringLiteral("un collègue")) + QStringLiteral("."),
+                          true);
+        selectionEnCours_.append(id);
+        tache::lancer(
+            this, [db, session, id, uid] { return CaisseEncaissementService(*db, *session).selectionner(id, uid); },
+            [this, id](tache::Issue<ResultatSelection> r) {
+                selectionEnCours_.removeAll(id);
+                if (!r.ok() || !r->success) {
+                    _snack(r.ok() ? r->message : r.erreur, true);
+                    _charger(true);
+                    return;
+                }
+                if (!_selection.contains(id)) _selection.append(id);
+                lireLignes(id);
+            });
+        return;
+    }
+    if (!_selection.contains(id)) _selection.append(id);
+    lireLignes(id);
+}
+
+void CaisseEncaissementScreen::lireLignes(qint64 id) {
+    _chargementLignes = true;
+    rafraichir();
+    DatabaseService* db = db_;
+    const SessionUtilisateur* session = session_;
+    tache::lancer(
+        this, [db, session, id] { return CaisseEncaissementService(*db, *session).getLignesVente(id); },
+        [this, id](tache::Issue<QList<LigneVente>> r) {
+            _chargementLignes = false;
+            // A sale released while its lines were read gets none.
+            if (_selection.contains(id)) _lignesParVente.insert(id, r.ok() ? *r : QList<LigneVente>{});
+            rafraichir();
+        });
+}
+
+void CaisseEncaissementScreen::retirer(qint64 id) {
+    _selection.removeAll(id);
+    _lignesParVente.remove(id);
+    rafraichir();
+}
+
+// ---- Banner and warnings ----
+
+void CaisseEncaissementScreen::_snack(const QString& message, bool error) {
+    BarreMessage::afficher(this, message, error ? BarreMessage::Genre::erreur : BarreMessage::Genre::succes,
+                           kMessageMs);
+}
+
+DialogueSuperpose* CaisseEncaissementScreen::_dialogAvertissement(const QString& message, const QString& titre) {
+    auto* d = new DialogueSuperpose(this, responsiveDialogWidth(this, 380));
+    d->setObjectName(QStringLiteral("avertissement"));
+    d->setProperty("titre", titre);
+    d->definirTitre(icones::avertissement, titre, couleurs::orange);
+    auto* l = new QLabel(message, d->carte());
+    l->setObjectName(QStringLiteral("messageAvertissement"));
+    l->setWordWrap(true);
+    d->contenu()->addWidget(l);
+    auto* ok = new QPushButton(QStringLiteral("OK"), d->carte());
+    ok->setObjectName(QStringLiteral("ok"));
+    ok->setProperty("variante", "rempli");
+    connect(ok, &QPushButton::clicked, d, [d] { d->fermer(0); });
+    d->ajouterAction(ok);
+    d->ouvrir();
+    return d;
+}
+
+// ---- Payment ----
+
+DialogPaiementEncaissement* CaisseEncaissementScreen::_ouvrirPaiementPuisEncaisser() {
+    if (_selection.isEmpty()) return nullptr;
+    if (dialogPaiement_ && !dialogPaiement_->estFerme()) return dialogPaiement_;
+    dialogPaiement_ = new DialogPaiementEncaissement(this);
+    dialogPaiement_->ouvrir();
+    return dialogPaiement_;
+}
+
+void CaisseEncaissementScreen::_reinitialiserPaiement() {
+    _montantPayeCtrl.clear();
+    _especesCtrl = _mobileCtrl = _carteCtrl = _avoirCtrl = QStringLiteral("0");
+    clientNomCtrl_->clear();
+    _client.reset();
+    _inclureArdoise = false;
+    _modePaiement = kComptantEnc;
+    rafraichirDetail();
+}
+
+void CaisseEncaissementScreen::_encaisser(std::function<void()> fermer, std::function<void()> fini) {
+    auto finir = [fini] {
+        if (fini) fini();
+    };
+    if (_selection.isEmpty() || !db_ || !session_) return finir();
+    const encaissement::Saisies s = saisies();
+    if (const auto refus = encaissement::verifier(s)) {
+        _dialogAvertissement(refus->texte, refus->titre);
+        return finir();
+    }
+    _encaissementEnCours = true;
+    rafraichirTotaux();
+
+    EncaissementGroupe g;
+    g.agentNom = session_->userNomComplet();
+    g.caisseId = session_->caisseId();
+    if (_client) g.clientId = _client->id;
+    g.clientNom = s.clientNom.trimmed();
+    g.venteIds = _selection;
+    if (_inclureArdoise && _client && _client->solde > Montant()) g.detteReglee = _client->solde;
+    g.montantCarte = encaissement::lireChamp(s.carte);
+    g.montantEspeces = encaissement::lireChamp(s.especes);
+    g.montantMobile = encaissement::lireChamp(s.mobile);
+    g.montantPaye = encaissement::lireChamp(s.montantPaye);
+    g.remise = encaissement::remise(s);
+    g.modePaiement = _modePaiement;
+    g.soldeUtilise = encaissement::creditCompteDisponible(s);
+    g.userId = _userId.value_or(0);
+    g.versCompte = encaissement::lireChamp(s.avoir);
+
+    Recu recu;
+    recu.lignes = _lignesCumulees();
+    recu.nom = g.clientNom.isEmpty() ? QStringLiteral("Ordinaire") : g.clientNom;
+    recu.total = encaissement::totalApresRemise(s);
+    recu.remise = g.remise;
+    recu.paye = g.montantPaye;
+    recu.rendu = encaissement::montantRendu(s);
+    recu.especes = g.montantEspeces;
+    recu.mobile = g.montantMobile;
+    recu.carte = g.montantCarte;
+    recu.versCompte = g.versCompte;
+    recu.mode = _modePaiement;
+
+    DatabaseService* db = db_;
+    const SessionUtilisateur* session = session_;
+    auto enregistrer = [this, db, session, fermer, finir, recu](EncaissementGroupe g) mutable {
+        const bool avoirDu = g.modePaiement == kComptantEnc && g.versCompte > Montant() && !g.clientId;
+        const QString caisseNom = session->caisseNom();
+        // The credit note goes with the cashing on the worker: it is made even when the screen closes
+        // meanwhile.
+        auto travail = [db, session, g, avoirDu, caisseNom] {
+            IssueEncaissement r;
+            r.avoirDu = avoirDu;
+            try {
+                r.id = CaisseEncaissementService(*db, *session).encaisserGroupe(g);
+            } catch (const CaisseVerrouilleeException& e) {
+                r.verrou = e.message;
+                return r;
+            } catch (const std::exception& e) {
+                r.erreur = texteErreur(e);
+                return r;
+            }
+            if (r.id && avoirDu) {
+                try {
+                    r.avoir =
+                        AvoirsService(*db, *session)
+                            .creerAvoir(g.agentNom, g.caisseId, caisseNom,
+                                        g.clientNom.isEmpty() ? QStringLiteral("Ordinaire") : g.clientNom, g.userId,
+                                        g.versCompte, QStringLiteral("Trop perçu — vente N°") + QString::number(*r.id),
+                                        QString(), *r.id);
+                } catch (const CaisseVerrouilleeException&) {
+                    r.avoirVerrou = true;
+                } catch (const std::exception&) {
+                }
+            }
+            return r;
+        };
+        recu.passage = !g.clientId.has_value();
+        recu.commandes = g.venteIds;
+        std::sort(recu.commandes.begin(), recu.commandes.end());
+        tache::lancer(this, travail, [this, fermer, finir, recu](tache::Issue<IssueEncaissement> r) mutable {
+            IssueEncaissement i;
+            if (r.ok())
+                i = *r;
+            else
+                i.erreur = r.erreur;
+            if (!i.verrou.isEmpty() || !i.erreur.isEmpty()) {
+                _encaissementEnCours = false;
+                rafraichirTotaux();
+                if (!i.verrou.isEmpty())
+                    _dialogAvertissement(i.verrou, QStringLiteral("Caisse verrouillée"));
+                else
+                    _dialogAvertissement(i.erreur, QStringLiteral("Erreur"));
+                return finir();
+            }
+            if (!i.id) {
+                _encaissementEnCours = false;
+                rafraichirTotaux();
+                _dialogAvertissement(QStringLiteral("Erreur lors de l'encaissement — une des commandes vient "
+                                                    "peut-être d'être traitée par un collègue."),
+                                     QStringLiteral("Erreur"));
+                _charger(true);
+                return finir();
+            }
+            if (fermer) fermer();
+            if (recu.especes > Montant())
+                tache::lancer(
+                    nullptr, [] { (void)TicketPrinterService::ouvrirTiroir(); }, [](tache::Issue<std::monostate>) {});
+            const QString numero = QString::number(*i.id);
+            if (i.avoirDu) {
+                if (i.avoirVerrou)
+                    _snack(QStringLiteral("Encaissement enregistré, mais l'avoir n'a pas pu être créé (caisse "
+                                          "verrouillée)"),
+                           true);
+                else if (!i.avoir)
+                    _snack(QStringLiteral("Erreur lors de l'enregistrement de l'avoir"), true);
+                else {
+                    _snack(QStringLiteral("Encaissement N°") + numero + QStringLiteral(" enregistré. Avoir de ") +
+                           vente::nf(i.avoir->montant) + QStringLiteral(" enregistré."));
+                    const Avoir avoir = *i.avoir;
+                    const ConfigCave boutique = _config.value_or(ConfigCave{});
+                    DatabaseService* db = db_;
+                    const SessionUtilisateur* session = session_;
+                    // Silently either way: the banner told the note; a ticket error stays the printer's.
+                    tache::lancer(
+                        nullptr,
+                        [db, session, avoir, boutique] {
+                            if (TicketPrinterService::config().reporterTicketsSurPc) {
+                                FileImpressionService(*db).enfiler(QStringLiteral("avoir"), avoir.id, avoir.clientNom,
+                                                                   avoir.montant, session->login(), session->userId());
+                                return;
+                            }
+                            (void)TicketPrinterService::imprimerAvoir(avoir, boutique);
+                        },
+                        [](tache::Issue<std::monostate>) {});
+                }
+            } else {
+                _snack(QStringLiteral("Encaissement N°") + numero + QStringLiteral(" enregistré"));
+            }
+            recu.id = *i.id;
+            apresEncaissement(*i.id, recu, finir);
+        });
+    };
+
+    if (!g.clientId && _modePaiement == kCreditEnc) {
+        const QString nom = g.clientNom;
+        tache::lancer(
+            this, [db, session, nom] { return ClientsService(*db, *session).trouverOuCreerClient(nom, QString()); },
+            [this, g, enregistrer, finir](tache::Issue<Client> r) mutable {
+                // A client without a stored id would leave the unpaid rest on no account.
+                if (!r.ok() || r->id <= 0) {
+                    _encaissementEnCours = false;
+                    rafraichirTotaux();
+                    _dialogAvertissement(QStringLiteral("Le compte du client n'a pas pu être créé : l'encaissement à "
+                                                        "crédit n'a pas été enregistré."),
+                                         QStringLiteral("Erreur"));
+                    return finir();
+                }
+                g.clientId = r->id;
+                enregistrer(g);
+            });
+        return;
+    }
+    enregistrer(g);
+}
+
+void CaisseEncaissementScreen::apresEncaissement(qint64, const Recu& recu, std::function<void()> fini) {
+    // The next cashing starts from clean entries; the locks of the cashed sales stay as they are.
+    _encaissementEnCours = false;
+    _selection.clear();
+    _lignesParVente.clear();
+    _modePaiement = kComptantEnc;
+    _montantPayeCtrl.clear();
+    remisePctCtrl_->clear();
+    clientNomCtrl_->clear();
+    _especesCtrl = _mobileCtrl = _carteCtrl = _avoirCtrl = QStringLiteral("0");
+    remiseFcfaCtrl_->setText(QStringLiteral("0"));
+    _client.reset();
+    _inclureArdoise = false;
+    rafraichir();
+    if (fini) fini();
+    _charger(true);
+    _imprimerTicketCaisse(recu, [this] {
+        if (embedded_) Q_EMIT fermetureDemandee();
+    });
+}
+
+// ---- Receipt ----
+
+void CaisseEncaissementScreen::_imprimerTicketCaisse(const Recu& recu, std::function<void()> fini) {
+    auto* d = new DialogueSuperpose(this, responsiveDialogWidth(this, 400));
+    d->setObjectName(QStringLiteral("choixTicket"));
+    d->definirFermableDehors(false);
+    d->definirTitre(icones::caisse, QStringLiteral("Encaissement N°%1 enregistré").arg(recu.id));
+    d->contenu()->addWidget(new QLabel(QStringLiteral("Voulez-vous imprimer le ticket de caisse ?"), d->carte()));
+    auto* ignorer = new QPushButton(QStringLiteral("Ignorer"), d->carte());
+    ignorer->setObjectName(QStringLiteral("ignorerTicket"));
+    ignorer->setProperty("variante", "texte");
+    auto* apercu = new QPushButton(QStringLiteral("Aperçu"), d->carte());
+    apercu->setObjectName(QStringLiteral("apercuTicket"));
+    apercu->setProperty("variante", "contour");
+    apercu->setIcon(icones::icone(icones::apercu, [] { return AppTheme::courant().texte; }));
+    auto* imprimer = new QPushButton(QStringLiteral("Imprimer"), d->carte());
+    imprimer->setObjectName(QStringLiteral("imprimerTicket"));
+    imprimer->setProperty("variante", "rempli");
+    imprimer->setIcon(icones::icone(icones::imprimante, QColor(Qt::white)));
+    d->ajouterAction(ignorer);
+    d->ajouterAction(apercu);
+    d->ajouterAction(imprimer);
+    connect(ignorer, &QPushButton::clicked, d, [d] { d->fermer(0); });
+    connect(apercu, &QPushButton::clicked, d, [d] { d->fermer(1); });
+    connect(imprimer, &QPushButton::clicked, d, [d] { d->fermer(2); });
+    connect(d, &DialogueSuperpose::ferme, this, [this, recu, fini](int choix) {
+        if (choix == 0) {
+            if (fini) fini();
+            return;
+        }
+        imprimerRecu(recu, choix == 1, fini);
+    });
+    d->ouvrir();
+}
+
+void CaisseEncaissementScreen::imprimerRecu(const Recu& recu, bool apercu, std::function<void()> fini) {
+    auto finir = [fini] {
+        if (fini) fini();
+    };
+    RecuVenteData r;
+    r.id = recu.id;
+    r.clientNom = recu.nom;
+    r.createdAt = QDateTime::currentDateTime();
+    r.lignes = recu.lignes;
+    r.modePaiement = recu.mode;
+    r.totalRegler = recu.total;
+    r.remise = recu.remise;
+    r.montantPaye = recu.paye;
+    r.montantRendu = recu.rendu;
+    r.versCompte = recu.versCompte;
+    r.soldeUtilise = Montant();
+    r.clientStandard = recu.passage;
+    r.especes = recu.especes;
+    r.mobile = recu.mobile;
+    r.carte = recu.carte;
+    r.config = _config.value_or(ConfigCave{});
+    r.caissier = session_ ? session_->userNomComplet() : QString();
+    r.caissierLogin = session_ ? session_->login() : QString();
+    r.commandes = recu.commandes;
+    // The printer settings may be read from the preferences store: off the UI thread.
+    tache::lancer(
+        this, [] { return TicketPrinterService::config(); },
+        [this, r, recu, apercu, finir](tache::Issue<TicketPrinterConfig> c) {
+            const TicketPrinterConfig cfg = c.ok() ? *c : TicketPrinterConfig{};
+            if (apercu) {
+                apercuVenteTicket(this, r, cfg.formatPapier, cfg.piedTicket, cfg.pdfPolice, cfg.pdfMargeHautMm,
+                                  cfg.pdfMargeMm, cfg.pdfTaille, std::nullopt, finir);
+                return;
+            }
+            if (cfg.reporterTicketsSurPc && db_ && session_) {
+                enfilerImpressionRelais(this, *db_, *session_, recu.nom, recu.id, QStringLiteral("ticket_vente"),
+                                        recu.total, {.silencieux = false, .termine = [finir](bool) { finir(); }});
+                return;
+            }
+            tache::lancer(
+                this, [r] { return TicketPrinterService::imprimerVente(r); },
+                [this, finir](tache::Issue<ResultatImpression> e) {
+                    const QString erreur = e.ok() ? e->value_or(QString()) : e.erreur;
+                    if (!erreur.isEmpty()) _dialogAvertissement(erreur, QStringLiteral("Erreur d'impression"));
+                    finir();
+                });
+        });
+}
+
+// ---- Cancelling a pending sale ----
+
+void CaisseEncaissementScreen::_annuler(const VenteAEncaisser& v) {
+    auto* d = new DialogueSuperpose(this, responsiveDialogWidth(this, 380));
+    d->setObjectName(QStringLiteral("confirmerAnnulation"));
+    d->definirTitre(icones::erreurContour, QStringLiteral("Annuler cette vente ?"), couleurs::erreur);
+    auto* m = new QLabel(
+        QStringLiteral("Le stock déjà décrémenté (part livrée) sera restitué. Cette action est irréversible."),
+        d->carte());
+    m->setWordWrap(true);
+    d->contenu()->addWidget(m);
+    auto* retour = new QPushButton(QStringLiteral("Retour"), d->carte());
+    retour->setProperty("variante", "texte");
+    auto* oui = new QPushButton(QStringLiteral("Annuler la vente"), d->carte());
+    oui->setObjectName(QStringLiteral("actionConfirmer"));
+    oui->setProperty("variante", "danger");
+    d->ajouterAction(retour);
+    d->ajouterAction(oui);
+    connect(retour, &QPushButton::clicked, d, [d] { d->fermer(0); });
+    connect(oui, &QPushButton::clicked, d, [d] { d->fermer(1); });
+    const qint64 id = v.id;
+    connect(d, &DialogueSuperpose::ferme, this, [this, id](int r) {
+        if (r != 1 || !db_ || !session_) return;
+        DatabaseService* db = db_;
+        const SessionUtilisateur* session = session_;
+        const std::optional<qint64> caisse = session_->caisseId();
+        const bool force = session_->estAdmin();
+        const qint64 uid = _userId.value_or(0);
+        tache::lancer(
+            this,
+            [db, session, id, caisse, force, uid] {
+                return CaisseEncaissementService(*db, *session).annuler(id, caisse, force, uid);
+            },
+            [this, id](tache::Issue<ResultatAnnulation> r) {
+                if (!r.ok()) return _snack(r.erreur);
+                if (!r->succes) return _snack(r->message.value_or(QStringLiteral("Erreur lors de l'annulation")));
+                _snack(QStringLiteral("Vente annulée, stock restitué"));
+                retirer(id);
+                _charger(true);
+            });
+    });
+    d->ouvrir();
+}
+
+// ---- Client picker ----
+
+void CaisseEncaissementScreen::choisirClient(const Client& c) {
+    clientNomCtrl_->setText(c.nomComplet());
+    _client = c;
+    _inclureArdoise = false;
+    rafraichirDetail();
+}
+
+void CaisseEncaissementScreen::_choisirClient() {
+    if (!db_ || !session_) return;
+    DatabaseService* db = db_;
+    const SessionUtilisateur* session = session_;
+    tache::lancer(
+        this, [db, session] { return ClientsService(*db, *session).getClients(); },
+        [this](tache::Issue<QList<Client>> r) {
+            const QList<Client> clients = r.ok() ? *r : QList<Client>{};
+            auto* d = new DialogueSuperpose(this, responsiveDialogWidth(this, 460));
+            d->setObjectName(QStringLiteral("choixClient"));
+            d->definirTitre(icones::groupe, QStringLiteral("Choisir un client"));
+            auto* recherche = new QLineEdit(d->carte());
+            recherche->setObjectName(QStringLiteral("rechercheClient"));
+            recherche->setPlaceholderText(QStringLiteral("Rechercher (nom, téléphone…)"));
+            recherche->addAction(icones::icone(icones::loupe, AppTheme::courant().texteSecondaire),
+                                 QLineEdit::LeadingPosition);
+            d->contenu()->addWidget(recherche);
+            auto* pile = new QStackedWidget(d->carte());
+            auto* liste = new QListWidget(pile);
+            liste->setObjectName(QStringLiteral("listeClients"));
+            liste->setItemDelegate(new ClientDelegue(liste));
+            liste->setMouseTracking(true);
+            liste->setFrameShape(QFrame::NoFrame);
+            pile->addWidget(liste);
+            pile->addWidget(indiceEnc(QStringLiteral("Aucun client trouvé"), pile, QStringLiteral("aucunClient")));
+            pile->setFixedHeight(std::max(200, height() - 260));
+            d->contenu()->addWidget(pile);
+            auto remplir = [clients, liste, pile](const QString& texte) {
+                const QString q = texte.toLower().trimmed();
+                liste->clear();
+                for (const Client& c : clients) {
+                    if (!q.isEmpty() && !c.nomComplet().toLower().contains(q) && !c.telephone.contains(q)) continue;
+                    auto* it = new QListWidgetItem(c.nomComplet(), liste);
+                    it->setData(Qt::UserRole, c.id);
+                    it->setData(Qt::UserRole + 1, c.telephone);
+                    it->setData(Qt::UserRole + 2, qlonglong(c.solde.enCentimes()));
+                }
+                pile->setCurrentIndex(liste->count() > 0 ? 0 : 1);
+            };
+            remplir(QString());
+            connect(recherche, &QLineEdit::textChanged, d, remplir);
+            auto* annuler = new QPushButton(QStringLiteral("Annuler"), d->carte());
+            annuler->setProperty("variante", "texte");
+            d->ajouterAction(annuler);
+            connect(annuler, &QPushButton::clicked, d, [d] { d->fermer(0); });
+            QPointer<DialogueSuperpose> garde(d);
+            connect(liste, &QListWidget::itemClicked, this, [this, clients, garde](QListWidgetItem* it) {
+                const qint64 id = it->data(Qt::UserRole).toLongLong();
+                for (const Client& c : clients)
+                    if (c.id == id) {
+                        choisirClient(c);
+                        break;
+                    }
+                if (garde) garde->fermer(1);
+            });
+            d->ouvrir();
+            recherche->setFocus();
+        });
+}

@@ -1,0 +1,367 @@
+#include "screens/encaissement/dialog_paiement_encaissement.h"
+
+#include "core/theme/app_theme.h"
+#include "core/utils/filtres_saisie.h"
+#include "core/widgets/champ_filtre.h"
+#include "core/widgets/icones.h"
+#include "core/widgets/indicateur.h"
+#include "screens/encaissement/caisse_encaissement_screen.h"
+#include "screens/encaissement/calculs_encaissement.h"
+#include "screens/shared/widgets/clavier_billets.h"
+#include "screens/vente/formats_vente.h"
+
+#include <QEvent>
+#include <QFontMetrics>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace dialog_paiement_detail {
+
+// A label in a box 120 wide, as every row of the left column starts.
+QLabel* libelleLignePaiement(const QString& texte, QWidget* parent) {
+    auto* l = new QLabel(texte, parent);
+    l->setFixedWidth(120);
+    l->setWordWrap(true);
+    l->setStyleSheet(QStringLiteral("font-weight: 600;"));
+    return l;
+}
+
+QLabel* montantLignePaiement(const QString& nom, const QColor& couleur, QWidget* parent) {
+    auto* l = new QLabel(parent);
+    l->setObjectName(nom);
+    l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    l->setStyleSheet(QStringLiteral("font-size: 17px; font-weight: 800; color: %1;").arg(couleur.name()));
+    return l;
+}
+
+const QColor kBleuPaiement{0x15, 0x65, 0xC0};
+const QColor kBleuSombrePaiement{0x7F, 0xB3, 0xE6};
+const QColor kVertPaiement{0x2E, 0x7D, 0x32};
+const QColor kVertSombrePaiement{0x81, 0xC7, 0x84};
+
+}  // namespace dialog_paiement_detail
+
+using namespace dialog_paiement_detail;
+
+DialogPaiementEncaissement::DialogPaiementEncaissement(CaisseEncaissementScreen* ecran)
+    : CoucheModale(ecran), ecran_(ecran) {
+    setObjectName(QStringLiteral("DialogPaiementEncaissement"));
+    definirFermableDehors(false);
+    const ThemeTolvane& t = AppTheme::courant();
+
+    carteDialogue_ = new QFrame(this);
+    carteDialogue_->setObjectName(QStringLiteral("carteDialogue"));
+    carteDialogue_->setStyleSheet(
+        QStringLiteral("QFrame#carteDialogue { background: %1; border: 1px solid %2; border-radius: 16px; }"
+                       "QFrame#regleDialogue { background: %2; border: none; }"
+                       "QFrame#champSuffixe { border: 1px solid %2; border-radius: 8px; background: %3; }"
+                       "QFrame#champSuffixe QLineEdit { border: none; background: transparent; font-size: 17px;"
+                       " font-weight: 700; padding: 0 4px; }"
+                       "QFrame#champSuffixe QLabel { color: %4; }")
+            .arg(t.fondCarte.name(), t.bordure.name(), t.sombre ? QStringLiteral("#1B2633") : QStringLiteral("#FFFFFF"),
+                 t.texteSecondaire.name()));
+    definirSurface(carteDialogue_);
+    auto* v = new QVBoxLayout(carteDialogue_);
+    v->setContentsMargins(20, 14, 14, 18);
+    v->setSpacing(10);
+
+    // Title bar.
+    auto* barre = new QHBoxLayout();
+    barre->setSpacing(10);
+    auto* icone = new QLabel(carteDialogue_);
+    icone->setPixmap(
+        icones::pixmap(icones::billets, t.sombre ? kVertSombrePaiement : kVertPaiement, 24, devicePixelRatioF()));
+    titre_ = new QLabel(carteDialogue_);
+    titre_->setObjectName(QStringLiteral("titrePaiement"));
+    titre_->setStyleSheet(QStringLiteral("font-size: 19px; font-weight: 800;"));
+    titre_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    fermer_ = new QToolButton(carteDialogue_);
+    fermer_->setObjectName(QStringLiteral("fermerPaiement"));
+    fermer_->setProperty("variante", "icone");
+    fermer_->setIcon(icones::icone(icones::fermer, [] { return AppTheme::courant().texteSecondaire; }));
+    fermer_->setIconSize(QSize(22, 22));
+    fermer_->setCursor(Qt::PointingHandCursor);
+    barre->addWidget(icone);
+    barre->addWidget(titre_, 1);
+    barre->addWidget(fermer_);
+    v->addLayout(barre);
+
+    auto* corps = new QHBoxLayout();
+    corps->setSpacing(16);
+    v->addLayout(corps, 1);
+
+    // Left column: the amounts, then the two buttons.
+    auto* gauche = new QWidget(carteDialogue_);
+    auto* vg = new QVBoxLayout(gauche);
+    vg->setContentsMargins(0, 0, 0, 0);
+    vg->setSpacing(0);
+    auto* zone = new QScrollArea(gauche);
+    zone->setWidgetResizable(true);
+    zone->setFrameShape(QFrame::NoFrame);
+    zone->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* colonne = new QWidget(zone);
+    colonne->setObjectName(QStringLiteral("colonnePaiement"));
+    auto* vc = new QVBoxLayout(colonne);
+    vc->setContentsMargins(0, 4, 6, 4);
+    vc->setSpacing(6);
+
+    espaceCredit_ = new QWidget(colonne);
+    espaceCredit_->setFixedHeight(18);  // with the spacing: 24 above the advance
+    vc->addWidget(espaceCredit_);
+    recu_ = champMontant(colonne, QStringLiteral("champRecu"));
+    auto* ligneRecu = ligne(colonne, QStringLiteral("recu"), QString(), recu_);
+    libelleRecu_ = ligneRecu->findChild<QLabel*>();
+    vc->addWidget(ligneRecu);
+
+    methodes_ = new QWidget(colonne);
+    auto* vm = new QVBoxLayout(methodes_);
+    vm->setContentsMargins(0, 10, 0, 0);
+    vm->setSpacing(6);
+    auto* titreMethodes = new QLabel(QStringLiteral("Méthode de règlement"), methodes_);
+    titreMethodes->setStyleSheet(QStringLiteral("font-weight: 800;"));
+    vm->addWidget(titreMethodes);
+    especes_ = champMontant(methodes_, QStringLiteral("champEspeces"));
+    mobile_ = champMontant(methodes_, QStringLiteral("champMobile"));
+    carte_ = champMontant(methodes_, QStringLiteral("champCarte"));
+    vm->addWidget(ligne(methodes_, QStringLiteral("especes"), QStringLiteral("Espèces"), especes_));
+    vm->addWidget(ligne(methodes_, QStringLiteral("mobile"), QStringLiteral("Mobile Money"), mobile_));
+    vm->addWidget(ligne(methodes_, QStringLiteral("carte"), QStringLiteral("Carte"), carte_));
+    lignes_.insert(QStringLiteral("methodes"), methodes_);
+    vc->addWidget(methodes_);
+
+    vousLuiDevez_ =
+        montantLignePaiement(QStringLiteral("vousLuiDevez"), t.sombre ? kBleuSombrePaiement : kBleuPaiement, colonne);
+    vc->addWidget(ligne(colonne, QStringLiteral("devez"), QStringLiteral("Vous lui devez"), vousLuiDevez_));
+    avoir_ = champMontant(colonne, QStringLiteral("champAvoir"));
+    vc->addWidget(ligne(colonne, QStringLiteral("avoir"), QStringLiteral("Avoir"), avoir_));
+    montantRendu_ =
+        montantLignePaiement(QStringLiteral("montantRendu"), t.sombre ? kVertSombrePaiement : kVertPaiement, colonne);
+    vc->addWidget(ligne(colonne, QStringLiteral("rendu"), QStringLiteral("Montant rendu"), montantRendu_));
+    resteAPayer_ = montantLignePaiement(QStringLiteral("resteAPayer"), couleurs::orange, colonne);
+    auto* ligneReste = ligne(colonne, QStringLiteral("reste"), QStringLiteral("Reste à payer"), resteAPayer_);
+    ligneReste->setContentsMargins(0, 10, 0, 0);
+    vc->addWidget(ligneReste);
+    vc->addStretch(1);
+    zone->setWidget(colonne);
+    vg->addWidget(zone, 1);
+
+    confirmer_ = new QPushButton(QStringLiteral("Confirmer le paiement"), gauche);
+    confirmer_->setObjectName(QStringLiteral("confirmerPaiement"));
+    confirmer_->setIcon(icones::icone(icones::coche, QColor(Qt::white)));
+    confirmer_->setIconSize(QSize(20, 20));
+    confirmer_->setMinimumHeight(52);
+    confirmer_->setCursor(Qt::PointingHandCursor);
+    confirmer_->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: "
+                                             "10px; font-size: 15px; font-weight: 800; }"
+                                             "QPushButton:disabled { background: %2; }")
+                                  .arg(kVertPaiement.name(), kVertPaiement.lighter(150).name()));
+    auto* hc = new QHBoxLayout(confirmer_);
+    hc->setContentsMargins(14, 0, 0, 0);
+    indicateur_ = new Indicateur(18, Qt::white, confirmer_);
+    indicateur_->hide();
+    hc->addWidget(indicateur_, 0, Qt::AlignLeft | Qt::AlignVCenter);
+    hc->addStretch(1);
+    vg->addSpacing(10);
+    vg->addWidget(confirmer_);
+    vg->addSpacing(24);
+    annuler_ = new QPushButton(QStringLiteral("Annuler"), gauche);
+    annuler_->setObjectName(QStringLiteral("annulerPaiement"));
+    annuler_->setProperty("variante", "contour");
+    annuler_->setMinimumHeight(42);
+    vg->addWidget(annuler_);
+    colonneGauche_ = gauche;
+    corps->addWidget(gauche, 2);
+
+    auto* regle = new QFrame(carteDialogue_);
+    regle->setObjectName(QStringLiteral("regleDialogue"));
+    regle->setFixedWidth(1);
+    corps->addWidget(regle);
+
+    clavier_ = new ClavierBillets(carteDialogue_);
+    clavier_->setObjectName(QStringLiteral("clavierPaiement"));
+    for (QLineEdit* c : {recu_, especes_, mobile_, carte_, avoir_}) clavier_->suivre(c);
+    corps->addWidget(clavier_, 6);
+
+    if (ecran_) {
+        definirTexte(recu_, ecran_->_montantPayeCtrl);
+        definirTexte(especes_, ecran_->_especesCtrl);
+        definirTexte(mobile_, ecran_->_mobileCtrl);
+        definirTexte(carte_, ecran_->_carteCtrl);
+        definirTexte(avoir_, ecran_->_avoirCtrl);
+        connect(ecran_, &CaisseEncaissementScreen::change, this, &DialogPaiementEncaissement::redessiner);
+    }
+    for (QLineEdit* c : {recu_, especes_, mobile_, carte_, avoir_}) {
+        connect(c, &QLineEdit::textEdited, this, [this, c] {
+            ecrireEtat();
+            recalculer(recalculDe(c));
+        });
+        c->installEventFilter(this);
+    }
+    connect(clavier_, &ClavierBillets::saisie, this, [this](QLineEdit* c) {
+        ecrireEtat();
+        recalculer(recalculDe(c));
+    });
+    connect(confirmer_, &QPushButton::clicked, this, &DialogPaiementEncaissement::confirmer);
+    connect(annuler_, &QPushButton::clicked, this, &DialogPaiementEncaissement::annuler);
+    connect(fermer_, &QToolButton::clicked, this, &DialogPaiementEncaissement::annuler);
+    redessiner();
+}
+
+QLineEdit* DialogPaiementEncaissement::champMontant(QWidget* parent, const QString& nom) {
+    auto* e = new QLineEdit(parent);
+    e->setObjectName(nom);
+    e->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    e->setInputMethodHints(Qt::ImhDigitsOnly);
+    attacherFiltre(e, MontantFormatter{});
+    return e;
+}
+
+QWidget* DialogPaiementEncaissement::ligne(QWidget* parent, const QString& nom, const QString& libelle,
+                                           QWidget* valeur) {
+    auto* w = new QWidget(parent);
+    w->setObjectName(QStringLiteral("ligne_") + nom);
+    auto* h = new QHBoxLayout(w);
+    h->setContentsMargins(0, 0, 0, 0);
+    h->setSpacing(8);
+    h->addWidget(libelleLignePaiement(libelle, w));
+    if (auto* champ = qobject_cast<QLineEdit*>(valeur)) {
+        // The field and its "FCFA" in one frame, 44 high.
+        auto* cadre = new QFrame(w);
+        cadre->setObjectName(QStringLiteral("champSuffixe"));
+        cadre->setFixedHeight(44);
+        auto* hc = new QHBoxLayout(cadre);
+        hc->setContentsMargins(6, 0, 10, 0);
+        hc->setSpacing(4);
+        champ->setParent(cadre);
+        hc->addWidget(champ, 1);
+        hc->addWidget(new QLabel(QStringLiteral("FCFA"), cadre));
+        h->addWidget(cadre, 1);
+    } else {
+        h->addWidget(valeur, 1);
+    }
+    lignes_.insert(nom, w);
+    return w;
+}
+
+bool DialogPaiementEncaissement::ligneVisible(const QString& nom) const {
+    QWidget* w = lignes_.value(nom);
+    return w && !w->isHidden() && (w->parentWidget() != methodes_ || !methodes_->isHidden());
+}
+
+void DialogPaiementEncaissement::placerSurface() {
+    const int w = std::max(120, std::min(kLargeur, width() - 48));
+    const int h = std::max(120, std::min(kHauteur, height() - 48));
+    carteDialogue_->setFixedSize(w, h);
+    // On a small post the amounts keep their room; the keypad side scrolls.
+    colonneGauche_->setMinimumWidth(w < 1000 ? 300 : 0);
+    carteDialogue_->move((width() - w) / 2, (height() - h) / 2);
+    redessiner();
+}
+
+void DialogPaiementEncaissement::definirTexte(QLineEdit* champ, const QString& texte) {
+    if (champ->text() != texte) champ->setText(texte);
+}
+
+void DialogPaiementEncaissement::ecrireEtat() {
+    if (!ecran_) return;
+    ecran_->_montantPayeCtrl = recu_->text();
+    ecran_->_especesCtrl = especes_->text();
+    ecran_->_mobileCtrl = mobile_->text();
+    ecran_->_carteCtrl = carte_->text();
+    ecran_->_avoirCtrl = avoir_->text();
+}
+
+DialogPaiementEncaissement::Recalcul DialogPaiementEncaissement::recalculDe(const QLineEdit* champ) const {
+    if (champ == especes_) return Recalcul::mobile;
+    if (champ == avoir_) return Recalcul::rien;
+    return Recalcul::especes;
+}
+
+void DialogPaiementEncaissement::recalculer(Recalcul r) {
+    if (ecran_ && r != Recalcul::rien && !recalculEnCours_) {
+        recalculEnCours_ = true;
+        const encaissement::Saisies s = ecran_->saisies();
+        if (r == Recalcul::especes)
+            definirTexte(especes_, encaissement::especesRecalculees(s));
+        else
+            definirTexte(mobile_, encaissement::mobileRecalcule(s));
+        ecrireEtat();
+        recalculEnCours_ = false;
+    }
+    redessiner();
+}
+
+bool DialogPaiementEncaissement::eventFilter(QObject* o, QEvent* e) {
+    auto* champ = qobject_cast<QLineEdit*>(o);
+    if (champ && (champ == recu_ || champ == especes_ || champ == mobile_ || champ == carte_ || champ == avoir_)) {
+        if (e->type() == QEvent::MouseButtonPress) {
+            // A tap starts the amount again.
+            champ->clear();
+            ecrireEtat();
+            redessiner();
+        } else if (e->type() == QEvent::FocusOut && champ->text().trimmed().isEmpty()) {
+            champ->setText(QStringLiteral("0"));
+            ecrireEtat();
+            recalculer(champ == mobile_ || champ == carte_ ? Recalcul::especes : Recalcul::rien);
+        }
+    }
+    return CoucheModale::eventFilter(o, e);
+}
+
+void DialogPaiementEncaissement::redessiner() {
+    if (!ecran_) return;
+    const encaissement::Saisies s = ecran_->saisies();
+    const bool credit = s.modePaiement == u"credit";
+    const bool paye = encaissement::lireChamp(s.montantPaye) > Montant();
+    const QString texteTitre =
+        QStringLiteral("Paiement — ") + vente::nf(encaissement::netARegler(s)) + QStringLiteral(" à régler");
+    // The title row holds the icon and the close button beside it.
+    const int largeurTitre = std::max(60, carteDialogue_->width() - 110);
+    titre_->setText(QFontMetrics(titre_->font()).elidedText(texteTitre, Qt::ElideRight, largeurTitre));
+    titre_->setToolTip(texteTitre);
+    libelleRecu_->setText(credit ? QStringLiteral("Avance payée") : QStringLiteral("Le client a payé"));
+    espaceCredit_->setVisible(credit);
+    methodes_->setVisible(paye);
+    const std::optional<ConfigCave>& config = ecran_->config();
+    lignes_.value(QStringLiteral("mobile"))->setVisible(!config || config->mobileMoneyActif);
+    lignes_.value(QStringLiteral("carte"))->setVisible(!config || config->carteActif);
+    for (const char* n : {"devez", "avoir", "rendu"})
+        lignes_.value(QString::fromLatin1(n))->setVisible(!credit && paye);
+    lignes_.value(QStringLiteral("reste"))->setVisible(credit);
+    vousLuiDevez_->setText(vente::nf(encaissement::vousLuiDevez(s)));
+    montantRendu_->setText(vente::nf(encaissement::montantRendu(s)));
+    resteAPayer_->setText(vente::nf(encaissement::resteAPayer(s)));
+    confirmer_->setEnabled(!confirmationEnCours_);
+    annuler_->setEnabled(!confirmationEnCours_);
+    fermer_->setEnabled(!confirmationEnCours_);
+    indicateur_->setVisible(confirmationEnCours_);
+    confirmer_->setIcon(confirmationEnCours_ ? QIcon() : icones::icone(icones::coche, QColor(Qt::white)));
+}
+
+void DialogPaiementEncaissement::confirmer() {
+    if (confirmationEnCours_ || !ecran_) return;
+    confirmationEnCours_ = true;
+    redessiner();
+    QPointer<DialogPaiementEncaissement> garde(this);
+    ecran_->_encaisser(
+        [garde] {
+            if (garde) garde->fermer(1);
+        },
+        [garde] {
+            if (!garde) return;
+            garde->confirmationEnCours_ = false;
+            if (!garde->estFerme()) garde->redessiner();
+        });
+}
+
+void DialogPaiementEncaissement::annuler() {
+    if (confirmationEnCours_) return;
+    if (ecran_) ecran_->_reinitialiserPaiement();
+    fermer(0);
+}
