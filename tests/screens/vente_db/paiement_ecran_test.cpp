@@ -574,7 +574,24 @@ TEST_P(RenduPaiement, LeDialogueTientDansLaFenetre) {
     EXPECT_TRUE(d->boutonConfirmer()->isVisible());
     EXPECT_TRUE(d->clavier()->isVisible());
     f.grab().save(dossier + QStringLiteral("/paiement_%1.png").arg(QString::fromLatin1(c.nom)));
-    d->annuler();
+    // What follows the confirmation: the print dialog of the sale, or (an advance of the whole net
+    // amount) the warning over the payment dialog.
+    QPointer<DialogPaiement> garde(d);
+    d->confirmer();
+    const char* suite = c.credit ? "dialogAvertissement" : "dialogImpression";
+    DialogueSuperpose* apres = nullptr;
+    ASSERT_TRUE(testsupport::attendre([&] {
+        for (DialogueSuperpose* x : DialogueSuperpose::ouverts(&f))
+            if (x->objectName() == QLatin1String(suite)) apres = x;
+        return apres != nullptr;
+    }));
+    testsupport::attendre([] { return false; }, 200);
+    EXPECT_TRUE(
+        QRect(QPoint(0, 0), c.taille).contains(QRect(apres->carte()->mapTo(&f, QPoint(0, 0)), apres->carte()->size())));
+    f.grab().save(dossier + QStringLiteral("/apres_paiement_%1.png").arg(QString::fromLatin1(c.nom)));
+    apres->fermer(0);
+    if (garde && !garde->estFerme()) garde->annuler();
+    tache::attendreFin();
     tableau.reset();
     TolvaneApp::appliquerTheme(false);
 }
