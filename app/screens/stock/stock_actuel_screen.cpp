@@ -396,7 +396,7 @@ void StockActuelScreen::_corrigerStock(qint64 id, const QString& origine, double
                 _charger(true);
                 BarreMessage::succes(this, QStringLiteral("Stock corrigé"));
             } else {
-                BarreMessage::erreur(this, QStringLiteral("Erreur lors de la correction"));
+                BarreMessage::erreur(this, tache::texteEchec(r, QStringLiteral("Erreur lors de la correction")));
             }
             fini();
         });

@@ -512,6 +512,16 @@ TEST_F(EcranStock, LaPhotoDUnProduit) {
     EXPECT_EQ(barre(), QStringLiteral("Format d'image non reconnu (utilisez JPG, PNG ou WEBP)."));
     EXPECT_EQ(valeur(QStringLiteral("SELECT image_data FROM tarifs WHERE id = :id"), {{"id", id}}), stocke);
 
+    // A full reload that fails shows the list again as its model holds it, with the picture set above.
+    sql(QStringLiteral("RENAME TABLE tarifs TO tarifs_cachee"));
+    e->findChild<QToolButton*>(QStringLiteral("actualiserStock"))->click();
+    ASSERT_TRUE(attendreChargements(e, 2));
+    sql(QStringLiteral("RENAME TABLE tarifs_cachee TO tarifs"));
+    EXPECT_TRUE(e->lectureEchouee());
+    ASSERT_EQ(e->tab(), t);
+    EXPECT_TRUE(t->isVisibleTo(e));
+    EXPECT_EQ(t->modele()->produit(0).imageData, stocke);
+
     t->_supprimerImage(id);
     ASSERT_TRUE(testsupport::attendre([&] { return !t->modele()->imageOccupee(id); }));
     EXPECT_EQ(compter(QStringLiteral("tarifs"), QStringLiteral("image_data IS NULL")), 1);
