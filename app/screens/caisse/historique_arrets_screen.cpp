@@ -43,6 +43,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace historiquearrets {
 
 // Relative widths of the table's columns; a small gap stands before "Agent".
@@ -222,7 +224,7 @@ void HistoriqueArretsScreen::construire() {
     v->addWidget(contenu_, 1);
 
     // Filters: one row when there is room, wrapped lines otherwise.
-    auto* barre = new QWidget(contenu_);
+    auto* barre = barre_ = new QWidget(contenu_);
     barre->setObjectName(QStringLiteral("filtresHistoriqueArrets"));
     auto* flux = new FluxCentre(barre, 10, 8);
     auto dateBouton = [&](const QString& libelle, QPushButton*& bouton, bool du) {
@@ -254,7 +256,7 @@ void HistoriqueArretsScreen::construire() {
     flux->addWidget(recherche_);
     choixCaisse_ = new QComboBox(barre);
     choixCaisse_->setObjectName(QStringLiteral("filtreCaisse"));
-    choixCaisse_->setMinimumWidth(170);
+    choixCaisse_->setMinimumWidth(150);
     choixCaisse_->addItem(QStringLiteral("Toutes les caisses"), QVariant());
     connect(choixCaisse_, &QComboBox::activated, this, [this](int i) {
         const QVariant id = choixCaisse_->itemData(i);
@@ -332,7 +334,15 @@ void HistoriqueArretsScreen::construire() {
 
 void HistoriqueArretsScreen::resizeEvent(QResizeEvent* e) {
     QWidget::resizeEvent(e);
-    const bool tableau = e->size().width() - 32 >= historiquearrets::kSeuilTableau;
+    // From 700 pixels the filters stand in one row: the search field takes what the others leave.
+    const int largeurBarre = e->size().width() - 32;
+    int autres = 0;
+    for (int i = 0; i < barre_->layout()->count(); ++i) {
+        QLayoutItem* it = barre_->layout()->itemAt(i);
+        if (it->widget() != recherche_) autres += it->sizeHint().width() + 10;
+    }
+    recherche_->setFixedWidth(largeurBarre >= 700 ? std::clamp(largeurBarre - autres - 4, 120, 300) : 230);
+    const bool tableau = largeurBarre >= historiquearrets::kSeuilTableau;
     if (tableau != tableau_) {
         tableau_ = tableau;
         afficher();

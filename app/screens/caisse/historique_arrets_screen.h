@@ -101,6 +101,7 @@ private:
     bool tableau_ = true;
 
     QTimer* minuterie_ = nullptr;
+    QWidget* barre_ = nullptr;
     QPushButton* boutonDu_ = nullptr;
     QPushButton* boutonAu_ = nullptr;
     QLineEdit* recherche_ = nullptr;
