@@ -3,6 +3,7 @@
 // order slip). Built by whoever prints; the print code only reads them. Designated initialisers name
 // the fields: RecuVenteData{.id = 12, .clientNom = QStringLiteral("Standard"), …}.
 
+#include "models/arret_caisse.h"
 #include "models/parametres.h"
 #include "models/vente.h"
 #include "platform/montant.h"
@@ -74,8 +75,8 @@ struct RetourTicketData {
     Montant montantTotal() const;
 };
 
-// A register closing as its ticket prints it. The two totals of all payment modes are absent on a
-// closing read back from the history.
+// A register closing as its ticket prints it, built from the closing just made or from a stored one.
+// A stored closing does not keep the two totals of all payment modes: they are absent there.
 struct ArretCaisseTicketData {
     QDateTime dateArret{};
     QDateTime periodeDebut{};
@@ -86,20 +87,54 @@ struct ArretCaisseTicketData {
     std::optional<Montant> totalVentes{};
     std::optional<Montant> totalVersements{};
     Montant avoirsCrees{};
-    Montant versementsCompte{};
-    Montant especesBrutes{};
+    Montant versCompte{};
+    Montant sysEspeces{};  // gross cash inflow
     Montant avoirsPayesEspeces{};
     Montant depensesCaisse{};
-    Montant retoursEspeces{};
+    Montant retoursProduitsEspeces{};
+    Montant avancesSalaire{};
+    Montant remboursementsAvance{};
     Montant netEspeces{};
-    Montant totalMobile{};
-    Montant totalCarte{};
-    Montant especesComptees{};
-    Montant mobileCompte{};
-    Montant carteComptee{};
+    Montant sysMobile{};
+    Montant sysCarte{};
+    Montant netMobile{};
+    Montant netCarte{};
+    Montant avoirsPayesMobile{};
+    Montant avoirsPayesCarte{};
+    Montant depensesMobile{};
+    Montant depensesCarte{};
+    Montant echangeAjoutEspeces{};
+    Montant echangeAjoutMobile{};
+    Montant echangeAjoutCarte{};
+    Montant echangeRetourEspeces{};
+    Montant echangeRetourMobile{};
+    Montant echangeRetourCarte{};
+    Montant cntEspeces{};
+    Montant cntMobile{};
+    Montant cntCarte{};
     Montant ecartEspeces{};  // counted minus expected
     Montant ecartMobile{};
     Montant ecartCarte{};
+    Montant netSystemeGlobal{};
     Montant totalCompte{};  // cash + mobile + card counted
-    Montant ecartTotal{};
+    Montant ecartGlobal{};
+    Montant ecartStock{};  // valued difference of the stock verifications the closing took over
+
+    // What came in: both totals of all modes when present, else the gross inflows of the three modes
+    // (the two agree for one closing), plus the salary advances paid back.
+    Montant totalEntree() const;
+    Montant ajoutEchange() const { return echangeAjoutEspeces + echangeAjoutMobile + echangeAjoutCarte; }
+    Montant avoirsPayes() const { return avoirsPayesEspeces + avoirsPayesMobile + avoirsPayesCarte; }
+    Montant depenses() const { return depensesCaisse + depensesMobile + depensesCarte; }
+    Montant retourEchange() const { return echangeRetourEspeces + echangeRetourMobile + echangeRetourCarte; }
+    Montant totalSortie() const {
+        return avoirsPayes() + retoursProduitsEspeces + depenses() + avancesSalaire + retourEchange();
+    }
+    Montant ecartGeneral() const { return ecartGlobal + ecartStock; }
 };
+
+namespace arret_caisse_document {
+// The ticket of a stored closing (history, print queue): its differences recomputed from the stored
+// system and counted amounts.
+ArretCaisseTicketData arretCaisseTicketDataFromHistorique(const ArretHistorique& a);
+}  // namespace arret_caisse_document

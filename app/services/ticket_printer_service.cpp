@@ -6,6 +6,7 @@
 #include "platform/escpos/generateur_escpos.h"
 #include "platform/plugins.h"
 #include "platform/serie/echange_serie.h"
+#include "services/arret_caisse_ticket_pdf.h"
 #include "services/bon_commande_vente_pdf.h"
 #include "services/recu_vente_ticket_pdf.h"
 #include "tolvane/bluetooth_printer.h"
@@ -266,5 +267,8 @@ ResultatImpression TicketPrinterService::imprimerRetour(const RetourTicketData& 
 ResultatImpression TicketPrinterService::imprimerArretCaisse(const ArretCaisseTicketData& arret,
                                                              const ConfigCave& boutique) {
     return imprimer([&](const TicketPrinterConfig& c) { return _genererArretCaisseEscPos(arret, boutique, c); },
-                    [](const TicketPrinterConfig&) { return pdfIndisponible("d'arrêt de caisse"); });
+                    [&](const TicketPrinterConfig& c) {
+                        return arret_caisse_ticket_pdf::genererArretCaisseTicketPdf(
+                            arret, boutique, c.formatPapier, c.piedTicket, c.pdfMargeHautMm, c.pdfMargeMm);
+                    });
 }

@@ -309,22 +309,21 @@ QByteArray TicketPrinterService::_genererArretCaisseEscPos(const ArretCaisseTick
     if (a.totalVentes) t.ligne(QStringLiteral("Ventes (tous moyens) : ") + _fmt(*a.totalVentes), s.texte());
     if (a.totalVersements) t.ligne(QStringLiteral("Versements (tous moyens) : ") + _fmt(*a.totalVersements), s.texte());
     t.ligne(QStringLiteral("Avoirs crees : ") + _fmt(a.avoirsCrees), s.texte());
-    t.ligne(QStringLiteral("Versement compte : ") + _fmt(a.versementsCompte), s.texte());
-    t.ligne(QStringLiteral("Especes brutes : ") + _fmt(a.especesBrutes), s.texte());
+    t.ligne(QStringLiteral("Versement compte : ") + _fmt(a.versCompte), s.texte());
+    t.ligne(QStringLiteral("Especes brutes : ") + _fmt(a.sysEspeces), s.texte());
     t.ligne(QStringLiteral("Avoirs payes (esp.) : -") + _fmt(a.avoirsPayesEspeces), s.texte());
-    t.ligne(QStringLiteral("Retours produits (esp.) : -") + _fmt(a.retoursEspeces), s.texte());
+    t.ligne(QStringLiteral("Retours produits (esp.) : -") + _fmt(a.retoursProduitsEspeces), s.texte());
     t.ligne(QStringLiteral("Depenses caisse : -") + _fmt(a.depensesCaisse), s.texte());
     t.ligne(QStringLiteral("NET ESPECES : ") + t.montant(a.netEspeces), s.grandTotal(Alignement::gauche));
-    t.ligne(QStringLiteral("Mobile : ") + _fmt(a.totalMobile), s.texte());
-    t.ligne(QStringLiteral("Carte : ") + _fmt(a.totalCarte), s.texte());
+    t.ligne(QStringLiteral("Mobile : ") + _fmt(a.sysMobile), s.texte());
+    t.ligne(QStringLiteral("Carte : ") + _fmt(a.sysCarte), s.texte());
     t.regle();
     t.ligne(QStringLiteral("COMPTAGE PHYSIQUE"), s.gras());
-    t.ligne(QStringLiteral("Especes comptees : %1 (%2)").arg(_fmt(a.especesComptees), signe(a.ecartEspeces)),
-            s.texte());
-    t.ligne(QStringLiteral("Mobile compte : %1 (%2)").arg(_fmt(a.mobileCompte), signe(a.ecartMobile)), s.texte());
-    t.ligne(QStringLiteral("Carte comptee : %1 (%2)").arg(_fmt(a.carteComptee), signe(a.ecartCarte)), s.texte());
+    t.ligne(QStringLiteral("Especes comptees : %1 (%2)").arg(_fmt(a.cntEspeces), signe(a.ecartEspeces)), s.texte());
+    t.ligne(QStringLiteral("Mobile compte : %1 (%2)").arg(_fmt(a.cntMobile), signe(a.ecartMobile)), s.texte());
+    t.ligne(QStringLiteral("Carte comptee : %1 (%2)").arg(_fmt(a.cntCarte), signe(a.ecartCarte)), s.texte());
     t.regle();
-    t.ligne(QStringLiteral("TOTAL (Esp+Mob+Carte) : %1 (%2)").arg(_fmt(a.totalCompte), signe(a.ecartTotal)), s.gras());
+    t.ligne(QStringLiteral("TOTAL (Esp+Mob+Carte) : %1 (%2)").arg(_fmt(a.totalCompte), signe(a.ecartGlobal)), s.gras());
     if (!a.notes.isEmpty()) {
         t.regle();
         t.ligne(QStringLiteral("Notes : ") + a.notes, s.texte());

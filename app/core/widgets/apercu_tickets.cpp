@@ -1,6 +1,7 @@
 #include "core/widgets/apercu_tickets.h"
 
 #include "core/widgets/apercu_pdf.h"
+#include "services/arret_caisse_ticket_pdf.h"
 #include "services/bon_commande_vente_pdf.h"
 #include "services/recu_vente_ticket_pdf.h"
 
@@ -38,3 +39,19 @@ ApercuPdf* apercuBonCommandeVenteTicket(QWidget* contexte, const BonCommandeVent
         QStringLiteral("BonCommande_F%1.pdf").arg(bon.id), QStringLiteral("Bon de commande — F%1").arg(bon.id),
         optionsTicket(640), std::move(fini));
 }
+
+namespace arret_caisse_ticket_pdf {
+
+ApercuPdf* apercuArretCaisseTicket(QWidget* contexte, const ArretCaisseTicketData& arret, const ConfigCave& boutique,
+                                   const QString& formatPapier, const QString& pied, double margeHautMm, double margeMm,
+                                   std::function<void()> fini) {
+    OptionsApercuPdf options = optionsTicket(720);
+    options.retrait = 32;
+    options.enregistrer = true;
+    return ouvrirApercuPdf(
+        contexte,
+        [=] { return genererArretCaisseTicketPdf(arret, boutique, formatPapier, pied, margeHautMm, margeMm); },
+        nomFichier(arret), QStringLiteral("Ticket — Arrêt de caisse"), options, std::move(fini));
+}
+
+}  // namespace arret_caisse_ticket_pdf

@@ -24,3 +24,11 @@ ApercuPdf* apercuVenteTicket(QWidget* contexte, const RecuVenteData& recu, const
 ApercuPdf* apercuBonCommandeVenteTicket(QWidget* contexte, const BonCommandeVenteData& bon, const QString& formatPapier,
                                         const QString& police, double margeHautMm, double margeMm, double taille,
                                         std::function<void()> fini = {});
+
+namespace arret_caisse_ticket_pdf {
+// The closing ticket's preview (420 × 720, 32 pixels from the window's edges): print, and save under
+// the closing's own date and minute. `fini` runs when it closes.
+ApercuPdf* apercuArretCaisseTicket(QWidget* contexte, const ArretCaisseTicketData& arret, const ConfigCave& boutique,
+                                   const QString& formatPapier, const QString& pied, double margeHautMm, double margeMm,
+                                   std::function<void()> fini = {});
+}  // namespace arret_caisse_ticket_pdf

@@ -469,13 +469,13 @@ TEST(ArretCaisseEscPos, TotauxEcartsEtLignesAbsentes) {
     a.periodeFin = moment();
     a.nbTransactions = 31;
     a.agentNom = QStringLiteral("Awa");
-    a.especesBrutes = Montant::unites(150000);
+    a.sysEspeces = Montant::unites(150000);
     a.netEspeces = Montant::unites(1200000);
-    a.especesComptees = Montant::unites(145000);
+    a.cntEspeces = Montant::unites(145000);
     a.ecartEspeces = Montant::unites(-5000);
     a.ecartMobile = Montant();
     a.ecartCarte = Montant::unites(-500000);
-    a.ecartTotal = Montant::unites(250);
+    a.ecartGlobal = Montant::unites(250);
     Ticket t = decoder(TicketPrinterService::_genererArretCaisseEscPos(a, boutique(), {}));
     SCOPED_TRACE(::testing::PrintToString(t));
     EXPECT_TRUE(t.chercher(QStringLiteral("Periode : 06/03/2026 08:00 -> 07/03/2026 09:05")));
