@@ -51,6 +51,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 // What the receipt of a cashing shows, taken before the screen is reset.
 struct CaisseEncaissementScreen::Recu {
@@ -984,10 +985,13 @@ void CaisseEncaissementScreen::rafraichirTotaux() {
 
 // ---- Loading ----
 
-void CaisseEncaissementScreen::_charger(bool silent) {
+void CaisseEncaissementScreen::_charger(bool silent, std::function<void()> apres) {
+    if (apres) suitesChargement_.append(std::move(apres));
     if (!db_ || !session_) {
         _chargement = false;
         rafraichir();
+        const auto suites = std::exchange(suitesChargement_, {});
+        for (const auto& f : suites) f();
         return;
     }
     // One read at a time; a reload asked meanwhile follows it.
@@ -1035,7 +1039,11 @@ void CaisseEncaissementScreen::_charger(bool silent) {
             if (rechargerApres_) {
                 rechargerApres_ = false;
                 _charger(true);
+                return;
             }
+            // What waited for a read made after it was asked.
+            const auto suites = std::exchange(suitesChargement_, {});
+            for (const auto& f : suites) f();
         });
 }
 
@@ -1343,9 +1351,10 @@ void CaisseEncaissementScreen::apresEncaissement(qint64, const Recu& recu, std::
     _inclureArdoise = false;
     rafraichir();
     if (fini) fini();
-    _charger(true);
-    _imprimerTicketCaisse(recu, [this] {
-        if (embedded_) Q_EMIT fermetureDemandee();
+    _charger(true, [this, recu] {
+        _imprimerTicketCaisse(recu, [this] {
+            if (embedded_) Q_EMIT fermetureDemandee();
+        });
     });
 }
 

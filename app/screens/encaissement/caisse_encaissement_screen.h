@@ -54,7 +54,8 @@ public:
     ~CaisseEncaissementScreen() override;
 
     // Operations, as the controls run them.
-    void _charger(bool silent = false);
+    // `apres` runs once a read started after this call has ended.
+    void _charger(bool silent = false, std::function<void()> apres = {});
     void _toggleSelection(const VenteAEncaisser& v);
     // `fermer` runs once the cashing is recorded; `fini` at the end of the road, whatever it gave.
     void _encaisser(std::function<void()> fermer, std::function<void()> fini = {});
@@ -139,6 +140,7 @@ private:
     bool _chargement = true;
     bool chargeEnCours_ = false;
     bool rechargerApres_ = false;
+    QList<std::function<void()>> suitesChargement_;
     int chargementsTermines_ = 0;
     std::optional<ConfigCave> _config;
     QList<VenteAEncaisser> _ventes;

@@ -2,6 +2,7 @@
 // lock across two posts, the cashing road with its drawer, credit note, credit client and receipt at a
 // loopback printer, the refusals that leave the payment dialog open, and the cancellation.
 
+#include "core/widgets/apercu_pdf.h"
 #include "core/widgets/barre_message.h"
 #include "fixture_encaissement.h"
 #include "pdf/impression/spouleur_cups.h"
@@ -461,6 +462,28 @@ TEST_F(EncaissementDb, IntegreLEcranDemandeSaFermetureApresLeTicket) {
     EXPECT_FALSE(fermeture);
     a.cliquer(a.dialogue(QStringLiteral("choixTicket")), QStringLiteral("ignorerTicket"));
     EXPECT_TRUE(fermeture);
+}
+
+TEST_F(EncaissementDb, LApercuDuTicketPrecedeLaFermetureDeLEcranIntegre) {
+    const qint64 v = attente({ligne(flag, 2, 1000)});
+    a = ouvrir(db(), awa, {1280, 800}, true);
+    bool fermeture = false;
+    QObject::connect(a.ecran, &CaisseEncaissementScreen::fermetureDemandee, [&] { fermeture = true; });
+    choisir(a, v);
+    payer(a, QStringLiteral("2 000"));
+    ASSERT_TRUE(testsupport::attendre([&] { return a.dialogue(QStringLiteral("choixTicket")) != nullptr; }, 20000));
+    a.cliquer(a.dialogue(QStringLiteral("choixTicket")), QStringLiteral("apercuTicket"));
+    ApercuPdf* apercu = nullptr;
+    ASSERT_TRUE(testsupport::attendre(
+        [&] {
+            apercu = a.w()->findChild<ApercuPdf*>();
+            return apercu && apercu->estPret();
+        },
+        20000));
+    EXPECT_FALSE(apercu->octets().isEmpty());
+    EXPECT_FALSE(fermeture);
+    apercu->fermer();
+    ASSERT_TRUE(testsupport::attendre([&] { return fermeture; }));
 }
 
 }  // namespace
