@@ -5,10 +5,12 @@
 #include "core/theme/app_theme.h"
 #include "core/widgets/apercu_pdf.h"
 #include "core/widgets/interrupteur.h"
+#include "core/widgets/relais_impression.h"
 #include "fixture_impression.h"
 #include "screens/impression/file_impression_screen.h"
 #include "screens/vente/formats_vente.h"
 
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTabBar>
 #include <QThread>
@@ -17,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <optional>
 #include <ostream>
 
 namespace impressionecran {
@@ -327,23 +330,71 @@ TEST_F(FileImpressionEcran, VerifierEstGriseDurantUnPassageEtRevientASaFin) {
 TEST_F(FileImpressionEcran, UnTicketRelayeParUnPosteSansImprimanteSImprimeIciEtLaPageLeMontre) {
     FileImpressionScreen* e = ouvrirFile();
     ASSERT_TRUE(e);
-    // The other post queues its ticket over its own connection, as its relay does.
+    // The bar's post: its own connection, its automatic printer running without a ticket printer.
     auto posteA = std::make_unique<DatabaseService>(testsupport::dependancesDeTest());
     posteA->init(testsupport::identifiantsTest().utilisateur);
-    const qint64 job = FileImpressionService(*posteA)
-                           .enfiler(QStringLiteral("ticket_vente"), vente(QStringLiteral("Binta")),
-                                    QStringLiteral("Binta"), Montant::unites(1500), QStringLiteral("bar"), 9)
-                           .value_or(0);
-    ASSERT_GT(job, 0);
+    auto automateA = nouvelAutomate(*posteA, {.config = [] { return TicketPrinterConfig{.wifiIp = QString()}; }});
+    automateA->init();
+    const qint64 folio = vente(QStringLiteral("Binta"));
+    std::optional<bool> relaye;
+    enfilerImpressionRelais(nullptr, *posteA, caissier, QStringLiteral("Binta"), folio, QStringLiteral("ticket_vente"),
+                            Montant::unites(1500), {.termine = [&](bool ok) { relaye = ok; }});
+    ASSERT_TRUE(testsupport::attendre([&] { return relaye.has_value(); }));
+    ASSERT_TRUE(*relaye);
+    // This page follows its own post's printer, not yet started: the user pulls it to see the job.
+    const int avant = e->chargementsTermines();
+    Q_EMIT e->liste(FileImpressionScreen::tickets)->tiree();
+    ASSERT_TRUE(rechargee(e, avant));
+    ASSERT_EQ(e->ticketsEnAttente().size(), 1);
+    automateA->verifierMaintenant();
+    EXPECT_TRUE(erreurDe(e->ticketsEnAttente().at(0).id).isEmpty());  // the printerless post left it alone
+
     automate->init();
     ASSERT_TRUE(recu(1));
     EXPECT_TRUE(
         testsupport::attendre([&] { return e->ticketsImprimes().size() == 1 && e->ticketsEnAttente().isEmpty(); }));
-    EXPECT_EQ(e->ticketsImprimes().at(0).id, job);
+    EXPECT_EQ(e->ticketsImprimes().at(0).folioId, folio);
+    EXPECT_EQ(e->ticketsImprimes().at(0).posteOrigine, caissier.login());
     EXPECT_EQ(e->onglets()->tabText(0), u"Tickets (0)");
     automate->arreter();
+    automateA->dispose();
     tache::attendreFin();
     EXPECT_TRUE(recu(1));  // printed once
+}
+
+// Presses and moves as a finger or the mouse makes them, in global coordinates.
+void glisser(QWidget* cible, int dy) {
+    const QPointF depart(cible->width() / 2.0, 10);
+    const QPointF arrivee = depart + QPointF(0, dy);
+    auto envoyer = [cible](QEvent::Type t, QPointF p, Qt::MouseButtons b) {
+        QMouseEvent ev(t, p, cible->mapToGlobal(p), Qt::LeftButton, b, Qt::NoModifier);
+        QApplication::sendEvent(cible, &ev);
+    };
+    envoyer(QEvent::MouseButtonPress, depart, Qt::LeftButton);
+    envoyer(QEvent::MouseMove, arrivee, Qt::LeftButton);
+    envoyer(QEvent::MouseButtonRelease, arrivee, Qt::NoButton);
+}
+
+TEST_F(FileImpressionEcran, TirerLaListeLaRechargeSansOuvrirLaCarteToucher) {
+    enfiler(QStringLiteral("ticket_vente"), vente());
+    FileImpressionScreen* e = ouvrirFile();
+    ASSERT_TRUE(e);
+    ListeDeuxSections* l = e->liste(FileImpressionScreen::tickets);
+    ASSERT_EQ(l->cartesAttente().size(), 1);
+    int tirages = 0;
+    QObject::connect(l, &ListeDeuxSections::tiree, [&] { ++tirages; });
+
+    glisser(l->viewport(), ListeDeuxSections::kTirage - 20);
+    EXPECT_EQ(tirages, 0);
+    const int avant = e->chargementsTermines();
+    glisser(l->cartesAttente().at(0), ListeDeuxSections::kTirage + 10);
+    EXPECT_EQ(tirages, 1);
+    ASSERT_TRUE(rechargee(e, avant));
+    EXPECT_FALSE(dialogue());  // the pull opened no detail
+
+    glisser(l->cartesAttente().at(0), 0);  // a tap
+    EXPECT_TRUE(testsupport::attendre([&] { return dialogue() != nullptr; }));
+    EXPECT_EQ(tirages, 1);
 }
 
 }  // namespace
