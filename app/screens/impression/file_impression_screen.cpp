@@ -16,6 +16,7 @@
 #include "screens/shared/session_shell.h"
 #include "screens/vente/formats_vente.h"
 #include "services/avoirs_service.h"
+#include "services/caisse_service.h"
 #include "services/database_service.h"
 #include "services/file_impression_service.h"
 #include "services/historique_vente_service.h"
@@ -64,8 +65,8 @@ QString titreJob(const FileImpressionJob& j) {
 
 icones::Glyphe glypheJob(const FileImpressionJob& j) { return j.estFacture() ? kDocument : icones::recu; }
 
-// The kinds whose document this post cannot build yet: the queue keeps them for a post that can.
-const QString kPasEncore = QStringLiteral("Ce document ne s'imprime pas encore depuis la file sur ce poste.");
+// The kinds whose preview this post does not make: they print only.
+const QString kSansApercu = QStringLiteral("Aperçu indisponible pour ce document sur ce poste.");
 
 struct DocumentApercu {
     std::optional<BonCommandeVenteData> bon;
@@ -426,8 +427,12 @@ void FileImpressionScreen::_apercu(const FileImpressionJob& job) {
             if (job.estBonCommande()) {
                 a.bon = automate->construireBonCommande(job, boutique);
                 if (!a.bon) a.erreur = QStringLiteral("Bon de commande introuvable (N°%1)").arg(job.folioId);
-            } else if (ImpressionAutoService::typeSansConstructeur(job)) {
-                a.erreur = kPasEncore;
+            } else if (job.estArret()) {
+                a.erreur = CaisseService(*db).getArretHistoriqueParId(job.folioId)
+                               ? kSansApercu
+                               : QStringLiteral("Arrêt de caisse introuvable (N°%1)").arg(job.folioId);
+            } else if (job.estRetour() || job.estAvoirBoisson()) {
+                a.erreur = kSansApercu;
             } else if (job.estAvoir()) {
                 // The credit note prints on the roll; no preview of it is made on this post.
                 a.erreur = AvoirsService(*db, *session).getAvoirById(job.folioId)

@@ -251,8 +251,8 @@ INSTANTIATE_TEST_SUITE_P(
                       CasApercu{"TicketDisparu", "ticket_vente", false, "", "Vente introuvable (folio N°%1)"},
                       CasApercu{"Facture", "facture_a4a5", true, "Aperçu — Folio #%1", ""},
                       CasApercu{"AvoirDisparu", "avoir", false, "", "Avoir introuvable (N°%1)"},
-                      CasApercu{"ArretPdf", "arret_caisse_pdf", false, "",
-                                "Ce document ne s'imprime pas encore depuis la file sur ce poste."}),
+                      CasApercu{"ArretDisparu", "arret_caisse_pdf", false, "", "Arrêt de caisse introuvable (N°%1)"},
+                      CasApercu{"Retour", "retour", true, "", "Aperçu indisponible pour ce document sur ce poste."}),
     [](const auto& i) { return std::string(i.param.nom); });
 
 TEST_F(FileImpressionEcran, UnTravailDontLeDocumentADisparuSeSupprimeDepuisSonDetail) {
