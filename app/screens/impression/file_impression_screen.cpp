@@ -124,10 +124,17 @@ void FileImpressionScreen::construire() {
 
     onglets_ = new QTabBar(this);
     onglets_->setObjectName(QStringLiteral("ongletsFileImpression"));
-    onglets_->addTab(icones::icone(icones::recu, [] { return AppTheme::courant().texteSecondaire; }), QString());
-    onglets_->addTab(icones::icone(kDocument, [] { return AppTheme::courant().texteSecondaire; }), QString());
+    onglets_->addTab(QString());
+    onglets_->addTab(QString());
     onglets_->setExpanding(true);
     onglets_->setDrawBase(false);
+    // The tab shown carries the accent line, the other stays muted.
+    onglets_->setStyleSheet(
+        QStringLiteral("QTabBar::tab { background: transparent; border: none; border-bottom: 2px solid %1;"
+                       " padding: 8px 16px; color: %2; font-size: 14px; }"
+                       "QTabBar::tab:selected { border-bottom: 3px solid %3; color: %4; font-weight: 700; }")
+            .arg(t.bordure.name(), t.texteSecondaire.name(), t.sombre ? QStringLiteral("#7FB3E6") : t.primaire.name(),
+                 t.texte.name()));
     v->addWidget(onglets_);
 
     pile_ = new QStackedWidget(this);
