@@ -3,6 +3,7 @@
 #include "core/widgets/apercu_pdf.h"
 #include "services/arret_caisse_ticket_pdf.h"
 #include "services/bon_commande_vente_pdf.h"
+#include "services/recu_vente_pdf.h"
 #include "services/recu_vente_ticket_pdf.h"
 
 namespace {
@@ -28,6 +29,19 @@ ApercuPdf* apercuVenteTicket(QWidget* contexte, const RecuVenteData& recu, const
         },
         QStringLiteral("Recu_Folio_%1.pdf").arg(recu.id), QStringLiteral("Ticket — Reçu N°%1").arg(recu.id),
         optionsTicket(700), std::move(fini));
+}
+
+ApercuPdf* apercuRecuVente(QWidget* contexte, const RecuVenteData& recu, std::function<void()> fini) {
+    return ouvrirApercuPdf(
+        contexte, [=] { return genererRecuPdf(recu); }, QStringLiteral("Recu_Folio_%1.pdf").arg(recu.id),
+        QStringLiteral("Aperçu — Folio #%1").arg(recu.id),
+        {.largeurMax = 900,
+         .hauteurMax = 700,
+         .fermerEnCliquantDehors = false,
+         .imprimer = true,
+         .enregistrer = true,
+         .nomTravail = QStringLiteral("Document")},
+        std::move(fini));
 }
 
 ApercuPdf* apercuBonCommandeVenteTicket(QWidget* contexte, const BonCommandeVenteData& bon, const QString& formatPapier,

@@ -1,6 +1,7 @@
 #pragma once
 // Previews of the roll-paper receipt and order slip: a card 420 pixels wide that a click beside it does
-// not close, with printing through the system print dialog (job "Document") and nothing else.
+// not close, with printing through the system print dialog (job "Document") and nothing else. The
+// full-page invoice: 900 x 700, printing and saving.
 //
 //     const TicketPrinterConfig c = …;  // read off the UI thread
 //     apercuVenteTicket(this, recu, c.formatPapier, c.piedTicket, c.pdfPolice, c.pdfMargeHautMm,
@@ -20,6 +21,10 @@ ApercuPdf* apercuVenteTicket(QWidget* contexte, const RecuVenteData& recu, const
                              const QString& pied, const QString& police, double margeHautMm, double margeMm,
                              double taille, std::optional<double> margeDroiteMm = std::nullopt,
                              std::function<void()> fini = {});
+
+// The full-page invoice of a sale, laid out on A5 or A4 as its invoice format says; saved as
+// "Recu_Folio_<id>.pdf".
+ApercuPdf* apercuRecuVente(QWidget* contexte, const RecuVenteData& recu, std::function<void()> fini = {});
 
 ApercuPdf* apercuBonCommandeVenteTicket(QWidget* contexte, const BonCommandeVenteData& bon, const QString& formatPapier,
                                         const QString& police, double margeHautMm, double margeMm, double taille,

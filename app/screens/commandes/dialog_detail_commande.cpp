@@ -22,7 +22,7 @@ QFrame* separateurDetail(QWidget* parent) {
 }
 
 // One line: the product's name over "quantity × unit price", the line amount at the right.
-QWidget* ligneDetailCommande(const LigneVente& l, QWidget* parent) {
+QWidget* ligneDetailCommande(const LigneVente& l, bool devise, QWidget* parent) {
     const ThemeTolvane& t = AppTheme::courant();
     auto* w = new QWidget(parent);
     w->setObjectName(QStringLiteral("ligneDetail"));
@@ -39,7 +39,7 @@ QWidget* ligneDetailCommande(const LigneVente& l, QWidget* parent) {
     gauche->addWidget(nom);
     gauche->addWidget(detail);
     h->addLayout(gauche, 1);
-    auto* montant = new QLabel(vente::nfM(l.montant()), w);
+    auto* montant = new QLabel(devise ? vente::nf(l.montant()) : vente::nfM(l.montant()), w);
     montant->setObjectName(QStringLiteral("montantLigneDetail"));
     montant->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     montant->setStyleSheet(QStringLiteral("font-weight: 600;"));
@@ -53,7 +53,7 @@ DialogueSuperpose* ouvrirDetailCommande(QWidget* contexte, const DetailCommande&
     const ThemeTolvane& t = AppTheme::courant();
     auto* dlg = new DialogueSuperpose(contexte, responsiveDialogWidth(contexte, d.largeur));
     dlg->setObjectName(QStringLiteral("detailCommande"));
-    dlg->definirTitre(icones::recu, d.titre);
+    dlg->definirTitre(d.icone, d.titre);
     QWidget* carte = dlg->carte();
 
     auto* entete = new QVBoxLayout;
@@ -70,9 +70,10 @@ DialogueSuperpose* ouvrirDetailCommande(QWidget* contexte, const DetailCommande&
     dlg->contenu()->addWidget(separateurDetail(carte));
 
     if (d.lignes.isEmpty()) {
-        auto* vide = new QLabel(QStringLiteral("Détail introuvable"), carte);
+        auto* vide = new QLabel(d.texteVide, carte);
         vide->setObjectName(QStringLiteral("detailIntrouvable"));
         vide->setAlignment(Qt::AlignCenter);
+        vide->setWordWrap(true);
         vide->setStyleSheet(
             QStringLiteral("color: %1; font-style: italic; padding: 12px 0;").arg(t.texteSecondaire.name()));
         dlg->contenu()->addWidget(vide);
@@ -86,7 +87,7 @@ DialogueSuperpose* ouvrirDetailCommande(QWidget* contexte, const DetailCommande&
         auto* v = new QVBoxLayout(corps);
         v->setContentsMargins(0, 0, 4, 0);
         v->setSpacing(0);
-        for (const LigneVente& l : d.lignes) v->addWidget(ligneDetailCommande(l, corps));
+        for (const LigneVente& l : d.lignes) v->addWidget(ligneDetailCommande(l, d.devise, corps));
         v->addStretch(1);
         zone->setWidget(corps);
         corps->adjustSize();
@@ -98,7 +99,7 @@ DialogueSuperpose* ouvrirDetailCommande(QWidget* contexte, const DetailCommande&
     auto* total = new QHBoxLayout;
     auto* libelle = new QLabel(QStringLiteral("Total"), carte);
     libelle->setStyleSheet(QStringLiteral("font-weight: 700; font-size: 15px;"));
-    auto* montant = new QLabel(vente::nfM(d.total), carte);
+    auto* montant = new QLabel(d.devise ? vente::nf(d.total) : vente::nfM(d.total), carte);
     montant->setObjectName(QStringLiteral("totalDetail"));
     montant->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     montant->setStyleSheet(QStringLiteral("font-weight: 800; font-size: 16px; color: %1;")
@@ -113,6 +114,7 @@ DialogueSuperpose* ouvrirDetailCommande(QWidget* contexte, const DetailCommande&
     fermer->setProperty("variante", "texte");
     QObject::connect(fermer, &QPushButton::clicked, dlg, [dlg] { dlg->fermer(0); });
     dlg->ajouterAction(fermer);
+    if (d.actions) d.actions(dlg);
     dlg->ouvrir();
     return dlg;
 }

@@ -4,11 +4,14 @@
 // could be read), the total as listed and one "Fermer" button. It reads nothing itself: the header
 // and the total come from the row the user tapped.
 
+#include "core/widgets/icones.h"
 #include "models/vente.h"
 
 #include <QColor>
 #include <QList>
 #include <QString>
+
+#include <functional>
 
 class DialogueSuperpose;
 class QWidget;
@@ -24,6 +27,12 @@ struct DetailCommande {
     QList<LigneVente> lignes;
     Montant total;
     int largeur = 340;
+    icones::Glyphe icone = icones::recu;
+    bool devise = false;  // amounts followed by "FCFA"
+    // In place of the lines when there are none.
+    QString texteVide = QStringLiteral("Détail introuvable");
+    // Adds the actions that follow "Fermer".
+    std::function<void(DialogueSuperpose*)> actions{};
 };
 
 DialogueSuperpose* ouvrirDetailCommande(QWidget* contexte, const DetailCommande& d);

@@ -10,8 +10,10 @@
 #include "screens/clients/clients_screen.h"
 #include "screens/commandes/commande_serveur_screen.h"
 #include "screens/commandes/commandes_non_encaissees_screen.h"
+#include "screens/commandes/commandes_serveurs_screen.h"
 #include "screens/commandes/mes_commandes_serveur_screen.h"
 #include "screens/encaissement/caisse_encaissement_screen.h"
+#include "screens/impression/file_impression_screen.h"
 #include "screens/parametres/boutique_screen.h"
 #include "screens/parametres/caisse_vente_screen.h"
 #include "screens/parametres/emballages_screen.h"
@@ -72,8 +74,10 @@ const std::vector<Route>& table() {
              [](const QString& cle) { return new CaisseEncaissementScreen(cle); }},
             {1, 16, "JournalEncaissementScreen", 115, 0, usuel, {}},
             {1, 17, "JournalRetourScreen", 105, 0, usuel, {}},
-            {1, 18, "CommandesServeursScreen", 118, 0, usuel, {}},
-            {1, 19, "FileImpressionScreen", 119, 0, usuel, {}},
+            {1, 18, "CommandesServeursScreen", 118, 0, usuel,
+             [](const QString& cle) { return new CommandesServeursScreen(cle); }},
+            {1, 19, "FileImpressionScreen", 119, 0, usuel,
+             [](const QString& cle) { return new FileImpressionScreen(cle); }},
             // Module 14, waiter orders (the module access is the guard)
             {14, 0, "CommandeServeurScreen", 0, 0, Cadre::croissant(0.85, 1150, 0.85, 900),
              [](const QString& cle) { return new CommandeServeurScreen(cle); }},

@@ -1226,7 +1226,7 @@ void CaisseEncaissementScreen::_encaisser(std::function<void()> fermer, std::fun
             try {
                 r.id = CaisseEncaissementService(*db, *session).encaisserGroupe(g);
             } catch (const CaisseVerrouilleeException& e) {
-                r.verrou = e.message;
+                r.verrou = e.message();
                 return r;
             } catch (const std::exception& e) {
                 r.erreur = texteErreur(e);

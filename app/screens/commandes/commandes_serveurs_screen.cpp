@@ -1,0 +1,322 @@
+#include "screens/commandes/commandes_serveurs_screen.h"
+
+#include "core/theme/app_theme.h"
+#include "core/widgets/apercu_tickets.h"
+#include "core/widgets/barre_message.h"
+#include "core/widgets/dialogue_superpose.h"
+#include "core/widgets/icones.h"
+#include "core/widgets/indicateur.h"
+#include "core/widgets/tache.h"
+#include "models/recu_vente_data.h"
+#include "screens/commandes/dialog_detail_commande.h"
+#include "screens/impression/composants_impression.h"
+#include "screens/shared/retour_lien.h"
+#include "screens/shared/services_application.h"
+#include "screens/shared/session_shell.h"
+#include "screens/vente/formats_vente.h"
+#include "services/database_service.h"
+#include "services/impression_auto_service.h"
+#include "services/vente_en_attente_service.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <tuple>
+
+using namespace impressionecrans;
+
+namespace ecran_commandes_serveurs {
+
+struct ListesCommandes {
+    QList<CommandeServeur> aImprimer, imprimees;
+};
+
+auto cleCommande(const CommandeServeur& c) {
+    return std::make_tuple(c.id, c.createdAt, c.clientNom, c.montantTotal, c.nbLignes, c.creeParNom,
+                           c.commandeImprimeeAutoAt);
+}
+
+bool memesCommandes(const QList<CommandeServeur>& a, const QList<CommandeServeur>& b) {
+    if (a.size() != b.size()) return false;
+    for (qsizetype i = 0; i < a.size(); ++i)
+        if (cleCommande(a[i]) != cleCommande(b[i])) return false;
+    return true;
+}
+
+QString titreCommande(const CommandeServeur& c) {
+    return QStringLiteral("F") + QString::number(c.id) + QStringLiteral(" — ") + c.clientNom;
+}
+
+}  // namespace ecran_commandes_serveurs
+
+using namespace ecran_commandes_serveurs;
+
+CommandesServeursScreen::CommandesServeursScreen(const QString& cle, QWidget* parent)
+    : CommandesServeursScreen(services().db, services().session, services().impressionAuto, parent) {
+    setProperty("cle", cle);
+}
+
+CommandesServeursScreen::CommandesServeursScreen(DatabaseService* db, const SessionUtilisateur* session,
+                                                 ImpressionAutoService* impression, QWidget* parent)
+    : QWidget(parent), db_(db), session_(session), auto_(impression) {
+    setObjectName(QStringLiteral("CommandesServeursScreen"));
+    setFocusPolicy(Qt::StrongFocus);
+    construire();
+    if (auto_)
+        // Notified from the printer's worker: queued here, dropped with the screen.
+        connect(auto_, &ImpressionAutoService::changed, this, &CommandesServeursScreen::_onAutoChanged,
+                Qt::QueuedConnection);
+    _onAutoChanged();
+    if (db_) relireAuRetourDuLien(this, *db_, [this] { _charger(); });
+    _charger();
+}
+
+void CommandesServeursScreen::construire() {
+    const ThemeTolvane& t = AppTheme::courant();
+    auto* v = new QVBoxLayout(this);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(0);
+
+    auto* barreTitre = new QWidget(this);
+    auto* ht = new QHBoxLayout(barreTitre);
+    ht->setContentsMargins(16, 10, 16, 6);
+    ht->setSpacing(8);
+    auto* icone = new QLabel(barreTitre);
+    icone->setPixmap(icones::pixmap(icones::recu, t.primaire.lighter(t.sombre ? 160 : 100), 22, devicePixelRatioF()));
+    auto* titre = new QLabel(QStringLiteral("Commande Serveurs"), barreTitre);
+    titre->setObjectName(QStringLiteral("titreCommandesServeurs"));
+    titre->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: 700;"));
+    ht->addWidget(icone);
+    ht->addWidget(titre, 1);
+    v->addWidget(barreTitre);
+
+    auto* centre = new QHBoxLayout;
+    centre->setContentsMargins(12, 0, 12, 0);
+    auto* colonne = new QWidget(this);
+    colonne->setMaximumWidth(kLargeurMax);
+    auto* vc = new QVBoxLayout(colonne);
+    vc->setContentsMargins(0, 0, 0, 0);
+    vc->setSpacing(4);
+    barre_ = new BarreImpressionAuto(QStringLiteral(" commande(s) en attente d'impression"), colonne);
+    barre_->setObjectName(QStringLiteral("barreCommandesServeurs"));
+    vc->addWidget(barre_);
+    pile_ = new QStackedWidget(colonne);
+    attente_ = new QWidget(pile_);
+    auto* va = new QVBoxLayout(attente_);
+    va->addStretch(1);
+    va->addWidget(new Indicateur(36, {}, attente_), 0, Qt::AlignHCenter);
+    va->addStretch(1);
+    pile_->addWidget(attente_);
+    liste_ = new ListeDeuxSections(QStringLiteral("Aucune commande en attente"),
+                                   QStringLiteral("Aucune commande imprimée récemment"), pile_);
+    pile_->addWidget(liste_);
+    vc->addWidget(pile_, 1);
+    centre->addWidget(colonne);
+    v->addLayout(centre, 1);
+
+    connect(liste_, &ListeDeuxSections::tiree, this, &CommandesServeursScreen::_charger);
+    connect(barre_, &BarreImpressionAuto::verifierDemande, this, [this] {
+        if (auto_) auto_->lancerVerification();
+    });
+    connect(barre_, &BarreImpressionAuto::basculee, this, [this](bool valeur) {
+        if (auto_) auto_->setAutoCommandesServeurs(valeur);
+    });
+    afficher(true);
+}
+
+QString CommandesServeursScreen::etat() const {
+    return pile_->currentWidget() == attente_ ? QStringLiteral("chargement") : QStringLiteral("listes");
+}
+
+void CommandesServeursScreen::_onAutoChanged() {
+    const bool dispo = auto_ != nullptr;
+    barre_->definirEtat(dispo && auto_->autoCommandesServeurs(), dispo && auto_->enCours(), dispo);
+    if (!dispo) return;
+    if (isVisible())
+        _charger();
+    else
+        notificationManquee_ = true;
+}
+
+void CommandesServeursScreen::showEvent(QShowEvent* e) {
+    QWidget::showEvent(e);
+    if (notificationManquee_) {
+        notificationManquee_ = false;
+        _charger();
+    }
+}
+
+void CommandesServeursScreen::keyPressEvent(QKeyEvent* e) {
+    if (e->key() == Qt::Key_F5) {
+        _charger();
+        return;
+    }
+    QWidget::keyPressEvent(e);
+}
+
+void CommandesServeursScreen::_charger() {
+    if (!db_ || !session_) {
+        chargement_ = false;
+        afficher(true);
+        return;
+    }
+    notificationManquee_ = false;
+    if (lectureEnCours_) {
+        relire_ = true;
+        return;
+    }
+    lectureEnCours_ = true;
+    DatabaseService* db = db_;
+    const SessionUtilisateur* session = session_;
+    tache::lancer(
+        this,
+        [db, session] {
+            VenteEnAttenteService ventes(*db, *session);
+            return ListesCommandes{ventes.getCommandesServeurAImprimer(), ventes.getCommandesServeurImprimees()};
+        },
+        [this](tache::Issue<ListesCommandes> r) {
+            lectureEnCours_ = false;
+            const ListesCommandes l = r.ok() ? *r : ListesCommandes{};
+            const bool changees =
+                chargement_ || !memesCommandes(l.aImprimer, aImprimer_) || !memesCommandes(l.imprimees, imprimees_);
+            aImprimer_ = l.aImprimer;
+            imprimees_ = l.imprimees;
+            chargement_ = false;
+            ++chargementsTermines_;
+            afficher(changees);
+            if (relire_) {
+                relire_ = false;
+                _charger();
+            }
+        });
+}
+
+void CommandesServeursScreen::afficher(bool cartesChangees) {
+    barre_->definirCompte(aImprimer_.size());
+    // The indicator stands for the first read only: later reloads, twice a second while the
+    // automatic printer runs, replace the cards in place.
+    pile_->setCurrentWidget(chargement_ ? attente_ : static_cast<QWidget*>(liste_));
+    if (chargement_ || !cartesChangees) return;
+    QList<QWidget*> a, i;
+    for (const CommandeServeur& c : aImprimer_) a << _ligneCommande(c, liste_->corps());
+    for (const CommandeServeur& c : imprimees_) i << _ligneCommande(c, liste_->corps());
+    liste_->remplir(a, i);
+}
+
+QWidget* CommandesServeursScreen::_ligneCommande(const CommandeServeur& c, QWidget* parent) {
+    ContenuCarte cc;
+    if (c.commandeImprimeeAutoAt) {
+        cc.statut = icones::coche;
+        cc.couleurStatut = couleurs::succes;
+    } else {
+        cc.statut = icones::attente;
+        cc.couleurStatut = couleurs::orange;
+    }
+    cc.titre = titreCommande(c);
+    cc.sousTitre = dateHeureFile(c.createdAt) + QStringLiteral(" · ") + QString::number(c.nbLignes) +
+                   QStringLiteral(" produit(s)");
+    if (!c.creeParNom.isEmpty()) cc.sousTitre += QStringLiteral(" · ") + c.creeParNom;
+    cc.montant = vente::nf(c.montantTotal);
+    cc.infobulleImpression =
+        c.commandeImprimeeAutoAt ? QStringLiteral("Réimprimer") : QStringLiteral("Imprimer maintenant");
+    QToolButton* imprimer = nullptr;
+    CarteTouchable* carte = creerCarte(cc, parent, &imprimer);
+    carte->setProperty("commandeId", c.id);
+    connect(imprimer, &QToolButton::clicked, this, [this, c] { _dialogueImpression(c); });
+    connect(carte, &CarteTouchable::touchee, this, [this, c] { _voirDetail(c); });
+    return carte;
+}
+
+void CommandesServeursScreen::_voirDetail(const CommandeServeur& c) {
+    if (!db_ || !session_) return;
+    DatabaseService* db = db_;
+    const SessionUtilisateur* session = session_;
+    const qint64 folio = c.id;
+    tache::lancer(
+        this, [db, session, folio] { return VenteEnAttenteService(*db, *session).getLignesVente(folio); },
+        [this, c](tache::Issue<QList<LigneVente>> r) {
+            DetailCommande d;
+            d.titre = titreCommande(c);
+            d.entetes << DetailCommande::Entete{dateHeureFile(c.createdAt), {}, false};
+            if (!c.creeParNom.isEmpty())
+                d.entetes << DetailCommande::Entete{QStringLiteral("Créé par ") + c.creeParNom, {}, false};
+            if (c.commandeImprimeeAutoAt)
+                d.entetes << DetailCommande::Entete{QStringLiteral("Imprimée"), couleurs::succes, true};
+            else
+                d.entetes << DetailCommande::Entete{QStringLiteral("En attente d'impression"), couleurs::orange, true};
+            d.lignes = r.ok() ? *r : QList<LigneVente>{};
+            d.total = c.montantTotal;
+            d.largeur = 360;
+            d.devise = true;
+            QPointer<CommandesServeursScreen> g(this);
+            d.actions = [g, c](DialogueSuperpose* dlg) {
+                auto* imprimer = new QPushButton(
+                    c.commandeImprimeeAutoAt ? QStringLiteral("Réimprimer") : QStringLiteral("Imprimer"), dlg->carte());
+                imprimer->setObjectName(QStringLiteral("imprimerDetail"));
+                imprimer->setProperty("variante", "rempli");
+                imprimer->setIcon(icones::icone(icones::imprimante, QColor(Qt::white)));
+                imprimer->setCursor(Qt::PointingHandCursor);
+                QObject::connect(imprimer, &QPushButton::clicked, dlg, [g, dlg, c] {
+                    dlg->fermer(1);
+                    if (g) g->_dialogueImpression(c);
+                });
+                dlg->ajouterAction(imprimer);
+            };
+            ouvrirDetailCommande(this, d);
+        });
+}
+
+void CommandesServeursScreen::_dialogueImpression(const CommandeServeur& c) {
+    if (!auto_) {
+        BarreMessage::erreur(this, QStringLiteral("Impression automatique indisponible sur ce poste"));
+        return;
+    }
+    ImpressionAutoService* automate = auto_;
+    // The slip is built before the question, so that "Aperçu" shows it at once.
+    tache::lancer(
+        this, [automate, c] { return automate->construireDonneesCommandeServeur(c); },
+        [this, c](tache::Issue<BonCommandeVenteData> r) {
+            if (!r.ok()) return void(BarreMessage::erreur(this, r.erreur));
+            QPointer<CommandesServeursScreen> g(this);
+            const BonCommandeVenteData bon = *r;
+            demanderImpression(this, icones::recu, QStringLiteral("Bon de commande F") + QString::number(c.id),
+                               QStringLiteral("Voulez-vous imprimer le bon de commande ?"),
+                               [g, c, bon](ChoixImpression choix) {
+                                   if (!g) return;
+                                   if (choix == ChoixImpression::imprimer) g->_imprimer(c);
+                                   if (choix == ChoixImpression::apercu) g->_apercu(bon);
+                               });
+        });
+}
+
+void CommandesServeursScreen::_imprimer(const CommandeServeur& c) {
+    if (!auto_) return;
+    ImpressionAutoService* automate = auto_;
+    tache::lancer(
+        this, [automate, c] { return automate->imprimerCommandeServeur(c); },
+        [this, c](tache::Issue<std::optional<QString>> r) {
+            if (!r.ok()) return void(BarreMessage::erreur(this, r.erreur));
+            if (*r) return void(BarreMessage::erreur(this, **r));
+            BarreMessage::succes(this,
+                                 QStringLiteral("Commande F") + QString::number(c.id) + QStringLiteral(" imprimée"));
+            _charger();
+        });
+}
+
+void CommandesServeursScreen::_apercu(const BonCommandeVenteData& bon) {
+    if (!auto_) return;
+    ImpressionAutoService* automate = auto_;
+    tache::lancer(
+        this, [automate] { return automate->configPoste(); },
+        [this, bon](tache::Issue<TicketPrinterConfig> r) {
+            if (!r.ok()) return void(BarreMessage::erreur(this, r.erreur));
+            apercuBonCommandeVenteTicket(this, bon, r->formatPapier, r->pdfPolice, r->pdfMargeHautMm, r->pdfMargeMm,
+                                         r->pdfTaille);
+        });
+}

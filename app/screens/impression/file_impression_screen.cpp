@@ -1,0 +1,482 @@
+#include "screens/impression/file_impression_screen.h"
+
+#include "core/theme/app_theme.h"
+#include "core/widgets/apercu_tickets.h"
+#include "core/widgets/barre_message.h"
+#include "core/widgets/confirmation.h"
+#include "core/widgets/dialogue_superpose.h"
+#include "core/widgets/icones.h"
+#include "core/widgets/indicateur.h"
+#include "core/widgets/interrupteur.h"
+#include "core/widgets/tache.h"
+#include "screens/commandes/dialog_detail_commande.h"
+#include "screens/impression/composants_impression.h"
+#include "screens/shared/retour_lien.h"
+#include "screens/shared/services_application.h"
+#include "screens/shared/session_shell.h"
+#include "screens/vente/formats_vente.h"
+#include "services/avoirs_service.h"
+#include "services/caisse_service.h"
+#include "services/database_service.h"
+#include "services/file_impression_service.h"
+#include "services/historique_vente_service.h"
+#include "services/impression_auto_service.h"
+#include "services/parametres_service.h"
+#include "services/session_utilisateur.h"
+#include "services/ticket_printer_service.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <optional>
+#include <tuple>
+
+using namespace impressionecrans;
+
+namespace ecran_file_impression {
+
+struct ListesFile {
+    QList<FileImpressionJob> ticketsAttente, ticketsImprimes, documentsAttente, documentsImprimes;
+};
+
+// What a card shows of a job: equal keys, same cards.
+auto cleCarte(const FileImpressionJob& j) {
+    return std::make_tuple(j.id, j.typeDocument, j.folioId, j.clientNom, j.montantTotal, j.posteOrigine, j.createdAt,
+                           j.imprimeAt, j.erreur);
+}
+
+bool memesCartes(const QList<FileImpressionJob>& a, const QList<FileImpressionJob>& b) {
+    if (a.size() != b.size()) return false;
+    for (qsizetype i = 0; i < a.size(); ++i)
+        if (cleCarte(a[i]) != cleCarte(b[i])) return false;
+    return true;
+}
+
+QString titreJob(const FileImpressionJob& j) {
+    return QStringLiteral("N°") + QString::number(j.folioId) + QStringLiteral(" — ") + j.clientNom;
+}
+
+icones::Glyphe glypheJob(const FileImpressionJob& j) { return j.estFacture() ? kDocument : icones::recu; }
+
+// The kinds whose preview this post does not make: they print only.
+const QString kSansApercu = QStringLiteral("Aperçu indisponible pour ce document sur ce poste.");
+
+struct DocumentApercu {
+    std::optional<BonCommandeVenteData> bon;
+    std::optional<RecuVenteData> recu;
+    TicketPrinterConfig config;
+    QString erreur;
+};
+
+}  // namespace ecran_file_impression
+
+using namespace ecran_file_impression;
+
+FileImpressionScreen::FileImpressionScreen(const QString& cle, QWidget* parent)
+    : FileImpressionScreen(services().db, services().session, services().impressionAuto, parent) {
+    setProperty("cle", cle);
+}
+
+FileImpressionScreen::FileImpressionScreen(DatabaseService* db, const SessionUtilisateur* session,
+                                           ImpressionAutoService* impression, QWidget* parent)
+    : QWidget(parent), db_(db), session_(session), auto_(impression) {
+    setObjectName(QStringLiteral("FileImpressionScreen"));
+    setFocusPolicy(Qt::StrongFocus);
+    construire();
+    suivreAutomate();
+    if (db_) relireAuRetourDuLien(this, *db_, [this] { _charger(); });
+    _charger();
+}
+
+void FileImpressionScreen::suivreAutomate() {
+    if (!auto_) return;
+    // The automatic printer notifies from its worker: queued to this screen, dropped with it.
+    connect(auto_, &ImpressionAutoService::changed, this, &FileImpressionScreen::_onAutoChanged, Qt::QueuedConnection);
+    _onAutoChanged();
+}
+
+void FileImpressionScreen::construire() {
+    const ThemeTolvane& t = AppTheme::courant();
+    auto* v = new QVBoxLayout(this);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(0);
+
+    auto* barreTitre = new QWidget(this);
+    auto* ht = new QHBoxLayout(barreTitre);
+    ht->setContentsMargins(16, 10, 16, 6);
+    ht->setSpacing(8);
+    auto* icone = new QLabel(barreTitre);
+    icone->setPixmap(
+        icones::pixmap(icones::imprimante, t.primaire.lighter(t.sombre ? 160 : 100), 22, devicePixelRatioF()));
+    auto* titre = new QLabel(QStringLiteral("Impression"), barreTitre);
+    titre->setObjectName(QStringLiteral("titreFileImpression"));
+    titre->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: 700;"));
+    ht->addWidget(icone);
+    ht->addWidget(titre, 1);
+    v->addWidget(barreTitre);
+
+    onglets_ = new QTabBar(this);
+    onglets_->setObjectName(QStringLiteral("ongletsFileImpression"));
+    onglets_->addTab(QString());
+    onglets_->addTab(QString());
+    onglets_->setExpanding(true);
+    onglets_->setDrawBase(false);
+    // The tab shown carries the accent line, the other stays muted.
+    onglets_->setStyleSheet(
+        QStringLiteral("QTabBar::tab { background: transparent; border: none; border-bottom: 2px solid %1;"
+                       " padding: 8px 16px; color: %2; font-size: 14px; }"
+                       "QTabBar::tab:selected { border-bottom: 3px solid %3; color: %4; font-weight: 700; }")
+            .arg(t.bordure.name(), t.texteSecondaire.name(), t.sombre ? QStringLiteral("#7FB3E6") : t.primaire.name(),
+                 t.texte.name()));
+    v->addWidget(onglets_);
+
+    pile_ = new QStackedWidget(this);
+    attente_ = new QWidget(pile_);
+    auto* va = new QVBoxLayout(attente_);
+    va->addStretch(1);
+    va->addWidget(new Indicateur(36, {}, attente_), 0, Qt::AlignHCenter);
+    va->addStretch(1);
+    pile_->addWidget(attente_);
+    contenus_ = new QStackedWidget(pile_);
+    contenus_->addWidget(_ongletFile(tickets));
+    contenus_->addWidget(_ongletFile(documents));
+    pile_->addWidget(contenus_);
+    connect(onglets_, &QTabBar::currentChanged, contenus_, &QStackedWidget::setCurrentIndex);
+    v->addWidget(pile_, 1);
+    afficher(true);
+}
+
+QWidget* FileImpressionScreen::_ongletFile(Onglet o) {
+    auto* page = new QWidget(contenus_);
+    auto* centre = new QHBoxLayout(page);
+    centre->setContentsMargins(12, 6, 12, 0);
+    auto* colonne = new QWidget(page);
+    colonne->setMaximumWidth(860);
+    auto* v = new QVBoxLayout(colonne);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(4);
+    auto* barre = new BarreImpressionAuto(QStringLiteral(" en attente d'impression"), colonne);
+    barre->setObjectName(o == tickets ? QStringLiteral("barreTickets") : QStringLiteral("barreDocuments"));
+    barres_[o] = barre;
+    v->addWidget(barre);
+    auto* liste = o == tickets ? new ListeDeuxSections(QStringLiteral("Aucun ticket en attente"),
+                                                       QStringLiteral("Aucun ticket imprimé récemment"), colonne)
+                               : new ListeDeuxSections(QStringLiteral("Aucune facture en attente"),
+                                                       QStringLiteral("Aucune facture imprimée récemment"), colonne);
+    listes_[o] = liste;
+    v->addWidget(liste, 1);
+    centre->addWidget(colonne);
+    connect(liste, &ListeDeuxSections::tiree, this, &FileImpressionScreen::_charger);
+    connect(barre, &BarreImpressionAuto::verifierDemande, this, [this] {
+        if (auto_) auto_->lancerVerification();
+    });
+    connect(barre, &BarreImpressionAuto::basculee, this, [this, o](bool valeur) {
+        if (!auto_) return;
+        if (o == tickets)
+            auto_->setAutoTickets(valeur);
+        else
+            auto_->setAutoFactures(valeur);
+    });
+    return page;
+}
+
+QString FileImpressionScreen::etat() const {
+    return pile_->currentWidget() == attente_ ? QStringLiteral("chargement") : QStringLiteral("onglets");
+}
+
+void FileImpressionScreen::_onAutoChanged() {
+    const bool dispo = auto_ != nullptr;
+    barres_[tickets]->definirEtat(dispo && auto_->autoTickets(), dispo && auto_->enCours(), dispo);
+    barres_[documents]->definirEtat(dispo && auto_->autoFactures(), dispo && auto_->enCours(), dispo);
+    if (!dispo) return;
+    if (isVisible())
+        _charger();
+    else
+        notificationManquee_ = true;
+}
+
+void FileImpressionScreen::showEvent(QShowEvent* e) {
+    QWidget::showEvent(e);
+    if (notificationManquee_) {
+        notificationManquee_ = false;
+        _charger();
+    }
+}
+
+void FileImpressionScreen::keyPressEvent(QKeyEvent* e) {
+    if (e->key() == Qt::Key_F5) {
+        _charger();
+        return;
+    }
+    QWidget::keyPressEvent(e);
+}
+
+void FileImpressionScreen::_charger() {
+    if (!db_) {
+        chargement_ = false;
+        afficher(true);
+        return;
+    }
+    // The notifications come twice per pass: one read at a time, and one more when asked meanwhile.
+    notificationManquee_ = false;
+    if (lectureEnCours_) {
+        relire_ = true;
+        return;
+    }
+    lectureEnCours_ = true;
+    DatabaseService* db = db_;
+    // The first read starts with the purge of the jobs printed more than a week ago, so that what
+    // the page lists is what stays.
+    const bool purger = !purge_;
+    purge_ = true;
+    tache::lancer(
+        this,
+        [db, purger] {
+            FileImpressionService file(*db);
+            if (purger) file.purgerAnciens();
+            const QStringList& t = FileImpressionJob::typesTickets();
+            const QStringList& d = FileImpressionJob::typesDocuments();
+            return ListesFile{file.getAImprimer(t), file.getImprimees(t), file.getAImprimer(d), file.getImprimees(d)};
+        },
+        [this](tache::Issue<ListesFile> r) {
+            lectureEnCours_ = false;
+            const ListesFile l = r.ok() ? *r : ListesFile{};
+            const bool changees = chargement_ || !memesCartes(l.ticketsAttente, ticketsAttente_) ||
+                                  !memesCartes(l.ticketsImprimes, ticketsImprimes_) ||
+                                  !memesCartes(l.documentsAttente, documentsAttente_) ||
+                                  !memesCartes(l.documentsImprimes, documentsImprimes_);
+            ticketsAttente_ = l.ticketsAttente;
+            ticketsImprimes_ = l.ticketsImprimes;
+            documentsAttente_ = l.documentsAttente;
+            documentsImprimes_ = l.documentsImprimes;
+            chargement_ = false;
+            ++chargementsTermines_;
+            afficher(changees);
+            if (relire_) {
+                relire_ = false;
+                _charger();
+            }
+        });
+}
+
+void FileImpressionScreen::afficher(bool cartesChangees) {
+    onglets_->setTabText(tickets, QStringLiteral("Tickets (%1)").arg(ticketsAttente_.size()));
+    onglets_->setTabText(documents, QStringLiteral("Documents A4-A5 (%1)").arg(documentsAttente_.size()));
+    barres_[tickets]->definirCompte(ticketsAttente_.size());
+    barres_[documents]->definirCompte(documentsAttente_.size());
+    pile_->setCurrentWidget(chargement_ ? attente_ : static_cast<QWidget*>(contenus_));
+    if (chargement_ || !cartesChangees) return;
+    auto cartes = [this](Onglet o, const QList<FileImpressionJob>& jobs) {
+        QList<QWidget*> w;
+        for (const FileImpressionJob& j : jobs) w << _ligneJob(j, listes_[o]->corps());
+        return w;
+    };
+    listes_[tickets]->remplir(cartes(tickets, ticketsAttente_), cartes(tickets, ticketsImprimes_));
+    listes_[documents]->remplir(cartes(documents, documentsAttente_), cartes(documents, documentsImprimes_));
+}
+
+QWidget* FileImpressionScreen::_ligneJob(const FileImpressionJob& job, QWidget* parent) {
+    ContenuCarte c;
+    if (job.imprimeAt) {
+        c.statut = icones::coche;
+        c.couleurStatut = couleurs::succes;
+    } else if (job.erreur) {
+        c.statut = icones::erreur;
+        c.couleurStatut = couleurs::erreur;
+    } else {
+        c.statut = icones::attente;
+        c.couleurStatut = couleurs::orange;
+    }
+    c.titre = titreJob(job);
+    c.sousTitre = job.libelleType() + QStringLiteral(" · ") + dateHeureFile(job.createdAt);
+    if (!job.posteOrigine.isEmpty()) c.sousTitre += QStringLiteral(" · ") + job.posteOrigine;
+    if (job.erreur && !job.imprimeAt) c.sousTitre += QStringLiteral(" · échec");
+    c.montant = vente::nf(job.montantTotal);
+    c.infobulleImpression = job.imprimeAt ? QStringLiteral("Réimprimer") : QStringLiteral("Imprimer maintenant");
+    QToolButton* imprimer = nullptr;
+    CarteTouchable* carte = creerCarte(c, parent, &imprimer);
+    carte->setProperty("jobId", job.id);
+    if (job.erreur) carte->setToolTip(*job.erreur);
+    connect(imprimer, &QToolButton::clicked, this, [this, job] { _dialogueImpression(job); });
+    connect(carte, &CarteTouchable::touchee, this, [this, job] { _voirDetail(job); });
+    return carte;
+}
+
+void FileImpressionScreen::_voirDetail(const FileImpressionJob& job) {
+    if (!db_ || !session_) return;
+    DatabaseService* db = db_;
+    ImpressionAutoService* automate = auto_;
+    const QString caissier = session_->userNomComplet();
+    tache::lancer(
+        this,
+        [db, automate, caissier, job] {
+            const ConfigCave boutique = ParametresService(*db).getConfig();
+            if (job.estBonCommande()) {
+                if (!automate) return QList<LigneVente>{};
+                const auto bon = automate->construireBonCommande(job, boutique);
+                return bon ? bon->lignes : QList<LigneVente>{};
+            }
+            if (job.sansLignes()) return QList<LigneVente>{};
+            const auto recu = HistoriqueVenteService(*db).getRecuPourReimpression(job.folioId, boutique, caissier);
+            return recu ? recu->lignes : QList<LigneVente>{};
+        },
+        [this, job](tache::Issue<QList<LigneVente>> r) {
+            DetailCommande d;
+            d.titre = job.libelleType() + QStringLiteral(" N°") + QString::number(job.folioId) + QStringLiteral(" — ") +
+                      job.clientNom;
+            d.icone = glypheJob(job);
+            d.entetes << DetailCommande::Entete{dateHeureFile(job.createdAt), {}, false};
+            if (!job.posteOrigine.isEmpty())
+                d.entetes << DetailCommande::Entete{QStringLiteral("Depuis : ") + job.posteOrigine, {}, false};
+            if (job.imprimeAt)
+                d.entetes << DetailCommande::Entete{QStringLiteral("Imprimé"), couleurs::succes, true};
+            else if (!job.erreur)
+                d.entetes << DetailCommande::Entete{QStringLiteral("En attente d'impression"), couleurs::orange, true};
+            else
+                d.entetes << DetailCommande::Entete{QStringLiteral("Échec — ") + *job.erreur, couleurs::erreur, true};
+            d.lignes = r.ok() ? *r : QList<LigneVente>{};
+            d.total = job.montantTotal;
+            d.largeur = 380;
+            d.devise = true;
+            d.texteVide = job.sansLignes() ? QStringLiteral("Utilisez « Aperçu » pour voir le détail.")
+                                           : QStringLiteral("Détail introuvable");
+            QPointer<FileImpressionScreen> g(this);
+            d.actions = [g, job](DialogueSuperpose* dlg) {
+                if (!job.imprimeAt) {
+                    // A job nobody will print (its document gone, its kind printed nowhere) can be dropped.
+                    auto* supprimer = new QPushButton(QStringLiteral("Supprimer"), dlg->carte());
+                    supprimer->setObjectName(QStringLiteral("supprimerJob"));
+                    supprimer->setProperty("variante", "texte");
+                    supprimer->setStyleSheet(QStringLiteral("color: %1;").arg(couleurs::erreur.name()));
+                    supprimer->setIcon(icones::icone(icones::corbeille, couleurs::erreur));
+                    supprimer->setCursor(Qt::PointingHandCursor);
+                    QObject::connect(supprimer, &QPushButton::clicked, dlg, [g, dlg, job] {
+                        dlg->fermer(0);
+                        if (!g) return;
+                        confirmer(g,
+                                  {QStringLiteral("Supprimer de la file"),
+                                   QStringLiteral("Ce document ne sera plus imprimé depuis la file d'impression."),
+                                   QStringLiteral("Supprimer")},
+                                  [g, job](bool oui) {
+                                      if (oui && g) g->_supprimer(job);
+                                  });
+                    });
+                    dlg->actions()->insertWidget(0, supprimer);
+                }
+                auto* imprimer = new QPushButton(
+                    job.imprimeAt ? QStringLiteral("Réimprimer") : QStringLiteral("Imprimer"), dlg->carte());
+                imprimer->setObjectName(QStringLiteral("imprimerDetail"));
+                imprimer->setProperty("variante", "rempli");
+                imprimer->setIcon(icones::icone(icones::imprimante, QColor(Qt::white)));
+                imprimer->setCursor(Qt::PointingHandCursor);
+                QObject::connect(imprimer, &QPushButton::clicked, dlg, [g, dlg, job] {
+                    dlg->fermer(1);
+                    if (g) g->_dialogueImpression(job);
+                });
+                dlg->ajouterAction(imprimer);
+            };
+            ouvrirDetailCommande(this, d);
+        });
+}
+
+void FileImpressionScreen::_dialogueImpression(const FileImpressionJob& job) {
+    QPointer<FileImpressionScreen> g(this);
+    demanderImpression(this, glypheJob(job), job.libelleType() + QStringLiteral(" N°") + QString::number(job.folioId),
+                       job.estFacture() ? QStringLiteral("Imprimer la facture A4/A5 sur l'imprimante document ?")
+                                        : QStringLiteral("Imprimer sur l'imprimante ticket ?"),
+                       [g, job](ChoixImpression c) {
+                           if (!g) return;
+                           if (c == ChoixImpression::imprimer) g->_imprimer(job);
+                           if (c == ChoixImpression::apercu) g->_apercu(job);
+                       });
+}
+
+void FileImpressionScreen::_imprimer(const FileImpressionJob& job) {
+    if (!auto_) {
+        BarreMessage::erreur(this, QStringLiteral("Impression automatique indisponible sur ce poste"));
+        return;
+    }
+    ImpressionAutoService* automate = auto_;
+    // A reprint keeps the time of the first print.
+    const bool marquer = !job.imprimeAt;
+    tache::lancer(
+        this, [automate, job, marquer] { return automate->imprimerJobFileImpression(job, marquer); },
+        [this, job](tache::Issue<std::optional<QString>> r) {
+            if (!r.ok())
+                BarreMessage::erreur(this, r.erreur);
+            else if (*r)
+                BarreMessage::erreur(this, **r);
+            else
+                BarreMessage::succes(this, job.libelleType() + QStringLiteral(" N°") + QString::number(job.folioId) +
+                                               QStringLiteral(" imprimé(e)"));
+            _charger();
+        });
+}
+
+void FileImpressionScreen::_apercu(const FileImpressionJob& job) {
+    if (!db_ || !session_ || !auto_) return;
+    DatabaseService* db = db_;
+    const SessionUtilisateur* session = session_;
+    ImpressionAutoService* automate = auto_;
+    tache::lancer(
+        this,
+        [db, session, automate, job] {
+            DocumentApercu a;
+            a.config = automate->configPoste();
+            const ConfigCave boutique = ParametresService(*db).getConfig();
+            if (job.estBonCommande()) {
+                a.bon = automate->construireBonCommande(job, boutique);
+                if (!a.bon) a.erreur = QStringLiteral("Bon de commande introuvable (N°%1)").arg(job.folioId);
+            } else if (job.estArret()) {
+                a.erreur = CaisseService(*db).getArretHistoriqueParId(job.folioId)
+                               ? kSansApercu
+                               : QStringLiteral("Arrêt de caisse introuvable (N°%1)").arg(job.folioId);
+            } else if (job.estRetour() || job.estAvoirBoisson()) {
+                a.erreur = kSansApercu;
+            } else if (job.estAvoir()) {
+                // The credit note prints on the roll; no preview of it is made on this post.
+                a.erreur = AvoirsService(*db, *session).getAvoirById(job.folioId)
+                               ? QStringLiteral("Aperçu indisponible pour un avoir : utilisez « Imprimer ».")
+                               : QStringLiteral("Avoir introuvable (N°%1)").arg(job.folioId);
+            } else {
+                a.recu = automate->recuPourJob(job, &a.erreur);
+            }
+            return a;
+        },
+        [this, job](tache::Issue<DocumentApercu> r) {
+            if (!r.ok()) return void(BarreMessage::erreur(this, r.erreur));
+            const TicketPrinterConfig& c = r->config;
+            if (r->bon)
+                apercuBonCommandeVenteTicket(this, *r->bon, c.formatPapier, c.pdfPolice, c.pdfMargeHautMm, c.pdfMargeMm,
+                                             c.pdfTaille);
+            else if (r->recu && job.estFacture())
+                apercuRecuVente(this, *r->recu);
+            else if (r->recu)
+                apercuVenteTicket(this, *r->recu, c.formatPapier, c.piedTicket, c.pdfPolice, c.pdfMargeHautMm,
+                                  c.pdfMargeMm, c.pdfTaille, c.pdfMargeDroiteMm);
+            else
+                BarreMessage::erreur(this, r->erreur);
+        });
+}
+
+void FileImpressionScreen::_supprimer(const FileImpressionJob& job) {
+    if (!db_) return;
+    DatabaseService* db = db_;
+    const qint64 id = job.id;
+    tache::lancer(
+        this, [db, id] { return FileImpressionService(*db).supprimer(id); },
+        [this](tache::Issue<bool> r) {
+            if (r.ok() && *r)
+                BarreMessage::succes(this, QStringLiteral("Document retiré de la file d'impression"));
+            else
+                BarreMessage::erreur(this, QStringLiteral("Impossible de retirer le document de la file."));
+            _charger();
+        });
+}

@@ -1,0 +1,204 @@
+#pragma once
+// The print queue page and the waiter-order monitor against the real database: a cashier signed in
+// with the sale module and both pages' rights, this post's ticket printer a loopback listener, its
+// document printer a recording print system, and the post's automatic printer over the test server.
+
+// The cases name only the settings they change.
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+
+#include "core/widgets/barre_message.h"
+#include "core/widgets/dialogue_superpose.h"
+#include "core/widgets/tache.h"
+#include "faux_session.h"
+#include "pdf/impression/spouleur_cups.h"
+#include "platform/preferences.h"
+#include "screens/impression/composants_impression.h"
+#include "screens/shared/services_application.h"
+#include "services/database_service.h"
+#include "services/file_impression_service.h"
+#include "services/impression_auto_service.h"
+#include "services/ticket_printer_service.h"
+#include "support/attente.h"
+#include "support/db/base_de_test.h"
+#include "support/db/services_factices.h"
+#include "tolvane/pdf_printing.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QMutex>
+#include <QSettings>
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include <memory>
+
+namespace impressionecran {
+
+// A print system with one default printer that keeps every PDF handed to it.
+class SystemeEnregistreur : public tolvane::PdfPrintingPlugin {
+public:
+    QList<tolvane::PrinterInfo> printers(QString*) override { return {{QStringLiteral("Bureau"), true}}; }
+    QString defaultPrinter() override { return QStringLiteral("Bureau"); }
+    bool printPdf(const QString&, const QByteArray& pdf, const QString&, QString*) override {
+        QMutexLocker v(&m_);
+        travaux_ << pdf;
+        return true;
+    }
+    bool printRaw(const QString&, const QByteArray&, const QString&, QString*) override { return false; }
+    bool printWithDialog(QWidget*, const QByteArray&, const QString&, QString*) override { return false; }
+    bool savePdf(QWidget*, const QByteArray&, const QString&, QString*) override { return false; }
+    qsizetype nbTravaux() {
+        QMutexLocker v(&m_);
+        return travaux_.size();
+    }
+
+private:
+    QMutex m_;
+    QList<QByteArray> travaux_;
+};
+
+class ImpressionDb : public testsupport::BaseDeDonneesTest {
+protected:
+    void SetUp() override {
+        BaseDeDonneesTest::SetUp();
+        if (IsSkipped()) return;
+        viderPreferences();
+        brancherImprimante(true);
+        caissier.prenom = QStringLiteral("Kofi");
+        caissier.nom = QStringLiteral("Traoré");
+        caissier.connecterComme(QStringLiteral("caissier"), {1, 101, 118, 119});
+        caissier.boutique = QStringLiteral("Cave Akwaba");
+        sql("INSERT INTO utilisateurs (id, nom, prenom, login, role) VALUES (7, 'Traoré', 'Kofi', 'awa', 'caissier')");
+        produit_ =
+            sql("INSERT INTO tarifs (nom, pv_standard, qte_par_casier) VALUES ('Castel 65cl', 500, 12)").dernierId;
+        automate = nouvelAutomate(db());
+        services().db = &db();
+        services().session = &caissier;
+        services().impressionAuto = automate.get();
+    }
+    void TearDown() override {
+        fenetre.reset();
+        tache::attendreFin();
+        services().db = nullptr;
+        services().session = nullptr;
+        services().impressionAuto = nullptr;
+        if (automate) automate->dispose();
+        automate.reset();
+        viderPreferences();
+        BaseDeDonneesTest::TearDown();
+    }
+
+    static void viderPreferences() {
+        QSettings s(preferences::fichier(), QSettings::IniFormat);
+        s.clear();
+        s.sync();
+        TicketPrinterService::invaliderConfig();
+    }
+    // This post's ticket printer: the loopback listener, or ticket printing switched off.
+    void brancherImprimante(bool actif) {
+        TicketPrinterConfig c{.actif = actif, .wifiIp = QStringLiteral("127.0.0.1"), .wifiPort = imprimante.port()};
+        c.sauvegarder();
+        TicketPrinterService::invaliderConfig();
+    }
+    std::unique_ptr<ImpressionAutoService> nouvelAutomate(DatabaseService& poste,
+                                                          ImpressionAutoService::Dependances d = {}) {
+        if (!d.impression) d.impression = [this] { return &systeme; };
+        return std::make_unique<ImpressionAutoService>(caissier, poste, std::move(d));
+    }
+
+    // A paid sale of 3 × 500 named after `client`; returns the payment folio.
+    qint64 vente(const QString& client = QStringLiteral("Awa")) {
+        const qint64 enc = sql("INSERT INTO folios (type_folio, statut, client_nom_cache, montant_total, montant_paye, "
+                               "mode_paiement) VALUES ('encaissement', 'ferme', :c, 1500, 2000, 'especes')",
+                               {{"c", client}})
+                               .dernierId;
+        const qint64 cmd = sql("INSERT INTO folios (type_folio, statut, encaissement_id, montant_total) "
+                               "VALUES ('commande', 'ferme', :enc, 1500)",
+                               {{"enc", enc}})
+                               .dernierId;
+        sql("INSERT INTO folio_lignes (folio_id, boisson_id, quantite, prix_unitaire, montant) "
+            "VALUES (:f, :p, 3, 500, 1500)",
+            {{"f", cmd}, {"p", produit_}});
+        sql("INSERT INTO paiements (folio_id, montant, montant_paye, mode_reglement) "
+            "VALUES (:f, 1500, 2000, 'especes')",
+            {{"f", enc}});
+        return enc;
+    }
+    // A waiter's open order of `n` × 500, not printed yet; `createur` empty leaves its creator unknown.
+    qint64 commandeServeur(const QString& table, int n, const QString& createur = QStringLiteral("Moussa Koné")) {
+        const qint64 f = sql("INSERT INTO folios (type_folio, statut, client_nom_cache, montant_total, "
+                             "origine_commande, agent_nom_cache) VALUES ('commande', 'en_attente', :t, :m, "
+                             "'serveur', :a)",
+                             {{"t", table},
+                              {"m", Montant::unites(500 * n)},
+                              {"a", createur.isEmpty() ? SqlValeur() : SqlValeur(createur)}})
+                             .dernierId;
+        sql("INSERT INTO folio_lignes (folio_id, boisson_id, quantite, prix_unitaire, montant) "
+            "VALUES (:f, :p, :q, 500, :m)",
+            {{"f", f}, {"p", produit_}, {"q", n}, {"m", Montant::unites(500 * n)}});
+        return f;
+    }
+    qint64 enfiler(const QString& type, qint64 folio, const QString& client = QStringLiteral("Awa"),
+                   const QString& poste = QStringLiteral("caisse2")) {
+        return FileImpressionService(db())
+            .enfiler(type, folio, client, Montant::unites(1500), poste,
+                     poste.isEmpty() ? std::nullopt : std::optional<qint64>(2))
+            .value_or(0);
+    }
+    bool imprime(qint64 job) {
+        return compter("file_impression", "id = :id AND imprime_at IS NOT NULL", {{"id", job}}) == 1;
+    }
+    QString erreurDe(qint64 job) { return valeur("SELECT erreur FROM file_impression WHERE id = :id", {{"id", job}}); }
+    // Waits until the loopback printer has received `n` jobs, and checks that no more came.
+    bool recu(int n) {
+        return testsupport::attendre([&] { return imprimante.travaux().size() >= n; }) &&
+               imprimante.travaux().size() == n;
+    }
+
+    // The screen in a window of that size, once its first read is done.
+    template <class Ecran>
+    Ecran* ouvrir(Ecran* e, QSize taille = {900, 600}) {
+        fenetre = std::make_unique<QWidget>();
+        fenetre->resize(taille);
+        auto* v = new QVBoxLayout(fenetre.get());
+        v->setContentsMargins(0, 0, 0, 0);
+        e->setParent(fenetre.get());
+        v->addWidget(e);
+        fenetre->show();
+        if (!testsupport::attendre([e] { return e->chargementsTermines() > 0; }, 20000)) return nullptr;
+        QApplication::processEvents();
+        return e;
+    }
+    // Waits for the next load of the screen to end.
+    template <class Ecran>
+    bool rechargee(Ecran* e, int apres) {
+        return testsupport::attendre([&] { return e->chargementsTermines() > apres && tache::enCours() == 0; }, 20000);
+    }
+    QString barre() {
+        BarreMessage* b = BarreMessage::courante(fenetre.get());
+        return b ? b->texte() : QString();
+    }
+    DialogueSuperpose* dialogue() {
+        const auto d = DialogueSuperpose::ouverts(fenetre.get());
+        return d.isEmpty() ? nullptr : d.first();
+    }
+    static QString texteDe(QWidget* carte, const char* nom) {
+        auto* l = carte->findChild<QLabel*>(QString::fromLatin1(nom));
+        return l ? l->text() : QString();
+    }
+    static QString textesDe(QWidget* w) {
+        QStringList t;
+        for (auto* l : w->findChildren<QLabel*>())
+            if (!l->text().isEmpty()) t << l->text();
+        return t.join(u'|');
+    }
+
+    testimpression::EcouteurImprimante imprimante;
+    SystemeEnregistreur systeme;
+    FauxSession caissier;
+    std::unique_ptr<ImpressionAutoService> automate;
+    std::unique_ptr<QWidget> fenetre;
+    qint64 produit_ = 0;
+};
+
+}  // namespace impressionecran
