@@ -6,6 +6,7 @@
 #include "platform/plugins.h"
 #include "platform/preferences.h"
 #include "services/avoirs_service.h"
+#include "services/caisse_service.h"
 #include "services/database_service.h"
 #include "services/file_impression_service.h"
 #include "services/historique_vente_service.h"
@@ -124,7 +125,7 @@ void ImpressionAutoService::imprimerGroupe(const QStringList& types, const std::
 }
 
 bool ImpressionAutoService::typeSansConstructeur(const FileImpressionJob& job) {
-    return job.estRetour() || job.estArret() || job.estAvoirBoisson();
+    return job.estRetour() || job.estArretPdf() || job.estAvoirBoisson();
 }
 
 bool ImpressionAutoService::routeTicketConfiguree(const TicketPrinterConfig& c) {
@@ -211,6 +212,12 @@ std::optional<QString> ImpressionAutoService::imprimerJobFileImpression(const Fi
             resultat = TicketPrinterService::imprimerAvoir(*avoir, boutique);
         else
             manquant = impressionauto::introuvable("Avoir introuvable (N°", job.folioId);
+    } else if (job.estArretTicket()) {
+        if (auto arret = CaisseService(db_).getArretHistoriqueParId(job.folioId))
+            resultat = TicketPrinterService::imprimerArretCaisse(
+                arret_caisse_document::arretCaisseTicketDataFromHistorique(*arret), boutique);
+        else
+            manquant = impressionauto::introuvable("Arrêt de caisse introuvable (N°", job.folioId);
     } else {
         QString texte;
         if (auto recu = recuPourJob(job, &texte)) {
