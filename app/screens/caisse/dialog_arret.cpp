@@ -26,6 +26,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -97,16 +98,20 @@ DialogueSuperpose* DialogArret::ouvrir(QWidget* contexte, ParametresDialogArret 
     // screen keeps the snapshot before it releases the lock and offers the print.
     auto fin = std::make_shared<std::function<void()>>(std::move(ferme));
     auto stocke = std::make_shared<bool>(false);
-    connect(w, &DialogArret::enregistre, d, [garde, w, fin, stocke](const _ArretSnapshot& s) {
+    // `ferme` runs once, whichever way the dialog went.
+    auto finir = [fin] {
+        if (auto f = std::exchange(*fin, {})) f();
+    };
+    connect(w, &DialogArret::enregistre, d, [garde, w, finir, stocke](const _ArretSnapshot& s) {
         const ParametresDialogArret p = w->p_;
         *stocke = true;
         if (garde) garde->fermer(1);
         if (p.onEnregistre) p.onEnregistre();
         if (p.onSnapshot) p.onSnapshot(s);
-        if (*fin) (*fin)();
+        finir();
     });
-    connect(d, &DialogueSuperpose::ferme, d, [fin, stocke](int) {
-        if (!*stocke && *fin) (*fin)();
+    connect(d, &DialogueSuperpose::ferme, d, [finir, stocke](int) {
+        if (!*stocke) finir();
     });
     d->ouvrir();
     return d;

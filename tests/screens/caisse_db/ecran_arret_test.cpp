@@ -86,6 +86,12 @@ protected:
     }
     QString detenteur() { return valeur("SELECT verrouillee_par FROM caisses WHERE id = 3"); }
     QList<DialogueSuperpose*> dialogues() { return DialogueSuperpose::ouverts(&fenetre); }
+    // A closed dialog lingers hidden until its deferred deletion: only the one shown counts.
+    DialogArret* dialogArret() {
+        for (DialogArret* d : fenetre.findChildren<DialogArret*>())
+            if (d->isVisible()) return d;
+        return nullptr;
+    }
     DialogueSuperpose* dialogue(const char* nom) {
         for (DialogueSuperpose* d : dialogues())
             if (d->objectName() == QLatin1String(nom)) return d;
@@ -121,7 +127,7 @@ protected:
             appels << QStringLiteral("ferme");
             if (ferme) ferme();
         });
-        return fenetre.findChild<DialogArret*>();
+        return dialogArret();
     }
 
     CaisseArretData data;
@@ -271,7 +277,12 @@ protected:
     bool chargements(int n) {
         return testsupport::attendre([&] { return ecran->chargementsTermines() >= n; }, 10000);
     }
-    QPushButton* bouton(const char* nom) { return ecran->findChild<QPushButton*>(QString::fromLatin1(nom)); }
+    // The content is rebuilt on each change and the old one deleted later: the button shown counts.
+    QPushButton* bouton(const char* nom) {
+        for (QPushButton* b : ecran->findChildren<QPushButton*>(QString::fromLatin1(nom)))
+            if (b->isVisible()) return b;
+        return nullptr;
+    }
     void capturer(const QString& nom) {
         QCoreApplication::processEvents();
         fenetre.grab().save(dossierCapturesArret() + QStringLiteral("/arret_%1_%2_%3x%4.png")
@@ -286,7 +297,7 @@ TEST_P(EcranArret, BlocageArretEtOffreDImpression) {
     SessionArret s{20, {1101, 1102}, kCaisseArret, QStringLiteral("Caisse bar")};
     creer(&s);
     ASSERT_TRUE(chargements(1));
-    EXPECT_EQ(ecran->findChild<QPushButton*>(QStringLiteral("retourVueGlobale")), nullptr);
+    EXPECT_EQ(bouton("retourVueGlobale"), nullptr);
     EXPECT_EQ(ecran->findChild<QLabel*>(QStringLiteral("nbTransactions"))->text(),
               QStringLiteral("3 transaction(s) en attente"));
     EXPECT_EQ(ecran->findChild<QLabel*>(QStringLiteral("depuis"))->text(),
@@ -311,7 +322,7 @@ TEST_P(EcranArret, BlocageArretEtOffreDImpression) {
     bouton("faireArret")->click();
     ASSERT_TRUE(testsupport::attendre([&] { return dialogue("dialogArret") != nullptr; }));
     capturer(QStringLiteral("dialogue"));
-    fenetre.findChild<DialogArret*>()->boutonAnnuler()->click();
+    dialogArret()->boutonAnnuler()->click();
     ASSERT_TRUE(testsupport::attendre([&] { return !ecran->verrouille(); }));
     tache::attendreFin();
     EXPECT_EQ(detenteur(), QString());
@@ -324,12 +335,14 @@ TEST_P(EcranArret, BlocageArretEtOffreDImpression) {
     const int avant = ecran->chargementsTermines();
     bouton("faireArret")->click();
     ASSERT_TRUE(testsupport::attendre([&] { return dialogue("dialogArret") != nullptr; }));
-    DialogArret* d = fenetre.findChild<DialogArret*>();
+    DialogArret* d = dialogArret();
+    ASSERT_NE(d, nullptr);
     d->champEspeces()->setText(QStringLiteral("12000"));
     d->boutonEnregistrer()->click();
     ASSERT_TRUE(testsupport::attendre([&] { return dialogue("impressionArret") != nullptr; }, 10000));
     ASSERT_TRUE(chargements(avant + 1));
     tache::attendreFin();
+    EXPECT_EQ(dialogArret(), nullptr);
     EXPECT_EQ(compter("caisses_arrets"), 1);
     EXPECT_FALSE(ecran->verrouille());
     EXPECT_EQ(detenteur(), QString());
@@ -404,13 +417,13 @@ TEST_P(GardesArret, VueGlobaleEtLeVerrouNeSuitPasLaCaisse) {
     for (QPushButton* t : ecran->findChildren<QPushButton*>(QStringLiteral("tuileCaisse")))
         if (t->property("caisseId").toLongLong() == kCaisseArret) t->click();
     ASSERT_TRUE(testsupport::attendre([&] { return ecran->totaux().has_value() && !ecran->chargement(); }, 10000));
-    ASSERT_NE(ecran->findChild<QPushButton*>(QStringLiteral("retourVueGlobale")), nullptr);
+    ASSERT_NE(bouton("retourVueGlobale"), nullptr);
     EXPECT_EQ(bouton("bloquer")->text(), QStringLiteral("Bloquer Caisse bar"));
     bouton("bloquer")->click();
     ASSERT_TRUE(testsupport::attendre([&] { return ecran->verrouille() && !ecran->chargement(); }, 10000));
     capturer(QStringLiteral("choisie"));
 
-    ecran->findChild<QPushButton*>(QStringLiteral("retourVueGlobale"))->click();
+    bouton("retourVueGlobale")->click();
     EXPECT_FALSE(ecran->verrouille());
     tache::attendreFin();
     EXPECT_EQ(detenteur(), QString());
