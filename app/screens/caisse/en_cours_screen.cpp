@@ -226,7 +226,8 @@ QWidget* EnCoursScreen::tuile(const Caisse& c) {
     b->setCursor(Qt::PointingHandCursor);
     b->setFixedSize(280, 150);
     b->setStyleSheet(QStringLiteral("QPushButton#tuileCaisse { background: %1; border: 1px solid %2; border-radius: "
-                                    "12px; text-align: left; } QPushButton#tuileCaisse:hover { border-color: %3; }")
+                                    "12px; text-align: left; padding: 0; min-height: 148px; max-height: 148px; } "
+                                    "QPushButton#tuileCaisse:hover { border-color: %3; }")
                          .arg(t.fondCarte.name(), t.bordure.name(), t.primaire.name()));
     auto* v = new QVBoxLayout(b);
     v->setContentsMargins(16, 12, 16, 12);
