@@ -65,12 +65,9 @@ QLabel* enteteGroupeArret(const QString& t, QWidget* parent) {
 }  // namespace
 
 int DialogArret::largeurPour(int w) {
-    int voulue = 580;
-    if (w < 600)
-        voulue = w - 20;
-    else if (w < 1000)
-        voulue = std::clamp(w - 80, 580, 760);
-    return std::min(voulue, responsiveDialogWidth(w, voulue));
+    if (w < 600) return std::max(0, w - 20);
+    if (w < 1000) return std::clamp(w - 80, 580, 760);
+    return responsiveDialogWidth(w, 580);
 }
 
 int DialogArret::hauteurPour(int h) { return std::clamp(h - 220, 420, 680); }
