@@ -5,6 +5,8 @@
 #include "platform/journal.h"
 #include "platform/plugins.h"
 #include "platform/preferences.h"
+#include "models/recu_vente_data.h"
+#include "services/arret_caisse_document.h"
 #include "services/avoirs_service.h"
 #include "services/caisse_service.h"
 #include "services/database_service.h"
@@ -125,7 +127,7 @@ void ImpressionAutoService::imprimerGroupe(const QStringList& types, const std::
 }
 
 bool ImpressionAutoService::typeSansConstructeur(const FileImpressionJob& job) {
-    return job.estRetour() || job.estArretPdf() || job.estAvoirBoisson();
+    return job.estRetour() || job.estAvoirBoisson();
 }
 
 bool ImpressionAutoService::routeTicketConfiguree(const TicketPrinterConfig& c) {
@@ -212,12 +214,21 @@ std::optional<QString> ImpressionAutoService::imprimerJobFileImpression(const Fi
             resultat = TicketPrinterService::imprimerAvoir(*avoir, boutique);
         else
             manquant = impressionauto::introuvable("Avoir introuvable (N°", job.folioId);
-    } else if (job.estArretTicket()) {
-        if (auto arret = CaisseService(db_).getArretHistoriqueParId(job.folioId))
+    } else if (job.estArret()) {
+        if (auto arret = CaisseService(db_).getArretHistoriqueParId(job.folioId); arret && job.estArretTicket()) {
             resultat = TicketPrinterService::imprimerArretCaisse(
                 arret_caisse_document::arretCaisseTicketDataFromHistorique(*arret), boutique);
-        else
+        } else if (arret) {
+            const bool a4 = arret_caisse_document::arretDocumentEnA4(boutique);
+            resultat = imprimerPdfDirecte(
+                a4 ? pdf::FormatPage::a4(pdf::Orientation::Portrait) : pdf::FormatPage::a5(pdf::Orientation::Portrait),
+                c.factureSecondaireImprimante, QStringLiteral("Arrêt de caisse"), [a = *arret, boutique, a4] {
+                    return arret_caisse_document::buildArretCaissePdf(a, boutique, loadPdfFont({.bold = true}),
+                                                                      loadPdfFont(), a4);
+                });
+        } else {
             manquant = impressionauto::introuvable("Arrêt de caisse introuvable (N°", job.folioId);
+        }
     } else {
         QString texte;
         if (auto recu = recuPourJob(job, &texte)) {

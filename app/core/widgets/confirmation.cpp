@@ -17,8 +17,9 @@ DialogueSuperpose* confirmer(QWidget* contexte, const Confirmation& c, std::func
     auto* m = new QLabel(c.message, d->carte());
     m->setWordWrap(true);
     d->contenu()->addWidget(m);
-    auto* non = new QPushButton(QStringLiteral("Annuler"), d->carte());
+    auto* non = new QPushButton(c.refus, d->carte());
     non->setProperty("variante", "texte");
+    non->setObjectName(QStringLiteral("actionRefuser"));
     auto* oui = new QPushButton(c.action, d->carte());
     oui->setProperty("variante", "danger");
     oui->setObjectName(QStringLiteral("actionConfirmer"));

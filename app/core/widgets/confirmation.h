@@ -19,6 +19,7 @@ struct Confirmation {
     QString titre;
     QString message;
     QString action = QStringLiteral("Confirmer");
+    QString refus = QStringLiteral("Annuler");
 };
 
 DialogueSuperpose* confirmer(QWidget* contexte, const Confirmation& c, std::function<void(bool)> reponse);

@@ -2,6 +2,8 @@
 
 #include "core/theme/app_theme.h"
 #include "core/utils/formatters.h"
+#include "core/utils/police_pdf.h"
+#include "core/widgets/apercu_pdf.h"
 #include "core/widgets/apercu_tickets.h"
 #include "core/widgets/barre_message.h"
 #include "core/widgets/dialogue_superpose.h"
@@ -10,14 +12,18 @@
 #include "core/widgets/largeur_dialogue.h"
 #include "core/widgets/relais_impression.h"
 #include "core/widgets/tache.h"
+#include "screens/caisse/arret_document_session.h"
 #include "screens/caisse/dialog_arret.h"
 #include "screens/shared/services_application.h"
 #include "screens/shared/session_shell.h"
 #include "screens/shared/widgets/barre_titre.h"
+#include "platform/plugins.h"
+#include "services/arret_caisse_document.h"
 #include "services/database_service.h"
 #include "services/parametres_service.h"
 #include "services/session_utilisateur.h"
 #include "services/ticket_printer_service.h"
+#include "tolvane/pdf_printing.h"
 
 #include <QFrame>
 #include <QGridLayout>
@@ -648,6 +654,7 @@ void EnCoursScreen::_imprimerArret(const _ArretSnapshot& s) {
         d->ajouterAction(b);
     };
     action(QStringLiteral("Fermer"), "fermerImpression", "texte", 0);
+    action(QStringLiteral("Facture A4/A5"), "factureArret", "contour", 3);
     action(QStringLiteral("Aperçu"), "apercuArret", "contour", 2);
     action(QStringLiteral("Imprimer"), "imprimerArret", "rempli", 1);
     QPointer<EnCoursScreen> ecran(this);
@@ -655,13 +662,13 @@ void EnCoursScreen::_imprimerArret(const _ArretSnapshot& s) {
         if (!ecran || code == 0) return;
         // After the dialog has gone.
         QTimer::singleShot(0, ecran, [ecran, s, code] {
-            if (ecran) ecran->_imprimerTicket(s, code == 2);
+            if (ecran) ecran->_imprimerTicket(s, code);
         });
     });
     d->ouvrir();
 }
 
-void EnCoursScreen::_imprimerTicket(const _ArretSnapshot& s, bool apercu) {
+void EnCoursScreen::_imprimerTicket(const _ArretSnapshot& s, int choix) {
     if (!db_) return;
     DatabaseService* db = db_;
     struct Lecture {
@@ -673,11 +680,16 @@ void EnCoursScreen::_imprimerTicket(const _ArretSnapshot& s, bool apercu) {
         [db] {
             return Lecture{ParametresService(*db).getConfig(), TicketPrinterService::config()};
         },
-        [this, s, apercu](tache::Issue<Lecture> r) {
+        [this, s, choix](tache::Issue<Lecture> r) {
             if (!r.ok()) {
                 BarreMessage::erreur(this, r.erreur);
                 return;
             }
+            if (choix == 3) {
+                _imprimerArretA4A5(s, r->boutique);
+                return;
+            }
+            const bool apercu = choix == 2;
             const ArretCaisseTicketData ticket = arretCaisseTicketDataFromSnapshot(s);
             const TicketPrinterConfig& c = r->poste;
             if (apercu) {
@@ -700,4 +712,67 @@ void EnCoursScreen::_imprimerTicket(const _ArretSnapshot& s, bool apercu) {
                     if (erreur) BarreMessage::erreur(this, *erreur);
                 });
         });
+}
+
+void EnCoursScreen::_imprimerArretA4A5(const _ArretSnapshot& s, const ConfigCave& boutique) {
+    auto* d = new DialogueSuperpose(this, responsiveDialogWidth(this, 380));
+    d->setObjectName(QStringLiteral("factureArretA4A5"));
+    d->definirFermableDehors(false);
+    d->definirTitre(icones::imprimante, QStringLiteral("Facture A4/A5"));
+    QPointer<DialogueSuperpose> garde(d);
+    auto action = [&](const QString& libelle, const char* nom, const char* variante, int code) {
+        auto* b = boutonEnCours(libelle, nom, variante, d);
+        connect(b, &QPushButton::clicked, d, [garde, code] {
+            if (garde) garde->fermer(code);
+        });
+        d->ajouterAction(b);
+    };
+    action(QStringLiteral("Annuler"), "annulerFacture", "texte", 0);
+    action(QStringLiteral("Aperçu"), "apercuFacture", "contour", 2);
+    action(QStringLiteral("Imprimer"), "imprimerFacture", "rempli", 1);
+    QPointer<EnCoursScreen> ecran(this);
+    connect(d, &DialogueSuperpose::ferme, this, [ecran, s, boutique](int code) {
+        if (!ecran || code == 0) return;
+        const bool a4 = arret_caisse_document::arretDocumentEnA4(boutique);
+        const QString nom = QStringLiteral("ArretCaisse_") + s.dateArret.toString(QStringLiteral("dd-MM-yyyy_HHmm"));
+        auto construire = [s, boutique, a4] {
+            return _buildArretPdf(s, boutique, a4, loadPdfFont(), loadPdfFont({.bold = true}));
+        };
+        if (code == 2) {
+            OptionsApercuPdf o;
+            o.largeurMax = a4 ? 700 : 560;
+            o.hauteurMax = 720;
+            o.fermerEnCliquantDehors = false;
+            o.nomTravail = nom;
+            ouvrirApercuPdf(ecran, construire, nom + QStringLiteral(".pdf"), QStringLiteral("Aperçu — Arrêt de Caisse"),
+                            o);
+            return;
+        }
+        tache::lancer(
+            ecran, [] { return TicketPrinterService::config(); },
+            [ecran, s, construire, nom](tache::Issue<TicketPrinterConfig> r) {
+                if (!ecran) return;
+                if (r.ok() && r->reporterFacturesSurPc && s.arretId > 0 && ecran->db_ && ecran->session_) {
+                    enfilerImpressionRelais(ecran, *ecran->db_, *ecran->session_, s.agentNom, s.arretId,
+                                            QStringLiteral("arret_caisse_pdf"), s.netSystemeGlobal());
+                    return;
+                }
+                tache::lancer(ecran, construire, [ecran, nom](tache::Issue<QByteArray> pdf) {
+                    if (!ecran) return;
+                    if (!pdf.ok()) {
+                        BarreMessage::erreur(ecran, pdf.erreur);
+                        return;
+                    }
+                    auto* impression = plugins::obtenir<tolvane::PdfPrintingPlugin>();
+                    if (!impression) {
+                        BarreMessage::erreur(ecran, QStringLiteral("L'impression n'est pas disponible sur ce poste."));
+                        return;
+                    }
+                    QString erreur;
+                    const bool ok = impression->printWithDialog(ecran->window(), *pdf, nom, &erreur);
+                    if (ecran && !ok && !erreur.isEmpty()) BarreMessage::erreur(ecran, erreur);
+                });
+            });
+    });
+    d->ouvrir();
 }

@@ -41,6 +41,7 @@ public:
     void _debloquerCaisse();
     void _faireLArret();
     void _imprimerArret(const _ArretSnapshot& s);
+    void _imprimerArretA4A5(const _ArretSnapshot& s, const ConfigCave& boutique);
 
     std::optional<qint64> caisseAffichee() const;
     QString _nomCaisseAffichee() const;
@@ -64,7 +65,8 @@ private:
     QWidget* tuile(const Caisse& c);
     QWidget* barreInformation(const CaisseArretData& d);
     QWidget* chiffres(const CaisseArretData& d);
-    void _imprimerTicket(const _ArretSnapshot& s, bool apercu);
+    // 1: print the ticket, 2: its preview, 3: the A4/A5 document's choice.
+    void _imprimerTicket(const _ArretSnapshot& s, int choix);
     void relacher(qint64 caisseId);
     int largeurUtile() const;
 

@@ -3,6 +3,7 @@
 #include "screens/caisse/bilan_produits_screen.h"
 #include "screens/caisse/correction_stock_screen.h"
 #include "screens/caisse/en_cours_screen.h"
+#include "screens/caisse/historique_arrets_screen.h"
 #include "screens/caisse/historique_corrections_stock_screen.h"
 #include "screens/aide/a_propos_screen.h"
 #include "screens/aide/contact_screen.h"
@@ -94,7 +95,8 @@ const std::vector<Route>& table() {
             // Module 11, register
             {11, 0, "EnCoursScreen", 1101, 0, usuel, [](const QString& cle) { return new EnCoursScreen(cle); }},
             {11, 1, "VersementBancaireScreen", 1104, 0, usuel, {}},
-            {11, 2, "HistoriqueArretsScreen", 1103, 0, usuel, {}},
+            {11, 2, "HistoriqueArretsScreen", 1103, 0, usuel,
+             [](const QString& cle) { return new HistoriqueArretsScreen(cle); }},
             {11, 3, "BilanProduitsScreen", 1105, 0, Cadre::croissant(0.97, 1300, 0.9, 700),
              [](const QString& cle) { return new BilanProduitsScreen(cle); }},
             {11, 4, "CorrectionStockScreen", 1107, 0, usuel,

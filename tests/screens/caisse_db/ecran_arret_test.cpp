@@ -2,6 +2,7 @@
 // differences and its store (the counts read when the closing was sent, one closing however often it
 // is confirmed), and the screen's lock, guards, closing and print offer, rendered in both themes.
 
+#include "core/widgets/apercu_pdf.h"
 #include "core/widgets/dialogue_superpose.h"
 #include "core/widgets/tache.h"
 #include "main/tolvane_app.h"
@@ -353,6 +354,34 @@ TEST_P(EcranArret, BlocageArretEtOffreDImpression) {
     dialogue("impressionArret")->findChild<QPushButton*>(QStringLiteral("fermerImpression"))->click();
     ASSERT_TRUE(testsupport::attendre([&] { return dialogue("impressionArret") == nullptr; }));
     capturer(QStringLiteral("apres"));
+
+    // A post that relays its tickets hands the closing to the shared queue.
+    ecran->_imprimerArret(*ecran->dernierSnapshot());
+    ASSERT_TRUE(testsupport::attendre([&] { return dialogue("impressionArret") != nullptr; }));
+    dialogue("impressionArret")->findChild<QPushButton*>(QStringLiteral("imprimerArret"))->click();
+    EXPECT_TRUE(testsupport::attendre(
+        [&] {
+            return compter("file_impression", "type_document = 'arret_caisse_ticket' AND folio_id = :id",
+                           {{"id", ecran->dernierSnapshot()->arretId}}) == 1;
+        },
+        10000));
+
+    // The A4/A5 document of the closing just made, previewed.
+    ecran->_imprimerArret(*ecran->dernierSnapshot());
+    ASSERT_TRUE(testsupport::attendre([&] { return dialogue("impressionArret") != nullptr; }));
+    dialogue("impressionArret")->findChild<QPushButton*>(QStringLiteral("factureArret"))->click();
+    ASSERT_TRUE(testsupport::attendre([&] { return dialogue("factureArretA4A5") != nullptr; }, 10000));
+    dialogue("factureArretA4A5")->findChild<QPushButton*>(QStringLiteral("apercuFacture"))->click();
+    ApercuPdf* apercu = nullptr;
+    ASSERT_TRUE(testsupport::attendre(
+        [&] {
+            apercu = fenetre.findChild<ApercuPdf*>();
+            return apercu && apercu->estPret();
+        },
+        20000));
+    EXPECT_TRUE(apercu->octets().startsWith("%PDF"));
+    capturer(QStringLiteral("facture"));
+    apercu->fermer();
 }
 
 INSTANTIATE_TEST_SUITE_P(Themes, EcranArret,

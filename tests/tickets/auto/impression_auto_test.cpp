@@ -313,6 +313,57 @@ TEST_F(ImpressionAuto, UneImprimanteDocumentAbsenteDonneSonErreurSurLeTravail) {
     EXPECT_TRUE(systeme_.travaux().isEmpty());
 }
 
+struct CasArretPdf {
+    const char* nom;
+    QString formatBoutique;
+    double largeur;
+};
+
+class ImpressionAutoArret : public ImpressionAuto, public ::testing::WithParamInterface<CasArretPdf> {};
+
+TEST_P(ImpressionAutoArret, LeDocumentDUnArretSImprimeSurLImprimanteDocumentAuFormatDeLaBoutique) {
+    sql(QStringLiteral("UPDATE boutiques SET format_facture = :f"), {{QStringLiteral("f"), GetParam().formatBoutique}});
+    const qint64 arret =
+        sql(QStringLiteral("INSERT INTO caisses_arrets (periode_debut, periode_fin, created_at, agent_texte, "
+                           "sys_especes, cnt_especes, depenses_caisse) VALUES ('2026-03-02 07:00:00', "
+                           "'2026-03-02 18:30:00', '2026-03-02 18:30:00', 'Ali Koné', 10000, 9000, 500)"))
+            .dernierId;
+    const qint64 job = enfiler(*posteB_, QStringLiteral("arret_caisse_pdf"), arret);
+    const qint64 disparu = enfiler(*posteB_, QStringLiteral("arret_caisse_pdf"), 424242);
+    auto b = automate(*posteB_);
+    b->verifierMaintenant();
+    ASSERT_TRUE(imprime(job)) << erreurDe(job).toStdString();
+    ASSERT_EQ(systeme_.travaux().size(), 1);
+    EXPECT_EQ(systeme_.travaux().at(0).first, u"Bureau");
+    const testpdf::LecturePdf pdf(systeme_.travaux().at(0).second);
+    EXPECT_NEAR(pdf.taillePage().width(), GetParam().largeur, 0.01);
+    const QString t = pdf.texte(false);
+    EXPECT_TRUE(t.contains(QStringLiteral("ARRÊT DE CAISSE")));
+    EXPECT_TRUE(t.contains(QStringLiteral("Agent : Ali Koné")));
+    EXPECT_FALSE(imprime(disparu));
+    EXPECT_EQ(erreurDe(disparu), u"Arrêt de caisse introuvable (N°424242)");
+}
+
+TEST_F(ImpressionAuto, LeTicketDUnArretSImprimeSurLImprimanteTicket) {
+    const qint64 arret =
+        sql(QStringLiteral("INSERT INTO caisses_arrets (periode_debut, periode_fin, created_at, agent_texte, "
+                           "sys_especes, cnt_especes) VALUES ('2026-03-02 07:00:00', '2026-03-02 18:30:00', "
+                           "'2026-03-02 18:30:00', 'Ali Koné', 10000, 9000)"))
+            .dernierId;
+    const qint64 job = enfiler(*posteB_, QStringLiteral("arret_caisse_ticket"), arret);
+    auto b = automate(*posteB_);
+    b->verifierMaintenant();
+    ASSERT_TRUE(imprime(job)) << erreurDe(job).toStdString();
+    EXPECT_TRUE(recu(1));
+    EXPECT_TRUE(systeme_.travaux().isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, ImpressionAutoArret,
+                         ::testing::Values(CasArretPdf{"BoutiqueA5", QStringLiteral("A5"), 419.53},
+                                           CasArretPdf{"BoutiqueMinuscule", QStringLiteral("a5"), 595.28},
+                                           CasArretPdf{"BoutiqueA4", QStringLiteral("A4"), 595.28}),
+                         [](const auto& i) { return std::string(i.param.nom); });
+
 TEST_F(ImpressionAuto, UneReimpressionGardeLHeureDeLaPremiere) {
     const qint64 job = enfiler(*posteB_, QStringLiteral("ticket_vente"), vente());
     auto b = automate(*posteB_);

@@ -1,0 +1,11 @@
+#include "screens/caisse/arret_document_session.h"
+
+#include "services/arret_caisse_document.h"
+
+QByteArray _buildArretPdf(const _ArretSnapshot& s, const ConfigCave& config, bool a4, const pdf::PolicePtr& regulier,
+                          const pdf::PolicePtr& gras) {
+    return arret_caisse_document::genererDocumentArret(
+        arret_caisse_document::DonneesDocumentArret::depuisSession(s.data, s.cntEspeces, s.cntMobile, s.cntCarte,
+                                                                   s.notes, s.agentNom, s.dateArret),
+        config, a4, regulier, gras);
+}

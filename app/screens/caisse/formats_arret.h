@@ -1,0 +1,44 @@
+#pragma once
+// What the closing history and its detail share: the number and date texts, the sign and colour of
+// a difference, the colours of the amount lines in both themes, and a one-line label cut with "…".
+
+#include "platform/montant.h"
+
+#include <QColor>
+#include <QDateTime>
+#include <QLabel>
+#include <QString>
+
+namespace arretecran {
+
+QString nf(const Montant& m);       // "12 500 FCFA", the French currency format, whole FCFA
+QString nfCourt(const Montant& m);  // "#,##0" in the French locale
+QString df(const QDate& d);         // "dd/MM/yyyy"
+QString dtf(const QDateTime& d);    // "dd/MM/yyyy HH:mm"
+// "+" before a difference of zero or more; a negative one keeps its minus.
+QString signe(const QString& texte, const Montant& ecart);
+QColor couleurEcart(const Montant& ecart);  // green from zero up, red below
+
+// The named colours of the amount lines, lighter in the dark theme.
+enum class Teinte { indigo, vert, vertFonce, rouge, sarcelle, orange, brun, orangeFonce, rose, violet, bleu };
+QColor teinte(Teinte t);
+
+// A label on one line whose text is cut with "…" when it is wider than the label.
+class EtiquetteCoupee : public QLabel {
+public:
+    explicit EtiquetteCoupee(const QString& texte, QWidget* parent = nullptr);
+    void definirTexte(const QString& texte);
+    const QString& texteComplet() const { return complet_; }
+    QSize minimumSizeHint() const override;
+    QSize sizeHint() const override;
+
+protected:
+    void resizeEvent(QResizeEvent* e) override;
+    void changeEvent(QEvent* e) override;
+
+private:
+    void couper();
+    QString complet_;
+};
+
+}  // namespace arretecran

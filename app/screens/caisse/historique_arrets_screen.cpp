@@ -1,0 +1,792 @@
+#include "screens/caisse/historique_arrets_screen.h"
+
+#include "core/theme/app_theme.h"
+#include "core/utils/police_pdf.h"
+#include "core/widgets/apercu_pdf.h"
+#include "core/widgets/apercu_tickets.h"
+#include "core/widgets/barre_message.h"
+#include "core/widgets/confirmation.h"
+#include "core/widgets/dialogue_superpose.h"
+#include "core/widgets/icones.h"
+#include "core/widgets/imprimer_direct.h"
+#include "core/widgets/indicateur.h"
+#include "core/widgets/largeur_dialogue.h"
+#include "core/widgets/relais_impression.h"
+#include "core/widgets/tache.h"
+#include "platform/plugins.h"
+#include "screens/caisse/dialog_detail_arret.h"
+#include "screens/caisse/formats_arret.h"
+#include "screens/caisse/historique_arrets_pdf.h"
+#include "screens/shared/services_application.h"
+#include "screens/shared/session_shell.h"
+#include "screens/shared/widgets/barre_titre.h"
+#include "screens/stock/filtre_chip.h"
+#include "models/recu_vente_data.h"
+#include "services/arret_caisse_document.h"
+#include "services/database_service.h"
+#include "services/parametres_service.h"
+#include "services/session_utilisateur.h"
+#include "services/ticket_printer_service.h"
+#include "tolvane/pdf_printing.h"
+
+#include <QCalendarWidget>
+#include <QComboBox>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace historiquearrets {
+
+// Relative widths of the table's columns; a small gap stands before "Agent".
+constexpr int kLargeurs[] = {10, 11, 11, 9, 11, 11, 11, 15, 9};
+constexpr int kSeuilTableau = 1000;
+
+class LigneArretTapable : public QFrame {
+public:
+    LigneArretTapable(std::function<void()> action, QWidget* parent) : QFrame(parent), action_(std::move(action)) {
+        setCursor(Qt::PointingHandCursor);
+    }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* e) override {
+        if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint())) action_();
+    }
+
+private:
+    std::function<void()> action_;
+};
+
+QLabel* cellule(const QString& texte, QWidget* parent, Qt::Alignment a, const QString& style = {}) {
+    auto* l = new QLabel(texte, parent);
+    l->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    l->setAlignment(a | Qt::AlignVCenter);
+    if (!style.isEmpty()) l->setStyleSheet(style);
+    return l;
+}
+
+// The cells of one table row, by their relative widths; the last slot is the chevron's.
+void rangee(QHBoxLayout* h, const QList<QWidget*>& cellules, QWidget* fin) {
+    for (qsizetype i = 0; i < cellules.size(); ++i) {
+        if (i == 7) h->addSpacing(8);
+        h->addWidget(cellules.at(i), kLargeurs[i]);
+    }
+    h->addWidget(fin, 0);
+}
+
+QString agentDe(const ArretHistorique& a) {
+    return a.agentNom && !a.agentNom->isEmpty() ? *a.agentNom : QStringLiteral("-");
+}
+QString caisseDe(const ArretHistorique& a) { return a.caisseNom.isEmpty() ? QStringLiteral("-") : a.caisseNom; }
+
+struct Totaux {
+    Montant net, compte, ecart, especes, mobile, carte;
+};
+Totaux totaux(const QList<ArretHistorique>& l) {
+    Totaux t;
+    for (const ArretHistorique& a : l) {
+        t.net += a.netSystemeGlobal();
+        t.compte += a.totalCompte();
+        t.ecart += a.manqueSurplusGeneral();
+        t.especes += a.netEspeces();
+        t.mobile += a.netMobile();
+        t.carte += a.netCarte();
+    }
+    return t;
+}
+
+// A print choice: "Annuler" and the given actions; `suite` gets the chosen value.
+void choixImpressionArret(QWidget* ecran, const QString& nom, const QString& titre, const QString& texte,
+                          const QList<std::pair<QString, QString>>& boutons,
+                          std::function<void(const QString&)> suite) {
+    auto* d = new DialogueSuperpose(ecran, responsiveDialogWidth(ecran, 440));
+    d->setObjectName(nom);
+    d->definirFermableDehors(false);
+    d->definirTitre(icones::imprimante, titre);
+    if (!texte.isEmpty()) {
+        auto* l = new QLabel(texte, d->carte());
+        l->setObjectName(QStringLiteral("texteChoix"));
+        l->setWordWrap(true);
+        d->contenu()->addWidget(l);
+    }
+    auto* annuler = new QPushButton(QStringLiteral("Annuler"), d->carte());
+    annuler->setObjectName(QStringLiteral("annuler"));
+    annuler->setProperty("variante", "texte");
+    d->ajouterAction(annuler);
+    QObject::connect(annuler, &QPushButton::clicked, d, [d] { d->fermer(0); });
+    auto valeurs = std::make_shared<QStringList>();
+    for (const auto& [libelle, valeur] : boutons) {
+        auto* b = new QPushButton(libelle, d->carte());
+        b->setObjectName(valeur);
+        b->setProperty("variante", valeur == QLatin1String("imprimer") ? "rempli" : "contour");
+        valeurs->push_back(valeur);
+        const int n = int(valeurs->size());
+        QObject::connect(b, &QPushButton::clicked, d, [d, n] { d->fermer(n); });
+        d->ajouterAction(b);
+    }
+    QPointer<QWidget> garde(ecran);
+    QObject::connect(d, &DialogueSuperpose::ferme, ecran, [garde, valeurs, suite](int r) {
+        if (!garde || r <= 0 || r > valeurs->size()) return;
+        suite(valeurs->at(r - 1));
+    });
+    d->ouvrir();
+}
+
+OptionsApercuPdf optionsApercuArret(int largeur, int hauteur, const QString& nomTravail) {
+    OptionsApercuPdf o;
+    o.largeurMax = largeur;
+    o.hauteurMax = hauteur;
+    o.fermerEnCliquantDehors = false;
+    o.nomTravail = nomTravail;
+    return o;
+}
+
+// The system print dialog on a document built beforehand; its failure in a red bar.
+void imprimerAvecDialogueArret(QWidget* ecran, const QByteArray& octets, const QString& nomTravail) {
+    auto* impression = plugins::obtenir<tolvane::PdfPrintingPlugin>();
+    if (!impression) {
+        BarreMessage::erreur(ecran, QStringLiteral("L'impression n'est pas disponible sur ce poste."));
+        return;
+    }
+    QPointer<QWidget> garde(ecran);
+    QString erreur;
+    const bool ok = impression->printWithDialog(ecran->window(), octets, nomTravail, &erreur);
+    if (garde && !ok && !erreur.isEmpty()) BarreMessage::erreur(garde, erreur);
+}
+
+}  // namespace historiquearrets
+
+HistoriqueArretsScreen::HistoriqueArretsScreen(const QString& cle, QWidget* parent)
+    : HistoriqueArretsScreen(services().db, services().session, parent) {
+    setProperty("cle", cle);
+}
+
+HistoriqueArretsScreen::HistoriqueArretsScreen(DatabaseService* db, const SessionUtilisateur* session, QWidget* parent)
+    : QWidget(parent), db_(db), session_(session) {
+    setObjectName(QStringLiteral("HistoriqueArretsScreen"));
+    const QDate aujourdhui = QDate::currentDate();
+    du_ = QDate(aujourdhui.year(), aujourdhui.month(), 1);
+    au_ = aujourdhui;
+    duCharge_ = du_;
+    auCharge_ = au_;
+    if (db_) _service.emplace(*db_);
+    minuterie_ = new QTimer(this);
+    minuterie_->setSingleShot(true);
+    minuterie_->setInterval(kDelaiRechercheMs);
+    connect(minuterie_, &QTimer::timeout, this, [this] { _charger(); });
+    construire();
+    QTimer::singleShot(0, this, [this] {
+        _chargerCaisses();
+        _charger();
+    });
+}
+
+HistoriqueArretsScreen::~HistoriqueArretsScreen() { minuterie_->stop(); }
+
+bool HistoriqueArretsScreen::peutAnnuler(const ArretHistorique& a, std::optional<qint64> userId, const QString& role) {
+    if (userId && a.creePar && *a.creePar == *userId) return true;
+    const QString r = role.toLower();
+    return r == u"super_admin" || r == u"admin" || r == u"gerant";
+}
+
+bool HistoriqueArretsScreen::estDernierActifParmi(const ArretHistorique& a, const QList<ArretHistorique>& liste) {
+    if (a.estAnnule()) return false;
+    for (const ArretHistorique& b : liste) {
+        if (b.estAnnule() || b.caisseId != a.caisseId) continue;
+        if (b.createdAt > a.createdAt || (b.createdAt == a.createdAt && b.id > a.id)) return false;
+    }
+    return true;
+}
+
+bool HistoriqueArretsScreen::_estDernierActif(const ArretHistorique& a) const {
+    return estDernierActifParmi(a, arrets_);
+}
+
+void HistoriqueArretsScreen::construire() {
+    auto* v = new QVBoxLayout(this);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(0);
+    v->addWidget(barreTitre(this, icones::horlogeRetour, QStringLiteral("Historique des arrêts")).barre);
+
+    contenu_ = new QWidget(this);
+    auto* c = new QVBoxLayout(contenu_);
+    c->setContentsMargins(16, 10, 16, 12);
+    c->setSpacing(8);
+    v->addWidget(contenu_, 1);
+
+    // Filters: one row when there is room, wrapped lines otherwise.
+    auto* barre = new QWidget(contenu_);
+    barre->setObjectName(QStringLiteral("filtresHistoriqueArrets"));
+    auto* flux = new FluxCentre(barre, 10, 8);
+    auto dateBouton = [&](const QString& libelle, QPushButton*& bouton, bool du) {
+        auto* w = new QWidget(barre);
+        auto* l = new QVBoxLayout(w);
+        l->setContentsMargins(0, 0, 0, 0);
+        l->setSpacing(2);
+        auto* titre = new QLabel(libelle, w);
+        titre->setProperty("role", "secondaire");
+        titre->setStyleSheet(QStringLiteral("font-size: 11px;"));
+        bouton = new QPushButton(w);
+        bouton->setObjectName(du ? QStringLiteral("dateDu") : QStringLiteral("dateAu"));
+        bouton->setProperty("variante", "contour");
+        bouton->setIcon(icones::icone(icones::calendrier, [] { return AppTheme::courant().texte; }));
+        connect(bouton, &QPushButton::clicked, this, [this, du] { _choisirDate(du); });
+        l->addWidget(titre);
+        l->addWidget(bouton);
+        flux->addWidget(w);
+    };
+    dateBouton(QStringLiteral("Du"), boutonDu_, true);
+    dateBouton(QStringLiteral("Au"), boutonAu_, false);
+    recherche_ = new QLineEdit(barre);
+    recherche_->setObjectName(QStringLiteral("rechercheAgent"));
+    recherche_->setPlaceholderText(QStringLiteral("Rechercher un agent…"));
+    recherche_->setClearButtonEnabled(true);
+    recherche_->setFixedWidth(230);
+    connect(recherche_, &QLineEdit::textChanged, this, &HistoriqueArretsScreen::_onAgentChanged);
+    connect(recherche_, &QLineEdit::returnPressed, this, [this] { _charger(); });
+    flux->addWidget(recherche_);
+    choixCaisse_ = new QComboBox(barre);
+    choixCaisse_->setObjectName(QStringLiteral("filtreCaisse"));
+    choixCaisse_->setMinimumWidth(170);
+    choixCaisse_->addItem(QStringLiteral("Toutes les caisses"), QVariant());
+    connect(choixCaisse_, &QComboBox::activated, this, [this](int i) {
+        const QVariant id = choixCaisse_->itemData(i);
+        choisirCaisse(id.isValid() ? std::optional<qint64>(id.toLongLong()) : std::nullopt);
+    });
+    flux->addWidget(choixCaisse_);
+    auto* actualiser = new QPushButton(QStringLiteral("Actualiser"), barre);
+    actualiser->setObjectName(QStringLiteral("actualiserArrets"));
+    actualiser->setProperty("variante", "rempli");
+    actualiser->setIcon(icones::icone(icones::actualiser, QColor(Qt::white)));
+    connect(actualiser, &QPushButton::clicked, this, [this] { _charger(); });
+    flux->addWidget(actualiser);
+    imprimerListe_ = new QPushButton(QStringLiteral("Imprimer liste"), barre);
+    imprimerListe_->setObjectName(QStringLiteral("imprimerListe"));
+    imprimerListe_->setProperty("variante", "contour");
+    imprimerListe_->setIcon(icones::icone(icones::imprimante, [] { return AppTheme::courant().texte; }));
+    connect(imprimerListe_, &QPushButton::clicked, this, [this] { _imprimerListe(); });
+    flux->addWidget(imprimerListe_);
+    c->addWidget(barre);
+
+    // The table's heading, shown in the table layout only.
+    const ThemeTolvane& t = AppTheme::courant();
+    entete_ = new QFrame(contenu_);
+    entete_->setObjectName(QStringLiteral("enteteArrets"));
+    entete_->setStyleSheet(
+        QStringLiteral("QFrame#enteteArrets { background: %1; border-radius: 8px; }").arg(t.surface.name()));
+    auto* eh = new QHBoxLayout(entete_);
+    eh->setContentsMargins(12, 8, 12, 8);
+    QList<QWidget*> titres;
+    const QStringList libelles{"Date arret", "Net Systeme", "Mt Caisse", "Ecart", "Especes",
+                               "Mobile",     "Carte",       "Agent",     "Caisse"};
+    for (qsizetype i = 0; i < libelles.size(); ++i)
+        titres << historiquearrets::cellule(libelles.at(i), entete_,
+                                            i == 0   ? Qt::AlignLeft
+                                            : i >= 7 ? Qt::AlignCenter
+                                                     : Qt::AlignRight,
+                                            QStringLiteral("font-weight: 700; font-size: 12px;"));
+    auto* vide = new QWidget(entete_);
+    vide->setFixedWidth(20);
+    historiquearrets::rangee(eh, titres, vide);
+    c->addWidget(entete_);
+
+    auto* zone = new QScrollArea(contenu_);
+    zone->setObjectName(QStringLiteral("zoneArrets"));
+    zone->setWidgetResizable(true);
+    zone->setFrameShape(QFrame::NoFrame);
+    listeWidget_ = new QWidget();
+    auto* lv = new QVBoxLayout(listeWidget_);
+    lv->setContentsMargins(0, 0, 0, 0);
+    lv->setSpacing(0);
+    indicateur_ = new Indicateur(32, {}, listeWidget_);
+    lv->addWidget(indicateur_, 0, Qt::AlignHCenter);
+    vide_ = new QLabel(QStringLiteral("Aucun arret sur cette periode"), listeWidget_);
+    vide_->setObjectName(QStringLiteral("aucunArret"));
+    vide_->setAlignment(Qt::AlignCenter);
+    vide_->setProperty("role", "secondaire");
+    vide_->setMinimumHeight(120);
+    lv->addWidget(vide_);
+    lignes_ = new QVBoxLayout();
+    lignes_->setSpacing(4);
+    lv->addLayout(lignes_);
+    lv->addStretch(1);
+    zone->setWidget(listeWidget_);
+    c->addWidget(zone, 1);
+
+    pied_ = new QFrame(contenu_);
+    pied_->setObjectName(QStringLiteral("piedArrets"));
+    pied_->setStyleSheet(QStringLiteral("QFrame#piedArrets { background: %1; border-top: 2px solid %2; }")
+                             .arg(t.surface.name(), t.bordure.name()));
+    piedDisposition_ = new QVBoxLayout(pied_);
+    piedDisposition_->setContentsMargins(12, 8, 12, 8);
+    c->addWidget(pied_);
+    afficher();
+}
+
+void HistoriqueArretsScreen::resizeEvent(QResizeEvent* e) {
+    QWidget::resizeEvent(e);
+    const bool tableau = e->size().width() - 32 >= historiquearrets::kSeuilTableau;
+    if (tableau != tableau_) {
+        tableau_ = tableau;
+        afficher();
+    }
+}
+
+void HistoriqueArretsScreen::afficherDates() {
+    boutonDu_->setText(arretecran::df(du_));
+    boutonAu_->setText(arretecran::df(au_));
+}
+
+void HistoriqueArretsScreen::definirDu(const QDate& d) {
+    du_ = d;
+    afficherDates();
+}
+
+void HistoriqueArretsScreen::definirAu(const QDate& d) {
+    au_ = d;
+    afficherDates();
+}
+
+void HistoriqueArretsScreen::choisirCaisse(std::optional<qint64> caisseId) {
+    caisse_ = caisseId;
+    const int i = caisseId ? choixCaisse_->findData(QVariant::fromValue(*caisseId)) : 0;
+    if (i >= 0) choixCaisse_->setCurrentIndex(i);
+    _charger();
+}
+
+void HistoriqueArretsScreen::_chargerCaisses() {
+    if (!db_) return;
+    DatabaseService* db = db_;
+    tache::lancer(
+        this, [db] { return ParametresService(*db).getCaisses(false); },
+        [this](tache::Issue<QList<Caisse>> r) {
+            caisses_ = r.ok() ? *r : QList<Caisse>();
+            const QVariant choisi = choixCaisse_->currentData();
+            choixCaisse_->blockSignals(true);
+            choixCaisse_->clear();
+            choixCaisse_->addItem(QStringLiteral("Toutes les caisses"), QVariant());
+            for (const Caisse& c : caisses_) choixCaisse_->addItem(c.nom, c.id);
+            choixCaisse_->setCurrentIndex(std::max(0, choixCaisse_->findData(choisi)));
+            choixCaisse_->blockSignals(false);
+        });
+}
+
+void HistoriqueArretsScreen::_onAgentChanged(const QString&) { minuterie_->start(); }
+
+bool HistoriqueArretsScreen::rechercheEnAttente() const { return minuterie_->isActive(); }
+
+void HistoriqueArretsScreen::_charger() {
+    chargement_ = true;
+    ++lances_;
+    afficher();
+    const QDate du = du_, au = au_;
+    auto fini = [this, du, au](const QList<ArretHistorique>& l) {
+        // Each load stores its result when it completes: the last one to complete is shown, with
+        // the period it was asked for.
+        arrets_ = l;
+        duCharge_ = du;
+        auCharge_ = au;
+        chargement_ = false;
+        ++termines_;
+        afficher();
+    };
+    if (!_service) {
+        fini({});
+        return;
+    }
+    CaisseService s = *_service;
+    tache::lancer(
+        this,
+        [s, recherche = recherche_->text().trimmed(), caisse = caisse_, du, au]() mutable {
+            return s.getHistorique(recherche, caisse, du, au);
+        },
+        [fini](tache::Issue<QList<ArretHistorique>> r) { fini(r.ok() ? *r : QList<ArretHistorique>()); });
+}
+
+void HistoriqueArretsScreen::afficher() {
+    afficherDates();
+    imprimerListe_->setEnabled(!arrets_.isEmpty());
+    while (QLayoutItem* it = lignes_->takeAt(0)) {
+        if (QWidget* w = it->widget()) {
+            w->hide();
+            w->setParent(nullptr);  // gone from the screen's children at once, deleted on the next turn
+            w->deleteLater();
+        }
+        delete it;
+    }
+    indicateur_->setVisible(chargement_);
+    vide_->setVisible(!chargement_ && arrets_.isEmpty());
+    entete_->setVisible(tableau_);
+    lignes_->setSpacing(tableau_ ? 0 : 8);
+    if (!chargement_) {
+        int rang = 0;
+        for (const ArretHistorique& a : arrets_) lignes_->addWidget(tableau_ ? ligneTableau(a, rang++) : carte(a));
+    }
+    _buildFooter();
+}
+
+QWidget* HistoriqueArretsScreen::ligneTableau(const ArretHistorique& a, int rang) {
+    const ThemeTolvane& t = AppTheme::courant();
+    auto* f = new historiquearrets::LigneArretTapable([this, a] { _ouvrirDetail(a); }, listeWidget_);
+    f->setObjectName(QStringLiteral("ligneArret"));
+    const QColor fond = rang % 2 ? (t.sombre ? t.fondCarte.lighter(115) : t.fondPage) : t.fondCarte;
+    f->setStyleSheet(QStringLiteral("QFrame#ligneArret { background: %1; border-bottom: 1px solid %2; }")
+                         .arg(fond.name(), t.bordure.name()));
+    auto* h = new QHBoxLayout(f);
+    h->setContentsMargins(12, 9, 12, 9);
+    const Montant e = a.manqueSurplusGeneral();
+    QList<QWidget*> cellules{
+        historiquearrets::cellule(arretecran::dtf(a.createdAt), f, Qt::AlignLeft),
+        historiquearrets::cellule(
+            arretecran::nf(a.netSystemeGlobal()), f, Qt::AlignRight,
+            QStringLiteral("font-weight: 700; color: %1;").arg(arretecran::teinte(arretecran::Teinte::indigo).name())),
+        historiquearrets::cellule(arretecran::nf(a.totalCompte()), f, Qt::AlignRight),
+        historiquearrets::cellule(
+            arretecran::signe(arretecran::nf(e), e), f, Qt::AlignRight,
+            QStringLiteral("font-weight: 700; color: %1;").arg(arretecran::couleurEcart(e).name())),
+        historiquearrets::cellule(arretecran::nf(a.netEspeces()), f, Qt::AlignRight),
+        historiquearrets::cellule(arretecran::nf(a.netMobile()), f, Qt::AlignRight),
+        historiquearrets::cellule(arretecran::nf(a.netCarte()), f, Qt::AlignRight),
+        new arretecran::EtiquetteCoupee(historiquearrets::agentDe(a), f),
+        new arretecran::EtiquetteCoupee(historiquearrets::caisseDe(a), f)};
+    for (int i : {7, 8}) {
+        auto* l = static_cast<QLabel*>(cellules.at(i));
+        l->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        l->setAlignment(Qt::AlignCenter);
+    }
+    cellules.at(3)->setObjectName(QStringLiteral("ecartArret"));
+    auto* chevron = new QLabel(f);
+    chevron->setFixedWidth(20);
+    chevron->setPixmap(icones::pixmap(icones::chevronDroit, t.texteSecondaire, 18, devicePixelRatioF()));
+    historiquearrets::rangee(h, cellules, chevron);
+    return f;
+}
+
+QWidget* HistoriqueArretsScreen::carte(const ArretHistorique& a) {
+    const ThemeTolvane& t = AppTheme::courant();
+    auto* f = new historiquearrets::LigneArretTapable([this, a] { _ouvrirDetail(a); }, listeWidget_);
+    f->setObjectName(QStringLiteral("carteArret"));
+    f->setStyleSheet(QStringLiteral("QFrame#carteArret { background: %1; border: 1px solid %2; border-radius: 10px; }")
+                         .arg(t.fondCarte.name(), t.bordure.name()));
+    auto* v = new QVBoxLayout(f);
+    v->setContentsMargins(14, 10, 10, 10);
+    v->setSpacing(6);
+    auto* haut = new QHBoxLayout();
+    auto* date = new QLabel(arretecran::dtf(a.createdAt), f);
+    date->setStyleSheet(QStringLiteral("font-weight: 700; font-size: 14px;"));
+    auto* chevron = new QLabel(f);
+    chevron->setPixmap(icones::pixmap(icones::chevronDroit, t.texteSecondaire, 18, devicePixelRatioF()));
+    haut->addWidget(date, 1);
+    haut->addWidget(chevron);
+    v->addLayout(haut);
+    auto* grille = new QHBoxLayout();
+    grille->setSpacing(10);
+    const Montant e = a.manqueSurplusGeneral();
+    const QList<std::tuple<QString, QString, QColor>> paires{
+        {QStringLiteral("Net Systeme"), arretecran::nfCourt(a.netSystemeGlobal()),
+         arretecran::teinte(arretecran::Teinte::indigo)},
+        {QStringLiteral("Mt Caisse"), arretecran::nfCourt(a.totalCompte()), t.texte},
+        {QStringLiteral("Ecart"), arretecran::signe(arretecran::nfCourt(e), e), arretecran::couleurEcart(e)},
+        {QStringLiteral("Especes"), arretecran::nfCourt(a.netEspeces()), t.texte},
+        {QStringLiteral("Mobile"), arretecran::nfCourt(a.netMobile()), t.texte},
+        {QStringLiteral("Carte"), arretecran::nfCourt(a.netCarte()), t.texte}};
+    for (const auto& [libelle, valeur, couleur] : paires) {
+        auto* p = new QVBoxLayout();
+        p->setSpacing(0);
+        auto* l = historiquearrets::cellule(libelle, f, Qt::AlignLeft, QStringLiteral("font-size: 10px;"));
+        l->setProperty("role", "secondaire");
+        auto* val = historiquearrets::cellule(
+            valeur, f, Qt::AlignLeft,
+            QStringLiteral("font-size: 12px; font-weight: 700; color: %1;").arg(couleur.name()));
+        if (libelle == u"Ecart") val->setObjectName(QStringLiteral("ecartArret"));
+        p->addWidget(l);
+        p->addWidget(val);
+        grille->addLayout(p, 1);
+    }
+    v->addLayout(grille);
+    auto* bas = new arretecran::EtiquetteCoupee(
+        historiquearrets::agentDe(a) + QStringLiteral(" · ") + historiquearrets::caisseDe(a), f);
+    bas->setProperty("role", "secondaire");
+    bas->setStyleSheet(QStringLiteral("font-size: 12px;"));
+    v->addWidget(bas);
+    return f;
+}
+
+void HistoriqueArretsScreen::_buildFooter() {
+    while (QLayoutItem* it = piedDisposition_->takeAt(0)) {
+        if (QWidget* w = it->widget()) {
+            w->hide();
+            w->setParent(nullptr);  // gone from the screen's children at once, deleted on the next turn
+            w->deleteLater();
+        }
+        if (QLayout* l = it->layout()) {
+            while (QLayoutItem* sous = l->takeAt(0)) {
+                if (QWidget* w = sous->widget()) {
+                    w->hide();
+                    w->setParent(nullptr);
+                    w->deleteLater();
+                }
+                delete sous;
+            }
+        }
+        delete it;
+    }
+    const historiquearrets::Totaux s = historiquearrets::totaux(arrets_);
+    const QString gras = QStringLiteral("font-weight: 700;");
+    const QString compte = QStringLiteral("%1 arret(s)").arg(arrets_.size());
+    auto* ligne = new QWidget(pied_);
+    ligne->setObjectName(QStringLiteral("totauxArrets"));
+    if (tableau_) {
+        auto* h = new QHBoxLayout(ligne);
+        h->setContentsMargins(0, 0, 0, 0);
+        auto* n = historiquearrets::cellule(compte, ligne, Qt::AlignLeft, gras);
+        n->setObjectName(QStringLiteral("nombreArrets"));
+        QList<QWidget*> cellules{
+            n,
+            historiquearrets::cellule(
+                arretecran::nf(s.net), ligne, Qt::AlignRight,
+                gras + QStringLiteral("color: %1;").arg(arretecran::teinte(arretecran::Teinte::indigo).name())),
+            historiquearrets::cellule(arretecran::nf(s.compte), ligne, Qt::AlignRight, gras),
+            historiquearrets::cellule(
+                arretecran::signe(arretecran::nf(s.ecart), s.ecart), ligne, Qt::AlignRight,
+                gras + QStringLiteral("color: %1;").arg(arretecran::couleurEcart(s.ecart).name())),
+            historiquearrets::cellule(arretecran::nf(s.especes), ligne, Qt::AlignRight, gras),
+            historiquearrets::cellule(arretecran::nf(s.mobile), ligne, Qt::AlignRight, gras),
+            historiquearrets::cellule(arretecran::nf(s.carte), ligne, Qt::AlignRight, gras),
+            historiquearrets::cellule(QString(), ligne, Qt::AlignCenter),
+            historiquearrets::cellule(QString(), ligne, Qt::AlignCenter)};
+        cellules.at(3)->setObjectName(QStringLiteral("ecartTotal"));
+        auto* fin = new QWidget(ligne);
+        fin->setFixedWidth(20);
+        historiquearrets::rangee(h, cellules, fin);
+    } else {
+        auto* flux = new FluxCentre(ligne, 14, 4);
+        auto* n = new QLabel(compte, ligne);
+        n->setObjectName(QStringLiteral("nombreArrets"));
+        n->setStyleSheet(gras);
+        flux->addWidget(n);
+        const QList<std::tuple<QString, QString, QColor>> items{
+            {QStringLiteral("Net"), arretecran::nf(s.net), arretecran::teinte(arretecran::Teinte::indigo)},
+            {QStringLiteral("Caisse"), arretecran::nf(s.compte), AppTheme::courant().texte},
+            {QStringLiteral("Ecart"), arretecran::signe(arretecran::nf(s.ecart), s.ecart),
+             arretecran::couleurEcart(s.ecart)},
+            {QStringLiteral("Especes"), arretecran::nf(s.especes), AppTheme::courant().texte},
+            {QStringLiteral("Mobile"), arretecran::nf(s.mobile), AppTheme::courant().texte},
+            {QStringLiteral("Carte"), arretecran::nf(s.carte), AppTheme::courant().texte}};
+        for (const auto& [libelle, valeur, couleur] : items) {
+            auto* l = new QLabel(
+                libelle.toHtmlEscaped() +
+                    QStringLiteral(" : <b style=\"color:%1\">%2</b>").arg(couleur.name(), valeur.toHtmlEscaped()),
+                ligne);
+            if (libelle == u"Ecart") l->setObjectName(QStringLiteral("ecartTotal"));
+            flux->addWidget(l);
+        }
+    }
+    piedDisposition_->addWidget(ligne);
+}
+
+void HistoriqueArretsScreen::_choisirDate(bool du) {
+    auto* d = new DialogueSuperpose(this, responsiveDialogWidth(this, 360));
+    d->setObjectName(QStringLiteral("choixDateArrets"));
+    d->definirTitre(icones::calendrier, du ? QStringLiteral("Du") : QStringLiteral("Au"));
+    auto* cal = new QCalendarWidget(d);
+    cal->setDateRange(QDate(2020, 1, 1), QDate::currentDate());
+    cal->setSelectedDate(du ? du_ : au_);
+    d->contenu()->addWidget(cal);
+    auto* annuler = new QPushButton(QStringLiteral("Annuler"), d);
+    annuler->setProperty("variante", "texte");
+    auto* ok = new QPushButton(QStringLiteral("OK"), d);
+    ok->setProperty("variante", "rempli");
+    d->ajouterAction(annuler);
+    d->ajouterAction(ok);
+    QPointer<DialogueSuperpose> garde(d);
+    connect(annuler, &QPushButton::clicked, d, [garde] {
+        if (garde) garde->fermer(0);
+    });
+    connect(ok, &QPushButton::clicked, this, [this, garde, cal, du] {
+        const QDate choisi = cal->selectedDate();
+        if (garde) garde->fermer(1);
+        if (du)
+            definirDu(choisi);
+        else
+            definirAu(choisi);
+    });
+    d->ouvrir();
+}
+
+void HistoriqueArretsScreen::_ouvrirDetail(const ArretHistorique& a) {
+    const std::optional<qint64> userId = session_ ? session_->userId() : std::nullopt;
+    const QString role = session_ ? session_->role() : QString();
+    QPointer<HistoriqueArretsScreen> g(this);
+    auto* d = new DialogDetailArret(
+        this, a, _estDernierActif(a), peutAnnuler(a, userId, role),
+        [g, a] {
+            if (g) g->_imprimerArretHistorique(a);
+        },
+        [g, a] {
+            if (g) g->_confirmerAnnulation(a);
+        });
+    d->ouvrir();
+}
+
+void HistoriqueArretsScreen::_confirmerAnnulation(const ArretHistorique& a) {
+    Confirmation c{QStringLiteral("Annuler cet arrêt ?"),
+                   QStringLiteral("L'arrêt N°%1 du %2 sera annulé et n'apparaîtra plus dans l'historique. Vous pourrez "
+                                  "alors refaire correctement l'arrêt de caisse.")
+                       .arg(a.id)
+                       .arg(arretecran::dtf(a.createdAt)),
+                   QStringLiteral("Oui, annuler"), QStringLiteral("Non")};
+    QPointer<HistoriqueArretsScreen> g(this);
+    confirmer(this, c, [g, id = a.id](bool oui) {
+        if (!oui || !g || !g->_service || !g->session_) return;
+        CaisseService s = *g->_service;
+        const SessionUtilisateur* session = g->session_;
+        tache::lancer(
+            g, [s, id, session]() mutable { return s.annulerArret(id, *session); },
+            [g](tache::Issue<ResultatCaisse> r) {
+                if (r.ok() && r->success) {
+                    BarreMessage::afficher(g, QStringLiteral("Arrêt annulé."), BarreMessage::Genre::succes, 4000);
+                    g->_charger();
+                    return;
+                }
+                const QString m = r.ok() ? r->message : r.erreur;
+                BarreMessage::erreur(g, m.isEmpty() ? QStringLiteral("Erreur.") : m);
+            });
+    });
+}
+
+void HistoriqueArretsScreen::_imprimerArretHistorique(const ArretHistorique& a) {
+    historiquearrets::choixImpressionArret(
+        this, QStringLiteral("impressionArret"), QStringLiteral("Impression arrêt"),
+        QStringLiteral("Arrêt du ") + arretecran::dtf(a.createdAt),
+        {{QStringLiteral("Facture A4/A5"), QStringLiteral("a4a5")},
+         {QStringLiteral("Aperçu"), QStringLiteral("apercu")},
+         {QStringLiteral("Imprimer"), QStringLiteral("imprimer")}},
+        [this, a](const QString& choix) {
+            DatabaseService* db = db_;
+            tache::lancer(
+                this,
+                [db] {
+                    return std::make_pair(db ? ParametresService(*db).getConfig() : ConfigCave{},
+                                          TicketPrinterService::config());
+                },
+                [this, a, choix](tache::Issue<std::pair<ConfigCave, TicketPrinterConfig>> r) {
+                    const ConfigCave config = r.ok() ? r->first : ConfigCave{};
+                    const TicketPrinterConfig tp = r.ok() ? r->second : TicketPrinterConfig{};
+                    if (choix == QLatin1String("a4a5")) return _imprimerArretHistoriqueA4A5(a, config);
+                    const QString libelle = a.caisseNom.isEmpty() ? QStringLiteral("Caisse") : a.caisseNom;
+                    const ArretCaisseTicketData data = arret_caisse_document::arretCaisseTicketDataFromHistorique(a);
+                    if (choix == QLatin1String("apercu")) {
+                        arret_caisse_ticket_pdf::apercuArretCaisseTicket(
+                            this, data, config, tp.formatPapier, tp.piedTicket, tp.pdfMargeHautMm, tp.pdfMargeMm);
+                        return;
+                    }
+                    if (tp.reporterTicketsSurPc && db_ && session_) {
+                        enfilerImpressionRelais(this, *db_, *session_, libelle, a.id,
+                                                QStringLiteral("arret_caisse_ticket"), a.netSystemeGlobal());
+                        return;
+                    }
+                    tache::lancer(
+                        this, [data, config] { return TicketPrinterService::imprimerArretCaisse(data, config); },
+                        [this](tache::Issue<ResultatImpression> r) {
+                            if (!r.ok())
+                                BarreMessage::erreur(this, r.erreur);
+                            else if (*r)
+                                BarreMessage::erreur(this, **r);
+                        });
+                });
+        });
+}
+
+void HistoriqueArretsScreen::_imprimerArretHistoriqueA4A5(const ArretHistorique& a, const ConfigCave& config) {
+    historiquearrets::choixImpressionArret(
+        this, QStringLiteral("impressionArretA4A5"), QStringLiteral("Facture A4/A5"), QString(),
+        {{QStringLiteral("Aperçu"), QStringLiteral("apercu")},
+         {QStringLiteral("Imprimer"), QStringLiteral("imprimer")}},
+        [this, a, config](const QString& choix) {
+            const bool a4 = arret_caisse_document::arretDocumentEnA4(config);
+            const QString nom = historiquearrets::nomFichierArret(a.createdAt);
+            auto construire = [a, config, a4] {
+                return arret_caisse_document::buildArretCaissePdf(a, config, loadPdfFont({.bold = true}), loadPdfFont(),
+                                                                  a4);
+            };
+            if (choix == QLatin1String("apercu")) {
+                ouvrirApercuPdf(
+                    this, construire, nom + QStringLiteral(".pdf"),
+                    QStringLiteral("Aperçu — Arrêt #%1 du %2").arg(a.id).arg(arretecran::df(a.createdAt.date())),
+                    historiquearrets::optionsApercuArret(a4 ? 700 : 560, 720, nom));
+                return;
+            }
+            tache::lancer(
+                this, [] { return TicketPrinterService::config(); },
+                [this, a, construire, nom](tache::Issue<TicketPrinterConfig> r) {
+                    const TicketPrinterConfig tp = r.ok() ? *r : TicketPrinterConfig{};
+                    const QString libelle = a.caisseNom.isEmpty() ? QStringLiteral("Caisse") : a.caisseNom;
+                    if (tp.reporterFacturesSurPc && db_ && session_) {
+                        enfilerImpressionRelais(this, *db_, *session_, libelle, a.id,
+                                                QStringLiteral("arret_caisse_pdf"), a.netSystemeGlobal());
+                        return;
+                    }
+                    tache::lancer(this, construire, [this, nom](tache::Issue<QByteArray> pdf) {
+                        if (!pdf.ok()) return void(BarreMessage::erreur(this, pdf.erreur));
+                        historiquearrets::imprimerAvecDialogueArret(this, *pdf, nom);
+                    });
+                });
+        });
+}
+
+QByteArray HistoriqueArretsScreen::listePdf(const ConfigCave& config) const {
+    const bool a4 = arret_caisse_document::arretDocumentEnA4(config);
+    const pdf::FormatPage format = a4 ? pdf::FormatPage::a4(pdf::Orientation::Portrait, pdf::FormatPage::mm(20))
+                                      : pdf::FormatPage::a5(pdf::Orientation::Portrait, pdf::FormatPage::mm(20));
+    return historiquearrets::_buildListePdf(config, loadPdfFont({.bold = true}), loadPdfFont(), format, a4, arrets_,
+                                            duCharge_, auCharge_);
+}
+
+void HistoriqueArretsScreen::_imprimerListe() {
+    if (arrets_.isEmpty()) return;
+    // The list printed is the one loaded, with the period it was loaded for.
+    const QList<ArretHistorique> liste = arrets_;
+    const QDate du = duCharge_, au = auCharge_;
+    historiquearrets::choixImpressionArret(
+        this, QStringLiteral("impressionListeArrets"), QStringLiteral("Impression"),
+        QStringLiteral("%1 arrêt(s) — %2 → %3").arg(liste.size()).arg(arretecran::df(du), arretecran::df(au)),
+        {{QStringLiteral("Aperçu"), QStringLiteral("apercu")},
+         {QStringLiteral("Imprimer"), QStringLiteral("imprimer")}},
+        [this, liste, du, au](const QString& choix) {
+            DatabaseService* db = db_;
+            tache::lancer(
+                this, [db] { return db ? ParametresService(*db).getConfig() : ConfigCave{}; },
+                [this, liste, du, au, choix](tache::Issue<ConfigCave> r) {
+                    const ConfigCave config = r.ok() ? *r : ConfigCave{};
+                    const bool a4 = arret_caisse_document::arretDocumentEnA4(config);
+                    const pdf::FormatPage format =
+                        a4 ? pdf::FormatPage::a4(pdf::Orientation::Portrait, pdf::FormatPage::mm(20))
+                           : pdf::FormatPage::a5(pdf::Orientation::Portrait, pdf::FormatPage::mm(20));
+                    const QString nom = historiquearrets::nomFichierListe(du, au);
+                    auto construire = [config, a4, liste, du, au](const pdf::FormatPage& f) {
+                        return historiquearrets::_buildListePdf(config, loadPdfFont({.bold = true}), loadPdfFont(), f,
+                                                                a4, liste, du, au);
+                    };
+                    if (choix == QLatin1String("imprimer")) {
+                        QPointer<HistoriqueArretsScreen> g(this);
+                        imprimerDirect(this, nom, construire, {.format = format},
+                                       [g](const ResultatImpressionDirecte& res) {
+                                           if (g && !res.erreur.isEmpty()) BarreMessage::erreur(g, res.erreur);
+                                       });
+                        return;
+                    }
+                    ouvrirApercuPdf(
+                        this, [construire, format] { return construire(format); }, nom + QStringLiteral(".pdf"),
+                        QStringLiteral("Aperçu — Historique Caisse"),
+                        historiquearrets::optionsApercuArret(960, 720, nom));
+                });
+        });
+}
