@@ -2,6 +2,7 @@
 
 #include "screens/caisse/bilan_produits_screen.h"
 #include "screens/caisse/correction_stock_screen.h"
+#include "screens/caisse/en_cours_screen.h"
 #include "screens/caisse/historique_arrets_screen.h"
 #include "screens/caisse/historique_corrections_stock_screen.h"
 #include "screens/aide/a_propos_screen.h"
@@ -98,7 +99,7 @@ const std::vector<Route>& table() {
             {10, 5, "MouvementsScreen", 1004, 0, usuel, {}},
             {10, 6, "HistoriqueTransfertsScreen", 1007, 0, usuel, {}},
             // Module 11, register
-            {11, 0, "EnCoursScreen", 1101, 0, usuel, {}},
+            {11, 0, "EnCoursScreen", 1101, 0, usuel, [](const QString& cle) { return new EnCoursScreen(cle); }},
             {11, 1, "VersementBancaireScreen", 1104, 0, usuel, {}},
             {11, 2, "HistoriqueArretsScreen", 1103, 0, usuel,
              [](const QString& cle) { return new HistoriqueArretsScreen(cle); }},

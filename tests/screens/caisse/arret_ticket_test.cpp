@@ -5,6 +5,7 @@
 #include "screens/caisse/arret_snapshot.h"
 #include "services/arret_caisse_ticket_pdf.h"
 
+#include <QFile>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
@@ -168,7 +169,13 @@ TEST(ArretTicketDonnees, UnAgentAbsentDeLaFicheDonneUnNomVide) {
 }
 
 TEST(ArretTicketPdf, LeTicketDuSnapshotSeRelit) {
-    const LecturePdf pdf(ticketArret(arretCaisseTicketDataFromSnapshot(snapshotArret())));
+    const QByteArray octets = ticketArret(arretCaisseTicketDataFromSnapshot(snapshotArret()), caveArret(),
+                                          QStringLiteral("80"), QStringLiteral("Merci de votre visite"));
+    if (qEnvironmentVariableIsSet("TOLVANE_CAPTURES")) {
+        QFile f(qEnvironmentVariable("TOLVANE_CAPTURES") + QStringLiteral("/arret_ticket.pdf"));
+        if (f.open(QIODevice::WriteOnly)) f.write(octets);
+    }
+    const LecturePdf pdf(octets);
     EXPECT_EQ(pdf.pages(), 1);
     EXPECT_NEAR(pdf.taillePage().width(), 226.77, 0.01);
     EXPECT_NEAR(pdf.taillePage().height(), 820, 0.01);

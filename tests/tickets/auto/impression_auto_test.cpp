@@ -437,3 +437,24 @@ TEST_F(ImpressionAuto, DeuxPostesSurLeMemeGroupeNePerdentRienEtDoublentAuPlus) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ImpressionAuto, UnArretDeCaisseRelaieSImprimeDepuisSaFicheStockee) {
+    const qint64 arret = qint64(
+        sql("INSERT INTO caisses_arrets (periode_debut, periode_fin, created_at, nb_transactions, sys_especes, "
+            "cnt_especes, agent_texte, caisse_texte, statut) VALUES ('2026-03-06 08:00:00', '2026-03-07 06:45:00', "
+            "'2026-03-07 06:45:00', 9, 15000, 14000, 'Awa', 'Caisse bar', 'actif')")
+            .dernierId);
+    const qint64 job = enfiler(*posteB_, QStringLiteral("arret_caisse_ticket"), arret);
+    const qint64 manquant = enfiler(*posteB_, QStringLiteral("arret_caisse_ticket"), 777777);
+    automate(*posteB_)->verifierMaintenant();
+    ASSERT_TRUE(recu(1));
+    const QByteArray t = imprimante_.travaux().at(0);
+    EXPECT_TRUE(t.contains("ARRET DE CAISSE"));
+    EXPECT_TRUE(t.contains("Especes comptees : 14 000 (-1 000)"));
+    EXPECT_TRUE(imprime(job));
+    EXPECT_EQ(erreurDe(manquant), u"Arrêt de caisse introuvable (N°777777)");
+}
+
+}  // namespace

@@ -1,0 +1,406 @@
+#include "screens/caisse/dialog_arret.h"
+
+#include "core/theme/app_theme.h"
+#include "core/utils/filtres_saisie.h"
+#include "core/utils/formatters.h"
+#include "core/widgets/champ_filtre.h"
+#include "core/widgets/dialogue_superpose.h"
+#include "core/widgets/icones.h"
+#include "core/widgets/indicateur.h"
+#include "core/widgets/largeur_dialogue.h"
+#include "core/widgets/scrollable_avec_fleches.h"
+#include "core/widgets/tache.h"
+#include "services/session_utilisateur.h"
+
+#include <QDateTime>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <utility>
+
+namespace {
+
+QString nfDialogArret(const Montant& m) { return Formatters::montant(m.enDouble()); }
+
+QColor couleurEcartArret(const Montant& m, const QColor& neutre) {
+    return m.estNegatif() ? couleurs::erreur : m.estNul() ? neutre : couleurs::succes;
+}
+
+// "+" before a difference of 0 or more.
+QString ecartSigneArret(const Montant& m) {
+    return (m.estNegatif() ? QString() : QStringLiteral("+")) + nfDialogArret(m);
+}
+
+QFrame* boiteArret(QWidget* parent) {
+    auto* f = new QFrame(parent);
+    f->setProperty("role", "carte");
+    return f;
+}
+
+QFrame* regleArret(QWidget* parent) {
+    auto* r = new QFrame(parent);
+    r->setFrameShape(QFrame::HLine);
+    r->setFrameShadow(QFrame::Plain);
+    r->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::courant().bordure.name()));
+    return r;
+}
+
+QLabel* enteteGroupeArret(const QString& t, QWidget* parent) {
+    auto* l = new QLabel(t, parent);
+    l->setStyleSheet(QStringLiteral("font-size: 12px; font-weight: 700; letter-spacing: 1px; color: %1;")
+                         .arg(AppTheme::courant().texteSecondaire.name()));
+    return l;
+}
+
+}  // namespace
+
+int DialogArret::largeurPour(int w) {
+    if (w < 600) return std::max(0, w - 20);
+    if (w < 1000) return std::clamp(w - 80, 580, 760);
+    return responsiveDialogWidth(w, 580);
+}
+
+int DialogArret::hauteurPour(int h) { return std::clamp(h - 220, 420, 680); }
+
+DialogueSuperpose* DialogArret::ouvrir(QWidget* contexte, ParametresDialogArret p, CaisseService service,
+                                       const SessionUtilisateur* session, std::function<void()> ferme) {
+    const QWidget* fenetre = contexte ? contexte->window() : nullptr;
+    const int lf = fenetre ? fenetre->width() : 1280, hf = fenetre ? fenetre->height() : 800;
+    auto* d = new DialogueSuperpose(contexte, largeurPour(lf));
+    d->setObjectName(QStringLiteral("dialogArret"));
+    d->definirFermableDehors(false);
+    d->definirTitre(icones::cadenas, QStringLiteral("Arret de caisse"));
+    auto* w = new DialogArret(std::move(p), std::move(service), session, lf, d);
+    auto* defile = new ScrollableAvecFleches(w, QMargins(0, 0, 6, 0), d);
+    defile->setFixedHeight(hauteurPour(hf) - 120);
+    d->contenu()->addWidget(defile);
+    d->ajouterAction(w->annuler_);
+    d->ajouterAction(w->attente_);
+    d->ajouterAction(w->enregistrer_);
+    QPointer<DialogueSuperpose> garde(d);
+    connect(w, &DialogArret::annulerDemande, d, [garde] {
+        if (garde) garde->fermer(0);
+    });
+    // After a stored closing the dialog closes, then its two callbacks run, and only then `ferme`: the
+    // screen keeps the snapshot before it releases the lock and offers the print.
+    auto fin = std::make_shared<std::function<void()>>(std::move(ferme));
+    auto stocke = std::make_shared<bool>(false);
+    // `ferme` runs once, whichever way the dialog went.
+    auto finir = [fin] {
+        if (auto f = std::exchange(*fin, {})) f();
+    };
+    connect(w, &DialogArret::enregistre, d, [garde, w, finir, stocke](const _ArretSnapshot& s) {
+        const ParametresDialogArret p = w->p_;
+        *stocke = true;
+        if (garde) garde->fermer(1);
+        if (p.onEnregistre) p.onEnregistre();
+        if (p.onSnapshot) p.onSnapshot(s);
+        finir();
+    });
+    connect(d, &DialogueSuperpose::ferme, d, [finir, stocke](int) {
+        if (!*stocke) finir();
+    });
+    d->ouvrir();
+    return d;
+}
+
+DialogArret::DialogArret(ParametresDialogArret p, CaisseService service, const SessionUtilisateur* session,
+                         int largeurFenetre, QWidget* parent)
+    : QWidget(parent), p_(std::move(p)), service_(std::move(service)), session_(session) {
+    setObjectName(QStringLiteral("DialogArret"));
+    construire(largeurFenetre);
+    rafraichir();
+}
+
+Montant DialogArret::compte(int i) const {
+    return Montant::unites(qint64(std::llround(MontantFormatter::parse(champs_[i]->text()))));
+}
+Montant DialogArret::_cntEsp() const { return compte(0); }
+Montant DialogArret::_cntMob() const { return compte(1); }
+Montant DialogArret::_cntCar() const { return compte(2); }
+
+Montant DialogArret::attendu(int i) const {
+    return i == 0 ? p_.data.netEspeces() : i == 1 ? p_.data.netMobile() : p_.data.netCarte();
+}
+
+Montant DialogArret::ecartCaisse() const {
+    return (_cntEsp() - attendu(0)) + (_cntMob() - attendu(1)) + (_cntCar() - attendu(2));
+}
+
+Montant DialogArret::ecartGeneral() const { return ecartCaisse() + p_.data.ecartStock; }
+
+QWidget* DialogArret::_resumeLine(const QString& libelle, const Montant& valeur, bool gras) {
+    auto* w = new QWidget(this);
+    auto* h = new QHBoxLayout(w);
+    h->setContentsMargins(0, 1, 0, 1);
+    auto* l = new QLabel(libelle, w);
+    auto* v = new QLabel(nfDialogArret(valeur), w);
+    v->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    const QString style = gras ? QStringLiteral("font-weight: 700;")
+                               : QStringLiteral("color: %1;").arg(AppTheme::courant().texteSecondaire.name());
+    l->setStyleSheet(style);
+    v->setStyleSheet(gras ? style : QStringLiteral("font-weight: 600;"));
+    h->addWidget(l, 1);
+    h->addWidget(v);
+    return w;
+}
+
+QWidget* DialogArret::_champComptage(int i, const QString& libelle, const Montant& attenduMontant, bool etroit) {
+    const ThemeTolvane& t = AppTheme::courant();
+    auto* w = new QWidget(this);
+    auto* textes = new QVBoxLayout();
+    textes->setSpacing(2);
+    auto* l = new QLabel(libelle, w);
+    l->setStyleSheet(QStringLiteral("font-weight: 600;"));
+    auto* s = new QLabel(QStringLiteral("Systeme : ") + nfDialogArret(attenduMontant), w);
+    s->setStyleSheet(QStringLiteral("font-size: 12px; color: %1;").arg(t.texteSecondaire.name()));
+    textes->addWidget(l);
+    textes->addWidget(s);
+
+    auto* champ = new QLineEdit(w);
+    champ->setObjectName(QStringLiteral("comptage%1").arg(i));
+    champ->setPlaceholderText(QStringLiteral("0"));
+    champ->setAlignment(Qt::AlignRight);
+    champ->setInputMethodHints(Qt::ImhDigitsOnly);
+    champ->setMaxLength(19);  // "999 999 999 999 999": far beyond any till, well within an amount
+    champ->setMinimumWidth(150);
+    attacherFiltre(champ, MontantFormatter{});
+    auto* suffixe = new QLabel(QStringLiteral("F"), w);
+    suffixe->setStyleSheet(QStringLiteral("color: %1;").arg(t.texteSecondaire.name()));
+    auto* ecart = new QLabel(w);
+    ecart->setObjectName(QStringLiteral("ecartComptage%1").arg(i));
+    ecart->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    ecart->setMinimumWidth(110);
+    champs_[i] = champ;
+    ecartsChamps_[i] = ecart;
+    connect(champ, &QLineEdit::textChanged, this, [this] { rafraichir(); });
+
+    auto* saisie = new QHBoxLayout();
+    saisie->setSpacing(6);
+    saisie->addWidget(champ, 1);
+    saisie->addWidget(suffixe);
+    saisie->addWidget(ecart);
+    QBoxLayout* b = etroit ? static_cast<QBoxLayout*>(new QVBoxLayout(w)) : new QHBoxLayout(w);
+    b->setContentsMargins(0, 4, 0, 4);
+    b->setSpacing(etroit ? 6 : 12);
+    b->addLayout(textes, etroit ? 0 : 1);
+    b->addLayout(saisie, etroit ? 0 : 1);
+    return w;
+}
+
+void DialogArret::construire(int largeurFenetre) {
+    const ThemeTolvane& t = AppTheme::courant();
+    const CaisseArretData& d = p_.data;
+    const int largeur = largeurPour(largeurFenetre);
+    auto* v = new QVBoxLayout(this);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(12);
+
+    // 1. Summary.
+    auto* resume = boiteArret(this);
+    resume->setObjectName(QStringLiteral("resumeArret"));
+    auto* rv = new QVBoxLayout(resume);
+    rv->setContentsMargins(14, 12, 14, 12);
+    rv->setSpacing(4);
+    auto* entrees = new QVBoxLayout();
+    entrees->setSpacing(2);
+    entrees->addWidget(enteteGroupeArret(QStringLiteral("ENTREES"), resume));
+    entrees->addWidget(_resumeLine(QStringLiteral("Ventes"), d.totalVentes));
+    entrees->addWidget(_resumeLine(QStringLiteral("Versements"), d.totalVersements));
+    entrees->addWidget(_resumeLine(QStringLiteral("Avoirs créés"), d.avoirsCrees));
+    entrees->addWidget(_resumeLine(QStringLiteral("Versement compte"), d.versCompte));
+    entrees->addWidget(_resumeLine(QStringLiteral("Ajout échange"),
+                                   d.echangeAjoutEspeces + d.echangeAjoutMobile + d.echangeAjoutCarte));
+    entrees->addWidget(_resumeLine(QStringLiteral("Rembours. avance"), d.remboursementsAvanceCaisse));
+    const Montant avoirsPayes = d.avoirsPayesEspeces + d.avoirsPayesMobile + d.avoirsPayesCarte;
+    const Montant depenses = d.depensesCaisse + d.depensesCaisseMobile + d.depensesCaisseCarte;
+    const Montant retourEchange = d.echangeRetourEspeces + d.echangeRetourMobile + d.echangeRetourCarte;
+    auto* sorties = new QVBoxLayout();
+    sorties->setSpacing(2);
+    sorties->addWidget(enteteGroupeArret(QStringLiteral("SORTIES"), resume));
+    sorties->addWidget(_resumeLine(QStringLiteral("Avoirs payés"), avoirsPayes));
+    sorties->addWidget(_resumeLine(QStringLiteral("Retours produits"), d.retoursProduitsEspeces));
+    sorties->addWidget(_resumeLine(QStringLiteral("Dep. caisse"), depenses));
+    sorties->addWidget(_resumeLine(QStringLiteral("Avance salaire"), d.avancesSalaireCaisse));
+    sorties->addWidget(_resumeLine(QStringLiteral("Retour échange"), retourEchange));
+    const Montant totalEntree = d.ventesEspeces + d.versementsEspeces + d.avoirsCrees + d.versCompte +
+                                d.echangeAjoutEspeces + d.sysMobile + d.sysCarte + d.remboursementsAvanceCaisse;
+    const Montant totalSortie =
+        avoirsPayes + d.retoursProduitsEspeces + depenses + d.avancesSalaireCaisse + retourEchange;
+    if (largeurFenetre >= 600) {
+        auto* cote = new QGridLayout();
+        cote->setHorizontalSpacing(24);
+        cote->setVerticalSpacing(4);
+        cote->addLayout(entrees, 0, 0, Qt::AlignTop);
+        cote->addLayout(sorties, 0, 1, Qt::AlignTop);
+        cote->addWidget(_resumeLine(QStringLiteral("Total Entrée"), totalEntree, true), 1, 0);
+        cote->addWidget(_resumeLine(QStringLiteral("Total Sortie"), totalSortie, true), 1, 1);
+        cote->setColumnStretch(0, 1);
+        cote->setColumnStretch(1, 1);
+        rv->addLayout(cote);
+    } else {
+        rv->addLayout(entrees);
+        rv->addSpacing(6);
+        rv->addLayout(sorties);
+        rv->addSpacing(6);
+        rv->addWidget(_resumeLine(QStringLiteral("Total Entrée"), totalEntree, true));
+        rv->addWidget(_resumeLine(QStringLiteral("Total Sortie"), totalSortie, true));
+    }
+    rv->addWidget(regleArret(resume));
+    rv->addWidget(_resumeLine(QStringLiteral("NET SYSTEME"), d.netSystemeGlobal(), true));
+    rv->addWidget(_resumeLine(QStringLiteral("NET Espèces"), d.netEspeces()));
+    rv->addWidget(_resumeLine(QStringLiteral("NET Mobile"), d.netMobile()));
+    rv->addWidget(_resumeLine(QStringLiteral("NET Carte"), d.netCarte()));
+    v->addWidget(resume);
+
+    // 2. Physical count.
+    auto* titreComptage = new QLabel(QStringLiteral("Comptage physique"), this);
+    titreComptage->setStyleSheet(QStringLiteral("font-size: 15px; font-weight: 700;"));
+    v->addWidget(titreComptage);
+    const bool etroit = largeur < 480;
+    v->addWidget(_champComptage(0, QStringLiteral("Especes comptees"), d.netEspeces(), etroit));
+    v->addWidget(_champComptage(1, QStringLiteral("Mobile compte"), d.netMobile(), etroit));
+    v->addWidget(_champComptage(2, QStringLiteral("Carte comptee"), d.netCarte(), etroit));
+
+    // 3. Differences.
+    auto* ecarts = boiteArret(this);
+    auto* ev = new QVBoxLayout(ecarts);
+    ev->setContentsMargins(14, 10, 14, 10);
+    ev->setSpacing(4);
+    auto ligneEcart = [&](const QString& libelle, QLabel*& valeur, bool gras) {
+        auto* h = new QHBoxLayout();
+        auto* l = new QLabel(libelle, ecarts);
+        if (gras) l->setStyleSheet(QStringLiteral("font-weight: 700;"));
+        valeur = new QLabel(ecarts);
+        valeur->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        h->addWidget(l, 1);
+        h->addWidget(valeur);
+        ev->addLayout(h);
+    };
+    ligneEcart(QStringLiteral("Écart (stock)"), ecartStock_, false);
+    ligneEcart(QStringLiteral("Écart (caisse)"), ecartCaisse_, false);
+    ev->addWidget(regleArret(ecarts));
+    ligneEcart(QStringLiteral("ÉCART GÉNÉRAL"), ecartGeneral_, true);
+    ecartStock_->setObjectName(QStringLiteral("ecartStock"));
+    ecartCaisse_->setObjectName(QStringLiteral("ecartCaisse"));
+    ecartGeneral_->setObjectName(QStringLiteral("ecartGeneral"));
+    v->addWidget(ecarts);
+
+    // 4. Notes.
+    notes_ = new QPlainTextEdit(this);
+    notes_->setObjectName(QStringLiteral("notesArret"));
+    notes_->setPlaceholderText(QStringLiteral("Notes (optionnel)"));
+    notes_->setTabChangesFocus(true);
+    notes_->setFixedHeight(2 * fontMetrics().lineSpacing() + 18);
+    v->addWidget(notes_);
+
+    // 5. Actions (placed in the dialog's own row by `ouvrir`).
+    annuler_ = new QPushButton(QStringLiteral("Annuler"), this);
+    annuler_->setObjectName(QStringLiteral("annulerArret"));
+    annuler_->setProperty("variante", "texte");
+    connect(annuler_, &QPushButton::clicked, this, [this] {
+        if (!_enregistrement) Q_EMIT annulerDemande();
+    });
+    attente_ = new Indicateur(16, t.primaire, this);
+    attente_->hide();
+    enregistrer_ = new QPushButton(QStringLiteral("Enregistrer l'arret"), this);
+    enregistrer_->setObjectName(QStringLiteral("enregistrerArret"));
+    enregistrer_->setProperty("variante", "rempli");
+    enregistrer_->setIcon(icones::icone(icones::cadenas, QColor(Qt::white)));
+    connect(enregistrer_, &QPushButton::clicked, this, [this] { _confirmer(); });
+}
+
+void DialogArret::rafraichir() {
+    const ThemeTolvane& t = AppTheme::courant();
+    for (int i = 0; i < 3; ++i) {
+        QLineEdit* champ = champs_[i];
+        if (champ->text().isEmpty()) {
+            ecartsChamps_[i]->clear();
+            champ->setStyleSheet(QString());
+            continue;
+        }
+        const Montant e = compte(i) - attendu(i);
+        const QColor c = e.estNegatif() ? couleurs::erreur : couleurs::succes;
+        ecartsChamps_[i]->setText(ecartSigneArret(e));
+        ecartsChamps_[i]->setStyleSheet(QStringLiteral("font-weight: 700; color: %1;").arg(c.name()));
+        champ->setStyleSheet(QStringLiteral("QLineEdit { border: 2px solid %1; }").arg(c.name()));
+    }
+    auto montrer = [&](QLabel* l, const Montant& m, bool gras) {
+        l->setText(nfDialogArret(m));
+        l->setStyleSheet(QStringLiteral("font-weight: %1; color: %2;")
+                             .arg(gras ? 800 : 600)
+                             .arg(couleurEcartArret(m, t.texteSecondaire).name()));
+    };
+    montrer(ecartStock_, p_.data.ecartStock, false);
+    montrer(ecartCaisse_, ecartCaisse(), false);
+    montrer(ecartGeneral_, ecartGeneral(), true);
+    annuler_->setEnabled(!_enregistrement);
+    enregistrer_->setEnabled(!_enregistrement);
+    enregistrer_->setText(_enregistrement ? QStringLiteral("Enregistrement...")
+                                          : QStringLiteral("Enregistrer l'arret"));
+    attente_->setVisible(_enregistrement);
+}
+
+void DialogArret::_confirmer() {
+    if (_enregistrement) return;
+    _enregistrement = true;
+    rafraichir();
+    const QString agent = session_ ? session_->userNomComplet() : QString();
+    // These are the counts stored and printed: the fields are not read again after the answer.
+    const Montant esp = _cntEsp(), mob = _cntMob(), car = _cntCar();
+    const QString notes = notes_->toPlainText().trimmed();
+    CaisseService service = service_;
+    const SessionUtilisateur* session = session_;
+    const ParametresDialogArret p = p_;
+    tache::lancer(
+        this,
+        [service, session, p, agent, esp, mob, car, notes]() mutable -> ResultatCaisse {
+            if (!session) return {false, QStringLiteral("Aucun utilisateur connecté"), 0};
+            return service.fermerCaisseArret(agent, p.caisseId, p.caisseNom, *session, p.data, car, esp, mob, notes);
+        },
+        [this, agent, esp, mob, car, notes](tache::Issue<ResultatCaisse> r) {
+            _enregistrement = false;
+            rafraichir();
+            if (r.ok() && r->success) {
+                Q_EMIT enregistre(_ArretSnapshot{.data = p_.data,
+                                                 .cntEspeces = esp,
+                                                 .cntMobile = mob,
+                                                 .cntCarte = car,
+                                                 .notes = notes,
+                                                 .agentNom = agent,
+                                                 .dateArret = QDateTime::currentDateTime(),
+                                                 .arretId = std::max<qint64>(0, r->arretId)});
+                return;
+            }
+            const QString m = r.ok() ? r->message : r.erreur;
+            _dialogAvertissement(m.isEmpty() ? QStringLiteral("Erreur") : m);
+        });
+}
+
+void DialogArret::_dialogAvertissement(const QString& message) {
+    auto* d = new DialogueSuperpose(this, responsiveDialogWidth(this, 380));
+    d->setObjectName(QStringLiteral("avertissementArret"));
+    d->definirTitre(icones::avertissement, QStringLiteral("Erreur"), couleurs::erreur);
+    auto* texte = new QLabel(message, d);
+    texte->setObjectName(QStringLiteral("texteAvertissement"));
+    texte->setWordWrap(true);
+    d->contenu()->addWidget(texte);
+    auto* ok = new QPushButton(QStringLiteral("OK"), d);
+    ok->setProperty("variante", "rempli");
+    d->ajouterAction(ok);
+    QPointer<DialogueSuperpose> garde(d);
+    connect(ok, &QPushButton::clicked, d, [garde] {
+        if (garde) garde->fermer(0);
+    });
+    d->ouvrir();
+}

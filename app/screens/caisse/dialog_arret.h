@@ -1,0 +1,95 @@
+#pragma once
+// The closing dialog of one register: the session totals, the physical count of cash, mobile money
+// and card with their live differences, and "Enregistrer l'arret", which stores the closing through
+// CaisseService::fermerCaisseArret. Opened by the running-session screen while it holds the
+// register's lock; a tap beside it does not close it.
+//
+// After a stored closing it closes, then runs `onEnregistre` and `onSnapshot` (with the counts as
+// they were read when the closing was sent). A refused closing leaves it open with what was typed.
+
+#include "screens/caisse/arret_snapshot.h"
+#include "services/caisse_service.h"
+
+#include <QWidget>
+
+#include <functional>
+
+class DialogueSuperpose;
+class QBoxLayout;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class SessionUtilisateur;
+
+struct ParametresDialogArret {
+    CaisseArretData data{};
+    qint64 caisseId = 0;
+    QString caisseNom{};
+    std::function<void()> onEnregistre{};
+    std::function<void(const _ArretSnapshot&)> onSnapshot{};
+};
+
+class DialogArret : public QWidget {
+    Q_OBJECT
+public:
+    DialogArret(ParametresDialogArret p, CaisseService service, const SessionUtilisateur* session, int largeurFenetre,
+                QWidget* parent = nullptr);
+
+    // Opens it over `contexte`'s window; `ferme` runs once it has closed, closing stored or not.
+    static DialogueSuperpose* ouvrir(QWidget* contexte, ParametresDialogArret p, CaisseService service,
+                                     const SessionUtilisateur* session, std::function<void()> ferme = {});
+    // The card's width and height for a window of that size.
+    static int largeurPour(int largeurFenetre);
+    static int hauteurPour(int hauteurFenetre);
+
+    // The counted amounts as typed: non-digits dropped, empty reads 0.
+    Montant _cntEsp() const;
+    Montant _cntMob() const;
+    Montant _cntCar() const;
+    // Sum of the three differences (counted − expected), and with the stock difference added.
+    Montant ecartCaisse() const;
+    Montant ecartGeneral() const;
+    bool enregistrement() const { return _enregistrement; }
+
+    void _confirmer();
+
+    QLineEdit* champEspeces() const { return champs_[0]; }
+    QLineEdit* champMobile() const { return champs_[1]; }
+    QLineEdit* champCarte() const { return champs_[2]; }
+    QLabel* ecartChamp(int i) const { return ecartsChamps_[i]; }
+    QPlainTextEdit* champNotes() const { return notes_; }
+    QPushButton* boutonEnregistrer() const { return enregistrer_; }
+    QPushButton* boutonAnnuler() const { return annuler_; }
+    QLabel* texteEcartCaisse() const { return ecartCaisse_; }
+    QLabel* texteEcartGeneral() const { return ecartGeneral_; }
+    QLabel* texteEcartStock() const { return ecartStock_; }
+
+Q_SIGNALS:
+    void annulerDemande();
+    void enregistre(const _ArretSnapshot& snapshot);
+
+private:
+    void construire(int largeurFenetre);
+    QWidget* _champComptage(int i, const QString& libelle, const Montant& attendu, bool etroit);
+    QWidget* _resumeLine(const QString& libelle, const Montant& valeur, bool gras = false);
+    void _dialogAvertissement(const QString& message);
+    void rafraichir();
+    Montant compte(int i) const;
+    Montant attendu(int i) const;
+
+    ParametresDialogArret p_;
+    CaisseService service_;
+    const SessionUtilisateur* session_;
+    bool _enregistrement = false;
+
+    QLineEdit* champs_[3] = {};
+    QLabel* ecartsChamps_[3] = {};
+    QPlainTextEdit* notes_ = nullptr;
+    QLabel* ecartStock_ = nullptr;
+    QLabel* ecartCaisse_ = nullptr;
+    QLabel* ecartGeneral_ = nullptr;
+    QPushButton* annuler_ = nullptr;
+    QPushButton* enregistrer_ = nullptr;
+    QWidget* attente_ = nullptr;
+};

@@ -1,0 +1,778 @@
+#include "screens/caisse/en_cours_screen.h"
+
+#include "core/theme/app_theme.h"
+#include "core/utils/formatters.h"
+#include "core/utils/police_pdf.h"
+#include "core/widgets/apercu_pdf.h"
+#include "core/widgets/apercu_tickets.h"
+#include "core/widgets/barre_message.h"
+#include "core/widgets/dialogue_superpose.h"
+#include "core/widgets/icones.h"
+#include "core/widgets/indicateur.h"
+#include "core/widgets/largeur_dialogue.h"
+#include "core/widgets/relais_impression.h"
+#include "core/widgets/tache.h"
+#include "screens/caisse/arret_document_session.h"
+#include "screens/caisse/dialog_arret.h"
+#include "screens/shared/services_application.h"
+#include "screens/shared/session_shell.h"
+#include "screens/shared/widgets/barre_titre.h"
+#include "platform/plugins.h"
+#include "services/arret_caisse_document.h"
+#include "services/database_service.h"
+#include "services/parametres_service.h"
+#include "services/session_utilisateur.h"
+#include "services/ticket_printer_service.h"
+#include "tolvane/pdf_printing.h"
+
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <memory>
+
+namespace {
+
+constexpr int kSousDroitArret = 1102;
+
+QString nfEnCours(const Montant& m) { return Formatters::montant(m.enDouble()); }
+QString dtfEnCours(const QDateTime& d) { return d.toString(QStringLiteral("dd/MM/yyyy HH:mm")); }
+
+QLabel* texteEnCours(const QString& t, QWidget* parent, const QString& style = {}) {
+    auto* l = new QLabel(t, parent);
+    if (!style.isEmpty()) l->setStyleSheet(style);
+    return l;
+}
+
+QFrame* carteEnCours(QWidget* parent) {
+    auto* f = new QFrame(parent);
+    f->setProperty("role", "carte");
+    return f;
+}
+
+// A figure card: its label over its amount.
+QFrame* carteChiffre(const QString& libelle, const Montant& m, QWidget* parent, int taille,
+                     const QColor& couleur = {}) {
+    const ThemeTolvane& t = AppTheme::courant();
+    auto* f = carteEnCours(parent);
+    f->setObjectName(QStringLiteral("chiffre_") + libelle);
+    auto* v = new QVBoxLayout(f);
+    v->setContentsMargins(14, 10, 14, 10);
+    v->setSpacing(2);
+    v->addWidget(texteEnCours(libelle, f, QStringLiteral("font-size: 12px; color: %1;").arg(t.texteSecondaire.name())));
+    auto* valeur = texteEnCours(nfEnCours(m), f,
+                                QStringLiteral("font-size: %1px; font-weight: 800; color: %2;")
+                                    .arg(taille)
+                                    .arg((couleur.isValid() ? couleur : t.texte).name()));
+    valeur->setObjectName(QStringLiteral("valeur"));
+    v->addWidget(valeur);
+    return f;
+}
+
+QWidget* ligneChiffre(const QString& libelle, const Montant& m, QWidget* parent) {
+    auto* w = new QWidget(parent);
+    auto* h = new QHBoxLayout(w);
+    h->setContentsMargins(0, 2, 0, 2);
+    h->addWidget(texteEnCours(libelle, w, QStringLiteral("color: %1;").arg(AppTheme::courant().texteSecondaire.name())),
+                 1);
+    auto* v = texteEnCours(nfEnCours(m), w, QStringLiteral("font-weight: 600;"));
+    v->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    h->addWidget(v);
+    return w;
+}
+
+QPushButton* boutonEnCours(const QString& texte, const char* nom, const char* variante, QWidget* parent) {
+    auto* b = new QPushButton(texte, parent);
+    b->setObjectName(QString::fromLatin1(nom));
+    b->setProperty("variante", variante);
+    return b;
+}
+
+}  // namespace
+
+EnCoursScreen::EnCoursScreen(const QString& cle, QWidget* parent)
+    : EnCoursScreen(services().db, services().session, parent) {
+    setProperty("cle", cle);
+}
+
+EnCoursScreen::EnCoursScreen(DatabaseService* db, const SessionUtilisateur* session, QWidget* parent)
+    : QWidget(parent), db_(db), session_(session) {
+    setObjectName(QStringLiteral("EnCoursScreen"));
+    if (db_) service_.emplace(*db_);
+    if (session_) caissePropre_ = session_->caisseId();
+    construire();
+    afficher();
+    QTimer::singleShot(0, this, [this] {
+        if (caissePropre_)
+            _charger();
+        else
+            _chargerCaissesActives();
+        _chargerTiroirConfig();
+    });
+}
+
+EnCoursScreen::~EnCoursScreen() {
+    // A lock held when the screen goes away is released; nobody waits for the answer.
+    if (verrouille_ && caisseVerrouillee_) relacher(*caisseVerrouillee_);
+}
+
+std::optional<qint64> EnCoursScreen::caisseAffichee() const { return caissePropre_ ? caissePropre_ : caisseChoisie_; }
+
+QString EnCoursScreen::_nomCaisseAffichee() const {
+    if (caissePropre_) {
+        const QString n = session_ ? session_->caisseNom() : QString();
+        return n.isEmpty() ? QStringLiteral("actuelle") : n;
+    }
+    for (const Caisse& c : caisses_)
+        if (caisseChoisie_ && c.id == *caisseChoisie_) return c.nom;
+    return QStringLiteral("actuelle");
+}
+
+void EnCoursScreen::construire() {
+    auto* v = new QVBoxLayout(this);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(0);
+    v->addWidget(barreTitre(this, icones::cadenas, QStringLiteral("Arrêt de caisse")).barre);
+    zone_ = new QScrollArea(this);
+    zone_->setWidgetResizable(true);
+    zone_->setFrameShape(QFrame::NoFrame);
+    v->addWidget(zone_, 1);
+}
+
+int EnCoursScreen::largeurUtile() const {
+    const int w = zone_ && zone_->viewport() ? zone_->viewport()->width() : width();
+    return std::max(0, w - 32);
+}
+
+void EnCoursScreen::resizeEvent(QResizeEvent* e) {
+    QWidget::resizeEvent(e);
+    const int w = largeurUtile();
+    const int disposition = (w >= 700 ? 4 : 0) + (w >= 500 ? 2 : 0) + (w >= 400 ? 1 : 0);
+    if (disposition != dispositionLargeur_) {
+        dispositionLargeur_ = disposition;
+        afficher();
+    }
+}
+
+void EnCoursScreen::afficher() {
+    auto* fond = new QWidget();
+    auto* centre = new QHBoxLayout(fond);
+    centre->setContentsMargins(16, 12, 16, 16);
+    QWidget* c = vueGlobale() ? _buildVueGlobale() : _buildContenu();
+    c->setParent(fond);
+    centre->addWidget(c, 1);
+    contenu_ = c;
+    // The old content may hold the button whose click got us here: it goes on the next turn.
+    if (QWidget* ancien = zone_->takeWidget()) {
+        ancien->hide();
+        ancien->deleteLater();
+    }
+    zone_->setWidget(fond);
+}
+
+// ---------------------------------------------------------------- global view
+
+QWidget* EnCoursScreen::_buildVueGlobale() {
+    const ThemeTolvane& t = AppTheme::courant();
+    auto* w = new QWidget();
+    w->setObjectName(QStringLiteral("vueGlobale"));
+    auto* v = new QVBoxLayout(w);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(12);
+    auto* tete = new QHBoxLayout();
+    tete->addWidget(texteEnCours(QStringLiteral("Vue globale — choisissez une caisse pour la consulter ou l'arrêter"),
+                                 w, QStringLiteral("font-size: 15px; font-weight: 700;")),
+                    1);
+    auto* actualiser = new QToolButton(w);
+    actualiser->setObjectName(QStringLiteral("actualiserGlobal"));
+    actualiser->setProperty("variante", "icone");
+    actualiser->setIcon(icones::icone(icones::actualiser, t.texteSecondaire));
+    actualiser->setIconSize(QSize(22, 22));
+    actualiser->setToolTip(QStringLiteral("Actualiser"));
+    connect(actualiser, &QToolButton::clicked, this, [this] { _chargerCaissesActives(); });
+    tete->addWidget(actualiser);
+    v->addLayout(tete);
+
+    if (chargementGlobal_) {
+        v->addSpacing(40);
+        v->addWidget(new Indicateur(36, {}, w), 0, Qt::AlignHCenter);
+    } else if (caisses_.isEmpty()) {
+        auto* vide = texteEnCours(QStringLiteral("Aucune caisse active — créez-en une dans Paramètres > Caisses"), w);
+        vide->setObjectName(QStringLiteral("aucuneCaisse"));
+        vide->setProperty("role", "secondaire");
+        vide->setAlignment(Qt::AlignCenter);
+        vide->setWordWrap(true);
+        v->addSpacing(40);
+        v->addWidget(vide);
+    } else {
+        auto* grille = new QGridLayout();
+        grille->setSpacing(12);
+        const int colonnes = std::max(1, (largeurUtile() + 12) / (280 + 12));
+        for (int i = 0; i < caisses_.size(); ++i) grille->addWidget(tuile(caisses_[i]), i / colonnes, i % colonnes);
+        grille->setColumnStretch(colonnes, 1);
+        v->addLayout(grille);
+    }
+    v->addStretch(1);
+    return w;
+}
+
+QWidget* EnCoursScreen::tuile(const Caisse& c) {
+    const ThemeTolvane& t = AppTheme::courant();
+    auto* b = new QPushButton();
+    b->setObjectName(QStringLiteral("tuileCaisse"));
+    b->setProperty("caisseId", c.id);
+    b->setCursor(Qt::PointingHandCursor);
+    b->setFixedSize(280, 150);
+    b->setStyleSheet(QStringLiteral("QPushButton#tuileCaisse { background: %1; border: 1px solid %2; border-radius: "
+                                    "12px; text-align: left; padding: 0; min-height: 148px; max-height: 148px; } "
+                                    "QPushButton#tuileCaisse:hover { border-color: %3; }")
+                         .arg(t.fondCarte.name(), t.bordure.name(), t.primaire.name()));
+    auto* v = new QVBoxLayout(b);
+    v->setContentsMargins(16, 12, 16, 12);
+    v->setSpacing(4);
+    auto ajouter = [&](QLabel* l) {
+        l->setAttribute(Qt::WA_TransparentForMouseEvents);
+        v->addWidget(l);
+        return l;
+    };
+    ajouter(texteEnCours(c.nom, b, QStringLiteral("font-size: 16px; font-weight: 700;")));
+    v->addStretch(1);
+    const auto it = globaux_.constFind(c.id);
+    if (it != globaux_.cend() && it.value()) {
+        const CaisseArretData& d = *it.value();
+        ajouter(texteEnCours(QStringLiteral("Net espèces attendu"), b,
+                             QStringLiteral("font-size: 12px; color: %1;").arg(t.texteSecondaire.name())));
+        ajouter(texteEnCours(nfEnCours(d.netEspeces()), b, QStringLiteral("font-size: 20px; font-weight: 800;")))
+            ->setObjectName(QStringLiteral("netTuile"));
+        ajouter(texteEnCours(QString::number(d.nbTransactions) + QStringLiteral(" transaction(s)"), b,
+                             QStringLiteral("font-size: 12px; color: %1;").arg(t.texteSecondaire.name())));
+    } else {
+        ajouter(
+            texteEnCours(QStringLiteral("Indisponible"), b, QStringLiteral("color: %1;").arg(couleurs::erreur.name())))
+            ->setObjectName(QStringLiteral("indisponible"));
+    }
+    connect(b, &QPushButton::clicked, this, [this, id = c.id] { _selectionnerCaisse(id); });
+    return b;
+}
+
+// ---------------------------------------------------------------- register view
+
+QWidget* EnCoursScreen::_buildContenu() {
+    const ThemeTolvane& t = AppTheme::courant();
+    auto* w = new QWidget();
+    w->setObjectName(QStringLiteral("vueCaisse"));
+    auto* v = new QVBoxLayout(w);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(12);
+    if (chargement_) {
+        v->addSpacing(60);
+        v->addWidget(new Indicateur(36, {}, w), 0, Qt::AlignHCenter);
+        v->addStretch(1);
+        return w;
+    }
+    if (!data_) {
+        v->addSpacing(60);
+        auto* icone = new QLabel(w);
+        icone->setPixmap(icones::pixmap(icones::erreur, couleurs::erreur, 48, devicePixelRatioF()));
+        v->addWidget(icone, 0, Qt::AlignHCenter);
+        auto* texte = texteEnCours(QStringLiteral("Impossible de charger les donnees"), w);
+        texte->setObjectName(QStringLiteral("erreurChargement"));
+        v->addWidget(texte, 0, Qt::AlignHCenter);
+        auto* reessayer = boutonEnCours(QStringLiteral("Reessayer"), "reessayer", "rempli", w);
+        connect(reessayer, &QPushButton::clicked, this, [this] { _charger(); });
+        v->addWidget(reessayer, 0, Qt::AlignHCenter);
+        v->addStretch(1);
+        return w;
+    }
+    if (!caissePropre_) {
+        auto* barre = new QHBoxLayout();
+        auto* retour = boutonEnCours(QStringLiteral("Vue globale"), "retourVueGlobale", "texte", w);
+        retour->setIcon(icones::icone(icones::caisse, t.primaire));
+        connect(retour, &QPushButton::clicked, this, [this] { _selectionnerCaisse(std::nullopt); });
+        barre->addWidget(retour);
+        QString nom = QStringLiteral("Caisse");
+        for (const Caisse& c : caisses_)
+            if (caisseChoisie_ && c.id == *caisseChoisie_) nom = c.nom;
+        barre->addWidget(texteEnCours(QStringLiteral("— ") + nom, w, QStringLiteral("font-weight: 700;")));
+        barre->addStretch(1);
+        v->addLayout(barre);
+    }
+    v->addWidget(barreInformation(*data_));
+    auto* bloc = chiffres(*data_);
+    auto* centre = new QHBoxLayout();
+    centre->addWidget(bloc, 1);
+    centre->addStretch(0);
+    bloc->setMaximumWidth(720);
+    v->addLayout(centre);
+    v->addStretch(1);
+    return w;
+}
+
+QWidget* EnCoursScreen::barreInformation(const CaisseArretData& d) {
+    const ThemeTolvane& t = AppTheme::courant();
+    auto* f = carteEnCours(nullptr);
+    f->setObjectName(QStringLiteral("barreInformation"));
+    f->setMaximumWidth(std::max(720, largeurUtile()));
+    auto* infos = new QVBoxLayout();
+    infos->setSpacing(2);
+    auto* depuis =
+        texteEnCours(d.createdAt.date().year() > 2009 ? QStringLiteral("Depuis le ") + dtfEnCours(d.createdAt)
+                                                      : QStringLiteral("Aucun arrêt précédent — depuis le debut"),
+                     f, QStringLiteral("font-weight: 700;"));
+    depuis->setObjectName(QStringLiteral("depuis"));
+    infos->addWidget(depuis);
+    auto* nb = texteEnCours(QString::number(d.nbTransactions) + QStringLiteral(" transaction(s) en attente"), f,
+                            QStringLiteral("color: %1;").arg(t.texteSecondaire.name()));
+    nb->setObjectName(QStringLiteral("nbTransactions"));
+    infos->addWidget(nb);
+
+    auto* boutons = new QHBoxLayout();
+    boutons->setSpacing(8);
+    const bool droit = session_ && session_->hasSousAccess(kSousDroitArret);
+    if (droit && !verrouille_) {
+        auto* b =
+            boutonEnCours(blocage_ ? QStringLiteral("Blocage...") : QStringLiteral("Bloquer ") + _nomCaisseAffichee(),
+                          "bloquer", "rempli", f);
+        b->setIcon(icones::icone(icones::cadenas, QColor(Qt::white)));
+        b->setEnabled(!blocage_);
+        connect(b, &QPushButton::clicked, this, [this] { _bloquerCaisse(); });
+        boutons->addWidget(b);
+        if (blocage_) boutons->addWidget(new Indicateur(16, t.primaire, f));
+    }
+    if (droit && verrouille_) {
+        auto* annuler = boutonEnCours(QStringLiteral("Annuler le blocage"), "debloquer", "contour", f);
+        connect(annuler, &QPushButton::clicked, this, [this] { _debloquerCaisse(); });
+        boutons->addWidget(annuler);
+        auto* arret = boutonEnCours(QStringLiteral("Faire l'arret"), "faireArret", "rempli", f);
+        arret->setIcon(icones::icone(icones::cadenas, QColor(Qt::white)));
+        arret->setEnabled(d.nbTransactions != 0 && d.nbCorrections > 0);
+        arret->setToolTip(d.nbCorrections == 0
+                              ? QStringLiteral("Faites d'abord une Correction du stock (menu Caisse) pour cette caisse")
+                              : QString());
+        connect(arret, &QPushButton::clicked, this, [this] { _faireLArret(); });
+        boutons->addWidget(arret);
+    }
+    if (tiroirConfig_ && tiroirConfig_->tiroirActif) {
+        auto* tiroir = boutonEnCours(tiroir_ ? QStringLiteral("Ouverture…") : QStringLiteral("Ouvrir le tiroir"),
+                                     "ouvrirTiroir", "contour", f);
+        tiroir->setEnabled(!tiroir_);
+        connect(tiroir, &QPushButton::clicked, this, [this] { _ouvrirTiroirManuel(); });
+        boutons->addWidget(tiroir);
+        if (tiroir_) boutons->addWidget(new Indicateur(16, t.primaire, f));
+    }
+    auto* actualiser = new QToolButton(f);
+    actualiser->setObjectName(QStringLiteral("actualiser"));
+    actualiser->setProperty("variante", "icone");
+    actualiser->setIcon(icones::icone(icones::actualiser, t.texteSecondaire));
+    actualiser->setIconSize(QSize(22, 22));
+    actualiser->setToolTip(QStringLiteral("Actualiser"));
+    connect(actualiser, &QToolButton::clicked, this, [this] { _charger(); });
+
+    auto* g = new QGridLayout(f);
+    g->setContentsMargins(16, 12, 12, 12);
+    g->setHorizontalSpacing(12);
+    g->setVerticalSpacing(10);
+    if (largeurUtile() >= 700) {
+        g->addLayout(infos, 0, 0);
+        g->addLayout(boutons, 0, 1);
+        g->addWidget(actualiser, 0, 2, Qt::AlignTop);
+        g->setColumnStretch(0, 1);
+    } else {
+        g->addLayout(infos, 0, 0);
+        g->addWidget(actualiser, 0, 1, Qt::AlignTop);
+        boutons->addStretch(1);
+        g->addLayout(boutons, 1, 0, 1, 2);
+        g->setColumnStretch(0, 1);
+    }
+    return f;
+}
+
+QWidget* EnCoursScreen::chiffres(const CaisseArretData& d) {
+    const ThemeTolvane& t = AppTheme::courant();
+    const int largeur = std::min(720, largeurUtile());
+    auto* w = new QWidget();
+    w->setObjectName(QStringLiteral("chiffres"));
+    auto* v = new QVBoxLayout(w);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(12);
+
+    auto* grands = new QHBoxLayout();
+    grands->setSpacing(12);
+    grands->addWidget(carteChiffre(QStringLiteral("Especes"), d.netEspeces(), w, 22));
+    grands->addWidget(carteChiffre(QStringLiteral("Mobile"), d.netMobile(), w, 22));
+    grands->addWidget(carteChiffre(QStringLiteral("Carte"), d.netCarte(), w, 22));
+    v->addLayout(grands);
+
+    const Montant avoirsPayes = d.avoirsPayesEspeces + d.avoirsPayesMobile + d.avoirsPayesCarte;
+    const Montant depenses = d.depensesCaisse + d.depensesCaisseMobile + d.depensesCaisseCarte;
+    const Montant retourEchange = d.echangeRetourEspeces + d.echangeRetourMobile + d.echangeRetourCarte;
+    auto colonne = [&](const QString& titre, const QList<std::pair<QString, Montant>>& lignes) {
+        auto* f = carteEnCours(w);
+        f->setObjectName(QStringLiteral("colonne_") + titre);
+        auto* cv = new QVBoxLayout(f);
+        cv->setContentsMargins(14, 10, 14, 10);
+        cv->setSpacing(2);
+        cv->addWidget(texteEnCours(titre, f,
+                                   QStringLiteral("font-size: 12px; font-weight: 700; letter-spacing: 1px; color: %1;")
+                                       .arg(t.texteSecondaire.name())));
+        for (const auto& [libelle, m] : lignes) cv->addWidget(ligneChiffre(libelle, m, f));
+        cv->addStretch(1);
+        return f;
+    };
+    QWidget* entrees = colonne(
+        QStringLiteral("ENTREES"),
+        {{QStringLiteral("Ventes"), d.totalVentes},
+         {QStringLiteral("Versements"), d.totalVersements},
+         {QStringLiteral("Avoirs créés"), d.avoirsCrees},
+         {QStringLiteral("Versement compte"), d.versCompte},
+         {QStringLiteral("Ajout sur échange"), d.echangeAjoutEspeces + d.echangeAjoutMobile + d.echangeAjoutCarte},
+         {QStringLiteral("Remboursement avance salaire"), d.remboursementsAvanceCaisse}});
+    QWidget* sorties =
+        colonne(QStringLiteral("SORTIES"), {{QStringLiteral("Avoirs payés"), avoirsPayes},
+                                            {QStringLiteral("Retours produits"), d.retoursProduitsEspeces},
+                                            {QStringLiteral("Dep. caisse"), depenses},
+                                            {QStringLiteral("Avance sur salaire"), d.avancesSalaireCaisse},
+                                            {QStringLiteral("Retour sur échange"), retourEchange}});
+    QBoxLayout* es = largeur >= 500 ? static_cast<QBoxLayout*>(new QHBoxLayout()) : new QVBoxLayout();
+    es->setSpacing(12);
+    es->addWidget(entrees, 1);
+    es->addWidget(sorties, 1);
+    v->addLayout(es);
+
+    auto* regle = new QFrame(w);
+    regle->setFrameShape(QFrame::HLine);
+    regle->setStyleSheet(QStringLiteral("color: %1;").arg(t.bordure.name()));
+    v->addWidget(regle);
+
+    const Montant totalEntree = d.ventesEspeces + d.versementsEspeces + d.avoirsCrees + d.versCompte +
+                                d.echangeAjoutEspeces + d.sysMobile + d.sysCarte + d.remboursementsAvanceCaisse;
+    const Montant totalSortie =
+        avoirsPayes + d.retoursProduitsEspeces + depenses + d.avancesSalaireCaisse + retourEchange;
+    QBoxLayout* totaux = largeur >= 400 ? static_cast<QBoxLayout*>(new QHBoxLayout()) : new QVBoxLayout();
+    totaux->setSpacing(12);
+    totaux->addWidget(carteChiffre(QStringLiteral("Total Entree"), totalEntree, w, 18, couleurs::succes), 1);
+    totaux->addWidget(carteChiffre(QStringLiteral("Total Sortie"), totalSortie, w, 18, couleurs::erreur), 1);
+    v->addLayout(totaux);
+    v->addWidget(carteChiffre(QStringLiteral("NET SYSTEME"), d.netSystemeGlobal(), w, 26,
+                              t.sombre ? t.primaire.lighter(160) : t.primaire));
+    return w;
+}
+
+// ---------------------------------------------------------------- loading
+
+void EnCoursScreen::_chargerCaissesActives() {
+    if (!db_) return;
+    DatabaseService* db = db_;
+    tache::lancer(
+        this, [db] { return ParametresService(*db).getCaisses(true); },
+        [this](tache::Issue<QList<Caisse>> r) {
+            caisses_ = r.ok() ? *r : QList<Caisse>();
+            afficher();
+            _charger();
+        });
+}
+
+void EnCoursScreen::_charger() {
+    const auto caisse = caisseAffichee();
+    if (!caisse) return _chargerVueGlobale();
+    if (!service_) return;
+    chargement_ = true;
+    afficher();
+    CaisseService service = *service_;
+    tache::lancer(
+        this, [service, c = *caisse]() mutable { return service.getCaisseArret(c); },
+        [this, c = *caisse](tache::Issue<std::optional<CaisseArretData>> r) {
+            if (caisseAffichee() != c) return;  // another register was picked meanwhile
+            data_ = r.ok() ? *r : std::nullopt;
+            chargement_ = false;
+            ++chargementsTermines_;
+            afficher();
+        });
+}
+
+void EnCoursScreen::_chargerVueGlobale() {
+    if (caisses_.isEmpty() || !service_) {
+        ++chargementsTermines_;
+        return afficher();
+    }
+    chargementGlobal_ = true;
+    afficher();
+    // Every register is read together; the view shows them once all have answered.
+    auto restants = std::make_shared<int>(int(caisses_.size()));
+    auto resultats = std::make_shared<QMap<qint64, std::optional<CaisseArretData>>>();
+    for (const Caisse& c : caisses_) {
+        CaisseService service = *service_;
+        tache::lancer(
+            this, [service, id = c.id]() mutable { return service.getCaisseArret(id); },
+            [this, id = c.id, restants, resultats](tache::Issue<std::optional<CaisseArretData>> r) {
+                resultats->insert(id, r.ok() ? *r : std::nullopt);
+                if (--*restants > 0) return;
+                globaux_ = *resultats;
+                chargementGlobal_ = false;
+                ++chargementsTermines_;
+                if (vueGlobale()) afficher();
+            });
+    }
+}
+
+void EnCoursScreen::_selectionnerCaisse(std::optional<qint64> id) {
+    if (caissePropre_) return;
+    // The lock belongs to the register it was taken on: it does not follow the user to another one.
+    if (verrouille_ && caisseVerrouillee_ && caisseVerrouillee_ != id) _debloquerCaisse();
+    caisseChoisie_ = id;
+    data_.reset();
+    _charger();
+}
+
+void EnCoursScreen::_chargerTiroirConfig() {
+    tache::lancer(
+        this, [] { return TicketPrinterConfig::charger(); },
+        [this](tache::Issue<TicketPrinterConfig> r) {
+            if (!r.ok()) return;
+            tiroirConfig_ = *r;
+            afficher();
+        });
+}
+
+// ---------------------------------------------------------------- drawer and lock
+
+void EnCoursScreen::_ouvrirTiroirManuel() {
+    if (tiroir_) return;
+    tiroir_ = true;
+    afficher();
+    tache::lancer(
+        this, [] { return TicketPrinterService::ouvrirTiroir(); },
+        [this](tache::Issue<ResultatImpression> r) {
+            tiroir_ = false;
+            afficher();
+            const std::optional<QString> erreur = r.ok() ? *r : std::optional<QString>(r.erreur);
+            if (!erreur)
+                BarreMessage::afficher(this, QStringLiteral("Tiroir ouvert ✓"), BarreMessage::Genre::succes, 3000);
+            else
+                BarreMessage::afficher(this, *erreur, BarreMessage::Genre::erreur, 5000);
+        });
+}
+
+void EnCoursScreen::_bloquerCaisse() {
+    const auto caisse = caisseAffichee();
+    if (!caisse || !service_ || !session_ || blocage_) return;
+    blocage_ = true;
+    afficher();
+    CaisseService service = *service_;
+    const SessionUtilisateur* session = session_;
+    tache::lancer(
+        this, [service, session, c = *caisse]() mutable { return service.bloquerCaisse(c, *session); },
+        [this, c = *caisse](tache::Issue<ResultatCaisse> r) {
+            if (r.ok() && r->success) {
+                if (caisseAffichee() != c) {
+                    // The user left that register while the lock was being taken.
+                    blocage_ = false;
+                    relacher(c);
+                    return afficher();
+                }
+                verrouille_ = true;
+                caisseVerrouillee_ = c;
+                blocage_ = false;
+                // Read again under the lock: the closing works on figures no other post can change now.
+                return _charger();
+            }
+            blocage_ = false;
+            afficher();
+            const QString m = r.ok() ? r->message : r.erreur;
+            BarreMessage::erreur(this, m.isEmpty() ? QStringLiteral("Impossible de bloquer cette caisse.") : m);
+        });
+}
+
+void EnCoursScreen::relacher(qint64 caisseId) {
+    if (!service_ || !session_) return;
+    CaisseService service = *service_;
+    const qint64 userId = session_->userId().value_or(0);
+    // Guarded by the application, not the screen: it must run even once the screen is gone.
+    tache::lancer(
+        nullptr, [service, caisseId, userId]() mutable { service.debloquerCaisse(caisseId, userId); },
+        [](tache::Issue<std::monostate>) {});
+}
+
+void EnCoursScreen::_debloquerCaisse() {
+    const auto caisse = caisseVerrouillee_ ? caisseVerrouillee_ : caisseAffichee();
+    if (!caisse) return;
+    relacher(*caisse);
+    verrouille_ = false;
+    caisseVerrouillee_.reset();
+    afficher();
+}
+
+// ---------------------------------------------------------------- closing and printing
+
+void EnCoursScreen::_faireLArret() {
+    const auto caisse = caisseAffichee();
+    if (!caisse || !data_ || !service_ || !verrouille_) return;
+    QPointer<EnCoursScreen> garde(this);
+    auto recu = std::make_shared<std::optional<_ArretSnapshot>>();
+    ParametresDialogArret p{.data = *data_,
+                            .caisseId = *caisse,
+                            .caisseNom = _nomCaisseAffichee(),
+                            .onEnregistre =
+                                [garde] {
+                                    if (!garde) return;
+                                    garde->_charger();
+                                    BarreMessage::succes(garde, QStringLiteral("Arret de caisse enregistre"));
+                                },
+                            .onSnapshot = [recu](const _ArretSnapshot& s) { *recu = s; }};
+    DialogArret::ouvrir(this, std::move(p), *service_, session_, [garde, recu] {
+        if (!garde) return;
+        garde->_debloquerCaisse();
+        if (*recu) {
+            garde->snapshot_ = *recu;
+            garde->_imprimerArret(**recu);
+        }
+    });
+}
+
+void EnCoursScreen::_imprimerArret(const _ArretSnapshot& s) {
+    auto* d = new DialogueSuperpose(this, responsiveDialogWidth(this, 420));
+    d->setObjectName(QStringLiteral("impressionArret"));
+    d->definirFermableDehors(false);
+    d->definirTitre(icones::imprimante, QStringLiteral("Impression arrêt"));
+    auto* texte = new QLabel(QStringLiteral("Arrêt du ") + dtfEnCours(s.dateArret), d);
+    texte->setWordWrap(true);
+    d->contenu()->addWidget(texte);
+    QPointer<DialogueSuperpose> garde(d);
+    auto action = [&](const QString& libelle, const char* nom, const char* variante, int code) {
+        auto* b = boutonEnCours(libelle, nom, variante, d);
+        connect(b, &QPushButton::clicked, d, [garde, code] {
+            if (garde) garde->fermer(code);
+        });
+        d->ajouterAction(b);
+    };
+    action(QStringLiteral("Fermer"), "fermerImpression", "texte", 0);
+    action(QStringLiteral("Facture A4/A5"), "factureArret", "contour", 3);
+    action(QStringLiteral("Aperçu"), "apercuArret", "contour", 2);
+    action(QStringLiteral("Imprimer"), "imprimerArret", "rempli", 1);
+    QPointer<EnCoursScreen> ecran(this);
+    connect(d, &DialogueSuperpose::ferme, this, [ecran, s](int code) {
+        if (!ecran || code == 0) return;
+        // After the dialog has gone.
+        QTimer::singleShot(0, ecran, [ecran, s, code] {
+            if (ecran) ecran->_imprimerTicket(s, code);
+        });
+    });
+    d->ouvrir();
+}
+
+void EnCoursScreen::_imprimerTicket(const _ArretSnapshot& s, int choix) {
+    if (!db_) return;
+    DatabaseService* db = db_;
+    struct Lecture {
+        ConfigCave boutique;
+        TicketPrinterConfig poste;
+    };
+    tache::lancer(
+        this,
+        [db] {
+            return Lecture{ParametresService(*db).getConfig(), TicketPrinterService::config()};
+        },
+        [this, s, choix](tache::Issue<Lecture> r) {
+            if (!r.ok()) {
+                BarreMessage::erreur(this, r.erreur);
+                return;
+            }
+            if (choix == 3) {
+                _imprimerArretA4A5(s, r->boutique);
+                return;
+            }
+            const bool apercu = choix == 2;
+            const ArretCaisseTicketData ticket = arretCaisseTicketDataFromSnapshot(s);
+            const TicketPrinterConfig& c = r->poste;
+            if (apercu) {
+                arret_caisse_ticket_pdf::apercuArretCaisseTicket(this, ticket, r->boutique, c.formatPapier,
+                                                                 c.piedTicket, c.pdfMargeHautMm, c.pdfMargeMm);
+                return;
+            }
+            if (c.reporterTicketsSurPc && s.arretId > 0 && session_) {
+                enfilerImpressionRelais(this, *db_, *session_, s.agentNom, s.arretId,
+                                        QStringLiteral("arret_caisse_ticket"), s.netSystemeGlobal());
+                return;
+            }
+            tache::lancer(
+                this,
+                [ticket, boutique = r->boutique] {
+                    return TicketPrinterService::imprimerArretCaisse(ticket, boutique);
+                },
+                [this](tache::Issue<ResultatImpression> p) {
+                    const std::optional<QString> erreur = p.ok() ? *p : std::optional<QString>(p.erreur);
+                    if (erreur) BarreMessage::erreur(this, *erreur);
+                });
+        });
+}
+
+void EnCoursScreen::_imprimerArretA4A5(const _ArretSnapshot& s, const ConfigCave& boutique) {
+    auto* d = new DialogueSuperpose(this, responsiveDialogWidth(this, 380));
+    d->setObjectName(QStringLiteral("factureArretA4A5"));
+    d->definirFermableDehors(false);
+    d->definirTitre(icones::imprimante, QStringLiteral("Facture A4/A5"));
+    QPointer<DialogueSuperpose> garde(d);
+    auto action = [&](const QString& libelle, const char* nom, const char* variante, int code) {
+        auto* b = boutonEnCours(libelle, nom, variante, d);
+        connect(b, &QPushButton::clicked, d, [garde, code] {
+            if (garde) garde->fermer(code);
+        });
+        d->ajouterAction(b);
+    };
+    action(QStringLiteral("Annuler"), "annulerFacture", "texte", 0);
+    action(QStringLiteral("Aperçu"), "apercuFacture", "contour", 2);
+    action(QStringLiteral("Imprimer"), "imprimerFacture", "rempli", 1);
+    QPointer<EnCoursScreen> ecran(this);
+    connect(d, &DialogueSuperpose::ferme, this, [ecran, s, boutique](int code) {
+        if (!ecran || code == 0) return;
+        const bool a4 = arret_caisse_document::arretDocumentEnA4(boutique);
+        const QString nom = QStringLiteral("ArretCaisse_") + s.dateArret.toString(QStringLiteral("dd-MM-yyyy_HHmm"));
+        auto construire = [s, boutique, a4] {
+            return _buildArretPdf(s, boutique, a4, loadPdfFont(), loadPdfFont({.bold = true}));
+        };
+        if (code == 2) {
+            OptionsApercuPdf o;
+            o.largeurMax = a4 ? 700 : 560;
+            o.hauteurMax = 720;
+            o.fermerEnCliquantDehors = false;
+            o.nomTravail = nom;
+            ouvrirApercuPdf(ecran, construire, nom + QStringLiteral(".pdf"), QStringLiteral("Aperçu — Arrêt de Caisse"),
+                            o);
+            return;
+        }
+        tache::lancer(
+            ecran, [] { return TicketPrinterService::config(); },
+            [ecran, s, construire, nom](tache::Issue<TicketPrinterConfig> r) {
+                if (!ecran) return;
+                if (r.ok() && r->reporterFacturesSurPc && s.arretId > 0 && ecran->db_ && ecran->session_) {
+                    enfilerImpressionRelais(ecran, *ecran->db_, *ecran->session_, s.agentNom, s.arretId,
+                                            QStringLiteral("arret_caisse_pdf"), s.netSystemeGlobal());
+                    return;
+                }
+                tache::lancer(ecran, construire, [ecran, nom](tache::Issue<QByteArray> pdf) {
+                    if (!ecran) return;
+                    if (!pdf.ok()) {
+                        BarreMessage::erreur(ecran, pdf.erreur);
+                        return;
+                    }
+                    auto* impression = plugins::obtenir<tolvane::PdfPrintingPlugin>();
+                    if (!impression) {
+                        BarreMessage::erreur(ecran, QStringLiteral("L'impression n'est pas disponible sur ce poste."));
+                        return;
+                    }
+                    QString erreur;
+                    const bool ok = impression->printWithDialog(ecran->window(), *pdf, nom, &erreur);
+                    if (ecran && !ok && !erreur.isEmpty()) BarreMessage::erreur(ecran, erreur);
+                });
+            });
+    });
+    d->ouvrir();
+}
