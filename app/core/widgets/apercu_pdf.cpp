@@ -1,5 +1,6 @@
 #include "core/widgets/apercu_pdf.h"
 
+#include "core/widgets/barre_message.h"
 #include "core/widgets/tache.h"
 #include "platform/erreurs.h"
 #include "platform/plugins.h"
@@ -300,4 +301,16 @@ ApercuPdf* ouvrirApercuPdf(QWidget* contexte, ConstructeurPdf constructeur, cons
     apercu->raise();
     apercu->setFocus();
     return apercu;
+}
+
+void imprimerPdfAvecDialogue(QWidget* ecran, const QByteArray& octets, const QString& nomTravail) {
+    auto* impression = plugins::obtenir<tolvane::PdfPrintingPlugin>();
+    if (!impression) {
+        BarreMessage::erreur(ecran, QStringLiteral("L'impression n'est pas disponible sur ce poste."));
+        return;
+    }
+    QPointer<QWidget> garde(ecran);
+    QString erreur;
+    const bool ok = impression->printWithDialog(ecran->window(), octets, nomTravail, &erreur);
+    if (garde && !ok && !erreur.isEmpty()) BarreMessage::erreur(garde, erreur);
 }

@@ -101,3 +101,7 @@ private:
 // `fini` runs when it closes. The preview deletes itself once closed.
 ApercuPdf* ouvrirApercuPdf(QWidget* contexte, ConstructeurPdf constructeur, const QString& nomFichier,
                            const QString& titre, OptionsApercuPdf options = {}, std::function<void()> fini = {});
+
+// The system print dialog on a document built beforehand, over `ecran`'s window; a missing print
+// system or a failed print shows in `ecran`'s red bar.
+void imprimerPdfAvecDialogue(QWidget* ecran, const QByteArray& octets, const QString& nomTravail);

@@ -763,14 +763,7 @@ void EnCoursScreen::_imprimerArretA4A5(const _ArretSnapshot& s, const ConfigCave
                         BarreMessage::erreur(ecran, pdf.erreur);
                         return;
                     }
-                    auto* impression = plugins::obtenir<tolvane::PdfPrintingPlugin>();
-                    if (!impression) {
-                        BarreMessage::erreur(ecran, QStringLiteral("L'impression n'est pas disponible sur ce poste."));
-                        return;
-                    }
-                    QString erreur;
-                    const bool ok = impression->printWithDialog(ecran->window(), *pdf, nom, &erreur);
-                    if (ecran && !ok && !erreur.isEmpty()) BarreMessage::erreur(ecran, erreur);
+                    imprimerPdfAvecDialogue(ecran, *pdf, nom);
                 });
             });
     });

@@ -150,19 +150,6 @@ OptionsApercuPdf optionsApercuArret(int largeur, int hauteur, const QString& nom
     return o;
 }
 
-// The system print dialog on a document built beforehand; its failure in a red bar.
-void imprimerAvecDialogueArret(QWidget* ecran, const QByteArray& octets, const QString& nomTravail) {
-    auto* impression = plugins::obtenir<tolvane::PdfPrintingPlugin>();
-    if (!impression) {
-        BarreMessage::erreur(ecran, QStringLiteral("L'impression n'est pas disponible sur ce poste."));
-        return;
-    }
-    QPointer<QWidget> garde(ecran);
-    QString erreur;
-    const bool ok = impression->printWithDialog(ecran->window(), octets, nomTravail, &erreur);
-    if (garde && !ok && !erreur.isEmpty()) BarreMessage::erreur(garde, erreur);
-}
-
 }  // namespace historiquearrets
 
 HistoriqueArretsScreen::HistoriqueArretsScreen(const QString& cle, QWidget* parent)
@@ -746,7 +733,7 @@ void HistoriqueArretsScreen::_imprimerArretHistoriqueA4A5(const ArretHistorique&
                     }
                     tache::lancer(this, construire, [this, nom](tache::Issue<QByteArray> pdf) {
                         if (!pdf.ok()) return void(BarreMessage::erreur(this, pdf.erreur));
-                        historiquearrets::imprimerAvecDialogueArret(this, *pdf, nom);
+                        imprimerPdfAvecDialogue(this, *pdf, nom);
                     });
                 });
         });

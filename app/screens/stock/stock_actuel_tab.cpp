@@ -821,16 +821,7 @@ void StockActuelTab::apresConfirmationImpression(const QString& reponse) {
                             QStringLiteral("Liste des produits"), o);
                         return;
                     }
-                    auto* impression = plugins::obtenir<tolvane::PdfPrintingPlugin>();
-                    if (!impression) {
-                        BarreMessage::erreur(this, QStringLiteral("L'impression n'est pas disponible sur ce poste."));
-                        return;
-                    }
-                    QString erreur;
-                    QPointer<StockActuelTab> garde(this);
-                    const bool ok =
-                        impression->printWithDialog(window(), octets, QStringLiteral("Liste des produits"), &erreur);
-                    if (garde && !ok && !erreur.isEmpty()) BarreMessage::erreur(garde, erreur);
+                    imprimerPdfAvecDialogue(this, octets, QStringLiteral("Liste des produits"));
                 });
         });
 }
