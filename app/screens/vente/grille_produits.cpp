@@ -10,6 +10,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScrollBar>
+#include <QStyle>
 #include <QTimer>
 
 #include <cmath>
@@ -206,7 +208,11 @@ GrilleProduits::GrilleProduits(VenteEtat* etat, QWidget* parent)
 }
 
 void GrilleProduits::disposer() {
-    const int w = viewport()->width();
+    // The width the view lays its items out in: it keeps room for a scroll bar that may appear.
+    const int w =
+        maximumViewportSize().width() - style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, verticalScrollBar());
+    if (w == largeurDisposee_) return;
+    largeurDisposee_ = w;
     colonnes_ = vente::colonnesGrille(w);
     // Each cell holds a tile and its gap; the view wraps a cell that ends on the very edge, hence the
     // pixel kept back.
@@ -214,6 +220,16 @@ void GrilleProduits::disposer() {
     delegue_->taille = QSize(cellule - kEcart, kHauteurTuile);
     setGridSize(QSize(cellule, kHauteurTuile + kEcart));
     doItemsLayout();
+}
+
+void GrilleProduits::resizeEvent(QResizeEvent* e) {
+    QListView::resizeEvent(e);
+    disposer();
+}
+
+void GrilleProduits::showEvent(QShowEvent* e) {
+    QListView::showEvent(e);
+    disposer();
 }
 
 bool GrilleProduits::viewportEvent(QEvent* e) {
