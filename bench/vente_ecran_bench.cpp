@@ -2,12 +2,14 @@
 // its basket line drawn, one search keystroke to the list drawn, and the screen shown once its data
 // have arrived. Nothing here waits for the network: the data are handed to the state directly.
 
+#include "screens/vente/grille_produits.h"
 #include "screens/vente/panier_model.h"
 #include "screens/vente/vente_screen.h"
 #include "services/session_utilisateur.h"
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QTableView>
 
 #include <benchmark/benchmark.h>
@@ -107,6 +109,47 @@ void BM_OuvertureApresDonnees(benchmark::State& st) {
     }
 }
 BENCHMARK(BM_OuvertureApresDonnees)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// A tap on a tile of the picture grid to its basket line and the tiles drawn, 200 lines in the basket.
+void BM_TapeGrilleVersLigne(benchmark::State& st) {
+    const QList<StockProduit> produits = catalogue(5000);
+    Caisse c(produits);
+    VenteEtat& s = *c.ecran->etat();
+    s._modeGrille = true;
+    Q_EMIT s.change();
+    for (int i = 0; i < 200; ++i) s._ajouterAuPanierDepuisGrille(produits.at(i * 20));
+    QApplication::processEvents();
+    GrilleProduits* g = c.ecran->grille();
+    const QPoint tuile = g->visualRect(g->model()->index(3, 0)).center();
+    for (auto _ : st) {
+        QMouseEvent appui(QEvent::MouseButtonPress, tuile, g->viewport()->mapToGlobal(tuile), Qt::LeftButton,
+                          Qt::LeftButton, {});
+        QMouseEvent relache(QEvent::MouseButtonRelease, tuile, g->viewport()->mapToGlobal(tuile), Qt::LeftButton,
+                            Qt::NoButton, {});
+        QApplication::sendEvent(g->viewport(), &appui);
+        QApplication::sendEvent(g->viewport(), &relache);
+        g->viewport()->repaint();
+        QApplication::processEvents();
+    }
+}
+BENCHMARK(BM_TapeGrilleVersLigne)->Unit(benchmark::kMillisecond)->Iterations(200);
+
+// One keystroke in the grid's search field to the tiles drawn.
+void BM_FrappeRechercheGrille(benchmark::State& st) {
+    Caisse c(catalogue(5000));
+    c.ecran->etat()->_modeGrille = true;
+    Q_EMIT c.ecran->etat()->change();
+    QApplication::processEvents();
+    const QStringList textes{QStringLiteral("c"), QStringLiteral("ca"), QStringLiteral("cas"), QStringLiteral("cast"),
+                             QString()};
+    int k = 0;
+    for (auto _ : st) {
+        c.ecran->champRechercheGrille()->setText(textes.at(k++ % textes.size()));
+        c.ecran->grille()->viewport()->repaint();
+        QApplication::processEvents();
+    }
+}
+BENCHMARK(BM_FrappeRechercheGrille)->Unit(benchmark::kMillisecond)->Iterations(100);
 
 }  // namespace
 

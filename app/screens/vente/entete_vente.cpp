@@ -44,7 +44,7 @@ QFrame* regleEntete(Qt::Orientation o, QWidget* parent) {
     return f;
 }
 
-QPushButton* boutonAction(const QString& nom, icones::Glyphe g, bool plein, QWidget* parent) {
+QPushButton* boutonActionVente(const QString& nom, icones::Glyphe g, bool plein, QWidget* parent) {
     auto* b = new QPushButton(parent);
     b->setObjectName(nom);
     b->setProperty("variante", plein ? QStringLiteral("rempli") : QStringLiteral("contour"));
@@ -55,13 +55,13 @@ QPushButton* boutonAction(const QString& nom, icones::Glyphe g, bool plein, QWid
     return b;
 }
 
-QString libelleTypeClient(const QString& type) {
+QString libelleTypeClientVente(const QString& type) {
     if (type == u"ordinaire") return QStringLiteral("Ordinaire");
     if (type == u"standard") return QStringLiteral("Standard");
     return type;
 }
 
-void placerTexte(QLineEdit* e, const QString& t) {
+void placerTexteEntete(QLineEdit* e, const QString& t) {
     if (e && e->text() != t) e->setText(t);
 }
 
@@ -71,11 +71,11 @@ void placerTexte(QLineEdit* e, const QString& t) {
 
 BoutonsActionsVente BoutonsActionsVente::creer(ActionsVente* actions, QWidget* parent) {
     BoutonsActionsVente b;
-    b.nouvelAvoir = boutonAction(QStringLiteral("nouvelAvoir"), icones::plus, true, parent);
-    b.listeAvoirs = boutonAction(QStringLiteral("listeAvoirs"), icones::recu, false, parent);
-    b.consigner = boutonAction(QStringLiteral("consigner"), icones::bouteille, true, parent);
-    b.deconsigner = boutonAction(QStringLiteral("deconsigner"), icones::retourFleche, false, parent);
-    b.echanger = boutonAction(QStringLiteral("echanger"), icones::fleches, false, parent);
+    b.nouvelAvoir = boutonActionVente(QStringLiteral("nouvelAvoir"), icones::plus, true, parent);
+    b.listeAvoirs = boutonActionVente(QStringLiteral("listeAvoirs"), icones::recu, false, parent);
+    b.consigner = boutonActionVente(QStringLiteral("consigner"), icones::bouteille, true, parent);
+    b.deconsigner = boutonActionVente(QStringLiteral("deconsigner"), icones::retourFleche, false, parent);
+    b.echanger = boutonActionVente(QStringLiteral("echanger"), icones::fleches, false, parent);
     QObject::connect(b.nouvelAvoir, &QPushButton::clicked, actions, &ActionsVente::_nouvelAvoir);
     QObject::connect(b.listeAvoirs, &QPushButton::clicked, actions, &ActionsVente::_voirAvoirsMonnaie);
     QObject::connect(b.consigner, &QPushButton::clicked, actions, &ActionsVente::_nouvelAvoirBoisson);
@@ -222,7 +222,7 @@ EnteteVente::EnteteVente(VenteEtat* etat, ActionsVente* actions, bool panneau, Q
     presence_->setToolTip(QStringLiteral("Marquer la présence des serveurs"));
     presence_->setFixedSize(32, 32);
     connect(presence_, &QToolButton::clicked, actions_, &ActionsVente::_dialogPresenceServeurs);
-    caisse_ = boutonAction(QStringLiteral("caisseAttente"), icones::caisse, false, this);
+    caisse_ = boutonActionVente(QStringLiteral("caisseAttente"), icones::caisse, false, this);
     caisse_->setText(QStringLiteral("Caisse"));
     connect(caisse_, &QPushButton::clicked, actions_, &ActionsVente::_voirVentesEnAttente);
 
@@ -541,7 +541,7 @@ void EnteteVente::rafraichir() {
         venteEnLot_->setChecked(s._venteEnLot);
     }
     blocCodeBarre_->setVisible(s._codeBarreActif && blocCodeBarre_->parent() != this);
-    placerTexte(codeBarre_, s._codeBarreController);
+    placerTexteEntete(codeBarre_, s._codeBarreController);
     modeStandard_->setChecked(s._modeStandard);
     modeCompte_->setChecked(!s._modeStandard);
     if (zoneStandard_) zoneStandard_->setVisible(s._modeStandard);
@@ -550,11 +550,11 @@ void EnteteVente::rafraichir() {
         // In the Compte mode the section keeps its own width and the free width stays after it.
         sectionClient_->setMaximumWidth(s._modeStandard ? QWIDGETSIZE_MAX : 560 + surplus_ / 2);
     }
-    placerTexte(clientNom_, s._clientNomController);
-    placerTexte(clientTel_, s._clientTelController);
-    placerTexte(rechercheClient_, s._rechercheClientController);
+    placerTexteEntete(clientNom_, s._clientNomController);
+    placerTexteEntete(clientTel_, s._clientTelController);
+    placerTexteEntete(rechercheClient_, s._rechercheClientController);
     typeClient_->setText(s._clientSelectionne
-                             ? QStringLiteral("Type : ") + libelleTypeClient(s._clientSelectionne->typeClient)
+                             ? QStringLiteral("Type : ") + libelleTypeClientVente(s._clientSelectionne->typeClient)
                              : QString());
 
     // Waiters: "—" and those present today.
@@ -618,7 +618,7 @@ void EnteteVente::_showClientDropdown() {
                          .arg(AppTheme::courant().fondCarte.name(), AppTheme::courant().bordure.name()));
     for (const Client& c : clients) {
         auto* it = new QListWidgetItem(
-            c.nomComplet() + u'\n' + c.telephone + QStringLiteral("  •  ") + libelleTypeClient(c.typeClient), l);
+            c.nomComplet() + u'\n' + c.telephone + QStringLiteral("  •  ") + libelleTypeClientVente(c.typeClient), l);
         it->setData(Qt::UserRole, c.id);
     }
     int h = 4;

@@ -10,6 +10,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScrollBar>
+#include <QStyle>
 #include <QTimer>
 
 #include <cmath>
@@ -27,7 +29,7 @@ int colonnesGrille(int largeur) { return std::max(1, int(std::ceil(largeur / 168
 
 }  // namespace vente
 
-namespace {
+namespace grillevente {
 constexpr int kMargeX = 10, kMargeY = 4, kEcart = 8, kHauteurTuile = 104;
 const QColor kAccent(0x1E, 0x88, 0xE5);
 const QColor kOrangeFonce(0xE6, 0x51, 0x00);
@@ -37,12 +39,12 @@ QColor couleurStockTuile(Quantite stock) {
     if (stock == Quantite()) return QColor(0xEF, 0x6C, 0x00);
     return QColor(0x2E, 0x7D, 0x32);
 }
-}  // namespace
+}  // namespace grillevente
 
 // ---- Tile ----
 
 TuileProduitDelegue::TuileProduitDelegue(VenteEtat* etat, QObject* parent)
-    : QStyledItemDelegate(parent), taille(160, kHauteurTuile), etat_(etat) {}
+    : QStyledItemDelegate(parent), taille(160, grillevente::kHauteurTuile), etat_(etat) {}
 
 QSize TuileProduitDelegue::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const { return taille; }
 
@@ -94,11 +96,11 @@ void TuileProduitDelegue::paint(QPainter* p, const QStyleOptionViewItem& o, cons
         p->drawPixmap(QPointF(r.center().x() - 20, r.center().y() - 20), b);
     }
     if (auPanier) {
-        QColor teinte = kAccent;
+        QColor teinte = grillevente::kAccent;
         teinte.setAlphaF(0.10);
         p->fillPath(forme, teinte);
     }
-    p->setPen(QPen(auPanier ? kAccent : t.bordure, auPanier ? 2 : 1));
+    p->setPen(QPen(auPanier ? grillevente::kAccent : t.bordure, auPanier ? 2 : 1));
     p->drawPath(forme);
 
     // Name at the top, figures at the bottom; over a picture each sits on a banner.
@@ -133,7 +135,7 @@ void TuileProduitDelegue::paint(QPainter* p, const QStyleOptionViewItem& o, cons
         p->fillPath(b, banniere);
     }
     p->setFont(fNom);
-    p->setPen(auPanier ? kAccent : t.texte);
+    p->setPen(auPanier ? grillevente::kAccent : t.texte);
     p->drawText(zoneNom, Qt::AlignLeft | Qt::AlignTop, lignes.join(u'\n'));
 
     QFont fPrix = o.font;
@@ -166,9 +168,9 @@ void TuileProduitDelegue::paint(QPainter* p, const QStyleOptionViewItem& o, cons
                     s);
         x += mStock.horizontalAdvance(s);
     };
-    morceau(sStock, couleurStockTuile(stock));
+    morceau(sStock, grillevente::couleurStockTuile(stock));
     morceau(QStringLiteral("/"), t.texteSecondaire);
-    morceau(sRes, kOrangeFonce);
+    morceau(sRes, grillevente::kOrangeFonce);
     p->restore();
 }
 
@@ -189,7 +191,7 @@ GrilleProduits::GrilleProduits(VenteEtat* etat, QWidget* parent)
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    setViewportMargins(kMargeX, kMargeY, kMargeX, kMargeY);
+    setViewportMargins(grillevente::kMargeX, grillevente::kMargeY, grillevente::kMargeX, grillevente::kMargeY);
     setContextMenuPolicy(Qt::PreventContextMenu);
     setModel(etat->produitsModel());
     setModelColumn(ProduitsCaisseModel::designation);
@@ -206,14 +208,28 @@ GrilleProduits::GrilleProduits(VenteEtat* etat, QWidget* parent)
 }
 
 void GrilleProduits::disposer() {
-    const int w = viewport()->width();
+    // The width the view lays its items out in: it keeps room for a scroll bar that may appear.
+    const int w =
+        maximumViewportSize().width() - style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, verticalScrollBar());
+    if (w == largeurDisposee_) return;
+    largeurDisposee_ = w;
     colonnes_ = vente::colonnesGrille(w);
     // Each cell holds a tile and its gap; the view wraps a cell that ends on the very edge, hence the
     // pixel kept back.
     const int cellule = std::max(48, (w - 1) / colonnes_);
-    delegue_->taille = QSize(cellule - kEcart, kHauteurTuile);
-    setGridSize(QSize(cellule, kHauteurTuile + kEcart));
+    delegue_->taille = QSize(cellule - grillevente::kEcart, grillevente::kHauteurTuile);
+    setGridSize(QSize(cellule, grillevente::kHauteurTuile + grillevente::kEcart));
     doItemsLayout();
+}
+
+void GrilleProduits::resizeEvent(QResizeEvent* e) {
+    QListView::resizeEvent(e);
+    disposer();
+}
+
+void GrilleProduits::showEvent(QShowEvent* e) {
+    QListView::showEvent(e);
+    disposer();
 }
 
 bool GrilleProduits::viewportEvent(QEvent* e) {

@@ -56,6 +56,8 @@ public:
 
 protected:
     bool viewportEvent(QEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    void showEvent(QShowEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
     void mouseMoveEvent(QMouseEvent* e) override;
@@ -70,4 +72,5 @@ private:
     QPoint appui_;
     bool appuiEnCours_ = false;
     int colonnes_ = 1;
+    int largeurDisposee_ = -1;
 };

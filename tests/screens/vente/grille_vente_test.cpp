@@ -117,8 +117,8 @@ TEST_F(EtatVente, LaGrilleRemplitSesColonnes) {
         g.resize(largeur, 400);
         g.show();
         QApplication::processEvents();
-        const int n = vente::colonnesGrille(g.viewport()->width());
-        EXPECT_EQ(g.colonnes(), n) << largeur;
+        const int n = g.colonnes();
+        EXPECT_EQ(n, vente::colonnesGrille(g.viewport()->width() - 20)) << largeur;
         EXPECT_LE(g.tailleTuile().width(), 160);
         // The n tiles of the first row stand on one line, the next one opens the second row.
         const QRect premier = g.visualRect(g.model()->index(0, 0));
@@ -127,6 +127,8 @@ TEST_F(EtatVente, LaGrilleRemplitSesColonnes) {
         EXPECT_EQ(dernier.top(), premier.top()) << largeur;
         EXPECT_GT(suivant.top(), premier.top()) << largeur;
         EXPECT_LE(dernier.right(), g.viewport()->width()) << largeur;
+        // No room is left for one more column.
+        EXPECT_GT(dernier.right(), g.viewport()->width() - 168 - 24) << largeur;
     }
 }
 

@@ -30,6 +30,12 @@
 namespace venteecran {
 namespace {
 
+// Where a test leaves a picture of what the cashier sees (TOLVANE_CAPTURES), when asked.
+void capturer(QWidget* fenetre, const QString& nom) {
+    if (!qEnvironmentVariableIsSet("TOLVANE_CAPTURES")) return;
+    fenetre->grab().save(qEnvironmentVariable("TOLVANE_CAPTURES") + u'/' + nom + QStringLiteral(".png"));
+}
+
 QString texteBarre(QWidget* w) {
     BarreMessage* b = BarreMessage::courante(w->window());
     return b ? b->texte() : QString();
@@ -56,6 +62,7 @@ TEST_F(CaisseDb, NouvelAvoirDeLEntetePourOrdinaire) {
     montant->setText(QStringLiteral("2500"));
     d->findChild<QLineEdit*>(QStringLiteral("avoirMotif"))->setText(QStringLiteral("  Bouteille cassée "));
     d->findChild<QPlainTextEdit*>(QStringLiteral("avoirNotes"))->setPlainText(QStringLiteral("rendu demain\n"));
+    capturer(fenetre.get(), QStringLiteral("nouvel_avoir"));
     creerBtn->click();
     ASSERT_TRUE(testsupport::attendre([&] { return texteBarre(e) == QStringLiteral("Avoir créé"); }));
     ASSERT_EQ(compter(QStringLiteral("avoirs")), 1);
@@ -92,6 +99,7 @@ TEST_F(CaisseDb, ProduitsDuJourPourTousLesPostesEtLesCodesBarresToujours) {
     EXPECT_EQ(d->model()->rowCount(), 3);
     d->findChild<QPushButton*>(QStringLiteral("toutDecocher"))->click();
     d->model()->toggle(1);
+    capturer(fenetre.get(), QStringLiteral("produits_du_jour"));
     d->findChild<QPushButton*>(QStringLiteral("enregistrerProduitsJour"))->click();
     ASSERT_TRUE(testsupport::attendre([&] { return texteBarre(e) == QStringLiteral("Produits du jour mis à jour"); }));
     EXPECT_EQ(valeur(QStringLiteral("SELECT GROUP_CONCAT(disponible_jour ORDER BY nom) FROM tarifs")),

@@ -114,6 +114,9 @@ TEST_F(CaisseDb, DeuxScansDuMemeCodeDonnentUneLigneDeDeux) {
     creer({QStringLiteral("Flag 33cl"), 400, 10, 6, QStringLiteral("6001234000028")});
     VenteScreen* e = ouvrir();
     ASSERT_TRUE(e);
+    // The welcome is out before the first scan (a frame asked while another is on its way waits,
+    // and only the newest waiting one is sent).
+    ASSERT_TRUE(testsupport::attendre([this] { return !periph->trames().isEmpty(); }));
     scanner(e->champCodeBarre(), QStringLiteral("6001234000011"));
     EXPECT_EQ(e->champCodeBarre()->text(), QString());
     scanner(e->champCodeBarre(), QStringLiteral("6001234000011"));

@@ -124,6 +124,11 @@ TEST_P(RenduVente, LaGrilleTientDansLeCadreDuModule) {
     testsupport::attendre([] { return false; }, 300);
     EXPECT_GE(s._panier()->taille(), 3);
     EXPECT_TRUE(e->grille()->isVisible());
+    // The tiles fill the grid's width: no room is left for one more column.
+    GrilleProduits* g = e->grille();
+    const int n = g->colonnes();
+    EXPECT_EQ(g->visualRect(g->model()->index(n - 1, 0)).top(), g->visualRect(g->model()->index(0, 0)).top());
+    EXPECT_GT(g->visualRect(g->model()->index(n - 1, 0)).right(), g->viewport()->width() - 168 - 24);
     EXPECT_TRUE(e->colonneActionsGrille()->isVisible());
     EXPECT_LE(e->width(), c.taille.width());
     const QString dossier = qEnvironmentVariableIsSet("TOLVANE_CAPTURES") ? qEnvironmentVariable("TOLVANE_CAPTURES")
