@@ -1,6 +1,8 @@
 #include "screens/impression/file_impression_screen.h"
 
 #include "core/theme/app_theme.h"
+#include "core/utils/police_pdf.h"
+#include "core/widgets/apercu_pdf.h"
 #include "core/widgets/apercu_tickets.h"
 #include "core/widgets/barre_message.h"
 #include "core/widgets/confirmation.h"
@@ -15,6 +17,7 @@
 #include "screens/shared/services_application.h"
 #include "screens/shared/session_shell.h"
 #include "screens/vente/formats_vente.h"
+#include "services/arret_caisse_document.h"
 #include "services/avoirs_service.h"
 #include "services/caisse_service.h"
 #include "services/database_service.h"
@@ -71,6 +74,9 @@ const QString kSansApercu = QStringLiteral("Aperçu indisponible pour ce documen
 struct DocumentApercu {
     std::optional<BonCommandeVenteData> bon;
     std::optional<RecuVenteData> recu;
+    std::optional<ArretCaisseTicketData> arretTicket;
+    QByteArray arretPdf;  // a closing's A4/A5 document goes to the print dialog, with no preview
+    ConfigCave boutique;
     TicketPrinterConfig config;
     QString erreur;
 };
@@ -435,9 +441,16 @@ void FileImpressionScreen::_apercu(const FileImpressionJob& job) {
                 a.bon = automate->construireBonCommande(job, boutique);
                 if (!a.bon) a.erreur = QStringLiteral("Bon de commande introuvable (N°%1)").arg(job.folioId);
             } else if (job.estArret()) {
-                a.erreur = CaisseService(*db).getArretHistoriqueParId(job.folioId)
-                               ? kSansApercu
-                               : QStringLiteral("Arrêt de caisse introuvable (N°%1)").arg(job.folioId);
+                const std::optional<ArretHistorique> arret = CaisseService(*db).getArretHistoriqueParId(job.folioId);
+                if (!arret)
+                    a.erreur = QStringLiteral("Arrêt de caisse introuvable (N°%1)").arg(job.folioId);
+                else if (job.estArretTicket())
+                    a.arretTicket = arret_caisse_document::arretCaisseTicketDataFromHistorique(*arret);
+                else
+                    a.arretPdf = arret_caisse_document::buildArretCaissePdf(
+                        *arret, boutique, loadPdfFont({.bold = true}), loadPdfFont(),
+                        arret_caisse_document::arretDocumentEnA4(boutique));
+                a.boutique = boutique;
             } else if (job.estRetour() || job.estAvoirBoisson()) {
                 a.erreur = kSansApercu;
             } else if (job.estAvoir()) {
@@ -453,7 +466,12 @@ void FileImpressionScreen::_apercu(const FileImpressionJob& job) {
         [this, job](tache::Issue<DocumentApercu> r) {
             if (!r.ok()) return void(BarreMessage::erreur(this, r.erreur));
             const TicketPrinterConfig& c = r->config;
-            if (r->bon)
+            if (r->arretTicket)
+                arret_caisse_ticket_pdf::apercuArretCaisseTicket(this, *r->arretTicket, r->boutique, c.formatPapier,
+                                                                 c.piedTicket, c.pdfMargeHautMm, c.pdfMargeMm);
+            else if (!r->arretPdf.isEmpty())
+                imprimerPdfAvecDialogue(this, r->arretPdf, QStringLiteral("ArretCaisse"));
+            else if (r->bon)
                 apercuBonCommandeVenteTicket(this, *r->bon, c.formatPapier, c.pdfPolice, c.pdfMargeHautMm, c.pdfMargeMm,
                                              c.pdfTaille);
             else if (r->recu && job.estFacture())

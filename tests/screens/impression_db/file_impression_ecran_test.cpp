@@ -216,6 +216,8 @@ TEST_P(ApercuFile, LApercuRebatitLeDocumentOuDitPourquoiIlNePeutPas) {
     if (c.existe) {
         if (type == u"bon_commande")
             folio = commandeServeur(QStringLiteral("Table 2"), 2);
+        else if (type.startsWith(u"arret"))
+            folio = arret();
         else
             folio = vente();
     }
@@ -251,9 +253,24 @@ INSTANTIATE_TEST_SUITE_P(
                       CasApercu{"TicketDisparu", "ticket_vente", false, "", "Vente introuvable (folio N°%1)"},
                       CasApercu{"Facture", "facture_a4a5", true, "Aperçu — Folio #%1", ""},
                       CasApercu{"AvoirDisparu", "avoir", false, "", "Avoir introuvable (N°%1)"},
+                      CasApercu{"ArretTicket", "arret_caisse_ticket", true, "Ticket — Arrêt de caisse", ""},
                       CasApercu{"ArretDisparu", "arret_caisse_pdf", false, "", "Arrêt de caisse introuvable (N°%1)"},
                       CasApercu{"Retour", "retour", true, "", "Aperçu indisponible pour ce document sur ce poste."}),
     [](const auto& i) { return std::string(i.param.nom); });
+
+// The closing's A4/A5 document has no preview: "Aperçu" opens the print dialog on it.
+TEST_F(FileImpressionEcran, LApercuDuDocumentDArretOuvreLeDialogueDImpression) {
+    const qint64 job = enfiler(QStringLiteral("arret_caisse_pdf"), arret());
+    FileImpressionScreen* e = ouvrirFile();
+    ASSERT_TRUE(e);
+    ASSERT_EQ(e->documentsEnAttente().size(), 1);
+    e->_apercu(e->documentsEnAttente().at(0));
+    ASSERT_TRUE(testsupport::attendre([&] { return !systeme.dialogues().isEmpty(); }));
+    EXPECT_EQ(systeme.dialogues().at(0).first, u"ArretCaisse");
+    EXPECT_TRUE(systeme.dialogues().at(0).second.startsWith("%PDF"));
+    EXPECT_FALSE(fenetre->findChild<ApercuPdf*>());
+    EXPECT_FALSE(imprime(job));
+}
 
 TEST_F(FileImpressionEcran, UnTravailDontLeDocumentADisparuSeSupprimeDepuisSonDetail) {
     const qint64 job = enfiler(QStringLiteral("avoir"), 424242);

@@ -45,16 +45,27 @@ public:
         return true;
     }
     bool printRaw(const QString&, const QByteArray&, const QString&, QString*) override { return false; }
-    bool printWithDialog(QWidget*, const QByteArray&, const QString&, QString*) override { return false; }
+    bool printWithDialog(QWidget*, const QByteArray& pdf, const QString& travail, QString*) override {
+        QMutexLocker v(&m_);
+        dialogues_ << qMakePair(travail, pdf);
+        return true;
+    }
     bool savePdf(QWidget*, const QByteArray&, const QString&, QString*) override { return false; }
     qsizetype nbTravaux() {
         QMutexLocker v(&m_);
         return travaux_.size();
     }
 
+    // What went through the print dialog: job name and document.
+    QList<QPair<QString, QByteArray>> dialogues() {
+        QMutexLocker v(&m_);
+        return dialogues_;
+    }
+
 private:
     QMutex m_;
     QList<QByteArray> travaux_;
+    QList<QPair<QString, QByteArray>> dialogues_;
 };
 
 class ImpressionDb : public testsupport::BaseDeDonneesTest {
@@ -123,6 +134,12 @@ protected:
             "VALUES (:f, 1500, 2000, 'especes')",
             {{"f", enc}});
         return enc;
+    }
+    // A stored closing of register 1.
+    qint64 arret() {
+        return qint64(sql("INSERT INTO caisses_arrets (caisse_id, cree_par, created_at, periode_debut, periode_fin, "
+                          "sys_especes, cnt_especes) VALUES (1, 7, NOW(), NOW() - INTERVAL 8 HOUR, NOW(), 1500, 1500)")
+                          .dernierId);
     }
     // A waiter's open order of `n` × 500, not printed yet; `createur` empty leaves its creator unknown.
     qint64 commandeServeur(const QString& table, int n, const QString& createur = QStringLiteral("Moussa Koné")) {
