@@ -7,6 +7,7 @@
 #include "core/widgets/interrupteur.h"
 #include "core/widgets/relais_impression.h"
 #include "fixture_impression.h"
+#include "platform/plugins.h"
 #include "screens/impression/file_impression_screen.h"
 #include "screens/vente/formats_vente.h"
 
@@ -261,6 +262,10 @@ INSTANTIATE_TEST_SUITE_P(
 // The closing's A4/A5 document has no preview: "Aperçu" opens the print dialog on it.
 TEST_F(FileImpressionEcran, LApercuDuDocumentDArretOuvreLeDialogueDImpression) {
     const qint64 job = enfiler(QStringLiteral("arret_caisse_pdf"), arret());
+    plugins::enregistrer(tolvane::PdfPrintingPlugin::kName, &systeme);
+    struct Retrait {
+        ~Retrait() { plugins::enregistrer(tolvane::PdfPrintingPlugin::kName, nullptr); }
+    } retrait;
     FileImpressionScreen* e = ouvrirFile();
     ASSERT_TRUE(e);
     ASSERT_EQ(e->documentsEnAttente().size(), 1);
