@@ -2,6 +2,7 @@
 
 #include "core/theme/app_theme.h"
 #include "core/utils/police_pdf.h"
+#include "core/widgets/choix_impression.h"
 #include "core/widgets/apercu_pdf.h"
 #include "core/widgets/barre_message.h"
 #include "core/widgets/dialogue_superpose.h"
@@ -155,33 +156,7 @@ QPushButton* boutonIcone(icones::Glyphe g, const QString& infobulle, const char*
 // "Annuler" gives nothing; every other button its value.
 void choixBilan(QWidget* ecran, const QString& titre, const QString& texte,
                 const QList<std::pair<QString, QString>>& boutons, std::function<void(const QString&)> suite) {
-    auto* d = new DialogueSuperpose(ecran, responsiveDialogWidth(ecran, 420));
-    d->setObjectName(QStringLiteral("choixImpressionBilan"));
-    d->definirFermableDehors(false);
-    d->definirTitre(icones::imprimante, titre);
-    auto* l = new QLabel(texte, d->carte());
-    l->setObjectName(QStringLiteral("texteChoix"));
-    d->contenu()->addWidget(l);
-    auto* annuler = new QPushButton(QStringLiteral("Annuler"), d->carte());
-    annuler->setProperty("variante", "texte");
-    d->ajouterAction(annuler);
-    QObject::connect(annuler, &QPushButton::clicked, d, [d] { d->fermer(0); });
-    auto valeurs = std::make_shared<QStringList>();
-    for (const auto& [libelle, valeur] : boutons) {
-        auto* b = new QPushButton(libelle, d->carte());
-        b->setObjectName(valeur);
-        b->setProperty("variante", valeur == QLatin1String("imprimer") ? "rempli" : "contour");
-        valeurs->push_back(valeur);
-        const int n = int(valeurs->size());
-        QObject::connect(b, &QPushButton::clicked, d, [d, n] { d->fermer(n); });
-        d->ajouterAction(b);
-    }
-    QPointer<QWidget> garde(ecran);
-    QObject::connect(d, &DialogueSuperpose::ferme, ecran, [garde, valeurs, suite](int r) {
-        if (!garde || r <= 0 || r > valeurs->size()) return;
-        suite(valeurs->at(r - 1));
-    });
-    d->ouvrir();
+    choixImpression(ecran, QStringLiteral("choixImpressionBilan"), titre, texte, 420, boutons, std::move(suite));
 }
 
 void apercuBilan(QWidget* ecran, ConstructeurPdf construire, const QString& nom, const QString& titre, int largeur) {
