@@ -264,11 +264,11 @@ void AuthService::enregistrer(const Session& s, const QString& sceauSession) {
 ResultatAuth AuthService::connecter(const QString& login, const QString& motDePasse) {
     try {
         // The lock is judged on the server's clock, to the microsecond, so that the minutes announced
-        // never depend on this post's clock.
+        // never depend on this post's clock; SYSDATE, as in messageVerrouActif.
         const DbResultat r = db_.query(
             QStringLiteral("SELECT u.id, u.login, u.nom, u.prenom, u.role, u.mot_de_passe, u.permissions, u.caisse_id, "
                            "u.tentatives_echouees, u.verrouille_jusqu_a, c.nom AS caisse_nom, b.nom AS boutique_nom, "
-                           "TIMESTAMPDIFF(MICROSECOND, NOW(6), u.verrouille_jusqu_a) AS verrou_restant_us "
+                           "TIMESTAMPDIFF(MICROSECOND, SYSDATE(6), u.verrouille_jusqu_a) AS verrou_restant_us "
                            "FROM utilisateurs u "
                            "LEFT JOIN caisses c ON c.id = u.caisse_id "
                            "CROSS JOIN (SELECT nom FROM boutiques ORDER BY id LIMIT 1) b "
@@ -430,10 +430,14 @@ void AuthService::attendreVerification() { verification_.waitForFinished(); }
 
 namespace auth_detail {
 
+// The time left is read on the clock at the moment the row is read (SYSDATE), not at the start of the
+// statement (NOW): a read that meets a lock set by another post after its statement began would
+// otherwise see more than the lock's whole length and announce one minute too many.
 QString messageVerrouActif(SqlExecuteur& c, qint64 id) {
-    const DbResultat reste = c.executer(QStringLiteral("SELECT TIMESTAMPDIFF(MICROSECOND, NOW(6), verrouille_jusqu_a) "
-                                                       "AS us FROM utilisateurs WHERE id = :id"),
-                                        {{"id", id}});
+    const DbResultat reste =
+        c.executer(QStringLiteral("SELECT TIMESTAMPDIFF(MICROSECOND, SYSDATE(6), verrouille_jusqu_a) "
+                                  "AS us FROM utilisateurs WHERE id = :id"),
+                   {{"id", id}});
     const qint64 us =
         reste.lignes.isEmpty() ? 0 : entierOuRien(reste.lignes.first().valeur(QStringLiteral("us"))).value_or(0);
     return QStringLiteral("Compte temporairement verrouillé après plusieurs échecs — réessayez dans %1 min.")
@@ -496,7 +500,7 @@ ResultatAuth AuthService::verifierMotDePasseCompte(qint64 id, const QString& mot
     try {
         const DbResultat r =
             db_.query(QStringLiteral("SELECT mot_de_passe, tentatives_echouees, "
-                                     "TIMESTAMPDIFF(MICROSECOND, NOW(6), verrouille_jusqu_a) AS verrou_restant_us "
+                                     "TIMESTAMPDIFF(MICROSECOND, SYSDATE(6), verrouille_jusqu_a) AS verrou_restant_us "
                                      "FROM utilisateurs WHERE id = :id AND actif = 1 LIMIT 1"),
                       {{"id", id}});
         if (r.lignes.isEmpty()) return {false, QString::fromUtf8(authd::kIdentifiantsIncorrects)};

@@ -2,6 +2,7 @@
 // screen's server panel, the server-address dialog and the server button.
 
 #include "core/widgets/dialogue_superpose.h"
+#include "core/widgets/tache.h"
 #include "platform/preferences.h"
 #include "screens/auth/config_serveur.h"
 #include "screens/auth/login_screen.h"
@@ -88,14 +89,21 @@ protected:
         preferences::supprimer(QStringLiteral("server_host"));
         BaseDeDonneesTest::TearDown();
     }
+    // The screens read the database on workers once connected: the post stays until they are done.
+    struct FinDesTaches {
+        void operator()(DatabaseService* s) const {
+            tache::attendreFin();
+            delete s;
+        }
+    };
     // A post on `hote` with the application password.
-    std::unique_ptr<DatabaseService> poste(const QString& hote) {
+    std::unique_ptr<DatabaseService, FinDesTaches> poste(const QString& hote) {
         auto d = testsupport::dependancesDeTest(empreinte_);
         auto o = ouvreur_;
         d.ouvrir = [o](const ParametresConnexion& p) { return o->ouvrir(p); };
         d.creerMinuterie = horloge_.fabrique();
         preferences::ecrire(QStringLiteral("server_host"), hote);
-        auto s = std::make_unique<DatabaseService>(d);
+        std::unique_ptr<DatabaseService, FinDesTaches> s(new DatabaseService(d));
         s->init(testsupport::identifiantsTest().utilisateur);
         QCoreApplication::processEvents();  // the timer is made on the service's thread
         return s;

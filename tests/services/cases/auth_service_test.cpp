@@ -167,7 +167,9 @@ TEST_P(AuthVerrouConcurrent, CommeLesMemesTentativesLUneApresLAutre) {
         std::map<QString, int> vues;
         for (const QString& r : reponses) ++vues[r];
         const std::map<QString, int> attendues{{kIncorrects, 4}, {kVerrouillage, 1}, {messageVerrou(15), postes - 5}};
-        EXPECT_EQ(vues, attendues) << "tour " << tour;
+        QStringList lues;
+        for (const auto& [texte, n] : vues) lues << QStringLiteral("%1 × %2").arg(n).arg(texte);
+        EXPECT_TRUE(vues == attendues) << "tour " << tour << ": " << lues.join(QStringLiteral(" | ")).toStdString();
         EXPECT_EQ(etat(id), u"0/verrou") << "tour " << tour;
         const qint64 secondes =
             valeur("SELECT TIMESTAMPDIFF(SECOND, NOW(), verrouille_jusqu_a) FROM utilisateurs WHERE id = :id",

@@ -52,29 +52,31 @@ protected:
 
 TEST_F(DatabaseServiceTest, LesAppelsPassentDansLOrdreDArriveeMemeApresUnEchec) {
     sql("INSERT INTO essai_db (id, nom) VALUES (1, 'déjà là')");
-    sql("CREATE TABLE essai_ordre (n INT AUTO_INCREMENT PRIMARY KEY, nom VARCHAR(10))");
-    std::atomic<int> sequence{0};
-    int finPremier = -1, finDeuxieme = -1;
+    // Each row keeps the server time at which its statement ran.
+    sql("CREATE TABLE essai_ordre (n INT AUTO_INCREMENT PRIMARY KEY, nom VARCHAR(10), "
+        "t DATETIME(6) NOT NULL DEFAULT NOW(6))");
+    const QString depart = valeur("SELECT NOW(6)");
+    std::atomic<bool> premierRefuse{false};
     // Slow (a pause before the duplicate key, sent twice), then refused.
     const quint64 places = db().placesDonnees();
     std::thread premier([&] {
         try {
             db().query("INSERT INTO essai_db (id, nom) SELECT 1, SLEEP(0.3)");
         } catch (const DbErreur&) {
-            finPremier = sequence++;
+            premierRefuse = true;
         }
     });
     EXPECT_TRUE(testsupport::attendre([&] { return db().placesDonnees() == places + 1; }));
-    std::thread deuxieme([&] {
-        db().query("INSERT INTO essai_ordre (nom) VALUES ('B')");
-        finDeuxieme = sequence++;
-    });
+    std::thread deuxieme([&] { db().query("INSERT INTO essai_ordre (nom) VALUES ('B')"); });
     EXPECT_TRUE(testsupport::attendre([&] { return db().placesDonnees() == places + 2; }));
     db().query("INSERT INTO essai_ordre (nom) VALUES ('C')");
     premier.join();
     deuxieme.join();
-    EXPECT_EQ(finPremier, 0);
-    EXPECT_EQ(finDeuxieme, 1);
+    EXPECT_TRUE(premierRefuse);
+    // The second call waited for the whole of the first one, pause included, then the third ran.
+    EXPECT_GE(valeur("SELECT TIMESTAMPDIFF(MICROSECOND, :d, t) FROM essai_ordre WHERE nom = 'B'", {{"d", depart}})
+                  .toLongLong(),
+              300000);
     EXPECT_EQ(valeur("SELECT GROUP_CONCAT(nom ORDER BY n SEPARATOR '') FROM essai_ordre"), "BC");
     sql("DROP TABLE essai_ordre");
 }
