@@ -8,6 +8,7 @@
 #include "core/widgets/scrollable_avec_fleches.h"
 #include "models/avoir.h"
 #include "screens/dashboard/module_routes.h"
+#include "screens/encaissement/caisse_encaissement_screen.h"
 #include "screens/vente/dialog_produits_du_jour.h"
 #include "screens/vente/vente_etat.h"
 #include "services/droits_session.h"
@@ -56,6 +57,9 @@ int droitAction(Action a) {
 }
 
 }  // namespace actionsvente
+
+// The till's tab of the pending sales' cashing-in.
+constexpr int kRouteVentesEnAttente = 15;
 
 // ---- Floating window ----
 
@@ -116,12 +120,20 @@ void ActionsVente::ouvrirRoute(int tab, QSize taille, bool recharger) {
     for (const Route& r : toutesLesRoutes())
         if (r.module == 1 && r.tab == tab) route = &r;
     if (!route || !etat_->session() || !routeAutorisee(*route, *etat_->session())) return;
-    QWidget* page = route->fabrique ? route->fabrique(QStringLiteral("flottant_1_%1").arg(tab)) : nullptr;
+    QWidget* page = nullptr;
+    CaisseEncaissementScreen* encaissement = nullptr;
+    if (route->fabrique && tab == kRouteVentesEnAttente) {
+        // Over the till, the cashing-in screen closes its window itself once a cashing is done.
+        page = encaissement = new CaisseEncaissementScreen(etat_->db(), etat_->session(), true);
+    } else if (route->fabrique) {
+        page = route->fabrique(QStringLiteral("flottant_1_%1").arg(tab));
+    }
     if (!page) {
         page = new EcranEnConstruction;
         page->setProperty("ecranAttendu", QString::fromLatin1(route->ecran));
     }
     auto* f = new FenetreFlottante(ecran_, page, taille);
+    if (encaissement) connect(encaissement, &CaisseEncaissementScreen::fermetureDemandee, f, [f] { f->fermer(); });
     QPointer<VenteEtat> etat(etat_);
     connect(f, &CoucheModale::ferme, this, [etat, recharger](int) {
         if (etat && recharger) etat->_rafraichirStock();
@@ -212,7 +224,7 @@ void ActionsVente::_ouvrirEchangeProduit() {
 
 void ActionsVente::_voirVentesEnAttente() {
     if (refuser(actionsvente::Action::ventesEnAttente)) return;
-    ouvrirRoute(15, {1150, 700}, true);
+    ouvrirRoute(kRouteVentesEnAttente, {1150, 700}, true);
 }
 
 void ActionsVente::_dialogPresenceServeurs() {

@@ -5,6 +5,7 @@
 #include "etat_vente_fixture.h"
 #include "faux_session.h"
 #include "core/widgets/pages_partagees.h"
+#include "screens/encaissement/caisse_encaissement_screen.h"
 #include "screens/vente/actions_vente.h"
 #include "screens/vente/dialog_produits_du_jour.h"
 #include "screens/vente/entete_vente.h"
@@ -185,6 +186,19 @@ TEST_F(EnteteFixture, LesEcransPasEncoreLaOuvrentLaPageDAttenteDansUneFenetre) {
     f = FenetreFlottante::ouvertes(fenetre.get());
     ASSERT_EQ(f.size(), 1);
     EXPECT_TRUE(qobject_cast<EcranEnConstruction*>(f[0]->ecran()));
+}
+
+// "Caisse" opens the cashing-in screen over the till, which closes its window once a cashing is done.
+TEST_F(EnteteFixture, LesVentesEnAttenteSOuvrentSurLaCaisseEtFermentLeurFenetre) {
+    fenetre->show();
+    actions->_voirVentesEnAttente();
+    auto f = FenetreFlottante::ouvertes(fenetre.get());
+    ASSERT_EQ(f.size(), 1);
+    auto* e = qobject_cast<CaisseEncaissementScreen*>(f[0]->ecran());
+    ASSERT_TRUE(e);
+    EXPECT_TRUE(e->embedded());
+    Q_EMIT e->fermetureDemandee();
+    EXPECT_TRUE(FenetreFlottante::ouvertes(fenetre.get()).isEmpty());
 }
 
 TEST_F(EnteteFixture, ServeursPresentsSeulsEtBoutonCaisseToujours) {
