@@ -138,18 +138,12 @@ void CommandesServeursScreen::_onAutoChanged() {
     const bool dispo = auto_ != nullptr;
     barre_->definirEtat(dispo && auto_->autoCommandesServeurs(), dispo && auto_->enCours(), dispo);
     if (!dispo) return;
-    if (isVisible())
-        _charger();
-    else
-        notificationManquee_ = true;
+    if (relectures_.notifier(isVisible())) _charger();
 }
 
 void CommandesServeursScreen::showEvent(QShowEvent* e) {
     QWidget::showEvent(e);
-    if (notificationManquee_) {
-        notificationManquee_ = false;
-        _charger();
-    }
+    if (relectures_.montree()) _charger();
 }
 
 void CommandesServeursScreen::keyPressEvent(QKeyEvent* e) {
@@ -166,12 +160,7 @@ void CommandesServeursScreen::_charger() {
         afficher(true);
         return;
     }
-    notificationManquee_ = false;
-    if (lectureEnCours_) {
-        relire_ = true;
-        return;
-    }
-    lectureEnCours_ = true;
+    if (!relectures_.commencer()) return;
     DatabaseService* db = db_;
     const SessionUtilisateur* session = session_;
     tache::lancer(
@@ -181,7 +170,6 @@ void CommandesServeursScreen::_charger() {
             return ListesCommandes{ventes.getCommandesServeurAImprimer(), ventes.getCommandesServeurImprimees()};
         },
         [this](tache::Issue<ListesCommandes> r) {
-            lectureEnCours_ = false;
             const ListesCommandes l = r.ok() ? *r : ListesCommandes{};
             const bool changees =
                 chargement_ || !memesCommandes(l.aImprimer, aImprimer_) || !memesCommandes(l.imprimees, imprimees_);
@@ -190,10 +178,7 @@ void CommandesServeursScreen::_charger() {
             chargement_ = false;
             ++chargementsTermines_;
             afficher(changees);
-            if (relire_) {
-                relire_ = false;
-                _charger();
-            }
+            if (relectures_.finir()) _charger();
         });
 }
 

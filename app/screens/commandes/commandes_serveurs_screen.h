@@ -7,6 +7,7 @@
 // (twice per pass) and rebuilds its cards only when what they show has changed.
 
 #include "models/vente_attente.h"
+#include "screens/impression/composants_impression.h"
 
 #include <QList>
 #include <QWidget>
@@ -59,9 +60,7 @@ private:
     const SessionUtilisateur* session_;
     ImpressionAutoService* auto_;
     bool chargement_ = true;
-    bool lectureEnCours_ = false;
-    bool relire_ = false;
-    bool notificationManquee_ = false;
+    impressionecrans::Relectures relectures_;
     int chargementsTermines_ = 0;
     QList<CommandeServeur> aImprimer_;
     QList<CommandeServeur> imprimees_;

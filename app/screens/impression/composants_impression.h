@@ -13,6 +13,7 @@
 #include <QString>
 
 #include <functional>
+#include <utility>
 
 class DialogueSuperpose;
 class Interrupteur;
@@ -22,6 +23,38 @@ class QToolButton;
 class QVBoxLayout;
 
 namespace impressionecrans {
+
+// How the two print pages schedule their reads: one at a time, one more when asked meanwhile, and a
+// notification that comes while the page is hidden gives one read when it is shown.
+class Relectures {
+public:
+    // False when a read runs: it will be followed by one more.
+    bool commencer() {
+        manquee_ = false;
+        if (enCours_) {
+            relire_ = true;
+            return false;
+        }
+        enCours_ = true;
+        return true;
+    }
+    // True when a read was asked during the one that ends.
+    bool finir() {
+        enCours_ = false;
+        return std::exchange(relire_, false);
+    }
+    // True when the page should read now; otherwise it reads when shown.
+    bool notifier(bool visible) {
+        if (!visible) manquee_ = true;
+        return visible;
+    }
+    bool montree() { return std::exchange(manquee_, false); }
+
+private:
+    bool enCours_ = false;
+    bool relire_ = false;
+    bool manquee_ = false;
+};
 
 // Material "description": the A4/A5 document, beside the receipt of the tickets.
 constexpr auto kDocument = icones::Glyphe(0xe873);

@@ -202,18 +202,12 @@ void FileImpressionScreen::_onAutoChanged() {
     barres_[tickets]->definirEtat(dispo && auto_->autoTickets(), dispo && auto_->enCours(), dispo);
     barres_[documents]->definirEtat(dispo && auto_->autoFactures(), dispo && auto_->enCours(), dispo);
     if (!dispo) return;
-    if (isVisible())
-        _charger();
-    else
-        notificationManquee_ = true;
+    if (relectures_.notifier(isVisible())) _charger();
 }
 
 void FileImpressionScreen::showEvent(QShowEvent* e) {
     QWidget::showEvent(e);
-    if (notificationManquee_) {
-        notificationManquee_ = false;
-        _charger();
-    }
+    if (relectures_.montree()) _charger();
 }
 
 void FileImpressionScreen::keyPressEvent(QKeyEvent* e) {
@@ -231,12 +225,7 @@ void FileImpressionScreen::_charger() {
         return;
     }
     // The notifications come twice per pass: one read at a time, and one more when asked meanwhile.
-    notificationManquee_ = false;
-    if (lectureEnCours_) {
-        relire_ = true;
-        return;
-    }
-    lectureEnCours_ = true;
+    if (!relectures_.commencer()) return;
     DatabaseService* db = db_;
     // The first read starts with the purge of the jobs printed more than a week ago, so that what
     // the page lists is what stays.
@@ -252,7 +241,6 @@ void FileImpressionScreen::_charger() {
             return ListesFile{file.getAImprimer(t), file.getImprimees(t), file.getAImprimer(d), file.getImprimees(d)};
         },
         [this](tache::Issue<ListesFile> r) {
-            lectureEnCours_ = false;
             const ListesFile l = r.ok() ? *r : ListesFile{};
             const bool changees = chargement_ || !memesCartes(l.ticketsAttente, ticketsAttente_) ||
                                   !memesCartes(l.ticketsImprimes, ticketsImprimes_) ||
@@ -265,10 +253,7 @@ void FileImpressionScreen::_charger() {
             chargement_ = false;
             ++chargementsTermines_;
             afficher(changees);
-            if (relire_) {
-                relire_ = false;
-                _charger();
-            }
+            if (relectures_.finir()) _charger();
         });
 }
 

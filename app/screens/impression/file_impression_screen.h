@@ -9,6 +9,7 @@
 // rebuilt only when what they show has changed.
 
 #include "models/file_impression.h"
+#include "screens/impression/composants_impression.h"
 
 #include <QList>
 #include <QWidget>
@@ -68,9 +69,7 @@ private:
     const SessionUtilisateur* session_;
     ImpressionAutoService* auto_;
     bool chargement_ = true;
-    bool lectureEnCours_ = false;
-    bool relire_ = false;
-    bool notificationManquee_ = false;
+    impressionecrans::Relectures relectures_;
     bool purge_ = false;
     int chargementsTermines_ = 0;
 
