@@ -1,5 +1,7 @@
 #include "core/theme/app_theme.h"
 
+#include "core/theme/feuilles/feuilles.h"
+
 #include <atomic>
 
 namespace {
@@ -39,6 +41,24 @@ ThemeTolvane construireSombre() {
 std::atomic<bool> g_sombre{false};
 
 QString hex(const QColor& c) { return c.name(QColor::HexRgb); }
+
+// The text vocabulary of core/widgets/apparence.h: a size, a weight, a tone, italics, each by property.
+QString vocabulaireTexte() {
+    QString v;
+    for (int taille : {10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 22, 24, 28})
+        v += QStringLiteral("*[taille=\"%1\"] { font-size: %1px; }\n").arg(taille);
+    for (int graisse : {400, 500, 600, 700, 800})
+        v += QStringLiteral("*[graisse=\"%1\"] { font-weight: %1; }\n").arg(graisse);
+    v += QStringLiteral(R"(*[ton="secondaire"] { color: %SECOND%; }
+*[ton="accent"] { color: %ACCENT%; }
+*[ton="succes"] { color: %SUCCES%; }
+*[ton="erreur"] { color: %ERREUR%; }
+*[ton="avertissement"] { color: %AVERT%; }
+*[ton="or"] { color: %OR%; }
+*[italique="true"] { font-style: italic; }
+)");
+    return v;
+}
 
 }  // namespace
 
@@ -86,12 +106,6 @@ QPalette ThemeTolvane::palette() const {
 // One style sheet for the whole application. Buttons and panels take a "variante" or "role" property;
 // screens set properties, never colours of their own for these controls.
 QString ThemeTolvane::feuilleDeStyle() const {
-    const QString champFond = sombre ? QStringLiteral("#162330") : QStringLiteral("#FFFFFF");
-    const QString bouton = sombre ? QStringLiteral("#2E6DA4") : hex(primaire);
-    const QString boutonSurvol = sombre ? QStringLiteral("#3A7DB8") : QStringLiteral("#24507E");
-    const QString texteBoutonLeger = sombre ? QStringLiteral("#2E6DA4") : hex(primaire);
-    const QString survolLeger =
-        sombre ? QStringLiteral("rgba(46,109,164,0.18)") : QStringLiteral("rgba(26,58,92,0.08)");
     QString s = QStringLiteral(R"(
 QWidget { color: %TEXTE%; font-family: "Roboto", "Noto Sans", "DejaVu Sans"; font-size: 14px; }
 QToolTip { font-size: 12px; padding: 4px 6px; border: none; }
@@ -137,6 +151,18 @@ QMenu::item:selected { background: %SURVOL%; }
 QMenu::item:disabled { color: %TEXTE%; }
 QMenu::separator { height: 1px; background: %BORDURE%; margin: 4px 0; }
 )");
+    s += vocabulaireTexte();
+    for (const auto& partie : feuilles::parties()) s += partie(*this);
+    return remplirCouleurs(s);
+}
+
+QString ThemeTolvane::remplirCouleurs(QString s) const {
+    const QString champFond = sombre ? QStringLiteral("#162330") : QStringLiteral("#FFFFFF");
+    const QString bouton = sombre ? QStringLiteral("#2E6DA4") : hex(primaire);
+    const QString boutonSurvol = sombre ? QStringLiteral("#3A7DB8") : QStringLiteral("#24507E");
+    const QString texteBoutonLeger = sombre ? QStringLiteral("#2E6DA4") : hex(primaire);
+    const QString survolLeger =
+        sombre ? QStringLiteral("rgba(46,109,164,0.18)") : QStringLiteral("rgba(26,58,92,0.08)");
     s.replace(QStringLiteral("%TEXTE%"), hex(texte))
         .replace(QStringLiteral("%SECOND%"), hex(texteSecondaire))
         .replace(QStringLiteral("%CARTE%"), hex(fondCarte))
@@ -145,6 +171,14 @@ QMenu::separator { height: 1px; background: %BORDURE%; margin: 4px 0; }
         .replace(QStringLiteral("%BOUTONSURVOL%"), boutonSurvol)
         .replace(QStringLiteral("%BOUTON%"), bouton)
         .replace(QStringLiteral("%LEGER%"), texteBoutonLeger)
-        .replace(QStringLiteral("%SURVOL%"), survolLeger);
+        .replace(QStringLiteral("%SURVOL%"), survolLeger)
+        .replace(QStringLiteral("%PRIMAIRE%"), hex(primaire))
+        .replace(QStringLiteral("%FONDPAGE%"), hex(fondPage))
+        .replace(QStringLiteral("%SURFACE%"), hex(surface))
+        .replace(QStringLiteral("%ACCENT%"), sombre ? QStringLiteral("#7FB3E6") : hex(primaire))
+        .replace(QStringLiteral("%SUCCES%"), sombre ? QStringLiteral("#81C784") : QStringLiteral("#2E7D32"))
+        .replace(QStringLiteral("%ERREUR%"), sombre ? QStringLiteral("#EF9A9A") : QStringLiteral("#C62828"))
+        .replace(QStringLiteral("%AVERT%"), QStringLiteral("#E67E22"))
+        .replace(QStringLiteral("%OR%"), QStringLiteral("#C9A84C"));
     return s;
 }

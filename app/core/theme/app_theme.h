@@ -21,7 +21,13 @@ struct ThemeTolvane {
     QColor texteSecondaire;  // secondary and muted text
 
     QPalette palette() const;
+    // The application's sheet: the common rules, the text vocabulary (core/widgets/apparence.h) and each
+    // area's part (core/theme/feuilles/).
     QString feuilleDeStyle() const;
+    // Fills a sheet template's colour tokens with this theme's colours: %TEXTE% %SECOND% %CARTE%
+    // %BORDURE% %CHAMP% %BOUTON% %BOUTONSURVOL% %LEGER% %SURVOL% %PRIMAIRE% %FONDPAGE% %SURFACE%
+    // %ACCENT% %SUCCES% %ERREUR% %AVERT% %OR%.
+    QString remplirCouleurs(QString gabarit) const;
 };
 
 // Fixed colours of the shell, the same in both themes.

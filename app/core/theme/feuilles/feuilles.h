@@ -1,0 +1,31 @@
+#pragma once
+// Each area's part of the theme sheet: rules selected by the object names and properties of its
+// screens. A part returns a template whose colour tokens the theme fills (ThemeTolvane::remplirCouleurs);
+// a colour that differs between the themes and has no token is chosen here from `t.sombre`.
+
+#include <QString>
+
+#include <vector>
+
+struct ThemeTolvane;
+
+namespace feuilles {
+
+QString communs(const ThemeTolvane& t);
+QString shell(const ThemeTolvane& t);
+QString auth(const ThemeTolvane& t);
+QString caisse(const ThemeTolvane& t);
+QString clients(const ThemeTolvane& t);
+QString commandes(const ThemeTolvane& t);
+QString dashboard(const ThemeTolvane& t);
+QString encaissement(const ThemeTolvane& t);
+QString impression(const ThemeTolvane& t);
+QString parametres(const ThemeTolvane& t);
+QString stock(const ThemeTolvane& t);
+QString vente(const ThemeTolvane& t);
+
+using Partie = QString (*)(const ThemeTolvane&);
+// In the order they are appended to the sheet.
+const std::vector<Partie>& parties();
+
+}  // namespace feuilles
