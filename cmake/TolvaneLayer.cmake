@@ -1,13 +1,19 @@
 # One static library per layer of the application. Sources are collected from the layer's folder so
 # that adding a file never means editing a shared list.
-#   tolvane_layer(<target> DIRS <folders...> [EXCLUDE <regex>] [LIBS <libs...>] [UNITY])
+#   tolvane_layer(<target> DIRS <folders...> [ONLY <regex>] [EXCLUDE <regex>] [LIBS <libs...>]
+#                 [PRIVATE <libs...>] [UNITY])
+# LIBS are what the layer's headers expose (PUBLIC); PRIVATE ones serve its sources only, so the
+# layers and tests above do not compile against them.
 function(tolvane_layer target)
-  cmake_parse_arguments(L "UNITY" "EXCLUDE" "DIRS;LIBS" ${ARGN})
+  cmake_parse_arguments(L "UNITY" "ONLY;EXCLUDE" "DIRS;LIBS;PRIVATE" ${ARGN})
   set(_src)
   foreach(_d IN LISTS L_DIRS)
     file(GLOB_RECURSE _s CONFIGURE_DEPENDS "${_d}/*.cpp" "${_d}/*.h" "${_d}/*.qrc")
     list(APPEND _src ${_s})
   endforeach()
+  if(L_ONLY)
+    list(FILTER _src INCLUDE REGEX "${L_ONLY}")
+  endif()
   if(L_EXCLUDE)
     list(FILTER _src EXCLUDE REGEX "${L_EXCLUDE}")
   endif()
@@ -20,7 +26,7 @@ function(tolvane_layer target)
   endif()
   add_library(${target} STATIC ${_src})
   target_include_directories(${target} PUBLIC "${CMAKE_SOURCE_DIR}/app")
-  target_link_libraries(${target} PUBLIC ${L_LIBS})
+  target_link_libraries(${target} PUBLIC ${L_LIBS} PRIVATE ${L_PRIVATE})
   if(L_UNITY AND TOLVANE_UNITY)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)
   endif()
