@@ -106,6 +106,10 @@ Montant Montant::operator*(const Quantite& q) const {
     return centimes(arrondiDivision(__int128(c_) * q.enMilliemes(), 1000));
 }
 
+Montant Montant::operator/(const Quantite& q) const {
+    return centimes(arrondiDivision(__int128(c_) * 1000, q.enMilliemes()));
+}
+
 Quantite Quantite::depuisDouble(double v) { return milliemes(int64_t(std::llround(v * 1000.0))); }
 
 std::optional<Quantite> Quantite::lire(const QString& texte) {
@@ -113,6 +117,10 @@ std::optional<Quantite> Quantite::lire(const QString& texte) {
     if (!v) return std::nullopt;
     return milliemes(*v);
 }
+
+Quantite Quantite::operator*(const Quantite& o) const { return milliemes(arrondiDivision(__int128(m_) * o.m_, 1000)); }
+
+Quantite Quantite::operator/(const Quantite& o) const { return milliemes(arrondiDivision(__int128(m_) * 1000, o.m_)); }
 
 QString Quantite::sql() const { return ecrireDecimal(m_, 3, true); }
 QString Quantite::texte() const { return ecrireDecimal(m_, 3, false); }

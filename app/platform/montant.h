@@ -53,6 +53,8 @@ public:
     constexpr Montant operator*(int64_t n) const { return centimes(c_ * n); }
     // Amount × quantity, rounded half away from zero to the hundredth.
     Montant operator*(const Quantite& q) const;
+    // Amount ÷ quantity (a crate's price per unit), rounded half away from zero to the hundredth; q ≠ 0.
+    Montant operator/(const Quantite& q) const;
     constexpr auto operator<=>(const Montant&) const = default;
 
 private:
@@ -94,6 +96,10 @@ public:
         return *this;
     }
     constexpr Quantite operator*(int64_t n) const { return milliemes(m_ * n); }
+    // Quantity × quantity (crates × units per crate) and quantity ÷ quantity (units in crates), each
+    // rounded half away from zero to the thousandth; the divisor is not 0.
+    Quantite operator*(const Quantite& o) const;
+    Quantite operator/(const Quantite& o) const;
     constexpr auto operator<=>(const Quantite&) const = default;
 
 private:

@@ -113,8 +113,8 @@ QMap<qint64, Quantite> unitesEnCours(SqlExecuteur& c, qint64 approId) {
                            "JOIN tarifs t ON t.id = l.boisson_id WHERE l.appro_id = :a ORDER BY l.id"),
             {{"a", approId}});
         for (const DbLigne& l : lignes.lignes) {
-            const Quantite u = unites(l.quantite(QStringLiteral("qte_recue")),
-                                      facteurCasier(l.quantite(QStringLiteral("qte_par_casier"))));
+            const Quantite u =
+                l.quantite(QStringLiteral("qte_recue")) * facteurCasier(l.quantite(QStringLiteral("qte_par_casier")));
             if (u > Quantite()) base[l.entier(QStringLiteral("boisson_id"))] += u;
         }
     }
@@ -143,8 +143,8 @@ void restaurerPrixPrecedents(SqlExecuteur& c, qint64 approId) {
         {{"a", approId}});
     for (const DbLigne& l : lignes.lignes) {
         if (l.estNull(QStringLiteral("pa_precedent"))) continue;
-        const Quantite u = unites(l.quantite(QStringLiteral("qte_recue")),
-                                  facteurCasier(l.quantite(QStringLiteral("qte_par_casier"))));
+        const Quantite u =
+            l.quantite(QStringLiteral("qte_recue")) * facteurCasier(l.quantite(QStringLiteral("qte_par_casier")));
         if (!(u > Quantite())) continue;
         c.executer(QStringLiteral("UPDATE tarifs SET prix_achat = :pa WHERE id = :id"),
                    {{"pa", l.montant(QStringLiteral("pa_precedent"))}, {"id", l.entier(QStringLiteral("boisson_id"))}});
@@ -183,7 +183,7 @@ void entrerEnStock(SqlExecuteur& c, qint64 produitId, const QString& colonne, Qu
                    Quantite facteur) {
     if (prix > Montant()) {
         c.executer(QStringLiteral("UPDATE tarifs SET %1 = %1 + :u, prix_achat = :pa WHERE id = :id").arg(colonne),
-                   {{"u", unitesRecues}, {"pa", prixParUnite(prix, facteur)}, {"id", produitId}});
+                   {{"u", unitesRecues}, {"pa", prix / facteur}, {"id", produitId}});
     } else {
         c.executer(QStringLiteral("UPDATE tarifs SET %1 = %1 + :u WHERE id = :id").arg(colonne),
                    {{"u", unitesRecues}, {"id", produitId}});
@@ -196,7 +196,7 @@ Montant ecrireLigneRecue(SqlExecuteur& c, qint64 approId, std::optional<qint64> 
                          const QString& agentNom) {
     const QString colonne = mouvements::colonneStock(magasin);
     const ProduitLu p = lireProduit(c, ligne.produitId, colonne);
-    const Quantite u = unites(ligne.quantite, p.facteur);
+    const Quantite u = ligne.quantite * p.facteur;
     const Montant montant = ligne.prixUnitaire * ligne.quantite;
     c.executer(QStringLiteral("INSERT INTO lignes_approvisionnement (appro_id, boisson_id, quantite, qte_recue, "
                               "prix_unitaire, montant, pa_precedent) VALUES (:a, :p, :q, :q, :prix, :montant, :pa)"),
@@ -295,7 +295,7 @@ bool StockService::recevoirAppro(const QString& agentNom, qint64 approId, const 
                             {"ligne", l.ligneId},
                             {"a", approId}});
                 const ProduitLu p = lireProduit(c, produit, colonne);
-                const Quantite u = unites(l.qteRecue, p.facteur);
+                const Quantite u = l.qteRecue * p.facteur;
                 entrerEnStock(c, produit, colonne, u, l.prixUnitaire, p.facteur);
                 EcritureMouvement m;
                 m.boissonId = produit;

@@ -96,14 +96,8 @@ int ProduitsCaisseModel::rowCount(const QModelIndex& parent) const {
 int ProduitsCaisseModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : nbColonnes; }
 
 namespace {
-// value ÷ divisor in thousandths, half away from zero.
-Quantite diviser(Quantite v, Quantite diviseur) {
-    const int64_t d = diviseur.enMilliemes();
-    if (d <= 0) return v;
-    const __int128 n = __int128(v.enMilliemes()) * 1000;
-    const __int128 q = (n < 0 ? n - d / 2 : n + d / 2) / d;
-    return Quantite::milliemes(int64_t(q));
-}
+// A figure counted in crates; as it is without a crate size.
+Quantite diviser(Quantite v, Quantite diviseur) { return diviseur > Quantite() ? v / diviseur : v; }
 }  // namespace
 
 QVariant ProduitsCaisseModel::data(const QModelIndex& index, int role) const {

@@ -17,12 +17,6 @@
 
 namespace vente {
 
-Quantite multiplier(Quantite a, Quantite b) {
-    const __int128 n = __int128(a.enMilliemes()) * b.enMilliemes();
-    const __int128 q = (n < 0 ? n - 500 : n + 500) / 1000;
-    return Quantite::milliemes(int64_t(q));
-}
-
 QString ligneAfficheurAjout(const QString& nom, Quantite quantite, Montant montantLigne, qint64 largeur) {
     const QString suffixe = QStringLiteral(" x") + nfQ(quantite) + QStringLiteral(" = ") + nfM(montantLigne);
     const qint64 n = std::clamp<qint64>(largeur - suffixe.size(), 1, std::max<qint64>(1, nom.size()));
@@ -406,7 +400,7 @@ void VenteEtat::_ajouterLigne() {
     Quantite q = vente::lireQuantite(_qteController);
     const Montant prix = vente::lireMontant(_prixController);
     const bool lot = _venteEnLot && p.qteParCasier > Quantite();
-    if (lot) q = vente::multiplier(q, p.qteParCasier);
+    if (lot) q = q * p.qteParCasier;
     if (q <= Quantite()) return erreur(QStringLiteral("Quantité invalide"));
     if (!p.venteADecouvert) {
         const Quantite deja = panier_->quantiteProduit(p.id);
@@ -480,7 +474,7 @@ void VenteEtat::saisirQuantiteLigne(int index, const QString& texte) {
     panier_->definirTexteQuantite(cle, texte);
     if (n <= Quantite()) return;
     // Typed crates on a crate line; the totals follow at once, the display and the mode check wait.
-    panier_->definirQuantite(index, vente::multiplier(n, PanierModel::pas(l)));
+    panier_->definirQuantite(index, n * PanierModel::pas(l));
     Q_EMIT change();
 }
 
@@ -488,7 +482,7 @@ void VenteEtat::quitterQuantiteLigne(int index, const QString& texte) {
     if (index < 0 || index >= panier_->taille()) return;
     const LigneVente& l = panier_->ligne(index);
     const Quantite n = vente::lireQuantite(texte);
-    if (n > Quantite()) return _setPanierQte(index, vente::multiplier(n, PanierModel::pas(l)));
+    if (n > Quantite()) return _setPanierQte(index, n * PanierModel::pas(l));
     panier_->definirTexteQuantite(PanierModel::cle(l), vente::nfQ(PanierModel::qteAffichee(l)));
     Q_EMIT change();
 }
@@ -509,8 +503,7 @@ QString VenteEtat::totalSaisie() const {
     if (!_produitSelectionne) return QStringLiteral("—");
     QString qt = _qteController;
     Quantite q = Quantite::lireOuZero(qt.replace(u',', u'.'));
-    if (_venteEnLot && _produitSelectionne->qteParCasier > Quantite())
-        q = vente::multiplier(q, _produitSelectionne->qteParCasier);
+    if (_venteEnLot && _produitSelectionne->qteParCasier > Quantite()) q = q * _produitSelectionne->qteParCasier;
     return vente::nf(vente::lireMontant(_prixController) * q);
 }
 

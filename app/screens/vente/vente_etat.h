@@ -301,8 +301,6 @@ std::optional<QString> filtrerSaisie(const QString& texte);
 }  // namespace paiement
 
 namespace vente {
-// a × b, half away from zero to the thousandth.
-Quantite multiplier(Quantite a, Quantite b);
 // The first line of a customer-display frame for a line just added: the product's name cut so that
 // " x<qty> = <amount>" still fits the display's width (at least one letter of the name).
 QString ligneAfficheurAjout(const QString& nom, Quantite quantite, Montant montantLigne, qint64 largeur);

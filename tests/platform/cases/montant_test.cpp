@@ -56,3 +56,33 @@ TEST(Quantite, LectureEtTexte) {
     EXPECT_EQ(Quantite::milliemes(12125).sql(), "12.125");
     EXPECT_EQ(Quantite::lireOuZero("n/a").enMilliemes(), 0);
 }
+
+// Crate arithmetic: crates × units per crate, units ÷ units per crate, a crate's price per unit.
+// Each rounds once, half away from zero, through a wide intermediate.
+TEST(Quantite, ProduitsEtQuotientsArrondisUneFois) {
+    struct Cas {
+        const char* quoi;
+        int64_t obtenu;
+        int64_t attendu;
+    };
+    const Quantite q1 = Quantite::entiere(1);
+    const Cas cas[] = {
+        {"2,5 casiers x 24", (Quantite::milliemes(2500) * Quantite::entiere(24)).enMilliemes(), 60000},
+        {"0,001 x 0,5", (Quantite::milliemes(1) * Quantite::milliemes(500)).enMilliemes(), 1},
+        {"-0,001 x 0,5", (Quantite::milliemes(-1) * Quantite::milliemes(500)).enMilliemes(), -1},
+        {"0,001 x 0,4", (Quantite::milliemes(1) * Quantite::milliemes(400)).enMilliemes(), 0},
+        {"50 / 24", (Quantite::entiere(50) / Quantite::entiere(24)).enMilliemes(), 2083},
+        {"1 / 16", (q1 / Quantite::entiere(16)).enMilliemes(), 63},
+        {"-1 / 16", (-q1 / Quantite::entiere(16)).enMilliemes(), -63},
+        {"1 / -16", (q1 / Quantite::entiere(-16)).enMilliemes(), -63},
+        {"12 000 / 24", (Montant::unites(12000) / Quantite::entiere(24)).enCentimes(), 50000},
+        {"1 000 / 3", (Montant::unites(1000) / Quantite::entiere(3)).enCentimes(), 33333},
+        {"0,05 / 2", (Montant::centimes(5) / Quantite::entiere(2)).enCentimes(), 3},
+        {"-0,05 / 2", (Montant::centimes(-5) / Quantite::entiere(2)).enCentimes(), -3},
+        {"500 / 0,5 kg", (Montant::unites(500) / Quantite::milliemes(500)).enCentimes(), 100000},
+        // × 1000 before dividing leaves 64 bits behind.
+        {"9e16 / 1", (Montant::centimes(90'000'000'000'000'000) / q1).enCentimes(), 90'000'000'000'000'000},
+        {"9e17 x 1", (Quantite::milliemes(900'000'000'000'000'000) * q1).enMilliemes(), 900'000'000'000'000'000},
+    };
+    for (const Cas& c : cas) EXPECT_EQ(c.obtenu, c.attendu) << c.quoi;
+}
