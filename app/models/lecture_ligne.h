@@ -24,13 +24,17 @@ inline QString texte(const DbLigne& l, std::initializer_list<const char*> cles, 
     return premiere(l, cles).value_or(defaut);
 }
 
-inline std::optional<qint64> entierOpt(const DbLigne& l, std::initializer_list<const char*> cles) {
-    const auto v = premiere(l, cles);
+// A value read as an integer: nothing for NULL or a text that is not a whole number.
+inline std::optional<qint64> entierOpt(const std::optional<QString>& v) {
     if (!v) return std::nullopt;
     bool ok = false;
     const qint64 n = v->trimmed().toLongLong(&ok);
     if (!ok) return std::nullopt;
     return n;
+}
+
+inline std::optional<qint64> entierOpt(const DbLigne& l, std::initializer_list<const char*> cles) {
+    return entierOpt(premiere(l, cles));
 }
 
 inline qint64 entier(const DbLigne& l, std::initializer_list<const char*> cles, qint64 defaut = 0) {
@@ -78,6 +82,19 @@ inline std::optional<QDateTime> dateHeure(const DbLigne& l, std::initializer_lis
 inline QDateTime dateHeureOuMaintenant(const DbLigne& l, const QString& colonne) {
     const QDateTime d = l.dateHeure(colonne);
     return d.isValid() ? d : QDateTime::currentDateTime();
+}
+
+// Each row's "id" with its quantity or amount: the per-product sums of the stock balances. An
+// unreadable id counts as product 0.
+inline QHash<qint64, Quantite> quantitesParId(const DbResultat& r, const char* colonne = "qte") {
+    QHash<qint64, Quantite> m;
+    for (const DbLigne& l : r.lignes) m.insert(entier(l, {"id"}), quantite(l, {colonne}));
+    return m;
+}
+inline QHash<qint64, Montant> montantsParId(const DbResultat& r, const char* colonne = "montant") {
+    QHash<qint64, Montant> m;
+    for (const DbLigne& l : r.lignes) m.insert(entier(l, {"id"}), montant(l, {colonne}));
+    return m;
 }
 
 }  // namespace lecture

@@ -1,5 +1,6 @@
 #include "models/parametres.h"
 
+#include "models/lecture_ligne.h"
 #include "platform/erreurs.h"
 
 #include <QJsonArray>
@@ -21,13 +22,6 @@ qint64 cleEntiere(const DbLigne& l, const QString& colonne) {
     return n;
 }
 
-std::optional<qint64> entierStrict(const std::optional<QString>& v) {
-    if (!v) return std::nullopt;
-    bool ok = false;
-    const qint64 n = v->trimmed().toLongLong(&ok);
-    return ok ? std::optional<qint64>(n) : std::nullopt;
-}
-
 double reelOuDefaut(const DbLigne& l, const QString& colonne, double defaut) {
     const auto v = l.valeur(colonne);
     if (!v) return defaut;
@@ -37,7 +31,7 @@ double reelOuDefaut(const DbLigne& l, const QString& colonne, double defaut) {
 }
 
 int entierOuDefaut(const DbLigne& l, const QString& colonne, int defaut) {
-    const auto n = entierStrict(l.valeur(colonne));
+    const auto n = lecture::entierOpt(l.valeur(colonne));
     if (!n || *n < std::numeric_limits<int>::min() || *n > std::numeric_limits<int>::max()) return defaut;
     return int(*n);
 }
@@ -287,7 +281,7 @@ Utilisateur Utilisateur::fromJson(const DbLigne& l) {
     u.prenom = l.texte(QStringLiteral("prenom"));
     u.login = l.texte(QStringLiteral("login"));
     u.role = roleDepuisTexte(l.texte(QStringLiteral("role")));
-    u.caisseId = parametres_lecture::entierStrict(l.valeur(QStringLiteral("caisse_id")));
+    u.caisseId = lecture::entierOpt(l.valeur(QStringLiteral("caisse_id")));
     u.actif = l.drapeau(QStringLiteral("actif"));
     const QDateTime d = l.dateHeure(QStringLiteral("derniere_connexion"));
     if (d.isValid()) u.derniereConnexion = d;

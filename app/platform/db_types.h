@@ -92,6 +92,18 @@ using SqlParams = QHash<QString, SqlValeur>;
 // An empty text stored as NULL, as the documents' optional names are.
 inline SqlValeur nulSiVide(const QString& t) { return t.isEmpty() ? SqlValeur() : SqlValeur(t); }
 
+// ":p0, :p1, …" for an IN list, one bound parameter per value: only our own names enter the statement.
+template <class T>
+QString listeParametres(const QString& prefixe, const QList<T>& valeurs, SqlParams& params) {
+    QStringList noms;
+    for (qsizetype i = 0; i < valeurs.size(); ++i) {
+        const QString nom = prefixe + QString::number(i);
+        params.insert(nom, SqlValeur(valeurs.at(i)));
+        noms.append(QLatin1Char(':') + nom);
+    }
+    return noms.join(QStringLiteral(", "));
+}
+
 // A database failure. Its text carries the server's number: "MySQL 1146 (42S02): …".
 class DbErreur : public ErreurMetier {
 public:

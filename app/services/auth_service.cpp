@@ -1,5 +1,6 @@
 #include "services/auth_service.h"
 
+#include "models/lecture_ligne.h"
 #include "models/parametres.h"
 #include "platform/bcrypt.h"
 #include "platform/installation.h"
@@ -110,13 +111,6 @@ const QHash<QString, QSet<int>>& sousDroitsParRole() {
         {QStringLiteral("serveur"), {}},
     };
     return t;
-}
-
-std::optional<qint64> entierOuRien(const std::optional<QString>& v) {
-    if (!v) return std::nullopt;
-    bool ok = false;
-    const qint64 n = v->trimmed().toLongLong(&ok);
-    return ok ? std::optional<qint64>(n) : std::nullopt;
 }
 
 }  // namespace auth_detail
@@ -276,9 +270,9 @@ ResultatAuth AuthService::connecter(const QString& login, const QString& motDePa
             {{"login", login}});
         if (r.lignes.isEmpty()) return {false, QString::fromUtf8(authd::kIdentifiantsIncorrects)};
         const DbLigne& l = r.lignes.first();
-        const qint64 id = authd::entierOuRien(l.valeur(QStringLiteral("id"))).value_or(0);
+        const qint64 id = lecture::entierOpt(l.valeur(QStringLiteral("id"))).value_or(0);
 
-        const auto resteUs = authd::entierOuRien(l.valeur(QStringLiteral("verrou_restant_us")));
+        const auto resteUs = lecture::entierOpt(l.valeur(QStringLiteral("verrou_restant_us")));
         if (resteUs && *resteUs > 0) {
             const qint64 minutes = *resteUs / 60'000'000 + 1;
             return {false,
@@ -287,7 +281,7 @@ ResultatAuth AuthService::connecter(const QString& login, const QString& motDePa
         }
 
         const QString hash = l.texte(QStringLiteral("mot_de_passe"));
-        const qint64 echecs = authd::entierOuRien(l.valeur(QStringLiteral("tentatives_echouees"))).value_or(0);
+        const qint64 echecs = lecture::entierOpt(l.valeur(QStringLiteral("tentatives_echouees"))).value_or(0);
         // Another post may lock the account between the read above and the writes below: every write
         // is guarded on "no active lock", and the answer comes from what the writes changed.
         if (_verifierMdp(motDePasse, hash)) {
@@ -308,7 +302,7 @@ ResultatAuth AuthService::connecter(const QString& login, const QString& motDePa
             s.nom = l.texte(QStringLiteral("nom"));
             s.prenom = l.texte(QStringLiteral("prenom"));
             s.login = login;
-            s.caisseId = authd::entierOuRien(l.valeur(QStringLiteral("caisse_id")));
+            s.caisseId = lecture::entierOpt(l.valeur(QStringLiteral("caisse_id")));
             s.caisseNom = l.valeur(QStringLiteral("caisse_nom"));
             s.permissions = lirePermissions(l.texte(QStringLiteral("permissions")));
             // The default password of new accounts is known to the whole shop, as the initial one.
@@ -327,9 +321,9 @@ ResultatAuth AuthService::connecter(const QString& login, const QString& motDePa
 }
 
 void AuthService::chargerSession() {
-    const auto id = authd::entierOuRien(preferences::contient(authd::kUserId)
-                                            ? std::optional<QString>(preferences::texte(authd::kUserId))
-                                            : std::nullopt);
+    const auto id = lecture::entierOpt(preferences::contient(authd::kUserId)
+                                           ? std::optional<QString>(preferences::texte(authd::kUserId))
+                                           : std::nullopt);
     if (id) {
         auto texteOuRien = [](const QString& cle) {
             return preferences::contient(cle) ? std::optional<QString>(preferences::texte(cle)) : std::nullopt;
@@ -341,7 +335,7 @@ void AuthService::chargerSession() {
         s.nom = preferences::texte(authd::kNom);
         s.prenom = preferences::texte(authd::kPrenom);
         s.login = preferences::texte(authd::kLogin);
-        s.caisseId = authd::entierOuRien(texteOuRien(authd::kCaisseId));
+        s.caisseId = lecture::entierOpt(texteOuRien(authd::kCaisseId));
         s.caisseNom = texteOuRien(authd::kCaisseNom);
         s.permissions = lirePermissions(preferences::texte(authd::kPermissions, QStringLiteral("[]")));
         s.doitChangerMdp = preferences::booleen(authd::kDoitChanger, false);
@@ -403,7 +397,7 @@ AuthService::Verification AuthService::verifierSession() {
     n.role = l->valeur(QStringLiteral("role")).value_or(QStringLiteral("caissier"));
     n.nom = l->texte(QStringLiteral("nom"));
     n.prenom = l->texte(QStringLiteral("prenom"));
-    n.caisseId = authd::entierOuRien(l->valeur(QStringLiteral("caisse_id")));
+    n.caisseId = lecture::entierOpt(l->valeur(QStringLiteral("caisse_id")));
     n.caisseNom = l->valeur(QStringLiteral("caisse_nom"));
     n.permissions = lirePermissions(l->texte(QStringLiteral("permissions")));
     n.doitChangerMdp = hash == hashPlaceholder() || (s.doitChangerMdp && hashDuMotDePasseDefaut(hash));
@@ -439,7 +433,7 @@ QString messageVerrouActif(SqlExecuteur& c, qint64 id) {
                                   "AS us FROM utilisateurs WHERE id = :id"),
                    {{"id", id}});
     const qint64 us =
-        reste.lignes.isEmpty() ? 0 : entierOuRien(reste.lignes.first().valeur(QStringLiteral("us"))).value_or(0);
+        reste.lignes.isEmpty() ? 0 : lecture::entierOpt(reste.lignes.first().valeur(QStringLiteral("us"))).value_or(0);
     return QStringLiteral("Compte temporairement verrouillé après plusieurs échecs — réessayez dans %1 min.")
         .arg(std::max<qint64>(us, 0) / 60'000'000 + 1);
 }
@@ -505,14 +499,14 @@ ResultatAuth AuthService::verifierMotDePasseCompte(qint64 id, const QString& mot
                       {{"id", id}});
         if (r.lignes.isEmpty()) return {false, QString::fromUtf8(authd::kIdentifiantsIncorrects)};
         const DbLigne& l = r.lignes.first();
-        const auto resteUs = authd::entierOuRien(l.valeur(QStringLiteral("verrou_restant_us")));
+        const auto resteUs = lecture::entierOpt(l.valeur(QStringLiteral("verrou_restant_us")));
         if (resteUs && *resteUs > 0)
             return {false,
                     QStringLiteral("Compte temporairement verrouillé après plusieurs échecs — réessayez dans %1 min.")
                         .arg(*resteUs / 60'000'000 + 1)};
         const QString hash = l.texte(QStringLiteral("mot_de_passe"));
         if (hash != hashPlaceholder() && _verifierMdp(motDePasse, hash)) {
-            if (authd::entierOuRien(l.valeur(QStringLiteral("tentatives_echouees"))).value_or(0) > 0) {
+            if (lecture::entierOpt(l.valeur(QStringLiteral("tentatives_echouees"))).value_or(0) > 0) {
                 if (const auto refus = _effacerEchecs(id)) return {false, *refus};
             }
             return {true, {}};

@@ -5,12 +5,6 @@
 #include "services/database_service.h"
 #include "services/droits_session.h"
 
-namespace {
-
-SqlValeur nulSiVideAvoir(const QString& t) { return t.isEmpty() ? SqlValeur() : SqlValeur(t); }
-
-}  // namespace
-
 AvoirsService::AvoirsService(DatabaseService& db, const SessionUtilisateur& session, Horloge horloge)
     : db_(db),
       session_(session),
@@ -45,9 +39,9 @@ std::optional<Avoir> AvoirsService::creerAvoir(const QString& agentNom, std::opt
              {QStringLiteral("motif"), motif},
              {QStringLiteral("notes"), notes},
              {QStringLiteral("cp"), userId},
-             {QStringLiteral("anom"), nulSiVideAvoir(agentNom)},
+             {QStringLiteral("anom"), nulSiVide(agentNom)},
              {QStringLiteral("caisse"), caisseId},
-             {QStringLiteral("ctxt"), nulSiVideAvoir(caisseNom)},
+             {QStringLiteral("ctxt"), nulSiVide(caisseNom)},
              {QStringLiteral("folio"), folioId},
              {QStringLiteral("dexp"),
               expiration ? SqlValeur(expiration->toString(QStringLiteral("yyyy-MM-dd"))) : SqlValeur()}});

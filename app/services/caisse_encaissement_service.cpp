@@ -20,17 +20,6 @@ const QString kInsererEncaissement = QStringLiteral(
 const QString kInsererPaiement = QStringLiteral(
     "INSERT INTO paiements (folio_id, montant, montant_paye, mode_reglement) VALUES (:folio, :total, :part, :mode)");
 
-// One placeholder per id: only our own names enter the statement text.
-QString listeIds(const QList<qint64>& ids, SqlParams& params) {
-    QStringList noms;
-    for (int i = 0; i < ids.size(); ++i) {
-        const QString nom = QStringLiteral("v%1").arg(i);
-        noms << u':' + nom;
-        params.insert(nom, ids.at(i));
-    }
-    return noms.join(QStringLiteral(", "));
-}
-
 void ajouterAuSolde(SqlExecuteur& c, qint64 clientId, Montant montant) {
     const DbResultat r = c.executer(QStringLiteral("UPDATE clients SET solde = solde + :m WHERE id = :client"),
                                     {{QStringLiteral("client"), clientId}, {QStringLiteral("m"), montant}});
@@ -148,7 +137,7 @@ std::optional<qint64> CaisseEncaissementService::encaisserGroupe(const Encaissem
     try {
         return db_.transaction([&](SqlExecuteur& c) -> std::optional<qint64> {
             SqlParams pIds;
-            const QString in = listeIds(ids, pIds);
+            const QString in = listeParametres(QStringLiteral("v"), ids, pIds);
             const DbResultat ferme = c.executer(
                 QStringLiteral("UPDATE folios SET statut = 'ferme' WHERE id IN (%1) AND statut = 'en_attente' "
                                "AND type_folio = 'commande'")

@@ -16,18 +16,6 @@ const QString kDernierBilan = QStringLiteral(
     "SELECT created_at, jour_concerne FROM bilan_produits_correction "
     "ORDER BY created_at DESC, id DESC LIMIT 1");
 
-// Product id to summed column; an unreadable id counts as product 0.
-QHash<qint64, Quantite> bilanVersMap(const DbResultat& r) {
-    QHash<qint64, Quantite> m;
-    for (const DbLigne& l : r.lignes) m.insert(lecture::entier(l, {"id"}), lecture::quantite(l, {"qte"}));
-    return m;
-}
-QHash<qint64, Montant> bilanVersMapMontant(const DbResultat& r) {
-    QHash<qint64, Montant> m;
-    for (const DbLigne& l : r.lignes) m.insert(lecture::entier(l, {"id"}), lecture::montant(l, {"montant"}));
-    return m;
-}
-
 DbResultat bilanEchanges(DatabaseService& db, const QString& sens, const QString& debut) {
     return db.query(
         QStringLiteral("SELECT id, SUM(qte) AS qte, SUM(montant) AS montant FROM ("
@@ -176,10 +164,11 @@ QList<RapportStockLigne> CaisseService::_calculerBilanEnCours() {
     const DbResultat donne = bilanEchanges(db_, QStringLiteral("donne"), debut);
     const DbResultat recu = bilanEchanges(db_, QStringLiteral("recu"), debut);
 
-    const auto qVendue = bilanVersMap(ventes), qDefect = bilanVersMap(defectueux), qEntree = bilanVersMap(receptions),
-               qRetour = bilanVersMap(retours), qDonne = bilanVersMap(donne), qRecu = bilanVersMap(recu);
-    const auto mVendu = bilanVersMapMontant(ventes), mDonne = bilanVersMapMontant(donne),
-               mRecu = bilanVersMapMontant(recu);
+    const auto qVendue = lecture::quantitesParId(ventes), qDefect = lecture::quantitesParId(defectueux),
+               qEntree = lecture::quantitesParId(receptions), qRetour = lecture::quantitesParId(retours),
+               qDonne = lecture::quantitesParId(donne), qRecu = lecture::quantitesParId(recu);
+    const auto mVendu = lecture::montantsParId(ventes), mDonne = lecture::montantsParId(donne),
+               mRecu = lecture::montantsParId(recu);
 
     QList<RapportStockLigne> lignes;
     lignes.reserve(produits.lignes.size());

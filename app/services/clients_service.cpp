@@ -7,8 +7,6 @@
 
 namespace {
 
-SqlValeur nulSiVideClient(const QString& t) { return t.isEmpty() ? SqlValeur() : SqlValeur(t); }
-
 const QString kColonnesClient = QStringLiteral(
     "id, nom, prenom, telephone, adresse, type_client, solde, actif, created_at, updated_at, credit_import_applique");
 
@@ -151,9 +149,9 @@ bool ClientsService::saveVersement(qint64 clientId, Montant montant, const QStri
                         {QStringLiteral("mode"), mode},
                         {QStringLiteral("notes"), notes},
                         {QStringLiteral("uid"), userId},
-                        {QStringLiteral("anom"), nulSiVideClient(agentNom)},
+                        {QStringLiteral("anom"), nulSiVide(agentNom)},
                         {QStringLiteral("caisse"), caisseId},
-                        {QStringLiteral("ctxt"), nulSiVideClient(caisseTexte)}});
+                        {QStringLiteral("ctxt"), nulSiVide(caisseTexte)}});
             const DbResultat maj = c.executer(
                 QStringLiteral("UPDATE clients SET solde = solde - :montant, updated_at = NOW() WHERE id = :cid"),
                 {{QStringLiteral("cid"), clientId}, {QStringLiteral("montant"), montant}});

@@ -63,17 +63,6 @@ std::optional<QDateTime> dateHeureDe(const DbResultat& r, const char* colonne) {
     return lecture::dateHeure(r.lignes.first(), {colonne});
 }
 
-QHash<qint64, Quantite> versMap(const DbResultat& r, const char* colonne = "qte") {
-    QHash<qint64, Quantite> m;
-    for (const DbLigne& l : r.lignes) m.insert(lecture::entier(l, {"id"}), lecture::quantite(l, {colonne}));
-    return m;
-}
-QHash<qint64, Montant> versMapMontant(const DbResultat& r) {
-    QHash<qint64, Montant> m;
-    for (const DbLigne& l : r.lignes) m.insert(lecture::entier(l, {"id"}), lecture::montant(l, {"montant"}));
-    return m;
-}
-
 QDateTime alaSeconde(const QDateTime& d) {
     QDateTime t = d;
     const QTime h = d.time();
@@ -320,13 +309,13 @@ void CorrectionStockService::_enregistrer(SqlExecuteur& c, const SaisieCorrectio
                        ":sortant_texte, :entrant, :entrant_texte, :ecart, NULL, :par, :cree)")
             .arg(kColonnesEntete),
         {{"caisse", s.caisseId},
-         {"caisse_texte", s.caisseTexte.isEmpty() ? SqlValeur() : SqlValeur(s.caisseTexte)},
+         {"caisse_texte", nulSiVide(s.caisseTexte)},
          {"type", s.typeLancement},
          {"jour", jour},
          {"sortant", s.sortantId},
-         {"sortant_texte", s.sortantTexte.isEmpty() ? SqlValeur() : SqlValeur(s.sortantTexte)},
+         {"sortant_texte", nulSiVide(s.sortantTexte)},
          {"entrant", s.entrantId},
-         {"entrant_texte", s.entrantTexte.isEmpty() ? SqlValeur() : SqlValeur(s.entrantTexte)},
+         {"entrant_texte", nulSiVide(s.entrantTexte)},
          {"ecart", total},
          {"par", userId},
          {"cree", _fmtDt(dateArret)}});
@@ -412,9 +401,11 @@ void CorrectionStockService::_enregistrer(SqlExecuteur& c, const SaisieCorrectio
     const DbResultat donne = echanges(c, QStringLiteral("donne"), debut, fin);
     const DbResultat recu = echanges(c, QStringLiteral("recu"), debut, fin);
 
-    const auto qVendue = versMap(ventes), qDefect = versMap(defectueux), qEntree = versMap(receptions),
-               qRetour = versMap(retours), qDonne = versMap(donne), qRecu = versMap(recu);
-    const auto mVendu = versMapMontant(ventes), mDonne = versMapMontant(donne), mRecu = versMapMontant(recu);
+    const auto qVendue = lecture::quantitesParId(ventes), qDefect = lecture::quantitesParId(defectueux),
+               qEntree = lecture::quantitesParId(receptions), qRetour = lecture::quantitesParId(retours),
+               qDonne = lecture::quantitesParId(donne), qRecu = lecture::quantitesParId(recu);
+    const auto mVendu = lecture::montantsParId(ventes), mDonne = lecture::montantsParId(donne),
+               mRecu = lecture::montantsParId(recu);
 
     QHash<qint64, Quantite> compte;
     for (const CorrectionStockLigne& l : lignes) compte.insert(l.boisson_id, *l.stock_reel);

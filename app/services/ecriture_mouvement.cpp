@@ -17,6 +17,6 @@ void ecrireMouvement(SqlExecuteur& c, const EcritureMouvement& m) {
                 {"retrait", m.retraitId},
                 {"prix_retrait", m.prixUnitaireRetrait},
                 {"par", m.createdBy},
-                {"agent", m.agentNom.isEmpty() ? SqlValeur() : SqlValeur(m.agentNom)},
+                {"agent", nulSiVide(m.agentNom)},
                 {"date", m.createdAt}});
 }

@@ -38,20 +38,14 @@ QList<FileImpressionJob> FileImpressionService::lire(const char* operation, cons
     try {
         // One bound placeholder per kind: a kind is data, whatever quote or bracket it holds.
         SqlParams params;
-        QStringList marques;
-        for (qsizetype i = 0; i < types.size(); ++i) {
-            const QString nom = QStringLiteral("t%1").arg(i);
-            marques << u':' + nom;
-            params.insert(nom, types[i]);
-        }
+        const QString marques = listeParametres(QStringLiteral("t"), types, params);
         const QString sql =
             QStringLiteral(
                 "SELECT fi.id, fi.type_document, fi.folio_id, fi.poste_origine, fi.created_at, fi.imprime_at, "
                 "fi.erreur, fi.echecs_document, COALESCE(fi.client_nom_cache, 'Client de passage') AS client_nom, "
                 "fi.montant_cache AS montant_total FROM file_impression fi WHERE fi.imprime_at IS %1 "
                 "AND fi.type_document IN (%2)%4 ORDER BY %3")
-                .arg(imprimees ? QStringLiteral("NOT NULL") : QStringLiteral("NULL"),
-                     marques.join(QStringLiteral(", ")),
+                .arg(imprimees ? QStringLiteral("NOT NULL") : QStringLiteral("NULL"), marques,
                      imprimees ? QStringLiteral("fi.imprime_at DESC, fi.id DESC LIMIT 50")
                                : QStringLiteral("fi.created_at ASC, fi.id ASC"),
                      auto_ ? QStringLiteral(" AND fi.echecs_document < %1").arg(FileImpressionJob::kEchecsDocumentMax)

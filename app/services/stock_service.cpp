@@ -2,6 +2,7 @@
 
 #include "core/utils/redimensionner_image.h"
 #include "services/database_service.h"
+#include "services/session_utilisateur.h"
 #include "services/stock_service_interne.h"
 
 #include <QHash>
@@ -21,6 +22,24 @@ const QString& requeteMouvements() {
         "LEFT JOIN utilisateurs u ON u.id = m.created_by "
         "LEFT JOIN retraits_defectueux r ON r.id = m.retrait_id ");
     return requete;
+}
+
+std::optional<QString> refusAnnulation(const SessionUtilisateur& session, const DbResultat& r,
+                                       const char* colonneAuteur) {
+    if (session.estGerantOuAdmin()) return std::nullopt;
+    const auto auteur = entierOpt(valeur(r, colonneAuteur));
+    const auto userId = session.userId();
+    if (!auteur || !userId || *auteur != *userId)
+        return QStringLiteral("Vous ne pouvez annuler que vos propres opérations.");
+    return std::nullopt;
+}
+
+bool annulerUneFois(SqlExecuteur& c, const QString& table, qint64 id, std::optional<qint64> par) {
+    return c.executer(QStringLiteral("UPDATE %1 SET annule_at = NOW(), annule_par = :par "
+                                     "WHERE id = :id AND annule_at IS NULL")
+                          .arg(table),
+                      {{"par", par}, {"id", id}})
+               .lignesAffectees != 0;
 }
 
 }  // namespace stockinterne
@@ -87,7 +106,7 @@ std::optional<DonneesStock> StockService::getData() {
             QList<qint64> ids;
             for (const DbLigne& a : appros.lignes) ids.append(a.entier("id"));
             SqlParams p;
-            const QString liste = listeIds(QStringLiteral("a"), ids, p);
+            const QString liste = listeParametres(QStringLiteral("a"), ids, p);
             const DbResultat lignes =
                 db_.query(QStringLiteral(
                               "SELECT l.*, COALESCE(t.nom, '') AS produit_nom, COALESCE(t.unite, 'unité') AS "
@@ -113,7 +132,7 @@ std::optional<DonneesStock> StockService::getData() {
             QList<qint64> ids;
             for (const DbLigne& i : inventaires.lignes) ids.append(i.entier("id"));
             SqlParams p;
-            const QString liste = listeIds(QStringLiteral("i"), ids, p);
+            const QString liste = listeParametres(QStringLiteral("i"), ids, p);
             const DbResultat lignes = db_.query(
                 QStringLiteral("SELECT l.*, COALESCE(t.nom, '') AS produit_nom, COALESCE(t.unite, 'unité') AS "
                                "produit_unite, COALESCE(t.prix_achat, 0) AS prix_achat_moyen, "
@@ -153,7 +172,7 @@ std::optional<qint64> StockService::saveProduit(const SaisieProduit& p) {
         const SqlParams params{{"id", p.id},
                                {"nom", p.nom},
                                {"categorie", p.categorie},
-                               {"code_barre", texteOuNull(p.codeBarre)},
+                               {"code_barre", nulSiVide(p.codeBarre)},
                                {"casier", p.qteParCasier},
                                {"emballage", p.emballageId},
                                {"minimum", p.stockMinimum},
@@ -197,7 +216,7 @@ bool StockService::supprimerProduitsLot(const QList<qint64>& produitIds) {
     if (produitIds.isEmpty()) return false;
     try {
         SqlParams p;
-        const QString liste = listeIds(QStringLiteral("p"), produitIds, p);
+        const QString liste = listeParametres(QStringLiteral("p"), produitIds, p);
         db_.query(QStringLiteral("DELETE FROM tarifs WHERE id IN (%1)").arg(liste), p);
         return true;
     } catch (const std::exception&) {
@@ -225,7 +244,7 @@ bool StockService::restaurerProduits(const QList<StockProduit>& produits) {
                      {"categorie", p.categorie},
                      {"unite", p.unite},
                      {"casier", p.qteParCasier},
-                     {"code_barre", texteOuNull(p.codeBarre)},
+                     {"code_barre", nulSiVide(p.codeBarre)},
                      {"prix_achat", p.prixAchat},
                      {"stock", p.stockActuel},
                      {"magasin", p.stockMagasin},
@@ -272,7 +291,7 @@ bool StockService::setCodeBalance(qint64 produitId, const QString& code) {
     if (!autorise(Droit::modifierProduit, "setCodeBalance")) return false;
     using namespace stockinterne;
     return majUnProduit(db_, "setCodeBalance", QStringLiteral("UPDATE tarifs SET code_balance = :code WHERE id = :id"),
-                        {{"code", texteOuNull(code)}, {"id", produitId}});
+                        {{"code", nulSiVide(code)}, {"id", produitId}});
 }
 
 bool StockService::setVenduAuPoids(qint64 produitId, bool venduAuPoids) {

@@ -58,7 +58,7 @@ bool StockService::validerRetraitDefectueux(const QString& agentNom, const QStri
             const DbResultat r =
                 c.executer(QStringLiteral("INSERT INTO retraits_defectueux (created_by, agent_texte, created_at) "
                                           "VALUES (:par, :agent, :date)"),
-                           {{"par", userId}, {"agent", texteOuNull(agentNom)}, {"date", jour}});
+                           {{"par", userId}, {"agent", nulSiVide(agentNom)}, {"date", jour}});
             const qint64 retraitId = qint64(r.dernierId);
             for (const LigneRetraitDefectueux& l : lignes) {
                 const DbResultat p = c.executer(
@@ -105,24 +105,14 @@ ResultatAnnulation StockService::annulerRetraitDefectueux(qint64 retraitId, cons
                       {{"id", retraitId}});
         if (r.vide()) return {QStringLiteral("Retrait introuvable."), false};
         if (valeur(r, "annule_at")) return dejaAnnule;
-        const auto userId = session.userId();
-        if (!session.estGerantOuAdmin()) {
-            const auto auteur = entierOpt(valeur(r, "created_by"));
-            if (!auteur || !userId || *auteur != *userId)
-                return {QStringLiteral("Vous ne pouvez annuler que vos propres opérations."), false};
-        }
+        if (const auto refus = refusAnnulation(session, r, "created_by")) return {*refus, false};
         const DbResultat lignes =
             db_.query(QStringLiteral("SELECT boisson_id, quantite, origine_stock FROM mouvements_stock "
                                      "WHERE type_mouvement = 'defectueux' AND retrait_id = :id ORDER BY id"),
                       {{"id", retraitId}});
         if (lignes.vide()) return {QStringLiteral("Aucune ligne à annuler."), false};
         const bool fait = db_.transaction([&](SqlExecuteur& c) {
-            // Decides alone: a second cancellation, from this post or another, finds it done.
-            const DbResultat g =
-                c.executer(QStringLiteral("UPDATE retraits_defectueux SET annule_at = NOW(), annule_par = :par "
-                                          "WHERE id = :id AND annule_at IS NULL"),
-                           {{"par", userId}, {"id", retraitId}});
-            if (g.lignesAffectees == 0) return false;
+            if (!annulerUneFois(c, QStringLiteral("retraits_defectueux"), retraitId, session.userId())) return false;
             for (const DbLigne& l : lignes.lignes) {
                 const qint64 produit = entierOpt(l.valeur(QStringLiteral("boisson_id"))).value_or(0);
                 const Quantite q = l.quantite(QStringLiteral("quantite"));

@@ -1,6 +1,7 @@
 #pragma once
 // Helpers shared by the files of StockService; not part of its interface.
 
+#include "models/lecture_ligne.h"
 #include "platform/db_types.h"
 #include "platform/journal.h"
 
@@ -11,6 +12,8 @@
 
 #include <exception>
 #include <optional>
+
+class SessionUtilisateur;
 
 namespace stockinterne {
 
@@ -30,8 +33,6 @@ inline QString dateValide(const QString& texte) {
     return t;
 }
 
-inline SqlValeur texteOuNull(const QString& t) { return t.isEmpty() ? SqlValeur() : SqlValeur(t); }
-
 // The first row's value of a column, or none without a row or for NULL.
 inline std::optional<QString> valeur(const DbResultat& r, const char* colonne) {
     if (r.lignes.isEmpty()) return std::nullopt;
@@ -41,47 +42,22 @@ inline Quantite quantiteOuZero(const DbResultat& r, const char* colonne) {
     const auto v = valeur(r, colonne);
     return v ? Quantite::lireOuZero(*v) : Quantite();
 }
-inline std::optional<qint64> entierOpt(const std::optional<QString>& v) {
-    if (!v) return std::nullopt;
-    bool ok = false;
-    const qint64 n = v->trimmed().toLongLong(&ok);
-    if (!ok) return std::nullopt;
-    return n;
-}
+using lecture::entierOpt;
 
 // Units per crate: the crate size when above 0, else 1.
 inline Quantite facteurCasier(Quantite qteParCasier) {
     return qteParCasier > Quantite() ? qteParCasier : Quantite::entiere(1);
 }
 
-// A crate price per unit, rounded half away from zero to the hundredth.
-inline Montant prixParUnite(Montant prix, Quantite facteur) {
-    const __int128 n = __int128(prix.enCentimes()) * 1000;
-    const __int128 d = facteur.enMilliemes();
-    const bool negatif = (n < 0) != (d < 0);
-    const __int128 an = n < 0 ? -n : n;
-    const __int128 ad = d < 0 ? -d : d;
-    const __int128 q = (an + ad / 2) / ad;
-    return Montant::centimes(int64_t(negatif ? -q : q));
-}
+// Why `session` may not cancel an operation whose author is in `colonneAuteur` of `r`: only its
+// author, a manager or an administrator may; nothing when allowed.
+std::optional<QString> refusAnnulation(const SessionUtilisateur& session, const DbResultat& r,
+                                       const char* colonneAuteur);
 
-// Units = crates × factor, kept to the thousandth.
-inline Quantite unites(Quantite caisses, Quantite facteur) {
-    const __int128 p = __int128(caisses.enMilliemes()) * facteur.enMilliemes();
-    const __int128 q = (p < 0 ? p - 500 : p + 500) / 1000;
-    return Quantite::milliemes(int64_t(q));
-}
-
-// ":p0, :p1, …" with one parameter per id.
-inline QString listeIds(const QString& prefixe, const QList<qint64>& ids, SqlParams& params) {
-    QStringList noms;
-    for (int i = 0; i < ids.size(); ++i) {
-        const QString nom = prefixe + QString::number(i);
-        params.insert(nom, ids.at(i));
-        noms.append(QLatin1Char(':') + nom);
-    }
-    return noms.join(QStringLiteral(", "));
-}
+// Marks the row `id` of `table` (one of ours, with annule_at / annule_par) cancelled unless it already
+// is; false when it was. Run inside the transaction that puts the stock back: checks made before it
+// ran outside, so only this guarded update decides and two posts cancelling at once act once.
+bool annulerUneFois(SqlExecuteur& c, const QString& table, qint64 id, std::optional<qint64> par);
 
 // Half-open range of calendar days [debut, fin + 1).
 inline QString debutJour(const QDate& d) {

@@ -22,7 +22,7 @@ bool origineConnue(const QString& o) {
 // Runs `modele` (%1: the members' ids) over a whole group; it must touch every member, each still in
 // progress, else nothing of the transaction stays. Gives the members' id list for what follows.
 QString appliquerAuGroupeEnCours(SqlExecuteur& c, const QList<qint64>& membres, const QString& modele, SqlParams& p) {
-    const QString liste = listeIds(QStringLiteral("m"), membres, p);
+    const QString liste = listeParametres(QStringLiteral("m"), membres, p);
     const DbResultat r = c.executer(modele.arg(liste), p);
     if (r.lignesAffectees != quint64(membres.size()))
         throw ErreurMetier(QStringLiteral("Cet inventaire n'est plus en cours."));

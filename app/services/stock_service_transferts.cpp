@@ -111,23 +111,13 @@ ResultatAnnulation StockService::annulerTransfert(qint64 transfertId, const Sess
                                        {{"id", transfertId}});
         if (t.vide()) return {QStringLiteral("Transfert introuvable."), false};
         if (valeur(t, "annule_at")) return dejaAnnule;
-        const auto userId = session.userId();
-        if (!session.estGerantOuAdmin()) {
-            const auto auteur = entierOpt(valeur(t, "cree_par"));
-            if (!auteur || !userId || *auteur != *userId)
-                return {QStringLiteral("Vous ne pouvez annuler que vos propres opérations."), false};
-        }
+        if (const auto refus = refusAnnulation(session, t, "cree_par")) return {*refus, false};
         const DbResultat lignes = db_.query(
             QStringLiteral("SELECT boisson_id, quantite FROM transferts_lignes WHERE transfert_id = :id ORDER BY id"),
             {{"id", transfertId}});
         if (lignes.vide()) return {QStringLiteral("Aucune ligne à annuler."), false};
         const bool fait = db_.transaction([&](SqlExecuteur& c) {
-            // The checks above ran outside the transaction: only this guarded update decides, so
-            // two posts cancelling at once put the stock back once.
-            const DbResultat g = c.executer(QStringLiteral("UPDATE transferts SET annule_at = NOW(), annule_par = :par "
-                                                           "WHERE id = :id AND annule_at IS NULL"),
-                                            {{"par", userId}, {"id", transfertId}});
-            if (g.lignesAffectees == 0) return false;
+            if (!annulerUneFois(c, QStringLiteral("transferts"), transfertId, session.userId())) return false;
             for (const DbLigne& l : lignes.lignes) {
                 const qint64 produit = entierOpt(l.valeur(QStringLiteral("boisson_id"))).value_or(0);
                 const Quantite q = l.quantite(QStringLiteral("quantite"));

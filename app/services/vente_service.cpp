@@ -157,17 +157,11 @@ bool VenteService::definirProduitsDuJour(const QList<qint64>& produitIds) {
             db_.query(QStringLiteral("UPDATE tarifs SET disponible_jour = 0 WHERE actif = 1"));
             return true;
         }
-        // One placeholder per id: only our own names enter the statement text.
         SqlParams params;
-        QStringList noms;
-        for (int i = 0; i < produitIds.size(); ++i) {
-            const QString nom = QStringLiteral("id%1").arg(i);
-            noms << u':' + nom;
-            params.insert(nom, produitIds.at(i));
-        }
+        const QString noms = listeParametres(QStringLiteral("id"), produitIds, params);
         db_.query(QStringLiteral("UPDATE tarifs SET disponible_jour = CASE WHEN id IN (%1) THEN 1 ELSE 0 END "
                                  "WHERE actif = 1")
-                      .arg(noms.join(QStringLiteral(", "))),
+                      .arg(noms),
                   params);
         return true;
     } catch (const std::exception& e) {

@@ -95,3 +95,22 @@ TEST(Substitution, NombreNonFiniRefuse) {
 TEST(Substitution, NomsDansLOrdre) {
     EXPECT_EQ(sql::nomsParametres("SELECT :a, ':b', :c, :a"), QStringList({"a", "c", "a"}));
 }
+
+// An IN list is one bound parameter per value: ids stay numbers, a kind with a quote stays data, and
+// ten or more values do not collide (":t1" beside ":t10").
+TEST(Substitution, ListeDeParametres) {
+    SqlParams p{{"statut", "ouvert"}};
+    const QString ids = listeParametres(QStringLiteral("id"), QList<qint64>{3, 5, 8}, p);
+    EXPECT_EQ(ids, QStringLiteral(":id0, :id1, :id2"));
+    EXPECT_EQ(sub("SELECT 1 WHERE id IN (" + ids + ") AND statut = :statut", p),
+              QStringLiteral("SELECT 1 WHERE id IN (3, 5, 8) AND statut = 'ouvert'"));
+
+    SqlParams q;
+    QStringList types;
+    for (int i = 0; i < 11; ++i) types << QStringLiteral("t%1").arg(i);
+    types[1] = QStringLiteral("l'autre");
+    const QString marques = listeParametres(QStringLiteral("t"), types, q);
+    EXPECT_EQ(q.size(), 11);
+    EXPECT_EQ(sub("IN (" + marques + ")", q),
+              QStringLiteral("IN ('t0', 'l\\'autre', 't2', 't3', 't4', 't5', 't6', 't7', 't8', 't9', 't10')"));
+}
