@@ -1,11 +1,11 @@
 #include "services/arret_caisse_document.h"
 
+#include "core/utils/formatters.h"
 #include "platform/pdf/blocs.h"
 #include "platform/pdf/document.h"
 #include "platform/pdf/format_page.h"
 #include "services/ticket_pdf_commun.h"
 
-#include <QLocale>
 #include <QStringList>
 
 using pdf::Alignement;
@@ -24,11 +24,6 @@ const QColor kGrisPeriode(0x61, 0x61, 0x61);
 const QColor kGrisNd(0x75, 0x75, 0x75);
 const QColor kVertEcart(0x2E, 0x7D, 0x32);
 const QColor kRougeEcart(0xD3, 0x2F, 0x2F);
-
-QString nombre(const Montant& m) {
-    return QLocale(QLocale::French, QLocale::France).toString(qlonglong(m.arrondiUnites()));
-}
-QString fcfa(const Montant& m) { return nombre(m) + QStringLiteral(" FCFA"); }
 
 // The vertical spaces: the page's own, and a tighter set for the A5 page, which the same lines
 // at the same sizes would otherwise overflow.
@@ -59,7 +54,8 @@ public:
 
     pdf::Bloc ligne(const QString& libelle, const Montant& m, bool gras = false, bool negatif = false) const {
         const pdf::Style s = pdf::Style{.taille = t_.ligne, .gras = gras};
-        const QString valeur = (negatif && m > Montant() ? QStringLiteral("- ") : QString()) + fcfa(m);
+        const QString valeur =
+            (negatif && m > Montant() ? QStringLiteral("- ") : QString()) + Formatters::nombreFcfa(m);
         return deuxCotes(libelle, s, pdf::texte(valeur, s.aligne(Alignement::Droite)));
     }
     pdf::Bloc ligneNd(const QString& libelle) const {
@@ -71,10 +67,10 @@ public:
     pdf::Bloc ligneComptage(const QString& libelle, const Montant& compte, const Montant& ecart) const {
         const pdf::Style s = pdf::Style{.taille = t_.ligne};
         const bool positif = !ecart.estNegatif();
-        const QString texteEcart = (positif ? QStringLiteral("+") : QString()) + fcfa(ecart);
+        const QString texteEcart = (positif ? QStringLiteral("+") : QString()) + Formatters::nombreFcfa(ecart);
         return rang(
             pdf::ligne({{pdf::texte(libelle, s), pdf::Largeur::part()},
-                        {pdf::texte(fcfa(compte), s.enGras()), pdf::Largeur::naturelle()},
+                        {pdf::texte(Formatters::nombreFcfa(compte), s.enGras()), pdf::Largeur::naturelle()},
                         {pdf::espace(10), pdf::Largeur::fixe(10)},
                         {pdf::texte(texteEcart, s.deTaille(t_.ligne - 1).enCouleur(positif ? kVertEcart : kRougeEcart)),
                          pdf::Largeur::naturelle()}},

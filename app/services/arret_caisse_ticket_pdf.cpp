@@ -1,5 +1,6 @@
 #include "services/arret_caisse_ticket_pdf.h"
 
+#include "core/utils/formatters.h"
 #include "core/utils/police_pdf.h"
 #include "models/parametres.h"
 #include "models/recu_vente_data.h"
@@ -21,10 +22,10 @@ const QColor kVert(0x2E, 0x7D, 0x32);
 const QColor kRouge(0xC6, 0x28, 0x28);
 const QColor kGris(0x75, 0x75, 0x75);
 
-QString nfArret(const Montant& m) { return ticketpdf::montant(m); }
-QString dfArret(const QDateTime& d) { return d.toString(QStringLiteral("dd/MM/yyyy HH:mm")); }
 // "+" for 0 and above; a negative amount carries its own minus.
-QString signeArret(const Montant& m) { return (m >= Montant() ? QStringLiteral("+") : QString()) + nfArret(m); }
+QString signeArret(const Montant& m) {
+    return (m >= Montant() ? QStringLiteral("+") : QString()) + Formatters::nombre(m);
+}
 QColor couleurArret(const Montant& m) { return m >= Montant() ? kVert : kRouge; }
 
 pdf::Style styleArret(double taille, bool gras = false, Alignement a = Alignement::Gauche) {
@@ -42,7 +43,7 @@ pdf::Bloc ligneArret(const QString& libelle, const QString& valeur, const pdf::S
 }
 
 pdf::Bloc montantArret(const QString& libelle, const Montant& m) {
-    return ligneArret(libelle, nfArret(m), styleArret(8));
+    return ligneArret(libelle, Formatters::nombre(m), styleArret(8));
 }
 
 pdf::Bloc totalArret(const QString& libelle, const QString& valeur) {
@@ -51,7 +52,8 @@ pdf::Bloc totalArret(const QString& libelle, const QString& valeur) {
 
 // An outflow shows "- " before it once it is above 0.
 pdf::Bloc sortieArret(const QString& libelle, const Montant& m) {
-    return ligneArret(libelle, (m > Montant() ? QStringLiteral("- ") : QString()) + nfArret(m), styleArret(8));
+    return ligneArret(libelle, (m > Montant() ? QStringLiteral("- ") : QString()) + Formatters::nombre(m),
+                      styleArret(8));
 }
 
 pdf::Bloc ecartLigneArret(const Montant& ecart) {
@@ -90,15 +92,16 @@ QByteArray genererArretCaisseTicketPdf(const ArretCaisseTicketData& a, const Con
                                        const QString& formatPapier, const QString& pied, double margeHautMm,
                                        double margeMm) {
     pdf::Document doc(_formatTicket(formatPapier, margeHautMm, margeMm), themeDocument(QStringLiteral("arial")));
-    doc.definirTitre(QStringLiteral("Arrêt de caisse du ") + dfArret(a.dateArret));
+    doc.definirTitre(QStringLiteral("Arrêt de caisse du ") + Formatters::dateHeure(a.dateArret));
     const pdf::Style gras8 = styleArret(8, true);
     const double fin = 0.3, trait = 0.8;
 
     QList<pdf::Bloc> b = enteteArret(boutique);
     b << pdf::espace(4);
-    b << ligneArret(QStringLiteral("Date de l'arrêt :"), dfArret(a.dateArret), gras8);
+    b << ligneArret(QStringLiteral("Date de l'arrêt :"), Formatters::dateHeure(a.dateArret), gras8);
     b << ligneArret(QStringLiteral("Période :"),
-                    dfArret(a.periodeDebut) + QStringLiteral(" → ") + dfArret(a.periodeFin), gras8);
+                    Formatters::dateHeure(a.periodeDebut) + QStringLiteral(" → ") + Formatters::dateHeure(a.periodeFin),
+                    gras8);
     b << ligneArret(QStringLiteral("Nb transactions :"), QString::number(a.nbTransactions), gras8);
     b << ligneArret(QStringLiteral("Agent :"), a.agentNom.isEmpty() ? QStringLiteral("-") : a.agentNom, gras8);
     b << pdf::espace(3) << pdf::filet(trait) << pdf::espace(4);
@@ -117,7 +120,7 @@ QByteArray genererArretCaisseTicketPdf(const ArretCaisseTicketData& a, const Con
     nd.italique = true;
     nd.couleur = kGris;
     auto total = [&](const QString& libelle, const std::optional<Montant>& m) {
-        return m ? ligneArret(libelle, nfArret(*m), gras8) : ligneArret(libelle, QStringLiteral("n/d"), nd);
+        return m ? ligneArret(libelle, Formatters::nombre(*m), gras8) : ligneArret(libelle, QStringLiteral("n/d"), nd);
     };
     b << total(QStringLiteral("Ventes (tous moyens)"), a.totalVentes)
       << total(QStringLiteral("Versements (tous moyens)"), a.totalVersements);
@@ -125,7 +128,7 @@ QByteArray genererArretCaisseTicketPdf(const ArretCaisseTicketData& a, const Con
       << montantArret(QStringLiteral("Versement compte"), a.versCompte)
       << montantArret(QStringLiteral("Ajout sur échange"), a.ajoutEchange())
       << montantArret(QStringLiteral("Remboursement avance salaire (esp.)"), a.remboursementsAvance);
-    b << totalArret(QStringLiteral("TOTAL ENTREE"), nfArret(a.totalEntree()));
+    b << totalArret(QStringLiteral("TOTAL ENTREE"), Formatters::nombre(a.totalEntree()));
     b << pdf::espace(2) << pdf::filet(fin) << pdf::espace(3);
 
     b << titreArret(QStringLiteral("3. Sorties"), 8.5);
@@ -134,19 +137,21 @@ QByteArray genererArretCaisseTicketPdf(const ArretCaisseTicketData& a, const Con
       << sortieArret(QStringLiteral("Dépenses caisse"), a.depenses())
       << sortieArret(QStringLiteral("Avance sur salaire (esp.)"), a.avancesSalaire)
       << sortieArret(QStringLiteral("Retour sur échange"), a.retourEchange());
-    b << totalArret(QStringLiteral("TOTAL SORTIE"), nfArret(a.totalSortie()));
+    b << totalArret(QStringLiteral("TOTAL SORTIE"), Formatters::nombre(a.totalSortie()));
     b << pdf::espace(2) << pdf::filet(fin) << pdf::espace(3);
 
-    b << totalArret(QStringLiteral("NET SYSTEME"), nfArret(a.netSystemeGlobal));
+    b << totalArret(QStringLiteral("NET SYSTEME"), Formatters::nombre(a.netSystemeGlobal));
     b << pdf::espace(3) << pdf::filet(trait) << pdf::espace(4);
 
     b << titreArret(QStringLiteral("COMPTAGE PHYSIQUE"), 8.5);
-    b << ligneArret(QStringLiteral("Espèces comptées"), nfArret(a.cntEspeces), gras8)
+    b << ligneArret(QStringLiteral("Espèces comptées"), Formatters::nombre(a.cntEspeces), gras8)
       << ecartLigneArret(a.ecartEspeces);
-    b << ligneArret(QStringLiteral("Mobile compté"), nfArret(a.cntMobile), gras8) << ecartLigneArret(a.ecartMobile);
-    b << ligneArret(QStringLiteral("Carte comptée"), nfArret(a.cntCarte), gras8) << ecartLigneArret(a.ecartCarte);
+    b << ligneArret(QStringLiteral("Mobile compté"), Formatters::nombre(a.cntMobile), gras8)
+      << ecartLigneArret(a.ecartMobile);
+    b << ligneArret(QStringLiteral("Carte comptée"), Formatters::nombre(a.cntCarte), gras8)
+      << ecartLigneArret(a.ecartCarte);
     b << pdf::espace(2) << pdf::filet(fin) << pdf::espace(3);
-    b << ligneArret(QStringLiteral("TOTAL (Esp+Mob+Carte)"), nfArret(a.totalCompte), gras8)
+    b << ligneArret(QStringLiteral("TOTAL (Esp+Mob+Carte)"), Formatters::nombre(a.totalCompte), gras8)
       << ecartLigneArret(a.ecartGlobal);
     b << pdf::espace(3) << pdf::filet(trait) << pdf::espace(4);
 

@@ -1,5 +1,6 @@
 #include "services/bon_commande_vente_pdf.h"
 
+#include "core/utils/formatters.h"
 #include "core/utils/police_pdf.h"
 #include "models/recu_vente_data.h"
 #include "platform/pdf/code_barres.h"
@@ -57,8 +58,8 @@ QByteArray genererBonCommandeVenteTicketPdf(const BonCommandeVenteData& b, const
             if (casier > 0) q /= casier;
             pu = l.prixUnitaire * l.produit.qteParCasier;
         }
-        tableau->ligne({l.produit.nom, ticketpdf::quantite(q), ticketpdf::montant(pu),
-                        pdf::Cellule(ticketpdf::montant(l.prixUnitaire * l.quantite),
+        tableau->ligne({l.produit.nom, ticketpdf::quantite(q), Formatters::nombre(pu),
+                        pdf::Cellule(Formatters::nombre(l.prixUnitaire * l.quantite),
                                      pdf::Style{.taille = 8 * k, .gras = true, .alignement = Alignement::Droite})});
     }
     blocs << tableau << pdf::espace(6);
@@ -66,7 +67,7 @@ QByteArray genererBonCommandeVenteTicketPdf(const BonCommandeVenteData& b, const
     blocs << pdf::ligne(
         {{pdf::texte(QStringLiteral("TOTAL :"), total), pdf::Largeur::naturelle()},
          {pdf::espace(6), pdf::Largeur::fixe(6)},
-         {pdf::texte(ticketpdf::montant(b.montantTotal()) + u' ' + b.config.devise, total), pdf::Largeur::naturelle()}},
+         {pdf::texte(Formatters::nombre(b.montantTotal()) + u' ' + b.config.devise, total), pdf::Largeur::naturelle()}},
         {.alignement = Alignement::Droite});
 
     if (!b.codesPaiementMobile.isEmpty()) {

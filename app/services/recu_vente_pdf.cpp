@@ -1,5 +1,6 @@
 #include "services/recu_vente_pdf.h"
 
+#include "core/utils/formatters.h"
 #include "core/utils/logo_document.h"
 #include "core/utils/police_pdf.h"
 #include "models/recu_vente_data.h"
@@ -21,8 +22,7 @@ struct TaillesFacture {
 constexpr TaillesFacture kA4{20, 13, 11, 12, 14, 50, 8, 8, 7};
 constexpr TaillesFacture kA5{16, 11, 9, 10, 11, 36, 6, 5, 5};
 
-QString montantLigne(const Montant& m) { return ticketpdf::montant(m) + QStringLiteral(",00"); }
-QString montantTotal(const Montant& m) { return ticketpdf::montant(m) + QStringLiteral(" FCFA"); }
+QString montantLigne(const Montant& m) { return Formatters::nombre(m) + QStringLiteral(",00"); }
 
 QString pourcentage(double p) {
     const double arrondi = std::round(p * 10.0) / 10.0;
@@ -134,35 +134,34 @@ QByteArray genererRecuPdf(const RecuVenteData& v) {
         totaux << facturepdf::totalLigne(libelle, sl, valeur, sv);
     };
     if (v.remise > Montant()) {
-        ajouter(QStringLiteral("Total produits :"), sLibelle, facturepdf::montantTotal(v.totalRegler + v.remise),
-                sTexte);
+        ajouter(QStringLiteral("Total produits :"), sLibelle, Formatters::nombreFcfa(v.totalRegler + v.remise), sTexte);
         ajouter(QStringLiteral("Remise (%1%) :").arg(facturepdf::pourcentage(v.remisePct())), sLibelle,
-                QStringLiteral("-") + facturepdf::montantTotal(v.remise), sTexte);
+                QStringLiteral("-") + Formatters::nombreFcfa(v.remise), sTexte);
     }
-    ajouter(QStringLiteral("Net à payer :"), sGras, facturepdf::montantTotal(v.totalRegler),
+    ajouter(QStringLiteral("Net à payer :"), sGras, Formatters::nombreFcfa(v.totalRegler),
             base.deTaille(t.valeurNet).enGras());
     if (v.soldeUtilise > Montant())
         ajouter(QStringLiteral("Solde compte :"), sLibelle,
-                QStringLiteral("-") + facturepdf::montantTotal(v.soldeUtilise), sTexte);
+                QStringLiteral("-") + Formatters::nombreFcfa(v.soldeUtilise), sTexte);
     totaux << pdf::espace(t.espaceTotaux);
     if (v.modePaiement == u"credit") {
-        ajouter(QStringLiteral("Avance payée :"), sLibelle, facturepdf::montantTotal(v.montantPaye), sTexte);
+        ajouter(QStringLiteral("Avance payée :"), sLibelle, Formatters::nombreFcfa(v.montantPaye), sTexte);
         ajouter(QStringLiteral("Reste à payer :"), sLibelle,
-                facturepdf::montantTotal(std::max(Montant(), v.totalRegler - v.montantPaye)), sGras);
+                Formatters::nombreFcfa(std::max(Montant(), v.totalRegler - v.montantPaye)), sGras);
     } else {
-        ajouter(QStringLiteral("Mt Payé :"), sLibelle, facturepdf::montantTotal(v.montantPaye), sTexte);
-        ajouter(QStringLiteral("Mt Rendu :"), sLibelle, facturepdf::montantTotal(v.montantRendu), sTexte);
+        ajouter(QStringLiteral("Mt Payé :"), sLibelle, Formatters::nombreFcfa(v.montantPaye), sTexte);
+        ajouter(QStringLiteral("Mt Rendu :"), sLibelle, Formatters::nombreFcfa(v.montantRendu), sTexte);
         if (v.versCompte > Montant()) {
             if (v.clientStandard)
                 ajouter(QStringLiteral("Avoir :"), sLibelle, QStringLiteral("voir reçu"), sTexte);
             else
-                ajouter(QStringLiteral("Vrst cpte :"), sLibelle, facturepdf::montantTotal(v.versCompte), sTexte);
+                ajouter(QStringLiteral("Vrst cpte :"), sLibelle, Formatters::nombreFcfa(v.versCompte), sTexte);
         }
     }
     QStringList parts;
-    if (v.especes > Montant()) parts << QStringLiteral("Espèces ") + ticketpdf::montant(v.especes);
-    if (v.mobile > Montant()) parts << QStringLiteral("Mobile ") + ticketpdf::montant(v.mobile);
-    if (v.carte > Montant()) parts << QStringLiteral("Carte ") + ticketpdf::montant(v.carte);
+    if (v.especes > Montant()) parts << QStringLiteral("Espèces ") + Formatters::nombre(v.especes);
+    if (v.mobile > Montant()) parts << QStringLiteral("Mobile ") + Formatters::nombre(v.mobile);
+    if (v.carte > Montant()) parts << QStringLiteral("Carte ") + Formatters::nombre(v.carte);
     totaux << pdf::espace(t.espaceTotaux);
     totaux << pdf::texte(
         QStringLiteral("Réglé par : ") + (parts.isEmpty() ? QStringLiteral("-") : parts.join(QStringLiteral(" + "))),

@@ -1,5 +1,6 @@
 #include "services/recu_vente_ticket_pdf.h"
 
+#include "core/utils/formatters.h"
 #include "core/utils/police_pdf.h"
 #include "models/recu_vente_data.h"
 #include "platform/pdf/document.h"
@@ -9,8 +10,6 @@
 namespace {
 
 using pdf::Alignement;
-
-QString fcfa(const Montant& m) { return ticketpdf::montant(m) + QStringLiteral(" FCFA"); }
 
 QString pourcentage(double p) {
     if (p == std::floor(p)) return QString::number(qint64(p));
@@ -73,8 +72,8 @@ QByteArray genererVenteTicketPdf(const RecuVenteData& r, const QString& formatPa
             pu = l.prixUnitaire * l.produit.qteParCasier;
         }
         tableau->ligne({pdf::Cellule(nom, pdf::Style{.taille = 7.5 * k, .gras = true}), ticketpdf::quantite(q),
-                        ticketpdf::montant(pu),
-                        pdf::Cellule(ticketpdf::montant(l.prixUnitaire * l.quantite),
+                        Formatters::nombre(pu),
+                        pdf::Cellule(Formatters::nombre(l.prixUnitaire * l.quantite),
                                      pdf::Style{.taille = 8 * k, .gras = true, .alignement = Alignement::Droite})});
     }
     blocs << tableau << pdf::espace(4) << pdf::filet(1);
@@ -87,31 +86,31 @@ QByteArray genererVenteTicketPdf(const RecuVenteData& r, const QString& formatPa
                           {.alignement = Alignement::Droite, .vertical = pdf::AlignementVertical::Bas});
     };
     if (r.remise > Montant()) {
-        blocs << total(QStringLiteral("Total produits :"), fcfa(r.totalRegler + r.remise));
+        blocs << total(QStringLiteral("Total produits :"), Formatters::nombreFcfa(r.totalRegler + r.remise));
         blocs << total(QStringLiteral("Remise (%1%) :").arg(pourcentage(r.remisePct())),
-                       QStringLiteral("-") + fcfa(r.remise));
+                       QStringLiteral("-") + Formatters::nombreFcfa(r.remise));
     }
-    blocs << total(QStringLiteral("Net à payer :"), fcfa(r.totalRegler), true);
+    blocs << total(QStringLiteral("Net à payer :"), Formatters::nombreFcfa(r.totalRegler), true);
     if (r.soldeUtilise > Montant())
-        blocs << total(QStringLiteral("Solde compte :"), QStringLiteral("-") + fcfa(r.soldeUtilise));
+        blocs << total(QStringLiteral("Solde compte :"), QStringLiteral("-") + Formatters::nombreFcfa(r.soldeUtilise));
     QStringList parts;
-    if (r.especes > Montant()) parts << QStringLiteral("Espèces ") + ticketpdf::montant(r.especes);
-    if (r.mobile > Montant()) parts << QStringLiteral("Mobile ") + ticketpdf::montant(r.mobile);
-    if (r.carte > Montant()) parts << QStringLiteral("Carte ") + ticketpdf::montant(r.carte);
+    if (r.especes > Montant()) parts << QStringLiteral("Espèces ") + Formatters::nombre(r.especes);
+    if (r.mobile > Montant()) parts << QStringLiteral("Mobile ") + Formatters::nombre(r.mobile);
+    if (r.carte > Montant()) parts << QStringLiteral("Carte ") + Formatters::nombre(r.carte);
     blocs << total(QStringLiteral("Réglé par :"),
                    parts.isEmpty() ? QStringLiteral("-") : parts.join(QStringLiteral(" + ")));
     if (r.modePaiement == u"credit") {
-        blocs << total(QStringLiteral("Avance payée :"), fcfa(r.montantPaye));
-        blocs << total(QStringLiteral("Reste à payer :"), fcfa(std::max(Montant(), r.totalRegler - r.montantPaye)),
-                       true);
+        blocs << total(QStringLiteral("Avance payée :"), Formatters::nombreFcfa(r.montantPaye));
+        blocs << total(QStringLiteral("Reste à payer :"),
+                       Formatters::nombreFcfa(std::max(Montant(), r.totalRegler - r.montantPaye)), true);
     } else {
-        blocs << total(QStringLiteral("Payé :"), fcfa(r.montantPaye));
-        blocs << total(QStringLiteral("Rendu :"), fcfa(r.montantRendu));
+        blocs << total(QStringLiteral("Payé :"), Formatters::nombreFcfa(r.montantPaye));
+        blocs << total(QStringLiteral("Rendu :"), Formatters::nombreFcfa(r.montantRendu));
         if (r.versCompte > Montant()) {
             if (r.clientStandard)
                 blocs << total(QStringLiteral("Avoir :"), QStringLiteral("voir reçu"));
             else
-                blocs << total(QStringLiteral("Vers compte :"), fcfa(r.versCompte));
+                blocs << total(QStringLiteral("Vers compte :"), Formatters::nombreFcfa(r.versCompte));
         }
     }
     blocs << pdf::filet(0.5);

@@ -72,10 +72,6 @@ QByteArray pageExacte(const QByteArray& pdf, const QSizeF& taille) {
     return sortie;
 }
 
-QString montant(const Montant& m) {
-    return QLocale(QLocale::French, QLocale::France).toString(qlonglong(m.arrondiUnites()));
-}
-
 QString quantite(double q) {
     const QLocale fr(QLocale::French, QLocale::France);
     const double arrondi = std::round(q * 100.0) / 100.0;

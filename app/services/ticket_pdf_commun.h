@@ -23,8 +23,6 @@ pdf::FormatPage format(const QString& formatPapier, double hauteur, double marge
 // 226.77) so that the driver picks the right roll. Rewrites the page boxes and shifts the
 // cross-reference offsets accordingly; a file of another shape is returned unchanged.
 QByteArray pageExacte(const QByteArray& pdf, const QSizeF& taille);
-// "#,##0" in the French locale (rounded to the unit).
-QString montant(const Montant& m);
 // "#,##0.##" in the French locale.
 QString quantite(double q);
 // The header blocks, centred: logo (when the shop prints it on tickets), name in capitals, address

@@ -1,6 +1,10 @@
 #include "core/utils/formatters.h"
 
+#include "platform/montant.h"
+
 #include <QDate>
+#include <QDateTime>
+#include <QLocale>
 #include <QRegularExpression>
 #include <QStringList>
 
@@ -34,6 +38,16 @@ QString Formatters::prenom(const QString& texte) {
 }
 
 QString Formatters::nomFamille(const QString& texte) { return texte.trimmed().toUpper(); }
+
+QString Formatters::nombre(const Montant& m) {
+    return QLocale(QLocale::French, QLocale::France).toString(qlonglong(m.arrondiUnites()));
+}
+
+QString Formatters::nombreFcfa(const Montant& m) { return nombre(m) + QStringLiteral(" FCFA"); }
+
+QString Formatters::date(const QDate& d) { return d.toString(QStringLiteral("dd/MM/yyyy")); }
+
+QString Formatters::dateHeure(const QDateTime& d) { return d.toString(QStringLiteral("dd/MM/yyyy HH:mm")); }
 
 QString Formatters::montant(double valeur) {
     // The French currency layout, assembled here so that the bytes never depend on the locale data

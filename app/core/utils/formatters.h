@@ -4,6 +4,10 @@
 
 #include <QString>
 
+class Montant;
+class QDate;
+class QDateTime;
+
 // Month texts, names and statistics amounts. Holder of static operations only.
 class Formatters {
 public:
@@ -21,6 +25,14 @@ public:
     static QString nomFamille(const QString& texte);
     // Whole FCFA in the French currency format: groups split by U+202F, U+00A0 before "FCFA".
     static QString montant(double valeur);
+    // Whole units grouped by thousands as the French locale writes them ("12 345"), the figure of
+    // the printed documents.
+    static QString nombre(const Montant& m);
+    // The same followed by " FCFA".
+    static QString nombreFcfa(const Montant& m);
+    // "dd/MM/yyyy" and "dd/MM/yyyy HH:mm", as every list and document writes its dates.
+    static QString date(const QDate& d);
+    static QString dateHeure(const QDateTime& d);
 };
 
 // Digits of a stored telephone number grouped by two ("70 41 58 9"); "" without digits.

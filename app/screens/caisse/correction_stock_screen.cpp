@@ -1,6 +1,7 @@
 #include "screens/caisse/correction_stock_screen.h"
 
 #include "core/theme/app_theme.h"
+#include "core/utils/formatters.h"
 #include "core/widgets/barre_message.h"
 #include "core/widgets/dialogue_superpose.h"
 #include "core/widgets/icones.h"
@@ -281,10 +282,10 @@ QWidget* CorrectionStockScreen::carte(const CorrectionStock& c, bool derniere) {
     auto* textes = new QVBoxLayout();
     auto* l1 = new QLabel(c.libelle(), f);
     l1->setStyleSheet(QStringLiteral("font-weight: 700;"));
-    auto* l2 = new QLabel(
-        c.jour_concerne ? QStringLiteral("Jour du ") + jour(*c.jour_concerne) + QStringLiteral(" · ") + df(c.created_at)
-                        : df(c.created_at),
-        f);
+    auto* l2 = new QLabel(c.jour_concerne ? QStringLiteral("Jour du ") + Formatters::date(*c.jour_concerne) +
+                                                QStringLiteral(" · ") + Formatters::dateHeure(c.created_at)
+                                          : Formatters::dateHeure(c.created_at),
+                          f);
     l2->setProperty("role", "secondaire");
     l2->setStyleSheet(QStringLiteral("font-size: 12px;"));
     textes->addWidget(l1);
@@ -389,8 +390,9 @@ void CorrectionStockScreen::_annulerCorrection(const CorrectionStock& c) {
     auto* d = new DialogueSuperpose(this, responsiveDialogWidth(this, 380));
     d->setObjectName(QStringLiteral("confirmationAnnulation"));
     d->definirTitre(icones::avertissement, QStringLiteral("Annuler cette correction"), couleurs::erreur);
-    auto* texte = new QLabel(
-        QStringLiteral("Annuler la correction du %1 (%2) ?").arg(df(c.created_at), nf(c.ecart_financier, true)), d);
+    auto* texte = new QLabel(QStringLiteral("Annuler la correction du %1 (%2) ?")
+                                 .arg(Formatters::dateHeure(c.created_at), nf(c.ecart_financier, true)),
+                             d);
     texte->setWordWrap(true);
     d->contenu()->addWidget(texte);
     auto* non = new QPushButton(QStringLiteral("Non"), d);

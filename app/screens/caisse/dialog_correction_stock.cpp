@@ -1,6 +1,7 @@
 #include "screens/caisse/dialog_correction_stock.h"
 
 #include "core/theme/app_theme.h"
+#include "core/utils/formatters.h"
 #include "core/widgets/dialogue_superpose.h"
 #include "core/widgets/icones.h"
 #include "core/widgets/indicateur.h"
@@ -369,8 +370,8 @@ void DialogCorrectionStock::rafraichir() {
                                                                    : 1,
                                                 t.texte)
                                        .name()));
-    jourBtn_->setText(QStringLiteral("Jour concerné\n") + jour(jourConcerne_));
-    dateArretBtn_->setText(QStringLiteral("Date d'arrêt\n") + df(dateArret_));
+    jourBtn_->setText(QStringLiteral("Jour concerné\n") + Formatters::date(jourConcerne_));
+    dateArretBtn_->setText(QStringLiteral("Date d'arrêt\n") + Formatters::dateHeure(dateArret_));
     jourBtn_->setEnabled(!enregistrement_);
     dateArretBtn_->setEnabled(!enregistrement_);
     valider_->setEnabled(!enregistrement_);
@@ -405,7 +406,7 @@ void DialogCorrectionStock::_valider() {
     if (_lignes().isEmpty()) return definirErreur(QStringLiteral("Saisissez au moins un écart de stock"));
     if (e_.dateDerniereVerification && !(dateArret_ > *e_.dateDerniereVerification))
         return definirErreur(QStringLiteral("La date d'arrêt doit être postérieure à la dernière vérification (%1)")
-                                 .arg(df(*e_.dateDerniereVerification)));
+                                 .arg(Formatters::dateHeure(*e_.dateDerniereVerification)));
     if (dateArret_ > QDateTime::currentDateTime())
         return definirErreur(QStringLiteral("La date d'arrêt ne peut pas être dans le futur"));
     if (e_.adminSeul) return enregistrer(std::nullopt, {});

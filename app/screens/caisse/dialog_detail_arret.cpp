@@ -1,6 +1,7 @@
 #include "screens/caisse/dialog_detail_arret.h"
 
 #include "core/theme/app_theme.h"
+#include "core/utils/formatters.h"
 #include "core/widgets/icones.h"
 #include "core/widgets/largeur_dialogue.h"
 #include "core/widgets/scrollable_avec_fleches.h"
@@ -156,7 +157,7 @@ void DialogDetailArret::construire(int W, int H) {
     auto* numero = new arretecran::EtiquetteCoupee(QStringLiteral("Arrêt de caisse #%1").arg(a.id), titre);
     numero->setObjectName(QStringLiteral("numeroArret"));
     numero->setStyleSheet(QStringLiteral("font-size: 17px; font-weight: 700;"));
-    auto* date = new QLabel(arretecran::dtf(a.createdAt), titre);
+    auto* date = new QLabel(Formatters::dateHeure(a.createdAt), titre);
     date->setObjectName(QStringLiteral("dateArret"));
     date->setStyleSheet(QStringLiteral("font-size: 11px; color: %1;").arg(t.texteSecondaire.name()));
     tv->addWidget(numero);
@@ -199,8 +200,8 @@ void DialogDetailArret::construire(int W, int H) {
     auto* horloge = new QLabel(periode);
     horloge->setPixmap(icones::pixmap(icones::horloge, t.texteSecondaire, 16, devicePixelRatioF()));
     auto* texteP =
-        new arretecran::EtiquetteCoupee(QStringLiteral("Période couverte : ") + arretecran::dtf(a.periodeDebut) +
-                                            QStringLiteral(" → ") + arretecran::dtf(a.periodeFin),
+        new arretecran::EtiquetteCoupee(QStringLiteral("Période couverte : ") + Formatters::dateHeure(a.periodeDebut) +
+                                            QStringLiteral(" → ") + Formatters::dateHeure(a.periodeFin),
                                         periode);
     texteP->setObjectName(QStringLiteral("textePeriode"));
     texteP->setStyleSheet(QStringLiteral("font-size: 12px; border: none;"));

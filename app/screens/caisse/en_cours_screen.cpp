@@ -44,7 +44,6 @@ namespace {
 constexpr int kSousDroitArret = 1102;
 
 QString nfEnCours(const Montant& m) { return Formatters::montant(m.enDouble()); }
-QString dtfEnCours(const QDateTime& d) { return d.toString(QStringLiteral("dd/MM/yyyy HH:mm")); }
 
 QLabel* texteEnCours(const QString& t, QWidget* parent, const QString& style = {}) {
     auto* l = new QLabel(t, parent);
@@ -323,10 +322,10 @@ QWidget* EnCoursScreen::barreInformation(const CaisseArretData& d) {
     f->setMaximumWidth(std::max(720, largeurUtile()));
     auto* infos = new QVBoxLayout();
     infos->setSpacing(2);
-    auto* depuis =
-        texteEnCours(d.createdAt.date().year() > 2009 ? QStringLiteral("Depuis le ") + dtfEnCours(d.createdAt)
-                                                      : QStringLiteral("Aucun arrêt précédent — depuis le debut"),
-                     f, QStringLiteral("font-weight: 700;"));
+    auto* depuis = texteEnCours(d.createdAt.date().year() > 2009
+                                    ? QStringLiteral("Depuis le ") + Formatters::dateHeure(d.createdAt)
+                                    : QStringLiteral("Aucun arrêt précédent — depuis le debut"),
+                                f, QStringLiteral("font-weight: 700;"));
     depuis->setObjectName(QStringLiteral("depuis"));
     infos->addWidget(depuis);
     auto* nb = texteEnCours(QString::number(d.nbTransactions) + QStringLiteral(" transaction(s) en attente"), f,
@@ -642,7 +641,7 @@ void EnCoursScreen::_imprimerArret(const _ArretSnapshot& s) {
     d->setObjectName(QStringLiteral("impressionArret"));
     d->definirFermableDehors(false);
     d->definirTitre(icones::imprimante, QStringLiteral("Impression arrêt"));
-    auto* texte = new QLabel(QStringLiteral("Arrêt du ") + dtfEnCours(s.dateArret), d);
+    auto* texte = new QLabel(QStringLiteral("Arrêt du ") + Formatters::dateHeure(s.dateArret), d);
     texte->setWordWrap(true);
     d->contenu()->addWidget(texte);
     QPointer<DialogueSuperpose> garde(d);

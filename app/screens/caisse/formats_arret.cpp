@@ -4,19 +4,11 @@
 #include "core/utils/formatters.h"
 
 #include <QFontMetrics>
-#include <QLocale>
 #include <QResizeEvent>
 
 namespace arretecran {
 
 QString nf(const Montant& m) { return Formatters::montant(double(m.arrondiUnites())); }
-
-QString nfCourt(const Montant& m) {
-    return QLocale(QLocale::French, QLocale::France).toString(qlonglong(m.arrondiUnites()));
-}
-
-QString df(const QDate& d) { return d.toString(QStringLiteral("dd/MM/yyyy")); }
-QString dtf(const QDateTime& d) { return d.toString(QStringLiteral("dd/MM/yyyy HH:mm")); }
 
 QString signe(const QString& texte, const Montant& ecart) {
     return ecart.estNegatif() ? texte : QStringLiteral("+") + texte;

@@ -11,10 +11,7 @@
 
 namespace arretecran {
 
-QString nf(const Montant& m);       // "12 500 FCFA", the French currency format, whole FCFA
-QString nfCourt(const Montant& m);  // "#,##0" in the French locale
-QString df(const QDate& d);         // "dd/MM/yyyy"
-QString dtf(const QDateTime& d);    // "dd/MM/yyyy HH:mm"
+QString nf(const Montant& m);  // "12 500 FCFA", the French currency format, whole FCFA
 // "+" before a difference of zero or more; a negative one keeps its minus.
 QString signe(const QString& texte, const Montant& ecart);
 QColor couleurEcart(const Montant& ecart);  // green from zero up, red below

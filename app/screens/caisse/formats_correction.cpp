@@ -17,9 +17,6 @@ QString nfQ(const Quantite& q) { return stockecran::nfPdf(q); }
 
 QString ecartQ(const Quantite& q) { return (q.estNegative() ? QString() : QStringLiteral("+")) + nfQ(q); }
 
-QString df(const QDateTime& d) { return d.toString(QStringLiteral("dd/MM/yyyy HH:mm")); }
-QString jour(const QDate& d) { return d.toString(QStringLiteral("dd/MM/yyyy")); }
-
 std::optional<Quantite> lireQuantite(const QString& texte) {
     QString t = texte.trimmed();
     t.replace(QLatin1Char(','), QLatin1Char('.'));

@@ -18,8 +18,6 @@ QString nf(const Montant& m, bool signe = false);
 QString nfQ(const Quantite& q);
 // "+" before a difference of zero or more, then nfQ.
 QString ecartQ(const Quantite& q);
-QString df(const QDateTime& d);  // "dd/MM/yyyy HH:mm"
-QString jour(const QDate& d);    // "dd/MM/yyyy"
 // Trimmed, every "," read as ".", a plain decimal number; empty or unreadable text gives nothing.
 std::optional<Quantite> lireQuantite(const QString& texte);
 // A count written back so that it reads as the same number: at most two decimals, a decimal comma,

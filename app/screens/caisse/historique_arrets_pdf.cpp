@@ -1,12 +1,12 @@
 #include "screens/caisse/historique_arrets_pdf.h"
 
+#include "core/utils/formatters.h"
 #include "platform/pdf/blocs.h"
 #include "platform/pdf/document.h"
 #include "platform/pdf/tableau.h"
 
 #include <QFontMetricsF>
 #include <QImage>
-#include <QLocale>
 #include <QStringList>
 
 #include <algorithm>
@@ -24,10 +24,9 @@ constexpr TaillesListeArrets kListeA5{15, 10, 11, 9, 8, 7};
 const QColor kVertListe(0x2E, 0x7D, 0x32);
 const QColor kRougeListe(0xC6, 0x28, 0x28);
 
-QString nombreListe(const Montant& m) {
-    return QLocale(QLocale::French, QLocale::France).toString(qlonglong(m.arrondiUnites()));
+QString ecartListe(const Montant& m) {
+    return (m.estNegatif() ? QString() : QStringLiteral("+")) + Formatters::nombre(m);
 }
-QString ecartListe(const Montant& m) { return (m.estNegatif() ? QString() : QStringLiteral("+")) + nombreListe(m); }
 
 // The weights of the columns; the amount columns grow to their widest text or heading word, so that
 // no number or heading is broken on the narrow page, and the others share what is left.
@@ -124,9 +123,10 @@ QByteArray _buildListePdf(const ConfigCave& b, const pdf::PolicePtr& gras, const
     for (const ArretHistorique& a : arrets) {
         const Montant e = a.manqueSurplusGeneral();
         rangs.push_back(
-            {{a.createdAt.toString(QStringLiteral("dd/MM/yyyy HH:mm")), nombreListe(a.netSystemeGlobal()),
-              nombreListe(a.totalCompte()), ecartListe(e), nombreListe(a.sysEspeces), nombreListe(a.sysMobile),
-              nombreListe(a.sysCarte), a.agentNom && !a.agentNom->isEmpty() ? *a.agentNom : QStringLiteral("-"),
+            {{a.createdAt.toString(QStringLiteral("dd/MM/yyyy HH:mm")), Formatters::nombre(a.netSystemeGlobal()),
+              Formatters::nombre(a.totalCompte()), ecartListe(e), Formatters::nombre(a.sysEspeces),
+              Formatters::nombre(a.sysMobile), Formatters::nombre(a.sysCarte),
+              a.agentNom && !a.agentNom->isEmpty() ? *a.agentNom : QStringLiteral("-"),
               a.caisseNom.isEmpty() ? QStringLiteral("-") : a.caisseNom},
              e});
         net += a.netSystemeGlobal();
@@ -137,12 +137,12 @@ QByteArray _buildListePdf(const ConfigCave& b, const pdf::PolicePtr& gras, const
         carte += a.sysCarte;
     }
     const QStringList totaux{"TOTAUX",
-                             nombreListe(net),
-                             nombreListe(compte),
+                             Formatters::nombre(net),
+                             Formatters::nombre(compte),
                              ecartListe(ecart),
-                             nombreListe(especes),
-                             nombreListe(mobile),
-                             nombreListe(carte),
+                             Formatters::nombre(especes),
+                             Formatters::nombre(mobile),
+                             Formatters::nombre(carte),
                              QString(),
                              QString()};
     QList<QStringList> parColonne(titres.size());

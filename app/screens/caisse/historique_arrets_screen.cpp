@@ -1,6 +1,7 @@
 #include "screens/caisse/historique_arrets_screen.h"
 
 #include "core/theme/app_theme.h"
+#include "core/utils/formatters.h"
 #include "core/utils/police_pdf.h"
 #include "core/widgets/choix_impression.h"
 #include "core/widgets/apercu_pdf.h"
@@ -308,8 +309,8 @@ void HistoriqueArretsScreen::resizeEvent(QResizeEvent* e) {
 }
 
 void HistoriqueArretsScreen::afficherDates() {
-    boutonDu_->setText(arretecran::df(du_));
-    boutonAu_->setText(arretecran::df(au_));
+    boutonDu_->setText(Formatters::date(du_));
+    boutonAu_->setText(Formatters::date(au_));
 }
 
 void HistoriqueArretsScreen::definirDu(const QDate& d) {
@@ -411,7 +412,7 @@ QWidget* HistoriqueArretsScreen::ligneTableau(const ArretHistorique& a, int rang
     h->setContentsMargins(12, 9, 12, 9);
     const Montant e = a.manqueSurplusGeneral();
     QList<QWidget*> cellules{
-        historiquearrets::cellule(arretecran::dtf(a.createdAt), f, Qt::AlignLeft),
+        historiquearrets::cellule(Formatters::dateHeure(a.createdAt), f, Qt::AlignLeft),
         historiquearrets::cellule(
             arretecran::nf(a.netSystemeGlobal()), f, Qt::AlignRight,
             QStringLiteral("font-weight: 700; color: %1;").arg(arretecran::teinte(arretecran::Teinte::indigo).name())),
@@ -447,7 +448,7 @@ QWidget* HistoriqueArretsScreen::carte(const ArretHistorique& a) {
     v->setContentsMargins(14, 10, 10, 10);
     v->setSpacing(6);
     auto* haut = new QHBoxLayout();
-    auto* date = new QLabel(arretecran::dtf(a.createdAt), f);
+    auto* date = new QLabel(Formatters::dateHeure(a.createdAt), f);
     date->setStyleSheet(QStringLiteral("font-weight: 700; font-size: 14px;"));
     auto* chevron = new QLabel(f);
     chevron->setPixmap(icones::pixmap(icones::chevronDroit, t.texteSecondaire, 18, devicePixelRatioF()));
@@ -458,13 +459,13 @@ QWidget* HistoriqueArretsScreen::carte(const ArretHistorique& a) {
     grille->setSpacing(10);
     const Montant e = a.manqueSurplusGeneral();
     const QList<std::tuple<QString, QString, QColor>> paires{
-        {QStringLiteral("Net Systeme"), arretecran::nfCourt(a.netSystemeGlobal()),
+        {QStringLiteral("Net Systeme"), Formatters::nombre(a.netSystemeGlobal()),
          arretecran::teinte(arretecran::Teinte::indigo)},
-        {QStringLiteral("Mt Caisse"), arretecran::nfCourt(a.totalCompte()), t.texte},
-        {QStringLiteral("Ecart"), arretecran::signe(arretecran::nfCourt(e), e), arretecran::couleurEcart(e)},
-        {QStringLiteral("Especes"), arretecran::nfCourt(a.netEspeces()), t.texte},
-        {QStringLiteral("Mobile"), arretecran::nfCourt(a.netMobile()), t.texte},
-        {QStringLiteral("Carte"), arretecran::nfCourt(a.netCarte()), t.texte}};
+        {QStringLiteral("Mt Caisse"), Formatters::nombre(a.totalCompte()), t.texte},
+        {QStringLiteral("Ecart"), arretecran::signe(Formatters::nombre(e), e), arretecran::couleurEcart(e)},
+        {QStringLiteral("Especes"), Formatters::nombre(a.netEspeces()), t.texte},
+        {QStringLiteral("Mobile"), Formatters::nombre(a.netMobile()), t.texte},
+        {QStringLiteral("Carte"), Formatters::nombre(a.netCarte()), t.texte}};
     for (const auto& [libelle, valeur, couleur] : paires) {
         auto* p = new QVBoxLayout();
         p->setSpacing(0);
@@ -609,7 +610,7 @@ void HistoriqueArretsScreen::_confirmerAnnulation(const ArretHistorique& a) {
                    QStringLiteral("L'arrêt N°%1 du %2 sera annulé et n'apparaîtra plus dans l'historique. Vous pourrez "
                                   "alors refaire correctement l'arrêt de caisse.")
                        .arg(a.id)
-                       .arg(arretecran::dtf(a.createdAt)),
+                       .arg(Formatters::dateHeure(a.createdAt)),
                    QStringLiteral("Oui, annuler"), QStringLiteral("Non")};
     QPointer<HistoriqueArretsScreen> g(this);
     confirmer(this, c, [g, id = a.id](bool oui) {
@@ -633,7 +634,7 @@ void HistoriqueArretsScreen::_confirmerAnnulation(const ArretHistorique& a) {
 void HistoriqueArretsScreen::_imprimerArretHistorique(const ArretHistorique& a) {
     historiquearrets::choixImpressionArret(
         this, QStringLiteral("impressionArret"), QStringLiteral("Impression arrêt"),
-        QStringLiteral("Arrêt du ") + arretecran::dtf(a.createdAt),
+        QStringLiteral("Arrêt du ") + Formatters::dateHeure(a.createdAt),
         {{QStringLiteral("Facture A4/A5"), QStringLiteral("a4a5")},
          {QStringLiteral("Aperçu"), QStringLiteral("apercu")},
          {QStringLiteral("Imprimer"), QStringLiteral("imprimer")}},
@@ -688,7 +689,7 @@ void HistoriqueArretsScreen::_imprimerArretHistoriqueA4A5(const ArretHistorique&
             if (choix == QLatin1String("apercu")) {
                 ouvrirApercuPdf(
                     this, construire, nom + QStringLiteral(".pdf"),
-                    QStringLiteral("Aperçu — Arrêt #%1 du %2").arg(a.id).arg(arretecran::df(a.createdAt.date())),
+                    QStringLiteral("Aperçu — Arrêt #%1 du %2").arg(a.id).arg(Formatters::date(a.createdAt.date())),
                     historiquearrets::optionsApercuArret(a4 ? 700 : 560, 720, nom));
                 return;
             }
@@ -725,7 +726,7 @@ void HistoriqueArretsScreen::_imprimerListe() {
     const QDate du = duCharge_, au = auCharge_;
     historiquearrets::choixImpressionArret(
         this, QStringLiteral("impressionListeArrets"), QStringLiteral("Impression"),
-        QStringLiteral("%1 arrêt(s) — %2 → %3").arg(liste.size()).arg(arretecran::df(du), arretecran::df(au)),
+        QStringLiteral("%1 arrêt(s) — %2 → %3").arg(liste.size()).arg(Formatters::date(du), Formatters::date(au)),
         {{QStringLiteral("Aperçu"), QStringLiteral("apercu")},
          {QStringLiteral("Imprimer"), QStringLiteral("imprimer")}},
         [this, liste, du, au](const QString& choix) {

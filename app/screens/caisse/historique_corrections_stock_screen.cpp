@@ -1,4 +1,5 @@
 #include "screens/shared/widgets/barre_titre.h"
+#include "core/utils/formatters.h"
 #include "screens/caisse/historique_corrections_stock_screen.h"
 
 #include "core/theme/app_theme.h"
@@ -80,8 +81,8 @@ HistoriqueCorrectionsStockScreen::HistoriqueCorrectionsStockScreen(DatabaseServi
 
 QString HistoriqueCorrectionsStockScreen::ligneSecondaire(const CorrectionStock& c) {
     QStringList parts;
-    if (c.jour_concerne) parts << QStringLiteral("Jour du ") + jour(*c.jour_concerne);
-    parts << df(c.created_at);
+    if (c.jour_concerne) parts << QStringLiteral("Jour du ") + Formatters::date(*c.jour_concerne);
+    parts << Formatters::dateHeure(c.created_at);
     if (!c.caisse_texte.isEmpty()) parts << c.caisse_texte;
     return parts.join(QStringLiteral(" · "));
 }
@@ -192,8 +193,8 @@ void HistoriqueCorrectionsStockScreen::_charger() {
 
 void HistoriqueCorrectionsStockScreen::afficher() {
     const ThemeTolvane& t = AppTheme::courant();
-    du_->setText(QStringLiteral("Du : ") + jour(debut_));
-    au_->setText(QStringLiteral("Au : ") + jour(fin_));
+    du_->setText(QStringLiteral("Du : ") + Formatters::date(debut_));
+    au_->setText(QStringLiteral("Au : ") + Formatters::date(fin_));
     statut_->setText(chargement_ ? QStringLiteral("Chargement…")
                                  : QStringLiteral("%1 correction(s)").arg(corrections_.size()));
     indicateur_->setVisible(chargement_);

@@ -22,7 +22,6 @@
 
 namespace {
 
-QString dh(const QDateTime& d) { return d.toString(QStringLiteral("dd/MM/yyyy HH:mm")); }
 const QString kPoint = QStringLiteral("  •  ");
 
 struct Listes {
@@ -37,7 +36,8 @@ namespace fiche {
 LigneAchat ligneAchat(const FolioResume& f) {
     LigneAchat l;
     l.titre = QStringLiteral("Folio #%1  —  %2").arg(f.id).arg(documentsclients::montantEcran(f.montantTotal));
-    l.detail = dh(f.createdAt) + kPoint + QStringLiteral("Payé : ") + documentsclients::montantEcran(f.montantPaye);
+    l.detail = Formatters::dateHeure(f.createdAt) + kPoint + QStringLiteral("Payé : ") +
+               documentsclients::montantEcran(f.montantPaye);
     if (f.resteAPayer() > Montant()) {
         l.reste = documentsclients::montantEcran(f.resteAPayer());
         l.detail += kPoint + QStringLiteral("Reste : ") + l.reste;
@@ -53,7 +53,7 @@ QString detailVersement(const VersementClient& v) {
         mode = QStringLiteral("Mobile Money");
     else if (v.modePaiement == u"carte")
         mode = QStringLiteral("Carte");
-    QString d = dh(v.createdAt) + kPoint + mode;
+    QString d = Formatters::dateHeure(v.createdAt) + kPoint + mode;
     if (!v.notes.isEmpty()) d += kPoint + v.notes;
     return d;
 }

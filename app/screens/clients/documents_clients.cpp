@@ -127,8 +127,6 @@ QList<pdf::Cellule> alignees(QList<pdf::Cellule> cellules, const QList<pdf::Colo
     return cellules;
 }
 
-QString dateDoc(const QDate& d) { return d.toString(QStringLiteral("dd/MM/yyyy")); }
-
 }  // namespace
 
 QByteArray _buildListePdf(const QList<Client>& lignes, const ConfigCave& config, const pdf::PolicePtr& gras,
@@ -159,7 +157,7 @@ QByteArray _buildListePdf(const QList<Client>& lignes, const ConfigCave& config,
     return generer(format, regulier, gras, QStringLiteral("Liste des clients"),
                    {_pdfEntete(config, a4 ? 16 : 13, secondaire), pdf::espace(5),
                     gaucheDroite(pdf::texte(QStringLiteral("LISTE DES CLIENTS"), style(secondaire, true)),
-                                 pdf::texte(QStringLiteral("Le ") + dateDoc(horloge()()), style(secondaire))),
+                                 pdf::texte(QStringLiteral("Le ") + Formatters::date(horloge()()), style(secondaire))),
                     pdf::espace(8), t, pdf::espace(6),
                     pdf::texte(QStringLiteral("%1 client(s)").arg(lignes.size()), style(a4 ? 8.5 : 7))});
 }
@@ -196,7 +194,7 @@ QByteArray _buildCreditPdf(const QList<Client>& tous, const ConfigCave& config, 
         _pdfEntete(config, a4 ? 18 : 14, secondaire),
         pdf::espace(5),
         gaucheDroite(pdf::texte(QStringLiteral("ÉTAT DES CRÉDITS ET AVOIRS CLIENTS"), style(secondaire, true)),
-                     pdf::texte(QStringLiteral("Le ") + dateDoc(horloge()()), style(secondaire))),
+                     pdf::texte(QStringLiteral("Le ") + Formatters::date(horloge()()), style(secondaire))),
         pdf::espace(8),
         t,
         pdf::espace(8),
@@ -252,7 +250,8 @@ QByteArray _buildMouvementsPdf(const DonneesMouvements& d, const ConfigCave& con
         format, regulier, gras, QStringLiteral("Historique des mouvements"),
         {_pdfEntete(config, a4 ? 18 : 14, secondaire), pdf::espace(5),
          gaucheDroite(pdf::texte(QStringLiteral("HISTORIQUE DES MOUVEMENTS"), style(secondaire, true)),
-                      pdf::texte(QStringLiteral("Du %1 au %2").arg(dateDoc(d.du), dateDoc(d.au)), style(periode))),
+                      pdf::texte(QStringLiteral("Du %1 au %2").arg(Formatters::date(d.du), Formatters::date(d.au)),
+                                 style(periode))),
          pdf::espace(4), pdf::ligne(ligneClient, {.vertical = pdf::AlignementVertical::Bas}), pdf::espace(8), t,
          pdf::espace(8),
          gaucheDroite(pdf::texte(QStringLiteral("%1 mouvement(s)").arg(d.mouvements.size()), style(a4 ? 9 : 7.5)),
@@ -293,7 +292,8 @@ QByteArray _buildPerformancePdf(const DonneesPerformance& d, const ConfigCave& c
         format, regulier, gras, QStringLiteral("Performance des clients"),
         {_pdfEntete(config, a4 ? 18 : 14, secondaire), pdf::espace(5),
          gaucheDroite(pdf::texte(QStringLiteral("PERFORMANCE DES CLIENTS"), style(secondaire, true)),
-                      pdf::texte(QStringLiteral("Du %1 au %2").arg(dateDoc(d.du), dateDoc(d.au)), style(a4 ? 10 : 8))),
+                      pdf::texte(QStringLiteral("Du %1 au %2").arg(Formatters::date(d.du), Formatters::date(d.au)),
+                                 style(a4 ? 10 : 8))),
          pdf::espace(8), t, pdf::espace(8),
          pdf::ligne({{pdf::texte(QStringLiteral("%1 client(s)").arg(d.rangs.size()), style(a4 ? 9 : 7.5)),
                       pdf::Largeur::part()},

@@ -1,6 +1,7 @@
 #include "screens/commandes/commandes_models.h"
 
 #include "core/theme/app_theme.h"
+#include "core/utils/formatters.h"
 #include "screens/vente/formats_vente.h"
 
 #include <QColor>
@@ -22,8 +23,6 @@ QVector<int> filtrerProduitsServeur(const QList<StockProduit>& produits, const Q
     }
     return garde;
 }
-
-QString dateHeure(const QDateTime& d) { return d.toString(QStringLiteral("dd/MM/yyyy HH:mm")); }
 
 bool FiltresCommandes::actifs() const { return !recherche.trimmed().isEmpty() || du || au || serveur || vendeur; }
 
@@ -156,7 +155,7 @@ QString MesCommandesModel::titre(const CommandeServeur& c) {
 }
 
 QString MesCommandesModel::sousTitre(const CommandeServeur& c) {
-    return commandes::dateHeure(c.createdAt) + QStringLiteral(" · %1 produit(s)").arg(c.nbLignes);
+    return Formatters::dateHeure(c.createdAt) + QStringLiteral(" · %1 produit(s)").arg(c.nbLignes);
 }
 
 QString MesCommandesModel::statut(const CommandeServeur& c) {
@@ -245,7 +244,7 @@ QVariant CommandesNonEncaisseesModel::data(const QModelIndex& index, int role) c
                 case numero:
                     return QString::number(v.id);
                 case date:
-                    return commandes::dateHeure(v.createdAt);
+                    return Formatters::dateHeure(v.createdAt);
                 case client:
                     return v.clientNom;
                 case montant:

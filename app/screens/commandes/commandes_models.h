@@ -25,9 +25,6 @@ namespace commandes {
 QVector<int> filtrerProduitsServeur(const QList<StockProduit>& produits, const QStringList& noms,
                                     const QStringList& codes, const QString& recherche);
 
-// "dd/MM/yyyy HH:mm".
-QString dateHeure(const QDateTime& d);
-
 // What narrows the open orders list. Dates are whole days; a start after the end lets nothing pass.
 struct FiltresCommandes {
     QString recherche;  // as typed; trimmed and lower-cased when compared

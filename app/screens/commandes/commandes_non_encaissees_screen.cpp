@@ -1,6 +1,7 @@
 #include "screens/commandes/commandes_non_encaissees_screen.h"
 
 #include "core/theme/app_theme.h"
+#include "core/utils/formatters.h"
 #include "core/widgets/dialogue_superpose.h"
 #include "core/widgets/icones.h"
 #include "core/widgets/indicateur.h"
@@ -38,8 +39,6 @@ namespace ecran_non_encaissees {
 // Crossed filter: no glyph of the shell's set says "clear the filters".
 constexpr auto kFiltreBarre = icones::Glyphe(0xeb32);
 
-QString dateCourte(const QDate& d) { return d.toString(QStringLiteral("dd/MM/yyyy")); }
-
 // A sale as a card on narrow widths: number and amount, date and client, waiter and seller.
 class CarteVenteDelegue : public QStyledItemDelegate {
 public:
@@ -74,7 +73,7 @@ public:
         p->setFont(petit);
         p->setPen(t.texteSecondaire);
         p->drawText(QRect(z.left(), z.top() + h, z.width(), h), Qt::AlignLeft | Qt::AlignVCenter,
-                    commandes::dateHeure(v.createdAt));
+                    Formatters::dateHeure(v.createdAt));
         const QString tiret = QStringLiteral("—");
         const QString noms = QStringLiteral("Serveur : %1   Vendeur : %2")
                                  .arg(v.serveurNom && !v.serveurNom->isEmpty() ? *v.serveurNom : tiret,
@@ -122,7 +121,7 @@ PuceDate::PuceDate(const QString& libelle, QWidget* parent) : QWidget(parent), l
 
 void PuceDate::definirDate(std::optional<QDate> d) {
     date_ = d;
-    bouton_->setText(d ? dateCourte(*d) : libelle_);
+    bouton_->setText(d ? Formatters::date(*d) : libelle_);
     // The calendar icon only says "choose a date"; once set, the date and its cross stand alone.
     bouton_->setIcon(d ? QIcon()
                        : icones::icone(icones::calendrier, [] { return AppTheme::courant().texteSecondaire; }));
@@ -438,7 +437,7 @@ void CommandesNonEncaisseesScreen::_voirDetail(const VenteAEncaisser& v) {
         [this, v](tache::Issue<QList<LigneVente>> r) {
             DetailCommande d;
             d.titre = QStringLiteral("F%1 — %2").arg(v.id).arg(v.clientNom);
-            d.entetes << DetailCommande::Entete{commandes::dateHeure(v.createdAt), {}, false};
+            d.entetes << DetailCommande::Entete{Formatters::dateHeure(v.createdAt), {}, false};
             if (v.vendeurNom && !v.vendeurNom->isEmpty())
                 d.entetes << DetailCommande::Entete{QStringLiteral("Créé par ") + *v.vendeurNom, {}, false};
             if (v.serveurNom && !v.serveurNom->isEmpty())

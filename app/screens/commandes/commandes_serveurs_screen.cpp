@@ -1,6 +1,7 @@
 #include "screens/commandes/commandes_serveurs_screen.h"
 
 #include "core/theme/app_theme.h"
+#include "core/utils/formatters.h"
 #include "core/widgets/apercu_tickets.h"
 #include "core/widgets/barre_message.h"
 #include "core/widgets/dialogue_superpose.h"
@@ -204,7 +205,7 @@ QWidget* CommandesServeursScreen::_ligneCommande(const CommandeServeur& c, QWidg
         cc.couleurStatut = couleurs::orange;
     }
     cc.titre = titreCommande(c);
-    cc.sousTitre = dateHeureFile(c.createdAt) + QStringLiteral(" · ") + QString::number(c.nbLignes) +
+    cc.sousTitre = Formatters::dateHeure(c.createdAt) + QStringLiteral(" · ") + QString::number(c.nbLignes) +
                    QStringLiteral(" produit(s)");
     if (!c.creeParNom.isEmpty()) cc.sousTitre += QStringLiteral(" · ") + c.creeParNom;
     cc.montant = vente::nf(c.montantTotal);
@@ -228,7 +229,7 @@ void CommandesServeursScreen::_voirDetail(const CommandeServeur& c) {
         [this, c](tache::Issue<QList<LigneVente>> r) {
             DetailCommande d;
             d.titre = titreCommande(c);
-            d.entetes << DetailCommande::Entete{dateHeureFile(c.createdAt), {}, false};
+            d.entetes << DetailCommande::Entete{Formatters::dateHeure(c.createdAt), {}, false};
             if (!c.creeParNom.isEmpty())
                 d.entetes << DetailCommande::Entete{QStringLiteral("Créé par ") + c.creeParNom, {}, false};
             if (c.commandeImprimeeAutoAt)

@@ -1,6 +1,7 @@
 #include "screens/commandes/mes_commandes_serveur_screen.h"
 
 #include "core/theme/app_theme.h"
+#include "core/utils/formatters.h"
 #include "core/widgets/icones.h"
 #include "core/widgets/indicateur.h"
 #include "core/widgets/tache.h"
@@ -231,7 +232,7 @@ void MesCommandesServeurScreen::_voirDetail(const CommandeServeur& c) {
         [this, c](tache::Issue<QList<LigneVente>> r) {
             DetailCommande d;
             d.titre = MesCommandesModel::titre(c);
-            d.entetes << DetailCommande::Entete{commandes::dateHeure(c.createdAt), {}, false};
+            d.entetes << DetailCommande::Entete{Formatters::dateHeure(c.createdAt), {}, false};
             if (c.commandeImprimeeAutoAt)
                 d.entetes << DetailCommande::Entete{QStringLiteral("Imprimée"), couleurs::succes, true};
             else

@@ -20,8 +20,6 @@
 
 namespace impressionecrans {
 
-QString dateHeureFile(const QDateTime& d) { return d.toString(QStringLiteral("dd/MM/yyyy HH:mm")); }
-
 // ---- Bar ----
 
 BarreImpressionAuto::BarreImpressionAuto(const QString& suffixe, QWidget* parent) : QWidget(parent), suffixe_(suffixe) {

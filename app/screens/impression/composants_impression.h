@@ -59,9 +59,6 @@ private:
 // Material "description": the A4/A5 document, beside the receipt of the tickets.
 constexpr auto kDocument = icones::Glyphe(0xe873);
 
-// "dd/MM/yyyy HH:mm".
-QString dateHeureFile(const QDateTime& d);
-
 // The bar above a list: "<n><suffixe>", then "Impression automatique" with its switch and "Vérifier".
 class BarreImpressionAuto : public QWidget {
     Q_OBJECT

@@ -1,6 +1,7 @@
 #include "screens/impression/file_impression_screen.h"
 
 #include "core/theme/app_theme.h"
+#include "core/utils/formatters.h"
 #include "core/utils/police_pdf.h"
 #include "core/widgets/apercu_pdf.h"
 #include "core/widgets/apercu_tickets.h"
@@ -286,7 +287,7 @@ QWidget* FileImpressionScreen::_ligneJob(const FileImpressionJob& job, QWidget* 
         c.couleurStatut = couleurs::orange;
     }
     c.titre = titreJob(job);
-    c.sousTitre = job.libelleType() + QStringLiteral(" · ") + dateHeureFile(job.createdAt);
+    c.sousTitre = job.libelleType() + QStringLiteral(" · ") + Formatters::dateHeure(job.createdAt);
     if (!job.posteOrigine.isEmpty()) c.sousTitre += QStringLiteral(" · ") + job.posteOrigine;
     if (job.erreur && !job.imprimeAt) c.sousTitre += QStringLiteral(" · échec");
     c.montant = vente::nf(job.montantTotal);
@@ -323,7 +324,7 @@ void FileImpressionScreen::_voirDetail(const FileImpressionJob& job) {
             d.titre = job.libelleType() + QStringLiteral(" N°") + QString::number(job.folioId) + QStringLiteral(" — ") +
                       job.clientNom;
             d.icone = glypheJob(job);
-            d.entetes << DetailCommande::Entete{dateHeureFile(job.createdAt), {}, false};
+            d.entetes << DetailCommande::Entete{Formatters::dateHeure(job.createdAt), {}, false};
             if (!job.posteOrigine.isEmpty())
                 d.entetes << DetailCommande::Entete{QStringLiteral("Depuis : ") + job.posteOrigine, {}, false};
             if (job.imprimeAt)

@@ -1,6 +1,7 @@
 #include "screens/parametres/emballages_screen.h"
 
 #include "core/theme/app_theme.h"
+#include "core/utils/formatters.h"
 #include "core/widgets/barre_message.h"
 #include "core/widgets/champ_filtre.h"
 #include "core/widgets/confirmation.h"
@@ -16,7 +17,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
@@ -42,11 +42,6 @@ ValeurSaisie chiffresSeulement(const ValeurSaisie&, const ValeurSaisie& n) {
             if (i < n.curseur) ++curseur;
         }
     return {t, curseur};
-}
-
-// The card's value: whole units grouped by thousands the French way.
-QString valeurAffichee(const Montant& m) {
-    return QLocale(QLocale::French, QLocale::France).toString(qlonglong(m.arrondiUnites()));
 }
 
 // One type: tile, name with the "Inactif" tag, value, the deliverable box of packaging, edit and delete.
@@ -96,7 +91,7 @@ QFrame* carte(const Emballage& e, const ListeEmballages::Actions& a, QWidget* pa
     }
     ligneNom->addStretch(1);
     textes->addLayout(ligneNom);
-    auto* valeur = new QLabel(valeurAffichee(e.valeur), c);
+    auto* valeur = new QLabel(Formatters::nombre(e.valeur), c);
     valeur->setObjectName(QStringLiteral("valeur"));
     valeur->setStyleSheet(
         QStringLiteral("color: %1; font-weight: 700; font-size: 13px;").arg(pu::lisible(kVert).name()));
