@@ -82,7 +82,7 @@ void BM_ListeProduitsPdf5000(benchmark::State& etat) {
     a.magasinActif = etat.range(0) != 0;
     a.filtreTexte = QStringLiteral("Tous les produits");
     for (auto _ : etat) {
-        const QByteArray pdf = genererStockPdfBytesV2(a);
+        const QByteArray pdf = genererStockPdfBytesV2(a, Horloge::systeme());
         benchmark::DoNotOptimize(pdf.data());
         etat.counters["octets"] = double(pdf.size());
     }

@@ -5,10 +5,8 @@
 #include "services/database_service.h"
 #include "services/droits_session.h"
 
-AvoirsService::AvoirsService(DatabaseService& db, const SessionUtilisateur& session, Horloge horloge)
-    : db_(db),
-      session_(session),
-      horloge_(horloge ? std::move(horloge) : Horloge([] { return QDateTime::currentDateTime(); })) {}
+AvoirsService::AvoirsService(DatabaseService& db, const SessionUtilisateur& session, const Horloge& horloge)
+    : db_(db), session_(session), horloge_(horloge) {}
 
 std::optional<Avoir> AvoirsService::creerAvoir(const QString& agentNom, std::optional<qint64> caisseId,
                                                const QString& caisseNom, const QString& clientNom,
@@ -83,7 +81,7 @@ std::optional<QDate> AvoirsService::_calculerDateExpiration() {
         if (!ok || n < 1) return std::nullopt;
         const QString unite =
             r.lignes.first().texte(QStringLiteral("avoir_monnaie_validite_unite"), QStringLiteral("jours"));
-        const QDateTime maintenant = horloge_();
+        const QDateTime maintenant = horloge_.maintenant();
         // QDate::addMonths lowers the day to the end of a shorter month (31 January + 1 → end of February).
         if (unite == u"mois") return maintenant.date().addMonths(n);
         return maintenant.addSecs(qint64(n) * 24 * 3600).date();

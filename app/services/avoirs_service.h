@@ -3,6 +3,7 @@
 // leaves after a sale, or one made by hand at the till) and the read of one credit note. A light
 // object over the shared DatabaseService and the signed-in session, without state of its own.
 
+#include "core/utils/horloge.h"
 #include "models/avoir.h"
 
 #include <QDate>
@@ -17,8 +18,8 @@ class SessionUtilisateur;
 
 class AvoirsService {
 public:
-    using Horloge = std::function<QDateTime()>;
-    AvoirsService(DatabaseService& db, const SessionUtilisateur& session, Horloge horloge = {});
+    // The clock dates the credit notes and their expiry.
+    AvoirsService(DatabaseService& db, const SessionUtilisateur& session, const Horloge& horloge = Horloge::systeme());
 
     // The new credit note as read back, or nothing (amount not above 0, or a failure: logged).
     // Throws CaisseVerrouilleeException (register being closed) and DroitRefuseException before
@@ -36,5 +37,5 @@ private:
 
     DatabaseService& db_;
     const SessionUtilisateur& session_;
-    Horloge horloge_;
+    const Horloge& horloge_;
 };

@@ -69,12 +69,6 @@ bool StockService::autorise(Droit droit, const char* operation) const {
     return false;
 }
 
-QList<SuppressionEntry>& StockService::historiqueSuppressions() {
-    using namespace stockinterne;
-    static QList<SuppressionEntry> historique;
-    return historique;
-}
-
 bool StockService::getMagasinActif() {
     using namespace stockinterne;
     try {

@@ -122,11 +122,6 @@ public:
     // The text of a refused right.
     static inline const QString kDroitRefuse = QStringLiteral("Vous n'avez pas le droit de faire cette opération.");
 
-    // The undo history of deletions: one list for the whole process, newest first, at most
-    // kMaxSuppressions entries (the stock screen keeps that bound). Touched from the UI thread only.
-    static constexpr int kMaxSuppressions = 5;
-    static QList<SuppressionEntry>& historiqueSuppressions();
-
     // --- Catalogue
     bool getMagasinActif();
     std::optional<DonneesStock> getData();

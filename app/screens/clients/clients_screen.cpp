@@ -100,8 +100,9 @@ ClientsScreen::ClientsScreen(const QString& cle, QWidget* parent)
     setProperty("cle", cle);
 }
 
-ClientsScreen::ClientsScreen(DatabaseService* db, const SessionUtilisateur* session, QWidget* parent)
-    : QWidget(parent), db_(db), session_(session) {
+ClientsScreen::ClientsScreen(DatabaseService* db, const SessionUtilisateur* session, QWidget* parent,
+                             const Horloge& horloge)
+    : QWidget(parent), db_(db), session_(session), horloge_(horloge) {
     setObjectName(QStringLiteral("ClientsScreen"));
     if (db_ && session_) _service.emplace(*db_, *session_);
     construire();
@@ -376,22 +377,26 @@ void ClientsScreen::imprimer(bool credit) {
     if (lignes.isEmpty()) return;
     QPointer<ClientsScreen> g(this);
     DatabaseService* db = db_;
+    // The clock outlives the screens: a document built after the page closed still reads it.
+    const Horloge* horloge = &horloge_;
     impressionclients::dialogueChoix(
         this, credit ? QStringLiteral("Créance & Avoir") : QStringLiteral("Liste des clients"),
-        QStringLiteral("%1 client(s)").arg(lignes.size()), [g, db, lignes, credit](const QString& choix) {
+        QStringLiteral("%1 client(s)").arg(lignes.size()), [g, db, horloge, lignes, credit](const QString& choix) {
             if (!g) return;
             tache::lancer(
                 g.data(), [db] { return db ? ParametresService(*db).getConfig() : ConfigCave{}; },
-                [g, lignes, credit, choix](tache::Issue<ConfigCave> r) {
+                [g, horloge, lignes, credit, choix](tache::Issue<ConfigCave> r) {
                     const ConfigCave config = r.ok() ? *r : ConfigCave{};
                     const bool a4 = !documentsclients::estA5(config);
                     const pdf::FormatPage format = documentsclients::formatPortrait(config, credit ? 22 : 20);
                     impressionclients::Document d;
-                    d.construire = [lignes, config, format, a4, credit] {
+                    d.construire = [horloge, lignes, config, format, a4, credit] {
                         const pdf::PolicePtr regulier = loadPdfFont();
                         const pdf::PolicePtr gras = loadPdfFont({.bold = true});
-                        return credit ? documentsclients::_buildCreditPdf(lignes, config, gras, regulier, format, a4)
-                                      : documentsclients::_buildListePdf(lignes, config, gras, regulier, format, a4);
+                        return credit ? documentsclients::_buildCreditPdf(lignes, config, gras, regulier, format, a4,
+                                                                          *horloge)
+                                      : documentsclients::_buildListePdf(lignes, config, gras, regulier, format, a4,
+                                                                         *horloge);
                     };
                     d.format = format;
                     d.nomTravail = credit ? QStringLiteral("Credit_Avoir") : QStringLiteral("Liste_Clients");

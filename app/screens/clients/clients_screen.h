@@ -6,6 +6,7 @@
 // each action, without its loading indicator.
 
 #include "core/data/pays.h"
+#include "core/utils/horloge.h"
 #include "services/clients_service.h"
 
 #include <QWidget>
@@ -28,7 +29,9 @@ class ClientsScreen : public QWidget {
     Q_OBJECT
 public:
     explicit ClientsScreen(const QString& cle, QWidget* parent = nullptr);
-    ClientsScreen(DatabaseService* db, const SessionUtilisateur* session, QWidget* parent = nullptr);
+    // The clock dates the printed documents.
+    ClientsScreen(DatabaseService* db, const SessionUtilisateur* session, QWidget* parent = nullptr,
+                  const Horloge& horloge = Horloge::systeme());
 
     // `fini` runs once the list read is shown.
     void _charger(bool silent = false, std::function<void()> fini = {});
@@ -62,6 +65,7 @@ private:
 
     DatabaseService* db_;
     const SessionUtilisateur* session_;
+    const Horloge& horloge_;
     std::optional<ClientsService> _service;
     bool _chargement = true;
     bool _afficherInactifs = false;

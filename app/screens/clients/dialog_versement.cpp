@@ -8,7 +8,6 @@
 #include "screens/clients/documents_clients.h"
 #include "services/caisse_service.h"
 #include "services/session_utilisateur.h"
-#include "services/ticket_printer_service.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -55,13 +54,11 @@ struct IssueVersement {
 
 }  // namespace
 
-std::function<void()>& DialogVersement::ouvrirTiroir() {
-    // On a worker, not awaited: a drawer that does not open holds nothing up.
-    static std::function<void()> f = [] {
-        tache::lancer(
-            nullptr, [] { TicketPrinterService::ouvrirTiroir(); }, [](tache::Issue<std::monostate>) {});
-    };
-    return f;
+void DialogVersement::ouvrirTiroir() {
+    // On a worker, not awaited: a drawer that does not open holds nothing up. The worker shares the
+    // devices, so the pulse still goes out when the dialog has closed meanwhile.
+    tache::lancer(
+        nullptr, [p = peripheriques_] { p->ouvrirTiroir(); }, [](tache::Issue<std::monostate>) {});
 }
 
 DialogueSuperpose* _dialogAvertissement(QWidget* contexte, const QString& titre, const QString& message) {
@@ -82,10 +79,12 @@ DialogueSuperpose* _dialogAvertissement(QWidget* contexte, const QString& titre,
 }
 
 DialogVersement::DialogVersement(QWidget* contexte, ClientsService service, const SessionUtilisateur& session,
-                                 Client client, Montant soldeActuel, bool mobileMoneyActif, bool carteActif)
+                                 Client client, Montant soldeActuel, bool mobileMoneyActif, bool carteActif,
+                                 std::shared_ptr<PeripheriquesVente> peripheriques)
     : DialogueSuperpose(contexte, responsiveDialogWidth(contexte, 420)),
       service_(service),
       session_(session),
+      peripheriques_(std::move(peripheriques)),
       client_(std::move(client)),
       soldeActuel_(soldeActuel) {
     setObjectName(QStringLiteral("DialogVersement"));
@@ -264,7 +263,7 @@ void DialogVersement::_sauvegarder() {
                                      i.erreur.isEmpty() ? QStringLiteral("Erreur lors de l'enregistrement") : i.erreur);
                 return;
             }
-            if (mode == u"especes" && ouvrirTiroir()) ouvrirTiroir()();
+            if (mode == u"especes") ouvrirTiroir();
             fermer(1);
         });
 }

@@ -7,8 +7,9 @@
 #include "core/widgets/dialogue_superpose.h"
 #include "models/client.h"
 #include "services/clients_service.h"
+#include "services/peripheriques_vente.h"
 
-#include <functional>
+#include <memory>
 
 class QComboBox;
 class QLabel;
@@ -37,8 +38,10 @@ Apercu calculer(const Montant& soldeActuel, const Montant& montant);
 class DialogVersement : public DialogueSuperpose {
     Q_OBJECT
 public:
+    // The drawer of `peripheriques` opens after a cash movement.
     DialogVersement(QWidget* contexte, ClientsService service, const SessionUtilisateur& session, Client client,
-                    Montant soldeActuel, bool mobileMoneyActif, bool carteActif);
+                    Montant soldeActuel, bool mobileMoneyActif, bool carteActif,
+                    std::shared_ptr<PeripheriquesVente> peripheriques = std::make_shared<PeripheriquesPoste>());
 
     void _sauvegarder();
 
@@ -53,16 +56,14 @@ public:
     QLabel* montantSolde() const { return montantSolde_; }
     bool enCours() const { return _enCours; }
 
-    // Starts the opening of the cash drawer (TicketPrinterService::ouvrirTiroir) without waiting, its
-    // outcome ignored.
-    static std::function<void()>& ouvrirTiroir();
-
 private:
     void redessiner();
     void definirEnCours(bool oui);
+    void ouvrirTiroir();
 
     ClientsService service_;
     const SessionUtilisateur& session_;
+    std::shared_ptr<PeripheriquesVente> peripheriques_;
     Client client_;
     Montant soldeActuel_;
     QLineEdit* _montantCtrl = nullptr;

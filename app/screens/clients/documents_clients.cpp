@@ -7,11 +7,6 @@
 
 namespace documentsclients {
 
-std::function<QDate()>& horloge() {
-    static std::function<QDate()> h = [] { return QDate::currentDate(); };
-    return h;
-}
-
 QString montantDoc(const Montant& m) {
     const int64_t u = m.arrondiUnites();
     const QString chiffres = QString::number(u < 0 ? -u : u);
@@ -130,7 +125,8 @@ QList<pdf::Cellule> alignees(QList<pdf::Cellule> cellules, const QList<pdf::Colo
 }  // namespace
 
 QByteArray _buildListePdf(const QList<Client>& lignes, const ConfigCave& config, const pdf::PolicePtr& gras,
-                          const pdf::PolicePtr& regulier, const pdf::FormatPage& format, bool a4) {
+                          const pdf::PolicePtr& regulier, const pdf::FormatPage& format, bool a4,
+                          const Horloge& horloge) {
     const double cellules = a4 ? 8.5 : 7.5;
     using pdf::Alignement;
     const QList<pdf::ColonneTableau> colonnes{{1, 0, Alignement::Gauche},
@@ -157,13 +153,14 @@ QByteArray _buildListePdf(const QList<Client>& lignes, const ConfigCave& config,
     return generer(format, regulier, gras, QStringLiteral("Liste des clients"),
                    {_pdfEntete(config, a4 ? 16 : 13, secondaire), pdf::espace(5),
                     gaucheDroite(pdf::texte(QStringLiteral("LISTE DES CLIENTS"), style(secondaire, true)),
-                                 pdf::texte(QStringLiteral("Le ") + Formatters::date(horloge()()), style(secondaire))),
+                                 pdf::texte(QStringLiteral("Le ") + Formatters::date(horloge.aujourdhui()), style(secondaire))),
                     pdf::espace(8), t, pdf::espace(6),
                     pdf::texte(QStringLiteral("%1 client(s)").arg(lignes.size()), style(a4 ? 8.5 : 7))});
 }
 
 QByteArray _buildCreditPdf(const QList<Client>& tous, const ConfigCave& config, const pdf::PolicePtr& gras,
-                           const pdf::PolicePtr& regulier, const pdf::FormatPage& format, bool a4) {
+                           const pdf::PolicePtr& regulier, const pdf::FormatPage& format, bool a4,
+                           const Horloge& horloge) {
     QList<Client> lignes;
     Montant du, avoir;
     for (const Client& c : tous) {
@@ -194,7 +191,7 @@ QByteArray _buildCreditPdf(const QList<Client>& tous, const ConfigCave& config, 
         _pdfEntete(config, a4 ? 18 : 14, secondaire),
         pdf::espace(5),
         gaucheDroite(pdf::texte(QStringLiteral("ÉTAT DES CRÉDITS ET AVOIRS CLIENTS"), style(secondaire, true)),
-                     pdf::texte(QStringLiteral("Le ") + Formatters::date(horloge()()), style(secondaire))),
+                     pdf::texte(QStringLiteral("Le ") + Formatters::date(horloge.aujourdhui()), style(secondaire))),
         pdf::espace(8),
         t,
         pdf::espace(8),

@@ -6,8 +6,10 @@
 // printed once. Amounts are "#,##0" in the French layout (groups split by U+202F), "FCFA" only in the
 // closing lines. A5 only when the shop's invoice format is exactly "A5".
 //
-// The builders read nothing but their arguments and the clock: they run on a worker with copies.
+// The builders read nothing but their arguments: they run on a worker with copies. The clock gives the
+// day the documents say they were made ("Le 14/06/2025").
 
+#include "core/utils/horloge.h"
 #include "models/client.h"
 #include "models/mouvement_client.h"
 #include "models/parametres.h"
@@ -23,9 +25,6 @@
 #include <functional>
 
 namespace documentsclients {
-
-// The day the documents say they were made ("Le 14/06/2025"); tests set their own.
-std::function<QDate()>& horloge();
 
 // "#,##0" in the French layout: rounded half away from zero, U+202F between groups, "-" in front.
 QString montantDoc(const Montant& m);
@@ -44,10 +43,12 @@ QString nomFichierSur(const QString& nom);
 
 // The client list ("LISTE DES CLIENTS") of the rows as shown.
 QByteArray _buildListePdf(const QList<Client>& lignes, const ConfigCave& config, const pdf::PolicePtr& gras,
-                          const pdf::PolicePtr& regulier, const pdf::FormatPage& format, bool a4);
+                          const pdf::PolicePtr& regulier, const pdf::FormatPage& format, bool a4,
+                          const Horloge& horloge);
 // The statement of credits and prepayments: the rows with a balance other than 0.
 QByteArray _buildCreditPdf(const QList<Client>& lignes, const ConfigCave& config, const pdf::PolicePtr& gras,
-                           const pdf::PolicePtr& regulier, const pdf::FormatPage& format, bool a4);
+                           const pdf::PolicePtr& regulier, const pdf::FormatPage& format, bool a4,
+                           const Horloge& horloge);
 
 struct DonneesMouvements {
     ClientSolde client;

@@ -132,11 +132,6 @@ icones::Glyphe pictogrammeModule(int m) {
 
 }  // namespace
 
-std::function<QDateTime()>& DashboardScreen::horloge() {
-    static std::function<QDateTime()> h = [] { return QDateTime::currentDateTime(); };
-    return h;
-}
-
 QString DashboardScreen::titreModule(int module) {
     switch (module) {
         case 1:
@@ -202,8 +197,8 @@ std::optional<std::pair<int, int>> DashboardScreen::destinationRetour(const Sess
 }
 
 DashboardScreen::DashboardScreen(SessionShell& session, bool isDark, std::function<void()> onToggleTheme,
-                                 QWidget* parent)
-    : QWidget(parent), session_(session), isDark_(isDark), onToggleTheme_(std::move(onToggleTheme)) {
+                                 QWidget* parent, const Horloge& horloge)
+    : QWidget(parent), session_(session), horloge_(horloge), isDark_(isDark), onToggleTheme_(std::move(onToggleTheme)) {
     setObjectName(QStringLiteral("DashboardScreen"));
     if (auto* wm = services().fenetre) {
         QPointer<DashboardScreen> moi(this);
@@ -265,7 +260,7 @@ void DashboardScreen::mettreAJour(bool isDark) {
 }
 
 void DashboardScreen::naviguerVers(int module, int tab) {
-    const QDateTime maintenant = horloge()();
+    const QDateTime maintenant = horloge_.maintenant();
     const auto it = derniereVisite_.constFind(module);
     const bool renouveler = it == derniereVisite_.cend() || it->secsTo(maintenant) > 60;
     derniereVisite_[module] = maintenant;

@@ -8,6 +8,7 @@
 // Page identity: module, route and key "nav_M_T_"+version. Choosing again the page shown keeps it,
 // unless the last navigation to its module is more than 60 whole seconds old: then it is renewed.
 
+#include "core/utils/horloge.h"
 #include "screens/dashboard/module_routes.h"
 
 #include <QDateTime>
@@ -33,7 +34,9 @@ public:
     static constexpr int kLargeurEtroite = 700;
     static constexpr int kLargeurTiroir = 260;
 
-    DashboardScreen(SessionShell& session, bool isDark, std::function<void()> onToggleTheme, QWidget* parent = nullptr);
+    // The clock is that of the renewal rule.
+    DashboardScreen(SessionShell& session, bool isDark, std::function<void()> onToggleTheme, QWidget* parent = nullptr,
+                    const Horloge& horloge = Horloge::systeme());
     ~DashboardScreen() override;
 
     // The root's redraw (theme switch): keeps the state and the page.
@@ -61,8 +64,6 @@ public:
     // module, else in the first module with such a page; nothing when there is none.
     static std::optional<std::pair<int, int>> destinationRetour(const SessionUtilisateur& s);
     static QString titreModule(int module);
-    // The clock of the renewal rule (tests replace it).
-    static std::function<QDateTime()>& horloge();
 
 Q_SIGNALS:
     // After each navigation and rebuild (tests, bench).
@@ -82,6 +83,7 @@ private:
     void repondreDemandeSortie(std::function<void()> reponse);
 
     SessionShell& session_;
+    const Horloge& horloge_;
     bool isDark_;
     std::function<void()> onToggleTheme_;
     int navIndex_ = 0;

@@ -14,7 +14,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QImage>
@@ -130,8 +129,8 @@ QStringList BoutiqueTab::calculerClesVisibles() {
     return c;
 }
 
-BoutiqueTab::BoutiqueTab(ConfigCave config, Operations ops, QWidget* parent)
-    : OngletConfiguration(std::move(config), parent), ops_(std::move(ops)) {
+BoutiqueTab::BoutiqueTab(ConfigCave config, Operations ops, QWidget* parent, DialoguesSysteme& dialogues)
+    : OngletConfiguration(std::move(config), parent), ops_(std::move(ops)), dialogues_(dialogues) {
     setObjectName(QStringLiteral("BoutiqueTab"));
     cles_ = calculerClesVisibles();
     auto* v = new QVBoxLayout(this);
@@ -372,8 +371,8 @@ void BoutiqueTab::sauvegarderInfo() {
 }
 
 void BoutiqueTab::choisirLogo() {
-    const QString chemin = QFileDialog::getOpenFileName(this, QStringLiteral("Choisir un logo"), QString(),
-                                                        QStringLiteral("Images (*.jpg *.jpeg *.png *.webp)"));
+    const QString chemin = dialogues_.fichierAOuvrir(this, QStringLiteral("Choisir un logo"),
+                                                     QStringLiteral("Images (*.jpg *.jpeg *.png *.webp)"));
     if (!chemin.isEmpty()) choisirLogoFichier(chemin);
 }
 
@@ -443,8 +442,8 @@ void BoutiqueTab::supprimerLogo() {
 
 // ---------------------------------------------------------------- page
 
-BoutiqueScreen::BoutiqueScreen(const QString& cle, QWidget* parent)
-    : EcranParametres(cle, glyphes::boutique, QStringLiteral("Boutique"), parent) {
+BoutiqueScreen::BoutiqueScreen(const QString& cle, QWidget* parent, DialoguesSysteme& dialogues)
+    : EcranParametres(cle, glyphes::boutique, QStringLiteral("Boutique"), parent), dialogues_(dialogues) {
     setObjectName(QStringLiteral("BoutiqueScreen"));
     charger();
 }
@@ -491,7 +490,7 @@ void BoutiqueScreen::charger() {
         ops.supprimerCompte = [booleen, svc](qint64 id, Fini fini) {
             booleen([svc, id] { return svc.supprimerCompteBancaire(id); }, fini);
         };
-        onglet_ = new BoutiqueTab(*config_, ops);
+        onglet_ = new BoutiqueTab(*config_, ops, nullptr, dialogues_);
         montrerContenu(onglet_);
     });
 }

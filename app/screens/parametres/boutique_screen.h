@@ -4,6 +4,7 @@
 // written at once; every other field when the save button is pressed, as a full copy of the loaded
 // configuration. A configuration that could not be read is shown with a notice and never saved.
 
+#include "core/widgets/dialogues_systeme.h"
 #include "models/parametres.h"
 #include "screens/parametres/composants_parametres.h"
 
@@ -38,7 +39,9 @@ public:
         std::function<void(qint64, Fini)> supprimerCompte;
     };
 
-    BoutiqueTab(ConfigCave config, Operations ops, QWidget* parent = nullptr);
+    // The logo's file comes through `dialogues`.
+    BoutiqueTab(ConfigCave config, Operations ops, QWidget* parent = nullptr,
+                DialoguesSysteme& dialogues = DialoguesSysteme::systeme());
 
     // "infos" with 929, "comptes" with 930, in that order.
     static QStringList calculerClesVisibles();
@@ -72,6 +75,7 @@ private:
     void majLogo();
 
     Operations ops_;
+    DialoguesSysteme& dialogues_;
     QStringList cles_;
     BarreOnglets* onglets_ = nullptr;
     QStackedWidget* pile_ = nullptr;
@@ -97,13 +101,15 @@ private:
 class BoutiqueScreen : public EcranParametres {
     Q_OBJECT
 public:
-    explicit BoutiqueScreen(const QString& cle, QWidget* parent = nullptr);
+    explicit BoutiqueScreen(const QString& cle, QWidget* parent = nullptr,
+                            DialoguesSysteme& dialogues = DialoguesSysteme::systeme());
     BoutiqueTab* onglet() const { return onglet_; }
 
 protected:
     void charger() override;
 
 private:
+    DialoguesSysteme& dialogues_;
     std::optional<ConfigCave> config_;
     QPointer<BoutiqueTab> onglet_;
 };

@@ -74,14 +74,12 @@ namespace utd = utilisateurs_detail;
 
 // ---------------------------------------------------------------- tab
 
-std::function<QDateTime()>& UtilisateursTab::horloge() {
-    static std::function<QDateTime()> h = [] { return QDateTime::currentDateTime(); };
-    return h;
-}
-
 UtilisateursTab::UtilisateursTab(QList<Utilisateur>* comptes, const QList<Caisse>* caisses, Operations ops,
-                                 QWidget* parent)
-    : OngletComptes(comptes, ops.supprimer, ops.activer, parent), caisses_(caisses), ops_(std::move(ops)) {
+                                 QWidget* parent, const Horloge& horloge)
+    : OngletComptes(comptes, ops.supprimer, ops.activer, parent),
+      caisses_(caisses),
+      ops_(std::move(ops)),
+      horloge_(horloge) {
     setObjectName(QStringLiteral("UtilisateursTab"));
     total_ = new StatPill(QString(), glyphes::personnes, QColor(0x1A, 0x3A, 0x5C), this);
     total_->setObjectName(QStringLiteral("total"));
@@ -126,7 +124,7 @@ void UtilisateursTab::rafraichir() {
         reprendreListe(QStringLiteral("Aucun utilisateur trouvé"), QStringLiteral("aucunUtilisateur"));
     const bool modifier = pu::aSousDroit(915);
     const bool supprimer = pu::aSousDroit(916);
-    const QDateTime maintenant = horloge()();
+    const QDateTime maintenant = horloge_.maintenant();
     for (const Utilisateur& u : f) {
         auto* login = pu::note(u.login, nullptr, 13);
         login->setObjectName(QStringLiteral("login"));
@@ -189,8 +187,8 @@ void UtilisateursTab::ouvrirConvertir() {
 
 // ---------------------------------------------------------------- page
 
-UtilisateursScreen::UtilisateursScreen(const QString& cle, QWidget* parent)
-    : EcranParametres(cle, glyphes::personnes, QStringLiteral("Utilisateurs"), parent) {
+UtilisateursScreen::UtilisateursScreen(const QString& cle, QWidget* parent, const Horloge& horloge)
+    : EcranParametres(cle, glyphes::personnes, QStringLiteral("Utilisateurs"), parent), horloge_(horloge) {
     setObjectName(QStringLiteral("UtilisateursScreen"));
     if (DatabaseService* db = services().db)
         connect(
@@ -282,7 +280,7 @@ void UtilisateursScreen::charger() {
                         if (ok) charger();
                     });
             };
-            onglet_ = new UtilisateursTab(&comptes_, &caisses_, ops);
+            onglet_ = new UtilisateursTab(&comptes_, &caisses_, ops, nullptr, horloge_);
             if (!lectureEchouee_) return montrerContenu(onglet_);
             auto* page = new QWidget;
             auto* v = new QVBoxLayout(page);

@@ -4,6 +4,7 @@
 // page, 914 shows "Ajouter" and "Convertir", 915 enables editing and the active switch, 916 deletion
 // (never of an administrator's account); the rights are asked again each time the list is drawn.
 
+#include "core/utils/horloge.h"
 #include "models/parametres.h"
 #include "screens/parametres/composants_parametres.h"
 #include "screens/parametres/comptes_communs.h"
@@ -31,8 +32,9 @@ public:
             convertir;
     };
 
+    // The clock is that of the last-login labels.
     UtilisateursTab(QList<Utilisateur>* comptes, const QList<Caisse>* caisses, Operations ops,
-                    QWidget* parent = nullptr);
+                    QWidget* parent = nullptr, const Horloge& horloge = Horloge::systeme());
     void rafraichir() override;
 
     UtilisateurDialog* ouvrirFormulaire(std::optional<Utilisateur> compte = std::nullopt);
@@ -45,14 +47,12 @@ public:
     QPushButton* boutonConvertir() const { return convertir_; }
     bool chargementServeurs() const { return chargementServeurs_; }
 
-    // The post's clock of the last-login labels (tests replace it).
-    static std::function<QDateTime()>& horloge();
-
 private:
     void majConvertir();
 
     const QList<Caisse>* caisses_;
     Operations ops_;
+    const Horloge& horloge_;
     bool chargementServeurs_ = false;
     StatPill* total_;
     StatPill* actifs_;
@@ -64,7 +64,8 @@ private:
 class UtilisateursScreen : public EcranParametres {
     Q_OBJECT
 public:
-    explicit UtilisateursScreen(const QString& cle, QWidget* parent = nullptr);
+    explicit UtilisateursScreen(const QString& cle, QWidget* parent = nullptr,
+                                const Horloge& horloge = Horloge::systeme());
     UtilisateursTab* onglet() const { return onglet_; }
     const QList<Utilisateur>& comptes() const { return comptes_; }
 
@@ -72,6 +73,7 @@ protected:
     void charger() override;
 
 private:
+    const Horloge& horloge_;
     QList<Utilisateur> comptes_;
     QList<Caisse> caisses_;
     QPointer<UtilisateursTab> onglet_;

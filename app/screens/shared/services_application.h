@@ -6,6 +6,8 @@
 // exists, and the shell then simply skips that step (no backup before a sign-out, no automatic printer,
 // no access-request watcher around the module area, no admission dialogs).
 
+#include "services/historique_suppressions.h"
+
 #include <QString>
 
 #include <functional>
@@ -23,6 +25,8 @@ struct ServicesApplication {
     DatabaseService* db = nullptr;
     // The main window (window management plug-in); null when the program runs without it (tests).
     tolvane::WindowManagerPlugin* fenetre = nullptr;
+    // The stock screen's undo history: it outlives the screen, not the program.
+    HistoriqueSuppressions historiqueSuppressions;
 
     // Server post test of the backup service: the dump tool exists on this computer.
     std::function<bool()> estServeurSauvegarde;

@@ -12,11 +12,6 @@
 
 namespace listeproduitspdf {
 
-std::function<QDateTime()>& horloge() {
-    static std::function<QDateTime()> h = [] { return QDateTime::currentDateTime(); };
-    return h;
-}
-
 QList<ColonnePdf> colonnes(bool magasinActif, const QSet<QString>& m) {
     const bool detail = !m.contains(QStringLiteral("designation"));
     const bool categorie = !m.contains(QStringLiteral("categorie"));
@@ -191,8 +186,9 @@ pdf::Alignement alignFor(const QString& id) {
 // The document's builders, over one set of arguments.
 class Constructeur {
 public:
-    explicit Constructeur(const StockPdfArgs& a)
+    Constructeur(const StockPdfArgs& a, const Horloge& horloge)
         : a_(a),
+          horloge_(horloge),
           a5_(a.config.formatFacture == QLatin1String("A5")),
           corps_(a5_ ? 8 : 9),
           secondaire_(a5_ ? 11 : 12),
@@ -307,7 +303,7 @@ private:
         if (!telephones.isEmpty()) b << pdf::texte(telephones.join(QStringLiteral(" - ")), ligne);
         b << pdf::espace(8) << pdf::filet(1.5) << pdf::espace(8);
         const pdf::Style droite = pdf::Style{.taille = secondaire_}.aligne(pdf::Alignement::Droite).surUneLigne(true);
-        const QString date = horloge()().toString(QStringLiteral("dd/MM/yyyy"));
+        const QString date = horloge_.maintenant().toString(QStringLiteral("dd/MM/yyyy"));
         b << pdf::ligne({{pdf::texte(QStringLiteral("LISTE DES PRODUITS"),
                                      pdf::Style{.taille = a5_ ? 15.0 : 17.0, .gras = true}.surUneLigne()),
                           pdf::Largeur::naturelle()},
@@ -468,6 +464,7 @@ private:
     }
 
     const StockPdfArgs& a_;
+    const Horloge& horloge_;
     bool a5_;
     double corps_;
     double secondaire_;
@@ -482,4 +479,6 @@ private:
 }  // namespace
 }  // namespace listeproduitspdf
 
-QByteArray genererStockPdfBytesV2(const StockPdfArgs& args) { return listeproduitspdf::Constructeur(args).generer(); }
+QByteArray genererStockPdfBytesV2(const StockPdfArgs& args, const Horloge& horloge) {
+    return listeproduitspdf::Constructeur(args, horloge).generer();
+}

@@ -8,10 +8,11 @@
 // page holds fewer rows (its banner), and the synthesis goes alone on one more page when the last
 // page has too little room left. Category blocks cut at a page break carry "(Suite)" and "(rappel)".
 //
-// genererStockPdfBytesV2 reads nothing but its argument, the document fonts and the clock: it runs
-// on a worker with its own copy of the arguments. Money is exact (hundredths); only the margin
-// rates are computed in floating point.
+// genererStockPdfBytesV2 reads nothing but its arguments and the document fonts: it runs on a worker
+// with its own copy of the arguments; the clock gives the day of "Édité le". Money is exact
+// (hundredths); only the margin rates are computed in floating point.
 
+#include "core/utils/horloge.h"
 #include "models/parametres.h"
 #include "models/stock.h"
 
@@ -32,12 +33,9 @@ struct StockPdfArgs {
     QSet<QString> colonnesMasquees;
 };
 
-QByteArray genererStockPdfBytesV2(const StockPdfArgs& args);
+QByteArray genererStockPdfBytesV2(const StockPdfArgs& args, const Horloge& horloge);
 
 namespace listeproduitspdf {
-
-// The clock of "Édité le" (tests set their own).
-std::function<QDateTime()>& horloge();
 
 // One column of the document's table.
 struct ColonnePdf {

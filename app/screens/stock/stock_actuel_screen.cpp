@@ -54,18 +54,21 @@ QList<qint64> idsDe(const QList<StockProduit>& produits) {
 
 }  // namespace ecranstock
 
-StockActuelScreen::FabriqueTransfert& StockActuelScreen::fabriqueTransfert() {
-    static FabriqueTransfert f;
-    return f;
-}
-
 StockActuelScreen::StockActuelScreen(const QString& cle, QWidget* parent)
-    : StockActuelScreen(services().db, services().session, parent) {
+    : StockActuelScreen(services().db, services().session, services().historiqueSuppressions, parent) {
     setProperty("cle", cle);
 }
 
-StockActuelScreen::StockActuelScreen(DatabaseService* db, const SessionUtilisateur* session, QWidget* parent)
-    : QWidget(parent), db_(db), session_(session) {
+StockActuelScreen::StockActuelScreen(DatabaseService* db, const SessionShell* session,
+                                     HistoriqueSuppressions& historique, QWidget* parent, DialoguesSysteme& dialogues,
+                                     const Horloge& horloge, FabriqueTransfert fabriqueTransfert)
+    : QWidget(parent),
+      db_(db),
+      session_(session),
+      historique_(historique),
+      dialogues_(dialogues),
+      horloge_(horloge),
+      fabriqueTransfert_(std::move(fabriqueTransfert)) {
     setObjectName(QStringLiteral("StockActuelScreen"));
     construire();
     // First step: the service, the history of this run, the first load.
@@ -261,7 +264,7 @@ void StockActuelScreen::afficherTab(std::optional<DonneesStockTab> donnees) {
     if (!tab_) {
         // A list appears only with rows read (or without a database at all).
         if (!donnees) return;
-        tab_ = new StockActuelTab(db_, session_, std::move(ops), this);
+        tab_ = new StockActuelTab(db_, session_, std::move(ops), this, dialogues_, horloge_);
         tab_->definirDonnees(*donnees);
         corps_->addWidget(tab_, 1);
     } else {
@@ -560,8 +563,8 @@ void StockActuelScreen::_ouvrirTransfert() {
         if (transfere && g) g->_charger(true);
     };
     QWidget* contenu = nullptr;
-    if (fabriqueTransfert() && db_)
-        contenu = fabriqueTransfert()(produits(), *db_, session_ ? session_->userId() : std::nullopt, fermer);
+    if (fabriqueTransfert_ && db_)
+        contenu = fabriqueTransfert_(produits(), *db_, session_ ? session_->userId() : std::nullopt, fermer);
     if (!contenu) {
         contenu = new EcranEnConstruction(d->carte());
         auto* bouton = new QPushButton(QStringLiteral("Fermer"), d->carte());
@@ -578,29 +581,23 @@ void StockActuelScreen::_ouvrirTransfert() {
 // --- Undo history
 
 void StockActuelScreen::_ajouterSuppression(const QList<StockProduit>& produits) {
-    auto& h = StockService::historiqueSuppressions();
-    h.prepend(SuppressionEntry{produits, false});
-    while (h.size() > StockService::kMaxSuppressions) h.removeLast();
+    historique_.ajouter(produits);
     pileOuverte_ = true;
     pile_->reconstruire();
 }
 
 void StockActuelScreen::_masquerEntree(int index) {
-    auto& h = StockService::historiqueSuppressions();
-    if (index < 0 || index >= h.size()) return;
-    h[index].masquee = true;
-    pile_->reconstruire();
+    if (historique_.masquer(index)) pile_->reconstruire();
 }
 
 void StockActuelScreen::basculerPile() {
     pileOuverte_ = !pileOuverte_;
-    if (pileOuverte_)
-        for (SuppressionEntry& e : StockService::historiqueSuppressions()) e.masquee = false;
+    if (pileOuverte_) historique_.toutMontrer();
     pile_->reconstruire();
 }
 
 void StockActuelScreen::_restaurerEntree(int index) {
-    auto& h = StockService::historiqueSuppressions();
+    const QList<SuppressionEntry>& h = historique_.entrees();
     if (index < 0 || index >= h.size() || !service_) return;
     const QList<StockProduit> produits = h.at(index).produits;
     StockService svc = *service_;
@@ -612,12 +609,7 @@ void StockActuelScreen::_restaurerEntree(int index) {
                 return;
             }
             // The entry may have moved while the restore ran.
-            auto& h = StockService::historiqueSuppressions();
-            for (qsizetype i = 0; i < h.size(); ++i)
-                if (ecranstock::idsDe(h.at(i).produits) == ids) {
-                    h.removeAt(i);
-                    break;
-                }
+            historique_.retirer(ids);
             pile_->reconstruire();
             _charger(true);
             BarreMessage::succes(this, QStringLiteral("Suppression annulée"));
@@ -760,7 +752,7 @@ void PileSuppressions::reconstruire() {
         }
         delete i;
     }
-    const auto& h = StockService::historiqueSuppressions();
+    const QList<SuppressionEntry>& h = ecran_->historique().entrees();
     if (ecran_->pileOuverte())
         for (qsizetype i = 0; i < h.size(); ++i) {
             if (h.at(i).masquee) continue;

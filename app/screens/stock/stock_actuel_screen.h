@@ -6,13 +6,16 @@
 // withdrawal, manual correction, the transfer screen). After each successful write it reloads
 // without its loading indicator.
 //
-// Deletions go into the process-wide undo history (StockService::historiqueSuppressions, at most
-// five entries, newest first), shown as a pile of bands over the bottom right corner with a
-// restore button and its count; the history outlives the screen, not the program.
+// Deletions go into the undo history it is given (at most five entries, newest first), shown as a
+// pile of bands over the bottom right corner with a restore button and its count; the application's
+// history outlives the screen, not the program.
 
+#include "core/utils/horloge.h"
+#include "core/widgets/dialogues_systeme.h"
 #include "models/parametres.h"
 #include "models/stock.h"
 #include "screens/stock/stock_actuel_tab.h"
+#include "services/historique_suppressions.h"
 #include "services/stock_service.h"
 
 #include <QPointer>
@@ -29,16 +32,25 @@ class QPlainTextEdit;
 class QPushButton;
 class QToolButton;
 class QVBoxLayout;
-class SessionUtilisateur;
+class SessionShell;
 class StockActuelTab;
 class PileSuppressions;
 
 class StockActuelScreen : public QWidget {
     Q_OBJECT
 public:
-    // The router's form: the application's database and session.
+    // The warehouse-to-shop transfer entry screen, given by the transfer screens: given the products,
+    // the database, the user's id and the way to close its dialog with its answer. Empty: the dialog
+    // says the screen is not there yet.
+    using FabriqueTransfert = std::function<QWidget*(const QList<StockProduit>&, DatabaseService&,
+                                                     std::optional<qint64>, std::function<void(bool)> fermer)>;
+
+    // The router's form: the application's database, session and undo history.
     explicit StockActuelScreen(const QString& cle, QWidget* parent = nullptr);
-    StockActuelScreen(DatabaseService* db, const SessionUtilisateur* session, QWidget* parent = nullptr);
+    // The session's changes redraw the rights; the dialogs and the clock are those of the list tab.
+    StockActuelScreen(DatabaseService* db, const SessionShell* session, HistoriqueSuppressions& historique,
+                      QWidget* parent = nullptr, DialoguesSysteme& dialogues = DialoguesSysteme::systeme(),
+                      const Horloge& horloge = Horloge::systeme(), FabriqueTransfert fabriqueTransfert = {});
     ~StockActuelScreen() override;
 
     void _charger(bool silent = false);
@@ -67,6 +79,7 @@ public:
     void basculerPile();
     bool pileOuverte() const { return pileOuverte_; }
     PileSuppressions* pile() const { return pile_; }
+    const HistoriqueSuppressions& historique() const { return historique_; }
 
     bool chargement() const { return chargement_; }
     // The rows shown: the list's model owns them (none before a first good read).
@@ -80,13 +93,6 @@ public:
     bool lectureEchouee() const { return lectureEchouee_; }
     QLabel* bandeauLecture() const { return bandeauLecture_; }
 
-    // The warehouse-to-shop transfer entry screen, registered by the transfer screens: given the
-    // products, the database, the user's id and the way to close its dialog with its answer. Empty:
-    // the dialog says the screen is not there yet.
-    using FabriqueTransfert = std::function<QWidget*(const QList<StockProduit>&, DatabaseService&,
-                                                     std::optional<qint64>, std::function<void(bool)> fermer)>;
-    static FabriqueTransfert& fabriqueTransfert();
-
 protected:
     void resizeEvent(QResizeEvent* e) override;
 
@@ -99,7 +105,11 @@ private:
     void placerPile();
 
     DatabaseService* db_;
-    const SessionUtilisateur* session_;
+    const SessionShell* session_;
+    HistoriqueSuppressions& historique_;
+    DialoguesSysteme& dialogues_;
+    const Horloge& horloge_;
+    FabriqueTransfert fabriqueTransfert_;
     std::optional<StockService> service_;
     bool chargement_ = true;
     QList<StockCategorie> categories_;

@@ -10,6 +10,7 @@
 #include "platform/erreurs.h"
 #include "platform/journal.h"
 #include "platform/plugins.h"
+#include "screens/shared/session_shell.h"
 #include "screens/stock/colonnes_dialogs.h"
 #include "screens/stock/dialogues_stock.h"
 #include "screens/stock/filtre_chip.h"
@@ -22,7 +23,6 @@
 
 #include <QComboBox>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -56,35 +56,14 @@ struct IssueImage {
 
 }  // namespace ongletstock
 
-std::function<QAction*(QMenu*, const QPoint&)>& StockActuelTab::choixMenu() {
-    static std::function<QAction*(QMenu*, const QPoint&)> f = [](QMenu* m, const QPoint& p) { return m->exec(p); };
-    return f;
-}
-
-std::function<std::optional<FichierImage>(QWidget*)>& StockActuelTab::choixFichierImage() {
-    static std::function<std::optional<FichierImage>(QWidget*)> f = [](QWidget* parent) -> std::optional<FichierImage> {
-        const QString chemin = QFileDialog::getOpenFileName(
-            parent, QStringLiteral("Choisir une image"), QString(),
-            QStringLiteral("Images (*.jpg *.jpeg *.png *.webp *.heic *.heif *.JPG *.JPEG *.PNG *.WEBP *.HEIC *.HEIF)"));
-        if (chemin.isEmpty()) return std::nullopt;
-        QFile f(chemin);
-        if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
-        return FichierImage{QFileInfo(chemin).fileName(), f.readAll()};
-    };
-    return f;
-}
-
-std::function<QString(QWidget*, const QString&)>& StockActuelTab::choixEnregistrementPdf() {
-    static std::function<QString(QWidget*, const QString&)> f = [](QWidget* parent, const QString& nom) {
-        return QFileDialog::getSaveFileName(parent, QStringLiteral("Enregistrer le PDF"), nom,
-                                            QStringLiteral("PDF (*.pdf)"));
-    };
-    return f;
-}
-
-StockActuelTab::StockActuelTab(DatabaseService* db, const SessionUtilisateur* session, OperationsStock operations,
-                               QWidget* parent)
-    : QWidget(parent), db_(db), session_(session), ops_(std::move(operations)) {
+StockActuelTab::StockActuelTab(DatabaseService* db, const SessionShell* session, OperationsStock operations,
+                               QWidget* parent, DialoguesSysteme& dialogues, const Horloge& horloge)
+    : QWidget(parent),
+      db_(db),
+      session_(session),
+      dialogues_(dialogues),
+      horloge_(horloge),
+      ops_(std::move(operations)) {
     setObjectName(QStringLiteral("StockActuelTab"));
     modele_ = new StockProduitsModel(this);
     contexte_.modele = modele_;
@@ -173,9 +152,7 @@ StockActuelTab::StockActuelTab(DatabaseService* db, const SessionUtilisateur* se
     });
 
     // Session changes redraw the rights.
-    if (const auto* o = dynamic_cast<const QObject*>(session_))
-        if (o->metaObject()->indexOfSignal("changed()") >= 0)
-            connect(o, SIGNAL(changed()), this, SLOT(rafraichir()), Qt::QueuedConnection);
+    if (session_) connect(session_, &SessionShell::changed, this, &StockActuelTab::rafraichir, Qt::QueuedConnection);
 
     _chargerColonnesMasquees();
     _chargerColonnesPdfMasquees();
@@ -589,7 +566,7 @@ void StockActuelTab::_showActionsMenu(int ligne, const QPoint& position) {
             ->setData(QStringLiteral("delete"));
     if (menu.actions().isEmpty()) return;
     QPointer<StockActuelTab> garde(this);
-    QAction* choix = choixMenu()(&menu, position);
+    QAction* choix = dialogues_.choixMenu(&menu, position);
     if (!garde || !choix) return;
     const QString valeur = choix->data().toString();
     if (valeur == QLatin1String("edit"))
@@ -668,7 +645,7 @@ void StockActuelTab::_onTapImage(int ligne, const QPoint& position) {
         menu.addAction(icones::icone(icones::corbeille, couleurs::erreur), QStringLiteral("Supprimer"))
             ->setData(QStringLiteral("supprimer"));
     QPointer<StockActuelTab> garde(this);
-    QAction* choix = choixMenu()(&menu, position);
+    QAction* choix = dialogues_.choixMenu(&menu, position);
     if (!garde || !choix) return;
     if (choix->data().toString() == QLatin1String("choisir"))
         _choisirImage(p.id);
@@ -678,9 +655,15 @@ void StockActuelTab::_onTapImage(int ligne, const QPoint& position) {
 
 void StockActuelTab::_choisirImage(qint64 produitId) {
     QPointer<StockActuelTab> garde(this);
-    const std::optional<FichierImage> f = choixFichierImage()(this);
-    if (!garde || !f || f->octets.isEmpty()) return;
-    const QString extension = QFileInfo(f->nom).suffix().toLower();
+    const QString chemin = dialogues_.fichierAOuvrir(
+        this, QStringLiteral("Choisir une image"),
+        QStringLiteral("Images (*.jpg *.jpeg *.png *.webp *.heic *.heif *.JPG *.JPEG *.PNG *.WEBP *.HEIC *.HEIF)"));
+    if (!garde || chemin.isEmpty()) return;
+    QFile fichier(chemin);
+    if (!fichier.open(QIODevice::ReadOnly)) return;
+    const QByteArray octets = fichier.readAll();
+    if (octets.isEmpty()) return;
+    const QString extension = QFileInfo(chemin).suffix().toLower();
     if (extension == QLatin1String("heic") || extension == QLatin1String("heif")) {
         BarreMessage::erreur(
             this, QStringLiteral("Photos HEIC/HEIF (format iPhone) non prises en charge — exportez d'abord la "
@@ -693,7 +676,6 @@ void StockActuelTab::_choisirImage(qint64 produitId) {
     anneaux_->start();
     DatabaseService* db = db_;
     const SessionUtilisateur* session = session_;
-    const QByteArray octets = f->octets;
     tache::lancer(
         this,
         [db, session, produitId, octets] {
@@ -794,7 +776,7 @@ void StockActuelTab::apresConfirmationImpression(const QString& reponse) {
             // The worker gets its own copy: later changes of the filters do not reach the document.
             StockPdfArgs args = argumentsPdf(config.ok() ? *config : ConfigCave{});
             tache::lancer(
-                this, [args = std::move(args)] { return genererStockPdfBytesV2(args); },
+                this, [args = std::move(args), h = &horloge_] { return genererStockPdfBytesV2(args, *h); },
                 [this, attente, reponse](tache::Issue<QByteArray> c) {
                     if (attente) attente->fermer(0);
                     if (!c.ok() || c->isEmpty()) {
@@ -817,7 +799,7 @@ void StockActuelTab::apresConfirmationImpression(const QString& reponse) {
                         ouvrirApercuPdf(
                             this, [octets] { return octets; },
                             QStringLiteral("stock_produits_%1.pdf")
-                                .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmm"))),
+                                .arg(horloge_.maintenant().toString(QStringLiteral("yyyyMMdd_HHmm"))),
                             QStringLiteral("Liste des produits"), o);
                         return;
                     }
@@ -827,10 +809,11 @@ void StockActuelTab::apresConfirmationImpression(const QString& reponse) {
 }
 
 void StockActuelTab::_exporterPdf(const QByteArray& octets) {
-    const QString nom = QStringLiteral("stock_produits_%1.pdf")
-                            .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmm")));
+    const QString nom =
+        QStringLiteral("stock_produits_%1.pdf").arg(horloge_.maintenant().toString(QStringLiteral("yyyyMMdd_HHmm")));
     QPointer<StockActuelTab> garde(this);
-    QString chemin = choixEnregistrementPdf()(this, nom);
+    QString chemin =
+        dialogues_.fichierAEnregistrer(this, QStringLiteral("Enregistrer le PDF"), nom, QStringLiteral("PDF (*.pdf)"));
     if (chemin.isEmpty() || !garde) return;
     if (!chemin.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive)) chemin += QStringLiteral(".pdf");
     QSaveFile f(chemin);

@@ -9,6 +9,8 @@
 // selling check boxes, the all-products box, the picture), 1010 delete, 1011 transfer, 1012
 // categories, 1013 the printed list and its columns, 1014 the multiple selection.
 
+#include "core/utils/horloge.h"
+#include "core/widgets/dialogues_systeme.h"
 #include "models/parametres.h"
 #include "models/stock.h"
 #include "screens/stock/categories_dialog.h"
@@ -33,7 +35,7 @@ class QMenu;
 class QPushButton;
 class QTableView;
 class QTimer;
-class SessionUtilisateur;
+class SessionShell;
 
 // The screen's operations that the tab calls; the last two only when the screen gives them.
 struct OperationsStock {
@@ -61,16 +63,14 @@ struct DonneesStockTab {
     bool qteCasierActif = true;
 };
 
-struct FichierImage {
-    QString nom;
-    QByteArray octets;
-};
-
 class StockActuelTab : public QWidget {
     Q_OBJECT
 public:
-    StockActuelTab(DatabaseService* db, const SessionUtilisateur* session, OperationsStock operations,
-                   QWidget* parent = nullptr);
+    // The session's changes redraw the rights. The dialogs answer the menus and the file choices; the
+    // clock dates the printed list and its file names.
+    StockActuelTab(DatabaseService* db, const SessionShell* session, OperationsStock operations,
+                   QWidget* parent = nullptr, DialoguesSysteme& dialogues = DialoguesSysteme::systeme(),
+                   const Horloge& horloge = Horloge::systeme());
     ~StockActuelTab() override;
 
     // Each rebuild by the screen: new inputs, the view state kept.
@@ -133,11 +133,6 @@ public:
     void ajusterDesignation();
     const ContexteLignes& contexte() const { return contexte_; }
 
-    // What stands for the system dialogs (tests give their own).
-    static std::function<QAction*(QMenu*, const QPoint&)>& choixMenu();
-    static std::function<std::optional<FichierImage>(QWidget*)>& choixFichierImage();
-    static std::function<QString(QWidget*, const QString&)>& choixEnregistrementPdf();
-
 public Q_SLOTS:
     void rafraichir();
 
@@ -154,7 +149,9 @@ private:
     void apresConfirmationImpression(const QString& reponse);
 
     DatabaseService* db_;
-    const SessionUtilisateur* session_;
+    const SessionShell* session_;
+    DialoguesSysteme& dialogues_;
+    const Horloge& horloge_;
     OperationsStock ops_;
     DonneesStockTab d_;
     StockProduitsModel* modele_;

@@ -21,7 +21,7 @@
 namespace {
 
 void figer(QWidget* w) {
-    for (auto* h : w->findChildren<Horloge*>()) h->hide();  // the clock would differ at every run
+    for (auto* h : w->findChildren<HorlogeMenu*>()) h->hide();  // the clock would differ at every run
     testsupport::attendreRepos();
 }
 

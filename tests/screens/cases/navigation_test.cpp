@@ -142,10 +142,10 @@ TEST(Routes, CadresEtDroits) {
 struct Page {
     QWidget fenetre;
     std::unique_ptr<DashboardScreen> d;
-    Page(FauxSession& s, int largeur = 1280, int hauteur = 800) {
+    Page(FauxSession& s, int largeur = 1280, int hauteur = 800, const Horloge& horloge = Horloge::systeme()) {
         fenetre.resize(largeur, hauteur);
         d = std::make_unique<DashboardScreen>(
-            s, false, [] {}, &fenetre);
+            s, false, [] {}, &fenetre, horloge);
         d->resize(largeur, hauteur);
         fenetre.show();
     }
@@ -182,28 +182,27 @@ TEST(PagePrincipale, ModuleEtOngletParDefaut) {
 }
 
 TEST(PagePrincipale, RenouvellementApres60Secondes) {
-    QDateTime t = QDateTime(QDate(2026, 3, 2), QTime(9, 0));
-    DashboardScreen::horloge() = [&t] { return t; };
+    HorlogeFixe h(QDateTime(QDate(2026, 3, 2), QTime(9, 0)));
     FauxSession s;
     s.connecterComme(QStringLiteral("admin"));
-    Page p(s);
+    Page p(s, 1280, 800, h);
     ASSERT_EQ(p.d->navIndex(), 1);
     EXPECT_EQ(p.d->versionDe(1), 1);
     p.d->naviguerVers(1, 0);  // first choice: no time entry yet
     EXPECT_EQ(p.d->cleCourante(), QStringLiteral("nav_1_0_2"));
     QWidget* page = p.d->pageCourante();
-    t = t.addSecs(30);
+    h.regler(h.maintenant().addSecs(30));
     p.d->naviguerVers(1, 0);
     EXPECT_EQ(p.d->cleCourante(), QStringLiteral("nav_1_0_2"));
     EXPECT_EQ(p.d->pageCourante(), page);  // kept with its state
-    t = t.addSecs(60);                     // 60 s after the last navigation: not more than 60
+    h.regler(h.maintenant().addSecs(60));  // 60 s after the last navigation: not more than 60
     p.d->naviguerVers(1, 0);
     EXPECT_EQ(p.d->cleCourante(), QStringLiteral("nav_1_0_2"));
-    t = t.addSecs(61);
+    h.regler(h.maintenant().addSecs(61));
     p.d->naviguerVers(1, 0);
     EXPECT_EQ(p.d->cleCourante(), QStringLiteral("nav_1_0_3"));
     // Another tab of the module within 60 s: a new page, same version.
-    t = t.addSecs(5);
+    h.regler(h.maintenant().addSecs(5));
     p.d->naviguerVers(1, 8);
     EXPECT_EQ(p.d->cleCourante(), QStringLiteral("nav_1_8_3"));
     // (15, 9) and (15, 0) are one page.
@@ -211,7 +210,6 @@ TEST(PagePrincipale, RenouvellementApres60Secondes) {
     QWidget* employes = p.d->pageCourante();
     p.d->naviguerVers(15, 9);
     EXPECT_EQ(p.d->pageCourante(), employes);
-    DashboardScreen::horloge() = [] { return QDateTime::currentDateTime(); };
 }
 
 TEST(PagePrincipale, LeRouteurVerifieLeDroitDeLEcran) {

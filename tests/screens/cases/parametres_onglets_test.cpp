@@ -177,19 +177,18 @@ TEST_F(OngletsParametres, CompteursEtPermissionsDesUtilisateurs) {
 TEST_F(OngletsParametres, DerniereConnexionAvecPointOuHistorique) {
     droits({9, 903});
     const QDateTime maintenant(QDate(2026, 3, 9), QTime(15, 0));
-    UtilisateursTab::horloge() = [maintenant] { return maintenant; };
+    const HorlogeFixe horloge(maintenant);
     QList<Utilisateur> comptes{compte(1, QStringLiteral("Awa"), RoleUtilisateur::caissier, true),
                                compte(2, QStringLiteral("Ali"), RoleUtilisateur::caissier, true)};
     comptes[0].derniereConnexion = maintenant.addSecs(-90);
     const QList<Caisse> caisses;
-    UtilisateursTab t(&comptes, &caisses, {}, &fenetre);
+    UtilisateursTab t(&comptes, &caisses, {}, &fenetre, horloge);
     const auto libelles = t.findChildren<QLabel*>(QStringLiteral("connexion"));
     ASSERT_EQ(libelles.size(), 2);
     EXPECT_EQ(libelles[0]->text(), QStringLiteral("En ligne"));
     EXPECT_EQ(libelles[1]->text(), QStringLiteral("Jamais connecté"));
     EXPECT_EQ(t.findChildren<QWidget*>(QStringLiteral("pointEnLigne")).size(), 1);
     EXPECT_EQ(t.findChildren<QWidget*>(QStringLiteral("iconeHistorique")).size(), 1);
-    UtilisateursTab::horloge() = [] { return QDateTime::currentDateTime(); };
 }
 
 TEST_F(OngletsParametres, ServeursSansDroit910) {

@@ -33,17 +33,14 @@ Client client(const QString& nom, const QString& tel, const QString& adresse, co
 class DocumentsClients : public ::testing::Test {
 protected:
     void SetUp() override {
-        horloge() = [] { return QDate(2025, 6, 14); };
         config.nom = "Cave du Plateau";
         config.adresse = "Rue 12";
         config.ville = "Dakar";
         config.mobile1 = "77 000 11 22";
     }
-    void TearDown() override {
-        horloge() = [] { return QDate::currentDate(); };
-    }
     QString texte(const QByteArray& pdf) const { return normal(testpdf::LecturePdf(pdf).lignesBrutes().join('\n')); }
 
+    const HorlogeFixe horloge{QDateTime(QDate(2025, 6, 14), QTime(10, 0))};
     ConfigCave config;
     pdf::PolicePtr regulier = loadPdfFont();
     pdf::PolicePtr gras = loadPdfFont({.bold = true});
@@ -53,7 +50,7 @@ protected:
 };
 
 TEST_F(DocumentsClients, LaListeDesClientsPorteEnteteLignesEtTotaux) {
-    const QByteArray pdf = _buildListePdf(clients, config, gras, regulier, formatPortrait(config, 20), true);
+    const QByteArray pdf = _buildListePdf(clients, config, gras, regulier, formatPortrait(config, 20), true, horloge);
     const testpdf::LecturePdf l(pdf);
     EXPECT_EQ(l.taillePage(), QSizeF(595, 842));  // the PDF keeps whole points
     const QStringList lignes = normal(l.lignesBrutes().join('\n')).split('\n');
@@ -70,7 +67,8 @@ TEST_F(DocumentsClients, LaListeDesClientsPorteEnteteLignesEtTotaux) {
 }
 
 TEST_F(DocumentsClients, LEtatDesCreditsNeListeQueLesSoldesEtTotaliseDuEtAvoir) {
-    const QString t = texte(_buildCreditPdf(clients, config, gras, regulier, formatPortrait(config, 22), true));
+    const QString t =
+        texte(_buildCreditPdf(clients, config, gras, regulier, formatPortrait(config, 22), true, horloge));
     EXPECT_TRUE(t.contains("ÉTAT DES CRÉDITS ET AVOIRS CLIENTS Le 14/06/2025")) << t.toStdString();
     EXPECT_TRUE(t.contains("Awa Koné 0701020304 Standard 3 000")) << t.toStdString();  // telephone as stored
     EXPECT_TRUE(t.contains("Bar Le Palmier 0102030405 Ordinaire -1 500")) << t.toStdString();
@@ -78,7 +76,8 @@ TEST_F(DocumentsClients, LEtatDesCreditsNeListeQueLesSoldesEtTotaliseDuEtAvoir) 
     EXPECT_TRUE(t.contains("2 client(s) Total dû : 3 000 FCFA")) << t.toStdString();
     EXPECT_TRUE(t.contains("Total avoir : 1 500 FCFA")) << t.toStdString();
 
-    const QString vide = texte(_buildCreditPdf({clients[2]}, config, gras, regulier, formatPortrait(config, 22), true));
+    const QString vide =
+        texte(_buildCreditPdf({clients[2]}, config, gras, regulier, formatPortrait(config, 22), true, horloge));
     EXPECT_TRUE(vide.contains("Client Contact Type Solde")) << vide.toStdString();
     EXPECT_TRUE(vide.contains("0 client(s) Total dû : 0 FCFA")) << vide.toStdString();
     EXPECT_FALSE(vide.contains("Total avoir"));
@@ -98,9 +97,10 @@ TEST_P(FormatDocuments, A5SeulementPourExactementA5) {
     config.formatFacture = QString::fromLatin1(GetParam().format);
     const bool a4 = !estA5(config);
     const QSizeF attendu(GetParam().largeur, GetParam().hauteur);
-    EXPECT_EQ(testpdf::LecturePdf(_buildListePdf(clients, config, gras, regulier, formatPortrait(config, 20), a4))
-                  .taillePage(),
-              attendu);
+    EXPECT_EQ(
+        testpdf::LecturePdf(_buildListePdf(clients, config, gras, regulier, formatPortrait(config, 20), a4, horloge))
+            .taillePage(),
+        attendu);
     DonneesPerformance d;
     d.du = QDate(2025, 6, 1);
     d.au = QDate(2025, 6, 14);

@@ -1,6 +1,7 @@
 // The payment dialog, the client form and the client sheet against the server: what they show,
 // what they record, the register lock and the drawer.
 
+#include "faux_peripheriques.h"
 #include "fixture_comptes.h"
 #include "models/client.h"
 #include "screens/clients/dialog_client.h"
@@ -27,33 +28,32 @@ QString fcfa(const QString& chiffres) { return QString(chiffres).replace(QLatin1
 
 class DialoguesComptes : public ComptesDb {
 protected:
-    void SetUp() override {
-        ComptesDb::SetUp();
-        if (IsSkipped()) return;
-        ouvertureReelle_ = DialogVersement::ouvrirTiroir();
-        DialogVersement::ouvrirTiroir() = [this] { ++tiroirs; };
-    }
     void TearDown() override {
-        DialogVersement::ouvrirTiroir() = ouvertureReelle_;
         TicketPrinterConfig{}.sauvegarder();
         TicketPrinterService::invaliderConfig();
         ComptesDb::TearDown();
     }
-    std::function<void()> ouvertureReelle_;
     Client lire(qint64 id) {
         for (const Client& c : service.getClients(true))
             if (c.id == id) return c;
         return {};
     }
     DialogVersement* ouvrirVersement(const Client& c, bool mobile = true, bool carte = false) {
-        auto* d = new DialogVersement(&fenetre, service, session, c, c.solde, mobile, carte);
+        auto* d = new DialogVersement(&fenetre, service, session, c, c.solde, mobile, carte, peripheriques);
         QObject::connect(d, &DialogueSuperpose::ferme, &fenetre, [this](int r) { resultat = r; });
         d->ouvrir();
         return d;
     }
 
+    // The drawer pulses counted; a test of the real drawer puts the post's devices in its place.
+    int tiroirs() {
+        tache::attendreFin();  // the pulse goes out on a worker
+        return faux->tiroirs();
+    }
+
     ClientsService service{db(), session};
-    int tiroirs = 0;
+    std::shared_ptr<FauxPeripheriques> faux = std::make_shared<FauxPeripheriques>();
+    std::shared_ptr<PeripheriquesVente> peripheriques = faux;
     std::optional<int> resultat;
 };
 
@@ -83,7 +83,7 @@ TEST_F(DialoguesComptes, UnRemboursementAuDelaDeLAvoirLaisseUneDetteEtOuvreLeTir
     EXPECT_EQ(r.lignes[0].texte("caisse_id"), "2");
     EXPECT_EQ(r.lignes[0].texte("caisse_texte"), "Caisse 1");
     EXPECT_EQ(r.lignes[0].texte("cree_par"), "7");
-    EXPECT_EQ(tiroirs, 1);
+    EXPECT_EQ(tiroirs(), 1);
 }
 
 TEST_F(DialoguesComptes, UnVersementMobileMoneyNOuvrePasLeTiroir) {
@@ -99,7 +99,7 @@ TEST_F(DialoguesComptes, UnVersementMobileMoneyNOuvrePasLeTiroir) {
     ASSERT_TRUE(testsupport::attendre([&] { return resultat.has_value(); }, 10000));
     EXPECT_EQ(valeur("SELECT mode_paiement FROM versements_client"), "mobile_money");
     EXPECT_EQ(valeur("SELECT solde FROM clients WHERE id = :id", {{"id", id}}), "0.00");
-    EXPECT_EQ(tiroirs, 0);
+    EXPECT_EQ(tiroirs(), 0);
 }
 
 TEST_F(DialoguesComptes, UneCaisseEnClotureRefuseSansRienEcrireEtGardeLaSaisie) {
@@ -117,7 +117,7 @@ TEST_F(DialoguesComptes, UneCaisseEnClotureRefuseSansRienEcrireEtGardeLaSaisie) 
     EXPECT_EQ(d->champMontant()->text(), "4000");
     EXPECT_EQ(compter("versements_client"), 0);
     EXPECT_EQ(valeur("SELECT solde FROM clients WHERE id = :id", {{"id", id}}), "10000.00");
-    EXPECT_EQ(tiroirs, 0);
+    EXPECT_EQ(tiroirs(), 0);
 }
 
 TEST_F(DialoguesComptes, UnVersementEnEspecesEnvoieLImpulsionAuTiroirDeLImprimante) {
@@ -135,7 +135,7 @@ TEST_F(DialoguesComptes, UnVersementEnEspecesEnvoieLImpulsionAuTiroirDeLImpriman
     c.tiroirActif = true;
     c.sauvegarder();
     TicketPrinterService::invaliderConfig();
-    DialogVersement::ouvrirTiroir() = ouvertureReelle_;
+    peripheriques = std::make_shared<PeripheriquesPoste>();
     const qint64 id = client("Awa", "2000");
     DialogVersement* d = ouvrirVersement(lire(id));
     d->champMontant()->setText("2000");

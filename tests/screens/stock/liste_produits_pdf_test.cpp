@@ -40,12 +40,8 @@ QList<StockProduit> serie(int n, const QString& categorie = QStringLiteral("Biè
 class ListePdf : public ::testing::Test {
 protected:
     void SetUp() override {
-        listeproduitspdf::horloge() = [] { return QDateTime(QDate(2025, 3, 14), QTime(10, 30)); };
         args.config.nom = QStringLiteral("Cave du Plateau");
         args.filtreTexte = QStringLiteral("Tous les produits");
-    }
-    void TearDown() override {
-        listeproduitspdf::horloge() = [] { return QDateTime::currentDateTime(); };
     }
     void avecLignesBanniere() {
         args.config.enteteFacture = QStringLiteral("Vente en gros et détail");
@@ -54,7 +50,8 @@ protected:
         args.config.telephone = QStringLiteral("33 821 00 00");
         args.config.mobile1 = QStringLiteral("77 000 11 22");
     }
-    testpdf::LecturePdf lire() { return testpdf::LecturePdf(genererStockPdfBytesV2(args)); }
+    testpdf::LecturePdf lire() { return testpdf::LecturePdf(genererStockPdfBytesV2(args, horloge)); }
+    const HorlogeFixe horloge{QDateTime(QDate(2025, 3, 14), QTime(10, 30))};
     StockPdfArgs args;
 };
 

@@ -3,6 +3,7 @@
 
 #include "core/widgets/barre_message.h"
 #include "core/widgets/dialogue_superpose.h"
+#include "faux_dialogues.h"
 #include "faux_session.h"
 #include "platform/preferences.h"
 #include "screens/stock/filtre_chip.h"
@@ -10,8 +11,10 @@
 #include "screens/stock/stock_actuel_tab.h"
 #include "support/attente.h"
 #include "support/attente_ecrans.h"
+#include "support/environnement_test.h"
 
 #include <QComboBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -57,39 +60,27 @@ protected:
     }
     void TearDown() override {
         for (DialogueSuperpose* d : DialogueSuperpose::ouverts(&fenetre)) d->fermer(0);
-        StockActuelTab::choixMenu() = [](QMenu* m, const QPoint& p) { return m->exec(p); };
         testsupport::attendreRepos();
     }
     StockActuelTab* creer() {
-        tab = new StockActuelTab(nullptr, &session, ops, &fenetre);
+        tab = new StockActuelTab(nullptr, &session, ops, &fenetre, dialogues);
         tab->resize(fenetre.size());
         tab->definirDonnees(donnees);
         fenetre.show();
         return tab;
     }
-    // The menu answers with the entry whose value is given, and notes what it offered.
-    void repondreAuMenu(const QString& valeur) {
-        StockActuelTab::choixMenu() = [this, valeur](QMenu* m, const QPoint&) -> QAction* {
-            offerts.clear();
-            QAction* choix = nullptr;
-            for (QAction* a : m->actions()) {
-                offerts << a->data().toString();
-                if (a->data().toString() == valeur) choix = a;
-            }
-            return choix;
-        };
-    }
     QRect cellule(int ligne, stockecran::ColonneListe c) {
         return tab->vue()->visualRect(tab->modele()->index(ligne, int(c)));
     }
 
+    FauxDialogues dialogues;
     QWidget fenetre;
     FauxSession session;
     OperationsStock ops;
     DonneesStockTab donnees;
     StockActuelTab* tab = nullptr;
     QList<qint64> lot, supprimes;
-    QStringList codes, offerts;
+    QStringList codes;
     QList<bool> tous;
     std::function<void(bool)> finLot;
 };
@@ -244,17 +235,11 @@ TEST_P(MenuActions, OffreCeQueLesDroitsPermettent) {
     session.connecterComme(QStringLiteral("x"), perms);
     donnees.produits[0].venduAuPoids = c.auPoids;
     creer();
-    bool appele = false;
-    StockActuelTab::choixMenu() = [&](QMenu* m, const QPoint&) -> QAction* {
-        appele = true;
-        offerts.clear();
-        for (QAction* a : m->actions()) offerts << a->data().toString();
-        return nullptr;
-    };
     const int ligne = tab->modele()->ligneDe(1);
     tab->_showActionsMenu(ligne, {});
-    EXPECT_EQ(appele, !c.offerts.isEmpty());
-    EXPECT_EQ(offerts, c.offerts);
+    // No entry to offer: no menu at all.
+    EXPECT_EQ(dialogues.menus.size(), c.offerts.isEmpty() ? 0 : 1);
+    EXPECT_EQ(dialogues.menus.value(0), c.offerts);
 }
 
 INSTANTIATE_TEST_SUITE_P(Droits, MenuActions,
@@ -268,7 +253,7 @@ TEST_F(Onglet, LeCodeBalanceEnregistreCeQuiEstTape) {
     donnees.produits[0].venduAuPoids = true;
     donnees.produits[0].codeBalance = QStringLiteral("00123");
     creer();
-    repondreAuMenu(QStringLiteral("codebalance"));
+    dialogues.entreeMenu = QStringLiteral("codebalance");
     tab->_showActionsMenu(tab->modele()->ligneDe(1), {});
     auto* champ = fenetre.findChild<QLineEdit*>(QStringLiteral("champCodeBalance"));
     ASSERT_TRUE(champ);
@@ -281,7 +266,7 @@ TEST_F(Onglet, LeCodeBalanceEnregistreCeQuiEstTape) {
 
 TEST_F(Onglet, SupprimerDepuisLeMenuPasseParLEcran) {
     creer();
-    repondreAuMenu(QStringLiteral("delete"));
+    dialogues.entreeMenu = QStringLiteral("delete");
     tab->_showActionsMenu(tab->modele()->ligneDe(2), {});
     EXPECT_EQ(supprimes, QList<qint64>{2});
 }
@@ -356,30 +341,26 @@ TEST_F(Onglet, LesColonnesMasqueesSeGardentDansLesPreferences) {
 TEST_F(Onglet, UneImageSansLeDroitDeModifierNOuvreRien) {
     session.connecterComme(QStringLiteral("x"), {10, 1001, 1010});
     creer();
-    bool menu = false;
-    StockActuelTab::choixMenu() = [&](QMenu*, const QPoint&) -> QAction* {
-        menu = true;
-        return nullptr;
-    };
     QTest::mouseClick(tab->vue()->viewport(), Qt::LeftButton, {}, cellule(0, stockecran::ColonneListe::image).center());
-    EXPECT_FALSE(menu);
+    EXPECT_TRUE(dialogues.menus.isEmpty());
     session.connecterComme(QStringLiteral("x"), {10, 1001, 1009});
     tab->rafraichir();
     QTest::mouseClick(tab->vue()->viewport(), Qt::LeftButton, {}, cellule(0, stockecran::ColonneListe::image).center());
-    EXPECT_TRUE(menu);
+    EXPECT_EQ(dialogues.menus.size(), 1);
 }
 
 TEST_F(Onglet, UnePhotoHeicEstRefuseeSansEnvoi) {
     creer();
-    StockActuelTab::choixFichierImage() = [](QWidget*) -> std::optional<FichierImage> {
-        return FichierImage{QStringLiteral("IMG_0042.HEIC"), QByteArray("ftypheic")};
-    };
+    dialogues.fichierOuvert = testsupport::dossierTemporaire() + QStringLiteral("/IMG_0042.HEIC");
+    QFile photo(dialogues.fichierOuvert);
+    ASSERT_TRUE(photo.open(QIODevice::WriteOnly));
+    photo.write("ftypheic");
+    photo.close();
     tab->_choisirImage(1);
     ASSERT_TRUE(BarreMessage::courante(&fenetre));
     EXPECT_TRUE(BarreMessage::courante(&fenetre)->texte().startsWith(
         QStringLiteral("Photos HEIC/HEIF (format iPhone) non prises en charge")));
     EXPECT_FALSE(tab->modele()->imageOccupee(1));
-    StockActuelTab::choixFichierImage() = [](QWidget*) -> std::optional<FichierImage> { return std::nullopt; };
 }
 
 }  // namespace

@@ -39,7 +39,6 @@ QString imageBouteille(const QColor& couleur) {
 void CatalogueStock::SetUp() {
     BaseDeDonneesTest::SetUp();
     if (IsSkipped()) return;
-    StockService::historiqueSuppressions().clear();
     preferences::supprimer(QStringLiteral("stock_colonnes_masquees"));
     preferences::supprimer(QStringLiteral("stock_colonnes_pdf_masquees"));
     preferences::supprimer(QStringLiteral("tp_balance_actif"));
@@ -48,6 +47,8 @@ void CatalogueStock::SetUp() {
     session.connecterComme(QStringLiteral("admin"));
     services().db = &db();
     services().session = &session;
+    // Screens opened through the router keep the application's history.
+    services().historiqueSuppressions.vider();
 }
 
 void CatalogueStock::TearDown() {
@@ -174,7 +175,8 @@ void CatalogueStock::configurerBoutique(const QString& nom, bool magasin) {
 
 StockActuelScreen* CatalogueStock::ouvrirEcran(QSize taille) {
     fenetre.resize(taille);
-    auto* e = new StockActuelScreen(QStringLiteral("nav_10_0_1"), &fenetre);
+    auto* e = new StockActuelScreen(&db(), &session, historique, &fenetre, dialogues);
+    e->setProperty("cle", QStringLiteral("nav_10_0_1"));
     e->resize(taille);
     fenetre.show();
     e->show();

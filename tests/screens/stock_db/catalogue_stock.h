@@ -1,11 +1,14 @@
 #pragma once
 // The stock screens' fixture: the real database with a catalogue a drinks depot would have (a few
 // hundred drinks in several categories, some in alert, some out of stock, some with a picture),
-// the shop record, a session of the role a test needs, and the screen opened in a window.
+// the shop record, a session of the role a test needs, the system dialogs' answers, the undo history,
+// and the screen opened in a window.
 
+#include "faux_dialogues.h"
 #include "faux_session.h"
 #include "models/stock.h"
 #include "screens/shared/services_application.h"
+#include "services/historique_suppressions.h"
 #include "support/db/base_de_test.h"
 
 #include <QImage>
@@ -57,6 +60,8 @@ protected:
     QString barre();
 
     FauxSession session;
+    FauxDialogues dialogues;
+    HistoriqueSuppressions historique;
     QWidget fenetre;
 };
 

@@ -16,8 +16,10 @@
 #include "services/stock_service.h"
 #include "services/ticket_printer_service.h"
 #include "support/attente.h"
+#include "support/environnement_test.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -35,10 +37,6 @@ namespace {
 
 class EcranStock : public CatalogueStock {
 protected:
-    void TearDown() override {
-        StockActuelTab::choixMenu() = [](QMenu* m, const QPoint& p) { return m->exec(p); };
-        CatalogueStock::TearDown();
-    }
     // Deletes through the screen and answers the confirmation.
     void supprimer(StockActuelScreen* e, QList<qint64> ids) {
         const int avant = e->chargementsTermines();
@@ -51,6 +49,13 @@ protected:
             e->_supprimerProduitsLot(produits, [](bool) {});
         confirmer(true);
         ASSERT_TRUE(attendreChargements(e, avant + 1));
+    }
+    // A file the picture dialog answers with.
+    static QString fichier(const QString& nom, const QByteArray& octets) {
+        const QString chemin = testsupport::dossierTemporaire() + QLatin1Char('/') + nom;
+        QFile f(chemin);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly) && f.write(octets) == octets.size());
+        return chemin;
     }
 };
 
@@ -182,7 +187,7 @@ TEST_F(EcranStock, SupprimerPuisAnnulerRendLeProduitSousSonId) {
     ASSERT_TRUE(attendreChargements(e, 3));
     EXPECT_EQ(barre(), QStringLiteral("Suppression annulée"));
     EXPECT_FALSE(e->pile()->isVisible());
-    EXPECT_TRUE(StockService::historiqueSuppressions().isEmpty());
+    EXPECT_TRUE(historique.estVide());
     ASSERT_EQ(e->produits().size(), 1);
     // Back under its id with its stocks, prices, crate size, category, reference, supplier, origin and
     // sale-without-stock flag; its picture, set-aside stock, weight flag and scale code are not kept.
@@ -242,7 +247,7 @@ TEST_F(EcranStock, LaPileGardeCinqEntreesEtSesBandesMasquees) {
         supprimer(e, {autre});
     }
     // Six deletions: the oldest (the five first products) went.
-    EXPECT_EQ(StockService::historiqueSuppressions().size(), 5);
+    EXPECT_EQ(historique.taille(), 5);
     EXPECT_EQ(e->pile()->badge(), QStringLiteral("5"));
     EXPECT_EQ(e->pile()->bandes().last().first, QStringLiteral("4 produits supprimés"));
 
@@ -284,7 +289,7 @@ TEST_F(EcranStock, UnEchecDeRestaurationLaisseLEntree) {
     e->_restaurerEntree(0);
     ASSERT_TRUE(testsupport::attendre([&] { return !barre().isEmpty(); }));
     EXPECT_EQ(barre(), QStringLiteral("Erreur lors de l'annulation"));
-    EXPECT_EQ(StockService::historiqueSuppressions().size(), 1);
+    EXPECT_EQ(historique.taille(), 1);
 }
 
 struct CasRole {
@@ -412,11 +417,7 @@ TEST_F(EcranStock, LeFormulaireCreeEtModifie) {
     EXPECT_EQ(l.texte("stock_minimum"), QStringLiteral("5.000"));
     EXPECT_FALSE(l.valeur(QStringLiteral("code_barre")));
 
-    StockActuelTab::choixMenu() = [](QMenu* m, const QPoint&) -> QAction* {
-        for (QAction* a : m->actions())
-            if (a->data().toString() == QLatin1String("edit")) return a;
-        return nullptr;
-    };
+    dialogues.entreeMenu = QStringLiteral("edit");
     e->tab()->_showActionsMenu(0, {});
     f = nullptr;
     for (auto* x : fenetre.findChildren<NouveauProduitScreen*>())
@@ -491,9 +492,7 @@ TEST_F(EcranStock, LaPhotoDUnProduit) {
     QBuffer tampon(&png);
     tampon.open(QIODevice::WriteOnly);
     grande.save(&tampon, "PNG");
-    StockActuelTab::choixFichierImage() = [png](QWidget*) -> std::optional<FichierImage> {
-        return FichierImage{QStringLiteral("flag.png"), png};
-    };
+    dialogues.fichierOuvert = fichier(QStringLiteral("flag.png"), png);
     t->_choisirImage(id);
     EXPECT_TRUE(t->modele()->imageOccupee(id));
     ASSERT_TRUE(testsupport::attendre([&] { return !t->modele()->imageOccupee(id); }));
@@ -504,9 +503,7 @@ TEST_F(EcranStock, LaPhotoDUnProduit) {
     EXPECT_EQ(e->chargementsTermines(), 1);
     EXPECT_EQ(t->modele()->produit(0).imageData, stocke);
 
-    StockActuelTab::choixFichierImage() = [](QWidget*) -> std::optional<FichierImage> {
-        return FichierImage{QStringLiteral("faux.jpg"), QByteArray("pas une image")};
-    };
+    dialogues.fichierOuvert = fichier(QStringLiteral("faux.jpg"), QByteArray("pas une image"));
     t->_choisirImage(id);
     ASSERT_TRUE(testsupport::attendre([&] { return !t->modele()->imageOccupee(id); }));
     EXPECT_EQ(barre(), QStringLiteral("Format d'image non reconnu (utilisez JPG, PNG ou WEBP)."));
@@ -526,7 +523,6 @@ TEST_F(EcranStock, LaPhotoDUnProduit) {
     ASSERT_TRUE(testsupport::attendre([&] { return !t->modele()->imageOccupee(id); }));
     EXPECT_EQ(compter(QStringLiteral("tarifs"), QStringLiteral("image_data IS NULL")), 1);
     EXPECT_FALSE(t->modele()->produit(0).imageData);
-    StockActuelTab::choixFichierImage() = [](QWidget*) -> std::optional<FichierImage> { return std::nullopt; };
 }
 
 }  // namespace

@@ -99,11 +99,7 @@ TEST_F(ImpressionStock, LaListeFiltreeArriveSurLaFileDImpression) {
 TEST_F(ImpressionStock, LApercuEnregistreLeDocumentChoisi) {
     StockActuelScreen* e = ouvrirEcran();
     const QString chemin = testsupport::dossierTemporaire() + QStringLiteral("/liste_stock");
-    QString propose;
-    StockActuelTab::choixEnregistrementPdf() = [&](QWidget*, const QString& nom) {
-        propose = nom;
-        return chemin;
-    };
+    dialogues.fichierEnregistre = chemin;
     imprimer(e, "apercu");
     ApercuPdf* a = nullptr;
     ASSERT_TRUE(testsupport::attendre([&] { return (a = fenetre.findChild<ApercuPdf*>()) && a->estPret(); }, 20000));
@@ -114,6 +110,8 @@ TEST_F(ImpressionStock, LApercuEnregistreLeDocumentChoisi) {
         if (b->toolTip() == QStringLiteral("Enregistrer le PDF")) telecharger = b;
     ASSERT_TRUE(telecharger);
     telecharger->click();
+    ASSERT_EQ(dialogues.nomsProposes.size(), 1);
+    const QString propose = dialogues.nomsProposes.first();
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^stock_produits_\\d{8}_\\d{4}\\.pdf$")).match(propose).hasMatch())
         << propose.toStdString();
     QFile f(chemin + QStringLiteral(".pdf"));
@@ -121,7 +119,6 @@ TEST_F(ImpressionStock, LApercuEnregistreLeDocumentChoisi) {
     EXPECT_EQ(f.readAll(), a->octets());
     EXPECT_EQ(barre(), QStringLiteral("PDF enregistré : ") + chemin + QStringLiteral(".pdf"));
     EXPECT_EQ(testpdf::LecturePdf(a->octets()).pages(), 2);
-    StockActuelTab::choixEnregistrementPdf() = [](QWidget*, const QString&) { return QString(); };
 }
 
 }  // namespace

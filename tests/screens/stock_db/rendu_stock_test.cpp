@@ -114,7 +114,7 @@ TEST_P(RenduStock, LaListeSeMontreDansLeCadreDuModule) {
     ecran->_ajouterSuppression(
         {tab->modele()->produit(1), tab->modele()->produit(2), tab->modele()->produit(4), tab->modele()->produit(5)});
     capturer(QStringLiteral("selection_pile"));
-    StockService::historiqueSuppressions().clear();
+    services().historiqueSuppressions.vider();  // the screen came through the router
     tab->_imprimerListe();
     DialogueSuperpose* confirmation = DialogueSuperpose::ouverts(&fenetre).value(0);
     ASSERT_TRUE(confirmation);

@@ -145,7 +145,7 @@ private:
 
 }  // namespace
 
-Horloge::Horloge(QWidget* parent) : QWidget(parent) {
+HorlogeMenu::HorlogeMenu(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("Horloge"));
     auto* h = new QHBoxLayout(this);
     h->setContentsMargins(0, 0, 0, 0);
@@ -166,14 +166,14 @@ Horloge::Horloge(QWidget* parent) : QWidget(parent) {
     h->addWidget(texte_);
     timer_ = new QTimer(this);
     timer_->setInterval(1000);
-    connect(timer_, &QTimer::timeout, this, &Horloge::lire);
+    connect(timer_, &QTimer::timeout, this, &HorlogeMenu::lire);
     lire();
     timer_->start();
 }
 
-QString Horloge::texte() const { return texte_->text(); }
+QString HorlogeMenu::texte() const { return texte_->text(); }
 
-void Horloge::lire() { texte_->setText(QTime::currentTime().toString(QStringLiteral("HH:mm:ss"))); }
+void HorlogeMenu::lire() { texte_->setText(QTime::currentTime().toString(QStringLiteral("HH:mm:ss"))); }
 
 QWidget* creerBlocDroit(SessionShell& session, bool isDark, const std::function<void()>& onToggleTheme,
                         bool avecBoutique, int variante, QWidget* parent) {
@@ -263,7 +263,7 @@ void AppMenuBar::construire() {
     zoneBoutons_->setSpacing(0);
     ligne_->addLayout(zoneBoutons_);
     ligne_->addStretch(1);
-    horloge_ = new Horloge(this);
+    horloge_ = new HorlogeMenu(this);
     ligne_->addWidget(horloge_);
     ligne_->addStretch(1);
     blocDroit_ = creerBlocDroit(session_, isDark_, onToggleTheme_, true, int(VarianteMdp::barreMenu), this);

@@ -23,10 +23,10 @@ using Navigation = std::function<void(int module, int tab)>;
 QWidget* creerBlocDroit(SessionShell& session, bool isDark, const std::function<void()>& onToggleTheme,
                         bool avecBoutique, int variante, QWidget* parent);
 
-class Horloge : public QWidget {
+class HorlogeMenu : public QWidget {
     Q_OBJECT
 public:
-    explicit Horloge(QWidget* parent = nullptr);
+    explicit HorlogeMenu(QWidget* parent = nullptr);
     QString texte() const;
 
 private:

@@ -10,8 +10,9 @@
 #include <QMenu>
 #include <QPainter>
 
-MenuUtilisateur::MenuUtilisateur(SessionShell& session, VarianteMdp variante, QWidget* parent)
-    : QToolButton(parent), session_(session), variante_(variante) {
+MenuUtilisateur::MenuUtilisateur(SessionShell& session, VarianteMdp variante, QWidget* parent,
+                                 DialoguesSysteme& dialogues)
+    : QToolButton(parent), session_(session), variante_(variante), dialogues_(dialogues) {
     setObjectName(QStringLiteral("MenuUtilisateur"));
     setFixedSize(34, 34);
     setCursor(Qt::PointingHandCursor);
@@ -20,7 +21,7 @@ MenuUtilisateur::MenuUtilisateur(SessionShell& session, VarianteMdp variante, QW
     connect(this, &QToolButton::clicked, this, [this] {
         QMenu* m = construireMenu();
         m->setAttribute(Qt::WA_DeleteOnClose);
-        QAction* a = m->exec(mapToGlobal(QPoint(width() - m->sizeHint().width(), height() + 4)));
+        QAction* a = dialogues_.choixMenu(m, mapToGlobal(QPoint(width() - m->sizeHint().width(), height() + 4)));
         if (a) choisir(a->data().toString());
     });
     actualiser();

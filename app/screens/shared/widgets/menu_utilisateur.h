@@ -3,6 +3,7 @@
 // passe" and "Déconnexion" (the menu bar's also has a header row with the user's name). Sign-out first
 // waits for the automatic backup on the server post, then signs out.
 
+#include "core/widgets/dialogues_systeme.h"
 #include "screens/shared/widgets/dialog_changer_mdp.h"
 
 #include <QToolButton>
@@ -13,7 +14,9 @@ class SessionShell;
 class MenuUtilisateur : public QToolButton {
     Q_OBJECT
 public:
-    MenuUtilisateur(SessionShell& session, VarianteMdp variante, QWidget* parent = nullptr);
+    // The pop-up menu opens through `dialogues`.
+    MenuUtilisateur(SessionShell& session, VarianteMdp variante, QWidget* parent = nullptr,
+                    DialoguesSysteme& dialogues = DialoguesSysteme::systeme());
     // The menu as it would open now (tests).
     QMenu* construireMenu();
     // The two choices, by value.
@@ -26,6 +29,7 @@ private:
     void actualiser();
     SessionShell& session_;
     VarianteMdp variante_;
+    DialoguesSysteme& dialogues_;
 };
 
 // The sign-out of the user menus: backup first on the server post (its failure does not matter; an
