@@ -146,5 +146,36 @@ INSTANTIATE_TEST_SUITE_P(Themes, RenduCommandes,
                                                                     testsupport::kPetitPoste})),
                          testsupport::nomCasRendu);
 
+// Switched to the dark theme while shown, the order page reads as one built in the dark theme: none
+// of its looks is fixed when it is built.
+class BasculeCommande : public CommandesDb {};
+
+TEST_F(BasculeCommande, LaPageSuitLeThemeSansEtreRefaite) {
+    for (int i = 0; i < 6; ++i) produit(QStringLiteral("Produit %1").arg(i), 500 + 100 * i, 40);
+    auto image = [&](bool sombreALaConstruction) {
+        const testsupport::ThemeApplique theme(sombreALaConstruction);
+        auto* e = new CommandeServeurScreen(&db(), &serveur, nullptr);
+        EXPECT_TRUE(ouvrir(e, testsupport::kPetitPoste, [e] { return e->chargementsTermines() > 0; }));
+        for (int i : {0, 0, 3}) e->_ajouterAuPanier(e->modeleProduits()->produits().at(i));
+        TolvaneApp::appliquerTheme(true);
+        testsupport::attendreRepos();
+        QImage i = fenetre->grab().toImage();
+        fenetre.reset();
+        tache::attendreFin();
+        return i;
+    };
+    const QImage bascule = image(false);
+    const QImage sombre = image(true);
+    ASSERT_EQ(bascule.size(), sombre.size());
+    int differents = 0;
+    for (int y = 0; y < sombre.height(); ++y)
+        for (int x = 0; x < sombre.width(); ++x) differents += bascule.pixel(x, y) != sombre.pixel(x, y);
+    if (differents > 0) {
+        testsupport::capturer(bascule, QStringLiteral("commande_bascule_sombre"));
+        testsupport::capturer(sombre, QStringLiteral("commande_sombre"));
+    }
+    EXPECT_EQ(differents, 0);
+}
+
 }  // namespace
 }  // namespace commandesecran

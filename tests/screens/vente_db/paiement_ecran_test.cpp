@@ -21,6 +21,7 @@
 #include "screens/vente/suites_vente.h"
 #include "services/ticket_printer_service.h"
 #include "support/attente.h"
+#include "support/attente_ecrans.h"
 #include "support/decodeur_escpos.h"
 #include "support/environnement_test.h"
 #include "support/plugin_impression.h"
