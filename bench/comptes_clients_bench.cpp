@@ -7,50 +7,27 @@
 // Runs against the server of scripts/db (eval "$(scripts/db env …)"): it empties the client and sale
 // tables.
 
-#include "support/bench_env.h"
+#include "support/banc_db.h"
 
-#include "platform/mysql_connexion.h"
 #include "services/clients_service.h"
-#include "services/database_service.h"
 #include "services/historique_mouvements_service.h"
 #include "services/performance_clients_service.h"
-#include "services/session_utilisateur.h"
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <chrono>
 #include <stdexcept>
 #include <vector>
 
 namespace {
 
-class SessionBanc : public SessionUtilisateur {
-public:
-    std::optional<qint64> userId() const override { return 1; }
-    QString role() const override { return QStringLiteral("admin"); }
-    QString login() const override { return QStringLiteral("banc"); }
-    QString userNomComplet() const override { return QStringLiteral("Awa Diallo"); }
-    std::optional<qint64> caisseId() const override { return 2; }
-    QString caisseNom() const override { return QStringLiteral("Caisse 1"); }
-    bool hasAccess(int) const override { return true; }
-    bool hasSousAccess(int) const override { return true; }
-    bool estAdmin() const override { return true; }
-    bool estGerantOuAdmin() const override { return true; }
-};
-
 const QDate kAujourdhui(2026, 6, 30);
 
 void preparer() {
     static bool fait = false;
     if (fait) return;
-    ParametresConnexion p;
-    p.utilisateur = QStringLiteral("root");
-    p.motDePasse = bench::env("TOLVANE_TEST_DB_ROOT_PWD");
-    p.fichierCA = bench::env("TOLVANE_TEST_DB_CA");
-    auto root = MysqlConnexion::ouvrir(p);
-    for (const char* t : {"clients", "folios", "versements_client", "retour_produit"})
-        root->executer(QStringLiteral("TRUNCATE TABLE %1").arg(QString::fromLatin1(t)));
+    auto root = bench::connexionRoot();
+    bench::vider(*root, {"clients", "folios", "versements_client", "retour_produit"});
     // The sequence engine of the server makes the rows in one statement each.
     root->executer(
         QStringLiteral("INSERT INTO clients (id, nom, telephone, adresse, type_client, solde, actif) "
@@ -83,15 +60,6 @@ void preparer() {
     fait = true;
 }
 
-DatabaseService& base() {
-    static DatabaseService* db = [] {
-        auto* d = new DatabaseService;
-        d->init(bench::env("TOLVANE_TEST_DB_USER_PWD"));
-        return d;
-    }();
-    return *db;
-}
-
 template <class F>
 void chronometrer(benchmark::State& state, F lecture) {
     std::vector<double> durees;
@@ -103,21 +71,20 @@ void chronometrer(benchmark::State& state, F lecture) {
         state.SetIterationTime(d.count());
         durees.push_back(d.count() * 1e3);
     }
-    std::sort(durees.begin(), durees.end());
-    state.counters["mediane_ms"] = durees[durees.size() / 2];
+    state.counters["mediane_ms"] = bench::mediane(durees);
     state.counters["lignes"] = double(lignes);
 }
 
 void BM_ListeComptes(benchmark::State& state) {
     preparer();
-    SessionBanc session;
-    ClientsService service(base(), session);
+    bench::SessionBanc session({.role = QStringLiteral("admin"), .admin = true});
+    ClientsService service(bench::poste(), session);
     chronometrer(state, [&] { return std::size_t(service.getClients().size()); });
 }
 
 void BM_ReleveClientUnAn(benchmark::State& state) {
     preparer();
-    HistoriqueMouvementsService service(base());
+    HistoriqueMouvementsService service(bench::poste());
     chronometrer(state, [&] {
         const auto m = service.getMouvements(1234, kAujourdhui.addYears(-1), kAujourdhui, QStringLiteral("tous"));
         if (m.isEmpty()) throw std::runtime_error("relevé vide");
@@ -127,13 +94,13 @@ void BM_ReleveClientUnAn(benchmark::State& state) {
 
 void BM_RechercheClients(benchmark::State& state) {
     preparer();
-    HistoriqueMouvementsService service(base());
+    HistoriqueMouvementsService service(bench::poste());
     chronometrer(state, [&] { return std::size_t(service.getClients(QStringLiteral("12")).size()); });
 }
 
 void BM_ClassementUnAn(benchmark::State& state) {
     preparer();
-    PerformanceClientsService service(base());
+    PerformanceClientsService service(bench::poste());
     chronometrer(state, [&] {
         const auto r = service.getPerformances(kAujourdhui.addYears(-1), kAujourdhui);
         if (r.isEmpty()) throw std::runtime_error("classement vide");

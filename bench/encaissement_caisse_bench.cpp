@@ -5,18 +5,15 @@
 //
 // Runs against the server of scripts/db (eval "$(scripts/db env …)"): it empties the sale tables.
 
-#include "support/bench_env.h"
+#include "support/banc_db.h"
 
 #include "core/widgets/dialogue_superpose.h"
 #include "core/widgets/tache.h"
-#include "platform/mysql_connexion.h"
 #include "screens/shared/widgets/clavier_billets.h"
 #include "screens/vente/dialog_paiement.h"
 #include "screens/vente/panier_model.h"
 #include "screens/vente/suites_vente.h"
 #include "screens/vente/vente_screen.h"
-#include "services/database_service.h"
-#include "services/session_utilisateur.h"
 #include "services/ticket_printer_service.h"
 
 #include <QApplication>
@@ -25,7 +22,6 @@
 #include <QPushButton>
 #include <QTcpServer>
 #include <QTcpSocket>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -37,41 +33,6 @@
 #include <vector>
 
 namespace {
-
-class SessionBanc : public SessionUtilisateur {
-public:
-    std::optional<qint64> userId() const override { return 1; }
-    QString role() const override { return QStringLiteral("caissier"); }
-    QString login() const override { return QStringLiteral("banc"); }
-    QString userNomComplet() const override { return QStringLiteral("Awa Diallo"); }
-    std::optional<qint64> caisseId() const override { return 2; }
-    QString caisseNom() const override { return QStringLiteral("Caisse 1"); }
-    bool hasAccess(int) const override { return true; }
-    bool hasSousAccess(int) const override { return true; }
-    bool estAdmin() const override { return false; }
-    bool estGerantOuAdmin() const override { return false; }
-};
-
-std::unique_ptr<MysqlConnexion> connexion(const QString& utilisateur, const QString& motDePasse) {
-    ParametresConnexion p;
-    p.utilisateur = utilisateur;
-    p.motDePasse = motDePasse;
-    p.fichierCA = bench::env("TOLVANE_TEST_DB_CA");
-    return MysqlConnexion::ouvrir(p);
-}
-
-void preparer() {
-    auto root = connexion(QStringLiteral("root"), bench::env("TOLVANE_TEST_DB_ROOT_PWD"));
-    for (const char* t : {"folios", "folio_lignes", "paiements", "mouvements_stock"})
-        root->executer(QStringLiteral("TRUNCATE TABLE %1").arg(QString::fromLatin1(t)));
-    root->executer(QStringLiteral("DELETE FROM tarifs WHERE id BETWEEN 9001 AND 9005"));
-    for (int i = 1; i <= 5; ++i)
-        root->executer(QStringLiteral("INSERT INTO tarifs (id, nom, pv_standard, stock_actuel) VALUES (:id, :nom, "
-                                      ":prix, 100000000)"),
-                       {{"id", 9000 + i}, {"nom", QStringLiteral("Produit banc %1").arg(i)}, {"prix", 500 * i}});
-    root->executer(QStringLiteral("INSERT IGNORE INTO caisses (id, nom) VALUES (2, 'Caisse 1')"));
-    root->executer(QStringLiteral("UPDATE caisses SET verrouillee_par = NULL, verrouillee_depuis = NULL WHERE id = 2"));
-}
 
 // A receipt printer: every connection is one ticket, counted once the post has closed it.
 class Imprimante : public QObject {
@@ -133,19 +94,10 @@ bool attendre(F condition, int delaiMs = 10000) {
     return true;
 }
 
-double mediane(std::vector<double> d) {
-    std::nth_element(d.begin(), d.begin() + d.size() / 2, d.end());
-    return d[d.size() / 2];
-}
-
 void BM_ConfirmerJusquAuTicket(benchmark::State& state) {
-    preparer();
-    DatabaseService db;
-    db.init(bench::env("TOLVANE_TEST_DB_USER_PWD"));
-    if (!db.estConnecte()) {
-        state.SkipWithError("base injoignable (scripts/db env)");
-        return;
-    }
+    bench::preparerVentes();
+    DatabaseService& db = bench::poste();
+    if (!bench::posteConnecte(state, db)) return;
     Imprimante imprimante;
     TicketPrinterConfig c;
     c.wifiIp = QStringLiteral("127.0.0.1");
@@ -154,7 +106,7 @@ void BM_ConfirmerJusquAuTicket(benchmark::State& state) {
     c.sauvegarder();
     TicketPrinterService::invaliderConfig();
 
-    SessionBanc session;
+    bench::SessionBanc session;
     QWidget fenetre;
     fenetre.resize(1280, 800);
     auto* v = new QVBoxLayout(&fenetre);
@@ -203,7 +155,7 @@ void BM_ConfirmerJusquAuTicket(benchmark::State& state) {
         pauseMax = std::max(pauseMax, pouls->pauseMaxMs);
         attendre([&] { return s._panier()->estVide(); });
     }
-    state.counters["mediane_ms"] = mediane(durees);
+    state.counters["mediane_ms"] = bench::mediane(durees);
     state.counters["pause_peinture_max_ms"] = double(pauseMax);
     tache::attendreFin();
 }
@@ -212,15 +164,8 @@ BENCHMARK(BM_ConfirmerJusquAuTicket)->UseManualTime()->Unit(benchmark::kMillisec
 }  // namespace
 
 int main(int argc, char** argv) {
-    // The widgets need a QApplication: the shared environment's throw-away folders, set by hand.
-    QTemporaryDir dossier;
-    qputenv("XDG_CONFIG_HOME", dossier.path().toUtf8());
-    qputenv("TOLVANE_RACINE", dossier.path().toUtf8());
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    bench::Environnement env(argc, argv, bench::Interface::widgets);
+    env.lancer();
     tache::attendreFin();
     return 0;
 }

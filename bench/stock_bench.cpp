@@ -3,9 +3,8 @@
 // program empties and refills the catalogue and journal tables of that server, then prints the
 // query plans of the reads it measures.
 
-#include "support/bench_env.h"
-#include "platform/mysql_connexion.h"
-#include "services/database_service.h"
+#include "support/banc_db.h"
+
 #include "services/stock_service.h"
 #include "services/stock_service_interne.h"
 
@@ -14,38 +13,19 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <memory>
 
 namespace {
 
 constexpr int kProduits = 5000;
 constexpr int kMouvements = 200000;
 
-std::unique_ptr<MysqlConnexion> connexionRoot() {
-    ParametresConnexion p;
-    p.utilisateur = QStringLiteral("root");
-    p.motDePasse = bench::env("TOLVANE_TEST_DB_ROOT_PWD");
-    p.fichierCA = bench::env("TOLVANE_TEST_DB_CA");
-    return MysqlConnexion::ouvrir(p);
-}
-
-DatabaseService& db() {
-    static DatabaseService* s = [] {
-        auto* d = new DatabaseService();
-        d->init(bench::env("TOLVANE_TEST_DB_USER_PWD"));
-        return d;
-    }();
-    return *s;
-}
-
 void remplir(MysqlConnexion& c) {
     c.executer(
         QStringLiteral("CREATE TABLE IF NOT EXISTS utilisateurs (id INT NOT NULL AUTO_INCREMENT PRIMARY KEY, "
                        "nom VARCHAR(255) NOT NULL DEFAULT '', prenom VARCHAR(255) NOT NULL DEFAULT '') "
                        "ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci"));
-    for (const char* t : {"tarifs", "mouvements_stock", "approvisionnements", "lignes_approvisionnement", "inventaires",
-                          "lignes_inventaire", "retraits_defectueux"})
-        c.executer(QStringLiteral("TRUNCATE TABLE %1").arg(QString::fromLatin1(t)));
+    bench::vider(c, {"tarifs", "mouvements_stock", "approvisionnements", "lignes_approvisionnement", "inventaires",
+                     "lignes_inventaire", "retraits_defectueux"});
     // 5 000 products in 40 categories; one in ten carries a picture of about 15 kB, as resized ones are.
     c.executer(
         QStringLiteral(
@@ -92,7 +72,7 @@ void plans(MysqlConnexion& c) {
 }
 
 void BM_Catalogue_getData(benchmark::State& state) {
-    StockService s(db(), nullptr);  // reads only
+    StockService s(bench::poste(), nullptr);  // reads only
     for (auto _ : state) {
         const auto d = s.getData();
         if (!d || d->produits.size() != kProduits) state.SkipWithError("catalogue incomplet");
@@ -102,7 +82,7 @@ void BM_Catalogue_getData(benchmark::State& state) {
 BENCHMARK(BM_Catalogue_getData)->Unit(benchmark::kMillisecond);
 
 void BM_Mouvements_sansFiltre(benchmark::State& state) {
-    StockService s(db(), nullptr);  // reads only
+    StockService s(bench::poste(), nullptr);  // reads only
     for (auto _ : state) {
         const auto l = s.getMouvements();
         if (l.size() != 1000) state.SkipWithError("journal incomplet");
@@ -112,7 +92,7 @@ void BM_Mouvements_sansFiltre(benchmark::State& state) {
 BENCHMARK(BM_Mouvements_sansFiltre)->Unit(benchmark::kMillisecond);
 
 void BM_Mouvements_moisDefectueux(benchmark::State& state) {
-    StockService s(db(), nullptr);  // reads only
+    StockService s(bench::poste(), nullptr);  // reads only
     for (auto _ : state) {
         const auto l = s.getMouvements(QStringLiteral("defectueux"), QDate(2024, 3, 1), QDate(2024, 3, 31));
         benchmark::DoNotOptimize(l);
@@ -121,7 +101,7 @@ void BM_Mouvements_moisDefectueux(benchmark::State& state) {
 BENCHMARK(BM_Mouvements_moisDefectueux)->Unit(benchmark::kMillisecond);
 
 void BM_Mouvements_unProduit(benchmark::State& state) {
-    StockService s(db(), nullptr);  // reads only
+    StockService s(bench::poste(), nullptr);  // reads only
     for (auto _ : state) {
         const auto l = s.getMouvements(std::nullopt, std::nullopt, std::nullopt, 42);
         benchmark::DoNotOptimize(l);
@@ -138,7 +118,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     {
-        auto root = connexionRoot();
+        auto root = bench::connexionRoot();
         root->executer(QStringLiteral("USE tolvane"));
         remplir(*root);
         plans(*root);

@@ -2,6 +2,8 @@
 // field, through the list's model alone and through the whole tab (toolbar, counts, table), and
 // the building of the printed product list of all of them.
 
+#include "support/bench_env.h"
+
 #include "screens/stock/liste_produits_pdf.h"
 #include "screens/stock/stock_actuel_tab.h"
 #include "screens/stock/stock_produits_model.h"
@@ -93,10 +95,6 @@ BENCHMARK(BM_ListeProduitsPdf5000)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    bench::Environnement env(argc, argv, bench::Interface::widgets);
+    return env.lancer();
 }

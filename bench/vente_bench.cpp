@@ -6,11 +6,8 @@
 //
 // Runs against the server of scripts/db (eval "$(scripts/db env …)"): it empties the sale tables.
 
-#include "support/bench_env.h"
+#include "support/banc_db.h"
 
-#include "platform/mysql_connexion.h"
-#include "services/database_service.h"
-#include "services/session_utilisateur.h"
 #include "services/vente_service.h"
 
 #include <QCoreApplication>
@@ -32,42 +29,6 @@ constexpr int kVentes = 1000;
 constexpr int kEchauffement = 50;
 std::map<std::string, double> g_medianes;  // microseconds
 
-class SessionBanc : public SessionUtilisateur {
-public:
-    std::optional<qint64> userId() const override { return 1; }
-    QString role() const override { return QStringLiteral("caissier"); }
-    QString login() const override { return QStringLiteral("banc"); }
-    QString userNomComplet() const override { return QStringLiteral("Awa Diallo"); }
-    std::optional<qint64> caisseId() const override { return 2; }
-    QString caisseNom() const override { return QStringLiteral("Caisse 1"); }
-    bool hasAccess(int) const override { return true; }
-    bool hasSousAccess(int) const override { return true; }
-    bool estAdmin() const override { return false; }
-    bool estGerantOuAdmin() const override { return false; }
-};
-
-std::unique_ptr<MysqlConnexion> connexion(const QString& utilisateur, const QString& motDePasse) {
-    ParametresConnexion p;
-    p.utilisateur = utilisateur;
-    p.motDePasse = motDePasse;
-    p.fichierCA = bench::env("TOLVANE_TEST_DB_CA");
-    return MysqlConnexion::ouvrir(p);
-}
-
-// Five products with stock enough for every run, one free register, empty sale tables.
-void preparer() {
-    auto root = connexion(QStringLiteral("root"), bench::env("TOLVANE_TEST_DB_ROOT_PWD"));
-    for (const char* t : {"folios", "folio_lignes", "paiements", "mouvements_stock"})
-        root->executer(QStringLiteral("TRUNCATE TABLE %1").arg(QString::fromLatin1(t)));
-    root->executer(QStringLiteral("DELETE FROM tarifs WHERE id BETWEEN 9001 AND 9005"));
-    for (int i = 1; i <= 5; ++i)
-        root->executer(QStringLiteral("INSERT INTO tarifs (id, nom, pv_standard, stock_actuel) VALUES (:id, :nom, "
-                                      ":prix, 100000000)"),
-                       {{"id", 9000 + i}, {"nom", QStringLiteral("Produit banc %1").arg(i)}, {"prix", 500 * i}});
-    root->executer(QStringLiteral("INSERT IGNORE INTO caisses (id, nom) VALUES (2, 'Caisse 1')"));
-    root->executer(QStringLiteral("UPDATE caisses SET verrouillee_par = NULL, verrouillee_depuis = NULL WHERE id = 2"));
-}
-
 VenteDirecte panier() {
     VenteDirecte v;
     v.agentNom = QStringLiteral("Awa Diallo");
@@ -87,11 +48,6 @@ VenteDirecte panier() {
     return v;
 }
 
-double mediane(std::vector<double> d) {
-    std::nth_element(d.begin(), d.begin() + d.size() / 2, d.end());
-    return d[d.size() / 2];
-}
-
 template <class F>
 void chronometrer(benchmark::State& state, const char* nom, F&& vente) {
     for (int i = 0; i < kEchauffement; ++i) vente();
@@ -104,21 +60,17 @@ void chronometrer(benchmark::State& state, const char* nom, F&& vente) {
         state.SetIterationTime(d.count());
         durees.push_back(d.count() * 1e6);
     }
-    const double m = mediane(durees);
+    const double m = bench::mediane(durees);
     g_medianes[nom] = m;
     state.counters["mediane_us"] = m;
     state.counters["ventes_par_s"] = 1e6 / m;
 }
 
 void BM_SaveVente(benchmark::State& state) {
-    preparer();
-    DatabaseService db;
-    db.init(bench::env("TOLVANE_TEST_DB_USER_PWD"));
-    if (!db.estConnecte()) {
-        state.SkipWithError("base injoignable (scripts/db env)");
-        return;
-    }
-    SessionBanc session;
+    bench::preparerVentes();
+    DatabaseService& db = bench::poste();
+    if (!bench::posteConnecte(state, db)) return;
+    bench::SessionBanc session;
     VenteService service(db, session);
     const VenteDirecte v = panier();
     chronometrer(state, "saveVente", [&] {
@@ -129,21 +81,9 @@ void BM_SaveVente(benchmark::State& state) {
 // The same statements by hand: literal values, escaped names, one transaction.
 class Brut {
 public:
-    Brut() {
-        m_ = mysql_init(nullptr);
-        const unsigned tcp = MYSQL_PROTOCOL_TCP;
-        const my_bool oui = 1;
-        mysql_optionsv(m_, MYSQL_OPT_PROTOCOL, &tcp);
-        mysql_optionsv(m_, MYSQL_OPT_SSL_ENFORCE, &oui);
-        const QByteArray ca = bench::env("TOLVANE_TEST_DB_CA").toUtf8();
-        if (!ca.isEmpty()) mysql_optionsv(m_, MYSQL_OPT_SSL_CA, ca.constData());
-        mysql_optionsv(m_, MYSQL_SET_CHARSET_NAME, "utf8mb4");
-        const QByteArray mdp = bench::env("TOLVANE_TEST_DB_USER_PWD").toUtf8();
-        if (!mysql_real_connect(m_, "127.0.0.1", "tolvane_user", mdp.constData(), "tolvane", 3308, nullptr,
-                                CLIENT_FOUND_ROWS | CLIENT_MULTI_RESULTS))
-            throw std::runtime_error(mysql_error(m_));
+    Brut() : c_(CLIENT_FOUND_ROWS | CLIENT_MULTI_RESULTS), m_(c_.get()) {
+        if (!c_.ouverte()) throw std::runtime_error(c_.erreur());
     }
-    ~Brut() { mysql_close(m_); }
 
     void executer(const std::string& q) {
         if (mysql_real_query(m_, q.data(), q.size()) != 0) throw std::runtime_error(mysql_error(m_));
@@ -207,11 +147,12 @@ public:
     }
 
 private:
-    MYSQL* m_ = nullptr;
+    bench::ConnexionBrute c_;
+    MYSQL* m_;
 };
 
 void BM_ConnectorCBrut(benchmark::State& state) {
-    preparer();
+    bench::preparerVentes();
     Brut brut;
     const VenteDirecte v = panier();
     chronometrer(state, "brut", [&] { brut.vente(v); });

@@ -2,10 +2,12 @@
 // its basket line drawn, one search keystroke to the list drawn, and the screen shown once its data
 // have arrived. Nothing here waits for the network: the data are handed to the state directly.
 
+#include "support/bench_env.h"
+#include "support/session_banc.h"
+
 #include "screens/vente/grille_produits.h"
 #include "screens/vente/panier_model.h"
 #include "screens/vente/vente_screen.h"
-#include "services/session_utilisateur.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -15,20 +17,6 @@
 #include <benchmark/benchmark.h>
 
 namespace {
-
-class SessionCaisse : public SessionUtilisateur {
-public:
-    std::optional<qint64> userId() const override { return 1; }
-    QString role() const override { return QStringLiteral("caissier"); }
-    QString login() const override { return QStringLiteral("awa"); }
-    QString userNomComplet() const override { return QStringLiteral("Awa Diop"); }
-    std::optional<qint64> caisseId() const override { return 1; }
-    QString caisseNom() const override { return QStringLiteral("Caisse 1"); }
-    bool hasAccess(int) const override { return true; }
-    bool hasSousAccess(int) const override { return true; }
-    bool estAdmin() const override { return false; }
-    bool estGerantOuAdmin() const override { return false; }
-};
 
 QList<StockProduit> catalogue(int n) {
     const QStringList marques{QStringLiteral("Flag"),  QStringLiteral("Castel"), QStringLiteral("Gazelle"),
@@ -50,7 +38,7 @@ QList<StockProduit> catalogue(int n) {
 }
 
 struct Caisse {
-    SessionCaisse session;
+    bench::SessionBanc session{{.login = QStringLiteral("awa"), .nom = QStringLiteral("Awa Diop"), .caisse = 1}};
     QWidget fenetre;
     VenteScreen* ecran;
     explicit Caisse(const QList<StockProduit>& produits) {
@@ -154,10 +142,6 @@ BENCHMARK(BM_FrappeRechercheGrille)->Unit(benchmark::kMillisecond)->Iterations(1
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    bench::Environnement env(argc, argv, bench::Interface::widgets);
+    return env.lancer();
 }

@@ -2,20 +2,28 @@
 // What every benchmark program shares: the test server's settings (from `eval "$(scripts/db env …)"`),
 // preferences and root folder of a throw-away folder (never the user's own), the offscreen platform.
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QString>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
+#include <memory>
+
 namespace bench {
 
 inline QString env(const char* nom) { return qEnvironmentVariable(nom); }
 
+// Benches that build widgets need a QApplication; the others a QGuiApplication is enough.
+enum class Interface { sansWidgets, widgets };
+
 // Lives for the whole run: set it up first thing in main().
 class Environnement {
 public:
-    Environnement(int& argc, char** argv) : dossier_(prepare(dossier_temp())), app_(argc, argv) {
+    Environnement(int& argc, char** argv, Interface ui = Interface::sansWidgets)
+        : dossier_(prepare(dossier_temp())),
+          app_(ui == Interface::widgets ? new QApplication(argc, argv) : new QGuiApplication(argc, argv)) {
         benchmark::Initialize(&argc, argv);
     }
     // Runs the benchmarks selected on the command line.
@@ -34,7 +42,7 @@ private:
         return d;
     }
     std::unique_ptr<QTemporaryDir> dossier_;
-    QGuiApplication app_;
+    std::unique_ptr<QGuiApplication> app_;
 };
 
 }  // namespace bench

@@ -1,5 +1,6 @@
 #include "screens/commandes/commande_serveur_screen.h"
 
+#include "core/widgets/apparence.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/barre_message.h"
 #include "core/widgets/icones.h"
@@ -127,7 +128,7 @@ QFrame* regleCommande(QWidget* parent, Qt::Orientation o) {
         f->setFixedHeight(1);
     else
         f->setFixedWidth(1);
-    f->setStyleSheet(QStringLiteral("background: %1; border: none;").arg(AppTheme::courant().bordure.name()));
+    f->setObjectName(QStringLiteral("regleCommande"));
     return f;
 }
 
@@ -155,9 +156,7 @@ CommandeServeurScreen::CommandeServeurScreen(DatabaseService* db, const SessionU
 const QList<LigneVente>& CommandeServeurScreen::panier() const { return panier_->lignes(); }
 
 void CommandeServeurScreen::construire() {
-    const ThemeTolvane& t = AppTheme::courant();
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("QWidget#CommandeServeurScreen { background: %1; }").arg(t.fondPage.name()));
     produits_ = new ProduitsServeurModel(this);
     panier_ = new PanierModel(this);
 
@@ -220,7 +219,6 @@ QWidget* CommandeServeurScreen::construireProduits() {
     grille_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     grille_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     grille_->setCursor(Qt::PointingHandCursor);
-    grille_->setStyleSheet(QStringLiteral("QListView#grilleProduits { background: transparent; }"));
     grille_->viewport()->setAutoFillBackground(false);
     grille_->viewport()->installEventFilter(this);
     pileProduits_->addWidget(grille_);
@@ -235,7 +233,6 @@ QWidget* CommandeServeurScreen::construirePanier() {
     auto* w = new QWidget(this);
     w->setObjectName(QStringLiteral("panierServeur"));
     w->setAttribute(Qt::WA_StyledBackground);
-    w->setStyleSheet(QStringLiteral("QWidget#panierServeur { background: %1; }").arg(t.fondCarte.name()));
     auto* v = new QVBoxLayout(w);
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(0);
@@ -244,8 +241,9 @@ QWidget* CommandeServeurScreen::construirePanier() {
     panierVide_ = new QLabel(QStringLiteral("Panier vide"), pilePanier_);
     panierVide_->setObjectName(QStringLiteral("panierVide"));
     panierVide_->setAlignment(Qt::AlignCenter);
-    panierVide_->setStyleSheet(
-        QStringLiteral("color: %1; font-style: italic; font-size: 15px;").arg(t.texteSecondaire.name()));
+    apparence::texte(panierVide_, 15);
+    apparence::ton(panierVide_, apparence::Ton::secondaire);
+    apparence::italique(panierVide_);
     pilePanier_->addWidget(panierVide_);
     listePanier_ = new QListView(pilePanier_);
     listePanier_->setObjectName(QStringLiteral("listePanier"));
@@ -259,7 +257,6 @@ QWidget* CommandeServeurScreen::construirePanier() {
     listePanier_->setFocusPolicy(Qt::NoFocus);
     listePanier_->setFrameShape(QFrame::NoFrame);
     listePanier_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    listePanier_->setStyleSheet(QStringLiteral("QListView { background: %1; border: none; }").arg(t.fondCarte.name()));
     pilePanier_->addWidget(listePanier_);
     v->addWidget(pilePanier_, 1);
     v->addWidget(regleCommande(w, Qt::Horizontal));
@@ -270,11 +267,12 @@ QWidget* CommandeServeurScreen::construirePanier() {
     vp->setSpacing(8);
     auto* ligneTotal = new QHBoxLayout;
     auto* libelle = new QLabel(QStringLiteral("Total"), pied);
-    libelle->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: 700;"));
+    apparence::texte(libelle, 16, 700);
     total_ = new QLabel(pied);
     total_->setObjectName(QStringLiteral("totalPanier"));
     total_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    total_->setStyleSheet(QStringLiteral("font-size: 22px; font-weight: 800; color: %1;").arg(accent(t).name()));
+    apparence::texte(total_, 22, 800);
+    apparence::ton(total_, apparence::Ton::accent);
     ligneTotal->addWidget(libelle);
     ligneTotal->addStretch(1);
     ligneTotal->addWidget(total_);

@@ -1,5 +1,6 @@
 #include "screens/commandes/commandes_non_encaissees_screen.h"
 
+#include "core/widgets/apparence.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/formatters.h"
 #include "core/widgets/dialogue_superpose.h"
@@ -7,8 +8,8 @@
 #include "core/widgets/indicateur.h"
 #include "core/widgets/largeur_dialogue.h"
 #include "core/widgets/tache.h"
+#include "screens/commandes/carte_commande.h"
 #include "screens/commandes/dialog_detail_commande.h"
-#include "screens/commandes/fond_carte.h"
 #include "screens/shared/retour_lien.h"
 #include "screens/shared/services_application.h"
 #include "screens/shared/session_shell.h"
@@ -48,39 +49,15 @@ public:
     void paint(QPainter* p, const QStyleOptionViewItem& o, const QModelIndex& i) const override {
         const auto* m = static_cast<const CommandesNonEncaisseesModel*>(i.model());
         const VenteAEncaisser& v = m->venteALaLigne(i.row());
-        const ThemeTolvane& t = AppTheme::courant();
-        p->save();
-        p->setRenderHint(QPainter::Antialiasing);
-        const QRect carte = o.rect.adjusted(2, 4, -2, -4);
-        commandes::dessinerFondCarte(p, o, carte);
-        const QRect z = carte.adjusted(12, 8, -12, -8);
-        const int h = z.height() / 3;
-
-        QFont gras = o.font;
-        gras.setPixelSize(14);
-        gras.setBold(true);
-        QFont petit = o.font;
-        petit.setPixelSize(12);
-        const QString montant = vente::nfM(v.montantTotal);
-        const int wm = QFontMetrics(gras).horizontalAdvance(montant);
-        p->setFont(gras);
-        p->setPen(t.texte);
-        p->drawText(QRect(z.right() - wm, z.top(), wm + 1, h), Qt::AlignRight | Qt::AlignVCenter, montant);
-        const int wg = z.width() - wm - 12;
-        p->drawText(
-            QRect(z.left(), z.top(), wg, h), Qt::AlignLeft | Qt::AlignVCenter,
-            QFontMetrics(gras).elidedText(QStringLiteral("%1 · %2").arg(v.id).arg(v.clientNom), Qt::ElideRight, wg));
-        p->setFont(petit);
-        p->setPen(t.texteSecondaire);
-        p->drawText(QRect(z.left(), z.top() + h, z.width(), h), Qt::AlignLeft | Qt::AlignVCenter,
-                    Formatters::dateHeure(v.createdAt));
         const QString tiret = QStringLiteral("—");
-        const QString noms = QStringLiteral("Serveur : %1   Vendeur : %2")
-                                 .arg(v.serveurNom && !v.serveurNom->isEmpty() ? *v.serveurNom : tiret,
-                                      v.vendeurNom && !v.vendeurNom->isEmpty() ? *v.vendeurNom : tiret);
-        p->drawText(QRect(z.left(), z.top() + 2 * h, z.width(), h), Qt::AlignLeft | Qt::AlignVCenter,
-                    QFontMetrics(petit).elidedText(noms, Qt::ElideRight, z.width()));
-        p->restore();
+        commandes::CarteCommande c;
+        c.titre = QStringLiteral("%1 · %2").arg(v.id).arg(v.clientNom);
+        c.montant = vente::nfM(v.montantTotal);
+        c.lignes = {commandes::dateHeure(v.createdAt),
+                    QStringLiteral("Serveur : %1   Vendeur : %2")
+                        .arg(v.serveurNom && !v.serveurNom->isEmpty() ? *v.serveurNom : tiret,
+                             v.vendeurNom && !v.vendeurNom->isEmpty() ? *v.vendeurNom : tiret)};
+        commandes::dessinerCarte(p, o, c, {QMargins(2, 4, 2, 4), QMargins(12, 8, 12, 8), 14, true});
     }
 };
 
@@ -91,14 +68,8 @@ using namespace ecran_non_encaissees;
 // ---- Date chip ----
 
 PuceDate::PuceDate(const QString& libelle, QWidget* parent) : QWidget(parent), libelle_(libelle) {
-    const ThemeTolvane& t = AppTheme::courant();
     setObjectName(QStringLiteral("puceDate"));
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("QWidget#puceDate { border: 1px solid %1; border-radius: 18px; }"
-                                 "QWidget#puceDate QPushButton { border: none; background: transparent;"
-                                 " min-height: 34px; padding: 0 6px 0 10px; }"
-                                 "QWidget#puceDate QToolButton { border: none; background: transparent; }")
-                      .arg(t.bordure.name()));
     auto* h = new QHBoxLayout(this);
     h->setContentsMargins(2, 0, 6, 0);
     h->setSpacing(0);
@@ -162,13 +133,13 @@ void CommandesNonEncaisseesScreen::construire() {
     icone->setPixmap(icones::pixmap(icones::liste, t.primaire.lighter(t.sombre ? 160 : 100), 22, devicePixelRatioF()));
     titre_ = new QLabel(barre);
     titre_->setObjectName(QStringLiteral("titreNonEncaissees"));
-    titre_->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: 700;"));
+    apparence::texte(titre_, 18, 700);
     titre_->setMinimumWidth(0);
     titre_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     total_ = new QLabel(barre);
     total_->setObjectName(QStringLiteral("totalNonEncaissees"));
-    total_->setStyleSheet(QStringLiteral("font-size: 15px; font-weight: 700; color: %1;")
-                              .arg(t.sombre ? QStringLiteral("#7FB3E6") : t.primaire.name()));
+    apparence::texte(total_, 15, 700);
+    apparence::ton(total_, apparence::Ton::accent);
     actualiser_ = new QToolButton(barre);
     actualiser_->setObjectName(QStringLiteral("actualiserNonEncaissees"));
     actualiser_->setProperty("variante", "icone");
@@ -196,7 +167,8 @@ void CommandesNonEncaisseesScreen::construire() {
     vide_->setObjectName(QStringLiteral("videNonEncaissees"));
     vide_->setAlignment(Qt::AlignCenter);
     vide_->setWordWrap(true);
-    vide_->setStyleSheet(QStringLiteral("color: %1; font-size: 15px;").arg(t.texteSecondaire.name()));
+    apparence::texte(vide_, 15);
+    apparence::ton(vide_, apparence::Ton::secondaire);
     pile_->addWidget(vide_);
 
     table_ = new QTableView(pile_);
@@ -220,15 +192,6 @@ void CommandesNonEncaisseesScreen::construire() {
     table_->setTextElideMode(Qt::ElideRight);
     table_->setMouseTracking(true);
     table_->setCursor(Qt::PointingHandCursor);
-    table_->setStyleSheet(
-        QStringLiteral("QTableView { background: %1; border: 1px solid %2; border-radius: 10px; }"
-                       "QTableView::item { border-bottom: 1px solid %2; padding: 0 8px; }"
-                       "QTableView::item:hover { background: %3; }"
-                       "QHeaderView::section { background: %1; color: %4; border: none;"
-                       " border-bottom: 1px solid %2; padding: 0 8px; font-weight: 600; font-size: 12px;"
-                       " min-height: 34px; }")
-            .arg(t.fondCarte.name(), t.bordure.name(), t.sombre ? QStringLiteral("#203A55") : QStringLiteral("#EEF3F9"),
-                 t.texteSecondaire.name()));
     connect(table_, &QTableView::clicked, this,
             [this](const QModelIndex& i) { _voirDetail(modele_->venteALaLigne(i.row())); });
     pile_->addWidget(table_);
@@ -244,7 +207,6 @@ void CommandesNonEncaisseesScreen::construire() {
     cartes_->setMouseTracking(true);
     cartes_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     cartes_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    cartes_->setStyleSheet(QStringLiteral("QListView { background: transparent; border: none; }"));
     cartes_->viewport()->setAutoFillBackground(false);
     connect(cartes_, &QListView::clicked, this,
             [this](const QModelIndex& i) { _voirDetail(modele_->venteALaLigne(i.row())); });

@@ -1,5 +1,6 @@
 #include "screens/commandes/commandes_serveurs_screen.h"
 
+#include "core/widgets/apparence.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/formatters.h"
 #include "core/widgets/apercu_tickets.h"
@@ -92,7 +93,7 @@ void CommandesServeursScreen::construire() {
     icone->setPixmap(icones::pixmap(icones::recu, t.primaire.lighter(t.sombre ? 160 : 100), 22, devicePixelRatioF()));
     auto* titre = new QLabel(QStringLiteral("Commande Serveurs"), barreTitre);
     titre->setObjectName(QStringLiteral("titreCommandesServeurs"));
-    titre->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: 700;"));
+    apparence::texte(titre, 18, 700);
     ht->addWidget(icone);
     ht->addWidget(titre, 1);
     v->addWidget(barreTitre);

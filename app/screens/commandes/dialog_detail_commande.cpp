@@ -1,5 +1,6 @@
 #include "screens/commandes/dialog_detail_commande.h"
 
+#include "core/widgets/apparence.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/dialogue_superpose.h"
 #include "core/widgets/largeur_dialogue.h"
@@ -17,13 +18,12 @@ namespace {
 QFrame* separateurDetail(QWidget* parent) {
     auto* f = new QFrame(parent);
     f->setFixedHeight(1);
-    f->setStyleSheet(QStringLiteral("background: %1; border: none;").arg(AppTheme::courant().bordure.name()));
+    f->setObjectName(QStringLiteral("regleCommande"));
     return f;
 }
 
 // One line: the product's name over "quantity × unit price", the line amount at the right.
 QWidget* ligneDetailCommande(const LigneVente& l, bool devise, QWidget* parent) {
-    const ThemeTolvane& t = AppTheme::courant();
     auto* w = new QWidget(parent);
     w->setObjectName(QStringLiteral("ligneDetail"));
     auto* h = new QHBoxLayout(w);
@@ -33,16 +33,17 @@ QWidget* ligneDetailCommande(const LigneVente& l, bool devise, QWidget* parent) 
     gauche->setSpacing(1);
     auto* nom = new QLabel(l.produit.nom, w);
     nom->setWordWrap(true);
-    nom->setStyleSheet(QStringLiteral("font-weight: 600;"));
+    apparence::texte(nom, 0, 600);
     auto* detail = new QLabel(vente::nfQ(l.quantite) + QStringLiteral(" × ") + vente::nfM(l.prixUnitaire), w);
-    detail->setStyleSheet(QStringLiteral("font-size: 12px; color: %1;").arg(t.texteSecondaire.name()));
+    apparence::texte(detail, 12);
+    apparence::ton(detail, apparence::Ton::secondaire);
     gauche->addWidget(nom);
     gauche->addWidget(detail);
     h->addLayout(gauche, 1);
     auto* montant = new QLabel(devise ? vente::nf(l.montant()) : vente::nfM(l.montant()), w);
     montant->setObjectName(QStringLiteral("montantLigneDetail"));
     montant->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    montant->setStyleSheet(QStringLiteral("font-weight: 600;"));
+    apparence::texte(montant, 0, 600);
     h->addWidget(montant);
     return w;
 }
@@ -50,7 +51,6 @@ QWidget* ligneDetailCommande(const LigneVente& l, bool devise, QWidget* parent) 
 }  // namespace
 
 DialogueSuperpose* ouvrirDetailCommande(QWidget* contexte, const DetailCommande& d) {
-    const ThemeTolvane& t = AppTheme::courant();
     auto* dlg = new DialogueSuperpose(contexte, responsiveDialogWidth(contexte, d.largeur));
     dlg->setObjectName(QStringLiteral("detailCommande"));
     dlg->definirTitre(d.icone, d.titre);
@@ -61,9 +61,12 @@ DialogueSuperpose* ouvrirDetailCommande(QWidget* contexte, const DetailCommande&
     for (const DetailCommande::Entete& e : d.entetes) {
         auto* l = new QLabel(e.texte, carte);
         l->setWordWrap(true);
-        l->setStyleSheet(QStringLiteral("color: %1; font-size: 13px; font-weight: %2;")
-                             .arg((e.couleur.isValid() ? e.couleur : t.texteSecondaire).name())
-                             .arg(e.gras ? 700 : 400));
+        apparence::texte(l, 13, e.gras ? 700 : 400);
+        // A state's colour is the caller's, the same in both themes.
+        if (e.couleur.isValid())
+            l->setStyleSheet(QStringLiteral("color: %1;").arg(e.couleur.name()));
+        else
+            apparence::ton(l, apparence::Ton::secondaire);
         entete->addWidget(l);
     }
     dlg->contenu()->addLayout(entete);
@@ -74,8 +77,9 @@ DialogueSuperpose* ouvrirDetailCommande(QWidget* contexte, const DetailCommande&
         vide->setObjectName(QStringLiteral("detailIntrouvable"));
         vide->setAlignment(Qt::AlignCenter);
         vide->setWordWrap(true);
-        vide->setStyleSheet(
-            QStringLiteral("color: %1; font-style: italic; padding: 12px 0;").arg(t.texteSecondaire.name()));
+        vide->setObjectName(QStringLiteral("detailVide"));
+        apparence::ton(vide, apparence::Ton::secondaire);
+        apparence::italique(vide);
         dlg->contenu()->addWidget(vide);
     } else {
         auto* zone = new QScrollArea(carte);
@@ -98,12 +102,12 @@ DialogueSuperpose* ouvrirDetailCommande(QWidget* contexte, const DetailCommande&
     dlg->contenu()->addWidget(separateurDetail(carte));
     auto* total = new QHBoxLayout;
     auto* libelle = new QLabel(QStringLiteral("Total"), carte);
-    libelle->setStyleSheet(QStringLiteral("font-weight: 700; font-size: 15px;"));
+    apparence::texte(libelle, 15, 700);
     auto* montant = new QLabel(d.devise ? vente::nf(d.total) : vente::nfM(d.total), carte);
     montant->setObjectName(QStringLiteral("totalDetail"));
     montant->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    montant->setStyleSheet(QStringLiteral("font-weight: 800; font-size: 16px; color: %1;")
-                               .arg(t.sombre ? QStringLiteral("#7FB3E6") : t.primaire.name()));
+    apparence::texte(montant, 16, 800);
+    apparence::ton(montant, apparence::Ton::accent);
     total->addWidget(libelle);
     total->addStretch(1);
     total->addWidget(montant);

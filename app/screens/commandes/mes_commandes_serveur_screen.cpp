@@ -1,13 +1,14 @@
 #include "screens/commandes/mes_commandes_serveur_screen.h"
 
+#include "core/widgets/apparence.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/formatters.h"
 #include "core/widgets/icones.h"
 #include "core/widgets/indicateur.h"
 #include "core/widgets/tache.h"
+#include "screens/commandes/carte_commande.h"
 #include "screens/commandes/commandes_models.h"
 #include "screens/commandes/dialog_detail_commande.h"
-#include "screens/commandes/fond_carte.h"
 #include "screens/shared/retour_lien.h"
 #include "screens/shared/services_application.h"
 #include "screens/shared/session_shell.h"
@@ -39,58 +40,15 @@ public:
     void paint(QPainter* p, const QStyleOptionViewItem& o, const QModelIndex& i) const override {
         const auto* m = static_cast<const MesCommandesModel*>(i.model());
         const CommandeServeur& c = m->commande(i.row());
-        const ThemeTolvane& t = AppTheme::courant();
-        p->save();
-        p->setRenderHint(QPainter::Antialiasing);
-        const QRect carte = o.rect.adjusted(12, 5, -12, -5);
-        commandes::dessinerFondCarte(p, o, carte);
-
-        const QRect z = carte.adjusted(14, 10, -10, -10);
-        const int chevron = 22;
-        const QPixmap pm =
-            icones::pixmap(icones::chevronDroit, t.texteSecondaire, chevron, p->device()->devicePixelRatioF());
-        p->drawPixmap(QRect(z.right() - chevron + 1, z.center().y() - chevron / 2, chevron, chevron), pm);
-
-        QFont gras = o.font;
-        gras.setPixelSize(15);
-        gras.setBold(true);
-        QFont petit = o.font;
-        petit.setPixelSize(12);
-        const QString montant = vente::nfM(c.montantTotal);
-        const QString statut = MesCommandesModel::statut(c);
-        const int droite =
-            std::max(QFontMetrics(gras).horizontalAdvance(montant), QFontMetrics(petit).horizontalAdvance(statut) + 16);
-        const QRect colDroite(z.right() - chevron - 8 - droite, z.top(), droite, z.height());
-        p->setFont(gras);
-        p->setPen(t.texte);
-        p->drawText(QRect(colDroite.left(), colDroite.top(), colDroite.width(), colDroite.height() / 2),
-                    Qt::AlignRight | Qt::AlignVCenter, montant);
-        // The status as a small pill: orange while waiting for its slip, green once printed.
-        const QColor couleur = c.commandeImprimeeAutoAt ? couleurs::succes : couleurs::orange;
-        const int wp = QFontMetrics(petit).horizontalAdvance(statut) + 16;
-        const QRect pill(colDroite.right() - wp + 1, colDroite.top() + colDroite.height() / 2 + 3, wp, 20);
-        QColor teinte = couleur;
-        teinte.setAlpha(t.sombre ? 60 : 34);
-        p->setPen(Qt::NoPen);
-        p->setBrush(teinte);
-        p->drawRoundedRect(pill, 10, 10);
-        QFont petitGras = petit;
-        petitGras.setBold(true);
-        p->setFont(petitGras);
-        p->setPen(t.sombre ? couleur.lighter(135) : couleur);
-        p->drawText(pill, Qt::AlignCenter, statut);
-
-        const int largeurTexte = colDroite.left() - z.left() - 12;
-        p->setFont(gras);
-        p->setPen(t.texte);
-        p->drawText(QRect(z.left(), z.top(), largeurTexte, z.height() / 2), Qt::AlignLeft | Qt::AlignVCenter,
-                    QFontMetrics(gras).elidedText(MesCommandesModel::titre(c), Qt::ElideRight, largeurTexte));
-        p->setFont(petit);
-        p->setPen(t.texteSecondaire);
-        p->drawText(QRect(z.left(), z.top() + z.height() / 2, largeurTexte, z.height() / 2),
-                    Qt::AlignLeft | Qt::AlignVCenter,
-                    QFontMetrics(petit).elidedText(MesCommandesModel::sousTitre(c), Qt::ElideRight, largeurTexte));
-        p->restore();
+        commandes::CarteCommande carte;
+        carte.titre = MesCommandesModel::titre(c);
+        carte.montant = vente::nfM(c.montantTotal);
+        carte.lignes = {MesCommandesModel::sousTitre(c)};
+        // Orange while waiting for its slip, green once printed.
+        carte.etat = MesCommandesModel::statut(c);
+        carte.couleurEtat = c.commandeImprimeeAutoAt ? couleurs::succes : couleurs::orange;
+        carte.chevron = true;
+        commandes::dessinerCarte(p, o, carte, {QMargins(12, 5, 12, 5), QMargins(14, 10, 10, 10), 15, false});
     }
 };
 
@@ -129,7 +87,7 @@ void MesCommandesServeurScreen::construire() {
     auto* icone = new QLabel(barre);
     icone->setPixmap(icones::pixmap(icones::liste, t.primaire.lighter(t.sombre ? 160 : 100), 22, devicePixelRatioF()));
     auto* titre = new QLabel(QStringLiteral("Mes commandes"), barre);
-    titre->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: 700;"));
+    apparence::texte(titre, 18, 700);
     actualiser_ = new QToolButton(barre);
     actualiser_->setObjectName(QStringLiteral("actualiserMesCommandes"));
     actualiser_->setProperty("variante", "icone");
@@ -158,7 +116,8 @@ void MesCommandesServeurScreen::construire() {
     vv->setContentsMargins(16, 40, 16, 16);
     auto* texteVide = new QLabel(QStringLiteral("Aucune commande en attente"), vide_);
     texteVide->setAlignment(Qt::AlignHCenter);
-    texteVide->setStyleSheet(QStringLiteral("color: %1; font-size: 15px;").arg(t.texteSecondaire.name()));
+    apparence::texte(texteVide, 15);
+    apparence::ton(texteVide, apparence::Ton::secondaire);
     vv->addWidget(texteVide);
     vv->addStretch(1);
     vide_->installEventFilter(this);
@@ -175,7 +134,6 @@ void MesCommandesServeurScreen::construire() {
     liste_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     liste_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     liste_->setCursor(Qt::PointingHandCursor);
-    liste_->setStyleSheet(QStringLiteral("QListView { background: transparent; border: none; }"));
     liste_->viewport()->setAutoFillBackground(false);
     liste_->viewport()->installEventFilter(this);
     connect(liste_, &QListView::clicked, this, [this](const QModelIndex& i) {

@@ -1,7 +1,6 @@
 // The devices settings tab: the pages each sub-right shows, the controls, saving, and the device
 // tests that store the settings shown first (a loopback printer, a scale on a pseudo-terminal).
 
-#include "core/theme/app_theme.h"
 #include "core/widgets/barre_message.h"
 #include "core/widgets/interrupteur.h"
 #include "core/widgets/tache.h"
@@ -13,9 +12,9 @@
 #include "support/attente.h"
 #include "support/pseudo_terminal.h"
 #include "support/reglages.h"
+#include "support/rendu.h"
 
 #include <QComboBox>
-#include <QDir>
 #include <QHostAddress>
 #include <QLabel>
 #include <QLineEdit>
@@ -368,9 +367,7 @@ TEST(PortComSelectorTest, ListeVideEtPortAbsent) {
 
 // The pages as a user sees them, in both themes and two window sizes, when a folder is given.
 TEST_F(OngletPeripheriques, Captures) {
-    const QByteArray dossier = qgetenv("TOLVANE_CAPTURES");
-    if (dossier.isEmpty()) GTEST_SKIP() << "TOLVANE_CAPTURES non défini";
-    QDir().mkpath(QString::fromLocal8Bit(dossier));
+    if (!testsupport::capturesDemandees()) GTEST_SKIP() << "TOLVANE_CAPTURES non défini";
     ecrireReglages({.typeConnexion = QStringLiteral("usb"),
                     .tiroirActif = true,
                     .tiroirViaImprimante = false,
@@ -382,23 +379,16 @@ TEST_F(OngletPeripheriques, Captures) {
                     .tpeActif = true,
                     .tpePiloteActif = true,
                     .tpeSdkLien = QStringLiteral("https://portail.exemple.com/sdk")});
-    for (bool sombre : {false, true}) {
-        AppTheme::definirSombre(sombre);
-        qApp->setPalette(AppTheme::courant().palette());
-        qApp->setStyleSheet(AppTheme::courant().feuilleDeStyle());
-        for (QSize taille : {QSize(1280, 800), QSize(900, 600)}) {
-            fenetre.resize(taille);
-            ouvrir();
-            for (const QString& cle : onglet->clesVisibles()) {
-                onglet->montrerPage(cle);
-                QCoreApplication::processEvents();
-                onglet->grab().save(QStringLiteral("%1/%2_%3_%4.png")
-                                        .arg(QString::fromLocal8Bit(dossier), cle, sombre ? "sombre" : "clair")
-                                        .arg(taille.width()));
-            }
+    for (const testsupport::CasRendu& c : testsupport::casRendu()) {
+        const testsupport::ThemeApplique theme(c.sombre);
+        fenetre.resize(c.taille);
+        ouvrir();
+        for (const QString& cle : onglet->clesVisibles()) {
+            onglet->montrerPage(cle);
+            QCoreApplication::processEvents();
+            testsupport::capturer(*onglet, cle + QLatin1Char('_') + c.suffixe());
         }
     }
-    AppTheme::definirSombre(false);
 }
 
 }  // namespace onglet_peripheriques_test

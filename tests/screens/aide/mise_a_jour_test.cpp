@@ -10,6 +10,7 @@
 #include "support/attente_ecrans.h"
 #include "support/environnement_test.h"
 #include "support/installation_test.h"
+#include "support/rendu.h"
 #include "tolvane/url_launcher.h"
 
 #include <QCoreApplication>
@@ -106,11 +107,9 @@ private:
 
 // With TOLVANE_CAPTURES=<folder>, the page as it stands is kept there.
 void capturer(QWidget* w, const char* nom) {
-    const QString dossier = qEnvironmentVariable("TOLVANE_CAPTURES");
-    if (dossier.isEmpty()) return;
+    if (!testsupport::capturesDemandees()) return;
     testsupport::attendreRepos();
-    QDir().mkpath(dossier);
-    w->grab().save(dossier + QLatin1Char('/') + QString::fromLatin1(nom) + QStringLiteral(".png"));
+    testsupport::capturer(*w, QString::fromLatin1(nom));
 }
 
 class LanceurFactice : public tolvane::UrlLauncherPlugin {

@@ -16,9 +16,9 @@
 #include "support/attente_ecrans.h"
 #include "support/environnement_test.h"
 #include "support/installation_test.h"
+#include "support/rendu.h"
 #include "tolvane/url_launcher.h"
 
-#include <QDir>
 #include <QLineEdit>
 #include <QPainter>
 #include <QTest>
@@ -135,7 +135,6 @@ TEST(ThemesAide, LesPagesSuiventLeTheme) {
         {"contact", [] { return new ContactScreen(QStringLiteral("k")); }, QColor(0x00, 0x79, 0x6B)},
         {"a_propos", [] { return new AProposScreen(QStringLiteral("k")); }, QColor(0x37, 0x47, 0x4F)},
     };
-    const QString captures = qEnvironmentVariable("TOLVANE_CAPTURES");
     for (const Page& p : pages) {
         TolvaneApp::appliquerTheme(false);
         std::unique_ptr<QWidget> w(p.faire());
@@ -151,11 +150,9 @@ TEST(ThemesAide, LesPagesSuiventLeTheme) {
             EXPECT_EQ(QColor(img.pixel(6, img.height() - 4)),
                       sombre ? QColor(0x0F, 0x19, 0x23) : QColor(0xF5, 0xF6, 0xFA))
                 << p.nom;
-            if (!captures.isEmpty()) {
-                QDir().mkpath(captures);
-                img.save(captures +
-                         QStringLiteral("/%1_%2.png").arg(QString::fromLatin1(p.nom), sombre ? u"sombre" : u"clair"));
-            }
+            if (testsupport::capturesDemandees())
+                testsupport::capturer(
+                    img, QStringLiteral("%1_%2").arg(QString::fromLatin1(p.nom), sombre ? u"sombre" : u"clair"));
         }
     }
     TolvaneApp::appliquerTheme(false);
@@ -164,8 +161,7 @@ TEST(ThemesAide, LesPagesSuiventLeTheme) {
 
 // The scanner drawn over a window, with a frame, a banner and the close button; and without camera.
 TEST(ThemesAide, ScannerDessine) {
-    const QString captures = qEnvironmentVariable("TOLVANE_CAPTURES");
-    if (captures.isEmpty()) GTEST_SKIP() << "captures seulement";
+    if (!testsupport::capturesDemandees()) GTEST_SKIP() << "captures seulement";
     QWidget fenetre;
     fenetre.resize(900, 640);
     fenetre.show();
@@ -184,12 +180,12 @@ TEST(ThemesAide, ScannerDessine) {
     source->envoyer(chemin);
     testsupport::attendre([&] { return page->banniereVisible(); });
     testsupport::attendreRepos();
-    fenetre.grab().save(captures + QStringLiteral("/scanner_continu.png"));
+    testsupport::capturer(fenetre, QStringLiteral("scanner_continu"));
     page->fermer();
     auto* sans = QrScannerScreen::ouvrirSimple(&fenetre, QStringLiteral("Scanner un code-barre"),
                                                QStringLiteral("Visez"), {}, new SourceCamera);
     testsupport::attendreRepos();
-    fenetre.grab().save(captures + QStringLiteral("/scanner_sans_camera.png"));
+    testsupport::capturer(fenetre, QStringLiteral("scanner_sans_camera"));
     sans->fermer();
 }
 

@@ -4,8 +4,8 @@
 #include "pdf/outils/lecture_pdf.h"
 #include "screens/caisse/arret_snapshot.h"
 #include "services/arret_caisse_ticket_pdf.h"
+#include "support/captures.h"
 
-#include <QFile>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
@@ -171,10 +171,7 @@ TEST(ArretTicketDonnees, UnAgentAbsentDeLaFicheDonneUnNomVide) {
 TEST(ArretTicketPdf, LeTicketDuSnapshotSeRelit) {
     const QByteArray octets = ticketArret(arretCaisseTicketDataFromSnapshot(snapshotArret()), caveArret(),
                                           QStringLiteral("80"), QStringLiteral("Merci de votre visite"));
-    if (qEnvironmentVariableIsSet("TOLVANE_CAPTURES")) {
-        QFile f(qEnvironmentVariable("TOLVANE_CAPTURES") + QStringLiteral("/arret_ticket.pdf"));
-        if (f.open(QIODevice::WriteOnly)) f.write(octets);
-    }
+    if (testsupport::capturesDemandees()) testsupport::garderDocument(QStringLiteral("arret_ticket.pdf"), octets);
     const LecturePdf pdf(octets);
     EXPECT_EQ(pdf.pages(), 1);
     EXPECT_NEAR(pdf.taillePage().width(), 226.77, 0.01);

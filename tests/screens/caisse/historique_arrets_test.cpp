@@ -11,9 +11,8 @@
 #include "screens/caisse/historique_arrets_pdf.h"
 #include "screens/caisse/historique_arrets_screen.h"
 #include "support/attente.h"
+#include "support/captures.h"
 
-#include <QDir>
-#include <QFile>
 #include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -125,12 +124,9 @@ QByteArray liste(bool a4, const QList<ArretHistorique>& arrets) {
                                                             arrets, QDate(2026, 3, 1), QDate(2026, 3, 31),
                                                             QDateTime(QDate(2026, 4, 1), QTime(8, 15)));
     // With TOLVANE_CAPTURES set, the lists are kept there to be looked at.
-    if (qEnvironmentVariableIsSet("TOLVANE_CAPTURES")) {
-        QDir().mkpath(qEnvironmentVariable("TOLVANE_CAPTURES"));
-        QFile fichier(qEnvironmentVariable("TOLVANE_CAPTURES") +
-                      QStringLiteral("/liste_arrets_%1_%2.pdf").arg(a4 ? "a4" : "a5").arg(arrets.size()));
-        if (fichier.open(QIODevice::WriteOnly)) fichier.write(pdf);
-    }
+    if (testsupport::capturesDemandees())
+        testsupport::garderDocument(QStringLiteral("liste_arrets_%1_%2.pdf").arg(a4 ? "a4" : "a5").arg(arrets.size()),
+                                    pdf);
     return pdf;
 }
 

@@ -5,16 +5,14 @@
 #include "core/widgets/apercu_pdf.h"
 #include "core/widgets/dialogue_superpose.h"
 #include "core/widgets/tache.h"
-#include "main/tolvane_app.h"
 #include "screens/caisse/dialog_arret.h"
 #include "screens/caisse/en_cours_screen.h"
 #include "services/database_service.h"
 #include "services/session_utilisateur.h"
 #include "support/attente.h"
 #include "support/db/base_de_test.h"
-#include "support/environnement_test.h"
+#include "support/rendu.h"
 
-#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -49,13 +47,6 @@ private:
     std::optional<qint64> caisse_;
     QString caisseNom_;
 };
-
-QString dossierCapturesArret() {
-    const QString d = qEnvironmentVariableIsSet("TOLVANE_CAPTURES") ? qEnvironmentVariable("TOLVANE_CAPTURES")
-                                                                    : testsupport::dossierTemporaire();
-    QDir().mkpath(d);
-    return d;
-}
 
 class BaseArret : public testsupport::BaseDeDonneesTest {
 protected:
@@ -161,7 +152,7 @@ TEST_F(DialogArretDb, OuvertureSaisieEtEcartsEnDirect) {
     EXPECT_TRUE(d->ecartChamp(1)->text().isEmpty());
 
     QCoreApplication::processEvents();
-    fenetre.grab().save(dossierCapturesArret() + QStringLiteral("/arret_dialogue_900x700.png"));
+    testsupport::capturer(fenetre, QStringLiteral("arret_dialogue_900x700"));
 }
 
 TEST_F(DialogArretDb, LesComptesEnregistresSontCeuxLusALEnvoi) {
@@ -253,22 +244,16 @@ TEST_F(DialogArretDb, DeuxConfirmationsDeLaMemeSessionNeFontQuUnArret) {
 
 // ---------------------------------------------------------------- screen
 
-struct CasEcranArret {
-    bool sombre;
-    QSize taille;
-};
-
-class EcranArret : public BaseArret, public ::testing::WithParamInterface<CasEcranArret> {
+class EcranArret : public testsupport::RenduDe<BaseArret> {
 protected:
     void SetUp() override {
-        BaseArret::SetUp();
+        RenduDe::SetUp();
         if (IsSkipped()) return;
-        TolvaneApp::appliquerTheme(GetParam().sombre);
         fenetre.resize(GetParam().taille);
     }
     void TearDown() override {
         delete ecran;
-        BaseArret::TearDown();
+        RenduDe::TearDown();
     }
     void creer(const SessionUtilisateur* s) {
         ecran = new EnCoursScreen(&db(), s, &fenetre);
@@ -286,10 +271,7 @@ protected:
     }
     void capturer(const QString& nom) {
         QCoreApplication::processEvents();
-        fenetre.grab().save(dossierCapturesArret() + QStringLiteral("/arret_%1_%2_%3x%4.png")
-                                                         .arg(nom, GetParam().sombre ? "sombre" : "clair")
-                                                         .arg(GetParam().taille.width())
-                                                         .arg(GetParam().taille.height()));
+        RenduDe::capturer(fenetre, QStringLiteral("arret_") + nom);
     }
     EnCoursScreen* ecran = nullptr;
 };
@@ -384,13 +366,7 @@ TEST_P(EcranArret, BlocageArretEtOffreDImpression) {
     apercu->fermer();
 }
 
-INSTANTIATE_TEST_SUITE_P(Themes, EcranArret,
-                         ::testing::Values(CasEcranArret{false, {1280, 800}}, CasEcranArret{true, {1280, 800}},
-                                           CasEcranArret{false, {900, 600}}, CasEcranArret{true, {900, 600}}),
-                         [](const auto& i) {
-                             return std::string(i.param.sombre ? "Sombre" : "Clair") +
-                                    std::to_string(i.param.taille.width());
-                         });
+INSTANTIATE_TEST_SUITE_P(Themes, EcranArret, ::testing::ValuesIn(testsupport::casRendu()), testsupport::nomCasRendu);
 
 class GardesArret : public EcranArret {};
 
@@ -458,7 +434,7 @@ TEST_P(GardesArret, VueGlobaleEtLeVerrouNeSuitPasLaCaisse) {
     EXPECT_EQ(detenteur(), QString());
 }
 
-INSTANTIATE_TEST_SUITE_P(Clair, GardesArret, ::testing::Values(CasEcranArret{false, {1280, 800}}),
-                         [](const auto&) { return std::string("Clair"); });
+INSTANTIATE_TEST_SUITE_P(Clair, GardesArret, ::testing::Values(testsupport::CasRendu{false, testsupport::kPoste}),
+                         testsupport::nomCasRendu);
 
 }  // namespace

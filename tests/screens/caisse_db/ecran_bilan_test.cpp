@@ -4,16 +4,14 @@
 
 #include "core/widgets/dialogue_superpose.h"
 #include "core/widgets/tache.h"
-#include "main/tolvane_app.h"
 #include "screens/caisse/bilan_produits_screen.h"
 #include "screens/caisse/colonnes_bilan.h"
 #include "services/database_service.h"
 #include "support/attente.h"
 #include "support/db/base_de_test.h"
-#include "support/environnement_test.h"
+#include "support/rendu.h"
 
 #include <QCheckBox>
-#include <QDir>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
@@ -23,24 +21,11 @@
 
 namespace {
 
-QString dossierCapturesBilan() {
-    const QString d = qEnvironmentVariableIsSet("TOLVANE_CAPTURES") ? qEnvironmentVariable("TOLVANE_CAPTURES")
-                                                                    : testsupport::dossierTemporaire();
-    QDir().mkpath(d);
-    return d;
-}
-
-struct CasEcranBilan {
-    bool sombre;
-    QSize taille;
-};
-
-class EcranBilan : public testsupport::BaseDeDonneesTest, public ::testing::WithParamInterface<CasEcranBilan> {
+class EcranBilan : public testsupport::RenduDe<testsupport::BaseDeDonneesTest> {
 protected:
     void SetUp() override {
-        BaseDeDonneesTest::SetUp();
+        RenduDe::SetUp();
         if (IsSkipped()) return;
-        TolvaneApp::appliquerTheme(GetParam().sombre);
         auto produit = [&](const char* nom, const char* stock, const char* pv) {
             return qint64(sql("INSERT INTO tarifs (nom, stock_actuel, pv_standard, actif) VALUES (:n, :s, :p, 1)",
                               {{"n", nom}, {"s", stock}, {"p", pv}})
@@ -67,17 +52,14 @@ protected:
     void TearDown() override {
         delete ecran;
         tache::attendreFin();
-        BaseDeDonneesTest::TearDown();
+        RenduDe::TearDown();
     }
     bool attendreChargement(int n) {
         return testsupport::attendre([&] { return ecran->chargementsTermines() >= n; }, 20000);
     }
     void capturer(const QString& nom) {
         QCoreApplication::processEvents();
-        fenetre.grab().save(dossierCapturesBilan() + QStringLiteral("/bilan_%1_%2_%3x%4.png")
-                                                         .arg(nom, GetParam().sombre ? "sombre" : "clair")
-                                                         .arg(GetParam().taille.width())
-                                                         .arg(GetParam().taille.height()));
+        RenduDe::capturer(fenetre, QStringLiteral("bilan_") + nom);
     }
     DialogueSuperpose* dialogue() {
         const auto d = DialogueSuperpose::ouverts(&fenetre);
@@ -163,12 +145,6 @@ TEST_P(EcranBilan, OuvertureFiltresColonnesEtImpression) {
     dialogue()->fermer(0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Themes, EcranBilan,
-                         ::testing::Values(CasEcranBilan{false, {1280, 800}}, CasEcranBilan{true, {1280, 800}},
-                                           CasEcranBilan{false, {900, 600}}, CasEcranBilan{true, {900, 600}}),
-                         [](const auto& i) {
-                             return std::string(i.param.sombre ? "Sombre" : "Clair") +
-                                    std::to_string(i.param.taille.width());
-                         });
+INSTANTIATE_TEST_SUITE_P(Themes, EcranBilan, ::testing::ValuesIn(testsupport::casRendu()), testsupport::nomCasRendu);
 
 }  // namespace

@@ -8,17 +8,15 @@
 #include "core/widgets/dialogue_superpose.h"
 #include "core/widgets/tache.h"
 #include "faux_session.h"
-#include "main/tolvane_app.h"
 #include "pdf/outils/lecture_pdf.h"
 #include "screens/caisse/dialog_detail_arret.h"
 #include "screens/caisse/historique_arrets_screen.h"
 #include "services/database_service.h"
 #include "support/attente.h"
 #include "support/db/base_de_test.h"
-#include "support/environnement_test.h"
+#include "support/rendu.h"
 
 #include <QComboBox>
-#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -26,13 +24,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QString dossierCapturesArrets() {
-    const QString d = qEnvironmentVariableIsSet("TOLVANE_CAPTURES") ? qEnvironmentVariable("TOLVANE_CAPTURES")
-                                                                    : testsupport::dossierTemporaire();
-    QDir().mkpath(d);
-    return d;
-}
 
 QString sansEspacesFines(QString t) { return t.replace(QChar(0x202F), u' ').replace(QChar(0x00A0), u' '); }
 
@@ -106,25 +97,16 @@ protected:
     qint64 tot = 0, tard = 0, depot = 0;
 };
 
-struct CasEcranArrets {
-    bool sombre;
-    QSize taille;
-};
-
-class EcranArrets : public BaseHistoriqueArrets, public ::testing::WithParamInterface<CasEcranArrets> {
+class EcranArrets : public testsupport::RenduDe<BaseHistoriqueArrets> {
 protected:
     void SetUp() override {
-        BaseDeDonneesTest::SetUp();
+        RenduDe::SetUp();
         if (IsSkipped()) return;
-        TolvaneApp::appliquerTheme(GetParam().sombre);
         preparer(GetParam().taille);
     }
     void capturer(const QString& nom) {
         QCoreApplication::processEvents();
-        fenetre.grab().save(dossierCapturesArrets() + QStringLiteral("/arrets_%1_%2_%3x%4.png")
-                                                          .arg(nom, GetParam().sombre ? "sombre" : "clair")
-                                                          .arg(GetParam().taille.width())
-                                                          .arg(GetParam().taille.height()));
+        RenduDe::capturer(fenetre, QStringLiteral("arrets_") + nom);
     }
 };
 
@@ -169,13 +151,7 @@ TEST_P(EcranArrets, ListeDetailEtAnnulation) {
     dialogue()->fermer(0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Themes, EcranArrets,
-                         ::testing::Values(CasEcranArrets{false, {1280, 800}}, CasEcranArrets{true, {1280, 800}},
-                                           CasEcranArrets{false, {900, 600}}, CasEcranArrets{true, {900, 600}}),
-                         [](const auto& i) {
-                             return std::string(i.param.sombre ? "Sombre" : "Clair") +
-                                    std::to_string(i.param.taille.width());
-                         });
+INSTANTIATE_TEST_SUITE_P(Themes, EcranArrets, ::testing::ValuesIn(testsupport::casRendu()), testsupport::nomCasRendu);
 
 class FiltresArrets : public BaseHistoriqueArrets {
 protected:

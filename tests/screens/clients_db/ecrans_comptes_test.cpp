@@ -6,7 +6,6 @@
 #include "core/theme/app_theme.h"
 #include "core/widgets/apercu_pdf.h"
 #include "fixture_comptes.h"
-#include "main/tolvane_app.h"
 #include "pdf/outils/lecture_pdf.h"
 #include "screens/clients/clients_model.h"
 #include "screens/clients/clients_screen.h"
@@ -19,18 +18,16 @@
 #include "support/plugin_impression.h"
 #include "platform/plugins.h"
 #include "support/attente_ecrans.h"
+#include "support/rendu.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDir>
 #include <QLineEdit>
 #include <QListView>
 #include <QTableView>
 #include <QTimer>
 
 #include <gtest/gtest.h>
-
-#include <ostream>
 
 namespace comptestest {
 namespace {
@@ -72,15 +69,9 @@ protected:
         const qint64 ancien = client("Ancien Client", "150", "standard", "", "");
         sql("UPDATE clients SET actif = 0 WHERE id = :id", {{"id", ancien}});
     }
-    QString dossierCaptures() {
-        const QString d = qEnvironmentVariableIsSet("TOLVANE_CAPTURES") ? qEnvironmentVariable("TOLVANE_CAPTURES")
-                                                                        : testsupport::dossierTemporaire();
-        QDir().mkpath(d);
-        return d;
-    }
     void capturer(const QString& nom) {
         testsupport::attendreRepos();
-        fenetre.grab().save(dossierCaptures() + "/" + nom + ".png");
+        testsupport::capturer(fenetre, nom);
     }
 
     std::unique_ptr<DashboardScreen> dashboard;
@@ -233,19 +224,16 @@ TEST_F(EcransComptes, LeClassementNeRechargeQuAvecActualiser) {
     EXPECT_FALSE(e->boutonImprimer()->isEnabled());
 }
 
-struct CasRendu {
-    const char* nom;
-    bool sombre;
-    QSize taille;
-};
-void PrintTo(const CasRendu& c, std::ostream* os) { *os << c.nom; }
+using testsupport::CasRendu;
 
-class RenduComptes : public EcransComptes, public ::testing::WithParamInterface<CasRendu> {};
+class RenduComptes : public testsupport::RenduDe<EcransComptes> {
+protected:
+    using EcransComptes::capturer;
+};
 
 TEST_P(RenduComptes, LesEcransEtLeursDocumentsSeMontrent) {
     const CasRendu c = GetParam();
-    const QString n = QString::fromLatin1(c.nom);
-    TolvaneApp::appliquerTheme(c.sombre);
+    const QString n = c.suffixe();
     creerComptes();
     const qint64 awa = valeur("SELECT id FROM clients WHERE nom = 'Awa Koné'").toLongLong();
     const QDate j = QDate::currentDate();
@@ -324,15 +312,9 @@ TEST_P(RenduComptes, LesEcransEtLeursDocumentsSeMontrent) {
     capturer("performance_" + n + "_apercu");
     a->fermer();
     tache::attendreFin();
-    TolvaneApp::appliquerTheme(false);
 }
 
-INSTANTIATE_TEST_SUITE_P(Themes, RenduComptes,
-                         ::testing::Values(CasRendu{"clair_1280", false, {1280, 800}},
-                                           CasRendu{"sombre_1280", true, {1280, 800}},
-                                           CasRendu{"clair_900", false, {900, 600}},
-                                           CasRendu{"sombre_900", true, {900, 600}}),
-                         [](const auto& i) { return std::string(i.param.nom); });
+INSTANTIATE_TEST_SUITE_P(Themes, RenduComptes, ::testing::ValuesIn(testsupport::casRendu()), testsupport::nomCasRendu);
 
 }  // namespace
 }  // namespace comptestest

@@ -2,55 +2,35 @@
 // a waiter's small screen (480 × 800, header and drawer) and on a 900 × 600 post, in both themes.
 
 #include "fixture_commandes.h"
-#include "main/tolvane_app.h"
 #include "screens/commandes/commande_serveur_screen.h"
 #include "screens/commandes/commandes_non_encaissees_screen.h"
 #include "screens/commandes/mes_commandes_serveur_screen.h"
 #include "screens/dashboard/dashboard_screen.h"
 #include "services/vente_en_attente_service.h"
-#include "support/environnement_test.h"
 #include "support/attente_ecrans.h"
+#include "support/rendu.h"
 
-#include <QDir>
 #include <QListView>
 #include <QPushButton>
 #include <QScrollBar>
 
 #include <gtest/gtest.h>
 
-#include <ostream>
-
 namespace commandesecran {
 namespace {
 
-struct CasRendu {
-    const char* nom;
-    bool sombre;
-    QSize taille;
-};
-void PrintTo(const CasRendu& c, std::ostream* os) { *os << c.nom; }
+using testsupport::CasRendu;
 
-class RenduCommandes : public CommandesDb, public ::testing::WithParamInterface<CasRendu> {
+class RenduCommandes : public testsupport::RenduDe<CommandesDb> {
 protected:
     void SetUp() override {
-        CommandesDb::SetUp();
+        RenduDe::SetUp();
         if (IsSkipped()) return;
         static const char* noms[] = {"Castel 65cl",     "Flag 33cl",      "Beaufort Light 33cl",  "33 Export 65cl",
                                      "Guinness 33cl",   "Coca-Cola 50cl", "Fanta Orange 50cl",    "Youki Pamplemousse",
                                      "Eau Vitale 1,5L", "Possotomè 50cl", "Malta Guinness 33cl",  "Desperados 33cl",
                                      "Heineken 33cl",   "Sprite 50cl",    "Jus de bissap maison", "Brochette de boeuf"};
         for (int i = 0; i < 16; ++i) ids << produit(QString::fromUtf8(noms[i]), 400 + (i % 7) * 150, 40);
-        TolvaneApp::appliquerTheme(GetParam().sombre);
-    }
-    void TearDown() override {
-        TolvaneApp::appliquerTheme(false);
-        CommandesDb::TearDown();
-    }
-    void capturer(QWidget& f, const QString& ecran) {
-        const QString dossier = qEnvironmentVariableIsSet("TOLVANE_CAPTURES") ? qEnvironmentVariable("TOLVANE_CAPTURES")
-                                                                              : testsupport::dossierTemporaire();
-        QDir().mkpath(dossier);
-        f.grab().save(dossier + QStringLiteral("/%1_%2.png").arg(ecran, QString::fromLatin1(GetParam().nom)));
     }
     void envoyer(const QList<std::pair<int, int>>& lignes) {
         NouvelleVenteEnAttente v;
@@ -67,12 +47,6 @@ protected:
         v.serveurId = v.userId = kServeur;
         v.origineCommande = QStringLiteral("serveur");
         ASSERT_TRUE(VenteEnAttenteService(db(), serveur).creerVenteEnAttente(v));
-    }
-    // Everything of the page lies inside the window.
-    static void dansLaFenetre(QWidget& f, QWidget* page) {
-        const QRect r(page->mapTo(&f, QPoint(0, 0)), page->size());
-        EXPECT_TRUE(QRect(QPoint(0, 0), f.size()).contains(r))
-            << r.x() << "," << r.y() << " " << r.width() << "x" << r.height();
     }
 
     QList<qint64> ids;
@@ -97,7 +71,7 @@ TEST_P(RenduCommandes, NouvelleCommandeEtMesCommandes) {
     EXPECT_EQ(e->panierEnColonne(), e->width() >= CommandeServeurScreen::kLargeurColonne);
     for (int i : {0, 0, 2, 5, 9, 9, 9}) e->_ajouterAuPanier(e->modeleProduits()->produits().at(i));
     testsupport::attendreRepos();
-    dansLaFenetre(f, e);
+    testsupport::dansLaFenetre(f, e);
     EXPECT_TRUE(e->boutonEnvoyer()->isVisible());
     // Tiles keep to 160 pixels and none is cut at the right.
     EXPECT_LE(e->grille()->gridSize().width(), 168);
@@ -120,7 +94,7 @@ TEST_P(RenduCommandes, NouvelleCommandeEtMesCommandes) {
     ASSERT_TRUE(testsupport::attendre([&] { return m->chargementsTermines() > 0; }, 20000));
     EXPECT_EQ(m->commandes().size(), 2);
     testsupport::attendreRepos();
-    dansLaFenetre(f, m);
+    testsupport::dansLaFenetre(f, m);
     capturer(f, QStringLiteral("mes_commandes"));
     m->_voirDetail(m->commandes().last());
     testsupport::attendreRepos();
@@ -156,7 +130,7 @@ TEST_P(RenduCommandes, CommandesNonEncaissees) {
     e->definirServeur(QStringLiteral("Zoé Bamba"));
     e->definirDu(QDate::currentDate());
     testsupport::attendreRepos();
-    dansLaFenetre(f, e);
+    testsupport::dansLaFenetre(f, e);
     EXPECT_EQ(e->etatListe(), e->width() < CommandesNonEncaisseesScreen::kLargeurTable ? QStringLiteral("cartes")
                                                                                        : QStringLiteral("table"));
     capturer(f, QStringLiteral("non_encaissees"));
@@ -168,11 +142,40 @@ TEST_P(RenduCommandes, CommandesNonEncaissees) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Themes, RenduCommandes,
-                         ::testing::Values(CasRendu{"clair_480", false, {480, 800}},
-                                           CasRendu{"sombre_480", true, {480, 800}},
-                                           CasRendu{"clair_900", false, {900, 600}},
-                                           CasRendu{"sombre_900", true, {900, 600}}),
-                         [](const auto& i) { return std::string(i.param.nom); });
+                         ::testing::ValuesIn(testsupport::casRendu({testsupport::kTelephone,
+                                                                    testsupport::kPetitPoste})),
+                         testsupport::nomCasRendu);
+
+// Switched to the dark theme while shown, the order page reads as one built in the dark theme: none
+// of its looks is fixed when it is built.
+class BasculeCommande : public CommandesDb {};
+
+TEST_F(BasculeCommande, LaPageSuitLeThemeSansEtreRefaite) {
+    for (int i = 0; i < 6; ++i) produit(QStringLiteral("Produit %1").arg(i), 500 + 100 * i, 40);
+    auto image = [&](bool sombreALaConstruction) {
+        const testsupport::ThemeApplique theme(sombreALaConstruction);
+        auto* e = new CommandeServeurScreen(&db(), &serveur, nullptr);
+        EXPECT_TRUE(ouvrir(e, testsupport::kPetitPoste, [e] { return e->chargementsTermines() > 0; }));
+        for (int i : {0, 0, 3}) e->_ajouterAuPanier(e->modeleProduits()->produits().at(i));
+        TolvaneApp::appliquerTheme(true);
+        testsupport::attendreRepos();
+        QImage i = fenetre->grab().toImage();
+        fenetre.reset();
+        tache::attendreFin();
+        return i;
+    };
+    const QImage bascule = image(false);
+    const QImage sombre = image(true);
+    ASSERT_EQ(bascule.size(), sombre.size());
+    int differents = 0;
+    for (int y = 0; y < sombre.height(); ++y)
+        for (int x = 0; x < sombre.width(); ++x) differents += bascule.pixel(x, y) != sombre.pixel(x, y);
+    if (differents > 0) {
+        testsupport::capturer(bascule, QStringLiteral("commande_bascule_sombre"));
+        testsupport::capturer(sombre, QStringLiteral("commande_sombre"));
+    }
+    EXPECT_EQ(differents, 0);
+}
 
 }  // namespace
 }  // namespace commandesecran

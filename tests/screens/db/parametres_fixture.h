@@ -14,8 +14,8 @@
 #include "support/attente_ecrans.h"
 #include "support/db/base_de_test.h"
 #include "support/environnement_test.h"
+#include "support/rendu.h"
 
-#include <QDir>
 #include <QImage>
 #include <QScrollArea>
 #include <QWidget>
@@ -71,16 +71,14 @@ protected:
     }
     // TOLVANE_CAPTURES=<folder> keeps a picture of the window.
     void capturer(const QString& nom) {
-        const QString dossier = qEnvironmentVariable("TOLVANE_CAPTURES");
-        if (dossier.isEmpty()) return;
+        if (!testsupport::capturesDemandees()) return;
         testsupport::attendreRepos();
-        QDir().mkpath(dossier);
-        fenetre->grab().save(dossier + QLatin1Char('/') + nom + QStringLiteral(".png"));
+        testsupport::capturer(*fenetre, nom);
         // The whole scrolled content too, for the parts below the fold.
         if (auto* page = tableau ? tableau->pageCourante() : nullptr)
             for (auto* z : page->findChildren<QScrollArea*>())
                 if (z->isVisible() && z->widget() && z->widget()->height() > z->viewport()->height() + 20) {
-                    z->widget()->grab().save(dossier + QLatin1Char('/') + nom + QStringLiteral("_tout.png"));
+                    testsupport::capturer(*z->widget(), nom + QStringLiteral("_tout"));
                     break;
                 }
     }

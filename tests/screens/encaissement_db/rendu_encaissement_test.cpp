@@ -2,33 +2,24 @@
 // window sizes of the shop's posts: nothing spills out, and the pictures are kept for a look.
 
 #include "fixture_encaissement.h"
-#include "main/tolvane_app.h"
 #include "screens/dashboard/dashboard_screen.h"
-#include "support/environnement_test.h"
+#include "support/attente_ecrans.h"
+#include "support/rendu.h"
 
-#include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
 
-#include <ostream>
-
 namespace encaissementecran {
 namespace {
 
-struct CasRendu {
-    const char* nom;
-    bool sombre;
-    QSize taille;
-};
-void PrintTo(const CasRendu& c, std::ostream* os) { *os << c.nom; }
+using testsupport::CasRendu;
 
-class RenduEncaissement : public EncaissementDb, public ::testing::WithParamInterface<CasRendu> {};
+class RenduEncaissement : public testsupport::RenduDe<EncaissementDb> {};
 
 TEST_P(RenduEncaissement, LEcranEtLeDialogueTiennentDansLaFenetre) {
     const CasRendu c = GetParam();
-    TolvaneApp::appliquerTheme(c.sombre);
     sql("UPDATE boutiques SET remise_activee = 1, carte_actif = 1");
     sql("INSERT INTO clients (nom, prenom, type_client, solde) VALUES ('Soleil', 'Maquis', 'standard', 4500)");
     const qint64 v1 = attente({ligne(castel, 6, 500), ligne(castel, 24, 500, true), ligne(flag, 2, 1000)},
@@ -61,16 +52,13 @@ TEST_P(RenduEncaissement, LEcranEtLeDialogueTiennentDansLaFenetre) {
     a.ecran->caseArdoise()->setChecked(true);
     a.ecran->champRemisePct()->setText(QStringLiteral("5"));
     Q_EMIT a.ecran->champRemisePct()->textEdited(QStringLiteral("5"));
-    testsupport::attendre([] { return false; }, 200);
+    testsupport::attendreRepos();
 
     EXPECT_LE(a.ecran->mapTo(a.w(), QPoint(a.ecran->width(), 0)).x(), c.taille.width());
     EXPECT_LE(a.ecran->boutonEncaisser()->mapTo(a.w(), QPoint(0, a.ecran->boutonEncaisser()->height())).y(),
               c.taille.height());
     EXPECT_TRUE(a.ecran->boutonEncaisser()->isVisible());
-    const QString dossier = qEnvironmentVariableIsSet("TOLVANE_CAPTURES") ? qEnvironmentVariable("TOLVANE_CAPTURES")
-                                                                          : testsupport::dossierTemporaire();
-    QDir().mkpath(dossier);
-    a.w()->grab().save(dossier + QStringLiteral("/encaissement_%1.png").arg(QString::fromLatin1(c.nom)));
+    capturer(*a.w(), QStringLiteral("encaissement"));
 
     DialogPaiementEncaissement* d = a.ecran->_ouvrirPaiementPuisEncaisser();
     ASSERT_TRUE(d);
@@ -78,20 +66,15 @@ TEST_P(RenduEncaissement, LEcranEtLeDialogueTiennentDansLaFenetre) {
     a.cliquer(d, QStringLiteral("billet_10000"));
     d->champMobile()->setText(QStringLiteral("2 000"));
     Q_EMIT d->champMobile()->textEdited(d->champMobile()->text());
-    testsupport::attendre([] { return false; }, 200);
+    testsupport::attendreRepos();
     EXPECT_TRUE(d->boutonConfirmer()->isVisible());
     EXPECT_LE(d->boutonAnnuler()->mapTo(a.w(), QPoint(0, d->boutonAnnuler()->height())).y(), c.taille.height());
-    a.w()->grab().save(dossier + QStringLiteral("/paiement_%1.png").arg(QString::fromLatin1(c.nom)));
+    capturer(*a.w(), QStringLiteral("paiement"));
     d->annuler();
-    TolvaneApp::appliquerTheme(false);
 }
 
-INSTANTIATE_TEST_SUITE_P(Themes, RenduEncaissement,
-                         ::testing::Values(CasRendu{"clair_1280", false, {1280, 800}},
-                                           CasRendu{"sombre_1280", true, {1280, 800}},
-                                           CasRendu{"clair_900", false, {900, 600}},
-                                           CasRendu{"sombre_900", true, {900, 600}}),
-                         [](const auto& i) { return std::string(i.param.nom); });
+INSTANTIATE_TEST_SUITE_P(Themes, RenduEncaissement, ::testing::ValuesIn(testsupport::casRendu()),
+                         testsupport::nomCasRendu);
 
 }  // namespace
 }  // namespace encaissementecran

@@ -2,57 +2,24 @@
 // at 1280 × 800 and 900 × 600, in both themes; the pictures go to $TOLVANE_CAPTURES when it is set.
 
 #include "fixture_impression.h"
-#include "main/tolvane_app.h"
 #include "screens/commandes/commandes_serveurs_screen.h"
 #include "screens/dashboard/dashboard_screen.h"
 #include "screens/impression/file_impression_screen.h"
-#include "support/environnement_test.h"
+#include "support/attente_ecrans.h"
+#include "support/rendu.h"
 
-#include <QDir>
 #include <QTabBar>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
 
-#include <ostream>
-
 namespace impressionecran {
 namespace {
 
-struct CasRendu {
-    const char* nom;
-    bool sombre;
-    QSize taille;
-};
-void PrintTo(const CasRendu& c, std::ostream* os) { *os << c.nom; }
+using testsupport::CasRendu;
 
-class RenduImpression : public ImpressionDb, public ::testing::WithParamInterface<CasRendu> {
-protected:
-    void SetUp() override {
-        ImpressionDb::SetUp();
-        if (IsSkipped()) return;
-        // The automatic printer is not started: nothing prints by itself while the pictures are taken.
-        TolvaneApp::appliquerTheme(GetParam().sombre);
-    }
-    void TearDown() override {
-        TolvaneApp::appliquerTheme(false);
-        ImpressionDb::TearDown();
-    }
-    void capturer(QWidget& f, const QString& ecran) {
-        const QString dossier = qEnvironmentVariableIsSet("TOLVANE_CAPTURES") ? qEnvironmentVariable("TOLVANE_CAPTURES")
-                                                                              : testsupport::dossierTemporaire();
-        QDir().mkpath(dossier);
-        f.grab().save(dossier + QStringLiteral("/%1_%2.png").arg(ecran, QString::fromLatin1(GetParam().nom)));
-    }
-    static void dansLaFenetre(QWidget& f, QWidget* page) {
-        const QRect r(page->mapTo(&f, QPoint(0, 0)), page->size());
-        EXPECT_TRUE(QRect(QPoint(0, 0), f.size()).contains(r))
-            << r.x() << "," << r.y() << " " << r.width() << "x" << r.height();
-    }
-    void laisserPeindre() {
-        testsupport::attendre([] { return false; }, 300);
-    }
-};
+// The automatic printer is not started: nothing prints by itself while the pictures are taken.
+class RenduImpression : public testsupport::RenduDe<ImpressionDb> {};
 
 TEST_P(RenduImpression, FileDImpression) {
     const CasRendu c = GetParam();
@@ -82,19 +49,19 @@ TEST_P(RenduImpression, FileDImpression) {
     ASSERT_TRUE(e);
     ASSERT_TRUE(testsupport::attendre([&] { return e->chargementsTermines() > 0; }, 20000));
     EXPECT_EQ(e->onglets()->tabText(0), u"Tickets (4)");
-    laisserPeindre();
-    dansLaFenetre(f, e);
+    testsupport::attendreRepos();
+    testsupport::dansLaFenetre(f, e);
     capturer(f, QStringLiteral("file_tickets"));
 
     e->_voirDetail(e->ticketsEnAttente().at(1));
-    laisserPeindre();
+    testsupport::attendreRepos();
     capturer(f, QStringLiteral("file_detail"));
     for (auto* dl : DialogueSuperpose::ouverts(f.window())) dl->fermer(0);
-    laisserPeindre();
+    testsupport::attendreRepos();
 
     e->onglets()->setCurrentIndex(1);
     e->_dialogueImpression(e->documentsEnAttente().at(0));
-    laisserPeindre();
+    testsupport::attendreRepos();
     capturer(f, QStringLiteral("file_documents"));
     for (auto* dl : DialogueSuperpose::ouverts(f.window())) dl->fermer(0);
     d.reset();
@@ -120,22 +87,18 @@ TEST_P(RenduImpression, CommandesServeurs) {
     ASSERT_TRUE(testsupport::attendre([&] { return e->chargementsTermines() > 0; }, 20000));
     EXPECT_EQ(e->aImprimer().size(), 1);
     EXPECT_LE(e->liste()->width(), CommandesServeursScreen::kLargeurMax);
-    laisserPeindre();
-    dansLaFenetre(f, e);
+    testsupport::attendreRepos();
+    testsupport::dansLaFenetre(f, e);
     capturer(f, QStringLiteral("commandes_serveurs"));
     e->_voirDetail(e->imprimees().at(0));
-    laisserPeindre();
+    testsupport::attendreRepos();
     capturer(f, QStringLiteral("commandes_serveurs_detail"));
     for (auto* dl : DialogueSuperpose::ouverts(f.window())) dl->fermer(0);
     d.reset();
 }
 
-INSTANTIATE_TEST_SUITE_P(Themes, RenduImpression,
-                         ::testing::Values(CasRendu{"clair_1280", false, {1280, 800}},
-                                           CasRendu{"sombre_1280", true, {1280, 800}},
-                                           CasRendu{"clair_900", false, {900, 600}},
-                                           CasRendu{"sombre_900", true, {900, 600}}),
-                         [](const auto& i) { return std::string(i.param.nom); });
+INSTANTIATE_TEST_SUITE_P(Themes, RenduImpression, ::testing::ValuesIn(testsupport::casRendu()),
+                         testsupport::nomCasRendu);
 
 }  // namespace
 }  // namespace impressionecran

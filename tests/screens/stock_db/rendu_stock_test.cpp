@@ -8,7 +8,6 @@
 #include "screens/stock/form_correction_stock.h"
 #include "screens/stock/nouveau_produit_screen.h"
 #include "core/widgets/tache.h"
-#include "main/tolvane_app.h"
 #include "screens/dashboard/dashboard_screen.h"
 #include "screens/stock/stock_actuel_screen.h"
 #include "screens/stock/stock_actuel_tab.h"
@@ -16,9 +15,8 @@
 #include "support/attente.h"
 #include "support/attente_ecrans.h"
 #include "services/stock_service.h"
-#include "support/environnement_test.h"
+#include "support/rendu.h"
 
-#include <QDir>
 #include <QHeaderView>
 #include <QPushButton>
 #include <QLabel>
@@ -28,25 +26,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <ostream>
 
 namespace stockecrantest {
 namespace {
 
-struct CasRendu {
-    const char* nom;
-    bool sombre;
-    QSize taille;
-};
-void PrintTo(const CasRendu& c, std::ostream* os) { *os << c.nom; }
+using testsupport::CasRendu;
 
-class RenduStock : public CatalogueStock, public ::testing::WithParamInterface<CasRendu> {};
+class RenduStock : public testsupport::RenduDe<CatalogueStock> {};
 
 TEST_P(RenduStock, LaListeSeMontreDansLeCadreDuModule) {
     const CasRendu c = GetParam();
     creerCatalogue(320);
     configurerBoutique(QStringLiteral("Cave du Plateau"), true);
-    TolvaneApp::appliquerTheme(c.sombre);
     session.boutique = QStringLiteral("Cave du Plateau");
     session.connecterComme(QStringLiteral("super_admin"));
     QWidget fenetre;
@@ -83,37 +74,34 @@ TEST_P(RenduStock, LaListeSeMontreDansLeCadreDuModule) {
             << "the toolbar wraps";
     }
 
-    const QString dossier = qEnvironmentVariableIsSet("TOLVANE_CAPTURES") ? qEnvironmentVariable("TOLVANE_CAPTURES")
-                                                                          : testsupport::dossierTemporaire();
-    QDir().mkpath(dossier);
-    const QString nom = QString::fromLatin1(c.nom);
-    fenetre.grab().save(dossier + QStringLiteral("/stock_%1.png").arg(nom));
+    const QString nom = c.suffixe();
+    capturer(fenetre, QStringLiteral("stock"));
 
     // The dialogs stay inside the window, whatever its size.
-    auto capturer = [&](const QString& quoi) {
+    auto capturerDialogue = [&](const QString& quoi) {
         testsupport::attendreRepos();
         for (DialogueSuperpose* dlg : DialogueSuperpose::ouverts(&fenetre)) {
             const QRect carte(dlg->carte()->mapTo(&fenetre, QPoint()), dlg->carte()->size());
             EXPECT_TRUE(QRect(QPoint(), fenetre.size()).contains(carte)) << quoi.toStdString();
         }
-        fenetre.grab().save(dossier + QStringLiteral("/stock_%1_%2.png").arg(nom, quoi));
+        testsupport::capturer(fenetre, QStringLiteral("stock_%1_%2").arg(nom, quoi));
         for (DialogueSuperpose* dlg : DialogueSuperpose::ouverts(&fenetre)) dlg->fermer(0);
         testsupport::attendreRepos();
     };
     tab->_ouvrirFormulaireProduit(tab->modele()->produit(2));
-    capturer(QStringLiteral("formulaire"));
+    capturerDialogue(QStringLiteral("formulaire"));
     tab->_ouvrirCorrectionStock(3, QStringLiteral("boutique"));
-    capturer(QStringLiteral("correction"));
+    capturerDialogue(QStringLiteral("correction"));
     tab->_showGestionCategories();
-    capturer(QStringLiteral("categories"));
+    capturerDialogue(QStringLiteral("categories"));
     tab->_showGestionColonnesPdf();
-    capturer(QStringLiteral("colonnes_pdf"));
+    capturerDialogue(QStringLiteral("colonnes_pdf"));
     tab->basculerModeSelection();
     tab->_toggleSelection(tab->modele()->produit(1).id);
     tab->_toggleSelection(tab->modele()->produit(2).id);
     ecran->_ajouterSuppression(
         {tab->modele()->produit(1), tab->modele()->produit(2), tab->modele()->produit(4), tab->modele()->produit(5)});
-    capturer(QStringLiteral("selection_pile"));
+    capturerDialogue(QStringLiteral("selection_pile"));
     services().historiqueSuppressions.vider();  // the screen came through the router
     tab->_imprimerListe();
     DialogueSuperpose* confirmation = DialogueSuperpose::ouverts(&fenetre).value(0);
@@ -124,18 +112,12 @@ TEST_P(RenduStock, LaListeSeMontreDansLeCadreDuModule) {
         testsupport::attendre([&] { return (apercu = fenetre.findChild<ApercuPdf*>()) && apercu->estPret(); }, 20000));
     EXPECT_LE(apercu->carte()->width(), c.taille.width() - 48);
     testsupport::attendreRepos();
-    fenetre.grab().save(dossier + QStringLiteral("/stock_%1_apercu.png").arg(nom));
+    testsupport::capturer(fenetre, QStringLiteral("stock_%1_apercu").arg(nom));
     apercu->fermer();
     d.reset();
-    TolvaneApp::appliquerTheme(false);
 }
 
-INSTANTIATE_TEST_SUITE_P(Themes, RenduStock,
-                         ::testing::Values(CasRendu{"clair_1280", false, {1280, 800}},
-                                           CasRendu{"sombre_1280", true, {1280, 800}},
-                                           CasRendu{"clair_900", false, {900, 600}},
-                                           CasRendu{"sombre_900", true, {900, 600}}),
-                         [](const auto& i) { return std::string(i.param.nom); });
+INSTANTIATE_TEST_SUITE_P(Themes, RenduStock, ::testing::ValuesIn(testsupport::casRendu()), testsupport::nomCasRendu);
 
 }  // namespace
 }  // namespace stockecrantest

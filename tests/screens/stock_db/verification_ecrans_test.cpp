@@ -8,7 +8,6 @@
 #include "core/widgets/dialogue_superpose.h"
 #include "core/widgets/feuille_bas.h"
 #include "core/widgets/tache.h"
-#include "main/tolvane_app.h"
 #include "pdf/outils/lecture_pdf.h"
 #include "platform/bcrypt.h"
 #include "screens/caisse/correction_stock_screen.h"
@@ -22,12 +21,11 @@
 #include "services/database_service.h"
 #include "support/attente.h"
 #include "support/attente_ecrans.h"
-#include "support/environnement_test.h"
+#include "support/rendu.h"
 #include "tolvane/pdf_printing.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -38,13 +36,6 @@
 
 namespace stockecrantest {
 namespace {
-
-QString dossierCaptures() {
-    const QString d = qEnvironmentVariableIsSet("TOLVANE_CAPTURES") ? qEnvironmentVariable("TOLVANE_CAPTURES")
-                                                                    : testsupport::dossierTemporaire();
-    QDir().mkpath(d);
-    return d;
-}
 
 QString sansEspacesFines(QString t) {
     t.replace(QChar(0x202F), QLatin1Char(' '));
@@ -69,12 +60,11 @@ public:
     QString nomPropose;
 };
 
-class EcransVerification : public CatalogueStock, public ::testing::WithParamInterface<bool> {
+class EcransVerification : public testsupport::RenduDe<CatalogueStock> {
 protected:
     void SetUp() override {
-        CatalogueStock::SetUp();
+        RenduDe::SetUp();
         if (IsSkipped()) return;
-        TolvaneApp::appliquerTheme(GetParam());
         sql("INSERT INTO caisses (id, nom) VALUES (1, 'Bar'), (2, 'Terrasse')");
         flag = creer({.nom = QStringLiteral("Flag 65cl"), .stock = 24, .pa = 450, .pv = 600});
         coca = creer({.nom = QStringLiteral("Coca-Cola 33cl"),
@@ -87,20 +77,19 @@ protected:
         session.connecterComme(QStringLiteral("gerant"));
         session.prenom = QStringLiteral("Ali");
         session.nom = QStringLiteral("Koné");
-        fenetre.resize(1280, 800);
+        fenetre.resize(cas().taille);
         tableau = std::make_unique<DashboardScreen>(
-            session, GetParam(), [] {}, &fenetre);
+            session, cas().sombre, [] {}, &fenetre);
         tableau->resize(fenetre.size());
         fenetre.show();
     }
     void TearDown() override {
         tableau.reset();
-        CatalogueStock::TearDown();
+        RenduDe::TearDown();
     }
-    QString theme() const { return GetParam() ? QStringLiteral("sombre") : QStringLiteral("clair"); }
     void capturer(const QString& nom) {
         testsupport::attendreRepos();
-        fenetre.grab().save(dossierCaptures() + QStringLiteral("/%1_%2.png").arg(nom, theme()));
+        RenduDe::capturer(fenetre, nom);
     }
     template <class T>
     T* ouvrir(int module, int tab) {
@@ -372,12 +361,12 @@ TEST_P(EcransVerification, UnInventaireCombineSeCompteSeClotureEtSExporte) {
     EXPECT_TRUE(texte.contains(QStringLiteral("29.50")));
     EXPECT_TRUE(texte.contains(QStringLiteral("-0.50")));
     EXPECT_TRUE(texte.contains(QStringLiteral("Saisis Boutique : 1")));
-    QFile copie(dossierCaptures() + QStringLiteral("/inventaire_rapport_%1.pdf").arg(theme()));
-    if (copie.open(QIODevice::WriteOnly)) copie.write(partage.octets);
+    EXPECT_TRUE(
+        testsupport::garderDocument(QStringLiteral("inventaire_rapport_%1.pdf").arg(cas().suffixe()), partage.octets));
 }
 
-INSTANTIATE_TEST_SUITE_P(Themes, EcransVerification, ::testing::Values(false, true),
-                         [](const auto& i) { return i.param ? std::string("sombre") : std::string("clair"); });
+INSTANTIATE_TEST_SUITE_P(Themes, EcransVerification, ::testing::ValuesIn(testsupport::casRendu({testsupport::kPoste})),
+                         testsupport::nomCasRendu);
 
 }  // namespace
 }  // namespace stockecrantest

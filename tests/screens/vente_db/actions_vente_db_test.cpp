@@ -17,6 +17,7 @@
 #include "screens/vente/panier_model.h"
 #include "services/database_service.h"
 #include "support/attente.h"
+#include "support/rendu.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -32,8 +33,7 @@ namespace {
 
 // Where a test leaves a picture of what the cashier sees (TOLVANE_CAPTURES), when asked.
 void capturer(QWidget* fenetre, const QString& nom) {
-    if (!qEnvironmentVariableIsSet("TOLVANE_CAPTURES")) return;
-    fenetre->grab().save(qEnvironmentVariable("TOLVANE_CAPTURES") + u'/' + nom + QStringLiteral(".png"));
+    if (testsupport::capturesDemandees()) testsupport::capturer(*fenetre, nom);
 }
 
 QString texteBarre(QWidget* w) {

@@ -8,7 +8,6 @@
 #include "core/widgets/barre_message.h"
 #include "core/widgets/dialogue_superpose.h"
 #include "core/widgets/tache.h"
-#include "main/tolvane_app.h"
 #include "models/recu_vente_data.h"
 #include "pdf/impression/spouleur_cups.h"
 #include "pdf/outils/lecture_pdf.h"
@@ -22,13 +21,14 @@
 #include "screens/vente/suites_vente.h"
 #include "services/ticket_printer_service.h"
 #include "support/attente.h"
+#include "support/attente_ecrans.h"
 #include "support/decodeur_escpos.h"
 #include "support/environnement_test.h"
 #include "support/plugin_impression.h"
+#include "support/rendu.h"
 #include "tolvane/pdf_printing.h"
 
 #include <QAbstractButton>
-#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPdfDocument>
@@ -76,7 +76,7 @@ protected:
         v->addWidget(ecran);
         fenetre->show();
         if (!testsupport::attendre([this] { return ecran->etat()->chargementsTermines() > 0; }, 20000)) return nullptr;
-        testsupport::attendre([] { return false; }, 50);
+        testsupport::attendreRepos();
         return ecran;
     }
     const StockProduit& produit(qint64 id) const {
@@ -523,21 +523,15 @@ TEST_F(FactureDirecte, ArriveSurLImprimanteNommeeOuDitQuElleManque) {
     EXPECT_EQ(bureau.travaux().size(), 1);
 }
 
-struct CasRendu {
-    const char* nom;
-    bool sombre;
-    QSize taille;
-    bool credit;
-};
-void PrintTo(const CasRendu& c, std::ostream* os) { *os << c.nom; }
+using testsupport::CasRendu;
 
-class RenduPaiement : public PaiementDb, public ::testing::WithParamInterface<CasRendu> {};
+class RenduPaiement : public testsupport::RenduDe<PaiementDb> {};
 
 // The dialog over the till as the router shows it, in both themes at the two window sizes.
 TEST_P(RenduPaiement, LeDialogueTientDansLaFenetre) {
     const CasRendu c = GetParam();
+    const bool credit = c.variante != nullptr;  // the table's one variant: a sale on credit
     configurerBoutique(QStringLiteral("nom = 'Cave Akwaba'"));
-    TolvaneApp::appliquerTheme(c.sombre);
     session.boutique = QStringLiteral("Cave Akwaba");
     QWidget f;
     f.resize(c.taille);
@@ -551,57 +545,52 @@ TEST_P(RenduPaiement, LeDialogueTientDansLaFenetre) {
     ASSERT_TRUE(testsupport::attendre([&] { return ecran->etat()->chargementsTermines() > 0; }, 20000));
     ajouter(castel, 9);
     ajouter(flag, 4);
-    if (c.credit) ecran->etat()->definirModePaiement(QStringLiteral("credit"));
-    testsupport::attendre([] { return false; }, 200);
-    const QString dossier = qEnvironmentVariableIsSet("TOLVANE_CAPTURES") ? qEnvironmentVariable("TOLVANE_CAPTURES")
-                                                                          : testsupport::dossierTemporaire();
-    QDir().mkpath(dossier);
-    f.grab().save(dossier + QStringLiteral("/caisse_%1.png").arg(QString::fromLatin1(c.nom)));
+    if (credit) ecran->etat()->definirModePaiement(QStringLiteral("credit"));
+    testsupport::attendreRepos();
+    capturer(f, QStringLiteral("caisse"));
     ASSERT_TRUE(ecran->boutonSansFacture()->isEnabled());
     ecran->boutonSansFacture()->click();
     DialogPaiement* d = DialogPaiement::ouvert(&f);
     ASSERT_TRUE(d);
     toucher(d, QStringLiteral("billet_10000"));
-    if (!c.credit) {
+    if (!credit) {
         QTest::mouseClick(d->champMobile(), Qt::LeftButton);
         QTest::keyClicks(d->champMobile(), QStringLiteral("2000"));
         QTest::mouseClick(d->champGarde(), Qt::LeftButton);
         QTest::keyClicks(d->champGarde(), QStringLiteral("500"));
     }
-    testsupport::attendre([] { return false; }, 200);
+    testsupport::attendreRepos();
     const QRect carte(d->mapTo(&f, QPoint(0, 0)), d->size());
     EXPECT_TRUE(QRect(QPoint(0, 0), c.taille).contains(carte));
     EXPECT_TRUE(d->boutonConfirmer()->isVisible());
     EXPECT_TRUE(d->clavier()->isVisible());
-    f.grab().save(dossier + QStringLiteral("/paiement_%1.png").arg(QString::fromLatin1(c.nom)));
+    capturer(f, QStringLiteral("paiement"));
     // What follows the confirmation: the print dialog of the sale, or (an advance of the whole net
     // amount) the warning over the payment dialog.
     QPointer<DialogPaiement> garde(d);
     d->confirmer();
-    const char* suite = c.credit ? "dialogAvertissement" : "dialogImpression";
+    const char* suite = credit ? "dialogAvertissement" : "dialogImpression";
     DialogueSuperpose* apres = nullptr;
     ASSERT_TRUE(testsupport::attendre([&] {
         for (DialogueSuperpose* x : DialogueSuperpose::ouverts(&f))
             if (x->objectName() == QLatin1String(suite)) apres = x;
         return apres != nullptr;
     }));
-    testsupport::attendre([] { return false; }, 200);
+    testsupport::attendreRepos();
     EXPECT_TRUE(
         QRect(QPoint(0, 0), c.taille).contains(QRect(apres->carte()->mapTo(&f, QPoint(0, 0)), apres->carte()->size())));
-    f.grab().save(dossier + QStringLiteral("/apres_paiement_%1.png").arg(QString::fromLatin1(c.nom)));
+    capturer(f, QStringLiteral("apres_paiement"));
     apres->fermer(0);
     if (garde && !garde->estFerme()) garde->annuler();
     tache::attendreFin();
     tableau.reset();
-    TolvaneApp::appliquerTheme(false);
 }
 
 INSTANTIATE_TEST_SUITE_P(Themes, RenduPaiement,
-                         ::testing::Values(CasRendu{"clair_1280", false, {1280, 800}, false},
-                                           CasRendu{"sombre_1280", true, {1280, 800}, false},
-                                           CasRendu{"clair_900", false, {900, 600}, false},
-                                           CasRendu{"sombre_900_credit", true, {900, 600}, true}),
-                         [](const auto& i) { return std::string(i.param.nom); });
+                         ::testing::Values(CasRendu{false, testsupport::kPoste}, CasRendu{true, testsupport::kPoste},
+                                           CasRendu{false, testsupport::kPetitPoste},
+                                           CasRendu{true, testsupport::kPetitPoste, "credit"}),
+                         testsupport::nomCasRendu);
 
 }  // namespace
 }  // namespace venteecran

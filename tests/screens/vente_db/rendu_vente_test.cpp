@@ -3,35 +3,26 @@
 
 #include "caisse_fixture.h"
 #include "core/widgets/tache.h"
-#include "main/tolvane_app.h"
 #include "platform/preferences.h"
 #include "screens/dashboard/dashboard_screen.h"
 #include "screens/vente/grille_produits.h"
 #include "screens/vente/panier_model.h"
 #include "support/attente.h"
 #include "support/attente_ecrans.h"
-#include "support/environnement_test.h"
+#include "support/rendu.h"
 
-#include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
 
 #include <gtest/gtest.h>
 
-#include <ostream>
-
 namespace venteecran {
 namespace {
 
-struct CasRendu {
-    const char* nom;
-    bool sombre;
-    QSize taille;
-};
-void PrintTo(const CasRendu& c, std::ostream* os) { *os << c.nom; }
+using testsupport::CasRendu;
 
-class RenduVente : public CaisseDb, public ::testing::WithParamInterface<CasRendu> {};
+class RenduVente : public testsupport::RenduDe<CaisseDb> {};
 
 TEST_P(RenduVente, LaCaisseTientDansLeCadreDuModule) {
     const CasRendu c = GetParam();
@@ -40,7 +31,6 @@ TEST_P(RenduVente, LaCaisseTientDansLeCadreDuModule) {
         QStringLiteral("nom = 'Cave Akwaba', remise_activee = 1, vente_lot_activee = 1, "
                        "affichage_stock_reserve = 'colonne'"));
     creerCatalogue(180);
-    TolvaneApp::appliquerTheme(c.sombre);
     session.boutique = QStringLiteral("Cave Akwaba");
     QWidget f;
     f.resize(c.taille);
@@ -82,12 +72,8 @@ TEST_P(RenduVente, LaCaisseTientDansLeCadreDuModule) {
     EXPECT_LE(e->width(), c.taille.width());
     EXPECT_TRUE(e->boutonSansFacture()->isVisible() || !e->corpsLarge());
 
-    const QString dossier = qEnvironmentVariableIsSet("TOLVANE_CAPTURES") ? qEnvironmentVariable("TOLVANE_CAPTURES")
-                                                                          : testsupport::dossierTemporaire();
-    QDir().mkpath(dossier);
-    f.grab().save(dossier + QStringLiteral("/vente_%1.png").arg(QString::fromLatin1(c.nom)));
+    capturer(f, QStringLiteral("vente"));
     d.reset();
-    TolvaneApp::appliquerTheme(false);
 }
 
 TEST_P(RenduVente, LaGrilleTientDansLeCadreDuModule) {
@@ -100,7 +86,6 @@ TEST_P(RenduVente, LaGrilleTientDansLeCadreDuModule) {
         sql(QStringLiteral("UPDATE tarifs SET image_data = :img WHERE id = :id"),
             {{"img", imageBouteille(teintes[i % 4])}, {"id", qint64(i * 3 + 2)}});
     sql(QStringLiteral("UPDATE tarifs SET image_data = 'pas une image' WHERE id = 5"));
-    TolvaneApp::appliquerTheme(c.sombre);
     session.boutique = QStringLiteral("Cave Akwaba");
     QWidget f;
     f.resize(c.taille);
@@ -121,7 +106,7 @@ TEST_P(RenduVente, LaGrilleTientDansLeCadreDuModule) {
     for (int i : {0, 0, 0, 1, 3}) s._ajouterAuPanierDepuisGrille(enStock.at(i));
     s.definirVenteEnLot(true);
     s._ajouterAuPanierDepuisGrille(enStock.at(2));
-    testsupport::attendre([] { return false; }, 300);
+    testsupport::attendreRepos();
     EXPECT_GE(s._panier()->taille(), 3);
     EXPECT_TRUE(e->grille()->isVisible());
     // The tiles fill the grid's width: no room is left for one more column.
@@ -131,20 +116,11 @@ TEST_P(RenduVente, LaGrilleTientDansLeCadreDuModule) {
     EXPECT_GT(g->visualRect(g->model()->index(n - 1, 0)).right(), g->viewport()->width() - 168 - 24);
     EXPECT_TRUE(e->colonneActionsGrille()->isVisible());
     EXPECT_LE(e->width(), c.taille.width());
-    const QString dossier = qEnvironmentVariableIsSet("TOLVANE_CAPTURES") ? qEnvironmentVariable("TOLVANE_CAPTURES")
-                                                                          : testsupport::dossierTemporaire();
-    QDir().mkpath(dossier);
-    f.grab().save(dossier + QStringLiteral("/vente_grille_%1.png").arg(QString::fromLatin1(c.nom)));
+    capturer(f, QStringLiteral("vente_grille"));
     d.reset();
-    TolvaneApp::appliquerTheme(false);
 }
 
-INSTANTIATE_TEST_SUITE_P(Themes, RenduVente,
-                         ::testing::Values(CasRendu{"clair_1280", false, {1280, 800}},
-                                           CasRendu{"sombre_1280", true, {1280, 800}},
-                                           CasRendu{"clair_900", false, {900, 600}},
-                                           CasRendu{"sombre_900", true, {900, 600}}),
-                         [](const auto& i) { return std::string(i.param.nom); });
+INSTANTIATE_TEST_SUITE_P(Themes, RenduVente, ::testing::ValuesIn(testsupport::casRendu()), testsupport::nomCasRendu);
 
 }  // namespace
 }  // namespace venteecran

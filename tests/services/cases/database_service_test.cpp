@@ -13,6 +13,10 @@
 #include <thread>
 #include <vector>
 
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+
 namespace {
 
 // Nothing listens there: a stopped server.
@@ -45,6 +49,41 @@ protected:
     }
     static qint64 idConnexion(DatabaseService& s) {
         return s.query(QStringLiteral("SELECT CONNECTION_ID() AS id")).lignes.value(0).entier("id");
+    }
+    // The post's end of the server's connection `id`: among the process's sockets, the one that comes
+    // from the client port the server lists for it and goes to the server's port.
+    int socketDuPoste(qint64 id) {
+        const QString hote = valeur("SELECT HOST FROM information_schema.PROCESSLIST WHERE ID = :id", {{"id", id}});
+        const quint16 port = hote.section(u':', -1).toUShort();
+        auto portDe = [](const sockaddr_storage& a) -> quint16 {
+            if (a.ss_family == AF_INET) return ntohs(reinterpret_cast<const sockaddr_in&>(a).sin_port);
+            if (a.ss_family == AF_INET6) return ntohs(reinterpret_cast<const sockaddr_in6&>(a).sin6_port);
+            return 0;
+        };
+        for (int fd = 0; port != 0 && fd < 4096; ++fd) {
+            sockaddr_storage local{}, distant{};
+            socklen_t nl = sizeof local, nd = sizeof distant;
+            if (::getsockname(fd, reinterpret_cast<sockaddr*>(&local), &nl) != 0) continue;
+            if (::getpeername(fd, reinterpret_cast<sockaddr*>(&distant), &nd) != 0) continue;
+            if (portDe(local) == port && portDe(distant) == DatabaseService::kPort) return fd;
+        }
+        return -1;
+    }
+    // The end of the link has reached the post's socket: what its next call looks at before sending.
+    static bool finDuLienArrivee(int fd) {
+        pollfd p{fd, POLLIN | POLLPRI, 0};
+        return ::poll(&p, 1, 0) != 0;
+    }
+    // Kills the connection `id` on the server and waits until the server has let it go and the post's
+    // socket holds the end of it.
+    void tuer(qint64 id) {
+        const int fd = socketDuPoste(id);
+        ASSERT_GE(fd, 0) << "socket du poste introuvable";
+        sql("KILL :id", {{"id", id}});
+        ASSERT_TRUE(testsupport::attendre([&] {
+            return valeur("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE ID = :id", {{"id", id}}) == "0";
+        }));
+        ASSERT_TRUE(testsupport::attendre([&] { return finDuLienArrivee(fd); }));
     }
 };
 
@@ -177,20 +216,12 @@ TEST_F(DatabaseServiceTest, UneRequeteTropLongueEchoueADixSecondesSansSecondEnvo
 
 TEST_F(DatabaseServiceTest, UneConnexionTueePendantLInactiviteEstRejointeSansErreur) {
     const qint64 avant = idConnexion(db());
-    sql("KILL :id", {{"id", avant}});
-    ASSERT_TRUE(testsupport::attendre([&] {
-        return valeur("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE ID = :id", {{"id", avant}}) == "0";
-    }));
-    QThread::msleep(50);
+    ASSERT_NO_FATAL_FAILURE(tuer(avant));
     const qint64 apres = idConnexion(db());
     EXPECT_NE(apres, avant);
 
     // The same for a transaction: nothing was sent on the dead link, so it starts on a new one.
-    sql("KILL :id", {{"id", apres}});
-    ASSERT_TRUE(testsupport::attendre([&] {
-        return valeur("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE ID = :id", {{"id", apres}}) == "0";
-    }));
-    QThread::msleep(50);
+    ASSERT_NO_FATAL_FAILURE(tuer(apres));
     db().transaction([](SqlExecuteur& c) { c.executer("INSERT INTO essai_db (id, nom) VALUES (3, 'après')"); });
     EXPECT_EQ(compter("essai_db"), 1);
 }

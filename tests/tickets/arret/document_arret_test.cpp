@@ -6,9 +6,8 @@
 #include "core/utils/police_pdf.h"
 #include "pdf/outils/lecture_pdf.h"
 #include "services/arret_caisse_document.h"
+#include "support/captures.h"
 
-#include <QDir>
-#include <QFile>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
@@ -53,11 +52,7 @@ ArretHistorique arretStocke() {
 
 // With TOLVANE_CAPTURES set, the documents are kept there to be looked at.
 QByteArray garder(const QByteArray& pdf, const QString& nom) {
-    if (qEnvironmentVariableIsSet("TOLVANE_CAPTURES")) {
-        QDir().mkpath(qEnvironmentVariable("TOLVANE_CAPTURES"));
-        QFile f(qEnvironmentVariable("TOLVANE_CAPTURES") + QStringLiteral("/arret_%1.pdf").arg(nom));
-        if (f.open(QIODevice::WriteOnly)) f.write(pdf);
-    }
+    if (testsupport::capturesDemandees()) testsupport::garderDocument(QStringLiteral("arret_%1.pdf").arg(nom), pdf);
     return pdf;
 }
 

@@ -4,6 +4,25 @@
 // The sheet's part for waiter orders.
 namespace feuilles {
 
-QString commandes(const ThemeTolvane&) { return QString(); }
+QString commandes(const ThemeTolvane& t) {
+    // The open orders table's row under the mouse: no token has this shade.
+    const QString survolLigne = t.sombre ? QStringLiteral("#203A55") : QStringLiteral("#EEF3F9");
+    return QStringLiteral(R"(QFrame#regleCommande { background: %BORDURE%; border: none; }
+QWidget#CommandeServeurScreen { background: %FONDPAGE%; }
+#CommandeServeurScreen QListView#grilleProduits { background: transparent; }
+QWidget#panierServeur { background: %CARTE%; }
+#panierServeur QListView#listePanier { background: %CARTE%; border: none; }
+QWidget#puceDate { border: 1px solid %BORDURE%; border-radius: 18px; }
+QWidget#puceDate QPushButton { border: none; background: transparent; min-height: 34px; padding: 0 6px 0 10px; }
+QWidget#puceDate QToolButton { border: none; background: transparent; }
+QTableView#tableNonEncaissees { background: %CARTE%; border: 1px solid %BORDURE%; border-radius: 10px; }
+QTableView#tableNonEncaissees::item { border-bottom: 1px solid %BORDURE%; padding: 0 8px; }
+QTableView#tableNonEncaissees::item:hover { background: %SURVOLLIGNE%; }
+QTableView#tableNonEncaissees QHeaderView::section { background: %CARTE%; color: %SECOND%; border: none; border-bottom: 1px solid %BORDURE%; padding: 0 8px; font-weight: 600; font-size: 12px; min-height: 34px; }
+QListView#cartesNonEncaissees, QListView#listeMesCommandes { background: transparent; border: none; }
+QLabel#detailVide { padding: 12px 0; }
+)")
+        .replace(QStringLiteral("%SURVOLLIGNE%"), survolLigne);
+}
 
 }  // namespace feuilles

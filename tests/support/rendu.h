@@ -1,0 +1,106 @@
+#pragma once
+// The one way of the render tests: a table of theme × window size cases with stable names, the
+// case's theme for the length of the test (the light one back afterwards, even when an assertion
+// leaves early), and the pictures saved under the captures folder.
+
+#include "main/tolvane_app.h"
+#include "support/captures.h"
+
+#include <QImage>
+#include <QPixmap>
+#include <QRect>
+#include <QSize>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace testsupport {
+
+// The shop's two post windows, and a waiter's phone.
+inline constexpr QSize kPoste{1280, 800};
+inline constexpr QSize kPetitPoste{900, 600};
+inline constexpr QSize kTelephone{480, 800};
+
+struct CasRendu {
+    bool sombre = false;
+    QSize taille;
+    const char* variante = nullptr;  // a case's own twist ("credit"), part of its name
+
+    // "clair_1280", "sombre_900_credit": the case's test name and its pictures' suffix. The widths of
+    // one table differ, so the width alone keeps the names apart.
+    std::string nom() const {
+        std::string n = sombre ? "sombre_" : "clair_";
+        n += std::to_string(taille.width());
+        if (variante) n += std::string("_") + variante;
+        return n;
+    }
+    QString suffixe() const { return QString::fromStdString(nom()); }
+};
+inline void PrintTo(const CasRendu& c, std::ostream* os) { *os << c.nom(); }
+
+// The name generator of every render table.
+inline std::string nomCasRendu(const ::testing::TestParamInfo<CasRendu>& i) { return i.param.nom(); }
+
+// Each size in the light theme, then in the dark one.
+inline std::vector<CasRendu> casRendu(std::initializer_list<QSize> tailles = {kPoste, kPetitPoste}) {
+    std::vector<CasRendu> r;
+    for (QSize t : tailles)
+        for (bool sombre : {false, true}) r.push_back({sombre, t});
+    return r;
+}
+
+// Applies a theme as the application does, and the light one again when it goes.
+class ThemeApplique {
+public:
+    explicit ThemeApplique(bool sombre) { TolvaneApp::appliquerTheme(sombre); }
+    ~ThemeApplique() { TolvaneApp::appliquerTheme(false); }
+    ThemeApplique(const ThemeApplique&) = delete;
+    ThemeApplique& operator=(const ThemeApplique&) = delete;
+};
+
+// Saves a picture as <nom>.png in the captures folder.
+inline void capturer(const QImage& image, const QString& nom) {
+    const QString chemin = dossierCaptures() + QLatin1Char('/') + nom + QStringLiteral(".png");
+    EXPECT_TRUE(image.save(chemin)) << chemin.toStdString();
+}
+// The same for what `w` shows.
+inline void capturer(QWidget& w, const QString& nom) { capturer(w.grab().toImage(), nom); }
+
+// Nothing of `w` lies outside the window `f`.
+inline void dansLaFenetre(QWidget& f, QWidget* w) {
+    const QRect r(w->mapTo(&f, QPoint(0, 0)), w->size());
+    EXPECT_TRUE(QRect(QPoint(0, 0), f.size()).contains(r))
+        << r.x() << "," << r.y() << " " << r.width() << "x" << r.height();
+}
+
+// A render test over the fixture `Base`: the case's theme from the end of the base's set-up to the
+// start of its tear-down, so that the screens are built in it and gone before it changes.
+template <class Base>
+class RenduDe : public Base, public ::testing::WithParamInterface<CasRendu> {
+protected:
+    void SetUp() override {
+        Base::SetUp();
+        if (this->IsSkipped() || this->HasFatalFailure()) return;
+        theme_.emplace(cas().sombre);
+    }
+    void TearDown() override {
+        theme_.reset();
+        Base::TearDown();
+    }
+    static const CasRendu& cas() { return ::testing::WithParamInterface<CasRendu>::GetParam(); }
+    // <ecran>_<case>.png
+    static void capturer(QWidget& w, const QString& ecran) {
+        testsupport::capturer(w, ecran + QLatin1Char('_') + cas().suffixe());
+    }
+
+private:
+    std::optional<ThemeApplique> theme_;
+};
+
+}  // namespace testsupport
