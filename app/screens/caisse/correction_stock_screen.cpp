@@ -2,6 +2,7 @@
 
 #include "core/theme/app_theme.h"
 #include "core/utils/formatters.h"
+#include "core/widgets/apparence.h"
 #include "core/widgets/barre_message.h"
 #include "core/widgets/dialogue_superpose.h"
 #include "core/widgets/icones.h"
@@ -27,6 +28,7 @@
 #include <QScrollArea>
 #include <QTimer>
 #include <QToolButton>
+#include <QVariant>
 #include <QVBoxLayout>
 
 using namespace correctionecran;
@@ -170,7 +172,7 @@ void CorrectionStockScreen::construire() {
     c->addWidget(nouvelle_);
 
     entete_ = new QLabel(contenu_);
-    entete_->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: 700;"));
+    apparence::texte(entete_, 16, 700);
     c->addWidget(entete_);
     cartes_ = new QVBoxLayout();
     cartes_->setSpacing(8);
@@ -241,13 +243,13 @@ void CorrectionStockScreen::_rafraichirCaisse() {
 }
 
 void CorrectionStockScreen::afficher() {
-    const ThemeTolvane& t = AppTheme::courant();
     indicateur_->setVisible(chargement_);
     zone_->setVisible(!chargement_);
     const qint64 s = ecart_.estNegatif() ? -1 : ecart_.estNul() ? 0 : 1;
     montant_->setText(nf(ecart_, true));
-    montant_->setStyleSheet(
-        QStringLiteral("font-size: 28px; font-weight: 800; color: %1;").arg(couleurEcart(s, t.texte).name()));
+    // Nothing pending keeps the text's colour.
+    apparence::texte(montant_, 28, 800);
+    apparence::proprieteStyle(montant_, "signeCorrection", s == 0 ? QVariant() : QVariant(sensEcart(s)));
     sousTexte_->setText(s < 0   ? QStringLiteral("Manque — sera déduit au prochain arrêt de cette caisse")
                         : s > 0 ? QStringLiteral("Surplus — sera ajouté au prochain arrêt de cette caisse")
                                 : QStringLiteral("Aucun écart en attente"));
@@ -281,19 +283,20 @@ QWidget* CorrectionStockScreen::carte(const CorrectionStock& c, bool derniere) {
     h->setContentsMargins(14, 10, 8, 10);
     auto* textes = new QVBoxLayout();
     auto* l1 = new QLabel(c.libelle(), f);
-    l1->setStyleSheet(QStringLiteral("font-weight: 700;"));
-    auto* l2 = new QLabel(c.jour_concerne ? QStringLiteral("Jour du ") + Formatters::date(*c.jour_concerne) +
-                                                QStringLiteral(" · ") + Formatters::dateHeure(c.created_at)
-                                          : Formatters::dateHeure(c.created_at),
-                          f);
+    apparence::texte(l1, 0, 700);
+    auto* l2 = new QLabel(
+        c.jour_concerne ? QStringLiteral("Jour du ") + Formatters::date(*c.jour_concerne) + QStringLiteral(" · ") + Formatters::dateHeure(c.created_at)
+                        : Formatters::dateHeure(c.created_at),
+        f);
     l2->setProperty("role", "secondaire");
-    l2->setStyleSheet(QStringLiteral("font-size: 12px;"));
+    apparence::texte(l2, 12);
     textes->addWidget(l1);
     textes->addWidget(l2);
     h->addLayout(textes, 1);
     const qint64 s = c.ecart_financier.estNegatif() ? -1 : c.ecart_financier.estNul() ? 0 : 1;
     auto* m = new QLabel(nf(c.ecart_financier, true), f);
-    m->setStyleSheet(QStringLiteral("font-weight: 700; color: %1;").arg(couleurEcart(s, t.texteSecondaire).name()));
+    apparence::texte(m, 0, 700);
+    m->setProperty("signeCorrection", sensEcart(s));
     h->addWidget(m);
     auto bouton = [f](icones::Glyphe g, const QColor& couleur, const QString& info, const char* nom) {
         auto* b = new QToolButton(f);

@@ -1,6 +1,7 @@
 #include "screens/caisse/detail_correction.h"
 
 #include "core/theme/app_theme.h"
+#include "core/widgets/apparence.h"
 #include "core/widgets/dialogue_superpose.h"
 #include "core/widgets/icones.h"
 #include "core/widgets/largeur_dialogue.h"
@@ -16,7 +17,6 @@ using namespace correctionecran;
 
 DialogueSuperpose* ouvrirDetailCorrection(QWidget* contexte, const QString& titre,
                                           const QList<CorrectionStockLigne>& lignes, bool fermableDehors) {
-    const ThemeTolvane& t = AppTheme::courant();
     auto* d = new DialogueSuperpose(contexte, responsiveDialogWidth(contexte, 380));
     d->setObjectName(QStringLiteral("detailCorrection"));
     d->definirFermableDehors(fermableDehors);
@@ -42,7 +42,7 @@ DialogueSuperpose* ouvrirDetailCorrection(QWidget* contexte, const QString& titr
             h->setContentsMargins(0, 4, 0, 4);
             auto* gauche = new QVBoxLayout();
             auto* nom = new QLabel(l.nom_produit_cache, r);
-            nom->setStyleSheet(QStringLiteral("font-weight: 600;"));
+            apparence::texte(nom, 0, 600);
             auto* qtes = new QLabel(
                 nfQ(l.stock_theorique) + QStringLiteral(" → ") + nfQ(l.stock_reel.value_or(l.stock_theorique)), r);
             qtes->setObjectName(QStringLiteral("quantites"));
@@ -54,12 +54,8 @@ DialogueSuperpose* ouvrirDetailCorrection(QWidget* contexte, const QString& titr
             auto* ecart = new QLabel(ecartQ(e), r);
             ecart->setObjectName(QStringLiteral("ecart"));
             ecart->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            ecart->setStyleSheet(QStringLiteral("font-weight: 700; color: %1;")
-                                     .arg(couleurEcart(e.estNegative() ? -1
-                                                       : e.estNulle()  ? 0
-                                                                       : 1,
-                                                       t.texteSecondaire)
-                                              .name()));
+            apparence::texte(ecart, 0, 700);
+            ecart->setProperty("signeCorrection", sensEcart(e.estNegative() ? -1 : e.estNulle() ? 0 : 1));
             h->addWidget(ecart);
             lv->addWidget(r);
         }

@@ -1,6 +1,7 @@
 #include "screens/caisse/dialog_arret.h"
 
 #include "core/theme/app_theme.h"
+#include "core/widgets/apparence.h"
 #include "core/utils/filtres_saisie.h"
 #include "core/utils/formatters.h"
 #include "core/widgets/champ_filtre.h"
@@ -21,6 +22,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QVariant>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -32,9 +34,8 @@ namespace {
 
 QString nfDialogArret(const Montant& m) { return Formatters::montant(m.enDouble()); }
 
-QColor couleurEcartArret(const Montant& m, const QColor& neutre) {
-    return m.estNegatif() ? couleurs::erreur : m.estNul() ? neutre : couleurs::succes;
-}
+// A difference's look, by the sheet's rules on "ecartArret" (the same red and green in both themes).
+const char* sensEcartArret(const Montant& m) { return m.estNegatif() ? "negatif" : m.estNul() ? "nul" : "positif"; }
 
 // "+" before a difference of 0 or more.
 QString ecartSigneArret(const Montant& m) {
@@ -51,14 +52,13 @@ QFrame* regleArret(QWidget* parent) {
     auto* r = new QFrame(parent);
     r->setFrameShape(QFrame::HLine);
     r->setFrameShadow(QFrame::Plain);
-    r->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::courant().bordure.name()));
+    r->setProperty("regleCaisse", true);
     return r;
 }
 
 QLabel* enteteGroupeArret(const QString& t, QWidget* parent) {
     auto* l = new QLabel(t, parent);
-    l->setStyleSheet(QStringLiteral("font-size: 12px; font-weight: 700; letter-spacing: 1px; color: %1;")
-                         .arg(AppTheme::courant().texteSecondaire.name()));
+    l->setProperty("enteteGroupeCaisse", true);
     return l;
 }
 
@@ -146,24 +146,25 @@ QWidget* DialogArret::_resumeLine(const QString& libelle, const Montant& valeur,
     auto* l = new QLabel(libelle, w);
     auto* v = new QLabel(nfDialogArret(valeur), w);
     v->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    const QString style = gras ? QStringLiteral("font-weight: 700;")
-                               : QStringLiteral("color: %1;").arg(AppTheme::courant().texteSecondaire.name());
-    l->setStyleSheet(style);
-    v->setStyleSheet(gras ? style : QStringLiteral("font-weight: 600;"));
+    if (gras)
+        apparence::texte(l, 0, 700);
+    else
+        apparence::ton(l, apparence::Ton::secondaire);
+    apparence::texte(v, 0, gras ? 700 : 600);
     h->addWidget(l, 1);
     h->addWidget(v);
     return w;
 }
 
 QWidget* DialogArret::_champComptage(int i, const QString& libelle, const Montant& attenduMontant, bool etroit) {
-    const ThemeTolvane& t = AppTheme::courant();
     auto* w = new QWidget(this);
     auto* textes = new QVBoxLayout();
     textes->setSpacing(2);
     auto* l = new QLabel(libelle, w);
-    l->setStyleSheet(QStringLiteral("font-weight: 600;"));
+    apparence::texte(l, 0, 600);
     auto* s = new QLabel(QStringLiteral("Systeme : ") + nfDialogArret(attenduMontant), w);
-    s->setStyleSheet(QStringLiteral("font-size: 12px; color: %1;").arg(t.texteSecondaire.name()));
+    apparence::texte(s, 12);
+    apparence::ton(s, apparence::Ton::secondaire);
     textes->addWidget(l);
     textes->addWidget(s);
 
@@ -176,7 +177,7 @@ QWidget* DialogArret::_champComptage(int i, const QString& libelle, const Montan
     champ->setMinimumWidth(150);
     attacherFiltre(champ, MontantFormatter{});
     auto* suffixe = new QLabel(QStringLiteral("F"), w);
-    suffixe->setStyleSheet(QStringLiteral("color: %1;").arg(t.texteSecondaire.name()));
+    apparence::ton(suffixe, apparence::Ton::secondaire);
     auto* ecart = new QLabel(w);
     ecart->setObjectName(QStringLiteral("ecartComptage%1").arg(i));
     ecart->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -265,7 +266,7 @@ void DialogArret::construire(int largeurFenetre) {
 
     // 2. Physical count.
     auto* titreComptage = new QLabel(QStringLiteral("Comptage physique"), this);
-    titreComptage->setStyleSheet(QStringLiteral("font-size: 15px; font-weight: 700;"));
+    apparence::texte(titreComptage, 15, 700);
     v->addWidget(titreComptage);
     const bool etroit = largeur < 480;
     v->addWidget(_champComptage(0, QStringLiteral("Especes comptees"), d.netEspeces(), etroit));
@@ -280,7 +281,7 @@ void DialogArret::construire(int largeurFenetre) {
     auto ligneEcart = [&](const QString& libelle, QLabel*& valeur, bool gras) {
         auto* h = new QHBoxLayout();
         auto* l = new QLabel(libelle, ecarts);
-        if (gras) l->setStyleSheet(QStringLiteral("font-weight: 700;"));
+        if (gras) apparence::texte(l, 0, 700);
         valeur = new QLabel(ecarts);
         valeur->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         h->addWidget(l, 1);
@@ -321,25 +322,24 @@ void DialogArret::construire(int largeurFenetre) {
 }
 
 void DialogArret::rafraichir() {
-    const ThemeTolvane& t = AppTheme::courant();
     for (int i = 0; i < 3; ++i) {
         QLineEdit* champ = champs_[i];
         if (champ->text().isEmpty()) {
             ecartsChamps_[i]->clear();
-            champ->setStyleSheet(QString());
+            apparence::proprieteStyle(champ, "ecartArret", QVariant());
             continue;
         }
         const Montant e = compte(i) - attendu(i);
-        const QColor c = e.estNegatif() ? couleurs::erreur : couleurs::succes;
+        const QString sens = QString::fromLatin1(e.estNegatif() ? "negatif" : "positif");
         ecartsChamps_[i]->setText(ecartSigneArret(e));
-        ecartsChamps_[i]->setStyleSheet(QStringLiteral("font-weight: 700; color: %1;").arg(c.name()));
-        champ->setStyleSheet(QStringLiteral("QLineEdit { border: 2px solid %1; }").arg(c.name()));
+        apparence::texte(ecartsChamps_[i], 0, 700);
+        apparence::proprieteStyle(ecartsChamps_[i], "ecartArret", sens);
+        apparence::proprieteStyle(champ, "ecartArret", sens);
     }
     auto montrer = [&](QLabel* l, const Montant& m, bool gras) {
         l->setText(nfDialogArret(m));
-        l->setStyleSheet(QStringLiteral("font-weight: %1; color: %2;")
-                             .arg(gras ? 800 : 600)
-                             .arg(couleurEcartArret(m, t.texteSecondaire).name()));
+        apparence::texte(l, 0, gras ? 800 : 600);
+        apparence::proprieteStyle(l, "ecartArret", QString::fromLatin1(sensEcartArret(m)));
     };
     montrer(ecartStock_, p_.data.ecartStock, false);
     montrer(ecartCaisse_, ecartCaisse(), false);

@@ -2,6 +2,7 @@
 
 #include "core/theme/app_theme.h"
 #include "core/utils/formatters.h"
+#include "core/widgets/apparence.h"
 #include "core/widgets/dialogue_superpose.h"
 #include "core/widgets/icones.h"
 #include "core/widgets/indicateur.h"
@@ -21,6 +22,7 @@
 #include <QPushButton>
 #include <QTimeEdit>
 #include <QToolButton>
+#include <QVariant>
 #include <QVBoxLayout>
 
 using namespace correctionecran;
@@ -34,10 +36,7 @@ QLabel* cellule(const QString& texte, QWidget* parent, bool entete = false) {
     l->setFixedWidth(kCellule);
     l->setAlignment(Qt::AlignCenter);
     l->setWordWrap(true);
-    const ThemeTolvane& t = AppTheme::courant();
-    l->setStyleSheet(QStringLiteral("border-left: 1px solid %1; %2")
-                         .arg(entete ? QStringLiteral("rgba(255,255,255,0.35)") : t.bordure.name(),
-                              entete ? QStringLiteral("color: white; font-weight: 700; font-size: 12px;") : QString()));
+    l->setProperty("celluleCorrection", entete ? "entete" : "corps");
     return l;
 }
 
@@ -47,7 +46,7 @@ QLineEdit* champ(const QString& indice, QWidget* parent) {
     c->setAlignment(Qt::AlignCenter);
     c->setFixedWidth(kCellule - 8);
     c->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-    c->setStyleSheet(QStringLiteral("min-height: 30px; border-radius: 6px;"));
+    c->setProperty("champCorrection", true);
     return c;
 }
 
@@ -122,7 +121,7 @@ void DialogCorrectionStock::construire() {
     icone->setPixmap(icones::pixmap(icones::listeControle, t.sombre ? t.primaire.lighter(170) : t.primaire, 24,
                                     devicePixelRatioF()));
     auto* titre = new QLabel(this->titre(), this);
-    titre->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: 700;"));
+    apparence::texte(titre, 18, 700);
     auto* fermer = new QToolButton(this);
     fermer->setObjectName(QStringLiteral("fermerCorrection"));
     fermer->setProperty("variante", "icone");
@@ -190,13 +189,12 @@ void DialogCorrectionStock::construire() {
     v->addWidget(recherche_);
 
     auto* entete = new QFrame(this);
-    entete->setStyleSheet(QStringLiteral("QFrame { background: %1; border-radius: 6px; }")
-                              .arg((t.sombre ? t.primaire : couleurs::marine).name()));
+    entete->setObjectName(QStringLiteral("enteteCorrection"));
     auto* he = new QHBoxLayout(entete);
     he->setContentsMargins(10, 6, 6, 6);
     he->setSpacing(0);
     auto* designation = new QLabel(QStringLiteral("Désignation"), entete);
-    designation->setStyleSheet(QStringLiteral("color: white; font-weight: 700; font-size: 12px;"));
+    designation->setObjectName(QStringLiteral("designationCorrection"));
     he->addWidget(designation, 1);
     QStringList colonnes;
     if (e_.premiereVerification)
@@ -217,15 +215,13 @@ void DialogCorrectionStock::construire() {
     bandeau_ = new QLabel(this);
     bandeau_->setObjectName(QStringLiteral("bandeauErreur"));
     bandeau_->setWordWrap(true);
-    bandeau_->setStyleSheet(QStringLiteral(
-        "background: #FDECEA; color: #C62828; border-radius: 8px; padding: 8px 12px; font-weight: 500;"));
     bandeau_->hide();
     v->addWidget(bandeau_);
 
     auto* pied = new QHBoxLayout();
     total_ = new QLabel(this);
     total_->setObjectName(QStringLiteral("totalEcart"));
-    total_->setStyleSheet(QStringLiteral("font-size: 17px; font-weight: 700;"));
+    apparence::texte(total_, 17, 700);
     valider_ = new QPushButton(QStringLiteral("Valider"), this);
     valider_->setObjectName(QStringLiteral("validerCorrection"));
     valider_->setProperty("variante", "rempli");
@@ -237,10 +233,8 @@ void DialogCorrectionStock::construire() {
 }
 
 QWidget* DialogCorrectionStock::rangee(const StockProduit& p) {
-    const ThemeTolvane& t = AppTheme::courant();
     auto* r = new QFrame();
     r->setObjectName(QStringLiteral("rangeeProduit"));
-    r->setStyleSheet(QStringLiteral("QFrame#rangeeProduit { border-bottom: 1px solid %1; }").arg(t.bordure.name()));
     auto* h = new QHBoxLayout(r);
     h->setContentsMargins(10, 3, 6, 3);
     h->setSpacing(0);
@@ -253,7 +247,7 @@ QWidget* DialogCorrectionStock::rangee(const StockProduit& p) {
     auto dansCellule = [r](QWidget* w) {
         auto* c = new QWidget(r);
         c->setFixedWidth(kCellule);
-        c->setStyleSheet(QStringLiteral("border-left: 1px solid %1;").arg(AppTheme::courant().bordure.name()));
+        c->setProperty("celluleChamp", true);
         auto* l = new QHBoxLayout(c);
         l->setContentsMargins(4, 0, 4, 0);
         l->addWidget(w, 0, Qt::AlignCenter);
@@ -346,30 +340,25 @@ void DialogCorrectionStock::definirRecherche(const QString& texte) {
 }
 
 void DialogCorrectionStock::rafraichir() {
-    const ThemeTolvane& t = AppTheme::courant();
     for (const StockProduit& p : e_.produits) {
         QLabel* l = ecarts_.value(p.id);
         const auto compte = lireQuantite(compte_.value(p.id)->text());
         if (!compte) {
             l->setText(QStringLiteral("—"));
-            l->setStyleSheet(QStringLiteral("border-left: 1px solid %1; color: %2;")
-                                 .arg(t.bordure.name(), t.texteSecondaire.name()));
+            apparence::texte(l, 0);
+            apparence::proprieteStyle(l, "signeCorrection", sensEcart(0));
             continue;
         }
         const Quantite d = *compte - _stockTheoriqueDe(p);
         l->setText(ecartQ(d));
-        const QColor c = couleurEcart(d.estNegative() ? -1 : d.estNulle() ? 0 : 1, t.texteSecondaire);
-        l->setStyleSheet(
-            QStringLiteral("border-left: 1px solid %1; color: %2; font-weight: 700;").arg(t.bordure.name(), c.name()));
+        apparence::texte(l, 0, 700);
+        apparence::proprieteStyle(l, "signeCorrection", sensEcart(d.estNegative() ? -1 : d.estNulle() ? 0 : 1));
     }
     const Montant total = _ecartTotal();
     total_->setText(texteTotal());
-    total_->setStyleSheet(QStringLiteral("font-size: 17px; font-weight: 700; color: %1;")
-                              .arg(couleurEcart(total.estNegatif() ? -1
-                                                : total.estNul()   ? 0
-                                                                   : 1,
-                                                t.texte)
-                                       .name()));
+    // A nil total keeps the text's colour.
+    apparence::proprieteStyle(total_, "signeCorrection",
+                              total.estNul() ? QVariant() : QVariant(sensEcart(total.estNegatif() ? -1 : 1)));
     jourBtn_->setText(QStringLiteral("Jour concerné\n") + Formatters::date(jourConcerne_));
     dateArretBtn_->setText(QStringLiteral("Date d'arrêt\n") + Formatters::dateHeure(dateArret_));
     jourBtn_->setEnabled(!enregistrement_);
@@ -484,7 +473,6 @@ void DialogCorrectionStock::_demanderDoubleMotDePasse(const Utilisateur& entrant
     auto* erreur = new QLabel(corps);
     erreur->setObjectName(QStringLiteral("erreurMdp"));
     erreur->setWordWrap(true);
-    erreur->setStyleSheet(QStringLiteral("color: #C62828;"));
     erreur->hide();
     v->addWidget(new QLabel(QStringLiteral("Sortant : ") + e_.sortantTexte, corps));
     v->addWidget(sortant);

@@ -2,6 +2,7 @@
 
 #include "core/theme/app_theme.h"
 #include "core/utils/formatters.h"
+#include "core/widgets/apparence.h"
 #include "core/widgets/icones.h"
 #include "core/widgets/largeur_dialogue.h"
 #include "core/widgets/scrollable_avec_fleches.h"
@@ -25,60 +26,53 @@ QFrame* diviseur(QWidget* parent) {
     auto* f = new QFrame(parent);
     f->setFrameShape(QFrame::HLine);
     f->setFixedHeight(1);
-    f->setStyleSheet(QStringLiteral("background: %1; border: none;").arg(AppTheme::courant().bordure.name()));
+    f->setObjectName(QStringLiteral("diviseurDetailArret"));
     return f;
 }
 
-QLabel* entete(const QString& texte, const QColor& couleur, QWidget* parent, int taille = 12) {
+// An underlined group heading, in the text's colour unless a tint is given.
+QLabel* entete(const QString& texte, std::optional<arretecran::Teinte> teinte, QWidget* parent, int taille = 12) {
     auto* l = new QLabel(texte, parent);
-    l->setStyleSheet(QStringLiteral("font-size: %1px; font-weight: 800; text-decoration: underline; color: %2;")
-                         .arg(taille)
-                         .arg(couleur.name()));
+    l->setProperty("enteteDetailArret", true);
+    apparence::texte(l, taille, 800);
+    arretecran::teinter(l, teinte);
     return l;
 }
 
 QLabel* pastille(icones::Glyphe g, const QString& texte, QWidget* parent) {
-    const ThemeTolvane& t = AppTheme::courant();
     auto* l = new QLabel(parent);
+    l->setProperty("pastilleArret", true);
     l->setTextFormat(Qt::RichText);
     l->setText(QStringLiteral("<span style=\"font-family:'%1'; font-size:14px;\">%2</span>&nbsp;%3")
                    .arg(icones::police(14).family(), icones::texte(g), texte.toHtmlEscaped()));
-    l->setStyleSheet(QStringLiteral("color: %1; background: %2; border: 1px solid %3; border-radius: 10px; "
-                                    "padding: 2px 8px; font-size: 12px; font-weight: 600;")
-                         .arg(t.texte.name(), t.fondPage.name(), t.bordure.name()));
     return l;
 }
 
 // One amount line: the label cut with "…" at the left, the amount at the right, without sign prefix.
 QWidget* lig(QWidget* parent, const QString& libelle, const Montant& m, bool gras = false,
-             std::optional<QColor> valColor = std::nullopt) {
-    const ThemeTolvane& t = AppTheme::courant();
-    const QColor c = valColor ? *valColor : gras ? arretecran::teinte(arretecran::Teinte::indigo) : t.texte;
+             std::optional<arretecran::Teinte> teinte = std::nullopt) {
+    if (!teinte && gras) teinte = arretecran::Teinte::indigo;
     auto* w = new QWidget(parent);
     w->setObjectName(QStringLiteral("ligneDetailArret"));
     auto* h = new QHBoxLayout(w);
     h->setContentsMargins(0, 2, 0, 2);
     h->setSpacing(8);
-    const QString style = QStringLiteral("color: %1; font-size: %2px; font-weight: %3;")
-                              .arg(c.name())
-                              .arg(gras ? 15 : 13)
-                              .arg(gras ? 800 : 400);
     auto* l = new arretecran::EtiquetteCoupee(libelle, w);
     l->setObjectName(QStringLiteral("libelle"));
-    l->setStyleSheet(style);
     auto* v = new QLabel(arretecran::nf(m), w);
     v->setObjectName(QStringLiteral("valeur"));
     v->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    v->setStyleSheet(style);
+    for (QLabel* x : {static_cast<QLabel*>(l), v}) {
+        apparence::texte(x, gras ? 15 : 13, gras ? 800 : 400);
+        arretecran::teinter(x, teinte);
+    }
     h->addWidget(l, 1);
     h->addWidget(v);
     return w;
 }
 
 // A counting line: label, counted amount (semi-bold), and the signed difference in a column of 110.
-QWidget* ligComptage(QWidget* parent, const QString& libelle, const Montant& compte, const Montant& ecart,
-                     const QColor& couleur) {
-    const ThemeTolvane& t = AppTheme::courant();
+QWidget* ligComptage(QWidget* parent, const QString& libelle, const Montant& compte, const Montant& ecart) {
     auto* w = new QWidget(parent);
     w->setObjectName(QStringLiteral("ligneComptage"));
     auto* h = new QHBoxLayout(w);
@@ -86,16 +80,17 @@ QWidget* ligComptage(QWidget* parent, const QString& libelle, const Montant& com
     h->setSpacing(8);
     auto* l = new arretecran::EtiquetteCoupee(libelle, w);
     l->setObjectName(QStringLiteral("libelle"));
-    l->setStyleSheet(QStringLiteral("color: %1; font-size: 13px;").arg(t.texte.name()));
+    apparence::texte(l, 13);
     auto* c = new QLabel(arretecran::nf(compte), w);
     c->setObjectName(QStringLiteral("compte"));
     c->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    c->setStyleSheet(QStringLiteral("color: %1; font-size: 13px; font-weight: 600;").arg(t.texte.name()));
+    apparence::texte(c, 13, 600);
     auto* e = new QLabel(arretecran::signe(arretecran::nf(ecart), ecart), w);
     e->setObjectName(QStringLiteral("ecart"));
     e->setFixedWidth(110);
     e->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    e->setStyleSheet(QStringLiteral("color: %1; font-size: 13px; font-weight: 700;").arg(couleur.name()));
+    apparence::texte(e, 13, 700);
+    arretecran::teinter(e, arretecran::teinteEcart(ecart));
     h->addWidget(l, 1);
     h->addWidget(c);
     h->addWidget(e);
@@ -156,10 +151,11 @@ void DialogDetailArret::construire(int W, int H) {
     tv->setSpacing(0);
     auto* numero = new arretecran::EtiquetteCoupee(QStringLiteral("Arrêt de caisse #%1").arg(a.id), titre);
     numero->setObjectName(QStringLiteral("numeroArret"));
-    numero->setStyleSheet(QStringLiteral("font-size: 17px; font-weight: 700;"));
+    apparence::texte(numero, 17, 700);
     auto* date = new QLabel(Formatters::dateHeure(a.createdAt), titre);
     date->setObjectName(QStringLiteral("dateArret"));
-    date->setStyleSheet(QStringLiteral("font-size: 11px; color: %1;").arg(t.texteSecondaire.name()));
+    apparence::texte(date, 11);
+    apparence::ton(date, apparence::Ton::secondaire);
     tv->addWidget(numero);
     tv->addWidget(date);
     th->addLayout(tv, 1);
@@ -192,9 +188,6 @@ void DialogDetailArret::construire(int W, int H) {
     // 1. Period.
     auto* periode = new QFrame(corps);
     periode->setObjectName(QStringLiteral("periodeArret"));
-    periode->setStyleSheet(QStringLiteral("QFrame#periodeArret { background: %1; border: 1px solid %2; "
-                                          "border-radius: 8px; }")
-                               .arg(t.fondPage.name(), t.bordure.name()));
     auto* ph = new QHBoxLayout(periode);
     ph->setContentsMargins(10, 6, 10, 6);
     auto* horloge = new QLabel(periode);
@@ -204,12 +197,9 @@ void DialogDetailArret::construire(int W, int H) {
                                             QStringLiteral(" → ") + Formatters::dateHeure(a.periodeFin),
                                         periode);
     texteP->setObjectName(QStringLiteral("textePeriode"));
-    texteP->setStyleSheet(QStringLiteral("font-size: 12px; border: none;"));
+    apparence::texte(texteP, 12);
     auto* tx = new QLabel(QStringLiteral("%1 tx").arg(a.nbTransactions), periode);
     tx->setObjectName(QStringLiteral("badgeTransactions"));
-    tx->setStyleSheet(QStringLiteral("font-size: 11px; font-weight: 700; color: white; background: %1; "
-                                     "border-radius: 9px; padding: 1px 8px;")
-                          .arg(t.primaire.name()));
     ph->addWidget(horloge);
     ph->addWidget(texteP, 1);
     ph->addWidget(tx);
@@ -217,47 +207,45 @@ void DialogDetailArret::construire(int W, int H) {
 
     // 2–3. System summary: inflows and outflows, side by side when wide.
     v->addSpacing(6);
-    v->addWidget(detailarret::entete(QStringLiteral("RÉSUMÉ SYSTÈME"), t.texte, corps, 13));
+    v->addWidget(detailarret::entete(QStringLiteral("RÉSUMÉ SYSTÈME"), std::nullopt, corps, 13));
     auto* entrees = new QWidget(corps);
     entrees->setObjectName(QStringLiteral("entrees"));
     auto* ev = new QVBoxLayout(entrees);
     ev->setContentsMargins(0, 0, 0, 0);
     ev->setSpacing(0);
-    ev->addWidget(
-        detailarret::entete(QStringLiteral("ENTREES"), arretecran::teinte(arretecran::Teinte::vert), entrees));
+    ev->addWidget(detailarret::entete(QStringLiteral("ENTREES"), arretecran::Teinte::vert, entrees));
     ev->addWidget(detailarret::lig(entrees, QStringLiteral("Avoirs créés"), a.avoirsCrees));
     ev->addWidget(detailarret::lig(entrees, QStringLiteral("Versement compte"), a.versCompteClient));
     ev->addWidget(detailarret::lig(entrees, QStringLiteral("Ajout échange"),
                                    a.echangeAjoutEspeces + a.echangeAjoutMobile + a.echangeAjoutCarte, false,
-                                   arretecran::teinte(arretecran::Teinte::sarcelle)));
+                                   arretecran::Teinte::sarcelle));
     ev->addWidget(detailarret::lig(entrees, QStringLiteral("Rembours. avance"), a.remboursementsAvanceCaisse, false,
-                                   arretecran::teinte(arretecran::Teinte::vert)));
+                                   arretecran::Teinte::vert));
     ev->addStretch(1);
     auto* sorties = new QWidget(corps);
     sorties->setObjectName(QStringLiteral("sorties"));
     auto* sv = new QVBoxLayout(sorties);
     sv->setContentsMargins(0, 0, 0, 0);
     sv->setSpacing(0);
-    sv->addWidget(
-        detailarret::entete(QStringLiteral("SORTIES"), arretecran::teinte(arretecran::Teinte::rouge), sorties));
+    sv->addWidget(detailarret::entete(QStringLiteral("SORTIES"), arretecran::Teinte::rouge, sorties));
     sv->addWidget(detailarret::lig(sorties, QStringLiteral("Avoirs payés"), a.avoirsPayesEspeces, false,
-                                   arretecran::teinte(arretecran::Teinte::orange)));
+                                   arretecran::Teinte::orange));
     sv->addWidget(detailarret::lig(sorties, QStringLiteral("Retours produits"), a.retoursProduitsEspeces, false,
-                                   arretecran::teinte(arretecran::Teinte::brun)));
-    sv->addWidget(detailarret::lig(sorties, QStringLiteral("Dep. caisse"), a.depensesCaisse, false,
-                                   arretecran::teinte(arretecran::Teinte::rouge)));
+                                   arretecran::Teinte::brun));
+    sv->addWidget(
+        detailarret::lig(sorties, QStringLiteral("Dep. caisse"), a.depensesCaisse, false, arretecran::Teinte::rouge));
     sv->addWidget(detailarret::lig(sorties, QStringLiteral("Avance salaire"), a.avancesSalaireCaisse, false,
-                                   arretecran::teinte(arretecran::Teinte::orangeFonce)));
+                                   arretecran::Teinte::orangeFonce));
     sv->addWidget(detailarret::lig(sorties, QStringLiteral("Retour échange"), a.echangeRetourEspeces, false,
-                                   arretecran::teinte(arretecran::Teinte::rose)));
+                                   arretecran::Teinte::rose));
     const Montant totalEntree = a.sysEspeces + a.sysMobile + a.sysCarte + a.remboursementsAvanceCaisse;
     const Montant totalSortie = a.depensesCaisse + a.avoirsPayesEspeces + a.retoursProduitsEspeces +
                                 a.avancesSalaireCaisse + a.echangeRetourEspeces;
-    QWidget* ligneEntree = detailarret::lig(corps, QStringLiteral("Total Entrée"), totalEntree, true,
-                                            arretecran::teinte(arretecran::Teinte::vertFonce));
+    QWidget* ligneEntree =
+        detailarret::lig(corps, QStringLiteral("Total Entrée"), totalEntree, true, arretecran::Teinte::vertFonce);
     ligneEntree->setObjectName(QStringLiteral("totalEntree"));
-    QWidget* ligneSortie = detailarret::lig(corps, QStringLiteral("Total Sortie"), totalSortie, true,
-                                            arretecran::teinte(arretecran::Teinte::rouge));
+    QWidget* ligneSortie =
+        detailarret::lig(corps, QStringLiteral("Total Sortie"), totalSortie, true, arretecran::Teinte::rouge);
     ligneSortie->setObjectName(QStringLiteral("totalSortie"));
     if (large) {
         auto* g = new QGridLayout();
@@ -281,55 +269,52 @@ void DialogDetailArret::construire(int W, int H) {
 
     // 4–5. Nets.
     v->addWidget(detailarret::diviseur(corps));
-    QWidget* net = detailarret::lig(corps, QStringLiteral("NET SYSTEME"), a.netSystemeGlobal(), true,
-                                    arretecran::teinte(arretecran::Teinte::indigo));
+    QWidget* net =
+        detailarret::lig(corps, QStringLiteral("NET SYSTEME"), a.netSystemeGlobal(), true, arretecran::Teinte::indigo);
     net->setObjectName(QStringLiteral("netSysteme"));
     v->addWidget(net);
-    v->addWidget(detailarret::lig(corps, QStringLiteral("NET Espèces"), a.netEspeces(), false,
-                                  arretecran::teinte(arretecran::Teinte::vertFonce)));
-    v->addWidget(detailarret::lig(corps, QStringLiteral("NET Mobile"), a.netMobile(), false,
-                                  arretecran::teinte(arretecran::Teinte::violet)));
-    v->addWidget(detailarret::lig(corps, QStringLiteral("NET Carte"), a.netCarte(), false,
-                                  arretecran::teinte(arretecran::Teinte::bleu)));
+    v->addWidget(
+        detailarret::lig(corps, QStringLiteral("NET Espèces"), a.netEspeces(), false, arretecran::Teinte::vertFonce));
+    v->addWidget(
+        detailarret::lig(corps, QStringLiteral("NET Mobile"), a.netMobile(), false, arretecran::Teinte::violet));
+    v->addWidget(detailarret::lig(corps, QStringLiteral("NET Carte"), a.netCarte(), false, arretecran::Teinte::bleu));
 
     // 6–8. Physical count.
     v->addSpacing(6);
     auto* ligneComptageEntete = new QHBoxLayout();
-    ligneComptageEntete->addWidget(detailarret::entete(QStringLiteral("COMPTAGE PHYSIQUE"), t.texte, corps, 13), 1);
+    ligneComptageEntete->addWidget(detailarret::entete(QStringLiteral("COMPTAGE PHYSIQUE"), std::nullopt, corps, 13),
+                                   1);
     auto* colEcart = new QLabel(QStringLiteral("Écart"), corps);
     colEcart->setFixedWidth(110);
     colEcart->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    colEcart->setStyleSheet(
-        QStringLiteral("font-size: 11px; font-weight: 700; color: %1;").arg(t.texteSecondaire.name()));
+    apparence::texte(colEcart, 11, 700);
+    apparence::ton(colEcart, apparence::Ton::secondaire);
     ligneComptageEntete->addWidget(colEcart);
     v->addLayout(ligneComptageEntete);
-    v->addWidget(detailarret::ligComptage(corps, QStringLiteral("Espèces comptées"), a.cntEspeces, a.ecartEspeces(),
-                                          arretecran::couleurEcart(a.ecartEspeces())));
-    v->addWidget(detailarret::ligComptage(corps, QStringLiteral("Mobile compté"), a.cntMobile, a.ecartMobile(),
-                                          arretecran::couleurEcart(a.ecartMobile())));
-    v->addWidget(detailarret::ligComptage(corps, QStringLiteral("Carte comptée"), a.cntCarte, a.ecartCarte(),
-                                          arretecran::couleurEcart(a.ecartCarte())));
+    v->addWidget(detailarret::ligComptage(corps, QStringLiteral("Espèces comptées"), a.cntEspeces, a.ecartEspeces()));
+    v->addWidget(detailarret::ligComptage(corps, QStringLiteral("Mobile compté"), a.cntMobile, a.ecartMobile()));
+    v->addWidget(detailarret::ligComptage(corps, QStringLiteral("Carte comptée"), a.cntCarte, a.ecartCarte()));
     v->addWidget(detailarret::diviseur(corps));
-    QWidget* total = detailarret::ligComptage(corps, QStringLiteral("TOTAL (Esp+Mob+Carte)"), a.totalCompte(),
-                                              a.ecartGlobal(), arretecran::couleurEcart(a.ecartGlobal()));
+    QWidget* total =
+        detailarret::ligComptage(corps, QStringLiteral("TOTAL (Esp+Mob+Carte)"), a.totalCompte(), a.ecartGlobal());
     total->setObjectName(QStringLiteral("totalComptage"));
     v->addWidget(total);
 
     // 9–10. Stock and general differences, without sign prefix.
     v->addWidget(detailarret::diviseur(corps));
     QWidget* stock = detailarret::lig(corps, QStringLiteral("Écart (stock)"), a.manqueSurplusStock, false,
-                                      arretecran::couleurEcart(a.manqueSurplusStock));
+                                      arretecran::teinteEcart(a.manqueSurplusStock));
     stock->setObjectName(QStringLiteral("ecartStock"));
     v->addWidget(stock);
     QWidget* general = detailarret::lig(corps, QStringLiteral("ÉCART GÉNÉRAL"), a.manqueSurplusGeneral(), true,
-                                        arretecran::couleurEcart(a.manqueSurplusGeneral()));
+                                        arretecran::teinteEcart(a.manqueSurplusGeneral()));
     general->setObjectName(QStringLiteral("ecartGeneral"));
     v->addWidget(general);
 
     // 11. Notes.
     if (!a.notes.isEmpty()) {
         v->addSpacing(6);
-        auto* titreNotes = detailarret::entete(QStringLiteral("NOTES"), t.texte, corps, 13);
+        auto* titreNotes = detailarret::entete(QStringLiteral("NOTES"), std::nullopt, corps, 13);
         titreNotes->setObjectName(QStringLiteral("titreNotes"));
         v->addWidget(titreNotes);
         auto* notes = new QLabel(a.notes, corps);
@@ -337,9 +322,6 @@ void DialogDetailArret::construire(int W, int H) {
         notes->setWordWrap(true);
         notes->setTextFormat(Qt::PlainText);
         notes->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        notes->setStyleSheet(QStringLiteral("QLabel#notesArret { border: 1px solid %1; border-radius: 8px; "
-                                            "padding: 8px; font-size: 13px; }")
-                                 .arg(t.bordure.name()));
         v->addWidget(notes);
     }
     v->addStretch(1);

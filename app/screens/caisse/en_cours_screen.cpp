@@ -1,6 +1,7 @@
 #include "screens/caisse/en_cours_screen.h"
 
 #include "core/theme/app_theme.h"
+#include "core/widgets/apparence.h"
 #include "core/utils/formatters.h"
 #include "core/utils/police_pdf.h"
 #include "core/widgets/apercu_pdf.h"
@@ -45,9 +46,11 @@ constexpr int kSousDroitArret = 1102;
 
 QString nfEnCours(const Montant& m) { return Formatters::montant(m.enDouble()); }
 
-QLabel* texteEnCours(const QString& t, QWidget* parent, const QString& style = {}) {
+QLabel* texteEnCours(const QString& t, QWidget* parent, int taille = 0, int graisse = 0,
+                     apparence::Ton ton = apparence::Ton::aucun) {
     auto* l = new QLabel(t, parent);
-    if (!style.isEmpty()) l->setStyleSheet(style);
+    apparence::texte(l, taille, graisse);
+    apparence::ton(l, ton);
     return l;
 }
 
@@ -58,20 +61,18 @@ QFrame* carteEnCours(QWidget* parent) {
 }
 
 // A figure card: its label over its amount.
+// `sens`: the colour of the figure by the sheet ("entree", "sortie", "net"), or the text's.
 QFrame* carteChiffre(const QString& libelle, const Montant& m, QWidget* parent, int taille,
-                     const QColor& couleur = {}) {
-    const ThemeTolvane& t = AppTheme::courant();
+                     const char* sens = nullptr) {
     auto* f = carteEnCours(parent);
     f->setObjectName(QStringLiteral("chiffre_") + libelle);
     auto* v = new QVBoxLayout(f);
     v->setContentsMargins(14, 10, 14, 10);
     v->setSpacing(2);
-    v->addWidget(texteEnCours(libelle, f, QStringLiteral("font-size: 12px; color: %1;").arg(t.texteSecondaire.name())));
-    auto* valeur = texteEnCours(nfEnCours(m), f,
-                                QStringLiteral("font-size: %1px; font-weight: 800; color: %2;")
-                                    .arg(taille)
-                                    .arg((couleur.isValid() ? couleur : t.texte).name()));
+    v->addWidget(texteEnCours(libelle, f, 12, 0, apparence::Ton::secondaire));
+    auto* valeur = texteEnCours(nfEnCours(m), f, taille, 800);
     valeur->setObjectName(QStringLiteral("valeur"));
+    if (sens) valeur->setProperty("chiffreEnCours", sens);
     v->addWidget(valeur);
     return f;
 }
@@ -80,9 +81,8 @@ QWidget* ligneChiffre(const QString& libelle, const Montant& m, QWidget* parent)
     auto* w = new QWidget(parent);
     auto* h = new QHBoxLayout(w);
     h->setContentsMargins(0, 2, 0, 2);
-    h->addWidget(texteEnCours(libelle, w, QStringLiteral("color: %1;").arg(AppTheme::courant().texteSecondaire.name())),
-                 1);
-    auto* v = texteEnCours(nfEnCours(m), w, QStringLiteral("font-weight: 600;"));
+    h->addWidget(texteEnCours(libelle, w, 0, 0, apparence::Ton::secondaire), 1);
+    auto* v = texteEnCours(nfEnCours(m), w, 0, 600);
     v->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     h->addWidget(v);
     return w;
@@ -187,9 +187,9 @@ QWidget* EnCoursScreen::_buildVueGlobale() {
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(12);
     auto* tete = new QHBoxLayout();
-    tete->addWidget(texteEnCours(QStringLiteral("Vue globale — choisissez une caisse pour la consulter ou l'arrêter"),
-                                 w, QStringLiteral("font-size: 15px; font-weight: 700;")),
-                    1);
+    tete->addWidget(
+        texteEnCours(QStringLiteral("Vue globale — choisissez une caisse pour la consulter ou l'arrêter"), w, 15, 700),
+        1);
     auto* actualiser = new QToolButton(w);
     actualiser->setObjectName(QStringLiteral("actualiserGlobal"));
     actualiser->setProperty("variante", "icone");
@@ -224,16 +224,11 @@ QWidget* EnCoursScreen::_buildVueGlobale() {
 }
 
 QWidget* EnCoursScreen::tuile(const Caisse& c) {
-    const ThemeTolvane& t = AppTheme::courant();
     auto* b = new QPushButton();
     b->setObjectName(QStringLiteral("tuileCaisse"));
     b->setProperty("caisseId", c.id);
     b->setCursor(Qt::PointingHandCursor);
     b->setFixedSize(280, 150);
-    b->setStyleSheet(QStringLiteral("QPushButton#tuileCaisse { background: %1; border: 1px solid %2; border-radius: "
-                                    "12px; text-align: left; padding: 0; min-height: 148px; max-height: 148px; } "
-                                    "QPushButton#tuileCaisse:hover { border-color: %3; }")
-                         .arg(t.fondCarte.name(), t.bordure.name(), t.primaire.name()));
     auto* v = new QVBoxLayout(b);
     v->setContentsMargins(16, 12, 16, 12);
     v->setSpacing(4);
@@ -242,21 +237,17 @@ QWidget* EnCoursScreen::tuile(const Caisse& c) {
         v->addWidget(l);
         return l;
     };
-    ajouter(texteEnCours(c.nom, b, QStringLiteral("font-size: 16px; font-weight: 700;")));
+    ajouter(texteEnCours(c.nom, b, 16, 700));
     v->addStretch(1);
     const auto it = globaux_.constFind(c.id);
     if (it != globaux_.cend() && it.value()) {
         const CaisseArretData& d = *it.value();
-        ajouter(texteEnCours(QStringLiteral("Net espèces attendu"), b,
-                             QStringLiteral("font-size: 12px; color: %1;").arg(t.texteSecondaire.name())));
-        ajouter(texteEnCours(nfEnCours(d.netEspeces()), b, QStringLiteral("font-size: 20px; font-weight: 800;")))
-            ->setObjectName(QStringLiteral("netTuile"));
-        ajouter(texteEnCours(QString::number(d.nbTransactions) + QStringLiteral(" transaction(s)"), b,
-                             QStringLiteral("font-size: 12px; color: %1;").arg(t.texteSecondaire.name())));
+        ajouter(texteEnCours(QStringLiteral("Net espèces attendu"), b, 12, 0, apparence::Ton::secondaire));
+        ajouter(texteEnCours(nfEnCours(d.netEspeces()), b, 20, 800))->setObjectName(QStringLiteral("netTuile"));
+        ajouter(texteEnCours(QString::number(d.nbTransactions) + QStringLiteral(" transaction(s)"), b, 12, 0,
+                             apparence::Ton::secondaire));
     } else {
-        ajouter(
-            texteEnCours(QStringLiteral("Indisponible"), b, QStringLiteral("color: %1;").arg(couleurs::erreur.name())))
-            ->setObjectName(QStringLiteral("indisponible"));
+        ajouter(texteEnCours(QStringLiteral("Indisponible"), b))->setObjectName(QStringLiteral("indisponible"));
     }
     connect(b, &QPushButton::clicked, this, [this, id = c.id] { _selectionnerCaisse(id); });
     return b;
@@ -300,7 +291,7 @@ QWidget* EnCoursScreen::_buildContenu() {
         QString nom = QStringLiteral("Caisse");
         for (const Caisse& c : caisses_)
             if (caisseChoisie_ && c.id == *caisseChoisie_) nom = c.nom;
-        barre->addWidget(texteEnCours(QStringLiteral("— ") + nom, w, QStringLiteral("font-weight: 700;")));
+        barre->addWidget(texteEnCours(QStringLiteral("— ") + nom, w, 0, 700));
         barre->addStretch(1);
         v->addLayout(barre);
     }
@@ -322,14 +313,14 @@ QWidget* EnCoursScreen::barreInformation(const CaisseArretData& d) {
     f->setMaximumWidth(std::max(720, largeurUtile()));
     auto* infos = new QVBoxLayout();
     infos->setSpacing(2);
-    auto* depuis = texteEnCours(d.createdAt.date().year() > 2009
-                                    ? QStringLiteral("Depuis le ") + Formatters::dateHeure(d.createdAt)
-                                    : QStringLiteral("Aucun arrêt précédent — depuis le debut"),
-                                f, QStringLiteral("font-weight: 700;"));
+    auto* depuis =
+        texteEnCours(d.createdAt.date().year() > 2009 ? QStringLiteral("Depuis le ") + Formatters::dateHeure(d.createdAt)
+                                                      : QStringLiteral("Aucun arrêt précédent — depuis le debut"),
+                     f, 0, 700);
     depuis->setObjectName(QStringLiteral("depuis"));
     infos->addWidget(depuis);
-    auto* nb = texteEnCours(QString::number(d.nbTransactions) + QStringLiteral(" transaction(s) en attente"), f,
-                            QStringLiteral("color: %1;").arg(t.texteSecondaire.name()));
+    auto* nb = texteEnCours(QString::number(d.nbTransactions) + QStringLiteral(" transaction(s) en attente"), f, 0, 0,
+                            apparence::Ton::secondaire);
     nb->setObjectName(QStringLiteral("nbTransactions"));
     infos->addWidget(nb);
 
@@ -395,7 +386,6 @@ QWidget* EnCoursScreen::barreInformation(const CaisseArretData& d) {
 }
 
 QWidget* EnCoursScreen::chiffres(const CaisseArretData& d) {
-    const ThemeTolvane& t = AppTheme::courant();
     const int largeur = std::min(720, largeurUtile());
     auto* w = new QWidget();
     w->setObjectName(QStringLiteral("chiffres"));
@@ -419,9 +409,9 @@ QWidget* EnCoursScreen::chiffres(const CaisseArretData& d) {
         auto* cv = new QVBoxLayout(f);
         cv->setContentsMargins(14, 10, 14, 10);
         cv->setSpacing(2);
-        cv->addWidget(texteEnCours(titre, f,
-                                   QStringLiteral("font-size: 12px; font-weight: 700; letter-spacing: 1px; color: %1;")
-                                       .arg(t.texteSecondaire.name())));
+        auto* entete = texteEnCours(titre, f);
+        entete->setProperty("enteteGroupeCaisse", true);
+        cv->addWidget(entete);
         for (const auto& [libelle, m] : lignes) cv->addWidget(ligneChiffre(libelle, m, f));
         cv->addStretch(1);
         return f;
@@ -448,7 +438,7 @@ QWidget* EnCoursScreen::chiffres(const CaisseArretData& d) {
 
     auto* regle = new QFrame(w);
     regle->setFrameShape(QFrame::HLine);
-    regle->setStyleSheet(QStringLiteral("color: %1;").arg(t.bordure.name()));
+    regle->setProperty("regleCaisse", true);
     v->addWidget(regle);
 
     const Montant totalEntree = d.ventesEspeces + d.versementsEspeces + d.avoirsCrees + d.versCompte +
@@ -457,11 +447,10 @@ QWidget* EnCoursScreen::chiffres(const CaisseArretData& d) {
         avoirsPayes + d.retoursProduitsEspeces + depenses + d.avancesSalaireCaisse + retourEchange;
     QBoxLayout* totaux = largeur >= 400 ? static_cast<QBoxLayout*>(new QHBoxLayout()) : new QVBoxLayout();
     totaux->setSpacing(12);
-    totaux->addWidget(carteChiffre(QStringLiteral("Total Entree"), totalEntree, w, 18, couleurs::succes), 1);
-    totaux->addWidget(carteChiffre(QStringLiteral("Total Sortie"), totalSortie, w, 18, couleurs::erreur), 1);
+    totaux->addWidget(carteChiffre(QStringLiteral("Total Entree"), totalEntree, w, 18, "entree"), 1);
+    totaux->addWidget(carteChiffre(QStringLiteral("Total Sortie"), totalSortie, w, 18, "sortie"), 1);
     v->addLayout(totaux);
-    v->addWidget(carteChiffre(QStringLiteral("NET SYSTEME"), d.netSystemeGlobal(), w, 26,
-                              t.sombre ? t.primaire.lighter(160) : t.primaire));
+    v->addWidget(carteChiffre(QStringLiteral("NET SYSTEME"), d.netSystemeGlobal(), w, 26, "net"));
     return w;
 }
 

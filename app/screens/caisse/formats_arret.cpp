@@ -1,10 +1,13 @@
 #include "screens/caisse/formats_arret.h"
 
 #include "core/theme/app_theme.h"
+#include "core/theme/feuilles/teintes_caisse.h"
+#include "core/widgets/apparence.h"
 #include "core/utils/formatters.h"
 
 #include <QFontMetrics>
 #include <QResizeEvent>
+#include <QVariant>
 
 namespace arretecran {
 
@@ -14,35 +17,19 @@ QString signe(const QString& texte, const Montant& ecart) {
     return ecart.estNegatif() ? texte : QStringLiteral("+") + texte;
 }
 
-QColor couleurEcart(const Montant& ecart) { return teinte(ecart.estNegatif() ? Teinte::rouge : Teinte::vert); }
+Teinte teinteEcart(const Montant& ecart) { return ecart.estNegatif() ? Teinte::rouge : Teinte::vert; }
+
+QColor couleurEcart(const Montant& ecart) { return teinte(teinteEcart(ecart)); }
 
 QColor teinte(Teinte t) {
-    const bool s = AppTheme::estSombre();
-    switch (t) {
-        case Teinte::indigo:
-            return s ? QColor(0x9F, 0xA8, 0xDA) : QColor(0x39, 0x49, 0xAB);
-        case Teinte::vert:
-            return s ? QColor(0x81, 0xC7, 0x84) : QColor(0x2E, 0x7D, 0x32);
-        case Teinte::vertFonce:
-            return s ? QColor(0xA5, 0xD6, 0xA7) : QColor(0x1B, 0x5E, 0x20);
-        case Teinte::rouge:
-            return s ? QColor(0xEF, 0x9A, 0x9A) : QColor(0xC6, 0x28, 0x28);
-        case Teinte::sarcelle:
-            return s ? QColor(0x80, 0xCB, 0xC4) : QColor(0x00, 0x79, 0x6B);
-        case Teinte::orange:
-            return s ? QColor(0xFF, 0xCC, 0x80) : QColor(0xEF, 0x6C, 0x00);
-        case Teinte::brun:
-            return s ? QColor(0xBC, 0xAA, 0xA4) : QColor(0x6D, 0x4C, 0x41);
-        case Teinte::orangeFonce:
-            return s ? QColor(0xFF, 0xAB, 0x91) : QColor(0xD8, 0x43, 0x15);
-        case Teinte::rose:
-            return s ? QColor(0xF4, 0x8F, 0xB1) : QColor(0xC2, 0x18, 0x5B);
-        case Teinte::violet:
-            return s ? QColor(0xCE, 0x93, 0xD8) : QColor(0x7B, 0x1F, 0xA2);
-        case Teinte::bleu:
-            return s ? QColor(0x90, 0xCA, 0xF9) : QColor(0x15, 0x65, 0xC0);
-    }
-    return {};
+    const feuilles::TeinteCaisse& c = feuilles::teintesCaisse().at(std::size_t(t));
+    return AppTheme::estSombre() ? c.sombre : c.clair;
+}
+
+void teinter(QWidget* w, std::optional<Teinte> t) {
+    apparence::proprieteStyle(
+        w, "teinteCaisse",
+        t ? QVariant(QString::fromLatin1(feuilles::teintesCaisse().at(std::size_t(*t)).nom)) : QVariant());
 }
 
 EtiquetteCoupee::EtiquetteCoupee(const QString& texte, QWidget* parent) : QLabel(parent), complet_(texte) {

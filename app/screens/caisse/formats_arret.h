@@ -9,16 +9,21 @@
 #include <QLabel>
 #include <QString>
 
+#include <optional>
+
 namespace arretecran {
 
 QString nf(const Montant& m);  // "12 500 FCFA", the French currency format, whole FCFA
 // "+" before a difference of zero or more; a negative one keeps its minus.
 QString signe(const QString& texte, const Montant& ecart);
-QColor couleurEcart(const Montant& ecart);  // green from zero up, red below
 
-// The named colours of the amount lines, lighter in the dark theme.
+// The named colours of the amount lines, lighter in the dark theme (core/theme/feuilles/teintes_caisse.h).
 enum class Teinte { indigo, vert, vertFonce, rouge, sarcelle, orange, brun, orangeFonce, rose, violet, bleu };
+Teinte teinteEcart(const Montant& ecart);   // green from zero up, red below
+QColor couleurEcart(const Montant& ecart);  // its colour in the theme in force, for painting
 QColor teinte(Teinte t);
+// A label's text in that colour, by the sheet (so a theme change restyles it); none: the text's colour.
+void teinter(QWidget* w, std::optional<Teinte> t);
 
 // A label on one line whose text is cut with "…" when it is wider than the label.
 class EtiquetteCoupee : public QLabel {

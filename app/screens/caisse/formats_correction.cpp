@@ -44,4 +44,8 @@ QColor couleurEcart(qint64 signe, const QColor& neutre) {
     return neutre;
 }
 
+QString sensEcart(qint64 signe) {
+    return signe < 0 ? QStringLiteral("negatif") : signe > 0 ? QStringLiteral("positif") : QStringLiteral("nul");
+}
+
 }  // namespace correctionecran

@@ -26,5 +26,8 @@ QString texteSaisie(const Quantite& q);
 
 // Red below zero, green above, `neutre` at zero.
 QColor couleurEcart(qint64 signe, const QColor& neutre);
+// The same for a label, by the sheet's rules on its "signeCorrection" property: "negatif", "nul" (the
+// secondary text) or "positif".
+QString sensEcart(qint64 signe);
 
 }  // namespace correctionecran

@@ -2,6 +2,7 @@
 
 #include "core/theme/app_theme.h"
 #include "core/utils/formatters.h"
+#include "core/widgets/apparence.h"
 #include "core/utils/police_pdf.h"
 #include "core/widgets/choix_impression.h"
 #include "core/widgets/apercu_pdf.h"
@@ -68,11 +69,14 @@ private:
     std::function<void()> action_;
 };
 
-QLabel* cellule(const QString& texte, QWidget* parent, Qt::Alignment a, const QString& style = {}) {
+// A cell in the sheet's size and weight, in the colour of an amount line when a tint is given.
+QLabel* cellule(const QString& texte, QWidget* parent, Qt::Alignment a, int taille = 0, int graisse = 0,
+                std::optional<arretecran::Teinte> teinte = std::nullopt) {
     auto* l = new QLabel(texte, parent);
     l->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     l->setAlignment(a | Qt::AlignVCenter);
-    if (!style.isEmpty()) l->setStyleSheet(style);
+    apparence::texte(l, taille, graisse);
+    arretecran::teinter(l, teinte);
     return l;
 }
 
@@ -193,7 +197,7 @@ void HistoriqueArretsScreen::construire() {
         l->setSpacing(2);
         auto* titre = new QLabel(libelle, w);
         titre->setProperty("role", "secondaire");
-        titre->setStyleSheet(QStringLiteral("font-size: 11px;"));
+        apparence::texte(titre, 11);
         bouton = new QPushButton(w);
         bouton->setObjectName(du ? QStringLiteral("dateDu") : QStringLiteral("dateAu"));
         bouton->setProperty("variante", "contour");
@@ -237,11 +241,8 @@ void HistoriqueArretsScreen::construire() {
     c->addWidget(barre);
 
     // The table's heading, shown in the table layout only.
-    const ThemeTolvane& t = AppTheme::courant();
     entete_ = new QFrame(contenu_);
     entete_->setObjectName(QStringLiteral("enteteArrets"));
-    entete_->setStyleSheet(
-        QStringLiteral("QFrame#enteteArrets { background: %1; border-radius: 8px; }").arg(t.surface.name()));
     auto* eh = new QHBoxLayout(entete_);
     eh->setContentsMargins(12, 8, 12, 8);
     QList<QWidget*> titres;
@@ -252,7 +253,7 @@ void HistoriqueArretsScreen::construire() {
                                             i == 0   ? Qt::AlignLeft
                                             : i >= 7 ? Qt::AlignCenter
                                                      : Qt::AlignRight,
-                                            QStringLiteral("font-weight: 700; font-size: 12px;"));
+                                            12, 700);
     auto* vide = new QWidget(entete_);
     vide->setFixedWidth(20);
     historiquearrets::rangee(eh, titres, vide);
@@ -283,8 +284,6 @@ void HistoriqueArretsScreen::construire() {
 
     pied_ = new QFrame(contenu_);
     pied_->setObjectName(QStringLiteral("piedArrets"));
-    pied_->setStyleSheet(QStringLiteral("QFrame#piedArrets { background: %1; border-top: 2px solid %2; }")
-                             .arg(t.surface.name(), t.bordure.name()));
     piedDisposition_ = new QVBoxLayout(pied_);
     piedDisposition_->setContentsMargins(12, 8, 12, 8);
     c->addWidget(pied_);
@@ -405,26 +404,21 @@ QWidget* HistoriqueArretsScreen::ligneTableau(const ArretHistorique& a, int rang
     const ThemeTolvane& t = AppTheme::courant();
     auto* f = new historiquearrets::LigneArretTapable([this, a] { _ouvrirDetail(a); }, listeWidget_);
     f->setObjectName(QStringLiteral("ligneArret"));
-    const QColor fond = rang % 2 ? (t.sombre ? t.fondCarte.lighter(115) : t.fondPage) : t.fondCarte;
-    f->setStyleSheet(QStringLiteral("QFrame#ligneArret { background: %1; border-bottom: 1px solid %2; }")
-                         .arg(fond.name(), t.bordure.name()));
+    if (rang % 2) f->setProperty("rangImpair", true);
     auto* h = new QHBoxLayout(f);
     h->setContentsMargins(12, 9, 12, 9);
     const Montant e = a.manqueSurplusGeneral();
-    QList<QWidget*> cellules{
-        historiquearrets::cellule(Formatters::dateHeure(a.createdAt), f, Qt::AlignLeft),
-        historiquearrets::cellule(
-            arretecran::nf(a.netSystemeGlobal()), f, Qt::AlignRight,
-            QStringLiteral("font-weight: 700; color: %1;").arg(arretecran::teinte(arretecran::Teinte::indigo).name())),
-        historiquearrets::cellule(arretecran::nf(a.totalCompte()), f, Qt::AlignRight),
-        historiquearrets::cellule(
-            arretecran::signe(arretecran::nf(e), e), f, Qt::AlignRight,
-            QStringLiteral("font-weight: 700; color: %1;").arg(arretecran::couleurEcart(e).name())),
-        historiquearrets::cellule(arretecran::nf(a.netEspeces()), f, Qt::AlignRight),
-        historiquearrets::cellule(arretecran::nf(a.netMobile()), f, Qt::AlignRight),
-        historiquearrets::cellule(arretecran::nf(a.netCarte()), f, Qt::AlignRight),
-        new arretecran::EtiquetteCoupee(historiquearrets::agentDe(a), f),
-        new arretecran::EtiquetteCoupee(historiquearrets::caisseDe(a), f)};
+    QList<QWidget*> cellules{historiquearrets::cellule(Formatters::dateHeure(a.createdAt), f, Qt::AlignLeft),
+                             historiquearrets::cellule(arretecran::nf(a.netSystemeGlobal()), f, Qt::AlignRight, 0, 700,
+                                                       arretecran::Teinte::indigo),
+                             historiquearrets::cellule(arretecran::nf(a.totalCompte()), f, Qt::AlignRight),
+                             historiquearrets::cellule(arretecran::signe(arretecran::nf(e), e), f, Qt::AlignRight, 0,
+                                                       700, arretecran::teinteEcart(e)),
+                             historiquearrets::cellule(arretecran::nf(a.netEspeces()), f, Qt::AlignRight),
+                             historiquearrets::cellule(arretecran::nf(a.netMobile()), f, Qt::AlignRight),
+                             historiquearrets::cellule(arretecran::nf(a.netCarte()), f, Qt::AlignRight),
+                             new arretecran::EtiquetteCoupee(historiquearrets::agentDe(a), f),
+                             new arretecran::EtiquetteCoupee(historiquearrets::caisseDe(a), f)};
     for (int i : {7, 8}) {
         auto* l = static_cast<QLabel*>(cellules.at(i));
         l->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -442,14 +436,12 @@ QWidget* HistoriqueArretsScreen::carte(const ArretHistorique& a) {
     const ThemeTolvane& t = AppTheme::courant();
     auto* f = new historiquearrets::LigneArretTapable([this, a] { _ouvrirDetail(a); }, listeWidget_);
     f->setObjectName(QStringLiteral("carteArret"));
-    f->setStyleSheet(QStringLiteral("QFrame#carteArret { background: %1; border: 1px solid %2; border-radius: 10px; }")
-                         .arg(t.fondCarte.name(), t.bordure.name()));
     auto* v = new QVBoxLayout(f);
     v->setContentsMargins(14, 10, 10, 10);
     v->setSpacing(6);
     auto* haut = new QHBoxLayout();
     auto* date = new QLabel(Formatters::dateHeure(a.createdAt), f);
-    date->setStyleSheet(QStringLiteral("font-weight: 700; font-size: 14px;"));
+    apparence::texte(date, 14, 700);
     auto* chevron = new QLabel(f);
     chevron->setPixmap(icones::pixmap(icones::chevronDroit, t.texteSecondaire, 18, devicePixelRatioF()));
     haut->addWidget(date, 1);
@@ -458,22 +450,19 @@ QWidget* HistoriqueArretsScreen::carte(const ArretHistorique& a) {
     auto* grille = new QHBoxLayout();
     grille->setSpacing(10);
     const Montant e = a.manqueSurplusGeneral();
-    const QList<std::tuple<QString, QString, QColor>> paires{
-        {QStringLiteral("Net Systeme"), Formatters::nombre(a.netSystemeGlobal()),
-         arretecran::teinte(arretecran::Teinte::indigo)},
-        {QStringLiteral("Mt Caisse"), Formatters::nombre(a.totalCompte()), t.texte},
-        {QStringLiteral("Ecart"), arretecran::signe(Formatters::nombre(e), e), arretecran::couleurEcart(e)},
-        {QStringLiteral("Especes"), Formatters::nombre(a.netEspeces()), t.texte},
-        {QStringLiteral("Mobile"), Formatters::nombre(a.netMobile()), t.texte},
-        {QStringLiteral("Carte"), Formatters::nombre(a.netCarte()), t.texte}};
-    for (const auto& [libelle, valeur, couleur] : paires) {
+    const QList<std::tuple<QString, QString, std::optional<arretecran::Teinte>>> paires{
+        {QStringLiteral("Net Systeme"), Formatters::nombre(a.netSystemeGlobal()), arretecran::Teinte::indigo},
+        {QStringLiteral("Mt Caisse"), Formatters::nombre(a.totalCompte()), std::nullopt},
+        {QStringLiteral("Ecart"), arretecran::signe(Formatters::nombre(e), e), arretecran::teinteEcart(e)},
+        {QStringLiteral("Especes"), Formatters::nombre(a.netEspeces()), std::nullopt},
+        {QStringLiteral("Mobile"), Formatters::nombre(a.netMobile()), std::nullopt},
+        {QStringLiteral("Carte"), Formatters::nombre(a.netCarte()), std::nullopt}};
+    for (const auto& [libelle, valeur, teinte] : paires) {
         auto* p = new QVBoxLayout();
         p->setSpacing(0);
-        auto* l = historiquearrets::cellule(libelle, f, Qt::AlignLeft, QStringLiteral("font-size: 10px;"));
+        auto* l = historiquearrets::cellule(libelle, f, Qt::AlignLeft, 10);
         l->setProperty("role", "secondaire");
-        auto* val = historiquearrets::cellule(
-            valeur, f, Qt::AlignLeft,
-            QStringLiteral("font-size: 12px; font-weight: 700; color: %1;").arg(couleur.name()));
+        auto* val = historiquearrets::cellule(valeur, f, Qt::AlignLeft, 12, 700, teinte);
         if (libelle == u"Ecart") val->setObjectName(QStringLiteral("ecartArret"));
         p->addWidget(l);
         p->addWidget(val);
@@ -483,7 +472,7 @@ QWidget* HistoriqueArretsScreen::carte(const ArretHistorique& a) {
     auto* bas = new arretecran::EtiquetteCoupee(
         historiquearrets::agentDe(a) + QStringLiteral(" · ") + historiquearrets::caisseDe(a), f);
     bas->setProperty("role", "secondaire");
-    bas->setStyleSheet(QStringLiteral("font-size: 12px;"));
+    apparence::texte(bas, 12);
     v->addWidget(bas);
     return f;
 }
@@ -508,27 +497,24 @@ void HistoriqueArretsScreen::_buildFooter() {
         delete it;
     }
     const historiquearrets::Totaux s = historiquearrets::totaux(arrets_);
-    const QString gras = QStringLiteral("font-weight: 700;");
+    constexpr int gras = 700;
     const QString compte = QStringLiteral("%1 arret(s)").arg(arrets_.size());
     auto* ligne = new QWidget(pied_);
     ligne->setObjectName(QStringLiteral("totauxArrets"));
     if (tableau_) {
         auto* h = new QHBoxLayout(ligne);
         h->setContentsMargins(0, 0, 0, 0);
-        auto* n = historiquearrets::cellule(compte, ligne, Qt::AlignLeft, gras);
+        auto* n = historiquearrets::cellule(compte, ligne, Qt::AlignLeft, 0, gras);
         n->setObjectName(QStringLiteral("nombreArrets"));
         QList<QWidget*> cellules{
             n,
-            historiquearrets::cellule(
-                arretecran::nf(s.net), ligne, Qt::AlignRight,
-                gras + QStringLiteral("color: %1;").arg(arretecran::teinte(arretecran::Teinte::indigo).name())),
-            historiquearrets::cellule(arretecran::nf(s.compte), ligne, Qt::AlignRight, gras),
-            historiquearrets::cellule(
-                arretecran::signe(arretecran::nf(s.ecart), s.ecart), ligne, Qt::AlignRight,
-                gras + QStringLiteral("color: %1;").arg(arretecran::couleurEcart(s.ecart).name())),
-            historiquearrets::cellule(arretecran::nf(s.especes), ligne, Qt::AlignRight, gras),
-            historiquearrets::cellule(arretecran::nf(s.mobile), ligne, Qt::AlignRight, gras),
-            historiquearrets::cellule(arretecran::nf(s.carte), ligne, Qt::AlignRight, gras),
+            historiquearrets::cellule(arretecran::nf(s.net), ligne, Qt::AlignRight, 0, 700, arretecran::Teinte::indigo),
+            historiquearrets::cellule(arretecran::nf(s.compte), ligne, Qt::AlignRight, 0, gras),
+            historiquearrets::cellule(arretecran::signe(arretecran::nf(s.ecart), s.ecart), ligne, Qt::AlignRight, 0,
+                                      700, arretecran::teinteEcart(s.ecart)),
+            historiquearrets::cellule(arretecran::nf(s.especes), ligne, Qt::AlignRight, 0, gras),
+            historiquearrets::cellule(arretecran::nf(s.mobile), ligne, Qt::AlignRight, 0, gras),
+            historiquearrets::cellule(arretecran::nf(s.carte), ligne, Qt::AlignRight, 0, gras),
             historiquearrets::cellule(QString(), ligne, Qt::AlignCenter),
             historiquearrets::cellule(QString(), ligne, Qt::AlignCenter)};
         cellules.at(3)->setObjectName(QStringLiteral("ecartTotal"));
@@ -539,7 +525,7 @@ void HistoriqueArretsScreen::_buildFooter() {
         auto* flux = new FluxCentre(ligne, 14, 4);
         auto* n = new QLabel(compte, ligne);
         n->setObjectName(QStringLiteral("nombreArrets"));
-        n->setStyleSheet(gras);
+        apparence::texte(n, 0, 700);
         flux->addWidget(n);
         const QList<std::tuple<QString, QString, QColor>> items{
             {QStringLiteral("Net"), arretecran::nf(s.net), arretecran::teinte(arretecran::Teinte::indigo)},

@@ -3,6 +3,7 @@
 #include "screens/caisse/historique_corrections_stock_screen.h"
 
 #include "core/theme/app_theme.h"
+#include "core/widgets/apparence.h"
 #include "core/widgets/dialogue_superpose.h"
 #include "core/widgets/icones.h"
 #include "core/widgets/indicateur.h"
@@ -223,25 +224,23 @@ void HistoriqueCorrectionsStockScreen::afficher() {
         auto* textes = new QVBoxLayout();
         auto* haut = new QHBoxLayout();
         auto* libelle = new QLabel(c.libelle(), f);
-        libelle->setStyleSheet(QStringLiteral("font-weight: 700;"));
-        const QColor couleurBadge = c.arret_id ? couleurs::succes : couleurs::orange;
+        apparence::texte(libelle, 0, 700);
         auto* b = new QLabel(badge(c), f);
         b->setObjectName(QStringLiteral("badgeStatut"));
-        b->setStyleSheet(QStringLiteral("color: %1; border: 1px solid %1; border-radius: 9px; padding: 1px 8px; "
-                                        "font-size: 11px; font-weight: 700;")
-                             .arg(couleurBadge.name()));
+        b->setProperty("arretee", c.arret_id.has_value());
         haut->addWidget(libelle);
         haut->addWidget(b);
         haut->addStretch(1);
         auto* bas = new QLabel(ligneSecondaire(c), f);
         bas->setProperty("role", "secondaire");
-        bas->setStyleSheet(QStringLiteral("font-size: 12px;"));
+        apparence::texte(bas, 12);
         textes->addLayout(haut);
         textes->addWidget(bas);
         h->addLayout(textes, 1);
         const qint64 s = c.ecart_financier.estNegatif() ? -1 : c.ecart_financier.estNul() ? 0 : 1;
         auto* m = new QLabel(nf(c.ecart_financier, true), f);
-        m->setStyleSheet(QStringLiteral("font-weight: 700; color: %1;").arg(couleurEcart(s, t.texteSecondaire).name()));
+        apparence::texte(m, 0, 700);
+        m->setProperty("signeCorrection", sensEcart(s));
         h->addWidget(m);
         auto* chevron = new QLabel(f);
         chevron->setPixmap(icones::pixmap(icones::flecheDroite, t.texteSecondaire, 20, devicePixelRatioF()));

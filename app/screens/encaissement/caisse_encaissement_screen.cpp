@@ -2,6 +2,7 @@
 
 #include "core/theme/app_theme.h"
 #include "core/widgets/apercu_tickets.h"
+#include "core/widgets/apparence.h"
 #include "core/widgets/barre_message.h"
 #include "core/widgets/dialogue_superpose.h"
 #include "core/widgets/icones.h"
@@ -99,7 +100,7 @@ QWidget* enteteColonne(icones::Glyphe g, QLabel*& titre, QWidget* parent, QHBoxL
     auto* icone = new QLabel(barre);
     icone->setPixmap(icones::pixmap(g, accentEnc(t), 20, barre->devicePixelRatioF()));
     titre = new QLabel(barre);
-    titre->setStyleSheet(QStringLiteral("font-size: 15px; font-weight: 800;"));
+    apparence::texte(titre, 15, 800);
     h->addWidget(icone);
     h->addWidget(titre, 1);
     if (rangee) *rangee = h;
@@ -111,7 +112,7 @@ QLabel* indiceEnc(const QString& texte, QWidget* parent, const QString& nom) {
     l->setObjectName(nom);
     l->setAlignment(Qt::AlignCenter);
     l->setWordWrap(true);
-    l->setStyleSheet(QStringLiteral("color: %1; font-size: 14px;").arg(AppTheme::courant().texteSecondaire.name()));
+    apparence::ton(l, apparence::Ton::secondaire);
     return l;
 }
 
@@ -211,42 +212,6 @@ public:
     }
 };
 
-QString feuilleEncaissement(const ThemeTolvane& t) {
-    QString s = QStringLiteral(R"(
-#CaisseEncaissementScreen { background: %FOND%; }
-#CaisseEncaissementScreen QFrame#regleEncaissement { background: %BORDURE%; border: none; }
-#CaisseEncaissementScreen QWidget#enteteColonne { background: %CARTE%; border-bottom: 1px solid %BORDURE%; }
-#CaisseEncaissementScreen QWidget#colonneEncaissement { background: %CARTE%; }
-#CaisseEncaissementScreen QFrame#ligneFile, #CaisseEncaissementScreen QFrame#ligneChoisie { background: %CARTE%;
-  border: none; border-bottom: 1px solid %BORDURE%; }
-#CaisseEncaissementScreen QFrame#ligneFile[choisie="true"] { background: %TEINTE%; }
-#CaisseEncaissementScreen QFrame#champSuffixe { border: 1px solid %BORDURE%; border-radius: 8px; background: %CHAMP%; }
-#CaisseEncaissementScreen QFrame#champSuffixe QLineEdit { border: none; background: transparent; padding: 0 2px;
-  min-height: 32px; }
-#CaisseEncaissementScreen QFrame#champSuffixe QLabel { color: %SECOND%; }
-#CaisseEncaissementScreen QFrame#cadrePanier { border: 1px solid %BORDURE%; border-radius: 10px; background: %CARTE%; }
-#CaisseEncaissementScreen QTableWidget#panierEncaissement { border: none; background: transparent;
-  alternate-background-color: %ALTERNE%; outline: none; }
-#CaisseEncaissementScreen QTableWidget#panierEncaissement QHeaderView::section { background: %CARTE%; color: %SECOND%;
-  border: none; border-bottom: 1px solid %BORDURE%; padding: 0 6px; font-weight: 700; font-size: 12px; }
-#CaisseEncaissementScreen QLabel#netARegler { font-size: 24px; font-weight: 800; color: %ACCENT%; }
-#CaisseEncaissementScreen QPushButton#boutonEncaisser { background: %VERT%; color: white; border: none;
-  border-radius: 12px; font-size: 17px; font-weight: 800; }
-#CaisseEncaissementScreen QPushButton#boutonEncaisser:disabled { background: %VERT_PALE%; }
-)");
-    s.replace(QStringLiteral("%FOND%"), t.fondPage.name())
-        .replace(QStringLiteral("%CARTE%"), t.fondCarte.name())
-        .replace(QStringLiteral("%BORDURE%"), t.bordure.name())
-        .replace(QStringLiteral("%SECOND%"), t.texteSecondaire.name())
-        .replace(QStringLiteral("%TEINTE%"), teinteChoixEnc(t).name())
-        .replace(QStringLiteral("%CHAMP%"), t.sombre ? QStringLiteral("#1B2633") : QStringLiteral("#FFFFFF"))
-        .replace(QStringLiteral("%ALTERNE%"), t.sombre ? QStringLiteral("#1E2A38") : QStringLiteral("#F5F7FA"))
-        .replace(QStringLiteral("%ACCENT%"), accentEnc(t).name())
-        .replace(QStringLiteral("%VERT%"), kVertEnc.name())
-        .replace(QStringLiteral("%VERT_PALE%"), kVertEnc.lighter(150).name());
-    return s;
-}
-
 // What the cashing gave, read on the worker.
 struct IssueEncaissement {
     std::optional<qint64> id;
@@ -297,7 +262,6 @@ CaisseEncaissementScreen::~CaisseEncaissementScreen() {
 }
 
 void CaisseEncaissementScreen::construire() {
-    setStyleSheet(feuilleEncaissement(AppTheme::courant()));
     auto* v = new QVBoxLayout(this);
     v->setContentsMargins(0, 0, 0, 0);
     pages_ = new QStackedWidget(this);
@@ -349,8 +313,8 @@ QWidget* CaisseEncaissementScreen::construireFile() {
     titreFile_->setObjectName(QStringLiteral("titreFile"));
     sommeFile_ = new QLabel(col);
     sommeFile_->setObjectName(QStringLiteral("sommeFile"));
-    sommeFile_->setStyleSheet(
-        QStringLiteral("font-weight: 800; color: %1;").arg(accentEnc(AppTheme::courant()).name()));
+    apparence::texte(sommeFile_, 0, 800);
+    apparence::ton(sommeFile_, apparence::Ton::accent);
     rangee->addWidget(sommeFile_);
 
     auto* zoneRecherche = new QWidget(col);
@@ -426,10 +390,10 @@ QWidget* CaisseEncaissementScreen::construireChoisies() {
     auto* hp = new QHBoxLayout();
     hp->setContentsMargins(14, 12, 14, 12);
     auto* libelle = new QLabel(QStringLiteral("Total"), piedChoisies_);
-    libelle->setStyleSheet(QStringLiteral("font-weight: 700;"));
+    apparence::texte(libelle, 0, 700);
     totalChoisies_ = new QLabel(piedChoisies_);
     totalChoisies_->setObjectName(QStringLiteral("totalChoisies"));
-    totalChoisies_->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: 800;"));
+    apparence::texte(totalChoisies_, 16, 800);
     hp->addWidget(libelle);
     hp->addStretch(1);
     hp->addWidget(totalChoisies_);
@@ -446,7 +410,7 @@ QWidget* CaisseEncaissementScreen::construireDetail() {
     v->setSpacing(12);
     titreDetail_ = new QLabel(d);
     titreDetail_->setObjectName(QStringLiteral("titreDetail"));
-    titreDetail_->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: 800;"));
+    apparence::texte(titreDetail_, 18, 800);
     v->addWidget(titreDetail_);
 
     rangeeClient_ = new QBoxLayout(QBoxLayout::LeftToRight);
@@ -456,7 +420,8 @@ QWidget* CaisseEncaissementScreen::construireDetail() {
     auto* blocClient = new QVBoxLayout();
     blocClient->setSpacing(4);
     auto* libClient = new QLabel(QStringLiteral("Client"), d);
-    libClient->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(t.texteSecondaire.name()));
+    apparence::texte(libClient, 12);
+    apparence::ton(libClient, apparence::Ton::secondaire);
     clientNomCtrl_ = new QLineEdit(d);
     clientNomCtrl_->setObjectName(QStringLiteral("champClient"));
     clientNomCtrl_->setPlaceholderText(QStringLiteral("Ordinaire"));
@@ -490,8 +455,6 @@ QWidget* CaisseEncaissementScreen::construireDetail() {
     choisir->setIconSize(QSize(22, 22));
     choisir->setFixedSize(40, 40);
     choisir->setCursor(Qt::PointingHandCursor);
-    choisir->setStyleSheet(
-        QStringLiteral("QToolButton { border: 1px solid %1; border-radius: 8px; }").arg(t.bordure.name()));
     connect(choisir, &QToolButton::clicked, this, &CaisseEncaissementScreen::_choisirClient);
     auto* blocBouton = new QVBoxLayout();
     blocBouton->addSpacing(18);
@@ -502,7 +465,8 @@ QWidget* CaisseEncaissementScreen::construireDetail() {
     auto* blocMode = new QVBoxLayout();
     blocMode->setSpacing(4);
     auto* libMode = new QLabel(QStringLiteral("Mode de paiement"), d);
-    libMode->setStyleSheet(libClient->styleSheet());
+    apparence::texte(libMode, 12);
+    apparence::ton(libMode, apparence::Ton::secondaire);
     mode_ = new QComboBox(d);
     mode_->setObjectName(QStringLiteral("modePaiement"));
     mode_->setFixedWidth(160);
@@ -529,7 +493,8 @@ QWidget* CaisseEncaissementScreen::construireDetail() {
     auto* vide = new QLabel(QStringLiteral("Panier vide"), pilePanier_);
     vide->setObjectName(QStringLiteral("panierVide"));
     vide->setAlignment(Qt::AlignCenter);
-    vide->setStyleSheet(QStringLiteral("font-style: italic; color: %1;").arg(t.texteSecondaire.name()));
+    apparence::italique(vide);
+    apparence::ton(vide, apparence::Ton::secondaire);
     pilePanier_->addWidget(vide);
     panier_ = new QTableWidget(0, 5, pilePanier_);
     panier_->setObjectName(QStringLiteral("panierEncaissement"));
@@ -584,7 +549,7 @@ QWidget* CaisseEncaissementScreen::construirePaiement(QWidget* parent) {
     };
     totalAEncaisser_ = new QLabel;
     totalAEncaisser_->setObjectName(QStringLiteral("totalAEncaisser"));
-    totalAEncaisser_->setStyleSheet(QStringLiteral("font-weight: 700;"));
+    apparence::texte(totalAEncaisser_, 0, 700);
     rangee(ligneTotal_, new QLabel(QStringLiteral("Total à encaisser")), totalAEncaisser_);
 
     remisePctCtrl_ = new QLineEdit;
@@ -622,14 +587,16 @@ QWidget* CaisseEncaissementScreen::construirePaiement(QWidget* parent) {
 
     avoirClient_ = new QLabel;
     avoirClient_->setObjectName(QStringLiteral("avoirClientApplique"));
-    avoirClient_->setStyleSheet(QStringLiteral("font-weight: 700; color: %1;").arg(vertEnc(t).name()));
+    apparence::texte(avoirClient_, 0, 700);
+    apparence::ton(avoirClient_, apparence::Ton::succes);
     QHBoxLayout* hAvoir = rangee(ligneAvoirClient_, new QLabel(QStringLiteral("Avoir client appliqué")), avoirClient_);
     auto* icAvoir = new QLabel(ligneAvoirClient_);
     icAvoir->setPixmap(icones::pixmap(icones::portefeuille, vertEnc(t), 18, devicePixelRatioF()));
     hAvoir->insertWidget(0, icAvoir);
     ardoiseIncluse_ = new QLabel;
     ardoiseIncluse_->setObjectName(QStringLiteral("ardoiseIncluse"));
-    ardoiseIncluse_->setStyleSheet(QStringLiteral("font-weight: 700; color: %1;").arg(rougeEnc(t).name()));
+    apparence::texte(ardoiseIncluse_, 0, 700);
+    apparence::ton(ardoiseIncluse_, apparence::Ton::erreur);
     QHBoxLayout* hArdoise = rangee(ligneArdoise_, new QLabel(QStringLiteral("Ardoise incluse")), ardoiseIncluse_);
     auto* icArdoise = new QLabel(ligneArdoise_);
     icArdoise->setPixmap(icones::pixmap(icones::recu, rougeEnc(t), 18, devicePixelRatioF()));
@@ -643,7 +610,7 @@ QWidget* CaisseEncaissementScreen::construirePaiement(QWidget* parent) {
     netARegler_ = new QLabel;
     netARegler_->setObjectName(QStringLiteral("netARegler"));
     auto* libNet = new QLabel(QStringLiteral("Net à régler"));
-    libNet->setStyleSheet(QStringLiteral("font-size: 17px; font-weight: 800;"));
+    apparence::texte(libNet, 17, 800);
     QWidget* ligneNet = nullptr;
     rangee(ligneNet, libNet, netARegler_);
 
@@ -815,12 +782,13 @@ void CaisseEncaissementScreen::rafraichirFile() {
         auto* milieu = new QVBoxLayout();
         milieu->setSpacing(1);
         auto* numero = new QLabel(QString::number(v.id), ligne);
-        numero->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: 800;"));
+        apparence::texte(numero, 18, 800);
         milieu->addWidget(numero);
         const QString serveur = v.serveurNom.value_or(QString());
         if (!serveur.isEmpty()) {
             auto* s = new QLabel(serveur, ligne);
-            s->setStyleSheet(QStringLiteral("font-size: 11px; color: %1;").arg(t.texteSecondaire.name()));
+            apparence::texte(s, 11);
+            apparence::ton(s, apparence::Ton::secondaire);
             milieu->addWidget(s);
         }
         if (pris) {
@@ -832,14 +800,15 @@ void CaisseEncaissementScreen::rafraichirFile() {
             auto* texte = new QLabel(
                 QStringLiteral("Pris par ") + v.verrouilleeParNom.value_or(QStringLiteral("un collègue")), ligne);
             texte->setObjectName(QStringLiteral("prisPar"));
-            texte->setStyleSheet(QStringLiteral("font-size: 11px; color: %1;").arg(couleurs::orange.name()));
+            apparence::texte(texte, 11);
+            apparence::ton(texte, apparence::Ton::avertissement);
             lp->addWidget(ic);
             lp->addWidget(texte, 1);
             milieu->addLayout(lp);
         }
         h->addLayout(milieu, 1);
         auto* montant = new QLabel(vente::nf(v.montantTotal), ligne);
-        montant->setStyleSheet(QStringLiteral("font-weight: 700;"));
+        apparence::texte(montant, 0, 700);
         h->addWidget(montant);
         auto* suppr = new QToolButton(ligne);
         suppr->setObjectName(QStringLiteral("annulerVente"));
@@ -883,14 +852,16 @@ void CaisseEncaissementScreen::rafraichirChoisies() {
         bloc->setSpacing(2);
         auto* haut = new QHBoxLayout();
         auto* numero = new QLabel(QString::number(v.id), ligne);
-        numero->setStyleSheet(QStringLiteral("font-weight: 800;"));
+        apparence::texte(numero, 0, 800);
         auto* montant = new QLabel(vente::nf(v.montantTotal), ligne);
         haut->addWidget(numero);
         haut->addStretch(1);
         haut->addWidget(montant);
         bloc->addLayout(haut);
         auto* client = new QLabel(ligne);
-        client->setStyleSheet(QStringLiteral("font-size: 11px; color: %1;").arg(t.texteSecondaire.name()));
+        apparence::texte(client, 11);
+        apparence::ton(client, apparence::Ton::secondaire);
+        client->ensurePolished();  // the elision below measures with the sheet's font
         client->setText(QFontMetrics(client->font()).elidedText(v.clientNom, Qt::ElideRight, 220));
         client->setToolTip(v.clientNom);
         bloc->addWidget(client);
@@ -909,7 +880,6 @@ void CaisseEncaissementScreen::rafraichirChoisies() {
 }
 
 void CaisseEncaissementScreen::rafraichirDetail() {
-    const ThemeTolvane& t = AppTheme::courant();
     const QList<VenteAEncaisser> choisies = _commandesChoisies();
     pileDetail_->setCurrentIndex(choisies.isEmpty() ? 0 : 1);
     titreDetail_->setText(QStringLiteral("Encaissement — %1 commande(s)").arg(choisies.size()));
@@ -917,13 +887,16 @@ void CaisseEncaissementScreen::rafraichirDetail() {
         const Montant s = _client->solde;
         if (s > Montant()) {
             soldeClient_->setText(QStringLiteral("Doit : ") + vente::nf(s));
-            soldeClient_->setStyleSheet(QStringLiteral("font-weight: 700; color: %1;").arg(rougeEnc(t).name()));
+            apparence::texte(soldeClient_, 0, 700);
+            apparence::ton(soldeClient_, apparence::Ton::erreur);
         } else if (s < Montant()) {
             soldeClient_->setText(QStringLiteral("Avoir : ") + vente::nf(s.abs()));
-            soldeClient_->setStyleSheet(QStringLiteral("font-weight: 700; color: %1;").arg(vertEnc(t).name()));
+            apparence::texte(soldeClient_, 0, 700);
+            apparence::ton(soldeClient_, apparence::Ton::succes);
         } else {
             soldeClient_->setText(QStringLiteral("Solde : 0"));
-            soldeClient_->setStyleSheet(QStringLiteral("color: %1;").arg(t.texteSecondaire.name()));
+            apparence::texte(soldeClient_, 0);
+            apparence::ton(soldeClient_, apparence::Ton::secondaire);
         }
     }
     soldeClient_->setVisible(_client.has_value());

@@ -1,6 +1,7 @@
 #include "screens/encaissement/dialog_paiement_encaissement.h"
 
 #include "core/theme/app_theme.h"
+#include "core/widgets/apparence.h"
 #include "core/utils/filtres_saisie.h"
 #include "core/widgets/champ_filtre.h"
 #include "core/widgets/icones.h"
@@ -28,20 +29,20 @@ QLabel* libelleLignePaiement(const QString& texte, QWidget* parent) {
     auto* l = new QLabel(texte, parent);
     l->setFixedWidth(120);
     l->setWordWrap(true);
-    l->setStyleSheet(QStringLiteral("font-weight: 600;"));
+    apparence::texte(l, 0, 600);
     return l;
 }
 
-QLabel* montantLignePaiement(const QString& nom, const QColor& couleur, QWidget* parent) {
+// The amount due to the client takes its blue from the sheet (by its name), not from a tone.
+QLabel* montantLignePaiement(const QString& nom, apparence::Ton ton, QWidget* parent) {
     auto* l = new QLabel(parent);
     l->setObjectName(nom);
     l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    l->setStyleSheet(QStringLiteral("font-size: 17px; font-weight: 800; color: %1;").arg(couleur.name()));
+    apparence::texte(l, 17, 800);
+    apparence::ton(l, ton);
     return l;
 }
 
-const QColor kBleuPaiement{0x15, 0x65, 0xC0};
-const QColor kBleuSombrePaiement{0x7F, 0xB3, 0xE6};
 const QColor kVertPaiement{0x2E, 0x7D, 0x32};
 const QColor kVertSombrePaiement{0x81, 0xC7, 0x84};
 
@@ -57,15 +58,6 @@ DialogPaiementEncaissement::DialogPaiementEncaissement(CaisseEncaissementScreen*
 
     carteDialogue_ = new QFrame(this);
     carteDialogue_->setObjectName(QStringLiteral("carteDialogue"));
-    carteDialogue_->setStyleSheet(
-        QStringLiteral("QFrame#carteDialogue { background: %1; border: 1px solid %2; border-radius: 16px; }"
-                       "QFrame#regleDialogue { background: %2; border: none; }"
-                       "QFrame#champSuffixe { border: 1px solid %2; border-radius: 8px; background: %3; }"
-                       "QFrame#champSuffixe QLineEdit { border: none; background: transparent; font-size: 17px;"
-                       " font-weight: 700; padding: 0 4px; }"
-                       "QFrame#champSuffixe QLabel { color: %4; }")
-            .arg(t.fondCarte.name(), t.bordure.name(), t.sombre ? QStringLiteral("#1B2633") : QStringLiteral("#FFFFFF"),
-                 t.texteSecondaire.name()));
     definirSurface(carteDialogue_);
     auto* v = new QVBoxLayout(carteDialogue_);
     v->setContentsMargins(20, 14, 14, 18);
@@ -79,7 +71,7 @@ DialogPaiementEncaissement::DialogPaiementEncaissement(CaisseEncaissementScreen*
         icones::pixmap(icones::billets, t.sombre ? kVertSombrePaiement : kVertPaiement, 24, devicePixelRatioF()));
     titre_ = new QLabel(carteDialogue_);
     titre_->setObjectName(QStringLiteral("titrePaiement"));
-    titre_->setStyleSheet(QStringLiteral("font-size: 19px; font-weight: 800;"));
+    apparence::texte(titre_, 19, 800);
     titre_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     fermer_ = new QToolButton(carteDialogue_);
     fermer_->setObjectName(QStringLiteral("fermerPaiement"));
@@ -124,7 +116,7 @@ DialogPaiementEncaissement::DialogPaiementEncaissement(CaisseEncaissementScreen*
     vm->setContentsMargins(0, 10, 0, 0);
     vm->setSpacing(6);
     auto* titreMethodes = new QLabel(QStringLiteral("Méthode de règlement"), methodes_);
-    titreMethodes->setStyleSheet(QStringLiteral("font-weight: 800;"));
+    apparence::texte(titreMethodes, 0, 800);
     vm->addWidget(titreMethodes);
     especes_ = champMontant(methodes_, QStringLiteral("champEspeces"));
     mobile_ = champMontant(methodes_, QStringLiteral("champMobile"));
@@ -135,15 +127,13 @@ DialogPaiementEncaissement::DialogPaiementEncaissement(CaisseEncaissementScreen*
     lignes_.insert(QStringLiteral("methodes"), methodes_);
     vc->addWidget(methodes_);
 
-    vousLuiDevez_ =
-        montantLignePaiement(QStringLiteral("vousLuiDevez"), t.sombre ? kBleuSombrePaiement : kBleuPaiement, colonne);
+    vousLuiDevez_ = montantLignePaiement(QStringLiteral("vousLuiDevez"), apparence::Ton::aucun, colonne);
     vc->addWidget(ligne(colonne, QStringLiteral("devez"), QStringLiteral("Vous lui devez"), vousLuiDevez_));
     avoir_ = champMontant(colonne, QStringLiteral("champAvoir"));
     vc->addWidget(ligne(colonne, QStringLiteral("avoir"), QStringLiteral("Avoir"), avoir_));
-    montantRendu_ =
-        montantLignePaiement(QStringLiteral("montantRendu"), t.sombre ? kVertSombrePaiement : kVertPaiement, colonne);
+    montantRendu_ = montantLignePaiement(QStringLiteral("montantRendu"), apparence::Ton::succes, colonne);
     vc->addWidget(ligne(colonne, QStringLiteral("rendu"), QStringLiteral("Montant rendu"), montantRendu_));
-    resteAPayer_ = montantLignePaiement(QStringLiteral("resteAPayer"), couleurs::orange, colonne);
+    resteAPayer_ = montantLignePaiement(QStringLiteral("resteAPayer"), apparence::Ton::avertissement, colonne);
     auto* ligneReste = ligne(colonne, QStringLiteral("reste"), QStringLiteral("Reste à payer"), resteAPayer_);
     ligneReste->setContentsMargins(0, 10, 0, 0);
     vc->addWidget(ligneReste);
@@ -157,10 +147,6 @@ DialogPaiementEncaissement::DialogPaiementEncaissement(CaisseEncaissementScreen*
     confirmer_->setIconSize(QSize(20, 20));
     confirmer_->setMinimumHeight(52);
     confirmer_->setCursor(Qt::PointingHandCursor);
-    confirmer_->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: "
-                                             "10px; font-size: 15px; font-weight: 800; }"
-                                             "QPushButton:disabled { background: %2; }")
-                                  .arg(kVertPaiement.name(), kVertPaiement.lighter(150).name()));
     auto* hc = new QHBoxLayout(confirmer_);
     hc->setContentsMargins(14, 0, 0, 0);
     indicateur_ = new Indicateur(18, Qt::white, confirmer_);

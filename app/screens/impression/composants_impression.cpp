@@ -1,6 +1,7 @@
 #include "screens/impression/composants_impression.h"
 
 #include "core/theme/app_theme.h"
+#include "core/widgets/apparence.h"
 #include "core/widgets/bouton_icone.h"
 #include "core/widgets/dialogue_superpose.h"
 #include "core/widgets/interrupteur.h"
@@ -23,17 +24,17 @@ namespace impressionecrans {
 // ---- Bar ----
 
 BarreImpressionAuto::BarreImpressionAuto(const QString& suffixe, QWidget* parent) : QWidget(parent), suffixe_(suffixe) {
-    const ThemeTolvane& t = AppTheme::courant();
     auto* h = new QHBoxLayout(this);
     h->setContentsMargins(4, 6, 4, 6);
     h->setSpacing(10);
     compte_ = new QLabel(this);
     compte_->setObjectName(QStringLiteral("compteAttente"));
-    compte_->setStyleSheet(QStringLiteral("font-size: 14px; font-weight: 600;"));
+    apparence::texte(compte_, 14, 600);
     compte_->setMinimumWidth(0);
     compte_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     auto* libelle = new QLabel(QStringLiteral("Impression automatique"), this);
-    libelle->setStyleSheet(QStringLiteral("color: %1; font-size: 13px;").arg(t.texteSecondaire.name()));
+    apparence::texte(libelle, 13);
+    apparence::ton(libelle, apparence::Ton::secondaire);
     interrupteur_ = new Interrupteur(this);
     interrupteur_->setObjectName(QStringLiteral("interrupteurAuto"));
     interrupteur_->setToolTip(QStringLiteral("Impression automatique"));
@@ -69,14 +70,7 @@ CarteTouchable::CarteTouchable(QWidget* parent) : QFrame(parent) {
     peindre(false);
 }
 
-void CarteTouchable::peindre(bool survol) {
-    const ThemeTolvane& t = AppTheme::courant();
-    QColor fond = t.fondCarte;
-    if (survol) fond = t.sombre ? fond.lighter(112) : fond.darker(102);
-    setStyleSheet(
-        QStringLiteral("QFrame#carteImpression { background: %1; border: 1px solid %2; border-radius: 10px; }")
-            .arg(fond.name(), t.bordure.name()));
-}
+void CarteTouchable::peindre(bool survol) { apparence::proprieteStyle(this, "survol", survol); }
 
 void CarteTouchable::mousePressEvent(QMouseEvent* e) {
     appuye_ = e->button() == Qt::LeftButton;
@@ -101,7 +95,6 @@ void CarteTouchable::leaveEvent(QEvent* e) {
 }
 
 CarteTouchable* creerCarte(const ContenuCarte& c, QWidget* parent, QToolButton** imprimer) {
-    const ThemeTolvane& t = AppTheme::courant();
     auto* carte = new CarteTouchable(parent);
     auto* h = new QHBoxLayout(carte);
     h->setContentsMargins(12, 8, 6, 8);
@@ -117,13 +110,13 @@ CarteTouchable* creerCarte(const ContenuCarte& c, QWidget* parent, QToolButton**
     textes->setSpacing(2);
     auto* titre = new QLabel(c.titre, carte);
     titre->setObjectName(QStringLiteral("titreCarte"));
-    titre->setStyleSheet(QStringLiteral("font-size: 14px; font-weight: 700; background: transparent;"));
+    apparence::texte(titre, 14, 700);
     titre->setMinimumWidth(0);
     titre->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     auto* sous = new QLabel(c.sousTitre, carte);
     sous->setObjectName(QStringLiteral("sousTitreCarte"));
-    sous->setStyleSheet(
-        QStringLiteral("font-size: 12px; color: %1; background: transparent;").arg(t.texteSecondaire.name()));
+    apparence::texte(sous, 12);
+    apparence::ton(sous, apparence::Ton::secondaire);
     sous->setMinimumWidth(0);
     sous->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     textes->addWidget(titre);
@@ -133,7 +126,7 @@ CarteTouchable* creerCarte(const ContenuCarte& c, QWidget* parent, QToolButton**
     auto* montant = new QLabel(c.montant, carte);
     montant->setObjectName(QStringLiteral("montantCarte"));
     montant->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    montant->setStyleSheet(QStringLiteral("font-size: 14px; font-weight: 700; background: transparent;"));
+    apparence::texte(montant, 14, 700);
     h->addWidget(montant);
     auto* bouton = new BoutonIcone(
         icones::imprimante, [] { return AppTheme::courant().sombre ? QColor(0x7F, 0xB3, 0xE6) : couleurs::marine; },
@@ -149,21 +142,16 @@ CarteTouchable* creerCarte(const ContenuCarte& c, QWidget* parent, QToolButton**
 namespace {
 
 QLabel* titreSectionImpression(const QString& texte, QWidget* parent) {
-    const ThemeTolvane& t = AppTheme::courant();
     auto* l = new QLabel(texte, parent);
     l->setObjectName(QStringLiteral("titreSection"));
-    l->setStyleSheet(QStringLiteral("font-size: 13px; font-weight: 700; color: %1; padding: 4px 2px;")
-                         .arg(t.sombre ? QStringLiteral("#7FB3E6") : t.primaire.name()));
     return l;
 }
 
 QLabel* texteVideImpression(const QString& texte, QWidget* parent) {
-    const ThemeTolvane& t = AppTheme::courant();
     auto* l = new QLabel(texte, parent);
+    l->setProperty("videSection", true);
     l->setAlignment(Qt::AlignCenter);
     l->setWordWrap(true);
-    l->setStyleSheet(QStringLiteral("color: %1; font-size: 14px; font-style: italic; padding: 14px 0;")
-                         .arg(t.texteSecondaire.name()));
     return l;
 }
 
@@ -175,11 +163,9 @@ ListeDeuxSections::ListeDeuxSections(const QString& videAttente, const QString& 
     setWidgetResizable(true);
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setStyleSheet(QStringLiteral("QScrollArea { background: transparent; border: none; }"));
     corps_ = new QWidget(this);
     corps_->setObjectName(QStringLiteral("corpsSections"));
     corps_->setAttribute(Qt::WA_StyledBackground);
-    corps_->setStyleSheet(QStringLiteral("QWidget#corpsSections { background: transparent; }"));
     auto* v = new QVBoxLayout(corps_);
     v->setContentsMargins(0, 4, 6, 12);
     v->setSpacing(6);

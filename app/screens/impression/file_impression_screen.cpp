@@ -2,6 +2,7 @@
 
 #include "core/theme/app_theme.h"
 #include "core/utils/formatters.h"
+#include "core/widgets/apparence.h"
 #include "core/utils/police_pdf.h"
 #include "core/widgets/apercu_pdf.h"
 #include "core/widgets/apercu_tickets.h"
@@ -124,7 +125,7 @@ void FileImpressionScreen::construire() {
         icones::pixmap(icones::imprimante, t.primaire.lighter(t.sombre ? 160 : 100), 22, devicePixelRatioF()));
     auto* titre = new QLabel(QStringLiteral("Impression"), barreTitre);
     titre->setObjectName(QStringLiteral("titreFileImpression"));
-    titre->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: 700;"));
+    apparence::texte(titre, 18, 700);
     ht->addWidget(icone);
     ht->addWidget(titre, 1);
     v->addWidget(barreTitre);
@@ -135,13 +136,6 @@ void FileImpressionScreen::construire() {
     onglets_->addTab(QString());
     onglets_->setExpanding(true);
     onglets_->setDrawBase(false);
-    // The tab shown carries the accent line, the other stays muted.
-    onglets_->setStyleSheet(
-        QStringLiteral("QTabBar::tab { background: transparent; border: none; border-bottom: 2px solid %1;"
-                       " padding: 8px 16px; color: %2; font-size: 14px; }"
-                       "QTabBar::tab:selected { border-bottom: 3px solid %3; color: %4; font-weight: 700; }")
-            .arg(t.bordure.name(), t.texteSecondaire.name(), t.sombre ? QStringLiteral("#7FB3E6") : t.primaire.name(),
-                 t.texte.name()));
     v->addWidget(onglets_);
 
     pile_ = new QStackedWidget(this);
@@ -346,7 +340,6 @@ void FileImpressionScreen::_voirDetail(const FileImpressionJob& job) {
                     auto* supprimer = new QPushButton(QStringLiteral("Supprimer"), dlg->carte());
                     supprimer->setObjectName(QStringLiteral("supprimerJob"));
                     supprimer->setProperty("variante", "texte");
-                    supprimer->setStyleSheet(QStringLiteral("color: %1;").arg(couleurs::erreur.name()));
                     supprimer->setIcon(icones::icone(icones::corbeille, couleurs::erreur));
                     supprimer->setCursor(Qt::PointingHandCursor);
                     QObject::connect(supprimer, &QPushButton::clicked, dlg, [g, dlg, job] {

@@ -48,6 +48,12 @@ private:
     QString caisseNom_;
 };
 
+// The colour the theme sheet gives a label's text.
+QColor couleurTexte(QWidget* w) {
+    w->ensurePolished();
+    return w->palette().color(QPalette::WindowText);
+}
+
 class BaseArret : public testsupport::BaseDeDonneesTest {
 protected:
     void SetUp() override {
@@ -102,6 +108,7 @@ protected:
     void SetUp() override {
         BaseArret::SetUp();
         if (IsSkipped()) return;
+        TolvaneApp::appliquerTheme(false);  // the dialog's looks are the theme sheet's
         ASSERT_TRUE(service.bloquerCaisse(kCaisseArret, ali).success);
         data = service.getCaisseArret(kCaisseArret).value();
     }
@@ -142,10 +149,10 @@ TEST_F(DialogArretDb, OuvertureSaisieEtEcartsEnDirect) {
     EXPECT_TRUE(d->ecartChamp(0)->text().startsWith(QStringLiteral("+500")));
     d->champEspeces()->setText(QStringLiteral("12000"));
     EXPECT_TRUE(d->ecartChamp(0)->text().startsWith(QStringLiteral("+0"))) << d->ecartChamp(0)->text().toStdString();
-    EXPECT_TRUE(d->ecartChamp(0)->styleSheet().contains(QStringLiteral("#2e7d32")));
+    EXPECT_EQ(couleurTexte(d->ecartChamp(0)), QColor(0x2E, 0x7D, 0x32));
     QTest::keyClicks(d->champMobile(), QStringLiteral("2500"));
     EXPECT_TRUE(d->ecartChamp(1)->text().startsWith(QStringLiteral("-500")));
-    EXPECT_TRUE(d->ecartChamp(1)->styleSheet().contains(QStringLiteral("#c62828")));
+    EXPECT_EQ(couleurTexte(d->ecartChamp(1)), QColor(0xC6, 0x28, 0x28));
     EXPECT_EQ(d->ecartCaisse(), Montant::unites(-4500));
     EXPECT_EQ(d->ecartGeneral(), Montant::unites(-5700));
     d->champMobile()->clear();

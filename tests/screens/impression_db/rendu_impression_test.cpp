@@ -2,12 +2,16 @@
 // at 1280 × 800 and 900 × 600, in both themes; the pictures go to $TOLVANE_CAPTURES when it is set.
 
 #include "fixture_impression.h"
+#include "core/theme/app_theme.h"
+#include "main/tolvane_app.h"
 #include "screens/commandes/commandes_serveurs_screen.h"
 #include "screens/dashboard/dashboard_screen.h"
 #include "screens/impression/file_impression_screen.h"
 #include "support/attente_ecrans.h"
 #include "support/rendu.h"
 
+#include <QDir>
+#include <QLabel>
 #include <QTabBar>
 #include <QToolButton>
 
@@ -95,6 +99,42 @@ TEST_P(RenduImpression, CommandesServeurs) {
     capturer(f, QStringLiteral("commandes_serveurs_detail"));
     for (auto* dl : DialogueSuperpose::ouverts(f.window())) dl->fermer(0);
     d.reset();
+}
+
+// A theme change restyles the page already shown, as if it were built in the new theme: the section
+// titles, the empty texts and the cards take the new colours without being rebuilt.
+TEST_F(ImpressionDb, UnChangementDeThemeRestyleLaFileDejaAffichee) {
+    enfiler(QStringLiteral("ticket_vente"), vente(QStringLiteral("Awa Diop")), QStringLiteral("Awa Diop"));
+    TolvaneApp::appliquerTheme(false);
+    QWidget f;
+    f.resize(1280, 800);
+    auto d = std::make_unique<DashboardScreen>(
+        caissier, false, [] {}, &f);
+    d->resize(f.size());
+    f.show();
+    d->naviguerVers(1, 19);
+    auto* e = qobject_cast<FileImpressionScreen*>(d->pageCourante());
+    ASSERT_TRUE(e);
+    ASSERT_TRUE(testsupport::attendre([&] { return e->chargementsTermines() > 0; }, 20000));
+    auto* titre = e->findChild<QLabel*>(QStringLiteral("titreSection"));
+    auto* vide = e->findChild<QLabel*>(QStringLiteral("videImprimees"));
+    auto* carte = e->findChild<QFrame*>(QStringLiteral("carteImpression"));
+    ASSERT_TRUE(titre && vide && carte);
+    auto texte = [](QWidget* w) { return w->palette().color(QPalette::WindowText); };
+    // The card's own background, just inside its top border.
+    auto fond = [](QWidget* w) { return w->grab().toImage().pixelColor(w->width() / 2, 2); };
+    const QColor titreClair = texte(titre), videClair = texte(vide), carteClaire = fond(carte);
+    EXPECT_EQ(titreClair, AppTheme::light().primaire);
+    EXPECT_EQ(videClair, AppTheme::light().texteSecondaire);
+    EXPECT_EQ(carteClaire, AppTheme::light().fondCarte);
+
+    TolvaneApp::appliquerTheme(true);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(texte(titre), QColor(0x7F, 0xB3, 0xE6));
+    EXPECT_EQ(texte(vide), AppTheme::dark().texteSecondaire);
+    EXPECT_EQ(fond(carte), AppTheme::dark().fondCarte);
+    d.reset();
+    TolvaneApp::appliquerTheme(false);
 }
 
 INSTANTIATE_TEST_SUITE_P(Themes, RenduImpression, ::testing::ValuesIn(testsupport::casRendu()),
