@@ -2,6 +2,7 @@
 // its basket line drawn, one search keystroke to the list drawn, and the screen shown once its data
 // have arrived. Nothing here waits for the network: the data are handed to the state directly.
 
+#include "core/theme/app_theme.h"
 #include "screens/vente/grille_produits.h"
 #include "screens/vente/panier_model.h"
 #include "screens/vente/vente_screen.h"
@@ -156,6 +157,9 @@ BENCHMARK(BM_FrappeRechercheGrille)->Unit(benchmark::kMillisecond)->Iterations(1
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // The till drawn as the application draws it: under the one application sheet and palette.
+    QApplication::setPalette(AppTheme::light().palette());
+    app.setStyleSheet(AppTheme::light().feuilleDeStyle());
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -104,6 +104,8 @@ TEST_P(RenduStock, LaListeSeMontreDansLeCadreDuModule) {
     capturer(QStringLiteral("formulaire"));
     tab->_ouvrirCorrectionStock(3, QStringLiteral("boutique"));
     capturer(QStringLiteral("correction"));
+    ecran->_showFormDefectueux(tab->modele()->produit(3));
+    capturer(QStringLiteral("defectueux"));
     tab->_showGestionCategories();
     capturer(QStringLiteral("categories"));
     tab->_showGestionColonnesPdf();
