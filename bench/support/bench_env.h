@@ -1,6 +1,9 @@
 #pragma once
 // What every benchmark program shares: the test server's settings (from `eval "$(scripts/db env …)"`),
-// preferences and root folder of a throw-away folder (never the user's own), the offscreen platform.
+// preferences and root folder of a throw-away folder (never the user's own), the offscreen platform,
+// and for widget benches the application's light theme.
+
+#include "core/theme/app_theme.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -24,6 +27,11 @@ public:
     Environnement(int& argc, char** argv, Interface ui = Interface::sansWidgets)
         : dossier_(prepare(dossier_temp())),
           app_(ui == Interface::widgets ? new QApplication(argc, argv) : new QGuiApplication(argc, argv)) {
+        if (ui == Interface::widgets) {
+            // Screens drawn as the application draws them: under its palette and its one sheet.
+            QApplication::setPalette(AppTheme::light().palette());
+            qApp->setStyleSheet(AppTheme::light().feuilleDeStyle());
+        }
         benchmark::Initialize(&argc, argv);
     }
     // Runs the benchmarks selected on the command line.

@@ -1,6 +1,7 @@
 #include "screens/dashboard/dashboard_screen.h"
 
 #include "core/theme/app_theme.h"
+#include "core/widgets/apparence.h"
 #include "core/widgets/couche_fermante.h"
 #include "core/widgets/filigrane_background.h"
 #include "core/widgets/icones.h"
@@ -301,9 +302,6 @@ void DashboardScreen::construireDisposition() {
     liaison_->setObjectName(QStringLiteral("liaisonPerdue"));
     liaison_->setWordWrap(true);
     liaison_->setAlignment(Qt::AlignCenter);
-    liaison_->setStyleSheet(
-        QStringLiteral("QLabel { color: white; background: #C62828; padding: 6px 12px; font-size: 13px; "
-                       "font-weight: 600; }"));
     colonne_->addWidget(liaison_);
     majLiaison();
     // The module area is built anew: its page is created afresh.
@@ -387,15 +385,13 @@ QWidget* DashboardScreen::buildAccesRestreint() {
     cadenas->setPixmap(icones::pixmap(icones::cadenas, c, 56, devicePixelRatioF()));
     auto* titre = new QLabel(QStringLiteral("Accès restreint"), page);
     titre->setAlignment(Qt::AlignCenter);
-    titre->setStyleSheet(QStringLiteral("font-size: 20px; font-weight: 700; color: %1;").arg(muet().name()));
+    apparence::texte(titre, 20, 700);
+    apparence::ton(titre, apparence::Ton::secondaire);
     auto* texte = new QLabel(QStringLiteral("Votre rôle (") + session_.roleLabel() +
                                  QStringLiteral(") ne permet pas\nd'accéder à cette section."),
                              page);
     texte->setObjectName(QStringLiteral("texteAccesRestreint"));
     texte->setAlignment(Qt::AlignCenter);
-    c = muet();
-    c.setAlphaF(0.7);
-    texte->setStyleSheet(QStringLiteral("font-size: 13px; color: %1;").arg(c.name(QColor::HexArgb)));
     v->addWidget(cadenas);
     v->addSpacing(12);
     v->addWidget(titre);
@@ -441,12 +437,7 @@ QWidget* DashboardScreen::buildDrawerServeur() {
         b->setObjectName(QStringLiteral("serveur_%1").arg(e.tab));
         b->setIconSize(QSize(22, 22));
         b->setCursor(Qt::PointingHandCursor);
-        b->setStyleSheet(
-            QStringLiteral("QPushButton { text-align: left; padding: 0 18px; min-height: 48px; border: none;"
-                           " border-radius: 0; background: transparent; font-size: 14px; color: %1; font-weight: %2; }"
-                           "QPushButton:hover { background: rgba(255,255,255,0.06); }")
-                .arg(choisi ? couleurs::or_.name() : QStringLiteral("white"),
-                     choisi ? QStringLiteral("700") : QStringLiteral("400")));
+        b->setProperty("choisi", choisi);
         connect(b, &QPushButton::clicked, this, [this, tab = e.tab] {
             fermerTiroir();
             naviguerVers(14, tab);
@@ -466,8 +457,6 @@ void DashboardScreen::ouvrirTiroir() {
     auto* t = new QWidget(this);
     t->setObjectName(QStringLiteral("tiroir"));
     t->setAttribute(Qt::WA_StyledBackground);
-    t->setStyleSheet(QStringLiteral("QWidget#tiroir { background: %1; }")
-                         .arg(isDark_ ? QStringLiteral("#0D1F2D") : QStringLiteral("#1A3A5C")));
     auto* v = new QVBoxLayout(t);
     v->setContentsMargins(0, 0, 0, 0);
     if (session_.role().toLower() == u"serveur") {

@@ -57,7 +57,7 @@ CategoriesDialog::CategoriesDialog(QWidget* contexte, QList<StockCategorie> cate
 
     auto* separateur = new QFrame(carte());
     separateur->setFixedHeight(1);
-    separateur->setStyleSheet(QStringLiteral("background: %1;").arg(t.bordure.name()));
+    separateur->setProperty("filetStock", true);
     contenu()->addWidget(separateur);
 
     auto* defil = new QScrollArea(carte());

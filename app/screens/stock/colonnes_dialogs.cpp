@@ -74,7 +74,7 @@ QLabel* texteAide(QWidget* parent, const QString& texte) {
 QFrame* separateur(QWidget* parent) {
     auto* f = new QFrame(parent);
     f->setFixedHeight(1);
-    f->setStyleSheet(QStringLiteral("background: %1;").arg(AppTheme::courant().bordure.name()));
+    f->setProperty("filetStock", true);
     return f;
 }
 
@@ -150,7 +150,6 @@ ColonnesPdfDialog::ColonnesPdfDialog(QWidget* contexte, QSet<QString> masquees, 
                    corps);
     note_->setObjectName(QStringLiteral("noteDesignation"));
     note_->setWordWrap(true);
-    note_->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(couleurs::orange.name()));
     v->addWidget(note_);
     for (const colonnesstock::Choix& c : colonnesstock::colonnesPdf()) {
         QCheckBox* b = colonnesinterne::caseColonne(corps, c, !masquees_.contains(c.id));

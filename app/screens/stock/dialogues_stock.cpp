@@ -1,6 +1,7 @@
 #include "screens/stock/dialogues_stock.h"
 
 #include "core/theme/app_theme.h"
+#include "core/widgets/apparence.h"
 #include "core/widgets/dialogue_superpose.h"
 #include "core/widgets/indicateur.h"
 #include "core/widgets/largeur_dialogue.h"
@@ -43,7 +44,7 @@ DialogueSuperpose* dialogueAttente(QWidget* contexte, const QString& texte) {
     h->addStretch(1);
     h->addWidget(new Indicateur(22, {}, ligne));
     auto* l = new QLabel(texte, ligne);
-    l->setStyleSheet(QStringLiteral("font-weight: 600;"));
+    apparence::texte(l, 0, 600);
     h->addWidget(l);
     h->addStretch(1);
     d->contenu()->addWidget(ligne);

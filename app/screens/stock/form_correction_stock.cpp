@@ -1,6 +1,7 @@
 #include "screens/stock/form_correction_stock.h"
 
 #include "core/theme/app_theme.h"
+#include "core/widgets/apparence.h"
 #include "core/widgets/indicateur.h"
 #include "core/widgets/largeur_dialogue.h"
 #include "screens/stock/dialogues_stock.h"
@@ -31,10 +32,6 @@ FormCorrectionStock::FormCorrectionStock(QWidget* contexte, StockProduit produit
 
     auto* info = new QFrame(carte());
     info->setObjectName(QStringLiteral("infoProduit"));
-    QColor fond = couleurs::marine;
-    fond.setAlphaF(t.sombre ? 0.35f : 0.05f);
-    info->setStyleSheet(
-        QStringLiteral("QFrame#infoProduit { background: %1; border-radius: 8px; }").arg(fond.name(QColor::HexArgb)));
     auto* h = new QHBoxLayout(info);
     h->setContentsMargins(10, 10, 10, 10);
     h->setSpacing(8);
@@ -42,15 +39,13 @@ FormCorrectionStock::FormCorrectionStock(QWidget* contexte, StockProduit produit
     icone->setPixmap(icones::pixmap(icones::inventaire, t.texteSecondaire, 20, devicePixelRatioF()));
     h->addWidget(icone);
     auto* nom = new QLabel(produit_.nom, info);
-    nom->setStyleSheet(QStringLiteral("font-weight: 600;"));
+    apparence::texte(nom, 0, 600);
     nom->setWordWrap(true);
     h->addWidget(nom, 1);
     actuel_ = new QLabel(QStringLiteral("Actuel : ") +
                              stockecran::quantiteEtUnite(Quantite::depuisDouble(quantiteActuelle), produit_.unite),
                          info);
     actuel_->setObjectName(QStringLiteral("actuel"));
-    actuel_->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;")
-                               .arg(t.sombre ? QStringLiteral("#6FA8DC") : QStringLiteral("#2E6DA4")));
     h->addWidget(actuel_);
     contenu()->addWidget(info);
     contenu()->addSpacing(12 - contenu()->spacing());
@@ -68,7 +63,7 @@ FormCorrectionStock::FormCorrectionStock(QWidget* contexte, StockProduit produit
     contenu()->addWidget(motif_);
     erreur_ = new QLabel(carte());
     erreur_->setObjectName(QStringLiteral("erreurCorrection"));
-    erreur_->setStyleSheet(QStringLiteral("color: #C62828; font-size: 12px;"));
+    erreur_->setProperty("role", "erreurChamp");
     erreur_->hide();
     contenu()->addWidget(erreur_);
 
@@ -76,9 +71,6 @@ FormCorrectionStock::FormCorrectionStock(QWidget* contexte, StockProduit produit
     annuler->setProperty("variante", "texte");
     enregistrer_ = new QPushButton(QStringLiteral("Enregistrer"), carte());
     enregistrer_->setObjectName(QStringLiteral("enregistrerCorrection"));
-    enregistrer_->setStyleSheet(
-        QStringLiteral("QPushButton { background: #1A3A5C; color: white; border: none; font-weight: 700; }"
-                       "QPushButton:disabled { background: #1A3A5C; color: transparent; }"));
     anneau_ = new Indicateur(16, Qt::white, enregistrer_);
     anneau_->hide();
     ajouterAction(annuler);

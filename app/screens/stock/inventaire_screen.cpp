@@ -2,6 +2,7 @@
 #include "screens/stock/inventaire_screen.h"
 
 #include "core/theme/app_theme.h"
+#include "core/widgets/apparence.h"
 #include "core/widgets/barre_message.h"
 #include "core/widgets/dialogue_superpose.h"
 #include "core/widgets/feuille_bas.h"
@@ -47,20 +48,20 @@ QPushButton* bouton(const QString& texte, const char* variante, QWidget* parent,
     return b;
 }
 
-QLabel* puce(const QString& texte, const QColor& c, QWidget* parent) {
+// A chip of an inventory card: "enCours", "cloture" or "origine" (the sheet's colours).
+QLabel* puce(const QString& texte, const char* sorte, QWidget* parent) {
     auto* l = new QLabel(texte, parent);
-    l->setStyleSheet(QStringLiteral("color: %1; border: 1px solid %1; border-radius: 9px; padding: 1px 8px; "
-                                    "font-size: 11px; font-weight: 700;")
-                         .arg(c.name()));
+    l->setProperty("puceInventaire", QString::fromLatin1(sorte));
     return l;
 }
 
-QColor couleurGap(const StockInventaireLigne& l) {
+// The gap's tint: secondary when not counted, then short, over or exact.
+const char* teinteGap(const StockInventaireLigne& l) {
     const auto e = ecart(l);
-    if (!e) return AppTheme::courant().texteSecondaire;
-    if (e->estNegative()) return couleurs::erreur;
-    if (!e->estNulle()) return couleurs::orange;
-    return couleurs::succes;
+    if (!e) return "secondaire";
+    if (e->estNegative()) return "negatif";
+    if (!e->estNulle()) return "positif";
+    return "juste";
 }
 
 }  // namespace
@@ -107,7 +108,7 @@ void InventairesTab::construire() {
     auto* entete = new QHBoxLayout();
     compteur_ = new QLabel(QStringLiteral("%1 en cours").arg(enCours.size()), contenu);
     compteur_->setObjectName(QStringLiteral("compteurEnCours"));
-    compteur_->setStyleSheet(QStringLiteral("font-weight: 700;"));
+    apparence::texte(compteur_, 0, 700);
     entete->addWidget(compteur_);
     if (!clotures.isEmpty()) {
         historique_ =
@@ -122,9 +123,6 @@ void InventairesTab::construire() {
     if (creationBloquee()) {
         badge_ = new QLabel(QStringLiteral("⌛ Inventaire en cours"), contenu);
         badge_->setObjectName(QStringLiteral("badgeInventaireEnCours"));
-        badge_->setStyleSheet(
-            QStringLiteral("color: white; background: %1; border-radius: 10px; padding: 4px 10px; font-weight: 700;")
-                .arg(couleurs::orange.name()));
         entete->addWidget(badge_);
     } else {
         nouvel_ = bouton(QStringLiteral("Nouvel inventaire"), "rempli", contenu, "boutonNouvelInventaire");
@@ -171,16 +169,14 @@ QWidget* InventairesTab::_carteEntree(const Entree& e, QWidget* parent) {
     auto* f = new QFrame(parent);
     f->setObjectName(e.combine() ? QStringLiteral("InvCardCombine") : QStringLiteral("InvCard"));
     f->setProperty("role", "carte");
-    if (enCours)
-        f->setStyleSheet(
-            QStringLiteral("QFrame#%1 { border: 2px solid %2; }").arg(f->objectName(), couleurs::orange.name()));
+    if (enCours) f->setProperty("inventaireEnCours", true);
     auto* v = new QVBoxLayout(f);
     v->setContentsMargins(14, 10, 14, 10);
     auto* haut = new QHBoxLayout();
-    haut->addWidget(enCours ? puce(QStringLiteral("En cours"), couleurs::orange, f)
-                            : puce(QStringLiteral("Clôturé"), couleurs::succes, f));
-    haut->addWidget(puce(e.combine() ? QStringLiteral("Boutique + Magasin") : libelleOrigine(e.b.origineStock),
-                         t.sombre ? t.primaire.lighter(170) : t.primaire, f));
+    haut->addWidget(enCours ? puce(QStringLiteral("En cours"), "enCours", f)
+                            : puce(QStringLiteral("Clôturé"), "cloture", f));
+    haut->addWidget(
+        puce(e.combine() ? QStringLiteral("Boutique + Magasin") : libelleOrigine(e.b.origineStock), "origine", f));
     auto* date = new QLabel(_fmtDate(e.b.dateDebut), f);
     date->setProperty("role", "secondaire");
     haut->addWidget(date);
@@ -201,9 +197,7 @@ QWidget* InventairesTab::_carteEntree(const Entree& e, QWidget* parent) {
             barre->setValue(lignesSaisies(e));
             barre->setTextVisible(false);
             barre->setFixedHeight(6);
-            barre->setStyleSheet(QStringLiteral("QProgressBar { background: %1; border: none; border-radius: 3px; } "
-                                                "QProgressBar::chunk { background: %2; border-radius: 3px; }")
-                                     .arg(t.bordure.name(), couleurs::orange.name()));
+            barre->setObjectName(QStringLiteral("avancementInventaire"));
             v->addWidget(barre);
         }
         auto* actions = new QWidget(f);
@@ -211,14 +205,10 @@ QWidget* InventairesTab::_carteEntree(const Entree& e, QWidget* parent) {
         auto* h = new QHBoxLayout(actions);
         h->setContentsMargins(0, 4, 0, 0);
         auto* annuler = bouton(QStringLiteral("Annuler"), "contour", actions, "annulerInventaire");
-        annuler->setStyleSheet(QStringLiteral("color: #C62828; border-color: #C62828;"));
         auto* saisir = bouton(QStringLiteral("Saisir les quantités"), "contour", actions, "saisirInventaire");
         saisir->setProperty("complet", saisir->text());
         saisir->setProperty("court", QStringLiteral("Saisir"));
         auto* cloturer = bouton(QStringLiteral("Clôturer"), "rempli", actions, "cloturerInventaire");
-        cloturer->setStyleSheet(
-            QStringLiteral("QPushButton { background: %1; } QPushButton:disabled { background: %2; }")
-                .arg(couleurs::succes.name(), t.bordure.name()));
         cloturer->setEnabled(lignesSaisies(e) > 0);
         const StockInventaire b = e.b;
         connect(annuler, &QPushButton::clicked, this, [this, b] {
@@ -295,7 +285,6 @@ void InventairesTab::_voirHistorique() {
 }
 
 void InventairesTab::_voirDetail(const Entree& e) {
-    const ThemeTolvane& t = AppTheme::courant();
     auto* f = new FeuilleBas(this, 0.75, FeuilleBas::Hauteur::fixe);
     f->setObjectName(QStringLiteral("detailInventaire"));
     const QList<Paire> paires = e.combine() ? _fusionnerLignes(e.b, *e.m) : QList<Paire>();
@@ -316,22 +305,26 @@ void InventairesTab::_voirDetail(const Entree& e) {
     auto* contenu = new QWidget();
     auto* v = new QVBoxLayout(contenu);
     v->setSpacing(4);
-    auto cell = [&t](const QString& s, int w, Qt::Alignment a, const QColor& c, bool gras, QWidget* p) {
+    // A cell's tint: "secondaire", one of the sheet's inventory tints, or none for the text colour.
+    auto cell = [](const QString& s, int w, Qt::Alignment a, const char* teinte, bool gras, QWidget* p) {
         auto* l = new QLabel(s, p);
         if (w) l->setFixedWidth(w);
         l->setAlignment(a | Qt::AlignVCenter);
-        l->setStyleSheet(
-            QStringLiteral("color: %1; %2")
-                .arg((c.isValid() ? c : t.texte).name(), gras ? QStringLiteral("font-weight: 700;") : QString()));
+        if (teinte && qstrcmp(teinte, "secondaire") == 0)
+            apparence::ton(l, apparence::Ton::secondaire);
+        else if (teinte)
+            l->setProperty("teinteInventaire", QString::fromLatin1(teinte));
+        if (gras) apparence::texte(l, 0, 700);
         return l;
     };
+    const char* secondaire = "secondaire";
     if (!e.combine()) {
         auto* h = new QHBoxLayout();
-        h->addWidget(cell(QStringLiteral("Produit"), 0, Qt::AlignLeft, t.texteSecondaire, true, contenu), 1);
-        h->addWidget(cell(QStringLiteral("Sys."), 60, Qt::AlignCenter, t.texteSecondaire, true, contenu));
-        h->addWidget(cell(QStringLiteral("Compté"), 60, Qt::AlignCenter, t.texteSecondaire, true, contenu));
-        h->addWidget(cell(QStringLiteral("Écart"), 60, Qt::AlignCenter, t.texteSecondaire, true, contenu));
-        h->addWidget(cell(QStringLiteral("Montant écart"), 100, Qt::AlignRight, t.texteSecondaire, true, contenu));
+        h->addWidget(cell(QStringLiteral("Produit"), 0, Qt::AlignLeft, secondaire, true, contenu), 1);
+        h->addWidget(cell(QStringLiteral("Sys."), 60, Qt::AlignCenter, secondaire, true, contenu));
+        h->addWidget(cell(QStringLiteral("Compté"), 60, Qt::AlignCenter, secondaire, true, contenu));
+        h->addWidget(cell(QStringLiteral("Écart"), 60, Qt::AlignCenter, secondaire, true, contenu));
+        h->addWidget(cell(QStringLiteral("Montant écart"), 100, Qt::AlignRight, secondaire, true, contenu));
         v->addLayout(h);
         for (const StockInventaireLigne& l : e.b.lignes) {
             auto* r = new QWidget(contenu);
@@ -339,37 +332,37 @@ void InventairesTab::_voirDetail(const Entree& e) {
             auto* rh = new QHBoxLayout(r);
             rh->setContentsMargins(0, 2, 0, 2);
             auto* nom = new QVBoxLayout();
-            nom->addWidget(cell(l.produitNom, 0, Qt::AlignLeft, {}, false, r));
+            nom->addWidget(cell(l.produitNom, 0, Qt::AlignLeft, nullptr, false, r));
             if (l.prixAchatMoyen > Montant()) {
-                auto* prix = cell(_nf(l.prixAchatMoyen) + QStringLiteral(" FCFA/u"), 0, Qt::AlignLeft,
-                                  t.texteSecondaire, false, r);
-                prix->setStyleSheet(prix->styleSheet() + QStringLiteral(" font-size: 11px;"));
+                auto* prix =
+                    cell(_nf(l.prixAchatMoyen) + QStringLiteral(" FCFA/u"), 0, Qt::AlignLeft, secondaire, false, r);
+                apparence::texte(prix, 11);
                 nom->addWidget(prix);
             }
             rh->addLayout(nom, 1);
-            rh->addWidget(cell(_fmtQ(l.stockTheorique), 60, Qt::AlignCenter, t.texteSecondaire, false, r));
-            rh->addWidget(l.stockReel ? cell(_fmtQ(*l.stockReel), 60, Qt::AlignCenter, {}, true, r)
-                                      : cell(QStringLiteral("—"), 60, Qt::AlignCenter, t.texteSecondaire, false, r));
-            rh->addWidget(cell(texteEcart(l), 60, Qt::AlignCenter, couleurGap(l), true, r));
-            rh->addWidget(cell(texteValeurEcart(l), 100, Qt::AlignRight, couleurGap(l), true, r));
+            rh->addWidget(cell(_fmtQ(l.stockTheorique), 60, Qt::AlignCenter, secondaire, false, r));
+            rh->addWidget(l.stockReel ? cell(_fmtQ(*l.stockReel), 60, Qt::AlignCenter, nullptr, true, r)
+                                      : cell(QStringLiteral("—"), 60, Qt::AlignCenter, secondaire, false, r));
+            rh->addWidget(cell(texteEcart(l), 60, Qt::AlignCenter, teinteGap(l), true, r));
+            rh->addWidget(cell(texteValeurEcart(l), 100, Qt::AlignRight, teinteGap(l), true, r));
             v->addWidget(r);
         }
     } else {
         for (const Paire& p : paires) {
-            v->addWidget(cell(p.b.produitNom, 0, Qt::AlignLeft, {}, true, contenu));
+            v->addWidget(cell(p.b.produitNom, 0, Qt::AlignLeft, nullptr, true, contenu));
             for (const StockInventaireLigne* l : {&p.b, &p.m}) {
                 const bool btq = l == &p.b;
                 auto* h = new QHBoxLayout();
                 h->addWidget(cell(btq ? QStringLiteral("Boutique") : QStringLiteral("Magasin"), 80, Qt::AlignLeft,
-                                  btq ? QColor(0x1E, 0x88, 0xE5) : QColor(0x8E, 0x24, 0xAA), true, contenu));
-                h->addWidget(cell(QStringLiteral("Sys. ") + _fmtQ(l->stockTheorique), 0, Qt::AlignLeft,
-                                  t.texteSecondaire, false, contenu),
+                                  btq ? "boutique" : "magasin", true, contenu));
+                h->addWidget(cell(QStringLiteral("Sys. ") + _fmtQ(l->stockTheorique), 0, Qt::AlignLeft, secondaire,
+                                  false, contenu),
                              1);
                 h->addWidget(
                     cell(l->stockReel ? QStringLiteral("Compté ") + _fmtQ(*l->stockReel) : QStringLiteral("Compté —"),
-                         0, Qt::AlignLeft, {}, false, contenu),
+                         0, Qt::AlignLeft, nullptr, false, contenu),
                     1);
-                h->addWidget(cell(texteEcart(*l), 70, Qt::AlignRight, couleurGap(*l), true, contenu));
+                h->addWidget(cell(texteEcart(*l), 70, Qt::AlignRight, teinteGap(*l), true, contenu));
                 v->addLayout(h);
             }
         }
@@ -494,7 +487,7 @@ void InventaireScreen::_creerInventaire() {
     d->contenu()->addWidget(new QLabel(QStringLiteral("Créer un inventaire avec tous les produits actifs ?"), d));
     if (magasinActif_) {
         auto* legende = new QLabel(QStringLiteral("Stockage à inventorier"), d);
-        legende->setStyleSheet(QStringLiteral("font-weight: 700;"));
+        apparence::texte(legende, 0, 700);
         d->contenu()->addWidget(legende);
         auto* groupe = new QButtonGroup(d);
         const struct {
@@ -525,7 +518,7 @@ void InventaireScreen::_creerInventaire() {
         if (!remarque.isEmpty()) {
             auto* r = new QLabel(remarque, d);
             r->setObjectName(QStringLiteral("remarqueOrigine"));
-            r->setStyleSheet(QStringLiteral("color: %1;").arg(couleurs::orange.name()));
+            apparence::ton(r, apparence::Ton::avertissement);
             d->contenu()->addWidget(r);
         }
     }
@@ -613,7 +606,6 @@ void InventaireScreen::_cloturerInventaire(const StockInventaire& inv) {
     d->contenu()->addWidget(texte);
     auto* annuler = bouton(QStringLiteral("Annuler"), "texte", d);
     auto* cloturer = bouton(QStringLiteral("Clôturer"), "rempli", d, "confirmerCloture");
-    cloturer->setStyleSheet(QStringLiteral("background: %1;").arg(couleurs::succes.name()));
     d->ajouterAction(annuler);
     d->ajouterAction(cloturer);
     QPointer<DialogueSuperpose> garde(d);

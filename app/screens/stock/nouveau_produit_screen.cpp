@@ -1,6 +1,7 @@
 #include "screens/stock/nouveau_produit_screen.h"
 
 #include "core/theme/app_theme.h"
+#include "core/widgets/apparence.h"
 #include "core/widgets/dialogue_superpose.h"
 #include "core/widgets/icones.h"
 #include "core/widgets/indicateur.h"
@@ -47,7 +48,7 @@ NouveauProduitScreen::NouveauProduitScreen(EntreesProduit entrees, QWidget* pare
     auto* titre =
         new QLabel(modeModification() ? QStringLiteral("Modifier produit") : QStringLiteral("Nouveau produit"), entete);
     titre->setObjectName(QStringLiteral("titreFormulaire"));
-    titre->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: 700;"));
+    apparence::texte(titre, 18, 700);
     auto* fermer = new QToolButton(entete);
     fermer->setObjectName(QStringLiteral("fermerFormulaire"));
     fermer->setProperty("variante", "icone");
@@ -158,7 +159,7 @@ QWidget* NouveauProduitScreen::champ(const QString& libelle, QWidget* saisie) {
     v->setSpacing(4);
     auto* l = new QLabel(libelle, w);
     l->setProperty("role", "secondaire");
-    l->setStyleSheet(QStringLiteral("font-size: 12px; font-weight: 600;"));
+    apparence::texte(l, 12, 600);
     v->addWidget(l);
     v->addWidget(saisie);
     return w;

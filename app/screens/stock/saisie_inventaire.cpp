@@ -1,6 +1,7 @@
 #include "screens/stock/saisie_inventaire.h"
 
 #include "core/theme/app_theme.h"
+#include "core/widgets/apparence.h"
 #include "core/widgets/icones.h"
 #include "core/widgets/indicateur.h"
 
@@ -21,17 +22,18 @@ using namespace inventaires;
 
 namespace {
 
-const QColor kBleu(0x1E, 0x88, 0xE5);
-const QColor kViolet(0x8E, 0x24, 0xAA);
-
-QColor couleurApercu(std::optional<int> signe) {
-    if (!signe) return AppTheme::courant().texteSecondaire;
-    if (*signe < 0) return couleurs::erreur;
-    if (*signe > 0) return couleurs::orange;
-    return couleurs::succes;
+// A gap preview in bold, tinted by its sign: secondary while nothing is typed, then short, over or exact.
+void teinterApercu(QLabel* e, std::optional<int> signe) {
+    apparence::texte(e, 0, 700);
+    if (!signe)
+        apparence::ton(e, apparence::Ton::secondaire);
+    else
+        e->setProperty("teinteInventaire", *signe < 0   ? QStringLiteral("negatif")
+                                           : *signe > 0 ? QStringLiteral("positif")
+                                                        : QStringLiteral("juste"));
 }
 
-QString fondCompte() { return AppTheme::courant().sombre ? QStringLiteral("#1E3A2A") : QStringLiteral("#E8F5E9"); }
+const char* teinteStockage(bool boutique) { return boutique ? "boutique" : "magasin"; }
 
 QLabel* cellule(const QString& t, int largeur, QWidget* parent, Qt::Alignment a = Qt::AlignCenter) {
     auto* l = new QLabel(t, parent);
@@ -88,7 +90,7 @@ void SaisieInventaire::construire() {
     icone->setPixmap(icones::pixmap(icones::listeControle, t.sombre ? t.primaire.lighter(170) : t.primaire, 22,
                                     devicePixelRatioF()));
     auto* titre = new QLabel(this->titre(), this);
-    titre->setStyleSheet(QStringLiteral("font-size: 17px; font-weight: 700;"));
+    apparence::texte(titre, 17, 700);
     auto* croix = new QToolButton(this);
     croix->setObjectName(QStringLiteral("fermerSaisie"));
     croix->setProperty("variante", "icone");
@@ -258,7 +260,7 @@ QWidget* SaisieInventaire::champSaisie(const StockInventaireLigne& l, int largeu
     champ->setObjectName(QStringLiteral("champ_%1").arg(l.id));
     champ->setFixedWidth(largeur);
     champ->setAlignment(Qt::AlignCenter);
-    champ->setStyleSheet(QStringLiteral("min-height: 30px; border-radius: 6px;"));
+    champ->setProperty("champInventaire", true);
     champ->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.,]*")), champ));
     champ->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     connect(champ, &QLineEdit::textEdited, this, [this, id = l.id](const QString& s) { ctrl_[id] = s; });
@@ -280,9 +282,7 @@ QWidget* SaisieInventaire::champSaisie(const StockInventaireLigne& l, int largeu
 QWidget* SaisieInventaire::rangee(const StockInventaireLigne& l) {
     auto* r = new QFrame(listeHote_);
     r->setObjectName(QStringLiteral("rangeeInventaire"));
-    if (l.stockReel)
-        r->setStyleSheet(
-            QStringLiteral("QFrame#rangeeInventaire { background: %1; border-radius: 6px; }").arg(fondCompte()));
+    if (l.stockReel) r->setProperty("compte", true);
     auto* h = new QHBoxLayout(r);
     h->setContentsMargins(8, 2, 8, 2);
     auto* nom = new QLabel(l.produitNom, r);
@@ -294,8 +294,7 @@ QWidget* SaisieInventaire::rangee(const StockInventaireLigne& l) {
     h->addWidget(c);
     auto* e = cellule(apercu(l.id), 70, r);
     e->setObjectName(QStringLiteral("apercu_%1").arg(l.id));
-    e->setStyleSheet(QStringLiteral("font-weight: 700; color: %1;")
-                         .arg(couleurApercu(signeApercu(ctrl_.value(l.id), theoriqueCharge_.value(l.id))).name()));
+    teinterApercu(e, signeApercu(ctrl_.value(l.id), theoriqueCharge_.value(l.id)));
     h->addWidget(e);
     return r;
 }
@@ -304,11 +303,11 @@ QWidget* SaisieInventaire::carte(const StockInventaireLigne& l) {
     auto* r = new QFrame(listeHote_);
     r->setObjectName(QStringLiteral("carteInventaire"));
     r->setProperty("role", "carte");
-    if (l.stockReel) r->setStyleSheet(QStringLiteral("QFrame#carteInventaire { background: %1; }").arg(fondCompte()));
+    if (l.stockReel) r->setProperty("compte", true);
     auto* v = new QVBoxLayout(r);
     auto* nom = new QLabel(l.produitNom, r);
     nom->setWordWrap(true);
-    nom->setStyleSheet(QStringLiteral("font-weight: 600;"));
+    apparence::texte(nom, 0, 600);
     v->addWidget(nom);
     auto* sys = new QLabel(QStringLiteral("Système (%1) : %2")
                                .arg(inventaire_.origineStock == QLatin1String("magasin") ? QStringLiteral("magasin")
@@ -324,8 +323,7 @@ QWidget* SaisieInventaire::carte(const StockInventaireLigne& l) {
     cap->setProperty("role", "secondaire");
     auto* e = new QLabel(apercu(l.id), r);
     e->setObjectName(QStringLiteral("apercu_%1").arg(l.id));
-    e->setStyleSheet(QStringLiteral("font-weight: 700; color: %1;")
-                         .arg(couleurApercu(signeApercu(ctrl_.value(l.id), theoriqueCharge_.value(l.id))).name()));
+    teinterApercu(e, signeApercu(ctrl_.value(l.id), theoriqueCharge_.value(l.id)));
     ec->addWidget(cap);
     ec->addWidget(e);
     h->addLayout(ec);
@@ -339,9 +337,7 @@ QWidget* SaisieInventaire::_lignePaireLarge(const Paire& p) {
     r->setObjectName(QStringLiteral("rangeeInventaire"));
     const StockInventaireLigne* b = ligne(p.b.id);
     const StockInventaireLigne* m = ligne(p.m.id);
-    if (b && m && b->stockReel && m->stockReel)
-        r->setStyleSheet(
-            QStringLiteral("QFrame#rangeeInventaire { background: %1; border-radius: 6px; }").arg(fondCompte()));
+    if (b && m && b->stockReel && m->stockReel) r->setProperty("compte", true);
     auto* h = new QHBoxLayout(r);
     h->setContentsMargins(8, 2, 8, 2);
     auto* nom = new QLabel(p.b.produitNom, r);
@@ -355,9 +351,7 @@ QWidget* SaisieInventaire::_lignePaireLarge(const Paire& p) {
         h->addWidget(c);
         auto* e = cellule(apercu(l->id), 52, r);
         e->setObjectName(QStringLiteral("apercu_%1").arg(l->id));
-        e->setStyleSheet(
-            QStringLiteral("font-weight: 700; color: %1;")
-                .arg(couleurApercu(signeApercu(ctrl_.value(l->id), theoriqueCharge_.value(l->id))).name()));
+        teinterApercu(e, signeApercu(ctrl_.value(l->id), theoriqueCharge_.value(l->id)));
         h->addWidget(e);
         if (l == b) h->addSpacing(8);
     }
@@ -370,12 +364,11 @@ QWidget* SaisieInventaire::_cartePaireCompacte(const Paire& p) {
     r->setProperty("role", "carte");
     const StockInventaireLigne* b = ligne(p.b.id);
     const StockInventaireLigne* m = ligne(p.m.id);
-    if (b && m && b->stockReel && m->stockReel)
-        r->setStyleSheet(QStringLiteral("QFrame#carteInventaire { background: %1; }").arg(fondCompte()));
+    if (b && m && b->stockReel && m->stockReel) r->setProperty("compte", true);
     auto* v = new QVBoxLayout(r);
     auto* nom = new QLabel(p.b.produitNom, r);
     nom->setWordWrap(true);
-    nom->setStyleSheet(QStringLiteral("font-weight: 600;"));
+    apparence::texte(nom, 0, 600);
     v->addWidget(nom);
     for (const StockInventaireLigne* l : {b, m}) {
         if (!l) continue;
@@ -384,15 +377,14 @@ QWidget* SaisieInventaire::_cartePaireCompacte(const Paire& p) {
             new QLabel((btq ? QStringLiteral("Boutique — système : ") : QStringLiteral("Magasin — système : ")) +
                            fmtQSaisie(l->stockTheorique),
                        r);
-        marque->setStyleSheet(QStringLiteral("color: %1; font-weight: 600;").arg((btq ? kBleu : kViolet).name()));
+        marque->setProperty("teinteInventaire", QString::fromLatin1(teinteStockage(btq)));
+        apparence::texte(marque, 0, 600);
         v->addWidget(marque);
         auto* h = new QHBoxLayout();
         h->addWidget(champSaisie(*l, 90, r));
         auto* e = new QLabel(apercu(l->id), r);
         e->setObjectName(QStringLiteral("apercu_%1").arg(l->id));
-        e->setStyleSheet(
-            QStringLiteral("font-weight: 700; color: %1;")
-                .arg(couleurApercu(signeApercu(ctrl_.value(l->id), theoriqueCharge_.value(l->id))).name()));
+        teinterApercu(e, signeApercu(ctrl_.value(l->id), theoriqueCharge_.value(l->id)));
         h->addWidget(e);
         h->addStretch(1);
         v->addLayout(h);
@@ -401,7 +393,6 @@ QWidget* SaisieInventaire::_cartePaireCompacte(const Paire& p) {
 }
 
 void SaisieInventaire::reconstruireListe() {
-    const ThemeTolvane& t = AppTheme::courant();
     while (QLayoutItem* it = liste_->takeAt(0)) {
         if (QWidget* w = it->widget()) {
             w->hide();  // gone from sight at once, deleted on the next turn
@@ -419,9 +410,13 @@ void SaisieInventaire::reconstruireListe() {
     if (!compact_) {
         auto* h = new QHBoxLayout(entetes_);
         h->setContentsMargins(8, 0, 8, 0);
-        auto gras = [&t](QLabel* l, const QColor& c = {}) {
-            l->setStyleSheet(QStringLiteral("font-weight: 700; font-size: 12px; color: %1;")
-                                 .arg((c.isValid() ? c : t.texteSecondaire).name()));
+        // A heading: bold 12 px, secondary unless it names a storage.
+        auto gras = [](QLabel* l, const char* stockage = nullptr) {
+            apparence::texte(l, 12, 700);
+            if (stockage)
+                l->setProperty("teinteInventaire", QString::fromLatin1(stockage));
+            else
+                apparence::ton(l, apparence::Ton::secondaire);
             return l;
         };
         h->addWidget(gras(new QLabel(QStringLiteral("Produit"), entetes_)), 1);
@@ -440,7 +435,7 @@ void SaisieInventaire::reconstruireListe() {
                 gv->setSpacing(0);
                 gv->addWidget(
                     gras(cellule(g == 0 ? QStringLiteral("Boutique") : QStringLiteral("Magasin"), 182, groupe),
-                         g == 0 ? kBleu : kViolet));
+                         teinteStockage(g == 0)));
                 auto* sous = new QHBoxLayout();
                 sous->setSpacing(0);
                 sous->addWidget(gras(cellule(QStringLiteral("Sys."), 56, groupe)));

@@ -1,6 +1,7 @@
 #include "screens/stock/stock_actuel_screen.h"
 
 #include "core/theme/app_theme.h"
+#include "core/widgets/apparence.h"
 #include "core/widgets/barre_message.h"
 #include "core/widgets/confirmation.h"
 #include "core/widgets/dialogue_superpose.h"
@@ -32,8 +33,6 @@
 #include <QVBoxLayout>
 
 namespace ecranstock {
-
-const QColor kVertPile(0x2E, 0x7D, 0x32);
 
 // What one load reads.
 struct Chargement {
@@ -101,7 +100,7 @@ void StockActuelScreen::construire() {
     icone->setPixmap(
         icones::pixmap(icones::inventaire, t.sombre ? t.primaire.lighter(170) : t.primaire, 26, devicePixelRatioF()));
     auto* titre = new QLabel(QStringLiteral("Stock actuel"), barre);
-    titre->setStyleSheet(QStringLiteral("font-size: 20px; font-weight: 700;"));
+    apparence::texte(titre, 20, 700);
     actualiser_ = new QToolButton(barre);
     actualiser_->setObjectName(QStringLiteral("actualiserStock"));
     actualiser_->setProperty("variante", "icone");
@@ -119,9 +118,6 @@ void StockActuelScreen::construire() {
     bandeauLecture_ = new QLabel(this);
     bandeauLecture_->setObjectName(QStringLiteral("lectureStockEchouee"));
     bandeauLecture_->setWordWrap(true);
-    bandeauLecture_->setStyleSheet(QStringLiteral(
-        "QLabel { color: #C62828; background: rgba(198,40,40,0.10); border: 1px solid "
-        "rgba(198,40,40,0.35); border-radius: 8px; padding: 8px 10px; margin: 0 12px; font-size: 13px; }"));
     bandeauLecture_->hide();
     v->addWidget(bandeauLecture_);
 
@@ -478,17 +474,13 @@ FormMouvement::FormMouvement(const StockProduit& p, Envoyer envoyer, QWidget* pa
     v->setSpacing(10);
     auto* boite = new QFrame(this);
     boite->setObjectName(QStringLiteral("boiteProduit"));
-    QColor fond = couleurs::marine;
-    fond.setAlphaF(t.sombre ? 0.35f : 0.05f);
-    boite->setStyleSheet(
-        QStringLiteral("QFrame#boiteProduit { background: %1; border-radius: 8px; }").arg(fond.name(QColor::HexArgb)));
     auto* h = new QHBoxLayout(boite);
     h->setContentsMargins(10, 10, 10, 10);
     auto* icone = new QLabel(boite);
     icone->setPixmap(icones::pixmap(icones::inventaire, t.texteSecondaire, 20, devicePixelRatioF()));
     h->addWidget(icone);
     auto* nom = new QLabel(p.nom, boite);
-    nom->setStyleSheet(QStringLiteral("font-weight: 700;"));
+    apparence::texte(nom, 0, 700);
     nom->setWordWrap(true);
     h->addWidget(nom, 1);
     auto* stock = new QLabel(QStringLiteral("Stock : ") + stockecran::quantiteEtUnite(p.stockActuel, p.unite), boite);
@@ -514,10 +506,6 @@ FormMouvement::FormMouvement(const StockProduit& p, Envoyer envoyer, QWidget* pa
     annuler->setProperty("variante", "texte");
     enregistrer_ = new QPushButton(QStringLiteral("Enregistrer"), this);
     enregistrer_->setObjectName(QStringLiteral("enregistrerDefectueux"));
-    enregistrer_->setStyleSheet(
-        QStringLiteral("QPushButton { background: %1; color: white; border: none; font-weight: 700; }"
-                       "QPushButton:disabled { color: transparent; }")
-            .arg(couleurs::orange.name()));
     anneau_ = new Indicateur(16, Qt::white, enregistrer_);
     anneau_->hide();
     actions->addWidget(annuler);
@@ -640,8 +628,6 @@ public:
                      std::function<void()> masquer)
         : QFrame(parent) {
         setObjectName(QStringLiteral("bandeSuppression"));
-        setStyleSheet(
-            QStringLiteral("QFrame#bandeSuppression { background: %1; border-radius: 10px; }").arg(kVertPile.name()));
         setMaximumWidth(480);
         auto* h = new QHBoxLayout(this);
         h->setContentsMargins(14, 8, 6, 8);
@@ -650,13 +636,11 @@ public:
         textes->setSpacing(1);
         titre_ = new QLabel(PileSuppressions::titreBande(e), this);
         titre_->setObjectName(QStringLiteral("titreBande"));
-        titre_->setStyleSheet(QStringLiteral("color: white; font-weight: 700;"));
         textes->addWidget(titre_);
         apercu_ = PileSuppressions::apercuBande(e);
         if (!apercu_.isEmpty()) {
             auto* l = new QLabel(this);
             l->setObjectName(QStringLiteral("apercuBande"));
-            l->setStyleSheet(QStringLiteral("color: rgba(255,255,255,0.85); font-size: 12px;"));
             l->setText(l->fontMetrics().elidedText(apercu_, Qt::ElideRight, 300));
             l->setToolTip(apercu_);
             textes->addWidget(l);
@@ -664,9 +648,6 @@ public:
         h->addLayout(textes, 1);
         auto* annuler = new QPushButton(QStringLiteral("ANNULER"), this);
         annuler->setObjectName(QStringLiteral("annulerSuppression"));
-        annuler->setStyleSheet(QStringLiteral(
-            "QPushButton { background: transparent; color: white; border: none; font-weight: 700;"
-            " padding: 0 10px; min-height: 32px; } QPushButton:hover { background: rgba(255,255,255,0.15); }"));
         annuler->setCursor(Qt::PointingHandCursor);
         QObject::connect(annuler, &QPushButton::clicked, this, std::move(restaurer));
         h->addWidget(annuler);
@@ -675,7 +656,6 @@ public:
         fermer->setIcon(icones::icone(icones::fermer, Qt::white));
         fermer->setIconSize(QSize(18, 18));
         fermer->setAutoRaise(true);
-        fermer->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; }"));
         QObject::connect(fermer, &QToolButton::clicked, this, std::move(masquer));
         h->addWidget(fermer);
     }
@@ -705,14 +685,9 @@ PileSuppressions::PileSuppressions(StockActuelScreen* ecran) : QWidget(ecran), e
     bouton_->setIcon(icones::icone(icones::restaurerCorbeille, Qt::white));
     bouton_->setIconSize(QSize(28, 28));
     bouton_->setCursor(Qt::PointingHandCursor);
-    bouton_->setStyleSheet(QStringLiteral("QToolButton { background: %1; border: none; border-radius: 28px; }"
-                                          "QToolButton:hover { background: #388E3C; }")
-                               .arg(ecranstock::kVertPile.name()));
     badge_ = new QLabel(bouton_);
     badge_->setObjectName(QStringLiteral("badgeSuppressions"));
     badge_->setAlignment(Qt::AlignCenter);
-    badge_->setStyleSheet(
-        QStringLiteral("background: #C62828; color: white; border-radius: 10px; font-size: 11px; font-weight: 700;"));
     badge_->setGeometry(36, 0, 20, 20);
     ligne->addWidget(bouton_);
     v->addLayout(ligne);

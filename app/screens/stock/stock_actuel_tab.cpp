@@ -1,6 +1,7 @@
 #include "screens/stock/stock_actuel_tab.h"
 
 #include "core/theme/app_theme.h"
+#include "core/widgets/apparence.h"
 #include "core/widgets/apercu_pdf.h"
 #include "core/widgets/barre_message.h"
 #include "core/widgets/dialogue_superpose.h"
@@ -99,7 +100,6 @@ StockActuelTab::StockActuelTab(DatabaseService* db, const SessionShell* session,
     vide_->setAlignment(Qt::AlignCenter);
     vide_->setWordWrap(true);
     vide_->setAttribute(Qt::WA_TransparentForMouseEvents);
-    vide_->setStyleSheet(QStringLiteral("font-size: 15px; padding: 24px;"));
     auto* couche = new QVBoxLayout(vue_->viewport());
     couche->addWidget(vide_);
     for (int c = 0; c < stockecran::kNbColonnesListe; ++c)
@@ -205,7 +205,7 @@ void StockActuelTab::construireBarreOutils() {
     compte_ = new QLabel(barre);
     compte_->setObjectName(QStringLiteral("compteProduits"));
     compte_->setProperty("role", "secondaire");
-    compte_->setStyleSheet(QStringLiteral("font-weight: 600; padding: 0 4px;"));
+    apparence::texte(compte_, 0, 600);
     flux->addWidget(compte_);
 
     auto ajouterBouton = [&](const QString& nom, const QString& texte, icones::Glyphe g, const char* variante) {
@@ -296,7 +296,6 @@ void StockActuelTab::construireBarreSelection() {
     h->setSpacing(8);
     texteSelection_ = new QLabel(barreSelection_);
     texteSelection_->setObjectName(QStringLiteral("texteSelection"));
-    texteSelection_->setStyleSheet(QStringLiteral("font-weight: 700; color: %1;").arg(stockdelegues::kOlive.name()));
     toutSelectionner_ = new QPushButton(barreSelection_);
     toutSelectionner_->setObjectName(QStringLiteral("toutSelectionner"));
     toutSelectionner_->setProperty("variante", "texte");
@@ -589,7 +588,7 @@ void StockActuelTab::_editerCodeBalance(const StockProduit& p) {
     aide->setProperty("role", "secondaire");
     d->contenu()->addWidget(aide);
     auto* libelle = new QLabel(QStringLiteral("Code balance"), d->carte());
-    libelle->setStyleSheet(QStringLiteral("font-size: 12px; font-weight: 600;"));
+    apparence::texte(libelle, 12, 600);
     d->contenu()->addWidget(libelle);
     auto* champ = new QLineEdit(p.codeBalance, d->carte());
     champ->setObjectName(QStringLiteral("champCodeBalance"));

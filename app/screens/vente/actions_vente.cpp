@@ -65,12 +65,7 @@ constexpr int kRouteVentesEnAttente = 15;
 
 FenetreFlottante::FenetreFlottante(QWidget* contexte, QWidget* ecran, QSize taille)
     : CoucheModale(contexte), cadre_(new QFrame(this)), ecran_(ecran), taille_(taille) {
-    const ThemeTolvane& t = AppTheme::courant();
     cadre_->setObjectName(QStringLiteral("fenetreFlottante"));
-    cadre_->setStyleSheet(QStringLiteral("#fenetreFlottante { background: %1; border-radius: 12px; }"
-                                         "#bandeFlottante { background: #1F2A36; border-top-left-radius: 12px;"
-                                         " border-top-right-radius: 12px; }")
-                              .arg(t.fondPage.name()));
     auto* v = new QVBoxLayout(cadre_);
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(0);

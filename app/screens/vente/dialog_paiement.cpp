@@ -1,6 +1,7 @@
 #include "screens/vente/dialog_paiement.h"
 
 #include "core/theme/app_theme.h"
+#include "core/widgets/apparence.h"
 #include "core/widgets/icones.h"
 #include "core/widgets/indicateur.h"
 #include "screens/shared/widgets/clavier_billets.h"
@@ -31,25 +32,6 @@ QFrame* filet(Qt::Orientation o, QWidget* parent) {
     return f;
 }
 
-QString feuillePaiement(const ThemeTolvane& t) {
-    QString s = QStringLiteral(R"(
-QFrame#carteDialogue { background: %CARTE%; border: 1px solid %BORDURE%; border-radius: 16px; }
-QFrame#filetPaiement { background: %BORDURE%; border: none; }
-QFrame#blocMethodes { border: 1px solid %BORDURE%; border-radius: 10px; background: transparent; }
-QLineEdit[paiement="true"] { min-height: 44px; max-height: 44px; font-size: 16px; font-weight: 600; }
-QLabel#montantPaiement { font-size: 16px; font-weight: 700; }
-QLabel#renduPaiement { font-size: 18px; font-weight: 800; color: %SUCCES%; }
-QLabel#restePaiement { font-size: 18px; font-weight: 800; color: %ERREUR%; }
-QPushButton#confirmerPaiement { min-height: 54px; font-size: 15px; }
-QPushButton#annulerPaiement { min-height: 44px; }
-)");
-    s.replace(QStringLiteral("%CARTE%"), t.fondCarte.name())
-        .replace(QStringLiteral("%BORDURE%"), t.bordure.name())
-        .replace(QStringLiteral("%SUCCES%"), t.sombre ? QStringLiteral("#81C784") : couleurs::succes.name())
-        .replace(QStringLiteral("%ERREUR%"), t.sombre ? QStringLiteral("#EF9A9A") : couleurs::erreur.name());
-    return s;
-}
-
 QLabel* libelle(const QString& texte, QWidget* parent) {
     auto* l = new QLabel(texte, parent);
     l->setProperty("role", QStringLiteral("secondaire"));
@@ -64,11 +46,9 @@ namespace dpd = dialog_paiement_detail;
 DialogPaiement::DialogPaiement(QWidget* contexte, VenteEtat* etat) : CoucheModale(contexte), etat_(etat) {
     setObjectName(QStringLiteral("DialogPaiement"));
     definirFermableDehors(false);
-    const ThemeTolvane& t = AppTheme::courant();
 
     cadre_ = new QFrame(this);
     cadre_->setObjectName(QStringLiteral("carteDialogue"));
-    cadre_->setStyleSheet(dpd::feuillePaiement(t));
     definirSurface(cadre_);
     auto* v = new QVBoxLayout(cadre_);
     v->setContentsMargins(0, 0, 0, 0);
@@ -152,7 +132,7 @@ QWidget* DialogPaiement::construireTitre(QWidget* parent) {
     h->addWidget(icone_);
     titre_ = new QLabel(w);
     titre_->setObjectName(QStringLiteral("titrePaiement"));
-    titre_->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: 700;"));
+    apparence::texte(titre_, 18, 700);
     titre_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     titre_->installEventFilter(this);
     h->addWidget(titre_, 1);
@@ -218,7 +198,7 @@ QWidget* DialogPaiement::construireChamps(QWidget* parent) {
     vm->setContentsMargins(10, 10, 10, 10);
     vm->setSpacing(8);
     auto* entete = new QLabel(QStringLiteral("Méthode de règlement"), bloc);
-    entete->setStyleSheet(QStringLiteral("font-weight: 700;"));
+    apparence::texte(entete, 0, 700);
     vm->addWidget(entete);
     especes_ = champMontant(bloc, "champEspeces", Suite::recalculerMobile);
     vm->addWidget(ligne(bloc, dpd::libelle(QStringLiteral("Espèces"), bloc), especes_));

@@ -188,9 +188,6 @@ DialogProduitsDuJour::DialogProduitsDuJour(QWidget* contexte, QList<StockProduit
     hh->resizeSection(ProduitsDuJourModel::prix, 75);
     hh->resizeSection(ProduitsDuJourModel::stock, 60);
     hh->setHighlightSections(false);
-    hh->setStyleSheet(QStringLiteral("QHeaderView::section { border: none; border-bottom: 1px solid %1;"
-                                     " font-weight: 600; padding: 0 4px; }")
-                          .arg(AppTheme::courant().bordure.name()));
     liste_->setTextElideMode(Qt::ElideRight);
     pile->addWidget(liste_);
     vide_ = new QLabel(QStringLiteral("Aucun produit"), pile);

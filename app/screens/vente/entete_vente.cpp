@@ -211,7 +211,6 @@ EnteteVente::EnteteVente(VenteEtat* etat, ActionsVente* actions, bool panneau, Q
     libelleServeur_ = libelleEntete(QStringLiteral("Serveur"), this);
     serveur_ = new QComboBox(this);
     serveur_->setObjectName(QStringLiteral("choixServeur"));
-    serveur_->setStyleSheet(QStringLiteral("QComboBox { min-height: 30px; max-height: 32px; }"));
     connect(serveur_, &QComboBox::activated, etat_, [this](int i) {
         const QVariant v = serveur_->itemData(i);
         etat_->definirServeur(v.isValid() ? std::optional<qint64>(v.toLongLong()) : std::nullopt);
@@ -231,7 +230,6 @@ EnteteVente::EnteteVente(VenteEtat* etat, ActionsVente* actions, bool panneau, Q
     modePaiement_->setObjectName(QStringLiteral("modePaiement"));
     modePaiement_->addItem(QStringLiteral("Comptant"), QStringLiteral("cash"));
     modePaiement_->addItem(QStringLiteral("Crédit"), QStringLiteral("credit"));
-    modePaiement_->setStyleSheet(QStringLiteral("QComboBox { min-height: 32px; max-height: 34px; }"));
     connect(modePaiement_, &QComboBox::activated, etat_,
             [this](int i) { etat_->definirModePaiement(modePaiement_->itemData(i).toString()); });
     libelleDate_ = libelleEntete(QStringLiteral("Date opération"), this);
@@ -613,9 +611,7 @@ void EnteteVente::_showClientDropdown() {
     l->setObjectName(QStringLiteral("listeClients"));
     l->setFixedWidth(280);
     l->setFocusPolicy(Qt::NoFocus);
-    l->setStyleSheet(QStringLiteral("QListWidget { background: %1; border: 1px solid %2; border-radius: 6px; }"
-                                    "QListWidget::item { padding: 4px 8px; }")
-                         .arg(AppTheme::courant().fondCarte.name(), AppTheme::courant().bordure.name()));
+    l->setProperty("clientsVente", true);
     for (const Client& c : clients) {
         auto* it = new QListWidgetItem(
             c.nomComplet() + u'\n' + c.telephone + QStringLiteral("  •  ") + libelleTypeClientVente(c.typeClient), l);

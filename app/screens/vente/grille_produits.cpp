@@ -196,7 +196,6 @@ GrilleProduits::GrilleProduits(VenteEtat* etat, QWidget* parent)
     setModel(etat->produitsModel());
     setModelColumn(ProduitsCaisseModel::designation);
     setItemDelegate(delegue_);
-    setStyleSheet(QStringLiteral("QListView#grilleProduits { background: transparent; }"));
     appuiLong_->setSingleShot(true);
     appuiLong_->setInterval(kAppuiLongMs);
     connect(appuiLong_, &QTimer::timeout, this, [this] {

@@ -1,6 +1,7 @@
 #include "screens/vente/historique_mouvements_screen.h"
 
 #include "core/theme/app_theme.h"
+#include "core/widgets/apparence.h"
 #include "core/utils/police_pdf.h"
 #include "core/widgets/indicateur.h"
 #include "core/widgets/pages_partagees.h"
@@ -169,9 +170,7 @@ void remplirPuce(QLabel* l, const ClientSolde& c) {
     const QColor couleur = c.solde > Montant() ? couleurs::erreur : couleurs::succes;
     l->setText(QStringLiteral("Ardoise : <b style=\"color:%1\">%2</b>")
                    .arg(couleur.name(), documentsclients::montantEcran(c.solde).toHtmlEscaped()));
-    l->setStyleSheet(
-        QStringLiteral("QLabel#puceArdoise { border: 1px solid %1; border-radius: 10px; padding: 3px 10px; }")
-            .arg(couleur.name()));
+    apparence::proprieteStyle(l, "ardoise", c.solde > Montant() ? QStringLiteral("due") : QStringLiteral("reglee"));
 }
 
 }  // namespace
@@ -205,7 +204,8 @@ void HistoriqueMouvementsScreen::construire() {
     v->setSpacing(0);
     auto* titre = new QLabel(QStringLiteral("Historique des mouvements client"), this);
     titre->setAlignment(Qt::AlignCenter);
-    titre->setStyleSheet(QStringLiteral("font-size: 20px; font-weight: 700; padding: 14px 0 10px 0;"));
+    titre->setObjectName(QStringLiteral("titreHistoriqueMouvements"));
+    apparence::texte(titre, 20, 700);
     v->addWidget(titre);
     auto* contenu = new QHBoxLayout();
     contenu->setSpacing(0);
@@ -228,8 +228,10 @@ void HistoriqueMouvementsScreen::construire() {
     auto* la = new QLabel(QStringLiteral("Ardoise"), panneauClients_);
     la->setFixedWidth(90);
     la->setAlignment(Qt::AlignRight);
-    for (QLabel* l : {lc, la})
-        l->setStyleSheet(QStringLiteral("font-weight: 700; color: %1;").arg(t.texteSecondaire.name()));
+    for (QLabel* l : {lc, la}) {
+        apparence::texte(l, 0, 700);
+        apparence::ton(l, apparence::Ton::secondaire);
+    }
     entete->setContentsMargins(12, 0, 12, 0);
     entete->addWidget(lc, 1);
     entete->addWidget(la);
@@ -243,7 +245,7 @@ void HistoriqueMouvementsScreen::construire() {
     pileClients_->addWidget(attenteClients);
     auto* aucun = new QLabel(QStringLiteral("Aucun client"), pileClients_);
     aucun->setAlignment(Qt::AlignCenter);
-    aucun->setStyleSheet(QStringLiteral("color: %1;").arg(t.texteSecondaire.name()));
+    apparence::ton(aucun, apparence::Ton::secondaire);
     pileClients_->addWidget(aucun);
     listeClients_ = new QListView(pileClients_);
     listeClients_->setObjectName(QStringLiteral("listeClientsHistorique"));
@@ -258,7 +260,7 @@ void HistoriqueMouvementsScreen::construire() {
     contenu->addWidget(panneauClients_);
     separateur_ = new QFrame(this);
     static_cast<QFrame*>(separateur_)->setFrameShape(QFrame::VLine);
-    separateur_->setStyleSheet(QStringLiteral("color: %1;").arg(t.bordure.name()));
+    separateur_->setObjectName(QStringLiteral("separateurHistorique"));
     contenu->addWidget(separateur_);
 
     // The movements panel.
@@ -275,7 +277,7 @@ void HistoriqueMouvementsScreen::construire() {
     retour->setProperty("variante", "icone");
     retour->setIcon(icones::icone(icones::chevronGauche, [] { return AppTheme::courant().texte; }));
     nomCompact_ = new QLabel(ligneRetour_);
-    nomCompact_->setStyleSheet(QStringLiteral("font-weight: 700;"));
+    apparence::texte(nomCompact_, 0, 700);
     puceCompact_ = puce(ligneRetour_);
     hr->addWidget(retour);
     hr->addWidget(nomCompact_, 1);
@@ -302,7 +304,8 @@ void HistoriqueMouvementsScreen::construire() {
     vt->setContentsMargins(0, 0, 0, 0);
     vt->setSpacing(2);
     auto* lt = new QLabel(QStringLiteral("Type"), typeBloc);
-    lt->setStyleSheet(QStringLiteral("font-size: 11px; color: %1;").arg(t.texteSecondaire.name()));
+    apparence::texte(lt, 11);
+    apparence::ton(lt, apparence::Ton::secondaire);
     vt->addWidget(lt);
     vt->addWidget(type_);
     dates->addWidget(champDu_);
@@ -349,7 +352,7 @@ void HistoriqueMouvementsScreen::construire() {
     icone->setPixmap(icones::pixmap(icones::personne, t.texteSecondaire, 20, devicePixelRatioF()));
     nomLarge_ = new QLabel(ligneClient_);
     nomLarge_->setObjectName(QStringLiteral("nomClientMouvements"));
-    nomLarge_->setStyleSheet(QStringLiteral("font-weight: 700;"));
+    apparence::texte(nomLarge_, 0, 700);
     puceLarge_ = puce(ligneClient_);
     hc->addWidget(icone);
     hc->addWidget(nomLarge_);
@@ -369,7 +372,8 @@ void HistoriqueMouvementsScreen::construire() {
     vide_ = new QLabel(QStringLiteral("Aucun mouvement sur cette periode"), pileMouvements_);
     vide_->setObjectName(QStringLiteral("aucunMouvement"));
     vide_->setAlignment(Qt::AlignCenter);
-    vide_->setStyleSheet(QStringLiteral("color: %1; font-size: 14px;").arg(t.texteSecondaire.name()));
+    apparence::texte(vide_, 14);
+    apparence::ton(vide_, apparence::Ton::secondaire);
     pileMouvements_->addWidget(vide_);
     modeleMouvements_ = new MouvementsModel(this);
     table_ = new QTableView(pileMouvements_);
@@ -406,9 +410,9 @@ void HistoriqueMouvementsScreen::construire() {
     hp->setContentsMargins(4, 4, 4, 0);
     compte_ = new QLabel(pied);
     compte_->setObjectName(QStringLiteral("compteMouvements"));
-    compte_->setStyleSheet(QStringLiteral("font-weight: 600;"));
+    apparence::texte(compte_, 0, 600);
     hp->addWidget(compte_, 1);
-    auto total = [&](const QString& libelle, QLabel*& valeur, const QColor& c) {
+    auto total = [&](const QString& libelle, QLabel*& valeur, const char* teinte) {
         auto* w = new QWidget(pied);
         w->setFixedWidth(130);
         auto* vv = new QVBoxLayout(w);
@@ -416,16 +420,18 @@ void HistoriqueMouvementsScreen::construire() {
         vv->setSpacing(0);
         auto* l = new QLabel(libelle, w);
         l->setAlignment(Qt::AlignRight);
-        l->setStyleSheet(QStringLiteral("font-size: 11px; color: %1;").arg(t.texteSecondaire.name()));
+        apparence::texte(l, 11);
+        apparence::ton(l, apparence::Ton::secondaire);
         valeur = new QLabel(w);
         valeur->setAlignment(Qt::AlignRight);
-        valeur->setStyleSheet(QStringLiteral("font-weight: 700; color: %1;").arg(c.name()));
+        apparence::texte(valeur, 0, 700);
+        valeur->setProperty("teinteVente", QString::fromLatin1(teinte));
         vv->addWidget(l);
         vv->addWidget(valeur);
         hp->addWidget(w);
     };
-    total(QStringLiteral("Total Débit"), totalDebit_, couleurs::erreur);
-    total(QStringLiteral("Total Créance"), totalCreance_, couleurs::succes);
+    total(QStringLiteral("Total Débit"), totalDebit_, "debit");
+    total(QStringLiteral("Total Créance"), totalCreance_, "credit");
     totalDebit_->setObjectName(QStringLiteral("totalDebit"));
     totalCreance_->setObjectName(QStringLiteral("totalCreance"));
     vm->addWidget(pied);

@@ -1,6 +1,7 @@
 #include "screens/vente/performance_clients_screen.h"
 
 #include "core/theme/app_theme.h"
+#include "core/widgets/apparence.h"
 #include "core/utils/police_pdf.h"
 #include "core/widgets/icones.h"
 #include "core/widgets/indicateur.h"
@@ -274,7 +275,7 @@ void PerformanceClientsScreen::construire() {
     hb->setContentsMargins(16, 10, 12, 6);
     auto* titre = new QLabel(QStringLiteral("Performance des clients"), barre);
     titre->setAlignment(Qt::AlignCenter);
-    titre->setStyleSheet(QStringLiteral("font-size: 20px; font-weight: 700;"));
+    apparence::texte(titre, 20, 700);
     auto* rafraichirBouton = new QToolButton(barre);
     rafraichirBouton->setObjectName(QStringLiteral("rafraichirPerformance"));
     rafraichirBouton->setProperty("variante", "icone");
@@ -305,7 +306,8 @@ void PerformanceClientsScreen::construire() {
     imprimer_->setIcon(icones::icone(icones::imprimante, Qt::white));
     periode_ = new QLabel(filtres);
     periode_->setObjectName(QStringLiteral("periodePerformance"));
-    periode_->setStyleSheet(QStringLiteral("color: %1; font-weight: 600;").arg(t.texteSecondaire.name()));
+    apparence::texte(periode_, 0, 600);
+    apparence::ton(periode_, apparence::Ton::secondaire);
     hf->addWidget(champDu_);
     hf->addWidget(champAu_);
     hf->addWidget(actualiser_, 0, Qt::AlignBottom);
@@ -328,7 +330,8 @@ void PerformanceClientsScreen::construire() {
     vide_ = new QLabel(QStringLiteral("Aucune vente sur cette periode"), pile_);
     vide_->setObjectName(QStringLiteral("aucuneVente"));
     vide_->setAlignment(Qt::AlignCenter);
-    vide_->setStyleSheet(QStringLiteral("color: %1; font-size: 15px;").arg(t.texteSecondaire.name()));
+    apparence::texte(vide_, 15);
+    apparence::ton(vide_, apparence::Ton::secondaire);
     pile_->addWidget(vide_);
     modele_ = new PerformanceModel(this);
     table_ = new QTableView(pile_);
@@ -367,7 +370,7 @@ void PerformanceClientsScreen::construire() {
     hp->setSpacing(0);
     compte_ = new QLabel(pied);
     compte_->setObjectName(QStringLiteral("comptePerformance"));
-    compte_->setStyleSheet(QStringLiteral("font-weight: 600;"));
+    apparence::texte(compte_, 0, 600);
     hp->addWidget(compte_, 1);
     auto total = [&](QLabel*& l, int largeur) {
         l = new QLabel(pied);
@@ -422,14 +425,16 @@ void PerformanceClientsScreen::rafraichir() {
         pile_->setCurrentWidget(etroit_ ? static_cast<QWidget*>(cartes_) : table_);
     imprimer_->setEnabled(!modele_->rangs().isEmpty());
     compte_->setText(QStringLiteral("%1 client(s) actif(s)").arg(modele_->rangs().size()));
-    auto montrer = [](QLabel* l, const Montant& m, const QColor& c, bool gras) {
+    // The tint is one of the sheet's amount tints (teinteVente), none for the text colour.
+    auto montrer = [](QLabel* l, const Montant& m, const char* teinte, bool gras) {
         l->setText(PerformanceModel::nf(m));
-        l->setStyleSheet(QStringLiteral("color: %1; font-weight: %2;").arg(c.name()).arg(gras ? 700 : 600));
+        apparence::texte(l, 0, gras ? 700 : 600);
+        apparence::proprieteStyle(l, "teinteVente", teinte ? QVariant(QString::fromLatin1(teinte)) : QVariant());
     };
-    montrer(totalGeneral_, _totalGeneral(), AppTheme::courant().texte, true);
-    montrer(totalPaye_, _totalPaye(), couleurs::succes, false);
-    montrer(totalReste_, _totalReste(), couleurReste(_totalReste()), false);
-    montrer(totalSolde_, _totalSolde(), couleurSolde(_totalSolde()), false);
+    montrer(totalGeneral_, _totalGeneral(), nullptr, true);
+    montrer(totalPaye_, _totalPaye(), "credit", false);
+    montrer(totalReste_, _totalReste(), _totalReste() > Montant() ? "reste" : "neutre", false);
+    montrer(totalSolde_, _totalSolde(), _totalSolde() > Montant() ? "debit" : "neutre", false);
 }
 
 void PerformanceClientsScreen::_charger() {

@@ -223,7 +223,6 @@ QWidget* PanierDelegue::createEditor(QWidget* parent, const QStyleOptionViewItem
     e->setObjectName(QStringLiteral("qteLigne"));
     e->setAlignment(Qt::AlignCenter);
     e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.,]*")), e));
-    e->setStyleSheet(QStringLiteral("QLineEdit { min-height: 0; padding: 0 2px; border-radius: 5px; }"));
     const int ligne = i.row();
     connect(e, &QLineEdit::textEdited, e, [this, ligne](const QString& t) {
         if (saisie) saisie(ligne, t);

@@ -1,6 +1,7 @@
 #include "screens/vente/vente_screen.h"
 
 #include "core/theme/app_theme.h"
+#include "core/widgets/apparence.h"
 #include "core/widgets/barre_message.h"
 #include "core/widgets/icones.h"
 #include "core/widgets/indicateur.h"
@@ -72,34 +73,6 @@ void definirTexte(QLineEdit* e, const QString& t) {
     if (e && e->text() != t) e->setText(t);
 }
 
-QString feuille(const ThemeTolvane& t) {
-    QString s = QStringLiteral(R"(
-#caisseVente { background: %FOND%; }
-#caisseVente QFrame#regleVente { background: %BORDURE%; border: none; }
-#caisseVente QLineEdit[compact="true"] { min-height: 34px; max-height: 36px; }
-#enteteVente, #piedVente, #saisieVente, #titreVente { background: %CARTE%; }
-#produitChoisi { border: 1px solid %BORDURE%; border-radius: 8px; padding: 0 10px; min-height: 34px; }
-#produitChoisi[choisi="true"] { background: %TEINTE%; border-color: %PRIMAIRE%; }
-#totalSaisie { border: 1px solid %BORDURE%; border-radius: 8px; padding: 0 8px; min-height: 34px; font-weight: 700; }
-#barreProduitsJour { background: %TEINTE%; border: none; border-radius: 0; text-align: left; padding: 0 12px; min-height: 36px; }
-#segmentMode { border: 1px solid %BORDURE%; border-radius: 0; min-height: 34px; padding: 0 14px; background: transparent; }
-#segmentMode:checked { background: %PRIMAIRE%; color: white; border-color: %PRIMAIRE%; font-weight: 700; }
-#totalARegler { font-size: 24px; font-weight: 800; color: %PRIMAIRE_TEXTE%; }
-#vueVide { color: %SECOND%; font-style: italic; }
-QTableView#tableVente, QListView#listeVente { background: %CARTE%; border: none; outline: none; }
-QTableView#tableVente QHeaderView::section { background: %CARTE%; color: %SECOND%; border: none;
-  border-bottom: 1px solid %BORDURE%; padding: 0 8px; font-weight: 600; font-size: 12px; }
-)");
-    s.replace(QStringLiteral("%FOND%"), t.fondPage.name())
-        .replace(QStringLiteral("%CARTE%"), t.fondCarte.name())
-        .replace(QStringLiteral("%BORDURE%"), t.bordure.name())
-        .replace(QStringLiteral("%SECOND%"), t.texteSecondaire.name())
-        .replace(QStringLiteral("%PRIMAIRE_TEXTE%"), t.sombre ? QStringLiteral("#7FB3E6") : t.primaire.name())
-        .replace(QStringLiteral("%PRIMAIRE%"), t.primaire.name())
-        .replace(QStringLiteral("%TEINTE%"), t.sombre ? QStringLiteral("#203A55") : QStringLiteral("#E6EEF7"));
-    return s;
-}
-
 void viderLayout(QLayout* l) {
     while (QLayoutItem* it = l->takeAt(0)) {
         if (QLayout* sous = it->layout()) viderLayout(sous);
@@ -164,7 +137,6 @@ void VenteScreen::construire() {
     caisse_ = new QWidget(pages_);
     caisse_->setObjectName(QStringLiteral("caisseVente"));
     caisse_->setAttribute(Qt::WA_StyledBackground);
-    caisse_->setStyleSheet(feuille(AppTheme::courant()));
     actions_ = new ActionsVente(etat_, this);
     auto* vc = new QVBoxLayout(caisse_);
     vc->setContentsMargins(0, 0, 0, 0);
@@ -239,7 +211,7 @@ QWidget* VenteScreen::construireTitre() {
     h->addSpacing(40);
     h->addStretch();
     titre_ = label(QString(), w);
-    titre_->setStyleSheet(QStringLiteral("font-size: 17px; font-weight: 700;"));
+    apparence::texte(titre_, 17, 700);
     h->addWidget(titre_);
     h->addStretch();
     vue_ = new QToolButton(w);
@@ -423,7 +395,8 @@ QWidget* VenteScreen::construirePanierCompact() {
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(0);
     titreCompact_ = label(QString(), w);
-    titreCompact_->setStyleSheet(QStringLiteral("font-weight: 700; padding: 8px 12px;"));
+    titreCompact_->setObjectName(QStringLiteral("titreCompactVente"));
+    apparence::texte(titreCompact_, 0, 700);
     v->addWidget(titreCompact_);
     v->addWidget(regle(Qt::Horizontal, w));
     compactPile_ = new QStackedWidget(w);
@@ -502,7 +475,7 @@ QWidget* VenteScreen::construirePied() {
         return l;
     };
     totalProduits_ = new QLabel;
-    totalProduits_->setStyleSheet(QStringLiteral("font-weight: 600;"));
+    apparence::texte(totalProduits_, 0, 600);
     ligneTotalProduits_ = ligne(QStringLiteral("Total produits"), totalProduits_);
     v->addWidget(ligneTotalProduits_);
 
@@ -525,7 +498,7 @@ QWidget* VenteScreen::construirePied() {
     v->addWidget(ligneRemise_);
 
     creditUtilise_ = new QLabel;
-    creditUtilise_->setStyleSheet(QStringLiteral("color: #2E7D32; font-weight: 600;"));
+    creditUtilise_->setObjectName(QStringLiteral("creditUtilise"));
     ligneCredit_ = ligne(QStringLiteral("Solde compte utilisé"), creditUtilise_);
     v->addWidget(ligneCredit_);
     totalARegler_ = new QLabel;
@@ -815,14 +788,8 @@ void VenteScreen::rafraichir() {
     tableProduits_->horizontalHeader()->resizeSection(ProduitsCaisseModel::stock, s._colonneReserveActive() ? 55 : 60);
 
     // Quick entry
-    if (s._produitSelectionne) {
-        produitChoisi_->setText(s._produitSelectionne->nom);
-        produitChoisi_->setStyleSheet(QStringLiteral("font-weight: 600;"));
-    } else {
-        produitChoisi_->setText(QStringLiteral("← Cliquer sur un produit"));
-        produitChoisi_->setStyleSheet(
-            QStringLiteral("font-style: italic; color: %1;").arg(AppTheme::courant().texteSecondaire.name()));
-    }
+    produitChoisi_->setText(s._produitSelectionne ? s._produitSelectionne->nom
+                                                  : QStringLiteral("← Cliquer sur un produit"));
     if (produitChoisi_->property("choisi").toBool() != s._produitSelectionne.has_value()) {
         produitChoisi_->setProperty("choisi", s._produitSelectionne.has_value());
         produitChoisi_->style()->unpolish(produitChoisi_);

@@ -92,6 +92,8 @@ TEST_P(RenduStock, LaListeSeMontreDansLeCadreDuModule) {
     capturerDialogue(QStringLiteral("formulaire"));
     tab->_ouvrirCorrectionStock(3, QStringLiteral("boutique"));
     capturerDialogue(QStringLiteral("correction"));
+    ecran->_showFormDefectueux(tab->modele()->produit(3));
+    capturerDialogue(QStringLiteral("defectueux"));
     tab->_showGestionCategories();
     capturerDialogue(QStringLiteral("categories"));
     tab->_showGestionColonnesPdf();

@@ -120,6 +120,39 @@ TEST_P(RenduVente, LaGrilleTientDansLeCadreDuModule) {
     d.reset();
 }
 
+// A till shown in the light theme and then switched to dark wears the colours of one built in dark:
+// nothing of its look is fixed at construction.
+TEST_F(CaisseDb, LaCaisseSuitUnChangementDeThemeEnCours) {
+    creerCatalogue(12);
+    auto couleurs = [](VenteScreen* e) {
+        QStringList r;
+        for (const char* nom : {"caisseVente", "titreVente", "piedVente", "regleVente", "produitChoisi", "totalSaisie",
+                                "totalARegler", "tableVente", "creditUtilise"}) {
+            auto* w = e->findChild<QWidget*>(QString::fromLatin1(nom));
+            if (!w) {
+                r << QString::fromLatin1(nom) + QStringLiteral(" absent");
+                continue;
+            }
+            r << QStringLiteral("%1 %2 %3")
+                     .arg(QString::fromLatin1(nom), w->palette().color(w->backgroundRole()).name(QColor::HexArgb),
+                          w->palette().color(w->foregroundRole()).name(QColor::HexArgb));
+        }
+        return r;
+    };
+    TolvaneApp::appliquerTheme(false);
+    VenteScreen* clair = ouvrir();
+    ASSERT_TRUE(clair);
+    const QStringList avant = couleurs(clair);
+    TolvaneApp::appliquerTheme(true);
+    testsupport::attendreRepos();
+    const QStringList bascule = couleurs(clair);
+    VenteScreen* sombre = ouvrir();
+    ASSERT_TRUE(sombre);
+    EXPECT_EQ(bascule, couleurs(sombre));
+    EXPECT_NE(avant, bascule);
+    TolvaneApp::appliquerTheme(false);
+}
+
 INSTANTIATE_TEST_SUITE_P(Themes, RenduVente, ::testing::ValuesIn(testsupport::casRendu()), testsupport::nomCasRendu);
 
 }  // namespace
