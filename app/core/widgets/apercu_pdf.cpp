@@ -1,5 +1,6 @@
 #include "core/widgets/apercu_pdf.h"
 
+#include "core/widgets/apparence.h"
 #include "core/widgets/barre_message.h"
 #include "core/widgets/tache.h"
 #include "platform/erreurs.h"
@@ -132,6 +133,7 @@ ApercuPdf::ApercuPdf(QWidget* fenetre, ConstructeurPdf constructeur, QString nom
 
     pile_ = new QStackedWidget(carte_);
     attente_ = new QLabel(QStringLiteral("Génération du PDF..."), pile_);
+    attente_->setObjectName(QStringLiteral("ApercuPdfAttente"));
     attente_->setAlignment(Qt::AlignCenter);
     attente_->setWordWrap(true);
     pile_->addWidget(attente_);
@@ -198,7 +200,7 @@ void ApercuPdf::charger(const QByteArray& octets, const QString& erreur) {
     if (!erreur.isEmpty() || octets.isEmpty()) {
         const QString texte = erreur.isEmpty() ? QStringLiteral("Le document est vide.") : erreur;
         attente_->setText(QStringLiteral("Erreur lors de la génération du PDF : %1").arg(texte));
-        attente_->setStyleSheet(QStringLiteral("color: #C62828;"));
+        apparence::proprieteStyle(attente_, "echec", true);
         emit echec(texte);
         return;
     }
@@ -225,7 +227,7 @@ void ApercuPdf::charger(const QByteArray& octets, const QString& erreur) {
 }
 
 void ApercuPdf::afficherEtat(const QString& texte, bool erreur) {
-    etat_->setStyleSheet(erreur ? QStringLiteral("color: #C62828;") : QStringLiteral("color: #2E7D32;"));
+    apparence::proprieteStyle(etat_, "echec", erreur);
     etat_->setText(texte);
 }
 

@@ -15,8 +15,8 @@ BarreMessage::BarreMessage(QWidget* fenetre, const QString& texte, Genre genre, 
     auto* h = new QHBoxLayout(this);
     h->setContentsMargins(18, 12, 18, 12);
     label_ = new QLabel(texte, this);
+    label_->setObjectName(QStringLiteral("texteBarreMessage"));
     label_->setWordWrap(true);
-    label_->setStyleSheet(QStringLiteral("color: white; font-size: 14px; font-weight: 500;"));
     h->addWidget(label_);
     fenetre->installEventFilter(this);
     QTimer::singleShot(duree_, this, &QObject::deleteLater);

@@ -1,6 +1,7 @@
 #include "core/widgets/dialogue_superpose.h"
 
 #include "core/theme/app_theme.h"
+#include "core/widgets/apparence.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -43,20 +44,14 @@ DialogueSuperpose::DialogueSuperpose(QWidget* contexte, int largeur) : CoucheMod
     carte_->installEventFilter(this);
 }
 
-void DialogueSuperpose::definirRayon(int r) {
-    const ThemeTolvane& t = AppTheme::courant();
-    carte_->setStyleSheet(
-        QStringLiteral("QFrame#carteDialogue { background: %1; border: 1px solid %2; border-radius: %3px; }")
-            .arg(t.fondCarte.name(), t.bordure.name())
-            .arg(r));
-}
+void DialogueSuperpose::definirRayon(int r) { apparence::proprieteStyle(carte_, "rayon", QString::number(r)); }
 
 void DialogueSuperpose::definirTitre(icones::Glyphe g, const QString& texte, const QColor& couleurIcone, int taillePx) {
     const ThemeTolvane& t = AppTheme::courant();
     const QColor c = couleurIcone.isValid() ? couleurIcone : t.primaire.lighter(t.sombre ? 160 : 100);
     titreIcone_->setPixmap(icones::pixmap(g, c, 22, devicePixelRatioF()));
     titre_->setText(texte);
-    titre_->setStyleSheet(QStringLiteral("font-size: %1px; font-weight: 700;").arg(taillePx));
+    apparence::texte(titre_, taillePx, 700);
     ligneTitre_->show();
 }
 

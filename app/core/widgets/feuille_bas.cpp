@@ -1,6 +1,7 @@
 #include "core/widgets/feuille_bas.h"
 
 #include "core/theme/app_theme.h"
+#include "core/widgets/apparence.h"
 #include "core/widgets/bouton_icone.h"
 
 #include <QFrame>
@@ -52,7 +53,7 @@ FeuilleBas::FeuilleBas(QWidget* contexte, double part, Hauteur mode)
     ligne->setSpacing(8);
     titre_ = new QLabel(panneau_);
     titre_->setObjectName(QStringLiteral("titreFeuille"));
-    titre_->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: 700;"));
+    apparence::texte(titre_, 18, 700);
     auto* fermerBouton = new BoutonIcone(
         icones::fermer, [] { return AppTheme::courant().texteSecondaire; }, QStringLiteral("Fermer"), panneau_);
     fermerBouton->setObjectName(QStringLiteral("fermerFeuille"));

@@ -1,6 +1,7 @@
 #include "core/widgets/pages_partagees.h"
 
 #include "core/theme/app_theme.h"
+#include "core/widgets/apparence.h"
 #include "core/widgets/dialogue_superpose.h"
 #include "core/widgets/largeur_dialogue.h"
 
@@ -70,7 +71,7 @@ DialogueSuperpose* alerterCaisseRequise(QWidget* contexte, const QString& messag
     d->definirTitre(icones::caisse, QStringLiteral("Opération impossible"), couleurs::erreur, 15);
     auto* m = new QLabel(message, d->carte());
     m->setWordWrap(true);
-    m->setStyleSheet(QStringLiteral("font-size: 13px;"));
+    apparence::texte(m, 13);
     d->contenu()->addWidget(m);
     auto* ok = new QPushButton(QStringLiteral("OK"), d->carte());
     ok->setProperty("variante", "texte");

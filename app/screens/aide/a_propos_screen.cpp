@@ -131,11 +131,7 @@ AProposScreen::AProposScreen(const QString& cle, QWidget* parent, int delaiMs)
     verifier_ = new QPushButton(panneau);
     verifier_->setObjectName(QStringLiteral("verifier"));
     verifier_->setCursor(Qt::PointingHandCursor);
-    verifier_->setStyleSheet(QStringLiteral(
-        "QPushButton { background: #1A3A5C; color: white; border: none; border-radius: 8px; padding: 12px 16px; "
-        "min-height: 20px;"
-        " font-size: 14px; font-weight: 600; }"
-        "QPushButton:hover { background: #24507E; } QPushButton:disabled { background: #1A3A5C; color: white; }"));
+    verifier_->setProperty("allureAide", QStringLiteral("verifier"));
     verifier_->setIconSize(QSize(18, 18));
     // While a check runs: the ring and "Vérification…" centred together on the button.
     attente_ = new QWidget(verifier_);

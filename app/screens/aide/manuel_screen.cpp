@@ -201,8 +201,6 @@ ManuelScreen::ManuelScreen(const QString& cle, QWidget* parent) : QWidget(parent
     champ_ = new QLineEdit(cadre);
     champ_->setObjectName(QStringLiteral("rechercheManuel"));
     champ_->setPlaceholderText(QStringLiteral("Rechercher dans le manuel (ex. \"jumelage\", \"ticket\"...)"));
-    champ_->setStyleSheet(
-        QStringLiteral("QLineEdit { background: transparent; border: none; padding: 0; min-height: 40px; }"));
     champ_->installEventFilter(new SuiviFocus(cadre));
     cadre->champ = champ_;
     h->addWidget(champ_, 1);

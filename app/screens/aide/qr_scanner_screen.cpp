@@ -217,10 +217,7 @@ QrScannerScreen::QrScannerScreen(QWidget* contexte, const QString& titre, const 
         fermer_->setIcon(icones::icone(icones::fermer, QColor(Qt::white)));
         fermer_->setIconSize(QSize(20, 20));
         fermer_->setCursor(Qt::PointingHandCursor);
-        fermer_->setStyleSheet(
-            QStringLiteral("QPushButton { background: #1A3A5C; color: white; border: none; border-radius: "
-                           "22px; padding: 0 22px; min-height: 44px; font-size: 15px; font-weight: 600; }"
-                           "QPushButton:hover { background: #24507E; }"));
+        fermer_->setProperty("allureAide", QStringLiteral("fermerScanner"));
         vue_->fermer = fermer_;
         connect(fermer_, &QPushButton::clicked, this, [this] { fermer(0); });
         banniere_ = new Banniere(vue_);

@@ -1,6 +1,7 @@
 #include "screens/auth/config_serveur.h"
 
 #include "core/theme/app_theme.h"
+#include "core/widgets/apparence.h"
 #include "core/widgets/dialogue_superpose.h"
 #include "core/widgets/icones.h"
 #include "core/widgets/indicateur.h"
@@ -17,21 +18,15 @@
 
 namespace {
 
-const QColor kVert(0x2E, 0x7D, 0x32);
 const QColor kRouge(0xC6, 0x28, 0x28);
 
 void majBandeau(QLabel* bandeau, DatabaseService& db) {
     const bool ok = db.estConnecte();
-    const QColor c = ok ? kVert : kRouge;
     bandeau->setText(QStringLiteral("<span style=\"font-family:'Material Icons'; font-size:16px\">%1</span>&nbsp; %2")
                          .arg(icones::texte(ok ? icones::coche : icones::erreur),
                               (ok ? QStringLiteral("Connecté à ") : QStringLiteral("Non connecté — hôte : ")) +
                                   db.hoteServeur().toHtmlEscaped()));
-    bandeau->setStyleSheet(
-        QStringLiteral("QLabel { color: %1; background: %2; border-radius: 8px; padding: 8px 10px;"
-                       " font-size: 13px; font-weight: 500; }")
-            .arg(c.name(), QStringLiteral("rgba(%1,%2,%3,0.12)").arg(c.red()).arg(c.green()).arg(c.blue())));
-    bandeau->setProperty("connecte", ok);
+    apparence::proprieteStyle(bandeau, "connecte", ok);
 }
 
 }  // namespace
@@ -51,7 +46,7 @@ DialogueSuperpose* ouvrirConfigServeur(QWidget* contexte, DatabaseService& db) {
     l->addWidget(bandeau);
 
     auto* libelle = new QLabel(QStringLiteral("Adresse IP du serveur"), carte);
-    libelle->setStyleSheet(QStringLiteral("font-size: 13px; font-weight: 500;"));
+    apparence::texte(libelle, 13, 500);
     auto* champ = new QLineEdit(db.hoteServeur(), carte);
     champ->setObjectName(QStringLiteral("adresse"));
     champ->setPlaceholderText(QStringLiteral("192.168.1.100"));
@@ -78,7 +73,7 @@ DialogueSuperpose* ouvrirConfigServeur(QWidget* contexte, DatabaseService& db) {
     l->addLayout(ligneTest);
     auto* note = new QLabel(QStringLiteral("Port 3308 utilisé automatiquement"), carte);
     note->setProperty("role", "secondaire");
-    note->setStyleSheet(QStringLiteral("font-size: 12px;"));
+    apparence::texte(note, 12);
     l->addWidget(note);
 
     auto* annuler = new QPushButton(QStringLiteral("Annuler"), carte);
@@ -113,11 +108,10 @@ DialogueSuperpose* ouvrirConfigServeur(QWidget* contexte, DatabaseService& db) {
                 spin->hide();
                 const bool ok = r.ok() && !r->has_value();
                 const QString texte = ok ? QStringLiteral("Connexion réussie") : (r.ok() ? **r : r.erreur);
-                const QColor c = ok ? kVert : kRouge;
                 resultat->setText(
                     QStringLiteral("<span style=\"font-family:'Material Icons'; font-size:16px\">%1</span> %2")
                         .arg(icones::texte(ok ? icones::coche : icones::erreurContour), texte.toHtmlEscaped()));
-                resultat->setStyleSheet(QStringLiteral("color: %1; font-size: 13px;").arg(c.name()));
+                apparence::proprieteStyle(resultat, "reussi", ok);
                 resultat->setProperty("succes", ok);
                 resultat->setProperty("texte", texte);
                 resultat->show();
@@ -145,7 +139,7 @@ DialogueSuperpose* ouvrirConfigServeur(QWidget* contexte, DatabaseService& db) {
                 enregistrer->setText(QStringLiteral("Enregistrer"));
                 majBoutons();
                 resultat->setText(r.erreur.toHtmlEscaped());
-                resultat->setStyleSheet(QStringLiteral("color: %1; font-size: 13px;").arg(kRouge.name()));
+                apparence::proprieteStyle(resultat, "reussi", false);
                 resultat->show();
             });
     });

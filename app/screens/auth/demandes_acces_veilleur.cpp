@@ -1,6 +1,7 @@
 #include "screens/auth/demandes_acces_veilleur.h"
 
 #include "core/theme/app_theme.h"
+#include "core/widgets/apparence.h"
 #include "core/widgets/barre_message.h"
 #include "core/widgets/indicateur.h"
 #include "core/widgets/largeur_dialogue.h"
@@ -56,7 +57,7 @@ DialogDecision::DialogDecision(QWidget* contexte, ContexteDecision ctx, DemandeA
     qui->setObjectName(QStringLiteral("qui"));
     qui->setWordWrap(true);
     qui->setAlignment(Qt::AlignCenter);
-    qui->setStyleSheet(QStringLiteral("font-size: 15px; font-weight: 700;"));
+    apparence::texte(qui, 15, 700);
     l->addWidget(qui);
 
     QStringList details{libellePlateforme(demande_.plateforme)};
@@ -68,13 +69,13 @@ DialogDecision::DialogDecision(QWidget* contexte, ContexteDecision ctx, DemandeA
     detail->setAlignment(Qt::AlignCenter);
     detail->setWordWrap(true);
     detail->setProperty("role", "secondaire");
-    detail->setStyleSheet(QStringLiteral("font-size: 12px;"));
+    apparence::texte(detail, 12);
     l->addWidget(detail);
 
     auto* titreCode = new QLabel(QStringLiteral("Code de vérification"), c);
     titreCode->setAlignment(Qt::AlignCenter);
     titreCode->setProperty("role", "secondaire");
-    titreCode->setStyleSheet(QStringLiteral("font-size: 12px;"));
+    apparence::texte(titreCode, 12);
     l->addSpacing(4);
     l->addWidget(titreCode);
     auto* code = new QLabel(DemandeAccesService::codeVerification(demande_.clePublique), c);
@@ -89,10 +90,6 @@ DialogDecision::DialogDecision(QWidget* contexte, ContexteDecision ctx, DemandeA
                    c);
     avertissement->setObjectName(QStringLiteral("avertissement"));
     avertissement->setWordWrap(true);
-    avertissement->setStyleSheet(
-        QStringLiteral("QLabel { font-size: 12px; color: %1; background: rgba(230,126,34,0.12);"
-                       " border: 1px solid rgba(230,126,34,0.45); border-radius: 8px; padding: 8px 10px; }")
-            .arg(AppTheme::estSombre() ? QStringLiteral("#F5B971") : QStringLiteral("#8A4B0F")));
     l->addWidget(avertissement);
 
     erreurLabel_ = libelleErreur(c);
@@ -105,15 +102,8 @@ DialogDecision::DialogDecision(QWidget* contexte, ContexteDecision ctx, DemandeA
     refuser_ = new QPushButton(QStringLiteral("Refuser"), c);
     refuser_->setObjectName(QStringLiteral("refuser"));
     refuser_->setProperty("variante", "texte");
-    refuser_->setStyleSheet(QStringLiteral("QPushButton { color: #C62828; } QPushButton:disabled { color: %1; }")
-                                .arg(AppTheme::courant().texteSecondaire.name()));
     accepter_ = new QPushButton(icones::icone(icones::coche, Qt::white), QStringLiteral("Accepter"), c);
     accepter_->setObjectName(QStringLiteral("accepter"));
-    accepter_->setStyleSheet(
-        QStringLiteral("QPushButton { background: #2E7D32; color: white; border: none; font-weight: 700;"
-                       " border-radius: 8px; padding: 0 16px; min-height: 40px; }"
-                       "QPushButton:hover { background: #1B5E20; }"
-                       "QPushButton:disabled { background: rgba(46,125,50,0.55); }"));
     accepter_->setMinimumWidth(120);
     spin_ = new Indicateur(16, Qt::white, accepter_);
     spin_->hide();

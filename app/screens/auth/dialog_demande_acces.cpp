@@ -1,6 +1,7 @@
 #include "screens/auth/dialog_demande_acces.h"
 
 #include "core/theme/app_theme.h"
+#include "core/widgets/apparence.h"
 #include "core/widgets/icones.h"
 #include "core/widgets/indicateur.h"
 #include "core/widgets/largeur_dialogue.h"
@@ -23,7 +24,7 @@ namespace dialog_demande_detail {
 
 QLabel* libelle(const QString& texte, QWidget* parent) {
     auto* l = new QLabel(texte, parent);
-    l->setStyleSheet(QStringLiteral("font-size: 13px; font-weight: 500;"));
+    apparence::texte(l, 13, 500);
     return l;
 }
 
@@ -31,23 +32,8 @@ QLabel* texteGris(const QString& texte, QWidget* parent, int taille = 13) {
     auto* l = new QLabel(texte, parent);
     l->setWordWrap(true);
     l->setProperty("role", "secondaire");
-    l->setStyleSheet(QStringLiteral("font-size: %1px;").arg(taille));
+    apparence::texte(l, taille);
     return l;
-}
-
-QString feuillePuce(bool choisie) {
-    const ThemeTolvane& t = AppTheme::courant();
-    const QColor accent = t.primaire.lighter(t.sombre ? 150 : 100);
-    QColor fond = accent;
-    fond.setAlphaF(0.16f);
-    return choisie ? QStringLiteral(
-                         "QPushButton { min-height: 30px; padding: 0 12px; border-radius: 15px; font-weight: 600;"
-                         " color: %1; background: %2; border: 1px solid %1; }")
-                         .arg(accent.name(), fond.name(QColor::HexArgb))
-                   : QStringLiteral(
-                         "QPushButton { min-height: 30px; padding: 0 12px; border-radius: 15px; font-weight: 500;"
-                         " color: %1; background: transparent; border: 1px solid %2; }")
-                         .arg(t.texte.name(), t.bordure.name());
 }
 
 }  // namespace dialog_demande_detail
@@ -100,7 +86,7 @@ DialogDemandeAcces::DialogDemandeAcces(QWidget* contexte, DatabaseService& db, s
         fin_->setObjectName(QStringLiteral("messageFin"));
         fin_->setAlignment(Qt::AlignCenter);
         fin_->setWordWrap(true);
-        fin_->setStyleSheet(QStringLiteral("font-size: 14px; font-weight: 500;"));
+        apparence::texte(fin_, 14, 500);
         v->addWidget(icone);
         v->addWidget(fin_);
     }
@@ -164,10 +150,6 @@ QWidget* DialogDemandeAcces::construireSaisie() {
     boutonRecherche_->setIconSize(QSize(20, 20));
     boutonRecherche_->setFixedSize(40, 40);
     boutonRecherche_->setCursor(Qt::PointingHandCursor);
-    boutonRecherche_->setStyleSheet(
-        QStringLiteral("QToolButton { border: 1px solid %1; border-radius: 8px; background: transparent; }"
-                       "QToolButton:hover { background: %2; } QToolButton:disabled { border-color: %3; }")
-            .arg(t.primaire.lighter(t.sombre ? 150 : 100).name(), t.bordure.name(), t.bordure.name()));
     auto* ligneHote = new QHBoxLayout;
     ligneHote->setSpacing(8);
     ligneHote->addWidget(hote_, 1);
@@ -201,7 +183,6 @@ QWidget* DialogDemandeAcces::construireSaisie() {
     auto* lien = new QPushButton(QStringLiteral("J'ai un code de jumelage (ancienne méthode)"), vue);
     lien->setObjectName(QStringLiteral("lienCode"));
     lien->setProperty("variante", "texte");
-    lien->setStyleSheet(QStringLiteral("font-size: 12px; min-height: 30px;"));
     lien->setCursor(Qt::PointingHandCursor);
     auto* ligneLien = new QHBoxLayout;
     ligneLien->addWidget(lien);
@@ -233,7 +214,7 @@ QWidget* DialogDemandeAcces::construireAttente() {
     consigne_->setObjectName(QStringLiteral("consigne"));
     consigne_->setWordWrap(true);
     consigne_->setAlignment(Qt::AlignCenter);
-    consigne_->setStyleSheet(QStringLiteral("font-size: 13px;"));
+    apparence::texte(consigne_, 13);
     l->addWidget(consigne_);
     auto* ligne = new QHBoxLayout;
     ligne->setSpacing(8);
@@ -300,7 +281,7 @@ void DialogDemandeAcces::majSaisie() {
             b->setObjectName(QStringLiteral("puce"));
             b->setCheckable(true);
             b->setChecked(s == hote_->text().trimmed());
-            b->setStyleSheet(ddd::feuillePuce(b->isChecked()));
+            b->setProperty("choisie", b->isChecked());
             b->setCursor(Qt::PointingHandCursor);
             connect(b, &QPushButton::clicked, this, [this, s] { hote_->setText(s); });
             lp->addWidget(b);
@@ -333,8 +314,8 @@ void DialogDemandeAcces::majAttente() {
                        "ce même code s'affiche de son côté."));
     const bool difficile = !acceptee_ && dernierSuivi_ && dernierSuivi_->etat == EtatDemande::injoignable;
     statut_->setText(ligneStatut());
-    statut_->setStyleSheet(QStringLiteral("font-size: 12px; color: %1;")
-                               .arg(difficile ? couleurs::orange.name() : AppTheme::courant().texteSecondaire.name()));
+    apparence::texte(statut_, 12);
+    apparence::ton(statut_, difficile ? apparence::Ton::avertissement : apparence::Ton::secondaire);
     serveur_->setText(QStringLiteral("Serveur : ") + courante_->hote);
 }
 

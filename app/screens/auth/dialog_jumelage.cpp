@@ -1,6 +1,7 @@
 #include "screens/auth/dialog_jumelage.h"
 
 #include "core/theme/app_theme.h"
+#include "core/widgets/apparence.h"
 #include "core/widgets/icones.h"
 #include "core/widgets/indicateur.h"
 #include "core/widgets/largeur_dialogue.h"
@@ -20,7 +21,7 @@ namespace dialog_jumelage_detail {
 
 QLabel* libelle(const QString& texte, QWidget* parent) {
     auto* l = new QLabel(texte, parent);
-    l->setStyleSheet(QStringLiteral("font-size: 13px; font-weight: 500;"));
+    apparence::texte(l, 13, 500);
     return l;
 }
 
@@ -49,7 +50,7 @@ DialogJumelage::DialogJumelage(QWidget* contexte, DatabaseService& db, OutilsAdm
         c);
     intro->setWordWrap(true);
     intro->setProperty("role", "secondaire");
-    intro->setStyleSheet(QStringLiteral("font-size: 13px;"));
+    apparence::texte(intro, 13);
     l->addWidget(intro);
     l->addSpacing(4);
 

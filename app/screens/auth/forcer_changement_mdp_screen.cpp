@@ -1,6 +1,7 @@
 #include "screens/auth/forcer_changement_mdp_screen.h"
 
 #include "core/theme/app_theme.h"
+#include "core/widgets/apparence.h"
 #include "core/widgets/icones.h"
 #include "core/widgets/tache.h"
 #include "platform/installation.h"
@@ -79,9 +80,9 @@ ForcerChangementMdpScreen::ForcerChangementMdpScreen(SessionShell& session, QWid
     v->setContentsMargins(24, 24, 24, 24);
     v->setSpacing(6);
     auto* icone = new QLabel(carte);
+    icone->setObjectName(QStringLiteral("iconeCadenas"));
     icone->setFixedSize(64, 64);
     icone->setAlignment(Qt::AlignCenter);
-    icone->setStyleSheet(QStringLiteral("background: rgba(201,168,76,0.16); border-radius: 32px;"));
     icone->setPixmap(icones::pixmap(icones::cadenas, couleurs::or_, 32, devicePixelRatioF()));
     auto* hi = new QHBoxLayout;
     hi->addStretch(1);
@@ -91,21 +92,21 @@ ForcerChangementMdpScreen::ForcerChangementMdpScreen(SessionShell& session, QWid
     v->addSpacing(8);
     auto* titre = new QLabel(QStringLiteral("Définir votre mot de passe"), carte);
     titre->setAlignment(Qt::AlignCenter);
-    titre->setStyleSheet(QStringLiteral("font-size: 19px; font-weight: 700;"));
+    apparence::texte(titre, 19, 700);
     auto* texte = new QLabel(
         QStringLiteral(
             "Pour des raisons de sécurité, vous devez choisir\nun mot de passe personnel avant de continuer."),
         carte);
     texte->setAlignment(Qt::AlignCenter);
     texte->setProperty("role", "secondaire");
-    texte->setStyleSheet(QStringLiteral("font-size: 13px;"));
+    apparence::texte(texte, 13);
     v->addWidget(titre);
     v->addWidget(texte);
     v->addSpacing(12);
 
     auto libelle = [carte](const QString& t) {
         auto* l = new QLabel(t, carte);
-        l->setStyleSheet(QStringLiteral("font-size: 13px; font-weight: 500;"));
+        apparence::texte(l, 13, 500);
         return l;
     };
     nouveau_ = champ(QStringLiteral("Minimum 6 caractères"), QStringLiteral("nouveau"), carte);

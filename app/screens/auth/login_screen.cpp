@@ -3,6 +3,7 @@
 #include "services/accueil_connexion_service.h"
 
 #include "core/theme/app_theme.h"
+#include "core/widgets/apparence.h"
 #include "core/widgets/icones.h"
 #include "core/widgets/indicateur.h"
 #include "core/widgets/tache.h"
@@ -190,24 +191,23 @@ void LoginScreen::construireFormulaire(QVBoxLayout* l) {
     nomCave_->setObjectName(QStringLiteral("nomBoutique"));
     nomCave_->setAlignment(Qt::AlignCenter);
     nomCave_->setWordWrap(true);
-    nomCave_->setStyleSheet(QStringLiteral("font-size: 22px; font-weight: 800; letter-spacing: 1px;"));
     l->addWidget(nomCave_);
     barreNom_ = new QWidget(p);
     auto* hb = new QHBoxLayout(barreNom_);
     hb->setContentsMargins(0, 6, 0, 0);
     auto* trait = new QWidget(barreNom_);
+    trait->setObjectName(QStringLiteral("traitNom"));
     trait->setFixedSize(40, 3);
-    trait->setStyleSheet(QStringLiteral("background: #C9A84C; border-radius: 1px;"));
     hb->addStretch(1);
     hb->addWidget(trait);
     hb->addStretch(1);
     l->addWidget(barreNom_);
     l->addSpacing(18);
     auto* titre = new QLabel(QStringLiteral("Connexion"), p);
-    titre->setStyleSheet(QStringLiteral("font-size: 20px; font-weight: 700;"));
+    apparence::texte(titre, 20, 700);
     auto* sous = new QLabel(QStringLiteral("Accédez à votre espace boutique"), p);
     sous->setProperty("role", "secondaire");
-    sous->setStyleSheet(QStringLiteral("font-size: 13px;"));
+    apparence::texte(sous, 13);
     l->addWidget(titre);
     l->addSpacing(2);
     l->addWidget(sous);
@@ -226,7 +226,6 @@ void LoginScreen::construireFormulaire(QVBoxLayout* l) {
     choisirListe_->setObjectName(QStringLiteral("choisirListe"));
     choisirListe_->setProperty("variante", "texte");
     choisirListe_->setCursor(Qt::PointingHandCursor);
-    choisirListe_->setStyleSheet(QStringLiteral("font-size: 12px; min-height: 28px;"));
     loginRequis_ = libelleErreurChamp(p);
     l->addWidget(liste_);
     l->addWidget(login_);
@@ -275,9 +274,8 @@ void LoginScreen::construireFormulaire(QVBoxLayout* l) {
     QWidget::setTabOrder(motDePasse_, boutonConnexion_);
     QWidget::setTabOrder(boutonConnexion_, choisirListe_);
     QWidget::setTabOrder(choisirListe_, fermer);
-    // The list always opens under the field, whatever is chosen: a reflex click lands on an account,
-    // never on "Autre identifiant…".
-    liste_->setStyleSheet(QStringLiteral("QComboBox { combobox-popup: 0; }"));
+    // The list always opens under the field (the sheet's combobox-popup), whatever is chosen: a reflex
+    // click lands on an account, never on "Autre identifiant…".
     liste_->setMaxVisibleItems(8);
 
     connect(boutonConnexion_, &QPushButton::clicked, this, &LoginScreen::connecter);
@@ -382,9 +380,6 @@ void LoginScreen::construirePanneau(QVBoxLayout* l) {
     QWidget* p = l->parentWidget();
     auto* carte = new QFrame(p);
     carte->setObjectName(QStringLiteral("panneauServeur"));
-    carte->setStyleSheet(QStringLiteral(
-        "QFrame#panneauServeur { background: rgba(230,126,34,0.10); border: 1px solid rgba(230,126,34,0.45);"
-        " border-radius: 14px; }"));
     auto* v = new QVBoxLayout(carte);
     v->setContentsMargins(22, 26, 22, 22);
     v->setSpacing(10);
@@ -393,13 +388,13 @@ void LoginScreen::construirePanneau(QVBoxLayout* l) {
     panneauTitre_ = new QLabel(carte);
     panneauTitre_->setObjectName(QStringLiteral("titrePanneau"));
     panneauTitre_->setAlignment(Qt::AlignCenter);
-    panneauTitre_->setStyleSheet(QStringLiteral("font-size: 19px; font-weight: 700;"));
+    apparence::texte(panneauTitre_, 19, 700);
     panneauTexte_ = new QLabel(carte);
     panneauTexte_->setObjectName(QStringLiteral("textePanneau"));
     panneauTexte_->setAlignment(Qt::AlignCenter);
     panneauTexte_->setWordWrap(true);
     panneauTexte_->setProperty("role", "secondaire");
-    panneauTexte_->setStyleSheet(QStringLiteral("font-size: 13px;"));
+    apparence::texte(panneauTexte_, 13);
     panneauStatut_ = new QWidget(carte);
     auto* hs = new QHBoxLayout(panneauStatut_);
     hs->setContentsMargins(0, 0, 0, 0);
@@ -407,7 +402,8 @@ void LoginScreen::construirePanneau(QVBoxLayout* l) {
     panneauSpin_ = new Indicateur(14, couleurs::orange, panneauStatut_);
     panneauStatutTexte_ = new QLabel(panneauStatut_);
     panneauStatutTexte_->setObjectName(QStringLiteral("statutPanneau"));
-    panneauStatutTexte_->setStyleSheet(QStringLiteral("font-size: 12px; color: #E67E22; font-weight: 500;"));
+    apparence::texte(panneauStatutTexte_, 12, 500);
+    apparence::ton(panneauStatutTexte_, apparence::Ton::avertissement);
     hs->addStretch(1);
     hs->addWidget(panneauSpin_);
     hs->addWidget(panneauStatutTexte_);

@@ -1,6 +1,7 @@
 #include "screens/clients/champ_date.h"
 
 #include "core/theme/app_theme.h"
+#include "core/widgets/apparence.h"
 #include "core/widgets/dialogue_superpose.h"
 #include "core/widgets/largeur_dialogue.h"
 
@@ -15,7 +16,8 @@ ChampDate::ChampDate(const QString& libelle, QDate date, QWidget* parent) : QWid
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(2);
     auto* l = new QLabel(libelle, this);
-    l->setStyleSheet(QStringLiteral("font-size: 11px; color: %1;").arg(AppTheme::courant().texteSecondaire.name()));
+    apparence::texte(l, 11);
+    apparence::ton(l, apparence::Ton::secondaire);
     bouton_ = new QPushButton(this);
     bouton_->setObjectName(QStringLiteral("champDate"));
     bouton_->setProperty("variante", "contour");

@@ -1,6 +1,7 @@
 #include "screens/clients/clients_screen.h"
 
 #include "core/theme/app_theme.h"
+#include "core/widgets/apparence.h"
 #include "core/utils/police_pdf.h"
 #include "core/widgets/barre_message.h"
 #include "core/widgets/confirmation.h"
@@ -117,7 +118,6 @@ void ClientsScreen::construire() {
     auto* titre = new QLabel(QStringLiteral("Gestion des comptes clients"), this);
     titre->setObjectName(QStringLiteral("titreClients"));
     titre->setAlignment(Qt::AlignCenter);
-    titre->setStyleSheet(QStringLiteral("font-size: 20px; font-weight: 700; padding: 14px 0 8px 0;"));
     v->addWidget(titre);
 
     // The toolbar: centred, scrolling sideways in a narrow window.
@@ -142,14 +142,15 @@ void ClientsScreen::construire() {
     inactifs_->setObjectName(QStringLiteral("inactifs"));
     compte_ = new QLabel(barre);
     compte_->setObjectName(QStringLiteral("compteClients"));
-    compte_->setStyleSheet(QStringLiteral("color: %1; font-weight: 600;").arg(t.texteSecondaire.name()));
+    apparence::texte(compte_, 0, 600);
+    apparence::ton(compte_, apparence::Ton::secondaire);
     nouveau_ = new QPushButton(QStringLiteral("Nouveau client"), barre);
     nouveau_->setObjectName(QStringLiteral("nouveauClient"));
     nouveau_->setProperty("variante", "rempli");
     nouveau_->setIcon(icones::icone(icones::plus, Qt::white));
     auto* separateur = new QFrame(barre);
+    separateur->setObjectName(QStringLiteral("separateurClients"));
     separateur->setFrameShape(QFrame::VLine);
-    separateur->setStyleSheet(QStringLiteral("color: %1;").arg(t.bordure.name()));
     credit_ = new QPushButton(QStringLiteral("Créance && Avoir"), barre);
     credit_->setObjectName(QStringLiteral("creanceAvoir"));
     credit_->setProperty("variante", "contour");
@@ -202,12 +203,12 @@ void ClientsScreen::construire() {
     vue_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     vue_->setMaximumWidth(974 + 2 * vue_->frameWidth() + 14);
     vue_->setContextMenuPolicy(Qt::CustomContextMenu);
-    vue_->setStyleSheet(QStringLiteral("QTableView::item { border-bottom: 1px solid %1; }").arg(t.bordure.name()));
     ht->addWidget(vue_);
     aucunResultat_ = new QLabel(QStringLiteral("Aucun résultat"), vue_->viewport());
     aucunResultat_->setObjectName(QStringLiteral("aucunResultat"));
     aucunResultat_->setAlignment(Qt::AlignCenter);
-    aucunResultat_->setStyleSheet(QStringLiteral("color: %1; font-size: 15px;").arg(t.texteSecondaire.name()));
+    apparence::texte(aucunResultat_, 15);
+    apparence::ton(aucunResultat_, apparence::Ton::secondaire);
     aucunResultat_->setGeometry(0, 20, 974, 60);
     corps_->addWidget(cadreTable);
     v->addWidget(corps_, 1);

@@ -1,6 +1,7 @@
 #include "screens/clients/dialog_client.h"
 
 #include "core/theme/app_theme.h"
+#include "core/widgets/apparence.h"
 #include "core/utils/formatters.h"
 #include "core/widgets/champ_filtre.h"
 #include "core/widgets/indicateur.h"
@@ -41,7 +42,7 @@ QWidget* champ(const QString& libelle, QLineEdit* edit, QWidget* parent) {
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(4);
     auto* l = new QLabel(libelle, w);
-    l->setStyleSheet(QStringLiteral("font-weight: 600;"));
+    apparence::texte(l, 0, 600);
     v->addWidget(l);
     v->addWidget(edit);
     return w;
@@ -67,7 +68,7 @@ DialogClient::DialogClient(QWidget* contexte, ClientsService service, std::optio
                                     t.sombre ? t.primaire.lighter(170) : t.primaire, 26, devicePixelRatioF()));
     auto* titre = new QLabel(_isEdit ? QStringLiteral("Modifier le client") : QStringLiteral("Nouveau client"), entete);
     titre->setObjectName(QStringLiteral("titreFormulaire"));
-    titre->setStyleSheet(QStringLiteral("font-size: 17px; font-weight: 700;"));
+    apparence::texte(titre, 17, 700);
     auto* fermer = new QToolButton(entete);
     fermer->setObjectName(QStringLiteral("fermerFormulaire"));
     fermer->setProperty("variante", "icone");
@@ -105,7 +106,7 @@ DialogClient::DialogClient(QWidget* contexte, ClientsService service, std::optio
     contenu()->addWidget(champ(QStringLiteral("Créance (FCFA)"), _creanceCtrl, carte()));
 
     auto* libType = new QLabel(QStringLiteral("Type de client"), carte());
-    libType->setStyleSheet(QStringLiteral("font-weight: 600;"));
+    apparence::texte(libType, 0, 600);
     contenu()->addWidget(libType);
     types_ = new QComboBox(carte());
     types_->setObjectName(QStringLiteral("typeClient"));

@@ -1,6 +1,7 @@
 #include "screens/clients/dialog_fiche_client.h"
 
 #include "core/theme/app_theme.h"
+#include "core/widgets/apparence.h"
 #include "core/utils/formatters.h"
 #include "core/widgets/indicateur.h"
 #include "core/widgets/largeur_dialogue.h"
@@ -77,7 +78,6 @@ DialogFicheClient::DialogFicheClient(QWidget* contexte, DatabaseService& db, Cli
       onVersement_(std::move(onVersement)),
       onModifier_(std::move(onModifier)) {
     setObjectName(QStringLiteral("DialogFicheClient"));
-    const ThemeTolvane& t = AppTheme::courant();
     auto* cadre = new QWidget(carte());
     cadre->setFixedHeight(580 - 70);
     auto* v = new QVBoxLayout(cadre);
@@ -87,22 +87,18 @@ DialogFicheClient::DialogFicheClient(QWidget* contexte, DatabaseService& db, Cli
     // Header band.
     auto* entete = new QFrame(cadre);
     entete->setObjectName(QStringLiteral("enteteFiche"));
-    entete->setStyleSheet(QStringLiteral("QFrame#enteteFiche { background: %1; border-radius: 10px; }")
-                              .arg((t.sombre ? t.primaire.darker(140) : t.primaire).name()));
     auto* he = new QHBoxLayout(entete);
     he->setContentsMargins(14, 12, 10, 12);
     he->setSpacing(12);
     badge_ = new QLabel(entete);
+    badge_->setObjectName(QStringLiteral("badgeFiche"));
     badge_->setFixedSize(46, 46);
     badge_->setAlignment(Qt::AlignCenter);
-    badge_->setStyleSheet(
-        QStringLiteral("background: %1; color: %2; border-radius: 23px; font-weight: 700; font-size: 16px;")
-            .arg(couleurs::or_.name(), couleurs::marine.name()));
     auto* textes = new QVBoxLayout();
     nom_ = new QLabel(entete);
-    nom_->setStyleSheet(QStringLiteral("color: white; font-size: 17px; font-weight: 700;"));
+    nom_->setObjectName(QStringLiteral("nomFiche"));
     telephone_ = new QLabel(entete);
-    telephone_->setStyleSheet(QStringLiteral("color: rgba(255,255,255,0.8);"));
+    telephone_->setObjectName(QStringLiteral("telephoneFiche"));
     textes->addWidget(nom_);
     textes->addWidget(telephone_);
     auto* solde = new QVBoxLayout();
@@ -170,7 +166,7 @@ DialogFicheClient::DialogFicheClient(QWidget* contexte, DatabaseService& db, Cli
     vide_ = new QLabel(corps_);
     vide_->setObjectName(QStringLiteral("videFiche"));
     vide_->setAlignment(Qt::AlignCenter);
-    vide_->setStyleSheet(QStringLiteral("color: %1;").arg(t.texteSecondaire.name()));
+    apparence::ton(vide_, apparence::Ton::secondaire);
     corps_->addWidget(vide_);
     v->addWidget(corps_, 1);
     connect(_tab, &QTabBar::currentChanged, this, [this] { afficherListes(); });
@@ -178,7 +174,7 @@ DialogFicheClient::DialogFicheClient(QWidget* contexte, DatabaseService& db, Cli
     auto* pied = new QHBoxLayout();
     pied_ = new QLabel(cadre);
     pied_->setObjectName(QStringLiteral("piedFiche"));
-    pied_->setStyleSheet(QStringLiteral("color: %1;").arg(t.texteSecondaire.name()));
+    apparence::ton(pied_, apparence::Ton::secondaire);
     boutonVersement_ = new QPushButton(QStringLiteral("Enregistrer un versement"), cadre);
     boutonVersement_->setObjectName(QStringLiteral("enregistrerUnVersement"));
     boutonVersement_->setProperty("variante", "rempli");
@@ -199,10 +195,8 @@ void DialogFicheClient::afficherEntete() {
     telephone_->setText(formatTelephoneAffichage(_client.telephone));
     telephone_->setVisible(!_client.telephone.isEmpty());
     libelleSolde_->setText(fiche::libelleSolde(_client.solde));
-    const QColor c = _client.solde > Montant() ? QColor(0xFF, 0x8A, 0x80) : QColor(0xA5, 0xD6, 0xA7);
-    libelleSolde_->setStyleSheet(QStringLiteral("color: rgba(255,255,255,0.8); font-size: 11px;"));
     montantSolde_->setText(documentsclients::montantEcran(_client.solde.abs()));
-    montantSolde_->setStyleSheet(QStringLiteral("color: %1; font-size: 20px; font-weight: 800;").arg(c.name()));
+    apparence::proprieteStyle(montantSolde_, "du", _client.solde > Montant());
 }
 
 QString DialogFicheClient::texteVide() const { return corps_->currentWidget() == vide_ ? vide_->text() : QString(); }

@@ -1,6 +1,7 @@
 #include "screens/clients/dialog_versement.h"
 
 #include "core/theme/app_theme.h"
+#include "core/widgets/apparence.h"
 #include "core/widgets/indicateur.h"
 #include "core/widgets/largeur_dialogue.h"
 #include "core/widgets/pages_partagees.h"
@@ -101,9 +102,9 @@ DialogVersement::DialogVersement(QWidget* contexte, ClientsService service, cons
     auto* textes = new QVBoxLayout();
     titre_ = new QLabel(remb ? QStringLiteral("Remboursement client") : QStringLiteral("Versement client"), entete);
     titre_->setObjectName(QStringLiteral("titreVersement"));
-    titre_->setStyleSheet(QStringLiteral("font-size: 17px; font-weight: 700;"));
+    apparence::texte(titre_, 17, 700);
     auto* nom = new QLabel(client_.nomComplet(), entete);
-    nom->setStyleSheet(QStringLiteral("color: %1;").arg(t.texteSecondaire.name()));
+    apparence::ton(nom, apparence::Ton::secondaire);
     textes->addWidget(titre_);
     textes->addWidget(nom);
     auto* fermer = new QToolButton(entete);
@@ -118,23 +119,14 @@ DialogVersement::DialogVersement(QWidget* contexte, ClientsService service, cons
 
     // The balance box.
     const bool doit = soldeActuel_ > Montant();
-    const QColor couleurSolde = doit ? couleurs::erreur : couleurs::succes;
     auto* boite = new QFrame(carte());
     boite->setObjectName(QStringLiteral("boiteSolde"));
-    boite->setStyleSheet(
-        QStringLiteral("QFrame#boiteSolde { border: 1px solid %1; border-radius: 10px; background: %2; }")
-            .arg(couleurSolde.name(),
-                 QColor(couleurSolde.red(), couleurSolde.green(), couleurSolde.blue(), 28).name(QColor::HexArgb)));
+    boite->setProperty("du", doit);
     auto* hb = new QHBoxLayout(boite);
     hb->setContentsMargins(14, 10, 14, 10);
     libelleSolde_ = new QLabel(doit ? QStringLiteral("Solde dû") : QStringLiteral("Avoir client"), boite);
-    libelleSolde_->setStyleSheet(
-        QStringLiteral("color: %1; border: none; background: transparent;").arg(couleurSolde.name()));
     montantSolde_ = new QLabel(documentsclients::montantEcran(soldeActuel_.abs()), boite);
     montantSolde_->setObjectName(QStringLiteral("montantSolde"));
-    montantSolde_->setStyleSheet(
-        QStringLiteral("color: %1; font-size: 18px; font-weight: 700; border: none; background: transparent;")
-            .arg(couleurSolde.name()));
     hb->addWidget(libelleSolde_);
     hb->addStretch(1);
     hb->addWidget(montantSolde_);
@@ -148,7 +140,6 @@ DialogVersement::DialogVersement(QWidget* contexte, ClientsService service, cons
     _montantCtrl = new QLineEdit(carte());
     _montantCtrl->setObjectName(QStringLiteral("montantVersement"));
     _montantCtrl->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    _montantCtrl->setStyleSheet(QStringLiteral("font-weight: 700; font-size: 16px;"));
     _montantCtrl->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     ligneMontant->addWidget(_montantCtrl, 1);
     ligneMontant->addWidget(new QLabel(QStringLiteral("FCFA"), carte()));
@@ -203,8 +194,7 @@ void DialogVersement::redessiner() {
     if (m > Montant()) {
         const versement::Apercu a = versement::calculer(soldeActuel_, m);
         soldeFinal_->setText(documentsclients::montantEcran(a.soldeFinal.abs()) + a.suffixe);
-        soldeFinal_->setStyleSheet(QStringLiteral("font-weight: 700; color: %1;")
-                                       .arg((a.finalRouge ? couleurs::erreur : couleurs::succes).name()));
+        apparence::proprieteStyle(soldeFinal_, "rouge", a.finalRouge);
     }
 }
 

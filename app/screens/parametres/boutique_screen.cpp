@@ -2,6 +2,7 @@
 
 #include "core/data/pays.h"
 #include "core/theme/app_theme.h"
+#include "core/widgets/apparence.h"
 #include "core/widgets/barre_message.h"
 #include "core/widgets/confirmation.h"
 #include "core/widgets/indicateur.h"
@@ -202,7 +203,7 @@ QWidget* BoutiqueTab::buildInformations() {
     identite->contenu()->addWidget(nouveauChamp(QStringLiteral("nom"), QStringLiteral("Nom de la Boutique"), identite));
     auto* legende = new QLabel(QStringLiteral("Devise"), identite);
     legende->setProperty("role", "secondaire");
-    legende->setStyleSheet(QStringLiteral("font-size: 12px; font-weight: 600;"));
+    apparence::texte(legende, 12, 600);
     identite->contenu()->addWidget(legende);
     auto* ligneDevise = new QHBoxLayout;
     ligneDevise->setSpacing(12);
@@ -213,7 +214,7 @@ QWidget* BoutiqueTab::buildInformations() {
     boiteDevise_->setObjectName(QStringLiteral("devise"));
     boiteDevise_->setMinimumWidth(60);
     boiteDevise_->setAlignment(Qt::AlignCenter);
-    boiteDevise_->setStyleSheet(QStringLiteral("font-weight: 700;"));
+    apparence::texte(boiteDevise_, 0, 700);
     hd->addWidget(boiteDevise_);
     ligneDevise->addWidget(cadreDevise);
     ligneDevise->addWidget(

@@ -1,6 +1,7 @@
 #include "screens/parametres/composants_parametres.h"
 
 #include "core/theme/app_theme.h"
+#include "core/widgets/apparence.h"
 #include "core/widgets/barre_message.h"
 #include "core/widgets/bouton_icone.h"
 #include "core/widgets/indicateur.h"
@@ -74,14 +75,14 @@ QLabel* note(const QString& texte, QWidget* parent, int taillePx) {
     auto* l = new QLabel(texte, parent);
     l->setWordWrap(true);
     l->setProperty("role", "secondaire");
-    l->setStyleSheet(QStringLiteral("font-size: %1px;").arg(taillePx));
+    apparence::texte(l, taillePx);
     return l;
 }
 
 QLabel* libelleGras(const QString& texte, QWidget* parent, int taillePx) {
     auto* l = new QLabel(texte, parent);
     l->setWordWrap(true);
-    l->setStyleSheet(QStringLiteral("font-size: %1px; font-weight: 600;").arg(taillePx));
+    apparence::texte(l, taillePx, 600);
     return l;
 }
 
@@ -94,9 +95,6 @@ QLabel* bandeauLectureEchouee(QWidget* parent, const QString& texte) {
     auto* l = new QLabel(texte, parent);
     l->setObjectName(QStringLiteral("lectureEchouee"));
     l->setWordWrap(true);
-    l->setStyleSheet(
-        QStringLiteral("QLabel { color: #C62828; background: rgba(198,40,40,0.10); border: 1px solid "
-                       "rgba(198,40,40,0.35); border-radius: 8px; padding: 8px 10px; font-size: 13px; }"));
     return l;
 }
 
@@ -208,7 +206,7 @@ TitreBarParametres::TitreBarParametres(icones::Glyphe g, const QString& titre, Q
         g, 24, [] { return pu::lisible(AppTheme::courant().primaire); }, this);
     titre_ = new QLabel(titre, this);
     titre_->setObjectName(QStringLiteral("titre"));
-    titre_->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: 700;"));
+    apparence::texte(titre_, 18, 700);
     auto* bouton = new BoutonIcone(
         icones::actualiser, [] { return pu::lisible(AppTheme::courant().primaire); }, QStringLiteral("Actualiser"),
         this);
@@ -478,7 +476,7 @@ QLabel* legende(const QString& texte, QWidget* parent) {
     auto* l = new QLabel(texte, parent);
     l->setObjectName(QStringLiteral("legende"));
     l->setProperty("role", "secondaire");
-    l->setStyleSheet(QStringLiteral("font-size: 12px; font-weight: 600;"));
+    apparence::texte(l, 12, 600);
     return l;
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/utils/recherche.h"
 #include "core/theme/app_theme.h"
+#include "core/widgets/apparence.h"
 #include "core/widgets/barre_message.h"
 #include "core/widgets/bouton_icone.h"
 #include "core/widgets/confirmation.h"
@@ -115,6 +116,7 @@ QString libelleMotDePasse(bool nouveau) {
                    : QStringLiteral("Nouveau mot de passe (laisser vide)");
 }
 
+// The sheet's role tags (core/theme/feuilles/parametres.cpp) use the same colours.
 QColor couleurRole(RoleUtilisateur r) {
     switch (r) {
         case RoleUtilisateur::admin:
@@ -242,7 +244,7 @@ CarteCompte::CarteCompte(const Utilisateur& u, QColor couleur, const QList<QWidg
     textes->setSpacing(3);
     auto* nom = new QLabel(this);
     nom->setObjectName(QStringLiteral("nomComplet"));
-    nom->setStyleSheet(QStringLiteral("font-size: 15px; font-weight: 600;"));
+    apparence::texte(nom, 15, 600);
     nom->setText(nom->fontMetrics().elidedText(u.nomComplet(), Qt::ElideRight, 380));
     nom->setToolTip(u.nomComplet());
     textes->addWidget(nom);

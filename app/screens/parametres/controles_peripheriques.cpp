@@ -1,6 +1,7 @@
 #include "screens/parametres/controles_peripheriques.h"
 
 #include "core/theme/app_theme.h"
+#include "core/widgets/apparence.h"
 #include "core/widgets/bouton_icone.h"
 #include "core/widgets/indicateur.h"
 #include "screens/parametres/composants_parametres.h"
@@ -149,7 +150,7 @@ StepperNumerique::StepperNumerique(const QString& label, double valeur, double m
     v->setSpacing(4);
     auto* l = new QLabel(label, this);
     l->setProperty("role", "secondaire");
-    l->setStyleSheet(QStringLiteral("font-size: 12px; font-weight: 600;"));
+    apparence::texte(l, 12, 600);
     l->setWordWrap(true);
     v->addWidget(l);
     auto* boite = new QFrame(this);
@@ -174,7 +175,7 @@ StepperNumerique::StepperNumerique(const QString& label, double valeur, double m
     valeur_ = new QLabel(QString::number(std::round(valeur), 'f', 0), boite);
     valeur_->setObjectName(QStringLiteral("valeur"));
     valeur_->setAlignment(Qt::AlignCenter);
-    valeur_->setStyleSheet(QStringLiteral("font-size: 15px; font-weight: 700;"));
+    apparence::texte(valeur_, 15, 700);
     h->addWidget(moins_);
     h->addWidget(valeur_, 1);
     h->addWidget(plus_);
@@ -225,11 +226,11 @@ AppareilSelectionne::AppareilSelectionne(const QString& nom, const QString& adre
     v->setSpacing(2);
     auto* n = new QLabel(nom, this);
     n->setObjectName(QStringLiteral("nom"));
-    n->setStyleSheet(QStringLiteral("font-size: 14px; font-weight: 600;"));
+    apparence::texte(n, 14, 600);
     auto* a = new QLabel(adresse, this);
     a->setObjectName(QStringLiteral("adresse"));
     a->setProperty("role", "secondaire");
-    a->setStyleSheet(QStringLiteral("font-size: 12px;"));
+    apparence::texte(a, 12);
     v->addWidget(n);
     v->addWidget(a);
     h->addLayout(v, 1);

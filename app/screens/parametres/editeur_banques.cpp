@@ -1,6 +1,7 @@
 #include "screens/parametres/editeur_banques.h"
 
 #include "core/theme/app_theme.h"
+#include "core/widgets/apparence.h"
 #include "core/widgets/barre_message.h"
 #include "core/widgets/bouton_icone.h"
 #include "core/widgets/confirmation.h"
@@ -31,9 +32,6 @@ QColor primaire() { return pu::lisible(AppTheme::courant().primaire); }
 QLabel* badge(const QString& texte, QWidget* parent) {
     auto* l = new QLabel(texte, parent);
     l->setObjectName(QStringLiteral("badgeComptes"));
-    l->setStyleSheet(QStringLiteral("QLabel { background: rgba(46,109,164,0.14); color: %1; border-radius: 9px;"
-                                    " padding: 1px 8px; font-size: 11px; font-weight: 700; }")
-                         .arg(primaire().name()));
     return l;
 }
 
@@ -201,7 +199,7 @@ void EditeurBanques::construire() {
             if (comptes.isEmpty()) {
                 auto* aucun = pu::note(QStringLiteral("Aucun compte — ajoutez-en un ci-dessous."), corps, 13);
                 aucun->setObjectName(QStringLiteral("aucunCompte"));
-                aucun->setStyleSheet(QStringLiteral("font-size: 13px; font-style: italic;"));
+                apparence::italique(aucun);
                 vb->addWidget(aucun);
             }
             for (const CompteBancaire& c : comptes) {
@@ -218,8 +216,6 @@ void EditeurBanques::construire() {
                 if (!c.numeroCompte.isEmpty()) {
                     auto* num = pu::note(c.numeroCompte, ligne, 12);
                     num->setObjectName(QStringLiteral("numero"));
-                    num->setStyleSheet(QStringLiteral(
-                        "font-family: \"Liberation Mono\", \"DejaVu Sans Mono\", monospace; font-size: 12px;"));
                     textes->addWidget(num);
                 }
                 hl->addLayout(textes, 1);

@@ -2,6 +2,7 @@
 
 #include "core/theme/app_theme.h"
 #include "core/utils/formatters.h"
+#include "core/widgets/apparence.h"
 #include "core/widgets/barre_message.h"
 #include "core/widgets/champ_filtre.h"
 #include "core/widgets/confirmation.h"
@@ -28,7 +29,6 @@ namespace emballages_detail {
 
 const QColor kBleu{0x1A, 0x3A, 0x5C};
 const QColor kBrun{0x8D, 0x6E, 0x63};
-const QColor kVert{0x27, 0xAE, 0x60};
 
 bool palette(const QString& genre) { return genre == u"palette"; }
 
@@ -56,14 +56,11 @@ QFrame* carte(const Emballage& e, const ListeEmballages::Actions& a, QWidget* pa
     h->setSpacing(12);
     const QColor teinte = !e.actif ? QColor(0x9E, 0x9E, 0x9E) : pal ? kBrun : kBleu;
     auto* tuile = new QLabel(c);
+    tuile->setObjectName(QStringLiteral("tuile"));
+    tuile->setProperty("teinte", !e.actif ? QStringLiteral("inactif")
+                                 : pal    ? QStringLiteral("palette")
+                                          : QStringLiteral("emballage"));
     tuile->setFixedSize(44, 44);
-    QColor fond = teinte;
-    fond.setAlphaF(0.14);
-    tuile->setStyleSheet(QStringLiteral("background: rgba(%1,%2,%3,%4); border-radius: 10px;")
-                             .arg(fond.red())
-                             .arg(fond.green())
-                             .arg(fond.blue())
-                             .arg(fond.alphaF()));
     auto* lt = new QHBoxLayout(tuile);
     lt->setContentsMargins(0, 0, 0, 0);
     lt->addWidget(new Pictogramme(pal ? glyphes::grille : glyphes::inventaire, 24, pu::lisible(teinte), tuile), 0,
@@ -76,7 +73,7 @@ QFrame* carte(const Emballage& e, const ListeEmballages::Actions& a, QWidget* pa
     ligneNom->setSpacing(8);
     auto* nom = new QLabel(c);
     nom->setObjectName(QStringLiteral("nom"));
-    nom->setStyleSheet(QStringLiteral("font-size: 15px; font-weight: 600;"));
+    apparence::texte(nom, 15, 600);
     if (!e.actif) nom->setProperty("role", "secondaire");
     nom->setText(nom->fontMetrics().elidedText(e.nom, Qt::ElideRight, 320));
     nom->setToolTip(e.nom);
@@ -84,17 +81,12 @@ QFrame* carte(const Emballage& e, const ListeEmballages::Actions& a, QWidget* pa
     if (!e.actif) {
         auto* tag = new QLabel(QStringLiteral("Inactif"), c);
         tag->setObjectName(QStringLiteral("inactif"));
-        tag->setStyleSheet(
-            QStringLiteral("QLabel { background: rgba(158,158,158,0.18); color: #757575; border-radius: 8px;"
-                           " padding: 1px 8px; font-size: 11px; font-weight: 600; }"));
         ligneNom->addWidget(tag);
     }
     ligneNom->addStretch(1);
     textes->addLayout(ligneNom);
     auto* valeur = new QLabel(Formatters::nombre(e.valeur), c);
     valeur->setObjectName(QStringLiteral("valeur"));
-    valeur->setStyleSheet(
-        QStringLiteral("color: %1; font-weight: 700; font-size: 13px;").arg(pu::lisible(kVert).name()));
     textes->addWidget(valeur);
     h->addLayout(textes, 1);
 
@@ -104,9 +96,7 @@ QFrame* carte(const Emballage& e, const ListeEmballages::Actions& a, QWidget* pa
         livrable->setChecked(e.livrable);
         livrable->setToolTip(e.livrable ? QStringLiteral("Livrable aux clients")
                                         : QStringLiteral("Non livrable (interne)"));
-        if (e.livrable)
-            livrable->setStyleSheet(
-                QStringLiteral("QCheckBox { color: %1; font-weight: 600; }").arg(pu::lisible(kVert).name()));
+        livrable->setProperty("livrable", e.livrable);
         QObject::connect(livrable, &QCheckBox::clicked, c, [f = a.basculerLivrable, e] { f(e); });
         h->addWidget(livrable);
     }
@@ -116,7 +106,6 @@ QFrame* carte(const Emballage& e, const ListeEmballages::Actions& a, QWidget* pa
         new QPushButton(icones::icone(glyphes::corbeille, couleurs::erreur), QStringLiteral("Supprimer"), c);
     supprimer->setObjectName(QStringLiteral("supprimer"));
     supprimer->setProperty("variante", "texte");
-    supprimer->setStyleSheet(QStringLiteral("QPushButton { color: #C62828; }"));
     supprimer->setCursor(Qt::PointingHandCursor);
     QObject::connect(modifier, &QPushButton::clicked, c, [f = a.modifier, e] { f(e); });
     QObject::connect(supprimer, &QPushButton::clicked, c, [f = a.supprimer, e] { f(e); });

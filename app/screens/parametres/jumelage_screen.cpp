@@ -1,6 +1,7 @@
 #include "screens/parametres/jumelage_screen.h"
 
 #include "core/theme/app_theme.h"
+#include "core/widgets/apparence.h"
 #include "core/widgets/dialogue_superpose.h"
 #include "core/widgets/icones.h"
 #include "core/widgets/indicateur.h"
@@ -35,7 +36,7 @@ QLabel* texte(const QString& t, QWidget* parent, int taille = 13, bool gris = fa
     auto* l = new QLabel(t, parent);
     l->setWordWrap(true);
     if (gris) l->setProperty("role", "secondaire");
-    l->setStyleSheet(QStringLiteral("font-size: %1px;").arg(taille));
+    apparence::texte(l, taille);
     return l;
 }
 
@@ -80,7 +81,7 @@ QVBoxLayout* carte(QVBoxLayout* colonne, QWidget* parent, icones::Glyphe g, cons
     tete->setSpacing(10);
     tete->addWidget(icone(g, accent(), 22, f));
     auto* t = new QLabel(titre, f);
-    t->setStyleSheet(QStringLiteral("font-size: 15px; font-weight: 700; background: transparent;"));
+    apparence::texte(t, 15, 700);
     tete->addWidget(t, 1);
     if (action) {
         action->setParent(f);
@@ -115,37 +116,30 @@ QWidget* spinner(QWidget* parent) {
     return w;
 }
 
-// "Acceptée" green, "Refusée" red, "Expirée" or "En attente" grey.
+// "Acceptée" green, "Refusée" red, "Expirée" or "En attente" grey (the sheet's pastille rules).
 QLabel* pastilleStatut(const DemandeAcces& d, QWidget* parent) {
     QString texte;
-    QColor c = AppTheme::courant().texteSecondaire;
+    QString issue;
     if (d.statut == u"acceptee") {
         texte = QStringLiteral("Acceptée");
-        c = couleurs::succes;
+        issue = QStringLiteral("acceptee");
     } else if (d.statut == u"refusee") {
         texte = QStringLiteral("Refusée");
-        c = couleurs::erreur;
+        issue = QStringLiteral("refusee");
     } else {
         texte = d.expiree ? QStringLiteral("Expirée") : QStringLiteral("En attente");
     }
-    if (AppTheme::estSombre() && c != AppTheme::courant().texteSecondaire) c = c.lighter(150);
     auto* l = new QLabel(texte, parent);
     l->setObjectName(QStringLiteral("pastille"));
-    QColor fond = c;
-    fond.setAlphaF(0.14f);
-    l->setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; border-radius: 10px; padding: 3px 10px;"
-                                    " font-size: 12px; font-weight: 600; }")
-                         .arg(c.name(), fond.name(QColor::HexArgb)));
+    if (!issue.isEmpty()) l->setProperty("issue", issue);
     return l;
 }
 
 QWidget* avatar(const QString& plateforme, QWidget* parent) {
     auto* a = new QLabel(parent);
+    a->setObjectName(QStringLiteral("avatarPoste"));
     a->setFixedSize(38, 38);
     a->setAlignment(Qt::AlignCenter);
-    QColor fond = accent();
-    fond.setAlphaF(0.14f);
-    a->setStyleSheet(QStringLiteral("QLabel { background: %1; border-radius: 19px; }").arg(fond.name(QColor::HexArgb)));
     a->setPixmap(icones::pixmap(iconePlateforme(plateforme), accent(), 20, parent->devicePixelRatioF()));
     return a;
 }
@@ -201,7 +195,7 @@ JumelageTab::JumelageTab(ContexteJumelage ctx, QWidget* parent)
     colonne->addWidget(grandeIcone);
     auto* titre = new QLabel(QStringLiteral("Jumelage des postes"), colonneW);
     titre->setAlignment(Qt::AlignCenter);
-    titre->setStyleSheet(QStringLiteral("font-size: 22px; font-weight: 700;"));
+    apparence::texte(titre, 22, 700);
     colonne->addWidget(titre);
     auto* intro = jd::texte(
         QStringLiteral("Pour connecter un autre ordinateur ou un téléphone Android, ouvrez TOLVANE sur ce poste "
@@ -243,7 +237,6 @@ JumelageTab::JumelageTab(ContexteJumelage ctx, QWidget* parent)
     erreurCodeLabel_ = new QLabel(colonneW);
     erreurCodeLabel_->setObjectName(QStringLiteral("erreurCode"));
     erreurCodeLabel_->setWordWrap(true);
-    erreurCodeLabel_->setStyleSheet(QStringLiteral("color: #C62828; font-size: 13px;"));
     ancienne->addWidget(erreurCodeLabel_);
     connect(boutonCode_, &QPushButton::clicked, this, &JumelageTab::genererEtAfficher);
     colonne->addStretch(1);
@@ -341,7 +334,6 @@ void JumelageTab::majEnAttente() {
     if (erreurChargement_) {
         auto* e = jd::texte(*erreurChargement_, p);
         e->setObjectName(QStringLiteral("erreurChargement"));
-        e->setStyleSheet(QStringLiteral("color: #C62828; font-size: 13px;"));
         corpsEnAttente_->addWidget(e);
         return;
     }
@@ -359,7 +351,7 @@ void JumelageTab::majEnAttente() {
         auto* textes = new QVBoxLayout;
         textes->setSpacing(1);
         auto* nom = new QLabel(d.nomPoste, ligne);
-        nom->setStyleSheet(QStringLiteral("font-size: 14px; font-weight: 700;"));
+        apparence::texte(nom, 14, 700);
         QStringList sous{libellePlateforme(d.plateforme)};
         if (!d.ipSource.isEmpty()) sous << d.ipSource;
         sous << QStringLiteral("code ") + DemandeAccesService::codeVerification(d.clePublique);
@@ -417,7 +409,7 @@ void JumelageTab::majHistorique() {
         auto* textes = new QVBoxLayout;
         textes->setSpacing(1);
         auto* nom = new QLabel(d.nomPoste, ligne);
-        nom->setStyleSheet(QStringLiteral("font-size: 14px; font-weight: 600;"));
+        apparence::texte(nom, 14, 600);
         QStringList sous;
         if (!d.ipSource.isEmpty()) sous << d.ipSource;
         if (d.decidePar && !d.decidePar->isEmpty()) sous << QStringLiteral("par ") + *d.decidePar;

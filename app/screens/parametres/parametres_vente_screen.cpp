@@ -1,6 +1,7 @@
 #include "screens/parametres/parametres_vente_screen.h"
 
 #include "core/theme/app_theme.h"
+#include "core/widgets/apparence.h"
 #include "core/widgets/barre_message.h"
 #include "core/widgets/bouton_icone.h"
 #include "core/widgets/confirmation.h"
@@ -442,7 +443,7 @@ void ParametresVenteTab::afficherCodes() {
     if (codes_.isEmpty()) {
         auto* vide = pu::note(QStringLiteral("Aucun code — ajoutez-en un ci-dessous."), parent, 13);
         vide->setObjectName(QStringLiteral("aucunCode"));
-        vide->setStyleSheet(QStringLiteral("font-size: 13px; font-style: italic;"));
+        apparence::italique(vide);
         listeCodes_->addWidget(vide);
         return;
     }

@@ -1,6 +1,7 @@
 #include "screens/parametres/peripheriques_screen.h"
 
 #include "core/theme/app_theme.h"
+#include "core/widgets/apparence.h"
 #include "core/widgets/barre_message.h"
 #include "core/widgets/indicateur.h"
 #include "core/widgets/interrupteur.h"
@@ -106,9 +107,7 @@ QLabel* boiteInfo(const QString& texte, QWidget* parent, const QString& nom = QS
     auto* l = new QLabel(texte, parent);
     l->setObjectName(nom);
     l->setWordWrap(true);
-    l->setStyleSheet(
-        QStringLiteral("QLabel { background: rgba(46,109,164,0.10); border: 1px solid rgba(46,109,164,0.35); "
-                       "border-radius: 8px; padding: 8px 10px; font-size: 13px; }"));
+    l->setProperty("allureReglage", QStringLiteral("info"));
     return l;
 }
 
@@ -198,7 +197,7 @@ QWidget* ligneListe(const QString& titre, const QString& sous, bool choisi, std:
     auto* v = new QVBoxLayout;
     v->setSpacing(1);
     auto* t = new QLabel(titre, r);
-    t->setStyleSheet(QStringLiteral("font-size: 14px; font-weight: %1;").arg(choisi ? 700 : 400));
+    apparence::texte(t, 14, choisi ? 700 : 400);
     v->addWidget(t);
     if (!sous.isEmpty()) v->addWidget(pu::note(sous, r, 12));
     h->addLayout(v, 1);
@@ -381,7 +380,7 @@ void ImpressionTicketTab::construire() {
         l->setObjectName(QStringLiteral("accesRestreint"));
         l->setAlignment(Qt::AlignCenter);
         l->setProperty("role", "secondaire");
-        l->setStyleSheet(QStringLiteral("font-size: 16px;"));
+        apparence::texte(l, 16);
         pile_->addWidget(l);
         pile_->setCurrentWidget(l);
         Q_EMIT redessine();

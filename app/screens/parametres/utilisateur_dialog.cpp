@@ -1,6 +1,7 @@
 #include "screens/parametres/utilisateur_dialog.h"
 
 #include "core/theme/app_theme.h"
+#include "core/widgets/apparence.h"
 #include "core/widgets/barre_message.h"
 #include "core/widgets/bouton_icone.h"
 #include "core/widgets/indicateur.h"
@@ -154,7 +155,7 @@ BoitePermissions::BoitePermissions(QList<int>* permissions, QSet<int>* deplies, 
                 ls->basculer = [this, numero, cd] { basculerSousDroit(numero, cd); };
                 hs->addWidget(c);
                 auto* t = new QLabel(libelle, ls);
-                t->setStyleSheet(QStringLiteral("font-size: 13px;"));
+                apparence::texte(t, 13);
                 hs->addWidget(t, 1);
                 vs->addWidget(ls);
                 l.cases << c;
@@ -192,10 +193,8 @@ void BoitePermissions::actualiser() {
             const QSignalBlocker b(l.boite);
             l.boite->setCheckState(partiel ? Qt::PartiallyChecked : plein ? Qt::Checked : Qt::Unchecked);
         }
-        l.libelle->setStyleSheet(
-            plein || partiel
-                ? QStringLiteral("font-weight: 700; color: %1;").arg(pu::lisible(AppTheme::courant().primaire).name())
-                : QStringLiteral("font-weight: 500;"));
+        apparence::proprieteStyle(l.libelle, "moduleCoche",
+                                  plein || partiel ? QStringLiteral("oui") : QStringLiteral("non"));
         l.boite->parentWidget()->update();
         for (int i = 0; i < l.cases.size(); ++i) {
             const QSignalBlocker b(l.cases[i]);

@@ -34,9 +34,7 @@ QWidget* ligneRole(const Utilisateur& u) {
     h->setSpacing(8);
     auto* tag = new QLabel(permissions::libelleRole(u.role), w);
     tag->setObjectName(QStringLiteral("role"));
-    tag->setStyleSheet(QStringLiteral("QLabel { background: %1; color: white; border-radius: 8px; padding: 1px 8px;"
-                                      " font-size: 11px; font-weight: 700; }")
-                           .arg(comptes::couleurRole(u.role).name()));
+    tag->setProperty("roleCompte", nomRole(u.role));
     h->addWidget(tag);
     if (!u.permissions.isEmpty()) {
         const qsizetype n = u.permissions.size();

@@ -1,6 +1,8 @@
 // The faces a user sees, rendered and compared with the reference pictures of tests/data/ecrans
-// (a small tolerance for antialiasing). TOLVANE_ECRIRE_REFERENCES=1 writes them anew.
+// (a small tolerance for antialiasing). TOLVANE_ECRIRE_REFERENCES=1 writes them anew; with
+// TOLVANE_CAPTURES=<folder> each picture is kept there too.
 
+#include "core/widgets/dialogue_superpose.h"
 #include "core/widgets/tache.h"
 #include "faux_session.h"
 #include "main/tolvane_app.h"
@@ -15,6 +17,9 @@
 #include <QAbstractButton>
 #include <QDir>
 #include <QImage>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -40,6 +45,10 @@ double ecart(const QImage& a, const QImage& b) {
 
 void comparer(QWidget* w, const QString& nom) {
     const QImage image = w->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    if (qEnvironmentVariableIsSet("TOLVANE_CAPTURES")) {
+        QDir().mkpath(qEnvironmentVariable("TOLVANE_CAPTURES"));
+        image.save(qEnvironmentVariable("TOLVANE_CAPTURES") + QLatin1Char('/') + nom + QStringLiteral(".png"));
+    }
     const QString chemin = testsupport::dossierDonnees() + QStringLiteral("/ecrans/") + nom + QStringLiteral(".png");
     if (qEnvironmentVariableIsSet("TOLVANE_ECRIRE_REFERENCES")) {
         QDir().mkpath(QFileInfo(chemin).path());
@@ -123,6 +132,39 @@ TEST(EcransReference, PagePrincipale900Claire) {
     p.d->naviguerVers(10, 2);
     figer(&p.fenetre);
     comparer(&p.fenetre, QStringLiteral("page_principale_900_claire"));
+}
+
+}  // namespace
+
+namespace {
+
+// A theme switch restyles a dialog already open: opened in light then switched to dark, it looks like
+// one opened in dark (only its title pictogram, drawn once, keeps the colour it was opened with).
+TEST(EcransReference, UnDialogueOuvertSuitLeTheme) {
+    auto rendu = [](bool basculer) {
+        TolvaneApp::appliquerTheme(!basculer);
+        QWidget fenetre;
+        fenetre.resize(480, 360);
+        auto* d = new DialogueSuperpose(&fenetre, 380);
+        d->definirTitre(icones::engrenage, QStringLiteral("Configuration serveur"));
+        d->contenu()->addWidget(new QLabel(QStringLiteral("Port 3308 utilisé automatiquement"), d->carte()));
+        auto* ok = new QPushButton(QStringLiteral("Enregistrer"), d->carte());
+        ok->setProperty("variante", "rempli");
+        d->ajouterAction(ok);
+        d->ouvrir();
+        fenetre.show();
+        figer(&fenetre);
+        if (basculer) {
+            TolvaneApp::appliquerTheme(true);
+            figer(&fenetre);
+        }
+        QImage image = fenetre.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        TolvaneApp::appliquerTheme(false);
+        return image;
+    };
+    const QImage direct = rendu(false);
+    const QImage bascule = rendu(true);
+    EXPECT_LE(ecart(bascule, direct), 0.01) << ecart(bascule, direct) * 100 << " % des pixels diffèrent";
 }
 
 }  // namespace

@@ -68,7 +68,7 @@ TEST_F(DialoguesComptes, UnRemboursementAuDelaDeLAvoirLaisseUneDetteEtOuvreLeTir
     d->champMontant()->setText("8 000");
     EXPECT_TRUE(d->ligneSoldeFinal()->isVisibleTo(d));
     EXPECT_EQ(d->ligneSoldeFinal()->text(), fcfa("3 000") + " (dû)");
-    EXPECT_TRUE(d->ligneSoldeFinal()->styleSheet().contains("#c62828"));
+    EXPECT_EQ(d->ligneSoldeFinal()->property("rouge"), QVariant(true));  // the sheet paints it red
     d->champNotes()->setText("   ");
     d->_sauvegarder();
     ASSERT_TRUE(testsupport::attendre([&] { return resultat.has_value(); }, 10000));

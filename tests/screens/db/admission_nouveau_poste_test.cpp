@@ -252,7 +252,7 @@ TEST_F(DialogDemandeDb, UnServeurInjoignableColoreLeStatutEtReessaie) {
         20000));
     const int essais = *ouvertures_;
     EXPECT_TRUE(testsupport::attendre([&] { return *ouvertures_ > essais; }, 5000));  // it keeps trying
-    EXPECT_TRUE(d->findChild<QLabel*>("statut")->styleSheet().contains(couleurs::orange.name()));
+    EXPECT_EQ(d->findChild<QLabel*>("statut")->property("ton").toString(), QStringLiteral("avertissement"));
     QPointer<DialogDemandeAcces> garde(d);
     d->findChild<QPushButton*>("annuler")->click();
     ASSERT_TRUE(garde.isNull() || garde->estFerme());

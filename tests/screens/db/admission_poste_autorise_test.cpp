@@ -3,6 +3,7 @@
 
 #include "admission_fixture.h"
 #include "core/widgets/barre_message.h"
+#include "main/tolvane_app.h"
 #include "platform/code_qr.h"
 #include "screens/auth/demandes_acces_veilleur.h"
 #include "screens/parametres/jumelage_screen.h"
@@ -11,6 +12,8 @@
 
 #define ZX_USE_UTF8 1
 #include <ZXing/ReadBarcode.h>
+
+#include <QDir>
 
 #include <gtest/gtest.h>
 
@@ -231,6 +234,35 @@ TEST_F(JumelageTabTest, DemandesEnAttenteHistoriqueEtRafraichissement) {
     ASSERT_NE(dialogue<DialogDecision>(), nullptr);
     dialogue<DialogDecision>()->findChild<QPushButton*>("plusTard")->click();
     EXPECT_TRUE(testsupport::attendre([&] { return t->chargementsFinis() > avant; }, 5000));
+}
+
+// The pairing tab with its lists and the decision dialog over it, in both themes, when a folder is
+// given (TOLVANE_CAPTURES).
+TEST_F(JumelageTabTest, CapturesDansLesDeuxThemes) {
+    const QString dossier = qEnvironmentVariable("TOLVANE_CAPTURES");
+    if (dossier.isEmpty()) GTEST_SKIP() << "TOLVANE_CAPTURES non défini";
+    QDir().mkpath(dossier);
+    demande("Caisse 2", 3);
+    sql("INSERT INTO demandes_acces (poste_id, nom_poste, plateforme, cle_publique, statut, decide_par, decide_at, "
+        "created_at) VALUES "
+        "('b', 'Bar', 'windows', 'k', 'acceptee', 'Moussa', '2026-03-02 14:05:00', '2026-03-02 14:00:00'),"
+        "('t', 'Terrasse', 'android', 'k', 'refusee', 'Moussa', '2026-03-02 15:05:00', '2026-03-02 15:00:00')");
+    for (bool sombre : {false, true}) {
+        TolvaneApp::appliquerTheme(sombre);
+        JumelageTab* t = onglet(decision());
+        ASSERT_TRUE(testsupport::attendre([&] { return t->chargementsFinis() >= 1; }, 10000));
+        testsupport::attendre([&] { return t->findChildren<QLabel*>("pastille").size() >= 2; }, 2000);
+        testsupport::attendreRepos();
+        const QString suffixe = sombre ? QStringLiteral("sombre") : QStringLiteral("clair");
+        fenetre_.grab().save(dossier + QStringLiteral("/jumelage_") + suffixe + QStringLiteral(".png"));
+        t->findChildren<QPushButton*>("examiner").value(0)->click();
+        ASSERT_NE(dialogue<DialogDecision>(), nullptr);
+        testsupport::attendreRepos();
+        fenetre_.grab().save(dossier + QStringLiteral("/decision_") + suffixe + QStringLiteral(".png"));
+        dialogue<DialogDecision>()->findChild<QPushButton*>("plusTard")->click();
+        for (auto* e : fenetre_.findChildren<JumelageScreen*>()) e->hide();  // the next theme's tab goes on top
+    }
+    TolvaneApp::appliquerTheme(false);
 }
 
 TEST_F(JumelageTabTest, UnServeurSansTableDemandeUneMiseAJour) {

@@ -44,7 +44,6 @@ void AppHeader::construire() {
     });
     label_ = new QLabel(this);
     label_->setObjectName(QStringLiteral("titreEntete"));
-    label_->setStyleSheet(QStringLiteral("color: white; font-size: 17px; font-weight: 700;"));
     label_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     h->addWidget(menu);
     h->addWidget(label_, 1);

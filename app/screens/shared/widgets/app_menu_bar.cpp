@@ -153,6 +153,7 @@ HorlogeMenu::HorlogeMenu(QWidget* parent) : QWidget(parent) {
     auto* ic = new QLabel(this);
     ic->setPixmap(icones::pixmap(icones::horloge, QColor(255, 255, 255, 150), 16, devicePixelRatioF()));
     texte_ = new QLabel(this);
+    texte_->setObjectName(QStringLiteral("texteHorloge"));
     QFont f(QStringLiteral("DSEG7 Classic"));
     f.setFamilies({QStringLiteral("DSEG7 Classic"), QStringLiteral("DSEG7Classic"), QStringLiteral("Consolas"),
                    QStringLiteral("monospace")});
@@ -160,8 +161,6 @@ HorlogeMenu::HorlogeMenu(QWidget* parent) : QWidget(parent) {
     texte_->setFont(f);
     // Seven-segment digits differ in width: a fixed width keeps the bar still.
     texte_->setMinimumWidth(QFontMetrics(f).horizontalAdvance(QStringLiteral("88:88:88")) + 4);
-    texte_->setStyleSheet(
-        QStringLiteral("color: #E8D9A8; font-family: 'DSEG7 Classic', 'Consolas', monospace; font-size: 15px;"));
     h->addWidget(ic);
     h->addWidget(texte_);
     timer_ = new QTimer(this);
@@ -186,10 +185,6 @@ QWidget* creerBlocDroit(SessionShell& session, bool isDark, const std::function<
     if (avecBoutique) {
         auto* puce = new QLabel(bloc);
         puce->setObjectName(QStringLiteral("puceBoutique"));
-        puce->setStyleSheet(
-            QStringLiteral("QLabel#puceBoutique { color: white; background: rgba(255,255,255,0.10);"
-                           " border: 1px solid rgba(201,168,76,0.55); border-radius: 14px;"
-                           " padding: 3px 12px 3px 8px; font-size: 13px; font-weight: 500; }"));
         auto maj = [puce, &session] {
             const QString nom = session.boutiqueNom().isEmpty() ? QStringLiteral("TOLVANE") : session.boutiqueNom();
             puce->setText(
@@ -378,12 +373,8 @@ void AppMenuBar::ouvrir(int slot) {
     barrierEntry_ = couche;
 
     couleursOuvertesSombre_ = isDark_;
-    const ThemeTolvane& t = isDark_ ? AppTheme::dark() : AppTheme::light();
     auto* panneau = new QFrame(fenetre);
     panneau->setObjectName(QStringLiteral("deroulant"));
-    panneau->setStyleSheet(QStringLiteral("QFrame#deroulant { background: %1; border: 1px solid %2; border-top: none;"
-                                          " border-bottom-left-radius: 8px; border-bottom-right-radius: 8px; }")
-                               .arg(t.fondCarte.name(), t.bordure.name()));
     auto* v = new QVBoxLayout(panneau);
     v->setContentsMargins(0, 6, 0, 6);
     v->setSpacing(0);

@@ -174,12 +174,12 @@ AppSidebar::AppSidebar(SessionShell& session, int navIndex, Navigation onNavigat
     hb->setContentsMargins(14, 0, 6, 0);
     hb->setSpacing(10);
     auto* carre = new QLabel(bande);
+    carre->setObjectName(QStringLiteral("logoSidebar"));
     carre->setFixedSize(32, 32);
     carre->setAlignment(Qt::AlignCenter);
-    carre->setStyleSheet(QStringLiteral("background: #C9A84C; border-radius: 8px;"));
     carre->setPixmap(icones::pixmap(icones::panier, Qt::white, 20, devicePixelRatioF()));
     auto* nom = new QLabel(QStringLiteral("TOLVANE"), bande);
-    nom->setStyleSheet(QStringLiteral("color: white; font-size: 17px; font-weight: 700; letter-spacing: 1px;"));
+    nom->setObjectName(QStringLiteral("nomSidebar"));
     auto* fermer = new QToolButton(bande);
     fermer->setObjectName(QStringLiteral("fermerTiroir"));
     fermer->setProperty("variante", "icone");
@@ -194,8 +194,8 @@ AppSidebar::AppSidebar(SessionShell& session, int navIndex, Navigation onNavigat
     hb->addWidget(fermer);
     v->addWidget(bande);
     auto* trait = new QWidget(this);
+    trait->setObjectName(QStringLiteral("traitSidebar"));
     trait->setFixedHeight(1);
-    trait->setStyleSheet(QStringLiteral("background: rgba(255,255,255,0.10);"));
     v->addWidget(trait);
 
     auto* zone = new QScrollArea(this);
@@ -216,9 +216,9 @@ AppSidebar::AppSidebar(SessionShell& session, int navIndex, Navigation onNavigat
     hp->setContentsMargins(14, 0, 14, 0);
     hp->setSpacing(10);
     auto* badge = new QLabel(pied_);
+    badge->setObjectName(QStringLiteral("badgeSidebar"));
     badge->setFixedSize(34, 34);
     badge->setAlignment(Qt::AlignCenter);
-    badge->setStyleSheet(QStringLiteral("background: rgba(255,255,255,0.14); border-radius: 17px;"));
     badge->setPixmap(icones::pixmap(icones::personne, Qt::white, 20, devicePixelRatioF()));
     auto* textes = new QWidget(pied_);
     auto* vt = new QVBoxLayout(textes);
@@ -226,19 +226,17 @@ AppSidebar::AppSidebar(SessionShell& session, int navIndex, Navigation onNavigat
     vt->setSpacing(0);
     auto* role = new QLabel(session_.roleLabel(), textes);
     role->setObjectName(QStringLiteral("roleSidebar"));
-    role->setStyleSheet(QStringLiteral("color: white; font-size: 13px; font-weight: 600;"));
     const QString boutique = session_.boutiqueNom().isEmpty() ? QStringLiteral("TOLVANE") : session_.boutiqueNom();
     auto* shop = new QLabel(textes);
     shop->setObjectName(QStringLiteral("boutiqueSidebar"));
-    shop->setStyleSheet(QStringLiteral("color: rgba(255,255,255,0.6); font-size: 11px;"));
     shop->setText(shop->fontMetrics().elidedText(boutique, Qt::ElideRight, kLargeur - 80));
     vt->addWidget(role);
     vt->addWidget(shop);
     hp->addWidget(badge);
     hp->addWidget(textes, 1);
     auto* trait2 = new QWidget(this);
+    trait2->setObjectName(QStringLiteral("traitSidebar"));
     trait2->setFixedHeight(1);
-    trait2->setStyleSheet(QStringLiteral("background: rgba(255,255,255,0.10);"));
     v->addWidget(trait2);
     v->addWidget(pied_);
     construireListe();

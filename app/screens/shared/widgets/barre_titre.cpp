@@ -1,6 +1,7 @@
 #include "screens/shared/widgets/barre_titre.h"
 
 #include "core/theme/app_theme.h"
+#include "core/widgets/apparence.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -16,7 +17,7 @@ BarreTitre barreTitre(QWidget* page, icones::Glyphe glyphe, const QString& titre
     icone->setPixmap(
         icones::pixmap(glyphe, t.sombre ? t.primaire.lighter(170) : t.primaire, 26, page->devicePixelRatioF()));
     b.titre = new QLabel(titre, b.barre);
-    b.titre->setStyleSheet(QStringLiteral("font-size: 20px; font-weight: 700;"));
+    apparence::texte(b.titre, 20, 700);
     b.disposition->addWidget(icone);
     b.disposition->addWidget(b.titre, 1);
     return b;

@@ -245,11 +245,7 @@ QWidget* ClavierBillets::construireClavier() {
         auto* b = new QPushButton(bloc);
         b->setFocusPolicy(Qt::NoFocus);
         b->setMinimumHeight(64);
-        // Palette roles, so that a theme switch reaches the keys.
-        b->setStyleSheet(
-            QStringLiteral("QPushButton { background: palette(base); color: palette(text);"
-                           " border: 1px solid palette(mid); border-radius: 10px; }"
-                           " QPushButton:pressed { background: palette(midlight); }"));
+        b->setProperty("toucheClavier", true);
         b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         QFont f = b->font();
         f.setPixelSize(24);
@@ -275,10 +271,6 @@ QWidget* ClavierBillets::construireClavier() {
     effacerTout->setFocusPolicy(Qt::NoFocus);
     effacerTout->setMinimumHeight(48);
     effacerTout->setIcon(icones::icone(icones::annuler, QColor(Qt::white)));
-    effacerTout->setStyleSheet(
-        QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 8px;"
-                       " font-weight: bold; } QPushButton:pressed { background: %2; }")
-            .arg(couleurs::erreur.name(), couleurs::erreur.darker(120).name()));
     connect(effacerTout, &QPushButton::clicked, this, [this] { effacer(); });
     v->addWidget(effacerTout);
     v->addStretch(1);
