@@ -85,7 +85,8 @@ TEST_P(ValiditeAvoir, DateDExpiration) {
     const CasValidite& c = GetParam();
     sql("UPDATE boutiques SET avoir_monnaie_validite_valeur = :v, avoir_monnaie_validite_unite = :u",
         {{"v", c.valeur ? SqlValeur(c.valeur) : SqlValeur()}, {"u", c.unite ? SqlValeur(c.unite) : SqlValeur()}});
-    AvoirsService s(db(), session, [&] { return QDateTime(c.aujourdhui, QTime(15, 0)); });
+    const HorlogeFixe horloge(QDateTime(c.aujourdhui, QTime(15, 0)));
+    AvoirsService s(db(), session, horloge);
     const auto a = creer(s, Montant::unites(1000));
     ASSERT_TRUE(a);
     if (c.expiration)
