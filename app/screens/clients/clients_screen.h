@@ -27,7 +27,6 @@ class SessionUtilisateur;
 class ClientsScreen : public QWidget {
     Q_OBJECT
 public:
-    explicit ClientsScreen(const QString& cle, QWidget* parent = nullptr);
     ClientsScreen(DatabaseService* db, const SessionUtilisateur* session, QWidget* parent = nullptr);
 
     // `fini` runs once the list read is shown.

@@ -9,7 +9,6 @@
 #include "screens/commandes/dialog_detail_commande.h"
 #include "screens/commandes/fond_carte.h"
 #include "screens/shared/retour_lien.h"
-#include "screens/shared/services_application.h"
 #include "screens/shared/session_shell.h"
 #include "screens/stock/filtre_chip.h"
 #include "screens/vente/formats_vente.h"
@@ -130,11 +129,6 @@ void PuceDate::definirDate(std::optional<QDate> d) {
 }
 
 // ---- Screen ----
-
-CommandesNonEncaisseesScreen::CommandesNonEncaisseesScreen(const QString& cle, QWidget* parent)
-    : CommandesNonEncaisseesScreen(services().db, services().session, parent) {
-    setProperty("cle", cle);
-}
 
 CommandesNonEncaisseesScreen::CommandesNonEncaisseesScreen(DatabaseService* db, const SessionUtilisateur* session,
                                                            QWidget* parent)

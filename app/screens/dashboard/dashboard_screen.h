@@ -26,6 +26,7 @@ class AppSidebar;
 class QVBoxLayout;
 class SessionShell;
 class ZoneModule;
+struct ServicesApplication;
 
 class DashboardScreen : public QWidget {
     Q_OBJECT
@@ -33,7 +34,9 @@ public:
     static constexpr int kLargeurEtroite = 700;
     static constexpr int kLargeurTiroir = 260;
 
-    DashboardScreen(SessionShell& session, bool isDark, std::function<void()> onToggleTheme, QWidget* parent = nullptr);
+    // `services` (its session set) outlives the page; its menus and routes get it too.
+    DashboardScreen(const ServicesApplication& services, bool isDark, std::function<void()> onToggleTheme,
+                    QWidget* parent = nullptr);
     ~DashboardScreen() override;
 
     // The root's redraw (theme switch): keeps the state and the page.
@@ -81,6 +84,7 @@ private:
     QWidget* buildDrawerServeur();
     void repondreDemandeSortie(std::function<void()> reponse);
 
+    const ServicesApplication& services_;
     SessionShell& session_;
     bool isDark_;
     std::function<void()> onToggleTheme_;

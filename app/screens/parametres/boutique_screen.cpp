@@ -123,15 +123,15 @@ namespace bd = boutique_detail;
 
 // ---------------------------------------------------------------- tab
 
-QStringList BoutiqueTab::calculerClesVisibles() {
+QStringList BoutiqueTab::calculerClesVisibles() const {
     QStringList c;
-    if (pu::aSousDroit(929)) c << QStringLiteral("infos");
-    if (pu::aSousDroit(930)) c << QStringLiteral("comptes");
+    if (pu::aSousDroit(session_, 929)) c << QStringLiteral("infos");
+    if (pu::aSousDroit(session_, 930)) c << QStringLiteral("comptes");
     return c;
 }
 
-BoutiqueTab::BoutiqueTab(ConfigCave config, Operations ops, QWidget* parent)
-    : OngletConfiguration(std::move(config), parent), ops_(std::move(ops)) {
+BoutiqueTab::BoutiqueTab(const SessionUtilisateur* session, ConfigCave config, Operations ops, QWidget* parent)
+    : OngletConfiguration(std::move(config), parent), session_(session), ops_(std::move(ops)) {
     setObjectName(QStringLiteral("BoutiqueTab"));
     cles_ = calculerClesVisibles();
     auto* v = new QVBoxLayout(this);
@@ -443,8 +443,9 @@ void BoutiqueTab::supprimerLogo() {
 
 // ---------------------------------------------------------------- page
 
-BoutiqueScreen::BoutiqueScreen(const QString& cle, QWidget* parent)
-    : EcranParametres(cle, glyphes::boutique, QStringLiteral("Boutique"), parent) {
+BoutiqueScreen::BoutiqueScreen(DatabaseService& db, const SessionUtilisateur* session, const QString& cle,
+                               QWidget* parent)
+    : EcranParametres(db, session, cle, glyphes::boutique, QStringLiteral("Boutique"), parent) {
     setObjectName(QStringLiteral("BoutiqueScreen"));
     charger();
 }
@@ -491,7 +492,7 @@ void BoutiqueScreen::charger() {
         ops.supprimerCompte = [booleen, svc](qint64 id, Fini fini) {
             booleen([svc, id] { return svc.supprimerCompteBancaire(id); }, fini);
         };
-        onglet_ = new BoutiqueTab(*config_, ops);
+        onglet_ = new BoutiqueTab(session(), *config_, ops);
         montrerContenu(onglet_);
     });
 }

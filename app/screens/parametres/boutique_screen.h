@@ -38,10 +38,11 @@ public:
         std::function<void(qint64, Fini)> supprimerCompte;
     };
 
-    BoutiqueTab(ConfigCave config, Operations ops, QWidget* parent = nullptr);
+    // `session`: whose rights choose the tabs shown.
+    BoutiqueTab(const SessionUtilisateur* session, ConfigCave config, Operations ops, QWidget* parent = nullptr);
 
     // "infos" with 929, "comptes" with 930, in that order.
-    static QStringList calculerClesVisibles();
+    QStringList calculerClesVisibles() const;
     const QStringList& clesVisibles() const { return cles_; }
     BarreOnglets* onglets() const { return onglets_; }
     EditeurBanques* banques() const { return banques_; }
@@ -71,6 +72,7 @@ private:
     void majBouton() override;
     void majLogo();
 
+    const SessionUtilisateur* session_;
     Operations ops_;
     QStringList cles_;
     BarreOnglets* onglets_ = nullptr;
@@ -97,7 +99,8 @@ private:
 class BoutiqueScreen : public EcranParametres {
     Q_OBJECT
 public:
-    explicit BoutiqueScreen(const QString& cle, QWidget* parent = nullptr);
+    BoutiqueScreen(DatabaseService& db, const SessionUtilisateur* session, const QString& cle,
+                   QWidget* parent = nullptr);
     BoutiqueTab* onglet() const { return onglet_; }
 
 protected:

@@ -12,7 +12,6 @@
 #include "screens/parametres/glyphes_parametres.h"
 #include "screens/parametres/travaux_parametres.h"
 #include "screens/parametres/utilisateur_dialog.h"
-#include "screens/shared/services_application.h"
 #include "services/database_service.h"
 #include "services/employes_service.h"
 
@@ -79,9 +78,12 @@ std::function<QDateTime()>& UtilisateursTab::horloge() {
     return h;
 }
 
-UtilisateursTab::UtilisateursTab(QList<Utilisateur>* comptes, const QList<Caisse>* caisses, Operations ops,
-                                 QWidget* parent)
-    : OngletComptes(comptes, ops.supprimer, ops.activer, parent), caisses_(caisses), ops_(std::move(ops)) {
+UtilisateursTab::UtilisateursTab(const SessionUtilisateur* session, QList<Utilisateur>* comptes,
+                                 const QList<Caisse>* caisses, Operations ops, QWidget* parent)
+    : OngletComptes(comptes, ops.supprimer, ops.activer, parent),
+      session_(session),
+      caisses_(caisses),
+      ops_(std::move(ops)) {
     setObjectName(QStringLiteral("UtilisateursTab"));
     total_ = new StatPill(QString(), glyphes::personnes, QColor(0x1A, 0x3A, 0x5C), this);
     total_->setObjectName(QStringLiteral("total"));
@@ -92,7 +94,7 @@ UtilisateursTab::UtilisateursTab(QList<Utilisateur>* comptes, const QList<Caisse
 
     QList<QWidget*> avant;
     std::function<void()> ajouter;
-    if (pu::aSousDroit(914)) {
+    if (pu::aSousDroit(session_, 914)) {
         convertir_ = pu::bouton(QStringLiteral("Convertir"), glyphes::echange, "contour", this);
         convertir_->setObjectName(QStringLiteral("convertir"));
         attenteConvertir_ = new Indicateur(16, {}, convertir_);
@@ -124,8 +126,8 @@ void UtilisateursTab::rafraichir() {
 
     const QList<Utilisateur> f =
         reprendreListe(QStringLiteral("Aucun utilisateur trouvé"), QStringLiteral("aucunUtilisateur"));
-    const bool modifier = pu::aSousDroit(915);
-    const bool supprimer = pu::aSousDroit(916);
+    const bool modifier = pu::aSousDroit(session_, 915);
+    const bool supprimer = pu::aSousDroit(session_, 916);
     const QDateTime maintenant = horloge()();
     for (const Utilisateur& u : f) {
         auto* login = pu::note(u.login, nullptr, 13);
@@ -189,16 +191,16 @@ void UtilisateursTab::ouvrirConvertir() {
 
 // ---------------------------------------------------------------- page
 
-UtilisateursScreen::UtilisateursScreen(const QString& cle, QWidget* parent)
-    : EcranParametres(cle, glyphes::personnes, QStringLiteral("Utilisateurs"), parent) {
+UtilisateursScreen::UtilisateursScreen(DatabaseService& db, const SessionUtilisateur* session, const QString& cle,
+                                       QWidget* parent)
+    : EcranParametres(db, session, cle, glyphes::personnes, QStringLiteral("Utilisateurs"), parent) {
     setObjectName(QStringLiteral("UtilisateursScreen"));
-    if (DatabaseService* db = services().db)
-        connect(
-            db, &DatabaseService::changed, this,
-            [this, db] {
-                if (lectureEchouee_ && !enChargement() && db->estConnecte()) charger();
-            },
-            Qt::QueuedConnection);
+    connect(
+        &db, &DatabaseService::changed, this,
+        [this, base = &db] {
+            if (lectureEchouee_ && !enChargement() && base->estConnecte()) charger();
+        },
+        Qt::QueuedConnection);
     charger();
 }
 
@@ -263,7 +265,7 @@ void UtilisateursScreen::charger() {
                     this, [svc] { return svc.getServeurs(); },
                     [fini](tache::Issue<QList<Utilisateur>> res) { fini(res.ok() ? *res : QList<Utilisateur>{}); });
             };
-            DatabaseService* db = services().db;
+            DatabaseService* db = &this->db();
             ops.convertir = [this, svc, db](const Utilisateur& u, RoleUtilisateur role, std::optional<qint64> caisse,
                                             const QList<int>& perms, Fini fini) {
                 const qint64 id = u.id;
@@ -282,7 +284,7 @@ void UtilisateursScreen::charger() {
                         if (ok) charger();
                     });
             };
-            onglet_ = new UtilisateursTab(&comptes_, &caisses_, ops);
+            onglet_ = new UtilisateursTab(session(), &comptes_, &caisses_, ops);
             if (!lectureEchouee_) return montrerContenu(onglet_);
             auto* page = new QWidget;
             auto* v = new QVBoxLayout(page);

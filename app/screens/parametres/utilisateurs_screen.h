@@ -31,8 +31,9 @@ public:
             convertir;
     };
 
-    UtilisateursTab(QList<Utilisateur>* comptes, const QList<Caisse>* caisses, Operations ops,
-                    QWidget* parent = nullptr);
+    // `session`: whose rights allow adding, editing and deleting.
+    UtilisateursTab(const SessionUtilisateur* session, QList<Utilisateur>* comptes, const QList<Caisse>* caisses,
+                    Operations ops, QWidget* parent = nullptr);
     void rafraichir() override;
 
     UtilisateurDialog* ouvrirFormulaire(std::optional<Utilisateur> compte = std::nullopt);
@@ -51,6 +52,7 @@ public:
 private:
     void majConvertir();
 
+    const SessionUtilisateur* session_;
     const QList<Caisse>* caisses_;
     Operations ops_;
     bool chargementServeurs_ = false;
@@ -64,7 +66,8 @@ private:
 class UtilisateursScreen : public EcranParametres {
     Q_OBJECT
 public:
-    explicit UtilisateursScreen(const QString& cle, QWidget* parent = nullptr);
+    UtilisateursScreen(DatabaseService& db, const SessionUtilisateur* session, const QString& cle,
+                       QWidget* parent = nullptr);
     UtilisateursTab* onglet() const { return onglet_; }
     const QList<Utilisateur>& comptes() const { return comptes_; }
 

@@ -9,7 +9,6 @@
 #include "core/widgets/largeur_dialogue.h"
 #include "core/widgets/pages_partagees.h"
 #include "core/widgets/tache.h"
-#include "screens/shared/services_application.h"
 #include "screens/shared/session_shell.h"
 #include "screens/stock/dialogues_stock.h"
 #include "screens/stock/stock_actuel_tab.h"
@@ -57,11 +56,6 @@ QList<qint64> idsDe(const QList<StockProduit>& produits) {
 StockActuelScreen::FabriqueTransfert& StockActuelScreen::fabriqueTransfert() {
     static FabriqueTransfert f;
     return f;
-}
-
-StockActuelScreen::StockActuelScreen(const QString& cle, QWidget* parent)
-    : StockActuelScreen(services().db, services().session, parent) {
-    setProperty("cle", cle);
 }
 
 StockActuelScreen::StockActuelScreen(DatabaseService* db, const SessionUtilisateur* session, QWidget* parent)

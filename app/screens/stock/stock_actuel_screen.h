@@ -36,8 +36,6 @@ class PileSuppressions;
 class StockActuelScreen : public QWidget {
     Q_OBJECT
 public:
-    // The router's form: the application's database and session.
-    explicit StockActuelScreen(const QString& cle, QWidget* parent = nullptr);
     StockActuelScreen(DatabaseService* db, const SessionUtilisateur* session, QWidget* parent = nullptr);
     ~StockActuelScreen() override;
 

@@ -46,16 +46,14 @@ void CatalogueStock::SetUp() {
     preferences::supprimer(QStringLiteral("tp_etiq_pesee_actif"));
     TicketPrinterService::invaliderConfig();
     session.connecterComme(QStringLiteral("admin"));
-    services().db = &db();
-    services().session = &session;
+    sv.db = &db();
+    sv.session = &session;
 }
 
 void CatalogueStock::TearDown() {
     for (DialogueSuperpose* d : DialogueSuperpose::ouverts(&fenetre)) d->fermer(0);
     tache::attendreFin();
     testsupport::attendreRepos();
-    services().db = nullptr;
-    services().session = nullptr;
     BaseDeDonneesTest::TearDown();
 }
 
@@ -174,7 +172,8 @@ void CatalogueStock::configurerBoutique(const QString& nom, bool magasin) {
 
 StockActuelScreen* CatalogueStock::ouvrirEcran(QSize taille) {
     fenetre.resize(taille);
-    auto* e = new StockActuelScreen(QStringLiteral("nav_10_0_1"), &fenetre);
+    auto* e = new StockActuelScreen(&db(), &session, &fenetre);
+    e->setProperty("cle", QStringLiteral("nav_10_0_1"));
     e->resize(taille);
     fenetre.show();
     e->show();

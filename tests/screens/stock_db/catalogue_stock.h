@@ -57,6 +57,8 @@ protected:
     QString barre();
 
     FauxSession session;
+    // What the main page and its routes are given: this test's database and session.
+    ServicesApplication sv;
     QWidget fenetre;
 };
 

@@ -52,7 +52,7 @@ TEST_P(RenduStock, LaListeSeMontreDansLeCadreDuModule) {
     QWidget fenetre;
     fenetre.resize(c.taille);
     auto d = std::make_unique<DashboardScreen>(
-        session, c.sombre, [] {}, &fenetre);
+        sv, c.sombre, [] {}, &fenetre);
     d->resize(c.taille);
     fenetre.show();
     d->naviguerVers(10, 0);

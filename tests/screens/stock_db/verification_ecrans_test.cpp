@@ -89,7 +89,7 @@ protected:
         session.nom = QStringLiteral("Koné");
         fenetre.resize(1280, 800);
         tableau = std::make_unique<DashboardScreen>(
-            session, GetParam(), [] {}, &fenetre);
+            sv, GetParam(), [] {}, &fenetre);
         tableau->resize(fenetre.size());
         fenetre.show();
     }

@@ -45,7 +45,7 @@ TEST_P(RenduVente, LaCaisseTientDansLeCadreDuModule) {
     QWidget f;
     f.resize(c.taille);
     auto d = std::make_unique<DashboardScreen>(
-        session, c.sombre, [] {}, &f);
+        sv, c.sombre, [] {}, &f);
     d->resize(c.taille);
     f.show();
     d->naviguerVers(1, 0);
@@ -105,7 +105,7 @@ TEST_P(RenduVente, LaGrilleTientDansLeCadreDuModule) {
     QWidget f;
     f.resize(c.taille);
     auto d = std::make_unique<DashboardScreen>(
-        session, c.sombre, [] {}, &f);
+        sv, c.sombre, [] {}, &f);
     d->resize(c.taille);
     f.show();
     d->naviguerVers(1, 0);

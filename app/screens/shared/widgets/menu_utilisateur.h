@@ -9,11 +9,13 @@
 
 class QMenu;
 class SessionShell;
+struct ServicesApplication;
 
 class MenuUtilisateur : public QToolButton {
     Q_OBJECT
 public:
-    MenuUtilisateur(SessionShell& session, VarianteMdp variante, QWidget* parent = nullptr);
+    // `services` (its session set) outlives the menu.
+    MenuUtilisateur(const ServicesApplication& services, VarianteMdp variante, QWidget* parent = nullptr);
     // The menu as it would open now (tests).
     QMenu* construireMenu();
     // The two choices, by value.
@@ -24,10 +26,11 @@ protected:
 
 private:
     void actualiser();
+    const ServicesApplication& services_;
     SessionShell& session_;
     VarianteMdp variante_;
 };
 
 // The sign-out of the user menus: backup first on the server post (its failure does not matter; an
 // error raised by it keeps the user signed in), then AuthService::deconnecter. Runs on a worker.
-void deconnecterAvecSauvegarde(SessionShell& session);
+void deconnecterAvecSauvegarde(const ServicesApplication& services);
