@@ -157,7 +157,7 @@ public:
         session_ = new SessionAuth(*auth_, qApp);
         CredentialsService::definirStockage(engine_->plugin<tolvane::SecureStoragePlugin>());
         credentials_ = std::make_unique<CredentialsService>();
-        ServicesApplication& sv = services();
+        ServicesApplication& sv = services_;
         sv.session = session_;
         sv.db = &db;
         sv.fenetre = wm_;
@@ -198,13 +198,13 @@ public:
         // The restored session is checked against its account whenever the database answers.
         auth_->surveillerConnexion();
         QWidget* vue = engine_->view();
-        auto* racineUi = new TolvaneApp(*session_, DatabaseService::instance(), sombre, wm_, vue);
+        auto* racineUi = new TolvaneApp(services_, sombre, vue);
         auto* cadre = new QVBoxLayout(vue);
         cadre->setContentsMargins(0, 0, 0, 0);
         cadre->addWidget(racineUi);
         racineUi->show();
         if (attente_) attente_->deleteLater();
-        mesure::suivre(racineUi);
+        mesure::suivre(racineUi, services_);
     }
 
     static bool sauvegardeLocale() { return QFileInfo::exists(racine::mysqlBin() + QStringLiteral("/mysqldump")); }
@@ -215,6 +215,8 @@ private:
     AuthService* auth_ = nullptr;
     SessionAuth* session_ = nullptr;
     std::unique_ptr<CredentialsService> credentials_;
+    // Lives as long as the program: the steps are never destroyed.
+    ServicesApplication services_;
     QPointer<QLabel> attente_;
 };
 

@@ -67,11 +67,12 @@ double msDepuisLancement() {
     return (double(ts.tv_sec) + ts.tv_nsec / 1e9 - debut) * 1000.0;
 }
 
-void suivre(TolvaneApp* racine) {
+void suivre(TolvaneApp* racine, const ServicesApplication& sv) {
     if (!actif() || !racine) return;
     QPointer<TolvaneApp> r(racine);
     auto surEcran = std::make_shared<std::function<void()>>();
-    *surEcran = [r] {
+    const ServicesApplication* services = &sv;
+    *surEcran = [r, services] {
         if (!r || !r->ecranCourant()) return;
         if (r->ecran() != TolvaneApp::Ecran::connexion) {
             new PremiereImage(r->ecranCourant(), [] {
@@ -80,16 +81,17 @@ void suivre(TolvaneApp* racine) {
             });
             return;
         }
-        new PremiereImage(r->ecranCourant(), [r] {
+        new PremiereImage(r->ecranCourant(), [r, services] {
             rapporter("demarrage_vers_ecran_connexion", msDepuisLancement());
             const QString login = qEnvironmentVariable("TOLVANE_BENCH_LOGIN");
             const QString mdp = qEnvironmentVariable("TOLVANE_BENCH_MDP");
-            SessionShell* s = services().session;
+            SessionShell* s = services->session;
+            DatabaseService* db = services->db;
             if (login.isEmpty() || !s || !r) return finir();
             // Waits for the database before signing in, as a cashier would.
             auto essai = std::make_shared<std::function<void()>>();
-            *essai = [r, s, login, mdp, essai] {
-                if (!services().db || !services().db->estConnecte()) {
+            *essai = [r, s, db, login, mdp, essai] {
+                if (!db || !db->estConnecte()) {
                     QTimer::singleShot(100, r.data(), [essai] { (*essai)(); });
                     return;
                 }

@@ -5,12 +5,14 @@
 // line "[BENCH] <name> <ms> ms" on the log; with TOLVANE_BENCH=quitter the program then ends.
 
 class TolvaneApp;
+struct ServicesApplication;
 
 namespace mesure {
 
 bool actif();
 // Milliseconds since this process started.
 double msDepuisLancement();
-void suivre(TolvaneApp* racine);
+// `sv` lives as long as the program (the start-up's services).
+void suivre(TolvaneApp* racine, const ServicesApplication& sv);
 
 }  // namespace mesure

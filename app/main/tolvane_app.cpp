@@ -17,9 +17,8 @@
 #include <QScreen>
 #include <QTimer>
 
-TolvaneApp::TolvaneApp(SessionShell& session, DatabaseService& db, bool isDark, tolvane::WindowManagerPlugin* fenetre,
-                       QWidget* parent)
-    : QWidget(parent), session_(session), db_(db), fenetre_(fenetre), isDark_(isDark) {
+TolvaneApp::TolvaneApp(ServicesApplication& services, bool isDark, QWidget* parent)
+    : QWidget(parent), services_(services), session_(*services.session), fenetre_(services.fenetre), isDark_(isDark) {
     setObjectName(QStringLiteral("TolvaneApp"));
     appliquerTheme(isDark_);
     if (fenetre_) fenetre_->addListener(this);
@@ -27,7 +26,7 @@ TolvaneApp::TolvaneApp(SessionShell& session, DatabaseService& db, bool isDark, 
     connect(qApp, &QCoreApplication::aboutToQuit, this, [this] {
         if (fenetre_) fenetre_->removeListener(this);
         fenetre_ = nullptr;
-        services().fenetre = nullptr;
+        services_.fenetre = nullptr;
     });
     connect(&session_, &SessionShell::changed, this, &TolvaneApp::selectionner, Qt::QueuedConnection);
     if (parent) resize(parent->size());
@@ -61,14 +60,14 @@ void TolvaneApp::selectionner() {
         QWidget* w = nullptr;
         switch (voulu) {
             case Ecran::connexion:
-                w = new LoginScreen(session_, db_, this);
+                w = new LoginScreen(services_, this);
                 break;
             case Ecran::changementMdp:
                 w = new ForcerChangementMdpScreen(session_, this);
                 break;
             case Ecran::tableauDeBord:
                 w = new DashboardScreen(
-                    session_, isDark_, [this] { _toggleTheme(); }, this);
+                    services_, isDark_, [this] { _toggleTheme(); }, this);
                 break;
             case Ecran::aucun:
                 break;
@@ -119,7 +118,7 @@ void TolvaneApp::_appliquerFenetre(bool connecte) {
 }
 
 void TolvaneApp::_gererImpressionAuto(bool connecte) {
-    const ServicesApplication& sv = services();
+    const ServicesApplication& sv = services_;
     if (connecte && !impressionAutoActive_) {
         impressionAutoActive_ = true;
         if (sv.demarrerImpressionAuto) sv.demarrerImpressionAuto();
@@ -158,7 +157,7 @@ void TolvaneApp::_toggleTheme() {
 }
 
 void TolvaneApp::onWindowClose() {
-    const ServicesApplication& sv = services();
+    const ServicesApplication& sv = services_;
     SessionShell* s = &session_;
     auto fermerPorts = sv.fermerPortsAfficheur;
     if (!s->userId()) return;

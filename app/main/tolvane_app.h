@@ -12,16 +12,17 @@
 
 #include <functional>
 
-class DatabaseService;
 class SessionShell;
+struct ServicesApplication;
 
 class TolvaneApp : public QWidget, public tolvane::WindowListener {
     Q_OBJECT
 public:
     enum class Ecran { aucun, connexion, changementMdp, tableauDeBord };
 
-    TolvaneApp(SessionShell& session, DatabaseService& db, bool isDark, tolvane::WindowManagerPlugin* fenetre,
-               QWidget* parent = nullptr);
+    // `services` (its session and database set) outlives the root; at quit the root lets go of its
+    // window there too.
+    TolvaneApp(ServicesApplication& services, bool isDark, QWidget* parent = nullptr);
     ~TolvaneApp() override;
 
     Ecran ecran() const { return ecran_; }
@@ -49,8 +50,8 @@ private:
     void _appliquerFenetre(bool connecte);
     void _gererImpressionAuto(bool connecte);
 
+    ServicesApplication& services_;
     SessionShell& session_;
-    DatabaseService& db_;
     tolvane::WindowManagerPlugin* fenetre_;
     bool isDark_;
     bool fenetreConnectee_ = false;

@@ -67,8 +67,8 @@ QPushButton* bouton(const QString& texte, icones::Glyphe g, const char* variante
 
 }  // namespace
 
-LoginScreen::LoginScreen(SessionShell& session, DatabaseService& db, QWidget* parent)
-    : QWidget(parent), session_(session), db_(db) {
+LoginScreen::LoginScreen(const ServicesApplication& services, QWidget* parent)
+    : QWidget(parent), services_(services), session_(*services.session), db_(*services.db) {
     setObjectName(QStringLiteral("LoginScreen"));
     auto* racine = new QVBoxLayout(this);
     racine->setContentsMargins(0, 0, 0, 0);
@@ -282,7 +282,7 @@ void LoginScreen::construireFormulaire(QVBoxLayout* l) {
     connect(motDePasse_, &QLineEdit::returnPressed, this, &LoginScreen::connecter);
     connect(login_, &QLineEdit::returnPressed, this, [this] { motDePasse_->setFocus(); });
     connect(fermer, &QPushButton::clicked, this, [this] {
-        if (auto* wm = services().fenetre)
+        if (auto* wm = services_.fenetre)
             wm->close();
         else
             window()->close();
@@ -427,7 +427,7 @@ void LoginScreen::construirePanneau(QVBoxLayout* l) {
     l->addStretch(1);
 
     connect(boutonJumeler_, &QPushButton::clicked, this, [this] {
-        if (services().ouvrirDemandeAcces) services().ouvrirDemandeAcces(this);
+        if (services_.ouvrirDemandeAcces) services_.ouvrirDemandeAcces(this);
     });
     connect(boutonReessayer_, &QPushButton::clicked, this, [this] {
         DatabaseService* db = &db_;
@@ -456,7 +456,7 @@ void LoginScreen::majFace() {
     const bool rejumeler = cle || f == Face::certificatChange;
     panneauIcone_->setPixmap(icones::pixmap(cle || f == Face::coffreNonPret ? icones::cleBarree : icones::reseauBarre,
                                             couleurs::orange, 56, devicePixelRatioF()));
-    const bool admission = bool(services().ouvrirDemandeAcces);
+    const bool admission = bool(services_.ouvrirDemandeAcces);
     switch (f) {
         case Face::identifiantsManquants:
             panneauTitre_->setText(QStringLiteral("Identifiants introuvables"));

@@ -20,6 +20,7 @@ class QStackedWidget;
 class QVBoxLayout;
 class SessionShell;
 class BoutonConfigServeur;
+struct ServicesApplication;
 
 struct IdentifiantRow {
     QString login;
@@ -29,7 +30,8 @@ struct IdentifiantRow {
 class LoginScreen : public QWidget {
     Q_OBJECT
 public:
-    LoginScreen(SessionShell& session, DatabaseService& db, QWidget* parent = nullptr);
+    // `services` has its session and database set and outlives the screen.
+    explicit LoginScreen(const ServicesApplication& services, QWidget* parent = nullptr);
     ~LoginScreen() override;
 
     enum class Face {
@@ -76,6 +78,7 @@ private:
     void appliquerLogo(const QImage& image);
     void definirOccupe(bool oui);
 
+    const ServicesApplication& services_;
     SessionShell& session_;
     DatabaseService& db_;
     bool demarre_ = false;

@@ -13,7 +13,6 @@
 #include "core/widgets/tache.h"
 #include "screens/caisse/bilan_produits_pdf.h"
 #include "screens/caisse/colonnes_bilan.h"
-#include "screens/shared/services_application.h"
 #include "screens/shared/widgets/barre_titre.h"
 #include "services/database_service.h"
 #include "services/parametres_service.h"
@@ -171,11 +170,6 @@ void apercuBilan(QWidget* ecran, ConstructeurPdf construire, const QString& nom,
 }  // namespace
 
 // ---------------------------------------------------------------- the screen
-
-BilanProduitsScreen::BilanProduitsScreen(const QString& cle, QWidget* parent)
-    : BilanProduitsScreen(services().db, parent) {
-    setProperty("cle", cle);
-}
 
 BilanProduitsScreen::BilanProduitsScreen(DatabaseService* db, QWidget* parent)
     : QWidget(parent), db_(db), _masquesTicket(masquesTicketInitiaux()) {

@@ -39,7 +39,6 @@ private:
 class BilanProduitsScreen : public QWidget {
     Q_OBJECT
 public:
-    explicit BilanProduitsScreen(const QString& cle, QWidget* parent = nullptr);
     explicit BilanProduitsScreen(DatabaseService* db, QWidget* parent = nullptr);
 
     void _charger();

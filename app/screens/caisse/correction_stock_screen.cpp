@@ -12,7 +12,6 @@
 #include "core/widgets/tache.h"
 #include "screens/caisse/detail_correction.h"
 #include "screens/caisse/formats_correction.h"
-#include "screens/shared/services_application.h"
 #include "screens/shared/session_auth.h"
 #include "screens/shared/widgets/barre_titre.h"
 #include "services/database_service.h"
@@ -33,15 +32,14 @@
 
 using namespace correctionecran;
 
-namespace {
-
-VerifierMotDePasse verifierDeLApplication() {
-    return [](qint64 id, const QString& mdp) -> ResultatAuth {
-        if (auto* s = dynamic_cast<SessionAuth*>(services().session))
-            return s->auth().verifierMotDePasseCompte(id, mdp);
+VerifierMotDePasse verifierParLaSession(const SessionUtilisateur* session) {
+    return [session](qint64 id, const QString& mdp) -> ResultatAuth {
+        if (auto* s = dynamic_cast<const SessionAuth*>(session)) return s->auth().verifierMotDePasseCompte(id, mdp);
         return {false, QStringLiteral("Vérification impossible")};
     };
 }
+
+namespace {
 
 struct PremierChargement {
     QList<Caisse> caisses;
@@ -56,11 +54,6 @@ struct Ouverture {
 };
 
 }  // namespace
-
-CorrectionStockScreen::CorrectionStockScreen(const QString& cle, QWidget* parent)
-    : CorrectionStockScreen(services().db, services().session, verifierDeLApplication(), parent) {
-    setProperty("cle", cle);
-}
 
 CorrectionStockScreen::CorrectionStockScreen(DatabaseService* db, const SessionUtilisateur* session,
                                              VerifierMotDePasse verifier, QWidget* parent)

@@ -21,10 +21,12 @@ class QPushButton;
 class QVBoxLayout;
 class SessionUtilisateur;
 
+// The password check of the application's session (its account service); refuses with any other.
+VerifierMotDePasse verifierParLaSession(const SessionUtilisateur* session);
+
 class CorrectionStockScreen : public QWidget {
     Q_OBJECT
 public:
-    explicit CorrectionStockScreen(const QString& cle, QWidget* parent = nullptr);
     CorrectionStockScreen(DatabaseService* db, const SessionUtilisateur* session, VerifierMotDePasse verifier,
                           QWidget* parent = nullptr);
 

@@ -15,7 +15,6 @@
 #include "core/widgets/tache.h"
 #include "screens/caisse/arret_document_session.h"
 #include "screens/caisse/dialog_arret.h"
-#include "screens/shared/services_application.h"
 #include "screens/shared/session_shell.h"
 #include "screens/shared/widgets/barre_titre.h"
 #include "platform/plugins.h"
@@ -96,11 +95,6 @@ QPushButton* boutonEnCours(const QString& texte, const char* nom, const char* va
 }
 
 }  // namespace
-
-EnCoursScreen::EnCoursScreen(const QString& cle, QWidget* parent)
-    : EnCoursScreen(services().db, services().session, parent) {
-    setProperty("cle", cle);
-}
 
 EnCoursScreen::EnCoursScreen(DatabaseService* db, const SessionUtilisateur* session, QWidget* parent)
     : QWidget(parent), db_(db), session_(session) {

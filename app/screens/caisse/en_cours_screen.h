@@ -27,7 +27,6 @@ class SessionUtilisateur;
 class EnCoursScreen : public QWidget {
     Q_OBJECT
 public:
-    explicit EnCoursScreen(const QString& cle, QWidget* parent = nullptr);
     EnCoursScreen(DatabaseService* db, const SessionUtilisateur* session, QWidget* parent = nullptr);
     ~EnCoursScreen() override;
 

@@ -20,7 +20,6 @@
 #include "screens/caisse/dialog_detail_arret.h"
 #include "screens/caisse/formats_arret.h"
 #include "screens/caisse/historique_arrets_pdf.h"
-#include "screens/shared/services_application.h"
 #include "screens/shared/session_shell.h"
 #include "screens/shared/widgets/barre_titre.h"
 #include "screens/stock/filtre_chip.h"
@@ -127,11 +126,6 @@ OptionsApercuPdf optionsApercuArret(int largeur, int hauteur, const QString& nom
 }
 
 }  // namespace historiquearrets
-
-HistoriqueArretsScreen::HistoriqueArretsScreen(const QString& cle, QWidget* parent)
-    : HistoriqueArretsScreen(services().db, services().session, parent) {
-    setProperty("cle", cle);
-}
 
 HistoriqueArretsScreen::HistoriqueArretsScreen(DatabaseService* db, const SessionUtilisateur* session, QWidget* parent)
     : QWidget(parent), db_(db), session_(session) {

@@ -30,7 +30,6 @@ class HistoriqueArretsScreen : public QWidget {
 public:
     static constexpr int kDelaiRechercheMs = 400;
 
-    explicit HistoriqueArretsScreen(const QString& cle, QWidget* parent = nullptr);
     HistoriqueArretsScreen(DatabaseService* db, const SessionUtilisateur* session, QWidget* parent = nullptr);
     ~HistoriqueArretsScreen() override;
 

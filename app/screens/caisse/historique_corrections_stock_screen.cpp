@@ -11,7 +11,6 @@
 #include "core/widgets/tache.h"
 #include "screens/caisse/detail_correction.h"
 #include "screens/caisse/formats_correction.h"
-#include "screens/shared/services_application.h"
 #include "services/database_service.h"
 #include "services/parametres_service.h"
 
@@ -47,11 +46,6 @@ private:
 };
 
 }  // namespace
-
-HistoriqueCorrectionsStockScreen::HistoriqueCorrectionsStockScreen(const QString& cle, QWidget* parent)
-    : HistoriqueCorrectionsStockScreen(services().db, parent) {
-    setProperty("cle", cle);
-}
 
 HistoriqueCorrectionsStockScreen::HistoriqueCorrectionsStockScreen(DatabaseService* db, QWidget* parent)
     : QWidget(parent), db_(db) {

@@ -20,7 +20,6 @@ class QVBoxLayout;
 class HistoriqueCorrectionsStockScreen : public QWidget {
     Q_OBJECT
 public:
-    explicit HistoriqueCorrectionsStockScreen(const QString& cle, QWidget* parent = nullptr);
     explicit HistoriqueCorrectionsStockScreen(DatabaseService* db, QWidget* parent = nullptr);
 
     void _charger();

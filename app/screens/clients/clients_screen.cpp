@@ -13,7 +13,6 @@
 #include "screens/clients/dialog_fiche_client.h"
 #include "screens/clients/documents_clients.h"
 #include "screens/clients/impression_clients.h"
-#include "screens/shared/services_application.h"
 #include "screens/shared/session_shell.h"
 #include "services/parametres_service.h"
 
@@ -95,11 +94,6 @@ public:
 };
 
 }  // namespace
-
-ClientsScreen::ClientsScreen(const QString& cle, QWidget* parent)
-    : ClientsScreen(services().db, services().session, parent) {
-    setProperty("cle", cle);
-}
 
 ClientsScreen::ClientsScreen(DatabaseService* db, const SessionUtilisateur* session, QWidget* parent,
                              const Horloge& horloge)

@@ -28,7 +28,6 @@ class SessionUtilisateur;
 class ClientsScreen : public QWidget {
     Q_OBJECT
 public:
-    explicit ClientsScreen(const QString& cle, QWidget* parent = nullptr);
     // The clock dates the printed documents.
     ClientsScreen(DatabaseService* db, const SessionUtilisateur* session, QWidget* parent = nullptr,
                   const Horloge& horloge = Horloge::systeme());

@@ -8,7 +8,6 @@
 #include "core/widgets/tache.h"
 #include "screens/commandes/commandes_models.h"
 #include "screens/shared/retour_lien.h"
-#include "screens/shared/services_application.h"
 #include "screens/shared/session_shell.h"
 #include "screens/vente/formats_vente.h"
 #include "screens/vente/panier_model.h"
@@ -135,11 +134,6 @@ QFrame* regleCommande(QWidget* parent, Qt::Orientation o) {
 }  // namespace ecran_commande
 
 using namespace ecran_commande;
-
-CommandeServeurScreen::CommandeServeurScreen(const QString& cle, QWidget* parent)
-    : CommandeServeurScreen(services().db, services().session, parent) {
-    setProperty("cle", cle);
-}
 
 CommandeServeurScreen::CommandeServeurScreen(DatabaseService* db, const SessionUtilisateur* session, QWidget* parent)
     : QWidget(parent), db_(db), session_(session) {

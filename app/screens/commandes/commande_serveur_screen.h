@@ -33,7 +33,6 @@ public:
     static constexpr int kLargeurColonne = 800;
     static constexpr int kLargeurPanier = 340;
 
-    explicit CommandeServeurScreen(const QString& cle, QWidget* parent = nullptr);
     CommandeServeurScreen(DatabaseService* db, const SessionUtilisateur* session, QWidget* parent = nullptr);
 
     void _chargerProduits();

@@ -11,7 +11,6 @@
 #include "screens/commandes/carte_commande.h"
 #include "screens/commandes/dialog_detail_commande.h"
 #include "screens/shared/retour_lien.h"
-#include "screens/shared/services_application.h"
 #include "screens/shared/session_shell.h"
 #include "screens/stock/filtre_chip.h"
 #include "screens/vente/formats_vente.h"
@@ -53,7 +52,7 @@ public:
         commandes::CarteCommande c;
         c.titre = QStringLiteral("%1 · %2").arg(v.id).arg(v.clientNom);
         c.montant = vente::nfM(v.montantTotal);
-        c.lignes = {commandes::dateHeure(v.createdAt),
+        c.lignes = {Formatters::dateHeure(v.createdAt),
                     QStringLiteral("Serveur : %1   Vendeur : %2")
                         .arg(v.serveurNom && !v.serveurNom->isEmpty() ? *v.serveurNom : tiret,
                              v.vendeurNom && !v.vendeurNom->isEmpty() ? *v.vendeurNom : tiret)};
@@ -100,11 +99,6 @@ void PuceDate::definirDate(std::optional<QDate> d) {
 }
 
 // ---- Screen ----
-
-CommandesNonEncaisseesScreen::CommandesNonEncaisseesScreen(const QString& cle, QWidget* parent)
-    : CommandesNonEncaisseesScreen(services().db, services().session, parent) {
-    setProperty("cle", cle);
-}
 
 CommandesNonEncaisseesScreen::CommandesNonEncaisseesScreen(DatabaseService* db, const SessionUtilisateur* session,
                                                            QWidget* parent)

@@ -47,7 +47,6 @@ class CommandesNonEncaisseesScreen : public QWidget {
 public:
     static constexpr int kLargeurTable = 640;
 
-    explicit CommandesNonEncaisseesScreen(const QString& cle, QWidget* parent = nullptr);
     CommandesNonEncaisseesScreen(DatabaseService* db, const SessionUtilisateur* session, QWidget* parent = nullptr);
 
     void _charger();

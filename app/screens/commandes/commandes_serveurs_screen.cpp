@@ -13,7 +13,6 @@
 #include "screens/commandes/dialog_detail_commande.h"
 #include "screens/impression/composants_impression.h"
 #include "screens/shared/retour_lien.h"
-#include "screens/shared/services_application.h"
 #include "screens/shared/session_shell.h"
 #include "screens/vente/formats_vente.h"
 #include "services/database_service.h"
@@ -58,11 +57,6 @@ QString titreCommande(const CommandeServeur& c) {
 }  // namespace ecran_commandes_serveurs
 
 using namespace ecran_commandes_serveurs;
-
-CommandesServeursScreen::CommandesServeursScreen(const QString& cle, QWidget* parent)
-    : CommandesServeursScreen(services().db, services().session, services().impressionAuto, parent) {
-    setProperty("cle", cle);
-}
 
 CommandesServeursScreen::CommandesServeursScreen(DatabaseService* db, const SessionUtilisateur* session,
                                                  ImpressionAutoService* impression, QWidget* parent)

@@ -27,7 +27,6 @@ class CommandesServeursScreen : public QWidget {
 public:
     static constexpr int kLargeurMax = 720;
 
-    explicit CommandesServeursScreen(const QString& cle, QWidget* parent = nullptr);
     CommandesServeursScreen(DatabaseService* db, const SessionUtilisateur* session, ImpressionAutoService* impression,
                             QWidget* parent = nullptr);
 

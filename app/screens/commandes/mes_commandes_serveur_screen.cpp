@@ -10,7 +10,6 @@
 #include "screens/commandes/commandes_models.h"
 #include "screens/commandes/dialog_detail_commande.h"
 #include "screens/shared/retour_lien.h"
-#include "screens/shared/services_application.h"
 #include "screens/shared/session_shell.h"
 #include "screens/vente/formats_vente.h"
 #include "services/database_service.h"
@@ -53,11 +52,6 @@ public:
 };
 
 }  // namespace ecran_mes_commandes
-
-MesCommandesServeurScreen::MesCommandesServeurScreen(const QString& cle, QWidget* parent)
-    : MesCommandesServeurScreen(services().db, services().session, parent) {
-    setProperty("cle", cle);
-}
 
 MesCommandesServeurScreen::MesCommandesServeurScreen(DatabaseService* db, const SessionUtilisateur* session,
                                                      QWidget* parent)

@@ -22,7 +22,6 @@ public:
     // How far the list must be pulled down from its top to reload.
     static constexpr int kTirage = 70;
 
-    explicit MesCommandesServeurScreen(const QString& cle, QWidget* parent = nullptr);
     MesCommandesServeurScreen(DatabaseService* db, const SessionUtilisateur* session, QWidget* parent = nullptr);
 
     void _charger();

@@ -197,11 +197,16 @@ std::optional<std::pair<int, int>> DashboardScreen::destinationRetour(const Sess
     return std::nullopt;
 }
 
-DashboardScreen::DashboardScreen(SessionShell& session, bool isDark, std::function<void()> onToggleTheme,
-                                 QWidget* parent, const Horloge& horloge)
-    : QWidget(parent), session_(session), horloge_(horloge), isDark_(isDark), onToggleTheme_(std::move(onToggleTheme)) {
+DashboardScreen::DashboardScreen(const ServicesApplication& services, bool isDark, std::function<void()> onToggleTheme,
+                                 QWidget* parent)
+    : QWidget(parent),
+      services_(services),
+      session_(*services.session),
+      horloge_(*services.horloge),
+      isDark_(isDark),
+      onToggleTheme_(std::move(onToggleTheme)) {
     setObjectName(QStringLiteral("DashboardScreen"));
-    if (auto* wm = services().fenetre) {
+    if (auto* wm = services_.fenetre) {
         QPointer<DashboardScreen> moi(this);
         wm->setExitRequestHandler([moi](tolvane::WindowManagerPlugin::ExitAnswer reponse) {
             if (moi)
@@ -216,17 +221,17 @@ DashboardScreen::DashboardScreen(SessionShell& session, bool isDark, std::functi
     // The first layout follows the window the page is born in.
     if (parent) resize(parent->size());
     initialiser();
-    if (DatabaseService* db = services().db)
+    if (DatabaseService* db = services_.db)
         connect(db, &DatabaseService::changed, this, &DashboardScreen::majLiaison, Qt::QueuedConnection);
 }
 
 void DashboardScreen::majLiaison() {
-    DatabaseService* db = services().db;
+    DatabaseService* db = services_.db;
     if (liaison_) liaison_->setVisible(db && !db->estConnecte() && !db->identifiantsManquants());
 }
 
 DashboardScreen::~DashboardScreen() {
-    if (auto* wm = services().fenetre) wm->setExitRequestHandler(nullptr);
+    if (auto* wm = services_.fenetre) wm->setExitRequestHandler(nullptr);
 }
 
 void DashboardScreen::initialiser() {
@@ -239,7 +244,7 @@ void DashboardScreen::initialiser() {
 }
 
 void DashboardScreen::repondreDemandeSortie(std::function<void()> reponse) {
-    const ServicesApplication& sv = services();
+    const ServicesApplication& sv = services_;
     if (!(sv.sauvegarderAuto && sv.estServeurSauvegarde && sv.estServeurSauvegarde())) {
         reponse();
         return;
@@ -288,11 +293,11 @@ void DashboardScreen::construireDisposition() {
     entete_ = nullptr;
     auto naviguer = [this](int m, int t) { naviguerVers(m, t); };
     if (!etroit_) {
-        barre_ = new AppMenuBar(session_, navIndex_, naviguer, onToggleTheme_, isDark_, this);
+        barre_ = new AppMenuBar(services_, navIndex_, naviguer, onToggleTheme_, isDark_, this);
         colonne_->addWidget(barre_);
     } else {
         entete_ = new AppHeader(
-            session_, titreModule(navIndex_), onToggleTheme_, isDark_, [this] { ouvrirTiroir(); }, this);
+            services_, titreModule(navIndex_), onToggleTheme_, isDark_, [this] { ouvrirTiroir(); }, this);
         colonne_->addWidget(entete_);
     }
     // Every screen reads through the one connection: while it is lost, the page says so above them all.
@@ -307,7 +312,7 @@ void DashboardScreen::construireDisposition() {
     // The module area is built anew: its page is created afresh.
     zone_ = new ZoneModule(this);
     QWidget* enveloppe = zone_;
-    if (services().envelopperVeilleurDemandes) enveloppe = services().envelopperVeilleurDemandes(zone_);
+    if (services_.envelopperVeilleurDemandes) enveloppe = services_.envelopperVeilleurDemandes(zone_);
     zoneEnveloppe_ = enveloppe;
     colonne_->addWidget(enveloppe, 1);
     pageFaite_ = false;
@@ -344,7 +349,7 @@ void DashboardScreen::construirePage() {
         page = new EcranEnConstruction;
     } else if (pr.genre == PageRoute::Genre::ecran) {
         cadre = pr.route->cadre;
-        if (pr.route->fabrique) page = pr.route->fabrique(pr.cle);
+        if (pr.route->fabrique) page = pr.route->fabrique(services_, pr.cle);
         if (!page) {
             // Not built yet: the placeholder, in the route's frame, keyed like the screen.
             page = new EcranEnConstruction;

@@ -27,6 +27,7 @@ class AppSidebar;
 class QVBoxLayout;
 class SessionShell;
 class ZoneModule;
+struct ServicesApplication;
 
 class DashboardScreen : public QWidget {
     Q_OBJECT
@@ -34,9 +35,10 @@ public:
     static constexpr int kLargeurEtroite = 700;
     static constexpr int kLargeurTiroir = 260;
 
-    // The clock is that of the renewal rule.
-    DashboardScreen(SessionShell& session, bool isDark, std::function<void()> onToggleTheme, QWidget* parent = nullptr,
-                    const Horloge& horloge = Horloge::systeme());
+    // `services` (its session set) outlives the page; its menus and routes get it too. The clock of
+    // the renewal rule is the services' clock.
+    DashboardScreen(const ServicesApplication& services, bool isDark, std::function<void()> onToggleTheme,
+                    QWidget* parent = nullptr);
     ~DashboardScreen() override;
 
     // The root's redraw (theme switch): keeps the state and the page.
@@ -82,6 +84,7 @@ private:
     QWidget* buildDrawerServeur();
     void repondreDemandeSortie(std::function<void()> reponse);
 
+    const ServicesApplication& services_;
     SessionShell& session_;
     const Horloge& horloge_;
     bool isDark_;

@@ -5,6 +5,8 @@
 #include "screens/caisse/en_cours_screen.h"
 #include "screens/caisse/historique_arrets_screen.h"
 #include "screens/caisse/historique_corrections_stock_screen.h"
+#include "core/utils/horloge.h"
+#include "core/widgets/dialogues_systeme.h"
 #include "screens/aide/a_propos_screen.h"
 #include "screens/aide/contact_screen.h"
 #include "screens/aide/manuel_screen.h"
@@ -29,10 +31,14 @@
 #include "screens/vente/historique_mouvements_screen.h"
 #include "screens/vente/performance_clients_screen.h"
 #include "screens/vente/vente_screen.h"
+#include "screens/shared/services_application.h"
+#include "screens/shared/session_shell.h"
+#include "services/peripheriques_vente.h"
 #include "services/session_utilisateur.h"
 
 #include <QWidget>
 
+#include <memory>
 #include <vector>
 
 QSize Cadre::taille(QSize zone) const {
@@ -50,6 +56,16 @@ QSize Cadre::taille(QSize zone) const {
 
 namespace {
 
+// The page key a screen carries: its "cle" property, or for the till its object name.
+QWidget* avecCle(QWidget* ecran, const QString& cle) {
+    ecran->setProperty("cle", cle);
+    return ecran;
+}
+QWidget* avecNom(QWidget* ecran, const QString& cle) {
+    ecran->setObjectName(cle);
+    return ecran;
+}
+
 // The table. Each part puts its screen's factory in its rows.
 const std::vector<Route>& table() {
     static const std::vector<Route> t = [] {
@@ -58,32 +74,54 @@ const std::vector<Route>& table() {
         std::vector<Route> r{
             // Module 1, sale
             {1, 0, "VenteScreen", 101, 0, Cadre::croissant(0.95, 1150, 0.85, 900),
-             [](const QString& cle) { return new VenteScreen(cle); }},
+             [](const ServicesApplication& sv, const QString& cle) {
+                 return avecNom(
+                     new VenteScreen(sv.db, sv.session, std::make_shared<PeripheriquesPoste>(), nullptr, &sv), cle);
+             }},
             {1, 1, "RetourProduitScreen", 104, 0, usuel, {}},
-            {1, 2, "ClientsScreen", 110, 0, Cadre::sans(), [](const QString& cle) { return new ClientsScreen(cle); }},
+            {1, 2, "ClientsScreen", 110, 0, Cadre::sans(),
+             [](const ServicesApplication& sv, const QString& cle) {
+                 return avecCle(new ClientsScreen(sv.db, sv.session, nullptr, *sv.horloge), cle);
+             }},
             {1, 7, "DepensesCaisseScreen", 106, 107, usuel, {}},
             {1, 8, "JournalCommandeScreen", 102, 0, usuel, {}},
             {1, 9, "HistoriqueMouvementsScreen", 108, 0, fixe,
-             [](const QString& cle) { return new HistoriqueMouvementsScreen(cle); }},
+             [](const ServicesApplication& sv, const QString& cle) {
+                 return avecCle(new HistoriqueMouvementsScreen(sv.db), cle);
+             }},
             {1, 10, "PerformanceClientsScreen", 109, 0, fixe,
-             [](const QString& cle) { return new PerformanceClientsScreen(cle); }},
+             [](const ServicesApplication& sv, const QString& cle) {
+                 return avecCle(new PerformanceClientsScreen(sv.db), cle);
+             }},
             {1, 12, "AvoirsScreen", 111, 0, fixe, {}},
             {1, 13, "AvoirsBoissonsScreen", 112, 0, fixe, {}},
             {1, 14, "CommandesNonEncaisseesScreen", 114, 0, fixe,
-             [](const QString& cle) { return new CommandesNonEncaisseesScreen(cle); }},
+             [](const ServicesApplication& sv, const QString& cle) {
+                 return avecCle(new CommandesNonEncaisseesScreen(sv.db, sv.session), cle);
+             }},
             {1, 15, "CaisseEncaissementScreen", 1106, 0, fixe,
-             [](const QString& cle) { return new CaisseEncaissementScreen(cle); }},
+             [](const ServicesApplication& sv, const QString& cle) {
+                 return avecCle(new CaisseEncaissementScreen(sv.db, sv.session, false), cle);
+             }},
             {1, 16, "JournalEncaissementScreen", 115, 0, usuel, {}},
             {1, 17, "JournalRetourScreen", 105, 0, usuel, {}},
             {1, 18, "CommandesServeursScreen", 118, 0, usuel,
-             [](const QString& cle) { return new CommandesServeursScreen(cle); }},
+             [](const ServicesApplication& sv, const QString& cle) {
+                 return avecCle(new CommandesServeursScreen(sv.db, sv.session, sv.impressionAuto), cle);
+             }},
             {1, 19, "FileImpressionScreen", 119, 0, usuel,
-             [](const QString& cle) { return new FileImpressionScreen(cle); }},
+             [](const ServicesApplication& sv, const QString& cle) {
+                 return avecCle(new FileImpressionScreen(sv.db, sv.session, sv.impressionAuto), cle);
+             }},
             // Module 14, waiter orders (the module access is the guard)
             {14, 0, "CommandeServeurScreen", 0, 0, Cadre::croissant(0.85, 1150, 0.85, 900),
-             [](const QString& cle) { return new CommandeServeurScreen(cle); }},
+             [](const ServicesApplication& sv, const QString& cle) {
+                 return avecCle(new CommandeServeurScreen(sv.db, sv.session), cle);
+             }},
             {14, 1, "MesCommandesServeurScreen", 0, 0, Cadre::croissant(0.85, 1150, 0.85, 900),
-             [](const QString& cle) { return new MesCommandesServeurScreen(cle); }},
+             [](const ServicesApplication& sv, const QString& cle) {
+                 return avecCle(new MesCommandesServeurScreen(sv.db, sv.session), cle);
+             }},
             // Module 2, suppliers
             {2, 0, "CompteFournisseurScreen", 201, 0, usuel, {}},
             {2, 1, "BonCommandeScreen", 208, 0, usuel, {}},
@@ -91,24 +129,43 @@ const std::vector<Route>& table() {
             {2, 3, "HistoriqueCommandesScreen", 203, 0, usuel, {}},
             {2, 4, "VersementsFournisseurScreen", 204, 0, usuel, {}},
             // Module 10, stock
-            {10, 0, "StockActuelScreen", 1001, 0, usuel, [](const QString& cle) { return new StockActuelScreen(cle); }},
+            {10, 0, "StockActuelScreen", 1001, 0, usuel,
+             [](const ServicesApplication& sv, const QString& cle) {
+                 return avecCle(new StockActuelScreen(sv.db, sv.session, sv.historiqueSuppressions, nullptr,
+                                                      *sv.dialogues, *sv.horloge),
+                                cle);
+             }},
             {10, 1, "DefectueuxScreen", 1002, 0, usuel, {}},
-            {10, 2, "InventaireScreen", 1003, 0, usuel, [](const QString& cle) { return new InventaireScreen(cle); }},
+            {10, 2, "InventaireScreen", 1003, 0, usuel,
+             [](const ServicesApplication& sv, const QString& cle) {
+                 return avecCle(new InventaireScreen(sv.db, sv.session), cle);
+             }},
             {10, 3, "FluxProduitsScreen", 1005, 0, Cadre::croissant(0.97, 1200, 0.97, 700), {}},
             {10, 4, "CorrectionsScreen", 1006, 0, Cadre::croissant(0.97, 1200, 0.97, 700), {}},
             {10, 5, "MouvementsScreen", 1004, 0, usuel, {}},
             {10, 6, "HistoriqueTransfertsScreen", 1007, 0, usuel, {}},
             // Module 11, register
-            {11, 0, "EnCoursScreen", 1101, 0, usuel, [](const QString& cle) { return new EnCoursScreen(cle); }},
+            {11, 0, "EnCoursScreen", 1101, 0, usuel,
+             [](const ServicesApplication& sv, const QString& cle) {
+                 return avecCle(new EnCoursScreen(sv.db, sv.session), cle);
+             }},
             {11, 1, "VersementBancaireScreen", 1104, 0, usuel, {}},
             {11, 2, "HistoriqueArretsScreen", 1103, 0, usuel,
-             [](const QString& cle) { return new HistoriqueArretsScreen(cle); }},
+             [](const ServicesApplication& sv, const QString& cle) {
+                 return avecCle(new HistoriqueArretsScreen(sv.db, sv.session), cle);
+             }},
             {11, 3, "BilanProduitsScreen", 1105, 0, Cadre::croissant(0.97, 1300, 0.9, 700),
-             [](const QString& cle) { return new BilanProduitsScreen(cle); }},
+             [](const ServicesApplication& sv, const QString& cle) {
+                 return avecCle(new BilanProduitsScreen(sv.db), cle);
+             }},
             {11, 4, "CorrectionStockScreen", 1107, 0, usuel,
-             [](const QString& cle) { return new CorrectionStockScreen(cle); }},
+             [](const ServicesApplication& sv, const QString& cle) {
+                 return avecCle(new CorrectionStockScreen(sv.db, sv.session, verifierParLaSession(sv.session)), cle);
+             }},
             {11, 5, "HistoriqueCorrectionsStockScreen", 1108, 0, usuel,
-             [](const QString& cle) { return new HistoriqueCorrectionsStockScreen(cle); }},
+             [](const ServicesApplication& sv, const QString& cle) {
+                 return avecCle(new HistoriqueCorrectionsStockScreen(sv.db), cle);
+             }},
             // Module 15, personnel
             {15, 0, "EmployesScreen", 1301, 0, usuel, {}},
             {15, 1, "AvancesSalaireScreen", 1302, 0, usuel, {}},
@@ -128,22 +185,49 @@ const std::vector<Route>& table() {
             {12, 4, "OrvikImportScreen", 1206, 0, usuel, {}},
             {12, 5, "NettoyageScreen", 1204, 0, usuel, {}},
             // Module 9, settings
-            {9, 0, "BoutiqueScreen", 901, 0, usuel, [](const QString& cle) { return new BoutiqueScreen(cle); }},
-            {9, 1, "JumelageScreen", 907, 0, usuel, [](const QString& cle) { return new JumelageScreen(cle); }},
+            {9, 0, "BoutiqueScreen", 901, 0, usuel,
+             [](const ServicesApplication& sv, const QString& cle) {
+                 return new BoutiqueScreen(*sv.db, sv.session, cle, nullptr, *sv.dialogues);
+             }},
+            {9, 1, "JumelageScreen", 907, 0, usuel,
+             [](const ServicesApplication& sv, const QString& cle) {
+                 return new JumelageScreen(cle, ContexteJumelage::application(sv.db, sv.session));
+             }},
             {9, 2, "ParametresVenteScreen", 902, 0, usuel,
-             [](const QString& cle) { return new ParametresVenteScreen(cle); }},
+             [](const ServicesApplication& sv, const QString& cle) {
+                 return new ParametresVenteScreen(*sv.db, sv.session, cle);
+             }},
             {9, 3, "ParametresStockScreen", 908, 0, usuel,
-             [](const QString& cle) { return new ParametresStockScreen(cle); }},
-            {9, 4, "EmballagesScreen", 909, 0, usuel, [](const QString& cle) { return new EmballagesScreen(cle); }},
-            {9, 5, "UtilisateursScreen", 903, 0, usuel, [](const QString& cle) { return new UtilisateursScreen(cle); }},
-            {9, 6, "ServeursScreen", 910, 0, usuel, [](const QString& cle) { return new ServeursScreen(cle); }},
-            {9, 7, "CaisseVenteScreen", 905, 0, usuel, [](const QString& cle) { return new CaisseVenteScreen(cle); }},
+             [](const ServicesApplication& sv, const QString& cle) {
+                 return new ParametresStockScreen(*sv.db, sv.session, cle);
+             }},
+            {9, 4, "EmballagesScreen", 909, 0, usuel,
+             [](const ServicesApplication& sv, const QString& cle) {
+                 return new EmballagesScreen(*sv.db, sv.session, cle);
+             }},
+            {9, 5, "UtilisateursScreen", 903, 0, usuel,
+             [](const ServicesApplication& sv, const QString& cle) {
+                 return new UtilisateursScreen(*sv.db, sv.session, cle, nullptr, *sv.horloge);
+             }},
+            {9, 6, "ServeursScreen", 910, 0, usuel,
+             [](const ServicesApplication& sv, const QString& cle) {
+                 return new ServeursScreen(*sv.db, sv.session, cle);
+             }},
+            {9, 7, "CaisseVenteScreen", 905, 0, usuel,
+             [](const ServicesApplication& sv, const QString& cle) {
+                 return new CaisseVenteScreen(*sv.db, sv.session, cle);
+             }},
             {9, 8, "PeripheriquesScreen", 904, 0, usuel,
-             [](const QString& cle) { return new PeripheriquesScreen(cle); }},
+             [](const ServicesApplication& sv, const QString& cle) {
+                 return new PeripheriquesScreen(*sv.db, sv.session, cle);
+             }},
             // Module 13, help
-            {13, 0, "ManuelScreen", 0, 0, usuel, [](const QString& cle) { return new ManuelScreen(cle); }},
-            {13, 1, "ContactScreen", 0, 0, usuel, [](const QString& cle) { return new ContactScreen(cle); }},
-            {13, 2, "AProposScreen", 0, 0, usuel, [](const QString& cle) { return new AProposScreen(cle); }},
+            {13, 0, "ManuelScreen", 0, 0, usuel,
+             [](const ServicesApplication&, const QString& cle) { return new ManuelScreen(cle); }},
+            {13, 1, "ContactScreen", 0, 0, usuel,
+             [](const ServicesApplication&, const QString& cle) { return new ContactScreen(cle); }},
+            {13, 2, "AProposScreen", 0, 0, usuel,
+             [](const ServicesApplication&, const QString& cle) { return new AProposScreen(cle); }},
         };
         return r;
     }();

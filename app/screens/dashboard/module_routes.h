@@ -5,7 +5,11 @@
 // fills its rows in module_routes.cpp when its screen exists:
 //
 //   {10, 0, "StockActuelScreen", 1001, 0, Cadre::usuel(),
-//    [](const QString& cle) { return new StockActuelScreen(cle); }},
+//    [](const ServicesApplication& sv, const QString& cle) {
+//        return avecCle(new StockActuelScreen(sv.db, sv.session), cle); }},
+//
+// A factory gets the application's services and builds its screen with exactly what it needs; a
+// screen never looks them up.
 //
 // The router checks a route's own right (`droit`, or `droitOu`), not only the menus: a user never
 // reaches a screen whose right they lack.
@@ -17,6 +21,7 @@
 
 class QWidget;
 class SessionUtilisateur;
+struct ServicesApplication;
 
 struct Cadre {
     enum class Genre { carteCroissante, carteFixe, aucun };
@@ -34,7 +39,7 @@ struct Cadre {
     QSize taille(QSize zone) const;
 };
 
-using FabriqueEcran = std::function<QWidget*(const QString& cle)>;
+using FabriqueEcran = std::function<QWidget*(const ServicesApplication& services, const QString& cle)>;
 
 struct Route {
     int module;

@@ -14,7 +14,6 @@
 #include "models/recu_vente_data.h"
 #include "screens/encaissement/dialog_paiement_encaissement.h"
 #include "screens/shared/retour_lien.h"
-#include "screens/shared/services_application.h"
 #include "screens/shared/session_shell.h"
 #include "screens/vente/formats_vente.h"
 #include "services/avoirs_service.h"
@@ -227,11 +226,6 @@ struct IssueEncaissement {
 using namespace ecran_encaissement;
 
 // ---- Construction ----
-
-CaisseEncaissementScreen::CaisseEncaissementScreen(const QString& cle, QWidget* parent)
-    : CaisseEncaissementScreen(services().db, services().session, false, parent) {
-    setProperty("cle", cle);
-}
 
 CaisseEncaissementScreen::CaisseEncaissementScreen(DatabaseService* db, const SessionUtilisateur* session,
                                                    bool embedded, QWidget* parent)

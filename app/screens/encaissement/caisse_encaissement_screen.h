@@ -48,7 +48,6 @@ public:
     // Below this width the list and the chosen sales stand one above the other.
     static constexpr int kLargeurColonnes = 1100;
 
-    explicit CaisseEncaissementScreen(const QString& cle, QWidget* parent = nullptr);
     CaisseEncaissementScreen(DatabaseService* db, const SessionUtilisateur* session, bool embedded = false,
                              QWidget* parent = nullptr);
     ~CaisseEncaissementScreen() override;

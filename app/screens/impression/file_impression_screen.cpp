@@ -16,7 +16,6 @@
 #include "screens/commandes/dialog_detail_commande.h"
 #include "screens/impression/composants_impression.h"
 #include "screens/shared/retour_lien.h"
-#include "screens/shared/services_application.h"
 #include "screens/shared/session_shell.h"
 #include "screens/vente/formats_vente.h"
 #include "services/arret_caisse_document.h"
@@ -86,11 +85,6 @@ struct DocumentApercu {
 }  // namespace ecran_file_impression
 
 using namespace ecran_file_impression;
-
-FileImpressionScreen::FileImpressionScreen(const QString& cle, QWidget* parent)
-    : FileImpressionScreen(services().db, services().session, services().impressionAuto, parent) {
-    setProperty("cle", cle);
-}
 
 FileImpressionScreen::FileImpressionScreen(DatabaseService* db, const SessionUtilisateur* session,
                                            ImpressionAutoService* impression, QWidget* parent)

@@ -29,7 +29,6 @@ class FileImpressionScreen : public QWidget {
 public:
     enum Onglet { tickets = 0, documents = 1 };
 
-    explicit FileImpressionScreen(const QString& cle, QWidget* parent = nullptr);
     FileImpressionScreen(DatabaseService* db, const SessionUtilisateur* session, ImpressionAutoService* impression,
                          QWidget* parent = nullptr);
 

@@ -123,15 +123,16 @@ namespace bd = boutique_detail;
 
 // ---------------------------------------------------------------- tab
 
-QStringList BoutiqueTab::calculerClesVisibles() {
+QStringList BoutiqueTab::calculerClesVisibles() const {
     QStringList c;
-    if (pu::aSousDroit(929)) c << QStringLiteral("infos");
-    if (pu::aSousDroit(930)) c << QStringLiteral("comptes");
+    if (pu::aSousDroit(session_, 929)) c << QStringLiteral("infos");
+    if (pu::aSousDroit(session_, 930)) c << QStringLiteral("comptes");
     return c;
 }
 
-BoutiqueTab::BoutiqueTab(ConfigCave config, Operations ops, QWidget* parent, DialoguesSysteme& dialogues)
-    : OngletConfiguration(std::move(config), parent), ops_(std::move(ops)), dialogues_(dialogues) {
+BoutiqueTab::BoutiqueTab(const SessionUtilisateur* session, ConfigCave config, Operations ops, QWidget* parent,
+                         DialoguesSysteme& dialogues)
+    : OngletConfiguration(std::move(config), parent), session_(session), ops_(std::move(ops)), dialogues_(dialogues) {
     setObjectName(QStringLiteral("BoutiqueTab"));
     cles_ = calculerClesVisibles();
     auto* v = new QVBoxLayout(this);
@@ -443,8 +444,9 @@ void BoutiqueTab::supprimerLogo() {
 
 // ---------------------------------------------------------------- page
 
-BoutiqueScreen::BoutiqueScreen(const QString& cle, QWidget* parent, DialoguesSysteme& dialogues)
-    : EcranParametres(cle, glyphes::boutique, QStringLiteral("Boutique"), parent), dialogues_(dialogues) {
+BoutiqueScreen::BoutiqueScreen(DatabaseService& db, const SessionUtilisateur* session, const QString& cle,
+                               QWidget* parent, DialoguesSysteme& dialogues)
+    : EcranParametres(db, session, cle, glyphes::boutique, QStringLiteral("Boutique"), parent), dialogues_(dialogues) {
     setObjectName(QStringLiteral("BoutiqueScreen"));
     charger();
 }
@@ -491,7 +493,7 @@ void BoutiqueScreen::charger() {
         ops.supprimerCompte = [booleen, svc](qint64 id, Fini fini) {
             booleen([svc, id] { return svc.supprimerCompteBancaire(id); }, fini);
         };
-        onglet_ = new BoutiqueTab(*config_, ops, nullptr, dialogues_);
+        onglet_ = new BoutiqueTab(session(), *config_, ops, nullptr, dialogues_);
         montrerContenu(onglet_);
     });
 }

@@ -39,12 +39,12 @@ public:
         std::function<void(qint64, Fini)> supprimerCompte;
     };
 
-    // The logo's file comes through `dialogues`.
-    BoutiqueTab(ConfigCave config, Operations ops, QWidget* parent = nullptr,
+    // `session`: whose rights choose the tabs shown; the logo's file comes through `dialogues`.
+    BoutiqueTab(const SessionUtilisateur* session, ConfigCave config, Operations ops, QWidget* parent = nullptr,
                 DialoguesSysteme& dialogues = DialoguesSysteme::systeme());
 
     // "infos" with 929, "comptes" with 930, in that order.
-    static QStringList calculerClesVisibles();
+    QStringList calculerClesVisibles() const;
     const QStringList& clesVisibles() const { return cles_; }
     BarreOnglets* onglets() const { return onglets_; }
     EditeurBanques* banques() const { return banques_; }
@@ -74,6 +74,7 @@ private:
     void majBouton() override;
     void majLogo();
 
+    const SessionUtilisateur* session_;
     Operations ops_;
     DialoguesSysteme& dialogues_;
     QStringList cles_;
@@ -101,8 +102,8 @@ private:
 class BoutiqueScreen : public EcranParametres {
     Q_OBJECT
 public:
-    explicit BoutiqueScreen(const QString& cle, QWidget* parent = nullptr,
-                            DialoguesSysteme& dialogues = DialoguesSysteme::systeme());
+    BoutiqueScreen(DatabaseService& db, const SessionUtilisateur* session, const QString& cle,
+                   QWidget* parent = nullptr, DialoguesSysteme& dialogues = DialoguesSysteme::systeme());
     BoutiqueTab* onglet() const { return onglet_; }
 
 protected:

@@ -40,8 +40,13 @@ namespace cvd = caisse_vente_detail;
 
 // ---------------------------------------------------------------- tab
 
-CaissesTab::CaissesTab(QList<Caisse> caisses, OpSauver sauver, OpActiver activer, QWidget* parent)
-    : QWidget(parent), caisses_(std::move(caisses)), sauver_(std::move(sauver)), activer_(std::move(activer)) {
+CaissesTab::CaissesTab(const SessionUtilisateur* session, QList<Caisse> caisses, OpSauver sauver, OpActiver activer,
+                       QWidget* parent)
+    : QWidget(parent),
+      session_(session),
+      caisses_(std::move(caisses)),
+      sauver_(std::move(sauver)),
+      activer_(std::move(activer)) {
     setObjectName(QStringLiteral("CaissesTab"));
     auto* v = new QVBoxLayout(this);
     v->setContentsMargins(0, 0, 0, 0);
@@ -56,7 +61,7 @@ CaissesTab::CaissesTab(QList<Caisse> caisses, OpSauver sauver, OpActiver activer
                                           "indépendamment pour chacune."),
                            bandeau),
                   1);
-    if (pu::aSousDroit(917)) {
+    if (pu::aSousDroit(session_, 917)) {
         ajouter_ = pu::bouton(QStringLiteral("Ajouter"), glyphes::plus, "rempli", bandeau);
         ajouter_->setObjectName(QStringLiteral("ajouter"));
         connect(ajouter_, &QPushButton::clicked, this, &CaissesTab::creerCaisse);
@@ -93,7 +98,7 @@ void CaissesTab::construireLignes() {
         lignes_->addWidget(vide);
         return;
     }
-    const bool modifier = pu::aSousDroit(918);
+    const bool modifier = pu::aSousDroit(session_, 918);
     for (const Caisse& c : caisses_) {
         auto* ligne = new QFrame(colonne);
         ligne->setObjectName(QStringLiteral("ligneCaisse"));
@@ -213,8 +218,9 @@ void CaissesTab::ouvrirFormulaire(const Caisse& caisse) {
 
 // ---------------------------------------------------------------- page
 
-CaisseVenteScreen::CaisseVenteScreen(const QString& cle, QWidget* parent)
-    : EcranParametres(cle, glyphes::caisse, QStringLiteral("Caisse de vente"), parent) {
+CaisseVenteScreen::CaisseVenteScreen(DatabaseService& db, const SessionUtilisateur* session, const QString& cle,
+                                     QWidget* parent)
+    : EcranParametres(db, session, cle, glyphes::caisse, QStringLiteral("Caisse de vente"), parent) {
     setObjectName(QStringLiteral("CaisseVenteScreen"));
     charger();
 }
@@ -291,7 +297,7 @@ void CaisseVenteScreen::construire() {
         pu::executer(
             this, [svc, id, actif] { return svc.toggleActifCaisse(id, actif); }, fini);
     };
-    onglet_ = new CaissesTab(caisses_, sauver, activer, page);
+    onglet_ = new CaissesTab(session(), caisses_, sauver, activer, page);
     v->addWidget(onglet_, 1);
     montrerContenu(page);
 }

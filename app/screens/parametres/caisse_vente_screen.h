@@ -27,7 +27,9 @@ public:
     using OpSauver = std::function<void(const Caisse&, Fini)>;
     using OpActiver = std::function<void(qint64 id, bool actif, Fini)>;
 
-    CaissesTab(QList<Caisse> caisses, OpSauver sauver, OpActiver activer, QWidget* parent = nullptr);
+    // `session`: whose rights allow adding and editing.
+    CaissesTab(const SessionUtilisateur* session, QList<Caisse> caisses, OpSauver sauver, OpActiver activer,
+               QWidget* parent = nullptr);
     void definirCaisses(QList<Caisse> caisses);
     const QList<Caisse>& caisses() const { return caisses_; }
     QPushButton* boutonAjouter() const { return ajouter_; }
@@ -40,6 +42,7 @@ public:
 private:
     void construireLignes();
 
+    const SessionUtilisateur* session_;
     QList<Caisse> caisses_;
     OpSauver sauver_;
     OpActiver activer_;
@@ -50,7 +53,8 @@ private:
 class CaisseVenteScreen : public EcranParametres {
     Q_OBJECT
 public:
-    explicit CaisseVenteScreen(const QString& cle, QWidget* parent = nullptr);
+    CaisseVenteScreen(DatabaseService& db, const SessionUtilisateur* session, const QString& cle,
+                      QWidget* parent = nullptr);
 
     CaissesTab* onglet() const { return onglet_; }
     Interrupteur* interrupteurCaissierUnique() const { return caissierUnique_; }

@@ -8,7 +8,6 @@
 #include "core/widgets/interrupteur.h"
 #include "core/widgets/pictogramme.h"
 #include "core/widgets/tache.h"
-#include "screens/shared/services_application.h"
 #include "screens/shared/session_shell.h"
 #include "services/database_service.h"
 
@@ -59,12 +58,7 @@ QString plurielDesDeux(qint64 n, const QString& mot) {
     return QStringLiteral("%1 %2%3").arg(n).arg(mot, n >= 2 ? QStringLiteral("s") : QString());
 }
 
-const SessionUtilisateur* session() { return services().session; }
-
-bool aSousDroit(int code) {
-    const SessionUtilisateur* s = session();
-    return s && s->hasSousAccess(code);
-}
+bool aSousDroit(const SessionUtilisateur* s, int code) { return s && s->hasSousAccess(code); }
 
 QColor lisible(const QColor& c) {
     if (!AppTheme::estSombre()) return c;
@@ -228,11 +222,11 @@ void TitreBarParametres::paintEvent(QPaintEvent*) {
     p.fillRect(QRect(0, height() - 1, width(), 1), AppTheme::courant().bordure);
 }
 
-EcranParametres::EcranParametres(const QString& cle, icones::Glyphe g, const QString& titre, QWidget* parent)
-    : QWidget(parent) {
+EcranParametres::EcranParametres(DatabaseService& db, const SessionUtilisateur* session, const QString& cle,
+                                 icones::Glyphe g, const QString& titre, QWidget* parent)
+    : QWidget(parent), db_(db), session_(session) {
     setProperty("cle", cle);
-    Q_ASSERT(services().db);
-    service_ = std::make_unique<ParametresService>(*services().db, services().session);
+    service_ = std::make_unique<ParametresService>(db_, session_);
     auto* v = new QVBoxLayout(this);
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(0);

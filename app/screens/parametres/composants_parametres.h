@@ -27,6 +27,7 @@ class QLayout;
 class QLineEdit;
 class QStackedWidget;
 class QVBoxLayout;
+class DatabaseService;
 class SessionUtilisateur;
 
 namespace parametres_ui {
@@ -43,9 +44,8 @@ QString plurielSaufUn(qint64 n, const QString& mot);
 // "0 serveur", "1 serveur", "2 serveurs": the plural from 2 on.
 QString plurielDesDeux(qint64 n, const QString& mot);
 
-// The signed-in user's rights as the screens see them (the application's session).
-const SessionUtilisateur* session();
-bool aSousDroit(int code);
+// The signed-in user's sub-right; none without a session.
+bool aSousDroit(const SessionUtilisateur* session, int code);
 
 // A colour readable on the card background of the theme in force (fixed accents are dark).
 QColor lisible(const QColor& c);
@@ -118,7 +118,8 @@ private:
 class EcranParametres : public QWidget {
     Q_OBJECT
 public:
-    EcranParametres(const QString& cle, icones::Glyphe g, const QString& titre, QWidget* parent = nullptr);
+    EcranParametres(DatabaseService& db, const SessionUtilisateur* session, const QString& cle, icones::Glyphe g,
+                    const QString& titre, QWidget* parent = nullptr);
     ~EcranParametres() override;
 
     bool enChargement() const { return chargement_; }
@@ -132,6 +133,8 @@ Q_SIGNALS:
 protected:
     virtual void charger() = 0;
     ParametresService& service() { return *service_; }
+    DatabaseService& db() const { return db_; }
+    const SessionUtilisateur* session() const { return session_; }
     void montrerChargement();
     void montrerContenu(QWidget* w);
     // Shows the wait, reads the configuration on a worker, then hands it to `lue`; a failed read
@@ -139,6 +142,8 @@ protected:
     void chargerConfig(std::function<void(ConfigCave)> lue);
 
 private:
+    DatabaseService& db_;
+    const SessionUtilisateur* session_;
     std::unique_ptr<ParametresService> service_;
     TitreBarParametres* titreBar_;
     QStackedWidget* pile_;

@@ -347,8 +347,9 @@ void EmballagesTab::toggleLivrable(const Emballage& type) {
 
 // ---------------------------------------------------------------- page
 
-EmballagesScreen::EmballagesScreen(const QString& cle, QWidget* parent)
-    : EcranParametres(cle, glyphes::inventaire, QStringLiteral("Emballages"), parent) {
+EmballagesScreen::EmballagesScreen(DatabaseService& db, const SessionUtilisateur* session, const QString& cle,
+                                   QWidget* parent)
+    : EcranParametres(db, session, cle, glyphes::inventaire, QStringLiteral("Emballages"), parent) {
     setObjectName(QStringLiteral("EmballagesScreen"));
     charger();
 }

@@ -67,7 +67,8 @@ private:
 class EmballagesScreen : public EcranParametres {
     Q_OBJECT
 public:
-    explicit EmballagesScreen(const QString& cle, QWidget* parent = nullptr);
+    EmballagesScreen(DatabaseService& db, const SessionUtilisateur* session, const QString& cle,
+                     QWidget* parent = nullptr);
     EmballagesTab* onglet() const { return onglet_; }
     const QList<Emballage>& types() const { return types_; }
 

@@ -11,7 +11,6 @@
 #include "platform/code_qr.h"
 #include "screens/auth/police_code.h"
 #include "screens/parametres/composants_parametres.h"
-#include "screens/shared/services_application.h"
 #include "screens/shared/session_shell.h"
 #include "services/database_service.h"
 #include "services/pairing_service.h"
@@ -148,10 +147,10 @@ QWidget* avatar(const QString& plateforme, QWidget* parent) {
 
 namespace jd = jumelage_detail;
 
-ContexteJumelage ContexteJumelage::application() {
+ContexteJumelage ContexteJumelage::application(DatabaseService* db, const SessionUtilisateur* session) {
     ContexteJumelage c;
-    c.decision.db = services().db;
-    c.decision.session = services().session;
+    c.decision.db = db;
+    c.decision.session = session;
     return c;
 }
 

@@ -24,8 +24,8 @@ struct ContexteJumelage {
     std::function<QString(const QString& configuree)> resoudreAdresse;
     int intervalleMs = 10000;
 
-    // The application's services.
-    static ContexteJumelage application();
+    // Over the application's database and session.
+    static ContexteJumelage application(DatabaseService* db, const SessionUtilisateur* session);
 };
 
 class JumelageTab : public QWidget {
@@ -90,8 +90,7 @@ private:
 class JumelageScreen : public QWidget {
     Q_OBJECT
 public:
-    explicit JumelageScreen(const QString& cle, ContexteJumelage ctx = ContexteJumelage::application(),
-                            QWidget* parent = nullptr);
+    JumelageScreen(const QString& cle, ContexteJumelage ctx, QWidget* parent = nullptr);
     JumelageTab* tab() const { return tab_; }
 
 private:

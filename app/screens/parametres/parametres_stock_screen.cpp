@@ -111,8 +111,9 @@ void ParametresStockTab::sauvegarder() {
     enregistrer(sauver_, QStringLiteral("Paramètres enregistrés"));
 }
 
-ParametresStockScreen::ParametresStockScreen(const QString& cle, QWidget* parent)
-    : EcranParametres(cle, glyphes::entrepot, QStringLiteral("Paramètres de stock"), parent) {
+ParametresStockScreen::ParametresStockScreen(DatabaseService& db, const SessionUtilisateur* session, const QString& cle,
+                                             QWidget* parent)
+    : EcranParametres(db, session, cle, glyphes::entrepot, QStringLiteral("Paramètres de stock"), parent) {
     setObjectName(QStringLiteral("ParametresStockScreen"));
     charger();
 }

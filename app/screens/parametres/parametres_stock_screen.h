@@ -41,7 +41,8 @@ private:
 class ParametresStockScreen : public EcranParametres {
     Q_OBJECT
 public:
-    explicit ParametresStockScreen(const QString& cle, QWidget* parent = nullptr);
+    ParametresStockScreen(DatabaseService& db, const SessionUtilisateur* session, const QString& cle,
+                          QWidget* parent = nullptr);
     ParametresStockTab* onglet() const { return onglet_; }
     const std::optional<ConfigCave>& config() const { return config_; }
 

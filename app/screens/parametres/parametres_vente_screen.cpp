@@ -555,8 +555,9 @@ void ParametresVenteTab::supprimerCode(const CodePaiementMobile& code) {
 
 // ---------------------------------------------------------------- page
 
-ParametresVenteScreen::ParametresVenteScreen(const QString& cle, QWidget* parent)
-    : EcranParametres(cle, glyphes::vente, QStringLiteral("Paramètres de vente"), parent) {
+ParametresVenteScreen::ParametresVenteScreen(DatabaseService& db, const SessionUtilisateur* session, const QString& cle,
+                                             QWidget* parent)
+    : EcranParametres(db, session, cle, glyphes::vente, QStringLiteral("Paramètres de vente"), parent) {
     setObjectName(QStringLiteral("ParametresVenteScreen"));
     charger();
 }

@@ -122,7 +122,8 @@ private:
 class ParametresVenteScreen : public EcranParametres {
     Q_OBJECT
 public:
-    explicit ParametresVenteScreen(const QString& cle, QWidget* parent = nullptr);
+    ParametresVenteScreen(DatabaseService& db, const SessionUtilisateur* session, const QString& cle,
+                          QWidget* parent = nullptr);
     ParametresVenteTab* onglet() const { return onglet_; }
 
 protected:

@@ -233,9 +233,11 @@ const QList<ImpressionTicketTab::Page>& ImpressionTicketTab::pages() {
     return p;
 }
 
-ImpressionTicketTab::ImpressionTicketTab(const QString& nom, const QString& telephone, const QString& adresse,
-                                         const QString& devise, QWidget* parent)
+ImpressionTicketTab::ImpressionTicketTab(const SessionUtilisateur* session, const QString& nom,
+                                         const QString& telephone, const QString& adresse, const QString& devise,
+                                         QWidget* parent)
     : QWidget(parent),
+      session_(session),
       nomBoutique(nom),
       telephoneBoutique(telephone),
       adresseBoutique(adresse),
@@ -321,7 +323,7 @@ QLineEdit* ImpressionTicketTab::champ(const QString& nom) const {
 QStringList ImpressionTicketTab::_calculerClesVisibles() const {
     QStringList cles;
     for (const Page& p : pages())
-        if (pu::aSousDroit(p.droit)) cles << QLatin1String(p.cle);
+        if (pu::aSousDroit(session_, p.droit)) cles << QLatin1String(p.cle);
     return cles;
 }
 
@@ -1321,8 +1323,9 @@ QWidget* ImpressionTicketTab::pageTpe() {
 
 // ---------------------------------------------------------------- screen
 
-PeripheriquesScreen::PeripheriquesScreen(const QString& cle, QWidget* parent)
-    : EcranParametres(cle, icones::imprimante, QStringLiteral("Périphériques"), parent) {
+PeripheriquesScreen::PeripheriquesScreen(DatabaseService& db, const SessionUtilisateur* session, const QString& cle,
+                                         QWidget* parent)
+    : EcranParametres(db, session, cle, icones::imprimante, QStringLiteral("Périphériques"), parent) {
     setObjectName(QStringLiteral("PeripheriquesScreen"));
     charger();
 }
@@ -1330,7 +1333,7 @@ PeripheriquesScreen::PeripheriquesScreen(const QString& cle, QWidget* parent)
 void PeripheriquesScreen::charger() {
     chargerConfig([this](ConfigCave c) {
         _config = c;
-        onglet_ = new ImpressionTicketTab(c.nom, c.telephone, c.adresse, c.devise);
+        onglet_ = new ImpressionTicketTab(session(), c.nom, c.telephone, c.adresse, c.devise);
         montrerContenu(onglet_);
     });
 }

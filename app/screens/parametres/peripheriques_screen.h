@@ -31,8 +31,9 @@ class QVBoxLayout;
 class ImpressionTicketTab : public QWidget {
     Q_OBJECT
 public:
-    ImpressionTicketTab(const QString& nomBoutique, const QString& telephoneBoutique, const QString& adresseBoutique,
-                        const QString& deviseBoutique, QWidget* parent = nullptr);
+    // `session`: whose sub-rights choose the pages shown.
+    ImpressionTicketTab(const SessionUtilisateur* session, const QString& nomBoutique, const QString& telephoneBoutique,
+                        const QString& adresseBoutique, const QString& deviseBoutique, QWidget* parent = nullptr);
     ~ImpressionTicketTab() override;
 
     // The pages in their fixed order: key, tab label, sub-right.
@@ -97,6 +98,7 @@ private:
     QWidget* selecteurPort(const QString& choisi, std::function<void(TicketPrinterConfig&, QString)> poser);
     ChampTexte* poser(ChampTexte* champ, QWidget* parent);
 
+    const SessionUtilisateur* session_;
     const QString nomBoutique;
     const QString telephoneBoutique;
     const QString adresseBoutique;
@@ -136,7 +138,8 @@ private:
 class PeripheriquesScreen : public EcranParametres {
     Q_OBJECT
 public:
-    explicit PeripheriquesScreen(const QString& cle, QWidget* parent = nullptr);
+    PeripheriquesScreen(DatabaseService& db, const SessionUtilisateur* session, const QString& cle,
+                        QWidget* parent = nullptr);
     ImpressionTicketTab* onglet() const { return onglet_; }
     const std::optional<ConfigCave>& config() const { return _config; }
 

@@ -100,16 +100,18 @@ void ServeurDialog::sauvegarder() {
 
 // ---------------------------------------------------------------- tab
 
-ServeursTab::ServeursTab(QList<Utilisateur>* serveurs, SauverCompte sauver, Supprimer supprimer, Activer activer,
-                         QWidget* parent)
-    : OngletComptes(serveurs, std::move(supprimer), std::move(activer), parent), sauver_(std::move(sauver)) {
+ServeursTab::ServeursTab(const SessionUtilisateur* session, QList<Utilisateur>* serveurs, SauverCompte sauver,
+                         Supprimer supprimer, Activer activer, QWidget* parent)
+    : OngletComptes(serveurs, std::move(supprimer), std::move(activer), parent),
+      session_(session),
+      sauver_(std::move(sauver)) {
     setObjectName(QStringLiteral("ServeursTab"));
     total_ = new StatPill(QString(), glyphes::badge, QColor(0x1A, 0x3A, 0x5C), this);
     total_->setObjectName(QStringLiteral("total"));
     actifs_ = new StatPill(QString(), glyphes::cocheCercle, QColor(0x27, 0xAE, 0x60), this);
     actifs_->setObjectName(QStringLiteral("actifs"));
     std::function<void()> ajouter;
-    if (pu::aSousDroit(910)) ajouter = [this] { ouvrirFormulaire(); };
+    if (pu::aSousDroit(session_, 910)) ajouter = [this] { ouvrirFormulaire(); };
     disposer({total_, actifs_}, {}, QStringLiteral("Rechercher un serveur…"), ajouter);
     rafraichir();
 }
@@ -119,7 +121,7 @@ void ServeursTab::rafraichir() {
     actifs_->definirTexte(pu::plurielDesDeux(nombreActifs(), QStringLiteral("actif")));
 
     const QList<Utilisateur> f = reprendreListe(QStringLiteral("Aucun serveur trouvé"), QStringLiteral("aucunServeur"));
-    const bool droit = pu::aSousDroit(910);
+    const bool droit = pu::aSousDroit(session_, 910);
     for (const Utilisateur& u : f) {
         auto* login = pu::note(u.login, nullptr, 13);
         login->setObjectName(QStringLiteral("login"));
@@ -145,8 +147,9 @@ void ServeursTab::confirmerSuppression(const Utilisateur& serveur) {
 
 // ---------------------------------------------------------------- page
 
-ServeursScreen::ServeursScreen(const QString& cle, QWidget* parent)
-    : EcranParametres(cle, glyphes::badge, QStringLiteral("Serveurs"), parent) {
+ServeursScreen::ServeursScreen(DatabaseService& db, const SessionUtilisateur* session, const QString& cle,
+                               QWidget* parent)
+    : EcranParametres(db, session, cle, glyphes::badge, QStringLiteral("Serveurs"), parent) {
     setObjectName(QStringLiteral("ServeursScreen"));
     charger();
 }
@@ -180,7 +183,7 @@ void ServeursScreen::charger() {
                 pu::executer(
                     this, [svc, id, actif] { return svc.toggleActifUtilisateur(id, actif); }, fini);
             };
-            onglet_ = new ServeursTab(&serveurs_, sauver, supprimer, activer);
+            onglet_ = new ServeursTab(session(), &serveurs_, sauver, supprimer, activer);
             montrerContenu(onglet_);
         });
 }

@@ -52,8 +52,9 @@ private:
 class ServeursTab : public OngletComptes {
     Q_OBJECT
 public:
-    ServeursTab(QList<Utilisateur>* serveurs, SauverCompte sauver, Supprimer supprimer, Activer activer,
-                QWidget* parent = nullptr);
+    // `session`: whose rights allow adding and editing.
+    ServeursTab(const SessionUtilisateur* session, QList<Utilisateur>* serveurs, SauverCompte sauver,
+                Supprimer supprimer, Activer activer, QWidget* parent = nullptr);
     void rafraichir() override;
 
     ServeurDialog* ouvrirFormulaire(std::optional<Utilisateur> serveur = std::nullopt);
@@ -63,6 +64,7 @@ public:
     StatPill* actifs() const { return actifs_; }
 
 private:
+    const SessionUtilisateur* session_;
     SauverCompte sauver_;
     StatPill* total_;
     StatPill* actifs_;
@@ -71,7 +73,8 @@ private:
 class ServeursScreen : public EcranParametres {
     Q_OBJECT
 public:
-    explicit ServeursScreen(const QString& cle, QWidget* parent = nullptr);
+    ServeursScreen(DatabaseService& db, const SessionUtilisateur* session, const QString& cle,
+                   QWidget* parent = nullptr);
     ServeursTab* onglet() const { return onglet_; }
     const QList<Utilisateur>& serveurs() const { return serveurs_; }
 

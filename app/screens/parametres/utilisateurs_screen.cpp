@@ -12,7 +12,6 @@
 #include "screens/parametres/glyphes_parametres.h"
 #include "screens/parametres/travaux_parametres.h"
 #include "screens/parametres/utilisateur_dialog.h"
-#include "screens/shared/services_application.h"
 #include "services/database_service.h"
 #include "services/employes_service.h"
 
@@ -72,9 +71,11 @@ namespace utd = utilisateurs_detail;
 
 // ---------------------------------------------------------------- tab
 
-UtilisateursTab::UtilisateursTab(QList<Utilisateur>* comptes, const QList<Caisse>* caisses, Operations ops,
-                                 QWidget* parent, const Horloge& horloge)
+UtilisateursTab::UtilisateursTab(const SessionUtilisateur* session, QList<Utilisateur>* comptes,
+                                 const QList<Caisse>* caisses, Operations ops, QWidget* parent,
+                                 const Horloge& horloge)
     : OngletComptes(comptes, ops.supprimer, ops.activer, parent),
+      session_(session),
       caisses_(caisses),
       ops_(std::move(ops)),
       horloge_(horloge) {
@@ -88,7 +89,7 @@ UtilisateursTab::UtilisateursTab(QList<Utilisateur>* comptes, const QList<Caisse
 
     QList<QWidget*> avant;
     std::function<void()> ajouter;
-    if (pu::aSousDroit(914)) {
+    if (pu::aSousDroit(session_, 914)) {
         convertir_ = pu::bouton(QStringLiteral("Convertir"), glyphes::echange, "contour", this);
         convertir_->setObjectName(QStringLiteral("convertir"));
         attenteConvertir_ = new Indicateur(16, {}, convertir_);
@@ -120,8 +121,8 @@ void UtilisateursTab::rafraichir() {
 
     const QList<Utilisateur> f =
         reprendreListe(QStringLiteral("Aucun utilisateur trouvé"), QStringLiteral("aucunUtilisateur"));
-    const bool modifier = pu::aSousDroit(915);
-    const bool supprimer = pu::aSousDroit(916);
+    const bool modifier = pu::aSousDroit(session_, 915);
+    const bool supprimer = pu::aSousDroit(session_, 916);
     const QDateTime maintenant = horloge_.maintenant();
     for (const Utilisateur& u : f) {
         auto* login = pu::note(u.login, nullptr, 13);
@@ -185,16 +186,16 @@ void UtilisateursTab::ouvrirConvertir() {
 
 // ---------------------------------------------------------------- page
 
-UtilisateursScreen::UtilisateursScreen(const QString& cle, QWidget* parent, const Horloge& horloge)
-    : EcranParametres(cle, glyphes::personnes, QStringLiteral("Utilisateurs"), parent), horloge_(horloge) {
+UtilisateursScreen::UtilisateursScreen(DatabaseService& db, const SessionUtilisateur* session, const QString& cle,
+                                       QWidget* parent, const Horloge& horloge)
+    : EcranParametres(db, session, cle, glyphes::personnes, QStringLiteral("Utilisateurs"), parent), horloge_(horloge) {
     setObjectName(QStringLiteral("UtilisateursScreen"));
-    if (DatabaseService* db = services().db)
-        connect(
-            db, &DatabaseService::changed, this,
-            [this, db] {
-                if (lectureEchouee_ && !enChargement() && db->estConnecte()) charger();
-            },
-            Qt::QueuedConnection);
+    connect(
+        &db, &DatabaseService::changed, this,
+        [this, base = &db] {
+            if (lectureEchouee_ && !enChargement() && base->estConnecte()) charger();
+        },
+        Qt::QueuedConnection);
     charger();
 }
 
@@ -259,7 +260,7 @@ void UtilisateursScreen::charger() {
                     this, [svc] { return svc.getServeurs(); },
                     [fini](tache::Issue<QList<Utilisateur>> res) { fini(res.ok() ? *res : QList<Utilisateur>{}); });
             };
-            DatabaseService* db = services().db;
+            DatabaseService* db = &this->db();
             ops.convertir = [this, svc, db](const Utilisateur& u, RoleUtilisateur role, std::optional<qint64> caisse,
                                             const QList<int>& perms, Fini fini) {
                 const qint64 id = u.id;
@@ -278,7 +279,7 @@ void UtilisateursScreen::charger() {
                         if (ok) charger();
                     });
             };
-            onglet_ = new UtilisateursTab(&comptes_, &caisses_, ops, nullptr, horloge_);
+            onglet_ = new UtilisateursTab(session(), &comptes_, &caisses_, ops, nullptr, horloge_);
             if (!lectureEchouee_) return montrerContenu(onglet_);
             auto* page = new QWidget;
             auto* v = new QVBoxLayout(page);

@@ -32,9 +32,9 @@ public:
             convertir;
     };
 
-    // The clock is that of the last-login labels.
-    UtilisateursTab(QList<Utilisateur>* comptes, const QList<Caisse>* caisses, Operations ops,
-                    QWidget* parent = nullptr, const Horloge& horloge = Horloge::systeme());
+    // `session`: whose rights allow adding, editing and deleting; the clock is that of the last-login labels.
+    UtilisateursTab(const SessionUtilisateur* session, QList<Utilisateur>* comptes, const QList<Caisse>* caisses,
+                    Operations ops, QWidget* parent = nullptr, const Horloge& horloge = Horloge::systeme());
     void rafraichir() override;
 
     UtilisateurDialog* ouvrirFormulaire(std::optional<Utilisateur> compte = std::nullopt);
@@ -50,6 +50,7 @@ public:
 private:
     void majConvertir();
 
+    const SessionUtilisateur* session_;
     const QList<Caisse>* caisses_;
     Operations ops_;
     const Horloge& horloge_;
@@ -64,8 +65,8 @@ private:
 class UtilisateursScreen : public EcranParametres {
     Q_OBJECT
 public:
-    explicit UtilisateursScreen(const QString& cle, QWidget* parent = nullptr,
-                                const Horloge& horloge = Horloge::systeme());
+    UtilisateursScreen(DatabaseService& db, const SessionUtilisateur* session, const QString& cle,
+                       QWidget* parent = nullptr, const Horloge& horloge = Horloge::systeme());
     UtilisateursTab* onglet() const { return onglet_; }
     const QList<Utilisateur>& comptes() const { return comptes_; }
 

@@ -1,6 +1,8 @@
 #include "screens/shared/services_application.h"
 
-ServicesApplication& services() {
-    static ServicesApplication s;
-    return s;
-}
+#include "core/utils/horloge.h"
+#include "core/widgets/dialogues_systeme.h"
+
+const Horloge* horlogeSysteme() { return &Horloge::systeme(); }
+
+DialoguesSysteme* dialoguesSysteme() { return &DialoguesSysteme::systeme(); }

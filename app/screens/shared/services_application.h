@@ -1,6 +1,7 @@
 #pragma once
-// The application-wide services, attached at start-up for every screen. Owned by the start-up for the
-// life of the process; screens only look them up.
+// The application's services, made by the start-up, which owns them for the life of the program and
+// hands them down by reference: to the root, then the sign-in screen, the main page, its menus and the
+// router's factories. A test builds its own and passes it the same way.
 //
 // The hooks stand for services of later parts of the application: each is empty until its service
 // exists, and the shell then simply skips that step (no backup before a sign-out, no automatic printer,
@@ -16,17 +17,27 @@ namespace tolvane {
 class WindowManagerPlugin;
 }
 class DatabaseService;
+class DialoguesSysteme;
+class Horloge;
 class ImpressionAutoService;
 class QWidget;
 class SessionShell;
+
+// The defaults of ServicesApplication, out of line so that its header needs neither class.
+const Horloge* horlogeSysteme();
+DialoguesSysteme* dialoguesSysteme();
 
 struct ServicesApplication {
     SessionShell* session = nullptr;
     DatabaseService* db = nullptr;
     // The main window (window management plug-in); null when the program runs without it (tests).
     tolvane::WindowManagerPlugin* fenetre = nullptr;
-    // The stock screen's undo history: it outlives the screen, not the program.
-    HistoriqueSuppressions historiqueSuppressions;
+    // The stock screen's undo history: it outlives the screen, not the program. The screens change it
+    // through the services they are handed read-only, as they do the database.
+    mutable HistoriqueSuppressions historiqueSuppressions;
+    // What screens read "now" from and the desktop's dialogs they open.
+    const Horloge* horloge = horlogeSysteme();
+    DialoguesSysteme* dialogues = dialoguesSysteme();
 
     // Server post test of the backup service: the dump tool exists on this computer.
     std::function<bool()> estServeurSauvegarde;
@@ -43,5 +54,3 @@ struct ServicesApplication {
     // Admission of this post: the access-request dialog (which leads to the pairing-code dialog).
     std::function<void(QWidget* contexte)> ouvrirDemandeAcces;
 };
-
-ServicesApplication& services();

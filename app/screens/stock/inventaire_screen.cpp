@@ -11,7 +11,6 @@
 #include "core/widgets/largeur_dialogue.h"
 #include "core/widgets/tache.h"
 #include "platform/plugins.h"
-#include "screens/shared/services_application.h"
 #include "screens/shared/session_shell.h"
 #include "screens/stock/saisie_inventaire.h"
 #include "services/database_service.h"
@@ -374,11 +373,6 @@ void InventairesTab::_voirDetail(const Entree& e) {
 }
 
 // ---------------------------------------------------------------- the screen
-
-InventaireScreen::InventaireScreen(const QString& cle, QWidget* parent)
-    : InventaireScreen(services().db, services().session, parent) {
-    setProperty("cle", cle);
-}
 
 InventaireScreen::InventaireScreen(DatabaseService* db, const SessionUtilisateur* session, QWidget* parent)
     : QWidget(parent), db_(db), session_(session) {

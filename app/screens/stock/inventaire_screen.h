@@ -70,7 +70,6 @@ private:
 class InventaireScreen : public QWidget {
     Q_OBJECT
 public:
-    explicit InventaireScreen(const QString& cle, QWidget* parent = nullptr);
     InventaireScreen(DatabaseService* db, const SessionUtilisateur* session, QWidget* parent = nullptr);
 
     void _charger(bool silent = false);

@@ -10,7 +10,6 @@
 #include "core/widgets/largeur_dialogue.h"
 #include "core/widgets/pages_partagees.h"
 #include "core/widgets/tache.h"
-#include "screens/shared/services_application.h"
 #include "screens/shared/session_shell.h"
 #include "screens/stock/dialogues_stock.h"
 #include "screens/stock/stock_actuel_tab.h"
@@ -52,11 +51,6 @@ QList<qint64> idsDe(const QList<StockProduit>& produits) {
 }
 
 }  // namespace ecranstock
-
-StockActuelScreen::StockActuelScreen(const QString& cle, QWidget* parent)
-    : StockActuelScreen(services().db, services().session, services().historiqueSuppressions, parent) {
-    setProperty("cle", cle);
-}
 
 StockActuelScreen::StockActuelScreen(DatabaseService* db, const SessionShell* session,
                                      HistoriqueSuppressions& historique, QWidget* parent, DialoguesSysteme& dialogues,

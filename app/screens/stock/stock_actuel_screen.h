@@ -45,8 +45,6 @@ public:
     using FabriqueTransfert = std::function<QWidget*(const QList<StockProduit>&, DatabaseService&,
                                                      std::optional<qint64>, std::function<void(bool)> fermer)>;
 
-    // The router's form: the application's database, session and undo history.
-    explicit StockActuelScreen(const QString& cle, QWidget* parent = nullptr);
     // The session's changes redraw the rights; the dialogs and the clock are those of the list tab.
     StockActuelScreen(DatabaseService* db, const SessionShell* session, HistoriqueSuppressions& historique,
                       QWidget* parent = nullptr, DialoguesSysteme& dialogues = DialoguesSysteme::systeme(),

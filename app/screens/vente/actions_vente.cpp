@@ -98,7 +98,8 @@ void FenetreFlottante::placerSurface() {
 
 // ---- Side actions ----
 
-ActionsVente::ActionsVente(VenteEtat* etat, QWidget* ecran) : QObject(ecran), etat_(etat), ecran_(ecran) {}
+ActionsVente::ActionsVente(VenteEtat* etat, QWidget* ecran, const ServicesApplication* services)
+    : QObject(ecran), etat_(etat), ecran_(ecran), services_(services) {}
 
 bool ActionsVente::autorisee(actionsvente::Action a) const { return etat_->sousDroit(actionsvente::droitAction(a)); }
 
@@ -120,8 +121,8 @@ void ActionsVente::ouvrirRoute(int tab, QSize taille, bool recharger) {
     if (route->fabrique && tab == kRouteVentesEnAttente) {
         // Over the till, the cashing-in screen closes its window itself once a cashing is done.
         page = encaissement = new CaisseEncaissementScreen(etat_->db(), etat_->session(), true);
-    } else if (route->fabrique) {
-        page = route->fabrique(QStringLiteral("flottant_1_%1").arg(tab));
+    } else if (route->fabrique && services_) {
+        page = route->fabrique(*services_, QStringLiteral("flottant_1_%1").arg(tab));
     }
     if (!page) {
         page = new EcranEnConstruction;

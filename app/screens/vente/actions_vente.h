@@ -20,6 +20,7 @@ class QFrame;
 class QLineEdit;
 class QPlainTextEdit;
 class VenteEtat;
+struct ServicesApplication;
 
 namespace actionsvente {
 // The amount of a new credit note: "," read as "."; a number above 0, else nothing (a space between
@@ -51,7 +52,8 @@ private:
 class ActionsVente : public QObject {
     Q_OBJECT
 public:
-    ActionsVente(VenteEtat* etat, QWidget* ecran);
+    // `services`: what the routed screens are built with; without, they show their placeholder.
+    ActionsVente(VenteEtat* etat, QWidget* ecran, const ServicesApplication* services = nullptr);
 
     bool autorisee(actionsvente::Action a) const;
 
@@ -73,4 +75,5 @@ private:
 
     VenteEtat* etat_;
     QPointer<QWidget> ecran_;
+    const ServicesApplication* services_;
 };

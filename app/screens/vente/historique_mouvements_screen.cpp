@@ -9,7 +9,6 @@
 #include "screens/clients/champ_date.h"
 #include "screens/clients/documents_clients.h"
 #include "screens/clients/impression_clients.h"
-#include "screens/shared/services_application.h"
 #include "screens/vente/historique_mouvements_models.h"
 #include "services/parametres_service.h"
 
@@ -174,11 +173,6 @@ void remplirPuce(QLabel* l, const ClientSolde& c) {
 }
 
 }  // namespace
-
-HistoriqueMouvementsScreen::HistoriqueMouvementsScreen(const QString& cle, QWidget* parent)
-    : HistoriqueMouvementsScreen(services().db, parent) {
-    setProperty("cle", cle);
-}
 
 HistoriqueMouvementsScreen::HistoriqueMouvementsScreen(DatabaseService* db, QWidget* parent)
     : QWidget(parent), db_(db) {

@@ -32,7 +32,6 @@ class QToolButton;
 class HistoriqueMouvementsScreen : public QWidget {
     Q_OBJECT
 public:
-    explicit HistoriqueMouvementsScreen(const QString& cle, QWidget* parent = nullptr);
     explicit HistoriqueMouvementsScreen(DatabaseService* db, QWidget* parent = nullptr);
     ~HistoriqueMouvementsScreen() override;
 

@@ -9,7 +9,6 @@
 #include "screens/clients/champ_date.h"
 #include "screens/clients/documents_clients.h"
 #include "screens/clients/impression_clients.h"
-#include "screens/shared/services_application.h"
 #include "services/parametres_service.h"
 
 #include <QFont>
@@ -227,11 +226,6 @@ QVariant PerformanceModel::data(const QModelIndex& index, int role) const {
             }
     }
     return {};
-}
-
-PerformanceClientsScreen::PerformanceClientsScreen(const QString& cle, QWidget* parent)
-    : PerformanceClientsScreen(services().db, parent) {
-    setProperty("cle", cle);
 }
 
 PerformanceClientsScreen::PerformanceClientsScreen(DatabaseService* db, QWidget* parent) : QWidget(parent), db_(db) {

@@ -57,7 +57,6 @@ private:
 class PerformanceClientsScreen : public QWidget {
     Q_OBJECT
 public:
-    explicit PerformanceClientsScreen(const QString& cle, QWidget* parent = nullptr);
     explicit PerformanceClientsScreen(DatabaseService* db, QWidget* parent = nullptr);
 
     void _charger();

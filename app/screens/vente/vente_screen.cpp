@@ -6,7 +6,6 @@
 #include "core/widgets/icones.h"
 #include "core/widgets/indicateur.h"
 #include "core/widgets/pages_partagees.h"
-#include "screens/shared/services_application.h"
 #include "screens/shared/session_shell.h"
 #include "screens/vente/actions_vente.h"
 #include "screens/vente/entete_vente.h"
@@ -84,14 +83,10 @@ void viderLayout(QLayout* l) {
 
 // ---- Construction ----
 
-VenteScreen::VenteScreen(const QString& cle, QWidget* parent)
-    : VenteScreen(services().db, services().session, std::make_shared<PeripheriquesPoste>(), parent) {
-    setObjectName(cle);
-}
-
 VenteScreen::VenteScreen(DatabaseService* db, const SessionUtilisateur* session,
-                         std::shared_ptr<PeripheriquesVente> peripheriques, QWidget* parent)
-    : QWidget(parent), etat_(new VenteEtat(db, session, std::move(peripheriques), this)) {
+                         std::shared_ptr<PeripheriquesVente> peripheriques, QWidget* parent,
+                         const ServicesApplication* services)
+    : QWidget(parent), etat_(new VenteEtat(db, session, std::move(peripheriques), this)), services_(services) {
     construire();
     connect(etat_, &VenteEtat::change, this, &VenteScreen::rafraichir);
     connect(etat_, &VenteEtat::message, this, &VenteScreen::afficherMessage);
@@ -137,7 +132,7 @@ void VenteScreen::construire() {
     caisse_ = new QWidget(pages_);
     caisse_->setObjectName(QStringLiteral("caisseVente"));
     caisse_->setAttribute(Qt::WA_StyledBackground);
-    actions_ = new ActionsVente(etat_, this);
+    actions_ = new ActionsVente(etat_, this, services_);
     auto* vc = new QVBoxLayout(caisse_);
     vc->setContentsMargins(0, 0, 0, 0);
     vc->setSpacing(0);

@@ -36,14 +36,16 @@ class GrilleProduits;
 class Indicateur;
 class PanierDelegue;
 class PanierMobileDelegue;
+struct ServicesApplication;
 
 class VenteScreen : public QWidget {
     Q_OBJECT
 public:
-    // The router's form: the application's database, session and the post's devices.
-    explicit VenteScreen(const QString& cle, QWidget* parent = nullptr);
+    // `services`: what the screens the till opens in floating windows are built with (the router's);
+    // without, those show their placeholder.
     VenteScreen(DatabaseService* db, const SessionUtilisateur* session,
-                std::shared_ptr<PeripheriquesVente> peripheriques, QWidget* parent = nullptr);
+                std::shared_ptr<PeripheriquesVente> peripheriques, QWidget* parent = nullptr,
+                const ServicesApplication* services = nullptr);
     ~VenteScreen() override;
 
     VenteEtat* etat() const { return etat_; }
@@ -114,6 +116,7 @@ private:
     void donnerFocus(VenteEtat::Champ champ);
 
     VenteEtat* etat_;
+    const ServicesApplication* services_;
     bool large_ = true;
     bool saisieLarge_ = true;
     bool piedLarge_ = true;

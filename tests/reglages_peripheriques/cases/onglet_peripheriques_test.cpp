@@ -7,7 +7,6 @@
 #include "faux_session.h"
 #include "screens/parametres/controles_peripheriques.h"
 #include "screens/parametres/peripheriques_screen.h"
-#include "screens/shared/services_application.h"
 #include "services/ticket_printer_service.h"
 #include "support/attente.h"
 #include "support/pseudo_terminal.h"
@@ -34,7 +33,6 @@ const QList<int> kTous{9, 904, 923, 924, 925, 926, 927, 928};
 class OngletPeripheriques : public ::testing::Test {
 protected:
     void SetUp() override {
-        services().session = &session;
         session.connecterComme(QStringLiteral("gerant"), kTous);
         ecrireReglages({});
         fenetre.resize(1280, 800);
@@ -44,12 +42,12 @@ protected:
         onglet.reset();
         tache::attendreFin();
         QCoreApplication::processEvents();
-        services().session = nullptr;
         ecrireReglages({});
     }
     ImpressionTicketTab& ouvrir() {
-        onglet = std::make_unique<ImpressionTicketTab>(QStringLiteral("Le Maquis"), QStringLiteral("77 000 00 00"),
-                                                       QStringLiteral("Dakar"), QStringLiteral("FCFA"), &fenetre);
+        onglet =
+            std::make_unique<ImpressionTicketTab>(&session, QStringLiteral("Le Maquis"), QStringLiteral("77 000 00 00"),
+                                                  QStringLiteral("Dakar"), QStringLiteral("FCFA"), &fenetre);
         onglet->resize(fenetre.size());
         onglet->show();
         EXPECT_TRUE(testsupport::attendre([&] { return !onglet->chargement(); }));

@@ -8,6 +8,7 @@
 #include "main/tolvane_app.h"
 #include "screens/auth/login_screen.h"
 #include "screens/dashboard/dashboard_screen.h"
+#include "screens/shared/services_application.h"
 #include "screens/shared/widgets/app_menu_bar.h"
 #include "services/database_service.h"
 #include "support/attente.h"
@@ -26,7 +27,7 @@
 namespace {
 
 void figer(QWidget* w) {
-    for (auto* h : w->findChildren<HorlogeMenu*>()) h->hide();  // the clock would differ at every run
+    for (auto* h : w->findChildren<HorlogeBarre*>()) h->hide();  // the clock would differ at every run
     testsupport::attendreRepos();
 }
 
@@ -69,7 +70,10 @@ TEST(EcransReference, ConnexionSansIdentifiants) {
     FauxSession s;
     QWidget fenetre;
     fenetre.resize(480, 600);
-    LoginScreen e(s, db, &fenetre);
+    ServicesApplication sv;
+    sv.session = &s;
+    sv.db = &db;
+    LoginScreen e(sv, &fenetre);
     e.resize(480, 600);
     fenetre.show();
     figer(&fenetre);
@@ -79,14 +83,16 @@ TEST(EcransReference, ConnexionSansIdentifiants) {
 struct PagePrincipale {
     QWidget fenetre;
     FauxSession s;
+    ServicesApplication sv;
     std::unique_ptr<DashboardScreen> d;
     PagePrincipale(QSize taille, bool sombre) {
+        sv.session = &s;
         TolvaneApp::appliquerTheme(sombre);
         s.boutique = QStringLiteral("Cave du Plateau");
         s.connecterComme(QStringLiteral("admin"));
         fenetre.resize(taille);
         d = std::make_unique<DashboardScreen>(
-            s, sombre, [] {}, &fenetre);
+            sv, sombre, [] {}, &fenetre);
         d->resize(taille);
         fenetre.show();
     }

@@ -1,12 +1,15 @@
 // Menu groups by rights, the route table and the main page's navigation rules.
 
+#include "core/widgets/tache.h"
 #include "faux_session.h"
 #include "screens/dashboard/dashboard_screen.h"
 #include "screens/dashboard/module_routes.h"
+#include "screens/shared/services_application.h"
 #include "screens/shared/widgets/app_header.h"
 #include "screens/shared/widgets/app_menu_bar.h"
 #include "screens/shared/widgets/app_sidebar.h"
 #include "screens/shared/widgets/nav_groups.h"
+#include "services/database_service.h"
 #include "support/attente.h"
 
 #include <QAbstractButton>
@@ -138,14 +141,43 @@ TEST(Routes, CadresEtDroits) {
     EXPECT_TRUE(routeAutorisee(*resoudreRoute(8, 0, 0).route, s));
 }
 
+// Each row builds its screen from the services it is given, and the screen carries the row's key: its
+// "cle" property, or for the till its object name.
+TEST(Routes, ChaqueEcranConstruitPorteSaCle) {
+    DatabaseService db;
+    db.init(std::nullopt);
+    FauxSession s;
+    s.connecterComme(QStringLiteral("admin"));
+    ServicesApplication sv;
+    sv.session = &s;
+    sv.db = &db;
+    int construits = 0;
+    for (const Route& r : toutesLesRoutes()) {
+        if (!r.fabrique) continue;
+        const QString cle = QStringLiteral("nav_%1_%2_7").arg(r.module).arg(r.tab);
+        std::unique_ptr<QWidget> w(r.fabrique(sv, cle));
+        ASSERT_TRUE(w) << r.ecran;
+        EXPECT_STREQ(w->metaObject()->className(), r.ecran);
+        const bool caisse = qstrcmp(r.ecran, "VenteScreen") == 0;
+        EXPECT_EQ(caisse ? w->objectName() : w->property("cle").toString(), cle) << r.ecran;
+        w.reset();
+        ASSERT_TRUE(tache::attendreFin()) << r.ecran;
+        ++construits;
+    }
+    EXPECT_GT(construits, 0);
+}
+
 // The main page over a test session, in a window of a given width.
 struct Page {
+    ServicesApplication sv;
     QWidget fenetre;
     std::unique_ptr<DashboardScreen> d;
     Page(FauxSession& s, int largeur = 1280, int hauteur = 800, const Horloge& horloge = Horloge::systeme()) {
+        sv.session = &s;
+        sv.horloge = &horloge;
         fenetre.resize(largeur, hauteur);
         d = std::make_unique<DashboardScreen>(
-            s, false, [] {}, &fenetre, horloge);
+            sv, false, [] {}, &fenetre);
         d->resize(largeur, hauteur);
         fenetre.show();
     }

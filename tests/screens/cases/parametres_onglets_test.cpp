@@ -16,7 +16,6 @@
 #include "screens/parametres/serveurs_screen.h"
 #include "screens/parametres/utilisateur_dialog.h"
 #include "screens/parametres/utilisateurs_screen.h"
-#include "screens/shared/services_application.h"
 #include "support/attente.h"
 #include "support/attente_ecrans.h"
 
@@ -35,11 +34,9 @@ namespace {
 class OngletsParametres : public ::testing::Test {
 protected:
     void SetUp() override {
-        services().session = &session;
         fenetre.resize(1280, 800);
         fenetre.show();
     }
-    void TearDown() override { services().session = nullptr; }
     void droits(QList<int> p) { session.connecterComme(QStringLiteral("gerant"), std::move(p)); }
 
     template <class T>
@@ -64,13 +61,14 @@ Utilisateur compte(qint64 id, const QString& nom, RoleUtilisateur role, bool act
 
 TEST_F(OngletsParametres, CaissesSansNouvelleNiModifier) {
     droits({9, 905});
-    CaissesTab t({{1, QStringLiteral("Bar"), true}, {2, QStringLiteral("Terrasse"), false}}, {}, {}, &fenetre);
+    CaissesTab t(&session, {{1, QStringLiteral("Bar"), true}, {2, QStringLiteral("Terrasse"), false}}, {}, {},
+                 &fenetre);
     EXPECT_EQ(t.boutonAjouter(), nullptr);
     for (auto* b : enfants<QAbstractButton>(&t, "modifier")) EXPECT_FALSE(b->isEnabled());
     for (auto* i : enfants<Interrupteur>(&t, "actif")) EXPECT_FALSE(i->isEnabled());
 
     droits({9, 905, 917, 918});
-    CaissesTab t2({{1, QStringLiteral("Bar"), true}}, {}, {}, &fenetre);
+    CaissesTab t2(&session, {{1, QStringLiteral("Bar"), true}}, {}, {}, &fenetre);
     ASSERT_NE(t2.boutonAjouter(), nullptr);
     for (auto* b : enfants<QAbstractButton>(&t2, "modifier")) EXPECT_TRUE(b->isEnabled());
 }
@@ -82,11 +80,12 @@ TEST_F(OngletsParametres, NouvelleCaisseNumeroteeSelonLaListe) {
         enregistrees << c;
         fini(true);
     };
-    CaissesTab vide({}, sauver, {}, &fenetre);
+    CaissesTab vide(&session, {}, sauver, {}, &fenetre);
     EXPECT_EQ(enfants<QLabel>(&vide, "aucuneCaisse").size(), 1);
     vide.creerCaisse();
     // Whatever the names, the number follows the count of the list.
-    CaissesTab deux({{4, QStringLiteral("Caisse 3"), true}, {5, QStringLiteral("Bar"), true}}, sauver, {}, &fenetre);
+    CaissesTab deux(&session, {{4, QStringLiteral("Caisse 3"), true}, {5, QStringLiteral("Bar"), true}}, sauver, {},
+                    &fenetre);
     deux.creerCaisse();
     ASSERT_EQ(enregistrees.size(), 2);
     EXPECT_EQ(enregistrees[0].nom, QStringLiteral("Caisse 1"));
@@ -99,7 +98,8 @@ TEST_F(OngletsParametres, NouvelleCaisseNumeroteeSelonLaListe) {
 TEST_F(OngletsParametres, InterrupteurDeCaisseRevientSiLEcritureEchoue) {
     droits({9, 905, 918});
     CaissesTab t(
-        {{1, QStringLiteral("Bar"), true}}, {}, [](qint64, bool, CaissesTab::Fini fini) { fini(false); }, &fenetre);
+        &session, {{1, QStringLiteral("Bar"), true}}, {}, [](qint64, bool, CaissesTab::Fini fini) { fini(false); },
+        &fenetre);
     Interrupteur* i = enfants<Interrupteur>(&t, "actif").first();
     i->click();
     EXPECT_TRUE(i->isChecked());
@@ -121,7 +121,7 @@ TEST_P(DroitsUtilisateurs, BoutonsSelonLesSousDroits) {
     QList<Utilisateur> comptes{compte(1, QStringLiteral("Chef"), RoleUtilisateur::admin, true),
                                compte(2, QStringLiteral("Yao"), RoleUtilisateur::gerant, true)};
     const QList<Caisse> caisses;
-    UtilisateursTab t(&comptes, &caisses, {}, &fenetre);
+    UtilisateursTab t(&session, &comptes, &caisses, {}, &fenetre);
     EXPECT_EQ(t.boutonAjouter() != nullptr, c.ajouter);
     EXPECT_EQ(t.boutonConvertir() != nullptr, c.ajouter);
     for (auto* carte : t.findChildren<CarteCompte*>()) {
@@ -152,7 +152,7 @@ TEST_F(OngletsParametres, CompteursEtPermissionsDesUtilisateurs) {
     QList<Utilisateur> comptes{compte(1, QStringLiteral("Awa"), RoleUtilisateur::caissier, false, {101})};
     const QList<Caisse> caisses;
     {
-        UtilisateursTab t(&comptes, &caisses, {}, &fenetre);
+        UtilisateursTab t(&session, &comptes, &caisses, {}, &fenetre);
         EXPECT_EQ(t.total()->texte(), QStringLiteral("1 utilisateur"));
         EXPECT_EQ(t.actifs()->texte(), QStringLiteral("0 actif"));
         EXPECT_EQ(t.admins()->texte(), QStringLiteral("0 admin"));
@@ -161,7 +161,7 @@ TEST_F(OngletsParametres, CompteursEtPermissionsDesUtilisateurs) {
     comptes = {compte(1, QStringLiteral("Chef"), RoleUtilisateur::admin, true, vingtDeux),
                compte(2, QStringLiteral("Sous-chef"), RoleUtilisateur::admin, true),
                compte(3, QStringLiteral("Awa"), RoleUtilisateur::caissier, true)};
-    UtilisateursTab t(&comptes, &caisses, {}, &fenetre);
+    UtilisateursTab t(&session, &comptes, &caisses, {}, &fenetre);
     EXPECT_EQ(t.admins()->texte(), QStringLiteral("2 admins"));
     const auto nombres = t.findChildren<QLabel*>(QStringLiteral("nombrePermissions"));
     ASSERT_EQ(nombres.size(), 1);  // empty lists show no count
@@ -182,7 +182,7 @@ TEST_F(OngletsParametres, DerniereConnexionAvecPointOuHistorique) {
                                compte(2, QStringLiteral("Ali"), RoleUtilisateur::caissier, true)};
     comptes[0].derniereConnexion = maintenant.addSecs(-90);
     const QList<Caisse> caisses;
-    UtilisateursTab t(&comptes, &caisses, {}, &fenetre, horloge);
+    UtilisateursTab t(&session, &comptes, &caisses, {}, &fenetre, horloge);
     const auto libelles = t.findChildren<QLabel*>(QStringLiteral("connexion"));
     ASSERT_EQ(libelles.size(), 2);
     EXPECT_EQ(libelles[0]->text(), QStringLiteral("En ligne"));
@@ -195,7 +195,7 @@ TEST_F(OngletsParametres, ServeursSansDroit910) {
     QList<Utilisateur> serveurs{compte(1, QStringLiteral("Ibrahim"), RoleUtilisateur::serveur, false)};
     droits({9, 903});
     {
-        ServeursTab t(&serveurs, {}, {}, {}, &fenetre);
+        ServeursTab t(&session, &serveurs, {}, {}, {}, &fenetre);
         EXPECT_EQ(t.boutonAjouter(), nullptr);
         CarteCompte* carte = t.findChild<CarteCompte*>();
         EXPECT_FALSE(carte->boutonModifier()->isEnabled());
@@ -206,7 +206,7 @@ TEST_F(OngletsParametres, ServeursSansDroit910) {
     }
     droits({9, 910});
     serveurs << compte(2, QStringLiteral("Awa"), RoleUtilisateur::serveur, true);
-    ServeursTab t(&serveurs, {}, {}, {}, &fenetre);
+    ServeursTab t(&session, &serveurs, {}, {}, {}, &fenetre);
     ASSERT_NE(t.boutonAjouter(), nullptr);
     EXPECT_TRUE(t.findChild<CarteCompte*>()->boutonSupprimer()->isEnabled());
     EXPECT_EQ(t.total()->texte(), QStringLiteral("2 serveurs"));
@@ -226,7 +226,7 @@ TEST_P(OngletsBoutique, SelonLesSousDroits) {
     BoutiqueTab::Operations ops;
     ops.getBanques = [](auto fini) { fini({}); };
     ops.getComptes = [](auto fini) { fini({}); };
-    BoutiqueTab t(ConfigCave::_configVide(), ops, &fenetre);
+    BoutiqueTab t(&session, ConfigCave::_configVide(), ops, &fenetre);
     EXPECT_EQ(t.clesVisibles(), GetParam().cles);
     if (GetParam().cles.isEmpty()) {
         EXPECT_EQ(t.onglets(), nullptr);

@@ -51,6 +51,7 @@ private:
     QWidget* w_;
 };
 
+// The window and the services a root is given over it.
 struct Fenetre {
     QWidget fenetre;
     Registre registre{&fenetre};
@@ -61,15 +62,17 @@ struct Fenetre {
         fenetre.resize(480, 600);
         wm->setResizable(false);
         fenetre.show();
-        services().fenetre = wm;
+        sv.fenetre = wm;
+        sv.db = &DatabaseService::instance();
     }
-    ~Fenetre() { services().fenetre = nullptr; }
+    ServicesApplication sv;
 };
 
 TEST(Racine, EtatsDeLaFenetre) {
     Fenetre f;
     FauxSession s;
-    TolvaneApp racine(s, DatabaseService::instance(), false, f.wm, &f.fenetre);
+    f.sv.session = &s;
+    TolvaneApp racine(f.sv, false, &f.fenetre);
     EXPECT_EQ(racine.ecran(), TolvaneApp::Ecran::connexion);
     testsupport::attendreRepos();
     EXPECT_FALSE(racine.fenetreConnectee());
@@ -77,8 +80,8 @@ TEST(Racine, EtatsDeLaFenetre) {
 
     // Must change the password: the small window stays, the printer already runs.
     bool imprime = false;
-    services().demarrerImpressionAuto = [&] { imprime = true; };
-    services().arreterImpressionAuto = [&] { imprime = false; };
+    f.sv.demarrerImpressionAuto = [&] { imprime = true; };
+    f.sv.arreterImpressionAuto = [&] { imprime = false; };
     s.doitChanger = true;
     s.connecterComme(QStringLiteral("admin"));
     ASSERT_TRUE(testsupport::attendre([&] { return racine.ecran() == TolvaneApp::Ecran::changementMdp && imprime; }));
@@ -113,15 +116,14 @@ TEST(Racine, EtatsDeLaFenetre) {
     EXPECT_FALSE(f.wm->isPreventClose());
     EXPECT_EQ(f.fenetre.size(), QSize(480, 600));
     EXPECT_FALSE(imprime);
-    services().demarrerImpressionAuto = nullptr;
-    services().arreterImpressionAuto = nullptr;
 }
 
 TEST(Racine, BasculeDuThemeGardeLaPageEtEnregistre) {
     Fenetre f;
     FauxSession s;
     s.connecterComme(QStringLiteral("admin"));
-    TolvaneApp racine(s, DatabaseService::instance(), false, f.wm, &f.fenetre);
+    f.sv.session = &s;
+    TolvaneApp racine(f.sv, false, &f.fenetre);
     auto* d = qobject_cast<DashboardScreen*>(racine.ecranCourant());
     ASSERT_TRUE(d);
     d->naviguerVers(10, 2);

@@ -53,7 +53,7 @@ protected:
     E* naviguer(int tab, QSize taille = {1280, 800}) {
         fenetre.resize(taille);
         dashboard = std::make_unique<DashboardScreen>(
-            session, AppTheme::estSombre(), [] {}, &fenetre);
+            sv, AppTheme::estSombre(), [] {}, &fenetre);
         dashboard->resize(taille);
         dashboard->show();
         dashboard->naviguerVers(1, tab);
@@ -80,14 +80,14 @@ protected:
 TEST_F(EcransComptes, LesSousDroitsGardentLesTroisEcrans) {
     session.connecterComme(QStringLiteral("caissier"), {1, 101});
     dashboard = std::make_unique<DashboardScreen>(
-        session, false, [] {}, &fenetre);
+        sv, false, [] {}, &fenetre);
     for (int tab : {2, 9, 10}) {
         dashboard->naviguerVers(1, tab);
         EXPECT_EQ(dashboard->nomEcranCourant(), "AccesRestreint") << tab;
     }
     session.connecterComme(QStringLiteral("caissier"), {1, 101, 108, 109, 110});
     dashboard = std::make_unique<DashboardScreen>(
-        session, false, [] {}, &fenetre);
+        sv, false, [] {}, &fenetre);
     const char* attendus[] = {"ClientsScreen", "HistoriqueMouvementsScreen", "PerformanceClientsScreen"};
     int i = 0;
     for (int tab : {2, 9, 10}) {

@@ -35,8 +35,8 @@ protected:
         sql("UPDATE boutiques SET nom = 'Cave du Plateau', adresse = 'Rue 12', ville = 'Dakar', telephone = "
             "'33 800 00 00', mobile_money_actif = 1, carte_actif = 0 WHERE id = 1");
         session.connecterComme(QStringLiteral("admin"));
-        services().db = &db();
-        services().session = &session;
+        sv.db = &db();
+        sv.session = &session;
         fenetre.resize(1280, 800);
         fenetre.show();
     }
@@ -44,8 +44,6 @@ protected:
         for (DialogueSuperpose* d : DialogueSuperpose::ouverts(&fenetre)) d->fermer(0);
         tache::attendreFin();
         testsupport::attendreRepos();
-        services().db = nullptr;
-        services().session = nullptr;
         BaseDeDonneesTest::TearDown();
     }
 
@@ -72,6 +70,8 @@ protected:
     }
 
     SessionCaisse session;
+    // What the main page and its routes are given: this test's database and session.
+    ServicesApplication sv;
     QWidget fenetre;
 };
 

@@ -31,14 +31,12 @@ protected:
         sql("INSERT INTO utilisateurs (id, nom, prenom, login, role) VALUES (7, 'Koné', 'Moussa', 'moussa', "
             "'serveur'), (8, 'Traoré', 'Kofi', 'kofi', 'caissier'), (9, 'Bamba', 'Zoé', 'zoe', 'serveur')");
         sql("INSERT INTO caisses (id, nom, actif) VALUES (1, 'Caisse 1', 1), (2, 'Caisse bar', 1)");
-        services().db = &db();
-        services().session = &serveur;
+        sv.db = &db();
+        sv.session = &serveur;
     }
     void TearDown() override {
         fenetre.reset();
         tache::attendreFin();
-        services().db = nullptr;
-        services().session = nullptr;
         BaseDeDonneesTest::TearDown();
     }
 
@@ -72,6 +70,8 @@ protected:
     }
 
     FauxSession serveur;
+    // What the main page and its routes are given: this test's database and session.
+    ServicesApplication sv;
     std::unique_ptr<QWidget> fenetre;
 };
 

@@ -60,7 +60,7 @@ TEST_P(RenduCommandes, NouvelleCommandeEtMesCommandes) {
     QWidget f;
     f.resize(c.taille);
     auto d = std::make_unique<DashboardScreen>(
-        serveur, c.sombre, [] {}, &f);
+        sv, c.sombre, [] {}, &f);
     d->resize(c.taille);
     f.show();
     ASSERT_EQ(d->nomEcranCourant(), QStringLiteral("CommandeServeurScreen"));
@@ -114,11 +114,11 @@ TEST_P(RenduCommandes, CommandesNonEncaissees) {
     caissier.connecterComme(QStringLiteral("caissier"), {1, 101, 114});
     caissier.id = kCaissier;
     caissier.boutique = QStringLiteral("Cave Akwaba");
-    services().session = &caissier;
+    sv.session = &caissier;
     QWidget f;
     f.resize(c.taille);
     auto d = std::make_unique<DashboardScreen>(
-        caissier, c.sombre, [] {}, &f);
+        sv, c.sombre, [] {}, &f);
     d->resize(c.taille);
     f.show();
     d->naviguerVers(1, 14);
@@ -138,7 +138,7 @@ TEST_P(RenduCommandes, CommandesNonEncaissees) {
     testsupport::attendreRepos();
     capturer(f, QStringLiteral("detail_non_encaissees"));
     d.reset();
-    services().session = &serveur;
+    sv.session = &serveur;
 }
 
 INSTANTIATE_TEST_SUITE_P(Themes, RenduCommandes,

@@ -85,7 +85,6 @@ protected:
     }
     void TearDown() override {
         ouvreur_->liberer();
-        services().ouvrirDemandeAcces = {};
         preferences::supprimer(QStringLiteral("server_host"));
         BaseDeDonneesTest::TearDown();
     }
@@ -128,7 +127,10 @@ TEST_F(EcransConnexion, LePanneauServeurNonConnecteSesLignesLaTentativeEtLeRetou
     ASSERT_FALSE(db->estConnecte());
     AuthService auth(*db);
     SessionAuth session(auth);
-    LoginScreen ecran(session, *db, &fenetre_);
+    ServicesApplication sv;
+    sv.session = &session;
+    sv.db = db.get();
+    LoginScreen ecran(sv, &fenetre_);
     ecran.resize(480, 700);
     ecran.show();
     ASSERT_EQ(ecran.face(), LoginScreen::Face::serveurInjoignable);
@@ -171,10 +173,13 @@ TEST_F(EcransConnexion, UnServeurReinstalleProposeDeRejumeler) {
     auto db = poste(QStringLiteral("127.0.0.1"));
     ASSERT_TRUE(db->certificatChange());
     int demandes = 0;
-    services().ouvrirDemandeAcces = [&demandes](QWidget*) { ++demandes; };
     AuthService auth(*db);
     SessionAuth session(auth);
-    LoginScreen ecran(session, *db, &fenetre_);
+    ServicesApplication sv;
+    sv.session = &session;
+    sv.db = db.get();
+    sv.ouvrirDemandeAcces = [&demandes](QWidget*) { ++demandes; };
+    LoginScreen ecran(sv, &fenetre_);
     ecran.show();
     ASSERT_EQ(ecran.face(), LoginScreen::Face::certificatChange);
     EXPECT_EQ(enfant<QLabel>(&ecran, "titrePanneau")->text(), QStringLiteral("Serveur non reconnu"));
@@ -199,7 +204,10 @@ TEST_F(EcransConnexion, UnTrousseauNonPretEstDitPuisLeFormulaireRevient) {
     db.signalerCoffreEnAttente();
     AuthService auth(db);
     SessionAuth session(auth);
-    LoginScreen ecran(session, db, &fenetre_);
+    ServicesApplication sv;
+    sv.session = &session;
+    sv.db = &db;
+    LoginScreen ecran(sv, &fenetre_);
     ecran.show();
     ASSERT_EQ(ecran.face(), LoginScreen::Face::coffreNonPret);
     EXPECT_EQ(enfant<QLabel>(&ecran, "titrePanneau")->text(), QStringLiteral("Trousseau de clés non prêt"));

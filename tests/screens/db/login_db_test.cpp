@@ -1,6 +1,7 @@
 // The login screen against the real server: its faces, the identifier list and the sign-in.
 
 #include "screens/auth/login_screen.h"
+#include "screens/shared/services_application.h"
 #include "screens/shared/session_auth.h"
 #include "platform/installation.h"
 #include "services/auth_service.h"
@@ -37,7 +38,10 @@ TEST_F(LoginDb, ListeDesIdentifiantsEtConnexion) {
     SessionAuth session(auth);
     QWidget fenetre;
     fenetre.resize(480, 600);
-    LoginScreen ecran(session, db(), &fenetre);
+    ServicesApplication sv;
+    sv.session = &session;
+    sv.db = &db();
+    LoginScreen ecran(sv, &fenetre);
     ecran.resize(480, 600);
     fenetre.show();
     ASSERT_EQ(ecran.face(), LoginScreen::Face::formulaire);
@@ -85,7 +89,10 @@ TEST_F(LoginDb, FacesDuPanneauServeur) {
     AuthService auth(sansMdp);
     SessionAuth session(auth);
     {
-        LoginScreen ecran(session, sansMdp);
+        ServicesApplication sv;
+        sv.session = &session;
+        sv.db = &sansMdp;
+        LoginScreen ecran(sv);
         EXPECT_EQ(ecran.face(), LoginScreen::Face::identifiantsManquants);
         EXPECT_EQ(ecran.findChild<QLabel*>(QStringLiteral("titrePanneau"))->text(),
                   QStringLiteral("Identifiants introuvables"));
@@ -94,7 +101,10 @@ TEST_F(LoginDb, FacesDuPanneauServeur) {
     DatabaseService refuse;
     refuse.init(QStringLiteral("pas-le-bon-mot-de-passe"));
     {
-        LoginScreen ecran(session, refuse);
+        ServicesApplication sv;
+        sv.session = &session;
+        sv.db = &refuse;
+        LoginScreen ecran(sv);
         EXPECT_EQ(ecran.face(), LoginScreen::Face::identifiantsRefuses);
         EXPECT_EQ(ecran.findChild<QPushButton*>(QStringLiteral("jumeler"))->text(),
                   QStringLiteral("Rejumeler ce poste"));

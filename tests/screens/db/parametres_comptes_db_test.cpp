@@ -84,7 +84,7 @@ TEST_F(ComptesDb, LectureEchoueeNEstPasUneListeVide) {
     auto* notice = e->findChild<QLabel*>(QStringLiteral("lectureEchouee"));
     ASSERT_TRUE(notice);
     EXPECT_TRUE(notice->text().startsWith(QStringLiteral("La liste des utilisateurs n'a pas pu être lue")));
-    Q_EMIT services().db->changed();
+    Q_EMIT db().changed();
     ASSERT_TRUE(testsupport::attendre([e] { return e->onglet() != nullptr && !e->enChargement(); }));
     attendreChargement(e);
     EXPECT_FALSE(e->comptes().isEmpty());

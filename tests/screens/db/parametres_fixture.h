@@ -27,16 +27,14 @@ protected:
     void SetUp() override {
         BaseDeDonneesTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        services().db = &db();
-        services().session = &session;
+        sv.db = &db();
+        sv.session = &session;
         session.connecterComme(QStringLiteral("admin"));
     }
     void TearDown() override {
         tableau.reset();
         fenetre.reset();
         tache::attendreFin();
-        services().session = nullptr;
-        services().db = nullptr;
         TolvaneApp::appliquerTheme(false);
         BaseDeDonneesTest::TearDown();
     }
@@ -49,7 +47,7 @@ protected:
         fenetre = std::make_unique<QWidget>();
         fenetre->resize(taille);
         tableau = std::make_unique<DashboardScreen>(
-            session, sombre, [] {}, fenetre.get());
+            sv, sombre, [] {}, fenetre.get());
         tableau->resize(taille);
         fenetre->show();
         tableau->naviguerVers(9, tab);
@@ -110,6 +108,8 @@ protected:
     }
 
     FauxSession session;
+    // What the main page and its routes are given: this test's database and session.
+    ServicesApplication sv;
     std::unique_ptr<QWidget> fenetre;
     std::unique_ptr<DashboardScreen> tableau;
 };

@@ -92,15 +92,13 @@ protected:
         flag = qint64(sql("INSERT INTO tarifs (nom, pv_standard, stock_actuel, qte_par_casier) VALUES ('Flag 65cl', "
                           "1000, 50, 12)")
                           .dernierId);
-        services().db = &db();
-        services().session = &awa;
+        sv.db = &db();
+        sv.session = &awa;
     }
     void TearDown() override {
         a = {};
         b = {};
         tache::attendreFin();
-        services().db = nullptr;
-        services().session = nullptr;
         viderPreferences();
         BaseDeDonneesTest::TearDown();
     }
@@ -184,6 +182,8 @@ protected:
 
     Caissier awa{7, QStringLiteral("Awa"), QStringLiteral("Diop")};
     Caissier kofi{8, QStringLiteral("Kofi"), QStringLiteral("Traoré")};
+    // What the main page and its routes are given: this test's database and session.
+    ServicesApplication sv;
     qint64 castel = 0, flag = 0;
     std::unique_ptr<DatabaseService> posteB;  // outlives the screens, reset in TearDown
     Poste a, b;

@@ -33,7 +33,7 @@ TEST_P(RenduEncaissement, LEcranEtLeDialogueTiennentDansLaFenetre) {
     a.fenetre = std::make_unique<QWidget>();
     a.fenetre->resize(c.taille);
     auto* page = new DashboardScreen(
-        awa, c.sombre, [] {}, a.fenetre.get());
+        sv, c.sombre, [] {}, a.fenetre.get());
     page->resize(c.taille);
     a.fenetre->show();
     page->naviguerVers(1, 15);

@@ -83,16 +83,13 @@ protected:
         produit_ =
             sql("INSERT INTO tarifs (nom, pv_standard, qte_par_casier) VALUES ('Castel 65cl', 500, 12)").dernierId;
         automate = nouvelAutomate(db());
-        services().db = &db();
-        services().session = &caissier;
-        services().impressionAuto = automate.get();
+        sv.db = &db();
+        sv.session = &caissier;
+        sv.impressionAuto = automate.get();
     }
     void TearDown() override {
         fenetre.reset();
         tache::attendreFin();
-        services().db = nullptr;
-        services().session = nullptr;
-        services().impressionAuto = nullptr;
         if (automate) automate->dispose();
         automate.reset();
         viderPreferences();
@@ -214,6 +211,8 @@ protected:
     SystemeEnregistreur systeme;
     FauxSession caissier;
     std::unique_ptr<ImpressionAutoService> automate;
+    // What the main page and its routes are given: this test's database and session.
+    ServicesApplication sv;
     std::unique_ptr<QWidget> fenetre;
     qint64 produit_ = 0;
 };

@@ -44,7 +44,7 @@ TEST_P(RenduImpression, FileDImpression) {
     QWidget f;
     f.resize(c.taille);
     auto d = std::make_unique<DashboardScreen>(
-        caissier, c.sombre, [] {}, &f);
+        sv, c.sombre, [] {}, &f);
     d->resize(c.taille);
     f.show();
     d->naviguerVers(1, 19);
@@ -81,7 +81,7 @@ TEST_P(RenduImpression, CommandesServeurs) {
     QWidget f;
     f.resize(c.taille);
     auto d = std::make_unique<DashboardScreen>(
-        caissier, c.sombre, [] {}, &f);
+        sv, c.sombre, [] {}, &f);
     d->resize(c.taille);
     f.show();
     d->naviguerVers(1, 18);

@@ -45,18 +45,14 @@ void CatalogueStock::SetUp() {
     preferences::supprimer(QStringLiteral("tp_etiq_pesee_actif"));
     TicketPrinterService::invaliderConfig();
     session.connecterComme(QStringLiteral("admin"));
-    services().db = &db();
-    services().session = &session;
-    // Screens opened through the router keep the application's history.
-    services().historiqueSuppressions.vider();
+    sv.db = &db();
+    sv.session = &session;
 }
 
 void CatalogueStock::TearDown() {
     for (DialogueSuperpose* d : DialogueSuperpose::ouverts(&fenetre)) d->fermer(0);
     tache::attendreFin();
     testsupport::attendreRepos();
-    services().db = nullptr;
-    services().session = nullptr;
     BaseDeDonneesTest::TearDown();
 }
 

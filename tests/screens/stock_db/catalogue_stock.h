@@ -62,6 +62,8 @@ protected:
     FauxSession session;
     FauxDialogues dialogues;
     HistoriqueSuppressions historique;
+    // What the main page and its routes are given: this test's database and session.
+    ServicesApplication sv;
     QWidget fenetre;
 };
 

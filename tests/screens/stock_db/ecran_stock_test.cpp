@@ -84,7 +84,7 @@ TEST_F(EcranStock, UneLectureEchoueeGardeCeQuiEtaitMontreEtRelitAuRetour) {
         EXPECT_EQ(e->tab()->modele()->nbAlertes(), 1);
         sql(QStringLiteral("RENAME TABLE %1_cachee TO %1").arg(QLatin1String(table)));
         // The link comes back: the database service says it changed, the screen reads again.
-        Q_EMIT services().db->changed();
+        Q_EMIT db().changed();
         ASSERT_TRUE(attendreChargements(e, avant + 2));
         EXPECT_FALSE(e->lectureEchouee());
         EXPECT_FALSE(e->bandeauLecture()->isVisibleTo(e));
@@ -100,7 +100,7 @@ TEST_F(EcranStock, UnePremiereLectureEchoueeNeMontrePasZeroProduit) {
     EXPECT_TRUE(e->bandeauLecture()->isVisibleTo(e));
     EXPECT_TRUE(e->bandeauLecture()->text().startsWith(QStringLiteral("Le stock n'a pas pu être lu")));
     EXPECT_TRUE(!e->tab() || !e->tab()->isVisibleTo(e));
-    Q_EMIT services().db->changed();
+    Q_EMIT db().changed();
     ASSERT_TRUE(attendreChargements(e, 2));
     ASSERT_TRUE(e->tab());
     EXPECT_TRUE(e->tab()->isVisibleTo(e));

@@ -43,7 +43,7 @@ TEST_P(RenduStock, LaListeSeMontreDansLeCadreDuModule) {
     QWidget fenetre;
     fenetre.resize(c.taille);
     auto d = std::make_unique<DashboardScreen>(
-        session, c.sombre, [] {}, &fenetre);
+        sv, c.sombre, [] {}, &fenetre);
     d->resize(c.taille);
     fenetre.show();
     d->naviguerVers(10, 0);
@@ -104,7 +104,7 @@ TEST_P(RenduStock, LaListeSeMontreDansLeCadreDuModule) {
     ecran->_ajouterSuppression(
         {tab->modele()->produit(1), tab->modele()->produit(2), tab->modele()->produit(4), tab->modele()->produit(5)});
     capturerDialogue(QStringLiteral("selection_pile"));
-    services().historiqueSuppressions.vider();  // the screen came through the router
+    sv.historiqueSuppressions.vider();  // the screen came through the router
     tab->_imprimerListe();
     DialogueSuperpose* confirmation = DialogueSuperpose::ouverts(&fenetre).value(0);
     ASSERT_TRUE(confirmation);

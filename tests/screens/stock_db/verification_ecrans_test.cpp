@@ -79,7 +79,7 @@ protected:
         session.nom = QStringLiteral("Koné");
         fenetre.resize(cas().taille);
         tableau = std::make_unique<DashboardScreen>(
-            session, cas().sombre, [] {}, &fenetre);
+            sv, cas().sombre, [] {}, &fenetre);
         tableau->resize(fenetre.size());
         fenetre.show();
     }

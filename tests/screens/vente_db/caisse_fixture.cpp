@@ -40,16 +40,14 @@ void CaisseDb::SetUp() {
     session.connecterComme(QStringLiteral("caissier"));
     sql(QStringLiteral("INSERT INTO caisses (id, nom, actif) VALUES (1, 'Caisse 1', 1)"));
     session.caisse = 1;
-    services().db = &db();
-    services().session = &session;
+    sv.db = &db();
+    sv.session = &session;
     periph->reglages.codebarreActif = true;
 }
 
 void CaisseDb::TearDown() {
     fenetre.reset();
     tache::attendreFin();
-    services().db = nullptr;
-    services().session = nullptr;
     preferences::supprimer(QStringLiteral("vente_mode_grille"));
     BaseDeDonneesTest::TearDown();
 }

@@ -5,6 +5,7 @@
 #include "faux_peripheriques.h"
 #include "faux_session.h"
 #include "screens/vente/vente_screen.h"
+#include "screens/shared/services_application.h"
 #include "support/db/base_de_test.h"
 
 #include <QWidget>
@@ -47,6 +48,8 @@ protected:
     VenteScreen* ouvrir(QSize taille = {1280, 800});
 
     SessionCaissier session;
+    // What the main page and its routes are given: this test's database and session.
+    ServicesApplication sv;
     std::shared_ptr<FauxPeripheriques> periph = std::make_shared<FauxPeripheriques>();
     std::unique_ptr<QWidget> fenetre;
     VenteScreen* ecran = nullptr;

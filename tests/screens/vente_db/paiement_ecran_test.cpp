@@ -536,7 +536,7 @@ TEST_P(RenduPaiement, LeDialogueTientDansLaFenetre) {
     QWidget f;
     f.resize(c.taille);
     auto tableau = std::make_unique<DashboardScreen>(
-        session, c.sombre, [] {}, &f);
+        sv, c.sombre, [] {}, &f);
     tableau->resize(c.taille);
     f.show();
     tableau->naviguerVers(1, 0);

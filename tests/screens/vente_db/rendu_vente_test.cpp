@@ -35,7 +35,7 @@ TEST_P(RenduVente, LaCaisseTientDansLeCadreDuModule) {
     QWidget f;
     f.resize(c.taille);
     auto d = std::make_unique<DashboardScreen>(
-        session, c.sombre, [] {}, &f);
+        sv, c.sombre, [] {}, &f);
     d->resize(c.taille);
     f.show();
     d->naviguerVers(1, 0);
@@ -90,7 +90,7 @@ TEST_P(RenduVente, LaGrilleTientDansLeCadreDuModule) {
     QWidget f;
     f.resize(c.taille);
     auto d = std::make_unique<DashboardScreen>(
-        session, c.sombre, [] {}, &f);
+        sv, c.sombre, [] {}, &f);
     d->resize(c.taille);
     f.show();
     d->naviguerVers(1, 0);

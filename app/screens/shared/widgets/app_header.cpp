@@ -10,10 +10,10 @@
 #include <QPainter>
 #include <QToolButton>
 
-AppHeader::AppHeader(SessionShell& session, const QString& titre, std::function<void()> onToggleTheme, bool isDark,
-                     std::function<void()> onMenu, QWidget* parent)
+AppHeader::AppHeader(const ServicesApplication& services, const QString& titre, std::function<void()> onToggleTheme,
+                     bool isDark, std::function<void()> onMenu, QWidget* parent)
     : QWidget(parent),
-      session_(session),
+      services_(services),
       titre_(titre),
       onToggleTheme_(std::move(onToggleTheme)),
       isDark_(isDark),
@@ -47,7 +47,7 @@ void AppHeader::construire() {
     label_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     h->addWidget(menu);
     h->addWidget(label_, 1);
-    h->addWidget(creerBlocDroit(session_, isDark_, onToggleTheme_, false, int(VarianteMdp::entete), this));
+    h->addWidget(creerBlocDroit(services_, isDark_, onToggleTheme_, false, int(VarianteMdp::entete), this));
     elider();
 }
 

@@ -8,13 +8,15 @@
 
 class QLabel;
 class SessionShell;
+struct ServicesApplication;
 
 class AppHeader : public QWidget {
     Q_OBJECT
 public:
     static constexpr int kHauteur = 64;
-    AppHeader(SessionShell& session, const QString& titre, std::function<void()> onToggleTheme, bool isDark,
-              std::function<void()> onMenu, QWidget* parent = nullptr);
+    // `services` (its session set) outlives the header.
+    AppHeader(const ServicesApplication& services, const QString& titre, std::function<void()> onToggleTheme,
+              bool isDark, std::function<void()> onMenu, QWidget* parent = nullptr);
     void mettreAJour(const QString& titre, bool isDark);
     QString titre() const { return titre_; }
 
@@ -25,7 +27,7 @@ protected:
 private:
     void construire();
     void elider();
-    SessionShell& session_;
+    const ServicesApplication& services_;
     QString titre_;
     std::function<void()> onToggleTheme_;
     bool isDark_;

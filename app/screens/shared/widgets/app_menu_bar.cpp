@@ -3,6 +3,7 @@
 #include "core/theme/app_theme.h"
 #include "core/widgets/couche_fermante.h"
 #include "core/widgets/icones.h"
+#include "screens/shared/services_application.h"
 #include "screens/shared/session_shell.h"
 #include "screens/shared/widgets/menu_utilisateur.h"
 #include "services/session_utilisateur.h"
@@ -145,7 +146,7 @@ private:
 
 }  // namespace
 
-HorlogeMenu::HorlogeMenu(QWidget* parent) : QWidget(parent) {
+HorlogeBarre::HorlogeBarre(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("Horloge"));
     auto* h = new QHBoxLayout(this);
     h->setContentsMargins(0, 0, 0, 0);
@@ -165,17 +166,18 @@ HorlogeMenu::HorlogeMenu(QWidget* parent) : QWidget(parent) {
     h->addWidget(texte_);
     timer_ = new QTimer(this);
     timer_->setInterval(1000);
-    connect(timer_, &QTimer::timeout, this, &HorlogeMenu::lire);
+    connect(timer_, &QTimer::timeout, this, &HorlogeBarre::lire);
     lire();
     timer_->start();
 }
 
-QString HorlogeMenu::texte() const { return texte_->text(); }
+QString HorlogeBarre::texte() const { return texte_->text(); }
 
-void HorlogeMenu::lire() { texte_->setText(QTime::currentTime().toString(QStringLiteral("HH:mm:ss"))); }
+void HorlogeBarre::lire() { texte_->setText(QTime::currentTime().toString(QStringLiteral("HH:mm:ss"))); }
 
-QWidget* creerBlocDroit(SessionShell& session, bool isDark, const std::function<void()>& onToggleTheme,
+QWidget* creerBlocDroit(const ServicesApplication& services, bool isDark, const std::function<void()>& onToggleTheme,
                         bool avecBoutique, int variante, QWidget* parent) {
+    SessionShell& session = *services.session;
     auto* bloc = new QWidget(parent);
     bloc->setObjectName(QStringLiteral("blocDroit"));
     auto* h = new QHBoxLayout(bloc);
@@ -209,14 +211,15 @@ QWidget* creerBlocDroit(SessionShell& session, bool isDark, const std::function<
     h->addWidget(theme);
     h->addWidget(cloche);
     h->addSpacing(4);
-    h->addWidget(new MenuUtilisateur(session, VarianteMdp(variante), bloc));
+    h->addWidget(new MenuUtilisateur(services, VarianteMdp(variante), bloc));
     return bloc;
 }
 
-AppMenuBar::AppMenuBar(SessionShell& session, int navIndex, Navigation onNavigate, std::function<void()> onToggleTheme,
-                       bool isDark, QWidget* parent)
+AppMenuBar::AppMenuBar(const ServicesApplication& services, int navIndex, Navigation onNavigate,
+                       std::function<void()> onToggleTheme, bool isDark, QWidget* parent)
     : QWidget(parent),
-      session_(session),
+      services_(services),
+      session_(*services.session),
       navIndex_(navIndex),
       onNavigate_(std::move(onNavigate)),
       onToggleTheme_(std::move(onToggleTheme)),
@@ -258,10 +261,10 @@ void AppMenuBar::construire() {
     zoneBoutons_->setSpacing(0);
     ligne_->addLayout(zoneBoutons_);
     ligne_->addStretch(1);
-    horloge_ = new HorlogeMenu(this);
+    horloge_ = new HorlogeBarre(this);
     ligne_->addWidget(horloge_);
     ligne_->addStretch(1);
-    blocDroit_ = creerBlocDroit(session_, isDark_, onToggleTheme_, true, int(VarianteMdp::barreMenu), this);
+    blocDroit_ = creerBlocDroit(services_, isDark_, onToggleTheme_, true, int(VarianteMdp::barreMenu), this);
     ligne_->addWidget(blocDroit_);
     construireBoutons();
 }
@@ -321,7 +324,7 @@ void AppMenuBar::mettreAJour(int navIndex, bool isDark) {
     if (isDark != isDark_) {
         isDark_ = isDark;
         QWidget* ancien = blocDroit_;
-        blocDroit_ = creerBlocDroit(session_, isDark_, onToggleTheme_, true, int(VarianteMdp::barreMenu), this);
+        blocDroit_ = creerBlocDroit(services_, isDark_, onToggleTheme_, true, int(VarianteMdp::barreMenu), this);
         ligne_->replaceWidget(ancien, blocDroit_);
         // The switch pressed lives in the old block: it goes once its click has returned.
         ancien->hide();

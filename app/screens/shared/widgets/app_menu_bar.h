@@ -16,17 +16,19 @@ class QHBoxLayout;
 class QLabel;
 class QTimer;
 class SessionShell;
+struct ServicesApplication;
 
 using Navigation = std::function<void(int module, int tab)>;
 
 // Shop name chip, theme switch, bell, user menu: the right-hand block of both bars.
-QWidget* creerBlocDroit(SessionShell& session, bool isDark, const std::function<void()>& onToggleTheme,
+QWidget* creerBlocDroit(const ServicesApplication& services, bool isDark, const std::function<void()>& onToggleTheme,
                         bool avecBoutique, int variante, QWidget* parent);
 
-class HorlogeMenu : public QWidget {
+// The bar's live clock (HH:mm:ss), not the injected Horloge that screens read "now" from.
+class HorlogeBarre : public QWidget {
     Q_OBJECT
 public:
-    explicit HorlogeMenu(QWidget* parent = nullptr);
+    explicit HorlogeBarre(QWidget* parent = nullptr);
     QString texte() const;
 
 private:
@@ -40,8 +42,9 @@ class AppMenuBar : public QWidget {
 public:
     static constexpr int kHauteur = 44;
 
-    AppMenuBar(SessionShell& session, int navIndex, Navigation onNavigate, std::function<void()> onToggleTheme,
-               bool isDark, QWidget* parent = nullptr);
+    // `services` (its session set) outlives the bar.
+    AppMenuBar(const ServicesApplication& services, int navIndex, Navigation onNavigate,
+               std::function<void()> onToggleTheme, bool isDark, QWidget* parent = nullptr);
     ~AppMenuBar() override;
 
     // A redraw with new inputs (the main page's).
@@ -73,6 +76,7 @@ private:
     void surEntree(int slot);
     void surClic(int slot);
 
+    const ServicesApplication& services_;
     SessionShell& session_;
     int navIndex_;
     Navigation onNavigate_;

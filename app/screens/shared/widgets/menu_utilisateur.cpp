@@ -10,9 +10,12 @@
 #include <QMenu>
 #include <QPainter>
 
-MenuUtilisateur::MenuUtilisateur(SessionShell& session, VarianteMdp variante, QWidget* parent,
-                                 DialoguesSysteme& dialogues)
-    : QToolButton(parent), session_(session), variante_(variante), dialogues_(dialogues) {
+MenuUtilisateur::MenuUtilisateur(const ServicesApplication& services, VarianteMdp variante, QWidget* parent)
+    : QToolButton(parent),
+      services_(services),
+      session_(*services.session),
+      variante_(variante),
+      dialogues_(*services.dialogues) {
     setObjectName(QStringLiteral("MenuUtilisateur"));
     setFixedSize(34, 34);
     setCursor(Qt::PointingHandCursor);
@@ -56,7 +59,7 @@ void MenuUtilisateur::choisir(const QString& valeur) {
     if (valeur == u"changer_mdp")
         showDialogChangerMdp(this, session_, variante_);
     else if (valeur == u"deconnexion")
-        deconnecterAvecSauvegarde(session_);
+        deconnecterAvecSauvegarde(services_);
 }
 
 void MenuUtilisateur::paintEvent(QPaintEvent*) {
@@ -71,11 +74,10 @@ void MenuUtilisateur::paintEvent(QPaintEvent*) {
     p.drawText(r, Qt::AlignCenter, icones::texte(icones::personne));
 }
 
-void deconnecterAvecSauvegarde(SessionShell& session) {
-    const ServicesApplication& sv = services();
+void deconnecterAvecSauvegarde(const ServicesApplication& sv) {
     auto estServeur = sv.estServeurSauvegarde;
     auto sauvegarder = sv.sauvegarderAuto;
-    SessionShell* s = &session;
+    SessionShell* s = sv.session;
     tache::lancer(
         s,
         [s, estServeur, sauvegarder] {

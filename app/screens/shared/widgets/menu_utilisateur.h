@@ -10,13 +10,13 @@
 
 class QMenu;
 class SessionShell;
+struct ServicesApplication;
 
 class MenuUtilisateur : public QToolButton {
     Q_OBJECT
 public:
-    // The pop-up menu opens through `dialogues`.
-    MenuUtilisateur(SessionShell& session, VarianteMdp variante, QWidget* parent = nullptr,
-                    DialoguesSysteme& dialogues = DialoguesSysteme::systeme());
+    // `services` (its session set) outlives the menu; the pop-up opens through its dialogs.
+    MenuUtilisateur(const ServicesApplication& services, VarianteMdp variante, QWidget* parent = nullptr);
     // The menu as it would open now (tests).
     QMenu* construireMenu();
     // The two choices, by value.
@@ -27,6 +27,7 @@ protected:
 
 private:
     void actualiser();
+    const ServicesApplication& services_;
     SessionShell& session_;
     VarianteMdp variante_;
     DialoguesSysteme& dialogues_;
@@ -34,4 +35,4 @@ private:
 
 // The sign-out of the user menus: backup first on the server post (its failure does not matter; an
 // error raised by it keeps the user signed in), then AuthService::deconnecter. Runs on a worker.
-void deconnecterAvecSauvegarde(SessionShell& session);
+void deconnecterAvecSauvegarde(const ServicesApplication& services);
