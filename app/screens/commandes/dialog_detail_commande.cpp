@@ -77,7 +77,6 @@ DialogueSuperpose* ouvrirDetailCommande(QWidget* contexte, const DetailCommande&
         vide->setObjectName(QStringLiteral("detailIntrouvable"));
         vide->setAlignment(Qt::AlignCenter);
         vide->setWordWrap(true);
-        vide->setObjectName(QStringLiteral("detailVide"));
         apparence::ton(vide, apparence::Ton::secondaire);
         apparence::italique(vide);
         dlg->contenu()->addWidget(vide);

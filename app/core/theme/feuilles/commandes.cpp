@@ -20,7 +20,7 @@ QTableView#tableNonEncaissees::item { border-bottom: 1px solid %BORDURE%; paddin
 QTableView#tableNonEncaissees::item:hover { background: %SURVOLLIGNE%; }
 QTableView#tableNonEncaissees QHeaderView::section { background: %CARTE%; color: %SECOND%; border: none; border-bottom: 1px solid %BORDURE%; padding: 0 8px; font-weight: 600; font-size: 12px; min-height: 34px; }
 QListView#cartesNonEncaissees, QListView#listeMesCommandes { background: transparent; border: none; }
-QLabel#detailVide { padding: 12px 0; }
+QLabel#detailIntrouvable { padding: 12px 0; }
 )")
         .replace(QStringLiteral("%SURVOLLIGNE%"), survolLigne);
 }
