@@ -2,6 +2,7 @@
 // Connector/C calls, on the same server (the test server: eval "$(scripts/db env --dir …)").
 
 #include "support/banc_db.h"
+#include "support/connexion_brute.h"
 
 #include <benchmark/benchmark.h>
 #include <mysql.h>

@@ -7,6 +7,7 @@
 // Runs against the server of scripts/db (eval "$(scripts/db env …)"): it empties the sale tables.
 
 #include "support/banc_db.h"
+#include "support/connexion_brute.h"
 
 #include "services/vente_service.h"
 

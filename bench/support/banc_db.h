@@ -10,7 +10,6 @@
 #include "services/database_service.h"
 
 #include <benchmark/benchmark.h>
-#include <mysql.h>
 
 #include <algorithm>
 #include <initializer_list>
@@ -62,35 +61,6 @@ inline bool posteConnecte(benchmark::State& etat, DatabaseService& db) {
     etat.SkipWithError("base injoignable (scripts/db env)");
     return false;
 }
-
-// The same server through Connector/C alone, the reference the service's costs are read against.
-class ConnexionBrute {
-public:
-    explicit ConnexionBrute(unsigned long options = CLIENT_FOUND_ROWS) : m_(mysql_init(nullptr)) {
-        const unsigned tcp = MYSQL_PROTOCOL_TCP;
-        const my_bool oui = 1;
-        mysql_optionsv(m_, MYSQL_OPT_PROTOCOL, &tcp);
-        mysql_optionsv(m_, MYSQL_OPT_SSL_ENFORCE, &oui);
-        const QByteArray ca = env("TOLVANE_TEST_DB_CA").toUtf8();
-        if (!ca.isEmpty()) mysql_optionsv(m_, MYSQL_OPT_SSL_CA, ca.constData());
-        mysql_optionsv(m_, MYSQL_SET_CHARSET_NAME, "utf8mb4");
-        const QByteArray mdp = env("TOLVANE_TEST_DB_USER_PWD").toUtf8();
-        if (!mysql_real_connect(m_, "127.0.0.1", "tolvane_user", mdp.constData(), "tolvane", DatabaseService::kPort,
-                                nullptr, options))
-            erreur_ = mysql_error(m_);
-    }
-    ~ConnexionBrute() { mysql_close(m_); }
-    ConnexionBrute(const ConnexionBrute&) = delete;
-    ConnexionBrute& operator=(const ConnexionBrute&) = delete;
-
-    bool ouverte() const { return erreur_.empty(); }
-    const std::string& erreur() const { return erreur_; }
-    MYSQL* get() const { return m_; }
-
-private:
-    MYSQL* m_;
-    std::string erreur_;
-};
 
 inline void vider(MysqlConnexion& c, std::initializer_list<const char*> tables) {
     for (const char* t : tables) c.executer(QStringLiteral("TRUNCATE TABLE %1").arg(QString::fromLatin1(t)));

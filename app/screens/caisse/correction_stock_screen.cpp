@@ -277,10 +277,10 @@ QWidget* CorrectionStockScreen::carte(const CorrectionStock& c, bool derniere) {
     auto* textes = new QVBoxLayout();
     auto* l1 = new QLabel(c.libelle(), f);
     apparence::texte(l1, 0, 700);
-    auto* l2 = new QLabel(
-        c.jour_concerne ? QStringLiteral("Jour du ") + Formatters::date(*c.jour_concerne) + QStringLiteral(" · ") + Formatters::dateHeure(c.created_at)
-                        : Formatters::dateHeure(c.created_at),
-        f);
+    auto* l2 = new QLabel(c.jour_concerne ? QStringLiteral("Jour du ") + Formatters::date(*c.jour_concerne) +
+                                                QStringLiteral(" · ") + Formatters::dateHeure(c.created_at)
+                                          : Formatters::dateHeure(c.created_at),
+                          f);
     l2->setProperty("role", "secondaire");
     apparence::texte(l2, 12);
     textes->addWidget(l1);

@@ -307,10 +307,10 @@ QWidget* EnCoursScreen::barreInformation(const CaisseArretData& d) {
     f->setMaximumWidth(std::max(720, largeurUtile()));
     auto* infos = new QVBoxLayout();
     infos->setSpacing(2);
-    auto* depuis =
-        texteEnCours(d.createdAt.date().year() > 2009 ? QStringLiteral("Depuis le ") + Formatters::dateHeure(d.createdAt)
-                                                      : QStringLiteral("Aucun arrêt précédent — depuis le debut"),
-                     f, 0, 700);
+    auto* depuis = texteEnCours(d.createdAt.date().year() > 2009
+                                    ? QStringLiteral("Depuis le ") + Formatters::dateHeure(d.createdAt)
+                                    : QStringLiteral("Aucun arrêt précédent — depuis le debut"),
+                                f, 0, 700);
     depuis->setObjectName(QStringLiteral("depuis"));
     infos->addWidget(depuis);
     auto* nb = texteEnCours(QString::number(d.nbTransactions) + QStringLiteral(" transaction(s) en attente"), f, 0, 0,

@@ -150,12 +150,13 @@ QByteArray _buildListePdf(const QList<Client>& lignes, const ConfigCave& config,
     t->ligne({QStringLiteral("TOTAUX"), QString(), QString(), montantDoc(total), QString()},
              {.fond = kGrisTotal, .style = gr});
     const double secondaire = a4 ? 10 : 8.5;
-    return generer(format, regulier, gras, QStringLiteral("Liste des clients"),
-                   {_pdfEntete(config, a4 ? 16 : 13, secondaire), pdf::espace(5),
-                    gaucheDroite(pdf::texte(QStringLiteral("LISTE DES CLIENTS"), style(secondaire, true)),
-                                 pdf::texte(QStringLiteral("Le ") + Formatters::date(horloge.aujourdhui()), style(secondaire))),
-                    pdf::espace(8), t, pdf::espace(6),
-                    pdf::texte(QStringLiteral("%1 client(s)").arg(lignes.size()), style(a4 ? 8.5 : 7))});
+    return generer(
+        format, regulier, gras, QStringLiteral("Liste des clients"),
+        {_pdfEntete(config, a4 ? 16 : 13, secondaire), pdf::espace(5),
+         gaucheDroite(pdf::texte(QStringLiteral("LISTE DES CLIENTS"), style(secondaire, true)),
+                      pdf::texte(QStringLiteral("Le ") + Formatters::date(horloge.aujourdhui()), style(secondaire))),
+         pdf::espace(8), t, pdf::espace(6),
+         pdf::texte(QStringLiteral("%1 client(s)").arg(lignes.size()), style(a4 ? 8.5 : 7))});
 }
 
 QByteArray _buildCreditPdf(const QList<Client>& tous, const ConfigCave& config, const pdf::PolicePtr& gras,

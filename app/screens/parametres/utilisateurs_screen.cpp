@@ -72,8 +72,7 @@ namespace utd = utilisateurs_detail;
 // ---------------------------------------------------------------- tab
 
 UtilisateursTab::UtilisateursTab(const SessionUtilisateur* session, QList<Utilisateur>* comptes,
-                                 const QList<Caisse>* caisses, Operations ops, QWidget* parent,
-                                 const Horloge& horloge)
+                                 const QList<Caisse>* caisses, Operations ops, QWidget* parent, const Horloge& horloge)
     : OngletComptes(comptes, ops.supprimer, ops.activer, parent),
       session_(session),
       caisses_(caisses),

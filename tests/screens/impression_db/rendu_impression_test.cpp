@@ -109,7 +109,7 @@ TEST_F(ImpressionDb, UnChangementDeThemeRestyleLaFileDejaAffichee) {
     QWidget f;
     f.resize(1280, 800);
     auto d = std::make_unique<DashboardScreen>(
-        caissier, false, [] {}, &f);
+        sv, false, [] {}, &f);
     d->resize(f.size());
     f.show();
     d->naviguerVers(1, 19);
