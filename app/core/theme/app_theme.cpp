@@ -45,9 +45,8 @@ QString hex(const QColor& c) { return c.name(QColor::HexRgb); }
 // The text vocabulary of core/widgets/apparence.h: a size, a weight, a tone, italics, each by property.
 QString vocabulaireTexte() {
     QString v;
-    for (int taille : {10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 22, 24, 28})
+    for (int taille : {10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 22, 24, 26, 28})
         v += QStringLiteral("*[taille=\"%1\"] { font-size: %1px; }\n").arg(taille);
-    v += QStringLiteral("*[taille=\"26\"] { font-size: 26px; }\n");
     for (int graisse : {400, 500, 600, 700, 800})
         v += QStringLiteral("*[graisse=\"%1\"] { font-weight: %1; }\n").arg(graisse);
     v += QStringLiteral(R"(*[ton="secondaire"] { color: %SECOND%; }

@@ -20,7 +20,7 @@ namespace apparence {
 //   erreur: #C62828 / #EF9A9A; avertissement: #E67E22 in both; or: #C9A84C in both.
 enum class Ton { aucun, secondaire, accent, succes, erreur, avertissement, or_ };
 
-// Size in px, one of 10 11 12 13 14 15 16 17 18 19 20 22 24 28 (0: the sheet's 14 px); weight one of
+// Size in px, one of 10 11 12 13 14 15 16 17 18 19 20 22 24 26 28 (0: the sheet's 14 px); weight one of
 // 400 500 600 700 800 (0: inherited).
 void texte(QWidget* w, int taille, int graisse = 0);
 void ton(QWidget* w, Ton t);

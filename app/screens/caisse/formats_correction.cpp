@@ -38,12 +38,6 @@ QString texteSaisie(const Quantite& q) {
     return t;
 }
 
-QColor couleurEcart(qint64 signe, const QColor& neutre) {
-    if (signe < 0) return couleurs::erreur;
-    if (signe > 0) return couleurs::succes;
-    return neutre;
-}
-
 QString sensEcart(qint64 signe) {
     return signe < 0 ? QStringLiteral("negatif") : signe > 0 ? QStringLiteral("positif") : QStringLiteral("nul");
 }

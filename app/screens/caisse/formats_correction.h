@@ -4,7 +4,6 @@
 
 #include "models/correction_stock.h"
 
-#include <QColor>
 #include <QDateTime>
 #include <QString>
 
@@ -24,10 +23,8 @@ std::optional<Quantite> lireQuantite(const QString& texte);
 // no grouping ("1500", "12,5").
 QString texteSaisie(const Quantite& q);
 
-// Red below zero, green above, `neutre` at zero.
-QColor couleurEcart(qint64 signe, const QColor& neutre);
-// The same for a label, by the sheet's rules on its "signeCorrection" property: "negatif", "nul" (the
-// secondary text) or "positif".
+// A gap's sign for a label, by the sheet's rules on its "signeCorrection" property (red below zero,
+// green above): "negatif", "nul" (the secondary text) or "positif".
 QString sensEcart(qint64 signe);
 
 }  // namespace correctionecran

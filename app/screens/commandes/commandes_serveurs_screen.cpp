@@ -228,9 +228,11 @@ void CommandesServeursScreen::_voirDetail(const CommandeServeur& c) {
             if (!c.creeParNom.isEmpty())
                 d.entetes << DetailCommande::Entete{QStringLiteral("Créé par ") + c.creeParNom, {}, false};
             if (c.commandeImprimeeAutoAt)
-                d.entetes << DetailCommande::Entete{QStringLiteral("Imprimée"), couleurs::succes, true};
+                d.entetes << DetailCommande::Entete{QStringLiteral("Imprimée"), DetailCommande::Entete::Etat::fait,
+                                                    true};
             else
-                d.entetes << DetailCommande::Entete{QStringLiteral("En attente d'impression"), couleurs::orange, true};
+                d.entetes << DetailCommande::Entete{QStringLiteral("En attente d'impression"),
+                                                    DetailCommande::Entete::Etat::enAttente, true};
             d.lignes = r.ok() ? *r : QList<LigneVente>{};
             d.total = c.montantTotal;
             d.largeur = 360;

@@ -62,11 +62,20 @@ DialogueSuperpose* ouvrirDetailCommande(QWidget* contexte, const DetailCommande&
         auto* l = new QLabel(e.texte, carte);
         l->setWordWrap(true);
         apparence::texte(l, 13, e.gras ? 700 : 400);
-        // A state's colour is the caller's, the same in both themes.
-        if (e.couleur.isValid())
-            l->setStyleSheet(QStringLiteral("color: %1;").arg(e.couleur.name()));
-        else
-            apparence::ton(l, apparence::Ton::secondaire);
+        switch (e.etat) {
+            case DetailCommande::Entete::Etat::neutre:
+                apparence::ton(l, apparence::Ton::secondaire);
+                break;
+            case DetailCommande::Entete::Etat::fait:
+                l->setProperty("etatEntete", QStringLiteral("fait"));
+                break;
+            case DetailCommande::Entete::Etat::enAttente:
+                l->setProperty("etatEntete", QStringLiteral("enAttente"));
+                break;
+            case DetailCommande::Entete::Etat::echec:
+                l->setProperty("etatEntete", QStringLiteral("echec"));
+                break;
+        }
         entete->addWidget(l);
     }
     dlg->contenu()->addLayout(entete);

@@ -18,8 +18,11 @@ class QWidget;
 
 struct DetailCommande {
     struct Entete {
+        // What a line says of the order's state, coloured alike in both themes; `neutre`: the secondary
+        // text colour.
+        enum class Etat { neutre, fait, enAttente, echec };
         QString texte;
-        QColor couleur;  // invalid: the secondary text colour
+        Etat etat = Etat::neutre;
         bool gras = false;
     };
     QString titre;

@@ -186,9 +186,11 @@ void MesCommandesServeurScreen::_voirDetail(const CommandeServeur& c) {
             d.titre = MesCommandesModel::titre(c);
             d.entetes << DetailCommande::Entete{Formatters::dateHeure(c.createdAt), {}, false};
             if (c.commandeImprimeeAutoAt)
-                d.entetes << DetailCommande::Entete{QStringLiteral("Imprimée"), couleurs::succes, true};
+                d.entetes << DetailCommande::Entete{QStringLiteral("Imprimée"), DetailCommande::Entete::Etat::fait,
+                                                    true};
             else
-                d.entetes << DetailCommande::Entete{QStringLiteral("En attente d'impression"), couleurs::orange, true};
+                d.entetes << DetailCommande::Entete{QStringLiteral("En attente d'impression"),
+                                                    DetailCommande::Entete::Etat::enAttente, true};
             d.lignes = r.ok() ? *r : QList<LigneVente>{};
             d.total = c.montantTotal;
             d.largeur = 340;

@@ -316,11 +316,14 @@ void FileImpressionScreen::_voirDetail(const FileImpressionJob& job) {
             if (!job.posteOrigine.isEmpty())
                 d.entetes << DetailCommande::Entete{QStringLiteral("Depuis : ") + job.posteOrigine, {}, false};
             if (job.imprimeAt)
-                d.entetes << DetailCommande::Entete{QStringLiteral("Imprimé"), couleurs::succes, true};
+                d.entetes << DetailCommande::Entete{QStringLiteral("Imprimé"), DetailCommande::Entete::Etat::fait,
+                                                    true};
             else if (!job.erreur)
-                d.entetes << DetailCommande::Entete{QStringLiteral("En attente d'impression"), couleurs::orange, true};
+                d.entetes << DetailCommande::Entete{QStringLiteral("En attente d'impression"),
+                                                    DetailCommande::Entete::Etat::enAttente, true};
             else
-                d.entetes << DetailCommande::Entete{QStringLiteral("Échec — ") + *job.erreur, couleurs::erreur, true};
+                d.entetes << DetailCommande::Entete{QStringLiteral("Échec — ") + *job.erreur,
+                                                    DetailCommande::Entete::Etat::echec, true};
             d.lignes = r.ok() ? *r : QList<LigneVente>{};
             d.total = job.montantTotal;
             d.largeur = 380;

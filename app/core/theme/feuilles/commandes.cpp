@@ -21,6 +21,9 @@ QTableView#tableNonEncaissees::item:hover { background: %SURVOLLIGNE%; }
 QTableView#tableNonEncaissees QHeaderView::section { background: %CARTE%; color: %SECOND%; border: none; border-bottom: 1px solid %BORDURE%; padding: 0 8px; font-weight: 600; font-size: 12px; min-height: 34px; }
 QListView#cartesNonEncaissees, QListView#listeMesCommandes { background: transparent; border: none; }
 QLabel#detailIntrouvable { padding: 12px 0; }
+QWidget#detailCommande QLabel[etatEntete="fait"] { color: #2E7D32; }
+QWidget#detailCommande QLabel[etatEntete="enAttente"] { color: #E67E22; }
+QWidget#detailCommande QLabel[etatEntete="echec"] { color: #C62828; }
 )")
         .replace(QStringLiteral("%SURVOLLIGNE%"), survolLigne);
 }
