@@ -94,6 +94,15 @@ QPushButton* boutonEnCours(const QString& texte, const char* nom, const char* va
     return b;
 }
 
+// A print dialog's action: closes the dialog with its code.
+void actionFermante(DialogueSuperpose* d, const QString& libelle, const char* nom, const char* variante, int code) {
+    auto* b = boutonEnCours(libelle, nom, variante, d);
+    QObject::connect(b, &QPushButton::clicked, d, [garde = QPointer<DialogueSuperpose>(d), code] {
+        if (garde) garde->fermer(code);
+    });
+    d->ajouterAction(b);
+}
+
 }  // namespace
 
 EnCoursScreen::EnCoursScreen(DatabaseService* db, const SessionUtilisateur* session, QWidget* parent)
@@ -627,18 +636,10 @@ void EnCoursScreen::_imprimerArret(const _ArretSnapshot& s) {
     auto* texte = new QLabel(QStringLiteral("Arrêt du ") + Formatters::dateHeure(s.dateArret), d);
     texte->setWordWrap(true);
     d->contenu()->addWidget(texte);
-    QPointer<DialogueSuperpose> garde(d);
-    auto action = [&](const QString& libelle, const char* nom, const char* variante, int code) {
-        auto* b = boutonEnCours(libelle, nom, variante, d);
-        connect(b, &QPushButton::clicked, d, [garde, code] {
-            if (garde) garde->fermer(code);
-        });
-        d->ajouterAction(b);
-    };
-    action(QStringLiteral("Fermer"), "fermerImpression", "texte", 0);
-    action(QStringLiteral("Facture A4/A5"), "factureArret", "contour", 3);
-    action(QStringLiteral("Aperçu"), "apercuArret", "contour", 2);
-    action(QStringLiteral("Imprimer"), "imprimerArret", "rempli", 1);
+    actionFermante(d, QStringLiteral("Fermer"), "fermerImpression", "texte", 0);
+    actionFermante(d, QStringLiteral("Facture A4/A5"), "factureArret", "contour", 3);
+    actionFermante(d, QStringLiteral("Aperçu"), "apercuArret", "contour", 2);
+    actionFermante(d, QStringLiteral("Imprimer"), "imprimerArret", "rempli", 1);
     QPointer<EnCoursScreen> ecran(this);
     connect(d, &DialogueSuperpose::ferme, this, [ecran, s](int code) {
         if (!ecran || code == 0) return;
@@ -701,17 +702,9 @@ void EnCoursScreen::_imprimerArretA4A5(const _ArretSnapshot& s, const ConfigCave
     d->setObjectName(QStringLiteral("factureArretA4A5"));
     d->definirFermableDehors(false);
     d->definirTitre(icones::imprimante, QStringLiteral("Facture A4/A5"));
-    QPointer<DialogueSuperpose> garde(d);
-    auto action = [&](const QString& libelle, const char* nom, const char* variante, int code) {
-        auto* b = boutonEnCours(libelle, nom, variante, d);
-        connect(b, &QPushButton::clicked, d, [garde, code] {
-            if (garde) garde->fermer(code);
-        });
-        d->ajouterAction(b);
-    };
-    action(QStringLiteral("Annuler"), "annulerFacture", "texte", 0);
-    action(QStringLiteral("Aperçu"), "apercuFacture", "contour", 2);
-    action(QStringLiteral("Imprimer"), "imprimerFacture", "rempli", 1);
+    actionFermante(d, QStringLiteral("Annuler"), "annulerFacture", "texte", 0);
+    actionFermante(d, QStringLiteral("Aperçu"), "apercuFacture", "contour", 2);
+    actionFermante(d, QStringLiteral("Imprimer"), "imprimerFacture", "rempli", 1);
     QPointer<EnCoursScreen> ecran(this);
     connect(d, &DialogueSuperpose::ferme, this, [ecran, s, boutique](int code) {
         if (!ecran || code == 0) return;

@@ -106,6 +106,25 @@ QWidget* enteteColonne(icones::Glyphe g, QLabel*& titre, QWidget* parent, QHBoxL
     return barre;
 }
 
+// A column's scrolling list of rows, top-aligned; `lignes` gets the layout the rows go in.
+QScrollArea* zoneDeLignes(QWidget* parent, QVBoxLayout*& lignes) {
+    auto* zone = new QScrollArea(parent);
+    zone->setWidgetResizable(true);
+    zone->setFrameShape(QFrame::NoFrame);
+    zone->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* contenu = new QWidget(zone);
+    contenu->setObjectName(QStringLiteral("colonneEncaissement"));
+    auto* vc = new QVBoxLayout(contenu);
+    vc->setContentsMargins(0, 0, 0, 0);
+    vc->setSpacing(0);
+    lignes = new QVBoxLayout();
+    lignes->setSpacing(0);
+    vc->addLayout(lignes);
+    vc->addStretch(1);
+    zone->setWidget(contenu);
+    return zone;
+}
+
 QLabel* indiceEnc(const QString& texte, QWidget* parent, const QString& nom) {
     auto* l = new QLabel(texte, parent);
     l->setObjectName(nom);
@@ -327,21 +346,7 @@ QWidget* CaisseEncaissementScreen::construireFile() {
     pileFile_ = new QStackedWidget(col);
     videFile_ = indiceEnc(QString(), pileFile_, QStringLiteral("videFile"));
     pileFile_->addWidget(videFile_);
-    auto* zone = new QScrollArea(pileFile_);
-    zone->setWidgetResizable(true);
-    zone->setFrameShape(QFrame::NoFrame);
-    zone->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto* contenu = new QWidget(zone);
-    contenu->setObjectName(QStringLiteral("colonneEncaissement"));
-    auto* vc = new QVBoxLayout(contenu);
-    vc->setContentsMargins(0, 0, 0, 0);
-    vc->setSpacing(0);
-    lignesFile_ = new QVBoxLayout();
-    lignesFile_->setSpacing(0);
-    vc->addLayout(lignesFile_);
-    vc->addStretch(1);
-    zone->setWidget(contenu);
-    pileFile_->addWidget(zone);
+    pileFile_->addWidget(zoneDeLignes(pileFile_, lignesFile_));
     v->addWidget(pileFile_, 1);
     return col;
 }
@@ -359,21 +364,7 @@ QWidget* CaisseEncaissementScreen::construireChoisies() {
     pileChoisies_ = new QStackedWidget(col);
     pileChoisies_->addWidget(indiceEnc(QStringLiteral("Cochez une ou plusieurs commandes à gauche"), pileChoisies_,
                                        QStringLiteral("indiceChoisies")));
-    auto* zone = new QScrollArea(pileChoisies_);
-    zone->setWidgetResizable(true);
-    zone->setFrameShape(QFrame::NoFrame);
-    zone->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto* contenu = new QWidget(zone);
-    contenu->setObjectName(QStringLiteral("colonneEncaissement"));
-    auto* vc = new QVBoxLayout(contenu);
-    vc->setContentsMargins(0, 0, 0, 0);
-    vc->setSpacing(0);
-    lignesChoisies_ = new QVBoxLayout();
-    lignesChoisies_->setSpacing(0);
-    vc->addLayout(lignesChoisies_);
-    vc->addStretch(1);
-    zone->setWidget(contenu);
-    pileChoisies_->addWidget(zone);
+    pileChoisies_->addWidget(zoneDeLignes(pileChoisies_, lignesChoisies_));
     v->addWidget(pileChoisies_, 1);
 
     piedChoisies_ = new QWidget(col);
