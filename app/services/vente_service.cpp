@@ -119,12 +119,15 @@ std::optional<VenteEnregistree> VenteService::saveVente(const VenteDirecte& v) {
                               vente::messageStockInsuffisant);
 
             if (avecClient) {
+                // Credit the client held is a negative balance: using it moves the balance up, only
+                // while the stored credit covers it (the till may show a credit another sale used). It
+                // goes first, so that the debt of this same sale does not count against it.
+                if (v.soldeUtilise > Montant() && !utiliserCreditClient(c, *v.clientId, v.soldeUtilise))
+                    throw VenteRefuseeException(vente::messageCreditClientUtilise());
                 if (v.modePaiement == QLatin1String(vente::kModeCredit)) {
                     const Montant impaye = m.du - v.montantPaye;
                     if (impaye > Montant()) ajouterAuSolde(c, *v.clientId, impaye);
                 }
-                // Credit the client held is a negative balance: using it moves the balance up.
-                if (v.soldeUtilise > Montant()) ajouterAuSolde(c, *v.clientId, v.soldeUtilise);
                 if (v.versCompte > Montant()) ajouterAuSolde(c, *v.clientId, -v.versCompte);
             }
 

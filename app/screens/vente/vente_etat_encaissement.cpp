@@ -323,6 +323,8 @@ void VenteEtat::enregistrerVente(const VenteDirecte& v, bool avoirDu, const QStr
             Q_EMIT avertissement(
                 issue.texte.isEmpty() ? QStringLiteral("Erreur lors de l'enregistrement") : issue.texte,
                 QStringLiteral("Erreur"));
+            // A credit used meanwhile by another sale: the till shows what is left of it.
+            if (_clientSelectionne) _relireClient(_clientSelectionne->id);
             return finir();
         }
         if (fermer) fermer();
@@ -525,13 +527,15 @@ void VenteEtat::enregistrerPresences(const QSet<qint64>& presents) {
             ecritures.append({u.id, presents.contains(u.id), u.nomComplet()});
     if (ecritures.isEmpty()) return;
     DatabaseService* db = db_;
+    const SessionUtilisateur* session = session_;
     const qint64 parId = session_->userId().value_or(0);
     const QString parNom = session_->userNomComplet();
     tache::lancer(
         this,
-        [db, ecritures, parId, parNom] {
+        [db, session, ecritures, parId, parNom] {
             QList<std::pair<qint64, bool>> reussies;
-            ParametresService p(*db);
+            // The service checks the signed-in user's right and name itself.
+            ParametresService p(*db, session);
             for (const Ecriture& e : ecritures)
                 if (p.marquerPresence(e.id, QDate::currentDate(), e.present, parId, parNom, e.nom))
                     reussies.append({e.id, e.present});
@@ -573,6 +577,27 @@ void VenteEtat::_selectionnerClient(const Client& c) {
     panier_->remettrePrixStandard();
     _evaluerModePaiement();
     Q_EMIT change();
+    _relireClient(c.id);
+}
+
+void VenteEtat::_relireClient(qint64 id) {
+    // The list was read when the till opened: the balance (the credit the sale applies) is read again.
+    if (!db_ || !session_ || id <= 0) return;
+    DatabaseService* db = db_;
+    const SessionUtilisateur* session = session_;
+    tache::lancer(
+        this, [db, session, id] { return ClientsService(*db, *session).getClient(id); },
+        [this, id](tache::Issue<std::optional<Client>> r) {
+            if (!r.ok() || !r->has_value()) return;
+            const Client& lu = **r;
+            for (Client& c : _clients)
+                if (c.id == id) c = lu;
+            if (!_clientSelectionne || _clientSelectionne->id != id) return;
+            _clientSelectionne = lu;
+            _evaluerModePaiement();
+            ++clientsRelus_;
+            Q_EMIT change();
+        });
 }
 
 void VenteEtat::saisirRechercheClient(const QString& texte) {
