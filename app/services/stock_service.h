@@ -32,6 +32,12 @@ class DatabaseService;
 class SessionUtilisateur;
 class SqlExecuteur;
 
+// A count of the origin asked is in progress already; the text names the busy origin(s).
+class InventaireEnCoursException : public ErreurMetier {
+public:
+    using ErreurMetier::ErreurMetier;
+};
+
 // What getData reads in one go for the stock screens.
 struct DonneesStock {
     QList<StockProduit> produits;        // active products by category, then name
@@ -145,6 +151,8 @@ public:
     void supprimerImageProduit(qint64 produitId);
 
     // --- Inventories ("boutique", "magasin" or "combine")
+    // Nothing on failure. Throws InventaireEnCoursException, nothing written, when a count of that
+    // origin is already in progress (on any post, however old): its differences would apply twice.
     std::optional<qint64> creerInventaire(const QString& origine);
     // The difference stored; nothing when the line is gone, its inventory no longer in progress,
     // or the count below 0.
