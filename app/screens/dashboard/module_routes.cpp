@@ -147,24 +147,26 @@ const std::vector<Route>& table() {
             // Module 11, register
             {11, 0, "EnCoursScreen", 1101, 0, usuel,
              [](const ServicesApplication& sv, const QString& cle) {
-                 return avecCle(new EnCoursScreen(sv.db, sv.session), cle);
+                 return avecCle(new EnCoursScreen(sv.db, sv.session, nullptr, *sv.horloge), cle);
              }},
             {11, 1, "VersementBancaireScreen", 1104, 0, usuel, {}},
             {11, 2, "HistoriqueArretsScreen", 1103, 0, usuel,
              [](const ServicesApplication& sv, const QString& cle) {
-                 return avecCle(new HistoriqueArretsScreen(sv.db, sv.session), cle);
+                 return avecCle(new HistoriqueArretsScreen(sv.db, sv.session, nullptr, *sv.horloge), cle);
              }},
             {11, 3, "BilanProduitsScreen", 1105, 0, Cadre::croissant(0.97, 1300, 0.9, 700),
              [](const ServicesApplication& sv, const QString& cle) {
-                 return avecCle(new BilanProduitsScreen(sv.db), cle);
+                 return avecCle(new BilanProduitsScreen(sv.db, nullptr, *sv.horloge), cle);
              }},
             {11, 4, "CorrectionStockScreen", 1107, 0, usuel,
              [](const ServicesApplication& sv, const QString& cle) {
-                 return avecCle(new CorrectionStockScreen(sv.db, sv.session, verifierParLaSession(sv.session)), cle);
+                 return avecCle(new CorrectionStockScreen(sv.db, sv.session, verifierParLaSession(sv.session), nullptr,
+                                                          *sv.horloge),
+                                cle);
              }},
             {11, 5, "HistoriqueCorrectionsStockScreen", 1108, 0, usuel,
              [](const ServicesApplication& sv, const QString& cle) {
-                 return avecCle(new HistoriqueCorrectionsStockScreen(sv.db), cle);
+                 return avecCle(new HistoriqueCorrectionsStockScreen(sv.db, nullptr, *sv.horloge), cle);
              }},
             // Module 15, personnel
             {15, 0, "EmployesScreen", 1301, 0, usuel, {}},
