@@ -209,6 +209,14 @@ std::optional<CaisseArretData> CaisseService::_lireCaisseArret(SqlExecuteur& exe
             db_.query(QStringLiteral("SELECT COALESCE(SUM(r.montant), 0) AS total FROM retour_produit r WHERE ") +
                           filtre("r") + QStringLiteral(" AND r.mode_remboursement = 'especes'"),
                       p));
+        d.avancesSalaireCaisse = premierMontant(
+            db_.query(QStringLiteral("SELECT COALESCE(SUM(a.montant), 0) AS total FROM avances_salaire a WHERE ") +
+                          filtre("a") + QStringLiteral(" AND a.type = 'caisse'"),
+                      p));
+        d.remboursementsAvanceCaisse = premierMontant(db_.query(
+            QStringLiteral("SELECT COALESCE(SUM(r.montant), 0) AS total FROM remboursements_avance r WHERE ") +
+                filtre("r") + QStringLiteral(" AND r.type = 'caisse'"),
+            p));
         // Expenses, salary advances and their repayments have no table yet: they read as 0.
         const DbResultat corr =
             db_.query(QStringLiteral("SELECT COUNT(*) AS n, COALESCE(SUM(ecart_financier), 0) AS total "
