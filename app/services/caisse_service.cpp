@@ -203,7 +203,13 @@ std::optional<CaisseArretData> CaisseService::getCaisseArret(qint64 caisseId) {
             db_.query(QStringLiteral("SELECT COALESCE(SUM(r.montant), 0) AS total FROM retour_produit r WHERE ") +
                           filtre("r") + QStringLiteral(" AND r.mode_remboursement = 'especes'"),
                       p));
-        // Expenses, salary advances and their repayments have no table yet: they read as 0.
+        // Register expenses count by their recording time, not by the day the user chose.
+        ajouterParMode(depenses,
+                       db_.query(QStringLiteral("SELECT d.mode_reglement AS mode, COALESCE(SUM(d.montant), 0) AS total "
+                                                "FROM depenses d WHERE ") +
+                                     filtre("d") + QStringLiteral(" AND d.type = 'caisse' GROUP BY d.mode_reglement"),
+                                 p));
+        // Salary advances and their repayments have no table yet: they read as 0.
         const DbResultat corr =
             db_.query(QStringLiteral("SELECT COUNT(*) AS n, COALESCE(SUM(ecart_financier), 0) AS total "
                                      "FROM corrections_stock WHERE caisse_id = :c"),
