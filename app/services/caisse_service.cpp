@@ -209,6 +209,12 @@ std::optional<CaisseArretData> CaisseService::_lireCaisseArret(SqlExecuteur& exe
             db_.query(QStringLiteral("SELECT COALESCE(SUM(r.montant), 0) AS total FROM retour_produit r WHERE ") +
                           filtre("r") + QStringLiteral(" AND r.mode_remboursement = 'especes'"),
                       p));
+        // Register expenses count by their recording time, not by the day the user chose.
+        ajouterParMode(depenses,
+                       db_.query(QStringLiteral("SELECT d.mode_reglement AS mode, COALESCE(SUM(d.montant), 0) AS total "
+                                                "FROM depenses d WHERE ") +
+                                     filtre("d") + QStringLiteral(" AND d.type = 'caisse' GROUP BY d.mode_reglement"),
+                                 p));
         d.avancesSalaireCaisse = premierMontant(
             db_.query(QStringLiteral("SELECT COALESCE(SUM(a.montant), 0) AS total FROM avances_salaire a WHERE ") +
                           filtre("a") + QStringLiteral(" AND a.type = 'caisse'"),
@@ -217,7 +223,6 @@ std::optional<CaisseArretData> CaisseService::_lireCaisseArret(SqlExecuteur& exe
             QStringLiteral("SELECT COALESCE(SUM(r.montant), 0) AS total FROM remboursements_avance r WHERE ") +
                 filtre("r") + QStringLiteral(" AND r.type = 'caisse'"),
             p));
-        // Expenses, salary advances and their repayments have no table yet: they read as 0.
         const DbResultat corr =
             db_.query(QStringLiteral("SELECT COUNT(*) AS n, COALESCE(SUM(ecart_financier), 0) AS total "
                                      "FROM corrections_stock WHERE caisse_id = :c"),

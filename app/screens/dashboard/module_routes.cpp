@@ -12,6 +12,8 @@
 #include "screens/aide/manuel_screen.h"
 #include "screens/clients/clients_screen.h"
 #include "screens/commandes/commande_serveur_screen.h"
+#include "screens/depenses/depenses_caisse_screen.h"
+#include "screens/depenses/versement_bancaire_screen.h"
 #include "screens/commandes/commandes_non_encaissees_screen.h"
 #include "screens/commandes/commandes_serveurs_screen.h"
 #include "screens/commandes/mes_commandes_serveur_screen.h"
@@ -83,7 +85,10 @@ const std::vector<Route>& table() {
              [](const ServicesApplication& sv, const QString& cle) {
                  return avecCle(new ClientsScreen(sv.db, sv.session, nullptr, *sv.horloge), cle);
              }},
-            {1, 7, "DepensesCaisseScreen", 106, 107, usuel, {}},
+            {1, 7, "DepensesCaisseScreen", 106, 107, usuel,
+             [](const ServicesApplication& sv, const QString& cle) {
+                 return avecCle(new DepensesCaisseScreen(*sv.db, *sv.session, *sv.horloge), cle);
+             }},
             {1, 8, "JournalCommandeScreen", 102, 0, usuel, {}},
             {1, 9, "HistoriqueMouvementsScreen", 108, 0, fixe,
              [](const ServicesApplication& sv, const QString& cle) {
@@ -149,7 +154,10 @@ const std::vector<Route>& table() {
              [](const ServicesApplication& sv, const QString& cle) {
                  return avecCle(new EnCoursScreen(sv.db, sv.session, nullptr, *sv.horloge), cle);
              }},
-            {11, 1, "VersementBancaireScreen", 1104, 0, usuel, {}},
+            {11, 1, "VersementBancaireScreen", 1104, 0, usuel,
+             [](const ServicesApplication& sv, const QString& cle) {
+                 return avecCle(new VersementBancaireScreen(*sv.db, *sv.session, *sv.horloge), cle);
+             }},
             {11, 2, "HistoriqueArretsScreen", 1103, 0, usuel,
              [](const ServicesApplication& sv, const QString& cle) {
                  return avecCle(new HistoriqueArretsScreen(sv.db, sv.session, nullptr, *sv.horloge), cle);
