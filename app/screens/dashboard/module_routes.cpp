@@ -28,8 +28,11 @@
 #include "screens/parametres/peripheriques_screen.h"
 #include "screens/parametres/serveurs_screen.h"
 #include "screens/parametres/utilisateurs_screen.h"
+#include "screens/stock/defectueux_screen.h"
+#include "screens/stock/historique_transferts_screen.h"
 #include "screens/stock/inventaire_screen.h"
 #include "screens/stock/stock_actuel_screen.h"
+#include "screens/stock/transfert_magasin_screen.h"
 #include "screens/vente/historique_mouvements_screen.h"
 #include "screens/vente/performance_clients_screen.h"
 #include "screens/vente/vente_screen.h"
@@ -66,6 +69,17 @@ QWidget* avecCle(QWidget* ecran, const QString& cle) {
 QWidget* avecNom(QWidget* ecran, const QString& cle) {
     ecran->setObjectName(cle);
     return ecran;
+}
+
+// The stock screen's transfer dialog: the transfer screen over the products it loaded, writing as
+// the signed-in user.
+StockActuelScreen::FabriqueTransfert fabriqueTransfert(const ServicesApplication& sv) {
+    return [&sv](const QList<StockProduit>& produits, DatabaseService& db, std::optional<qint64>,
+                 std::function<void(bool)> fermer) -> QWidget* {
+        if (!sv.session) return nullptr;
+        return new TransfertMagasinScreen(produits, StockService(db, sv.session), *sv.session, *sv.horloge,
+                                          std::move(fermer));
+    };
 }
 
 // The table. Each part puts its screen's factory in its rows.
@@ -137,10 +151,13 @@ const std::vector<Route>& table() {
             {10, 0, "StockActuelScreen", 1001, 0, usuel,
              [](const ServicesApplication& sv, const QString& cle) {
                  return avecCle(new StockActuelScreen(sv.db, sv.session, sv.historiqueSuppressions, nullptr,
-                                                      *sv.dialogues, *sv.horloge),
+                                                      *sv.dialogues, *sv.horloge, fabriqueTransfert(sv)),
                                 cle);
              }},
-            {10, 1, "DefectueuxScreen", 1002, 0, usuel, {}},
+            {10, 1, "DefectueuxScreen", 1002, 0, usuel,
+             [](const ServicesApplication& sv, const QString& cle) {
+                 return avecCle(new DefectueuxScreen(sv.db, sv.session, *sv.horloge), cle);
+             }},
             {10, 2, "InventaireScreen", 1003, 0, usuel,
              [](const ServicesApplication& sv, const QString& cle) {
                  return avecCle(new InventaireScreen(sv.db, sv.session), cle);
@@ -148,7 +165,10 @@ const std::vector<Route>& table() {
             {10, 3, "FluxProduitsScreen", 1005, 0, Cadre::croissant(0.97, 1200, 0.97, 700), {}},
             {10, 4, "CorrectionsScreen", 1006, 0, Cadre::croissant(0.97, 1200, 0.97, 700), {}},
             {10, 5, "MouvementsScreen", 1004, 0, usuel, {}},
-            {10, 6, "HistoriqueTransfertsScreen", 1007, 0, usuel, {}},
+            {10, 6, "HistoriqueTransfertsScreen", 1007, 0, usuel,
+             [](const ServicesApplication& sv, const QString& cle) {
+                 return avecCle(new HistoriqueTransfertsScreen(sv.db, sv.session, *sv.horloge), cle);
+             }},
             // Module 11, register
             {11, 0, "EnCoursScreen", 1101, 0, usuel,
              [](const ServicesApplication& sv, const QString& cle) {
