@@ -19,6 +19,7 @@ QString clients(const ThemeTolvane& t);
 QString commandes(const ThemeTolvane& t);
 QString dashboard(const ThemeTolvane& t);
 QString encaissement(const ThemeTolvane& t);
+QString fournisseurs(const ThemeTolvane& t);
 QString impression(const ThemeTolvane& t);
 QString parametres(const ThemeTolvane& t);
 QString stock(const ThemeTolvane& t);
