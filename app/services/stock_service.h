@@ -180,6 +180,7 @@ public:
                                                      qint64 fournisseurId, const QList<LigneRecue>& lignes,
                                                      const QString& modePaiement, Montant montantPaye,
                                                      bool versMagasin);
+    // Each false when it changed nothing (an order received, or already in the state asked for).
     bool annulerAppro(qint64 approId);
     bool reprendreAppro(qint64 approId);
     bool annulerCommandeRecue(qint64 approId);

@@ -18,6 +18,7 @@
 #include "screens/commandes/commandes_serveurs_screen.h"
 #include "screens/commandes/mes_commandes_serveur_screen.h"
 #include "screens/encaissement/caisse_encaissement_screen.h"
+#include "screens/fournisseurs/compte_fournisseur_screen.h"
 #include "screens/impression/file_impression_screen.h"
 #include "screens/parametres/boutique_screen.h"
 #include "screens/parametres/caisse_vente_screen.h"
@@ -142,7 +143,10 @@ const std::vector<Route>& table() {
                  return avecCle(new MesCommandesServeurScreen(sv.db, sv.session), cle);
              }},
             // Module 2, suppliers
-            {2, 0, "CompteFournisseurScreen", 201, 0, usuel, {}},
+            {2, 0, "CompteFournisseurScreen", 201, 0, usuel,
+             [](const ServicesApplication& sv, const QString& cle) {
+                 return avecCle(new CompteFournisseurScreen(sv.db, sv.session), cle);
+             }},
             {2, 1, "BonCommandeScreen", 208, 0, usuel, {}},
             {2, 2, "CommandeDirecteScreen", 202, 0, usuel, {}},
             {2, 3, "HistoriqueCommandesScreen", 203, 0, usuel, {}},

@@ -20,6 +20,7 @@ QString commandes(const ThemeTolvane& t);
 QString dashboard(const ThemeTolvane& t);
 QString depenses(const ThemeTolvane& t);
 QString encaissement(const ThemeTolvane& t);
+QString fournisseurs(const ThemeTolvane& t);
 QString impression(const ThemeTolvane& t);
 QString parametres(const ThemeTolvane& t);
 QString stock(const ThemeTolvane& t);
