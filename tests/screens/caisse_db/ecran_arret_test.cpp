@@ -15,6 +15,7 @@
 #include "support/rendu.h"
 
 #include <QLabel>
+#include <QPointer>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -254,11 +255,13 @@ TEST_F(DialogArretDb, DeuxConfirmationsDeLaMemeSessionNeFontQuUnArret) {
                                               .caisseNom = QStringLiteral("Caisse bar"),
                                               .onSnapshot = [&](const _ArretSnapshot& s) { second = s; }},
                         CaisseService(db()), &ali);
-    DialogArret* d2 = autre.findChild<DialogArret*>();
-    DialogArret* d1 = ouvrir();
+    // A stored closing closes (and deletes) its dialog: the guards see that as finished.
+    QPointer<DialogArret> d2 = autre.findChild<DialogArret*>();
+    QPointer<DialogArret> d1 = ouvrir();
     d1->_confirmer();
     d2->_confirmer();
-    ASSERT_TRUE(testsupport::attendre([&] { return !d1->enregistrement() && !d2->enregistrement(); }, 10000));
+    ASSERT_TRUE(
+        testsupport::attendre([&] { return (!d1 || !d1->enregistrement()) && (!d2 || !d2->enregistrement()); }, 10000));
     tache::attendreFin();
     QCoreApplication::processEvents();
     EXPECT_EQ(compter("caisses_arrets"), 1);
