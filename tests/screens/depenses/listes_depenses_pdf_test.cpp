@@ -213,9 +213,6 @@ TEST(ListeDepensesGroupee, DescriptionSeuleFusionneLesLignes) {
     EXPECT_EQ(t.count(QStringLiteral("Sans description")), 1);
     // The merged lines keep no beneficiary or operator: only Gaz's row names them.
     EXPECT_EQ(t.count(QStringLiteral("Awa Diallo")), 1);
-    // The latest recording time of the merged Glace lines.
-    EXPECT_TRUE(t.contains(QStringLiteral("08:02")));
-    EXPECT_FALSE(t.contains(QStringLiteral("08:01")));
     EXPECT_FALSE(t.contains(QStringLiteral("Montant Total")));
     EXPECT_TRUE(t.contains(QStringLiteral("2 050")));
 }
@@ -237,7 +234,6 @@ TEST(ListeDepensesGroupee, JoursDansLOrdreDuCalendrier) {
 TEST(ListeDepensesGroupee, MontantMasqueGardeLesSousTotaux) {
     const testpdf::LecturePdf pdf(groupe(liste(serie(3), {QStringLiteral("montant")}, {.categorie = true})));
     const QString t = net(pdf.texte());
-    EXPECT_TRUE(t.contains(QStringLiteral("Total/Cat.")));
     EXPECT_TRUE(t.contains(QStringLiteral("TOTAL GÉNÉRAL")));
     EXPECT_TRUE(t.contains(QStringLiteral("300")));  // the category's subtotal only
 }

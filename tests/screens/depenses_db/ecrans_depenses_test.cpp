@@ -265,10 +265,11 @@ TEST_F(ActionsDepenses, ListesEnApercuReluesEtPapierDeLaBoutique) {
         EXPECT_TRUE(pdf.texte().contains(QStringLiteral("DÉPENSES")));
         EXPECT_TRUE(sansFines(pdf.texte()).contains(QStringLiteral("Total : 170 500 FCFA")));
     }
-    QPointer<ApercuPdf> premier(apercu);
-    apercu->fermer();
-    ASSERT_TRUE(testsupport::attendre([&] { return premier.isNull(); }, 20000));
+}
 
+TEST_F(ActionsDepenses, ListeDesVersementsEnApercuPaysage) {
+    sql("UPDATE boutiques SET format_facture = 'A5'");
+    ApercuPdf* apercu = nullptr;
     ouvrirVersements();
     ASSERT_TRUE(versementsCharges(1));
     versements->_imprimerListe();
