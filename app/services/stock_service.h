@@ -201,6 +201,8 @@ public:
                                           Quantite quantite);
     bool validerRetraitDefectueux(const QString& agentNom, const QString& date,
                                   const QList<LigneRetraitDefectueux>& lignes);
+    // The newest "defectueux" journal rows (at most 1000), as records.
+    QList<StockMouvement> getMouvementsDefectueux();
     // An administrator or manager cancels any withdrawal, anyone else only their own.
     ResultatAnnulation annulerRetraitDefectueux(qint64 retraitId, const SessionUtilisateur& session);
     // Sets one column ("magasin", else the shop) to an absolute value; reserved to "super_admin".

@@ -97,6 +97,13 @@ bool StockService::validerRetraitDefectueux(const QString& agentNom, const QStri
     }
 }
 
+QList<StockMouvement> StockService::getMouvementsDefectueux() {
+    QList<StockMouvement> out;
+    for (const DbLigne& l : getMouvements(QString::fromLatin1(mouvements::kDefectueux)))
+        out.append(StockMouvement::fromJson(l));
+    return out;
+}
+
 ResultatAnnulation StockService::annulerRetraitDefectueux(qint64 retraitId, const SessionUtilisateur& session) {
     // The session handed over acts here: the check and the author comparison judge the same user.
     if (!droits::possede(&session, Droit::retraitDefectueux)) return {kDroitRefuse, false};

@@ -525,8 +525,7 @@ void DefectueuxScreen::_charger(bool silent) {
             Lecture l;
             if (const auto d = svc.getData()) l.produits = d->produits;
             l.magasin = svc.getMagasinActif();
-            for (const DbLigne& r : svc.getMouvements(QStringLiteral("defectueux")))
-                l.mouvements.append(StockMouvement::fromJson(r));
+            l.mouvements = svc.getMouvementsDefectueux();
             return l;
         },
         [this](tache::Issue<Lecture> r) {

@@ -194,10 +194,12 @@ QWidget* RetraitDefectueuxScreen::construireLarge() {
         _rechercherParCodeBarre(t);
     });
     cb->addWidget(codeBarre_, 1);
-    entete->addWidget(blocCodeBarre_, 1);
+    entete->addWidget(blocCodeBarre_, 2);
+    entete->addStretch(1);
     entete->addWidget(etiquette(QStringLiteral("Date du retrait"), page, 13, 600));
     date_ = new QPushButton(page);
     date_->setObjectName(QStringLiteral("dateRetrait"));
+    date_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     date_->setProperty("variante", "contour");
     date_->setIcon(icones::icone(icones::calendrier, [] { return AppTheme::courant().texte; }));
     connect(date_, &QPushButton::clicked, this, &RetraitDefectueuxScreen::_choisirDate);
@@ -441,7 +443,7 @@ void RetraitDefectueuxScreen::resizeEvent(QResizeEvent* e) {
 void RetraitDefectueuxScreen::disposer() {
     const bool etroit = width() > 0 && width() < 700;
     if (auto* p = large_->findChild<QWidget*>(QStringLiteral("panneauProduitsOperation")))
-        p->setFixedWidth(std::min(operationsstock::largeurPanneauProduits(width()), std::max(300, width() / 2)));
+        p->setFixedWidth(std::min(operationsstock::largeurPanneauProduits(width()), std::max(280, width() * 2 / 5)));
     // The button spans the width below the texts on a narrow footer.
     if (auto* g = static_cast<QGridLayout*>(pied_->layout())) {
         const bool colonne = pied_->width() < 500 || etroit;

@@ -279,7 +279,7 @@ void TransfertMagasinScreen::disposer() {
     auto* lh = static_cast<QHBoxLayout*>(large_->layout());
     panneauProduits_->setFixedWidth(
         etroit ? QWIDGETSIZE_MAX
-               : std::min(operationsstock::largeurPanneauProduits(width()), std::max(300, width() / 2)));
+               : std::min(operationsstock::largeurPanneauProduits(width()), std::max(280, width() * 2 / 5)));
     if (etroit == etroit_) return;
     etroit_ = etroit;
     if (etroit) {

@@ -67,6 +67,7 @@ protected:
             sv, false, [] {}, &fenetre);
         page->resize(taille);
         fenetre.show();
+        page->show();
         page->naviguerVers(module, onglet);
         testsupport::attendreRepos();
     }
@@ -178,7 +179,8 @@ TEST_F(OperationsStock, UnTransfertPartielLeDitPuisFerme) {
     dialogueNomme(QStringLiteral("transfertPartiel"))
         ->findChild<QPushButton*>(QStringLiteral("comprisTransfert"))
         ->click();
-    ASSERT_TRUE(testsupport::attendre([&] { return !fenetre.findChild<TransfertMagasinScreen*>(); }, 10000));
+    testsupport::attendreRepos();
+    EXPECT_FALSE(fenetre.findChild<TransfertMagasinScreen*>());
     EXPECT_EQ(colonne("stock_magasin", gin), Quantite::entiere(2));
     EXPECT_EQ(compter("transferts"), 1);
     EXPECT_EQ(compter("transferts_lignes"), 0);
