@@ -175,7 +175,6 @@ void CompteFournisseurScreen::construire() {
     auto* h = new QHBoxLayout(onglet_);
     h->setContentsMargins(0, 0, 0, 0);
     h->setSpacing(0);
-    h->addStretch(1);
 
     // List panel.
     panneauListe_ = new QWidget(onglet_);
@@ -262,7 +261,6 @@ void CompteFournisseurScreen::construire() {
     defilementDetail_->setFrameShape(QFrame::NoFrame);
     vd->addWidget(defilementDetail_, 1);
     h->addWidget(zoneDetail_, 1);
-    h->addStretch(1);
     corps_->addWidget(onglet_);
     v->addWidget(corps_, 1);
 }
@@ -385,7 +383,7 @@ void CompteFournisseurScreen::rafraichirDetail() {
         }
         if (droits::possede(session_, Droit::supprimerFournisseur)) {
             auto* sup = bouton(QStringLiteral("Supprimer"), icones::corbeille, p, "supprimer", "danger");
-            sup->setIcon(icones::icone(icones::corbeille, couleurs::erreur));
+            sup->setIcon(icones::icone(icones::corbeille, Qt::white));
             connect(sup, &QPushButton::clicked, this, &CompteFournisseurScreen::_confirmerSupprimer);
             boutons->addWidget(sup, 1, 1);
         }

@@ -152,9 +152,10 @@ FormFournisseur::FormFournisseur(QWidget* contexte, std::optional<Fournisseur> f
             apparence::ton(suffixe, apparence::Ton::secondaire);
             h->addWidget(suffixe, 0, Qt::AlignBottom);
             bloc->setFixedWidth(180);
-            grille->addWidget(bloc, i / 3, i % 3);
+            grille->addWidget(bloc, i / 3, i % 3, Qt::AlignLeft);
             ++i;
         }
+        grille->setColumnStretch(3, 1);
         v->addLayout(grille);
     }
     zone->setWidget(corps);

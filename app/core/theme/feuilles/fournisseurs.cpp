@@ -14,7 +14,7 @@ QString fournisseurs(const ThemeTolvane& t) {
 #CompteFournisseurScreen QTableView#listeFournisseurs { background: transparent; }
 #CompteFournisseurScreen QLabel[pilule="true"] { border-radius: 10px; padding: 3px 10px; font-size: 11px;
   font-weight: 600; color: %PRIMAIRE%; background: %TEINTEPRIMAIRE%; }
-#CompteFournisseurScreen QLabel#pilleDebit { color: #C62828; background: %TEINTEROUGE%; }
+#CompteFournisseurScreen QLabel#pilleDebit { color: %ROUGE%; background: %TEINTEROUGE%; }
 #CompteFournisseurScreen QLabel#avatarFournisseur { border-radius: 26px; background: #1A3A5C; color: #C9A84C;
   font-size: 22px; font-weight: 800; }
 #CompteFournisseurScreen QLabel#puceEmail, #CompteFournisseurScreen QLabel#puceAdresse { color: %SECOND%;
@@ -31,9 +31,8 @@ QString fournisseurs(const ThemeTolvane& t) {
   padding: 8px; font-weight: 700; }
 #CompteFournisseurScreen QPushButton#debit { background: transparent; color: #C62828; border: 1px solid #C62828;
   border-radius: 8px; padding: 8px; font-weight: 700; }
-#CompteFournisseurScreen QPushButton#supprimer { color: #C62828; }
 #DialogPaiementFournisseur QFrame#bandeauSolde { background: %TEINTEROUGE%; border-radius: 8px; }
-#DialogPaiementFournisseur QLabel#soldeActuel { color: #C62828; font-weight: 700; }
+#DialogPaiementFournisseur QLabel#soldeActuel { color: %ROUGE%; font-weight: 700; }
 #DialogHistoriqueFournisseur QFrame#ligneHistorique { border-bottom: 1px solid %BORDURE%; }
 #DialogHistoriqueFournisseur QLabel#iconeMouvement { border-radius: 8px; background: %TEINTEROUGE%; }
 #DialogHistoriqueFournisseur QLabel#iconeMouvement[paiement="true"] { background: #1c2e7d32; }
@@ -41,6 +40,7 @@ QString fournisseurs(const ThemeTolvane& t) {
         .replace(QStringLiteral("%BTFOND%"), t.barreTitreFond.name())
         .replace(QStringLiteral("%BTTEXTE%"), t.barreTitreTexte.name())
         .replace(QStringLiteral("%TEINTEROUGE%"), teinteRouge)
+        .replace(QStringLiteral("%ROUGE%"), t.sombre ? QStringLiteral("#EF9A9A") : QStringLiteral("#C62828"))
         .replace(QStringLiteral("%TEINTEORANGE%"), teinteOrange)
         .replace(QStringLiteral("%TEINTEPRIMAIRE%"),
                  t.sombre ? QStringLiteral("#332e6da4") : QStringLiteral("#1a1a3a5c"));
