@@ -102,6 +102,9 @@ std::optional<VenteEnregistree> VenteService::saveVente(const VenteDirecte& v) {
                                                   {QStringLiteral("solde"), avecClient ? v.soldeUtilise : Montant()}});
             if (enc.dernierId == 0) throw ErreurMetier(QStringLiteral("Encaissement non créé"));
             ids.encaissementId = qint64(enc.dernierId);
+            const DbResultat quand = c.executer(QStringLiteral("SELECT created_at FROM folios WHERE id = :id"),
+                                                {{QStringLiteral("id"), ids.encaissementId}});
+            if (!quand.vide()) ids.createdAt = quand.lignes.first().dateHeure(QStringLiteral("created_at"));
 
             const DbResultat cmd = c.executer(kInsererCommande, {{QStringLiteral("client"), client},
                                                                  {QStringLiteral("uid"), v.userId},

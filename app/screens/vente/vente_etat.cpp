@@ -211,6 +211,7 @@ void VenteEtat::_viderPanier() { panier_->vider(); }
 
 void VenteEtat::_reset() {
     _viderPanier();
+    _dateVente = QDateTime();
     _produitSelectionne.reset();
     produitsModel_->definirSelection(std::nullopt);
     _qteController = QStringLiteral("1");

@@ -198,6 +198,8 @@ public:
     QString _modePaiement = QStringLiteral("cash");
     bool _modeGrille = false;
     QDateTime _dateOperation = QDateTime::currentDateTime();
+    // The stored time of the sale just recorded, printed on its receipt; cleared with the till.
+    QDateTime _dateVente;
     bool _encaissementEnCours = false;
     bool _vendreEnCours = false;
     bool _venteEnLot = false;

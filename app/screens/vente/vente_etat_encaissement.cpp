@@ -327,6 +327,7 @@ void VenteEtat::enregistrerVente(const VenteDirecte& v, bool avoirDu, const QStr
             if (_clientSelectionne) _relireClient(_clientSelectionne->id);
             return finir();
         }
+        _dateVente = issue.vente->createdAt;
         if (fermer) fermer();
         if (avoirDu) {
             if (!issue.erreurAvoir.isEmpty()) erreur(issue.erreurAvoir);
@@ -358,18 +359,22 @@ void VenteEtat::imprimerAvoirMonnaie(const Avoir& avoir) {
     DatabaseService* db = db_;
     const SessionUtilisateur* session = session_;
     const bool relais = _configImprimante.reporterTicketsSurPc;
-    // Silently either way: the bar already told the note; a ticket error stays the printer's.
+    // The bar already told the note; a ticket that did not print or reach the queue says why.
     tache::lancer(
         this,
-        [db, session, avoir, relais] {
+        [db, session, avoir, relais]() -> ResultatImpression {
             if (relais) {
-                FileImpressionService(*db).enfiler(QStringLiteral("avoir"), avoir.id, avoir.clientNom, avoir.montant,
-                                                   session->login(), session->userId());
-                return;
+                if (FileImpressionService(*db).enfiler(QStringLiteral("avoir"), avoir.id, avoir.clientNom,
+                                                       avoir.montant, session->login(), session->userId()))
+                    return std::nullopt;
+                return QStringLiteral("Impossible d'envoyer à la file d'impression.");
             }
-            (void)TicketPrinterService::imprimerAvoir(avoir, ParametresService(*db).getConfig());
+            return TicketPrinterService::imprimerAvoir(avoir, ParametresService(*db).getConfig());
         },
-        [](tache::Issue<std::monostate>) {});
+        [this](tache::Issue<ResultatImpression> r) {
+            const QString texte = r.ok() ? r->value_or(QString()) : r.erreur;
+            if (!texte.isEmpty()) erreur(QStringLiteral("Ticket d'avoir non imprimé : ") + texte);
+        });
 }
 
 void VenteEtat::terminerVente() {
@@ -388,7 +393,7 @@ RecuVenteData VenteEtat::recuVente(qint64 encaissementId, qint64 commandeId, con
         r.clientNom = _clientSelectionne ? _clientSelectionne->nomComplet() : QStringLiteral("Anonyme");
         r.clientTel = _clientSelectionne ? _clientSelectionne->telephone : QString();
     }
-    r.createdAt = _dateOperation;
+    r.createdAt = _dateVente.isValid() ? _dateVente : _dateOperation;
     r.lignes = panier_->lignes();
     r.modePaiement = _modePaiement;
     r.totalRegler = _totalRegler();

@@ -310,6 +310,73 @@ TEST_F(PaiementDb, TropPercuDUnClientDePassageDevientUnAvoir) {
     EXPECT_EQ(periph->tiroirs(), 1);
 }
 
+// On a post that prints its own tickets: the walk-in's change credit note prints, named by its sale
+// with the program's own em dash, and the receipt carries the sale's stored minute, not the minute
+// the till was opened.
+TEST_F(PaiementDb, LAvoirDeMonnaieSImprimeEtLeRecuPorteLHeureDeLaVente) {
+    EcouteurImprimante imprimante;
+    TicketPrinterConfig c;
+    c.wifiIp = QStringLiteral("127.0.0.1");
+    c.wifiPort = imprimante.port();
+    c.reporterTicketsSurPc = false;
+    reglerPoste(c);
+    ASSERT_TRUE(ouvrirAvecPoste());
+    ecran->etat()->definirDateOperation(QDateTime(QDate(2026, 1, 2), QTime(1, 14)));
+    ajouter(castel, 17);
+    DialogPaiement* d = payer();
+    ASSERT_TRUE(d);
+    toucher(d, QStringLiteral("billet_10000"));
+    taper(d->champGarde(), QStringLiteral("1500"));
+    QTest::mouseClick(d->boutonConfirmer(), Qt::LeftButton);
+    DialogueSuperpose* impression = dialogue("dialogImpression");
+    ASSERT_TRUE(impression);
+    const qint64 id =
+        valeur(QStringLiteral("SELECT MAX(id) FROM folios WHERE type_folio = 'encaissement'")).toLongLong();
+    auto ticketAvec = [&](const QString& morceau) -> std::optional<testescpos::Ticket> {
+        for (const QByteArray& o : imprimante.travaux()) {
+            const testescpos::Ticket t = testescpos::decoder(o);
+            if (t.contient(morceau)) return t;
+        }
+        return std::nullopt;
+    };
+    ASSERT_TRUE(testsupport::attendre([&] { return ticketAvec(QStringLiteral("TICKET D'AVOIR")).has_value(); }));
+    EXPECT_TRUE(ticketAvec(QStringLiteral("TICKET D'AVOIR"))
+                    ->contient(QStringLiteral("Motif : Trop percu — vente N°%1").arg(id)));
+
+    repondre(impression, QStringLiteral("Imprimer"));
+    ASSERT_TRUE(testsupport::attendre([&] { return ticketAvec(QStringLiteral("RECU DE VENTE")).has_value(); }));
+    const QString heure = valeur(QStringLiteral("SELECT DATE_FORMAT(created_at, '%d/%m/%Y %H:%i') FROM folios "
+                                                "WHERE id = :id"),
+                                 {{"id", id}});
+    const testescpos::Ticket recu = *ticketAvec(QStringLiteral("RECU DE VENTE"));
+    EXPECT_TRUE(recu.contient(heure)) << heure.toStdString() << "\n" << recu;
+    EXPECT_FALSE(recu.contient(QStringLiteral("02/01/2026 01:14"))) << recu;
+}
+
+// A credit-note ticket that cannot print says why on the till.
+TEST_F(PaiementDb, UnTicketDAvoirImpossibleDitPourquoiSurLaCaisse) {
+    EcouteurImprimante imprimante;
+    TicketPrinterConfig c;
+    c.wifiIp = QStringLiteral("127.0.0.1");
+    c.wifiPort = imprimante.port();
+    c.reporterTicketsSurPc = false;
+    reglerPoste(c);
+    configurerBoutique(QStringLiteral("nom = 'Cave 🍺'"));
+    ASSERT_TRUE(ouvrirAvecPoste());
+    ajouter(castel, 17);
+    DialogPaiement* d = payer();
+    ASSERT_TRUE(d);
+    toucher(d, QStringLiteral("billet_10000"));
+    taper(d->champGarde(), QStringLiteral("1500"));
+    QTest::mouseClick(d->boutonConfirmer(), Qt::LeftButton);
+    ASSERT_TRUE(dialogue("dialogImpression"));
+    ASSERT_TRUE(testsupport::attendre([&] {
+        BarreMessage* b = BarreMessage::courante(fenetre.get());
+        return b && b->texte().startsWith(QStringLiteral("Ticket d'avoir non imprimé : "));
+    }));
+    EXPECT_TRUE(BarreMessage::courante(fenetre.get())->texte().contains(QStringLiteral("U+1F37A")));
+}
+
 struct CasRefus {
     const char* nom;
     const char* garde;  // typed into "Avoir"

@@ -17,6 +17,8 @@
 #include "support/attente.h"
 #include "support/db/base_de_test.h"
 #include "support/db/services_factices.h"
+#include "support/plugin_impression.h"
+#include "platform/plugins.h"
 #include "tolvane/pdf_printing.h"
 
 #include <QMutex>
@@ -29,6 +31,7 @@
 #include <memory>
 
 using testimpression::EcouteurImprimante;
+using testimpression::SpouleurCups;
 
 namespace {
 
@@ -88,8 +91,13 @@ protected:
         BaseDeDonneesTest::TearDown();
     }
 
+    qint64 produit(const QString& nom) {
+        return sql(QStringLiteral("INSERT INTO tarifs (nom, pv_standard, qte_par_casier) VALUES (:n, 500, 12)"),
+                   {{QStringLiteral("n"), nom}})
+            .dernierId;
+    }
     // A paid sale of 3 × 500 and its order; returns the payment folio.
-    qint64 vente() {
+    qint64 vente(qint64 article = 0) {
         const qint64 enc =
             sql(QStringLiteral("INSERT INTO folios (type_folio, statut, client_nom_cache, montant_total, montant_paye, "
                                "mode_paiement) VALUES ('encaissement', 'ferme', 'Awa', 1500, 2000, 'especes')"))
@@ -100,21 +108,21 @@ protected:
                                .dernierId;
         sql(QStringLiteral("INSERT INTO folio_lignes (folio_id, boisson_id, quantite, prix_unitaire, montant) "
                            "VALUES (:f, :p, 3, 500, 1500)"),
-            {{QStringLiteral("f"), cmd}, {QStringLiteral("p"), produit_}});
+            {{QStringLiteral("f"), cmd}, {QStringLiteral("p"), article ? article : produit_}});
         sql(QStringLiteral("INSERT INTO paiements (folio_id, montant, montant_paye, mode_reglement) "
                            "VALUES (:f, 1500, 2000, 'especes')"),
             {{QStringLiteral("f"), enc}});
         return enc;
     }
     // A waiter's open order, not printed yet.
-    qint64 commandeServeur() {
+    qint64 commandeServeur(qint64 article = 0) {
         const qint64 f = sql(QStringLiteral("INSERT INTO folios (type_folio, statut, client_nom_cache, montant_total, "
                                             "origine_commande) VALUES ('commande', 'en_attente', 'Table 4', 1000, "
                                             "'serveur')"))
                              .dernierId;
         sql(QStringLiteral("INSERT INTO folio_lignes (folio_id, boisson_id, quantite, prix_unitaire, montant) "
                            "VALUES (:f, :p, 2, 500, 1000)"),
-            {{QStringLiteral("f"), f}, {QStringLiteral("p"), produit_}});
+            {{QStringLiteral("f"), f}, {QStringLiteral("p"), article ? article : produit_}});
         return f;
     }
     qint64 enfiler(DatabaseService& poste, const QString& type, qint64 folio) {
@@ -214,6 +222,151 @@ TEST_F(ImpressionAuto, UnDocumentDisparuCesseDeBloquerSonGroupeApresTroisPassage
     EXPECT_TRUE(enAttente[0].echecDefinitif());
     EXPECT_TRUE(FileImpressionService(*posteB_).supprimer(manquant));
     EXPECT_EQ(compter(QStringLiteral("file_impression"), QStringLiteral("imprime_at IS NULL")), 0);
+}
+
+// A job that fails on its own ticket, whatever the printer does, gives way to the next one at its
+// third pass and stays listed as failed with its reason.
+struct CasTicketImpossible {
+    const char* nom;
+    bool imprimanteSysteme;  // the "usb" road through the test's spooler
+    std::function<qint64(ImpressionAuto&)> travail;
+    const char* raison;
+};
+
+class ImpressionAutoTicketImpossible : public ImpressionAuto,
+                                       public ::testing::WithParamInterface<CasTicketImpossible> {
+protected:
+    void SetUp() override {
+        ImpressionAuto::SetUp();
+        if (IsSkipped() || !GetParam().imprimanteSysteme) return;
+        spouleur_ = SpouleurCups::instance();
+        if (!spouleur_) GTEST_SKIP() << "Impression non testée : " << SpouleurCups::raison().toStdString();
+        spouleur_->viderFiles();
+        ASSERT_TRUE(spouleur_->ajouterFile(QStringLiteral("Caisse"), imprimante_.port()));
+        plugins::enregistrer(tolvane::PdfPrintingPlugin::kName, testsupport::impressionPdf());
+        TicketPrinterConfig c{.typeConnexion = QStringLiteral("usb"), .usbImprimante = QStringLiteral("Caisse")};
+        c.sauvegarder();
+        TicketPrinterService::invaliderConfig();
+    }
+    void TearDown() override {
+        if (spouleur_) plugins::enregistrer(tolvane::PdfPrintingPlugin::kName, nullptr);
+        ImpressionAuto::TearDown();
+    }
+    SpouleurCups* spouleur_ = nullptr;
+
+public:
+    using ImpressionAuto::enfiler;
+    using ImpressionAuto::produit;
+    using ImpressionAuto::sql;
+    using ImpressionAuto::vente;
+    DatabaseService& poste() { return *posteB_; }
+};
+
+TEST_P(ImpressionAutoTicketImpossible, LeTravailSuivantSImprimeAuTroisiemePassage) {
+    const qint64 bloque = GetParam().travail(*this);
+    const qint64 suivant = enfiler(*posteB_, QStringLiteral("ticket_vente"), vente());
+    auto b = automate(*posteB_);
+    for (int i = 0; i < FileImpressionJob::kEchecsDocumentMax; ++i) {
+        EXPECT_FALSE(imprime(suivant)) << "passage " << i;
+        b->verifierMaintenant();
+    }
+    EXPECT_TRUE(imprime(suivant)) << erreurDe(suivant).toStdString();
+    EXPECT_TRUE(erreurDe(bloque).contains(QString::fromUtf8(GetParam().raison))) << erreurDe(bloque).toStdString();
+    const auto enAttente = FileImpressionService(*posteB_).getAImprimer(FileImpressionJob::typesTickets());
+    ASSERT_EQ(enAttente.size(), 1);
+    EXPECT_EQ(enAttente[0].id, bloque);
+    EXPECT_TRUE(enAttente[0].echecDefinitif());
+    ASSERT_TRUE(recu(1));
+    const QByteArray imprime = imprimante_.travaux().at(0);
+    EXPECT_TRUE(GetParam().imprimanteSysteme ? testpdf::LecturePdf(imprime).texte().contains(QStringLiteral("Flag"))
+                                             : imprime.contains("Flag"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Causes, ImpressionAutoTicketImpossible,
+    ::testing::Values(CasTicketImpossible{"LigneAvecEmoji", false,
+                                          [](ImpressionAuto& t) {
+                                              auto& s = static_cast<ImpressionAutoTicketImpossible&>(t);
+                                              return s.enfiler(s.poste(), QStringLiteral("ticket_vente"),
+                                                               s.vente(s.produit(QStringLiteral("Pression 🍺"))));
+                                          },
+                                          "U+1F37A"},
+                      CasTicketImpossible{"AvoirSurImprimanteSysteme", true,
+                                          [](ImpressionAuto& t) {
+                                              auto& s = static_cast<ImpressionAutoTicketImpossible&>(t);
+                                              const qint64 avoir =
+                                                  s.sql(QStringLiteral(
+                                                            "INSERT INTO avoirs (client_nom, montant, motif) VALUES "
+                                                            "('Awa', 500, 'Monnaie')"))
+                                                      .dernierId;
+                                              return s.enfiler(s.poste(), QStringLiteral("avoir"), avoir);
+                                          },
+                                          "ticket PDF d'avoir"}),
+    [](const auto& i) { return std::string(i.param.nom); });
+
+TEST_F(ImpressionAuto, UnTicketImpossibleNeCompteQueSesPassagesIdentiquesALaSuite) {
+    const qint64 job = enfiler(*posteB_, QStringLiteral("ticket_vente"), vente(produit(QStringLiteral("Pression 🍺"))));
+    auto b = automate(*posteB_);
+    b->verifierMaintenant();
+    // Another reason in between: the count starts again.
+    sql(QStringLiteral("UPDATE file_impression SET erreur = 'autre' WHERE id = :id"), {{QStringLiteral("id"), job}});
+    b->verifierMaintenant();
+    b->verifierMaintenant();
+    EXPECT_EQ(valeur(QStringLiteral("SELECT echecs_document FROM file_impression WHERE id = :id"),
+                     {{QStringLiteral("id"), job}}),
+              u"2");
+}
+
+TEST_F(ImpressionAuto, UneImprimanteMuetteNEchoueJamaisUnTravailPourDeBon) {
+    const qint64 job = enfiler(*posteB_, QStringLiteral("ticket_vente"), vente());
+    quint16 ferme = 0;
+    {
+        QTcpServer s;
+        s.listen(QHostAddress::LocalHost, 0);
+        ferme = s.serverPort();
+    }
+    auto b = automate(*posteB_, {.config = [ferme] {
+        return TicketPrinterConfig{.wifiIp = QStringLiteral("127.0.0.1"), .wifiPort = ferme};
+    }});
+    TicketPrinterConfig{.wifiIp = QStringLiteral("127.0.0.1"), .wifiPort = ferme}.sauvegarder();
+    TicketPrinterService::invaliderConfig();
+    for (int i = 0; i < FileImpressionJob::kEchecsDocumentMax + 1; ++i) b->verifierMaintenant();
+    EXPECT_TRUE(erreurDe(job).startsWith(QStringLiteral("Connexion WiFi impossible")));
+    EXPECT_EQ(FileImpressionService(*posteB_).getAImprimerAuto(FileImpressionJob::typesTickets()).size(), 1);
+}
+
+TEST_F(ImpressionAuto, UneErreurPassageDeLaBaseNeCompteePasCommeUnDocumentManquant) {
+    const qint64 avoir =
+        sql(QStringLiteral("INSERT INTO avoirs (client_nom, montant, motif) VALUES ('Awa', 500, 'Monnaie')")).dernierId;
+    const qint64 job = enfiler(*posteB_, QStringLiteral("avoir"), avoir);
+    auto b = automate(*posteB_);
+    sql(QStringLiteral("RENAME TABLE avoirs TO avoirs_hors_service"));
+    for (int i = 0; i < FileImpressionJob::kEchecsDocumentMax + 1; ++i) b->verifierMaintenant();
+    sql(QStringLiteral("RENAME TABLE avoirs_hors_service TO avoirs"));
+    EXPECT_EQ(erreurDe(job), QStringLiteral("Avoir introuvable (N°%1)").arg(avoir));
+    EXPECT_EQ(valeur(QStringLiteral("SELECT echecs_document FROM file_impression WHERE id = :id"),
+                     {{QStringLiteral("id"), job}}),
+              u"0");
+    b->verifierMaintenant();
+    EXPECT_TRUE(imprime(job));
+}
+
+TEST_F(ImpressionAuto, UnBonServeurImpossibleLaissePasserLesSuivantsAuTroisiemePassage) {
+    const qint64 bloque = commandeServeur(produit(QStringLiteral("Pression 🍺")));
+    const qint64 suivant = commandeServeur();
+    const QString lu =
+        QStringLiteral("SELECT COUNT(*) FROM folios WHERE id = :id AND commande_imprimee_auto_at IS NOT NULL");
+    auto b = automate(*posteB_);
+    for (int i = 0; i < FileImpressionJob::kEchecsDocumentMax; ++i) {
+        EXPECT_EQ(valeur(lu, {{QStringLiteral("id"), suivant}}), u"0") << "passage " << i;
+        b->verifierMaintenant();
+    }
+    EXPECT_EQ(valeur(lu, {{QStringLiteral("id"), suivant}}), u"1");
+    EXPECT_EQ(valeur(lu, {{QStringLiteral("id"), bloque}}), u"0");
+    EXPECT_TRUE(b->commandeEcartee(bloque));
+    ASSERT_TRUE(recu(1));
+    b->verifierMaintenant();  // set aside: not tried again by the automatic printer
+    EXPECT_TRUE(recu(1));
 }
 
 TEST_F(ImpressionAuto, UnPassageOccupeOuHorsLigneNeLitRienEtNePrevientPersonne) {
