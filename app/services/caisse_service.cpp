@@ -199,10 +199,11 @@ std::optional<CaisseArretData> CaisseService::getCaisseArret(qint64 caisseId) {
                                                 "FROM avoirs_paiements a WHERE ") +
                                      filtre("a") + QStringLiteral(" GROUP BY a.mode_paiement"),
                                  p));
-        d.retoursProduitsEspeces = premierMontant(
-            db_.query(QStringLiteral("SELECT COALESCE(SUM(r.montant), 0) AS total FROM retour_produit r WHERE ") +
-                          filtre("r") + QStringLiteral(" AND r.mode_remboursement = 'especes'"),
-                      p));
+        d.retoursProduitsEspeces = premierMontant(db_.query(
+            QStringLiteral("SELECT COALESCE(SUM(r.montant), 0) AS total FROM retour_produit r WHERE ") + filtre("r") +
+                QStringLiteral(" AND COALESCE(r.mode_remboursement, 'especes') = 'especes' "
+                               "AND COALESCE(r.statut, 'valide') <> 'annule'"),
+            p));
         // Expenses, salary advances and their repayments have no table yet: they read as 0.
         const DbResultat corr =
             db_.query(QStringLiteral("SELECT COUNT(*) AS n, COALESCE(SUM(ecart_financier), 0) AS total "
