@@ -205,10 +205,11 @@ std::optional<CaisseArretData> CaisseService::_lireCaisseArret(SqlExecuteur& exe
                                                 "FROM avoirs_paiements a WHERE ") +
                                      filtre("a") + QStringLiteral(" GROUP BY a.mode_paiement"),
                                  p));
-        d.retoursProduitsEspeces = premierMontant(
-            db_.query(QStringLiteral("SELECT COALESCE(SUM(r.montant), 0) AS total FROM retour_produit r WHERE ") +
-                          filtre("r") + QStringLiteral(" AND r.mode_remboursement = 'especes'"),
-                      p));
+        d.retoursProduitsEspeces = premierMontant(db_.query(
+            QStringLiteral("SELECT COALESCE(SUM(r.montant), 0) AS total FROM retour_produit r WHERE ") + filtre("r") +
+                QStringLiteral(" AND COALESCE(r.mode_remboursement, 'especes') = 'especes' "
+                               "AND COALESCE(r.statut, 'valide') <> 'annule'"),
+            p));
         // Register expenses count by their recording time, not by the day the user chose.
         ajouterParMode(depenses,
                        db_.query(QStringLiteral("SELECT d.mode_reglement AS mode, COALESCE(SUM(d.montant), 0) AS total "

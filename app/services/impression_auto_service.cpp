@@ -8,6 +8,8 @@
 #include "models/recu_vente_data.h"
 #include "services/arret_caisse_document.h"
 #include "services/avoirs_service.h"
+#include "services/echanges_produits_service.h"
+#include "services/retour_produit_service.h"
 #include "services/caisse_service.h"
 #include "services/database_service.h"
 #include "services/file_impression_service.h"
@@ -127,9 +129,7 @@ void ImpressionAutoService::imprimerGroupe(const QStringList& types, const std::
     }
 }
 
-bool ImpressionAutoService::typeSansConstructeur(const FileImpressionJob& job) {
-    return job.estRetour() || job.estAvoirBoisson();
-}
+bool ImpressionAutoService::typeSansConstructeur(const FileImpressionJob& job) { return job.estAvoirBoisson(); }
 
 bool ImpressionAutoService::routeTicketConfiguree(const TicketPrinterConfig& c) {
     if (!c.actif) return false;
@@ -238,6 +238,17 @@ std::optional<QString> ImpressionAutoService::imprimerJobFileImpression(const Fi
             resultat = TicketPrinterService::imprimerAvoir(*avoir, boutique);
         else
             manquant = impressionauto::introuvable("Avoir introuvable (N°", job.folioId);
+    } else if (job.estRetour()) {
+        if (auto retour = RetourProduitService(db_, auth_)
+                              .getTicketPourReimpression(job.folioId, boutique, auth_.userNomComplet()))
+            resultat = TicketPrinterService::imprimerRetour(*retour);
+        else
+            manquant = impressionauto::introuvable("Retour introuvable (N°", job.folioId);
+    } else if (job.estEchange()) {
+        if (auto echange = EchangesProduitsService(db_, auth_).getEchangePourTicket(job.folioId, boutique))
+            resultat = TicketPrinterService::imprimerEchange(*echange);
+        else
+            manquant = impressionauto::introuvable("Échange introuvable (N°", job.folioId);
     } else if (job.estArret()) {
         if (auto arret = CaisseService(db_).getArretHistoriqueParId(job.folioId); arret && job.estArretTicket()) {
             resultat = TicketPrinterService::imprimerArretCaisse(

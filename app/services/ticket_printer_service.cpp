@@ -9,6 +9,7 @@
 #include "services/arret_caisse_ticket_pdf.h"
 #include "services/bon_commande_vente_pdf.h"
 #include "services/recu_vente_ticket_pdf.h"
+#include "services/tickets_retours_pdf.h"
 #include "tolvane/bluetooth_printer.h"
 #include "tolvane/pdf_printing.h"
 
@@ -99,11 +100,6 @@ ResultatImpression imprimer(const Constructeur& escpos, const Constructeur& pdf)
     } catch (const std::exception& e) {
         return QStringLiteral("Erreur impression : ") + texteDe(e);
     }
-}
-
-QByteArray pdfIndisponible(const char* quoi) {
-    throw ErreurMetier(
-        QStringLiteral("le ticket PDF %1 n'est pas encore disponible sur ce poste").arg(QLatin1String(quoi)));
 }
 
 }  // namespace
@@ -290,12 +286,29 @@ ResultatImpression TicketPrinterService::imprimerBonCommandeVente(const BonComma
 
 ResultatImpression TicketPrinterService::imprimerAvoir(const Avoir& avoir, const ConfigCave& boutique) {
     return imprimer([&](const TicketPrinterConfig& c) { return _genererAvoirEscPos(avoir, boutique, c); },
-                    [](const TicketPrinterConfig&) { return pdfIndisponible("d'avoir"); });
+                    [&](const TicketPrinterConfig& c) {
+                        return avoir_ticket_pdf::genererAvoirTicketPdf(avoir, boutique, c.formatPapier, c.piedTicket,
+                                                                       c.pdfPolice, c.pdfMargeHautMm, c.pdfMargeMm,
+                                                                       c.pdfTaille);
+                    });
 }
 
 ResultatImpression TicketPrinterService::imprimerRetour(const RetourTicketData& retour) {
     return imprimer([&](const TicketPrinterConfig& c) { return _genererRetourEscPos(retour, c); },
-                    [](const TicketPrinterConfig&) { return pdfIndisponible("de retour"); });
+                    [&](const TicketPrinterConfig& c) {
+                        return retour_ticket_pdf::genererRetourTicketPdf(retour, c.formatPapier, c.piedTicket,
+                                                                         c.pdfPolice, c.pdfMargeHautMm, c.pdfMargeMm,
+                                                                         c.pdfTaille);
+                    });
+}
+
+ResultatImpression TicketPrinterService::imprimerEchange(const EchangeTicketData& echange) {
+    return imprimer([&](const TicketPrinterConfig& c) { return _genererEchangeEscPos(echange, c); },
+                    [&](const TicketPrinterConfig& c) {
+                        return echange_produit_ticket_pdf::genererEchangeProduitTicketPdf(
+                            echange, c.formatPapier, c.piedTicket, c.pdfPolice, c.pdfMargeHautMm, c.pdfMargeMm,
+                            c.pdfTaille);
+                    });
 }
 
 ResultatImpression TicketPrinterService::imprimerArretCaisse(const ArretCaisseTicketData& arret,

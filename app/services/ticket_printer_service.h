@@ -23,6 +23,7 @@ struct ConfigCave;
 struct RecuVenteData;
 struct BonCommandeVenteData;
 struct RetourTicketData;
+struct EchangeTicketData;
 struct ArretCaisseTicketData;
 class Montant;
 
@@ -71,6 +72,7 @@ public:
     static ResultatImpression imprimerBonCommandeVente(const BonCommandeVenteData& bon);
     static ResultatImpression imprimerAvoir(const Avoir& avoir, const ConfigCave& boutique);
     static ResultatImpression imprimerRetour(const RetourTicketData& retour);
+    static ResultatImpression imprimerEchange(const EchangeTicketData& echange);
     static ResultatImpression imprimerArretCaisse(const ArretCaisseTicketData& arret, const ConfigCave& boutique);
 
     // The ESC/POS bytes of each ticket, with the settings given (by default the post's).
@@ -80,6 +82,7 @@ public:
     static QByteArray _genererAvoirEscPos(const Avoir& avoir, const ConfigCave& boutique,
                                           const TicketPrinterConfig& c = config());
     static QByteArray _genererRetourEscPos(const RetourTicketData& retour, const TicketPrinterConfig& c = config());
+    static QByteArray _genererEchangeEscPos(const EchangeTicketData& echange, const TicketPrinterConfig& c = config());
     static QByteArray _genererArretCaisseEscPos(const ArretCaisseTicketData& arret, const ConfigCave& boutique,
                                                 const TicketPrinterConfig& c = config());
     // The printer test: the shop name, the time (`maintenant`, by default now), "TEST IMPRESSION".

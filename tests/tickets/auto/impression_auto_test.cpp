@@ -19,6 +19,7 @@
 #include "support/db/services_factices.h"
 #include "support/plugin_impression.h"
 #include "platform/plugins.h"
+#include "support/decodeur_escpos.h"
 #include "tolvane/pdf_printing.h"
 
 #include <QMutex>
@@ -29,6 +30,7 @@
 
 #include <atomic>
 #include <memory>
+#include <ostream>
 
 using testimpression::EcouteurImprimante;
 using testimpression::SpouleurCups;
@@ -515,6 +517,65 @@ INSTANTIATE_TEST_SUITE_P(Formats, ImpressionAutoArret,
                          ::testing::Values(CasArretPdf{"BoutiqueA5", QStringLiteral("A5"), 419.53},
                                            CasArretPdf{"BoutiqueMinuscule", QStringLiteral("a5"), 595.28},
                                            CasArretPdf{"BoutiqueA4", QStringLiteral("A4"), 595.28}),
+                         [](const auto& i) { return std::string(i.param.nom); });
+
+struct CasTicketRetours {
+    const char* nom;
+    const char* type;
+    const char* titre;  // as the printer prints it
+    const char* numero;
+    bool surSixChiffres;
+};
+void PrintTo(const CasTicketRetours& c, std::ostream* os) { *os << c.nom; }
+
+class ImpressionAutoRetours : public ImpressionAuto, public ::testing::WithParamInterface<CasTicketRetours> {};
+
+// Each job carries only its document's id: the printing post rebuilds the ticket from the tables.
+TEST_P(ImpressionAutoRetours, LeTicketSeReconstruitDepuisSonNumero) {
+    const CasTicketRetours& c = GetParam();
+    const QString type = QString::fromLatin1(c.type);
+    qint64 id = 0;
+    if (type == u"retour") {
+        id = sql(QStringLiteral("INSERT INTO retour_produit (boisson_id, quantite, prix_unitaire, montant, cree_par, "
+                                "mode_remboursement) VALUES (:p, 2, 500, 1000, 1, 'especes')"),
+                 {{QStringLiteral("p"), produit_}})
+                 .dernierId;
+        sql(QStringLiteral("UPDATE retour_produit SET groupe_id = id"));
+    } else if (type == u"avoir") {
+        id = sql(QStringLiteral("INSERT INTO avoirs (client_nom, montant, motif, cree_par) VALUES ('Awa', 1500, "
+                                "'Trop perçu', 1)"))
+                 .dernierId;
+    } else {
+        id = sql(QStringLiteral("INSERT INTO echanges_produits (client_nom, cree_par, valeur_donnee, valeur_recue, "
+                                "difference) VALUES ('Awa', 1, 1000, 1500, 500)"))
+                 .dernierId;
+        sql(QStringLiteral("INSERT INTO echanges_produits_lignes (echange_id, sens, boisson_id, quantite, "
+                           "prix_unitaire, montant) VALUES (:e, 'donne', :p, 2, 500, 1000)"),
+            {{QStringLiteral("e"), id}, {QStringLiteral("p"), produit_}});
+        sql(QStringLiteral("INSERT INTO echanges_produits_reglements (echange_id, mode_paiement, montant) "
+                           "VALUES (:e, 'especes', 500)"),
+            {{QStringLiteral("e"), id}});
+    }
+    const qint64 job = enfiler(*posteB_, type, id);
+    const qint64 absent = enfiler(*posteB_, type, id + 500);
+    auto b = automate(*posteB_);
+    b->verifierMaintenant();
+    ASSERT_TRUE(imprime(job)) << erreurDe(job).toStdString();
+    ASSERT_TRUE(recu(1));
+    const testescpos::Ticket t = testescpos::decoder(imprimante_.travaux().at(0));
+    EXPECT_TRUE(t.chercher(QString::fromLatin1(c.titre)));
+    EXPECT_TRUE(t.contient(QString::fromLatin1(c.numero).arg(id, c.surSixChiffres ? 6 : 0, 10, QLatin1Char('0'))));
+    EXPECT_TRUE(t.contient(QStringLiteral("Flag")) || type == u"avoir");
+    EXPECT_FALSE(imprime(absent));
+    EXPECT_TRUE(erreurDe(absent).contains(QStringLiteral("introuvable (N°%1)").arg(id + 500)))
+        << erreurDe(absent).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Types, ImpressionAutoRetours,
+                         ::testing::Values(CasTicketRetours{"Retour", "retour", "TICKET DE RETOUR", "RET-%1", false},
+                                           CasTicketRetours{"Avoir", "avoir", "TICKET D'AVOIR", "AV-%1", true},
+                                           CasTicketRetours{"Echange", "echange", "TICKET D'ECHANGE PRODUIT", "ECHP-%1",
+                                                            true}),
                          [](const auto& i) { return std::string(i.param.nom); });
 
 TEST_F(ImpressionAuto, UneReimpressionGardeLHeureDeLaPremiere) {

@@ -3,6 +3,7 @@
 
 #include "fixtures_tickets.h"
 #include "models/avoir.h"
+#include "models/echange_produit.h"
 #include "pdf/impression/spouleur_cups.h"
 #include "pdf/outils/lecture_pdf.h"
 #include "platform/plugins.h"
@@ -163,10 +164,29 @@ TEST_F(TicketsUsb, LeBonDeCommandePartEnPdfAvecSonCodeBarres) {
     EXPECT_TRUE(pdf.texte().contains(u"BON DE COMMANDE"));
 }
 
-TEST_F(TicketsUsb, LesTicketsSansPdfIciLeDisent) {
+TEST_F(TicketsUsb, RetourAvoirEtEchangePartentEnPdf) {
+    EcouteurImprimante imprimante;
+    ASSERT_TRUE(spouleur_->ajouterFile(QStringLiteral("Caisse-1"), imprimante.port()));
     ecrireConfig({.typeConnexion = QStringLiteral("usb"), .usbImprimante = QStringLiteral("Caisse-1")});
-    EXPECT_EQ(TicketPrinterService::imprimerRetour({}).value_or(QString()),
-              u"Erreur impression : le ticket PDF de retour n'est pas encore disponible sur ce poste");
+    Avoir a;
+    a.id = 3;
+    a.montant = Montant::unites(500);
+    EXPECT_FALSE(enFond([] { return TicketPrinterService::imprimerRetour({.id = 4, .config = boutique()}); }));
+    EXPECT_FALSE(enFond([&] { return TicketPrinterService::imprimerAvoir(a, boutique()); }));
+    EXPECT_FALSE(enFond([] {
+        EchangeTicketData e;
+        e.echange.id = 5;
+        e.config = boutique();
+        return TicketPrinterService::imprimerEchange(e);
+    }));
+    ASSERT_TRUE(testsupport::attendre([&] { return imprimante.travaux().size() == 3; }, 20000));
+    const QStringList titres{QStringLiteral("TICKET DE RETOUR"), QStringLiteral("TICKET D'AVOIR"),
+                             QString::fromUtf8("TICKET D'ÉCHANGE PRODUIT")};
+    for (int i = 0; i < 3; ++i) {
+        const LecturePdf pdf(imprimante.travaux().at(i));
+        EXPECT_NEAR(pdf.taillePage().height(), 620, 0.01) << i;
+        EXPECT_TRUE(pdf.texte().contains(titres[i])) << i;
+    }
 }
 
 // --- roll-paper PDFs ----------------------------------------------------------------------------
