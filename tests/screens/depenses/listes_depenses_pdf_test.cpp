@@ -71,7 +71,7 @@ TEST(ListeDepensesSimple, EnteteTableauEtTotaux) {
                                                 depense(2, "comptable", 50000, "Fonctionnement du local", "Loyer"),
                                                 depense(3, "autre", 700, "", "Divers sans type")})));
     EXPECT_EQ(pdf.pages(), 1);
-    EXPECT_EQ(pdf.taillePage(), QSizeF(595, 842));
+    EXPECT_EQ(pdf.taillePage(), QSizeF(595.28, 841.89));
     const QString t = net(pdf.texte());
     for (const char* attendu :
          {"CAVE DU PLATEAU", "Rue 12 - Abidjan", "0102030405", "DÉPENSES", "Du 01/03/2026 au 31/03/2026", "Catégorie",
@@ -82,7 +82,7 @@ TEST(ListeDepensesSimple, EnteteTableauEtTotaux) {
 
 TEST(ListeDepensesSimple, ColonneMasqueeEtTotauxToujoursImprimes) {
     const testpdf::LecturePdf pdf(simple(liste(serie(2), {QStringLiteral("montant"), QStringLiteral("type")}), false));
-    EXPECT_EQ(pdf.taillePage(), QSizeF(420, 595));
+    EXPECT_EQ(pdf.taillePage(), QSizeF(419.53, 595.28));
     const QString t = net(pdf.texte());
     EXPECT_FALSE(t.contains(QStringLiteral("Montant")));
     EXPECT_FALSE(t.contains(QStringLiteral("Caisse")));
@@ -121,7 +121,7 @@ TEST_P(PagesGroupees, CapaciteEtPageDuTotalGeneral) {
     const testpdf::LecturePdf pdf(
         groupe(liste(l, {QStringLiteral("beneficiaire"), QStringLiteral("operateur")}, {.categorie = true})));
     ASSERT_EQ(pdf.pages(), c.pages);
-    EXPECT_EQ(pdf.taillePage(), QSizeF(595, 842));
+    EXPECT_EQ(pdf.taillePage(), QSizeF(595.28, 841.89));
     EXPECT_FALSE(pdf.textePage(1).contains(QStringLiteral("TOTAL GÉNÉRAL")));
     EXPECT_TRUE(pdf.textePage(c.pages).contains(QStringLiteral("TOTAL GÉNÉRAL")));
     const int total = c.lignes * 100;
@@ -193,13 +193,19 @@ TEST_P(FormatGroupe, OrientationSelonLeNombreDeColonnes) {
 INSTANTIATE_TEST_SUITE_P(
     Cas, FormatGroupe,
     ::testing::Values(
-        CasFormat{
-            "A4SeptPortrait", true, {"beneficiaire", "operateur"}, {.date = true, .categorie = true}, QSizeF(595, 842)},
-        CasFormat{"A4HuitPaysage", true, {"operateur"}, {.date = true, .categorie = true}, QSizeF(842, 595)},
-        CasFormat{"A4NeufPaysage", true, {}, {.date = true, .categorie = true}, QSizeF(842, 595)},
-        CasFormat{
-            "A5CinqPortrait", false, {"beneficiaire", "operateur", "type"}, {.categorie = true}, QSizeF(420, 595)},
-        CasFormat{"A5SixPaysage", false, {"beneficiaire", "operateur"}, {.categorie = true}, QSizeF(595, 420)}),
+        CasFormat{"A4SeptPortrait",
+                  true,
+                  {"beneficiaire", "operateur"},
+                  {.date = true, .categorie = true},
+                  QSizeF(595.28, 841.89)},
+        CasFormat{"A4HuitPaysage", true, {"operateur"}, {.date = true, .categorie = true}, QSizeF(841.89, 595.28)},
+        CasFormat{"A4NeufPaysage", true, {}, {.date = true, .categorie = true}, QSizeF(841.89, 595.28)},
+        CasFormat{"A5CinqPortrait",
+                  false,
+                  {"beneficiaire", "operateur", "type"},
+                  {.categorie = true},
+                  QSizeF(419.53, 595.28)},
+        CasFormat{"A5SixPaysage", false, {"beneficiaire", "operateur"}, {.categorie = true}, QSizeF(595.28, 419.53)}),
     [](const auto& info) { return std::string(info.param.nom); });
 
 TEST(ListeDepensesGroupee, DescriptionSeuleFusionneLesLignes) {
@@ -267,7 +273,7 @@ TEST(ListeVersements, PaysageTiretsEtLigneDeTotal) {
             boutique(), loadPdfFont({.bold = true}), loadPdfFont(),
             impressionliste::formatListe(a4, pdf::Orientation::Paysage, 20), a4, l, QDate(2026, 3, 1),
             QDate(2026, 3, 31), QDateTime(QDate(2026, 3, 31), QTime(9, 15))));
-        EXPECT_EQ(pdf.taillePage(), a4 ? QSizeF(842, 595) : QSizeF(595, 420));
+        EXPECT_EQ(pdf.taillePage(), a4 ? QSizeF(841.89, 595.28) : QSizeF(595.28, 419.53));
         const QString t = net(pdf.texte());
         for (const char* attendu : {"VERSEMENTS BANCAIRES", "Du 01/03/2026 au 31/03/2026",
                                     "Imprimé le 31/03/2026 09:15", "Espèces", "Mobile Money", "virement", "Référence",

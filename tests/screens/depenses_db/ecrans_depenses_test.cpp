@@ -261,7 +261,7 @@ TEST_F(ActionsDepenses, ListesEnApercuReluesEtPapierDeLaBoutique) {
         20000));
     {
         const testpdf::LecturePdf pdf(apercu->octets());
-        EXPECT_EQ(pdf.taillePage(), QSizeF(420, 595));
+        EXPECT_EQ(pdf.taillePage(), QSizeF(419.53, 595.28));
         EXPECT_TRUE(pdf.texte().contains(QStringLiteral("DÉPENSES")));
         EXPECT_TRUE(sansFines(pdf.texte()).contains(QStringLiteral("Total : 170 500 FCFA")));
     }
@@ -282,7 +282,7 @@ TEST_F(ActionsDepenses, ListeDesVersementsEnApercuPaysage) {
         },
         20000));
     const testpdf::LecturePdf pdf(apercu->octets());
-    EXPECT_EQ(pdf.taillePage(), QSizeF(595, 420));
+    EXPECT_EQ(pdf.taillePage(), QSizeF(595.28, 419.53));
     EXPECT_TRUE(sansFines(pdf.texte()).contains(QStringLiteral("340 000")));
     EXPECT_TRUE(pdf.texte().contains(QStringLiteral("2 versement(s)")));
 }

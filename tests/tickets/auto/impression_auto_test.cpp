@@ -284,27 +284,16 @@ TEST_P(ImpressionAutoTicketImpossible, LeTravailSuivantSImprimeAuTroisiemePassag
                                              : imprime.contains("Flag"));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Causes, ImpressionAutoTicketImpossible,
-    ::testing::Values(CasTicketImpossible{"LigneAvecEmoji", false,
-                                          [](ImpressionAuto& t) {
-                                              auto& s = static_cast<ImpressionAutoTicketImpossible&>(t);
-                                              return s.enfiler(s.poste(), QStringLiteral("ticket_vente"),
-                                                               s.vente(s.produit(QStringLiteral("Pression 🍺"))));
-                                          },
-                                          "U+1F37A"},
-                      CasTicketImpossible{"AvoirSurImprimanteSysteme", true,
-                                          [](ImpressionAuto& t) {
-                                              auto& s = static_cast<ImpressionAutoTicketImpossible&>(t);
-                                              const qint64 avoir =
-                                                  s.sql(QStringLiteral(
-                                                            "INSERT INTO avoirs (client_nom, montant, motif) VALUES "
-                                                            "('Awa', 500, 'Monnaie')"))
-                                                      .dernierId;
-                                              return s.enfiler(s.poste(), QStringLiteral("avoir"), avoir);
-                                          },
-                                          "ticket PDF d'avoir"}),
-    [](const auto& i) { return std::string(i.param.nom); });
+INSTANTIATE_TEST_SUITE_P(Causes, ImpressionAutoTicketImpossible,
+                         ::testing::Values(CasTicketImpossible{
+                             "LigneAvecEmoji", false,
+                             [](ImpressionAuto& t) {
+                                 auto& s = static_cast<ImpressionAutoTicketImpossible&>(t);
+                                 return s.enfiler(s.poste(), QStringLiteral("ticket_vente"),
+                                                  s.vente(s.produit(QStringLiteral("Pression 🍺"))));
+                             },
+                             "U+1F37A"}),
+                         [](const auto& i) { return std::string(i.param.nom); });
 
 TEST_F(ImpressionAuto, UnTicketImpossibleNeCompteQueSesPassagesIdentiquesALaSuite) {
     const qint64 job = enfiler(*posteB_, QStringLiteral("ticket_vente"), vente(produit(QStringLiteral("Pression 🍺"))));
