@@ -40,7 +40,7 @@ void ChampDate::ouvrirCalendrier() {
     auto* cal = new QCalendarWidget(d->carte());
     cal->setObjectName(QStringLiteral("calendrier"));
     cal->setMinimumDate(QDate(2020, 1, 1));
-    cal->setMaximumDate(QDate::currentDate());
+    cal->setMaximumDate(dernierJour_.isValid() ? dernierJour_ : QDate::currentDate());
     cal->setSelectedDate(date_);
     cal->setGridVisible(false);
     d->contenu()->addWidget(cal);

@@ -168,6 +168,8 @@ void DepensesCaisseScreen::construire() {
     auto* flux = new FluxCentre(barre, 10, 8);
     du_ = new ChampDate(QStringLiteral("Du"), etat_.du, barre);
     au_ = new ChampDate(QStringLiteral("Au"), etat_.au, barre);
+    du_->definirDernierJour(horloge_.aujourdhui());
+    au_->definirDernierJour(horloge_.aujourdhui());
     connect(du_, &ChampDate::choisie, this, &DepensesCaisseScreen::definirDu);
     connect(au_, &ChampDate::choisie, this, &DepensesCaisseScreen::definirAu);
     flux->addWidget(du_);

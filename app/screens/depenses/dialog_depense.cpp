@@ -121,6 +121,7 @@ DialogDepense::DialogDepense(QWidget* contexte, const DepensesService& service, 
     connect(mode_, &QComboBox::activated, this, [this](int i) { etat_.mode = mode_->itemData(i).toString(); });
     date_ = new ChampDate(QStringLiteral("Date *"), horloge.aujourdhui());
     date_->setObjectName(QStringLiteral("dateDepense"));
+    date_->definirDernierJour(horloge.aujourdhui());
 
     auto* grille = new QGridLayout;
     grille->setHorizontalSpacing(12);

@@ -21,9 +21,13 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -59,6 +63,140 @@ QWidget* libelleVersements(const QString& texte, QWidget* saisie, QWidget* paren
     v->addWidget(saisie);
     return w;
 }
+
+// Where each part of a deposit's card stands: the bank and amount line, the date, the wrapping
+// blocks of labelled values (the mode as a badge among them), the two icons at the right.
+struct GeometrieCarte {
+    struct Bloc {
+        QRect zone;
+        QString libelle;  // "" for the mode badge
+        QString valeur;
+    };
+    QRect carte, ligne1, ligne2, modifier, supprimer;
+    QList<Bloc> blocs;
+    int hauteur = 0;
+};
+
+constexpr int kBlocCarte = 100;
+
+GeometrieCarte geometrieCarte(const QRect& rect, const VersementBancaire& v, const QFont& police) {
+    const QFontMetrics fm(police);
+    GeometrieCarte g;
+    const int marge = 12, icones = 80;
+    const int x0 = rect.left() + marge;
+    const int largeur = std::max(kBlocCarte, rect.width() - 2 * marge - icones);
+    int y = rect.top() + 4 + 10;
+    g.ligne1 = QRect(x0, y, largeur, fm.height() + 6);
+    y += g.ligne1.height();
+    g.ligne2 = QRect(x0, y, largeur, fm.height() + 2);
+    y += g.ligne2.height() + 6;
+    QList<std::pair<QString, QString>> paires;
+    if (!v.compteNumero.isEmpty()) paires.append({QStringLiteral("Compte"), v.compteNumero});
+    paires.append({QString(), versementecran::modeLabel(v.mode)});
+    if (!v.reference.isEmpty()) paires.append({QStringLiteral("Reference"), v.reference});
+    paires.append({QStringLiteral("Agent"), v.agentNom ? tiretVersement(*v.agentNom) : QStringLiteral("-")});
+    const int hBloc = 2 * fm.height() + 4, ecart = 8;
+    int x = x0;
+    for (const auto& [libelle, valeur] : paires) {
+        if (x > x0 && x + kBlocCarte > x0 + largeur) {
+            x = x0;
+            y += hBloc + 4;
+        }
+        g.blocs.append({QRect(x, y, kBlocCarte, hBloc), libelle, valeur});
+        x += kBlocCarte + ecart;
+    }
+    y += hBloc + 10;
+    g.carte = QRect(rect.left(), rect.top() + 4, rect.width(), y - rect.top() - 4);
+    const int yc = g.carte.center().y() - 16;
+    g.supprimer = QRect(g.carte.right() - marge - 32, yc, 32, 32);
+    g.modifier = g.supprimer.translated(-40, 0);
+    g.hauteur = y - rect.top() + 4;
+    return g;
+}
+
+// One framed card per deposit in the compact layout; a tap on its pencil or bin edits or deletes it.
+class DelegueCarteVersement : public QStyledItemDelegate {
+public:
+    DelegueCarteVersement(QListView* vue, std::function<void(int, int)> action)
+        : QStyledItemDelegate(vue), vue_(vue), action_(std::move(action)) {}
+
+    QSize sizeHint(const QStyleOptionViewItem& o, const QModelIndex& i) const override {
+        const int w = vue_->viewport()->width() - 2 * vue_->spacing();
+        return {w, geometrieCarte(QRect(0, 0, w, 0), versement(i), o.font).hauteur};
+    }
+
+    void paint(QPainter* p, const QStyleOptionViewItem& o, const QModelIndex& i) const override {
+        const ThemeTolvane& t = AppTheme::courant();
+        const VersementBancaire& v = versement(i);
+        const GeometrieCarte g = geometrieCarte(o.rect, v, o.font);
+        p->save();
+        p->setRenderHint(QPainter::Antialiasing);
+        p->setPen(QPen(t.bordure, 1));
+        p->setBrush(t.fondCarte);
+        p->drawRoundedRect(g.carte.adjusted(0, 0, -1, -1), 8, 8);
+        QFont gras = o.font;
+        gras.setBold(true);
+        const QString montant = Formatters::nombreFcfa(v.montant);
+        const int wMontant = QFontMetrics(gras).horizontalAdvance(montant);
+        p->setFont(gras);
+        p->setPen(t.texte);
+        p->drawText(g.ligne1.adjusted(0, 0, -wMontant - 12, 0), Qt::AlignLeft | Qt::AlignVCenter,
+                    QFontMetrics(gras).elidedText(v.banqueNom, Qt::ElideRight, g.ligne1.width() - wMontant - 12));
+        p->drawText(g.ligne1, Qt::AlignRight | Qt::AlignVCenter, montant);
+        p->setFont(o.font);
+        p->setPen(t.texteSecondaire);
+        p->drawText(g.ligne2, Qt::AlignLeft | Qt::AlignVCenter, v.date.toString(kDfVersements));
+        const QFontMetrics fm(o.font);
+        for (const GeometrieCarte::Bloc& b : g.blocs) {
+            if (b.libelle.isEmpty()) {
+                QFont f = o.font;
+                f.setPointSizeF(o.font.pointSizeF() * 0.85);
+                f.setBold(true);
+                p->setFont(f);
+                const int w = std::min(b.zone.width(), QFontMetrics(f).horizontalAdvance(b.valeur) + 14);
+                const QRect badge(b.zone.left(), b.zone.center().y() - 10, w, 20);
+                p->setPen(QPen(t.primaire, 1));
+                p->setBrush(QColor(t.primaire.red(), t.primaire.green(), t.primaire.blue(), 30));
+                p->drawRoundedRect(badge, 6, 6);
+                p->setPen(t.primaire);
+                p->drawText(badge, Qt::AlignCenter, b.valeur);
+                continue;
+            }
+            const QRect haut(b.zone.left(), b.zone.top(), b.zone.width(), fm.height());
+            p->setFont(o.font);
+            p->setPen(t.texteSecondaire);
+            p->drawText(haut, Qt::AlignLeft | Qt::AlignVCenter, b.libelle);
+            p->setPen(t.texte);
+            p->drawText(haut.translated(0, fm.height() + 2), Qt::AlignLeft | Qt::AlignVCenter,
+                        fm.elidedText(b.valeur, Qt::ElideRight, b.zone.width()));
+        }
+        icones::icone(icones::crayon, [] {
+            return AppTheme::courant().texte;
+        }).paint(p, g.modifier.adjusted(6, 6, -6, -6));
+        icones::icone(icones::corbeille, couleurs::erreur).paint(p, g.supprimer.adjusted(6, 6, -6, -6));
+        p->restore();
+    }
+
+    bool editorEvent(QEvent* e, QAbstractItemModel*, const QStyleOptionViewItem& o, const QModelIndex& i) override {
+        if (e->type() != QEvent::MouseButtonRelease) return false;
+        const QPoint pos = static_cast<QMouseEvent*>(e)->position().toPoint();
+        const GeometrieCarte g = geometrieCarte(o.rect, versement(i), o.font);
+        if (g.modifier.contains(pos))
+            action_(i.row(), VersementsModele::Modifier);
+        else if (g.supprimer.contains(pos))
+            action_(i.row(), VersementsModele::Supprimer);
+        else
+            return false;
+        return true;
+    }
+
+private:
+    static const VersementBancaire& versement(const QModelIndex& i) {
+        return static_cast<const VersementsModele*>(i.model())->versement(i.row());
+    }
+    QListView* vue_;
+    std::function<void(int, int)> action_;
+};
 
 }  // namespace
 
@@ -134,6 +272,7 @@ FormVersement::FormVersement(QWidget* contexte, QList<versement::Banque> banques
                                                    : QStringLiteral("Nouveau versement bancaire"));
     QWidget* carte = dialogue_->carte();
     date_ = new ChampDate(QStringLiteral("Date"), edite_ ? edite_->date.date() : horloge.aujourdhui(), carte);
+    date_->definirDernierJour(horloge.aujourdhui());
     dialogue_->contenu()->addWidget(date_);
     banque_ = new QComboBox;
     banque_->setObjectName(QStringLiteral("banqueVersement"));
@@ -327,6 +466,8 @@ void VersementBancaireScreen::construire() {
     auto* flux = new FluxCentre(barre, 10, 8);
     duChamp_ = new ChampDate(QStringLiteral("Du"), du_, barre);
     auChamp_ = new ChampDate(QStringLiteral("Au"), au_, barre);
+    duChamp_->definirDernierJour(horloge_.aujourdhui());
+    auChamp_->definirDernierJour(horloge_.aujourdhui());
     connect(duChamp_, &ChampDate::choisie, this, &VersementBancaireScreen::definirDu);
     connect(auChamp_, &ChampDate::choisie, this, &VersementBancaireScreen::definirAu);
     flux->addWidget(duChamp_);
@@ -390,12 +531,38 @@ void VersementBancaireScreen::construire() {
         if (i.column() == VersementsModele::Modifier) _ouvrirModifier(modele_->versement(i.row()));
         if (i.column() == VersementsModele::Supprimer) _confirmerSupprimer(modele_->versement(i.row()));
     });
+    cartes_ = new QListView(pile_);
+    cartes_->setObjectName(QStringLiteral("cartesVersements"));
+    cartes_->setModel(modele_);
+    cartes_->setModelColumn(VersementsModele::Banque);
+    cartes_->setItemDelegate(new DelegueCarteVersement(cartes_, [this](int rang, int action) {
+        // The edit or delete runs once the tap has been handled.
+        const VersementBancaire v = modele_->versement(rang);
+        QMetaObject::invokeMethod(
+            this,
+            [this, v, action] {
+                if (action == VersementsModele::Modifier)
+                    _ouvrirModifier(v);
+                else
+                    _confirmerSupprimer(v);
+            },
+            Qt::QueuedConnection);
+    }));
+    cartes_->setFrameShape(QFrame::NoFrame);
+    cartes_->setSelectionMode(QAbstractItemView::NoSelection);
+    cartes_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    cartes_->setResizeMode(QListView::Adjust);
+    cartes_->setUniformItemSizes(false);
+    cartes_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    cartes_->setSpacing(4);
     pile_->addWidget(attente);
     pile_->addWidget(vide);
     pile_->addWidget(table_);
+    pile_->addWidget(cartes_);
     c->addWidget(pile_, 1);
 
     auto* pied = new QWidget(contenu);
+    pied_ = pied;
     pied->setObjectName(QStringLiteral("piedVersements"));
     auto* hp = new QHBoxLayout(pied);
     hp->setContentsMargins(0, 0, 0, 0);
@@ -411,9 +578,10 @@ void VersementBancaireScreen::construire() {
     afficher();
 }
 
+bool VersementBancaireScreen::dispositionLarge() const { return width() >= 1000; }
+
 void VersementBancaireScreen::disposer() {
     auto* h = table_->horizontalHeader();
-    const bool large = width() >= 1000;
     h->setSectionResizeMode(QHeaderView::Stretch);
     h->setSectionResizeMode(VersementsModele::Date, QHeaderView::Fixed);
     h->resizeSection(VersementsModele::Date, 85);
@@ -421,9 +589,21 @@ void VersementBancaireScreen::disposer() {
         h->setSectionResizeMode(c, QHeaderView::Fixed);
         h->resizeSection(c, 40);
     }
-    // The narrow layout keeps the columns that tell deposits apart.
-    table_->setColumnHidden(VersementsModele::Reference, !large);
-    table_->setColumnHidden(VersementsModele::Agent, !large);
+    const bool large = dispositionLarge();
+    if (!chargement_ && !versements_.isEmpty())
+        pile_->setCurrentWidget(large ? static_cast<QWidget*>(table_) : cartes_);
+    // Wide: the total alone, under the amount column; compact: the count at the left, "Total : " at the right.
+    nombre_->setVisible(!large);
+    const QString total = Formatters::nombreFcfa(_totalMontant());
+    total_->setText(large ? total : QStringLiteral("Total : ") + total);
+    int droite = 0;
+    if (large) {
+        const int finMontant =
+            h->sectionViewportPosition(VersementsModele::Montant) + h->sectionSize(VersementsModele::Montant);
+        droite = std::max(0, table_->viewport()->width() - finMontant) + table_->frameWidth();
+    }
+    pied_->layout()->setContentsMargins(0, 0, droite, 0);
+    cartes_->doItemsLayout();
 }
 
 void VersementBancaireScreen::resizeEvent(QResizeEvent* e) {
@@ -436,7 +616,6 @@ void VersementBancaireScreen::afficher() {
     pile_->setCurrentIndex(chargement_ ? 0 : (versements_.isEmpty() ? 1 : 2));
     imprimer_->setEnabled(!versements_.isEmpty());
     nombre_->setText(QStringLiteral("%1 versement(s)").arg(versements_.size()));
-    total_->setText(QStringLiteral("Total : ") + Formatters::nombreFcfa(_totalMontant()));
     disposer();
 }
 

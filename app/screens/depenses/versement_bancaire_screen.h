@@ -17,6 +17,7 @@ class DatabaseService;
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QListView;
 class QPlainTextEdit;
 class QPushButton;
 class QStackedWidget;
@@ -117,6 +118,9 @@ public:
     QComboBox* filtreBanque() const { return banque_; }
     QComboBox* filtreCompte() const { return compte_; }
     QTableView* table() const { return table_; }
+    // The compact layout's cards (below 1000 pixels).
+    QListView* cartes() const { return cartes_; }
+    bool dispositionLarge() const;
     QLabel* texteTotal() const { return total_; }
 
 protected:
@@ -146,7 +150,9 @@ private:
     QPushButton* imprimer_ = nullptr;
     QStackedWidget* pile_ = nullptr;
     QTableView* table_ = nullptr;
+    QListView* cartes_ = nullptr;
     VersementsModele* modele_ = nullptr;
+    QWidget* pied_ = nullptr;
     QLabel* nombre_ = nullptr;
     QLabel* total_ = nullptr;
 };

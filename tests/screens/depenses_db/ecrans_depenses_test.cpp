@@ -20,12 +20,15 @@
 #include "support/db/base_de_test.h"
 #include "support/rendu.h"
 
+#include <QCalendarWidget>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QPointer>
 #include <QPushButton>
 #include <QTableView>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -180,7 +183,13 @@ TEST_P(EcransDepenses, ListeDetailSaisieEtVersements) {
     ouvrirVersements();
     ASSERT_TRUE(versementsCharges(1));
     EXPECT_EQ(versements->versements().size(), 2);
-    EXPECT_EQ(sansFines(versements->texteTotal()->text()), QStringLiteral("Total : 340 000 FCFA"));
+    // Wide: the table and the total alone under its column; compact: cards, the count and "Total : ".
+    const bool large = fenetre.width() >= 1000;
+    EXPECT_EQ(versements->dispositionLarge(), large);
+    EXPECT_EQ(versements->table()->isVisible(), large);
+    EXPECT_EQ(versements->cartes()->isVisible(), !large);
+    EXPECT_EQ(sansFines(versements->texteTotal()->text()),
+              large ? QStringLiteral("340 000 FCFA") : QStringLiteral("Total : 340 000 FCFA"));
     capturer(QStringLiteral("versements_liste"));
     FormVersement* f = versements->_ouvrirModifier(versements->versements().first());
     ASSERT_NE(f, nullptr);
@@ -227,6 +236,68 @@ TEST_F(ActionsDepenses, CaisseEnClotureRefuseLaSaisiePuisLAccepte) {
     d->boutonEnregistrer()->click();
     ASSERT_TRUE(chargees(2));
     EXPECT_EQ(compter("depenses"), 4);
+}
+
+// Below 1000 pixels each deposit is a card whose pencil edits it and whose bin asks to delete it.
+TEST_F(ActionsDepenses, CartesDesVersementsEnDispositionEtroite) {
+    fenetre.resize(760, 600);
+    ouvrirVersements();
+    ASSERT_TRUE(versementsCharges(1));
+    testsupport::attendreRepos();
+    QListView* cartes = versements->cartes();
+    ASSERT_TRUE(cartes->isVisible());
+    EXPECT_TRUE(versements->findChild<QLabel*>(QStringLiteral("nombreVersements"))->isVisible());
+    const QRect premiere = cartes->visualRect(cartes->model()->index(0, VersementsModele::Banque));
+    ASSERT_GT(premiere.height(), 60);
+    // The icons stand at the card's right end, vertically centred: the bin last, the pencil before it.
+    const QPoint bin(premiere.right() - 12 - 16, premiere.center().y());
+    const QPoint crayon = bin - QPoint(40, 0);
+    QTest::mouseClick(cartes->viewport(), Qt::LeftButton, {}, crayon);
+    ASSERT_TRUE(testsupport::attendre([&] { return dialogue() != nullptr; }));
+    EXPECT_EQ(dialogue()->objectName(), "FormVersement");
+    dialogue()->fermer(0);
+    ASSERT_TRUE(testsupport::attendre([&] { return dialogue() == nullptr; }));
+    QTest::mouseClick(cartes->viewport(), Qt::LeftButton, {}, bin);
+    ASSERT_TRUE(testsupport::attendre([&] { return dialogue() != nullptr; }));
+    EXPECT_TRUE(dialogue()->findChild<QPushButton*>(QStringLiteral("actionConfirmer")));
+    dialogue()->fermer(0);
+    ASSERT_TRUE(testsupport::attendre([&] { return dialogue() == nullptr; }));
+    // A tap elsewhere on the card opens nothing.
+    QTest::mouseClick(cartes->viewport(), Qt::LeftButton, {}, premiere.topLeft() + QPoint(20, 20));
+    testsupport::attendreRepos();
+    EXPECT_EQ(dialogue(), nullptr);
+}
+
+// Every date picker of these screens ends at the clock's today, not the computer's.
+TEST_F(ActionsDepenses, CalendriersFinissentAuJourDeLHorloge) {
+    const HorlogeFixe horloge(QDateTime(QDate(2025, 3, 10), QTime(22, 15)));
+    // Opens the field's picker, reads its last day, closes it again.
+    auto dernierJour = [&](ChampDate* champ) {
+        const qsizetype avant = DialogueSuperpose::ouverts(&fenetre).size();
+        champ->ouvrirCalendrier();
+        const auto ouverts = DialogueSuperpose::ouverts(&fenetre);
+        if (ouverts.size() != avant + 1) return QDate();
+        const QDate fin = ouverts.first()->findChild<QCalendarWidget*>(QStringLiteral("calendrier"))->maximumDate();
+        ouverts.first()->fermer(0);
+        return fin;
+    };
+    versements = new VersementBancaireScreen(db(), session, horloge, &fenetre);
+    versements->show();
+    ASSERT_TRUE(versementsCharges(1));
+    EXPECT_EQ(versements->au(), QDate(2025, 3, 10));
+    EXPECT_EQ(versements->du(), QDate(2025, 2, 8));
+    const auto champs = versements->findChildren<ChampDate*>();
+    ASSERT_EQ(champs.size(), 2);
+    for (ChampDate* c : champs) EXPECT_EQ(dernierJour(c), QDate(2025, 3, 10));
+    FormVersement* f = versements->_ouvrirFormulaire();
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->champDate()->date(), QDate(2025, 3, 10));
+    EXPECT_EQ(dernierJour(f->champDate()), QDate(2025, 3, 10));
+
+    depenses = new DepensesCaisseScreen(db(), session, horloge, &fenetre);
+    const auto champsDepenses = depenses->findChildren<ChampDate*>();
+    ASSERT_EQ(champsDepenses.size(), 2);
+    for (ChampDate* c : champsDepenses) EXPECT_EQ(dernierJour(c), QDate(2025, 3, 10));
 }
 
 TEST_F(ActionsDepenses, SuppressionDeVersementEnEchecDansLaBarreRouge) {

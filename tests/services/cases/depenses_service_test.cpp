@@ -8,7 +8,10 @@
 
 #include <QSet>
 
+#include <atomic>
+#include <barrier>
 #include <ostream>
+#include <thread>
 
 using testsupport::BaseDeDonneesTest;
 
@@ -391,6 +394,58 @@ TEST_F(DepensesBase, LaClotureCompteLesDepensesCaisseDeLaSessionParMode) {
     EXPECT_EQ(d->depensesCaisseCarte, Montant::unites(700));
     EXPECT_EQ(d->netEspeces(), Montant::unites(-1600));
     EXPECT_EQ(d->netSystemeGlobal(), Montant::unites(-1600 - 2000 - 700));
+}
+
+// One post records register expenses while another locks the register and closes it, at a barrier:
+// an expense is either refused and absent, or written and counted once, in the closing or in the
+// session after it; none is refused yet written, nor written and counted nowhere.
+TEST_F(DepensesBase, DepenseEtClotureDeuxPostesAuMemeInstant) {
+    constexpr int kTours = 8;
+    sql("INSERT INTO caisses_arrets (caisse_id, created_at, statut) VALUES (3, NOW() - INTERVAL 1 DAY, 'actif')");
+    DatabaseService posteB;
+    posteB.init(testsupport::identifiantsTest().utilisateur);
+    ASSERT_TRUE(posteB.estConnecte());
+    SessionDepense ali{20, {codeDroit(Droit::arretCaisse)}, 3, QStringLiteral("gerant"), QStringLiteral("Ali Koné")};
+    CaisseService caisseA(db());
+    for (int tour = 0; tour < kTours; ++tour) {
+        const qint64 avant = compter("depenses");
+        std::atomic<int> ecrites{0}, refusees{0}, autres{0};
+        std::optional<Montant> cloture;
+        std::barrier depart(2);
+        std::thread b([&] {
+            DepensesService service(posteB, awa, horloge);
+            depart.arrive_and_wait();
+            for (int i = 0; i < 3; ++i) {
+                try {
+                    service.saveDepense(QDate(2026, 3, 15), "Glace", "", "", "caisse", Montant::unites(100), "especes",
+                                        "");
+                    ++ecrites;
+                } catch (const CaisseVerrouilleeException&) {
+                    ++refusees;
+                } catch (...) {
+                    ++autres;
+                }
+            }
+        });
+        depart.arrive_and_wait();
+        ASSERT_TRUE(caisseA.bloquerCaisse(3, ali).success) << "tour " << tour;
+        const auto d = caisseA.getCaisseArret(3);
+        ASSERT_TRUE(d) << "tour " << tour;
+        const ResultatCaisse r = caisseA.fermerCaisseArret("Ali Koné", 3, "Caisse bar", ali, *d, {}, {}, {}, {});
+        b.join();
+        ASSERT_TRUE(r.success) << r.message.toStdString();
+        cloture = d->depensesCaisse;
+        const auto suivante = caisseA.getCaisseArret(3);
+        caisseA.debloquerCaisse(3, ali);
+        ASSERT_TRUE(suivante);
+        ASSERT_EQ(autres, 0) << "tour " << tour;
+        ASSERT_EQ(ecrites + refusees, 3) << "tour " << tour;
+        ASSERT_EQ(compter("depenses"), avant + ecrites) << "tour " << tour;
+        ASSERT_EQ(*cloture + suivante->depensesCaisse, Montant::unites(100 * ecrites)) << "tour " << tour;
+        // The next round starts a new session strictly after this closing.
+        sql("UPDATE caisses_arrets SET created_at = created_at - INTERVAL 1 SECOND");
+        sql("UPDATE depenses SET created_at = created_at - INTERVAL 2 SECOND");
+    }
 }
 
 }  // namespace
