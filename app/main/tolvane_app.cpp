@@ -1,7 +1,9 @@
 #include "main/tolvane_app.h"
 
 #include "core/theme/app_theme.h"
+#include "core/widgets/filtre_molette.h"
 #include "core/widgets/tache.h"
+#include "platform/plugins.h"
 #include "platform/preferences.h"
 #include "screens/auth/forcer_changement_mdp_screen.h"
 #include "screens/auth/login_screen.h"
@@ -17,9 +19,38 @@
 #include <QScreen>
 #include <QTimer>
 
+#include "tolvane/screen_info.h"
+
+namespace fenetreapp {
+
+QRect placer(QSize voulue, const QRect& disponible) {
+    if (!disponible.isValid()) return QRect(QPoint(0, 0), voulue);
+    const QSize s = voulue.boundedTo(disponible.size());
+    return QRect(QPoint(disponible.x() + (disponible.width() - s.width()) / 2,
+                        disponible.y() + (disponible.height() - s.height()) / 2),
+                 s);
+}
+
+}  // namespace fenetreapp
+
+namespace {
+
+// The free area of the screen that holds the window, as the screen plug-in reports it.
+QRect zoneDisponible() {
+    if (auto* p = plugins::obtenir<tolvane::ScreenInfoPlugin>()) {
+        const QRect r = p->currentScreen().availableGeometry;
+        if (r.isValid()) return r;
+    }
+    return QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->availableGeometry()
+                                            : QRect(0, 0, 1280, 800);
+}
+
+}  // namespace
+
 TolvaneApp::TolvaneApp(ServicesApplication& services, bool isDark, QWidget* parent)
     : QWidget(parent), services_(services), session_(*services.session), fenetre_(services.fenetre), isDark_(isDark) {
     setObjectName(QStringLiteral("TolvaneApp"));
+    filtremolette::installer();
     appliquerTheme(isDark_);
     if (fenetre_) fenetre_->addListener(this);
     // The window-management plug-in goes with the engine, before the widgets: let go of it first.
@@ -92,12 +123,8 @@ void TolvaneApp::_appliquerFenetre(bool connecte) {
     if (connecte == fenetreConnectee_) return;
     fenetreConnectee_ = connecte;
     if (!fenetre_) return;
-    const QRect ecran = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->availableGeometry()
-                                                         : QRect(0, 0, 1280, 800);
-    auto centre = [&ecran](QSize s) {
-        return QRect(QPoint(ecran.x() + (ecran.width() - s.width()) / 2, ecran.y() + (ecran.height() - s.height()) / 2),
-                     s);
-    };
+    const QRect ecran = zoneDisponible();
+    auto centre = [&ecran](QSize s) { return fenetreapp::placer(s, ecran); };
     if (connecte) {
         fenetre_->setPreventClose(true);
         fenetre_->setMinimizable(true);

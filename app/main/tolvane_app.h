@@ -15,6 +15,12 @@
 class SessionShell;
 struct ServicesApplication;
 
+namespace fenetreapp {
+// Where a window of the wanted size opens: centred in the screen's free area, never larger than it,
+// its title bar never above the area's top (a 1280 x 800 window on a 1366 x 768 screen shrinks).
+QRect placer(QSize voulue, const QRect& disponible);
+}  // namespace fenetreapp
+
 class TolvaneApp : public QWidget, public tolvane::WindowListener {
     Q_OBJECT
 public:

@@ -284,8 +284,13 @@ void CorrectionStockService::_enregistrer(SqlExecuteur& c, const SaisieCorrectio
     const qint64 userId = droits::exiger(session, kDroitVerification, QStringLiteral("de vérifier le stock"));
 
     QList<CorrectionStockLigne> lignes;
-    for (const CorrectionStockLigne& l : s.lignes)
+    for (const CorrectionStockLigne& l : s.lignes) {
+        if (l.stock_reel && *l.stock_reel < Quantite())
+            throw RefusCorrection(
+                QStringLiteral("Quantité invalide pour \"%1\" : le stock compté ne peut pas être négatif.")
+                    .arg(l.nom_produit_cache));
         if (l.stock_reel && !l.ecart().estNulle()) lignes << l;
+    }
 
     const QDateTime dateArret = alaSeconde(s.dateArret);
     const auto maintenant = dateHeureDe(c.executer(QStringLiteral("SELECT NOW() AS maintenant")), "maintenant");

@@ -218,7 +218,7 @@ ResultatImpression TicketPrinterService::testerAfficheur(const QString& nomBouti
     try {
         const TicketPrinterConfig c = config();
         if (!c.afficheurActif) return QStringLiteral("Afficheur désactivé");
-        if (c.afficheurPort.isEmpty()) return QStringLiteral("Port COM non configuré");
+        if (c.afficheurPort.isEmpty()) return QStringLiteral("Port série non configuré");
         QByteArray trame;
         if (c.afficheurNumeriqueSeul)
             trame = QByteArray("\x0c") +

@@ -57,7 +57,7 @@ ResultatBalance TicketPrinterService::lireBalance() {
     try {
         const TicketPrinterConfig c = config();
         if (!c.balanceActive) return {QStringLiteral("Balance désactivée"), false};
-        if (c.balancePort.isEmpty()) return {QStringLiteral("Port COM non configuré"), false};
+        if (c.balancePort.isEmpty()) return {QStringLiteral("Port série non configuré"), false};
         const auto r = serie::echangerSerie({.port = c.balancePort,
                                              .baud = c.balanceBaud,
                                              .ecouteMs = kEcouteBalanceMs,

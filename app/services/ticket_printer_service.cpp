@@ -233,7 +233,7 @@ ResultatImpression TicketPrinterService::_envoyerUsbRaw(const QString& imprimant
 
 ResultatImpression TicketPrinterService::_envoyerBytesComPort(const QString& port, qint64 baud,
                                                               const QByteArray& octets) {
-    if (port.isEmpty()) return QStringLiteral("Port COM non configuré");
+    if (port.isEmpty()) return QStringLiteral("Port série non configuré");
     try {
         if (baud <= 0) throw ErreurMetier(QStringLiteral("vitesse %1 invalide").arg(baud));
         // The port stays open while the bytes are on the line: closing at once could cut them.
@@ -262,7 +262,7 @@ ResultatImpression TicketPrinterService::ouvrirTiroir() {
         if (c.typeConnexion == u"bluetooth") return _envoyerBluetooth(escpos::octets::tiroir, c);
         if (c.typeConnexion == u"usb") return _envoyerUsbRaw(c.usbImprimante);
         return QStringLiteral(
-            "Tiroir non pilotable — vérifiez la configuration de l'imprimante, ou passez en \"Port COM direct\".");
+            "Tiroir non pilotable — vérifiez la configuration de l'imprimante, ou passez en \"Port série direct\".");
     } catch (const std::exception& e) {
         return QStringLiteral("Erreur tiroir : ") + texteDe(e);
     }

@@ -99,7 +99,7 @@ ResultatTpe TicketPrinterService::envoyerMontantTpe(const Montant& montant) {
             if (c.tpeIp.isEmpty()) return {false, QStringLiteral("Adresse IP non configurée"), false};
             reponse = reponseReseau(c, commande);
         } else {
-            if (c.tpePort.isEmpty()) return {false, QStringLiteral("Port COM non configuré"), false};
+            if (c.tpePort.isEmpty()) return {false, QStringLiteral("Port série non configuré"), false};
             const qint64 fenetreMs = qMax<qint64>(0, c.tpeTimeoutSecondes) * 1000;
             const auto r = serie::echangerSerie({.port = c.tpePort,
                                                  .baud = c.tpeBaud,

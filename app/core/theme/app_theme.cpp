@@ -123,6 +123,8 @@ QLineEdit[erreur="true"], QComboBox[erreur="true"] { border: 2px solid #C62828; 
 QComboBox::drop-down { border: none; width: 28px; }
 QComboBox QAbstractItemView { background: %CHAMP%; border: 1px solid %BORDURE%; selection-background-color: %BOUTON%;
   selection-color: white; outline: none; padding: 4px; }
+QComboBox QAbstractItemView::item:selected, QComboBox QAbstractItemView::item:hover, QComboBox::item:selected {
+  background: %BOUTON%; color: white; }
 QPushButton { border-radius: 8px; padding: 0 16px; min-height: 40px; font-weight: 500; }
 QPushButton[variante="rempli"] { background: %BOUTON%; color: white; border: none; font-weight: 700; }
 QPushButton[variante="rempli"]:hover { background: %BOUTONSURVOL%; }

@@ -86,7 +86,7 @@ ResultatEchange echangerSerie(const DemandeEchange& d) {
     horloge.start();
     const auto reste = [&] { return qMax<qint64>(0, d.limiteMs - horloge.elapsed()); };
 
-    if (d.port.isEmpty()) return echecPort(QStringLiteral("Port COM non configuré"));
+    if (d.port.isEmpty()) return echecPort(QStringLiteral("Port série non configuré"));
     struct stat s {};
     if (::stat(QFile::encodeName(d.port).constData(), &s) != 0) return echecPort(texteErrnoSerie(errno));
     if (!S_ISCHR(s.st_mode)) return echecPort(QStringLiteral("ce n'est pas un port série"));

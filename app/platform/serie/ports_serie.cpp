@@ -87,7 +87,7 @@ QList<PortSerie> listerPortsSerie() {
 
 bool portSerieOuvrable(const QString& nom, QString* erreur) {
     if (nom.isEmpty()) {
-        if (erreur) *erreur = QStringLiteral("Port COM non configuré");
+        if (erreur) *erreur = QStringLiteral("Port série non configuré");
         return false;
     }
     struct stat s {};

@@ -393,6 +393,14 @@ void DialogCorrectionStock::choisirEntrant(qint64 id) {
 void DialogCorrectionStock::_valider() {
     if (enregistrement_) return;
     if (_lignes().isEmpty()) return definirErreur(QStringLiteral("Saisissez au moins un écart de stock"));
+    // A shelf never holds less than nothing: a negative count would charge a shortage that is not there.
+    for (const StockProduit& p : e_.produits) {
+        const auto compte = lireQuantite(compte_.value(p.id)->text());
+        if (compte && *compte < Quantite())
+            return definirErreur(QStringLiteral("Quantité invalide pour \"%1\" : le stock compté ne peut pas être "
+                                                "négatif.")
+                                     .arg(p.nom));
+    }
     if (e_.dateDerniereVerification && !(dateArret_ > *e_.dateDerniereVerification))
         return definirErreur(QStringLiteral("La date d'arrêt doit être postérieure à la dernière vérification (%1)")
                                  .arg(Formatters::dateHeure(*e_.dateDerniereVerification)));

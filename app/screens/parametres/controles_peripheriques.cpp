@@ -9,12 +9,14 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <memory>
 
 namespace peripheriques_ui {
 
@@ -195,15 +197,29 @@ PortComSelector::PortComSelector(const QStringList& ports, const QString& choisi
     h->setSpacing(8);
     liste_ = new QComboBox(this);
     liste_->setObjectName(QStringLiteral("ports"));
-    liste_->setAccessibleName(QStringLiteral("Port COM"));
-    liste_->setPlaceholderText(QStringLiteral("Sélectionner un port COM"));
+    liste_->setAccessibleName(QStringLiteral("Port série"));
+    liste_->setEditable(true);
+    liste_->setInsertPolicy(QComboBox::NoInsert);
+    liste_->lineEdit()->setPlaceholderText(QStringLiteral("Sélectionner un port série"));
     liste_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    liste_->setMinimumContentsLength(8);
-    liste_->addItems(ports);
-    liste_->setCurrentIndex(choisi.isEmpty() ? -1 : int(ports.indexOf(choisi)));
-    connect(liste_, &QComboBox::activated, this, [this, change](int i) {
-        if (change && i >= 0) change(liste_->itemText(i));
+    liste_->setMinimumContentsLength(12);
+    QStringList tous = ports;
+    if (!choisi.isEmpty() && !tous.contains(choisi)) tous.prepend(choisi);
+    liste_->addItems(tous);
+    liste_->setCurrentIndex(choisi.isEmpty() ? -1 : int(tous.indexOf(choisi)));
+    if (choisi.isEmpty()) liste_->lineEdit()->clear();
+    auto annonce = std::make_shared<QString>(choisi);
+    auto annoncer = [annonce, change](const QString& texte) {
+        const QString p = texte.trimmed();
+        if (p.isEmpty() || p == *annonce) return;
+        *annonce = p;
+        if (change) change(p);
+    };
+    connect(liste_, &QComboBox::activated, this, [this, annoncer](int i) {
+        if (i >= 0) annoncer(liste_->itemText(i));
     });
+    connect(liste_->lineEdit(), &QLineEdit::editingFinished, this,
+            [this, annoncer] { annoncer(liste_->lineEdit()->text()); });
     h->addWidget(liste_, 1);
     scan_ = new BoutonAction(QStringLiteral("Scanner"), QStringLiteral("…"), icones::actualiser, scan,
                              std::move(scanner), this, "contour");

@@ -89,8 +89,9 @@ private:
     QLabel* valeur_;
 };
 
-// A drop-down of the serial ports and its scan button. A chosen port absent from the list shows the
-// hint instead; only a listed port can be picked.
+// A drop-down of the serial ports and its scan button. The box also takes a typed device path (a
+// port the scan cannot see, such as a pseudo-terminal or a /dev/serial/by-id link), announced when
+// the typing ends; a chosen port absent from the list still shows, first.
 class PortComSelector : public QWidget {
     Q_OBJECT
 public:

@@ -53,8 +53,8 @@ constexpr auto kEtiquette = icones::Glyphe(0xe892);
 constexpr auto kIntegration = icones::Glyphe(0xe8c1);
 constexpr auto kRecherche = icones::Glyphe(0xe8b6);
 
-const QString kAucuneImprimante =
-    QStringLiteral("Aucune imprimante détectée. Vérifiez que l'imprimante est installée dans Windows.");
+const QString kAucuneImprimante = QStringLiteral(
+    "Aucune imprimante détectée. Vérifiez que l'imprimante est installée sur ce poste (imprimantes système).");
 
 // Items side by side, wrapping onto further lines when the row is too narrow.
 class RangeeFluide : public QLayout {
@@ -803,7 +803,7 @@ QWidget* ImpressionTicketTab::pageImprimante() {
     };
     const QList<Type> types{{epd::kWifi, "wifi", QStringLiteral("WiFi / Réseau")},
                             {epd::kBluetooth, "bluetooth", QStringLiteral("Bluetooth")},
-                            {epd::kUsb, "usb", QStringLiteral("USB (Windows)")}};
+                            {epd::kUsb, "usb", QStringLiteral("USB (imprimante système)")}};
     QList<QWidget*> tuiles;
     for (const Type& t : types) {
         const QString id = QLatin1String(t.id);
@@ -867,7 +867,7 @@ QWidget* ImpressionTicketTab::pageImprimante() {
         }
         s2->contenu()->addWidget(pu::note(
             QStringLiteral(
-                "Conseil : les imprimantes thermiques USB génèrent souvent un ticket PDF via le pilote Windows."),
+                "Conseil : les imprimantes thermiques USB génèrent souvent un ticket PDF via le pilote du système."),
             s2, 12));
     }
     vg->addWidget(s2);
@@ -1020,7 +1020,7 @@ QWidget* ImpressionTicketTab::pageTiroir() {
         QStringLiteral("tiroirActif")));
     if (c.tiroirActif) {
         s->contenu()->addWidget(epd::radios<bool>(
-            {}, {{QStringLiteral("Via l'imprimante"), true}, {QStringLiteral("Port COM direct"), false}},
+            {}, {{QStringLiteral("Via l'imprimante"), true}, {QStringLiteral("Port série direct"), false}},
             c.tiroirViaImprimante, [this](bool v) { modifier([v](TPC& x) { x.tiroirViaImprimante = v; }); }, s,
             QStringLiteral("tiroirVia")));
         if (!c.tiroirViaImprimante)
@@ -1163,7 +1163,7 @@ QWidget* ImpressionTicketTab::pageBalance() {
     auto* v = s->contenu();
     v->addWidget(epd::ligneEtat(
         QStringLiteral("Activer la balance électronique"),
-        QStringLiteral("Connexion série (port COM), comme l'afficheur de prix."), c.balanceActive,
+        QStringLiteral("Connexion série, comme l'afficheur de prix."), c.balanceActive,
         [this](bool b) { modifier([b](TPC& x) { x.balanceActive = b; }); }, s, QStringLiteral("balanceActive")));
     if (c.balanceActive) {
         v->addWidget(selecteurPort(c.balancePort, [](TPC& x, QString p) { x.balancePort = p; }));
@@ -1313,10 +1313,11 @@ QWidget* ImpressionTicketTab::pageTpe() {
     }
     vp->addWidget(pu::regle(p));
     vp->addWidget(pu::libelleGras(QStringLiteral("Détection du TPE branché"), p, 14));
-    vp->addWidget(pu::note(QStringLiteral("Best-effort : recherche une marque connue parmi les périphériques série "
-                                          "Windows. \"Aucun détecté\" est un résultat normal pour de nombreux modèles, "
-                                          "pas une erreur."),
-                           p, 12));
+    vp->addWidget(
+        pu::note(QStringLiteral("Best-effort : recherche une marque connue parmi les périphériques série "
+                                "du poste. \"Aucun détecté\" est un résultat normal pour de nombreux modèles, "
+                                "pas une erreur."),
+                 p, 12));
     auto* det = new pui::BoutonAction(
         QStringLiteral("Détecter un TPE"), QStringLiteral("Recherche…"), epd::kRecherche, _detectionTpeEnCours,
         [this] { _detecterTpe(); }, p, "contour");

@@ -364,7 +364,7 @@ TEST(TestAfficheur, SesRefus) {
     TicketPrinterConfig c;
     c.afficheurActif = true;
     ecrireReglages(c);
-    EXPECT_EQ(TicketPrinterService::testerAfficheur("X"), QStringLiteral("Port COM non configuré"));
+    EXPECT_EQ(TicketPrinterService::testerAfficheur("X"), QStringLiteral("Port série non configuré"));
     ecrireReglages({});
 }
 

@@ -145,7 +145,7 @@ TEST_P(BalanceRefusee, RienNEstLuEtLeMessageLeDit) {
 INSTANTIATE_TEST_SUITE_P(
     Cas, BalanceRefusee,
     ::testing::Values(CasBalanceRefusee{"Desactivee", [](auto& c) { c.balanceActive = false; }, "Balance désactivée"},
-                      CasBalanceRefusee{"SansPort", [](auto& c) { c.balancePort.clear(); }, "Port COM non configuré"},
+                      CasBalanceRefusee{"SansPort", [](auto& c) { c.balancePort.clear(); }, "Port série non configuré"},
                       CasBalanceRefusee{"PortInconnu", [](auto& c) { c.balancePort = QStringLiteral("COM3"); },
                                         "Erreur port COM3 : "},
                       CasBalanceRefusee{"BaudNul", [](auto& c) { c.balanceBaud = 0; }, "Erreur port /dev/null : "}),

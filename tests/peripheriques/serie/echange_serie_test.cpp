@@ -95,7 +95,7 @@ QString fichierOrdinaire() {
 
 INSTANTIATE_TEST_SUITE_P(
     Cas, PortRefuse,
-    ::testing::Values(CasPortRefuse{"PortVide", [] { return QString(); }, 9600, "Port COM non configuré"},
+    ::testing::Values(CasPortRefuse{"PortVide", [] { return QString(); }, 9600, "Port série non configuré"},
                       CasPortRefuse{"NomWindows", [] { return QStringLiteral("COM3"); }, 9600, "introuvable"},
                       CasPortRefuse{"FichierOrdinaire", fichierOrdinaire, 9600, "pas un port série"},
                       CasPortRefuse{"Dossier", [] { return QStringLiteral("/tmp"); }, 9600, "pas un port série"},

@@ -206,7 +206,7 @@ TEST_P(TpeRefuse, RienNEstEnvoye) {
 INSTANTIATE_TEST_SUITE_P(
     Cas, TpeRefuse,
     ::testing::Values(CasTpeRefuse{"Desactive", [](auto& c) { c.tpeActif = false; }, "TPE désactivé"},
-                      CasTpeRefuse{"SansPort", [](auto&) {}, "Port COM non configuré"},
+                      CasTpeRefuse{"SansPort", [](auto&) {}, "Port série non configuré"},
                       CasTpeRefuse{"PortInconnu", [](auto& c) { c.tpePort = QStringLiteral("COM4"); },
                                    "Erreur port COM4 : "},
                       CasTpeRefuse{"SansAdresse", [](auto& c) { c.tpeConnexion = QStringLiteral("reseau"); },

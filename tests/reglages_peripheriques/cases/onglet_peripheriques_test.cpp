@@ -220,10 +220,10 @@ TEST_F(OngletPeripheriques, ValeurNonOfferteNeSelectionneRien) {
     };
     EXPECT_TRUE(selection("afficheurLargeur").isEmpty());
     EXPECT_EQ(selection("afficheurBaud"), QStringList{"9600"});
-    // A port the list does not hold: the hint, and the setting stays.
+    // A port the scan does not see still shows as chosen, and the setting stays.
     const auto ports = onglet->findChildren<pui::PortComSelector*>();
     ASSERT_FALSE(ports.isEmpty());
-    EXPECT_EQ(ports.first()->liste()->currentIndex(), -1);
+    EXPECT_EQ(ports.first()->liste()->currentText(), QStringLiteral("/dev/ttyUSB9"));
     EXPECT_EQ(onglet->config()->afficheurPort, QStringLiteral("/dev/ttyUSB9"));
     EXPECT_TRUE(trouver<QPushButton>("detecterAfficheur")->isEnabled());
 }
@@ -349,13 +349,29 @@ INSTANTIATE_TEST_SUITE_P(Cas, LienSdk,
 TEST(PortComSelectorTest, ListeVideEtPortAbsent) {
     QStringList choisis;
     int scans = 0;
-    pui::PortComSelector vide(
-        {}, QStringLiteral("/dev/ttyUSB0"), false, [&](QString p) { choisis << p; }, [&] { ++scans; });
-    EXPECT_EQ(vide.liste()->count(), 0);
-    EXPECT_EQ(vide.liste()->currentIndex(), -1);
-    EXPECT_EQ(vide.liste()->placeholderText(), QStringLiteral("Sélectionner un port COM"));
-    vide.boutonScan()->click();
+    pui::PortComSelector rien(
+        {}, QString(), false, [&](QString p) { choisis << p; }, [&] { ++scans; });
+    EXPECT_EQ(rien.liste()->count(), 0);
+    EXPECT_EQ(rien.liste()->currentIndex(), -1);
+    EXPECT_EQ(rien.liste()->lineEdit()->placeholderText(), QStringLiteral("Sélectionner un port série"));
+    EXPECT_TRUE(rien.liste()->currentText().isEmpty());
+    rien.boutonScan()->click();
     EXPECT_EQ(scans, 1);
+
+    // A stored port the scan does not see still shows, and stays chosen.
+    pui::PortComSelector absent({QStringLiteral("/dev/ttyS0")}, QStringLiteral("/dev/ttyUSB0"), false, {}, {});
+    EXPECT_EQ(absent.liste()->currentText(), QStringLiteral("/dev/ttyUSB0"));
+    EXPECT_EQ(absent.liste()->count(), 2);
+
+    // Any device path can be typed: a pseudo-terminal, a stable USB link; blanks and a repeat say nothing.
+    pui::PortComSelector saisie({QStringLiteral("/dev/ttyS0")}, QString(), false, [&](QString p) { choisis << p; }, {});
+    for (const char* t : {"  /dev/pts/4 ", "/dev/pts/4", "", "/dev/serial/by-id/usb-FTDI_FT232R-if00-port0"}) {
+        saisie.liste()->lineEdit()->setText(QString::fromUtf8(t));
+        emit saisie.liste()->lineEdit()->editingFinished();
+    }
+    EXPECT_EQ(choisis, (QStringList{"/dev/pts/4", "/dev/serial/by-id/usb-FTDI_FT232R-if00-port0"}));
+    QMetaObject::invokeMethod(saisie.liste(), "activated", Q_ARG(int, 0));
+    EXPECT_EQ(choisis.last(), QStringLiteral("/dev/ttyS0"));
 
     pui::PortComSelector enScan({QStringLiteral("/dev/ttyS0")}, QStringLiteral("/dev/ttyS0"), true, {}, {});
     EXPECT_EQ(enScan.liste()->currentIndex(), 0);

@@ -16,6 +16,8 @@
 #include "services/database_service.h"
 #include "support/attente.h"
 #include "support/attente_ecrans.h"
+#include "platform/plugins.h"
+#include "tolvane/screen_info.h"
 #include "tolvane/window_manager.h"
 #include "window_manager/window_manager_plugin.h"
 
@@ -116,6 +118,66 @@ TEST(Racine, EtatsDeLaFenetre) {
     EXPECT_FALSE(f.wm->isPreventClose());
     EXPECT_EQ(f.fenetre.size(), QSize(480, 600));
     EXPECT_FALSE(imprime);
+}
+
+// Where the window opens, in the free area of the screen holding it.
+struct CasPlacement {
+    const char* nom;
+    QSize voulue;
+    QRect disponible;
+    QRect attendu;
+};
+
+class PlacementFenetre : public ::testing::TestWithParam<CasPlacement> {};
+
+TEST_P(PlacementFenetre, DansLaZoneLibreDeLEcran) {
+    const CasPlacement& c = GetParam();
+    const QRect r = fenetreapp::placer(c.voulue, c.disponible);
+    EXPECT_EQ(r, c.attendu);
+    if (c.disponible.isValid()) {
+        EXPECT_TRUE(c.disponible.contains(r));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cas, PlacementFenetre,
+    ::testing::Values(
+        // A 1366 x 768 screen less its 40-pixel panel: the work window shrinks to the free height, top at 0.
+        CasPlacement{"travail1366", {1280, 800}, {0, 0, 1366, 728}, {43, 0, 1280, 728}},
+        CasPlacement{"panneauEnHaut", {1280, 800}, {0, 32, 1366, 736}, {43, 32, 1280, 736}},
+        CasPlacement{"grandEcran", {1280, 800}, {0, 0, 1920, 1040}, {320, 120, 1280, 800}},
+        CasPlacement{"connexion1366", {480, 600}, {0, 0, 1366, 728}, {443, 64, 480, 600}},
+        CasPlacement{"secondEcran", {1280, 800}, {1920, 0, 1366, 768}, {1963, 0, 1280, 768}},
+        CasPlacement{"ecranEtroit", {1280, 800}, {0, 0, 1024, 600}, {0, 0, 1024, 600}},
+        CasPlacement{"sansEcran", {480, 600}, {}, {0, 0, 480, 600}}),
+    [](const auto& i) { return std::string(i.param.nom); });
+
+// The screen plug-in's geometry is the one the window follows.
+class EcranDeTest final : public tolvane::ScreenInfoPlugin {
+public:
+    tolvane::ScreenDescription d{QStringLiteral("test"), {100, 50, 1366, 768}, {100, 50, 1366, 728}, 1.0, true};
+    QList<tolvane::ScreenDescription> screens() const override { return {d}; }
+    tolvane::ScreenDescription primaryScreen() const override { return d; }
+    tolvane::ScreenDescription currentScreen() const override { return d; }
+};
+
+TEST(Racine, LaFenetreSuitLaZoneLibreDuPluginEcran) {
+    EcranDeTest ecran;
+    plugins::enregistrer(tolvane::ScreenInfoPlugin::kName, &ecran);
+    Fenetre f;
+    FauxSession s;
+    f.sv.session = &s;
+    {
+        TolvaneApp racine(f.sv, false, &f.fenetre);
+        s.connecterComme(QStringLiteral("admin"));
+        ASSERT_TRUE(testsupport::attendre([&] { return racine.fenetreConnectee(); }));
+        s.deconnecter();
+        ASSERT_TRUE(testsupport::attendre([&] { return !racine.fenetreConnectee(); }));
+        testsupport::attendreRepos();
+        EXPECT_EQ(f.fenetre.frameGeometry().topLeft(), QPoint(100 + 443, 50 + 64));
+        EXPECT_EQ(f.fenetre.size(), QSize(480, 600));
+    }
+    plugins::enregistrer(tolvane::ScreenInfoPlugin::kName, nullptr);
 }
 
 TEST(Racine, BasculeDuThemeGardeLaPageEtEnregistre) {

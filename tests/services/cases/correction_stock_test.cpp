@@ -308,6 +308,21 @@ INSTANTIATE_TEST_SUITE_P(
         CasRefus{"MaintenantPile", "2024-03-06 12:00:00", "2024-03-06", ""}),
     [](const auto& info) { return std::string(info.param.nom); });
 
+// A negative count is refused before anything is written, whatever screen sent it.
+TEST_F(CorrectionStockTest, UnComptageNegatifEstRefuseSansRienEcrire) {
+    const qint64 a = creerProduit({.stock = QStringLiteral("5")});
+    const qint64 mouvements = compter("mouvements_stock");
+    const auto r = enregistrer(saisie(1, "2024-03-05 20:00:00", "2024-03-05", {ligne(a, 5, -4, 100)}));
+    EXPECT_FALSE(r.success);
+    EXPECT_TRUE(r.message.startsWith(QStringLiteral("Quantité invalide pour \""))) << r.message.toStdString();
+    EXPECT_EQ(compter("corrections_stock"), 0);
+    EXPECT_EQ(compter("mouvements_stock"), mouvements);
+    EXPECT_EQ(stock(a), qte(5));
+    // Zero on the shelf is a count like any other.
+    EXPECT_TRUE(enregistrer(saisie(1, "2024-03-05 20:00:00", "2024-03-05", {ligne(a, 5, 0, 100)})).success);
+    EXPECT_EQ(stock(a), qte(0));
+}
+
 // Two posts save verifications at the same moment: the later one's balance starts from the earlier
 // one's count and ends at the stock it left, never a stale read nor a deadlock.
 TEST_F(CorrectionStockTest, DeuxPostesEnregistrentEnMemeTemps) {

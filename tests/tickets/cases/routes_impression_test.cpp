@@ -109,12 +109,12 @@ TEST_F(Routes, LeTiroirSurLImprimanteReseauRecoitSesCinqOctetsMemeImpressionCoup
 TEST_F(Routes, UnTiroirSurUneRouteInconnueNEstPasPilotable) {
     ecrireConfig({.typeConnexion = QStringLiteral("serie"), .tiroirActif = true});
     EXPECT_EQ(TicketPrinterService::ouvrirTiroir().value_or(QString()),
-              u"Tiroir non pilotable — vérifiez la configuration de l'imprimante, ou passez en \"Port COM direct\".");
+              u"Tiroir non pilotable — vérifiez la configuration de l'imprimante, ou passez en \"Port série direct\".");
 }
 
 TEST_F(Routes, UnTiroirSurPortSansNomDemandeLePort) {
     ecrireConfig({.tiroirActif = true, .tiroirViaImprimante = false});
-    EXPECT_EQ(TicketPrinterService::ouvrirTiroir().value_or(QString()), u"Port COM non configuré");
+    EXPECT_EQ(TicketPrinterService::ouvrirTiroir().value_or(QString()), u"Port série non configuré");
 }
 
 // A pseudo-terminal: the slave's path is the drawer's port, the master reads what the drawer gets.

@@ -7,7 +7,7 @@ namespace feuilles {
 QString shell(const ThemeTolvane&) {
     return QStringLiteral(R"(
 QLabel#titreEntete { color: white; font-size: 17px; font-weight: 700; }
-#Horloge QLabel#texteHorloge { color: #E8D9A8; font-family: 'DSEG7 Classic', 'Consolas', monospace; font-size: 15px; }
+#Horloge QLabel#texteHorloge { color: #E8D9A8; font-family: 'DSEG7 Classic', 'Roboto', 'Noto Sans', 'DejaVu Sans'; font-size: 15px; }
 QLabel#puceBoutique { color: white; background: rgba(255,255,255,0.10); border: 1px solid rgba(201,168,76,0.55);
   border-radius: 14px; padding: 3px 12px 3px 8px; font-size: 13px; font-weight: 500; }
 QFrame#deroulant { background: %CARTE%; border: 1px solid %BORDURE%; border-top: none;

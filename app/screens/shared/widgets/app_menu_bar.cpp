@@ -156,8 +156,10 @@ HorlogeBarre::HorlogeBarre(QWidget* parent) : QWidget(parent) {
     texte_ = new QLabel(this);
     texte_->setObjectName(QStringLiteral("texteHorloge"));
     QFont f(QStringLiteral("DSEG7 Classic"));
-    f.setFamilies({QStringLiteral("DSEG7 Classic"), QStringLiteral("DSEG7Classic"), QStringLiteral("Consolas"),
-                   QStringLiteral("monospace")});
+    // Without the seven-segment face, the interface's own digits: a fixed-pitch face spreads "01:01"
+    // out as "0 1:0 1".
+    f.setFamilies({QStringLiteral("DSEG7 Classic"), QStringLiteral("DSEG7Classic"), QStringLiteral("Roboto"),
+                   QStringLiteral("Noto Sans"), QStringLiteral("DejaVu Sans")});
     f.setPixelSize(15);
     texte_->setFont(f);
     // Seven-segment digits differ in width: a fixed width keeps the bar still.
