@@ -2,6 +2,7 @@
 
 #include "core/theme/app_theme.h"
 
+#include <QAbstractButton>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -51,7 +52,24 @@ void BarreMessage::placer() {
     label_->setFixedWidth(w - 36);
     adjustSize();
     resize(w, sizeHint().height());
-    move((f->width() - w) / 2, f->height() - height() - 16);
+    // At the foot of the window, but above any button it would hide: the user may be about to tap the
+    // very button the bar reports on.
+    QRect zone((f->width() - w) / 2, f->height() - height() - 16, w, height());
+    for (int tour = 0; tour < 8; ++tour) {
+        int haut = zone.bottom() + 1;
+        for (QAbstractButton* b : f->findChildren<QAbstractButton*>()) {
+            if (!b->isVisibleTo(f) || b->window() != f) continue;
+            const QRect r(b->mapTo(f, QPoint(0, 0)), b->size());
+            if (r.intersects(zone)) haut = std::min(haut, r.top());
+        }
+        if (haut > zone.bottom()) break;
+        zone.moveBottom(haut - 9);
+        if (zone.top() < 16) {
+            zone.moveTop(16);
+            break;
+        }
+    }
+    move(zone.topLeft());
 }
 
 bool BarreMessage::eventFilter(QObject* o, QEvent* e) {

@@ -202,10 +202,19 @@ bool AProposScreen::_versionPlusRecente(const QString& publiee, const QString& c
 
 void AProposScreen::_verifier() {
     if (etat_ == EtatVerif::enCours) return;
-    etat_ = EtatVerif::enCours;
     erreur_.clear();
+    const QString adresse = adresseFichierVersion();
+    if (adresse.isEmpty()) {
+        // No version file set for this installation: nothing to ask, and the connection is not at fault.
+        etat_ = EtatVerif::erreur;
+        erreur_ = QStringLiteral("Non configuré");
+        afficher();
+        Q_EMIT verificationTerminee();
+        return;
+    }
+    etat_ = EtatVerif::enCours;
     afficher();
-    verification_->lancer(adresseFichierVersion(), [this](std::optional<VersionPubliee> v) {
+    verification_->lancer(adresse, [this](std::optional<VersionPubliee> v) {
         // The verification belongs to the page: a page gone has dropped it, so this one is shown.
         if (!v) {
             etat_ = EtatVerif::erreur;

@@ -299,6 +299,15 @@ TEST_F(MiseAJour, AdresseNonHttpsJamaisInterrogee) {
     EXPECT_EQ(serveur_->requetes, 0);
 }
 
+// A default installation names no version file: "Non configuré", and no blame on the connection.
+TEST_F(MiseAJour, SansAdresseDeVersionNonConfigure) {
+    ASSERT_TRUE(testsupport::ecrireFichierInstallation(QByteArray("{}")));
+    auto p = verifier();
+    EXPECT_EQ(p->etat(), E::erreur);
+    EXPECT_EQ(p->texteBandeau(), QStringLiteral("Non configuré"));
+    EXPECT_EQ(serveur_->requetes, 0);
+}
+
 TEST_F(MiseAJour, VersionIlliblePourLaPlateforme) {
     QCoreApplication::setApplicationVersion(QString());
     serveur_->corps = R"({"tolvane": {"version": "0.0.1"}})";

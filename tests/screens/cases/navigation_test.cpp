@@ -327,8 +327,23 @@ TEST(BarreMenu, BoutonsSelonLesDroits) {
     FauxSession s;
     s.connecterComme(QStringLiteral("serveur"));
     {
-        Page p(s);
-        EXPECT_EQ(p.d->barreMenu()->textesBoutons(), QStringList{QStringLiteral("Aide & Contact")});
+        // A waiter reaches his two screens from the bar at any width the bar shows.
+        for (int largeur : {1366, 1000, 900}) {
+            Page p(s, largeur, 700);
+            ASSERT_TRUE(p.d->barreMenu()) << largeur;
+            EXPECT_EQ(p.d->barreMenu()->textesBoutons(),
+                      (QStringList{QStringLiteral("Commande Serveur"), QStringLiteral("Aide & Contact")}))
+                << largeur;
+        }
+        Page p(s, 1366, 768);
+        p.d->barreMenu()->bouton(9)->click();
+        ASSERT_TRUE(p.d->barreMenu()->deroulant());
+        auto* mes = p.d->barreMenu()->deroulant()->findChild<QWidget*>(QStringLiteral("item_14_1"));
+        ASSERT_TRUE(mes);
+        QMouseEvent relache(QEvent::MouseButtonRelease, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton, Qt::NoButton,
+                            Qt::NoModifier);
+        QApplication::sendEvent(mes, &relache);
+        EXPECT_EQ(p.d->nomEcranCourant(), QStringLiteral("MesCommandesServeurScreen"));
     }
     s.connecterComme(QStringLiteral("x"), {2, 8});
     {

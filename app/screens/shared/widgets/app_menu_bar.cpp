@@ -31,11 +31,12 @@ struct PlaceBouton {
     int module;
     int slot;
 };
-// Bar order; each group keeps its slot whatever precedes it.
+// Bar order; each group keeps its slot whatever precedes it. The waiters' group has one too: without
+// it a waiter on a wide window could reach none of his screens.
 constexpr PlaceBouton kPlaces[] = {
-    {"Gestion de Vente", 1, 0}, {"Gestion Fournisseur", 2, 1}, {"Stock", 10, 2},
-    {"Caisse", 11, 3},          {"Personnel", 15, 8},          {"Statistiques", 8, 4},
-    {"Données", 12, 5},         {"Paramètres", 9, 6},          {"Aide & Contact", 13, 7}};
+    {"Gestion de Vente", 1, 0}, {"Commande Serveur", 14, 9}, {"Gestion Fournisseur", 2, 1}, {"Stock", 10, 2},
+    {"Caisse", 11, 3},          {"Personnel", 15, 8},        {"Statistiques", 8, 4},        {"Données", 12, 5},
+    {"Paramètres", 9, 6},       {"Aide & Contact", 13, 7}};
 
 QToolButton* boutonIcone(icones::Glyphe g, const QColor& c, const QString& bulle, QWidget* parent) {
     auto* b = new QToolButton(parent);
@@ -228,7 +229,7 @@ AppMenuBar::AppMenuBar(const ServicesApplication& services, int navIndex, Naviga
       isDark_(isDark) {
     setObjectName(QStringLiteral("AppMenuBar"));
     setFixedHeight(kHauteur);
-    for (int i = 0; i < 9; ++i) boutons_ << nullptr;
+    for (int i = 0; i < kNbPlaces; ++i) boutons_ << nullptr;
     construire();
     connect(&session_, &SessionShell::changed, this, [this] { construireBoutons(); });
 }
@@ -337,7 +338,9 @@ void AppMenuBar::mettreAJour(int navIndex, bool isDark) {
     if (navChange && openIndex_ >= 0) QTimer::singleShot(0, this, [this] { fermer(); });
 }
 
-QAbstractButton* AppMenuBar::bouton(int slot) const { return slot >= 0 && slot < 9 ? boutons_[slot].data() : nullptr; }
+QAbstractButton* AppMenuBar::bouton(int slot) const {
+    return slot >= 0 && slot < kNbPlaces ? boutons_[slot].data() : nullptr;
+}
 
 QStringList AppMenuBar::textesBoutons() const {
     QStringList r;

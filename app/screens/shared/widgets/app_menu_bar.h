@@ -41,6 +41,7 @@ class AppMenuBar : public QWidget {
     Q_OBJECT
 public:
     static constexpr int kHauteur = 44;
+    static constexpr int kNbPlaces = 10;  // button slots, the waiters' group last
 
     // `services` (its session set) outlives the bar.
     AppMenuBar(const ServicesApplication& services, int navIndex, Navigation onNavigate,
@@ -87,7 +88,7 @@ private:
     QWidget* blocDroit_ = nullptr;
     QWidget* horloge_ = nullptr;
     QHBoxLayout* ligne_ = nullptr;
-    QList<QPointer<QAbstractButton>> boutons_;  // by slot (9)
+    QList<QPointer<QAbstractButton>> boutons_;  // by slot
     int openIndex_ = -1;
     QList<NavSousItem> itemsOuverts_;
     bool couleursOuvertesSombre_ = false;
