@@ -29,6 +29,9 @@
 #include "screens/parametres/peripheriques_screen.h"
 #include "screens/parametres/serveurs_screen.h"
 #include "screens/parametres/utilisateurs_screen.h"
+#include "screens/personnel/employes_screen.h"
+#include "screens/personnel/parametres_salaires_screen.h"
+#include "screens/personnel/salaires_screen.h"
 #include "screens/stock/defectueux_screen.h"
 #include "screens/stock/historique_transferts_screen.h"
 #include "screens/stock/inventaire_screen.h"
@@ -201,12 +204,21 @@ const std::vector<Route>& table() {
                  return avecCle(new HistoriqueCorrectionsStockScreen(sv.db, nullptr, *sv.horloge), cle);
              }},
             // Module 15, personnel
-            {15, 0, "EmployesScreen", 1301, 0, usuel, {}},
+            {15, 0, "EmployesScreen", 1301, 0, usuel,
+             [](const ServicesApplication& sv, const QString& cle) {
+                 return avecCle(new EmployesScreen(*sv.db, *sv.session), cle);
+             }},
             {15, 1, "AvancesSalaireScreen", 1302, 0, usuel, {}},
             {15, 2, "RemboursementsAvanceScreen", 1303, 0, usuel, {}},
             {15, 3, "SanctionsScreen", 1305, 0, usuel, {}},
-            {15, 4, "SalairesScreen", 1304, 0, usuel, {}},
-            {15, 5, "ParametresSalairesScreen", 1306, 0, usuel, {}},
+            {15, 4, "SalairesScreen", 1304, 0, usuel,
+             [](const ServicesApplication& sv, const QString& cle) {
+                 return avecCle(new SalairesScreen(*sv.db, *sv.session, *sv.horloge), cle);
+             }},
+            {15, 5, "ParametresSalairesScreen", 1306, 0, usuel,
+             [](const ServicesApplication& sv, const QString& cle) {
+                 return avecCle(new ParametresSalairesScreen(*sv.db, *sv.session), cle);
+             }},
             // Module 8, statistics
             {8, 0, "KpiScreen", 0, 0, usuel, {}},
             {8, 1, "RevenusScreen", 0, 0, usuel, {}},

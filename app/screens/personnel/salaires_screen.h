@@ -1,0 +1,106 @@
+#pragma once
+// "Paiement des salaires": the salary payments of a range of days, filtered by employee and mode in
+// memory, their count, deductions and net total; the new-payment dialog, the modification of a
+// payment without deduction, and the cancellation of one's own payments after a confirmation, each
+// behind its right.
+
+#include "core/utils/horloge.h"
+#include "screens/personnel/personnel_etat.h"
+#include "services/avances_salaire_service.h"
+#include "services/employes_service.h"
+#include "services/parametres_salaires_service.h"
+#include "services/primes_calcul_service.h"
+#include "services/salaires_service.h"
+#include "services/sanctions_service.h"
+
+#include <QAbstractTableModel>
+#include <QWidget>
+
+class ChampDate;
+class DatabaseService;
+class DialogModifierPaiementSalaire;
+class DialogPaiementSalaire;
+class QComboBox;
+class QLabel;
+class QPushButton;
+class QStackedWidget;
+class QTableView;
+class SessionUtilisateur;
+
+class SalairesModele : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    enum Colonne { Date, Salarie, Periode, Brut, Deduction, Net, Mode, Modifier, Annuler, NbColonnes };
+    SalairesModele(const SessionUtilisateur& session, QObject* parent = nullptr);
+    void definir(const QList<SalairePaiement>& l);
+    const SalairePaiement& paiement(int rang) const { return liste_.at(rang); }
+    int rowCount(const QModelIndex& = {}) const override { return int(liste_.size()); }
+    int columnCount(const QModelIndex& = {}) const override { return NbColonnes; }
+    QVariant data(const QModelIndex& i, int role) const override;
+    QVariant headerData(int section, Qt::Orientation o, int role) const override;
+
+private:
+    const SessionUtilisateur& session_;
+    QList<SalairePaiement> liste_;
+};
+
+class SalairesScreen : public QWidget {
+    Q_OBJECT
+public:
+    SalairesScreen(DatabaseService& db, const SessionUtilisateur& session, const Horloge& horloge,
+                   QWidget* parent = nullptr);
+
+    void _charger();
+    void _ouvrirDialog();
+    void _ouvrirDialogModif(const SalairePaiement& p);
+    void _annuler(const SalairePaiement& p);
+    void definirDu(const QDate& d);
+    void definirAu(const QDate& d);
+    void choisirEmploye(std::optional<qint64> id);
+    void choisirMode(const std::optional<QString>& mode);
+
+    const SalairesEtat& etat() const { return etat_; }
+    int chargementsTermines() const { return termines_; }
+    QPushButton* boutonNouveau() const { return nouveau_; }
+    QTableView* table() const { return table_; }
+    SalairesModele* modele() const { return modele_; }
+    QLabel* texteNombre() const { return nombre_; }
+    QLabel* texteDeductions() const { return deductions_; }
+    QLabel* texteNet() const { return net_; }
+
+signals:
+    // The payment dialog just opened (tests follow it).
+    void dialogOuvert(QWidget* dialogue);
+
+protected:
+    void resizeEvent(QResizeEvent* e) override;
+
+private:
+    void construire();
+    void afficher();
+    void remplirEmployes();
+    void disposer();
+
+    DatabaseService& db_;
+    const SessionUtilisateur& session_;
+    const Horloge& horloge_;
+    SalairesService service_;
+    EmployesService employesService_;
+    AvancesSalaireService avancesService_;
+    SanctionsService sanctionsService_;
+    ParametresSalairesService paramsService_;
+    PrimesCalculService primesCalculService_;
+    SalairesEtat etat_;
+    int termines_ = 0;
+    ChampDate* du_ = nullptr;
+    ChampDate* au_ = nullptr;
+    QComboBox* employe_ = nullptr;
+    QComboBox* mode_ = nullptr;
+    QPushButton* nouveau_ = nullptr;
+    QStackedWidget* pile_ = nullptr;
+    QTableView* table_ = nullptr;
+    SalairesModele* modele_ = nullptr;
+    QLabel* nombre_ = nullptr;
+    QLabel* deductions_ = nullptr;
+    QLabel* net_ = nullptr;
+};
