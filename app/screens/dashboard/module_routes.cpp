@@ -29,6 +29,8 @@
 #include "screens/parametres/peripheriques_screen.h"
 #include "screens/parametres/serveurs_screen.h"
 #include "screens/parametres/utilisateurs_screen.h"
+#include "screens/retours/journal_retour_screen.h"
+#include "screens/retours/retour_produit_screen.h"
 #include "screens/stock/defectueux_screen.h"
 #include "screens/stock/historique_transferts_screen.h"
 #include "screens/stock/inventaire_screen.h"
@@ -95,7 +97,10 @@ const std::vector<Route>& table() {
                  return avecNom(
                      new VenteScreen(sv.db, sv.session, std::make_shared<PeripheriquesPoste>(), nullptr, &sv), cle);
              }},
-            {1, 1, "RetourProduitScreen", 104, 0, usuel, {}},
+            {1, 1, "RetourProduitScreen", 104, 0, usuel,
+             [](const ServicesApplication& sv, const QString& cle) {
+                 return avecCle(new RetourProduitScreen(*sv.db, *sv.session, *sv.horloge), cle);
+             }},
             {1, 2, "ClientsScreen", 110, 0, Cadre::sans(),
              [](const ServicesApplication& sv, const QString& cle) {
                  return avecCle(new ClientsScreen(sv.db, sv.session, nullptr, *sv.horloge), cle);
@@ -124,7 +129,10 @@ const std::vector<Route>& table() {
                  return avecCle(new CaisseEncaissementScreen(sv.db, sv.session, false), cle);
              }},
             {1, 16, "JournalEncaissementScreen", 115, 0, usuel, {}},
-            {1, 17, "JournalRetourScreen", 105, 0, usuel, {}},
+            {1, 17, "JournalRetourScreen", 105, 0, usuel,
+             [](const ServicesApplication& sv, const QString& cle) {
+                 return avecCle(new JournalRetourScreen(*sv.db, *sv.session, *sv.horloge), cle);
+             }},
             {1, 18, "CommandesServeursScreen", 118, 0, usuel,
              [](const ServicesApplication& sv, const QString& cle) {
                  return avecCle(new CommandesServeursScreen(sv.db, sv.session, sv.impressionAuto), cle);

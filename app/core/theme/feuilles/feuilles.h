@@ -23,6 +23,7 @@ QString encaissement(const ThemeTolvane& t);
 QString fournisseurs(const ThemeTolvane& t);
 QString impression(const ThemeTolvane& t);
 QString parametres(const ThemeTolvane& t);
+QString retours(const ThemeTolvane& t);
 QString stock(const ThemeTolvane& t);
 QString vente(const ThemeTolvane& t);
 
