@@ -29,6 +29,7 @@
 #include "screens/parametres/peripheriques_screen.h"
 #include "screens/parametres/serveurs_screen.h"
 #include "screens/parametres/utilisateurs_screen.h"
+#include "screens/retours/avoirs_screen.h"
 #include "screens/retours/journal_retour_screen.h"
 #include "screens/retours/retour_produit_screen.h"
 #include "screens/stock/defectueux_screen.h"
@@ -118,7 +119,10 @@ const std::vector<Route>& table() {
              [](const ServicesApplication& sv, const QString& cle) {
                  return avecCle(new PerformanceClientsScreen(sv.db), cle);
              }},
-            {1, 12, "AvoirsScreen", 111, 0, fixe, {}},
+            {1, 12, "AvoirsScreen", 111, 0, fixe,
+             [](const ServicesApplication& sv, const QString& cle) {
+                 return avecCle(new AvoirsScreen(*sv.db, *sv.session, *sv.horloge), cle);
+             }},
             {1, 13, "AvoirsBoissonsScreen", 112, 0, fixe, {}},
             {1, 14, "CommandesNonEncaisseesScreen", 114, 0, fixe,
              [](const ServicesApplication& sv, const QString& cle) {
