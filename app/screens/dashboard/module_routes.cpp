@@ -32,6 +32,9 @@
 #include "screens/personnel/employes_screen.h"
 #include "screens/personnel/parametres_salaires_screen.h"
 #include "screens/personnel/salaires_screen.h"
+#include "screens/retours/avoirs_screen.h"
+#include "screens/retours/journal_retour_screen.h"
+#include "screens/retours/retour_produit_screen.h"
 #include "screens/stock/defectueux_screen.h"
 #include "screens/stock/historique_transferts_screen.h"
 #include "screens/stock/inventaire_screen.h"
@@ -98,7 +101,10 @@ const std::vector<Route>& table() {
                  return avecNom(
                      new VenteScreen(sv.db, sv.session, std::make_shared<PeripheriquesPoste>(), nullptr, &sv), cle);
              }},
-            {1, 1, "RetourProduitScreen", 104, 0, usuel, {}},
+            {1, 1, "RetourProduitScreen", 104, 0, usuel,
+             [](const ServicesApplication& sv, const QString& cle) {
+                 return avecCle(new RetourProduitScreen(*sv.db, *sv.session, *sv.horloge), cle);
+             }},
             {1, 2, "ClientsScreen", 110, 0, Cadre::sans(),
              [](const ServicesApplication& sv, const QString& cle) {
                  return avecCle(new ClientsScreen(sv.db, sv.session, nullptr, *sv.horloge), cle);
@@ -116,7 +122,10 @@ const std::vector<Route>& table() {
              [](const ServicesApplication& sv, const QString& cle) {
                  return avecCle(new PerformanceClientsScreen(sv.db), cle);
              }},
-            {1, 12, "AvoirsScreen", 111, 0, fixe, {}},
+            {1, 12, "AvoirsScreen", 111, 0, fixe,
+             [](const ServicesApplication& sv, const QString& cle) {
+                 return avecCle(new AvoirsScreen(*sv.db, *sv.session, *sv.horloge), cle);
+             }},
             {1, 13, "AvoirsBoissonsScreen", 112, 0, fixe, {}},
             {1, 14, "CommandesNonEncaisseesScreen", 114, 0, fixe,
              [](const ServicesApplication& sv, const QString& cle) {
@@ -127,7 +136,10 @@ const std::vector<Route>& table() {
                  return avecCle(new CaisseEncaissementScreen(sv.db, sv.session, false), cle);
              }},
             {1, 16, "JournalEncaissementScreen", 115, 0, usuel, {}},
-            {1, 17, "JournalRetourScreen", 105, 0, usuel, {}},
+            {1, 17, "JournalRetourScreen", 105, 0, usuel,
+             [](const ServicesApplication& sv, const QString& cle) {
+                 return avecCle(new JournalRetourScreen(*sv.db, *sv.session, *sv.horloge), cle);
+             }},
             {1, 18, "CommandesServeursScreen", 118, 0, usuel,
              [](const ServicesApplication& sv, const QString& cle) {
                  return avecCle(new CommandesServeursScreen(sv.db, sv.session, sv.impressionAuto), cle);

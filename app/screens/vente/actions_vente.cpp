@@ -11,6 +11,7 @@
 #include "models/avoir.h"
 #include "screens/dashboard/module_routes.h"
 #include "screens/encaissement/caisse_encaissement_screen.h"
+#include "screens/retours/echange_produit_dialog.h"
 #include "screens/vente/dialog_produits_du_jour.h"
 #include "screens/vente/vente_etat.h"
 #include "services/droits_session.h"
@@ -232,8 +233,17 @@ void ActionsVente::_voirAvoirsBoissons() {
 }
 
 void ActionsVente::_ouvrirEchangeProduit() {
-    if (refuser(actionsvente::Action::echanger)) return;
-    ouvrirEnConstruction({950, 620}, false);
+    if (!ecran_ || refuser(actionsvente::Action::echanger) || !etat_->db() || !etat_->session()) return;
+    QPointer<VenteEtat> etat(etat_);
+    QPointer<QWidget> ecran(ecran_);
+    EchangeProduitDialog::show(
+        ecran_, *etat_->db(), *etat_->session(), [etat, ecran](const std::optional<EchangeProduitResultat>& r) {
+            if (!r || !etat || !ecran) return;
+            etat->_rafraichirStock();
+            Q_EMIT etat->message(QStringLiteral("Échange ") + r->numero() + QStringLiteral(" enregistré"),
+                                 VenteEtat::GenreMessage::succes);
+            imprimerEchangeProduitTicket(ecran, *etat->db(), *etat->session(), *r);
+        });
 }
 
 void ActionsVente::_voirVentesEnAttente() {
