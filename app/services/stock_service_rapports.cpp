@@ -106,12 +106,15 @@ QList<ProduitSortiCategorie> StockService::getProduitsSortis(const QDate& debut,
         };
 
         if (avecVentes) {
+            // Sale lines live on the order documents; a payment document that carried copies of its
+            // orders' lines would count them twice, and a cancelled order sold nothing.
             const DbResultat r = db_.query(
                 QStringLiteral(
                     "SELECT %1, fl.prix_unitaire AS prix, SUM(fl.quantite) AS qte, SUM(fl.montant) AS montant "
                     "FROM folio_lignes fl JOIN folios f ON f.id = fl.folio_id "
                     "JOIN tarifs t ON t.id = fl.boisson_id "
-                    "WHERE f.created_at >= :debut AND f.created_at < :fin "
+                    "WHERE f.type_folio = 'commande' AND f.statut <> 'annule' "
+                    "AND f.created_at >= :debut AND f.created_at < :fin "
                     "GROUP BY t.id, fl.prix_unitaire")
                     .arg(kColonnesProduit),
                 periode);
