@@ -24,6 +24,7 @@ QString fournisseurs(const ThemeTolvane& t);
 QString impression(const ThemeTolvane& t);
 QString parametres(const ThemeTolvane& t);
 QString stock(const ThemeTolvane& t);
+QString rapportsStock(const ThemeTolvane& t);
 QString vente(const ThemeTolvane& t);
 
 using Partie = QString (*)(const ThemeTolvane&);
