@@ -504,12 +504,7 @@ void MouvementsTab::_charger() {
     const auto debut = etat_.debut, fin = etat_.fin;
     const auto produit = etat_.produitId;
     tache::lancer(
-        this,
-        [svc, type, debut, fin, produit]() mutable {
-            QList<StockMouvement> m;
-            for (const DbLigne& l : svc.getMouvements(type, debut, fin, produit)) m << StockMouvement::fromJson(l);
-            return m;
-        },
+        this, [svc, type, debut, fin, produit]() mutable { return svc.getMouvementsListe(type, debut, fin, produit); },
         [this](tache::Issue<QList<StockMouvement>> r) {
             etat_.mouvements = r.ok() ? *r : QList<StockMouvement>{};
             etat_.chargement = false;
