@@ -79,6 +79,15 @@ QList<DbLigne> StockService::getMouvements(const std::optional<QString>& type, c
     }
 }
 
+QList<StockMouvement> StockService::getMouvementsListe(const std::optional<QString>& type,
+                                                       const std::optional<QDate>& debut,
+                                                       const std::optional<QDate>& fin,
+                                                       std::optional<qint64> produitId) {
+    QList<StockMouvement> r;
+    for (const DbLigne& l : getMouvements(type, debut, fin, produitId)) r << StockMouvement::fromJson(l);
+    return r;
+}
+
 QList<ProduitSortiCategorie> StockService::getProduitsSortis(const QDate& debut, const QDate& fin, bool avecDefectueux,
                                                              bool avecReceptions, bool avecVentes) {
     using namespace stockinterne;
@@ -106,13 +115,17 @@ QList<ProduitSortiCategorie> StockService::getProduitsSortis(const QDate& debut,
         };
 
         if (avecVentes) {
+            // Sale lines live on the order documents; a payment document that carried copies of its
+            // orders' lines would count them twice, and a cancelled order sold nothing. The lines are
+            // summed before the products are joined: a year holds some 200 000 of them.
             const DbResultat r = db_.query(
-                QStringLiteral(
-                    "SELECT %1, fl.prix_unitaire AS prix, SUM(fl.quantite) AS qte, SUM(fl.montant) AS montant "
-                    "FROM folio_lignes fl JOIN folios f ON f.id = fl.folio_id "
-                    "JOIN tarifs t ON t.id = fl.boisson_id "
-                    "WHERE f.created_at >= :debut AND f.created_at < :fin "
-                    "GROUP BY t.id, fl.prix_unitaire")
+                QStringLiteral("SELECT %1, s.prix AS prix, s.qte AS qte, s.montant AS montant FROM ("
+                               "SELECT fl.boisson_id, fl.prix_unitaire AS prix, SUM(fl.quantite) AS qte, "
+                               "SUM(fl.montant) AS montant FROM folio_lignes fl JOIN folios f ON f.id = fl.folio_id "
+                               "WHERE f.type_folio = 'commande' AND f.statut <> 'annule' "
+                               "AND f.created_at >= :debut AND f.created_at < :fin "
+                               "GROUP BY fl.boisson_id, fl.prix_unitaire) s "
+                               "JOIN tarifs t ON t.id = s.boisson_id")
                     .arg(kColonnesProduit),
                 periode);
             for (const DbLigne& l : r.lignes)

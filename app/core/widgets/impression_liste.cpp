@@ -36,7 +36,7 @@ ContexteListe contexte(const ConfigCave& config, pdf::Orientation orientation, d
 
 void imprimerListe(QWidget* ecran, DatabaseService* db, DemandeListe demande, ConstructeurListe construire) {
     choixImpression(
-        ecran, demande.nomObjet, QStringLiteral("Impression"), demande.texte, 440,
+        ecran, demande.nomObjet, demande.titre, demande.texte, 440,
         {{QStringLiteral("Aperçu"), QStringLiteral("apercu")},
          {QStringLiteral("Imprimer"), QStringLiteral("imprimer")}},
         [ecran, db, demande, construire](const QString& choix) {

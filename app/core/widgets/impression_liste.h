@@ -31,9 +31,10 @@ class QWidget;
 namespace impressionliste {
 
 struct DemandeListe {
-    QString nomObjet;  // object name of the "Impression" dialog
-    QString texte;     // its sentence: the count and the period
-    QString prefixe;   // of the job and file names
+    QString nomObjet;                              // object name of the "Impression" dialog
+    QString titre = QStringLiteral("Impression");  // of that dialog
+    QString texte;                                 // its sentence: the count and the period
+    QString prefixe;                               // of the job and file names
     QDate du, au;
     QString titreApercu;
     QSize tailleApercu{960, 720};

@@ -38,6 +38,7 @@
 #include "screens/stock/defectueux_screen.h"
 #include "screens/stock/historique_transferts_screen.h"
 #include "screens/stock/inventaire_screen.h"
+#include "screens/stock/rapports_stock_screens.h"
 #include "screens/stock/stock_actuel_screen.h"
 #include "screens/stock/transfert_magasin_screen.h"
 #include "screens/vente/historique_mouvements_screen.h"
@@ -77,6 +78,8 @@ QWidget* avecNom(QWidget* ecran, const QString& cle) {
     ecran->setObjectName(cle);
     return ecran;
 }
+
+ContexteRapport contexteRapport(const ServicesApplication& sv) { return {sv.db, sv.horloge, sv.dialogues}; }
 
 // The stock screen's transfer dialog: the transfer screen over the products it loaded, writing as
 // the signed-in user.
@@ -181,9 +184,18 @@ const std::vector<Route>& table() {
              [](const ServicesApplication& sv, const QString& cle) {
                  return avecCle(new InventaireScreen(sv.db, sv.session), cle);
              }},
-            {10, 3, "FluxProduitsScreen", 1005, 0, Cadre::croissant(0.97, 1200, 0.97, 700), {}},
-            {10, 4, "CorrectionsScreen", 1006, 0, Cadre::croissant(0.97, 1200, 0.97, 700), {}},
-            {10, 5, "MouvementsScreen", 1004, 0, usuel, {}},
+            {10, 3, "FluxProduitsScreen", 1005, 0, Cadre::croissant(0.97, 1200, 0.97, 700),
+             [](const ServicesApplication& sv, const QString& cle) {
+                 return avecCle(new FluxProduitsScreen(sv.db, sv.session, contexteRapport(sv)), cle);
+             }},
+            {10, 4, "CorrectionsScreen", 1006, 0, Cadre::croissant(0.97, 1200, 0.97, 700),
+             [](const ServicesApplication& sv, const QString& cle) {
+                 return avecCle(new CorrectionsScreen(sv.db, sv.session, contexteRapport(sv)), cle);
+             }},
+            {10, 5, "MouvementsScreen", 1004, 0, usuel,
+             [](const ServicesApplication& sv, const QString& cle) {
+                 return avecCle(new MouvementsScreen(sv.db, sv.session, contexteRapport(sv)), cle);
+             }},
             {10, 6, "HistoriqueTransfertsScreen", 1007, 0, usuel,
              [](const ServicesApplication& sv, const QString& cle) {
                  return avecCle(new HistoriqueTransfertsScreen(sv.db, sv.session, *sv.horloge), cle);

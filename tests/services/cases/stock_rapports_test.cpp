@@ -17,15 +17,24 @@ protected:
             "VALUES (:p, :t, :q, :m, :d)",
             {{"p", produit}, {"t", type}, {"q", quantite}, {"m", motif}, {"d", quand}});
     }
-    void vente(qint64 produit, const QString& quantite, const QString& prix, const QString& quand,
-               const char* statut = "ferme") {
-        const qint64 folio =
-            qint64(sql("INSERT INTO folios (type_folio, statut, created_at) VALUES ('commande', :s, :d)",
-                       {{"s", statut}, {"d", quand}})
-                       .dernierId);
+    qint64 vente(qint64 produit, const QString& quantite, const QString& prix, const QString& quand,
+                 const char* statut = "ferme", const char* type = "commande") {
+        const qint64 folio = qint64(sql("INSERT INTO folios (type_folio, statut, created_at) VALUES (:t, :s, :d)",
+                                        {{"t", type}, {"s", statut}, {"d", quand}})
+                                        .dernierId);
         sql("INSERT INTO folio_lignes (folio_id, boisson_id, quantite, qte_livree, prix_unitaire, montant) "
             "VALUES (:f, :p, :q, :q, :prix, :q * :prix)",
             {{"f", folio}, {"p", produit}, {"q", quantite}, {"prix", prix}});
+        return folio;
+    }
+    Quantite vendu(qint64 produit) {
+        const auto flux = service.getProduitsSortis(QDate(2024, 6, 1), QDate(2024, 6, 30), false, false, true);
+        Quantite q;
+        for (const auto& c : flux)
+            for (const auto& p : c.produits)
+                if (p.id == produit)
+                    for (const auto& l : p.lignesVente) q += l.qte;
+        return q;
     }
 };
 
@@ -74,8 +83,9 @@ TEST_F(Rapports, FluxDesProduits) {
 
     vente(castel, "2", "700", "2024-06-05 12:00:00");
     vente(castel, "1", "650", "2024-06-30 23:00:00");
-    vente(castel, "3", "700", "2024-06-06 12:00:00", "annule");  // every folio counts, whatever its status
-    vente(castel, "9", "700", "2024-07-01 00:00:00");            // after the period
+    vente(castel, "3", "700", "2024-06-06 12:00:00", "annule");  // a cancelled order sold nothing
+    vente(castel, "3", "700", "2024-06-07 12:00:00", "en_attente");
+    vente(castel, "9", "700", "2024-07-01 00:00:00");  // after the period
     vente(parti, "1", "100", "2024-06-05 12:00:00");
     mouvement(eau, "defectueux", "4", "Périmé", "2024-06-10 10:00:00");
     mouvement(eau, "defectueux", "1", "Cassé", "2024-06-11 10:00:00");
@@ -96,7 +106,7 @@ TEST_F(Rapports, FluxDesProduits) {
     EXPECT_EQ(c.id, castel);
     ASSERT_EQ(c.lignesVente.size(), 2);
     EXPECT_EQ(c.lignesVente.at(0).prix, fcfa(650));
-    EXPECT_EQ(c.lignesVente.at(1).qte, qte(5));
+    EXPECT_EQ(c.lignesVente.at(1).qte, qte(5));  // closed and pending orders, not the cancelled one
     EXPECT_EQ(c.lignesVente.at(1).montant, fcfa(3500));
     ASSERT_EQ(c.lignesReception.size(), 1);
     EXPECT_EQ(c.lignesReception.first().prix, fcfa(6000));
@@ -118,6 +128,44 @@ TEST_F(Rapports, FluxDesProduits) {
     EXPECT_EQ(receptionsSeules.first().produits.first().lignesVente.first().montant, Montant());
     (void)beaufort;
 }
+
+// Each sale line counts once, on its order: not again through the payment that settled it (however
+// many payment modes it split into), nor through a copy on a payment document; a cancelled order
+// counts nothing, a pending or a closed one counts whole.
+struct CasVente {
+    const char* nom;
+    const char* statut;
+    const char* type;
+    int paiements;  // payment rows of the settling payment document
+    int attendu;
+};
+
+class VentesComptees : public Rapports, public ::testing::WithParamInterface<CasVente> {};
+
+TEST_P(VentesComptees, UneFoisEtJamaisAnnulee) {
+    const CasVente& cas = GetParam();
+    const qint64 p = creerProduit({.nom = "Castel", .pv = "700"});
+    const qint64 folio = vente(p, "4", "700", "2024-06-10 12:00:00", cas.statut, cas.type);
+    if (cas.paiements > 0) {
+        const qint64 enc = qint64(sql("INSERT INTO folios (type_folio, statut, created_at) "
+                                      "VALUES ('encaissement', 'ferme', '2024-06-10 12:00:00')")
+                                      .dernierId);
+        sql("UPDATE folios SET encaissement_id = :e WHERE id = :f", {{"e", enc}, {"f", folio}});
+        for (int i = 0; i < cas.paiements; ++i)
+            sql("INSERT INTO paiements (folio_id, montant, montant_paye, mode_reglement) VALUES (:f, 2800, 1400, :m)",
+                {{"f", enc}, {"m", i == 0 ? "especes" : "mobile"}});
+    }
+    EXPECT_EQ(vendu(p), qte(cas.attendu));
+}
+
+INSTANTIATE_TEST_SUITE_P(Rapports, VentesComptees,
+                         ::testing::Values(CasVente{"commandeFermee", "ferme", "commande", 0, 4},
+                                           CasVente{"commandeEnAttente", "en_attente", "commande", 0, 4},
+                                           CasVente{"commandeAnnulee", "annule", "commande", 0, 0},
+                                           CasVente{"payeeEnDeuxModes", "ferme", "commande", 2, 4},
+                                           CasVente{"annuleeApresPaiement", "annule", "commande", 1, 0},
+                                           CasVente{"copieSurUnPaiement", "ferme", "encaissement", 0, 0}),
+                         [](const auto& i) { return std::string(i.param.nom); });
 
 TEST_F(Rapports, CorrectionsDInventaire) {
     const qint64 a = creerProduit({.nom = "Castel", .categorie = QStringLiteral("Bières"), .pv = "500"});

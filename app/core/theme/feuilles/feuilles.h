@@ -26,6 +26,7 @@ QString parametres(const ThemeTolvane& t);
 QString personnel(const ThemeTolvane& t);
 QString retours(const ThemeTolvane& t);
 QString stock(const ThemeTolvane& t);
+QString rapportsStock(const ThemeTolvane& t);
 QString vente(const ThemeTolvane& t);
 
 using Partie = QString (*)(const ThemeTolvane&);

@@ -1,0 +1,1057 @@
+#include "screens/stock/rapports_stock_screens.h"
+
+#include "core/theme/app_theme.h"
+#include "core/utils/police_pdf.h"
+#include "core/widgets/apparence.h"
+#include "core/widgets/barre_message.h"
+#include "core/widgets/dialogue_superpose.h"
+#include "core/widgets/dialogues_systeme.h"
+#include "core/widgets/icones.h"
+#include "core/widgets/impression_liste.h"
+#include "core/widgets/indicateur.h"
+#include "core/widgets/tache.h"
+#include "screens/shared/widgets/barre_titre.h"
+#include "screens/stock/dialogues_stock.h"
+#include "screens/stock/operations_stock_widgets.h"
+#include "screens/stock/stock_delegues.h"
+#include "services/parametres_service.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QSaveFile>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QTableView>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using operationsstock::etiquette;
+using operationsstock::Teinte;
+namespace rs = rapportsstock;
+
+namespace {
+
+const QDate kPremierJour(2020, 1, 1);
+
+QPushButton* puceDate(QWidget* parent, const QString& nom) {
+    auto* b = new QPushButton(parent);
+    b->setObjectName(nom);
+    b->setProperty("variante", "contour");
+    b->setIcon(icones::icone(icones::calendrier, [] { return AppTheme::courant().texte; }));
+    return b;
+}
+
+QPushButton* bouton(QWidget* parent, const QString& nom, const QString& texte, icones::Glyphe g, bool rempli) {
+    auto* b = new QPushButton(texte, parent);
+    b->setObjectName(nom);
+    b->setProperty("variante", rempli ? "rempli" : "contour");
+    if (rempli)
+        b->setIcon(icones::icone(g, QColor(Qt::white)));
+    else
+        b->setIcon(icones::icone(g, [] { return AppTheme::courant().texte; }));
+    return b;
+}
+
+QPushButton* puceChoix(QWidget* parent, const QString& texte) {
+    auto* b = new QPushButton(texte, parent);
+    b->setCheckable(true);
+    b->setProperty("role", "puceRapport");
+    return b;
+}
+
+QLabel* message(const QString& texte, QWidget* parent, const QString& nom) {
+    auto* l = etiquette(texte, parent, 15);
+    l->setObjectName(nom);
+    l->setAlignment(Qt::AlignCenter);
+    apparence::ton(l, apparence::Ton::secondaire);
+    return l;
+}
+
+// Prints or previews a report through the listing flow: its choice dialog, the shop's settings read
+// once, then the document built on a worker (in the preview while it says "Génération du PDF...",
+// or for the invoice printer, a failure shown in the red bar).
+void imprimerRapport(QWidget* tab, DatabaseService* db, const QString& titre, const QString& nomObjet,
+                     const QString& prefixe, const QDate& du, const QDate& au, QSize apercu,
+                     std::function<QByteArray(const impressionliste::ContexteListe&)> construire) {
+    impressionliste::DemandeListe d;
+    d.nomObjet = nomObjet;
+    d.titre = titre;
+    d.texte = QStringLiteral("Choisissez une action :");
+    d.prefixe = prefixe;
+    d.du = du;
+    d.au = au;
+    d.titreApercu = titre.mid(titre.indexOf(QLatin1Char(' ')) + 1);
+    d.tailleApercu = apercu;
+    d.retraitApercu = 24;
+    impressionliste::imprimerListe(tab, db, d, std::move(construire));
+}
+
+QVariant teinte(Teinte t) { return int(t); }
+
+}  // namespace
+
+void exporterRapport(QWidget* tab, const ContexteRapport& c, const QString& prefixe, bool attente,
+                     ConstructeurRapport construire) {
+    DatabaseService* db = c.db;
+    DialoguesSysteme* dialogues = c.dialogues;
+    const QDateTime maintenant = c.horloge->maintenant();
+    QPointer<QWidget> g(tab);
+    tache::lancer(
+        tab, [db] { return db ? ParametresService(*db).getConfig() : ConfigCave{}; },
+        [g, dialogues, maintenant, prefixe, attente, construire](tache::Issue<ConfigCave> config) {
+            if (!g || !dialogues) return;
+            QString chemin =
+                dialogues->fichierAEnregistrer(g, QStringLiteral("Enregistrer le PDF"),
+                                               nomFichierRapport(prefixe, maintenant), QStringLiteral("PDF (*.pdf)"));
+            if (chemin.isEmpty() || !g) return;
+            if (!chemin.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive)) chemin += QStringLiteral(".pdf");
+            QPointer<DialogueSuperpose> fenetre =
+                attente ? stockdialogues::dialogueAttente(g, QStringLiteral("Génération du PDF...")) : nullptr;
+            const ConfigCave cfg = config.ok() ? *config : ConfigCave{};
+            tache::lancer(
+                g, [cfg, construire] { return construire(cfg, loadPdfFont(), loadPdfFont({.bold = true})); },
+                [g, fenetre, chemin](tache::Issue<QByteArray> octets) {
+                    if (fenetre) fenetre->fermer(0);
+                    if (!g) return;
+                    if (!octets.ok() || octets->isEmpty()) {
+                        BarreMessage::erreur(g, QStringLiteral("Impossible de générer le PDF : ") + octets.erreur);
+                        return;
+                    }
+                    QSaveFile f(chemin);
+                    if (!f.open(QIODevice::WriteOnly) || f.write(*octets) != octets->size() || !f.commit()) {
+                        BarreMessage::erreur(
+                            g, QStringLiteral("Impossible d'enregistrer « %1 » : %2").arg(chemin, f.errorString()));
+                        return;
+                    }
+                    BarreMessage::succes(g, QStringLiteral("PDF enregistré : ") + chemin);
+                });
+        });
+}
+
+// --- Models
+
+void MouvementsStockModel::definir(const QList<StockMouvement>& m) {
+    beginResetModel();
+    mouvements_ = m;
+    endResetModel();
+}
+int MouvementsStockModel::rowCount(const QModelIndex& p) const { return p.isValid() ? 0 : int(mouvements_.size()); }
+int MouvementsStockModel::columnCount(const QModelIndex& p) const { return p.isValid() ? 0 : kNbColonnes; }
+
+QVariant MouvementsStockModel::data(const QModelIndex& index, int role) const {
+    if (index.row() < 0 || index.row() >= mouvements_.size()) return {};
+    const StockMouvement& m = mouvements_.at(index.row());
+    const Colonne c = Colonne(index.column());
+    const bool entree = m.type == QLatin1String("entree");
+    const Teinte t = entree                                  ? Teinte::positif
+                     : m.type == QLatin1String("sortie")     ? Teinte::bleu
+                     : m.type == QLatin1String("defectueux") ? Teinte::nul
+                     : m.type == QLatin1String("inventaire") ? Teinte::bleu
+                                                             : Teinte::gris;
+    if (role == Qt::TextAlignmentRole)
+        return c == Colonne::quantite || c == Colonne::date ? QVariant(Qt::AlignRight | Qt::AlignVCenter)
+                                                            : QVariant(Qt::AlignLeft | Qt::AlignVCenter);
+    if (role == operationsstock::kRoleTeinte && (c == Colonne::type || c == Colonne::quantite)) return teinte(t);
+    if (role == operationsstock::kRoleGras) return c == Colonne::quantite || c == Colonne::produit;
+    if (role == Qt::DecorationRole && c == Colonne::type) {
+        const icones::Glyphe g = entree                                  ? icones::ajouterCercle
+                                 : m.type == QLatin1String("sortie")     ? icones::moinsCercle
+                                 : m.type == QLatin1String("defectueux") ? icones::avertissement
+                                 : m.type == QLatin1String("inventaire") ? icones::inventaire
+                                                                         : icones::curseurs;
+        return icones::icone(g, [] { return AppTheme::courant().texte; });
+    }
+    if (role != Qt::DisplayRole) return {};
+    switch (c) {
+        case Colonne::type:
+            return m.typeLabel();
+        case Colonne::produit:
+            return m.produitNom;
+        case Colonne::detail: {
+            QStringList p;
+            if (!m.motif.isEmpty()) p << m.motif;
+            if (!m.reference.isEmpty()) p << m.reference;
+            return p.join(QStringLiteral(" · "));
+        }
+        case Colonne::stock:
+            if (m.stockAvant <= Quantite() && m.stockApres <= Quantite()) return QString();
+            return rs::nfQ(m.stockAvant) + QStringLiteral(" → ") + rs::nfQ(m.stockApres) + u' ' + m.produitUnite;
+        case Colonne::quantite:
+            return (entree ? QStringLiteral("+") : QStringLiteral("-")) + rs::nfQ(m.quantite) + u' ' + m.produitUnite;
+        case Colonne::date: {
+            QDateTime d = QDateTime::fromString(m.createdAt, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+            if (!d.isValid()) d = QDateTime::fromString(m.createdAt, Qt::ISODate);
+            return (d.isValid() ? d : horloge_.maintenant()).toString(QStringLiteral("dd/MM/yyyy HH:mm"));
+        }
+        case Colonne::par:
+            return m.userNom.trimmed();
+    }
+    return {};
+}
+
+QVariant MouvementsStockModel::headerData(int section, Qt::Orientation o, int role) const {
+    if (o != Qt::Horizontal || role != Qt::DisplayRole) return {};
+    static const char* const noms[] = {"Type", "Produit", "Motif · Référence", "Stock", "Quantité", "Date", "Par"};
+    return section >= 0 && section < kNbColonnes ? QString::fromUtf8(noms[section]) : QVariant();
+}
+
+void FluxProduitsModel::definir(QList<ProduitSortiCategorie> categories, bool ventes, bool defectueux, bool entrees) {
+    beginResetModel();
+    categories_ = std::move(categories);
+    rangs_ = rangsFlux(categories_);
+    colonnes_ = {Colonne::categorie, Colonne::produit};
+    if (entrees)
+        colonnes_ << Colonne::prixAchat << Colonne::qteEntree << Colonne::montantEntree << Colonne::entreeCategorie;
+    if (ventes)
+        colonnes_ << Colonne::prixVente << Colonne::qteVendue << Colonne::montantVendu << Colonne::venduCategorie;
+    if (defectueux) colonnes_ << Colonne::qteDefect << Colonne::montantDefect << Colonne::defectCategorie;
+    endResetModel();
+}
+int FluxProduitsModel::rowCount(const QModelIndex& p) const { return p.isValid() ? 0 : int(rangs_.size()); }
+int FluxProduitsModel::columnCount(const QModelIndex& p) const { return p.isValid() ? 0 : int(colonnes_.size()); }
+
+QVariant FluxProduitsModel::data(const QModelIndex& index, int role) const {
+    if (index.row() < 0 || index.row() >= rangs_.size() || index.column() >= colonnes_.size()) return {};
+    const RangFlux& r = rangs_.at(index.row());
+    const ProduitSortiCategorie& cat = categories_.at(r.categorie);
+    const Colonne c = colonnes_.at(index.column());
+    const bool total = c == Colonne::entreeCategorie || c == Colonne::venduCategorie || c == Colonne::defectCategorie;
+    if (role == Qt::TextAlignmentRole) {
+        if (c == Colonne::produit) return QVariant(Qt::AlignLeft | Qt::AlignVCenter);
+        if (c == Colonne::categorie || total || c == Colonne::qteEntree || c == Colonne::qteVendue ||
+            c == Colonne::qteDefect)
+            return QVariant(Qt::AlignCenter);
+        return QVariant(Qt::AlignRight | Qt::AlignVCenter);
+    }
+    if (role == operationsstock::kRoleGras) return c == Colonne::categorie || c == Colonne::produit || total;
+    if (role == operationsstock::kRoleTeinte && total) return teinte(Teinte::bleu);
+    if (role != Qt::DisplayRole) return {};
+    auto fig = [](const std::optional<ProduitSortiLignePrix>& l, int quoi) -> QString {
+        if (!l) return QStringLiteral("-");
+        if (quoi == 0) return l->prix > Montant() ? rs::nfM(l->prix) : QStringLiteral("-");
+        if (quoi == 1) return l->qte > Quantite() ? rs::nfQ(l->qte) : QStringLiteral("-");
+        return l->montant > Montant() ? rs::nfM(l->montant) : QStringLiteral("-");
+    };
+    const ProduitSortiProduit& p = *r.produit;
+    const Montant valeurDefect = p.prixStandard * p.qteDefectueux;
+    switch (c) {
+        case Colonne::categorie:
+            return cat.categorie;
+        case Colonne::produit:
+            return p.nom;
+        case Colonne::prixAchat:
+            return fig(r.reception, 0);
+        case Colonne::qteEntree:
+            return fig(r.reception, 1);
+        case Colonne::montantEntree:
+            return fig(r.reception, 2);
+        case Colonne::entreeCategorie:
+            return rs::nfM(cat.totalReceptions);
+        case Colonne::prixVente:
+            return fig(r.vente, 0);
+        case Colonne::qteVendue:
+            return fig(r.vente, 1);
+        case Colonne::montantVendu:
+            return fig(r.vente, 2);
+        case Colonne::venduCategorie:
+            return rs::nfM(cat.totalVentes);
+        case Colonne::qteDefect:
+            return r.premiere && p.qteDefectueux > Quantite() ? rs::nfQ(p.qteDefectueux) : QString();
+        case Colonne::montantDefect:
+            return r.premiere && valeurDefect > Montant() ? rs::nfM(valeurDefect) : QString();
+        case Colonne::defectCategorie:
+            return rs::nfM(cat.valeurDefectueux);
+    }
+    return {};
+}
+
+QVariant FluxProduitsModel::headerData(int section, Qt::Orientation o, int role) const {
+    if (o != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= colonnes_.size()) return {};
+    // Broken by hand: a header cell does not wrap its title.
+    static const char* const noms[] = {"Catégorie",
+                                       "Produit",
+                                       "Prix\nAchat",
+                                       "Qté\nEntrée",
+                                       "Montant\nEntrée",
+                                       "Montant\nEntrée/\nCatégorie",
+                                       "Prix\nVente",
+                                       "Qté\nVendue",
+                                       "Montant\nVendu",
+                                       "Montant\nVendu/\nCatégorie",
+                                       "Qté\nDefect.",
+                                       "Montant\nDefect.",
+                                       "Montant\nDefect/\nCatégorie"};
+    return QString::fromUtf8(noms[int(colonnes_.at(section))]);
+}
+
+void CorrectionsModel::definir(const QList<CorrectionCategorie>& categories) {
+    beginResetModel();
+    categories_ = categories;
+    rangs_.clear();
+    for (int c = 0; c < categories_.size(); ++c)
+        for (int p = 0; p < categories_.at(c).produits.size(); ++p) rangs_.push_back({c, p});
+    endResetModel();
+}
+
+QList<std::pair<int, int>> CorrectionsModel::blocs() const {
+    QList<std::pair<int, int>> b;
+    for (int i = 0; i < rangs_.size(); ++i)
+        if (rangs_.at(i).produit == 0) b.push_back({i, int(categories_.at(rangs_.at(i).categorie).produits.size())});
+    return b;
+}
+
+int CorrectionsModel::rowCount(const QModelIndex& p) const { return p.isValid() ? 0 : int(rangs_.size()); }
+int CorrectionsModel::columnCount(const QModelIndex& p) const { return p.isValid() ? 0 : kNbColonnes; }
+
+QVariant CorrectionsModel::data(const QModelIndex& index, int role) const {
+    if (index.row() < 0 || index.row() >= rangs_.size()) return {};
+    const CorrectionCategorie& cat = categories_.at(rangs_.at(index.row()).categorie);
+    const CorrectionProduit& p = cat.produits.at(rangs_.at(index.row()).produit);
+    const Colonne c = Colonne(index.column());
+    if (role == Qt::TextAlignmentRole)
+        return c == Colonne::produit ? QVariant(Qt::AlignLeft | Qt::AlignVCenter)
+               : c == Colonne::montantManquant || c == Colonne::montantExcedent
+                   ? QVariant(Qt::AlignRight | Qt::AlignVCenter)
+                   : QVariant(Qt::AlignCenter);
+    if (role == operationsstock::kRoleGras)
+        return c == Colonne::categorie || c == Colonne::produit || c == Colonne::total;
+    if (role == operationsstock::kRoleTeinte) {
+        if (c == Colonne::montantManquant && p.valeurManquant > Montant()) return teinte(Teinte::negatif);
+        if (c == Colonne::montantExcedent && p.valeurExcedent > Montant()) return teinte(Teinte::positif);
+        if (c == Colonne::total)
+            return teinte(cat.valeurNette.estNegatif()  ? Teinte::negatif
+                          : cat.valeurNette > Montant() ? Teinte::positif
+                                                        : Teinte::bleu);
+        return {};
+    }
+    if (role != Qt::DisplayRole) return {};
+    switch (c) {
+        case Colonne::categorie:
+            return cat.categorie;
+        case Colonne::produit:
+            return p.nom;
+        case Colonne::qteManquant:
+            return p.qteManquant > Quantite() ? rs::nfQ(p.qteManquant) : QStringLiteral("-");
+        case Colonne::montantManquant:
+            return p.valeurManquant > Montant() ? rs::nfM(p.valeurManquant) : QStringLiteral("-");
+        case Colonne::qteExcedent:
+            return p.qteExcedent > Quantite() ? rs::nfQ(p.qteExcedent) : QStringLiteral("-");
+        case Colonne::montantExcedent:
+            return p.valeurExcedent > Montant() ? rs::nfM(p.valeurExcedent) : QStringLiteral("-");
+        case Colonne::total:
+            return rs::netSigne(cat.valeurNette);
+    }
+    return {};
+}
+
+QVariant CorrectionsModel::headerData(int section, Qt::Orientation o, int role) const {
+    if (o != Qt::Horizontal || role != Qt::DisplayRole) return {};
+    static const char* const noms[] = {"Catégorie",     "Produit",           "Qté Manq.",       "Montant\nmanquant",
+                                       "Qté\nexcédent", "Montant\nexcédent", "Total\ncatégorie"};
+    return section >= 0 && section < kNbColonnes ? QString::fromUtf8(noms[section]) : QVariant();
+}
+
+namespace {
+
+QTableView* tableRapport(QWidget* parent, const QString& nom, int hauteur) {
+    QTableView* t = operationsstock::tableOperations(parent, nom, hauteur);
+    t->setItemDelegate(new TeinteDelegate(t));
+    t->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    t->horizontalHeader()->setMinimumHeight(hauteur == 48 ? 62 : 44);
+    t->setWordWrap(true);
+    return t;
+}
+
+}  // namespace
+
+// --- Movements
+
+MouvementsTab::MouvementsTab(StockService service, QList<StockProduit> produits, ContexteRapport contexte,
+                             QWidget* parent)
+    : QWidget(parent), service_(std::move(service)), produits_(std::move(produits)), contexte_(contexte) {
+    setObjectName(QStringLiteral("MouvementsTab"));
+    auto* v = new QVBoxLayout(this);
+    v->setContentsMargins(16, 10, 16, 10);
+    v->setSpacing(8);
+    auto* barre = new QWidget(this);
+    barre_ = new QGridLayout(barre);
+    barre_->setContentsMargins(0, 0, 0, 0);
+    barre_->setSpacing(8);
+    du_ = puceDate(barre, QStringLiteral("dateDu"));
+    au_ = puceDate(barre, QStringLiteral("dateAu"));
+    for (QPushButton* b : {du_, au_}) {
+        const bool debut = b == du_;
+        connect(b, &QPushButton::clicked, this, [this, debut] {
+            const QDateTime m = contexte_.horloge->maintenant();
+            const QDate jour = debut ? etat_.debut.value_or(m.addDays(-30).date()) : etat_.fin.value_or(m.date());
+            operationsstock::choisirJour(this, debut ? QStringLiteral("Du") : QStringLiteral("Au"), jour, kPremierJour,
+                                         m.date().addDays(1), [g = QPointer<MouvementsTab>(this), debut](QDate j) {
+                                             if (g) g->choisirDate(debut, j);
+                                         });
+        });
+    }
+    produit_ = new QComboBox(barre);
+    produit_->setObjectName(QStringLiteral("filtreProduit"));
+    produit_->addItem(QStringLiteral("Tous les produits"));
+    for (const StockProduit& p : produits_) produit_->addItem(p.nom, p.id);
+    connect(produit_, &QComboBox::activated, this, [this](int i) {
+        const QVariant id = produit_->itemData(i);
+        choisirProduit(id.isValid() ? std::optional<qint64>(id.toLongLong()) : std::nullopt);
+    });
+    reset_ = new QToolButton(barre);
+    reset_->setObjectName(QStringLiteral("resetFiltres"));
+    reset_->setToolTip(QStringLiteral("Réinitialiser les filtres"));
+    reset_->setIcon(icones::icone(icones::fermer, stockdelegues::kRouge));
+    connect(reset_, &QToolButton::clicked, this, &MouvementsTab::_resetFiltres);
+    exporter_ = bouton(barre, QStringLiteral("exporter"), QStringLiteral("Exporter"), icones::fichierPdf, false);
+    imprimer_ = bouton(barre, QStringLiteral("imprimer"), QStringLiteral("Imprimer"), icones::imprimante, true);
+    connect(exporter_, &QPushButton::clicked, this, &MouvementsTab::_exporterPdf);
+    connect(imprimer_, &QPushButton::clicked, this, &MouvementsTab::_imprimerListe);
+    v->addWidget(barre);
+
+    auto* puces = new QHBoxLayout();
+    puces->setSpacing(6);
+    for (const TypeMouvementChip& t : MouvementsEtat::types()) {
+        QPushButton* b = puceChoix(this, t.label);
+        b->setObjectName(QStringLiteral("type") + t.label);
+        connect(b, &QPushButton::clicked, this, [this, type = t.type] { choisirType(type); });
+        types_ << b;
+        puces->addWidget(b);
+    }
+    puces->addStretch(1);
+    v->addLayout(puces);
+    auto* filet = new QFrame(this);
+    filet->setFrameShape(QFrame::HLine);
+    v->addWidget(filet);
+
+    pile_ = new QStackedWidget(this);
+    pile_->addWidget(new Indicateur(36, {}, pile_));
+    pile_->addWidget(message(QStringLiteral("Aucun mouvement"), pile_, QStringLiteral("aucunMouvement")));
+    modele_ = new MouvementsStockModel(*contexte_.horloge, this);
+    liste_ = tableRapport(pile_, QStringLiteral("listeMouvements"), 44);
+    liste_->setModel(modele_);
+    liste_->horizontalHeader()->setSectionResizeMode(int(MouvementsStockModel::Colonne::detail), QHeaderView::Stretch);
+    const int largeurs[] = {130, 220, 0, 150, 110, 130, 130};
+    for (int i = 0; i < MouvementsStockModel::kNbColonnes; ++i)
+        if (largeurs[i] > 0) liste_->setColumnWidth(i, largeurs[i]);
+    pile_->addWidget(liste_);
+    v->addWidget(pile_, 1);
+
+    pied_ = new QWidget(this);
+    pied_->setObjectName(QStringLiteral("piedMouvements"));
+    auto* ph = new QHBoxLayout(pied_);
+    ph->setContentsMargins(0, 0, 0, 0);
+    compte_ = etiquette(QString(), pied_, 13, 700);
+    compte_->setObjectName(QStringLiteral("compteMouvements"));
+    ph->addWidget(compte_);
+    ph->addStretch(1);
+    badges_ = new QHBoxLayout();
+    badges_->setSpacing(6);
+    ph->addLayout(badges_);
+    v->addWidget(pied_);
+    disposer();
+    QTimer::singleShot(0, this, [this] { _charger(); });
+    afficher();
+}
+
+void MouvementsTab::disposer() {
+    const bool large = width() == 0 || width() >= 700;
+    if (large == large_ && barre_->count() > 0) return;
+    large_ = large;
+    for (QWidget* w :
+         {static_cast<QWidget*>(du_), static_cast<QWidget*>(au_), static_cast<QWidget*>(produit_),
+          static_cast<QWidget*>(reset_), static_cast<QWidget*>(exporter_), static_cast<QWidget*>(imprimer_)})
+        barre_->removeWidget(w);
+    for (int c = 0; c < 6; ++c) barre_->setColumnStretch(c, 0);
+    if (large) {
+        produit_->setMinimumWidth(0);
+        produit_->setMaximumWidth(QWIDGETSIZE_MAX);
+        barre_->addWidget(du_, 0, 0);
+        barre_->addWidget(au_, 0, 1);
+        barre_->addWidget(produit_, 0, 2);
+        barre_->addWidget(reset_, 0, 3);
+        barre_->addWidget(exporter_, 0, 4);
+        barre_->addWidget(imprimer_, 0, 5);
+        barre_->setColumnStretch(2, 1);
+    } else {
+        produit_->setFixedWidth(200);
+        barre_->addWidget(du_, 0, 0);
+        barre_->addWidget(au_, 0, 1);
+        barre_->addWidget(produit_, 1, 0, 1, 2, Qt::AlignLeft);
+        barre_->addWidget(reset_, 1, 2);
+        barre_->addWidget(exporter_, 2, 0);
+        barre_->addWidget(imprimer_, 2, 1);
+    }
+}
+
+void MouvementsTab::resizeEvent(QResizeEvent* e) {
+    QWidget::resizeEvent(e);
+    disposer();
+}
+
+void MouvementsTab::_charger() {
+    etat_.chargement = true;
+    afficher();
+    StockService svc = service_;
+    const auto type = etat_.type;
+    const auto debut = etat_.debut, fin = etat_.fin;
+    const auto produit = etat_.produitId;
+    tache::lancer(
+        this, [svc, type, debut, fin, produit]() mutable { return svc.getMouvementsListe(type, debut, fin, produit); },
+        [this](tache::Issue<QList<StockMouvement>> r) {
+            etat_.mouvements = r.ok() ? *r : QList<StockMouvement>{};
+            etat_.chargement = false;
+            ++chargements_;
+            afficher();
+        });
+}
+
+void MouvementsTab::choisirDate(bool debut, const QDate& jour) {
+    (debut ? etat_.debut : etat_.fin) = jour;
+    _charger();
+}
+
+void MouvementsTab::choisirProduit(std::optional<qint64> id) {
+    etat_.produitId = id;
+    _charger();
+}
+
+void MouvementsTab::choisirType(const std::optional<QString>& type) {
+    etat_.basculerType(type);
+    _charger();
+}
+
+void MouvementsTab::_resetFiltres() {
+    etat_.resetFiltres();
+    _charger();
+}
+
+void MouvementsTab::afficher() {
+    du_->setText(etat_.debut ? etat_.debut->toString(QStringLiteral("dd/MM/yyyy")) : QStringLiteral("Du"));
+    au_->setText(etat_.fin ? etat_.fin->toString(QStringLiteral("dd/MM/yyyy")) : QStringLiteral("Au"));
+    apparence::proprieteStyle(du_, "actif", etat_.debut.has_value());
+    apparence::proprieteStyle(au_, "actif", etat_.fin.has_value());
+    int idx = 0;
+    if (etat_.produitId) idx = std::max(0, produit_->findData(*etat_.produitId));
+    produit_->setCurrentIndex(idx);
+    reset_->setVisible(etat_.resetVisible());
+    const auto& types = MouvementsEtat::types();
+    for (int i = 0; i < types_.size(); ++i) types_.at(i)->setChecked(types.at(i).type == etat_.type);
+    const bool vide = etat_.mouvements.isEmpty();
+    exporter_->setEnabled(!vide && !etat_.chargement);
+    imprimer_->setEnabled(!vide && !etat_.chargement);
+    pile_->setCurrentIndex(etat_.chargement ? 0 : vide ? 1 : 2);
+    if (!etat_.chargement) modele_->definir(etat_.mouvements);
+    pied_->setVisible(!etat_.chargement && !vide);
+    compte_->setText(etat_.texteCompte());
+    while (QLayoutItem* i = badges_->takeAt(0)) {
+        delete i->widget();
+        delete i;
+    }
+    const QStringList badges = etat_.badges();
+    for (const QString& b : badges) {
+        QLabel* l = etiquette(b, pied_, 12, 700);
+        l->setProperty("role", "badgeRapport");
+        l->setObjectName(QStringLiteral("badge"));
+        badges_->addWidget(l);
+    }
+}
+
+void MouvementsTab::_imprimerListe() {
+    const MouvementsEtat etat = etat_;
+    const QList<StockProduit> produits = produits_;
+    const QDateTime maintenant = contexte_.horloge->maintenant();
+    const QDate du = etat.debut.value_or(etat.fin.value_or(maintenant.date())),
+                au = etat.fin.value_or(maintenant.date());
+    imprimerRapport(this, contexte_.db, QStringLiteral("Imprimer les mouvements"),
+                    QStringLiteral("impressionMouvements"), QStringLiteral("mouvements_stock_"), du, au,
+                    QSize(900, 650), [etat, produits, maintenant](const impressionliste::ContexteListe& c) {
+                        return rs::genererMouvementsPdfBytes(etat._buildPdfArgs(c.config, produits), maintenant,
+                                                             c.regulier, c.gras);
+                    });
+}
+
+void MouvementsTab::_exporterPdf() {
+    const MouvementsEtat etat = etat_;
+    const QList<StockProduit> produits = produits_;
+    const QDateTime maintenant = contexte_.horloge->maintenant();
+    exporterRapport(
+        this, contexte_, QStringLiteral("mouvements_stock_"), false,
+        [etat, produits, maintenant](const ConfigCave& config, const pdf::PolicePtr& r, const pdf::PolicePtr& g) {
+            return rs::genererMouvementsPdfBytes(etat._buildPdfArgs(config, produits), maintenant, r, g);
+        });
+}
+
+MouvementsScreen::MouvementsScreen(DatabaseService* db, const SessionShell* session, ContexteRapport contexte,
+                                   QWidget* parent)
+    : QWidget(parent), contexte_(contexte) {
+    setObjectName(QStringLiteral("MouvementsScreen"));
+    if (db) service_.emplace(*db, session);
+    auto* v = new QVBoxLayout(this);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(0);
+    const BarreTitre t = barreTitre(this, icones::hautBas, QStringLiteral("Mouvements"));
+    auto* actualiser = new QToolButton(t.barre);
+    actualiser->setObjectName(QStringLiteral("actualiserMouvements"));
+    actualiser->setToolTip(QStringLiteral("Actualiser"));
+    actualiser->setIcon(icones::icone(icones::actualiser, [] { return AppTheme::courant().texte; }));
+    connect(actualiser, &QToolButton::clicked, this, &MouvementsScreen::_charger);
+    t.disposition->addWidget(actualiser);
+    v->addWidget(t.barre);
+    hote_ = new QVBoxLayout();
+    v->addLayout(hote_, 1);
+    indicateur_ = new Indicateur(36, {}, this);
+    hote_->addWidget(indicateur_, 1, Qt::AlignCenter);
+    QTimer::singleShot(0, this, [this] { _charger(); });
+}
+
+void MouvementsScreen::_charger() {
+    chargement_ = true;
+    indicateur_->show();
+    // The refresh starts the tab over: its filters return to none.
+    if (tab_) {
+        tab_->hide();
+        tab_->deleteLater();
+        tab_ = nullptr;
+    }
+    if (!service_) return;
+    StockService svc = *service_;
+    tache::lancer(
+        this,
+        [svc]() mutable {
+            const auto d = svc.getData();
+            return d ? d->produits : QList<StockProduit>{};
+        },
+        [this](tache::Issue<QList<StockProduit>> r) {
+            produits_ = r.ok() ? *r : QList<StockProduit>{};
+            chargement_ = false;
+            indicateur_->hide();
+            if (tab_) return;
+            tab_ = new MouvementsTab(*service_, produits_, contexte_, this);
+            hote_->addWidget(tab_, 1);
+        });
+}
+
+// --- Product flows
+
+FluxProduitsTab::FluxProduitsTab(StockService service, ContexteRapport contexte, QWidget* parent)
+    : QWidget(parent), service_(std::move(service)), contexte_(contexte), etat_(contexte.horloge->maintenant()) {
+    setObjectName(QStringLiteral("FluxProduitsTab"));
+    auto* v = new QVBoxLayout(this);
+    v->setContentsMargins(16, 10, 16, 10);
+    v->setSpacing(8);
+    auto* barre = new QWidget(this);
+    barre->setObjectName(QStringLiteral("barreFlux"));
+    auto* g = new QGridLayout(barre);
+    g->setContentsMargins(0, 0, 0, 0);
+    g->setSpacing(8);
+    du_ = puceDate(barre, QStringLiteral("dateDu"));
+    au_ = puceDate(barre, QStringLiteral("dateAu"));
+    for (QPushButton* b : {du_, au_}) {
+        const bool debut = b == du_;
+        connect(b, &QPushButton::clicked, this, [this, debut] {
+            operationsstock::choisirJour(
+                this, debut ? QStringLiteral("Du") : QStringLiteral("Au"), (debut ? etat_.debut : etat_.fin).date(),
+                kPremierJour, contexte_.horloge->aujourdhui(), [gd = QPointer<FluxProduitsTab>(this), debut](QDate j) {
+                    if (gd) gd->choisirDate(debut, j);
+                });
+        });
+    }
+    auto* fleche = etiquette(QStringLiteral("→"), barre, 15);
+    const QStringList noms{QStringLiteral("Ventes"), QStringLiteral("Retraits défectueux"),
+                           QStringLiteral("Entrées (commandes)")};
+    for (int i = 0; i < noms.size(); ++i) {
+        QPushButton* b = puceChoix(barre, noms.at(i));
+        b->setObjectName(QStringLiteral("option%1").arg(i));
+        connect(b, &QPushButton::clicked, this, [this, i](bool coche) { choisirOption(i, coche); });
+        options_ << b;
+    }
+    categorie_ = new QComboBox(barre);
+    categorie_->setObjectName(QStringLiteral("filtreCategorie"));
+    categorie_->setMinimumWidth(170);
+    connect(categorie_, &QComboBox::activated, this, [this](int i) {
+        const QVariant n = categorie_->itemData(i);
+        choisirCategorie(n.isValid() ? std::optional<QString>(n.toString()) : std::nullopt);
+    });
+    produit_ = new QComboBox(barre);
+    produit_->setObjectName(QStringLiteral("filtreProduit"));
+    produit_->setMinimumWidth(170);
+    connect(produit_, &QComboBox::activated, this, [this](int i) {
+        const QVariant id = produit_->itemData(i);
+        choisirProduit(id.isValid() ? std::optional<qint64>(id.toLongLong()) : std::nullopt);
+    });
+    auto* colonnes =
+        bouton(barre, QStringLiteral("colonnesImpression"), QStringLiteral("Col. Impr."), icones::colonnes, false);
+    connect(colonnes, &QPushButton::clicked, this, &FluxProduitsTab::_ouvrirColonnesPdf);
+    exporter_ = bouton(barre, QStringLiteral("exporter"), QStringLiteral("Exporter"), icones::fichierPdf, false);
+    imprimer_ = bouton(barre, QStringLiteral("imprimer"), QStringLiteral("Imprimer"), icones::imprimante, true);
+    connect(exporter_, &QPushButton::clicked, this, &FluxProduitsTab::_exporterPdf);
+    connect(imprimer_, &QPushButton::clicked, this, &FluxProduitsTab::_imprimerListe);
+    auto* l1 = new QHBoxLayout();
+    l1->setSpacing(8);
+    for (QWidget* w : {static_cast<QWidget*>(du_), static_cast<QWidget*>(fleche), static_cast<QWidget*>(au_)})
+        l1->addWidget(w);
+    for (QPushButton* b : options_) l1->addWidget(b);
+    l1->addStretch(1);
+    auto* l2 = new QHBoxLayout();
+    l2->setSpacing(8);
+    l2->addWidget(categorie_);
+    l2->addWidget(produit_);
+    l2->addStretch(1);
+    l2->addWidget(colonnes);
+    l2->addWidget(exporter_);
+    l2->addWidget(imprimer_);
+    g->addLayout(l1, 0, 0);
+    g->addLayout(l2, 1, 0);
+    v->addWidget(barre);
+    auto* filet = new QFrame(this);
+    filet->setFrameShape(QFrame::HLine);
+    v->addWidget(filet);
+
+    pile_ = new QStackedWidget(this);
+    pile_->addWidget(
+        message(QStringLiteral("Cochez au moins une option ci-dessus"), pile_, QStringLiteral("cochezOption")));
+    pile_->addWidget(new Indicateur(36, {}, pile_));
+    pile_->addWidget(message(QStringLiteral("Aucun mouvement sur cette période"), pile_, QStringLiteral("aucunFlux")));
+    modele_ = new FluxProduitsModel(this);
+    table_ = tableRapport(pile_, QStringLiteral("tableFlux"), 48);
+    table_->setObjectName(QStringLiteral("tableFlux"));
+    table_->setModel(modele_);
+    table_->setProperty("role", "tableRapport");
+    pile_->addWidget(table_);
+    v->addWidget(pile_, 1);
+    QTimer::singleShot(0, this, [this] { _charger(); });
+    afficher();
+}
+
+void FluxProduitsTab::_charger() {
+    etat_.chargement = true;
+    afficher();
+    if (etat_.aucuneOption()) {
+        etat_.charge({});
+        ++chargements_;
+        afficher();
+        return;
+    }
+    StockService svc = service_;
+    const QDate debut = etat_.debut.date(), fin = etat_.fin.date();
+    const bool d = etat_.defectueux, e = etat_.entrees, ve = etat_.ventes;
+    tache::lancer(
+        this, [svc, debut, fin, d, e, ve]() mutable { return svc.getProduitsSortis(debut, fin, d, e, ve); },
+        [this](tache::Issue<QList<ProduitSortiCategorie>> r) {
+            etat_.charge(r.ok() ? *r : QList<ProduitSortiCategorie>{});
+            ++chargements_;
+            afficher();
+        });
+}
+
+void FluxProduitsTab::choisirDate(bool debut, const QDate& jour) {
+    QDateTime& borne = debut ? etat_.debut : etat_.fin;
+    borne = QDateTime(jour, borne.time());
+    _charger();
+}
+
+void FluxProduitsTab::choisirOption(int option, bool coche) {
+    (option == 0 ? etat_.ventes : option == 1 ? etat_.defectueux : etat_.entrees) = coche;
+    _charger();
+}
+
+void FluxProduitsTab::choisirCategorie(const std::optional<QString>& nom) {
+    etat_._choisirCategorie(nom);
+    afficher();
+}
+
+void FluxProduitsTab::choisirProduit(std::optional<qint64> id) {
+    etat_._choisirProduit(id);
+    afficher();
+}
+
+void FluxProduitsTab::afficher() {
+    du_->setText(etat_.debut.toString(QStringLiteral("dd/MM/yyyy")));
+    au_->setText(etat_.fin.toString(QStringLiteral("dd/MM/yyyy")));
+    const bool coches[] = {etat_.ventes, etat_.defectueux, etat_.entrees};
+    for (int i = 0; i < options_.size(); ++i) {
+        options_.at(i)->setChecked(coches[i]);
+        options_.at(i)->setIcon(icones::icone(coches[i] ? icones::caseCochee : icones::caseVide,
+                                              coches[i] ? QColor(Qt::white) : AppTheme::courant().texte));
+    }
+    categorie_->clear();
+    categorie_->addItem(QStringLiteral("Toutes les catégories"));
+    for (const ProduitSortiCategorie& c : etat_.categories) categorie_->addItem(c.categorie, c.categorie);
+    categorie_->setCurrentIndex(etat_.categorie ? std::max(0, categorie_->findData(*etat_.categorie)) : 0);
+    produit_->clear();
+    produit_->addItem(QStringLiteral("Tous les produits"));
+    for (const ProduitSortiProduit& p : etat_._produitsPourFiltre()) produit_->addItem(p.nom, p.id);
+    produit_->setCurrentIndex(etat_.produitId ? std::max(0, produit_->findData(*etat_.produitId)) : 0);
+    const QList<ProduitSortiCategorie> affichees = etat_._categoriesAffichees();
+    const FluxProduitsEtat::Contenu c = etat_.contenu();
+    exporter_->setEnabled(c == FluxProduitsEtat::Contenu::tableau);
+    imprimer_->setEnabled(c == FluxProduitsEtat::Contenu::tableau);
+    pile_->setCurrentIndex(int(c));
+    if (c != FluxProduitsEtat::Contenu::tableau) return;
+    table_->clearSpans();
+    modele_->definir(affichees, etat_.ventes, etat_.defectueux, etat_.entrees);
+    const auto& cols = modele_->colonnes();
+    for (int i = 0; i < cols.size(); ++i) {
+        const auto col = cols.at(i);
+        const bool total = col == FluxProduitsModel::Colonne::entreeCategorie ||
+                           col == FluxProduitsModel::Colonne::venduCategorie ||
+                           col == FluxProduitsModel::Colonne::defectCategorie;
+        table_->setColumnWidth(i, col == FluxProduitsModel::Colonne::categorie ? 140
+                                  : col == FluxProduitsModel::Colonne::produit ? 300
+                                  : total                                      ? 95
+                                  : col == FluxProduitsModel::Colonne::montantEntree ||
+                                          col == FluxProduitsModel::Colonne::montantVendu ||
+                                          col == FluxProduitsModel::Colonne::montantDefect
+                                      ? 75
+                                      : 65);
+    }
+    const auto& rangs = modele_->rangs();
+    for (int r = 0; r < rangs.size(); ++r) {
+        if (!rangs.at(r).premiereDeCategorie || rangs.at(r).rangsCategorie < 2) continue;
+        for (int i = 0; i < cols.size(); ++i) {
+            const auto col = cols.at(i);
+            if (col == FluxProduitsModel::Colonne::categorie || col == FluxProduitsModel::Colonne::entreeCategorie ||
+                col == FluxProduitsModel::Colonne::venduCategorie || col == FluxProduitsModel::Colonne::defectCategorie)
+                table_->setSpan(r, i, rangs.at(r).rangsCategorie, 1);
+        }
+    }
+}
+
+void FluxProduitsTab::_ouvrirColonnesPdf() {
+    auto* d = new DialogueSuperpose(this, 300);
+    d->setObjectName(QStringLiteral("colonnesPdfFlux"));
+    d->definirTitre(icones::fichierPdf, QStringLiteral("Colonnes à imprimer"));
+    auto* intro = etiquette(QStringLiteral("Décochez pour exclure du PDF — indépendant de l'affichage à l'écran."),
+                            d->carte(), 13);
+    intro->setWordWrap(true);
+    d->contenu()->addWidget(intro);
+    auto* noteProduit =
+        etiquette(QStringLiteral("Produit décoché : le PDF affiche une ligne de totaux par catégorie plutôt qu'une "
+                                 "ligne par produit."),
+                  d->carte(), 12);
+    noteProduit->setObjectName(QStringLiteral("noteProduit"));
+    noteProduit->setWordWrap(true);
+    apparence::ton(noteProduit, apparence::Ton::avertissement);
+    d->contenu()->addWidget(noteProduit);
+    if (!etat_.ventes) {
+        auto* n =
+            etiquette(QStringLiteral("Marge et Taux de marge nécessitent Ventes cochée (dans les filtres au-dessus)."),
+                      d->carte(), 12);
+        n->setObjectName(QStringLiteral("noteVentes"));
+        n->setWordWrap(true);
+        apparence::ton(n, apparence::Ton::avertissement);
+        d->contenu()->addWidget(n);
+    }
+    const QList<std::pair<QString, QString>> lignes{{QStringLiteral("Produit"), QStringLiteral("produit")},
+                                                    {QStringLiteral("Catégorie"), QStringLiteral("categorie")},
+                                                    {QStringLiteral("Marge"), QStringLiteral("marge")},
+                                                    {QStringLiteral("Taux de marge"), QStringLiteral("taux_marge")}};
+    QPointer<QLabel> note(noteProduit);
+    for (const auto& [label, cle] : lignes) {
+        auto* c = new QCheckBox(label, d->carte());
+        c->setObjectName(QStringLiteral("colonne_") + cle);
+        c->setChecked(!etat_.colonnesMasquees.contains(cle));
+        c->setEnabled(etat_.ventes || (cle != QLatin1String("marge") && cle != QLatin1String("taux_marge")));
+        connect(c, &QCheckBox::clicked, this, [this, c, cle = cle, note](bool coche) {
+            if (!etat_.basculerColonne(cle, coche)) {
+                c->setChecked(true);
+                stockdialogues::dialogAvertissement(this, QStringLiteral("Attention"),
+                                                    QStringLiteral("Produit ou Catégorie doit rester coché"));
+                return;
+            }
+            if (note) note->setVisible(etat_.colonnesMasquees.contains(QStringLiteral("produit")));
+        });
+        d->contenu()->addWidget(c);
+    }
+    noteProduit->setVisible(etat_.colonnesMasquees.contains(QStringLiteral("produit")));
+    auto* fermer = new QPushButton(QStringLiteral("Fermer"), d->carte());
+    fermer->setObjectName(QStringLiteral("fermer"));
+    fermer->setProperty("variante", "rempli");
+    connect(fermer, &QPushButton::clicked, d, [d] { d->fermer(0); });
+    d->ajouterAction(fermer);
+    d->ouvrir();
+}
+
+void FluxProduitsTab::_imprimerListe() {
+    const FluxProduitsEtat etat = etat_;
+    const QDateTime maintenant = contexte_.horloge->maintenant();
+    imprimerRapport(this, contexte_.db, QStringLiteral("Imprimer Flux produits"), QStringLiteral("impressionFlux"),
+                    QStringLiteral("flux_produits_"), etat.debut.date(), etat.fin.date(), QSize(900, 650),
+                    [etat, maintenant](const impressionliste::ContexteListe& c) {
+                        return rs::genererFluxPdfBytesV2(etat.pdfArgs(c.config), maintenant, c.regulier, c.gras);
+                    });
+}
+
+void FluxProduitsTab::_exporterPdf() {
+    const FluxProduitsEtat etat = etat_;
+    const QDateTime maintenant = contexte_.horloge->maintenant();
+    exporterRapport(this, contexte_, QStringLiteral("flux_produits_"), true,
+                    [etat, maintenant](const ConfigCave& config, const pdf::PolicePtr& r, const pdf::PolicePtr& g) {
+                        return rs::genererFluxPdfBytesV2(etat.pdfArgs(config), maintenant, r, g);
+                    });
+}
+
+FluxProduitsScreen::FluxProduitsScreen(DatabaseService* db, const SessionShell* session, ContexteRapport contexte,
+                                       QWidget* parent)
+    : QWidget(parent) {
+    setObjectName(QStringLiteral("FluxProduitsScreen"));
+    auto* v = new QVBoxLayout(this);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(0);
+    v->addWidget(barreTitre(this, icones::courbeBaisse, QStringLiteral("Flux produits")).barre);
+    tab_ = new FluxProduitsTab(StockService(*db, session), contexte, this);
+    v->addWidget(tab_, 1);
+}
+
+// --- Corrections
+
+CorrectionsTab::CorrectionsTab(StockService service, ContexteRapport contexte, QWidget* parent)
+    : QWidget(parent), service_(std::move(service)), contexte_(contexte), etat_(contexte.horloge->maintenant()) {
+    setObjectName(QStringLiteral("CorrectionsTab"));
+    auto* v = new QVBoxLayout(this);
+    v->setContentsMargins(16, 10, 16, 10);
+    v->setSpacing(8);
+    auto* barre = new QWidget(this);
+    barre_ = new QGridLayout(barre);
+    barre_->setContentsMargins(0, 0, 0, 0);
+    barre_->setSpacing(8);
+    du_ = puceDate(barre, QStringLiteral("dateDu"));
+    au_ = puceDate(barre, QStringLiteral("dateAu"));
+    for (QPushButton* b : {du_, au_}) {
+        const bool debut = b == du_;
+        connect(b, &QPushButton::clicked, this, [this, debut] {
+            operationsstock::choisirJour(
+                this, debut ? QStringLiteral("Du") : QStringLiteral("Au"), (debut ? etat_.debut : etat_.fin).date(),
+                kPremierJour, contexte_.horloge->aujourdhui(), [g = QPointer<CorrectionsTab>(this), debut](QDate j) {
+                    if (g) g->choisirDate(debut, j);
+                });
+        });
+    }
+    fleche_ = etiquette(QStringLiteral("→"), barre, 15);
+    exporter_ = bouton(barre, QStringLiteral("exporter"), QStringLiteral("Exporter"), icones::fichierPdf, false);
+    imprimer_ = bouton(barre, QStringLiteral("imprimer"), QStringLiteral("Imprimer"), icones::imprimante, true);
+    connect(exporter_, &QPushButton::clicked, this, &CorrectionsTab::_exporterPdf);
+    connect(imprimer_, &QPushButton::clicked, this, &CorrectionsTab::_imprimerListe);
+    v->addWidget(barre);
+    auto* filet = new QFrame(this);
+    filet->setFrameShape(QFrame::HLine);
+    v->addWidget(filet);
+    pile_ = new QStackedWidget(this);
+    pile_->addWidget(new Indicateur(36, {}, pile_));
+    pile_->addWidget(
+        message(QStringLiteral("Aucune correction sur cette période"), pile_, QStringLiteral("aucuneCorrection")));
+    modele_ = new CorrectionsModel(this);
+    table_ = tableRapport(pile_, QStringLiteral("tableCorrections"), 34);
+    table_->setModel(modele_);
+    table_->setProperty("role", "tableRapport");
+    const int largeurs[] = {140, 280, 80, 80, 80, 80, 95};
+    for (int i = 0; i < CorrectionsModel::kNbColonnes; ++i) table_->setColumnWidth(i, largeurs[i]);
+    table_->horizontalHeader()->setMinimumHeight(62);
+    pile_->addWidget(table_);
+    v->addWidget(pile_, 1);
+    large_ = false;
+    resizeEvent(nullptr);
+    QTimer::singleShot(0, this, [this] { _charger(); });
+    afficher();
+}
+
+void CorrectionsTab::resizeEvent(QResizeEvent* e) {
+    if (e) QWidget::resizeEvent(e);
+    const bool large = width() == 0 || width() >= 500;
+    if (large == large_ && barre_->count() > 0) return;
+    large_ = large;
+    for (QWidget* w : {static_cast<QWidget*>(du_), static_cast<QWidget*>(fleche_), static_cast<QWidget*>(au_),
+                       static_cast<QWidget*>(exporter_), static_cast<QWidget*>(imprimer_)})
+        barre_->removeWidget(w);
+    barre_->setColumnStretch(3, 0);
+    if (large) {
+        barre_->addWidget(du_, 0, 0);
+        barre_->addWidget(fleche_, 0, 1);
+        barre_->addWidget(au_, 0, 2);
+        barre_->addWidget(exporter_, 0, 4);
+        barre_->addWidget(imprimer_, 0, 5);
+        barre_->setColumnStretch(3, 1);
+    } else {
+        barre_->addWidget(du_, 0, 0);
+        barre_->addWidget(fleche_, 0, 1);
+        barre_->addWidget(au_, 0, 2);
+        barre_->addWidget(exporter_, 1, 0);
+        barre_->addWidget(imprimer_, 1, 2);
+    }
+}
+
+void CorrectionsTab::_charger() {
+    etat_.chargement = true;
+    afficher();
+    StockService svc = service_;
+    const QDate debut = etat_.debut.date(), fin = etat_.fin.date();
+    tache::lancer(
+        this, [svc, debut, fin]() mutable { return svc.getCorrectionsInventaire(debut, fin); },
+        [this](tache::Issue<QList<CorrectionCategorie>> r) {
+            etat_.categories = r.ok() ? *r : QList<CorrectionCategorie>{};
+            etat_.chargement = false;
+            ++chargements_;
+            afficher();
+        });
+}
+
+void CorrectionsTab::choisirDate(bool debut, const QDate& jour) {
+    QDateTime& borne = debut ? etat_.debut : etat_.fin;
+    borne = QDateTime(jour, borne.time());
+    _charger();
+}
+
+void CorrectionsTab::afficher() {
+    du_->setText(etat_.debut.toString(QStringLiteral("dd/MM/yyyy")));
+    au_->setText(etat_.fin.toString(QStringLiteral("dd/MM/yyyy")));
+    exporter_->setEnabled(etat_.peutImprimer());
+    imprimer_->setEnabled(etat_.peutImprimer());
+    pile_->setCurrentIndex(etat_.chargement ? 0 : etat_.categories.isEmpty() ? 1 : 2);
+    if (etat_.chargement) return;
+    table_->clearSpans();
+    modele_->definir(etat_.categories);
+    for (const auto& [premier, n] : modele_->blocs())
+        if (n > 1) {
+            table_->setSpan(premier, int(CorrectionsModel::Colonne::categorie), n, 1);
+            table_->setSpan(premier, int(CorrectionsModel::Colonne::total), n, 1);
+        }
+}
+
+void CorrectionsTab::_imprimerListe() {
+    const CorrectionsEtat etat = etat_;
+    const QDateTime maintenant = contexte_.horloge->maintenant();
+    imprimerRapport(this, contexte_.db, QStringLiteral("Imprimer Corrections"), QStringLiteral("impressionCorrections"),
+                    QStringLiteral("corrections_"), etat.debut.date(), etat.fin.date(), QSize(700, 750),
+                    [etat, maintenant](const impressionliste::ContexteListe& c) {
+                        return rs::genererCorrectionsPdfBytesV2(etat.pdfArgs(c.config), maintenant, c.regulier, c.gras);
+                    });
+}
+
+void CorrectionsTab::_exporterPdf() {
+    const CorrectionsEtat etat = etat_;
+    const QDateTime maintenant = contexte_.horloge->maintenant();
+    exporterRapport(this, contexte_, QStringLiteral("corrections_"), true,
+                    [etat, maintenant](const ConfigCave& config, const pdf::PolicePtr& r, const pdf::PolicePtr& g) {
+                        return rs::genererCorrectionsPdfBytesV2(etat.pdfArgs(config), maintenant, r, g);
+                    });
+}
+
+CorrectionsScreen::CorrectionsScreen(DatabaseService* db, const SessionShell* session, ContexteRapport contexte,
+                                     QWidget* parent)
+    : QWidget(parent) {
+    setObjectName(QStringLiteral("CorrectionsScreen"));
+    auto* v = new QVBoxLayout(this);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(0);
+    v->addWidget(barreTitre(this, icones::listeCochee, QStringLiteral("Corrections")).barre);
+    tab_ = new CorrectionsTab(StockService(*db, session), contexte, this);
+    v->addWidget(tab_, 1);
+}

@@ -1,0 +1,302 @@
+#pragma once
+// The three stock reports of the stock module: "Mouvements" (the journal filtered by period, product
+// and type, with counters per type), "Flux produits" (what came in, was sold and was withdrawn per
+// category and product over a period) and "Corrections" (the shortages and surpluses that closed
+// inventories booked). Each screen is a title bar over its tab; each tab keeps its rules in a state
+// object (rapports_stock_etat.h), reads on a worker, and prints through the listing flow or saves its
+// document behind the wait dialog. Nothing here writes to the database.
+
+#include "core/utils/horloge.h"
+#include "screens/stock/rapports_stock_etat.h"
+#include "services/stock_service.h"
+
+#include <QAbstractTableModel>
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class DatabaseService;
+class DialoguesSysteme;
+class QComboBox;
+class QHBoxLayout;
+class QLabel;
+class QPushButton;
+class QStackedWidget;
+class QTableView;
+class QToolButton;
+class QVBoxLayout;
+class SessionShell;
+
+// What the tabs need besides their service.
+struct ContexteRapport {
+    DatabaseService* db = nullptr;  // the shop's settings for the documents; null: the defaults
+    const Horloge* horloge = nullptr;
+    DialoguesSysteme* dialogues = nullptr;
+};
+
+using ConstructeurRapport =
+    std::function<QByteArray(const ConfigCave&, const pdf::PolicePtr& regulier, const pdf::PolicePtr& gras)>;
+// Saves a report's document: the shop's settings, the save dialog proposing prefixe + the time
+// ("yyyyMMdd_HHmm") + ".pdf", then the build on a worker (behind the wait dialog "Génération du
+// PDF..." when asked), written atomically; "PDF enregistré : " and the path. The wait dialog closes
+// on every outcome; a failed build or write says why in the red bar and leaves any file there whole.
+void exporterRapport(QWidget* tab, const ContexteRapport& c, const QString& prefixe, bool attente,
+                     ConstructeurRapport construire);
+
+// --- Models
+
+class MouvementsStockModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    enum class Colonne { type, produit, detail, stock, quantite, date, par };
+    static constexpr int kNbColonnes = 7;
+    explicit MouvementsStockModel(const Horloge& horloge, QObject* parent = nullptr)
+        : QAbstractTableModel(parent), horloge_(horloge) {}
+    void definir(const QList<StockMouvement>& m);
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation o, int role) const override;
+
+private:
+    const Horloge& horloge_;
+    QList<StockMouvement> mouvements_;
+};
+
+class FluxProduitsModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    enum class Colonne {
+        categorie,
+        produit,
+        prixAchat,
+        qteEntree,
+        montantEntree,
+        entreeCategorie,
+        prixVente,
+        qteVendue,
+        montantVendu,
+        venduCategorie,
+        qteDefect,
+        montantDefect,
+        defectCategorie
+    };
+    using QAbstractTableModel::QAbstractTableModel;
+    void definir(QList<ProduitSortiCategorie> categories, bool ventes, bool defectueux, bool entrees);
+    const QList<Colonne>& colonnes() const { return colonnes_; }
+    const QList<RangFlux>& rangs() const { return rangs_; }
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation o, int role) const override;
+
+private:
+    QList<ProduitSortiCategorie> categories_;
+    QList<RangFlux> rangs_;
+    QList<Colonne> colonnes_;
+};
+
+class CorrectionsModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    enum class Colonne { categorie, produit, qteManquant, montantManquant, qteExcedent, montantExcedent, total };
+    static constexpr int kNbColonnes = 7;
+    using QAbstractTableModel::QAbstractTableModel;
+    void definir(const QList<CorrectionCategorie>& categories);
+    // The first row of each category and its number of rows.
+    QList<std::pair<int, int>> blocs() const;
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation o, int role) const override;
+
+private:
+    struct Rang {
+        int categorie;
+        int produit;
+    };
+    QList<CorrectionCategorie> categories_;
+    QList<Rang> rangs_;
+};
+
+// --- Stock movements
+
+class MouvementsTab : public QWidget {
+    Q_OBJECT
+public:
+    MouvementsTab(StockService service, QList<StockProduit> produits, ContexteRapport contexte,
+                  QWidget* parent = nullptr);
+
+    void _charger();
+    void choisirDate(bool debut, const QDate& jour);
+    void choisirProduit(std::optional<qint64> id);
+    void choisirType(const std::optional<QString>& type);
+    void _resetFiltres();
+    void _imprimerListe();
+    void _exporterPdf();
+
+    const MouvementsEtat& etat() const { return etat_; }
+    int chargementsTermines() const { return chargements_; }
+    QPushButton* boutonExporter() const { return exporter_; }
+    QPushButton* boutonImprimer() const { return imprimer_; }
+    QToolButton* boutonReset() const { return reset_; }
+    QLabel* piedCompte() const { return compte_; }
+    QWidget* pied() const { return pied_; }
+    QTableView* liste() const { return liste_; }
+
+protected:
+    void resizeEvent(QResizeEvent* e) override;
+
+private:
+    void afficher();
+    void disposer();
+
+    StockService service_;
+    QList<StockProduit> produits_;
+    ContexteRapport contexte_;
+    MouvementsEtat etat_;
+    int chargements_ = 0;
+    bool large_ = true;
+    QPushButton* du_ = nullptr;
+    QPushButton* au_ = nullptr;
+    QComboBox* produit_ = nullptr;
+    QToolButton* reset_ = nullptr;
+    QPushButton* exporter_ = nullptr;
+    QPushButton* imprimer_ = nullptr;
+    class QGridLayout* barre_ = nullptr;
+    QList<QPushButton*> types_;
+    QStackedWidget* pile_ = nullptr;
+    QTableView* liste_ = nullptr;
+    MouvementsStockModel* modele_ = nullptr;
+    QWidget* pied_ = nullptr;
+    QLabel* compte_ = nullptr;
+    QHBoxLayout* badges_ = nullptr;
+};
+
+class MouvementsScreen : public QWidget {
+    Q_OBJECT
+public:
+    MouvementsScreen(DatabaseService* db, const SessionShell* session, ContexteRapport contexte,
+                     QWidget* parent = nullptr);
+    void _charger();
+    bool chargement() const { return chargement_; }
+    MouvementsTab* tab() const { return tab_; }
+
+private:
+    std::optional<StockService> service_;
+    ContexteRapport contexte_;
+    QList<StockProduit> produits_;
+    bool chargement_ = true;
+    QVBoxLayout* hote_ = nullptr;
+    QWidget* indicateur_ = nullptr;
+    QPointer<MouvementsTab> tab_;
+};
+
+// --- Product flows
+
+class FluxProduitsTab : public QWidget {
+    Q_OBJECT
+public:
+    FluxProduitsTab(StockService service, ContexteRapport contexte, QWidget* parent = nullptr);
+
+    void _charger();
+    void choisirDate(bool debut, const QDate& jour);
+    void choisirOption(int option, bool coche);  // 0 sales, 1 defective, 2 entries
+    void choisirCategorie(const std::optional<QString>& nom);
+    void choisirProduit(std::optional<qint64> id);
+    void _ouvrirColonnesPdf();
+    void _imprimerListe();
+    void _exporterPdf();
+
+    const FluxProduitsEtat& etat() const { return etat_; }
+    int chargementsTermines() const { return chargements_; }
+    QPushButton* boutonExporter() const { return exporter_; }
+    QPushButton* boutonImprimer() const { return imprimer_; }
+    QStackedWidget* contenu() const { return pile_; }
+    QTableView* table() const { return table_; }
+    FluxProduitsModel* modele() const { return modele_; }
+
+private:
+    void afficher();
+
+    StockService service_;
+    ContexteRapport contexte_;
+    FluxProduitsEtat etat_;
+    int chargements_ = 0;
+    QPushButton* du_ = nullptr;
+    QPushButton* au_ = nullptr;
+    QList<QPushButton*> options_;
+    QComboBox* categorie_ = nullptr;
+    QComboBox* produit_ = nullptr;
+    QPushButton* exporter_ = nullptr;
+    QPushButton* imprimer_ = nullptr;
+    QStackedWidget* pile_ = nullptr;
+    QTableView* table_ = nullptr;
+    FluxProduitsModel* modele_ = nullptr;
+    bool majFiltres_ = false;
+};
+
+class FluxProduitsScreen : public QWidget {
+    Q_OBJECT
+public:
+    FluxProduitsScreen(DatabaseService* db, const SessionShell* session, ContexteRapport contexte,
+                       QWidget* parent = nullptr);
+    FluxProduitsTab* tab() const { return tab_; }
+
+private:
+    FluxProduitsTab* tab_ = nullptr;
+};
+
+// --- Inventory corrections
+
+class CorrectionsTab : public QWidget {
+    Q_OBJECT
+public:
+    CorrectionsTab(StockService service, ContexteRapport contexte, QWidget* parent = nullptr);
+
+    void _charger();
+    void choisirDate(bool debut, const QDate& jour);
+    void _imprimerListe();
+    void _exporterPdf();
+
+    const CorrectionsEtat& etat() const { return etat_; }
+    int chargementsTermines() const { return chargements_; }
+    QPushButton* boutonExporter() const { return exporter_; }
+    QPushButton* boutonImprimer() const { return imprimer_; }
+    QStackedWidget* contenu() const { return pile_; }
+    QTableView* table() const { return table_; }
+
+protected:
+    void resizeEvent(QResizeEvent* e) override;
+
+private:
+    void afficher();
+
+    StockService service_;
+    ContexteRapport contexte_;
+    CorrectionsEtat etat_;
+    int chargements_ = 0;
+    QPushButton* du_ = nullptr;
+    QPushButton* au_ = nullptr;
+    QPushButton* exporter_ = nullptr;
+    QPushButton* imprimer_ = nullptr;
+    class QGridLayout* barre_ = nullptr;
+    QLabel* fleche_ = nullptr;
+    bool large_ = true;
+    QStackedWidget* pile_ = nullptr;
+    QTableView* table_ = nullptr;
+    CorrectionsModel* modele_ = nullptr;
+};
+
+class CorrectionsScreen : public QWidget {
+    Q_OBJECT
+public:
+    CorrectionsScreen(DatabaseService* db, const SessionShell* session, ContexteRapport contexte,
+                      QWidget* parent = nullptr);
+    CorrectionsTab* tab() const { return tab_; }
+
+private:
+    CorrectionsTab* tab_ = nullptr;
+};
