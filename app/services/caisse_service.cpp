@@ -174,10 +174,23 @@ std::optional<CaisseArretData> CaisseService::_lireCaisseArret(SqlExecuteur& exe
                                                 "AS total FROM paiements p JOIN folios f ON f.id = p.folio_id WHERE ") +
                                      filtreFolio("f") + QStringLiteral(" GROUP BY p.mode_reglement"),
                                  p));
+        // Drink-credit exchanges and product exchanges feed the same two maps.
+        ajouterParMode(ajouts,
+                       db_.query(QStringLiteral("SELECT r.mode_paiement AS mode, COALESCE(SUM(r.montant), 0) AS total "
+                                                "FROM avoirs_boissons_echange_reglements r JOIN "
+                                                "avoirs_boissons_echanges e ON e.id = r.echange_id WHERE ") +
+                                     filtre("e") + QStringLiteral(" GROUP BY r.mode_paiement"),
+                                 p));
         ajouterParMode(ajouts,
                        db_.query(QStringLiteral("SELECT r.mode_paiement AS mode, COALESCE(SUM(r.montant), 0) AS total "
                                                 "FROM echanges_produits_reglements r JOIN echanges_produits e "
                                                 "ON e.id = r.echange_id WHERE ") +
+                                     filtre("e") + QStringLiteral(" GROUP BY r.mode_paiement"),
+                                 p));
+        ajouterParMode(retours,
+                       db_.query(QStringLiteral("SELECT r.mode_paiement AS mode, COALESCE(SUM(r.montant), 0) AS total "
+                                                "FROM avoirs_boissons_echange_remboursements r JOIN "
+                                                "avoirs_boissons_echanges e ON e.id = r.echange_id WHERE ") +
                                      filtre("e") + QStringLiteral(" GROUP BY r.mode_paiement"),
                                  p));
         ajouterParMode(retours,

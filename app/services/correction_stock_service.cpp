@@ -70,7 +70,7 @@ QDateTime alaSeconde(const QDateTime& d) {
     return t;
 }
 
-DbResultat echanges(SqlExecuteur& c, const QString& sens, const QString& debut, const QString& fin) {
+DbResultat lignesEchangesPeriode(SqlExecuteur& c, const QString& sens, const QString& debut, const QString& fin) {
     return c.executer(
         QStringLiteral("SELECT id, SUM(qte) AS qte, SUM(montant) AS montant FROM ("
                        "SELECT l.boisson_id AS id, l.quantite AS qte, l.montant AS montant "
@@ -417,8 +417,8 @@ void CorrectionStockService::_enregistrer(SqlExecuteur& c, const SaisieCorrectio
         QStringLiteral("SELECT boisson_id AS id, SUM(quantite) AS qte FROM retour_produit "
                        "WHERE statut = 'valide' AND created_at >= :debut AND created_at < :fin GROUP BY boisson_id"),
         periode);
-    const DbResultat donne = echanges(c, QStringLiteral("donne"), debut, fin);
-    const DbResultat recu = echanges(c, QStringLiteral("recu"), debut, fin);
+    const DbResultat donne = lignesEchangesPeriode(c, QStringLiteral("donne"), debut, fin);
+    const DbResultat recu = lignesEchangesPeriode(c, QStringLiteral("recu"), debut, fin);
 
     const auto qVendue = lecture::quantitesParId(ventes), qDefect = lecture::quantitesParId(defectueux),
                qEntree = lecture::quantitesParId(receptions), qRetour = lecture::quantitesParId(retours),

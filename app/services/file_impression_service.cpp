@@ -113,6 +113,8 @@ std::optional<bool> FileImpressionService::documentExiste(const FileImpressionJo
     // The table of each kind, from this fixed list only.
     const char* table = job.estAvoir()                             ? "avoirs"
                         : job.estArret()                           ? "caisses_arrets"
+                        : job.estConsignation()                    ? "avoirs_boissons_consignations"
+                        : job.estEchangeBoisson()                  ? "avoirs_boissons_echanges"
                         : job.estRetour() || job.estAvoirBoisson() ? nullptr
                                                                    : "folios";
     if (!table) return std::nullopt;

@@ -7,6 +7,7 @@
 #include "platform/preferences.h"
 #include "models/recu_vente_data.h"
 #include "services/arret_caisse_document.h"
+#include "services/avoirs_boissons_service.h"
 #include "services/avoirs_service.h"
 #include "services/echanges_produits_service.h"
 #include "services/retour_produit_service.h"
@@ -129,7 +130,7 @@ void ImpressionAutoService::imprimerGroupe(const QStringList& types, const std::
     }
 }
 
-bool ImpressionAutoService::typeSansConstructeur(const FileImpressionJob& job) { return job.estAvoirBoisson(); }
+bool ImpressionAutoService::typeSansConstructeur(const FileImpressionJob&) { return false; }
 
 bool ImpressionAutoService::routeTicketConfiguree(const TicketPrinterConfig& c) {
     if (!c.actif) return false;
@@ -249,6 +250,23 @@ std::optional<QString> ImpressionAutoService::imprimerJobFileImpression(const Fi
             resultat = TicketPrinterService::imprimerEchange(*echange);
         else
             manquant = impressionauto::introuvable("Échange introuvable (N°", job.folioId);
+    } else if (job.estAvoirBoisson()) {
+        AvoirsBoissonsService consignations(db_, auth_);
+        if (job.estConsignation()) {
+            if (auto c = consignations.getConsignationById(job.folioId))
+                resultat = TicketPrinterService::imprimerConsignation(*c, boutique);
+            else
+                manquant = impressionauto::introuvable("Consignation introuvable (N°", job.folioId);
+        } else if (job.estDeconsignation()) {
+            if (auto d = consignations.getDeconsignationPourReimpression(job.folioId))
+                resultat = TicketPrinterService::imprimerDeconsignation(*d, boutique);
+            else
+                manquant = impressionauto::introuvable("Déconsignation introuvable (N°", job.folioId);
+        } else if (auto e = consignations.getEchangePourReimpression(job.folioId)) {
+            resultat = TicketPrinterService::imprimerEchangeBoisson(*e, boutique);
+        } else {
+            manquant = impressionauto::introuvable("Échange introuvable (N°", job.folioId);
+        }
     } else if (job.estArret()) {
         if (auto arret = CaisseService(db_).getArretHistoriqueParId(job.folioId); arret && job.estArretTicket()) {
             resultat = TicketPrinterService::imprimerArretCaisse(

@@ -9,6 +9,7 @@
 #include "services/arret_caisse_ticket_pdf.h"
 #include "services/bon_commande_vente_pdf.h"
 #include "services/recu_vente_ticket_pdf.h"
+#include "services/tickets_avoirs_boissons_pdf.h"
 #include "services/tickets_retours_pdf.h"
 #include "tolvane/bluetooth_printer.h"
 #include "tolvane/pdf_printing.h"
@@ -308,6 +309,36 @@ ResultatImpression TicketPrinterService::imprimerEchange(const EchangeTicketData
                         return echange_produit_ticket_pdf::genererEchangeProduitTicketPdf(
                             echange, c.formatPapier, c.piedTicket, c.pdfPolice, c.pdfMargeHautMm, c.pdfMargeMm,
                             c.pdfTaille);
+                    });
+}
+
+ResultatImpression TicketPrinterService::imprimerConsignation(const AvoirBoissonConsignation& consignation,
+                                                              const ConfigCave& boutique) {
+    return imprimer([&](const TicketPrinterConfig& c) { return _genererConsignationEscPos(consignation, boutique, c); },
+                    [&](const TicketPrinterConfig& c) {
+                        return avoir_boisson_ticket_pdf::genererConsignationTicketPdf(
+                            consignation, boutique, c.formatPapier, c.piedTicket, c.pdfPolice, c.pdfMargeHautMm,
+                            c.pdfMargeMm, c.pdfTaille);
+                    });
+}
+
+ResultatImpression TicketPrinterService::imprimerDeconsignation(const DeconsignationReimpression& retrait,
+                                                                const ConfigCave& boutique) {
+    return imprimer([&](const TicketPrinterConfig& c) { return _genererDeconsignationEscPos(retrait, boutique, c); },
+                    [&](const TicketPrinterConfig& c) {
+                        return avoir_boisson_ticket_pdf::genererDeconsignationTicketPdf(
+                            retrait, boutique, c.formatPapier, c.piedTicket, c.pdfPolice, c.pdfMargeHautMm,
+                            c.pdfMargeMm, c.pdfTaille);
+                    });
+}
+
+ResultatImpression TicketPrinterService::imprimerEchangeBoisson(const EchangeBoissonReimpression& echange,
+                                                                const ConfigCave& boutique) {
+    return imprimer([&](const TicketPrinterConfig& c) { return _genererEchangeBoissonEscPos(echange, boutique, c); },
+                    [&](const TicketPrinterConfig& c) {
+                        return avoir_boisson_ticket_pdf::genererEchangeTicketPdf(
+                            echange, boutique, c.formatPapier, c.piedTicket, c.pdfPolice, c.pdfMargeHautMm,
+                            c.pdfMargeMm, c.pdfTaille);
                     });
 }
 

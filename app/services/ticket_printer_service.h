@@ -25,6 +25,9 @@ struct BonCommandeVenteData;
 struct RetourTicketData;
 struct EchangeTicketData;
 struct ArretCaisseTicketData;
+class AvoirBoissonConsignation;
+struct DeconsignationReimpression;
+struct EchangeBoissonReimpression;
 class Montant;
 
 // Nothing on success, else the text to show.
@@ -74,6 +77,13 @@ public:
     static ResultatImpression imprimerRetour(const RetourTicketData& retour);
     static ResultatImpression imprimerEchange(const EchangeTicketData& echange);
     static ResultatImpression imprimerArretCaisse(const ArretCaisseTicketData& arret, const ConfigCave& boutique);
+    // Drink credits: the consignation, withdrawal and exchange tickets.
+    static ResultatImpression imprimerConsignation(const AvoirBoissonConsignation& consignation,
+                                                   const ConfigCave& boutique);
+    static ResultatImpression imprimerDeconsignation(const DeconsignationReimpression& retrait,
+                                                     const ConfigCave& boutique);
+    static ResultatImpression imprimerEchangeBoisson(const EchangeBoissonReimpression& echange,
+                                                     const ConfigCave& boutique);
 
     // The ESC/POS bytes of each ticket, with the settings given (by default the post's).
     static QByteArray _genererVenteEscPos(const RecuVenteData& recu, const TicketPrinterConfig& c = config());
@@ -83,6 +93,12 @@ public:
                                           const TicketPrinterConfig& c = config());
     static QByteArray _genererRetourEscPos(const RetourTicketData& retour, const TicketPrinterConfig& c = config());
     static QByteArray _genererEchangeEscPos(const EchangeTicketData& echange, const TicketPrinterConfig& c = config());
+    static QByteArray _genererConsignationEscPos(const AvoirBoissonConsignation& consignation,
+                                                 const ConfigCave& boutique, const TicketPrinterConfig& c = config());
+    static QByteArray _genererDeconsignationEscPos(const DeconsignationReimpression& retrait,
+                                                   const ConfigCave& boutique, const TicketPrinterConfig& c = config());
+    static QByteArray _genererEchangeBoissonEscPos(const EchangeBoissonReimpression& echange,
+                                                   const ConfigCave& boutique, const TicketPrinterConfig& c = config());
     static QByteArray _genererArretCaisseEscPos(const ArretCaisseTicketData& arret, const ConfigCave& boutique,
                                                 const TicketPrinterConfig& c = config());
     // The printer test: the shop name, the time (`maintenant`, by default now), "TEST IMPRESSION".

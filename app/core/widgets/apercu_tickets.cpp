@@ -6,6 +6,7 @@
 #include "services/recu_vente_pdf.h"
 #include "models/avoir.h"
 #include "services/recu_vente_ticket_pdf.h"
+#include "services/tickets_avoirs_boissons_pdf.h"
 #include "services/tickets_retours_pdf.h"
 
 namespace {
@@ -123,3 +124,46 @@ ApercuPdf* apercuEchangeProduitTicket(QWidget* contexte, const EchangeTicketData
 }
 
 }  // namespace echange_produit_ticket_pdf
+
+namespace avoir_boisson_ticket_pdf {
+
+ApercuPdf* apercuConsignationTicket(QWidget* contexte, const AvoirBoissonConsignation& c, const ConfigCave& config,
+                                    const QString& formatPapier, const QString& piedTicket, const QString& pdfPolice,
+                                    double margeHautMm, double margeMm, double taille, std::function<void()> fini) {
+    return ouvrirApercuPdf(
+        contexte,
+        [=] {
+            return genererConsignationTicketPdf(c, config, formatPapier, piedTicket, pdfPolice, margeHautMm, margeMm,
+                                                taille);
+        },
+        QStringLiteral("Consignation_%1.pdf").arg(c.numero()), QStringLiteral("Ticket — ") + c.numero(),
+        optionsRetours(), std::move(fini));
+}
+
+ApercuPdf* apercuDeconsignationTicket(QWidget* contexte, const DeconsignationReimpression& d, const ConfigCave& config,
+                                      const QString& formatPapier, const QString& piedTicket, const QString& pdfPolice,
+                                      double margeHautMm, double margeMm, double taille, std::function<void()> fini) {
+    return ouvrirApercuPdf(
+        contexte,
+        [=] {
+            return genererDeconsignationTicketPdf(d, config, formatPapier, piedTicket, pdfPolice, margeHautMm, margeMm,
+                                                  taille);
+        },
+        QStringLiteral("Deconsignation_%1.pdf").arg(d.numero), QStringLiteral("Ticket — ") + d.numero, optionsRetours(),
+        std::move(fini));
+}
+
+ApercuPdf* apercuEchangeTicket(QWidget* contexte, const EchangeBoissonReimpression& e, const ConfigCave& config,
+                               const QString& formatPapier, const QString& piedTicket, const QString& pdfPolice,
+                               double margeHautMm, double margeMm, double taille, std::function<void()> fini) {
+    return ouvrirApercuPdf(
+        contexte,
+        [=] {
+            return genererEchangeTicketPdf(e, config, formatPapier, piedTicket, pdfPolice, margeHautMm, margeMm,
+                                           taille);
+        },
+        QStringLiteral("Echange_%1.pdf").arg(e.numeroConsignation), QStringLiteral("Ticket — ") + e.numeroConsignation,
+        optionsRetours(), std::move(fini));
+}
+
+}  // namespace avoir_boisson_ticket_pdf

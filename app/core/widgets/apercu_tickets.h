@@ -7,6 +7,7 @@
 //     apercuVenteTicket(this, recu, c.formatPapier, c.piedTicket, c.pdfPolice, c.pdfMargeHautMm,
 //                       c.pdfMargeMm, c.pdfTaille, c.pdfMargeDroiteMm);
 
+#include "models/avoir_boisson.h"
 #include "models/echange_produit.h"
 #include "models/recu_vente_data.h"
 
@@ -59,3 +60,19 @@ ApercuPdf* apercuEchangeProduitTicket(QWidget* contexte, const EchangeTicketData
                                       const QString& pied, const QString& police, double margeHautMm, double margeMm,
                                       double taille, std::function<void()> fini = {});
 }  // namespace echange_produit_ticket_pdf
+
+// The drink-credit tickets (420 × 640, 32 pixels from the window's edges), titled "Ticket — " and the
+// consignation number. `fini` runs when it closes.
+namespace avoir_boisson_ticket_pdf {
+ApercuPdf* apercuConsignationTicket(QWidget* contexte, const AvoirBoissonConsignation& consignation,
+                                    const ConfigCave& config, const QString& formatPapier, const QString& piedTicket,
+                                    const QString& pdfPolice, double margeHautMm, double margeMm, double taille,
+                                    std::function<void()> fini = {});
+ApercuPdf* apercuDeconsignationTicket(QWidget* contexte, const DeconsignationReimpression& retrait,
+                                      const ConfigCave& config, const QString& formatPapier, const QString& piedTicket,
+                                      const QString& pdfPolice, double margeHautMm, double margeMm, double taille,
+                                      std::function<void()> fini = {});
+ApercuPdf* apercuEchangeTicket(QWidget* contexte, const EchangeBoissonReimpression& echange, const ConfigCave& config,
+                               const QString& formatPapier, const QString& piedTicket, const QString& pdfPolice,
+                               double margeHautMm, double margeMm, double taille, std::function<void()> fini = {});
+}  // namespace avoir_boisson_ticket_pdf

@@ -41,6 +41,7 @@
 #include "screens/stock/rapports_stock_screens.h"
 #include "screens/stock/stock_actuel_screen.h"
 #include "screens/stock/transfert_magasin_screen.h"
+#include "screens/vente/avoirs_boissons_screen.h"
 #include "screens/vente/historique_mouvements_screen.h"
 #include "screens/vente/performance_clients_screen.h"
 #include "screens/vente/vente_screen.h"
@@ -129,7 +130,10 @@ const std::vector<Route>& table() {
              [](const ServicesApplication& sv, const QString& cle) {
                  return avecCle(new AvoirsScreen(*sv.db, *sv.session, *sv.horloge), cle);
              }},
-            {1, 13, "AvoirsBoissonsScreen", 112, 0, fixe, {}},
+            {1, 13, "AvoirsBoissonsScreen", 112, 0, fixe,
+             [](const ServicesApplication& sv, const QString& cle) {
+                 return avecCle(new AvoirsBoissonsScreen(*sv.db, *sv.session, *sv.horloge), cle);
+             }},
             {1, 14, "CommandesNonEncaisseesScreen", 114, 0, fixe,
              [](const ServicesApplication& sv, const QString& cle) {
                  return avecCle(new CommandesNonEncaisseesScreen(sv.db, sv.session), cle);

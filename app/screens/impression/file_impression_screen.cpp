@@ -19,6 +19,7 @@
 #include "screens/shared/session_shell.h"
 #include "screens/vente/formats_vente.h"
 #include "services/arret_caisse_document.h"
+#include "services/avoirs_boissons_service.h"
 #include "services/avoirs_service.h"
 #include "services/caisse_service.h"
 #include "services/database_service.h"
@@ -72,7 +73,6 @@ QString titreJob(const FileImpressionJob& j) {
 icones::Glyphe glypheJob(const FileImpressionJob& j) { return j.estFacture() ? kDocument : icones::recu; }
 
 // The kinds whose preview this post does not make: they print only.
-const QString kSansApercu = QStringLiteral("Aperçu indisponible pour ce document sur ce poste.");
 
 struct DocumentApercu {
     std::optional<BonCommandeVenteData> bon;
@@ -81,6 +81,9 @@ struct DocumentApercu {
     std::optional<RetourTicketData> retour;
     std::optional<Avoir> avoir;
     std::optional<EchangeTicketData> echange;
+    std::optional<AvoirBoissonConsignation> consignation;
+    std::optional<DeconsignationReimpression> deconsignation;
+    std::optional<EchangeBoissonReimpression> echangeBoisson;
     QByteArray arretPdf;  // a closing's A4/A5 document goes to the print dialog, with no preview
     ConfigCave boutique;
     TicketPrinterConfig config;
@@ -444,7 +447,19 @@ void FileImpressionScreen::_apercu(const FileImpressionJob& job) {
                 a.echange = EchangesProduitsService(*db, *session).getEchangePourTicket(job.folioId, boutique);
                 if (!a.echange) a.erreur = QStringLiteral("Échange introuvable (N°%1)").arg(job.folioId);
             } else if (job.estAvoirBoisson()) {
-                a.erreur = kSansApercu;
+                AvoirsBoissonsService consignations(*db, *session);
+                if (job.estConsignation()) {
+                    a.consignation = consignations.getConsignationById(job.folioId);
+                    if (!a.consignation) a.erreur = QStringLiteral("Consignation introuvable (N°%1)").arg(job.folioId);
+                } else if (job.estDeconsignation()) {
+                    a.deconsignation = consignations.getDeconsignationPourReimpression(job.folioId);
+                    if (!a.deconsignation)
+                        a.erreur = QStringLiteral("Déconsignation introuvable (N°%1)").arg(job.folioId);
+                } else {
+                    a.echangeBoisson = consignations.getEchangePourReimpression(job.folioId);
+                    if (!a.echangeBoisson) a.erreur = QStringLiteral("Échange introuvable (N°%1)").arg(job.folioId);
+                }
+                a.boutique = boutique;
             } else {
                 a.recu = automate->recuPourJob(job, &a.erreur);
             }
@@ -453,7 +468,19 @@ void FileImpressionScreen::_apercu(const FileImpressionJob& job) {
         [this, job](tache::Issue<DocumentApercu> r) {
             if (!r.ok()) return void(BarreMessage::erreur(this, r.erreur));
             const TicketPrinterConfig& c = r->config;
-            if (r->retour)
+            if (r->consignation)
+                avoir_boisson_ticket_pdf::apercuConsignationTicket(this, *r->consignation, r->boutique, c.formatPapier,
+                                                                   c.piedTicket, c.pdfPolice, c.pdfMargeHautMm,
+                                                                   c.pdfMargeMm, c.pdfTaille);
+            else if (r->deconsignation)
+                avoir_boisson_ticket_pdf::apercuDeconsignationTicket(this, *r->deconsignation, r->boutique,
+                                                                     c.formatPapier, c.piedTicket, c.pdfPolice,
+                                                                     c.pdfMargeHautMm, c.pdfMargeMm, c.pdfTaille);
+            else if (r->echangeBoisson)
+                avoir_boisson_ticket_pdf::apercuEchangeTicket(this, *r->echangeBoisson, r->boutique, c.formatPapier,
+                                                              c.piedTicket, c.pdfPolice, c.pdfMargeHautMm, c.pdfMargeMm,
+                                                              c.pdfTaille);
+            else if (r->retour)
                 retour_ticket_pdf::apercuRetourTicket(this, *r->retour, c.formatPapier, c.piedTicket, c.pdfPolice,
                                                       c.pdfMargeHautMm, c.pdfMargeMm, c.pdfTaille);
             else if (r->avoir)

@@ -2,6 +2,7 @@
 
 #include "core/theme/app_theme.h"
 #include "core/widgets/apercu_tickets.h"
+#include "core/widgets/barre_message.h"
 #include "core/widgets/dialogue_superpose.h"
 #include "core/widgets/icones.h"
 #include "core/widgets/largeur_dialogue.h"
@@ -13,6 +14,9 @@
 #include "screens/encaissement/caisse_encaissement_screen.h"
 #include "screens/retours/echange_produit_dialog.h"
 #include "screens/vente/dialog_produits_du_jour.h"
+#include "screens/vente/widgets/avoir_boisson_dialog.h"
+#include "core/widgets/choix_impression.h"
+#include "core/widgets/relais_impression.h"
 #include "screens/vente/vente_etat.h"
 #include "services/droits_session.h"
 #include "services/parametres_service.h"
@@ -224,7 +228,65 @@ void ActionsVente::_voirAvoirsMonnaie() {
 
 void ActionsVente::_nouvelAvoirBoisson() {
     if (refuser(actionsvente::Action::consigner)) return;
-    ouvrirEnConstruction({950, 620}, false);
+    if (!ecran_ || !etat_->db() || !etat_->session()) return;
+    DatabaseService* db = etat_->db();
+    const SessionUtilisateur* session = etat_->session();
+    QPointer<QWidget> ecran(ecran_);
+    QPointer<VenteEtat> etat(etat_);
+    const QList<StockProduit> produits = etat_->_produits;
+    tache::lancer(
+        ecran_, [db] { return ParametresService(*db).getConfig(); },
+        [ecran, etat, db, session, produits](tache::Issue<ConfigCave> r) {
+            if (!ecran || !etat) return;
+            const QString mode = r.ok() ? r->affichageStockType : QStringLiteral("vendable");
+            AvoirBoissonDialog::show(
+                ecran.data(), mode, produits, *db, *session,
+                [ecran, etat, db, session](const std::optional<AvoirBoissonConsignation>& c) {
+                    if (!c || !ecran || !etat) return;
+                    etat->_rafraichirStock();
+                    Q_EMIT etat->message(QStringLiteral("Consignation %1 enregistrée").arg(c->numero()),
+                                         VenteEtat::GenreMessage::succes);
+                    const AvoirBoissonConsignation cons = *c;
+                    choixImpression(
+                        ecran.data(), QStringLiteral("choixImpressionConsignation"),
+                        QStringLiteral("Consignation enregistrée"), QStringLiteral("Voulez-vous imprimer le ticket ?"),
+                        420, {{QStringLiteral("Aperçu"), QStringLiteral("apercu")}},
+                        [ecran, db, session, cons](const QString& choix) {
+                            if (!ecran || choix.isEmpty()) return;
+                            tache::lancer(
+                                ecran.data(),
+                                [db] {
+                                    return std::pair(ParametresService(*db).getConfig(),
+                                                     TicketPrinterService::config());
+                                },
+                                [ecran, db, session, cons,
+                                 choix](tache::Issue<std::pair<ConfigCave, TicketPrinterConfig>> r) {
+                                    if (!ecran || !r.ok()) return;
+                                    const auto& [boutique, t] = *r;
+                                    if (choix == u"apercu")
+                                        return void(avoir_boisson_ticket_pdf::apercuConsignationTicket(
+                                            ecran.data(), cons, boutique, t.formatPapier, t.piedTicket, t.pdfPolice,
+                                            t.pdfMargeHautMm, t.pdfMargeMm, t.pdfTaille));
+                                    if (t.reporterTicketsSurPc) {
+                                        Montant total;
+                                        for (const AvoirBoisson& l : cons.lignes)
+                                            total += l.prixUnitaire.value_or(Montant()) * l.quantite;
+                                        return enfilerImpressionRelais(ecran.data(), *db, *session, cons.clientNom,
+                                                                       cons.id, QStringLiteral("consignation"), total);
+                                    }
+                                    tache::lancer(
+                                        ecran.data(),
+                                        [cons, boutique] {
+                                            return TicketPrinterService::imprimerConsignation(cons, boutique);
+                                        },
+                                        [ecran](tache::Issue<ResultatImpression> e) {
+                                            if (ecran && (!e.ok() || *e))
+                                                BarreMessage::erreur(ecran.data(), e.ok() ? **e : e.erreur);
+                                        });
+                                });
+                        });
+                });
+        });
 }
 
 void ActionsVente::_voirAvoirsBoissons() {

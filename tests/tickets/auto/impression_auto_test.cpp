@@ -534,6 +534,35 @@ TEST_P(ImpressionAutoRetours, LeTicketSeReconstruitDepuisSonNumero) {
         id = sql(QStringLiteral("INSERT INTO avoirs (client_nom, montant, motif, cree_par) VALUES ('Awa', 1500, "
                                 "'Trop perçu', 1)"))
                  .dernierId;
+    } else if (type == u"consignation" || type == u"deconsignation" || type == u"echange_boisson") {
+        const qint64 cons =
+            sql(QStringLiteral("INSERT INTO avoirs_boissons_consignations (client_nom, cree_par, agent_nom_cache) "
+                               "VALUES ('Awa', 1, 'Awa Diallo')"))
+                .dernierId;
+        const qint64 ligne = sql(QStringLiteral("INSERT INTO avoirs_boissons (consignation_id, boisson_id, quantite, "
+                                                "prix_unitaire, quantite_consommee) VALUES (:c, :p, 4, 500, 1)"),
+                                 {{QStringLiteral("c"), cons}, {QStringLiteral("p"), produit_}})
+                                 .dernierId;
+        id = cons;
+        if (type == u"deconsignation") {
+            id = sql(QStringLiteral("INSERT INTO avoirs_boissons_consommations (avoir_boisson_id, quantite, "
+                                    "agent_texte) VALUES (:l, 1, 'Awa Diallo')"),
+                     {{QStringLiteral("l"), ligne}})
+                     .dernierId;
+            sql(QStringLiteral("UPDATE avoirs_boissons_consommations SET groupe_id = id"));
+        } else if (type == u"echange_boisson") {
+            id = sql(QStringLiteral("INSERT INTO avoirs_boissons_echanges (consignation_id, cree_par, "
+                                    "agent_nom_cache, difference) VALUES (:c, 1, 'Awa Diallo', 500)"),
+                     {{QStringLiteral("c"), cons}})
+                     .dernierId;
+            sql(QStringLiteral("INSERT INTO avoirs_boissons_echange_lignes (echange_id, sens, avoir_boisson_id, "
+                               "boisson_id, quantite, prix_unitaire, montant) VALUES (:e, 'donne', :l, :p, 1, 500, "
+                               "500)"),
+                {{QStringLiteral("e"), id}, {QStringLiteral("l"), ligne}, {QStringLiteral("p"), produit_}});
+            sql(QStringLiteral("INSERT INTO avoirs_boissons_echange_reglements (echange_id, mode_paiement, montant) "
+                               "VALUES (:e, 'especes', 500)"),
+                {{QStringLiteral("e"), id}});
+        }
     } else {
         id = sql(QStringLiteral("INSERT INTO echanges_produits (client_nom, cree_par, valeur_donnee, valeur_recue, "
                                 "difference) VALUES ('Awa', 1, 1000, 1500, 500)"))
@@ -553,19 +582,26 @@ TEST_P(ImpressionAutoRetours, LeTicketSeReconstruitDepuisSonNumero) {
     ASSERT_TRUE(recu(1));
     const testescpos::Ticket t = testescpos::decoder(imprimante_.travaux().at(0));
     EXPECT_TRUE(t.chercher(QString::fromLatin1(c.titre)));
-    EXPECT_TRUE(t.contient(QString::fromLatin1(c.numero).arg(id, c.surSixChiffres ? 6 : 0, 10, QLatin1Char('0'))));
+    const QString numero = QString::fromLatin1(c.numero);
+    EXPECT_TRUE(
+        t.contient(numero.contains(u"%1") ? numero.arg(id, c.surSixChiffres ? 6 : 0, 10, QLatin1Char('0')) : numero));
     EXPECT_TRUE(t.contient(QStringLiteral("Flag")) || type == u"avoir");
     EXPECT_FALSE(imprime(absent));
     EXPECT_TRUE(erreurDe(absent).contains(QStringLiteral("introuvable (N°%1)").arg(id + 500)))
         << erreurDe(absent).toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(Types, ImpressionAutoRetours,
-                         ::testing::Values(CasTicketRetours{"Retour", "retour", "TICKET DE RETOUR", "RET-%1", false},
-                                           CasTicketRetours{"Avoir", "avoir", "TICKET D'AVOIR", "AV-%1", true},
-                                           CasTicketRetours{"Echange", "echange", "TICKET D'ECHANGE PRODUIT", "ECHP-%1",
-                                                            true}),
-                         [](const auto& i) { return std::string(i.param.nom); });
+INSTANTIATE_TEST_SUITE_P(
+    Types, ImpressionAutoRetours,
+    ::testing::Values(CasTicketRetours{"Retour", "retour", "TICKET DE RETOUR", "RET-%1", false},
+                      CasTicketRetours{"Avoir", "avoir", "TICKET D'AVOIR", "AV-%1", true},
+                      CasTicketRetours{"Echange", "echange", "TICKET D'ECHANGE PRODUIT", "ECHP-%1", true},
+                      CasTicketRetours{"Consignation", "consignation", "TICKET DE CONSIGNATION", "CB-%1", true},
+                      CasTicketRetours{"Deconsignation", "deconsignation", "TICKET DE DECONSIGNATION",
+                                       "Reste a retirer", false},
+                      CasTicketRetours{"EchangeBoisson", "echange_boisson", "TICKET D'ECHANGE",
+                                       "Complement paye par le client : 500 FCFA", false}),
+    [](const auto& i) { return std::string(i.param.nom); });
 
 TEST_F(ImpressionAuto, UneReimpressionGardeLHeureDeLaPremiere) {
     const qint64 job = enfiler(*posteB_, QStringLiteral("ticket_vente"), vente());

@@ -1,0 +1,810 @@
+#include "screens/vente/avoirs_boissons_screen.h"
+
+#include "core/utils/formatters.h"
+#include "core/widgets/apercu_tickets.h"
+#include "core/widgets/apparence.h"
+#include "core/widgets/barre_message.h"
+#include "core/widgets/choix_impression.h"
+#include "core/widgets/dialogue_superpose.h"
+#include "core/widgets/icones.h"
+#include "core/widgets/largeur_dialogue.h"
+#include "core/widgets/relais_impression.h"
+#include "core/widgets/tache.h"
+#include "screens/vente/widgets/echange_avoir_boisson_dialog.h"
+#include "services/avoirs_boissons_service.h"
+#include "services/parametres_service.h"
+#include "services/session_utilisateur.h"
+#include "services/ticket_printer_service.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QTableView>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace avoirsboissons;
+
+namespace {
+
+constexpr int kLargeurConsignations = 700;
+const QString kJourCb = QStringLiteral("dd/MM/yyyy");
+
+QLabel* etiquetteCb(const QString& t, QWidget* parent, int taille = 13, int graisse = 0) {
+    auto* l = new QLabel(t, parent);
+    l->setWordWrap(true);
+    apparence::texte(l, taille, graisse);
+    return l;
+}
+
+QPushButton* boutonCb(const QString& t, const QString& nom, QWidget* parent) {
+    auto* b = new QPushButton(t, parent);
+    b->setObjectName(nom);
+    b->setCursor(Qt::PointingHandCursor);
+    return b;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- model
+
+ConsignationsModel::ConsignationsModel(Genre genre, const Horloge& horloge, QObject* parent)
+    : QAbstractTableModel(parent), genre_(genre), horloge_(horloge) {}
+
+void ConsignationsModel::definir(QList<AvoirBoissonConsignation> liste) {
+    beginResetModel();
+    liste_ = std::move(liste);
+    endResetModel();
+}
+
+int ConsignationsModel::columnCount(const QModelIndex&) const { return genre_ == Genre::enCours ? 6 : 4; }
+
+QVariant ConsignationsModel::headerData(int section, Qt::Orientation o, int role) const {
+    if (o != Qt::Horizontal || role != Qt::DisplayRole) return {};
+    switch (section) {
+        case numero:
+            return QStringLiteral("N°");
+        case date:
+            return QStringLiteral("Date");
+        case troisieme:
+            return genre_ == Genre::enCours ? QStringLiteral("Limite") : QStringLiteral("Client");
+        case client:
+            return genre_ == Genre::enCours   ? QStringLiteral("Client")
+                   : genre_ == Genre::soldees ? QStringLiteral("Produits")
+                                              : QStringLiteral("Déclassé le");
+        case produits:
+            return QStringLiteral("Prod.");
+        case reste:
+            return QStringLiteral("Reste");
+    }
+    return {};
+}
+
+QVariant ConsignationsModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= liste_.size()) return {};
+    const AvoirBoissonConsignation& c = liste_.at(index.row());
+    const int col = index.column();
+    if (role == Qt::DisplayRole) {
+        if (col == numero) return c.numero();
+        if (col == date) return c.createdAt.toString(kJourCb);
+        if (genre_ != Genre::enCours) {
+            if (col == troisieme) return c.clientNom;
+            if (genre_ == Genre::soldees) return QString::number(c.nbProduits());
+            return c.declasseAt ? Formatters::dateHeure(*c.declasseAt) : QString();
+        }
+        if (col == troisieme) return c.dateExpiration ? c.dateExpiration->toString(kJourCb) : QStringLiteral("—");
+        if (col == client) return c.clientNom;
+        if (col == produits) return QString::number(c.nbProduits());
+        if (col == reste) return consignations::texteQuantite(c.quantiteRestanteTotale());
+    }
+    if (role == Qt::ForegroundRole && genre_ == Genre::enCours && col == troisieme &&
+        c.estExpire(horloge_.maintenant()))
+        return QColor(0xC6, 0x28, 0x28);
+    if (role == Qt::FontRole && genre_ == Genre::enCours && col == troisieme && c.estExpire(horloge_.maintenant())) {
+        QFont f;
+        f.setBold(true);
+        return f;
+    }
+    if (role == Qt::TextAlignmentRole && col != client && !(genre_ != Genre::enCours && col == troisieme))
+        return int(Qt::AlignCenter);
+    return {};
+}
+
+// ---------------------------------------------------------------- screen
+
+AvoirsBoissonsScreen::AvoirsBoissonsScreen(DatabaseService& db, const SessionUtilisateur& session,
+                                           const Horloge& horloge, QWidget* parent)
+    : QWidget(parent), db_(db), session_(session), horloge_(horloge) {
+    setObjectName(QStringLiteral("avoirsBoissonsScreen"));
+    auto* v = new QVBoxLayout(this);
+    v->setContentsMargins(12, 12, 12, 8);
+    v->setSpacing(8);
+
+    auto* titre = etiquetteCb(QStringLiteral("AVOIRS BOISSONS — CONSIGNATIONS"), this, 16, 800);
+    titre->setObjectName(QStringLiteral("titreAvoirsBoissons"));
+    v->addWidget(titre);
+
+    auto* barre = new QWidget(this);
+    barre->setObjectName(QStringLiteral("filtresAvoirsBoissons"));
+    auto* b = new QHBoxLayout(barre);
+    b->setContentsMargins(0, 0, 0, 0);
+    b->setSpacing(8);
+    auto dateChamp = [&](const QString& libelle, const QDate& d) {
+        auto* bloc = new QWidget(barre);
+        auto* bv = new QVBoxLayout(bloc);
+        bv->setContentsMargins(0, 0, 0, 0);
+        bv->setSpacing(0);
+        auto* l = etiquetteCb(libelle, bloc, 11);
+        apparence::ton(l, apparence::Ton::secondaire);
+        auto* e = new QDateEdit(d, bloc);
+        e->setCalendarPopup(true);
+        e->setDisplayFormat(kJourCb);
+        e->setDateRange(QDate(2020, 1, 1), horloge_.aujourdhui());
+        bv->addWidget(l);
+        bv->addWidget(e);
+        b->addWidget(bloc);
+        return e;
+    };
+    du_ = dateChamp(QStringLiteral("Du"), ilYAUnAn(horloge_.maintenant()).date());
+    au_ = dateChamp(QStringLiteral("Au"), horloge_.aujourdhui());
+    du_->setObjectName(QStringLiteral("duAvoirsBoissons"));
+    au_->setObjectName(QStringLiteral("auAvoirsBoissons"));
+    recherche_ = new QLineEdit(barre);
+    recherche_->setObjectName(QStringLiteral("rechercheAvoirsBoissons"));
+    recherche_->setPlaceholderText(QStringLiteral("Client ou N° consignation…"));
+    recherche_->addAction(icones::icone(icones::loupe, QColor(Qt::gray)), QLineEdit::LeadingPosition);
+    b->addWidget(recherche_, 1);
+    validiteChoix_ = new QComboBox(barre);
+    validiteChoix_->setObjectName(QStringLiteral("validiteAvoirsBoissons"));
+    validiteChoix_->addItem(QStringLiteral("Tous"), QStringLiteral("tous"));
+    validiteChoix_->addItem(QStringLiteral("Valides"), QStringLiteral("valides"));
+    validiteChoix_->addItem(QStringLiteral("Expirés"), QStringLiteral("expires"));
+    validiteChoix_->setFixedWidth(150);
+    b->addWidget(validiteChoix_);
+    auto* actualiser = boutonCb(QStringLiteral("Actualiser"), QStringLiteral("actualiserAvoirsBoissons"), barre);
+    actualiser->setIcon(icones::icone(icones::actualiser, QColor(Qt::gray)));
+    b->addWidget(actualiser);
+    auto* historique = new QToolButton(barre);
+    historique->setObjectName(QStringLiteral("historiqueAvoirsBoissons"));
+    historique->setIcon(icones::icone(icones::horlogeRetour, QColor(Qt::gray)));
+    historique->setToolTip(QStringLiteral("Historique"));
+    historique->setPopupMode(QToolButton::InstantPopup);
+    auto* menu = new QMenu(historique);
+    menu->addAction(QStringLiteral("Consignations soldées"), this, [this] { _ouvrirHistorique(); });
+    menu->addAction(icones::icone(icones::interdit, QColor(0xC6, 0x28, 0x28)),
+                    QStringLiteral("Consignations déclassées"), this, [this] { _ouvrirDeclassees(); });
+    historique->setMenu(menu);
+    b->addWidget(historique);
+    v->addWidget(barre);
+
+    corps_ = new QStackedWidget(this);
+    auto* large = new QWidget(corps_);
+    auto* h = new QHBoxLayout(large);
+    h->setContentsMargins(0, 0, 0, 0);
+    h->setSpacing(10);
+    auto* colonneListe = new QWidget(large);
+    auto* lv = new QVBoxLayout(colonneListe);
+    lv->setContentsMargins(0, 0, 0, 0);
+    retourDetail_ = new QWidget(colonneListe);
+    auto* rb = new QHBoxLayout(retourDetail_);
+    rb->setContentsMargins(0, 0, 0, 0);
+    auto* retour = new QToolButton(retourDetail_);
+    retour->setObjectName(QStringLiteral("retourAvoirsBoissons"));
+    retour->setIcon(icones::icone(icones::chevronGauche, QColor(Qt::gray)));
+    connect(retour, &QToolButton::clicked, this, [this] { _selectionner(std::nullopt); });
+    rb->addWidget(retour);
+    rb->addWidget(etiquetteCb(QStringLiteral("DÉTAIL"), retourDetail_, 13, 700), 1);
+    retourDetail_->hide();
+    modele_ = new ConsignationsModel(ConsignationsModel::Genre::enCours, horloge_, this);
+    table_ = new QTableView(colonneListe);
+    table_->setObjectName(QStringLiteral("listeAvoirsBoissons"));
+    table_->setModel(modele_);
+    table_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table_->setSelectionMode(QAbstractItemView::SingleSelection);
+    table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table_->setAlternatingRowColors(true);
+    table_->verticalHeader()->hide();
+    table_->setTextElideMode(Qt::ElideRight);
+    table_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    table_->horizontalHeader()->setSectionResizeMode(ConsignationsModel::client, QHeaderView::Stretch);
+    connect(table_, &QTableView::clicked, this, [this](const QModelIndex& i) {
+        if (i.isValid()) _selectionner(modele_->liste().at(i.row()));
+    });
+    vide_ = etiquetteCb(QStringLiteral("Aucune consignation en cours sur cette période"), colonneListe);
+    vide_->setAlignment(Qt::AlignCenter);
+    apparence::ton(vide_, apparence::Ton::secondaire);
+    lv->addWidget(retourDetail_);
+    lv->addWidget(table_, 1);
+    lv->addWidget(vide_, 1);
+    h->addWidget(colonneListe, 1);
+    detail_ = new QWidget(large);
+    detail_->setObjectName(QStringLiteral("detailAvoirsBoissons"));
+    detail_->setAttribute(Qt::WA_StyledBackground);
+    auto* zone = new QScrollArea(detail_);
+    zone->setWidgetResizable(true);
+    zone->setFrameShape(QFrame::NoFrame);
+    auto* interieur = new QWidget(zone);
+    detailContenu_ = new QVBoxLayout(interieur);
+    detailContenu_->setContentsMargins(12, 12, 12, 12);
+    detailContenu_->setSpacing(6);
+    zone->setWidget(interieur);
+    auto* dv = new QVBoxLayout(detail_);
+    dv->setContentsMargins(0, 0, 0, 0);
+    dv->addWidget(zone);
+    detail_->setFixedWidth(380);
+    h->addWidget(detail_);
+    corps_->addWidget(large);
+    v->addWidget(corps_, 1);
+
+    pied_ = etiquetteCb(QString(), this, 12, 600);
+    pied_->setObjectName(QStringLiteral("piedAvoirsBoissons"));
+    v->addWidget(pied_);
+
+    minuterie_ = new QTimer(this);
+    minuterie_->setSingleShot(true);
+    minuterie_->setInterval(400);
+    connect(minuterie_, &QTimer::timeout, this, [this] { _charger(); });
+    connect(recherche_, &QLineEdit::textChanged, this, [this] { minuterie_->start(); });
+    connect(recherche_, &QLineEdit::returnPressed, this, [this] {
+        minuterie_->stop();
+        _charger();
+    });
+    connect(du_, &QDateEdit::dateChanged, this, [this] { _charger(); });
+    connect(au_, &QDateEdit::dateChanged, this, [this] { _charger(); });
+    connect(validiteChoix_, &QComboBox::currentIndexChanged, this, [this](int i) {
+        const QString v = validiteChoix_->itemData(i).toString();
+        validite_ = v == u"expires" ? Validite::expires : v == u"valides" ? Validite::valides : Validite::tous;
+        afficher();
+    });
+    connect(actualiser, &QPushButton::clicked, this, [this] { _charger(); });
+
+    construireDetail();
+    afficher();
+    _chargerInitial();
+}
+
+QDate AvoirsBoissonsScreen::debut() const { return du_->date(); }
+
+QList<AvoirBoissonConsignation> AvoirsBoissonsScreen::_consignationsFiltrees() const {
+    return filtrer(liste_, validite_, horloge_.maintenant());
+}
+
+void AvoirsBoissonsScreen::_chargerInitial() {
+    chargement_ = true;
+    afficher();
+    DatabaseService* db = &db_;
+    const SessionUtilisateur* s = &session_;
+    const QDate fin = au_->date();
+    tache::lancer(
+        this, [db, s, fin] { return AvoirsBoissonsService(*db, *s).getConsignationsActives(fin); },
+        [this](tache::Issue<QList<AvoirBoissonConsignation>> r) {
+            chargement_ = false;
+            liste_ = r.ok() ? *r : QList<AvoirBoissonConsignation>();
+            if (!liste_.isEmpty()) {
+                QDate plusAncienne = liste_.first().createdAt.date();
+                for (const auto& c : liste_) plusAncienne = std::min(plusAncienne, c.createdAt.date());
+                // The picker offers 2020 onwards; an older consignation is listed all the same.
+                const QSignalBlocker bloque(du_);
+                du_->setMinimumDate(std::min(QDate(2020, 1, 1), plusAncienne));
+                du_->setDate(plusAncienne);
+            }
+            selection_ = selectionApres(selection_, liste_);
+            afficher();
+        });
+}
+
+void AvoirsBoissonsScreen::_charger() {
+    chargement_ = true;
+    afficher();
+    DatabaseService* db = &db_;
+    const SessionUtilisateur* s = &session_;
+    const QDate d = du_->date(), f = au_->date();
+    const QString texte = recherche_->text();
+    tache::lancer(
+        this, [db, s, d, f, texte] { return AvoirsBoissonsService(*db, *s).getConsignationsActives(f, d, texte); },
+        [this](tache::Issue<QList<AvoirBoissonConsignation>> r) {
+            chargement_ = false;
+            liste_ = r.ok() ? *r : QList<AvoirBoissonConsignation>();
+            selection_ = selectionApres(selection_, liste_);
+            afficher();
+        });
+}
+
+void AvoirsBoissonsScreen::_selectionner(const std::optional<AvoirBoissonConsignation>& c) {
+    selection_ = c;
+    afficher();
+}
+
+void AvoirsBoissonsScreen::_rafraichirSelection() {
+    if (!selection_) return;
+    DatabaseService* db = &db_;
+    const SessionUtilisateur* s = &session_;
+    const qint64 id = selection_->id;
+    tache::lancer(
+        this, [db, s, id] { return AvoirsBoissonsService(*db, *s).getConsignationById(id); },
+        [this](tache::Issue<std::optional<AvoirBoissonConsignation>> r) {
+            if (!r.ok() || !*r) return;
+            selection_ = **r;
+            liste_ = avecFraiche(liste_, **r);
+            afficher();
+        });
+}
+
+void AvoirsBoissonsScreen::resizeEvent(QResizeEvent* e) {
+    QWidget::resizeEvent(e);
+    afficher();
+}
+
+void AvoirsBoissonsScreen::afficher() {
+    const QList<AvoirBoissonConsignation> filtrees = _consignationsFiltrees();
+    modele_->definir(filtrees);
+    const bool large = width() >= kLargeurConsignations;
+    const bool listeVisible = large || !selection_;
+    table_->setVisible(listeVisible && !filtrees.isEmpty() && !chargement_);
+    vide_->setVisible(listeVisible && (filtrees.isEmpty() || chargement_));
+    vide_->setText(chargement_ ? QStringLiteral("Chargement…")
+                               : QStringLiteral("Aucune consignation en cours sur cette période"));
+    detail_->setVisible(large || selection_.has_value());
+    detail_->setFixedWidth(large ? 380 : QWIDGETSIZE_MAX);
+    if (!large) detail_->setMinimumWidth(0);
+    retourDetail_->setVisible(!large && selection_.has_value());
+    if (!large && selection_) {
+        table_->hide();
+        vide_->hide();
+    }
+    if (selection_)
+        for (int i = 0; i < filtrees.size(); ++i)
+            if (filtrees[i].id == selection_->id) table_->selectRow(i);
+    pied_->setText(QStringLiteral("%1 consignation(s) en cours").arg(filtrees.size()));
+    construireDetail();
+}
+
+void AvoirsBoissonsScreen::construireDetail() {
+    while (QLayoutItem* it = detailContenu_->takeAt(0)) {
+        if (it->widget()) it->widget()->deleteLater();
+        delete it;
+    }
+    QWidget* p = detailContenu_->parentWidget();
+    if (!selection_) {
+        auto* l = etiquetteCb(QStringLiteral("Sélectionnez une consignation"), p);
+        l->setAlignment(Qt::AlignCenter);
+        apparence::ton(l, apparence::Ton::secondaire);
+        detailContenu_->addWidget(l, 1);
+        return;
+    }
+    const AvoirBoissonConsignation c = *selection_;
+    auto* tete = new QWidget(p);
+    auto* th = new QHBoxLayout(tete);
+    th->setContentsMargins(0, 0, 0, 0);
+    th->addWidget(etiquetteCb(c.clientNom, tete, 16, 800), 1);
+    auto* badge = etiquetteCb(c.numero(), tete, 12, 700);
+    badge->setObjectName(QStringLiteral("badgeNumeroConsignation"));
+    badge->setWordWrap(false);
+    th->addWidget(badge);
+    detailContenu_->addWidget(tete);
+    auto* date = etiquetteCb(Formatters::dateHeure(c.createdAt), p, 12);
+    apparence::ton(date, apparence::Ton::secondaire);
+    detailContenu_->addWidget(date);
+    if (!c.agentNom.isEmpty()) detailContenu_->addWidget(etiquetteCb(QStringLiteral("Créé par ") + c.agentNom, p, 12));
+    if (!c.notes.isEmpty()) {
+        auto* n = etiquetteCb(c.notes, p, 12);
+        apparence::italique(n);
+        detailContenu_->addWidget(n);
+    }
+    detailContenu_->addSpacing(6);
+    detailContenu_->addWidget(etiquetteCb(QStringLiteral("Produits (%1)").arg(c.nbProduits()), p, 13, 700));
+    for (const AvoirBoisson& l : c.lignes) {
+        auto* ligne = new QWidget(p);
+        ligne->setObjectName(QStringLiteral("ligneConsignee"));
+        ligne->setAttribute(Qt::WA_StyledBackground);
+        auto* lv = new QVBoxLayout(ligne);
+        lv->setContentsMargins(8, 6, 8, 6);
+        lv->setSpacing(2);
+        auto* nom = new QHBoxLayout;
+        nom->addWidget(etiquetteCb(l.boissonNom, ligne, 13, 600), 1);
+        if (l.estSolde()) {
+            auto* complet = etiquetteCb(QStringLiteral("Complet"), ligne, 11, 700);
+            complet->setWordWrap(false);
+            apparence::ton(complet, apparence::Ton::succes);
+            nom->addWidget(complet);
+        }
+        lv->addLayout(nom);
+        auto* q = etiquetteCb(
+            QStringLiteral("Consigné : %1  •  Remis : %2  •  Reste : %3")
+                .arg(consignations::texteQuantite(l.quantite), consignations::texteQuantite(l.quantiteConsommee),
+                     consignations::texteQuantite(l.quantiteRestante())),
+            ligne, 12);
+        apparence::ton(q, apparence::Ton::secondaire);
+        lv->addWidget(q);
+        detailContenu_->addWidget(ligne);
+    }
+    detailContenu_->addSpacing(8);
+    const int restants = c.nbProduitsRestants();
+    auto* retrait = boutonCb(restants == 0 ? QStringLiteral("Entièrement remis")
+                                           : QStringLiteral("Déconsigner (%1 produit(s) restant(s))").arg(restants),
+                             QStringLiteral("boutonDeconsigner"), p);
+    retrait->setEnabled(restants > 0);
+    retrait->setProperty("variante", QStringLiteral("principal"));
+    connect(retrait, &QPushButton::clicked, this, [this] { _ouvrirDeconsignation(); });
+    detailContenu_->addWidget(retrait);
+    if (restants > 0) {
+        auto* echange = boutonCb(QStringLiteral("Échanger contre un autre produit"),
+                                 QStringLiteral("boutonEchangerConsignation"), p);
+        connect(echange, &QPushButton::clicked, this, [this] { _ouvrirEchange(); });
+        detailContenu_->addWidget(echange);
+    }
+    if (restants > 0 && c.estExpire(horloge_.maintenant()) && session_.estAdmin()) {
+        auto* declasser = boutonCb(QStringLiteral("Déclasser"), QStringLiteral("boutonDeclasserConsignation"), p);
+        declasser->setProperty("variante", QStringLiteral("danger"));
+        connect(declasser, &QPushButton::clicked, this, [this, c] { _declasserConsignation(c); });
+        detailContenu_->addWidget(declasser);
+    }
+    detailContenu_->addStretch(1);
+}
+
+// ---------------------------------------------------------------- withdrawal
+
+void AvoirsBoissonsScreen::_ouvrirDeconsignation() {
+    if (!selection_) return;
+    const AvoirBoissonConsignation c = *selection_;
+    const QList<AvoirBoisson> offertes = lignesOffertes(c);
+    if (offertes.isEmpty()) return;
+    auto* d = new DialogueSuperpose(this, responsiveDialogWidth(this, 420));
+    d->setObjectName(QStringLiteral("dialogDeconsignation"));
+    d->definirTitre(icones::bouteille, QStringLiteral("Déconsigner — ") + c.numero());
+    d->definirFermableDehors(false);
+    d->contenu()->addWidget(etiquetteCb(
+        QStringLiteral("Quantité à remettre maintenant (pré-remplie avec le reste — modifiez pour une remise "
+                       "partielle) :"),
+        d->carte(), 12));
+    auto* zone = new QScrollArea(d->carte());
+    zone->setWidgetResizable(true);
+    zone->setFrameShape(QFrame::NoFrame);
+    auto* lignes = new QWidget(zone);
+    auto* lv = new QVBoxLayout(lignes);
+    lv->setContentsMargins(0, 0, 0, 0);
+    auto champs = std::make_shared<QHash<qint64, QPointer<QLineEdit>>>();
+    for (const AvoirBoisson& l : offertes) {
+        auto* rang = new QWidget(lignes);
+        auto* h = new QHBoxLayout(rang);
+        h->setContentsMargins(0, 4, 0, 4);
+        auto* textes = new QVBoxLayout;
+        textes->addWidget(etiquetteCb(l.boissonNom, rang, 13, 600));
+        auto* reste = etiquetteCb(
+            QStringLiteral("Reste : %1 / %2")
+                .arg(consignations::texteQuantite(l.quantiteRestante()), consignations::texteQuantite(l.quantite)),
+            rang, 11);
+        apparence::ton(reste, apparence::Ton::secondaire);
+        textes->addWidget(reste);
+        h->addLayout(textes, 1);
+        auto* champ = new QLineEdit(consignations::texteSaisie(l.quantiteRestante()), rang);
+        champ->setObjectName(QStringLiteral("quantiteDeconsignation"));
+        champ->setAlignment(Qt::AlignCenter);
+        champ->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+        champ->setFixedWidth(90);
+        h->addWidget(champ);
+        champs->insert(l.id, champ);
+        lv->addWidget(rang);
+    }
+    zone->setWidget(lignes);
+    zone->setMaximumHeight(320);
+    d->contenu()->addWidget(zone);
+    auto* annuler = boutonCb(QStringLiteral("Annuler"), QStringLiteral("annulerDeconsignation"), d->carte());
+    auto* confirmer =
+        boutonCb(QStringLiteral("Confirmer la déconsignation"), QStringLiteral("confirmerDeconsignation"), d->carte());
+    confirmer->setProperty("variante", QStringLiteral("principal"));
+    d->ajouterAction(annuler);
+    d->ajouterAction(confirmer);
+    QPointer<DialogueSuperpose> garde(d);
+    connect(annuler, &QPushButton::clicked, d, [garde] {
+        if (garde) garde->fermer();
+    });
+    connect(confirmer, &QPushButton::clicked, this, [this, garde, champs, c] {
+        QHash<qint64, QString> textes;
+        for (auto it = champs->cbegin(); it != champs->cend(); ++it)
+            if (it.value()) textes.insert(it.key(), it.value()->text());
+        if (garde) garde->fermer();
+        const QuantitesParLigne quantites = quantitesRetrait(c, textes);
+        if (quantites.isEmpty()) return;
+        const QList<LigneDeconsignation> ticket = lignesTicketRetrait(c, quantites);
+        DatabaseService* db = &db_;
+        const SessionUtilisateur* s = &session_;
+        tache::lancer(
+            this, [db, s, quantites] { return AvoirsBoissonsService(*db, *s).deconsignerLignes(quantites); },
+            [this, c, ticket](tache::Issue<std::optional<qint64>> r) {
+                if (!r.ok() || !*r)
+                    return void(BarreMessage::erreur(
+                        this,
+                        tache::texteEchec(r, QStringLiteral("Erreur lors de l'enregistrement de la déconsignation"))));
+                BarreMessage::succes(this, QStringLiteral("Déconsignation enregistrée"));
+                _rafraichirSelection();
+                const qint64 numero = **r;
+                choisirImpression(
+                    QStringLiteral("Déconsignation enregistrée"),
+                    [this, numero, c, ticket](const QString& choix) { ticketRetrait(choix, numero, c, ticket); });
+            });
+    });
+    d->ouvrir();
+}
+
+// ---------------------------------------------------------------- exchange and write-off
+
+void AvoirsBoissonsScreen::_ouvrirEchange() {
+    if (!selection_) return;
+    const AvoirBoissonConsignation c = *selection_;
+    EchangeAvoirBoissonDialog::show(this, c, db_, session_, [this, c](const std::optional<EchangeResultat>& e) {
+        if (!e) return;
+        BarreMessage::succes(this, QStringLiteral("Échange enregistré"));
+        _rafraichirSelection();
+        choisirImpression(QStringLiteral("Échange enregistré"),
+                          [this, c, e = *e](const QString& choix) { ticketEchange(choix, c, e); });
+    });
+}
+
+void AvoirsBoissonsScreen::_declasserConsignation(const AvoirBoissonConsignation& c) {
+    if (!session_.estAdmin()) return;
+    auto* d = new DialogueSuperpose(this, responsiveDialogWidth(this, 420));
+    d->setObjectName(QStringLiteral("dialogDeclasserConsignation"));
+    d->definirTitre(icones::interdit, QStringLiteral("Déclasser — ") + c.clientNom, QColor(0xC6, 0x28, 0x28));
+    d->contenu()->addWidget(etiquetteCb(
+        QStringLiteral("Cette consignation sortira définitivement de la liste des consignations en cours et "
+                       "basculera dans \"Consignations déclassées\". Action irréversible."),
+        d->carte(), 12));
+    d->contenu()->addWidget(etiquetteCb(QStringLiteral("Motif *"), d->carte(), 12, 600));
+    auto* motif = new QPlainTextEdit(d->carte());
+    motif->setObjectName(QStringLiteral("motifDeclassement"));
+    motif->setFixedHeight(56);
+    d->contenu()->addWidget(motif);
+    auto* annuler = boutonCb(QStringLiteral("Annuler"), QStringLiteral("annulerDeclassement"), d->carte());
+    auto* declasser = boutonCb(QStringLiteral("Déclasser"), QStringLiteral("confirmerDeclassement"), d->carte());
+    declasser->setProperty("variante", QStringLiteral("danger"));
+    d->ajouterAction(annuler);
+    d->ajouterAction(declasser);
+    QPointer<DialogueSuperpose> garde(d);
+    connect(annuler, &QPushButton::clicked, d, [garde] {
+        if (garde) garde->fermer();
+    });
+    connect(declasser, &QPushButton::clicked, this, [this, garde, motif, c] {
+        const QString m = motif->toPlainText().trimmed();
+        if (m.isEmpty()) return;
+        if (garde) garde->fermer();
+        DatabaseService* db = &db_;
+        const SessionUtilisateur* s = &session_;
+        const qint64 id = c.id;
+        tache::lancer(
+            this, [db, s, id, m] { return AvoirsBoissonsService(*db, *s).declasserConsignation(id, m); },
+            [this, id](tache::Issue<bool> r) {
+                if (!r.ok() || !*r)
+                    return void(BarreMessage::erreur(
+                        this, tache::texteEchec(r, QStringLiteral("Erreur lors du déclassement"))));
+                BarreMessage::succes(this, QStringLiteral("Consignation déclassée"));
+                liste_.removeIf([id](const AvoirBoissonConsignation& x) { return x.id == id; });
+                if (selection_ && selection_->id == id) selection_.reset();
+                afficher();
+            });
+    });
+    d->ouvrir();
+    motif->setFocus();
+}
+
+// ---------------------------------------------------------------- tickets
+
+void AvoirsBoissonsScreen::choisirImpression(const QString& message, std::function<void(const QString&)> suite) {
+    choixImpression(this, QStringLiteral("choixImpressionConsignation"), message,
+                    QStringLiteral("Voulez-vous imprimer le ticket ?"), 420,
+                    {{QStringLiteral("Ignorer"), QString()},
+                     {QStringLiteral("Aperçu"), QStringLiteral("apercu")},
+                     {QStringLiteral("Imprimer"), QStringLiteral("imprimer")}},
+                    [suite](const QString& v) {
+                        if (!v.isEmpty()) suite(v);
+                    });
+}
+
+namespace {
+
+struct ReglagesTicketCb {
+    ConfigCave boutique;
+    TicketPrinterConfig config;
+};
+
+// The shop and the post's ticket settings, read off the interface thread, then `suite` on it.
+void avecReglagesCb(QWidget* ecran, DatabaseService& db, std::function<void(const ReglagesTicketCb&)> suite) {
+    DatabaseService* d = &db;
+    tache::lancer(
+        ecran,
+        [d] {
+            return ReglagesTicketCb{ParametresService(*d).getConfig(), TicketPrinterService::config()};
+        },
+        [ecran, suite](tache::Issue<ReglagesTicketCb> r) {
+            if (!r.ok()) return void(BarreMessage::erreur(ecran, r.erreur));
+            suite(*r);
+        });
+}
+
+}  // namespace
+
+void AvoirsBoissonsScreen::ticketRetrait(const QString& choix, qint64 numero, const AvoirBoissonConsignation& c,
+                                         const QList<LigneDeconsignation>& lignes) {
+    DeconsignationReimpression d;
+    d.agentNom = session_.login();
+    d.clientNom = c.clientNom;
+    d.date = horloge_.maintenant();
+    d.lignes = lignes;
+    d.numero = c.numero();
+    avecReglagesCb(this, db_, [this, choix, numero, d](const ReglagesTicketCb& r) {
+        const TicketPrinterConfig& t = r.config;
+        if (choix == u"apercu")
+            return void(avoir_boisson_ticket_pdf::apercuDeconsignationTicket(
+                this, d, r.boutique, t.formatPapier, t.piedTicket, t.pdfPolice, t.pdfMargeHautMm, t.pdfMargeMm,
+                t.pdfTaille));
+        if (t.reporterTicketsSurPc) {
+            Montant total;
+            for (const LigneDeconsignation& l : d.lignes) total += l.prixUnitaire * l.quantite;
+            return enfilerImpressionRelais(this, db_, session_, d.clientNom, numero, QStringLiteral("deconsignation"),
+                                           total);
+        }
+        const ConfigCave boutique = r.boutique;
+        tache::lancer(
+            this, [d, boutique] { return TicketPrinterService::imprimerDeconsignation(d, boutique); },
+            [this](tache::Issue<ResultatImpression> e) {
+                if (!e.ok() || *e) BarreMessage::erreur(this, e.ok() ? **e : e.erreur);
+            });
+    });
+}
+
+void AvoirsBoissonsScreen::ticketEchange(const QString& choix, const AvoirBoissonConsignation& c,
+                                         const EchangeResultat& e) {
+    EchangeBoissonReimpression t;
+    t.agentNom = session_.login();
+    t.avoirNumero = e.avoirNumero;
+    t.clientNom = c.clientNom;
+    t.date = horloge_.maintenant();
+    t.difference = e.difference;
+    t.lignesDonnees = e.lignesDonnees;
+    t.lignesRecues = e.lignesRecues;
+    t.numeroConsignation = c.numero();
+    t.reglement = e.reglement;
+    const qint64 id = e.id;
+    const Montant valeur = e.valeurRecue;
+    avecReglagesCb(this, db_, [this, choix, t, id, valeur](const ReglagesTicketCb& r) {
+        const TicketPrinterConfig& p = r.config;
+        if (choix == u"apercu")
+            return void(avoir_boisson_ticket_pdf::apercuEchangeTicket(this, t, r.boutique, p.formatPapier, p.piedTicket,
+                                                                      p.pdfPolice, p.pdfMargeHautMm, p.pdfMargeMm,
+                                                                      p.pdfTaille));
+        if (p.reporterTicketsSurPc)
+            return enfilerImpressionRelais(this, db_, session_, t.clientNom, id, QStringLiteral("echange_boisson"),
+                                           valeur);
+        const ConfigCave boutique = r.boutique;
+        tache::lancer(
+            this, [t, boutique] { return TicketPrinterService::imprimerEchangeBoisson(t, boutique); },
+            [this](tache::Issue<ResultatImpression> x) {
+                if (!x.ok() || *x) BarreMessage::erreur(this, x.ok() ? **x : x.erreur);
+            });
+    });
+}
+
+// ---------------------------------------------------------------- history dialogs
+
+void AvoirsBoissonsScreen::_ouvrirHistorique() {
+    DialogConsignationsHistorique::ouvrir(this, db_, session_, horloge_, false);
+}
+
+void AvoirsBoissonsScreen::_ouvrirDeclassees() {
+    DialogConsignationsHistorique::ouvrir(this, db_, session_, horloge_, true);
+}
+
+void DialogConsignationsHistorique::ouvrir(QWidget* contexte, DatabaseService& db, const SessionUtilisateur& session,
+                                           const Horloge& horloge, bool declassees) {
+    auto* d = new DialogueSuperpose(contexte, responsiveDialogWidth(contexte, 820));
+    d->setObjectName(declassees ? QStringLiteral("dialogConsignationsDeclassees")
+                                : QStringLiteral("dialogConsignationsSoldees"));
+    d->definirFermableDehors(false);
+    if (declassees)
+        d->definirTitre(icones::interdit, QStringLiteral("Consignations déclassées"), QColor(0xC6, 0x28, 0x28));
+    else
+        d->definirTitre(icones::horlogeRetour, QStringLiteral("Consignations soldées"));
+    auto* barre = new QHBoxLayout;
+    QLineEdit* recherche = nullptr;
+    if (!declassees) {
+        recherche = new QLineEdit(d->carte());
+        recherche->setObjectName(QStringLiteral("rechercheSoldees"));
+        recherche->setPlaceholderText(QStringLiteral("Client ou N° consignation…"));
+        recherche->setFixedWidth(220);
+        barre->addWidget(recherche);
+    }
+    barre->addStretch(1);
+    auto* actualiser = boutonCb(QStringLiteral("Actualiser"), QStringLiteral("actualiserHistorique"), d->carte());
+    actualiser->setIcon(icones::icone(icones::actualiser, QColor(Qt::gray)));
+    barre->addWidget(actualiser);
+    d->contenu()->addLayout(barre);
+
+    auto* corps = new QHBoxLayout;
+    auto* modele = new ConsignationsModel(
+        declassees ? ConsignationsModel::Genre::declassees : ConsignationsModel::Genre::soldees, horloge, d);
+    auto* table = new QTableView(d->carte());
+    table->setObjectName(QStringLiteral("listeHistoriqueConsignations"));
+    table->setModel(modele);
+    table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table->setSelectionMode(QAbstractItemView::SingleSelection);
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table->setAlternatingRowColors(true);
+    table->verticalHeader()->hide();
+    table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    table->horizontalHeader()->setSectionResizeMode(ConsignationsModel::troisieme, QHeaderView::Stretch);
+    table->setMinimumHeight(380);
+    corps->addWidget(table, 1);
+    auto* detail = etiquetteCb(QStringLiteral("Sélectionnez une consignation"), d->carte(), 12);
+    detail->setObjectName(QStringLiteral("detailHistoriqueConsignations"));
+    detail->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+    detail->setTextFormat(Qt::PlainText);
+    detail->setFixedWidth(300);
+    corps->addWidget(detail);
+    d->contenu()->addLayout(corps);
+    auto* vide = etiquetteCb(declassees ? QStringLiteral("Aucune consignation déclassée")
+                                        : QStringLiteral("Aucune consignation soldée sur cette période"),
+                             d->carte(), 12);
+    apparence::ton(vide, apparence::Ton::secondaire);
+    d->contenu()->addWidget(vide);
+    auto* fermer = boutonCb(QStringLiteral("Fermer"), QStringLiteral("fermerHistorique"), d->carte());
+    d->ajouterAction(fermer);
+    QPointer<DialogueSuperpose> garde(d);
+    QObject::connect(fermer, &QPushButton::clicked, d, [garde] {
+        if (garde) garde->fermer();
+    });
+    auto montrer = [detail, declassees](const AvoirBoissonConsignation& c) {
+        QStringList t{c.clientNom, c.numero() + QStringLiteral(" · ") + Formatters::dateHeure(c.createdAt)};
+        if (declassees && c.declasseAt) {
+            t << QString() << QStringLiteral("Déclassé le ") + Formatters::dateHeure(*c.declasseAt);
+            if (!c.declasseAgentNom.isEmpty()) t << QStringLiteral("Par ") + c.declasseAgentNom;
+            if (!c.declasseMotif.isEmpty()) t << c.declasseMotif;
+        }
+        t << QString() << QStringLiteral("Produits (%1)").arg(c.nbProduits());
+        for (const AvoirBoisson& l : c.lignes)
+            t << l.boissonNom + QStringLiteral(" — ") + consignations::texteQuantite(l.quantite);
+        detail->setText(t.join(u'\n'));
+    };
+    QObject::connect(table, &QTableView::clicked, d, [modele, montrer](const QModelIndex& i) {
+        if (i.isValid()) montrer(modele->liste().at(i.row()));
+    });
+    DatabaseService* base = &db;
+    const SessionUtilisateur* s = &session;
+    const QDateTime fin = horloge.maintenant();
+    const QDate debut = ilYAUnAn(fin).date();
+    auto charger = [d, base, s, modele, table, vide, detail, recherche, declassees, debut, fin] {
+        const QString texte = recherche ? recherche->text() : QString();
+        tache::lancer(
+            d,
+            [base, s, declassees, texte, debut, fin] {
+                AvoirsBoissonsService svc(*base, *s);
+                return declassees ? svc.getConsignationsDeclassees()
+                                  : svc.getConsignationsSoldees(texte, debut, fin.date());
+            },
+            [modele, table, vide, detail](tache::Issue<QList<AvoirBoissonConsignation>> r) {
+                modele->definir(r.ok() ? *r : QList<AvoirBoissonConsignation>());
+                table->setVisible(modele->rowCount() > 0);
+                vide->setVisible(modele->rowCount() == 0);
+                detail->setText(QStringLiteral("Sélectionnez une consignation"));
+            });
+    };
+    QObject::connect(actualiser, &QPushButton::clicked, d, charger);
+    if (recherche) {
+        auto* minuterie = new QTimer(d);
+        minuterie->setSingleShot(true);
+        minuterie->setInterval(400);
+        QObject::connect(minuterie, &QTimer::timeout, d, charger);
+        QObject::connect(recherche, &QLineEdit::textChanged, minuterie, qOverload<>(&QTimer::start));
+        QObject::connect(recherche, &QLineEdit::returnPressed, d, charger);
+    }
+    d->ouvrir();
+    charger();
+}

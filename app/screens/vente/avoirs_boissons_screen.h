@@ -1,0 +1,112 @@
+#pragma once
+// The drink-credit screen: the consignations in progress of a period, the chosen one in detail, its
+// withdrawal, exchange and (for an administrator, once expired) write-off, the tickets of each step,
+// and the settled and written-off lists. Every read and write goes through AvoirsBoissonsService on a
+// worker; the rules live in avoirs_boissons_etat.h.
+
+#include "core/utils/horloge.h"
+#include "models/avoir_boisson.h"
+#include "screens/vente/avoirs_boissons_etat.h"
+
+#include <QAbstractTableModel>
+#include <QPointer>
+#include <QWidget>
+
+#include <optional>
+
+class DatabaseService;
+class SessionUtilisateur;
+class QDateEdit;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QStackedWidget;
+class QTableView;
+class QTimer;
+class QVBoxLayout;
+
+// The consignations of a list, one row each.
+class ConsignationsModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    enum class Genre { enCours, soldees, declassees };
+    enum Colonne { numero, date, troisieme, client, produits, reste };
+
+    explicit ConsignationsModel(Genre genre, const Horloge& horloge, QObject* parent = nullptr);
+    void definir(QList<AvoirBoissonConsignation> liste);
+    const QList<AvoirBoissonConsignation>& liste() const { return liste_; }
+
+    int rowCount(const QModelIndex& = {}) const override { return int(liste_.size()); }
+    int columnCount(const QModelIndex& = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation o, int role) const override;
+
+private:
+    Genre genre_;
+    const Horloge& horloge_;
+    QList<AvoirBoissonConsignation> liste_;
+};
+
+class AvoirsBoissonsScreen : public QWidget {
+    Q_OBJECT
+public:
+    AvoirsBoissonsScreen(DatabaseService& db, const SessionUtilisateur& session, const Horloge& horloge,
+                         QWidget* parent = nullptr);
+
+    void _chargerInitial();
+    void _charger();
+    QList<AvoirBoissonConsignation> _consignationsFiltrees() const;
+    void _selectionner(const std::optional<AvoirBoissonConsignation>& c);
+    void _rafraichirSelection();
+    void _ouvrirDeconsignation();
+    void _ouvrirEchange();
+    void _declasserConsignation(const AvoirBoissonConsignation& c);
+    void _ouvrirHistorique();
+    void _ouvrirDeclassees();
+
+    const std::optional<AvoirBoissonConsignation>& selection() const { return selection_; }
+    bool chargement() const { return chargement_; }
+    QDate debut() const;
+
+protected:
+    void resizeEvent(QResizeEvent* e) override;
+
+private:
+    void afficher();
+    void construireDetail();
+    // "Ignorer" / "Aperçu" / "Imprimer" for a recorded withdrawal or exchange.
+    void choisirImpression(const QString& message, std::function<void(const QString&)> suite);
+    void ticketRetrait(const QString& choix, qint64 numero, const AvoirBoissonConsignation& c,
+                       const QList<LigneDeconsignation>& lignes);
+    void ticketEchange(const QString& choix, const AvoirBoissonConsignation& c, const EchangeResultat& e);
+
+    DatabaseService& db_;
+    const SessionUtilisateur& session_;
+    const Horloge& horloge_;
+    QList<AvoirBoissonConsignation> liste_;
+    std::optional<AvoirBoissonConsignation> selection_;
+    bool chargement_ = false;
+    avoirsboissons::Validite validite_ = avoirsboissons::Validite::tous;
+
+    QDateEdit* du_;
+    QDateEdit* au_;
+    QLineEdit* recherche_;
+    QComboBox* validiteChoix_;
+    QTimer* minuterie_;
+    ConsignationsModel* modele_;
+    QTableView* table_;
+    QLabel* vide_;
+    QWidget* detail_;
+    QVBoxLayout* detailContenu_;
+    QStackedWidget* corps_;
+    QWidget* retourDetail_;
+    QLabel* pied_;
+};
+
+// The settled ("soldees") or written-off ("declassees") consignations, read only.
+class DialogConsignationsHistorique : public QObject {
+    Q_OBJECT
+public:
+    static void ouvrir(QWidget* contexte, DatabaseService& db, const SessionUtilisateur& session,
+                       const Horloge& horloge, bool declassees);
+};
