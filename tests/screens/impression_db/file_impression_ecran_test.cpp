@@ -270,7 +270,7 @@ INSTANTIATE_TEST_SUITE_P(
         CasApercu{"Avoir", "avoir", true, "Ticket — AV-%1", ""},
         CasApercu{"Echange", "echange", true, "Ticket — ECHP-%1", ""},
         CasApercu{"EchangeDisparu", "echange", false, "", "Échange introuvable (N°%1)"},
-        CasApercu{"AvoirBoisson", "consignation", true, "", "Aperçu indisponible pour ce document sur ce poste."}),
+        CasApercu{"ConsignationDisparue", "consignation", false, "", "Consignation introuvable (N°%1)"}),
     [](const auto& i) { return std::string(i.param.nom); });
 
 // The closing's A4/A5 document has no preview: "Aperçu" opens the print dialog on it.

@@ -183,11 +183,6 @@ TEST_F(EnteteFixture, LesEcransPasEncoreLaOuvrentLaPageDAttenteDansUneFenetre) {
     EXPECT_EQ(f[0]->ecran()->property("ecranAttendu").toString(), QStringLiteral("AvoirsScreen"));
     f[0]->findChild<QToolButton*>(QStringLiteral("fermerFlottante"))->click();
     EXPECT_TRUE(FenetreFlottante::ouvertes(fenetre.get()).isEmpty());
-    // A dialog of a part not built yet (the consignation) shows the placeholder too.
-    actions->_nouvelAvoirBoisson();
-    f = FenetreFlottante::ouvertes(fenetre.get());
-    ASSERT_EQ(f.size(), 1);
-    EXPECT_TRUE(qobject_cast<EcranEnConstruction*>(f[0]->ecran()));
 }
 
 // "Caisse" opens the cashing-in screen over the till, which closes its window once a cashing is done.
