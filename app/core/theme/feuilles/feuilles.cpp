@@ -5,7 +5,7 @@ namespace feuilles {
 const std::vector<Partie>& parties() {
     static const std::vector<Partie> p{communs,    shell,     auth,         caisse,       clients,
                                        commandes,  dashboard, encaissement, fournisseurs, impression,
-                                       parametres, stock,     vente,        depenses};
+                                       parametres, stock,     vente,        depenses,     journaux};
     return p;
 }
 
