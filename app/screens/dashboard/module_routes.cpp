@@ -43,6 +43,8 @@
 #include "screens/stock/transfert_magasin_screen.h"
 #include "screens/vente/avoirs_boissons_screen.h"
 #include "screens/vente/historique_mouvements_screen.h"
+#include "screens/vente/journal_commande_screen.h"
+#include "screens/vente/journal_encaissement_screen.h"
 #include "screens/vente/performance_clients_screen.h"
 #include "screens/vente/vente_screen.h"
 #include "screens/shared/services_application.h"
@@ -117,7 +119,10 @@ const std::vector<Route>& table() {
              [](const ServicesApplication& sv, const QString& cle) {
                  return avecCle(new DepensesCaisseScreen(*sv.db, *sv.session, *sv.horloge), cle);
              }},
-            {1, 8, "JournalCommandeScreen", 102, 0, usuel, {}},
+            {1, 8, "JournalCommandeScreen", 102, 0, usuel,
+             [](const ServicesApplication& sv, const QString& cle) {
+                 return avecCle(new JournalCommandeScreen(sv.db, sv.session, *sv.horloge), cle);
+             }},
             {1, 9, "HistoriqueMouvementsScreen", 108, 0, fixe,
              [](const ServicesApplication& sv, const QString& cle) {
                  return avecCle(new HistoriqueMouvementsScreen(sv.db), cle);
@@ -142,7 +147,10 @@ const std::vector<Route>& table() {
              [](const ServicesApplication& sv, const QString& cle) {
                  return avecCle(new CaisseEncaissementScreen(sv.db, sv.session, false), cle);
              }},
-            {1, 16, "JournalEncaissementScreen", 115, 0, usuel, {}},
+            {1, 16, "JournalEncaissementScreen", 115, 0, usuel,
+             [](const ServicesApplication& sv, const QString& cle) {
+                 return avecCle(new JournalEncaissementScreen(sv.db, sv.session, *sv.horloge), cle);
+             }},
             {1, 17, "JournalRetourScreen", 105, 0, usuel,
              [](const ServicesApplication& sv, const QString& cle) {
                  return avecCle(new JournalRetourScreen(*sv.db, *sv.session, *sv.horloge), cle);
