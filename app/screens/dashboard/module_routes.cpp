@@ -15,6 +15,8 @@
 #include "screens/commandes/commandes_non_encaissees_screen.h"
 #include "screens/commandes/commandes_serveurs_screen.h"
 #include "screens/commandes/mes_commandes_serveur_screen.h"
+#include "screens/donnees/restauration_screen.h"
+#include "screens/donnees/sauvegarde_screen.h"
 #include "screens/encaissement/caisse_encaissement_screen.h"
 #include "screens/impression/file_impression_screen.h"
 #include "screens/parametres/boutique_screen.h"
@@ -178,8 +180,16 @@ const std::vector<Route>& table() {
             {8, 1, "RevenusScreen", 0, 0, usuel, {}},
             {8, 2, "TopProduitsScreen", 0, 0, usuel, {}},
             // Module 12, data
-            {12, 0, "SauvegardeScreen", 1201, 0, usuel, {}},
-            {12, 1, "RestaurationScreen", 1205, 0, usuel, {}},
+            {12, 0, "SauvegardeScreen", 1201, 0, usuel,
+             [](const ServicesApplication& sv, const QString& cle) -> QWidget* {
+                 if (!sv.sauvegarde) return nullptr;
+                 return new SauvegardeScreen(*sv.sauvegarde, sv.googleDrive, *sv.horloge, cle);
+             }},
+            {12, 1, "RestaurationScreen", 1205, 0, usuel,
+             [](const ServicesApplication& sv, const QString& cle) -> QWidget* {
+                 if (!sv.sauvegarde) return nullptr;
+                 return new RestaurationScreen(*sv.sauvegarde, sv.googleDrive, *sv.dialogues, cle);
+             }},
             {12, 2, "ExportScreen", 1202, 0, usuel, {}},
             {12, 3, "ImportScreen", 1203, 0, usuel, {}},
             {12, 4, "OrvikImportScreen", 1206, 0, usuel, {}},

@@ -3,8 +3,8 @@
 namespace feuilles {
 
 const std::vector<Partie>& parties() {
-    static const std::vector<Partie> p{communs,   shell,        auth,       caisse,     clients, commandes,
-                                       dashboard, encaissement, impression, parametres, stock,   vente};
+    static const std::vector<Partie> p{communs, shell,        auth,       caisse,     clients, commandes, dashboard,
+                                       donnees, encaissement, impression, parametres, stock,   vente};
     return p;
 }
 

@@ -18,6 +18,7 @@ QString caisse(const ThemeTolvane& t);
 QString clients(const ThemeTolvane& t);
 QString commandes(const ThemeTolvane& t);
 QString dashboard(const ThemeTolvane& t);
+QString donnees(const ThemeTolvane& t);
 QString encaissement(const ThemeTolvane& t);
 QString impression(const ThemeTolvane& t);
 QString parametres(const ThemeTolvane& t);
