@@ -54,6 +54,8 @@ struct CaisseArretData {
     Montant netMobile() const { return sysMobile - avoirsPayesMobile - depensesCaisseMobile - echangeRetourMobile; }
     Montant netCarte() const { return sysCarte - avoirsPayesCarte - depensesCaisseCarte - echangeRetourCarte; }
     Montant netSystemeGlobal() const { return netEspeces() + netMobile() + netCarte(); }
+
+    bool operator==(const CaisseArretData&) const = default;
 };
 
 struct ArretHistorique {

@@ -28,6 +28,7 @@ QString FileImpressionJob::libelleType() const {
         {QStringLiteral("bon_commande"), QStringLiteral("Bon de commande")},
         {QStringLiteral("retour"), QStringLiteral("Retour")},
         {QStringLiteral("avoir"), QStringLiteral("Avoir")},
+        {QStringLiteral("echange"), QStringLiteral("Échange")},
         {QStringLiteral("arret_caisse_ticket"), QStringLiteral("Arrêt de caisse")},
         {QStringLiteral("consignation"), QStringLiteral("Consignation")},
         {QStringLiteral("deconsignation"), QStringLiteral("Déconsignation")},
@@ -42,7 +43,7 @@ const QStringList& FileImpressionJob::typesTickets() {
     static const QStringList t{
         QStringLiteral("ticket_vente"),   QStringLiteral("bon_commande"),        QStringLiteral("retour"),
         QStringLiteral("avoir"),          QStringLiteral("arret_caisse_ticket"), QStringLiteral("consignation"),
-        QStringLiteral("deconsignation"), QStringLiteral("echange_boisson")};
+        QStringLiteral("deconsignation"), QStringLiteral("echange_boisson"),     QStringLiteral("echange")};
     return t;
 }
 

@@ -35,6 +35,7 @@ struct FileImpressionJob {
     bool estBonCommande() const { return typeDocument == u"bon_commande"; }
     bool estRetour() const { return typeDocument == u"retour"; }
     bool estAvoir() const { return typeDocument == u"avoir"; }
+    bool estEchange() const { return typeDocument == u"echange"; }
     bool estArretTicket() const { return typeDocument == u"arret_caisse_ticket"; }
     bool estArretPdf() const { return typeDocument == u"arret_caisse_pdf"; }
     bool estArret() const { return estArretTicket() || estArretPdf(); }
@@ -43,7 +44,7 @@ struct FileImpressionJob {
     bool estEchangeBoisson() const { return typeDocument == u"echange_boisson"; }
     bool estAvoirBoisson() const { return estConsignation() || estDeconsignation() || estEchangeBoisson(); }
     // The kinds whose detail shows no product lines.
-    bool sansLignes() const { return estRetour() || estAvoir() || estArret() || estAvoirBoisson(); }
+    bool sansLignes() const { return estRetour() || estAvoir() || estEchange() || estArret() || estAvoirBoisson(); }
     QString libelleType() const;
 
     // The two groups, each read, printed and switched as one.

@@ -8,11 +8,17 @@ namespace {
 Montant borner(Montant v, Montant haut) { return std::clamp(v, Montant(), std::max(haut, Montant())); }
 }  // namespace
 
+Montant arrondiFcfa(Montant m) { return Montant::unites(m.arrondiUnites()); }
+
+Montant totalNet(Montant brut, Montant remise) { return arrondiFcfa(borner(brut - remise, brut)); }
+
+Montant montantDu(Montant net, Montant soldeUtilise) { return arrondiFcfa(borner(net - soldeUtilise, net)); }
+
 Montants calculerMontants(const QList<LigneVente>& lignes, Montant remise, Montant soldeUtilise) {
     Montants m;
     for (const LigneVente& l : lignes) m.brut += l.montant();
-    m.net = borner(m.brut - remise, m.brut);
-    m.du = borner(m.net - soldeUtilise, m.net);
+    m.net = totalNet(m.brut, remise);
+    m.du = montantDu(m.net, soldeUtilise);
     return m;
 }
 
@@ -40,6 +46,12 @@ QList<PartPaiement> repartirPaiement(Montant montantPaye, Montant du, Montant es
         if (part > Montant()) parts.append({QString::fromLatin1(mode), part});
     }
     return parts;
+}
+
+QString messageCreditClientUtilise() {
+    return QStringLiteral(
+        "Le crédit de ce client a déjà été utilisé par une autre vente : il ne couvre plus le crédit appliqué. "
+        "Choisissez à nouveau le client pour voir son crédit actuel.");
 }
 
 QString messageStockInsuffisant(const QString& produit) {

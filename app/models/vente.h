@@ -46,10 +46,19 @@ inline constexpr char kModeCarte[] = "carte";
 inline constexpr char kModeMixte[] = "mixte";
 inline constexpr char kModeCredit[] = "credit";
 
+// What a sale asks for is a whole FCFA figure: a weighed line or an amount label can leave hundredths
+// in the basket, so the net total and the amount due are rounded here (halves away from zero), once,
+// and every screen, check and stored total reads them from these functions.
+Montant arrondiFcfa(Montant m);
+// brut − discount, held between 0 and brut, rounded to whole FCFA.
+Montant totalNet(Montant brut, Montant remise);
+// net − client credit used, held between 0 and net, rounded to whole FCFA.
+Montant montantDu(Montant net, Montant soldeUtilise);
+
 struct Montants {
-    Montant brut;  // sum of the line amounts
-    Montant net;   // brut − discount, held between 0 and brut
-    Montant du;    // net − client credit used, held between 0 and net
+    Montant brut;  // sum of the line amounts, exact
+    Montant net;   // totalNet
+    Montant du;    // montantDu
 };
 Montants calculerMontants(const QList<LigneVente>& lignes, Montant remise, Montant soldeUtilise);
 
@@ -68,5 +77,7 @@ struct PartPaiement {
 QList<PartPaiement> repartirPaiement(Montant montantPaye, Montant du, Montant especes, Montant mobile, Montant carte);
 
 QString messageStockInsuffisant(const QString& produit);
+// The client's credit applied at the till is no longer stored (another sale used it).
+QString messageCreditClientUtilise();
 
 }  // namespace vente

@@ -146,4 +146,6 @@ class SqlExecuteur {
 public:
     virtual ~SqlExecuteur() = default;
     virtual DbResultat executer(const QString& sql, const SqlParams& params = {}) = 0;
+    // The name readers share with DatabaseService, so one body serves the connection and a transaction.
+    DbResultat query(const QString& sql, const SqlParams& params = {}) { return executer(sql, params); }
 };

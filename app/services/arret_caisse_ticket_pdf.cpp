@@ -81,7 +81,9 @@ QList<pdf::Bloc> enteteArret(const ConfigCave& b) {
 }  // namespace
 
 pdf::FormatPage _formatTicket(const QString& formatPapier, double margeHautMm, double margeMm) {
-    return ticketpdf::format(formatPapier, 820, margeHautMm, margeMm, std::nullopt);
+    // 820 points at least, taller when long notes or names wrap: one roll ticket, never two pages.
+    const pdf::FormatPage f = ticketpdf::format(formatPapier, 820, margeHautMm, margeMm, std::nullopt);
+    return pdf::FormatPage::rouleau(formatPapier == u"58" ? 58 : 80, f.marges(), 0, f.taille().height());
 }
 
 QString nomFichier(const ArretCaisseTicketData& arret) {
@@ -170,7 +172,7 @@ QByteArray genererArretCaisseTicketPdf(const ArretCaisseTicketData& a, const Con
     b << pdf::espace(3) << pdf::filet(trait);
     if (!pied.isEmpty()) b << pdf::espace(4) << pdf::texte(pied, styleArret(8, false, Alignement::Centre));
     doc.ajouter(pdf::colonne(b, 1));
-    return ticketpdf::pageExacte(doc.generer(), doc.format().taille());
+    return doc.generer();
 }
 
 }  // namespace arret_caisse_ticket_pdf

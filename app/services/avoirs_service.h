@@ -1,13 +1,15 @@
 #pragma once
-// Money credit notes: the creation of a credit note on a register (the change a walk-in customer
-// leaves after a sale, or one made by hand at the till) and the read of one credit note. A light
-// object over the shared DatabaseService and the signed-in session, without state of its own.
+// Money credit notes: creation on a register (the change a walk-in customer leaves after a sale, one
+// made by hand at the till), payouts, write-off and the three lists. A light object over the shared
+// DatabaseService and the signed-in session, without state of its own.
 
 #include "core/utils/horloge.h"
 #include "models/avoir.h"
+#include "platform/db_types.h"
 
 #include <QDate>
 #include <QDateTime>
+#include <QList>
 #include <QString>
 
 #include <functional>
@@ -28,10 +30,28 @@ public:
                                     const QString& clientNom, std::optional<qint64> userId, Montant montant,
                                     const QString& motif, const QString& notes = {},
                                     std::optional<qint64> folioId = std::nullopt);
+    // One payout by the signed-in user on their register ("especes", "mobile" or "carte"). False for an
+    // amount not above 0, an unknown mode, a credit note missing or written off, an amount above the
+    // remainder plus one hundredth, or a failure (logged). The credit note's row is locked while the
+    // remainder is read, so payouts from several posts never exceed it. Throws DroitRefuseException
+    // (right 111) and CaisseVerrouilleeException before anything is written.
+    bool payerAvoir(qint64 avoirId, Montant montant, const QString& mode, const QString& notes);
+    // Writes off a credit note for good, with its motif (trimmed, required). False for a blank motif, a
+    // credit note already written off (the first write-off stays) or a failure. Throws
+    // DroitRefuseException: right 111 and an administrator's session.
+    bool declasserAvoir(qint64 avoirId, const QString& motif);
+
     // Nothing when it does not exist or the read fails (logged).
     std::optional<Avoir> getAvoirById(qint64 avoirId);
+    // Remaining above 0.001 and not written off, newest first.
+    QList<Avoir> getAvoirsNonSoldes();
+    // Remaining at most 0.001 and not written off, newest first.
+    QList<Avoir> getAvoirsSoldes();
+    // Written off, latest write-off first.
+    QList<Avoir> getAvoirsDeclasses();
 
 private:
+    QList<Avoir> _lire(const QString& condition, const QString& ordre, const SqlParams& params, const char* operation);
     // The last day of validity of a credit note made now, from the shop's setting; nothing: no expiry.
     std::optional<QDate> _calculerDateExpiration();
 

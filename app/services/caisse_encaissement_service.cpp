@@ -4,6 +4,7 @@
 #include "services/caisse_service.h"
 #include "services/database_service.h"
 #include "services/droits_session.h"
+#include "services/ecriture_lignes_vente.h"
 
 #include <QSet>
 
@@ -169,8 +170,10 @@ std::optional<qint64> CaisseEncaissementService::encaisserGroupe(const Encaissem
                     "été enregistré."));
 
             if (avecClient) {
+                // The credit shown may have been used by another sale meanwhile.
+                if (g.soldeUtilise > Montant() && !utiliserCreditClient(c, *g.clientId, g.soldeUtilise))
+                    throw EncaissementException(vente::messageCreditClientUtilise());
                 if (credit && impaye > Montant()) ajouterAuSolde(c, *g.clientId, impaye);
-                if (g.soldeUtilise > Montant()) ajouterAuSolde(c, *g.clientId, g.soldeUtilise);
                 if (g.detteReglee > Montant()) ajouterAuSolde(c, *g.clientId, -g.detteReglee);
                 if (g.versCompte > Montant()) ajouterAuSolde(c, *g.clientId, -g.versCompte);
             }

@@ -140,6 +140,12 @@ Montant premierMontant(const DbResultat& r) {
 }  // namespace
 
 std::optional<CaisseArretData> CaisseService::getCaisseArret(qint64 caisseId) {
+    return _lireCaisseArret(db_.executeur(), caisseId);
+}
+
+std::optional<CaisseArretData> CaisseService::_lireCaisseArret(SqlExecuteur& executeur, qint64 caisseId) {
+    // Every read below goes through this executor: the shared connection, or a closing's transaction.
+    SqlExecuteur& db_ = executeur;
     try {
         const DbResultat debut = db_.query(
             QStringLiteral("SELECT id, created_at FROM caisses_arrets WHERE caisse_id = :c "
@@ -199,11 +205,25 @@ std::optional<CaisseArretData> CaisseService::getCaisseArret(qint64 caisseId) {
                                                 "FROM avoirs_paiements a WHERE ") +
                                      filtre("a") + QStringLiteral(" GROUP BY a.mode_paiement"),
                                  p));
-        d.retoursProduitsEspeces = premierMontant(
-            db_.query(QStringLiteral("SELECT COALESCE(SUM(r.montant), 0) AS total FROM retour_produit r WHERE ") +
-                          filtre("r") + QStringLiteral(" AND r.mode_remboursement = 'especes'"),
+        d.retoursProduitsEspeces = premierMontant(db_.query(
+            QStringLiteral("SELECT COALESCE(SUM(r.montant), 0) AS total FROM retour_produit r WHERE ") + filtre("r") +
+                QStringLiteral(" AND COALESCE(r.mode_remboursement, 'especes') = 'especes' "
+                               "AND COALESCE(r.statut, 'valide') <> 'annule'"),
+            p));
+        // Register expenses count by their recording time, not by the day the user chose.
+        ajouterParMode(depenses,
+                       db_.query(QStringLiteral("SELECT d.mode_reglement AS mode, COALESCE(SUM(d.montant), 0) AS total "
+                                                "FROM depenses d WHERE ") +
+                                     filtre("d") + QStringLiteral(" AND d.type = 'caisse' GROUP BY d.mode_reglement"),
+                                 p));
+        d.avancesSalaireCaisse = premierMontant(
+            db_.query(QStringLiteral("SELECT COALESCE(SUM(a.montant), 0) AS total FROM avances_salaire a WHERE ") +
+                          filtre("a") + QStringLiteral(" AND a.type = 'caisse'"),
                       p));
-        // Expenses, salary advances and their repayments have no table yet: they read as 0.
+        d.remboursementsAvanceCaisse = premierMontant(db_.query(
+            QStringLiteral("SELECT COALESCE(SUM(r.montant), 0) AS total FROM remboursements_avance r WHERE ") +
+                filtre("r") + QStringLiteral(" AND r.type = 'caisse'"),
+            p));
         const DbResultat corr =
             db_.query(QStringLiteral("SELECT COUNT(*) AS n, COALESCE(SUM(ecart_financier), 0) AS total "
                                      "FROM corrections_stock WHERE caisse_id = :c"),
@@ -279,11 +299,14 @@ ResultatCaisse CaisseService::bloquerCaisse(qint64 caisseId, const SessionUtilis
     return r;
 }
 
-void CaisseService::debloquerCaisse(qint64 caisseId, qint64 userId) {
+void CaisseService::debloquerCaisse(qint64 caisseId, const SessionUtilisateur& session) {
+    // The holder is the signed-in user, never a caller's choice: only their own lock is released.
+    const std::optional<qint64> userId = session.userId();
+    if (!userId) return;
     try {
         db_.query(QStringLiteral("UPDATE caisses SET verrouillee_par = NULL, verrouillee_depuis = NULL "
                                  "WHERE id = :c AND verrouillee_par = :u"),
-                  {{QStringLiteral("c"), caisseId}, {QStringLiteral("u"), userId}});
+                  {{QStringLiteral("c"), caisseId}, {QStringLiteral("u"), *userId}});
     } catch (const std::exception& e) {
         journal::erreur("CaisseService.debloquerCaisse", e);
     }
@@ -341,14 +364,22 @@ ResultatCaisse CaisseService::fermerCaisseArret(const QString& agentNom, qint64 
                                    "relisez les totaux avant l'arrêt."));
             // The register row is locked by the update above: a second closing of the same session waits,
             // then finds this one.
+            // A locking read: it sees a cancellation committed while this closing waited for the row.
             const DbResultat dernier = c.executer(
                 QStringLiteral("SELECT id FROM caisses_arrets WHERE caisse_id = :c AND COALESCE(statut, 'actif') "
-                               "<> 'annule' ORDER BY created_at DESC, id DESC LIMIT 1"),
+                               "<> 'annule' ORDER BY created_at DESC, id DESC LIMIT 1 FOR UPDATE"),
                 {{QStringLiteral("c"), caisseId}});
             const std::optional<qint64> precedent =
                 dernier.vide() ? std::nullopt : lecture::entierOpt(dernier.lignes.first(), {"id"});
             if (precedent != data.dernierArretId)
                 throw RefusArret(QStringLiteral("Cette session a déjà été clôturée. Relisez les totaux de la caisse."));
+            // What is stored is what the session holds now, under the lock, and what the dialog showed.
+            const std::optional<CaisseArretData> relu = _lireCaisseArret(c, caisseId);
+            if (!relu) throw ErreurMetier(QStringLiteral("Les totaux de la session n'ont pas pu être relus."));
+            if (!(*relu == data))
+                throw RefusArret(
+                    QStringLiteral("Les totaux de la caisse ont changé depuis leur lecture. Relisez-les avant "
+                                   "l'arrêt."));
             const DbResultat ins = c.executer(
                 QStringLiteral(
                     "INSERT INTO caisses_arrets (periode_debut, periode_fin, created_at, nb_transactions, sys_especes, "
@@ -425,6 +456,15 @@ ResultatCaisse CaisseService::annulerArret(qint64 id, const SessionUtilisateur& 
         const auto userId = session.userId();
         if (!userId) throw RefusArret(QStringLiteral("Aucun utilisateur connecté."));
         db_.transaction([&](SqlExecuteur& c) {
+            // The register's row first, as a closing takes it: the closing of the next session and this
+            // cancellation wait for each other, and the later one sees the other's result.
+            // (A closing's register never changes: it is read without a lock.)
+            const DbResultat registre = c.executer(
+                QStringLiteral("SELECT caisse_id FROM caisses_arrets WHERE id = :id"), {{QStringLiteral("id"), id}});
+            if (const auto r =
+                    registre.vide() ? std::nullopt : lecture::entierOpt(registre.lignes.first(), {"caisse_id"}))
+                c.executer(QStringLiteral("SELECT id FROM caisses WHERE id = :c FOR UPDATE"),
+                           {{QStringLiteral("c"), *r}});
             const DbResultat a = c.executer(
                 QStringLiteral(
                     "SELECT id, caisse_id, cree_par, COALESCE(statut, 'actif') AS statut FROM caisses_arrets "

@@ -51,20 +51,23 @@ public:
     // --- Lock. Taking it is one conditional update, so two posts can never both hold it. The holder of
     // a live lock cannot take it again. Who may lock or close: sub-right 1102, checked here.
     ResultatCaisse bloquerCaisse(qint64 caisseId, const SessionUtilisateur& session);
-    // Releases only the caller's own lock: a lock that lapsed and was taken over by another user stays.
-    void debloquerCaisse(qint64 caisseId, qint64 userId);
+    // Releases only the signed-in user's own lock: a lock that lapsed and was taken over by another user
+    // stays. Without a signed-in user nothing is released.
+    void debloquerCaisse(qint64 caisseId, const SessionUtilisateur& session);
     // True when an active closing of the register already covers an operation of that date.
     bool operationDejaArretee(std::optional<qint64> caisseId, const QDateTime& dateOperation);
 
     // --- Closing: one transaction renews the caller's live lock (refused when it lapsed or was taken
-    // over), checks that the session read is still the running one, stores the row, hands the pending
-    // stock verifications over and writes their difference. A failure leaves nothing behind.
+    // over), checks that the session read is still the running one and that its totals, read again
+    // under the lock, are those shown, stores the row, hands the pending stock verifications over and
+    // writes their difference. A failure leaves nothing behind.
     ResultatCaisse fermerCaisseArret(const QString& agentNom, qint64 caisseId, const QString& caisseNom,
                                      const SessionUtilisateur& session, const CaisseArretData& data,
                                      const Montant& cntCarte, const Montant& cntEspeces, const Montant& cntMobile,
                                      const QString& notes);
     // Cancels the latest active closing of its register and puts its stock verifications back, in one
-    // transaction. Reserved to its creator, a manager or an administrator.
+    // transaction that holds the register's row, as a closing does: a closing and a cancellation of
+    // one register never run side by side. Reserved to its creator, a manager or an administrator.
     ResultatCaisse annulerArret(qint64 id, const SessionUtilisateur& session);
     // Called after a successful closing; the cloud backup hooks in here once it exists.
     static void notifierArretCaisse(qint64 arretId);
@@ -85,6 +88,8 @@ public:
     std::optional<ReferenceBilan> getDerniereDateCorrection();
 
 private:
+    // The session totals read on the shared connection or on a closing's transaction.
+    static std::optional<CaisseArretData> _lireCaisseArret(SqlExecuteur& executeur, qint64 caisseId);
     QList<RapportStockLigne> _calculerBilanEnCours();
 
     // The service's texts of dates and numbers as the tables store and compare them.

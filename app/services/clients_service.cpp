@@ -25,8 +25,21 @@ QList<Client> ClientsService::getClients(bool avecInactifs) {
     return clients;
 }
 
+std::optional<Client> ClientsService::getClient(qint64 clientId) {
+    try {
+        const DbResultat r = db_.query(QStringLiteral("SELECT %1 FROM clients WHERE id = :id").arg(kColonnesClient),
+                                       {{QStringLiteral("id"), clientId}});
+        if (r.vide()) return std::nullopt;
+        return Client::fromJson(r.lignes.first());
+    } catch (const std::exception& e) {
+        journal::erreur("getClient", e);
+        return std::nullopt;
+    }
+}
+
 std::optional<Client> ClientsService::saveClient(const QString& nom, const QString& telephone, const QString& adresse,
-                                                 const QString& typeClient, Montant solde, std::optional<qint64> id) {
+                                                 const QString& typeClient, Montant solde, std::optional<qint64> id,
+                                                 std::optional<Montant> soldeLu) {
     droits::exiger(session_, droits::kComptesClients, QStringLiteral("de modifier les comptes clients"));
     Client c;
     c.nom = nom.trimmed();
@@ -39,6 +52,7 @@ std::optional<Client> ClientsService::saveClient(const QString& nom, const QStri
                 {QStringLiteral("adresse"), c.adresse},
                 {QStringLiteral("type_client"), c.typeClient},
                 {QStringLiteral("solde"), c.solde}};
+    bool soldeBouge = false;
     try {
         if (!id) {
             const DbResultat r =
@@ -49,17 +63,29 @@ std::optional<Client> ClientsService::saveClient(const QString& nom, const QStri
             c.id = qint64(r.dernierId);
         } else {
             p.insert(QStringLiteral("id"), *id);
-            db_.query(QStringLiteral("UPDATE clients SET nom = :nom, prenom = '', telephone = :telephone, "
-                                     "adresse = :adresse, type_client = :type_client, solde = :solde, "
-                                     "updated_at = NOW() WHERE id = :id"),
-                      p);
+            // The balance is written over only while it is still the one the form showed.
+            if (soldeLu) p.insert(QStringLiteral("lu"), *soldeLu);
+            const DbResultat maj =
+                db_.query(QStringLiteral("UPDATE clients SET nom = :nom, prenom = '', telephone = :telephone, "
+                                         "adresse = :adresse, type_client = :type_client, solde = :solde, "
+                                         "updated_at = NOW() WHERE id = :id%1")
+                              .arg(soldeLu ? QStringLiteral(" AND solde = :lu") : QString()),
+                          p);
+            if (soldeLu && maj.lignesAffectees == 0 &&
+                !db_.query(QStringLiteral("SELECT id FROM clients WHERE id = :id"), {{QStringLiteral("id"), *id}})
+                     .vide())
+                soldeBouge = true;
             c.id = *id;
         }
-        return c;
     } catch (const std::exception& e) {
         journal::erreur("saveClient", e);
         return std::nullopt;
     }
+    if (soldeBouge) {
+        journal::erreur("saveClient", QStringLiteral("client %1: balance changed since the form opened").arg(*id));
+        throw SoldeClientModifieException();
+    }
+    return c;
 }
 
 bool ClientsService::supprimerClient(qint64 clientId) {

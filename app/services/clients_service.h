@@ -5,6 +5,7 @@
 // and the signed-in session; it keeps no state. Writes check the session's rights themselves.
 
 #include "models/client.h"
+#include "platform/erreurs.h"
 
 #include <QList>
 #include <QString>
@@ -12,6 +13,15 @@
 #include <optional>
 
 class DatabaseService;
+
+// The balance moved between the opening of the form and its save.
+class SoldeClientModifieException : public ErreurMetier {
+public:
+    SoldeClientModifieException()
+        : ErreurMetier(QStringLiteral("Le solde de ce client a changé depuis l'ouverture du formulaire "
+                                      "(versement ou vente) : rouvrez-le pour voir le solde actuel.")) {}
+};
+
 class SessionUtilisateur;
 
 class ClientsService {
@@ -20,10 +30,15 @@ public:
 
     // Active clients (all with avecInactifs) by nom then prenom; empty on failure.
     QList<Client> getClients(bool avecInactifs = false);
+    // The account as stored now, any state; none when absent or on failure.
+    std::optional<Client> getClient(qint64 clientId);
     // Creates (no id) or updates the account, balance written as given. Nothing on failure.
+    // soldeLu, when editing, is the balance the form was opened with: the update is refused
+    // (SoldeClientModifieException, nothing written) when a payment or a sale moved it since.
     // Throws DroitRefuseException without the "Comptes clients" right.
     std::optional<Client> saveClient(const QString& nom, const QString& telephone, const QString& adresse,
-                                     const QString& typeClient, Montant solde, std::optional<qint64> id);
+                                     const QString& typeClient, Montant solde, std::optional<qint64> id,
+                                     std::optional<Montant> soldeLu = std::nullopt);
     // True when the statement ran (also when no row had that id). Throws DroitRefuseException.
     bool supprimerClient(qint64 clientId);
     // The client stored under the trimmed name, else a new walk-in ("ordinaire") account. Never fails:

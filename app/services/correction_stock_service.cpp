@@ -221,7 +221,10 @@ bool CorrectionStockService::estPremiereVerification() {
 ResultatCorrection CorrectionStockService::enregistrerCorrection(const SaisieCorrection& saisie,
                                                                  const SessionUtilisateur& session) {
     try {
-        db_.transaction([&](SqlExecuteur& c) { _enregistrer(c, saisie, session, std::nullopt); });
+        db_.transaction([&](SqlExecuteur& c) {
+            _verrouiller(c);
+            _enregistrer(c, saisie, session, std::nullopt);
+        });
         return {true, {}};
     } catch (const RefusCorrection& e) {
         return {false, e.message()};
@@ -234,7 +237,10 @@ ResultatCorrection CorrectionStockService::enregistrerCorrection(const SaisieCor
 
 ResultatCorrection CorrectionStockService::annulerCorrection(qint64 correctionId, const SessionUtilisateur& session) {
     try {
-        db_.transaction([&](SqlExecuteur& c) { _annuler(c, correctionId, session); });
+        db_.transaction([&](SqlExecuteur& c) {
+            _verrouiller(c);
+            _annuler(c, correctionId, session);
+        });
         return {true, {}};
     } catch (const RefusCorrection& e) {
         return {false, e.message()};
@@ -249,6 +255,7 @@ ResultatCorrection CorrectionStockService::modifierCorrection(qint64 ancienId, c
                                                               const SessionUtilisateur& session) {
     try {
         db_.transaction([&](SqlExecuteur& c) {
+            _verrouiller(c);
             const DbResultat existe =
                 c.executer(QStringLiteral("SELECT id FROM corrections_stock WHERE id = :id"), {{"id", ancienId}});
             if (existe.vide()) throw RefusCorrection(QStringLiteral("Cette vérification n'est plus en attente."));
@@ -263,6 +270,13 @@ ResultatCorrection CorrectionStockService::modifierCorrection(qint64 ancienId, c
     } catch (const std::exception&) {
         return {false, QStringLiteral("Erreur lors de l'enregistrement.")};
     }
+}
+
+void CorrectionStockService::_verrouiller(SqlExecuteur& c) {
+    // Before any read: a verification's balance starts from the previous one's, which another post may
+    // be writing. The shop's row makes the writers take turns, and every read after it sees what the
+    // previous writer committed.
+    c.executer(QStringLiteral("SELECT id FROM boutiques WHERE id = 1 FOR UPDATE"));
 }
 
 void CorrectionStockService::_enregistrer(SqlExecuteur& c, const SaisieCorrection& s, const SessionUtilisateur& session,

@@ -96,6 +96,7 @@ private:
         QHash<qint64, Quantite> stock;
         QHash<qint64, Quantite> consigne;
     };
+    static void _verrouiller(SqlExecuteur& c);
     void _enregistrer(SqlExecuteur& c, const SaisieCorrection& saisie, const SessionUtilisateur& session,
                       const std::optional<BilanInitial>& repris);
     // Gives the initial stocks of the balance it removed when no other balance is left.

@@ -92,13 +92,38 @@ void FileImpressionService::marquerErreur(qint64 id, const QString& message) {
     }
 }
 
-void FileImpressionService::marquerDocumentIntrouvable(qint64 id, const QString& message) {
+std::optional<int> FileImpressionService::marquerEchecDocument(qint64 id, const QString& message) {
     try {
-        db_.query(QStringLiteral("UPDATE file_impression SET erreur = :erreur, echecs_document = echecs_document + 1 "
-                                 "WHERE id = :id"),
-                  {{QStringLiteral("erreur"), message.left(250)}, {QStringLiteral("id"), id}});
+        // The count is set before the reason it compares with.
+        const SqlParams p{{QStringLiteral("erreur"), message.left(250)}, {QStringLiteral("id"), id}};
+        db_.query(QStringLiteral("UPDATE file_impression SET echecs_document = IF(erreur <=> :erreur, "
+                                 "echecs_document + 1, 1), erreur = :erreur WHERE id = :id"),
+                  p);
+        const DbResultat r = db_.query(QStringLiteral("SELECT echecs_document FROM file_impression WHERE id = :id"),
+                                       {{QStringLiteral("id"), id}});
+        if (r.vide()) return std::nullopt;
+        return int(r.lignes.first().entier(QStringLiteral("echecs_document")));
     } catch (const std::exception& e) {
-        signaler("marquerDocumentIntrouvable", e);
+        signaler("marquerEchecDocument", e);
+        return std::nullopt;
+    }
+}
+
+std::optional<bool> FileImpressionService::documentExiste(const FileImpressionJob& job) {
+    // The table of each kind, from this fixed list only.
+    const char* table = job.estAvoir()                             ? "avoirs"
+                        : job.estArret()                           ? "caisses_arrets"
+                        : job.estRetour() || job.estAvoirBoisson() ? nullptr
+                                                                   : "folios";
+    if (!table) return std::nullopt;
+    try {
+        const DbResultat r =
+            db_.query(QStringLiteral("SELECT 1 AS present FROM %1 WHERE id = :id LIMIT 1").arg(QLatin1String(table)),
+                      {{QStringLiteral("id"), job.folioId}});
+        return !r.vide();
+    } catch (const std::exception& e) {
+        signaler("documentExiste", e);
+        return std::nullopt;
     }
 }
 

@@ -30,8 +30,13 @@ public:
     void marquerImprime(qint64 id);
     // Keeps the first 250 characters; the job stays pending.
     void marquerErreur(qint64 id, const QString& message);
-    // As marquerErreur, for a document that could not be rebuilt; counts the failed passes.
-    void marquerDocumentIntrouvable(qint64 id, const QString& message);
+    // As marquerErreur, for a job that fails on its own document (gone from the database, or a ticket
+    // that cannot be built): counts the passes that failed the same way in a row, the first one of
+    // another reason counting 1. The count now stored, or none when the write failed.
+    std::optional<int> marquerEchecDocument(qint64 id, const QString& message);
+    // Whether the document a job names is still in the database; none when the database did not answer
+    // (a passing failure, not a missing document).
+    std::optional<bool> documentExiste(const FileImpressionJob& job);
     // Deletes one job, whatever its state (the user's choice on the queue screen).
     bool supprimer(qint64 id);
     // Deletes the jobs printed more than 7 days ago; pending jobs are never deleted.

@@ -73,12 +73,11 @@ std::optional<RecuVenteData> HistoriqueVenteService::getRecuPourReimpression(qin
         d.montantPaye = f.montant(QStringLiteral("montant_paye"));
         d.versCompte = f.montant(QStringLiteral("vers_compte"));
         d.soldeUtilise = f.montant(QStringLiteral("solde_utilise"));
-        // The change is not stored: what was paid beyond the net and beyond what went to the account.
-        d.montantRendu = std::max(Montant(), d.montantPaye + d.soldeUtilise - d.totalRegler - d.versCompte);
         d.clientStandard = f.estNull(QStringLiteral("client_id"));
         if (paiement) {
+            // What each mode kept (montant is the folio's total, repeated on every row).
             const DbResultat p = db_.query(
-                QStringLiteral("SELECT mode_reglement, SUM(montant) AS total FROM paiements WHERE folio_id = :id "
+                QStringLiteral("SELECT mode_reglement, SUM(montant_paye) AS total FROM paiements WHERE folio_id = :id "
                                "GROUP BY mode_reglement"),
                 {{QStringLiteral("id"), folioId}});
             for (const DbLigne& x : p.lignes) {
@@ -91,7 +90,22 @@ std::optional<RecuVenteData> HistoriqueVenteService::getRecuPourReimpression(qin
                 else
                     d.especes += m;
             }
+            // The change came off the cash part first: the receipt shows the cash handed over, as the
+            // one printed at the sale did.
+            const Montant garde = d.montantPaye - d.especes - d.mobile - d.carte;
+            if (garde > Montant()) d.especes += garde;
+            // A walk-in's change kept as a credit note is stored on the note, not on the folio.
+            if (d.clientStandard) {
+                const DbResultat avoir = db_.query(
+                    QStringLiteral("SELECT COALESCE(SUM(montant), 0) AS total FROM avoirs WHERE folio_id = :id "
+                                   "AND motif = :motif"),
+                    {{QStringLiteral("id"), folioId},
+                     {QStringLiteral("motif"), QStringLiteral("Trop perçu — vente N°") + QString::number(folioId)}});
+                if (!avoir.vide()) d.versCompte += avoir.lignes.first().montant(QStringLiteral("total"));
+            }
         }
+        // The change is not stored: what was paid beyond the net and beyond what was kept.
+        d.montantRendu = std::max(Montant(), d.montantPaye + d.soldeUtilise - d.totalRegler - d.versCompte);
         d.config = boutique;
         d.caissier = f.texte(QStringLiteral("caissier_nom"));
         if (d.caissier.isEmpty()) d.caissier = f.texte(QStringLiteral("agent_nom_cache"));

@@ -8,6 +8,8 @@
 #include "models/recu_vente_data.h"
 #include "services/arret_caisse_document.h"
 #include "services/avoirs_service.h"
+#include "services/echanges_produits_service.h"
+#include "services/retour_produit_service.h"
 #include "services/caisse_service.h"
 #include "services/database_service.h"
 #include "services/file_impression_service.h"
@@ -102,7 +104,8 @@ void ImpressionAutoService::verifierMaintenant() {
         VenteEnAttenteService ventes(db_, auth_);
         for (const CommandeServeur& c : ventes.getCommandesServeurAImprimer()) {
             if (!autoCommandesServeurs_) break;
-            if (imprimerCommandeServeur(c)) break;
+            if (commandeEcartee(c.id)) continue;
+            if (imprimerCommandeServeur(c) && !commandeEcartee(c.id)) break;
         }
     }
     // A post without a ticket printer would only store its refusal on the oldest job at every pass.
@@ -116,19 +119,17 @@ void ImpressionAutoService::imprimerGroupe(const QStringList& types, const std::
     for (const FileImpressionJob& job : file.getAImprimerAuto(types)) {
         if (!interrupteur) return;
         if (typeSansConstructeur(job)) continue;
-        // The first failure ends the group for this pass, except a document gone for good: failed at
-        // its third pass, it no longer holds the group back.
-        bool manquant = false;
-        if (imprimerJobFileImpression(job, true, &manquant)) {
-            if (manquant && job.echecsDocument + 1 >= FileImpressionJob::kEchecsDocumentMax) continue;
+        // The first failure ends the group for this pass, except a job failed for good by this one: it
+        // no longer holds the group back.
+        bool definitif = false;
+        if (imprimerJobFileImpression(job, true, &definitif)) {
+            if (definitif) continue;
             return;
         }
     }
 }
 
-bool ImpressionAutoService::typeSansConstructeur(const FileImpressionJob& job) {
-    return job.estRetour() || job.estAvoirBoisson();
-}
+bool ImpressionAutoService::typeSansConstructeur(const FileImpressionJob& job) { return job.estAvoirBoisson(); }
 
 bool ImpressionAutoService::routeTicketConfiguree(const TicketPrinterConfig& c) {
     if (!c.actif) return false;
@@ -169,11 +170,33 @@ BonCommandeVenteData ImpressionAutoService::construireDonneesCommandeServeur(con
 }
 
 std::optional<QString> ImpressionAutoService::imprimerCommandeServeur(const CommandeServeur& commande) {
+    ObservateurTicket observateur;
     const ResultatImpression r =
         TicketPrinterService::imprimerBonCommandeVente(construireDonneesCommandeServeur(commande));
-    if (r) return r;
-    VenteEnAttenteService(db_, auth_).marquerCommandeImprimeeAuto(commande.id);
-    return std::nullopt;
+    QMutexLocker v(&verrouEchecs_);
+    if (!r) {
+        echecsCommandes_.remove(commande.id);
+        v.unlock();
+        VenteEnAttenteService(db_, auth_).marquerCommandeImprimeeAuto(commande.id);
+        return std::nullopt;
+    }
+    if (!observateur.ticketEnCause()) {
+        echecsCommandes_.remove(commande.id);  // the printer's fault, not the slip's
+        return r;
+    }
+    auto& [raison, passes] = echecsCommandes_[commande.id];
+    passes = raison == *r ? passes + 1 : 1;
+    raison = *r;
+    if (passes == FileImpressionJob::kEchecsDocumentMax)
+        journal::erreur("ImpressionAutoService.imprimerCommandeServeur",
+                        QStringLiteral("bon de la commande N°%1 écarté : %2").arg(commande.id).arg(*r));
+    return r;
+}
+
+bool ImpressionAutoService::commandeEcartee(qint64 commandeId) const {
+    QMutexLocker v(&verrouEchecs_);
+    const auto it = echecsCommandes_.constFind(commandeId);
+    return it != echecsCommandes_.cend() && it->second >= FileImpressionJob::kEchecsDocumentMax;
 }
 
 std::optional<RecuVenteData> ImpressionAutoService::recuPourJob(const FileImpressionJob& job, QString* erreur) {
@@ -189,8 +212,9 @@ std::optional<RecuVenteData> ImpressionAutoService::recuPourJob(const FileImpres
 }
 
 std::optional<QString> ImpressionAutoService::imprimerJobFileImpression(const FileImpressionJob& job,
-                                                                        bool marquerImprime, bool* documentManquant) {
+                                                                        bool marquerImprime, bool* echecDefinitif) {
     FileImpressionService file(db_);
+    ObservateurTicket observateur;
     if (typeSansConstructeur(job))
         return QStringLiteral("Ce document ne s'imprime pas encore depuis la file sur ce poste.");
     const ConfigCave boutique = ParametresService(db_).getConfig();
@@ -214,6 +238,17 @@ std::optional<QString> ImpressionAutoService::imprimerJobFileImpression(const Fi
             resultat = TicketPrinterService::imprimerAvoir(*avoir, boutique);
         else
             manquant = impressionauto::introuvable("Avoir introuvable (N°", job.folioId);
+    } else if (job.estRetour()) {
+        if (auto retour = RetourProduitService(db_, auth_)
+                              .getTicketPourReimpression(job.folioId, boutique, auth_.userNomComplet()))
+            resultat = TicketPrinterService::imprimerRetour(*retour);
+        else
+            manquant = impressionauto::introuvable("Retour introuvable (N°", job.folioId);
+    } else if (job.estEchange()) {
+        if (auto echange = EchangesProduitsService(db_, auth_).getEchangePourTicket(job.folioId, boutique))
+            resultat = TicketPrinterService::imprimerEchange(*echange);
+        else
+            manquant = impressionauto::introuvable("Échange introuvable (N°", job.folioId);
     } else if (job.estArret()) {
         if (auto arret = CaisseService(db_).getArretHistoriqueParId(job.folioId); arret && job.estArretTicket()) {
             resultat = TicketPrinterService::imprimerArretCaisse(
@@ -246,13 +281,23 @@ std::optional<QString> ImpressionAutoService::imprimerJobFileImpression(const Fi
             manquant = texte;
         }
     }
+    // Only the job's own fault counts towards failing it for good: a document the database no longer
+    // holds, or a ticket that cannot be built. The rebuilding services also answer none on a read
+    // error, so a missing document is checked before it counts.
+    const auto echec = [&](const QString& texte, bool duDocument) {
+        if (!duDocument) {
+            file.marquerErreur(job.id, texte);
+            return;
+        }
+        const std::optional<int> passes = file.marquerEchecDocument(job.id, texte);
+        if (echecDefinitif && passes && *passes >= FileImpressionJob::kEchecsDocumentMax) *echecDefinitif = true;
+    };
     if (manquant) {
-        if (documentManquant) *documentManquant = true;
-        file.marquerDocumentIntrouvable(job.id, *manquant);
+        echec(*manquant, file.documentExiste(job) == std::optional<bool>(false));
         return manquant;
     }
     if (resultat) {
-        file.marquerErreur(job.id, *resultat);
+        echec(*resultat, observateur.ticketEnCause());
         return resultat;
     }
     if (marquerImprime) file.marquerImprime(job.id);
@@ -286,7 +331,13 @@ std::optional<QString> ImpressionAutoService::imprimerPdfDirecte(const pdf::Form
                     break;
                 }
         }
-        const QByteArray octets = constructeur();
+        QByteArray octets;
+        try {
+            octets = constructeur();
+        } catch (...) {
+            ObservateurTicket::signalerTicketEnCause();
+            throw;
+        }
         // The print system's refusal is reported: a job it did not take is not printed.
         if (!p->printPdf(choisie, octets, QStringLiteral("TOLVANE - ") + libelle, &erreur))
             return QStringLiteral("Erreur impression ") + libelle + QStringLiteral(" : ") + erreur;

@@ -15,6 +15,8 @@
 #include "platform/pdf/format_page.h"
 #include "services/ticket_printer_config.h"
 
+#include <QHash>
+#include <QMutex>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -67,10 +69,12 @@ public:
     // Starts a pass on a worker without waiting.
     void lancerVerification();
 
-    // Nothing on success, else the error text (also stored on the job).
-    // documentManquant: set when the failure is a document that can no longer be built.
+    // Nothing on success, else the error text (also stored on the job). A job that fails on its own
+    // document (gone from the database, or a ticket that cannot be built) the same way at
+    // FileImpressionJob::kEchecsDocumentMax passes in a row is failed for good; `echecDefinitif` is
+    // then set. A printer that does not answer or a passing database error never counts.
     std::optional<QString> imprimerJobFileImpression(const FileImpressionJob& job, bool marquerImprime,
-                                                     bool* documentManquant = nullptr);
+                                                     bool* echecDefinitif = nullptr);
     // The page format is that of the document the builder makes; the printer is named exactly, or the
     // default one, or the first listed when the name is empty.
     std::optional<QString> imprimerPdfDirecte(const pdf::FormatPage& format, const QString& imprimante,
@@ -82,7 +86,11 @@ public:
 
     std::optional<BonCommandeVenteData> construireBonCommande(const FileImpressionJob& job, const ConfigCave& boutique);
     BonCommandeVenteData construireDonneesCommandeServeur(const CommandeServeur& commande);
+    // A slip whose ticket cannot be built the same way at kEchecsDocumentMax passes in a row is set
+    // aside by this post's automatic printer (its reason logged), so the later slips print; a print
+    // by hand still tries it.
     std::optional<QString> imprimerCommandeServeur(const CommandeServeur& commande);
+    bool commandeEcartee(qint64 commandeId) const;
     // The document of a job as a preview or a print rebuilds it: the receipt data (invoice format
     // taken from the post for an invoice), or none with the missing-document text in `erreur`.
     std::optional<RecuVenteData> recuPourJob(const FileImpressionJob& job, QString* erreur);
@@ -113,6 +121,9 @@ private:
     std::atomic<bool> autoFactures_{true};
     std::atomic<bool> enCours_{false};
     std::atomic<bool> enFile_{false};
+    // Waiter orders whose slip failed on the ticket itself: the reason and the passes in a row.
+    mutable QMutex verrouEchecs_;
+    QHash<qint64, std::pair<QString, int>> echecsCommandes_;
     QPointer<QTimer> minuterie_;
     QThreadPool* pool_;
 };

@@ -102,8 +102,8 @@ QByteArray genererRecuPdf(const RecuVenteData& v) {
                                                                            {1.2, 0, Alignement::Centre},
                                                                            // wide enough for its heading on one line
                                                                            {0, a5 ? 96.0 : 118.0, Alignement::Centre},
-                                                                           {1.8, 0, Alignement::Droite},
-                                                                           {1.8, 0, Alignement::Droite}},
+                                                                           {1.8, 0, Alignement::Droite, true},
+                                                                           {1.8, 0, Alignement::Droite, true}},
                                                 st);
     table->entete({"Boisson", "Quantité", "Conditionnement", "PVUTTC", "Montant"});
     for (const LigneVente& l : v.lignes) {

@@ -54,8 +54,8 @@ QByteArray genererVenteTicketPdf(const RecuVenteData& r, const QString& formatPa
 
     auto tableau = std::make_shared<pdf::Tableau>(QList<pdf::ColonneTableau>{{5, 0, Alignement::Gauche},
                                                                              {1, 0, Alignement::Centre},
-                                                                             {1.8, 0, Alignement::Droite},
-                                                                             {1.8, 0, Alignement::Droite}},
+                                                                             {1.8, 0, Alignement::Droite, true},
+                                                                             {1.8, 0, Alignement::Droite, true}},
                                                   pdf::StyleTableau{.corps = pdf::Style{.taille = 8 * k},
                                                                     .entete = pdf::Style{.taille = 7 * k, .gras = true},
                                                                     .marge = QMarginsF(2, 2, 2, 2)});

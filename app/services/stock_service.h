@@ -32,6 +32,12 @@ class DatabaseService;
 class SessionUtilisateur;
 class SqlExecuteur;
 
+// A count of the origin asked is in progress already; the text names the busy origin(s).
+class InventaireEnCoursException : public ErreurMetier {
+public:
+    using ErreurMetier::ErreurMetier;
+};
+
 // What getData reads in one go for the stock screens.
 struct DonneesStock {
     QList<StockProduit> produits;        // active products by category, then name
@@ -145,6 +151,8 @@ public:
     void supprimerImageProduit(qint64 produitId);
 
     // --- Inventories ("boutique", "magasin" or "combine")
+    // Nothing on failure. Throws InventaireEnCoursException, nothing written, when a count of that
+    // origin is already in progress (on any post, however old): its differences would apply twice.
     std::optional<qint64> creerInventaire(const QString& origine);
     // The difference stored; nothing when the line is gone, its inventory no longer in progress,
     // or the count below 0.
@@ -172,6 +180,7 @@ public:
                                                      qint64 fournisseurId, const QList<LigneRecue>& lignes,
                                                      const QString& modePaiement, Montant montantPaye,
                                                      bool versMagasin);
+    // Each false when it changed nothing (an order received, or already in the state asked for).
     bool annulerAppro(qint64 approId);
     bool reprendreAppro(qint64 approId);
     bool annulerCommandeRecue(qint64 approId);
@@ -192,6 +201,8 @@ public:
                                           Quantite quantite);
     bool validerRetraitDefectueux(const QString& agentNom, const QString& date,
                                   const QList<LigneRetraitDefectueux>& lignes);
+    // The newest "defectueux" journal rows (at most 1000), as records.
+    QList<StockMouvement> getMouvementsDefectueux();
     // An administrator or manager cancels any withdrawal, anyone else only their own.
     ResultatAnnulation annulerRetraitDefectueux(qint64 retraitId, const SessionUtilisateur& session);
     // Sets one column ("magasin", else the shop) to an absolute value; reserved to "super_admin".

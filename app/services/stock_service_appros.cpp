@@ -177,11 +177,11 @@ ProduitLu lireProduit(SqlExecuteur& c, qint64 produitId, const QString& colonne)
     return p;
 }
 
-// Adds the units to the column; the purchase price follows only a line that carries a price, so a
-// line left at 0 never wipes the product's price.
+// Adds the units to the column; the purchase price follows only a line that brought goods in at a
+// price, so a line left at 0 (quantity or price) never wipes the product's price.
 void entrerEnStock(SqlExecuteur& c, qint64 produitId, const QString& colonne, Quantite unitesRecues, Montant prix,
                    Quantite facteur) {
-    if (prix > Montant()) {
+    if (prix > Montant() && unitesRecues > Quantite()) {
         c.executer(QStringLiteral("UPDATE tarifs SET %1 = %1 + :u, prix_achat = :pa WHERE id = :id").arg(colonne),
                    {{"u", unitesRecues}, {"pa", prix / facteur}, {"id", produitId}});
     } else {
@@ -380,10 +380,11 @@ bool StockService::annulerAppro(qint64 approId) {
     if (!autorise(Droit::annulerCommande, "annulerAppro")) return false;
     using namespace stockinterne;
     try {
-        db_.query(QStringLiteral("UPDATE approvisionnements SET statut = 'annule' WHERE id = :id "
-                                 "AND statut NOT IN ('recu', 'partiel')"),
-                  {{"id", approId}});
-        return true;
+        // False when nothing changed: a received order (its own cancellation) or one already cancelled.
+        const DbResultat r = db_.query(QStringLiteral("UPDATE approvisionnements SET statut = 'annule' WHERE id = :id "
+                                                      "AND statut NOT IN ('recu', 'partiel', 'annule')"),
+                                       {{"id", approId}});
+        return r.lignesAffectees > 0;
     } catch (const std::exception& e) {
         journal::echec("annulerAppro", e);
         return false;
@@ -394,10 +395,10 @@ bool StockService::reprendreAppro(qint64 approId) {
     if (!autorise(Droit::reprendreCommande, "reprendreAppro")) return false;
     using namespace stockinterne;
     try {
-        db_.query(
+        const DbResultat r = db_.query(
             QStringLiteral("UPDATE approvisionnements SET statut = 'en_attente' WHERE id = :id AND statut = 'annule'"),
             {{"id", approId}});
-        return true;
+        return r.lignesAffectees > 0;
     } catch (const std::exception& e) {
         journal::echec("reprendreAppro", e);
         return false;

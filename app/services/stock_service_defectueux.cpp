@@ -69,8 +69,11 @@ bool StockService::validerRetraitDefectueux(const QString& agentNom, const QStri
                 if (source < l.quantite)
                     throw ErreurMetier(QStringLiteral("Stock insuffisant pour %1.").arg(l.produitId));
                 const QString colonne = mouvements::colonneStock(l.depuisMagasin);
-                c.executer(QStringLiteral("UPDATE tarifs SET %1 = %1 - :q WHERE id = :id").arg(colonne),
-                           {{"q", l.quantite}, {"id", l.produitId}});
+                if (c.executer(
+                         QStringLiteral("UPDATE tarifs SET %1 = %1 - :q WHERE id = :id AND %1 >= :q").arg(colonne),
+                         {{"q", l.quantite}, {"id", l.produitId}})
+                        .lignesAffectees == 0)
+                    throw ErreurMetier(QStringLiteral("Stock insuffisant pour %1.").arg(l.produitId));
                 EcritureMouvement m;
                 m.boissonId = l.produitId;
                 m.type = QString::fromLatin1(mouvements::kDefectueux);
@@ -94,6 +97,13 @@ bool StockService::validerRetraitDefectueux(const QString& agentNom, const QStri
     }
 }
 
+QList<StockMouvement> StockService::getMouvementsDefectueux() {
+    QList<StockMouvement> out;
+    for (const DbLigne& l : getMouvements(QString::fromLatin1(mouvements::kDefectueux)))
+        out.append(StockMouvement::fromJson(l));
+    return out;
+}
+
 ResultatAnnulation StockService::annulerRetraitDefectueux(qint64 retraitId, const SessionUtilisateur& session) {
     // The session handed over acts here: the check and the author comparison judge the same user.
     if (!droits::possede(&session, Droit::retraitDefectueux)) return {kDroitRefuse, false};
@@ -111,7 +121,14 @@ ResultatAnnulation StockService::annulerRetraitDefectueux(qint64 retraitId, cons
                                      "WHERE type_mouvement = 'defectueux' AND retrait_id = :id ORDER BY id"),
                       {{"id", retraitId}});
         if (lignes.vide()) return {QStringLiteral("Aucune ligne à annuler."), false};
+        std::optional<QString> refusDedans;
         const bool fait = db_.transaction([&](SqlExecuteur& c) {
+            // The author rule again, on the row locked by this transaction.
+            const DbResultat verrou =
+                c.executer(QStringLiteral("SELECT created_by FROM retraits_defectueux WHERE id = :id FOR UPDATE"),
+                           {{"id", retraitId}});
+            refusDedans = refusAnnulation(session, verrou, "created_by");
+            if (refusDedans) return false;
             if (!annulerUneFois(c, QStringLiteral("retraits_defectueux"), retraitId, session.userId())) return false;
             for (const DbLigne& l : lignes.lignes) {
                 const qint64 produit = entierOpt(l.valeur(QStringLiteral("boisson_id"))).value_or(0);
@@ -132,6 +149,7 @@ ResultatAnnulation StockService::annulerRetraitDefectueux(qint64 retraitId, cons
             }
             return true;
         });
+        if (refusDedans) return {*refusDedans, false};
         if (!fait) return dejaAnnule;
         return {std::nullopt, true};
     } catch (const std::exception& e) {

@@ -29,6 +29,25 @@ QString appliquerAuGroupeEnCours(SqlExecuteur& c, const QList<qint64>& membres, 
     return liste;
 }
 
+// One count in progress per origin, whichever post opened it. The shop's row serialises the
+// creations, so two posts cannot both find an origin free.
+void exigerOriginesLibres(SqlExecuteur& c, const QString& origine) {
+    c.executer(QStringLiteral("SELECT id FROM boutiques WHERE id = 1 FOR UPDATE"));
+    const DbResultat r = c.executer(
+        QStringLiteral("SELECT SUM(COALESCE(origine_stock, 'boutique') <> 'magasin') AS boutique, "
+                       "SUM(origine_stock = 'magasin') AS magasin FROM inventaires WHERE statut = 'en_cours'"));
+    const bool boutique = entierOpt(valeur(r, "boutique")).value_or(0) > 0;
+    const bool magasin = entierOpt(valeur(r, "magasin")).value_or(0) > 0;
+    const bool combine = origine == QLatin1String("combine");
+    const bool veutBoutique = combine || origine != QLatin1String(mouvements::kMagasin);
+    const bool veutMagasin = combine || origine == QLatin1String(mouvements::kMagasin);
+    const bool occupeBoutique = veutBoutique && boutique, occupeMagasin = veutMagasin && magasin;
+    if (occupeBoutique && occupeMagasin)
+        throw InventaireEnCoursException(QStringLiteral("Boutique et Magasin ont déjà un inventaire en cours."));
+    if (occupeBoutique) throw InventaireEnCoursException(QStringLiteral("Boutique a déjà un inventaire en cours."));
+    if (occupeMagasin) throw InventaireEnCoursException(QStringLiteral("Magasin a déjà un inventaire en cours."));
+}
+
 }  // namespace
 }  // namespace stockinterne
 
@@ -40,6 +59,7 @@ std::optional<qint64> StockService::creerInventaire(const QString& origine) {
     if (!origineConnue(origine)) return std::nullopt;
     try {
         return db_.transaction([&](SqlExecuteur& c) -> qint64 {
+            exigerOriginesLibres(c, origine);
             if (origine != QLatin1String("combine")) return _creerUnInventaire(c, userId, origine);
             const qint64 boutique = _creerUnInventaire(c, userId, QString::fromLatin1(mouvements::kBoutique));
             const qint64 magasin = _creerUnInventaire(c, userId, QString::fromLatin1(mouvements::kMagasin));
@@ -47,6 +67,8 @@ std::optional<qint64> StockService::creerInventaire(const QString& origine) {
                        {{"groupe", boutique}, {"a", boutique}, {"b", magasin}});
             return boutique;
         });
+    } catch (const InventaireEnCoursException&) {
+        throw;
     } catch (const std::exception&) {
         return std::nullopt;
     }

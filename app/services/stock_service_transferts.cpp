@@ -66,9 +66,15 @@ ResultatTransfert StockService::transfererVersBoutique(const QString& agentNom, 
                         res.avertissements << nom + QStringLiteral(" : plus aucun stock magasin disponible — ignoré.");
                     continue;
                 }
-                c.executer(QStringLiteral("UPDATE tarifs SET stock_magasin = stock_magasin - :q, "
-                                          "stock_actuel = stock_actuel + :q WHERE id = :id"),
-                           {{"q", q}, {"id", l.produitId}});
+                // Guarded: the warehouse never goes below 0, whatever another post did meanwhile.
+                if (c.executer(
+                         QStringLiteral("UPDATE tarifs SET stock_magasin = stock_magasin - :q, "
+                                        "stock_actuel = stock_actuel + :q WHERE id = :id AND stock_magasin >= :q"),
+                         {{"q", q}, {"id", l.produitId}})
+                        .lignesAffectees == 0) {
+                    res.avertissements << nom + QStringLiteral(" : plus aucun stock magasin disponible — ignoré.");
+                    continue;
+                }
                 EcritureMouvement m;
                 m.boissonId = l.produitId;
                 m.type = QString::fromLatin1(mouvements::kTransfertMagasin);
@@ -116,7 +122,13 @@ ResultatAnnulation StockService::annulerTransfert(qint64 transfertId, const Sess
             QStringLiteral("SELECT boisson_id, quantite FROM transferts_lignes WHERE transfert_id = :id ORDER BY id"),
             {{"id", transfertId}});
         if (lignes.vide()) return {QStringLiteral("Aucune ligne à annuler."), false};
+        std::optional<QString> refusDedans;
         const bool fait = db_.transaction([&](SqlExecuteur& c) {
+            // The author rule again, on the row locked by this transaction.
+            const DbResultat verrou = c.executer(
+                QStringLiteral("SELECT cree_par FROM transferts WHERE id = :id FOR UPDATE"), {{"id", transfertId}});
+            refusDedans = refusAnnulation(session, verrou, "cree_par");
+            if (refusDedans) return false;
             if (!annulerUneFois(c, QStringLiteral("transferts"), transfertId, session.userId())) return false;
             for (const DbLigne& l : lignes.lignes) {
                 const qint64 produit = entierOpt(l.valeur(QStringLiteral("boisson_id"))).value_or(0);
@@ -137,6 +149,7 @@ ResultatAnnulation StockService::annulerTransfert(qint64 transfertId, const Sess
             }
             return true;
         });
+        if (refusDedans) return {*refusDedans, false};
         if (!fait) return dejaAnnule;
         return {std::nullopt, true};
     } catch (const std::exception& e) {

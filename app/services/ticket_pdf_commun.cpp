@@ -1,9 +1,9 @@
 #include "services/ticket_pdf_commun.h"
 
 #include "core/utils/logo_document.h"
+#include "platform/pdf/document.h"
 
 #include <QLocale>
-#include <QRegularExpression>
 
 #include <cmath>
 
@@ -18,59 +18,7 @@ pdf::FormatPage format(const QString& formatPapier, double hauteur, double marge
     return pdf::FormatPage(QSizeF(largeur, hauteur), marges);
 }
 
-QByteArray pageExacte(const QByteArray& pdf, const QSizeF& taille) {
-    static const QRegularExpression boite(
-        QStringLiteral(R"(/(MediaBox|CropBox|TrimBox|BleedBox) ?\[0 0 (\d+(?:\.\d+)?) (\d+(?:\.\d+)?)\])"));
-    static const QRegularExpression xref(QStringLiteral(R"(\nxref\n0 (\d+)\n)"));
-    const QString texte = QString::fromLatin1(pdf);
-    const auto tableau = xref.match(texte);
-    const qsizetype fin = texte.lastIndexOf(QStringLiteral("startxref\n"));
-    if (!tableau.hasMatch() || fin < 0) return pdf;
-    const QByteArray l = QByteArray::number(taille.width(), 'f', 2), h = QByteArray::number(taille.height(), 'f', 2);
-
-    // The replacements, in file order: where they start, and how much longer they make the file.
-    QByteArray sortie;
-    QList<std::pair<qsizetype, qsizetype>> decalages;
-    qsizetype lu = 0;
-    for (auto it = boite.globalMatch(texte); it.hasNext();) {
-        const auto m = it.next();
-        if (m.capturedStart() > tableau.capturedStart()) break;
-        const QByteArray neuf = "/" + m.captured(1).toLatin1() + " [0 0 " + l + " " + h + "]";
-        sortie.append(pdf.mid(lu, m.capturedStart() - lu)).append(neuf);
-        decalages.append({m.capturedStart(), neuf.size() - m.capturedLength()});
-        lu = m.capturedEnd();
-    }
-    if (decalages.isEmpty()) return pdf;
-    auto nouvelle = [&](qsizetype ancienne) {
-        qsizetype d = 0;
-        for (const auto& [pos, delta] : decalages)
-            if (pos < ancienne) d += delta;
-        return ancienne + d;
-    };
-    const qsizetype debutTable = tableau.capturedStart() + 1;
-    sortie.append(pdf.mid(lu, debutTable - lu));
-    // The table itself: "xref", "0 N", then N entries of 20 bytes "oooooooooo ggggg n \n".
-    qsizetype pos = tableau.capturedEnd();
-    sortie.append(pdf.mid(debutTable, pos - debutTable));
-    const int n = tableau.captured(1).toInt();
-    for (int i = 0; i < n; ++i, pos += 20) {
-        QByteArray entree = pdf.mid(pos, 20);
-        if (entree.size() != 20) return pdf;
-        if (entree.at(17) == 'n')
-            entree.replace(
-                0, 10, QByteArray::number(qlonglong(nouvelle(entree.left(10).toLongLong()))).rightJustified(10, '0'));
-        sortie.append(entree);
-    }
-    sortie.append(pdf.mid(pos, fin - pos));
-    const qsizetype debutNombre = fin + 10;
-    const qsizetype finNombre = pdf.indexOf('\n', debutNombre);
-    if (finNombre < 0) return pdf;
-    sortie.append("startxref\n")
-        .append(QByteArray::number(
-            qlonglong(nouvelle(pdf.mid(debutNombre, finNombre - debutNombre).trimmed().toLongLong()))))
-        .append(pdf.mid(finNombre));
-    return sortie;
-}
+QByteArray pageExacte(const QByteArray& octets, const QSizeF& taille) { return pdf::pageExacte(octets, taille); }
 
 QString quantite(double q) {
     const QLocale fr(QLocale::French, QLocale::France);

@@ -19,9 +19,7 @@ namespace ticketpdf {
 // 58 mm for exactly "58", else 80 mm; `hauteur` points high; margins in millimetres.
 pdf::FormatPage format(const QString& formatPapier, double hauteur, double margeHautMm, double margeMm,
                        std::optional<double> margeDroiteMm);
-// The PDF writer keeps page sizes in whole points; a roll ticket states its exact width (164.41 or
-// 226.77) so that the driver picks the right roll. Rewrites the page boxes and shifts the
-// cross-reference offsets accordingly; a file of another shape is returned unchanged.
+// pdf::pageExacte: every document already leaves pdf::Document at its exact size.
 QByteArray pageExacte(const QByteArray& pdf, const QSizeF& taille);
 // "#,##0.##" in the French locale.
 QString quantite(double q);

@@ -4,6 +4,7 @@
 #include "services/ticket_printer_service.h"
 
 #include "platform/erreurs.h"
+#include "platform/pdf/document.h"
 #include "platform/plugins.h"
 #include "platform/serie/ports_serie.h"
 #include "tolvane/bluetooth_printer.h"
@@ -114,13 +115,14 @@ QStringList TicketPrinterService::listerImprimantesUsb() {
     }
 }
 
-QList<AppareilBluetooth> TicketPrinterService::scannerBluetooth() {
+QList<AppareilBluetooth> TicketPrinterService::scannerBluetooth(QString* raison) {
     try {
         auto* bt = plugins::obtenir<tolvane::BluetoothPrinterPlugin>();
         if (!bt) return {};
         QString erreur;
         QList<AppareilBluetooth> r;
         for (const tolvane::BluetoothDevice& d : bt->pairedDevices(&erreur)) r.append({d.name, d.address});
+        if (r.isEmpty() && raison) *raison = erreur;
         return r;
     } catch (const std::exception&) {
         return {};
@@ -156,7 +158,7 @@ QByteArray TicketPrinterService::_genererTestPdf(const QString& nomBoutique, con
         p.translate(marge, marge);
         dd::dessinerLignes(p, lignes, w.width() - 2 * marge, 0);
     }
-    return octets;
+    return pdf::pageExacte(octets, QSizeF(pdf::FormatPage::mm(largeurMm), 200));
 }
 
 QByteArray TicketPrinterService::_genererTestFacturePdf(const QString& nomBoutique, const QString& format,
@@ -183,7 +185,8 @@ QByteArray TicketPrinterService::_genererTestFacturePdf(const QString& nomBoutiq
         const qreal haut = std::max<qreal>(0, (w.height() - 2 * marge - dd::hauteurLignes(p, lignes)) / 2);
         dd::dessinerLignes(p, lignes, w.width() - 2 * marge, haut);
     }
-    return octets;
+    const bool a5 = format == u"A5";
+    return pdf::pageExacte(octets, QSizeF(pdf::FormatPage::mm(a5 ? 148 : 210), pdf::FormatPage::mm(a5 ? 210 : 297)));
 }
 
 ResultatImpression TicketPrinterService::testerImpression(const QString& nomBoutique) {

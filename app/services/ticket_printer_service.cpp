@@ -9,6 +9,7 @@
 #include "services/arret_caisse_ticket_pdf.h"
 #include "services/bon_commande_vente_pdf.h"
 #include "services/recu_vente_ticket_pdf.h"
+#include "services/tickets_retours_pdf.h"
 #include "tolvane/bluetooth_printer.h"
 #include "tolvane/pdf_printing.h"
 
@@ -67,6 +68,11 @@ QString introuvable(const QString& nom) { return QStringLiteral("Imprimante \"%1
 // sending turned into "Erreur impression : …".
 using Constructeur = std::function<QByteArray(const TicketPrinterConfig&)>;
 
+ObservateurTicket*& observateurCourant() {
+    thread_local ObservateurTicket* o = nullptr;
+    return o;
+}
+
 ResultatImpression imprimer(const Constructeur& escpos, const Constructeur& pdf) {
     TicketPrinterConfig c;
     try {
@@ -75,22 +81,36 @@ ResultatImpression imprimer(const Constructeur& escpos, const Constructeur& pdf)
         return QStringLiteral("Erreur impression : ") + texteDe(e);
     }
     if (!c.actif) return QStringLiteral("Impression ticket désactivée");
-    try {
-        if (c.typeConnexion == u"wifi") return TicketPrinterService::_envoyerWifi(escpos(c), c);
-        if (c.typeConnexion == u"bluetooth") return TicketPrinterService::_envoyerBluetooth(escpos(c), c);
-        if (c.typeConnexion == u"usb") return TicketPrinterService::_envoyerUsb(pdf(c), c);
+    const bool usb = c.typeConnexion == u"usb";
+    if (!usb && c.typeConnexion != u"wifi" && c.typeConnexion != u"bluetooth")
         return QStringLiteral("Type de connexion inconnu");
+    // Built before anything is sent, so that a ticket that cannot be built is told apart from a printer
+    // that does not answer.
+    QByteArray octets;
+    try {
+        octets = usb ? pdf(c) : escpos(c);
+    } catch (const std::exception& e) {
+        ObservateurTicket::signalerTicketEnCause();
+        return QStringLiteral("Erreur impression : ") + texteDe(e);
+    }
+    try {
+        if (usb) return TicketPrinterService::_envoyerUsb(octets, c);
+        if (c.typeConnexion == u"wifi") return TicketPrinterService::_envoyerWifi(octets, c);
+        return TicketPrinterService::_envoyerBluetooth(octets, c);
     } catch (const std::exception& e) {
         return QStringLiteral("Erreur impression : ") + texteDe(e);
     }
 }
 
-QByteArray pdfIndisponible(const char* quoi) {
-    throw ErreurMetier(
-        QStringLiteral("le ticket PDF %1 n'est pas encore disponible sur ce poste").arg(QLatin1String(quoi)));
-}
-
 }  // namespace
+
+ObservateurTicket::ObservateurTicket() : precedent_(observateurCourant()) { observateurCourant() = this; }
+
+ObservateurTicket::~ObservateurTicket() { observateurCourant() = precedent_; }
+
+void ObservateurTicket::signalerTicketEnCause() {
+    if (ObservateurTicket* o = observateurCourant()) o->ticketEnCause_ = true;
+}
 
 TicketPrinterConfig TicketPrinterService::config() {
     {
@@ -152,11 +172,21 @@ ResultatImpression TicketPrinterService::_envoyerBluetooth(const QByteArray& oct
     try {
         auto* bt = plugins::obtenir<tolvane::BluetoothPrinterPlugin>();
         if (!bt) throw ErreurMetier(QStringLiteral("Bluetooth indisponible sur ce poste"));
+        // The channel is one connection of the machine: one ticket at a time goes through it.
+        static QMutex canal;
+        QMutexLocker v(&canal);
         QString erreur;
-        if (!bt->connectTo(c.bluetoothAdresse, kDelaiBluetoothMs, &erreur))
-            return QStringLiteral("Impossible de connecter \"%1\"").arg(c.bluetoothNom);
-        bt->write(octets, &erreur);
+        if (!bt->connectTo(c.bluetoothAdresse, kDelaiBluetoothMs, &erreur)) {
+            // The channel's reason (no adapter, not paired, refused) follows when it gives one.
+            const QString texte = QStringLiteral("Impossible de connecter \"%1\"").arg(c.bluetoothNom);
+            return erreur.isEmpty() ? texte : texte + QStringLiteral(" : ") + erreur;
+        }
+        // A write that did not reach the printer is not a printed ticket.
+        const bool ecrit = bt->write(octets, &erreur);
         bt->disconnect();
+        if (!ecrit)
+            return QStringLiteral("Erreur Bluetooth : ") +
+                   (erreur.isEmpty() ? QStringLiteral("écriture interrompue") : erreur);
         return std::nullopt;
     } catch (const std::exception& e) {
         return QStringLiteral("Erreur Bluetooth : ") + texteDe(e);
@@ -256,12 +286,29 @@ ResultatImpression TicketPrinterService::imprimerBonCommandeVente(const BonComma
 
 ResultatImpression TicketPrinterService::imprimerAvoir(const Avoir& avoir, const ConfigCave& boutique) {
     return imprimer([&](const TicketPrinterConfig& c) { return _genererAvoirEscPos(avoir, boutique, c); },
-                    [](const TicketPrinterConfig&) { return pdfIndisponible("d'avoir"); });
+                    [&](const TicketPrinterConfig& c) {
+                        return avoir_ticket_pdf::genererAvoirTicketPdf(avoir, boutique, c.formatPapier, c.piedTicket,
+                                                                       c.pdfPolice, c.pdfMargeHautMm, c.pdfMargeMm,
+                                                                       c.pdfTaille);
+                    });
 }
 
 ResultatImpression TicketPrinterService::imprimerRetour(const RetourTicketData& retour) {
     return imprimer([&](const TicketPrinterConfig& c) { return _genererRetourEscPos(retour, c); },
-                    [](const TicketPrinterConfig&) { return pdfIndisponible("de retour"); });
+                    [&](const TicketPrinterConfig& c) {
+                        return retour_ticket_pdf::genererRetourTicketPdf(retour, c.formatPapier, c.piedTicket,
+                                                                         c.pdfPolice, c.pdfMargeHautMm, c.pdfMargeMm,
+                                                                         c.pdfTaille);
+                    });
+}
+
+ResultatImpression TicketPrinterService::imprimerEchange(const EchangeTicketData& echange) {
+    return imprimer([&](const TicketPrinterConfig& c) { return _genererEchangeEscPos(echange, c); },
+                    [&](const TicketPrinterConfig& c) {
+                        return echange_produit_ticket_pdf::genererEchangeProduitTicketPdf(
+                            echange, c.formatPapier, c.piedTicket, c.pdfPolice, c.pdfMargeHautMm, c.pdfMargeMm,
+                            c.pdfTaille);
+                    });
 }
 
 ResultatImpression TicketPrinterService::imprimerArretCaisse(const ArretCaisseTicketData& arret,

@@ -23,11 +23,31 @@ struct ConfigCave;
 struct RecuVenteData;
 struct BonCommandeVenteData;
 struct RetourTicketData;
+struct EchangeTicketData;
 struct ArretCaisseTicketData;
 class Montant;
 
 // Nothing on success, else the text to show.
 using ResultatImpression = std::optional<QString>;
+
+// Tells, on the thread that made it, whether a ticket road failed on the ticket itself (a character
+// the printer cannot take, a road without this ticket) rather than on the printer: such a ticket
+// fails the same way whatever the printer does. Observers nest; the innermost one hears.
+class ObservateurTicket {
+public:
+    ObservateurTicket();
+    ~ObservateurTicket();
+    ObservateurTicket(const ObservateurTicket&) = delete;
+    ObservateurTicket& operator=(const ObservateurTicket&) = delete;
+
+    bool ticketEnCause() const { return ticketEnCause_; }
+    // The ticket of this thread could not be built.
+    static void signalerTicketEnCause();
+
+private:
+    ObservateurTicket* precedent_;
+    bool ticketEnCause_ = false;
+};
 
 class TicketPrinterService {
 public:
@@ -52,6 +72,7 @@ public:
     static ResultatImpression imprimerBonCommandeVente(const BonCommandeVenteData& bon);
     static ResultatImpression imprimerAvoir(const Avoir& avoir, const ConfigCave& boutique);
     static ResultatImpression imprimerRetour(const RetourTicketData& retour);
+    static ResultatImpression imprimerEchange(const EchangeTicketData& echange);
     static ResultatImpression imprimerArretCaisse(const ArretCaisseTicketData& arret, const ConfigCave& boutique);
 
     // The ESC/POS bytes of each ticket, with the settings given (by default the post's).
@@ -61,6 +82,7 @@ public:
     static QByteArray _genererAvoirEscPos(const Avoir& avoir, const ConfigCave& boutique,
                                           const TicketPrinterConfig& c = config());
     static QByteArray _genererRetourEscPos(const RetourTicketData& retour, const TicketPrinterConfig& c = config());
+    static QByteArray _genererEchangeEscPos(const EchangeTicketData& echange, const TicketPrinterConfig& c = config());
     static QByteArray _genererArretCaisseEscPos(const ArretCaisseTicketData& arret, const ConfigCave& boutique,
                                                 const TicketPrinterConfig& c = config());
     // The printer test: the shop name, the time (`maintenant`, by default now), "TEST IMPRESSION".
@@ -93,8 +115,9 @@ public:
     static QStringList listerPortsCom();
     // The print system's printers, in its order, without the virtual ones (PDF writers, fax…).
     static QStringList listerImprimantesUsb();
-    // The Bluetooth devices already paired with the machine; nothing is searched over the air.
-    static QList<AppareilBluetooth> scannerBluetooth();
+    // The Bluetooth devices already paired with the machine; nothing is searched over the air. An empty
+    // list says why in `raison` when the channel tells (no adapter, Bluetooth off).
+    static QList<AppareilBluetooth> scannerBluetooth(QString* raison = nullptr);
 
     // --- Test prints, with the stored settings: nothing on success, else the text to show.
     static ResultatImpression testerImpression(const QString& nomBoutique);

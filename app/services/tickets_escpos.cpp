@@ -1,10 +1,12 @@
-// The ESC/POS tickets: receipt, order slip, credit note, return, closing and printer test, all on one
+// The ESC/POS tickets: receipt, order slip, credit note, return, exchange, closing and printer test, all on one
 // frame (reset and code table, shop header, rules, 12-unit rows, feed and cut).
 
 #include "models/avoir.h"
+#include "models/echange_produit.h"
 #include "models/recu_vente_data.h"
 #include "platform/escpos/generateur_escpos.h"
 #include "services/ticket_printer_service.h"
+#include "services/tickets_retours_pdf.h"
 
 #include <QLocale>
 
@@ -290,6 +292,36 @@ QByteArray TicketPrinterService::_genererRetourEscPos(const RetourTicketData& r,
         t.regle();
         t.pied(false);
     }
+    return t.fin();
+}
+
+QByteArray TicketPrinterService::_genererEchangeEscPos(const EchangeTicketData& d, const TicketPrinterConfig& c) {
+    const EchangeProduitResultat& e = d.echange;
+    Ticket t(c);
+    const Styles& s = t.s();
+    t.entete(d.config);
+    t.ligne(QStringLiteral("TICKET D'ÉCHANGE PRODUIT"), s.gras(Alignement::centre));
+    t.regle();
+    t.numeroEtDate(QStringLiteral("N. : ") + e.numero(), d.date);
+    t.ligne(QStringLiteral("Client : ") + e.clientNom, s.texte());
+    t.ligne(QStringLiteral("Caissier : ") + (d.agent.isEmpty() ? QStringLiteral("-") : d.agent), s.texte());
+    Montant rendue, reprise;
+    auto produits = [&](const QString& titre, const QList<LigneEchange>& lignes, Montant& somme) {
+        t.ligne(titre, s.gras());
+        t.tetesColonnes();
+        for (const LigneEchange& l : lignes) {
+            t.article(l.nom, qte(l.quantite), l.prixUnitaire, l.montant());
+            somme += l.montant();
+        }
+    };
+    produits(QStringLiteral("Produit(s) rendu(s)"), e.lignesRendues, rendue);
+    produits(QStringLiteral("Produit(s) repris"), e.lignesReprises, reprise);
+    t.regle();
+    t.ligne(QStringLiteral("Valeur rendue : ") + _fmt(rendue) + QStringLiteral(" FCFA"), s.texte(Alignement::droite));
+    t.ligne(QStringLiteral("Valeur reprise : ") + _fmt(reprise) + QStringLiteral(" FCFA"), s.texte(Alignement::droite));
+    t.ligne(echange_produit_ticket_pdf::phraseReglement(e), s.gras());
+    t.regle();
+    t.pied(false);
     return t.fin();
 }
 

@@ -102,6 +102,9 @@ std::optional<VenteEnregistree> VenteService::saveVente(const VenteDirecte& v) {
                                                   {QStringLiteral("solde"), avecClient ? v.soldeUtilise : Montant()}});
             if (enc.dernierId == 0) throw ErreurMetier(QStringLiteral("Encaissement non créé"));
             ids.encaissementId = qint64(enc.dernierId);
+            const DbResultat quand = c.executer(QStringLiteral("SELECT created_at FROM folios WHERE id = :id"),
+                                                {{QStringLiteral("id"), ids.encaissementId}});
+            if (!quand.vide()) ids.createdAt = quand.lignes.first().dateHeure(QStringLiteral("created_at"));
 
             const DbResultat cmd = c.executer(kInsererCommande, {{QStringLiteral("client"), client},
                                                                  {QStringLiteral("uid"), v.userId},
@@ -119,12 +122,15 @@ std::optional<VenteEnregistree> VenteService::saveVente(const VenteDirecte& v) {
                               vente::messageStockInsuffisant);
 
             if (avecClient) {
+                // Credit the client held is a negative balance: using it moves the balance up, only
+                // while the stored credit covers it (the till may show a credit another sale used). It
+                // goes first, so that the debt of this same sale does not count against it.
+                if (v.soldeUtilise > Montant() && !utiliserCreditClient(c, *v.clientId, v.soldeUtilise))
+                    throw VenteRefuseeException(vente::messageCreditClientUtilise());
                 if (v.modePaiement == QLatin1String(vente::kModeCredit)) {
                     const Montant impaye = m.du - v.montantPaye;
                     if (impaye > Montant()) ajouterAuSolde(c, *v.clientId, impaye);
                 }
-                // Credit the client held is a negative balance: using it moves the balance up.
-                if (v.soldeUtilise > Montant()) ajouterAuSolde(c, *v.clientId, v.soldeUtilise);
                 if (v.versCompte > Montant()) ajouterAuSolde(c, *v.clientId, -v.versCompte);
             }
 

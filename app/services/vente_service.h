@@ -9,6 +9,7 @@
 #include "models/stock.h"
 #include "models/vente.h"
 
+#include <QDateTime>
 #include <QList>
 #include <QString>
 
@@ -39,6 +40,7 @@ struct VenteDirecte {
 struct VenteEnregistree {
     qint64 commandeId = 0;      // the order folio
     qint64 encaissementId = 0;  // the payment folio
+    QDateTime createdAt{};      // the payment folio's stored time, the one its receipt prints
 };
 
 class VenteService {

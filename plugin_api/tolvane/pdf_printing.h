@@ -35,6 +35,12 @@ public:
     // The system print dialog (printer, copies, pages), then the job; false with an empty `error`
     // when the user cancels.
     virtual bool printWithDialog(QWidget* parent, const QByteArray& pdf, const QString& jobName, QString* error) = 0;
+    // The same, the dialog opening on this page orientation (the preview's switch).
+    virtual bool printWithDialogInOrientation(QWidget* parent, const QByteArray& pdf, const QString& jobName,
+                                              bool landscape, QString* error) {
+        (void)landscape;
+        return printWithDialog(parent, pdf, jobName, error);
+    }
     // Asks where to save (proposing `suggestedName`, a file name or a full path), then writes the
     // file atomically; false with an empty `error` when the user cancels.
     virtual bool savePdf(QWidget* parent, const QByteArray& pdf, const QString& suggestedName, QString* error) = 0;

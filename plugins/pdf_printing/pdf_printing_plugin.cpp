@@ -16,6 +16,7 @@
 #include <cups/cups.h>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -122,9 +123,20 @@ public:
     }
 
     bool printWithDialog(QWidget* parent, const QByteArray& pdf, const QString& jobName, QString* error) override {
+        return imprimerAvecDialogue(parent, pdf, jobName, std::nullopt, error);
+    }
+
+    bool printWithDialogInOrientation(QWidget* parent, const QByteArray& pdf, const QString& jobName, bool landscape,
+                                      QString* error) override {
+        return imprimerAvecDialogue(parent, pdf, jobName, landscape, error);
+    }
+
+    bool imprimerAvecDialogue(QWidget* parent, const QByteArray& pdf, const QString& jobName,
+                              std::optional<bool> paysage, QString* error) {
         if (error) error->clear();
         QPrinter printer(QPrinter::HighResolution);
         printer.setDocName(jobName);
+        if (paysage) printer.setPageOrientation(*paysage ? QPageLayout::Landscape : QPageLayout::Portrait);
         QPrintDialog dialogue(&printer, parent);
         dialogue.setWindowTitle(QStringLiteral("Imprimer"));
         if (const int pages = compterPages(pdf); pages > 0) dialogue.setMinMax(1, pages);

@@ -88,7 +88,10 @@ inline Ticket decoder(const QByteArray& o) {
     Alignement align = Alignement::gauche;
     LigneDecodee courante;
     auto ajouter = [&](char c) {
-        const QChar q = QChar(uchar(c));  // CP1252 = Latin-1 for every byte the tickets use
+        // CP1252: Latin-1 but for 0x80-0x9F (the holes read as "?").
+        static const char16_t haut[] = u"€?‚ƒ„…†‡ˆ‰Š‹Œ?Ž??‘’“”•–—˜™š›œ?žŸ";
+        const uchar u = uchar(c);
+        const QChar q = u >= 0x80 && u < 0xa0 ? QChar(haut[u - 0x80]) : QChar(u);
         if (courante.segments.isEmpty() || courante.segments.back().gras != gras ||
             !(courante.segments.back().taille == taille))
             courante.segments.push_back({QString(), gras, taille});

@@ -117,6 +117,16 @@ ApercuPdf::ApercuPdf(QWidget* fenetre, ConstructeurPdf constructeur, QString nom
         actions->addWidget(b);
         boutons_.push_back(b);
     }
+    if (options_.orientation) {
+        orientation_ = bouton(carte_, QIcon::fromTheme(QStringLiteral("object-rotate-right")), QString(), {});
+        orientation_->setObjectName(QStringLiteral("ApercuPdfOrientation"));
+        orientation_->setCheckable(true);
+        orientation_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        connect(orientation_, &QToolButton::toggled, this, &ApercuPdf::definirPaysage);
+        actions->addWidget(orientation_);
+        boutons_.push_back(orientation_);
+        definirPaysage(false);
+    }
     for (const ActionApercu& a : options_.actions) {
         auto* b = bouton(carte_, a.icone, a.texte, a.infobulle);
         connect(b, &QToolButton::clicked, this, [this, a] {
@@ -210,6 +220,10 @@ void ApercuPdf::charger(const QByteArray& octets, const QString& erreur) {
     auto prendre = [this] {
         if (pret_ || document_->status() != QPdfDocument::Status::Ready) return;
         pret_ = true;
+        if (document_->pageCount() > 0) {
+            const QSizeF page = document_->pagePointSize(0);
+            definirPaysage(page.width() > page.height());
+        }
         vue_->setDocument(document_);
         pile_->setCurrentWidget(vue_);
         for (QWidget* b : boutons_) b->setEnabled(true);
@@ -226,6 +240,15 @@ void ApercuPdf::charger(const QByteArray& octets, const QString& erreur) {
     prendre();
 }
 
+void ApercuPdf::definirPaysage(bool paysage) {
+    paysage_ = paysage;
+    if (!orientation_) return;
+    const QSignalBlocker bloque(orientation_);
+    orientation_->setChecked(paysage);
+    orientation_->setText(paysage ? QStringLiteral("Paysage") : QStringLiteral("Portrait"));
+    orientation_->setToolTip(QStringLiteral("Orientation de la page à l'impression"));
+}
+
 void ApercuPdf::afficherEtat(const QString& texte, bool erreur) {
     apparence::proprieteStyle(etat_, "echec", erreur);
     etat_->setText(texte);
@@ -235,8 +258,9 @@ void ApercuPdf::imprimerDocument() {
     tolvane::PdfPrintingPlugin* i = impression();
     if (!i) return afficherEtat(QStringLiteral("L'impression n'est pas disponible sur ce poste."), true);
     QString erreur;
-    const bool ok = i->printWithDialog(window(), octets_,
-                                       options_.nomTravail.isEmpty() ? nomFichier_ : options_.nomTravail, &erreur);
+    const QString nom = options_.nomTravail.isEmpty() ? nomFichier_ : options_.nomTravail;
+    const bool ok = options_.orientation ? i->printWithDialogInOrientation(window(), octets_, nom, paysage_, &erreur)
+                                         : i->printWithDialog(window(), octets_, nom, &erreur);
     if (!erreur.isEmpty())
         afficherEtat(erreur, true);
     else if (ok)

@@ -2,7 +2,8 @@
 // The PDF preview: a card over the calling window (at most 720 pixels wide, 16 pixels from the
 // window's edges, a click beside it closes it) with a header (PDF icon, the title in bold cut with
 // "…", a close button), a divider, the actions (print through the system print dialog, save under
-// the file name, and the caller's own) and the pages. The document is built on a worker thread
+// the file name, the caller's own, and the page-orientation switch the print dialog opens on) and
+// the pages. The document is built on a worker thread
 // while the card says "Génération du PDF...".
 //
 //     ouvrirApercuPdf(this, [=] { return construireBon(commande); },
@@ -23,6 +24,7 @@ class QLabel;
 class QPdfDocument;
 class QPdfView;
 class QStackedWidget;
+class QToolButton;
 
 // Builds the PDF; may throw (ErreurMetier or any std::exception), the card then shows the message.
 using ConstructeurPdf = std::function<QByteArray()>;
@@ -41,6 +43,7 @@ struct OptionsApercuPdf {
     bool fermerEnCliquantDehors = true;
     bool imprimer = true;                              // through the system print dialog
     bool enregistrer = true;                           // save a copy under the file name
+    bool orientation = true;                           // the portrait/landscape switch of the print
     QString nomTravail{};                              // print job's name; "": the file name
     QList<ActionApercu> actions{};                     // after the two above
     tolvane::PdfPrintingPlugin* impression = nullptr;  // null: the registered plug-in
@@ -59,6 +62,9 @@ public:
     QWidget* carte() const { return carte_; }
     QString message() const;  // the state line (loading, failure, saved)
     bool estPret() const { return pret_; }
+    // The orientation the print dialog opens on: the document's own until the switch is turned.
+    bool paysage() const { return paysage_; }
+    void definirPaysage(bool paysage);
     void fermer();
 
 signals:
@@ -93,6 +99,8 @@ private:
     QPdfDocument* document_ = nullptr;
     QBuffer* tampon_ = nullptr;
     QList<QWidget*> boutons_;
+    QToolButton* orientation_ = nullptr;
+    bool paysage_ = false;
     bool pret_ = false;
     bool ferme_ = false;
 };

@@ -4,7 +4,9 @@
 #include "services/arret_caisse_ticket_pdf.h"
 #include "services/bon_commande_vente_pdf.h"
 #include "services/recu_vente_pdf.h"
+#include "models/avoir.h"
 #include "services/recu_vente_ticket_pdf.h"
+#include "services/tickets_retours_pdf.h"
 
 namespace {
 
@@ -15,6 +17,12 @@ OptionsApercuPdf optionsTicket(int hauteur) {
             .imprimer = true,
             .enregistrer = false,
             .nomTravail = QStringLiteral("Document")};
+}
+
+OptionsApercuPdf optionsRetours() {
+    OptionsApercuPdf o = optionsTicket(640);
+    o.retrait = 32;
+    return o;
 }
 
 }  // namespace
@@ -69,3 +77,49 @@ ApercuPdf* apercuArretCaisseTicket(QWidget* contexte, const ArretCaisseTicketDat
 }
 
 }  // namespace arret_caisse_ticket_pdf
+
+namespace retour_ticket_pdf {
+
+ApercuPdf* apercuRetourTicket(QWidget* contexte, const RetourTicketData& retour, const QString& formatPapier,
+                              const QString& pied, const QString& police, double margeHautMm, double margeMm,
+                              double taille, std::function<void()> fini) {
+    return ouvrirApercuPdf(
+        contexte,
+        [=] { return genererRetourTicketPdf(retour, formatPapier, pied, police, margeHautMm, margeMm, taille); },
+        QStringLiteral("Retour_RET-%1.pdf").arg(retour.id), QStringLiteral("Ticket de retour — RET-%1").arg(retour.id),
+        optionsRetours(), std::move(fini));
+}
+
+}  // namespace retour_ticket_pdf
+
+namespace avoir_ticket_pdf {
+
+ApercuPdf* apercuAvoirTicket(QWidget* contexte, const Avoir& avoir, const ConfigCave& boutique,
+                             const QString& formatPapier, const QString& pied, const QString& police,
+                             double margeHautMm, double margeMm, double taille, std::function<void()> fini) {
+    return ouvrirApercuPdf(
+        contexte,
+        [=] {
+            return genererAvoirTicketPdf(avoir, boutique, formatPapier, pied, police, margeHautMm, margeMm, taille);
+        },
+        QStringLiteral("Avoir_%1.pdf").arg(avoir.numeroTicket()), QStringLiteral("Ticket — ") + avoir.numeroTicket(),
+        optionsRetours(), std::move(fini));
+}
+
+}  // namespace avoir_ticket_pdf
+
+namespace echange_produit_ticket_pdf {
+
+ApercuPdf* apercuEchangeProduitTicket(QWidget* contexte, const EchangeTicketData& echange, const QString& formatPapier,
+                                      const QString& pied, const QString& police, double margeHautMm, double margeMm,
+                                      double taille, std::function<void()> fini) {
+    return ouvrirApercuPdf(
+        contexte,
+        [=] {
+            return genererEchangeProduitTicketPdf(echange, formatPapier, pied, police, margeHautMm, margeMm, taille);
+        },
+        QStringLiteral("EchangeProduit_%1.pdf").arg(echange.echange.numero()),
+        QStringLiteral("Ticket — ") + echange.echange.numero(), optionsRetours(), std::move(fini));
+}
+
+}  // namespace echange_produit_ticket_pdf

@@ -7,6 +7,7 @@
 //     apercuVenteTicket(this, recu, c.formatPapier, c.piedTicket, c.pdfPolice, c.pdfMargeHautMm,
 //                       c.pdfMargeMm, c.pdfTaille, c.pdfMargeDroiteMm);
 
+#include "models/echange_produit.h"
 #include "models/recu_vente_data.h"
 
 #include <QString>
@@ -15,6 +16,7 @@
 #include <optional>
 
 class ApercuPdf;
+class Avoir;
 class QWidget;
 
 ApercuPdf* apercuVenteTicket(QWidget* contexte, const RecuVenteData& recu, const QString& formatPapier,
@@ -37,3 +39,23 @@ ApercuPdf* apercuArretCaisseTicket(QWidget* contexte, const ArretCaisseTicketDat
                                    const QString& formatPapier, const QString& pied, double margeHautMm, double margeMm,
                                    std::function<void()> fini = {});
 }  // namespace arret_caisse_ticket_pdf
+
+// The return, credit-note and exchange tickets (420 × 640, 32 pixels from the window's edges): print
+// through the system print dialog only. `fini` runs when it closes.
+namespace retour_ticket_pdf {
+ApercuPdf* apercuRetourTicket(QWidget* contexte, const RetourTicketData& retour, const QString& formatPapier,
+                              const QString& pied, const QString& police, double margeHautMm, double margeMm,
+                              double taille, std::function<void()> fini = {});
+}  // namespace retour_ticket_pdf
+
+namespace avoir_ticket_pdf {
+ApercuPdf* apercuAvoirTicket(QWidget* contexte, const Avoir& avoir, const ConfigCave& boutique,
+                             const QString& formatPapier, const QString& pied, const QString& police,
+                             double margeHautMm, double margeMm, double taille, std::function<void()> fini = {});
+}  // namespace avoir_ticket_pdf
+
+namespace echange_produit_ticket_pdf {
+ApercuPdf* apercuEchangeProduitTicket(QWidget* contexte, const EchangeTicketData& echange, const QString& formatPapier,
+                                      const QString& pied, const QString& police, double margeHautMm, double margeMm,
+                                      double taille, std::function<void()> fini = {});
+}  // namespace echange_produit_ticket_pdf

@@ -59,22 +59,37 @@ QList<int> GenerateurEscPos::largeursColonnes(const QList<int>& unites) const {
     return r;
 }
 
+char GenerateurEscPos::octetCp1252(char32_t u) {
+    if (u < 0x80 || (u >= 0xa0 && u <= 0xff)) return char(u);
+    // The printable characters of 0x80-0x9F; the five holes of the table stay unprintable.
+    static constexpr char16_t kHaut[32] = {u'\u20ac', 0,         u'\u201a', u'\u0192', u'\u201e', u'\u2026', u'\u2020',
+                                           u'\u2021', u'\u02c6', u'\u2030', u'\u0160', u'\u2039', u'\u0152', 0,
+                                           u'\u017d', 0,         0,         u'\u2018', u'\u2019', u'\u201c', u'\u201d',
+                                           u'\u2022', u'\u2013', u'\u2014', u'\u02dc', u'\u2122', u'\u0161', u'\u203a',
+                                           u'\u0153', 0,         u'\u017e', u'\u0178'};
+    if (u > 0xff && u <= 0xffff)
+        for (int i = 0; i < 32; ++i)
+            if (kHaut[i] == u) return char(0x80 + i);
+    return 0;
+}
+
 QByteArray GenerateurEscPos::encoder(const QString& texte) {
     QByteArray r;
     r.reserve(texte.size());
-    for (QChar c : texte) {
-        char16_t u = c.unicode();
-        if (u == u'\u2019' || u == u'\u00b4')
-            u = u'\'';
-        else if (u == u'\u00bb')
-            u = u'"';
-        else if (u == u'\u2022')
-            u = u'.';
-        if (u > 0xff)
+    // Whole code points, so that a character beyond U+FFFF is named as itself, not as half of it.
+    for (char32_t u : texte.toUcs4()) {
+        if (u == U'\u2019' || u == U'\u00b4')
+            u = U'\'';
+        else if (u == U'\u00bb')
+            u = U'"';
+        else if (u == U'\u2022')
+            u = U'.';
+        const char o = octetCp1252(u);
+        if (o == 0 && u != 0)
             throw ErreurMetier(QStringLiteral("caractère « %1 » (U+%2) non imprimable sur le ticket")
-                                   .arg(c)
+                                   .arg(QString::fromUcs4(&u, 1))
                                    .arg(QString::number(uint(u), 16).toUpper().rightJustified(4, QLatin1Char('0'))));
-        r.append(char(u));
+        r.append(o);
     }
     return r;
 }

@@ -1,8 +1,8 @@
 #pragma once
 // Our ESC/POS generator for the receipt printers: reset, code table, bold, alignment, character size,
-// rules, rows on a 12-unit column grid, feed and cut. Texts go out as one Latin-1 byte per character
-// under the printer's CP1252 table; a character outside Latin-1 throws ErreurMetier, so a ticket
-// never reaches the paper with a mangled name.
+// rules, rows on a 12-unit column grid, feed and cut. Texts go out as one CP1252 byte per character,
+// the table the ticket selects; a character outside CP1252 throws ErreurMetier, so a ticket never
+// reaches the paper with a mangled name.
 //
 //     GenerateurEscPos g(GenerateurEscPos::largeurPour(config.formatPapier));
 //     g.initialiser();
@@ -72,9 +72,11 @@ public:
     void brut(const QByteArray& octets) { sortie_.append(octets); }
     const QByteArray& octets() const { return sortie_; }
 
-    // The text as printer bytes: ’ and ´ become ', » becomes ", • becomes .; throws ErreurMetier for
-    // a character outside Latin-1.
+    // The text as printer bytes: ’ and ´ become ', » becomes ", • becomes .; throws ErreurMetier,
+    // naming the whole code point, for a character outside CP1252.
     static QByteArray encoder(const QString& texte);
+    // The CP1252 byte of a code point, 0 when the table has none (NUL itself aside).
+    static char octetCp1252(char32_t u);
 
 private:
     void appliquer(bool gras, Taille taille, Alignement alignement);

@@ -7,6 +7,7 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QRegularExpression>
 #include <QSaveFile>
 
 #include <algorithm>
@@ -48,6 +49,60 @@ void Document::ajouter(std::initializer_list<Bloc> blocs) {
 }
 
 void Document::sautDePage() { flux_.push_back(pdf::sautDePage()); }
+
+QByteArray pageExacte(const QByteArray& pdf, const QSizeF& taille) {
+    static const QRegularExpression boite(
+        QStringLiteral(R"(/(MediaBox|CropBox|TrimBox|BleedBox) ?\[0 0 (\d+(?:\.\d+)?) (\d+(?:\.\d+)?)\])"));
+    static const QRegularExpression xref(QStringLiteral(R"(\nxref\n0 (\d+)\n)"));
+    const QString texte = QString::fromLatin1(pdf);
+    const auto tableau = xref.match(texte);
+    const qsizetype fin = texte.lastIndexOf(QStringLiteral("startxref\n"));
+    if (!tableau.hasMatch() || fin < 0) return pdf;
+    const QByteArray l = QByteArray::number(taille.width(), 'f', 2), h = QByteArray::number(taille.height(), 'f', 2);
+
+    // The replacements, in file order: where they start, and how much longer they make the file.
+    QByteArray sortie;
+    QList<std::pair<qsizetype, qsizetype>> decalages;
+    qsizetype lu = 0;
+    for (auto it = boite.globalMatch(texte); it.hasNext();) {
+        const auto m = it.next();
+        if (m.capturedStart() > tableau.capturedStart()) break;
+        const QByteArray neuf = "/" + m.captured(1).toLatin1() + " [0 0 " + l + " " + h + "]";
+        sortie.append(pdf.mid(lu, m.capturedStart() - lu)).append(neuf);
+        decalages.append({m.capturedStart(), neuf.size() - m.capturedLength()});
+        lu = m.capturedEnd();
+    }
+    if (decalages.isEmpty()) return pdf;
+    auto nouvelle = [&](qsizetype ancienne) {
+        qsizetype d = 0;
+        for (const auto& [pos, delta] : decalages)
+            if (pos < ancienne) d += delta;
+        return ancienne + d;
+    };
+    const qsizetype debutTable = tableau.capturedStart() + 1;
+    sortie.append(pdf.mid(lu, debutTable - lu));
+    // The table itself: "xref", "0 N", then N entries of 20 bytes "oooooooooo ggggg n \n".
+    qsizetype pos = tableau.capturedEnd();
+    sortie.append(pdf.mid(debutTable, pos - debutTable));
+    const int n = tableau.captured(1).toInt();
+    for (int i = 0; i < n; ++i, pos += 20) {
+        QByteArray entree = pdf.mid(pos, 20);
+        if (entree.size() != 20) return pdf;
+        if (entree.at(17) == 'n')
+            entree.replace(
+                0, 10, QByteArray::number(qlonglong(nouvelle(entree.left(10).toLongLong()))).rightJustified(10, '0'));
+        sortie.append(entree);
+    }
+    sortie.append(pdf.mid(pos, fin - pos));
+    const qsizetype debutNombre = fin + 10;
+    const qsizetype finNombre = pdf.indexOf('\n', debutNombre);
+    if (finNombre < 0) return pdf;
+    sortie.append("startxref\n")
+        .append(QByteArray::number(
+            qlonglong(nouvelle(pdf.mid(debutNombre, finNombre - debutNombre).trimmed().toLongLong()))))
+        .append(pdf.mid(finNombre));
+    return sortie;
+}
 
 QByteArray Document::generer() const {
     QByteArray octets;
@@ -118,7 +173,7 @@ QByteArray Document::generer() const {
     if (!painter.end()) throw ErreurMetier(QStringLiteral("Écriture du PDF impossible."));
     pages_ = total;
     tampon.close();
-    return octets;
+    return pageExacte(octets, QSizeF(format_.taille().width(), hauteurPage));
 }
 
 void Document::enregistrer(const QString& chemin) const {

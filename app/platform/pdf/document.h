@@ -11,6 +11,7 @@
 #include "platform/pdf/format_page.h"
 
 #include <QByteArray>
+#include <QSizeF>
 #include <QString>
 
 #include <functional>
@@ -52,6 +53,12 @@ private:
     QList<Bloc> flux_;
     mutable int pages_ = 0;
 };
+
+// The PDF writer keeps page sizes in whole points; a page states its exact size (A4 595.28 × 841.89,
+// a roll 164.41 or 226.77 wide) so that the driver picks the right paper. Rewrites the page boxes and
+// shifts the cross-reference offsets accordingly; a file of another shape is returned unchanged.
+// generer() does it for every document.
+QByteArray pageExacte(const QByteArray& pdf, const QSizeF& taille);
 
 // A footer band "Page 1/2": `modele` takes the page number as %1 and the count as %2. `hauteur` 0:
 // the text's own height. With `filet` > 0, a rule of that thickness across the page, `ecartFilet`

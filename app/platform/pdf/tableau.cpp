@@ -67,6 +67,62 @@ QList<double> Tableau::largeurs(double largeur) const {
     return w;
 }
 
+const std::vector<double>& Tableau::naturelles(Contexte& c) const {
+    Donnees& d = *d_;
+    const qsizetype rangees = d.entetes.size() + d.lignes.size();
+    if (d.rangeesMesurees == rangees && d.contexteMesure == &c) return d.naturelles;
+    d.naturelles.assign(size_t(d.colonnes.size()), 0.0);
+    const double marges = d.style.marge.left() + d.style.marge.right();
+    auto mesurer = [&](const Rangee& r, bool entete) {
+        const Style& base = styleDeBase(d.style, r.options, entete);
+        qsizetype col = 0;
+        for (const Cellule& cel : r.cellules) {
+            if (col >= d.colonnes.size()) break;
+            if (cel.etendue <= 1 && d.colonnes.at(col).ajustee) {
+                const double w = cel.contenu           ? cel.contenu->largeurNaturelle(c)
+                                 : cel.texte.isEmpty() ? 0.0
+                                                       : largeurTexte(c, cel.texte, cel.style ? *cel.style : base);
+                // A hair more than the text, so that rounding never breaks it.
+                d.naturelles[size_t(col)] = std::max(d.naturelles[size_t(col)], w + marges + 0.01);
+            }
+            col += std::max(1, cel.etendue);
+        }
+    };
+    // The body only: a heading may go on two lines, an amount never.
+    for (const Rangee& r : d.lignes) mesurer(r, false);
+    d.rangeesMesurees = rangees;
+    d.contexteMesure = &c;
+    d.largeurMesuree = -1;  // the widths may have moved: heights are measured again
+    return d.naturelles;
+}
+
+QList<double> Tableau::largeurs(Contexte& c, double largeur) const {
+    QList<double> w = largeurs(largeur);
+    const auto& cols = d_->colonnes;
+    bool ajustees = false;
+    for (const ColonneTableau& col : cols) ajustees = ajustees || col.ajustee;
+    if (!ajustees) return w;
+    const std::vector<double>& n = naturelles(c);
+    double manque = 0, souple = 0;
+    for (qsizetype i = 0; i < cols.size(); ++i) {
+        if (cols.at(i).ajustee) {
+            manque += std::max(0.0, n[size_t(i)] - w[i]);
+        } else if (cols.at(i).largeur <= 0) {
+            souple += w[i];
+        }
+    }
+    if (manque <= 0 || souple <= 0) return w;
+    // The flexible columns give what they can; the fitted ones share what was given.
+    const double donne = std::min(manque, souple);
+    for (qsizetype i = 0; i < cols.size(); ++i) {
+        if (cols.at(i).ajustee)
+            w[i] += std::max(0.0, n[size_t(i)] - w[i]) * donne / manque;
+        else if (cols.at(i).largeur <= 0)
+            w[i] -= w[i] * donne / souple;
+    }
+    return w;
+}
+
 double Tableau::hauteurRangee(Contexte& c, const Rangee& r, bool entete, const QList<double>& largeurs) const {
     const StyleTableau& st = d_->style;
     if (r.options.hauteur > 0) return r.options.hauteur;
@@ -95,13 +151,13 @@ double Tableau::hauteurLigne(Contexte& c, qsizetype i, double largeur) const {
         d_->hauteurs.assign(size_t(d_->lignes.size()), -1.0);
     }
     double& h = d_->hauteurs[size_t(i)];
-    if (h < 0) h = hauteurRangee(c, r, false, largeurs(largeur));
+    if (h < 0) h = hauteurRangee(c, r, false, largeurs(c, largeur));
     return h;
 }
 
 double Tableau::hauteurEntetes(Contexte& c, double largeur) const {
     if (!avecEntete_) return 0;
-    const QList<double> w = largeurs(largeur);
+    const QList<double> w = largeurs(c, largeur);
     double h = 0;
     for (const Rangee& r : d_->entetes) h += hauteurRangee(c, r, true, w);
     return h;
@@ -167,7 +223,7 @@ void Tableau::dessinerRangee(Peintre& p, const Rangee& r, bool entete, const QLi
 
 void Tableau::dessiner(Peintre& p, const QRectF& zone) const {
     Contexte& c = p.contexte();
-    const QList<double> w = largeurs(zone.width());
+    const QList<double> w = largeurs(c, zone.width());
     double y = zone.top();
     if (avecEntete_) {
         for (const Rangee& r : d_->entetes) {

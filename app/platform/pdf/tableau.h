@@ -17,6 +17,9 @@ struct ColonneTableau {
     double poids = 1;                            // share of the width the fixed columns leave
     double largeur = 0;                          // fixed width in points; wins over the weight
     Alignement alignement = Alignement::Gauche;  // the column's texts, unless a cell says otherwise
+    // Never narrower than its widest single-column body cell (amounts): the other columns, neither
+    // fixed nor fitted, give way in proportion to their widths.
+    bool ajustee = false;
 };
 
 struct Cellule {
@@ -88,8 +91,10 @@ public:
     Tableau& entete(QList<Cellule> cellules, OptionsLigneTableau options = {});
     Tableau& ligne(QList<Cellule> cellules, OptionsLigneTableau options = {});
     qsizetype nombreLignes() const { return fin() - debut_; }
-    // The columns' widths in `largeur` points.
+    // The columns' widths in `largeur` points, before the fitted columns take what they need.
     QList<double> largeurs(double largeur) const;
+    // The columns' widths as laid out, fitted columns included.
+    QList<double> largeurs(Contexte& c, double largeur) const;
 
     double hauteur(Contexte& c, double largeur) const override;
     void dessiner(Peintre& p, const QRectF& zone) const override;
@@ -107,10 +112,15 @@ private:
         QList<Rangee> lignes;
         double largeurMesuree = -1;
         std::vector<double> hauteurs;  // body rows, -1 until measured
+        // Widest cell of each fitted column, for the rows counted when measured.
+        std::vector<double> naturelles;
+        qsizetype rangeesMesurees = -1;
+        const Contexte* contexteMesure = nullptr;
     };
     Tableau(std::shared_ptr<Donnees> d, qsizetype debut, qsizetype fin, bool avecEntete);
     qsizetype fin() const { return fin_ < 0 ? d_->lignes.size() : fin_; }
     double hauteurRangee(Contexte& c, const Rangee& r, bool entete, const QList<double>& largeurs) const;
+    const std::vector<double>& naturelles(Contexte& c) const;
     double hauteurLigne(Contexte& c, qsizetype i, double largeur) const;
     double hauteurEntetes(Contexte& c, double largeur) const;
     void dessinerRangee(Peintre& p, const Rangee& r, bool entete, const QList<double>& largeurs, double x, double y,

@@ -193,7 +193,9 @@ pdf::FormatPage _formatTicketBilan(const TicketPrinterConfig& c, int lignes) {
     double hauteur = 20.0 * lignes + 84 + 26;
     if (!c.piedTicket.trimmed().isEmpty()) hauteur += 20;
     const double bas = pdf::FormatPage::mm(c.pdfMargeMm);
-    return pdf::FormatPage::rouleau(largeur, QMarginsF(bas, pdf::FormatPage::mm(c.pdfMargeHautMm), bas, bas), hauteur);
+    // At least that, taller when names wrap: one roll ticket, never two pages.
+    return pdf::FormatPage::rouleau(largeur, QMarginsF(bas, pdf::FormatPage::mm(c.pdfMargeHautMm), bas, bas), 0,
+                                    hauteur);
 }
 
 QByteArray _buildTicketPdf(const ConfigCave& config, const TicketPrinterConfig& c, const DonneesBilan& d,
@@ -224,9 +226,11 @@ QByteArray _buildTicketPdf(const ConfigCave& config, const TicketPrinterConfig& 
                  pdf::texte(QStringLiteral("BILAN DE PRODUITS"), centre.deTaille(7).enGras()), pdf::espace(2),
                  pdf::texte(_periodeTexteTicket(d.jourConcerne, d.dateArret), centre.deTaille(6.5)), pdf::espace(4)});
     QList<pdf::ColonneTableau> colonnes;
+    // The figures keep their digits on one line; the product names give way.
     for (const ColonneBilan& col : cols)
-        colonnes.push_back({.poids = col.largeur, .alignement = pdf::Alignement::Centre});
+        colonnes.push_back({.poids = col.largeur, .alignement = pdf::Alignement::Centre, .ajustee = true});
     colonnes.first().alignement = pdf::Alignement::Gauche;
+    colonnes.first().ajustee = false;
     auto tableau = std::make_shared<pdf::Tableau>(colonnes, pdf::StyleTableau{.corps = p7,
                                                                               .entete = g7,
                                                                               .fondEntete = kFondEnteteBilan,

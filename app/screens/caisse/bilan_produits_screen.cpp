@@ -171,8 +171,8 @@ void apercuBilan(QWidget* ecran, ConstructeurPdf construire, const QString& nom,
 
 // ---------------------------------------------------------------- the screen
 
-BilanProduitsScreen::BilanProduitsScreen(DatabaseService* db, QWidget* parent)
-    : QWidget(parent), db_(db), _masquesTicket(masquesTicketInitiaux()) {
+BilanProduitsScreen::BilanProduitsScreen(DatabaseService* db, QWidget* parent, const Horloge& horloge)
+    : QWidget(parent), db_(db), horloge_(horloge), _masquesTicket(masquesTicketInitiaux()) {
     setObjectName(QStringLiteral("BilanProduitsScreen"));
     if (db_) _service.emplace(*db_);
     construire();
@@ -376,9 +376,10 @@ void BilanProduitsScreen::_choisirDate(bool jour) {
     auto* d = new DialogueSuperpose(this, responsiveDialogWidth(this, 360));
     d->definirTitre(icones::horloge, jour ? QStringLiteral("Jour concerné") : QStringLiteral("Date d'arrêt"));
     auto* cal = new QCalendarWidget(d);
-    cal->setDateRange(QDate(2020, 1, 1), QDate::currentDate());
-    const QDate actuelle = jour ? _filtreJourConcerne.value_or(QDate::currentDate())
-                                : (_filtreDateArret ? _filtreDateArret->date() : QDate::currentDate());
+    const QDate aujourdhui = horloge_.aujourdhui();
+    cal->setDateRange(QDate(2020, 1, 1), aujourdhui);
+    const QDate actuelle =
+        jour ? _filtreJourConcerne.value_or(aujourdhui) : (_filtreDateArret ? _filtreDateArret->date() : aujourdhui);
     cal->setSelectedDate(actuelle);
     d->contenu()->addWidget(cal);
     auto* annuler = new QPushButton(QStringLiteral("Annuler"), d);
@@ -545,7 +546,7 @@ void BilanProduitsScreen::lancerDocument(const QString& choix) {
             const bool a4 = config.formatFacture != QLatin1String("A5");
             const DonneesBilan d{lignes_, _masquesImpression, _filtreJourConcerne, _filtreDateArret};
             const pdf::FormatPage format = formatDocumentBilan(a4, int(_colonnesActives(d.masques).size()));
-            const QString nom = nomFichierBilan(false, d.jourConcerne, d.dateArret);
+            const QString nom = nomFichierBilan(false, d.jourConcerne, d.dateArret, horloge_.aujourdhui());
             auto construire = [config, a4, d](const pdf::FormatPage& f) {
                 return _buildPdf(config, a4, f, d, loadPdfFont(), loadPdfFont({.bold = true}));
             };
@@ -575,7 +576,7 @@ void BilanProduitsScreen::lancerTicket(const QString& choix) {
             const TicketPrinterConfig tp = r.ok() ? r->second : TicketPrinterConfig{};
             const DonneesBilan d{lignes_, _masquesTicket, _filtreJourConcerne, _filtreDateArret};
             const pdf::FormatPage format = _formatTicketBilan(tp, int(d.lignes.size()));
-            const QString nom = nomFichierBilan(true, d.jourConcerne, d.dateArret);
+            const QString nom = nomFichierBilan(true, d.jourConcerne, d.dateArret, horloge_.aujourdhui());
             auto construire = [config, tp, d] {
                 return _buildTicketPdf(config, tp, d, loadPdfFont(), loadPdfFont({.bold = true}));
             };

@@ -4,6 +4,7 @@
 // table with grouped headings; its screen columns and its printed columns (document and ticket)
 // are chosen apart and live as long as the page.
 
+#include "core/utils/horloge.h"
 #include "models/rapport_stock_ligne.h"
 #include "screens/caisse/colonnes_bilan.h"
 #include "services/caisse_service.h"
@@ -39,7 +40,9 @@ private:
 class BilanProduitsScreen : public QWidget {
     Q_OBJECT
 public:
-    explicit BilanProduitsScreen(DatabaseService* db, QWidget* parent = nullptr);
+    // The clock gives "today" of the date choices and of the printed file's name.
+    explicit BilanProduitsScreen(DatabaseService* db, QWidget* parent = nullptr,
+                                 const Horloge& horloge = Horloge::systeme());
 
     void _charger();
     void definirJourConcerne(std::optional<QDate> j);
@@ -72,6 +75,7 @@ private:
     void lancerTicket(const QString& choix);
 
     DatabaseService* db_;
+    const Horloge& horloge_;
     std::optional<CaisseService> _service;
     QList<RapportStockLigne> lignes_;
     bool chargement_ = false;

@@ -56,8 +56,8 @@ struct Ouverture {
 }  // namespace
 
 CorrectionStockScreen::CorrectionStockScreen(DatabaseService* db, const SessionUtilisateur* session,
-                                             VerifierMotDePasse verifier, QWidget* parent)
-    : QWidget(parent), db_(db), session_(session), verifier_(std::move(verifier)) {
+                                             VerifierMotDePasse verifier, QWidget* parent, const Horloge& horloge)
+    : QWidget(parent), db_(db), session_(session), verifier_(std::move(verifier)), horloge_(horloge) {
     setObjectName(QStringLiteral("CorrectionStockScreen"));
     if (db_) service_.emplace(*db_);
     construire();
@@ -330,6 +330,7 @@ void CorrectionStockScreen::_demarrerCorrection(bool adminSeul) {
         [this, adminSeul, c = *caisse](tache::Issue<Ouverture> r) {
             if (!r.ok()) return;
             EntreesCorrection e;
+            e.horloge = &horloge_;
             e.produits = r->produits;
             e.caisseId = c;
             e.caisseTexte = nomCaisse(c);
@@ -364,6 +365,7 @@ void CorrectionStockScreen::_modifierCorrection(const CorrectionStock& correctio
             const std::optional<qint64> caisse = correction.caisse_id ? correction.caisse_id : _caisseAffichee();
             if (!caisse) return;
             EntreesCorrection e;
+            e.horloge = &horloge_;
             e.produits = r->produits;
             e.caisseId = *caisse;
             e.caisseTexte = correction.caisse_texte;

@@ -27,8 +27,9 @@ VerifierMotDePasse verifierParLaSession(const SessionUtilisateur* session);
 class CorrectionStockScreen : public QWidget {
     Q_OBJECT
 public:
+    // The clock gives the verification dialog its "now".
     CorrectionStockScreen(DatabaseService* db, const SessionUtilisateur* session, VerifierMotDePasse verifier,
-                          QWidget* parent = nullptr);
+                          QWidget* parent = nullptr, const Horloge& horloge = Horloge::systeme());
 
     void _charger();
     void _rafraichirCaisse();
@@ -60,6 +61,7 @@ private:
     DatabaseService* db_;
     const SessionUtilisateur* session_;
     VerifierMotDePasse verifier_;
+    const Horloge& horloge_;
     std::optional<CorrectionStockService> service_;
     bool chargement_ = true;
     QList<Caisse> caissesActives_;

@@ -337,7 +337,8 @@ void DialogArret::rafraichir() {
         apparence::proprieteStyle(champ, "ecartArret", sens);
     }
     auto montrer = [&](QLabel* l, const Montant& m, bool gras) {
-        l->setText(nfDialogArret(m));
+        // A surplus carries its sign, as a shortage does (0 stays bare, in grey).
+        l->setText(m > Montant() ? ecartSigneArret(m) : nfDialogArret(m));
         apparence::texte(l, 0, gras ? 800 : 600);
         apparence::proprieteStyle(l, "ecartArret", QString::fromLatin1(sensEcartArret(m)));
     };
@@ -378,7 +379,7 @@ void DialogArret::_confirmer() {
                                                  .cntCarte = car,
                                                  .notes = notes,
                                                  .agentNom = agent,
-                                                 .dateArret = QDateTime::currentDateTime(),
+                                                 .dateArret = p_.horloge->maintenant(),
                                                  .arretId = std::max<qint64>(0, r->arretId)});
                 return;
             }

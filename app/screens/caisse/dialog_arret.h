@@ -7,6 +7,7 @@
 // After a stored closing it closes, then runs `onEnregistre` and `onSnapshot` (with the counts as
 // they were read when the closing was sent). A refused closing leaves it open with what was typed.
 
+#include "core/utils/horloge.h"
 #include "screens/caisse/arret_snapshot.h"
 #include "services/caisse_service.h"
 
@@ -28,6 +29,8 @@ struct ParametresDialogArret {
     QString caisseNom{};
     std::function<void()> onEnregistre{};
     std::function<void(const _ArretSnapshot&)> onSnapshot{};
+    // Dates the closing's snapshot (its ticket and document); the screen hands down its own.
+    const Horloge* horloge = &Horloge::systeme();
 };
 
 class DialogArret : public QWidget {

@@ -67,8 +67,8 @@ DialogCorrectionStock::DialogCorrectionStock(EntreesCorrection e, CorrectionStoc
         for (const Utilisateur& u : e_.caissiers)
             if (c.entrant_id && u.id == *c.entrant_id) entrant_ = u;
     } else {
-        dateArret_ = QDateTime::currentDateTime();
-        jourConcerne_ = QDate::currentDate();
+        dateArret_ = e_.horloge->maintenant();
+        jourConcerne_ = e_.horloge->aujourdhui();
     }
     construire();
     if (e_.correctionExistante)
@@ -396,7 +396,7 @@ void DialogCorrectionStock::_valider() {
     if (e_.dateDerniereVerification && !(dateArret_ > *e_.dateDerniereVerification))
         return definirErreur(QStringLiteral("La date d'arrêt doit être postérieure à la dernière vérification (%1)")
                                  .arg(Formatters::dateHeure(*e_.dateDerniereVerification)));
-    if (dateArret_ > QDateTime::currentDateTime())
+    if (dateArret_ > e_.horloge->maintenant())
         return definirErreur(QStringLiteral("La date d'arrêt ne peut pas être dans le futur"));
     if (e_.adminSeul) return enregistrer(std::nullopt, {});
 
@@ -541,7 +541,7 @@ void DialogCorrectionStock::_choisirDateArret() {
     auto* cal = new QCalendarWidget(d);
     const QDate premier =
         e_.dateDerniereVerification ? e_.dateDerniereVerification->addSecs(1).date() : QDate(2020, 1, 1);
-    cal->setDateRange(premier, QDate::currentDate());
+    cal->setDateRange(premier, e_.horloge->aujourdhui());
     cal->setSelectedDate(dateArret_.date() < premier ? premier : dateArret_.date());
     auto* heure = new QTimeEdit(QTime(dateArret_.time().hour(), dateArret_.time().minute()), d);
     heure->setDisplayFormat(QStringLiteral("HH:mm"));
@@ -563,7 +563,7 @@ void DialogCorrectionStock::_choisirJourConcerne() {
     auto* d = new DialogueSuperpose(this, responsiveDialogWidth(this, 360));
     d->definirTitre(icones::horloge, QStringLiteral("Jour concerné"));
     auto* cal = new QCalendarWidget(d);
-    cal->setDateRange(QDate(2020, 1, 1), QDateTime::currentDateTime().addDays(1).date());
+    cal->setDateRange(QDate(2020, 1, 1), e_.horloge->aujourdhui().addDays(1));
     cal->setSelectedDate(jourConcerne_);
     d->contenu()->addWidget(cal);
     QPointer<DialogueSuperpose> garde(d);

@@ -9,6 +9,7 @@
 // The content widget lives inside a DialogueSuperpose opened by `ouvrir`; `termine(true)` follows a
 // successful save.
 
+#include "core/utils/horloge.h"
 #include "models/correction_stock.h"
 #include "models/parametres.h"
 #include "models/stock.h"
@@ -44,6 +45,8 @@ struct EntreesCorrection {
     std::optional<QDateTime> dateDerniereVerification;
     std::optional<CorrectionStock> correctionExistante;
     QList<CorrectionStockLigne> lignesExistantes;
+    // "Now" of the proposed stop and of the future-date check; the screen hands down its own.
+    const Horloge* horloge = &Horloge::systeme();
 };
 
 // Checks one account's password: the hand-over's approval.

@@ -105,8 +105,9 @@ void actionFermante(DialogueSuperpose* d, const QString& libelle, const char* no
 
 }  // namespace
 
-EnCoursScreen::EnCoursScreen(DatabaseService* db, const SessionUtilisateur* session, QWidget* parent)
-    : QWidget(parent), db_(db), session_(session) {
+EnCoursScreen::EnCoursScreen(DatabaseService* db, const SessionUtilisateur* session, QWidget* parent,
+                             const Horloge& horloge)
+    : QWidget(parent), db_(db), session_(session), horloge_(horloge) {
     setObjectName(QStringLiteral("EnCoursScreen"));
     if (db_) service_.emplace(*db_);
     if (session_) caissePropre_ = session_->caisseId();
@@ -585,10 +586,11 @@ void EnCoursScreen::_bloquerCaisse() {
 void EnCoursScreen::relacher(qint64 caisseId) {
     if (!service_ || !session_) return;
     CaisseService service = *service_;
-    const qint64 userId = session_->userId().value_or(0);
+    // The session belongs to the application and outlives the screen.
+    const SessionUtilisateur* session = session_;
     // Guarded by the application, not the screen: it must run even once the screen is gone.
     tache::lancer(
-        nullptr, [service, caisseId, userId]() mutable { service.debloquerCaisse(caisseId, userId); },
+        nullptr, [service, caisseId, session]() mutable { service.debloquerCaisse(caisseId, *session); },
         [](tache::Issue<std::monostate>) {});
 }
 
@@ -617,7 +619,8 @@ void EnCoursScreen::_faireLArret() {
                                     garde->_charger();
                                     BarreMessage::succes(garde, QStringLiteral("Arret de caisse enregistre"));
                                 },
-                            .onSnapshot = [recu](const _ArretSnapshot& s) { *recu = s; }};
+                            .onSnapshot = [recu](const _ArretSnapshot& s) { *recu = s; },
+                            .horloge = &horloge_};
     DialogArret::ouvrir(this, std::move(p), *service_, session_, [garde, recu] {
         if (!garde) return;
         garde->_debloquerCaisse();

@@ -6,6 +6,7 @@
 // released when the closing dialog closes, on "Annuler le blocage", when another register is shown
 // and when the screen goes away.
 
+#include "core/utils/horloge.h"
 #include "models/arret_caisse.h"
 #include "models/parametres.h"
 #include "screens/caisse/arret_snapshot.h"
@@ -27,7 +28,9 @@ class SessionUtilisateur;
 class EnCoursScreen : public QWidget {
     Q_OBJECT
 public:
-    EnCoursScreen(DatabaseService* db, const SessionUtilisateur* session, QWidget* parent = nullptr);
+    // The clock dates the closing it stores and prints.
+    EnCoursScreen(DatabaseService* db, const SessionUtilisateur* session, QWidget* parent = nullptr,
+                  const Horloge& horloge = Horloge::systeme());
     ~EnCoursScreen() override;
 
     void _charger();
@@ -75,6 +78,7 @@ protected:
 private:
     DatabaseService* db_;
     const SessionUtilisateur* session_;
+    const Horloge& horloge_;
     std::optional<CaisseService> service_;
     std::optional<qint64> caissePropre_;
     std::optional<qint64> caisseChoisie_;

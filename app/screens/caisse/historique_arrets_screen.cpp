@@ -127,10 +127,11 @@ OptionsApercuPdf optionsApercuArret(int largeur, int hauteur, const QString& nom
 
 }  // namespace historiquearrets
 
-HistoriqueArretsScreen::HistoriqueArretsScreen(DatabaseService* db, const SessionUtilisateur* session, QWidget* parent)
-    : QWidget(parent), db_(db), session_(session) {
+HistoriqueArretsScreen::HistoriqueArretsScreen(DatabaseService* db, const SessionUtilisateur* session, QWidget* parent,
+                                               const Horloge& horloge)
+    : QWidget(parent), db_(db), session_(session), horloge_(horloge) {
     setObjectName(QStringLiteral("HistoriqueArretsScreen"));
-    const QDate aujourdhui = QDate::currentDate();
+    const QDate aujourdhui = horloge_.aujourdhui();
     du_ = QDate(aujourdhui.year(), aujourdhui.month(), 1);
     au_ = aujourdhui;
     duCharge_ = du_;
@@ -546,7 +547,7 @@ void HistoriqueArretsScreen::_choisirDate(bool du) {
     d->setObjectName(QStringLiteral("choixDateArrets"));
     d->definirTitre(icones::calendrier, du ? QStringLiteral("Du") : QStringLiteral("Au"));
     auto* cal = new QCalendarWidget(d);
-    cal->setDateRange(QDate(2020, 1, 1), QDate::currentDate());
+    cal->setDateRange(QDate(2020, 1, 1), horloge_.aujourdhui());
     cal->setSelectedDate(du ? du_ : au_);
     d->contenu()->addWidget(cal);
     auto* annuler = new QPushButton(QStringLiteral("Annuler"), d);
@@ -696,7 +697,7 @@ QByteArray HistoriqueArretsScreen::listePdf(const ConfigCave& config) const {
     const pdf::FormatPage format = a4 ? pdf::FormatPage::a4(pdf::Orientation::Portrait, pdf::FormatPage::mm(20))
                                       : pdf::FormatPage::a5(pdf::Orientation::Portrait, pdf::FormatPage::mm(20));
     return historiquearrets::_buildListePdf(config, loadPdfFont({.bold = true}), loadPdfFont(), format, a4, arrets_,
-                                            duCharge_, auCharge_);
+                                            duCharge_, auCharge_, horloge_.maintenant());
 }
 
 void HistoriqueArretsScreen::_imprimerListe() {
@@ -720,9 +721,10 @@ void HistoriqueArretsScreen::_imprimerListe() {
                         a4 ? pdf::FormatPage::a4(pdf::Orientation::Portrait, pdf::FormatPage::mm(20))
                            : pdf::FormatPage::a5(pdf::Orientation::Portrait, pdf::FormatPage::mm(20));
                     const QString nom = historiquearrets::nomFichierListe(du, au);
-                    auto construire = [config, a4, liste, du, au](const pdf::FormatPage& f) {
+                    auto construire = [config, a4, liste, du, au,
+                                       imprimeLe = horloge_.maintenant()](const pdf::FormatPage& f) {
                         return historiquearrets::_buildListePdf(config, loadPdfFont({.bold = true}), loadPdfFont(), f,
-                                                                a4, liste, du, au);
+                                                                a4, liste, du, au, imprimeLe);
                     };
                     if (choix == QLatin1String("imprimer")) {
                         QPointer<HistoriqueArretsScreen> g(this);

@@ -5,6 +5,7 @@
 // A4/A5 document) or, when it is the latest of its register, cancelled. The list itself prints as a
 // PDF that bears the period of the list loaded, whatever the date buttons show meanwhile.
 
+#include "core/utils/horloge.h"
 #include "models/arret_caisse.h"
 #include "models/parametres.h"
 #include "services/caisse_service.h"
@@ -30,7 +31,9 @@ class HistoriqueArretsScreen : public QWidget {
 public:
     static constexpr int kDelaiRechercheMs = 400;
 
-    HistoriqueArretsScreen(DatabaseService* db, const SessionUtilisateur* session, QWidget* parent = nullptr);
+    // The clock gives the period shown at opening and the printing date of the list.
+    HistoriqueArretsScreen(DatabaseService* db, const SessionUtilisateur* session, QWidget* parent = nullptr,
+                           const Horloge& horloge = Horloge::systeme());
     ~HistoriqueArretsScreen() override;
 
     void _chargerCaisses();
@@ -86,6 +89,7 @@ private:
 
     DatabaseService* db_;
     const SessionUtilisateur* session_;
+    const Horloge& horloge_;
     std::optional<CaisseService> _service;
     QList<ArretHistorique> arrets_;
     QList<Caisse> caisses_;

@@ -47,10 +47,11 @@ private:
 
 }  // namespace
 
-HistoriqueCorrectionsStockScreen::HistoriqueCorrectionsStockScreen(DatabaseService* db, QWidget* parent)
-    : QWidget(parent), db_(db) {
+HistoriqueCorrectionsStockScreen::HistoriqueCorrectionsStockScreen(DatabaseService* db, QWidget* parent,
+                                                                   const Horloge& horloge)
+    : QWidget(parent), db_(db), horloge_(horloge) {
     setObjectName(QStringLiteral("HistoriqueCorrectionsStockScreen"));
-    const QDate aujourdhui = QDate::currentDate();
+    const QDate aujourdhui = horloge_.aujourdhui();
     debut_ = QDate(aujourdhui.year(), aujourdhui.month(), 1);
     fin_ = aujourdhui;
     if (db_) service_.emplace(*db_);
@@ -257,7 +258,7 @@ void HistoriqueCorrectionsStockScreen::_choisirDate(bool debut) {
     auto* d = new DialogueSuperpose(this, responsiveDialogWidth(this, 360));
     d->definirTitre(icones::horloge, debut ? QStringLiteral("Du") : QStringLiteral("Au"));
     auto* cal = new QCalendarWidget(d);
-    cal->setDateRange(QDate(2020, 1, 1), QDate::currentDate());
+    cal->setDateRange(QDate(2020, 1, 1), horloge_.aujourdhui());
     cal->setSelectedDate(debut ? debut_ : fin_);
     d->contenu()->addWidget(cal);
     auto* ok = new QPushButton(QStringLiteral("OK"), d);

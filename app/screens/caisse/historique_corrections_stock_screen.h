@@ -2,6 +2,7 @@
 // "Historique des corrections de stock": the stock verifications of a period, pending and consumed
 // by a closing, for one till or all, with their status; a row opens its lines. Read-only.
 
+#include "core/utils/horloge.h"
 #include "models/correction_stock.h"
 #include "models/parametres.h"
 #include "services/correction_stock_service.h"
@@ -20,7 +21,9 @@ class QVBoxLayout;
 class HistoriqueCorrectionsStockScreen : public QWidget {
     Q_OBJECT
 public:
-    explicit HistoriqueCorrectionsStockScreen(DatabaseService* db, QWidget* parent = nullptr);
+    // The clock gives the period shown at opening.
+    explicit HistoriqueCorrectionsStockScreen(DatabaseService* db, QWidget* parent = nullptr,
+                                              const Horloge& horloge = Horloge::systeme());
 
     void _charger();
     void definirPeriode(const QDate& debut, const QDate& fin);
@@ -43,6 +46,7 @@ private:
     void _choisirDate(bool debut);
 
     DatabaseService* db_;
+    const Horloge& horloge_;
     std::optional<CorrectionStockService> service_;
     QList<CorrectionStock> corrections_;
     std::optional<qint64> caisse_;

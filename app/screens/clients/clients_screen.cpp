@@ -308,6 +308,29 @@ void ClientsScreen::_ouvrirFiche(const Client& c) {
 
 void ClientsScreen::_ouvrirFormulaire(const std::optional<Client>& c) {
     if (!_service) return;
+    if (!c) {
+        _afficherFormulaire(std::nullopt);
+        return;
+    }
+    // The list or the sheet may hold the client as it was before a payment: the form edits the
+    // account as stored now.
+    ClientsService svc = *_service;
+    const qint64 id = c->id;
+    tache::lancer(
+        this, [svc, id]() mutable { return svc.getClient(id); },
+        [this](tache::Issue<std::optional<Client>> r) {
+            if (r.ok() && r->has_value()) {
+                _afficherFormulaire(**r);
+                return;
+            }
+            BarreMessage::erreur(this,
+                                 r.ok() ? QStringLiteral("Ce client n'existe plus")
+                                        : tache::texteEchec(r, QStringLiteral("Erreur lors du chargement du client")));
+            _charger(true);
+        });
+}
+
+void ClientsScreen::_afficherFormulaire(const std::optional<Client>& c) {
     auto* d = new DialogClient(this, *_service, c, _pays);
     const bool nouveau = !c.has_value();
     connect(d, &DialogueSuperpose::ferme, this, [this, nouveau](int r) {

@@ -35,6 +35,8 @@ public:
     // `fini` runs once the list read is shown.
     void _charger(bool silent = false, std::function<void()> fini = {});
     void _ouvrirFiche(const Client& c);
+    void _afficherFormulaire(const std::optional<Client>& c);
+    // A client is read again before its form opens.
     void _ouvrirFormulaire(const std::optional<Client>& c = std::nullopt);
     void _confirmerSuppression(const Client& c);
     void _imprimerListe();

@@ -147,11 +147,12 @@ void DialogClient::_sauvegarder() {
     const QString type = _type;
     const Montant solde = formulaireclient::lireCreance(_creanceCtrl->text());
     const std::optional<qint64> id = client_ ? std::optional<qint64>(client_->id) : std::nullopt;
+    const std::optional<Montant> soldeLu = client_ ? std::optional<Montant>(client_->solde) : std::nullopt;
     ClientsService svc = service_;
     tache::lancer(
         this,
-        [svc, nom, tel, adresse, type, solde, id]() mutable {
-            return svc.saveClient(nom, tel, adresse, type, solde, id);
+        [svc, nom, tel, adresse, type, solde, id, soldeLu]() mutable {
+            return svc.saveClient(nom, tel, adresse, type, solde, id, soldeLu);
         },
         [this, texte](tache::Issue<std::optional<Client>> r) {
             _enCours = false;

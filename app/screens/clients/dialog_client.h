@@ -1,7 +1,7 @@
 #pragma once
 // The client form: opens a new account or edits one (name, telephone, address, balance, type). It
 // saves through ClientsService::saveClient and closes with 1 once saved, 0 when left. The balance
-// field sets the stored balance itself, on every save.
+// field sets the stored balance itself, on every save, unless the balance moved since the form opened.
 
 #include "core/data/pays.h"
 #include "core/widgets/dialogue_superpose.h"

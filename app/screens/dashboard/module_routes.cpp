@@ -12,12 +12,15 @@
 #include "screens/aide/manuel_screen.h"
 #include "screens/clients/clients_screen.h"
 #include "screens/commandes/commande_serveur_screen.h"
+#include "screens/depenses/depenses_caisse_screen.h"
+#include "screens/depenses/versement_bancaire_screen.h"
 #include "screens/commandes/commandes_non_encaissees_screen.h"
 #include "screens/commandes/commandes_serveurs_screen.h"
 #include "screens/commandes/mes_commandes_serveur_screen.h"
 #include "screens/donnees/restauration_screen.h"
 #include "screens/donnees/sauvegarde_screen.h"
 #include "screens/encaissement/caisse_encaissement_screen.h"
+#include "screens/fournisseurs/compte_fournisseur_screen.h"
 #include "screens/impression/file_impression_screen.h"
 #include "screens/parametres/boutique_screen.h"
 #include "screens/parametres/caisse_vente_screen.h"
@@ -28,8 +31,11 @@
 #include "screens/parametres/peripheriques_screen.h"
 #include "screens/parametres/serveurs_screen.h"
 #include "screens/parametres/utilisateurs_screen.h"
+#include "screens/stock/defectueux_screen.h"
+#include "screens/stock/historique_transferts_screen.h"
 #include "screens/stock/inventaire_screen.h"
 #include "screens/stock/stock_actuel_screen.h"
+#include "screens/stock/transfert_magasin_screen.h"
 #include "screens/vente/historique_mouvements_screen.h"
 #include "screens/vente/performance_clients_screen.h"
 #include "screens/vente/vente_screen.h"
@@ -68,6 +74,17 @@ QWidget* avecNom(QWidget* ecran, const QString& cle) {
     return ecran;
 }
 
+// The stock screen's transfer dialog: the transfer screen over the products it loaded, writing as
+// the signed-in user.
+StockActuelScreen::FabriqueTransfert fabriqueTransfert(const ServicesApplication& sv) {
+    return [&sv](const QList<StockProduit>& produits, DatabaseService& db, std::optional<qint64>,
+                 std::function<void(bool)> fermer) -> QWidget* {
+        if (!sv.session) return nullptr;
+        return new TransfertMagasinScreen(produits, StockService(db, sv.session), *sv.session, *sv.horloge,
+                                          std::move(fermer));
+    };
+}
+
 // The table. Each part puts its screen's factory in its rows.
 const std::vector<Route>& table() {
     static const std::vector<Route> t = [] {
@@ -85,7 +102,10 @@ const std::vector<Route>& table() {
              [](const ServicesApplication& sv, const QString& cle) {
                  return avecCle(new ClientsScreen(sv.db, sv.session, nullptr, *sv.horloge), cle);
              }},
-            {1, 7, "DepensesCaisseScreen", 106, 107, usuel, {}},
+            {1, 7, "DepensesCaisseScreen", 106, 107, usuel,
+             [](const ServicesApplication& sv, const QString& cle) {
+                 return avecCle(new DepensesCaisseScreen(*sv.db, *sv.session, *sv.horloge), cle);
+             }},
             {1, 8, "JournalCommandeScreen", 102, 0, usuel, {}},
             {1, 9, "HistoriqueMouvementsScreen", 108, 0, fixe,
              [](const ServicesApplication& sv, const QString& cle) {
@@ -125,7 +145,10 @@ const std::vector<Route>& table() {
                  return avecCle(new MesCommandesServeurScreen(sv.db, sv.session), cle);
              }},
             // Module 2, suppliers
-            {2, 0, "CompteFournisseurScreen", 201, 0, usuel, {}},
+            {2, 0, "CompteFournisseurScreen", 201, 0, usuel,
+             [](const ServicesApplication& sv, const QString& cle) {
+                 return avecCle(new CompteFournisseurScreen(sv.db, sv.session), cle);
+             }},
             {2, 1, "BonCommandeScreen", 208, 0, usuel, {}},
             {2, 2, "CommandeDirecteScreen", 202, 0, usuel, {}},
             {2, 3, "HistoriqueCommandesScreen", 203, 0, usuel, {}},
@@ -134,10 +157,13 @@ const std::vector<Route>& table() {
             {10, 0, "StockActuelScreen", 1001, 0, usuel,
              [](const ServicesApplication& sv, const QString& cle) {
                  return avecCle(new StockActuelScreen(sv.db, sv.session, sv.historiqueSuppressions, nullptr,
-                                                      *sv.dialogues, *sv.horloge),
+                                                      *sv.dialogues, *sv.horloge, fabriqueTransfert(sv)),
                                 cle);
              }},
-            {10, 1, "DefectueuxScreen", 1002, 0, usuel, {}},
+            {10, 1, "DefectueuxScreen", 1002, 0, usuel,
+             [](const ServicesApplication& sv, const QString& cle) {
+                 return avecCle(new DefectueuxScreen(sv.db, sv.session, *sv.horloge), cle);
+             }},
             {10, 2, "InventaireScreen", 1003, 0, usuel,
              [](const ServicesApplication& sv, const QString& cle) {
                  return avecCle(new InventaireScreen(sv.db, sv.session), cle);
@@ -145,28 +171,36 @@ const std::vector<Route>& table() {
             {10, 3, "FluxProduitsScreen", 1005, 0, Cadre::croissant(0.97, 1200, 0.97, 700), {}},
             {10, 4, "CorrectionsScreen", 1006, 0, Cadre::croissant(0.97, 1200, 0.97, 700), {}},
             {10, 5, "MouvementsScreen", 1004, 0, usuel, {}},
-            {10, 6, "HistoriqueTransfertsScreen", 1007, 0, usuel, {}},
+            {10, 6, "HistoriqueTransfertsScreen", 1007, 0, usuel,
+             [](const ServicesApplication& sv, const QString& cle) {
+                 return avecCle(new HistoriqueTransfertsScreen(sv.db, sv.session, *sv.horloge), cle);
+             }},
             // Module 11, register
             {11, 0, "EnCoursScreen", 1101, 0, usuel,
              [](const ServicesApplication& sv, const QString& cle) {
-                 return avecCle(new EnCoursScreen(sv.db, sv.session), cle);
+                 return avecCle(new EnCoursScreen(sv.db, sv.session, nullptr, *sv.horloge), cle);
              }},
-            {11, 1, "VersementBancaireScreen", 1104, 0, usuel, {}},
+            {11, 1, "VersementBancaireScreen", 1104, 0, usuel,
+             [](const ServicesApplication& sv, const QString& cle) {
+                 return avecCle(new VersementBancaireScreen(*sv.db, *sv.session, *sv.horloge), cle);
+             }},
             {11, 2, "HistoriqueArretsScreen", 1103, 0, usuel,
              [](const ServicesApplication& sv, const QString& cle) {
-                 return avecCle(new HistoriqueArretsScreen(sv.db, sv.session), cle);
+                 return avecCle(new HistoriqueArretsScreen(sv.db, sv.session, nullptr, *sv.horloge), cle);
              }},
             {11, 3, "BilanProduitsScreen", 1105, 0, Cadre::croissant(0.97, 1300, 0.9, 700),
              [](const ServicesApplication& sv, const QString& cle) {
-                 return avecCle(new BilanProduitsScreen(sv.db), cle);
+                 return avecCle(new BilanProduitsScreen(sv.db, nullptr, *sv.horloge), cle);
              }},
             {11, 4, "CorrectionStockScreen", 1107, 0, usuel,
              [](const ServicesApplication& sv, const QString& cle) {
-                 return avecCle(new CorrectionStockScreen(sv.db, sv.session, verifierParLaSession(sv.session)), cle);
+                 return avecCle(new CorrectionStockScreen(sv.db, sv.session, verifierParLaSession(sv.session), nullptr,
+                                                          *sv.horloge),
+                                cle);
              }},
             {11, 5, "HistoriqueCorrectionsStockScreen", 1108, 0, usuel,
              [](const ServicesApplication& sv, const QString& cle) {
-                 return avecCle(new HistoriqueCorrectionsStockScreen(sv.db), cle);
+                 return avecCle(new HistoriqueCorrectionsStockScreen(sv.db, nullptr, *sv.horloge), cle);
              }},
             // Module 15, personnel
             {15, 0, "EmployesScreen", 1301, 0, usuel, {}},

@@ -1251,18 +1251,23 @@ void CaisseEncaissementScreen::_encaisser(std::function<void()> fermer, std::fun
                     const ConfigCave boutique = _config.value_or(ConfigCave{});
                     DatabaseService* db = db_;
                     const SessionUtilisateur* session = session_;
-                    // Silently either way: the banner told the note; a ticket error stays the printer's.
+                    // The banner told the note; a ticket that did not print or reach the queue says why.
                     tache::lancer(
-                        nullptr,
-                        [db, session, avoir, boutique] {
+                        this,
+                        [db, session, avoir, boutique]() -> ResultatImpression {
                             if (TicketPrinterService::config().reporterTicketsSurPc) {
-                                FileImpressionService(*db).enfiler(QStringLiteral("avoir"), avoir.id, avoir.clientNom,
-                                                                   avoir.montant, session->login(), session->userId());
-                                return;
+                                if (FileImpressionService(*db).enfiler(QStringLiteral("avoir"), avoir.id,
+                                                                       avoir.clientNom, avoir.montant, session->login(),
+                                                                       session->userId()))
+                                    return std::nullopt;
+                                return QStringLiteral("Impossible d'envoyer à la file d'impression.");
                             }
-                            (void)TicketPrinterService::imprimerAvoir(avoir, boutique);
+                            return TicketPrinterService::imprimerAvoir(avoir, boutique);
                         },
-                        [](tache::Issue<std::monostate>) {});
+                        [this](tache::Issue<ResultatImpression> r) {
+                            const QString texte = r.ok() ? r->value_or(QString()) : r.erreur;
+                            if (!texte.isEmpty()) _snack(QStringLiteral("Ticket d'avoir non imprimé : ") + texte, true);
+                        });
                 }
             } else {
                 _snack(QStringLiteral("Encaissement N°") + numero + QStringLiteral(" enregistré"));

@@ -22,10 +22,12 @@
 #include "services/avoirs_service.h"
 #include "services/caisse_service.h"
 #include "services/database_service.h"
+#include "services/echanges_produits_service.h"
 #include "services/file_impression_service.h"
 #include "services/historique_vente_service.h"
 #include "services/impression_auto_service.h"
 #include "services/parametres_service.h"
+#include "services/retour_produit_service.h"
 #include "services/session_utilisateur.h"
 #include "services/ticket_printer_service.h"
 
@@ -76,6 +78,9 @@ struct DocumentApercu {
     std::optional<BonCommandeVenteData> bon;
     std::optional<RecuVenteData> recu;
     std::optional<ArretCaisseTicketData> arretTicket;
+    std::optional<RetourTicketData> retour;
+    std::optional<Avoir> avoir;
+    std::optional<EchangeTicketData> echange;
     QByteArray arretPdf;  // a closing's A4/A5 document goes to the print dialog, with no preview
     ConfigCave boutique;
     TicketPrinterConfig config;
@@ -427,13 +432,19 @@ void FileImpressionScreen::_apercu(const FileImpressionJob& job) {
                         *arret, boutique, loadPdfFont({.bold = true}), loadPdfFont(),
                         arret_caisse_document::arretDocumentEnA4(boutique));
                 a.boutique = boutique;
-            } else if (job.estRetour() || job.estAvoirBoisson()) {
-                a.erreur = kSansApercu;
+            } else if (job.estRetour()) {
+                a.retour = RetourProduitService(*db, *session)
+                               .getTicketPourReimpression(job.folioId, boutique, session->userNomComplet());
+                if (!a.retour) a.erreur = QStringLiteral("Retour introuvable (N°%1)").arg(job.folioId);
             } else if (job.estAvoir()) {
-                // The credit note prints on the roll; no preview of it is made on this post.
-                a.erreur = AvoirsService(*db, *session).getAvoirById(job.folioId)
-                               ? QStringLiteral("Aperçu indisponible pour un avoir : utilisez « Imprimer ».")
-                               : QStringLiteral("Avoir introuvable (N°%1)").arg(job.folioId);
+                a.avoir = AvoirsService(*db, *session).getAvoirById(job.folioId);
+                if (!a.avoir) a.erreur = QStringLiteral("Avoir introuvable (N°%1)").arg(job.folioId);
+                a.boutique = boutique;
+            } else if (job.estEchange()) {
+                a.echange = EchangesProduitsService(*db, *session).getEchangePourTicket(job.folioId, boutique);
+                if (!a.echange) a.erreur = QStringLiteral("Échange introuvable (N°%1)").arg(job.folioId);
+            } else if (job.estAvoirBoisson()) {
+                a.erreur = kSansApercu;
             } else {
                 a.recu = automate->recuPourJob(job, &a.erreur);
             }
@@ -442,7 +453,17 @@ void FileImpressionScreen::_apercu(const FileImpressionJob& job) {
         [this, job](tache::Issue<DocumentApercu> r) {
             if (!r.ok()) return void(BarreMessage::erreur(this, r.erreur));
             const TicketPrinterConfig& c = r->config;
-            if (r->arretTicket)
+            if (r->retour)
+                retour_ticket_pdf::apercuRetourTicket(this, *r->retour, c.formatPapier, c.piedTicket, c.pdfPolice,
+                                                      c.pdfMargeHautMm, c.pdfMargeMm, c.pdfTaille);
+            else if (r->avoir)
+                avoir_ticket_pdf::apercuAvoirTicket(this, *r->avoir, r->boutique, c.formatPapier, c.piedTicket,
+                                                    c.pdfPolice, c.pdfMargeHautMm, c.pdfMargeMm, c.pdfTaille);
+            else if (r->echange)
+                echange_produit_ticket_pdf::apercuEchangeProduitTicket(this, *r->echange, c.formatPapier, c.piedTicket,
+                                                                       c.pdfPolice, c.pdfMargeHautMm, c.pdfMargeMm,
+                                                                       c.pdfTaille);
+            else if (r->arretTicket)
                 arret_caisse_ticket_pdf::apercuArretCaisseTicket(this, *r->arretTicket, r->boutique, c.formatPapier,
                                                                  c.piedTicket, c.pdfMargeHautMm, c.pdfMargeMm);
             else if (!r->arretPdf.isEmpty())

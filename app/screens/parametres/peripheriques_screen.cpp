@@ -683,13 +683,26 @@ void ImpressionTicketTab::_scannerBluetooth() {
     if (_scanBluetoothEnCours) return;
     _scanBluetoothEnCours = true;
     _appareilsBluetooth.clear();
+    _raisonBluetooth.clear();
     redessiner();
+    struct Scan {
+        QList<AppareilBluetooth> appareils;
+        QString raison;
+    };
     tache::lancer(
-        this, [] { return TicketPrinterService::scannerBluetooth(); },
-        [this](tache::Issue<QList<AppareilBluetooth>> r) {
+        this,
+        [] {
+            Scan s;
+            s.appareils = TicketPrinterService::scannerBluetooth(&s.raison);
+            return s;
+        },
+        [this](tache::Issue<Scan> r) {
             _scanBluetoothEnCours = false;
             _bluetoothScanne = true;
-            if (r.ok()) _appareilsBluetooth = *r;
+            if (r.ok()) {
+                _appareilsBluetooth = r->appareils;
+                _raisonBluetooth = r->raison;
+            }
             redessiner();
         });
 }
@@ -827,6 +840,11 @@ QWidget* ImpressionTicketTab::pageImprimante() {
             [this] { _scannerBluetooth(); }, s2, "contour");
         scan->setObjectName(QStringLiteral("scannerBluetooth"));
         s2->contenu()->addWidget(epd::aDroite(scan, s2));
+        if (_bluetoothScanne && _appareilsBluetooth.isEmpty() && !_raisonBluetooth.isEmpty()) {
+            auto* raison = pu::note(_raisonBluetooth, s2, 13);
+            raison->setObjectName(QStringLiteral("raisonBluetooth"));
+            s2->contenu()->addWidget(raison);
+        }
         if (_bluetoothScanne && !_appareilsBluetooth.isEmpty())
             for (const AppareilBluetooth& a : std::as_const(_appareilsBluetooth))
                 s2->contenu()->addWidget(epd::ligneListe(

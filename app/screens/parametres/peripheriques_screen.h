@@ -122,6 +122,7 @@ private:
     std::optional<QString> _resultatDetectionTpe;
     QList<AppareilBluetooth> _appareilsBluetooth;
     bool _bluetoothScanne = false;
+    QString _raisonBluetooth;  // why the last scan found nothing, when the channel said
     QStringList _imprimantes;
     QStringList _portsCom;
 

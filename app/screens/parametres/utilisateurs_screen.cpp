@@ -260,16 +260,19 @@ void UtilisateursScreen::charger() {
                     [fini](tache::Issue<QList<Utilisateur>> res) { fini(res.ok() ? *res : QList<Utilisateur>{}); });
             };
             DatabaseService* db = &this->db();
-            ops.convertir = [this, svc, db](const Utilisateur& u, RoleUtilisateur role, std::optional<qint64> caisse,
-                                            const QList<int>& perms, Fini fini) {
+            const SessionUtilisateur* sess = session();
+            ops.convertir = [this, svc, db, sess](const Utilisateur& u, RoleUtilisateur role,
+                                                  std::optional<qint64> caisse, const QList<int>& perms, Fini fini) {
                 const qint64 id = u.id;
                 tache::lancer(
                     this,
-                    [svc, db, id, role, caisse, perms] {
+                    [svc, db, sess, id, role, caisse, perms] {
                         const bool ok = svc.convertirUtilisateur(id, role, caisse, perms);
-                        // The linked employee takes the new role's label; its outcome changes nothing here.
-                        if (ok)
-                            EmployesService(*db).mettreAJourPostePourUtilisateur(id, permissions::libelleRole(role));
+                        // The linked employee takes the new role's label; its outcome changes nothing here
+                        // (the conversion passed, so the session holds the account right it asks).
+                        if (ok && sess)
+                            EmployesService(*db, *sess)
+                                .mettreAJourPostePourUtilisateur(id, permissions::libelleRole(role));
                         return ok;
                     },
                     [this, fini](tache::Issue<bool> res) {

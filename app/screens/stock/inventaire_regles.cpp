@@ -216,11 +216,11 @@ QByteArray _buildInventairePdf(const StockInventaire& inv, const ConfigCave& con
     using A = pdf::Alignement;
     auto t = std::make_shared<pdf::Tableau>(QList<pdf::ColonneTableau>{{3.2, 0, A::Gauche},
                                                                        {1.0, 0, A::Centre},
-                                                                       {1.2, 0, A::Droite},
-                                                                       {1.4, 0, A::Droite},
-                                                                       {1.3, 0, A::Droite},
-                                                                       {1.2, 0, A::Droite},
-                                                                       {1.4, 0, A::Droite}},
+                                                                       {1.2, 0, A::Droite, true},
+                                                                       {1.4, 0, A::Droite, true},
+                                                                       {1.3, 0, A::Droite, true},
+                                                                       {1.2, 0, A::Droite, true},
+                                                                       {1.4, 0, A::Droite, true}},
                                             styleTableau());
     t->entete({QStringLiteral("Produit"), QStringLiteral("Unité"), QStringLiteral("Prix unit."),
                QStringLiteral("Val. système"), QStringLiteral("Qté comptée"), QStringLiteral("Écart qté"),
@@ -259,12 +259,12 @@ QByteArray _buildInventairePdfCombine(const StockInventaire& b, const StockInven
         enTete(QStringLiteral("Rapport d'inventaire #%1 — Boutique + Magasin").arg(b.id), ligne, b.notes);
     using A = pdf::Alignement;
     auto t = std::make_shared<pdf::Tableau>(QList<pdf::ColonneTableau>{{3.2, 0, A::Gauche},
-                                                                       {1, 0, A::Droite},
-                                                                       {1.1, 0, A::Droite},
-                                                                       {1, 0, A::Droite},
-                                                                       {1, 0, A::Droite},
-                                                                       {1.1, 0, A::Droite},
-                                                                       {1, 0, A::Droite}},
+                                                                       {1, 0, A::Droite, true},
+                                                                       {1.1, 0, A::Droite, true},
+                                                                       {1, 0, A::Droite, true},
+                                                                       {1, 0, A::Droite, true},
+                                                                       {1.1, 0, A::Droite, true},
+                                                                       {1, 0, A::Droite, true}},
                                             styleTableau());
     t->entete({QStringLiteral("Produit"), QStringLiteral("Sys. Btq"), QStringLiteral("Compté Btq"),
                QStringLiteral("Écart Btq"), QStringLiteral("Sys. Mag"), QStringLiteral("Compté Mag"),

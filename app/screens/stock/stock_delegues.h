@@ -30,6 +30,8 @@ inline const QColor kBleu(0x19, 0x76, 0xD2);
 inline const QColor kBrun(0x6D, 0x4C, 0x41);
 inline const QColor kRouge(0xC6, 0x28, 0x28);
 inline const QColor kBleuAction(0x2E, 0x6D, 0xA4);
+inline const QColor kOrange(0xE6, 0x7E, 0x22);
+inline const QColor kGris(0x9E, 0x9E, 0x9E);
 inline constexpr int kHauteurLigne = 56;
 inline constexpr int kHauteurEntete = 60;
 // The square of the picture, inside its 60-wide cell.

@@ -1,18 +1,22 @@
 #include "screens/vente/actions_vente.h"
 
 #include "core/theme/app_theme.h"
+#include "core/widgets/apercu_tickets.h"
 #include "core/widgets/dialogue_superpose.h"
 #include "core/widgets/icones.h"
 #include "core/widgets/largeur_dialogue.h"
 #include "core/widgets/pages_partagees.h"
 #include "core/widgets/scrollable_avec_fleches.h"
+#include "core/widgets/tache.h"
 #include "models/avoir.h"
 #include "screens/dashboard/module_routes.h"
 #include "screens/encaissement/caisse_encaissement_screen.h"
 #include "screens/vente/dialog_produits_du_jour.h"
 #include "screens/vente/vente_etat.h"
 #include "services/droits_session.h"
+#include "services/parametres_service.h"
 #include "services/session_utilisateur.h"
+#include "services/ticket_printer_service.h"
 
 #include <QCheckBox>
 #include <QFrame>
@@ -187,11 +191,25 @@ void ActionsVente::_nouvelAvoir() {
         if (actionsvente::lireMontantAvoir(montant->text())) d->fermer(1);
     });
     QPointer<VenteEtat> etat(etat_);
-    connect(d, &CoucheModale::ferme, this, [etat, d, client, montant, motif, notes](int r) {
+    QPointer<QWidget> ecran(ecran_);
+    connect(d, &CoucheModale::ferme, this, [etat, ecran, d, client, montant, motif, notes](int r) {
         if (r != 1 || !etat) return;
         const auto m = actionsvente::lireMontantAvoir(montant->text());
         if (!m) return;
-        etat->_creerAvoirManuel(client->text(), *m, motif->text(), notes->toPlainText());
+        DatabaseService* db = etat->db();
+        // The ticket of the new note is shown at once, to print or to close.
+        etat->_creerAvoirManuel(client->text(), *m, motif->text(), notes->toPlainText(), [ecran, db](const Avoir& a) {
+            if (!ecran || !db) return;
+            tache::lancer(
+                ecran.data(),
+                [db] { return std::pair(ParametresService(*db).getConfig(), TicketPrinterService::config()); },
+                [ecran, a](tache::Issue<std::pair<ConfigCave, TicketPrinterConfig>> r) {
+                    if (!ecran || !r.ok()) return;
+                    const auto& [boutique, c] = *r;
+                    avoir_ticket_pdf::apercuAvoirTicket(ecran.data(), a, boutique, c.formatPapier, c.piedTicket,
+                                                        c.pdfPolice, c.pdfMargeHautMm, c.pdfMargeMm, c.pdfTaille);
+                });
+        });
         Q_UNUSED(d);
     });
     d->ouvrir();

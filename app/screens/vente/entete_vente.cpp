@@ -636,6 +636,18 @@ void EnteteVente::_showClientDropdown() {
     qApp->installEventFilter(this);
 }
 
+EnteteVente::~EnteteVente() {
+    if (listeClients_) {
+        qApp->removeEventFilter(this);
+        delete listeClients_.data();
+    }
+}
+
+void EnteteVente::hideEvent(QHideEvent* e) {
+    _hideClientDropdown();
+    QWidget::hideEvent(e);
+}
+
 void EnteteVente::_hideClientDropdown() {
     if (listeClients_) {
         qApp->removeEventFilter(this);

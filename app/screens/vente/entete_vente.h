@@ -43,6 +43,8 @@ public:
     static Forme formePour(int largeur);
 
     EnteteVente(VenteEtat* etat, ActionsVente* actions, bool panneau, QWidget* parent = nullptr);
+    // The client drop-down lives on the window, above the other widgets: it goes with the header.
+    ~EnteteVente() override;
 
     Forme forme() const { return forme_; }
     void rafraichir();
@@ -69,6 +71,7 @@ public:
 protected:
     void resizeEvent(QResizeEvent* e) override;
     bool eventFilter(QObject* o, QEvent* e) override;
+    void hideEvent(QHideEvent* e) override;
 
 private:
     void disposer();

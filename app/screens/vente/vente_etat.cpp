@@ -211,6 +211,7 @@ void VenteEtat::_viderPanier() { panier_->vider(); }
 
 void VenteEtat::_reset() {
     _viderPanier();
+    _dateVente = QDateTime();
     _produitSelectionne.reset();
     produitsModel_->definirSelection(std::nullopt);
     _qteController = QStringLiteral("1");
@@ -247,14 +248,14 @@ Montant VenteEtat::_remiseMontant() const {
     return std::clamp(vente::lireMontant(_remiseFcfaController), Montant(), std::max(_totalBoisson(), Montant()));
 }
 
-Montant VenteEtat::_totalRegler() const { return std::max(_totalBoisson() - _remiseMontant(), Montant()); }
+Montant VenteEtat::_totalRegler() const { return vente::totalNet(_totalBoisson(), _remiseMontant()); }
 
 Montant VenteEtat::_creditCompteDisponible() const {
     if (!_clientSelectionne || _clientSelectionne->solde >= Montant()) return {};
     return std::clamp(-_clientSelectionne->solde, Montant(), _totalRegler());
 }
 
-Montant VenteEtat::_netARegler() const { return std::max(_totalRegler() - _creditCompteDisponible(), Montant()); }
+Montant VenteEtat::_netARegler() const { return vente::montantDu(_totalRegler(), _creditCompteDisponible()); }
 
 Montant VenteEtat::_montantPaye() const { return vente::lireMontant(_montantPayeController); }
 

@@ -150,7 +150,9 @@ public:
 
     // Client choice.
     QList<Client> _clientsFiltres() const;
+    // Chooses the client and reads its balance again (the credit the sale applies).
     void _selectionnerClient(const Client& c);
+    void _relireClient(qint64 id);
     void saisirRechercheClient(const QString& texte);
     void effacerRechercheClient();
     void saisirNomClient(const QString& texte);
@@ -177,6 +179,8 @@ public:
     DatabaseService* db() const { return db_; }
     // Loads finished since the creation (tests wait on it).
     int chargementsTermines() const { return chargementsTermines_; }
+    // Chosen clients whose stored balance came back.
+    int clientsRelus() const { return clientsRelus_; }
 
     // Lists and selections.
     QList<StockProduit> _produits;
@@ -194,6 +198,8 @@ public:
     QString _modePaiement = QStringLiteral("cash");
     bool _modeGrille = false;
     QDateTime _dateOperation = QDateTime::currentDateTime();
+    // The stored time of the sale just recorded, printed on its receipt; cleared with the till.
+    QDateTime _dateVente;
     bool _encaissementEnCours = false;
     bool _vendreEnCours = false;
     bool _venteEnLot = false;
@@ -289,6 +295,7 @@ private:
     std::optional<Trame> trameEnAttente_;
     bool trameEnCours_ = false;
     int chargementsTermines_ = 0;
+    int clientsRelus_ = 0;
 };
 
 namespace paiement {

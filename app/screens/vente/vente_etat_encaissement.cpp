@@ -323,8 +323,11 @@ void VenteEtat::enregistrerVente(const VenteDirecte& v, bool avoirDu, const QStr
             Q_EMIT avertissement(
                 issue.texte.isEmpty() ? QStringLiteral("Erreur lors de l'enregistrement") : issue.texte,
                 QStringLiteral("Erreur"));
+            // A credit used meanwhile by another sale: the till shows what is left of it.
+            if (_clientSelectionne) _relireClient(_clientSelectionne->id);
             return finir();
         }
+        _dateVente = issue.vente->createdAt;
         if (fermer) fermer();
         if (avoirDu) {
             if (!issue.erreurAvoir.isEmpty()) erreur(issue.erreurAvoir);
@@ -356,18 +359,22 @@ void VenteEtat::imprimerAvoirMonnaie(const Avoir& avoir) {
     DatabaseService* db = db_;
     const SessionUtilisateur* session = session_;
     const bool relais = _configImprimante.reporterTicketsSurPc;
-    // Silently either way: the bar already told the note; a ticket error stays the printer's.
+    // The bar already told the note; a ticket that did not print or reach the queue says why.
     tache::lancer(
         this,
-        [db, session, avoir, relais] {
+        [db, session, avoir, relais]() -> ResultatImpression {
             if (relais) {
-                FileImpressionService(*db).enfiler(QStringLiteral("avoir"), avoir.id, avoir.clientNom, avoir.montant,
-                                                   session->login(), session->userId());
-                return;
+                if (FileImpressionService(*db).enfiler(QStringLiteral("avoir"), avoir.id, avoir.clientNom,
+                                                       avoir.montant, session->login(), session->userId()))
+                    return std::nullopt;
+                return QStringLiteral("Impossible d'envoyer à la file d'impression.");
             }
-            (void)TicketPrinterService::imprimerAvoir(avoir, ParametresService(*db).getConfig());
+            return TicketPrinterService::imprimerAvoir(avoir, ParametresService(*db).getConfig());
         },
-        [](tache::Issue<std::monostate>) {});
+        [this](tache::Issue<ResultatImpression> r) {
+            const QString texte = r.ok() ? r->value_or(QString()) : r.erreur;
+            if (!texte.isEmpty()) erreur(QStringLiteral("Ticket d'avoir non imprimé : ") + texte);
+        });
 }
 
 void VenteEtat::terminerVente() {
@@ -386,7 +393,7 @@ RecuVenteData VenteEtat::recuVente(qint64 encaissementId, qint64 commandeId, con
         r.clientNom = _clientSelectionne ? _clientSelectionne->nomComplet() : QStringLiteral("Anonyme");
         r.clientTel = _clientSelectionne ? _clientSelectionne->telephone : QString();
     }
-    r.createdAt = _dateOperation;
+    r.createdAt = _dateVente.isValid() ? _dateVente : _dateOperation;
     r.lignes = panier_->lignes();
     r.modePaiement = _modePaiement;
     r.totalRegler = _totalRegler();
@@ -525,13 +532,15 @@ void VenteEtat::enregistrerPresences(const QSet<qint64>& presents) {
             ecritures.append({u.id, presents.contains(u.id), u.nomComplet()});
     if (ecritures.isEmpty()) return;
     DatabaseService* db = db_;
+    const SessionUtilisateur* session = session_;
     const qint64 parId = session_->userId().value_or(0);
     const QString parNom = session_->userNomComplet();
     tache::lancer(
         this,
-        [db, ecritures, parId, parNom] {
+        [db, session, ecritures, parId, parNom] {
             QList<std::pair<qint64, bool>> reussies;
-            ParametresService p(*db);
+            // The service checks the signed-in user's right and name itself.
+            ParametresService p(*db, session);
             for (const Ecriture& e : ecritures)
                 if (p.marquerPresence(e.id, QDate::currentDate(), e.present, parId, parNom, e.nom))
                     reussies.append({e.id, e.present});
@@ -573,6 +582,27 @@ void VenteEtat::_selectionnerClient(const Client& c) {
     panier_->remettrePrixStandard();
     _evaluerModePaiement();
     Q_EMIT change();
+    _relireClient(c.id);
+}
+
+void VenteEtat::_relireClient(qint64 id) {
+    // The list was read when the till opened: the balance (the credit the sale applies) is read again.
+    if (!db_ || !session_ || id <= 0) return;
+    DatabaseService* db = db_;
+    const SessionUtilisateur* session = session_;
+    tache::lancer(
+        this, [db, session, id] { return ClientsService(*db, *session).getClient(id); },
+        [this, id](tache::Issue<std::optional<Client>> r) {
+            if (!r.ok() || !r->has_value()) return;
+            const Client& lu = **r;
+            for (Client& c : _clients)
+                if (c.id == id) c = lu;
+            if (!_clientSelectionne || _clientSelectionne->id != id) return;
+            _clientSelectionne = lu;
+            _evaluerModePaiement();
+            ++clientsRelus_;
+            Q_EMIT change();
+        });
 }
 
 void VenteEtat::saisirRechercheClient(const QString& texte) {

@@ -22,6 +22,7 @@
 #include <QMessageBox>
 #include <QPdfDocument>
 #include <QPrintDialog>
+#include <QPrinter>
 #include <QTimer>
 #include <QToolButton>
 #include <QtTest/QTest>
@@ -376,4 +377,40 @@ TEST_F(Apercu, LesActionsDeLAppelantRecoiventLeDocument) {
     ASSERT_TRUE(exporter);
     QTest::mouseClick(exporter, Qt::LeftButton);
     EXPECT_EQ(recu, pdf);
+}
+
+// The orientation switch: the document's own at first, and the print dialog opens on the one chosen.
+class ApercuAvecSpouleur : public AvecSpouleur {
+protected:
+    QWidget fenetre_;
+};
+
+TEST_F(ApercuAvecSpouleur, LInterrupteurDOrientationOuvreLImpressionSurLOrientationChoisie) {
+    EcouteurImprimante caisse;
+    ASSERT_TRUE(spouleur_->ajouterFile(QStringLiteral("Caisse"), caisse.port(), true));
+    fenetre_.resize(1000, 800);
+    fenetre_.show();
+    pdf::Document paysage(pdf::FormatPage::a4(pdf::Orientation::Paysage), themeDocument());
+    paysage.ajouter(pdf::texte(QStringLiteral("Relevé en paysage")));
+    for (const auto& [octets, depart] : {std::pair{documentDeDeuxPages(), false}, std::pair{paysage.generer(), true}}) {
+        const QByteArray pdf = octets;
+        OptionsApercuPdf options;
+        options.impression = impressionPdf();
+        QPointer<ApercuPdf> a = ouvrirApercuPdf(
+            &fenetre_, [pdf] { return pdf; }, QStringLiteral("Releve.pdf"), QStringLiteral("Relevé"), options);
+        ASSERT_TRUE(testsupport::attendre([&] { return a && a->estPret(); }, 20000));
+        auto* interrupteur = a->findChild<QToolButton*>(QStringLiteral("ApercuPdfOrientation"));
+        ASSERT_TRUE(interrupteur);
+        EXPECT_EQ(a->paysage(), depart);
+        EXPECT_EQ(interrupteur->text(), depart ? QStringLiteral("Paysage") : QStringLiteral("Portrait"));
+        QTest::mouseClick(interrupteur, Qt::LeftButton);
+        EXPECT_EQ(a->paysage(), !depart);
+        std::optional<QPageLayout::Orientation> vue;
+        accepterDialogue<QPrintDialog>([&](QPrintDialog* d) { vue = d->printer()->pageLayout().orientation(); });
+        QTest::mouseClick(a->findChild<QToolButton*>(QStringLiteral("ApercuPdfImprimer")), Qt::LeftButton);
+        ASSERT_TRUE(vue);
+        EXPECT_EQ(*vue, depart ? QPageLayout::Portrait : QPageLayout::Landscape);
+        a->fermer();
+    }
+    ASSERT_TRUE(recu(caisse, 2));
 }

@@ -78,17 +78,18 @@ TEST_P(FormatsDePage, LaPageALaTailleDuFormat) {
     d.ajouter(texte(QStringLiteral("Format")));
     const LecturePdf l(d.generer());
     EXPECT_EQ(l.pages(), 1);
-    EXPECT_EQ(l.taillePage(), GetParam().attendu);
+    EXPECT_NEAR(l.taillePage().width(), GetParam().attendu.width(), 0.005);
+    EXPECT_NEAR(l.taillePage().height(), GetParam().attendu.height(), 0.005);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Papiers, FormatsDePage,
-    ::testing::Values(CasFormat{"A4_portrait", FormatPage::a4(), QSizeF(595, 842)},
-                      CasFormat{"A4_paysage", FormatPage::a4(Orientation::Paysage), QSizeF(842, 595)},
-                      CasFormat{"A5_portrait", FormatPage::a5(), QSizeF(420, 595)},
-                      CasFormat{"A5_paysage", FormatPage::a5(Orientation::Paysage), QSizeF(595, 420)},
-                      CasFormat{"Rouleau80_720", FormatPage::rouleau(80, QMarginsF(), 720), QSizeF(227, 720)},
-                      CasFormat{"Rouleau58_620", FormatPage::rouleau(58, QMarginsF(), 620), QSizeF(164, 620)}),
+    ::testing::Values(CasFormat{"A4_portrait", FormatPage::a4(), QSizeF(595.28, 841.89)},
+                      CasFormat{"A4_paysage", FormatPage::a4(Orientation::Paysage), QSizeF(841.89, 595.28)},
+                      CasFormat{"A5_portrait", FormatPage::a5(), QSizeF(419.53, 595.28)},
+                      CasFormat{"A5_paysage", FormatPage::a5(Orientation::Paysage), QSizeF(595.28, 419.53)},
+                      CasFormat{"Rouleau80_720", FormatPage::rouleau(80, QMarginsF(), 720), QSizeF(226.77, 720)},
+                      CasFormat{"Rouleau58_620", FormatPage::rouleau(58, QMarginsF(), 620), QSizeF(164.41, 620)}),
     [](const auto& info) { return std::string(info.param.nom); });
 
 TEST(DocumentPdf, UnRouleauEstAussiHautQueSonContenuSurUneSeulePage) {
@@ -101,7 +102,7 @@ TEST(DocumentPdf, UnRouleauEstAussiHautQueSonContenuSurUneSeulePage) {
     const LecturePdf court = ticket(3), long_ = ticket(120);
     EXPECT_EQ(court.pages(), 1);
     EXPECT_EQ(long_.pages(), 1);
-    EXPECT_EQ(court.taillePage().width(), 227);
+    EXPECT_NEAR(court.taillePage().width(), 226.77, 0.005);
     const double pas = (long_.taillePage().height() - court.taillePage().height()) / 117.0;
     EXPECT_NEAR(pas, 8 * 1.149, 0.3);  // one line of 8 points each
     EXPECT_LT(court.taillePage().height(), 2 * marge + 4 * pas);

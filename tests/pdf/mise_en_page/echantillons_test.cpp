@@ -94,7 +94,8 @@ TEST(EchantillonsPdf, ListeA4SurDeuxPages) {
                                   Largeur::part()}})});
     const LecturePdf l(garder(d.generer(), QStringLiteral("liste_a4.pdf")));
     ASSERT_EQ(l.pages(), 2);
-    EXPECT_EQ(l.taillePage(), QSizeF(595, 842));
+    EXPECT_NEAR(l.taillePage().width(), 595.28, 0.005);
+    EXPECT_NEAR(l.taillePage().height(), 841.89, 0.005);
     EXPECT_TRUE(l.textePage(1).contains(QStringLiteral("CAVE DU PORT")));
     EXPECT_FALSE(l.textePage(2).contains(QStringLiteral("CAVE DU PORT")));
     for (int page = 1; page <= 2; ++page) {
@@ -151,7 +152,8 @@ TEST(EchantillonsPdf, FactureA5AvecSesTotauxEnBas) {
                      {.alignement = Alignement::Droite})});
     const LecturePdf l(garder(d.generer(), QStringLiteral("facture_a5.pdf")));
     ASSERT_EQ(l.pages(), 1);
-    EXPECT_EQ(l.taillePage(), QSizeF(420, 595));
+    EXPECT_NEAR(l.taillePage().width(), 419.53, 0.005);
+    EXPECT_NEAR(l.taillePage().height(), 595.28, 0.005);
     EXPECT_EQ(l.images(), 1);
     const auto caisse = l.mots(QStringLiteral("Awa"));
     ASSERT_EQ(caisse.size(), 1);
@@ -201,7 +203,7 @@ TEST(EchantillonsPdf, Ticket80mmAvecQrEtCodeBarres) {
                     {.largeur = 100, .hauteur = 30, .texte = Style{.taille = 7}})});
     const LecturePdf l(garder(d.generer(), QStringLiteral("ticket_80mm.pdf")));
     ASSERT_EQ(l.pages(), 1);
-    EXPECT_EQ(l.taillePage().width(), 227);
+    EXPECT_NEAR(l.taillePage().width(), 226.77, 0.005);
     EXPECT_LT(l.taillePage().height(), 600);
     // Words of different sizes on one line: the layout mode pads between them, the raw mode does not.
     const QStringList lus = l.lignesBrutes();

@@ -157,10 +157,9 @@ TEST_F(Decouverte, PagesDeTest) {
     const QByteArray p58 =
         TicketPrinterService::_genererTestPdf(QStringLiteral("Le Maquis"), {.formatPapier = QStringLiteral("58")}, t);
     const QSizeF s58 = taillePage(p58);
-    EXPECT_NEAR(s58.width(), 164.41, 0.5);  // the page box comes out in whole points
-    EXPECT_NEAR(s58.height(), 200, 0.5);    // the page box comes out in whole points
-    EXPECT_NEAR(taillePage(TicketPrinterService::_genererTestPdf({}, {}, t)).width(), 226.77,
-                0.5);  // the page box comes out in whole points
+    EXPECT_NEAR(s58.width(), 164.41, 0.005);
+    EXPECT_NEAR(s58.height(), 200, 0.005);
+    EXPECT_NEAR(taillePage(TicketPrinterService::_genererTestPdf({}, {}, t)).width(), 226.77, 0.005);
     const QString lu = texte(p58);
     for (const char* attendu :
          {"Le Maquis", "04/03/2026 09:05", "TEST IMPRESSION", "Imprimante operationnelle", "Merci de votre visite"})
@@ -170,10 +169,10 @@ TEST_F(Decouverte, PagesDeTest) {
 
     const QByteArray a5 =
         TicketPrinterService::_genererTestFacturePdf(QStringLiteral("Le Maquis"), QStringLiteral("A5"), t);
-    EXPECT_NEAR(taillePage(a5).width(), 419.53, 0.5);  // the page box comes out in whole points
+    EXPECT_NEAR(taillePage(a5).width(), 419.53, 0.005);
     EXPECT_TRUE(texte(a5).contains(QLatin1String("TEST IMPRESSION FACTURE (A5)")));
     EXPECT_NEAR(taillePage(TicketPrinterService::_genererTestFacturePdf({}, QStringLiteral("A3"), t)).width(), 595.28,
-                0.5);
+                0.005);
 }
 
 // With the real print system: a private spooler and its raw queues.
@@ -201,8 +200,8 @@ TEST_F(DecouverteCups, FileReelleFiltreeEtTicketUsb) {
     EXPECT_EQ(TicketPrinterService::testerImpression(QStringLiteral("Le Maquis")), std::nullopt);
     ASSERT_TRUE(testsupport::attendre([&] { return !imprimante.travaux().isEmpty(); }, 20000));
     const QSizeF s = taillePage(imprimante.travaux().first());
-    EXPECT_NEAR(s.width(), 164.41, 0.5);  // the page box comes out in whole points
-    EXPECT_NEAR(s.height(), 200, 0.5);    // the page box comes out in whole points
+    EXPECT_NEAR(s.width(), 164.41, 0.005);
+    EXPECT_NEAR(s.height(), 200, 0.005);
 }
 
 }  // namespace decouverte_test

@@ -168,6 +168,20 @@ TEST(ArretTicketDonnees, UnAgentAbsentDeLaFicheDonneUnNomVide) {
     EXPECT_TRUE(arret_caisse_document::arretCaisseTicketDataFromHistorique(h).agentNom.isEmpty());
 }
 
+TEST(ArretTicketPdf, DeLonguesNotesAllongentLeRouleauSurUnePage) {
+    ArretCaisseTicketData a = arretCaisseTicketDataFromSnapshot(snapshotArret());
+    QStringList notes;
+    for (int i = 1; i <= 60; ++i)
+        notes << QStringLiteral("Note %1 : casier rendu abîmé par le livreur du matin").arg(i);
+    a.notes = notes.join(u'\n');
+    for (const char* papier : {"58", "80"}) {
+        const LecturePdf pdf(ticketArret(a, caveArret(), QString::fromLatin1(papier)));
+        EXPECT_EQ(pdf.pages(), 1) << papier;
+        EXPECT_GT(pdf.taillePage().height(), 820) << papier;
+        EXPECT_TRUE(pdf.texte(false).contains(QStringLiteral("Note 60"))) << papier;
+    }
+}
+
 TEST(ArretTicketPdf, LeTicketDuSnapshotSeRelit) {
     const QByteArray octets = ticketArret(arretCaisseTicketDataFromSnapshot(snapshotArret()), caveArret(),
                                           QStringLiteral("80"), QStringLiteral("Merci de votre visite"));

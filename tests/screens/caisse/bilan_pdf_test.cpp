@@ -63,8 +63,8 @@ TEST_P(FormatDocumentBilan, TailleEtOrientation) {
     ASSERT_EQ(_colonnesActives(m).size(), c.colonnes);
     const testpdf::LecturePdf pdf(documentBilan(c.a4, {serieBilan(3), m, std::nullopt, std::nullopt}));
     const QSizeF t = pdf.taillePage(1);
-    EXPECT_NEAR(t.width(), c.taille.width(), 1);
-    EXPECT_NEAR(t.height(), c.taille.height(), 1);
+    EXPECT_NEAR(t.width(), c.taille.width(), 0.005);
+    EXPECT_NEAR(t.height(), c.taille.height(), 0.005);
 }
 
 const QSizeF a4Portrait(595.28, 841.89), a4Paysage(841.89, 595.28), a5Portrait(419.53, 595.28),
@@ -152,7 +152,7 @@ TEST(TicketBilan, HauteurColonnesEtTotal) {
         config, tp, {lignes, masquesTicketInitiaux(), std::nullopt, QDateTime(QDate(2024, 3, 6), QTime(7, 30))},
         loadPdfFont(), loadPdfFont({.bold = true})));
     EXPECT_EQ(pdf.pages(), 1);
-    EXPECT_NEAR(pdf.taillePage(1).width(), 226.77, 1);
+    EXPECT_NEAR(pdf.taillePage(1).width(), 226.77, 0.005);
     EXPECT_NEAR(pdf.taillePage(1).height(), 3 * 20 + 84 + 26 + 20, 1);
     const QString t = pdf.texte(false);
     for (const char* attendu : {"CAVE DU PLATEAU", "BILAN DE PRODUITS", "Date d'arrêt : 06/03/2024 07:30", "Initial",
@@ -169,6 +169,26 @@ TEST(TicketBilan, HauteurColonnesEtTotal) {
                                                    loadPdfFont(), loadPdfFont({.bold = true})));
     EXPECT_TRUE(vide.texte(false).contains(QStringLiteral("0 FCFA")));
     EXPECT_TRUE(vide.texte(false).contains(QStringLiteral("—")));
+}
+
+// Real product names wrap on 58 mm paper: the roll grows with them and stays one page.
+TEST(TicketBilan, DesNomsQuiPassentALaLigneRestentSurUnePage) {
+    TicketPrinterConfig tp;
+    tp.formatPapier = QStringLiteral("58");
+    QList<RapportStockLigne> lignes = serieBilan(40);
+    for (qsizetype i = 0; i < lignes.size(); ++i)
+        lignes[i].nom = QStringLiteral("Whisky Johnnie Walker Black Label 70cl n°%1").arg(i + 1);
+    ConfigCave config;
+    config.nom = QStringLiteral("Cave du Plateau");
+    const testpdf::LecturePdf pdf(_buildTicketPdf(config, tp,
+                                                  {lignes, masquesTicketInitiaux(), std::nullopt, std::nullopt},
+                                                  loadPdfFont(), loadPdfFont({.bold = true})));
+    EXPECT_EQ(pdf.pages(), 1);
+    EXPECT_NEAR(pdf.taillePage(1).width(), 164.41, 0.01);
+    EXPECT_GT(pdf.taillePage(1).height(), _formatTicketBilan(tp, 40).taille().height());
+    const QString t = pdf.texte(false);
+    EXPECT_TRUE(t.contains(QStringLiteral("40 000 FCFA"))) << t.toStdString();
+    EXPECT_TRUE(t.contains(QStringLiteral("n°40"))) << t.toStdString();
 }
 
 }  // namespace

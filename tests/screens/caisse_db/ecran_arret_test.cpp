@@ -2,6 +2,7 @@
 // differences and its store (the counts read when the closing was sent, one closing however often it
 // is confirmed), and the screen's lock, guards, closing and print offer, rendered in both themes.
 
+#include "core/utils/horloge.h"
 #include "core/widgets/apercu_pdf.h"
 #include "core/widgets/dialogue_superpose.h"
 #include "core/widgets/tache.h"
@@ -14,6 +15,7 @@
 #include "support/rendu.h"
 
 #include <QLabel>
+#include <QPointer>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -121,7 +123,8 @@ protected:
                                     [this](const _ArretSnapshot& s) {
                                         appels << QStringLiteral("snapshot");
                                         snapshot = s;
-                                    }};
+                                    },
+                                .horloge = &horloge};
         DialogArret::ouvrir(&fenetre, std::move(p), service, &ali, [this, ferme] {
             appels << QStringLiteral("ferme");
             if (ferme) ferme();
@@ -129,6 +132,8 @@ protected:
         return dialogArret();
     }
 
+    // The closing's date on its ticket and document.
+    HorlogeFixe horloge{QDateTime(QDate(2026, 3, 2), QTime(21, 15, 40))};
     CaisseArretData data;
     QStringList appels;
     std::optional<_ArretSnapshot> snapshot;
@@ -162,6 +167,19 @@ TEST_F(DialogArretDb, OuvertureSaisieEtEcartsEnDirect) {
     testsupport::capturer(fenetre, QStringLiteral("arret_dialogue_900x700"));
 }
 
+// The differences box signs a surplus as the fields do: "+2 000 FCFA", a shortage "-1 200 FCFA", 0 bare.
+TEST_F(DialogArretDb, LesEcartsPositifsPortentLeurSigne) {
+    DialogArret* d = ouvrir();
+    ASSERT_NE(d, nullptr);
+    auto plat = [](QLabel* l) { return l->text().replace(QChar(0x202F), u' ').replace(QChar(0x00A0), u' '); };
+    d->champEspeces()->setText(QStringLiteral("21000"));  // 2 000 above the 19 000 expected
+    EXPECT_EQ(plat(d->texteEcartCaisse()), QStringLiteral("+2 000 FCFA"));
+    EXPECT_EQ(plat(d->texteEcartGeneral()), QStringLiteral("+800 FCFA"));
+    EXPECT_EQ(plat(d->texteEcartStock()), QStringLiteral("-1 200 FCFA"));
+    d->champEspeces()->setText(QStringLiteral("19000"));
+    EXPECT_EQ(plat(d->texteEcartCaisse()), QStringLiteral("0 FCFA"));
+}
+
 TEST_F(DialogArretDb, LesComptesEnregistresSontCeuxLusALEnvoi) {
     DialogArret* d = ouvrir();
     d->champEspeces()->setText(QStringLiteral("11500"));
@@ -189,7 +207,7 @@ TEST_F(DialogArretDb, LesComptesEnregistresSontCeuxLusALEnvoi) {
     EXPECT_EQ(snapshot->agentNom, QStringLiteral("Ali Koné"));
     EXPECT_EQ(snapshot->ecartEspeces(), Montant::unites(-500));
     EXPECT_EQ(snapshot->ecartGlobal(), Montant::unites(-3500));
-    EXPECT_LE(qAbs(snapshot->dateArret.secsTo(QDateTime::currentDateTime())), 60);
+    EXPECT_EQ(snapshot->dateArret, QDateTime(QDate(2026, 3, 2), QTime(21, 15, 40)));
     EXPECT_TRUE(testsupport::attendre([&] { return dialogue("dialogArret") == nullptr; }));
 }
 
@@ -203,7 +221,7 @@ TEST_F(DialogArretDb, ChampsVidesDonnentUnArretAZero) {
 }
 
 TEST_F(DialogArretDb, UnRefusResteOuvertAvecLaSaisieEtLeTexteDuService) {
-    service.debloquerCaisse(kCaisseArret, 20);  // the lock lapsed: the store must refuse
+    service.debloquerCaisse(kCaisseArret, ali);  // the lock lapsed: the store must refuse
     DialogArret* d = ouvrir();
     d->champEspeces()->setText(QStringLiteral("12000"));
     d->boutonEnregistrer()->click();
@@ -237,11 +255,13 @@ TEST_F(DialogArretDb, DeuxConfirmationsDeLaMemeSessionNeFontQuUnArret) {
                                               .caisseNom = QStringLiteral("Caisse bar"),
                                               .onSnapshot = [&](const _ArretSnapshot& s) { second = s; }},
                         CaisseService(db()), &ali);
-    DialogArret* d2 = autre.findChild<DialogArret*>();
-    DialogArret* d1 = ouvrir();
+    // A stored closing closes (and deletes) its dialog: the guards see that as finished.
+    QPointer<DialogArret> d2 = autre.findChild<DialogArret*>();
+    QPointer<DialogArret> d1 = ouvrir();
     d1->_confirmer();
     d2->_confirmer();
-    ASSERT_TRUE(testsupport::attendre([&] { return !d1->enregistrement() && !d2->enregistrement(); }, 10000));
+    ASSERT_TRUE(
+        testsupport::attendre([&] { return (!d1 || !d1->enregistrement()) && (!d2 || !d2->enregistrement()); }, 10000));
     tache::attendreFin();
     QCoreApplication::processEvents();
     EXPECT_EQ(compter("caisses_arrets"), 1);

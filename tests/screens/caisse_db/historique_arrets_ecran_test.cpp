@@ -4,6 +4,7 @@
 // wait for a reload while the printed list keeps the loaded period, the service's refusal shown in
 // red, the empty period, and the cancel action hidden from a cashier who did not close.
 
+#include "core/utils/horloge.h"
 #include "core/widgets/barre_message.h"
 #include "core/widgets/dialogue_superpose.h"
 #include "core/widgets/tache.h"
@@ -33,7 +34,7 @@ protected:
         sql("INSERT INTO utilisateurs (id, nom, prenom, login, role) VALUES (7, 'Diop', 'Awa', 'awa', 'admin'), "
             "(20, 'Koné', 'Ali', 'ali', 'caissier')");
         sql("INSERT INTO caisses (id, nom) VALUES (3, 'Caisse bar'), (4, 'Caisse dépôt'), (5, 'Caisse terrasse')");
-        const QDate j = QDate::currentDate();
+        const QDate j = horloge.aujourdhui();
         // Register 3: an early and a later closing by Ali, a cancelled one; register 4: one by Awa.
         tot = arret(j, "08:00:00", 3, 20, "Ali Koné", 10000, 10000);
         tard = arret(j, "09:00:00", 3, 20, "Fatou Sow", 20000, 19000);
@@ -41,7 +42,7 @@ protected:
         depot = arret(j, "08:30:00", 4, 7, "Awa Diop", 8000, 8500);
         session.connecterComme(QStringLiteral("admin"));
         fenetre.resize(taille);
-        ecran = new HistoriqueArretsScreen(&db(), &session, &fenetre);
+        ecran = new HistoriqueArretsScreen(&db(), &session, &fenetre, horloge);
         ecran->resize(fenetre.size());
         fenetre.show();
     }
@@ -91,6 +92,8 @@ protected:
         return b ? b->texte() : QString();
     }
 
+    // The day the screen opens on: its month is the period shown.
+    HorlogeFixe horloge{QDateTime(QDate(2026, 3, 18), QTime(14, 30))};
     QWidget fenetre;
     FauxSession session;
     HistoriqueArretsScreen* ecran = nullptr;
@@ -163,6 +166,12 @@ protected:
         ASSERT_TRUE(attendreChargement(1));
     }
 };
+
+TEST_F(FiltresArrets, LaPeriodeOuverteEstLeMoisDuJourDeLHorloge) {
+    EXPECT_EQ(ecran->du(), QDate(2026, 3, 1));
+    EXPECT_EQ(ecran->au(), QDate(2026, 3, 18));
+    EXPECT_EQ(ecran->arrets().size(), 3);
+}
 
 TEST_F(FiltresArrets, CaisseRechercheDiffereeEtEntree) {
     ecran->choisirCaisse(4);

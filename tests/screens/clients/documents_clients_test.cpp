@@ -52,7 +52,8 @@ protected:
 TEST_F(DocumentsClients, LaListeDesClientsPorteEnteteLignesEtTotaux) {
     const QByteArray pdf = _buildListePdf(clients, config, gras, regulier, formatPortrait(config, 20), true, horloge);
     const testpdf::LecturePdf l(pdf);
-    EXPECT_EQ(l.taillePage(), QSizeF(595, 842));  // the PDF keeps whole points
+    EXPECT_NEAR(l.taillePage().width(), 595.28, 0.005);
+    EXPECT_NEAR(l.taillePage().height(), 841.89, 0.005);
     const QStringList lignes = normal(l.lignesBrutes().join('\n')).split('\n');
     EXPECT_EQ(lignes.value(0), "CAVE DU PLATEAU");
     EXPECT_EQ(lignes.value(1), "Rue 12 - Dakar");
@@ -97,10 +98,11 @@ TEST_P(FormatDocuments, A5SeulementPourExactementA5) {
     config.formatFacture = QString::fromLatin1(GetParam().format);
     const bool a4 = !estA5(config);
     const QSizeF attendu(GetParam().largeur, GetParam().hauteur);
-    EXPECT_EQ(
+    const QSizeF liste =
         testpdf::LecturePdf(_buildListePdf(clients, config, gras, regulier, formatPortrait(config, 20), a4, horloge))
-            .taillePage(),
-        attendu);
+            .taillePage();
+    EXPECT_NEAR(liste.width(), attendu.width(), 0.005);
+    EXPECT_NEAR(liste.height(), attendu.height(), 0.005);
     DonneesPerformance d;
     d.du = QDate(2025, 6, 1);
     d.au = QDate(2025, 6, 14);
@@ -112,12 +114,15 @@ TEST_P(FormatDocuments, A5SeulementPourExactementA5) {
         testpdf::LecturePdf(_buildPerformancePdf(d, config, gras, regulier, formatPerformance(config), a4))
             .taillePage();
     // The ranking is A5 landscape.
-    EXPECT_EQ(performance, a4 ? attendu : attendu.transposed());
+    const QSizeF tourne = a4 ? attendu : attendu.transposed();
+    EXPECT_NEAR(performance.width(), tourne.width(), 0.005);
+    EXPECT_NEAR(performance.height(), tourne.height(), 0.005);
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, FormatDocuments,
-                         ::testing::Values(CasFormat{"A5", "A5", 420, 595}, CasFormat{"A4", "A4", 595, 842},
-                                           CasFormat{"minuscules", "a5", 595, 842}, CasFormat{"vide", "", 595, 842}),
+                         ::testing::Values(CasFormat{"A5", "A5", 419.53, 595.28}, CasFormat{"A4", "A4", 595.28, 841.89},
+                                           CasFormat{"minuscules", "a5", 595.28, 841.89},
+                                           CasFormat{"vide", "", 595.28, 841.89}),
                          [](const auto& i) { return std::string(i.param.nom); });
 
 TEST_F(DocumentsClients, LHistoriqueDesMouvementsPorteLeClientLesLignesEtLesTotaux) {

@@ -4,6 +4,7 @@
 #include "faux_peripheriques.h"
 #include "fixture_comptes.h"
 #include "models/client.h"
+#include "screens/clients/clients_screen.h"
 #include "screens/clients/dialog_client.h"
 #include "screens/clients/dialog_fiche_client.h"
 #include "screens/clients/dialog_versement.h"
@@ -17,6 +18,7 @@
 #include <QTcpSocket>
 #include <QLineEdit>
 #include <QTabBar>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -49,6 +51,10 @@ protected:
     int tiroirs() {
         tache::attendreFin();  // the pulse goes out on a worker
         return faux->tiroirs();
+    }
+
+    bool verser(qint64 id, Montant montant) {
+        return service.saveVersement(id, montant, "especes", "", *session.userId(), "", 2, "Caisse 1");
     }
 
     ClientsService service{db(), session};
@@ -241,6 +247,49 @@ TEST_F(DialoguesComptes, LaFicheRelitLeClientEtSesListesApresUnVersement) {
     EXPECT_EQ(f->libelleSolde()->text(), "Soldé");
     EXPECT_EQ(f->onglets()->tabText(1), "Versements (1)");
     EXPECT_EQ(f->texteVide(), "");
+}
+
+// Balance 10 000, a payment of 4 000 from the sheet, then "Modifier": the form shows 6 000 and a save
+// of the address alone keeps the payment.
+TEST_F(DialoguesComptes, ModifierApresUnVersementDeLaFicheGardeLeVersement) {
+    const qint64 id = client("Awa Koné", "10000", "standard", "0701020304");
+    ClientsScreen ecran(&db(), &session, &fenetre);
+    ecran.resize(1280, 800);
+    ecran.show();
+    const Client ouvert = lire(id);
+    ecran._ouvrirFiche(ouvert);
+    DialogFicheClient* f = nullptr;
+    ASSERT_TRUE(testsupport::attendre(
+        [&] { return (f = fenetre.findChild<DialogFicheClient*>()) != nullptr && !f->chargement(); }, 10000));
+    f->_ouvrirVersement();
+    DialogVersement* v = nullptr;
+    ASSERT_TRUE(testsupport::attendre([&] { return (v = fenetre.findChild<DialogVersement*>()) != nullptr; }, 10000));
+    v->champMontant()->setText("4000");
+    v->_sauvegarder();
+    ASSERT_TRUE(testsupport::attendre([&] { return f->client().solde == Montant::unites(6000); }, 10000));
+
+    f->findChild<QToolButton*>(QStringLiteral("modifierFiche"))->click();
+    DialogClient* formulaire = nullptr;
+    ASSERT_TRUE(
+        testsupport::attendre([&] { return (formulaire = fenetre.findChild<DialogClient*>()) != nullptr; }, 10000));
+    EXPECT_EQ(formulaire->champCreance()->text(), "6000");
+    formulaire->champAdresse()->setText("Cocody Angré");
+    formulaire->_sauvegarder();
+    ASSERT_TRUE(testsupport::attendre([&] { return barre() == "Client mis à jour"; }, 10000));
+    EXPECT_EQ(valeur("SELECT solde FROM clients WHERE id = :id", {{"id", id}}), "6000.00");
+    EXPECT_EQ(valeur("SELECT adresse FROM clients WHERE id = :id", {{"id", id}}), "Cocody Angré");
+
+    // A form left open while another post records a payment refuses to write its balance back.
+    auto* perime = new DialogClient(&fenetre, service, lire(id), std::nullopt);
+    perime->ouvrir();
+    ASSERT_TRUE(verser(id, Montant::unites(1000)));
+    perime->champAdresse()->setText("Marcory");
+    perime->_sauvegarder();
+    ASSERT_TRUE(testsupport::attendre([&] { return !perime->enCours(); }, 10000));
+    EXPECT_EQ(dialogue("DialogClient"), perime);
+    EXPECT_TRUE(textes(&fenetre).contains("Le solde de ce client a changé")) << textes(&fenetre).toStdString();
+    EXPECT_EQ(valeur("SELECT solde FROM clients WHERE id = :id", {{"id", id}}), "5000.00");
+    EXPECT_EQ(valeur("SELECT adresse FROM clients WHERE id = :id", {{"id", id}}), "Cocody Angré");
 }
 
 }  // namespace

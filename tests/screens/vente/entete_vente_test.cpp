@@ -15,9 +15,11 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTableView>
+#include <QTest>
 #include <QToolButton>
 
 #include <ostream>
@@ -324,6 +326,36 @@ TEST(ProduitsDuJour, LesFlechesSuiventLaLongueurDeLaListe) {
     QObject::connect(d, &CoucheModale::ferme, [&resultat](int r) { resultat = r; });
     d->fermer(0);
     EXPECT_EQ(resultat, 0);
+}
+
+// The client drop-down floats on the window: it is hidden with the header and goes when it goes.
+TEST_F(EnteteFixture, LaListeDesClientsPartAvecLEntete) {
+    Client awa;
+    awa.id = 3;
+    awa.nom = QStringLiteral("Awa");
+    etat->_clients = {awa};
+    fenetre->show();
+    largeur(1200);
+    etat->_switchMode(false);
+    entete->rafraichir();
+    QApplication::processEvents();
+    auto* recherche = entete->findChild<QLineEdit*>(QStringLiteral("rechercheClient"));
+    ASSERT_TRUE(recherche);
+    ASSERT_TRUE(testsupport::attendre([&] { return recherche->isVisible(); }));
+    auto ouvrir = [&] {
+        QTest::mouseClick(recherche, Qt::LeftButton);
+        return testsupport::attendre([&] { return entete->listeClients() && entete->listeClients()->isVisible(); });
+    };
+    ASSERT_TRUE(ouvrir());
+    entete->hide();
+    EXPECT_TRUE(fenetre->findChildren<QListWidget*>(QStringLiteral("listeClients")).isEmpty() ||
+                testsupport::attendre(
+                    [&] { return fenetre->findChildren<QListWidget*>(QStringLiteral("listeClients")).isEmpty(); }));
+    entete->show();
+    ASSERT_TRUE(ouvrir());
+    delete entete;
+    entete = nullptr;
+    EXPECT_TRUE(fenetre->findChildren<QListWidget*>(QStringLiteral("listeClients")).isEmpty());
 }
 
 }  // namespace

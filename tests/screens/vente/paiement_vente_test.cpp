@@ -2,7 +2,12 @@
 // readers and the recalculations, and the checks of the cashing in their order, with their texts.
 #include "etat_vente_fixture.h"
 
+#include "models/vente.h"
 #include "screens/vente/formats_vente.h"
+
+#include <QCoreApplication>
+
+#include <ostream>
 
 using namespace venteetat;
 
@@ -89,6 +94,56 @@ protected:
                          });
     }
 };
+
+struct CasArrondi {
+    const char* nom;
+    const char* type;    // the label's kind: "poids" (grams) or "montant" (francs)
+    qint64 valeur;       // what the label carries, on a product sold at 333 the kilo
+    const char* remise;  // typed into the discount in FCFA
+    qint64 du;           // the whole figure shown, checked and paid
+};
+void PrintTo(const CasArrondi& c, std::ostream* os) { *os << c.nom; }
+
+class ArrondiDuTotal : public PaiementEtat, public ::testing::WithParamInterface<CasArrondi> {};
+
+// A weighed or amount label leaves hundredths in the basket: the amount shown is what the checks ask
+// for, so paying it goes through to the recording and one franc less is refused with that same figure.
+TEST_P(ArrondiDuTotal, LeMontantAfficheSuffit) {
+    const CasArrondi& c = GetParam();
+    ecouter();
+    etat->_remiseActivee = true;
+    etat->_configImprimante.etiquettePeseeType = QString::fromUtf8(c.type);
+    ASSERT_TRUE(etat->_ajouterEtiquettePesee(
+        produit({8, QStringLiteral("Soya"), 333, 100, 0, {}, false, true, QStringLiteral("00333")}), c.valeur));
+    etat->saisirRemiseFcfa(QString::fromUtf8(c.remise));
+    EXPECT_EQ(etat->_netARegler(), m(c.du));
+    EXPECT_EQ(etat->_netARegler(), vente::calculerMontants(panier().lignes(), etat->_remiseMontant(), {}).du);
+
+    etat->_montantPayeController = QString::number(c.du - 1);
+    etat->_encaisser({}, {});
+    tache::attendreFin();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(avertissements.size(), 1);
+    EXPECT_EQ(avertissements[0], QStringLiteral("Montant insuffisant. Saisissez un montant ≥ au total (") +
+                                     vente::nf(m(c.du)) + QStringLiteral(") ou passez en mode Crédit."));
+
+    // Paid as shown, the checks pass; without a server the recording itself then fails.
+    etat->_montantPayeController = QString::number(c.du);
+    etat->_encaisser({}, {});
+    tache::attendreFin();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(avertissements.size(), 2);
+    EXPECT_EQ(titres[1], QStringLiteral("Erreur")) << avertissements[1].toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cas, ArrondiDuTotal,
+                         ::testing::Values(CasArrondi{"etiquette_montant_1500", "montant", 1500, "", 1500},
+                                           CasArrondi{"pesee_1250_g", "poids", 1250, "", 416},
+                                           CasArrondi{"pesee_demi_franc_vers_le_haut", "poids", 1500, "", 500},
+                                           CasArrondi{"pesee_avec_remise", "poids", 1250, "10", 406},
+                                           CasArrondi{"etiquette_avec_remise_a_centimes", "montant", 1500, "0,5",
+                                                      1500}),
+                         [](const auto& i) { return std::string(i.param.nom); });
 
 TEST_F(PaiementEtat, BilletSurNetDe8500RendLaMonnaieMoinsLeMontantGarde) {
     panierDe(8500);

@@ -82,6 +82,25 @@ TEST_F(CaisseDb, NouvelAvoirDeLEntetePourOrdinaire) {
     EXPECT_EQ(e->etat()->_clientNomController, QStringLiteral("Ordinaire"));
 }
 
+// A cashier holding the presence right marks a waiter present from the till: stored in the cashier's
+// name, offered at once, and carried by the next sale.
+TEST_F(CaisseDb, UnServeurMarquePresentDepuisLaCaisse) {
+    session.connecterComme(QStringLiteral("caissier"), {1, 101, 113});
+    sql("INSERT INTO utilisateurs (nom, prenom, login, role, actif) VALUES ('Koffi', 'Yao', 'yao', 'serveur', 1)");
+    const qint64 serveur = valeur("SELECT MAX(id) FROM utilisateurs").toLongLong();
+    ASSERT_TRUE(ouvrir());
+    VenteEtat* e = ecran->etat();
+    ASSERT_EQ(e->_serveurs.size(), 1);
+    QStringList erreurs;
+    QObject::connect(e, &VenteEtat::message, e, [&](const QString& t, VenteEtat::GenreMessage g) {
+        if (g == VenteEtat::GenreMessage::erreur) erreurs << t;
+    });
+    e->enregistrerPresences({serveur});
+    ASSERT_TRUE(testsupport::attendre([&] { return e->_serveursPresents.contains(serveur) || !erreurs.isEmpty(); }));
+    EXPECT_TRUE(erreurs.isEmpty()) << erreurs.join(u'|').toStdString();
+    EXPECT_EQ(compter("serveurs_presence", "serveur_id = :s AND present = 1 AND marque_par = 7", {{"s", serveur}}), 1);
+}
+
 TEST_F(CaisseDb, ProduitsDuJourPourTousLesPostesEtLesCodesBarresToujours) {
     preferences::ecrire(QStringLiteral("vente_mode_grille"), false);
     creer({QStringLiteral("Castel 65cl"), 500, 60, 24, QStringLiteral("6001234000011")});

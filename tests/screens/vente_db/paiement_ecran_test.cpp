@@ -19,6 +19,7 @@
 #include "screens/vente/dialog_paiement.h"
 #include "screens/vente/panier_model.h"
 #include "screens/vente/suites_vente.h"
+#include "services/historique_vente_service.h"
 #include "services/ticket_printer_service.h"
 #include "support/attente.h"
 #include "support/attente_ecrans.h"
@@ -37,6 +38,8 @@
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
+
+#include <ostream>
 
 namespace venteecran {
 namespace {
@@ -307,6 +310,73 @@ TEST_F(PaiementDb, TropPercuDUnClientDePassageDevientUnAvoir) {
     EXPECT_EQ(periph->tiroirs(), 1);
 }
 
+// On a post that prints its own tickets: the walk-in's change credit note prints, named by its sale
+// with the program's own em dash, and the receipt carries the sale's stored minute, not the minute
+// the till was opened.
+TEST_F(PaiementDb, LAvoirDeMonnaieSImprimeEtLeRecuPorteLHeureDeLaVente) {
+    EcouteurImprimante imprimante;
+    TicketPrinterConfig c;
+    c.wifiIp = QStringLiteral("127.0.0.1");
+    c.wifiPort = imprimante.port();
+    c.reporterTicketsSurPc = false;
+    reglerPoste(c);
+    ASSERT_TRUE(ouvrirAvecPoste());
+    ecran->etat()->definirDateOperation(QDateTime(QDate(2026, 1, 2), QTime(1, 14)));
+    ajouter(castel, 17);
+    DialogPaiement* d = payer();
+    ASSERT_TRUE(d);
+    toucher(d, QStringLiteral("billet_10000"));
+    taper(d->champGarde(), QStringLiteral("1500"));
+    QTest::mouseClick(d->boutonConfirmer(), Qt::LeftButton);
+    DialogueSuperpose* impression = dialogue("dialogImpression");
+    ASSERT_TRUE(impression);
+    const qint64 id =
+        valeur(QStringLiteral("SELECT MAX(id) FROM folios WHERE type_folio = 'encaissement'")).toLongLong();
+    auto ticketAvec = [&](const QString& morceau) -> std::optional<testescpos::Ticket> {
+        for (const QByteArray& o : imprimante.travaux()) {
+            const testescpos::Ticket t = testescpos::decoder(o);
+            if (t.contient(morceau)) return t;
+        }
+        return std::nullopt;
+    };
+    ASSERT_TRUE(testsupport::attendre([&] { return ticketAvec(QStringLiteral("TICKET D'AVOIR")).has_value(); }));
+    EXPECT_TRUE(ticketAvec(QStringLiteral("TICKET D'AVOIR"))
+                    ->contient(QStringLiteral("Motif : Trop percu — vente N°%1").arg(id)));
+
+    repondre(impression, QStringLiteral("Imprimer"));
+    ASSERT_TRUE(testsupport::attendre([&] { return ticketAvec(QStringLiteral("RECU DE VENTE")).has_value(); }));
+    const QString heure = valeur(QStringLiteral("SELECT DATE_FORMAT(created_at, '%d/%m/%Y %H:%i') FROM folios "
+                                                "WHERE id = :id"),
+                                 {{"id", id}});
+    const testescpos::Ticket recu = *ticketAvec(QStringLiteral("RECU DE VENTE"));
+    EXPECT_TRUE(recu.contient(heure)) << heure.toStdString() << "\n" << recu;
+    EXPECT_FALSE(recu.contient(QStringLiteral("02/01/2026 01:14"))) << recu;
+}
+
+// A credit-note ticket that cannot print says why on the till.
+TEST_F(PaiementDb, UnTicketDAvoirImpossibleDitPourquoiSurLaCaisse) {
+    EcouteurImprimante imprimante;
+    TicketPrinterConfig c;
+    c.wifiIp = QStringLiteral("127.0.0.1");
+    c.wifiPort = imprimante.port();
+    c.reporterTicketsSurPc = false;
+    reglerPoste(c);
+    configurerBoutique(QStringLiteral("nom = 'Cave 🍺'"));
+    ASSERT_TRUE(ouvrirAvecPoste());
+    ajouter(castel, 17);
+    DialogPaiement* d = payer();
+    ASSERT_TRUE(d);
+    toucher(d, QStringLiteral("billet_10000"));
+    taper(d->champGarde(), QStringLiteral("1500"));
+    QTest::mouseClick(d->boutonConfirmer(), Qt::LeftButton);
+    ASSERT_TRUE(dialogue("dialogImpression"));
+    ASSERT_TRUE(testsupport::attendre([&] {
+        BarreMessage* b = BarreMessage::courante(fenetre.get());
+        return b && b->texte().startsWith(QStringLiteral("Ticket d'avoir non imprimé : "));
+    }));
+    EXPECT_TRUE(BarreMessage::courante(fenetre.get())->texte().contains(QStringLiteral("U+1F37A")));
+}
+
 struct CasRefus {
     const char* nom;
     const char* garde;  // typed into "Avoir"
@@ -346,6 +416,114 @@ INSTANTIATE_TEST_SUITE_P(
                       CasRefus{"montant_insuffisant", "", "8000", "Montant incorrect",
                                "Montant insuffisant. Saisissez un montant ≥ au total (8 500 FCFA) ou passez en mode "
                                "Crédit."}),
+    [](const auto& i) { return std::string(i.param.nom); });
+
+// The till read its clients when it opened: choosing one reads its credit again, and a credit used by
+// another post after the choice refuses the sale, which then shows what is left.
+TEST_F(PaiementDb, LeCreditDuClientEstReluAuChoixEtVerifieALaVente) {
+    sql("INSERT INTO clients (nom, type_client, solde) VALUES ('Awa Koné', 'standard', -5000)");
+    ASSERT_TRUE(ouvrir());
+    VenteEtat* e = ecran->etat();
+    ajouter(castel, 10);
+    e->_switchMode(false);
+    auto awa = [e] {
+        for (const Client& c : e->_clients)
+            if (c.nom == QStringLiteral("Awa Koné")) return c;
+        return Client{};
+    };
+    ASSERT_EQ(awa().solde, Montant::unites(-5000));
+    // Another post's sale used the credit after the till opened.
+    sql("UPDATE clients SET solde = 0");
+    e->_selectionnerClient(awa());
+    ASSERT_TRUE(testsupport::attendre([e] { return e->clientsRelus() == 1; }));
+    EXPECT_EQ(e->_creditCompteDisponible(), Montant());
+    EXPECT_EQ(e->_netARegler(), Montant::unites(5000));
+
+    sql("UPDATE clients SET solde = -5000");
+    e->_selectionnerClient(awa());
+    ASSERT_TRUE(testsupport::attendre([e] { return e->clientsRelus() == 2; }));
+    EXPECT_EQ(e->_netARegler(), Montant());
+    sql("UPDATE clients SET solde = 0");
+    DialogPaiement* d = payer();
+    ASSERT_TRUE(d);
+    QTest::mouseClick(d->boutonConfirmer(), Qt::LeftButton);
+    DialogueSuperpose* a = dialogue("dialogAvertissement");
+    ASSERT_TRUE(a);
+    EXPECT_EQ(texteDe(a), QStringLiteral("Erreur|") + vente::messageCreditClientUtilise());
+    EXPECT_FALSE(d->estFerme());
+    ASSERT_TRUE(testsupport::attendre([e] { return e->clientsRelus() == 3; }));
+    EXPECT_EQ(e->_creditCompteDisponible(), Montant());
+    EXPECT_EQ(ventes(), 0);
+    EXPECT_EQ(valeur(QStringLiteral("SELECT solde FROM clients")), QStringLiteral("0.00"));
+    repondre(a, QStringLiteral("OK"));
+}
+
+struct CasRecu {
+    const char* nom;
+    bool compte;          // sold to a client account (credit mode) rather than to a walk-in
+    const char* recu;     // amount received
+    const char* especes;  // the cash part typed
+    const char* mobile;   // the Mobile Money part typed
+    const char* garde;    // kept as a walk-in's credit note
+    const char* attendu;  // a line the receipt must hold
+};
+void PrintTo(const CasRecu& c, std::ostream* os) { *os << c.nom; }
+
+class RecuReconstruit : public PaiementDb, public ::testing::WithParamInterface<CasRecu> {};
+
+// A relayed or reprinted receipt is rebuilt from what the sale stored: its payment block reads as the
+// one printed at the till for the same sale.
+TEST_P(RecuReconstruit, CommeLeRecuDirect) {
+    const CasRecu& c = GetParam();
+    sql("INSERT INTO clients (nom, type_client, solde) VALUES ('Awa Koné', 'standard', 0)");
+    ASSERT_TRUE(ouvrir());
+    VenteEtat* e = ecran->etat();
+    ajouter(castel, 18);  // 9 000
+    if (c.compte) {
+        e->_switchMode(false);
+        e->_selectionnerClient(e->_clients.first());
+        ASSERT_TRUE(testsupport::attendre([e] { return e->clientsRelus() == 1; }));
+        e->definirModePaiement(QStringLiteral("credit"));
+    }
+    e->_montantPayeController = QString::fromUtf8(c.recu);
+    e->_especesController = QString::fromUtf8(c.especes);
+    e->_mobileController = QString::fromUtf8(c.mobile);
+    e->_versCompteController = QString::fromUtf8(c.garde);
+    const ConfigCave config;
+    std::optional<RecuVenteData> direct;
+    bool fini = false;
+    e->_encaisser([&] { direct = e->recuVente(0, 0, config); }, [&] { fini = true; });
+    ASSERT_TRUE(testsupport::attendre([&] { return fini; }, 15000));
+    ASSERT_TRUE(direct.has_value());
+    tache::attendreFin();
+    const qint64 id =
+        valeur(QStringLiteral("SELECT MAX(id) FROM folios WHERE type_folio = 'encaissement'")).toLongLong();
+    direct->id = id;
+    auto rebuilt = HistoriqueVenteService(db()).getRecuPourReimpression(id, config, QString());
+    ASSERT_TRUE(rebuilt.has_value());
+    rebuilt->createdAt = direct->createdAt;
+
+    auto blocPaiement = [](const RecuVenteData& r) {
+        const testescpos::Ticket t = testescpos::decoder(TicketPrinterService::_genererVenteEscPos(r));
+        QStringList l = t.textes();
+        const qsizetype debut = t.indice(QStringLiteral("Net a payer"));
+        return debut < 0 ? l : l.mid(debut);
+    };
+    const QStringList attendu = blocPaiement(*direct);
+    EXPECT_EQ(blocPaiement(*rebuilt), attendu);
+    EXPECT_TRUE(attendu.join(u'|').simplified().contains(QString::fromUtf8(c.attendu)))
+        << attendu.join(u'|').toStdString();
+    EXPECT_EQ(rebuilt->especes, direct->especes);
+    EXPECT_EQ(rebuilt->mobile, direct->mobile);
+    EXPECT_EQ(rebuilt->versCompte, direct->versCompte);
+    EXPECT_EQ(rebuilt->montantRendu, direct->montantRendu);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cas, RecuReconstruit,
+    ::testing::Values(CasRecu{"especes_et_mobile", false, "9000", "6000", "3000", "", "Especes 6 000 + Mobile 3 000"},
+                      CasRecu{"monnaie_gardee_en_avoir", false, "12000", "12000", "0", "2500", "Avoir : 2 500"},
+                      CasRecu{"vente_a_credit", true, "4000", "4000", "0", "", "Reste a payer : 5 000"}),
     [](const auto& i) { return std::string(i.param.nom); });
 
 TEST_F(PaiementDb, DeuxAppuisRapidesUneSeuleVente) {

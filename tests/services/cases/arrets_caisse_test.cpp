@@ -114,7 +114,21 @@ struct CasVerrou {
     bool compte;  // the lock still counts: guarded operations refused, no takeover
 };
 
-class VerrouBornes : public ArretsCaisse, public ::testing::WithParamInterface<CasVerrou> {};
+// The server's clock is pinned at 12:00:00 on the service's connection, so the cases sit on the
+// exact second: 29:59, 30:00 and 30:01 of lock age.
+class VerrouBornes : public ArretsCaisse, public ::testing::WithParamInterface<CasVerrou> {
+protected:
+    void SetUp() override {
+        ArretsCaisse::SetUp();
+        if (IsSkipped()) return;
+        // On the service's own connection: NOW() there is what the lock checks read.
+        db().query(QStringLiteral("SET timestamp = UNIX_TIMESTAMP('2026-03-02 12:00:00')"));
+    }
+    void TearDown() override {
+        if (!IsSkipped()) db().query(QStringLiteral("SET timestamp = DEFAULT"));
+        ArretsCaisse::TearDown();
+    }
+};
 
 TEST_P(VerrouBornes, PriseParUnTiers) {
     verrouiller(GetParam().depuis, 21);
@@ -127,11 +141,18 @@ TEST_P(VerrouBornes, PriseParUnTiers) {
     EXPECT_EQ(detenteur(), GetParam().compte ? "21" : "20");
 }
 
+// The holder's closing renews a lock that still counts, and only that one.
+TEST_P(VerrouBornes, ArretParLeDetenteur) {
+    verrouiller(GetParam().depuis, 20);
+    const ResultatCaisse r = fermer(ali, totaux());
+    EXPECT_EQ(r.success, GetParam().compte) << r.message.toStdString();
+    EXPECT_EQ(compter("caisses_arrets"), GetParam().compte ? 1 : 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Minutes, VerrouBornes,
-                         ::testing::Values(CasVerrou{"VingtNeuf", "NOW() - INTERVAL 29 MINUTE", true},
-                                           // a few seconds of margin so the check does not fall a second later
-                                           CasVerrou{"Trente", "NOW() - INTERVAL 30 MINUTE + INTERVAL 5 SECOND", true},
-                                           CasVerrou{"TrenteEtUne", "NOW() - INTERVAL 31 MINUTE", false}),
+                         ::testing::Values(CasVerrou{"VingtNeufCinquanteNeuf", "'2026-03-02 11:30:01'", true},
+                                           CasVerrou{"Trente", "'2026-03-02 11:30:00'", true},
+                                           CasVerrou{"TrenteZeroUne", "'2026-03-02 11:29:59'", false}),
                          [](const auto& i) { return std::string(i.param.nom); });
 
 TEST_F(ArretsCaisse, DetenteurRefuseDeReprendreEtSansDroitRefuse) {
@@ -148,9 +169,12 @@ TEST_F(ArretsCaisse, DetenteurRefuseDeReprendreEtSansDroitRefuse) {
 
 TEST_F(ArretsCaisse, DeverrouillerNeLibereQueSonPropreVerrou) {
     verrouiller("NOW()", 21);
-    service.debloquerCaisse(kCaisse, 20);
+    service.debloquerCaisse(kCaisse, ali);
     EXPECT_EQ(detenteur(), "21");
-    service.debloquerCaisse(kCaisse, 21);
+    SessionDeTest personne{std::nullopt, {1101, 1102}};
+    service.debloquerCaisse(kCaisse, personne);
+    EXPECT_EQ(detenteur(), "21");
+    service.debloquerCaisse(kCaisse, awa);
     EXPECT_EQ(detenteur(), QString());
 }
 
@@ -192,7 +216,7 @@ TEST_F(ArretsCaisse, ArretSansVerrouVivantOuDejaClotureRefuse) {
     EXPECT_FALSE(fermer(ali, d).success);  // lapsed
     verrouiller("NOW()", 21);
     EXPECT_FALSE(fermer(ali, d).success);  // taken over
-    service.debloquerCaisse(kCaisse, 21);
+    service.debloquerCaisse(kCaisse, awa);
     ASSERT_TRUE(service.bloquerCaisse(kCaisse, ali).success);
     ASSERT_TRUE(fermer(ali, d).success);
     const ResultatCaisse second = fermer(ali, d);  // same totals, session already closed
@@ -260,10 +284,10 @@ TEST_F(ArretsCaisse, DeuxPostesCentTours) {
             if (!d) return;
             if (s.bloquerCaisse(kCaisse, qui).success) {
                 if (s.fermerCaisseArret("x", kCaisse, "Caisse bar", qui, *d, {}, {}, {}, {}).success) ++duTour;
-                s.debloquerCaisse(kCaisse, *qui.userId());
+                s.debloquerCaisse(kCaisse, qui);
             } else {
                 // A refused post must not clear the other's lock.
-                s.debloquerCaisse(kCaisse, *qui.userId());
+                s.debloquerCaisse(kCaisse, qui);
             }
         };
         std::thread a([&] { poste(service, ali); });
@@ -283,6 +307,73 @@ TEST_F(ArretsCaisse, DeuxPostesCentTours) {
     }
     EXPECT_EQ(compter("caisses_arrets"), fermetures);
     EXPECT_GT(fermetures, 0);
+}
+
+// Cancelling the latest closing on one post while the register's lock holder closes the next session
+// on another: one of the two is refused, whichever comes first, so no money falls between closings.
+TEST_F(ArretsCaisse, AnnulerEtFermerLaSessionSuivanteNePassentPasTousLesDeux) {
+    DatabaseService posteB;
+    posteB.init(testsupport::identifiantsTest().utilisateur);
+    ASSERT_TRUE(posteB.estConnecte());
+    CaisseService serviceB(posteB);
+    int annulations = 0, fermetures = 0;
+    for (int tour = 0; tour < 20; ++tour) {
+        sql("DELETE FROM caisses_arrets");
+        const qint64 c1 = qint64(
+            sql("INSERT INTO caisses_arrets (caisse_id, cree_par, created_at, statut) VALUES (3, 20, NOW(), 'actif')")
+                .dernierId);
+        folio(QDateTime::currentDateTime().addSecs(1).toString("yyyy-MM-dd HH:mm:ss"), "especes", 1000);
+        ASSERT_TRUE(serviceB.bloquerCaisse(kCaisse, awa).success) << "tour " << tour;
+        const auto d = serviceB.getCaisseArret(kCaisse);
+        ASSERT_TRUE(d && d->dernierArretId == c1);
+        ResultatCaisse annule, ferme;
+        std::barrier depart(2);
+        std::thread a([&] {
+            depart.arrive_and_wait();
+            annule = service.annulerArret(c1, ali);
+        });
+        std::thread b([&] {
+            depart.arrive_and_wait();
+            ferme = serviceB.fermerCaisseArret("Awa Diallo", kCaisse, "Caisse bar", awa, *d, {}, {}, {}, {});
+        });
+        a.join();
+        b.join();
+        serviceB.debloquerCaisse(kCaisse, awa);
+        ASSERT_NE(annule.success, ferme.success)
+            << "tour " << tour << ": " << annule.message.toStdString() << " / " << ferme.message.toStdString();
+        if (annule.success) {
+            ++annulations;
+            EXPECT_EQ(ferme.message,
+                      QStringLiteral("Cette session a déjà été clôturée. Relisez les totaux de la caisse."));
+            EXPECT_EQ(compter("caisses_arrets", "statut = 'actif'"), 0);
+        } else {
+            ++fermetures;
+            EXPECT_EQ(annule.message, QStringLiteral("Seul le dernier arrêt de cette caisse peut être annulé."));
+            EXPECT_EQ(compter("caisses_arrets", "statut = 'actif'"), 2);
+        }
+    }
+    EXPECT_EQ(annulations + fermetures, 20);
+}
+
+// After a lapse the same account locks again: the totals the dialog read before no longer count.
+TEST_F(ArretsCaisse, DesTotauxLusAvantUnNouveauVerrouSontRefuses) {
+    folio("2026-03-02 09:00:00", "especes", 5000);
+    ASSERT_TRUE(service.bloquerCaisse(kCaisse, ali).success);
+    const CaisseArretData lu = totaux();
+    verrouiller("NOW() - INTERVAL 31 MINUTE", 20);
+    folio("2026-03-02 09:30:00", "mobile_money", 2500);  // taken while the lock had lapsed
+    ASSERT_TRUE(service.bloquerCaisse(kCaisse, ali).success);
+    const ResultatCaisse r = fermer(ali, lu, 5000);
+    EXPECT_FALSE(r.success);
+    EXPECT_EQ(r.message,
+              QStringLiteral("Les totaux de la caisse ont changé depuis leur lecture. Relisez-les avant l'arrêt."));
+    EXPECT_EQ(compter("caisses_arrets"), 0);
+    EXPECT_EQ(detenteur(), "20");  // still locked for the count read again
+    const CaisseArretData relu = totaux();
+    EXPECT_EQ(relu.sysMobile, Montant::unites(2500));
+    const ResultatCaisse ok = fermer(ali, relu, 5000);
+    ASSERT_TRUE(ok.success) << ok.message.toStdString();
+    EXPECT_EQ(valeur("SELECT CAST(sys_mobile AS SIGNED) FROM caisses_arrets"), "2500");
 }
 
 }  // namespace

@@ -6,7 +6,12 @@
 #include "session_de_test.h"
 #include "support/db/base_de_test.h"
 
+#include <atomic>
+#include <barrier>
+#include <memory>
 #include <ostream>
+#include <thread>
+#include <vector>
 
 using testsupport::BaseDeDonneesTest;
 
@@ -104,6 +109,170 @@ INSTANTIATE_TEST_SUITE_P(
                       CasValidite{"Zero", "0", "jours", QDate(2026, 5, 5), std::nullopt},
                       CasValidite{"Nulle", nullptr, "mois", QDate(2026, 5, 5), std::nullopt}),
     [](const auto& info) { return std::string(info.param.nom); });
+
+// The cashier who pays out on register 2, and an administrator who may also write off.
+class SessionAdminDeTest : public SessionDeTest {
+public:
+    using SessionDeTest::SessionDeTest;
+    bool estAdmin() const override { return true; }
+};
+
+class PayerAvoir : public AvoirsServiceBase {
+protected:
+    qint64 avoirDe(Montant montant) {
+        const auto a = creer(service, montant);
+        return a ? a->id : 0;
+    }
+    SessionDeTest caissier{1, {101, 111}, 2};
+    AvoirsService paiement{db(), caissier};
+};
+
+struct CasPaiementAvoir {
+    const char* nom;
+    qint64 centimes;  // paid on a credit note of 5 000 already paid 2 000
+    bool accepte;
+};
+void PrintTo(const CasPaiementAvoir& c, std::ostream* os) { *os << c.nom; }
+
+class ToleranceDePaiement : public PayerAvoir, public ::testing::WithParamInterface<CasPaiementAvoir> {};
+
+TEST_P(ToleranceDePaiement, LeRestePlusUnCentimeAuPlus) {
+    const qint64 id = avoirDe(Montant::unites(5000));
+    ASSERT_TRUE(paiement.payerAvoir(id, Montant::unites(2000), "especes", ""));
+    EXPECT_EQ(paiement.payerAvoir(id, Montant::centimes(GetParam().centimes), "mobile", "solde"), GetParam().accepte);
+    EXPECT_EQ(compter("avoirs_paiements"), GetParam().accepte ? 2 : 1);
+    const auto a = paiement.getAvoirById(id);
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a->montantRegle,
+              Montant::unites(2000) + (GetParam().accepte ? Montant::centimes(GetParam().centimes) : Montant()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cas, ToleranceDePaiement,
+                         ::testing::Values(CasPaiementAvoir{"Partiel", 100000, true},
+                                           CasPaiementAvoir{"ExactementLeReste", 300000, true},
+                                           CasPaiementAvoir{"ResteEtUnCentime", 300001, true},
+                                           CasPaiementAvoir{"ResteEtDeuxCentimes", 300002, false},
+                                           CasPaiementAvoir{"Zero", 0, false},
+                                           CasPaiementAvoir{"Negatif", -100, false}),
+                         [](const auto& info) { return std::string(info.param.nom); });
+
+TEST_F(PayerAvoir, LePaiementEcritLeCaissierEtSaCaisse) {
+    const qint64 id = avoirDe(Montant::unites(5000));
+    ASSERT_TRUE(paiement.payerAvoir(id, Montant::unites(5000), "carte", "remis"));
+    const DbLigne l = sql("SELECT * FROM avoirs_paiements").lignes.value(0);
+    EXPECT_EQ(l.entier("avoir_id"), id);
+    EXPECT_EQ(l.texte("mode_paiement"), "carte");
+    EXPECT_EQ(l.texte("notes"), "remis");
+    EXPECT_EQ(l.entier("cree_par"), 1);
+    EXPECT_EQ(l.entier("caisse_id"), 2);
+    EXPECT_EQ(l.texte("caisse_texte"), "Caisse 1");
+    EXPECT_EQ(l.texte("agent_nom_cache"), "Awa Diallo");
+    EXPECT_TRUE(paiement.getAvoirById(id)->estSolde());
+    EXPECT_TRUE(paiement.getAvoirsNonSoldes().isEmpty());
+    EXPECT_EQ(paiement.getAvoirsSoldes().size(), 1);
+}
+
+TEST_F(PayerAvoir, RefusSansEcriture) {
+    const qint64 id = avoirDe(Montant::unites(5000));
+    EXPECT_FALSE(paiement.payerAvoir(id + 99, Montant::unites(100), "especes", ""));
+    EXPECT_FALSE(paiement.payerAvoir(id, Montant::unites(100), "cheque", ""));
+    SessionDeTest sansDroit{1, {101}, 2};
+    EXPECT_THROW(AvoirsService(db(), sansDroit).payerAvoir(id, Montant::unites(100), "especes", ""),
+                 DroitRefuseException);
+    sql("UPDATE caisses SET verrouillee_par = 1, verrouillee_depuis = NOW() WHERE id = 2");
+    EXPECT_THROW(paiement.payerAvoir(id, Montant::unites(100), "especes", ""), CaisseVerrouilleeException);
+    EXPECT_EQ(compter("avoirs_paiements"), 0);
+}
+
+TEST_F(PayerAvoir, ExpireSePaieDeclasseNon) {
+    const qint64 expire = avoirDe(Montant::unites(1000));
+    sql("UPDATE avoirs SET date_expiration = '2020-01-01' WHERE id = :id", {{"id", expire}});
+    EXPECT_TRUE(paiement.payerAvoir(expire, Montant::unites(500), "especes", ""));
+    const qint64 declasse = avoirDe(Montant::unites(1000));
+    SessionAdminDeTest admin{1, {111}, 2};
+    ASSERT_TRUE(AvoirsService(db(), admin).declasserAvoir(declasse, "  Périmé  "));
+    EXPECT_FALSE(paiement.payerAvoir(declasse, Montant::unites(500), "especes", ""));
+}
+
+TEST_F(PayerAvoir, DeuxPostesPaientTroisMilleSurCinqMille) {
+    const qint64 id = avoirDe(Montant::unites(5000));
+    std::vector<std::unique_ptr<DatabaseService>> postes;
+    for (int i = 0; i < 2; ++i) {
+        postes.push_back(std::make_unique<DatabaseService>());
+        postes.back()->init(testsupport::identifiantsTest().utilisateur);
+        ASSERT_TRUE(postes.back()->estConnecte());
+    }
+    for (int tour = 0; tour < 5; ++tour) {
+        sql("DELETE FROM avoirs_paiements");
+        std::atomic<int> payes{0}, refuses{0};
+        std::barrier depart(2);
+        std::vector<std::thread> fils;
+        for (int i = 0; i < 2; ++i)
+            fils.emplace_back([&, i] {
+                AvoirsService s(*postes[i], caissier);
+                depart.arrive_and_wait();
+                (s.payerAvoir(id, Montant::unites(3000), "especes", "") ? payes : refuses)++;
+            });
+        for (auto& f : fils) f.join();
+        ASSERT_EQ(payes, 1) << "tour " << tour;
+        ASSERT_EQ(refuses, 1) << "tour " << tour;
+        ASSERT_EQ(valeur("SELECT SUM(montant) FROM avoirs_paiements"), "3000.00") << "tour " << tour;
+    }
+}
+
+class DeclasserAvoir : public PayerAvoir {
+protected:
+    SessionAdminDeTest admin{1, {111}, 2};
+    AvoirsService administration{db(), admin};
+};
+
+TEST_F(DeclasserAvoir, UneSeuleFoisAvecSonMotif) {
+    const qint64 id = avoirDe(Montant::unites(5000));
+    EXPECT_FALSE(administration.declasserAvoir(id, "   "));
+    EXPECT_EQ(valeur("SELECT declasse_at FROM avoirs"), "");
+    ASSERT_TRUE(administration.declasserAvoir(id, "  Expiré depuis un an "));
+    const QString premier = valeur("SELECT declasse_at FROM avoirs");
+    sql("UPDATE utilisateurs SET nom = 'Autre' WHERE id = 1");
+    EXPECT_FALSE(administration.declasserAvoir(id, "Deuxième"));
+    const DbLigne l = sql("SELECT * FROM avoirs").lignes.value(0);
+    EXPECT_EQ(l.texte("declasse_at"), premier);
+    EXPECT_EQ(l.texte("declasse_motif"), QString::fromUtf8("Expiré depuis un an"));
+    EXPECT_EQ(l.entier("declasse_par"), 1);
+    EXPECT_EQ(l.texte("declasse_agent_nom_cache"), "Awa Diallo");
+}
+
+TEST_F(DeclasserAvoir, DroitEtAdministrateurExiges) {
+    const qint64 id = avoirDe(Montant::unites(5000));
+    EXPECT_THROW(paiement.declasserAvoir(id, "motif"), DroitRefuseException);  // 111 but not an administrator
+    SessionAdminDeTest adminSansDroit{1, {101}, 2};
+    EXPECT_THROW(AvoirsService(db(), adminSansDroit).declasserAvoir(id, "motif"), DroitRefuseException);
+    EXPECT_EQ(valeur("SELECT declasse_at FROM avoirs"), "");
+}
+
+TEST_F(DeclasserAvoir, LesTroisListes) {
+    const qint64 ouvert = avoirDe(Montant::unites(1000));
+    const qint64 solde = avoirDe(Montant::unites(2000));
+    const qint64 declasseTot = avoirDe(Montant::unites(3000));
+    const qint64 declasseTard = avoirDe(Montant::unites(4000));
+    sql("UPDATE avoirs SET created_at = DATE_SUB(NOW(), INTERVAL id DAY)");
+    ASSERT_TRUE(paiement.payerAvoir(solde, Montant::unites(2000), "especes", ""));
+    ASSERT_TRUE(paiement.payerAvoir(declasseTot, Montant::unites(1000), "especes", ""));
+    ASSERT_TRUE(administration.declasserAvoir(declasseTot, "a"));
+    ASSERT_TRUE(administration.declasserAvoir(declasseTard, "b"));
+    sql("UPDATE avoirs SET declasse_at = DATE_SUB(NOW(), INTERVAL 1 HOUR) WHERE id = :id", {{"id", declasseTot}});
+    auto ids = [](const QList<Avoir>& l) {
+        QList<qint64> r;
+        for (const Avoir& a : l) r << a.id;
+        return r;
+    };
+    EXPECT_EQ(ids(service.getAvoirsNonSoldes()), QList<qint64>({ouvert}));
+    EXPECT_EQ(ids(service.getAvoirsSoldes()), QList<qint64>({solde}));
+    EXPECT_EQ(ids(service.getAvoirsDeclasses()), QList<qint64>({declasseTard, declasseTot}));
+    const Avoir d = service.getAvoirsDeclasses().last();
+    EXPECT_EQ(d.montantRegle, Montant::unites(1000));
+    EXPECT_EQ(d.declasseMotif, "a");
+    EXPECT_EQ(d.declasseAgentNom, "Awa Diallo");
+}
 
 TEST(AvoirNumero, TicketStockeOuNumero) {
     Avoir a;

@@ -32,10 +32,17 @@ TEST_F(CaisseVerrou, VerrouRecentNommeLeDetenteur) {
     EXPECT_THROW(service.exigerCaisseLibre(3), CaisseVerrouilleeException);
 }
 
+// The server's clock pinned at 12:00:00 on the service's connection: a lock counts up to 30:00 exactly.
 TEST_F(CaisseVerrou, VerrouDeTrenteMinutesCompteEncore) {
-    // A few seconds of margin so that the read does not fall a second later.
-    verrouiller("NOW() - INTERVAL 30 MINUTE + INTERVAL 5 SECOND");
-    EXPECT_TRUE(service.caisseVerrouilleeMessage(3).has_value());
+    // On the service's own connection: NOW() there is what the lock check reads.
+    db().query(QStringLiteral("SET timestamp = UNIX_TIMESTAMP('2026-03-02 12:00:00')"));
+    const auto remettre = qScopeGuard([this] { db().query(QStringLiteral("SET timestamp = DEFAULT")); });
+    for (const auto& [depuis, compte] :
+         {std::pair{"'2026-03-02 11:30:01'", true}, std::pair{"'2026-03-02 11:30:00'", true},
+          std::pair{"'2026-03-02 11:29:59'", false}}) {
+        verrouiller(QString::fromLatin1(depuis));
+        EXPECT_EQ(service.caisseVerrouilleeMessage(3).has_value(), compte) << depuis;
+    }
 }
 
 TEST_F(CaisseVerrou, VerrouPerimeOuAbsentNeComptePas) {

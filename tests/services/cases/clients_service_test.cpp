@@ -74,6 +74,28 @@ TEST_F(ClientsServiceBase, EnregistrerCreePuisMetAJourEnAbsolu) {
     EXPECT_FALSE(valeur("SELECT updated_at FROM clients WHERE id = :id", {{"id", cree->id}}).isEmpty());
 }
 
+// A form opened before a payment must not write its balance back over the payment.
+TEST_F(ClientsServiceBase, UnSoldeQuiABougeDepuisLeFormulaireEstRefuseSansRienEcrire) {
+    const qint64 id = client("Koffi", "standard", "10000");
+    const Montant lu = service.getClient(id)->solde;
+    ASSERT_TRUE(verser(id, Montant::unites(4000)));
+    EXPECT_THROW(service.saveClient("Koffi", "", "Rue 4", "standard", lu, id, lu), SoldeClientModifieException);
+    EXPECT_EQ(solde(id), "6000.00");
+    EXPECT_EQ(valeur("SELECT adresse FROM clients WHERE id = :id", {{"id", id}}), "");
+
+    // Read again, the same save goes through and keeps the payment.
+    const auto relu = service.getClient(id);
+    ASSERT_TRUE(relu);
+    EXPECT_EQ(relu->solde, Montant::unites(6000));
+    ASSERT_TRUE(service.saveClient("Koffi", "", "Rue 4", "standard", relu->solde, id, relu->solde));
+    EXPECT_EQ(solde(id), "6000.00");
+    EXPECT_EQ(valeur("SELECT adresse FROM clients WHERE id = :id", {{"id", id}}), "Rue 4");
+    // A balance changed on purpose is still written as typed.
+    ASSERT_TRUE(service.saveClient("Koffi", "", "Rue 4", "standard", Montant::unites(-500), id, relu->solde));
+    EXPECT_EQ(solde(id), "-500.00");
+    EXPECT_FALSE(service.getClient(id + 1));
+}
+
 TEST_F(ClientsServiceBase, EnregistrerUnClientSupprimeRendQuandMemeUnClient) {
     const auto c = service.saveClient("Fantôme", "", "", "standard", Montant(), 999);
     ASSERT_TRUE(c);

@@ -10,6 +10,9 @@
 
 #include <QScopeGuard>
 
+#include <barrier>
+#include <thread>
+
 using namespace stocktest;
 
 namespace {
@@ -304,6 +307,51 @@ INSTANTIATE_TEST_SUITE_P(
         CasRefus{"UneSecondeApres", "2024-03-05 20:00:01", "2024-03-06", ""},
         CasRefus{"MaintenantPile", "2024-03-06 12:00:00", "2024-03-06", ""}),
     [](const auto& info) { return std::string(info.param.nom); });
+
+// Two posts save verifications at the same moment: the later one's balance starts from the earlier
+// one's count and ends at the stock it left, never a stale read nor a deadlock.
+TEST_F(CorrectionStockTest, DeuxPostesEnregistrentEnMemeTemps) {
+    const qint64 a = creerProduit({.stock = "10"});
+    DatabaseService autrePoste;
+    autrePoste.init(testsupport::identifiantsTest().utilisateur);
+    ASSERT_TRUE(autrePoste.estConnecte());
+    CorrectionStockService serviceB(autrePoste);
+    for (int tour = 0; tour < 10; ++tour) {
+        for (const char* t :
+             {"bilan_produits_correction", "corrections_stock_lignes", "corrections_stock", "mouvements_stock"})
+            sql(QStringLiteral("DELETE FROM %1").arg(QLatin1String(t)));
+        sql("UPDATE tarifs SET stock_actuel = 10 WHERE id = :id", {{"id", a}});
+        // The earlier stop counts 9 of 10; the later one counts nothing.
+        const SaisieCorrection premiere = saisie(1, "2024-03-05 20:00:00", "2024-03-05", {ligne(a, 10, 9, 100)});
+        const SaisieCorrection seconde = saisie(2, "2024-03-05 21:00:00", "2024-03-06", {});
+        ResultatCorrection r1, r2;
+        std::barrier depart(2);
+        std::thread x([&] {
+            depart.arrive_and_wait();
+            r1 = service.enregistrerCorrection(premiere, admin);
+        });
+        std::thread y([&] {
+            depart.arrive_and_wait();
+            r2 = serviceB.enregistrerCorrection(seconde, admin);
+        });
+        x.join();
+        y.join();
+        ASSERT_TRUE(r2.success) << "tour " << tour << ": " << r2.message.toStdString();
+        EXPECT_EQ(stock(a), qte(r1.success ? 9 : 10)) << "tour " << tour;
+        if (r1.success) {
+            // The earlier one went first: the later balance follows it exactly.
+            EXPECT_EQ(bilan(a, "stock_final", "2024-03-05 20:00:00"), qte(9)) << "tour " << tour;
+            EXPECT_EQ(bilan(a, "stock_initial", "2024-03-05 21:00:00"), qte(9)) << "tour " << tour;
+            EXPECT_EQ(bilan(a, "stock_final", "2024-03-05 21:00:00"), qte(9)) << "tour " << tour;
+        } else {
+            // The later one went first: the earlier stop is refused, nothing of it stays.
+            EXPECT_TRUE(r1.message.startsWith(QStringLiteral("La date d'arrêt doit être postérieure")))
+                << "tour " << tour;
+            EXPECT_EQ(bilan(a, "stock_final", "2024-03-05 21:00:00"), qte(10)) << "tour " << tour;
+            EXPECT_EQ(compter("corrections_stock"), 1) << "tour " << tour;
+        }
+    }
+}
 
 TEST_F(CorrectionStockTest, LeJourRedevientLibreApresLArret) {
     const qint64 a = creerProduit({.stock = QStringLiteral("5")});

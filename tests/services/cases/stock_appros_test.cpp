@@ -213,8 +213,8 @@ TEST_F(Appros, AnnulerEtReprendreUneCommandeEnAttente) {
     EXPECT_EQ(valeur("SELECT statut FROM approvisionnements"), "en_attente");
     EXPECT_FALSE(service.annulerCommandeRecue(appro));
     ASSERT_TRUE(service.recevoirAppro(QString(), appro, kDate, {}, {{ligne, qte(1), fcfa(9600)}}));
-    EXPECT_TRUE(service.annulerAppro(appro));  // received: left unchanged
-    EXPECT_TRUE(service.reprendreAppro(appro));
+    EXPECT_FALSE(service.annulerAppro(appro));  // received: left unchanged, and said so
+    EXPECT_FALSE(service.reprendreAppro(appro));
     EXPECT_EQ(valeur("SELECT statut FROM approvisionnements"), "recu");
 }
 
@@ -321,7 +321,7 @@ TEST_F(Appros, ModifierSansDebitEcritLeDebit) {
     EXPECT_EQ(compter("fournisseur_transactions"), 0);
     ASSERT_TRUE(service.modifierCommandeRecue(appro, {{biere, qte(3), fcfa(9600)}, {biere, qte(0), fcfa(4800)}}));
     EXPECT_EQ(stock(biere), qte(78));
-    EXPECT_EQ(prixAchat(biere), fcfa(200));  // the last line sets the price, even at quantity 0
+    EXPECT_EQ(prixAchat(biere), fcfa(400));  // a line received at 0 leaves the price alone
     EXPECT_EQ(solde(fournisseur), fcfa(28800));
     EXPECT_EQ(valeur("SELECT CONCAT_WS('|', type, montant, motif) FROM fournisseur_transactions"),
               "debit|28800.00|Commande directe (marchandise reçue)");
@@ -329,6 +329,48 @@ TEST_F(Appros, ModifierSansDebitEcritLeDebit) {
     EXPECT_EQ(valeur("SELECT statut FROM approvisionnements"), "recu");
     EXPECT_FALSE(service.modifierCommandeRecue(appro, {{biere, qte(-1), fcfa(1)}}));
     EXPECT_EQ(stock(biere), qte(78));
+}
+
+}  // namespace
+
+namespace {
+
+// The purchase price follows only a line that brought goods in at a price.
+struct CasPrixRecu {
+    const char* nom;
+    double caisses;
+    qint64 prix;
+    qint64 prixAchat;  // after the reception; 350 before
+};
+
+class PrixDeReception : public Appros, public ::testing::WithParamInterface<CasPrixRecu> {};
+
+TEST_P(PrixDeReception, SeuleUneLigneRecueAvecUnPrixLeChange) {
+    const auto [appro, ligne] = commander(qte(2), fcfa(9600));
+    ASSERT_TRUE(
+        service.recevoirAppro(QString(), appro, kDate, {}, {{ligne, qte(GetParam().caisses), fcfa(GetParam().prix)}}));
+    EXPECT_EQ(prixAchat(biere), fcfa(GetParam().prixAchat));
+}
+
+INSTANTIATE_TEST_SUITE_P(Lignes, PrixDeReception,
+                         ::testing::Values(CasPrixRecu{"recueAvecPrix", 2, 9600, 400},
+                                           CasPrixRecu{"recueAZero", 0, 9600, 350}, CasPrixRecu{"sansPrix", 2, 0, 350}),
+                         [](const auto& info) { return std::string(info.param.nom); });
+
+TEST_F(Appros, AnnulerRecevoirAnnulerNeReprendLaDetteQuUneFoisParReception) {
+    const auto [appro, ligne] = commander(qte(2), fcfa(9600));
+    for (int tour = 0; tour < 2; ++tour) {
+        ASSERT_TRUE(service.recevoirAppro(QString(), appro, kDate, {}, {{ligne, qte(2), fcfa(9600)}}));
+        EXPECT_EQ(solde(fournisseur), fcfa(19200)) << "tour " << tour;
+        ASSERT_TRUE(service.annulerCommandeRecue(appro));
+        EXPECT_EQ(solde(fournisseur), Montant()) << "tour " << tour;
+        EXPECT_EQ(stock(biere), qte(6)) << "tour " << tour;
+        EXPECT_FALSE(service.annulerCommandeRecue(appro));
+        EXPECT_FALSE(service.annulerAppro(appro));  // already cancelled: nothing changed
+        ASSERT_TRUE(service.reprendreAppro(appro));
+        EXPECT_FALSE(service.reprendreAppro(appro));
+    }
+    EXPECT_EQ(m("SELECT SUM(montant) FROM fournisseur_transactions WHERE type = 'annulation'"), fcfa(2 * 19200));
 }
 
 }  // namespace

@@ -3,7 +3,14 @@
 
 #include "stock_fixture.h"
 
+#include "services/database_service.h"
+
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <barrier>
+#include <ostream>
+#include <thread>
 
 namespace {
 
@@ -122,5 +129,92 @@ TEST_F(Inventaires, AnnulerUnInventaireCombineSupprimeLesDeux) {
 }
 
 TEST_F(Inventaires, CompterUneLigneDisparue) { EXPECT_FALSE(service.majLigneInventaire(999, qte(3))); }
+
+struct CasOccupe {
+    const char* nom;
+    const char* enCours;  // the origin of the count in progress
+    const char* demande;
+    const char* refus;  // nullptr: the count opens
+};
+void PrintTo(const CasOccupe& c, std::ostream* os) { *os << c.nom; }
+
+class OrigineOccupee : public Inventaires, public ::testing::WithParamInterface<CasOccupe> {};
+
+// One count in progress per origin, even when it is older than the screen's 20 rows or another
+// post's: two counts of one origin would both apply their differences.
+TEST_P(OrigineOccupee, UnSecondComptageDeLaMemeOrigineEstRefuse) {
+    const CasOccupe& c = GetParam();
+    creerProduit({.stock = "10", .magasin = "5"});
+    ASSERT_TRUE(service.creerInventaire(QString::fromUtf8(c.enCours)));
+    for (int i = 0; i < 25; ++i)
+        sql("INSERT INTO inventaires (statut, origine_stock, notes, cloture_at) VALUES ('cloture', 'boutique', '', "
+            "NOW())");
+    const qint64 avant = compter("inventaires");
+    const qint64 lignes = compter("lignes_inventaire");
+    if (!c.refus) {
+        EXPECT_TRUE(service.creerInventaire(QString::fromUtf8(c.demande)));
+        return;
+    }
+    try {
+        (void)service.creerInventaire(QString::fromUtf8(c.demande));
+        ADD_FAILURE() << "pas de refus";
+    } catch (const InventaireEnCoursException& e) {
+        EXPECT_EQ(QString::fromUtf8(e.what()), QString::fromUtf8(c.refus));
+    }
+    EXPECT_EQ(compter("inventaires"), avant);
+    EXPECT_EQ(compter("lignes_inventaire"), lignes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cas, OrigineOccupee,
+    ::testing::Values(
+        CasOccupe{"boutique_puis_boutique", "boutique", "boutique", "Boutique a déjà un inventaire en cours."},
+        CasOccupe{"boutique_puis_magasin", "boutique", "magasin", nullptr},
+        CasOccupe{"boutique_puis_combine", "boutique", "combine", "Boutique a déjà un inventaire en cours."},
+        CasOccupe{"magasin_puis_magasin", "magasin", "magasin", "Magasin a déjà un inventaire en cours."},
+        CasOccupe{"magasin_puis_boutique", "magasin", "boutique", nullptr},
+        CasOccupe{"combine_puis_magasin", "combine", "magasin", "Magasin a déjà un inventaire en cours."},
+        CasOccupe{"combine_puis_combine", "combine", "combine",
+                  "Boutique et Magasin ont déjà un inventaire en cours."}),
+    [](const auto& i) { return std::string(i.param.nom); });
+
+// Two posts open a count of the shop at the same moment: one opens it, the other is refused; closed
+// with 8 counted on stock 10, the stock ends at 8, not 6.
+TEST_F(Inventaires, DeuxPostesUnSeulComptageOuvert) {
+    const qint64 p = creerProduit({.stock = "10"});
+    DatabaseService autre;
+    autre.init(testsupport::identifiantsTest().utilisateur);
+    ASSERT_TRUE(autre.estConnecte());
+    for (int tour = 0; tour < 10; ++tour) {
+        sql("DELETE FROM lignes_inventaire");
+        sql("DELETE FROM inventaires");
+        sql("UPDATE tarifs SET stock_actuel = 10 WHERE id = :id", {{"id", p}});
+        std::atomic<int> ouverts{0}, refuses{0}, autres{0};
+        std::barrier depart(2);
+        auto poste = [&](DatabaseService& base) {
+            StockService s(base, &gestionnaire_);
+            depart.arrive_and_wait();
+            try {
+                if (s.creerInventaire(QStringLiteral("boutique")))
+                    ++ouverts;
+                else
+                    ++autres;
+            } catch (const InventaireEnCoursException&) {
+                ++refuses;
+            }
+        };
+        std::thread a([&] { poste(db()); });
+        std::thread b([&] { poste(autre); });
+        a.join();
+        b.join();
+        ASSERT_EQ(ouverts, 1) << "tour " << tour;
+        ASSERT_EQ(refuses, 1) << "tour " << tour;
+        ASSERT_EQ(autres, 0) << "tour " << tour;
+    }
+    const qint64 inv = valeur("SELECT id FROM inventaires").toLongLong();
+    ASSERT_TRUE(service.majLigneInventaire(ligneDe(inv, p), qte(8)));
+    ASSERT_TRUE(service.cloturerInventaire(inv));
+    EXPECT_EQ(stock(p), qte(8));
+}
 
 }  // namespace

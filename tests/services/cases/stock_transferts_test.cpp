@@ -164,6 +164,41 @@ TEST_F(Transferts, DeuxPostesAnnulentEnMemeTemps) {
     autrePoste->dispose();
 }
 
+// Two posts transfer the last units of one product at the same moment: one moves them, the other
+// is told they are gone; the warehouse never goes below 0 and only one line is recorded.
+TEST_F(Transferts, DeuxPostesTransferentLesDernieresUnites) {
+    auto autrePoste = std::make_unique<DatabaseService>();
+    autrePoste->init(testsupport::identifiantsTest().utilisateur);
+    const SessionTest caissier(8, QStringLiteral("caissier"));
+    StockService ici = par(7);
+    StockService la(*autrePoste, &caissier);
+    for (int manche = 0; manche < 5; ++manche) {
+        const qint64 p = creerProduit({.nom = QStringLiteral("Derniers %1").arg(manche), .stock = "2", .magasin = "3"});
+        ResultatTransfert a, b;
+        std::barrier depart(2);
+        std::thread t1([&] {
+            depart.arrive_and_wait();
+            a = ici.transfererVersBoutique(QStringLiteral("Poste 1"), kJour, {{p, qte(3)}});
+        });
+        std::thread t2([&] {
+            depart.arrive_and_wait();
+            b = la.transfererVersBoutique(QStringLiteral("Poste 2"), kJour, {{p, qte(2)}});
+        });
+        t1.join();
+        t2.join();
+        EXPECT_TRUE(a.success && b.success) << "manche " << manche;
+        // Exactly one of the two moved its units; the other has its warning.
+        EXPECT_EQ(a.avertissements.size() + b.avertissements.size(), 1) << "manche " << manche;
+        const Quantite reste = magasin(p);
+        EXPECT_FALSE(reste.estNegative()) << "manche " << manche;
+        EXPECT_TRUE(reste == qte(0) || reste == qte(1)) << "manche " << manche;
+        EXPECT_EQ(stock(p) + reste, qte(5)) << "manche " << manche;
+        EXPECT_EQ(compter("transferts_lignes", "boisson_id = :p", {{"p", p}}), 1) << "manche " << manche;
+        EXPECT_EQ(compter("mouvements_stock", "boisson_id = :p", {{"p", p}}), 1) << "manche " << manche;
+    }
+    autrePoste->dispose();
+}
+
 TEST_F(Transferts, HistoriqueParPagesEtRecherche) {
     const qint64 castel = creerProduit({.nom = "Castel O'Neil", .magasin = "1000"});
     const qint64 flag = creerProduit({.nom = "Flag", .magasin = "1000"});

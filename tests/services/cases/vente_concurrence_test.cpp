@@ -83,4 +83,86 @@ TEST_F(VenteConcurrente, HuitPostesPourCinqUnites) {
               ventes);
 }
 
+// A client holding 5 000 of credit buys 5 000 at two posts at once, each till showing "Total à régler
+// 0": one sale uses the credit, the other is refused and leaves nothing behind.
+TEST_F(VenteConcurrente, UnCreditClientNeSertQuUneFois) {
+    constexpr int kTours = 10;
+    sql("INSERT INTO caisses (id, nom) VALUES (2, 'Caisse 1')");
+    sql("INSERT INTO tarifs (id, nom, pv_standard, stock_actuel) VALUES (1, 'Casier Flag', 5000, 100)");
+    sql("INSERT INTO clients (id, nom, type_client, solde) VALUES (5, 'Awa', 'standard', 0)");
+    DatabaseService autre;
+    autre.init(testsupport::identifiantsTest().utilisateur);
+    ASSERT_TRUE(autre.estConnecte());
+    DatabaseService* postes[2] = {&db(), &autre};
+    const SessionDeTest session{1, {101}};
+    VenteDirecte vente;
+    vente.caisseId = 2;
+    vente.clientId = 5;
+    vente.lignes = {{StockProduit::fromJson(sql("SELECT * FROM tarifs WHERE id = 1").lignes.first()),
+                     Quantite::entiere(1), Montant::unites(5000)}};
+    vente.soldeUtilise = Montant::unites(5000);
+    vente.userId = 1;
+
+    for (int tour = 0; tour < kTours; ++tour) {
+        sql("UPDATE clients SET solde = -5000 WHERE id = 5");
+        const qint64 stockAvant = valeur("SELECT stock_actuel FROM tarifs WHERE id = 1").toDouble();
+        const qint64 foliosAvant = compter("folios");
+        std::atomic<int> reussies{0}, refusees{0}, autres{0};
+        std::barrier depart(2);
+        std::vector<std::thread> fils;
+        for (DatabaseService* poste : postes) {
+            fils.emplace_back([&, poste] {
+                VenteService service(*poste, session);
+                depart.arrive_and_wait();
+                try {
+                    if (service.saveVente(vente))
+                        ++reussies;
+                    else
+                        ++autres;
+                } catch (const VenteRefuseeException& e) {
+                    if (QString::fromUtf8(e.what()) == vente::messageCreditClientUtilise())
+                        ++refusees;
+                    else
+                        ++autres;
+                } catch (...) {
+                    ++autres;
+                }
+            });
+        }
+        for (auto& f : fils) f.join();
+        ASSERT_EQ(reussies, 1) << "tour " << tour;
+        ASSERT_EQ(refusees, 1) << "tour " << tour;
+        ASSERT_EQ(autres, 0) << "tour " << tour;
+        ASSERT_EQ(valeur("SELECT solde FROM clients WHERE id = 5"), "0.00") << "tour " << tour;
+        ASSERT_EQ(valeur("SELECT stock_actuel FROM tarifs WHERE id = 1").toDouble(), stockAvant - 1) << "tour " << tour;
+        ASSERT_EQ(compter("folios"), foliosAvant + 2) << "tour " << tour;
+    }
+}
+
+// The credit goes first: a sale that uses all of it and leaves a debt is not refused by its own debt.
+TEST_F(VenteConcurrente, UnCreditUtiliseAvecUneDetteDeLaMemeVente) {
+    sql("INSERT INTO caisses (id, nom) VALUES (2, 'Caisse 1')");
+    sql("INSERT INTO tarifs (id, nom, pv_standard, stock_actuel) VALUES (1, 'Casier Flag', 8000, 10)");
+    sql("INSERT INTO clients (id, nom, type_client, solde) VALUES (5, 'Awa', 'standard', -5000)");
+    const SessionDeTest session{1, {101}};
+    VenteDirecte vente;
+    vente.caisseId = 2;
+    vente.clientId = 5;
+    vente.modePaiement = "credit";
+    vente.lignes = {{StockProduit::fromJson(sql("SELECT * FROM tarifs WHERE id = 1").lignes.first()),
+                     Quantite::entiere(1), Montant::unites(8000)}};
+    vente.soldeUtilise = Montant::unites(5000);
+    vente.montantEspeces = vente.montantPaye = Montant::unites(1000);
+    vente.userId = 1;
+    ASSERT_TRUE(VenteService(db(), session).saveVente(vente));
+    EXPECT_EQ(valeur("SELECT solde FROM clients WHERE id = 5"), "2000.00");
+    // A credit larger than the one stored is refused with nothing written.
+    vente.modePaiement = "cash";
+    vente.soldeUtilise = Montant::unites(1);
+    vente.montantEspeces = vente.montantPaye = Montant::unites(7999);
+    EXPECT_THROW(VenteService(db(), session).saveVente(vente), VenteRefuseeException);
+    EXPECT_EQ(valeur("SELECT solde FROM clients WHERE id = 5"), "2000.00");
+    EXPECT_EQ(compter("folios"), 2);
+}
+
 }  // namespace

@@ -17,6 +17,9 @@
 #include "support/attente.h"
 #include "support/db/base_de_test.h"
 #include "support/db/services_factices.h"
+#include "support/plugin_impression.h"
+#include "platform/plugins.h"
+#include "support/decodeur_escpos.h"
 #include "tolvane/pdf_printing.h"
 
 #include <QMutex>
@@ -27,8 +30,10 @@
 
 #include <atomic>
 #include <memory>
+#include <ostream>
 
 using testimpression::EcouteurImprimante;
+using testimpression::SpouleurCups;
 
 namespace {
 
@@ -88,8 +93,13 @@ protected:
         BaseDeDonneesTest::TearDown();
     }
 
+    qint64 produit(const QString& nom) {
+        return sql(QStringLiteral("INSERT INTO tarifs (nom, pv_standard, qte_par_casier) VALUES (:n, 500, 12)"),
+                   {{QStringLiteral("n"), nom}})
+            .dernierId;
+    }
     // A paid sale of 3 × 500 and its order; returns the payment folio.
-    qint64 vente() {
+    qint64 vente(qint64 article = 0) {
         const qint64 enc =
             sql(QStringLiteral("INSERT INTO folios (type_folio, statut, client_nom_cache, montant_total, montant_paye, "
                                "mode_paiement) VALUES ('encaissement', 'ferme', 'Awa', 1500, 2000, 'especes')"))
@@ -100,21 +110,21 @@ protected:
                                .dernierId;
         sql(QStringLiteral("INSERT INTO folio_lignes (folio_id, boisson_id, quantite, prix_unitaire, montant) "
                            "VALUES (:f, :p, 3, 500, 1500)"),
-            {{QStringLiteral("f"), cmd}, {QStringLiteral("p"), produit_}});
+            {{QStringLiteral("f"), cmd}, {QStringLiteral("p"), article ? article : produit_}});
         sql(QStringLiteral("INSERT INTO paiements (folio_id, montant, montant_paye, mode_reglement) "
                            "VALUES (:f, 1500, 2000, 'especes')"),
             {{QStringLiteral("f"), enc}});
         return enc;
     }
     // A waiter's open order, not printed yet.
-    qint64 commandeServeur() {
+    qint64 commandeServeur(qint64 article = 0) {
         const qint64 f = sql(QStringLiteral("INSERT INTO folios (type_folio, statut, client_nom_cache, montant_total, "
                                             "origine_commande) VALUES ('commande', 'en_attente', 'Table 4', 1000, "
                                             "'serveur')"))
                              .dernierId;
         sql(QStringLiteral("INSERT INTO folio_lignes (folio_id, boisson_id, quantite, prix_unitaire, montant) "
                            "VALUES (:f, :p, 2, 500, 1000)"),
-            {{QStringLiteral("f"), f}, {QStringLiteral("p"), produit_}});
+            {{QStringLiteral("f"), f}, {QStringLiteral("p"), article ? article : produit_}});
         return f;
     }
     qint64 enfiler(DatabaseService& poste, const QString& type, qint64 folio) {
@@ -214,6 +224,140 @@ TEST_F(ImpressionAuto, UnDocumentDisparuCesseDeBloquerSonGroupeApresTroisPassage
     EXPECT_TRUE(enAttente[0].echecDefinitif());
     EXPECT_TRUE(FileImpressionService(*posteB_).supprimer(manquant));
     EXPECT_EQ(compter(QStringLiteral("file_impression"), QStringLiteral("imprime_at IS NULL")), 0);
+}
+
+// A job that fails on its own ticket, whatever the printer does, gives way to the next one at its
+// third pass and stays listed as failed with its reason.
+struct CasTicketImpossible {
+    const char* nom;
+    bool imprimanteSysteme;  // the "usb" road through the test's spooler
+    std::function<qint64(ImpressionAuto&)> travail;
+    const char* raison;
+};
+
+class ImpressionAutoTicketImpossible : public ImpressionAuto,
+                                       public ::testing::WithParamInterface<CasTicketImpossible> {
+protected:
+    void SetUp() override {
+        ImpressionAuto::SetUp();
+        if (IsSkipped() || !GetParam().imprimanteSysteme) return;
+        spouleur_ = SpouleurCups::instance();
+        if (!spouleur_) GTEST_SKIP() << "Impression non testée : " << SpouleurCups::raison().toStdString();
+        spouleur_->viderFiles();
+        ASSERT_TRUE(spouleur_->ajouterFile(QStringLiteral("Caisse"), imprimante_.port()));
+        plugins::enregistrer(tolvane::PdfPrintingPlugin::kName, testsupport::impressionPdf());
+        TicketPrinterConfig c{.typeConnexion = QStringLiteral("usb"), .usbImprimante = QStringLiteral("Caisse")};
+        c.sauvegarder();
+        TicketPrinterService::invaliderConfig();
+    }
+    void TearDown() override {
+        if (spouleur_) plugins::enregistrer(tolvane::PdfPrintingPlugin::kName, nullptr);
+        ImpressionAuto::TearDown();
+    }
+    SpouleurCups* spouleur_ = nullptr;
+
+public:
+    using ImpressionAuto::enfiler;
+    using ImpressionAuto::produit;
+    using ImpressionAuto::sql;
+    using ImpressionAuto::vente;
+    DatabaseService& poste() { return *posteB_; }
+};
+
+TEST_P(ImpressionAutoTicketImpossible, LeTravailSuivantSImprimeAuTroisiemePassage) {
+    const qint64 bloque = GetParam().travail(*this);
+    const qint64 suivant = enfiler(*posteB_, QStringLiteral("ticket_vente"), vente());
+    auto b = automate(*posteB_);
+    for (int i = 0; i < FileImpressionJob::kEchecsDocumentMax; ++i) {
+        EXPECT_FALSE(imprime(suivant)) << "passage " << i;
+        b->verifierMaintenant();
+    }
+    EXPECT_TRUE(imprime(suivant)) << erreurDe(suivant).toStdString();
+    EXPECT_TRUE(erreurDe(bloque).contains(QString::fromUtf8(GetParam().raison))) << erreurDe(bloque).toStdString();
+    const auto enAttente = FileImpressionService(*posteB_).getAImprimer(FileImpressionJob::typesTickets());
+    ASSERT_EQ(enAttente.size(), 1);
+    EXPECT_EQ(enAttente[0].id, bloque);
+    EXPECT_TRUE(enAttente[0].echecDefinitif());
+    ASSERT_TRUE(recu(1));
+    const QByteArray imprime = imprimante_.travaux().at(0);
+    EXPECT_TRUE(GetParam().imprimanteSysteme ? testpdf::LecturePdf(imprime).texte().contains(QStringLiteral("Flag"))
+                                             : imprime.contains("Flag"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Causes, ImpressionAutoTicketImpossible,
+                         ::testing::Values(CasTicketImpossible{
+                             "LigneAvecEmoji", false,
+                             [](ImpressionAuto& t) {
+                                 auto& s = static_cast<ImpressionAutoTicketImpossible&>(t);
+                                 return s.enfiler(s.poste(), QStringLiteral("ticket_vente"),
+                                                  s.vente(s.produit(QStringLiteral("Pression 🍺"))));
+                             },
+                             "U+1F37A"}),
+                         [](const auto& i) { return std::string(i.param.nom); });
+
+TEST_F(ImpressionAuto, UnTicketImpossibleNeCompteQueSesPassagesIdentiquesALaSuite) {
+    const qint64 job = enfiler(*posteB_, QStringLiteral("ticket_vente"), vente(produit(QStringLiteral("Pression 🍺"))));
+    auto b = automate(*posteB_);
+    b->verifierMaintenant();
+    // Another reason in between: the count starts again.
+    sql(QStringLiteral("UPDATE file_impression SET erreur = 'autre' WHERE id = :id"), {{QStringLiteral("id"), job}});
+    b->verifierMaintenant();
+    b->verifierMaintenant();
+    EXPECT_EQ(valeur(QStringLiteral("SELECT echecs_document FROM file_impression WHERE id = :id"),
+                     {{QStringLiteral("id"), job}}),
+              u"2");
+}
+
+TEST_F(ImpressionAuto, UneImprimanteMuetteNEchoueJamaisUnTravailPourDeBon) {
+    const qint64 job = enfiler(*posteB_, QStringLiteral("ticket_vente"), vente());
+    quint16 ferme = 0;
+    {
+        QTcpServer s;
+        s.listen(QHostAddress::LocalHost, 0);
+        ferme = s.serverPort();
+    }
+    auto b = automate(*posteB_, {.config = [ferme] {
+        return TicketPrinterConfig{.wifiIp = QStringLiteral("127.0.0.1"), .wifiPort = ferme};
+    }});
+    TicketPrinterConfig{.wifiIp = QStringLiteral("127.0.0.1"), .wifiPort = ferme}.sauvegarder();
+    TicketPrinterService::invaliderConfig();
+    for (int i = 0; i < FileImpressionJob::kEchecsDocumentMax + 1; ++i) b->verifierMaintenant();
+    EXPECT_TRUE(erreurDe(job).startsWith(QStringLiteral("Connexion WiFi impossible")));
+    EXPECT_EQ(FileImpressionService(*posteB_).getAImprimerAuto(FileImpressionJob::typesTickets()).size(), 1);
+}
+
+TEST_F(ImpressionAuto, UneErreurPassageDeLaBaseNeCompteePasCommeUnDocumentManquant) {
+    const qint64 avoir =
+        sql(QStringLiteral("INSERT INTO avoirs (client_nom, montant, motif) VALUES ('Awa', 500, 'Monnaie')")).dernierId;
+    const qint64 job = enfiler(*posteB_, QStringLiteral("avoir"), avoir);
+    auto b = automate(*posteB_);
+    sql(QStringLiteral("RENAME TABLE avoirs TO avoirs_hors_service"));
+    for (int i = 0; i < FileImpressionJob::kEchecsDocumentMax + 1; ++i) b->verifierMaintenant();
+    sql(QStringLiteral("RENAME TABLE avoirs_hors_service TO avoirs"));
+    EXPECT_EQ(erreurDe(job), QStringLiteral("Avoir introuvable (N°%1)").arg(avoir));
+    EXPECT_EQ(valeur(QStringLiteral("SELECT echecs_document FROM file_impression WHERE id = :id"),
+                     {{QStringLiteral("id"), job}}),
+              u"0");
+    b->verifierMaintenant();
+    EXPECT_TRUE(imprime(job));
+}
+
+TEST_F(ImpressionAuto, UnBonServeurImpossibleLaissePasserLesSuivantsAuTroisiemePassage) {
+    const qint64 bloque = commandeServeur(produit(QStringLiteral("Pression 🍺")));
+    const qint64 suivant = commandeServeur();
+    const QString lu =
+        QStringLiteral("SELECT COUNT(*) FROM folios WHERE id = :id AND commande_imprimee_auto_at IS NOT NULL");
+    auto b = automate(*posteB_);
+    for (int i = 0; i < FileImpressionJob::kEchecsDocumentMax; ++i) {
+        EXPECT_EQ(valeur(lu, {{QStringLiteral("id"), suivant}}), u"0") << "passage " << i;
+        b->verifierMaintenant();
+    }
+    EXPECT_EQ(valeur(lu, {{QStringLiteral("id"), suivant}}), u"1");
+    EXPECT_EQ(valeur(lu, {{QStringLiteral("id"), bloque}}), u"0");
+    EXPECT_TRUE(b->commandeEcartee(bloque));
+    ASSERT_TRUE(recu(1));
+    b->verifierMaintenant();  // set aside: not tried again by the automatic printer
+    EXPECT_TRUE(recu(1));
 }
 
 TEST_F(ImpressionAuto, UnPassageOccupeOuHorsLigneNeLitRienEtNePrevientPersonne) {
@@ -362,6 +506,65 @@ INSTANTIATE_TEST_SUITE_P(Formats, ImpressionAutoArret,
                          ::testing::Values(CasArretPdf{"BoutiqueA5", QStringLiteral("A5"), 419.53},
                                            CasArretPdf{"BoutiqueMinuscule", QStringLiteral("a5"), 595.28},
                                            CasArretPdf{"BoutiqueA4", QStringLiteral("A4"), 595.28}),
+                         [](const auto& i) { return std::string(i.param.nom); });
+
+struct CasTicketRetours {
+    const char* nom;
+    const char* type;
+    const char* titre;  // as the printer prints it
+    const char* numero;
+    bool surSixChiffres;
+};
+void PrintTo(const CasTicketRetours& c, std::ostream* os) { *os << c.nom; }
+
+class ImpressionAutoRetours : public ImpressionAuto, public ::testing::WithParamInterface<CasTicketRetours> {};
+
+// Each job carries only its document's id: the printing post rebuilds the ticket from the tables.
+TEST_P(ImpressionAutoRetours, LeTicketSeReconstruitDepuisSonNumero) {
+    const CasTicketRetours& c = GetParam();
+    const QString type = QString::fromLatin1(c.type);
+    qint64 id = 0;
+    if (type == u"retour") {
+        id = sql(QStringLiteral("INSERT INTO retour_produit (boisson_id, quantite, prix_unitaire, montant, cree_par, "
+                                "mode_remboursement) VALUES (:p, 2, 500, 1000, 1, 'especes')"),
+                 {{QStringLiteral("p"), produit_}})
+                 .dernierId;
+        sql(QStringLiteral("UPDATE retour_produit SET groupe_id = id"));
+    } else if (type == u"avoir") {
+        id = sql(QStringLiteral("INSERT INTO avoirs (client_nom, montant, motif, cree_par) VALUES ('Awa', 1500, "
+                                "'Trop perçu', 1)"))
+                 .dernierId;
+    } else {
+        id = sql(QStringLiteral("INSERT INTO echanges_produits (client_nom, cree_par, valeur_donnee, valeur_recue, "
+                                "difference) VALUES ('Awa', 1, 1000, 1500, 500)"))
+                 .dernierId;
+        sql(QStringLiteral("INSERT INTO echanges_produits_lignes (echange_id, sens, boisson_id, quantite, "
+                           "prix_unitaire, montant) VALUES (:e, 'donne', :p, 2, 500, 1000)"),
+            {{QStringLiteral("e"), id}, {QStringLiteral("p"), produit_}});
+        sql(QStringLiteral("INSERT INTO echanges_produits_reglements (echange_id, mode_paiement, montant) "
+                           "VALUES (:e, 'especes', 500)"),
+            {{QStringLiteral("e"), id}});
+    }
+    const qint64 job = enfiler(*posteB_, type, id);
+    const qint64 absent = enfiler(*posteB_, type, id + 500);
+    auto b = automate(*posteB_);
+    b->verifierMaintenant();
+    ASSERT_TRUE(imprime(job)) << erreurDe(job).toStdString();
+    ASSERT_TRUE(recu(1));
+    const testescpos::Ticket t = testescpos::decoder(imprimante_.travaux().at(0));
+    EXPECT_TRUE(t.chercher(QString::fromLatin1(c.titre)));
+    EXPECT_TRUE(t.contient(QString::fromLatin1(c.numero).arg(id, c.surSixChiffres ? 6 : 0, 10, QLatin1Char('0'))));
+    EXPECT_TRUE(t.contient(QStringLiteral("Flag")) || type == u"avoir");
+    EXPECT_FALSE(imprime(absent));
+    EXPECT_TRUE(erreurDe(absent).contains(QStringLiteral("introuvable (N°%1)").arg(id + 500)))
+        << erreurDe(absent).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Types, ImpressionAutoRetours,
+                         ::testing::Values(CasTicketRetours{"Retour", "retour", "TICKET DE RETOUR", "RET-%1", false},
+                                           CasTicketRetours{"Avoir", "avoir", "TICKET D'AVOIR", "AV-%1", true},
+                                           CasTicketRetours{"Echange", "echange", "TICKET D'ECHANGE PRODUIT", "ECHP-%1",
+                                                            true}),
                          [](const auto& i) { return std::string(i.param.nom); });
 
 TEST_F(ImpressionAuto, UneReimpressionGardeLHeureDeLaPremiere) {

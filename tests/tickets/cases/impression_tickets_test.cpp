@@ -3,6 +3,7 @@
 
 #include "fixtures_tickets.h"
 #include "models/avoir.h"
+#include "models/echange_produit.h"
 #include "pdf/impression/spouleur_cups.h"
 #include "pdf/outils/lecture_pdf.h"
 #include "platform/plugins.h"
@@ -104,8 +105,8 @@ INSTANTIATE_TEST_SUITE_P(
         CasAiguillage{
             "SansImprimanteUsb", {.typeConnexion = QStringLiteral("usb")}, "Aucune imprimante USB sélectionnée"},
         CasAiguillage{"CaractereNonImprimable",
-                      {.wifiIp = QStringLiteral("127.0.0.1"), .piedTicket = QStringLiteral("Bon appétit, à bientôt €")},
-                      "Erreur impression : caractère « € » (U+20AC) non imprimable sur le ticket"}),
+                      {.wifiIp = QStringLiteral("127.0.0.1"), .piedTicket = QStringLiteral("Bon appétit, à bientôt 🍺")},
+                      "Erreur impression : caractère « 🍺 » (U+1F37A) non imprimable sur le ticket"}),
     [](const auto& i) { return std::string(i.param.nom); });
 
 TEST_F(TicketsUsb, LeRecuPartEnPdfRouleauSurLaFileNommee) {
@@ -163,10 +164,29 @@ TEST_F(TicketsUsb, LeBonDeCommandePartEnPdfAvecSonCodeBarres) {
     EXPECT_TRUE(pdf.texte().contains(u"BON DE COMMANDE"));
 }
 
-TEST_F(TicketsUsb, LesTicketsSansPdfIciLeDisent) {
+TEST_F(TicketsUsb, RetourAvoirEtEchangePartentEnPdf) {
+    EcouteurImprimante imprimante;
+    ASSERT_TRUE(spouleur_->ajouterFile(QStringLiteral("Caisse-1"), imprimante.port()));
     ecrireConfig({.typeConnexion = QStringLiteral("usb"), .usbImprimante = QStringLiteral("Caisse-1")});
-    EXPECT_EQ(TicketPrinterService::imprimerRetour({}).value_or(QString()),
-              u"Erreur impression : le ticket PDF de retour n'est pas encore disponible sur ce poste");
+    Avoir a;
+    a.id = 3;
+    a.montant = Montant::unites(500);
+    EXPECT_FALSE(enFond([] { return TicketPrinterService::imprimerRetour({.id = 4, .config = boutique()}); }));
+    EXPECT_FALSE(enFond([&] { return TicketPrinterService::imprimerAvoir(a, boutique()); }));
+    EXPECT_FALSE(enFond([] {
+        EchangeTicketData e;
+        e.echange.id = 5;
+        e.config = boutique();
+        return TicketPrinterService::imprimerEchange(e);
+    }));
+    ASSERT_TRUE(testsupport::attendre([&] { return imprimante.travaux().size() == 3; }, 20000));
+    const QStringList titres{QStringLiteral("TICKET DE RETOUR"), QStringLiteral("TICKET D'AVOIR"),
+                             QString::fromUtf8("TICKET D'ÉCHANGE PRODUIT")};
+    for (int i = 0; i < 3; ++i) {
+        const LecturePdf pdf(imprimante.travaux().at(i));
+        EXPECT_NEAR(pdf.taillePage().height(), 620, 0.01) << i;
+        EXPECT_TRUE(pdf.texte().contains(titres[i])) << i;
+    }
 }
 
 // --- roll-paper PDFs ----------------------------------------------------------------------------
@@ -198,6 +218,44 @@ TEST_P(PageRouleau, LargeurEtHauteurDuRecuEtDuBon) {
 INSTANTIATE_TEST_SUITE_P(Formats, PageRouleau,
                          ::testing::Values(CasPage{"P58", "58", 164.41}, CasPage{"P80", "80", 226.77},
                                            CasPage{"Vide", "", 226.77}, CasPage{"P57", "57", 226.77}),
+                         [](const auto& i) { return std::string(i.param.nom); });
+
+// An amount is never cut through its digits: its column takes the width of the widest one.
+struct CasMontantsRouleau {
+    const char* nom;
+    const char* format;
+    qint64 prix;  // per bottle, sold by the crate of 24
+    const char* pu;
+    const char* montant;
+};
+class MontantsRouleau : public ::testing::TestWithParam<CasMontantsRouleau> {};
+TEST_P(MontantsRouleau, LesMontantsRestentEntiers) {
+    RecuVenteData r = venteSimple();
+    r.lignes = {ligne(QStringLiteral("Castel 65cl"), 48, GetParam().prix, true, 24),
+                ligne(QStringLiteral("Whisky Johnnie Walker Black Label 70cl"), 1, GetParam().prix)};
+    const QString format = QString::fromLatin1(GetParam().format);
+    const LecturePdf recu(recuPdf(r, format));
+    EXPECT_EQ(recu.pages(), 1);
+    const QString t = normaliser(recu.lignesBrutes().join(u' '));
+    for (const char* attendu : {GetParam().pu, GetParam().montant})
+        EXPECT_TRUE(t.contains(QString::fromUtf8(attendu))) << attendu << "\n" << t.toStdString();
+    EXPECT_TRUE(t.contains(QStringLiteral("Whisky"))) << t.toStdString();
+
+    BonCommandeVenteData b{.id = 7, .config = boutique()};
+    b.lignes = r.lignes;
+    const QString tb =
+        normaliser(LecturePdf(genererBonCommandeVenteTicketPdf(b, format, QStringLiteral("arial"), 1, 5, 8))
+                       .lignesBrutes()
+                       .join(u' '));
+    for (const char* attendu : {GetParam().pu, GetParam().montant})
+        EXPECT_TRUE(tb.contains(QString::fromUtf8(attendu))) << attendu << "\n" << tb.toStdString();
+}
+INSTANTIATE_TEST_SUITE_P(Montants, MontantsRouleau,
+                         ::testing::Values(CasMontantsRouleau{"P58CinqChiffres", "58", 500, "12 000", "24 000"},
+                                           CasMontantsRouleau{"P80CinqChiffres", "80", 500, "12 000", "24 000"},
+                                           CasMontantsRouleau{"P58SeptChiffres", "58", 50000, "1 200 000", "2 400 000"},
+                                           CasMontantsRouleau{"P80SeptChiffres", "80", 50000, "1 200 000",
+                                                              "2 400 000"}),
                          [](const auto& i) { return std::string(i.param.nom); });
 
 TEST(RecuPdf, LeTexteSeRelitAvecSesAccents) {

@@ -88,17 +88,60 @@ TEST(Generateur, LesSignesTypographiquesDeviennentAscii) {
     EXPECT_EQ(escpos::GenerateurEscPos::encoder(QStringLiteral("l’été ´ » •")), QByteArray("l'\xe9t\xe9 ' \" ."));
 }
 
-TEST(Generateur, UnCaractereHorsLatin1EchoueSansRienEcrire) {
+// The ticket selects CP1252: the characters it holds beyond Latin-1 go out as its own bytes.
+struct CasCp1252 {
+    const char* nom;
+    const char* texte;
+    QByteArray octets;
+};
+class EncodageCp1252 : public ::testing::TestWithParam<CasCp1252> {};
+TEST_P(EncodageCp1252, DonneLOctetDeLaTable) {
+    EXPECT_EQ(escpos::GenerateurEscPos::encoder(QString::fromUtf8(GetParam().texte)), GetParam().octets);
+}
+INSTANTIATE_TEST_SUITE_P(Caracteres, EncodageCp1252,
+                         ::testing::Values(CasCp1252{"Ligature", "Cœur de bœuf Œ",
+                                                     QByteArray("C\x9cur de b\x9cuf \x8c")},
+                                           CasCp1252{"Euro", "5 €", QByteArray("5 \x80")},
+                                           CasCp1252{"Tirets", "Castel – 65cl — N°2",
+                                                     QByteArray("Castel \x96 65cl \x97 N\xb0"
+                                                                "2")},
+                                           CasCp1252{"PointsDeSuspension", "Vin…", QByteArray("Vin\x85")},
+                                           CasCp1252{"Guillemets", "“Spécial” ‘x‚ „",
+                                                     QByteArray("\x93Sp\xe9"
+                                                                "cial\x94 \x91x\x82 \x84")},
+                                           CasCp1252{"Latin1", "ÀÿËÏÜÖ«", QByteArray("\xc0\xff\xcb\xcf\xdc\xd6\xab")},
+                                           CasCp1252{"Divers", "Š™‰ŸžŽ", QByteArray("\x8a\x99\x89\x9f\x9e\x8e")}),
+                         [](const auto& i) { return std::string(i.param.nom); });
+
+struct CasNonImprimable {
+    const char* nom;
+    QString texte;
+    const char* code;
+};
+class HorsCp1252 : public ::testing::TestWithParam<CasNonImprimable> {};
+TEST_P(HorsCp1252, EchoueEnNommantLeCaractereSansRienEcrire) {
     escpos::GenerateurEscPos g(48);
     g.initialiser();
     const QByteArray avant = g.octets();
-    EXPECT_THROW(g.texte(QStringLiteral("Cœur de bœuf")), ErreurMetier);
+    try {
+        g.texte(GetParam().texte);
+        ADD_FAILURE() << "accepté";
+    } catch (const ErreurMetier& e) {
+        EXPECT_TRUE(e.message().contains(QString::fromUtf8(GetParam().code))) << e.message().toStdString();
+        EXPECT_FALSE(e.message().contains(QStringLiteral("U+D8"))) << e.message().toStdString();
+    }
     EXPECT_EQ(g.octets(), avant);
 }
+INSTANTIATE_TEST_SUITE_P(Caracteres, HorsCp1252,
+                         ::testing::Values(CasNonImprimable{"Emoji", QStringLiteral("Pression 🍺"), "(U+1F37A)"},
+                                           CasNonImprimable{"EmojiSeul", QStringLiteral("🍺"), "« 🍺 » (U+1F37A)"},
+                                           CasNonImprimable{"TrouDeLaTable", QStringLiteral("a\u0081b"), "(U+0081)"},
+                                           CasNonImprimable{"Cyrillique", QStringLiteral("Водка"), "(U+0412)"}),
+                         [](const auto& i) { return std::string(i.param.nom); });
 
 // --- receipts -----------------------------------------------------------------------------------
 
-enum class Variante { remise, credit, lot };
+enum class Variante { remise, credit, lot, cp1252 };
 
 struct CasRecu {
     const char* nom;
@@ -138,6 +181,16 @@ RecuVenteData recuPour(Variante v) {
             r.mobile = Montant::unites(20000);
             r.carte = Montant::unites(4000);
             r.especes = Montant();
+            break;
+        case Variante::cp1252:  // names with the characters CP1252 holds beyond Latin-1
+            r.lignes = {ligne(QStringLiteral("Cœur de bœuf"), 1, 4500), ligne(QStringLiteral("Castel – 65cl"), 2, 700),
+                        ligne(QStringLiteral("Vin… “Réserve”"), 1, 6000)};
+            r.clientNom = QStringLiteral("Maquis l’Œil — chez Zoé");
+            r.totalRegler = Montant::unites(11900);
+            r.montantPaye = Montant::unites(11900);
+            r.especes = Montant::unites(11900);
+            r.config.nom = QStringLiteral("Cave « Le Bœuf »");
+            r.config.adresse = QStringLiteral("Rue 12 – Cocody…");
             break;
     }
     return r;
@@ -238,6 +291,8 @@ TEST_P(RecuEscPos, SeRelitLigneParLigne) {
             EXPECT_TRUE(t.contient(QStringLiteral("Avoir : 1 000 FCFA")));
             break;
         }
+        case Variante::cp1252:
+            break;
     }
     EXPECT_TRUE(t.contient(QStringLiteral("Merci de votre visite")));
     const auto* pied = t.chercher(QStringLiteral("Merci de votre"));
@@ -302,8 +357,11 @@ TEST(RecuEscPosCas, SansPaiementNiCaissierDesTirets) {
 
 TEST(RecuEscPosCas, UnProduitAuNomNonImprimableFaitEchouerLeTicket) {
     RecuVenteData r = venteSimple();
-    r.lignes = {ligne(QStringLiteral("Œufs durs"), 1, 200)};
+    r.lignes = {ligne(QStringLiteral("Pression 🍺"), 1, 200)};
     EXPECT_THROW(TicketPrinterService::_genererVenteEscPos(r, {}), ErreurMetier);
+    r.lignes = {ligne(QStringLiteral("Œufs durs"), 1, 200)};
+    const Ticket t = decoder(TicketPrinterService::_genererVenteEscPos(r, {}));
+    EXPECT_TRUE(t.contient(QStringLiteral("Œufs durs")));
 }
 
 TEST(RecuEscPosCas, LaTailleNEstGrandeQuePourLaValeurExacte) {
@@ -325,10 +383,8 @@ struct CasOr {
 
 class OctetsDeReference : public ::testing::TestWithParam<CasOr> {};
 
-TEST_P(OctetsDeReference, IdentiquesAuFichier) {
-    const QByteArray o = TicketPrinterService::_genererVenteEscPos(recuPour(GetParam().variante), GetParam().config);
-    const QString chemin =
-        testsupport::dossierDonnees() + QStringLiteral("/escpos/") + QLatin1String(GetParam().fichier);
+void comparerAuFichier(const QByteArray& o, const char* fichier) {
+    const QString chemin = testsupport::dossierDonnees() + QStringLiteral("/escpos/") + QLatin1String(fichier);
     if (qEnvironmentVariableIsSet("TOLVANE_REECRIRE_REFERENCES")) {
         QFile f(chemin);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -339,6 +395,24 @@ TEST_P(OctetsDeReference, IdentiquesAuFichier) {
     EXPECT_EQ(f.readAll(), o) << ::testing::PrintToString(decoder(o));
 }
 
+TEST_P(OctetsDeReference, IdentiquesAuFichier) {
+    comparerAuFichier(TicketPrinterService::_genererVenteEscPos(recuPour(GetParam().variante), GetParam().config),
+                      GetParam().fichier);
+}
+
+// The walk-in's change credit note names its sale with an em dash.
+TEST(OctetsDeReferenceAvoir, LAvoirDeMonnaieIdentiqueAuFichier) {
+    Avoir a;
+    a.id = 7;
+    a.clientNom = QStringLiteral("Client de passage");
+    a.montant = Montant::unites(500);
+    a.createdAt = moment();
+    a.agentNom = QStringLiteral("Awa Koné");
+    a.motif = QStringLiteral("Trop perçu — vente N°12");
+    comparerAuFichier(TicketPrinterService::_genererAvoirEscPos(a, boutique(), {.formatPapier = QStringLiteral("58")}),
+                      "avoir_58_trop_percu.bin");
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Fichiers, OctetsDeReference,
     ::testing::Values(CasOr{"recu_80_normal_remise.bin", {}, Variante::remise},
@@ -347,7 +421,8 @@ INSTANTIATE_TEST_SUITE_P(
                              .coupureAuto = false,
                              .tailleTicketEscPos = QStringLiteral("grande")},
                             Variante::lot},
-                      CasOr{"recu_58_normal_credit.bin", {.formatPapier = QStringLiteral("58")}, Variante::credit}),
+                      CasOr{"recu_58_normal_credit.bin", {.formatPapier = QStringLiteral("58")}, Variante::credit},
+                      CasOr{"recu_80_cp1252.bin", {}, Variante::cp1252}),
     [](const auto& i) {
         std::string n = i.param.fichier;
         n = n.substr(0, n.find('.'));
@@ -420,6 +495,11 @@ TEST(AvoirEscPos, NumeroExpirationEtMontant) {
     EXPECT_TRUE(t.chercher(QStringLiteral("TICKET D'AVOIR"))->gras());
     EXPECT_EQ(t.chercher(QStringLiteral("TICKET D'AVOIR"))->taille(), testescpos::normale);
 
+    a.motif = QStringLiteral("Trop perçu — vente N°12");
+    t = decoder(TicketPrinterService::_genererAvoirEscPos(a, boutique(), {}));
+    EXPECT_TRUE(t.chercher(QStringLiteral("Motif : Trop percu — vente N°12")));
+
+    a.motif.clear();
     a.numeroTicketStocke = QStringLiteral("AV-IMP-7");
     a.dateExpiration = QDateTime(QDate(2031, 3, 5), QTime(0, 0));
     a.motif = QStringLiteral("Casier abîmé");

@@ -149,7 +149,7 @@ INSTANTIATE_TEST_SUITE_P(
     Types, TypesDeTravail,
     ::testing::Values(CasType{"ticket_vente", "Ticket", false}, CasType{"bon_commande", "Bon de commande", false},
                       CasType{"retour", "Retour", true}, CasType{"avoir", "Avoir", true},
-                      CasType{"arret_caisse_ticket", "Arrêt de caisse", true},
+                      CasType{"echange", "Échange", true}, CasType{"arret_caisse_ticket", "Arrêt de caisse", true},
                       CasType{"consignation", "Consignation", true}, CasType{"deconsignation", "Déconsignation", true},
                       CasType{"echange_boisson", "Échange boisson", true}, CasType{"facture_a4a5", "Facture", false},
                       CasType{"arret_caisse_pdf", "Arrêt de caisse (A4/A5)", true}, CasType{"autre", "Ticket", false}),

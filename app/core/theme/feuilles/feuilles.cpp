@@ -3,8 +3,9 @@
 namespace feuilles {
 
 const std::vector<Partie>& parties() {
-    static const std::vector<Partie> p{communs, shell,        auth,       caisse,     clients, commandes, dashboard,
-                                       donnees, encaissement, impression, parametres, stock,   vente};
+    static const std::vector<Partie> p{communs,    shell,     auth,         caisse,       clients,
+                                       commandes,  dashboard, encaissement, fournisseurs, impression,
+                                       parametres, stock,     vente,        depenses,     donnees};
     return p;
 }
 

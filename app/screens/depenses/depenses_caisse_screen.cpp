@@ -1,0 +1,542 @@
+#include "screens/depenses/depenses_caisse_screen.h"
+
+#include "core/theme/app_theme.h"
+#include "core/widgets/apparence.h"
+#include "core/widgets/barre_message.h"
+#include "core/widgets/confirmation.h"
+#include "core/widgets/dialogue_superpose.h"
+#include "core/widgets/impression_liste.h"
+#include "core/widgets/largeur_dialogue.h"
+#include "core/widgets/pages_partagees.h"
+#include "core/widgets/tache.h"
+#include "platform/preferences.h"
+#include "screens/clients/champ_date.h"
+#include "screens/depenses/dialog_depense.h"
+#include "screens/shared/widgets/barre_titre.h"
+#include "screens/stock/filtre_chip.h"
+#include "services/parametres_service.h"
+#include "services/session_utilisateur.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFont>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace {
+
+QColor couleurTypeDepense(const Depense& d) { return d.estCaisse() ? couleurs::erreur : couleurs::orange; }
+
+QPushButton* boutonDepenses(const QString& texte, const QString& nom, icones::Glyphe g, QWidget* parent,
+                            const char* variante = "contour") {
+    auto* b = new QPushButton(texte, parent);
+    b->setObjectName(nom);
+    b->setProperty("variante", variante);
+    b->setIcon(icones::icone(g, [] { return AppTheme::courant().texte; }));
+    return b;
+}
+
+QWidget* filtreDepenses(const QString& libelle, QWidget* champ, QWidget* parent) {
+    auto* w = new QWidget(parent);
+    auto* v = new QVBoxLayout(w);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(2);
+    auto* l = new QLabel(libelle, w);
+    apparence::texte(l, 11);
+    apparence::ton(l, apparence::Ton::secondaire);
+    v->addWidget(l);
+    champ->setParent(w);
+    v->addWidget(champ);
+    return w;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- model
+
+DepensesModele::DepensesModele(const SessionUtilisateur& session, QObject* parent)
+    : QAbstractTableModel(parent), session_(session) {}
+
+void DepensesModele::definir(const QList<Depense>& l) {
+    beginResetModel();
+    liste_ = l;
+    endResetModel();
+}
+
+bool DepensesModele::supprimable(int rang) const { return depenses::peutSupprimer(session_, liste_.at(rang).creePar); }
+
+QVariant DepensesModele::data(const QModelIndex& i, int role) const {
+    if (!i.isValid() || i.row() >= liste_.size()) return {};
+    const Depense& d = liste_.at(i.row());
+    const int c = i.column();
+    switch (role) {
+        case Qt::DisplayRole:
+            switch (c) {
+                case Date:
+                    return d.createdAt.toString(depensesecran::kDfH);
+                case Description:
+                    return d.description;
+                case Montant:
+                    return depensesecran::_nf(d.montant);
+                case Type:
+                    return d.estCaisse() ? QStringLiteral("Caisse") : QStringLiteral("Comptable");
+                case Operateur:
+                    return d.agentNomCache;
+                default:
+                    return {};
+            }
+        case Qt::DecorationRole:
+            if (c == Supprimer && supprimable(i.row())) return icones::icone(icones::corbeille, couleurs::erreur);
+            return {};
+        case Qt::ToolTipRole:
+            if (c == Supprimer && supprimable(i.row())) return QStringLiteral("Supprimer");
+            return {};
+        case Qt::ForegroundRole:
+            if (c == Montant || c == Type) return couleurTypeDepense(d);
+            return {};
+        case Qt::FontRole:
+            if (c == Montant || c == Type) {
+                QFont f;
+                f.setBold(true);
+                return f;
+            }
+            return {};
+        case Qt::TextAlignmentRole:
+            if (c == Montant) return int(Qt::AlignRight | Qt::AlignVCenter);
+            if (c == Description) return int(Qt::AlignLeft | Qt::AlignVCenter);
+            return int(Qt::AlignCenter);
+        default:
+            return {};
+    }
+}
+
+QVariant DepensesModele::headerData(int section, Qt::Orientation o, int role) const {
+    if (o != Qt::Horizontal || role != Qt::DisplayRole) return {};
+    static const QStringList titres{"Date", "Description", "Montant", "Type", "Operateur", ""};
+    return titres.value(section);
+}
+
+// ---------------------------------------------------------------- screen
+
+DepensesCaisseScreen::DepensesCaisseScreen(DatabaseService& db, const SessionUtilisateur& session,
+                                           const Horloge& horloge, QWidget* parent)
+    : QWidget(parent),
+      db_(db),
+      session_(session),
+      horloge_(horloge),
+      service_(db, session, horloge),
+      etat_(horloge.maintenant()) {
+    setObjectName(QStringLiteral("DepensesCaisseScreen"));
+    // The stored column choice, read before the first load; neither is awaited.
+    QPointer<DepensesCaisseScreen> g(this);
+    tache::lancer(
+        this, [] { return preferences::liste(depensesecran::kClePreference); },
+        [this](tache::Issue<QStringList> r) {
+            if (r.ok()) etat_.definirMasquees(*r);
+        });
+    construire();
+    _charger();
+}
+
+void DepensesCaisseScreen::construire() {
+    auto* v = new QVBoxLayout(this);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(0);
+    BarreTitre titre = barreTitre(this, icones::argentBarre, QStringLiteral("Gestion des depenses caisse"));
+    auto* rafraichir =
+        boutonDepenses(QString(), QStringLiteral("rafraichirDepenses"), icones::actualiser, titre.barre, "texte");
+    connect(rafraichir, &QPushButton::clicked, this, [this] { _charger(); });
+    titre.disposition->addWidget(rafraichir);
+    v->addWidget(titre.barre);
+
+    auto* contenu = new QWidget(this);
+    auto* c = new QVBoxLayout(contenu);
+    c->setContentsMargins(16, 10, 16, 12);
+    c->setSpacing(8);
+    v->addWidget(contenu, 1);
+
+    auto* barre = new QWidget(contenu);
+    barre->setObjectName(QStringLiteral("filtresDepenses"));
+    auto* flux = new FluxCentre(barre, 10, 8);
+    du_ = new ChampDate(QStringLiteral("Du"), etat_.du, barre);
+    au_ = new ChampDate(QStringLiteral("Au"), etat_.au, barre);
+    connect(du_, &ChampDate::choisie, this, &DepensesCaisseScreen::definirDu);
+    connect(au_, &ChampDate::choisie, this, &DepensesCaisseScreen::definirAu);
+    flux->addWidget(du_);
+    flux->addWidget(au_);
+    type_ = new QComboBox;
+    type_->setObjectName(QStringLiteral("filtreType"));
+    type_->addItem(QStringLiteral("Tous"), QStringLiteral("tous"));
+    type_->addItem(QStringLiteral("Caisse"), QStringLiteral("caisse"));
+    type_->addItem(QStringLiteral("Comptable"), QStringLiteral("comptable"));
+    connect(type_, &QComboBox::activated, this, [this](int i) { choisirType(type_->itemData(i).toString()); });
+    flux->addWidget(filtreDepenses(QStringLiteral("Type"), type_, barre));
+    categorie_ = new QComboBox;
+    categorie_->setObjectName(QStringLiteral("filtreCategorie"));
+    categorie_->addItem(QStringLiteral("Toutes"), QVariant());
+    for (const depenses::GroupeDepense& g : depenses::groupes()) categorie_->addItem(g.nom, g.nom);
+    connect(categorie_, &QComboBox::activated, this, [this](int i) {
+        const QVariant d = categorie_->itemData(i);
+        choisirCategorie(d.isValid() ? std::optional<QString>(d.toString()) : std::nullopt);
+    });
+    flux->addWidget(filtreDepenses(QStringLiteral("Catégorie"), categorie_, barre));
+    recherche_ = new QLineEdit;
+    recherche_->setObjectName(QStringLiteral("rechercheDepenses"));
+    recherche_->setPlaceholderText(QStringLiteral("Contient..."));
+    recherche_->setFixedWidth(180);
+    connect(recherche_, &QLineEdit::textEdited, this, [this](const QString& t) { etat_.recherche = t; });
+    connect(recherche_, &QLineEdit::returnPressed, this, [this] { _charger(); });
+    flux->addWidget(filtreDepenses(QStringLiteral("Description"), recherche_, barre));
+    regroupement_ =
+        boutonDepenses(QStringLiteral("Regroupement PDF"), QStringLiteral("regroupementPdf"), icones::categorie, barre);
+    connect(regroupement_, &QPushButton::clicked, this, &DepensesCaisseScreen::_ouvrirFiltresAvances);
+    flux->addWidget(regroupement_);
+    auto* filtrer = boutonDepenses(QStringLiteral("Filtrer"), QStringLiteral("filtrerDepenses"), icones::loupe, barre);
+    connect(filtrer, &QPushButton::clicked, this, [this] { _charger(); });
+    flux->addWidget(filtrer);
+    auto* colonnes =
+        boutonDepenses(QStringLiteral("Col. Impr."), QStringLiteral("colonnesPdf"), icones::colonnes, barre);
+    connect(colonnes, &QPushButton::clicked, this, &DepensesCaisseScreen::_showGestionColonnesPdf);
+    flux->addWidget(colonnes);
+    imprimer_ =
+        boutonDepenses(QStringLiteral("Imprimer liste"), QStringLiteral("imprimerListe"), icones::imprimante, barre);
+    connect(imprimer_, &QPushButton::clicked, this, &DepensesCaisseScreen::_imprimerListe);
+    flux->addWidget(imprimer_);
+    nouvelle_ = boutonDepenses(QStringLiteral("Nouvelle depense"), QStringLiteral("nouvelleDepense"), icones::plus,
+                               barre, "rempli");
+    nouvelle_->setEnabled(depensesecran::saisiePour(session_).bouton);
+    connect(nouvelle_, &QPushButton::clicked, this, &DepensesCaisseScreen::_ouvrirDialog);
+    flux->addWidget(nouvelle_);
+    c->addWidget(barre);
+
+    pile_ = new QStackedWidget(contenu);
+    auto* attente = new QLabel(QStringLiteral("Chargement..."), pile_);
+    attente->setAlignment(Qt::AlignCenter);
+    vide_ = new QLabel(QStringLiteral("Aucune depense sur cette periode"), pile_);
+    vide_->setObjectName(QStringLiteral("videDepenses"));
+    vide_->setAlignment(Qt::AlignCenter);
+    apparence::ton(vide_, apparence::Ton::secondaire);
+    table_ = new QTableView(pile_);
+    table_->setObjectName(QStringLiteral("tableDepenses"));
+    modele_ = new DepensesModele(session_, table_);
+    table_->setModel(modele_);
+    table_->verticalHeader()->hide();
+    table_->verticalHeader()->setDefaultSectionSize(44);
+    table_->setSelectionMode(QAbstractItemView::NoSelection);
+    table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table_->setShowGrid(false);
+    table_->setWordWrap(false);
+    table_->setTextElideMode(Qt::ElideRight);
+    table_->setAlternatingRowColors(true);
+    connect(table_, &QTableView::clicked, this, [this](const QModelIndex& i) {
+        if (!i.isValid()) return;
+        if (i.column() == DepensesModele::Supprimer) {
+            if (modele_->supprimable(i.row())) _supprimer(modele_->depense(i.row()));
+            return;
+        }
+        _voirDetail(modele_->depense(i.row()));
+    });
+    pile_->addWidget(attente);
+    pile_->addWidget(vide_);
+    pile_->addWidget(table_);
+    c->addWidget(pile_, 1);
+
+    pied_ = new QWidget(contenu);
+    pied_->setObjectName(QStringLiteral("piedDepenses"));
+    auto* fp = new FluxCentre(pied_, 18, 6);
+    nombre_ = new QLabel(pied_);
+    nombre_->setObjectName(QStringLiteral("nombreDepenses"));
+    periode_ = new QLabel(pied_);
+    periode_->setObjectName(QStringLiteral("periodeDepenses"));
+    apparence::ton(periode_, apparence::Ton::secondaire);
+    fp->addWidget(nombre_);
+    fp->addWidget(periode_);
+    auto total = [&](const QString& libelle, QLabel*& valeur, const char* nom, int taille) {
+        auto* w = new QWidget(pied_);
+        auto* l = new QVBoxLayout(w);
+        l->setContentsMargins(0, 0, 0, 0);
+        l->setSpacing(0);
+        auto* t = new QLabel(libelle, w);
+        apparence::texte(t, 11);
+        apparence::ton(t, apparence::Ton::secondaire);
+        valeur = new QLabel(w);
+        valeur->setObjectName(QString::fromLatin1(nom));
+        valeur->setProperty("totalDepenses", QString::fromLatin1(nom));
+        apparence::texte(valeur, taille, 700);
+        l->addWidget(t);
+        l->addWidget(valeur);
+        fp->addWidget(w);
+    };
+    total(QStringLiteral("Depenses caisse"), totalCaisse_, "totalCaisse", 14);
+    total(QStringLiteral("Depenses comptables"), totalComptable_, "totalComptable", 14);
+    total(QStringLiteral("Total"), total_, "totalDepenses", 16);
+    c->addWidget(pied_);
+    afficher();
+}
+
+void DepensesCaisseScreen::disposer() {
+    auto* h = table_->horizontalHeader();
+    const bool large = width() >= 700;
+    h->setSectionResizeMode(QHeaderView::Fixed);
+    h->resizeSection(DepensesModele::Date, 130);
+    h->resizeSection(DepensesModele::Montant, 120);
+    h->resizeSection(DepensesModele::Type, 120);
+    h->resizeSection(DepensesModele::Operateur, 190);
+    h->resizeSection(DepensesModele::Supprimer, 40);
+    if (large)
+        h->setSectionResizeMode(DepensesModele::Description, QHeaderView::Stretch);
+    else
+        h->resizeSection(DepensesModele::Description, 220);
+}
+
+void DepensesCaisseScreen::resizeEvent(QResizeEvent* e) {
+    QWidget::resizeEvent(e);
+    disposer();
+}
+
+void DepensesCaisseScreen::afficher() {
+    modele_->definir(etat_.depenses);
+    pile_->setCurrentIndex(etat_.chargement ? 0 : (etat_.depenses.isEmpty() ? 1 : 2));
+    imprimer_->setEnabled(!etat_.depenses.isEmpty());
+    apparence::proprieteStyle(regroupement_, "regroupementActif", etat_.regroupement.actif());
+    disposer();
+    afficherPied();
+}
+
+void DepensesCaisseScreen::afficherPied() {
+    nombre_->setText(etat_.texteNombre());
+    periode_->setText(etat_.textePeriode());
+    totalCaisse_->setText(depensesecran::_nf(etat_.totalCaisse()));
+    totalComptable_->setText(depensesecran::_nf(etat_.totalComptable()));
+    total_->setText(depensesecran::_nf(etat_.total()));
+}
+
+void DepensesCaisseScreen::_charger() {
+    etat_.chargement = true;
+    afficher();
+    DepensesService s = service_;
+    const DepensesEtat e = etat_;
+    tache::lancer(
+        this, [s, e]() mutable { return s.getDepenses(e.categorie, e.du, e.recherche, e.au, e.type); },
+        [this](tache::Issue<QList<Depense>> r) {
+            etat_.depenses = r.ok() ? *r : QList<Depense>{};
+            etat_.chargement = false;
+            ++termines_;
+            afficher();
+        });
+}
+
+void DepensesCaisseScreen::definirDu(const QDate& d) {
+    etat_.du = d;
+    du_->definirDate(d);
+    afficherPied();
+}
+
+void DepensesCaisseScreen::definirAu(const QDate& d) {
+    etat_.au = d;
+    au_->definirDate(d);
+    afficherPied();
+}
+
+void DepensesCaisseScreen::choisirType(const QString& type) {
+    etat_.type = type;
+    type_->setCurrentIndex(std::max(0, type_->findData(type)));
+    _charger();
+}
+
+void DepensesCaisseScreen::choisirCategorie(const std::optional<QString>& c) {
+    etat_.categorie = c;
+    categorie_->setCurrentIndex(c ? std::max(0, categorie_->findData(*c)) : 0);
+    _charger();
+}
+
+void DepensesCaisseScreen::_supprimer(const Depense& d) {
+    const qint64 id = d.id;
+    confirmer(
+        this,
+        {QStringLiteral("Confirmer la suppression"), DepensesEtat::texteSuppression(d), QStringLiteral("Supprimer")},
+        [this, id](bool oui) {
+            if (!oui) return;
+            DepensesService s = service_;
+            tache::lancer(
+                this, [s, id]() mutable { s.supprimerDepense(id); },
+                [this](tache::Issue<std::monostate> r) {
+                    if (!r.ok()) {
+                        BarreMessage::erreur(this, QStringLiteral("Erreur : ") + r.erreur);
+                        return;
+                    }
+                    BarreMessage::succes(this, QStringLiteral("Depense supprimee"));
+                    _charger();
+                });
+        });
+}
+
+void DepensesCaisseScreen::_voirDetail(const Depense& d) {
+    auto* dlg = new DialogueSuperpose(this, responsiveDialogWidth(this, 420));
+    dlg->setObjectName(QStringLiteral("detailDepense"));
+    dlg->definirTitre(icones::recu, d.description.isEmpty() ? QStringLiteral("Détail de la dépense") : d.description);
+    QList<std::pair<QString, QString>> lignes{
+        {QStringLiteral("Date"), d.createdAt.toString(depensesecran::kDfH)},
+        {QStringLiteral("Montant"), depensesecran::_nf(d.montant)},
+        {QStringLiteral("Type"), d.estCaisse() ? QStringLiteral("Caisse") : QStringLiteral("Comptable")}};
+    if (d.estCaisse()) lignes.push_back({QStringLiteral("Caisse"), d.caisseTexte});
+    lignes << std::pair{QStringLiteral("Catégorie"), d.categorie}
+           << std::pair{QStringLiteral("Bénéficiaire"), d.beneficiaire}
+           << std::pair{QStringLiteral("Mode de règlement"), d.modeReglement}
+           << std::pair{QStringLiteral("Référence pièce"), d.pieceRef}
+           << std::pair{QStringLiteral("Opérateur"), d.agentNomCache};
+    for (const auto& [libelle, valeur] : lignes) {
+        auto* w = new QWidget(dlg->carte());
+        auto* h = new QHBoxLayout(w);
+        h->setContentsMargins(0, 2, 0, 2);
+        auto* l = new QLabel(libelle, w);
+        apparence::ton(l, apparence::Ton::secondaire);
+        auto* x = new QLabel(valeur.isEmpty() ? QStringLiteral("—") : valeur, w);
+        x->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        x->setWordWrap(true);
+        apparence::texte(x, 14, 600);
+        h->addWidget(l);
+        h->addWidget(x, 1);
+        dlg->contenu()->addWidget(w);
+    }
+    auto* fermer = new QPushButton(QStringLiteral("Fermer"), dlg->carte());
+    fermer->setProperty("variante", "texte");
+    connect(fermer, &QPushButton::clicked, dlg, [dlg] { dlg->fermer(0); });
+    dlg->ajouterAction(fermer);
+    dlg->ouvrir();
+}
+
+void DepensesCaisseScreen::_ouvrirFiltresAvances() {
+    auto* dlg = new DialogueSuperpose(this, responsiveDialogWidth(this, 380));
+    dlg->setObjectName(QStringLiteral("regroupementDepenses"));
+    dlg->definirTitre(icones::categorie, QStringLiteral("Regroupement PDF"));
+    dlg->contenu()->addWidget(new QLabel(QStringLiteral("Regrouper le PDF par :"), dlg->carte()));
+    auto* cat = new QCheckBox(QStringLiteral("Catégorie"), dlg->carte());
+    auto* desc = new QCheckBox(QStringLiteral("Description"), dlg->carte());
+    auto* date = new QCheckBox(QStringLiteral("Date"), dlg->carte());
+    cat->setObjectName(QStringLiteral("regrouperCategorie"));
+    desc->setObjectName(QStringLiteral("regrouperDescription"));
+    date->setObjectName(QStringLiteral("regrouperDate"));
+    auto montrer = [this, cat, desc, date] {
+        const QSignalBlocker a(cat), b(desc), c(date);
+        cat->setChecked(etat_.regroupement.categorie);
+        desc->setChecked(etat_.regroupement.description);
+        date->setChecked(etat_.regroupement.date);
+        apparence::proprieteStyle(regroupement_, "regroupementActif", etat_.regroupement.actif());
+    };
+    connect(cat, &QCheckBox::toggled, this, [this, montrer](bool o) {
+        etat_.cocherCategorie(o);
+        montrer();
+    });
+    connect(desc, &QCheckBox::toggled, this, [this, montrer](bool o) {
+        etat_.cocherDescription(o);
+        montrer();
+    });
+    connect(date, &QCheckBox::toggled, this, [this, montrer](bool o) {
+        etat_.cocherDate(o);
+        montrer();
+    });
+    for (QCheckBox* b : {cat, desc, date}) dlg->contenu()->addWidget(b);
+    montrer();
+    auto* reinit = new QPushButton(QStringLiteral("Réinitialiser"), dlg->carte());
+    reinit->setObjectName(QStringLiteral("reinitialiserRegroupement"));
+    reinit->setProperty("variante", "texte");
+    connect(reinit, &QPushButton::clicked, this, [this, montrer] {
+        etat_.reinitialiser();
+        recherche_->clear();
+        categorie_->setCurrentIndex(0);
+        montrer();
+        _charger();
+    });
+    auto* fermer = new QPushButton(QStringLiteral("Fermer"), dlg->carte());
+    fermer->setObjectName(QStringLiteral("fermerRegroupement"));
+    fermer->setProperty("variante", "rempli");
+    connect(fermer, &QPushButton::clicked, dlg, [this, dlg] {
+        dlg->fermer(1);
+        _charger();
+    });
+    dlg->ajouterAction(reinit);
+    dlg->ajouterAction(fermer);
+    dlg->ouvrir();
+}
+
+void DepensesCaisseScreen::_ouvrirDialog() {
+    const depensesecran::Saisie s = depensesecran::saisiePour(session_);
+    if (!s.ouvre()) {
+        alerterCaisseRequise(this,
+                             QStringLiteral("Vous devez être rattaché à une caisse pour ajouter une dépense caisse."));
+        return;
+    }
+    DatabaseService* db = &db_;
+    tache::lancer(
+        this, [db] { return ParametresService(*db).getConfig(); },
+        [this, s](tache::Issue<ConfigCave> r) {
+            const ConfigCave config = r.ok() ? *r : ConfigCave{};
+            auto* d =
+                new DialogDepense(this, service_, horloge_,
+                                  SaisieDepenseEtat(s.caisse, s.comptable, config.mobileMoneyActif, config.carteActif));
+            connect(d, &DialogDepense::enregistree, this, [this] { _charger(); });
+            d->ouvrir();
+        });
+}
+
+void DepensesCaisseScreen::_setColonnePdfVisible(const QString& cle, bool visible) {
+    etat_.definirColonneVisible(cle, visible);
+    const QStringList l = etat_.masquees();
+    tache::lancer(
+        this, [l] { preferences::ecrire(depensesecran::kClePreference, l); }, [](tache::Issue<std::monostate>) {});
+}
+
+void DepensesCaisseScreen::_showGestionColonnesPdf() {
+    auto* dlg = new DialogueSuperpose(this, responsiveDialogWidth(this, 340));
+    dlg->setObjectName(QStringLiteral("colonnesPdfDepenses"));
+    dlg->definirTitre(icones::fichierPdf, QStringLiteral("Colonnes à imprimer"));
+    auto* note = new QLabel(
+        QStringLiteral("Décochez les colonnes à exclure du PDF — indépendant de l'affichage à l'écran."), dlg->carte());
+    note->setWordWrap(true);
+    apparence::ton(note, apparence::Ton::secondaire);
+    dlg->contenu()->addWidget(note);
+    for (const depensespdf::ColonneDepense& c : depensespdf::colonnes()) {
+        auto* b = new QCheckBox(c.titre, dlg->carte());
+        b->setObjectName(QStringLiteral("colonne_") + c.cle);
+        b->setChecked(!etat_.masquees().contains(c.cle));
+        const QString cle = c.cle;
+        connect(b, &QCheckBox::toggled, this, [this, cle](bool o) { _setColonnePdfVisible(cle, o); });
+        dlg->contenu()->addWidget(b);
+    }
+    auto* fermer = new QPushButton(QStringLiteral("Fermer"), dlg->carte());
+    fermer->setObjectName(QStringLiteral("fermerColonnes"));
+    fermer->setProperty("variante", "rempli");
+    connect(fermer, &QPushButton::clicked, dlg, [dlg] { dlg->fermer(1); });
+    dlg->ajouterAction(fermer);
+    dlg->ouvrir();
+}
+
+void DepensesCaisseScreen::_imprimerListe() {
+    if (etat_.depenses.isEmpty()) return;
+    const depensespdf::ListeDepenses liste = etat_.listePdf(horloge_.maintenant());
+    const bool groupe = liste.regroupement.actif();
+    impressionliste::imprimerListe(
+        this, &db_,
+        {.nomObjet = QStringLiteral("impressionDepenses"),
+         .texte = etat_.texteImpression(),
+         .prefixe = QStringLiteral("Depenses_"),
+         .du = etat_.du,
+         .au = etat_.au,
+         .titreApercu = QStringLiteral("Aperçu — Dépenses"),
+         .tailleApercu = QSize(1000, 700),
+         .retraitApercu = 24,
+         .marge = 22},
+        [liste, groupe](const impressionliste::ContexteListe& c) {
+            return groupe ? depensespdf::_buildDepensesPdfGroupe(c.config, c.gras, c.regulier, c.a4, liste)
+                          : depensespdf::_buildDepensesPdf(c.config, c.gras, c.regulier, c.format, c.a4, liste);
+        });
+}

@@ -1,0 +1,565 @@
+#include "screens/depenses/versement_bancaire_screen.h"
+
+#include "core/theme/app_theme.h"
+#include "core/utils/formatters.h"
+#include "core/widgets/apparence.h"
+#include "core/widgets/barre_message.h"
+#include "core/widgets/champ_filtre.h"
+#include "core/widgets/confirmation.h"
+#include "core/widgets/dialogue_superpose.h"
+#include "core/widgets/impression_liste.h"
+#include "core/widgets/largeur_dialogue.h"
+#include "core/widgets/tache.h"
+#include "screens/clients/champ_date.h"
+#include "screens/depenses/versements_pdf.h"
+#include "screens/shared/widgets/barre_titre.h"
+#include "screens/stock/filtre_chip.h"
+
+#include <QComboBox>
+#include <QFont>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace versementecran {
+QString modeLabel(const QString& mode) { return versementspdf::modeLabel(mode); }
+}  // namespace versementecran
+
+namespace {
+
+const QString kDfVersements = QStringLiteral("dd/MM/yyyy");
+
+QString tiretVersement(const QString& t) { return t.isEmpty() ? QStringLiteral("-") : t; }
+
+QPushButton* boutonVersements(const QString& texte, const QString& nom, icones::Glyphe g, QWidget* parent,
+                              const char* variante = "contour") {
+    auto* b = new QPushButton(texte, parent);
+    b->setObjectName(nom);
+    b->setProperty("variante", variante);
+    b->setIcon(icones::icone(g, [] { return AppTheme::courant().texte; }));
+    return b;
+}
+
+QWidget* libelleVersements(const QString& texte, QWidget* saisie, QWidget* parent) {
+    auto* w = new QWidget(parent);
+    auto* v = new QVBoxLayout(w);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(2);
+    auto* l = new QLabel(texte, w);
+    apparence::texte(l, 11);
+    apparence::ton(l, apparence::Ton::secondaire);
+    v->addWidget(l);
+    saisie->setParent(w);
+    v->addWidget(saisie);
+    return w;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- model
+
+void VersementsModele::definir(const QList<VersementBancaire>& l) {
+    beginResetModel();
+    liste_ = l;
+    endResetModel();
+}
+
+QVariant VersementsModele::data(const QModelIndex& i, int role) const {
+    if (!i.isValid() || i.row() >= liste_.size()) return {};
+    const VersementBancaire& v = liste_.at(i.row());
+    const int c = i.column();
+    if (role == Qt::DisplayRole) {
+        switch (c) {
+            case Date:
+                return v.date.toString(kDfVersements);
+            case Banque:
+                return v.banqueNom;
+            case Compte:
+                return tiretVersement(v.compteNumero);
+            case Mode:
+                return versementecran::modeLabel(v.mode);
+            case Montant:
+                return Formatters::nombreFcfa(v.montant);
+            case Reference:
+                return tiretVersement(v.reference);
+            case Agent:
+                return v.agentNom ? tiretVersement(*v.agentNom) : QStringLiteral("-");
+            default:
+                return {};
+        }
+    }
+    if (role == Qt::DecorationRole) {
+        if (c == Modifier) return icones::icone(icones::crayon, [] { return AppTheme::courant().texte; });
+        if (c == Supprimer) return icones::icone(icones::corbeille, couleurs::erreur);
+    }
+    if (role == Qt::ToolTipRole) {
+        if (c == Modifier) return QStringLiteral("Modifier");
+        if (c == Supprimer) return QStringLiteral("Supprimer");
+    }
+    if (role == Qt::FontRole && (c == Banque || c == Montant)) {
+        QFont f;
+        f.setBold(true);
+        return f;
+    }
+    if (role == Qt::TextAlignmentRole) {
+        if (c == Montant) return int(Qt::AlignRight | Qt::AlignVCenter);
+        if (c == Mode || c >= Modifier) return int(Qt::AlignCenter);
+        return int(Qt::AlignLeft | Qt::AlignVCenter);
+    }
+    return {};
+}
+
+QVariant VersementsModele::headerData(int section, Qt::Orientation o, int role) const {
+    if (o != Qt::Horizontal || role != Qt::DisplayRole) return {};
+    static const QStringList t{"Date", "Banque", "Compte", "Mode", "Montant", "Reference", "Agent", "", ""};
+    return t.value(section);
+}
+
+// ---------------------------------------------------------------- form
+
+FormVersement::FormVersement(QWidget* contexte, QList<versement::Banque> banques,
+                             const VersementBancaireService& service, const Horloge& horloge,
+                             std::optional<VersementBancaire> edite)
+    : QObject(contexte), banques_(std::move(banques)), service_(service), edite_(std::move(edite)) {
+    dialogue_ = new DialogueSuperpose(contexte, responsiveDialogWidth(contexte, 440));
+    dialogue_->setObjectName(QStringLiteral("FormVersement"));
+    dialogue_->definirFermableDehors(false);
+    dialogue_->definirTitre(icones::banque, edite_ ? QStringLiteral("Modifier le versement")
+                                                   : QStringLiteral("Nouveau versement bancaire"));
+    QWidget* carte = dialogue_->carte();
+    date_ = new ChampDate(QStringLiteral("Date"), edite_ ? edite_->date.date() : horloge.aujourdhui(), carte);
+    dialogue_->contenu()->addWidget(date_);
+    banque_ = new QComboBox;
+    banque_->setObjectName(QStringLiteral("banqueVersement"));
+    for (const versement::Banque& b : banques_) banque_->addItem(b.nom, b.id);
+    dialogue_->contenu()->addWidget(libelleVersements(QStringLiteral("Banque *"), banque_, carte));
+    compte_ = new QComboBox;
+    compte_->setObjectName(QStringLiteral("compteVersement"));
+    blocCompte_ = libelleVersements(QStringLiteral("Compte bancaire"), compte_, carte);
+    dialogue_->contenu()->addWidget(blocCompte_);
+    mode_ = new QComboBox;
+    mode_->setObjectName(QStringLiteral("modeVersement"));
+    mode_->addItem(QStringLiteral("Espèces"), QStringLiteral("especes"));
+    mode_->addItem(QStringLiteral("Mobile Money"), QStringLiteral("mobile"));
+    dialogue_->contenu()->addWidget(libelleVersements(QStringLiteral("Mode"), mode_, carte));
+    montant_ = new QLineEdit;
+    montant_->setObjectName(QStringLiteral("montantVersement"));
+    montant_->setPlaceholderText(QStringLiteral("0"));
+    montant_->setAlignment(Qt::AlignRight);
+    attacherFiltre(montant_, MontantFormatter{});
+    dialogue_->contenu()->addWidget(libelleVersements(QStringLiteral("Montant (FCFA) *"), montant_, carte));
+    reference_ = new QLineEdit;
+    reference_->setObjectName(QStringLiteral("referenceVersement"));
+    reference_->setPlaceholderText(QStringLiteral("No. recu, reference..."));
+    dialogue_->contenu()->addWidget(libelleVersements(QStringLiteral("Reference"), reference_, carte));
+    notes_ = new QPlainTextEdit;
+    notes_->setObjectName(QStringLiteral("notesVersement"));
+    notes_->setPlaceholderText(QStringLiteral("Observations..."));
+    notes_->setFixedHeight(notes_->fontMetrics().lineSpacing() * 3 + 16);
+    dialogue_->contenu()->addWidget(libelleVersements(QStringLiteral("Notes"), notes_, carte));
+
+    annuler_ = new QPushButton(QStringLiteral("Annuler"), carte);
+    annuler_->setProperty("variante", "texte");
+    connect(annuler_, &QPushButton::clicked, dialogue_, [this] { dialogue_->fermer(0); });
+    enregistrer_ = new QPushButton(QStringLiteral("Enregistrer"), carte);
+    enregistrer_->setObjectName(QStringLiteral("enregistrerVersement"));
+    enregistrer_->setProperty("variante", "rempli");
+    enregistrer_->setIcon(icones::icone(icones::disquette, [] { return QColor(Qt::white); }));
+    connect(enregistrer_, &QPushButton::clicked, this, &FormVersement::_sauvegarder);
+    dialogue_->ajouterAction(annuler_);
+    dialogue_->ajouterAction(enregistrer_);
+
+    connect(banque_, &QComboBox::activated, this, [this](int i) { choisirBanque(banque_->itemData(i).toLongLong()); });
+    connect(montant_, &QLineEdit::textChanged, this, [this] { actualiser(); });
+
+    if (edite_) {
+        mode_->setCurrentIndex(std::max(0, mode_->findData(edite_->mode)));
+        montant_->setText(QString::number(edite_->montant.enCentimes() / 100));
+        reference_->setText(edite_->reference);
+        notes_->setPlainText(edite_->notes);
+        const int i = banque_->findData(edite_->banqueId);
+        banque_->setCurrentIndex(i);
+        if (i >= 0) {
+            choisirBanque(edite_->banqueId);
+            if (edite_->compteBancaireId)
+                compte_->setCurrentIndex(std::max(0, compte_->findData(*edite_->compteBancaireId)));
+        } else {
+            blocCompte_->hide();
+        }
+    } else if (!banques_.isEmpty()) {
+        choisirBanque(banques_.first().id);
+    } else {
+        blocCompte_->hide();
+    }
+    actualiser();
+}
+
+void FormVersement::choisirBanque(std::optional<qint64> id) {
+    banque_->setCurrentIndex(id ? banque_->findData(*id) : -1);
+    compte_->clear();
+    compte_->addItem(QStringLiteral("-- Aucun --"), QVariant());
+    bool avecComptes = false;
+    for (const versement::Banque& b : banques_) {
+        if (!id || b.id != *id) continue;
+        for (const versement::CompteBancaire& c : b.comptes) compte_->addItem(c.numeroCompte, c.id);
+        avecComptes = !b.comptes.isEmpty();
+    }
+    // A bank's first account is chosen with it.
+    compte_->setCurrentIndex(avecComptes ? 1 : 0);
+    blocCompte_->setVisible(avecComptes);
+    actualiser();
+}
+
+bool FormVersement::_valid() const {
+    return banque_->currentIndex() >= 0 && MontantFormatter::parse(montant_->text()) > 0;
+}
+
+void FormVersement::actualiser() {
+    enregistrer_->setEnabled(!enCours_ && _valid());
+    annuler_->setEnabled(!enCours_);
+    enregistrer_->setText(enCours_ ? QStringLiteral("Enregistrement...") : QStringLiteral("Enregistrer"));
+}
+
+void FormVersement::ouvrir() { dialogue_->ouvrir(); }
+
+void FormVersement::_sauvegarder() {
+    if (enCours_ || !_valid()) return;
+    enCours_ = true;
+    actualiser();
+    const qint64 banque = banque_->currentData().toLongLong();
+    const QVariant c = compte_->currentData();
+    const std::optional<qint64> compte =
+        blocCompte_->isVisible() && c.isValid() ? std::optional<qint64>(c.toLongLong()) : std::nullopt;
+    const QDate date = date_->date();
+    const Montant montant = Montant::unites(qint64(MontantFormatter::parse(montant_->text())));
+    const QString mode = mode_->currentData().toString(), notes = notes_->toPlainText().trimmed(),
+                  reference = reference_->text().trimmed();
+    const VersementBancaireService s = service_;
+    const std::optional<qint64> id = edite_ ? std::optional<qint64>(edite_->id) : std::nullopt;
+    QPointer<DialogueSuperpose> d(dialogue_);
+    tache::lancer(
+        dialogue_,
+        [=]() mutable {
+            VersementBancaireService service = s;
+            return id ? service.updateVersement(*id, banque, compte, date, mode, montant, notes, reference)
+                      : service.saveVersement(banque, compte, date, montant, mode, notes, reference);
+        },
+        [this, d](tache::Issue<ResultatVersement> r) {
+            if (!d) return;
+            enCours_ = false;
+            actualiser();
+            if (r.ok() && r->success) {
+                emit enregistre();
+                dialogue_->fermer(1);
+                return;
+            }
+            const QString m = r.ok() ? r->message : r.erreur;
+            _dialogAvertissement(m.isEmpty() ? QStringLiteral("Erreur") : m);
+        });
+}
+
+void FormVersement::_dialogAvertissement(const QString& message) {
+    auto* d = new DialogueSuperpose(dialogue_, responsiveDialogWidth(dialogue_, 360));
+    d->setObjectName(QStringLiteral("avertissementVersement"));
+    d->definirTitre(icones::avertissement, QStringLiteral("Erreur"), couleurs::orange);
+    auto* l = new QLabel(message, d->carte());
+    l->setObjectName(QStringLiteral("texteAvertissement"));
+    l->setWordWrap(true);
+    d->contenu()->addWidget(l);
+    auto* ok = new QPushButton(QStringLiteral("OK"), d->carte());
+    ok->setProperty("variante", "rempli");
+    connect(ok, &QPushButton::clicked, d, [d] { d->fermer(0); });
+    d->ajouterAction(ok);
+    d->ouvrir();
+}
+
+// ---------------------------------------------------------------- screen
+
+VersementBancaireScreen::VersementBancaireScreen(DatabaseService& db, const SessionUtilisateur& session,
+                                                 const Horloge& horloge, QWidget* parent)
+    : QWidget(parent),
+      db_(db),
+      horloge_(horloge),
+      service_(db, session, horloge),
+      du_(horloge.maintenant().addSecs(-2592000).date()),
+      au_(horloge.aujourdhui()) {
+    setObjectName(QStringLiteral("VersementBancaireScreen"));
+    construire();
+    VersementBancaireService s = service_;
+    tache::lancer(
+        this, [s]() mutable { return s.getBanques(); },
+        [this](tache::Issue<QList<versement::Banque>> r) {
+            banques_ = r.ok() ? *r : QList<versement::Banque>{};
+            banque_->clear();
+            banque_->addItem(QStringLiteral("Toutes"), QVariant());
+            for (const versement::Banque& b : banques_) banque_->addItem(b.nom, b.id);
+            blocBanque_->setVisible(!banques_.isEmpty());
+            remplirComptes();
+            _charger();
+        });
+}
+
+void VersementBancaireScreen::construire() {
+    auto* v = new QVBoxLayout(this);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(0);
+    BarreTitre titre = barreTitre(this, icones::banque, QStringLiteral("Versement bancaire"));
+    auto* recharger =
+        boutonVersements(QString(), QStringLiteral("rechargerVersements"), icones::actualiser, titre.barre, "texte");
+    connect(recharger, &QPushButton::clicked, this, [this] { _charger(); });
+    titre.disposition->addWidget(recharger);
+    v->addWidget(titre.barre);
+
+    auto* contenu = new QWidget(this);
+    auto* c = new QVBoxLayout(contenu);
+    c->setContentsMargins(16, 10, 16, 12);
+    c->setSpacing(8);
+    v->addWidget(contenu, 1);
+
+    auto* barre = new QWidget(contenu);
+    barre->setObjectName(QStringLiteral("filtresVersements"));
+    auto* flux = new FluxCentre(barre, 10, 8);
+    duChamp_ = new ChampDate(QStringLiteral("Du"), du_, barre);
+    auChamp_ = new ChampDate(QStringLiteral("Au"), au_, barre);
+    connect(duChamp_, &ChampDate::choisie, this, &VersementBancaireScreen::definirDu);
+    connect(auChamp_, &ChampDate::choisie, this, &VersementBancaireScreen::definirAu);
+    flux->addWidget(duChamp_);
+    flux->addWidget(auChamp_);
+    blocBanque_ = new QWidget(barre);
+    auto* hb = new QHBoxLayout(blocBanque_);
+    hb->setContentsMargins(0, 0, 0, 0);
+    hb->setSpacing(10);
+    banque_ = new QComboBox;
+    banque_->setObjectName(QStringLiteral("filtreBanque"));
+    banque_->setMinimumWidth(150);
+    compte_ = new QComboBox;
+    compte_->setObjectName(QStringLiteral("filtreCompte"));
+    compte_->setMinimumWidth(130);
+    hb->addWidget(libelleVersements(QStringLiteral("Banque"), banque_, blocBanque_));
+    hb->addWidget(libelleVersements(QStringLiteral("Compte"), compte_, blocBanque_));
+    blocBanque_->hide();
+    connect(banque_, &QComboBox::activated, this, [this](int i) {
+        const QVariant d = banque_->itemData(i);
+        choisirBanque(d.isValid() ? std::optional<qint64>(d.toLongLong()) : std::nullopt);
+    });
+    connect(compte_, &QComboBox::activated, this, [this](int i) {
+        const QVariant d = compte_->itemData(i);
+        compteFiltre_ = d.isValid() ? std::optional<qint64>(d.toLongLong()) : std::nullopt;
+    });
+    flux->addWidget(blocBanque_);
+    auto* actualiser =
+        boutonVersements(QStringLiteral("Actualiser"), QStringLiteral("actualiserVersements"), icones::loupe, barre);
+    connect(actualiser, &QPushButton::clicked, this, [this] { _charger(); });
+    flux->addWidget(actualiser);
+    imprimer_ =
+        boutonVersements(QStringLiteral("Imprimer liste"), QStringLiteral("imprimerListe"), icones::imprimante, barre);
+    connect(imprimer_, &QPushButton::clicked, this, &VersementBancaireScreen::_imprimerListe);
+    flux->addWidget(imprimer_);
+    auto* nouveau = boutonVersements(QStringLiteral("Nouveau versement"), QStringLiteral("nouveauVersement"),
+                                     icones::plus, barre, "rempli");
+    connect(nouveau, &QPushButton::clicked, this, [this] { _ouvrirFormulaire(); });
+    flux->addWidget(nouveau);
+    c->addWidget(barre);
+
+    pile_ = new QStackedWidget(contenu);
+    auto* attente = new QLabel(QStringLiteral("Chargement..."), pile_);
+    attente->setAlignment(Qt::AlignCenter);
+    auto* vide = new QLabel(QStringLiteral("Aucun versement sur cette periode"), pile_);
+    vide->setObjectName(QStringLiteral("videVersements"));
+    vide->setAlignment(Qt::AlignCenter);
+    apparence::ton(vide, apparence::Ton::secondaire);
+    table_ = new QTableView(pile_);
+    table_->setObjectName(QStringLiteral("tableVersements"));
+    modele_ = new VersementsModele(table_);
+    table_->setModel(modele_);
+    table_->verticalHeader()->hide();
+    table_->verticalHeader()->setDefaultSectionSize(40);
+    table_->setSelectionMode(QAbstractItemView::NoSelection);
+    table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table_->setShowGrid(false);
+    table_->setWordWrap(false);
+    table_->setAlternatingRowColors(true);
+    connect(table_, &QTableView::clicked, this, [this](const QModelIndex& i) {
+        if (!i.isValid()) return;
+        if (i.column() == VersementsModele::Modifier) _ouvrirModifier(modele_->versement(i.row()));
+        if (i.column() == VersementsModele::Supprimer) _confirmerSupprimer(modele_->versement(i.row()));
+    });
+    pile_->addWidget(attente);
+    pile_->addWidget(vide);
+    pile_->addWidget(table_);
+    c->addWidget(pile_, 1);
+
+    auto* pied = new QWidget(contenu);
+    pied->setObjectName(QStringLiteral("piedVersements"));
+    auto* hp = new QHBoxLayout(pied);
+    hp->setContentsMargins(0, 0, 0, 0);
+    nombre_ = new QLabel(pied);
+    nombre_->setObjectName(QStringLiteral("nombreVersements"));
+    total_ = new QLabel(pied);
+    total_->setObjectName(QStringLiteral("totalVersements"));
+    apparence::texte(total_, 16, 700);
+    hp->addWidget(nombre_);
+    hp->addStretch(1);
+    hp->addWidget(total_);
+    c->addWidget(pied);
+    afficher();
+}
+
+void VersementBancaireScreen::disposer() {
+    auto* h = table_->horizontalHeader();
+    const bool large = width() >= 1000;
+    h->setSectionResizeMode(QHeaderView::Stretch);
+    h->setSectionResizeMode(VersementsModele::Date, QHeaderView::Fixed);
+    h->resizeSection(VersementsModele::Date, 85);
+    for (int c : {VersementsModele::Modifier, VersementsModele::Supprimer}) {
+        h->setSectionResizeMode(c, QHeaderView::Fixed);
+        h->resizeSection(c, 40);
+    }
+    // The narrow layout keeps the columns that tell deposits apart.
+    table_->setColumnHidden(VersementsModele::Reference, !large);
+    table_->setColumnHidden(VersementsModele::Agent, !large);
+}
+
+void VersementBancaireScreen::resizeEvent(QResizeEvent* e) {
+    QWidget::resizeEvent(e);
+    disposer();
+}
+
+void VersementBancaireScreen::afficher() {
+    modele_->definir(versements_);
+    pile_->setCurrentIndex(chargement_ ? 0 : (versements_.isEmpty() ? 1 : 2));
+    imprimer_->setEnabled(!versements_.isEmpty());
+    nombre_->setText(QStringLiteral("%1 versement(s)").arg(versements_.size()));
+    total_->setText(QStringLiteral("Total : ") + Formatters::nombreFcfa(_totalMontant()));
+    disposer();
+}
+
+void VersementBancaireScreen::remplirComptes() {
+    compte_->clear();
+    compte_->addItem(QStringLiteral("Tous"), QVariant());
+    bool avec = false;
+    for (const versement::Banque& b : banques_) {
+        if (!banqueFiltre_ || b.id != *banqueFiltre_) continue;
+        for (const versement::CompteBancaire& c : b.comptes) compte_->addItem(c.numeroCompte, c.id);
+        avec = !b.comptes.isEmpty();
+    }
+    compte_->setEnabled(avec);
+    compte_->setCurrentIndex(0);
+}
+
+Montant VersementBancaireScreen::_totalMontant() const {
+    Montant t;
+    for (const VersementBancaire& v : versements_) t += v.montant;
+    return t;
+}
+
+void VersementBancaireScreen::_charger() {
+    VersementBancaireService s = service_;
+    const auto b = banqueFiltre_, c = compteFiltre_;
+    const QDate du = du_, au = au_;
+    tache::lancer(
+        this, [s, b, c, du, au]() mutable { return s.getVersements(b, c, du, au); },
+        [this](tache::Issue<QList<VersementBancaire>> r) {
+            versements_ = r.ok() ? *r : QList<VersementBancaire>{};
+            chargement_ = false;
+            ++termines_;
+            afficher();
+        });
+}
+
+void VersementBancaireScreen::definirDu(const QDate& d) {
+    du_ = d;
+    duChamp_->definirDate(d);
+}
+
+void VersementBancaireScreen::definirAu(const QDate& d) {
+    au_ = d;
+    auChamp_->definirDate(d);
+}
+
+void VersementBancaireScreen::choisirBanque(std::optional<qint64> id) {
+    banqueFiltre_ = id;
+    compteFiltre_.reset();
+    banque_->setCurrentIndex(id ? std::max(0, banque_->findData(*id)) : 0);
+    remplirComptes();
+}
+
+void VersementBancaireScreen::choisirCompte(std::optional<qint64> id) {
+    compteFiltre_ = id;
+    compte_->setCurrentIndex(id ? std::max(0, compte_->findData(*id)) : 0);
+}
+
+FormVersement* VersementBancaireScreen::_ouvrirFormulaire() {
+    if (banques_.isEmpty()) {
+        BarreMessage::erreur(this, QStringLiteral("Aucune banque disponible. Veuillez en creer une."));
+        return nullptr;
+    }
+    auto* f = new FormVersement(this, banques_, service_, horloge_);
+    connect(f, &FormVersement::enregistre, this, [this] {
+        _charger();
+        BarreMessage::succes(this, QStringLiteral("Versement enregistre"));
+    });
+    f->ouvrir();
+    return f;
+}
+
+FormVersement* VersementBancaireScreen::_ouvrirModifier(const VersementBancaire& v) {
+    auto* f = new FormVersement(this, banques_, service_, horloge_, v);
+    connect(f, &FormVersement::enregistre, this, [this] {
+        _charger();
+        BarreMessage::succes(this, QStringLiteral("Versement modifié"));
+    });
+    f->ouvrir();
+    return f;
+}
+
+void VersementBancaireScreen::_confirmerSupprimer(const VersementBancaire& v) {
+    const qint64 id = v.id;
+    confirmer(
+        this,
+        {QStringLiteral("Confirmer la suppression"),
+         QStringLiteral("Supprimer le versement de ") + Formatters::nombreFcfa(v.montant) + QStringLiteral(" vers ") +
+             v.banqueNom + QStringLiteral(" du ") + v.date.toString(kDfVersements) + QStringLiteral(" ?"),
+         QStringLiteral("Supprimer")},
+        [this, id](bool oui) {
+            if (!oui) return;
+            VersementBancaireService s = service_;
+            tache::lancer(
+                this, [s, id]() mutable { return s.supprimerVersement(id); },
+                [this](tache::Issue<ResultatVersement> r) {
+                    // A failure is said in the red bar; the list is read again either way.
+                    if (!r.ok() || !r->success) {
+                        const QString m = r.ok() ? r->message : r.erreur;
+                        BarreMessage::erreur(this, m.isEmpty() ? QStringLiteral("Erreur") : m);
+                    }
+                    _charger();
+                });
+        });
+}
+
+void VersementBancaireScreen::_imprimerListe() {
+    if (versements_.isEmpty()) return;
+    const QList<VersementBancaire> liste = versements_;
+    const QDate du = du_, au = au_;
+    const Horloge* h = &horloge_;
+    impressionliste::imprimerListe(this, &db_,
+                                   {.nomObjet = QStringLiteral("impressionVersements"),
+                                    .texte = QStringLiteral("%1 versement(s) — %2 → %3")
+                                                 .arg(liste.size())
+                                                 .arg(du.toString(kDfVersements), au.toString(kDfVersements)),
+                                    .prefixe = QStringLiteral("VersementsBancaires_"),
+                                    .du = du,
+                                    .au = au,
+                                    .titreApercu = QStringLiteral("Aperçu — Versements Bancaires"),
+                                    .orientation = pdf::Orientation::Paysage},
+                                   [liste, du, au, h](const impressionliste::ContexteListe& c) {
+                                       return versementspdf::_buildListePdf(c.config, c.gras, c.regulier, c.format,
+                                                                            c.a4, liste, du, au, h->maintenant());
+                                   });
+}

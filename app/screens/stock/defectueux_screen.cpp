@@ -1,0 +1,590 @@
+#include "screens/stock/defectueux_screen.h"
+
+#include "core/theme/app_theme.h"
+#include "core/utils/formatters.h"
+#include "core/widgets/apparence.h"
+#include "core/widgets/barre_message.h"
+#include "core/widgets/confirmation.h"
+#include "core/widgets/dialogue_superpose.h"
+#include "core/widgets/icones.h"
+#include "core/widgets/indicateur.h"
+#include "core/widgets/tache.h"
+#include "screens/shared/session_shell.h"
+#include "screens/shared/widgets/barre_titre.h"
+#include "screens/stock/operations_stock_widgets.h"
+#include "screens/stock/retrait_defectueux_screen.h"
+#include "screens/stock/stock_delegues.h"
+#include "screens/stock/stock_regles.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QTableView>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace hd = historiquedefectueux;
+using operationsstock::etiquette;
+
+namespace {
+
+QString jourDe(const QDateTime& d) { return d.toString(QStringLiteral("dd/MM/yyyy")); }
+
+}  // namespace
+
+// --- Models
+
+void OperationsRetraitModel::definir(const QList<OperationRetrait>& ops, const QList<StockProduit>& produits) {
+    beginResetModel();
+    ops_ = ops;
+    produits_ = produits;
+    endResetModel();
+}
+int OperationsRetraitModel::rowCount(const QModelIndex& p) const { return p.isValid() ? 0 : int(ops_.size()); }
+int OperationsRetraitModel::columnCount(const QModelIndex& p) const { return p.isValid() ? 0 : kNbColonnes; }
+
+QVariant OperationsRetraitModel::data(const QModelIndex& index, int role) const {
+    if (index.row() < 0 || index.row() >= ops_.size()) return {};
+    const OperationRetrait& op = ops_.at(index.row());
+    const Colonne c = Colonne(index.column());
+    if (role == Qt::TextAlignmentRole)
+        return c == Colonne::valeur       ? QVariant(Qt::AlignRight | Qt::AlignVCenter)
+               : c == Colonne::nbArticles ? QVariant(Qt::AlignCenter)
+                                          : QVariant(Qt::AlignLeft | Qt::AlignVCenter);
+    if (role != Qt::DisplayRole) return {};
+    switch (c) {
+        case Colonne::date: {
+            const auto d = op.date();
+            return d ? jourDe(*d) : QStringLiteral("—");
+        }
+        case Colonne::operation:
+            return QStringLiteral("Retrait %1").arg(op.id());
+        case Colonne::nbArticles:
+            return op.nbProduits();
+        case Colonne::motif:
+            return op.motifLabel();
+        case Colonne::valeur:
+            return Formatters::nombreFcfa(op.valeur(produits_));
+    }
+    return {};
+}
+
+QVariant OperationsRetraitModel::headerData(int section, Qt::Orientation o, int role) const {
+    if (o != Qt::Horizontal || role != Qt::DisplayRole) return {};
+    static const char* const noms[] = {"Date", "Opération", "Nb art.", "Motif", "Valeur"};
+    return section >= 0 && section < kNbColonnes ? QString::fromUtf8(noms[section]) : QVariant();
+}
+
+void LignesRetraitModel::definir(const QList<StockMouvement>& m, const QList<StockProduit>& produits) {
+    beginResetModel();
+    mouvements_ = m;
+    produits_ = produits;
+    endResetModel();
+}
+int LignesRetraitModel::rowCount(const QModelIndex& p) const { return p.isValid() ? 0 : int(mouvements_.size()); }
+int LignesRetraitModel::columnCount(const QModelIndex& p) const { return p.isValid() ? 0 : kNbColonnes; }
+
+QVariant LignesRetraitModel::data(const QModelIndex& index, int role) const {
+    if (index.row() < 0 || index.row() >= mouvements_.size()) return {};
+    const StockMouvement& m = mouvements_.at(index.row());
+    const Colonne c = Colonne(index.column());
+    const bool magasin = m.origineStock == QLatin1String("magasin");
+    if (role == Qt::TextAlignmentRole)
+        return c == Colonne::produit || c == Colonne::motif ? QVariant(Qt::AlignLeft | Qt::AlignVCenter)
+                                                            : QVariant(Qt::AlignRight | Qt::AlignVCenter);
+    if (role == Qt::DecorationRole && c == Colonne::produit)
+        return icones::icone(magasin ? icones::stockage : icones::boutique,
+                             magasin ? stockdelegues::kOrange : stockdelegues::kBleu);
+    if (role == Qt::ToolTipRole && c == Colonne::produit)
+        return magasin ? QStringLiteral("Magasin") : QStringLiteral("Boutique");
+    if (role != Qt::DisplayRole) return {};
+    switch (c) {
+        case Colonne::produit:
+            return m.produitNom;
+        case Colonne::motif:
+            return m.motif.isEmpty() ? QStringLiteral("—") : m.motif;
+        case Colonne::quantite:
+            return stockecran::fmtQ(m.quantite);
+        case Colonne::montant:
+            return Formatters::nombre(OperationRetrait::montant(m, produits_));
+    }
+    return {};
+}
+
+QVariant LignesRetraitModel::headerData(int section, Qt::Orientation o, int role) const {
+    if (o != Qt::Horizontal || role != Qt::DisplayRole) return {};
+    static const char* const noms[] = {"Produit", "Motif", "Qté", "Montant"};
+    return section >= 0 && section < kNbColonnes ? QString::fromUtf8(noms[section]) : QVariant();
+}
+
+// --- Tab
+
+DefectueuxTab::DefectueuxTab(QList<StockProduit> produits, QList<StockMouvement> mouvements,
+                             std::optional<StockService> service, const SessionShell* session, const Horloge& horloge,
+                             std::function<void()> onNouveauRetrait, std::function<void()> onActualiser,
+                             QWidget* parent)
+    : QWidget(parent),
+      produits_(std::move(produits)),
+      mouvements_(std::move(mouvements)),
+      service_(std::move(service)),
+      session_(session),
+      horloge_(horloge),
+      onNouveauRetrait_(std::move(onNouveauRetrait)),
+      onActualiser_(std::move(onActualiser)) {
+    setObjectName(QStringLiteral("DefectueuxTab"));
+    fin_ = horloge_.maintenant();
+    debut_ = fin_.addSecs(-2592000);
+    construire();
+}
+
+void DefectueuxTab::construire() {
+    auto* v = new QVBoxLayout(this);
+    v->setContentsMargins(16, 10, 16, 10);
+    v->setSpacing(10);
+    auto* filtres = new QGridLayout();
+    filtres->setSpacing(8);
+    du_ = new QPushButton(this);
+    du_->setObjectName(QStringLiteral("dateDu"));
+    au_ = new QPushButton(this);
+    au_->setObjectName(QStringLiteral("dateAu"));
+    for (QPushButton* b : {du_, au_}) {
+        b->setProperty("variante", "contour");
+        b->setIcon(icones::icone(icones::calendrier, [] { return AppTheme::courant().texte; }));
+        const bool debut = b == du_;
+        connect(b, &QPushButton::clicked, this, [this, debut] {
+            operationsstock::choisirJour(this, debut ? QStringLiteral("Du") : QStringLiteral("Au"),
+                                         (debut ? debut_ : fin_).date(), QDate(2020, 1, 1), horloge_.aujourdhui(),
+                                         [g = QPointer<DefectueuxTab>(this), debut](QDate j) {
+                                             if (!g) return;
+                                             const QDateTime m(j, QTime(0, 0));
+                                             g->definirPeriode(debut ? m : g->debut_, debut ? g->fin_ : m);
+                                         });
+        });
+    }
+    recherche_ = new QLineEdit(this);
+    recherche_->setObjectName(QStringLiteral("rechercheDefectueux"));
+    recherche_->setPlaceholderText(QStringLiteral("Rechercher un produit…"));
+    recherche_->setClearButtonEnabled(true);
+    connect(recherche_, &QLineEdit::textChanged, this, &DefectueuxTab::definirRecherche);
+    auto* actualiser = new QToolButton(this);
+    actualiser->setObjectName(QStringLiteral("actualiserDefectueux"));
+    actualiser->setToolTip(QStringLiteral("Actualiser"));
+    actualiser->setIcon(icones::icone(icones::actualiser, [] { return AppTheme::courant().texte; }));
+    connect(actualiser, &QToolButton::clicked, this, [this] {
+        if (onActualiser_) onActualiser_();
+    });
+    auto* nouveau = new QPushButton(QStringLiteral("Nouveau retrait"), this);
+    nouveau->setObjectName(QStringLiteral("nouveauRetrait"));
+    nouveau->setProperty("variante", "rempli");
+    nouveau->setIcon(icones::icone(icones::plus, QColor(Qt::white)));
+    connect(nouveau, &QPushButton::clicked, this, [this] {
+        if (onNouveauRetrait_) onNouveauRetrait_();
+    });
+    auto* barre = new QWidget(this);
+    barre->setObjectName(QStringLiteral("filtresDefectueux"));
+    barre->setLayout(filtres);
+    filtres->setContentsMargins(0, 0, 0, 0);
+    v->addWidget(barre);
+
+    defile_ = new QScrollArea(this);
+    defile_->setWidgetResizable(true);
+    defile_->setFrameShape(QFrame::NoFrame);
+    corps_ = new QWidget(defile_);
+    corps_->setObjectName(QStringLiteral("corpsDefectueux"));
+    defile_->setWidget(corps_);
+    v->addWidget(defile_, 1);
+
+    panneauListe_ = new QFrame(corps_);
+    panneauListe_->setObjectName(QStringLiteral("listeRetraits"));
+    panneauListe_->setProperty("role", "carte");
+    auto* lv = new QVBoxLayout(panneauListe_);
+    lv->setContentsMargins(8, 8, 8, 8);
+    pileListe_ = new QStackedWidget(panneauListe_);
+    modele_ = new OperationsRetraitModel(this);
+    liste_ = operationsstock::tableOperations(pileListe_, QStringLiteral("tableRetraits"), 40);
+    liste_->setModel(modele_);
+    liste_->setMinimumWidth(560);
+    liste_->horizontalHeader()->setSectionResizeMode(3, QHeaderView::Stretch);
+    liste_->setColumnWidth(0, 100);
+    liste_->setColumnWidth(1, 120);
+    liste_->setColumnWidth(2, 70);
+    liste_->setColumnWidth(4, 130);
+    connect(liste_, &QTableView::clicked, this, [this](const QModelIndex& i) {
+        if (i.row() >= 0 && i.row() < affiches_.size()) choisir(affiches_.at(i.row()));
+    });
+    auto* vide = etiquette(QStringLiteral("Aucun retrait défectueux sur cette période"), pileListe_);
+    vide->setObjectName(QStringLiteral("aucunRetrait"));
+    vide->setAlignment(Qt::AlignCenter);
+    apparence::ton(vide, apparence::Ton::secondaire);
+    pileListe_->addWidget(liste_);
+    pileListe_->addWidget(vide);
+    lv->addWidget(pileListe_);
+
+    detail_ = new QFrame(corps_);
+    detail_->setObjectName(QStringLiteral("detailRetrait"));
+    detail_->setProperty("role", "carte");
+    auto* dv = new QVBoxLayout(detail_);
+    dv->setContentsMargins(14, 12, 14, 12);
+    auto* td = etiquette(QStringLiteral("DÉTAIL DU RETRAIT"), detail_, 12, 800);
+    apparence::ton(td, apparence::Ton::secondaire);
+    dv->addWidget(td);
+    pileDetail_ = new QStackedWidget(detail_);
+    auto* rien = etiquette(QStringLiteral("Cliquez sur un retrait"), pileDetail_);
+    rien->setObjectName(QStringLiteral("cliquezRetrait"));
+    rien->setAlignment(Qt::AlignCenter);
+    apparence::ton(rien, apparence::Ton::secondaire);
+    auto* fiche = new QWidget(pileDetail_);
+    auto* fv = new QVBoxLayout(fiche);
+    fv->setContentsMargins(0, 4, 0, 0);
+    auto* th = new QHBoxLayout();
+    titreDetail_ = etiquette(QString(), fiche, 17, 800);
+    badge_ = etiquette(QStringLiteral("Annulé"), fiche, 11, 700);
+    badge_->setObjectName(QStringLiteral("badgeAnnule"));
+    th->addWidget(titreDetail_);
+    th->addWidget(badge_);
+    th->addStretch(1);
+    fv->addLayout(th);
+    dateDetail_ = etiquette(QString(), fiche, 13);
+    apparence::ton(dateDetail_, apparence::Ton::secondaire);
+    agentDetail_ = etiquette(QString(), fiche, 13);
+    fv->addWidget(dateDetail_);
+    fv->addWidget(agentDetail_);
+    annuler_ = new QPushButton(QStringLiteral("Annuler ce retrait"), fiche);
+    annuler_->setObjectName(QStringLiteral("annulerRetrait"));
+    annuler_->setProperty("variante", "danger");
+    connect(annuler_, &QPushButton::clicked, this, [this] {
+        if (selection_) _confirmerAnnulation(*selection_);
+    });
+    fv->addWidget(annuler_, 0, Qt::AlignLeft);
+    modeleLignes_ = new LignesRetraitModel(this);
+    lignes_ = operationsstock::tableOperations(fiche, QStringLiteral("lignesRetrait"), 34);
+    lignes_->setModel(modeleLignes_);
+    lignes_->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+    lignes_->setColumnWidth(1, 110);
+    lignes_->setColumnWidth(2, 50);
+    lignes_->setColumnWidth(3, 80);
+    fv->addWidget(lignes_, 1);
+    auto* totaux = new QGridLayout();
+    totaux->addWidget(etiquette(QStringLiteral("Nb produits"), fiche, 13), 0, 0);
+    nbProduits_ = etiquette(QString(), fiche, 13, 600);
+    nbProduits_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    totaux->addWidget(nbProduits_, 0, 1);
+    totaux->addWidget(etiquette(QStringLiteral("Valeur totale"), fiche, 14, 700), 1, 0);
+    valeurDetail_ = etiquette(QString(), fiche, 15, 800);
+    valeurDetail_->setObjectName(QStringLiteral("valeurRetrait"));
+    valeurDetail_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    totaux->addWidget(valeurDetail_, 1, 1);
+    fv->addLayout(totaux);
+    pileDetail_->addWidget(rien);
+    pileDetail_->addWidget(fiche);
+    dv->addWidget(pileDetail_, 1);
+
+    auto* pied = new QWidget(this);
+    pied->setObjectName(QStringLiteral("piedDefectueux"));
+    auto* pg = new QGridLayout(pied);
+    pg->setContentsMargins(0, 0, 0, 0);
+    piedCompte_ = etiquette(QString(), pied, 13, 700);
+    piedPeriode_ = etiquette(QString(), pied, 13);
+    apparence::ton(piedPeriode_, apparence::Ton::secondaire);
+    piedValeur_ = etiquette(QString(), pied, 15, 800);
+    piedValeur_->setObjectName(QStringLiteral("valeurTotalePeriode"));
+    apparence::ton(piedValeur_, apparence::Ton::avertissement);
+    v->addWidget(pied);
+
+    filtres_ = filtres;
+    grillePied_ = pg;
+    actualiser_ = actualiser;
+    nouveau_ = nouveau;
+    grilleCorps_ = new QGridLayout(corps_);
+    grilleCorps_->setContentsMargins(0, 0, 0, 0);
+    grilleCorps_->setSpacing(12);
+    disposer();
+    afficher();
+}
+
+void DefectueuxTab::disposer() {
+    const bool etroit = width() > 0 && width() < 700;
+    const bool cote = width() == 0 || width() >= 900;
+    const int d = (etroit ? 1 : 0) | (cote ? 2 : 0);
+    if (d == disposition_) return;
+    disposition_ = d;
+    for (QWidget* w : {static_cast<QWidget*>(du_), static_cast<QWidget*>(au_), static_cast<QWidget*>(recherche_),
+                       actualiser_, nouveau_})
+        filtres_->removeWidget(w);
+    filtres_->setColumnStretch(2, 0);
+    filtres_->setColumnStretch(1, 0);
+    if (etroit) {
+        filtres_->addWidget(du_, 0, 0);
+        filtres_->addWidget(au_, 0, 1);
+        filtres_->addWidget(actualiser_, 0, 2);
+        filtres_->addWidget(recherche_, 1, 0, 1, 2);
+        filtres_->addWidget(nouveau_, 1, 2);
+        filtres_->setColumnStretch(1, 1);
+    } else {
+        filtres_->addWidget(du_, 0, 0);
+        filtres_->addWidget(au_, 0, 1);
+        filtres_->addWidget(recherche_, 0, 2);
+        filtres_->addWidget(actualiser_, 0, 3);
+        filtres_->addWidget(nouveau_, 0, 4);
+        filtres_->setColumnStretch(2, 1);
+    }
+    for (QWidget* w :
+         {static_cast<QWidget*>(piedCompte_), static_cast<QWidget*>(piedPeriode_), static_cast<QWidget*>(piedValeur_)})
+        grillePied_->removeWidget(w);
+    grillePied_->setColumnStretch(1, 0);
+    if (etroit) {
+        grillePied_->addWidget(piedCompte_, 0, 0);
+        grillePied_->addWidget(piedPeriode_, 1, 0);
+        grillePied_->addWidget(piedValeur_, 2, 0);
+    } else {
+        grillePied_->addWidget(piedCompte_, 0, 0);
+        grillePied_->addWidget(piedPeriode_, 0, 1);
+        grillePied_->addWidget(piedValeur_, 0, 2, Qt::AlignRight);
+        grillePied_->setColumnStretch(1, 1);
+    }
+    grilleCorps_->removeWidget(panneauListe_);
+    grilleCorps_->removeWidget(detail_);
+    grilleCorps_->setColumnStretch(0, 0);
+    grilleCorps_->setRowStretch(0, 0);
+    if (cote) {
+        panneauListe_->setMinimumHeight(0);
+        panneauListe_->setMaximumHeight(QWIDGETSIZE_MAX);
+        detail_->setMinimumHeight(0);
+        detail_->setMaximumHeight(QWIDGETSIZE_MAX);
+        detail_->setFixedWidth(460);
+        grilleCorps_->addWidget(panneauListe_, 0, 0);
+        grilleCorps_->addWidget(detail_, 0, 1);
+        grilleCorps_->setColumnStretch(0, 1);
+        grilleCorps_->setRowStretch(0, 1);
+        defile_->setWidgetResizable(true);
+        defile_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    } else {
+        detail_->setMinimumWidth(0);
+        detail_->setMaximumWidth(QWIDGETSIZE_MAX);
+        panneauListe_->setFixedHeight(400);
+        detail_->setFixedHeight(400);
+        grilleCorps_->addWidget(panneauListe_, 0, 0);
+        grilleCorps_->addWidget(detail_, 1, 0);
+        defile_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    }
+}
+
+void DefectueuxTab::resizeEvent(QResizeEvent* e) {
+    QWidget::resizeEvent(e);
+    disposer();
+}
+
+void DefectueuxTab::definirDonnees(QList<StockProduit> produits, QList<StockMouvement> mouvements) {
+    produits_ = std::move(produits);
+    mouvements_ = std::move(mouvements);
+    afficher();
+}
+
+void DefectueuxTab::definirPeriode(const QDateTime& debut, const QDateTime& fin) {
+    debut_ = debut;
+    fin_ = fin;
+    afficher();
+}
+
+void DefectueuxTab::definirRecherche(const QString& texte) {
+    rechercheTexte_ = texte;
+    if (recherche_->text() != texte) recherche_->setText(texte);
+    afficher();
+}
+
+void DefectueuxTab::choisir(const OperationRetrait& op) {
+    selection_ = op;
+    afficher();
+}
+
+QList<StockMouvement> DefectueuxTab::_mouvementsPeriode() const {
+    return hd::mouvementsPeriode(mouvements_, debut_, fin_);
+}
+
+QList<OperationRetrait> DefectueuxTab::_operations() const {
+    return hd::operations(_mouvementsPeriode(), rechercheTexte_);
+}
+
+Montant DefectueuxTab::_valeurTotalePeriode() const { return hd::valeurTotale(_operations(), produits_); }
+
+bool DefectueuxTab::_peutAnnuler(const OperationRetrait& op) const {
+    return session_ && hd::peutAnnuler(op, *session_);
+}
+
+void DefectueuxTab::afficher() {
+    affiches_ = _operations();
+    du_->setText(QStringLiteral("Du ") + jourDe(debut_));
+    au_->setText(QStringLiteral("Au ") + jourDe(fin_));
+    modele_->definir(affiches_, produits_);
+    pileListe_->setCurrentIndex(affiches_.isEmpty() ? 1 : 0);
+    liste_->clearSelection();
+    if (selection_)
+        for (int i = 0; i < affiches_.size(); ++i)
+            if (affiches_.at(i).cle() == selection_->cle()) liste_->selectRow(i);
+    piedCompte_->setText(QStringLiteral("%1 retrait(s)").arg(affiches_.size()));
+    piedPeriode_->setText(QStringLiteral("Période : %1 → %2").arg(jourDe(debut_), jourDe(fin_)));
+    piedValeur_->setText(QStringLiteral("Valeur totale : ") +
+                         Formatters::nombreFcfa(hd::valeurTotale(affiches_, produits_)));
+    afficherDetail();
+}
+
+void DefectueuxTab::afficherDetail() {
+    if (!selection_) {
+        pileDetail_->setCurrentIndex(0);
+        return;
+    }
+    pileDetail_->setCurrentIndex(1);
+    const OperationRetrait& op = *selection_;
+    titreDetail_->setText(QStringLiteral("Retrait %1").arg(op.id()));
+    badge_->setVisible(op.estAnnule());
+    const auto d = op.date();
+    dateDetail_->setText(d ? d->toString(QStringLiteral("dd/MM/yyyy HH:mm")) : op.mouvements.first().createdAt);
+    const QString agent = op.agentLabel();
+    agentDetail_->setVisible(!agent.isEmpty());
+    agentDetail_->setText(agent);
+    annuler_->setVisible(_peutAnnuler(op));
+    modeleLignes_->definir(op.mouvements, produits_);
+    nbProduits_->setText(QString::number(op.nbProduits()));
+    valeurDetail_->setText(Formatters::nombre(op.valeur(produits_)));
+}
+
+void DefectueuxTab::_confirmerAnnulation(const OperationRetrait& op) {
+    if (!op.retraitId) return;
+    confirmer(
+        this,
+        {QStringLiteral("Annuler ce retrait ?"),
+         QStringLiteral("Retrait N°%1 — les %2 ligne(s) seront restituées au stock. Cette action est irréversible.")
+             .arg(op.id())
+             .arg(op.nbProduits()),
+         QStringLiteral("Annuler le retrait"), QStringLiteral("Retour")},
+        [this, id = *op.retraitId](bool oui) {
+            if (!oui || !service_ || !session_) return;
+            StockService svc = *service_;
+            // The signed-in session as it stands now; the service judges it again.
+            const SessionShell* session = session_;
+            tache::lancer(
+                this, [svc, id, session]() mutable { return svc.annulerRetraitDefectueux(id, *session); },
+                [this](tache::Issue<ResultatAnnulation> r) {
+                    if (r.ok() && r->succes) {
+                        BarreMessage::succes(this, QStringLiteral("Retrait annulé, stock restitué."));
+                        selection_.reset();
+                        if (onActualiser_) onActualiser_();
+                        return;
+                    }
+                    const QString texte = r.ok() ? r->message.value_or(QString()) : QString();
+                    BarreMessage::erreur(this, texte.isEmpty() ? QStringLiteral("Erreur lors de l'annulation") : texte);
+                });
+        });
+}
+
+// --- Screen
+
+DefectueuxScreen::DefectueuxScreen(DatabaseService* db, const SessionShell* session, const Horloge& horloge,
+                                   QWidget* parent)
+    : QWidget(parent), db_(db), session_(session), horloge_(horloge) {
+    setObjectName(QStringLiteral("DefectueuxScreen"));
+    if (db_) service_.emplace(*db_, session_);
+    auto* v = new QVBoxLayout(this);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(0);
+    v->addWidget(barreTitre(this, icones::avertissement, QStringLiteral("Historique des retraits défectueux")).barre);
+    hote_ = new QVBoxLayout();
+    v->addLayout(hote_, 1);
+    indicateur_ = new Indicateur(36, {}, this);
+    hote_->addWidget(indicateur_, 1, Qt::AlignCenter);
+    QTimer::singleShot(0, this, [this] { _charger(); });
+}
+
+void DefectueuxScreen::_charger(bool silent) {
+    if (!silent) {
+        chargement_ = true;
+        afficher();
+    }
+    if (!service_) {
+        chargement_ = false;
+        ++chargements_;
+        afficher();
+        return;
+    }
+    struct Lecture {
+        QList<StockProduit> produits;
+        bool magasin = false;
+        QList<StockMouvement> mouvements;
+    };
+    StockService svc = *service_;
+    tache::lancer(
+        this,
+        [svc]() mutable {
+            Lecture l;
+            if (const auto d = svc.getData()) l.produits = d->produits;
+            l.magasin = svc.getMagasinActif();
+            l.mouvements = svc.getMouvementsDefectueux();
+            return l;
+        },
+        [this](tache::Issue<Lecture> r) {
+            const Lecture l = r.ok() ? *r : Lecture{};
+            produits_ = l.produits;
+            magasinActif_ = l.magasin;
+            mouvements_ = l.mouvements;
+            chargement_ = false;
+            ++chargements_;
+            afficher();
+        });
+}
+
+void DefectueuxScreen::afficher() {
+    indicateur_->setVisible(chargement_);
+    if (chargement_) {
+        // A loud reload starts the tab again: default period, empty search, no selection.
+        if (tab_) {
+            tab_->hide();
+            tab_->deleteLater();
+            tab_ = nullptr;
+        }
+        return;
+    }
+    if (tab_) {
+        tab_->definirDonnees(produits_, mouvements_);
+        return;
+    }
+    QPointer<DefectueuxScreen> g(this);
+    tab_ = new DefectueuxTab(
+        produits_, mouvements_, service_, session_, horloge_,
+        [g] {
+            if (g) g->_ouvrirRetrait();
+        },
+        [g] {
+            if (g) g->_charger(false);
+        },
+        this);
+    hote_->addWidget(tab_, 1);
+}
+
+void DefectueuxScreen::_ouvrirRetrait() {
+    if (!service_ || !session_) return;
+    const QSize zone = window()->size();
+    const int dispoL = zone.width() - 48, dispoH = zone.height() - 48;
+    const int largeur = std::min(std::max(int(dispoL * 0.92), 1300), dispoL);
+    const int hauteur = std::min(std::max(int(dispoH * 0.85), 900), dispoH);
+    auto* d = new DialogueSuperpose(this, std::max(200, largeur - 48));
+    d->setObjectName(QStringLiteral("dialogueRetrait"));
+    d->definirFermableDehors(false);
+    QPointer<DefectueuxScreen> g(this);
+    QPointer<DialogueSuperpose> dialogue(d);
+    auto fermer = [g, dialogue](bool retire) {
+        if (dialogue) dialogue->fermer(retire ? 1 : 0);
+        if (retire && g) g->_charger(true);
+    };
+    auto* ecran =
+        new RetraitDefectueuxScreen(produits_, *service_, *session_, horloge_, magasinActif_, fermer, d->carte());
+    ecran->setMinimumHeight(std::max(200, hauteur - 90));
+    d->contenu()->addWidget(ecran);
+    d->ouvrir();
+}

@@ -1,0 +1,174 @@
+#pragma once
+// "Historique des retraits défectueux": the defective-goods withdrawals of a period rebuilt from
+// their journal rows, their lines and value, their cancellation (the stock service puts the goods
+// back into the stock they left), and the withdrawal screen for a new one. The screen loads; its
+// tab filters, groups, lists, details and cancels, all in memory.
+
+#include "core/utils/horloge.h"
+#include "screens/stock/retrait_etat.h"
+#include "services/stock_service.h"
+
+#include <QAbstractTableModel>
+#include <QDateTime>
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class DatabaseService;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QScrollArea;
+class QStackedWidget;
+class QTableView;
+class QVBoxLayout;
+class SessionShell;
+
+class OperationsRetraitModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    enum class Colonne { date, operation, nbArticles, motif, valeur };
+    static constexpr int kNbColonnes = 5;
+    using QAbstractTableModel::QAbstractTableModel;
+    void definir(const QList<OperationRetrait>& ops, const QList<StockProduit>& produits);
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation o, int role) const override;
+
+private:
+    QList<OperationRetrait> ops_;
+    QList<StockProduit> produits_;
+};
+
+class LignesRetraitModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    enum class Colonne { produit, motif, quantite, montant };
+    static constexpr int kNbColonnes = 4;
+    using QAbstractTableModel::QAbstractTableModel;
+    void definir(const QList<StockMouvement>& m, const QList<StockProduit>& produits);
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation o, int role) const override;
+
+private:
+    QList<StockMouvement> mouvements_;
+    QList<StockProduit> produits_;
+};
+
+class DefectueuxTab : public QWidget {
+    Q_OBJECT
+public:
+    DefectueuxTab(QList<StockProduit> produits, QList<StockMouvement> mouvements, std::optional<StockService> service,
+                  const SessionShell* session, const Horloge& horloge, std::function<void()> onNouveauRetrait,
+                  std::function<void()> onActualiser, QWidget* parent = nullptr);
+
+    // A silent reload: new rows, the same period, search and selection.
+    void definirDonnees(QList<StockProduit> produits, QList<StockMouvement> mouvements);
+    void definirPeriode(const QDateTime& debut, const QDateTime& fin);
+    void definirRecherche(const QString& texte);
+    void choisir(const OperationRetrait& op);
+    bool _peutAnnuler(const OperationRetrait& op) const;
+    void _confirmerAnnulation(const OperationRetrait& op);
+
+    QList<StockMouvement> _mouvementsPeriode() const;
+    QList<OperationRetrait> _operations() const;
+    Montant _valeurTotalePeriode() const;
+    QDateTime debut() const { return debut_; }
+    QDateTime fin() const { return fin_; }
+    const std::optional<OperationRetrait>& selection() const { return selection_; }
+    QLineEdit* champRecherche() const { return recherche_; }
+    QTableView* liste() const { return liste_; }
+    QPushButton* boutonAnnuler() const { return annuler_; }
+    QLabel* piedCompte() const { return piedCompte_; }
+    QLabel* piedValeur() const { return piedValeur_; }
+
+protected:
+    void resizeEvent(QResizeEvent* e) override;
+
+private:
+    void construire();
+    void afficher();
+    void afficherDetail();
+    void disposer();
+
+    QList<StockProduit> produits_;
+    QList<StockMouvement> mouvements_;
+    std::optional<StockService> service_;
+    const SessionShell* session_;
+    const Horloge& horloge_;
+    std::function<void()> onNouveauRetrait_;
+    std::function<void()> onActualiser_;
+    QString rechercheTexte_;
+    QDateTime debut_;
+    QDateTime fin_;
+    std::optional<OperationRetrait> selection_;
+    QList<OperationRetrait> affiches_;
+    bool large_ = true;
+
+    QPushButton* du_ = nullptr;
+    QPushButton* au_ = nullptr;
+    QLineEdit* recherche_ = nullptr;
+    QWidget* actualiser_ = nullptr;
+    QWidget* nouveau_ = nullptr;
+    class QGridLayout* filtres_ = nullptr;
+    class QGridLayout* grillePied_ = nullptr;
+    class QGridLayout* grilleCorps_ = nullptr;
+    int disposition_ = -1;  // bit 0: narrow bars, bit 1: detail beside the list
+    QScrollArea* defile_ = nullptr;
+    QWidget* corps_ = nullptr;
+    QWidget* panneauListe_ = nullptr;
+    QStackedWidget* pileListe_ = nullptr;
+    QTableView* liste_ = nullptr;
+    OperationsRetraitModel* modele_ = nullptr;
+    QWidget* detail_ = nullptr;
+    QStackedWidget* pileDetail_ = nullptr;
+    QLabel* titreDetail_ = nullptr;
+    QLabel* badge_ = nullptr;
+    QLabel* dateDetail_ = nullptr;
+    QLabel* agentDetail_ = nullptr;
+    QPushButton* annuler_ = nullptr;
+    QTableView* lignes_ = nullptr;
+    LignesRetraitModel* modeleLignes_ = nullptr;
+    QLabel* nbProduits_ = nullptr;
+    QLabel* valeurDetail_ = nullptr;
+    QLabel* piedCompte_ = nullptr;
+    QLabel* piedPeriode_ = nullptr;
+    QLabel* piedValeur_ = nullptr;
+};
+
+class DefectueuxScreen : public QWidget {
+    Q_OBJECT
+public:
+    DefectueuxScreen(DatabaseService* db, const SessionShell* session, const Horloge& horloge,
+                     QWidget* parent = nullptr);
+
+    void _charger(bool silent = false);
+    void _ouvrirRetrait();
+
+    bool chargement() const { return chargement_; }
+    bool magasinActif() const { return magasinActif_; }
+    const QList<StockProduit>& produits() const { return produits_; }
+    DefectueuxTab* tab() const { return tab_; }
+    int chargementsTermines() const { return chargements_; }
+
+private:
+    void afficher();
+
+    DatabaseService* db_;
+    const SessionShell* session_;
+    const Horloge& horloge_;
+    std::optional<StockService> service_;
+    QList<StockProduit> produits_;
+    QList<StockMouvement> mouvements_;
+    bool magasinActif_ = false;
+    bool chargement_ = true;
+    int chargements_ = 0;
+    QVBoxLayout* hote_ = nullptr;
+    QWidget* indicateur_ = nullptr;
+    QPointer<DefectueuxTab> tab_;
+};

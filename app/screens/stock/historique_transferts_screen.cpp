@@ -1,0 +1,513 @@
+#include "screens/stock/historique_transferts_screen.h"
+
+#include "core/theme/app_theme.h"
+#include "core/utils/formatters.h"
+#include "core/widgets/apparence.h"
+#include "core/widgets/barre_message.h"
+#include "core/widgets/confirmation.h"
+#include "core/widgets/icones.h"
+#include "core/widgets/indicateur.h"
+#include "core/widgets/tache.h"
+#include "screens/shared/session_shell.h"
+#include "screens/shared/widgets/barre_titre.h"
+#include "screens/stock/operations_stock_widgets.h"
+#include "screens/stock/transfert_etat.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QStackedWidget>
+#include <QTableView>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace ht = historiquetransferts;
+using operationsstock::etiquette;
+
+namespace {
+
+QString quandTransfert(const QDateTime& d) { return d.toString(QStringLiteral("dd/MM/yyyy HH:mm")); }
+
+}  // namespace
+
+// --- Models
+
+void TransfertsModel::definir(const QList<Transfert>& t, bool cartes) {
+    beginResetModel();
+    transferts_ = t;
+    cartes_ = cartes;
+    endResetModel();
+}
+int TransfertsModel::rowCount(const QModelIndex& p) const { return p.isValid() ? 0 : int(transferts_.size()); }
+int TransfertsModel::columnCount(const QModelIndex& p) const { return p.isValid() ? 0 : cartes_ ? 1 : 5; }
+TransfertsModel::Colonne TransfertsModel::colonne(int section) const {
+    return cartes_ ? Colonne::carte : Colonne(section);
+}
+
+QVariant TransfertsModel::data(const QModelIndex& index, int role) const {
+    if (index.row() < 0 || index.row() >= transferts_.size()) return {};
+    const Transfert& t = transferts_.at(index.row());
+    const Colonne c = colonne(index.column());
+    if (role == Qt::TextAlignmentRole)
+        return c == Colonne::nbArticles || c == Colonne::quantite ? QVariant(Qt::AlignCenter)
+                                                                  : QVariant(Qt::AlignLeft | Qt::AlignVCenter);
+    if (role == Qt::UserRole) return t.id;
+    if (role != Qt::DisplayRole) return {};
+    switch (c) {
+        case Colonne::date:
+            return quandTransfert(t.createdAt);
+        case Colonne::operation:
+            return QStringLiteral("Transfert %1").arg(t.id);
+        case Colonne::nbArticles:
+            return t.nbProduits;
+        case Colonne::agent:
+            return t.agentNom.value_or(QString()).isEmpty() ? QStringLiteral("—") : *t.agentNom;
+        case Colonne::quantite:
+            return ht::quantite(t.totalQuantite);
+        case Colonne::carte:
+            return QStringLiteral("Transfert %1 · %2\n%3\n%4")
+                .arg(t.id)
+                .arg(quandTransfert(t.createdAt),
+                     t.agentNom.value_or(QString()).isEmpty() ? QStringLiteral("—") : *t.agentNom, ht::resumeCarte(t));
+    }
+    return {};
+}
+
+QVariant TransfertsModel::headerData(int section, Qt::Orientation o, int role) const {
+    if (o != Qt::Horizontal || role != Qt::DisplayRole) return {};
+    switch (colonne(section)) {
+        case Colonne::date:
+            return QStringLiteral("Date");
+        case Colonne::operation:
+            return QStringLiteral("Opération");
+        case Colonne::nbArticles:
+            return QStringLiteral("Nb art.");
+        case Colonne::agent:
+            return QStringLiteral("Agent");
+        case Colonne::quantite:
+            return QStringLiteral("Qté totale");
+        case Colonne::carte:
+            return QStringLiteral("Transferts");
+    }
+    return {};
+}
+
+void LignesTransfertModel::definir(const QList<TransfertLigne>& l) {
+    beginResetModel();
+    lignes_ = l;
+    endResetModel();
+}
+int LignesTransfertModel::rowCount(const QModelIndex& p) const { return p.isValid() ? 0 : int(lignes_.size()); }
+int LignesTransfertModel::columnCount(const QModelIndex& p) const { return p.isValid() ? 0 : kNbColonnes; }
+
+QVariant LignesTransfertModel::data(const QModelIndex& index, int role) const {
+    if (index.row() < 0 || index.row() >= lignes_.size()) return {};
+    const TransfertLigne& l = lignes_.at(index.row());
+    const Colonne c = Colonne(index.column());
+    if (role == Qt::TextAlignmentRole)
+        return c == Colonne::produit ? QVariant(Qt::AlignLeft | Qt::AlignVCenter)
+                                     : QVariant(Qt::AlignRight | Qt::AlignVCenter);
+    if (role != Qt::DisplayRole) return {};
+    switch (c) {
+        case Colonne::produit:
+            return l.nomProduit;
+        case Colonne::quantite:
+            return ht::quantite(l.quantite);
+        case Colonne::avant:
+            return ht::quantite(l.stockAvant);
+        case Colonne::apres:
+            return ht::quantite(l.stockApres);
+        case Colonne::prix:
+            return l.prixUnitaire ? Formatters::nombre(*l.prixUnitaire) : QStringLiteral("—");
+    }
+    return {};
+}
+
+QVariant LignesTransfertModel::headerData(int section, Qt::Orientation o, int role) const {
+    if (o != Qt::Horizontal || role != Qt::DisplayRole) return {};
+    static const char* const noms[] = {"Produit", "Qté", "Av.", "Ap.", "P.U."};
+    return section >= 0 && section < kNbColonnes ? QString::fromUtf8(noms[section]) : QVariant();
+}
+
+// --- Screen
+
+HistoriqueTransfertsScreen::HistoriqueTransfertsScreen(DatabaseService* db, const SessionShell* session,
+                                                       const Horloge& horloge, QWidget* parent)
+    : QWidget(parent), db_(db), session_(session), horloge_(horloge) {
+    setObjectName(QStringLiteral("HistoriqueTransfertsScreen"));
+    const QDate aujourdhui = horloge_.aujourdhui();
+    debut_ = QDate(aujourdhui.year(), aujourdhui.month(), 1);
+    fin_ = aujourdhui;
+    if (db_) service_.emplace(*db_, session_);
+    construire();
+    QTimer::singleShot(0, this, [this] { _charger(); });
+}
+
+void HistoriqueTransfertsScreen::construire() {
+    auto* v = new QVBoxLayout(this);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(0);
+    const BarreTitre bt = barreTitre(this, icones::flechesCote, QStringLiteral("Historique des transferts"));
+    retour_ = new QToolButton(bt.barre);
+    retour_->setObjectName(QStringLiteral("retourListe"));
+    retour_->setAutoRaise(true);
+    retour_->setIcon(icones::icone(icones::chevronGauche, [] { return AppTheme::courant().barreTitreTexte; }));
+    retour_->hide();
+    connect(retour_, &QToolButton::clicked, this, [this] {
+        choisi_.reset();
+        lignes_.clear();
+        afficher();
+    });
+    bt.disposition->insertWidget(0, retour_);
+    auto* actualiser = new QToolButton(bt.barre);
+    actualiser->setObjectName(QStringLiteral("actualiserTransferts"));
+    actualiser->setAutoRaise(true);
+    actualiser->setToolTip(QStringLiteral("Actualiser"));
+    actualiser->setIcon(icones::icone(icones::actualiser, [] { return AppTheme::courant().barreTitreTexte; }));
+    connect(actualiser, &QToolButton::clicked, this, [this] { _charger(); });
+    bt.disposition->addWidget(actualiser);
+    v->addWidget(bt.barre);
+
+    auto* corps = new QWidget(this);
+    auto* c = new QVBoxLayout(corps);
+    c->setContentsMargins(16, 10, 16, 10);
+    c->setSpacing(10);
+    v->addWidget(corps, 1);
+
+    auto* filtres = new QHBoxLayout();
+    filtres->setSpacing(8);
+    du_ = new QPushButton(corps);
+    du_->setObjectName(QStringLiteral("dateDu"));
+    au_ = new QPushButton(corps);
+    au_->setObjectName(QStringLiteral("dateAu"));
+    for (QPushButton* b : {du_, au_}) {
+        b->setProperty("variante", "contour");
+        b->setIcon(icones::icone(icones::calendrier, [] { return AppTheme::courant().texte; }));
+        const bool debut = b == du_;
+        connect(b, &QPushButton::clicked, this, [this, debut] {
+            operationsstock::choisirJour(this, debut ? QStringLiteral("Du") : QStringLiteral("Au"),
+                                         debut ? debut_ : fin_, QDate(2020, 1, 1), horloge_.aujourdhui(),
+                                         [g = QPointer<HistoriqueTransfertsScreen>(this), debut](QDate j) {
+                                             if (!g) return;
+                                             g->definirPeriode(debut ? j : g->debut_, debut ? g->fin_ : j);
+                                         });
+        });
+    }
+    recherche_ = new QLineEdit(corps);
+    recherche_->setObjectName(QStringLiteral("rechercheTransferts"));
+    recherche_->setPlaceholderText(QStringLiteral("Rechercher un produit…"));
+    recherche_->setClearButtonEnabled(true);
+    minuterie_ = new QTimer(this);
+    minuterie_->setSingleShot(true);
+    minuterie_->setInterval(kDelaiRechercheMs);
+    connect(minuterie_, &QTimer::timeout, this, [this] { _charger(); });
+    connect(recherche_, &QLineEdit::textChanged, minuterie_, qOverload<>(&QTimer::start));
+    connect(recherche_, &QLineEdit::returnPressed, this, [this] { _charger(); });
+    filtres->addWidget(du_);
+    filtres->addWidget(au_);
+    filtres->addWidget(recherche_, 1);
+    c->addLayout(filtres);
+
+    auto* centre = new QHBoxLayout();
+    centre->setSpacing(12);
+    panneauListe_ = new QFrame(corps);
+    panneauListe_->setObjectName(QStringLiteral("listeTransferts"));
+    panneauListe_->setProperty("role", "carte");
+    auto* lv = new QVBoxLayout(panneauListe_);
+    lv->setContentsMargins(8, 8, 8, 8);
+    pileListe_ = new QStackedWidget(panneauListe_);
+    modele_ = new TransfertsModel(this);
+    liste_ = operationsstock::tableOperations(pileListe_, QStringLiteral("tableTransferts"), 40);
+    liste_->setModel(modele_);
+    liste_->setMinimumWidth(0);
+    connect(liste_, &QTableView::clicked, this, [this](const QModelIndex& i) {
+        if (i.row() >= 0 && i.row() < transferts_.size()) _chargerDetail(transferts_.at(i.row()));
+    });
+    vide_ = etiquette(QStringLiteral("Aucun transfert sur cette période"), pileListe_);
+    vide_->setObjectName(QStringLiteral("aucunTransfert"));
+    vide_->setAlignment(Qt::AlignCenter);
+    apparence::ton(vide_, apparence::Ton::secondaire);
+    indicateur_ = new Indicateur(32, {}, pileListe_);
+    auto* hoteIndicateur = new QWidget(pileListe_);
+    auto* hi = new QVBoxLayout(hoteIndicateur);
+    hi->addWidget(indicateur_, 0, Qt::AlignCenter);
+    pileListe_->addWidget(liste_);
+    pileListe_->addWidget(vide_);
+    pileListe_->addWidget(hoteIndicateur);
+    lv->addWidget(pileListe_);
+    centre->addWidget(panneauListe_, 1);
+
+    detail_ = new QFrame(corps);
+    detail_->setObjectName(QStringLiteral("detailTransfert"));
+    detail_->setProperty("role", "carte");
+    auto* dv = new QVBoxLayout(detail_);
+    dv->setContentsMargins(14, 12, 14, 12);
+    auto* td = etiquette(QStringLiteral("DÉTAIL DU TRANSFERT"), detail_, 12, 800);
+    apparence::ton(td, apparence::Ton::secondaire);
+    dv->addWidget(td);
+    pileDetail_ = new QStackedWidget(detail_);
+    auto* rien = etiquette(QStringLiteral("Cliquez sur un transfert"), pileDetail_);
+    rien->setObjectName(QStringLiteral("cliquezTransfert"));
+    rien->setAlignment(Qt::AlignCenter);
+    apparence::ton(rien, apparence::Ton::secondaire);
+    auto* hoteAttente = new QWidget(pileDetail_);
+    auto* ha = new QVBoxLayout(hoteAttente);
+    ha->addWidget(new Indicateur(28, {}, hoteAttente), 0, Qt::AlignCenter);
+    auto* fiche = new QWidget(pileDetail_);
+    auto* fv = new QVBoxLayout(fiche);
+    fv->setContentsMargins(0, 4, 0, 0);
+    auto* th = new QHBoxLayout();
+    titreDetail_ = etiquette(QString(), fiche, 17, 800);
+    badge_ = etiquette(QStringLiteral("Annulé"), fiche, 11, 700);
+    badge_->setObjectName(QStringLiteral("badgeAnnule"));
+    th->addWidget(titreDetail_);
+    th->addWidget(badge_);
+    th->addStretch(1);
+    fv->addLayout(th);
+    dateDetail_ = etiquette(QString(), fiche, 13);
+    apparence::ton(dateDetail_, apparence::Ton::secondaire);
+    agentDetail_ = etiquette(QString(), fiche, 13);
+    notesDetail_ = etiquette(QString(), fiche, 13);
+    notesDetail_->setWordWrap(true);
+    apparence::italique(notesDetail_);
+    fv->addWidget(dateDetail_);
+    fv->addWidget(agentDetail_);
+    fv->addWidget(notesDetail_);
+    annuler_ = new QPushButton(QStringLiteral("Annuler ce transfert"), fiche);
+    annuler_->setObjectName(QStringLiteral("annulerTransfert"));
+    annuler_->setProperty("variante", "danger");
+    connect(annuler_, &QPushButton::clicked, this, [this] {
+        if (choisi_) _confirmerAnnulation(*choisi_);
+    });
+    fv->addWidget(annuler_, 0, Qt::AlignLeft);
+    modeleLignes_ = new LignesTransfertModel(this);
+    tableLignes_ = operationsstock::tableOperations(fiche, QStringLiteral("lignesTransfert"), 34);
+    tableLignes_->setModel(modeleLignes_);
+    tableLignes_->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+    for (int i = 1; i < LignesTransfertModel::kNbColonnes; ++i) tableLignes_->setColumnWidth(i, 58);
+    fv->addWidget(tableLignes_, 1);
+    aucuneLigne_ = etiquette(QStringLiteral("Aucune ligne"), fiche);
+    aucuneLigne_->setObjectName(QStringLiteral("aucuneLigne"));
+    apparence::ton(aucuneLigne_, apparence::Ton::secondaire);
+    fv->addWidget(aucuneLigne_);
+    fv->addStretch(0);
+    pileDetail_->addWidget(rien);
+    pileDetail_->addWidget(hoteAttente);
+    pileDetail_->addWidget(fiche);
+    dv->addWidget(pileDetail_, 1);
+    centre->addWidget(detail_);
+    c->addLayout(centre, 1);
+
+    pied_ = new QWidget(corps);
+    pied_->setObjectName(QStringLiteral("piedTransferts"));
+    auto* ph = new QHBoxLayout(pied_);
+    ph->setContentsMargins(0, 0, 0, 0);
+    texteTotal_ = etiquette(QString(), pied_, 13, 700);
+    textePeriode_ = etiquette(QString(), pied_, 13);
+    apparence::ton(textePeriode_, apparence::Ton::secondaire);
+    precedente_ = new QPushButton(QStringLiteral("Page précédente"), pied_);
+    precedente_->setObjectName(QStringLiteral("pagePrecedente"));
+    suivante_ = new QPushButton(QStringLiteral("Page suivante"), pied_);
+    suivante_->setObjectName(QStringLiteral("pageSuivante"));
+    for (QPushButton* b : {precedente_, suivante_}) b->setProperty("variante", "contour");
+    textePage_ = etiquette(QString(), pied_, 13, 600);
+    connect(precedente_, &QPushButton::clicked, this, &HistoriqueTransfertsScreen::_pagePrecedente);
+    connect(suivante_, &QPushButton::clicked, this, &HistoriqueTransfertsScreen::_pageSuivante);
+    ph->addWidget(texteTotal_);
+    ph->addSpacing(12);
+    ph->addWidget(textePeriode_, 1);
+    ph->addWidget(precedente_);
+    ph->addWidget(textePage_);
+    ph->addWidget(suivante_);
+    c->addWidget(pied_);
+    disposer();
+    afficher();
+}
+
+void HistoriqueTransfertsScreen::disposer() {
+    etroit_ = width() > 0 && width() < 700;
+    detail_->setFixedWidth(etroit_ ? QWIDGETSIZE_MAX : 420);
+    if (etroit_) {
+        detail_->setMinimumWidth(0);
+        detail_->setMaximumWidth(QWIDGETSIZE_MAX);
+    }
+    auto* h = liste_->horizontalHeader();
+    if (modele_->columnCount() == 5) {
+        liste_->setMinimumWidth(560);
+        h->setSectionResizeMode(QHeaderView::Interactive);
+        liste_->setColumnWidth(0, 140);
+        liste_->setColumnWidth(1, 130);
+        liste_->setColumnWidth(2, 70);
+        h->setSectionResizeMode(3, QHeaderView::Stretch);
+        liste_->setColumnWidth(4, 100);
+        liste_->verticalHeader()->setDefaultSectionSize(40);
+    } else {
+        liste_->setMinimumWidth(0);
+        h->setSectionResizeMode(QHeaderView::Stretch);
+        liste_->verticalHeader()->setDefaultSectionSize(72);
+    }
+}
+
+void HistoriqueTransfertsScreen::resizeEvent(QResizeEvent* e) {
+    QWidget::resizeEvent(e);
+    const bool avant = etroit_;
+    etroit_ = width() < 700;
+    if (avant != etroit_) afficher();
+}
+
+void HistoriqueTransfertsScreen::definirPeriode(const QDate& debut, const QDate& fin) {
+    debut_ = debut;
+    fin_ = fin;
+    _charger();
+}
+
+void HistoriqueTransfertsScreen::_charger() {
+    minuterie_->stop();
+    page_ = 1;
+    _chargerPage();
+}
+
+void HistoriqueTransfertsScreen::_pageSuivante() {
+    if (page_ >= ht::totalPages(total_)) return;
+    ++page_;
+    _chargerPage();
+}
+
+void HistoriqueTransfertsScreen::_pagePrecedente() {
+    if (page_ <= 1) return;
+    --page_;
+    _chargerPage();
+}
+
+void HistoriqueTransfertsScreen::_chargerPage() {
+    chargement_ = true;
+    choisi_.reset();
+    lignes_.clear();
+    afficher();
+    if (!service_) {
+        chargement_ = false;
+        ++chargements_;
+        afficher();
+        return;
+    }
+    StockService svc = *service_;
+    tache::lancer(
+        this,
+        [svc, debut = debut_, fin = fin_, page = page_, texte = recherche_->text()]() mutable {
+            return svc.getHistoriqueTransferts(debut, fin, page, texte);
+        },
+        [this](tache::Issue<PageTransferts> r) {
+            const PageTransferts p = r.ok() ? *r : PageTransferts{};
+            transferts_ = p.transferts;
+            total_ = p.total;
+            chargement_ = false;
+            ++chargements_;
+            afficher();
+        });
+}
+
+void HistoriqueTransfertsScreen::_chargerDetail(const Transfert& t) {
+    choisi_ = t;
+    chargementDetail_ = true;
+    lignes_.clear();
+    afficher();
+    if (!service_) return;
+    StockService svc = *service_;
+    tache::lancer(
+        this, [svc, id = t.id]() mutable { return svc.getDetailTransfert(id); },
+        [this](tache::Issue<QList<TransfertLigne>> r) {
+            lignes_ = r.ok() ? *r : QList<TransfertLigne>();
+            chargementDetail_ = false;
+            afficherDetail();
+        });
+}
+
+bool HistoriqueTransfertsScreen::_peutAnnuler(const Transfert& t) const {
+    return session_ && historiquetransferts::peutAnnuler(t, *session_);
+}
+
+void HistoriqueTransfertsScreen::_confirmerAnnulation(const Transfert& t) {
+    confirmer(this,
+              {QStringLiteral("Annuler ce transfert ?"),
+               QStringLiteral("Transfert N°%1 — les produits transférés repartiront au magasin. Cette action est "
+                              "irréversible.")
+                   .arg(t.id),
+               QStringLiteral("Annuler le transfert"), QStringLiteral("Retour")},
+              [this, id = t.id](bool oui) {
+                  if (!oui || !service_ || !session_) return;
+                  StockService svc = *service_;
+                  // The signed-in session as it stands now; the service judges it again.
+                  const SessionShell* session = session_;
+                  tache::lancer(
+                      this, [svc, id, session]() mutable { return svc.annulerTransfert(id, *session); },
+                      [this](tache::Issue<ResultatAnnulation> r) {
+                          if (r.ok() && r->succes) {
+                              BarreMessage::succes(this, QStringLiteral("Transfert annulé, stock restitué."));
+                              _chargerPage();
+                              return;
+                          }
+                          const QString texte = r.ok() ? r->message.value_or(QString()) : QString();
+                          BarreMessage::erreur(this,
+                                               texte.isEmpty() ? QStringLiteral("Erreur lors de l'annulation") : texte);
+                      });
+              });
+}
+
+void HistoriqueTransfertsScreen::afficher() {
+    du_->setText(QStringLiteral("Du ") + debut_.toString(QStringLiteral("dd/MM/yy")));
+    au_->setText(QStringLiteral("Au ") + fin_.toString(QStringLiteral("dd/MM/yy")));
+    modele_->definir(transferts_, etroit_);
+    disposer();
+    pileListe_->setCurrentIndex(chargement_ ? 2 : transferts_.isEmpty() ? 1 : 0);
+    if (choisi_ && !etroit_) {
+        for (int i = 0; i < transferts_.size(); ++i)
+            if (transferts_.at(i).id == choisi_->id) liste_->selectRow(i);
+    } else {
+        liste_->clearSelection();
+    }
+    const bool detailSeul = etroit_ && choisi_.has_value();
+    panneauListe_->setVisible(!detailSeul);
+    detail_->setVisible(!etroit_ || detailSeul);
+    retour_->setVisible(detailSeul);
+    pied_->setVisible(!detailSeul);
+    const int pages = ht::totalPages(total_);
+    texteTotal_->setText(ht::piedTotal(total_));
+    textePeriode_->setText(
+        QStringLiteral("Période : %1 → %2")
+            .arg(debut_.toString(QStringLiteral("dd/MM/yyyy")), fin_.toString(QStringLiteral("dd/MM/yyyy"))));
+    textePage_->setText(QStringLiteral("Page %1 / %2").arg(page_).arg(pages));
+    precedente_->setEnabled(page_ > 1);
+    suivante_->setEnabled(page_ < pages);
+    afficherDetail();
+}
+
+void HistoriqueTransfertsScreen::afficherDetail() {
+    if (!choisi_) {
+        pileDetail_->setCurrentIndex(0);
+        return;
+    }
+    if (chargementDetail_) {
+        pileDetail_->setCurrentIndex(1);
+        return;
+    }
+    pileDetail_->setCurrentIndex(2);
+    const Transfert& t = *choisi_;
+    titreDetail_->setText(QStringLiteral("Transfert %1").arg(t.id));
+    badge_->setVisible(t.estAnnule());
+    dateDetail_->setText(quandTransfert(t.createdAt));
+    const QString agent = t.agentNom.value_or(QString());
+    agentDetail_->setVisible(!agent.isEmpty());
+    agentDetail_->setText(QStringLiteral("Agent : ") + agent);
+    const QString notes = t.notes.value_or(QString());
+    notesDetail_->setVisible(!notes.isEmpty());
+    notesDetail_->setText(notes);
+    annuler_->setVisible(_peutAnnuler(t));
+    modeleLignes_->definir(lignes_);
+    tableLignes_->setVisible(!lignes_.isEmpty());
+    aucuneLigne_->setVisible(lignes_.isEmpty());
+}

@@ -1,0 +1,557 @@
+#include "screens/stock/transfert_magasin_screen.h"
+
+#include "core/theme/app_theme.h"
+#include "core/widgets/apparence.h"
+#include "core/widgets/dialogue_superpose.h"
+#include "core/widgets/icones.h"
+#include "core/widgets/indicateur.h"
+#include "core/widgets/largeur_dialogue.h"
+#include "core/widgets/scrollable_avec_fleches.h"
+#include "core/widgets/tache.h"
+#include "screens/stock/dialogues_stock.h"
+#include "screens/stock/operations_stock_widgets.h"
+#include "screens/stock/stock_delegues.h"
+#include "screens/stock/stock_regles.h"
+#include "services/session_utilisateur.h"
+#include "services/ticket_printer_service.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using operationsstock::Alerte;
+using operationsstock::etiquette;
+using operationsstock::Focus;
+using operationsstock::Reponse;
+using stockecran::fmtQ;
+
+TransfertMagasinScreen::TransfertMagasinScreen(QList<StockProduit> produits, StockService service,
+                                               const SessionUtilisateur& session, const Horloge& horloge,
+                                               std::function<void(bool)> fermer, QWidget* parent)
+    : QWidget(parent),
+      etat_(std::move(produits), horloge.maintenant()),
+      service_(service),
+      session_(session),
+      horloge_(horloge),
+      fermer_(std::move(fermer)) {
+    setObjectName(QStringLiteral("TransfertMagasinScreen"));
+    construire();
+    tache::lancer(
+        this, [] { return TicketPrinterService::config(); },
+        [this](tache::Issue<TicketPrinterConfig> r) {
+            if (!r.ok()) return;
+            appliquerReglages(r->codebarreActif, r->codebarreMode);
+        });
+}
+
+void TransfertMagasinScreen::appliquerReglages(bool actif, const QString& mode) {
+    etat_.modeDirect = mode == QLatin1String("direct");
+    etat_.afficherCodeBarre = actif;
+    reglagesLus_ = true;
+    blocCodeBarre_->setVisible(actif);
+}
+
+void TransfertMagasinScreen::construire() {
+    auto* v = new QVBoxLayout(this);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(10);
+
+    // Title bar.
+    auto* titre = new QHBoxLayout();
+    auto* icone = new QLabel(this);
+    icone->setPixmap(icones::pixmap(icones::flechesCote, stockdelegues::kOrange, 22, devicePixelRatioF()));
+    titre->addWidget(icone);
+    titre->addWidget(etiquette(QStringLiteral("Transfert Magasin → Boutique"), this, 18, 800), 1);
+    auto* fermer = new QToolButton(this);
+    fermer->setObjectName(QStringLiteral("fermerTransfert"));
+    fermer->setAutoRaise(true);
+    fermer->setToolTip(QStringLiteral("Fermer"));
+    fermer->setIcon(icones::icone(icones::fermer, [] { return AppTheme::courant().texte; }));
+    connect(fermer, &QToolButton::clicked, this, [this] {
+        if (fermer_) fermer_(false);
+    });
+    titre->addWidget(fermer);
+    v->addLayout(titre);
+
+    // Header: barcode and date.
+    auto* entete = new QHBoxLayout();
+    entete->setSpacing(10);
+    blocCodeBarre_ = new QWidget(this);
+    auto* cb = new QHBoxLayout(blocCodeBarre_);
+    cb->setContentsMargins(0, 0, 0, 0);
+    cb->addWidget(etiquette(QStringLiteral("Code barre"), blocCodeBarre_, 13, 600));
+    codeBarre_ = new QLineEdit(blocCodeBarre_);
+    codeBarre_->setObjectName(QStringLiteral("codeBarreTransfert"));
+    codeBarre_->setPlaceholderText(QStringLiteral("Scanner un code barre…"));
+    codeBarre_->setClearButtonEnabled(true);
+    codeBarre_->setMinimumWidth(220);
+    connect(codeBarre_, &QLineEdit::returnPressed, this, &TransfertMagasinScreen::_rechercherParCodeBarre);
+    cb->addWidget(codeBarre_, 1);
+    entete->addWidget(blocCodeBarre_, 1);
+    entete->addStretch(0);
+    entete->addWidget(etiquette(QStringLiteral("Date de transfert"), this, 13, 600));
+    date_ = new QPushButton(this);
+    date_->setObjectName(QStringLiteral("dateTransfert"));
+    date_->setProperty("variante", "contour");
+    date_->setIcon(icones::icone(icones::calendrier, [] { return AppTheme::courant().texte; }));
+    connect(date_, &QPushButton::clicked, this, &TransfertMagasinScreen::_choisirDate);
+    entete->addWidget(date_);
+    v->addLayout(entete);
+
+    // Product panel.
+    panneauProduits_ = new QFrame(this);
+    panneauProduits_->setObjectName(QStringLiteral("panneauProduitsOperation"));
+    panneauProduits_->setProperty("role", "carte");
+    auto* pv = new QVBoxLayout(panneauProduits_);
+    pv->setContentsMargins(10, 10, 10, 10);
+    recherche_ = new QLineEdit(panneauProduits_);
+    recherche_->setObjectName(QStringLiteral("rechercheTransfert"));
+    recherche_->setPlaceholderText(QStringLiteral("Rechercher par nom…"));
+    recherche_->setClearButtonEnabled(true);
+    connect(recherche_, &QLineEdit::textChanged, this, [this](const QString& t) {
+        etat_.recherche = t;
+        afficherProduits();
+    });
+    pv->addWidget(recherche_);
+    using C = ProduitsOperationModel::Colonne;
+    modele_ = new ProduitsOperationModel({C::designation, C::magasin, C::boutique}, this);
+    modele_->teinte = [](C c, const StockProduit& p) {
+        if (c != C::boutique) return operationsstock::Teinte::aucune;
+        if (p.stockActuel > Quantite()) return operationsstock::Teinte::positif;
+        return p.stockActuel.estNulle() ? operationsstock::Teinte::nul : operationsstock::Teinte::negatif;
+    };
+    liste_ = operationsstock::tableOperations(panneauProduits_, QStringLiteral("listeProduitsTransfert"));
+    liste_->setModel(modele_);
+    liste_->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+    liste_->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Fixed);
+    liste_->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Fixed);
+    liste_->setColumnWidth(1, 90);
+    liste_->setColumnWidth(2, 90);
+    connect(liste_, &QTableView::clicked, this, [this](const QModelIndex& i) {
+        if (const StockProduit* p = modele_->produit(i.row())) _selectionnerProduit(p->id);
+    });
+    pv->addWidget(liste_, 1);
+    aucunProduit_ = etiquette(QStringLiteral("Aucun produit"), panneauProduits_);
+    aucunProduit_->setObjectName(QStringLiteral("aucunProduitOperation"));
+    aucunProduit_->setAlignment(Qt::AlignCenter);
+    apparence::ton(aucunProduit_, apparence::Ton::secondaire);
+    pv->addWidget(aucunProduit_, 1);
+
+    // Quick entry.
+    saisie_ = new QFrame(this);
+    saisie_->setObjectName(QStringLiteral("saisieRapideOperation"));
+    saisie_->setProperty("role", "carte");
+    auto* sh = new QHBoxLayout(saisie_);
+    sh->setContentsMargins(12, 8, 12, 8);
+    auto* sv = new QVBoxLayout();
+    sv->setSpacing(2);
+    choixProduit_ = etiquette(QString(), saisie_, 14, 700);
+    choixProduit_->setObjectName(QStringLiteral("produitChoisi"));
+    dispo_ = etiquette(QString(), saisie_, 12);
+    dispo_->setObjectName(QStringLiteral("dispoMagasin"));
+    apparence::ton(dispo_, apparence::Ton::secondaire);
+    sv->addWidget(choixProduit_);
+    sv->addWidget(dispo_);
+    sh->addLayout(sv, 1);
+    quantite_ = new QLineEdit(QStringLiteral("1"), saisie_);
+    quantite_->setObjectName(QStringLiteral("quantiteTransfert"));
+    quantite_->setPlaceholderText(QStringLiteral("Quantité"));
+    quantite_->setFixedWidth(110);
+    operationsstock::champQuantite(quantite_);
+    connect(quantite_, &QLineEdit::textChanged, this, [this](const QString& t) { etat_.texteQuantite = t; });
+    connect(quantite_, &QLineEdit::returnPressed, this, &TransfertMagasinScreen::_ajouterLigne);
+    sh->addWidget(quantite_);
+    ajouter_ = new QPushButton(QStringLiteral("Ajouter"), saisie_);
+    ajouter_->setObjectName(QStringLiteral("ajouterTransfert"));
+    ajouter_->setProperty("variante", "rempli");
+    connect(ajouter_, &QPushButton::clicked, this, &TransfertMagasinScreen::_ajouterLigne);
+    sh->addWidget(ajouter_);
+
+    // Basket and footer.
+    panneauPanier_ = new QFrame(this);
+    panneauPanier_->setObjectName(QStringLiteral("panierOperation"));
+    panneauPanier_->setProperty("role", "carte");
+    auto* bv = new QVBoxLayout(panneauPanier_);
+    bv->setContentsMargins(10, 10, 10, 10);
+    entetesPanier_ = new QWidget(panneauPanier_);
+    entetesPanier_->setObjectName(QStringLiteral("entetesPanierOperation"));
+    auto* eh = new QHBoxLayout(entetesPanier_);
+    eh->setContentsMargins(8, 0, 8, 0);
+    eh->addWidget(etiquette(QStringLiteral("Désignation"), entetesPanier_, 12, 700), 1);
+    auto* er = etiquette(QStringLiteral("Restant Magasin"), entetesPanier_, 12, 700);
+    er->setFixedWidth(120);
+    er->setAlignment(Qt::AlignCenter);
+    eh->addWidget(er);
+    auto* eq = etiquette(QStringLiteral("Quantité"), entetesPanier_, 12, 700);
+    eq->setFixedWidth(190);
+    eq->setAlignment(Qt::AlignCenter);
+    eh->addWidget(eq);
+    bv->addWidget(entetesPanier_);
+    auto* zone = new QScrollArea(panneauPanier_);
+    zone->setObjectName(QStringLiteral("zonePanierOperation"));
+    zone->setWidgetResizable(true);
+    zone->setFrameShape(QFrame::NoFrame);
+    auto* hote = new QWidget(zone);
+    hote->setObjectName(QStringLiteral("hotePanierOperation"));
+    auto* hv = new QVBoxLayout(hote);
+    hv->setContentsMargins(0, 0, 0, 0);
+    lignes_ = new QVBoxLayout();
+    lignes_->setSpacing(4);
+    hv->addLayout(lignes_);
+    panierVide_ = etiquette(QStringLiteral("Aucun produit — cliquer sur un produit pour commencer"), hote);
+    panierVide_->setObjectName(QStringLiteral("panierVideOperation"));
+    panierVide_->setAlignment(Qt::AlignCenter);
+    panierVide_->setWordWrap(true);
+    apparence::ton(panierVide_, apparence::Ton::secondaire);
+    hv->addWidget(panierVide_, 1);
+    hv->addStretch(1);
+    zone->setWidget(hote);
+    bv->addWidget(zone, 1);
+    auto* pied = new QFrame(panneauPanier_);
+    pied->setObjectName(QStringLiteral("piedOperation"));
+    pied->setProperty("filetStock", false);
+    auto* ph = new QHBoxLayout(pied);
+    ph->setContentsMargins(4, 8, 4, 0);
+    auto* pt = new QVBoxLayout();
+    piedCompte_ = etiquette(QString(), pied, 15, 700);
+    piedCompte_->setObjectName(QStringLiteral("piedCompteTransfert"));
+    piedTotal_ = etiquette(QString(), pied, 12);
+    piedTotal_->setObjectName(QStringLiteral("piedTotalTransfert"));
+    apparence::ton(piedTotal_, apparence::Ton::secondaire);
+    pt->addWidget(piedCompte_);
+    pt->addWidget(piedTotal_);
+    ph->addLayout(pt, 1);
+    valider_ = new QPushButton(QStringLiteral("Valider le transfert"), pied);
+    valider_->setObjectName(QStringLiteral("validerOperation"));
+    valider_->setProperty("variante", "rempli");
+    valider_->setMinimumHeight(44);
+    valider_->setIcon(icones::icone(icones::coche, QColor(Qt::white)));
+    connect(valider_, &QPushButton::clicked, this, &TransfertMagasinScreen::_valider);
+    ph->addWidget(valider_);
+    anneau_ = new Indicateur(20, QColor(Qt::white), valider_);
+    anneau_->hide();
+    bv->addWidget(pied);
+
+    // The two layouts.
+    pile_ = new QStackedWidget(this);
+    large_ = new QWidget(pile_);
+    auto* lh = new QHBoxLayout(large_);
+    lh->setContentsMargins(0, 0, 0, 0);
+    lh->setSpacing(12);
+    auto* droite = new QVBoxLayout();
+    droite->setSpacing(10);
+    lh->addLayout(droite, 1);
+    onglets_ = new QTabWidget(pile_);
+    onglets_->setObjectName(QStringLiteral("ongletsTransfert"));
+    for (const QString& nom : {QStringLiteral("Produits"), QStringLiteral("Panier")}) {
+        auto* page = new QWidget(onglets_);
+        auto* pl = new QVBoxLayout(page);
+        pl->setContentsMargins(0, 8, 0, 0);
+        onglets_->addTab(page, nom);
+    }
+    connect(onglets_, &QTabWidget::currentChanged, this, [this](int i) { etat_.onglet = i; });
+    pile_->addWidget(large_);
+    pile_->addWidget(onglets_);
+    v->addWidget(pile_, 1);
+
+    etroit_ = true;  // so that the first placement runs
+    disposer();
+    afficherProduits();
+    afficherSaisie();
+    reconstruirePanier();
+    date_->setText(etat_.dateTransfert.toString(QStringLiteral("dd/MM/yyyy")));
+}
+
+void TransfertMagasinScreen::disposer() {
+    const bool etroit = width() > 0 && width() < 700;
+    auto* lh = static_cast<QHBoxLayout*>(large_->layout());
+    panneauProduits_->setFixedWidth(
+        etroit ? QWIDGETSIZE_MAX
+               : std::min(operationsstock::largeurPanneauProduits(width()), std::max(280, width() * 2 / 5)));
+    if (etroit == etroit_) return;
+    etroit_ = etroit;
+    if (etroit) {
+        panneauProduits_->setMinimumWidth(0);
+        panneauProduits_->setMaximumWidth(QWIDGETSIZE_MAX);
+        auto* pp = onglets_->widget(0)->layout();
+        pp->addWidget(panneauProduits_);
+        pp->addWidget(saisie_);
+        onglets_->widget(1)->layout()->addWidget(panneauPanier_);
+        onglets_->setCurrentIndex(etat_.onglet);
+        pile_->setCurrentWidget(onglets_);
+    } else {
+        lh->insertWidget(0, panneauProduits_);
+        auto* droite = static_cast<QVBoxLayout*>(lh->itemAt(1)->layout());
+        droite->addWidget(saisie_);
+        droite->addWidget(panneauPanier_, 1);
+        pile_->setCurrentWidget(large_);
+    }
+    entetesPanier_->setVisible(!etroit_ && !etat_.panier().isEmpty());
+    for (auto it = rangees_.cbegin(); it != rangees_.cend(); ++it) afficherLigne(it.key());
+}
+
+void TransfertMagasinScreen::resizeEvent(QResizeEvent* e) {
+    QWidget::resizeEvent(e);
+    const bool avant = etroit_;
+    disposer();
+    if (avant != etroit_) reconstruirePanier();
+}
+
+void TransfertMagasinScreen::afficherProduits() {
+    const QList<StockProduit> produits = etat_.produitsFiltres();
+    modele_->definirProduits(produits);
+    liste_->setVisible(!produits.isEmpty());
+    aucunProduit_->setVisible(produits.isEmpty());
+    if (const StockProduit* p = etat_.produitSelectionne()) {
+        const int l = modele_->ligneDe(p->id);
+        if (l >= 0) liste_->selectRow(l);
+    }
+}
+
+void TransfertMagasinScreen::afficherSaisie() {
+    const StockProduit* p = etat_.produitSelectionne();
+    choixProduit_->setText(p ? p->nom : QStringLiteral("← Cliquer sur un produit"));
+    apparence::ton(choixProduit_, p ? apparence::Ton::aucun : apparence::Ton::secondaire);
+    dispo_->setVisible(p);
+    if (p) dispo_->setText(QStringLiteral("Dispo : ") + fmtQ(p->stockMagasin));
+    if (quantite_->text() != etat_.texteQuantite) quantite_->setText(etat_.texteQuantite);
+    ajouter_->setEnabled(p);
+    if (!p) liste_->clearSelection();
+}
+
+void TransfertMagasinScreen::_selectionnerProduit(qint64 produitId) {
+    etat_.selectionner(produitId);
+    afficherSaisie();
+    afficherProduits();
+    quantite_->setFocus();
+    quantite_->selectAll();
+}
+
+void TransfertMagasinScreen::suivre(const Reponse& r) {
+    afficherSaisie();
+    afficherProduits();
+    if (r.focus == Focus::codeBarre && codeBarre_->isVisible()) codeBarre_->setFocus();
+    if (r.focus == Focus::quantite) {
+        quantite_->setFocus();
+        quantite_->selectAll();
+    }
+    if (r.alerte) stockdialogues::dialogAvertissement(this, r.alerte->titre, r.alerte->message);
+}
+
+void TransfertMagasinScreen::_ajouterLigne() {
+    const Reponse r = etat_.ajouterLigne();
+    reconstruirePanier();
+    suivre(r);
+}
+
+void TransfertMagasinScreen::_rechercherParCodeBarre() {
+    const QString texte = codeBarre_->text();
+    codeBarre_->clear();
+    const Reponse r = etat_.scanner(texte);
+    reconstruirePanier();
+    suivre(r);
+}
+
+QLineEdit* TransfertMagasinScreen::champLigne(qint64 produitId) const { return rangees_.value(produitId).champ; }
+
+void TransfertMagasinScreen::reconstruirePanier() {
+    for (const Rangee& r : std::as_const(rangees_)) {
+        r.ligne->hide();
+        r.ligne->deleteLater();
+    }
+    rangees_.clear();
+    QWidget* hote = panierVide_->parentWidget();
+    for (const LignePanierTransfert& l : etat_.panier()) {
+        const qint64 id = l.produit.id;
+        auto* ligne = new QFrame(hote);
+        ligne->setObjectName(QStringLiteral("lignePanierOperation"));
+        auto* g = new QGridLayout(ligne);
+        g->setContentsMargins(8, 6, 8, 6);
+        g->setHorizontalSpacing(8);
+        auto* nom = etiquette(l.produit.nom, ligne, 14, 600);
+        nom->setWordWrap(true);
+        auto* restant = etiquette(QString(), ligne, 13, 700);
+        restant->setObjectName(QStringLiteral("restantMagasin"));
+        auto* moins = new QToolButton(ligne);
+        moins->setObjectName(QStringLiteral("moinsLigne"));
+        moins->setText(QStringLiteral("−"));
+        auto* champ = new QLineEdit(etat_.texteLigne(id), ligne);
+        champ->setObjectName(QStringLiteral("quantiteLigne"));
+        champ->setFixedWidth(70);
+        champ->setAlignment(Qt::AlignCenter);
+        operationsstock::champQuantite(champ);
+        auto* plus = new QToolButton(ligne);
+        plus->setObjectName(QStringLiteral("plusLigne"));
+        plus->setText(QStringLiteral("+"));
+        auto* suppr = new QToolButton(ligne);
+        suppr->setObjectName(QStringLiteral("supprimerLigne"));
+        suppr->setToolTip(QStringLiteral("Supprimer"));
+        suppr->setIcon(icones::icone(icones::corbeille, stockdelegues::kRouge));
+        auto* qte = new QHBoxLayout();
+        qte->setSpacing(4);
+        qte->addWidget(moins);
+        qte->addWidget(champ);
+        qte->addWidget(plus);
+        qte->addWidget(suppr);
+        if (etroit_) {
+            g->addWidget(nom, 0, 0, 1, 2);
+            g->addWidget(restant, 1, 0);
+            g->addLayout(qte, 1, 1, Qt::AlignRight);
+        } else {
+            restant->setFixedWidth(120);
+            restant->setAlignment(Qt::AlignCenter);
+            g->addWidget(nom, 0, 0);
+            g->addWidget(restant, 0, 1);
+            g->addLayout(qte, 0, 2);
+            g->setColumnStretch(0, 1);
+        }
+        connect(moins, &QToolButton::clicked, this, [this, id] {
+            etat_.moins(id);
+            afficherLigne(id);
+        });
+        connect(plus, &QToolButton::clicked, this, [this, id] {
+            etat_.plus(id);
+            afficherLigne(id);
+        });
+        connect(champ, &QLineEdit::textEdited, this, [this, id](const QString& t) {
+            etat_.saisirLigne(id, t);
+            afficherLigne(id);
+        });
+        connect(champ, &QLineEdit::editingFinished, this, [this, id] {
+            etat_.quitterLigne(id);
+            afficherLigne(id);
+        });
+        connect(suppr, &QToolButton::clicked, this, [this, id] {
+            etat_.supprimer(id);
+            // The row goes after the click that removes it has returned.
+            QTimer::singleShot(0, this, [this] { reconstruirePanier(); });
+        });
+        lignes_->addWidget(ligne);
+        rangees_.insert(id, {ligne, restant, champ});
+        afficherLigne(id);
+    }
+    panierVide_->setVisible(etat_.panier().isEmpty());
+    entetesPanier_->setVisible(!etroit_ && !etat_.panier().isEmpty());
+    afficherPied();
+}
+
+void TransfertMagasinScreen::afficherLigne(qint64 produitId) {
+    const auto it = rangees_.constFind(produitId);
+    if (it != rangees_.cend()) {
+        for (const LignePanierTransfert& l : etat_.panier()) {
+            if (l.produit.id != produitId) continue;
+            const Quantite r = TransfertEtat::restant(l);
+            it->restant->setText(etroit_ ? QStringLiteral("Restant magasin : ") + fmtQ(r) : fmtQ(r));
+            apparence::ton(it->restant, r > Quantite() ? apparence::Ton::accent : apparence::Ton::erreur);
+            if (!it->champ->hasFocus() || it->champ->text() != etat_.texteLigne(produitId)) {
+                if (it->champ->text() != etat_.texteLigne(produitId)) it->champ->setText(etat_.texteLigne(produitId));
+            }
+        }
+    }
+    afficherPied();
+}
+
+void TransfertMagasinScreen::afficherPied() {
+    piedCompte_->setText(etat_.piedCompte());
+    piedTotal_->setText(etat_.piedTotal());
+    piedTotal_->setVisible(!etat_.panier().isEmpty());
+    const bool pret = !etat_.panier().isEmpty() && !etat_.enCours;
+    valider_->setEnabled(pret);
+    valider_->setText(etat_.enCours ? QString() : QStringLiteral("Valider le transfert"));
+    anneau_->setVisible(etat_.enCours);
+    anneau_->move((valider_->width() - anneau_->width()) / 2, (valider_->height() - anneau_->height()) / 2);
+    const qsizetype n = etat_.panier().size();
+    onglets_->setTabText(1, n > 0 ? QStringLiteral("Panier (%1)").arg(n) : QStringLiteral("Panier"));
+}
+
+void TransfertMagasinScreen::_choisirDate() {
+    const QDate max = horloge_.maintenant().addSecs(86400).date();
+    operationsstock::choisirJour(this, QStringLiteral("Date de transfert"), etat_.dateTransfert.date(),
+                                 QDate(2020, 1, 1), max, [g = QPointer<TransfertMagasinScreen>(this)](QDate j) {
+                                     if (!g) return;
+                                     g->etat_.dateTransfert.setDate(j);
+                                     g->date_->setText(j.toString(QStringLiteral("dd/MM/yyyy")));
+                                 });
+}
+
+void TransfertMagasinScreen::_valider() {
+    if (const auto a = etat_.verifierAvantEnvoi()) {
+        stockdialogues::dialogAvertissement(this, a->titre, a->message);
+        return;
+    }
+    if (etat_.enCours) return;
+    // A line field still being typed in counts as it stands.
+    etat_.enCours = true;
+    afficherPied();
+    StockService svc = service_;
+    tache::lancer(
+        this,
+        [svc, agent = session_.userNomComplet(), jour = etat_.jourEnvoye(), lignes = etat_.lignesService()]() mutable {
+            return svc.transfererVersBoutique(agent, jour, lignes);
+        },
+        [this](tache::Issue<ResultatTransfert> r) {
+            etat_.enCours = false;
+            afficherPied();
+            if (!r.ok() || !r->success) {
+                stockdialogues::dialogAvertissement(this, QStringLiteral("Erreur"),
+                                                    QStringLiteral("Erreur lors du transfert"));
+                return;
+            }
+            if (!r->avertissements.isEmpty()) {
+                afficherAvertissements(r->avertissements);
+                return;
+            }
+            if (fermer_) fermer_(true);
+        });
+}
+
+void TransfertMagasinScreen::afficherAvertissements(const QStringList& avertissements) {
+    auto* d = new DialogueSuperpose(this, responsiveDialogWidth(this, 420));
+    d->setObjectName(QStringLiteral("transfertPartiel"));
+    d->definirFermableDehors(false);
+    d->definirTitre(icones::avertissement, QStringLiteral("Transfert partiel"), stockdelegues::kOrange);
+    auto* contenu = new QWidget(d);
+    auto* cv = new QVBoxLayout(contenu);
+    cv->setContentsMargins(0, 0, 0, 0);
+    auto* phrase = etiquette(
+        QStringLiteral(
+            "Le stock magasin a changé entre-temps pour certains produits — les autres ont bien été transférés."),
+        contenu);
+    phrase->setWordWrap(true);
+    cv->addWidget(phrase);
+    for (const QString& a : avertissements) {
+        auto* l = etiquette(QStringLiteral("• ") + a, contenu, 13);
+        l->setObjectName(QStringLiteral("avertissementTransfert"));
+        l->setWordWrap(true);
+        cv->addWidget(l);
+    }
+    cv->addStretch(1);
+    auto* defile = new ScrollableAvecFleches(contenu, QMargins(0, 0, 0, 0), d);
+    const int h = std::clamp(window()->height() / 2, 200, 420);
+    defile->setFixedHeight(std::max(120, h - 120));
+    d->contenu()->addWidget(defile);
+    auto* compris = new QPushButton(QStringLiteral("Compris"), d);
+    compris->setObjectName(QStringLiteral("comprisTransfert"));
+    compris->setProperty("variante", "rempli");
+    d->ajouterAction(compris);
+    QPointer<DialogueSuperpose> garde(d);
+    connect(compris, &QPushButton::clicked, d, [garde] {
+        if (garde) garde->fermer(1);
+    });
+    connect(d, &DialogueSuperpose::ferme, this, [this](int) {
+        if (fermer_) fermer_(true);
+    });
+    d->ouvrir();
+}

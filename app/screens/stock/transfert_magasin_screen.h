@@ -1,0 +1,110 @@
+#pragma once
+// "Transfert Magasin → Boutique": a basket of products moved from the warehouse stock to the shop
+// stock in one transfer, opened by the current stock screen in its dialog with the products it
+// loaded. The rules live in TransfertEtat; this screen draws them, reads the post's barcode settings
+// and records the transfer through the stock service on a worker. Above 700 wide the products stand
+// beside the basket; narrower, two tabs "Produits" and "Panier".
+
+#include "core/utils/horloge.h"
+#include "screens/stock/transfert_etat.h"
+#include "services/stock_service.h"
+
+#include <QHash>
+#include <QWidget>
+
+#include <functional>
+
+class ProduitsOperationModel;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QStackedWidget;
+class QTabWidget;
+class QTableView;
+class QVBoxLayout;
+class SessionUtilisateur;
+
+class TransfertMagasinScreen : public QWidget {
+    Q_OBJECT
+public:
+    // `fermer(true)` once a transfer is recorded, `fermer(false)` from the close button.
+    TransfertMagasinScreen(QList<StockProduit> produits, StockService service, const SessionUtilisateur& session,
+                           const Horloge& horloge, std::function<void(bool)> fermer, QWidget* parent = nullptr);
+
+    TransfertEtat& etat() { return etat_; }
+    bool etroit() const { return etroit_; }
+    bool reglagesLus() const { return reglagesLus_; }
+
+    // What the buttons and fields do (tests drive them as a user does).
+    void _selectionnerProduit(qint64 produitId);
+    void _ajouterLigne();
+    void _rechercherParCodeBarre();
+    void _valider();
+    void _choisirDate();
+
+    QLineEdit* champCodeBarre() const { return codeBarre_; }
+    QLineEdit* champQuantite() const { return quantite_; }
+    QLineEdit* champRecherche() const { return recherche_; }
+    QLineEdit* champLigne(qint64 produitId) const;
+    QPushButton* boutonValider() const { return valider_; }
+    QPushButton* boutonAjouter() const { return ajouter_; }
+    QTableView* listeProduits() const { return liste_; }
+    QLabel* piedCompte() const { return piedCompte_; }
+    QLabel* piedTotal() const { return piedTotal_; }
+    QTabWidget* onglets() const { return onglets_; }
+
+protected:
+    void resizeEvent(QResizeEvent* e) override;
+
+private:
+    struct Rangee {
+        QWidget* ligne = nullptr;
+        QLabel* restant = nullptr;
+        QLineEdit* champ = nullptr;
+    };
+
+    void construire();
+    void disposer();
+    void afficherProduits();
+    void afficherSaisie();
+    void reconstruirePanier();
+    void afficherLigne(qint64 produitId);
+    void afficherPied();
+    void suivre(const operationsstock::Reponse& r);
+    void appliquerReglages(bool actif, const QString& mode);
+    void afficherAvertissements(const QStringList& avertissements);
+
+    TransfertEtat etat_;
+    StockService service_;
+    const SessionUtilisateur& session_;
+    const Horloge& horloge_;
+    std::function<void(bool)> fermer_;
+    bool etroit_ = false;
+    bool reglagesLus_ = false;
+
+    QStackedWidget* pile_ = nullptr;
+    QWidget* large_ = nullptr;
+    QTabWidget* onglets_ = nullptr;
+    QWidget* panneauProduits_ = nullptr;
+    QWidget* panneauPanier_ = nullptr;
+    QWidget* saisie_ = nullptr;
+    QWidget* blocCodeBarre_ = nullptr;
+    QLineEdit* codeBarre_ = nullptr;
+    QPushButton* date_ = nullptr;
+    QLineEdit* recherche_ = nullptr;
+    QTableView* liste_ = nullptr;
+    ProduitsOperationModel* modele_ = nullptr;
+    QLabel* aucunProduit_ = nullptr;
+    QLabel* choixProduit_ = nullptr;
+    QLabel* dispo_ = nullptr;
+    QLineEdit* quantite_ = nullptr;
+    QPushButton* ajouter_ = nullptr;
+    QWidget* entetesPanier_ = nullptr;
+    QVBoxLayout* lignes_ = nullptr;
+    QLabel* panierVide_ = nullptr;
+    QHash<qint64, Rangee> rangees_;
+    QLabel* piedCompte_ = nullptr;
+    QLabel* piedTotal_ = nullptr;
+    QPushButton* valider_ = nullptr;
+    QWidget* anneau_ = nullptr;
+};

@@ -1,0 +1,90 @@
+#pragma once
+// Supplier records, their crate balances and their ledger: reads the active suppliers with the latest
+// supplier orders, reads the ledger, saves a supplier with its crate balances, records a manual debt or
+// a payment (with crates handed back) and deactivates a supplier. Orders themselves are written by the
+// stock service.
+//
+// A light object over the shared DatabaseService and the signed-in session, without state of its own;
+// synchronous, so screens call it from a worker. Every write checks the session's sub-right itself and
+// records the signed-in user as its author; a refusal throws DroitRefuseException before anything is
+// written. Debts and crate counts only ever move by relative updates inside one transaction, so several
+// posts writing one supplier at once all count. Other failures are a plain result (nothing or false)
+// with a "✗ operation: …" line.
+
+#include "models/fournisseur.h"
+#include "models/stock.h"
+
+#include <QList>
+#include <QMap>
+#include <QString>
+
+#include <optional>
+
+class DatabaseService;
+class Horloge;
+class SessionUtilisateur;
+class SqlExecuteur;
+
+struct DonneesFournisseurs {
+    QList<Fournisseur> fournisseurs;  // active suppliers by name, with their crate balances
+    QList<StockAppro> appros;         // the 100 latest orders with lines, crates and amount paid
+};
+
+// The supplier form's values. The debt and the crate balances are written as changes against what the
+// form loaded, so a payment recorded meanwhile on another post is never overwritten.
+struct SaisieFournisseur {
+    std::optional<qint64> id;  // none: a new supplier
+    QString nom;
+    QString contact;
+    QString telephone;
+    QString email;
+    QString adresse;
+    QString notes;
+    Montant solde;
+    Montant soldeCharge;                  // the debt the form showed (ignored for a new supplier)
+    QMap<qint64, int> emballages;         // packaging id → crates held, as typed
+    QMap<qint64, int> emballagesCharges;  // packaging id → crates held when loaded (absent: 0)
+};
+
+// Crates of one packaging type handed back with a payment.
+struct RetourSaisi {
+    qint64 emballageId = 0;
+    int quantite = 0;
+};
+
+class FournisseurService {
+public:
+    FournisseurService(DatabaseService& db, const SessionUtilisateur& session);
+    FournisseurService(DatabaseService& db, const SessionUtilisateur& session, const Horloge& horloge);
+
+    // Empty lists on failure.
+    DonneesFournisseurs getData();
+    // Every ledger row of every supplier, newest first, with its crate returns; empty on failure.
+    QList<FournisseurTransaction> getTransactions();
+    // One supplier's ledger rows, newest first, agent "–" when unknown; empty on failure.
+    QList<FournisseurTransaction> getHistorique(qint64 fournisseurId);
+
+    // The supplier's id, nothing on failure (a modified supplier that is gone or deactivated too). The
+    // supplier and its crates are one transaction. Sub-right 205 (new) or 206 (modify).
+    std::optional<qint64> saveFournisseur(const SaisieFournisseur& saisie);
+    // Makes each count the crates held of that packaging type, as a change against `charges`.
+    // Sub-right 206.
+    bool saveFournisseurEmballages(qint64 fournisseurId, const QMap<qint64, int>& emballages,
+                                   const QMap<qint64, int>& charges);
+    // type "debit" or "paiement"; the amount moves the debt, the crates only the crate counts.
+    // Sub-right 201; throws ErreurMetier for an unknown type, a negative amount or an empty movement.
+    bool saveTransaction(qint64 fournisseurId, const QString& type, Montant montant, const QString& motif,
+                         const QList<RetourSaisi>& retours);
+    // False when the supplier was not active. Sub-right 207.
+    bool supprimerFournisseur(qint64 fournisseurId);
+
+    static inline const QString kMotifRetourDefaut = QStringLiteral("Retour emballages au paiement");
+
+private:
+    void ecrireEmballages(SqlExecuteur& c, qint64 fournisseurId, const QMap<qint64, int>& emballages,
+                          const QMap<qint64, int>& charges);
+
+    DatabaseService& db_;
+    const SessionUtilisateur& session_;
+    const Horloge& horloge_;
+};

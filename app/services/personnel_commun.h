@@ -1,0 +1,98 @@
+#pragma once
+// What the personnel services share: the tolerance of their amount tests, the employee row lock that
+// every balance-changing write takes first (so two posts recording for one employee wait for each
+// other, and the second sees the first's rows), the balance of advances, the fixed set of line tables
+// whose names enter statements, and the read and write wrappers of their failure rules.
+
+#include "platform/db_types.h"
+#include "platform/journal.h"
+#include "services/droits_session.h"
+
+#include <QDate>
+#include <QList>
+#include <QString>
+
+#include <initializer_list>
+#include <optional>
+
+namespace personnel {
+
+// Every amount test of advances, repayments and payments allows one hundredth.
+inline constexpr Montant kTolerance = Montant::centimes(1);
+
+// The line tables of employees and job titles. Only these constant names reach the statements.
+enum class TableLignes { employePrimes, employeIndemnites, postePrimes, posteIndemnites };
+struct IdentifiantsLignes {
+    const char* table;
+    const char* proprietaire;  // employe_id / poste_id
+    const char* colonneType;
+    const char* tableType;
+    const char* colonneTotal;  // on employes; nullptr for job titles
+};
+inline IdentifiantsLignes identifiants(TableLignes t) {
+    switch (t) {
+        case TableLignes::employePrimes:
+            return {"employe_primes", "employe_id", "type_prime_id", "types_primes", "primes"};
+        case TableLignes::employeIndemnites:
+            return {"employe_indemnites", "employe_id", "type_indemnite_id", "types_indemnites", "indemnites"};
+        case TableLignes::postePrimes:
+            return {"poste_primes", "poste_id", "type_prime_id", "types_primes", nullptr};
+        case TableLignes::posteIndemnites:
+            return {"poste_indemnites", "poste_id", "type_indemnite_id", "types_indemnites", nullptr};
+    }
+    return {"employe_primes", "employe_id", "type_prime_id", "types_primes", "primes"};
+}
+
+// Locks the employee's row until the transaction ends; its base salary, nothing when there is no row.
+inline std::optional<Montant> verrouillerEmploye(SqlExecuteur& c, qint64 employeId) {
+    const DbResultat r = c.executer(QStringLiteral("SELECT id, salaire_base FROM employes WHERE id = :e FOR UPDATE"),
+                                    {{QStringLiteral("e"), employeId}});
+    if (r.vide()) return std::nullopt;
+    return r.lignes.first().montant(QStringLiteral("salaire_base"));
+}
+
+// All his advances less all his repayments of every type; negative after an advance was cancelled.
+inline Montant soldeAvances(SqlExecuteur& c, qint64 employeId) {
+    const DbResultat r = c.executer(
+        QStringLiteral("SELECT (SELECT COALESCE(SUM(montant), 0) FROM avances_salaire WHERE employe_id = :e) - "
+                       "(SELECT COALESCE(SUM(montant), 0) FROM remboursements_avance WHERE employe_id = :e) AS solde"),
+        {{QStringLiteral("e"), employeId}});
+    return r.vide() ? Montant() : r.lignes.first().montant(QStringLiteral("solde"));
+}
+
+// The actor of a write: the signed-in user, who must hold one of the rights.
+inline qint64 exigerUnDe(const SessionUtilisateur& session, std::initializer_list<Droit> droitsPossibles,
+                         const QString& action) {
+    for (Droit d : droitsPossibles)
+        if (droits::possede(&session, d)) return *session.userId();
+    return droits::exiger(session, *droitsPossibles.begin(), action);
+}
+
+// A read: a failure is logged and reaches the caller, never an empty answer a later save would take
+// for "nothing there".
+template <class F>
+auto lire(const char* operation, F&& f) -> decltype(f()) {
+    try {
+        return f();
+    } catch (const std::exception& e) {
+        journal::erreur(operation, e);
+        throw;
+    }
+}
+
+// Each row through its record; one unreadable row fails the whole read.
+template <class T>
+QList<T> lignesEn(const DbResultat& r) {
+    QList<T> liste;
+    liste.reserve(r.lignes.size());
+    for (const DbLigne& l : r.lignes) {
+        auto v = T::depuisLigne(l);
+        if (!v) throw ErreurMetier(QStringLiteral("Une ligne de la base est illisible (identifiant invalide)."));
+        liste.append(std::move(*v));
+    }
+    return liste;
+}
+
+inline QString jour(const QDate& d) { return d.toString(QStringLiteral("yyyy-MM-dd")); }
+
+}  // namespace personnel
