@@ -30,6 +30,7 @@
 #include <QLocale>
 #include <QPixmap>
 #include <QPointer>
+#include <QThreadPool>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -193,6 +194,10 @@ public:
             drive_->definirNavigateur(
                 [url](const QUrl& u) { (void)url->launch(u.toString(QUrl::FullyEncoded), nullptr); });
         sv.googleDrive = drive_;
+        GoogleDriveBackupService* drive = drive_;
+        sv.apresArretCaisse = [drive] {
+            QThreadPool::globalInstance()->start([drive] { drive->notifierArretCaisse(); });
+        };
     }
 
     void chargerSession() override { auth_->chargerSession(); }

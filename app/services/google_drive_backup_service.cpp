@@ -310,6 +310,8 @@ GoogleDriveBackupService::Reponse GoogleDriveBackupService::_requete(const QByte
 // ---- consent
 
 GoogleDriveBackupService::Jetons GoogleDriveBackupService::_consentement() {
+    if (config_.clientId.isEmpty())
+        throw ErreurMetier(QStringLiteral("client Google non configuré (gdrive_client_id) — contactez le support"));
     // The loop first: a worker thread gets its event dispatcher with it, before the listener exists.
     QEventLoop boucle;
     QTcpServer serveur;

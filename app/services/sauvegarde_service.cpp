@@ -341,6 +341,11 @@ void SauvegardeService::verifierEtSauvegarderSiNecessaire() {
     (void)sauvegarderAuto();
 }
 
+QStringList SauvegardeService::connexionRoot() const {
+    return {QStringLiteral("-u"), QStringLiteral("root"), QStringLiteral("-h"), config_.hote,
+            QStringLiteral("--port=%1").arg(config_.port)};
+}
+
 bool SauvegardeService::restaurer(const QString& chemin) {
     if (!_reclamer(Job::restauration)) {
         emit change();
@@ -367,13 +372,17 @@ bool SauvegardeService::restaurer(const QString& chemin) {
 
     bool resultat = false;
     try {
+        // The load drops and recreates the shop's procedures, and dropping a procedure drops the grants
+        // on it (the pairing account's admission procedures): they are read first and given back after.
+        const QStringList droits = _droitsDesProcedures(*mdp);
         LancementOutil l;
         l.programme = config_.outilClient;
         l.motDePasse = *mdp;
         l.fichierCA = _fichierCA();
-        l.arguments = {QStringLiteral("--sandbox"), QStringLiteral("-u"), QStringLiteral("root"),
-                       QStringLiteral("-h"),        config_.hote,         QStringLiteral("--port=%1").arg(config_.port),
-                       QStringLiteral("--force"),   config_.base};
+        // No reconnection: a client that reconnects after a lost connection runs the statement again and
+        // goes on, so a load cut by the server could still end with 0.
+        l.arguments = QStringList{QStringLiteral("--sandbox"), QStringLiteral("--skip-reconnect")} + connexionRoot() +
+                      QStringList{QStringLiteral("--force"), config_.base};
         l.entree = chemin;
         l.annulation = &annulationDemandee_;
         l.demarre = surDemarrage_;
@@ -387,6 +396,12 @@ bool SauvegardeService::restaurer(const QString& chemin) {
         } else {
             _log(QStringLiteral("Restauration réussie depuis ") + chemin);
             resultat = _rattraperMigrations(*mdp);
+            if (!_rendreDroits(*mdp, droits) && resultat) {
+                _definirErreur(
+                    QStringLiteral("Restauration réussie, mais les droits des procédures n'ont pas pu être "
+                                   "rétablis — contactez le support avant d'utiliser l'application."));
+                resultat = false;
+            }
         }
     } catch (const std::exception& e) {
         const QString texte = texteErreur(e);
@@ -400,13 +415,52 @@ bool SauvegardeService::restaurer(const QString& chemin) {
     return resultat;
 }
 
+QStringList SauvegardeService::_droitsDesProcedures(const QString& motDePasseRoot) {
+    LancementOutil q;
+    q.programme = config_.outilClient;
+    q.motDePasse = motDePasseRoot;
+    q.fichierCA = _fichierCA();
+    const QString requete = QStringLiteral(
+        "SELECT CONCAT('GRANT ', CONCAT_WS(', ', IF(FIND_IN_SET('Execute', Proc_priv), 'EXECUTE', NULL), "
+        "IF(FIND_IN_SET('Alter Routine', Proc_priv), 'ALTER ROUTINE', NULL)), ' ON ', Routine_type, ' `', "
+        "REPLACE(Db, '`', '``'), '`.`', REPLACE(Routine_name, '`', '``'), '` TO ', QUOTE(User), '@', QUOTE(Host)) "
+        "FROM mysql.procs_priv WHERE Db = DATABASE() AND (FIND_IN_SET('Execute', Proc_priv) OR "
+        "FIND_IN_SET('Alter Routine', Proc_priv))");
+    q.arguments = connexionRoot() + QStringList{QStringLiteral("-N"), QStringLiteral("--raw"), config_.base,
+                                                QStringLiteral("-e"), requete};
+    const ResultatOutil r = executerOutil(q);
+    if (!r.termine || codeEffectif(r) != 0)
+        throw ErreurMetier(QStringLiteral("Lecture des droits impossible : ") + r.erreurs.trimmed());
+    QStringList droits;
+    for (const QString& l : r.sortie.split(u'\n', Qt::SkipEmptyParts))
+        if (l.startsWith(QStringLiteral("GRANT "))) droits << l.trimmed();
+    return droits;
+}
+
+bool SauvegardeService::_rendreDroits(const QString& motDePasseRoot, const QStringList& droits) {
+    if (droits.isEmpty()) return true;
+    try {
+        LancementOutil g;
+        g.programme = config_.outilClient;
+        g.motDePasse = motDePasseRoot;
+        g.fichierCA = _fichierCA();
+        g.arguments = connexionRoot() + QStringList{QStringLiteral("--force"), config_.base, QStringLiteral("-e"),
+                                                    droits.join(QStringLiteral(";\n"))};
+        const ResultatOutil r = executerOutil(g);
+        if (r.termine && codeEffectif(r) == 0) return true;
+        _log(QStringLiteral("ERREUR droits des procédures après restauration: ") + r.erreurs.trimmed());
+    } catch (const std::exception& e) {
+        _log(QStringLiteral("EXCEPTION droits des procédures après restauration: ") + texteErreur(e));
+    }
+    return false;
+}
+
 bool SauvegardeService::_rattraperMigrations(const QString& motDePasseRoot) {
     LancementOutil base;
     base.programme = config_.outilClient;
     base.motDePasse = motDePasseRoot;
     base.fichierCA = _fichierCA();
-    const QStringList connexion{QStringLiteral("-u"), QStringLiteral("root"), QStringLiteral("-h"), config_.hote,
-                                QStringLiteral("--port=%1").arg(config_.port)};
+    const QStringList connexion = connexionRoot();
 
     int version = 1;
     try {
@@ -430,7 +484,7 @@ bool SauvegardeService::_rattraperMigrations(const QString& motDePasseRoot) {
         _log(QStringLiteral("Rattrapage migration v%1 après restauration...").arg(n));
         try {
             LancementOutil s = base;
-            s.arguments = QStringList{QStringLiteral("--sandbox")} + connexion +
+            s.arguments = QStringList{QStringLiteral("--sandbox"), QStringLiteral("--skip-reconnect")} + connexion +
                           QStringList{QStringLiteral("--force"), config_.base};
             s.entree = script;
             const ResultatOutil r = executerOutil(s);

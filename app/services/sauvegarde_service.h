@@ -115,6 +115,10 @@ private:
     void _definirErreur(const std::optional<QString>& texte);
     std::optional<QString> _dump(const QString& cible, const std::function<void()>& avantRemplacement = {});
     bool _rattraperMigrations(const QString& motDePasseRoot);
+    QStringList connexionRoot() const;
+    // The grants on the database's procedures as GRANT statements, and their replay.
+    QStringList _droitsDesProcedures(const QString& motDePasseRoot);
+    bool _rendreDroits(const QString& motDePasseRoot, const QStringList& droits);
     void _log(const QString& message) const;
     QString _fichierCA() const;
 

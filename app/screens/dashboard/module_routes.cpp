@@ -178,7 +178,9 @@ const std::vector<Route>& table() {
             // Module 11, register
             {11, 0, "EnCoursScreen", 1101, 0, usuel,
              [](const ServicesApplication& sv, const QString& cle) {
-                 return avecCle(new EnCoursScreen(sv.db, sv.session, nullptr, *sv.horloge), cle);
+                 auto* e = new EnCoursScreen(sv.db, sv.session, nullptr, *sv.horloge);
+                 e->definirApresArret(sv.apresArretCaisse);
+                 return avecCle(e, cle);
              }},
             {11, 1, "VersementBancaireScreen", 1104, 0, usuel,
              [](const ServicesApplication& sv, const QString& cle) {
@@ -216,13 +218,11 @@ const std::vector<Route>& table() {
             // Module 12, data
             {12, 0, "SauvegardeScreen", 1201, 0, usuel,
              [](const ServicesApplication& sv, const QString& cle) -> QWidget* {
-                 if (!sv.sauvegarde) return nullptr;
-                 return new SauvegardeScreen(*sv.sauvegarde, sv.googleDrive, *sv.horloge, cle);
+                 return new SauvegardeScreen(sv.sauvegarde, sv.googleDrive, *sv.horloge, cle);
              }},
             {12, 1, "RestaurationScreen", 1205, 0, usuel,
              [](const ServicesApplication& sv, const QString& cle) -> QWidget* {
-                 if (!sv.sauvegarde) return nullptr;
-                 return new RestaurationScreen(*sv.sauvegarde, sv.googleDrive, *sv.dialogues, cle);
+                 return new RestaurationScreen(sv.sauvegarde, sv.googleDrive, *sv.dialogues, cle);
              }},
             {12, 2, "ExportScreen", 1202, 0, usuel, {}},
             {12, 3, "ImportScreen", 1203, 0, usuel, {}},

@@ -27,13 +27,13 @@ QColor couleurTon(apparence::Ton t) {
     const bool sombre = AppTheme::courant().sombre;
     switch (t) {
         case apparence::Ton::succes:
-            return sombre ? QColor(0x81C784) : QColor(0x2E7D32);
+            return sombre ? couleurs::succes.lighter(160) : couleurs::succes;
         case apparence::Ton::erreur:
-            return sombre ? QColor(0xEF9A9A) : QColor(0xC62828);
+            return sombre ? couleurs::erreur.lighter(160) : couleurs::erreur;
         case apparence::Ton::avertissement:
-            return QColor(0xE67E22);
+            return couleurs::orange;
         default:
-            return sombre ? QColor(0x7FB3E6) : QColor(0x1A3A5C);
+            return accent();
     }
 }
 

@@ -49,7 +49,7 @@ QHBoxLayout* tete(QWidget* f, icones::Glyphe g, const QString& titre) {
 
 }  // namespace
 
-RestaurationScreen::RestaurationScreen(SauvegardeService& service, GoogleDriveBackupService* drive,
+RestaurationScreen::RestaurationScreen(SauvegardeService* service, GoogleDriveBackupService* drive,
                                        DialoguesSysteme& dialogues, const QString& cle, QWidget* parent)
     : QWidget(parent), service_(service), drive_(drive), dialogues_(dialogues) {
     setObjectName(QStringLiteral("RestaurationScreen"));
@@ -74,7 +74,7 @@ RestaurationScreen::RestaurationScreen(SauvegardeService& service, GoogleDriveBa
     colonne_ = new QVBoxLayout(colonneW);
     colonne_->setContentsMargins(0, 0, 0, 0);
     colonne_->setSpacing(14);
-    connect(&service_, &SauvegardeService::change, this, &RestaurationScreen::reconstruire);
+    if (service_) connect(service_, &SauvegardeService::change, this, &RestaurationScreen::reconstruire);
     if (drive_) {
         connect(drive_, &GoogleDriveBackupService::change, this, &RestaurationScreen::reconstruire);
         lireComptes();
@@ -85,8 +85,10 @@ RestaurationScreen::RestaurationScreen(SauvegardeService& service, GoogleDriveBa
 }
 
 bool RestaurationScreen::occupe() const {
-    return service_.restaurationEnCours() || (drive_ && drive_->miseAJourEnCours());
+    return (service_ && service_->restaurationEnCours()) || (drive_ && drive_->miseAJourEnCours());
 }
+
+bool RestaurationScreen::serveur() const { return service_ && service_->estDisponibleLocalement(); }
 
 const CompteDriveRestauration* RestaurationScreen::compteChoisi() const {
     for (const CompteDriveRestauration& c : comptes_)
@@ -122,7 +124,8 @@ void RestaurationScreen::showEvent(QShowEvent* e) {
 }
 
 void RestaurationScreen::charger() {
-    SauvegardeService* s = &service_;
+    if (!service_) return;
+    SauvegardeService* s = service_;
     tache::lancer(
         this, [s] { return s->listeSauvegardes(); },
         [this](tache::Issue<QList<QFileInfo>> r) {
@@ -152,14 +155,14 @@ void RestaurationScreen::reconstruire() {
     h->addWidget(titre, 1);
     h->addWidget(actu);
     colonne_->addLayout(h);
-    if (!service_.estDisponibleLocalement()) colonne_->addWidget(new donnees::BanniereServeurRequis(this));
+    if (!serveur()) colonne_->addWidget(new donnees::BanniereServeurRequis(this));
 
     auto* alerte = new QFrame(this);
     alerte->setObjectName(QStringLiteral("avertissementRestauration"));
     auto* ah = new QHBoxLayout(alerte);
     ah->setContentsMargins(14, 10, 14, 10);
     auto* aic = new QLabel(alerte);
-    aic->setPixmap(icones::pixmap(icones::avertissement, QColor(0xE67E22), 22, devicePixelRatioF()));
+    aic->setPixmap(icones::pixmap(icones::avertissement, couleurs::orange, 22, devicePixelRatioF()));
     ah->addWidget(aic);
     auto* at = donnees::texte(
         QStringLiteral("La restauration écrase toutes les données actuelles. Cette opération est irréversible."),
@@ -236,7 +239,7 @@ QWidget* RestaurationScreen::carteRestaurer() {
     bouton->setObjectName(QStringLiteral("parcourir"));
     bouton->setProperty("variante", "rempli");
     bouton->setMinimumHeight(40);
-    bouton->setEnabled(!enCours && service_.estDisponibleLocalement() && (local || compte));
+    bouton->setEnabled(!enCours && serveur() && (local || compte));
     if (!enCours) bouton->setIcon(icones::icone(local ? icones::stockage : icones::telecharger, QColor(Qt::white)));
     connect(bouton, &QPushButton::clicked, this, [this, local] {
         if (local)
@@ -251,12 +254,12 @@ QWidget* RestaurationScreen::carteRestaurer() {
         annuler->setObjectName(QStringLiteral("annulerRestauration"));
         annuler->setProperty("variante", "danger");
         annuler->setMinimumHeight(40);
-        SauvegardeService* s = &service_;
+        SauvegardeService* s = service_;
         GoogleDriveBackupService* d = drive_;
         connect(annuler, &QPushButton::clicked, this, [s, d, cloud] {
             if (cloud)
                 d->annulerMiseAJour();
-            else
+            else if (s)
                 s->annuler();
         });
         ligne->addWidget(annuler);
@@ -271,7 +274,7 @@ QWidget* RestaurationScreen::carteExistants() {
     v->setContentsMargins(16, 14, 16, 16);
     v->setSpacing(8);
     v->addLayout(tete(f, icones::horlogeRetour, QStringLiteral("Restaurer depuis une sauvegarde existante")));
-    const bool serveur = service_.estDisponibleLocalement();
+    const bool serveur = this->serveur();
     for (const QFileInfo& fi : fichiers_) {
         const QString c = fi.absoluteFilePath();
         v->addWidget(new donnees::FichierTile(
@@ -285,6 +288,7 @@ QWidget* RestaurationScreen::carteExistants() {
 }
 
 void RestaurationScreen::parcourir() {
+    if (!serveur()) return;
     const QString chemin = dialogues_.fichierAOuvrir(this, QStringLiteral("Choisir un fichier de sauvegarde .sql"),
                                                      QStringLiteral("Sauvegardes SQL (*.sql)"));
     if (chemin.isEmpty()) return;
@@ -303,7 +307,8 @@ void RestaurationScreen::restaurerFichier(const QString& chemin) {
 }
 
 void RestaurationScreen::lancer(const QString& chemin) {
-    SauvegardeService* s = &service_;
+    if (!service_) return;
+    SauvegardeService* s = service_;
     tache::lancer(
         this, [s, chemin] { return s->restaurer(chemin); },
         [this, s](tache::Issue<bool> r) {
@@ -434,7 +439,7 @@ void RestaurationScreen::gererComptes() {
             auto* sup = new QToolButton(g);
             sup->setProperty("variante", "icone");
             sup->setToolTip(QStringLiteral("Supprimer"));
-            sup->setIcon(icones::icone(icones::corbeille, QColor(0xC62828)));
+            sup->setIcon(icones::icone(icones::corbeille, couleurs::erreur));
             const QString mail = c.email;
             const QString label = c.label;
             connect(sup, &QToolButton::clicked, this, [this, d, mail, redessiner] {

@@ -18,8 +18,9 @@ class SauvegardeService;
 class RestaurationScreen : public QWidget {
     Q_OBJECT
 public:
-    // `drive` may be null: the local source only.
-    RestaurationScreen(SauvegardeService& service, GoogleDriveBackupService* drive, DialoguesSysteme& dialogues,
+    // `service` may be null (a program without backups: shown as off the server post); `drive` may be
+    // null: the local source only.
+    RestaurationScreen(SauvegardeService* service, GoogleDriveBackupService* drive, DialoguesSysteme& dialogues,
                        const QString& cle, QWidget* parent = nullptr);
 
     void charger();
@@ -49,9 +50,10 @@ private:
     void lancer(const QString& chemin);
     void lireComptes(std::function<void()> ensuite = {});
     bool occupe() const;
+    bool serveur() const;
     const CompteDriveRestauration* compteChoisi() const;
 
-    SauvegardeService& service_;
+    SauvegardeService* service_;
     GoogleDriveBackupService* drive_;
     DialoguesSysteme& dialogues_;
     QList<CompteDriveRestauration> comptes_;

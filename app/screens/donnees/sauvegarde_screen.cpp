@@ -58,7 +58,7 @@ QToolButton* boutonActualiser(QWidget* parent, const char* nom) {
 
 }  // namespace
 
-SauvegardeScreen::SauvegardeScreen(SauvegardeService& service, GoogleDriveBackupService* drive, const Horloge& horloge,
+SauvegardeScreen::SauvegardeScreen(SauvegardeService* service, GoogleDriveBackupService* drive, const Horloge& horloge,
                                    const QString& cle, QWidget* parent)
     : QWidget(parent), service_(service), horloge_(horloge) {
     setObjectName(QStringLiteral("SauvegardeScreen"));
@@ -83,8 +83,8 @@ SauvegardeScreen::SauvegardeScreen(SauvegardeService& service, GoogleDriveBackup
     colonne_ = new QVBoxLayout(colonneW);
     colonne_->setContentsMargins(0, 0, 0, 0);
     colonne_->setSpacing(14);
-    if (drive && service_.estDisponibleLocalement()) sectionDrive_ = new donnees::SectionGoogleDrive(*drive, colonneW);
-    connect(&service_, &SauvegardeService::change, this, &SauvegardeScreen::reconstruire);
+    if (drive && serveur()) sectionDrive_ = new donnees::SectionGoogleDrive(*drive, colonneW);
+    if (service_) connect(service_, &SauvegardeService::change, this, &SauvegardeScreen::reconstruire);
     reconstruire();
 }
 
@@ -102,8 +102,11 @@ QStringList SauvegardeScreen::chemins() const {
     return c;
 }
 
+bool SauvegardeScreen::serveur() const { return service_ && service_->estDisponibleLocalement(); }
+
 void SauvegardeScreen::charger() {
-    SauvegardeService* s = &service_;
+    if (!service_) return;
+    SauvegardeService* s = service_;
     tache::lancer(
         this, [s] { return s->listeSauvegardes(); },
         [this](tache::Issue<QList<QFileInfo>> r) {
@@ -130,7 +133,7 @@ void SauvegardeScreen::reconstruire() {
     tete->addWidget(titre, 1);
     tete->addWidget(actu);
     colonne_->addLayout(tete);
-    if (!service_.estDisponibleLocalement()) colonne_->addWidget(new donnees::BanniereServeurRequis(this));
+    if (!serveur()) colonne_->addWidget(new donnees::BanniereServeurRequis(this));
     colonne_->addWidget(carteManuelle());
     colonne_->addWidget(carteAutomatique());
     if (sectionDrive_) colonne_->addWidget(sectionDrive_);
@@ -141,17 +144,18 @@ void SauvegardeScreen::reconstruire() {
 QWidget* SauvegardeScreen::carteManuelle() {
     QWidget* cadre = nullptr;
     QVBoxLayout* v = carte(this, cadre, icones::disquette, QStringLiteral("Sauvegarde manuelle"), "carteManuelle");
+    const QString dossier = service_ ? service_->config().dossier : ConfigSauvegarde::installation().dossier;
     v->addWidget(donnees::texte(QStringLiteral("Crée un fichier .sql horodaté dans %1/ (10 dernières conservées)")
-                                    .arg(QDir::toNativeSeparators(service_.config().dossier)),
+                                    .arg(QDir::toNativeSeparators(dossier)),
                                 cadre, 13, apparence::Ton::secondaire));
     auto* ligne = new QHBoxLayout;
-    const bool enCours = service_.sauvegardeEnCours();
+    const bool enCours = service_ && service_->sauvegardeEnCours();
     auto* bouton = new QPushButton(
         enCours ? QStringLiteral("Sauvegarde en cours…") : QStringLiteral("Sauvegarder maintenant"), cadre);
     bouton->setObjectName(QStringLiteral("sauvegarderMaintenant"));
     bouton->setProperty("variante", "rempli");
     bouton->setMinimumHeight(40);
-    bouton->setEnabled(!enCours && service_.estDisponibleLocalement());
+    bouton->setEnabled(!enCours && serveur());
     connect(bouton, &QPushButton::clicked, this, &SauvegardeScreen::sauvegarderMaintenant);
     if (enCours) ligne->addWidget(new Indicateur(20, {}, cadre));
     ligne->addWidget(bouton, 1);
@@ -160,7 +164,7 @@ QWidget* SauvegardeScreen::carteManuelle() {
         annuler->setObjectName(QStringLiteral("annulerSauvegarde"));
         annuler->setProperty("variante", "contourDanger");
         annuler->setMinimumHeight(40);
-        SauvegardeService* s = &service_;
+        SauvegardeService* s = service_;
         connect(annuler, &QPushButton::clicked, this, [s] { s->annuler(); });
         ligne->addWidget(annuler);
     }
@@ -177,7 +181,7 @@ QWidget* SauvegardeScreen::carteAutomatique() {
         donnees::texte(QStringLiteral("Déclenchée à chaque déconnexion et fermeture du logiciel, plus la fréquence "
                                       "choisie ci-dessous."),
                        cadre, 13, apparence::Ton::secondaire));
-    if (const auto d = service_.derniereSauvegarde()) {
+    if (const auto d = service_ ? service_->derniereSauvegarde() : std::nullopt) {
         auto* l = donnees::texte(QStringLiteral("Dernière : ") + d->toString(QStringLiteral("dd/MM/yyyy à HH:mm")),
                                  cadre, 13, apparence::Ton::succes);
         l->setObjectName(QStringLiteral("derniereSauvegarde"));
@@ -195,12 +199,16 @@ QWidget* SauvegardeScreen::carteAutomatique() {
     auto* grille = new QGridLayout;
     grille->setHorizontalSpacing(8);
     grille->setVerticalSpacing(8);
-    const QString actuel = service_.intervalle();
+    const QString actuel = service_ ? service_->intervalle() : QString();
     int i = 0;
-    SauvegardeService* s = &service_;
+    SauvegardeService* s = service_;
     for (const auto& [libelle, cle] : donnees::choixIntervalles()) {
         auto* puce = new donnees::ChoixIntervalle(
-            libelle, cle == actuel, [s, cle = cle] { s->definirIntervalle(cle); }, cadre);
+            libelle, cle == actuel,
+            [s, cle = cle] {
+                if (s) s->definirIntervalle(cle);
+            },
+            cadre);
         grille->addWidget(puce, i / 6, i % 6);
         ++i;
     }
@@ -238,7 +246,7 @@ QWidget* SauvegardeScreen::carteFichiers() {
         return cadre;
     }
     const QStringList tous = chemins();
-    const bool serveur = service_.estDisponibleLocalement();
+    const bool serveur = this->serveur();
     auto* barre = new QHBoxLayout;
     const bool toutes = selection_.toutSelectionne(tous);
     auto* caseTout = new QToolButton(cadre);
@@ -285,7 +293,8 @@ QWidget* SauvegardeScreen::carteFichiers() {
 }
 
 void SauvegardeScreen::sauvegarderMaintenant() {
-    SauvegardeService* s = &service_;
+    if (!serveur()) return;
+    SauvegardeService* s = service_;
     tache::lancer(
         this, [s] { return s->sauvegarderMaintenant(); },
         [this, s](tache::Issue<std::optional<QString>> r) {
@@ -302,12 +311,13 @@ void SauvegardeScreen::sauvegarderMaintenant() {
 }
 
 void SauvegardeScreen::demanderSuppression(const QString& chemin) {
+    if (!serveur()) return;
     confirmer(
         this,
         {QStringLiteral("Supprimer cette sauvegarde ?"), donnees::nomFichier(chemin), QStringLiteral("Supprimer")},
         [this, chemin](bool oui) {
             if (!oui) return;
-            SauvegardeService* s = &service_;
+            SauvegardeService* s = service_;
             tache::lancer(
                 this, [s, chemin] { s->supprimer(chemin); },
                 [this](tache::Issue<std::monostate> r) {
@@ -318,14 +328,14 @@ void SauvegardeScreen::demanderSuppression(const QString& chemin) {
 }
 
 void SauvegardeScreen::supprimerSelection() {
-    if (selection_.vide()) return;
+    if (selection_.vide() || !service_) return;
     const QStringList choisis = selection_.chemins();
     confirmer(this,
               {QStringLiteral("Supprimer la sélection ?"), donnees::texteSuppressionSelection(choisis.size()),
                QStringLiteral("Supprimer")},
               [this, choisis](bool oui) {
                   if (!oui) return;
-                  SauvegardeService* s = &service_;
+                  SauvegardeService* s = service_;
                   tache::lancer(
                       this,
                       [s, choisis] {
@@ -340,13 +350,13 @@ void SauvegardeScreen::supprimerSelection() {
 }
 
 void SauvegardeScreen::toutSupprimer() {
-    if (fichiers_.isEmpty()) return;
+    if (fichiers_.isEmpty() || !service_) return;
     confirmer(this,
               {QStringLiteral("Tout supprimer ?"), donnees::texteToutSupprimer(fichiers_.size()),
                QStringLiteral("Tout supprimer")},
               [this](bool oui) {
                   if (!oui) return;
-                  SauvegardeService* s = &service_;
+                  SauvegardeService* s = service_;
                   tache::lancer(
                       this, [s] { s->supprimerTout(); },
                       [this](tache::Issue<std::monostate>) {

@@ -18,8 +18,9 @@ class SauvegardeService;
 class SauvegardeScreen : public QWidget {
     Q_OBJECT
 public:
-    // `drive` may be null (no cloud section).
-    SauvegardeScreen(SauvegardeService& service, GoogleDriveBackupService* drive, const Horloge& horloge,
+    // `service` may be null (a program without backups: shown as off the server post); `drive` may be
+    // null (no cloud section).
+    SauvegardeScreen(SauvegardeService* service, GoogleDriveBackupService* drive, const Horloge& horloge,
                      const QString& cle, QWidget* parent = nullptr);
 
     // Reads the folder again (after the first frame, a deletion, a backup, a refresh).
@@ -42,8 +43,9 @@ private:
     QWidget* carteAutomatique();
     QWidget* carteFichiers();
     QStringList chemins() const;
+    bool serveur() const;
 
-    SauvegardeService& service_;
+    SauvegardeService* service_;
     const Horloge& horloge_;
     QVBoxLayout* colonne_ = nullptr;
     QWidget* sectionDrive_ = nullptr;  // kept across rebuilds

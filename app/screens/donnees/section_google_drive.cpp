@@ -1,5 +1,6 @@
 #include "screens/donnees/section_google_drive.h"
 
+#include "core/theme/app_theme.h"
 #include "core/widgets/apparence.h"
 #include "core/widgets/barre_message.h"
 #include "core/widgets/icones.h"
@@ -73,7 +74,7 @@ void SectionGoogleDrive::reconstruire() {
     const bool expire = drive_.reconnexionRequise();
     auto* compte = new QHBoxLayout;
     auto* ic = new QLabel(this);
-    ic->setPixmap(icones::pixmap(expire ? icones::erreur : icones::coche, expire ? QColor(0xC62828) : QColor(0x2E7D32),
+    ic->setPixmap(icones::pixmap(expire ? icones::erreur : icones::coche, expire ? couleurs::erreur : couleurs::succes,
                                  20, devicePixelRatioF()));
     compte->addWidget(ic);
     compte->addWidget(texte(drive_.email().value_or(QStringLiteral("Compte connecté")), this, 14), 1);

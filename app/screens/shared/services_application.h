@@ -48,6 +48,8 @@ struct ServicesApplication {
     // The backups and restores of the server post; null in tests without them.
     SauvegardeService* sauvegarde = nullptr;
     GoogleDriveBackupService* googleDrive = nullptr;
+    // After a stored register closing: the cloud backup's trigger, started without waiting. Empty: none.
+    std::function<void()> apresArretCaisse;
     // The post's automatic printer; null in tests without one.
     ImpressionAutoService* impressionAuto = nullptr;
     std::function<void()> demarrerImpressionAuto;

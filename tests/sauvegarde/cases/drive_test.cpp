@@ -230,12 +230,32 @@ TEST_F(DriveTest, RenouvellementRefuseReconnexionRequise) {
     EXPECT_EQ(local->listeSauvegardes().size(), 1);
 }
 
+// After a closing: an upload only on the master post and with the switch on, whatever the frequency.
+TEST_F(DriveTest, ApresArretDeCaisse) {
+    ASSERT_TRUE(connecter());
+    drive->definirIntervalle(QStringLiteral("desactive"));
+    const auto envois = [this] { return faux.creations + faux.misesAJour; };
+    surTravailleur([this] { drive->notifierArretCaisse(); });
+    EXPECT_EQ(envois(), 0);
+    EXPECT_TRUE(local->listeSauvegardes().isEmpty());
+    maitre();
+    drive->definirApresArretCaisse(false);
+    surTravailleur([this] { drive->notifierArretCaisse(); });
+    EXPECT_EQ(envois(), 0);
+    drive->definirApresArretCaisse(true);
+    surTravailleur([this] { drive->notifierArretCaisse(); });
+    EXPECT_EQ(envois(), 1);
+    EXPECT_EQ(local->listeSauvegardes().size(), 1);
+    drive->definirIntervalle(QStringLiteral("quotidien"));
+}
+
 // Cancel during the local dump: the dump finishes and stays, nothing is sent.
 TEST_F(DriveTest, AnnulationPendantLeDump) {
     maitre();
     ASSERT_TRUE(connecter());
     auto verrou = connexionRoot();
-    verrou->executer(QStringLiteral("LOCK TABLES `%1`.boutiques WRITE").arg(baseDeTest()));
+    // A table the dump reads and the master-post check does not: the dump waits on it.
+    verrou->executer(QStringLiteral("LOCK TABLES `%1`.emballages WRITE").arg(baseDeTest()));
     auto fut = std::async(std::launch::async, [this] { return drive->sauvegarderMaintenant(); });
     ASSERT_TRUE(attendre([&] { return local->sauvegardeEnCours(); }, 15000));
     drive->annulerSauvegarde();

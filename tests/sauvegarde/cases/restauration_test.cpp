@@ -28,6 +28,10 @@ TEST_F(SauvegardeTest, AllerRetourAvecRattrapage) {
     migrationTemoin(87);
     migrationTemoin(88);  // beyond the schema the application knows
 
+    // The load recreates the procedures: the pairing account keeps its right to run them.
+    const QString droitsAvant = valeur(
+        QStringLiteral("SELECT COUNT(*) FROM mysql.procs_priv WHERE Db = DATABASE() AND User = 'tolvane_pairing'"));
+    ASSERT_NE(droitsAvant, QStringLiteral("0"));
     journal::Capture capture;
     int annonces = 0;
     QObject::connect(s.get(), &SauvegardeService::change, [&] { ++annonces; });
@@ -38,6 +42,9 @@ TEST_F(SauvegardeTest, AllerRetourAvecRattrapage) {
     EXPECT_FALSE(s->derniereErreur().has_value());
     EXPECT_FALSE(s->restaurationEnCours());
     EXPECT_EQ(annonces, 2);
+    EXPECT_EQ(valeur(QStringLiteral(
+                  "SELECT COUNT(*) FROM mysql.procs_priv WHERE Db = DATABASE() AND User = 'tolvane_pairing'")),
+              droitsAvant);
     const QString log = journalSauvegarde();
     const QStringList attendues{
         QStringLiteral("Restauration réussie depuis ") + *fichier,
@@ -215,7 +222,7 @@ TEST_F(SauvegardeTest, ConnexionCoupeePendantLeChargement) {
     sql(QStringLiteral("KILL CONNECTION ") + QString::number(id.toLongLong()));
     t.join();
     EXPECT_FALSE(resultat);
-    EXPECT_TRUE(s->derniereErreur()->startsWith(QStringLiteral("Restauration échouée (code ")))
-        << s->derniereErreur()->toStdString();
+    EXPECT_TRUE(s->derniereErreur().value_or(QString()).startsWith(QStringLiteral("Restauration échouée (code ")))
+        << s->derniereErreur().value_or(QString()).toStdString();
     EXPECT_FALSE(journalSauvegarde().contains(QStringLiteral("Restauration réussie")));
 }

@@ -22,6 +22,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -73,14 +74,18 @@ protected:
         QFile f(config(true).dossier + u'/' + nom);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(contenu);
+        // Written out first: the close would otherwise set the time of the write again.
+        ASSERT_TRUE(f.flush());
         f.setFileTime(quand, QFileDevice::FileModificationTime);
     }
-    // The main page at `taille`, on the data module's tab.
+    // The main page at `taille`, on the data module's tab; the window owns it.
     QWidget* ouvrir(QWidget& fenetre, QSize taille, int tab) {
         fenetre.resize(taille);
-        dash = std::make_unique<DashboardScreen>(
+        delete dash.data();
+        dash = new DashboardScreen(
             sv, false, [] {}, &fenetre);
         dash->resize(taille);
+        dash->show();  // a child added to a window already shown stays hidden
         fenetre.show();
         dash->naviguerVers(12, tab);
         testsupport::attendreRepos();
@@ -104,7 +109,7 @@ protected:
     Mdp mdp;
     std::unique_ptr<SauvegardeService> service;
     ServicesApplication sv;
-    std::unique_ptr<DashboardScreen> dash;
+    QPointer<DashboardScreen> dash;
 };
 
 QStringList textes(QWidget* w) {
@@ -130,6 +135,7 @@ TEST_F(DonneesEcrans, SauvegardeManuelleListeEtSuppressionDeLaSelection) {
     auto* barre = BarreMessage::courante(f.window());
     ASSERT_TRUE(barre);
     EXPECT_EQ(barre->texte(), QStringLiteral("Sauvegarde enregistrée : tolvane_2024-03-15_1030.sql"));
+    testsupport::attendreRepos();
     EXPECT_TRUE(textes(e).contains(QStringLiteral("Dernière : 15/03/2024 à 10:30")));
 
     fichier(QStringLiteral("tolvane_auto.sql"), "x", horloge.maintenant().addDays(-1));
@@ -157,6 +163,7 @@ TEST_F(DonneesEcrans, HorsDuPosteServeurBanniereEtActionsInertes) {
     auto* e = qobject_cast<SauvegardeScreen*>(ouvrir(f, testsupport::kPoste, 0));
     ASSERT_TRUE(e);
     ASSERT_TRUE(testsupport::attendre([&] { return e->fichiers().size() == 1; }));
+    testsupport::attendreRepos();  // the rebuilt rows are shown by a queued call
     EXPECT_TRUE(textes(e).contains(QStringLiteral("Disponible uniquement sur le poste serveur (MariaDB installé).")));
     EXPECT_FALSE(e->findChild<QPushButton*>(QStringLiteral("sauvegarderMaintenant"))->isEnabled());
     e->findChild<QToolButton*>(QStringLiteral("supprimerFichier"))->click();
@@ -251,7 +258,7 @@ TEST_P(RenduDonnees, SauvegardeEtRestauration) {
     capturer(f, QStringLiteral("restauration_confirmation"));
     repondre(f, QStringLiteral("Annuler"));
     testsupport::attendreRepos();
-    dash.reset();
+    delete dash.data();
 }
 
 INSTANTIATE_TEST_SUITE_P(Cas, RenduDonnees, ::testing::ValuesIn(testsupport::casRendu()), testsupport::nomCasRendu);
