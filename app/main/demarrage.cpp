@@ -15,10 +15,14 @@
 #include "services/auth_service.h"
 #include "services/credentials_service.h"
 #include "services/database_service.h"
+#include "services/google_drive_backup_service.h"
 #include "services/impression_auto_service.h"
+#include "services/parametres_service.h"
+#include "services/sauvegarde_service.h"
 #include "services/ticket_printer_service.h"
 #include "tolvane/plugin.h"
 #include "tolvane/secure_storage.h"
+#include "tolvane/url_launcher.h"
 #include "tolvane/window_manager.h"
 
 #include <QFileInfo>
@@ -26,6 +30,7 @@
 #include <QLocale>
 #include <QPixmap>
 #include <QPointer>
+#include <QThreadPool>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -176,7 +181,23 @@ public:
         sv.impressionAuto = impression;
         sv.demarrerImpressionAuto = [impression] { impression->init(); };
         sv.arreterImpressionAuto = [impression] { impression->arreter(); };
-        // The backup services plug in here when their part of the application exists.
+        motsDePasse_ = std::make_unique<MotsDePasseStockes>(*credentials_);
+        sauvegarde_ = new SauvegardeService(*motsDePasse_, *sv.horloge, ConfigSauvegarde::installation(), qApp);
+        sv.sauvegarde = sauvegarde_;
+        SauvegardeService* sauvegarde = sauvegarde_;
+        sv.sauvegarderAuto = [sauvegarde] { return sauvegarde->sauvegarderAuto(); };
+        parametres_ = std::make_unique<ParametresService>(db);
+        drive_ = new GoogleDriveBackupService(*sauvegarde_, parametres_.get(),
+                                              engine_->plugin<tolvane::SecureStoragePlugin>(), *sv.horloge,
+                                              ConfigDrive::installation(), qApp);
+        if (auto* url = engine_->plugin<tolvane::UrlLauncherPlugin>())
+            drive_->definirNavigateur(
+                [url](const QUrl& u) { (void)url->launch(u.toString(QUrl::FullyEncoded), nullptr); });
+        sv.googleDrive = drive_;
+        GoogleDriveBackupService* drive = drive_;
+        sv.apresArretCaisse = [drive] {
+            QThreadPool::globalInstance()->start([drive] { drive->notifierArretCaisse(); });
+        };
     }
 
     void chargerSession() override { auth_->chargerSession(); }
@@ -189,10 +210,9 @@ public:
     bool lireThemeSombre() override { return preferences::booleen(QStringLiteral("theme_mode"), false); }
     void appliquerStyleSysteme(bool sombre) override { TolvaneApp::_applySystemUiStyle(sombre); }
     bool sauvegardeDisponibleLocalement() override { return sauvegardeLocale(); }
-    // The local and cloud backup services start here on the server post, each with its 60-second
-    // check, once they exist.
-    void initSauvegarde() override {}
-    void initGoogleDrive() override {}
+    // The local and cloud backup services start here on the server post, each with its 60-second check.
+    void initSauvegarde() override { sauvegarde_->init(); }
+    void initGoogleDrive() override { drive_->init(); }
 
     void demarrerInterface(bool sombre) override {
         // The restored session is checked against its account whenever the database answers.
@@ -215,6 +235,10 @@ private:
     AuthService* auth_ = nullptr;
     SessionAuth* session_ = nullptr;
     std::unique_ptr<CredentialsService> credentials_;
+    std::unique_ptr<MotsDePasseStockes> motsDePasse_;
+    SauvegardeService* sauvegarde_ = nullptr;
+    std::unique_ptr<ParametresService> parametres_;
+    GoogleDriveBackupService* drive_ = nullptr;
     // Lives as long as the program: the steps are never destroyed.
     ServicesApplication services_;
     QPointer<QLabel> attente_;

@@ -103,6 +103,7 @@ DialogueSuperpose* DialogArret::ouvrir(QWidget* contexte, ParametresDialogArret 
         const ParametresDialogArret p = w->p_;
         *stocke = true;
         if (garde) garde->fermer(1);
+        if (p.apresArret) p.apresArret();
         if (p.onEnregistre) p.onEnregistre();
         if (p.onSnapshot) p.onSnapshot(s);
         finir();

@@ -29,6 +29,8 @@ struct ParametresDialogArret {
     QString caisseNom{};
     std::function<void()> onEnregistre{};
     std::function<void(const _ArretSnapshot&)> onSnapshot{};
+    // After a stored closing, started without waiting for it (the cloud backup of the master post).
+    std::function<void()> apresArret{};
     // Dates the closing's snapshot (its ticket and document); the screen hands down its own.
     const Horloge* horloge = &Horloge::systeme();
 };

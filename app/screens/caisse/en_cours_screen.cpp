@@ -620,6 +620,7 @@ void EnCoursScreen::_faireLArret() {
                                     BarreMessage::succes(garde, QStringLiteral("Arret de caisse enregistre"));
                                 },
                             .onSnapshot = [recu](const _ArretSnapshot& s) { *recu = s; },
+                            .apresArret = apresArret_,
                             .horloge = &horloge_};
     DialogArret::ouvrir(this, std::move(p), *service_, session_, [garde, recu] {
         if (!garde) return;

@@ -16,6 +16,7 @@
 #include <QMap>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 
 class DatabaseService;
@@ -32,6 +33,8 @@ public:
     EnCoursScreen(DatabaseService* db, const SessionUtilisateur* session, QWidget* parent = nullptr,
                   const Horloge& horloge = Horloge::systeme());
     ~EnCoursScreen() override;
+    // Run after each closing stored from this screen, without waiting for it.
+    void definirApresArret(std::function<void()> f) { apresArret_ = std::move(f); }
 
     void _charger();
     void _chargerCaissesActives();
@@ -79,6 +82,7 @@ private:
     DatabaseService* db_;
     const SessionUtilisateur* session_;
     const Horloge& horloge_;
+    std::function<void()> apresArret_;
     std::optional<CaisseService> service_;
     std::optional<qint64> caissePropre_;
     std::optional<qint64> caisseChoisie_;

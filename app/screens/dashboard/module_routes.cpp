@@ -17,6 +17,8 @@
 #include "screens/commandes/commandes_non_encaissees_screen.h"
 #include "screens/commandes/commandes_serveurs_screen.h"
 #include "screens/commandes/mes_commandes_serveur_screen.h"
+#include "screens/donnees/restauration_screen.h"
+#include "screens/donnees/sauvegarde_screen.h"
 #include "screens/encaissement/caisse_encaissement_screen.h"
 #include "screens/fournisseurs/compte_fournisseur_screen.h"
 #include "screens/impression/file_impression_screen.h"
@@ -215,7 +217,9 @@ const std::vector<Route>& table() {
             // Module 11, register
             {11, 0, "EnCoursScreen", 1101, 0, usuel,
              [](const ServicesApplication& sv, const QString& cle) {
-                 return avecCle(new EnCoursScreen(sv.db, sv.session, nullptr, *sv.horloge), cle);
+                 auto* e = new EnCoursScreen(sv.db, sv.session, nullptr, *sv.horloge);
+                 e->definirApresArret(sv.apresArretCaisse);
+                 return avecCle(e, cle);
              }},
             {11, 1, "VersementBancaireScreen", 1104, 0, usuel,
              [](const ServicesApplication& sv, const QString& cle) {
@@ -260,8 +264,14 @@ const std::vector<Route>& table() {
             {8, 1, "RevenusScreen", 0, 0, usuel, {}},
             {8, 2, "TopProduitsScreen", 0, 0, usuel, {}},
             // Module 12, data
-            {12, 0, "SauvegardeScreen", 1201, 0, usuel, {}},
-            {12, 1, "RestaurationScreen", 1205, 0, usuel, {}},
+            {12, 0, "SauvegardeScreen", 1201, 0, usuel,
+             [](const ServicesApplication& sv, const QString& cle) -> QWidget* {
+                 return new SauvegardeScreen(sv.sauvegarde, sv.googleDrive, *sv.horloge, cle);
+             }},
+            {12, 1, "RestaurationScreen", 1205, 0, usuel,
+             [](const ServicesApplication& sv, const QString& cle) -> QWidget* {
+                 return new RestaurationScreen(sv.sauvegarde, sv.googleDrive, *sv.dialogues, cle);
+             }},
             {12, 2, "ExportScreen", 1202, 0, usuel, {}},
             {12, 3, "ImportScreen", 1203, 0, usuel, {}},
             {12, 4, "OrvikImportScreen", 1206, 0, usuel, {}},

@@ -18,9 +18,11 @@ class WindowManagerPlugin;
 }
 class DatabaseService;
 class DialoguesSysteme;
+class GoogleDriveBackupService;
 class Horloge;
 class ImpressionAutoService;
 class QWidget;
+class SauvegardeService;
 class SessionShell;
 
 // The defaults of ServicesApplication, out of line so that its header needs neither class.
@@ -43,6 +45,11 @@ struct ServicesApplication {
     std::function<bool()> estServeurSauvegarde;
     // The automatic backup (blocking; run on a worker). Empty: no backup service.
     std::function<bool()> sauvegarderAuto;
+    // The backups and restores of the server post; null in tests without them.
+    SauvegardeService* sauvegarde = nullptr;
+    GoogleDriveBackupService* googleDrive = nullptr;
+    // After a stored register closing: the cloud backup's trigger, started without waiting. Empty: none.
+    std::function<void()> apresArretCaisse;
     // The post's automatic printer; null in tests without one.
     ImpressionAutoService* impressionAuto = nullptr;
     std::function<void()> demarrerImpressionAuto;

@@ -19,6 +19,7 @@ QString clients(const ThemeTolvane& t);
 QString commandes(const ThemeTolvane& t);
 QString dashboard(const ThemeTolvane& t);
 QString depenses(const ThemeTolvane& t);
+QString donnees(const ThemeTolvane& t);
 QString encaissement(const ThemeTolvane& t);
 QString fournisseurs(const ThemeTolvane& t);
 QString impression(const ThemeTolvane& t);

@@ -1,0 +1,162 @@
+#include "screens/donnees/composants_donnees.h"
+
+#include "core/theme/app_theme.h"
+#include "core/widgets/apparence.h"
+#include "core/widgets/icones.h"
+#include "screens/donnees/etat_sauvegarde.h"
+
+#include <QDateTime>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace donnees {
+
+namespace {
+
+QLabel* pictogramme(icones::Glyphe g, const QColor& c, int taille, QWidget* parent) {
+    auto* l = new QLabel(parent);
+    l->setPixmap(icones::pixmap(g, c, taille, parent->devicePixelRatioF()));
+    l->setFixedSize(taille, taille);
+    return l;
+}
+
+QColor couleurTon(apparence::Ton t) {
+    const bool sombre = AppTheme::courant().sombre;
+    switch (t) {
+        case apparence::Ton::succes:
+            return sombre ? couleurs::succes.lighter(160) : couleurs::succes;
+        case apparence::Ton::erreur:
+            return sombre ? couleurs::erreur.lighter(160) : couleurs::erreur;
+        case apparence::Ton::avertissement:
+            return couleurs::orange;
+        default:
+            return accent();
+    }
+}
+
+}  // namespace
+
+QColor accent() {
+    const ThemeTolvane& t = AppTheme::courant();
+    return t.primaire.lighter(t.sombre ? 150 : 100);
+}
+
+QLabel* texte(const QString& t, QWidget* parent, int taille, apparence::Ton ton) {
+    auto* l = new QLabel(t, parent);
+    l->setWordWrap(true);
+    apparence::texte(l, taille);
+    if (ton != apparence::Ton::aucun) apparence::ton(l, ton);
+    return l;
+}
+
+void vider(QLayout* l) {
+    while (QLayoutItem* it = l->takeAt(0)) {
+        if (QWidget* w = it->widget()) {
+            w->hide();
+            w->deleteLater();
+        }
+        if (QLayout* sous = it->layout()) vider(sous);
+        delete it;
+    }
+}
+
+BanniereServeurRequis::BanniereServeurRequis(QWidget* parent) : QFrame(parent) {
+    setObjectName(QStringLiteral("banniereServeurRequis"));
+    auto* h = new QHBoxLayout(this);
+    h->setContentsMargins(14, 10, 14, 10);
+    h->setSpacing(10);
+    h->addWidget(pictogramme(icones::ordinateur, couleurTon(apparence::Ton::avertissement), 20, this));
+    auto* t = new QLabel(QStringLiteral("Disponible uniquement sur le poste serveur (MariaDB installé)."), this);
+    t->setWordWrap(true);
+    apparence::texte(t, 13, 600);
+    apparence::ton(t, apparence::Ton::avertissement);
+    h->addWidget(t, 1);
+}
+
+FichierTile::FichierTile(const QFileInfo& fichier, bool modeRestauration, bool selectionne,
+                         std::function<void()> onSelection, std::function<void()> onSupprimer,
+                         std::function<void()> onRestaurer, QWidget* parent)
+    : QFrame(parent), onSelection_(std::move(onSelection)) {
+    setObjectName(QStringLiteral("fichierTile"));
+    setProperty("selectionne", selectionne);
+    setProperty("chemin", fichier.absoluteFilePath());
+    if (onSelection_) setCursor(Qt::PointingHandCursor);
+    auto* h = new QHBoxLayout(this);
+    h->setContentsMargins(8, 8, 8, 8);
+    h->setSpacing(10);
+    if (onSelection_) {
+        auto* c = new QToolButton(this);
+        c->setObjectName(QStringLiteral("caseFichier"));
+        c->setProperty("variante", "icone");
+        c->setIcon(
+            icones::icone(selectionne ? icones::caseCochee : icones::caseVide, couleurTon(apparence::Ton::accent)));
+        c->setIconSize(QSize(22, 22));
+        QObject::connect(c, &QToolButton::clicked, this, [this] { onSelection_(); });
+        h->addWidget(c);
+    } else {
+        h->addSpacing(4);
+    }
+    const bool automatique = estAutomatique(fichier.fileName());
+    h->addWidget(automatique ? pictogramme(icones::horloge, couleurTon(apparence::Ton::succes), 24, this)
+                             : pictogramme(icones::devis, couleurTon(apparence::Ton::accent), 24, this));
+    auto* v = new QVBoxLayout;
+    v->setSpacing(2);
+    auto* nom = new QLabel(nomFichier(fichier.fileName()), this);
+    nom->setObjectName(QStringLiteral("nomFichier"));
+    apparence::texte(nom, 14, 600);
+    auto* detail = new QLabel(fichier.lastModified().toString(QStringLiteral("dd/MM/yyyy HH:mm")) +
+                                  QStringLiteral("  •  ") + formatTaille(fichier.size()),
+                              this);
+    apparence::texte(detail, 12);
+    apparence::ton(detail, apparence::Ton::secondaire);
+    v->addWidget(nom);
+    v->addWidget(detail);
+    h->addLayout(v, 1);
+    auto* action = new QToolButton(this);
+    action->setProperty("variante", "icone");
+    action->setIconSize(QSize(22, 22));
+    if (modeRestauration) {
+        action->setObjectName(QStringLiteral("restaurerFichier"));
+        action->setToolTip(QStringLiteral("Restaurer depuis ce fichier"));
+        action->setIcon(icones::icone(icones::retourCirculaire, couleurTon(apparence::Ton::avertissement)));
+        QObject::connect(action, &QToolButton::clicked, this, [f = std::move(onRestaurer)] {
+            if (f) f();
+        });
+    } else {
+        action->setObjectName(QStringLiteral("supprimerFichier"));
+        action->setToolTip(QStringLiteral("Supprimer ce fichier"));
+        action->setIcon(icones::icone(icones::corbeille, couleurTon(apparence::Ton::erreur)));
+        QObject::connect(action, &QToolButton::clicked, this, [f = std::move(onSupprimer)] {
+            if (f) f();
+        });
+    }
+    h->addWidget(action);
+}
+
+void FichierTile::mouseReleaseEvent(QMouseEvent* e) {
+    if (onSelection_ && e->button() == Qt::LeftButton && rect().contains(e->position().toPoint())) onSelection_();
+    QFrame::mouseReleaseEvent(e);
+}
+
+ChoixIntervalle::ChoixIntervalle(const QString& libelle, bool selectionne, std::function<void()> onTap, QWidget* parent)
+    : QFrame(parent), onTap_(std::move(onTap)) {
+    setObjectName(QStringLiteral("choixIntervalle"));
+    setProperty("selectionne", selectionne);
+    setProperty("libelle", libelle);
+    setCursor(Qt::PointingHandCursor);
+    auto* h = new QHBoxLayout(this);
+    h->setContentsMargins(12, 5, 12, 5);
+    auto* t = new QLabel(libelle, this);
+    t->setObjectName(QStringLiteral("libelleIntervalle"));
+    h->addWidget(t);
+}
+
+void ChoixIntervalle::mouseReleaseEvent(QMouseEvent* e) {
+    if (onTap_ && e->button() == Qt::LeftButton && rect().contains(e->position().toPoint())) onTap_();
+    QFrame::mouseReleaseEvent(e);
+}
+
+}  // namespace donnees

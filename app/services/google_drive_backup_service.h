@@ -1,0 +1,168 @@
+#pragma once
+// One compressed copy of the latest backup on a cloud drive (Google Drive): the backup account, its
+// consent (installed-application flow: a loopback redirect on 127.0.0.1 only, a random `state`
+// checked, PKCE S256, one redirect accepted, a time limit), the scheduled and on-demand uploads of
+// the master post, and the restore accounts from which any post updates its data.
+//
+// Tokens live only in the encrypted per-user store. The authorisation, token and API addresses and
+// the OAuth client are installation settings. The operations block their caller (a worker thread);
+// the flags may be read from any thread and changes are announced by `change()`.
+
+#include "core/utils/horloge.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QJsonArray>
+#include <QList>
+#include <QMutex>
+#include <QObject>
+#include <QString>
+#include <QUrl>
+
+#include <atomic>
+#include <functional>
+#include <optional>
+
+namespace tolvane {
+class SecureStoragePlugin;
+}
+class ParametresService;
+class QNetworkReply;
+class QTimer;
+class SauvegardeService;
+
+struct ConfigDrive {
+    QString clientId;
+    QString clientSecret;
+    QString adresseAutorisation = QStringLiteral("https://accounts.google.com/o/oauth2/v2/auth");
+    QString adresseJeton = QStringLiteral("https://oauth2.googleapis.com/token");
+    QString adresseApi = QStringLiteral("https://www.googleapis.com/");
+    int delaiConsentementMs = 5 * 60 * 1000;
+    int delaiRequeteMs = 120 * 1000;
+    // From the installation settings (gdrive_client_id, gdrive_client_secret, gdrive_adresse_autorisation,
+    // gdrive_adresse_jeton, gdrive_adresse_api); an empty value keeps the default.
+    static ConfigDrive installation();
+};
+
+struct CompteDriveRestauration {
+    QString email;
+    QString label;
+};
+
+// gzip of a whole byte sequence (level 6, window 15, memory level 8) and its inverse; the inverse
+// throws ErreurMetier on data that are not gzip.
+QByteArray compresserGzip(const QByteArray& donnees);
+QByteArray decompresserGzip(const QByteArray& donnees);
+
+class GoogleDriveBackupService : public QObject {
+    Q_OBJECT
+public:
+    static inline const QString kNomFichier = QStringLiteral("tolvane_sauvegarde.sql.gz");
+
+    GoogleDriveBackupService(SauvegardeService& sauvegarde, ParametresService* parametres,
+                             tolvane::SecureStoragePlugin* stockage, const Horloge& horloge,
+                             ConfigDrive config = ConfigDrive::installation(), QObject* parent = nullptr);
+    ~GoogleDriveBackupService() override;
+
+    // Opens an address in the user's browser (the consent page).
+    void definirNavigateur(std::function<void(const QUrl&)> f) { navigateur_ = std::move(f); }
+    // This computer's network host name.
+    void definirNomHote(std::function<QString()> f) { nomHote_ = std::move(f); }
+
+    void init();  // UI thread
+    void dispose();
+    bool connecter();
+    void deconnecter();
+    bool sauvegarderMaintenant();
+    void notifierArretCaisse();
+    bool estPosteMaitre();
+    std::optional<QString> getPosteMaitreActuel();
+    bool designerCePosteCommeMaitre();
+    void definirIntervalle(const QString& cle);
+    void definirApresArretCaisse(bool oui);
+    void annulerSauvegarde();
+    void verifierEtSauvegarderSiNecessaire();
+
+    QList<CompteDriveRestauration> listerComptesRestauration();
+    std::optional<QString> connecterCompteRestauration();
+    void confirmerAjoutCompteRestauration(const QString& label);
+    void annulerAjoutCompteRestauration();
+    void supprimerCompteRestauration(const QString& email);
+    void renommerCompteRestauration(const QString& email, const QString& label);
+    bool mettreAJourLesDonneesDepuisCompte(const QString& email);
+    void annulerMiseAJour();
+
+    bool connecte() const;
+    std::optional<QString> email() const;
+    bool envoiEnCours() const;
+    bool miseAJourEnCours() const;
+    bool reconnexionRequise() const;
+    std::optional<QString> derniereErreur() const;
+    std::optional<QDateTime> derniereSauvegardeEnLigne() const;
+    QString intervalle() const;
+    bool apresArretCaisse() const;
+
+signals:
+    void change();
+
+private:
+    struct Jetons {
+        QString acces;
+        QString renouvellement;
+    };
+    struct Reponse {
+        int statut = 0;
+        QByteArray corps;
+        QString erreur;  // network failure or HTTP error text
+        bool ok() const { return erreur.isEmpty() && statut >= 200 && statut < 300; }
+    };
+    enum class Canal { aucun, envoi, miseAJour };
+
+    Jetons _consentement();
+    std::optional<QString> _clientDepuisToken(const QString& refreshToken, bool estComptePrincipal);
+    std::optional<QString> _client();
+    std::optional<QString> _trouverFichierExistant(const QString& acces, Canal canal);
+    std::optional<QString> _emailDuCompte(const QString& acces, Canal canal);
+    bool _executerMiseAJour(const QString& acces);
+    QJsonArray _lireRegistreComptes();
+    void _ecrireRegistreComptes(const QJsonArray& comptes);
+    Reponse _requete(const QByteArray& methode, const QUrl& url, const QByteArray& corps, const QByteArray& type,
+                     const QString& acces, Canal canal);
+    QUrl _api(const QString& chemin, const QList<std::pair<QString, QString>>& requete, bool media = false) const;
+    std::optional<QString> _lire(const QString& cle) const;
+    void _ecrire(const QString& cle, const QString& valeur);
+    void _supprimer(const QString& cle);
+    void _definirErreur(const std::optional<QString>& e);
+
+    SauvegardeService& sauvegarde_;
+    ParametresService* parametres_;
+    tolvane::SecureStoragePlugin* stockage_;
+    const Horloge& horloge_;
+    ConfigDrive config_;
+    std::function<void(const QUrl&)> navigateur_;
+    std::function<QString()> nomHote_;
+
+    mutable QMutex etat_;
+    std::optional<QString> emailCompteEnAttente_;
+    std::optional<QString> jetonCompteEnAttente_;
+    bool connecte_ = false;
+    std::optional<QString> email_;
+    bool envoiEnCours_ = false;
+    bool miseAJourEnCours_ = false;
+    std::optional<QString> derniereErreur_;
+    std::optional<QDateTime> derniereSauvegardeEnLigne_;
+    QString intervalle_ = QStringLiteral("quotidien");
+    bool apresArretCaisse_ = true;
+    bool reconnexionRequise_ = false;
+    std::atomic<bool> annulationEnvoiDemandee_{false};
+    std::atomic<bool> annulationMiseAJourDemandee_{false};
+    // The request in flight of each job, aborted to cancel it.
+    QNetworkReply* requeteEnvoi_ = nullptr;
+    QNetworkReply* requeteMiseAJour_ = nullptr;
+    bool clientEnvoi_ = false;
+    bool clientMiseAJour_ = false;
+    // The local dump of an upload that failed: the next scheduled attempt sends it again while it is
+    // recent, instead of dumping anew every minute.
+    std::optional<std::pair<QString, QDateTime>> dumpEnAttente_;
+    QTimer* minuteur_ = nullptr;
+};

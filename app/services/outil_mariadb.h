@@ -1,0 +1,37 @@
+#pragma once
+// One run of a MariaDB command-line tool (dump or client) as a child process: program and argument
+// list, never a shell. The password travels in an option file of mode 0600 inside a private folder of
+// mode 0700, named first on the command line (--defaults-extra-file) and deleted when the run ends;
+// it never stands in an argument, the environment or a log line.
+//
+// The run blocks the calling thread; `annulation` is looked at while the tool runs and, once set,
+// ends the tool (SIGTERM, then SIGKILL), so a cancel from another thread never touches the process
+// object itself.
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <atomic>
+#include <functional>
+
+struct ResultatOutil {
+    int code = -1;         // the tool's exit code (-1 when it crashed or was ended)
+    bool termine = false;  // it ended by itself (not killed)
+    QString erreurs;       // its standard error, UTF-8 with malformed bytes replaced
+    QString sortie;        // its standard output
+};
+
+struct LancementOutil {
+    QString programme;
+    QString motDePasse;
+    QString fichierCA;      // the CA of the server's certificate; empty: the tool's default
+    QStringList arguments;  // everything but the option file
+    QString entree;         // a file streamed to its standard input; empty: none (closed at once)
+    const std::atomic<bool>* annulation = nullptr;
+    // Called with the child's process id once it runs (tests watch its command line).
+    std::function<void(qint64)> demarre;
+};
+
+// Throws ErreurMetier when the tool cannot be started or the input file cannot be read.
+ResultatOutil executerOutil(const LancementOutil& l);

@@ -1,0 +1,353 @@
+#include "faux_drive.h"
+#include "sauvegarde_fixture.h"
+
+#include "secure_storage/secure_storage_plugin.h"
+#include "services/google_drive_backup_service.h"
+#include "services/parametres_service.h"
+
+#include <QCoreApplication>
+#include <QTcpSocket>
+
+#include <future>
+#include <thread>
+
+using namespace testsupport;
+
+namespace {
+
+// Runs a blocking call of the service on a worker while the main thread serves the fake drive.
+template <class F>
+auto surTravailleur(F f) {
+    auto fut = std::async(std::launch::async, std::move(f));
+    EXPECT_TRUE(attendre([&] { return fut.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 60000));
+    return fut.get();
+}
+
+class DriveTest : public SauvegardeTest {
+protected:
+    void SetUp() override {
+        SauvegardeTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS")) GTEST_SKIP() << "pas de Secret Service";
+        stockage = std::make_unique<KeychainStorage>(
+            QStringLiteral("TOLVANE-drive-%1-%2")
+                .arg(QCoreApplication::applicationPid())
+                .arg(QString::fromUtf8(::testing::UnitTest::GetInstance()->current_test_info()->name())));
+        local = service();
+        parametres = std::make_unique<ParametresService>(db());
+        ConfigDrive c;
+        c.clientId = QStringLiteral("123456789012-essai.apps.test");
+        c.clientSecret = QStringLiteral("secret-essai");
+        c.adresseAutorisation = faux.base() + QStringLiteral("auth");
+        c.adresseJeton = faux.base() + QStringLiteral("token");
+        c.adresseApi = faux.base();
+        c.delaiConsentementMs = 20000;
+        config = c;
+        drive = creer();
+    }
+    void TearDown() override {
+        if (stockage)
+            for (const char* cle :
+                 {"gdrive_refresh_token", "gdrive_email", "gdrive_file_id_gz", "gdrive_comptes_restauration"})
+                stockage->remove(QString::fromLatin1(cle));
+        SauvegardeTest::TearDown();
+    }
+    std::unique_ptr<GoogleDriveBackupService> creer() {
+        auto d = std::make_unique<GoogleDriveBackupService>(*local, parametres.get(), stockage.get(), horloge_, config);
+        d->definirNomHote([] { return QStringLiteral("poste-serveur"); });
+        // The browser: reads the consent address, then follows the redirect with the code (or with the
+        // answer the test chose), on the main thread.
+        d->definirNavigateur([this](const QUrl& u) {
+            const QUrlQuery q(u.query());
+            consentement = u;
+            faux.defi = q.queryItemValue(QStringLiteral("code_challenge"));
+            const QString etat = etatRenvoye.value_or(q.queryItemValue(QStringLiteral("state"), QUrl::FullyDecoded));
+            const QUrl retour(q.queryItemValue(QStringLiteral("redirect_uri"), QUrl::FullyDecoded));
+            if (!suivreRedirection) return;
+            QMetaObject::invokeMethod(qApp, [retour, etat] {
+                auto* s = new QTcpSocket(qApp);
+                QObject::connect(s, &QTcpSocket::connected, s, [s, etat] {
+                    s->write("GET /?code=code-1&state=" + QUrl::toPercentEncoding(etat) +
+                             " HTTP/1.1\r\nHost: x\r\n\r\n");
+                });
+                QObject::connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
+                s->connectToHost(retour.host(), quint16(retour.port()));
+            });
+        });
+        return d;
+    }
+    std::optional<QString> lireStockage(const char* cle) {
+        const tolvane::StorageRead r = stockage->read(QString::fromLatin1(cle));
+        return r.found ? std::optional<QString>(r.value) : std::nullopt;
+    }
+    bool connecter() {
+        return surTravailleur([this] { return drive->connecter(); });
+    }
+    void maitre() { ASSERT_TRUE(parametres->definirPosteMaitreSauvegarde(QStringLiteral("poste-serveur"))); }
+
+    FauxDrive faux;
+    std::unique_ptr<KeychainStorage> stockage;
+    std::unique_ptr<SauvegardeService> local;
+    std::unique_ptr<ParametresService> parametres;
+    ConfigDrive config;
+    std::unique_ptr<GoogleDriveBackupService> drive;
+    QUrl consentement;
+    std::optional<QString> etatRenvoye;
+    bool suivreRedirection = true;
+};
+
+struct CasConnexion {
+    const char* nom;
+    bool renouvellement;
+    bool identiteEchoue;
+    bool reussie;
+    QString erreur;
+    QString emailStocke;
+};
+std::ostream& operator<<(std::ostream& o, const CasConnexion& c) { return o << c.nom; }
+const CasConnexion kConnexions[] = {
+    {"avec_jeton", true, false, true, {}, QStringLiteral("gerant@maquis.test")},
+    {"sans_adresse", true, true, true, {}, {}},
+    {"sans_jeton_de_renouvellement",
+     false,
+     false,
+     false,
+     QStringLiteral("Google n'a pas renvoyé de jeton de renouvellement."),
+     {}},
+};
+class ConnexionDrive : public DriveTest, public ::testing::WithParamInterface<CasConnexion> {};
+
+}  // namespace
+
+TEST_P(ConnexionDrive, JetonsDansLeStockageSecret) {
+    const CasConnexion& cas = GetParam();
+    faux.donnerRenouvellement = cas.renouvellement;
+    faux.identiteEchoue = cas.identiteEchoue;
+    EXPECT_EQ(connecter(), cas.reussie);
+    EXPECT_TRUE(faux.verificateurJuste);
+    const QUrlQuery q(consentement.query());
+    EXPECT_EQ(q.queryItemValue(QStringLiteral("code_challenge_method")), QStringLiteral("S256"));
+    EXPECT_EQ(QUrl(q.queryItemValue(QStringLiteral("redirect_uri"), QUrl::FullyDecoded)).host(),
+              QStringLiteral("127.0.0.1"));
+    EXPECT_GE(q.queryItemValue(QStringLiteral("state")).size(), 16);
+    EXPECT_EQ(q.queryItemValue(QStringLiteral("scope"), QUrl::FullyDecoded),
+              QStringLiteral("https://www.googleapis.com/auth/drive.file"));
+    EXPECT_EQ(drive->connecte(), cas.reussie);
+    EXPECT_EQ(drive->derniereErreur().value_or(QString()), cas.erreur);
+    EXPECT_EQ(lireStockage("gdrive_refresh_token"),
+              cas.reussie ? std::optional<QString>(QStringLiteral("rt-1")) : std::nullopt);
+    EXPECT_EQ(lireStockage("gdrive_email").value_or(QString()), cas.emailStocke);
+    EXPECT_EQ(drive->email().value_or(QString()), cas.emailStocke);
+}
+INSTANTIATE_TEST_SUITE_P(Cas, ConnexionDrive, ::testing::ValuesIn(kConnexions),
+                         [](const auto& i) { return std::string(i.param.nom); });
+
+// A redirect whose state is not the one sent is refused, and the listener takes no second one.
+TEST_F(DriveTest, EtatFalsifieRefuse) {
+    etatRenvoye = QStringLiteral("pas-le-bon");
+    EXPECT_FALSE(connecter());
+    EXPECT_EQ(drive->derniereErreur(), QStringLiteral("Connexion Google échouée : réponse de connexion invalide"));
+    EXPECT_FALSE(lireStockage("gdrive_refresh_token").has_value());
+    EXPECT_FALSE(faux.requetes.contains(QStringLiteral("POST /token")));
+    QTcpSocket s;
+    s.connectToHost(
+        QStringLiteral("127.0.0.1"),
+        quint16(QUrl(QUrlQuery(consentement.query()).queryItemValue(QStringLiteral("redirect_uri"), QUrl::FullyDecoded))
+                    .port()));
+    EXPECT_FALSE(s.waitForConnected(2000));
+}
+
+TEST_F(DriveTest, ConsentementSansReponseExpire) {
+    config.delaiConsentementMs = 300;
+    drive = creer();
+    suivreRedirection = false;
+    EXPECT_FALSE(connecter());
+    EXPECT_EQ(drive->derniereErreur(), QStringLiteral("Connexion Google échouée : délai de connexion dépassé"));
+}
+
+// The first upload creates the file and keeps its id; the next replaces the same file; what the drive
+// holds is the gzip of the local backup.
+TEST_F(DriveTest, CreationPuisMiseAJourDuMemeFichier) {
+    maitre();
+    ASSERT_TRUE(connecter());
+    ASSERT_TRUE(surTravailleur([this] { return drive->sauvegarderMaintenant(); }))
+        << drive->derniereErreur().value_or(QString()).toStdString();
+    EXPECT_EQ(faux.creations, 1);
+    EXPECT_EQ(faux.dernierNomMeta, GoogleDriveBackupService::kNomFichier);
+    EXPECT_EQ(lireStockage("gdrive_file_id_gz"), QStringLiteral("f1"));
+    const QList<QFileInfo> locales = local->listeSauvegardes();
+    ASSERT_EQ(locales.size(), 1);
+    EXPECT_EQ(decompresserGzip(faux.fichiers.value(QStringLiteral("f1"))), lire(locales.first().absoluteFilePath()));
+    EXPECT_EQ(drive->derniereSauvegardeEnLigne(), horloge_.maintenant());
+
+    sql(QStringLiteral("UPDATE boutiques SET nom = 'Après envoi' WHERE id = 1"));
+    horloge_.regler(horloge_.maintenant().addSecs(120));
+    ASSERT_TRUE(surTravailleur([this] { return drive->sauvegarderMaintenant(); }));
+    EXPECT_EQ(faux.creations, 1);
+    EXPECT_EQ(faux.misesAJour, 1);
+    EXPECT_TRUE(decompresserGzip(faux.fichiers.value(QStringLiteral("f1"))).contains("Après envoi"));
+}
+
+// A stored id whose file is gone is dropped, and the search finds the file another installation made.
+TEST_F(DriveTest, IdentifiantPerimeAbandonneEtRecherche) {
+    maitre();
+    ASSERT_TRUE(connecter());
+    stockage->write(QStringLiteral("gdrive_file_id_gz"), QStringLiteral("disparu"));
+    faux.fichiers.insert(QStringLiteral("autre"), compresserGzip("ancien"));
+    ASSERT_TRUE(surTravailleur([this] { return drive->sauvegarderMaintenant(); }))
+        << drive->derniereErreur().value_or(QString()).toStdString();
+    EXPECT_EQ(faux.creations, 0);
+    EXPECT_EQ(faux.misesAJour, 1);
+    EXPECT_NE(faux.fichiers.value(QStringLiteral("autre")), compresserGzip("ancien"));
+    EXPECT_FALSE(lireStockage("gdrive_file_id_gz").has_value());
+}
+
+TEST_F(DriveTest, PosteNonMaitreRefuse) {
+    ASSERT_TRUE(connecter());
+    EXPECT_FALSE(surTravailleur([this] { return drive->sauvegarderMaintenant(); }));
+    EXPECT_EQ(drive->derniereErreur(),
+              QStringLiteral("Ce poste n'est pas désigné comme responsable de la sauvegarde en ligne."));
+    EXPECT_TRUE(local->listeSauvegardes().isEmpty());
+}
+
+// A refused refresh asks for a reconnection; a new connection clears it.
+TEST_F(DriveTest, RenouvellementRefuseReconnexionRequise) {
+    maitre();
+    ASSERT_TRUE(connecter());
+    faux.refuserRenouvellement = true;
+    EXPECT_FALSE(surTravailleur([this] { return drive->sauvegarderMaintenant(); }));
+    EXPECT_TRUE(drive->reconnexionRequise());
+    EXPECT_EQ(drive->derniereErreur(), QStringLiteral("Connexion Google expirée — reconnecte le compte."));
+    EXPECT_EQ(faux.envoisRecus, 0);
+    // While it fails, the next attempts send the same recent dump instead of a new one each time.
+    horloge_.regler(horloge_.maintenant().addSecs(60));
+    EXPECT_FALSE(surTravailleur([this] { return drive->sauvegarderMaintenant(); }));
+    EXPECT_EQ(local->listeSauvegardes().size(), 1);
+    faux.refuserRenouvellement = false;
+    ASSERT_TRUE(connecter());
+    EXPECT_FALSE(drive->reconnexionRequise());
+    ASSERT_TRUE(surTravailleur([this] { return drive->sauvegarderMaintenant(); }));
+    EXPECT_EQ(local->listeSauvegardes().size(), 1);
+}
+
+// After a closing: an upload only on the master post and with the switch on, whatever the frequency.
+TEST_F(DriveTest, ApresArretDeCaisse) {
+    ASSERT_TRUE(connecter());
+    drive->definirIntervalle(QStringLiteral("desactive"));
+    const auto envois = [this] { return faux.creations + faux.misesAJour; };
+    surTravailleur([this] { drive->notifierArretCaisse(); });
+    EXPECT_EQ(envois(), 0);
+    EXPECT_TRUE(local->listeSauvegardes().isEmpty());
+    maitre();
+    drive->definirApresArretCaisse(false);
+    surTravailleur([this] { drive->notifierArretCaisse(); });
+    EXPECT_EQ(envois(), 0);
+    drive->definirApresArretCaisse(true);
+    surTravailleur([this] { drive->notifierArretCaisse(); });
+    EXPECT_EQ(envois(), 1);
+    EXPECT_EQ(local->listeSauvegardes().size(), 1);
+    drive->definirIntervalle(QStringLiteral("quotidien"));
+}
+
+// Cancel during the local dump: the dump finishes and stays, nothing is sent.
+TEST_F(DriveTest, AnnulationPendantLeDump) {
+    maitre();
+    ASSERT_TRUE(connecter());
+    auto verrou = connexionRoot();
+    // A table the dump reads and the master-post check does not: the dump waits on it.
+    verrou->executer(QStringLiteral("LOCK TABLES `%1`.emballages WRITE").arg(baseDeTest()));
+    auto fut = std::async(std::launch::async, [this] { return drive->sauvegarderMaintenant(); });
+    ASSERT_TRUE(attendre([&] { return local->sauvegardeEnCours(); }, 15000));
+    drive->annulerSauvegarde();
+    verrou->executer(QStringLiteral("UNLOCK TABLES"));
+    ASSERT_TRUE(attendre([&] { return fut.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 30000));
+    EXPECT_FALSE(fut.get());
+    EXPECT_EQ(drive->derniereErreur(), QStringLiteral("Sauvegarde annulée."));
+    EXPECT_EQ(faux.envoisRecus, 0);
+    EXPECT_EQ(local->listeSauvegardes().size(), 1);
+    EXPECT_FALSE(drive->envoiEnCours());
+}
+
+// Cancel while the upload waits on the network closes the request.
+TEST_F(DriveTest, AnnulationPendantLEnvoi) {
+    maitre();
+    ASSERT_TRUE(connecter());
+    faux.retenirEnvois = true;
+    auto fut = std::async(std::launch::async, [this] { return drive->sauvegarderMaintenant(); });
+    ASSERT_TRUE(attendre([&] { return faux.envoisRecus > 0; }, 30000));
+    drive->annulerSauvegarde();
+    ASSERT_TRUE(attendre([&] { return fut.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 15000));
+    EXPECT_FALSE(fut.get());
+    EXPECT_EQ(drive->derniereErreur(), QStringLiteral("Sauvegarde annulée."));
+    EXPECT_FALSE(drive->derniereSauvegardeEnLigne().has_value());
+}
+
+// The restore accounts: add (pending, then confirmed), rename, remove; the backup account untouched.
+TEST_F(DriveTest, ComptesDeRestauration) {
+    stockage->write(QStringLiteral("gdrive_comptes_restauration"), QStringLiteral("pas du json"));
+    EXPECT_TRUE(drive->listerComptesRestauration().isEmpty());
+    const std::optional<QString> mail = surTravailleur([this] { return drive->connecterCompteRestauration(); });
+    ASSERT_EQ(mail, QStringLiteral("gerant@maquis.test"));
+    EXPECT_TRUE(drive->listerComptesRestauration().isEmpty());
+    drive->confirmerAjoutCompteRestauration(QStringLiteral("Maquis du centre"));
+    drive->confirmerAjoutCompteRestauration(QStringLiteral("deux fois"));  // nothing pending any more
+    ASSERT_EQ(drive->listerComptesRestauration().size(), 1);
+    EXPECT_EQ(drive->listerComptesRestauration().first().label, QStringLiteral("Maquis du centre"));
+    EXPECT_EQ(lireStockage("gdrive_comptes_restauration"),
+              QStringLiteral(R"([{"email":"gerant@maquis.test","label":"Maquis du centre","refreshToken":"rt-1"}])"));
+    drive->renommerCompteRestauration(QStringLiteral("gerant@maquis.test"), QStringLiteral("Dépôt"));
+    EXPECT_EQ(drive->listerComptesRestauration().first().label, QStringLiteral("Dépôt"));
+    EXPECT_FALSE(lireStockage("gdrive_refresh_token").has_value());
+    drive->supprimerCompteRestauration(QStringLiteral("gerant@maquis.test"));
+    EXPECT_EQ(lireStockage("gdrive_comptes_restauration"), QStringLiteral("[]"));
+}
+
+// The shop's data backed up to the drive by the master post and brought back from a restore account.
+TEST_F(DriveTest, MiseAJourDepuisUnCompte) {
+    maitre();
+    sql(QStringLiteral("UPDATE boutiques SET nom = 'Sauvé en ligne' WHERE id = 1"));
+    ASSERT_TRUE(connecter());
+    ASSERT_TRUE(surTravailleur([this] { return drive->sauvegarderMaintenant(); }));
+    ASSERT_TRUE(surTravailleur([this] { return drive->connecterCompteRestauration(); }).has_value());
+    drive->confirmerAjoutCompteRestauration(QStringLiteral("Maquis"));
+    sql(QStringLiteral("UPDATE boutiques SET nom = 'Perdu' WHERE id = 1"));
+
+    ASSERT_TRUE(surTravailleur([this] {
+        return drive->mettreAJourLesDonneesDepuisCompte(QStringLiteral("gerant@maquis.test"));
+    })) << drive->derniereErreur().value_or(QString()).toStdString();
+    EXPECT_EQ(valeur(QStringLiteral("SELECT nom FROM boutiques WHERE id = 1")), QStringLiteral("Sauvé en ligne"));
+    EXPECT_FALSE(drive->miseAJourEnCours());
+
+    EXPECT_FALSE(
+        surTravailleur([this] { return drive->mettreAJourLesDonneesDepuisCompte(QStringLiteral("inconnu@x.test")); }));
+    EXPECT_EQ(drive->derniereErreur(), QStringLiteral("Compte introuvable dans le registre."));
+}
+
+// A downloaded copy without its completion marker is never loaded; a drive without a copy says so.
+TEST_F(DriveTest, CopieTelechargeeIncompleteOuAbsente) {
+    ASSERT_TRUE(surTravailleur([this] { return drive->connecterCompteRestauration(); }).has_value());
+    drive->confirmerAjoutCompteRestauration(QStringLiteral("Maquis"));
+    const QString mail = QStringLiteral("gerant@maquis.test");
+    EXPECT_FALSE(surTravailleur([&] { return drive->mettreAJourLesDonneesDepuisCompte(mail); }));
+    EXPECT_EQ(drive->derniereErreur(), QStringLiteral("Aucune sauvegarde trouvée sur ce compte Google Drive."));
+
+    faux.fichiers.insert(QStringLiteral("f9"), compresserGzip("DROP TABLE boutiques;\n"));
+    EXPECT_FALSE(surTravailleur([&] { return drive->mettreAJourLesDonneesDepuisCompte(mail); }));
+    EXPECT_TRUE(drive->derniereErreur()->startsWith(QStringLiteral("Mise à jour échouée : ")))
+        << drive->derniereErreur()->toStdString();
+    EXPECT_EQ(compter(QStringLiteral("boutiques")), 1);
+
+    faux.fichiers.insert(QStringLiteral("f9"), "pas du gzip");
+    EXPECT_FALSE(surTravailleur([&] { return drive->mettreAJourLesDonneesDepuisCompte(mail); }));
+    EXPECT_TRUE(drive->derniereErreur()->startsWith(QStringLiteral("Mise à jour échouée : ")));
+}
+
+TEST(Gzip, AllerRetour) {
+    const QByteArray d = QByteArray("-- Dump completed on x\n").repeated(5000);
+    const QByteArray z = compresserGzip(d);
+    EXPECT_EQ(z.left(2), QByteArray("\x1f\x8b", 2));
+    EXPECT_LT(z.size(), d.size() / 10);
+    EXPECT_EQ(decompresserGzip(z), d);
+    EXPECT_THROW(decompresserGzip(z.left(z.size() / 2)), ErreurMetier);
+    EXPECT_EQ(decompresserGzip(compresserGzip({})), QByteArray());
+}
