@@ -169,7 +169,8 @@ TEST_F(SauvegardeTest, RestaurationSandboxRefuseLesCommandesSysteme) {
 
 namespace {
 
-// A load that stops on a long statement, so the test can act while the client runs.
+// A load that stops on a long statement, so the test can act while the client runs. Other test
+// programs run the same statement on the same server at once: each looks for its own database's.
 QString dumpLent(const QString& dossier) {
     const QString f = dossier + QStringLiteral("/lent.sql");
     QFile q(f);
@@ -181,8 +182,9 @@ QString dumpLent(const QString& dossier) {
 }
 
 bool sommeilEnCours(BaseDeDonneesTest&, const std::function<QString(const QString&)>& valeur) {
-    return valeur(QStringLiteral(
-               "SELECT COUNT(*) FROM information_schema.processlist WHERE info LIKE 'SELECT SLEEP(60)%'")) != u"0";
+    return valeur(
+               QStringLiteral("SELECT COUNT(*) FROM information_schema.processlist WHERE db = DATABASE() AND info LIKE "
+                              "'SELECT SLEEP(60)%'")) != u"0";
 }
 
 }  // namespace
@@ -217,8 +219,9 @@ TEST_F(SauvegardeTest, ConnexionCoupeePendantLeChargement) {
     std::thread t([&] { resultat = s->restaurer(dumpLent(dossier_.path())); });
     const auto v = [this](const QString& q) { return valeur(q); };
     ASSERT_TRUE(attendre([&] { return sommeilEnCours(*this, v); }, 15000));
-    const QString id = valeur(
-        QStringLiteral("SELECT id FROM information_schema.processlist WHERE info LIKE 'SELECT SLEEP(60)%' LIMIT 1"));
+    const QString id =
+        valeur(QStringLiteral("SELECT id FROM information_schema.processlist WHERE db = DATABASE() AND info LIKE "
+                              "'SELECT SLEEP(60)%' LIMIT 1"));
     sql(QStringLiteral("KILL CONNECTION ") + QString::number(id.toLongLong()));
     t.join();
     EXPECT_FALSE(resultat);
