@@ -256,21 +256,21 @@ TEST_P(ApercuFile, LApercuRebatitLeDocumentOuDitPourquoiIlNePeutPas) {
 
 INSTANTIATE_TEST_SUITE_P(
     Genres, ApercuFile,
-    ::testing::Values(
-        CasApercu{"BonDeCommande", "bon_commande", true, "Bon de commande — F%1", ""},
-        CasApercu{"BonDeCommandeDisparu", "bon_commande", false, "", "Bon de commande introuvable (N°%1)"},
-        CasApercu{"Ticket", "ticket_vente", true, "Ticket — Reçu N°%1", ""},
-        CasApercu{"TicketDisparu", "ticket_vente", false, "", "Vente introuvable (folio N°%1)"},
-        CasApercu{"Facture", "facture_a4a5", true, "Aperçu — Folio #%1", ""},
-        CasApercu{"AvoirDisparu", "avoir", false, "", "Avoir introuvable (N°%1)"},
-        CasApercu{"ArretTicket", "arret_caisse_ticket", true, "Ticket — Arrêt de caisse", ""},
-        CasApercu{"ArretDisparu", "arret_caisse_pdf", false, "", "Arrêt de caisse introuvable (N°%1)"},
-        CasApercu{"Retour", "retour", true, "Ticket de retour — RET-%1", ""},
-        CasApercu{"RetourDisparu", "retour", false, "", "Retour introuvable (N°%1)"},
-        CasApercu{"Avoir", "avoir", true, "Ticket — AV-%1", ""},
-        CasApercu{"Echange", "echange", true, "Ticket — ECHP-%1", ""},
-        CasApercu{"EchangeDisparu", "echange", false, "", "Échange introuvable (N°%1)"},
-        CasApercu{"ConsignationDisparue", "consignation", false, "", "Consignation introuvable (N°%1)"}),
+    ::testing::Values(CasApercu{"BonDeCommande", "bon_commande", true, "Bon de commande — F%1", ""},
+                      CasApercu{"BonDeCommandeDisparu", "bon_commande", false, "",
+                                "Bon de commande introuvable (N°%1)"},
+                      CasApercu{"Ticket", "ticket_vente", true, "Ticket — Reçu N°%1", ""},
+                      CasApercu{"TicketDisparu", "ticket_vente", false, "", "Vente introuvable (folio N°%1)"},
+                      CasApercu{"Facture", "facture_a4a5", true, "Aperçu — Folio #%1", ""},
+                      CasApercu{"AvoirDisparu", "avoir", false, "", "Avoir introuvable (N°%1)"},
+                      CasApercu{"ArretTicket", "arret_caisse_ticket", true, "Ticket — Arrêt de caisse", ""},
+                      CasApercu{"ArretDisparu", "arret_caisse_pdf", false, "", "Arrêt de caisse introuvable (N°%1)"},
+                      CasApercu{"Retour", "retour", true, "Ticket de retour — RET-%1", ""},
+                      CasApercu{"RetourDisparu", "retour", false, "", "Retour introuvable (N°%1)"},
+                      CasApercu{"Avoir", "avoir", true, "Ticket — AV-%1", ""},
+                      CasApercu{"Echange", "echange", true, "Ticket — ECHP-%1", ""},
+                      CasApercu{"EchangeDisparu", "echange", false, "", "Échange introuvable (N°%1)"},
+                      CasApercu{"ConsignationDisparue", "consignation", false, "", "Consignation introuvable (N°%1)"}),
     [](const auto& i) { return std::string(i.param.nom); });
 
 // The closing's A4/A5 document has no preview: "Aperçu" opens the print dialog on it.
