@@ -433,7 +433,7 @@ void AvoirsBoissonsScreen::construireDetail() {
                                            : QStringLiteral("Déconsigner (%1 produit(s) restant(s))").arg(restants),
                              QStringLiteral("boutonDeconsigner"), p);
     retrait->setEnabled(restants > 0);
-    retrait->setProperty("variante", QStringLiteral("principal"));
+    retrait->setProperty("variante", QStringLiteral("rempli"));
     connect(retrait, &QPushButton::clicked, this, [this] { _ouvrirDeconsignation(); });
     detailContenu_->addWidget(retrait);
     if (restants > 0) {
@@ -501,7 +501,7 @@ void AvoirsBoissonsScreen::_ouvrirDeconsignation() {
     auto* annuler = boutonCb(QStringLiteral("Annuler"), QStringLiteral("annulerDeconsignation"), d->carte());
     auto* confirmer =
         boutonCb(QStringLiteral("Confirmer la déconsignation"), QStringLiteral("confirmerDeconsignation"), d->carte());
-    confirmer->setProperty("variante", QStringLiteral("principal"));
+    confirmer->setProperty("variante", QStringLiteral("rempli"));
     d->ajouterAction(annuler);
     d->ajouterAction(confirmer);
     QPointer<DialogueSuperpose> garde(d);

@@ -146,7 +146,7 @@ void AvoirBoissonDialog::show(QWidget* contexte, const QString& modeStock, const
     dv->addWidget(zone, 1);
     auto* creer = new QPushButton(QStringLiteral("Créer l'avoir"), droite);
     creer->setObjectName(QStringLiteral("creerConsignation"));
-    creer->setProperty("variante", QStringLiteral("principal"));
+    creer->setProperty("variante", QStringLiteral("rempli"));
     dv->addWidget(creer);
     corps->addWidget(droite);
     d->contenu()->addLayout(corps);

@@ -118,7 +118,7 @@ void EchangeAvoirBoissonDialog::show(QWidget* contexte, const AvoirBoissonConsig
     annuler->setObjectName(QStringLiteral("annulerEchange"));
     auto* confirmer = new QPushButton(QStringLiteral("Confirmer l'échange"), corps);
     confirmer->setObjectName(QStringLiteral("confirmerEchange"));
-    confirmer->setProperty("variante", QStringLiteral("principal"));
+    confirmer->setProperty("variante", QStringLiteral("rempli"));
 
     auto configuration = std::make_shared<ConfigCave>();
     auto majTotaux = [=] {
