@@ -9,6 +9,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -38,6 +39,30 @@ QColor couleurTon(apparence::Ton t) {
 }
 
 }  // namespace
+
+QVBoxLayout* colonneDefilante(QWidget* page) {
+    auto* racine = new QVBoxLayout(page);
+    racine->setContentsMargins(0, 0, 0, 0);
+    auto* defilement = new QScrollArea(page);
+    defilement->setWidgetResizable(true);
+    defilement->setFrameShape(QFrame::NoFrame);
+    defilement->viewport()->setAutoFillBackground(false);
+    racine->addWidget(defilement);
+    auto* fond = new QWidget;
+    fond->setAutoFillBackground(false);
+    defilement->setWidget(fond);
+    auto* centre = new QHBoxLayout(fond);
+    centre->setContentsMargins(16, 16, 16, 24);
+    auto* colonneW = new QWidget(fond);
+    colonneW->setMaximumWidth(760);
+    centre->addStretch(1);
+    centre->addWidget(colonneW, 100);
+    centre->addStretch(1);
+    auto* colonne = new QVBoxLayout(colonneW);
+    colonne->setContentsMargins(0, 0, 0, 0);
+    colonne->setSpacing(14);
+    return colonne;
+}
 
 QColor accent() {
     const ThemeTolvane& t = AppTheme::courant();

@@ -11,6 +11,7 @@
 
 class QLabel;
 class QLayout;
+class QVBoxLayout;
 
 namespace donnees {
 
@@ -18,6 +19,8 @@ namespace donnees {
 QColor accent();
 QLabel* texte(const QString& t, QWidget* parent, int taille = 13, apparence::Ton ton = apparence::Ton::aucun);
 void vider(QLayout* l);
+// The page's body: a scrolled, centred column at most 760 pixels wide, to fill with the sections.
+QVBoxLayout* colonneDefilante(QWidget* page);
 
 // "Disponible uniquement sur le poste serveur (MariaDB installé)."
 class BanniereServeurRequis : public QFrame {

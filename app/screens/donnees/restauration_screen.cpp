@@ -54,26 +54,7 @@ RestaurationScreen::RestaurationScreen(SauvegardeService* service, GoogleDriveBa
     : QWidget(parent), service_(service), drive_(drive), dialogues_(dialogues) {
     setObjectName(QStringLiteral("RestaurationScreen"));
     setProperty("cle", cle);
-    auto* racine = new QVBoxLayout(this);
-    racine->setContentsMargins(0, 0, 0, 0);
-    auto* defilement = new QScrollArea(this);
-    defilement->setWidgetResizable(true);
-    defilement->setFrameShape(QFrame::NoFrame);
-    defilement->viewport()->setAutoFillBackground(false);
-    racine->addWidget(defilement);
-    auto* fond = new QWidget;
-    fond->setAutoFillBackground(false);
-    defilement->setWidget(fond);
-    auto* centre = new QHBoxLayout(fond);
-    centre->setContentsMargins(16, 16, 16, 24);
-    auto* colonneW = new QWidget(fond);
-    colonneW->setMaximumWidth(760);
-    centre->addStretch(1);
-    centre->addWidget(colonneW, 100);
-    centre->addStretch(1);
-    colonne_ = new QVBoxLayout(colonneW);
-    colonne_->setContentsMargins(0, 0, 0, 0);
-    colonne_->setSpacing(14);
+    colonne_ = donnees::colonneDefilante(this);
     if (service_) connect(service_, &SauvegardeService::change, this, &RestaurationScreen::reconstruire);
     if (drive_) {
         connect(drive_, &GoogleDriveBackupService::change, this, &RestaurationScreen::reconstruire);

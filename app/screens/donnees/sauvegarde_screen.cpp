@@ -63,27 +63,8 @@ SauvegardeScreen::SauvegardeScreen(SauvegardeService* service, GoogleDriveBackup
     : QWidget(parent), service_(service), horloge_(horloge) {
     setObjectName(QStringLiteral("SauvegardeScreen"));
     setProperty("cle", cle);
-    auto* racine = new QVBoxLayout(this);
-    racine->setContentsMargins(0, 0, 0, 0);
-    auto* defilement = new QScrollArea(this);
-    defilement->setWidgetResizable(true);
-    defilement->setFrameShape(QFrame::NoFrame);
-    defilement->viewport()->setAutoFillBackground(false);
-    racine->addWidget(defilement);
-    auto* fond = new QWidget;
-    fond->setAutoFillBackground(false);
-    defilement->setWidget(fond);
-    auto* centre = new QHBoxLayout(fond);
-    centre->setContentsMargins(16, 16, 16, 24);
-    auto* colonneW = new QWidget(fond);
-    colonneW->setMaximumWidth(760);
-    centre->addStretch(1);
-    centre->addWidget(colonneW, 100);
-    centre->addStretch(1);
-    colonne_ = new QVBoxLayout(colonneW);
-    colonne_->setContentsMargins(0, 0, 0, 0);
-    colonne_->setSpacing(14);
-    if (drive && serveur()) sectionDrive_ = new donnees::SectionGoogleDrive(*drive, colonneW);
+    colonne_ = donnees::colonneDefilante(this);
+    if (drive && serveur()) sectionDrive_ = new donnees::SectionGoogleDrive(*drive, colonne_->parentWidget());
     if (service_) connect(service_, &SauvegardeService::change, this, &SauvegardeScreen::reconstruire);
     reconstruire();
 }
