@@ -207,6 +207,10 @@ TEST_F(EcransConnexion, UnTrousseauNonPretEstDitPuisLeFormulaireRevient) {
     ServicesApplication sv;
     sv.session = &session;
     sv.db = &db;
+    // Declared before the screen: once it is gone, its workers finish before the post they read goes.
+    struct FinDesTachesDuTest {
+        ~FinDesTachesDuTest() { tache::attendreFin(); }
+    } finDesTaches;
     LoginScreen ecran(sv, &fenetre_);
     ecran.show();
     ASSERT_EQ(ecran.face(), LoginScreen::Face::coffreNonPret);
