@@ -46,6 +46,8 @@ EnTeteBase lireEnTete(std::string_view debut) {
     } else {
         return e;
     }
+    // An .accdb keeps no password in its header: a protected one is encrypted as a whole.
+    if (e.format == FormatBase::Ace) return e;
     const bool jet3 = e.format == FormatBase::Jet3;
     rc4(kCleEnTete.data(), int(kCleEnTete.size()), b.data() + kDebutCode, jet3 ? 126 : 128);
     e.cle = lire32(b.data() + kCle);
@@ -97,6 +99,21 @@ std::u16string versUtf16(std::string_view s) {
         i += n;
     }
     return out;
+}
+
+bool catalogueLisible(const EnTeteBase& entete, std::string_view debut) {
+    const size_t page = entete.format == FormatBase::Jet3 ? 2048 : 4096;
+    if (debut.size() < 3 * page) return false;
+    unsigned char octets[2] = {static_cast<unsigned char>(debut[2 * page]),
+                               static_cast<unsigned char>(debut[2 * page + 1])};
+    if (entete.cle != 0 && entete.format != FormatBase::Jet3) {
+        // RC4 with the key xor the page number: only the first two bytes are needed.
+        const std::uint32_t k = entete.cle ^ 2u;
+        const unsigned char cle[4] = {static_cast<unsigned char>(k), static_cast<unsigned char>(k >> 8),
+                                      static_cast<unsigned char>(k >> 16), static_cast<unsigned char>(k >> 24)};
+        rc4(cle, 4, octets, 2);
+    }
+    return octets[0] == 0x02 && octets[1] == 0x01;
 }
 
 bool motDePasseAccepte(const EnTeteBase& entete, std::string_view motDePasseUtf8) {

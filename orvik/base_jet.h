@@ -21,6 +21,10 @@ struct EnTeteBase {
 // the bytes are not an Access header.
 EnTeteBase lireEnTete(std::string_view debut);
 
+// True when the third page, the catalog's definition, reads as one (decoded with the header's key
+// when the pages are encoded). An encrypted .accdb or a damaged file fails here.
+bool catalogueLisible(const EnTeteBase& entete, std::string_view debut);
+
 // True when the password given for the base opens it: the base has none, or it is the same text.
 bool motDePasseAccepte(const EnTeteBase& entete, std::string_view motDePasseUtf8);
 

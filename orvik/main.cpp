@@ -59,10 +59,13 @@ int lireDansEnfant(const std::string& chemin) {
     if (enfant < 0) return echec(orvik::messages::kMemoire);
     if (enfant == 0) {
         close(tube[0]);
-        // The library's own warnings are not ours to show.
+        // The library's own warnings are not ours to show, and only the document goes out.
         sortieErreur = dup(STDERR_FILENO);
         const int nul = open("/dev/null", O_WRONLY);
-        if (nul >= 0) dup2(nul, STDERR_FILENO);
+        if (nul >= 0) {
+            dup2(nul, STDERR_FILENO);
+            dup2(nul, STDOUT_FILENO);
+        }
         std::string document, erreur;
         int code = 1;
         try {
@@ -121,7 +124,7 @@ int main(int argc, char** argv) {
     if (!S_ISREG(st.st_mode)) return echec(orvik::messages::kIllisible);
     FILE* f = std::fopen(chemin.c_str(), "rb");
     if (!f) return echec(orvik::messages::kIllisible);
-    std::string debut(4096, '\0');
+    std::string debut(3 * 4096, '\0');
     debut.resize(std::fread(debut.data(), 1, debut.size(), f));
     std::fclose(f);
 
@@ -132,5 +135,8 @@ int main(int argc, char** argv) {
     const bool accepte = orvik::motDePasseAccepte(entete, motDePasse);
     explicit_bzero(motDePasse.data(), motDePasse.size());
     if (!accepte) return echec(orvik::messages::kMotDePasse);
+    if (!orvik::catalogueLisible(entete, debut))
+        return echec(entete.format == orvik::FormatBase::Ace ? orvik::messages::kChiffrementInconnu
+                                                             : orvik::messages::kCatalogue);
     return lireDansEnfant(chemin);
 }

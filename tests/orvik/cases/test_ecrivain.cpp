@@ -107,6 +107,24 @@ TEST(EcrivainAccess, LesPagesCodeesSeLisentAvecMdbtools) {
     EXPECT_EQ(lignesJson(codee, "T_Famille").value(0).value("Famille").toString(), "Bières");
 }
 
+TEST(EcrivainAccess, UneBaseAccdbSeLitAvecMdbtools) {
+    Options o;
+    o.format = Format::Ace12;
+    const QString f = ecrireFichier("petite.accdb", petiteBase(), o);
+    EXPECT_EQ(executer("mdb-ver", {f}).trimmed(), "ACE12");
+    EXPECT_EQ(lignesJson(f, "tblDepenses"), lignesJson(ecrireFichier("petite.mdb", petiteBase()), "tblDepenses"));
+}
+
+QJsonObject lireAvecMdbReader(const QString& fichier) {
+    int code = -1;
+    const QByteArray sortie = executer("node",
+                                       {QStringLiteral(TOLVANE_ORVIK_TESTS) + "/lire_mdb_reader.mjs",
+                                        QString::fromUtf8(qgetenv("TOLVANE_MDB_READER")), fichier},
+                                       &code);
+    EXPECT_EQ(code, 0) << sortie.toStdString();
+    return QJsonDocument::fromJson(sortie).object();
+}
+
 // The password and the data as mdb-reader finds them.
 TEST(EcrivainAccess, MdbReaderLitLeMotDePasseEtLesDonnees) {
     const QByteArray dossier = qgetenv("TOLVANE_MDB_READER");
@@ -115,11 +133,7 @@ TEST(EcrivainAccess, MdbReaderLitLeMotDePasseEtLesDonnees) {
     o.motDePasse = "Fût-2019";
     o.cle = 0x01020304u;
     const QString f = ecrireFichier("mdbreader.mdb", petiteBase(), o);
-    int code = -1;
-    const QByteArray sortie = executer(
-        "node", {QStringLiteral(TOLVANE_ORVIK_TESTS) + "/lire_mdb_reader.mjs", QString::fromUtf8(dossier), f}, &code);
-    ASSERT_EQ(code, 0) << sortie.toStdString();
-    const QJsonObject doc = QJsonDocument::fromJson(sortie).object();
+    const QJsonObject doc = lireAvecMdbReader(f);
     EXPECT_EQ(doc.value("motDePasse").toString(), "Fût-2019");
     const QJsonArray depenses = doc.value("tables").toObject().value("tblDepenses").toArray();
     ASSERT_EQ(depenses.size(), 1);
@@ -128,6 +142,17 @@ TEST(EcrivainAccess, MdbReaderLitLeMotDePasseEtLesDonnees) {
     const QJsonArray familles = doc.value("tables").toObject().value("T_Famille").toArray();
     ASSERT_EQ(familles.size(), 2);
     EXPECT_TRUE(familles[1].toObject().value("Famille").isNull());
+}
+
+TEST(EcrivainAccess, MdbReaderLitUneBaseAccdb) {
+    if (qgetenv("TOLVANE_MDB_READER").isEmpty()) GTEST_SKIP() << "mdb-reader n'est pas installé (TOLVANE_MDB_READER)";
+    Options o;
+    o.format = Format::Ace12;
+    const QJsonObject doc = lireAvecMdbReader(ecrireFichier("mdbreader.accdb", petiteBase(), o));
+    const QJsonObject depense = doc.value("tables").toObject().value("tblDepenses").toArray().at(0).toObject();
+    EXPECT_EQ(depense.value("N°Piece").toString(), "P-001");
+    EXPECT_EQ(depense.value("Qté").toDouble(), 2.5);
+    EXPECT_EQ(depense.value("Date").toString(), "2024-03-05T14:07:09.000Z");
 }
 
 }  // namespace

@@ -255,6 +255,30 @@ TEST(LecteurOrvik, LeMotDePasseDeLaBaseEstVerifie) {
     EXPECT_EQ(lancerArguments({"-DbPath", f}, "Orvik@2019\r\n").code, 0);
 }
 
+TEST(LecteurOrvik, UneBaseAccdbSeLitCommeUneMdb) {
+    Options o;
+    o.format = Format::Ace12;
+    const QJsonObject doc = document(lancer(ecrireFichier("complete.accdb", baseComplete(), o), "x"));
+    EXPECT_EQ(doc.value("probleme"), QJsonValue(false));
+    EXPECT_EQ(doc.value("tarifs").toArray().at(1).toObject().value("Désignation"), QJsonValue("Coca \"zéro\""));
+    EXPECT_EQ(doc.value("operations").toArray().at(1).toObject().value("HeureOperation"),
+              QJsonValue("12/30/1899 00:00:01"));
+}
+
+// Pages that do not read as pages, in an .accdb, are what an encrypted base looks like to a reader
+// without its key.
+TEST(LecteurOrvik, UneBaseAccdbAuxPagesIllisiblesEstSignaleeChiffree) {
+    Options o;
+    o.format = Format::Ace12;
+    QByteArray octets = ecrire(baseComplete(), o);
+    for (int i = 4096; i < octets.size(); ++i) octets[i] = char((i * 131) ^ (i >> 7));
+    const Sortie s = lancer(ecrireOctets("chiffree.accdb", octets), "secret");
+    EXPECT_EQ(s.code, 1);
+    EXPECT_TRUE(s.sortie.isEmpty());
+    EXPECT_EQ(classer(s.erreur), Classe::Lecture) << s.erreur.toStdString();
+    EXPECT_TRUE(QString::fromUtf8(s.erreur).contains(".accdb est chiffrée")) << s.erreur.toStdString();
+}
+
 TEST(LecteurOrvik, UneBaseSansMotDePasseSOuvreAvecToutMotDePasse) {
     const QString f = ecrireFichier("libre.mdb", baseComplete());
     EXPECT_EQ(lancer(f, "n'importe").code, 0);
@@ -264,6 +288,7 @@ TEST(LecteurOrvik, UneBaseSansMotDePasseSOuvreAvecToutMotDePasse) {
 struct CasEchec {
     const char* nom;
     std::function<QString()> fichier;
+    const char* indice = "";  // a part of the error text that names the cause
 };
 
 class EchecsLecture : public testing::TestWithParam<CasEchec> {};
@@ -275,6 +300,7 @@ TEST_P(EchecsLecture, UnFichierAbimeDonneUneErreurDeLecture) {
     EXPECT_TRUE(s.sortie.isEmpty());
     EXPECT_FALSE(s.erreur.trimmed().isEmpty());
     EXPECT_EQ(classer(s.erreur), Classe::Lecture) << s.erreur.toStdString();
+    EXPECT_TRUE(QString::fromUtf8(s.erreur).contains(QString::fromUtf8(GetParam().indice))) << s.erreur.toStdString();
 }
 
 QString abime(const char* nom, const std::function<void(QByteArray&)>& f) {
@@ -297,25 +323,26 @@ QString pageDeVentesAbimee() {
 
 INSTANTIATE_TEST_SUITE_P(
     Cas, EchecsLecture,
-    testing::Values(
-        CasEchec{"pas_une_base", [] { return ecrireOctets("texte.mdb", QByteArray(9000, 'x')); }},
-        CasEchec{"vide", [] { return ecrireOctets("vide.accdb", {}); }},
-        CasEchec{"dossier", [] { return testsupport::dossierTemporaire(); }},
-        CasEchec{"tronquee", [] { return abime("tronquee.mdb", [](QByteArray& o) { o.truncate(4096 * 3); }); }},
-        CasEchec{"tronquee_en_page", [] { return abime("tronquee2.mdb", [](QByteArray& o) { o.chop(100); }); }},
-        CasEchec{"page_de_ventes_abimee", pageDeVentesAbimee},
-        CasEchec{"catalogue_abime",
-                 [] {
-                     return abime("catalogue.mdb", [](QByteArray& o) {
-                         for (int i = 2 * 4096 + 8; i < 3 * 4096; ++i) o[i] = char(0xff ^ (i * 7));
-                     });
-                 }},
-        CasEchec{"pages_brouillees",
-                 [] {
-                     return abime("brouillee.mdb", [](QByteArray& o) {
-                         for (int i = 3 * 4096; i < o.size(); ++i) o[i] = char(i * 31 + 7);
-                     });
-                 }}),
+    testing::Values(CasEchec{"pas_une_base", [] { return ecrireOctets("texte.mdb", QByteArray(9000, 'x')); }},
+                    CasEchec{"vide", [] { return ecrireOctets("vide.accdb", {}); }},
+                    CasEchec{"dossier", [] { return testsupport::dossierTemporaire(); }},
+                    CasEchec{"tronquee",
+                             [] { return abime("tronquee.mdb", [](QByteArray& o) { o.truncate(4096 * 3); }); }},
+                    CasEchec{"tronquee_en_page",
+                             [] { return abime("tronquee2.mdb", [](QByteArray& o) { o.chop(100); }); }, "tronqué"},
+                    CasEchec{"page_de_ventes_abimee", pageDeVentesAbimee, "\"tblVenteB\" : des lignes sont illisibles"},
+                    CasEchec{"catalogue_abime",
+                             [] {
+                                 return abime("catalogue.mdb", [](QByteArray& o) {
+                                     for (int i = 2 * 4096 + 8; i < 3 * 4096; ++i) o[i] = char(0xff ^ (i * 7));
+                                 });
+                             }},
+                    CasEchec{"pages_brouillees",
+                             [] {
+                                 return abime("brouillee.mdb", [](QByteArray& o) {
+                                     for (int i = 3 * 4096; i < o.size(); ++i) o[i] = char(i * 31 + 7);
+                                 });
+                             }}),
     [](const testing::TestParamInfo<CasEchec>& i) { return testsupport::nomDeCas(i.index, i.param.nom); });
 
 TEST(LecteurOrvik, DesArgumentsInattendusSontRefuses) {
