@@ -46,11 +46,11 @@ EnTeteBase lireEnTete(std::string_view debut) {
     } else {
         return e;
     }
-    // An .accdb keeps no password in its header: a protected one is encrypted as a whole.
-    if (e.format == FormatBase::Ace) return e;
     const bool jet3 = e.format == FormatBase::Jet3;
     rc4(kCleEnTete.data(), int(kCleEnTete.size()), b.data() + kDebutCode, jet3 ? 126 : 128);
     e.cle = lire32(b.data() + kCle);
+    // An .accdb keeps no password in its header: a protected one is encrypted as a whole.
+    if (e.format == FormatBase::Ace) return e;
     if (jet3) {
         // Jet 3 keeps the password as 20 bytes of the code page, without a mask.
         for (int i = 0; i < 20 && b[kMotDePasse + i] != 0; ++i) e.motDePasse.push_back(char16_t(b[kMotDePasse + i]));
@@ -106,7 +106,7 @@ bool catalogueLisible(const EnTeteBase& entete, std::string_view debut) {
     if (debut.size() < 3 * page) return false;
     unsigned char octets[2] = {static_cast<unsigned char>(debut[2 * page]),
                                static_cast<unsigned char>(debut[2 * page + 1])};
-    if (entete.cle != 0 && entete.format != FormatBase::Jet3) {
+    if (entete.cle != 0 && entete.format == FormatBase::Jet4) {
         // RC4 with the key xor the page number: only the first two bytes are needed.
         const std::uint32_t k = entete.cle ^ 2u;
         const unsigned char cle[4] = {static_cast<unsigned char>(k), static_cast<unsigned char>(k >> 8),

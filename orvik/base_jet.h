@@ -14,7 +14,7 @@ enum class FormatBase { Inconnu, Jet3, Jet4, Ace };
 struct EnTeteBase {
     FormatBase format = FormatBase::Inconnu;
     std::u16string motDePasse;  // the stored database password, empty when the base has none
-    std::uint32_t cle = 0;      // non-zero when the pages are encoded
+    std::uint32_t cle = 0;      // non-zero when the pages are encoded (Jet 4) or encrypted (.accdb)
 };
 
 // Reads the header from the first bytes of the file (at least 0x100 of them); format Inconnu when

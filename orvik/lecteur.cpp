@@ -145,9 +145,10 @@ void documentProblemes(const std::vector<std::string>& problemes, std::string& d
 
 }  // namespace
 
-int lireBase(const std::string& chemin, std::string& doc, std::string& erreur) {
+int lireBase(const std::string& chemin, std::string* octets, std::string& doc, std::string& erreur) {
     Base base;
-    base.mdb = mdb_open(chemin.c_str(), MDB_NOFLAGS);
+    base.mdb =
+        octets ? mdb_open_buffer(octets->data(), octets->size(), MDB_NOFLAGS) : mdb_open(chemin.c_str(), MDB_NOFLAGS);
     if (!base.mdb) {
         erreur = messages::kPasUneBase;
         return 1;

@@ -4,6 +4,7 @@
 // error and exits non-zero. The password never appears on the command line nor in any output.
 
 #include "base_jet.h"
+#include "chiffrement_ace.h"
 #include "lecteur.h"
 #include "messages.h"
 
@@ -52,7 +53,7 @@ bool egalSansCasse(const char* a, const char* b) { return strcasecmp(a, b) == 0;
 
 // The reading runs in a child process, so that a damaged file that trips the library ends in a read
 // error instead of a crash of the reader.
-int lireDansEnfant(const std::string& chemin) {
+int lireDansEnfant(const std::string& chemin, std::string* octets) {
     int tube[2];
     if (pipe(tube) != 0) return echec(orvik::messages::kMemoire);
     const pid_t enfant = fork();
@@ -69,7 +70,7 @@ int lireDansEnfant(const std::string& chemin) {
         std::string document, erreur;
         int code = 1;
         try {
-            code = orvik::lireBase(chemin, document, erreur);
+            code = orvik::lireBase(chemin, octets, document, erreur);
         } catch (const std::bad_alloc&) {
             erreur = orvik::messages::kMemoire;
         }
@@ -128,15 +129,38 @@ int main(int argc, char** argv) {
     debut.resize(std::fread(debut.data(), 1, debut.size(), f));
     std::fclose(f);
 
-    const orvik::EnTeteBase entete = orvik::lireEnTete(debut);
+    orvik::EnTeteBase entete = orvik::lireEnTete(debut);
     if (entete.format == orvik::FormatBase::Inconnu) return echec(orvik::messages::kPasUneBase);
     const off_t page = entete.format == orvik::FormatBase::Jet3 ? 2048 : 4096;
     if (st.st_size % page != 0 || st.st_size < 3 * page) return echec(orvik::messages::kTronque);
-    const bool accepte = orvik::motDePasseAccepte(entete, motDePasse);
-    explicit_bzero(motDePasse.data(), motDePasse.size());
-    if (!accepte) return echec(orvik::messages::kMotDePasse);
+
+    // An encrypted .accdb is decrypted in memory, never on disk.
+    std::string clair;
+    const bool chiffree = entete.format == orvik::FormatBase::Ace && entete.cle != 0;
+    if (chiffree) {
+        FILE* g = std::fopen(chemin.c_str(), "rb");
+        if (!g) return echec(orvik::messages::kIllisible);
+        try {
+            clair.resize(size_t(st.st_size));
+        } catch (const std::bad_alloc&) {
+            std::fclose(g);
+            return echec(orvik::messages::kMemoire);
+        }
+        const size_t lus = std::fread(clair.data(), 1, clair.size(), g);
+        std::fclose(g);
+        if (lus != clair.size()) return echec(orvik::messages::kIllisible);
+        const orvik::Dechiffrement r = orvik::dechiffrerAce(clair, motDePasse);
+        explicit_bzero(motDePasse.data(), motDePasse.size());
+        if (r == orvik::Dechiffrement::MotDePasseFaux) return echec(orvik::messages::kMotDePasse);
+        if (r == orvik::Dechiffrement::NonPrisEnCharge) return echec(orvik::messages::kChiffrementInconnu);
+        debut = clair.substr(0, debut.size());
+        entete = orvik::lireEnTete(debut);
+    } else {
+        const bool accepte = orvik::motDePasseAccepte(entete, motDePasse);
+        explicit_bzero(motDePasse.data(), motDePasse.size());
+        if (!accepte) return echec(orvik::messages::kMotDePasse);
+    }
     if (!orvik::catalogueLisible(entete, debut))
-        return echec(entete.format == orvik::FormatBase::Ace ? orvik::messages::kChiffrementInconnu
-                                                             : orvik::messages::kCatalogue);
-    return lireDansEnfant(chemin);
+        return echec(chiffree ? orvik::messages::kChiffrementInconnu : orvik::messages::kCatalogue);
+    return lireDansEnfant(chemin, chiffree ? &clair : nullptr);
 }

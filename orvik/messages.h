@@ -13,8 +13,7 @@ inline constexpr const char* kIntrouvable = "Le système ne trouve pas le fichie
 inline constexpr const char* kIllisible = "Erreur de lecture : le fichier ne peut pas être ouvert.";
 inline constexpr const char* kPasUneBase = "Erreur de lecture : ce fichier n'est pas une base Access.";
 inline constexpr const char* kChiffrementInconnu =
-    "Erreur de lecture : cette base .accdb est chiffrée ou endommagée ; son chiffrement n'est pas encore pris en "
-    "charge.";
+    "Erreur de lecture : cette base .accdb est chiffrée d'une façon qui n'est pas prise en charge, ou endommagée.";
 inline constexpr const char* kCatalogue = "Erreur de lecture : la liste des tables est illisible (fichier endommagé).";
 // Followed by the table's name and kColonneRequete or kTableRequete.
 inline constexpr const char* kRequete = "Erreur de lecture de la table ";

@@ -1,6 +1,8 @@
 #include "ecrivain_access.h"
 
+#include <QCryptographicHash>
 #include <QDate>
+#include <QRandomGenerator>
 #include <QTime>
 
 #include <algorithm>
@@ -286,19 +288,78 @@ QByteArray tdef(const TableInterne& t) {
     return b;
 }
 
-QByteArray entete(const Options& o, int nbPages) {
-    (void)nbPages;
+QByteArray sha1(const QByteArray& a, const QByteArray& b = {}) {
+    return QCryptographicHash::hash(a + b, QCryptographicHash::Sha1);
+}
+
+QByteArray le32(std::uint32_t v) {
+    QByteArray b;
+    append32(b, v);
+    return b;
+}
+
+// The RC4 key of one block of an encrypted .accdb: hash of the base hash and the block bytes, cut to
+// the key size, a 40-bit key padded to 128 bits.
+QByteArray cleBloc(const QByteArray& base, const QByteArray& bloc, int bitsCle) {
+    QByteArray k = sha1(base, bloc).left(bitsCle / 8);
+    if (bitsCle == 40) k.resize(16, '\0');
+    return k;
+}
+
+void rc4Octets(const QByteArray& cle, QByteArray& donnees, int debut = 0, int longueur = -1) {
+    rc4(reinterpret_cast<const unsigned char*>(cle.constData()), int(cle.size()),
+        reinterpret_cast<unsigned char*>(donnees.data()) + debut,
+        longueur < 0 ? int(donnees.size()) - debut : longueur);
+}
+
+bool chiffree(const Options& o) { return o.format == Format::Ace12 && !o.motDePasse.isEmpty(); }
+
+// The RC4 CryptoAPI description kept in the first page: versions, header, verifier.
+QByteArray descriptionChiffrement(const Options& o, const QByteArray& sel, const QByteArray& base) {
+    QByteArray entete;
+    append32(entete, 0x04);  // fCryptoAPI
+    append32(entete, 0);
+    append32(entete, 0x6801);  // RC4
+    append32(entete, 0x8004);  // SHA-1
+    append32(entete, std::uint32_t(o.bitsCle));
+    append32(entete, 1);
+    append32(entete, 0);
+    append32(entete, 0);
+    entete.append(ucs2("Microsoft Enhanced Cryptographic Provider v1.0"));
+    append16(entete, 0);
+
+    QByteArray verificateur(16, '\0');
+    for (auto& c : verificateur) c = char(QRandomGenerator::global()->bounded(256));
+    QByteArray flux = verificateur + sha1(verificateur);
+    rc4Octets(cleBloc(base, le32(0), o.bitsCle), flux);
+
+    QByteArray d;
+    append16(d, 4);
+    append16(d, 2);
+    append32(d, 0x04);
+    append32(d, std::uint32_t(entete.size()));
+    d.append(entete);
+    append32(d, 16);
+    d.append(sel);
+    d.append(flux.left(16));
+    append32(d, 20);
+    d.append(flux.mid(16));
+    return d;
+}
+
+QByteArray entete(const Options& o, std::uint32_t cle) {
     QByteArray b(kPage, '\0');
     b[1] = 0x01;
     const char* nom = o.format == Format::Jet4 ? "Standard Jet DB" : "Standard ACE DB";
     std::memcpy(b.data() + 4, nom, std::strlen(nom));
     put32(b, 0x14, o.format == Format::Jet4 ? 1 : 2);
     put16(b, 0x3c, 1252);
-    put32(b, 0x3e, o.cle);
+    put32(b, 0x3e, cle);
     put32(b, 0x6e, 0x409);
     putDouble(b, 0x72, o.dateCreation);
-    // The password, as UCS-2, masked with the whole part of the creation date.
-    QByteArray mdp = ucs2(o.motDePasse.left(20));
+    // The password, as UCS-2, masked with the whole part of the creation date (Jet 4 only: an
+    // .accdb keeps none there).
+    QByteArray mdp = o.format == Format::Jet4 ? ucs2(o.motDePasse.left(20)) : QByteArray();
     mdp.resize(40, '\0');
     const auto masque = std::uint32_t(std::int32_t(o.dateCreation));
     for (int i = 0; i < 40; ++i) mdp[i] = char(std::uint8_t(mdp[i]) ^ std::uint8_t(masque >> (8 * (i % 4))));
@@ -397,9 +458,22 @@ QByteArray ecrire(const std::vector<Table>& tables, const Options& options) {
     put16(f.pages[page], 2, std::uint32_t(fin - kEnTeteDonnees - 2 * nb));
 
     for (auto* t : toutes) f.pages[t->pageTdef] = tdef(*t);
-    f.pages[0] = entete(options, int(f.pages.size()));
+    if (chiffree(options)) {
+        const std::uint32_t cle = options.cle != 0 ? options.cle : 0x7a1f3c55u;
+        f.pages[0] = entete(options, cle);
+        QByteArray sel(16, '\0');
+        for (auto& c : sel) c = char(QRandomGenerator::global()->bounded(256));
+        const QByteArray base = sha1(sel, ucs2(options.motDePasse));
+        const QByteArray d = descriptionChiffrement(options, sel, base);
+        put16(f.pages[0], 0x299, std::uint32_t(d.size()));
+        f.pages[0].replace(0x29b, d.size(), d);
+        for (size_t p = 1; p < f.pages.size(); ++p)
+            rc4Octets(cleBloc(base, le32(cle ^ std::uint32_t(p)), options.bitsCle), f.pages[p]);
+    } else {
+        f.pages[0] = entete(options, options.format == Format::Jet4 ? options.cle : 0);
+    }
 
-    if (options.cle != 0) {
+    if (options.cle != 0 && options.format == Format::Jet4) {
         for (size_t p = 1; p < f.pages.size(); ++p) {
             const std::uint32_t k = options.cle ^ std::uint32_t(p);
             const unsigned char cle[4] = {static_cast<unsigned char>(k & 0xff), static_cast<unsigned char>(k >> 8),

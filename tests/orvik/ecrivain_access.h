@@ -37,8 +37,11 @@ enum class Format { Jet4, Ace12 };
 
 struct Options {
     Format format = Format::Jet4;
-    QString motDePasse;              // the database password (Jet 4: at most 20 characters)
-    std::uint32_t cle = 0;           // non-zero: the pages after the first are RC4-encoded with this key
+    // The database password (Jet 4: at most 20 characters). An .accdb with a password is encrypted
+    // (RC4 CryptoAPI, with a key of bitsCle bits).
+    QString motDePasse;
+    int bitsCle = 128;
+    std::uint32_t cle = 0;           // Jet 4, non-zero: the pages after the first are RC4-encoded with this key
     double dateCreation = 45000.25;  // the creation date of the header, which masks the password
 };
 

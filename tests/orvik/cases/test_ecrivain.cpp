@@ -115,13 +115,13 @@ TEST(EcrivainAccess, UneBaseAccdbSeLitAvecMdbtools) {
     EXPECT_EQ(lignesJson(f, "tblDepenses"), lignesJson(ecrireFichier("petite.mdb", petiteBase()), "tblDepenses"));
 }
 
-QJsonObject lireAvecMdbReader(const QString& fichier) {
+QJsonObject lireAvecMdbReader(const QString& fichier, const QString& motDePasse = {}, int codeAttendu = 0) {
     int code = -1;
-    const QByteArray sortie = executer("node",
-                                       {QStringLiteral(TOLVANE_ORVIK_TESTS) + "/lire_mdb_reader.mjs",
-                                        QString::fromUtf8(qgetenv("TOLVANE_MDB_READER")), fichier},
-                                       &code);
-    EXPECT_EQ(code, 0) << sortie.toStdString();
+    QStringList arguments{QStringLiteral(TOLVANE_ORVIK_TESTS) + "/lire_mdb_reader.mjs",
+                          QString::fromUtf8(qgetenv("TOLVANE_MDB_READER")), fichier};
+    if (!motDePasse.isEmpty()) arguments << motDePasse;
+    const QByteArray sortie = executer("node", arguments, &code);
+    EXPECT_EQ(code, codeAttendu) << sortie.toStdString();
     return QJsonDocument::fromJson(sortie).object();
 }
 
@@ -153,6 +153,23 @@ TEST(EcrivainAccess, MdbReaderLitUneBaseAccdb) {
     EXPECT_EQ(depense.value("N°Piece").toString(), "P-001");
     EXPECT_EQ(depense.value("Qté").toDouble(), 2.5);
     EXPECT_EQ(depense.value("Date").toString(), "2024-03-05T14:07:09.000Z");
+}
+
+// An encrypted .accdb (RC4 CryptoAPI) opens in mdb-reader with its password, and only with it.
+TEST(EcrivainAccess, MdbReaderDechiffreUneBaseAccdbProtegee) {
+    if (qgetenv("TOLVANE_MDB_READER").isEmpty()) GTEST_SKIP() << "mdb-reader n'est pas installé (TOLVANE_MDB_READER)";
+    Options o;
+    o.format = Format::Ace12;
+    o.motDePasse = QString::fromUtf8("Fût 2019");
+    const QString f = ecrireFichier("chiffree.accdb", petiteBase(), o);
+    const QJsonObject doc = lireAvecMdbReader(f, o.motDePasse);
+    const QJsonObject depense = doc.value("tables").toObject().value("tblDepenses").toArray().at(0).toObject();
+    EXPECT_EQ(depense.value("N°Piece").toString(), "P-001");
+    EXPECT_EQ(depense.value("Note").toString(), "à régler");
+    EXPECT_EQ(doc.value("tables").toObject().value("T_Famille").toArray().size(), 2);
+    lireAvecMdbReader(f, "fût 2019", 1);
+    // Encrypted pages are not readable without the key.
+    EXPECT_TRUE(lignesJson(f, "tblDepenses").isEmpty());
 }
 
 }  // namespace

@@ -265,19 +265,66 @@ TEST(LecteurOrvik, UneBaseAccdbSeLitCommeUneMdb) {
               QJsonValue("12/30/1899 00:00:01"));
 }
 
-// Pages that do not read as pages, in an .accdb, are what an encrypted base looks like to a reader
-// without its key.
-TEST(LecteurOrvik, UneBaseAccdbAuxPagesIllisiblesEstSignaleeChiffree) {
+TEST(LecteurOrvik, UneBaseAccdbChiffreeSeLitAvecSonMotDePasse) {
     Options o;
     o.format = Format::Ace12;
-    QByteArray octets = ecrire(baseComplete(), o);
-    for (int i = 4096; i < octets.size(); ++i) octets[i] = char((i * 131) ^ (i >> 7));
-    const Sortie s = lancer(ecrireOctets("chiffree.accdb", octets), "secret");
+    o.motDePasse = QString::fromUtf8("Fût 2019");
+    const QString f = ecrireFichier("chiffree.accdb", baseComplete(), o);
+
+    const QJsonObject doc = document(lancer(f, "Fût 2019"));
+    EXPECT_EQ(doc.value("familles").toArray(), QJsonArray({"Bières", "Sucreries"}));
+    EXPECT_EQ(doc.value("clients").toArray().at(0).toObject().value("Adresse"), QJsonValue("Rue 12\nCocody"));
+    EXPECT_EQ(doc.value("operations").toArray().size(), 2);
+
+    for (const QByteArray& faux : {QByteArray("fût 2019"), QByteArray(), QByteArray("Fût 2019 ")}) {
+        const Sortie s = lancer(f, faux);
+        EXPECT_EQ(s.code, 1);
+        EXPECT_TRUE(s.sortie.isEmpty());
+        EXPECT_EQ(classer(s.erreur), Classe::MotDePasse) << s.erreur.toStdString();
+    }
+}
+
+QByteArray accdbChiffree() {
+    Options o;
+    o.format = Format::Ace12;
+    o.motDePasse = "secret";
+    return ecrire(baseComplete(), o);
+}
+
+struct CasAccdb {
+    const char* nom;
+    std::function<void(QByteArray&)> abimer;
+};
+
+class AccdbIllisibles : public testing::TestWithParam<CasAccdb> {};
+
+// An encryption this reader does not know, or a damaged description, is a read error that says so.
+TEST_P(AccdbIllisibles, UneBaseAccdbAuChiffrementInconnuEstUneErreurDeLecture) {
+    QByteArray octets = accdbChiffree();
+    GetParam().abimer(octets);
+    const Sortie s = lancer(ecrireOctets(QString(GetParam().nom) + ".accdb", octets), "secret");
     EXPECT_EQ(s.code, 1);
     EXPECT_TRUE(s.sortie.isEmpty());
     EXPECT_EQ(classer(s.erreur), Classe::Lecture) << s.erreur.toStdString();
     EXPECT_TRUE(QString::fromUtf8(s.erreur).contains(".accdb est chiffrée")) << s.erreur.toStdString();
 }
+
+INSTANTIATE_TEST_SUITE_P(Cas, AccdbIllisibles,
+                         testing::Values(CasAccdb{"agile",
+                                                  [](QByteArray& o) {
+                                                      o[0x29b] =
+                                                          4;  // version 4.4: the XML description of agile encryption
+                                                      o[0x29d] = 4;
+                                                  }},
+                                         CasAccdb{"longueur_hors_page", [](QByteArray& o) { o[0x29a] = char(0x7f); }},
+                                         CasAccdb{"pages_brouillees",
+                                                  [](QByteArray& o) {
+                                                      for (int i = 2 * 4096; i < 3 * 4096; ++i)
+                                                          o[i] = char(o[i] ^ 0x5a);
+                                                  }}),
+                         [](const testing::TestParamInfo<CasAccdb>& i) {
+                             return testsupport::nomDeCas(i.index, i.param.nom);
+                         });
 
 TEST(LecteurOrvik, UneBaseSansMotDePasseSOuvreAvecToutMotDePasse) {
     const QString f = ecrireFichier("libre.mdb", baseComplete());
