@@ -4,6 +4,8 @@
 
 #include <openssl/evp.h>
 
+#include <algorithm>
+
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -81,6 +83,152 @@ Octets cleBloc(const Octets& base, const Octets& bloc, size_t octetsCle) {
     return k;
 }
 
+Octets hacher(const EVP_MD* md, const Octets& a, const Octets& b) {
+    Octets h(size_t(EVP_MD_get_size(md)));
+    unsigned int taille = 0;
+    EVP_MD_CTX* c = EVP_MD_CTX_new();
+    EVP_DigestInit_ex(c, md, nullptr);
+    EVP_DigestUpdate(c, a.data(), a.size());
+    EVP_DigestUpdate(c, b.data(), b.size());
+    EVP_DigestFinal_ex(c, h.data(), &taille);
+    EVP_MD_CTX_free(c);
+    return h;
+}
+
+Octets ajuster(Octets o, size_t n, unsigned char bourrage) {
+    o.resize(n, bourrage);
+    return o;
+}
+
+// AES-CBC without padding; false when the sizes do not fit.
+bool aesDechiffrer(const Octets& cle, const Octets& iv, const unsigned char* entree, size_t n, unsigned char* sortie) {
+    const EVP_CIPHER* algo = cle.size() == 16   ? EVP_aes_128_cbc()
+                             : cle.size() == 24 ? EVP_aes_192_cbc()
+                             : cle.size() == 32 ? EVP_aes_256_cbc()
+                                                : nullptr;
+    if (!algo || iv.size() != 16 || n % 16 != 0) return false;
+    EVP_CIPHER_CTX* c = EVP_CIPHER_CTX_new();
+    int l1 = 0, l2 = 0;
+    bool ok = EVP_DecryptInit_ex(c, algo, nullptr, cle.data(), iv.data()) == 1 &&
+              EVP_CIPHER_CTX_set_padding(c, 0) == 1 && EVP_DecryptUpdate(c, sortie, &l1, entree, int(n)) == 1 &&
+              EVP_DecryptFinal_ex(c, sortie + l1, &l2) == 1;
+    EVP_CIPHER_CTX_free(c);
+    return ok;
+}
+
+Octets aesDechiffrer(const Octets& cle, const Octets& iv, const Octets& entree) {
+    Octets sortie(entree.size());
+    if (!aesDechiffrer(cle, iv, entree.data(), entree.size(), sortie.data())) return {};
+    return sortie;
+}
+
+// The value of an attribute in the first element of that name (any namespace prefix) of the XML.
+std::string attribut(std::string_view xml, std::string_view element, std::string_view nom) {
+    size_t pos = 0;
+    for (;;) {
+        pos = xml.find(element, pos);
+        if (pos == std::string_view::npos || pos == 0) return {};
+        const char avant = xml[pos - 1];
+        const char apres = pos + element.size() < xml.size() ? xml[pos + element.size()] : '\0';
+        if ((avant == '<' || avant == ':') && (apres == ' ' || apres == '\n' || apres == '\r' || apres == '\t')) break;
+        pos += element.size();
+    }
+    const size_t fin = xml.find('>', pos);
+    const std::string_view balise = xml.substr(pos, fin == std::string_view::npos ? std::string_view::npos : fin - pos);
+    const std::string cle = " " + std::string(nom) + "=\"";
+    size_t a = std::string_view::npos;
+    for (const char sep : {' ', '\n', '\r', '\t'}) {
+        std::string c = cle;
+        c[0] = sep;
+        a = std::min(a, balise.find(c));
+    }
+    if (a == std::string_view::npos) return {};
+    a += cle.size();
+    const size_t b = balise.find('"', a);
+    return b == std::string_view::npos ? std::string() : std::string(balise.substr(a, b - a));
+}
+
+Octets base64(const std::string& t) {
+    if (t.empty() || t.size() % 4 != 0) return {};
+    Octets o(t.size() / 4 * 3);
+    const int n = EVP_DecodeBlock(o.data(), reinterpret_cast<const unsigned char*>(t.data()), int(t.size()));
+    if (n < 0) return {};
+    size_t egal = 0;
+    for (size_t i = t.size(); i > 0 && t[i - 1] == '='; --i) ++egal;
+    o.resize(size_t(n) - egal);
+    return o;
+}
+
+const EVP_MD* hachage(const std::string& nom) {
+    if (nom == "SHA1") return EVP_sha1();
+    if (nom == "SHA256") return EVP_sha256();
+    if (nom == "SHA384") return EVP_sha384();
+    if (nom == "SHA512") return EVP_sha512();
+    return nullptr;
+}
+
+// Agile encryption (version 4.4): an XML description, a key derived from the password by an
+// iterated hash, and each page in AES-CBC under the file's key with an IV of its own.
+Dechiffrement dechiffrerAgile(std::string& fichier, Lecteur& d, const Octets& cleCodage, const Octets& mdp) {
+    if (d.u32() != 0x40) return Dechiffrement::NonPrisEnCharge;
+    const std::string_view xml(reinterpret_cast<const char*>(d.p) + d.pos, d.n - d.pos);
+    const std::string chiffre = "encryptedKey";
+    if (attribut(xml, "keyData", "cipherAlgorithm") != "AES" || attribut(xml, chiffre, "cipherAlgorithm") != "AES" ||
+        attribut(xml, "keyData", "cipherChaining") != "ChainingModeCBC" ||
+        attribut(xml, chiffre, "cipherChaining") != "ChainingModeCBC")
+        return Dechiffrement::NonPrisEnCharge;
+    const EVP_MD* hDonnees = hachage(attribut(xml, "keyData", "hashAlgorithm"));
+    const EVP_MD* hCle = hachage(attribut(xml, chiffre, "hashAlgorithm"));
+    const Octets selDonnees = base64(attribut(xml, "keyData", "saltValue"));
+    const Octets selCle = base64(attribut(xml, chiffre, "saltValue"));
+    const Octets verifEntree = base64(attribut(xml, chiffre, "encryptedVerifierHashInput"));
+    const Octets verifValeur = base64(attribut(xml, chiffre, "encryptedVerifierHashValue"));
+    const Octets cleChiffree = base64(attribut(xml, chiffre, "encryptedKeyValue"));
+    const long tours = std::strtol(attribut(xml, chiffre, "spinCount").c_str(), nullptr, 10);
+    const long bitsCle = std::strtol(attribut(xml, chiffre, "keyBits").c_str(), nullptr, 10);
+    const long bitsDonnees = std::strtol(attribut(xml, "keyData", "keyBits").c_str(), nullptr, 10);
+    if (!hDonnees || !hCle || selDonnees.size() != 16 || selCle.size() != 16 || verifEntree.empty() ||
+        verifValeur.empty() || cleChiffree.empty() || tours < 0 || tours > 10000000 ||
+        (bitsCle != 128 && bitsCle != 192 && bitsCle != 256) ||
+        (bitsDonnees != 128 && bitsDonnees != 192 && bitsDonnees != 256))
+        return Dechiffrement::NonPrisEnCharge;
+
+    Octets h = hacher(hCle, selCle, mdp);
+    for (long i = 0; i < tours; ++i) h = hacher(hCle, le32(std::uint32_t(i)), h);
+    auto cleDe = [&](const Octets& bloc) { return ajuster(hacher(hCle, h, bloc), size_t(bitsCle / 8), 0x36); };
+    const Octets verificateur =
+        aesDechiffrer(cleDe({0xfe, 0xa7, 0xd2, 0x76, 0x3b, 0x4b, 0x9e, 0x79}), selCle, verifEntree);
+    const Octets valeur = aesDechiffrer(cleDe({0xd7, 0xaa, 0x0f, 0x6d, 0x30, 0x61, 0x34, 0x4e}), selCle, verifValeur);
+    Octets cle = aesDechiffrer(cleDe({0x14, 0x6e, 0x0b, 0xe7, 0xab, 0xac, 0xd0, 0xd6}), selCle, cleChiffree);
+    if (verificateur.size() < 16 || cle.size() < size_t(bitsDonnees / 8)) return Dechiffrement::NonPrisEnCharge;
+    const Octets attendu = hacher(hCle, Octets(verificateur.begin(), verificateur.begin() + 16), {});
+    if (valeur.size() < attendu.size() || !std::equal(attendu.begin(), attendu.end(), valeur.begin()))
+        return Dechiffrement::MotDePasseFaux;
+    cle.resize(size_t(bitsDonnees / 8));
+
+    auto* octets = reinterpret_cast<unsigned char*>(fichier.data());
+    std::vector<unsigned char> clair(kPage);
+    for (size_t page = 1; page < fichier.size() / kPage; ++page) {
+        Octets bloc = le32(std::uint32_t(page));
+        for (int i = 0; i < 4; ++i) bloc[i] ^= cleCodage[i];
+        const Octets iv = ajuster(hacher(hDonnees, selDonnees, bloc), 16, 0x36);
+        if (!aesDechiffrer(cle, iv, octets + page * kPage, kPage, clair.data())) return Dechiffrement::NonPrisEnCharge;
+        std::memcpy(octets + page * kPage, clair.data(), kPage);
+    }
+    return Dechiffrement::Dechiffre;
+}
+
+// A plain base has no encoding key.
+void effacerCle(std::string& fichier) {
+    auto* octets = reinterpret_cast<unsigned char*>(fichier.data());
+    std::array<unsigned char, 128> entete{};
+    std::memcpy(entete.data(), octets + 0x18, entete.size());
+    rc4(kCleEnTete.data(), 4, entete.data(), int(entete.size()));
+    std::memset(entete.data() + (kCle - 0x18), 0, 4);
+    rc4(kCleEnTete.data(), 4, entete.data(), int(entete.size()));
+    std::memcpy(octets + 0x18, entete.data(), entete.size());
+}
+
 }  // namespace
 
 Dechiffrement dechiffrerAce(std::string& fichier, std::string_view motDePasseUtf8) {
@@ -98,6 +246,16 @@ Dechiffrement dechiffrerAce(std::string& fichier, std::string_view motDePasseUtf
     if (longueur > kPage - kDescription - 2) return Dechiffrement::NonPrisEnCharge;
     Lecteur d{octets + kDescription + 2, longueur};
     const std::uint32_t majeure = d.u16(), mineure = d.u16();
+    Octets mdp;
+    for (char16_t c : versUtf16(motDePasseUtf8)) {
+        mdp.push_back(static_cast<unsigned char>(c & 0xff));
+        mdp.push_back(static_cast<unsigned char>(c >> 8));
+    }
+    if (majeure == 4 && mineure == 4) {
+        const Dechiffrement r = dechiffrerAgile(fichier, d, cleCodage, mdp);
+        if (r == Dechiffrement::Dechiffre) effacerCle(fichier);
+        return r;
+    }
     // RC4 CryptoAPI: versions 2, 3 or 4 with minor version 2 and no AES flag.
     if (mineure != 2 || majeure < 2 || majeure > 4) return Dechiffrement::NonPrisEnCharge;
     const std::uint32_t drapeaux = d.u32();
@@ -120,11 +278,6 @@ Dechiffrement dechiffrerAce(std::string& fichier, std::string_view motDePasseUtf
     const Octets hashChiffre = d.octets(20);
     if (!d.ok || tailleHash == 0 || tailleHash > 20) return Dechiffrement::NonPrisEnCharge;
 
-    Octets mdp;
-    for (char16_t c : versUtf16(motDePasseUtf8)) {
-        mdp.push_back(static_cast<unsigned char>(c & 0xff));
-        mdp.push_back(static_cast<unsigned char>(c >> 8));
-    }
     const Octets base = sha1(sel, mdp);
     const size_t octetsCle = bitsCle / 8;
 
@@ -143,10 +296,7 @@ Dechiffrement dechiffrerAce(std::string& fichier, std::string_view motDePasseUtf
         const Octets k = cleBloc(base, bloc, octetsCle);
         rc4(k.data(), int(k.size()), octets + page * kPage, int(kPage));
     }
-    // A plain base has no encoding key.
-    std::memset(entete.data() + (kCle - 0x18), 0, 4);
-    rc4(kCleEnTete.data(), 4, entete.data(), int(entete.size()));
-    std::memcpy(octets + 0x18, entete.data(), entete.size());
+    effacerCle(fichier);
     return Dechiffrement::Dechiffre;
 }
 

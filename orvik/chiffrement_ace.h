@@ -1,7 +1,8 @@
 #pragma once
 
 // The encryption of a password-protected .accdb: the encryption description kept in the first page
-// (RC4 CryptoAPI), the password check against its verifier, and the pages decrypted in memory.
+// (RC4 CryptoAPI or agile AES), the password check against its verifier, and the pages decrypted in
+// memory.
 
 #include <string>
 #include <string_view>

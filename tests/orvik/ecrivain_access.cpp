@@ -3,6 +3,8 @@
 #include <QCryptographicHash>
 #include <QDate>
 #include <QRandomGenerator>
+
+#include <openssl/evp.h>
 #include <QTime>
 
 #include <algorithm>
@@ -312,6 +314,72 @@ void rc4Octets(const QByteArray& cle, QByteArray& donnees, int debut = 0, int lo
         longueur < 0 ? int(donnees.size()) - debut : longueur);
 }
 
+QByteArray aleatoire(int n) {
+    QByteArray b(n, '\0');
+    for (auto& c : b) c = char(QRandomGenerator::global()->bounded(256));
+    return b;
+}
+
+QByteArray aes256(const QByteArray& cle, const QByteArray& iv, const QByteArray& clair) {
+    QByteArray sortie(clair.size(), '\0');
+    EVP_CIPHER_CTX* c = EVP_CIPHER_CTX_new();
+    int l1 = 0, l2 = 0;
+    EVP_EncryptInit_ex(c, EVP_aes_256_cbc(), nullptr, reinterpret_cast<const unsigned char*>(cle.constData()),
+                       reinterpret_cast<const unsigned char*>(iv.constData()));
+    EVP_CIPHER_CTX_set_padding(c, 0);
+    EVP_EncryptUpdate(c, reinterpret_cast<unsigned char*>(sortie.data()), &l1,
+                      reinterpret_cast<const unsigned char*>(clair.constData()), int(clair.size()));
+    EVP_EncryptFinal_ex(c, reinterpret_cast<unsigned char*>(sortie.data()) + l1, &l2);
+    EVP_CIPHER_CTX_free(c);
+    return sortie;
+}
+
+QByteArray sha512(const QByteArray& a, const QByteArray& b = {}) {
+    return QCryptographicHash::hash(a + b, QCryptographicHash::Sha512);
+}
+
+QByteArray ajuster(QByteArray b, int n) {
+    b.resize(n, char(0x36));
+    return b;
+}
+
+// Agile encryption: the XML description for the first page, and the pages encrypted in place.
+QByteArray chiffrerAgile(const Options& o, std::uint32_t cleCodage, std::vector<QByteArray>& pages) {
+    const QByteArray selCle = aleatoire(16), selDonnees = aleatoire(16), cleFichier = aleatoire(32),
+                     verificateur = aleatoire(16);
+    QByteArray h = sha512(selCle, ucs2(o.motDePasse));
+    for (int i = 0; i < o.tours; ++i) h = sha512(le32(std::uint32_t(i)), h);
+    auto cle = [&](const QByteArray& bloc) { return ajuster(sha512(h, bloc), 32); };
+    const QByteArray entree = aes256(cle(QByteArray::fromHex("fea7d2763b4b9e79")), selCle, verificateur);
+    const QByteArray valeur = aes256(cle(QByteArray::fromHex("d7aa0f6d3061344e")), selCle, sha512(verificateur));
+    const QByteArray cleChiffree = aes256(cle(QByteArray::fromHex("146e0be7abacd0d6")), selCle, cleFichier);
+    for (size_t p = 1; p < pages.size(); ++p) {
+        const QByteArray iv = ajuster(sha512(selDonnees, le32(cleCodage ^ std::uint32_t(p))), 16).left(16);
+        pages[p] = aes256(cleFichier, iv, pages[p]);
+    }
+    const QByteArray commun = R"( saltSize="16" blockSize="16" keyBits="256" hashSize="64" cipherAlgorithm="AES")"
+                              R"( cipherChaining="ChainingModeCBC" hashAlgorithm="SHA512")";
+    QByteArray xml =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n"
+        "<encryption xmlns=\"http://schemas.microsoft.com/office/2006/encryption\" "
+        "xmlns:p=\"http://schemas.microsoft.com/office/2006/keyEncryptor/password\">"
+        "<keyData" +
+        commun + " saltValue=\"" + selDonnees.toBase64() + "\"/><dataIntegrity encryptedHmacKey=\"" +
+        aleatoire(64).toBase64() + "\" encryptedHmacValue=\"" + aleatoire(64).toBase64() +
+        "\"/><keyEncryptors><keyEncryptor uri=\"http://schemas.microsoft.com/office/2006/keyEncryptor/"
+        "password\"><p:encryptedKey spinCount=\"" +
+        QByteArray::number(o.tours) + "\"" + commun + " saltValue=\"" + selCle.toBase64() +
+        "\" encryptedVerifierHashInput=\"" + entree.toBase64() + "\" encryptedVerifierHashValue=\"" +
+        valeur.toBase64() + "\" encryptedKeyValue=\"" + cleChiffree.toBase64() +
+        "\"/></keyEncryptor></keyEncryptors></encryption>";
+    QByteArray d;
+    append16(d, 4);
+    append16(d, 4);
+    append32(d, 0x40);
+    d.append(xml);
+    return d;
+}
+
 bool chiffree(const Options& o) { return o.format == Format::Ace12 && !o.motDePasse.isEmpty(); }
 
 // The RC4 CryptoAPI description kept in the first page: versions, header, verifier.
@@ -461,6 +529,14 @@ QByteArray ecrire(const std::vector<Table>& tables, const Options& options) {
     if (chiffree(options)) {
         const std::uint32_t cle = options.cle != 0 ? options.cle : 0x7a1f3c55u;
         f.pages[0] = entete(options, cle);
+        if (options.agile) {
+            const QByteArray d = chiffrerAgile(options, cle, f.pages);
+            put16(f.pages[0], 0x299, std::uint32_t(d.size()));
+            f.pages[0].replace(0x29b, d.size(), d);
+            QByteArray out;
+            for (const auto& p : f.pages) out.append(p);
+            return out;
+        }
         QByteArray sel(16, '\0');
         for (auto& c : sel) c = char(QRandomGenerator::global()->bounded(256));
         const QByteArray base = sha1(sel, ucs2(options.motDePasse));

@@ -38,9 +38,13 @@ enum class Format { Jet4, Ace12 };
 struct Options {
     Format format = Format::Jet4;
     // The database password (Jet 4: at most 20 characters). An .accdb with a password is encrypted
-    // (RC4 CryptoAPI, with a key of bitsCle bits).
+    // (RC4 CryptoAPI with a key of bitsCle bits, or agile).
     QString motDePasse;
     int bitsCle = 128;
+    // An .accdb with a password: agile encryption (AES-256, SHA-512, as Access 2010 and later write
+    // it) instead of RC4 CryptoAPI.
+    bool agile = false;
+    int tours = 100000;              // the agile key derivation's spin count
     std::uint32_t cle = 0;           // Jet 4, non-zero: the pages after the first are RC4-encoded with this key
     double dateCreation = 45000.25;  // the creation date of the header, which masks the password
 };

@@ -156,11 +156,14 @@ TEST(EcrivainAccess, MdbReaderLitUneBaseAccdb) {
 }
 
 // An encrypted .accdb (RC4 CryptoAPI) opens in mdb-reader with its password, and only with it.
-TEST(EcrivainAccess, MdbReaderDechiffreUneBaseAccdbProtegee) {
+class AccdbProtegees : public testing::TestWithParam<bool> {};
+
+TEST_P(AccdbProtegees, MdbReaderDechiffreUneBaseAccdbProtegee) {
     if (qgetenv("TOLVANE_MDB_READER").isEmpty()) GTEST_SKIP() << "mdb-reader n'est pas installé (TOLVANE_MDB_READER)";
     Options o;
     o.format = Format::Ace12;
     o.motDePasse = QString::fromUtf8("Fût 2019");
+    o.agile = GetParam();
     const QString f = ecrireFichier("chiffree.accdb", petiteBase(), o);
     const QJsonObject doc = lireAvecMdbReader(f, o.motDePasse);
     const QJsonObject depense = doc.value("tables").toObject().value("tblDepenses").toArray().at(0).toObject();
@@ -171,5 +174,8 @@ TEST(EcrivainAccess, MdbReaderDechiffreUneBaseAccdbProtegee) {
     // Encrypted pages are not readable without the key.
     EXPECT_TRUE(lignesJson(f, "tblDepenses").isEmpty());
 }
+
+INSTANTIATE_TEST_SUITE_P(Cas, AccdbProtegees, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& i) { return i.param ? "agile" : "rc4_cryptoapi"; });
 
 }  // namespace

@@ -265,10 +265,13 @@ TEST(LecteurOrvik, UneBaseAccdbSeLitCommeUneMdb) {
               QJsonValue("12/30/1899 00:00:01"));
 }
 
-TEST(LecteurOrvik, UneBaseAccdbChiffreeSeLitAvecSonMotDePasse) {
+class AccdbChiffrees : public testing::TestWithParam<bool> {};
+
+TEST_P(AccdbChiffrees, UneBaseAccdbChiffreeSeLitAvecSonMotDePasse) {
     Options o;
     o.format = Format::Ace12;
     o.motDePasse = QString::fromUtf8("Fût 2019");
+    o.agile = GetParam();
     const QString f = ecrireFichier("chiffree.accdb", baseComplete(), o);
 
     const QJsonObject doc = document(lancer(f, "Fût 2019"));
@@ -284,23 +287,35 @@ TEST(LecteurOrvik, UneBaseAccdbChiffreeSeLitAvecSonMotDePasse) {
     }
 }
 
-QByteArray accdbChiffree() {
+INSTANTIATE_TEST_SUITE_P(Cas, AccdbChiffrees, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& i) { return i.param ? "agile" : "rc4_cryptoapi"; });
+
+QByteArray accdbChiffree(bool agile = false) {
     Options o;
     o.format = Format::Ace12;
     o.motDePasse = "secret";
+    o.agile = agile;
+    o.tours = 1000;
     return ecrire(baseComplete(), o);
 }
 
 struct CasAccdb {
     const char* nom;
     std::function<void(QByteArray&)> abimer;
+    bool agile = false;
 };
+
+void remplacer(QByteArray& o, const QByteArray& avant, const QByteArray& apres) {
+    const int i = int(o.indexOf(avant, 0x29b));
+    if (i < 0 || i > 4096 || avant.size() != apres.size()) throw std::logic_error("texte absent de la description");
+    o.replace(i, apres.size(), apres);
+}
 
 class AccdbIllisibles : public testing::TestWithParam<CasAccdb> {};
 
 // An encryption this reader does not know, or a damaged description, is a read error that says so.
 TEST_P(AccdbIllisibles, UneBaseAccdbAuChiffrementInconnuEstUneErreurDeLecture) {
-    QByteArray octets = accdbChiffree();
+    QByteArray octets = accdbChiffree(GetParam().agile);
     GetParam().abimer(octets);
     const Sortie s = lancer(ecrireOctets(QString(GetParam().nom) + ".accdb", octets), "secret");
     EXPECT_EQ(s.code, 1);
@@ -309,22 +324,20 @@ TEST_P(AccdbIllisibles, UneBaseAccdbAuChiffrementInconnuEstUneErreurDeLecture) {
     EXPECT_TRUE(QString::fromUtf8(s.erreur).contains(".accdb est chiffrée")) << s.erreur.toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(Cas, AccdbIllisibles,
-                         testing::Values(CasAccdb{"agile",
-                                                  [](QByteArray& o) {
-                                                      o[0x29b] =
-                                                          4;  // version 4.4: the XML description of agile encryption
-                                                      o[0x29d] = 4;
-                                                  }},
-                                         CasAccdb{"longueur_hors_page", [](QByteArray& o) { o[0x29a] = char(0x7f); }},
-                                         CasAccdb{"pages_brouillees",
-                                                  [](QByteArray& o) {
-                                                      for (int i = 2 * 4096; i < 3 * 4096; ++i)
-                                                          o[i] = char(o[i] ^ 0x5a);
-                                                  }}),
-                         [](const testing::TestParamInfo<CasAccdb>& i) {
-                             return testsupport::nomDeCas(i.index, i.param.nom);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Cas, AccdbIllisibles,
+    testing::Values(
+        // version 4.3: extensible encryption, through another provider's code
+        CasAccdb{"version_inconnue", [](QByteArray& o) { o[0x29d] = 3; }},
+        CasAccdb{"longueur_hors_page", [](QByteArray& o) { o[0x29a] = char(0x7f); }},
+        CasAccdb{"pages_brouillees",
+                 [](QByteArray& o) {
+                     for (int i = 2 * 4096; i < 3 * 4096; ++i) o[i] = char(o[i] ^ 0x5a);
+                 }},
+        CasAccdb{"agile_en_des", [](QByteArray& o) { remplacer(o, "\"AES\"", "\"DES\""); }, true},
+        CasAccdb{"agile_sans_sel", [](QByteArray& o) { remplacer(o, "saltValue", "saltVa1ue"); }, true},
+        CasAccdb{"agile_hachage_inconnu", [](QByteArray& o) { remplacer(o, "\"SHA512\"", "\"SHA999\""); }, true}),
+    [](const testing::TestParamInfo<CasAccdb>& i) { return testsupport::nomDeCas(i.index, i.param.nom); });
 
 TEST(LecteurOrvik, UneBaseSansMotDePasseSOuvreAvecToutMotDePasse) {
     const QString f = ecrireFichier("libre.mdb", baseComplete());
