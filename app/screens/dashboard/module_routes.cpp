@@ -17,6 +17,7 @@
 #include "screens/commandes/commandes_non_encaissees_screen.h"
 #include "screens/commandes/commandes_serveurs_screen.h"
 #include "screens/commandes/mes_commandes_serveur_screen.h"
+#include "screens/donnees/import_orvik_screen.h"
 #include "screens/donnees/restauration_screen.h"
 #include "screens/donnees/sauvegarde_screen.h"
 #include "screens/encaissement/caisse_encaissement_screen.h"
@@ -274,7 +275,10 @@ const std::vector<Route>& table() {
              }},
             {12, 2, "ExportScreen", 1202, 0, usuel, {}},
             {12, 3, "ImportScreen", 1203, 0, usuel, {}},
-            {12, 4, "OrvikImportScreen", 1206, 0, usuel, {}},
+            {12, 4, "OrvikImportScreen", 1206, 0, usuel,
+             [](const ServicesApplication& sv, const QString& cle) -> QWidget* {
+                 return new OrvikImportScreen(*sv.db, *sv.session, *sv.dialogues, cle);
+             }},
             {12, 5, "NettoyageScreen", 1204, 0, usuel, {}},
             // Module 9, settings
             {9, 0, "BoutiqueScreen", 901, 0, usuel,

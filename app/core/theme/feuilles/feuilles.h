@@ -20,6 +20,7 @@ QString commandes(const ThemeTolvane& t);
 QString dashboard(const ThemeTolvane& t);
 QString depenses(const ThemeTolvane& t);
 QString donnees(const ThemeTolvane& t);
+QString importOrvik(const ThemeTolvane& t);
 QString encaissement(const ThemeTolvane& t);
 QString fournisseurs(const ThemeTolvane& t);
 QString impression(const ThemeTolvane& t);
