@@ -25,6 +25,14 @@ const QString kAvoirHorsEchange = QStringLiteral(
     "NOT EXISTS (SELECT 1 FROM avoirs_boissons_echanges xb WHERE xb.avoir_id = a.id) "
     "AND NOT EXISTS (SELECT 1 FROM echanges_produits xp WHERE xp.avoir_id = a.id)");
 
+// The period's order lines summed per product, before any product is joined (a year holds hundreds
+// of thousands of lines and a few hundred products).
+const QString kLignesParProduit =
+    QStringLiteral(
+        "SELECT l.boisson_id, SUM(l.quantite) AS qte, SUM(l.montant) AS ca FROM folio_lignes l JOIN folios f "
+        "ON f.id = l.folio_id WHERE ") +
+    kCommandes + QStringLiteral(" GROUP BY l.boisson_id");
+
 QString periode(const QString& alias) {
     return QStringLiteral("%1.created_at >= :debut AND %1.created_at < :fin").arg(alias);
 }
@@ -57,20 +65,27 @@ StatKpis StatistiquesService::getKpis(const QDate& debut, const QDate& fin) {
         auto un = [&](const QString& sql, const SqlParams& params) { return premiere(db_.query(sql, params)); };
         auto somme = [&](const QString& sql) { return un(sql, p).montant(QStringLiteral("v")); };
         StatKpis k;
-        const QString commandes = QStringLiteral(
-                                      "SELECT COALESCE(SUM(f.montant_total), 0) AS ca, COUNT(*) AS nb FROM folios f "
-                                      "WHERE ") +
-                                  kCommandes;
-        const DbLigne c = un(commandes, p);
+        // The orders of both periods and the amounts put on account, in one pass over the documents.
+        const DbLigne c =
+            un(QStringLiteral(
+                   "SELECT COALESCE(SUM(CASE WHEN f.type_folio = 'commande' AND f.created_at >= :debut THEN "
+                   "f.montant_total END), 0) AS ca, COALESCE(SUM(f.type_folio = 'commande' AND f.created_at >= "
+                   ":debut), 0) AS nb, COALESCE(SUM(CASE WHEN f.type_folio = 'commande' AND f.created_at < :debut "
+                   "THEN f.montant_total END), 0) AS ca_prec, COALESCE(SUM(f.type_folio = 'commande' AND "
+                   "f.created_at < :debut), 0) AS nb_prec, COALESCE(SUM(CASE WHEN f.created_at >= :debut THEN "
+                   "f.vers_compte END), 0) AS vc FROM folios f WHERE f.statut <> 'annule' AND f.created_at >= "
+                   ":precedent AND f.created_at < :fin"),
+               {{QStringLiteral("debut"), debut.toString(kJour)},
+                {QStringLiteral("fin"), _dNext(fin)},
+                {QStringLiteral("precedent"), debutPrecedent(debut, fin).toString(kJour)}});
         k.caTtc = c.montant(QStringLiteral("ca"));
         k.nbVentes = c.entier(QStringLiteral("nb"));
+        k.caTtcPrecedent = c.montant(QStringLiteral("ca_prec"));
+        k.nbVentesPrecedent = c.entier(QStringLiteral("nb_prec"));
+        k.versCompte = c.montant(QStringLiteral("vc"));
         k.encaisse = somme(QStringLiteral("SELECT COALESCE(SUM(p.montant_paye), 0) AS v FROM paiements p "
                                           "JOIN folios f ON f.id = p.folio_id WHERE ") +
                            kPeriodeFolio);
-        const DbLigne prec = un(commandes, {{QStringLiteral("debut"), debutPrecedent(debut, fin).toString(kJour)},
-                                            {QStringLiteral("fin"), debut.toString(kJour)}});
-        k.caTtcPrecedent = prec.montant(QStringLiteral("ca"));
-        k.nbVentesPrecedent = prec.entier(QStringLiteral("nb"));
         k.retours = somme(QStringLiteral("SELECT COALESCE(SUM(r.montant), 0) AS v FROM retour_produit r WHERE ") +
                           periode("r"));
         const DbLigne d = un(QStringLiteral("SELECT COALESCE(SUM(CASE WHEN d.type = 'caisse' THEN d.montant END), 0) "
@@ -86,8 +101,6 @@ StatKpis StatistiquesService::getKpis(const QDate& debut, const QDate& fin) {
                               periode("a") + QStringLiteral(" AND ") + kAvoirHorsEchange);
         k.avoirsPayes = somme(
             QStringLiteral("SELECT COALESCE(SUM(ap.montant), 0) AS v FROM avoirs_paiements ap WHERE ") + periode("ap"));
-        k.versCompte =
-            somme(QStringLiteral("SELECT COALESCE(SUM(f.vers_compte), 0) AS v FROM folios f WHERE ") + kPeriodeFolio);
         k.creancesActuelles = un(QStringLiteral("SELECT (SELECT COALESCE(SUM(solde), 0) FROM clients WHERE solde > 0) "
                                                 "+ (SELECT COALESCE(SUM(solde), 0) FROM clients_affinite WHERE solde "
                                                 "> 0) AS v"),
@@ -126,11 +139,9 @@ StatKpis StatistiquesService::getKpis(const QDate& debut, const QDate& fin) {
                                             "FROM avoirs_paiements GROUP BY avoir_id) pa ON pa.avoir_id = a.id"),
                              {})
                               .montant(QStringLiteral("v"));
-        k.beneficeVentes = somme(
-            QStringLiteral("SELECT COALESCE(ROUND(SUM(l.montant - l.quantite * t.prix_achat), 2), 0) AS v FROM "
-                           "folio_lignes l JOIN folios f ON f.id = l.folio_id JOIN tarifs t ON t.id = l.boisson_id "
-                           "WHERE ") +
-            kCommandes);
+        k.beneficeVentes =
+            somme(QStringLiteral("SELECT COALESCE(ROUND(SUM(s.ca - s.qte * t.prix_achat), 2), 0) AS v FROM (") +
+                  kLignesParProduit + QStringLiteral(") s JOIN tarifs t ON t.id = s.boisson_id"));
         k.beneficeNet = k.beneficeVentes - k.depensesCaisse - k.depensesComptables - k.depensesPersonnel;
         return k;
     } catch (const std::exception& e) {
@@ -176,12 +187,11 @@ QList<StatModePaiement> StatistiquesService::getModesPaiement(const QDate& debut
 
 QList<StatProduit> StatistiquesService::getTopProduits(const QDate& debut, const QDate& fin) {
     try {
-        const DbResultat r = db_.query(
-            QStringLiteral("SELECT t.id, t.nom, COALESCE(t.categorie, '') AS categorie, COALESCE(SUM(l.quantite), 0) "
-                           "AS qte, COALESCE(SUM(l.montant), 0) AS ca FROM folio_lignes l JOIN folios f ON f.id = "
-                           "l.folio_id JOIN tarifs t ON t.id = l.boisson_id WHERE ") +
-                kCommandes + QStringLiteral(" GROUP BY t.id, t.nom, t.categorie ORDER BY ca DESC, t.id LIMIT 10"),
-            bornes(debut, fin));
+        const DbResultat r =
+            db_.query(QStringLiteral("SELECT t.id, t.nom, COALESCE(t.categorie, '') AS categorie, s.qte, s.ca FROM (") +
+                          kLignesParProduit +
+                          QStringLiteral(") s JOIN tarifs t ON t.id = s.boisson_id ORDER BY s.ca DESC, t.id LIMIT 10"),
+                      bornes(debut, fin));
         QList<StatProduit> produits;
         produits.reserve(r.lignes.size());
         for (const DbLigne& l : r.lignes)
@@ -228,8 +238,7 @@ QList<StatCaveJour> StatistiquesService::getVentesParJour(const QDate& debut, co
         };
         const DbResultat entrees = db_.query(
             union_(
-                {paiementsParJour,
-                 parJour(QStringLiteral("avoirs"), QStringLiteral("a"), QStringLiteral("a.montant"), kAvoirHorsEchange),
+                {parJour(QStringLiteral("avoirs"), QStringLiteral("a"), QStringLiteral("a.montant"), kAvoirHorsEchange),
                  QStringLiteral("SELECT DATE(f.created_at) AS jour, SUM(f.vers_compte) AS montant FROM folios f "
                                 "WHERE ") +
                      kPeriodeFolio + QStringLiteral(" GROUP BY DATE(f.created_at)"),
@@ -258,7 +267,9 @@ QList<StatCaveJour> StatistiquesService::getVentesParJour(const QDate& debut, co
         const QHash<QString, Montant> ca = _mapParJour(commandes, QStringLiteral("ca"));
         for (const DbLigne& l : commandes.lignes) nb[l.texte(QStringLiteral("jour"))] += l.entier(QStringLiteral("nb"));
         const QHash<QString, Montant> paye = _mapParJour(paiements, QStringLiteral("montant"));
-        const QHash<QString, Montant> in = _mapParJour(entrees, QStringLiteral("montant"));
+        // Money in: the day's payments (read once) and the rest.
+        QHash<QString, Montant> in = _mapParJour(entrees, QStringLiteral("montant"));
+        for (auto it = paye.cbegin(); it != paye.cend(); ++it) in[it.key()] += it.value();
         const QHash<QString, Montant> out = _mapParJour(sorties, QStringLiteral("montant"));
         QMap<QString, bool> jours;  // sorted as text, which is date order
         for (const QString& j : ca.keys()) jours.insert(j, true);
