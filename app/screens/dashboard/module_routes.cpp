@@ -38,6 +38,7 @@
 #include "screens/retours/avoirs_screen.h"
 #include "screens/retours/journal_retour_screen.h"
 #include "screens/retours/retour_produit_screen.h"
+#include "screens/statistiques/statistiques_screens.h"
 #include "screens/stock/defectueux_screen.h"
 #include "screens/stock/historique_transferts_screen.h"
 #include "screens/stock/inventaire_screen.h"
@@ -261,9 +262,18 @@ const std::vector<Route>& table() {
                  return avecCle(new ParametresSalairesScreen(*sv.db, *sv.session), cle);
              }},
             // Module 8, statistics
-            {8, 0, "KpiScreen", 0, 0, usuel, {}},
-            {8, 1, "RevenusScreen", 0, 0, usuel, {}},
-            {8, 2, "TopProduitsScreen", 0, 0, usuel, {}},
+            {8, 0, "KpiScreen", 0, 0, usuel,
+             [](const ServicesApplication& sv, const QString& cle) {
+                 return avecCle(new KpiScreen(*sv.db, *sv.horloge), cle);
+             }},
+            {8, 1, "RevenusScreen", 0, 0, usuel,
+             [](const ServicesApplication& sv, const QString& cle) {
+                 return avecCle(new RevenusScreen(*sv.db, *sv.horloge), cle);
+             }},
+            {8, 2, "TopProduitsScreen", 0, 0, usuel,
+             [](const ServicesApplication& sv, const QString& cle) {
+                 return avecCle(new TopProduitsScreen(*sv.db, *sv.horloge), cle);
+             }},
             // Module 12, data
             {12, 0, "SauvegardeScreen", 1201, 0, usuel,
              [](const ServicesApplication& sv, const QString& cle) -> QWidget* {

@@ -6,7 +6,7 @@ const std::vector<Partie>& parties() {
     static const std::vector<Partie> p{communs,    shell,         auth,         caisse,       clients,
                                        commandes,  dashboard,     encaissement, fournisseurs, impression,
                                        parametres, stock,         vente,        depenses,     personnel,
-                                       retours,    rapportsStock, journaux,     donnees,      importOrvik};
+                                       retours,    rapportsStock, journaux,     donnees,      importOrvik, statistiques};
     return p;
 }
 

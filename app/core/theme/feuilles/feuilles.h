@@ -30,6 +30,7 @@ QString personnel(const ThemeTolvane& t);
 QString retours(const ThemeTolvane& t);
 QString stock(const ThemeTolvane& t);
 QString rapportsStock(const ThemeTolvane& t);
+QString statistiques(const ThemeTolvane& t);
 QString vente(const ThemeTolvane& t);
 
 using Partie = QString (*)(const ThemeTolvane&);

@@ -1,0 +1,362 @@
+#include "screens/statistiques/statistiques_screens.h"
+
+#include "core/utils/horloge.h"
+#include "core/widgets/apparence.h"
+#include "core/widgets/dialogue_superpose.h"
+#include "core/widgets/icones.h"
+#include "core/widgets/impression_liste.h"
+#include "core/widgets/indicateur.h"
+#include "core/widgets/largeur_dialogue.h"
+#include "core/widgets/tache.h"
+#include "screens/statistiques/composants_stats.h"
+#include "screens/statistiques/onglets_stats.h"
+#include "screens/statistiques/rapport_statistiques_pdf.h"
+
+#include <QCalendarWidget>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLocale>
+#include <QPointer>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+// --- Period bar
+
+PeriodeStatsBar::PeriodeStatsBar(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("PeriodeStatsBar"));
+    auto* v = new QVBoxLayout(this);
+    v->setContentsMargins(12, 8, 12, 8);
+    v->setSpacing(6);
+    auto* l1 = new QHBoxLayout;
+    l1->addStretch();
+    texte_ = new QLabel(this);
+    texte_->setObjectName(QStringLiteral("textePeriode"));
+    apparence::texte(texte_, 14, 600);
+    l1->addWidget(texte_);
+    perso_ = new QToolButton(this);
+    perso_->setObjectName(QStringLiteral("periodePersonnalisee"));
+    perso_->setToolTip(QStringLiteral("Période personnalisée"));
+    perso_->setIcon(icones::icone(stats::kPlageDates, [] { return QColor(0x2E, 0x86, 0xAB); }));
+    perso_->setIconSize(QSize(20, 20));
+    perso_->setAutoRaise(true);
+    connect(perso_, &QToolButton::clicked, this, &PeriodeStatsBar::personnaliser);
+    l1->addWidget(perso_);
+    anneau_ = new Indicateur(16, {}, this);
+    anneau_->setObjectName(QStringLiteral("chargementStats"));
+    anneau_->hide();
+    l1->addWidget(anneau_);
+    l1->addStretch();
+    v->addLayout(l1);
+
+    auto* l2 = new QHBoxLayout;
+    l2->setSpacing(8);
+    l2->addStretch();
+    const QList<std::pair<QString, PresetPeriode>> presets{{QStringLiteral("Auj."), PresetPeriode::today},
+                                                           {QStringLiteral("Semaine"), PresetPeriode::week},
+                                                           {QStringLiteral("Ce mois"), PresetPeriode::month},
+                                                           {QStringLiteral("Cette année"), PresetPeriode::year}};
+    for (const auto& [texte, p] : presets) {
+        auto* b = new QPushButton(texte, this);  // _Chip
+        b->setProperty("role", "puceStats");
+        b->setCheckable(true);
+        b->setCursor(Qt::PointingHandCursor);
+        connect(b, &QPushButton::clicked, this, [this, b, p = p] {
+            b->setChecked(true);  // the look follows the preset the screen gives back
+            Q_EMIT presetChoisi(p);
+        });
+        puces_.append(b);
+        l2->addWidget(b);
+    }
+    pucePerso_ = new QPushButton(this);
+    pucePerso_->setObjectName(QStringLiteral("pucePersonnalisee"));
+    pucePerso_->setProperty("role", "puceStats");
+    pucePerso_->setCheckable(true);
+    pucePerso_->setChecked(true);
+    pucePerso_->hide();
+    connect(pucePerso_, &QPushButton::clicked, this, [this] {
+        pucePerso_->setChecked(true);
+        Q_EMIT personnaliser();
+    });
+    puces_.append(pucePerso_);
+    l2->addWidget(pucePerso_);
+    l2->addStretch();
+    v->addLayout(l2);
+    ligneExtra_ = new QHBoxLayout;
+    ligneExtra_->setContentsMargins(0, 0, 0, 0);
+    v->addLayout(ligneExtra_);
+}
+
+void PeriodeStatsBar::definir(PresetPeriode preset, const QDate& debut, const QDate& fin, bool chargement) {
+    const QString periode = statsregles::textePeriode(debut, fin);
+    texte_->setText(QStringLiteral("Période : ") + periode);
+    perso_->setVisible(!chargement);
+    anneau_->setVisible(chargement);
+    const PresetPeriode ordre[4] = {PresetPeriode::today, PresetPeriode::week, PresetPeriode::month,
+                                    PresetPeriode::year};
+    for (int i = 0; i < 4; ++i) puces_[i]->setChecked(preset == ordre[i]);
+    pucePerso_->setVisible(preset == PresetPeriode::custom);
+    pucePerso_->setText(periode);
+}
+
+void PeriodeStatsBar::definirExtra(QWidget* extra) {
+    ligneExtra_->addStretch();
+    ligneExtra_->addWidget(extra);
+    ligneExtra_->addStretch();
+}
+
+// --- Screens
+
+EcranStatistiques::EcranStatistiques(DatabaseService& db, const Horloge& horloge, const QString& nom,
+                                     const QString& ecran, QWidget* parent)
+    : QWidget(parent), db_(db), horloge_(horloge), _svc(db), periode_(horloge) {
+    setObjectName(nom);
+    setProperty("ecranStats", ecran);
+}
+
+void EcranStatistiques::construire(int glyphe, const QString& titre, QWidget* onglet) {
+    auto* v = new QVBoxLayout(this);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(0);
+    // _buildTitreBar
+    auto* bande = new QFrame(this);
+    bande->setObjectName(QStringLiteral("bandeTitreStats"));
+    bande->setProperty("ecranStats", property("ecranStats"));
+    auto* h = new QHBoxLayout(bande);
+    h->setContentsMargins(16, 10, 16, 10);
+    h->addStretch();
+    auto* icone = new QLabel(bande);
+    icone->setObjectName(QStringLiteral("iconeTitreStats"));
+    icone->setText(icones::texte(icones::Glyphe(glyphe)));
+    icone->setFont(icones::police(22));
+    h->addWidget(icone);
+    auto* t = new QLabel(titre, bande);
+    t->setObjectName(QStringLiteral("titreStats"));
+    h->addWidget(t);
+    h->addStretch();
+    v->addWidget(bande);
+    barre_ = new PeriodeStatsBar(this);
+    connect(barre_, &PeriodeStatsBar::presetChoisi, this, &EcranStatistiques::_applyPreset);
+    connect(barre_, &PeriodeStatsBar::personnaliser, this, &EcranStatistiques::_pickCustom);
+    v->addWidget(barre_);
+    auto* filet = new QFrame(this);
+    filet->setObjectName(QStringLiteral("filetStats"));
+    filet->setFixedHeight(1);
+    v->addWidget(filet);
+    v->addWidget(onglet, 1);
+    rafraichirBarre();
+}
+
+void EcranStatistiques::rafraichirBarre() {
+    if (barre_) barre_->definir(periode_.preset(), periode_.debut(), periode_.fin(), chargement());
+}
+
+void EcranStatistiques::_applyPreset(PresetPeriode p) {
+    if (!periode_.appliquerPreset(p)) return;
+    rafraichirBarre();
+    _load();
+}
+
+void EcranStatistiques::choisirPlage(const QDate& debut, const QDate& fin) {
+    periode_.choisirPlage(debut, fin);
+    rafraichirBarre();
+    _load();
+}
+
+void EcranStatistiques::_pickCustom() {
+    auto* d = new DialogueSuperpose(this, responsiveDialogWidth(this, 620));
+    d->setObjectName(QStringLiteral("choixPeriodeStats"));
+    d->definirTitre(stats::kPlageDates, QStringLiteral("Période personnalisée"));
+    auto* ligne = new QHBoxLayout;
+    const QDate min(2020, 1, 1), max = horloge_.aujourdhui();
+    QList<QCalendarWidget*> cals;
+    for (const auto& [libelle, jour] :
+         {std::pair{QStringLiteral("Du"), periode_.debut()}, std::pair{QStringLiteral("Au"), periode_.fin()}}) {
+        auto* col = new QVBoxLayout;
+        auto* l = new QLabel(libelle, d);
+        apparence::texte(l, 13, 700);
+        col->addWidget(l);
+        auto* cal = new QCalendarWidget(d);
+        cal->setObjectName(cals.isEmpty() ? QStringLiteral("calendrierDu") : QStringLiteral("calendrierAu"));
+        cal->setLocale(QLocale(QLocale::French, QLocale::France));
+        cal->setDateRange(min, max);
+        cal->setSelectedDate(std::clamp(jour, min, max));
+        cal->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+        col->addWidget(cal);
+        cals.append(cal);
+        ligne->addLayout(col);
+    }
+    d->contenu()->addLayout(ligne);
+    auto* annuler = new QPushButton(QStringLiteral("Annuler"), d);
+    annuler->setProperty("variante", "texte");
+    auto* ok = new QPushButton(QStringLiteral("OK"), d);
+    ok->setObjectName(QStringLiteral("validerPeriodeStats"));
+    ok->setProperty("variante", "rempli");
+    d->ajouterAction(annuler);
+    d->ajouterAction(ok);
+    QPointer<DialogueSuperpose> garde(d);
+    connect(annuler, &QPushButton::clicked, d, [garde] {
+        if (garde) garde->fermer(0);
+    });
+    connect(ok, &QPushButton::clicked, this, [this, garde, du = cals[0], au = cals[1]] {
+        const QDate a = du->selectedDate(), b = au->selectedDate();
+        if (garde) garde->fermer(1);
+        choisirPlage(a, b);
+    });
+    d->ouvrir();
+}
+
+void EcranStatistiques::_load() {
+    ++enCours_;
+    rafraichirBarre();
+    lancer(++generation_);
+}
+
+bool EcranStatistiques::terminer(int generation) {
+    ++termines_;
+    const bool garder = generation > montree_;
+    if (garder) montree_ = generation;
+    // The flag goes as soon as any load ends, as the chips stay usable meanwhile.
+    enCours_ = 0;
+    rafraichirBarre();
+    return garder;
+}
+
+// --- Key figures
+
+namespace {
+struct LectureKpi {
+    QList<StatCaveJour> jours;
+    StatKpis kpis;
+    QList<StatModePaiement> modes;
+    QList<StatProduit> produits;
+};
+}  // namespace
+
+KpiScreen::KpiScreen(DatabaseService& db, const Horloge& horloge, QWidget* parent)
+    : EcranStatistiques(db, horloge, QStringLiteral("KpiScreen"), QStringLiteral("kpi"), parent) {
+    onglet_ = new KpiTab(this);
+    construire(icones::etincelle, QStringLiteral("KPIs"), onglet_);
+    imprimer_ = new QPushButton(QStringLiteral("Imprimer"), this);
+    imprimer_->setObjectName(QStringLiteral("imprimerStats"));
+    imprimer_->setProperty("variante", "contour");
+    imprimer_->setIcon(icones::icone(icones::imprimante, [] { return QColor(0x2E, 0x86, 0xAB); }));
+    imprimer_->hide();
+    connect(imprimer_, &QPushButton::clicked, this, &KpiScreen::_imprimer);
+    barre_->definirExtra(imprimer_);
+    montrer();
+    _load();
+}
+
+void KpiScreen::lancer(int generation) {
+    StatistiquesService svc = _svc;
+    const QDate d = debut(), f = fin();
+    tache::lancer(
+        this,
+        [svc, d, f]() mutable {
+            return LectureKpi{svc.getVentesParJour(d, f), svc.getKpis(d, f), svc.getModesPaiement(d, f),
+                              svc.getTopProduits(d, f)};
+        },
+        [this, generation](tache::Issue<LectureKpi> r) {
+            const bool garder = terminer(generation);
+            if (garder && r.ok()) {
+                jours_ = r->jours;
+                kpis_ = r->kpis;
+                modes_ = r->modes;
+                produits_ = r->produits;
+            }
+            montrer();
+        });
+    if (!kpis_) montrer();
+}
+
+void KpiScreen::montrer() {
+    onglet_->definir(kpis_, jours_, modes_, chargement());
+    imprimer_->setVisible(kpis_.has_value());
+}
+
+void KpiScreen::_imprimer() {
+    if (!kpis_) return;
+    const QLocale fr(QLocale::French, QLocale::France);
+    const QString motif = QStringLiteral("d MMM yyyy");
+    impressionliste::DemandeListe demande{
+        .nomObjet = QStringLiteral("impressionStats"),
+        .texte = QStringLiteral("Rapport du ") + fr.toString(debut(), motif) + QStringLiteral(" → ") +
+                 fr.toString(fin(), motif) + QLatin1Char('\n') + QString::number(jours_.size()) +
+                 QStringLiteral(" jour(s) · ") + QString::number(kpis_->nbVentes) + QStringLiteral(" vente(s)"),
+        .prefixe = QStringLiteral("Stats_"),
+        .du = debut(),
+        .au = fin(),
+        .titreApercu = QStringLiteral("Aperçu — Rapport de statistiques"),
+        .marge = 24,
+    };
+    const QDate d = debut(), f = fin(), imprime = horloge_.aujourdhui();
+    impressionliste::imprimerListe(this, &db_, demande,
+                                   [d, f, imprime, jours = jours_, k = *kpis_, modes = modes_,
+                                    produits = produits_](const impressionliste::ContexteListe& c) {
+                                       return rapportstats::buildRapportPdf(c.config, d, f, c.gras, c.regulier,
+                                                                            c.format, c.a4, jours, k, modes, produits,
+                                                                            imprime);
+                                   });
+}
+
+// --- Revenue
+
+namespace {
+struct LectureRevenus {
+    QList<StatCaveJour> jours;
+    QList<StatModePaiement> modes;
+};
+}  // namespace
+
+RevenusScreen::RevenusScreen(DatabaseService& db, const Horloge& horloge, QWidget* parent)
+    : EcranStatistiques(db, horloge, QStringLiteral("RevenusScreen"), QStringLiteral("revenus"), parent) {
+    onglet_ = new RevenusTab(this);
+    construire(icones::courbeHausse, QStringLiteral("Revenus"), onglet_);
+    _load();
+}
+
+void RevenusScreen::lancer(int generation) {
+    StatistiquesService svc = _svc;
+    const QDate d = debut(), f = fin();
+    tache::lancer(
+        this,
+        [svc, d, f]() mutable {
+            return LectureRevenus{svc.getVentesParJour(d, f), svc.getModesPaiement(d, f)};
+        },
+        [this, generation](tache::Issue<LectureRevenus> r) {
+            if (terminer(generation) && r.ok()) {
+                jours_ = r->jours;
+                modes_ = r->modes;
+            }
+            montrer();
+        });
+    if (jours_.isEmpty()) montrer();
+}
+
+void RevenusScreen::montrer() { onglet_->definir(jours_, modes_, chargement()); }
+
+// --- Top products
+
+TopProduitsScreen::TopProduitsScreen(DatabaseService& db, const Horloge& horloge, QWidget* parent)
+    : EcranStatistiques(db, horloge, QStringLiteral("TopProduitsScreen"), QStringLiteral("top"), parent) {
+    onglet_ = new TopProduitsTab(this);
+    construire(icones::podium, QStringLiteral("Top produits"), onglet_);
+    _load();
+}
+
+void TopProduitsScreen::lancer(int generation) {
+    StatistiquesService svc = _svc;
+    const QDate d = debut(), f = fin();
+    tache::lancer(
+        this, [svc, d, f]() mutable { return svc.getTopProduits(d, f); },
+        [this, generation](tache::Issue<QList<StatProduit>> r) {
+            if (terminer(generation) && r.ok()) produits_ = *r;
+            montrer();
+        });
+    if (produits_.isEmpty()) montrer();
+}
+
+void TopProduitsScreen::montrer() { onglet_->definir(produits_, chargement()); }

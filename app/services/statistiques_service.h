@@ -1,0 +1,52 @@
+#pragma once
+// Every figure of the statistics for a range of whole local days: the key figures (with the turnover
+// and sale count of the period of the same length just before), the money received by payment mode,
+// the ten best-selling products and one row per active day with turnover, payments, money in and
+// money out. It only reads, keeps no state and holds only the shared DatabaseService.
+//
+// A row belongs to the period when its date is at or after 00:00 on `debut` and before 00:00 on the
+// day after `fin`; both bounds travel as bound "yyyy-MM-dd" texts. No read throws: on any failure it
+// logs "StatistiquesService.<read> error: …" and returns the all-zero record or an empty list, never
+// a part of its figures.
+//
+// Credit notes that a product or drink-credit exchange made are not money received: they stay out of
+// `avoirsCrees` and of the day's money in, as they stay out of a register's session totals, so the
+// figures of a day agree with that day's closings.
+
+#include "models/statistiques.h"
+
+#include <QDate>
+#include <QHash>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+class DatabaseService;
+struct DbResultat;
+
+class StatistiquesService {
+public:
+    explicit StatistiquesService(DatabaseService& db) : db_(db) {}
+
+    StatKpis getKpis(const QDate& debut, const QDate& fin);
+    // Largest amount first; the "credit" entry is always there.
+    QList<StatModePaiement> getModesPaiement(const QDate& debut, const QDate& fin);
+    // At most 10, largest turnover first.
+    QList<StatProduit> getTopProduits(const QDate& debut, const QDate& fin);
+    // Date order; only days with an order, money in or money out.
+    QList<StatCaveJour> getVentesParJour(const QDate& debut, const QDate& fin);
+
+    // The exclusive upper bound of a period ending on `fin`: the next day, "yyyy-MM-dd".
+    static QString _dNext(const QDate& fin);
+    // The first day of the period of the same length that ends the day before `debut`.
+    static QDate debutPrecedent(const QDate& debut, const QDate& fin);
+    // Day text → amount of the column `colonne` (null or unreadable → 0, null day → "").
+    static QHash<QString, Montant> _mapParJour(const DbResultat& r, const QString& colonne);
+    // Stored payment modes as the statistics group them: null and "cash" → "especes",
+    // "mobile_money" → "mobile".
+    static QString normaliserMode(const std::optional<QString>& mode);
+
+private:
+    DatabaseService& db_;
+};

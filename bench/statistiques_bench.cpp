@@ -1,0 +1,123 @@
+// The statistics at a shop's yearly scale: 50 000 sales (a cashing with its payment and its order of
+// four lines: 200 000 sale lines, one order in fifty cancelled), deposits, expenses, returns and
+// credit notes over 2025; the four reads of the key-figures screen over the whole year, together,
+// against the test server (eval "$(scripts/db env --dir …)" first). The program empties and refills
+// the tables it reads.
+
+#include "support/banc_db.h"
+
+#include "services/statistiques_service.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+
+namespace {
+
+constexpr int kVentes = 50000;
+const QDate kDebut(2025, 1, 1), kFin(2025, 12, 31);
+
+void remplir(MysqlConnexion& c) {
+    bench::vider(c, {"tarifs", "folios", "folio_lignes", "paiements", "versements_client", "depenses", "retour_produit",
+                     "avoirs", "avoirs_paiements"});
+    c.executer(
+        QStringLiteral("INSERT INTO tarifs (nom, categorie, prix_achat, pv_standard) SELECT CONCAT('Produit ', "
+                       "seq), CONCAT('Catégorie ', seq MOD 12), 400, 600 FROM seq_1_to_500"));
+    // Cashings on odd ids, their orders on even ones, about every 10 minutes of the year.
+    c.executer(QStringLiteral("INSERT INTO folios (id, type_folio, statut, montant_total, montant_paye, "
+                              "mode_paiement, vers_compte, caisse_id, created_at) SELECT 2 * seq - 1, 'encaissement', "
+                              "IF(seq MOD 50 = 0, 'annule', 'ferme'), 4200, IF(seq MOD 20 = 0, 2000, 4200), "
+                              "IF(seq MOD 20 = 0, 'credit', ELT(1 + seq MOD 3, 'especes', 'mobile', 'carte')), "
+                              "IF(seq MOD 30 = 0, 100, 0), 1, '2025-01-01' + INTERVAL (seq * 630) SECOND FROM "
+                              "seq_1_to_%1")
+                   .arg(kVentes));
+    c.executer(QStringLiteral("INSERT INTO folios (id, type_folio, statut, montant_total, caisse_id, created_at) "
+                              "SELECT 2 * seq, 'commande', IF(seq MOD 50 = 0, 'annule', 'ferme'), 4200, 1, "
+                              "'2025-01-01' + INTERVAL (seq * 630) SECOND FROM seq_1_to_%1")
+                   .arg(kVentes));
+    c.executer(
+        QStringLiteral("INSERT INTO paiements (folio_id, montant, montant_paye, mode_reglement) SELECT id, "
+                       "montant_paye, montant_paye, IF(mode_paiement = 'credit', 'especes', mode_paiement) "
+                       "FROM folios WHERE type_folio = 'encaissement'"));
+    c.executer(
+        QStringLiteral("INSERT INTO folio_lignes (folio_id, boisson_id, quantite, prix_unitaire, montant) "
+                       "SELECT f.id, 1 + (f.id * 4 + k.seq) MOD 500, 1 + k.seq MOD 2, 700, 700 * (1 + k.seq "
+                       "MOD 2) FROM folios f JOIN seq_0_to_3 k WHERE f.type_folio = 'commande'"));
+    c.executer(
+        QStringLiteral("INSERT INTO versements_client (client_id, montant, mode_paiement, created_at) SELECT "
+                       "1 + seq MOD 200, 5000, IF(seq MOD 4 = 0, 'mobile_money', 'especes'), '2025-01-01' + "
+                       "INTERVAL (seq * 10500) SECOND FROM seq_1_to_3000"));
+    c.executer(
+        QStringLiteral("INSERT INTO depenses (date, type, montant, created_at) SELECT DATE('2025-01-01' + "
+                       "INTERVAL (seq * 15700) SECOND), IF(seq MOD 3 = 0, 'comptable', 'caisse'), 2500, "
+                       "'2025-01-01' + INTERVAL (seq * 15700) SECOND FROM seq_1_to_2000"));
+    c.executer(
+        QStringLiteral("INSERT INTO retour_produit (montant, created_at) SELECT 1200, '2025-01-01' + INTERVAL "
+                       "(seq * 31000) SECOND FROM seq_1_to_1000"));
+    c.executer(
+        QStringLiteral("INSERT INTO avoirs (montant, created_at) SELECT 1500, '2025-01-01' + INTERVAL (seq * "
+                       "31000) SECOND FROM seq_1_to_1000"));
+    c.executer(
+        QStringLiteral("INSERT INTO avoirs_paiements (avoir_id, montant, created_at) SELECT id, 1000, "
+                       "created_at + INTERVAL 1 DAY FROM avoirs WHERE id MOD 2 = 0"));
+    c.executer(
+        QStringLiteral("ANALYZE TABLE tarifs, folios, folio_lignes, paiements, versements_client, depenses, "
+                       "retour_produit, avoirs, avoirs_paiements"));
+}
+
+// The key-figures screen's load: the four reads over the year, one after another as the shared
+// connection serves them.
+void BM_Stats_quatreLecturesAnnee(benchmark::State& state) {
+    DatabaseService& db = bench::poste();
+    if (!bench::posteConnecte(state, db)) return;
+    StatistiquesService s(db);
+    for (auto _ : state) {
+        const auto jours = s.getVentesParJour(kDebut, kFin);
+        const StatKpis k = s.getKpis(kDebut, kFin);
+        const auto modes = s.getModesPaiement(kDebut, kFin);
+        const auto top = s.getTopProduits(kDebut, kFin);
+        if (jours.size() != 365 || k.nbVentes != kVentes - kVentes / 50 || top.size() != 10 || modes.size() != 4)
+            state.SkipWithError("figures incomplètes");
+        benchmark::DoNotOptimize(k);
+    }
+}
+BENCHMARK(BM_Stats_quatreLecturesAnnee)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+
+void BM_Stats_lecture(benchmark::State& state) {
+    DatabaseService& db = bench::poste();
+    if (!bench::posteConnecte(state, db)) return;
+    StatistiquesService s(db);
+    for (auto _ : state) {
+        switch (state.range(0)) {
+            case 0:
+                benchmark::DoNotOptimize(s.getVentesParJour(kDebut, kFin));
+                break;
+            case 1:
+                benchmark::DoNotOptimize(s.getKpis(kDebut, kFin));
+                break;
+            case 2:
+                benchmark::DoNotOptimize(s.getModesPaiement(kDebut, kFin));
+                break;
+            default:
+                benchmark::DoNotOptimize(s.getTopProduits(kDebut, kFin));
+        }
+    }
+}
+// 0 getVentesParJour, 1 getKpis, 2 getModesPaiement, 3 getTopProduits.
+BENCHMARK(BM_Stats_lecture)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    bench::Environnement env(argc, argv);
+    if (bench::env("TOLVANE_TEST_DB_ROOT_PWD").isEmpty()) {
+        std::fprintf(stderr, "statistiques_bench : pas de base de test (eval \"$(scripts/db env --dir …)\")\n");
+        return 2;
+    }
+    {
+        auto root = bench::connexionRoot();
+        root->executer(QStringLiteral("USE tolvane"));
+        remplir(*root);
+    }
+    return env.lancer();
+}

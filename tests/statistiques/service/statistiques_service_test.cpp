@@ -1,0 +1,336 @@
+// The statistics' figures against the test server: the day bounds and the previous period, what
+// cancelled documents and returns count, the payment modes merged with their "credit" row, the
+// figures of the moment, staff expenses, the ranking, the day rows and their identity with the key
+// figures, a failing read, and one day's figures against that day's register closing.
+
+#include "services/statistiques_service.h"
+
+#include "platform/journal.h"
+#include "services/caisse_service.h"
+#include "services/database_service.h"
+#include "support/db/base_de_test.h"
+
+#include <QScopeGuard>
+
+namespace statstest {
+
+using testsupport::BaseDeDonneesTest;
+
+Montant fcfa(qint64 v) { return Montant::unites(v); }
+
+class Statistiques : public BaseDeDonneesTest {
+protected:
+    qint64 dernier(const QString& table) { return valeur("SELECT MAX(id) FROM " + table).toLongLong(); }
+
+    qint64 folio(const QString& quand, const QString& total, const SqlValeur& paye = SqlValeur(),
+                 const QString& type = "commande", const QString& statut = "ferme", const SqlValeur& mode = SqlValeur(),
+                 const QString& versCompte = "0") {
+        sql("INSERT INTO folios (type_folio, statut, caisse_id, montant_total, montant_paye, mode_paiement, "
+            "vers_compte, created_at, date_encaissement) VALUES (:ty, :st, 1, :t, :p, :m, :vc, :q, :q)",
+            {{"ty", type}, {"st", statut}, {"t", total}, {"p", paye}, {"m", mode}, {"vc", versCompte}, {"q", quand}});
+        return dernier("folios");
+    }
+    void paiement(qint64 folioId, const QString& montant, const QString& mode) {
+        sql("INSERT INTO paiements (folio_id, montant, montant_paye, mode_reglement) VALUES (:f, :m, :m, :mo)",
+            {{"f", folioId}, {"m", montant}, {"mo", mode}});
+    }
+    // A direct sale: the cashing folio carrying the payment, and its order.
+    qint64 vente(const QString& quand, const QString& total, const QString& mode = "especes") {
+        const qint64 enc = folio(quand, total, total, "encaissement");
+        paiement(enc, total, mode);
+        return folio(quand, total, total);
+    }
+    qint64 produit(const QString& nom, const SqlValeur& categorie, const QString& prixAchat) {
+        sql("INSERT INTO tarifs (nom, categorie, prix_achat) VALUES (:n, :c, :p)",
+            {{"n", nom}, {"c", categorie}, {"p", prixAchat}});
+        return dernier("tarifs");
+    }
+    void ligne(qint64 folioId, qint64 produitId, const QString& qte, const QString& montant) {
+        sql("INSERT INTO folio_lignes (folio_id, boisson_id, quantite, prix_unitaire, montant) VALUES (:f, :b, :q, 0, "
+            ":m)",
+            {{"f", folioId}, {"b", produitId}, {"q", qte}, {"m", montant}});
+    }
+    void depense(const QString& quand, const QString& type, const QString& montant, const QString& mode = "especes") {
+        sql("INSERT INTO depenses (date, type, montant, mode_reglement, caisse_id, created_at) VALUES (DATE(:q), :t, "
+            ":m, :mo, 1, :q)",
+            {{"q", quand}, {"t", type}, {"m", montant}, {"mo", mode}});
+    }
+    void versement(const QString& quand, const QString& montant, const SqlValeur& mode) {
+        sql("INSERT INTO versements_client (client_id, montant, mode_paiement, caisse_id, created_at) VALUES (1, :m, "
+            ":mo, 1, :q)",
+            {{"m", montant}, {"mo", mode}, {"q", quand}});
+    }
+    qint64 avoir(const QString& quand, const QString& montant) {
+        sql("INSERT INTO avoirs (montant, caisse_id, created_at) VALUES (:m, 1, :q)", {{"m", montant}, {"q", quand}});
+        return dernier("avoirs");
+    }
+    void payerAvoir(qint64 avoirId, const QString& quand, const QString& montant, const QString& mode = "especes") {
+        sql("INSERT INTO avoirs_paiements (avoir_id, montant, mode_paiement, caisse_id, created_at) VALUES (:a, :m, "
+            ":mo, 1, :q)",
+            {{"a", avoirId}, {"m", montant}, {"mo", mode}, {"q", quand}});
+    }
+    void retour(const QString& quand, const QString& montant, const QString& statut = "valide") {
+        sql("INSERT INTO retour_produit (montant, mode_remboursement, statut, caisse_id, created_at) VALUES (:m, "
+            "'especes', :s, 1, :q)",
+            {{"m", montant}, {"s", statut}, {"q", quand}});
+    }
+    // A product exchange with its complement received, its refund paid and an optional credit note.
+    void echange(const QString& quand, const QString& complement, const QString& remboursement,
+                 const SqlValeur& avoirId = SqlValeur(), bool consignation = false) {
+        const QString entete = consignation ? "avoirs_boissons_echanges" : "echanges_produits";
+        sql("INSERT INTO " + entete + " (caisse_id, avoir_id, created_at) VALUES (1, :a, :q)",
+            {{"a", avoirId}, {"q", quand}});
+        const qint64 e = dernier(entete);
+        const QString prefixe = consignation ? "avoirs_boissons_echange_" : "echanges_produits_";
+        sql("INSERT INTO " + prefixe + "reglements (echange_id, mode_paiement, montant) VALUES (:e, 'especes', :m)",
+            {{"e", e}, {"m", complement}});
+        sql("INSERT INTO " + prefixe + "remboursements (echange_id, mode_paiement, montant) VALUES (:e, 'especes', :m)",
+            {{"e", e}, {"m", remboursement}});
+    }
+
+    StatistiquesService svc{db()};
+};
+
+TEST_F(Statistiques, UnePeriodeSansActiviteNeDonneQueLaLigneCredit) {
+    const StatKpis k = svc.getKpis(QDate(2026, 3, 1), QDate(2026, 3, 31));
+    EXPECT_EQ(k, StatKpis{});
+    EXPECT_TRUE(svc.getVentesParJour(QDate(2026, 3, 1), QDate(2026, 3, 31)).isEmpty());
+    EXPECT_TRUE(svc.getTopProduits(QDate(2026, 3, 1), QDate(2026, 3, 31)).isEmpty());
+    const auto modes = svc.getModesPaiement(QDate(2026, 3, 1), QDate(2026, 3, 31));
+    ASSERT_EQ(modes.size(), 1);
+    EXPECT_EQ(modes[0], (StatModePaiement{"credit", {}, 0}));
+}
+
+TEST_F(Statistiques, LesBornesSontDesJoursEntiersEtLaPeriodePrecedenteLesMemesJoursAvant) {
+    // Monday 2 to Wednesday 4 March; the previous period is Friday 27 February to Sunday 1 March.
+    folio("2026-03-02 00:00:00", "100");
+    folio("2026-03-04 23:59:59", "200");
+    folio("2026-03-05 00:00:00", "400");  // the day after
+    folio("2026-03-01 23:59:59", "1000");
+    folio("2026-02-27 00:00:00", "2000");
+    folio("2026-02-26 23:59:59", "4000");  // before the previous period
+    const StatKpis k = svc.getKpis(QDate(2026, 3, 2), QDate(2026, 3, 4));
+    EXPECT_EQ(k.caTtc, fcfa(300));
+    EXPECT_EQ(k.nbVentes, 2);
+    EXPECT_EQ(k.caTtcPrecedent, fcfa(3000));
+    EXPECT_EQ(k.nbVentesPrecedent, 2);
+    // A single day is compared with the day before.
+    const StatKpis j = svc.getKpis(QDate(2026, 3, 2), QDate(2026, 3, 2));
+    EXPECT_EQ(j.caTtc, fcfa(100));
+    EXPECT_EQ(j.caTtcPrecedent, fcfa(1000));
+    EXPECT_EQ(StatistiquesService::_dNext(QDate(2024, 2, 28)), "2024-02-29");
+    EXPECT_EQ(StatistiquesService::debutPrecedent(QDate(2026, 3, 1), QDate(2026, 3, 15)), QDate(2026, 2, 14));
+}
+
+TEST_F(Statistiques, UnDocumentAnnuleNeCompteNullePartUnRetourAnnuleCompteToujours) {
+    const QString jour = "2026-03-10 12:00:00";
+    const qint64 annule = folio(jour, "5000", "5000", "encaissement", "annule", SqlValeur(), "700");
+    paiement(annule, "5000", "especes");
+    folio(jour, "5000", "5000", "commande", "annule");
+    const qint64 attente = folio(jour, "3000", SqlValeur(), "commande", "en_attente");  // a pending order counts
+    Q_UNUSED(attente);
+    retour(jour, "1200", "annule");
+    sql("INSERT INTO caisses_arrets (caisse_id, statut, ecart_especes, ecart_mobile, ecart_carte, "
+        "manque_surplus_stock, created_at) VALUES (1, 'annule', -900, 0, 0, 0, :q), (1, 'actif', -250, 100, 0, NULL, "
+        ":q)",
+        {{"q", jour}});
+    const StatKpis k = svc.getKpis(QDate(2026, 3, 10), QDate(2026, 3, 10));
+    EXPECT_EQ(k.caTtc, fcfa(3000));
+    EXPECT_EQ(k.nbVentes, 1);
+    EXPECT_TRUE(k.encaisse.estNul());
+    EXPECT_TRUE(k.versCompte.estNul());
+    EXPECT_EQ(k.retours, fcfa(1200));
+    EXPECT_EQ(k.ecartGeneral, fcfa(-150));  // the closing without a stock difference still counts
+    const auto jours = svc.getVentesParJour(QDate(2026, 3, 10), QDate(2026, 3, 10));
+    ASSERT_EQ(jours.size(), 1);
+    EXPECT_EQ(jours[0].sorties, fcfa(1200));
+    EXPECT_TRUE(jours[0].entrees.estNul());
+    EXPECT_TRUE(jours[0].caPaye.estNul());
+    const auto modes = svc.getModesPaiement(QDate(2026, 3, 10), QDate(2026, 3, 10));
+    ASSERT_EQ(modes.size(), 1);
+    EXPECT_EQ(modes[0].mode, "credit");
+}
+
+TEST_F(Statistiques, LesModesDUnMemeNomSeFusionnentEtLeCreditATaLigne) {
+    const QString jour = "2026-03-10 09:00:00";
+    vente(jour, "1000", "cash");
+    const qint64 mixte = folio(jour, "4000", "4000", "encaissement");
+    paiement(mixte, "2500", "especes");
+    paiement(mixte, "1500", "mobile");
+    versement(jour, "500", "especes");
+    versement(jour, "300", "mobile_money");
+    versement(jour, "200", SqlValeur());
+    folio(jour, "6000", "1000", "encaissement", "ferme", "credit");
+    folio(jour, "2000", "2000", "encaissement", "ferme", "credit");  // paid in full: no credit
+    const auto modes = svc.getModesPaiement(QDate(2026, 3, 10), QDate(2026, 3, 10));
+    ASSERT_EQ(modes.size(), 3);
+    EXPECT_EQ(modes[0], (StatModePaiement{"credit", fcfa(5000), 1}));
+    EXPECT_EQ(modes[1], (StatModePaiement{"especes", fcfa(4200), 4}));  // 2 folios, 2 deposits
+    EXPECT_EQ(modes[2], (StatModePaiement{"mobile", fcfa(1800), 2}));
+    EXPECT_EQ(modes[1].label(), "Espèces");
+}
+
+TEST_F(Statistiques, LesFiguresDuMomentIgnorentLaPeriode) {
+    sql("INSERT INTO clients (nom, solde) VALUES ('Awa', -2000), ('Binta', 5000)");
+    sql("INSERT INTO clients_affinite (nom, solde) VALUES ('Ali', 700), ('Moussa', -100)");
+    const qint64 a1 = avoir("2025-01-01 10:00:00", "10000");
+    payerAvoir(a1, "2025-01-02 10:00:00", "4000");
+    const qint64 a2 = avoir("2025-01-01 10:00:00", "1000");
+    payerAvoir(a2, "2025-01-02 10:00:00", "1500");  // paid beyond its amount: adds 0
+    sql("INSERT INTO avoirs (montant, declasse_at, created_at) VALUES (3000, '2025-02-01', '2025-01-01')");
+    sql("INSERT INTO avoirs_boissons (consignation_id, boisson_id, quantite, quantite_consommee, prix_unitaire) VALUES "
+        "(1, 1, 12, 12, 600), (1, 1, 12, 5, 600), (2, 1, 3, 1, NULL)");
+    const StatKpis k = svc.getKpis(QDate(2026, 3, 1), QDate(2026, 3, 31));
+    EXPECT_EQ(k.creancesActuelles, fcfa(5700));
+    EXPECT_EQ(k.avoirsEnCours, fcfa(9000));
+    EXPECT_EQ(k.consignationsEnCours, fcfa(4200));
+    EXPECT_TRUE(k.avoirsCrees.estNul());
+    EXPECT_TRUE(k.avoirsPayes.estNul());
+}
+
+TEST_F(Statistiques, LesDepensesDuPersonnelEtLeBeneficeNet) {
+    const QString jour = "2026-03-10 18:00:00";
+    sql("INSERT INTO avances_salaire (employe_id, montant, type, created_at) VALUES (1, 20000, 'caisse', :q), "
+        "(1, 9000, 'comptable', :q)",
+        {{"q", jour}});
+    sql("INSERT INTO remboursements_avance (employe_id, montant, type, created_at) VALUES (1, 5000, 'caisse', :q), "
+        "(1, 800, 'salaire', :q)",
+        {{"q", jour}});
+    sql("INSERT INTO salaires_paiements (employe_id, montant_net, mode_paiement, created_at) VALUES (1, 30000, "
+        "'virement', :q)",
+        {{"q", jour}});
+    depense(jour, "caisse", "2000");
+    depense(jour, "comptable", "3000");
+    depense(jour, "autre", "99999");  // neither kind
+    const qint64 biere = produit("Flag", "Bière", "400");
+    const qint64 f = folio(jour, "5000");
+    ligne(f, biere, "10", "5000");
+    const StatKpis k = svc.getKpis(QDate(2026, 3, 10), QDate(2026, 3, 10));
+    EXPECT_EQ(k.depensesPersonnel, fcfa(45000));
+    EXPECT_EQ(k.depensesCaisse, fcfa(2000));
+    EXPECT_EQ(k.depensesComptables, fcfa(3000));
+    EXPECT_EQ(k.beneficeVentes, fcfa(1000));
+    EXPECT_EQ(k.beneficeNet, fcfa(1000 - 2000 - 3000 - 45000));
+}
+
+TEST_F(Statistiques, LeClassementGardeLesDixMeilleursAuPrixDAchatActuel) {
+    const QString jour = "2026-03-10 12:00:00";
+    const qint64 f = folio(jour, "0");
+    QList<qint64> produits;
+    for (int i = 1; i <= 12; ++i) {
+        produits << produit(QStringLiteral("P%1").arg(i, 2, 10, QLatin1Char('0')), i == 1 ? SqlValeur() : "Jus", "10");
+        ligne(f, produits.last(), "1", QString::number(i * 100));
+    }
+    ligne(f, produits[11], "1.5", "50");  // P12 again: 2.5 units, 1 250
+    const qint64 parti = produit("Parti", "Vin", "0");
+    ligne(f, parti, "1", "9000");
+    sql("DELETE FROM tarifs WHERE id = :id", {{"id", parti}});
+    sql("UPDATE tarifs SET prix_achat = 20");  // today's price, not the price at the sale
+    const auto top = svc.getTopProduits(QDate(2026, 3, 10), QDate(2026, 3, 10));
+    ASSERT_EQ(top.size(), 10);
+    EXPECT_EQ(top[0], (StatProduit{"P12", "Jus", Quantite::milliemes(2500), fcfa(1250)}));
+    EXPECT_EQ(top[1].nom, "P11");
+    EXPECT_EQ(top[9].nom, "P03");
+    sql("UPDATE folios SET montant_total = 17050 WHERE id = :f", {{"f", f}});
+    const StatKpis k = svc.getKpis(QDate(2026, 3, 10), QDate(2026, 3, 10));
+    EXPECT_EQ(k.caTtc, fcfa(17050));                         // the deleted product's line still counts here
+    EXPECT_EQ(k.beneficeVentes, fcfa(7850 - 13 * 20 - 10));  // 13.5 units at 20, not its line
+    const auto bas = svc.getTopProduits(QDate(2026, 3, 11), QDate(2026, 3, 11));
+    EXPECT_TRUE(bas.isEmpty());
+    Q_UNUSED(produits);
+}
+
+TEST_F(Statistiques, LesJoursEtLeurIdentiteAvecLesFiguresDeLaPeriode) {
+    // 10 March: sales, deposits, credit notes, an exchange; 11 March: only an expense; 12 March: the rest.
+    vente("2026-03-10 09:00:00", "3000");
+    folio("2026-03-10 09:30:00", "2000", "2500", "encaissement", "ferme", SqlValeur(), "500");
+    versement("2026-03-10 10:00:00", "1000", "especes");
+    const qint64 a = avoir("2026-03-10 11:00:00", "800");
+    const qint64 aEchange = avoir("2026-03-10 11:30:00", "650");
+    echange("2026-03-10 11:30:00", "300", "0", aEchange);
+    echange("2026-03-12 16:00:00", "150", "400", SqlValeur(), true);
+    depense("2026-03-11 08:00:00", "caisse", "700");
+    retour("2026-03-12 08:00:00", "900");
+    payerAvoir(a, "2026-03-12 09:00:00", "800", "mobile");
+    sql("INSERT INTO avances_salaire (employe_id, montant, type, created_at) VALUES (1, 5000, 'caisse', "
+        "'2026-03-12 10:00:00')");
+    sql("INSERT INTO remboursements_avance (employe_id, montant, type, created_at) VALUES (1, 2000, 'caisse', "
+        "'2026-03-12 11:00:00')");
+    sql("INSERT INTO salaires_paiements (employe_id, montant_net, created_at) VALUES (1, 10000, '2026-03-12 "
+        "12:00:00')");
+
+    const QDate du(2026, 3, 10), au(2026, 3, 12);
+    const auto jours = svc.getVentesParJour(du, au);
+    ASSERT_EQ(jours.size(), 3);
+    EXPECT_EQ(jours[0], (StatCaveJour{du, 1, fcfa(3000), fcfa(3000), fcfa(3000 + 500 + 1000 + 800 + 300), {}}));
+    EXPECT_EQ(jours[1], (StatCaveJour{QDate(2026, 3, 11), 0, {}, {}, {}, fcfa(700)}));
+    EXPECT_EQ(jours[2], (StatCaveJour{au, 0, {}, {}, fcfa(150), fcfa(900 + 800 + 5000 - 2000 + 10000 + 400)}));
+
+    const StatKpis k = svc.getKpis(du, au);
+    EXPECT_EQ(k.avoirsCrees, fcfa(800));  // the exchange's credit note brought no money
+    EXPECT_EQ(k.complementsEchanges, fcfa(450));
+    EXPECT_EQ(k.remboursementsEchanges, fcfa(400));
+    Montant entrees, sorties;
+    for (const StatCaveJour& j : jours) {
+        entrees += j.entrees;
+        sorties += j.sorties;
+    }
+    EXPECT_EQ(entrees, k.totalEntrees());
+    EXPECT_EQ(sorties, k.totalSorties());
+    EXPECT_EQ(entrees - sorties, k.netEspeces());
+}
+
+TEST_F(Statistiques, UneLectureQuiEchoueNeRendRienDePartiel) {
+    folio("2026-03-10 12:00:00", "1000");
+    sql("RENAME TABLE salaires_paiements TO salaires_paiements_cache");
+    const auto remettre = qScopeGuard([this] { sql("RENAME TABLE salaires_paiements_cache TO salaires_paiements"); });
+    journal::Capture capture;
+    EXPECT_EQ(svc.getKpis(QDate(2026, 3, 10), QDate(2026, 3, 10)), StatKpis{});
+    EXPECT_TRUE(svc.getVentesParJour(QDate(2026, 3, 10), QDate(2026, 3, 10)).isEmpty());
+    EXPECT_TRUE(capture.contient("StatistiquesService.getKpis error: "));
+    EXPECT_TRUE(capture.contient("StatistiquesService.getVentesParJour error: "));
+    // The other reads do not touch that table.
+    EXPECT_EQ(svc.getModesPaiement(QDate(2026, 3, 10), QDate(2026, 3, 10)).size(), 1);
+}
+
+// One day of a register never closed before: each figure that the closing reads by its recording
+// time agrees with that register's session totals for the day.
+TEST_F(Statistiques, LesFiguresDUnJourRejoignentLesTotauxDeSaCaisse) {
+    const QString matin = "2026-03-10 08:00:00", soir = "2026-03-10 21:00:00";
+    vente(matin, "12000");
+    vente(matin, "8000", "mobile");
+    vente(soir, "5000", "carte");
+    folio(matin, "3000", "3500", "encaissement", "ferme", SqlValeur(), "500");
+    versement(matin, "2000", "especes");
+    versement(soir, "1000", "mobile");
+    const qint64 a = avoir(matin, "1500");
+    payerAvoir(a, soir, "1500");
+    const qint64 aEchange = avoir(soir, "700");
+    echange(soir, "400", "250", aEchange);
+    depense(soir, "caisse", "2500");
+    retour(soir, "600");
+    sql("INSERT INTO avances_salaire (employe_id, montant, type, caisse_id, created_at) VALUES (1, 4000, 'caisse', 1, "
+        ":q)",
+        {{"q", soir}});
+    sql("INSERT INTO remboursements_avance (employe_id, montant, type, caisse_id, created_at) VALUES (1, 1000, "
+        "'caisse', 1, :q)",
+        {{"q", soir}});
+
+    const std::optional<CaisseArretData> s = CaisseService(db()).getCaisseArret(1);
+    ASSERT_TRUE(s);
+    const StatKpis k = svc.getKpis(QDate(2026, 3, 10), QDate(2026, 3, 10));
+    EXPECT_EQ(k.encaisse, s->totalVentes);
+    EXPECT_EQ(k.versementsClients, s->totalVersements);
+    EXPECT_EQ(k.avoirsCrees, s->avoirsCrees);
+    EXPECT_EQ(k.versCompte, s->versCompte);
+    EXPECT_EQ(k.avoirsPayes, s->avoirsPayesEspeces + s->avoirsPayesMobile + s->avoirsPayesCarte);
+    EXPECT_EQ(k.depensesCaisse, s->depensesCaisse + s->depensesCaisseMobile + s->depensesCaisseCarte);
+    EXPECT_EQ(k.retours, s->retoursProduitsEspeces);
+    EXPECT_EQ(k.complementsEchanges, s->echangeAjoutEspeces + s->echangeAjoutMobile + s->echangeAjoutCarte);
+    EXPECT_EQ(k.remboursementsEchanges, s->echangeRetourEspeces + s->echangeRetourMobile + s->echangeRetourCarte);
+    EXPECT_EQ(k.depensesPersonnel, s->avancesSalaireCaisse - s->remboursementsAvanceCaisse);
+    // Every mode together, the day's net is the register's whole net.
+    EXPECT_EQ(k.netEspeces(), s->netSystemeGlobal());
+}
+
+}  // namespace statstest
