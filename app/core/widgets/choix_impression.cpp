@@ -11,7 +11,8 @@
 #include <memory>
 
 void choixImpression(QWidget* ecran, const QString& nomObjet, const QString& titre, const QString& texte, int largeur,
-                     const QList<std::pair<QString, QString>>& boutons, std::function<void(const QString&)> suite) {
+                     const QList<std::pair<QString, QString>>& boutons, std::function<void(const QString&)> suite,
+                     const QString& libelleAnnuler) {
     auto* d = new DialogueSuperpose(ecran, responsiveDialogWidth(ecran, largeur));
     d->setObjectName(nomObjet);
     d->definirFermableDehors(false);
@@ -22,7 +23,7 @@ void choixImpression(QWidget* ecran, const QString& nomObjet, const QString& tit
         l->setWordWrap(true);
         d->contenu()->addWidget(l);
     }
-    auto* annuler = new QPushButton(QStringLiteral("Annuler"), d->carte());
+    auto* annuler = new QPushButton(libelleAnnuler, d->carte());
     annuler->setObjectName(QStringLiteral("annuler"));
     annuler->setProperty("variante", "texte");
     d->ajouterAction(annuler);

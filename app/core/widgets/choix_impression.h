@@ -15,4 +15,5 @@
 class QWidget;
 
 void choixImpression(QWidget* ecran, const QString& nomObjet, const QString& titre, const QString& texte, int largeur,
-                     const QList<std::pair<QString, QString>>& boutons, std::function<void(const QString&)> suite);
+                     const QList<std::pair<QString, QString>>& boutons, std::function<void(const QString&)> suite,
+                     const QString& libelleAnnuler = QStringLiteral("Annuler"));

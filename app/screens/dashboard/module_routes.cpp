@@ -32,9 +32,12 @@
 #include "screens/parametres/peripheriques_screen.h"
 #include "screens/parametres/serveurs_screen.h"
 #include "screens/parametres/utilisateurs_screen.h"
+#include "screens/personnel/avances_salaire_screen.h"
 #include "screens/personnel/employes_screen.h"
 #include "screens/personnel/parametres_salaires_screen.h"
+#include "screens/personnel/remboursements_avance_screen.h"
 #include "screens/personnel/salaires_screen.h"
+#include "screens/personnel/sanctions_screen.h"
 #include "screens/retours/avoirs_screen.h"
 #include "screens/retours/journal_retour_screen.h"
 #include "screens/retours/retour_produit_screen.h"
@@ -250,9 +253,18 @@ const std::vector<Route>& table() {
              [](const ServicesApplication& sv, const QString& cle) {
                  return avecCle(new EmployesScreen(*sv.db, *sv.session), cle);
              }},
-            {15, 1, "AvancesSalaireScreen", 1302, 0, usuel, {}},
-            {15, 2, "RemboursementsAvanceScreen", 1303, 0, usuel, {}},
-            {15, 3, "SanctionsScreen", 1305, 0, usuel, {}},
+            {15, 1, "AvancesSalaireScreen", 1302, 0, usuel,
+             [](const ServicesApplication& sv, const QString& cle) {
+                 return avecCle(new AvancesSalaireScreen(*sv.db, *sv.session, *sv.horloge), cle);
+             }},
+            {15, 2, "RemboursementsAvanceScreen", 1303, 0, usuel,
+             [](const ServicesApplication& sv, const QString& cle) {
+                 return avecCle(new RemboursementsAvanceScreen(*sv.db, *sv.session, *sv.horloge), cle);
+             }},
+            {15, 3, "SanctionsScreen", 1305, 0, usuel,
+             [](const ServicesApplication& sv, const QString& cle) {
+                 return avecCle(new SanctionsScreen(*sv.db, *sv.session, *sv.horloge), cle);
+             }},
             {15, 4, "SalairesScreen", 1304, 0, usuel,
              [](const ServicesApplication& sv, const QString& cle) {
                  return avecCle(new SalairesScreen(*sv.db, *sv.session, *sv.horloge), cle);

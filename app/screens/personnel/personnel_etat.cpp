@@ -236,3 +236,26 @@ QString SalairesEtat::questionAnnulation(const SalairePaiement& p) {
            QStringLiteral(" à ") + p.employe_nom + QStringLiteral(" (période ") +
            Formatters::moisAnneeAffichage(p.periode) + QStringLiteral(") ?");
 }
+
+BulletinPaieData SalairesEtat::_bulletinData(const SalairePaiement& p, const QList<Employe>& employes,
+                                             const ConfigCave& config) {
+    BulletinPaieData b;
+    b.numero = p.id;
+    b.employeNom = p.employe_nom;
+    for (const Employe& e : employes)
+        if (e.id == p.employe_id) b.poste = e.poste;
+    b.periode = p.periode;
+    b.salaireBase = p.salaire_base;
+    b.primes = p.primes;
+    b.indemnites = p.indemnites;
+    b.montantBrut = p.montant_brut;
+    b.deductionAvance = p.deduction_avance;
+    b.deductionSanction = p.deduction_sanction;
+    b.montantNet = p.montant_net;
+    b.modePaiement = p.mode_paiement;
+    b.datePaiement = QDateTime(p.date_paiement, QTime(0, 0));
+    b.notes = p.notes;
+    b.creeParNom = p.cree_par_nom;
+    b.config = config;
+    return b;
+}

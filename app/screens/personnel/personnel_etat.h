@@ -3,6 +3,7 @@
 // boxes of the employee and job title dialogs, the salary settings' percent and tiers, the payment
 // dialog's amounts and checks, the payments list's filters, totals and row rights.
 
+#include "models/documents_personnel.h"
 #include "models/personnel.h"
 
 #include <QDate>
@@ -135,4 +136,7 @@ public:
     static bool modifiable(const SalairePaiement& p, const SessionUtilisateur& s);
     static bool annulable(const SalairePaiement& p, const SessionUtilisateur& s);
     static QString questionAnnulation(const SalairePaiement& p);
+    // The payslip of a payment; the job title is the listed active employee's, else empty.
+    static BulletinPaieData _bulletinData(const SalairePaiement& p, const QList<Employe>& employes,
+                                          const ConfigCave& config);
 };

@@ -9,6 +9,7 @@
 #include "core/widgets/tache.h"
 #include "screens/clients/champ_date.h"
 #include "screens/personnel/dialogs_paiement.h"
+#include "screens/personnel/impression_personnel.h"
 #include "screens/personnel/personnel_ui.h"
 #include "screens/shared/widgets/barre_titre.h"
 #include "services/droits_session.h"
@@ -63,6 +64,9 @@ QVariant SalairesModele::data(const QModelIndex& i, int role) const {
                     return {};
             }
         case Qt::DecorationRole:
+            if (c == Imprimer)
+                return icones::icone(icones::imprimante,
+                                     AppTheme::courant().sombre ? QColor(0x7F, 0xB3, 0xE6) : couleurs::marine);
             if (c == Modifier && SalairesEtat::modifiable(p, session_))
                 return icones::icone(icones::crayon,
                                      AppTheme::courant().sombre ? QColor(0x7F, 0xB3, 0xE6) : couleurs::marine);
@@ -70,6 +74,7 @@ QVariant SalairesModele::data(const QModelIndex& i, int role) const {
                 return icones::icone(icones::annuler, couleurs::erreur);
             return {};
         case Qt::ToolTipRole:
+            if (c == Imprimer) return QStringLiteral("Imprimer le bulletin");
             if (c == Modifier && SalairesEtat::modifiable(p, session_)) return QStringLiteral("Modifier");
             if (c == Annuler && SalairesEtat::annulable(p, session_)) return QStringLiteral("Annuler");
             return {};
@@ -89,7 +94,7 @@ QVariant SalairesModele::data(const QModelIndex& i, int role) const {
             return {};
         case Qt::TextAlignmentRole:
             if (c == Brut || c == Deduction || c == Net) return int(Qt::AlignRight | Qt::AlignVCenter);
-            if (c == Mode || c >= Modifier) return int(Qt::AlignCenter);
+            if (c == Mode || c >= Imprimer) return int(Qt::AlignCenter);
             return int(Qt::AlignLeft | Qt::AlignVCenter);
         default:
             return {};
@@ -104,7 +109,7 @@ QVariant SalairesModele::headerData(int section, Qt::Orientation o, int role) co
         return int(Qt::AlignLeft | Qt::AlignVCenter);
     }
     if (role != Qt::DisplayRole) return {};
-    static const QStringList titres{"Date", "Salarié", "Période", "Brut", "Déduction", "Net payé", "Mode", "", ""};
+    static const QStringList titres{"Date", "Salarié", "Période", "Brut", "Déduction", "Net payé", "Mode", "", "", ""};
     return titres.value(section);
 }
 
@@ -205,6 +210,7 @@ void SalairesScreen::construire() {
     connect(table_, &QTableView::clicked, this, [this](const QModelIndex& i) {
         if (!i.isValid()) return;
         const SalairePaiement p = modele_->paiement(i.row());
+        if (i.column() == SalairesModele::Imprimer) _imprimer(p);
         if (i.column() == SalairesModele::Modifier && SalairesEtat::modifiable(p, session_)) _ouvrirDialogModif(p);
         if (i.column() == SalairesModele::Annuler && SalairesEtat::annulable(p, session_)) _annuler(p);
     });
@@ -253,8 +259,9 @@ void SalairesScreen::disposer() {
     h->setSectionResizeMode(QHeaderView::Fixed);
     static const int poids[] = {2, 3, 2, 2, 2, 2, 2};
     const int actions = 40;
-    const int libre = std::max(560, table_->viewport()->width() - 2 * actions - 12);
-    for (int col = 0; col < SalairesModele::Modifier; ++col) h->resizeSection(col, libre * poids[col] / 15);
+    const int libre = std::max(560, table_->viewport()->width() - 3 * actions - 12);
+    for (int col = 0; col < SalairesModele::Imprimer; ++col) h->resizeSection(col, libre * poids[col] / 15);
+    h->resizeSection(SalairesModele::Imprimer, actions);
     h->resizeSection(SalairesModele::Modifier, actions);
     h->resizeSection(SalairesModele::Annuler, actions);
 }
@@ -407,4 +414,12 @@ void SalairesScreen::_annuler(const SalairePaiement& p) {
                   });
     d->setObjectName(QStringLiteral("confirmationAnnulationPaiement"));
     emit dialogOuvert(d);
+}
+
+void SalairesScreen::_imprimer(const SalairePaiement& p) {
+    const QList<Employe> employes = etat_.employes;
+    impressionpersonnel::choisir(
+        this, db_, QStringLiteral("Impression bulletin de paie"), [p, employes](const ConfigCave& config) {
+            return impressionpersonnel::bulletin(SalairesEtat::_bulletinData(p, employes, config));
+        });
 }

@@ -2,7 +2,7 @@
 // "Paiement des salaires": the salary payments of a range of days, filtered by employee and mode in
 // memory, their count, deductions and net total; the new-payment dialog, the modification of a
 // payment without deduction, and the cancellation of one's own payments after a confirmation, each
-// behind its right.
+// behind its right; the payslip of every row, printed or previewed.
 
 #include "core/utils/horloge.h"
 #include "screens/personnel/personnel_etat.h"
@@ -30,7 +30,7 @@ class SessionUtilisateur;
 class SalairesModele : public QAbstractTableModel {
     Q_OBJECT
 public:
-    enum Colonne { Date, Salarie, Periode, Brut, Deduction, Net, Mode, Modifier, Annuler, NbColonnes };
+    enum Colonne { Date, Salarie, Periode, Brut, Deduction, Net, Mode, Imprimer, Modifier, Annuler, NbColonnes };
     SalairesModele(const SessionUtilisateur& session, QObject* parent = nullptr);
     void definir(const QList<SalairePaiement>& l);
     const SalairePaiement& paiement(int rang) const { return liste_.at(rang); }
@@ -54,6 +54,8 @@ public:
     void _ouvrirDialog();
     void _ouvrirDialogModif(const SalairePaiement& p);
     void _annuler(const SalairePaiement& p);
+    // The payslip: its ticket, its preview, or the A4/A5 document.
+    void _imprimer(const SalairePaiement& p);
     void definirDu(const QDate& d);
     void definirAu(const QDate& d);
     void choisirEmploye(std::optional<qint64> id);

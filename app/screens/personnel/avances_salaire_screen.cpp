@@ -1,0 +1,542 @@
+#include "screens/personnel/avances_salaire_screen.h"
+
+#include "core/theme/app_theme.h"
+#include "core/utils/formatters.h"
+#include "core/widgets/apparence.h"
+#include "core/widgets/barre_message.h"
+#include "core/widgets/confirmation.h"
+#include "core/widgets/tache.h"
+#include "screens/clients/champ_date.h"
+#include "screens/personnel/impression_personnel.h"
+#include "screens/personnel/personnel_etat.h"
+#include "screens/personnel/personnel_ui.h"
+#include "services/caisse_service.h"
+#include "services/droits_session.h"
+#include "services/session_utilisateur.h"
+
+#include <QComboBox>
+#include <QFont>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTableView>
+#include <QVBoxLayout>
+
+using namespace personnelecran;
+
+namespace {
+
+QVariant optionnel(const std::optional<qint64>& v) { return v ? QVariant(*v) : QVariant(); }
+
+// The outcome of a write that may be refused with a titled warning.
+struct IssueAvance {
+    bool ok = false;
+    QString titre;
+    QString message;
+};
+
+}  // namespace
+
+AvancesModele::AvancesModele(const SessionUtilisateur* session, bool historique, QObject* parent)
+    : QAbstractTableModel(parent), session_(session), historique_(historique) {}
+
+void AvancesModele::definir(const QList<AvanceSalaire>& l) {
+    beginResetModel();
+    liste_ = l;
+    endResetModel();
+}
+
+AvancesModele::Colonne AvancesModele::colonne(int c) const {
+    if (!historique_) return Colonne(c);
+    static const Colonne h[] = {Date, Salarie, Motif, Type, Avance};
+    return c >= 0 && c < 5 ? h[c] : NbColonnes;
+}
+
+QVariant AvancesModele::data(const QModelIndex& i, int role) const {
+    if (!i.isValid() || i.row() >= liste_.size()) return {};
+    const AvanceSalaire& a = liste_.at(i.row());
+    const Colonne c = colonne(i.column());
+    const QColor couleurType = a.estCaisse() ? couleurCaisse() : couleurComptable();
+    const bool annulable = !historique_ && session_ && AvancesEtat::annulable(a, *session_);
+    switch (role) {
+        case Qt::DisplayRole:
+            switch (c) {
+                case Date:
+                    return a.dateAvance.toString(kDf);
+                case Salarie:
+                    return a.employeNom;
+                case Motif:
+                    return a.motif;
+                case Mois:
+                    return a.moisPrelevement ? Formatters::moisAnneeAffichage(*a.moisPrelevement) : QStringLiteral("—");
+                case Type:
+                    return a.estCaisse() ? QStringLiteral("Caisse") : QStringLiteral("Comptable");
+                case Avance:
+                    return _nf(a.montant);
+                case Paye:
+                    return _nf(a.rembourse);
+                case Restant:
+                    return _nf(a.solde);
+                default:
+                    return {};
+            }
+        case Qt::DecorationRole:
+            if (c == Imprimer)
+                return icones::icone(icones::imprimante,
+                                     AppTheme::courant().sombre ? QColor(0x7F, 0xB3, 0xE6) : couleurs::marine);
+            if (c == Annuler && annulable) return icones::icone(icones::annuler, couleurs::erreur);
+            return {};
+        case Qt::ToolTipRole:
+            if (c == Imprimer) return QStringLiteral("Imprimer");
+            if (c == Annuler && annulable) return QStringLiteral("Annuler");
+            return {};
+        case Qt::ForegroundRole:
+            if (c == Type) return couleurType;
+            if (c == Avance) return historique_ ? couleurRembourse() : couleurType;
+            if (c == Paye) return couleurRembourse();
+            return {};
+        case Qt::BackgroundRole:
+            if (c == Type) return teinte(couleurType);
+            return {};
+        case Qt::FontRole:
+            if (c == Avance || c == Restant) {
+                QFont f;
+                f.setBold(true);
+                return f;
+            }
+            return {};
+        case Qt::TextAlignmentRole:
+            if (c == Avance || c == Paye || c == Restant) return int(Qt::AlignRight | Qt::AlignVCenter);
+            if (c == Mois || c == Type || c >= Imprimer) return int(Qt::AlignCenter);
+            return int(Qt::AlignLeft | Qt::AlignVCenter);
+        default:
+            return {};
+    }
+}
+
+QVariant AvancesModele::headerData(int section, Qt::Orientation o, int role) const {
+    if (o != Qt::Horizontal) return {};
+    const Colonne c = colonne(section);
+    if (role == Qt::TextAlignmentRole) {
+        if (c == Avance || c == Paye || c == Restant) return int(Qt::AlignRight | Qt::AlignVCenter);
+        if (c == Mois || c == Type) return int(Qt::AlignCenter);
+        return int(Qt::AlignLeft | Qt::AlignVCenter);
+    }
+    if (role != Qt::DisplayRole) return {};
+    static const QStringList titres{"Date",    "Salarié", "Motif", "Mois de prélèvement", "Type", "Avance", "Payé",
+                                    "Restant", "",        ""};
+    if (historique_ && c == Avance) return QStringLiteral("Montant");
+    return titres.value(int(c));
+}
+
+// --- the new-advance dialog ---
+
+DialogAvance::DialogAvance(QWidget* contexte, const AvancesSalaireService& service, QList<Employe> employes,
+                           TypesPermis permis, const QDate& aujourdhui)
+    : DialogueSuperpose(contexte, personnelui::largeur(contexte, 480, 560)),
+      service_(service),
+      employes_(std::move(employes)),
+      permis_(permis),
+      type_(permis.initial()) {
+    setObjectName(QStringLiteral("DialogAvance"));
+    definirFermableDehors(false);
+    definirTitre(icones::billets, QStringLiteral("Nouvelle avance sur salaire"));
+    const bool large = personnelui::largeur(contexte, 480, 560) >= 400;
+    auto* form = new QWidget(carte());
+    auto* v = new QVBoxLayout(form);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(10);
+    employe_ = new QComboBox(form);
+    employe_->setObjectName(QStringLiteral("employeAvance"));
+    for (const Employe& e : employes_) employe_->addItem(e.nomComplet(), e.id);
+    v->addWidget(personnelui::champ(QStringLiteral("Salarié *"), employe_, form));
+    typeChoix_ = new QComboBox(form);
+    typeChoix_->setObjectName(QStringLiteral("typeAvance"));
+    for (const auto& [libelle, valeur] :
+         permis_.options(QStringLiteral("Caisse (déduit à l'arrêt)"), QStringLiteral("Comptable (hors caisse)")))
+        typeChoix_->addItem(libelle, valeur);
+    typeChoix_->setCurrentIndex(std::max(0, typeChoix_->findData(type_)));
+    connect(typeChoix_, &QComboBox::activated, this, [this](int i) {
+        type_ = typeChoix_->itemData(i).toString();
+        actualiser();
+    });
+    montant_ = personnelui::champMontant(QStringLiteral("montantAvance"), form);
+    QWidget* champType = personnelui::champ(QStringLiteral("Type *"), typeChoix_, form);
+    QWidget* champMontant = personnelui::champ(QStringLiteral("Montant *"), montant_, form, &erreurMontant_);
+    if (large) {
+        auto* h = new QHBoxLayout;
+        h->setSpacing(12);
+        h->addWidget(champType, 1);
+        champMontant->setFixedWidth(150);
+        h->addWidget(champMontant, 0, Qt::AlignTop);
+        v->addLayout(h);
+    } else {
+        v->addWidget(champType);
+        v->addWidget(champMontant);
+    }
+    date_ = new ChampDate(QStringLiteral("Date *"), aujourdhui, form);
+    date_->definirDernierJour(aujourdhui);
+    v->addWidget(date_);
+    motif_ = new QLineEdit(form);
+    motif_->setObjectName(QStringLiteral("motifAvance"));
+    motif_->setPlaceholderText(QStringLiteral("Motif"));
+    v->addWidget(motif_);
+    mois_ = new QLineEdit(
+        QStringLiteral("%1-%2").arg(aujourdhui.month(), 2, 10, QLatin1Char('0')).arg(aujourdhui.year()), form);
+    mois_->setObjectName(QStringLiteral("moisAvance"));
+    v->addWidget(personnelui::champ(QStringLiteral("Mois de prélèvement (MM-AAAA)"), mois_, form));
+    auto* aide = new QLabel(
+        QStringLiteral("Indicatif seulement — la déduction reste toujours choisie à la main lors du paiement."), form);
+    aide->setWordWrap(true);
+    apparence::texte(aide, 11);
+    apparence::ton(aide, apparence::Ton::secondaire);
+    v->addWidget(aide);
+    contenu()->addWidget(form);
+
+    annuler_ = new QPushButton(QStringLiteral("Annuler"), carte());
+    annuler_->setObjectName(QStringLiteral("annulerAvance"));
+    annuler_->setProperty("variante", "texte");
+    connect(annuler_, &QPushButton::clicked, this, [this] { fermer(0); });
+    enregistrer_ = personnelui::bouton(QStringLiteral("Enregistrer"), QStringLiteral("enregistrerAvance"),
+                                       icones::disquette, carte(), "rempli");
+    connect(enregistrer_, &QPushButton::clicked, this, &DialogAvance::_sauvegarder);
+    ajouterAction(annuler_);
+    ajouterAction(enregistrer_);
+    actualiser();
+}
+
+void DialogAvance::actualiser() {
+    enregistrer_->setEnabled(!enregistrement_ && permis_.permet(type_));
+    enregistrer_->setText(enregistrement_ ? QStringLiteral("Enregistrement...") : QStringLiteral("Enregistrer"));
+    annuler_->setEnabled(!enregistrement_);
+}
+
+void DialogAvance::_sauvegarder() {
+    if (enregistrement_ || !permis_.permet(type_)) return;
+    const Montant montant = montantSaisi(montant_->text());
+    erreurMontant_->setText(QStringLiteral("Invalide"));
+    erreurMontant_->setVisible(montant <= Montant());
+    if (montant <= Montant() || employe_->currentIndex() < 0) return;
+    enregistrement_ = true;
+    actualiser();
+    const AvancesSalaireService s = service_;
+    const qint64 employe = employe_->currentData().toLongLong();
+    const QString type = type_;
+    const QDate date = date_->date();
+    const QString motif = motif_->text().trimmed();
+    const QString mois = Formatters::moisAnneeVersStockage(mois_->text());
+    tache::lancer(
+        this,
+        [s, employe, montant, type, date, motif, mois] {
+            IssueAvance i;
+            try {
+                i.ok = s.creerAvance(employe, montant, type, date, motif, mois);
+                if (!i.ok) i = {false, QStringLiteral("Erreur"), QStringLiteral("Erreur lors de l'enregistrement")};
+            } catch (const CaisseVerrouilleeException& e) {
+                i = {false, QStringLiteral("Caisse verrouillée"), e.message()};
+            } catch (const PlafondAvanceDepasseException& e) {
+                i = {false, QStringLiteral("Plafond dépassé"), e.message()};
+            } catch (const std::exception& e) {
+                i = {false, QStringLiteral("Erreur"), QStringLiteral("Erreur : ") + texteErreur(e)};
+            }
+            return i;
+        },
+        [this](tache::Issue<IssueAvance> r) {
+            if (r.ok() && r->ok) {
+                emit enregistre();
+                return;
+            }
+            enregistrement_ = false;
+            actualiser();
+            if (!r.ok())
+                return void(
+                    personnelui::avertir(this, QStringLiteral("Erreur"), QStringLiteral("Erreur : ") + r.erreur));
+            personnelui::avertir(this, r->titre, r->message);
+        });
+}
+
+// --- the history of settled advances ---
+
+HistoriqueAvancesDialog::HistoriqueAvancesDialog(QWidget* contexte, const AvancesSalaireService& service,
+                                                 QList<Employe> employes, const QDateTime& maintenant)
+    : DialogueSuperpose(contexte, personnelui::largeur(contexte, 1000, 1048)),
+      service_(service),
+      employes_(std::move(employes)),
+      au_(maintenant) {
+    setObjectName(QStringLiteral("HistoriqueAvancesDialog"));
+    const QDate j = maintenant.date().addYears(-1);
+    du_ = QDateTime(QDate(j.year(), j.month(), 1), QTime(0, 0));
+    definirTitre(icones::horloge, QStringLiteral("Historique des avances soldées"));
+    auto* barre = new QWidget(carte());
+    auto* h = new QHBoxLayout(barre);
+    h->setContentsMargins(0, 0, 0, 0);
+    h->setSpacing(10);
+    auto* du = new ChampDate(QStringLiteral("Du"), du_.date(), barre);
+    auto* au = new ChampDate(QStringLiteral("Au"), au_.date(), barre);
+    du->definirDernierJour(maintenant.date());
+    au->definirDernierJour(maintenant.date());
+    connect(du, &ChampDate::choisie, this, [this](const QDate& d) { du_ = QDateTime(d, QTime(0, 0)); });
+    connect(au, &ChampDate::choisie, this, [this](const QDate& d) { au_ = QDateTime(d, QTime(0, 0)); });
+    h->addWidget(du, 0, Qt::AlignBottom);
+    h->addWidget(au, 0, Qt::AlignBottom);
+    auto* employe = new QComboBox(barre);
+    employe->setObjectName(QStringLiteral("employeHistorique"));
+    employe->addItem(QStringLiteral("Tous les salariés"), QVariant());
+    for (const Employe& e : employes_) employe->addItem(e.nomComplet(), e.id);
+    connect(employe, &QComboBox::activated, this, [this, employe](int i) {
+        const QVariant d = employe->itemData(i);
+        employe_ = d.isValid() ? std::optional<qint64>(d.toLongLong()) : std::nullopt;
+        afficher();
+    });
+    h->addWidget(employe, 0, Qt::AlignBottom);
+    typeChoix_ = new QComboBox(barre);
+    typeChoix_->setObjectName(QStringLiteral("typeHistorique"));
+    typeChoix_->addItem(QStringLiteral("Tous les types"), QVariant());
+    typeChoix_->addItem(QStringLiteral("Caisse"), QStringLiteral("caisse"));
+    typeChoix_->addItem(QStringLiteral("Comptable"), QStringLiteral("comptable"));
+    connect(typeChoix_, &QComboBox::activated, this, [this](int i) {
+        const QVariant d = typeChoix_->itemData(i);
+        choisirType(d.isValid() ? std::optional<QString>(d.toString()) : std::nullopt);
+    });
+    h->addWidget(typeChoix_, 0, Qt::AlignBottom);
+    auto* filtrer =
+        personnelui::bouton(QStringLiteral("Filtrer"), QStringLiteral("filtrerHistorique"), icones::loupe, barre);
+    connect(filtrer, &QPushButton::clicked, this, &HistoriqueAvancesDialog::_charger);
+    h->addWidget(filtrer, 0, Qt::AlignBottom);
+    h->addStretch(1);
+    contenu()->addWidget(barre);
+
+    pile_ = new QStackedWidget(carte());
+    auto* attente = new QLabel(QStringLiteral("Chargement..."), pile_);
+    attente->setAlignment(Qt::AlignCenter);
+    auto* vide = new QLabel(QStringLiteral("Aucune avance soldée ne correspond"), pile_);
+    vide->setObjectName(QStringLiteral("videHistorique"));
+    vide->setAlignment(Qt::AlignCenter);
+    apparence::ton(vide, apparence::Ton::secondaire);
+    auto* table = new QTableView(pile_);
+    personnelui::preparerTable(table, QStringLiteral("tableHistorique"));
+    modele_ = new AvancesModele(nullptr, true, table);
+    table->setModel(modele_);
+    table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    pile_->addWidget(attente);
+    pile_->addWidget(vide);
+    pile_->addWidget(table);
+    const int hauteur = contexte ? contexte->window()->height() : 700;
+    pile_->setFixedHeight(std::clamp(hauteur - 260, 180, 480));
+    contenu()->addWidget(pile_);
+    auto* fermer = new QPushButton(QStringLiteral("Fermer"), carte());
+    fermer->setObjectName(QStringLiteral("fermerHistorique"));
+    fermer->setProperty("variante", "texte");
+    connect(fermer, &QPushButton::clicked, this, [this] { DialogueSuperpose::fermer(0); });
+    ajouterAction(fermer);
+    afficher();
+    _charger();
+}
+
+void HistoriqueAvancesDialog::choisirType(const std::optional<QString>& t) {
+    type_ = t;
+    const QSignalBlocker b(typeChoix_);
+    typeChoix_->setCurrentIndex(t ? std::max(0, typeChoix_->findData(*t)) : 0);
+    afficher();
+}
+
+void HistoriqueAvancesDialog::afficher() {
+    const QList<AvanceSalaire> l = _avancesFiltrees();
+    modele_->definir(l);
+    pile_->setCurrentIndex(chargement_ ? 0 : (l.isEmpty() ? 1 : 2));
+}
+
+void HistoriqueAvancesDialog::_charger() {
+    chargement_ = true;
+    afficher();
+    const AvancesSalaireService s = service_;
+    const QDateTime du = du_, au = au_;
+    tache::lancer(
+        this, [s, du, au] { return s.getAvancesSoldees(du, au); },
+        [this](tache::Issue<QList<AvanceSalaire>> r) {
+            avances_ = r.ok() ? *r : QList<AvanceSalaire>{};
+            chargement_ = false;
+            ++termines_;
+            afficher();
+        });
+}
+
+// --- the screen ---
+
+AvancesSalaireScreen::AvancesSalaireScreen(DatabaseService& db, const SessionUtilisateur& session,
+                                           const Horloge& horloge, QWidget* parent)
+    : EcranListePersonnel(QStringLiteral("AvancesSalaireScreen"), icones::billets,
+                          QStringLiteral("Avances sur salaire"), QStringLiteral("Aucune avance ne correspond"), horloge,
+                          parent),
+      db_(db),
+      session_(session),
+      _service(db, session),
+      _employesService(db, session),
+      etat_(horloge.maintenant()) {
+    modele_ = new AvancesModele(&session_, false, this);
+    construireCadre(modele_, {2, 3, 3, 2, 2, 2, 2, 2}, 2, etat_.du, etat_.au);
+    surDu = [this](const QDateTime& d) { definirDu(d); };
+    surAu = [this](const QDateTime& d) { definirAu(d); };
+    employe_ = ajouterChoix(QStringLiteral("filtreEmployeAvances"), 180, [this](const QVariant& v) {
+        choisirEmploye(v.isValid() ? std::optional<qint64>(v.toLongLong()) : std::nullopt);
+    });
+    type_ = ajouterChoix(QStringLiteral("filtreTypeAvances"), 140, [this](const QVariant& v) {
+        choisirType(v.isValid() ? std::optional<QString>(v.toString()) : std::nullopt);
+    });
+    type_->addItem(QStringLiteral("Tous les types"), QVariant());
+    type_->addItem(QStringLiteral("Caisse"), QStringLiteral("caisse"));
+    type_->addItem(QStringLiteral("Comptable"), QStringLiteral("comptable"));
+    if (session_.hasSousAccess(codeDroit(Droit::avancesCreer))) {
+        nouveau_ = personnelui::bouton(QStringLiteral("Nouvelle avance"), QStringLiteral("nouvelleAvance"),
+                                       icones::plus, this, "rempli");
+        connect(nouveau_, &QPushButton::clicked, this, &AvancesSalaireScreen::_ouvrirDialog);
+        ajouterBouton(nouveau_);
+    }
+    auto* historique =
+        personnelui::bouton(QStringLiteral("Historique"), QStringLiteral("historiqueAvances"), icones::horloge, this);
+    connect(historique, &QPushButton::clicked, this, &AvancesSalaireScreen::_ouvrirHistorique);
+    ajouterBouton(historique);
+    caisse_ = ajouterTotal(QStringLiteral("Restant caisse"), QStringLiteral("totalCaisseAvances"), 14,
+                           apparence::Ton::erreur);
+    comptable_ = ajouterTotal(QStringLiteral("Restant comptable"), QStringLiteral("totalComptableAvances"), 14,
+                              apparence::Ton::avertissement);
+    total_ = ajouterTotal(QStringLiteral("Total restant"), QStringLiteral("totalAvances"), 18, apparence::Ton::accent);
+    connect(table(), &QTableView::clicked, this, [this](const QModelIndex& i) {
+        if (!i.isValid()) return;
+        const AvanceSalaire a = modele_->avance(i.row());
+        if (i.column() == AvancesModele::Imprimer) _imprimer(a);
+        if (i.column() == AvancesModele::Annuler && AvancesEtat::annulable(a, session_)) _annuler(a);
+    });
+    remplirEmployes();
+    afficher();
+    _charger();
+}
+
+void AvancesSalaireScreen::remplirEmployes() {
+    const QSignalBlocker b(employe_);
+    employe_->clear();
+    employe_->addItem(QStringLiteral("Tous les salariés"), QVariant());
+    for (const Employe& e : etat_.employes) employe_->addItem(e.nomComplet(), e.id);
+    placer(employe_, optionnel(etat_.employe));
+}
+
+void AvancesSalaireScreen::afficher() {
+    const QList<AvanceSalaire> l = etat_._avancesFiltrees();
+    modele_->definir(l);
+    montrer(etat_.chargement, l.isEmpty());
+    texteNombre()->setText(etat_.texteNombre());
+    caisse_->setText(_nf(etat_._totalCaisse()));
+    comptable_->setText(_nf(etat_._totalComptable()));
+    total_->setText(_nf(etat_.totalRestant()));
+}
+
+void AvancesSalaireScreen::_charger() {
+    etat_.chargement = true;
+    afficher();
+    const AvancesSalaireService s = _service;
+    const EmployesService e = _employesService;
+    const QDateTime du = etat_.du, au = etat_.au;
+    struct Lu {
+        QList<AvanceSalaire> avances;
+        QList<Employe> employes;
+    };
+    tache::lancer(
+        this,
+        [s, e, du, au] {
+            Lu l;
+            try {
+                l.avances = s.getAvancesActives(du, au);
+            } catch (const std::exception&) {
+            }
+            try {
+                l.employes = e.getEmployes();
+            } catch (const std::exception&) {
+            }
+            return l;
+        },
+        [this](tache::Issue<Lu> r) {
+            etat_.avances = r.ok() ? r->avances : QList<AvanceSalaire>{};
+            etat_.employes = r.ok() ? r->employes : QList<Employe>{};
+            etat_.chargement = false;
+            termine();
+            remplirEmployes();
+            afficher();
+        });
+}
+
+void AvancesSalaireScreen::definirDu(const QDateTime& d) {
+    etat_.du = d;
+    champDu()->definirDate(d.date());
+}
+
+void AvancesSalaireScreen::definirAu(const QDateTime& d) {
+    etat_.au = d;
+    champAu()->definirDate(d.date());
+}
+
+void AvancesSalaireScreen::choisirEmploye(std::optional<qint64> id) {
+    etat_.employe = id;
+    placer(employe_, optionnel(id));
+    afficher();
+}
+
+void AvancesSalaireScreen::choisirType(const std::optional<QString>& type) {
+    etat_.type = type;
+    placer(type_, type ? QVariant(*type) : QVariant());
+    afficher();
+}
+
+void AvancesSalaireScreen::_ouvrirDialog() {
+    if (etat_.employes.isEmpty()) {
+        BarreMessage::erreur(this, QStringLiteral("Créez d'abord un salarié."));
+        return;
+    }
+    auto* d =
+        new DialogAvance(this, _service, etat_.employes, AvancesEtat::typesPermis(session_), horloge_.aujourdhui());
+    connect(d, &DialogAvance::enregistre, this, [this, d] {
+        d->fermer(1);
+        _charger();
+    });
+    d->ouvrir();
+    emit dialogOuvert(d);
+}
+
+void AvancesSalaireScreen::_ouvrirHistorique() {
+    auto* d = new HistoriqueAvancesDialog(this, _service, etat_.employes, horloge_.maintenant());
+    d->ouvrir();
+    emit dialogOuvert(d);
+}
+
+void AvancesSalaireScreen::_annuler(const AvanceSalaire& a) {
+    const qint64 id = a.id;
+    DialogueSuperpose* d = confirmer(
+        this,
+        {QStringLiteral("Annuler cette avance"), AvancesEtat::questionAnnulation(a), QStringLiteral("Oui, annuler"),
+         QStringLiteral("Non")},
+        [this, id](bool oui) {
+            if (!oui) return;
+            const AvancesSalaireService s = _service;
+            tache::lancer(
+                this, [s, id] { return s.annulerAvance(id); },
+                [this](tache::Issue<ResultatAnnulation> r) {
+                    if (r.ok() && r->succes) {
+                        BarreMessage::succes(this, QStringLiteral("Avance annulée"));
+                        _charger();
+                        return;
+                    }
+                    const QString m = r.ok() ? r->message.value_or(QString()) : QStringLiteral("Erreur : ") + r.erreur;
+                    BarreMessage::erreur(this, m.isEmpty() ? QStringLiteral("Impossible d'annuler") : m);
+                });
+        });
+    d->setObjectName(QStringLiteral("confirmationAnnulationAvance"));
+    emit dialogOuvert(d);
+}
+
+void AvancesSalaireScreen::_imprimer(const AvanceSalaire& a) {
+    impressionpersonnel::choisir(
+        this, db_, QStringLiteral("Impression avance sur salaire"),
+        [a](const ConfigCave& config) { return impressionpersonnel::avance(AvancesEtat::_avanceData(a, config)); });
+}

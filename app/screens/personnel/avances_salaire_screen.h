@@ -1,0 +1,152 @@
+#pragma once
+// "Avances sur salaire": the advances not yet repaid dated within a period, filtered by employee and
+// type in memory, with what each has repaid and what remains, the remaining totals of register and
+// accounting advances; the new-advance dialog, the cancellation of one's own advances, the advance's
+// ticket and A4/A5 document, and the history of settled advances.
+
+#include "core/widgets/dialogue_superpose.h"
+#include "screens/personnel/avances_etat.h"
+#include "screens/personnel/ecran_liste_personnel.h"
+#include "services/avances_salaire_service.h"
+#include "services/employes_service.h"
+
+#include <QAbstractTableModel>
+
+class ChampDate;
+class DatabaseService;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QStackedWidget;
+class QTableView;
+class SessionUtilisateur;
+
+class AvancesModele : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    enum Colonne { Date, Salarie, Motif, Mois, Type, Avance, Paye, Restant, Imprimer, Annuler, NbColonnes };
+    AvancesModele(const SessionUtilisateur* session, bool historique, QObject* parent = nullptr);
+    void definir(const QList<AvanceSalaire>& l);
+    const AvanceSalaire& avance(int rang) const { return liste_.at(rang); }
+    int rowCount(const QModelIndex& = {}) const override { return int(liste_.size()); }
+    int columnCount(const QModelIndex& = {}) const override { return historique_ ? 5 : NbColonnes; }
+    QVariant data(const QModelIndex& i, int role) const override;
+    QVariant headerData(int section, Qt::Orientation o, int role) const override;
+
+private:
+    Colonne colonne(int c) const;
+    const SessionUtilisateur* session_;
+    bool historique_;
+    QList<AvanceSalaire> liste_;
+};
+
+class DialogAvance : public DialogueSuperpose {
+    Q_OBJECT
+public:
+    DialogAvance(QWidget* contexte, const AvancesSalaireService& service, QList<Employe> employes,
+                 personnelecran::TypesPermis permis, const QDate& aujourdhui);
+
+    void _sauvegarder();
+    QComboBox* choixEmploye() const { return employe_; }
+    QComboBox* choixType() const { return typeChoix_; }
+    QLineEdit* champMontant() const { return montant_; }
+    QLineEdit* champMotif() const { return motif_; }
+    QLineEdit* champMois() const { return mois_; }
+    ChampDate* champDate() const { return date_; }
+    QLabel* erreurMontant() const { return erreurMontant_; }
+    QPushButton* boutonEnregistrer() const { return enregistrer_; }
+    const QString& type() const { return type_; }
+    bool enregistrement() const { return enregistrement_; }
+
+signals:
+    void enregistre();
+
+private:
+    void actualiser();
+
+    AvancesSalaireService service_;
+    QList<Employe> employes_;
+    personnelecran::TypesPermis permis_;
+    QString type_;
+    bool enregistrement_ = false;
+    QComboBox* employe_ = nullptr;
+    QComboBox* typeChoix_ = nullptr;
+    QLineEdit* montant_ = nullptr;
+    QLabel* erreurMontant_ = nullptr;
+    ChampDate* date_ = nullptr;
+    QLineEdit* motif_ = nullptr;
+    QLineEdit* mois_ = nullptr;
+    QPushButton* annuler_ = nullptr;
+    QPushButton* enregistrer_ = nullptr;
+};
+
+class HistoriqueAvancesDialog : public DialogueSuperpose {
+    Q_OBJECT
+public:
+    HistoriqueAvancesDialog(QWidget* contexte, const AvancesSalaireService& service, QList<Employe> employes,
+                            const QDateTime& maintenant);
+    void _charger();
+    bool chargement() const { return chargement_; }
+    int chargementsTermines() const { return termines_; }
+    QList<AvanceSalaire> _avancesFiltrees() const { return AvancesEtat::filtrer(avances_, employe_, type_); }
+    void definirDu(const QDateTime& d) { du_ = d; }
+    void choisirType(const std::optional<QString>& t);
+    AvancesModele* modele() const { return modele_; }
+
+private:
+    void afficher();
+
+    AvancesSalaireService service_;
+    QList<Employe> employes_;
+    QList<AvanceSalaire> avances_;
+    bool chargement_ = true;
+    int termines_ = 0;
+    QDateTime du_, au_;
+    std::optional<qint64> employe_;
+    std::optional<QString> type_;
+    QComboBox* typeChoix_ = nullptr;
+    QStackedWidget* pile_ = nullptr;
+    AvancesModele* modele_ = nullptr;
+};
+
+class AvancesSalaireScreen : public EcranListePersonnel {
+    Q_OBJECT
+public:
+    AvancesSalaireScreen(DatabaseService& db, const SessionUtilisateur& session, const Horloge& horloge,
+                         QWidget* parent = nullptr);
+
+    void _charger() override;
+    void _ouvrirDialog();
+    void _ouvrirHistorique();
+    void _annuler(const AvanceSalaire& a);
+    void _imprimer(const AvanceSalaire& a);
+    void definirDu(const QDateTime& d);
+    void definirAu(const QDateTime& d);
+    void choisirEmploye(std::optional<qint64> id);
+    void choisirType(const std::optional<QString>& type);
+
+    const AvancesEtat& etat() const { return etat_; }
+    AvancesModele* modele() const { return modele_; }
+    QPushButton* boutonNouveau() const { return nouveau_; }
+    QLabel* texteTotalCaisse() const { return caisse_; }
+    QLabel* texteTotalComptable() const { return comptable_; }
+    QLabel* texteTotal() const { return total_; }
+
+private:
+    void afficher();
+    void remplirEmployes();
+
+    DatabaseService& db_;
+    const SessionUtilisateur& session_;
+    AvancesSalaireService _service;
+    EmployesService _employesService;
+    AvancesEtat etat_;
+    AvancesModele* modele_ = nullptr;
+    QComboBox* employe_ = nullptr;
+    QComboBox* type_ = nullptr;
+    QPushButton* nouveau_ = nullptr;
+    QLabel* caisse_ = nullptr;
+    QLabel* comptable_ = nullptr;
+    QLabel* total_ = nullptr;
+};

@@ -1,0 +1,182 @@
+#include "screens/personnel/ecran_liste_personnel.h"
+
+#include "core/theme/app_theme.h"
+#include "screens/clients/champ_date.h"
+#include "screens/personnel/personnel_ui.h"
+#include "screens/shared/widgets/barre_titre.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace personnelecran {
+
+QColor couleurCaisse() { return AppTheme::courant().sombre ? QColor(0xEF, 0x9A, 0x9A) : QColor(0xD3, 0x2F, 0x2F); }
+QColor couleurComptable() { return AppTheme::courant().sombre ? QColor(0xFF, 0xB7, 0x4D) : QColor(0xF5, 0x7C, 0x00); }
+QColor couleurSalaire() { return AppTheme::courant().sombre ? QColor(0xB0, 0xBE, 0xC5) : QColor(0x54, 0x6E, 0x7A); }
+QColor couleurRembourse() { return AppTheme::courant().sombre ? QColor(0x81, 0xC7, 0x84) : QColor(0x38, 0x8E, 0x3C); }
+
+QColor teinte(const QColor& c) {
+    QColor t = c;
+    t.setAlphaF(0.10);
+    return t;
+}
+
+}  // namespace personnelecran
+
+EcranListePersonnel::EcranListePersonnel(const QString& nom, icones::Glyphe g, const QString& titre,
+                                         const QString& texteVide, const Horloge& horloge, QWidget* parent)
+    : QWidget(parent), horloge_(horloge), nom_(nom), titre_(titre), texteVide_(texteVide), glyphe_(g) {
+    setObjectName(nom);
+}
+
+void EcranListePersonnel::construireCadre(QAbstractTableModel* modele, QList<int> poids, int actions,
+                                          const QDateTime& du, const QDateTime& au) {
+    poids_ = std::move(poids);
+    actions_ = actions;
+    auto* v = new QVBoxLayout(this);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(0);
+    BarreTitre titre = barreTitre(this, glyphe_, titre_);
+    titre.titre->setAlignment(Qt::AlignCenter);
+    auto* rafraichir =
+        personnelui::bouton(QString(), QStringLiteral("rafraichir") + nom_, icones::actualiser, titre.barre, "texte");
+    connect(rafraichir, &QPushButton::clicked, this, [this] { _charger(); });
+    titre.disposition->addWidget(rafraichir);
+    v->addWidget(titre.barre);
+
+    auto* contenu = new QWidget(this);
+    auto* c = new QVBoxLayout(contenu);
+    c->setContentsMargins(16, 10, 16, 12);
+    c->setSpacing(8);
+    v->addWidget(contenu, 1);
+
+    auto* defile = new QScrollArea(contenu);
+    defile->setObjectName(QStringLiteral("filtres") + nom_);
+    defile->setFrameShape(QFrame::NoFrame);
+    defile->setWidgetResizable(true);
+    defile->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* barre = new QWidget(defile);
+    filtres_ = new QHBoxLayout(barre);
+    filtres_->setContentsMargins(0, 0, 0, 4);
+    filtres_->setSpacing(10);
+    du_ = new ChampDate(QStringLiteral("Du"), du.date(), barre);
+    au_ = new ChampDate(QStringLiteral("Au"), au.date(), barre);
+    du_->definirDernierJour(horloge_.aujourdhui());
+    au_->definirDernierJour(horloge_.aujourdhui());
+    connect(du_, &ChampDate::choisie, this, [this](const QDate& d) {
+        if (surDu) surDu(QDateTime(d, QTime(0, 0)));
+    });
+    connect(au_, &ChampDate::choisie, this, [this](const QDate& d) {
+        if (surAu) surAu(QDateTime(d, QTime(0, 0)));
+    });
+    filtres_->addWidget(du_, 0, Qt::AlignBottom);
+    filtres_->addWidget(au_, 0, Qt::AlignBottom);
+    auto* filtrer =
+        personnelui::bouton(QStringLiteral("Filtrer"), QStringLiteral("filtrer") + nom_, icones::loupe, barre);
+    connect(filtrer, &QPushButton::clicked, this, [this] { _charger(); });
+    filtres_->addWidget(filtrer, 0, Qt::AlignBottom);
+    filtres_->addStretch(1);
+    defile->setWidget(barre);
+    defile->setFixedHeight(barre->sizeHint().height() + 14);
+    c->addWidget(defile);
+
+    pile_ = new QStackedWidget(contenu);
+    auto* attente = new QLabel(QStringLiteral("Chargement..."), pile_);
+    attente->setAlignment(Qt::AlignCenter);
+    auto* vide = new QLabel(texteVide_, pile_);
+    vide->setObjectName(QStringLiteral("vide") + nom_);
+    vide->setAlignment(Qt::AlignCenter);
+    apparence::ton(vide, apparence::Ton::secondaire);
+    table_ = new QTableView(pile_);
+    personnelui::preparerTable(table_, QStringLiteral("table") + nom_);
+    table_->setModel(modele);
+    pile_->addWidget(attente);
+    pile_->addWidget(vide);
+    pile_->addWidget(table_);
+    c->addWidget(pile_, 1);
+
+    auto* pied = new QWidget(contenu);
+    pied->setObjectName(QStringLiteral("pied") + nom_);
+    pied_ = new QHBoxLayout(pied);
+    pied_->setContentsMargins(4, 6, 4, 0);
+    pied_->setSpacing(24);
+    nombre_ = new QLabel(pied);
+    nombre_->setObjectName(QStringLiteral("nombre") + nom_);
+    apparence::ton(nombre_, apparence::Ton::secondaire);
+    pied_->addWidget(nombre_);
+    pied_->addStretch(1);
+    c->addWidget(pied);
+}
+
+QComboBox* EcranListePersonnel::ajouterChoix(const QString& nom, int largeurMin,
+                                             std::function<void(const QVariant&)> choisi) {
+    auto* choix = new QComboBox(filtres_->parentWidget());
+    choix->setObjectName(nom);
+    choix->setMinimumWidth(largeurMin);
+    connect(choix, &QComboBox::activated, this, [choix, choisi](int i) { choisi(choix->itemData(i)); });
+    filtres_->insertWidget(positionChoix_++, choix, 0, Qt::AlignBottom);
+    return choix;
+}
+
+void EcranListePersonnel::ajouterBouton(QPushButton* b) {
+    b->setParent(filtres_->parentWidget());
+    filtres_->addWidget(b, 0, Qt::AlignBottom);
+    auto* defile = qobject_cast<QScrollArea*>(filtres_->parentWidget()->parentWidget()->parentWidget());
+    if (defile) defile->setFixedHeight(filtres_->parentWidget()->sizeHint().height() + 14);
+}
+
+QLabel* EcranListePersonnel::ajouterTotal(const QString& libelle, const QString& nom, int taille, apparence::Ton ton) {
+    auto* w = new QWidget(pied_->parentWidget());
+    auto* l = new QVBoxLayout(w);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->setSpacing(0);
+    auto* t = new QLabel(libelle, w);
+    t->setAlignment(Qt::AlignRight);
+    apparence::texte(t, 11);
+    apparence::ton(t, apparence::Ton::secondaire);
+    auto* valeur = new QLabel(w);
+    valeur->setObjectName(nom);
+    valeur->setAlignment(Qt::AlignRight);
+    apparence::texte(valeur, taille, 700);
+    apparence::ton(valeur, ton);
+    l->addWidget(t);
+    l->addWidget(valeur);
+    pied_->addWidget(w);
+    return valeur;
+}
+
+bool EcranListePersonnel::afficheVide() const { return pile_ && pile_->currentIndex() == 1; }
+
+void EcranListePersonnel::montrer(bool chargement, bool vide) {
+    pile_->setCurrentIndex(chargement ? 0 : (vide ? 1 : 2));
+    disposer();
+}
+
+void EcranListePersonnel::placer(QComboBox* c, const QVariant& v) {
+    const QSignalBlocker b(c);
+    c->setCurrentIndex(v.isValid() ? std::max(0, c->findData(v)) : 0);
+}
+
+void EcranListePersonnel::disposer() {
+    if (!table_) return;
+    auto* h = table_->horizontalHeader();
+    h->setSectionResizeMode(QHeaderView::Fixed);
+    int somme = 0;
+    for (int p : poids_) somme += p;
+    const int largeurActions = 40;
+    const int libre = std::max(520, table_->viewport()->width() - actions_ * largeurActions - 4);
+    for (int col = 0; col < poids_.size(); ++col) h->resizeSection(col, libre * poids_.at(col) / std::max(1, somme));
+    for (int a = 0; a < actions_; ++a) h->resizeSection(int(poids_.size()) + a, largeurActions);
+}
+
+void EcranListePersonnel::resizeEvent(QResizeEvent* e) {
+    QWidget::resizeEvent(e);
+    disposer();
+}

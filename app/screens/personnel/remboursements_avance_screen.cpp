@@ -1,0 +1,435 @@
+#include "screens/personnel/remboursements_avance_screen.h"
+
+#include "core/theme/app_theme.h"
+#include "core/utils/formatters.h"
+#include "core/widgets/apparence.h"
+#include "core/widgets/barre_message.h"
+#include "core/widgets/confirmation.h"
+#include "core/widgets/tache.h"
+#include "screens/clients/champ_date.h"
+#include "screens/personnel/impression_personnel.h"
+#include "screens/personnel/personnel_etat.h"
+#include "screens/personnel/personnel_ui.h"
+#include "services/caisse_service.h"
+#include "services/droits_session.h"
+#include "services/session_utilisateur.h"
+
+#include <QComboBox>
+#include <QFont>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QVBoxLayout>
+
+using namespace personnelecran;
+
+namespace {
+
+QColor couleurRemboursement(const QString& type) {
+    if (type == u"caisse") return couleurCaisse();
+    if (type == u"salaire") return couleurSalaire();
+    return couleurComptable();
+}
+
+struct IssueRemboursement {
+    bool ok = false;
+    QString titre;
+    QString message;
+};
+
+}  // namespace
+
+RemboursementsModele::RemboursementsModele(const SessionUtilisateur& session, QObject* parent)
+    : QAbstractTableModel(parent), session_(session) {}
+
+void RemboursementsModele::definir(const QList<RemboursementAvance>& l) {
+    beginResetModel();
+    liste_ = l;
+    endResetModel();
+}
+
+QVariant RemboursementsModele::data(const QModelIndex& i, int role) const {
+    if (!i.isValid() || i.row() >= liste_.size()) return {};
+    const RemboursementAvance& r = liste_.at(i.row());
+    const int c = i.column();
+    const bool annulable = RemboursementsEtat::annulable(r, session_);
+    switch (role) {
+        case Qt::DisplayRole:
+            switch (c) {
+                case Date:
+                    return r.dateRemboursement.toString(kDf);
+                case Salarie:
+                    return r.employeNom;
+                case Notes:
+                    return r.notes;
+                case Type:
+                    return r.type == u"caisse"    ? QStringLiteral("Caisse")
+                           : r.type == u"salaire" ? QStringLiteral("Sur salaire")
+                                                  : QStringLiteral("Comptable");
+                case Montant_:
+                    return _nf(r.montant);
+                default:
+                    return {};
+            }
+        case Qt::DecorationRole:
+            if (c == Imprimer)
+                return icones::icone(icones::imprimante,
+                                     AppTheme::courant().sombre ? QColor(0x7F, 0xB3, 0xE6) : couleurs::marine);
+            if (c == Annuler && annulable) return icones::icone(icones::annuler, couleurs::erreur);
+            return {};
+        case Qt::ToolTipRole:
+            if (c == Imprimer) return QStringLiteral("Imprimer");
+            if (c == Annuler && annulable) return QStringLiteral("Annuler");
+            return {};
+        case Qt::ForegroundRole:
+            if (c == Type) return couleurRemboursement(r.type);
+            if (c == Montant_) return couleurRembourse();
+            return {};
+        case Qt::BackgroundRole:
+            if (c == Type) return teinte(couleurRemboursement(r.type));
+            return {};
+        case Qt::FontRole:
+            if (c == Montant_) {
+                QFont f;
+                f.setWeight(QFont::DemiBold);
+                return f;
+            }
+            return {};
+        case Qt::TextAlignmentRole:
+            if (c == Montant_) return int(Qt::AlignRight | Qt::AlignVCenter);
+            if (c >= Type) return int(Qt::AlignCenter);
+            return int(Qt::AlignLeft | Qt::AlignVCenter);
+        default:
+            return {};
+    }
+}
+
+QVariant RemboursementsModele::headerData(int section, Qt::Orientation o, int role) const {
+    if (o != Qt::Horizontal) return {};
+    if (role == Qt::TextAlignmentRole) {
+        if (section == Montant_) return int(Qt::AlignRight | Qt::AlignVCenter);
+        if (section == Type) return int(Qt::AlignCenter);
+        return int(Qt::AlignLeft | Qt::AlignVCenter);
+    }
+    if (role != Qt::DisplayRole) return {};
+    static const QStringList titres{"Date", "Salarié", "Notes", "Type", "Montant", "", ""};
+    return titres.value(section);
+}
+
+// --- the repayment dialog ---
+
+DialogRemboursement::DialogRemboursement(QWidget* contexte, const AvancesSalaireService& service,
+                                         QList<Employe> employes, QHash<qint64, Montant> soldes, TypesPermis permis,
+                                         const QDate& aujourdhui)
+    : DialogueSuperpose(contexte, personnelui::largeur(contexte, 480, 560)),
+      service_(service),
+      employes_(std::move(employes)),
+      soldes_(std::move(soldes)),
+      permis_(permis),
+      type_(permis.initial()) {
+    setObjectName(QStringLiteral("DialogRemboursement"));
+    definirFermableDehors(false);
+    definirTitre(icones::billets, QStringLiteral("Nouveau remboursement"));
+    const bool large = personnelui::largeur(contexte, 480, 560) >= 400;
+    auto* form = new QWidget(carte());
+    auto* v = new QVBoxLayout(form);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(10);
+    employe_ = new QComboBox(form);
+    employe_->setObjectName(QStringLiteral("employeRemboursement"));
+    for (const Employe& e : employes_)
+        employe_->addItem(e.nomComplet() + QStringLiteral(" (solde : ") + _nf(soldes_.value(e.id)) + u')', e.id);
+    connect(employe_, &QComboBox::activated, this, [this](int) { actualiser(); });
+    auto* blocEmploye = new QWidget(form);
+    auto* ve = new QVBoxLayout(blocEmploye);
+    ve->setContentsMargins(0, 0, 0, 0);
+    ve->setSpacing(2);
+    ve->addWidget(personnelui::champ(QStringLiteral("Salarié *"), employe_, blocEmploye));
+    solde_ = new QLabel(blocEmploye);
+    solde_->setObjectName(QStringLiteral("soldeRemboursement"));
+    apparence::texte(solde_, 11);
+    apparence::ton(solde_, apparence::Ton::secondaire);
+    ve->addWidget(solde_);
+    v->addWidget(blocEmploye);
+    typeChoix_ = new QComboBox(form);
+    typeChoix_->setObjectName(QStringLiteral("typeRemboursement"));
+    for (const auto& [libelle, valeur] : permis_.options(QStringLiteral("Caisse"), QStringLiteral("Comptable")))
+        typeChoix_->addItem(libelle, valeur);
+    typeChoix_->setCurrentIndex(typeChoix_->findData(type_));
+    connect(typeChoix_, &QComboBox::activated, this, [this](int i) {
+        type_ = typeChoix_->itemData(i).toString();
+        actualiser();
+    });
+    montant_ = personnelui::champMontant(QStringLiteral("montantRemboursement"), form);
+    QWidget* champType = personnelui::champ(QStringLiteral("Type *"), typeChoix_, form);
+    QWidget* champMontant = personnelui::champ(QStringLiteral("Montant *"), montant_, form, &erreurMontant_);
+    if (large) {
+        auto* h = new QHBoxLayout;
+        h->setSpacing(12);
+        h->addWidget(champType, 1);
+        champMontant->setFixedWidth(150);
+        h->addWidget(champMontant, 0, Qt::AlignTop);
+        v->addLayout(h);
+    } else {
+        v->addWidget(champType);
+        v->addWidget(champMontant);
+    }
+    date_ = new ChampDate(QStringLiteral("Date *"), aujourdhui, form);
+    date_->definirDernierJour(aujourdhui);
+    v->addWidget(date_);
+    notes_ = new QLineEdit(form);
+    notes_->setObjectName(QStringLiteral("notesRemboursement"));
+    notes_->setPlaceholderText(QStringLiteral("Notes"));
+    v->addWidget(notes_);
+    contenu()->addWidget(form);
+
+    annuler_ = new QPushButton(QStringLiteral("Annuler"), carte());
+    annuler_->setObjectName(QStringLiteral("annulerRemboursement"));
+    annuler_->setProperty("variante", "texte");
+    connect(annuler_, &QPushButton::clicked, this, [this] { fermer(0); });
+    enregistrer_ = personnelui::bouton(QStringLiteral("Enregistrer"), QStringLiteral("enregistrerRemboursement"),
+                                       icones::disquette, carte(), "rempli");
+    connect(enregistrer_, &QPushButton::clicked, this, &DialogRemboursement::_sauvegarder);
+    ajouterAction(annuler_);
+    ajouterAction(enregistrer_);
+    actualiser();
+}
+
+Montant DialogRemboursement::_solde() const {
+    return employe_->currentIndex() < 0 ? Montant() : soldes_.value(employe_->currentData().toLongLong());
+}
+
+void DialogRemboursement::actualiser() {
+    solde_->setText(QStringLiteral("Solde dû : ") + _nf(_solde()));
+    enregistrer_->setEnabled(!enregistrement_ && permis_.permet(type_));
+    enregistrer_->setText(enregistrement_ ? QStringLiteral("Enregistrement...") : QStringLiteral("Enregistrer"));
+    annuler_->setEnabled(!enregistrement_);
+}
+
+void DialogRemboursement::_sauvegarder() {
+    if (enregistrement_ || !permis_.permet(type_)) return;
+    const Montant montant = montantSaisi(montant_->text());
+    const std::optional<QString> erreur = RemboursementsEtat::erreurMontant(montant, _solde());
+    erreurMontant_->setText(erreur.value_or(QString()));
+    erreurMontant_->setVisible(erreur.has_value());
+    if (erreur || employe_->currentIndex() < 0) return;
+    enregistrement_ = true;
+    actualiser();
+    const AvancesSalaireService s = service_;
+    const qint64 employe = employe_->currentData().toLongLong();
+    const QString type = type_;
+    const QDate date = date_->date();
+    const QString notes = notes_->text().trimmed();
+    tache::lancer(
+        this,
+        [s, employe, montant, type, date, notes] {
+            IssueRemboursement i;
+            try {
+                i.ok = s.creerRemboursement(employe, montant, type, date, notes);
+                if (!i.ok)
+                    i = {false, QStringLiteral("Erreur"), QStringLiteral("Montant supérieur au solde dû, ou erreur.")};
+            } catch (const CaisseVerrouilleeException& e) {
+                i = {false, QStringLiteral("Caisse verrouillée"), e.message()};
+            } catch (const std::exception& e) {
+                i = {false, QStringLiteral("Erreur"), QStringLiteral("Erreur : ") + texteErreur(e)};
+            }
+            return i;
+        },
+        [this](tache::Issue<IssueRemboursement> r) {
+            if (r.ok() && r->ok) {
+                emit enregistre();
+                return;
+            }
+            enregistrement_ = false;
+            actualiser();
+            if (!r.ok())
+                return void(
+                    personnelui::avertir(this, QStringLiteral("Erreur"), QStringLiteral("Erreur : ") + r.erreur));
+            personnelui::avertir(this, r->titre, r->message);
+        });
+}
+
+// --- the screen ---
+
+RemboursementsAvanceScreen::RemboursementsAvanceScreen(DatabaseService& db, const SessionUtilisateur& session,
+                                                       const Horloge& horloge, QWidget* parent)
+    : EcranListePersonnel(QStringLiteral("RemboursementsAvanceScreen"), icones::billets,
+                          QStringLiteral("Remboursements"), QStringLiteral("Aucun remboursement ne correspond"),
+                          horloge, parent),
+      db_(db),
+      session_(session),
+      _service(db, session),
+      _employesService(db, session),
+      etat_(horloge.maintenant()) {
+    modele_ = new RemboursementsModele(session_, this);
+    construireCadre(modele_, {2, 3, 4, 2, 2}, 2, etat_.du, etat_.au);
+    surDu = [this](const QDateTime& d) { definirDu(d); };
+    surAu = [this](const QDateTime& d) { definirAu(d); };
+    employe_ = ajouterChoix(QStringLiteral("filtreEmployeRemboursements"), 180, [this](const QVariant& v) {
+        choisirEmploye(v.isValid() ? std::optional<qint64>(v.toLongLong()) : std::nullopt);
+    });
+    type_ = ajouterChoix(QStringLiteral("filtreTypeRemboursements"), 140, [this](const QVariant& v) {
+        choisirType(v.isValid() ? std::optional<QString>(v.toString()) : std::nullopt);
+    });
+    type_->addItem(QStringLiteral("Tous les types"), QVariant());
+    type_->addItem(QStringLiteral("Caisse"), QStringLiteral("caisse"));
+    type_->addItem(QStringLiteral("Comptable"), QStringLiteral("comptable"));
+    type_->addItem(QStringLiteral("Sur salaire"), QStringLiteral("salaire"));
+    if (session_.hasSousAccess(codeDroit(Droit::remboursementCaisse)) ||
+        session_.hasSousAccess(codeDroit(Droit::remboursementComptable))) {
+        nouveau_ = personnelui::bouton(QStringLiteral("Nouveau remboursement"), QStringLiteral("nouveauRemboursement"),
+                                       icones::plus, this, "rempli");
+        connect(nouveau_, &QPushButton::clicked, this, &RemboursementsAvanceScreen::_ouvrirDialog);
+        ajouterBouton(nouveau_);
+    }
+    caisse_ =
+        ajouterTotal(QStringLiteral("Caisse"), QStringLiteral("totalCaisseRemboursements"), 14, apparence::Ton::erreur);
+    comptable_ = ajouterTotal(QStringLiteral("Comptable"), QStringLiteral("totalComptableRemboursements"), 14,
+                              apparence::Ton::avertissement);
+    salaire_ = ajouterTotal(QStringLiteral("Sur salaire"), QStringLiteral("totalSalaireRemboursements"), 14,
+                            apparence::Ton::secondaire);
+    total_ = ajouterTotal(QStringLiteral("Total"), QStringLiteral("totalRemboursements"), 18, apparence::Ton::accent);
+    connect(table(), &QTableView::clicked, this, [this](const QModelIndex& i) {
+        if (!i.isValid()) return;
+        const RemboursementAvance r = modele_->remboursement(i.row());
+        if (i.column() == RemboursementsModele::Imprimer) _imprimer(r);
+        if (i.column() == RemboursementsModele::Annuler && RemboursementsEtat::annulable(r, session_)) _annuler(r);
+    });
+    remplirEmployes();
+    afficher();
+    _charger();
+}
+
+void RemboursementsAvanceScreen::remplirEmployes() {
+    const QSignalBlocker b(employe_);
+    employe_->clear();
+    employe_->addItem(QStringLiteral("Tous les salariés"), QVariant());
+    for (const Employe& e : etat_.employes) employe_->addItem(e.nomComplet(), e.id);
+    placer(employe_, etat_.employe ? QVariant(*etat_.employe) : QVariant());
+}
+
+void RemboursementsAvanceScreen::afficher() {
+    const QList<RemboursementAvance> l = etat_._remboursementsFiltres();
+    modele_->definir(l);
+    montrer(etat_.chargement, l.isEmpty());
+    texteNombre()->setText(etat_.texteNombre());
+    caisse_->setText(_nf(etat_._totalCaisse()));
+    comptable_->setText(_nf(etat_._totalComptable()));
+    salaire_->setText(_nf(etat_._totalSalaire()));
+    total_->setText(_nf(etat_.total()));
+}
+
+void RemboursementsAvanceScreen::_charger() {
+    etat_.chargement = true;
+    afficher();
+    const AvancesSalaireService s = _service;
+    const EmployesService e = _employesService;
+    const QDateTime du = etat_.du, au = etat_.au;
+    struct Lu {
+        QList<RemboursementAvance> remboursements;
+        QList<Employe> employes;
+        QHash<qint64, Montant> soldes;
+    };
+    tache::lancer(
+        this,
+        [s, e, du, au] {
+            Lu l;
+            try {
+                l.remboursements = s.getRemboursements(du, au);
+            } catch (const std::exception&) {
+            }
+            try {
+                l.employes = e.getEmployes();
+            } catch (const std::exception&) {
+            }
+            try {
+                l.soldes = s.getSoldesParEmploye();
+            } catch (const std::exception&) {
+            }
+            return l;
+        },
+        [this](tache::Issue<Lu> r) {
+            etat_.remboursements = r.ok() ? r->remboursements : QList<RemboursementAvance>{};
+            etat_.employes = r.ok() ? r->employes : QList<Employe>{};
+            etat_.soldes = r.ok() ? r->soldes : QHash<qint64, Montant>{};
+            etat_.chargement = false;
+            termine();
+            remplirEmployes();
+            afficher();
+        });
+}
+
+void RemboursementsAvanceScreen::definirDu(const QDateTime& d) {
+    etat_.du = d;
+    champDu()->definirDate(d.date());
+}
+
+void RemboursementsAvanceScreen::definirAu(const QDateTime& d) {
+    etat_.au = d;
+    champAu()->definirDate(d.date());
+}
+
+void RemboursementsAvanceScreen::choisirEmploye(std::optional<qint64> id) {
+    etat_.employe = id;
+    placer(employe_, id ? QVariant(*id) : QVariant());
+    afficher();
+}
+
+void RemboursementsAvanceScreen::choisirType(const std::optional<QString>& type) {
+    etat_.type = type;
+    placer(type_, type ? QVariant(*type) : QVariant());
+    afficher();
+}
+
+void RemboursementsAvanceScreen::_ouvrirDialog() {
+    const QList<Employe> employes = etat_.employesAvecSolde();
+    if (employes.isEmpty()) {
+        BarreMessage::erreur(this, QStringLiteral("Aucun salarié n'a d'avance en cours."));
+        return;
+    }
+    auto* d = new DialogRemboursement(this, _service, employes, etat_.soldes, RemboursementsEtat::typesPermis(session_),
+                                      horloge_.aujourdhui());
+    connect(d, &DialogRemboursement::enregistre, this, [this, d] {
+        d->fermer(1);
+        _charger();
+    });
+    d->ouvrir();
+    emit dialogOuvert(d);
+}
+
+void RemboursementsAvanceScreen::_annuler(const RemboursementAvance& r) {
+    if (r.type == u"salaire") {
+        BarreMessage::erreur(this, AvancesSalaireService::kTexteDeductionSalaire);
+        return;
+    }
+    const qint64 id = r.id;
+    DialogueSuperpose* d = confirmer(
+        this,
+        {QStringLiteral("Annuler ce remboursement"), RemboursementsEtat::questionAnnulation(r),
+         QStringLiteral("Oui, annuler"), QStringLiteral("Non")},
+        [this, id](bool oui) {
+            if (!oui) return;
+            const AvancesSalaireService s = _service;
+            tache::lancer(
+                this, [s, id] { return s.annulerRemboursement(id); },
+                [this](tache::Issue<ResultatAnnulation> r) {
+                    if (r.ok() && r->succes) {
+                        BarreMessage::succes(this, QStringLiteral("Remboursement annulé"));
+                        _charger();
+                        return;
+                    }
+                    const QString m = r.ok() ? r->message.value_or(QString()) : QStringLiteral("Erreur : ") + r.erreur;
+                    BarreMessage::erreur(this, m.isEmpty() ? QStringLiteral("Impossible d'annuler") : m);
+                });
+        });
+    d->setObjectName(QStringLiteral("confirmationAnnulationRemboursement"));
+    emit dialogOuvert(d);
+}
+
+void RemboursementsAvanceScreen::_imprimer(const RemboursementAvance& r) {
+    impressionpersonnel::choisir(this, db_, QStringLiteral("Impression remboursement"), [r](const ConfigCave& config) {
+        return impressionpersonnel::remboursement(RemboursementsEtat::_remboursementData(r, config));
+    });
+}

@@ -1,0 +1,121 @@
+#pragma once
+// "Remboursements": the repayments of salary advances dated within a period, of the three types
+// (register, accounting, deduction of a salary payment), filtered by employee and type in memory,
+// with each type's total; the repayment dialog for an employee who still owes, the cancellation of
+// one's own register or accounting repayments (a salary deduction goes only with its payment), and
+// the repayment's ticket and A4/A5 document.
+
+#include "core/widgets/dialogue_superpose.h"
+#include "screens/personnel/avances_etat.h"
+#include "screens/personnel/ecran_liste_personnel.h"
+#include "services/avances_salaire_service.h"
+#include "services/employes_service.h"
+
+#include <QAbstractTableModel>
+
+class ChampDate;
+class DatabaseService;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class SessionUtilisateur;
+
+class RemboursementsModele : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    enum Colonne { Date, Salarie, Notes, Type, Montant_, Imprimer, Annuler, NbColonnes };
+    RemboursementsModele(const SessionUtilisateur& session, QObject* parent = nullptr);
+    void definir(const QList<RemboursementAvance>& l);
+    const RemboursementAvance& remboursement(int rang) const { return liste_.at(rang); }
+    int rowCount(const QModelIndex& = {}) const override { return int(liste_.size()); }
+    int columnCount(const QModelIndex& = {}) const override { return NbColonnes; }
+    QVariant data(const QModelIndex& i, int role) const override;
+    QVariant headerData(int section, Qt::Orientation o, int role) const override;
+
+private:
+    const SessionUtilisateur& session_;
+    QList<RemboursementAvance> liste_;
+};
+
+class DialogRemboursement : public DialogueSuperpose {
+    Q_OBJECT
+public:
+    DialogRemboursement(QWidget* contexte, const AvancesSalaireService& service, QList<Employe> employes,
+                        QHash<qint64, Montant> soldes, personnelecran::TypesPermis permis, const QDate& aujourdhui);
+
+    void _sauvegarder();
+    Montant _solde() const;
+    QComboBox* choixEmploye() const { return employe_; }
+    QComboBox* choixType() const { return typeChoix_; }
+    QLineEdit* champMontant() const { return montant_; }
+    QLineEdit* champNotes() const { return notes_; }
+    QLabel* erreurMontant() const { return erreurMontant_; }
+    QLabel* texteSolde() const { return solde_; }
+    QPushButton* boutonEnregistrer() const { return enregistrer_; }
+    const QString& type() const { return type_; }
+
+signals:
+    void enregistre();
+
+private:
+    void actualiser();
+
+    AvancesSalaireService service_;
+    QList<Employe> employes_;
+    QHash<qint64, Montant> soldes_;
+    personnelecran::TypesPermis permis_;
+    QString type_;
+    bool enregistrement_ = false;
+    QComboBox* employe_ = nullptr;
+    QLabel* solde_ = nullptr;
+    QComboBox* typeChoix_ = nullptr;
+    QLineEdit* montant_ = nullptr;
+    QLabel* erreurMontant_ = nullptr;
+    ChampDate* date_ = nullptr;
+    QLineEdit* notes_ = nullptr;
+    QPushButton* annuler_ = nullptr;
+    QPushButton* enregistrer_ = nullptr;
+};
+
+class RemboursementsAvanceScreen : public EcranListePersonnel {
+    Q_OBJECT
+public:
+    RemboursementsAvanceScreen(DatabaseService& db, const SessionUtilisateur& session, const Horloge& horloge,
+                               QWidget* parent = nullptr);
+
+    void _charger() override;
+    void _ouvrirDialog();
+    void _annuler(const RemboursementAvance& r);
+    void _imprimer(const RemboursementAvance& r);
+    void definirDu(const QDateTime& d);
+    void definirAu(const QDateTime& d);
+    void choisirEmploye(std::optional<qint64> id);
+    void choisirType(const std::optional<QString>& type);
+
+    const RemboursementsEtat& etat() const { return etat_; }
+    RemboursementsModele* modele() const { return modele_; }
+    QPushButton* boutonNouveau() const { return nouveau_; }
+    QLabel* texteTotalCaisse() const { return caisse_; }
+    QLabel* texteTotalComptable() const { return comptable_; }
+    QLabel* texteTotalSalaire() const { return salaire_; }
+    QLabel* texteTotal() const { return total_; }
+
+private:
+    void afficher();
+    void remplirEmployes();
+
+    DatabaseService& db_;
+    const SessionUtilisateur& session_;
+    AvancesSalaireService _service;
+    EmployesService _employesService;
+    RemboursementsEtat etat_;
+    RemboursementsModele* modele_ = nullptr;
+    QComboBox* employe_ = nullptr;
+    QComboBox* type_ = nullptr;
+    QPushButton* nouveau_ = nullptr;
+    QLabel* caisse_ = nullptr;
+    QLabel* comptable_ = nullptr;
+    QLabel* salaire_ = nullptr;
+    QLabel* total_ = nullptr;
+};
