@@ -5,6 +5,7 @@
 
 #include "core/theme/app_theme.h"
 #include "core/utils/horloge.h"
+#include "core/widgets/apercu_pdf.h"
 #include "core/widgets/barre_message.h"
 #include "core/widgets/dialogue_superpose.h"
 #include "core/widgets/tache.h"
@@ -179,6 +180,50 @@ TEST_F(EcransCommandes, BonDeCommandeEnregistreEnAttenteEtOffreImpression) {
     EXPECT_TRUE(t->champNotes()->text().isEmpty());
     offre->findChild<QPushButton*>(QStringLiteral("ignorer"))->click();
     EXPECT_TRUE(testsupport::attendre([&] { return !dialogueNomme("offreImpressionBC"); }, 2000));
+}
+
+TEST_F(EcransCommandes, LOffreDImpressionOuvreLApercuDuBon) {
+    BonCommandeScreen* e = bonCommande();
+    ASSERT_TRUE(e && e->onglet());
+    e->onglet()->choisirFournisseur(sobebra);
+    e->onglet()->champQuantite(0)->setText(QStringLiteral("3"));
+    e->onglet()->_valider();
+    DialogueSuperpose* offre = dialogueNomme("offreImpressionBC");
+    ASSERT_TRUE(offre);
+    offre->findChild<QPushButton*>(QStringLiteral("apercu"))->click();
+    ApercuPdf* a = nullptr;
+    ASSERT_TRUE(testsupport::attendre([&] { return (a = fenetre.findChild<ApercuPdf*>()) && a->estPret(); }, 15000));
+    EXPECT_TRUE(a->octets().startsWith("%PDF"));
+    a->fermer();
+}
+
+TEST_F(EcransCommandes, EmballagesDeReceptionCeuxDeLaCommandeDAbord) {
+    const qint64 id = commandeEnAttente();
+    const qint64 autre = qint64(sql("INSERT INTO emballages (nom, valeur) VALUES ('Bac Coca', 800)").dernierId);
+    const qint64 vide = qint64(sql("INSERT INTO emballages (nom, valeur) VALUES ('Aaa vide', 800)").dernierId);
+    const qint64 palette =
+        qint64(sql("INSERT INTO emballages (nom, type, valeur) VALUES ('Palette', 'palette', 0)").dernierId);
+    sql("INSERT INTO stock_emballages (emballage_id, qte_magasin) VALUES (:a, 7), (:v, 0), (:p, 3)",
+        {{"a", autre}, {"v", vide}, {"p", palette}});
+    QList<qint64> lignes;
+    for (const StockApproLigne& l : lireCommande(id).lignes) lignes.append(l.id);
+    FournisseurService s(db(), session);
+    // Flag's crate first by name, then Castel's, then the others; empty stock and pallets never.
+    const QList<EmballageReception> r = s.getEmballagesReception(lignes.mid(1));
+    ASSERT_EQ(r.size(), 3);
+    EXPECT_EQ(r[0].id, casier12);
+    EXPECT_TRUE(r[0].dansCommande);
+    EXPECT_EQ(r[1].nom, "Bac Coca");
+    EXPECT_FALSE(r[1].dansCommande);
+    EXPECT_EQ(r[2].id, casier);
+    EXPECT_FALSE(r[2].dansCommande);
+    EXPECT_EQ(r[2].qteMagasin, Quantite::entiere(12));
+    const QList<EmballageReception> deux = s.getEmballagesReception(lignes);
+    ASSERT_EQ(deux.size(), 3);
+    EXPECT_EQ(deux[0].id, casier12);
+    EXPECT_EQ(deux[1].id, casier);
+    EXPECT_TRUE(deux[1].dansCommande);
+    for (const EmballageReception& e : s.getEmballagesReception({})) EXPECT_FALSE(e.dansCommande);
 }
 
 TEST_F(EcransCommandes, BonDeCommandeSansDroitNEnregistreRien) {
