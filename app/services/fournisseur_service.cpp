@@ -302,3 +302,38 @@ bool FournisseurService::supprimerFournisseur(qint64 fournisseurId) {
         return false;
     }
 }
+
+QList<EmballageReception> FournisseurService::getEmballagesReception(const QList<qint64>& ligneIds) {
+    QList<EmballageReception> out;
+    try {
+        SqlParams p;
+        // An order without lines matches no product.
+        const QString ids =
+            ligneIds.isEmpty() ? QStringLiteral("NULL") : listeParametres(QStringLiteral("l"), ligneIds, p);
+        const DbResultat r = db_.query(
+            QStringLiteral("SELECT e.id, e.nom, COALESCE(se.qte_magasin, 0) AS qte_magasin, "
+                           "CASE WHEN cmd.emballage_id IS NULL THEN 0 ELSE 1 END AS dans_commande "
+                           "FROM emballages e "
+                           "LEFT JOIN stock_emballages se ON se.emballage_id = e.id "
+                           "LEFT JOIN (SELECT DISTINCT t.emballage_id FROM tarifs t "
+                           "JOIN lignes_approvisionnement la ON la.boisson_id = t.id "
+                           "WHERE la.id IN (%1) AND t.emballage_id IS NOT NULL) cmd ON cmd.emballage_id = e.id "
+                           "WHERE e.actif = 1 AND e.type = 'emballage' AND e.livrable = 1 "
+                           "AND COALESCE(se.qte_magasin, 0) > 0 "
+                           "ORDER BY dans_commande DESC, e.nom")
+                .arg(ids),
+            p);
+        for (const DbLigne& l : r.lignes) {
+            EmballageReception e;
+            e.id = lecture::entier(l, {"id"});
+            e.nom = lecture::texte(l, {"nom"});
+            e.qteMagasin = lecture::quantite(l, {"qte_magasin"});
+            e.dansCommande = lecture::entier(l, {"dans_commande"}) == 1;
+            out.append(e);
+        }
+    } catch (const std::exception& e) {
+        journal::erreur("FournisseurService.getEmballagesReception", e);
+        return {};
+    }
+    return out;
+}

@@ -52,6 +52,14 @@ struct RetourSaisi {
     int quantite = 0;
 };
 
+// A packaging type in the warehouse, as a reception offers it to hand back.
+struct EmballageReception {
+    qint64 id = 0;
+    QString nom;
+    Quantite qteMagasin;
+    bool dansCommande = false;  // a product of the order comes in it
+};
+
 class FournisseurService {
 public:
     FournisseurService(DatabaseService& db, const SessionUtilisateur& session);
@@ -77,6 +85,10 @@ public:
                          const QList<RetourSaisi>& retours);
     // False when the supplier was not active. Sub-right 207.
     bool supprimerFournisseur(qint64 fournisseurId);
+
+    // The deliverable crates with some in the warehouse, those of the order's products (given by its
+    // line ids) first, then by name; empty on failure.
+    QList<EmballageReception> getEmballagesReception(const QList<qint64>& ligneIds);
 
     static inline const QString kMotifRetourDefaut = QStringLiteral("Retour emballages au paiement");
 

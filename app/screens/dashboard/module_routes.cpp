@@ -21,6 +21,8 @@
 #include "screens/donnees/restauration_screen.h"
 #include "screens/donnees/sauvegarde_screen.h"
 #include "screens/encaissement/caisse_encaissement_screen.h"
+#include "screens/fournisseurs/bon_commande_screen.h"
+#include "screens/fournisseurs/commande_directe_screen.h"
 #include "screens/fournisseurs/compte_fournisseur_screen.h"
 #include "screens/impression/file_impression_screen.h"
 #include "screens/parametres/boutique_screen.h"
@@ -184,8 +186,14 @@ const std::vector<Route>& table() {
              [](const ServicesApplication& sv, const QString& cle) {
                  return avecCle(new CompteFournisseurScreen(sv.db, sv.session), cle);
              }},
-            {2, 1, "BonCommandeScreen", 208, 0, usuel, {}},
-            {2, 2, "CommandeDirecteScreen", 202, 0, usuel, {}},
+            {2, 1, "BonCommandeScreen", 208, 0, usuel,
+             [](const ServicesApplication& sv, const QString& cle) {
+                 return avecCle(new BonCommandeScreen(sv.db, sv.session, *sv.horloge), cle);
+             }},
+            {2, 2, "CommandeDirecteScreen", 202, 0, usuel,
+             [](const ServicesApplication& sv, const QString& cle) {
+                 return avecCle(new CommandeDirecteScreen(sv.db, sv.session, *sv.horloge), cle);
+             }},
             {2, 3, "HistoriqueCommandesScreen", 203, 0, usuel, {}},
             {2, 4, "VersementsFournisseurScreen", 204, 0, usuel, {}},
             // Module 10, stock

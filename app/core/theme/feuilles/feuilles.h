@@ -17,6 +17,7 @@ QString auth(const ThemeTolvane& t);
 QString caisse(const ThemeTolvane& t);
 QString clients(const ThemeTolvane& t);
 QString commandes(const ThemeTolvane& t);
+QString commandesFournisseur(const ThemeTolvane& t);
 QString dashboard(const ThemeTolvane& t);
 QString depenses(const ThemeTolvane& t);
 QString donnees(const ThemeTolvane& t);

@@ -1,0 +1,372 @@
+#include "screens/fournisseurs/bon_commande_screen.h"
+
+#include "core/theme/app_theme.h"
+#include "core/utils/horloge.h"
+#include "core/widgets/apercu_pdf.h"
+#include "core/widgets/apparence.h"
+#include "core/widgets/barre_message.h"
+#include "core/widgets/dialogue_superpose.h"
+#include "core/widgets/imprimer_direct.h"
+#include "core/widgets/indicateur.h"
+#include "core/widgets/largeur_dialogue.h"
+#include "core/widgets/tache.h"
+#include "screens/clients/champ_date.h"
+#include "screens/fournisseurs/commandes_ui.h"
+#include "services/bon_commande_pdf.h"
+#include "services/database_service.h"
+#include "services/parametres_service.h"
+#include "services/session_utilisateur.h"
+
+#include <QComboBox>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace commandesetat;
+
+// --- Entry tab
+
+SaisieCommandeTab::SaisieCommandeTab(QList<Fournisseur> fournisseurs, QList<StockProduit> produits,
+                                     const Horloge& horloge, Valider onValider, QWidget* parent)
+    : QWidget(parent),
+      listeF_(std::move(fournisseurs)),
+      horloge_(horloge),
+      onValider_(std::move(onValider)),
+      etat_(std::move(produits), horloge.aujourdhui()) {
+    setObjectName(QStringLiteral("SaisieCommandeTab"));
+    auto* centre = new QHBoxLayout(this);
+    centre->setContentsMargins(16, 16, 16, 16);
+    auto* colonne = new QWidget(this);
+    colonne->setMaximumWidth(800);
+    centre->addWidget(colonne);
+    auto* v = new QVBoxLayout(colonne);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(14);
+
+    // Order header.
+    auto* entete = new QFrame(colonne);
+    entete->setObjectName(QStringLiteral("panneauCommande"));
+    entete->setProperty("role", "carte");
+    auto* ve = new QVBoxLayout(entete);
+    ve->setContentsMargins(16, 14, 16, 14);
+    auto* rang = new QHBoxLayout();
+    fournisseurs_ = new QComboBox(entete);
+    fournisseurs_->setObjectName(QStringLiteral("fournisseur"));
+    fournisseurs_->addItem(QStringLiteral("Sélectionner un fournisseur..."));
+    for (const Fournisseur& f : listeF_) fournisseurs_->addItem(f.nom, f.id);
+    fournisseurs_->setMinimumContentsLength(12);
+    fournisseurs_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    connect(fournisseurs_, &QComboBox::currentIndexChanged, this, [this](int i) {
+        const QVariant id = fournisseurs_->itemData(i);
+        etat_.fournisseurId = id.isValid() ? std::optional<qint64>(id.toLongLong()) : std::nullopt;
+        rafraichirBouton();
+    });
+    rang->addWidget(commandesui::avecLibelle(QStringLiteral("Fournisseur"), fournisseurs_, entete), 3);
+    auto* date = new ChampDate(QStringLiteral("Date de commande"), etat_.dateCommande, entete);
+    date->setObjectName(QStringLiteral("dateCommande"));
+    date->definirDernierJour(horloge_.maintenant().addSecs(31536000).date());
+    connect(date, &ChampDate::choisie, this, [this](const QDate& j) { etat_.dateCommande = j; });
+    champDate_ = date;
+    rang->addWidget(date, 2);
+    ve->addLayout(rang);
+    notes_ = new QLineEdit(entete);
+    notes_->setObjectName(QStringLiteral("notes"));
+    connect(notes_, &QLineEdit::textChanged, this, [this](const QString& t) { etat_.notes = t; });
+    ve->addWidget(commandesui::avecLibelle(QStringLiteral("Notes / Observations (optionnel)"), notes_, entete));
+    v->addWidget(entete);
+
+    // Lines.
+    auto* panneau = new QFrame(colonne);
+    panneau->setObjectName(QStringLiteral("panneauLignes"));
+    panneau->setProperty("role", "carte");
+    auto* vl = new QVBoxLayout(panneau);
+    vl->setContentsMargins(16, 14, 16, 14);
+    auto* titreRang = new QHBoxLayout();
+    auto* titre = new QLabel(QStringLiteral("Articles de la commande"), panneau);
+    apparence::texte(titre, 15, 700);
+    titreRang->addWidget(titre, 1);
+    auto* ajouter = new QPushButton(QStringLiteral("Ajouter une ligne"), panneau);
+    ajouter->setObjectName(QStringLiteral("ajouterLigne"));
+    ajouter->setProperty("variante", "contour");
+    ajouter->setIcon(icones::icone(icones::plus, [] { return AppTheme::courant().texte; }));
+    connect(ajouter, &QPushButton::clicked, this, &SaisieCommandeTab::_ajouterLigne);
+    titreRang->addWidget(ajouter);
+    vl->addLayout(titreRang);
+    auto* zone = new QScrollArea(panneau);
+    zone->setWidgetResizable(true);
+    zone->setFrameShape(QFrame::NoFrame);
+    conteneurLignes_ = new QWidget(zone);
+    lignes_ = new QVBoxLayout(conteneurLignes_);
+    lignes_->setContentsMargins(0, 0, 0, 0);
+    lignes_->setSpacing(8);
+    zone->setWidget(conteneurLignes_);
+    vl->addWidget(zone, 1);
+    auto* bas = new QHBoxLayout();
+    bas->addStretch(1);
+    valider_ = new QPushButton(QStringLiteral("Valider la commande"), panneau);
+    valider_->setObjectName(QStringLiteral("validerCommande"));
+    valider_->setProperty("variante", "rempli");
+    valider_->setIcon(icones::icone(icones::coche, Qt::white));
+    connect(valider_, &QPushButton::clicked, this, &SaisieCommandeTab::_valider);
+    bas->addWidget(valider_);
+    vl->addLayout(bas);
+    v->addWidget(panneau, 1);
+    redessinerLignes();
+    rafraichirBouton();
+}
+
+QLineEdit* SaisieCommandeTab::champQuantite(int index) const { return champsQte_.value(index); }
+QComboBox* SaisieCommandeTab::listeProduit(int index) const { return champsProduit_.value(index); }
+
+void SaisieCommandeTab::choisirFournisseur(std::optional<qint64> id) {
+    fournisseurs_->setCurrentIndex(id ? fournisseurs_->findData(*id) : 0);
+}
+
+void SaisieCommandeTab::choisirDate(const QDate& jour) {
+    static_cast<ChampDate*>(champDate_)->definirDate(jour);
+    etat_.dateCommande = jour;
+}
+
+void SaisieCommandeTab::_ajouterLigne() {
+    if (etat_.produits().isEmpty()) return;
+    etat_.ajouterLigne();
+    redessinerLignes();
+}
+
+void SaisieCommandeTab::_supprimerLigne(int index) {
+    etat_.supprimerLigne(index);
+    redessinerLignes();
+}
+
+void SaisieCommandeTab::redessinerLignes() {
+    while (QLayoutItem* it = lignes_->takeAt(0)) {
+        if (it->widget()) it->widget()->deleteLater();
+        delete it;
+    }
+    champsQte_.clear();
+    champsProduit_.clear();
+    const auto& lignes = etat_.lignes();
+    for (int i = 0; i < lignes.size(); ++i) {
+        auto* rang = new QFrame(conteneurLignes_);
+        rang->setObjectName(QStringLiteral("ligneSaisie"));
+        auto* h = new QHBoxLayout(rang);
+        h->setContentsMargins(0, 0, 0, 0);
+        auto* produit = new QComboBox(rang);
+        produit->setObjectName(QStringLiteral("produit"));
+        produit->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        produit->setMinimumContentsLength(10);
+        for (const StockProduit& p : etat_.produits()) produit->addItem(p.nom, p.id);
+        produit->setCurrentIndex(produit->findData(lignes[i].produitId));
+        connect(produit, &QComboBox::currentIndexChanged, this,
+                [this, i, produit](int k) { etat_.definirProduit(i, produit->itemData(k).toLongLong()); });
+        h->addWidget(commandesui::avecLibelle(QStringLiteral("Produit"), produit, rang), 1);
+        auto* qte = new QLineEdit(rang);
+        qte->setObjectName(QStringLiteral("quantite"));
+        qte->setFixedWidth(100);
+        qte->setAlignment(Qt::AlignCenter);
+        qte->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+        if (lignes[i].quantite > Quantite()) qte->setText(texteDecimal(lignes[i].quantite));
+        connect(qte, &QLineEdit::textChanged, this, [this, i](const QString& t) { etat_.definirQuantite(i, t); });
+        h->addWidget(commandesui::avecLibelle(QStringLiteral("Quantité"), qte, rang));
+        auto* sup = new QToolButton(rang);
+        sup->setObjectName(QStringLiteral("supprimerLigne"));
+        sup->setProperty("variante", "icone");
+        sup->setToolTip(QStringLiteral("Supprimer"));
+        sup->setIcon(icones::icone(icones::corbeille, couleurs::erreur));
+        connect(sup, &QToolButton::clicked, this, [this, i] { _supprimerLigne(i); });
+        h->addWidget(sup, 0, Qt::AlignBottom);
+        lignes_->addWidget(rang);
+        champsQte_.append(qte);
+        champsProduit_.append(produit);
+    }
+    lignes_->addStretch(1);
+}
+
+void SaisieCommandeTab::rafraichirBouton() { valider_->setEnabled(etat_.peutValider() && !enregistrement_); }
+
+void SaisieCommandeTab::_valider() {
+    if (!etat_.fournisseurId || enregistrement_) return;
+    const QList<LigneCommande> lignes = etat_.lignesAEnvoyer();
+    if (lignes.isEmpty()) {
+        BarreMessage::avertissement(this, SaisieCommande::kAucuneLigne);
+        return;
+    }
+    enregistrement_ = true;
+    rafraichirBouton();
+    QPointer<SaisieCommandeTab> moi(this);
+    onValider_(*etat_.fournisseurId, etat_.dateTexte(), etat_.notesTexte(), lignes,
+               [moi](std::optional<QString> erreur) {
+                   if (!moi) return;
+                   moi->enregistrement_ = false;
+                   if (erreur) {
+                       BarreMessage::erreur(moi, QStringLiteral("Erreur : ") + *erreur);
+                   } else {
+                       moi->etat_.reinitialiser(moi->horloge_.aujourdhui());
+                       const QSignalBlocker b(moi->notes_);
+                       moi->notes_->clear();
+                       moi->fournisseurs_->setCurrentIndex(0);
+                       static_cast<ChampDate*>(moi->champDate_)->definirDate(moi->etat_.dateCommande);
+                       moi->redessinerLignes();
+                       BarreMessage::succes(moi, QStringLiteral("Commande enregistrée avec succès"));
+                   }
+                   moi->rafraichirBouton();
+               });
+}
+
+// --- Screen
+
+namespace {
+
+struct ChargementBonCommande {
+    QList<Fournisseur> fournisseurs;
+    QList<StockProduit> produits;
+};
+
+struct CommandeRelue {
+    std::optional<StockAppro> appro;
+};
+
+}  // namespace
+
+BonCommandeScreen::BonCommandeScreen(DatabaseService* db, const SessionUtilisateur* session, const Horloge& horloge,
+                                     QWidget* parent)
+    : QWidget(parent), db_(db), session_(session), horloge_(horloge) {
+    setObjectName(QStringLiteral("BonCommandeScreen"));
+    auto* v = new QVBoxLayout(this);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(0);
+    v->addWidget(commandesui::barreTitre(this, icones::pressePapiersBc, QStringLiteral("Faire un bon de commande"),
+                                         [this] { _charger(); }));
+    corps_ = new QStackedWidget(this);
+    corps_->addWidget(commandesui::pageAttente(corps_));
+    v->addWidget(corps_, 1);
+    _charger();
+}
+
+void BonCommandeScreen::_charger() {
+    chargement_ = true;
+    corps_->setCurrentIndex(0);
+    if (!db_ || !session_) return;
+    DatabaseService* db = db_;
+    const SessionUtilisateur* session = session_;
+    tache::lancer(
+        this,
+        [db, session] {
+            ChargementBonCommande c;
+            c.fournisseurs = FournisseurService(*db, *session).getData().fournisseurs;
+            if (const auto d = StockService(*db, session).getData()) c.produits = d->produits;
+            return c;
+        },
+        [this](tache::Issue<ChargementBonCommande> r) {
+            if (r.ok()) {
+                fournisseurs_ = r->fournisseurs;
+                produits_ = r->produits;
+            } else {
+                fournisseurs_.clear();
+                produits_.clear();
+            }
+            // A reload starts the entry afresh.
+            if (onglet_) onglet_->deleteLater();
+            onglet_ = new SaisieCommandeTab(
+                fournisseurs_, produits_, horloge_,
+                [this](qint64 f, const QString& date, const QString& notes, const QList<LigneCommande>& lignes,
+                       std::function<void(std::optional<QString>)> fin) {
+                    _passerCommande(f, date, notes, lignes, std::move(fin));
+                },
+                corps_);
+            corps_->addWidget(onglet_);
+            corps_->setCurrentWidget(onglet_);
+            chargement_ = false;
+            ++chargementsTermines_;
+        });
+}
+
+void BonCommandeScreen::_passerCommande(qint64 fournisseurId, const QString& date, const QString& notes,
+                                        const QList<LigneCommande>& lignes,
+                                        std::function<void(std::optional<QString>)> fin) {
+    Q_UNUSED(date);  // an order is dated by its recording
+    if (!db_ || !session_) return fin(QStringLiteral("La commande n'a pas été enregistrée."));
+    DatabaseService* db = db_;
+    const SessionUtilisateur* session = session_;
+    tache::lancer(
+        this,
+        [db, session, fournisseurId, lignes, notes]() -> CommandeRelue {
+            const std::optional<qint64> id = StockService(*db, session).saveAppro(fournisseurId, lignes, notes);
+            if (!id) throw ErreurMetier(QStringLiteral("La commande n'a pas été enregistrée."));
+            CommandeRelue c;
+            for (const StockAppro& a : FournisseurService(*db, *session).getData().appros)
+                if (a.id == *id) c.appro = a;
+            return c;
+        },
+        [this, fin](tache::Issue<CommandeRelue> r) {
+            if (!r.ok()) return fin(r.erreur);
+            fin(std::nullopt);
+            if (r->appro) offrirImpression(*r->appro);
+        });
+}
+
+void BonCommandeScreen::offrirImpression(const StockAppro& appro) {
+    const QString numero = numeroBC(appro.id);
+    auto* d = new DialogueSuperpose(this, responsiveDialogWidth(this, 440));
+    d->setObjectName(QStringLiteral("offreImpressionBC"));
+    d->definirTitre(icones::imprimante, QStringLiteral("Bon de commande ") + numero);
+    auto* l = new QLabel(QStringLiteral("La commande a été enregistrée. Voulez-vous imprimer le bon de commande ?"),
+                         d->carte());
+    l->setObjectName(QStringLiteral("texteChoix"));
+    l->setWordWrap(true);
+    d->contenu()->addWidget(l);
+    const QList<std::pair<QString, const char*>> boutons{{QStringLiteral("Ignorer"), "ignorer"},
+                                                         {QStringLiteral("Aperçu"), "apercu"},
+                                                         {QStringLiteral("Imprimer"), "imprimer"}};
+    for (int i = 0; i < boutons.size(); ++i) {
+        auto* b = new QPushButton(boutons[i].first, d->carte());
+        b->setObjectName(QString::fromLatin1(boutons[i].second));
+        b->setProperty("variante", i == 0 ? "texte" : (i == 2 ? "rempli" : "contour"));
+        connect(b, &QPushButton::clicked, d, [d, i] { d->fermer(i); });
+        d->ajouterAction(b);
+    }
+    QPointer<BonCommandeScreen> moi(this);
+    connect(d, &DialogueSuperpose::ferme, this, [moi, appro](int r) {
+        if (moi && (r == 1 || r == 2)) moi->imprimer(appro, r == 1);
+    });
+    d->ouvrir();
+}
+
+void BonCommandeScreen::imprimer(const StockAppro& appro, bool apercu) {
+    if (!db_) return;
+    DatabaseService* db = db_;
+    tache::lancer(
+        this, [db] { return ParametresService(*db).getConfig(); },
+        [this, appro, apercu](tache::Issue<ConfigCave> r) {
+            if (!r.ok()) {
+                BarreMessage::erreur(this, r.erreur);
+                return;
+            }
+            const ConfigCave config = *r;
+            const QDate jour = horloge_.aujourdhui();
+            const QString numero = numeroBC(appro.id);
+            if (apercu) {
+                ouvrirApercuPdf(
+                    this, [appro, config, jour] { return BonCommandePdf::generer(appro, config, jour); },
+                    numero + QStringLiteral(".pdf"), QStringLiteral("Bon de commande ") + numero);
+            } else {
+                QPointer<BonCommandeScreen> moi(this);
+                imprimerDirect(
+                    this, numero,
+                    [appro, config, jour](const pdf::FormatPage&) {
+                        return BonCommandePdf::generer(appro, config, jour);
+                    },
+                    {},
+                    [moi](const ResultatImpressionDirecte& res) {
+                        if (moi && !res.erreur.isEmpty()) BarreMessage::erreur(moi, res.erreur);
+                    });
+            }
+        });
+}
