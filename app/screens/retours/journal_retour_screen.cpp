@@ -7,6 +7,7 @@
 #include "core/widgets/barre_message.h"
 #include "core/widgets/choix_impression.h"
 #include "core/widgets/confirmation.h"
+#include "core/widgets/dialogue_superpose.h"
 #include "core/widgets/icones.h"
 #include "core/widgets/impression_liste.h"
 #include "core/widgets/indicateur.h"

@@ -1,0 +1,11 @@
+#pragma once
+// The outcome of one import (a file of products, suppliers or clients, or one phase of the legacy
+// import): set once, never changed.
+
+#include <QStringList>
+
+struct ImportResult {
+    int inseres = 0;      // records written
+    int ignores = 0;      // records skipped without an error (no name, id already present)
+    QStringList erreurs;  // one text per failed record, in record order
+};
