@@ -121,6 +121,7 @@ enum class Droit : int {
     exporter = 1202,
     importCsv = 1203,
     importTolvane = 1206,
+    nettoyage = 1204,
 };
 
 // The code stored in permission lists.
@@ -153,6 +154,18 @@ inline qint64 exiger(const SessionUtilisateur* session, Droit d, const QString& 
 // Whether that session holds the right (false without a session or a signed-in user).
 inline bool possede(const SessionUtilisateur* session, Droit d) {
     return session && session->userId() && session->hasSousAccess(codeDroit(d));
+}
+
+// The support account (role "super_admin"), the only one allowed to delete data wholesale.
+inline bool estSupport(const SessionUtilisateur& session) {
+    return session.userId() && session.role().toLower() == QLatin1String("super_admin");
+}
+// Throws DroitRefuseException with `refus` unless the support account is signed in.
+inline qint64 exigerSupport(const SessionUtilisateur& session, const QString& refus) {
+    const auto id = session.userId();
+    if (!id) throw DroitRefuseException(QStringLiteral("Aucun utilisateur connecté."));
+    if (!estSupport(session)) throw DroitRefuseException(refus);
+    return *id;
 }
 
 }  // namespace droits

@@ -1,12 +1,11 @@
 #pragma once
-// The outcome of one import (a CSV file, or one phase of the legacy import): records written, records
-// skipped without error, and one text per failed record.
+// The outcome of one import (a file of products, suppliers or clients, or one phase of the legacy
+// import): records written, records skipped without error, and one text per failed record.
 
-#include <QString>
 #include <QStringList>
 
 struct ImportResult {
-    int inseres = 0;
-    int ignores = 0;
-    QStringList erreurs;
+    int inseres = 0;      // records written
+    int ignores = 0;      // records skipped without an error (no name, id already present)
+    QStringList erreurs;  // one text per failed record, in record order
 };

@@ -7,6 +7,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QPushButton>
 #include <QTimer>
 
 BarreMessage::BarreMessage(QWidget* fenetre, const QString& texte, Genre genre, int dureeMs)
@@ -46,10 +47,28 @@ BarreMessage* BarreMessage::courante(QWidget* fenetre) {
 
 QString BarreMessage::texte() const { return label_->text(); }
 
+QPushButton* BarreMessage::ajouterAction(const QString& texte, std::function<void()> action) {
+    setAttribute(Qt::WA_TransparentForMouseEvents, false);
+    auto* b = new QPushButton(texte, this);
+    b->setObjectName(QStringLiteral("actionBarreMessage"));
+    b->setCursor(Qt::PointingHandCursor);
+    connect(b, &QPushButton::clicked, this, [this, action = std::move(action)] {
+        if (action) action();
+        hide();
+        deleteLater();
+    });
+    layout()->addWidget(b);
+    placer();
+    return b;
+}
+
 void BarreMessage::placer() {
     QWidget* f = parentWidget();
     const int w = std::min(640, f->width() - 32);
-    label_->setFixedWidth(w - 36);
+    int boutons = 0;
+    for (auto* b : findChildren<QPushButton*>(QString(), Qt::FindDirectChildrenOnly))
+        boutons += b->sizeHint().width() + layout()->spacing();
+    label_->setFixedWidth(std::max(120, w - 36 - boutons));
     adjustSize();
     resize(w, sizeHint().height());
     // At the foot of the window, but above any button it would hide: the user may be about to tap the

@@ -9,7 +9,10 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
+
 class QLabel;
+class QPushButton;
 class QTimer;
 
 class BarreMessage : public QWidget {
@@ -34,6 +37,9 @@ public:
     }
     // The bar shown over a window, if any (tests).
     static BarreMessage* courante(QWidget* fenetre);
+
+    // A button at the end of the bar, which then takes taps; the bar closes once it ran.
+    QPushButton* ajouterAction(const QString& texte, std::function<void()> action);
 
     QString texte() const;
     Genre genre() const { return genre_; }

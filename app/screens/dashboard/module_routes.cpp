@@ -17,7 +17,10 @@
 #include "screens/commandes/commandes_non_encaissees_screen.h"
 #include "screens/commandes/commandes_serveurs_screen.h"
 #include "screens/commandes/mes_commandes_serveur_screen.h"
+#include "screens/donnees/export_screen.h"
 #include "screens/donnees/import_orvik_screen.h"
+#include "screens/donnees/import_screen.h"
+#include "screens/donnees/nettoyage_screen.h"
 #include "screens/donnees/restauration_screen.h"
 #include "screens/donnees/sauvegarde_screen.h"
 #include "screens/encaissement/caisse_encaissement_screen.h"
@@ -303,13 +306,22 @@ const std::vector<Route>& table() {
              [](const ServicesApplication& sv, const QString& cle) -> QWidget* {
                  return new RestaurationScreen(sv.sauvegarde, sv.googleDrive, *sv.dialogues, cle);
              }},
-            {12, 2, "ExportScreen", 1202, 0, usuel, {}},
-            {12, 3, "ImportScreen", 1203, 0, usuel, {}},
+            {12, 2, "ExportScreen", 1202, 0, usuel,
+             [](const ServicesApplication& sv, const QString& cle) -> QWidget* {
+                 return new ExportScreen(*sv.db, *sv.session, *sv.horloge, cle);
+             }},
+            {12, 3, "ImportScreen", 1203, 0, usuel,
+             [](const ServicesApplication& sv, const QString& cle) -> QWidget* {
+                 return new ImportScreen(*sv.db, *sv.session, *sv.dialogues, cle);
+             }},
             {12, 4, "OrvikImportScreen", 1206, 0, usuel,
              [](const ServicesApplication& sv, const QString& cle) -> QWidget* {
                  return new OrvikImportScreen(*sv.db, *sv.session, *sv.dialogues, cle);
              }},
-            {12, 5, "NettoyageScreen", 1204, 0, usuel, {}},
+            {12, 5, "NettoyageScreen", 1204, 0, usuel,
+             [](const ServicesApplication& sv, const QString& cle) -> QWidget* {
+                 return new NettoyageScreen(*sv.db, *sv.session, sv.sauvegarde, cle);
+             }},
             // Module 9, settings
             {9, 0, "BoutiqueScreen", 901, 0, usuel,
              [](const ServicesApplication& sv, const QString& cle) {

@@ -7,6 +7,8 @@ namespace feuilles {
 QString communs(const ThemeTolvane&) {
     QString s = QStringLiteral(R"(
 #BarreMessage QLabel#texteBarreMessage { color: white; font-size: 14px; font-weight: 500; }
+#BarreMessage QPushButton#actionBarreMessage { background: transparent; color: white; border: none;
+  font-weight: 700; padding: 4px 8px; }
 QLabel#ApercuPdfAttente[echec="true"] { color: #C62828; }
 QLabel#ApercuPdfEtat[echec="true"] { color: #C62828; }
 QLabel#ApercuPdfEtat[echec="false"] { color: #2E7D32; }

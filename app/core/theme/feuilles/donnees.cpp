@@ -1,7 +1,7 @@
 #include "core/theme/app_theme.h"
 #include "core/theme/feuilles/feuilles.h"
 
-// The sheet's part for the backup and restore screens.
+// The sheet's part for the data screens: backup, restore, export, import and cleanup.
 namespace feuilles {
 
 QString donnees(const ThemeTolvane& t) {
@@ -22,8 +22,21 @@ QPushButton[variante="contourDanger"] { background: transparent; color: #C62828;
 QPushButton[variante="texteDanger"] { background: transparent; color: #C62828; border: none; font-weight: 700; }
 QFrame#driveExpire { background: rgba(198, 40, 40, 0.08); border: 1px solid #C62828; border-radius: 10px; }
 QPushButton[variante="contourDanger"]:hover { background: rgba(198, 40, 40, 0.08); }
+QFrame#formatAttendu { background: %TEINTE_DONNEES%; border: 1px solid %BORDURE%; border-radius: 10px; }
+QFrame#barreTitreNettoyage { background: %BARRE_NETTOYAGE%; }
+QFrame#barreTitreNettoyage QLabel#titreBarreNettoyage { color: white; font-size: 18px; font-weight: 700; }
+QFrame#carteNettoyage { background: %CARTE%; border: 1px solid %BORDURE%; border-radius: 12px; }
+QFrame#carteNettoyage[vidage="true"] { border: 2px solid #C62828; }
+QFrame#carteNettoyage QFrame#separateurNettoyage { color: %BORDURE%; background: %BORDURE%; max-height: 1px; border: none; }
+QFrame#carteNettoyage QCheckBox#caseVidage[danger="true"] { color: #C62828; font-weight: 600; }
+QFrame#listeTables { background: %CARTE%; border: 1px solid %BORDURE%; border-radius: 10px; }
+QLabel#nomTable { font-family: "DejaVu Sans Mono", monospace; font-size: 13px; }
+QPushButton#confirmerVidage:disabled, QPushButton#actionNettoyage[variante="danger"]:disabled {
+  background: %BORDURE%; color: %SECOND%; }
 )");
     s.replace(QStringLiteral("%TEINTE_DONNEES%"), teinte);
+    // The cleanup works on the data itself: its title bar is red in the light theme.
+    s.replace(QStringLiteral("%BARRE_NETTOYAGE%"), t.sombre ? QStringLiteral("#5A1A1A") : QStringLiteral("#C62828"));
     return s;
 }
 

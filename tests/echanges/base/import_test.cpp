@@ -1,0 +1,170 @@
+// Files read back into the database: round trips of the exported lists, records skipped and
+// reported, rights.
+
+#include "../support/classeurs.h"
+#include "echanges_fixture.h"
+
+#include <gtest/gtest.h>
+
+using namespace testsupport;
+
+namespace {
+
+class Import : public EchangesTest {};
+
+const QString kClients =
+    QStringLiteral("SELECT id, nom, prenom, telephone, adresse, type_client FROM clients ORDER BY id");
+const QString kFournisseurs =
+    QStringLiteral("SELECT id, nom, contact, telephone, email, adresse, notes FROM fournisseurs ORDER BY id");
+const QString kProduits = QStringLiteral(
+    "SELECT id, nom, reference, categorie, unite, prix_achat, stock_actuel, "
+    "stock_minimum, pv_standard, pv_special3 FROM tarifs ORDER BY id");
+
+TEST_F(Import, AllerRetourDeChaqueListeDansUneBaseVide) {
+    sql("INSERT INTO clients (id, nom, prenom, telephone, adresse, type_client) VALUES "
+        "(3, 'Diallo; fils', 'Awa \"la grande\"', '77 000', 'Rue 1\nporte bleue', 'standard'),"
+        "(9, 'Bâ', '', '', '', 'ordinaire')");
+    sql("INSERT INTO fournisseurs (id, nom, contact, telephone, email, adresse, notes) VALUES "
+        "(4, 'Brasserie', 'Jean', NULL, 'b@x.sn', NULL, 'Livre le \"lundi\";\nappeler avant\r\nsinon rien'),"
+        "(6, 'Aqua', NULL, '78', NULL, 'Zone; B', NULL)");
+    sql("INSERT INTO tarifs (id, nom, reference, categorie, unite, prix_achat, stock_actuel, stock_minimum, "
+        "pv_standard, pv_special3) VALUES "
+        "(5, 'Flag 65cl', 'R;1', 'Bières', 'bouteille', 1500.50, 12.125, 6, 2000, 1800),"
+        "(8, 'Glace \"pilée\"', NULL, NULL, 'kg', 0, -3, 0, 250, 0)");
+    const QStringList clients = lignes(kClients), fournisseurs = lignes(kFournisseurs), produits = lignes(kProduits);
+
+    ExportService e = exporteur();
+    const auto fc = e.exporterClients(), ff = e.exporterFournisseurs(), fp = e.exporterStock();
+    ASSERT_TRUE(fc && ff && fp);
+    sql("DELETE FROM clients");
+    sql("DELETE FROM fournisseurs");
+    sql("DELETE FROM tarifs");
+
+    ImportService i = importeur();
+    for (const ImportResult& r : {i.importerClients(*fc), i.importerFournisseurs(*ff), i.importerProduits(*fp)}) {
+        EXPECT_EQ(r.inseres, 2);
+        EXPECT_EQ(r.ignores, 0);
+        EXPECT_TRUE(r.erreurs.isEmpty()) << r.erreurs.join(QLatin1Char('\n')).toStdString();
+    }
+    EXPECT_EQ(lignes(kClients), clients);
+    EXPECT_EQ(lignes(kFournisseurs), fournisseurs);
+    EXPECT_EQ(lignes(kProduits), produits);
+
+    // Imported again with their ids: every record is skipped.
+    const ImportResult encore = i.importerClients(*fc);
+    EXPECT_EQ(encore.inseres, 0);
+    EXPECT_EQ(encore.ignores, 2);
+    EXPECT_EQ(compter(QStringLiteral("clients")), 2);
+}
+
+TEST_F(Import, IdInvalideDonneUnNouvelEnregistrement) {
+    sql("INSERT INTO clients (id, nom) VALUES (40, 'Existant')");
+    const QString f = ecrire(QStringLiteral("ids.csv"),
+                             "ID;Nom\n0;Zéro\n-3;Négatif\n12.5;Décimal\nxyz;Lettres\n"
+                             "40;Doublon\n90;Nouveau\n90;Même id\n");
+    const ImportResult r = importeur().importerClients(f);
+    EXPECT_EQ(r.inseres, 5);
+    EXPECT_EQ(r.ignores, 2);
+    EXPECT_TRUE(r.erreurs.isEmpty());
+    EXPECT_EQ(valeur("SELECT nom FROM clients WHERE id = 40"), QStringLiteral("Existant"));
+    EXPECT_EQ(valeur("SELECT nom FROM clients WHERE id = 90"), QStringLiteral("Nouveau"));
+    EXPECT_EQ(compter(QStringLiteral("clients"), QStringLiteral("id BETWEEN 41 AND 89")), 4);
+}
+
+TEST_F(Import, SansEnteteNomToutEstIgnore) {
+    for (const QByteArray& contenu :
+         {QByteArray("Nom,Prénom\nAwa,Diallo\nAli,Ba\n"), QByteArray("NOM;Prénom\nAwa;Diallo\nAli;Ba\n")}) {
+        const ImportResult r = importeur().importerClients(ecrire(QStringLiteral("sans_nom.csv"), contenu));
+        EXPECT_EQ(r.inseres, 0);
+        EXPECT_EQ(r.ignores, 2);
+        EXPECT_TRUE(r.erreurs.isEmpty());
+    }
+    EXPECT_EQ(compter(QStringLiteral("clients")), 0);
+}
+
+TEST_F(Import, ValeursDesProduitsEtDesClients) {
+    const ImportResult p = importeur().importerProduits(
+        ecrire(QStringLiteral("p.csv"), "nom ;Prix achat;Stock;PV standard;stock_minimum\nFanta;1,5;12;1 500;abc\n"));
+    EXPECT_EQ(p.inseres, 1);
+    EXPECT_EQ(lignes("SELECT nom, prix_achat, stock_actuel, pv_standard, stock_minimum, actif FROM tarifs"),
+              QStringList{QStringLiteral("Fanta|1.50|0.000|0.00|0.000|1")});
+    const ImportResult c =
+        importeur().importerClients(ecrire(QStringLiteral("c.csv"), "Nom;Type;Téléphone\nAwa;;770\nAli;vip;\n"));
+    EXPECT_EQ(c.inseres, 2);
+    EXPECT_EQ(lignes("SELECT nom, type_client, telephone, actif, solde FROM clients ORDER BY id"),
+              (QStringList{QStringLiteral("Awa|normal|770|1|0.00"), QStringLiteral("Ali|vip||1|0.00")}));
+}
+
+TEST_F(Import, ChaqueErreurNommeeParSaLigneSansRienTronquer) {
+    // clients.nom holds 190 characters: the server refuses the record instead of cutting it; a blank
+    // line does not count in the numbers.
+    const QByteArray trop = QByteArray(200, 'x');
+    const QString f = ecrire(QStringLiteral("erreurs.csv"), "Nom;Prénom\nAwa;A\n\n" + trop + ";B\nAli;C\n;sans nom\n");
+    const ImportResult r = importeur().importerClients(f);
+    EXPECT_EQ(r.inseres, 2);
+    EXPECT_EQ(r.ignores, 1);
+    ASSERT_EQ(r.erreurs.size(), 1);
+    EXPECT_TRUE(r.erreurs.first().startsWith(QStringLiteral("Ligne 3 : "))) << r.erreurs.first().toStdString();
+    EXPECT_EQ(compter(QStringLiteral("clients"), QStringLiteral("nom LIKE 'xxx%'")), 0);
+}
+
+TEST_F(Import, GrosFichierUneErreurAuMilieu) {
+    QByteArray csv = "ID;Nom;Référence\n";
+    const int n = ImportService::kTailleLot * 2 + 37;
+    for (int i = 1; i <= n; ++i) {
+        const QByteArray ref = i == 700 ? QByteArray(150, 'r') : QByteArray::number(i);  // reference holds 100
+        csv += QByteArray::number(i) + ";Produit " + QByteArray::number(i) + ";" + ref + "\n";
+    }
+    sql("INSERT INTO tarifs (id, nom) VALUES (3, 'Déjà là')");
+    const ImportResult r = importeur().importerProduits(ecrire(QStringLiteral("gros.csv"), csv));
+    EXPECT_EQ(r.inseres, n - 2);
+    EXPECT_EQ(r.ignores, 1);
+    ASSERT_EQ(r.erreurs.size(), 1);
+    EXPECT_TRUE(r.erreurs.first().startsWith(QStringLiteral("Ligne 701 : "))) << r.erreurs.first().toStdString();
+    EXPECT_EQ(compter(QStringLiteral("tarifs")), n - 1);
+    EXPECT_EQ(valeur("SELECT nom FROM tarifs WHERE id = 3"), QStringLiteral("Déjà là"));
+}
+
+TEST_F(Import, FichierIlliblePasUnEnregistrement) {
+    const QString latin1 = ecrire(QStringLiteral("latin1.csv"),
+                                  "Nom;Prénom\nB\xe9"
+                                  "n\xe9"
+                                  "dicte;Ao\xfb"
+                                  "t\n");
+    const QString absent = dossier.filePath(QStringLiteral("absent.csv"));
+    const QString faux = ecrire(QStringLiteral("faux.xlsx"), "Nom;Prénom\n");
+    for (const QString& f : {latin1, absent, faux}) {
+        const ImportResult r = importeur().importerClients(f);
+        EXPECT_EQ(r.inseres, 0);
+        EXPECT_EQ(r.ignores, 0);
+        ASSERT_EQ(r.erreurs.size(), 1);
+        EXPECT_TRUE(r.erreurs.first().startsWith(QStringLiteral("Impossible de lire le fichier : ")));
+    }
+    EXPECT_EQ(compter(QStringLiteral("clients")), 0);
+}
+
+TEST_F(Import, ClasseurDontLaPremiereFeuilleNEstPasSheet1) {
+    const QString c = dossier.filePath(QStringLiteral("fournisseurs.xlsx"));
+    ASSERT_TRUE(ecrireClasseur(c, {{QStringLiteral("Fournisseurs"),
+                                    {{QStringLiteral("ID"), QStringLiteral("Nom"), QStringLiteral("Téléphone")},
+                                     {12.0, QStringLiteral("Brasserie"), 770000000.0},
+                                     {std::monostate{}, QStringLiteral("Aqua"), QStringLiteral("78 11")}}},
+                                   {QStringLiteral("Notes"), {{QStringLiteral("Nom")}, {QStringLiteral("Intrus")}}}}));
+    ASSERT_TRUE(permuterFeuilles(c));
+    const ImportResult r = importeur().importerFournisseurs(c);
+    EXPECT_EQ(r.inseres, 2);
+    EXPECT_EQ(lignes("SELECT id, nom, telephone FROM fournisseurs WHERE id = 12"),
+              QStringList{QStringLiteral("12|Brasserie|770000000")});
+    EXPECT_EQ(compter(QStringLiteral("fournisseurs"), QStringLiteral("nom = 'Intrus'")), 0);
+}
+
+TEST_F(Import, SansLeDroitRefuseEtRienEcrit) {
+    const QString f = ecrire(QStringLiteral("c.csv"), "Nom\nAwa\n");
+    SessionEchanges sansDroit(QStringLiteral("admin"), {codeDroit(Droit::exporter)});
+    EXPECT_THROW(importeur(sansDroit).importerClients(f), DroitRefuseException);
+    EXPECT_THROW(importeur(sansDroit).importerProduits(f), DroitRefuseException);
+    EXPECT_EQ(compter(QStringLiteral("clients")), 0);
+    EXPECT_EQ(compter(QStringLiteral("tarifs")), 0);
+}
+
+}  // namespace
