@@ -21,6 +21,8 @@
 #include "screens/donnees/sauvegarde_screen.h"
 #include "screens/encaissement/caisse_encaissement_screen.h"
 #include "screens/fournisseurs/compte_fournisseur_screen.h"
+#include "screens/fournisseurs/historique_commandes_screen.h"
+#include "screens/fournisseurs/versements_fournisseur_screen.h"
 #include "screens/impression/file_impression_screen.h"
 #include "screens/parametres/boutique_screen.h"
 #include "screens/parametres/caisse_vente_screen.h"
@@ -181,8 +183,14 @@ const std::vector<Route>& table() {
              }},
             {2, 1, "BonCommandeScreen", 208, 0, usuel, {}},
             {2, 2, "CommandeDirecteScreen", 202, 0, usuel, {}},
-            {2, 3, "HistoriqueCommandesScreen", 203, 0, usuel, {}},
-            {2, 4, "VersementsFournisseurScreen", 204, 0, usuel, {}},
+            {2, 3, "HistoriqueCommandesScreen", 203, 0, usuel,
+             [](const ServicesApplication& sv, const QString& cle) {
+                 return avecCle(new HistoriqueCommandesScreen(sv.db, sv.session, *sv.horloge), cle);
+             }},
+            {2, 4, "VersementsFournisseurScreen", 204, 0, usuel,
+             [](const ServicesApplication& sv, const QString& cle) {
+                 return avecCle(new VersementsFournisseurScreen(sv.db, sv.session, *sv.horloge), cle);
+             }},
             // Module 10, stock
             {10, 0, "StockActuelScreen", 1001, 0, usuel,
              [](const ServicesApplication& sv, const QString& cle) {

@@ -3,9 +3,10 @@
 namespace feuilles {
 
 const std::vector<Partie>& parties() {
-    static const std::vector<Partie> p{
-        communs,    shell, auth,  caisse,   clients,   commandes, dashboard,     encaissement, fournisseurs, impression,
-        parametres, stock, vente, depenses, personnel, retours,   rapportsStock, journaux,     donnees};
+    static const std::vector<Partie> p{communs,    shell,         auth,         caisse,       clients,
+                                       commandes,  dashboard,     encaissement, fournisseurs, impression,
+                                       parametres, stock,         vente,        depenses,     personnel,
+                                       retours,    rapportsStock, journaux,     donnees,      historiqueFournisseurs};
     return p;
 }
 
