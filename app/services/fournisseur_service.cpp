@@ -5,7 +5,10 @@
 #include "models/mouvements_stock.h"
 #include "platform/journal.h"
 #include "services/database_service.h"
+#include "services/bon_commande_pdf.h"
 #include "services/droits_session.h"
+#include "services/parametres_service.h"
+#include "services/stock_service.h"
 
 #include <QHash>
 
@@ -336,4 +339,18 @@ QList<EmballageReception> FournisseurService::getEmballagesReception(const QList
         return {};
     }
     return out;
+bool FournisseurService::annulerCommande(const StockAppro& appro) {
+    droits::exiger(session_, Droit::annulerCommande, QStringLiteral("d'annuler une commande"));
+    StockService stock(db_, &session_);
+    return appro.estReceptionne() ? stock.annulerCommandeRecue(appro.id) : stock.annulerAppro(appro.id);
+}
+
+bool FournisseurService::reprendreCommande(qint64 approId) {
+    droits::exiger(session_, Droit::reprendreCommande, QStringLiteral("de reprendre une commande"));
+    return StockService(db_, &session_).reprendreAppro(approId);
+}
+
+QByteArray FournisseurService::bonCommandePdf(const StockAppro& appro) {
+    droits::exiger(session_, Droit::imprimerCommandes, QStringLiteral("d'imprimer un bon de commande"));
+    return BonCommandePdf::generer(appro, ParametresService(db_).getConfig(), horloge_.aujourdhui());
 }

@@ -89,6 +89,16 @@ public:
     // The deliverable crates with some in the warehouse, those of the order's products (given by its
     // line ids) first, then by name; empty on failure.
     QList<EmballageReception> getEmballagesReception(const QList<qint64>& ligneIds);
+    // --- Order actions of the order history
+    // Cancels the order as it was shown: a received one ("recu", "partiel") with its stock, crates and
+    // debt restored, any other as it stands. False when it changed nothing (its state moved meanwhile).
+    // Sub-right 210.
+    bool annulerCommande(const StockAppro& appro);
+    // A cancelled order pending again; false when it was not cancelled. Sub-right 211.
+    bool reprendreCommande(qint64 approId);
+    // The order's purchase-order document with the shop's settings. Sub-right 212; throws ErreurMetier
+    // when the document cannot be written.
+    QByteArray bonCommandePdf(const StockAppro& appro);
 
     static inline const QString kMotifRetourDefaut = QStringLiteral("Retour emballages au paiement");
 

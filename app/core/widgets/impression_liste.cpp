@@ -47,7 +47,8 @@ void imprimerListe(QWidget* ecran, DatabaseService* db, DemandeListe demande, Co
                 [db, o, marge] { return contexte(db ? ParametresService(*db).getConfig() : ConfigCave{}, o, marge); },
                 [ecran, demande, construire, choix](tache::Issue<ContexteListe> r) {
                     const ContexteListe c = r.ok() ? *r : contexte(ConfigCave{}, demande.orientation, demande.marge);
-                    const QString nom = nomListe(demande.prefixe, demande.du, demande.au);
+                    const QString nom =
+                        demande.nomFixe.isEmpty() ? nomListe(demande.prefixe, demande.du, demande.au) : demande.nomFixe;
                     if (choix == QLatin1String("imprimer")) {
                         QPointer<QWidget> g(ecran);
                         imprimerDirect(

@@ -42,6 +42,7 @@ struct DemandeListe {
     pdf::Orientation orientation = pdf::Orientation::Portrait;
     double marge = 20;                                 // of the page format handed to the builder
     tolvane::PdfPrintingPlugin* impression = nullptr;  // null: the registered plug-in
+    QString nomFixe{};                                 // the job and file name; empty: prefix + period
 };
 
 // What a builder receives: taken once per use of the flow, shared by every build of that use.

@@ -27,6 +27,9 @@
 #include "screens/fournisseurs/bon_commande_screen.h"
 #include "screens/fournisseurs/commande_directe_screen.h"
 #include "screens/fournisseurs/compte_fournisseur_screen.h"
+#include "screens/fournisseurs/form_reception.h"
+#include "screens/fournisseurs/historique_commandes_screen.h"
+#include "screens/fournisseurs/versements_fournisseur_screen.h"
 #include "screens/impression/file_impression_screen.h"
 #include "screens/parametres/boutique_screen.h"
 #include "screens/parametres/caisse_vente_screen.h"
@@ -197,8 +200,25 @@ const std::vector<Route>& table() {
              [](const ServicesApplication& sv, const QString& cle) {
                  return avecCle(new CommandeDirecteScreen(sv.db, sv.session, *sv.horloge), cle);
              }},
-            {2, 3, "HistoriqueCommandesScreen", 203, 0, usuel, {}},
-            {2, 4, "VersementsFournisseurScreen", 204, 0, usuel, {}},
+            {2, 3, "HistoriqueCommandesScreen", 203, 0, usuel,
+             [](const ServicesApplication& sv, const QString& cle) {
+                 auto* e = new HistoriqueCommandesScreen(sv.db, sv.session, *sv.horloge);
+                 DatabaseService* db = sv.db;
+                 const SessionUtilisateur* s = sv.session;
+                 const Horloge* h = sv.horloge;
+                 e->definirReception([db, s, h](QWidget* ecran, const StockAppro& a, std::function<void()> recharger) {
+                     ouvrirReceptionCommande(ecran, *db, *s, *h, a, std::move(recharger));
+                 });
+                 e->definirModification(
+                     [db, s, h](QWidget* ecran, const StockAppro& a, std::function<void()> recharger) {
+                         ouvrirModificationCommandeChargee(ecran, *db, *s, *h, a, std::move(recharger));
+                     });
+                 return avecCle(e, cle);
+             }},
+            {2, 4, "VersementsFournisseurScreen", 204, 0, usuel,
+             [](const ServicesApplication& sv, const QString& cle) {
+                 return avecCle(new VersementsFournisseurScreen(sv.db, sv.session, *sv.horloge), cle);
+             }},
             // Module 10, stock
             {10, 0, "StockActuelScreen", 1001, 0, usuel,
              [](const ServicesApplication& sv, const QString& cle) {
@@ -356,9 +376,8 @@ const std::vector<Route>& table() {
                  return new CaisseVenteScreen(*sv.db, sv.session, cle);
              }},
             {9, 8, "PeripheriquesScreen", 904, 0, usuel,
-             [](const ServicesApplication& sv, const QString& cle) {
-                 return new PeripheriquesScreen(*sv.db, sv.session, cle);
-             }},
+             [](const ServicesApplication& sv,
+                const QString& cle) { return new PeripheriquesScreen(*sv.db, sv.session, cle); }},
             // Module 13, help
             {13, 0, "ManuelScreen", 0, 0, usuel,
              [](const ServicesApplication&, const QString& cle) { return new ManuelScreen(cle); }},

@@ -899,3 +899,25 @@ DialogModificationCommande* ouvrirModificationCommande(QWidget* ecran, DatabaseS
     d->ouvrir();
     return d;
 }
+
+void ouvrirModificationCommandeChargee(QWidget* ecran, DatabaseService& db, const SessionUtilisateur& session,
+                                       const Horloge& horloge, const StockAppro& appro, std::function<void()> apres) {
+    DatabaseService* pdb = &db;
+    const SessionUtilisateur* ps = &session;
+    const Horloge* ph = &horloge;
+    tache::lancer(
+        ecran,
+        [pdb, ps] {
+            commandesdirectes::ChargementDirect c;
+            c.fournisseurs = FournisseurService(*pdb, *ps).getData().fournisseurs;
+            if (const auto d = StockService(*pdb, ps).getData()) c.produits = d->produits;
+            return c;
+        },
+        [ecran, pdb, ps, ph, appro, apres](tache::Issue<commandesdirectes::ChargementDirect> r) {
+            if (!r.ok() || r->produits.isEmpty()) {
+                commandesui::avertirErreur(ecran, QStringLiteral("Erreur lors du chargement des produits."));
+                return;
+            }
+            ouvrirModificationCommande(ecran, *pdb, *ps, *ph, appro, r->fournisseurs, r->produits, apres);
+        });
+}

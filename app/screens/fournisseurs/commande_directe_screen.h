@@ -182,3 +182,8 @@ DialogModificationCommande* ouvrirModificationCommande(QWidget* ecran, DatabaseS
                                                        const StockAppro& appro, const QList<Fournisseur>& fournisseurs,
                                                        const QList<StockProduit>& produits,
                                                        std::function<void()> apres);
+
+// The same edit for a screen that holds no product list (the order history): the suppliers and
+// products are read on a worker first; a failed read shows the red bar and opens nothing.
+void ouvrirModificationCommandeChargee(QWidget* ecran, DatabaseService& db, const SessionUtilisateur& session,
+                                       const Horloge& horloge, const StockAppro& appro, std::function<void()> apres);

@@ -24,6 +24,7 @@ QString donnees(const ThemeTolvane& t);
 QString importOrvik(const ThemeTolvane& t);
 QString encaissement(const ThemeTolvane& t);
 QString fournisseurs(const ThemeTolvane& t);
+QString historiqueFournisseurs(const ThemeTolvane& t);
 QString impression(const ThemeTolvane& t);
 QString journaux(const ThemeTolvane& t);
 QString parametres(const ThemeTolvane& t);
