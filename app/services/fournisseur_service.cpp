@@ -339,6 +339,8 @@ QList<EmballageReception> FournisseurService::getEmballagesReception(const QList
         return {};
     }
     return out;
+}
+
 bool FournisseurService::annulerCommande(const StockAppro& appro) {
     droits::exiger(session_, Droit::annulerCommande, QStringLiteral("d'annuler une commande"));
     StockService stock(db_, &session_);

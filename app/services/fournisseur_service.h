@@ -89,6 +89,7 @@ public:
     // The deliverable crates with some in the warehouse, those of the order's products (given by its
     // line ids) first, then by name; empty on failure.
     QList<EmballageReception> getEmballagesReception(const QList<qint64>& ligneIds);
+
     // --- Order actions of the order history
     // Cancels the order as it was shown: a received one ("recu", "partiel") with its stock, crates and
     // debt restored, any other as it stands. False when it changed nothing (its state moved meanwhile).
