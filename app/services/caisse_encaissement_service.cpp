@@ -1,7 +1,9 @@
 #include "services/caisse_encaissement_service.h"
 
 #include "platform/journal.h"
+#include "services/avoirs_service.h"
 #include "services/caisse_service.h"
+#include "services/clients_service.h"
 #include "services/database_service.h"
 #include "services/droits_session.h"
 #include "services/ecriture_lignes_vente.h"
@@ -209,10 +211,42 @@ std::optional<qint64> CaisseEncaissementService::encaisserGroupe(const Encaissem
     } catch (const GroupeDejaTraite&) {
         return std::nullopt;
     } catch (const EncaissementException& e) {
-        journal::erreur("encaisserGroupe", e);
+        journal::erreur("CaisseEncaissementService.encaisserGroupe", e);
+        throw;
+    } catch (const DbErreur& e) {
+        // The screen says what a database failure means for the cashing; the server's text is logged.
+        journal::erreur("CaisseEncaissementService.encaisserGroupe", e);
         throw;
     } catch (const std::exception& e) {
-        journal::erreur("encaisserGroupe", e);
+        journal::erreur("CaisseEncaissementService.encaisserGroupe", e);
         throw EncaissementException(texteErreur(e));
     }
+}
+
+ResultatEncaissement CaisseEncaissementService::encaisser(EncaissementGroupe g) {
+    ResultatEncaissement r;
+    const bool credit = g.modePaiement == QLatin1String(vente::kModeCredit);
+    if (credit && !g.clientId && !g.venteIds.isEmpty()) {
+        // A client without a stored id would leave the unpaid rest on no account.
+        const Client c = ClientsService(db_, session_).trouverOuCreerClient(g.clientNom, QString());
+        if (c.id <= 0)
+            throw EncaissementException(QStringLiteral(
+                "Le compte du client n'a pas pu être créé : l'encaissement à crédit n'a pas été enregistré."));
+        g.clientId = c.id;
+    }
+    r.id = encaisserGroupe(g);
+    r.avoirDu = !credit && g.versCompte > Montant() && !g.clientId;
+    if (!r.id || !r.avoirDu) return r;
+    const QString nom = g.clientNom.trimmed().isEmpty() ? QStringLiteral("Ordinaire") : g.clientNom.trimmed();
+    try {
+        r.avoir = AvoirsService(db_, session_)
+                      .creerAvoir(g.agentNom, g.caisseId, session_.caisseNom(), nom, g.userId, g.versCompte,
+                                  QStringLiteral("Trop perçu — vente N°") + QString::number(*r.id), QString(), *r.id);
+    } catch (const CaisseVerrouilleeException& e) {
+        journal::erreur("CaisseEncaissementService.encaisser", e);
+        r.avoirVerrou = true;
+    } catch (const std::exception& e) {
+        journal::erreur("CaisseEncaissementService.encaisser", e);
+    }
+    return r;
 }

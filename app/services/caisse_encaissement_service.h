@@ -4,6 +4,7 @@
 // one or several pending sales and writes their payment in one transaction. Double cashing is
 // prevented by the status-guarded close and its row count, not by the row lock.
 
+#include "models/avoir.h"
 #include "models/vente.h"
 #include "models/vente_attente.h"
 #include "services/vente_en_attente_service.h"
@@ -34,6 +35,15 @@ struct EncaissementGroupe {
     Montant versCompte;
 };
 
+// What a whole cashing gave: the payment folio, none when a colleague cashed or cancelled one of the
+// sales meanwhile (nothing written); for a walk-in's overpayment kept by the shop, its credit note.
+struct ResultatEncaissement {
+    std::optional<qint64> id;
+    bool avoirDu = false;        // a credit note was owed
+    std::optional<Avoir> avoir;  // made
+    bool avoirVerrou = false;    // not made: the register is being closed
+};
+
 struct ResultatSelection {
     bool success = false;
     QString message;
@@ -55,6 +65,11 @@ public:
     // pending (nothing written). Throws CaisseVerrouilleeException (register being closed),
     // DroitRefuseException and EncaissementException, nothing written in every case.
     std::optional<qint64> encaisserGroupe(const EncaissementGroupe& g);
+    // The whole cashing of the screen: a credit cashing for a name without an account first finds or
+    // opens it (EncaissementException when it cannot, nothing cashed), then encaisserGroupe, then the
+    // credit note of the change a walk-in leaves with the shop (its failure leaves the cashing
+    // stored). Throws as encaisserGroupe does; a database failure comes out as the DbErreur it is.
+    ResultatEncaissement encaisser(EncaissementGroupe g);
 
     ResultatAnnulation annuler(qint64 folioId, std::optional<qint64> caisseId, bool force, qint64 userId) {
         return venteEnAttenteService_.annulerVenteEnAttente(folioId, force, userId, caisseId);

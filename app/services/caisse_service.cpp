@@ -5,6 +5,7 @@
 #include "services/correction_stock_service.h"
 #include "services/database_service.h"
 #include "services/droits_session.h"
+#include "services/echec_enregistrement.h"
 
 #include <QHash>
 
@@ -458,7 +459,7 @@ ResultatCaisse CaisseService::fermerCaisseArret(const QString& agentNom, qint64 
     } catch (const std::exception& e) {
         journal::erreur("CaisseService.fermerCaisseArret", e);
         r.arretId = 0;
-        r.message = texteErreur(e);
+        r.message = enregistrement::texteEchec(e, QStringLiteral("l'arrêt de caisse n'est pas enregistré"));
     }
     return r;
 }

@@ -80,8 +80,12 @@ std::optional<qint64> VenteEnAttenteService::creerVenteEnAttente(const NouvelleV
         });
     } catch (const StockInsuffisantException&) {
         throw;
+    } catch (const DbErreur& e) {
+        // The screen says what a database failure means for the order.
+        journal::erreur("VenteEnAttenteService.creerVenteEnAttente", e);
+        throw;
     } catch (const std::exception& e) {
-        journal::erreur("creerVenteEnAttente", e);
+        journal::erreur("VenteEnAttenteService.creerVenteEnAttente", e);
         return std::nullopt;
     }
 }

@@ -35,8 +35,9 @@ public:
     VenteEnAttenteService(DatabaseService& db, const SessionUtilisateur& session) : db_(db), session_(session) {}
 
     // The new folio id; nothing for an empty basket or after a failure (logged, nothing stored).
-    // Throws StockInsuffisantException (nothing stored) and DroitRefuseException (nobody signed in, no
-    // right to sell or take orders, or not in the signed-in user's name).
+    // Throws StockInsuffisantException (nothing stored), DbErreur (the database failed, nothing stored)
+    // and DroitRefuseException (nobody signed in, no right to sell or take orders, or not in the
+    // signed-in user's name).
     std::optional<qint64> creerVenteEnAttente(const NouvelleVenteEnAttente& vente);
 
     // Never throws. `force` skips the creator check, and counts only for an administrator.

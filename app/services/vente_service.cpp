@@ -147,8 +147,12 @@ std::optional<VenteEnregistree> VenteService::saveVente(const VenteDirecte& v) {
         throw;
     } catch (const VenteRefuseeException&) {
         throw;
+    } catch (const DbErreur& e) {
+        // The till says what a database failure means for the sale.
+        journal::erreur("VenteService.saveVente", e);
+        throw;
     } catch (const std::exception& e) {
-        journal::erreur("saveVente", e);
+        journal::erreur("VenteService.saveVente", e);
         return std::nullopt;
     }
 }

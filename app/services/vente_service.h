@@ -51,8 +51,8 @@ public:
     QList<StockProduit> getProduits(bool avecImage = false);
 
     // Records the sale; nothing for an empty basket or after a failure (logged, nothing stored).
-    // Throws, with nothing stored: DroitRefuseException (no right to sell, or not in the signed-in
-    // user's name), VenteRefuseeException (a line of quantity 0 or less, a client id that names no
+    // Throws, with nothing stored: DbErreur (the database failed), DroitRefuseException (no right to sell, or not in
+    // the signed-in user's name), VenteRefuseeException (a line of quantity 0 or less, a client id that names no
     // account, a debt without client), CaisseVerrouilleeException (register being closed) and
     // StockInsuffisantException (a line that the shop stock no longer covers).
     std::optional<VenteEnregistree> saveVente(const VenteDirecte& vente);

@@ -151,6 +151,10 @@ void LoginScreen::chargerUtilisateurs() {
         },
         [this](tache::Issue<QList<IdentifiantRow>> r) {
             if (r.ok()) {
+                // An identifier already being typed stays a field; the list is one tap away.
+                if (utilisateurs_.isEmpty() && champIdentifiant_->currentWidget() == login_ &&
+                    (login_->hasFocus() || !login_->text().isEmpty()))
+                    saisieManuelle_ = true;
                 utilisateurs_ = *r;
                 majIdentifiant();
             }
@@ -226,9 +230,19 @@ void LoginScreen::construireFormulaire(QVBoxLayout* l) {
     choisirListe_->setObjectName(QStringLiteral("choisirListe"));
     choisirListe_->setProperty("variante", "texte");
     choisirListe_->setCursor(Qt::PointingHandCursor);
+    // The list and the typed identifier share one slot, and the switch keeps its room when hidden: the
+    // fields below never move under the pointer when the accounts arrive.
+    choisirListe_->setSizePolicy([&] {
+        QSizePolicy sp = choisirListe_->sizePolicy();
+        sp.setRetainSizeWhenHidden(true);
+        return sp;
+    }());
+    champIdentifiant_ = new QStackedWidget(p);
+    champIdentifiant_->addWidget(liste_);
+    champIdentifiant_->addWidget(login_);
+    champIdentifiant_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     loginRequis_ = libelleErreurChamp(p);
-    l->addWidget(liste_);
-    l->addWidget(login_);
+    l->addWidget(champIdentifiant_);
     l->addWidget(loginRequis_);
     auto* hChoisir = new QHBoxLayout;
     hChoisir->addStretch(1);
@@ -318,8 +332,7 @@ void LoginScreen::majIdentifiant() {
         const int i = login_->text().isEmpty() ? -1 : liste_->findData(login_->text());
         liste_->setCurrentIndex(i);
     }
-    liste_->setVisible(avecListe);
-    login_->setVisible(!avecListe);
+    champIdentifiant_->setCurrentWidget(avecListe ? static_cast<QWidget*>(liste_) : login_);
     choisirListe_->setVisible(!avecListe && !utilisateurs_.isEmpty());
 }
 

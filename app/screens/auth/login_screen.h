@@ -98,6 +98,7 @@ private:
     QLabel* logo_ = nullptr;
     QLabel* nomCave_ = nullptr;
     QWidget* barreNom_ = nullptr;
+    QStackedWidget* champIdentifiant_ = nullptr;
     QComboBox* liste_ = nullptr;
     QLineEdit* login_ = nullptr;
     QPushButton* choisirListe_ = nullptr;

@@ -22,14 +22,17 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QGuiApplication>
 #include <QMenu>
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
+#include <QStyleHints>
 #include <QStyledItemDelegate>
 #include <QTableView>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -230,8 +233,24 @@ void ClientsScreen::construire() {
         if (!i.isValid() || modele_->estLigneTotal(i.row())) return std::nullopt;
         return modele_->clientsFiltres().value(i.row());
     };
+    tapEnAttente_ = new QTimer(this);
+    tapEnAttente_->setSingleShot(true);
+    connect(tapEnAttente_, &QTimer::timeout, this, [this] {
+        if (const auto c = std::exchange(clientTape_, std::nullopt)) _ouvrirFiche(*c);
+    });
     connect(vue_, &QTableView::clicked, this, [this, clientDe](const QModelIndex& i) {
-        if (auto c = clientDe(i)) _ouvrirFiche(*c);
+        clientTape_ = clientDe(i);
+        if (!clientTape_) return;
+        tapEnAttente_->start(QGuiApplication::styleHints()->mouseDoubleClickInterval());
+    });
+    // A double tap opens the row's menu at the row itself.
+    connect(vue_, &QTableView::doubleClicked, this, [this, clientDe](const QModelIndex& i) {
+        tapEnAttente_->stop();
+        clientTape_.reset();
+        const auto c = clientDe(i);
+        if (!c) return;
+        const QRect r = vue_->visualRect(i);
+        _menuLigne(*c, vue_->viewport()->mapToGlobal(QPoint(r.center().x(), r.bottom())));
     });
     connect(vue_, &QTableView::customContextMenuRequested, this, [this, clientDe](const QPoint& p) {
         if (auto c = clientDe(vue_->indexAt(p))) _menuLigne(*c, vue_->viewport()->mapToGlobal(p));

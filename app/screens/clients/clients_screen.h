@@ -23,6 +23,7 @@ class QLineEdit;
 class QPushButton;
 class QStackedWidget;
 class QTableView;
+class QTimer;
 class SessionUtilisateur;
 
 class ClientsScreen : public QWidget {
@@ -73,6 +74,9 @@ private:
     std::optional<PaysInfo> _pays;
     int chargementsTermines_ = 0;
 
+    // A tap waits out the double-tap interval: a second tap opens the row's menu instead of the sheet.
+    QTimer* tapEnAttente_ = nullptr;
+    std::optional<Client> clientTape_;
     ClientsModel* modele_ = nullptr;
     QStackedWidget* corps_ = nullptr;
     QWidget* aucunClient_ = nullptr;

@@ -13,6 +13,7 @@
 #include "screens/vente/panier_model.h"
 #include "screens/vente/vente_delegues.h"
 #include "services/database_service.h"
+#include "services/echec_enregistrement.h"
 #include "services/vente_en_attente_service.h"
 #include "services/vente_service.h"
 
@@ -424,18 +425,32 @@ void CommandeServeurScreen::_envoyerCommande() {
     rafraichirPanier();
     DatabaseService* db = db_;
     const SessionUtilisateur* session = session_;
+    struct Envoi {
+        std::optional<qint64> id;
+        QString echec;  // why nothing was written
+    };
     tache::lancer(
-        this, [db, session, v] { return VenteEnAttenteService(*db, *session).creerVenteEnAttente(v); },
-        [this, envoyees = v.lignes](tache::Issue<std::optional<qint64>> r) {
+        this,
+        [db, session, v] {
+            Envoi e;
+            try {
+                e.id = VenteEnAttenteService(*db, *session).creerVenteEnAttente(v);
+            } catch (const std::exception& x) {
+                // A stock shortfall names its product, a refused right says why, a lost server says so.
+                e.echec = enregistrement::texteEchec(x, QStringLiteral("la commande n'est pas enregistrée"));
+            }
+            return e;
+        },
+        [this, envoyees = v.lignes](tache::Issue<Envoi> r) {
             envoi_ = false;
             ++envoisTermines_;
-            if (!r.ok()) {
-                // A stock shortfall names its product; a refused right says why. Nothing was written.
-                BarreMessage::erreur(this, r.erreur);
-            } else if (!*r) {
+            if (!r.ok() || !r->echec.isEmpty()) {
+                BarreMessage::erreur(this, r.ok() ? r->echec : r.erreur);
+            } else if (!r->id) {
                 BarreMessage::erreur(this, QStringLiteral("Erreur lors de l'envoi de la commande"));
             } else {
-                BarreMessage::succes(this, QStringLiteral("Commande F%1 envoyée — en attente d'impression").arg(**r));
+                BarreMessage::succes(this,
+                                     QStringLiteral("Commande F%1 envoyée — en attente d'impression").arg(*r->id));
                 retirerEnvoyees(envoyees);
                 _chargerProduits();
             }

@@ -53,17 +53,6 @@
 #include <algorithm>
 #include <utility>
 
-// What the receipt of a cashing shows, taken before the screen is reset.
-struct CaisseEncaissementScreen::Recu {
-    qint64 id = 0;
-    QList<qint64> commandes;
-    QList<LigneVente> lignes;
-    QString nom;
-    bool passage = true;
-    Montant total, remise, paye, rendu, especes, mobile, carte, versCompte;
-    QString mode;
-};
-
 namespace ecran_encaissement {
 
 const QString kComptantEnc = QStringLiteral("cash");
@@ -230,16 +219,6 @@ public:
     }
 };
 
-// What the cashing gave, read on the worker.
-struct IssueEncaissement {
-    std::optional<qint64> id;
-    QString verrou;  // the register is being closed
-    QString erreur;  // refused for another reason
-    bool avoirDu = false;
-    std::optional<Avoir> avoir;
-    bool avoirVerrou = false;
-};
-
 }  // namespace ecran_encaissement
 
 using namespace ecran_encaissement;
@@ -248,31 +227,23 @@ using namespace ecran_encaissement;
 
 CaisseEncaissementScreen::CaisseEncaissementScreen(DatabaseService* db, const SessionUtilisateur* session,
                                                    bool embedded, QWidget* parent)
-    : QWidget(parent), db_(db), session_(session), embedded_(embedded) {
+    : QWidget(parent), db_(db), session_(session), embedded_(embedded), etat_(new EncaissementEtat(db, session, this)) {
     setObjectName(QStringLiteral("CaisseEncaissementScreen"));
     setAttribute(Qt::WA_StyledBackground);
-    _userId = session_ ? session_->userId() : std::nullopt;
     construire();
-    if (db_) relireAuRetourDuLien(this, *db_, [this] { _charger(true); });
-    _charger();
-    _refreshTimer = new QTimer(this);
-    _refreshTimer->setInterval(kRechargementMs);
-    connect(_refreshTimer, &QTimer::timeout, this, [this] { _charger(true); });
-    _refreshTimer->start();
+    connect(etat_, &EncaissementEtat::change, this, &CaisseEncaissementScreen::montrer);
+    connect(etat_, &EncaissementEtat::message, this, &CaisseEncaissementScreen::_snack);
+    connect(etat_, &EncaissementEtat::avertissement, this,
+            [this](const QString& texte, const QString& titre) { _dialogAvertissement(texte, titre); });
+    connect(etat_, &EncaissementEtat::encaissementEnregistre, this, [this](const EncaissementEtat::Recu& recu) {
+        _imprimerTicketCaisse(recu, [this] {
+            if (embedded_) Q_EMIT fermetureDemandee();
+        });
+    });
+    etat_->charger();
 }
 
-CaisseEncaissementScreen::~CaisseEncaissementScreen() {
-    if (_refreshTimer) _refreshTimer->stop();
-    // The locks of the chosen sales go back at once; nobody waits for it.
-    if (!db_ || !session_ || !_userId) return;
-    DatabaseService* db = db_;
-    const SessionUtilisateur* session = session_;
-    const qint64 uid = *_userId;
-    for (qint64 id : _selection)
-        tache::lancer(
-            nullptr, [db, session, id, uid] { CaisseEncaissementService(*db, *session).deselectionner(id, uid); },
-            [](tache::Issue<std::monostate>) {});
-}
+CaisseEncaissementScreen::~CaisseEncaissementScreen() = default;
 
 void CaisseEncaissementScreen::construire() {
     auto* v = new QVBoxLayout(this);
@@ -339,7 +310,7 @@ QWidget* CaisseEncaissementScreen::construireFile() {
     rechercheCtrl_->addAction(icones::icone(icones::loupe, AppTheme::courant().texteSecondaire),
                               QLineEdit::LeadingPosition);
     rechercheCtrl_->installEventFilter(this);
-    connect(rechercheCtrl_, &QLineEdit::textChanged, this, &CaisseEncaissementScreen::definirRecherche);
+    connect(rechercheCtrl_, &QLineEdit::textChanged, etat_, &EncaissementEtat::definirRecherche);
     hr->addWidget(rechercheCtrl_);
     v->addWidget(zoneRecherche);
 
@@ -410,23 +381,12 @@ QWidget* CaisseEncaissementScreen::construireDetail() {
     clientNomCtrl_ = new QLineEdit(d);
     clientNomCtrl_->setObjectName(QStringLiteral("champClient"));
     clientNomCtrl_->setPlaceholderText(QStringLiteral("Ordinaire"));
-    connect(clientNomCtrl_, &QLineEdit::textEdited, this, [this](const QString& texte) {
-        // A name typed away from the picked client's forgets the account.
-        if (_client && texte != _client->nomComplet()) {
-            _client.reset();
-            _inclureArdoise = false;
-        }
-        rafraichirDetail();
-    });
+    connect(clientNomCtrl_, &QLineEdit::textChanged, etat_, &EncaissementEtat::saisirNomClient);
     soldeClient_ = new QLabel(d);
     soldeClient_->setObjectName(QStringLiteral("soldeClient"));
     ardoise_ = new QCheckBox(QStringLiteral("Inclure cette ardoise dans le paiement"), d);
     ardoise_->setObjectName(QStringLiteral("inclureArdoise"));
-    connect(ardoise_, &QCheckBox::toggled, this, [this](bool oui) {
-        if (oui == _inclureArdoise) return;
-        _inclureArdoise = oui;
-        rafraichirTotaux();
-    });
+    connect(ardoise_, &QCheckBox::toggled, etat_, &EncaissementEtat::definirInclureArdoise);
     blocClient->addWidget(libClient);
     blocClient->addWidget(clientNomCtrl_);
     blocClient->addWidget(soldeClient_);
@@ -457,7 +417,8 @@ QWidget* CaisseEncaissementScreen::construireDetail() {
     mode_->setFixedWidth(160);
     mode_->addItem(QStringLiteral("Comptant"), kComptantEnc);
     mode_->addItem(QStringLiteral("Crédit"), kCreditEnc);
-    connect(mode_, &QComboBox::activated, this, [this](int i) { definirModePaiement(mode_->itemData(i).toString()); });
+    connect(mode_, &QComboBox::activated, this,
+            [this](int i) { etat_->definirModePaiement(mode_->itemData(i).toString()); });
     blocMode->addWidget(libMode);
     blocMode->addWidget(mode_);
     blocMode->addStretch(1);
@@ -555,20 +516,8 @@ QWidget* CaisseEncaissementScreen::construirePaiement(QWidget* parent) {
     auto* icRemise = new QLabel(ligneRemise_);
     icRemise->setPixmap(icones::pixmap(icones::remise, t.texteSecondaire, 18, devicePixelRatioF()));
     hRemise->insertWidget(0, icRemise);
-    connect(remiseFcfaCtrl_, &QLineEdit::textEdited, this, [this](const QString& texte) {
-        if (_syncRemiseEnCours) return;
-        _syncRemiseEnCours = true;
-        remisePctCtrl_->setText(encaissement::pourcentageDepuisFcfa(texte, _totalCommandesChoisies()));
-        rafraichirTotaux();
-        _syncRemiseEnCours = false;
-    });
-    connect(remisePctCtrl_, &QLineEdit::textEdited, this, [this](const QString& texte) {
-        if (_syncRemiseEnCours) return;
-        _syncRemiseEnCours = true;
-        remiseFcfaCtrl_->setText(encaissement::fcfaDepuisPourcentage(texte, _totalCommandesChoisies()));
-        rafraichirTotaux();
-        _syncRemiseEnCours = false;
-    });
+    connect(remiseFcfaCtrl_, &QLineEdit::textEdited, etat_, &EncaissementEtat::saisirRemiseFcfa);
+    connect(remisePctCtrl_, &QLineEdit::textEdited, etat_, &EncaissementEtat::saisirRemisePct);
 
     avoirClient_ = new QLabel;
     avoirClient_->setObjectName(QStringLiteral("avoirClientApplique"));
@@ -670,88 +619,58 @@ bool CaisseEncaissementScreen::eventFilter(QObject* o, QEvent* e) {
         // A tap in the search starts it again.
         rechercheCtrl_->clear();
     } else if (o == remiseFcfaCtrl_ && e->type() == QEvent::MouseButtonPress) {
-        if (remiseFcfaCtrl_->text().trimmed() == u"0") remiseFcfaCtrl_->clear();
+        etat_->toucherRemiseFcfa();
     } else if (zonePaiement_ && o == zonePaiement_ && e->type() == QEvent::Resize) {
         placerPaiement();
     }
     return QWidget::eventFilter(o, e);
 }
 
-// ---- Amounts ----
-
-QList<VenteAEncaisser> CaisseEncaissementScreen::_commandesChoisies() const {
-    QList<VenteAEncaisser> r;
-    for (const VenteAEncaisser& v : _ventes)
-        if (_selection.contains(v.id)) r.append(v);
-    return r;
-}
-
-QList<VenteAEncaisser> CaisseEncaissementScreen::_ventesListees() const {
-    QList<VenteAEncaisser> r;
-    for (const VenteAEncaisser& v : _ventes)
-        if (encaissement::correspond(v, _recherche)) r.append(v);
-    return r;
-}
-
-QList<LigneVente> CaisseEncaissementScreen::_lignesCumulees() const {
-    QList<QList<LigneVente>> parVente;
-    for (const VenteAEncaisser& v : _commandesChoisies()) parVente.append(_lignesParVente.value(v.id));
-    return encaissement::cumulerLignes(parVente);
-}
-
-Montant CaisseEncaissementScreen::_totalCommandesChoisies() const {
-    Montant t;
-    for (const VenteAEncaisser& v : _commandesChoisies()) t += v.montantTotal;
-    return t;
-}
-
-encaissement::Saisies CaisseEncaissementScreen::saisies() const {
-    encaissement::Saisies s;
-    s.totalCommandes = _totalCommandesChoisies();
-    s.remiseFcfa = remiseFcfaCtrl_->text();
-    if (_client) s.soldeClient = _client->solde;
-    s.inclureArdoise = _inclureArdoise;
-    s.modePaiement = _modePaiement;
-    s.montantPaye = _montantPayeCtrl;
-    s.especes = _especesCtrl;
-    s.mobile = _mobileCtrl;
-    s.carte = _carteCtrl;
-    s.avoir = _avoirCtrl;
-    s.clientNom = clientNomCtrl_->text();
-    return s;
-}
-
 // ---- Drawing ----
 
+void CaisseEncaissementScreen::montrer(EncaissementEtat::Portee p) {
+    switch (p) {
+        case EncaissementEtat::Portee::tout:
+            return rafraichir();
+        case EncaissementEtat::Portee::file:
+            return rafraichirFile();
+        case EncaissementEtat::Portee::detail:
+            return rafraichirDetail();
+        case EncaissementEtat::Portee::totaux:
+            return rafraichirTotaux();
+    }
+}
+
 void CaisseEncaissementScreen::rafraichir() {
-    pages_->setCurrentIndex(_chargement ? 0 : 1);
+    pages_->setCurrentIndex(etat_->chargement() ? 0 : 1);
     rafraichirFile();
     rafraichirChoisies();
     rafraichirDetail();
-    Q_EMIT change();
 }
 
 void CaisseEncaissementScreen::rafraichirFile() {
     const ThemeTolvane& t = AppTheme::courant();
-    const QList<VenteAEncaisser> listees = _ventesListees();
+    const EncaissementEtat& e = *etat_;
+    // The state keeps the search trimmed: the field keeps what was typed.
+    if (rechercheCtrl_->text().trimmed() != e.recherche()) rechercheCtrl_->setText(e.recherche());
+    const QList<VenteAEncaisser> listees = e.ventesListees();
     titreFile_->setText(QStringLiteral("Ventes en attente (%1)").arg(listees.size()));
     Montant somme;
     for (const VenteAEncaisser& v : listees) somme += v.montantTotal;
     sommeFile_->setText(vente::nf(somme));
-    sommeFile_->setVisible(encaissement::rechercheParNom(_recherche));
+    sommeFile_->setVisible(encaissement::rechercheParNom(e.recherche()));
     viderRangees(lignesFile_);
     if (listees.isEmpty()) {
-        videFile_->setText(_ventes.isEmpty() ? QStringLiteral("Aucune vente en attente")
-                                             : QStringLiteral("Aucun ticket ne correspond"));
+        videFile_->setText(e.ventes().isEmpty() ? QStringLiteral("Aucune vente en attente")
+                                                : QStringLiteral("Aucun ticket ne correspond"));
         pileFile_->setCurrentIndex(0);
         return;
     }
     pileFile_->setCurrentIndex(1);
-    const bool verrous = !uniqueCaissier();
     for (const VenteAEncaisser& v : listees) {
-        const bool choisie = _selection.contains(v.id);
-        const bool pris = verrous && v.verrouilleePar && v.verrouilleePar != _userId;
-        auto* ligne = new LigneFile([this, v] { _toggleSelection(v); }, nullptr);
+        const bool choisie = e.selection().contains(v.id);
+        const bool pris = e.priseParAutre(v);
+        auto* ligne = new LigneFile([this, v] { etat_->basculerSelection(v); }, nullptr);
         ligne->setObjectName(QStringLiteral("ligneFile"));
         ligne->setProperty("venteId", v.id);
         ligne->setProperty("choisie", choisie);
@@ -802,7 +721,7 @@ void CaisseEncaissementScreen::rafraichirFile() {
         suppr->setIcon(icones::icone(icones::corbeille, rougeEnc(t)));
         suppr->setIconSize(QSize(20, 20));
         suppr->setCursor(Qt::PointingHandCursor);
-        connect(suppr, &QToolButton::clicked, this, [this, v] { _annuler(v); });
+        connect(suppr, &QToolButton::clicked, this, [this, v] { confirmerAnnulation(v); });
         h->addWidget(suppr);
         if (pris) {
             // Dimmed, its delete button left alone at full strength.
@@ -820,12 +739,12 @@ void CaisseEncaissementScreen::rafraichirFile() {
 
 void CaisseEncaissementScreen::rafraichirChoisies() {
     const ThemeTolvane& t = AppTheme::courant();
-    const QList<VenteAEncaisser> choisies = _commandesChoisies();
+    const QList<VenteAEncaisser> choisies = etat_->commandesChoisies();
     titreChoisies_->setText(QStringLiteral("Commandes choisies (%1)").arg(choisies.size()));
     viderRangees(lignesChoisies_);
     pileChoisies_->setCurrentIndex(choisies.isEmpty() ? 0 : 1);
     piedChoisies_->setVisible(!choisies.isEmpty());
-    totalChoisies_->setText(vente::nf(_totalCommandesChoisies()));
+    totalChoisies_->setText(vente::nf(etat_->totalCommandesChoisies()));
     for (const VenteAEncaisser& v : choisies) {
         auto* ligne = new QFrame;
         ligne->setObjectName(QStringLiteral("ligneChoisie"));
@@ -858,18 +777,21 @@ void CaisseEncaissementScreen::rafraichirChoisies() {
         retirer->setIcon(icones::icone(icones::fermer, t.texteSecondaire));
         retirer->setIconSize(QSize(18, 18));
         retirer->setCursor(Qt::PointingHandCursor);
-        connect(retirer, &QToolButton::clicked, this, [this, v] { _toggleSelection(v); });
+        connect(retirer, &QToolButton::clicked, this, [this, v] { etat_->basculerSelection(v); });
         h->addWidget(retirer);
         lignesChoisies_->addWidget(ligne);
     }
 }
 
 void CaisseEncaissementScreen::rafraichirDetail() {
-    const QList<VenteAEncaisser> choisies = _commandesChoisies();
+    const EncaissementEtat& e = *etat_;
+    const QList<VenteAEncaisser> choisies = e.commandesChoisies();
     pileDetail_->setCurrentIndex(choisies.isEmpty() ? 0 : 1);
     titreDetail_->setText(QStringLiteral("Encaissement — %1 commande(s)").arg(choisies.size()));
-    if (_client) {
-        const Montant s = _client->solde;
+    if (clientNomCtrl_->text() != e.nomClient()) clientNomCtrl_->setText(e.nomClient());
+    const std::optional<Client>& client = e.client();
+    if (client) {
+        const Montant s = client->solde;
         if (s > Montant()) {
             soldeClient_->setText(QStringLiteral("Doit : ") + vente::nf(s));
             apparence::texte(soldeClient_, 0, 700);
@@ -884,17 +806,13 @@ void CaisseEncaissementScreen::rafraichirDetail() {
             apparence::ton(soldeClient_, apparence::Ton::secondaire);
         }
     }
-    soldeClient_->setVisible(_client.has_value());
-    ardoise_->setVisible(_client && _client->solde > Montant());
-    {
-        const QSignalBlocker b(ardoise_);
-        ardoise_->setChecked(_inclureArdoise);
-    }
-    mode_->setCurrentIndex(_modePaiement == kCreditEnc ? 1 : 0);
+    soldeClient_->setVisible(client.has_value());
+    ardoise_->setVisible(client && client->solde > Montant());
+    mode_->setCurrentIndex(e.modePaiement() == kCreditEnc ? 1 : 0);
 
     // The basket.
-    const QList<LigneVente> lignes = _lignesCumulees();
-    if (_chargementLignes)
+    const QList<LigneVente> lignes = e.lignesCumulees();
+    if (e.chargementLignes())
         pilePanier_->setCurrentIndex(0);
     else
         pilePanier_->setCurrentIndex(lignes.isEmpty() ? 1 : 2);
@@ -921,8 +839,15 @@ void CaisseEncaissementScreen::rafraichirDetail() {
 }
 
 void CaisseEncaissementScreen::rafraichirTotaux() {
-    const encaissement::Saisies s = saisies();
-    const bool remise = _config && _config->remiseActivee;
+    const EncaissementEtat& e = *etat_;
+    if (remiseFcfaCtrl_->text() != e.remiseFcfa()) remiseFcfaCtrl_->setText(e.remiseFcfa());
+    if (remisePctCtrl_->text() != e.remisePct()) remisePctCtrl_->setText(e.remisePct());
+    {
+        const QSignalBlocker b(ardoise_);
+        ardoise_->setChecked(e.inclureArdoise());
+    }
+    const encaissement::Saisies s = e.saisies();
+    const bool remise = e.config() && e.config()->remiseActivee;
     const Montant credit = encaissement::creditCompteDisponible(s);
     const Montant dette = encaissement::detteIncluse(s);
     const bool court = !remise && credit <= Montant() && dette <= Montant();
@@ -935,152 +860,10 @@ void CaisseEncaissementScreen::rafraichirTotaux() {
     ardoiseIncluse_->setText(QStringLiteral("+") + vente::nf(dette));
     regleNet_->setVisible(!court);
     netARegler_->setText(vente::nf(encaissement::netARegler(s)));
-    encaisser_->setEnabled(!_encaissementEnCours);
-    indicateurEncaisser_->setVisible(_encaissementEnCours);
-    encaisser_->setIcon(_encaissementEnCours ? QIcon() : icones::icone(icones::caisse, QColor(Qt::white)));
-    Q_EMIT change();
-}
-
-// ---- Loading ----
-
-void CaisseEncaissementScreen::_charger(bool silent, std::function<void()> apres) {
-    if (apres) suitesChargement_.append(std::move(apres));
-    if (!db_ || !session_) {
-        _chargement = false;
-        rafraichir();
-        const auto suites = std::exchange(suitesChargement_, {});
-        for (const auto& f : suites) f();
-        return;
-    }
-    // One read at a time; a reload asked meanwhile follows it.
-    if (chargeEnCours_) {
-        rechargerApres_ = true;
-        return;
-    }
-    chargeEnCours_ = true;
-    if (!silent) {
-        _chargement = true;
-        pages_->setCurrentIndex(0);
-    }
-    DatabaseService* db = db_;
-    const SessionUtilisateur* session = session_;
-    const std::optional<qint64> caisse = session_->caisseId();
-    struct Lecture {
-        ConfigCave config;
-        QList<VenteAEncaisser> ventes;
-    };
-    tache::lancer(
-        this,
-        [db, session, caisse] {
-            Lecture l;
-            l.config = ParametresService(*db, session).getConfig();
-            l.ventes = CaisseEncaissementService(*db, *session).getVentesEnAttente(caisse, l.config.routageCaisse);
-            return l;
-        },
-        [this](tache::Issue<Lecture> r) {
-            chargeEnCours_ = false;
-            _chargement = false;
-            ++chargementsTermines_;
-            if (r.ok()) {
-                _config = r->config;
-                _ventes = r->ventes;
-                // Sales no longer listed leave the choice (their locks are not released here).
-                QSet<qint64> listees;
-                for (const VenteAEncaisser& v : _ventes) listees.insert(v.id);
-                _selection.removeIf([&](qint64 id) { return !listees.contains(id); });
-                for (auto it = _lignesParVente.begin(); it != _lignesParVente.end();)
-                    it = listees.contains(it.key()) ? std::next(it) : _lignesParVente.erase(it);
-            } else {
-                _snack(r.erreur.isEmpty() ? QStringLiteral("Erreur lors du chargement") : r.erreur, true);
-            }
-            rafraichir();
-            if (rechargerApres_) {
-                rechargerApres_ = false;
-                _charger(true);
-                return;
-            }
-            // What waited for a read made after it was asked.
-            const auto suites = std::exchange(suitesChargement_, {});
-            for (const auto& f : suites) f();
-        });
-}
-
-void CaisseEncaissementScreen::definirRecherche(const QString& texte) {
-    if (rechercheCtrl_->text() != texte) rechercheCtrl_->setText(texte);
-    const QString r = texte.trimmed();
-    if (r == _recherche) return;
-    _recherche = r;
-    rafraichirFile();
-}
-
-void CaisseEncaissementScreen::definirModePaiement(const QString& mode) {
-    _modePaiement = mode == kCreditEnc ? kCreditEnc : kComptantEnc;
-    rafraichirDetail();
-}
-
-// ---- Choosing ----
-
-void CaisseEncaissementScreen::_toggleSelection(const VenteAEncaisser& v) {
-    if (!db_ || !session_ || selectionEnCours_.contains(v.id)) return;
-    const bool unique = uniqueCaissier();
-    DatabaseService* db = db_;
-    const SessionUtilisateur* session = session_;
-    const qint64 uid = _userId.value_or(0);
-    const qint64 id = v.id;
-    if (_selection.contains(id)) {
-        if (unique) return retirer(id);
-        selectionEnCours_.append(id);
-        tache::lancer(
-            this, [db, session, id, uid] { CaisseEncaissementService(*db, *session).deselectionner(id, uid); },
-            [this, id](tache::Issue<std::monostate>) {
-                selectionEnCours_.removeAll(id);
-                retirer(id);
-            });
-        return;
-    }
-    if (!unique) {
-        if (v.verrouilleePar && v.verrouilleePar != _userId)
-            return _snack(QStringLiteral("Cette vente est en cours de traitement par ") +
-                              v.verrouilleeParNom.value_or(QStringLiteral("un collègue")) + QStringLiteral("."),
-                          true);
-        selectionEnCours_.append(id);
-        tache::lancer(
-            this, [db, session, id, uid] { return CaisseEncaissementService(*db, *session).selectionner(id, uid); },
-            [this, id](tache::Issue<ResultatSelection> r) {
-                selectionEnCours_.removeAll(id);
-                if (!r.ok() || !r->success) {
-                    _snack(r.ok() ? r->message : r.erreur, true);
-                    _charger(true);
-                    return;
-                }
-                if (!_selection.contains(id)) _selection.append(id);
-                lireLignes(id);
-            });
-        return;
-    }
-    if (!_selection.contains(id)) _selection.append(id);
-    lireLignes(id);
-}
-
-void CaisseEncaissementScreen::lireLignes(qint64 id) {
-    _chargementLignes = true;
-    rafraichir();
-    DatabaseService* db = db_;
-    const SessionUtilisateur* session = session_;
-    tache::lancer(
-        this, [db, session, id] { return CaisseEncaissementService(*db, *session).getLignesVente(id); },
-        [this, id](tache::Issue<QList<LigneVente>> r) {
-            _chargementLignes = false;
-            // A sale released while its lines were read gets none.
-            if (_selection.contains(id)) _lignesParVente.insert(id, r.ok() ? *r : QList<LigneVente>{});
-            rafraichir();
-        });
-}
-
-void CaisseEncaissementScreen::retirer(qint64 id) {
-    _selection.removeAll(id);
-    _lignesParVente.remove(id);
-    rafraichir();
+    const bool enCours = e.encaissementEnCours();
+    encaisser_->setEnabled(!enCours);
+    indicateurEncaisser_->setVisible(enCours);
+    encaisser_->setIcon(enCours ? QIcon() : icones::icone(icones::caisse, QColor(Qt::white)));
 }
 
 // ---- Banner and warnings ----
@@ -1111,219 +894,16 @@ DialogueSuperpose* CaisseEncaissementScreen::_dialogAvertissement(const QString&
 // ---- Payment ----
 
 DialogPaiementEncaissement* CaisseEncaissementScreen::_ouvrirPaiementPuisEncaisser() {
-    if (_selection.isEmpty()) return nullptr;
+    if (etat_->selection().isEmpty()) return nullptr;
     if (dialogPaiement_ && !dialogPaiement_->estFerme()) return dialogPaiement_;
-    dialogPaiement_ = new DialogPaiementEncaissement(this);
+    dialogPaiement_ = new DialogPaiementEncaissement(this, *etat_);
     dialogPaiement_->ouvrir();
     return dialogPaiement_;
 }
 
-void CaisseEncaissementScreen::_reinitialiserPaiement() {
-    _montantPayeCtrl.clear();
-    _especesCtrl = _mobileCtrl = _carteCtrl = _avoirCtrl = QStringLiteral("0");
-    clientNomCtrl_->clear();
-    _client.reset();
-    _inclureArdoise = false;
-    _modePaiement = kComptantEnc;
-    rafraichirDetail();
-}
-
-void CaisseEncaissementScreen::_encaisser(std::function<void()> fermer, std::function<void()> fini) {
-    auto finir = [fini] {
-        if (fini) fini();
-    };
-    if (_selection.isEmpty() || !db_ || !session_) return finir();
-    const encaissement::Saisies s = saisies();
-    if (const auto refus = encaissement::verifier(s)) {
-        _dialogAvertissement(refus->texte, refus->titre);
-        return finir();
-    }
-    _encaissementEnCours = true;
-    rafraichirTotaux();
-
-    EncaissementGroupe g;
-    g.agentNom = session_->userNomComplet();
-    g.caisseId = session_->caisseId();
-    if (_client) g.clientId = _client->id;
-    g.clientNom = s.clientNom.trimmed();
-    g.venteIds = _selection;
-    if (_inclureArdoise && _client && _client->solde > Montant()) g.detteReglee = _client->solde;
-    g.montantCarte = encaissement::lireChamp(s.carte);
-    g.montantEspeces = encaissement::lireChamp(s.especes);
-    g.montantMobile = encaissement::lireChamp(s.mobile);
-    g.montantPaye = encaissement::lireChamp(s.montantPaye);
-    g.remise = encaissement::remise(s);
-    g.modePaiement = _modePaiement;
-    g.soldeUtilise = encaissement::creditCompteDisponible(s);
-    g.userId = _userId.value_or(0);
-    g.versCompte = encaissement::lireChamp(s.avoir);
-
-    Recu recu;
-    recu.lignes = _lignesCumulees();
-    recu.nom = g.clientNom.isEmpty() ? QStringLiteral("Ordinaire") : g.clientNom;
-    recu.total = encaissement::totalApresRemise(s);
-    recu.remise = g.remise;
-    recu.paye = g.montantPaye;
-    recu.rendu = encaissement::montantRendu(s);
-    recu.especes = g.montantEspeces;
-    recu.mobile = g.montantMobile;
-    recu.carte = g.montantCarte;
-    recu.versCompte = g.versCompte;
-    recu.mode = _modePaiement;
-
-    DatabaseService* db = db_;
-    const SessionUtilisateur* session = session_;
-    auto enregistrer = [this, db, session, fermer, finir, recu](EncaissementGroupe g) mutable {
-        const bool avoirDu = g.modePaiement == kComptantEnc && g.versCompte > Montant() && !g.clientId;
-        const QString caisseNom = session->caisseNom();
-        // The credit note goes with the cashing on the worker: it is made even when the screen closes
-        // meanwhile.
-        auto travail = [db, session, g, avoirDu, caisseNom] {
-            IssueEncaissement r;
-            r.avoirDu = avoirDu;
-            try {
-                r.id = CaisseEncaissementService(*db, *session).encaisserGroupe(g);
-            } catch (const CaisseVerrouilleeException& e) {
-                r.verrou = e.message();
-                return r;
-            } catch (const std::exception& e) {
-                r.erreur = texteErreur(e);
-                return r;
-            }
-            if (r.id && avoirDu) {
-                try {
-                    r.avoir =
-                        AvoirsService(*db, *session)
-                            .creerAvoir(g.agentNom, g.caisseId, caisseNom,
-                                        g.clientNom.isEmpty() ? QStringLiteral("Ordinaire") : g.clientNom, g.userId,
-                                        g.versCompte, QStringLiteral("Trop perçu — vente N°") + QString::number(*r.id),
-                                        QString(), *r.id);
-                } catch (const CaisseVerrouilleeException&) {
-                    r.avoirVerrou = true;
-                } catch (const std::exception&) {
-                }
-            }
-            return r;
-        };
-        recu.passage = !g.clientId.has_value();
-        recu.commandes = g.venteIds;
-        std::sort(recu.commandes.begin(), recu.commandes.end());
-        tache::lancer(this, travail, [this, fermer, finir, recu](tache::Issue<IssueEncaissement> r) mutable {
-            IssueEncaissement i;
-            if (r.ok())
-                i = *r;
-            else
-                i.erreur = r.erreur;
-            if (!i.verrou.isEmpty() || !i.erreur.isEmpty()) {
-                _encaissementEnCours = false;
-                rafraichirTotaux();
-                if (!i.verrou.isEmpty())
-                    _dialogAvertissement(i.verrou, QStringLiteral("Caisse verrouillée"));
-                else
-                    _dialogAvertissement(i.erreur, QStringLiteral("Erreur"));
-                return finir();
-            }
-            if (!i.id) {
-                _encaissementEnCours = false;
-                rafraichirTotaux();
-                _dialogAvertissement(QStringLiteral("Erreur lors de l'encaissement — une des commandes vient "
-                                                    "peut-être d'être traitée par un collègue."),
-                                     QStringLiteral("Erreur"));
-                _charger(true);
-                return finir();
-            }
-            if (fermer) fermer();
-            if (recu.especes > Montant())
-                tache::lancer(
-                    nullptr, [] { (void)TicketPrinterService::ouvrirTiroir(); }, [](tache::Issue<std::monostate>) {});
-            const QString numero = QString::number(*i.id);
-            if (i.avoirDu) {
-                if (i.avoirVerrou)
-                    _snack(QStringLiteral("Encaissement enregistré, mais l'avoir n'a pas pu être créé (caisse "
-                                          "verrouillée)"),
-                           true);
-                else if (!i.avoir)
-                    _snack(QStringLiteral("Erreur lors de l'enregistrement de l'avoir"), true);
-                else {
-                    _snack(QStringLiteral("Encaissement N°") + numero + QStringLiteral(" enregistré. Avoir de ") +
-                           vente::nf(i.avoir->montant) + QStringLiteral(" enregistré."));
-                    const Avoir avoir = *i.avoir;
-                    const ConfigCave boutique = _config.value_or(ConfigCave{});
-                    DatabaseService* db = db_;
-                    const SessionUtilisateur* session = session_;
-                    // The banner told the note; a ticket that did not print or reach the queue says why.
-                    tache::lancer(
-                        this,
-                        [db, session, avoir, boutique]() -> ResultatImpression {
-                            if (TicketPrinterService::config().reporterTicketsSurPc) {
-                                if (FileImpressionService(*db).enfiler(QStringLiteral("avoir"), avoir.id,
-                                                                       avoir.clientNom, avoir.montant, session->login(),
-                                                                       session->userId()))
-                                    return std::nullopt;
-                                return QStringLiteral("Impossible d'envoyer à la file d'impression.");
-                            }
-                            return TicketPrinterService::imprimerAvoir(avoir, boutique);
-                        },
-                        [this](tache::Issue<ResultatImpression> r) {
-                            const QString texte = r.ok() ? r->value_or(QString()) : r.erreur;
-                            if (!texte.isEmpty()) _snack(QStringLiteral("Ticket d'avoir non imprimé : ") + texte, true);
-                        });
-                }
-            } else {
-                _snack(QStringLiteral("Encaissement N°") + numero + QStringLiteral(" enregistré"));
-            }
-            recu.id = *i.id;
-            apresEncaissement(*i.id, recu, finir);
-        });
-    };
-
-    if (!g.clientId && _modePaiement == kCreditEnc) {
-        const QString nom = g.clientNom;
-        tache::lancer(
-            this, [db, session, nom] { return ClientsService(*db, *session).trouverOuCreerClient(nom, QString()); },
-            [this, g, enregistrer, finir](tache::Issue<Client> r) mutable {
-                // A client without a stored id would leave the unpaid rest on no account.
-                if (!r.ok() || r->id <= 0) {
-                    _encaissementEnCours = false;
-                    rafraichirTotaux();
-                    _dialogAvertissement(QStringLiteral("Le compte du client n'a pas pu être créé : l'encaissement à "
-                                                        "crédit n'a pas été enregistré."),
-                                         QStringLiteral("Erreur"));
-                    return finir();
-                }
-                g.clientId = r->id;
-                enregistrer(g);
-            });
-        return;
-    }
-    enregistrer(g);
-}
-
-void CaisseEncaissementScreen::apresEncaissement(qint64, const Recu& recu, std::function<void()> fini) {
-    // The next cashing starts from clean entries; the locks of the cashed sales stay as they are.
-    _encaissementEnCours = false;
-    _selection.clear();
-    _lignesParVente.clear();
-    _modePaiement = kComptantEnc;
-    _montantPayeCtrl.clear();
-    remisePctCtrl_->clear();
-    clientNomCtrl_->clear();
-    _especesCtrl = _mobileCtrl = _carteCtrl = _avoirCtrl = QStringLiteral("0");
-    remiseFcfaCtrl_->setText(QStringLiteral("0"));
-    _client.reset();
-    _inclureArdoise = false;
-    rafraichir();
-    if (fini) fini();
-    _charger(true, [this, recu] {
-        _imprimerTicketCaisse(recu, [this] {
-            if (embedded_) Q_EMIT fermetureDemandee();
-        });
-    });
-}
-
 // ---- Receipt ----
 
-void CaisseEncaissementScreen::_imprimerTicketCaisse(const Recu& recu, std::function<void()> fini) {
+void CaisseEncaissementScreen::_imprimerTicketCaisse(const EncaissementEtat::Recu& recu, std::function<void()> fini) {
     auto* d = new DialogueSuperpose(this, responsiveDialogWidth(this, 400));
     d->setObjectName(QStringLiteral("choixTicket"));
     d->definirFermableDehors(false);
@@ -1356,7 +936,8 @@ void CaisseEncaissementScreen::_imprimerTicketCaisse(const Recu& recu, std::func
     d->ouvrir();
 }
 
-void CaisseEncaissementScreen::imprimerRecu(const Recu& recu, bool apercu, std::function<void()> fini) {
+void CaisseEncaissementScreen::imprimerRecu(const EncaissementEtat::Recu& recu, bool apercu,
+                                            std::function<void()> fini) {
     auto finir = [fini] {
         if (fini) fini();
     };
@@ -1376,7 +957,7 @@ void CaisseEncaissementScreen::imprimerRecu(const Recu& recu, bool apercu, std::
     r.especes = recu.especes;
     r.mobile = recu.mobile;
     r.carte = recu.carte;
-    r.config = _config.value_or(ConfigCave{});
+    r.config = etat_->config().value_or(ConfigCave{});
     r.caissier = session_ ? session_->userNomComplet() : QString();
     r.caissierLogin = session_ ? session_->login() : QString();
     r.commandes = recu.commandes;
@@ -1407,7 +988,7 @@ void CaisseEncaissementScreen::imprimerRecu(const Recu& recu, bool apercu, std::
 
 // ---- Cancelling a pending sale ----
 
-void CaisseEncaissementScreen::_annuler(const VenteAEncaisser& v) {
+void CaisseEncaissementScreen::confirmerAnnulation(const VenteAEncaisser& v) {
     auto* d = new DialogueSuperpose(this, responsiveDialogWidth(this, 380));
     d->setObjectName(QStringLiteral("confirmerAnnulation"));
     d->definirTitre(icones::erreurContour, QStringLiteral("Annuler cette vente ?"), couleurs::erreur);
@@ -1427,36 +1008,12 @@ void CaisseEncaissementScreen::_annuler(const VenteAEncaisser& v) {
     connect(oui, &QPushButton::clicked, d, [d] { d->fermer(1); });
     const qint64 id = v.id;
     connect(d, &DialogueSuperpose::ferme, this, [this, id](int r) {
-        if (r != 1 || !db_ || !session_) return;
-        DatabaseService* db = db_;
-        const SessionUtilisateur* session = session_;
-        const std::optional<qint64> caisse = session_->caisseId();
-        const bool force = session_->estAdmin();
-        const qint64 uid = _userId.value_or(0);
-        tache::lancer(
-            this,
-            [db, session, id, caisse, force, uid] {
-                return CaisseEncaissementService(*db, *session).annuler(id, caisse, force, uid);
-            },
-            [this, id](tache::Issue<ResultatAnnulation> r) {
-                if (!r.ok()) return _snack(r.erreur);
-                if (!r->succes) return _snack(r->message.value_or(QStringLiteral("Erreur lors de l'annulation")));
-                _snack(QStringLiteral("Vente annulée, stock restitué"));
-                retirer(id);
-                _charger(true);
-            });
+        if (r == 1) etat_->annulerVente(id);
     });
     d->ouvrir();
 }
 
 // ---- Client picker ----
-
-void CaisseEncaissementScreen::choisirClient(const Client& c) {
-    clientNomCtrl_->setText(c.nomComplet());
-    _client = c;
-    _inclureArdoise = false;
-    rafraichirDetail();
-}
 
 void CaisseEncaissementScreen::_choisirClient() {
     if (!db_ || !session_) return;
@@ -1508,7 +1065,7 @@ void CaisseEncaissementScreen::_choisirClient() {
                 const qint64 id = it->data(Qt::UserRole).toLongLong();
                 for (const Client& c : clients)
                     if (c.id == id) {
-                        choisirClient(c);
+                        etat_->choisirClient(c);
                         break;
                     }
                 if (garde) garde->fermer(1);

@@ -6,7 +6,6 @@
 #include "core/widgets/champ_filtre.h"
 #include "core/widgets/icones.h"
 #include "core/widgets/indicateur.h"
-#include "screens/encaissement/caisse_encaissement_screen.h"
 #include "screens/encaissement/calculs_encaissement.h"
 #include "screens/shared/widgets/clavier_billets.h"
 #include "screens/vente/formats_vente.h"
@@ -50,8 +49,8 @@ const QColor kVertSombrePaiement{0x81, 0xC7, 0x84};
 
 using namespace dialog_paiement_detail;
 
-DialogPaiementEncaissement::DialogPaiementEncaissement(CaisseEncaissementScreen* ecran)
-    : CoucheModale(ecran), ecran_(ecran) {
+DialogPaiementEncaissement::DialogPaiementEncaissement(QWidget* ecran, EncaissementEtat& etat)
+    : CoucheModale(ecran), etat_(&etat) {
     setObjectName(QStringLiteral("DialogPaiementEncaissement"));
     definirFermableDehors(false);
     const ThemeTolvane& t = AppTheme::courant();
@@ -174,24 +173,15 @@ DialogPaiementEncaissement::DialogPaiementEncaissement(CaisseEncaissementScreen*
     for (QLineEdit* c : {recu_, especes_, mobile_, carte_, avoir_}) clavier_->suivre(c);
     corps->addWidget(clavier_, 6);
 
-    if (ecran_) {
-        definirTexte(recu_, ecran_->_montantPayeCtrl);
-        definirTexte(especes_, ecran_->_especesCtrl);
-        definirTexte(mobile_, ecran_->_mobileCtrl);
-        definirTexte(carte_, ecran_->_carteCtrl);
-        definirTexte(avoir_, ecran_->_avoirCtrl);
-        connect(ecran_, &CaisseEncaissementScreen::change, this, &DialogPaiementEncaissement::redessiner);
-    }
+    connect(etat_, &EncaissementEtat::change, this, &DialogPaiementEncaissement::redessiner);
     for (QLineEdit* c : {recu_, especes_, mobile_, carte_, avoir_}) {
         connect(c, &QLineEdit::textEdited, this, [this, c] {
-            ecrireEtat();
-            recalculer(recalculDe(c));
+            if (etat_) etat_->saisirPaiement(*champDe(c), c->text());
         });
         c->installEventFilter(this);
     }
     connect(clavier_, &ClavierBillets::saisie, this, [this](QLineEdit* c) {
-        ecrireEtat();
-        recalculer(recalculDe(c));
+        if (const auto champ = champDe(c); champ && etat_) etat_->saisirPaiement(*champ, c->text());
     });
     connect(confirmer_, &QPushButton::clicked, this, &DialogPaiementEncaissement::confirmer);
     connect(annuler_, &QPushButton::clicked, this, &DialogPaiementEncaissement::annuler);
@@ -254,55 +244,37 @@ void DialogPaiementEncaissement::definirTexte(QLineEdit* champ, const QString& t
     if (champ->text() != texte) champ->setText(texte);
 }
 
-void DialogPaiementEncaissement::ecrireEtat() {
-    if (!ecran_) return;
-    ecran_->_montantPayeCtrl = recu_->text();
-    ecran_->_especesCtrl = especes_->text();
-    ecran_->_mobileCtrl = mobile_->text();
-    ecran_->_carteCtrl = carte_->text();
-    ecran_->_avoirCtrl = avoir_->text();
-}
-
-DialogPaiementEncaissement::Recalcul DialogPaiementEncaissement::recalculDe(const QLineEdit* champ) const {
-    if (champ == especes_) return Recalcul::mobile;
-    if (champ == avoir_) return Recalcul::rien;
-    return Recalcul::especes;
-}
-
-void DialogPaiementEncaissement::recalculer(Recalcul r) {
-    if (ecran_ && r != Recalcul::rien && !recalculEnCours_) {
-        recalculEnCours_ = true;
-        const encaissement::Saisies s = ecran_->saisies();
-        if (r == Recalcul::especes)
-            definirTexte(especes_, encaissement::especesRecalculees(s));
-        else
-            definirTexte(mobile_, encaissement::mobileRecalcule(s));
-        ecrireEtat();
-        recalculEnCours_ = false;
-    }
-    redessiner();
+std::optional<EncaissementEtat::Champ> DialogPaiementEncaissement::champDe(const QObject* o) const {
+    using C = EncaissementEtat::Champ;
+    if (o == recu_) return C::recu;
+    if (o == especes_) return C::especes;
+    if (o == mobile_) return C::mobile;
+    if (o == carte_) return C::carte;
+    if (o == avoir_) return C::avoir;
+    return std::nullopt;
 }
 
 bool DialogPaiementEncaissement::eventFilter(QObject* o, QEvent* e) {
-    auto* champ = qobject_cast<QLineEdit*>(o);
-    if (champ && (champ == recu_ || champ == especes_ || champ == mobile_ || champ == carte_ || champ == avoir_)) {
-        if (e->type() == QEvent::MouseButtonPress) {
-            // A tap starts the amount again.
-            champ->clear();
-            ecrireEtat();
-            redessiner();
-        } else if (e->type() == QEvent::FocusOut && champ->text().trimmed().isEmpty()) {
-            champ->setText(QStringLiteral("0"));
-            ecrireEtat();
-            recalculer(champ == mobile_ || champ == carte_ ? Recalcul::especes : Recalcul::rien);
-        }
+    const auto champ = champDe(o);
+    // Once closed, a field losing the focus must not write into the next cashing.
+    if (champ && etat_ && !estFerme()) {
+        // A tap starts the amount again; a field left empty reads 0.
+        if (e->type() == QEvent::MouseButtonPress)
+            etat_->viderPaiement(*champ);
+        else if (e->type() == QEvent::FocusOut)
+            etat_->quitterPaiement(*champ);
     }
     return CoucheModale::eventFilter(o, e);
 }
 
 void DialogPaiementEncaissement::redessiner() {
-    if (!ecran_) return;
-    const encaissement::Saisies s = ecran_->saisies();
+    if (!etat_) return;
+    definirTexte(recu_, etat_->texte(EncaissementEtat::Champ::recu));
+    definirTexte(especes_, etat_->texte(EncaissementEtat::Champ::especes));
+    definirTexte(mobile_, etat_->texte(EncaissementEtat::Champ::mobile));
+    definirTexte(carte_, etat_->texte(EncaissementEtat::Champ::carte));
+    definirTexte(avoir_, etat_->texte(EncaissementEtat::Champ::avoir));
+    const encaissement::Saisies s = etat_->saisies();
     const bool credit = s.modePaiement == u"credit";
     const bool paye = encaissement::lireChamp(s.montantPaye) > Montant();
     const QString texteTitre =
@@ -314,7 +286,7 @@ void DialogPaiementEncaissement::redessiner() {
     libelleRecu_->setText(credit ? QStringLiteral("Avance payée") : QStringLiteral("Le client a payé"));
     espaceCredit_->setVisible(credit);
     methodes_->setVisible(paye);
-    const std::optional<ConfigCave>& config = ecran_->config();
+    const std::optional<ConfigCave>& config = etat_->config();
     lignes_.value(QStringLiteral("mobile"))->setVisible(!config || config->mobileMoneyActif);
     lignes_.value(QStringLiteral("carte"))->setVisible(!config || config->carteActif);
     for (const char* n : {"devez", "avoir", "rendu"})
@@ -331,11 +303,11 @@ void DialogPaiementEncaissement::redessiner() {
 }
 
 void DialogPaiementEncaissement::confirmer() {
-    if (confirmationEnCours_ || !ecran_) return;
+    if (confirmationEnCours_ || !etat_) return;
     confirmationEnCours_ = true;
     redessiner();
     QPointer<DialogPaiementEncaissement> garde(this);
-    ecran_->_encaisser(
+    etat_->encaisser(
         [garde] {
             if (garde) garde->fermer(1);
         },
@@ -348,6 +320,6 @@ void DialogPaiementEncaissement::confirmer() {
 
 void DialogPaiementEncaissement::annuler() {
     if (confirmationEnCours_) return;
-    if (ecran_) ecran_->_reinitialiserPaiement();
+    if (etat_) etat_->reinitialiserPaiement();
     fermer(0);
 }

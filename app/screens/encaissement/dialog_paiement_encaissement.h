@@ -1,16 +1,18 @@
 #pragma once
 // The payment dialog of the cashing-in screen: what the client hands over (the amount received, or
 // the advance in credit mode), its split between cash, Mobile Money and card, the part of the change
-// left with the shop ("Avoir"), a keypad and the notes and coins. It edits the screen's payment
-// entries, which outlive it; "Confirmer le paiement" runs the screen's cashing, which closes the
-// dialog once it is recorded. A tap beside it does not close it.
+// left with the shop ("Avoir"), a keypad and the notes and coins. It edits the payment entries of the
+// cashing-in state, which outlive it; "Confirmer le paiement" runs the state's cashing, which closes
+// the dialog once it is recorded. A tap beside it does not close it.
 
 #include "core/widgets/couche_modale.h"
+#include "screens/encaissement/encaissement_etat.h"
 
 #include <QHash>
 #include <QPointer>
 
-class CaisseEncaissementScreen;
+#include <optional>
+
 class ClavierBillets;
 class QFrame;
 class QLabel;
@@ -25,7 +27,8 @@ public:
     static constexpr int kLargeur = 1150;
     static constexpr int kHauteur = 780;
 
-    explicit DialogPaiementEncaissement(CaisseEncaissementScreen* ecran);
+    // Over `ecran`, bound to the state shown there.
+    DialogPaiementEncaissement(QWidget* ecran, EncaissementEtat& etat);
 
     // Runs the cashing once at a time.
     void confirmer();
@@ -56,15 +59,12 @@ protected:
     bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
-    enum class Recalcul { especes, mobile, rien };
     QLineEdit* champMontant(QWidget* parent, const QString& nom);
     QWidget* ligne(QWidget* parent, const QString& nom, const QString& libelle, QWidget* valeur);
-    void ecrireEtat();
-    void recalculer(Recalcul r);
-    Recalcul recalculDe(const QLineEdit* champ) const;
+    std::optional<EncaissementEtat::Champ> champDe(const QObject* o) const;
     void definirTexte(QLineEdit* champ, const QString& texte);
 
-    QPointer<CaisseEncaissementScreen> ecran_;
+    QPointer<EncaissementEtat> etat_;
     QFrame* carteDialogue_ = nullptr;
     QWidget* colonneGauche_ = nullptr;
     QLabel* titre_ = nullptr;
@@ -86,5 +86,4 @@ private:
     QWidget* indicateur_ = nullptr;
     ClavierBillets* clavier_ = nullptr;
     bool confirmationEnCours_ = false;
-    bool recalculEnCours_ = false;
 };

@@ -13,6 +13,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QToolButton>
+#include <QVariantAnimation>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -27,16 +28,10 @@ constexpr auto kRadioCoche = icones::Glyphe(0xe837);
 constexpr auto kRadioVide = icones::Glyphe(0xe836);
 constexpr auto kBluetoothConnecte = icones::Glyphe(0xe1a8);
 
-// The frame of a tile: a thicker accent border and a light tint when selected.
-void peindreTuile(QPainter& p, const QRectF& r, bool selectionne) {
-    const ThemeTolvane& t = AppTheme::courant();
-    p.setRenderHint(QPainter::Antialiasing);
-    QColor fond = accent();
-    fond.setAlphaF(t.sombre ? 0.18 : 0.08);
-    const qreal e = selectionne ? 2 : 1;
-    p.setPen(QPen(selectionne ? accent() : t.bordure, e));
-    p.setBrush(selectionne ? QBrush(fond) : Qt::NoBrush);
-    p.drawRoundedRect(r.adjusted(e / 2, e / 2, -e / 2, -e / 2), 10, 10);
+QColor melange(const QColor& a, const QColor& b, qreal t) {
+    return QColor::fromRgbF(
+        float(a.redF() + (b.redF() - a.redF()) * t), float(a.greenF() + (b.greenF() - a.greenF()) * t),
+        float(a.blueF() + (b.blueF() - a.blueF()) * t), float(a.alphaF() + (b.alphaF() - a.alphaF()) * t));
 }
 
 }  // namespace
@@ -45,50 +40,82 @@ QColor accent() { return parametres_ui::lisible(AppTheme::courant().primaire); }
 
 // ---------------------------------------------------------------- tiles
 
-TypeBtn::TypeBtn(const QString& label, icones::Glyphe g, bool selectionne, Tap tap, QWidget* parent)
-    : QAbstractButton(parent), glyphe_(g), selectionne_(selectionne) {
-    setText(label);
-    setAccessibleName(label);
+Tuile::Tuile(bool selectionne, Tap tap, QWidget* parent)
+    : QAbstractButton(parent), selectionne_(selectionne), progression_(selectionne ? 1 : 0) {
     setCursor(Qt::PointingHandCursor);
-    setMinimumSize(80, 74);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     connect(this, &QAbstractButton::clicked, this, [tap = std::move(tap)] {
         if (tap) tap();
     });
 }
 
+void Tuile::animerDepuis(bool avant) {
+    if (avant == selectionne_) return;
+    if (!animation_) {
+        animation_ = new QVariantAnimation(this);
+        animation_->setDuration(kAnimationMs);
+        animation_->setEasingCurve(QEasingCurve::OutCubic);
+        connect(animation_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
+            progression_ = v.toReal();
+            update();
+        });
+    }
+    animation_->stop();
+    animation_->setStartValue(avant ? 1.0 : 0.0);
+    animation_->setEndValue(selectionne_ ? 1.0 : 0.0);
+    progression_ = avant ? 1 : 0;
+    animation_->start();
+}
+
+bool Tuile::animationEnCours() const { return animation_ && animation_->state() == QAbstractAnimation::Running; }
+
+QColor Tuile::couleurChoix(const QColor& neutre) const { return melange(neutre, accent(), progression_); }
+
+void Tuile::peindreCadre(QPainter& p) const {
+    const ThemeTolvane& t = AppTheme::courant();
+    p.setRenderHint(QPainter::Antialiasing);
+    QColor fond = accent();
+    fond.setAlphaF(float((t.sombre ? 0.18 : 0.08) * progression_));
+    const qreal e = 1 + progression_;
+    p.setPen(QPen(melange(t.bordure, accent(), progression_), e));
+    p.setBrush(progression_ > 0 ? QBrush(fond) : Qt::NoBrush);
+    p.drawRoundedRect(QRectF(rect()).adjusted(e / 2, e / 2, -e / 2, -e / 2), 10, 10);
+}
+
+TypeBtn::TypeBtn(const QString& label, icones::Glyphe g, bool selectionne, Tap tap, QWidget* parent)
+    : Tuile(selectionne, std::move(tap), parent), glyphe_(g) {
+    setText(label);
+    setAccessibleName(label);
+    setMinimumSize(80, 74);
+}
+
 void TypeBtn::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    peindreTuile(p, rect(), selectionne_);
-    const QColor c = selectionne_ ? accent() : AppTheme::courant().texteSecondaire;
+    peindreCadre(p);
+    const QColor c = couleurChoix(AppTheme::courant().texteSecondaire);
     p.setPen(c);
     p.setFont(icones::police(26));
     p.drawText(QRect(0, 10, width(), 30), Qt::AlignCenter, icones::texte(glyphe_));
     QFont f = font();
     f.setPixelSize(12);
-    f.setBold(selectionne_);
+    f.setBold(progression() >= 0.5);
     p.setFont(f);
     p.drawText(QRect(4, 44, width() - 8, 22), Qt::AlignCenter,
                QFontMetrics(f).elidedText(text(), Qt::ElideRight, width() - 8));
 }
 
 FormatBtn::FormatBtn(const QString& titre, const QString& sousTitre, bool selectionne, Tap tap, QWidget* parent)
-    : QAbstractButton(parent), sousTitre_(sousTitre), selectionne_(selectionne) {
+    : Tuile(selectionne, std::move(tap), parent), sousTitre_(sousTitre) {
     setText(titre);
     setAccessibleName(titre);
-    setCursor(Qt::PointingHandCursor);
     setMinimumSize(110, 58);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    connect(this, &QAbstractButton::clicked, this, [tap = std::move(tap)] {
-        if (tap) tap();
-    });
 }
 
 void FormatBtn::paintEvent(QPaintEvent*) {
     const ThemeTolvane& t = AppTheme::courant();
     QPainter p(this);
-    peindreTuile(p, rect(), selectionne_);
-    const QColor c = selectionne_ ? accent() : t.texteSecondaire;
+    peindreCadre(p);
+    const QColor c = couleurChoix(t.texteSecondaire);
     p.setPen(c);
     p.setFont(icones::police(24));
     p.drawText(QRect(12, 0, 28, height()), Qt::AlignCenter, icones::texte(kRecu));
@@ -96,7 +123,7 @@ void FormatBtn::paintEvent(QPaintEvent*) {
     f.setPixelSize(14);
     f.setBold(true);
     p.setFont(f);
-    p.setPen(selectionne_ ? accent() : t.texte);
+    p.setPen(couleurChoix(t.texte));
     const int x = 48, w = width() - x - 8;
     p.drawText(QRect(x, 9, w, 20), Qt::AlignLeft | Qt::AlignVCenter,
                QFontMetrics(f).elidedText(text(), Qt::ElideRight, w));

@@ -13,6 +13,7 @@
 #include <functional>
 
 class Indicateur;
+class QVariantAnimation;
 class QComboBox;
 class QLabel;
 class QToolButton;
@@ -24,12 +25,37 @@ using Tap = std::function<void()>;
 // The accent of the theme in force, readable on its cards.
 QColor accent();
 
+// A choice tile, selected or not. A tile built again after its choice changed passes from its old
+// look to the new one over kAnimationMs.
+class Tuile : public QAbstractButton {
+    Q_OBJECT
+public:
+    static constexpr int kAnimationMs = 150;
+
+    Tuile(bool selectionne, Tap tap, QWidget* parent);
+    bool selectionne() const { return selectionne_; }
+    // 0 the look of a tile not selected, 1 of a selected one; in between while it changes.
+    qreal progression() const { return progression_; }
+    // The tile was `avant` (selected or not) when last drawn: its look moves from there.
+    void animerDepuis(bool avant);
+    bool animationEnCours() const;
+
+protected:
+    // The frame: its border thickens and takes the accent, its tint comes in, with the progression.
+    void peindreCadre(QPainter& p) const;
+    QColor couleurChoix(const QColor& neutre) const;
+
+private:
+    bool selectionne_;
+    qreal progression_;
+    QVariantAnimation* animation_ = nullptr;
+};
+
 // A connection tile: the icon above the label; accent-coloured, bold and tinted when selected.
-class TypeBtn : public QAbstractButton {
+class TypeBtn : public Tuile {
     Q_OBJECT
 public:
     TypeBtn(const QString& label, icones::Glyphe g, bool selectionne, Tap tap, QWidget* parent = nullptr);
-    bool selectionne() const { return selectionne_; }
     QSize sizeHint() const override { return {104, 74}; }
 
 protected:
@@ -37,15 +63,13 @@ protected:
 
 private:
     icones::Glyphe glyphe_;
-    bool selectionne_;
 };
 
 // A format tile: a receipt icon, the title in bold and the subtitle under it.
-class FormatBtn : public QAbstractButton {
+class FormatBtn : public Tuile {
     Q_OBJECT
 public:
     FormatBtn(const QString& titre, const QString& sousTitre, bool selectionne, Tap tap, QWidget* parent = nullptr);
-    bool selectionne() const { return selectionne_; }
     QString sousTitre() const { return sousTitre_; }
     QSize sizeHint() const override { return {150, 58}; }
 
@@ -54,7 +78,6 @@ protected:
 
 private:
     QString sousTitre_;
-    bool selectionne_;
 };
 
 // A radio icon and its label on one line; a tap runs the callback, also when already selected.

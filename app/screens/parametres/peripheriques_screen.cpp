@@ -488,6 +488,13 @@ void ImpressionTicketTab::redessiner() {
     Q_EMIT redessine();
 }
 
+void ImpressionTicketTab::suivreTuile(peripheriques_ui::Tuile* tuile) {
+    const QString nom = tuile->objectName();
+    if (const auto avant = tuilesDessinees_.constFind(nom); avant != tuilesDessinees_.cend())
+        tuile->animerDepuis(*avant);
+    tuilesDessinees_.insert(nom, tuile->selectionne());
+}
+
 template <class F>
 void ImpressionTicketTab::modifier(F f) {
     if (!_config) return;
@@ -811,6 +818,7 @@ QWidget* ImpressionTicketTab::pageImprimante() {
             t.label, t.icone, c.typeConnexion == id, [this, id] { modifier([id](TPC& x) { x.typeConnexion = id; }); },
             s2);
         b->setObjectName(QStringLiteral("type_") + id);
+        suivreTuile(b);
         tuiles << b;
     }
     s2->contenu()->addWidget(epd::coteACote(tuiles, s2));
@@ -881,6 +889,8 @@ QWidget* ImpressionTicketTab::pageImprimante() {
         QStringLiteral("80 mm"), QStringLiteral("48 caractères/ligne"), c.formatPapier == u"80",
         [this] { modifier([](TPC& x) { x.formatPapier = QStringLiteral("80"); }); }, s3);
     f80->setObjectName(QStringLiteral("format_80"));
+    suivreTuile(f58);
+    suivreTuile(f80);
     s3->contenu()->addWidget(epd::coteACote({f58, f80}, s3));
     s3->contenu()->addWidget(epd::ligneSwitch(
         QStringLiteral("Coupure automatique (auto-cut)"), QStringLiteral("Coupe le ticket après impression"),
@@ -979,6 +989,8 @@ QWidget* ImpressionTicketTab::pageImprimante() {
         QStringLiteral("A5"), QStringLiteral("148 × 210 mm"), c.factureSecondaireFormat == u"A5",
         [this] { modifier([](TPC& x) { x.factureSecondaireFormat = QStringLiteral("A5"); }); }, s6);
     a5->setObjectName(QStringLiteral("facture_A5"));
+    suivreTuile(a4);
+    suivreTuile(a5);
     s6->contenu()->addWidget(epd::coteACote({a4, a5}, s6));
     vd->addWidget(s6);
     auto* facture = new pui::BoutonAction(QStringLiteral("Facture de test"), QStringLiteral("Impression…"),

@@ -21,6 +21,9 @@
 #include <optional>
 
 class BarreOnglets;
+namespace peripheriques_ui {
+class Tuile;
+}
 class ChampTexte;
 class QLabel;
 class QLineEdit;
@@ -97,6 +100,8 @@ private:
     QWidget* construirePage(const QString& cle);
     QWidget* selecteurPort(const QString& choisi, std::function<void(TicketPrinterConfig&, QString)> poser);
     ChampTexte* poser(ChampTexte* champ, QWidget* parent);
+    // A tile built again after its choice changed moves from its old look (by its object name).
+    void suivreTuile(peripheriques_ui::Tuile* tuile);
 
     const SessionUtilisateur* session_;
     const QString nomBoutique;
@@ -106,6 +111,7 @@ private:
 
     QStringList _visibleKeys;
     std::optional<TicketPrinterConfig> _config;
+    QHash<QString, bool> tuilesDessinees_;
     bool _chargement = true;
     bool _sauvegardeEnCours = false;
     bool _testImpressionEnCours = false;

@@ -299,6 +299,11 @@ bool DialogPaiement::eventFilter(QObject* o, QEvent* e) {
         if (e->type() == QEvent::MouseButtonPress && champ->isEnabled()) {
             champ->clear();
             texteDe(champ).clear();
+            // The split follows the emptied amount at once, not at the next confirmation.
+            if (champ == recu_ || champ == mobile_ || champ == carte_)
+                etat_->_recalculerEspeces();
+            else
+                rafraichir();
         }
         if (e->type() == QEvent::FocusOut && champ->text().isEmpty()) {
             champ->setText(QStringLiteral("0"));

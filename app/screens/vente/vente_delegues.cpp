@@ -11,6 +11,8 @@
 #include <QPainterPath>
 #include <QRegularExpressionValidator>
 
+#include <utility>
+
 namespace {
 
 const QColor kOrangeProfond(0xE6, 0x51, 0x00);
@@ -247,14 +249,21 @@ void PanierDelegue::updateEditorGeometry(QWidget* editeur, const QStyleOptionVie
 }
 
 bool PanierDelegue::editorEvent(QEvent* e, QAbstractItemModel*, const QStyleOptionViewItem& o, const QModelIndex& i) {
-    if (e->type() != QEvent::MouseButtonRelease) return false;
+    if (e->type() == QEvent::MouseButtonPress) doubleCompte_ = false;
+    if (e->type() == QEvent::MouseButtonRelease && std::exchange(doubleCompte_, false)) return true;
+    // A quick second tap on a stepper arrives as a double click: it is the step, and opens no field.
+    const bool double_ = e->type() == QEvent::MouseButtonDblClick;
+    if (double_ && i.column() != PanierModel::quantite) return false;
+    if (!double_ && e->type() != QEvent::MouseButtonRelease) return false;
     const QPoint pos = static_cast<QMouseEvent*>(e)->position().toPoint();
     if (i.column() == PanierModel::quantite) {
         if (zoneMoins(o.rect).contains(pos)) {
+            doubleCompte_ = double_;
             if (moins) moins(i.row());
             return true;
         }
         if (zonePlus(o.rect).contains(pos)) {
+            doubleCompte_ = double_;
             if (plus) plus(i.row());
             return true;
         }
@@ -316,13 +325,19 @@ QSize PanierMobileDelegue::sizeHint(const QStyleOptionViewItem& o, const QModelI
 
 bool PanierMobileDelegue::editorEvent(QEvent* e, QAbstractItemModel*, const QStyleOptionViewItem& o,
                                       const QModelIndex& i) {
-    if (e->type() != QEvent::MouseButtonRelease) return false;
+    if (e->type() == QEvent::MouseButtonPress) doubleCompte_ = false;
+    if (e->type() == QEvent::MouseButtonRelease && std::exchange(doubleCompte_, false)) return true;
+    // As in the wide basket: a quick second tap is the step itself.
+    const bool double_ = e->type() == QEvent::MouseButtonDblClick;
+    if (!double_ && e->type() != QEvent::MouseButtonRelease) return false;
     const QPoint pos = static_cast<QMouseEvent*>(e)->position().toPoint();
     if (zoneMoins(o.rect).contains(pos)) {
+        doubleCompte_ = double_;
         if (moins) moins(i.row());
         return true;
     }
     if (zonePlus(o.rect).contains(pos)) {
+        doubleCompte_ = double_;
         if (plus) plus(i.row());
         return true;
     }

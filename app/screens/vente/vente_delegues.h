@@ -36,6 +36,10 @@ public:
     QRect zoneMoins(const QRect& cellule) const;
     QRect zonePlus(const QRect& cellule) const;
     QRect zoneChamp(const QRect& cellule) const;
+
+private:
+    // A quick second tap on a stepper comes as a double click: counted there, its release is not.
+    bool doubleCompte_ = false;
 };
 
 class PanierMobileDelegue : public QStyledItemDelegate {
@@ -49,4 +53,7 @@ public:
     bool editorEvent(QEvent* e, QAbstractItemModel* m, const QStyleOptionViewItem& o, const QModelIndex& i) override;
     QRect zoneMoins(const QRect& ligne) const;
     QRect zonePlus(const QRect& ligne) const;
+
+private:
+    bool doubleCompte_ = false;
 };

@@ -523,6 +523,15 @@ const StockProduit* VenteEtat::produitParCodeBarre(const QString& code) const {
     return it == parCodeBarre_.cend() ? nullptr : &_produits[*it];
 }
 
+bool VenteEtat::codeScanConnu(const QString& brut) const {
+    const QString code = brut.trimmed();
+    if (!_codeBarreActif || code.isEmpty()) return false;
+    if (produitParCodeBarre(code)) return true;
+    const std::optional<EtiquettePesee> etiquette =
+        peripheriques_ ? peripheriques_->decoderEtiquette(code) : std::nullopt;
+    return etiquette && produitParCodeBalance(etiquette->code);
+}
+
 const StockProduit* VenteEtat::produitParCodeBalance(const QString& code) const {
     for (const StockProduit& p : _produits)
         if (p.venduAuPoids && p.codeBalance == code) return &p;

@@ -105,6 +105,8 @@ public:
     void saisirQuantite(const QString& texte);
     void saisirPrix(const QString& texte);
     void _rechercherParCodeBarre(const QString& code);
+    // A code a scan of this till would find: a product's barcode or a weighed label's.
+    bool codeScanConnu(const QString& code) const;
     bool _ajouterProduitDirect(const StockProduit& p);
     bool _ajouterEtiquettePesee(const StockProduit& p, qint64 valeur);
     QString _qteAuPanierFmt(qint64 produitId) const;

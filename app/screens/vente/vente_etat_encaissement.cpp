@@ -10,6 +10,7 @@
 #include "services/avoirs_service.h"
 #include "services/caisse_service.h"
 #include "services/clients_service.h"
+#include "services/echec_enregistrement.h"
 #include "services/file_impression_service.h"
 #include "services/parametres_service.h"
 #include "services/ticket_printer_service.h"
@@ -198,7 +199,8 @@ void VenteEtat::_encaisser(std::function<void()> fermer, std::function<void()> f
             [this, suite, refuser](tache::Issue<Client> r) {
                 // An unstored client (id 0) would leave the unpaid rest on no account.
                 if (!r.ok() || r->id <= 0)
-                    return refuser(tache::texteEchec(r, QStringLiteral("Erreur lors de l'enregistrement")),
+                    return refuser(tache::texteEchec(r, QStringLiteral("Le compte du client n'a pas pu être créé : "
+                                                                       "la vente n'est pas enregistrée.")),
                                    QStringLiteral("Erreur"));
                 _clientSelectionne = *r;
                 Q_EMIT change();
@@ -289,9 +291,10 @@ void VenteEtat::enregistrerVente(const VenteDirecte& v, bool avoirDu, const QStr
             r.genre = IssueVente::Genre::stock;
             r.texte = e.message();
         } catch (const std::exception& e) {
-            // A refused sale says why (a debt without an account…); nothing was stored.
+            // A refused or failed sale says why (a debt without an account, the server gone…); nothing
+            // was stored.
             r.genre = IssueVente::Genre::echec;
-            if (estRefus(e)) r.texte = texteErreur(e);
+            r.texte = enregistrement::texteEchec(e);
         }
         if (r.vente && avoirDu) {
             try {
@@ -380,6 +383,8 @@ void VenteEtat::imprimerAvoirMonnaie(const Avoir& avoir) {
 void VenteEtat::terminerVente() {
     _reset();
     _rafraichirStock();
+    // The next customer's first scan goes straight to the basket.
+    _focusPremierChamp();
 }
 
 RecuVenteData VenteEtat::recuVente(qint64 encaissementId, qint64 commandeId, const ConfigCave& config) const {
@@ -471,7 +476,7 @@ void VenteEtat::vendreVersCaisse(std::optional<qint64> cible) {
             } catch (const StockInsuffisantException& e) {
                 r.stock = e.message();
             } catch (const std::exception& e) {
-                if (estRefus(e)) r.erreur = texteErreur(e);
+                r.erreur = enregistrement::texteEchec(e);
             }
             return r;
         },

@@ -13,6 +13,7 @@
 #include "screens/vente/formats_vente.h"
 #include "screens/vente/panier_model.h"
 #include "screens/vente/produits_caisse_model.h"
+#include "screens/vente/scan_clavier.h"
 #include "screens/vente/suites_vente.h"
 #include "screens/vente/vente_delegues.h"
 #include "services/session_utilisateur.h"
@@ -94,6 +95,13 @@ VenteScreen::VenteScreen(DatabaseService* db, const SessionUtilisateur* session,
     connect(etat_, &VenteEtat::focusDemande, this,
             [this](VenteEtat::Champ c) { QTimer::singleShot(0, this, [this, c] { donnerFocus(c); }); });
     suitesvente::brancher(this);
+    // A scan typed while another field of the till has the focus still reaches the basket.
+    auto* scan = new ScanClavier([this](const QString& c) { return etat_->codeScanConnu(c); },
+                                 [this](const QString& c) { etat_->_rechercherParCodeBarre(c); }, this);
+    for (QLineEdit* c : {recherche_, rechercheGrille_, qte_, prix_, remisePct_, remiseFcfa_, entete_->champNomClient(),
+                         entete_->champTelClient(), entete_->champRechercheClient(), panneauGrille_->champNomClient(),
+                         panneauGrille_->champTelClient(), panneauGrille_->champRechercheClient()})
+        scan->surveiller(c);
     etat_->initState();
     rafraichir();
 }
@@ -741,6 +749,14 @@ void VenteScreen::resizeEvent(QResizeEvent* e) {
     disposerCorps();
 }
 
+void VenteScreen::showEvent(QShowEvent* e) {
+    QWidget::showEvent(e);
+    if (focusEnAttente_)
+        QTimer::singleShot(0, this, [this] {
+            if (focusEnAttente_) donnerFocus(*focusEnAttente_);
+        });
+}
+
 bool VenteScreen::eventFilter(QObject* o, QEvent* e) {
     if (e->type() == QEvent::Resize) {
         if (o == corps_) disposerCorps();
@@ -763,7 +779,11 @@ void VenteScreen::rafraichir() {
     if (pages_->currentWidget() != voulue) {
         pages_->setCurrentWidget(voulue);
         // The till's parts get their real widths only once the page is shown.
-        if (voulue == caisse_) QTimer::singleShot(0, this, [this] { disposerTout(); });
+        if (voulue == caisse_)
+            QTimer::singleShot(0, this, [this] {
+                disposerTout();
+                if (focusEnAttente_) donnerFocus(*focusEnAttente_);
+            });
     }
     if (voulue != caisse_) return;
 
@@ -835,7 +855,11 @@ void VenteScreen::donnerFocus(VenteEtat::Champ champ) {
                        : champ == VenteEtat::Champ::quantite ? qte_
                        : etat_->_modeGrille                  ? rechercheGrille_
                                                              : recherche_;
-    if (!cible->isVisible()) return;
+    if (!cible->isVisible()) {
+        focusEnAttente_ = champ;
+        return;
+    }
+    focusEnAttente_.reset();
     cible->setFocus(Qt::OtherFocusReason);
     if (cible == qte_) qte_->selectAll();
 }

@@ -16,6 +16,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QBoxLayout;
 class QCheckBox;
@@ -92,6 +93,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* e) override;
+    void showEvent(QShowEvent* e) override;
     bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
@@ -117,6 +119,8 @@ private:
 
     VenteEtat* etat_;
     const ServicesApplication* services_;
+    // A field asked for the focus while it was not shown yet: it gets it once it is.
+    std::optional<VenteEtat::Champ> focusEnAttente_;
     bool large_ = true;
     bool saisieLarge_ = true;
     bool piedLarge_ = true;

@@ -21,6 +21,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
+#include <QPointer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -403,6 +404,43 @@ TEST_F(OngletPeripheriques, Captures) {
             testsupport::capturer(*onglet, cle + QLatin1Char('_') + c.suffixe());
         }
     }
+}
+
+// A tile whose choice changed passes to its new look over 150 ms, and the one it replaced back to the
+// plain look; a tile shown for the first time, or whose choice did not change, has its look at once.
+TEST_F(OngletPeripheriques, LesTuilesChangentDAspectEn150Ms) {
+    ouvrir();
+    auto tuile = [&](const QString& nom) -> pui::Tuile* {
+        const auto l = onglet->findChildren<pui::Tuile*>(nom);
+        return l.isEmpty() ? nullptr : l.last();
+    };
+    const QStringList types{QStringLiteral("type_wifi"), QStringLiteral("type_bluetooth"), QStringLiteral("type_usb")};
+    QString avant, apres;
+    for (const QString& t : types) {
+        pui::Tuile* b = tuile(t);
+        ASSERT_TRUE(b) << t.toStdString();
+        EXPECT_FALSE(b->animationEnCours());
+        EXPECT_EQ(b->progression(), b->selectionne() ? 1.0 : 0.0);
+        if (b->selectionne())
+            avant = t;
+        else if (apres.isEmpty())
+            apres = t;
+    }
+    ASSERT_FALSE(avant.isEmpty());
+    tuile(apres)->click();
+    QCoreApplication::processEvents();
+    QPointer<pui::Tuile> choisie = tuile(apres), quittee = tuile(avant), format = tuile(QStringLiteral("format_80"));
+    ASSERT_TRUE(choisie && quittee && format);
+    EXPECT_TRUE(choisie->selectionne());
+    EXPECT_TRUE(choisie->animationEnCours());
+    EXPECT_LT(choisie->progression(), 1.0);
+    EXPECT_TRUE(quittee->animationEnCours());
+    EXPECT_FALSE(format->animationEnCours());
+    EXPECT_EQ(pui::Tuile::kAnimationMs, 150);
+    ASSERT_TRUE(testsupport::attendre([&] { return choisie && !choisie->animationEnCours(); }));
+    EXPECT_EQ(choisie->progression(), 1.0);
+    ASSERT_TRUE(quittee);
+    EXPECT_EQ(quittee->progression(), 0.0);
 }
 
 }  // namespace onglet_peripheriques_test

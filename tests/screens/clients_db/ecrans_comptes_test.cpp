@@ -20,10 +20,13 @@
 #include "support/attente_ecrans.h"
 #include "support/rendu.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListView>
+#include <QMenu>
+#include <QMouseEvent>
 #include <QTableView>
 #include <QTimer>
 
@@ -315,6 +318,53 @@ TEST_P(RenduComptes, LesEcransEtLeursDocumentsSeMontrent) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Themes, RenduComptes, ::testing::ValuesIn(testsupport::casRendu()), testsupport::nomCasRendu);
+
+// Two taps as the window system hands them to the list: the second press comes as a double click.
+void doubleTap(QWidget* w, QPoint pos) {
+    for (QEvent::Type appui : {QEvent::MouseButtonPress, QEvent::MouseButtonDblClick}) {
+        QMouseEvent a(appui, QPointF(pos), QPointF(w->mapToGlobal(pos)), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+        QApplication::sendEvent(w, &a);
+        QMouseEvent l(QEvent::MouseButtonRelease, QPointF(pos), QPointF(w->mapToGlobal(pos)), Qt::LeftButton,
+                      Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(w, &l);
+    }
+}
+
+// A double tap on a row opens that row's menu where the row is, and no sheet; a single tap opens the
+// row's sheet.
+TEST_F(EcransComptes, LeDoubleTapOuvreLeMenuALaLigne) {
+    creerComptes();
+    auto* e = naviguer<ClientsScreen>(2);
+    ASSERT_TRUE(e);
+    ASSERT_TRUE(testsupport::attendre([&] { return !e->chargement(); }, 10000));
+    testsupport::attendreRepos();
+    QTableView* vue = e->vue();
+    const QRect ligne = vue->visualRect(vue->model()->index(3, 1));
+    doubleTap(vue->viewport(), ligne.center());
+    QMenu* menu = nullptr;
+    ASSERT_TRUE(testsupport::attendre([&] {
+        menu = e->findChild<QMenu*>(QStringLiteral("menuClient"));
+        return menu && menu->isVisible();
+    }));
+    const QPoint aLaLigne = vue->viewport()->mapToGlobal(QPoint(ligne.center().x(), ligne.bottom()));
+    EXPECT_LE(std::abs(menu->geometry().top() - aLaLigne.y()), 2) << menu->geometry().top() << " " << aLaLigne.y();
+    EXPECT_LE(std::abs(menu->geometry().left() - aLaLigne.x()), 2);
+    QStringList entrees;
+    for (QAction* a : menu->actions()) entrees << a->text();
+    EXPECT_EQ(entrees, (QStringList{"Fiche & Versement", "Modifier", "Supprimer"}));
+    menu->close();
+    EXPECT_EQ(fenetre.findChild<DialogFicheClient*>(), nullptr);
+
+    QMouseEvent a(QEvent::MouseButtonPress, QPointF(ligne.center()),
+                  QPointF(vue->viewport()->mapToGlobal(ligne.center())), Qt::LeftButton, Qt::LeftButton,
+                  Qt::NoModifier);
+    QApplication::sendEvent(vue->viewport(), &a);
+    QMouseEvent l(QEvent::MouseButtonRelease, QPointF(ligne.center()),
+                  QPointF(vue->viewport()->mapToGlobal(ligne.center())), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(vue->viewport(), &l);
+    ASSERT_TRUE(testsupport::attendre([&] { return fenetre.findChild<DialogFicheClient*>() != nullptr; }, 10000));
+}
 
 }  // namespace
 }  // namespace comptestest

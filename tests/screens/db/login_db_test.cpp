@@ -7,6 +7,7 @@
 #include "services/auth_service.h"
 #include "services/database_service.h"
 #include "support/attente.h"
+#include "support/attente_ecrans.h"
 #include "support/db/base_de_test.h"
 #include "support/installation_test.h"
 
@@ -81,6 +82,40 @@ TEST_F(LoginDb, ListeDesIdentifiantsEtConnexion) {
     EXPECT_TRUE(auth.userId());
     EXPECT_TRUE(auth.doitChangerMotDePasse());
     auth.deconnecter();
+}
+
+// An identifier typed before the accounts arrive stays a field (the list is one tap away), and the
+// switch between field and list never moves the password field.
+TEST_F(LoginDb, UnIdentifiantEnCoursDeSaisieResteUnChamp) {
+    sql(QStringLiteral(
+        "INSERT INTO utilisateurs (nom, prenom, login, mot_de_passe, role, permissions, actif, tentatives_echouees)"
+        " VALUES ('Diop', 'Awa', 'awa', '$2y$10$placeholder', 'caissier', '[]', 1, 0)"));
+    AuthService auth(db());
+    SessionAuth session(auth);
+    QWidget fenetre;
+    fenetre.resize(480, 600);
+    ServicesApplication sv;
+    sv.session = &session;
+    sv.db = &db();
+    LoginScreen ecran(sv, &fenetre);
+    ecran.resize(480, 600);
+    fenetre.show();
+    // The accounts are read on a worker: their answer waits for the event loop.
+    ASSERT_TRUE(ecran.utilisateurs().isEmpty());
+    ecran.champLogin()->setFocus();
+    ecran.champLogin()->insert(QStringLiteral("aw"));
+    ASSERT_TRUE(testsupport::attendre([&] { return !ecran.utilisateurs().isEmpty(); }));
+    testsupport::attendreRepos();
+    EXPECT_TRUE(ecran.champLogin()->isVisible());
+    EXPECT_FALSE(ecran.listeIdentifiants()->isVisible());
+    EXPECT_EQ(ecran.champLogin()->text(), QStringLiteral("aw"));
+    const int y = ecran.champMotDePasse()->mapTo(&fenetre, QPoint()).y();
+    auto* choisir = ecran.findChild<QPushButton*>(QStringLiteral("choisirListe"));
+    ASSERT_TRUE(choisir && choisir->isVisible());
+    choisir->click();
+    testsupport::attendreRepos();
+    EXPECT_TRUE(ecran.listeIdentifiants()->isVisible());
+    EXPECT_EQ(ecran.champMotDePasse()->mapTo(&fenetre, QPoint()).y(), y);
 }
 
 TEST_F(LoginDb, FacesDuPanneauServeur) {

@@ -49,25 +49,25 @@ TEST_F(EncaissementDb, LaRechercheParNumeroOuServeur) {
     a = ouvrir(db(), awa);
     EXPECT_EQ(texte(a.ecran, "titreFile"), QStringLiteral("Ventes en attente (3)"));
 
-    a.ecran->definirRecherche(QStringLiteral("ALI"));
+    a.ecran->etat().definirRecherche(QStringLiteral("ALI"));
     QList<qint64> ids;
-    for (const VenteAEncaisser& v : a.ecran->_ventesListees()) ids << v.id;
+    for (const VenteAEncaisser& v : a.ecran->etat().ventesListees()) ids << v.id;
     EXPECT_EQ(ids, (QList<qint64>{v1, v3}));
     // A search by name shows the sum of what it lists; one by number does not.
     auto* somme = a.ecran->findChild<QLabel*>(QStringLiteral("sommeFile"));
     EXPECT_TRUE(somme->isVisible());
     EXPECT_EQ(somme->text(), vente::nf(Montant::unites(4000)));
-    a.ecran->definirRecherche(QString::number(v2));
+    a.ecran->etat().definirRecherche(QString::number(v2));
     EXPECT_FALSE(somme->isVisible());
-    EXPECT_EQ(a.ecran->_ventesListees().size(), 1);
+    EXPECT_EQ(a.ecran->etat().ventesListees().size(), 1);
 
-    a.ecran->definirRecherche(QStringLiteral("zzz"));
+    a.ecran->etat().definirRecherche(QStringLiteral("zzz"));
     EXPECT_EQ(texte(a.ecran, "videFile"), QStringLiteral("Aucun ticket ne correspond"));
     // A tap in the field starts the search again.
     QMouseEvent tap(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton, Qt::LeftButton,
                     Qt::NoModifier);
     QApplication::sendEvent(a.ecran->champRecherche(), &tap);
-    EXPECT_EQ(a.ecran->_ventesListees().size(), 3);
+    EXPECT_EQ(a.ecran->etat().ventesListees().size(), 3);
 }
 
 TEST_F(EncaissementDb, DeuxVentesChoisiesFontUnPanierCumule) {
@@ -77,7 +77,7 @@ TEST_F(EncaissementDb, DeuxVentesChoisiesFontUnPanierCumule) {
     choisir(a, v2);
     choisir(a, v1);
     // The middle column follows the list's order, whatever the order of the taps.
-    const QList<VenteAEncaisser> choisies = a.ecran->_commandesChoisies();
+    const QList<VenteAEncaisser> choisies = a.ecran->etat().commandesChoisies();
     ASSERT_EQ(choisies.size(), 2);
     EXPECT_EQ(choisies[0].id, v1);
     EXPECT_EQ(texte(a.ecran, "titreDetail"), QStringLiteral("Encaissement — 2 commande(s)"));
@@ -90,13 +90,13 @@ TEST_F(EncaissementDb, DeuxVentesChoisiesFontUnPanierCumule) {
     EXPECT_EQ(cellule(1, 3), QStringLiteral("2"));
     EXPECT_EQ(cellule(1, 4), vente::nf(Montant::unites(12000)));
     EXPECT_EQ(cellule(2, 2), vente::nf(Montant::unites(450)));
-    EXPECT_EQ(a.ecran->_totalCommandesChoisies(), Montant::unites(3000 + 12000 + 3000 + 450));
+    EXPECT_EQ(a.ecran->etat().totalCommandesChoisies(), Montant::unites(3000 + 12000 + 3000 + 450));
     // Both rows hold the signed-in cashier's lock.
     EXPECT_EQ(compter("folios", "verrouillee_par = 7"), 2);
 
     // Released with its close button: the lock goes and the basket follows.
     a.cliquer(a.ecran->findChild<QFrame*>(QStringLiteral("ligneChoisie")), QStringLiteral("retirerSelection"));
-    ASSERT_TRUE(testsupport::attendre([&] { return a.ecran->selection().size() == 1; }));
+    ASSERT_TRUE(testsupport::attendre([&] { return a.ecran->etat().selection().size() == 1; }));
     EXPECT_EQ(a.ecran->panier()->rowCount(), 2);
     EXPECT_EQ(valeur("SELECT verrouillee_par FROM folios WHERE id = :id", {{"id", v1}}), QString());
 }
@@ -109,17 +109,17 @@ TEST_F(EncaissementDb, UnSecondPosteVoitLaVentePriseEtLaFermetureLaRend) {
     choisir(a, v);
 
     // Kofi's list was read before Awa took it: the server refuses, the list is read again.
-    const int lectures = b.ecran->chargementsTermines();
-    b.ecran->_toggleSelection(b.ecran->ventes().first());
-    ASSERT_TRUE(testsupport::attendre([&] { return b.ecran->chargementsTermines() > lectures; }));
+    const int lectures = b.ecran->etat().chargementsTermines();
+    b.ecran->etat().basculerSelection(b.ecran->etat().ventes().first());
+    ASSERT_TRUE(testsupport::attendre([&] { return b.ecran->etat().chargementsTermines() > lectures; }));
     EXPECT_EQ(barre(b), QStringLiteral("Cette vente est en cours de traitement par Diop."));
-    EXPECT_TRUE(b.ecran->selection().isEmpty());
+    EXPECT_TRUE(b.ecran->etat().selection().isEmpty());
     auto* ligne = b.ecran->findChild<QFrame*>(QStringLiteral("ligneFile"));
     ASSERT_TRUE(ligne);
     EXPECT_TRUE(ligne->property("prise").toBool());
     EXPECT_EQ(texte(ligne, "prisPar"), QStringLiteral("Pris par Diop"));
     // The dimmed row refuses the tap with the holder's name, and asks nothing.
-    b.ecran->_toggleSelection(b.ecran->ventes().first());
+    b.ecran->etat().basculerSelection(b.ecran->etat().ventes().first());
     EXPECT_EQ(tache::enCours(), 0);
     EXPECT_EQ(barre(b), QStringLiteral("Cette vente est en cours de traitement par Diop."));
     // Awa's own screen shows her lock as hers.
@@ -129,10 +129,10 @@ TEST_F(EncaissementDb, UnSecondPosteVoitLaVentePriseEtLaFermetureLaRend) {
     a = {};
     ASSERT_TRUE(tache::attendreFin());
     EXPECT_EQ(valeur("SELECT verrouillee_par FROM folios WHERE id = :id", {{"id", v}}), QString());
-    b.ecran->_charger(true);
+    b.ecran->etat().charger(true);
     ASSERT_TRUE(testsupport::attendre([&] { return tache::enCours() == 0; }));
     choisir(b, v);
-    EXPECT_EQ(b.ecran->selection(), QList<qint64>{v});
+    EXPECT_EQ(b.ecran->etat().selection(), QList<qint64>{v});
 }
 
 TEST_F(EncaissementDb, EncaisserEnEspecesFermeLesVentesEtImprimeLeTicket) {
@@ -150,7 +150,7 @@ TEST_F(EncaissementDb, EncaisserEnEspecesFermeLesVentesEtImprimeLeTicket) {
     a = ouvrir(db(), awa);
     choisir(a, v1);
     choisir(a, v2);
-    EXPECT_EQ(a.ecran->_netARegler(), Montant::unites(7500));
+    EXPECT_EQ(a.ecran->etat().netARegler(), Montant::unites(7500));
 
     DialogPaiementEncaissement* d = a.ecran->_ouvrirPaiementPuisEncaisser();
     ASSERT_TRUE(d);
@@ -171,9 +171,9 @@ TEST_F(EncaissementDb, EncaisserEnEspecesFermeLesVentesEtImprimeLeTicket) {
     EXPECT_EQ(compter("paiements", "folio_id = :f", {{"f", enc}}), 1);
     EXPECT_EQ(barre(a), QStringLiteral("Encaissement N°") + enc + QStringLiteral(" enregistré"));
     // The screen is ready for the next cashing.
-    EXPECT_TRUE(a.ecran->selection().isEmpty());
-    EXPECT_TRUE(a.ecran->_montantPayeCtrl.isEmpty());
-    EXPECT_EQ(a.ecran->_especesCtrl, QStringLiteral("0"));
+    EXPECT_TRUE(a.ecran->etat().selection().isEmpty());
+    EXPECT_TRUE(a.ecran->etat().texte(EncaissementEtat::Champ::recu).isEmpty());
+    EXPECT_EQ(a.ecran->etat().texte(EncaissementEtat::Champ::especes), QStringLiteral("0"));
 
     // Paid in cash: the drawer opened through the printer.
     ASSERT_TRUE(testsupport::attendre([&] { return !imprimante.travaux().isEmpty(); }, 20000));
@@ -193,7 +193,7 @@ TEST_F(EncaissementDb, LeDialogueDePaiementSuitLesSaisies) {
     sql("UPDATE boutiques SET carte_actif = 1, mobile_money_actif = 1");
     attente({ligne(castel, 15, 500)});
     a = ouvrir(db(), awa);
-    choisir(a, a.ecran->ventes().first().id);
+    choisir(a, a.ecran->etat().ventes().first().id);
     DialogPaiementEncaissement* d = a.ecran->_ouvrirPaiementPuisEncaisser();
     ASSERT_TRUE(d);
     EXPECT_EQ(d->titre()->toolTip(),
@@ -234,18 +234,18 @@ TEST_F(EncaissementDb, LeDialogueDePaiementSuitLesSaisies) {
     a.fermerAvertissement();
     EXPECT_EQ(a.paiement(), d);
     EXPECT_EQ(d->champCarte()->text(), QStringLiteral("5 000"));
-    EXPECT_EQ(statut(a.ecran->selection().first()), QStringLiteral("en_attente"));
+    EXPECT_EQ(statut(a.ecran->etat().selection().first()), QStringLiteral("en_attente"));
 
     // "Annuler" resets the payment and the client, and keeps the chosen sale.
     a.ecran->champClient()->setText(QStringLiteral("Maquis Soleil"));
-    a.ecran->definirModePaiement(QStringLiteral("credit"));
+    a.ecran->etat().definirModePaiement(QStringLiteral("credit"));
     a.cliquer(d, QStringLiteral("annulerPaiement"));
     QApplication::processEvents();
     EXPECT_EQ(a.paiement(), nullptr);
-    EXPECT_EQ(a.ecran->modePaiement(), QStringLiteral("cash"));
+    EXPECT_EQ(a.ecran->etat().modePaiement(), QStringLiteral("cash"));
     EXPECT_EQ(a.ecran->choixMode()->currentText(), QStringLiteral("Comptant"));
     EXPECT_TRUE(a.ecran->champClient()->text().isEmpty());
-    EXPECT_EQ(a.ecran->selection().size(), 1);
+    EXPECT_EQ(a.ecran->etat().selection().size(), 1);
     // The next opening starts from the reset entries.
     d = a.ecran->_ouvrirPaiementPuisEncaisser();
     EXPECT_TRUE(d->champRecu()->text().isEmpty());
@@ -256,7 +256,7 @@ TEST_F(EncaissementDb, SansMobileNiCarteLeursLignesDisparaissent) {
     sql("UPDATE boutiques SET carte_actif = 0, mobile_money_actif = 0");
     attente({ligne(castel, 2, 500)});
     a = ouvrir(db(), awa);
-    choisir(a, a.ecran->ventes().first().id);
+    choisir(a, a.ecran->etat().ventes().first().id);
     DialogPaiementEncaissement* d = a.ecran->_ouvrirPaiementPuisEncaisser();
     a.cliquer(d, QStringLiteral("billet_1000"));
     EXPECT_TRUE(d->ligneVisible(QStringLiteral("especes")));
@@ -282,9 +282,9 @@ TEST_P(RefusDuPaiement, LAvertissementLaisseLeDialogueOuvertEtNEcritRien) {
     const qint64 v = attente({ligne(castel, 15, 500)});
     a = ouvrir(db(), awa);
     choisir(a, v);
-    a.ecran->definirModePaiement(QString::fromLatin1(c.mode));
+    a.ecran->etat().definirModePaiement(QString::fromLatin1(c.mode));
     a.ecran->champClient()->setText(QString::fromUtf8(c.client));
-    a.ecran->_avoirCtrl = QString::fromUtf8(c.avoir);
+    a.ecran->etat().saisirPaiement(EncaissementEtat::Champ::avoir, QString::fromUtf8(c.avoir));
     DialogPaiementEncaissement* d = payer(a, QString::fromUtf8(c.recu));
     ASSERT_TRUE(d);
     auto* avert = a.dialogue(QStringLiteral("avertissement"));
@@ -295,7 +295,7 @@ TEST_P(RefusDuPaiement, LAvertissementLaisseLeDialogueOuvertEtNEcritRien) {
     EXPECT_EQ(a.paiement(), d);
     EXPECT_EQ(statut(v), QStringLiteral("en_attente"));
     EXPECT_EQ(compter("paiements"), 0);
-    EXPECT_FALSE(a.ecran->encaissementEnCours());
+    EXPECT_FALSE(a.ecran->etat().encaissementEnCours());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -322,7 +322,7 @@ TEST_F(EncaissementDb, UneCaisseEnClotureRefuseLEncaissement) {
     EXPECT_EQ(a.texteAvertissement(),
               QStringLiteral("Cette caisse est en cours de clôture par Traoré, veuillez patienter."));
     EXPECT_EQ(statut(v), QStringLiteral("en_attente"));
-    EXPECT_EQ(a.ecran->selection(), QList<qint64>{v});
+    EXPECT_EQ(a.ecran->etat().selection(), QList<qint64>{v});
     EXPECT_EQ(a.paiement(), d);
     EXPECT_TRUE(a.ecran->boutonEncaisser()->isEnabled());
 }
@@ -331,7 +331,7 @@ TEST_F(EncaissementDb, LeTropPercuDUnClientDePassageDevientUnAvoir) {
     const qint64 v = attente({ligne(flag, 8, 1000)});
     a = ouvrir(db(), awa);
     choisir(a, v);
-    a.ecran->_avoirCtrl = QStringLiteral("2 000");
+    a.ecran->etat().saisirPaiement(EncaissementEtat::Champ::avoir, QStringLiteral("2 000"));
     payer(a, QStringLiteral("10 000"));
     ASSERT_TRUE(testsupport::attendre([&] { return a.dialogue(QStringLiteral("choixTicket")) != nullptr; }, 20000));
     const QString enc = valeur("SELECT encaissement_id FROM folios WHERE id = :id", {{"id", v}});
@@ -352,7 +352,7 @@ TEST_F(EncaissementDb, ACreditLeClientNommeEstCreeEtPorteLeReste) {
     const qint64 v = attente({ligne(flag, 5, 1000)});
     a = ouvrir(db(), awa);
     choisir(a, v);
-    a.ecran->definirModePaiement(QStringLiteral("credit"));
+    a.ecran->etat().definirModePaiement(QStringLiteral("credit"));
     a.ecran->champClient()->setText(QStringLiteral(" Maquis Soleil "));
     payer(a, QStringLiteral("2 000"));
     ASSERT_TRUE(testsupport::attendre([&] { return a.dialogue(QStringLiteral("choixTicket")) != nullptr; }, 20000));
@@ -368,7 +368,7 @@ TEST_F(EncaissementDb, UnClientChoisiVoitSonAvoirAppliqueEtSonArdoise) {
         "('Cave', 'Nord', 'standard', 5000)");
     attente({ligne(flag, 10, 1000)});
     a = ouvrir(db(), awa);
-    choisir(a, a.ecran->ventes().first().id);
+    choisir(a, a.ecran->etat().ventes().first().id);
     a.ecran->_choisirClient();
     ASSERT_TRUE(testsupport::attendre([&] { return a.dialogue(QStringLiteral("choixClient")) != nullptr; }));
     auto* liste = a.dialogue(QStringLiteral("choixClient"))->findChild<QListWidget*>(QStringLiteral("listeClients"));
@@ -383,24 +383,24 @@ TEST_F(EncaissementDb, UnClientChoisiVoitSonAvoirAppliqueEtSonArdoise) {
     EXPECT_EQ(a.ecran->champClient()->text(), QStringLiteral("Etoile Bar"));
     EXPECT_EQ(texte(a.ecran, "soldeClient"), QStringLiteral("Avoir : ") + vente::nf(Montant::unites(3000)));
     EXPECT_EQ(texte(a.ecran, "avoirClientApplique"), QStringLiteral("-") + vente::nf(Montant::unites(3000)));
-    EXPECT_EQ(a.ecran->_netARegler(), Montant::unites(7000));
+    EXPECT_EQ(a.ecran->etat().netARegler(), Montant::unites(7000));
 
     Client dette;
     dette.id = valeur("SELECT id FROM clients WHERE nom = 'Cave'").toLongLong();
     dette.nom = QStringLiteral("Cave");
     dette.prenom = QStringLiteral("Nord");
     dette.solde = Montant::unites(5000);
-    a.ecran->choisirClient(dette);
+    a.ecran->etat().choisirClient(dette);
     EXPECT_FALSE(a.ecran->findChild<QWidget*>(QStringLiteral("ardoiseIncluse"))->isVisible());
     a.ecran->caseArdoise()->setChecked(true);
-    EXPECT_EQ(a.ecran->_netARegler(), Montant::unites(15000));
+    EXPECT_EQ(a.ecran->etat().netARegler(), Montant::unites(15000));
     EXPECT_EQ(texte(a.ecran, "ardoiseIncluse"), QStringLiteral("+") + vente::nf(Montant::unites(5000)));
     // A name typed away from the picked client forgets the account.
     a.ecran->champClient()->setText(QStringLiteral("Cave Nor"));
     Q_EMIT a.ecran->champClient()->textEdited(a.ecran->champClient()->text());
-    EXPECT_FALSE(a.ecran->client().has_value());
-    EXPECT_FALSE(a.ecran->inclureArdoise());
-    EXPECT_EQ(a.ecran->_netARegler(), Montant::unites(10000));
+    EXPECT_FALSE(a.ecran->etat().client().has_value());
+    EXPECT_FALSE(a.ecran->etat().inclureArdoise());
+    EXPECT_EQ(a.ecran->etat().netARegler(), Montant::unites(10000));
 }
 
 TEST_F(EncaissementDb, EnCaissierUniqueLeSecondEncaissementNEcritRien) {
@@ -421,8 +421,8 @@ TEST_F(EncaissementDb, EnCaissierUniqueLeSecondEncaissementNEcritRien) {
                                                      "peut-être d'être traitée par un collègue."));
     EXPECT_EQ(compter("paiements"), 1);
     // The reload drops the sale cashed elsewhere; the right column shows its hint again.
-    ASSERT_TRUE(testsupport::attendre([&] { return b.ecran->ventes().isEmpty() && tache::enCours() == 0; }));
-    EXPECT_TRUE(b.ecran->selection().isEmpty());
+    ASSERT_TRUE(testsupport::attendre([&] { return b.ecran->etat().ventes().isEmpty() && tache::enCours() == 0; }));
+    EXPECT_TRUE(b.ecran->etat().selection().isEmpty());
     EXPECT_TRUE(b.ecran->findChild<QLabel*>(QStringLiteral("indiceDetail"))->isVisible());
 }
 
@@ -444,11 +444,11 @@ TEST_F(EncaissementDb, AnnulerUneVenteRendSonStock) {
 
     a.cliquer(a.ecran->findChild<QFrame*>(QStringLiteral("ligneFile")), QStringLiteral("annulerVente"));
     a.cliquer(a.dialogue(QStringLiteral("confirmerAnnulation")), QStringLiteral("actionConfirmer"));
-    ASSERT_TRUE(testsupport::attendre([&] { return a.ecran->ventes().isEmpty() && tache::enCours() == 0; }));
+    ASSERT_TRUE(testsupport::attendre([&] { return a.ecran->etat().ventes().isEmpty() && tache::enCours() == 0; }));
     EXPECT_EQ(statut(v), QStringLiteral("annule"));
     EXPECT_EQ(Quantite::lireOuZero(stock(castel)), Quantite::entiere(100));
     EXPECT_EQ(barre(a), QStringLiteral("Vente annulée, stock restitué"));
-    EXPECT_TRUE(a.ecran->selection().isEmpty());
+    EXPECT_TRUE(a.ecran->etat().selection().isEmpty());
 }
 
 TEST_F(EncaissementDb, IntegreLEcranDemandeSaFermetureApresLeTicket) {

@@ -153,18 +153,19 @@ protected:
         p.ecran = new CaisseEncaissementScreen(&base, &session, embedded, p.fenetre.get());
         v->addWidget(p.ecran);
         p.fenetre->show();
-        const bool pret = testsupport::attendre([&] { return p.ecran->chargementsTermines() > 0; }, 20000);
+        const bool pret = testsupport::attendre([&] { return p.ecran->etat().chargementsTermines() > 0; }, 20000);
         EXPECT_TRUE(pret);
         QApplication::processEvents();
         return p;
     }
     // Chooses a sale as a tap on its row does, and waits for its lines.
     void choisir(Poste& p, qint64 id) {
-        const int avant = int(p.ecran->selection().size());
-        for (const VenteAEncaisser& v : p.ecran->ventes())
-            if (v.id == id) p.ecran->_toggleSelection(v);
+        const int avant = int(p.ecran->etat().selection().size());
+        for (const VenteAEncaisser& v : p.ecran->etat().ventes())
+            if (v.id == id) p.ecran->etat().basculerSelection(v);
         ASSERT_TRUE(testsupport::attendre([&] {
-            return p.ecran->selection().size() > avant && !p.ecran->chargementLignes() && tache::enCours() == 0;
+            return p.ecran->etat().selection().size() > avant && !p.ecran->etat().chargementLignes() &&
+                   tache::enCours() == 0;
         }));
     }
     // Opens the payment dialog, types the amount received, confirms, waits for the road to settle.

@@ -40,7 +40,7 @@ TEST_P(RenduEncaissement, LEcranEtLeDialogueTiennentDansLaFenetre) {
     ASSERT_EQ(page->nomEcranCourant(), QStringLiteral("CaisseEncaissementScreen"));
     a.ecran = qobject_cast<CaisseEncaissementScreen*>(page->pageCourante());
     ASSERT_TRUE(a.ecran);
-    ASSERT_TRUE(testsupport::attendre([&] { return a.ecran->chargementsTermines() > 0; }, 20000));
+    ASSERT_TRUE(testsupport::attendre([&] { return a.ecran->etat().chargementsTermines() > 0; }, 20000));
     choisir(a, v1);
     choisir(a, v2);
     Client client;
@@ -48,7 +48,7 @@ TEST_P(RenduEncaissement, LEcranEtLeDialogueTiennentDansLaFenetre) {
     client.nom = QStringLiteral("Soleil");
     client.prenom = QStringLiteral("Maquis");
     client.solde = Montant::unites(4500);
-    a.ecran->choisirClient(client);
+    a.ecran->etat().choisirClient(client);
     a.ecran->caseArdoise()->setChecked(true);
     a.ecran->champRemisePct()->setText(QStringLiteral("5"));
     Q_EMIT a.ecran->champRemisePct()->textEdited(QStringLiteral("5"));

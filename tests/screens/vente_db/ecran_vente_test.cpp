@@ -8,10 +8,16 @@
 #include "platform/preferences.h"
 #include "screens/vente/panier_model.h"
 #include "screens/vente/produits_caisse_model.h"
+#include "screens/vente/vente_delegues.h"
 #include "support/attente.h"
 #include "support/attente_ecrans.h"
 
+#include <QApplication>
+#include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QMouseEvent>
+#include <QStyleHints>
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
@@ -21,6 +27,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <ostream>
 
 namespace venteecran {
@@ -213,6 +220,120 @@ TEST_F(CaisseDb, CorpsEtroitListeAuDessusDuPanier) {
     EXPECT_GT(e->listeProduits()->height(), 150);
     EXPECT_EQ(VenteScreen::largeurProduits(1920), 532);
     EXPECT_EQ(VenteScreen::largeurProduits(1280), 350);
+}
+
+// `n` taps at `pos`, `ecartMs` apart, as the window system hands them to a widget: within the
+// double-click interval every second press comes as a double click.
+void taper(QWidget* w, QPoint pos, int n, int ecartMs) {
+    const int intervalle = QGuiApplication::styleHints()->mouseDoubleClickInterval();
+    ulong t = 100000;
+    bool precedentDouble = true;  // the first press is never a double click
+    for (int i = 0; i < n; ++i, t += ulong(ecartMs)) {
+        const bool double_ = !precedentDouble && ecartMs < intervalle;
+        QMouseEvent appui(double_ ? QEvent::MouseButtonDblClick : QEvent::MouseButtonPress, QPointF(pos),
+                          QPointF(w->mapToGlobal(pos)), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        appui.setTimestamp(t);
+        QApplication::sendEvent(w, &appui);
+        QMouseEvent lache(QEvent::MouseButtonRelease, QPointF(pos), QPointF(w->mapToGlobal(pos)), Qt::LeftButton,
+                          Qt::NoButton, Qt::NoModifier);
+        lache.setTimestamp(t + 20);
+        QApplication::sendEvent(w, &lache);
+        precedentDouble = double_;
+    }
+}
+
+struct CasTaps {
+    const char* nom;
+    int largeur;
+    int ecartMs;
+};
+std::ostream& operator<<(std::ostream& os, const CasTaps& c) { return os << c.nom; }
+class TapsPlus : public CaisseDb, public ::testing::WithParamInterface<CasTaps> {};
+
+// Every tap on a line's "+" adds one unit, however quick the taps (a quick second tap is a double
+// click for the window system): the wide table and the narrow list alike.
+TEST_P(TapsPlus, ChaqueTapCompte) {
+    preferences::ecrire(QStringLiteral("vente_mode_grille"), false);
+    creer({QStringLiteral("Castel 65cl"), 500, 60, 24});
+    VenteScreen* e = ouvrir({GetParam().largeur, 760});
+    ASSERT_TRUE(e);
+    ASSERT_TRUE(e->etat()->_ajouterProduitDirect(e->etat()->_produits.first()));
+    testsupport::attendreRepos();
+    QAbstractItemView* vue = nullptr;
+    QRect plus;
+    if (e->tablePanier()->isVisible()) {
+        vue = e->tablePanier();
+        auto* d = qobject_cast<PanierDelegue*>(vue->itemDelegate());
+        ASSERT_TRUE(d);
+        plus = d->zonePlus(vue->visualRect(vue->model()->index(0, PanierModel::quantite)));
+    } else {
+        vue = e->listePanierCompacte();
+        ASSERT_TRUE(vue->isVisible());
+        auto* d = qobject_cast<PanierMobileDelegue*>(vue->itemDelegate());
+        ASSERT_TRUE(d);
+        plus = d->zonePlus(vue->visualRect(vue->model()->index(0, 0)));
+    }
+    taper(vue->viewport(), plus.center(), 5, GetParam().ecartMs);
+    testsupport::attendreRepos();
+    EXPECT_EQ(e->etat()->_panier()->ligne(0).quantite, Quantite::entiere(6));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cas, TapsPlus,
+                         ::testing::Values(CasTaps{"TableA50ms", 1280, 50}, CasTaps{"TableA150ms", 1280, 150},
+                                           CasTaps{"TableA450ms", 1280, 450}, CasTaps{"ListeA50ms", 640, 50}),
+                         [](const auto& i) { return std::string(i.param.nom); });
+
+// Keys sent as a keyboard wedge types them, `ecartMs` apart, then Enter.
+void taperTouches(QWidget* champ, const QString& texte, int ecartMs) {
+    ulong t = 500000;
+    for (QChar c : texte) {
+        QKeyEvent k(QEvent::KeyPress, c.isDigit() ? Qt::Key_0 + (c.unicode() - u'0') : Qt::Key_A, Qt::NoModifier,
+                    QString(c));
+        k.setTimestamp(t);
+        QApplication::sendEvent(champ, &k);
+        t += ulong(ecartMs);
+    }
+    QKeyEvent entree(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    entree.setTimestamp(t);
+    QApplication::sendEvent(champ, &entree);
+}
+
+// The barcode field has the focus when the till opens and again after each sale; a scan that lands
+// in another field of the till still reaches the basket, and that field gets its text back. Typing
+// by hand, or a code the till does not know, stays in the field.
+TEST_F(CaisseDb, LeScanArriveAuPanierQuelQueSoitLeChamp) {
+    preferences::ecrire(QStringLiteral("vente_mode_grille"), false);
+    periph->reglages.codebarreMode = QStringLiteral("direct");
+    creer({QStringLiteral("Castel 65cl"), 500, 60, 24, QStringLiteral("6001234000011")});
+    VenteScreen* e = ouvrir();
+    ASSERT_TRUE(e);
+    ASSERT_TRUE(testsupport::attendre([&] { return e->champCodeBarre()->hasFocus(); }));
+
+    QLineEdit* recherche = e->champRecherche();
+    recherche->setFocus();
+    recherche->setText(QStringLiteral("cas"));
+    taperTouches(recherche, QStringLiteral("6001234000011"), 4);
+    ASSERT_EQ(e->etat()->_panier()->taille(), 1);
+    EXPECT_EQ(recherche->text(), QStringLiteral("cas"));
+    // The same code typed by hand is a search.
+    taperTouches(recherche, QStringLiteral("6001234000011"), 120);
+    EXPECT_EQ(e->etat()->_panier()->taille(), 1);
+    EXPECT_EQ(e->etat()->_panier()->ligne(0).quantite, Quantite::entiere(1));
+    EXPECT_EQ(recherche->text(), QStringLiteral("cas6001234000011"));
+    // An unknown code, however quick, stays where it was typed.
+    recherche->clear();
+    taperTouches(recherche, QStringLiteral("99999999"), 4);
+    EXPECT_EQ(recherche->text(), QStringLiteral("99999999"));
+    // Into the quantity field, a scan leaves the quantity as it was.
+    e->champQuantite()->setFocus();
+    taperTouches(e->champQuantite(), QStringLiteral("6001234000011"), 4);
+    EXPECT_EQ(e->etat()->_panier()->ligne(0).quantite, Quantite::entiere(2));
+    EXPECT_EQ(e->champQuantite()->text(), QStringLiteral("1"));
+
+    // After the sale, the barcode field has the focus again.
+    recherche->setFocus();
+    e->etat()->terminerVente();
+    ASSERT_TRUE(testsupport::attendre([&] { return e->champCodeBarre()->hasFocus(); }));
 }
 
 }  // namespace

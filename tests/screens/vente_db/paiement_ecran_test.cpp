@@ -23,6 +23,7 @@
 #include "services/ticket_printer_service.h"
 #include "support/attente.h"
 #include "support/attente_ecrans.h"
+#include "support/db/poste_coupable.h"
 #include "support/decodeur_escpos.h"
 #include "support/environnement_test.h"
 #include "support/plugin_impression.h"
@@ -34,6 +35,7 @@
 #include <QLineEdit>
 #include <QPdfDocument>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -307,7 +309,8 @@ TEST_F(PaiementDb, TropPercuDUnClientDePassageDevientUnAvoir) {
     BarreMessage* b = BarreMessage::courante(fenetre.get());
     ASSERT_TRUE(b);
     EXPECT_EQ(b->texte(), QStringLiteral("Avoir de 1\u202F500\u00A0FCFA enregistré"));
-    EXPECT_EQ(periph->tiroirs(), 1);
+    // The drawer opens on a worker.
+    EXPECT_TRUE(testsupport::attendre([&] { return periph->tiroirs() == 1; }));
 }
 
 // On a post that prints its own tickets: the walk-in's change credit note prints, named by its sale
@@ -769,6 +772,65 @@ INSTANTIATE_TEST_SUITE_P(Themes, RenduPaiement,
                                            CasRendu{false, testsupport::kPetitPoste},
                                            CasRendu{true, testsupport::kPetitPoste, "credit"}),
                          testsupport::nomCasRendu);
+
+// A note tapped, then the amount received emptied by a tap: the split follows at once, and
+// "Confirmer le paiement" says why it refuses instead of doing nothing.
+TEST_F(PaiementDb, UnMontantVideApresUnBilletDitPourquoiIlEstRefuse) {
+    ASSERT_TRUE(ouvrir());
+    ajouter(castel, 17);
+    DialogPaiement* d = payer();
+    ASSERT_TRUE(d);
+    toucher(d, QStringLiteral("billet_10000"));
+    ASSERT_EQ(plat(d->champEspeces()->text()), QStringLiteral("10 000"));
+    QTest::mouseClick(d->champRecu(), Qt::LeftButton);
+    EXPECT_TRUE(d->champRecu()->text().isEmpty());
+    EXPECT_EQ(plat(d->champEspeces()->text()), QStringLiteral("0"));
+    QTest::mouseClick(d->boutonConfirmer(), Qt::LeftButton);
+    DialogueSuperpose* a = dialogue("dialogAvertissement");
+    ASSERT_TRUE(a);
+    EXPECT_TRUE(a->isVisible());
+    EXPECT_EQ(plat(texteDe(a)), QStringLiteral("Montant incorrect|Montant insuffisant. Saisissez un montant ≥ au total "
+                                               "(8 500 FCFA) ou passez en mode Crédit."));
+    EXPECT_FALSE(d->estFerme());
+    repondre(a, QStringLiteral("OK"));
+    tache::attendreFin();
+    EXPECT_EQ(ventes(), 0);
+}
+
+// The server gone in the middle of a sale: the warning says the sale is not recorded and why, the
+// basket and the amounts stay for the next try, and nothing was written.
+TEST_F(PaiementDb, UnServeurInjoignableDitQueLaVenteNEstPasEnregistree) {
+    testsupport::PosteCoupable poste;
+    // The screen goes before its post, whatever the test gave.
+    const auto fin = qScopeGuard([this] {
+        fenetre.reset();
+        ecran = nullptr;
+        tache::attendreFin();
+    });
+    fenetre = std::make_unique<QWidget>();
+    fenetre->resize(1280, 800);
+    auto* v = new QVBoxLayout(fenetre.get());
+    v->setContentsMargins(0, 0, 0, 0);
+    ecran = new VenteScreen(&poste.db(), &session, periph, fenetre.get());
+    v->addWidget(ecran);
+    fenetre->show();
+    ASSERT_TRUE(testsupport::attendre([this] { return ecran->etat()->chargementsTermines() > 0; }, 20000));
+    testsupport::attendreRepos();
+    ajouter(castel, 2);
+    DialogPaiement* d = payer();
+    ASSERT_TRUE(d);
+    toucher(d, QStringLiteral("billet_1000"));
+    poste.couper();
+    QTest::mouseClick(d->boutonConfirmer(), Qt::LeftButton);
+    DialogueSuperpose* a = dialogue("dialogAvertissement", 20000);
+    ASSERT_TRUE(a);
+    EXPECT_EQ(plat(texteDe(a)), QStringLiteral("Erreur|Serveur injoignable : la vente n'est pas enregistrée."));
+    EXPECT_FALSE(d->estFerme());
+    EXPECT_EQ(plat(d->champRecu()->text()), QStringLiteral("1 000"));
+    EXPECT_EQ(ecran->etat()->_panier()->taille(), 1);
+    tache::attendreFin();
+    EXPECT_EQ(ventes(), 0);
+}
 
 }  // namespace
 }  // namespace venteecran

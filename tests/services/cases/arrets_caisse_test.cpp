@@ -4,6 +4,7 @@
 #include "services/database_service.h"
 #include "session_de_test.h"
 #include "support/db/base_de_test.h"
+#include "support/db/poste_coupable.h"
 
 #include <QScopeGuard>
 
@@ -237,8 +238,10 @@ TEST_F(ArretsCaisse, EchecApresLInsertionNeLaisseRien) {
     journal::Capture capture;
     const ResultatCaisse r = fermer(ali, d);
     EXPECT_FALSE(r.success);
-    EXPECT_TRUE(r.message.contains("refus de test"));
+    // The server's own words go to the log; the cashier reads what it means for the closing.
+    EXPECT_EQ(r.message, "Erreur de la base de données : l'arrêt de caisse n'est pas enregistré.");
     EXPECT_TRUE(capture.contient("CaisseService.fermerCaisseArret error: "));
+    EXPECT_TRUE(capture.contient("refus de test"));
     EXPECT_EQ(compter("caisses_arrets"), 0);
     EXPECT_EQ(compter("corrections_stock"), 1);
     EXPECT_EQ(compter("corrections_stock_historique"), 0);
@@ -268,6 +271,19 @@ TEST_F(ArretsCaisse, AnnulationDuDernierSeulementEtRestaure) {
 
 // Two posts race lock, close and cancel on one register: never two closings of one session, never a
 // lock held by a user who did not take it.
+TEST_F(ArretsCaisse, UnServeurInjoignableDitQueLArretNEstPasEnregistre) {
+    testsupport::PosteCoupable poste;
+    CaisseService s(poste.db());
+    ASSERT_TRUE(s.bloquerCaisse(kCaisse, ali).success);
+    const auto d = s.getCaisseArret(kCaisse);
+    ASSERT_TRUE(d.has_value());
+    poste.couper();
+    const ResultatCaisse r = s.fermerCaisseArret("Ali Koné", kCaisse, "Caisse bar", ali, *d, {}, {}, {}, {});
+    EXPECT_FALSE(r.success);
+    EXPECT_EQ(r.message, "Serveur injoignable : l'arrêt de caisse n'est pas enregistré.");
+    EXPECT_EQ(compter("caisses_arrets"), 0);
+}
+
 TEST_F(ArretsCaisse, DeuxPostesCentTours) {
     DatabaseService posteB;
     posteB.init(testsupport::identifiantsTest().utilisateur);

@@ -385,7 +385,8 @@ TEST_F(VenteServiceBase, EchecEnCoursDeTransactionNeLaisseRien) {
     sql("RENAME TABLE paiements TO paiements_de_cote");
     const auto remettre = qScopeGuard([this] { sql("RENAME TABLE paiements_de_cote TO paiements"); });
     journal::Capture capture;
-    EXPECT_FALSE(service.saveVente(venteEspeces({ligne(1, 2, 3500)}, 7000)));
+    // The database's failure comes out as such, for the till to say the sale is not recorded.
+    EXPECT_THROW(service.saveVente(venteEspeces({ligne(1, 2, 3500)}, 7000)), DbErreur);
     EXPECT_TRUE(capture.contient("saveVente error: MySQL 1146"));
     EXPECT_EQ(compter("folios") + compter("folio_lignes") + compter("mouvements_stock"), 0);
     EXPECT_EQ(stock(1), "10.000");

@@ -1,0 +1,42 @@
+#pragma once
+// What a screen says when the database did not take a sale, an order or a closing: the server out of
+// reach (the transaction went with the link), or another failure of the database, whose technical
+// text stays in the log.
+
+#include "platform/db_types.h"
+
+#include <QString>
+
+#include <exception>
+
+namespace enregistrement {
+
+// The server could not be reached or the link to it broke.
+inline bool estInjoignable(const std::exception& e) {
+    const auto* d = dynamic_cast<const DbErreur*>(&e);
+    if (!d) return false;
+    switch (d->genre()) {
+        case DbErreur::Genre::inaccessible:
+        case DbErreur::Genre::connexion:
+        case DbErreur::Genre::lienFerme:
+        case DbErreur::Genre::lienRompu:
+        case DbErreur::Genre::delaiDepasse:
+            return true;
+        default:
+            return false;
+    }
+}
+
+inline const QString kVenteNonEnregistree = QStringLiteral("la vente n'est pas enregistrée");
+
+// The text for a failure thrown by a write, `quoi` saying what was not stored: a refusal's own
+// sentence; "Serveur injoignable : <quoi>."; "Erreur de la base de données : <quoi>.".
+inline QString texteEchec(const std::exception& e, const QString& quoi = kVenteNonEnregistree) {
+    if (estRefus(e)) return texteErreur(e);
+    if (estInjoignable(e)) return QStringLiteral("Serveur injoignable : ") + quoi + QStringLiteral(".");
+    if (dynamic_cast<const DbErreur*>(&e))
+        return QStringLiteral("Erreur de la base de données : ") + quoi + QStringLiteral(".");
+    return QStringLiteral("Erreur lors de l'enregistrement : ") + quoi + QStringLiteral(".");
+}
+
+}  // namespace enregistrement

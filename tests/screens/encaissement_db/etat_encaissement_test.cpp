@@ -1,0 +1,114 @@
+// The cashing-in state alone against the real database: two sales chosen and cashed with a discount,
+// the receipt handed to the screen once the list is read again, and a server that goes away in the
+// middle of the cashing, which records nothing and says so.
+
+#include "fixture_encaissement.h"
+#include "support/db/poste_coupable.h"
+
+#include <gtest/gtest.h>
+
+namespace encaissementecran {
+namespace {
+
+using Champ = EncaissementEtat::Champ;
+
+class EtatEncaissementDb : public EncaissementDb {
+protected:
+    // Chooses a sale as a tap does, and waits for its lines.
+    void choisir(EncaissementEtat& e, qint64 id) {
+        const int avant = int(e.selection().size());
+        for (const VenteAEncaisser& v : e.ventes())
+            if (v.id == id) e.basculerSelection(v);
+        ASSERT_TRUE(testsupport::attendre(
+            [&] { return e.selection().size() > avant && !e.chargementLignes() && tache::enCours() == 0; }));
+    }
+    void charge(EncaissementEtat& e) {
+        ASSERT_TRUE(testsupport::attendre([&] { return e.chargementsTermines() > 0; }, 20000));
+    }
+};
+
+TEST_F(EtatEncaissementDb, DeuxVentesEncaisseesAvecRemiseDonnentLeurRecuApresRelecture) {
+    sql("UPDATE boutiques SET remise_activee = 1");
+    const qint64 v1 = attente({ligne(castel, 4, 500)});
+    const qint64 v2 = attente({ligne(castel, 2, 500), ligne(flag, 3, 1000)});
+    EncaissementEtat e(&db(), &awa);
+    e.charger();
+    charge(e);
+    choisir(e, v1);
+    choisir(e, v2);
+    EXPECT_EQ(e.totalCommandesChoisies(), Montant::unites(6000));
+    // One line per product at one price, in the order they first appear.
+    const QList<LigneVente> lignes = e.lignesCumulees();
+    ASSERT_EQ(lignes.size(), 2);
+    EXPECT_EQ(lignes[0].quantite, Quantite::entiere(6));
+    e.saisirRemisePct(QStringLiteral("10"));
+    EXPECT_EQ(e.remiseFcfa(), QStringLiteral("600"));
+    EXPECT_EQ(e.netARegler(), Montant::unites(5400));
+    e.saisirPaiement(Champ::recu, QStringLiteral("6 000"));
+
+    std::optional<EncaissementEtat::Recu> recu;
+    QStringList messages;
+    QObject::connect(&e, &EncaissementEtat::encaissementEnregistre, [&](const EncaissementEtat::Recu& r) { recu = r; });
+    QObject::connect(&e, &EncaissementEtat::message, [&](const QString& t, bool) { messages << t; });
+    bool ferme = false, fini = false;
+    e.encaisser([&] { ferme = true; }, [&] { fini = true; });
+    EXPECT_TRUE(e.encaissementEnCours());
+    ASSERT_TRUE(testsupport::attendre([&] { return recu.has_value(); }, 20000));
+    EXPECT_TRUE(ferme);
+    EXPECT_TRUE(fini);
+
+    const QString enc = valeur("SELECT encaissement_id FROM folios WHERE id = :id", {{"id", v1}});
+    EXPECT_EQ(recu->id, enc.toLongLong());
+    EXPECT_EQ(recu->commandes, (QList<qint64>{v1, v2}));
+    EXPECT_EQ(recu->total, Montant::unites(5400));
+    EXPECT_EQ(recu->remise, Montant::unites(600));
+    EXPECT_EQ(recu->rendu, Montant::unites(600));
+    EXPECT_EQ(recu->nom, QStringLiteral("Ordinaire"));
+    EXPECT_TRUE(recu->passage);
+    EXPECT_EQ(recu->lignes.size(), 2);
+    EXPECT_EQ(Montant::lireOuZero(valeur("SELECT montant_total FROM folios WHERE id = :id", {{"id", enc}})),
+              Montant::unites(5400));
+    EXPECT_EQ(messages, QStringList{QStringLiteral("Encaissement N°") + enc + QStringLiteral(" enregistré")});
+    // The list was read again without the cashed sales, and the entries start clean.
+    EXPECT_TRUE(e.ventes().isEmpty());
+    EXPECT_TRUE(e.selection().isEmpty());
+    EXPECT_FALSE(e.encaissementEnCours());
+    EXPECT_EQ(e.remiseFcfa(), QStringLiteral("0"));
+    EXPECT_TRUE(e.remisePct().isEmpty());
+    EXPECT_TRUE(e.texte(Champ::recu).isEmpty());
+}
+
+TEST_F(EtatEncaissementDb, UnServeurInjoignableNEnregistreRienEtLeDit) {
+    const qint64 v = attente({ligne(flag, 2, 1000)});
+    testsupport::PosteCoupable poste;
+    {
+        EncaissementEtat e(&poste.db(), &awa);
+        e.charger();
+        charge(e);
+        choisir(e, v);
+        e.saisirPaiement(Champ::recu, QStringLiteral("2 000"));
+        poste.couper();
+
+        QString texte, titre;
+        QObject::connect(&e, &EncaissementEtat::avertissement, [&](const QString& t, const QString& ti) {
+            texte = t;
+            titre = ti;
+        });
+        bool ferme = false, fini = false;
+        e.encaisser([&] { ferme = true; }, [&] { fini = true; });
+        ASSERT_TRUE(testsupport::attendre([&] { return fini; }, 20000));
+        EXPECT_EQ(texte, QStringLiteral("Serveur injoignable : la vente n'est pas enregistrée."));
+        EXPECT_EQ(titre, QStringLiteral("Erreur"));
+        EXPECT_FALSE(ferme);
+        EXPECT_FALSE(e.encaissementEnCours());
+        // What the cashier typed stays for the next try.
+        EXPECT_EQ(e.selection(), QList<qint64>{v});
+        EXPECT_EQ(e.texte(Champ::recu), QStringLiteral("2 000"));
+    }
+    tache::attendreFin();
+    EXPECT_EQ(statut(v), QStringLiteral("en_attente"));
+    EXPECT_EQ(compter("paiements"), 0);
+}
+
+}  // namespace
+}  // namespace encaissementecran
