@@ -10,6 +10,7 @@
 #include "core/widgets/impression_liste.h"
 #include "core/widgets/indicateur.h"
 #include "core/widgets/tache.h"
+#include "screens/shared/session_shell.h"
 #include "screens/shared/widgets/barre_titre.h"
 #include "screens/stock/dialogues_stock.h"
 #include "screens/stock/operations_stock_widgets.h"
