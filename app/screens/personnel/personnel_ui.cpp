@@ -76,6 +76,20 @@ QLineEdit* champMontant(const QString& nom, QWidget* parent) {
     return c;
 }
 
+void ligneTypeMontant(QVBoxLayout* v, QWidget* champType, QWidget* champMontant, bool large) {
+    if (!large) {
+        v->addWidget(champType);
+        v->addWidget(champMontant);
+        return;
+    }
+    auto* h = new QHBoxLayout;
+    h->setSpacing(12);
+    h->addWidget(champType, 1);
+    champMontant->setFixedWidth(150);
+    h->addWidget(champMontant, 0, Qt::AlignTop);
+    v->addLayout(h);
+}
+
 int largeur(const QWidget* contexte, int voulue, int seuil) {
     const int w = contexte ? contexte->window()->width() : 1280;
     return w < seuil ? std::max(240, w - 48) : voulue;

@@ -13,6 +13,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTableView;
+class QVBoxLayout;
 class QWidget;
 class DialogueSuperpose;
 
@@ -24,6 +25,8 @@ QPushButton* bouton(const QString& texte, const QString& nom, icones::Glyphe g, 
 QWidget* champ(const QString& libelle, QWidget* saisie, QWidget* parent, QLabel** erreur = nullptr);
 // Digits grouped by thousands, right-aligned.
 QLineEdit* champMontant(const QString& nom, QWidget* parent = nullptr);
+// A type field and its amount: side by side on a wide dialog (the amount 150 wide), stacked otherwise.
+void ligneTypeMontant(QVBoxLayout* v, QWidget* champType, QWidget* champMontant, bool large);
 // "wanted" on a window at least `seuil` wide, else the window's width less 48.
 int largeur(const QWidget* contexte, int voulue, int seuil);
 // The refusal of a save: an orange warning pictogram, the title, the text and "OK", over `contexte`.

@@ -165,17 +165,7 @@ DialogRemboursement::DialogRemboursement(QWidget* contexte, const AvancesSalaire
     montant_ = personnelui::champMontant(QStringLiteral("montantRemboursement"), form);
     QWidget* champType = personnelui::champ(QStringLiteral("Type *"), typeChoix_, form);
     QWidget* champMontant = personnelui::champ(QStringLiteral("Montant *"), montant_, form, &erreurMontant_);
-    if (large) {
-        auto* h = new QHBoxLayout;
-        h->setSpacing(12);
-        h->addWidget(champType, 1);
-        champMontant->setFixedWidth(150);
-        h->addWidget(champMontant, 0, Qt::AlignTop);
-        v->addLayout(h);
-    } else {
-        v->addWidget(champType);
-        v->addWidget(champMontant);
-    }
+    personnelui::ligneTypeMontant(v, champType, champMontant, large);
     date_ = new ChampDate(QStringLiteral("Date *"), aujourdhui, form);
     date_->definirDernierJour(aujourdhui);
     v->addWidget(date_);
