@@ -65,9 +65,26 @@ void remplir(MysqlConnexion& c) {
                        "retour_produit, avoirs, avoirs_paiements"));
 }
 
-// The key-figures screen's load: the four reads over the year, one after another as the shared
-// connection serves them.
+// The key-figures screen's load: the four figures over the year in one read, each table read once,
+// as the screen asks for them.
 void BM_Stats_quatreLecturesAnnee(benchmark::State& state) {
+    DatabaseService& db = bench::poste();
+    if (!bench::posteConnecte(state, db)) return;
+    StatistiquesService s(db);
+    for (auto _ : state) {
+        const auto l = s.lire(kDebut, kFin,
+                              StatistiquesService::Jours | StatistiquesService::Kpis | StatistiquesService::Modes |
+                                  StatistiquesService::Produits);
+        if (l.jours.size() != 365 || l.kpis.nbVentes != kVentes - kVentes / 50 || l.produits.size() != 10 ||
+            l.modes.size() != 4)
+            state.SkipWithError("figures incomplètes");
+        benchmark::DoNotOptimize(l);
+    }
+}
+BENCHMARK(BM_Stats_quatreLecturesAnnee)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+
+// The same four reads one after another, each on its own.
+void BM_Stats_quatreLecturesSepareesAnnee(benchmark::State& state) {
     DatabaseService& db = bench::poste();
     if (!bench::posteConnecte(state, db)) return;
     StatistiquesService s(db);
@@ -81,7 +98,7 @@ void BM_Stats_quatreLecturesAnnee(benchmark::State& state) {
         benchmark::DoNotOptimize(k);
     }
 }
-BENCHMARK(BM_Stats_quatreLecturesAnnee)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+BENCHMARK(BM_Stats_quatreLecturesSepareesAnnee)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 
 void BM_Stats_lecture(benchmark::State& state) {
     DatabaseService& db = bench::poste();

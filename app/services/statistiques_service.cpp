@@ -6,6 +6,7 @@
 #include <QMap>
 
 #include <algorithm>
+#include <exception>
 
 namespace {
 
@@ -33,11 +34,157 @@ const QString kLignesParProduit =
         "ON f.id = l.folio_id WHERE ") +
     kCommandes + QStringLiteral(" GROUP BY l.boisson_id");
 
+// What is still owed on a document sold on credit.
+const QString kResteCredit =
+    QStringLiteral("f.mode_paiement = 'credit' AND f.montant_total > COALESCE(f.montant_paye, 0)");
+
 QString periode(const QString& alias) {
     return QStringLiteral("%1.created_at >= :debut AND %1.created_at < :fin").arg(alias);
 }
 
 DbLigne premiere(const DbResultat& r) { return r.lignes.isEmpty() ? DbLigne() : r.lignes.first(); }
+
+// One read of a table, run at most once for every figure of a call that needs it; its failure is
+// kept and thrown again to each of them.
+template <class T>
+class Passe {
+public:
+    template <class F>
+    const T& valeur(F&& lire) {
+        if (erreur_) std::rethrow_exception(erreur_);
+        if (!valeur_) {
+            try {
+                valeur_.emplace(lire());
+            } catch (...) {
+                erreur_ = std::current_exception();
+                throw;
+            }
+        }
+        return *valeur_;
+    }
+
+private:
+    std::optional<T> valeur_;
+    std::exception_ptr erreur_;
+};
+
+// The period's sale documents (not cancelled) of one day.
+struct JourFolios {
+    qint64 nb = 0;  // orders
+    Montant ca, versCompte, credit;
+    qint64 nbCredit = 0;
+};
+
+// The payments of the period's documents: per day, per stored mode as the server groups them, and
+// in all.
+struct PaiementsPeriode {
+    QHash<QString, Montant> parJour;
+    QList<StatModePaiement> parMode;
+    Montant total;
+};
+
+struct ProduitVendu {
+    qint64 id = 0;
+    StatProduit produit;
+};
+struct ProduitsPeriode {
+    QList<ProduitVendu> produits;
+    Montant benefice;  // at today's purchase prices
+};
+
+// What the reads of one period share.
+class Periode {
+public:
+    Periode(DatabaseService& db, const QDate& debut, const QDate& fin)
+        : db_(db), debut_(debut), fin_(fin), p_(bornes(debut, fin)) {}
+
+    const QDate& debut() const { return debut_; }
+    const QDate& fin() const { return fin_; }
+    const SqlParams& params() const { return p_; }
+    DbResultat query(const QString& sql, const SqlParams& params) { return db_.query(sql, params); }
+
+    // One pass over the documents, grouped by day.
+    const QMap<QString, JourFolios>& folios() {
+        return folios_.valeur([&] {
+            const DbResultat r = db_.query(
+                QStringLiteral("SELECT DATE(f.created_at) AS jour, SUM(f.type_folio = 'commande') AS nb, "
+                               "SUM(CASE WHEN f.type_folio = 'commande' THEN f.montant_total END) AS ca, "
+                               "SUM(f.vers_compte) AS vc, SUM(") +
+                    kResteCredit + QStringLiteral(") AS nb_credit, SUM(CASE WHEN ") + kResteCredit +
+                    QStringLiteral(" THEN f.montant_total - COALESCE(f.montant_paye, 0) END) AS credit FROM folios f "
+                                   "WHERE ") +
+                    kPeriodeFolio + QStringLiteral(" GROUP BY DATE(f.created_at)"),
+                p_);
+            QMap<QString, JourFolios> jours;
+            for (const DbLigne& l : r.lignes) {
+                JourFolios& j = jours[l.texte(QStringLiteral("jour"))];
+                j.nb += l.entier(QStringLiteral("nb"));
+                j.ca += l.montant(QStringLiteral("ca"));
+                j.versCompte += l.montant(QStringLiteral("vc"));
+                j.nbCredit += l.entier(QStringLiteral("nb_credit"));
+                j.credit += l.montant(QStringLiteral("credit"));
+            }
+            return jours;
+        });
+    }
+
+    // One pass over the payments: per stored mode and day, each mode's total (its documents counted
+    // once) and the grand total from the server's roll-up rows.
+    const PaiementsPeriode& paiements() {
+        return paiements_.valeur([&] {
+            const DbResultat r = db_.query(
+                QStringLiteral("SELECT p.mode_reglement AS mode, DATE(f.created_at) AS jour, COUNT(DISTINCT "
+                               "p.folio_id) AS nb, SUM(p.montant_paye) AS montant FROM paiements p JOIN folios f ON "
+                               "f.id = p.folio_id WHERE ") +
+                    kPeriodeFolio + QStringLiteral(" GROUP BY p.mode_reglement, DATE(f.created_at) WITH ROLLUP"),
+                p_);
+            PaiementsPeriode pp;
+            for (const DbLigne& l : r.lignes) {
+                const Montant montant = l.montant(QStringLiteral("montant"));
+                if (l.estNull(QStringLiteral("mode")))
+                    pp.total = montant;
+                else if (l.estNull(QStringLiteral("jour")))
+                    pp.parMode.append({l.texte(QStringLiteral("mode")), montant, l.entier(QStringLiteral("nb"))});
+                else
+                    pp.parJour[l.texte(QStringLiteral("jour"))] += montant;
+            }
+            return pp;
+        });
+    }
+
+    // One pass over the lines, per product, with the margin of them all from the roll-up row.
+    const ProduitsPeriode& produits() {
+        return produits_.valeur([&] {
+            const DbResultat r = db_.query(
+                QStringLiteral("SELECT t.id, MIN(t.nom) AS nom, MIN(COALESCE(t.categorie, '')) AS categorie, "
+                               "SUM(s.qte) AS qte, SUM(s.ca) AS ca, ROUND(SUM(s.ca - s.qte * t.prix_achat), 2) AS "
+                               "benefice FROM (") +
+                    kLignesParProduit +
+                    QStringLiteral(") s JOIN tarifs t ON t.id = s.boisson_id GROUP BY t.id WITH ROLLUP"),
+                p_);
+            ProduitsPeriode pp;
+            pp.produits.reserve(r.lignes.size());
+            for (const DbLigne& l : r.lignes) {
+                if (l.estNull(QStringLiteral("id"))) {
+                    pp.benefice = l.montant(QStringLiteral("benefice"));
+                    continue;
+                }
+                pp.produits.append({l.entier(QStringLiteral("id")),
+                                    {l.texte(QStringLiteral("nom")), l.texte(QStringLiteral("categorie")),
+                                     l.quantite(QStringLiteral("qte")), l.montant(QStringLiteral("ca"))}});
+            }
+            return pp;
+        });
+    }
+
+private:
+    DatabaseService& db_;
+    QDate debut_, fin_;
+    SqlParams p_;
+    Passe<QMap<QString, JourFolios>> folios_;
+    Passe<PaiementsPeriode> paiements_;
+    Passe<ProduitsPeriode> produits_;
+};
 
 }  // namespace
 
@@ -59,233 +206,252 @@ QString StatistiquesService::normaliserMode(const std::optional<QString>& mode) 
     return *mode;
 }
 
-StatKpis StatistiquesService::getKpis(const QDate& debut, const QDate& fin) {
-    try {
-        const SqlParams p = bornes(debut, fin);
-        auto un = [&](const QString& sql, const SqlParams& params) { return premiere(db_.query(sql, params)); };
-        auto somme = [&](const QString& sql) { return un(sql, p).montant(QStringLiteral("v")); };
-        StatKpis k;
-        // The orders of both periods and the amounts put on account, in one pass over the documents.
-        const DbLigne c =
-            un(QStringLiteral(
-                   "SELECT COALESCE(SUM(CASE WHEN f.type_folio = 'commande' AND f.created_at >= :debut THEN "
-                   "f.montant_total END), 0) AS ca, COALESCE(SUM(f.type_folio = 'commande' AND f.created_at >= "
-                   ":debut), 0) AS nb, COALESCE(SUM(CASE WHEN f.type_folio = 'commande' AND f.created_at < :debut "
-                   "THEN f.montant_total END), 0) AS ca_prec, COALESCE(SUM(f.type_folio = 'commande' AND "
-                   "f.created_at < :debut), 0) AS nb_prec, COALESCE(SUM(CASE WHEN f.created_at >= :debut THEN "
-                   "f.vers_compte END), 0) AS vc FROM folios f WHERE f.statut <> 'annule' AND f.created_at >= "
-                   ":precedent AND f.created_at < :fin"),
-               {{QStringLiteral("debut"), debut.toString(kJour)},
-                {QStringLiteral("fin"), _dNext(fin)},
-                {QStringLiteral("precedent"), debutPrecedent(debut, fin).toString(kJour)}});
-        k.caTtc = c.montant(QStringLiteral("ca"));
-        k.nbVentes = c.entier(QStringLiteral("nb"));
-        k.caTtcPrecedent = c.montant(QStringLiteral("ca_prec"));
-        k.nbVentesPrecedent = c.entier(QStringLiteral("nb_prec"));
-        k.versCompte = c.montant(QStringLiteral("vc"));
-        k.encaisse = somme(QStringLiteral("SELECT COALESCE(SUM(p.montant_paye), 0) AS v FROM paiements p "
-                                          "JOIN folios f ON f.id = p.folio_id WHERE ") +
-                           kPeriodeFolio);
-        k.retours = somme(QStringLiteral("SELECT COALESCE(SUM(r.montant), 0) AS v FROM retour_produit r WHERE ") +
-                          periode("r"));
-        const DbLigne d = un(QStringLiteral("SELECT COALESCE(SUM(CASE WHEN d.type = 'caisse' THEN d.montant END), 0) "
-                                            "AS caisse, COALESCE(SUM(CASE WHEN d.type = 'comptable' THEN d.montant "
-                                            "END), 0) AS comptable FROM depenses d WHERE ") +
-                                 periode("d"),
-                             p);
-        k.depensesCaisse = d.montant(QStringLiteral("caisse"));
-        k.depensesComptables = d.montant(QStringLiteral("comptable"));
-        k.versementsClients = somme(
-            QStringLiteral("SELECT COALESCE(SUM(v.montant), 0) AS v FROM versements_client v WHERE ") + periode("v"));
-        k.avoirsCrees = somme(QStringLiteral("SELECT COALESCE(SUM(a.montant), 0) AS v FROM avoirs a WHERE ") +
-                              periode("a") + QStringLiteral(" AND ") + kAvoirHorsEchange);
-        k.avoirsPayes = somme(
-            QStringLiteral("SELECT COALESCE(SUM(ap.montant), 0) AS v FROM avoirs_paiements ap WHERE ") + periode("ap"));
-        k.creancesActuelles = un(QStringLiteral("SELECT (SELECT COALESCE(SUM(solde), 0) FROM clients WHERE solde > 0) "
-                                                "+ (SELECT COALESCE(SUM(solde), 0) FROM clients_affinite WHERE solde "
-                                                "> 0) AS v"),
-                                 {})
-                                  .montant(QStringLiteral("v"));
-        k.depensesPersonnel = somme(QStringLiteral(
-            "SELECT (SELECT COALESCE(SUM(s.montant), 0) FROM avances_salaire s WHERE s.type = 'caisse' AND "
+namespace {
+
+StatKpis kpisDe(Periode& per) {
+    StatKpis k;
+    for (const JourFolios& j : per.folios()) {
+        k.caTtc += j.ca;
+        k.nbVentes += j.nb;
+        k.versCompte += j.versCompte;
+    }
+    const DbLigne prec = premiere(per.query(
+        QStringLiteral("SELECT COALESCE(SUM(CASE WHEN f.type_folio = 'commande' THEN f.montant_total END), 0) AS ca, "
+                       "COALESCE(SUM(f.type_folio = 'commande'), 0) AS nb FROM folios f WHERE f.statut <> 'annule' "
+                       "AND f.created_at >= :precedent AND f.created_at < :debut"),
+        {{QStringLiteral("debut"), per.debut().toString(kJour)},
+         {QStringLiteral("precedent"), StatistiquesService::debutPrecedent(per.debut(), per.fin()).toString(kJour)}}));
+    k.caTtcPrecedent = prec.montant(QStringLiteral("ca"));
+    k.nbVentesPrecedent = prec.entier(QStringLiteral("nb"));
+    k.encaisse = per.paiements().total;
+
+    // The other tables of the period and the figures of the moment: one row of one-row reads.
+    auto echanges = [](const QString& consignation, const QString& produit, const QString& nom) {
+        return QStringLiteral(
+                   "(SELECT (SELECT COALESCE(SUM(x.montant), 0) FROM %1 x JOIN avoirs_boissons_echanges e ON "
+                   "e.id = x.echange_id WHERE e.created_at >= :debut AND e.created_at < :fin) + (SELECT "
+                   "COALESCE(SUM(y.montant), 0) FROM %2 y JOIN echanges_produits e2 ON e2.id = y.echange_id "
+                   "WHERE e2.created_at >= :debut AND e2.created_at < :fin) AS %3) %3")
+            .arg(consignation, produit, nom);
+    };
+    const QStringList parts = {
+        QStringLiteral("(SELECT COALESCE(SUM(r.montant), 0) AS retours FROM retour_produit r WHERE ") + periode("r") +
+            QStringLiteral(") retours"),
+        QStringLiteral("(SELECT COALESCE(SUM(CASE WHEN d.type = 'caisse' THEN d.montant END), 0) AS dep_caisse, "
+                       "COALESCE(SUM(CASE WHEN d.type = 'comptable' THEN d.montant END), 0) AS dep_comptables FROM "
+                       "depenses d WHERE ") +
+            periode("d") + QStringLiteral(") dep"),
+        QStringLiteral("(SELECT COALESCE(SUM(v.montant), 0) AS versements FROM versements_client v WHERE ") +
+            periode("v") + QStringLiteral(") versements"),
+        QStringLiteral("(SELECT COALESCE(SUM(a.montant), 0) AS avoirs_crees FROM avoirs a WHERE ") + periode("a") +
+            QStringLiteral(" AND ") + kAvoirHorsEchange + QStringLiteral(") avoirs_crees"),
+        QStringLiteral("(SELECT COALESCE(SUM(ap.montant), 0) AS avoirs_payes FROM avoirs_paiements ap WHERE ") +
+            periode("ap") + QStringLiteral(") avoirs_payes"),
+        QStringLiteral("(SELECT (SELECT COALESCE(SUM(solde), 0) FROM clients WHERE solde > 0) + (SELECT "
+                       "COALESCE(SUM(solde), 0) FROM clients_affinite WHERE solde > 0) AS creances) creances"),
+        QStringLiteral(
+            "(SELECT (SELECT COALESCE(SUM(s.montant), 0) FROM avances_salaire s WHERE s.type = 'caisse' AND "
             "s.created_at >= :debut AND s.created_at < :fin) - (SELECT COALESCE(SUM(r.montant), 0) FROM "
             "remboursements_avance r WHERE r.type = 'caisse' AND r.created_at >= :debut AND r.created_at < :fin) + "
             "(SELECT COALESCE(SUM(sp.montant_net), 0) FROM salaires_paiements sp WHERE sp.created_at >= :debut AND "
-            "sp.created_at < :fin) AS v"));
-        auto echanges = [&](const QString& consignation, const QString& produit) {
-            return somme(QStringLiteral("SELECT (SELECT COALESCE(SUM(x.montant), 0) FROM %1 x JOIN "
-                                        "avoirs_boissons_echanges e ON e.id = x.echange_id WHERE e.created_at >= "
-                                        ":debut AND e.created_at < :fin) + (SELECT COALESCE(SUM(y.montant), 0) FROM "
-                                        "%2 y JOIN echanges_produits e2 ON e2.id = y.echange_id WHERE e2.created_at "
-                                        ">= :debut AND e2.created_at < :fin) AS v")
-                             .arg(consignation, produit));
-        };
-        k.complementsEchanges = echanges(QStringLiteral("avoirs_boissons_echange_reglements"),
-                                         QStringLiteral("echanges_produits_reglements"));
-        k.remboursementsEchanges = echanges(QStringLiteral("avoirs_boissons_echange_remboursements"),
-                                            QStringLiteral("echanges_produits_remboursements"));
-        k.ecartGeneral =
-            somme(QStringLiteral("SELECT COALESCE(SUM(COALESCE(ca.ecart_especes, 0) + COALESCE(ca.ecart_mobile, 0) + "
-                                 "COALESCE(ca.ecart_carte, 0) + COALESCE(ca.manque_surplus_stock, 0)), 0) AS v FROM "
-                                 "caisses_arrets ca WHERE ca.statut <> 'annule' AND ") +
-                  periode("ca"));
-        k.consignationsEnCours = un(QStringLiteral("SELECT COALESCE(ROUND(SUM((ab.quantite - ab.quantite_consommee) * "
-                                                   "COALESCE(ab.prix_unitaire, 0)), 2), 0) AS v FROM avoirs_boissons "
-                                                   "ab WHERE ab.quantite > ab.quantite_consommee"),
-                                    {})
-                                     .montant(QStringLiteral("v"));
-        k.avoirsEnCours = un(QStringLiteral("SELECT COALESCE(SUM(GREATEST(0, a.montant - COALESCE(pa.total, 0))), 0) "
-                                            "AS v FROM avoirs a LEFT JOIN (SELECT avoir_id, SUM(montant) AS total "
-                                            "FROM avoirs_paiements GROUP BY avoir_id) pa ON pa.avoir_id = a.id"),
-                             {})
-                              .montant(QStringLiteral("v"));
-        k.beneficeVentes =
-            somme(QStringLiteral("SELECT COALESCE(ROUND(SUM(s.ca - s.qte * t.prix_achat), 2), 0) AS v FROM (") +
-                  kLignesParProduit + QStringLiteral(") s JOIN tarifs t ON t.id = s.boisson_id"));
-        k.beneficeNet = k.beneficeVentes - k.depensesCaisse - k.depensesComptables - k.depensesPersonnel;
-        return k;
-    } catch (const std::exception& e) {
-        journal::erreur("StatistiquesService.getKpis", e);
-        return {};
+            "sp.created_at < :fin) AS personnel) personnel"),
+        echanges(QStringLiteral("avoirs_boissons_echange_reglements"), QStringLiteral("echanges_produits_reglements"),
+                 QStringLiteral("complements")),
+        echanges(QStringLiteral("avoirs_boissons_echange_remboursements"),
+                 QStringLiteral("echanges_produits_remboursements"), QStringLiteral("remboursements")),
+        QStringLiteral("(SELECT COALESCE(SUM(COALESCE(ca.ecart_especes, 0) + COALESCE(ca.ecart_mobile, 0) + "
+                       "COALESCE(ca.ecart_carte, 0) + COALESCE(ca.manque_surplus_stock, 0)), 0) AS ecart FROM "
+                       "caisses_arrets ca WHERE ca.statut <> 'annule' AND ") +
+            periode("ca") + QStringLiteral(") ecart"),
+        QStringLiteral("(SELECT COALESCE(ROUND(SUM((ab.quantite - ab.quantite_consommee) * COALESCE(ab.prix_unitaire, "
+                       "0)), 2), 0) AS consignations FROM avoirs_boissons ab WHERE ab.quantite > "
+                       "ab.quantite_consommee) consignations"),
+        QStringLiteral("(SELECT COALESCE(SUM(GREATEST(0, a.montant - COALESCE(pa.total, 0))), 0) AS avoirs_en_cours "
+                       "FROM avoirs a LEFT JOIN (SELECT avoir_id, SUM(montant) AS total FROM avoirs_paiements GROUP "
+                       "BY avoir_id) pa ON pa.avoir_id = a.id) avoirs_en_cours"),
+    };
+    const DbLigne d = premiere(
+        per.query(QStringLiteral("SELECT * FROM ") + parts.join(QStringLiteral(" CROSS JOIN ")), per.params()));
+    k.retours = d.montant(QStringLiteral("retours"));
+    k.depensesCaisse = d.montant(QStringLiteral("dep_caisse"));
+    k.depensesComptables = d.montant(QStringLiteral("dep_comptables"));
+    k.versementsClients = d.montant(QStringLiteral("versements"));
+    k.avoirsCrees = d.montant(QStringLiteral("avoirs_crees"));
+    k.avoirsPayes = d.montant(QStringLiteral("avoirs_payes"));
+    k.creancesActuelles = d.montant(QStringLiteral("creances"));
+    k.depensesPersonnel = d.montant(QStringLiteral("personnel"));
+    k.complementsEchanges = d.montant(QStringLiteral("complements"));
+    k.remboursementsEchanges = d.montant(QStringLiteral("remboursements"));
+    k.ecartGeneral = d.montant(QStringLiteral("ecart"));
+    k.consignationsEnCours = d.montant(QStringLiteral("consignations"));
+    k.avoirsEnCours = d.montant(QStringLiteral("avoirs_en_cours"));
+    k.beneficeVentes = per.produits().benefice;
+    k.beneficeNet = k.beneficeVentes - k.depensesCaisse - k.depensesComptables - k.depensesPersonnel;
+    return k;
+}
+
+QList<StatModePaiement> modesDe(Periode& per) {
+    // Each stored payment mode, the credit still owed and each deposit mode, largest first, then
+    // merged under the names the statistics use.
+    QList<StatModePaiement> lignes = per.paiements().parMode;
+    StatModePaiement credit{QStringLiteral("credit"), {}, 0};
+    for (const JourFolios& j : per.folios()) {
+        credit.montant += j.credit;
+        credit.nb += j.nbCredit;
     }
+    lignes.append(credit);
+    const DbResultat v =
+        per.query(QStringLiteral("SELECT COALESCE(v.mode_paiement, 'especes') AS mode, COUNT(*) AS nb, "
+                                 "COALESCE(SUM(v.montant), 0) AS montant FROM versements_client v "
+                                 "WHERE ") +
+                      periode("v") + QStringLiteral(" GROUP BY COALESCE(v.mode_paiement, 'especes')"),
+                  per.params());
+    for (const DbLigne& l : v.lignes)
+        lignes.append(
+            {l.texte(QStringLiteral("mode")), l.montant(QStringLiteral("montant")), l.entier(QStringLiteral("nb"))});
+    auto parMontant = [](const StatModePaiement& a, const StatModePaiement& b) { return a.montant > b.montant; };
+    std::stable_sort(lignes.begin(), lignes.end(), parMontant);
+    QList<StatModePaiement> modes;
+    for (const StatModePaiement& l : lignes) {
+        const QString mode = StatistiquesService::normaliserMode(l.mode);
+        auto it = std::find_if(modes.begin(), modes.end(), [&](const StatModePaiement& m) { return m.mode == mode; });
+        if (it == modes.end()) it = modes.insert(modes.end(), StatModePaiement{mode, {}, 0});
+        it->montant += l.montant;
+        it->nb += l.nb;
+    }
+    std::stable_sort(modes.begin(), modes.end(), parMontant);
+    return modes;
+}
+
+QList<StatProduit> produitsDe(Periode& per) {
+    QList<ProduitVendu> vendus = per.produits().produits;
+    const qsizetype n = std::min<qsizetype>(10, vendus.size());
+    std::partial_sort(vendus.begin(), vendus.begin() + n, vendus.end(),
+                      [](const ProduitVendu& a, const ProduitVendu& b) {
+                          return a.produit.caTtc != b.produit.caTtc ? a.produit.caTtc > b.produit.caTtc : a.id < b.id;
+                      });
+    QList<StatProduit> produits;
+    produits.reserve(n);
+    for (qsizetype i = 0; i < n; ++i) produits.append(vendus.at(i).produit);
+    return produits;
+}
+
+QList<StatCaveJour> joursDe(Periode& per) {
+    auto parJour = [](const QString& table, const QString& alias, const QString& montant,
+                      const QString& condition = {}) {
+        return QStringLiteral("SELECT DATE(%2.created_at) AS jour, SUM(%3) AS montant FROM %1 %2 WHERE ")
+                   .arg(table, alias, montant) +
+               periode(alias) + (condition.isEmpty() ? QString() : QStringLiteral(" AND ") + condition) +
+               QStringLiteral(" GROUP BY DATE(%1.created_at)").arg(alias);
+    };
+    auto parEchange = [](const QString& table, const QString& entete) {
+        return QStringLiteral(
+                   "SELECT DATE(e.created_at) AS jour, SUM(x.montant) AS montant FROM %1 x JOIN %2 e "
+                   "ON e.id = x.echange_id WHERE ")
+                   .arg(table, entete) +
+               periode("e") + QStringLiteral(" GROUP BY DATE(e.created_at)");
+    };
+    auto union_ = [](const QStringList& parts) {
+        return QStringLiteral("SELECT jour, SUM(montant) AS montant FROM (") +
+               parts.join(QStringLiteral(" UNION ALL ")) + QStringLiteral(") u GROUP BY jour");
+    };
+    const QMap<QString, JourFolios>& folios = per.folios();
+    const QHash<QString, Montant>& paye = per.paiements().parJour;
+    const DbResultat entrees = per.query(
+        union_({parJour(QStringLiteral("avoirs"), QStringLiteral("a"), QStringLiteral("a.montant"), kAvoirHorsEchange),
+                parJour(QStringLiteral("versements_client"), QStringLiteral("v"), QStringLiteral("v.montant")),
+                parEchange(QStringLiteral("avoirs_boissons_echange_reglements"),
+                           QStringLiteral("avoirs_boissons_echanges")),
+                parEchange(QStringLiteral("echanges_produits_reglements"), QStringLiteral("echanges_produits"))}),
+        per.params());
+    const DbResultat sorties = per.query(
+        union_({parJour(QStringLiteral("retour_produit"), QStringLiteral("r"), QStringLiteral("r.montant")),
+                parJour(QStringLiteral("depenses"), QStringLiteral("d"), QStringLiteral("d.montant"),
+                        QStringLiteral("d.type IN ('caisse', 'comptable')")),
+                parJour(QStringLiteral("avoirs_paiements"), QStringLiteral("ap"), QStringLiteral("ap.montant")),
+                parJour(QStringLiteral("avances_salaire"), QStringLiteral("s"), QStringLiteral("s.montant"),
+                        QStringLiteral("s.type = 'caisse'")),
+                parJour(QStringLiteral("remboursements_avance"), QStringLiteral("ra"), QStringLiteral("-ra.montant"),
+                        QStringLiteral("ra.type = 'caisse'")),
+                parJour(QStringLiteral("salaires_paiements"), QStringLiteral("sp"), QStringLiteral("sp.montant_net")),
+                parEchange(QStringLiteral("avoirs_boissons_echange_remboursements"),
+                           QStringLiteral("avoirs_boissons_echanges")),
+                parEchange(QStringLiteral("echanges_produits_remboursements"), QStringLiteral("echanges_produits"))}),
+        per.params());
+
+    // Money in: the day's payments, what went on account and the rest.
+    QHash<QString, Montant> in = StatistiquesService::_mapParJour(entrees, QStringLiteral("montant"));
+    for (auto it = folios.cbegin(); it != folios.cend(); ++it) in[it.key()] += it.value().versCompte;
+    for (auto it = paye.cbegin(); it != paye.cend(); ++it) in[it.key()] += it.value();
+    const QHash<QString, Montant> out = StatistiquesService::_mapParJour(sorties, QStringLiteral("montant"));
+    QMap<QString, bool> jours;  // sorted as text, which is date order
+    for (auto it = folios.cbegin(); it != folios.cend(); ++it) jours.insert(it.key(), true);
+    for (auto it = in.cbegin(); it != in.cend(); ++it) jours.insert(it.key(), true);
+    for (auto it = out.cbegin(); it != out.cend(); ++it) jours.insert(it.key(), true);
+    QList<StatCaveJour> rangs;
+    rangs.reserve(jours.size());
+    for (auto it = jours.cbegin(); it != jours.cend(); ++it) {
+        const QString& j = it.key();
+        QDate d = QDate::fromString(j, kJour);
+        if (!d.isValid()) d = per.debut();
+        const JourFolios f = folios.value(j);
+        rangs.append({d, f.nb, f.ca, paye.value(j), in.value(j), out.value(j)});
+    }
+    return rangs;
+}
+
+// Each read logs its own failure and gives nothing of its figures.
+template <class T, class F>
+T lu(const char* operation, F&& lire) {
+    try {
+        return lire();
+    } catch (const std::exception& e) {
+        journal::erreur(operation, e);
+        return T{};
+    }
+}
+
+StatKpis kpisLus(Periode& per) {
+    return lu<StatKpis>("StatistiquesService.getKpis", [&] { return kpisDe(per); });
+}
+QList<StatModePaiement> modesLus(Periode& per) {
+    return lu<QList<StatModePaiement>>("StatistiquesService.getModesPaiement", [&] { return modesDe(per); });
+}
+QList<StatProduit> produitsLus(Periode& per) {
+    return lu<QList<StatProduit>>("StatistiquesService.getTopProduits", [&] { return produitsDe(per); });
+}
+QList<StatCaveJour> joursLus(Periode& per) {
+    return lu<QList<StatCaveJour>>("StatistiquesService.getVentesParJour", [&] { return joursDe(per); });
+}
+
+}  // namespace
+
+StatKpis StatistiquesService::getKpis(const QDate& debut, const QDate& fin) {
+    Periode per(db_, debut, fin);
+    return kpisLus(per);
 }
 
 QList<StatModePaiement> StatistiquesService::getModesPaiement(const QDate& debut, const QDate& fin) {
-    try {
-        const DbResultat r = db_.query(
-            QStringLiteral("SELECT p.mode_reglement AS mode, COUNT(DISTINCT p.folio_id) AS nb, "
-                           "COALESCE(SUM(p.montant_paye), 0) AS montant FROM paiements p JOIN folios f ON f.id = "
-                           "p.folio_id WHERE ") +
-                kPeriodeFolio +
-                QStringLiteral(
-                    " GROUP BY p.mode_reglement "
-                    "UNION ALL SELECT 'credit', COUNT(*), COALESCE(SUM(f.montant_total - COALESCE(f.montant_paye, "
-                    "0)), 0) FROM folios f WHERE f.mode_paiement = 'credit' AND f.montant_total > "
-                    "COALESCE(f.montant_paye, 0) AND ") +
-                kPeriodeFolio +
-                QStringLiteral(" UNION ALL SELECT COALESCE(v.mode_paiement, 'especes'), COUNT(*), "
-                               "COALESCE(SUM(v.montant), 0) FROM versements_client v WHERE ") +
-                periode("v") + QStringLiteral(" GROUP BY COALESCE(v.mode_paiement, 'especes') ORDER BY montant DESC"),
-            bornes(debut, fin));
-        QList<StatModePaiement> modes;
-        for (const DbLigne& l : r.lignes) {
-            const QString mode = normaliserMode(l.valeur(QStringLiteral("mode")));
-            auto it =
-                std::find_if(modes.begin(), modes.end(), [&](const StatModePaiement& m) { return m.mode == mode; });
-            if (it == modes.end()) it = modes.insert(modes.end(), StatModePaiement{mode, {}, 0});
-            it->montant += l.montant(QStringLiteral("montant"));
-            it->nb += l.entier(QStringLiteral("nb"));
-        }
-        std::stable_sort(modes.begin(), modes.end(),
-                         [](const StatModePaiement& a, const StatModePaiement& b) { return a.montant > b.montant; });
-        return modes;
-    } catch (const std::exception& e) {
-        journal::erreur("StatistiquesService.getModesPaiement", e);
-        return {};
-    }
+    Periode per(db_, debut, fin);
+    return modesLus(per);
 }
 
 QList<StatProduit> StatistiquesService::getTopProduits(const QDate& debut, const QDate& fin) {
-    try {
-        const DbResultat r =
-            db_.query(QStringLiteral("SELECT t.id, t.nom, COALESCE(t.categorie, '') AS categorie, s.qte, s.ca FROM (") +
-                          kLignesParProduit +
-                          QStringLiteral(") s JOIN tarifs t ON t.id = s.boisson_id ORDER BY s.ca DESC, t.id LIMIT 10"),
-                      bornes(debut, fin));
-        QList<StatProduit> produits;
-        produits.reserve(r.lignes.size());
-        for (const DbLigne& l : r.lignes)
-            produits.append({l.texte(QStringLiteral("nom")), l.texte(QStringLiteral("categorie")),
-                             l.quantite(QStringLiteral("qte")), l.montant(QStringLiteral("ca"))});
-        return produits;
-    } catch (const std::exception& e) {
-        journal::erreur("StatistiquesService.getTopProduits", e);
-        return {};
-    }
+    Periode per(db_, debut, fin);
+    return produitsLus(per);
 }
 
 QList<StatCaveJour> StatistiquesService::getVentesParJour(const QDate& debut, const QDate& fin) {
-    try {
-        const SqlParams p = bornes(debut, fin);
-        const DbResultat commandes = db_.query(
-            QStringLiteral("SELECT DATE(f.created_at) AS jour, COUNT(*) AS nb, COALESCE(SUM(f.montant_total), 0) AS "
-                           "ca FROM folios f WHERE ") +
-                kCommandes + QStringLiteral(" GROUP BY DATE(f.created_at) ORDER BY jour"),
-            p);
-        const QString paiementsParJour =
-            QStringLiteral(
-                "SELECT DATE(f.created_at) AS jour, SUM(p.montant_paye) AS montant FROM paiements p JOIN "
-                "folios f ON f.id = p.folio_id WHERE ") +
-            kPeriodeFolio + QStringLiteral(" GROUP BY DATE(f.created_at)");
-        const DbResultat paiements = db_.query(paiementsParJour, p);
-        auto parJour = [](const QString& table, const QString& alias, const QString& montant,
-                          const QString& condition = {}) {
-            return QStringLiteral("SELECT DATE(%2.created_at) AS jour, SUM(%3) AS montant FROM %1 %2 WHERE ")
-                       .arg(table, alias, montant) +
-                   periode(alias) + (condition.isEmpty() ? QString() : QStringLiteral(" AND ") + condition) +
-                   QStringLiteral(" GROUP BY DATE(%1.created_at)").arg(alias);
-        };
-        auto parEchange = [](const QString& table, const QString& entete) {
-            return QStringLiteral(
-                       "SELECT DATE(e.created_at) AS jour, SUM(x.montant) AS montant FROM %1 x JOIN %2 e "
-                       "ON e.id = x.echange_id WHERE ")
-                       .arg(table, entete) +
-                   periode("e") + QStringLiteral(" GROUP BY DATE(e.created_at)");
-        };
-        auto union_ = [](const QStringList& parts) {
-            return QStringLiteral("SELECT jour, SUM(montant) AS montant FROM (") +
-                   parts.join(QStringLiteral(" UNION ALL ")) + QStringLiteral(") u GROUP BY jour");
-        };
-        const DbResultat entrees = db_.query(
-            union_(
-                {parJour(QStringLiteral("avoirs"), QStringLiteral("a"), QStringLiteral("a.montant"), kAvoirHorsEchange),
-                 QStringLiteral("SELECT DATE(f.created_at) AS jour, SUM(f.vers_compte) AS montant FROM folios f "
-                                "WHERE ") +
-                     kPeriodeFolio + QStringLiteral(" GROUP BY DATE(f.created_at)"),
-                 parJour(QStringLiteral("versements_client"), QStringLiteral("v"), QStringLiteral("v.montant")),
-                 parEchange(QStringLiteral("avoirs_boissons_echange_reglements"),
-                            QStringLiteral("avoirs_boissons_echanges")),
-                 parEchange(QStringLiteral("echanges_produits_reglements"), QStringLiteral("echanges_produits"))}),
-            p);
-        const DbResultat sorties = db_.query(
-            union_(
-                {parJour(QStringLiteral("retour_produit"), QStringLiteral("r"), QStringLiteral("r.montant")),
-                 parJour(QStringLiteral("depenses"), QStringLiteral("d"), QStringLiteral("d.montant"),
-                         QStringLiteral("d.type IN ('caisse', 'comptable')")),
-                 parJour(QStringLiteral("avoirs_paiements"), QStringLiteral("ap"), QStringLiteral("ap.montant")),
-                 parJour(QStringLiteral("avances_salaire"), QStringLiteral("s"), QStringLiteral("s.montant"),
-                         QStringLiteral("s.type = 'caisse'")),
-                 parJour(QStringLiteral("remboursements_avance"), QStringLiteral("ra"), QStringLiteral("-ra.montant"),
-                         QStringLiteral("ra.type = 'caisse'")),
-                 parJour(QStringLiteral("salaires_paiements"), QStringLiteral("sp"), QStringLiteral("sp.montant_net")),
-                 parEchange(QStringLiteral("avoirs_boissons_echange_remboursements"),
-                            QStringLiteral("avoirs_boissons_echanges")),
-                 parEchange(QStringLiteral("echanges_produits_remboursements"), QStringLiteral("echanges_produits"))}),
-            p);
+    Periode per(db_, debut, fin);
+    return joursLus(per);
+}
 
-        QHash<QString, qint64> nb;
-        const QHash<QString, Montant> ca = _mapParJour(commandes, QStringLiteral("ca"));
-        for (const DbLigne& l : commandes.lignes) nb[l.texte(QStringLiteral("jour"))] += l.entier(QStringLiteral("nb"));
-        const QHash<QString, Montant> paye = _mapParJour(paiements, QStringLiteral("montant"));
-        // Money in: the day's payments (read once) and the rest.
-        QHash<QString, Montant> in = _mapParJour(entrees, QStringLiteral("montant"));
-        for (auto it = paye.cbegin(); it != paye.cend(); ++it) in[it.key()] += it.value();
-        const QHash<QString, Montant> out = _mapParJour(sorties, QStringLiteral("montant"));
-        QMap<QString, bool> jours;  // sorted as text, which is date order
-        for (const QString& j : ca.keys()) jours.insert(j, true);
-        for (const QString& j : in.keys()) jours.insert(j, true);
-        for (const QString& j : out.keys()) jours.insert(j, true);
-        QList<StatCaveJour> rangs;
-        rangs.reserve(jours.size());
-        for (auto it = jours.cbegin(); it != jours.cend(); ++it) {
-            const QString& j = it.key();
-            QDate d = QDate::fromString(j, kJour);
-            if (!d.isValid()) d = debut;
-            rangs.append({d, nb.value(j), ca.value(j), paye.value(j), in.value(j), out.value(j)});
-        }
-        return rangs;
-    } catch (const std::exception& e) {
-        journal::erreur("StatistiquesService.getVentesParJour", e);
-        return {};
-    }
+StatistiquesService::Lecture StatistiquesService::lire(const QDate& debut, const QDate& fin, unsigned figures) {
+    Periode per(db_, debut, fin);
+    Lecture l;
+    if (figures & Jours) l.jours = joursLus(per);
+    if (figures & Kpis) l.kpis = kpisLus(per);
+    if (figures & Modes) l.modes = modesLus(per);
+    if (figures & Produits) l.produits = produitsLus(per);
+    return l;
 }

@@ -37,6 +37,18 @@ public:
     // Date order; only days with an order, money in or money out.
     QList<StatCaveJour> getVentesParJour(const QDate& debut, const QDate& fin);
 
+    // Several of the reads above at once, as a tab shows them: the period's sale documents, their
+    // payments and their lines are each read once for all of them. Every part is what its own read
+    // returns, a failing read leaving only its own part empty (and logging under its own name).
+    enum Figure : unsigned { Jours = 1, Kpis = 2, Modes = 4, Produits = 8 };
+    struct Lecture {
+        QList<StatCaveJour> jours;
+        StatKpis kpis;
+        QList<StatModePaiement> modes;
+        QList<StatProduit> produits;
+    };
+    Lecture lire(const QDate& debut, const QDate& fin, unsigned figures);
+
     // The exclusive upper bound of a period ending on `fin`: the next day, "yyyy-MM-dd".
     static QString _dNext(const QDate& fin);
     // The first day of the period of the same length that ends the day before `debut`.

@@ -256,8 +256,10 @@ void KpiScreen::lancer(int generation) {
     tache::lancer(
         this,
         [svc, d, f]() mutable {
-            return LectureKpi{svc.getVentesParJour(d, f), svc.getKpis(d, f), svc.getModesPaiement(d, f),
-                              svc.getTopProduits(d, f)};
+            auto l = svc.lire(d, f,
+                              StatistiquesService::Jours | StatistiquesService::Kpis | StatistiquesService::Modes |
+                                  StatistiquesService::Produits);
+            return LectureKpi{std::move(l.jours), l.kpis, std::move(l.modes), std::move(l.produits)};
         },
         [this, generation](tache::Issue<LectureKpi> r) {
             const bool garder = terminer(generation);
@@ -324,7 +326,8 @@ void RevenusScreen::lancer(int generation) {
     tache::lancer(
         this,
         [svc, d, f]() mutable {
-            return LectureRevenus{svc.getVentesParJour(d, f), svc.getModesPaiement(d, f)};
+            auto l = svc.lire(d, f, StatistiquesService::Jours | StatistiquesService::Modes);
+            return LectureRevenus{std::move(l.jours), std::move(l.modes)};
         },
         [this, generation](tache::Issue<LectureRevenus> r) {
             if (terminer(generation) && r.ok()) {
