@@ -293,6 +293,57 @@ TEST_F(Statistiques, UneLectureQuiEchoueNeRendRienDePartiel) {
     EXPECT_EQ(svc.getModesPaiement(QDate(2026, 3, 10), QDate(2026, 3, 10)).size(), 1);
 }
 
+// The tabs' read of several figures at once gives each exactly as its own read does, and a failing
+// read empties only its own part.
+TEST_F(Statistiques, LaLectureGroupeeRendLesFiguresDeChaqueLecture) {
+    vente("2026-03-10 09:00:00", "3000");
+    vente("2026-03-11 10:00:00", "1500", "mobile");
+    const qint64 mixte = folio("2026-03-11 11:00:00", "4000", "4000", "encaissement");
+    paiement(mixte, "2500", "especes");
+    paiement(mixte, "1500", "cash");
+    folio("2026-03-12 12:00:00", "6000", "1000", "encaissement", "ferme", "credit", "200");
+    folio("2026-03-09 12:00:00", "900");  // the previous period
+    versement("2026-03-12 08:00:00", "700", "mobile_money");
+    const qint64 biere = produit("Flag", "Bière", "400");
+    const qint64 jus = produit("Jus", SqlValeur(), "100");
+    const qint64 cmd = folio("2026-03-10 09:05:00", "2600");
+    ligne(cmd, biere, "2", "1200");
+    ligne(cmd, jus, "3.5", "1400");
+    depense("2026-03-12 18:00:00", "caisse", "500");
+    retour("2026-03-11 15:00:00", "300");
+
+    const QDate du(2026, 3, 10), au(2026, 3, 12);
+    const auto tout = StatistiquesService::Jours | StatistiquesService::Kpis | StatistiquesService::Modes |
+                      StatistiquesService::Produits;
+    const StatistiquesService::Lecture l = svc.lire(du, au, tout);
+    EXPECT_EQ(l.jours, svc.getVentesParJour(du, au));
+    EXPECT_EQ(l.kpis, svc.getKpis(du, au));
+    EXPECT_EQ(l.modes, svc.getModesPaiement(du, au));
+    EXPECT_EQ(l.produits, svc.getTopProduits(du, au));
+    EXPECT_EQ(l.kpis.caTtcPrecedent, fcfa(900));
+    EXPECT_EQ(l.kpis.beneficeVentes, fcfa(2600 - 800 - 350));
+    ASSERT_EQ(l.produits.size(), 2);
+    EXPECT_EQ(l.produits[0].nom, "Jus");
+
+    const StatistiquesService::Lecture revenus =
+        svc.lire(du, au, StatistiquesService::Jours | StatistiquesService::Modes);
+    EXPECT_EQ(revenus.jours, l.jours);
+    EXPECT_EQ(revenus.modes, l.modes);
+    EXPECT_EQ(revenus.kpis, StatKpis{});
+    EXPECT_TRUE(revenus.produits.isEmpty());
+
+    sql("RENAME TABLE salaires_paiements TO salaires_paiements_cache");
+    const auto remettre = qScopeGuard([this] { sql("RENAME TABLE salaires_paiements_cache TO salaires_paiements"); });
+    journal::Capture capture;
+    const StatistiquesService::Lecture sans = svc.lire(du, au, tout);
+    EXPECT_EQ(sans.kpis, StatKpis{});
+    EXPECT_TRUE(sans.jours.isEmpty());
+    EXPECT_EQ(sans.modes, l.modes);
+    EXPECT_EQ(sans.produits, l.produits);
+    EXPECT_TRUE(capture.contient("StatistiquesService.getKpis error: "));
+    EXPECT_TRUE(capture.contient("StatistiquesService.getVentesParJour error: "));
+}
+
 // One day of a register never closed before: each figure that the closing reads by its recording
 // time agrees with that register's session totals for the day.
 TEST_F(Statistiques, LesFiguresDUnJourRejoignentLesTotauxDeSaCaisse) {
