@@ -62,6 +62,7 @@ QPushButton#cloturerInventaire:disabled { background: %BORDURE%; }
 QLineEdit[champInventaire="true"] { min-height: 30px; border-radius: 6px; }
 QFrame#rangeeInventaire[compte="true"] { background: %COMPTE%; border-radius: 6px; }
 QFrame#carteInventaire[compte="true"] { background: %COMPTE%; }
+QTableView#listeSaisieInventaire { background: transparent; border: none; }
 )")
         .replace(QStringLiteral("%BOITE%"), boiteProduit)
         .replace(QStringLiteral("%COMPTE%"), compte)
