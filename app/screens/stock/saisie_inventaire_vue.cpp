@@ -24,6 +24,8 @@ namespace {
 // The sheet's tints, as its labels carry them in the theme sheet.
 const QColor kBoutique(0x1E, 0x88, 0xE5);
 const QColor kMagasin(0x8E, 0x24, 0xAA);
+// The entry fields' ground, as the sheet gives the real one.
+QColor fondChamp(const ThemeTolvane& t) { return t.sombre ? QColor(0x16, 0x23, 0x30) : QColor(Qt::white); }
 QColor fondCompte(const ThemeTolvane& t) { return t.sombre ? QColor(0x1E, 0x3A, 0x2A) : QColor(0xE8, 0xF5, 0xE9); }
 QColor teinteEcart(const ThemeTolvane& t, const QVariant& signe) {
     if (!signe.isValid()) return t.texteSecondaire;
@@ -176,7 +178,7 @@ void SaisieInventaireDelegue::paint(QPainter* p, const QStyleOptionViewItem& opt
 
         // The entry field as drawn; the real one lies over the line being typed in.
         p->setPen(QPen(t.bordure, 1));
-        p->setBrush(option.palette.color(QPalette::Base));
+        p->setBrush(fondChamp(t));
         p->drawRoundedRect(QRectF(z.champ[s]).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
         p->setFont(normal);
         p->setPen(t.texte);
