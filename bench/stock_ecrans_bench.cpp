@@ -1,10 +1,12 @@
 // The current stock screen on a large catalogue (5 000 products): one keystroke in the search
 // field, through the list's model alone and through the whole tab (toolbar, counts, table), and
-// the building of the printed product list of all of them.
+// the building of the printed product list of all of them. The inventory entry sheet over 500 to
+// 5 000 lines: one keystroke in its search field and one line's save, each until the sheet is drawn.
 
 #include "support/bench_env.h"
 
 #include "screens/stock/liste_produits_pdf.h"
+#include "screens/stock/saisie_inventaire.h"
 #include "screens/stock/stock_actuel_tab.h"
 #include "screens/stock/stock_produits_model.h"
 
@@ -91,6 +93,67 @@ void BM_ListeProduitsPdf5000(benchmark::State& etat) {
 }
 // Arg 1: with the warehouse column (the widest table).
 BENCHMARK(BM_ListeProduitsPdf5000)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+StockInventaire inventaire(int n) {
+    StockInventaire inv;
+    inv.id = 1;
+    const QList<StockProduit> produits = catalogue(n);
+    for (const StockProduit& p : produits) {
+        StockInventaireLigne l;
+        l.id = p.id;
+        l.boissonId = p.id;
+        l.produitNom = p.nom;
+        l.categorie = p.categorie;
+        l.stockTheorique = p.stockActuel;
+        if (p.id % 4 == 0) l.stockReel = p.stockActuel;
+        inv.lignes << l;
+    }
+    return inv;
+}
+
+// The sheet as the inventory screen shows it, its saves answered at once.
+struct FeuilleOuverte {
+    explicit FeuilleOuverte(int n)
+        : feuille(
+              inventaire(n), std::nullopt,
+              [](qint64, Quantite q, std::function<void(std::optional<Quantite>)> fini) { fini(q); }, [] {}) {
+        feuille.resize(1232, 640);
+        feuille.show();
+        QApplication::processEvents();
+    }
+    void dessiner() {
+        QApplication::processEvents();  // layouts and the deletions a rebuild leaves behind
+        feuille.repaint();
+    }
+    SaisieInventaire feuille;
+};
+
+// Every one of these keeps all the lines in the list, as the first letters of a search often do.
+const QStringList kFrappesInventaire{QStringLiteral("r"), QStringLiteral("ré"), QStringLiteral("réf"),
+                                     QStringLiteral("ré")};
+
+void BM_FrappeSaisieInventaire(benchmark::State& etat) {
+    FeuilleOuverte f(int(etat.range(0)));
+    int i = 0;
+    for (auto _ : etat) {
+        f.feuille.definirRecherche(kFrappesInventaire.at(i++ % kFrappesInventaire.size()), QString());
+        f.dessiner();
+    }
+    etat.counters["lignes"] = double(f.feuille._lignesAffichees().size());
+}
+BENCHMARK(BM_FrappeSaisieInventaire)->Arg(500)->Arg(2000)->Arg(5000)->Unit(benchmark::kMillisecond);
+
+void BM_EnregistrementLigneInventaire(benchmark::State& etat) {
+    FeuilleOuverte f(5000);
+    qint64 id = 1;
+    for (auto _ : etat) {
+        f.feuille.saisir(id, QStringLiteral("7"));
+        f.feuille._saveLigne(id);
+        f.dessiner();
+        id = id % 5000 + 1;
+    }
+}
+BENCHMARK(BM_EnregistrementLigneInventaire)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -8,16 +8,15 @@
 #include "models/stock.h"
 #include "screens/stock/inventaire_regles.h"
 
-#include <QHash>
 #include <QWidget>
 
 #include <functional>
 #include <optional>
 
-class QButtonGroup;
 class QLabel;
 class QLineEdit;
-class QVBoxLayout;
+class SaisieInventaireModele;
+class SaisieInventaireVue;
 
 class SaisieInventaire : public QWidget {
     Q_OBJECT
@@ -30,7 +29,7 @@ public:
     SaisieInventaire(StockInventaire inventaire, std::optional<StockInventaire> magasin, Enregistrer enregistrer,
                      std::function<void()> fermer, QWidget* parent = nullptr);
 
-    bool combine() const { return magasin_.has_value(); }
+    bool combine() const;
     bool compact() const { return compact_; }
     QString titre() const;
     // What the list shows under the current search and sort.
@@ -40,44 +39,33 @@ public:
     void definirTri(const QString& cle);  // "alpha" or "categorie"
     // The field text of a line and the confirm of one line (as its button does).
     void saisir(qint64 ligneId, const QString& texte);
-    QString texteChamp(qint64 ligneId) const { return ctrl_.value(ligneId); }
+    QString texteChamp(qint64 ligneId) const;
     void _saveLigne(qint64 ligneId);
-    bool enregistrementEnCours(qint64 ligneId) const { return enCours_.value(ligneId); }
+    bool enregistrementEnCours(qint64 ligneId) const;
     QString apercu(qint64 ligneId) const;
     QString pied() const;
-    const StockInventaire& inventaire() const { return inventaire_; }
-    const std::optional<StockInventaire>& magasin() const { return magasin_; }
+    const StockInventaire& inventaire() const;
+    const std::optional<StockInventaire>& magasin() const;
+    SaisieInventaireModele* modele() const { return modele_; }
+    SaisieInventaireVue* vue() const { return vue_; }
 
 protected:
     void resizeEvent(QResizeEvent* e) override;
 
 private:
     void construire();
-    void reconstruireListe();
-    QWidget* champSaisie(const StockInventaireLigne& l, int largeur, QWidget* parent);
-    QWidget* rangee(const StockInventaireLigne& l);
-    QWidget* carte(const StockInventaireLigne& l);
-    QWidget* _lignePaireLarge(const inventaires::Paire& p);
-    QWidget* _cartePaireCompacte(const inventaires::Paire& p);
-    StockInventaireLigne* ligne(qint64 id);
-    const StockInventaireLigne* ligne(qint64 id) const;
+    void majEntetes();
+    void majMargeEntetes();
     int seuil() const { return combine() ? 760 : 700; }
 
-    StockInventaire inventaire_;
-    std::optional<StockInventaire> magasin_;
-    QHash<qint64, Quantite> theoriqueCharge_;  // as last loaded: the preview does not follow saves
+    SaisieInventaireModele* modele_;
     Enregistrer enregistrer_;
     std::function<void()> fermer_;
-    QHash<qint64, QString> ctrl_;
-    QHash<qint64, bool> enCours_;
-    QString rechercheProduit_, rechercheCategorie_;
-    QString tri_ = QStringLiteral("alpha");
     bool compact_ = false;
 
     QLineEdit* produit_ = nullptr;
     QLineEdit* categorie_ = nullptr;
     QWidget* entetes_ = nullptr;
-    QVBoxLayout* liste_ = nullptr;
-    QWidget* listeHote_ = nullptr;
+    SaisieInventaireVue* vue_ = nullptr;
     QLabel* pied_ = nullptr;
 };

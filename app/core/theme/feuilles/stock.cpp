@@ -59,9 +59,11 @@ QPushButton#cloturerInventaire:disabled { background: %BORDURE%; }
 *[teinteInventaire="juste"] { color: #2E7D32; }
 *[teinteInventaire="boutique"] { color: #1E88E5; }
 *[teinteInventaire="magasin"] { color: #8E24AA; }
-QLineEdit[champInventaire="true"] { min-height: 30px; border-radius: 6px; }
+QLineEdit[champInventaire="true"] { min-height: 30px; border-radius: 6px; padding: 0 4px; }
+QLineEdit[champInventaire="true"]:focus { padding: 0 3px; }
 QFrame#rangeeInventaire[compte="true"] { background: %COMPTE%; border-radius: 6px; }
 QFrame#carteInventaire[compte="true"] { background: %COMPTE%; }
+QTableView#listeSaisieInventaire { background: transparent; border: none; }
 )")
         .replace(QStringLiteral("%BOITE%"), boiteProduit)
         .replace(QStringLiteral("%COMPTE%"), compte)
