@@ -1,8 +1,8 @@
 #pragma once
 // The lines of a sale document written inside the caller's transaction: per line its folio_lignes
 // row (everything handed over at once), the guarded decrement of the shop stock and its "sortie"
-// movement. A direct sale and a pending sale write their lines alike; only the reason and the
-// shortage text differ.
+// movement, each kind in one statement for the whole basket. A direct sale and a pending sale write
+// their lines alike; only the reason and the shortage text differ.
 
 #include "models/vente.h"
 #include "platform/db_types.h"

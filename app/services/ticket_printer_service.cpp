@@ -19,9 +19,17 @@
 #include <QMutex>
 #include <QTcpSocket>
 
+#include <algorithm>
+#include <cerrno>
 #include <exception>
 #include <functional>
 #include <optional>
+
+#include <linux/sockios.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
@@ -37,6 +45,11 @@ std::optional<TicketPrinterConfig>& cache() {
 
 QAtomicInt& delaiConnexionWifi() {
     static QAtomicInt ms(6000);
+    return ms;
+}
+
+QAtomicInt& graceFermetureWifi() {
+    static QAtomicInt ms(500);
     return ms;
 }
 
@@ -60,6 +73,46 @@ QString raisonSocket(const QTcpSocket& s) {
             return QStringLiteral("réseau injoignable");
         default:
             return s.errorString();
+    }
+}
+
+// Bytes the peer has not acknowledged yet, or -1 when the socket cannot say.
+int nonAcquittes(int fd) {
+    int n = 0;
+    return ::ioctl(fd, SIOCOUTQ, &n) == 0 ? n : -1;
+}
+
+// Ends a ticket the way a raw printer port expects: the end of the data is sent after the bytes, and
+// the ticket counts as taken once every byte is acknowledged and the printer has closed its side.
+// Waiting for that close keeps one ticket at a time on the printer, whose listen queue would
+// otherwise overflow under tickets sent back to back (each dropped connection costing a one-second
+// retry). A printer that keeps its side open is given a short grace once it holds every byte.
+// Returns the reason of a failure, empty when the printer has the whole ticket.
+QString prisParImprimante(int fd, const QDeadlineTimer& limite) {
+    if (fd < 0) return QStringLiteral("écriture interrompue");
+    if (::shutdown(fd, SHUT_WR) != 0) return QStringLiteral("écriture interrompue");
+    std::optional<QDeadlineTimer> grace;
+    for (;;) {
+        const int reste = nonAcquittes(fd);
+        if (reste == 0 && !grace) grace = QDeadlineTimer(graceFermetureWifi().loadRelaxed());
+        const QDeadlineTimer& echeance = grace ? *grace : limite;
+        if (echeance.hasExpired()) return grace ? QString() : QStringLiteral("délai d'écriture dépassé");
+        // Until every byte is acknowledged nothing signals it: look again every few milliseconds.
+        const int tranche = grace ? int(std::max<qint64>(1, echeance.remainingTime()))
+                                  : int(std::clamp<qint64>(echeance.remainingTime(), 1, 5));
+        pollfd p{fd, POLLIN, 0};
+        const int r = ::poll(&p, 1, tranche);
+        if (r < 0 && errno != EINTR) return grace ? QString() : QStringLiteral("écriture interrompue");
+        if (r <= 0) continue;
+        // A printer may answer status bytes: they are read and left.
+        char tampon[256];
+        const ssize_t n = ::read(fd, tampon, sizeof tampon);
+        if (n > 0) continue;
+        if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+        // Closed by the printer: taken if it acknowledged every byte. A reset empties the queue, so
+        // only what was acknowledged before it counts.
+        if (grace || (n == 0 && nonAcquittes(fd) == 0)) return QString();
+        return QStringLiteral("connexion fermée par l'imprimante");
     }
 }
 
@@ -134,6 +187,10 @@ void TicketPrinterService::_definirDelaiConnexionWifi(int millisecondes) {
     delaiConnexionWifi().storeRelaxed(millisecondes);
 }
 
+void TicketPrinterService::_definirGraceFermetureWifi(int millisecondes) {
+    graceFermetureWifi().storeRelaxed(millisecondes);
+}
+
 ResultatImpression TicketPrinterService::_envoyerWifi(const QByteArray& octets, const TicketPrinterConfig& c) {
     if (c.wifiIp.isEmpty()) return QStringLiteral("Adresse IP non configurée");
     const QString cible = QStringLiteral("Connexion WiFi impossible (%1:%2) : ").arg(c.wifiIp).arg(c.wifiPort);
@@ -161,10 +218,9 @@ ResultatImpression TicketPrinterService::_envoyerWifi(const QByteArray& octets, 
         s.abort();
         return r;
     }
-    s.disconnectFromHost();
-    if (s.state() != QAbstractSocket::UnconnectedState)
-        s.waitForDisconnected(int(std::max<qint64>(1, limite.remainingTime())));
+    const QString refus = prisParImprimante(int(s.socketDescriptor()), limite);
     s.abort();
+    if (!refus.isEmpty()) return cible + refus;
     return std::nullopt;
 }
 

@@ -125,6 +125,8 @@ public:
 
     // Connection time-out of the network road (6 s); tests shorten it.
     static void _definirDelaiConnexionWifi(int millisecondes);
+    // How long a network printer holding the whole ticket is given to close its side (500 ms).
+    static void _definirGraceFermetureWifi(int millisecondes);
 
     // --- Discovery. Each call asks the machine again and never fails outward: an empty list.
     // The serial ports by name, sorted as plain text (so ttyS10 before ttyS2), duplicates kept.

@@ -202,8 +202,33 @@ GrilleProduits::GrilleProduits(VenteEtat* etat, QWidget* parent)
         appuiEnCours_ = false;
         if (auto p = produitA(appui_)) etat_->_retirerUnDuPanierDepuisGrille(*p);
     });
-    connect(etat, &VenteEtat::change, viewport(), qOverload<>(&QWidget::update));
+    connect(etat, &VenteEtat::change, this, &GrilleProduits::suivreEtat);
     connect(etat, &VenteEtat::produitsCharges, this, [this] { delegue_->oublierImages(); });
+}
+
+void GrilleProduits::suivreEtat() {
+    // A tile shows of the state only whether its product is in the basket, the crate mode and the
+    // pictures: a line added repaints the tiles whose basket mark changed, not the whole grid.
+    QSet<qint64> auPanier;
+    for (const LigneVente& l : etat_->_panier()->lignes()) auPanier.insert(l.produit.id);
+    const bool lot = etat_->_venteEnLot, images = etat_->_imagesProduitsActives;
+    if (lot != lotVu_ || images != imagesVues_) {
+        viewport()->update();
+    } else if (auPanier != auPanierVu_) {
+        QSet<qint64> changes = auPanier;
+        changes.unite(auPanierVu_);
+        changes.subtract(QSet<qint64>(auPanier).intersect(auPanierVu_));
+        const ProduitsCaisseModel* m = etat_->produitsModel();
+        const QRect vue = viewport()->rect();
+        for (int i = 0, n = m->rowCount(); i < n; ++i) {
+            if (!changes.contains(m->produitALaLigne(i).id)) continue;
+            const QRect r = visualRect(m->index(i, modelColumn()));
+            if (r.intersects(vue)) viewport()->update(r);
+        }
+    }
+    auPanierVu_ = std::move(auPanier);
+    lotVu_ = lot;
+    imagesVues_ = images;
 }
 
 void GrilleProduits::disposer() {

@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QListView>
 #include <QPixmap>
+#include <QSet>
 #include <QStyledItemDelegate>
 
 #include <optional>
@@ -64,6 +65,7 @@ protected:
 
 private:
     void disposer();
+    void suivreEtat();
     std::optional<StockProduit> produitA(const QPoint& pos) const;
 
     VenteEtat* etat_;
@@ -73,4 +75,8 @@ private:
     bool appuiEnCours_ = false;
     int colonnes_ = 1;
     int largeurDisposee_ = -1;
+    // What the tiles were last drawn with.
+    QSet<qint64> auPanierVu_;
+    bool lotVu_ = false;
+    bool imagesVues_ = false;
 };

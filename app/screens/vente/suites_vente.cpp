@@ -187,34 +187,50 @@ void dialogImpression(VenteScreen* ecran, qint64 encaissementId, qint64 commande
         fin();
     });
     QPointer<VenteScreen> garde(ecran);
+    // The print settings are read while the cashier looks at the question, so that the choice goes on
+    // at once. The screen guards the reading: the dialog is gone by the time a late answer comes.
+    struct Lecture {
+        std::optional<tache::Issue<ReglagesImpression>> lue;
+        std::function<void(const tache::Issue<ReglagesImpression>&)> enAttente;
+    };
+    auto lecture = std::make_shared<Lecture>();
+    DatabaseService* db = ecran->etat()->db();
+    tache::lancer(
+        ecran, [db] { return lireReglages(db, false); },
+        [lecture](tache::Issue<ReglagesImpression> r) {
+            lecture->lue = std::move(r);
+            if (auto suite = std::exchange(lecture->enAttente, {})) suite(*lecture->lue);
+        });
     enum class Choix { facture, apercu, imprimer };
-    auto choisir = [d, garde, fin, encaissementId, commandeId](Choix choix) {
+    auto choisir = [d, garde, fin, encaissementId, commandeId, lecture](Choix choix) {
         d->fermer(1);
         if (!garde) return fin();
-        DatabaseService* db = garde->etat()->db();
-        tache::lancer(
-            garde, [db] { return lireReglages(db, false); },
-            [garde, fin, choix, encaissementId, commandeId](tache::Issue<ReglagesImpression> r) {
-                if (!r.ok()) {
-                    BarreMessage::erreur(garde, r.erreur);
-                    return fin();
-                }
-                // The receipt from the till as it still stands: it is reset only once printing is done.
-                const RecuVenteData recu = garde->etat()->recuVente(encaissementId, commandeId, r->boutique);
-                const TicketPrinterConfig& c = r->poste;
-                switch (choix) {
-                    case Choix::imprimer:
-                        imprimerTicket(garde, recu, *r, fin);
-                        break;
-                    case Choix::apercu:
-                        apercuVenteTicket(garde, recu, c.formatPapier, c.piedTicket, c.pdfPolice, c.pdfMargeHautMm,
-                                          c.pdfMargeMm, c.pdfTaille, c.pdfMargeDroiteMm, fin);
-                        break;
-                    case Choix::facture:
-                        dialogFacture(garde, recu, *r, fin);
-                        break;
-                }
-            });
+        auto suite = [garde, fin, choix, encaissementId, commandeId](const tache::Issue<ReglagesImpression>& r) {
+            if (!garde) return fin();
+            if (!r.ok()) {
+                BarreMessage::erreur(garde, r.erreur);
+                return fin();
+            }
+            // The receipt from the till as it still stands: it is reset only once printing is done.
+            const RecuVenteData recu = garde->etat()->recuVente(encaissementId, commandeId, r->boutique);
+            const TicketPrinterConfig& c = r->poste;
+            switch (choix) {
+                case Choix::imprimer:
+                    imprimerTicket(garde, recu, *r, fin);
+                    break;
+                case Choix::apercu:
+                    apercuVenteTicket(garde, recu, c.formatPapier, c.piedTicket, c.pdfPolice, c.pdfMargeHautMm,
+                                      c.pdfMargeMm, c.pdfTaille, c.pdfMargeDroiteMm, fin);
+                    break;
+                case Choix::facture:
+                    dialogFacture(garde, recu, *r, fin);
+                    break;
+            }
+        };
+        if (lecture->lue)
+            suite(*lecture->lue);
+        else
+            lecture->enAttente = std::move(suite);
     };
     QObject::connect(facture, &QPushButton::clicked, d, [choisir] { choisir(Choix::facture); });
     QObject::connect(apercu, &QPushButton::clicked, d, [choisir] { choisir(Choix::apercu); });

@@ -319,8 +319,10 @@ void PanierMobileDelegue::paint(QPainter* p, const QStyleOptionViewItem& o, cons
     p->restore();
 }
 
-QSize PanierMobileDelegue::sizeHint(const QStyleOptionViewItem& o, const QModelIndex& i) const {
-    return {QStyledItemDelegate::sizeHint(o, i).width(), 58};
+QSize PanierMobileDelegue::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const {
+    // Every row has one height and takes the view's width (its name is cut to fit): no text is laid
+    // out to size it.
+    return {0, 58};
 }
 
 bool PanierMobileDelegue::editorEvent(QEvent* e, QAbstractItemModel*, const QStyleOptionViewItem& o,

@@ -414,6 +414,7 @@ QWidget* VenteScreen::construirePanierCompact() {
     listeCompacte_->setSelectionMode(QAbstractItemView::NoSelection);
     listeCompacte_->setFocusPolicy(Qt::NoFocus);
     listeCompacte_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    listeCompacte_->setUniformItemSizes(true);
     compactPile_->addWidget(listeCompacte_);
     auto* vide = label(QStringLiteral("Panier vide — appuyer sur un produit"), compactPile_);
     vide->setObjectName(QStringLiteral("vueVide"));
@@ -788,9 +789,13 @@ void VenteScreen::rafraichir() {
     if (voulue != caisse_) return;
 
     titre_->setText(s._modeStandard ? QStringLiteral("Vente — Standard") : QStringLiteral("Vente — Client à compte"));
-    vue_->setIcon(
-        icones::icone(s._modeGrille ? icones::liste : icones::tableau, [] { return AppTheme::courant().texte; }));
-    vue_->setToolTip(s._modeGrille ? QStringLiteral("Vue normale") : QStringLiteral("Mode Grille"));
+    // A new icon lays the header out again: only when the mode changes.
+    if (vue_->property("grille") != QVariant(s._modeGrille)) {
+        vue_->setProperty("grille", s._modeGrille);
+        vue_->setIcon(
+            icones::icone(s._modeGrille ? icones::liste : icones::tableau, [] { return AppTheme::courant().texte; }));
+        vue_->setToolTip(s._modeGrille ? QStringLiteral("Vue normale") : QStringLiteral("Mode Grille"));
+    }
     corpsModes_->setCurrentIndex(s._modeGrille ? 1 : 0);
 
     entete_->rafraichir();

@@ -7,6 +7,8 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QImage>
+#include <QPaintEvent>
+#include <QRegion>
 
 #include <ostream>
 
@@ -130,6 +132,54 @@ TEST_F(EtatVente, LaGrilleRemplitSesColonnes) {
         // No room is left for one more column.
         EXPECT_GT(dernier.right(), g.viewport()->width() - 168 - 24) << largeur;
     }
+}
+
+// The regions the grid's tiles are painted in.
+class Peintures : public QObject {
+public:
+    QRegion region;
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Paint) region += static_cast<QPaintEvent*>(e)->region();
+        return false;
+    }
+};
+
+TEST_F(EtatVente, UneLigneRepeintLaTuileDeSonProduitEtLeLotToutesLesTuiles) {
+    QList<StockProduit> l;
+    for (int i = 1; i <= 30; ++i) l << produit({i, QStringLiteral("Bière %1").arg(i, 2, 10, QChar(u'0')), 500, 10, 24});
+    etat->_definirProduits(l);
+    GrilleProduits g(etat.get());
+    g.resize(700, 600);
+    g.show();
+    QApplication::processEvents();
+    auto tuile = [&](qint64 id) {
+        for (int i = 0; i < g.model()->rowCount(); ++i)
+            if (etat->produitsModel()->produitALaLigne(i).id == id) return g.visualRect(g.model()->index(i, 0));
+        return QRect();
+    };
+    const QRect marquee = tuile(3), autre = tuile(12);
+    ASSERT_TRUE(g.viewport()->rect().contains(marquee));
+    ASSERT_TRUE(g.viewport()->rect().contains(autre));
+    Peintures peintures;
+    g.viewport()->installEventFilter(&peintures);
+    auto peintApres = [&](auto geste) {
+        peintures.region = QRegion();
+        geste();
+        QApplication::processEvents();
+        return peintures.region;
+    };
+
+    const QRegion ajout = peintApres([&] { etat->_ajouterAuPanierDepuisGrille(p(3)); });
+    EXPECT_TRUE(ajout.intersects(marquee));
+    EXPECT_FALSE(ajout.intersects(autre));
+    // A second unit changes no tile's mark.
+    EXPECT_FALSE(peintApres([&] { etat->_ajouterAuPanierDepuisGrille(p(3)); }).intersects(marquee));
+    EXPECT_TRUE(peintApres([&] { etat->definirVenteEnLot(true); }).intersects(autre));
+    EXPECT_TRUE(peintApres([&] { etat->definirVenteEnLot(false); }).intersects(autre));
+    EXPECT_FALSE(peintApres([&] { etat->_retirerUnDuPanierDepuisGrille(p(3)); }).intersects(marquee));
+    EXPECT_TRUE(peintApres([&] { etat->_retirerUnDuPanierDepuisGrille(p(3)); }).intersects(marquee));
 }
 
 }  // namespace

@@ -20,8 +20,15 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <pty.h>
+#include <sys/socket.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -86,6 +93,100 @@ TEST_F(Routes, UnePortHorsLimitesEstRefuseSansConnexion) {
     const ResultatImpression r = TicketPrinterService::_envoyerWifi("x", TicketPrinterService::config());
     ASSERT_TRUE(r);
     EXPECT_EQ(*r, u"Connexion WiFi impossible (127.0.0.1:70000) : port invalide");
+}
+
+// A printer on a thread of its own: it takes one connection, reads it to its end, then closes its
+// side only once told to (or never, as some printers do).
+class ImprimanteRetenue {
+public:
+    ImprimanteRetenue() {
+        serveur_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(serveur_, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        ::listen(serveur_, 4);
+        socklen_t n = sizeof a;
+        ::getsockname(serveur_, reinterpret_cast<sockaddr*>(&a), &n);
+        port_ = ntohs(a.sin_port);
+        fil_ = std::thread([this] {
+            const int c = ::accept(serveur_, nullptr, nullptr);
+            if (c < 0) return;
+            QByteArray recu;
+            char b[4096];
+            for (ssize_t k; (k = ::read(c, b, sizeof b)) > 0;) recu.append(b, k);
+            std::unique_lock v(verrou_);
+            recu_ = recu;
+            finLue_ = true;
+            relache_.wait(v, [this] { return fermer_; });
+            ::close(c);
+        });
+    }
+    ~ImprimanteRetenue() {
+        fermer();
+        ::shutdown(serveur_, SHUT_RDWR);
+        ::close(serveur_);
+        fil_.join();
+    }
+    quint16 port() const { return port_; }
+    bool finLue() {
+        std::lock_guard v(verrou_);
+        return finLue_;
+    }
+    QByteArray recu() {
+        std::lock_guard v(verrou_);
+        return recu_;
+    }
+    void fermer() {
+        std::lock_guard v(verrou_);
+        fermer_ = true;
+        relache_.notify_all();
+    }
+
+private:
+    int serveur_ = -1;
+    quint16 port_ = 0;
+    std::mutex verrou_;
+    std::condition_variable relache_;
+    bool finLue_ = false, fermer_ = false;
+    QByteArray recu_;
+    std::thread fil_;
+};
+
+class RouteReseau : public Routes {
+protected:
+    void TearDown() override {
+        TicketPrinterService::_definirGraceFermetureWifi(500);
+        Routes::TearDown();
+    }
+};
+
+// Sent back to back, tickets would pile up in the printer's listen queue and one dropped connection
+// costs a second: a ticket is printed once the printer has read it to its end and closed.
+TEST_F(RouteReseau, UnTicketEstImprimeUneFoisLuEtFermeParLImprimante) {
+    TicketPrinterService::_definirGraceFermetureWifi(60000);
+    ImprimanteRetenue imprimante;
+    ecrireConfig({.wifiIp = QStringLiteral("127.0.0.1"), .wifiPort = imprimante.port()});
+    const QByteArray octets("\x1b@Vente 12\n\x1dV\x00", 14);
+    QFuture<ResultatImpression> r =
+        QtConcurrent::run([&] { return TicketPrinterService::_envoyerWifi(octets, TicketPrinterService::config()); });
+    ASSERT_TRUE(testsupport::attendre([&] { return imprimante.finLue(); }));
+    EXPECT_FALSE(r.isFinished());
+    imprimante.fermer();
+    ASSERT_TRUE(testsupport::attendre([&] { return r.isFinished(); }));
+    EXPECT_FALSE(r.result()) << r.result().value_or(QString()).toStdString();
+    EXPECT_EQ(imprimante.recu(), octets);
+}
+
+TEST_F(RouteReseau, UneImprimanteQuiGardeSaConnexionOuverteAQuandMemeSonTicket) {
+    TicketPrinterService::_definirGraceFermetureWifi(50);
+    ImprimanteRetenue imprimante;
+    ecrireConfig({.wifiIp = QStringLiteral("127.0.0.1"), .wifiPort = imprimante.port()});
+    const ResultatImpression r =
+        enFond([] { return TicketPrinterService::_envoyerWifi("\x1b@", TicketPrinterService::config()); });
+    EXPECT_FALSE(r) << r.value_or(QString()).toStdString();
+    ASSERT_TRUE(testsupport::attendre([&] { return imprimante.finLue(); }));
+    EXPECT_EQ(imprimante.recu(), QByteArray("\x1b@"));
 }
 
 // --- drawer -------------------------------------------------------------------------------------
