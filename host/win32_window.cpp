@@ -6,6 +6,8 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QIcon>
+#include <QImageReader>
+#include <QPixmap>
 #include <QTimer>
 
 namespace host {
@@ -69,8 +71,13 @@ bool Win32Window::CreateNativeWindow(const QString& title, QPoint origin, QSize 
     auto* w = new NativeWindow(this);
     window_ = w;
     w->setWindowTitle(title);
-    const QIcon icon(QCoreApplication::applicationDirPath() + QStringLiteral("/data/assets/images/TOLVANE.png"));
-    if (!icon.isNull()) w->setWindowIcon(icon);
+    // Read as the PNG it is, without guessing: guessing first asks every image-format plug-in of the
+    // system what the file holds, which loads them all before the first frame.
+    QImageReader lecteur(QCoreApplication::applicationDirPath() + QStringLiteral("/data/assets/images/TOLVANE.png"),
+                         "png");
+    lecteur.setAutoDetectImageFormat(false);
+    const QImage icone = lecteur.read();
+    if (!icone.isNull()) w->setWindowIcon(QIcon(QPixmap::fromImage(icone)));
     w->setGeometry(QRect(origin, size));
     ApplyTitleBarTheme(w);
     return OnWindowCreated();

@@ -1,5 +1,6 @@
 #include "main/demarrage.h"
 
+#include "core/utils/image_locale.h"
 #include "core/widgets/tache.h"
 #include "main/mesure_demarrage.h"
 #include "main/tolvane_app.h"
@@ -150,7 +151,8 @@ public:
         // Until the root exists, the window shows the logo rather than nothing.
         attente_ = new QLabel(engine_->view());
         attente_->setAlignment(Qt::AlignCenter);
-        const QPixmap logo(QString::fromUtf8(engine_->assetsPath()) + QStringLiteral("/images/TOLVANE.png"));
+        const QPixmap logo = QPixmap::fromImage(
+            imagelocale::lire(QString::fromUtf8(engine_->assetsPath()) + QStringLiteral("/images/TOLVANE.png")));
         if (!logo.isNull()) attente_->setPixmap(logo.scaledToWidth(200, Qt::SmoothTransformation));
         attente_->setGeometry(engine_->view()->rect());
         attente_->show();

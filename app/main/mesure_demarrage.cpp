@@ -13,6 +13,8 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <atomic>
+#include <chrono>
 #include <ctime>
 #include <unistd.h>
 
@@ -44,6 +46,11 @@ private:
 
 void rapporter(const char* nom, double ms) {
     journal::ecrire(QStringLiteral("[BENCH] %1 %2 ms").arg(QString::fromLatin1(nom)).arg(ms, 0, 'f', 1));
+}
+
+qint64 horlogeNs() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
 }
 
 void finir() {
@@ -95,6 +102,26 @@ void suivre(TolvaneApp* racine, const ServicesApplication& sv) {
                     QTimer::singleShot(100, r.data(), [essai] { (*essai)(); });
                     return;
                 }
+                // The time runs from the session's change (on the thread that signs in, before the root
+                // builds the main page on its own turn); the main page may show before the sign-in's
+                // result reaches this thread, so both are watched from the start.
+                auto debut = std::make_shared<std::atomic<qint64>>(-1);
+                QObject::connect(
+                    s, &SessionShell::changed, r.data(),
+                    [s, debut] {
+                        qint64 attendu = -1;
+                        if (s->userId()) debut->compare_exchange_strong(attendu, horlogeNs());
+                    },
+                    Qt::DirectConnection);
+                QObject::connect(r.data(), &TolvaneApp::ecranAffiche, r.data(), [r, debut](TolvaneApp::Ecran e) {
+                    if (e != TolvaneApp::Ecran::tableauDeBord || !r->ecranCourant()) return;
+                    if (r->ecranCourant()->property("mesure").toBool()) return;
+                    r->ecranCourant()->setProperty("mesure", true);
+                    new PremiereImage(r->ecranCourant(), [debut] {
+                        rapporter("connexion_vers_page_principale", double(horlogeNs() - debut->load()) / 1e6);
+                        finir();
+                    });
+                });
                 tache::lancer(
                     r.data(), [s, login, mdp] { return s->connecter(login, mdp); },
                     [r, s](tache::Issue<QVariantMap> res) {
@@ -108,18 +135,6 @@ void suivre(TolvaneApp* racine, const ServicesApplication& sv) {
                             journal::ecrire(QStringLiteral("[BENCH] ce compte doit d'abord changer son mot de passe"));
                             return finir();
                         }
-                        auto chrono = std::make_shared<QElapsedTimer>();
-                        chrono->start();
-                        QObject::connect(
-                            r.data(), &TolvaneApp::ecranAffiche, r.data(), [r, chrono](TolvaneApp::Ecran e) {
-                                if (e != TolvaneApp::Ecran::tableauDeBord || !r->ecranCourant()) return;
-                                if (r->ecranCourant()->property("mesure").toBool()) return;
-                                r->ecranCourant()->setProperty("mesure", true);
-                                new PremiereImage(r->ecranCourant(), [chrono] {
-                                    rapporter("connexion_vers_page_principale", double(chrono->nsecsElapsed()) / 1e6);
-                                    finir();
-                                });
-                            });
                     });
             };
             (*essai)();

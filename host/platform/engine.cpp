@@ -41,7 +41,8 @@ bool Engine::load() {
         return false;
     }
     library_.setFileName(project_.aotLibraryPath);
-    library_.setLoadHints(QLibrary::ResolveAllSymbolsHint);
+    // Symbols are bound at their first call (the loader's default): binding all of the application's at
+    // load would hold the first frame back.
     if (!library_.load()) {
         error_ = library_.errorString();
         return false;

@@ -14,21 +14,72 @@
 #include <QStandardPaths>
 
 #include <cups/cups.h>
+#include <dlfcn.h>
 
 #include <memory>
 #include <optional>
+#include <type_traits>
 #include <vector>
 
 namespace {
 
-QString texteCups() { return QString::fromUtf8(cupsLastErrorString()); }
+// The print system's library, opened at the first call that needs it rather than with the program:
+// it brings some twenty libraries (TLS, Kerberos, service discovery) that a post needs only to print.
+struct Cups {
+    decltype(&::cupsLastErrorString) lastErrorString = nullptr;
+    decltype(&::cupsLastError) lastError = nullptr;
+    decltype(&::cupsAddOption) addOption = nullptr;
+    decltype(&::cupsFreeOptions) freeOptions = nullptr;
+    decltype(&::cupsGetNamedDest) getNamedDest = nullptr;
+    decltype(&::cupsGetDests2) getDests2 = nullptr;
+    decltype(&::cupsFreeDests) freeDests = nullptr;
+    decltype(&::cupsCreateJob) createJob = nullptr;
+    decltype(&::cupsStartDocument) startDocument = nullptr;
+    decltype(&::cupsWriteRequestData) writeRequestData = nullptr;
+    decltype(&::cupsFinishDocument) finishDocument = nullptr;
+    decltype(&::cupsCancelJob2) cancelJob2 = nullptr;
+};
+
+// Null when the library is missing or lacks one of them.
+const Cups* cups() {
+    static const Cups* charge = []() -> const Cups* {
+        void* h = dlopen("libcups.so.2", RTLD_NOW | RTLD_LOCAL);
+        if (!h) return nullptr;
+        static Cups c;
+        bool complet = true;
+        auto lier = [&](auto& f, const char* nom) {
+            f = reinterpret_cast<std::remove_reference_t<decltype(f)>>(dlsym(h, nom));
+            complet = complet && f;
+        };
+        lier(c.lastErrorString, "cupsLastErrorString");
+        lier(c.lastError, "cupsLastError");
+        lier(c.addOption, "cupsAddOption");
+        lier(c.freeOptions, "cupsFreeOptions");
+        lier(c.getNamedDest, "cupsGetNamedDest");
+        lier(c.getDests2, "cupsGetDests2");
+        lier(c.freeDests, "cupsFreeDests");
+        lier(c.createJob, "cupsCreateJob");
+        lier(c.startDocument, "cupsStartDocument");
+        lier(c.writeRequestData, "cupsWriteRequestData");
+        lier(c.finishDocument, "cupsFinishDocument");
+        lier(c.cancelJob2, "cupsCancelJob2");
+        return complet ? &c : nullptr;
+    }();
+    return charge;
+}
+
+const QString kSansCups = QStringLiteral("Le service d'impression (CUPS) n'est pas installé sur ce poste.");
+
+QString texteCups() { return QString::fromUtf8(cups()->lastErrorString()); }
 
 // The options of one job, freed with it.
 class OptionsJob {
 public:
-    ~OptionsJob() { cupsFreeOptions(nombre_, options_); }
+    ~OptionsJob() {
+        if (options_) cups()->freeOptions(nombre_, options_);
+    }
     void ajouter(const char* nom, const QByteArray& valeur) {
-        nombre_ = cupsAddOption(nom, valeur.constData(), nombre_, &options_);
+        if (cups()) nombre_ = cups()->addOption(nom, valeur.constData(), nombre_, &options_);
     }
     int nombre() const { return nombre_; }
     cups_option_t* options() const { return options_; }
@@ -39,9 +90,9 @@ private:
 };
 
 bool imprimanteExiste(const QByteArray& nom) {
-    cups_dest_t* d = cupsGetNamedDest(CUPS_HTTP_DEFAULT, nom.constData(), nullptr);
+    cups_dest_t* d = cups()->getNamedDest(CUPS_HTTP_DEFAULT, nom.constData(), nullptr);
     if (!d) return false;
-    cupsFreeDests(1, d);
+    cups()->freeDests(1, d);
     return true;
 }
 
@@ -53,25 +104,27 @@ bool envoyer(const QString& imprimante, const QByteArray& octets, const QString&
         return false;
     };
     if (imprimante.isEmpty()) return echec(QStringLiteral("Aucune imprimante choisie."));
+    if (!cups()) return echec(kSansCups);
     const QByteArray nom = imprimante.toUtf8();
     const QByteArray titre = (nomTravail.isEmpty() ? QStringLiteral("TOLVANE") : nomTravail).toUtf8();
     if (!imprimanteExiste(nom)) return echec(QStringLiteral("Imprimante introuvable : « %1 ».").arg(imprimante));
     const int job =
-        cupsCreateJob(CUPS_HTTP_DEFAULT, nom.constData(), titre.constData(), options.nombre(), options.options());
+        cups()->createJob(CUPS_HTTP_DEFAULT, nom.constData(), titre.constData(), options.nombre(), options.options());
     if (job <= 0) return echec(QStringLiteral("Échec de l'impression sur « %1 » : %2").arg(imprimante, texteCups()));
-    if (cupsStartDocument(CUPS_HTTP_DEFAULT, nom.constData(), job, titre.constData(), format, 1) !=
+    if (cups()->startDocument(CUPS_HTTP_DEFAULT, nom.constData(), job, titre.constData(), format, 1) !=
         HTTP_STATUS_CONTINUE) {
         const QString texte = texteCups();
-        cupsCancelJob2(CUPS_HTTP_DEFAULT, nom.constData(), job, 0);
+        cups()->cancelJob2(CUPS_HTTP_DEFAULT, nom.constData(), job, 0);
         return echec(QStringLiteral("Échec de l'impression sur « %1 » : %2").arg(imprimante, texte));
     }
-    if (cupsWriteRequestData(CUPS_HTTP_DEFAULT, octets.constData(), size_t(octets.size())) != HTTP_STATUS_CONTINUE) {
+    if (cups()->writeRequestData(CUPS_HTTP_DEFAULT, octets.constData(), size_t(octets.size())) !=
+        HTTP_STATUS_CONTINUE) {
         const QString texte = texteCups();
-        cupsFinishDocument(CUPS_HTTP_DEFAULT, nom.constData());
-        cupsCancelJob2(CUPS_HTTP_DEFAULT, nom.constData(), job, 0);
+        cups()->finishDocument(CUPS_HTTP_DEFAULT, nom.constData());
+        cups()->cancelJob2(CUPS_HTTP_DEFAULT, nom.constData(), job, 0);
         return echec(QStringLiteral("Échec de l'envoi à « %1 » : %2").arg(imprimante, texte));
     }
-    if (cupsFinishDocument(CUPS_HTTP_DEFAULT, nom.constData()) > IPP_STATUS_OK_CONFLICTING)
+    if (cups()->finishDocument(CUPS_HTTP_DEFAULT, nom.constData()) > IPP_STATUS_OK_CONFLICTING)
         return echec(QStringLiteral("Échec de l'impression sur « %1 » : %2").arg(imprimante, texteCups()));
     return true;
 }
@@ -95,15 +148,19 @@ int compterPages(const QByteArray& pdf) {
 class PdfPrinting final : public tolvane::PdfPrintingPlugin {
 public:
     QList<tolvane::PrinterInfo> printers(QString* error) override {
+        if (!cups()) {
+            if (error) *error = kSansCups;
+            return {};
+        }
         cups_dest_t* dests = nullptr;
-        const int n = cupsGetDests2(CUPS_HTTP_DEFAULT, &dests);
+        const int n = cups()->getDests2(CUPS_HTTP_DEFAULT, &dests);
         QList<tolvane::PrinterInfo> r;
         for (int i = 0; i < n; ++i) {
             if (dests[i].instance) continue;  // instances are option sets of a printer, not printers
             r.push_back({QString::fromUtf8(dests[i].name), dests[i].is_default != 0});
         }
-        cupsFreeDests(n, dests);
-        if (r.isEmpty() && cupsLastError() > IPP_STATUS_OK_EVENTS_COMPLETE && error)
+        cups()->freeDests(n, dests);
+        if (r.isEmpty() && cups()->lastError() > IPP_STATUS_OK_EVENTS_COMPLETE && error)
             *error = QStringLiteral("Le service d'impression ne répond pas : %1").arg(texteCups());
         return r;
     }

@@ -231,9 +231,12 @@ QrScannerScreen::QrScannerScreen(QWidget* contexte, const QString& titre, const 
     connect(source_, &SourceImages::echec, this,
             [this](const QString& m) { indisponible(QStringLiteral("Caméra indisponible"), m); });
     if (!source_->disponible()) {
-        indisponible(QStringLiteral("Aucune caméra détectée"),
-                     QStringLiteral("Branchez une caméra à ce poste, puis rouvrez cette page. "
-                                    "Vous pouvez aussi saisir le code au clavier."));
+        if (const QString panne = source_->panne(); !panne.isEmpty())
+            indisponible(QStringLiteral("Caméra indisponible"), panne);
+        else
+            indisponible(QStringLiteral("Aucune caméra détectée"),
+                         QStringLiteral("Branchez une caméra à ce poste, puis rouvrez cette page. "
+                                        "Vous pouvez aussi saisir le code au clavier."));
         return;
     }
     source_->demarrer();

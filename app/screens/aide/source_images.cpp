@@ -1,48 +1,91 @@
 #include "screens/aide/source_images.h"
 
-#include <QCamera>
-#include <QCameraDevice>
-#include <QMediaCaptureSession>
-#include <QMediaDevices>
-#include <QVideoFrame>
-#include <QVideoSink>
+#include "camera/camera.h"
 
-struct SourceCamera::Impl {
-    QCameraDevice appareil = QMediaDevices::defaultVideoInput();
-    std::unique_ptr<QCamera> camera;
-    QMediaCaptureSession session;
-    QVideoSink puits;
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QLibrary>
+#include <QPointer>
+
+#include <dlfcn.h>
+
+#include <map>
+
+namespace {
+
+struct ChargementCamera {
+    CameraCreer creer = nullptr;
+    QString panne;
 };
 
-SourceCamera::SourceCamera(QObject* parent) : SourceImages(parent), d_(std::make_unique<Impl>()) {
-    connect(&d_->puits, &QVideoSink::videoFrameChanged, this, [this](const QVideoFrame& f) {
-        if (!f.isValid()) return;
-        const QImage i = f.toImage();
-        if (!i.isNull()) Q_EMIT image(i);
-    });
+// One load per path: the library stays mapped once a scanner has opened.
+ChargementCamera chargerCamera(const QString& chemin) {
+    static std::map<QString, ChargementCamera> charges;
+    if (auto it = charges.find(chemin); it != charges.end()) return it->second;
+    ChargementCamera c;
+    QLibrary bibliotheque(chemin);
+    if (!QFileInfo::exists(chemin)) {
+        c.panne = QStringLiteral(
+                      "Le module caméra de TOLVANE est absent de ce poste (%1). Réinstallez le "
+                      "programme, ou saisissez le code au clavier.")
+                      .arg(QDir::toNativeSeparators(chemin));
+    } else if (!bibliotheque.load()) {
+        c.panne = QStringLiteral(
+                      "Le module caméra de TOLVANE n'a pas pu être chargé (%1). Réinstallez le "
+                      "programme, ou saisissez le code au clavier.")
+                      .arg(bibliotheque.errorString());
+    } else if (!(c.creer = reinterpret_cast<CameraCreer>(bibliotheque.resolve(TOLVANE_CAMERA_CREER)))) {
+        c.panne = QStringLiteral(
+                      "Le module caméra de TOLVANE est incomplet (%1). Réinstallez le programme, ou "
+                      "saisissez le code au clavier.")
+                      .arg(QDir::toNativeSeparators(chemin));
+    }
+    charges[chemin] = c;
+    return c;
+}
+
+}  // namespace
+
+QStringList SourceCamera::emplacementsBibliotheque() {
+    QStringList chemins;
+    Dl_info info{};
+    if (dladdr(reinterpret_cast<void*>(&SourceCamera::emplacementsBibliotheque), &info) && info.dli_fname)
+        chemins << QFileInfo(QString::fromLocal8Bit(info.dli_fname)).absolutePath() + QStringLiteral("/camera.so");
+    const QString programme = QCoreApplication::applicationDirPath() + QStringLiteral("/data/camera.so");
+    if (!chemins.contains(programme)) chemins << programme;
+    return chemins;
+}
+
+SourceCamera::SourceCamera(QObject* parent, const QString& bibliotheque) : SourceImages(parent) {
+    const QStringList chemins = bibliotheque.isEmpty() ? emplacementsBibliotheque() : QStringList{bibliotheque};
+    ChargementCamera c;
+    for (const QString& chemin : chemins) {
+        c = chargerCamera(chemin);
+        if (c.creer) break;
+    }
+    if (c.creer) appareil_.reset(c.creer());
+    if (!appareil_) panne_ = c.panne.isEmpty() ? QStringLiteral("Le module caméra de TOLVANE ne répond pas.") : c.panne;
 }
 
 SourceCamera::~SourceCamera() { arreter(); }
 
-bool SourceCamera::disponible() const { return !d_->appareil.isNull(); }
+bool SourceCamera::disponible() const { return appareil_ && appareil_->disponible(); }
 
 void SourceCamera::demarrer() {
-    if (!disponible() || d_->camera) return;
-    d_->camera = std::make_unique<QCamera>(d_->appareil);
-    connect(d_->camera.get(), &QCamera::errorOccurred, this, [this](QCamera::Error e, const QString& texte) {
-        if (e == QCamera::NoError) return;
-        Q_EMIT echec(texte.isEmpty() ? QStringLiteral("La caméra ne répond pas.") : texte);
-    });
-    d_->session.setCamera(d_->camera.get());
-    d_->session.setVideoSink(&d_->puits);
-    d_->camera->start();
+    if (!disponible()) return;
+    QPointer<SourceCamera> moi(this);
+    appareil_->demarrer(
+        [moi](const QImage& i) {
+            if (moi) Q_EMIT moi->image(i);
+        },
+        [moi](const QString& m) {
+            if (moi) Q_EMIT moi->echec(m);
+        });
 }
 
 void SourceCamera::arreter() {
-    if (!d_->camera) return;
-    d_->camera->stop();
-    d_->session.setCamera(nullptr);
-    d_->camera.reset();
+    if (appareil_) appareil_->arreter();
 }
 
 bool SourceFichiers::envoyer(const QString& chemin) {

@@ -15,6 +15,8 @@ public:
     using QObject::QObject;
     // False when there is nothing to take pictures from (no camera on this post).
     virtual bool disponible() const = 0;
+    // Why it is not available when that is not simply the lack of a camera (French); empty otherwise.
+    virtual QString panne() const { return {}; }
     virtual void demarrer() = 0;
     virtual void arreter() = 0;
 
@@ -24,19 +26,29 @@ Q_SIGNALS:
     void echec(const QString& message);
 };
 
-// The post's default camera through QtMultimedia.
+namespace camera {
+class Appareil;
+}
+
+// The post's default camera, from the camera library (camera.so beside the application, or
+// `bibliotheque`), loaded at the first camera's construction and kept for the life of the process.
 class SourceCamera final : public SourceImages {
     Q_OBJECT
 public:
-    explicit SourceCamera(QObject* parent = nullptr);
+    explicit SourceCamera(QObject* parent = nullptr, const QString& bibliotheque = {});
     ~SourceCamera() override;
     bool disponible() const override;
+    QString panne() const override { return panne_; }
     void demarrer() override;
     void arreter() override;
 
+    // Where the camera library is looked for when none is given: beside the code that holds this
+    // class (data/app.so), then in data/ beside the program.
+    static QStringList emplacementsBibliotheque();
+
 private:
-    struct Impl;
-    std::unique_ptr<Impl> d_;
+    std::unique_ptr<camera::Appareil> appareil_;
+    QString panne_;
 };
 
 // Pictures read from files, handed over on demand: `envoyer` emits one (while started).

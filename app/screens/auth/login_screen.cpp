@@ -3,6 +3,7 @@
 #include "services/accueil_connexion_service.h"
 
 #include "core/theme/app_theme.h"
+#include "core/utils/image_locale.h"
 #include "core/widgets/apparence.h"
 #include "core/widgets/icones.h"
 #include "core/widgets/indicateur.h"
@@ -341,7 +342,7 @@ void LoginScreen::majLogo() {
     nomCave_->setVisible(!nomBoutique_.isEmpty());
     barreNom_->setVisible(!nomBoutique_.isEmpty());
     const int generation = ++generationLogo_;
-    const QImage interne(cheminLogoInterne());
+    const QImage interne = imagelocale::lire(cheminLogoInterne());
     if (!logoData_.isEmpty()) {
         QImage img;
         const QByteArray octets = QByteArray::fromBase64(logoData_.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);

@@ -183,8 +183,9 @@ TEST(ThemesAide, ScannerDessine) {
     testsupport::attendreRepos();
     testsupport::capturer(fenetre, QStringLiteral("scanner_continu"));
     page->fermer();
-    auto* sans = QrScannerScreen::ouvrirSimple(&fenetre, QStringLiteral("Scanner un code-barre"),
-                                               QStringLiteral("Visez"), {}, new SourceCamera);
+    auto* sans =
+        QrScannerScreen::ouvrirSimple(&fenetre, QStringLiteral("Scanner un code-barre"), QStringLiteral("Visez"), {},
+                                      new SourceCamera(nullptr, QStringLiteral(TOLVANE_CAMERA_SO)));
     testsupport::attendreRepos();
     testsupport::capturer(fenetre, QStringLiteral("scanner_sans_camera"));
     sans->fermer();

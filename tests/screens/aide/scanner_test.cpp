@@ -9,8 +9,10 @@
 #include "support/attente_ecrans.h"
 #include "support/environnement_test.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
@@ -209,5 +211,60 @@ TEST_F(Scanner, UneCameraQuiEchoueLeDit) {
     EXPECT_EQ(page->messageIndisponible(), QStringLiteral("Caméra indisponible\nPériphérique occupé"));
     page->fermer();
 }
+
+// The camera is a library of its own, loaded when the page opens: installed, it gives a camera (or
+// the plain lack of one on this machine); missing or broken, the page says so in French and the code
+// can still be typed.
+struct CasBibliothequeCamera {
+    const char* nom;
+    enum class Fichier { installee, absente, pasUneBibliotheque } fichier;
+    const char* panne;  // start of the page's explanation; null: the library loads
+};
+
+class BibliothequeCamera : public Scanner, public ::testing::WithParamInterface<CasBibliothequeCamera> {};
+
+TEST_P(BibliothequeCamera, ChargeeALOuvertureOuExpliquee) {
+    const CasBibliothequeCamera& c = GetParam();
+    QString chemin = QStringLiteral(TOLVANE_CAMERA_SO);
+    if (c.fichier == CasBibliothequeCamera::Fichier::absente) {
+        chemin = testsupport::dossierTemporaire() + QStringLiteral("/absente/camera.so");
+    } else if (c.fichier == CasBibliothequeCamera::Fichier::pasUneBibliotheque) {
+        chemin = testsupport::dossierTemporaire() + QStringLiteral("/texte/camera.so");
+        QDir().mkpath(QFileInfo(chemin).absolutePath());
+        QFile f(chemin);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("pas une bibliothèque\n");
+    }
+    auto* source = new SourceCamera(nullptr, chemin);
+    QList<std::optional<QString>> rendus;
+    QPointer<QrScannerScreen> page = QrScannerScreen::ouvrirSimple(
+        &fenetre, QStringLiteral("Scanner un code-barre"), QStringLiteral("I"),
+        [&](std::optional<QString> r) { rendus << r; }, source);
+    if (!c.panne) {
+        EXPECT_EQ(source->panne(), QString());
+        if (!source->disponible()) {
+            EXPECT_TRUE(page->messageIndisponible().startsWith(QStringLiteral("Aucune caméra détectée")));
+        }
+    } else {
+        EXPECT_FALSE(source->disponible());
+        EXPECT_TRUE(page->cameraAbsente());
+        EXPECT_TRUE(page->messageIndisponible().startsWith(QStringLiteral("Caméra indisponible\n") +
+                                                           QString::fromUtf8(c.panne)))
+            << page->messageIndisponible().toStdString();
+        EXPECT_TRUE(page->messageIndisponible().contains(QStringLiteral("saisissez le code au clavier")));
+    }
+    page->findChild<QToolButton*>(QStringLiteral("retour"))->click();
+    ASSERT_TRUE(detruite(page));
+    EXPECT_EQ(rendus, (QList<std::optional<QString>>{std::nullopt}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cas, BibliothequeCamera,
+    ::testing::Values(CasBibliothequeCamera{"installee", CasBibliothequeCamera::Fichier::installee, nullptr},
+                      CasBibliothequeCamera{"absente", CasBibliothequeCamera::Fichier::absente,
+                                            "Le module caméra de TOLVANE est absent de ce poste"},
+                      CasBibliothequeCamera{"pasUneBibliotheque", CasBibliothequeCamera::Fichier::pasUneBibliotheque,
+                                            "Le module caméra de TOLVANE n'a pas pu être chargé"}),
+    [](const ::testing::TestParamInfo<CasBibliothequeCamera>& i) { return std::string(i.param.nom); });
 
 }  // namespace

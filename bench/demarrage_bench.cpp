@@ -1,0 +1,216 @@
+// The program's start as a post starts it: build/out/tolvane (or $TOLVANE_BENCH_PROGRAMME) run in its
+// bench mode (TOLVANE_BENCH=quitter) against the test server, each run a new process.
+//   DemarrageVersConnexion  process start to the sign-in screen's first frame
+//   ConnexionVersAccueil    successful sign-in to the main page drawn (account "banc_demarrage")
+//   BibliothequesAuDemarrage  shared objects mapped before the sign-in frame (LD_DEBUG=files), and how
+//                           many of them are sound and video libraries or image-format plug-ins
+// Needs an X server (DISPLAY; offscreen otherwise) and a Secret Service for the post's database password:
+//   unshare -n bash -c 'ip link set lo up && export TOLVANE_RACINE=$(mktemp -d) &&
+//     scripts/db start && eval "$(scripts/db env)" && xvfb-run -a dbus-run-session -- sh -c
+//     "eval \$(printf x | gnome-keyring-daemon --daemonize --unlock --components=secrets);
+//      export GNOME_KEYRING_CONTROL; build/bench/demarrage_bench"; scripts/db stop'
+// Times are the program's own figures ("[BENCH] <name> <ms> ms" on its log), the median over the runs;
+// TOLVANE_BENCH_JOURNAL=1 prints each run's log.
+
+#include "support/banc_db.h"
+
+#include "platform/bcrypt.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <optional>
+
+namespace {
+
+const QString kLogin = QStringLiteral("banc_demarrage");
+const QString kMotDePasse = QStringLiteral("banc-demarrage-1");
+
+struct Poste {
+    QTemporaryDir dossier;
+    QString ini;            // the preferences once the database password is imported, restored before each run
+    QByteArray instantane;  // their content then
+    QString erreur;
+};
+
+QString programme() {
+    const QString p = qEnvironmentVariable("TOLVANE_BENCH_PROGRAMME");
+    return p.isEmpty() ? QCoreApplication::applicationDirPath() + QStringLiteral("/../out/tolvane") : p;
+}
+
+QString lireFichier(const QString& chemin) {
+    QFile f(chemin);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+bool ecrireFichier(const QString& chemin, const QByteArray& contenu) {
+    QDir().mkpath(QFileInfo(chemin).absolutePath());
+    QFile f(chemin);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(contenu) == contenu.size();
+}
+
+QByteArray echapperJson(const QString& s) {
+    QString e = s;
+    e.replace(QLatin1Char('\\'), QStringLiteral("\\\\")).replace(QLatin1Char('"'), QStringLiteral("\\\""));
+    e.replace(QLatin1Char('\n'), QStringLiteral("\\n"));
+    return e.toUtf8();
+}
+
+// One run of the program; its log (standard error), or nothing when it did not end in time.
+std::optional<QString> lancer(const Poste& poste, bool connexion, bool traceBibliotheques = false) {
+    ecrireFichier(poste.ini, poste.instantane);
+    QProcess p;
+    QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+    e.insert(QStringLiteral("TOLVANE_RACINE"), poste.dossier.filePath(QStringLiteral("racine")));
+    e.insert(QStringLiteral("XDG_CONFIG_HOME"), poste.dossier.filePath(QStringLiteral("config")));
+    e.insert(QStringLiteral("TOLVANE_BENCH"), QStringLiteral("quitter"));
+    if (connexion) {
+        e.insert(QStringLiteral("TOLVANE_BENCH_LOGIN"), kLogin);
+        e.insert(QStringLiteral("TOLVANE_BENCH_MDP"), kMotDePasse);
+    }
+    if (traceBibliotheques) e.insert(QStringLiteral("LD_DEBUG"), QStringLiteral("files"));
+    if (!e.contains(QStringLiteral("DISPLAY")))
+        e.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    p.setProcessEnvironment(e);
+    p.setProcessChannelMode(QProcess::SeparateChannels);
+    p.start(programme(), {});
+    if (!p.waitForFinished(60000)) {
+        p.kill();
+        p.waitForFinished();
+        return std::nullopt;
+    }
+    const QString journal = QString::fromLocal8Bit(p.readAllStandardError());
+    // TOLVANE_BENCH_JOURNAL=1: the program's own lines of each run, to see where its time goes.
+    if (!qEnvironmentVariableIsEmpty("TOLVANE_BENCH_JOURNAL") && !traceBibliotheques)
+        std::fprintf(stderr, "%s\n", qPrintable(journal));
+    return journal;
+}
+
+std::optional<double> figure(const QString& journal, const QString& nom) {
+    static const QRegularExpression ligne(QStringLiteral("\\[BENCH\\] (\\w+) ([0-9.]+) ms"));
+    for (auto it = ligne.globalMatch(journal); it.hasNext();) {
+        const auto m = it.next();
+        if (m.captured(1) == nom) return m.captured(2).toDouble();
+    }
+    return std::nullopt;
+}
+
+// The post of every run: its root folder with the shop's installation settings and the database
+// passwords to import, a first run that imports them, and the account the sign-in runs use.
+Poste& poste() {
+    static Poste* p = [] {
+        auto* n = new Poste;
+        const QString racine = n->dossier.filePath(QStringLiteral("racine"));
+        const QString pem = lireFichier(bench::env("TOLVANE_TEST_DB_CA"));
+        if (!bench::serveurDeTest() || pem.isEmpty()) {
+            n->erreur = QStringLiteral("serveur de test absent (eval \"$(scripts/db env)\")");
+            return n;
+        }
+        QByteArray installation = "{\n";
+        installation += "  \"mot_de_passe_initial\": \"admin\",\n  \"login_initial\": \"admin\",\n";
+        installation +=
+            "  \"mot_de_passe_pairing\": \"" + echapperJson(bench::env("TOLVANE_TEST_DB_PAIRING_PWD")) + "\",\n";
+        installation += "  \"ca_pem\": \"" + echapperJson(pem) + "\"\n}\n";
+        ecrireFichier(racine + QStringLiteral("/config/installation.json"), installation);
+        ecrireFichier(racine + QStringLiteral("/config/db_creds.json"),
+                      "{\"root_pwd\": \"" + echapperJson(bench::env("TOLVANE_TEST_DB_ROOT_PWD")) +
+                          "\", \"user_pwd\": \"" + echapperJson(bench::env("TOLVANE_TEST_DB_USER_PWD")) + "\"}\n");
+        auto root = bench::connexionRoot();
+        root->executer(QStringLiteral("DELETE FROM utilisateurs WHERE login = :l"), {{"l", kLogin}});
+        root->executer(QStringLiteral("INSERT INTO utilisateurs (nom, prenom, login, mot_de_passe, role, actif) "
+                                      "VALUES ('Banc', 'Démarrage', :l, :h, 'admin', 1)"),
+                       {{"l", kLogin}, {"h", bcrypt::hacher(kMotDePasse).value_or(QString())}});
+        n->ini = n->dossier.filePath(QStringLiteral("config/TOLVANE/tolvane.ini"));
+        const auto journal = lancer(*n, false);
+        if (!journal || !figure(*journal, QStringLiteral("demarrage_vers_ecran_connexion")))
+            n->erreur = QStringLiteral("premier démarrage sans écran de connexion");
+        QFile ini(n->ini);
+        if (ini.open(QIODevice::ReadOnly)) n->instantane = ini.readAll();
+        return n;
+    }();
+    return *p;
+}
+
+void mesurer(benchmark::State& etat, bool connexion, const QString& nom) {
+    Poste& p = poste();
+    if (!p.erreur.isEmpty()) {
+        etat.SkipWithError(p.erreur.toStdString().c_str());
+        return;
+    }
+    std::vector<double> ms;
+    for (auto _ : etat) {
+        const auto journal = lancer(p, connexion);
+        const auto f = journal ? figure(*journal, nom) : std::nullopt;
+        if (!f) {
+            etat.SkipWithError(
+                (QStringLiteral("pas de figure ") + nom + QStringLiteral(" (connexion refusée, trousseau absent ?)"))
+                    .toStdString()
+                    .c_str());
+            return;
+        }
+        ms.push_back(*f);
+        etat.SetIterationTime(*f / 1000.0);
+    }
+    etat.counters["mediane_ms"] = bench::mediane(ms);
+}
+
+void DemarrageVersConnexion(benchmark::State& etat) {
+    mesurer(etat, false, QStringLiteral("demarrage_vers_ecran_connexion"));
+}
+BENCHMARK(DemarrageVersConnexion)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+void ConnexionVersAccueil(benchmark::State& etat) {
+    mesurer(etat, true, QStringLiteral("connexion_vers_page_principale"));
+}
+BENCHMARK(ConnexionVersAccueil)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+void BibliothequesAuDemarrage(benchmark::State& etat) {
+    Poste& p = poste();
+    if (!p.erreur.isEmpty()) {
+        etat.SkipWithError(p.erreur.toStdString().c_str());
+        return;
+    }
+    static const QRegularExpression son(
+        QStringLiteral("Multimedia|libpulse|libFLAC|libvorbis|libopus|libmpg123|libmp3lame"));
+    static const QRegularExpression format(QStringLiteral("/plugins/imageformats/"));
+    int bibliotheques = 0;
+    int audio = 0;
+    int formats = 0;
+    for (auto _ : etat) {
+        const auto journal = lancer(p, false, true);
+        const qsizetype fin = journal ? journal->indexOf(QStringLiteral("[BENCH] demarrage_vers_ecran_connexion")) : -1;
+        if (fin < 0) {
+            etat.SkipWithError("pas d'écran de connexion");
+            return;
+        }
+        bibliotheques = audio = formats = 0;
+        for (const QString& l : journal->left(fin).split(QLatin1Char('\n'))) {
+            const qsizetype i = l.indexOf(QStringLiteral("generating link map"));
+            if (i < 0) continue;
+            ++bibliotheques;
+            if (son.match(l).hasMatch()) ++audio;
+            if (format.match(l).hasMatch()) ++formats;
+        }
+    }
+    etat.counters["bibliotheques"] = bibliotheques;
+    etat.counters["son_et_video"] = audio;
+    etat.counters["formats_image"] = formats;
+}
+BENCHMARK(BibliothequesAuDemarrage)->Iterations(1);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
