@@ -5,6 +5,7 @@
 #include "main/mesure_demarrage.h"
 #include "main/tolvane_app.h"
 #include "main/traductions_qt.h"
+#include "platform/executeur.h"
 #include "platform/journal.h"
 #include "platform/plugins.h"
 #include "platform/preferences.h"
@@ -31,7 +32,6 @@
 #include <QLocale>
 #include <QPixmap>
 #include <QPointer>
-#include <QThreadPool>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -183,6 +183,13 @@ public:
         sv.impressionAuto = impression;
         sv.demarrerImpressionAuto = [impression] { impression->init(); };
         sv.arreterImpressionAuto = [impression] { impression->arreter(); };
+        // On quit the automatic printer stops and its pass ends before the session and the database it
+        // reads go with the application; then every background work still counted is waited for.
+        QObject::connect(qApp, &QCoreApplication::aboutToQuit, impression, [impression] {
+            impression->dispose();
+            if (!executeur::attendreFin())
+                journal::erreur("Demarrage.fermeture", QStringLiteral("des travaux tournent encore"));
+        });
         motsDePasse_ = std::make_unique<MotsDePasseStockes>(*credentials_);
         sauvegarde_ = new SauvegardeService(*motsDePasse_, *sv.horloge, ConfigSauvegarde::installation(), qApp);
         sv.sauvegarde = sauvegarde_;
@@ -198,7 +205,8 @@ public:
         sv.googleDrive = drive_;
         GoogleDriveBackupService* drive = drive_;
         sv.apresArretCaisse = [drive] {
-            QThreadPool::globalInstance()->start([drive] { drive->notifierArretCaisse(); });
+            executeur::lancer("GoogleDriveBackupService.notifierArretCaisse",
+                              [drive] { drive->notifierArretCaisse(); });
         };
     }
 

@@ -124,11 +124,11 @@ void suivre(TolvaneApp* racine, const ServicesApplication& sv) {
                 });
                 tache::lancer(
                     r.data(), [s, login, mdp] { return s->connecter(login, mdp); },
-                    [r, s](tache::Issue<QVariantMap> res) {
+                    [r, s](tache::Issue<ResultatSession> res) {
                         if (!r) return;
-                        if (!res.ok() || !res->value(QStringLiteral("success")).toBool()) {
+                        if (!res.ok() || !res->ok) {
                             journal::ecrire(QStringLiteral("[BENCH] connexion refusée : ") +
-                                            (res.ok() ? res->value(QStringLiteral("message")).toString() : res.erreur));
+                                            (res.ok() ? res->message : res.erreur));
                             return finir();
                         }
                         if (s->doitChangerMotDePasse()) {

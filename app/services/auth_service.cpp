@@ -3,6 +3,7 @@
 #include "models/lecture_ligne.h"
 #include "models/parametres.h"
 #include "platform/bcrypt.h"
+#include "platform/executeur.h"
 #include "platform/installation.h"
 #include "platform/journal.h"
 #include "platform/preferences.h"
@@ -12,6 +13,7 @@
 #include <QMessageAuthenticationCode>
 #include <QMutexLocker>
 #include <QSet>
+#include <QScopeGuard>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
@@ -293,7 +295,7 @@ ResultatAuth AuthService::connecter(const QString& login, const QString& motDePa
                 db_.query(QStringLiteral("UPDATE utilisateurs SET derniere_connexion = NOW() WHERE id = :id"),
                           {{"id", id}});
             } catch (const std::exception& e) {
-                journal::ecrire(QStringLiteral("[AUTH] Dernière connexion non écrite : ") + texteErreur(e));
+                journal::erreur("AuthService.connecter.derniereConnexion", e);
             }
             Session s;
             s.userId = id;
@@ -315,7 +317,7 @@ ResultatAuth AuthService::connecter(const QString& login, const QString& motDePa
 
         return {false, _compterEchec(id)};
     } catch (const std::exception& e) {
-        journal::ecrire(QStringLiteral("[AUTH] Erreur connexion : ") + texteErreur(e));
+        journal::erreur("AuthService.connecter", e);
         return {false, QStringLiteral("Base de données inaccessible")};
     }
 }
@@ -376,7 +378,7 @@ AuthService::Verification AuthService::verifierSession() {
                                      "WHERE u.id = :id LIMIT 1"),
                       {{"id", *s.userId}});
     } catch (const std::exception& e) {
-        journal::ecrire(QStringLiteral("[AUTH] Vérification de la session impossible : ") + texteErreur(e));
+        journal::erreur("AuthService.verifierSession", e);
         return Verification::injoignable;
     }
 
@@ -417,7 +419,11 @@ void AuthService::surChangementConnexion() {
     const bool revenu = connecte && !etaitConnecte_;
     etaitConnecte_ = connecte;
     if (!revenu || !estAuthentifie() || verification_.isRunning()) return;
-    verification_ = QtConcurrent::run([this] { verifierSession(); });
+    executeur::compter(+1);
+    verification_ = QtConcurrent::run(&executeur::pool(), [this] {
+        const auto fin = qScopeGuard([] { executeur::compter(-1); });
+        verifierSession();
+    });
 }
 
 void AuthService::attendreVerification() { verification_.waitForFinished(); }
@@ -543,6 +549,7 @@ ResultatAuth AuthService::changerMotDePasse(const QString& actuel, const QString
         }
         return {true, QStringLiteral("Mot de passe modifié")};
     } catch (const std::exception& e) {
+        journal::erreur("AuthService.changerMotDePasse", e);
         return {false, QStringLiteral("Erreur : ") + texteErreur(e)};
     }
 }
@@ -574,6 +581,7 @@ ResultatAuth AuthService::forcerChangementMdp(const QString& nouveau) {
         notifier();
         return {true, {}};
     } catch (const std::exception& e) {
+        journal::erreur("AuthService.forcerChangementMdp", e);
         return {false, QStringLiteral("Erreur : ") + texteErreur(e)};
     }
 }

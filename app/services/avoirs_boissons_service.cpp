@@ -360,7 +360,8 @@ std::optional<QDate> AvoirsBoissonsService::_calculerDateExpiration() {
         if (unite == u"mois") return ajouterMois(aujourdhui, n);
         // Calendar days: a day of 23 or 25 hours at a clock change still counts as one.
         return aujourdhui.addDays(n);
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        journal::erreur("AvoirsBoissonsService._calculerDateExpiration", e);
         return std::nullopt;
     }
 }

@@ -188,7 +188,8 @@ std::optional<QDate> AvoirsService::_calculerDateExpiration() {
         // QDate::addMonths lowers the day to the end of a shorter month (31 January + 1 → end of February).
         if (unite == u"mois") return maintenant.date().addMonths(n);
         return maintenant.addSecs(qint64(n) * 24 * 3600).date();
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        journal::erreur("AvoirsService._calculerDateExpiration", e);
         return std::nullopt;
     }
 }

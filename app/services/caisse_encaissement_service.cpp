@@ -208,7 +208,8 @@ std::optional<qint64> CaisseEncaissementService::encaisserGroupe(const Encaissem
                                               {QStringLiteral("mode"), p.mode}});
             return encId;
         });
-    } catch (const GroupeDejaTraite&) {
+    } catch (const GroupeDejaTraite& e) {
+        journal::erreur("CaisseEncaissementService.encaisserGroupe", e);
         return std::nullopt;
     } catch (const EncaissementException& e) {
         journal::erreur("CaisseEncaissementService.encaisserGroupe", e);

@@ -290,6 +290,7 @@ ResultatCaisse CaisseService::bloquerCaisse(qint64 caisseId, const SessionUtilis
     try {
         userId = droits::exiger(session, Droit::arretCaisse, QStringLiteral("de faire l'arrêt de caisse"));
     } catch (const DroitRefuseException& e) {
+        journal::erreur("CaisseService.bloquerCaisse", e);
         r.message = e.message();
         return r;
     }
@@ -451,9 +452,11 @@ ResultatCaisse CaisseService::fermerCaisseArret(const QString& agentNom, qint64 
         r.success = true;
         notifierArretCaisse(r.arretId);
     } catch (const DroitRefuseException& e) {
+        journal::erreur("CaisseService.fermerCaisseArret", e);
         r.arretId = 0;
         r.message = e.message();
     } catch (const RefusArret& e) {
+        journal::erreur("CaisseService.fermerCaisseArret", e);
         r.arretId = 0;
         r.message = e.message();
     } catch (const std::exception& e) {
@@ -510,9 +513,11 @@ ResultatCaisse CaisseService::annulerArret(qint64 id, const SessionUtilisateur& 
         });
         r.success = true;
     } catch (const DroitRefuseException& e) {
+        journal::erreur("CaisseService.annulerArret", e);
         r.arretId = 0;
         r.message = e.message();
     } catch (const RefusArret& e) {
+        journal::erreur("CaisseService.annulerArret", e);
         r.message = e.message();
     } catch (const std::exception& e) {
         journal::erreur("CaisseService.annulerArret", e);

@@ -19,7 +19,8 @@ QList<Client> ClientsService::getClients(bool avecInactifs) {
             db_.query(QStringLiteral("SELECT %1 FROM clients %2 ORDER BY nom, prenom")
                           .arg(kColonnesClient, avecInactifs ? QString() : QStringLiteral("WHERE actif = 1")));
         for (const DbLigne& l : r.lignes) clients.append(Client::fromJson(l));
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        journal::erreur("ClientsService.getClients", e);
         return {};
     }
     return clients;
@@ -130,7 +131,8 @@ QList<VersementClient> ClientsService::getVersementsClient(qint64 clientId) {
                            "WHERE client_id = :cid ORDER BY created_at DESC, id DESC"),
             {{QStringLiteral("cid"), clientId}});
         for (const DbLigne& l : r.lignes) versements.append(VersementClient::fromJson(l));
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        journal::erreur("ClientsService.getVersementsClient", e);
         return {};
     }
     return versements;
@@ -144,7 +146,8 @@ QList<FolioResume> ClientsService::getFoliosClient(qint64 clientId) {
                            "WHERE client_id = :cid AND statut = 'ferme' ORDER BY created_at DESC, id DESC LIMIT 30"),
             {{QStringLiteral("cid"), clientId}});
         for (const DbLigne& l : r.lignes) folios.append(FolioResume::fromJson(l));
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        journal::erreur("ClientsService.getFoliosClient", e);
         return {};
     }
     return folios;

@@ -2,6 +2,7 @@
 
 #include "models/lecture_ligne.h"
 #include "models/mouvements_stock.h"
+#include "platform/journal.h"
 #include "services/database_service.h"
 #include "services/droits_session.h"
 #include "services/ecriture_mouvement.h"
@@ -116,7 +117,8 @@ Montant CorrectionStockService::ecartFinancierEnAttente(qint64 caisseId) {
                 "SELECT COALESCE(SUM(ecart_financier), 0) AS total FROM corrections_stock WHERE caisse_id = :c"),
             {{"c", caisseId}});
         return r.vide() ? Montant() : lecture::montant(r.lignes.first(), {"total"});
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        journal::erreur("CorrectionStockService.ecartFinancierEnAttente", e);
         return {};
     }
 }
@@ -128,7 +130,8 @@ QList<CorrectionStock> CorrectionStockService::getProvisoiresPourCaisse(qint64 c
             QStringLiteral("SELECT * FROM corrections_stock WHERE caisse_id = :c ORDER BY created_at ASC, id ASC"),
             {{"c", caisseId}});
         for (const DbLigne& l : r.lignes) liste << CorrectionStock::fromJson(l);
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        journal::erreur("CorrectionStockService.getProvisoiresPourCaisse", e);
         liste.clear();
     }
     return liste;
@@ -151,7 +154,8 @@ QList<CorrectionStock> CorrectionStockService::getHistoriqueComplet(std::optiona
                           .arg(kMaxHistorique),
                       {{"caisse", caisseId}, {"debut", _fmtDate(premierJour)}, {"fin", _fmtDate(dernierJour)}});
         for (const DbLigne& l : r.lignes) liste << CorrectionStock::fromJson(l);
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        journal::erreur("CorrectionStockService.getHistoriqueComplet", e);
         liste.clear();
     }
     return liste;
@@ -164,7 +168,8 @@ QList<StockProduit> CorrectionStockService::getProduits() {
             "SELECT id, nom, code_barre, reference, categorie, unite, qte_par_casier, prix_achat, pv_standard, "
             "stock_actuel, stock_magasin, stock_reserve, stock_minimum FROM tarifs WHERE actif = 1 ORDER BY nom"));
         for (const DbLigne& l : r.lignes) liste << StockProduit::fromJson(l);
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        journal::erreur("CorrectionStockService.getProduits", e);
         liste.clear();
     }
     return liste;
@@ -179,7 +184,8 @@ QList<CorrectionStockLigne> CorrectionStockService::getLignes(qint64 correctionI
             QStringLiteral("SELECT * FROM %1 WHERE correction_id = :id ORDER BY nom_produit_cache, id").arg(table),
             {{"id", correctionId}});
         for (const DbLigne& l : r.lignes) liste << CorrectionStockLigne::fromJson(l);
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        journal::erreur("CorrectionStockService.getLignes", e);
         liste.clear();
     }
     return liste;
@@ -191,7 +197,8 @@ std::optional<QDateTime> CorrectionStockService::derniereDateArret() {
             db_.query(QStringLiteral(
                 "SELECT created_at FROM bilan_produits_correction ORDER BY created_at DESC, id DESC LIMIT 1")),
             "created_at");
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        journal::erreur("CorrectionStockService.derniereDateArret", e);
         return std::nullopt;
     }
 }
@@ -202,7 +209,8 @@ std::optional<QDateTime> CorrectionStockService::derniereDateArretAvantModificat
             "SELECT DISTINCT created_at FROM bilan_produits_correction ORDER BY created_at DESC LIMIT 2"));
         if (r.lignes.size() < 2) return std::nullopt;
         return lecture::dateHeure(r.lignes.at(1), {"created_at"});
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        journal::erreur("CorrectionStockService.derniereDateArretAvantModification", e);
         return std::nullopt;
     }
 }
@@ -211,7 +219,8 @@ bool CorrectionStockService::estPremiereVerification() {
     try {
         const DbResultat r = db_.query(QStringLiteral("SELECT COUNT(*) AS n FROM bilan_produits_correction"));
         return !r.vide() && lecture::entier(r.lignes.first(), {"n"}, -1) == 0;
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        journal::erreur("CorrectionStockService.estPremiereVerification", e);
         return false;
     }
 }
@@ -227,10 +236,13 @@ ResultatCorrection CorrectionStockService::enregistrerCorrection(const SaisieCor
         });
         return {true, {}};
     } catch (const RefusCorrection& e) {
+        journal::erreur("CorrectionStockService.enregistrerCorrection", e);
         return {false, e.message()};
     } catch (const DroitRefuseException& e) {
+        journal::erreur("CorrectionStockService.enregistrerCorrection", e);
         return {false, e.message()};
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        journal::erreur("CorrectionStockService.enregistrerCorrection", e);
         return {false, QStringLiteral("Erreur lors de l'enregistrement.")};
     }
 }
@@ -243,10 +255,13 @@ ResultatCorrection CorrectionStockService::annulerCorrection(qint64 correctionId
         });
         return {true, {}};
     } catch (const RefusCorrection& e) {
+        journal::erreur("CorrectionStockService.annulerCorrection", e);
         return {false, e.message()};
     } catch (const DroitRefuseException& e) {
+        journal::erreur("CorrectionStockService.annulerCorrection", e);
         return {false, e.message()};
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        journal::erreur("CorrectionStockService.annulerCorrection", e);
         return {false, QStringLiteral("Erreur lors de l'annulation.")};
     }
 }
@@ -264,10 +279,13 @@ ResultatCorrection CorrectionStockService::modifierCorrection(qint64 ancienId, c
         });
         return {true, {}};
     } catch (const RefusCorrection& e) {
+        journal::erreur("CorrectionStockService.modifierCorrection", e);
         return {false, e.message()};
     } catch (const DroitRefuseException& e) {
+        journal::erreur("CorrectionStockService.modifierCorrection", e);
         return {false, e.message()};
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        journal::erreur("CorrectionStockService.modifierCorrection", e);
         return {false, QStringLiteral("Erreur lors de l'enregistrement.")};
     }
 }

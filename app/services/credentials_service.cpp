@@ -93,7 +93,8 @@ bool CredentialsService::setEmpreinteServeur(const QString& empreinte) {
     try {
         _ecrire(kCleEmpreinte, empreinte);
         return true;
-    } catch (const ErreurMetier&) {
+    } catch (const ErreurMetier& e) {
+        journal::erreur("CredentialsService.setEmpreinteServeur", e);
         return false;
     }
 }
@@ -139,6 +140,6 @@ void CredentialsService::init() {
         if (!QFile::remove(chemin))
             journal::ecrire(QStringLiteral("[Credentials] Erreur init: db_creds.json n'a pas pu être supprimé"));
     } catch (const std::exception& e) {
-        journal::ecrire(QStringLiteral("[Credentials] Erreur init: %1").arg(texteErreur(e)));
+        journal::erreur("CredentialsService.init", e);
     }
 }

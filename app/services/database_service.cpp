@@ -1,6 +1,7 @@
 #include "services/database_service.h"
 
 #include "platform/certificat_serveur.h"
+#include "platform/executeur.h"
 #include "platform/installation.h"
 #include "platform/journal.h"
 #include "platform/preferences.h"
@@ -10,7 +11,6 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QThread>
-#include <QThreadPool>
 #include <QTimer>
 
 #include <stdexcept>
@@ -111,7 +111,8 @@ DatabaseService::DatabaseService(Dependances d, QObject* parent) : QObject(paren
     if (!dep_.reseau) dep_.reseau = std::make_shared<ReseauSysteme>();
     if (!dep_.ouvrir) dep_.ouvrir = [](const ParametresConnexion& p) { return MysqlConnexion::ouvrir(p); };
     if (!dep_.creerMinuterie) dep_.creerMinuterie = [] { return std::make_unique<MinuterieQt>(); };
-    if (!dep_.lancer) dep_.lancer = [](std::function<void()> f) { QThreadPool::globalInstance()->start(std::move(f)); };
+    if (!dep_.lancer)
+        dep_.lancer = [](std::function<void()> f) { executeur::lancer("DatabaseService.reconnexion", std::move(f)); };
     if (!dep_.fichierCA) dep_.fichierCA = [] { return installation::fichierCA(); };
     if (!dep_.caPem) dep_.caPem = [] { return installation::caPem(); };
 }
@@ -315,6 +316,7 @@ std::optional<QString> DatabaseService::tester(const QString& hote, bool accepte
         c->executer(QStringLiteral("SELECT 1"), {}, reste);
         return std::nullopt;
     } catch (const std::exception& e) {
+        journal::erreur("DatabaseService.tester", e);
         return texteErreur(e);
     }
 }
@@ -365,7 +367,7 @@ void DatabaseService::rechercherServeur() {
             if (estConnecte_) break;
         }
     } catch (const std::exception& e) {
-        journal::ecrire(QStringLiteral("[DB] Recherche du serveur échouée : %1").arg(texteErreur(e)));
+        journal::erreur("DatabaseService.rechercherServeur", e);
     }
     rechercheEnCours_ = false;
 }
@@ -397,7 +399,7 @@ void DatabaseService::planifierReconnexion() {
                     try {
                         reessayer(rechercher);
                     } catch (const std::exception& e) {
-                        journal::ecrire("DB", QStringLiteral("Reconnexion : %1").arg(texteErreur(e)));
+                        journal::erreur("DatabaseService.reessayer", e);
                     }
                 });
             });

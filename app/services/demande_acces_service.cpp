@@ -1,6 +1,7 @@
 #include "services/demande_acces_service.h"
 
 #include "platform/db_types.h"
+#include "platform/executeur.h"
 #include "platform/journal.h"
 #include "services/database_service.h"
 #include "services/session_utilisateur.h"
@@ -8,7 +9,6 @@
 #include <QCoreApplication>
 #include <QPointer>
 #include <QRegularExpression>
-#include <QThreadPool>
 #include <QTimer>
 
 namespace demande_acces_detail {
@@ -93,7 +93,7 @@ void SuiviDemande::verifier() {
     QPointer<SuiviDemande> moi(this);
     QObject* contexte = QCoreApplication::instance();
     // The worker keeps the state alive; a result for a follow-up that is gone is dropped.
-    QThreadPool::globalInstance()->start([etat = etat_, moi, contexte] {
+    executeur::lancer("SuiviDemande.verifier", [etat = etat_, moi, contexte] {
         const ResultatSuivi r = etat->service.verifier(etat->demande);
         const bool envoyee = etat->demande.envoyee;
         QMetaObject::invokeMethod(
@@ -185,7 +185,8 @@ QStringList DemandeAccesService::rechercherServeurs(DatabaseService& db) {
         try {
             _connecterJumelage(adresse);
             gardees << adresse;
-        } catch (const std::exception&) {
+        } catch (const std::exception& e) {
+            journal::erreur("DemandeAccesService.rechercherServeurs", e);
             // Not a server of ours, or it refuses the pairing account.
         }
     }
@@ -247,7 +248,7 @@ ResultatSuivi DemandeAccesService::verifier(DemandeEnCours& demande) {
         return r;
     } catch (const std::exception& e) {
         const QString texte = texteErreur(e);
-        journal::ecrire(QStringLiteral("[DemandeAcces] vérification : ") + texte);
+        journal::erreur("DemandeAccesService.verifier", texte);
         ResultatSuivi echec;
         echec.etat = EtatDemande::injoignable;
         echec.message = texte;

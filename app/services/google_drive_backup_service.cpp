@@ -2,6 +2,7 @@
 
 #include "platform/crypto.h"
 #include "platform/erreurs.h"
+#include "platform/executeur.h"
 #include "platform/installation.h"
 #include "platform/journal.h"
 #include "platform/preferences.h"
@@ -22,7 +23,6 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
-#include <QThreadPool>
 #include <QTimer>
 #include <QUrlQuery>
 
@@ -208,10 +208,13 @@ void GoogleDriveBackupService::init() {
     delete minuteur_;
     minuteur_ = new QTimer(this);
     minuteur_->setInterval(60 * 1000);
-    connect(minuteur_, &QTimer::timeout, this,
-            [this] { QThreadPool::globalInstance()->start([this] { verifierEtSauvegarderSiNecessaire(); }); });
+    connect(minuteur_, &QTimer::timeout, this, [this] {
+        executeur::lancer("GoogleDriveBackupService.verifierEtSauvegarderSiNecessaire",
+                          [this] { verifierEtSauvegarderSiNecessaire(); });
+    });
     minuteur_->start();
-    QThreadPool::globalInstance()->start([this] { verifierEtSauvegarderSiNecessaire(); });
+    executeur::lancer("GoogleDriveBackupService.verifierEtSauvegarderSiNecessaire",
+                      [this] { verifierEtSauvegarderSiNecessaire(); });
 }
 
 void GoogleDriveBackupService::dispose() {
@@ -730,6 +733,7 @@ std::optional<QString> GoogleDriveBackupService::connecterCompteRestauration() {
         jetonCompteEnAttente_ = j.renouvellement;
         return mail;
     } catch (const std::exception& e) {
+        journal::erreur("GoogleDriveBackupService.connecterCompteRestauration", e);
         _definirErreur(QStringLiteral("Connexion Google échouée : ") + texteErreur(e));
         emit change();
         return std::nullopt;

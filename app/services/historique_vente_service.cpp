@@ -487,7 +487,8 @@ ResultatAnnulation HistoriqueVenteService::annulerEncaissement(qint64 encaisseme
             }
         });
         return {std::nullopt, true};
-    } catch (const DejaAnnule&) {
+    } catch (const DejaAnnule& e) {
+        journal::erreur("HistoriqueVenteService.annulerEncaissement", e);
         return {};
     } catch (const RefusAnnulation& e) {
         journal::erreur("annulerEncaissement", e);

@@ -2,6 +2,7 @@
 
 #include "core/utils/police_pdf.h"
 #include "platform/erreurs.h"
+#include "platform/executeur.h"
 #include "platform/journal.h"
 #include "platform/plugins.h"
 #include "platform/preferences.h"
@@ -22,7 +23,6 @@
 #include "services/vente_en_attente_service.h"
 #include "tolvane/pdf_printing.h"
 
-#include <QThreadPool>
 #include <QTimer>
 
 namespace impressionauto {
@@ -36,10 +36,9 @@ ImpressionAutoService::ImpressionAutoService(const SessionUtilisateur& auth, Dat
 
 ImpressionAutoService::ImpressionAutoService(const SessionUtilisateur& auth, DatabaseService& db, Dependances d,
                                              QObject* parent)
-    : QObject(parent), auth_(auth), db_(db), dep_(std::move(d)), pool_(new QThreadPool(this)) {
+    : QObject(parent), auth_(auth), db_(db), dep_(std::move(d)) {
     if (!dep_.config) dep_.config = [] { return TicketPrinterService::config(); };
     if (!dep_.impression) dep_.impression = [] { return plugins::obtenir<tolvane::PdfPrintingPlugin>(); };
-    pool_->setMaxThreadCount(1);
 }
 
 ImpressionAutoService::~ImpressionAutoService() { dispose(); }
@@ -49,6 +48,10 @@ bool ImpressionAutoService::demarre() const { return minuterie_ && minuterie_->i
 TicketPrinterConfig ImpressionAutoService::configPoste() const { return dep_.config(); }
 
 void ImpressionAutoService::init() {
+    {
+        std::lock_guard l(verrouPasses_);
+        if (ferme_) return;
+    }
     autoCommandesServeurs_ = preferences::booleen(kCleCommandesServeurs, true);
     autoTickets_ = preferences::booleen(kCleTickets, true);
     autoFactures_ = preferences::booleen(kCleFactures, true);
@@ -70,19 +73,31 @@ void ImpressionAutoService::arreter() {
 
 void ImpressionAutoService::dispose() {
     arreter();
-    pool_->waitForDone();
+    std::unique_lock l(verrouPasses_);
+    ferme_ = true;
+    finPasse_.wait(l, [this] { return passesEnVol_ == 0; });
 }
 
 void ImpressionAutoService::lancerVerification() {
     // One pass waiting at most: ticks during a long pass do not pile up.
-    if (enFile_.exchange(true)) return;
-    pool_->start([this] {
+    {
+        std::lock_guard l(verrouPasses_);
+        if (ferme_) return;
+        if (enFile_.exchange(true)) return;
+        ++passesEnVol_;
+    }
+    executeur::lancer("ImpressionAutoService.verifierMaintenant", [this] {
         enFile_ = false;
         try {
             verifierMaintenant();
         } catch (const std::exception& e) {
             journal::erreur("ImpressionAutoService.verifierMaintenant", e);
+        } catch (...) {
+            journal::erreur("ImpressionAutoService.verifierMaintenant", QStringLiteral("erreur inconnue"));
         }
+        std::lock_guard l(verrouPasses_);
+        --passesEnVol_;
+        finPasse_.notify_all();
     });
 }
 
@@ -223,6 +238,7 @@ std::optional<QString> ImpressionAutoService::imprimerJobFileImpression(const Fi
     try {
         c = dep_.config();
     } catch (const std::exception& e) {
+        journal::erreur("ImpressionAutoService.imprimerJobFileImpression", e);
         const QString message = texteErreur(e);
         file.marquerErreur(job.id, message);
         return message;
@@ -361,6 +377,7 @@ std::optional<QString> ImpressionAutoService::imprimerPdfDirecte(const pdf::Form
             return QStringLiteral("Erreur impression ") + libelle + QStringLiteral(" : ") + erreur;
         return std::nullopt;
     } catch (const std::exception& e) {
+        journal::erreur("ImpressionAutoService.imprimerPdfDirecte", e);
         return QStringLiteral("Erreur impression ") + libelle + QStringLiteral(" : ") + texteErreur(e);
     }
 }

@@ -22,11 +22,12 @@
 #include <QString>
 
 #include <atomic>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 #include <optional>
 
 class DatabaseService;
-class QThreadPool;
 class QTimer;
 class SessionUtilisateur;
 namespace tolvane {
@@ -62,6 +63,8 @@ public:
     void init();
     // Stops the timer; a running pass goes on to its end.
     void arreter();
+    // Stops for good and waits for the pass under way: after it, no pass runs or starts, so the
+    // session and the database it reads may go.
     void dispose();
 
     // One pass, returning when it is over (at once when one runs or the database is not connected).
@@ -125,5 +128,9 @@ private:
     mutable QMutex verrouEchecs_;
     QHash<qint64, std::pair<QString, int>> echecsCommandes_;
     QPointer<QTimer> minuterie_;
-    QThreadPool* pool_;
+    // The passes started on the application's pool and not yet over; none starts once closed.
+    std::mutex verrouPasses_;
+    std::condition_variable finPasse_;
+    int passesEnVol_ = 0;
+    bool ferme_ = false;
 };

@@ -197,7 +197,7 @@ ResultatAnalyse OrvikImportService::analyser(const QString& chemin) {
         }
         r.analyse = compter(o);
     } catch (const std::exception& e) {
-        journal::ecrire(QStringLiteral("[Orvik] analyser: ") + texteErreur(e));
+        journal::erreur("OrvikImportService.analyser", e);
         r.analyse.reset();
         r.erreur = texteErreur(e);
     }
@@ -346,6 +346,7 @@ OrvikImportResult OrvikImportService::importer(const QJsonObject& d, const Orvik
     try {
         cx = _db.nouvelleConnexionDediee();
     } catch (const std::exception& e) {
+        journal::erreur("OrvikImportService.importer", e);
         std::lock_guard l(_mutex);
         _enCours = false;
         r.erreur = texteErreur(e);
@@ -418,11 +419,12 @@ OrvikImportResult OrvikImportService::importer(const QJsonObject& d, const Orvik
         try {
             _connexion->executer(QStringLiteral("ROLLBACK"));
         } catch (...) {
+            journal::erreur("OrvikImportService.importer", QStringLiteral("erreur inconnue"));
         }
         _connexion->fermer();
         _connexion.reset();
         _enCours = false;
-        journal::ecrire(QStringLiteral("[Orvik] importer: ") + texteErreur(e));
+        journal::erreur("OrvikImportService.importer", e);
         r.erreur = texteErreur(e);
         r.annule = false;
         return r;

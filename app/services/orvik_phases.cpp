@@ -3,6 +3,7 @@
 
 #include "platform/bcrypt.h"
 #include "platform/installation.h"
+#include "platform/journal.h"
 #include "services/orvik_contexte.h"
 #include "services/orvik_import_service.h"
 
@@ -168,6 +169,7 @@ ImportResult parcourirOrvik(auto& c, const QJsonArray& liste, Cle cle, Traiter t
                 else
                     ++r.ignores;
             } catch (const std::exception& e) {
+                journal::erreur("OrvikImportService.parcourirOrvik", e);
                 r.erreurs << k + QStringLiteral(" : ") + erreurOrvik(e);
             }
         }
@@ -523,6 +525,7 @@ ImportResult OrvikImportService::phaseDepenses(Contexte& c, const QJsonValue& ca
                     ++r.inseres;
                 }
             } catch (const std::exception& e) {
+                journal::erreur("OrvikImportService.phaseDepenses", e);
                 r.erreurs << desc + QStringLiteral(" : ") + erreurOrvik(e);
             }
             c.avancer(faits, total);
@@ -598,6 +601,7 @@ ImportResult OrvikImportService::phaseCorrectionsStock(Contexte& c, const QJsonV
                 }
             }
         } catch (const std::exception& e) {
+            journal::erreur("OrvikImportService.phaseCorrectionsStock", e);
             r.erreurs << designation + QStringLiteral(" : ") + erreurOrvik(e);
         }
         c.avancer(faits, total);
@@ -674,6 +678,7 @@ ImportResult OrvikImportService::phaseArretsCaisse(Contexte& c, const QJsonValue
                 ++r.inseres;
             }
         } catch (const std::exception& e) {
+            journal::erreur("OrvikImportService.phaseArretsCaisse", e);
             r.erreurs << texteDate + QStringLiteral(" (IdArret ") + id + QStringLiteral(") : ") + erreurOrvik(e);
         }
         c.avancer(faits, total);
@@ -766,6 +771,7 @@ ImportResult OrvikImportService::phaseRetraitsDefectueux(Contexte& c, const QJso
                     ++r.inseres;
                 }
             } catch (const std::exception& e) {
+                journal::erreur("OrvikImportService.phaseRetraitsDefectueux", e);
                 r.erreurs << texteOrvik(l, "Désignation") + QStringLiteral(" : ") + erreurOrvik(e);
             }
             c.avancer(faits, total);
@@ -786,6 +792,7 @@ ImportResult OrvikImportService::phaseRetraitsDefectueux(Contexte& c, const QJso
                     ++r.inseres;
                 }
             } catch (const std::exception& e) {
+                journal::erreur("OrvikImportService.phaseRetraitsDefectueux", e);
                 r.erreurs << QStringLiteral("ligne orpheline (") + texteOrvik(l, "Désignation") +
                                  QStringLiteral(") : ") + erreurOrvik(e);
             }
@@ -870,6 +877,7 @@ ImportResult OrvikImportService::phaseCommandesFournisseur(Contexte& c, const QJ
                 ++r.inseres;
             }
         } catch (const std::exception& e) {
+            journal::erreur("OrvikImportService.phaseCommandesFournisseur", e);
             r.erreurs << nom + QStringLiteral(" : ") + erreurOrvik(e);
         }
         c.avancer(faits, total);
@@ -973,6 +981,7 @@ ImportResult OrvikImportService::phaseHistoriqueVentes(Contexte& c, const QJsonV
             try {
                 insererUne(v);
             } catch (const std::exception& e) {
+                journal::erreur("OrvikImportService.phaseHistoriqueVentes", e);
                 --r.inseres;
                 r.erreurs << v.etiquette + QStringLiteral(" : ") + erreurOrvik(e);
             }
@@ -1012,6 +1021,7 @@ ImportResult OrvikImportService::phaseHistoriqueVentes(Contexte& c, const QJsonV
                 if (enAttente.size() >= taille) vider();
             }
         } catch (const std::exception& e) {
+            journal::erreur("OrvikImportService.phaseHistoriqueVentes", e);
             r.erreurs << id + QStringLiteral(" : ") + erreurOrvik(e);
         }
         faits += int(lignesVente.size());
@@ -1053,6 +1063,7 @@ ImportResult OrvikImportService::phaseHistoriqueVentes(Contexte& c, const QJsonV
                         if (enAttente.size() >= taille) vider();
                     }
                 } catch (const std::exception& e) {
+                    journal::erreur("OrvikImportService.phaseHistoriqueVentes", e);
                     r.erreurs << QStringLiteral("ligne orpheline (") + designation + QStringLiteral(") : ") +
                                      erreurOrvik(e);
                 }
@@ -1172,6 +1183,7 @@ ImportResult OrvikImportService::phaseConsignations(Contexte& c, const QJsonValu
                 ++r.inseres;
             }
         } catch (const std::exception& e) {
+            journal::erreur("OrvikImportService.phaseConsignations", e);
             r.erreurs << QStringLiteral("IdOperation ") + id + QStringLiteral(" : ") + erreurOrvik(e);
         }
         c.avancer(faits, total);

@@ -95,6 +95,7 @@ PairingResult PairingService::recupererMotDePasse(const QString& hote, const QSt
                                             : QStringLiteral("Ce code a déjà été utilisé"));
         return PairingResult::reussite(motDePasse, c->empreinteServeur());
     } catch (const std::exception& e) {
+        journal::erreur("PairingService.recupererMotDePasse", e);
         return PairingResult::echec(QStringLiteral("Connexion impossible : ") + texteErreur(e));
     }
 }

@@ -1,6 +1,7 @@
 #include "services/sauvegarde_service.h"
 
 #include "platform/erreurs.h"
+#include "platform/executeur.h"
 #include "platform/installation.h"
 #include "platform/journal.h"
 #include "platform/preferences.h"
@@ -15,7 +16,6 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryFile>
-#include <QThreadPool>
 #include <QTimer>
 
 #include <algorithm>
@@ -98,10 +98,13 @@ void SauvegardeService::init() {
     minuteur_ = new QTimer(this);
     minuteur_->setInterval(60 * 1000);
     // A tick does not wait for the check of the previous one: the job flags refuse an overlap.
-    connect(minuteur_, &QTimer::timeout, this,
-            [this] { QThreadPool::globalInstance()->start([this] { verifierEtSauvegarderSiNecessaire(); }); });
+    connect(minuteur_, &QTimer::timeout, this, [this] {
+        executeur::lancer("SauvegardeService.verifierEtSauvegarderSiNecessaire",
+                          [this] { verifierEtSauvegarderSiNecessaire(); });
+    });
     minuteur_->start();
-    QThreadPool::globalInstance()->start([this] { verifierEtSauvegarderSiNecessaire(); });
+    executeur::lancer("SauvegardeService.verifierEtSauvegarderSiNecessaire",
+                      [this] { verifierEtSauvegarderSiNecessaire(); });
 }
 
 void SauvegardeService::dispose() {
@@ -450,6 +453,7 @@ bool SauvegardeService::_rendreDroits(const QString& motDePasseRoot, const QStri
         if (r.termine && codeEffectif(r) == 0) return true;
         _log(QStringLiteral("ERREUR droits des procédures après restauration: ") + r.erreurs.trimmed());
     } catch (const std::exception& e) {
+        journal::erreur("SauvegardeService._rendreDroits", e);
         _log(QStringLiteral("EXCEPTION droits des procédures après restauration: ") + texteErreur(e));
     }
     return false;
@@ -470,7 +474,8 @@ bool SauvegardeService::_rattraperMigrations(const QString& motDePasseRoot) {
         bool ok = false;
         const int v = executerOutil(q).sortie.trimmed().toInt(&ok);
         if (ok) version = v;
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        journal::erreur("SauvegardeService._rattraperMigrations", e);
         version = 1;
     }
 
@@ -495,6 +500,7 @@ bool SauvegardeService::_rattraperMigrations(const QString& motDePasseRoot) {
             }
             _log(QStringLiteral("Migration v%1 rattrapée.").arg(n));
         } catch (const std::exception& e) {
+            journal::erreur("SauvegardeService._rattraperMigrations", e);
             _log(QStringLiteral("EXCEPTION rattrapage migration v%1: ").arg(n) + texteErreur(e));
             _definirErreur(echec);
             return false;

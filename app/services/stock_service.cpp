@@ -74,7 +74,8 @@ bool StockService::getMagasinActif() {
     try {
         const DbResultat r = db_.query(QStringLiteral("SELECT magasin_actif FROM boutiques ORDER BY id LIMIT 1"));
         return valeur(r, "magasin_actif") == QStringLiteral("1");
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        journal::erreur("StockService.getMagasinActif", e);
         return false;
     }
 }
@@ -141,7 +142,8 @@ std::optional<DonneesStock> StockService::getData() {
                 d.inventaires.append(StockInventaire::fromJson(i, parInventaire.value(i.entier("id"))));
         }
         return d;
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        journal::erreur("StockService.getData", e);
         return std::nullopt;
     }
 }
@@ -153,7 +155,8 @@ QList<StockCategorie> StockService::getCategories() {
         for (const DbLigne& l : db_.query(QStringLiteral("SELECT id, nom FROM categories ORDER BY nom")).lignes)
             out.append({l.entier("id"), l.texte("nom")});
         return out;
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        journal::erreur("StockService.getCategories", e);
         return {};
     }
 }
@@ -188,7 +191,8 @@ std::optional<qint64> StockService::saveProduit(const SaisieProduit& p) {
             params);
         if (r.lignesAffectees == 0) return std::nullopt;
         return *p.id;
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        journal::erreur("StockService.saveProduit", e);
         return std::nullopt;
     }
 }
@@ -199,7 +203,8 @@ bool StockService::supprimerProduit(qint64 produitId) {
     try {
         db_.query(QStringLiteral("DELETE FROM tarifs WHERE id = :id"), {{"id", produitId}});
         return true;
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        journal::erreur("StockService.supprimerProduit", e);
         return false;
     }
 }
@@ -213,7 +218,8 @@ bool StockService::supprimerProduitsLot(const QList<qint64>& produitIds) {
         const QString liste = listeParametres(QStringLiteral("p"), produitIds, p);
         db_.query(QStringLiteral("DELETE FROM tarifs WHERE id IN (%1)").arg(liste), p);
         return true;
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        journal::erreur("StockService.supprimerProduitsLot", e);
         return false;
     }
 }
@@ -250,7 +256,8 @@ bool StockService::restaurerProduits(const QList<StockProduit>& produits) {
             }
         });
         return true;
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        journal::erreur("StockService.restaurerProduits", e);
         return false;
     }
 }
@@ -262,7 +269,8 @@ bool StockService::addCategorie(const QString& nom) {
     try {
         db_.query(QStringLiteral("INSERT INTO categories (nom) VALUES (:nom)"), {{"nom", nom}});
         return true;
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        journal::erreur("StockService.addCategorie", e);
         return false;
     }
 }
@@ -276,7 +284,8 @@ SuppressionCategorie StockService::deleteCategorie(qint64 categorieId, const QSt
         if (entierOpt(valeur(r, "n")).value_or(0) > 0) return {true, false};
         db_.query(QStringLiteral("DELETE FROM categories WHERE id = :id"), {{"id", categorieId}});
         return {false, true};
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        journal::erreur("StockService.deleteCategorie", e);
         return {false, false};
     }
 }

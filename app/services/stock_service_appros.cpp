@@ -251,7 +251,8 @@ std::optional<qint64> StockService::saveAppro(std::optional<qint64> fournisseurI
                        {{"t", total}, {"id", id}});
             return id;
         });
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        journal::erreur("StockService.saveAppro", e);
         return std::nullopt;
     }
 }

@@ -69,7 +69,8 @@ std::optional<qint64> StockService::creerInventaire(const QString& origine) {
         });
     } catch (const InventaireEnCoursException&) {
         throw;
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        journal::erreur("StockService.creerInventaire", e);
         return std::nullopt;
     }
 }
@@ -112,7 +113,8 @@ std::optional<Quantite> StockService::majLigneInventaire(qint64 ligneId, Quantit
                       {{"theorique", actuel}, {"reel", quantiteComptee}, {"ecart", ecart}, {"id", ligneId}});
         if (maj.lignesAffectees == 0) return std::nullopt;
         return ecart;
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        journal::erreur("StockService.majLigneInventaire", e);
         return std::nullopt;
     }
 }
@@ -147,7 +149,8 @@ bool StockService::cloturerInventaire(qint64 inventaireId) {
             for (qint64 id : membres) _cloturerUnInventaire(c, id);
             return true;
         });
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        journal::erreur("StockService.cloturerInventaire", e);
         return false;
     }
 }
@@ -196,7 +199,8 @@ bool StockService::annulerInventaire(qint64 inventaireId) {
             c.executer(QStringLiteral("DELETE FROM lignes_inventaire WHERE inventaire_id IN (%1)").arg(liste), p);
             return true;
         });
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        journal::erreur("StockService.annulerInventaire", e);
         return false;
     }
 }

@@ -118,6 +118,7 @@ ResultatImpression TicketPrinterService::envoyerAfficheur(const QString& ligne1,
             trame = _trameTexteAfficheur(c, ligne1, ligne2, centrer1, centrer2);
         }
     } catch (const std::exception& e) {
+        journal::erreur("TicketPrinterService.envoyerAfficheur", e);
         return QStringLiteral("Erreur afficheur : ") + texteErreur(e);
     }
     return _envoyerAfficheurSerialise(c.afficheurPort, c.afficheurBaud, trame);
@@ -229,6 +230,7 @@ ResultatImpression TicketPrinterService::testerAfficheur(const QString& nomBouti
             trame = _trameTexteAfficheur(c, nomBoutique, QStringLiteral("BIENVENUE !"), true, true);
         return _envoyerAfficheurSerialise(c.afficheurPort, c.afficheurBaud, trame);
     } catch (const std::exception& e) {
+        journal::erreur("TicketPrinterService.testerAfficheur", e);
         return QStringLiteral("Erreur afficheur : ") + texteErreur(e);
     }
 }

@@ -3,6 +3,7 @@
 #include "services/ticket_printer_service.h"
 
 #include "platform/erreurs.h"
+#include "platform/journal.h"
 #include "platform/serie/echange_serie.h"
 
 #include <QRegularExpression>
@@ -77,6 +78,7 @@ ResultatBalance TicketPrinterService::lireBalance() {
         if (!poids) return {QStringLiteral("Trame reçue mais illisible : \"%1\"").arg(trame), false};
         return {QStringLiteral("Poids lu : %1 %2").arg(poids->sql(), c.balanceUnite), true, poids};
     } catch (const std::exception& e) {
+        journal::erreur("TicketPrinterService.lireBalance", e);
         return {QStringLiteral("Erreur balance : ") + texteErreur(e), false};
     }
 }

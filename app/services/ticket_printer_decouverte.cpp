@@ -4,6 +4,7 @@
 #include "services/ticket_printer_service.h"
 
 #include "platform/erreurs.h"
+#include "platform/journal.h"
 #include "platform/pdf/document.h"
 #include "platform/plugins.h"
 #include "platform/serie/ports_serie.h"
@@ -96,7 +97,8 @@ QStringList TicketPrinterService::listerPortsCom() {
         }
         std::sort(noms.begin(), noms.end());
         return noms;
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        journal::erreur("TicketPrinterService.listerPortsCom", e);
         return {};
     }
 }
@@ -110,7 +112,8 @@ QStringList TicketPrinterService::listerImprimantesUsb() {
         for (const tolvane::PrinterInfo& i : p->printers(&erreur))
             if (!dd::virtuelle(i.name)) noms << i.name;
         return noms;
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        journal::erreur("TicketPrinterService.listerImprimantesUsb", e);
         return {};
     }
 }
@@ -124,7 +127,8 @@ QList<AppareilBluetooth> TicketPrinterService::scannerBluetooth(QString* raison)
         for (const tolvane::BluetoothDevice& d : bt->pairedDevices(&erreur)) r.append({d.name, d.address});
         if (r.isEmpty() && raison) *raison = erreur;
         return r;
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        journal::erreur("TicketPrinterService.scannerBluetooth", e);
         return {};
     }
 }
@@ -198,6 +202,7 @@ ResultatImpression TicketPrinterService::testerImpression(const QString& nomBout
         if (c.typeConnexion == u"usb") return _envoyerUsb(_genererTestPdf(nomBoutique, c), c);
         return QStringLiteral("Type de connexion inconnu");
     } catch (const std::exception& e) {
+        journal::erreur("TicketPrinterService.testerImpression", e);
         return QStringLiteral("Erreur impression : ") + texteErreur(e);
     }
 }
@@ -221,6 +226,7 @@ ResultatImpression TicketPrinterService::testerFactureSecondaire(const QString& 
                    (erreur.isEmpty() ? QStringLiteral("travail refusé") : erreur);
         return std::nullopt;
     } catch (const std::exception& e) {
+        journal::erreur("TicketPrinterService.testerFactureSecondaire", e);
         return QStringLiteral("Erreur impression : ") + texteErreur(e);
     }
 }

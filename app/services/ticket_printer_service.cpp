@@ -3,6 +3,7 @@
 #include "models/avoir.h"
 #include "models/recu_vente_data.h"
 #include "platform/erreurs.h"
+#include "platform/journal.h"
 #include "platform/escpos/generateur_escpos.h"
 #include "platform/plugins.h"
 #include "platform/serie/echange_serie.h"
@@ -132,6 +133,7 @@ ResultatImpression imprimer(const Constructeur& escpos, const Constructeur& pdf)
     try {
         c = TicketPrinterService::config();
     } catch (const std::exception& e) {
+        journal::erreur("TicketPrinterService.imprimer", e);
         return QStringLiteral("Erreur impression : ") + texteDe(e);
     }
     if (!c.actif) return QStringLiteral("Impression ticket désactivée");
@@ -144,6 +146,7 @@ ResultatImpression imprimer(const Constructeur& escpos, const Constructeur& pdf)
     try {
         octets = usb ? pdf(c) : escpos(c);
     } catch (const std::exception& e) {
+        journal::erreur("TicketPrinterService.imprimer", e);
         ObservateurTicket::signalerTicketEnCause();
         return QStringLiteral("Erreur impression : ") + texteDe(e);
     }
@@ -152,6 +155,7 @@ ResultatImpression imprimer(const Constructeur& escpos, const Constructeur& pdf)
         if (c.typeConnexion == u"wifi") return TicketPrinterService::_envoyerWifi(octets, c);
         return TicketPrinterService::_envoyerBluetooth(octets, c);
     } catch (const std::exception& e) {
+        journal::erreur("TicketPrinterService.imprimer", e);
         return QStringLiteral("Erreur impression : ") + texteDe(e);
     }
 }
@@ -246,6 +250,7 @@ ResultatImpression TicketPrinterService::_envoyerBluetooth(const QByteArray& oct
                    (erreur.isEmpty() ? QStringLiteral("écriture interrompue") : erreur);
         return std::nullopt;
     } catch (const std::exception& e) {
+        journal::erreur("TicketPrinterService._envoyerBluetooth", e);
         return QStringLiteral("Erreur Bluetooth : ") + texteDe(e);
     }
 }
@@ -265,6 +270,7 @@ ResultatImpression TicketPrinterService::_envoyerUsb(const QByteArray& pdf, cons
             return QStringLiteral("Erreur USB : ") + (erreur.isEmpty() ? QStringLiteral("travail refusé") : erreur);
         return std::nullopt;
     } catch (const std::exception& e) {
+        journal::erreur("TicketPrinterService._envoyerUsb", e);
         return QStringLiteral("Erreur USB : ") + texteDe(e);
     }
 }
@@ -284,6 +290,7 @@ ResultatImpression TicketPrinterService::_envoyerUsbRaw(const QString& imprimant
                                     : QStringLiteral("Impossible de démarrer le job d'impression : ") + erreur;
         return std::nullopt;
     } catch (const std::exception& e) {
+        journal::erreur("TicketPrinterService._envoyerUsbRaw", e);
         return QStringLiteral("Erreur USB : ") + texteDe(e);
     }
 }
@@ -299,6 +306,7 @@ ResultatImpression TicketPrinterService::_envoyerBytesComPort(const QString& por
         if (!r.ok()) return QStringLiteral("Erreur port %1 : %2").arg(port, r.erreur.trimmed());
         return std::nullopt;
     } catch (const std::exception& e) {
+        journal::erreur("TicketPrinterService._envoyerBytesComPort", e);
         return QStringLiteral("Erreur COM : ") + texteDe(e);
     }
 }
@@ -321,6 +329,7 @@ ResultatImpression TicketPrinterService::ouvrirTiroir() {
         return QStringLiteral(
             "Tiroir non pilotable — vérifiez la configuration de l'imprimante, ou passez en \"Port série direct\".");
     } catch (const std::exception& e) {
+        journal::erreur("TicketPrinterService.ouvrirTiroir", e);
         return QStringLiteral("Erreur tiroir : ") + texteDe(e);
     }
 }

@@ -4,6 +4,7 @@
 #include "services/ticket_printer_service.h"
 
 #include "platform/erreurs.h"
+#include "platform/journal.h"
 #include "platform/serie/echange_serie.h"
 #include "platform/serie/ports_serie.h"
 
@@ -115,6 +116,7 @@ ResultatTpe TicketPrinterService::envoyerMontantTpe(const Montant& montant) {
         }
         return _classerReponseTpe(reponse, c.tpeMotApprouve, c.tpeMotRefuse);
     } catch (const std::exception& e) {
+        journal::erreur("TicketPrinterService.envoyerMontantTpe", e);
         return {false, QStringLiteral("Erreur TPE : ") + texteErreur(e), false};
     }
 }
@@ -130,7 +132,8 @@ std::optional<QString> TicketPrinterService::detecterTpe() {
             for (const char* m : marques)
                 if (bas.contains(QLatin1String(m))) return ligne;
         }
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        journal::erreur("TicketPrinterService.detecterTpe", e);
     }
     return std::nullopt;
 }

@@ -76,6 +76,46 @@ const ThemeTolvane& AppTheme::courant() { return g_sombre ? dark() : light(); }
 
 void AppTheme::definirSombre(bool sombre) { g_sombre = sombre; }
 
+QColor ThemeTolvane::couleur(RoleCouleur r) const {
+    switch (r) {
+        case RoleCouleur::texte:
+            return texte;
+        case RoleCouleur::texteSecondaire:
+            return texteSecondaire;
+        case RoleCouleur::primaire:
+            return primaire;
+        case RoleCouleur::accent:
+            return sombre ? QColor(0x7F, 0xB3, 0xE6) : primaire;
+        case RoleCouleur::titre:
+            return primaire.lighter(sombre ? 160 : 100);
+        case RoleCouleur::titrePage:
+            return primaire.lighter(sombre ? 170 : 100);
+        case RoleCouleur::texteBarreTitre:
+            return barreTitreTexte;
+        case RoleCouleur::contour:
+            return primaire.lighter(sombre ? 150 : 100);
+        case RoleCouleur::succes:
+            return sombre ? QColor(0x81, 0xC7, 0x84) : QColor(0x2E, 0x7D, 0x32);
+        case RoleCouleur::erreur:
+            return sombre ? QColor(0xEF, 0x9A, 0x9A) : QColor(0xC6, 0x28, 0x28);
+        case RoleCouleur::avertissement:
+            return QColor(0xE6, 0x7E, 0x22);
+        case RoleCouleur::or_:
+            return secondaire;
+        case RoleCouleur::bordure:
+            return bordure;
+        case RoleCouleur::fondCarte:
+            return fondCarte;
+        case RoleCouleur::fondPage:
+            return fondPage;
+        case RoleCouleur::surface:
+            return surface;
+        case RoleCouleur::surAccent:
+            return Qt::white;
+    }
+    return texte;
+}
+
 QPalette ThemeTolvane::palette() const {
     QPalette p;
     const QColor base = sombre ? QColor(0x16, 0x23, 0x30) : QColor(Qt::white);

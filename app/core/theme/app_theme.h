@@ -7,6 +7,28 @@
 #include <QPalette>
 #include <QString>
 
+// The colours a screen paints or tints with, named by what they are for; each theme gives its own.
+// A picture tinted by role follows a theme switch (icones::icone, icones::poser, Pictogramme).
+enum class RoleCouleur {
+    texte,
+    texteSecondaire,
+    primaire,
+    accent,     // the primary as text or stroke on the page (lightened in the dark theme)
+    titre,      // the primary of a dialog's title pictogram
+    titrePage,  // the primary of a page's title pictogram
+    contour,    // the text of an outlined button, as the palette's button text
+    texteBarreTitre,
+    succes,
+    erreur,
+    avertissement,
+    or_,
+    bordure,
+    fondCarte,
+    fondPage,
+    surface,
+    surAccent,  // drawn on a filled primary or danger button
+};
+
 struct ThemeTolvane {
     bool sombre = false;
     QColor primaire;    // #1A3A5C light, #2E6DA4 dark
@@ -20,6 +42,7 @@ struct ThemeTolvane {
     QColor texte;            // main text
     QColor texteSecondaire;  // secondary and muted text
 
+    QColor couleur(RoleCouleur r) const;
     QPalette palette() const;
     // The application's sheet: the common rules, the text vocabulary (core/widgets/apparence.h) and each
     // area's part (core/theme/feuilles/).
@@ -47,5 +70,7 @@ public:
     // The theme in force for the whole interface (the root sets it).
     static const ThemeTolvane& courant();
     static bool estSombre() { return courant().sombre; }
+    // A role's colour in the theme in force.
+    static QColor couleur(RoleCouleur r) { return courant().couleur(r); }
     static void definirSombre(bool sombre);
 };

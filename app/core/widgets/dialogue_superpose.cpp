@@ -47,9 +47,11 @@ DialogueSuperpose::DialogueSuperpose(QWidget* contexte, int largeur) : CoucheMod
 void DialogueSuperpose::definirRayon(int r) { apparence::proprieteStyle(carte_, "rayon", QString::number(r)); }
 
 void DialogueSuperpose::definirTitre(icones::Glyphe g, const QString& texte, const QColor& couleurIcone, int taillePx) {
-    const ThemeTolvane& t = AppTheme::courant();
-    const QColor c = couleurIcone.isValid() ? couleurIcone : t.primaire.lighter(t.sombre ? 160 : 100);
-    titreIcone_->setPixmap(icones::pixmap(g, c, 22, devicePixelRatioF()));
+    if (couleurIcone.isValid())
+        icones::poser(
+            titreIcone_, g, [couleurIcone] { return couleurIcone; }, 22);
+    else
+        icones::poser(titreIcone_, g, RoleCouleur::titre, 22);
     titre_->setText(texte);
     apparence::texte(titre_, taillePx, 700);
     ligneTitre_->show();

@@ -1,8 +1,11 @@
 #include "core/widgets/icones.h"
 
+#include <QEvent>
 #include <QGuiApplication>
 #include <QIconEngine>
+#include <QLabel>
 #include <QPainter>
+#include <QPointer>
 
 namespace icones {
 
@@ -72,5 +75,75 @@ QIcon icone(Glyphe g, const QColor& couleur) {
 }
 
 QIcon icone(Glyphe g, std::function<QColor()> couleur) { return QIcon(new Moteur(g, std::move(couleur))); }
+
+std::function<QColor()> teinte(RoleCouleur role) {
+    return [role] { return AppTheme::couleur(role); };
+}
+
+QIcon icone(Glyphe g, RoleCouleur role) { return icone(g, teinte(role)); }
+
+namespace {
+
+// Tints its label's glyph again whenever the theme changes (the palette and the sheet are set anew).
+class TeinteEtiquette final : public QObject {
+public:
+    TeinteEtiquette(QLabel* l, Glyphe g, std::function<QColor()> c, int taille)
+        : QObject(l), l_(l), g_(g), c_(std::move(c)), taille_(taille) {
+        l->installEventFilter(this);
+        peindre();
+    }
+    void definir(Glyphe g, std::function<QColor()> c, int taille) {
+        g_ = g;
+        c_ = std::move(c);
+        taille_ = taille;
+        peindre();
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override {
+        switch (e->type()) {
+            case QEvent::PaletteChange:
+            case QEvent::StyleChange:
+            case QEvent::ScreenChangeInternal:
+                peindre();
+                break;
+            default:
+                break;
+        }
+        return false;
+    }
+
+private:
+    void peindre() {
+        const QColor c = c_ ? c_() : QColor(Qt::black);
+        const qreal ratio = l_->devicePixelRatioF();
+        if (c == couleur_ && ratio == ratio_ && g_ == gPeint_ && taille_ == taillePeinte_) return;
+        couleur_ = c;
+        ratio_ = ratio;
+        gPeint_ = g_;
+        taillePeinte_ = taille_;
+        l_->setPixmap(pixmap(g_, c, taille_, ratio));
+    }
+
+    QLabel* l_;
+    Glyphe g_;
+    std::function<QColor()> c_;
+    int taille_;
+    QColor couleur_;
+    qreal ratio_ = 0;
+    Glyphe gPeint_{};
+    int taillePeinte_ = 0;
+};
+
+}  // namespace
+
+void poser(QLabel* etiquette, Glyphe g, std::function<QColor()> couleur, int taillePx) {
+    if (!etiquette) return;
+    for (QObject* o : etiquette->children())
+        if (auto* t = dynamic_cast<TeinteEtiquette*>(o)) return t->definir(g, std::move(couleur), taillePx);
+    new TeinteEtiquette(etiquette, g, std::move(couleur), taillePx);
+}
+
+void poser(QLabel* etiquette, Glyphe g, RoleCouleur role, int taillePx) { poser(etiquette, g, teinte(role), taillePx); }
 
 }  // namespace icones

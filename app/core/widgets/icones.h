@@ -3,6 +3,8 @@
 // fonts-material-design-icons-iconfont), drawn in any colour and size. Screens name them by the
 // constants below.
 
+#include "core/theme/app_theme.h"
+
 #include <QColor>
 #include <QFont>
 #include <QIcon>
@@ -10,6 +12,8 @@
 #include <QString>
 
 #include <functional>
+
+class QLabel;
 
 namespace icones {
 
@@ -154,5 +158,12 @@ QPixmap pixmap(Glyphe g, const QColor& couleur, int taillePx, qreal ratio = 1.0)
 QIcon icone(Glyphe g, const QColor& couleur);
 // The same, its colour asked again at each drawing (it follows the theme in force); black when empty.
 QIcon icone(Glyphe g, std::function<QColor()> couleur);
+// The same in a colour of the theme in force.
+QIcon icone(Glyphe g, RoleCouleur role);
+// Shows the glyph as the label's picture, tinted again at every theme switch.
+void poser(QLabel* etiquette, Glyphe g, std::function<QColor()> couleur, int taillePx);
+void poser(QLabel* etiquette, Glyphe g, RoleCouleur role, int taillePx);
+// A colour of the theme in force, asked at each drawing.
+std::function<QColor()> teinte(RoleCouleur role);
 
 }  // namespace icones

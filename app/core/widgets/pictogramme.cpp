@@ -13,6 +13,14 @@ Pictogramme::Pictogramme(icones::Glyphe g, int taille, Couleur couleur, QWidget*
     setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
+Pictogramme::Pictogramme(icones::Glyphe g, int taille, RoleCouleur role, QWidget* parent)
+    : Pictogramme(g, taille, icones::teinte(role), parent) {}
+
+void Pictogramme::definirCouleur(RoleCouleur role) {
+    couleur_ = icones::teinte(role);
+    update();
+}
+
 void Pictogramme::definirGlyphe(icones::Glyphe g) {
     g_ = g;
     update();
@@ -23,9 +31,7 @@ void Pictogramme::definirCouleur(QColor c) {
     update();
 }
 
-Pictogramme::Couleur Pictogramme::secondaire() {
-    return [] { return AppTheme::courant().texteSecondaire; };
-}
+Pictogramme::Couleur Pictogramme::secondaire() { return icones::teinte(RoleCouleur::texteSecondaire); }
 
 void Pictogramme::paintEvent(QPaintEvent*) {
     QPainter p(this);

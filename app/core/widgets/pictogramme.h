@@ -15,9 +15,11 @@ public:
     using Couleur = std::function<QColor()>;
     Pictogramme(icones::Glyphe g, int taille, QColor couleur, QWidget* parent = nullptr);
     Pictogramme(icones::Glyphe g, int taille, Couleur couleur, QWidget* parent = nullptr);
+    Pictogramme(icones::Glyphe g, int taille, RoleCouleur role, QWidget* parent = nullptr);
 
     void definirGlyphe(icones::Glyphe g);
     void definirCouleur(QColor c);
+    void definirCouleur(RoleCouleur role);
     icones::Glyphe glyphe() const { return g_; }
     // The theme's muted text colour.
     static Couleur secondaire();

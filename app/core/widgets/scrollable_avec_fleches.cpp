@@ -16,7 +16,7 @@ namespace {
 QToolButton* fleche(icones::Glyphe g, const QString& bulle, QWidget* parent) {
     auto* b = new QToolButton(parent);
     b->setProperty("variante", "icone");
-    b->setIcon(icones::icone(g, AppTheme::courant().texteSecondaire));
+    b->setIcon(icones::icone(g, RoleCouleur::texteSecondaire));
     b->setIconSize(QSize(20, 20));
     b->setFixedSize(24, 24);
     b->setToolTip(bulle);

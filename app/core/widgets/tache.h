@@ -8,8 +8,9 @@
 //                     afficher(*r);
 //                 });
 //
-// - The work runs on tache::pool(); it must not touch widgets. The application waits for the pool when it
-//   closes (documents use the font system, which goes away with the application).
+// - The work runs on the application's one pool (platform/executeur.h), counted with the services' work;
+//   it must not touch widgets. The application waits for the pool when it closes (documents use the font
+//   system, which goes away with the application).
 // - The continuation runs on the UI thread; when `garde` was destroyed in the meantime, it is dropped.
 // - An exception thrown by the work becomes Issue::erreur, with the French text of an ErreurMetier
 //   (texteErreur); the continuation always runs (when the guard lives), success or failure.
@@ -17,6 +18,7 @@
 
 #include "platform/db_types.h"
 #include "platform/erreurs.h"
+#include "platform/executeur.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>
@@ -51,16 +53,13 @@ QString texteEchec(const Issue<T>& r, const QString& sinon) {
     return !r.ok() && r.refus ? r.erreur : sinon;
 }
 
-// The workers of the screens (a few threads: the database serialises its callers anyway).
-QThreadPool& pool();
-// Waits until every started work and its delivery have run (tests, shutdown); false on time-out.
-bool attendreFin(int delaiMs = 10000);
-// Works started and not yet delivered (or dropped).
-int enCours();
-
-namespace detail {
-void compter(int delta);
-}
+// The application's one pool.
+inline QThreadPool& pool() { return executeur::pool(); }
+// Waits until every started work (the services' too) and every delivery have run (tests, shutdown);
+// false on time-out.
+inline bool attendreFin(int delaiMs = 10000) { return executeur::attendreFin(delaiMs); }
+// Works started and not yet delivered (or dropped), the services' included.
+inline int enCours() { return executeur::enCours(); }
 
 template <class Travail, class Suite>
 void lancer(QObject* garde, Travail travail, Suite suite) {
@@ -70,7 +69,7 @@ void lancer(QObject* garde, Travail travail, Suite suite) {
     // application itself guards the delivery.
     QPointer<QObject> g(garde ? garde : QCoreApplication::instance());
     auto s = std::make_shared<Suite>(std::move(suite));
-    detail::compter(+1);
+    executeur::compter(+1);
     pool().start([g, s, travail = std::move(travail)]() mutable {
         auto issue = std::make_shared<Issue<V>>();
         try {
@@ -90,7 +89,7 @@ void lancer(QObject* garde, Travail travail, Suite suite) {
             QCoreApplication::instance(),
             [g, s, issue] {
                 if (g) (*s)(std::move(*issue));
-                detail::compter(-1);
+                executeur::compter(-1);
             },
             Qt::QueuedConnection);
     });

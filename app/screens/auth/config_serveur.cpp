@@ -51,14 +51,12 @@ DialogueSuperpose* ouvrirConfigServeur(QWidget* contexte, DatabaseService& db) {
     champ->setObjectName(QStringLiteral("adresse"));
     champ->setPlaceholderText(QStringLiteral("192.168.1.100"));
     champ->setInputMethodHints(Qt::ImhPreferNumbers);
-    champ->addAction(icones::icone(icones::serveur, AppTheme::courant().texteSecondaire), QLineEdit::LeadingPosition);
+    champ->addAction(icones::icone(icones::serveur, RoleCouleur::texteSecondaire), QLineEdit::LeadingPosition);
     l->addWidget(libelle);
     l->addWidget(champ);
 
     auto* ligneTest = new QHBoxLayout;
-    auto* tester = new QPushButton(
-        icones::icone(icones::ping, AppTheme::courant().primaire.lighter(AppTheme::estSombre() ? 150 : 100)),
-        QStringLiteral("Tester"), carte);
+    auto* tester = new QPushButton(icones::icone(icones::ping, RoleCouleur::contour), QStringLiteral("Tester"), carte);
     tester->setObjectName(QStringLiteral("tester"));
     tester->setProperty("variante", "contour");
     auto* spin = new Indicateur(16, {}, carte);

@@ -118,7 +118,6 @@ DialogDemandeAcces::DialogDemandeAcces(QWidget* contexte, DatabaseService& db, s
 DialogDemandeAcces::~DialogDemandeAcces() { arreterSuivi(); }
 
 QWidget* DialogDemandeAcces::construireSaisie() {
-    const ThemeTolvane& t = AppTheme::courant();
     auto* vue = new QWidget(carte());
     auto* l = new QVBoxLayout(vue);
     l->setContentsMargins(0, 0, 0, 0);
@@ -133,7 +132,7 @@ QWidget* DialogDemandeAcces::construireSaisie() {
     nom_->setObjectName(QStringLiteral("nom"));
     nom_->setPlaceholderText(QStringLiteral("Caisse 2"));
     nom_->setMaxLength(100);
-    nom_->addAction(icones::icone(icones::appareils, t.texteSecondaire), QLineEdit::LeadingPosition);
+    nom_->addAction(icones::icone(icones::appareils, RoleCouleur::texteSecondaire), QLineEdit::LeadingPosition);
     l->addWidget(ddd::libelle(QStringLiteral("Nom de ce poste"), vue));
     l->addWidget(nom_);
 
@@ -142,11 +141,11 @@ QWidget* DialogDemandeAcces::construireSaisie() {
     hote_->setObjectName(QStringLiteral("adresse"));
     hote_->setPlaceholderText(QStringLiteral("192.168.1.100"));
     hote_->setInputMethodHints(Qt::ImhPreferNumbers | Qt::ImhNoPredictiveText);
-    hote_->addAction(icones::icone(icones::serveur, t.texteSecondaire), QLineEdit::LeadingPosition);
+    hote_->addAction(icones::icone(icones::serveur, RoleCouleur::texteSecondaire), QLineEdit::LeadingPosition);
     boutonRecherche_ = new QToolButton(vue);
     boutonRecherche_->setObjectName(QStringLiteral("rechercher"));
     boutonRecherche_->setToolTip(QStringLiteral("Rechercher le serveur sur le réseau"));
-    boutonRecherche_->setIcon(icones::icone(icones::loupe, t.primaire.lighter(t.sombre ? 150 : 100)));
+    boutonRecherche_->setIcon(icones::icone(icones::loupe, RoleCouleur::contour));
     boutonRecherche_->setIconSize(QSize(20, 20));
     boutonRecherche_->setFixedSize(40, 40);
     boutonRecherche_->setCursor(Qt::PointingHandCursor);

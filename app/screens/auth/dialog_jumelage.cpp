@@ -39,7 +39,6 @@ DialogJumelage::DialogJumelage(QWidget* contexte, DatabaseService& db, OutilsAdm
     namespace dj = dialog_jumelage_detail;
     setObjectName(QStringLiteral("DialogJumelage"));
     definirTitre(icones::qrCode, QStringLiteral("Jumeler ce poste"));
-    const ThemeTolvane& t = AppTheme::courant();
     QWidget* c = carte();
     auto* l = contenu();
     l->setSpacing(8);
@@ -59,7 +58,7 @@ DialogJumelage::DialogJumelage(QWidget* contexte, DatabaseService& db, OutilsAdm
     hote_->setObjectName(QStringLiteral("adresse"));
     hote_->setPlaceholderText(QStringLiteral("192.168.1.100"));
     hote_->setInputMethodHints(Qt::ImhPreferNumbers | Qt::ImhNoPredictiveText);
-    hote_->addAction(icones::icone(icones::serveur, t.texteSecondaire), QLineEdit::LeadingPosition);
+    hote_->addAction(icones::icone(icones::serveur, RoleCouleur::texteSecondaire), QLineEdit::LeadingPosition);
     l->addWidget(dj::libelle(QStringLiteral("Adresse du serveur"), c));
     l->addWidget(hote_);
 
@@ -68,7 +67,7 @@ DialogJumelage::DialogJumelage(QWidget* contexte, DatabaseService& db, OutilsAdm
     code_->setPlaceholderText(QStringLiteral("AB3D9FGH"));
     code_->setInputMethodHints(Qt::ImhPreferUppercase | Qt::ImhNoPredictiveText);
     policeCode(code_, 17, true, 4);
-    code_->addAction(icones::icone(icones::pin, t.texteSecondaire), QLineEdit::LeadingPosition);
+    code_->addAction(icones::icone(icones::pin, RoleCouleur::texteSecondaire), QLineEdit::LeadingPosition);
     l->addWidget(dj::libelle(QStringLiteral("Code de jumelage"), c));
     l->addWidget(code_);
     connect(code_, &QLineEdit::textEdited, this, [this](const QString& texte) {

@@ -27,7 +27,7 @@ QLineEdit* champ(const QString& indice, const QString& nom, QWidget* parent) {
     e->setObjectName(nom);
     e->setPlaceholderText(indice);
     e->setEchoMode(QLineEdit::Password);
-    const QColor muet = AppTheme::courant().texteSecondaire;
+    const RoleCouleur muet = RoleCouleur::texteSecondaire;
     e->addAction(icones::icone(icones::cadenas, muet), QLineEdit::LeadingPosition);
     QAction* oeil = e->addAction(icones::icone(icones::oeil, muet), QLineEdit::TrailingPosition);
     oeil->setObjectName(QStringLiteral("oeil"));
@@ -164,11 +164,11 @@ void ForcerChangementMdpScreen::valider() {
     SessionShell* s = &session_;
     tache::lancer(
         this, [s, n] { return s->forcerChangementMdp(n); },
-        [this](tache::Issue<QVariantMap> r) {
-            const bool ok = r.ok() && r->value(QStringLiteral("success")).toBool();
+        [this](tache::Issue<ResultatSession> r) {
+            const bool ok = r.ok() && r->ok;
             if (ok) return;  // stays busy until the root replaces the page
             definirOccupe(false);
-            erreur_->setText(r.ok() ? r->value(QStringLiteral("message")).toString() : r.erreur);
+            erreur_->setText(r.ok() ? r->message : r.erreur);
             erreur_->show();
         });
 }

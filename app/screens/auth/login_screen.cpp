@@ -8,7 +8,7 @@
 #include "core/widgets/icones.h"
 #include "core/widgets/indicateur.h"
 #include "core/widgets/tache.h"
-#include "platform/fichier_image.h"
+#include "platform/lecture_image.h"
 #include "platform/preferences.h"
 #include "screens/auth/config_serveur.h"
 #include "screens/auth/libelle_erreur.h"
@@ -26,8 +26,6 @@
 #include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
@@ -58,7 +56,7 @@ void marquerErreur(QWidget* champ, QLabel* message, bool erreur) {
     message->setVisible(erreur);
 }
 
-QPushButton* bouton(const QString& texte, icones::Glyphe g, const char* variante, const QColor& c, QWidget* parent) {
+QPushButton* bouton(const QString& texte, icones::Glyphe g, const char* variante, RoleCouleur c, QWidget* parent) {
     auto* b = new QPushButton(icones::icone(g, c), texte, parent);
     b->setProperty("variante", variante);
     b->setIconSize(QSize(18, 18));
@@ -218,7 +216,7 @@ void LoginScreen::construireFormulaire(QVBoxLayout* l) {
     l->addWidget(sous);
     l->addSpacing(16);
 
-    const QColor muet = AppTheme::courant().texteSecondaire;
+    const RoleCouleur muet = RoleCouleur::texteSecondaire;
     liste_ = new QComboBox(p);
     liste_->setObjectName(QStringLiteral("listeIdentifiants"));
     liste_->setPlaceholderText(QStringLiteral("Identifiant"));
@@ -272,13 +270,12 @@ void LoginScreen::construireFormulaire(QVBoxLayout* l) {
     l->addWidget(erreur_);
     l->addSpacing(6);
 
-    boutonConnexion_ = bouton(QStringLiteral("Se connecter"), icones::connexion, "rempli", Qt::white, p);
+    boutonConnexion_ = bouton(QStringLiteral("Se connecter"), icones::connexion, "rempli", RoleCouleur::surAccent, p);
     boutonConnexion_->setObjectName(QStringLiteral("seConnecter"));
     boutonConnexion_->setMinimumHeight(44);
     l->addWidget(boutonConnexion_);
     l->addSpacing(10);
-    auto* fermer = bouton(QStringLiteral("Fermer"), icones::fermer, "contour",
-                          AppTheme::courant().primaire.lighter(AppTheme::estSombre() ? 150 : 100), p);
+    auto* fermer = bouton(QStringLiteral("Fermer"), icones::fermer, "contour", RoleCouleur::contour, p);
     fermer->setObjectName(QStringLiteral("fermer"));
     l->addWidget(fermer);
     l->addStretch(1);
@@ -328,7 +325,7 @@ void LoginScreen::majIdentifiant() {
         const QSignalBlocker b(liste_);
         liste_->clear();
         for (const IdentifiantRow& r : utilisateurs_)
-            liste_->addItem(icones::icone(icones::personne, AppTheme::courant().texteSecondaire), r.nom, r.login);
+            liste_->addItem(icones::icone(icones::personne, RoleCouleur::texteSecondaire), r.nom, r.login);
         liste_->addItem(QStringLiteral("Autre identifiant…"), QString::fromLatin1(kAutre));
         const int i = login_->text().isEmpty() ? -1 : liste_->findData(login_->text());
         liste_->setCurrentIndex(i);
@@ -342,40 +339,14 @@ void LoginScreen::majLogo() {
     nomCave_->setVisible(!nomBoutique_.isEmpty());
     barreNom_->setVisible(!nomBoutique_.isEmpty());
     const int generation = ++generationLogo_;
-    const QImage interne = imagelocale::lire(cheminLogoInterne());
-    if (!logoData_.isEmpty()) {
-        QImage img;
-        const QByteArray octets = QByteArray::fromBase64(logoData_.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
-        if (!octets.isEmpty()) img.loadFromData(octets);
-        appliquerLogo(img.isNull() ? interne : img);
-    } else if (logoUrl_.isEmpty()) {
-        appliquerLogo(interne);
-    } else if (logoUrl_.startsWith(QLatin1String("http"))) {
-        appliquerLogo(interne);
-        auto* nam = new QNetworkAccessManager(this);
-        QNetworkRequest req{QUrl(logoUrl_)};
-        req.setTransferTimeout(6000);
-        QNetworkReply* rep = nam->get(req);
-        connect(rep, &QNetworkReply::finished, this, [this, rep, nam, generation] {
-            QImage img;
-            if (rep->error() == QNetworkReply::NoError) img.loadFromData(rep->readAll());
-            if (generation == generationLogo_ && !img.isNull()) appliquerLogo(img);
-            rep->deleteLater();
-            nam->deleteLater();
+    // The application's own logo until the shop's is read, on a worker and bounded.
+    appliquerLogo(imagelocale::lire(cheminLogoInterne()));
+    if (logoData_.isEmpty() && logoUrl_.isEmpty()) return;
+    tache::lancer(
+        this, [data = logoData_, url = logoUrl_] { return lecture_image::lireLogo(data, url).value_or(QImage()); },
+        [this, generation](tache::Issue<QImage> r) {
+            if (generation == generationLogo_ && r.ok() && !r->isNull()) appliquerLogo(*r);
         });
-    } else {
-        appliquerLogo(interne);
-        const QString chemin = logoUrl_;
-        tache::lancer(
-            this,
-            [chemin] {
-                const auto octets = fichier_image::lire(chemin);
-                return octets ? QImage::fromData(*octets) : QImage();
-            },
-            [this, generation](tache::Issue<QImage> r) {
-                if (generation == generationLogo_ && r.ok() && !r->isNull()) appliquerLogo(*r);
-            });
-    }
 }
 
 void LoginScreen::appliquerLogo(const QImage& image) {
@@ -427,12 +398,12 @@ void LoginScreen::construirePanneau(QVBoxLayout* l) {
     v->addWidget(panneauTexte_);
     v->addWidget(panneauStatut_);
     v->addSpacing(8);
-    boutonJumeler_ = bouton(QString(), icones::qrCode, "rempli", Qt::white, carte);
+    boutonJumeler_ = bouton(QString(), icones::qrCode, "rempli", RoleCouleur::surAccent, carte);
     boutonJumeler_->setObjectName(QStringLiteral("jumeler"));
-    boutonReessayer_ = bouton(QStringLiteral("Réessayer"), icones::actualiser, "rempli", Qt::white, carte);
+    boutonReessayer_ = bouton(QStringLiteral("Réessayer"), icones::actualiser, "rempli", RoleCouleur::surAccent, carte);
     boutonReessayer_->setObjectName(QStringLiteral("reessayer"));
-    boutonConfigurer_ = bouton(QStringLiteral("Configurer le serveur"), icones::engrenage, "contour",
-                               AppTheme::courant().primaire.lighter(AppTheme::estSombre() ? 150 : 100), carte);
+    boutonConfigurer_ =
+        bouton(QStringLiteral("Configurer le serveur"), icones::engrenage, "contour", RoleCouleur::contour, carte);
     boutonConfigurer_->setObjectName(QStringLiteral("configurer"));
     v->addWidget(boutonJumeler_);
     v->addWidget(boutonReessayer_);
@@ -530,7 +501,7 @@ void LoginScreen::definirOccupe(bool oui) {
     occupe_ = oui;
     boutonConnexion_->setEnabled(!oui);
     boutonConnexion_->setText(oui ? QStringLiteral("Connexion…") : QStringLiteral("Se connecter"));
-    boutonConnexion_->setIcon(oui ? QIcon() : icones::icone(icones::connexion, Qt::white));
+    boutonConnexion_->setIcon(oui ? QIcon() : icones::icone(icones::connexion, RoleCouleur::surAccent));
 }
 
 void LoginScreen::majErreur() {
@@ -556,11 +527,11 @@ void LoginScreen::connecter() {
     SessionShell* s = &session_;
     tache::lancer(
         this, [s, login, mdp] { return s->connecter(login, mdp); },
-        [this](tache::Issue<QVariantMap> r) {
+        [this](tache::Issue<ResultatSession> r) {
             definirOccupe(false);
-            const bool ok = r.ok() && r->value(QStringLiteral("success")).toBool();
+            const bool ok = r.ok() && r->ok;
             if (!ok) {
-                erreurTexte_ = r.ok() ? r->value(QStringLiteral("message")).toString() : r.erreur;
+                erreurTexte_ = r.ok() ? r->message : r.erreur;
                 majErreur();
             }
         });

@@ -118,14 +118,13 @@ void DialogCorrectionStock::construire() {
 
     auto* tete = new QHBoxLayout();
     auto* icone = new QLabel(this);
-    icone->setPixmap(icones::pixmap(icones::listeControle, t.sombre ? t.primaire.lighter(170) : t.primaire, 24,
-                                    devicePixelRatioF()));
+    icones::poser(icone, icones::listeControle, RoleCouleur::titrePage, 24);
     auto* titre = new QLabel(this->titre(), this);
     apparence::texte(titre, 18, 700);
     auto* fermer = new QToolButton(this);
     fermer->setObjectName(QStringLiteral("fermerCorrection"));
     fermer->setProperty("variante", "icone");
-    fermer->setIcon(icones::icone(icones::fermer, t.texteSecondaire));
+    fermer->setIcon(icones::icone(icones::fermer, RoleCouleur::texteSecondaire));
     fermer->setIconSize(QSize(22, 22));
     connect(fermer, &QToolButton::clicked, this, [this] {
         if (!enregistrement_) Q_EMIT fermerDemande();
@@ -139,7 +138,7 @@ void DialogCorrectionStock::construire() {
     auto boiteDate = [this, &t](icones::Glyphe g, const QString& libelle) {
         auto* b = new QPushButton(this);
         b->setProperty("variante", "contour");
-        b->setIcon(icones::icone(g, t.texteSecondaire));
+        b->setIcon(icones::icone(g, RoleCouleur::texteSecondaire));
         b->setToolTip(libelle);
         b->setMinimumHeight(48);
         return b;
@@ -184,7 +183,7 @@ void DialogCorrectionStock::construire() {
     recherche_ = new QLineEdit(this);
     recherche_->setObjectName(QStringLiteral("rechercheProduit"));
     recherche_->setPlaceholderText(QStringLiteral("Rechercher un produit…"));
-    recherche_->addAction(icones::icone(icones::loupe, t.texteSecondaire), QLineEdit::LeadingPosition);
+    recherche_->addAction(icones::icone(icones::loupe, RoleCouleur::texteSecondaire), QLineEdit::LeadingPosition);
     connect(recherche_, &QLineEdit::textChanged, this, [this](const QString& s) { definirRecherche(s); });
     v->addWidget(recherche_);
 

@@ -132,7 +132,6 @@ void DialogDetailArret::lancer(const std::function<void()>& action) {
 }
 
 void DialogDetailArret::construire(int W, int H) {
-    const ThemeTolvane& t = AppTheme::courant();
     const bool large = W >= 600;
     if (!large) carte()->layout()->setContentsMargins(10, 16, 10, 12);
     const ArretHistorique& a = arret_;
@@ -144,8 +143,7 @@ void DialogDetailArret::construire(int W, int H) {
     th->setContentsMargins(0, 0, 0, 0);
     th->setSpacing(10);
     auto* icone = new QLabel(titre);
-    icone->setPixmap(
-        icones::pixmap(icones::cadenas, t.primaire.lighter(t.sombre ? 160 : 100), 22, devicePixelRatioF()));
+    icones::poser(icone, icones::cadenas, RoleCouleur::titre, 22);
     th->addWidget(icone, 0, Qt::AlignTop);
     auto* tv = new QVBoxLayout();
     tv->setSpacing(0);
@@ -191,7 +189,7 @@ void DialogDetailArret::construire(int W, int H) {
     auto* ph = new QHBoxLayout(periode);
     ph->setContentsMargins(10, 6, 10, 6);
     auto* horloge = new QLabel(periode);
-    horloge->setPixmap(icones::pixmap(icones::horloge, t.texteSecondaire, 16, devicePixelRatioF()));
+    icones::poser(horloge, icones::horloge, RoleCouleur::texteSecondaire, 16);
     auto* texteP =
         new arretecran::EtiquetteCoupee(QStringLiteral("Période couverte : ") + Formatters::dateHeure(a.periodeDebut) +
                                             QStringLiteral(" → ") + Formatters::dateHeure(a.periodeFin),
@@ -340,7 +338,7 @@ void DialogDetailArret::construire(int W, int H) {
     reimprimer_ = new QPushButton(QStringLiteral("Réimprimer"), carte());
     reimprimer_->setObjectName(QStringLiteral("reimprimerArret"));
     reimprimer_->setProperty("variante", "contour");
-    reimprimer_->setIcon(icones::icone(icones::imprimante, t.primaire.lighter(t.sombre ? 160 : 100)));
+    reimprimer_->setIcon(icones::icone(icones::imprimante, RoleCouleur::titre));
     connect(reimprimer_, &QPushButton::clicked, this, [this] { lancer(onReimprimer_); });
     ajouterAction(reimprimer_);
     if (offreAnnulation_) {

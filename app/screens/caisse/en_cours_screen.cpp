@@ -184,7 +184,6 @@ void EnCoursScreen::afficher() {
 // ---------------------------------------------------------------- global view
 
 QWidget* EnCoursScreen::_buildVueGlobale() {
-    const ThemeTolvane& t = AppTheme::courant();
     auto* w = new QWidget();
     w->setObjectName(QStringLiteral("vueGlobale"));
     auto* v = new QVBoxLayout(w);
@@ -197,7 +196,7 @@ QWidget* EnCoursScreen::_buildVueGlobale() {
     auto* actualiser = new QToolButton(w);
     actualiser->setObjectName(QStringLiteral("actualiserGlobal"));
     actualiser->setProperty("variante", "icone");
-    actualiser->setIcon(icones::icone(icones::actualiser, t.texteSecondaire));
+    actualiser->setIcon(icones::icone(icones::actualiser, RoleCouleur::texteSecondaire));
     actualiser->setIconSize(QSize(22, 22));
     actualiser->setToolTip(QStringLiteral("Actualiser"));
     connect(actualiser, &QToolButton::clicked, this, [this] { _chargerCaissesActives(); });
@@ -260,7 +259,6 @@ QWidget* EnCoursScreen::tuile(const Caisse& c) {
 // ---------------------------------------------------------------- register view
 
 QWidget* EnCoursScreen::_buildContenu() {
-    const ThemeTolvane& t = AppTheme::courant();
     auto* w = new QWidget();
     w->setObjectName(QStringLiteral("vueCaisse"));
     auto* v = new QVBoxLayout(w);
@@ -289,7 +287,7 @@ QWidget* EnCoursScreen::_buildContenu() {
     if (!caissePropre_) {
         auto* barre = new QHBoxLayout();
         auto* retour = boutonEnCours(QStringLiteral("Vue globale"), "retourVueGlobale", "texte", w);
-        retour->setIcon(icones::icone(icones::caisse, t.primaire));
+        retour->setIcon(icones::icone(icones::caisse, RoleCouleur::primaire));
         connect(retour, &QPushButton::clicked, this, [this] { _selectionnerCaisse(std::nullopt); });
         barre->addWidget(retour);
         QString nom = QStringLiteral("Caisse");
@@ -365,7 +363,7 @@ QWidget* EnCoursScreen::barreInformation(const CaisseArretData& d) {
     auto* actualiser = new QToolButton(f);
     actualiser->setObjectName(QStringLiteral("actualiser"));
     actualiser->setProperty("variante", "icone");
-    actualiser->setIcon(icones::icone(icones::actualiser, t.texteSecondaire));
+    actualiser->setIcon(icones::icone(icones::actualiser, RoleCouleur::texteSecondaire));
     actualiser->setIconSize(QSize(22, 22));
     actualiser->setToolTip(QStringLiteral("Actualiser"));
     connect(actualiser, &QToolButton::clicked, this, [this] { _charger(); });

@@ -396,7 +396,6 @@ void HistoriqueArretsScreen::afficher() {
 }
 
 QWidget* HistoriqueArretsScreen::ligneTableau(const ArretHistorique& a, int rang) {
-    const ThemeTolvane& t = AppTheme::courant();
     auto* f = new historiquearrets::LigneArretTapable([this, a] { _ouvrirDetail(a); }, listeWidget_);
     f->setObjectName(QStringLiteral("ligneArret"));
     if (rang % 2) f->setProperty("rangImpair", true);
@@ -422,13 +421,12 @@ QWidget* HistoriqueArretsScreen::ligneTableau(const ArretHistorique& a, int rang
     cellules.at(3)->setObjectName(QStringLiteral("ecartArret"));
     auto* chevron = new QLabel(f);
     chevron->setFixedWidth(20);
-    chevron->setPixmap(icones::pixmap(icones::chevronDroit, t.texteSecondaire, 18, devicePixelRatioF()));
+    icones::poser(chevron, icones::chevronDroit, RoleCouleur::texteSecondaire, 18);
     historiquearrets::rangee(h, cellules, chevron);
     return f;
 }
 
 QWidget* HistoriqueArretsScreen::carte(const ArretHistorique& a) {
-    const ThemeTolvane& t = AppTheme::courant();
     auto* f = new historiquearrets::LigneArretTapable([this, a] { _ouvrirDetail(a); }, listeWidget_);
     f->setObjectName(QStringLiteral("carteArret"));
     auto* v = new QVBoxLayout(f);
@@ -438,7 +436,7 @@ QWidget* HistoriqueArretsScreen::carte(const ArretHistorique& a) {
     auto* date = new QLabel(Formatters::dateHeure(a.createdAt), f);
     apparence::texte(date, 14, 700);
     auto* chevron = new QLabel(f);
-    chevron->setPixmap(icones::pixmap(icones::chevronDroit, t.texteSecondaire, 18, devicePixelRatioF()));
+    icones::poser(chevron, icones::chevronDroit, RoleCouleur::texteSecondaire, 18);
     haut->addWidget(date, 1);
     haut->addWidget(chevron);
     v->addLayout(haut);

@@ -188,7 +188,6 @@ void HistoriqueCorrectionsStockScreen::_charger() {
 }
 
 void HistoriqueCorrectionsStockScreen::afficher() {
-    const ThemeTolvane& t = AppTheme::courant();
     du_->setText(QStringLiteral("Du : ") + Formatters::date(debut_));
     au_->setText(QStringLiteral("Au : ") + Formatters::date(fin_));
     statut_->setText(chargement_ ? QStringLiteral("Chargement…")
@@ -238,7 +237,7 @@ void HistoriqueCorrectionsStockScreen::afficher() {
         m->setProperty("signeCorrection", sensEcart(s));
         h->addWidget(m);
         auto* chevron = new QLabel(f);
-        chevron->setPixmap(icones::pixmap(icones::flecheDroite, t.texteSecondaire, 20, devicePixelRatioF()));
+        icones::poser(chevron, icones::flecheDroite, RoleCouleur::texteSecondaire, 20);
         h->addWidget(chevron);
         lignes_->addWidget(f);
     }

@@ -108,7 +108,6 @@ ClientsScreen::ClientsScreen(DatabaseService* db, const SessionUtilisateur* sess
 }
 
 void ClientsScreen::construire() {
-    const ThemeTolvane& t = AppTheme::courant();
     auto* v = new QVBoxLayout(this);
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(0);
@@ -127,7 +126,7 @@ void ClientsScreen::construire() {
     recherche_->setObjectName(QStringLiteral("rechercheClients"));
     recherche_->setFixedWidth(260);
     recherche_->setPlaceholderText(QStringLiteral("Rechercher (nom, adresse…)"));
-    recherche_->addAction(icones::icone(icones::loupe, t.texteSecondaire), QLineEdit::LeadingPosition);
+    recherche_->addAction(icones::icone(icones::loupe, RoleCouleur::texteSecondaire), QLineEdit::LeadingPosition);
     filtreType_ = new QComboBox(barre);
     filtreType_->setObjectName(QStringLiteral("filtreTypeClients"));
     filtreType_->addItem(QStringLiteral("Tous les types"), QStringLiteral("tous"));

@@ -72,7 +72,7 @@ DialogClient::DialogClient(QWidget* contexte, ClientsService service, std::optio
     auto* fermer = new QToolButton(entete);
     fermer->setObjectName(QStringLiteral("fermerFormulaire"));
     fermer->setProperty("variante", "icone");
-    fermer->setIcon(icones::icone(icones::fermer, t.texteSecondaire));
+    fermer->setIcon(icones::icone(icones::fermer, RoleCouleur::texteSecondaire));
     connect(fermer, &QToolButton::clicked, this, [this] { this->fermer(0); });
     he->addWidget(icone);
     he->addWidget(titre, 1);

@@ -110,7 +110,7 @@ DialogVersement::DialogVersement(QWidget* contexte, ClientsService service, cons
     auto* fermer = new QToolButton(entete);
     fermer->setObjectName(QStringLiteral("fermerVersement"));
     fermer->setProperty("variante", "icone");
-    fermer->setIcon(icones::icone(icones::fermer, t.texteSecondaire));
+    fermer->setIcon(icones::icone(icones::fermer, RoleCouleur::texteSecondaire));
     connect(fermer, &QToolButton::clicked, this, [this] { this->fermer(0); });
     he->addWidget(icone);
     he->addLayout(textes, 1);

@@ -113,7 +113,6 @@ CommandesNonEncaisseesScreen::CommandesNonEncaisseesScreen(DatabaseService* db, 
 }
 
 void CommandesNonEncaisseesScreen::construire() {
-    const ThemeTolvane& t = AppTheme::courant();
     modele_ = new CommandesNonEncaisseesModel(this);
     auto* v = new QVBoxLayout(this);
     v->setContentsMargins(0, 0, 0, 0);
@@ -124,7 +123,7 @@ void CommandesNonEncaisseesScreen::construire() {
     hb->setContentsMargins(16, 10, 10, 6);
     hb->setSpacing(8);
     auto* icone = new QLabel(barre);
-    icone->setPixmap(icones::pixmap(icones::liste, t.primaire.lighter(t.sombre ? 160 : 100), 22, devicePixelRatioF()));
+    icones::poser(icone, icones::liste, RoleCouleur::titre, 22);
     titre_ = new QLabel(barre);
     titre_->setObjectName(QStringLiteral("titreNonEncaissees"));
     apparence::texte(titre_, 18, 700);

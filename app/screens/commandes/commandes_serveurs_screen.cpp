@@ -74,7 +74,6 @@ CommandesServeursScreen::CommandesServeursScreen(DatabaseService* db, const Sess
 }
 
 void CommandesServeursScreen::construire() {
-    const ThemeTolvane& t = AppTheme::courant();
     auto* v = new QVBoxLayout(this);
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(0);
@@ -84,7 +83,7 @@ void CommandesServeursScreen::construire() {
     ht->setContentsMargins(16, 10, 16, 6);
     ht->setSpacing(8);
     auto* icone = new QLabel(barreTitre);
-    icone->setPixmap(icones::pixmap(icones::recu, t.primaire.lighter(t.sombre ? 160 : 100), 22, devicePixelRatioF()));
+    icones::poser(icone, icones::recu, RoleCouleur::titre, 22);
     auto* titre = new QLabel(QStringLiteral("Commande Serveurs"), barreTitre);
     titre->setObjectName(QStringLiteral("titreCommandesServeurs"));
     apparence::texte(titre, 18, 700);

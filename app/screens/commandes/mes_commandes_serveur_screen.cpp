@@ -69,7 +69,6 @@ MesCommandesServeurScreen::MesCommandesServeurScreen(DatabaseService* db, const 
 const QList<CommandeServeur>& MesCommandesServeurScreen::commandes() const { return modele_->commandes(); }
 
 void MesCommandesServeurScreen::construire() {
-    const ThemeTolvane& t = AppTheme::courant();
     auto* v = new QVBoxLayout(this);
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(0);
@@ -79,7 +78,7 @@ void MesCommandesServeurScreen::construire() {
     hb->setContentsMargins(16, 10, 10, 4);
     hb->setSpacing(8);
     auto* icone = new QLabel(barre);
-    icone->setPixmap(icones::pixmap(icones::liste, t.primaire.lighter(t.sombre ? 160 : 100), 22, devicePixelRatioF()));
+    icones::poser(icone, icones::liste, RoleCouleur::titre, 22);
     auto* titre = new QLabel(QStringLiteral("Mes commandes"), barre);
     apparence::texte(titre, 18, 700);
     actualiser_ = new QToolButton(barre);

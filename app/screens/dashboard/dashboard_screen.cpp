@@ -405,9 +405,8 @@ QWidget* DashboardScreen::buildAccesRestreint() {
     const auto retour = destinationRetour(session_);
     if (retour && !titreModule(retour->first).isEmpty()) {
         const auto [module, tab] = *retour;
-        auto* b = new QPushButton(
-            icones::icone(pictogrammeModule(module), AppTheme::courant().primaire.lighter(isDark_ ? 150 : 100)),
-            QStringLiteral("Retour à ") + titreModule(module), page);
+        auto* b = new QPushButton(icones::icone(pictogrammeModule(module), RoleCouleur::contour),
+                                  QStringLiteral("Retour à ") + titreModule(module), page);
         b->setObjectName(QStringLiteral("retourModule"));
         b->setProperty("variante", "contour");
         b->setCursor(Qt::PointingHandCursor);

@@ -14,7 +14,8 @@ namespace donnees {
 QHBoxLayout* ligneTitre(QWidget* parent, icones::Glyphe g, const QString& titre) {
     auto* tete = new QHBoxLayout;
     auto* ic = new QLabel(parent);
-    ic->setPixmap(icones::pixmap(g, accent(), 26, parent->devicePixelRatioF()));
+    icones::poser(
+        ic, g, [] { return accent(); }, 26);
     auto* t = new QLabel(titre, parent);
     t->setObjectName(QStringLiteral("titreEcran"));
     t->setAlignment(Qt::AlignCenter);

@@ -116,8 +116,8 @@ FichierTile::FichierTile(const QFileInfo& fichier, bool modeRestauration, bool s
         auto* c = new QToolButton(this);
         c->setObjectName(QStringLiteral("caseFichier"));
         c->setProperty("variante", "icone");
-        c->setIcon(
-            icones::icone(selectionne ? icones::caseCochee : icones::caseVide, couleurTon(apparence::Ton::accent)));
+        c->setIcon(icones::icone(selectionne ? icones::caseCochee : icones::caseVide,
+                                 [] { return couleurTon(apparence::Ton::accent); }));
         c->setIconSize(QSize(22, 22));
         QObject::connect(c, &QToolButton::clicked, this, [this] { onSelection_(); });
         h->addWidget(c);
@@ -146,14 +146,15 @@ FichierTile::FichierTile(const QFileInfo& fichier, bool modeRestauration, bool s
     if (modeRestauration) {
         action->setObjectName(QStringLiteral("restaurerFichier"));
         action->setToolTip(QStringLiteral("Restaurer depuis ce fichier"));
-        action->setIcon(icones::icone(icones::retourCirculaire, couleurTon(apparence::Ton::avertissement)));
+        action->setIcon(
+            icones::icone(icones::retourCirculaire, [] { return couleurTon(apparence::Ton::avertissement); }));
         QObject::connect(action, &QToolButton::clicked, this, [f = std::move(onRestaurer)] {
             if (f) f();
         });
     } else {
         action->setObjectName(QStringLiteral("supprimerFichier"));
         action->setToolTip(QStringLiteral("Supprimer ce fichier"));
-        action->setIcon(icones::icone(icones::corbeille, couleurTon(apparence::Ton::erreur)));
+        action->setIcon(icones::icone(icones::corbeille, [] { return couleurTon(apparence::Ton::erreur); }));
         QObject::connect(action, &QToolButton::clicked, this, [f = std::move(onSupprimer)] {
             if (f) f();
         });

@@ -208,7 +208,7 @@ QWidget* OrvikImportTab::carteFichier() {
     chemin->setToolTip(etat_.chemin);
     ligne->addWidget(chemin, 1);
     auto* parcourirB = boutonOrvik(QStringLiteral("Parcourir"), "contour", cadre, "parcourirOrvik");
-    parcourirB->setIcon(icones::icone(icones::boite, donnees::accent()));
+    parcourirB->setIcon(icones::icone(icones::boite, [] { return donnees::accent(); }));
     connect(parcourirB, &QPushButton::clicked, this, &OrvikImportTab::parcourir);
     ligne->addWidget(parcourirB);
     v->addLayout(ligne);

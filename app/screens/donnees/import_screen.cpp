@@ -69,7 +69,8 @@ void ImportScreen::reconstruire() {
     v->setContentsMargins(14, 12, 14, 12);
     auto* tete = new QHBoxLayout;
     auto* ic = new QLabel(format);
-    ic->setPixmap(icones::pixmap(icones::info, donnees::accent(), 20, devicePixelRatioF()));
+    icones::poser(
+        ic, icones::info, [] { return donnees::accent(); }, 20);
     tete->addWidget(ic);
     auto* t = new QLabel(QStringLiteral("Format attendu"), format);
     apparence::texte(t, 14, 700);

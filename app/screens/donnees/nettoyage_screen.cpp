@@ -37,7 +37,7 @@ QToolButton* boutonRafraichirNettoyage(QWidget* parent, const QString& infobulle
     b->setObjectName(QString::fromLatin1(nom));
     b->setProperty("variante", "icone");
     b->setToolTip(infobulle);
-    b->setIcon(icones::icone(icones::actualiser, donnees::accent()));
+    b->setIcon(icones::icone(icones::actualiser, [] { return donnees::accent(); }));
     b->setIconSize(QSize(22, 22));
     return b;
 }
@@ -422,7 +422,8 @@ void NettoyageScreen::reconstruire() {
     if (!acces_) {
         colonne_->addStretch(1);
         auto* ic = new QLabel(page);
-        ic->setPixmap(icones::pixmap(icones::cadenas, donnees::accent(), 48, devicePixelRatioF()));
+        icones::poser(
+            ic, icones::cadenas, [] { return donnees::accent(); }, 48);
         ic->setAlignment(Qt::AlignCenter);
         colonne_->addWidget(ic);
         auto* t = new QLabel(QStringLiteral("Accès réservé"), page);

@@ -39,7 +39,8 @@ QHBoxLayout* tete(QWidget* f, icones::Glyphe g, const QString& titre) {
     auto* h = new QHBoxLayout;
     h->setSpacing(10);
     auto* ic = new QLabel(f);
-    ic->setPixmap(icones::pixmap(g, donnees::accent(), 22, f->devicePixelRatioF()));
+    icones::poser(
+        ic, g, [] { return donnees::accent(); }, 22);
     h->addWidget(ic);
     auto* t = new QLabel(titre, f);
     apparence::texte(t, 15, 700);
@@ -120,7 +121,8 @@ void RestaurationScreen::reconstruire() {
     donnees::vider(colonne_);
     auto* h = new QHBoxLayout;
     auto* ic = new QLabel(this);
-    ic->setPixmap(icones::pixmap(icones::retourCirculaire, donnees::accent(), 26, devicePixelRatioF()));
+    icones::poser(
+        ic, icones::retourCirculaire, [] { return donnees::accent(); }, 26);
     auto* titre = new QLabel(QStringLiteral("Restauration"), this);
     titre->setObjectName(QStringLiteral("titreEcran"));
     titre->setAlignment(Qt::AlignCenter);
@@ -129,7 +131,7 @@ void RestaurationScreen::reconstruire() {
     actu->setObjectName(QStringLiteral("actualiserTitre"));
     actu->setProperty("variante", "icone");
     actu->setToolTip(QStringLiteral("Actualiser"));
-    actu->setIcon(icones::icone(icones::actualiser, donnees::accent()));
+    actu->setIcon(icones::icone(icones::actualiser, [] { return donnees::accent(); }));
     actu->setIconSize(QSize(22, 22));
     connect(actu, &QToolButton::clicked, this, &RestaurationScreen::charger);
     h->addWidget(ic);
@@ -169,7 +171,7 @@ QWidget* RestaurationScreen::carteRestaurer() {
         auto* gerer = new QPushButton(QStringLiteral("Gérer les comptes"), f);
         gerer->setObjectName(QStringLiteral("gererComptes"));
         gerer->setProperty("variante", "texte");
-        gerer->setIcon(icones::icone(icones::engrenage, donnees::accent()));
+        gerer->setIcon(icones::icone(icones::engrenage, [] { return donnees::accent(); }));
         connect(gerer, &QPushButton::clicked, this, &RestaurationScreen::gererComptes);
         h->addWidget(gerer);
     }
@@ -416,7 +418,7 @@ void RestaurationScreen::gererComptes() {
             auto* ren = new QToolButton(g);
             ren->setProperty("variante", "icone");
             ren->setToolTip(QStringLiteral("Renommer"));
-            ren->setIcon(icones::icone(icones::crayon, donnees::accent()));
+            ren->setIcon(icones::icone(icones::crayon, [] { return donnees::accent(); }));
             auto* sup = new QToolButton(g);
             sup->setProperty("variante", "icone");
             sup->setToolTip(QStringLiteral("Supprimer"));
@@ -466,7 +468,7 @@ void RestaurationScreen::gererComptes() {
     (*redessiner)();
     auto* ajouter = new QPushButton(QStringLiteral("Ajouter un compte"), dlg);
     ajouter->setProperty("variante", "contour");
-    ajouter->setIcon(icones::icone(icones::plus, donnees::accent()));
+    ajouter->setIcon(icones::icone(icones::plus, [] { return donnees::accent(); }));
     auto* fermer = new QPushButton(QStringLiteral("Fermer"), dlg);
     fermer->setProperty("variante", "rempli");
     dlg->ajouterAction(ajouter);

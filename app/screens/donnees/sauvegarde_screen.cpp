@@ -36,7 +36,8 @@ QVBoxLayout* carte(QWidget* parent, QWidget*& cadre, icones::Glyphe g, const QSt
     auto* tete = new QHBoxLayout;
     tete->setSpacing(10);
     auto* ic = new QLabel(f);
-    ic->setPixmap(icones::pixmap(g, donnees::accent(), 22, f->devicePixelRatioF()));
+    icones::poser(
+        ic, g, [] { return donnees::accent(); }, 22);
     tete->addWidget(ic);
     auto* t = new QLabel(titre, f);
     apparence::texte(t, 15, 700);
@@ -51,7 +52,7 @@ QToolButton* boutonActualiser(QWidget* parent, const char* nom) {
     b->setObjectName(QString::fromLatin1(nom));
     b->setProperty("variante", "icone");
     b->setToolTip(QStringLiteral("Actualiser"));
-    b->setIcon(icones::icone(icones::actualiser, donnees::accent()));
+    b->setIcon(icones::icone(icones::actualiser, [] { return donnees::accent(); }));
     b->setIconSize(QSize(22, 22));
     return b;
 }
@@ -103,7 +104,8 @@ void SauvegardeScreen::reconstruire() {
     donnees::vider(colonne_);
     auto* tete = new QHBoxLayout;
     auto* ic = new QLabel(this);
-    ic->setPixmap(icones::pixmap(icones::disquette, donnees::accent(), 26, devicePixelRatioF()));
+    icones::poser(
+        ic, icones::disquette, [] { return donnees::accent(); }, 26);
     auto* titre = new QLabel(QStringLiteral("Sauvegarde"), this);
     titre->setObjectName(QStringLiteral("titreEcran"));
     titre->setAlignment(Qt::AlignCenter);
@@ -233,7 +235,7 @@ QWidget* SauvegardeScreen::carteFichiers() {
     auto* caseTout = new QToolButton(cadre);
     caseTout->setObjectName(QStringLiteral("toutSelectionner"));
     caseTout->setProperty("variante", "icone");
-    caseTout->setIcon(icones::icone(toutes ? icones::caseCochee : icones::caseVide, donnees::accent()));
+    caseTout->setIcon(icones::icone(toutes ? icones::caseCochee : icones::caseVide, [] { return donnees::accent(); }));
     caseTout->setIconSize(QSize(22, 22));
     connect(caseTout, &QToolButton::clicked, this, [this, tous] {
         selection_.basculerTout(tous);

@@ -29,7 +29,8 @@ SectionGoogleDrive::SectionGoogleDrive(GoogleDriveBackupService& drive, QWidget*
     v->setSpacing(10);
     auto* tete = new QHBoxLayout;
     auto* ic = new QLabel(this);
-    ic->setPixmap(icones::pixmap(icones::nuageHaut, accent(), 22, devicePixelRatioF()));
+    icones::poser(
+        ic, icones::nuageHaut, [] { return accent(); }, 22);
     tete->addWidget(ic);
     auto* t = new QLabel(QStringLiteral("Sauvegarde en ligne (Google Drive)"), this);
     apparence::texte(t, 15, 700);

@@ -77,7 +77,6 @@ QFrame* regleEncaissement(Qt::Orientation o, int epaisseur, QWidget* parent) {
 
 // A header bar of a column: its icon and its title (and, at the right, what the caller adds).
 QWidget* enteteColonne(icones::Glyphe g, QLabel*& titre, QWidget* parent, QHBoxLayout** rangee = nullptr) {
-    const ThemeTolvane& t = AppTheme::courant();
     auto* barre = new QWidget(parent);
     barre->setObjectName(QStringLiteral("enteteColonne"));
     barre->setAttribute(Qt::WA_StyledBackground);
@@ -86,7 +85,8 @@ QWidget* enteteColonne(icones::Glyphe g, QLabel*& titre, QWidget* parent, QHBoxL
     h->setContentsMargins(14, 0, 14, 0);
     h->setSpacing(8);
     auto* icone = new QLabel(barre);
-    icone->setPixmap(icones::pixmap(g, accentEnc(t), 20, barre->devicePixelRatioF()));
+    icones::poser(
+        icone, g, [] { return accentEnc(AppTheme::courant()); }, 20);
     titre = new QLabel(barre);
     apparence::texte(titre, 15, 800);
     h->addWidget(icone);
@@ -307,8 +307,7 @@ QWidget* CaisseEncaissementScreen::construireFile() {
     rechercheCtrl_ = new QLineEdit(zoneRecherche);
     rechercheCtrl_->setObjectName(QStringLiteral("rechercheFile"));
     rechercheCtrl_->setPlaceholderText(QStringLiteral("Rechercher par N° de ticket ou serveur…"));
-    rechercheCtrl_->addAction(icones::icone(icones::loupe, AppTheme::courant().texteSecondaire),
-                              QLineEdit::LeadingPosition);
+    rechercheCtrl_->addAction(icones::icone(icones::loupe, RoleCouleur::texteSecondaire), QLineEdit::LeadingPosition);
     rechercheCtrl_->installEventFilter(this);
     connect(rechercheCtrl_, &QLineEdit::textChanged, etat_, &EncaissementEtat::definirRecherche);
     hr->addWidget(rechercheCtrl_);
@@ -359,7 +358,6 @@ QWidget* CaisseEncaissementScreen::construireChoisies() {
 }
 
 QWidget* CaisseEncaissementScreen::construireDetail() {
-    const ThemeTolvane& t = AppTheme::courant();
     auto* d = new QWidget(this);
     auto* v = new QVBoxLayout(d);
     v->setContentsMargins(18, 14, 18, 14);
@@ -396,7 +394,7 @@ QWidget* CaisseEncaissementScreen::construireDetail() {
     auto* choisir = new QToolButton(d);
     choisir->setObjectName(QStringLiteral("choisirClient"));
     choisir->setToolTip(QStringLiteral("Choisir un client"));
-    choisir->setIcon(icones::icone(icones::groupe, accentEnc(t)));
+    choisir->setIcon(icones::icone(icones::groupe, [] { return accentEnc(AppTheme::courant()); }));
     choisir->setIconSize(QSize(22, 22));
     choisir->setFixedSize(40, 40);
     choisir->setCursor(Qt::PointingHandCursor);
@@ -473,7 +471,6 @@ QWidget* CaisseEncaissementScreen::construireDetail() {
 }
 
 QWidget* CaisseEncaissementScreen::construirePaiement(QWidget* parent) {
-    const ThemeTolvane& t = AppTheme::courant();
     auto* zone = new QWidget(parent);
     zone->installEventFilter(this);
     totaux_ = new QWidget(zone);
@@ -514,7 +511,7 @@ QWidget* CaisseEncaissementScreen::construirePaiement(QWidget* parent) {
     auto* libRemise = new QLabel(QStringLiteral("Remise"));
     QHBoxLayout* hRemise = rangee(ligneRemise_, libRemise, champsRemise);
     auto* icRemise = new QLabel(ligneRemise_);
-    icRemise->setPixmap(icones::pixmap(icones::remise, t.texteSecondaire, 18, devicePixelRatioF()));
+    icones::poser(icRemise, icones::remise, RoleCouleur::texteSecondaire, 18);
     hRemise->insertWidget(0, icRemise);
     connect(remiseFcfaCtrl_, &QLineEdit::textEdited, etat_, &EncaissementEtat::saisirRemiseFcfa);
     connect(remisePctCtrl_, &QLineEdit::textEdited, etat_, &EncaissementEtat::saisirRemisePct);
@@ -525,7 +522,8 @@ QWidget* CaisseEncaissementScreen::construirePaiement(QWidget* parent) {
     apparence::ton(avoirClient_, apparence::Ton::succes);
     QHBoxLayout* hAvoir = rangee(ligneAvoirClient_, new QLabel(QStringLiteral("Avoir client appliqué")), avoirClient_);
     auto* icAvoir = new QLabel(ligneAvoirClient_);
-    icAvoir->setPixmap(icones::pixmap(icones::portefeuille, vertEnc(t), 18, devicePixelRatioF()));
+    icones::poser(
+        icAvoir, icones::portefeuille, [] { return vertEnc(AppTheme::courant()); }, 18);
     hAvoir->insertWidget(0, icAvoir);
     ardoiseIncluse_ = new QLabel;
     ardoiseIncluse_->setObjectName(QStringLiteral("ardoiseIncluse"));
@@ -533,7 +531,8 @@ QWidget* CaisseEncaissementScreen::construirePaiement(QWidget* parent) {
     apparence::ton(ardoiseIncluse_, apparence::Ton::erreur);
     QHBoxLayout* hArdoise = rangee(ligneArdoise_, new QLabel(QStringLiteral("Ardoise incluse")), ardoiseIncluse_);
     auto* icArdoise = new QLabel(ligneArdoise_);
-    icArdoise->setPixmap(icones::pixmap(icones::recu, rougeEnc(t), 18, devicePixelRatioF()));
+    icones::poser(
+        icArdoise, icones::recu, [] { return rougeEnc(AppTheme::courant()); }, 18);
     hArdoise->insertWidget(0, icArdoise);
 
     regleNet_ = new QWidget(totaux_);
@@ -718,7 +717,7 @@ void CaisseEncaissementScreen::rafraichirFile() {
         suppr->setObjectName(QStringLiteral("annulerVente"));
         suppr->setToolTip(QStringLiteral("Annuler cette vente"));
         suppr->setProperty("variante", "icone");
-        suppr->setIcon(icones::icone(icones::corbeille, rougeEnc(t)));
+        suppr->setIcon(icones::icone(icones::corbeille, [] { return rougeEnc(AppTheme::courant()); }));
         suppr->setIconSize(QSize(20, 20));
         suppr->setCursor(Qt::PointingHandCursor);
         connect(suppr, &QToolButton::clicked, this, [this, v] { confirmerAnnulation(v); });
@@ -738,7 +737,6 @@ void CaisseEncaissementScreen::rafraichirFile() {
 }
 
 void CaisseEncaissementScreen::rafraichirChoisies() {
-    const ThemeTolvane& t = AppTheme::courant();
     const QList<VenteAEncaisser> choisies = etat_->commandesChoisies();
     titreChoisies_->setText(QStringLiteral("Commandes choisies (%1)").arg(choisies.size()));
     viderRangees(lignesChoisies_);
@@ -774,7 +772,7 @@ void CaisseEncaissementScreen::rafraichirChoisies() {
         retirer->setObjectName(QStringLiteral("retirerSelection"));
         retirer->setToolTip(QStringLiteral("Retirer de la sélection"));
         retirer->setProperty("variante", "icone");
-        retirer->setIcon(icones::icone(icones::fermer, t.texteSecondaire));
+        retirer->setIcon(icones::icone(icones::fermer, RoleCouleur::texteSecondaire));
         retirer->setIconSize(QSize(18, 18));
         retirer->setCursor(Qt::PointingHandCursor);
         connect(retirer, &QToolButton::clicked, this, [this, v] { etat_->basculerSelection(v); });
@@ -1029,7 +1027,7 @@ void CaisseEncaissementScreen::_choisirClient() {
             auto* recherche = new QLineEdit(d->carte());
             recherche->setObjectName(QStringLiteral("rechercheClient"));
             recherche->setPlaceholderText(QStringLiteral("Rechercher (nom, téléphone…)"));
-            recherche->addAction(icones::icone(icones::loupe, AppTheme::courant().texteSecondaire),
+            recherche->addAction(icones::icone(icones::loupe, RoleCouleur::texteSecondaire),
                                  QLineEdit::LeadingPosition);
             d->contenu()->addWidget(recherche);
             auto* pile = new QStackedWidget(d->carte());

@@ -53,7 +53,6 @@ DialogPaiementEncaissement::DialogPaiementEncaissement(QWidget* ecran, Encaissem
     : CoucheModale(ecran), etat_(&etat) {
     setObjectName(QStringLiteral("DialogPaiementEncaissement"));
     definirFermableDehors(false);
-    const ThemeTolvane& t = AppTheme::courant();
 
     carteDialogue_ = new QFrame(this);
     carteDialogue_->setObjectName(QStringLiteral("carteDialogue"));
@@ -66,8 +65,8 @@ DialogPaiementEncaissement::DialogPaiementEncaissement(QWidget* ecran, Encaissem
     auto* barre = new QHBoxLayout();
     barre->setSpacing(10);
     auto* icone = new QLabel(carteDialogue_);
-    icone->setPixmap(
-        icones::pixmap(icones::billets, t.sombre ? kVertSombrePaiement : kVertPaiement, 24, devicePixelRatioF()));
+    icones::poser(
+        icone, icones::billets, [] { return AppTheme::estSombre() ? kVertSombrePaiement : kVertPaiement; }, 24);
     titre_ = new QLabel(carteDialogue_);
     titre_->setObjectName(QStringLiteral("titrePaiement"));
     apparence::texte(titre_, 19, 800);

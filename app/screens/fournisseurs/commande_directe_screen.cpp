@@ -89,7 +89,7 @@ QWidget* champVerrouille(const QString& texte, icones::Glyphe g, QWidget* parent
     auto* h = new QHBoxLayout(f);
     h->setContentsMargins(8, 5, 8, 5);
     auto* ic = new QLabel(f);
-    ic->setPixmap(icones::pixmap(g, AppTheme::courant().texteSecondaire, 16, parent->devicePixelRatioF()));
+    icones::poser(ic, g, RoleCouleur::texteSecondaire, 16);
     h->addWidget(ic);
     auto* l = new QLabel(texte, f);
     l->setObjectName(QStringLiteral("texteVerrouille"));
@@ -199,7 +199,7 @@ void CommandeDirecteTab::construire(const QList<Fournisseur>& fournisseurs, bool
         auto* hb = new QHBoxLayout(bandeau);
         hb->setContentsMargins(12, 6, 6, 6);
         auto* ic = new QLabel(bandeau);
-        ic->setPixmap(icones::pixmap(icones::crayon, AppTheme::courant().texte, 18, devicePixelRatioF()));
+        icones::poser(ic, icones::crayon, RoleCouleur::texte, 18);
         hb->addWidget(ic);
         auto* t = new QLabel(QStringLiteral("Modifier la commande"), bandeau);
         apparence::texte(t, 16, 700);

@@ -21,7 +21,7 @@ QFrame* barreTitre(QWidget* parent, icones::Glyphe icone, const QString& titre, 
     auto* hb = new QHBoxLayout(barre);
     hb->setContentsMargins(16, 8, 8, 8);
     auto* ic = new QLabel(barre);
-    ic->setPixmap(icones::pixmap(icone, AppTheme::courant().barreTitreTexte, 22, parent->devicePixelRatioF()));
+    icones::poser(ic, icone, RoleCouleur::texteBarreTitre, 22);
     hb->addWidget(ic);
     auto* t = new QLabel(titre, barre);
     t->setObjectName(QStringLiteral("titreCommandes"));

@@ -148,7 +148,7 @@ void CompteFournisseurScreen::construire() {
     auto* hb = new QHBoxLayout(barre);
     hb->setContentsMargins(16, 8, 8, 8);
     auto* icone = new QLabel(barre);
-    icone->setPixmap(icones::pixmap(icones::immeuble, AppTheme::courant().barreTitreTexte, 22, devicePixelRatioF()));
+    icones::poser(icone, icones::immeuble, RoleCouleur::texteBarreTitre, 22);
     hb->addWidget(icone);
     auto* titre = new QLabel(QStringLiteral("Compte Fournisseur"), barre);
     titre->setObjectName(QStringLiteral("titreFournisseurs"));
@@ -328,7 +328,6 @@ void CompteFournisseurScreen::disposer() {
 
 void CompteFournisseurScreen::rafraichirDetail() {
     const std::optional<Fournisseur> sel = etat_.selectionne();
-    const ThemeTolvane& t = AppTheme::courant();
     auto* p = new QWidget();
     p->setObjectName(QStringLiteral("DetailPanel"));
     auto* v = new QVBoxLayout(p);
@@ -337,7 +336,7 @@ void CompteFournisseurScreen::rafraichirDetail() {
     if (!sel) {
         v->addStretch(1);
         auto* ic = new QLabel(p);
-        ic->setPixmap(icones::pixmap(icones::immeuble, t.texteSecondaire, 48, devicePixelRatioF()));
+        icones::poser(ic, icones::immeuble, RoleCouleur::texteSecondaire, 48);
         ic->setAlignment(Qt::AlignCenter);
         v->addWidget(ic);
         auto* l = new QLabel(QStringLiteral("Sélectionnez un fournisseur"), p);

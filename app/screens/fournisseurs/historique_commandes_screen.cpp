@@ -531,7 +531,7 @@ void ApprosTab::construireDetail() {
     v->addLayout(l1);
     auto* l2 = new QHBoxLayout();
     auto* im = new QLabel(contenu);
-    im->setPixmap(icones::pixmap(icones::immeuble, AppTheme::courant().texteSecondaire, 14, devicePixelRatioF()));
+    icones::poser(im, icones::immeuble, RoleCouleur::texteSecondaire, 14);
     l2->addWidget(im);
     auto* fn = new QLabel(a.fournisseurNom.isEmpty() ? QStringLiteral("Sans fournisseur") : a.fournisseurNom, contenu);
     fn->setObjectName(QStringLiteral("fournisseurDetail"));
@@ -782,8 +782,7 @@ HistoriqueCommandesScreen::HistoriqueCommandesScreen(DatabaseService* db, const 
     auto* hb = new QHBoxLayout(barre);
     hb->setContentsMargins(16, 8, 8, 8);
     auto* icone = new QLabel(barre);
-    icone->setPixmap(
-        icones::pixmap(icones::horlogeRetour, AppTheme::courant().barreTitreTexte, 22, devicePixelRatioF()));
+    icones::poser(icone, icones::horlogeRetour, RoleCouleur::texteBarreTitre, 22);
     hb->addWidget(icone);
     auto* titre = new QLabel(QStringLiteral("Historique des commandes"), barre);
     titre->setAlignment(Qt::AlignCenter);

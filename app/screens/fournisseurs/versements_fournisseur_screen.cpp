@@ -446,7 +446,7 @@ VersementsFournisseurScreen::VersementsFournisseurScreen(DatabaseService* db, co
     auto* hb = new QHBoxLayout(barre);
     hb->setContentsMargins(16, 8, 8, 8);
     auto* icone = new QLabel(barre);
-    icone->setPixmap(icones::pixmap(icones::billets, AppTheme::courant().barreTitreTexte, 22, devicePixelRatioF()));
+    icones::poser(icone, icones::billets, RoleCouleur::texteBarreTitre, 22);
     hb->addWidget(icone);
     auto* titre = new QLabel(QStringLiteral("Versements fournisseurs"), barre);
     titre->setAlignment(Qt::AlignCenter);

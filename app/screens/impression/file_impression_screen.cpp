@@ -113,7 +113,6 @@ void FileImpressionScreen::suivreAutomate() {
 }
 
 void FileImpressionScreen::construire() {
-    const ThemeTolvane& t = AppTheme::courant();
     auto* v = new QVBoxLayout(this);
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(0);
@@ -123,8 +122,7 @@ void FileImpressionScreen::construire() {
     ht->setContentsMargins(16, 10, 16, 6);
     ht->setSpacing(8);
     auto* icone = new QLabel(barreTitre);
-    icone->setPixmap(
-        icones::pixmap(icones::imprimante, t.primaire.lighter(t.sombre ? 160 : 100), 22, devicePixelRatioF()));
+    icones::poser(icone, icones::imprimante, RoleCouleur::titre, 22);
     auto* titre = new QLabel(QStringLiteral("Impression"), barreTitre);
     titre->setObjectName(QStringLiteral("titreFileImpression"));
     apparence::texte(titre, 18, 700);

@@ -7,6 +7,8 @@
 #include "core/widgets/confirmation.h"
 #include "core/widgets/indicateur.h"
 #include "core/widgets/tache.h"
+#include "platform/fichier_image.h"
+#include "platform/lecture_image.h"
 #include "screens/parametres/editeur_banques.h"
 #include "screens/parametres/glyphes_parametres.h"
 #include "screens/parametres/travaux_parametres.h"
@@ -20,8 +22,6 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
@@ -45,29 +45,17 @@ public:
         attente_->setVisible(occupe);
         const int generation = ++generation_;
         image_ = QImage();
-        if (!data.isEmpty()) {
-            // Text that is not Base64, or bytes that are no picture, leave the placeholder.
-            const auto d = QByteArray::fromBase64Encoding(data.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
-            if (d) image_.loadFromData(*d);
-        } else if (url.startsWith(QLatin1String("http"))) {
-            auto* nam = new QNetworkAccessManager(this);
-            QNetworkRequest req{QUrl(url)};
-            req.setTransferTimeout(6000);
-            QNetworkReply* rep = nam->get(req);
-            connect(rep, &QNetworkReply::finished, this, [this, rep, nam, generation] {
-                QImage img;
-                if (rep->error() == QNetworkReply::NoError) img.loadFromData(rep->readAll());
-                if (generation == generation_) {
-                    image_ = img;
-                    update();
-                }
-                rep->deleteLater();
-                nam->deleteLater();
-            });
-        } else if (!url.isEmpty()) {
-            image_ = QImage(url);
-        }
         update();
+        if (data.isEmpty() && url.isEmpty()) return;
+        // Read on a worker and bounded; text that is not Base64, or bytes that are no picture, leave the
+        // placeholder.
+        tache::lancer(
+            this, [data, url] { return lecture_image::lireLogo(data, url).value_or(QImage()); },
+            [this, generation](tache::Issue<QImage> r) {
+                if (generation != generation_) return;
+                image_ = r.ok() ? *r : QImage();
+                update();
+            });
     }
     bool aUneImage() const { return !image_.isNull(); }
 
@@ -383,11 +371,13 @@ void BoutiqueTab::choisirLogoFichier(const QString& chemin) {
     // The size is checked before the file is read: a huge file is never loaded.
     if (info.size() > ParametresService::kTailleMaxLogo)
         return (void)BarreMessage::erreur(this, QStringLiteral("Fichier trop volumineux (max 2 Mo)"));
-    QFile f(chemin);
-    if (!f.open(QIODevice::ReadOnly)) return;
-    const QByteArray octets = f.readAll();
-    if (octets.isEmpty()) return;
-    televerserLogo(octets);
+    // Read on a worker and bounded: a file that grew meanwhile, or a path on a slow share, never holds
+    // the screen.
+    tache::lancer(
+        this, [chemin] { return fichier_image::lire(chemin, ParametresService::kTailleMaxLogo + 1); },
+        [this](tache::Issue<std::optional<QByteArray>> r) {
+            if (r.ok() && *r && !(*r)->isEmpty()) televerserLogo(**r);
+        });
 }
 
 void BoutiqueTab::televerserLogo(const QByteArray& octets) {

@@ -415,7 +415,7 @@ void BoutonSave::definirEtat(bool enregistrement, bool modifie) {
     } else {
         indicateur_->hide();
         setText(modifie ? QStringLiteral("Enregistrer les modifications") : QStringLiteral("Aucune modification"));
-        setIcon(icones::icone(icones::disquette, modifie ? QColor(Qt::white) : AppTheme::courant().texteSecondaire));
+        setIcon(icones::icone(icones::disquette, modifie ? RoleCouleur::surAccent : RoleCouleur::texteSecondaire));
     }
     const QFontMetrics fm(font());
     const int largeurTexte = fm.horizontalAdvance(text());

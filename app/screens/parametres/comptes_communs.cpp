@@ -310,7 +310,7 @@ QLineEdit* champRecherche(const QString& indice, QWidget* parent) {
     e->setObjectName(QStringLiteral("recherche"));
     e->setPlaceholderText(indice);
     e->setFixedWidth(360);
-    e->addAction(icones::icone(glyphes::recherche, AppTheme::courant().texteSecondaire), QLineEdit::LeadingPosition);
+    e->addAction(icones::icone(glyphes::recherche, RoleCouleur::texteSecondaire), QLineEdit::LeadingPosition);
     return e;
 }
 

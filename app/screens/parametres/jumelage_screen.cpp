@@ -139,7 +139,8 @@ QWidget* avatar(const QString& plateforme, QWidget* parent) {
     a->setObjectName(QStringLiteral("avatarPoste"));
     a->setFixedSize(38, 38);
     a->setAlignment(Qt::AlignCenter);
-    a->setPixmap(icones::pixmap(iconePlateforme(plateforme), accent(), 20, parent->devicePixelRatioF()));
+    icones::poser(
+        a, iconePlateforme(plateforme), [] { return accent(); }, 20);
     return a;
 }
 
@@ -190,7 +191,8 @@ JumelageTab::JumelageTab(ContexteJumelage ctx, QWidget* parent)
 
     auto* grandeIcone = new QLabel(colonneW);
     grandeIcone->setAlignment(Qt::AlignCenter);
-    grandeIcone->setPixmap(icones::pixmap(icones::qrCode, jd::accent(), 56, devicePixelRatioF()));
+    icones::poser(
+        grandeIcone, icones::qrCode, [] { return jd::accent(); }, 56);
     colonne->addWidget(grandeIcone);
     auto* titre = new QLabel(QStringLiteral("Jumelage des postes"), colonneW);
     titre->setAlignment(Qt::AlignCenter);
@@ -209,7 +211,7 @@ JumelageTab::JumelageTab(ContexteJumelage ctx, QWidget* parent)
     actualiser->setObjectName(QStringLiteral("actualiser"));
     actualiser->setProperty("variante", "icone");
     actualiser->setToolTip(QStringLiteral("Actualiser"));
-    actualiser->setIcon(icones::icone(icones::actualiser, jd::accent()));
+    actualiser->setIcon(icones::icone(icones::actualiser, [] { return jd::accent(); }));
     actualiser->setIconSize(QSize(20, 20));
     actualiser->setCursor(Qt::PointingHandCursor);
     connect(actualiser, &QToolButton::clicked, this, &JumelageTab::charger);
@@ -223,7 +225,7 @@ JumelageTab::JumelageTab(ContexteJumelage ctx, QWidget* parent)
         jd::texte(QStringLiteral("Uniquement pour un poste équipé d'une ancienne version de TOLVANE, qui ne propose "
                                  "pas encore la demande d'accès."),
                   colonneW, 13, true));
-    boutonCode_ = new QPushButton(icones::icone(icones::qrCode, jd::accent()),
+    boutonCode_ = new QPushButton(icones::icone(icones::qrCode, [] { return jd::accent(); }),
                                   QStringLiteral("Générer un code de jumelage"), colonneW);
     boutonCode_->setObjectName(QStringLiteral("genererCode"));
     boutonCode_->setProperty("variante", "contour");
@@ -428,7 +430,7 @@ void JumelageTab::majAncienneMethode() {
     boutonCode_->setEnabled(!generation_);
     boutonCode_->setText(generation_ ? QStringLiteral("      Génération…")
                                      : QStringLiteral("Générer un code de jumelage"));
-    boutonCode_->setIcon(generation_ ? QIcon() : icones::icone(icones::qrCode, jd::accent()));
+    boutonCode_->setIcon(generation_ ? QIcon() : icones::icone(icones::qrCode, [] { return jd::accent(); }));
     spinCode_->move(14, (boutonCode_->sizeHint().height() - spinCode_->height()) / 2);
     spinCode_->setVisible(generation_);
     erreurCodeLabel_->setText(erreurCode_.value_or(QString()));

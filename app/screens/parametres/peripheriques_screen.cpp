@@ -203,7 +203,8 @@ QWidget* ligneListe(const QString& titre, const QString& sous, bool choisi, std:
     h->addLayout(v, 1);
     if (choisi) {
         auto* c = new QLabel(r);
-        c->setPixmap(icones::pixmap(icones::cocheSimple, pui::accent(), 20, r->devicePixelRatioF()));
+        icones::poser(
+            c, icones::cocheSimple, [] { return pui::accent(); }, 20);
         h->addWidget(c);
     }
     return r;

@@ -106,9 +106,9 @@ void UtilisateursTab::majConvertir() {
     if (!convertir_) return;
     convertir_->setEnabled(!chargementServeurs_);
     attenteConvertir_->setVisible(chargementServeurs_);
-    convertir_->setIcon(chargementServeurs_
-                            ? QIcon(icones::pixmap(glyphes::echange, Qt::transparent, 18))
-                            : icones::icone(glyphes::echange, pu::lisible(AppTheme::courant().primaire)));
+    convertir_->setIcon(chargementServeurs_ ? QIcon(icones::pixmap(glyphes::echange, Qt::transparent, 18))
+                                            : icones::icone(glyphes::echange,
+                                                            [] { return pu::lisible(AppTheme::courant().primaire); }));
 }
 
 void UtilisateursTab::rafraichir() {

@@ -113,8 +113,8 @@ QVariant AvoirsModele::data(const QModelIndex& i, int role) const {
                     return {};
             }
         case Qt::DecorationRole:
-            if (c == Voir) return icones::icone(icones::oeil, AppTheme::courant().texte);
-            if (c == Imprimer) return icones::icone(icones::imprimante, AppTheme::courant().texte);
+            if (c == Voir) return icones::icone(icones::oeil, RoleCouleur::texte);
+            if (c == Imprimer) return icones::icone(icones::imprimante, RoleCouleur::texte);
             if (c == Payer && a.declasseAt) return icones::icone(icones::interdit, couleurs::erreur);
             if (c == Payer && a.estSolde()) return icones::icone(icones::coche, couleurs::succes);
             if (c == Declasser && AvoirsEtat::peutDeclasser(session_, a, maintenant))

@@ -471,7 +471,7 @@ void JournalRetourScreen::construire() {
     retourDetail_ = boutonOutil(icones::chevronGauche, "retourCartesRetours", QStringLiteral("Retour"), entete);
     connect(retourDetail_, &QToolButton::clicked, this, &JournalRetourScreen::retourALaListe);
     auto* iconeDetail = new QLabel(entete);
-    iconeDetail->setPixmap(icones::pixmap(icones::annuler, AppTheme::courant().texteSecondaire, 18));
+    icones::poser(iconeDetail, icones::annuler, RoleCouleur::texteSecondaire, 18);
     iconeDetail->setObjectName(QStringLiteral("iconeDetailRetour"));
     he->addWidget(retourDetail_);
     he->addWidget(iconeDetail);
@@ -482,7 +482,7 @@ void JournalRetourScreen::construire() {
     auto* vr = new QVBoxLayout(rien);
     vr->addStretch();
     auto* main = new QLabel(rien);
-    main->setPixmap(icones::pixmap(icones::mainPointant, AppTheme::courant().texteSecondaire, 36));
+    icones::poser(main, icones::mainPointant, RoleCouleur::texteSecondaire, 36);
     main->setAlignment(Qt::AlignCenter);
     auto* clic = new QLabel(QStringLiteral("Cliquez sur un retour"), rien);
     clic->setAlignment(Qt::AlignCenter);

@@ -393,7 +393,7 @@ void RetourProduitScreen::construire() {
     auto* vv = new QVBoxLayout(vide);
     vv->addStretch();
     auto* icone = new QLabel(vide);
-    icone->setPixmap(icones::pixmap(icones::panier, AppTheme::courant().texteSecondaire, 40));
+    icones::poser(icone, icones::panier, RoleCouleur::texteSecondaire, 40);
     icone->setAlignment(Qt::AlignCenter);
     auto* videTexte = new QLabel(QStringLiteral("Aucun produit sélectionné"), vide);
     videTexte->setObjectName(QStringLiteral("panierVideRetour"));

@@ -3,9 +3,7 @@
 #include "services/auth_service.h"
 
 namespace {
-QVariantMap carte(const ResultatAuth& r) {
-    return {{QStringLiteral("success"), r.success}, {QStringLiteral("message"), r.message}};
-}
+ResultatSession resultat(const ResultatAuth& r) { return {r.success, r.message}; }
 }  // namespace
 
 SessionAuth::SessionAuth(AuthService& auth, QObject* parent) : SessionShell(parent), auth_(auth) {
@@ -26,13 +24,13 @@ bool SessionAuth::doitChangerMotDePasse() const { return auth_.doitChangerMotDeP
 QString SessionAuth::boutiqueNom() const { return auth_.boutiqueNom(); }
 QString SessionAuth::roleLabel() const { return auth_.roleLabel(); }
 void SessionAuth::chargerSession() { auth_.chargerSession(); }
-QVariantMap SessionAuth::connecter(const QString& login, const QString& motDePasse) {
-    return carte(auth_.connecter(login, motDePasse));
+ResultatSession SessionAuth::connecter(const QString& login, const QString& motDePasse) {
+    return resultat(auth_.connecter(login, motDePasse));
 }
 void SessionAuth::deconnecter() { auth_.deconnecter(); }
-QVariantMap SessionAuth::changerMotDePasse(const QString& actuel, const QString& nouveau) {
-    return carte(auth_.changerMotDePasse(actuel, nouveau));
+ResultatSession SessionAuth::changerMotDePasse(const QString& actuel, const QString& nouveau) {
+    return resultat(auth_.changerMotDePasse(actuel, nouveau));
 }
-QVariantMap SessionAuth::forcerChangementMdp(const QString& nouveau) {
-    return carte(auth_.forcerChangementMdp(nouveau));
+ResultatSession SessionAuth::forcerChangementMdp(const QString& nouveau) {
+    return resultat(auth_.forcerChangementMdp(nouveau));
 }

@@ -26,10 +26,10 @@ public:
     QString boutiqueNom() const override;
     QString roleLabel() const override;
     void chargerSession() override;
-    QVariantMap connecter(const QString& login, const QString& motDePasse) override;
+    ResultatSession connecter(const QString& login, const QString& motDePasse) override;
     void deconnecter() override;
-    QVariantMap changerMotDePasse(const QString& actuel, const QString& nouveau) override;
-    QVariantMap forcerChangementMdp(const QString& nouveau) override;
+    ResultatSession changerMotDePasse(const QString& actuel, const QString& nouveau) override;
+    ResultatSession forcerChangementMdp(const QString& nouveau) override;
 
 private:
     AuthService& auth_;

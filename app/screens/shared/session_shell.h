@@ -11,7 +11,12 @@
 
 #include <QObject>
 #include <QString>
-#include <QVariantMap>
+
+// The outcome of a sign-in or a password change: done, or refused with the sentence to show.
+struct ResultatSession {
+    bool ok = false;
+    QString message;  // may be empty on success
+};
 
 class SessionShell : public QObject, public SessionUtilisateur {
     Q_OBJECT
@@ -23,11 +28,10 @@ public:
     virtual QString roleLabel() const = 0;
 
     virtual void chargerSession() = 0;
-    // {"success": bool, "message": text}
-    virtual QVariantMap connecter(const QString& login, const QString& motDePasse) = 0;
+    virtual ResultatSession connecter(const QString& login, const QString& motDePasse) = 0;
     virtual void deconnecter() = 0;
-    virtual QVariantMap changerMotDePasse(const QString& actuel, const QString& nouveau) = 0;
-    virtual QVariantMap forcerChangementMdp(const QString& nouveau) = 0;
+    virtual ResultatSession changerMotDePasse(const QString& actuel, const QString& nouveau) = 0;
+    virtual ResultatSession forcerChangementMdp(const QString& nouveau) = 0;
 
 Q_SIGNALS:
     void changed();

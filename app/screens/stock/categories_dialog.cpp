@@ -24,7 +24,6 @@ CategoriesDialog::CategoriesDialog(QWidget* contexte, QList<StockCategorie> cate
       ajouter_(std::move(ajouter)),
       supprimer_(std::move(supprimer)) {
     setObjectName(QStringLiteral("CategoriesDialog"));
-    const ThemeTolvane& t = AppTheme::courant();
     definirTitre(icones::categorie, QStringLiteral("Catégories"));
 
     auto* ligneEntree = new QWidget(carte());
@@ -47,7 +46,7 @@ CategoriesDialog::CategoriesDialog(QWidget* contexte, QList<StockCategorie> cate
     boutonAjout_->setObjectName(QStringLiteral("ajouterCategorie"));
     boutonAjout_->setProperty("variante", "icone");
     boutonAjout_->setToolTip(QStringLiteral("Ajouter"));
-    boutonAjout_->setIcon(icones::icone(icones::ajouterCercle, t.sombre ? t.primaire.lighter(160) : t.primaire));
+    boutonAjout_->setIcon(icones::icone(icones::ajouterCercle, RoleCouleur::titre));
     boutonAjout_->setIconSize(QSize(30, 30));
     anneauAjout_ = new Indicateur(20, {}, ligneEntree);
     anneauAjout_->hide();
@@ -139,7 +138,6 @@ void CategoriesDialog::redessinerListe() {
         if (i->widget()) i->widget()->deleteLater();
         delete i;
     }
-    const ThemeTolvane& t = AppTheme::courant();
     if (cats_.isEmpty()) {
         auto* vide = new QLabel(QStringLiteral("Aucune catégorie"), liste_);
         vide->setObjectName(QStringLiteral("aucuneCategorie"));
@@ -157,7 +155,7 @@ void CategoriesDialog::redessinerListe() {
         h->setContentsMargins(4, 2, 0, 2);
         h->setSpacing(10);
         auto* icone = new QLabel(ligne);
-        icone->setPixmap(icones::pixmap(icones::etiquette, t.texteSecondaire, 18, devicePixelRatioF()));
+        icones::poser(icone, icones::etiquette, RoleCouleur::texteSecondaire, 18);
         h->addWidget(icone);
         h->addWidget(new QLabel(c.nom, ligne), 1);
         if (enSuppression_.contains(c.id)) {

@@ -24,7 +24,6 @@ FormCorrectionStock::FormCorrectionStock(QWidget* contexte, StockProduit produit
       origine_(std::move(origine)),
       onValider_(std::move(onValider)) {
     setObjectName(QStringLiteral("FormCorrectionStock"));
-    const ThemeTolvane& t = AppTheme::courant();
     titre_ = QStringLiteral("Corriger le stock (%1)")
                  .arg(origine_ == QLatin1String("magasin") ? QStringLiteral("Magasin") : QStringLiteral("Boutique"));
     definirTitre(icones::crayon, titre_);
@@ -36,7 +35,7 @@ FormCorrectionStock::FormCorrectionStock(QWidget* contexte, StockProduit produit
     h->setContentsMargins(10, 10, 10, 10);
     h->setSpacing(8);
     auto* icone = new QLabel(info);
-    icone->setPixmap(icones::pixmap(icones::inventaire, t.texteSecondaire, 20, devicePixelRatioF()));
+    icones::poser(icone, icones::inventaire, RoleCouleur::texteSecondaire, 20);
     h->addWidget(icone);
     auto* nom = new QLabel(produit_.nom, info);
     apparence::texte(nom, 0, 600);

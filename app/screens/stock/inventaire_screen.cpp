@@ -81,7 +81,6 @@ InventairesTab::InventairesTab(QList<StockInventaire> inventaires, bool magasinA
 bool InventairesTab::creationBloquee() const { return inventaires::creationBloquee(inventaires_, magasinActif_); }
 
 void InventairesTab::construire() {
-    const ThemeTolvane& t = AppTheme::courant();
     auto* racine = new QVBoxLayout(this);
     racine->setContentsMargins(0, 0, 0, 0);
     auto* zone = new QScrollArea(this);
@@ -112,7 +111,7 @@ void InventairesTab::construire() {
     if (!clotures.isEmpty()) {
         historique_ =
             bouton(QStringLiteral("Historique (%1)").arg(clotures.size()), "contour", contenu, "boutonHistorique");
-        historique_->setIcon(icones::icone(icones::horlogeRetour, t.sombre ? t.primaire.lighter(170) : t.primaire));
+        historique_->setIcon(icones::icone(icones::horlogeRetour, RoleCouleur::titrePage));
         historique_->setProperty("complet", historique_->text());
         historique_->setProperty("court", QString::number(clotures.size()));
         connect(historique_, &QPushButton::clicked, this, [this] { _voirHistorique(); });
@@ -139,7 +138,7 @@ void InventairesTab::construire() {
         auto* vide = new QWidget(contenu);
         auto* vv = new QVBoxLayout(vide);
         auto* icone = new QLabel(vide);
-        icone->setPixmap(icones::pixmap(icones::listeControle, t.texteSecondaire, 64, devicePixelRatioF()));
+        icones::poser(icone, icones::listeControle, RoleCouleur::texteSecondaire, 64);
         icone->setAlignment(Qt::AlignCenter);
         auto* texte = new QLabel(
             clotures.isEmpty() ? QStringLiteral("Aucun inventaire") : QStringLiteral("Aucun inventaire en cours"),
@@ -163,7 +162,6 @@ void InventairesTab::construire() {
 }
 
 QWidget* InventairesTab::_carteEntree(const Entree& e, QWidget* parent) {
-    const ThemeTolvane& t = AppTheme::courant();
     const bool enCours = _entreeEnCours(e);
     auto* f = new QFrame(parent);
     f->setObjectName(e.combine() ? QStringLiteral("InvCardCombine") : QStringLiteral("InvCard"));
@@ -231,7 +229,7 @@ QWidget* InventairesTab::_carteEntree(const Entree& e, QWidget* parent) {
         v->addWidget(c);
         auto* h = new QHBoxLayout();
         auto* detail = bouton(QStringLiteral("Détail"), "contour", f, "detailInventaire");
-        detail->setIcon(icones::icone(icones::liste, t.sombre ? t.primaire.lighter(170) : t.primaire));
+        detail->setIcon(icones::icone(icones::liste, RoleCouleur::titrePage));
         auto* pdf = bouton(QStringLiteral("PDF"), "rempli", f, "pdfInventaire");
         pdf->setIcon(icones::icone(icones::fichierPdf, QColor(Qt::white)));
         connect(detail, &QPushButton::clicked, this, [this, e] { _voirDetail(e); });
@@ -383,7 +381,6 @@ InventaireScreen::InventaireScreen(DatabaseService* db, const SessionUtilisateur
 }
 
 void InventaireScreen::construire() {
-    const ThemeTolvane& t = AppTheme::courant();
     auto* v = new QVBoxLayout(this);
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(0);
@@ -394,7 +391,7 @@ void InventaireScreen::construire() {
     actualiser->setObjectName(QStringLiteral("actualiserInventaires"));
     actualiser->setProperty("variante", "icone");
     actualiser->setToolTip(QStringLiteral("Actualiser"));
-    actualiser->setIcon(icones::icone(icones::actualiser, t.texteSecondaire));
+    actualiser->setIcon(icones::icone(icones::actualiser, RoleCouleur::texteSecondaire));
     actualiser->setIconSize(QSize(22, 22));
     connect(actualiser, &QToolButton::clicked, this, [this] { _charger(false); });
     entete.disposition->addWidget(actualiser);

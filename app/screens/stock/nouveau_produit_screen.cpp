@@ -52,7 +52,7 @@ NouveauProduitScreen::NouveauProduitScreen(EntreesProduit entrees, QWidget* pare
     auto* fermer = new QToolButton(entete);
     fermer->setObjectName(QStringLiteral("fermerFormulaire"));
     fermer->setProperty("variante", "icone");
-    fermer->setIcon(icones::icone(icones::fermer, t.texteSecondaire));
+    fermer->setIcon(icones::icone(icones::fermer, RoleCouleur::texteSecondaire));
     fermer->setIconSize(QSize(22, 22));
     he->addWidget(icone);
     he->addWidget(titre, 1);

@@ -53,20 +53,18 @@ QString SaisieInventaire::titre() const {
 }
 
 void SaisieInventaire::construire() {
-    const ThemeTolvane& t = AppTheme::courant();
     auto* v = new QVBoxLayout(this);
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(8);
     auto* tete = new QHBoxLayout();
     auto* icone = new QLabel(this);
-    icone->setPixmap(icones::pixmap(icones::listeControle, t.sombre ? t.primaire.lighter(170) : t.primaire, 22,
-                                    devicePixelRatioF()));
+    icones::poser(icone, icones::listeControle, RoleCouleur::titrePage, 22);
     auto* titre = new QLabel(this->titre(), this);
     apparence::texte(titre, 17, 700);
     auto* croix = new QToolButton(this);
     croix->setObjectName(QStringLiteral("fermerSaisie"));
     croix->setProperty("variante", "icone");
-    croix->setIcon(icones::icone(icones::fermer, t.texteSecondaire));
+    croix->setIcon(icones::icone(icones::fermer, RoleCouleur::texteSecondaire));
     connect(croix, &QToolButton::clicked, this, [this] {
         if (fermer_) fermer_();
     });
@@ -79,11 +77,11 @@ void SaisieInventaire::construire() {
     produit_ = new QLineEdit(this);
     produit_->setObjectName(QStringLiteral("rechercheProduitInventaire"));
     produit_->setPlaceholderText(QStringLiteral("Rechercher un produit…"));
-    produit_->addAction(icones::icone(icones::loupe, t.texteSecondaire), QLineEdit::LeadingPosition);
+    produit_->addAction(icones::icone(icones::loupe, RoleCouleur::texteSecondaire), QLineEdit::LeadingPosition);
     categorie_ = new QLineEdit(this);
     categorie_->setObjectName(QStringLiteral("rechercheCategorieInventaire"));
     categorie_->setPlaceholderText(QStringLiteral("Catégorie…"));
-    categorie_->addAction(icones::icone(icones::loupe, t.texteSecondaire), QLineEdit::LeadingPosition);
+    categorie_->addAction(icones::icone(icones::loupe, RoleCouleur::texteSecondaire), QLineEdit::LeadingPosition);
     produit_->setMaximumWidth(200);
     categorie_->setMaximumWidth(160);
     connect(produit_, &QLineEdit::textChanged, this,

@@ -80,7 +80,6 @@ StockActuelScreen::StockActuelScreen(DatabaseService* db, const SessionShell* se
 StockActuelScreen::~StockActuelScreen() = default;
 
 void StockActuelScreen::construire() {
-    const ThemeTolvane& t = AppTheme::courant();
     auto* v = new QVBoxLayout(this);
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(0);
@@ -91,15 +90,14 @@ void StockActuelScreen::construire() {
     h->setContentsMargins(18, 12, 12, 6);
     h->setSpacing(10);
     auto* icone = new QLabel(barre);
-    icone->setPixmap(
-        icones::pixmap(icones::inventaire, t.sombre ? t.primaire.lighter(170) : t.primaire, 26, devicePixelRatioF()));
+    icones::poser(icone, icones::inventaire, RoleCouleur::titrePage, 26);
     auto* titre = new QLabel(QStringLiteral("Stock actuel"), barre);
     apparence::texte(titre, 20, 700);
     actualiser_ = new QToolButton(barre);
     actualiser_->setObjectName(QStringLiteral("actualiserStock"));
     actualiser_->setProperty("variante", "icone");
     actualiser_->setToolTip(QStringLiteral("Actualiser"));
-    actualiser_->setIcon(icones::icone(icones::actualiser, t.texteSecondaire));
+    actualiser_->setIcon(icones::icone(icones::actualiser, RoleCouleur::texteSecondaire));
     actualiser_->setIconSize(QSize(22, 22));
     connect(actualiser_, &QToolButton::clicked, this, [this] { _charger(false); });
     h->addWidget(icone);
@@ -462,7 +460,6 @@ void StockActuelScreen::_showFormDefectueux(const StockProduit& p) {
 FormMouvement::FormMouvement(const StockProduit& p, Envoyer envoyer, QWidget* parent)
     : QWidget(parent), envoyer_(std::move(envoyer)) {
     setObjectName(QStringLiteral("FormMouvement"));
-    const ThemeTolvane& t = AppTheme::courant();
     auto* v = new QVBoxLayout(this);
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(10);
@@ -471,7 +468,7 @@ FormMouvement::FormMouvement(const StockProduit& p, Envoyer envoyer, QWidget* pa
     auto* h = new QHBoxLayout(boite);
     h->setContentsMargins(10, 10, 10, 10);
     auto* icone = new QLabel(boite);
-    icone->setPixmap(icones::pixmap(icones::inventaire, t.texteSecondaire, 20, devicePixelRatioF()));
+    icones::poser(icone, icones::inventaire, RoleCouleur::texteSecondaire, 20);
     h->addWidget(icone);
     auto* nom = new QLabel(p.nom, boite);
     apparence::texte(nom, 0, 700);

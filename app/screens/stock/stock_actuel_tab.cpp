@@ -9,6 +9,7 @@
 #include "core/widgets/tache.h"
 #include "core/utils/redimensionner_image.h"
 #include "platform/erreurs.h"
+#include "platform/fichier_image.h"
 #include "platform/journal.h"
 #include "platform/plugins.h"
 #include "screens/shared/session_shell.h"
@@ -51,9 +52,13 @@ QString pluriel(int n, const QString& mot) {
 // The outcome of a picture write, as the worker hands it back.
 struct IssueImage {
     std::optional<QString> base64;
+    bool illisible = false;
     bool invalide = false;
     bool echec = false;
 };
+
+// The largest photo file read: a phone's photo, well beyond the small JPEG kept with the product.
+constexpr qint64 kTaillePhotoMax = 20 * 1024 * 1024;
 
 }  // namespace ongletstock
 
@@ -171,7 +176,7 @@ void StockActuelTab::construireBarreOutils() {
     recherche_->setObjectName(QStringLiteral("rechercheProduit"));
     recherche_->setPlaceholderText(QStringLiteral("Rechercher un produit…"));
     recherche_->setFixedWidth(220);
-    recherche_->addAction(icones::icone(icones::loupe, t.texteSecondaire), QLineEdit::LeadingPosition);
+    recherche_->addAction(icones::icone(icones::loupe, RoleCouleur::texteSecondaire), QLineEdit::LeadingPosition);
     recherche_->setClearButtonEnabled(true);
     connect(recherche_, &QLineEdit::textChanged, this, &StockActuelTab::definirRecherche);
     flux->addWidget(recherche_);
@@ -658,10 +663,6 @@ void StockActuelTab::_choisirImage(qint64 produitId) {
         this, QStringLiteral("Choisir une image"),
         QStringLiteral("Images (*.jpg *.jpeg *.png *.webp *.heic *.heif *.JPG *.JPEG *.PNG *.WEBP *.HEIC *.HEIF)"));
     if (!garde || chemin.isEmpty()) return;
-    QFile fichier(chemin);
-    if (!fichier.open(QIODevice::ReadOnly)) return;
-    const QByteArray octets = fichier.readAll();
-    if (octets.isEmpty()) return;
     const QString extension = QFileInfo(chemin).suffix().toLower();
     if (extension == QLatin1String("heic") || extension == QLatin1String("heif")) {
         BarreMessage::erreur(
@@ -677,10 +678,18 @@ void StockActuelTab::_choisirImage(qint64 produitId) {
     const SessionUtilisateur* session = session_;
     tache::lancer(
         this,
-        [db, session, produitId, octets] {
+        [db, session, produitId, chemin] {
             ongletstock::IssueImage r;
+            // Read here, bounded: a huge file or a path on a slow share never holds the screen.
+            QString pourquoi;
+            const auto octets = fichier_image::lire(chemin, ongletstock::kTaillePhotoMax, &pourquoi);
+            if (!octets || octets->isEmpty()) {
+                journal::erreur("StockActuelTab.choisirImage", pourquoi);
+                r.illisible = true;
+                return r;
+            }
             try {
-                r.base64 = StockService(*db, session).uploaderImageProduit(produitId, octets);
+                r.base64 = StockService(*db, session).uploaderImageProduit(produitId, *octets);
             } catch (const ImageInvalideException&) {
                 r.invalide = true;
             } catch (const std::exception& e) {
@@ -695,7 +704,9 @@ void StockActuelTab::_choisirImage(qint64 produitId) {
                 modele_->definirImage(produitId, r->base64);
                 return;
             }
-            BarreMessage::erreur(this, r.ok() && r->invalide
+            BarreMessage::erreur(this, r.ok() && r->illisible
+                                           ? QStringLiteral("Image illisible ou trop volumineuse (20 Mo au plus).")
+                                       : r.ok() && r->invalide
                                            ? QStringLiteral("Format d'image non reconnu (utilisez JPG, PNG ou WEBP).")
                                            : QStringLiteral("Erreur lors de l'envoi de l'image."));
         });
@@ -790,7 +801,7 @@ void StockActuelTab::apresConfirmationImpression(const QString& reponse) {
                         o.hauteurMax = 650;
                         o.retrait = 24;
                         o.enregistrer = false;
-                        o.actions.push_back({icones::icone(icones::telecharger, AppTheme::courant().texte), QString(),
+                        o.actions.push_back({icones::icone(icones::telecharger, RoleCouleur::texte), QString(),
                                              QStringLiteral("Enregistrer le PDF"),
                                              [garde](QWidget*, const QByteArray& b) {
                                                  if (garde) garde->_exporterPdf(b);

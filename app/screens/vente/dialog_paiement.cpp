@@ -125,10 +125,8 @@ QWidget* DialogPaiement::construireTitre(QWidget* parent) {
     auto* h = new QHBoxLayout(w);
     h->setContentsMargins(20, 12, 10, 12);
     h->setSpacing(10);
-    const ThemeTolvane& t = AppTheme::courant();
     icone_ = new QLabel(w);
-    icone_->setPixmap(
-        icones::pixmap(icones::billets, t.primaire.lighter(t.sombre ? 170 : 100), 24, devicePixelRatioF()));
+    icones::poser(icone_, icones::billets, RoleCouleur::titrePage, 24);
     h->addWidget(icone_);
     titre_ = new QLabel(w);
     titre_->setObjectName(QStringLiteral("titrePaiement"));

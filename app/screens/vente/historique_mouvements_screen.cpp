@@ -192,7 +192,6 @@ Montant HistoriqueMouvementsScreen::_totalDebit() const { return modeleMouvement
 Montant HistoriqueMouvementsScreen::_totalCreance() const { return modeleMouvements_->totalCreance(); }
 
 void HistoriqueMouvementsScreen::construire() {
-    const ThemeTolvane& t = AppTheme::courant();
     auto* v = new QVBoxLayout(this);
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(0);
@@ -215,7 +214,8 @@ void HistoriqueMouvementsScreen::construire() {
     _rechercheController = new QLineEdit(panneauClients_);
     _rechercheController->setObjectName(QStringLiteral("rechercheHistorique"));
     _rechercheController->setPlaceholderText(QStringLiteral("Rechercher un client..."));
-    _rechercheController->addAction(icones::icone(icones::loupe, t.texteSecondaire), QLineEdit::LeadingPosition);
+    _rechercheController->addAction(icones::icone(icones::loupe, RoleCouleur::texteSecondaire),
+                                    QLineEdit::LeadingPosition);
     vc->addWidget(_rechercheController);
     auto* entete = new QHBoxLayout();
     auto* lc = new QLabel(QStringLiteral("Client"), panneauClients_);
@@ -343,7 +343,7 @@ void HistoriqueMouvementsScreen::construire() {
     hc->setContentsMargins(0, 0, 0, 0);
     hc->addStretch(1);
     auto* icone = new QLabel(ligneClient_);
-    icone->setPixmap(icones::pixmap(icones::personne, t.texteSecondaire, 20, devicePixelRatioF()));
+    icones::poser(icone, icones::personne, RoleCouleur::texteSecondaire, 20);
     nomLarge_ = new QLabel(ligneClient_);
     nomLarge_->setObjectName(QStringLiteral("nomClientMouvements"));
     apparence::texte(nomLarge_, 0, 700);

@@ -260,7 +260,6 @@ Montant PerformanceClientsScreen::_totalSolde() const {
 }
 
 void PerformanceClientsScreen::construire() {
-    const ThemeTolvane& t = AppTheme::courant();
     auto* v = new QVBoxLayout(this);
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(0);
@@ -274,7 +273,7 @@ void PerformanceClientsScreen::construire() {
     rafraichirBouton->setObjectName(QStringLiteral("rafraichirPerformance"));
     rafraichirBouton->setProperty("variante", "icone");
     rafraichirBouton->setToolTip(QStringLiteral("Actualiser"));
-    rafraichirBouton->setIcon(icones::icone(icones::actualiser, t.texteSecondaire));
+    rafraichirBouton->setIcon(icones::icone(icones::actualiser, RoleCouleur::texteSecondaire));
     rafraichirBouton->setIconSize(QSize(22, 22));
     hb->addSpacing(36);
     hb->addWidget(titre, 1);

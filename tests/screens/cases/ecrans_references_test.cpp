@@ -144,8 +144,18 @@ TEST(EcransReference, PagePrincipale900Claire) {
 
 namespace {
 
-// A theme switch restyles a dialog already open: opened in light then switched to dark, it looks like
-// one opened in dark (only its title pictogram, drawn once, keeps the colour it was opened with).
+// Where the two pictures differ, for the failure message.
+std::string premierEcart(const QImage& a, const QImage& b) {
+    if (a.size() != b.size()) return "tailles différentes";
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            if (a.pixel(x, y) != b.pixel(x, y))
+                return "premier pixel différent en " + std::to_string(x) + "," + std::to_string(y);
+    return {};
+}
+
+// A theme switch restyles a dialog already open, its title pictogram included: opened in light then
+// switched to dark, it is exactly one opened in dark.
 TEST(EcransReference, UnDialogueOuvertSuitLeTheme) {
     auto rendu = [](bool basculer) {
         TolvaneApp::appliquerTheme(!basculer);
@@ -170,7 +180,30 @@ TEST(EcransReference, UnDialogueOuvertSuitLeTheme) {
     };
     const QImage direct = rendu(false);
     const QImage bascule = rendu(true);
-    EXPECT_LE(ecart(bascule, direct), 0.01) << ecart(bascule, direct) * 100 << " % des pixels diffèrent";
+    EXPECT_TRUE(bascule == direct) << premierEcart(bascule, direct);
+}
+
+// The main page switched from light to dark as its theme button does is exactly the page opened in dark:
+// the menus' and the page's pictograms are tinted again, none keeps the colour it was built with.
+TEST(EcransReference, LaPagePrincipaleBasculeeEstCelleOuverteDansLeTheme) {
+    auto rendu = [](bool basculer) {
+        PagePrincipale p({1280, 800}, !basculer);
+        p.d->naviguerVers(10, 2);
+        figer(&p.fenetre);
+        if (basculer) {
+            TolvaneApp::appliquerTheme(true);
+            p.d->mettreAJour(true);
+            figer(&p.fenetre);
+        }
+        return p.fenetre.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    };
+    const QImage direct = rendu(false);
+    const QImage bascule = rendu(true);
+    if (bascule != direct) {
+        bascule.save(testsupport::dossierTemporaire() + QStringLiteral("/page_basculee.png"));
+        direct.save(testsupport::dossierTemporaire() + QStringLiteral("/page_directe.png"));
+    }
+    EXPECT_TRUE(bascule == direct) << premierEcart(bascule, direct);
 }
 
 }  // namespace

@@ -93,8 +93,7 @@ TEST_F(FormulaireForce, LeMotDePasseSansEspacesEstEnvoyeUneFois) {
 }
 
 TEST_F(FormulaireForce, UnRefusDuServiceRendLeBouton) {
-    session_.reponseForcer = {{QStringLiteral("success"), false},
-                              {QStringLiteral("message"), QStringLiteral("Erreur : base inaccessible")}};
+    session_.reponseForcer = {false, QStringLiteral("Erreur : base inaccessible")};
     ecran_.champNouveau()->setText(QStringLiteral("Castel-2024"));
     ecran_.champConfirmation()->setText(QStringLiteral("Castel-2024"));
     bouton()->click();
@@ -107,7 +106,7 @@ TEST_F(FormulaireForce, UnRefusDuServiceRendLeBouton) {
     EXPECT_TRUE(ecran_.messageErreur()->text().contains(QStringLiteral("Erreur : base inaccessible")));
     EXPECT_TRUE(session_.doitChanger);
     // Another try sends again, and the framed message goes away meanwhile.
-    session_.reponseForcer = {{QStringLiteral("success"), true}};
+    session_.reponseForcer = {true, {}};
     bouton()->click();
     EXPECT_FALSE(ecran_.messageErreur()->isVisible());
     ASSERT_TRUE(testsupport::attendre([&] { return envoyes().size() == 2; }));

@@ -444,8 +444,7 @@ TEST(DialogueMotDePasse, SuccesEtEchecSelonLaVariante) {
     }
     {
         Dialogue t(VarianteMdp::entete);
-        t.s.reponseMdp = {{QStringLiteral("success"), false},
-                          {QStringLiteral("message"), QStringLiteral("Mot de passe actuel incorrect")}};
+        t.s.reponseMdp = {false, QStringLiteral("Mot de passe actuel incorrect")};
         QPointer<DialogueSuperpose> d(t.d);
         t.champ("ancien")->setText(QStringLiteral("faux"));
         t.champ("nouveau")->setText(QStringLiteral("123456"));

@@ -2,13 +2,13 @@
 
 #include "admission_fixture.h"
 #include "core/theme/app_theme.h"
+#include "platform/executeur.h"
 #include "screens/auth/dialog_demande_acces.h"
 #include "screens/auth/dialog_jumelage.h"
 #include "services/pairing_service.h"
 #include "support/attente_ecrans.h"
 
 #include <QToolButton>
-#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
@@ -258,7 +258,7 @@ TEST_F(DialogDemandeDb, UnServeurInjoignableColoreLeStatutEtReessaie) {
     ASSERT_TRUE(garde.isNull() || garde->estFerme());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     ASSERT_TRUE(garde.isNull());
-    QThreadPool::globalInstance()->waitForDone();  // the attempt under way, if any
+    executeur::pool().waitForDone();  // the attempt under way, if any
     testsupport::attendreRepos();
     const int apres = *ouvertures_;
     testsupport::attendreRepos();

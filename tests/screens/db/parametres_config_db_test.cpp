@@ -14,6 +14,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -21,6 +22,8 @@
 #include <QValidator>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -229,6 +232,29 @@ TEST_F(ConfigDb, BoutiqueLogoDeDeuxMegaOctetsAuPlus) {
     EXPECT_TRUE(t->modifie());
     EXPECT_EQ(t->boutonChoisirLogo()->text(), QStringLiteral("Changer"));
     EXPECT_TRUE(t->boutonSupprimerLogo()->isVisibleTo(t));
+}
+
+// The chosen file is read on a worker through the bounded reader: a picture is sent, a FIFO (whose
+// opening would hang the screen) is refused without waiting for a writer.
+TEST_F(ConfigDb, BoutiqueLogoChoisiLuHorsDeLEcran) {
+    BoutiqueTab* t = ouvrir<BoutiqueScreen>(0)->onglet();
+    const QString fifo = testsupport::dossierTemporaire() + QStringLiteral("/logo_fifo.png");
+    QFile::remove(fifo);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    t->choisirLogoFichier(fifo);
+    ASSERT_TRUE(attendreTaches());
+    EXPECT_FALSE(t->logoOccupe());
+    EXPECT_FALSE(t->modifie());
+
+    const QString chemin = testsupport::dossierTemporaire() + QStringLiteral("/logo_choisi.png");
+    QImage image(16, 16, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    ASSERT_TRUE(image.save(chemin, "PNG"));
+    t->choisirLogoFichier(chemin);
+    ASSERT_TRUE(testsupport::attendre([&] { return messageBarre() == QStringLiteral("Logo mis à jour"); }));
+    EXPECT_TRUE(t->modifie());
+    EXPECT_NE(valeur(QStringLiteral("SELECT COALESCE(LENGTH(logo_data), 0) FROM boutiques WHERE id = 1")),
+              QStringLiteral("0"));
 }
 
 TEST_F(ConfigDb, BoutiqueChampsRequisEtDeviseDuPays) {

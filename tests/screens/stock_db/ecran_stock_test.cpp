@@ -32,6 +32,8 @@
 
 #include <ostream>
 
+#include <sys/stat.h>
+
 namespace stockecrantest {
 namespace {
 
@@ -507,6 +509,16 @@ TEST_F(EcranStock, LaPhotoDUnProduit) {
     t->_choisirImage(id);
     ASSERT_TRUE(testsupport::attendre([&] { return !t->modele()->imageOccupee(id); }));
     EXPECT_EQ(barre(), QStringLiteral("Format d'image non reconnu (utilisez JPG, PNG ou WEBP)."));
+    EXPECT_EQ(valeur(QStringLiteral("SELECT image_data FROM tarifs WHERE id = :id"), {{"id", id}}), stocke);
+
+    // A FIFO is read on the worker and refused there: the screen never waits for a writer.
+    const QString fifo = testsupport::dossierTemporaire() + QStringLiteral("/photo_fifo.png");
+    QFile::remove(fifo);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    dialogues.fichierOuvert = fifo;
+    t->_choisirImage(id);
+    ASSERT_TRUE(testsupport::attendre([&] { return !t->modele()->imageOccupee(id); }));
+    EXPECT_EQ(barre(), QStringLiteral("Image illisible ou trop volumineuse (20 Mo au plus)."));
     EXPECT_EQ(valeur(QStringLiteral("SELECT image_data FROM tarifs WHERE id = :id"), {{"id", id}}), stocke);
 
     // A full reload that fails shows the list again as its model holds it, with the picture set above.

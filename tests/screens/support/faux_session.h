@@ -15,9 +15,8 @@ public:
     QString boutique;
     QString prenom = QStringLiteral("Awa");
     QString nom = QStringLiteral("Diop");
-    QVariantMap reponseMdp{{QStringLiteral("success"), true},
-                           {QStringLiteral("message"), QStringLiteral("Mot de passe modifié")}};
-    QVariantMap reponseForcer{{QStringLiteral("success"), true}};
+    ResultatSession reponseMdp{true, QStringLiteral("Mot de passe modifié")};
+    ResultatSession reponseForcer{true, {}};
     QStringList appels;
 
     void connecterComme(const QString& role, QList<int> perms = {}) {
@@ -55,7 +54,7 @@ public:
         return role_;
     }
     void chargerSession() override { appels << QStringLiteral("chargerSession"); }
-    QVariantMap connecter(const QString&, const QString&) override { return {}; }
+    ResultatSession connecter(const QString&, const QString&) override { return {}; }
     void deconnecter() override {
         appels << QStringLiteral("deconnecter");
         id.reset();
@@ -64,13 +63,13 @@ public:
         doitChanger = false;
         Q_EMIT changed();
     }
-    QVariantMap changerMotDePasse(const QString& a, const QString& n) override {
+    ResultatSession changerMotDePasse(const QString& a, const QString& n) override {
         appels << QStringLiteral("changerMotDePasse:%1:%2").arg(a, n);
         return reponseMdp;
     }
-    QVariantMap forcerChangementMdp(const QString& n) override {
+    ResultatSession forcerChangementMdp(const QString& n) override {
         appels << QStringLiteral("forcer:") + n;
-        if (!reponseForcer.value(QStringLiteral("success")).toBool()) return reponseForcer;
+        if (!reponseForcer.ok) return reponseForcer;
         doitChanger = false;
         Q_EMIT changed();
         return reponseForcer;

@@ -234,7 +234,7 @@ TEST_F(AuthConnexion, UneErreurDeBaseDonneUnMessageSansSecret) {
     }
     EXPECT_FALSE(r.success);
     EXPECT_EQ(r.message, u"Base de données inaccessible");
-    EXPECT_TRUE(lignes.contient(QStringLiteral("[AUTH] Erreur connexion : ")));
+    EXPECT_TRUE(lignes.contient(QStringLiteral("AuthService.connecter error: ")));
     EXPECT_FALSE(lignes.contient(QStringLiteral("secret-42")));
 }
 

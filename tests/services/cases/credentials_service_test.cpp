@@ -216,7 +216,7 @@ TEST_P(RemiseInvalide, ResteEnPlaceSansRienEnregistrer) {
     journal::Capture journal;
     credentials().init();
     EXPECT_TRUE(QFile::exists(fichierRemise()));
-    EXPECT_TRUE(journal.contient("[Credentials] Erreur init: "));
+    EXPECT_TRUE(journal.contient("CredentialsService.init error: "));
     EXPECT_EQ(credentials().userPwd(), std::nullopt);
     EXPECT_EQ(credentials().rootPwd(), std::nullopt);
 }

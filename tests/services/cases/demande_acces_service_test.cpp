@@ -1,6 +1,7 @@
 #include "services/demande_acces_service.h"
 
 #include "admission_fixture.h"
+#include "platform/executeur.h"
 #include "platform/journal.h"
 #include "services/database_service.h"
 #include "support/attente.h"
@@ -9,7 +10,6 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
-#include <QThreadPool>
 
 using admission_test::AdmissionTest;
 
@@ -127,7 +127,7 @@ TEST_F(DemandeAccesTest, LeSuiviSeTaitUneFoisAnnule) {
     ASSERT_TRUE(testsupport::attendre([&] { return recus >= 2; }, 20000));  // it polls again and again
     suivi->annuler();
     const int apres = recus;
-    QThreadPool::globalInstance()->waitForDone();  // the check under way, if any
+    executeur::pool().waitForDone();  // the check under way, if any
     QCoreApplication::processEvents();
     EXPECT_EQ(recus, apres);
     EXPECT_FALSE(suivi->actif());
@@ -346,7 +346,7 @@ TEST_F(DemandeAccesTest, UnServeurInjoignableDonneInjoignableEtRienNEstEnvoye) {
     EXPECT_EQ(r.etat, EtatDemande::injoignable);
     EXPECT_FALSE(r.message.isEmpty());
     EXPECT_FALSE(d.envoyee);
-    EXPECT_TRUE(journal.contient(QStringLiteral("[DemandeAcces] vérification : ")));
+    EXPECT_TRUE(journal.contient(QStringLiteral("DemandeAccesService.verifier error: ")));
 }
 
 TEST_F(DemandeAccesTest, ListesDesDemandesEtNettoyage) {

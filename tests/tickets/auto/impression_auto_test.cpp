@@ -6,6 +6,7 @@
 
 #include "../../services/cases/session_de_test.h"
 #include "models/file_impression.h"
+#include "platform/executeur.h"
 #include "pdf/impression/spouleur_cups.h"
 #include "pdf/outils/lecture_pdf.h"
 #include "platform/preferences.h"
@@ -23,6 +24,7 @@
 #include "tolvane/pdf_printing.h"
 
 #include <QMutex>
+#include <QSemaphore>
 #include <QSettings>
 #include <QtConcurrent/QtConcurrent>
 
@@ -31,6 +33,7 @@
 #include <atomic>
 #include <memory>
 #include <ostream>
+#include <thread>
 
 using testimpression::EcouteurImprimante;
 using testimpression::SpouleurCups;
@@ -386,6 +389,39 @@ TEST_F(ImpressionAuto, UnPassageOccupeOuHorsLigneNeLitRienEtNePrevientPersonne) 
     QObject::connect(c.get(), &ImpressionAutoService::changed, [&] { ++notificationsC; });
     c->verifierMaintenant();
     EXPECT_EQ(notificationsC, 0);
+}
+
+TEST_F(ImpressionAuto, LArretPourDeBonAttendLePassageEnCoursPuisNEnLancePlusAucun) {
+    QSemaphore entre, relache;
+    std::atomic<int> lectures{0};
+    // The pass is held in its reading of the post's settings until the test lets it go.
+    auto b = automate(*posteB_, {.config = [&] {
+        if (lectures++ == 0) {
+            entre.release();
+            relache.acquire();
+        }
+        return TicketPrinterConfig{.wifiIp = QString()};
+    }});
+    b->lancerVerification();
+    entre.acquire();
+    ASSERT_TRUE(b->enCours());
+    std::atomic<bool> rendu{false};
+    std::atomic<bool> enCoursAuRetour{true};
+    std::thread arret([&] {
+        b->dispose();
+        enCoursAuRetour = b->enCours();
+        rendu = true;
+    });
+    EXPECT_FALSE(rendu);  // the pass still holds: the stop waits for it
+    relache.release();
+    arret.join();
+    EXPECT_FALSE(enCoursAuRetour);
+    // Closed: neither a tick nor a new start runs a pass.
+    b->lancerVerification();
+    b->init();
+    EXPECT_FALSE(b->demarre());
+    ASSERT_TRUE(executeur::attendreFin());
+    EXPECT_EQ(lectures, 1);
 }
 
 TEST_F(ImpressionAuto, LeBonDUneCommandeServeurNEstMarqueQuApresUneImpressionReussie) {

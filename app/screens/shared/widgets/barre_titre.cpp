@@ -8,14 +8,12 @@
 #include <QWidget>
 
 BarreTitre barreTitre(QWidget* page, icones::Glyphe glyphe, const QString& titre) {
-    const ThemeTolvane& t = AppTheme::courant();
     BarreTitre b;
     b.barre = new QWidget(page);
     b.disposition = new QHBoxLayout(b.barre);
     b.disposition->setContentsMargins(18, 12, 12, 6);
     auto* icone = new QLabel(b.barre);
-    icone->setPixmap(
-        icones::pixmap(glyphe, t.sombre ? t.primaire.lighter(170) : t.primaire, 26, page->devicePixelRatioF()));
+    icones::poser(icone, glyphe, RoleCouleur::titrePage, 26);
     b.titre = new QLabel(titre, b.barre);
     apparence::texte(b.titre, 20, 700);
     b.disposition->addWidget(icone);

@@ -30,7 +30,7 @@ Champ creerChamp(QWidget* parent, QVBoxLayout* l, const QString& libelle, const 
     e->setObjectName(nom);
     e->setPlaceholderText(libelle);
     e->setEchoMode(QLineEdit::Password);
-    e->addAction(icones::icone(icones::cadenas, AppTheme::courant().texteSecondaire), QLineEdit::LeadingPosition);
+    e->addAction(icones::icone(icones::cadenas, RoleCouleur::texteSecondaire), QLineEdit::LeadingPosition);
     auto* err = new QLabel(parent);
     err->setObjectName(nom + QStringLiteral("_erreur"));
     err->setProperty("role", "erreurChamp");
@@ -72,7 +72,7 @@ DialogueSuperpose* showDialogChangerMdp(QWidget* contexte, SessionShell& session
     };
     for (QLineEdit* e : {nouveau.edit, confirme.edit}) {
         QAction* a =
-            e->addAction(icones::icone(icones::oeil, AppTheme::courant().texteSecondaire), QLineEdit::TrailingPosition);
+            e->addAction(icones::icone(icones::oeil, RoleCouleur::texteSecondaire), QLineEdit::TrailingPosition);
         a->setObjectName(QStringLiteral("oeil"));
         yeux << a;
     }
@@ -81,8 +81,7 @@ DialogueSuperpose* showDialogChangerMdp(QWidget* contexte, SessionShell& session
             *visible = !*visible;
             appliquer();
             for (QAction* b : yeux)
-                b->setIcon(
-                    icones::icone(*visible ? icones::oeilBarre : icones::oeil, AppTheme::courant().texteSecondaire));
+                b->setIcon(icones::icone(*visible ? icones::oeilBarre : icones::oeil, RoleCouleur::texteSecondaire));
         });
 
     auto* annuler = new QPushButton(QStringLiteral("Annuler"), carte);
@@ -119,13 +118,13 @@ DialogueSuperpose* showDialogChangerMdp(QWidget* contexte, SessionShell& session
         modifier->setText(QStringLiteral("…"));
         tache::lancer(
             d, [s, a, n] { return s->changerMotDePasse(a, n); },
-            [=](tache::Issue<QVariantMap> r) {
+            [=](tache::Issue<ResultatSession> r) {
                 annuler->setEnabled(true);
                 modifier->setEnabled(true);
                 modifier->setText(QStringLiteral("Modifier"));
                 if (d->estFerme()) return;
-                const bool ok = r.ok() && r->value(QStringLiteral("success")).toBool();
-                QString message = r.ok() ? r->value(QStringLiteral("message")).toString() : r.erreur;
+                const bool ok = r.ok() && r->ok;
+                QString message = r.ok() ? r->message : r.erreur;
                 if (ok) {
                     if (QWidget* f = QApplication::focusWidget()) f->clearFocus();
                     QTimer::singleShot(0, d, [=] {
