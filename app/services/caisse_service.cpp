@@ -286,13 +286,7 @@ std::optional<CaisseArretData> CaisseService::_lireCaisseArret(SqlExecuteur& exe
 
 ResultatCaisse CaisseService::bloquerCaisse(qint64 caisseId, const SessionUtilisateur& session) {
     ResultatCaisse r;
-    qint64 userId = 0;
-    try {
-        userId = droits::exiger(session, Droit::arretCaisse, QStringLiteral("de faire l'arrêt de caisse"));
-    } catch (const DroitRefuseException& e) {
-        r.message = e.message();
-        return r;
-    }
+    const qint64 userId = droits::exiger(session, Droit::arretCaisse, QStringLiteral("de faire l'arrêt de caisse"));
     try {
         // The takeover needs a lock strictly older than 30 minutes, whoever holds it.
         const DbResultat u = db_.query(
@@ -450,9 +444,8 @@ ResultatCaisse CaisseService::fermerCaisseArret(const QString& agentNom, qint64 
         });
         r.success = true;
         notifierArretCaisse(r.arretId);
-    } catch (const DroitRefuseException& e) {
-        r.arretId = 0;
-        r.message = e.message();
+    } catch (const DroitRefuseException&) {
+        throw;
     } catch (const RefusArret& e) {
         r.arretId = 0;
         r.message = e.message();
@@ -509,9 +502,8 @@ ResultatCaisse CaisseService::annulerArret(qint64 id, const SessionUtilisateur& 
             CorrectionStockService(db_).restaurerPourArretAnnule(c, id);
         });
         r.success = true;
-    } catch (const DroitRefuseException& e) {
-        r.arretId = 0;
-        r.message = e.message();
+    } catch (const DroitRefuseException&) {
+        throw;
     } catch (const RefusArret& e) {
         r.message = e.message();
     } catch (const std::exception& e) {
