@@ -8,9 +8,7 @@
 AvoirsService::AvoirsService(DatabaseService& db, const SessionUtilisateur& session, const Horloge& horloge)
     : db_(db), session_(session), horloge_(horloge) {}
 
-std::optional<Avoir> AvoirsService::creerAvoir(const QString& agentNom, std::optional<qint64> caisseId,
-                                               const QString& caisseNom, const QString& clientNom,
-                                               std::optional<qint64> userId, Montant montant, const QString& motif,
+std::optional<Avoir> AvoirsService::creerAvoir(const QString& clientNom, Montant montant, const QString& motif,
                                                const QString& notes, std::optional<qint64> folioId) {
     if (montant <= Montant()) return std::nullopt;
     // The change credit note follows a sale or a cashing; the hand-made one needs the credit-note right.
@@ -19,8 +17,10 @@ std::optional<Avoir> AvoirsService::creerAvoir(const QString& agentNom, std::opt
     if (!session_.hasSousAccess(droits::kVenteEncaisser) && !session_.hasSousAccess(droits::kAvoirsClients) &&
         !session_.hasSousAccess(droits::kEncaisserVentesEnAttente))
         throw DroitRefuseException(QStringLiteral("Vous n'avez pas le droit de créer un avoir."));
-    if (userId != connecte)
-        throw DroitRefuseException(QStringLiteral("L'avoir doit être créé au nom de l'utilisateur connecté."));
+    const qint64 userId = *connecte;
+    const QString agentNom = session_.userNomComplet();
+    const std::optional<qint64> caisseId = session_.caisseId();
+    const QString caisseNom = session_.caisseNom();
 
     CaisseService(db_).exigerCaisseLibre(caisseId);
 

@@ -23,13 +23,11 @@ public:
     // The clock dates the credit notes and their expiry.
     AvoirsService(DatabaseService& db, const SessionUtilisateur& session, const Horloge& horloge = Horloge::systeme());
 
-    // The new credit note as read back, or nothing (amount not above 0, or a failure: logged).
-    // Throws CaisseVerrouilleeException (register being closed) and DroitRefuseException before
-    // anything is written.
-    std::optional<Avoir> creerAvoir(const QString& agentNom, std::optional<qint64> caisseId, const QString& caisseNom,
-                                    const QString& clientNom, std::optional<qint64> userId, Montant montant,
-                                    const QString& motif, const QString& notes = {},
-                                    std::optional<qint64> folioId = std::nullopt);
+    // The new credit note as read back, or nothing (amount not above 0, or a failure: logged), made
+    // by the signed-in user on their register. Throws CaisseVerrouilleeException (register being
+    // closed) and DroitRefuseException before anything is written.
+    std::optional<Avoir> creerAvoir(const QString& clientNom, Montant montant, const QString& motif,
+                                    const QString& notes = {}, std::optional<qint64> folioId = std::nullopt);
     // One payout by the signed-in user on their register ("especes", "mobile" or "carte"). False for an
     // amount not above 0, an unknown mode, a credit note missing or written off, an amount above the
     // remainder plus one hundredth, or a failure (logged). The credit note's row is locked while the

@@ -75,10 +75,9 @@ QList<VenteAEncaisser> CaisseEncaissementService::getVentesEnAttente(std::option
     return ventes;
 }
 
-ResultatSelection CaisseEncaissementService::selectionner(qint64 folioId, qint64 userId) {
-    const auto connecte = session_.userId();
-    if (!connecte || *connecte != userId)
-        return {false, QStringLiteral("Une vente ne peut être prise qu'au nom de l'utilisateur connecté.")};
+ResultatSelection CaisseEncaissementService::selectionner(qint64 folioId) {
+    const qint64 userId =
+        droits::exiger(session_, Droit::encaisserVentesEnAttente, QStringLiteral("d'encaisser les ventes en attente"));
     try {
         const DbResultat maj =
             db_.query(QStringLiteral("UPDATE folios f SET f.verrouillee_par = :uid, f.verrouillee_depuis = NOW() "
@@ -104,7 +103,9 @@ ResultatSelection CaisseEncaissementService::selectionner(qint64 folioId, qint64
     }
 }
 
-void CaisseEncaissementService::deselectionner(qint64 folioId, qint64 userId) {
+void CaisseEncaissementService::deselectionner(qint64 folioId) {
+    const qint64 userId =
+        droits::exiger(session_, Droit::encaisserVentesEnAttente, QStringLiteral("d'encaisser les ventes en attente"));
     try {
         db_.query(QStringLiteral("UPDATE folios SET verrouillee_par = NULL, verrouillee_depuis = NULL "
                                  "WHERE id = :id AND verrouillee_par = :uid"),
@@ -241,8 +242,8 @@ ResultatEncaissement CaisseEncaissementService::encaisser(EncaissementGroupe g) 
     const QString nom = g.clientNom.trimmed().isEmpty() ? QStringLiteral("Ordinaire") : g.clientNom.trimmed();
     try {
         r.avoir = AvoirsService(db_, session_)
-                      .creerAvoir(g.agentNom, g.caisseId, session_.caisseNom(), nom, g.userId, g.versCompte,
-                                  QStringLiteral("Trop perçu — vente N°") + QString::number(*r.id), QString(), *r.id);
+                      .creerAvoir(nom, g.versCompte, QStringLiteral("Trop perçu — vente N°") + QString::number(*r.id),
+                                  QString(), *r.id);
     } catch (const CaisseVerrouilleeException& e) {
         journal::erreur("CaisseEncaissementService.encaisser", e);
         r.avoirVerrou = true;

@@ -57,8 +57,10 @@ public:
     // Oldest first; with routing "choisie" only the register's own and the unrouted sales.
     QList<VenteAEncaisser> getVentesEnAttente(std::optional<qint64> caisseId, const QString& routage);
 
-    ResultatSelection selectionner(qint64 folioId, qint64 userId);
-    void deselectionner(qint64 folioId, qint64 userId);
+    // A sale is taken and given back in the signed-in user's name, who must hold the cashing-in's
+    // right (DroitRefuseException otherwise).
+    ResultatSelection selectionner(qint64 folioId);
+    void deselectionner(qint64 folioId);
     QList<LigneVente> getLignesVente(qint64 folioId) { return venteEnAttenteService_.getLignesVente(folioId); }
 
     // The new payment folio's id; nothing for an empty list, or when one of the sales is no longer
@@ -71,8 +73,9 @@ public:
     // stored). Throws as encaisserGroupe does; a database failure comes out as the DbErreur it is.
     ResultatEncaissement encaisser(EncaissementGroupe g);
 
-    ResultatAnnulation annuler(qint64 folioId, std::optional<qint64> caisseId, bool force, qint64 userId) {
-        return venteEnAttenteService_.annulerVenteEnAttente(folioId, force, userId, caisseId);
+    // In the signed-in user's name, a waiter's order aimed at their register counting as theirs.
+    ResultatAnnulation annuler(qint64 folioId, bool force) {
+        return venteEnAttenteService_.annulerVenteEnAttente(folioId, force, true);
     }
 
 private:

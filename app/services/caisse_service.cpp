@@ -286,14 +286,7 @@ std::optional<CaisseArretData> CaisseService::_lireCaisseArret(SqlExecuteur& exe
 
 ResultatCaisse CaisseService::bloquerCaisse(qint64 caisseId, const SessionUtilisateur& session) {
     ResultatCaisse r;
-    qint64 userId = 0;
-    try {
-        userId = droits::exiger(session, Droit::arretCaisse, QStringLiteral("de faire l'arrêt de caisse"));
-    } catch (const DroitRefuseException& e) {
-        journal::erreur("CaisseService.bloquerCaisse", e);
-        r.message = e.message();
-        return r;
-    }
+    const qint64 userId = droits::exiger(session, Droit::arretCaisse, QStringLiteral("de faire l'arrêt de caisse"));
     try {
         // The takeover needs a lock strictly older than 30 minutes, whoever holds it.
         const DbResultat u = db_.query(
@@ -453,8 +446,7 @@ ResultatCaisse CaisseService::fermerCaisseArret(const QString& agentNom, qint64 
         notifierArretCaisse(r.arretId);
     } catch (const DroitRefuseException& e) {
         journal::erreur("CaisseService.fermerCaisseArret", e);
-        r.arretId = 0;
-        r.message = e.message();
+        throw;
     } catch (const RefusArret& e) {
         journal::erreur("CaisseService.fermerCaisseArret", e);
         r.arretId = 0;
@@ -514,8 +506,7 @@ ResultatCaisse CaisseService::annulerArret(qint64 id, const SessionUtilisateur& 
         r.success = true;
     } catch (const DroitRefuseException& e) {
         journal::erreur("CaisseService.annulerArret", e);
-        r.arretId = 0;
-        r.message = e.message();
+        throw;
     } catch (const RefusArret& e) {
         journal::erreur("CaisseService.annulerArret", e);
         r.message = e.message();

@@ -49,7 +49,8 @@ public:
     std::optional<CaisseArretData> getCaisseArret(qint64 caisseId);
 
     // --- Lock. Taking it is one conditional update, so two posts can never both hold it. The holder of
-    // a live lock cannot take it again. Who may lock or close: sub-right 1102, checked here.
+    // a live lock cannot take it again. Who may lock or close: the closing right, checked here (a refusal
+    // is a DroitRefuseException, as for the cancellation).
     ResultatCaisse bloquerCaisse(qint64 caisseId, const SessionUtilisateur& session);
     // Releases only the signed-in user's own lock: a lock that lapsed and was taken over by another user
     // stays. Without a signed-in user nothing is released.

@@ -101,6 +101,9 @@ bool ClientsService::supprimerClient(qint64 clientId) {
 }
 
 Client ClientsService::trouverOuCreerClient(const QString& nom, const QString& telephone) {
+    // A credit sale at the till or the cashing-in opens the account of a name not yet known.
+    droits::exigerUnDe(session_, {Droit::venteEncaisser, Droit::encaisserVentesEnAttente, Droit::comptesClients},
+                       QStringLiteral("d'ouvrir un compte client"));
     Client c;
     c.nom = nom.trimmed();
     c.telephone = telephone.trimmed();
@@ -153,14 +156,12 @@ QList<FolioResume> ClientsService::getFoliosClient(qint64 clientId) {
     return folios;
 }
 
-bool ClientsService::saveVersement(qint64 clientId, Montant montant, const QString& mode, const QString& notes,
-                                   qint64 userId, const QString& agentNom, std::optional<qint64> caisseId,
-                                   const QString& caisseTexte) {
-    const qint64 connecte =
-        droits::exiger(session_, droits::kComptesClients, QStringLiteral("d'enregistrer un versement client"));
-    if (connecte != userId)
-        throw DroitRefuseException(
-            QStringLiteral("Le versement doit être enregistré au nom de l'utilisateur connecté."));
+bool ClientsService::saveVersement(qint64 clientId, Montant montant, const QString& mode, const QString& notes) {
+    const qint64 userId =
+        droits::exiger(session_, Droit::comptesClients, QStringLiteral("d'enregistrer un versement client"));
+    const QString agentNom = session_.userNomComplet();
+    const std::optional<qint64> caisseId = session_.caisseId();
+    const QString caisseTexte = session_.caisseNom();
     if (montant.estNul()) throw ErreurMetier(QStringLiteral("Montant invalide"));
     if (mode != u"especes" && mode != u"mobile_money" && mode != u"carte")
         throw ErreurMetier(QStringLiteral("Mode de paiement inconnu : %1").arg(mode));

@@ -41,19 +41,19 @@ public:
                                      std::optional<Montant> soldeLu = std::nullopt);
     // True when the statement ran (also when no row had that id). Throws DroitRefuseException.
     bool supprimerClient(qint64 clientId);
-    // The client stored under the trimmed name, else a new walk-in ("ordinaire") account. Never fails:
-    // after a database failure it gives an unstored client whose id is 0.
+    // The client stored under the trimmed name, else a new walk-in ("ordinaire") account; after a
+    // database failure an unstored client whose id is 0. Throws DroitRefuseException without the
+    // sale's, the cashing-in's or the client accounts' right.
     Client trouverOuCreerClient(const QString& nom, const QString& telephone);
     // Newest first; empty on failure.
     QList<VersementClient> getVersementsClient(qint64 clientId);
     // The 30 newest closed sale documents; empty on failure.
     QList<FolioResume> getFoliosClient(qint64 clientId);
-    // A payment (montant > 0) or refund (montant < 0) on a register, with the balance change; a walk-in
-    // account settled within 0.01 is deleted. False on failure, nothing written. Throws
-    // CaisseVerrouilleeException (register being closed), DroitRefuseException, and ErreurMetier for an
-    // amount of 0 or an unknown mode, all before anything is written.
-    bool saveVersement(qint64 clientId, Montant montant, const QString& mode, const QString& notes, qint64 userId,
-                       const QString& agentNom, std::optional<qint64> caisseId, const QString& caisseTexte);
+    // A payment (montant > 0) or refund (montant < 0) by the signed-in user on their register, with the
+    // balance change; a walk-in account settled within 0.01 is deleted. False on failure, nothing
+    // written. Throws CaisseVerrouilleeException (register being closed), DroitRefuseException, and
+    // ErreurMetier for an amount of 0 or an unknown mode, all before anything is written.
+    bool saveVersement(qint64 clientId, Montant montant, const QString& mode, const QString& notes);
 
 private:
     DatabaseService& db_;

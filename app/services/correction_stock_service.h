@@ -14,6 +14,7 @@
 
 #include "models/correction_stock.h"
 #include "models/stock.h"
+#include "services/droits_session.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -52,7 +53,7 @@ struct ResultatCorrection {
 
 class CorrectionStockService {
 public:
-    static constexpr int kDroitVerification = 1107;
+    static constexpr Droit kDroitVerification = Droit::correctionStockCaisse;
     static constexpr int kMaxHistorique = 200;
 
     explicit CorrectionStockService(DatabaseService& db) : db_(db) {}

@@ -267,8 +267,8 @@ DatabaseService& DemandeAccesService::base() {
 }
 
 void DemandeAccesService::verifierDroit() const {
-    if (!session_ || !session_->userId() || !session_->hasSousAccess(kDroitJumelage))
-        throw ErreurMetier(QStringLiteral("Vous n'êtes pas autorisé à jumeler des postes"));
+    if (!droits::possede(session_, Droit::jumelage))
+        throw DroitRefuseException(QStringLiteral("Vous n'êtes pas autorisé à jumeler des postes"));
 }
 
 QList<DemandeAcces> DemandeAccesService::lire(const QString& suite) {

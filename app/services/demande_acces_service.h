@@ -9,6 +9,7 @@
 // Built without DatabaseService on the new post (its own short connections), with it on a deciding
 // post (every statement through the shared connection). Calls block: screens run them on a worker.
 
+#include "services/droits_session.h"
 #include "platform/crypto.h"
 #include "services/connexion_jumelage.h"
 #include "services/credentials_service.h"
@@ -103,7 +104,7 @@ public:
     static constexpr int _minutes = 30;
     static constexpr int kIntervalleSuiviMs = 3000;
     static constexpr int kDelaiMs = 15000;
-    static constexpr int kDroitJumelage = 907;
+    static constexpr int kDroitJumelage = codeDroit(Droit::jumelage);
     static constexpr int kBitsMin = 2048;
     static inline const QString kPlateforme = QStringLiteral("windows");
 

@@ -146,8 +146,13 @@ void DepensesService::saveDepense(const QDate& date, const QString& description,
 void DepensesService::supprimerDepense(qint64 id) {
     if (!session_.userId()) throw DroitRefuseException(QStringLiteral("Aucun utilisateur connecté."));
     const DbResultat r =
-        db_.query(QStringLiteral("SELECT cree_par FROM depenses WHERE id = :id"), {{QStringLiteral("id"), id}});
+        db_.query(QStringLiteral("SELECT cree_par, type FROM depenses WHERE id = :id"), {{QStringLiteral("id"), id}});
     if (r.vide()) return;
+    // The right of the expense's own type, as for recording it.
+    if (r.lignes.first().texte(QStringLiteral("type")) == depenses::kCaisse)
+        droits::exiger(session_, Droit::depensesCaisse, QStringLiteral("de supprimer une dépense caisse"));
+    else
+        droits::exiger(session_, Droit::depensesComptables, QStringLiteral("de supprimer une dépense comptable"));
     const std::optional<QString> texte = r.lignes.first().valeur(QStringLiteral("cree_par"));
     std::optional<qint64> creePar;
     if (texte) creePar = texte->toLongLong();

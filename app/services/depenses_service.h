@@ -56,7 +56,8 @@ public:
                      const QString& beneficiaire, const QString& type, const Montant& montant, const QString& mode,
                      const QString& reference);
 
-    // Deletes one expense for good, after checking again who may (DroitRefuseException). An id that
+    // Deletes one expense for good, after checking again who may (the right of its type, and its
+    // creator or an administrator; DroitRefuseException otherwise). An id that
     // no longer exists completes without error.
     void supprimerDepense(qint64 id);
 

@@ -7,6 +7,8 @@
 #include "platform/erreurs.h"
 #include "services/session_utilisateur.h"
 
+#include <initializer_list>
+
 class DroitRefuseException : public ErreurMetier {
 public:
     using ErreurMetier::ErreurMetier;
@@ -150,6 +152,19 @@ inline qint64 exiger(const SessionUtilisateur& session, Droit d, const QString& 
 inline qint64 exiger(const SessionUtilisateur* session, Droit d, const QString& action) {
     if (!session) throw DroitRefuseException(QStringLiteral("Aucun utilisateur connecté."));
     return exiger(*session, codeDroit(d), action);
+}
+// The signed-in user's id when they hold one of the rights; refused as the first one otherwise.
+inline qint64 exigerUnDe(const SessionUtilisateur& session, std::initializer_list<Droit> droitsPossibles,
+                         const QString& action) {
+    for (Droit d : droitsPossibles)
+        if (session.userId() && session.hasSousAccess(codeDroit(d))) return *session.userId();
+    return exiger(session, *droitsPossibles.begin(), action);
+}
+// The signed-in user's id, whatever their rights: writes that only need to know who acts.
+inline qint64 exigerConnecte(const SessionUtilisateur& session) {
+    const auto id = session.userId();
+    if (!id) throw DroitRefuseException(QStringLiteral("Aucun utilisateur connecté."));
+    return *id;
 }
 // Whether that session holds the right (false without a session or a signed-in user).
 inline bool possede(const SessionUtilisateur* session, Droit d) {

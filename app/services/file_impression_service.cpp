@@ -3,6 +3,7 @@
 #include "platform/erreurs.h"
 #include "platform/journal.h"
 #include "services/database_service.h"
+#include "services/droits_session.h"
 
 namespace {
 
@@ -13,8 +14,8 @@ void signaler(const char* operation, const std::exception& e) {
 }  // namespace
 
 std::optional<qint64> FileImpressionService::enfiler(const QString& typeDocument, qint64 folioId,
-                                                     const QString& clientNom, const Montant& montant,
-                                                     const QString& posteOrigine, std::optional<qint64> creePar) {
+                                                     const QString& clientNom, const Montant& montant) {
+    const qint64 creePar = droits::exigerConnecte(session_);
     try {
         const DbResultat r = db_.query(
             QStringLiteral("INSERT INTO file_impression (type_document, folio_id, client_nom_cache, montant_cache, "
@@ -23,8 +24,8 @@ std::optional<qint64> FileImpressionService::enfiler(const QString& typeDocument
              {QStringLiteral("folio"), folioId},
              {QStringLiteral("client"), nulSiVide(clientNom)},
              {QStringLiteral("montant"), montant},
-             {QStringLiteral("poste"), nulSiVide(posteOrigine)},
-             {QStringLiteral("par"), creePar ? SqlValeur(*creePar) : SqlValeur()}});
+             {QStringLiteral("poste"), nulSiVide(session_.login())},
+             {QStringLiteral("par"), creePar}});
         return qint64(r.dernierId);
     } catch (const std::exception& e) {
         signaler("enfiler", e);
@@ -130,6 +131,7 @@ std::optional<bool> FileImpressionService::documentExiste(const FileImpressionJo
 }
 
 bool FileImpressionService::supprimer(qint64 id) {
+    droits::exiger(session_, Droit::fileImpression, QStringLiteral("de retirer un document de la file d'impression"));
     try {
         return db_.query(QStringLiteral("DELETE FROM file_impression WHERE id = :id"), {{QStringLiteral("id"), id}})
                    .lignesAffectees > 0;
@@ -140,6 +142,7 @@ bool FileImpressionService::supprimer(qint64 id) {
 }
 
 void FileImpressionService::purgerAnciens() {
+    droits::exiger(session_, Droit::fileImpression, QStringLiteral("de vider la file d'impression"));
     try {
         db_.query(
             QStringLiteral("DELETE FROM file_impression WHERE imprime_at IS NOT NULL "

@@ -131,7 +131,7 @@ void ImpressionAutoService::verifierMaintenant() {
 }
 
 void ImpressionAutoService::imprimerGroupe(const QStringList& types, const std::atomic<bool>& interrupteur) {
-    FileImpressionService file(db_);
+    FileImpressionService file(db_, auth_);
     for (const FileImpressionJob& job : file.getAImprimerAuto(types)) {
         if (!interrupteur) return;
         if (typeSansConstructeur(job)) continue;
@@ -229,7 +229,7 @@ std::optional<RecuVenteData> ImpressionAutoService::recuPourJob(const FileImpres
 
 std::optional<QString> ImpressionAutoService::imprimerJobFileImpression(const FileImpressionJob& job,
                                                                         bool marquerImprime, bool* echecDefinitif) {
-    FileImpressionService file(db_);
+    FileImpressionService file(db_, auth_);
     ObservateurTicket observateur;
     if (typeSansConstructeur(job))
         return QStringLiteral("Ce document ne s'imprime pas encore depuis la file sur ce poste.");

@@ -39,8 +39,8 @@ QByteArray PairingService::_cleDepuisCode(const QString& code, const QByteArray&
 }
 
 QString PairingService::genererCode(CredentialsService& credentials) {
-    if (!session_ || !session_->userId() || !session_->hasSousAccess(kDroitJumelage))
-        throw ErreurMetier(QStringLiteral("Vous n'êtes pas autorisé à jumeler des postes"));
+    if (!droits::possede(session_, Droit::jumelage))
+        throw DroitRefuseException(QStringLiteral("Vous n'êtes pas autorisé à jumeler des postes"));
     const std::optional<QString> mdp = credentials.userPwd();
     if (!mdp || mdp->isEmpty()) throw ErreurMetier(QStringLiteral("Mot de passe local introuvable sur ce poste"));
 

@@ -5,6 +5,7 @@
 // expiry; the code itself is never stored. Redeeming (on the new post) goes through the restricted
 // pairing account and marks the code used exactly once, even when two posts try at the same moment.
 
+#include "services/droits_session.h"
 #include "services/connexion_jumelage.h"
 
 #include <QDateTime>
@@ -37,7 +38,7 @@ public:
     static constexpr int kLongueurCode = 8;
     static constexpr int kValiditeSecondes = 600;
     static constexpr int kDelaiConnexionMs = 8000;
-    static constexpr int kDroitJumelage = 907;
+    static constexpr int kDroitJumelage = codeDroit(Droit::jumelage);
     static constexpr int kIterationsCle = 600000;
 
     struct Dependances {

@@ -15,6 +15,25 @@ ParametresService::ParametresService(DatabaseService& db, const SessionUtilisate
 
 bool ParametresService::permet(::Droit droit) const { return droits::possede(session_, droit); }
 
+void ParametresService::exiger(::Droit droit, const QString& action) const { droits::exiger(session_, droit, action); }
+
+void ParametresService::exigerCompte(std::optional<QString>& garde, ActionCompte action, bool compteServeur) const {
+    garde = gardeCompte(action, compteServeur);
+    if (!session_ || !session_->userId()) throw DroitRefuseException(QStringLiteral("Aucun utilisateur connecté."));
+    if (!garde)
+        throw DroitRefuseException(
+            action == ActionCompte::creer      ? QStringLiteral("Vous n'avez pas le droit de créer un compte.")
+            : action == ActionCompte::modifier ? QStringLiteral("Vous n'avez pas le droit de modifier ce compte.")
+                                               : QStringLiteral("Vous n'avez pas le droit de supprimer ce compte."));
+}
+
+void ParametresService::exigerAutorise(const QString& role, const QList<int>& permissions,
+                                       const std::optional<CompteStocke>& avant) const {
+    if (!compteAutorise(role, permissions, avant))
+        throw DroitRefuseException(
+            QStringLiteral("Vous ne pouvez pas donner ce rôle ou ces droits, ni changer les vôtres."));
+}
+
 namespace parametres_service_detail {
 
 // Failures are logged under the calling operation's name.
@@ -174,14 +193,17 @@ bool ParametresService::sauvegarderConfig(const ConfigCave& c) const {
             retenus.insert(col, p.value(col));
         }
     }
-    if (affectations.isEmpty()) return false;
+    if (affectations.isEmpty()) {
+        if (!session_ || !session_->userId()) throw DroitRefuseException(QStringLiteral("Aucun utilisateur connecté."));
+        throw DroitRefuseException(QStringLiteral("Vous n'avez pas le droit de modifier les paramètres."));
+    }
     return ps_detail::executerSurUneLigne(
         db_, QStringLiteral("UPDATE boutiques SET %1 WHERE id = 1").arg(affectations.join(QStringLiteral(", "))),
         retenus);
 }
 
 std::optional<QString> ParametresService::uploadLogo(const QByteArray& octets) const {
-    if (!permet(::Droit::boutiqueInformations)) return std::nullopt;
+    exiger(::Droit::boutiqueInformations, QStringLiteral("de modifier les informations de la boutique"));
     if (octets.isEmpty() || octets.size() > kTailleMaxLogo) return std::nullopt;
     const QString base64 = QString::fromLatin1(octets.toBase64());
     if (!ps_detail::executerSurUneLigne(
@@ -191,7 +213,7 @@ std::optional<QString> ParametresService::uploadLogo(const QByteArray& octets) c
 }
 
 bool ParametresService::supprimerLogo() const {
-    if (!permet(::Droit::boutiqueInformations)) return false;
+    exiger(::Droit::boutiqueInformations, QStringLiteral("de modifier les informations de la boutique"));
     try {
         const DbResultat r = db_.query(QStringLiteral("SELECT logo_url FROM boutiques WHERE id=1"));
         const QString url = r.lignes.isEmpty() ? QString() : r.lignes.first().texte(QStringLiteral("logo_url"));
@@ -218,6 +240,7 @@ std::optional<QString> ParametresService::getPosteMaitreSauvegarde() const {
 }
 
 bool ParametresService::definirPosteMaitreSauvegarde(const QString& nomHote) const {
+    exiger(::Droit::sauvegarde, QStringLiteral("de désigner le poste des sauvegardes"));
     return ps_detail::executerSurUneLigne(
         db_, QStringLiteral("UPDATE boutiques SET sauvegarde_poste_maitre=:nom WHERE id=1"), {{"nom", nomHote}});
 }
@@ -235,14 +258,17 @@ std::optional<QList<Caisse>> ParametresService::lireCaisses(bool activesSeulemen
 }
 
 bool ParametresService::sauvegarderCaisse(const Caisse& c) const {
-    if (!permet(c.id == 0 ? ::Droit::nouvelleCaisse : ::Droit::modifierCaisse)) return false;
+    if (c.id == 0)
+        exiger(::Droit::nouvelleCaisse, QStringLiteral("de créer une caisse"));
+    else
+        exiger(::Droit::modifierCaisse, QStringLiteral("de modifier une caisse"));
     return ps_detail::enregistrer(db_, c.id, QStringLiteral("INSERT INTO caisses (nom, actif) VALUES (:nom, :actif)"),
                                   QStringLiteral("UPDATE caisses SET nom=:nom, actif=:actif WHERE id=:id"),
                                   {{"nom", c.nom}, {"actif", c.actif}});
 }
 
 bool ParametresService::toggleActifCaisse(qint64 id, bool actif) const {
-    if (!permet(::Droit::modifierCaisse)) return false;
+    exiger(::Droit::modifierCaisse, QStringLiteral("de modifier une caisse"));
     return ps_detail::executer(db_, QStringLiteral("UPDATE caisses SET actif=:actif WHERE id=:id"),
                                {{"actif", actif}, {"id", id}});
 }
@@ -252,7 +278,7 @@ QList<Emballage> ParametresService::getEmballages() const {
 }
 
 bool ParametresService::sauvegarderEmballage(const Emballage& e) const {
-    if (!permet(::Droit::emballages)) return false;
+    exiger(::Droit::emballages, QStringLiteral("de modifier les emballages"));
     return ps_detail::enregistrer(
         db_, e.id,
         QStringLiteral("INSERT INTO emballages (nom, type, valeur, actif, livrable) "
@@ -263,7 +289,7 @@ bool ParametresService::sauvegarderEmballage(const Emballage& e) const {
 }
 
 bool ParametresService::supprimerEmballage(qint64 id) const {
-    if (!permet(::Droit::emballages)) return false;
+    exiger(::Droit::emballages, QStringLiteral("de modifier les emballages"));
     return ps_detail::executer(db_, QStringLiteral("DELETE FROM emballages WHERE id=:id"), {{"id", id}});
 }
 
@@ -272,14 +298,14 @@ QList<Banque> ParametresService::getBanques() const {
 }
 
 bool ParametresService::sauvegarderBanque(const Banque& b) const {
-    if (!permet(::Droit::boutiqueBanques)) return false;
+    exiger(::Droit::boutiqueBanques, QStringLiteral("de modifier les banques"));
     return ps_detail::enregistrer(db_, b.id, QStringLiteral("INSERT INTO banques (nom, actif) VALUES (:nom, :actif)"),
                                   QStringLiteral("UPDATE banques SET nom=:nom, actif=:actif WHERE id=:id"),
                                   {{"nom", b.nom}, {"actif", b.actif}});
 }
 
 bool ParametresService::supprimerBanque(qint64 id) const {
-    if (!permet(::Droit::boutiqueBanques)) return false;
+    exiger(::Droit::boutiqueBanques, QStringLiteral("de modifier les banques"));
     // One transaction: a refused bank delete keeps the bank's accounts.
     try {
         db_.transaction([&](SqlExecuteur& c) {
@@ -299,7 +325,7 @@ QList<CompteBancaire> ParametresService::getComptesBancaires() const {
 }
 
 bool ParametresService::sauvegarderCompteBancaire(const CompteBancaire& c) const {
-    if (!permet(::Droit::boutiqueBanques)) return false;
+    exiger(::Droit::boutiqueBanques, QStringLiteral("de modifier les banques"));
     if (c.id == 0)
         return ps_detail::executer(
             db_,
@@ -314,7 +340,7 @@ bool ParametresService::sauvegarderCompteBancaire(const CompteBancaire& c) const
 }
 
 bool ParametresService::supprimerCompteBancaire(qint64 id) const {
-    if (!permet(::Droit::boutiqueBanques)) return false;
+    exiger(::Droit::boutiqueBanques, QStringLiteral("de modifier les banques"));
     return ps_detail::executer(db_, QStringLiteral("DELETE FROM comptes_bancaires WHERE id=:id"), {{"id", id}});
 }
 
@@ -324,7 +350,7 @@ QList<CodePaiementMobile> ParametresService::getCodesPaiementMobile() const {
 }
 
 bool ParametresService::sauvegarderCodePaiementMobile(const CodePaiementMobile& c) const {
-    if (!permet(::Droit::parametresVente)) return false;
+    exiger(::Droit::parametresVente, QStringLiteral("de modifier les paramètres de vente"));
     return ps_detail::enregistrer(
         db_, c.id,
         QStringLiteral("INSERT INTO codes_paiement_mobile (libelle, code, detenteur, actif) "
@@ -335,7 +361,7 @@ bool ParametresService::sauvegarderCodePaiementMobile(const CodePaiementMobile& 
 }
 
 bool ParametresService::supprimerCodePaiementMobile(qint64 id) const {
-    if (!permet(::Droit::parametresVente)) return false;
+    exiger(::Droit::parametresVente, QStringLiteral("de modifier les paramètres de vente"));
     return ps_detail::executer(db_, QStringLiteral("DELETE FROM codes_paiement_mobile WHERE id=:id"), {{"id", id}});
 }
 
@@ -419,8 +445,8 @@ QList<Utilisateur> ParametresService::getServeursActifs() const {
 bool ParametresService::sauvegarderUtilisateur(const Utilisateur& u, const std::optional<QString>& motDePasse) const {
     const bool serveur = u.role == RoleUtilisateur::serveur;
     const bool creation = u.id == 0;
-    const auto garde = gardeCompte(creation ? ActionCompte::creer : ActionCompte::modifier, serveur);
-    if (!garde) return false;
+    std::optional<QString> garde;
+    exigerCompte(garde, creation ? ActionCompte::creer : ActionCompte::modifier, serveur);
     SqlParams p{{"nom", u.nom},         {"prenom", u.prenom},
                 {"login", u.login},     {"role", nomRole(u.role)},
                 {"caisse", u.caisseId}, {"perms", Utilisateur::permissionsEnJson(u.permissions)},
@@ -433,7 +459,7 @@ bool ParametresService::sauvegarderUtilisateur(const Utilisateur& u, const std::
         p.insert(QStringLiteral("mdp"), *hash);
     }
     if (creation) {
-        if (!compteAutorise(nomRole(u.role), u.permissions, std::nullopt)) return false;
+        exigerAutorise(nomRole(u.role), u.permissions, std::nullopt);
         return ps_detail::executer(
             db_,
             QStringLiteral("INSERT INTO utilisateurs (nom, prenom, login, mot_de_passe, role, caisse_id, "
@@ -458,10 +484,12 @@ bool ParametresService::sauvegarderUtilisateur(const Utilisateur& u, const std::
             const CompteStocke avant{
                 u.id, r.lignes.first().texte(QStringLiteral("role")),
                 Utilisateur::_parsePermissions(r.lignes.first().valeur(QStringLiteral("permissions")))};
-            if (!compteAutorise(nomRole(u.role), u.permissions, avant)) return false;
+            exigerAutorise(nomRole(u.role), u.permissions, avant);
             return c.executer(QStringLiteral("UPDATE utilisateurs SET %1 WHERE id=:id AND %2").arg(colonnes, *garde), p)
                        .lignesAffectees > 0;
         });
+    } catch (const DroitRefuseException&) {
+        throw;
     } catch (const std::exception& e) {
         ps_detail::signaler(__func__, e);
         return false;
@@ -469,25 +497,26 @@ bool ParametresService::sauvegarderUtilisateur(const Utilisateur& u, const std::
 }
 
 bool ParametresService::toggleActifUtilisateur(qint64 id, bool actif) const {
-    const auto garde = gardeCompte(ActionCompte::modifier, true);
-    if (!garde) return false;
+    std::optional<QString> garde;
+    exigerCompte(garde, ActionCompte::modifier, true);
     return ps_detail::executerSurUneLigne(
         db_, QStringLiteral("UPDATE utilisateurs SET actif=:actif WHERE id=:id AND %1").arg(*garde),
         {{"actif", actif}, {"id", id}});
 }
 
 bool ParametresService::supprimerUtilisateur(qint64 id) const {
-    const auto garde = gardeCompte(ActionCompte::supprimer, true);
-    if (!garde) return false;
+    std::optional<QString> garde;
+    exigerCompte(garde, ActionCompte::supprimer, true);
     return ps_detail::executerSurUneLigne(
         db_, QStringLiteral("DELETE FROM utilisateurs WHERE id=:id AND %1").arg(*garde), {{"id", id}});
 }
 
 bool ParametresService::convertirUtilisateur(qint64 id, RoleUtilisateur role, std::optional<qint64> caisseId,
                                              const QList<int>& permissions) const {
-    if (!gardeCompte(ActionCompte::creer, false)) return false;
+    std::optional<QString> garde;
+    exigerCompte(garde, ActionCompte::creer, false);
     // A waiter holds no right of the others: the new role's rights are all gained.
-    if (!compteAutorise(nomRole(role), permissions, std::nullopt)) return false;
+    exigerAutorise(nomRole(role), permissions, std::nullopt);
     return ps_detail::executerSurUneLigne(
         db_,
         QStringLiteral("UPDATE utilisateurs SET role=:role, caisse_id=:caisse, permissions=:perms "
@@ -524,10 +553,12 @@ QSet<qint64> ParametresService::getPresenceDuJour(const QDate& jour) const {
     }
 }
 
-bool ParametresService::marquerPresence(qint64 serveurId, const QDate& jour, bool present, qint64 marqueParId,
-                                        const QString& marqueParNom, const QString& serveurNom) const {
+bool ParametresService::marquerPresence(qint64 serveurId, const QDate& jour, bool present,
+                                        const QString& serveurNom) const {
     // The presence is marked in the signed-in user's name only.
-    if (!permet(::Droit::presenceServeurs) || session_->userId() != marqueParId) return false;
+    exiger(::Droit::presenceServeurs, QStringLiteral("de marquer la présence des serveurs"));
+    const qint64 marqueParId = *session_->userId();
+    const QString marqueParNom = session_->userNomComplet();
     return ps_detail::executer(
         db_,
         QStringLiteral("INSERT INTO serveurs_presence (serveur_id, serveur_nom_cache, date, present, marque_par, "

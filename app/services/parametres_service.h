@@ -3,12 +3,13 @@
 // waiter accounts with the daily presence of waiters. A light object over the shared DatabaseService
 // that any screen or service creates when it needs it.
 //
-// It never throws and writes no diagnostic line: reads answer their default (the empty configuration,
-// an empty list or set, nothing) and writes answer false; the pages show their own messages. A page
-// tells a failed configuration read by ConfigCave::lectureEchouee(), and such a record is never saved.
+// Failures are logged: reads answer their default (the empty configuration, an empty list or set,
+// nothing) and writes answer false; the pages show their own messages. A page tells a failed
+// configuration read by ConfigCave::lectureEchouee(), and such a record is never saved.
 //
-// Account writes check the signed-in user's rights themselves, through the session given at
-// construction (AuthService): without one they are refused.
+// Every write checks the signed-in user's rights itself, through the session given at construction
+// (AuthService), and a refusal is a DroitRefuseException (nothing written); without a session
+// nobody is signed in.
 //   new account                     914, or 910 for a waiter account
 //   edit, switch active             915, or 910 for a waiter account
 //   delete                          916, or 910 for a waiter account; an administrator's account never
@@ -20,7 +21,7 @@
 // The other writes need: shop record and logo 929 (the configuration's columns go by page: shop 929,
 // sale 902, stock 908, single cashier 905; a save writes only the columns its user may change),
 // registers 917 (new) / 918, packaging 909, banks and accounts 930, mobile-payment codes 902, the
-// waiters' presence 113 in the signed-in user's own name.
+// waiters' presence 113 in the signed-in user's own name, the backup's master post 1201.
 
 #include "models/parametres.h"
 #include "services/droits_session.h"
@@ -94,13 +95,14 @@ public:
     // Waiter presence.
     QSet<qint64> getPresenceDuJour(const QDate& jour) const;
     // One row per waiter and day: a second marking updates it and keeps the first cached name.
-    bool marquerPresence(qint64 serveurId, const QDate& jour, bool present, qint64 marqueParId,
-                         const QString& marqueParNom, const QString& serveurNom) const;
+    bool marquerPresence(qint64 serveurId, const QDate& jour, bool present, const QString& serveurNom) const;
     static QString _isoDate(const QDate& jour);  // "yyyy-MM-dd"
 
 private:
     // Whether the signed-in user holds that right (false without a session).
     bool permet(::Droit droit) const;
+    // DroitRefuseException unless the signed-in user holds that right.
+    void exiger(::Droit droit, const QString& action) const;
     enum class ActionCompte { creer, modifier, supprimer };
     // The extra WHERE condition that limits an account write to what the session may touch, or
     // nothing when the write is refused.
@@ -112,6 +114,10 @@ private:
     };
     // Whether the session may give an account that role and those rights (`avant`: what it has).
     bool compteAutorise(const QString& role, const QList<int>& permissions,
+                        const std::optional<CompteStocke>& avant) const;
+    // The account write's guard in `garde`; DroitRefuseException when the write is refused.
+    void exigerCompte(std::optional<QString>& garde, ActionCompte action, bool compteServeur) const;
+    void exigerAutorise(const QString& role, const QList<int>& permissions,
                         const std::optional<CompteStocke>& avant) const;
 
     DatabaseService& db_;

@@ -61,12 +61,7 @@ inline Montant soldeAvances(SqlExecuteur& c, qint64 employeId) {
 }
 
 // The actor of a write: the signed-in user, who must hold one of the rights.
-inline qint64 exigerUnDe(const SessionUtilisateur& session, std::initializer_list<Droit> droitsPossibles,
-                         const QString& action) {
-    for (Droit d : droitsPossibles)
-        if (droits::possede(&session, d)) return *session.userId();
-    return droits::exiger(session, *droitsPossibles.begin(), action);
-}
+using droits::exigerUnDe;
 
 // A read: a failure is logged and reaches the caller, never an empty answer a later save would take
 // for "nothing there".

@@ -62,11 +62,12 @@ bool majUnProduit(DatabaseService& db, const char* operation, const QString& sql
 }  // namespace
 }  // namespace stockinterne
 
-bool StockService::autorise(Droit droit, const char* operation) const {
-    if (droits::possede(session_, droit)) return true;
+void StockService::exiger(Droit droit, const char* operation) const {
+    if (droits::possede(session_, droit)) return;
     journal::ecrire(
         QStringLiteral("StockService.%1: droit %2 refusé").arg(QLatin1String(operation)).arg(codeDroit(droit)));
-    return false;
+    if (!session_ || !session_->userId()) throw DroitRefuseException(QStringLiteral("Aucun utilisateur connecté."));
+    throw DroitRefuseException(kDroitRefuse);
 }
 
 bool StockService::getMagasinActif() {
@@ -162,7 +163,7 @@ QList<StockCategorie> StockService::getCategories() {
 }
 
 std::optional<qint64> StockService::saveProduit(const SaisieProduit& p) {
-    if (!autorise(p.id ? Droit::modifierProduit : Droit::nouveauProduit, "saveProduit")) return std::nullopt;
+    exiger(p.id ? Droit::modifierProduit : Droit::nouveauProduit, "saveProduit");
     using namespace stockinterne;
     if (p.qteParCasier.estNegative() || p.stockMinimum.estNegative()) return std::nullopt;
     try {
@@ -198,7 +199,7 @@ std::optional<qint64> StockService::saveProduit(const SaisieProduit& p) {
 }
 
 bool StockService::supprimerProduit(qint64 produitId) {
-    if (!autorise(Droit::supprimerProduit, "supprimerProduit")) return false;
+    exiger(Droit::supprimerProduit, "supprimerProduit");
     using namespace stockinterne;
     try {
         db_.query(QStringLiteral("DELETE FROM tarifs WHERE id = :id"), {{"id", produitId}});
@@ -210,7 +211,7 @@ bool StockService::supprimerProduit(qint64 produitId) {
 }
 
 bool StockService::supprimerProduitsLot(const QList<qint64>& produitIds) {
-    if (!autorise(Droit::supprimerProduit, "supprimerProduitsLot")) return false;
+    exiger(Droit::supprimerProduit, "supprimerProduitsLot");
     using namespace stockinterne;
     if (produitIds.isEmpty()) return false;
     try {
@@ -225,7 +226,7 @@ bool StockService::supprimerProduitsLot(const QList<qint64>& produitIds) {
 }
 
 bool StockService::restaurerProduits(const QList<StockProduit>& produits) {
-    if (!autorise(Droit::supprimerProduit, "restaurerProduits")) return false;
+    exiger(Droit::supprimerProduit, "restaurerProduits");
     using namespace stockinterne;
     if (produits.isEmpty()) return false;
     try {
@@ -263,7 +264,7 @@ bool StockService::restaurerProduits(const QList<StockProduit>& produits) {
 }
 
 bool StockService::addCategorie(const QString& nom) {
-    if (!autorise(Droit::categories, "addCategorie")) return false;
+    exiger(Droit::categories, "addCategorie");
     using namespace stockinterne;
     if (nom.trimmed().isEmpty()) return false;
     try {
@@ -276,7 +277,7 @@ bool StockService::addCategorie(const QString& nom) {
 }
 
 SuppressionCategorie StockService::deleteCategorie(qint64 categorieId, const QString& nom) {
-    if (!autorise(Droit::categories, "deleteCategorie")) return SuppressionCategorie{};
+    exiger(Droit::categories, "deleteCategorie");
     using namespace stockinterne;
     try {
         const DbResultat r = db_.query(
@@ -291,21 +292,21 @@ SuppressionCategorie StockService::deleteCategorie(qint64 categorieId, const QSt
 }
 
 bool StockService::setCodeBalance(qint64 produitId, const QString& code) {
-    if (!autorise(Droit::modifierProduit, "setCodeBalance")) return false;
+    exiger(Droit::modifierProduit, "setCodeBalance");
     using namespace stockinterne;
     return majUnProduit(db_, "setCodeBalance", QStringLiteral("UPDATE tarifs SET code_balance = :code WHERE id = :id"),
                         {{"code", nulSiVide(code)}, {"id", produitId}});
 }
 
 bool StockService::setVenduAuPoids(qint64 produitId, bool venduAuPoids) {
-    if (!autorise(Droit::modifierProduit, "setVenduAuPoids")) return false;
+    exiger(Droit::modifierProduit, "setVenduAuPoids");
     using namespace stockinterne;
     return majUnProduit(db_, "setVenduAuPoids", QStringLiteral("UPDATE tarifs SET vendu_au_poids = :v WHERE id = :id"),
                         {{"v", venduAuPoids ? 1 : 0}, {"id", produitId}});
 }
 
 bool StockService::setVenteADecouvert(qint64 produitId, bool venteADecouvert) {
-    if (!autorise(Droit::modifierProduit, "setVenteADecouvert")) return false;
+    exiger(Droit::modifierProduit, "setVenteADecouvert");
     using namespace stockinterne;
     return majUnProduit(db_, "setVenteADecouvert",
                         QStringLiteral("UPDATE tarifs SET vente_a_decouvert = :v WHERE id = :id"),
@@ -313,7 +314,7 @@ bool StockService::setVenteADecouvert(qint64 produitId, bool venteADecouvert) {
 }
 
 bool StockService::setTousVenteADecouvert(bool venteADecouvert) {
-    if (!autorise(Droit::modifierProduit, "setTousVenteADecouvert")) return false;
+    exiger(Droit::modifierProduit, "setTousVenteADecouvert");
     using namespace stockinterne;
     try {
         db_.query(QStringLiteral("UPDATE tarifs SET vente_a_decouvert = :v WHERE actif = 1"),

@@ -123,7 +123,8 @@ struct LigneRetraitDefectueux {
 class StockService {
 public:
     // Every write checks the right of `session`'s user itself (none: nobody signed in, every write
-    // refused) and records that user as its author; reads need no session.
+    // refused) and records that user as its author; reads need no session. A refused right is a
+    // DroitRefuseException, thrown before anything is written.
     StockService(DatabaseService& db, const SessionUtilisateur* session) : db_(db), session_(session) {}
     // The text of a refused right.
     static inline const QString kDroitRefuse = QStringLiteral("Vous n'avez pas le droit de faire cette opération.");
@@ -195,7 +196,7 @@ public:
     ResultatTransfert transfererVersBoutique(const QString& agentNom, const QString& date,
                                              const QList<LigneTransfert>& lignes);
     // An administrator or manager cancels any transfer, anyone else only their own.
-    ResultatAnnulation annulerTransfert(qint64 transfertId, const SessionUtilisateur& session);
+    ResultatAnnulation annulerTransfert(qint64 transfertId);
     PageTransferts getHistoriqueTransferts(const QDate& premierJour, const QDate& dernierJour, int page,
                                            const QString& recherche);
     QList<TransfertLigne> getDetailTransfert(qint64 transfertId);
@@ -209,10 +210,11 @@ public:
     // The newest "defectueux" journal rows (at most 1000), as records.
     QList<StockMouvement> getMouvementsDefectueux();
     // An administrator or manager cancels any withdrawal, anyone else only their own.
-    ResultatAnnulation annulerRetraitDefectueux(qint64 retraitId, const SessionUtilisateur& session);
-    // Sets one column ("magasin", else the shop) to an absolute value; reserved to "super_admin".
-    std::optional<Quantite> corrigerStockManuel(const SessionUtilisateur& session, const QString& cote,
-                                                const QString& motif, qint64 produitId, Quantite nouvelleQuantite);
+    ResultatAnnulation annulerRetraitDefectueux(qint64 retraitId);
+    // Sets one column ("magasin", else the shop) to an absolute value; reserved to the support account
+    // and the corrections right.
+    std::optional<Quantite> corrigerStockManuel(const QString& cote, const QString& motif, qint64 produitId,
+                                                Quantite nouvelleQuantite);
 
     static constexpr int kPageTransferts = 50;
 
@@ -221,8 +223,9 @@ private:
     QList<qint64> _membresGroupe(SqlExecuteur& c, qint64 inventaireId);
     void _cloturerUnInventaire(SqlExecuteur& c, qint64 inventaireId);
 
-    // Whether the signed-in user holds `droit`; a refusal is logged under the operation's name.
-    bool autorise(Droit droit, const char* operation) const;
+    // DroitRefuseException unless the signed-in user holds `droit`; a refusal is logged under the
+    // operation's name.
+    void exiger(Droit droit, const char* operation) const;
 
     DatabaseService& db_;
     const SessionUtilisateur* session_;

@@ -227,7 +227,7 @@ Montant ecrireLigneRecue(SqlExecuteur& c, qint64 approId, std::optional<qint64> 
 
 std::optional<qint64> StockService::saveAppro(std::optional<qint64> fournisseurId, const QList<LigneCommande>& lignes,
                                               const QString& notes) {
-    if (!autorise(Droit::bonCommande, "saveAppro")) return std::nullopt;
+    exiger(Droit::bonCommande, "saveAppro");
     using namespace stockinterne;
     try {
         return db_.transaction([&](SqlExecuteur& c) {
@@ -262,7 +262,7 @@ bool StockService::recevoirAppro(const QString& agentNom, qint64 approId, const 
                                  const QList<LigneReception>& lignesRecues) {
     // The acting user is the signed-in one, never a caller's choice.
     const std::optional<qint64> userId = session_ ? session_->userId() : std::nullopt;
-    if (!autorise(Droit::receptionnerCommande, "recevoirAppro")) return false;
+    exiger(Droit::receptionnerCommande, "recevoirAppro");
     using namespace stockinterne;
     try {
         const QString date = dateValide(dateReception);
@@ -334,7 +334,7 @@ std::optional<qint64> StockService::enregistrerCommandeDirecte(const QString& ag
                                                                bool versMagasin) {
     // The acting user is the signed-in one, never a caller's choice.
     const std::optional<qint64> userId = session_ ? session_->userId() : std::nullopt;
-    if (!autorise(Droit::enregistrerCommande, "enregistrerCommandeDirecte")) return std::nullopt;
+    exiger(Droit::enregistrerCommande, "enregistrerCommandeDirecte");
     using namespace stockinterne;
     try {
         const QString jour = dateValide(date);
@@ -378,7 +378,7 @@ std::optional<qint64> StockService::enregistrerCommandeDirecte(const QString& ag
 }
 
 bool StockService::annulerAppro(qint64 approId) {
-    if (!autorise(Droit::annulerCommande, "annulerAppro")) return false;
+    exiger(Droit::annulerCommande, "annulerAppro");
     using namespace stockinterne;
     try {
         // False when nothing changed: a received order (its own cancellation) or one already cancelled.
@@ -393,7 +393,7 @@ bool StockService::annulerAppro(qint64 approId) {
 }
 
 bool StockService::reprendreAppro(qint64 approId) {
-    if (!autorise(Droit::reprendreCommande, "reprendreAppro")) return false;
+    exiger(Droit::reprendreCommande, "reprendreAppro");
     using namespace stockinterne;
     try {
         const DbResultat r = db_.query(
@@ -407,7 +407,7 @@ bool StockService::reprendreAppro(qint64 approId) {
 }
 
 bool StockService::annulerCommandeRecue(qint64 approId) {
-    if (!autorise(Droit::annulerCommande, "annulerCommandeRecue")) return false;
+    exiger(Droit::annulerCommande, "annulerCommandeRecue");
     using namespace stockinterne;
     try {
         return db_.transaction([&](SqlExecuteur& c) {
@@ -500,7 +500,7 @@ bool StockService::annulerCommandeRecue(qint64 approId) {
 }
 
 bool StockService::modifierCommandeRecue(qint64 approId, const QList<LigneRecue>& lignes) {
-    if (!autorise(Droit::modifierCommande, "modifierCommandeRecue")) return false;
+    exiger(Droit::modifierCommande, "modifierCommandeRecue");
     using namespace stockinterne;
     try {
         for (const LigneRecue& l : lignes) refuserNegatif(l.quantite);

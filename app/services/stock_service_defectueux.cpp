@@ -13,7 +13,7 @@ std::optional<Quantite> StockService::saveMouvement(const QString& agentNom, con
                                                     Quantite quantite) {
     // The acting user is the signed-in one, never a caller's choice.
     const std::optional<qint64> userId = session_ ? session_->userId() : std::nullopt;
-    if (!autorise(Droit::retraitDefectueux, "saveMouvement")) return std::nullopt;
+    exiger(Droit::retraitDefectueux, "saveMouvement");
     using namespace stockinterne;
     try {
         refuserNegatif(quantite);
@@ -48,7 +48,7 @@ bool StockService::validerRetraitDefectueux(const QString& agentNom, const QStri
                                             const QList<LigneRetraitDefectueux>& lignes) {
     // The acting user is the signed-in one, never a caller's choice.
     const std::optional<qint64> userId = session_ ? session_->userId() : std::nullopt;
-    if (!autorise(Droit::retraitDefectueux, "validerRetraitDefectueux")) return false;
+    exiger(Droit::retraitDefectueux, "validerRetraitDefectueux");
     using namespace stockinterne;
     if (lignes.isEmpty()) return false;
     try {
@@ -104,9 +104,9 @@ QList<StockMouvement> StockService::getMouvementsDefectueux() {
     return out;
 }
 
-ResultatAnnulation StockService::annulerRetraitDefectueux(qint64 retraitId, const SessionUtilisateur& session) {
-    // The session handed over acts here: the check and the author comparison judge the same user.
-    if (!droits::possede(&session, Droit::retraitDefectueux)) return {kDroitRefuse, false};
+ResultatAnnulation StockService::annulerRetraitDefectueux(qint64 retraitId) {
+    exiger(Droit::retraitDefectueux, "annulerRetraitDefectueux");
+    const SessionUtilisateur& session = *session_;
     using namespace stockinterne;
     const ResultatAnnulation dejaAnnule{QStringLiteral("Ce retrait est déjà annulé."), false};
     try {
@@ -158,15 +158,16 @@ ResultatAnnulation StockService::annulerRetraitDefectueux(qint64 retraitId, cons
     }
 }
 
-std::optional<Quantite> StockService::corrigerStockManuel(const SessionUtilisateur& session, const QString& cote,
-                                                          const QString& motif, qint64 produitId,
+std::optional<Quantite> StockService::corrigerStockManuel(const QString& cote, const QString& motif, qint64 produitId,
                                                           Quantite nouvelleQuantite) {
     using namespace stockinterne;
+    // The support account, and whoever holds the "Corrections" sub-right: the shop's first
+    // administrator gives its products their opening stock this way.
+    if (!session_ || !session_->userId()) throw DroitRefuseException(QStringLiteral("Aucun utilisateur connecté."));
+    const SessionUtilisateur& session = *session_;
+    if (!droits::estSupport(session) && !droits::possede(&session, Droit::corrections))
+        throw DroitRefuseException(QStringLiteral("La correction manuelle du stock demande le droit « Corrections »."));
     try {
-        // The support account, and whoever holds the "Corrections" sub-right: the shop's first
-        // administrator gives its products their opening stock this way.
-        if (session.role().toLower() != QLatin1String("super_admin") && !session.hasSousAccess(1006))
-            throw ErreurMetier(QStringLiteral("La correction manuelle du stock demande le droit « Corrections »."));
         refuserNegatif(nouvelleQuantite);
         const bool magasin = cote == QLatin1String(mouvements::kMagasin);
         const QString colonne = mouvements::colonneStock(magasin);

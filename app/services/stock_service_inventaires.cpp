@@ -54,7 +54,7 @@ void exigerOriginesLibres(SqlExecuteur& c, const QString& origine) {
 std::optional<qint64> StockService::creerInventaire(const QString& origine) {
     // The acting user is the signed-in one, never a caller's choice.
     const std::optional<qint64> userId = session_ ? session_->userId() : std::nullopt;
-    if (!autorise(Droit::inventaire, "creerInventaire")) return std::nullopt;
+    exiger(Droit::inventaire, "creerInventaire");
     using namespace stockinterne;
     if (!origineConnue(origine)) return std::nullopt;
     try {
@@ -90,7 +90,7 @@ qint64 StockService::_creerUnInventaire(SqlExecuteur& c, std::optional<qint64> u
 }
 
 std::optional<Quantite> StockService::majLigneInventaire(qint64 ligneId, Quantite quantiteComptee) {
-    if (!autorise(Droit::inventaire, "majLigneInventaire")) return std::nullopt;
+    exiger(Droit::inventaire, "majLigneInventaire");
     using namespace stockinterne;
     if (quantiteComptee.estNegative()) return std::nullopt;
     try {
@@ -135,7 +135,7 @@ QList<qint64> StockService::_membresGroupe(SqlExecuteur& c, qint64 inventaireId)
 }
 
 bool StockService::cloturerInventaire(qint64 inventaireId) {
-    if (!autorise(Droit::inventaire, "cloturerInventaire")) return false;
+    exiger(Droit::inventaire, "cloturerInventaire");
     using namespace stockinterne;
     try {
         return db_.transaction([&](SqlExecuteur& c) {
@@ -188,7 +188,7 @@ void StockService::_cloturerUnInventaire(SqlExecuteur& c, qint64 inventaireId) {
 }
 
 bool StockService::annulerInventaire(qint64 inventaireId) {
-    if (!autorise(Droit::inventaire, "annulerInventaire")) return false;
+    exiger(Droit::inventaire, "annulerInventaire");
     using namespace stockinterne;
     try {
         return db_.transaction([&](SqlExecuteur& c) {

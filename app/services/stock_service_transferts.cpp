@@ -33,11 +33,7 @@ ResultatTransfert StockService::transfererVersBoutique(const QString& agentNom, 
                                                        const QList<LigneTransfert>& lignes) {
     // The acting user is the signed-in one, never a caller's choice.
     const std::optional<qint64> userId = session_ ? session_->userId() : std::nullopt;
-    if (!autorise(Droit::transfertMagasin, "transfererVersBoutique")) {
-        ResultatTransfert refus;
-        refus.avertissements = {kDroitRefuse};
-        return refus;
-    }
+    exiger(Droit::transfertMagasin, "transfererVersBoutique");
     using namespace stockinterne;
     ResultatTransfert res;
     try {
@@ -107,9 +103,9 @@ ResultatTransfert StockService::transfererVersBoutique(const QString& agentNom, 
     return res;
 }
 
-ResultatAnnulation StockService::annulerTransfert(qint64 transfertId, const SessionUtilisateur& session) {
-    // The session handed over acts here: the check and the author comparison judge the same user.
-    if (!droits::possede(&session, Droit::transfertMagasin)) return {kDroitRefuse, false};
+ResultatAnnulation StockService::annulerTransfert(qint64 transfertId) {
+    exiger(Droit::transfertMagasin, "annulerTransfert");
+    const SessionUtilisateur& session = *session_;
     using namespace stockinterne;
     const ResultatAnnulation dejaAnnule{QStringLiteral("Ce transfert est déjà annulé."), false};
     try {

@@ -90,11 +90,11 @@ std::optional<qint64> VenteEnAttenteService::creerVenteEnAttente(const NouvelleV
     }
 }
 
-ResultatAnnulation VenteEnAttenteService::annulerVenteEnAttente(qint64 folioId, bool force, qint64 userId,
-                                                                std::optional<qint64> demandeurCaisseId) {
-    // Cancelling in someone else's name, or forcing without being an administrator, is not allowed.
-    const auto connecte = session_.userId();
-    if (!connecte || *connecte != userId) return {kMessagePropres, false};
+ResultatAnnulation VenteEnAttenteService::annulerVenteEnAttente(qint64 folioId, bool force, bool caisseDuDemandeur) {
+    const qint64 userId = droits::exigerUnDe(session_, {Droit::encaisserVentesEnAttente, Droit::journalCommandes},
+                                             QStringLiteral("d'annuler une vente en attente"));
+    const std::optional<qint64> demandeurCaisseId = caisseDuDemandeur ? session_.caisseId() : std::optional<qint64>();
+    // Forcing without being an administrator is not allowed.
     const bool forcer = force && session_.estAdmin();
     try {
         if (!forcer) {

@@ -40,9 +40,11 @@ public:
     // signed-in user's name).
     std::optional<qint64> creerVenteEnAttente(const NouvelleVenteEnAttente& vente);
 
-    // Never throws. `force` skips the creator check, and counts only for an administrator.
-    ResultatAnnulation annulerVenteEnAttente(qint64 folioId, bool force, qint64 userId,
-                                             std::optional<qint64> demandeurCaisseId = std::nullopt);
+    // In the signed-in user's name, who must hold the cashing-in's or the order journal's right
+    // (DroitRefuseException otherwise); every other outcome is in the result. `force` skips the
+    // creator check, and counts only for an administrator. With `caisseDuDemandeur` a waiter's order
+    // aimed at the signed-in user's register may be cancelled as well.
+    ResultatAnnulation annulerVenteEnAttente(qint64 folioId, bool force, bool caisseDuDemandeur = false);
 
     // Reads: empty on failure (logged).
     QList<LigneVente> getLignesVente(qint64 folioId);

@@ -158,10 +158,7 @@ std::optional<VenteEnregistree> VenteService::saveVente(const VenteDirecte& v) {
 }
 
 bool VenteService::definirProduitsDuJour(const QList<qint64>& produitIds) {
-    if (!droits::possede(&session_, Droit::venteEncaisser)) {
-        journal::erreur("definirProduitsDuJour", QStringLiteral("droit de vente absent"));
-        return false;
-    }
+    droits::exiger(session_, Droit::venteEncaisser, QStringLiteral("de choisir les produits du jour"));
     try {
         if (produitIds.isEmpty()) {
             db_.query(QStringLiteral("UPDATE tarifs SET disponible_jour = 0 WHERE actif = 1"));

@@ -57,7 +57,8 @@ public:
     // StockInsuffisantException (a line that the shop stock no longer covers).
     std::optional<VenteEnregistree> saveVente(const VenteDirecte& vente);
 
-    // Marks exactly these active products as available today (none when the list is empty).
+    // Marks exactly these active products as available today (none when the list is empty). Throws
+    // DroitRefuseException without the sale right.
     bool definirProduitsDuJour(const QList<qint64>& produitIds);
 
 private:

@@ -11,15 +11,11 @@
 void enfilerImpressionRelais(QWidget* contexte, DatabaseService& db, const SessionUtilisateur& session,
                              const QString& clientNom, qint64 folioId, const QString& typeDocument,
                              const Montant& montant, OptionsRelais options) {
-    const QString login = session.login();
-    const std::optional<qint64> userId = session.userId();
     QPointer<QWidget> ecran(contexte);
     tache::lancer(
         nullptr,
-        [&db, login, userId, clientNom, folioId, typeDocument, montant] {
-            return FileImpressionService(db)
-                .enfiler(typeDocument, folioId, clientNom, montant, login, userId)
-                .has_value();
+        [&db, &session, clientNom, folioId, typeDocument, montant] {
+            return FileImpressionService(db, session).enfiler(typeDocument, folioId, clientNom, montant).has_value();
         },
         [ecran, options](tache::Issue<bool> r) {
             const bool ok = r.ok() && *r;

@@ -20,6 +20,7 @@
 #include "platform/plugins.h"
 #include "services/arret_caisse_document.h"
 #include "services/database_service.h"
+#include "services/droits_session.h"
 #include "services/parametres_service.h"
 #include "services/session_utilisateur.h"
 #include "services/ticket_printer_service.h"
@@ -40,8 +41,6 @@
 #include <memory>
 
 namespace {
-
-constexpr int kSousDroitArret = 1102;
 
 QString nfEnCours(const Montant& m) { return Formatters::montant(m.enDouble()); }
 
@@ -328,7 +327,7 @@ QWidget* EnCoursScreen::barreInformation(const CaisseArretData& d) {
 
     auto* boutons = new QHBoxLayout();
     boutons->setSpacing(8);
-    const bool droit = session_ && session_->hasSousAccess(kSousDroitArret);
+    const bool droit = droits::possede(session_, Droit::arretCaisse);
     if (droit && !verrouille_) {
         auto* b =
             boutonEnCours(blocage_ ? QStringLiteral("Blocage...") : QStringLiteral("Bloquer ") + _nomCaisseAffichee(),

@@ -1,7 +1,7 @@
 #pragma once
 // "Arrêt de caisse": the running session of a register (everything recorded on it since its last
 // active closing) and the only place where a closing is made. A user whose session carries a register
-// sees that one only; any other user first picks one among the active registers. Sub-right 1102 shows
+// sees that one only; any other user first picks one among the active registers. The closing right shows
 // the lock and closing buttons. The lock this screen holds belongs to the register shown: it is
 // released when the closing dialog closes, on "Annuler le blocage", when another register is shown
 // and when the screen goes away.

@@ -223,17 +223,13 @@ void DialogVersement::_sauvegarder() {
     const Montant signe = estRemboursement() ? -m : m;
     const qint64 clientId = client_.id;
     const QString notes = _notesCtrl->text().trimmed();
-    const qint64 userId = session_.userId().value_or(0);
-    const QString agent = session_.userNomComplet();
-    const std::optional<qint64> caisse = session_.caisseId();
-    const QString caisseNom = session_.caisseNom();
     ClientsService svc = service_;
     tache::lancer(
         this,
-        [svc, clientId, signe, mode, notes, userId, agent, caisse, caisseNom]() mutable {
+        [svc, clientId, signe, mode, notes]() mutable {
             IssueVersement r;
             try {
-                r.enregistre = svc.saveVersement(clientId, signe, mode, notes, userId, agent, caisse, caisseNom);
+                r.enregistre = svc.saveVersement(clientId, signe, mode, notes);
             } catch (const CaisseVerrouilleeException& e) {
                 r.verrou = e.message();
             } catch (const std::exception& e) {

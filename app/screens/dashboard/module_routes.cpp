@@ -64,6 +64,7 @@
 #include "screens/vente/vente_screen.h"
 #include "screens/shared/services_application.h"
 #include "screens/shared/session_shell.h"
+#include "services/droits_session.h"
 #include "services/peripheriques_vente.h"
 #include "services/session_utilisateur.h"
 
@@ -238,7 +239,7 @@ const std::vector<Route>& table() {
              [](const ServicesApplication& sv, const QString& cle) {
                  return avecCle(new FluxProduitsScreen(sv.db, sv.session, contexteRapport(sv)), cle);
              }},
-            {10, 4, "CorrectionsScreen", 1006, 0, Cadre::croissant(0.97, 1200, 0.97, 700),
+            {10, 4, "CorrectionsScreen", codeDroit(Droit::corrections), 0, Cadre::croissant(0.97, 1200, 0.97, 700),
              [](const ServicesApplication& sv, const QString& cle) {
                  return avecCle(new CorrectionsScreen(sv.db, sv.session, contexteRapport(sv)), cle);
              }},
@@ -246,7 +247,7 @@ const std::vector<Route>& table() {
              [](const ServicesApplication& sv, const QString& cle) {
                  return avecCle(new MouvementsScreen(sv.db, sv.session, contexteRapport(sv)), cle);
              }},
-            {10, 6, "HistoriqueTransfertsScreen", 1007, 0, usuel,
+            {10, 6, "HistoriqueTransfertsScreen", codeDroit(Droit::historiqueTransferts), 0, usuel,
              [](const ServicesApplication& sv, const QString& cle) {
                  return avecCle(new HistoriqueTransfertsScreen(sv.db, sv.session, *sv.horloge), cle);
              }},
@@ -269,7 +270,7 @@ const std::vector<Route>& table() {
              [](const ServicesApplication& sv, const QString& cle) {
                  return avecCle(new BilanProduitsScreen(sv.db, nullptr, *sv.horloge), cle);
              }},
-            {11, 4, "CorrectionStockScreen", 1107, 0, usuel,
+            {11, 4, "CorrectionStockScreen", codeDroit(Droit::correctionStockCaisse), 0, usuel,
              [](const ServicesApplication& sv, const QString& cle) {
                  return avecCle(new CorrectionStockScreen(sv.db, sv.session, verifierParLaSession(sv.session), nullptr,
                                                           *sv.horloge),
@@ -347,7 +348,7 @@ const std::vector<Route>& table() {
              [](const ServicesApplication& sv, const QString& cle) {
                  return new BoutiqueScreen(*sv.db, sv.session, cle, nullptr, *sv.dialogues);
              }},
-            {9, 1, "JumelageScreen", 907, 0, usuel,
+            {9, 1, "JumelageScreen", codeDroit(Droit::jumelage), 0, usuel,
              [](const ServicesApplication& sv, const QString& cle) {
                  return new JumelageScreen(cle, ContexteJumelage::application(sv.db, sv.session));
              }},

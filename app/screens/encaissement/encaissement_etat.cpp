@@ -49,10 +49,9 @@ EncaissementEtat::~EncaissementEtat() {
     if (!db_ || !session_ || !userId_) return;
     DatabaseService* db = db_;
     const SessionUtilisateur* session = session_;
-    const qint64 uid = *userId_;
     for (qint64 id : selection_)
         tache::lancer(
-            nullptr, [db, session, id, uid] { CaisseEncaissementService(*db, *session).deselectionner(id, uid); },
+            nullptr, [db, session, id] { CaisseEncaissementService(*db, *session).deselectionner(id); },
             [](tache::Issue<std::monostate>) {});
 }
 
@@ -137,13 +136,12 @@ void EncaissementEtat::basculerSelection(const VenteAEncaisser& v) {
     const bool unique = uniqueCaissier();
     DatabaseService* db = db_;
     const SessionUtilisateur* session = session_;
-    const qint64 uid = userId_.value_or(0);
     const qint64 id = v.id;
     if (selection_.contains(id)) {
         if (unique) return retirer(id);
         selectionEnCours_.append(id);
         tache::lancer(
-            this, [db, session, id, uid] { CaisseEncaissementService(*db, *session).deselectionner(id, uid); },
+            this, [db, session, id] { CaisseEncaissementService(*db, *session).deselectionner(id); },
             [this, id](tache::Issue<std::monostate>) {
                 selectionEnCours_.removeAll(id);
                 retirer(id);
@@ -157,7 +155,7 @@ void EncaissementEtat::basculerSelection(const VenteAEncaisser& v) {
                                   true);
         selectionEnCours_.append(id);
         tache::lancer(
-            this, [db, session, id, uid] { return CaisseEncaissementService(*db, *session).selectionner(id, uid); },
+            this, [db, session, id] { return CaisseEncaissementService(*db, *session).selectionner(id); },
             [this, id](tache::Issue<ResultatSelection> r) {
                 selectionEnCours_.removeAll(id);
                 if (!r.ok() || !r->success) {
@@ -199,14 +197,9 @@ void EncaissementEtat::annulerVente(qint64 id) {
     if (!db_ || !session_) return;
     DatabaseService* db = db_;
     const SessionUtilisateur* session = session_;
-    const std::optional<qint64> caisse = session_->caisseId();
     const bool force = session_->estAdmin();
-    const qint64 uid = userId_.value_or(0);
     tache::lancer(
-        this,
-        [db, session, id, caisse, force, uid] {
-            return CaisseEncaissementService(*db, *session).annuler(id, caisse, force, uid);
-        },
+        this, [db, session, id, force] { return CaisseEncaissementService(*db, *session).annuler(id, force); },
         [this, id](tache::Issue<ResultatAnnulation> r) {
             if (!r.ok())
                 return Q_EMIT message(tache::texteEchec(r, QStringLiteral("Erreur lors de l'annulation")), true);
@@ -489,8 +482,8 @@ void EncaissementEtat::imprimerAvoir(const Avoir& avoir) {
         this,
         [db, session, avoir, boutique]() -> ResultatImpression {
             if (TicketPrinterService::config().reporterTicketsSurPc) {
-                if (FileImpressionService(*db).enfiler(QStringLiteral("avoir"), avoir.id, avoir.clientNom,
-                                                       avoir.montant, session->login(), session->userId()))
+                if (FileImpressionService(*db, *session)
+                        .enfiler(QStringLiteral("avoir"), avoir.id, avoir.clientNom, avoir.montant))
                     return std::nullopt;
                 return QStringLiteral("Impossible d'envoyer à la file d'impression.");
             }

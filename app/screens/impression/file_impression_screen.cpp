@@ -228,8 +228,8 @@ void FileImpressionScreen::_charger() {
     purge_ = true;
     tache::lancer(
         this,
-        [db, purger] {
-            FileImpressionService file(*db);
+        [db, session = session_, purger] {
+            FileImpressionService file(*db, *session);
             if (purger) file.purgerAnciens();
             const QStringList& t = FileImpressionJob::typesTickets();
             const QStringList& d = FileImpressionJob::typesDocuments();
@@ -509,9 +509,10 @@ void FileImpressionScreen::_apercu(const FileImpressionJob& job) {
 void FileImpressionScreen::_supprimer(const FileImpressionJob& job) {
     if (!db_) return;
     DatabaseService* db = db_;
+    const SessionUtilisateur* session = session_;
     const qint64 id = job.id;
     tache::lancer(
-        this, [db, id] { return FileImpressionService(*db).supprimer(id); },
+        this, [db, session, id] { return FileImpressionService(*db, *session).supprimer(id); },
         [this](tache::Issue<bool> r) {
             if (r.ok() && *r)
                 BarreMessage::succes(this, QStringLiteral("Document retiré de la file d'impression"));

@@ -979,8 +979,7 @@ void JournalVentesScreen::_annuler() {
             garde,
             [db, session, service, h, enc] {
                 if (enc) return service->annulerEncaissement(h.id);
-                return VenteEnAttenteService(*db, *session)
-                    .annulerVenteEnAttente(h.id, session->estAdmin(), session->userId().value_or(0));
+                return VenteEnAttenteService(*db, *session).annulerVenteEnAttente(h.id, session->estAdmin());
             },
             [garde, h, enc](tache::Issue<ResultatAnnulation> r) {
                 if (!garde) return;

@@ -113,8 +113,8 @@ namespace bd = boutique_detail;
 
 QStringList BoutiqueTab::calculerClesVisibles() const {
     QStringList c;
-    if (pu::aSousDroit(session_, 929)) c << QStringLiteral("infos");
-    if (pu::aSousDroit(session_, 930)) c << QStringLiteral("comptes");
+    if (pu::aSousDroit(session_, Droit::boutiqueInformations)) c << QStringLiteral("infos");
+    if (pu::aSousDroit(session_, Droit::boutiqueBanques)) c << QStringLiteral("comptes");
     return c;
 }
 

@@ -61,7 +61,7 @@ CaissesTab::CaissesTab(const SessionUtilisateur* session, QList<Caisse> caisses,
                                           "indépendamment pour chacune."),
                            bandeau),
                   1);
-    if (pu::aSousDroit(session_, 917)) {
+    if (pu::aSousDroit(session_, Droit::nouvelleCaisse)) {
         ajouter_ = pu::bouton(QStringLiteral("Ajouter"), glyphes::plus, "rempli", bandeau);
         ajouter_->setObjectName(QStringLiteral("ajouter"));
         connect(ajouter_, &QPushButton::clicked, this, &CaissesTab::creerCaisse);
@@ -98,7 +98,7 @@ void CaissesTab::construireLignes() {
         lignes_->addWidget(vide);
         return;
     }
-    const bool modifier = pu::aSousDroit(session_, 918);
+    const bool modifier = pu::aSousDroit(session_, Droit::modifierCaisse);
     for (const Caisse& c : caisses_) {
         auto* ligne = new QFrame(colonne);
         ligne->setObjectName(QStringLiteral("ligneCaisse"));

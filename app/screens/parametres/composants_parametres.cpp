@@ -59,6 +59,7 @@ QString plurielDesDeux(qint64 n, const QString& mot) {
 }
 
 bool aSousDroit(const SessionUtilisateur* s, int code) { return s && s->hasSousAccess(code); }
+bool aSousDroit(const SessionUtilisateur* s, Droit droit) { return droits::possede(s, droit); }
 
 QColor lisible(const QColor& c) {
     if (!AppTheme::estSombre()) return c;

@@ -46,6 +46,7 @@ QString plurielDesDeux(qint64 n, const QString& mot);
 
 // The signed-in user's sub-right; none without a session.
 bool aSousDroit(const SessionUtilisateur* session, int code);
+bool aSousDroit(const SessionUtilisateur* session, Droit droit);
 
 // A colour readable on the card background of the theme in force (fixed accents are dark).
 QColor lisible(const QColor& c);

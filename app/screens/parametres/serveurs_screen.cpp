@@ -111,7 +111,7 @@ ServeursTab::ServeursTab(const SessionUtilisateur* session, QList<Utilisateur>* 
     actifs_ = new StatPill(QString(), glyphes::cocheCercle, QColor(0x27, 0xAE, 0x60), this);
     actifs_->setObjectName(QStringLiteral("actifs"));
     std::function<void()> ajouter;
-    if (pu::aSousDroit(session_, 910)) ajouter = [this] { ouvrirFormulaire(); };
+    if (pu::aSousDroit(session_, Droit::serveurs)) ajouter = [this] { ouvrirFormulaire(); };
     disposer({total_, actifs_}, {}, QStringLiteral("Rechercher un serveur…"), ajouter);
     rafraichir();
 }
@@ -121,7 +121,7 @@ void ServeursTab::rafraichir() {
     actifs_->definirTexte(pu::plurielDesDeux(nombreActifs(), QStringLiteral("actif")));
 
     const QList<Utilisateur> f = reprendreListe(QStringLiteral("Aucun serveur trouvé"), QStringLiteral("aucunServeur"));
-    const bool droit = pu::aSousDroit(session_, 910);
+    const bool droit = pu::aSousDroit(session_, Droit::serveurs);
     for (const Utilisateur& u : f) {
         auto* login = pu::note(u.login, nullptr, 13);
         login->setObjectName(QStringLiteral("login"));

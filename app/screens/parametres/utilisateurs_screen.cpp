@@ -88,7 +88,7 @@ UtilisateursTab::UtilisateursTab(const SessionUtilisateur* session, QList<Utilis
 
     QList<QWidget*> avant;
     std::function<void()> ajouter;
-    if (pu::aSousDroit(session_, 914)) {
+    if (pu::aSousDroit(session_, Droit::nouvelUtilisateur)) {
         convertir_ = pu::bouton(QStringLiteral("Convertir"), glyphes::echange, "contour", this);
         convertir_->setObjectName(QStringLiteral("convertir"));
         attenteConvertir_ = new Indicateur(16, {}, convertir_);
@@ -120,8 +120,8 @@ void UtilisateursTab::rafraichir() {
 
     const QList<Utilisateur> f =
         reprendreListe(QStringLiteral("Aucun utilisateur trouvé"), QStringLiteral("aucunUtilisateur"));
-    const bool modifier = pu::aSousDroit(session_, 915);
-    const bool supprimer = pu::aSousDroit(session_, 916);
+    const bool modifier = pu::aSousDroit(session_, Droit::modifierUtilisateur);
+    const bool supprimer = pu::aSousDroit(session_, Droit::supprimerUtilisateur);
     const QDateTime maintenant = horloge_.maintenant();
     for (const Utilisateur& u : f) {
         auto* login = pu::note(u.login, nullptr, 13);

@@ -377,12 +377,9 @@ void AvoirsScreen::_nouvelAvoir() {
         const auto m = AvoirsEtat::lireMontant(montant->text());
         if (!m) return;
         AvoirsService s = service_;
-        const QString agent = session_.userNomComplet(), caisseNom = session_.caisseNom();
-        const auto caisse = session_.caisseId();
-        const auto user = session_.userId();
         const QString c = client->text().trimmed(), mo = motif->text().trimmed(), n = notes->toPlainText().trimmed();
         tache::lancer(
-            this, [=]() mutable { return s.creerAvoir(agent, caisse, caisseNom, c, user, *m, mo, n); },
+            this, [=]() mutable { return s.creerAvoir(c, *m, mo, n); },
             [this](tache::Issue<std::optional<Avoir>> e) {
                 if (!e.ok() || !*e) {
                     BarreMessage::erreur(this, tache::texteEchec(e, QStringLiteral("Erreur lors de la création")));

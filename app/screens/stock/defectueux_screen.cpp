@@ -467,10 +467,9 @@ void DefectueuxTab::_confirmerAnnulation(const OperationRetrait& op) {
         [this, id = *op.retraitId](bool oui) {
             if (!oui || !service_ || !session_) return;
             StockService svc = *service_;
-            // The signed-in session as it stands now; the service judges it again.
-            const SessionShell* session = session_;
+            // The service judges the signed-in session again.
             tache::lancer(
-                this, [svc, id, session]() mutable { return svc.annulerRetraitDefectueux(id, *session); },
+                this, [svc, id]() mutable { return svc.annulerRetraitDefectueux(id); },
                 [this](tache::Issue<ResultatAnnulation> r) {
                     if (r.ok() && r->succes) {
                         BarreMessage::succes(this, QStringLiteral("Retrait annulé, stock restitué."));

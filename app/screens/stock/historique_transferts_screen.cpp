@@ -441,10 +441,9 @@ void HistoriqueTransfertsScreen::_confirmerAnnulation(const Transfert& t) {
               [this, id = t.id](bool oui) {
                   if (!oui || !service_ || !session_) return;
                   StockService svc = *service_;
-                  // The signed-in session as it stands now; the service judges it again.
-                  const SessionShell* session = session_;
+                  // The service judges the signed-in session again.
                   tache::lancer(
-                      this, [svc, id, session]() mutable { return svc.annulerTransfert(id, *session); },
+                      this, [svc, id]() mutable { return svc.annulerTransfert(id); },
                       [this](tache::Issue<ResultatAnnulation> r) {
                           if (r.ok() && r->succes) {
                               BarreMessage::succes(this, QStringLiteral("Transfert annulé, stock restitué."));

@@ -15,6 +15,7 @@
 #include "screens/stock/stock_actuel_tab.h"
 #include "screens/stock/stock_regles.h"
 #include "services/database_service.h"
+#include "services/droits_session.h"
 #include "services/parametres_service.h"
 #include "services/session_utilisateur.h"
 #include "services/ticket_printer_service.h"
@@ -123,7 +124,7 @@ void StockActuelScreen::construire() {
 bool StockActuelScreen::correctionOfferte() const {
     // As the service judges it: the support account, or the "Corrections" sub-right (the opening
     // stock of a new shop is entered this way by its first administrator).
-    return session_ && (session_->role().toLower() == QLatin1String("super_admin") || session_->hasSousAccess(1006));
+    return session_ && (droits::estSupport(*session_) || droits::possede(session_, Droit::corrections));
 }
 
 void StockActuelScreen::_charger(bool silent) {
@@ -375,12 +376,11 @@ void StockActuelScreen::_corrigerStock(qint64 id, const QString& origine, double
                                        std::function<void()> fini) {
     if (!service_ || !session_) return fini();
     StockService svc = *service_;
-    const SessionUtilisateur* session = session_;
     tache::lancer(
         this,
-        [svc, session, id, origine, quantite, motif]() mutable {
-            // The service checks the role itself and writes the signed-in user's name and id.
-            return svc.corrigerStockManuel(*session, origine, motif, id, Quantite::depuisDouble(quantite));
+        [svc, id, origine, quantite, motif]() mutable {
+            // The service checks the right itself and writes the signed-in user's name and id.
+            return svc.corrigerStockManuel(origine, motif, id, Quantite::depuisDouble(quantite));
         },
         [this, fini](tache::Issue<std::optional<Quantite>> r) {
             if (r.ok() && r->has_value()) {

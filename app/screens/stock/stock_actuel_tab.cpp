@@ -18,6 +18,7 @@
 #include "screens/stock/filtre_chip.h"
 #include "screens/stock/form_correction_stock.h"
 #include "services/database_service.h"
+#include "services/droits_session.h"
 #include "services/parametres_service.h"
 #include "services/session_utilisateur.h"
 #include "services/stock_service.h"
@@ -329,7 +330,7 @@ QPushButton* StockActuelTab::bouton(const QString& nom) const {
     return findChild<QPushButton*>(nom);
 }
 
-bool StockActuelTab::droit(int code) const { return session_ && session_->hasSousAccess(code); }
+bool StockActuelTab::droit(Droit d) const { return droits::possede(session_, d); }
 
 void StockActuelTab::definirDonnees(const DonneesStockTab& d) {
     // The rows go to the model, their one owner; the tab keeps the rest.
@@ -420,8 +421,8 @@ void StockActuelTab::resizeEvent(QResizeEvent* e) {
 }
 
 void StockActuelTab::rafraichir() {
-    contexte_.peutModifier = droit(1009);
-    contexte_.peutSupprimer = droit(1010);
+    contexte_.peutModifier = droit(Droit::modifierProduit);
+    contexte_.peutSupprimer = droit(Droit::supprimerProduit);
     contexte_.avecCorrection = bool(ops_.corrigerStock);
 
     const auto& f = modele_->filtres();
@@ -447,14 +448,15 @@ void StockActuelTab::rafraichir() {
     }
     categorie_->setCurrentIndex(f.categorie ? std::max(0, categorie_->findData(*f.categorie)) : 0);
 
-    bouton(QStringLiteral("nouveauProduit"))->setVisible(droit(1008));
-    bouton(QStringLiteral("categories"))->setVisible(droit(1012));
-    bouton(QStringLiteral("transfert"))->setVisible(d_.magasinActif && bool(ops_.ouvrirTransfert) && droit(1011));
-    bouton(QStringLiteral("colonnesPdf"))->setVisible(droit(1013));
-    bouton(QStringLiteral("imprimer"))->setVisible(droit(1013));
+    bouton(QStringLiteral("nouveauProduit"))->setVisible(droit(Droit::nouveauProduit));
+    bouton(QStringLiteral("categories"))->setVisible(droit(Droit::categories));
+    bouton(QStringLiteral("transfert"))
+        ->setVisible(d_.magasinActif && bool(ops_.ouvrirTransfert) && droit(Droit::transfertMagasin));
+    bouton(QStringLiteral("colonnesPdf"))->setVisible(droit(Droit::imprimerListe));
+    bouton(QStringLiteral("imprimer"))->setVisible(droit(Droit::imprimerListe));
     bouton(QStringLiteral("imprimer"))->setEnabled(modele_->rowCount() > 0);
     QPushButton* sel = bouton(QStringLiteral("selection"));
-    sel->setVisible(droit(1014));
+    sel->setVisible(droit(Droit::selectionMultiple));
     const ThemeTolvane& t = AppTheme::courant();
     sel->setProperty("texteComplet",
                      modele_->modeSelection() ? QStringLiteral("Terminer") : QStringLiteral("Sélection"));
@@ -464,7 +466,7 @@ void StockActuelTab::rafraichir() {
 
     vide_->setVisible(modele_->rowCount() == 0);
     if (modele_->nbProduits() == 0)
-        vide_->setText(droit(1008)
+        vide_->setText(droit(Droit::nouveauProduit)
                            ? QStringLiteral("Aucun produit pour l'instant — ajoutez-en un avec « Nouveau produit ».")
                            : QStringLiteral("Aucun produit pour l'instant."));
     else if (!f.recherche.isEmpty())
@@ -476,7 +478,7 @@ void StockActuelTab::rafraichir() {
     texteSelection_->setText(QStringLiteral("%1 sélectionné(s)").arg(modele_->selection().size()));
     toutSelectionner_->setText(QStringLiteral("Tout sélectionner (%1 filtrés)").arg(modele_->rowCount()));
     deselectionner_->setVisible(!modele_->selection().isEmpty());
-    supprimerSelection_->setVisible(!modele_->selection().isEmpty() && droit(1010));
+    supprimerSelection_->setVisible(!modele_->selection().isEmpty() && droit(Droit::supprimerProduit));
 
     entete_->definirMagasin(d_.magasinActif);
     entete_->definirTousDecouvert(modele_->tousDecouvert(), contexte_.peutModifier);

@@ -5,9 +5,9 @@
 // goes through an operation of the screen, which reloads and hands the tab fresh data; only the
 // picture cell writes directly through StockService.
 //
-// Rights are read from the session at every refresh: 1008 new product, 1009 edit (menu entries,
-// selling check boxes, the all-products box, the picture), 1010 delete, 1011 transfer, 1012
-// categories, 1013 the printed list and its columns, 1014 the multiple selection.
+// Rights are read from the session at every refresh: new product, edit (menu entries, selling check
+// boxes, the all-products box, the picture), delete, transfer, categories, the printed list and its
+// columns, the multiple selection.
 
 #include "core/utils/horloge.h"
 #include "core/widgets/dialogues_systeme.h"
@@ -36,6 +36,7 @@ class QPushButton;
 class QTableView;
 class QTimer;
 class SessionShell;
+enum class Droit : int;
 
 // The screen's operations that the tab calls; the last two only when the screen gives them.
 struct OperationsStock {
@@ -145,7 +146,7 @@ private:
     void construireBarreSelection();
     void majColonnes();
     void majFiltres(const StockProduitsModel::Filtres& f);
-    bool droit(int code) const;
+    bool droit(Droit d) const;
     void apresConfirmationImpression(const QString& reponse);
 
     DatabaseService* db_;

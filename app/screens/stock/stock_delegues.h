@@ -18,8 +18,8 @@ class StockProduitsModel;
 // What the rows need to know of the tab when they draw and take taps.
 struct ContexteLignes {
     const StockProduitsModel* modele = nullptr;
-    bool peutModifier = false;    // 1009
-    bool peutSupprimer = false;   // 1010
+    bool peutModifier = false;
+    bool peutSupprimer = false;
     bool avecCorrection = false;  // the screen gave its correction operation
 };
 

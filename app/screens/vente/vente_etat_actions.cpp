@@ -79,12 +79,7 @@ void VenteEtat::_creerAvoirManuel(const QString& client, Montant montant, const 
     const SessionUtilisateur* session = session_;
     const QString c = client.trimmed(), m = motif.trimmed(), n = notes.trimmed();
     tache::lancer(
-        this,
-        [db, session, c, montant, m, n] {
-            return AvoirsService(*db, *session)
-                .creerAvoir(session->userNomComplet(), session->caisseId(), session->caisseNom(), c, session->userId(),
-                            montant, m, n);
-        },
+        this, [db, session, c, montant, m, n] { return AvoirsService(*db, *session).creerAvoir(c, montant, m, n); },
         [this, cree = std::move(cree)](tache::Issue<std::optional<Avoir>> r) {
             // A register being closed: its own lock message.
             if (!r.ok()) return erreur(r.erreur);

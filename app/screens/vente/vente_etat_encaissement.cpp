@@ -300,7 +300,7 @@ void VenteEtat::enregistrerVente(const VenteDirecte& v, bool avoirDu, const QStr
             try {
                 r.avoir =
                     AvoirsService(*db, *session)
-                        .creerAvoir(v.agentNom, v.caisseId, session->caisseNom(), nomPassage, v.userId, v.versCompte,
+                        .creerAvoir(nomPassage, v.versCompte,
                                     QStringLiteral("Trop perçu — vente N°") + QString::number(r.vente->encaissementId),
                                     QString(), r.vente->encaissementId);
             } catch (const std::exception& e) {
@@ -367,8 +367,8 @@ void VenteEtat::imprimerAvoirMonnaie(const Avoir& avoir) {
         this,
         [db, session, avoir, relais]() -> ResultatImpression {
             if (relais) {
-                if (FileImpressionService(*db).enfiler(QStringLiteral("avoir"), avoir.id, avoir.clientNom,
-                                                       avoir.montant, session->login(), session->userId()))
+                if (FileImpressionService(*db, *session)
+                        .enfiler(QStringLiteral("avoir"), avoir.id, avoir.clientNom, avoir.montant))
                     return std::nullopt;
                 return QStringLiteral("Impossible d'envoyer à la file d'impression.");
             }
@@ -538,17 +538,14 @@ void VenteEtat::enregistrerPresences(const QSet<qint64>& presents) {
     if (ecritures.isEmpty()) return;
     DatabaseService* db = db_;
     const SessionUtilisateur* session = session_;
-    const qint64 parId = session_->userId().value_or(0);
-    const QString parNom = session_->userNomComplet();
     tache::lancer(
         this,
-        [db, session, ecritures, parId, parNom] {
+        [db, session, ecritures] {
             QList<std::pair<qint64, bool>> reussies;
             // The service checks the signed-in user's right and name itself.
             ParametresService p(*db, session);
             for (const Ecriture& e : ecritures)
-                if (p.marquerPresence(e.id, QDate::currentDate(), e.present, parId, parNom, e.nom))
-                    reussies.append({e.id, e.present});
+                if (p.marquerPresence(e.id, QDate::currentDate(), e.present, e.nom)) reussies.append({e.id, e.present});
             return reussies;
         },
         [this, n = ecritures.size()](tache::Issue<QList<std::pair<qint64, bool>>> r) {

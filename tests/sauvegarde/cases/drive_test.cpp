@@ -1,3 +1,4 @@
+#include "../../services/cases/session_de_test.h"
 #include "faux_drive.h"
 #include "sauvegarde_fixture.h"
 
@@ -34,7 +35,7 @@ protected:
                 .arg(QCoreApplication::applicationPid())
                 .arg(QString::fromUtf8(::testing::UnitTest::GetInstance()->current_test_info()->name())));
         local = service();
-        parametres = std::make_unique<ParametresService>(db());
+        parametres = std::make_unique<ParametresService>(db(), &responsable);
         ConfigDrive c;
         c.clientId = QStringLiteral("123456789012-essai.apps.test");
         c.clientSecret = QStringLiteral("secret-essai");
@@ -88,6 +89,8 @@ protected:
     FauxDrive faux;
     std::unique_ptr<KeychainStorage> stockage;
     std::unique_ptr<SauvegardeService> local;
+    // Who designates the master post: the backups' right.
+    const SessionDeTest responsable{1, {1201}};
     std::unique_ptr<ParametresService> parametres;
     ConfigDrive config;
     std::unique_ptr<GoogleDriveBackupService> drive;

@@ -53,9 +53,7 @@ protected:
         return faux->tiroirs();
     }
 
-    bool verser(qint64 id, Montant montant) {
-        return service.saveVersement(id, montant, "especes", "", *session.userId(), "", 2, "Caisse 1");
-    }
+    bool verser(qint64 id, Montant montant) { return service.saveVersement(id, montant, "especes", ""); }
 
     ClientsService service{db(), session};
     std::shared_ptr<FauxPeripheriques> faux = std::make_shared<FauxPeripheriques>();

@@ -154,10 +154,15 @@ protected:
     }
     qint64 enfiler(const QString& type, qint64 folio, const QString& client = QStringLiteral("Awa"),
                    const QString& poste = QStringLiteral("caisse2")) {
-        return FileImpressionService(db())
-            .enfiler(type, folio, client, Montant::unites(1500), poste,
-                     poste.isEmpty() ? std::nullopt : std::optional<qint64>(2))
-            .value_or(0);
+        // As another post queued it: its login, or none.
+        return qint64(sql("INSERT INTO file_impression (type_document, folio_id, client_nom_cache, montant_cache, "
+                          "poste_origine, cree_par) VALUES (:type, :folio, :client, 1500, :poste, :par)",
+                          {{"type", type},
+                           {"folio", folio},
+                           {"client", client.isEmpty() ? SqlValeur() : SqlValeur(client)},
+                           {"poste", poste.isEmpty() ? SqlValeur() : SqlValeur(poste)},
+                           {"par", poste.isEmpty() ? SqlValeur() : SqlValeur(qint64(2))}})
+                          .dernierId);
     }
     bool imprime(qint64 job) {
         return compter("file_impression", "id = :id AND imprime_at IS NOT NULL", {{"id", job}}) == 1;

@@ -1,4 +1,5 @@
 #include "services/caisse_service.h"
+#include "services/droits_session.h"
 
 #include "platform/journal.h"
 #include "services/database_service.h"
@@ -163,7 +164,7 @@ TEST_F(ArretsCaisse, DetenteurRefuseDeReprendreEtSansDroitRefuse) {
     EXPECT_EQ(encore.message, QStringLiteral("Cette caisse est en cours de clôture par Koné, veuillez patienter."));
     SessionDeTest sansDroit{21, {1101}};
     sql("UPDATE caisses SET verrouillee_par = NULL");
-    EXPECT_FALSE(service.bloquerCaisse(kCaisse, sansDroit).success);
+    EXPECT_THROW(service.bloquerCaisse(kCaisse, sansDroit), DroitRefuseException);
     EXPECT_EQ(detenteur(), QString());
     EXPECT_EQ(service.bloquerCaisse(99, ali).message, QStringLiteral("Impossible de bloquer cette caisse."));
 }
@@ -225,7 +226,8 @@ TEST_F(ArretsCaisse, ArretSansVerrouVivantOuDejaClotureRefuse) {
     EXPECT_EQ(second.message, QStringLiteral("Cette session a déjà été clôturée. Relisez les totaux de la caisse."));
     EXPECT_EQ(compter("caisses_arrets"), 1);
     SessionDeTest sansDroit{20, {1101}};
-    EXPECT_FALSE(fermer(sansDroit, totaux()).success);
+    EXPECT_THROW(fermer(sansDroit, totaux()), DroitRefuseException);
+    EXPECT_EQ(compter("caisses_arrets"), 1);
 }
 
 TEST_F(ArretsCaisse, EchecApresLInsertionNeLaisseRien) {

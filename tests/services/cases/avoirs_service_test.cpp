@@ -26,9 +26,9 @@ protected:
     }
     std::optional<Avoir> creer(AvoirsService& s, Montant montant, const QString& client = "Moussa",
                                std::optional<qint64> folio = std::nullopt) {
-        return s.creerAvoir("Awa Diallo", 2, "Caisse 1", client, 1, montant, "Trop perçu — vente N°12", "", folio);
+        return s.creerAvoir(client, montant, "Trop perçu — vente N°12", "", folio);
     }
-    SessionDeTest session{1, {101}};
+    SessionDeTest session{1, {101}, 2};
     AvoirsService service{db(), session};
 };
 
@@ -56,7 +56,10 @@ TEST_F(AvoirsServiceBase, MontantNulOuClientVide) {
     EXPECT_FALSE(creer(service, Montant()));
     EXPECT_FALSE(creer(service, Montant::unites(-5)));
     EXPECT_EQ(compter("avoirs"), 0);
-    const auto a = service.creerAvoir("", std::nullopt, "", "   ", 1, Montant::unites(500), "");
+    // Made by a user without a name nor a register: both stay empty.
+    SessionDeTest sansCaisse{1, {101}};
+    sansCaisse.nom.clear();
+    const auto a = AvoirsService(db(), sansCaisse).creerAvoir("   ", Montant::unites(500), "");
     ASSERT_TRUE(a);
     EXPECT_EQ(a->clientNom, "Ordinaire");
     const DbLigne l = sql("SELECT * FROM avoirs").lignes.value(0);
@@ -69,7 +72,7 @@ TEST_F(AvoirsServiceBase, MontantNulOuClientVide) {
 TEST_F(AvoirsServiceBase, CaisseEnClotureOuSansDroit) {
     sql("UPDATE caisses SET verrouillee_par = 1, verrouillee_depuis = NOW() WHERE id = 2");
     EXPECT_THROW(creer(service, Montant::unites(2000)), CaisseVerrouilleeException);
-    SessionDeTest sansDroit{1, {110}};
+    SessionDeTest sansDroit{1, {110}, 2};
     AvoirsService refuse(db(), sansDroit);
     EXPECT_THROW(creer(refuse, Montant::unites(2000)), DroitRefuseException);
     EXPECT_EQ(compter("avoirs"), 0);

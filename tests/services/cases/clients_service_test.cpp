@@ -31,10 +31,10 @@ protected:
     }
     QString solde(qint64 id) { return valeur("SELECT solde FROM clients WHERE id = :id", {{"id", id}}); }
     bool verser(qint64 id, Montant montant, const QString& mode = "especes") {
-        return service.saveVersement(id, montant, mode, "", 1, "Awa Diallo", 2, "Caisse 1");
+        return service.saveVersement(id, montant, mode, "");
     }
 
-    SessionDeTest session;
+    SessionDeTest session{1, {101, 110}, 2};
     ClientsService service{db(), session};
 };
 
@@ -116,11 +116,11 @@ TEST_F(ClientsServiceBase, EcrituresDeComptesExigentLeDroit) {
     ClientsService refuse(db(), sansDroit);
     EXPECT_THROW(refuse.saveClient("X", "", "", "standard", Montant(), std::nullopt), DroitRefuseException);
     EXPECT_THROW(refuse.supprimerClient(id), DroitRefuseException);
-    EXPECT_THROW(refuse.saveVersement(id, Montant::unites(500), "especes", "", 1, "", 2, ""), DroitRefuseException);
+    EXPECT_THROW(refuse.saveVersement(id, Montant::unites(500), "especes", ""), DroitRefuseException);
     SessionDeTest personne(std::nullopt, {110});
     EXPECT_THROW(ClientsService(db(), personne).supprimerClient(id), DroitRefuseException);
-    // Recorded in someone else's name.
-    EXPECT_THROW(service.saveVersement(id, Montant::unites(500), "especes", "", 7, "", 2, ""), DroitRefuseException);
+    EXPECT_THROW(ClientsService(db(), personne).saveVersement(id, Montant::unites(500), "especes", ""),
+                 DroitRefuseException);
     EXPECT_EQ(compter("clients"), 1);
     EXPECT_EQ(solde(id), "1000.00");
     EXPECT_EQ(compter("versements_client"), 0);
@@ -231,7 +231,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ClientsServiceBase, VersementSansCaisseNiNom) {
     const qint64 id = client("Koffi", "standard", "1000");
-    ASSERT_TRUE(service.saveVersement(id, Montant::unites(400), "carte", "  ", 1, "", std::nullopt, ""));
+    // A user without a name nor a register.
+    SessionDeTest sansCaisse(1, {110});
+    sansCaisse.nom.clear();
+    ASSERT_TRUE(ClientsService(db(), sansCaisse).saveVersement(id, Montant::unites(400), "carte", "  "));
     auto r = sql("SELECT notes, agent_nom_cache, caisse_id, caisse_texte FROM versements_client");
     ASSERT_EQ(r.lignes.size(), 1);
     EXPECT_EQ(r.lignes[0].texte("notes"), "  ");

@@ -492,7 +492,7 @@ TEST_P(GardeAnnulation, RefusEtRienDEcrit) {
     if (nom.starts_with("avoir_")) {
         SessionJournalVentes caisse{1, {101, 111}, false, true};
         AvoirsService avoirs(db(), caisse);
-        const auto a = avoirs.creerAvoir("Awa", 2, "Caisse 1", "Moussa", 1, fcfa(2000), "Trop perçu", {}, id);
+        const auto a = avoirs.creerAvoir("Moussa", fcfa(2000), "Trop perçu", {}, id);
         ASSERT_TRUE(a);
         if (nom == "avoir_paye") {
             ASSERT_TRUE(avoirs.payerAvoir(a->id, fcfa(500), "especes", {}));

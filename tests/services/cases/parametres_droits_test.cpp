@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string_view>
 
 namespace parametres_droits_test {
 
@@ -64,12 +65,15 @@ TEST_P(DroitsParametres, SansSonDroitRienNEstEcrit) {
     droits.subtract(GetParam().retires);
     const SessionDeTest sansLeDroit(1, droits);
     const QString avant = empreinte();
-    EXPECT_TRUE(GetParam().refusee(db(), &sansLeDroit, o));
+    EXPECT_THROW(GetParam().refusee(db(), &sansLeDroit, o), DroitRefuseException);
     EXPECT_EQ(empreinte(), avant);
 
-    // Nobody signed in: refused as well.
+    // Nobody signed in, or no session at all: refused as well.
     const SessionDeTest personne(std::nullopt, kDroitsEcritures);
-    EXPECT_TRUE(GetParam().refusee(db(), &personne, o));
+    EXPECT_THROW(GetParam().refusee(db(), &personne, o), DroitRefuseException);
+    if (std::string_view(GetParam().nom) != "produitsDuJour") {
+        EXPECT_THROW(GetParam().refusee(db(), nullptr, o), DroitRefuseException);
+    }
     EXPECT_EQ(empreinte(), avant);
 }
 
@@ -160,7 +164,7 @@ INSTANTIATE_TEST_SUITE_P(
         CasDroitParametres{"presence",
                            {113},
                            [](DatabaseService& db, const SessionUtilisateur* s, const Objets&) {
-                               return !ps(db, s).marquerPresence(7, QDate(2024, 3, 5), true, 1, QString(), QString());
+                               return !ps(db, s).marquerPresence(7, QDate(2024, 3, 5), true, QString());
                            }},
         CasDroitParametres{"produitsDuJour",
                            {101},
@@ -225,7 +229,13 @@ TEST_P(RegleDesEditeurs, UnEditeurNeDonnePasPlusQuIlNA) {
         return valeur("SELECT CONCAT(role, permissions) FROM utilisateurs WHERE login = :l", {{"l", u.login}});
     };
     const QString avant = lireCompte();
-    EXPECT_EQ(ParametresService(db(), &auth).sauvegarderUtilisateur(u, mdp), c.accepte);
+    // Refused by the rule (the exception) or by the guard of the stored row (no row changed).
+    bool accepte = false;
+    try {
+        accepte = ParametresService(db(), &auth).sauvegarderUtilisateur(u, mdp);
+    } catch (const DroitRefuseException&) {
+    }
+    EXPECT_EQ(accepte, c.accepte);
     if (!c.accepte) {
         EXPECT_EQ(lireCompte(), avant);
     }

@@ -1,3 +1,4 @@
+#include "services/droits_session.h"
 #include "services/parametres_service.h"
 
 #include "comptes_fixture.h"
@@ -21,7 +22,7 @@ using comptes_test::ComptesTest;
 class ParametresConfig : public ComptesTest {
 protected:
     // Holds every right of the shop record and the reference lists.
-    const SessionDeTest gestionnaire_{1, {929, 930, 902, 908, 905, 909, 917, 918}};
+    const SessionDeTest gestionnaire_{1, {929, 930, 902, 908, 905, 909, 917, 918, 1201}};
     ParametresService service() { return ParametresService(db(), &gestionnaire_); }
 };
 
@@ -374,14 +375,17 @@ TEST_F(ParametresComptes, UnMotDePasseVideGardeLeHashStocke) {
 TEST_F(ParametresComptes, SansLesDroitsRienNEstEcrit) {
     const qint64 cible = creerCompte({.login = "ama"});
     // Nobody signed in.
-    EXPECT_FALSE(service().sauvegarderUtilisateur(nouveau("x", RoleUtilisateur::admin), QStringLiteral("123456")));
-    EXPECT_FALSE(ParametresService(db()).toggleActifUtilisateur(cible, false));
+    EXPECT_THROW(service().sauvegarderUtilisateur(nouveau("x", RoleUtilisateur::admin), QStringLiteral("123456")),
+                 DroitRefuseException);
+    EXPECT_THROW(ParametresService(db()).toggleActifUtilisateur(cible, false), DroitRefuseException);
     // A cashier's defaults hold none of 910, 914-916.
     connecterComme(*auth_, QStringLiteral("caissier"));
-    EXPECT_FALSE(service().sauvegarderUtilisateur(nouveau("x", RoleUtilisateur::serveur), QStringLiteral("123456")));
-    EXPECT_FALSE(service().toggleActifUtilisateur(cible, false));
-    EXPECT_FALSE(service().supprimerUtilisateur(cible));
-    EXPECT_FALSE(service().convertirUtilisateur(cible, RoleUtilisateur::gerant, std::nullopt, {}));
+    EXPECT_THROW(service().sauvegarderUtilisateur(nouveau("x", RoleUtilisateur::serveur), QStringLiteral("123456")),
+                 DroitRefuseException);
+    EXPECT_THROW(service().toggleActifUtilisateur(cible, false), DroitRefuseException);
+    EXPECT_THROW(service().supprimerUtilisateur(cible), DroitRefuseException);
+    EXPECT_THROW(service().convertirUtilisateur(cible, RoleUtilisateur::gerant, std::nullopt, {}),
+                 DroitRefuseException);
     EXPECT_EQ(compter("utilisateurs", "login = 'x'"), 0);
     EXPECT_EQ(compter("utilisateurs", "id = :id AND actif = 1", {{"id", cible}}), 1);
 }
@@ -389,7 +393,8 @@ TEST_F(ParametresComptes, SansLesDroitsRienNEstEcrit) {
 TEST_F(ParametresComptes, LeDroitServeursNeToucheQuAuxComptesDeServeurs) {
     connecterComme(*auth_, QStringLiteral("gerant"), QStringLiteral("[9,910]"));
     ASSERT_TRUE(service().sauvegarderUtilisateur(nouveau("dodji", RoleUtilisateur::serveur), QStringLiteral("123456")));
-    EXPECT_FALSE(service().sauvegarderUtilisateur(nouveau("chef", RoleUtilisateur::gerant), QStringLiteral("123456")));
+    EXPECT_THROW(service().sauvegarderUtilisateur(nouveau("chef", RoleUtilisateur::gerant), QStringLiteral("123456")),
+                 DroitRefuseException);
 
     // The administrator's id under a waiter record: the guard keeps the account as it was.
     const QString hashAdmin = motDePasseStocke(1);
@@ -449,16 +454,17 @@ TEST_F(ParametresComptes, ConversionDUnServeurSeulement) {
 
 TEST_F(ParametresComptes, PresenceDesServeursUneLigneParJour) {
     const QDate jour(2024, 3, 5);
-    const SessionDeTest kofi(1, {113});
-    const SessionDeTest ama(2, {113});
-    ASSERT_TRUE(ParametresService(db(), &kofi)
-                    .marquerPresence(7, jour, true, 1, QStringLiteral("Kofi Agbeko"), QStringLiteral("Dodji")));
+    SessionDeTest kofi(1, {113});
+    kofi.nom = QStringLiteral("Kofi Agbeko");
+    SessionDeTest ama(2, {113});
+    ama.nom.clear();
+    ASSERT_TRUE(ParametresService(db(), &kofi).marquerPresence(7, jour, true, QStringLiteral("Dodji")));
     sql("UPDATE serveurs_presence SET marque_le = '2024-03-05 08:00:00'");
-    ASSERT_TRUE(
-        ParametresService(db(), &ama).marquerPresence(7, jour, false, 2, QString(), QStringLiteral("Dodji Renommé")));
-    ASSERT_TRUE(ParametresService(db(), &ama).marquerPresence(8, jour, true, 2, QString(), QString()));
-    // Never in another user's name.
-    EXPECT_FALSE(ParametresService(db(), &ama).marquerPresence(9, jour, true, 1, QString(), QString()));
+    ASSERT_TRUE(ParametresService(db(), &ama).marquerPresence(7, jour, false, QStringLiteral("Dodji Renommé")));
+    ASSERT_TRUE(ParametresService(db(), &ama).marquerPresence(8, jour, true, QString()));
+    // Always in the signed-in user's name, who must hold the right.
+    const SessionDeTest sansDroit(1, {101});
+    EXPECT_THROW(ParametresService(db(), &sansDroit).marquerPresence(9, jour, true, QString()), DroitRefuseException);
 
     EXPECT_EQ(compter("serveurs_presence", "serveur_id = 7"), 1);
     const DbLigne l = sql("SELECT * FROM serveurs_presence WHERE serveur_id = 7").lignes.first();

@@ -45,7 +45,7 @@ TEST_F(SessionDesRetours, RemboursementPaiementDAvoirEtDifferencesDEchange) {
     ASSERT_TRUE(retours.annulerRetour(*annule).succes);
 
     AvoirsService avoirs(db(), caissier);
-    const auto avoir = avoirs.creerAvoir("Awa Diallo", 2, "Caisse 1", "Moussa", 1, Montant::unites(3000), "");
+    const auto avoir = avoirs.creerAvoir("Moussa", Montant::unites(3000), "");
     ASSERT_TRUE(avoir);
     ASSERT_TRUE(avoirs.payerAvoir(avoir->id, Montant::unites(1200), "especes", ""));
     ASSERT_TRUE(avoirs.payerAvoir(avoir->id, Montant::unites(300), "mobile", ""));

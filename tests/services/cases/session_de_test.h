@@ -11,12 +11,16 @@ public:
                            std::optional<qint64> caisse = std::nullopt)
         : id_(id), droits_(std::move(droits)), caisse_(caisse) {}
 
+    // The names the session gives, for the tests that change them.
+    QString nom = QStringLiteral("Awa Diallo");
+    QString nomCaisse = QStringLiteral("Caisse 1");
+
     std::optional<qint64> userId() const override { return id_; }
     QString role() const override { return QStringLiteral("caissier"); }
     QString login() const override { return QStringLiteral("caisse1"); }
-    QString userNomComplet() const override { return QStringLiteral("Awa Diallo"); }
+    QString userNomComplet() const override { return nom; }
     std::optional<qint64> caisseId() const override { return caisse_; }
-    QString caisseNom() const override { return caisse_ ? QStringLiteral("Caisse 1") : QString(); }
+    QString caisseNom() const override { return caisse_ ? nomCaisse : QString(); }
     bool hasAccess(int module) const override { return droits_.contains(module); }
     bool hasSousAccess(int code) const override { return droits_.contains(code); }
     bool estAdmin() const override { return false; }

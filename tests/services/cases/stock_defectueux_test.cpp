@@ -73,10 +73,10 @@ TEST_F(Defectueux, LigneDuMagasinEtAnnulationDuDocument) {
     EXPECT_FALSE(ligne.retraitAnnuleAt);
 
     const SessionTest autre(auteur + 1, QStringLiteral("caissier"));
-    EXPECT_EQ(service.annulerRetraitDefectueux(retrait, autre).message,
+    EXPECT_EQ(sous(autre).annulerRetraitDefectueux(retrait).message,
               "Vous ne pouvez annuler que vos propres opérations.");
     const SessionTest lui(auteur, QStringLiteral("caissier"));
-    const auto r = service.annulerRetraitDefectueux(retrait, lui);
+    const auto r = sous(lui).annulerRetraitDefectueux(retrait);
     ASSERT_TRUE(r.succes);
     EXPECT_EQ(stock(a), qte(10));
     EXPECT_EQ(magasin(b), qte(5));
@@ -88,10 +88,10 @@ TEST_F(Defectueux, LigneDuMagasinEtAnnulationDuDocument) {
                   .arg(a)
                   .arg(b));
     EXPECT_EQ(compter("retraits_defectueux", "annule_par = :u", {{"u", auteur}}), 1);
-    EXPECT_EQ(service.annulerRetraitDefectueux(retrait, SessionTest(1, QStringLiteral("admin"))).message,
+    EXPECT_EQ(sous(SessionTest(1, QStringLiteral("admin"))).annulerRetraitDefectueux(retrait).message,
               "Ce retrait est déjà annulé.");
     EXPECT_EQ(magasin(b), qte(5));
-    EXPECT_EQ(service.annulerRetraitDefectueux(retrait + 1, lui).message, "Retrait introuvable.");
+    EXPECT_EQ(sous(lui).annulerRetraitDefectueux(retrait + 1).message, "Retrait introuvable.");
     EXPECT_TRUE(StockMouvement::fromJson(service.getMouvements(QStringLiteral("defectueux")).first()).retraitAnnuleAt);
 }
 
@@ -109,8 +109,8 @@ class CorrectionManuelle : public Defectueux, public ::testing::WithParamInterfa
 TEST_P(CorrectionManuelle, EcartEnValeurAbsolue) {
     const qint64 p = creerProduit({.stock = "3", .magasin = QString::fromLatin1(GetParam().avant)});
     const SessionTest super(9, QStringLiteral("Super_Admin"), QStringLiteral("Chef Ndiaye"));
-    EXPECT_EQ(service.corrigerStockManuel(super, QStringLiteral("magasin"), QStringLiteral("Recomptage"), p,
-                                          qte(GetParam().nouvelle)),
+    EXPECT_EQ(sous(super).corrigerStockManuel(QStringLiteral("magasin"), QStringLiteral("Recomptage"), p,
+                                              qte(GetParam().nouvelle)),
               qte(GetParam().nouvelle));
     EXPECT_EQ(magasin(p), qte(GetParam().nouvelle));
     EXPECT_EQ(stock(p), qte(3));
@@ -134,19 +134,17 @@ INSTANTIATE_TEST_SUITE_P(Valeurs, CorrectionManuelle,
 
 TEST_F(Defectueux, CorrectionManuelleRefusee) {
     const qint64 p = creerProduit({.stock = "3"});
-    journal::Capture capture;
     // A cashier without the "Corrections" sub-right.
-    EXPECT_FALSE(service.corrigerStockManuel(SessionDeTest(1, {1001, 1002}), QStringLiteral("boutique"),
-                                             QStringLiteral("x"), p, qte(10)));
-    EXPECT_TRUE(capture.contient(QStringLiteral(
-        "corrigerStockManuel error: La correction manuelle du stock demande le droit « Corrections ».")));
+    EXPECT_THROW(sous(SessionDeTest(1, {1001, 1002}))
+                     .corrigerStockManuel(QStringLiteral("boutique"), QStringLiteral("x"), p, qte(10)),
+                 DroitRefuseException);
     const SessionTest super(1, QStringLiteral("super_admin"));
-    EXPECT_FALSE(service.corrigerStockManuel(super, QStringLiteral("boutique"), QStringLiteral("x"), p, qte(-1)));
-    EXPECT_FALSE(service.corrigerStockManuel(super, QStringLiteral("boutique"), QStringLiteral("x"), p + 9, qte(1)));
+    EXPECT_FALSE(sous(super).corrigerStockManuel(QStringLiteral("boutique"), QStringLiteral("x"), p, qte(-1)));
+    EXPECT_FALSE(sous(super).corrigerStockManuel(QStringLiteral("boutique"), QStringLiteral("x"), p + 9, qte(1)));
     EXPECT_EQ(stock(p), qte(3));
     EXPECT_EQ(compter("mouvements_stock"), 0);
     // Any side other than the warehouse is the shop.
-    EXPECT_EQ(service.corrigerStockManuel(super, QStringLiteral("rayon"), QStringLiteral("x"), p, qte(4)), qte(4));
+    EXPECT_EQ(sous(super).corrigerStockManuel(QStringLiteral("rayon"), QStringLiteral("x"), p, qte(4)), qte(4));
     EXPECT_EQ(stock(p), qte(4));
     EXPECT_EQ(valeur("SELECT origine_stock FROM mouvements_stock"), "boutique");
 }

@@ -60,25 +60,22 @@ TEST_P(DroitsStock, SansSonDroitRienNEstEcrit) {
     const SessionDeTest sansLeDroit(5, droits);
     StockService refuse(db(), &sansLeDroit);
     const QString avant = empreinte();
-    EXPECT_TRUE(GetParam().refusee(refuse, o));
+    EXPECT_THROW(GetParam().refusee(refuse, o), DroitRefuseException);
     EXPECT_EQ(empreinte(), avant);
 
     // Nobody signed in: refused as well.
     const SessionDeTest personne(std::nullopt, kTousLesDroits);
     StockService anonyme(db(), &personne);
-    EXPECT_TRUE(GetParam().refusee(anonyme, o));
+    EXPECT_THROW(GetParam().refusee(anonyme, o), DroitRefuseException);
     StockService sansSession(db(), nullptr);
-    EXPECT_TRUE(GetParam().refusee(sansSession, o));
+    EXPECT_THROW(GetParam().refusee(sansSession, o), DroitRefuseException);
     EXPECT_EQ(empreinte(), avant);
 }
 
+// Runs a write that answers nothing: its refusal comes out as the exception.
 bool leve(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const DroitRefuseException&) {
-        return true;
-    }
-    return false;
+    f();
+    return true;
 }
 
 INSTANTIATE_TEST_SUITE_P(Ecritures, DroitsStock,
@@ -187,10 +184,9 @@ INSTANTIATE_TEST_SUITE_P(Ecritures, DroitsStock,
                                      }},
                                  CasDroitStock{"transfert", Droit::transfertMagasin,
                                                [](StockService& s, const Objets& o) {
-                                                   const ResultatTransfert r = s.transfererVersBoutique(
-                                                       QString(), kJour, {{o.produit, qte(1)}});
-                                                   return !r.success &&
-                                                          r.avertissements == QStringList{StockService::kDroitRefuse};
+                                                   return !s.transfererVersBoutique(QString(), kJour,
+                                                                                    {{o.produit, qte(1)}})
+                                                               .success;
                                                }},
                                  CasDroitStock{"retraitDefectueux", Droit::retraitDefectueux,
                                                [](StockService& s, const Objets& o) {
@@ -212,9 +208,7 @@ TEST_F(StockTest, LesAnnulationsExigentLeDroitDeLaSessionDonnee) {
     const qint64 t = valeur("SELECT MAX(id) FROM transferts").toLongLong();
     QSet<int> droits = kTousLesDroits;
     droits.remove(codeDroit(Droit::transfertMagasin));
-    const ResultatAnnulation r = service.annulerTransfert(t, SessionDeTest(1, droits));
-    EXPECT_FALSE(r.succes);
-    EXPECT_EQ(r.message, StockService::kDroitRefuse);
+    EXPECT_THROW(sous(SessionDeTest(1, droits)).annulerTransfert(t), DroitRefuseException);
     EXPECT_EQ(compter("transferts", "annule_at IS NULL"), 1);
 }
 

@@ -61,6 +61,8 @@ protected:
     // The signed-in user of the writes, holding every right.
     const SessionTest gestionnaire_{1, QStringLiteral("gerant")};
     StockService service{db(), &gestionnaire_};
+    // The service under that session (which lives as long as the service is used).
+    StockService sous(const SessionUtilisateur& session) { return StockService(db(), &session); }
     // The service as another signed-in manager, who writes under their own id.
     StockService par(std::optional<qint64> userId) {
         autres_.push_back(std::make_unique<SessionTest>(userId, QStringLiteral("gerant")));

@@ -65,8 +65,8 @@ TEST_F(Transferts, LignesIgnoreesSansAvertissementPuisRienAAnnuler) {
     EXPECT_TRUE(r.avertissements.isEmpty());
     EXPECT_EQ(compter("transferts"), 1);
     EXPECT_EQ(compter("transferts_lignes"), 0);
-    const auto annulation = service.annulerTransfert(valeur("SELECT id FROM transferts").toLongLong(),
-                                                     SessionTest(1, QStringLiteral("admin")));
+    const auto annulation = sous(SessionTest(1, QStringLiteral("admin")))
+                                .annulerTransfert(valeur("SELECT id FROM transferts").toLongLong());
     EXPECT_FALSE(annulation.succes);
     EXPECT_EQ(annulation.message, "Aucune ligne à annuler.");
     EXPECT_FALSE(par(7).transfererVersBoutique(QString(), QStringLiteral("03/06/2024"), {{p, qte(1)}}).success);
@@ -87,12 +87,17 @@ class DroitAnnulationTransfert : public Transferts, public ::testing::WithParamI
 TEST_P(DroitAnnulationTransfert, AuteurOuGerantOuAdministrateur) {
     const qint64 p = creerProduit({.magasin = "5"});
     const qint64 t = transferer({{p, qte(5)}}, 7);
-    const auto r = service.annulerTransfert(t, SessionTest(GetParam().userId, QString::fromLatin1(GetParam().role)));
+    const SessionTest session(GetParam().userId, QString::fromLatin1(GetParam().role));
+    if (!GetParam().userId) {
+        // Nobody signed in holds no right at all.
+        EXPECT_THROW(sous(session).annulerTransfert(t), DroitRefuseException);
+        EXPECT_EQ(magasin(p), qte(0));
+        return;
+    }
+    const auto r = sous(session).annulerTransfert(t);
     EXPECT_EQ(r.succes, GetParam().accepte);
     if (!GetParam().accepte) {
-        // Nobody signed in holds no right at all.
-        EXPECT_EQ(r.message, GetParam().userId ? QStringLiteral("Vous ne pouvez annuler que vos propres opérations.")
-                                               : StockService::kDroitRefuse);
+        EXPECT_EQ(r.message, QStringLiteral("Vous ne pouvez annuler que vos propres opérations."));
         EXPECT_EQ(magasin(p), qte(0));
     } else {
         EXPECT_FALSE(r.message.has_value());
@@ -114,7 +119,7 @@ TEST_F(Transferts, AnnulationRemetLeMagasinUneSeuleFois) {
     const qint64 t = transferer({{p, qte(4)}});
     sql("UPDATE tarifs SET stock_actuel = stock_actuel - 5 WHERE id = :id", {{"id", p}});  // sold meanwhile
     const SessionTest gerant(3, QStringLiteral("gerant"));
-    const auto r = service.annulerTransfert(t, gerant);
+    const auto r = sous(gerant).annulerTransfert(t);
     ASSERT_TRUE(r.succes);
     EXPECT_EQ(magasin(p), qte(10));
     EXPECT_EQ(stock(p), qte(-4));  // no check of the shop stock
@@ -123,11 +128,11 @@ TEST_F(Transferts, AnnulationRemetLeMagasinUneSeuleFois) {
                "IFNULL(stock_avant, '-'), IFNULL(created_by, '-')) FROM mouvements_stock WHERE reference IS NOT NULL"),
         QStringLiteral("entree|4.000|Annulation transfert|ANNUL-TRF-%1|magasin|-|-").arg(t));
     EXPECT_EQ(compter("transferts", "annule_at IS NOT NULL AND annule_par = 3"), 1);
-    const auto encore = service.annulerTransfert(t, gerant);
+    const auto encore = sous(gerant).annulerTransfert(t);
     EXPECT_FALSE(encore.succes);
     EXPECT_EQ(encore.message, "Ce transfert est déjà annulé.");
     EXPECT_EQ(magasin(p), qte(10));
-    EXPECT_EQ(service.annulerTransfert(t + 1, gerant).message, "Transfert introuvable.");
+    EXPECT_EQ(sous(gerant).annulerTransfert(t + 1).message, "Transfert introuvable.");
     const auto page = service.getHistoriqueTransferts(QDate(2024, 6, 3), QDate(2024, 6, 3), 1, QString());
     ASSERT_EQ(page.transferts.size(), 1);
     EXPECT_TRUE(page.transferts.first().estAnnule());
@@ -137,7 +142,6 @@ TEST_F(Transferts, AnnulationRemetLeMagasinUneSeuleFois) {
 TEST_F(Transferts, DeuxPostesAnnulentEnMemeTemps) {
     auto autrePoste = std::make_unique<DatabaseService>();
     autrePoste->init(testsupport::identifiantsTest().utilisateur);
-    StockService autreService(*autrePoste, &gestionnaire_);
     const SessionTest gerant(3, QStringLiteral("gerant"));
     for (int manche = 0; manche < 5; ++manche) {
         const qint64 p = creerProduit({.nom = QStringLiteral("P%1").arg(manche), .magasin = "10"});
@@ -146,11 +150,11 @@ TEST_F(Transferts, DeuxPostesAnnulentEnMemeTemps) {
         std::barrier depart(2);
         std::thread t1([&] {
             depart.arrive_and_wait();
-            a = service.annulerTransfert(t, gerant);
+            a = sous(gerant).annulerTransfert(t);
         });
         std::thread t2([&] {
             depart.arrive_and_wait();
-            b = autreService.annulerTransfert(t, gerant);
+            b = StockService(*autrePoste, &gerant).annulerTransfert(t);
         });
         t1.join();
         t2.join();

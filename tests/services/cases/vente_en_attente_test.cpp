@@ -155,7 +155,7 @@ TEST_F(VentesEnAttente, AnnulerRendLeStockUneSeuleFois) {
     const qint64 id = creer(caissier, commande({ligne(1, 4, 1000), ligne(2, 1, 1500)}));
     sql("UPDATE folio_lignes SET qte_livree = 0 WHERE folio_id = :f AND boisson_id = 2", {{"f", id}});
     VenteEnAttenteService service(db(), caissier);
-    const ResultatAnnulation r = service.annulerVenteEnAttente(id, false, 1);
+    const ResultatAnnulation r = service.annulerVenteEnAttente(id, false);
     EXPECT_TRUE(r.succes);
     EXPECT_FALSE(r.message.has_value());
     EXPECT_EQ(statut(id), "annule");
@@ -167,7 +167,7 @@ TEST_F(VentesEnAttente, AnnulerRendLeStockUneSeuleFois) {
                       {{"r", QStringLiteral("ANNUL-F#%1").arg(id)}}),
               1);
 
-    const ResultatAnnulation encore = service.annulerVenteEnAttente(id, false, 1);
+    const ResultatAnnulation encore = service.annulerVenteEnAttente(id, false);
     EXPECT_FALSE(encore.succes);
     EXPECT_EQ(encore.message, "Erreur lors de l'annulation.");
     EXPECT_EQ(stock(1).toDouble(), 10);
@@ -191,8 +191,7 @@ TEST_P(AnnulationPermise, SelonLeCreateurLOrigineEtLaCaisse) {
     sql("UPDATE folios SET origine_commande = :o, caisse_cible_id = :c WHERE id = :id",
         {{"o", c.origine}, {"c", c.cible}, {"id", id}});
     const SessionRole demandeur{c.demandeur, {101, 1106}, c.admin, c.demandeur == 1 ? 2 : 3};
-    const ResultatAnnulation r =
-        VenteEnAttenteService(db(), demandeur).annulerVenteEnAttente(id, c.force, c.demandeur, demandeur.caisseId());
+    const ResultatAnnulation r = VenteEnAttenteService(db(), demandeur).annulerVenteEnAttente(id, c.force, true);
     EXPECT_EQ(r.succes, c.permis);
     if (!c.permis) {
         EXPECT_EQ(r.message, "Vous ne pouvez annuler que vos propres opérations.");
@@ -213,9 +212,13 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(VentesEnAttente, AnnulerUneVenteInconnueOuAuNomDUnAutre) {
     VenteEnAttenteService service(db(), caissier);
-    EXPECT_EQ(service.annulerVenteEnAttente(999, false, 1).message, "Vente introuvable.");
+    EXPECT_EQ(service.annulerVenteEnAttente(999, false).message, "Vente introuvable.");
     const qint64 id = venteDe(1000);
-    EXPECT_FALSE(service.annulerVenteEnAttente(id, true, 2).succes);  // not the signed-in user
+    // Without the cashing-in's or the journal's right, or nobody signed in: refused, nothing changed.
+    const SessionRole vendeur{1, {101}, true};
+    EXPECT_THROW(VenteEnAttenteService(db(), vendeur).annulerVenteEnAttente(id, true), DroitRefuseException);
+    const SessionDeTest personne(std::nullopt, {101, 1106});
+    EXPECT_THROW(VenteEnAttenteService(db(), personne).annulerVenteEnAttente(id, false), DroitRefuseException);
     EXPECT_EQ(statut(id), "en_attente");
 }
 
@@ -319,31 +322,31 @@ TEST_F(VentesEnAttente, LeVerrouDUneVenteEntreDeuxPostes) {
     poste2->init(testsupport::identifiantsTest().utilisateur);
     CaisseEncaissementService ici(db(), caissier), laBas(*poste2, collegue);
 
-    EXPECT_TRUE(ici.selectionner(id, 1).success);
-    const ResultatSelection prise = laBas.selectionner(id, 2);
+    EXPECT_TRUE(ici.selectionner(id).success);
+    const ResultatSelection prise = laBas.selectionner(id);
     EXPECT_FALSE(prise.success);
     EXPECT_EQ(prise.message, "Cette vente est en cours de traitement par Administrateur.");
     const auto liste = laBas.getVentesEnAttente(3, "toutes");
     ASSERT_EQ(liste.size(), 1);
     EXPECT_EQ(liste[0].verrouilleePar, 1);
     EXPECT_EQ(liste[0].verrouilleeParNom, "Administrateur");
-    EXPECT_TRUE(ici.selectionner(id, 1).success);  // the holder renews it
+    EXPECT_TRUE(ici.selectionner(id).success);  // the holder renews it
 
-    laBas.deselectionner(id, 2);  // not the holder's: nothing changes
-    EXPECT_FALSE(laBas.selectionner(id, 2).success);
+    laBas.deselectionner(id);  // not the holder's: nothing changes
+    EXPECT_FALSE(laBas.selectionner(id).success);
 
     // Older than 10 minutes by the server's clock: free for anyone, and shown free.
     sql("UPDATE folios SET verrouillee_depuis = NOW() - INTERVAL 11 MINUTE WHERE id = :id", {{"id", id}});
     EXPECT_FALSE(laBas.getVentesEnAttente(3, "toutes")[0].verrouilleePar.has_value());
-    EXPECT_TRUE(laBas.selectionner(id, 2).success);
+    EXPECT_TRUE(laBas.selectionner(id).success);
     EXPECT_EQ(valeur("SELECT verrouillee_par FROM folios WHERE id = :id", {{"id", id}}), "2");
-    laBas.deselectionner(id, 2);
+    laBas.deselectionner(id);
     EXPECT_TRUE(
         sql("SELECT verrouillee_par FROM folios WHERE id = :id", {{"id", id}}).lignes[0].estNull("verrouillee_par"));
 
-    EXPECT_EQ(ici.selectionner(999, 1).message, "Cette vente n'existe plus.");
-    VenteEnAttenteService(db(), caissier).annulerVenteEnAttente(id, false, 1);
-    EXPECT_EQ(ici.selectionner(id, 1).message, "Cette vente vient d'être traitée (encaissée ou annulée).");
+    EXPECT_EQ(ici.selectionner(999).message, "Cette vente n'existe plus.");
+    VenteEnAttenteService(db(), caissier).annulerVenteEnAttente(id, false);
+    EXPECT_EQ(ici.selectionner(id).message, "Cette vente vient d'être traitée (encaissée ou annulée).");
 }
 
 TEST_F(VentesEnAttente, LExempleDUnEncaissementGroupe) {
@@ -456,7 +459,7 @@ TEST_F(VentesEnAttente, UnGroupeDontUneVenteEstDejaTraiteeNEcritRien) {
     EXPECT_EQ(compter("folios", "encaissement_id IS NOT NULL"), 1);
 
     // Cancelled meanwhile: nothing is cashed either.
-    VenteEnAttenteService(db(), caissier).annulerVenteEnAttente(a, false, 1);
+    VenteEnAttenteService(db(), caissier).annulerVenteEnAttente(a, false);
     groupe.venteIds = {a};
     EXPECT_FALSE(service.encaisserGroupe(groupe).has_value());
     EXPECT_TRUE(service.encaisserGroupe(EncaissementGroupe{}) == std::nullopt);

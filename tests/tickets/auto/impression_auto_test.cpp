@@ -131,8 +131,8 @@ protected:
         return f;
     }
     qint64 enfiler(DatabaseService& poste, const QString& type, qint64 folio) {
-        return FileImpressionService(poste)
-            .enfiler(type, folio, QStringLiteral("Awa"), Montant::unites(1500), QStringLiteral("caisse2"), 2)
+        return FileImpressionService(poste, session_)
+            .enfiler(type, folio, QStringLiteral("Awa"), Montant::unites(1500))
             .value_or(0);
     }
     std::unique_ptr<ImpressionAutoService> automate(DatabaseService& poste, ImpressionAutoService::Dependances d = {}) {
@@ -157,7 +157,7 @@ protected:
 
     EcouteurImprimante imprimante_;
     SystemeImpressionEnregistreur systeme_;
-    SessionDeTest session_;
+    SessionDeTest session_{1, {101, 110, 119}};
     std::unique_ptr<DatabaseService> posteA_, posteB_;
     qint64 produit_ = 0;
 };
@@ -222,10 +222,10 @@ TEST_F(ImpressionAuto, UnDocumentDisparuCesseDeBloquerSonGroupeApresTroisPassage
     EXPECT_TRUE(imprime(suivant));
     EXPECT_EQ(erreurDe(manquant), u"Avoir introuvable (N°424242)");
     // Failed for good, it stays listed for the user to reprint or delete.
-    const auto enAttente = FileImpressionService(*posteB_).getAImprimer(FileImpressionJob::typesTickets());
+    const auto enAttente = FileImpressionService(*posteB_, session_).getAImprimer(FileImpressionJob::typesTickets());
     ASSERT_EQ(enAttente.size(), 1);
     EXPECT_TRUE(enAttente[0].echecDefinitif());
-    EXPECT_TRUE(FileImpressionService(*posteB_).supprimer(manquant));
+    EXPECT_TRUE(FileImpressionService(*posteB_, session_).supprimer(manquant));
     EXPECT_EQ(compter(QStringLiteral("file_impression"), QStringLiteral("imprime_at IS NULL")), 0);
 }
 
@@ -277,7 +277,7 @@ TEST_P(ImpressionAutoTicketImpossible, LeTravailSuivantSImprimeAuTroisiemePassag
     }
     EXPECT_TRUE(imprime(suivant)) << erreurDe(suivant).toStdString();
     EXPECT_TRUE(erreurDe(bloque).contains(QString::fromUtf8(GetParam().raison))) << erreurDe(bloque).toStdString();
-    const auto enAttente = FileImpressionService(*posteB_).getAImprimer(FileImpressionJob::typesTickets());
+    const auto enAttente = FileImpressionService(*posteB_, session_).getAImprimer(FileImpressionJob::typesTickets());
     ASSERT_EQ(enAttente.size(), 1);
     EXPECT_EQ(enAttente[0].id, bloque);
     EXPECT_TRUE(enAttente[0].echecDefinitif());
@@ -326,7 +326,7 @@ TEST_F(ImpressionAuto, UneImprimanteMuetteNEchoueJamaisUnTravailPourDeBon) {
     TicketPrinterService::invaliderConfig();
     for (int i = 0; i < FileImpressionJob::kEchecsDocumentMax + 1; ++i) b->verifierMaintenant();
     EXPECT_TRUE(erreurDe(job).startsWith(QStringLiteral("Connexion WiFi impossible")));
-    EXPECT_EQ(FileImpressionService(*posteB_).getAImprimerAuto(FileImpressionJob::typesTickets()).size(), 1);
+    EXPECT_EQ(FileImpressionService(*posteB_, session_).getAImprimerAuto(FileImpressionJob::typesTickets()).size(), 1);
 }
 
 TEST_F(ImpressionAuto, UneErreurPassageDeLaBaseNeCompteePasCommeUnDocumentManquant) {
@@ -645,7 +645,7 @@ TEST_F(ImpressionAuto, UneReimpressionGardeLHeureDeLaPremiere) {
     b->verifierMaintenant();
     sql(QStringLiteral("UPDATE file_impression SET imprime_at = '2026-01-02 03:04:05' WHERE id = :id"),
         {{QStringLiteral("id"), job}});
-    const auto imprimes = FileImpressionService(*posteB_).getImprimees(FileImpressionJob::typesTickets());
+    const auto imprimes = FileImpressionService(*posteB_, session_).getImprimees(FileImpressionJob::typesTickets());
     ASSERT_EQ(imprimes.size(), 1);
     EXPECT_FALSE(b->imprimerJobFileImpression(imprimes[0], false));
     EXPECT_EQ(
@@ -685,7 +685,9 @@ TEST_F(ImpressionAuto, DeuxCentsTravauxDeTroisPostesSImprimentChacunUneFois) {
     // The passes run on a worker so that the listener here takes the printer's connections meanwhile.
     QFuture<void> passes = QtConcurrent::run([&] {
         for (int i = 0;
-             i < 5 && FileImpressionService(*posteB_).getAImprimer(FileImpressionJob::typesTickets()).size() > 0; ++i)
+             i < 5 &&
+             FileImpressionService(*posteB_, session_).getAImprimer(FileImpressionJob::typesTickets()).size() > 0;
+             ++i)
             b->verifierMaintenant();
     });
     ASSERT_TRUE(testsupport::attendre([&] { return passes.isFinished(); }, 60000));

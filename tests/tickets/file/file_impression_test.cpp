@@ -1,6 +1,8 @@
+#include "../../services/cases/session_de_test.h"
 #include "models/file_impression.h"
 #include "platform/erreurs.h"
 #include "services/database_service.h"
+#include "services/droits_session.h"
 #include "services/file_impression_service.h"
 #include "support/db/base_de_test.h"
 
@@ -8,15 +10,28 @@
 
 namespace {
 
+// The queue's user: a login of one's choice (the job's origin), the queue's right.
+class SessionFile : public SessionDeTest {
+public:
+    SessionFile(std::optional<qint64> id, QString login, QSet<int> droits = {codeDroit(Droit::fileImpression)})
+        : SessionDeTest(id, std::move(droits)), login_(std::move(login)) {}
+    QString login() const override { return login_; }
+
+private:
+    QString login_;
+};
+
 class FileImpression : public testsupport::BaseDeDonneesTest {
 protected:
-    FileImpressionService file() { return FileImpressionService(db()); }
+    FileImpressionService file() { return FileImpressionService(db(), session_); }
     qint64 enfiler(const QString& type, qint64 folio = 1, const QString& client = QStringLiteral("Awa"),
                    const QString& login = QStringLiteral("caisse1")) {
-        const auto id = file().enfiler(type, folio, client, Montant::unites(2500), login, 7);
+        const SessionFile session(7, login);
+        const auto id = FileImpressionService(db(), session).enfiler(type, folio, client, Montant::unites(2500));
         EXPECT_TRUE(id);
         return id.value_or(0);
     }
+    SessionFile session_{7, QStringLiteral("caisse1")};
     // Moves a job's times, as the server clock would have them.
     void dater(qint64 id, const QString& colonne, int joursAvant) {
         sql(QStringLiteral("UPDATE file_impression SET %1 = NOW() - INTERVAL :j DAY WHERE id = :id").arg(colonne),
@@ -26,8 +41,9 @@ protected:
 
 TEST_F(FileImpression, UnTravailRevientAvecSesValeursEtSesDefauts) {
     const qint64 a = enfiler(QStringLiteral("ticket_vente"), 42);
+    const SessionFile sansLogin(8, QString());
     const auto id =
-        file().enfiler(QStringLiteral("avoir"), 3, QString(), Montant::unites(500), QString(), std::nullopt);
+        FileImpressionService(db(), sansLogin).enfiler(QStringLiteral("avoir"), 3, QString(), Montant::unites(500));
     ASSERT_TRUE(id);
     const QList<FileImpressionJob> jobs = file().getAImprimer(FileImpressionJob::typesTickets());
     ASSERT_EQ(jobs.size(), 2);
@@ -41,7 +57,7 @@ TEST_F(FileImpression, UnTravailRevientAvecSesValeursEtSesDefauts) {
     EXPECT_EQ(jobs[1].clientNom, u"Client de passage");
     EXPECT_TRUE(jobs[1].posteOrigine.isEmpty());
     EXPECT_EQ(valeur(QStringLiteral("SELECT COUNT(*) FROM file_impression WHERE client_nom_cache IS NULL AND "
-                                    "poste_origine IS NULL AND cree_par IS NULL")),
+                                    "poste_origine IS NULL AND cree_par = 8")),
               u"1");
 }
 

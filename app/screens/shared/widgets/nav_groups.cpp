@@ -1,5 +1,6 @@
 #include "screens/shared/widgets/nav_groups.h"
 
+#include "services/droits_session.h"
 #include "services/session_utilisateur.h"
 
 namespace {
@@ -65,14 +66,14 @@ const std::initializer_list<Definition>& definitions() {
           {"Retrait de produit défectueux", 1, 1002, 0, moinsCercle},
           {"Inventaire", 2, 1003, 0, feuilleCochee},
           {"Flux produits", 3, 1005, 0, courbeBaisse},
-          {"Corrections", 4, 1006, 0, listeControle},
+          {"Corrections", 4, codeDroit(Droit::corrections), 0, listeControle},
           {"Mouvements", 5, 1004, 0, fleches},
-          {"Historique transferts", 6, 1007, 0, flechesCote}}},
+          {"Historique transferts", 6, codeDroit(Droit::historiqueTransferts), 0, flechesCote}}},
         {11,
          "Caisse",
          caisse,
          false,
-         {{"Vérification et correction du stock", 4, 1107, 0, feuilleCochee},
+         {{"Vérification et correction du stock", 4, codeDroit(Droit::correctionStockCaisse), 0, feuilleCochee},
           {"Historique des corrections de stock", 5, 1108, 0, horlogeRetour},
           {"Arrêt de caisse", 0, 1101, 0, caisse},
           {"Versement bancaire", 1, 1104, 0, banque},
@@ -108,7 +109,7 @@ const std::initializer_list<Definition>& definitions() {
          engrenage,
          false,
          {{"Boutique", 0, 901, 0, boutique},
-          {"Jumelage", 1, 907, 0, qrCode},
+          {"Jumelage", 1, codeDroit(Droit::jumelage), 0, qrCode},
           {"Paramètres de vente", 2, 902, 0, caisse},
           {"Paramètres de stock", 3, 908, 0, boiteContour},
           {"Emballages", 4, 909, 0, boite},
