@@ -1,0 +1,39 @@
+#include "core/utils/bornes_saisie.h"
+
+namespace bornes {
+
+namespace {
+
+QString groupe(qint64 n) {
+    const QString chiffres = QString::number(n);
+    QString r;
+    for (qsizetype i = 0; i < chiffres.size(); ++i) {
+        if (i > 0 && (chiffres.size() - i) % 3 == 0) r += u' ';
+        r += chiffres[i];
+    }
+    return r;
+}
+
+}  // namespace
+
+std::optional<QString> refusMontant(const QString& champ, const Montant& m, int precision) {
+    const Montant max = Montant::maximumColonne(precision);
+    if (m.abs() <= max) return std::nullopt;
+    // The whole units shown: the field's own figure, never rounded up past the column.
+    return champ + QStringLiteral(" : montant trop grand (maximum ") + groupe(max.enCentimes() / 100) +
+           QStringLiteral(" FCFA).");
+}
+
+std::optional<QString> refusQuantite(const QString& champ, const Quantite& q, int precision) {
+    const Quantite max = Quantite::maximumColonne(precision);
+    if (q <= max && -q <= max) return std::nullopt;
+    return champ + QStringLiteral(" : quantité trop grande (maximum ") + groupe(max.enMilliemes() / 1000) +
+           QStringLiteral(").");
+}
+
+std::optional<QString> refusEntier(const QString& champ, qint64 n) {
+    if (n <= kMaximumInt && n >= -kMaximumInt) return std::nullopt;
+    return champ + QStringLiteral(" : nombre trop grand (maximum ") + groupe(kMaximumInt) + QStringLiteral(").");
+}
+
+}  // namespace bornes
