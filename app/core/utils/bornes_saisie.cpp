@@ -4,11 +4,12 @@ namespace bornes {
 
 namespace {
 
+// Grouped by three with no-break spaces, so that the figure never breaks over two lines.
 QString groupe(qint64 n) {
     const QString chiffres = QString::number(n);
     QString r;
     for (qsizetype i = 0; i < chiffres.size(); ++i) {
-        if (i > 0 && (chiffres.size() - i) % 3 == 0) r += u' ';
+        if (i > 0 && (chiffres.size() - i) % 3 == 0) r += QChar(0x00A0);
         r += chiffres[i];
     }
     return r;
@@ -21,7 +22,7 @@ std::optional<QString> refusMontant(const QString& champ, const Montant& m, int 
     if (m.abs() <= max) return std::nullopt;
     // The whole units shown: the field's own figure, never rounded up past the column.
     return champ + QStringLiteral(" : montant trop grand (maximum ") + groupe(max.enCentimes() / 100) +
-           QStringLiteral(" FCFA).");
+           QStringLiteral("\u00A0FCFA).");
 }
 
 std::optional<QString> refusQuantite(const QString& champ, const Quantite& q, int precision) {
@@ -29,11 +30,6 @@ std::optional<QString> refusQuantite(const QString& champ, const Quantite& q, in
     if (q <= max && -q <= max) return std::nullopt;
     return champ + QStringLiteral(" : quantité trop grande (maximum ") + groupe(max.enMilliemes() / 1000) +
            QStringLiteral(").");
-}
-
-std::optional<QString> refusEntier(const QString& champ, qint64 n) {
-    if (n <= kMaximumInt && n >= -kMaximumInt) return std::nullopt;
-    return champ + QStringLiteral(" : nombre trop grand (maximum ") + groupe(kMaximumInt) + QStringLiteral(").");
 }
 
 }  // namespace bornes

@@ -12,15 +12,11 @@ namespace bornes {
 
 // Digits before the point of a DECIMAL(precision, decimales) column.
 constexpr int chiffresEntiers(int precision, int decimales) { return precision - decimales; }
-// The largest value of an INT column.
-inline constexpr qint64 kMaximumInt = 2147483647;
 
 // "Prix de vente : montant trop grand (maximum 999 999 999 999 FCFA)." when `m`, of either sign, does
 // not fit a DECIMAL(precision, 2) column; nothing when it fits.
 std::optional<QString> refusMontant(const QString& champ, const Montant& m, int precision);
 // The same for a quantity and a DECIMAL(precision, 3) column.
 std::optional<QString> refusQuantite(const QString& champ, const Quantite& q, int precision);
-// The same for a whole number and an INT column.
-std::optional<QString> refusEntier(const QString& champ, qint64 n);
 
 }  // namespace bornes

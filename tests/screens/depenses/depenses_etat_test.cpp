@@ -168,7 +168,7 @@ TEST(SaisieDepense, ControleDuMontant) {
     // The column's largest whole amount passes; a fourteenth digit is refused under the field's name.
     EXPECT_EQ(SaisieDepenseEtat::erreurMontant("9 999 999 999 999"), QString());
     EXPECT_EQ(SaisieDepenseEtat::erreurMontant("10 000 000 000 000"),
-              "Montant : montant trop grand (maximum 9 999 999 999 999 FCFA).");
+              "Montant : montant trop grand (maximum 9\u00A0999\u00A0999\u00A0999\u00A0999\u00A0FCFA).");
 }
 
 }  // namespace

@@ -161,11 +161,11 @@ INSTANTIATE_TEST_SUITE_P(
         CasNombreRefuse{"minimum_negatif", &NouveauProduitScreen::champMinimum, QStringLiteral("-2,5"),
                         QStringLiteral("Le stock minimum doit être un nombre positif ou nul.")},
         // Set as a paste would be: beyond the column, the field is named.
-        CasNombreRefuse{"prix_quatorze_chiffres", &NouveauProduitScreen::champPrixVente,
-                        QStringLiteral("12345678901234"),
-                        QStringLiteral("Prix de vente : montant trop grand (maximum 999 999 999 999 FCFA).")},
+        CasNombreRefuse{
+            "prix_quatorze_chiffres", &NouveauProduitScreen::champPrixVente, QStringLiteral("12345678901234"),
+            QStringLiteral("Prix de vente : montant trop grand (maximum 999\u00A0999\u00A0999\u00A0999\u00A0FCFA).")},
         CasNombreRefuse{"casier_trop_grand", &NouveauProduitScreen::champCasier, QStringLiteral("1 000 000 000"),
-                        QStringLiteral("Quantité par casier : quantité trop grande (maximum 999 999 999).")}),
+                        QStringLiteral("Quantité par casier : quantité trop grande (maximum 999\u00A0999\u00A0999).")}),
     [](const auto& i) { return std::string(i.param.nom); });
 
 TEST_F(FormulaireProduit, LesChampsNePrennentQueCeQuIlsPeuventGarder) {

@@ -299,7 +299,9 @@ TEST_F(DepensesBase, MontantBorneParSaColonne) {
                             "");
         ADD_FAILURE() << "amount beyond its column accepted";
     } catch (const ErreurMetier& e) {
-        EXPECT_EQ(e.message(), QStringLiteral("Montant : montant trop grand (maximum 9 999 999 999 999 FCFA)."));
+        EXPECT_EQ(
+            e.message(),
+            QStringLiteral("Montant : montant trop grand (maximum 9\u00A0999\u00A0999\u00A0999\u00A0999\u00A0FCFA)."));
     }
     EXPECT_EQ(compter("depenses"), 1);
 }

@@ -64,7 +64,8 @@ TEST_F(Catalogue, ValeursBorneesParLeursColonnes) {
     const auto refus = StockService::refusProduit(s);
     ASSERT_TRUE(refus);
     EXPECT_EQ(refus->champ, QStringLiteral("Prix de vente"));
-    EXPECT_EQ(refus->texte, QStringLiteral("Prix de vente : montant trop grand (maximum 999 999 999 999 FCFA)."));
+    EXPECT_EQ(refus->texte,
+              QStringLiteral("Prix de vente : montant trop grand (maximum 999\u00A0999\u00A0999\u00A0999\u00A0FCFA)."));
     EXPECT_FALSE(service.saveProduit(s));
     EXPECT_EQ(compter("tarifs"), 0);
 
@@ -84,7 +85,7 @@ TEST_F(Catalogue, ValeursBorneesParLeursColonnes) {
     s.id = id;
     s.qteParCasier = Quantite::maximumColonne(12) + Quantite::milliemes(1);
     EXPECT_EQ(StockService::refusProduit(s)->texte,
-              QStringLiteral("Quantité par casier : quantité trop grande (maximum 999 999 999)."));
+              QStringLiteral("Quantité par casier : quantité trop grande (maximum 999\u00A0999\u00A0999)."));
     EXPECT_FALSE(service.saveProduit(s));
     EXPECT_EQ(valeur("SELECT qte_par_casier FROM tarifs WHERE id = :id", {{"id", *id}}),
               QStringLiteral("999999999.999"));

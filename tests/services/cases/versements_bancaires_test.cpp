@@ -156,7 +156,7 @@ TEST_F(VersementsBase, MontantBorneParSaColonne) {
     const ResultatVersement trop =
         service.saveVersement(1, 10, QDate(2026, 3, 5), Montant::unites(12345678901234), "especes", "", "");
     EXPECT_FALSE(trop.success);
-    EXPECT_EQ(trop.message, "Montant : montant trop grand (maximum 9 999 999 999 999 FCFA).");
+    EXPECT_EQ(trop.message, "Montant : montant trop grand (maximum 9\u00A0999\u00A0999\u00A0999\u00A0999\u00A0FCFA).");
     EXPECT_EQ(compter("versements_bancaires"), 0);
     ASSERT_TRUE(
         service.saveVersement(1, 10, QDate(2026, 3, 5), Montant::maximumColonne(15), "especes", "", "").success);
