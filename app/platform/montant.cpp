@@ -1,8 +1,62 @@
 #include "platform/montant.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
+
+// A plain decimal number, "." as point, an optional sign, scaled by 10^decimales and rounded half away
+// from zero on the digits beyond; nothing for anything else or a number too large.
+std::optional<int64_t> lireNombre(const QString& t, int decimales) {
+    if (t.isEmpty()) return std::nullopt;
+    bool negatif = false;
+    int i = 0;
+    if (t[0] == u'-' || t[0] == u'+') {
+        negatif = t[0] == u'-';
+        i = 1;
+    }
+    int64_t echelle = 1;
+    for (int k = 0; k < decimales; ++k) echelle *= 10;
+    int64_t entier = 0;
+    int64_t fraction = 0;
+    int chiffresFraction = 0;
+    bool chiffre = false;
+    bool point = false;
+    bool arrondiHaut = false;
+    for (; i < t.size(); ++i) {
+        const QChar c = t[i];
+        if (c == u'.') {
+            if (point) return std::nullopt;
+            point = true;
+            continue;
+        }
+        if (c < u'0' || c > u'9') return std::nullopt;
+        chiffre = true;
+        const int d = c.unicode() - '0';
+        if (!point) {
+            if (entier > (INT64_MAX / echelle - d) / 10) return std::nullopt;
+            entier = entier * 10 + d;
+        } else if (chiffresFraction < decimales) {
+            fraction = fraction * 10 + d;
+            ++chiffresFraction;
+        } else if (chiffresFraction == decimales) {
+            arrondiHaut = d >= 5;
+            ++chiffresFraction;
+        }
+    }
+    if (!chiffre) return std::nullopt;
+    for (int k = std::min(chiffresFraction, decimales); k < decimales; ++k) fraction *= 10;
+    const __int128 v = __int128(entier) * echelle + fraction + (arrondiHaut ? 1 : 0);
+    if (v > INT64_MAX) return std::nullopt;
+    return int64_t(negatif ? -v : v);
+}
+
+std::optional<Montant> enMontant(std::optional<int64_t> c) {
+    if (!c) return std::nullopt;
+    return Montant::centimes(*c);
+}
+
+bool estBlanc(QChar c) { return c == u' ' || c == QChar(0x00A0) || c == QChar(0x202F); }
 
 // Reads a decimal text into an integer scaled by 10^decimales, rounding half away from zero on the
 // digits beyond. Accepts blanks as group separators and "," as decimal point.
@@ -96,6 +150,42 @@ std::optional<Montant> Montant::lire(const QString& texte) {
     const auto v = lireDecimal(texte, 2);
     if (!v) return std::nullopt;
     return centimes(*v);
+}
+
+Montant Montant::lireChiffres(const QString& texte) {
+    QString chiffres;
+    chiffres.reserve(texte.size());
+    for (const QChar c : texte)
+        if (c >= u'0' && c <= u'9') chiffres += c;
+    return enMontant(lireNombre(chiffres, 2)).value_or(Montant());
+}
+
+std::optional<Montant> Montant::lireSaisie(const QString& texte) {
+    QString t;
+    t.reserve(texte.size());
+    for (const QChar c : texte)
+        if (!estBlanc(c) && !c.isSpace()) t += c == u',' ? QChar(u'.') : c;
+    return enMontant(lireNombre(t, 2));
+}
+
+Montant Montant::lireChiffresDecimaux(const QString& texte) {
+    QString t;
+    t.reserve(texte.size());
+    for (const QChar c : texte)
+        if ((c >= u'0' && c <= u'9') || c == u'.' || c == u',') t += c == u',' ? QChar(u'.') : c;
+    return enMontant(lireNombre(t, 2)).value_or(Montant());
+}
+
+std::optional<Montant> Montant::lireDecimalVirgule(const QString& texte) {
+    QString t = texte.trimmed();
+    t.replace(u',', u'.');
+    return enMontant(lireNombre(t, 2));
+}
+
+std::optional<Montant> Montant::lireDecimalPoint(const QString& texte) {
+    const QString t = texte.trimmed();
+    if (t.startsWith(u'.') || t.endsWith(u'.') || t.startsWith(u'-') || t.startsWith(u'+')) return std::nullopt;
+    return enMontant(lireNombre(t, 2));
 }
 
 int64_t Montant::arrondiUnites() const { return arrondiDivision(c_, 100); }

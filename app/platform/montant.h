@@ -26,6 +26,30 @@ public:
     // As `lire`, 0 when it does not read (models parse with a default of 0).
     static Montant lireOuZero(const QString& texte) { return lire(texte).value_or(Montant()); }
 
+    // The readings of typed amounts. A number beyond what an amount can hold does not read.
+    // Fields filtered to digits (expenses, deposits, closing counts, supplier payments, pay, the credit
+    // notes' and exchanges' parts): every non-digit dropped; 0 when no digit is left. "1.500" is 1500.
+    static Montant lireChiffres(const QString& texte);
+    // The till's fields and every field with no reading of its own: blanks dropped (also U+00A0 and
+    // U+202F), "," read as ".", an optional sign; nothing when the rest is not a decimal number.
+    static std::optional<Montant> lireSaisie(const QString& texte);
+    static Montant lireSaisieCaisse(const QString& texte) { return lireSaisie(texte).value_or(Montant()); }
+    // The payment parts of the till and of the cashing-in: every character but digits, "," and "."
+    // dropped, "," read as "."; 0 when the rest is not a decimal number.
+    static Montant lireChiffresDecimaux(const QString& texte);
+    // Credit notes and the cashing-in's discount: the trimmed text with "," read as "." (a blank inside
+    // does not read); nothing when it is not a decimal number.
+    static std::optional<Montant> lireDecimalVirgule(const QString& texte);
+    // Supplier debts: the trimmed text as digits, optionally a point and decimals; nothing otherwise.
+    static std::optional<Montant> lireDecimalPoint(const QString& texte);
+
+    // The largest amount a DECIMAL(precision, 2) column stores: 10^(precision − 2) − 0.01.
+    static constexpr Montant maximumColonne(int precision) {
+        int64_t c = 1;
+        for (int k = 0; k < precision; ++k) c *= 10;
+        return centimes(c - 1);
+    }
+
     constexpr int64_t enCentimes() const { return c_; }
     double enDouble() const { return double(c_) / 100.0; }
     // Whole units, rounded half away from zero.
@@ -73,6 +97,12 @@ public:
     static Quantite depuisDouble(double v);
     static std::optional<Quantite> lire(const QString& texte);
     static Quantite lireOuZero(const QString& texte) { return lire(texte).value_or(Quantite()); }
+    // The largest quantity a DECIMAL(precision, 3) column stores: 10^(precision − 3) − 0.001.
+    static constexpr Quantite maximumColonne(int precision) {
+        int64_t m = 1;
+        for (int k = 0; k < precision; ++k) m *= 10;
+        return milliemes(m - 1);
+    }
 
     constexpr int64_t enMilliemes() const { return m_; }
     double enDouble() const { return double(m_) / 1000.0; }

@@ -1,5 +1,6 @@
 #include "services/depenses_service.h"
 
+#include "core/utils/bornes_saisie.h"
 #include "platform/journal.h"
 #include "services/caisse_service.h"
 #include "services/database_service.h"
@@ -96,6 +97,10 @@ QList<Depense> DepensesService::getDepenses(const std::optional<QString>& catego
     }
 }
 
+std::optional<QString> DepensesService::refusMontant(const Montant& montant) {
+    return bornes::refusMontant(QStringLiteral("Montant"), montant, kPrecisionMontant);
+}
+
 void DepensesService::saveDepense(const QDate& date, const QString& description, const QString& categorie,
                                   const QString& beneficiaire, const QString& type, const Montant& montant,
                                   const QString& mode, const QString& reference) {
@@ -115,6 +120,7 @@ void DepensesService::saveDepense(const QDate& date, const QString& description,
     if (mode != u"especes" && mode != u"mobile" && mode != u"carte")
         throw ErreurMetier(QStringLiteral("Mode de règlement inconnu : %1").arg(mode));
     if (montant <= Montant()) throw ErreurMetier(QStringLiteral("Le montant doit être supérieur à 0."));
+    if (const auto refus = refusMontant(montant)) throw ErreurMetier(*refus);
     if (!date.isValid()) throw ErreurMetier(QStringLiteral("La date de la dépense est invalide."));
 
     CaisseService caisse(db_);

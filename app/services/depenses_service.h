@@ -51,10 +51,15 @@ public:
     // Records one expense for the signed-in user and the register assigned to them (both types carry
     // it). A register expense needs sub-right 106 and a register, an accounting one 107
     // (DroitRefuseException). Throws CaisseVerrouilleeException, with nothing written, while that
-    // register is being closed, and ErreurMetier for an amount not above 0 or an unknown type or mode.
+    // register is being closed, and ErreurMetier for an amount not above 0 or beyond its column, or an
+    // unknown type or mode.
     void saveDepense(const QDate& date, const QString& description, const QString& categorie,
                      const QString& beneficiaire, const QString& type, const Montant& montant, const QString& mode,
                      const QString& reference);
+
+    // depenses.montant is DECIMAL(15,2): what the amount field can hold, and the refusal beyond it.
+    static constexpr int kPrecisionMontant = 15;
+    static std::optional<QString> refusMontant(const Montant& montant);
 
     // Deletes one expense for good, after checking again who may (the right of its type, and its
     // creator or an administrator; DroitRefuseException otherwise). An id that

@@ -1,5 +1,6 @@
 #include "services/stock_service.h"
 
+#include "core/utils/bornes_saisie.h"
 #include "core/utils/redimensionner_image.h"
 #include "services/database_service.h"
 #include "services/session_utilisateur.h"
@@ -166,6 +167,10 @@ std::optional<qint64> StockService::saveProduit(const SaisieProduit& p) {
     exiger(p.id ? Droit::modifierProduit : Droit::nouveauProduit, "saveProduit");
     using namespace stockinterne;
     if (p.qteParCasier.estNegative() || p.stockMinimum.estNegative()) return std::nullopt;
+    if (const auto refus = refusProduit(p)) {
+        journal::ecrire(QStringLiteral("StockService.saveProduit: ") + refus->texte);
+        return std::nullopt;
+    }
     try {
         const SqlParams params{{"id", p.id},
                                {"nom", p.nom},
@@ -196,6 +201,20 @@ std::optional<qint64> StockService::saveProduit(const SaisieProduit& p) {
         journal::erreur("StockService.saveProduit", e);
         return std::nullopt;
     }
+}
+
+std::optional<RefusChampProduit> StockService::refusProduit(const SaisieProduit& p) {
+    // tarifs: prix_achat and pv_standard DECIMAL(14,2), stock_minimum DECIMAL(14,3), qte_par_casier
+    // DECIMAL(12,3).
+    const std::pair<QString, std::optional<QString>> champs[] = {
+        {QStringLiteral("Prix d'achat"), bornes::refusMontant(QStringLiteral("Prix d'achat"), p.prixAchat, 14)},
+        {QStringLiteral("Prix de vente"), bornes::refusMontant(QStringLiteral("Prix de vente"), p.pvStandard, 14)},
+        {QStringLiteral("Quantité par casier"),
+         bornes::refusQuantite(QStringLiteral("Quantité par casier"), p.qteParCasier, 12)},
+        {QStringLiteral("Stock minimum"), bornes::refusQuantite(QStringLiteral("Stock minimum"), p.stockMinimum, 14)}};
+    for (const auto& [champ, refus] : champs)
+        if (refus) return RefusChampProduit{champ, *refus};
+    return std::nullopt;
 }
 
 bool StockService::supprimerProduit(qint64 produitId) {

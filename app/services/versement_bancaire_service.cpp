@@ -1,5 +1,6 @@
 #include "services/versement_bancaire_service.h"
 
+#include "core/utils/bornes_saisie.h"
 #include "platform/journal.h"
 #include "services/database_service.h"
 #include "services/droits_session.h"
@@ -11,6 +12,8 @@ ResultatVersement echecVersement(const std::exception& e) { return {false, texte
 // The values a deposit form sends, judged before anything is written.
 void verifierVersement(const Montant& montant, const QString& mode, const QDate& date) {
     if (montant <= Montant()) throw ErreurMetier(QStringLiteral("Le montant doit être supérieur à 0."));
+    // versements_bancaires.montant is DECIMAL(15,2).
+    if (const auto refus = bornes::refusMontant(QStringLiteral("Montant"), montant, 15)) throw ErreurMetier(*refus);
     if (mode != u"especes" && mode != u"mobile")
         throw ErreurMetier(QStringLiteral("Mode de versement inconnu : %1").arg(mode));
     if (!date.isValid()) throw ErreurMetier(QStringLiteral("La date du versement est invalide."));

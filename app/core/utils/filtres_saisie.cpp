@@ -31,16 +31,9 @@ ValeurSaisie MontantFormatter::filtrer(const ValeurSaisie& ancienne, const Valeu
     bool ok = false;
     const qint64 n = chiffres.toLongLong(&ok);
     if (!ok) return ancienne;
+    if (chiffres_ > 0 && QString::number(n).size() > chiffres_) return ancienne;
     const QString t = grouperParTrois(n);
     return {t, int(t.size())};
-}
-
-double MontantFormatter::parse(const QString& texte) {
-    const QString chiffres = chiffresSeuls(texte);
-    if (chiffres.isEmpty()) return 0;
-    bool ok = false;
-    const double v = chiffres.toDouble(&ok);
-    return ok ? v : 0;
 }
 
 ValeurSaisie TelephoneInputFormatter::filtrer(const ValeurSaisie&, const ValeurSaisie& nouvelle) const {

@@ -16,12 +16,18 @@ struct ValeurSaisie {
 };
 
 // Amount fields: digits only, grouped by thousands with plain spaces (U+0020), caret at the end. An
-// edit whose digits overflow a 64-bit integer is refused (the old value stays).
+// edit whose digits overflow a 64-bit integer is refused (the old value stays). Such a field is read
+// with `Montant::lireChiffres`.
 class MontantFormatter {
 public:
+    MontantFormatter() = default;
+    // A field held to its column: at most `chiffres` digits (bornes::chiffresEntiers), an edit beyond
+    // keeps the old value.
+    explicit MontantFormatter(int chiffres) : chiffres_(chiffres) {}
     ValeurSaisie filtrer(const ValeurSaisie& ancienne, const ValeurSaisie& nouvelle) const;
-    // What an amount field shows, as a number: non-digits dropped, 0 when nothing is left.
-    static double parse(const QString& texte);
+
+private:
+    int chiffres_ = 0;  // 0: up to what a 64-bit integer holds
 };
 
 // Telephone fields: digits only (cut to the country's length when one is given), grouped by two.

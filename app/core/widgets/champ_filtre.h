@@ -2,7 +2,7 @@
 // Attaches an input filter of core/utils/filtres_saisie.h to a text field: every edit goes through it.
 //
 //   attacherFiltre(champMontant, MontantFormatter{});
-//   const double v = MontantFormatter::parse(champMontant->text());
+//   const Montant v = Montant::lireChiffres(champMontant->text());
 
 #include "core/utils/filtres_saisie.h"
 

@@ -1,5 +1,6 @@
 #include "screens/caisse/dialog_arret.h"
 
+#include "core/utils/bornes_saisie.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/apparence.h"
 #include "core/utils/filtres_saisie.h"
@@ -123,9 +124,7 @@ DialogArret::DialogArret(ParametresDialogArret p, CaisseService service, const S
     rafraichir();
 }
 
-Montant DialogArret::compte(int i) const {
-    return Montant::unites(qint64(std::llround(MontantFormatter::parse(champs_[i]->text()))));
-}
+Montant DialogArret::compte(int i) const { return Montant::lireChiffres(champs_[i]->text()); }
 Montant DialogArret::_cntEsp() const { return compte(0); }
 Montant DialogArret::_cntMob() const { return compte(1); }
 Montant DialogArret::_cntCar() const { return compte(2); }
@@ -176,7 +175,7 @@ QWidget* DialogArret::_champComptage(int i, const QString& libelle, const Montan
     champ->setInputMethodHints(Qt::ImhDigitsOnly);
     champ->setMaxLength(19);  // "999 999 999 999 999": far beyond any till, well within an amount
     champ->setMinimumWidth(150);
-    attacherFiltre(champ, MontantFormatter{});
+    attacherFiltre(champ, MontantFormatter(bornes::chiffresEntiers(15, 2)));  // the counted amounts: DECIMAL(15,2)
     auto* suffixe = new QLabel(QStringLiteral("F"), w);
     apparence::ton(suffixe, apparence::Ton::secondaire);
     auto* ecart = new QLabel(w);

@@ -20,13 +20,6 @@
 
 namespace formulaireclient {
 
-Montant lireCreance(const QString& texte) {
-    QString t = texte.trimmed();
-    t.remove(QLatin1Char(' '));
-    t.replace(QLatin1Char(','), QLatin1Char('.'));
-    return Montant::lireOuZero(t);
-}
-
 QString texteCreance(const Montant& solde) {
     const int64_t u = solde.arrondiUnites();
     return u == 0 ? QString() : QString::number(u);
@@ -145,7 +138,7 @@ void DialogClient::_sauvegarder() {
     const QString tel = _telCtrl->text().remove(QLatin1Char(' ')).trimmed();
     const QString adresse = _adresseCtrl->text();
     const QString type = _type;
-    const Montant solde = formulaireclient::lireCreance(_creanceCtrl->text());
+    const Montant solde = Montant::lireSaisieCaisse(_creanceCtrl->text());
     const std::optional<qint64> id = client_ ? std::optional<qint64>(client_->id) : std::nullopt;
     const std::optional<Montant> soldeLu = client_ ? std::optional<Montant>(client_->solde) : std::nullopt;
     ClientsService svc = service_;

@@ -17,8 +17,6 @@ class Indicateur;
 
 namespace formulaireclient {
 
-// "Créance (FCFA)" as stored: trimmed, spaces dropped, "," read as "."; 0 when empty or unreadable.
-Montant lireCreance(const QString& texte);
 // What the field shows for a balance: the rounded whole number, "" for 0.
 QString texteCreance(const Montant& solde);
 

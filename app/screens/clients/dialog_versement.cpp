@@ -21,13 +21,6 @@
 
 namespace versement {
 
-Montant lireMontant(const QString& texte) {
-    QString t = texte;
-    t.remove(QLatin1Char(' '));
-    t.replace(QLatin1Char(','), QLatin1Char('.'));
-    return Montant::lireOuZero(t);
-}
-
 Apercu calculer(const Montant& soldeActuel, const Montant& montant) {
     Apercu a;
     a.remboursement = soldeActuel.estNegatif();
@@ -189,7 +182,7 @@ DialogVersement::DialogVersement(QWidget* contexte, ClientsService service, cons
 }
 
 void DialogVersement::redessiner() {
-    const Montant m = versement::lireMontant(_montantCtrl->text());
+    const Montant m = Montant::lireSaisieCaisse(_montantCtrl->text());
     ligneFinale_->setVisible(m > Montant());
     if (m > Montant()) {
         const versement::Apercu a = versement::calculer(soldeActuel_, m);
@@ -207,7 +200,7 @@ void DialogVersement::definirEnCours(bool oui) {
 
 void DialogVersement::_sauvegarder() {
     if (_enCours) return;
-    const Montant m = versement::lireMontant(_montantCtrl->text());
+    const Montant m = Montant::lireSaisieCaisse(_montantCtrl->text());
     if (m <= Montant()) {
         _dialogAvertissement(this, QStringLiteral("Montant invalide"), QStringLiteral("Montant invalide"));
         return;

@@ -20,10 +20,6 @@ class Indicateur;
 
 namespace versement {
 
-// The amount field read as a number: ordinary spaces dropped, "," read as "."; 0 when empty or
-// unreadable.
-Montant lireMontant(const QString& texte);
-
 // What the dialog shows for a balance and an amount.
 struct Apercu {
     bool remboursement = false;  // the balance is below 0

@@ -122,16 +122,13 @@ QString SaisieDepenseEtat::erreurDescription() const {
     return description.trimmed().isEmpty() ? QStringLiteral("Champ requis") : QString();
 }
 
-Montant SaisieDepenseEtat::montant(const QString& texte) {
-    QString chiffres;
-    for (const QChar c : texte)
-        if (c.isDigit() || c == QLatin1Char('.')) chiffres += c;
-    return Montant::lire(chiffres).value_or(Montant());
-}
+Montant SaisieDepenseEtat::montant(const QString& texte) { return Montant::lireChiffres(texte); }
 
 QString SaisieDepenseEtat::erreurMontant(const QString& texte) {
     if (texte.trimmed().isEmpty()) return QStringLiteral("Requis");
-    return montant(texte) > Montant() ? QString() : QStringLiteral("Invalide");
+    const Montant m = montant(texte);
+    if (m <= Montant()) return QStringLiteral("Invalide");
+    return DepensesService::refusMontant(m).value_or(QString());
 }
 
 bool SaisieDepenseEtat::typePermis() const {

@@ -1,12 +1,14 @@
 #include "screens/depenses/dialog_depense.h"
 
 #include "core/theme/app_theme.h"
+#include "core/utils/bornes_saisie.h"
 #include "core/widgets/apparence.h"
 #include "core/widgets/champ_filtre.h"
 #include "core/widgets/largeur_dialogue.h"
 #include "core/widgets/tache.h"
 #include "screens/clients/champ_date.h"
 #include "services/caisse_service.h"
+#include "services/depenses_service.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -114,7 +116,7 @@ DialogDepense::DialogDepense(QWidget* contexte, const DepensesService& service, 
     montant_->setObjectName(QStringLiteral("montantDepense"));
     montant_->setAlignment(Qt::AlignRight);
     montant_->setFixedWidth(150);
-    attacherFiltre(montant_, MontantFormatter{});
+    attacherFiltre(montant_, MontantFormatter(bornes::chiffresEntiers(DepensesService::kPrecisionMontant, 2)));
     mode_ = new QComboBox;
     mode_->setObjectName(QStringLiteral("modeDepense"));
     for (const auto& [libelle, valeur] : etat_.modes()) mode_->addItem(libelle, valeur);

@@ -1,5 +1,6 @@
 #include "screens/depenses/versement_bancaire_screen.h"
 
+#include "core/utils/bornes_saisie.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/formatters.h"
 #include "core/widgets/apparence.h"
@@ -291,7 +292,7 @@ FormVersement::FormVersement(QWidget* contexte, QList<versement::Banque> banques
     montant_->setObjectName(QStringLiteral("montantVersement"));
     montant_->setPlaceholderText(QStringLiteral("0"));
     montant_->setAlignment(Qt::AlignRight);
-    attacherFiltre(montant_, MontantFormatter{});
+    attacherFiltre(montant_, MontantFormatter(bornes::chiffresEntiers(15, 2)));  // versements_bancaires.montant
     dialogue_->contenu()->addWidget(libelleVersements(QStringLiteral("Montant (FCFA) *"), montant_, carte));
     reference_ = new QLineEdit;
     reference_->setObjectName(QStringLiteral("referenceVersement"));
@@ -356,7 +357,7 @@ void FormVersement::choisirBanque(std::optional<qint64> id) {
 }
 
 bool FormVersement::_valid() const {
-    return banque_->currentIndex() >= 0 && MontantFormatter::parse(montant_->text()) > 0;
+    return banque_->currentIndex() >= 0 && Montant::lireChiffres(montant_->text()) > Montant();
 }
 
 void FormVersement::actualiser() {
@@ -376,7 +377,7 @@ void FormVersement::_sauvegarder() {
     const std::optional<qint64> compte =
         blocCompte_->isVisible() && c.isValid() ? std::optional<qint64>(c.toLongLong()) : std::nullopt;
     const QDate date = date_->date();
-    const Montant montant = Montant::unites(qint64(MontantFormatter::parse(montant_->text())));
+    const Montant montant = Montant::lireChiffres(montant_->text());
     const QString mode = mode_->currentData().toString(), notes = notes_->toPlainText().trimmed(),
                   reference = reference_->text().trimmed();
     const VersementBancaireService s = service_;

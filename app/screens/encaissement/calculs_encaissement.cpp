@@ -26,16 +26,14 @@ QString champ(Montant m) { return ClavierBillets::formater(positif(m).arrondiUni
 
 }  // namespace
 
-Montant lireChamp(const QString& texte) {
-    QString t;
-    for (const QChar c : texte)
-        if ((c.isDigit() && c.unicode() < 128) || c == u',' || c == u'.') t += c;
-    return Montant::depuisDouble(lireDecimal(t).value_or(0));
+namespace {
+// The amount fields' reading; the discount's keeps a blank inside unreadable.
+Montant lireChamp(const QString& texte) { return Montant::lireChiffresDecimaux(texte); }
+}  // namespace
+
+Montant remise(const Saisies& s) {
+    return borne(Montant::lireDecimalVirgule(s.remiseFcfa).value_or(Montant()), Montant(), s.totalCommandes);
 }
-
-Montant lireRemise(const QString& texte) { return Montant::depuisDouble(lireDecimal(texte).value_or(0)); }
-
-Montant remise(const Saisies& s) { return borne(lireRemise(s.remiseFcfa), Montant(), s.totalCommandes); }
 
 Montant totalApresRemise(const Saisies& s) { return borne(s.totalCommandes - remise(s), Montant(), s.totalCommandes); }
 
@@ -57,7 +55,7 @@ Montant vousLuiDevez(const Saisies& s) { return positif(lireChamp(s.montantPaye)
 Montant montantRendu(const Saisies& s) { return positif(vousLuiDevez(s) - lireChamp(s.avoir)); }
 
 QString pourcentageDepuisFcfa(const QString& fcfa, Montant total) {
-    const double f = lireDecimal(fcfa).value_or(0);
+    const double f = Montant::lireDecimalVirgule(fcfa).value_or(Montant()).enDouble();
     const double p = total > Montant() ? f / total.enDouble() * 100.0 : 0.0;
     if (p <= 0) return QString();
     // Half up at the second decimal, then written without decimals when whole.

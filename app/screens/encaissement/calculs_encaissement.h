@@ -26,13 +26,6 @@ struct Saisies {
     QString clientNom;
 };
 
-// An amount field's value: every character but digits, "," and "." dropped, "," read as "."; 0 when
-// that is not a number.
-Montant lireChamp(const QString& texte);
-// The FCFA discount as typed: "," read as "."; a text that is not a number (digit groups split by a
-// space included) counts as 0.
-Montant lireRemise(const QString& texte);
-
 Montant remise(const Saisies& s);  // held between 0 and the total
 Montant totalApresRemise(const Saisies& s);
 Montant creditCompteDisponible(const Saisies& s);

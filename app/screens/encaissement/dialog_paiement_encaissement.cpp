@@ -275,7 +275,7 @@ void DialogPaiementEncaissement::redessiner() {
     definirTexte(avoir_, etat_->texte(EncaissementEtat::Champ::avoir));
     const encaissement::Saisies s = etat_->saisies();
     const bool credit = s.modePaiement == u"credit";
-    const bool paye = encaissement::lireChamp(s.montantPaye) > Montant();
+    const bool paye = Montant::lireChiffresDecimaux(s.montantPaye) > Montant();
     const QString texteTitre =
         QStringLiteral("Paiement — ") + vente::nf(encaissement::netARegler(s)) + QStringLiteral(" à régler");
     // The title row holds the icon and the close button beside it.

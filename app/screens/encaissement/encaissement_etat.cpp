@@ -384,15 +384,15 @@ void EncaissementEtat::encaisser(std::function<void()> fermer, std::function<voi
     g.clientNom = s.clientNom.trimmed();
     g.venteIds = selection_;
     if (inclureArdoise_ && client_ && client_->solde > Montant()) g.detteReglee = client_->solde;
-    g.montantCarte = encaissement::lireChamp(s.carte);
-    g.montantEspeces = encaissement::lireChamp(s.especes);
-    g.montantMobile = encaissement::lireChamp(s.mobile);
-    g.montantPaye = encaissement::lireChamp(s.montantPaye);
+    g.montantCarte = Montant::lireChiffresDecimaux(s.carte);
+    g.montantEspeces = Montant::lireChiffresDecimaux(s.especes);
+    g.montantMobile = Montant::lireChiffresDecimaux(s.mobile);
+    g.montantPaye = Montant::lireChiffresDecimaux(s.montantPaye);
     g.remise = encaissement::remise(s);
     g.modePaiement = modePaiement_;
     g.soldeUtilise = encaissement::creditCompteDisponible(s);
     g.userId = userId_.value_or(0);
-    g.versCompte = encaissement::lireChamp(s.avoir);
+    g.versCompte = Montant::lireChiffresDecimaux(s.avoir);
 
     Recu recu;
     recu.lignes = lignesCumulees();

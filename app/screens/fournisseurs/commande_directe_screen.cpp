@@ -1,5 +1,6 @@
 #include "screens/fournisseurs/commande_directe_screen.h"
 
+#include "core/utils/bornes_saisie.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/formatters.h"
 #include "core/utils/horloge.h"
@@ -77,7 +78,7 @@ QLineEdit* nouveauChampQuantite(QWidget* parent) {
 
 QLineEdit* nouveauChampMontant(QWidget* parent) {
     auto* c = new QLineEdit(parent);
-    attacherFiltre(c, MontantFormatter{});
+    attacherFiltre(c, MontantFormatter(bornes::chiffresEntiers(14, 2)));  // supplier order amounts: DECIMAL(14,2)
     c->setInputMethodHints(Qt::ImhDigitsOnly);
     c->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     return c;

@@ -11,15 +11,6 @@ namespace commandesetat {
 
 QString numeroBC(qint64 id) { return QStringLiteral("BC-%1").arg(id, 6, 10, QLatin1Char('0')); }
 
-Montant lireMontant(const QString& texte) {
-    QString t;
-    t.reserve(texte.size());
-    for (const QChar c : texte)
-        if (!c.isSpace() && c != QChar(0x00A0) && c != QChar(0x202F)) t.append(c);
-    t.replace(QLatin1Char(','), QLatin1Char('.'));
-    return Montant::lire(t).value_or(Montant());
-}
-
 Quantite lireQuantite(const QString& texte) {
     QString t = texte.trimmed();
     if (t.contains(QLatin1Char(' ')) || t.contains(QChar(0x00A0)) || t.contains(QChar(0x202F))) return Quantite();
@@ -148,12 +139,7 @@ QString Reception::texteAucunEmballage() const {
 
 Quantite Reception::quantite(qint64 ligneId) const { return lireQuantite(textesQuantite.value(ligneId)); }
 
-Montant Reception::prix(qint64 ligneId) const {
-    QString chiffres;
-    for (const QChar c : textesPrix.value(ligneId))
-        if (c.isDigit() && c.unicode() < 128) chiffres.append(c);
-    return Montant::lire(chiffres).value_or(Montant());
-}
+Montant Reception::prix(qint64 ligneId) const { return Montant::lireChiffres(textesPrix.value(ligneId)); }
 
 Montant Reception::total() const {
     Montant t;
@@ -260,7 +246,7 @@ bool CommandeDirecte::ajouter(const QString& texteQuantite, const QString& texte
     if (!selection_) return false;
     const Quantite q = lireQuantite(texteQuantite);
     if (!(q > Quantite())) return false;
-    const Montant p = lireMontant(textePrix);
+    const Montant p = Montant::lireSaisieCaisse(textePrix);
     const int i = indexDe(selection_->id);
     if (i >= 0) {
         lignes_[i].quantite += q;
@@ -274,7 +260,7 @@ bool CommandeDirecte::ajouter(const QString& texteQuantite, const QString& texte
 
 QString CommandeDirecte::apercu(const QString& texteQuantite, const QString& textePrix) const {
     if (!selection_) return QStringLiteral("—");
-    return Formatters::montant((lireMontant(textePrix) * lireQuantite(texteQuantite)).enDouble());
+    return Formatters::montant((Montant::lireSaisieCaisse(textePrix) * lireQuantite(texteQuantite)).enDouble());
 }
 
 int CommandeDirecte::indexDe(qint64 produitId) const {
@@ -307,13 +293,13 @@ QString CommandeDirecte::quitterQuantite(int index, const QString& texte) {
 }
 
 void CommandeDirecte::definirPrix(int index, const QString& texte) {
-    if (index >= 0 && index < lignes_.size()) lignes_[index].prix = lireMontant(texte);
+    if (index >= 0 && index < lignes_.size()) lignes_[index].prix = Montant::lireSaisieCaisse(texte);
 }
 
 QString CommandeDirecte::quitterPrix(int index, const QString& texte) {
     if (index < 0 || index >= lignes_.size()) return QString();
     // The field shows whole FCFA: the price becomes what it shows.
-    const Montant p = Montant::unites(lireMontant(texte).arrondiUnites());
+    const Montant p = Montant::unites(Montant::lireSaisieCaisse(texte).arrondiUnites());
     lignes_[index].prix = p;
     return texteMontantSaisie(p);
 }

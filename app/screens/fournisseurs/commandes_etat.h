@@ -23,9 +23,6 @@ namespace commandesetat {
 
 // "BC-000123"; a longer id is written whole.
 QString numeroBC(qint64 id);
-// An amount typed in a field: every space (no-break and narrow no-break included) dropped, a comma
-// read as a point; 0 when it does not read.
-Montant lireMontant(const QString& texte);
 // A quantity typed in a field: a comma read as a point; 0 when it does not read (spaces are not
 // dropped, so "1 000" is 0).
 Quantite lireQuantite(const QString& texte);
@@ -175,7 +172,7 @@ public:
     void supprimer(int index);
 
     Montant total() const;
-    Montant montantPaye() const { return lireMontant(texteMontantPaye); }
+    Montant montantPaye() const { return Montant::lireSaisieCaisse(texteMontantPaye); }
     Montant reste() const;
     Quantite recuAuto(qint64 emballageId) const;
     int renduSaisi(qint64 emballageId) const { return lireEntier(textesRendus.value(emballageId)); }

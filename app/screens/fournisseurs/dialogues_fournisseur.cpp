@@ -1,5 +1,6 @@
 #include "screens/fournisseurs/dialogues_fournisseur.h"
 
+#include "core/utils/bornes_saisie.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/filtres_saisie.h"
 #include "core/widgets/apparence.h"
@@ -236,7 +237,7 @@ DialogPaiementFournisseur::DialogPaiementFournisseur(QWidget* contexte, Fourniss
     montant_ = new QLineEdit(corps);
     montant_->setObjectName(QStringLiteral("montantPaye"));
     montant_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    attacherFiltre(montant_, MontantFormatter{});
+    attacherFiltre(montant_, MontantFormatter(bornes::chiffresEntiers(14, 2)));  // fournisseur_transactions.montant
     v->addWidget(avecLibelle(QStringLiteral("Montant payé (FCFA) *"), montant_, corps));
     motif_ = new QLineEdit(corps);
     motif_->setObjectName(QStringLiteral("motif"));
@@ -287,7 +288,7 @@ DialogPaiementFournisseur::DialogPaiementFournisseur(QWidget* contexte, Fourniss
 
 void DialogPaiementFournisseur::_submit() {
     if (occupe_) return;
-    const Montant montant = lireMontantPaiement(montant_->text());
+    const Montant montant = Montant::lireChiffres(montant_->text());
     QMap<qint64, QString> textes;
     for (auto it = _embCtrl.cbegin(); it != _embCtrl.cend(); ++it) textes.insert(it.key(), it.value()->text());
     const QList<RetourSaisi> retours = retoursSaisis(fournisseur_, textes);

@@ -1,5 +1,6 @@
 #include "screens/fournisseurs/form_reception.h"
 
+#include "core/utils/bornes_saisie.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/formatters.h"
 #include "core/utils/horloge.h"
@@ -109,7 +110,7 @@ FormReception::FormReception(QWidget* contexte, StockAppro appro, const Horloge&
         p->setFixedWidth(86);
         p->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         p->setInputMethodHints(Qt::ImhDigitsOnly);
-        attacherFiltre(p, MontantFormatter{});
+        attacherFiltre(p, MontantFormatter(bornes::chiffresEntiers(14, 2)));  // reception prices: DECIMAL(14,2)
         connect(p, &QLineEdit::textChanged, this, [this, id = l.id](const QString& t) {
             etat_.textesPrix[id] = t;
             rafraichirMontants();

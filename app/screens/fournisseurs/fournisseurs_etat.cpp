@@ -56,16 +56,8 @@ QString initiale(const QString& nom) {
 }
 
 std::optional<Montant> lireDette(const QString& texte) {
-    QString t = texte.trimmed();
-    t.remove(QRegularExpression(QStringLiteral("\\s")));
-    t.replace(QLatin1Char(','), QLatin1Char('.'));
-    if (t.isEmpty()) return Montant();
-    static const QRegularExpression nombre(QStringLiteral("^-?(\\d+(\\.\\d*)?|\\.\\d+)$"));
-    if (!nombre.match(t).hasMatch()) return std::nullopt;
-    bool ok = false;
-    const double v = t.toDouble(&ok);
-    if (!ok || !std::isfinite(v)) return std::nullopt;
-    return Montant::depuisDouble(v);
+    if (texte.trimmed().isEmpty()) return Montant();
+    return Montant::lireSaisie(texte);
 }
 
 int lireSoldeEmballage(const QString& texte) {
@@ -123,8 +115,6 @@ std::variant<std::monostate, FormulaireFournisseur::Refus, SaisieFournisseur> Fo
     return s;
 }
 
-Montant lireMontantPaiement(const QString& texte) { return Montant::depuisDouble(MontantFormatter::parse(texte)); }
-
 int lireRetour(const QString& texte) {
     const int n = lireSoldeEmballage(texte);
     return n >= 1 ? n : 0;
@@ -151,11 +141,6 @@ bool paiementAEnvoyer(const Montant& montant, const QList<RetourSaisi>& retours)
     return montant > Montant() || !retours.isEmpty();
 }
 
-Montant lireMontantDebit(const QString& texte) {
-    static const QRegularExpression nombre(QStringLiteral("^\\d+(\\.\\d+)?$"));
-    const QString t = texte.trimmed();
-    if (!nombre.match(t).hasMatch()) return Montant();
-    return Montant::lire(t).value_or(Montant());
-}
+Montant lireMontantDebit(const QString& texte) { return Montant::lireDecimalPoint(texte).value_or(Montant()); }
 
 }  // namespace fournisseursetat

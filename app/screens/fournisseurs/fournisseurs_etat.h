@@ -91,8 +91,6 @@ private:
 
 // --- Payment and debt dialogs
 
-// Digits only, the rest dropped; "" is 0.
-Montant lireMontantPaiement(const QString& texte);
 // A return quantity: a whole number of 1 or more, else 0.
 int lireRetour(const QString& texte);
 // The packaging rows of which the supplier still holds crates, in its order.

@@ -298,8 +298,7 @@ void EmballagesTab::ouvrirFormulaire(const QString& genre, std::optional<Emballa
         e.id = type ? type->id : 0;
         e.nom = nom->texte().trimmed();
         e.type = pal ? QStringLiteral("palette") : QStringLiteral("emballage");
-        const QString v = valeur->texte().trimmed();
-        e.valeur = v.isEmpty() ? Montant() : Montant::unites(v.toLongLong());
+        e.valeur = Montant::lireSaisieCaisse(valeur->texte());
         e.actif = actif->isChecked();
         // A pallet has no such switch: it keeps the value it had (true for a new one).
         e.livrable = pal ? (type ? type->livrable : true) : livrable->isChecked();

@@ -206,7 +206,7 @@ void DialogAvance::actualiser() {
 
 void DialogAvance::_sauvegarder() {
     if (enregistrement_ || !permis_.permet(type_)) return;
-    const Montant montant = montantSaisi(montant_->text());
+    const Montant montant = Montant::lireChiffres(montant_->text());
     erreurMontant_->setText(QStringLiteral("Invalide"));
     erreurMontant_->setVisible(montant <= Montant());
     if (montant <= Montant() || employe_->currentIndex() < 0) return;

@@ -412,7 +412,7 @@ EmployeSaisie DialogEmploye::saisie() const {
     s.utilisateurId = utilisateurId_;
     s.evaluerCaTotal = evaluerCaTotal_;
     s.dateEmbauche = dateEmbauche_;
-    s.salaireBase = montantSaisi(salaire_->text());
+    s.salaireBase = Montant::lireChiffres(salaire_->text());
     return s;
 }
 

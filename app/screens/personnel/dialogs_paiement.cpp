@@ -235,11 +235,11 @@ Montant DialogPaiementSalaire::_solde() const { return choisi_ ? soldes_.value(*
 
 MontantsPaiement DialogPaiementSalaire::montants() const {
     MontantsPaiement m;
-    m.salaireBase = montantSaisi(salaire_->text());
-    m.primes = montantSaisi(primesFixes_->text());
-    m.indemnites = montantSaisi(indemnites_->text());
+    m.salaireBase = Montant::lireChiffres(salaire_->text());
+    m.primes = Montant::lireChiffres(primesFixes_->text());
+    m.indemnites = Montant::lireChiffres(indemnites_->text());
     m.primesVariables = totalVariables(primes_, _employe());
-    m.deduction = montantSaisi(deduction_->text());
+    m.deduction = Montant::lireChiffres(deduction_->text());
     for (const Sanction& s : sanctions_)
         if (sanctionsChoisies_.contains(s.id)) m.sanctions += s.montant;
     m.solde = _solde();
@@ -599,7 +599,8 @@ DialogModifierPaiementSalaire::DialogModifierPaiementSalaire(QWidget* contexte, 
 }
 
 Montant DialogModifierPaiementSalaire::_brut() const {
-    return montantSaisi(salaire_->text()) + montantSaisi(primes_->text()) + montantSaisi(indemnites_->text());
+    return Montant::lireChiffres(salaire_->text()) + Montant::lireChiffres(primes_->text()) +
+           Montant::lireChiffres(indemnites_->text());
 }
 
 void DialogModifierPaiementSalaire::actualiser() {
@@ -620,9 +621,9 @@ void DialogModifierPaiementSalaire::_sauvegarder() {
     ModificationPaiement m;
     m.datePaiement = dateChamp_->date();
     m.modePaiement = mode_;
-    m.indemnites = montantSaisi(indemnites_->text());
-    m.primes = montantSaisi(primes_->text());
-    m.salaireBase = montantSaisi(salaire_->text());
+    m.indemnites = Montant::lireChiffres(indemnites_->text());
+    m.primes = Montant::lireChiffres(primes_->text());
+    m.salaireBase = Montant::lireChiffres(salaire_->text());
     m.notes = notes_->text().trimmed();
     m.periode = periode_;
     const SalairesService s = service_;

@@ -543,7 +543,7 @@ DialogueSuperpose* OngletTypesMontant::ouvrir(const std::optional<TypeMontant>& 
     const std::optional<qint64> id = t ? std::optional<qint64>(t->id) : std::nullopt;
     connect(enregistrer, &QPushButton::clicked, this, [this, d, nom, montant, criteres, id, indemnites] {
         const QString n = nom->text().trimmed();
-        const Montant m = montantSaisi(montant->text());
+        const Montant m = Montant::lireChiffres(montant->text());
         const QString c = criteres ? criteres->toPlainText() : QString();
         d->fermer(1);
         if (n.isEmpty()) return;
@@ -848,9 +848,10 @@ void DialogTypePrime::_sauvegarder() {
     const ParametresSalairesService s = service_;
     const std::optional<qint64> existant = type_ ? std::optional<qint64>(type_->id) : std::nullopt;
     const QString criteres = criteres_->toPlainText(), mode = mode_;
-    const Montant montant = montantSaisi(montant_->text());
+    const Montant montant = Montant::lireChiffres(montant_->text());
     const bool anciennete = mode == u"anciennete";
-    const std::optional<Montant> taux = anciennete ? std::optional<Montant>(montantSaisi(taux_->text())) : std::nullopt;
+    const std::optional<Montant> taux =
+        anciennete ? std::optional<Montant>(Montant::lireChiffres(taux_->text())) : std::nullopt;
     const std::optional<QString> unite =
         anciennete ? std::optional<QString>(unite_->currentData().toString()) : std::nullopt;
     const QList<PalierPrime> paliers = paliersAEcrire(paliers_);

@@ -12,16 +12,6 @@ namespace personnelecran {
 QString _nf(const Montant& m) { return Formatters::nombreFcfa(m); }
 QString _nfMontant(const Montant& m) { return Formatters::nombre(m); }
 
-Montant montantSaisi(const QString& texte) {
-    QString chiffres;
-    for (QChar c : texte)
-        if (c.isDigit()) chiffres += c;
-    if (chiffres.isEmpty()) return {};
-    bool ok = false;
-    const qlonglong v = chiffres.left(15).toLongLong(&ok);
-    return ok ? Montant::unites(v) : Montant();
-}
-
 QString entier(const Montant& m) { return QString::number(m.arrondiUnites()); }
 
 QList<Employe> employesFiltres(const QList<Employe>& employes, const QString& recherche,
@@ -76,14 +66,14 @@ void BoiteLignes::remplacer(const QList<EmployeMontantLigne>& lignes) {
 Montant BoiteLignes::total() const {
     Montant t;
     for (const TypeMontant& x : types)
-        if (coche(x.id)) t += montantSaisi(textes.value(x.id));
+        if (coche(x.id)) t += Montant::lireChiffres(textes.value(x.id));
     return t;
 }
 
 QList<EmployeMontantLigne> BoiteLignes::lignes() const {
     QList<EmployeMontantLigne> l;
     for (const TypeMontant& x : types)
-        if (coche(x.id)) l.append({x.id, montantSaisi(textes.value(x.id))});
+        if (coche(x.id)) l.append({x.id, Montant::lireChiffres(textes.value(x.id))});
     return l;
 }
 
@@ -98,8 +88,8 @@ Montant pourcentSaisi(const QString& texte) {
 QList<PalierPrime> paliersAEcrire(const QList<PalierSaisi>& rangs) {
     QList<PalierPrime> l;
     for (const PalierSaisi& r : rangs) {
-        const Montant m = montantSaisi(r.montant);
-        if (m > Montant()) l.append({montantSaisi(r.seuil), m});
+        const Montant m = Montant::lireChiffres(r.montant);
+        if (m > Montant()) l.append({Montant::lireChiffres(r.seuil), m});
     }
     std::stable_sort(l.begin(), l.end(),
                      [](const PalierPrime& a, const PalierPrime& b) { return a.seuil_min < b.seuil_min; });
@@ -122,7 +112,7 @@ QString sousTitreTypePrime(const TypeMontant& t) {
 }
 
 QString noteAnciennete(const QString& taux, const QString& unite) {
-    return QStringLiteral("Ex. ") + entier(montantSaisi(taux)) + QStringLiteral(" FCFA ") +
+    return QStringLiteral("Ex. ") + entier(Montant::lireChiffres(taux)) + QStringLiteral(" FCFA ") +
            (unite == u"annee" ? QStringLiteral("par année") : QStringLiteral("par mois")) +
            QStringLiteral(" d'ancienneté — calculé automatiquement à la paie depuis la date de prise de service.");
 }

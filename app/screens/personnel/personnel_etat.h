@@ -26,8 +26,6 @@ inline const QString kDf = QStringLiteral("dd/MM/yyyy");
 QString _nf(const Montant& m);
 // "12 500": the rows of the salary settings and the payments.
 QString _nfMontant(const Montant& m);
-// What an amount field holds: its digits, as whole units (0 when none).
-Montant montantSaisi(const QString& texte);
 // A whole number without grouping, as the amount fields start ("12500").
 QString entier(const Montant& m);
 

@@ -1,5 +1,6 @@
 #include "screens/personnel/personnel_ui.h"
 
+#include "core/utils/bornes_saisie.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/filtres_saisie.h"
 #include "core/widgets/apparence.h"
@@ -72,7 +73,7 @@ QLineEdit* champMontant(const QString& nom, QWidget* parent) {
     c->setObjectName(nom);
     c->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     c->setInputMethodHints(Qt::ImhDigitsOnly);
-    attacherFiltre(c, MontantFormatter{});
+    attacherFiltre(c, MontantFormatter(bornes::chiffresEntiers(14, 2)));  // the pay tables: DECIMAL(14,2)
     return c;
 }
 

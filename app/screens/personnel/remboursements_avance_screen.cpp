@@ -200,7 +200,7 @@ void DialogRemboursement::actualiser() {
 
 void DialogRemboursement::_sauvegarder() {
     if (enregistrement_ || !permis_.permet(type_)) return;
-    const Montant montant = montantSaisi(montant_->text());
+    const Montant montant = Montant::lireChiffres(montant_->text());
     const std::optional<QString> erreur = RemboursementsEtat::erreurMontant(montant, _solde());
     erreurMontant_->setText(erreur.value_or(QString()));
     erreurMontant_->setVisible(erreur.has_value());

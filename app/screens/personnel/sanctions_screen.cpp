@@ -195,7 +195,7 @@ void DialogSanction::_sauvegarder() {
     const SanctionsService s = service_;
     const qint64 employe = employe_->currentData().toLongLong();
     const std::optional<qint64> type = type_;
-    const Montant montant = montantSaisi(montant_->text());
+    const Montant montant = Montant::lireChiffres(montant_->text());
     const QDate date = date_->date();
     const QString motif = motif_->text().trimmed();
     const std::optional<qint64> id = _estModif() ? std::optional<qint64>(sanction_->id) : std::nullopt;

@@ -20,8 +20,6 @@ bool auMoinsUne(const QList<EchangeEtat::Ligne>& l) {
     return false;
 }
 
-Montant lireChamp(const QString& t) { return Montant::unites(std::llround(MontantFormatter::parse(t))); }
-
 }  // namespace
 
 Quantite EchangeEtat::Ligne::quantite() const {
@@ -69,8 +67,8 @@ void EchangeEtat::changerProduit(QList<Ligne>& l, qint64 cle, qint64 produitId) 
 
 Montant EchangeEtat::_valeurDonnee() const { return valeur(rendus); }
 Montant EchangeEtat::_valeurRecue() const { return valeur(repris); }
-Montant EchangeEtat::_mobileVal() const { return mobileVisible() ? lireChamp(mobile) : Montant(); }
-Montant EchangeEtat::_carteVal() const { return carteVisible() ? lireChamp(carte) : Montant(); }
+Montant EchangeEtat::_mobileVal() const { return mobileVisible() ? Montant::lireChiffres(mobile) : Montant(); }
+Montant EchangeEtat::_carteVal() const { return carteVisible() ? Montant::lireChiffres(carte) : Montant(); }
 
 Montant EchangeEtat::_especesVal() const {
     const Montant e = _montantARegler() - _mobileVal() - _carteVal();

@@ -54,7 +54,7 @@ void RetourProduitEtat::_selectionnerProduit(const StockProduit& p) {
 }
 
 Quantite RetourProduitEtat::qteLue() const { return vente::lireQuantite(qteSaisie); }
-Montant RetourProduitEtat::prixLu() const { return vente::lireMontant(prixSaisie); }
+Montant RetourProduitEtat::prixLu() const { return Montant::lireSaisieCaisse(prixSaisie); }
 
 int RetourProduitEtat::rang(qint64 produitId) const {
     for (int i = 0; i < panier.size(); ++i)
@@ -103,7 +103,7 @@ void RetourProduitEtat::_retirerDuPanier(qint64 produitId) {
 void RetourProduitEtat::definirPrixLigne(qint64 produitId, const QString& texte) {
     const int i = rang(produitId);
     if (i < 0 || texte.trimmed().isEmpty()) return;
-    panier[i].prixUnitaire = vente::lireMontant(texte);
+    panier[i].prixUnitaire = Montant::lireSaisieCaisse(texte);
 }
 
 Montant RetourProduitEtat::_totalMontant() const {

@@ -1,5 +1,6 @@
 #include "screens/stock/dialogues_stock.h"
 
+#include "core/utils/bornes_saisie.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/apparence.h"
 #include "core/widgets/dialogue_superpose.h"
@@ -74,8 +75,10 @@ std::optional<double> lirePositif(const QString& texte) {
     return v;
 }
 
-void limiterAuxNombres(QLineEdit* champ, int decimales) {
-    const QString motif = QStringLiteral("[0-9 ]{0,15}([.,][0-9]{0,%1})?").arg(decimales);
+void limiterAuxNombres(QLineEdit* champ, int precision, int decimales) {
+    const QString motif = QStringLiteral(" *([0-9] *){0,%1}([.,][0-9]{0,%2})?")
+                              .arg(bornes::chiffresEntiers(precision, decimales))
+                              .arg(decimales);
     champ->setValidator(new QRegularExpressionValidator(QRegularExpression(motif), champ));
 }
 

@@ -25,7 +25,8 @@ double parse(const QString& texte);
 // A price or quantity as typed in a form: empty is 0, spaces between digits are thousands; a text
 // that does not read, or a negative number, gives nothing (the form refuses it).
 std::optional<double> lirePositif(const QString& texte);
-// Lets the field take only digits, spaces and one decimal separator followed by `decimales` digits.
-void limiterAuxNombres(QLineEdit* champ, int decimales);
+// Lets the field take only what a DECIMAL(precision, decimales) column stores: its integer digits,
+// spaces between them and one decimal separator followed by `decimales` digits.
+void limiterAuxNombres(QLineEdit* champ, int precision, int decimales);
 
 }  // namespace stockdialogues

@@ -76,11 +76,11 @@ NouveauProduitScreen::NouveauProduitScreen(EntreesProduit entrees, QWidget* pare
     minimum_ = nombre(QStringLiteral("stockMinimum"));
     prixAchat_ = nombre(QStringLiteral("prixAchat"));
     prixVente_ = nombre(QStringLiteral("prixVente"));
-    // Quantities keep three decimals, prices two; no sign can be typed.
-    stockdialogues::limiterAuxNombres(casier_, 3);
-    stockdialogues::limiterAuxNombres(minimum_, 3);
-    stockdialogues::limiterAuxNombres(prixAchat_, 2);
-    stockdialogues::limiterAuxNombres(prixVente_, 2);
+    // Quantities keep three decimals, prices two, each within its column; no sign can be typed.
+    stockdialogues::limiterAuxNombres(casier_, 12, 3);
+    stockdialogues::limiterAuxNombres(minimum_, 14, 3);
+    stockdialogues::limiterAuxNombres(prixAchat_, 14, 2);
+    stockdialogues::limiterAuxNombres(prixVente_, 14, 2);
 
     auto* grille = new QGridLayout();
     grille->setHorizontalSpacing(14);
@@ -225,10 +225,6 @@ void NouveauProduitScreen::_valider() {
             champ->setFocus(Qt::OtherFocusReason);
             return;
         }
-    saving_ = true;
-    principal_->setEnabled(false);
-    principal_->setIcon(QIcon());
-    attente_->show();
     auto parse = [](const QString& t) { return stockdialogues::lirePositif(t).value_or(0.0); };
     SaisieProduit s;
     if (modeModification()) s.id = entrees_.produit->id;
@@ -238,8 +234,22 @@ void NouveauProduitScreen::_valider() {
     s.qteParCasier = Quantite::depuisDouble(parse(casier_->text()));
     s.emballageId = emballageChoisi_;
     s.stockMinimum = Quantite::depuisDouble(parse(minimum_->text()));
-    s.prixAchat = Montant::depuisDouble(parse(prixAchat_->text()));
-    s.pvStandard = Montant::depuisDouble(parse(prixVente_->text()));
+    s.prixAchat = Montant::lireSaisieCaisse(prixAchat_->text());
+    s.pvStandard = Montant::lireSaisieCaisse(prixVente_->text());
+    if (const auto refus = StockService::refusProduit(s)) {
+        stockdialogues::dialogAvertissement(this, QStringLiteral("Valeur invalide"), refus->texte);
+        const std::pair<QLineEdit*, QString> champs[] = {{casier_, QStringLiteral("Quantité par casier")},
+                                                         {minimum_, QStringLiteral("Stock minimum")},
+                                                         {prixAchat_, QStringLiteral("Prix d'achat")},
+                                                         {prixVente_, QStringLiteral("Prix de vente")}};
+        for (const auto& [champ, libelle] : champs)
+            if (libelle == refus->champ) champ->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    saving_ = true;
+    principal_->setEnabled(false);
+    principal_->setIcon(QIcon());
+    attente_->show();
     QPointer<NouveauProduitScreen> garde(this);
     const bool edition = modeModification();
     entrees_.save(s, [garde, edition](bool ok) {

@@ -38,14 +38,8 @@
 namespace actionsvente {
 
 std::optional<Montant> lireMontantAvoir(const QString& texte) {
-    QString t = texte.trimmed();
-    t.replace(u',', u'.');
-    if (t.isEmpty() || t.contains(u' ') || t.contains(QChar(0x00A0)) || t.contains(QChar(0x202F))) return std::nullopt;
-    bool ok = false;
-    const double v = t.toDouble(&ok);
-    if (!ok || !std::isfinite(v) || v <= 0) return std::nullopt;
-    const Montant m = Montant::depuisDouble(v);
-    if (m <= Montant()) return std::nullopt;
+    const std::optional<Montant> m = Montant::lireDecimalVirgule(texte);
+    if (!m || *m <= Montant()) return std::nullopt;
     return m;
 }
 

@@ -169,20 +169,16 @@ Montant EchangeConsignation::valeurRecue() const {
     return v;
 }
 
-namespace {
-Montant montantSaisi(const QString& t) { return Montant::unites(qint64(std::llround(MontantFormatter::parse(t)))); }
-}  // namespace
-
 Montant EchangeConsignation::especes() const {
-    const Montant reste = difference().abs() - montantSaisi(texteMobile) - montantSaisi(texteCarte);
+    const Montant reste = difference().abs() - Montant::lireChiffres(texteMobile) - Montant::lireChiffres(texteCarte);
     return reste < Montant() ? Montant() : reste;
 }
 
 ReglementEchange EchangeConsignation::reglementSaisi() const {
     ReglementEchange r;
     for (const auto& [mode, m] : {std::pair(QStringLiteral("especes"), especes()),
-                                  std::pair(QStringLiteral("mobile"), montantSaisi(texteMobile)),
-                                  std::pair(QStringLiteral("carte"), montantSaisi(texteCarte))})
+                                  std::pair(QStringLiteral("mobile"), Montant::lireChiffres(texteMobile)),
+                                  std::pair(QStringLiteral("carte"), Montant::lireChiffres(texteCarte))})
         if (m > Montant()) r.append({mode, m});
     return r;
 }

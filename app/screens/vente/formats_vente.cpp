@@ -81,8 +81,6 @@ Quantite lireQuantite(const QString& texte) {
     return Quantite::lireOuZero(t);
 }
 
-Montant lireMontant(const QString& texte) { return Montant::lireOuZero(texte); }
-
 double lirePourcentage(const QString& texte) {
     QString t = texte;
     t.replace(u',', u'.');

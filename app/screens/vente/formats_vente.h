@@ -22,9 +22,6 @@ QString enIndice(const QString& texte);
 
 // A quantity typed in a field: "," read as "."; 0 when it does not read.
 Quantite lireQuantite(const QString& texte);
-// A price or an amount typed in a field: spaces (also U+00A0 and U+202F) removed, "," read as "."; 0
-// when it does not read.
-Montant lireMontant(const QString& texte);
 // A percentage typed in a field: "," read as "." (spaces are not removed); 0 when it does not read.
 double lirePourcentage(const QString& texte);
 // A percentage written back: no decimals when whole, else exactly two ("5", "2.50").

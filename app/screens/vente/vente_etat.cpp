@@ -245,7 +245,8 @@ Montant VenteEtat::_totalBoisson() const { return panier_->total(); }
 
 Montant VenteEtat::_remiseMontant() const {
     if (!_remiseActivee) return {};
-    return std::clamp(vente::lireMontant(_remiseFcfaController), Montant(), std::max(_totalBoisson(), Montant()));
+    return std::clamp(Montant::lireSaisieCaisse(_remiseFcfaController), Montant(),
+                      std::max(_totalBoisson(), Montant()));
 }
 
 Montant VenteEtat::_totalRegler() const { return vente::totalNet(_totalBoisson(), _remiseMontant()); }
@@ -257,7 +258,7 @@ Montant VenteEtat::_creditCompteDisponible() const {
 
 Montant VenteEtat::_netARegler() const { return vente::montantDu(_totalRegler(), _creditCompteDisponible()); }
 
-Montant VenteEtat::_montantPaye() const { return vente::lireMontant(_montantPayeController); }
+Montant VenteEtat::_montantPaye() const { return Montant::lireSaisieCaisse(_montantPayeController); }
 
 void VenteEtat::_initRemise() {
     if (_remiseDefautPct > 0) {
@@ -278,7 +279,7 @@ void VenteEtat::_syncRemisePctToFcfa() {
 }
 
 void VenteEtat::_syncRemiseFcfaTooPct() {
-    const Montant a = vente::lireMontant(_remiseFcfaController);
+    const Montant a = Montant::lireSaisieCaisse(_remiseFcfaController);
     const Montant total = _totalBoisson();
     const double p = total > Montant() ? a.enDouble() / total.enDouble() * 100.0 : 0.0;
     _remisePctController = p > 0 ? vente::ecrirePourcentage(p) : QString();
@@ -399,7 +400,7 @@ void VenteEtat::_ajouterLigne() {
     if (!_produitSelectionne) return;
     const StockProduit p = *_produitSelectionne;
     Quantite q = vente::lireQuantite(_qteController);
-    const Montant prix = vente::lireMontant(_prixController);
+    const Montant prix = Montant::lireSaisieCaisse(_prixController);
     const bool lot = _venteEnLot && p.qteParCasier > Quantite();
     if (lot) q = q * p.qteParCasier;
     if (q <= Quantite()) return erreur(QStringLiteral("Quantité invalide"));
@@ -505,7 +506,7 @@ QString VenteEtat::totalSaisie() const {
     QString qt = _qteController;
     Quantite q = Quantite::lireOuZero(qt.replace(u',', u'.'));
     if (_venteEnLot && _produitSelectionne->qteParCasier > Quantite()) q = q * _produitSelectionne->qteParCasier;
-    return vente::nf(vente::lireMontant(_prixController) * q);
+    return vente::nf(Montant::lireSaisieCaisse(_prixController) * q);
 }
 
 QString VenteEtat::libelleQuantite() const {

@@ -78,14 +78,6 @@ namespace {
 const QString kCashE = QStringLiteral("cash");
 const QString kCreditE = QStringLiteral("credit");
 
-// A part field: digits, "," and "." only, "," read as ".".
-Montant lirePart(const QString& t) {
-    QString s;
-    for (QChar c : t)
-        if ((c >= u'0' && c <= u'9') || c == u',' || c == u'.') s.append(c == u',' ? u'.' : c);
-    return Montant::lireOuZero(s);
-}
-
 Montant auMoinsZero(Montant m) { return std::max(m, Montant()); }
 
 // What the recording of a sale gave, read on the worker.
@@ -101,16 +93,10 @@ struct IssueVente {
 
 // ---- Payment fields ----
 
-Montant VenteEtat::_especesVal() const { return lirePart(_especesController); }
-Montant VenteEtat::_mobileVal() const { return lirePart(_mobileController); }
-Montant VenteEtat::_carteVal() const { return lirePart(_carteController); }
-
-Montant VenteEtat::_versCompteVal() const {
-    QString t = _versCompteController;
-    t.remove(QChar(0x202F)).remove(QChar(0x00A0)).remove(u' ');
-    t.replace(u',', u'.');
-    return Montant::lireOuZero(t);
-}
+Montant VenteEtat::_especesVal() const { return Montant::lireChiffresDecimaux(_especesController); }
+Montant VenteEtat::_mobileVal() const { return Montant::lireChiffresDecimaux(_mobileController); }
+Montant VenteEtat::_carteVal() const { return Montant::lireChiffresDecimaux(_carteController); }
+Montant VenteEtat::_versCompteVal() const { return Montant::lireSaisieCaisse(_versCompteController); }
 
 Montant VenteEtat::_resteAPayer() const { return auMoinsZero(_netARegler() - _montantPaye()); }
 Montant VenteEtat::_vousLuiDevez() const { return auMoinsZero(_montantPaye() - _netARegler()); }

@@ -3,6 +3,7 @@
 #include "core/data/pays.h"
 #include "core/utils/filtres_saisie.h"
 #include "core/utils/formatters.h"
+#include "platform/montant.h"
 
 #include <QDate>
 
@@ -49,11 +50,19 @@ TEST(Montant, SeparateurEstUnEspaceOrdinaire) {
     EXPECT_EQ(t.toUtf8(), QByteArray("1 234 567"));
 }
 
+// A field held to its column takes its digits and refuses the one beyond, whatever the grouping.
+TEST(Montant, ChiffresDeLaColonne) {
+    const MontantFormatter f(13);
+    EXPECT_EQ(f.filtrer(v(""), v("9999999999999")).texte, QStringLiteral("9 999 999 999 999"));
+    EXPECT_EQ(f.filtrer(v("9 999 999 999 999"), v("9 999 999 999 9990")).texte, QStringLiteral("9 999 999 999 999"));
+    EXPECT_EQ(f.filtrer(v(""), v("00001")).texte, QStringLiteral("1"));  // leading zeros are no digits of the value
+}
+
 TEST(Montant, Parse) {
-    EXPECT_EQ(MontantFormatter::parse(QStringLiteral("2 500 000")), 2500000.0);
-    EXPECT_EQ(MontantFormatter::parse(QStringLiteral("12,50")), 1250.0);
-    EXPECT_EQ(MontantFormatter::parse(QString()), 0.0);
-    EXPECT_EQ(MontantFormatter::parse(QStringLiteral("abc")), 0.0);
+    EXPECT_EQ(::Montant::lireChiffres(QStringLiteral("2 500 000")), ::Montant::unites(2500000));
+    EXPECT_EQ(::Montant::lireChiffres(QStringLiteral("12,50")), ::Montant::unites(1250));
+    EXPECT_EQ(::Montant::lireChiffres(QString()), ::Montant());
+    EXPECT_EQ(::Montant::lireChiffres(QStringLiteral("abc")), ::Montant());
 }
 
 TEST(Telephone, SenegalCoupeANeufChiffres) {

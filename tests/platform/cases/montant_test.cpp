@@ -30,6 +30,64 @@ INSTANTIATE_TEST_SUITE_P(Textes, MontantLecture,
                                            CasLecture{"-", std::nullopt}, CasLecture{"1e3", 100000}),
                          [](const auto& i) { return testsupport::nomDeCas(i.index, i.param.texte); });
 
+// The readings of typed amounts side by side: one input, what each of them makes of it. `rien` is an
+// input the reading refuses (the readings that cannot refuse give 0 for it).
+constexpr std::optional<int64_t> rien = std::nullopt;
+
+struct CasSaisie {
+    const char* nom;
+    const char* texte;
+    int64_t chiffres;                // lireChiffres
+    std::optional<int64_t> saisie;   // lireSaisie (lireSaisieCaisse: 0 for rien)
+    int64_t chiffresDecimaux;        // lireChiffresDecimaux
+    std::optional<int64_t> virgule;  // lireDecimalVirgule
+    std::optional<int64_t> point;    // lireDecimalPoint
+};
+
+class LecturesSaisie : public ::testing::TestWithParam<CasSaisie> {};
+
+TEST_P(LecturesSaisie, ChaqueLectureLitLeTexteCommeElleLeDit) {
+    const CasSaisie& c = GetParam();
+    const QString t = QString::fromUtf8(c.texte);
+    auto centimes = [](std::optional<Montant> m) { return m ? std::optional<int64_t>(m->enCentimes()) : rien; };
+    EXPECT_EQ(Montant::lireChiffres(t).enCentimes(), c.chiffres);
+    EXPECT_EQ(centimes(Montant::lireSaisie(t)), c.saisie);
+    EXPECT_EQ(Montant::lireSaisieCaisse(t).enCentimes(), c.saisie.value_or(0));
+    EXPECT_EQ(Montant::lireChiffresDecimaux(t).enCentimes(), c.chiffresDecimaux);
+    EXPECT_EQ(centimes(Montant::lireDecimalVirgule(t)), c.virgule);
+    EXPECT_EQ(centimes(Montant::lireDecimalPoint(t)), c.point);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Textes, LecturesSaisie,
+    ::testing::Values(CasSaisie{"Entier", "1500", 150000, 150000, 150000, 150000, 150000},
+                      CasSaisie{"GroupeEspace", "1 500", 150000, 150000, 150000, rien, rien},
+                      CasSaisie{"GroupeEspaceFineInsecable", "1\u202F500", 150000, 150000, 150000, rien, rien},
+                      CasSaisie{"GroupeEspaceInsecable", "1\u00A0500", 150000, 150000, 150000, rien, rien},
+                      CasSaisie{"PointDecimal", "1.500", 150000, 150, 150, 150, 150},
+                      CasSaisie{"VirguleDecimale", "1,5", 1500, 150, 150, 150, rien},
+                      CasSaisie{"GroupeEtVirgule", "1 234,5", 1234500, 123450, 123450, rien, rien},
+                      CasSaisie{"Negatif", "-500", 50000, -50000, 50000, -50000, rien},
+                      CasSaisie{"AvecDevise", "12 FCFA", 1200, rien, 1200, rien, rien},
+                      CasSaisie{"Vide", "", 0, rien, 0, rien, rien},
+                      CasSaisie{"Lettres", "abc", 0, rien, 0, rien, rien},
+                      CasSaisie{"EspacesAutour", "  7  ", 700, 700, 700, 700, 700},
+                      CasSaisie{"DeuxPoints", "1.2.3", 12300, rien, 0, rien, rien},
+                      CasSaisie{"NotationScientifique", "1e3", 1300, rien, 1300, rien, rien},
+                      CasSaisie{"ArrondiAuCentime", "0,005", 500, 1, 1, 1, rien},
+                      // The largest whole number a Montant holds, then one digit more: too large reads as nothing.
+                      CasSaisie{"PlusGrandLisible", "92233720368547758", 9223372036854775800, 9223372036854775800,
+                                9223372036854775800, 9223372036854775800, 9223372036854775800},
+                      CasSaisie{"AuDelaDuLisible", "92233720368547758.08", 0, rien, 0, rien, rien},
+                      CasSaisie{"VingtChiffres", "99999999999999999999", 0, rien, 0, rien, rien}),
+    [](const auto& i) { return std::string(i.param.nom); });
+
+TEST(Montant, MaximumDesColonnes) {
+    EXPECT_EQ(Montant::maximumColonne(14), Montant::centimes(99999999999999));  // DECIMAL(14,2)
+    EXPECT_EQ(Montant::maximumColonne(15).sql(), "9999999999999.99");
+    EXPECT_EQ(Quantite::maximumColonne(12).sql(), "999999999.999");  // DECIMAL(12,3)
+}
+
 TEST(Montant, EcritureSqlEtTexte) {
     EXPECT_EQ(Montant::centimes(123450).sql(), "1234.50");
     EXPECT_EQ(Montant::centimes(-5).sql(), "-0.05");

@@ -29,7 +29,7 @@ void PrintTo(const CasMontant& c, std::ostream* os) { *os << c.nom; }
 class MontantSaisi : public ::testing::TestWithParam<CasMontant> {};
 
 TEST_P(MontantSaisi, SeLitCommeLeCaissierLEntend) {
-    EXPECT_EQ(versement::lireMontant(QString::fromUtf8(GetParam().saisie)).enCentimes(), GetParam().centimes);
+    EXPECT_EQ(Montant::lireSaisieCaisse(QString::fromUtf8(GetParam().saisie)).enCentimes(), GetParam().centimes);
 }
 
 INSTANTIATE_TEST_SUITE_P(Versement, MontantSaisi,
@@ -73,10 +73,10 @@ TEST(FormulaireClient, LaCreanceSAfficheArrondieEtSeRelitSigneeOuNulle) {
     EXPECT_EQ(formulaireclient::texteCreance(Montant::centimes(123456)), "1235");
     EXPECT_EQ(formulaireclient::texteCreance(Montant::centimes(-123449)), "-1234");
     EXPECT_EQ(formulaireclient::texteCreance(Montant()), "");
-    EXPECT_EQ(formulaireclient::lireCreance(" 1 235 "), Montant::unites(1235));
-    EXPECT_EQ(formulaireclient::lireCreance("-250,5"), Montant::centimes(-25050));
-    EXPECT_EQ(formulaireclient::lireCreance(""), Montant());
-    EXPECT_EQ(formulaireclient::lireCreance("abc"), Montant());
+    EXPECT_EQ(Montant::lireSaisieCaisse(" 1 235 "), Montant::unites(1235));
+    EXPECT_EQ(Montant::lireSaisieCaisse("-250,5"), Montant::centimes(-25050));
+    EXPECT_EQ(Montant::lireSaisieCaisse(""), Montant());
+    EXPECT_EQ(Montant::lireSaisieCaisse("abc"), Montant());
 }
 
 Client client(qint64 id, const QString& nom, const QString& tel, const QString& adresse, const QString& type,

@@ -165,6 +165,10 @@ TEST(SaisieDepense, ControleDuMontant) {
     EXPECT_EQ(SaisieDepenseEtat::erreurMontant("12 500"), QString());
     EXPECT_EQ(SaisieDepenseEtat::montant("12 500"), Montant::unites(12500));
     EXPECT_EQ(SaisieDepenseEtat::montant("1 000 000"), Montant::unites(1000000));
+    // The column's largest whole amount passes; a fourteenth digit is refused under the field's name.
+    EXPECT_EQ(SaisieDepenseEtat::erreurMontant("9 999 999 999 999"), QString());
+    EXPECT_EQ(SaisieDepenseEtat::erreurMontant("10 000 000 000 000"),
+              "Montant : montant trop grand (maximum 9\u00A0999\u00A0999\u00A0999\u00A0999\u00A0FCFA).");
 }
 
 }  // namespace

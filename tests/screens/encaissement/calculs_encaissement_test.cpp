@@ -95,7 +95,7 @@ TEST(CalculsEncaissement, MonnaieEtRepartition) {
     EXPECT_EQ(mobileRecalcule(s), QStringLiteral("0"));  // held at 0
     s.especes = QStringLiteral("4 000");
     EXPECT_EQ(mobileRecalcule(s), QStringLiteral("4 000"));
-    EXPECT_EQ(lireChamp(QStringLiteral("pas un nombre")), Montant());
+    EXPECT_EQ(Montant::lireChiffresDecimaux(QStringLiteral("pas un nombre")), Montant());
 }
 
 struct CasVerif {

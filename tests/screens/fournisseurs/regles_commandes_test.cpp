@@ -38,7 +38,7 @@ struct CasMontant {
 class LectureMontant : public ::testing::TestWithParam<CasMontant> {};
 
 TEST_P(LectureMontant, EspacesEtVirgule) {
-    EXPECT_EQ(lireMontant(QString::fromUtf8(GetParam().texte)).enCentimes(), GetParam().centimes);
+    EXPECT_EQ(Montant::lireSaisieCaisse(QString::fromUtf8(GetParam().texte)).enCentimes(), GetParam().centimes);
 }
 
 INSTANTIATE_TEST_SUITE_P(Textes, LectureMontant,

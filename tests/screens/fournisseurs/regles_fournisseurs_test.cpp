@@ -164,8 +164,8 @@ TEST(DialogPaiement, RetoursEtEnvoi) {
     EXPECT_EQ(r[0].emballageId, 1);
     EXPECT_EQ(r[0].quantite, 9);
     EXPECT_TRUE(retoursSaisis(x, {{1, QStringLiteral("2a")}, {3, QStringLiteral("  ")}}).isEmpty());
-    EXPECT_EQ(lireMontantPaiement(QStringLiteral("12 500")), Montant::unites(12500));
-    EXPECT_EQ(lireMontantPaiement(QString()), Montant());
+    EXPECT_EQ(Montant::lireChiffres(QStringLiteral("12 500")), Montant::unites(12500));
+    EXPECT_EQ(Montant::lireChiffres(QString()), Montant());
     EXPECT_TRUE(paiementAEnvoyer(Montant(), r));
     EXPECT_FALSE(paiementAEnvoyer(Montant(), {}));
     EXPECT_TRUE(paiementAEnvoyer(Montant::unites(20000), {}));

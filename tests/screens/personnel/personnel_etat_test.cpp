@@ -187,7 +187,7 @@ TEST_P(DeductionPaiement, PlafonneeAuSoldeEtRefuseeAuDelaDuCentime) {
     const Montant solde = Montant::centimes(c.soldeCentimes);
     const Montant d = deductionProposee(l, solde);
     // The field shows the whole number; "Payer" reads it back.
-    const Montant lu = montantSaisi(d > Montant() ? entier(d) : QStringLiteral("0"));
+    const Montant lu = Montant::lireChiffres(d > Montant() ? entier(d) : QStringLiteral("0"));
     EXPECT_EQ(lu, Montant::unites(c.proposee));
     MontantsPaiement m;
     m.salaireBase = Montant::unites(100000);

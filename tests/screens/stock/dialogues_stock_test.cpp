@@ -151,20 +151,30 @@ TEST_P(NombreRefuse, OuvreLAvertissementSansRienEnregistrer) {
 
 INSTANTIATE_TEST_SUITE_P(
     Champs, NombreRefuse,
-    ::testing::Values(CasNombreRefuse{"prix_en_lettres", &NouveauProduitScreen::champPrixVente, QStringLiteral("abc"),
-                                      QStringLiteral("Le prix de vente doit être un nombre positif ou nul.")},
-                      CasNombreRefuse{"prix_negatif", &NouveauProduitScreen::champPrixVente, QStringLiteral("-650"),
-                                      QStringLiteral("Le prix de vente doit être un nombre positif ou nul.")},
-                      CasNombreRefuse{"achat_negatif", &NouveauProduitScreen::champPrixAchat, QStringLiteral("-1"),
-                                      QStringLiteral("Le prix d'achat doit être un nombre positif ou nul.")},
-                      CasNombreRefuse{"minimum_negatif", &NouveauProduitScreen::champMinimum, QStringLiteral("-2,5"),
-                                      QStringLiteral("Le stock minimum doit être un nombre positif ou nul.")}),
+    ::testing::Values(
+        CasNombreRefuse{"prix_en_lettres", &NouveauProduitScreen::champPrixVente, QStringLiteral("abc"),
+                        QStringLiteral("Le prix de vente doit être un nombre positif ou nul.")},
+        CasNombreRefuse{"prix_negatif", &NouveauProduitScreen::champPrixVente, QStringLiteral("-650"),
+                        QStringLiteral("Le prix de vente doit être un nombre positif ou nul.")},
+        CasNombreRefuse{"achat_negatif", &NouveauProduitScreen::champPrixAchat, QStringLiteral("-1"),
+                        QStringLiteral("Le prix d'achat doit être un nombre positif ou nul.")},
+        CasNombreRefuse{"minimum_negatif", &NouveauProduitScreen::champMinimum, QStringLiteral("-2,5"),
+                        QStringLiteral("Le stock minimum doit être un nombre positif ou nul.")},
+        // Set as a paste would be: beyond the column, the field is named.
+        CasNombreRefuse{
+            "prix_quatorze_chiffres", &NouveauProduitScreen::champPrixVente, QStringLiteral("12345678901234"),
+            QStringLiteral("Prix de vente : montant trop grand (maximum 999\u00A0999\u00A0999\u00A0999\u00A0FCFA).")},
+        CasNombreRefuse{"casier_trop_grand", &NouveauProduitScreen::champCasier, QStringLiteral("1 000 000 000"),
+                        QStringLiteral("Quantité par casier : quantité trop grande (maximum 999\u00A0999\u00A0999).")}),
     [](const auto& i) { return std::string(i.param.nom); });
 
 TEST_F(FormulaireProduit, LesChampsNePrennentQueCeQuIlsPeuventGarder) {
     NouveauProduitScreen* f = ouvrir({});
     QTest::keyClicks(f->champPrixVente(), QStringLiteral("-1 2a50,756"));
     EXPECT_EQ(f->champPrixVente()->text(), QStringLiteral("1 250,75"));
+    // Twelve digits before the point is what DECIMAL(14,2) keeps: the thirteenth is not taken.
+    QTest::keyClicks(f->champPrixAchat(), QStringLiteral("1234567890123,45"));
+    EXPECT_EQ(f->champPrixAchat()->text(), QStringLiteral("123456789012,45"));
     f->champDesignation()->setText(QStringLiteral("Flag 65cl"));
     f->_valider();
     ASSERT_EQ(saisies.size(), 1);

@@ -20,6 +20,7 @@
 #include <QHeaderView>
 #include <QPushButton>
 #include <QLabel>
+#include <QLineEdit>
 #include <QScrollBar>
 #include <QTableView>
 
@@ -90,6 +91,16 @@ TEST_P(RenduStock, LaListeSeMontreDansLeCadreDuModule) {
     };
     tab->_ouvrirFormulaireProduit(tab->modele()->produit(2));
     capturerDialogue(QStringLiteral("formulaire"));
+    // A pasted price its column cannot store: the warning over the form names the field.
+    tab->_ouvrirFormulaireProduit(tab->modele()->produit(2));
+    testsupport::attendreRepos();
+    NouveauProduitScreen* form = nullptr;
+    for (DialogueSuperpose* dlg : DialogueSuperpose::ouverts(&fenetre))
+        if (auto* f = dlg->findChild<NouveauProduitScreen*>()) form = f;
+    ASSERT_TRUE(form);
+    form->champPrixVente()->setText(QStringLiteral("12345678901234"));
+    form->_valider();
+    capturerDialogue(QStringLiteral("prix_trop_grand"));
     tab->_ouvrirCorrectionStock(3, QStringLiteral("boutique"));
     capturerDialogue(QStringLiteral("correction"));
     ecran->_showFormDefectueux(tab->modele()->produit(3));

@@ -41,9 +41,10 @@ TEST(FormatsVente, ChiffresEnExposantEtEnIndice) {
 TEST(FormatsVente, LectureDesChamps) {
     EXPECT_EQ(vente::lireQuantite(QStringLiteral("1,5")), Quantite::depuisDouble(1.5));
     EXPECT_EQ(vente::lireQuantite(QStringLiteral("abc")), Quantite());
-    EXPECT_EQ(vente::lireMontant(QStringLiteral("12 500")), Montant::unites(12500));
-    EXPECT_EQ(vente::lireMontant(QStringLiteral("12") + nnbsp + QStringLiteral("500,5")), Montant::centimes(1250050));
-    EXPECT_EQ(vente::lireMontant(QString()), Montant());
+    EXPECT_EQ(Montant::lireSaisieCaisse(QStringLiteral("12 500")), Montant::unites(12500));
+    EXPECT_EQ(Montant::lireSaisieCaisse(QStringLiteral("12") + nnbsp + QStringLiteral("500,5")),
+              Montant::centimes(1250050));
+    EXPECT_EQ(Montant::lireSaisieCaisse(QString()), Montant());
     EXPECT_DOUBLE_EQ(vente::lirePourcentage(QStringLiteral("2,5")), 2.5);
     EXPECT_DOUBLE_EQ(vente::lirePourcentage(QStringLiteral("x")), 0.0);
     EXPECT_EQ(vente::ecrirePourcentage(5), QStringLiteral("5"));

@@ -288,6 +288,24 @@ TEST_F(DepensesBase, AucunUtilisateurConnecteEtValeursRefusees) {
     EXPECT_EQ(compter("depenses"), 0);
 }
 
+// depenses.montant is DECIMAL(15,2): its largest amount is stored to the hundredth, one hundredth more is
+// refused with the field named and nothing written.
+TEST_F(DepensesBase, MontantBorneParSaColonne) {
+    const Montant max = Montant::maximumColonne(DepensesService::kPrecisionMontant);
+    service.saveDepense(QDate(2026, 3, 14), "Loyer", "", "", "comptable", max, "especes", "");
+    EXPECT_EQ(valeur("SELECT montant FROM depenses"), QStringLiteral("9999999999999.99"));
+    try {
+        service.saveDepense(QDate(2026, 3, 14), "Loyer", "", "", "comptable", max + Montant::centimes(1), "especes",
+                            "");
+        ADD_FAILURE() << "amount beyond its column accepted";
+    } catch (const ErreurMetier& e) {
+        EXPECT_EQ(
+            e.message(),
+            QStringLiteral("Montant : montant trop grand (maximum 9\u00A0999\u00A0999\u00A0999\u00A0999\u00A0FCFA)."));
+    }
+    EXPECT_EQ(compter("depenses"), 1);
+}
+
 struct CasVerrouDepense {
     const char* nom;
     const char* type;

@@ -55,6 +55,42 @@ TEST_F(Catalogue, QuantitesNegativesRefusees) {
     EXPECT_EQ(compter("tarifs"), 0);
 }
 
+// A value its column cannot store is refused before the write, naming the field; the largest value
+// each column holds is accepted and stored exactly.
+TEST_F(Catalogue, ValeursBorneesParLeursColonnes) {
+    SaisieProduit s;
+    s.nom = QStringLiteral("Coca");
+    s.pvStandard = fcfa(12345678901234);  // fourteen digits
+    const auto refus = StockService::refusProduit(s);
+    ASSERT_TRUE(refus);
+    EXPECT_EQ(refus->champ, QStringLiteral("Prix de vente"));
+    EXPECT_EQ(refus->texte,
+              QStringLiteral("Prix de vente : montant trop grand (maximum 999\u00A0999\u00A0999\u00A0999\u00A0FCFA)."));
+    EXPECT_FALSE(service.saveProduit(s));
+    EXPECT_EQ(compter("tarifs"), 0);
+
+    s.pvStandard = Montant::maximumColonne(14);
+    s.prixAchat = Montant::maximumColonne(14);
+    s.stockMinimum = Quantite::maximumColonne(14);
+    s.qteParCasier = Quantite::maximumColonne(12);
+    EXPECT_FALSE(StockService::refusProduit(s));
+    const auto id = service.saveProduit(s);
+    ASSERT_TRUE(id);
+    EXPECT_EQ(valeur("SELECT CONCAT_WS('|', pv_standard, prix_achat, stock_minimum, qte_par_casier) FROM tarifs "
+                     "WHERE id = :id",
+                     {{"id", *id}}),
+              QStringLiteral("999999999999.99|999999999999.99|99999999999.999|999999999.999"));
+
+    // One thousandth over its column: the edit is refused under that field's name, the row unchanged.
+    s.id = id;
+    s.qteParCasier = Quantite::maximumColonne(12) + Quantite::milliemes(1);
+    EXPECT_EQ(StockService::refusProduit(s)->texte,
+              QStringLiteral("Quantité par casier : quantité trop grande (maximum 999\u00A0999\u00A0999)."));
+    EXPECT_FALSE(service.saveProduit(s));
+    EXPECT_EQ(valeur("SELECT qte_par_casier FROM tarifs WHERE id = :id", {{"id", *id}}),
+              QStringLiteral("999999999.999"));
+}
+
 TEST_F(Catalogue, SuppressionEnLotEtRestaurationSousLesAnciensIds) {
     EXPECT_FALSE(service.supprimerProduitsLot({}));
     const qint64 a = creerProduit(

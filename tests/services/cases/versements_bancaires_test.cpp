@@ -151,6 +151,18 @@ TEST_F(VersementsBase, SansLeDroitRienNEstEcrit) {
     EXPECT_EQ(valeur("SELECT banque_id FROM versements_bancaires"), "1");
 }
 
+// The column's largest amount is stored to the hundredth; fourteen digits are refused, the field named.
+TEST_F(VersementsBase, MontantBorneParSaColonne) {
+    const ResultatVersement trop =
+        service.saveVersement(1, 10, QDate(2026, 3, 5), Montant::unites(12345678901234), "especes", "", "");
+    EXPECT_FALSE(trop.success);
+    EXPECT_EQ(trop.message, "Montant : montant trop grand (maximum 9\u00A0999\u00A0999\u00A0999\u00A0999\u00A0FCFA).");
+    EXPECT_EQ(compter("versements_bancaires"), 0);
+    ASSERT_TRUE(
+        service.saveVersement(1, 10, QDate(2026, 3, 5), Montant::maximumColonne(15), "especes", "", "").success);
+    EXPECT_EQ(valeur("SELECT montant FROM versements_bancaires"), "9999999999999.99");
+}
+
 TEST_F(VersementsBase, MontantNulEtEchecDeLaBaseDonnentLeurMessage) {
     const ResultatVersement r = service.saveVersement(1, 10, QDate(2026, 3, 5), Montant(), "especes", "", "");
     EXPECT_FALSE(r.success);

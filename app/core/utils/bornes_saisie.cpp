@@ -1,0 +1,35 @@
+#include "core/utils/bornes_saisie.h"
+
+namespace bornes {
+
+namespace {
+
+// Grouped by three with no-break spaces, so that the figure never breaks over two lines.
+QString groupe(qint64 n) {
+    const QString chiffres = QString::number(n);
+    QString r;
+    for (qsizetype i = 0; i < chiffres.size(); ++i) {
+        if (i > 0 && (chiffres.size() - i) % 3 == 0) r += QChar(0x00A0);
+        r += chiffres[i];
+    }
+    return r;
+}
+
+}  // namespace
+
+std::optional<QString> refusMontant(const QString& champ, const Montant& m, int precision) {
+    const Montant max = Montant::maximumColonne(precision);
+    if (m.abs() <= max) return std::nullopt;
+    // The whole units shown: the field's own figure, never rounded up past the column.
+    return champ + QStringLiteral(" : montant trop grand (maximum ") + groupe(max.enCentimes() / 100) +
+           QStringLiteral("\u00A0FCFA).");
+}
+
+std::optional<QString> refusQuantite(const QString& champ, const Quantite& q, int precision) {
+    const Quantite max = Quantite::maximumColonne(precision);
+    if (q <= max && -q <= max) return std::nullopt;
+    return champ + QStringLiteral(" : quantité trop grande (maximum ") + groupe(max.enMilliemes() / 1000) +
+           QStringLiteral(").");
+}
+
+}  // namespace bornes

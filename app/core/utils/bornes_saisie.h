@@ -1,0 +1,22 @@
+#pragma once
+// The range of a numeric field is the one its column can store. Forms keep the digits that can be
+// typed within it and check again before writing, naming the field in the refusal.
+
+#include "platform/montant.h"
+
+#include <QString>
+
+#include <optional>
+
+namespace bornes {
+
+// Digits before the point of a DECIMAL(precision, decimales) column.
+constexpr int chiffresEntiers(int precision, int decimales) { return precision - decimales; }
+
+// "Prix de vente : montant trop grand (maximum 999 999 999 999 FCFA)." when `m`, of either sign, does
+// not fit a DECIMAL(precision, 2) column; nothing when it fits.
+std::optional<QString> refusMontant(const QString& champ, const Montant& m, int precision);
+// The same for a quantity and a DECIMAL(precision, 3) column.
+std::optional<QString> refusQuantite(const QString& champ, const Quantite& q, int precision);
+
+}  // namespace bornes
