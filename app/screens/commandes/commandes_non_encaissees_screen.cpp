@@ -13,7 +13,7 @@
 #include "screens/shared/retour_lien.h"
 #include "screens/shared/session_shell.h"
 #include "screens/stock/filtre_chip.h"
-#include "screens/vente/formats_vente.h"
+#include "screens/shared/formats_vente.h"
 #include "services/caisse_encaissement_service.h"
 #include "services/database_service.h"
 

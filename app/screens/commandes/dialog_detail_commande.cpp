@@ -4,7 +4,7 @@
 #include "core/theme/app_theme.h"
 #include "core/widgets/dialogue_superpose.h"
 #include "core/widgets/largeur_dialogue.h"
-#include "screens/vente/formats_vente.h"
+#include "screens/shared/formats_vente.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

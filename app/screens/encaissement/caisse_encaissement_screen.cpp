@@ -15,7 +15,7 @@
 #include "screens/encaissement/dialog_paiement_encaissement.h"
 #include "screens/shared/retour_lien.h"
 #include "screens/shared/session_shell.h"
-#include "screens/vente/formats_vente.h"
+#include "screens/shared/formats_vente.h"
 #include "services/avoirs_service.h"
 #include "services/caisse_encaissement_service.h"
 #include "services/caisse_service.h"

@@ -17,7 +17,7 @@
 #include "screens/impression/composants_impression.h"
 #include "screens/shared/retour_lien.h"
 #include "screens/shared/session_shell.h"
-#include "screens/vente/formats_vente.h"
+#include "screens/shared/formats_vente.h"
 #include "services/arret_caisse_document.h"
 #include "services/avoirs_boissons_service.h"
 #include "services/avoirs_service.h"

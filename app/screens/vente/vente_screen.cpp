@@ -10,7 +10,7 @@
 #include "screens/vente/actions_vente.h"
 #include "screens/vente/entete_vente.h"
 #include "screens/vente/grille_produits.h"
-#include "screens/vente/formats_vente.h"
+#include "screens/shared/formats_vente.h"
 #include "screens/vente/panier_model.h"
 #include "screens/vente/produits_caisse_model.h"
 #include "screens/vente/scan_clavier.h"

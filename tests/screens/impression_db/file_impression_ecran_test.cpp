@@ -9,7 +9,7 @@
 #include "fixture_impression.h"
 #include "platform/plugins.h"
 #include "screens/impression/file_impression_screen.h"
-#include "screens/vente/formats_vente.h"
+#include "screens/shared/formats_vente.h"
 
 #include <QMouseEvent>
 #include <QPushButton>
