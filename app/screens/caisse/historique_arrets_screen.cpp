@@ -22,7 +22,7 @@
 #include "screens/caisse/historique_arrets_pdf.h"
 #include "screens/shared/session_shell.h"
 #include "screens/shared/widgets/barre_titre.h"
-#include "screens/stock/filtre_chip.h"
+#include "screens/shared/widgets/filtre_chip.h"
 #include "models/recu_vente_data.h"
 #include "services/arret_caisse_document.h"
 #include "services/database_service.h"

@@ -12,7 +12,7 @@
 #include "screens/commandes/dialog_detail_commande.h"
 #include "screens/shared/retour_lien.h"
 #include "screens/shared/session_shell.h"
-#include "screens/stock/filtre_chip.h"
+#include "screens/shared/widgets/filtre_chip.h"
 #include "screens/shared/formats_vente.h"
 #include "services/caisse_encaissement_service.h"
 #include "services/database_service.h"

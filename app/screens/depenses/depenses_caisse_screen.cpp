@@ -13,7 +13,7 @@
 #include "screens/clients/champ_date.h"
 #include "screens/depenses/dialog_depense.h"
 #include "screens/shared/widgets/barre_titre.h"
-#include "screens/stock/filtre_chip.h"
+#include "screens/shared/widgets/filtre_chip.h"
 #include "services/parametres_service.h"
 #include "services/session_utilisateur.h"
 

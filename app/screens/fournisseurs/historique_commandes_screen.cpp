@@ -11,7 +11,7 @@
 #include "core/widgets/indicateur.h"
 #include "core/widgets/tache.h"
 #include "screens/clients/champ_date.h"
-#include "screens/stock/filtre_chip.h"
+#include "screens/shared/widgets/filtre_chip.h"
 #include "services/droits_session.h"
 #include "services/listes_fournisseurs_pdf.h"
 #include "services/session_utilisateur.h"

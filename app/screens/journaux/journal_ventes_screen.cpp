@@ -15,7 +15,7 @@
 #include "core/widgets/tache.h"
 #include "screens/clients/champ_date.h"
 #include "screens/shared/widgets/barre_titre.h"
-#include "screens/stock/filtre_chip.h"
+#include "screens/shared/widgets/filtre_chip.h"
 #include "screens/vente/suites_vente.h"
 #include "services/droits_session.h"
 #include "services/parametres_service.h"

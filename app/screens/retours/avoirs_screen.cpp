@@ -13,7 +13,7 @@
 #include "core/widgets/tache.h"
 #include "screens/retours/retour_produit_etat.h"
 #include "screens/shared/widgets/barre_titre.h"
-#include "screens/stock/filtre_chip.h"
+#include "screens/shared/widgets/filtre_chip.h"
 #include "services/parametres_service.h"
 #include "services/session_utilisateur.h"
 #include "services/ticket_printer_service.h"
