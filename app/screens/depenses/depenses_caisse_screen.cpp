@@ -10,7 +10,7 @@
 #include "core/widgets/pages_partagees.h"
 #include "core/widgets/tache.h"
 #include "platform/preferences.h"
-#include "screens/clients/champ_date.h"
+#include "screens/shared/widgets/champ_date.h"
 #include "screens/depenses/dialog_depense.h"
 #include "screens/shared/widgets/barre_titre.h"
 #include "screens/shared/widgets/filtre_chip.h"

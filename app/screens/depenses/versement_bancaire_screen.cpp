@@ -10,7 +10,7 @@
 #include "core/widgets/impression_liste.h"
 #include "core/widgets/largeur_dialogue.h"
 #include "core/widgets/tache.h"
-#include "screens/clients/champ_date.h"
+#include "screens/shared/widgets/champ_date.h"
 #include "screens/depenses/versements_pdf.h"
 #include "screens/shared/widgets/barre_titre.h"
 #include "screens/shared/widgets/filtre_chip.h"

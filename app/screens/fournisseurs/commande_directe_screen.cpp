@@ -8,7 +8,7 @@
 #include "core/widgets/champ_filtre.h"
 #include "core/widgets/indicateur.h"
 #include "core/widgets/tache.h"
-#include "screens/clients/champ_date.h"
+#include "screens/shared/widgets/champ_date.h"
 #include "screens/fournisseurs/commandes_ui.h"
 #include "services/database_service.h"
 #include "services/parametres_service.h"

@@ -10,7 +10,7 @@
 #include "core/widgets/impression_liste.h"
 #include "core/widgets/indicateur.h"
 #include "core/widgets/tache.h"
-#include "screens/clients/champ_date.h"
+#include "screens/shared/widgets/champ_date.h"
 #include "screens/shared/widgets/filtre_chip.h"
 #include "services/droits_session.h"
 #include "services/listes_fournisseurs_pdf.h"

@@ -7,7 +7,7 @@
 #include "core/widgets/impression_liste.h"
 #include "core/widgets/indicateur.h"
 #include "core/widgets/tache.h"
-#include "screens/clients/champ_date.h"
+#include "screens/shared/widgets/champ_date.h"
 #include "screens/fournisseurs/historique_commandes_etat.h"
 #include "services/listes_fournisseurs_pdf.h"
 

@@ -13,7 +13,7 @@
 #include "core/widgets/pages_partagees.h"
 #include "core/widgets/relais_impression.h"
 #include "core/widgets/tache.h"
-#include "screens/clients/champ_date.h"
+#include "screens/shared/widgets/champ_date.h"
 #include "screens/shared/widgets/barre_titre.h"
 #include "screens/shared/widgets/filtre_chip.h"
 #include "screens/vente/suites_vente.h"

@@ -13,7 +13,7 @@
 #include "core/widgets/indicateur.h"
 #include "core/widgets/relais_impression.h"
 #include "core/widgets/tache.h"
-#include "screens/clients/champ_date.h"
+#include "screens/shared/widgets/champ_date.h"
 #include "screens/retours/retour_produit_etat.h"
 #include "screens/shared/widgets/barre_titre.h"
 #include "screens/shared/widgets/filtre_chip.h"

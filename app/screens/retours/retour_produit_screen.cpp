@@ -13,7 +13,7 @@
 #include "core/widgets/pages_partagees.h"
 #include "core/widgets/relais_impression.h"
 #include "core/widgets/tache.h"
-#include "screens/clients/champ_date.h"
+#include "screens/shared/widgets/champ_date.h"
 #include "screens/retours/journal_retour_screen.h"
 #include "screens/shared/widgets/barre_titre.h"
 #include "services/caisse_service.h"

@@ -1,4 +1,4 @@
-#include "screens/clients/champ_date.h"
+#include "screens/shared/widgets/champ_date.h"
 
 #include "core/theme/app_theme.h"
 #include "core/widgets/apparence.h"
