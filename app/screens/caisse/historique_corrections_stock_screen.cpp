@@ -10,7 +10,7 @@
 #include "core/widgets/largeur_dialogue.h"
 #include "core/widgets/tache.h"
 #include "screens/caisse/detail_correction.h"
-#include "screens/caisse/formats_correction.h"
+#include "screens/stock/formats_correction.h"
 #include "services/database_service.h"
 #include "services/parametres_service.h"
 
