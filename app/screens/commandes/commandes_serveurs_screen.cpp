@@ -3,7 +3,7 @@
 #include "core/widgets/apparence.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/formatters.h"
-#include "core/widgets/apercu_tickets.h"
+#include "screens/shared/widgets/apercu_tickets.h"
 #include "core/widgets/barre_message.h"
 #include "core/widgets/dialogue_superpose.h"
 #include "core/widgets/icones.h"

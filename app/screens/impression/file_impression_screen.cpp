@@ -5,7 +5,7 @@
 #include "core/widgets/apparence.h"
 #include "core/utils/police_pdf.h"
 #include "core/widgets/apercu_pdf.h"
-#include "core/widgets/apercu_tickets.h"
+#include "screens/shared/widgets/apercu_tickets.h"
 #include "core/widgets/barre_message.h"
 #include "core/widgets/confirmation.h"
 #include "core/widgets/dialogue_superpose.h"

@@ -2,7 +2,7 @@
 
 #include "core/theme/app_theme.h"
 #include "core/utils/formatters.h"
-#include "core/widgets/apercu_tickets.h"
+#include "screens/shared/widgets/apercu_tickets.h"
 #include "core/widgets/apparence.h"
 #include "core/widgets/barre_message.h"
 #include "core/widgets/confirmation.h"

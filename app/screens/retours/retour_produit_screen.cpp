@@ -1,7 +1,7 @@
 #include "screens/retours/retour_produit_screen.h"
 
 #include "core/theme/app_theme.h"
-#include "core/widgets/apercu_tickets.h"
+#include "screens/shared/widgets/apercu_tickets.h"
 #include "core/widgets/apparence.h"
 #include "core/widgets/barre_message.h"
 #include "core/widgets/champ_filtre.h"

@@ -1,8 +1,8 @@
 #include "screens/vente/suites_vente.h"
 
 #include "core/theme/app_theme.h"
-#include "core/widgets/apercu_tickets.h"
-#include "core/widgets/apercu_tickets.h"
+#include "screens/shared/widgets/apercu_tickets.h"
+#include "screens/shared/widgets/apercu_tickets.h"
 #include "core/widgets/barre_message.h"
 #include "core/widgets/dialogue_superpose.h"
 #include "core/widgets/largeur_dialogue.h"
