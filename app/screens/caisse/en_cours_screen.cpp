@@ -11,7 +11,7 @@
 #include "core/widgets/icones.h"
 #include "core/widgets/indicateur.h"
 #include "core/widgets/largeur_dialogue.h"
-#include "core/widgets/relais_impression.h"
+#include "screens/shared/widgets/relais_impression.h"
 #include "core/widgets/tache.h"
 #include "screens/caisse/arret_document_session.h"
 #include "screens/caisse/dialog_arret.h"

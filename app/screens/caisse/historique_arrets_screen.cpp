@@ -14,7 +14,7 @@
 #include "core/widgets/imprimer_direct.h"
 #include "core/widgets/indicateur.h"
 #include "core/widgets/largeur_dialogue.h"
-#include "core/widgets/relais_impression.h"
+#include "screens/shared/widgets/relais_impression.h"
 #include "core/widgets/tache.h"
 #include "platform/plugins.h"
 #include "screens/caisse/dialog_detail_arret.h"

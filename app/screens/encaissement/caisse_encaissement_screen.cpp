@@ -8,7 +8,7 @@
 #include "core/widgets/icones.h"
 #include "core/widgets/indicateur.h"
 #include "core/widgets/largeur_dialogue.h"
-#include "core/widgets/relais_impression.h"
+#include "screens/shared/widgets/relais_impression.h"
 #include "core/widgets/tache.h"
 #include "models/avoir.h"
 #include "models/recu_vente_data.h"

@@ -11,7 +11,7 @@
 #include "core/widgets/impression_liste.h"
 #include "core/widgets/largeur_dialogue.h"
 #include "core/widgets/pages_partagees.h"
-#include "core/widgets/relais_impression.h"
+#include "screens/shared/widgets/relais_impression.h"
 #include "core/widgets/tache.h"
 #include "screens/shared/widgets/champ_date.h"
 #include "screens/shared/widgets/barre_titre.h"

@@ -9,7 +9,7 @@
 #include "core/widgets/indicateur.h"
 #include "core/widgets/largeur_dialogue.h"
 #include "core/widgets/pages_partagees.h"
-#include "core/widgets/relais_impression.h"
+#include "screens/shared/widgets/relais_impression.h"
 #include "core/widgets/tache.h"
 #include "screens/retours/retour_produit_etat.h"
 #include "screens/shared/widgets/barre_titre.h"

@@ -11,7 +11,7 @@
 #include "core/widgets/icones.h"
 #include "core/widgets/impression_liste.h"
 #include "core/widgets/indicateur.h"
-#include "core/widgets/relais_impression.h"
+#include "screens/shared/widgets/relais_impression.h"
 #include "core/widgets/tache.h"
 #include "screens/shared/widgets/champ_date.h"
 #include "screens/retours/retour_produit_etat.h"

@@ -13,7 +13,7 @@
 #include "screens/vente/dialog_produits_du_jour.h"
 #include "screens/vente/widgets/avoir_boisson_dialog.h"
 #include "core/widgets/choix_impression.h"
-#include "core/widgets/relais_impression.h"
+#include "screens/shared/widgets/relais_impression.h"
 #include "screens/vente/vente_etat.h"
 #include "services/droits_session.h"
 #include "services/parametres_service.h"

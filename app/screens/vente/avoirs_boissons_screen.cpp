@@ -8,7 +8,7 @@
 #include "core/widgets/dialogue_superpose.h"
 #include "core/widgets/icones.h"
 #include "core/widgets/largeur_dialogue.h"
-#include "core/widgets/relais_impression.h"
+#include "screens/shared/widgets/relais_impression.h"
 #include "core/widgets/tache.h"
 #include "screens/vente/widgets/echange_avoir_boisson_dialog.h"
 #include "services/avoirs_boissons_service.h"

@@ -6,7 +6,7 @@
 #include "core/widgets/barre_message.h"
 #include "core/widgets/dialogue_superpose.h"
 #include "core/widgets/largeur_dialogue.h"
-#include "core/widgets/relais_impression.h"
+#include "screens/shared/widgets/relais_impression.h"
 #include "core/widgets/tache.h"
 #include "models/recu_vente_data.h"
 #include "platform/erreurs.h"
