@@ -4,7 +4,7 @@
 #include "core/utils/horloge.h"
 #include "core/widgets/apparence.h"
 #include "core/widgets/icones.h"
-#include "core/widgets/impression_liste.h"
+#include "screens/shared/widgets/impression_liste_boutique.h"
 #include "core/widgets/indicateur.h"
 #include "core/widgets/tache.h"
 #include "screens/shared/widgets/champ_date.h"

@@ -8,7 +8,7 @@
 #include "core/widgets/confirmation.h"
 #include "core/widgets/dialogue_superpose.h"
 #include "core/widgets/icones.h"
-#include "core/widgets/impression_liste.h"
+#include "screens/shared/widgets/impression_liste_boutique.h"
 #include "core/widgets/largeur_dialogue.h"
 #include "core/widgets/pages_partagees.h"
 #include "screens/shared/widgets/relais_impression.h"

@@ -9,7 +9,7 @@
 #include "core/widgets/confirmation.h"
 #include "core/widgets/dialogue_superpose.h"
 #include "core/widgets/icones.h"
-#include "core/widgets/impression_liste.h"
+#include "screens/shared/widgets/impression_liste_boutique.h"
 #include "core/widgets/indicateur.h"
 #include "screens/shared/widgets/relais_impression.h"
 #include "core/widgets/tache.h"

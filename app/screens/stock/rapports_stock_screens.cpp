@@ -7,7 +7,7 @@
 #include "core/widgets/dialogue_superpose.h"
 #include "core/widgets/dialogues_systeme.h"
 #include "core/widgets/icones.h"
-#include "core/widgets/impression_liste.h"
+#include "screens/shared/widgets/impression_liste_boutique.h"
 #include "core/widgets/indicateur.h"
 #include "core/widgets/tache.h"
 #include "screens/shared/session_shell.h"
