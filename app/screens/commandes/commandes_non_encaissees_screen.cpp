@@ -9,7 +9,7 @@
 #include "core/widgets/largeur_dialogue.h"
 #include "core/widgets/tache.h"
 #include "screens/commandes/carte_commande.h"
-#include "screens/commandes/dialog_detail_commande.h"
+#include "screens/shared/widgets/dialog_detail_commande.h"
 #include "screens/shared/retour_lien.h"
 #include "screens/shared/session_shell.h"
 #include "screens/shared/widgets/filtre_chip.h"

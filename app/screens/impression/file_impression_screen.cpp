@@ -13,7 +13,7 @@
 #include "core/widgets/indicateur.h"
 #include "core/widgets/interrupteur.h"
 #include "core/widgets/tache.h"
-#include "screens/commandes/dialog_detail_commande.h"
+#include "screens/shared/widgets/dialog_detail_commande.h"
 #include "screens/impression/composants_impression.h"
 #include "screens/shared/retour_lien.h"
 #include "screens/shared/session_shell.h"

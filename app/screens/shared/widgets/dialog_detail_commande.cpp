@@ -1,4 +1,4 @@
-#include "screens/commandes/dialog_detail_commande.h"
+#include "screens/shared/widgets/dialog_detail_commande.h"
 
 #include "core/widgets/apparence.h"
 #include "core/theme/app_theme.h"
