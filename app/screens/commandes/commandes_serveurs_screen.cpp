@@ -11,7 +11,7 @@
 #include "core/widgets/tache.h"
 #include "models/recu_vente_data.h"
 #include "screens/shared/widgets/dialog_detail_commande.h"
-#include "screens/impression/composants_impression.h"
+#include "screens/shared/widgets/composants_impression.h"
 #include "screens/shared/retour_lien.h"
 #include "screens/shared/session_shell.h"
 #include "screens/shared/formats_vente.h"
