@@ -12,7 +12,7 @@
 #include "core/widgets/tache.h"
 #include "screens/shared/session_shell.h"
 #include "screens/shared/widgets/barre_titre.h"
-#include "screens/stock/dialogues_stock.h"
+#include "screens/shared/widgets/dialogues_stock.h"
 #include "screens/stock/operations_stock_widgets.h"
 #include "screens/stock/stock_delegues.h"
 #include "services/parametres_service.h"

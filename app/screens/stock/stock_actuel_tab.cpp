@@ -13,7 +13,7 @@
 #include "platform/plugins.h"
 #include "screens/shared/session_shell.h"
 #include "screens/stock/colonnes_dialogs.h"
-#include "screens/stock/dialogues_stock.h"
+#include "screens/shared/widgets/dialogues_stock.h"
 #include "screens/shared/widgets/filtre_chip.h"
 #include "screens/stock/form_correction_stock.h"
 #include "services/database_service.h"

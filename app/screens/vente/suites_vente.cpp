@@ -11,7 +11,7 @@
 #include "models/recu_vente_data.h"
 #include "platform/erreurs.h"
 #include "platform/plugins.h"
-#include "screens/stock/dialogues_stock.h"
+#include "screens/shared/widgets/dialogues_stock.h"
 #include "screens/vente/dialog_paiement.h"
 #include "screens/vente/vente_etat.h"
 #include "screens/vente/vente_screen.h"
