@@ -6,7 +6,7 @@
 #include "core/widgets/largeur_dialogue.h"
 #include "core/widgets/pages_partagees.h"
 #include "core/widgets/tache.h"
-#include "screens/clients/documents_clients.h"
+#include "screens/shared/documents_clients.h"
 #include "services/caisse_service.h"
 #include "services/session_utilisateur.h"
 
