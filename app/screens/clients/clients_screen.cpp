@@ -12,7 +12,7 @@
 #include "screens/clients/dialog_client.h"
 #include "screens/clients/dialog_fiche_client.h"
 #include "screens/shared/documents_clients.h"
-#include "screens/clients/impression_clients.h"
+#include "screens/shared/impression_clients.h"
 #include "screens/shared/session_shell.h"
 #include "services/parametres_service.h"
 

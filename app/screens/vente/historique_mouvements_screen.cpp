@@ -8,7 +8,7 @@
 #include "core/widgets/tache.h"
 #include "screens/shared/widgets/champ_date.h"
 #include "screens/shared/documents_clients.h"
-#include "screens/clients/impression_clients.h"
+#include "screens/shared/impression_clients.h"
 #include "screens/vente/historique_mouvements_models.h"
 #include "services/parametres_service.h"
 
