@@ -6,7 +6,7 @@
 #include "core/widgets/indicateur.h"
 #include "core/widgets/largeur_dialogue.h"
 #include "core/widgets/tache.h"
-#include "screens/clients/dialog_versement.h"
+#include "screens/shared/widgets/dialog_versement.h"
 #include "screens/shared/documents_clients.h"
 #include "screens/clients/lignes_liste.h"
 #include "services/parametres_service.h"

@@ -1,4 +1,4 @@
-#include "screens/clients/dialog_versement.h"
+#include "screens/shared/widgets/dialog_versement.h"
 
 #include "core/theme/app_theme.h"
 #include "core/widgets/apparence.h"
