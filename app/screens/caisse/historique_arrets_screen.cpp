@@ -23,6 +23,7 @@
 #include "screens/shared/session_shell.h"
 #include "screens/shared/widgets/barre_titre.h"
 #include "screens/shared/widgets/filtre_chip.h"
+#include "screens/shared/widgets/champ_date.h"
 #include "models/recu_vente_data.h"
 #include "services/arret_caisse_document.h"
 #include "services/database_service.h"
@@ -31,7 +32,6 @@
 #include "services/ticket_printer_service.h"
 #include "tolvane/pdf_printing.h"
 
-#include <QCalendarWidget>
 #include <QComboBox>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -543,32 +543,22 @@ void HistoriqueArretsScreen::_buildFooter() {
 }
 
 void HistoriqueArretsScreen::_choisirDate(bool du) {
-    auto* d = new DialogueSuperpose(this, responsiveDialogWidth(this, 360));
-    d->setObjectName(QStringLiteral("choixDateArrets"));
-    d->definirTitre(icones::calendrier, du ? QStringLiteral("Du") : QStringLiteral("Au"));
-    auto* cal = new QCalendarWidget(d);
-    cal->setDateRange(QDate(2020, 1, 1), horloge_.aujourdhui());
-    cal->setSelectedDate(du ? du_ : au_);
-    d->contenu()->addWidget(cal);
-    auto* annuler = new QPushButton(QStringLiteral("Annuler"), d);
-    annuler->setProperty("variante", "texte");
-    auto* ok = new QPushButton(QStringLiteral("OK"), d);
-    ok->setProperty("variante", "rempli");
-    d->ajouterAction(annuler);
-    d->ajouterAction(ok);
-    QPointer<DialogueSuperpose> garde(d);
-    connect(annuler, &QPushButton::clicked, d, [garde] {
-        if (garde) garde->fermer(0);
-    });
-    connect(ok, &QPushButton::clicked, this, [this, garde, cal, du] {
-        const QDate choisi = cal->selectedDate();
-        if (garde) garde->fermer(1);
-        if (du)
-            definirDu(choisi);
-        else
-            definirAu(choisi);
-    });
-    d->ouvrir();
+    QPointer<HistoriqueArretsScreen> g(this);
+    choisirJour(this,
+                {.glyphe = icones::calendrier,
+                 .titre = du ? QStringLiteral("Du") : QStringLiteral("Au"),
+                 .premier = QDate(2020, 1, 1),
+                 .dernier = horloge_.aujourdhui(),
+                 .selection = du ? du_ : au_,
+                 .nomObjet = QStringLiteral("choixDateArrets"),
+                 .annuler = true},
+                [g, du](const QDate& choisi) {
+                    if (!g) return;
+                    if (du)
+                        g->definirDu(choisi);
+                    else
+                        g->definirAu(choisi);
+                });
 }
 
 void HistoriqueArretsScreen::_ouvrirDetail(const ArretHistorique& a) {

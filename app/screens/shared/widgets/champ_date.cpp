@@ -35,25 +35,55 @@ void ChampDate::definirDate(const QDate& d) {
 }
 
 void ChampDate::ouvrirCalendrier() {
-    auto* d = new DialogueSuperpose(this, responsiveDialogWidth(this, 320));
-    d->setObjectName(QStringLiteral("choixDate"));
-    auto* cal = new QCalendarWidget(d->carte());
-    cal->setObjectName(QStringLiteral("calendrier"));
-    cal->setMinimumDate(QDate(2020, 1, 1));
-    cal->setMaximumDate(dernierJour_.isValid() ? dernierJour_ : QDate::currentDate());
-    cal->setSelectedDate(date_);
-    cal->setGridVisible(false);
-    d->contenu()->addWidget(cal);
-    auto* annuler = new QPushButton(QStringLiteral("Annuler"), d->carte());
-    annuler->setProperty("variante", "texte");
-    connect(annuler, &QPushButton::clicked, d, [d] { d->fermer(0); });
-    d->ajouterAction(annuler);
     QPointer<ChampDate> g(this);
-    connect(cal, &QCalendarWidget::clicked, d, [g, d](const QDate& jour) {
-        d->fermer(1);
-        if (!g) return;
-        g->definirDate(jour);
-        emit g->choisie(jour);
-    });
+    choisirJour(this,
+                {.premier = QDate(2020, 1, 1),
+                 .dernier = dernierJour_.isValid() ? dernierJour_ : QDate::currentDate(),
+                 .selection = date_,
+                 .nomObjet = QStringLiteral("choixDate"),
+                 .nomCalendrier = QStringLiteral("calendrier"),
+                 .largeur = 320,
+                 .auToucher = true,
+                 .grille = false},
+                [g](const QDate& jour) {
+                    if (!g) return;
+                    g->definirDate(jour);
+                    emit g->choisie(jour);
+                });
+}
+
+DialogueSuperpose* choisirJour(QWidget* contexte, const ChoixJour& choix, std::function<void(const QDate&)> choisi) {
+    auto* d = new DialogueSuperpose(contexte, responsiveDialogWidth(contexte, choix.largeur));
+    if (!choix.nomObjet.isEmpty()) d->setObjectName(choix.nomObjet);
+    if (choix.glyphe) d->definirTitre(*choix.glyphe, choix.titre);
+    auto* cal = new QCalendarWidget(d->carte());
+    if (!choix.nomCalendrier.isEmpty()) cal->setObjectName(choix.nomCalendrier);
+    cal->setDateRange(choix.premier, choix.dernier);
+    cal->setSelectedDate(choix.selection);
+    if (!choix.grille) cal->setGridVisible(false);
+    d->contenu()->addWidget(cal);
+    QPointer<DialogueSuperpose> garde(d);
+    auto valider = [garde, choisi](const QDate& jour) {
+        if (garde) garde->fermer(1);
+        if (choisi) choisi(jour);
+    };
+    if (choix.annuler || choix.auToucher) {
+        auto* annuler = new QPushButton(QStringLiteral("Annuler"), d->carte());
+        annuler->setProperty("variante", "texte");
+        QObject::connect(annuler, &QPushButton::clicked, d, [garde] {
+            if (garde) garde->fermer(0);
+        });
+        d->ajouterAction(annuler);
+    }
+    if (choix.auToucher) {
+        QObject::connect(cal, &QCalendarWidget::clicked, d, valider);
+    } else {
+        if (choix.activation) QObject::connect(cal, &QCalendarWidget::activated, d, valider);
+        auto* ok = new QPushButton(QStringLiteral("OK"), d->carte());
+        ok->setProperty("variante", "rempli");
+        QObject::connect(ok, &QPushButton::clicked, d, [cal, valider] { valider(cal->selectedDate()); });
+        d->ajouterAction(ok);
+    }
     d->ouvrir();
+    return d;
 }
