@@ -13,6 +13,7 @@
 #include "services/database_service.h"
 #include "services/parametres_service.h"
 #include "services/session_utilisateur.h"
+#include "screens/shared/widgets/barre_titre.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -777,10 +778,11 @@ CommandeDirecteScreen::CommandeDirecteScreen(DatabaseService* db, const SessionU
     auto* v = new QVBoxLayout(this);
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(0);
-    v->addWidget(commandesui::barreTitre(this, icones::boite, QStringLiteral("Enregistrer une commande"),
-                                         [this] { _charger(); }));
+    v->addWidget(barreTitreActualiser(
+        this, icones::boite, QStringLiteral("Enregistrer une commande"), [this] { _charger(); },
+        QStringLiteral("barreTitreCommandes"), QStringLiteral("titreCommandes")));
     corps_ = new QStackedWidget(this);
-    corps_->addWidget(commandesui::pageAttente(corps_));
+    corps_->addWidget(pageAttente(corps_, QStringLiteral("attenteCommandes")));
     v->addWidget(corps_, 1);
     _charger();
 }

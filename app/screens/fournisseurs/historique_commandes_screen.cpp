@@ -16,6 +16,7 @@
 #include "services/listes_fournisseurs_pdf.h"
 #include "services/session_utilisateur.h"
 #include "services/stock_service.h"
+#include "screens/shared/widgets/barre_titre.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -777,31 +778,11 @@ HistoriqueCommandesScreen::HistoriqueCommandesScreen(DatabaseService* db, const 
     auto* v = new QVBoxLayout(this);
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(0);
-    auto* barre = new QFrame(this);
-    barre->setObjectName(QStringLiteral("barreTitreHistorique"));
-    auto* hb = new QHBoxLayout(barre);
-    hb->setContentsMargins(16, 8, 8, 8);
-    auto* icone = new QLabel(barre);
-    icone->setPixmap(
-        icones::pixmap(icones::horlogeRetour, AppTheme::courant().barreTitreTexte, 22, devicePixelRatioF()));
-    hb->addWidget(icone);
-    auto* titre = new QLabel(QStringLiteral("Historique des commandes"), barre);
-    titre->setAlignment(Qt::AlignCenter);
-    apparence::texte(titre, 18, 700);
-    hb->addWidget(titre, 1);
-    auto* actualiser = new QToolButton(barre);
-    actualiser->setObjectName(QStringLiteral("actualiser"));
-    actualiser->setProperty("variante", "icone");
-    actualiser->setToolTip(QStringLiteral("Actualiser"));
-    actualiser->setIcon(icones::icone(icones::actualiser, [] { return AppTheme::courant().barreTitreTexte; }));
-    connect(actualiser, &QToolButton::clicked, this, &HistoriqueCommandesScreen::_charger);
-    hb->addWidget(actualiser);
-    v->addWidget(barre);
+    v->addWidget(barreTitreActualiser(
+        this, icones::horlogeRetour, QStringLiteral("Historique des commandes"), [this] { _charger(); },
+        QStringLiteral("barreTitreHistorique")));
     corps_ = new QStackedWidget(this);
-    auto* attente = new QWidget(corps_);
-    auto* va = new QVBoxLayout(attente);
-    va->addWidget(new Indicateur(32, {}, attente), 0, Qt::AlignCenter);
-    corps_->addWidget(attente);
+    corps_->addWidget(pageAttente(corps_));
     v->addWidget(corps_, 1);
     _charger();
 }
