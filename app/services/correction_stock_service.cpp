@@ -297,10 +297,10 @@ void CorrectionStockService::_verrouiller(SqlExecuteur& c) {
     c.executer(QStringLiteral("SELECT id FROM boutiques WHERE id = 1 FOR UPDATE"));
 }
 
-void CorrectionStockService::_enregistrer(SqlExecuteur& c, const SaisieCorrection& s, const SessionUtilisateur& session,
-                                          const std::optional<BilanInitial>& repris) {
-    const qint64 userId = droits::exiger(session, kDroitVerification, QStringLiteral("de vérifier le stock"));
+namespace {
 
+// The counted lines that change the stock: a negative count refuses the whole verification.
+QList<CorrectionStockLigne> lignesAEcrire(const SaisieCorrection& s) {
     QList<CorrectionStockLigne> lignes;
     for (const CorrectionStockLigne& l : s.lignes) {
         if (l.stock_reel && *l.stock_reel < Quantite())
@@ -309,14 +309,17 @@ void CorrectionStockService::_enregistrer(SqlExecuteur& c, const SaisieCorrectio
                     .arg(l.nom_produit_cache));
         if (l.stock_reel && !l.ecart().estNulle()) lignes << l;
     }
+    return lignes;
+}
 
-    const QDateTime dateArret = alaSeconde(s.dateArret);
+// A verification stops at a past moment after the previous one, one per concerned day; returns the
+// previous verification's closing point, where this one's balance starts.
+std::optional<QDateTime> controlerPeriode(SqlExecuteur& c, const QDateTime& dateArret, const QString& jour) {
     const auto maintenant = dateHeureDe(c.executer(QStringLiteral("SELECT NOW() AS maintenant")), "maintenant");
     if (!maintenant || !dateArret.isValid()) throw ErreurMetier(QStringLiteral("horloge illisible"));
     if (dateArret > *maintenant)
         throw RefusCorrection(QStringLiteral("La date d'arrêt ne peut pas être dans le futur."));
 
-    const QString jour = _fmtDate(s.jourConcerne);
     const DbResultat memeJour = c.executer(
         QStringLiteral("SELECT COUNT(*) AS n FROM corrections_stock WHERE jour_concerne = :jour"), {{"jour", jour}});
     if (!memeJour.vide() && lecture::entier(memeJour.lignes.first(), {"n"}) > 0)
@@ -335,9 +338,14 @@ void CorrectionStockService::_enregistrer(SqlExecuteur& c, const SaisieCorrectio
         if (!(dateArret > *dernierArret))
             throw RefusCorrection(QStringLiteral("La date d'arrêt doit être postérieure à la dernière vérification et "
                                                  "correction du stock (%1).")
-                                      .arg(_fmtDt(*dernierArret)));
+                                      .arg(CorrectionStockService::_fmtDt(*dernierArret)));
     }
+    return dernierArret;
+}
 
+// The verification's header, its lines, and each line's stock change with its movement; returns its id.
+qint64 ecrireCorrection(SqlExecuteur& c, const SaisieCorrection& s, const QList<CorrectionStockLigne>& lignes,
+                        const QString& jour, const QDateTime& dateArret, qint64 userId) {
     Montant total;
     for (const CorrectionStockLigne& l : lignes) total += l.valeurEcart();
 
@@ -355,7 +363,7 @@ void CorrectionStockService::_enregistrer(SqlExecuteur& c, const SaisieCorrectio
          {"entrant_texte", nulSiVide(s.entrantTexte)},
          {"ecart", total},
          {"par", userId},
-         {"cree", _fmtDt(dateArret)}});
+         {"cree", CorrectionStockService::_fmtDt(dateArret)}});
     const qint64 n = qint64(entete.dernierId);
 
     for (const CorrectionStockLigne& l : lignes) {
@@ -387,29 +395,14 @@ void CorrectionStockService::_enregistrer(SqlExecuteur& c, const SaisieCorrectio
         m.createdBy = userId;
         ecrireMouvement(c, m);
     }
+    return n;
+}
 
-    // Initial stocks: the previous balance's final ones, else what the first verification was given.
-    QHash<qint64, Quantite> initial, consigneInitial;
-    QString debut = QStringLiteral("2000-01-01 00:00:00");
-    if (dernierArret) {
-        const DbResultat prec = c.executer(
-            QStringLiteral("SELECT boisson_id, stock_final, stock_consigne_final FROM bilan_produits_correction "
-                           "WHERE created_at = :date"),
-            {{"date", _fmtDt(*dernierArret)}});
-        for (const DbLigne& l : prec.lignes) {
-            const qint64 id = lecture::entier(l, {"boisson_id"});
-            initial.insert(id, lecture::quantite(l, {"stock_final"}));
-            consigneInitial.insert(id, lecture::quantite(l, {"stock_consigne_final"}));
-        }
-        debut = _fmtDt(*dernierArret);
-    } else if (s.stockInitial || s.stockConsigneInitial) {
-        initial = s.stockInitial.value_or(QHash<qint64, Quantite>());
-        consigneInitial = s.stockConsigneInitial.value_or(QHash<qint64, Quantite>());
-    } else if (repris) {
-        initial = repris->stock;
-        consigneInitial = repris->consigne;
-    }
-    const QString fin = _fmtDt(dateArret);
+// The balance of every active product over [debut, fin): what came in and went out since the previous
+// verification, from `initial` to the counted (else the recorded) final stock.
+void ecrireBilan(SqlExecuteur& c, qint64 n, const QString& jour, const QList<CorrectionStockLigne>& lignes,
+                 const QHash<qint64, Quantite>& initial, const QHash<qint64, Quantite>& consigneInitial,
+                 const QString& debut, const QString& fin) {
     const SqlParams periode{{"debut", debut}, {"fin", fin}};
 
     const DbResultat ventes =
@@ -477,6 +470,42 @@ void CorrectionStockService::_enregistrer(SqlExecuteur& c, const SaisieCorrectio
              {"consigne_final", lecture::quantite(p, {"stock_reserve"})},
              {"cree", fin}});
     }
+}
+
+}  // namespace
+
+void CorrectionStockService::_enregistrer(SqlExecuteur& c, const SaisieCorrection& s, const SessionUtilisateur& session,
+                                          const std::optional<BilanInitial>& repris) {
+    const qint64 userId = droits::exiger(session, kDroitVerification, QStringLiteral("de vérifier le stock"));
+
+    const QList<CorrectionStockLigne> lignes = lignesAEcrire(s);
+    const QDateTime dateArret = alaSeconde(s.dateArret);
+    const QString jour = _fmtDate(s.jourConcerne);
+    const std::optional<QDateTime> dernierArret = controlerPeriode(c, dateArret, jour);
+    const qint64 n = ecrireCorrection(c, s, lignes, jour, dateArret, userId);
+
+    // Initial stocks: the previous balance's final ones, else what the first verification was given.
+    QHash<qint64, Quantite> initial, consigneInitial;
+    QString debut = QStringLiteral("2000-01-01 00:00:00");
+    if (dernierArret) {
+        const DbResultat prec = c.executer(
+            QStringLiteral("SELECT boisson_id, stock_final, stock_consigne_final FROM bilan_produits_correction "
+                           "WHERE created_at = :date"),
+            {{"date", _fmtDt(*dernierArret)}});
+        for (const DbLigne& l : prec.lignes) {
+            const qint64 id = lecture::entier(l, {"boisson_id"});
+            initial.insert(id, lecture::quantite(l, {"stock_final"}));
+            consigneInitial.insert(id, lecture::quantite(l, {"stock_consigne_final"}));
+        }
+        debut = _fmtDt(*dernierArret);
+    } else if (s.stockInitial || s.stockConsigneInitial) {
+        initial = s.stockInitial.value_or(QHash<qint64, Quantite>());
+        consigneInitial = s.stockConsigneInitial.value_or(QHash<qint64, Quantite>());
+    } else if (repris) {
+        initial = repris->stock;
+        consigneInitial = repris->consigne;
+    }
+    ecrireBilan(c, n, jour, lignes, initial, consigneInitial, debut, _fmtDt(dateArret));
 }
 
 std::optional<CorrectionStockService::BilanInitial> CorrectionStockService::_annuler(

@@ -6,7 +6,6 @@
 #include "core/widgets/choix_impression.h"
 #include "core/widgets/imprimer_direct.h"
 #include "core/widgets/tache.h"
-#include "services/parametres_service.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -34,17 +33,16 @@ ContexteListe contexte(const ConfigCave& config, pdf::Orientation orientation, d
     return c;
 }
 
-void imprimerListe(QWidget* ecran, DatabaseService* db, DemandeListe demande, ConstructeurListe construire) {
+void imprimerListe(QWidget* ecran, LectureConfig lireConfig, DemandeListe demande, ConstructeurListe construire) {
     choixImpression(
         ecran, demande.nomObjet, demande.titre, demande.texte, 440,
         {{QStringLiteral("Aperçu"), QStringLiteral("apercu")},
          {QStringLiteral("Imprimer"), QStringLiteral("imprimer")}},
-        [ecran, db, demande, construire](const QString& choix) {
+        [ecran, lireConfig, demande, construire](const QString& choix) {
             const pdf::Orientation o = demande.orientation;
             const double marge = demande.marge;
             tache::lancer(
-                ecran,
-                [db, o, marge] { return contexte(db ? ParametresService(*db).getConfig() : ConfigCave{}, o, marge); },
+                ecran, [lireConfig, o, marge] { return contexte(lireConfig ? lireConfig() : ConfigCave{}, o, marge); },
                 [ecran, demande, construire, choix](tache::Issue<ContexteListe> r) {
                     const ContexteListe c = r.ok() ? *r : contexte(ConfigCave{}, demande.orientation, demande.marge);
                     const QString nom =

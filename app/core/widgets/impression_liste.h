@@ -25,7 +25,6 @@
 
 #include <functional>
 
-class DatabaseService;
 class QWidget;
 
 namespace impressionliste {
@@ -65,7 +64,11 @@ pdf::FormatPage formatListe(bool a4, pdf::Orientation orientation, double marge)
 // The context for a configuration, with the default fonts.
 ContexteListe contexte(const ConfigCave& config, pdf::Orientation orientation, double marge);
 
-// Runs the whole flow over `ecran`; `db` null reads the default settings.
-void imprimerListe(QWidget* ecran, DatabaseService* db, DemandeListe demande, ConstructeurListe construire);
+// Reads the shop's settings; runs on a worker and may throw (the default settings are then used).
+using LectureConfig = std::function<ConfigCave()>;
+
+// Runs the whole flow over `ecran`; without `lireConfig`, the default settings. The screens call it
+// through screens/shared/widgets/impression_liste_boutique.h, which reads the shop's.
+void imprimerListe(QWidget* ecran, LectureConfig lireConfig, DemandeListe demande, ConstructeurListe construire);
 
 }  // namespace impressionliste

@@ -6,7 +6,7 @@
 #include "core/widgets/pictogramme.h"
 #include "platform/installation.h"
 #include "screens/aide/composants_aide.h"
-#include "screens/parametres/composants_parametres.h"
+#include "screens/shared/widgets/mise_en_page.h"
 #include "services/verification_version.h"
 
 #include <QCoreApplication>
@@ -157,7 +157,7 @@ AProposScreen::AProposScreen(const QString& cle, QWidget* parent, int delaiMs)
     rv->setSpacing(8);
     bandeau_ = new Bandeau(resultat_);
     rv->addWidget(bandeau_);
-    telecharger_ = parametres_ui::bouton(QStringLiteral("Télécharger"), icones::telecharger, "contour", resultat_);
+    telecharger_ = miseenpage::bouton(QStringLiteral("Télécharger"), icones::telecharger, "contour", resultat_);
     telecharger_->setObjectName(QStringLiteral("telecharger"));
     rv->addWidget(telecharger_);
     refus_ = new Libelle(
@@ -171,7 +171,7 @@ AProposScreen::AProposScreen(const QString& cle, QWidget* parent, int delaiMs)
     auto* cv = new QVBoxLayout(colonne);
     cv->setContentsMargins(20, 10, 20, 20);
     cv->setSpacing(0);
-    cv->addWidget(parametres_ui::centrer(panneau, 480, colonne));
+    cv->addWidget(miseenpage::centrer(panneau, 480, colonne));
     cv->addSpacing(16);
     auto* vendeur =
         new Libelle(installation::valeur(QStringLiteral("ligne_vendeur")), 11, 400, aide::texteDiscret, colonne);
@@ -180,7 +180,7 @@ AProposScreen::AProposScreen(const QString& cle, QWidget* parent, int delaiMs)
     vendeur->setWordWrap(true);
     cv->addWidget(vendeur);
     cv->addStretch(1);
-    v->addWidget(parametres_ui::zoneDefilante(colonne, this), 1);
+    v->addWidget(miseenpage::zoneDefilante(colonne, this), 1);
 
     connect(verifier_, &QPushButton::clicked, this, &AProposScreen::_verifier);
     connect(telecharger_, &QPushButton::clicked, this, &AProposScreen::telecharger);

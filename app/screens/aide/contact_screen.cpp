@@ -4,7 +4,7 @@
 #include "core/widgets/pictogramme.h"
 #include "platform/installation.h"
 #include "screens/aide/composants_aide.h"
-#include "screens/parametres/composants_parametres.h"
+#include "screens/shared/widgets/mise_en_page.h"
 #include "services/verification_version.h"
 
 #include <QHBoxLayout>
@@ -49,7 +49,7 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        const QColor c = parametres_ui::lisible(couleur_);
+        const QColor c = miseenpage::lisible(couleur_);
         p.setPen(QPen(aide::alpha(c, 20), 1));
         p.setBrush(aide::alpha(c, 6));
         p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
@@ -64,7 +64,7 @@ private:
             l->setContentsMargins(10, 10, 10, 10);
             // The dark accents (the e-mail's navy) are lightened on the dark panel.
             l->addWidget(new Pictogramme(
-                g, 20, [c] { return parametres_ui::lisible(c); }, this));
+                g, 20, [c] { return miseenpage::lisible(c); }, this));
         }
 
     protected:
@@ -72,7 +72,7 @@ private:
             QPainter p(this);
             p.setRenderHint(QPainter::Antialiasing);
             p.setPen(Qt::NoPen);
-            p.setBrush(aide::alpha(parametres_ui::lisible(c_), 12));
+            p.setBrush(aide::alpha(miseenpage::lisible(c_), 12));
             p.drawRoundedRect(QRectF(rect()), 10, 10);
         }
 
@@ -137,8 +137,8 @@ ContactScreen::ContactScreen(const QString& cle, QWidget* parent) : QWidget(pare
     auto* page = new QWidget;
     auto* pv = new QVBoxLayout(page);
     pv->setContentsMargins(20, 0, 20, 0);
-    pv->addWidget(parametres_ui::centrer(colonne, 600, page));
-    v->addWidget(parametres_ui::zoneDefilante(page, this), 1);
+    pv->addWidget(miseenpage::centrer(colonne, 600, page));
+    v->addWidget(miseenpage::zoneDefilante(page, this), 1);
 }
 
 bool ContactScreen::activer(int index) {

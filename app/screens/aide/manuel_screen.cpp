@@ -4,7 +4,7 @@
 #include "core/widgets/bouton_icone.h"
 #include "core/widgets/pictogramme.h"
 #include "screens/aide/composants_aide.h"
-#include "screens/parametres/composants_parametres.h"
+#include "screens/shared/widgets/mise_en_page.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QEvent>
@@ -219,7 +219,7 @@ ManuelScreen::ManuelScreen(const QString& cle, QWidget* parent) : QWidget(parent
     listeLayout_ = new QVBoxLayout(liste_);
     listeLayout_->setContentsMargins(16, 0, 16, 16);
     listeLayout_->setSpacing(10);
-    zone_ = parametres_ui::zoneDefilante(liste_, this);
+    zone_ = miseenpage::zoneDefilante(liste_, this);
     v->addWidget(zone_, 1);
     aucunResultat_ = new Libelle(QString(), 14, 400, aide::texteDiscret, this);
     aucunResultat_->setObjectName(QStringLiteral("aucunResultat"));
@@ -243,7 +243,7 @@ void ManuelScreen::rechercher(const QString& texte) {
 void ManuelScreen::reconstruire() {
     const bool active = !recherche_.trimmed().isEmpty();
     effacer_->setVisible(active);
-    parametres_ui::vider(listeLayout_);
+    miseenpage::vider(listeLayout_);
     const QList<int> gardees = filtrerManuel(sections_, recherche_);
     for (int i : gardees)
         listeLayout_->addWidget(new CarteSection(sections_[i], documents_[size_t(i)].get(), active, liste_));

@@ -8,7 +8,7 @@
 #include "core/widgets/tache.h"
 #include "screens/auth/dialog_jumelage.h"
 #include "screens/auth/libelle_erreur.h"
-#include "screens/auth/police_code.h"
+#include "screens/shared/widgets/police_code.h"
 #include "services/database_service.h"
 
 #include <QHBoxLayout>

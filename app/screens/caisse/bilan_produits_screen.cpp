@@ -14,12 +14,12 @@
 #include "screens/caisse/bilan_produits_pdf.h"
 #include "screens/caisse/colonnes_bilan.h"
 #include "screens/shared/widgets/barre_titre.h"
+#include "screens/shared/widgets/champ_date.h"
 #include "services/database_service.h"
 #include "services/parametres_service.h"
 #include "services/ticket_printer_service.h"
 
 #include <QButtonGroup>
-#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -373,34 +373,24 @@ void BilanProduitsScreen::_revenirEnCours() {
 }
 
 void BilanProduitsScreen::_choisirDate(bool jour) {
-    auto* d = new DialogueSuperpose(this, responsiveDialogWidth(this, 360));
-    d->definirTitre(icones::horloge, jour ? QStringLiteral("Jour concerné") : QStringLiteral("Date d'arrêt"));
-    auto* cal = new QCalendarWidget(d);
     const QDate aujourdhui = horloge_.aujourdhui();
-    cal->setDateRange(QDate(2020, 1, 1), aujourdhui);
     const QDate actuelle =
         jour ? _filtreJourConcerne.value_or(aujourdhui) : (_filtreDateArret ? _filtreDateArret->date() : aujourdhui);
-    cal->setSelectedDate(actuelle);
-    d->contenu()->addWidget(cal);
-    auto* annuler = new QPushButton(QStringLiteral("Annuler"), d);
-    annuler->setProperty("variante", "texte");
-    auto* ok = new QPushButton(QStringLiteral("OK"), d);
-    ok->setProperty("variante", "rempli");
-    d->ajouterAction(annuler);
-    d->ajouterAction(ok);
-    QPointer<DialogueSuperpose> garde(d);
-    connect(annuler, &QPushButton::clicked, d, [garde] {
-        if (garde) garde->fermer(0);
-    });
-    connect(ok, &QPushButton::clicked, this, [this, garde, cal, jour] {
-        const QDate choisi = cal->selectedDate();
-        if (garde) garde->fermer(1);
-        if (jour)
-            definirJourConcerne(choisi);
-        else
-            definirDateArret(choisi.startOfDay());  // only its calendar day counts
-    });
-    d->ouvrir();
+    QPointer<BilanProduitsScreen> g(this);
+    choisirJour(this,
+                {.glyphe = icones::horloge,
+                 .titre = jour ? QStringLiteral("Jour concerné") : QStringLiteral("Date d'arrêt"),
+                 .premier = QDate(2020, 1, 1),
+                 .dernier = aujourdhui,
+                 .selection = actuelle,
+                 .annuler = true},
+                [g, jour](const QDate& choisi) {
+                    if (!g) return;
+                    if (jour)
+                        g->definirJourConcerne(choisi);
+                    else
+                        g->definirDateArret(choisi.startOfDay());  // only its calendar day counts
+                });
 }
 
 void BilanProduitsScreen::masquerColonneEcran(const QString& cle, bool masquee) {

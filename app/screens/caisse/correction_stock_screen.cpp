@@ -11,7 +11,7 @@
 #include "core/widgets/scrollable_avec_fleches.h"
 #include "core/widgets/tache.h"
 #include "screens/caisse/detail_correction.h"
-#include "screens/caisse/formats_correction.h"
+#include "screens/stock/formats_correction.h"
 #include "screens/shared/session_auth.h"
 #include "screens/shared/widgets/barre_titre.h"
 #include "services/database_service.h"

@@ -9,7 +9,8 @@
 #include "core/widgets/largeur_dialogue.h"
 #include "core/widgets/scrollable_avec_fleches.h"
 #include "core/widgets/tache.h"
-#include "screens/caisse/formats_correction.h"
+#include "screens/stock/formats_correction.h"
+#include "screens/shared/widgets/champ_date.h"
 #include "services/correction_stock_service.h"
 #include "services/session_utilisateur.h"
 
@@ -567,23 +568,15 @@ void DialogCorrectionStock::_choisirDateArret() {
 
 void DialogCorrectionStock::_choisirJourConcerne() {
     if (enregistrement_) return;
-    auto* d = new DialogueSuperpose(this, responsiveDialogWidth(this, 360));
-    d->definirTitre(icones::horloge, QStringLiteral("Jour concerné"));
-    auto* cal = new QCalendarWidget(d);
-    cal->setDateRange(QDate(2020, 1, 1), e_.horloge->aujourdhui().addDays(1));
-    cal->setSelectedDate(jourConcerne_);
-    d->contenu()->addWidget(cal);
-    QPointer<DialogueSuperpose> garde(d);
-    connect(cal, &QCalendarWidget::activated, this, [this, garde](const QDate& j) {
-        definirJourConcerne(j);
-        if (garde) garde->fermer(1);
-    });
-    auto* ok = new QPushButton(QStringLiteral("OK"), d);
-    ok->setProperty("variante", "rempli");
-    d->ajouterAction(ok);
-    connect(ok, &QPushButton::clicked, this, [this, garde, cal] {
-        definirJourConcerne(cal->selectedDate());
-        if (garde) garde->fermer(1);
-    });
-    d->ouvrir();
+    QPointer<DialogCorrectionStock> g(this);
+    choisirJour(this,
+                {.glyphe = icones::horloge,
+                 .titre = QStringLiteral("Jour concerné"),
+                 .premier = QDate(2020, 1, 1),
+                 .dernier = e_.horloge->aujourdhui().addDays(1),
+                 .selection = jourConcerne_,
+                 .activation = true},
+                [g](const QDate& j) {
+                    if (g) g->definirJourConcerne(j);
+                });
 }

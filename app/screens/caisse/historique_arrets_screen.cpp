@@ -6,7 +6,7 @@
 #include "core/utils/police_pdf.h"
 #include "core/widgets/choix_impression.h"
 #include "core/widgets/apercu_pdf.h"
-#include "core/widgets/apercu_tickets.h"
+#include "screens/shared/widgets/apercu_tickets.h"
 #include "core/widgets/barre_message.h"
 #include "core/widgets/confirmation.h"
 #include "core/widgets/dialogue_superpose.h"
@@ -14,7 +14,7 @@
 #include "core/widgets/imprimer_direct.h"
 #include "core/widgets/indicateur.h"
 #include "core/widgets/largeur_dialogue.h"
-#include "core/widgets/relais_impression.h"
+#include "screens/shared/widgets/relais_impression.h"
 #include "core/widgets/tache.h"
 #include "platform/plugins.h"
 #include "screens/caisse/dialog_detail_arret.h"
@@ -22,7 +22,8 @@
 #include "screens/caisse/historique_arrets_pdf.h"
 #include "screens/shared/session_shell.h"
 #include "screens/shared/widgets/barre_titre.h"
-#include "screens/stock/filtre_chip.h"
+#include "screens/shared/widgets/filtre_chip.h"
+#include "screens/shared/widgets/champ_date.h"
 #include "models/recu_vente_data.h"
 #include "services/arret_caisse_document.h"
 #include "services/database_service.h"
@@ -31,7 +32,6 @@
 #include "services/ticket_printer_service.h"
 #include "tolvane/pdf_printing.h"
 
-#include <QCalendarWidget>
 #include <QComboBox>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -541,32 +541,22 @@ void HistoriqueArretsScreen::_buildFooter() {
 }
 
 void HistoriqueArretsScreen::_choisirDate(bool du) {
-    auto* d = new DialogueSuperpose(this, responsiveDialogWidth(this, 360));
-    d->setObjectName(QStringLiteral("choixDateArrets"));
-    d->definirTitre(icones::calendrier, du ? QStringLiteral("Du") : QStringLiteral("Au"));
-    auto* cal = new QCalendarWidget(d);
-    cal->setDateRange(QDate(2020, 1, 1), horloge_.aujourdhui());
-    cal->setSelectedDate(du ? du_ : au_);
-    d->contenu()->addWidget(cal);
-    auto* annuler = new QPushButton(QStringLiteral("Annuler"), d);
-    annuler->setProperty("variante", "texte");
-    auto* ok = new QPushButton(QStringLiteral("OK"), d);
-    ok->setProperty("variante", "rempli");
-    d->ajouterAction(annuler);
-    d->ajouterAction(ok);
-    QPointer<DialogueSuperpose> garde(d);
-    connect(annuler, &QPushButton::clicked, d, [garde] {
-        if (garde) garde->fermer(0);
-    });
-    connect(ok, &QPushButton::clicked, this, [this, garde, cal, du] {
-        const QDate choisi = cal->selectedDate();
-        if (garde) garde->fermer(1);
-        if (du)
-            definirDu(choisi);
-        else
-            definirAu(choisi);
-    });
-    d->ouvrir();
+    QPointer<HistoriqueArretsScreen> g(this);
+    choisirJour(this,
+                {.glyphe = icones::calendrier,
+                 .titre = du ? QStringLiteral("Du") : QStringLiteral("Au"),
+                 .premier = QDate(2020, 1, 1),
+                 .dernier = horloge_.aujourdhui(),
+                 .selection = du ? du_ : au_,
+                 .nomObjet = QStringLiteral("choixDateArrets"),
+                 .annuler = true},
+                [g, du](const QDate& choisi) {
+                    if (!g) return;
+                    if (du)
+                        g->definirDu(choisi);
+                    else
+                        g->definirAu(choisi);
+                });
 }
 
 void HistoriqueArretsScreen::_ouvrirDetail(const ArretHistorique& a) {

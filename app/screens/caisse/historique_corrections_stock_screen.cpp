@@ -10,11 +10,11 @@
 #include "core/widgets/largeur_dialogue.h"
 #include "core/widgets/tache.h"
 #include "screens/caisse/detail_correction.h"
-#include "screens/caisse/formats_correction.h"
+#include "screens/stock/formats_correction.h"
+#include "screens/shared/widgets/champ_date.h"
 #include "services/database_service.h"
 #include "services/parametres_service.h"
 
-#include <QCalendarWidget>
 #include <QComboBox>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -254,23 +254,19 @@ void HistoriqueCorrectionsStockScreen::_voirDetail(const CorrectionStock& c) {
 }
 
 void HistoriqueCorrectionsStockScreen::_choisirDate(bool debut) {
-    auto* d = new DialogueSuperpose(this, responsiveDialogWidth(this, 360));
-    d->definirTitre(icones::horloge, debut ? QStringLiteral("Du") : QStringLiteral("Au"));
-    auto* cal = new QCalendarWidget(d);
-    cal->setDateRange(QDate(2020, 1, 1), horloge_.aujourdhui());
-    cal->setSelectedDate(debut ? debut_ : fin_);
-    d->contenu()->addWidget(cal);
-    auto* ok = new QPushButton(QStringLiteral("OK"), d);
-    ok->setProperty("variante", "rempli");
-    d->ajouterAction(ok);
-    QPointer<DialogueSuperpose> garde(d);
-    connect(ok, &QPushButton::clicked, this, [this, garde, cal, debut] {
-        if (debut)
-            debut_ = cal->selectedDate();
-        else
-            fin_ = cal->selectedDate();
-        if (garde) garde->fermer(1);
-        _charger();
-    });
-    d->ouvrir();
+    QPointer<HistoriqueCorrectionsStockScreen> g(this);
+    choisirJour(this,
+                {.glyphe = icones::horloge,
+                 .titre = debut ? QStringLiteral("Du") : QStringLiteral("Au"),
+                 .premier = QDate(2020, 1, 1),
+                 .dernier = horloge_.aujourdhui(),
+                 .selection = debut ? debut_ : fin_},
+                [g, debut](const QDate& choisi) {
+                    if (!g) return;
+                    if (debut)
+                        g->debut_ = choisi;
+                    else
+                        g->fin_ = choisi;
+                    g->_charger();
+                });
 }

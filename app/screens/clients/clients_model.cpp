@@ -2,7 +2,7 @@
 
 #include "core/theme/app_theme.h"
 #include "core/utils/formatters.h"
-#include "screens/clients/documents_clients.h"
+#include "screens/shared/documents_clients.h"
 
 #include <QFont>
 

@@ -11,8 +11,8 @@
 #include "screens/clients/clients_model.h"
 #include "screens/clients/dialog_client.h"
 #include "screens/clients/dialog_fiche_client.h"
-#include "screens/clients/documents_clients.h"
-#include "screens/clients/impression_clients.h"
+#include "screens/shared/documents_clients.h"
+#include "screens/shared/impression_clients.h"
 #include "screens/shared/session_shell.h"
 #include "services/parametres_service.h"
 

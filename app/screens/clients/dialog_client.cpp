@@ -7,7 +7,7 @@
 #include "core/widgets/indicateur.h"
 #include "core/widgets/largeur_dialogue.h"
 #include "core/widgets/tache.h"
-#include "screens/clients/dialog_versement.h"
+#include "screens/shared/widgets/dialog_versement.h"
 
 #include <QComboBox>
 #include <QGridLayout>

@@ -6,8 +6,8 @@
 #include "core/widgets/indicateur.h"
 #include "core/widgets/largeur_dialogue.h"
 #include "core/widgets/tache.h"
-#include "screens/clients/dialog_versement.h"
-#include "screens/clients/documents_clients.h"
+#include "screens/shared/widgets/dialog_versement.h"
+#include "screens/shared/documents_clients.h"
 #include "screens/clients/lignes_liste.h"
 #include "services/parametres_service.h"
 

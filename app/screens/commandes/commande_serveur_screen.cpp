@@ -9,7 +9,7 @@
 #include "screens/commandes/commandes_models.h"
 #include "screens/shared/retour_lien.h"
 #include "screens/shared/session_shell.h"
-#include "screens/vente/formats_vente.h"
+#include "screens/shared/formats_vente.h"
 #include "screens/vente/panier_model.h"
 #include "screens/vente/vente_delegues.h"
 #include "services/database_service.h"

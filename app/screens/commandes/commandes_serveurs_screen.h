@@ -7,7 +7,7 @@
 // (twice per pass) and rebuilds its cards only when what they show has changed.
 
 #include "models/vente_attente.h"
-#include "screens/impression/composants_impression.h"
+#include "screens/shared/widgets/composants_impression.h"
 
 #include <QList>
 #include <QWidget>

@@ -8,10 +8,10 @@
 #include "core/widgets/tache.h"
 #include "screens/commandes/carte_commande.h"
 #include "screens/commandes/commandes_models.h"
-#include "screens/commandes/dialog_detail_commande.h"
+#include "screens/shared/widgets/dialog_detail_commande.h"
 #include "screens/shared/retour_lien.h"
 #include "screens/shared/session_shell.h"
-#include "screens/vente/formats_vente.h"
+#include "screens/shared/formats_vente.h"
 #include "services/database_service.h"
 #include "services/vente_en_attente_service.h"
 

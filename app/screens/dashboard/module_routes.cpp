@@ -7,6 +7,7 @@
 #include "screens/caisse/historique_corrections_stock_screen.h"
 #include "core/utils/horloge.h"
 #include "core/widgets/dialogues_systeme.h"
+#include "core/widgets/pages_partagees.h"
 #include "screens/aide/a_propos_screen.h"
 #include "screens/aide/contact_screen.h"
 #include "screens/aide/manuel_screen.h"
@@ -48,6 +49,7 @@
 #include "screens/personnel/sanctions_screen.h"
 #include "screens/retours/avoirs_screen.h"
 #include "screens/retours/journal_retour_screen.h"
+#include "screens/retours/echange_produit_dialog.h"
 #include "screens/retours/retour_produit_screen.h"
 #include "screens/statistiques/statistiques_screens.h"
 #include "screens/stock/defectueux_screen.h"
@@ -58,8 +60,8 @@
 #include "screens/stock/transfert_magasin_screen.h"
 #include "screens/vente/avoirs_boissons_screen.h"
 #include "screens/vente/historique_mouvements_screen.h"
-#include "screens/vente/journal_commande_screen.h"
-#include "screens/vente/journal_encaissement_screen.h"
+#include "screens/journaux/journal_commande_screen.h"
+#include "screens/journaux/journal_encaissement_screen.h"
 #include "screens/vente/performance_clients_screen.h"
 #include "screens/vente/vente_screen.h"
 #include "screens/shared/services_application.h"
@@ -68,6 +70,7 @@
 #include "services/peripheriques_vente.h"
 #include "services/session_utilisateur.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <memory>
@@ -120,8 +123,9 @@ const std::vector<Route>& table() {
             // Module 1, sale
             {1, 0, "VenteScreen", 101, 0, Cadre::croissant(0.95, 1150, 0.85, 900),
              [](const ServicesApplication& sv, const QString& cle) {
-                 return avecNom(
-                     new VenteScreen(sv.db, sv.session, std::make_shared<PeripheriquesPoste>(), nullptr, &sv), cle);
+                 return avecNom(new VenteScreen(sv.db, sv.session, std::make_shared<PeripheriquesPoste>(), nullptr,
+                                                ouverturesCaisse(&sv, sv.db, sv.session)),
+                                cle);
              }},
             {1, 1, "RetourProduitScreen", 104, 0, usuel,
              [](const ServicesApplication& sv, const QString& cle) {
@@ -418,6 +422,39 @@ PageRoute resoudreRoute(int module, int tab, int version) {
     p.route = r;
     p.cle = QStringLiteral("nav_%1_%2_%3").arg(r->module).arg(r->tab).arg(version);
     return p;
+}
+
+OuverturesCaisse ouverturesCaisse(const ServicesApplication* services, DatabaseService* db,
+                                  const SessionUtilisateur* session) {
+    // The till's tab of the pending sales' cashing-in.
+    constexpr int kRouteEncaissement = 15;
+    OuverturesCaisse o;
+    o.ecran = [services, db, session](int tab, std::function<void()> fermer) -> QWidget* {
+        const Route* route = trouver(1, tab);
+        if (!route || !session || !routeAutorisee(*route, *session)) return nullptr;
+        if (route->fabrique && tab == kRouteEncaissement) {
+            // Over the till, the cashing-in screen closes its window itself once a cashing is done.
+            auto* encaissement = new CaisseEncaissementScreen(db, session, true);
+            QObject::connect(encaissement, &CaisseEncaissementScreen::fermetureDemandee, encaissement,
+                             std::move(fermer));
+            return encaissement;
+        }
+        if (route->fabrique && services) return route->fabrique(*services, QStringLiteral("flottant_1_%1").arg(tab));
+        auto* page = new EcranEnConstruction;
+        page->setProperty("ecranAttendu", QString::fromLatin1(route->ecran));
+        return page;
+    };
+    o.echangeProduit = [db, session](QWidget* contexte, std::function<void(const QString&)> enregistre) {
+        if (!db || !session) return;
+        QPointer<QWidget> ecran(contexte);
+        EchangeProduitDialog::show(contexte, *db, *session,
+                                   [ecran, db, session, enregistre](const std::optional<EchangeProduitResultat>& r) {
+                                       if (!r || !ecran) return;
+                                       enregistre(r->numero());
+                                       imprimerEchangeProduitTicket(ecran, *db, *session, *r);
+                                   });
+    };
+    return o;
 }
 
 bool routeAutorisee(const Route& r, const SessionUtilisateur& s) {

@@ -19,8 +19,10 @@
 
 #include <functional>
 
+class DatabaseService;
 class QWidget;
 class SessionUtilisateur;
+struct OuverturesCaisse;
 struct ServicesApplication;
 
 struct Cadre {
@@ -64,3 +66,8 @@ PageRoute resoudreRoute(int module, int tab, int version);
 bool routeAutorisee(const Route& r, const SessionUtilisateur& s);
 // Every route of the table (tests, tools).
 const std::vector<Route>& toutesLesRoutes();
+// How the till opens the other screens of its module over itself, each behind its route's right: the
+// cashing-in in its embedded form, a screen not built yet as the placeholder, and the product
+// exchange. Without `services` (tests) the other routes show their placeholder.
+OuverturesCaisse ouverturesCaisse(const ServicesApplication* services, DatabaseService* db,
+                                  const SessionUtilisateur* session);

@@ -6,7 +6,7 @@
 #include "core/widgets/champ_filtre.h"
 #include "core/widgets/largeur_dialogue.h"
 #include "core/widgets/tache.h"
-#include "screens/clients/champ_date.h"
+#include "screens/shared/widgets/champ_date.h"
 #include "services/caisse_service.h"
 #include "services/depenses_service.h"
 

@@ -8,13 +8,13 @@
 #include "core/widgets/champ_filtre.h"
 #include "core/widgets/confirmation.h"
 #include "core/widgets/dialogue_superpose.h"
-#include "core/widgets/impression_liste.h"
+#include "screens/shared/widgets/impression_liste_boutique.h"
 #include "core/widgets/largeur_dialogue.h"
 #include "core/widgets/tache.h"
-#include "screens/clients/champ_date.h"
+#include "screens/shared/widgets/champ_date.h"
 #include "screens/depenses/versements_pdf.h"
 #include "screens/shared/widgets/barre_titre.h"
-#include "screens/stock/filtre_chip.h"
+#include "screens/shared/widgets/filtre_chip.h"
 
 #include <QComboBox>
 #include <QFont>

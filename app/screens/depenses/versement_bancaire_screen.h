@@ -4,6 +4,7 @@
 // versement", deleted after confirmation, and the list prints landscape (A4, or A5 when the shop's
 // invoice format is "A5").
 
+#include "core/widgets/dialogue_superpose.h"
 #include "core/utils/horloge.h"
 #include "services/versement_bancaire_service.h"
 

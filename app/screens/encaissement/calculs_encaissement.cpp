@@ -1,7 +1,7 @@
 #include "screens/encaissement/calculs_encaissement.h"
 
 #include "screens/shared/widgets/clavier_billets.h"
-#include "screens/vente/formats_vente.h"
+#include "screens/shared/formats_vente.h"
 
 #include <algorithm>
 #include <cmath>

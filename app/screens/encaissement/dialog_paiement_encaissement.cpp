@@ -8,7 +8,7 @@
 #include "core/widgets/indicateur.h"
 #include "screens/encaissement/calculs_encaissement.h"
 #include "screens/shared/widgets/clavier_billets.h"
-#include "screens/vente/formats_vente.h"
+#include "screens/shared/formats_vente.h"
 
 #include <QEvent>
 #include <QFontMetrics>

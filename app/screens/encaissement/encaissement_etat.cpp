@@ -3,7 +3,7 @@
 #include "core/widgets/tache.h"
 #include "models/avoir.h"
 #include "screens/shared/retour_lien.h"
-#include "screens/vente/formats_vente.h"
+#include "screens/shared/formats_vente.h"
 #include "services/caisse_encaissement_service.h"
 #include "services/caisse_service.h"
 #include "services/database_service.h"

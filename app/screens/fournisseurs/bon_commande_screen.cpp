@@ -10,12 +10,13 @@
 #include "core/widgets/indicateur.h"
 #include "core/widgets/largeur_dialogue.h"
 #include "core/widgets/tache.h"
-#include "screens/clients/champ_date.h"
+#include "screens/shared/widgets/champ_date.h"
 #include "screens/fournisseurs/commandes_ui.h"
 #include "services/bon_commande_pdf.h"
 #include "services/database_service.h"
 #include "services/parametres_service.h"
 #include "services/session_utilisateur.h"
+#include "screens/shared/widgets/barre_titre.h"
 
 #include <QComboBox>
 #include <QFrame>
@@ -242,10 +243,11 @@ BonCommandeScreen::BonCommandeScreen(DatabaseService* db, const SessionUtilisate
     auto* v = new QVBoxLayout(this);
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(0);
-    v->addWidget(commandesui::barreTitre(this, icones::pressePapiersBc, QStringLiteral("Faire un bon de commande"),
-                                         [this] { _charger(); }));
+    v->addWidget(barreTitreActualiser(
+        this, icones::pressePapiersBc, QStringLiteral("Faire un bon de commande"), [this] { _charger(); },
+        QStringLiteral("barreTitreCommandes"), QStringLiteral("titreCommandes")));
     corps_ = new QStackedWidget(this);
-    corps_->addWidget(commandesui::pageAttente(corps_));
+    corps_->addWidget(pageAttente(corps_, QStringLiteral("attenteCommandes")));
     v->addWidget(corps_, 1);
     _charger();
 }

@@ -9,11 +9,12 @@
 #include "core/widgets/champ_filtre.h"
 #include "core/widgets/indicateur.h"
 #include "core/widgets/tache.h"
-#include "screens/clients/champ_date.h"
+#include "screens/shared/widgets/champ_date.h"
 #include "screens/fournisseurs/commandes_ui.h"
 #include "services/database_service.h"
 #include "services/parametres_service.h"
 #include "services/session_utilisateur.h"
+#include "screens/shared/widgets/barre_titre.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -778,10 +779,11 @@ CommandeDirecteScreen::CommandeDirecteScreen(DatabaseService* db, const SessionU
     auto* v = new QVBoxLayout(this);
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(0);
-    v->addWidget(commandesui::barreTitre(this, icones::boite, QStringLiteral("Enregistrer une commande"),
-                                         [this] { _charger(); }));
+    v->addWidget(barreTitreActualiser(
+        this, icones::boite, QStringLiteral("Enregistrer une commande"), [this] { _charger(); },
+        QStringLiteral("barreTitreCommandes"), QStringLiteral("titreCommandes")));
     corps_ = new QStackedWidget(this);
-    corps_->addWidget(commandesui::pageAttente(corps_));
+    corps_->addWidget(pageAttente(corps_, QStringLiteral("attenteCommandes")));
     v->addWidget(corps_, 1);
     _charger();
 }

@@ -3,48 +3,14 @@
 #include "core/theme/app_theme.h"
 #include "core/widgets/apparence.h"
 #include "core/widgets/dialogue_superpose.h"
-#include "core/widgets/indicateur.h"
 #include "core/widgets/largeur_dialogue.h"
 
-#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace commandesui {
-
-QFrame* barreTitre(QWidget* parent, icones::Glyphe icone, const QString& titre, std::function<void()> actualiser) {
-    auto* barre = new QFrame(parent);
-    barre->setObjectName(QStringLiteral("barreTitreCommandes"));
-    auto* hb = new QHBoxLayout(barre);
-    hb->setContentsMargins(16, 8, 8, 8);
-    auto* ic = new QLabel(barre);
-    icones::poser(ic, icone, RoleCouleur::texteBarreTitre, 22);
-    hb->addWidget(ic);
-    auto* t = new QLabel(titre, barre);
-    t->setObjectName(QStringLiteral("titreCommandes"));
-    t->setAlignment(Qt::AlignCenter);
-    apparence::texte(t, 18, 700);
-    hb->addWidget(t, 1);
-    auto* a = new QToolButton(barre);
-    a->setObjectName(QStringLiteral("actualiser"));
-    a->setProperty("variante", "icone");
-    a->setToolTip(QStringLiteral("Actualiser"));
-    a->setIcon(icones::icone(icones::actualiser, [] { return AppTheme::courant().barreTitreTexte; }));
-    QObject::connect(a, &QToolButton::clicked, barre, [actualiser] { actualiser(); });
-    hb->addWidget(a);
-    return barre;
-}
-
-QWidget* pageAttente(QWidget* parent) {
-    auto* w = new QWidget(parent);
-    w->setObjectName(QStringLiteral("attenteCommandes"));
-    auto* v = new QVBoxLayout(w);
-    v->addWidget(new Indicateur(32, {}, w), 0, Qt::AlignCenter);
-    return w;
-}
 
 QWidget* avecLibelle(const QString& libelle, QWidget* champ, QWidget* parent) {
     auto* w = new QWidget(parent);

@@ -1,7 +1,6 @@
 #pragma once
-// Pieces shared by the order screens and forms: the screen's title bar with its refresh button, the
-// waiting page shown in place of a tab while lists load, a caption above a control, and the
-// "Erreur" warning of a write that failed.
+// Pieces shared by the order screens and forms: a caption above a control and the "Erreur" warning
+// of a write that failed. Their title bar and waiting page are the shared ones (barre_titre.h).
 
 #include "core/widgets/icones.h"
 
@@ -15,10 +14,6 @@ class QWidget;
 
 namespace commandesui {
 
-// A full-width bar: the icon, the title centred, "Actualiser" at the right.
-QFrame* barreTitre(QWidget* parent, icones::Glyphe icone, const QString& titre, std::function<void()> actualiser);
-// A centred progress ring.
-QWidget* pageAttente(QWidget* parent);
 // A small caption above its control.
 QWidget* avecLibelle(const QString& libelle, QWidget* champ, QWidget* parent);
 // The warning "Erreur" with `message` and "OK".

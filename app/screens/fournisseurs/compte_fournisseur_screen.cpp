@@ -12,6 +12,7 @@
 #include "services/droits_session.h"
 #include "services/parametres_service.h"
 #include "services/session_utilisateur.h"
+#include "screens/shared/widgets/barre_titre.h"
 
 #include <QFrame>
 #include <QGridLayout>
@@ -142,33 +143,12 @@ void CompteFournisseurScreen::construire() {
     auto* v = new QVBoxLayout(this);
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(0);
-    // Title bar.
-    auto* barre = new QFrame(this);
-    barre->setObjectName(QStringLiteral("barreTitreFournisseurs"));
-    auto* hb = new QHBoxLayout(barre);
-    hb->setContentsMargins(16, 8, 8, 8);
-    auto* icone = new QLabel(barre);
-    icones::poser(icone, icones::immeuble, RoleCouleur::texteBarreTitre, 22);
-    hb->addWidget(icone);
-    auto* titre = new QLabel(QStringLiteral("Compte Fournisseur"), barre);
-    titre->setObjectName(QStringLiteral("titreFournisseurs"));
-    titre->setAlignment(Qt::AlignCenter);
-    apparence::texte(titre, 18, 700);
-    hb->addWidget(titre, 1);
-    auto* actualiser = new QToolButton(barre);
-    actualiser->setObjectName(QStringLiteral("actualiser"));
-    actualiser->setProperty("variante", "icone");
-    actualiser->setToolTip(QStringLiteral("Actualiser"));
-    actualiser->setIcon(icones::icone(icones::actualiser, [] { return AppTheme::courant().barreTitreTexte; }));
-    connect(actualiser, &QToolButton::clicked, this, &CompteFournisseurScreen::_charger);
-    hb->addWidget(actualiser);
-    v->addWidget(barre);
+    v->addWidget(barreTitreActualiser(
+        this, icones::immeuble, QStringLiteral("Compte Fournisseur"), [this] { _charger(); },
+        QStringLiteral("barreTitreFournisseurs"), QStringLiteral("titreFournisseurs")));
 
     corps_ = new QStackedWidget(this);
-    auto* attente = new QWidget(corps_);
-    auto* va = new QVBoxLayout(attente);
-    va->addWidget(new Indicateur(32, {}, attente), 0, Qt::AlignCenter);
-    corps_->addWidget(attente);
+    corps_->addWidget(pageAttente(corps_));
 
     onglet_ = new QWidget(corps_);
     onglet_->setObjectName(QStringLiteral("FournisseursTab"));
@@ -328,6 +308,7 @@ void CompteFournisseurScreen::disposer() {
 
 void CompteFournisseurScreen::rafraichirDetail() {
     const std::optional<Fournisseur> sel = etat_.selectionne();
+    const ThemeTolvane& t = AppTheme::courant();
     auto* p = new QWidget();
     p->setObjectName(QStringLiteral("DetailPanel"));
     auto* v = new QVBoxLayout(p);
@@ -336,7 +317,7 @@ void CompteFournisseurScreen::rafraichirDetail() {
     if (!sel) {
         v->addStretch(1);
         auto* ic = new QLabel(p);
-        icones::poser(ic, icones::immeuble, RoleCouleur::texteSecondaire, 48);
+        ic->setPixmap(icones::pixmap(icones::immeuble, t.texteSecondaire, 48, devicePixelRatioF()));
         ic->setAlignment(Qt::AlignCenter);
         v->addWidget(ic);
         auto* l = new QLabel(QStringLiteral("Sélectionnez un fournisseur"), p);

@@ -9,7 +9,7 @@
 #include "core/widgets/indicateur.h"
 #include "core/widgets/largeur_dialogue.h"
 #include "core/widgets/tache.h"
-#include "screens/clients/champ_date.h"
+#include "screens/shared/widgets/champ_date.h"
 #include "screens/fournisseurs/commandes_ui.h"
 #include "services/database_service.h"
 #include "services/session_utilisateur.h"

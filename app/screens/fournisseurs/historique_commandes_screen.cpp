@@ -7,15 +7,16 @@
 #include "core/widgets/barre_message.h"
 #include "core/widgets/confirmation.h"
 #include "core/widgets/icones.h"
-#include "core/widgets/impression_liste.h"
+#include "screens/shared/widgets/impression_liste_boutique.h"
 #include "core/widgets/indicateur.h"
 #include "core/widgets/tache.h"
-#include "screens/clients/champ_date.h"
-#include "screens/stock/filtre_chip.h"
+#include "screens/shared/widgets/champ_date.h"
+#include "screens/shared/widgets/filtre_chip.h"
 #include "services/droits_session.h"
 #include "services/listes_fournisseurs_pdf.h"
 #include "services/session_utilisateur.h"
 #include "services/stock_service.h"
+#include "screens/shared/widgets/barre_titre.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -531,7 +532,7 @@ void ApprosTab::construireDetail() {
     v->addLayout(l1);
     auto* l2 = new QHBoxLayout();
     auto* im = new QLabel(contenu);
-    icones::poser(im, icones::immeuble, RoleCouleur::texteSecondaire, 14);
+    im->setPixmap(icones::pixmap(icones::immeuble, AppTheme::courant().texteSecondaire, 14, devicePixelRatioF()));
     l2->addWidget(im);
     auto* fn = new QLabel(a.fournisseurNom.isEmpty() ? QStringLiteral("Sans fournisseur") : a.fournisseurNom, contenu);
     fn->setObjectName(QStringLiteral("fournisseurDetail"));
@@ -777,30 +778,11 @@ HistoriqueCommandesScreen::HistoriqueCommandesScreen(DatabaseService* db, const 
     auto* v = new QVBoxLayout(this);
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(0);
-    auto* barre = new QFrame(this);
-    barre->setObjectName(QStringLiteral("barreTitreHistorique"));
-    auto* hb = new QHBoxLayout(barre);
-    hb->setContentsMargins(16, 8, 8, 8);
-    auto* icone = new QLabel(barre);
-    icones::poser(icone, icones::horlogeRetour, RoleCouleur::texteBarreTitre, 22);
-    hb->addWidget(icone);
-    auto* titre = new QLabel(QStringLiteral("Historique des commandes"), barre);
-    titre->setAlignment(Qt::AlignCenter);
-    apparence::texte(titre, 18, 700);
-    hb->addWidget(titre, 1);
-    auto* actualiser = new QToolButton(barre);
-    actualiser->setObjectName(QStringLiteral("actualiser"));
-    actualiser->setProperty("variante", "icone");
-    actualiser->setToolTip(QStringLiteral("Actualiser"));
-    actualiser->setIcon(icones::icone(icones::actualiser, [] { return AppTheme::courant().barreTitreTexte; }));
-    connect(actualiser, &QToolButton::clicked, this, &HistoriqueCommandesScreen::_charger);
-    hb->addWidget(actualiser);
-    v->addWidget(barre);
+    v->addWidget(barreTitreActualiser(
+        this, icones::horlogeRetour, QStringLiteral("Historique des commandes"), [this] { _charger(); },
+        QStringLiteral("barreTitreHistorique")));
     corps_ = new QStackedWidget(this);
-    auto* attente = new QWidget(corps_);
-    auto* va = new QVBoxLayout(attente);
-    va->addWidget(new Indicateur(32, {}, attente), 0, Qt::AlignCenter);
-    corps_->addWidget(attente);
+    corps_->addWidget(pageAttente(corps_));
     v->addWidget(corps_, 1);
     _charger();
 }

@@ -4,12 +4,13 @@
 #include "core/utils/horloge.h"
 #include "core/widgets/apparence.h"
 #include "core/widgets/icones.h"
-#include "core/widgets/impression_liste.h"
+#include "screens/shared/widgets/impression_liste_boutique.h"
 #include "core/widgets/indicateur.h"
 #include "core/widgets/tache.h"
-#include "screens/clients/champ_date.h"
+#include "screens/shared/widgets/champ_date.h"
 #include "screens/fournisseurs/historique_commandes_etat.h"
 #include "services/listes_fournisseurs_pdf.h"
+#include "screens/shared/widgets/barre_titre.h"
 
 #include <QComboBox>
 #include <QFrame>
@@ -219,10 +220,7 @@ void VersementsTab::construire() {
     racine->setContentsMargins(0, 0, 0, 0);
     pile_ = new QStackedWidget(this);
     racine->addWidget(pile_);
-    auto* attente = new QWidget(pile_);
-    auto* va = new QVBoxLayout(attente);
-    va->addWidget(new Indicateur(32, {}, attente), 0, Qt::AlignCenter);
-    pile_->addWidget(attente);
+    pile_->addWidget(pageAttente(pile_));
 
     auto* page = new QWidget(pile_);
     auto* centre = new QHBoxLayout(page);
@@ -441,25 +439,9 @@ VersementsFournisseurScreen::VersementsFournisseurScreen(DatabaseService* db, co
     auto* v = new QVBoxLayout(this);
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(0);
-    auto* barre = new QFrame(this);
-    barre->setObjectName(QStringLiteral("barreTitreVersements"));
-    auto* hb = new QHBoxLayout(barre);
-    hb->setContentsMargins(16, 8, 8, 8);
-    auto* icone = new QLabel(barre);
-    icones::poser(icone, icones::billets, RoleCouleur::texteBarreTitre, 22);
-    hb->addWidget(icone);
-    auto* titre = new QLabel(QStringLiteral("Versements fournisseurs"), barre);
-    titre->setAlignment(Qt::AlignCenter);
-    apparence::texte(titre, 18, 700);
-    hb->addWidget(titre, 1);
-    auto* actualiser = new QToolButton(barre);
-    actualiser->setObjectName(QStringLiteral("actualiser"));
-    actualiser->setProperty("variante", "icone");
-    actualiser->setToolTip(QStringLiteral("Actualiser"));
-    actualiser->setIcon(icones::icone(icones::actualiser, [] { return AppTheme::courant().barreTitreTexte; }));
-    connect(actualiser, &QToolButton::clicked, this, &VersementsFournisseurScreen::_charger);
-    hb->addWidget(actualiser);
-    v->addWidget(barre);
+    v->addWidget(barreTitreActualiser(
+        this, icones::billets, QStringLiteral("Versements fournisseurs"), [this] { _charger(); },
+        QStringLiteral("barreTitreVersements")));
     onglet_ = new VersementsTab(db_, horloge, this);
     v->addWidget(onglet_, 1);
     _charger();

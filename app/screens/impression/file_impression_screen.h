@@ -9,7 +9,7 @@
 // rebuilt only when what they show has changed.
 
 #include "models/file_impression.h"
-#include "screens/impression/composants_impression.h"
+#include "screens/shared/widgets/composants_impression.h"
 
 #include <QList>
 #include <QWidget>

@@ -61,11 +61,6 @@ QString plurielDesDeux(qint64 n, const QString& mot) {
 bool aSousDroit(const SessionUtilisateur* s, int code) { return s && s->hasSousAccess(code); }
 bool aSousDroit(const SessionUtilisateur* s, Droit droit) { return droits::possede(s, droit); }
 
-QColor lisible(const QColor& c) {
-    if (!AppTheme::estSombre()) return c;
-    return c.lightness() < 110 ? c.lighter(190) : c.lighter(120);
-}
-
 QLabel* note(const QString& texte, QWidget* parent, int taillePx) {
     auto* l = new QLabel(texte, parent);
     l->setWordWrap(true);
@@ -93,17 +88,6 @@ QLabel* bandeauLectureEchouee(QWidget* parent, const QString& texte) {
     return l;
 }
 
-void vider(QLayout* l) {
-    while (QLayoutItem* it = l->takeAt(0)) {
-        if (QWidget* w = it->widget()) {
-            w->hide();
-            w->setParent(nullptr);
-            w->deleteLater();
-        }
-        delete it;
-    }
-}
-
 QWidget* pageLectureEchouee() { return pageLectureEchouee({}); }
 
 QWidget* pageLectureEchouee(const QString& texte) {
@@ -127,38 +111,6 @@ protected:
 
 QFrame* regle(QWidget* parent) { return new ReglePeinte(parent); }
 
-QWidget* centrer(QWidget* w, int largeurMax, QWidget* parent) {
-    auto* rangee = new QWidget(parent);
-    auto* h = new QHBoxLayout(rangee);
-    h->setContentsMargins(0, 0, 0, 0);
-    w->setParent(rangee);
-    w->setMaximumWidth(largeurMax);
-    h->addStretch(1);
-    h->addWidget(w, 100);
-    h->addStretch(1);
-    return rangee;
-}
-
-QScrollArea* zoneDefilante(QWidget* contenu, QWidget* parent) {
-    auto* z = new QScrollArea(parent);
-    z->setWidgetResizable(true);
-    z->setFrameShape(QFrame::NoFrame);
-    z->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    z->setWidget(contenu);
-    return z;
-}
-
-QPushButton* bouton(const QString& texte, icones::Glyphe g, const char* variante, QWidget* parent) {
-    auto* b = new QPushButton(texte, parent);
-    b->setProperty("variante", variante);
-    const QByteArray v(variante);
-    const bool plein = v == "rempli" || v == "danger";
-    b->setIcon(iconeTheme(g, [plein] { return plein ? QColor(Qt::white) : lisible(AppTheme::courant().primaire); }));
-    b->setIconSize(QSize(18, 18));
-    b->setCursor(Qt::PointingHandCursor);
-    return b;
-}
-
 Indicateur* attenteBouton(QPushButton* valider) {
     auto* attente = new Indicateur(18, Qt::white, valider);
     attente->hide();
@@ -181,10 +133,6 @@ void cacherAttente(QPushButton* valider, Indicateur* attente, const QString& tex
 }  // namespace parametres_ui
 
 namespace pu = parametres_ui;
-
-void ZoneCliquable::mouseReleaseEvent(QMouseEvent* e) {
-    if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && basculer) basculer();
-}
 
 // ---------------------------------------------------------------- title bar and page
 

@@ -5,6 +5,7 @@
 // pages, and the reading and writing of the numbers typed in these forms.
 
 #include "core/widgets/icones.h"
+#include "screens/shared/widgets/mise_en_page.h"
 #include "services/parametres_service.h"
 
 #include <QAbstractButton>
@@ -44,12 +45,16 @@ QString plurielSaufUn(qint64 n, const QString& mot);
 // "0 serveur", "1 serveur", "2 serveurs": the plural from 2 on.
 QString plurielDesDeux(qint64 n, const QString& mot);
 
+// The layout helpers every screen shares, under the names the settings pages know them by.
+using miseenpage::bouton;
+using miseenpage::centrer;
+using miseenpage::lisible;
+using miseenpage::vider;
+using miseenpage::zoneDefilante;
+
 // The signed-in user's sub-right; none without a session.
 bool aSousDroit(const SessionUtilisateur* session, int code);
 bool aSousDroit(const SessionUtilisateur* session, Droit droit);
-
-// A colour readable on the card background of the theme in force (fixed accents are dark).
-QColor lisible(const QColor& c);
 
 // Secondary text, wrapped.
 QLabel* note(const QString& texte, QWidget* parent, int taillePx = 13);
@@ -59,20 +64,11 @@ QLabel* libelleGras(const QString& texte, QWidget* parent, int taillePx = 14);
 QLabel* bandeauLectureEchouee(QWidget* parent);
 // The same notice with the page's own text (a list that could not be read).
 QLabel* bandeauLectureEchouee(QWidget* parent, const QString& texte);
-// Takes every item out of a list's layout. The widgets are detached at once (a search sees only the
-// new ones) and deleted later, since the one being clicked may be among them.
-void vider(QLayout* l);
 // The whole page of a load that ended without a configuration: the notice alone.
 QWidget* pageLectureEchouee();
 QWidget* pageLectureEchouee(const QString& texte);
 // A thin horizontal rule in the theme's border colour.
 QFrame* regle(QWidget* parent);
-// `w` centred in a row, at most `largeurMax` wide.
-QWidget* centrer(QWidget* w, int largeurMax, QWidget* parent = nullptr);
-// A vertical scroll area over `contenu`, without horizontal scrolling.
-QScrollArea* zoneDefilante(QWidget* contenu, QWidget* parent = nullptr);
-// A button with a pictogram, in one of the style sheet's variants ("rempli", "contour", "texte", "danger").
-QPushButton* bouton(const QString& texte, icones::Glyphe g, const char* variante, QWidget* parent);
 
 // The white waiting indicator of a form's validate button, hidden until `montrerAttente`.
 Indicateur* attenteBouton(QPushButton* valider);
@@ -82,17 +78,6 @@ void montrerAttente(QPushButton* valider, Indicateur* attente);
 void cacherAttente(QPushButton* valider, Indicateur* attente, const QString& texte);
 
 }  // namespace parametres_ui
-
-// A row or header that runs `basculer` when a left click is released over it (expanding, collapsing
-// or ticking on a tap anywhere but on its own buttons).
-class ZoneCliquable : public QWidget {
-public:
-    std::function<void()> basculer;
-    using QWidget::QWidget;
-
-protected:
-    void mouseReleaseEvent(QMouseEvent* e) override;
-};
 
 // The title bar of a settings page: a pictogram and the centred title, a refresh button at the
 // right end.

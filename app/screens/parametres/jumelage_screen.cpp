@@ -9,7 +9,7 @@
 #include "core/widgets/tache.h"
 #include "platform/adresse_reseau.h"
 #include "platform/code_qr.h"
-#include "screens/auth/police_code.h"
+#include "screens/shared/widgets/police_code.h"
 #include "screens/parametres/composants_parametres.h"
 #include "screens/shared/session_shell.h"
 #include "services/database_service.h"

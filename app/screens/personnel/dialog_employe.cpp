@@ -10,8 +10,8 @@
 #include "core/widgets/tache.h"
 #include "screens/personnel/personnel_ui.h"
 #include "screens/personnel/section_lignes.h"
+#include "screens/shared/widgets/champ_date.h"
 
-#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
@@ -203,23 +203,18 @@ void DialogEmploye::construireFormulaire() {
     date_->setProperty("variante", "contour");
     date_->setIcon(icones::icone(icones::calendrier, [] { return AppTheme::courant().texte; }));
     connect(date_, &QPushButton::clicked, this, [this] {
-        auto* d = new DialogueSuperpose(this, responsiveDialogWidth(this, 320));
-        d->setObjectName(QStringLiteral("choixDateEmbauche"));
-        auto* cal = new QCalendarWidget(d->carte());
-        cal->setMinimumDate(QDate(2000, 1, 1));
-        cal->setMaximumDate(QDate(2100, 1, 1));
-        cal->setSelectedDate(dateEmbauche_.value_or(QDate::currentDate()));
-        cal->setGridVisible(false);
-        d->contenu()->addWidget(cal);
-        auto* annuler = new QPushButton(QStringLiteral("Annuler"), d->carte());
-        annuler->setProperty("variante", "texte");
-        connect(annuler, &QPushButton::clicked, d, [d] { d->fermer(0); });
-        d->ajouterAction(annuler);
-        connect(cal, &QCalendarWidget::clicked, this, [this, d](const QDate& jour) {
-            d->fermer(1);
-            definirDateEmbauche(jour);
-        });
-        d->ouvrir();
+        QPointer<DialogEmploye> g(this);
+        choisirJour(this,
+                    {.premier = QDate(2000, 1, 1),
+                     .dernier = QDate(2100, 1, 1),
+                     .selection = dateEmbauche_.value_or(QDate::currentDate()),
+                     .nomObjet = QStringLiteral("choixDateEmbauche"),
+                     .largeur = 320,
+                     .auToucher = true,
+                     .grille = false},
+                    [g](const QDate& jour) {
+                        if (g) g->definirDateEmbauche(jour);
+                    });
     });
     v->addWidget(date_);
     definirDateEmbauche(dateEmbauche_.value_or(QDate()));

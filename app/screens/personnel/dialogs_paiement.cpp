@@ -4,7 +4,7 @@
 #include "core/widgets/apparence.h"
 #include "core/widgets/scrollable_avec_fleches.h"
 #include "core/widgets/tache.h"
-#include "screens/clients/champ_date.h"
+#include "screens/shared/widgets/champ_date.h"
 #include "screens/personnel/personnel_ui.h"
 #include "services/caisse_service.h"
 

@@ -1,7 +1,7 @@
 #include "screens/personnel/ecran_liste_personnel.h"
 
 #include "core/theme/app_theme.h"
-#include "screens/clients/champ_date.h"
+#include "screens/shared/widgets/champ_date.h"
 #include "screens/personnel/personnel_ui.h"
 #include "screens/shared/widgets/barre_titre.h"
 

@@ -6,7 +6,7 @@
 #include "core/widgets/barre_message.h"
 #include "core/widgets/confirmation.h"
 #include "core/widgets/tache.h"
-#include "screens/clients/champ_date.h"
+#include "screens/shared/widgets/champ_date.h"
 #include "screens/personnel/impression_personnel.h"
 #include "screens/personnel/personnel_etat.h"
 #include "screens/personnel/personnel_ui.h"

@@ -7,7 +7,7 @@
 #include "core/widgets/confirmation.h"
 #include "core/widgets/dialogue_superpose.h"
 #include "core/widgets/tache.h"
-#include "screens/clients/champ_date.h"
+#include "screens/shared/widgets/champ_date.h"
 #include "screens/personnel/dialogs_paiement.h"
 #include "screens/personnel/impression_personnel.h"
 #include "screens/personnel/personnel_ui.h"

@@ -1,7 +1,7 @@
 #include "screens/retours/echange_etat.h"
 
 #include "core/utils/filtres_saisie.h"
-#include "screens/vente/formats_vente.h"
+#include "screens/shared/formats_vente.h"
 
 #include <cmath>
 

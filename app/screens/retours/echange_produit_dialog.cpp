@@ -1,7 +1,7 @@
 #include "screens/retours/echange_produit_dialog.h"
 
 #include "core/theme/app_theme.h"
-#include "core/widgets/apercu_tickets.h"
+#include "screens/shared/widgets/apercu_tickets.h"
 #include "core/widgets/apparence.h"
 #include "core/widgets/barre_message.h"
 #include "core/widgets/champ_filtre.h"
@@ -9,7 +9,7 @@
 #include "core/widgets/icones.h"
 #include "core/widgets/indicateur.h"
 #include "core/widgets/largeur_dialogue.h"
-#include "core/widgets/relais_impression.h"
+#include "screens/shared/widgets/relais_impression.h"
 #include "core/widgets/tache.h"
 #include "screens/retours/retour_produit_etat.h"
 #include "services/echanges_produits_service.h"

@@ -1,6 +1,6 @@
 #include "screens/retours/retour_produit_etat.h"
 
-#include "screens/vente/formats_vente.h"
+#include "screens/shared/formats_vente.h"
 
 namespace retoursecran {
 

@@ -4,7 +4,7 @@
 #include "core/widgets/apparence.h"
 #include "core/widgets/dialogue_superpose.h"
 #include "core/widgets/icones.h"
-#include "core/widgets/impression_liste.h"
+#include "screens/shared/widgets/impression_liste_boutique.h"
 #include "core/widgets/indicateur.h"
 #include "core/widgets/largeur_dialogue.h"
 #include "core/widgets/tache.h"

@@ -4,7 +4,7 @@
 #include "core/widgets/apparence.h"
 #include "core/widgets/indicateur.h"
 #include "core/widgets/largeur_dialogue.h"
-#include "screens/stock/dialogues_stock.h"
+#include "screens/shared/widgets/dialogues_stock.h"
 #include "screens/stock/stock_regles.h"
 
 #include <QFrame>

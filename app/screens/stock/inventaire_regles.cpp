@@ -4,7 +4,7 @@
 #include "platform/pdf/document.h"
 #include "platform/pdf/localisateur_polices.h"
 #include "platform/pdf/tableau.h"
-#include "screens/caisse/formats_correction.h"
+#include "screens/stock/formats_correction.h"
 #include "screens/stock/stock_regles.h"
 
 #include <QDate>

@@ -5,7 +5,7 @@
 #include "core/widgets/dialogue_superpose.h"
 #include "core/widgets/icones.h"
 #include "core/widgets/indicateur.h"
-#include "screens/stock/dialogues_stock.h"
+#include "screens/shared/widgets/dialogues_stock.h"
 
 #include <QComboBox>
 #include <QGridLayout>

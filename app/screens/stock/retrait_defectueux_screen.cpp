@@ -6,7 +6,7 @@
 #include "core/widgets/indicateur.h"
 #include "core/widgets/tache.h"
 #include "screens/aide/qr_scanner_screen.h"
-#include "screens/stock/dialogues_stock.h"
+#include "screens/shared/widgets/dialogues_stock.h"
 #include "screens/stock/operations_stock_widgets.h"
 #include "screens/stock/stock_delegues.h"
 #include "screens/stock/stock_regles.h"

@@ -11,7 +11,7 @@
 #include "core/widgets/pages_partagees.h"
 #include "core/widgets/tache.h"
 #include "screens/shared/session_shell.h"
-#include "screens/stock/dialogues_stock.h"
+#include "screens/shared/widgets/dialogues_stock.h"
 #include "screens/stock/stock_actuel_tab.h"
 #include "screens/stock/stock_regles.h"
 #include "services/database_service.h"

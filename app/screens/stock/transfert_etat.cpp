@@ -1,6 +1,6 @@
 #include "screens/stock/transfert_etat.h"
 
-#include "screens/stock/dialogues_stock.h"
+#include "screens/shared/widgets/dialogues_stock.h"
 #include "screens/stock/stock_regles.h"
 #include "services/session_utilisateur.h"
 

@@ -8,7 +8,7 @@
 #include "core/widgets/largeur_dialogue.h"
 #include "core/widgets/scrollable_avec_fleches.h"
 #include "core/widgets/tache.h"
-#include "screens/stock/dialogues_stock.h"
+#include "screens/shared/widgets/dialogues_stock.h"
 #include "screens/stock/operations_stock_widgets.h"
 #include "screens/stock/stock_delegues.h"
 #include "screens/stock/stock_regles.h"

@@ -1,7 +1,7 @@
 #include "screens/vente/actions_vente.h"
 
 #include "core/theme/app_theme.h"
-#include "core/widgets/apercu_tickets.h"
+#include "screens/shared/widgets/apercu_tickets.h"
 #include "core/widgets/barre_message.h"
 #include "core/widgets/dialogue_superpose.h"
 #include "core/widgets/icones.h"
@@ -10,13 +10,10 @@
 #include "core/widgets/scrollable_avec_fleches.h"
 #include "core/widgets/tache.h"
 #include "models/avoir.h"
-#include "screens/dashboard/module_routes.h"
-#include "screens/encaissement/caisse_encaissement_screen.h"
-#include "screens/retours/echange_produit_dialog.h"
 #include "screens/vente/dialog_produits_du_jour.h"
 #include "screens/vente/widgets/avoir_boisson_dialog.h"
 #include "core/widgets/choix_impression.h"
-#include "core/widgets/relais_impression.h"
+#include "screens/shared/widgets/relais_impression.h"
 #include "screens/vente/vente_etat.h"
 #include "services/droits_session.h"
 #include "services/parametres_service.h"
@@ -101,8 +98,8 @@ void FenetreFlottante::placerSurface() {
 
 // ---- Side actions ----
 
-ActionsVente::ActionsVente(VenteEtat* etat, QWidget* ecran, const ServicesApplication* services)
-    : QObject(ecran), etat_(etat), ecran_(ecran), services_(services) {}
+ActionsVente::ActionsVente(VenteEtat* etat, QWidget* ecran, OuverturesCaisse ouvertures)
+    : QObject(ecran), etat_(etat), ecran_(ecran), ouvertures_(std::move(ouvertures)) {}
 
 bool ActionsVente::autorisee(actionsvente::Action a) const { return etat_->sousDroit(actionsvente::droitAction(a)); }
 
@@ -115,24 +112,17 @@ bool ActionsVente::refuser(actionsvente::Action a) {
 
 void ActionsVente::ouvrirRoute(int tab, QSize taille, bool recharger) {
     if (!ecran_) return;
-    const Route* route = nullptr;
-    for (const Route& r : toutesLesRoutes())
-        if (r.module == 1 && r.tab == tab) route = &r;
-    if (!route || !etat_->session() || !routeAutorisee(*route, *etat_->session())) return;
-    QWidget* page = nullptr;
-    CaisseEncaissementScreen* encaissement = nullptr;
-    if (route->fabrique && tab == kRouteVentesEnAttente) {
-        // Over the till, the cashing-in screen closes its window itself once a cashing is done.
-        page = encaissement = new CaisseEncaissementScreen(etat_->db(), etat_->session(), true);
-    } else if (route->fabrique && services_) {
-        page = route->fabrique(*services_, QStringLiteral("flottant_1_%1").arg(tab));
+    if (!ouvertures_.ecran) {
+        ouvrirEnConstruction(taille, recharger);
+        return;
     }
-    if (!page) {
-        page = new EcranEnConstruction;
-        page->setProperty("ecranAttendu", QString::fromLatin1(route->ecran));
-    }
+    auto fenetre = std::make_shared<QPointer<FenetreFlottante>>();
+    QWidget* page = ouvertures_.ecran(tab, [fenetre] {
+        if (*fenetre) (*fenetre)->fermer();
+    });
+    if (!page) return;
     auto* f = new FenetreFlottante(ecran_, page, taille);
-    if (encaissement) connect(encaissement, &CaisseEncaissementScreen::fermetureDemandee, f, [f] { f->fermer(); });
+    *fenetre = f;
     QPointer<VenteEtat> etat(etat_);
     connect(f, &CoucheModale::ferme, this, [etat, recharger](int) {
         if (etat && recharger) etat->_rafraichirStock();
@@ -289,17 +279,16 @@ void ActionsVente::_voirAvoirsBoissons() {
 }
 
 void ActionsVente::_ouvrirEchangeProduit() {
-    if (!ecran_ || refuser(actionsvente::Action::echanger) || !etat_->db() || !etat_->session()) return;
+    if (!ecran_ || refuser(actionsvente::Action::echanger) || !etat_->db() || !etat_->session() ||
+        !ouvertures_.echangeProduit)
+        return;
     QPointer<VenteEtat> etat(etat_);
-    QPointer<QWidget> ecran(ecran_);
-    EchangeProduitDialog::show(
-        ecran_, *etat_->db(), *etat_->session(), [etat, ecran](const std::optional<EchangeProduitResultat>& r) {
-            if (!r || !etat || !ecran) return;
-            etat->_rafraichirStock();
-            Q_EMIT etat->message(QStringLiteral("Échange ") + r->numero() + QStringLiteral(" enregistré"),
-                                 VenteEtat::GenreMessage::succes);
-            imprimerEchangeProduitTicket(ecran, *etat->db(), *etat->session(), *r);
-        });
+    ouvertures_.echangeProduit(ecran_, [etat](const QString& numero) {
+        if (!etat) return;
+        etat->_rafraichirStock();
+        Q_EMIT etat->message(QStringLiteral("Échange ") + numero + QStringLiteral(" enregistré"),
+                             VenteEtat::GenreMessage::succes);
+    });
 }
 
 void ActionsVente::_voirVentesEnAttente() {

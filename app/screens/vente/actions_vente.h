@@ -2,9 +2,9 @@
 // The till's side actions: the money credit notes, the drink credits, the product exchanges and the
 // pending sales. None of them touches the basket, the client or the payment fields; each hands its
 // work to the screen or dialog that owns it, reports the outcome and reloads the product list where
-// stock may have moved. The screens of other parts open in a floating window over the till, behind
-// the right the module router guards them with; a screen not built yet shows the router's
-// placeholder.
+// stock may have moved. The screens of other parts open in a floating window over the till, built by
+// the module router (which checks their right and shows its placeholder for a screen not built yet);
+// the till itself includes none of them.
 
 #include "platform/montant.h"
 #include "core/widgets/couche_modale.h"
@@ -20,7 +20,6 @@ class QFrame;
 class QLineEdit;
 class QPlainTextEdit;
 class VenteEtat;
-struct ServicesApplication;
 
 namespace actionsvente {
 // The amount of a new credit note: "," read as "."; a number above 0, else nothing (a space between
@@ -30,6 +29,16 @@ std::optional<Montant> lireMontantAvoir(const QString& texte);
 enum class Action { nouvelAvoir, listeAvoirs, consigner, deconsigner, echanger, ventesEnAttente };
 int droitAction(Action a);
 }  // namespace actionsvente
+
+// What the router hands the till to open the other parts' screens and dialogs over it.
+struct OuverturesCaisse {
+    // The screen of the till's route `tab`, for a floating window; `fermer` closes that window (the
+    // cashing-in asks for it once a cashing is done). Null: the route is refused to the session.
+    std::function<QWidget*(int tab, std::function<void()> fermer)> ecran;
+    // The product exchange over `contexte`; `enregistre` runs with the exchange's number once it is
+    // stored, before its ticket is offered.
+    std::function<void(QWidget* contexte, std::function<void(const QString& numero)> enregistre)> echangeProduit;
+};
 
 // Another screen over the till: a rounded window with a dark strip holding only a close button, the
 // screen filling the rest. The close button, a tap outside or Escape close it.
@@ -52,8 +61,8 @@ private:
 class ActionsVente : public QObject {
     Q_OBJECT
 public:
-    // `services`: what the routed screens are built with; without, they show their placeholder.
-    ActionsVente(VenteEtat* etat, QWidget* ecran, const ServicesApplication* services = nullptr);
+    // Without `ouvertures`, the other parts' screens show the placeholder and the exchange opens nothing.
+    ActionsVente(VenteEtat* etat, QWidget* ecran, OuverturesCaisse ouvertures = {});
 
     bool autorisee(actionsvente::Action a) const;
 
@@ -75,5 +84,5 @@ private:
 
     VenteEtat* etat_;
     QPointer<QWidget> ecran_;
-    const ServicesApplication* services_;
+    OuverturesCaisse ouvertures_;
 };

@@ -5,7 +5,7 @@
 #include "core/widgets/icones.h"
 #include "core/widgets/indicateur.h"
 #include "screens/shared/widgets/clavier_billets.h"
-#include "screens/vente/formats_vente.h"
+#include "screens/shared/formats_vente.h"
 #include "screens/vente/vente_etat.h"
 
 #include <QEvent>

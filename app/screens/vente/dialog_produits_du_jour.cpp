@@ -3,7 +3,7 @@
 #include "core/theme/app_theme.h"
 #include "core/widgets/icones.h"
 #include "core/widgets/largeur_dialogue.h"
-#include "screens/vente/formats_vente.h"
+#include "screens/shared/formats_vente.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

@@ -1,7 +1,7 @@
 #include "screens/vente/historique_mouvements_models.h"
 
 #include "core/theme/app_theme.h"
-#include "screens/clients/documents_clients.h"
+#include "screens/shared/documents_clients.h"
 
 #include <QFont>
 

@@ -1,6 +1,6 @@
 #include "screens/vente/panier_model.h"
 
-#include "screens/vente/formats_vente.h"
+#include "screens/shared/formats_vente.h"
 
 PanierModel::PanierModel(QObject* parent) : QAbstractTableModel(parent) {}
 

@@ -6,9 +6,9 @@
 #include "core/widgets/icones.h"
 #include "core/widgets/indicateur.h"
 #include "core/widgets/tache.h"
-#include "screens/clients/champ_date.h"
-#include "screens/clients/documents_clients.h"
-#include "screens/clients/impression_clients.h"
+#include "screens/shared/widgets/champ_date.h"
+#include "screens/shared/documents_clients.h"
+#include "screens/shared/impression_clients.h"
 #include "services/parametres_service.h"
 
 #include <QFont>

@@ -1,6 +1,6 @@
 #include "screens/vente/produits_caisse_model.h"
 
-#include "screens/vente/formats_vente.h"
+#include "screens/shared/formats_vente.h"
 
 #include <QColor>
 #include <QFont>

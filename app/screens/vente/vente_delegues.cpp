@@ -1,7 +1,7 @@
 #include "screens/vente/vente_delegues.h"
 
 #include "core/theme/app_theme.h"
-#include "screens/vente/formats_vente.h"
+#include "screens/shared/formats_vente.h"
 #include "screens/vente/panier_model.h"
 #include "screens/vente/produits_caisse_model.h"
 

@@ -2,7 +2,7 @@
 
 #include "core/widgets/tache.h"
 #include "platform/preferences.h"
-#include "screens/vente/formats_vente.h"
+#include "screens/shared/formats_vente.h"
 #include "screens/vente/panier_model.h"
 #include "screens/vente/produits_caisse_model.h"
 #include "services/avoirs_service.h"

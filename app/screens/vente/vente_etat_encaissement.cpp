@@ -2,7 +2,7 @@
 // client choice: the parts of VenteEtat that finish a basket.
 #include "core/widgets/tache.h"
 #include "screens/shared/widgets/clavier_billets.h"
-#include "screens/vente/formats_vente.h"
+#include "screens/shared/formats_vente.h"
 #include "screens/vente/panier_model.h"
 #include "screens/vente/produits_caisse_model.h"
 #include "services/session_utilisateur.h"

@@ -10,7 +10,7 @@
 #include "screens/vente/actions_vente.h"
 #include "screens/vente/entete_vente.h"
 #include "screens/vente/grille_produits.h"
-#include "screens/vente/formats_vente.h"
+#include "screens/shared/formats_vente.h"
 #include "screens/vente/panier_model.h"
 #include "screens/vente/produits_caisse_model.h"
 #include "screens/vente/scan_clavier.h"
@@ -86,8 +86,10 @@ void viderLayout(QLayout* l) {
 
 VenteScreen::VenteScreen(DatabaseService* db, const SessionUtilisateur* session,
                          std::shared_ptr<PeripheriquesVente> peripheriques, QWidget* parent,
-                         const ServicesApplication* services)
-    : QWidget(parent), etat_(new VenteEtat(db, session, std::move(peripheriques), this)), services_(services) {
+                         OuverturesCaisse ouvertures)
+    : QWidget(parent),
+      etat_(new VenteEtat(db, session, std::move(peripheriques), this)),
+      ouvertures_(std::move(ouvertures)) {
     construire();
     connect(etat_, &VenteEtat::change, this, &VenteScreen::rafraichir);
     connect(etat_, &VenteEtat::message, this, &VenteScreen::afficherMessage);
@@ -140,7 +142,7 @@ void VenteScreen::construire() {
     caisse_ = new QWidget(pages_);
     caisse_->setObjectName(QStringLiteral("caisseVente"));
     caisse_->setAttribute(Qt::WA_StyledBackground);
-    actions_ = new ActionsVente(etat_, this, services_);
+    actions_ = new ActionsVente(etat_, this, ouvertures_);
     auto* vc = new QVBoxLayout(caisse_);
     vc->setContentsMargins(0, 0, 0, 0);
     vc->setSpacing(0);

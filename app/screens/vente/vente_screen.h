@@ -9,6 +9,7 @@
 // Every database and device call goes through the state, off the UI thread; the screen only turns
 // the cashier's keys and taps into state operations and shows what comes back.
 
+#include "screens/vente/actions_vente.h"
 #include "screens/vente/vente_etat.h"
 
 #include <QPointer>
@@ -37,16 +38,15 @@ class GrilleProduits;
 class Indicateur;
 class PanierDelegue;
 class PanierMobileDelegue;
-struct ServicesApplication;
 
 class VenteScreen : public QWidget {
     Q_OBJECT
 public:
-    // `services`: what the screens the till opens in floating windows are built with (the router's);
-    // without, those show their placeholder.
+    // `ouvertures`: how the router opens its other screens over the till; without, those show the
+    // placeholder.
     VenteScreen(DatabaseService* db, const SessionUtilisateur* session,
                 std::shared_ptr<PeripheriquesVente> peripheriques, QWidget* parent = nullptr,
-                const ServicesApplication* services = nullptr);
+                OuverturesCaisse ouvertures = {});
     ~VenteScreen() override;
 
     VenteEtat* etat() const { return etat_; }
@@ -118,7 +118,7 @@ private:
     void donnerFocus(VenteEtat::Champ champ);
 
     VenteEtat* etat_;
-    const ServicesApplication* services_;
+    OuverturesCaisse ouvertures_;
     // A field asked for the focus while it was not shown yet: it gets it once it is.
     std::optional<VenteEtat::Champ> focusEnAttente_;
     bool large_ = true;

@@ -3,7 +3,7 @@
 
 #include "core/utils/police_pdf.h"
 #include "pdf/outils/lecture_pdf.h"
-#include "screens/clients/documents_clients.h"
+#include "screens/shared/documents_clients.h"
 
 #include <gtest/gtest.h>
 

@@ -7,8 +7,8 @@
 #include "screens/clients/clients_model.h"
 #include "screens/clients/dialog_client.h"
 #include "screens/clients/dialog_fiche_client.h"
-#include "screens/clients/dialog_versement.h"
-#include "screens/clients/documents_clients.h"
+#include "screens/shared/widgets/dialog_versement.h"
+#include "screens/shared/documents_clients.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include "screens/clients/clients_screen.h"
 #include "screens/clients/dialog_client.h"
 #include "screens/clients/dialog_fiche_client.h"
-#include "screens/clients/dialog_versement.h"
+#include "screens/shared/widgets/dialog_versement.h"
 #include "screens/clients/lignes_liste.h"
 #include "services/clients_service.h"
 

@@ -10,7 +10,7 @@
 #include "screens/clients/clients_model.h"
 #include "screens/clients/clients_screen.h"
 #include "screens/clients/dialog_fiche_client.h"
-#include "screens/clients/dialog_versement.h"
+#include "screens/shared/widgets/dialog_versement.h"
 #include "screens/dashboard/dashboard_screen.h"
 #include "screens/vente/historique_mouvements_screen.h"
 #include "screens/vente/performance_clients_screen.h"

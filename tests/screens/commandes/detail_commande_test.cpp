@@ -3,7 +3,7 @@
 
 #include "core/theme/app_theme.h"
 #include "core/widgets/dialogue_superpose.h"
-#include "screens/commandes/dialog_detail_commande.h"
+#include "screens/shared/widgets/dialog_detail_commande.h"
 #include "support/attente_ecrans.h"
 #include "support/rendu.h"
 

@@ -10,7 +10,7 @@
 #include "core/widgets/tache.h"
 #include "faux_session.h"
 #include "pdf/outils/lecture_pdf.h"
-#include "screens/clients/champ_date.h"
+#include "screens/shared/widgets/champ_date.h"
 #include "screens/depenses/depenses_caisse_screen.h"
 #include "screens/depenses/dialog_depense.h"
 #include "screens/depenses/versement_bancaire_screen.h"

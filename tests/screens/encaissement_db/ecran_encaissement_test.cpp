@@ -6,7 +6,7 @@
 #include "core/widgets/barre_message.h"
 #include "fixture_encaissement.h"
 #include "pdf/impression/spouleur_cups.h"
-#include "screens/vente/formats_vente.h"
+#include "screens/shared/formats_vente.h"
 #include "services/ticket_printer_config.h"
 
 #include <QComboBox>

@@ -7,7 +7,7 @@
 #include "core/widgets/dialogue_superpose.h"
 #include "core/widgets/tache.h"
 #include "faux_session.h"
-#include "screens/clients/champ_date.h"
+#include "screens/shared/widgets/champ_date.h"
 #include "screens/dashboard/dashboard_screen.h"
 #include "screens/fournisseurs/historique_commandes_screen.h"
 #include "screens/fournisseurs/versements_fournisseur_screen.h"

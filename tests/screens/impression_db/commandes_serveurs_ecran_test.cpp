@@ -6,7 +6,7 @@
 #include "core/widgets/interrupteur.h"
 #include "fixture_impression.h"
 #include "screens/commandes/commandes_serveurs_screen.h"
-#include "screens/vente/formats_vente.h"
+#include "screens/shared/formats_vente.h"
 #include "services/vente_en_attente_service.h"
 
 #include <QPushButton>

@@ -5,11 +5,11 @@
 #include "core/theme/app_theme.h"
 #include "core/widgets/apercu_pdf.h"
 #include "core/widgets/interrupteur.h"
-#include "core/widgets/relais_impression.h"
+#include "screens/shared/widgets/relais_impression.h"
 #include "fixture_impression.h"
 #include "platform/plugins.h"
 #include "screens/impression/file_impression_screen.h"
-#include "screens/vente/formats_vente.h"
+#include "screens/shared/formats_vente.h"
 
 #include <QMouseEvent>
 #include <QPushButton>

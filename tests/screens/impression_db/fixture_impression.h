@@ -12,7 +12,7 @@
 #include "faux_session.h"
 #include "pdf/impression/spouleur_cups.h"
 #include "platform/preferences.h"
-#include "screens/impression/composants_impression.h"
+#include "screens/shared/widgets/composants_impression.h"
 #include "screens/shared/services_application.h"
 #include "services/database_service.h"
 #include "services/file_impression_service.h"

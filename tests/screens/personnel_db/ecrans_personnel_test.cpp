@@ -9,7 +9,7 @@
 #include "core/widgets/dialogue_superpose.h"
 #include "core/widgets/interrupteur.h"
 #include "core/widgets/tache.h"
-#include "screens/clients/champ_date.h"
+#include "screens/shared/widgets/champ_date.h"
 #include "screens/personnel/dialog_employe.h"
 #include "screens/personnel/dialogs_paiement.h"
 #include "screens/personnel/employes_screen.h"

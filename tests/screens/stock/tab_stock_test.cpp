@@ -6,7 +6,7 @@
 #include "faux_dialogues.h"
 #include "faux_session.h"
 #include "platform/preferences.h"
-#include "screens/stock/filtre_chip.h"
+#include "screens/shared/widgets/filtre_chip.h"
 #include "screens/stock/form_correction_stock.h"
 #include "screens/stock/stock_actuel_tab.h"
 #include "support/attente.h"

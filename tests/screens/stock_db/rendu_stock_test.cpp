@@ -11,7 +11,7 @@
 #include "screens/dashboard/dashboard_screen.h"
 #include "screens/stock/stock_actuel_screen.h"
 #include "screens/stock/stock_actuel_tab.h"
-#include "screens/stock/filtre_chip.h"
+#include "screens/shared/widgets/filtre_chip.h"
 #include "support/attente.h"
 #include "support/attente_ecrans.h"
 #include "services/stock_service.h"

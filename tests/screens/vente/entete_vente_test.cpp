@@ -5,6 +5,7 @@
 #include "etat_vente_fixture.h"
 #include "faux_session.h"
 #include "core/widgets/pages_partagees.h"
+#include "screens/dashboard/module_routes.h"
 #include "screens/encaissement/caisse_encaissement_screen.h"
 #include "screens/vente/actions_vente.h"
 #include "screens/vente/dialog_produits_du_jour.h"
@@ -37,7 +38,8 @@ protected:
         etat->_chargement = false;
         fenetre = std::make_unique<QWidget>();
         fenetre->resize(1280, 800);
-        actions = new ActionsVente(etat.get(), fenetre.get());
+        // The router's openings, as the till gets them.
+        actions = new ActionsVente(etat.get(), fenetre.get(), ouverturesCaisse(nullptr, nullptr, &session));
         entete = new EnteteVente(etat.get(), actions, false, fenetre.get());
     }
     void TearDown() override {

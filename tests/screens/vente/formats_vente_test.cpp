@@ -1,7 +1,7 @@
 // The till's number texts: grouping with the narrow no-break space, the currency form, at most two
 // decimals for quantities, the superscript and subscript digits, and the readers of typed fields.
 
-#include "screens/vente/formats_vente.h"
+#include "screens/shared/formats_vente.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "etat_vente_fixture.h"
 
 #include "models/vente.h"
-#include "screens/vente/formats_vente.h"
+#include "screens/shared/formats_vente.h"
 
 #include <QCoreApplication>
 

@@ -3,7 +3,7 @@
 // display's frames after each change.
 
 #include "etat_vente_fixture.h"
-#include "screens/vente/formats_vente.h"
+#include "screens/shared/formats_vente.h"
 
 #include <ostream>
 

@@ -2,7 +2,7 @@
 // crate, the stock colours and the four ways of showing what is set aside for drink credits.
 
 #include "etat_vente_fixture.h"
-#include "screens/vente/formats_vente.h"
+#include "screens/shared/formats_vente.h"
 #include "screens/vente/produits_caisse_model.h"
 
 #include <ostream>

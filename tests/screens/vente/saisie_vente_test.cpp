@@ -3,7 +3,7 @@
 // scale reading only fills the quantity field.
 
 #include "etat_vente_fixture.h"
-#include "screens/vente/formats_vente.h"
+#include "screens/shared/formats_vente.h"
 #include "support/attente.h"
 
 #include <ostream>

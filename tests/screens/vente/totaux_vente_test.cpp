@@ -2,7 +2,7 @@
 // basket total, the client's credit used, the automatic switch to credit, and what a mode switch resets.
 
 #include "etat_vente_fixture.h"
-#include "screens/vente/formats_vente.h"
+#include "screens/shared/formats_vente.h"
 
 #include <ostream>
 

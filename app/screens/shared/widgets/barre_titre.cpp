@@ -2,9 +2,13 @@
 
 #include "core/theme/app_theme.h"
 #include "core/widgets/apparence.h"
+#include "core/widgets/indicateur.h"
 
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QToolButton>
+#include <QVBoxLayout>
 #include <QWidget>
 
 BarreTitre barreTitre(QWidget* page, icones::Glyphe glyphe, const QString& titre) {
@@ -19,4 +23,38 @@ BarreTitre barreTitre(QWidget* page, icones::Glyphe glyphe, const QString& titre
     b.disposition->addWidget(icone);
     b.disposition->addWidget(b.titre, 1);
     return b;
+}
+
+QFrame* barreTitreActualiser(QWidget* page, icones::Glyphe glyphe, const QString& titre,
+                             std::function<void()> actualiser, const QString& nom, const QString& nomTitre) {
+    auto* barre = new QFrame(page);
+    barre->setObjectName(nom);
+    auto* hb = new QHBoxLayout(barre);
+    hb->setContentsMargins(16, 8, 8, 8);
+    auto* icone = new QLabel(barre);
+    icones::poser(icone, glyphe, RoleCouleur::texteBarreTitre, 22);
+    hb->addWidget(icone);
+    auto* t = new QLabel(titre, barre);
+    if (!nomTitre.isEmpty()) t->setObjectName(nomTitre);
+    t->setAlignment(Qt::AlignCenter);
+    apparence::texte(t, 18, 700);
+    hb->addWidget(t, 1);
+    auto* a = new QToolButton(barre);
+    a->setObjectName(QStringLiteral("actualiser"));
+    a->setProperty("variante", "icone");
+    a->setToolTip(QStringLiteral("Actualiser"));
+    a->setIcon(icones::icone(icones::actualiser, [] { return AppTheme::courant().barreTitreTexte; }));
+    QObject::connect(a, &QToolButton::clicked, barre, [actualiser] {
+        if (actualiser) actualiser();
+    });
+    hb->addWidget(a);
+    return barre;
+}
+
+QWidget* pageAttente(QWidget* parent, const QString& nom) {
+    auto* w = new QWidget(parent);
+    if (!nom.isEmpty()) w->setObjectName(nom);
+    auto* v = new QVBoxLayout(w);
+    v->addWidget(new Indicateur(32, {}, w), 0, Qt::AlignCenter);
+    return w;
 }

@@ -6,6 +6,9 @@
 
 #include <QString>
 
+#include <functional>
+
+class QFrame;
 class QHBoxLayout;
 class QLabel;
 class QWidget;
@@ -17,3 +20,12 @@ struct BarreTitre {
 };
 
 BarreTitre barreTitre(QWidget* page, icones::Glyphe glyphe, const QString& titre);
+
+// The coloured strip of the supplier pages: the pictogram, the title centred, "Actualiser" (object
+// name "actualiser") at the right end, running `actualiser`. `nom` is the strip's object name, which
+// the area's style sheet colours; `nomTitre` the title's, where something reads it.
+QFrame* barreTitreActualiser(QWidget* page, icones::Glyphe glyphe, const QString& titre,
+                             std::function<void()> actualiser, const QString& nom, const QString& nomTitre = {});
+
+// What a page shows while its lists load: a progress ring in its middle.
+QWidget* pageAttente(QWidget* parent, const QString& nom = {});

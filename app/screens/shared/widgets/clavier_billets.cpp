@@ -3,7 +3,7 @@
 #include "core/theme/app_theme.h"
 #include "core/utils/filtres_saisie.h"
 #include "core/widgets/icones.h"
-#include "screens/stock/filtre_chip.h"
+#include "screens/shared/widgets/filtre_chip.h"
 
 #include <QAbstractButton>
 #include <QEvent>

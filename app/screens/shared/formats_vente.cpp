@@ -1,4 +1,4 @@
-#include "screens/vente/formats_vente.h"
+#include "screens/shared/formats_vente.h"
 
 #include <cmath>
 #include <cstdint>

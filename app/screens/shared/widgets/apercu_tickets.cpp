@@ -1,4 +1,4 @@
-#include "core/widgets/apercu_tickets.h"
+#include "screens/shared/widgets/apercu_tickets.h"
 
 #include "core/widgets/apercu_pdf.h"
 #include "services/arret_caisse_ticket_pdf.h"

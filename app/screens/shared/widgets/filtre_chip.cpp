@@ -1,4 +1,4 @@
-#include "screens/stock/filtre_chip.h"
+#include "screens/shared/widgets/filtre_chip.h"
 
 #include <QPainter>
 #include <QVariantAnimation>

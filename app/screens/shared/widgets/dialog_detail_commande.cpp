@@ -1,10 +1,10 @@
-#include "screens/commandes/dialog_detail_commande.h"
+#include "screens/shared/widgets/dialog_detail_commande.h"
 
 #include "core/widgets/apparence.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/dialogue_superpose.h"
 #include "core/widgets/largeur_dialogue.h"
-#include "screens/vente/formats_vente.h"
+#include "screens/shared/formats_vente.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

@@ -1,4 +1,4 @@
-#include "screens/clients/dialog_versement.h"
+#include "screens/shared/widgets/dialog_versement.h"
 
 #include "core/theme/app_theme.h"
 #include "core/widgets/apparence.h"
@@ -6,7 +6,7 @@
 #include "core/widgets/largeur_dialogue.h"
 #include "core/widgets/pages_partagees.h"
 #include "core/widgets/tache.h"
-#include "screens/clients/documents_clients.h"
+#include "screens/shared/documents_clients.h"
 #include "services/caisse_service.h"
 #include "services/session_utilisateur.h"
 

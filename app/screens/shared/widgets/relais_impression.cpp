@@ -1,4 +1,4 @@
-#include "core/widgets/relais_impression.h"
+#include "screens/shared/widgets/relais_impression.h"
 
 #include "core/widgets/barre_message.h"
 #include "core/widgets/tache.h"

@@ -1,4 +1,4 @@
-#include "screens/clients/impression_clients.h"
+#include "screens/shared/impression_clients.h"
 
 #include "core/theme/app_theme.h"
 #include "core/widgets/apercu_pdf.h"

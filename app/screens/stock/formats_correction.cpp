@@ -1,4 +1,4 @@
-#include "screens/caisse/formats_correction.h"
+#include "screens/stock/formats_correction.h"
 
 #include "core/theme/app_theme.h"
 #include "core/utils/formatters.h"

@@ -1,4 +1,4 @@
-#include "screens/impression/composants_impression.h"
+#include "screens/shared/widgets/composants_impression.h"
 
 #include "core/theme/app_theme.h"
 #include "core/widgets/apparence.h"

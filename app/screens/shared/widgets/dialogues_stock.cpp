@@ -1,4 +1,4 @@
-#include "screens/stock/dialogues_stock.h"
+#include "screens/shared/widgets/dialogues_stock.h"
 
 #include "core/utils/bornes_saisie.h"
 #include "core/theme/app_theme.h"

@@ -1,4 +1,4 @@
-#include "screens/clients/documents_clients.h"
+#include "screens/shared/documents_clients.h"
 
 #include "core/utils/formatters.h"
 #include "platform/pdf/blocs.h"

@@ -1,0 +1,89 @@
+#include "screens/shared/widgets/champ_date.h"
+
+#include "core/theme/app_theme.h"
+#include "core/widgets/apparence.h"
+#include "core/widgets/dialogue_superpose.h"
+#include "core/widgets/largeur_dialogue.h"
+
+#include <QCalendarWidget>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+ChampDate::ChampDate(const QString& libelle, QDate date, QWidget* parent) : QWidget(parent), date_(date) {
+    auto* v = new QVBoxLayout(this);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(2);
+    auto* l = new QLabel(libelle, this);
+    apparence::texte(l, 11);
+    apparence::ton(l, apparence::Ton::secondaire);
+    bouton_ = new QPushButton(this);
+    bouton_->setObjectName(QStringLiteral("champDate"));
+    bouton_->setProperty("variante", "contour");
+    bouton_->setIcon(icones::icone(icones::calendrier, [] { return AppTheme::courant().texte; }));
+    bouton_->setMinimumWidth(130);
+    v->addWidget(l);
+    v->addWidget(bouton_);
+    connect(bouton_, &QPushButton::clicked, this, &ChampDate::ouvrirCalendrier);
+    definirDate(date);
+}
+
+void ChampDate::definirDate(const QDate& d) {
+    date_ = d;
+    bouton_->setText(d.toString(QStringLiteral("dd/MM/yyyy")));
+}
+
+void ChampDate::ouvrirCalendrier() {
+    QPointer<ChampDate> g(this);
+    choisirJour(this,
+                {.premier = QDate(2020, 1, 1),
+                 .dernier = dernierJour_.isValid() ? dernierJour_ : QDate::currentDate(),
+                 .selection = date_,
+                 .nomObjet = QStringLiteral("choixDate"),
+                 .nomCalendrier = QStringLiteral("calendrier"),
+                 .largeur = 320,
+                 .auToucher = true,
+                 .grille = false},
+                [g](const QDate& jour) {
+                    if (!g) return;
+                    g->definirDate(jour);
+                    emit g->choisie(jour);
+                });
+}
+
+DialogueSuperpose* choisirJour(QWidget* contexte, const ChoixJour& choix, std::function<void(const QDate&)> choisi) {
+    auto* d = new DialogueSuperpose(contexte, responsiveDialogWidth(contexte, choix.largeur));
+    if (!choix.nomObjet.isEmpty()) d->setObjectName(choix.nomObjet);
+    if (choix.glyphe) d->definirTitre(*choix.glyphe, choix.titre);
+    auto* cal = new QCalendarWidget(d->carte());
+    if (!choix.nomCalendrier.isEmpty()) cal->setObjectName(choix.nomCalendrier);
+    cal->setDateRange(choix.premier, choix.dernier);
+    cal->setSelectedDate(choix.selection);
+    if (!choix.grille) cal->setGridVisible(false);
+    d->contenu()->addWidget(cal);
+    QPointer<DialogueSuperpose> garde(d);
+    auto valider = [garde, choisi](const QDate& jour) {
+        if (garde) garde->fermer(1);
+        if (choisi) choisi(jour);
+    };
+    if (choix.annuler || choix.auToucher) {
+        auto* annuler = new QPushButton(QStringLiteral("Annuler"), d->carte());
+        annuler->setProperty("variante", "texte");
+        QObject::connect(annuler, &QPushButton::clicked, d, [garde] {
+            if (garde) garde->fermer(0);
+        });
+        d->ajouterAction(annuler);
+    }
+    if (choix.auToucher) {
+        QObject::connect(cal, &QCalendarWidget::clicked, d, valider);
+    } else {
+        if (choix.activation) QObject::connect(cal, &QCalendarWidget::activated, d, valider);
+        auto* ok = new QPushButton(QStringLiteral("OK"), d->carte());
+        ok->setProperty("variante", "rempli");
+        QObject::connect(ok, &QPushButton::clicked, d, [cal, valider] { valider(cal->selectedDate()); });
+        d->ajouterAction(ok);
+    }
+    d->ouvrir();
+    return d;
+}

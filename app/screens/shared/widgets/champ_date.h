@@ -1,0 +1,63 @@
+#pragma once
+// A date field of the screens: its label above a framed box with a calendar icon and the
+// date ("dd/MM/yyyy"). A tap opens the date picker (1 January 2020 to today, the field's date
+// selected); a picked date is stored and announced, dismissing the picker changes nothing. The
+// field's date itself may lie before the picker's earliest day. A screen that reads "now" from its
+// clock gives the field that clock's today as the picker's last day.
+
+#include "core/widgets/icones.h"
+
+#include <QDate>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class DialogueSuperpose;
+class QPushButton;
+
+class ChampDate : public QWidget {
+    Q_OBJECT
+public:
+    ChampDate(const QString& libelle, QDate date, QWidget* parent = nullptr);
+
+    QDate date() const { return date_; }
+    void definirDate(const QDate& d);
+    void definirDernierJour(const QDate& d) { dernierJour_ = d; }
+    QPushButton* bouton() const { return bouton_; }
+    // Opens the picker (the tap).
+    void ouvrirCalendrier();
+
+Q_SIGNALS:
+    void choisie(const QDate& date);
+
+private:
+    QDate date_;
+    QDate dernierJour_;  // invalid: the computer's today
+    QPushButton* bouton_;
+};
+
+// The day picker of the screens: a dialog over `contexte` holding a calendar limited to
+// [premier, dernier], the current day selected. Either "OK" picks the selected day ("Annuler" before
+// it when asked; a double-click or Enter may pick too), or a single tap on a day picks it and only
+// "Annuler" stays. The dialog closes, then `choisi` gets the day; dismissing it picks nothing.
+//
+//     choisirJour(this, {.glyphe = icones::calendrier, .titre = QStringLiteral("Du"), .premier = QDate(2020, 1, 1),
+//                        .dernier = horloge_.aujourdhui(), .selection = du_, .annuler = true},
+//                 [this](const QDate& j) { definirDu(j); });
+
+struct ChoixJour {
+    std::optional<icones::Glyphe> glyphe{};  // with `titre`: the dialog's title; none: no title
+    QString titre{};
+    QDate premier, dernier, selection;
+    QString nomObjet{};       // the dialog's object name
+    QString nomCalendrier{};  // the calendar's object name
+    int largeur = 360;        // wanted width, narrowed to the window
+    bool annuler = false;     // "Annuler" before "OK"
+    bool activation = false;  // a double-click or Enter on a day picks it too
+    bool auToucher = false;   // a tap on a day picks it; no "OK", "Annuler" only
+    bool grille = true;       // the calendar's grid lines
+};
+
+DialogueSuperpose* choisirJour(QWidget* contexte, const ChoixJour& choix, std::function<void(const QDate&)> choisi);
