@@ -363,7 +363,8 @@ TEST_F(EcranStock, LeServiceRefuseLaCorrectionSansLeDroit) {
     bool fini = false;
     e->_corrigerStock(id, QStringLiteral("boutique"), 2, QStringLiteral("x"), [&] { fini = true; });
     ASSERT_TRUE(testsupport::attendre([&] { return fini; }));
-    EXPECT_EQ(barre(), QStringLiteral("Erreur lors de la correction"));
+    // The service's refusal says which right is missing.
+    EXPECT_EQ(barre(), QStringLiteral("La correction manuelle du stock demande le droit « Corrections »."));
     EXPECT_EQ(valeur(QStringLiteral("SELECT stock_actuel FROM tarifs")), QStringLiteral("12.000"));
 }
 
