@@ -2,10 +2,14 @@
 // (the signed-in session handed down): a user holding the screen's right and the write's gets the
 // write stored in their name.
 
+#include "core/widgets/dialogue_superpose.h"
 #include "core/widgets/tache.h"
 #include "faux_session.h"
 #include "models/file_impression.h"
 #include "screens/dashboard/module_routes.h"
+#include "screens/depenses/depenses_caisse_screen.h"
+#include "screens/depenses/dialog_depense.h"
+#include "screens/depenses/versement_bancaire_screen.h"
 #include "screens/encaissement/caisse_encaissement_screen.h"
 #include "screens/impression/file_impression_screen.h"
 #include "screens/shared/services_application.h"
@@ -15,6 +19,9 @@
 #include "support/attente.h"
 #include "support/db/base_de_test.h"
 
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -26,6 +33,14 @@
 namespace ecrans_droits_test {
 
 class EcransDroits;
+
+// The signed-in user, attached to a register when the case needs one.
+class SessionEcran : public FauxSession {
+public:
+    std::optional<qint64> caisse;
+    std::optional<qint64> caisseId() const override { return caisse; }
+    QString caisseNom() const override { return caisse ? QStringLiteral("Caisse bar") : QString(); }
+};
 
 struct CasEcran {
     const char* nom;
@@ -55,6 +70,8 @@ protected:
         sv.session = &session;
     }
     void TearDown() override {
+        if (fenetre)
+            for (auto* d : DialogueSuperpose::ouverts(fenetre.get())) d->fermer(0);
         fenetre.reset();
         tache::attendreFin();
         BaseDeDonneesTest::TearDown();
@@ -76,7 +93,13 @@ public:
         return ecran;
     }
 
-    FauxSession session;
+    // The overlay dialog the screen opened over its window, the last one first.
+    DialogueSuperpose* dialogue() const {
+        const auto d = DialogueSuperpose::ouverts(fenetre.get());
+        return d.isEmpty() ? nullptr : d.last();
+    }
+
+    SessionEcran session;
     ServicesApplication sv;
     std::unique_ptr<QWidget> fenetre;
 };
@@ -154,6 +177,53 @@ const CasEcran kCas[] = {
      },
      [](EcransDroits& t) {
          return t.compter("folios", "id = :id AND verrouillee_par = 7", {{"id", t.id}}) == 1;
+     }},
+    // The expenses screen records a register expense in the cashier's name.
+    {"depenseCaisse",
+     1,
+     7,
+     {1, 106},
+     [](EcransDroits& t) {
+         t.sql("INSERT INTO caisses (id, nom) VALUES (3, 'Caisse bar')");
+         t.session.caisse = 3;
+     },
+     [](EcransDroits& t, QWidget* w) {
+         auto* ecran = qobject_cast<DepensesCaisseScreen*>(w);
+         ASSERT_TRUE(ecran);
+         ASSERT_TRUE(testsupport::attendre([&] { return ecran->chargementsTermines() > 0; }, 20000));
+         ecran->_ouvrirDialog();
+         DialogDepense* d = nullptr;
+         ASSERT_TRUE(testsupport::attendre([&] { return (d = qobject_cast<DialogDepense*>(t.dialogue())); }));
+         d->champDescription()->setText(QStringLiteral("Glace"));
+         QMetaObject::invokeMethod(d->champDescription(), "textEdited", Q_ARG(QString, QStringLiteral("Glace")));
+         d->champMontant()->setText(QStringLiteral("700"));
+         d->boutonEnregistrer()->click();
+     },
+     [](EcransDroits& t) {
+         return t.compter("depenses",
+                          "description = 'Glace' AND montant = 700 AND type = 'caisse' AND caisse_id = 3 "
+                          "AND cree_par = 7 AND agent_nom_cache = 'Awa Diop'") == 1;
+     }},
+    // The bank deposits screen records a deposit in the user's name.
+    {"versementBancaire",
+     11,
+     1,
+     {11, 1104},
+     [](EcransDroits& t) { t.sql("INSERT INTO banques (id, nom) VALUES (1, 'SGBCI')"); },
+     [](EcransDroits&, QWidget* w) {
+         auto* ecran = qobject_cast<VersementBancaireScreen*>(w);
+         ASSERT_TRUE(ecran);
+         ASSERT_TRUE(testsupport::attendre(
+             [&] { return ecran->chargementsTermines() > 0 && !ecran->banques().isEmpty(); }, 20000));
+         FormVersement* f = ecran->_ouvrirFormulaire();
+         ASSERT_TRUE(f);
+         f->choixBanque()->setCurrentIndex(f->choixBanque()->findData(1));
+         f->champMontant()->setText(QStringLiteral("50000"));
+         f->_sauvegarder();
+     },
+     [](EcransDroits& t) {
+         return t.compter("versements_bancaires",
+                          "banque_id = 1 AND montant = 50000 AND cree_par = 7 AND agent_nom_cache = 'Awa Diop'") == 1;
      }},
 };
 
