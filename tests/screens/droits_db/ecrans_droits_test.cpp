@@ -6,13 +6,19 @@
 #include "core/widgets/tache.h"
 #include "faux_session.h"
 #include "models/file_impression.h"
+#include "screens/clients/clients_model.h"
+#include "screens/clients/clients_screen.h"
+#include "screens/clients/dialog_fiche_client.h"
 #include "screens/dashboard/module_routes.h"
 #include "screens/depenses/depenses_caisse_screen.h"
 #include "screens/depenses/dialog_depense.h"
 #include "screens/depenses/versement_bancaire_screen.h"
 #include "screens/encaissement/caisse_encaissement_screen.h"
+#include "screens/fournisseurs/compte_fournisseur_screen.h"
+#include "screens/fournisseurs/dialogues_fournisseur.h"
 #include "screens/impression/file_impression_screen.h"
 #include "screens/shared/services_application.h"
+#include "screens/shared/widgets/dialog_versement.h"
 #include "screens/vente/vente_etat.h"
 #include "screens/vente/vente_screen.h"
 #include "services/database_service.h"
@@ -224,6 +230,66 @@ const CasEcran kCas[] = {
      [](EcransDroits& t) {
          return t.compter("versements_bancaires",
                           "banque_id = 1 AND montant = 50000 AND cree_par = 7 AND agent_nom_cache = 'Awa Diop'") == 1;
+     }},
+    // The clients' accounts record a payment of a register's cashier from the client's card.
+    {"versementClient",
+     1,
+     2,
+     {1, 110},
+     [](EcransDroits& t) {
+         t.sql("INSERT INTO caisses (id, nom) VALUES (3, 'Caisse bar')");
+         t.session.caisse = 3;
+         t.id =
+             qint64(t.sql("INSERT INTO clients (nom, type_client, solde) VALUES ('Bar Le Palmier', 'standard', 10000)")
+                        .dernierId);
+     },
+     [](EcransDroits& t, QWidget* w) {
+         auto* ecran = qobject_cast<ClientsScreen*>(w);
+         ASSERT_TRUE(ecran);
+         ASSERT_TRUE(testsupport::attendre(
+             [&] { return ecran->chargementsTermines() > 0 && ecran->modele()->clients().size() == 1; }, 20000));
+         ecran->_ouvrirFiche(ecran->modele()->clients().first());
+         DialogFicheClient* f = nullptr;
+         ASSERT_TRUE(testsupport::attendre(
+             [&] { return (f = t.fenetre->findChild<DialogFicheClient*>()) != nullptr && !f->chargement(); }, 10000));
+         f->_ouvrirVersement();
+         DialogVersement* v = nullptr;
+         ASSERT_TRUE(
+             testsupport::attendre([&] { return (v = t.fenetre->findChild<DialogVersement*>()) != nullptr; }, 10000));
+         v->champMontant()->setText(QStringLiteral("4000"));
+         v->_sauvegarder();
+     },
+     [](EcransDroits& t) {
+         return t.compter("versements_client", "client_id = :c AND montant = 4000 AND cree_par = 7 AND caisse_id = 3",
+                          {{"c", t.id}}) == 1 &&
+                t.compter("clients", "id = :c AND solde = 6000", {{"c", t.id}}) == 1;
+     }},
+    // The supplier account records a payment to the chosen supplier.
+    {"paiementFournisseur",
+     2,
+     0,
+     {2, 201},
+     [](EcransDroits& t) {
+         t.id = qint64(
+             t.sql("INSERT INTO fournisseurs (nom, solde_credit, telephone) VALUES ('SOBEBRA', 15000, '90 11 22 33')")
+                 .dernierId);
+     },
+     [](EcransDroits& t, QWidget* w) {
+         auto* ecran = qobject_cast<CompteFournisseurScreen*>(w);
+         ASSERT_TRUE(ecran);
+         ASSERT_TRUE(testsupport::attendre([&] { return ecran->chargementsTermines() > 0; }, 20000));
+         ecran->selectionner(t.id);
+         ecran->_ouvrirPaiement();
+         DialogPaiementFournisseur* d = nullptr;
+         ASSERT_TRUE(testsupport::attendre(
+             [&] { return (d = t.fenetre->findChild<DialogPaiementFournisseur*>()) != nullptr; }, 10000));
+         d->champMontant()->setText(QStringLiteral("4000"));
+         d->_submit();
+     },
+     [](EcransDroits& t) {
+         return t.compter("fournisseur_transactions",
+                          "fournisseur_id = :f AND type = 'paiement' AND montant = 4000 AND cree_par = 7",
+                          {{"f", t.id}}) == 1;
      }},
 };
 
