@@ -19,6 +19,8 @@
 #include "screens/impression/file_impression_screen.h"
 #include "screens/shared/services_application.h"
 #include "screens/shared/widgets/dialog_versement.h"
+#include "screens/stock/defectueux_screen.h"
+#include "screens/stock/retrait_defectueux_screen.h"
 #include "screens/vente/vente_etat.h"
 #include "screens/vente/vente_screen.h"
 #include "services/database_service.h"
@@ -290,6 +292,36 @@ const CasEcran kCas[] = {
          return t.compter("fournisseur_transactions",
                           "fournisseur_id = :f AND type = 'paiement' AND montant = 4000 AND cree_par = 7",
                           {{"f", t.id}}) == 1;
+     }},
+    // The defective goods screen withdraws a broken bottle from the shop's stock.
+    {"retraitDefectueux",
+     10,
+     1,
+     {10, 1002},
+     [](EcransDroits& t) {
+         t.id = qint64(t.sql("INSERT INTO tarifs (nom, categorie, stock_actuel, prix_achat, pv_standard) "
+                             "VALUES ('Castel 65cl', 'Bières', 4, 450, 600)")
+                           .dernierId);
+     },
+     [](EcransDroits& t, QWidget* w) {
+         auto* ecran = qobject_cast<DefectueuxScreen*>(w);
+         ASSERT_TRUE(ecran);
+         ASSERT_TRUE(testsupport::attendre([&] { return !ecran->chargement() && ecran->tab(); }, 20000));
+         ecran->tab()->findChild<QPushButton*>(QStringLiteral("nouveauRetrait"))->click();
+         RetraitDefectueuxScreen* r = nullptr;
+         ASSERT_TRUE(testsupport::attendre(
+             [&] { return (r = t.fenetre->findChild<RetraitDefectueuxScreen*>()) != nullptr && r->reglagesLus(); },
+             10000));
+         r->_selectionnerProduit(t.id);
+         r->champQuantite()->setText(QStringLiteral("1"));
+         r->definirMotif(QStringLiteral("Cassé / Abîmé"));
+         r->boutonAjouter()->click();
+         ASSERT_EQ(r->etat().panier().size(), 1);
+         r->_valider();
+     },
+     [](EcransDroits& t) {
+         return t.compter("retraits_defectueux", "created_by = 7 AND annule_at IS NULL") == 1 &&
+                t.compter("tarifs", "id = :id AND stock_actuel = 3", {{"id", t.id}}) == 1;
      }},
 };
 
