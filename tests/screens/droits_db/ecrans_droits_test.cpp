@@ -6,6 +6,8 @@
 #include "core/widgets/tache.h"
 #include "faux_session.h"
 #include "models/file_impression.h"
+#include "screens/caisse/correction_stock_screen.h"
+#include "screens/caisse/dialog_correction_stock.h"
 #include "screens/clients/clients_model.h"
 #include "screens/clients/clients_screen.h"
 #include "screens/clients/dialog_fiche_client.h"
@@ -27,7 +29,9 @@
 #include "support/attente.h"
 #include "support/db/base_de_test.h"
 
+#include <QCheckBox>
 #include <QComboBox>
+#include <QDateTime>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -322,6 +326,41 @@ const CasEcran kCas[] = {
      [](EcransDroits& t) {
          return t.compter("retraits_defectueux", "created_by = 7 AND annule_at IS NULL") == 1 &&
                 t.compter("tarifs", "id = :id AND stock_actuel = 3", {{"id", t.id}}) == 1;
+     }},
+    // The stock verification of a cashier who verifies alone records the count and the gap.
+    {"correctionStock",
+     11,
+     4,
+     {11, 1107},
+     [](EcransDroits& t) {
+         t.sql("INSERT INTO caisses (id, nom) VALUES (1, 'Bar')");
+         t.id = qint64(t.sql("INSERT INTO tarifs (nom, categorie, stock_actuel, prix_achat, pv_standard) "
+                             "VALUES ('Flag 65cl', 'Bières', 24, 450, 600)")
+                           .dernierId);
+     },
+     [](EcransDroits& t, QWidget* w) {
+         auto* ecran = qobject_cast<CorrectionStockScreen*>(w);
+         ASSERT_TRUE(ecran);
+         ASSERT_TRUE(
+             testsupport::attendre([&] { return !ecran->chargement() && ecran->rafraichissements() > 0; }, 20000));
+         ASSERT_TRUE(ecran->caseSeul());
+         ecran->caseSeul()->setChecked(true);
+         ecran->boutonNouvelle()->click();
+         DialogCorrectionStock* d = nullptr;
+         ASSERT_TRUE(testsupport::attendre(
+             [&] {
+                 DialogueSuperpose* o = t.dialogue();
+                 return o && (d = o->findChild<DialogCorrectionStock*>()) != nullptr;
+             },
+             10000));
+         ASSERT_TRUE(d->champCompte(t.id));
+         d->champCompte(t.id)->setText(QStringLiteral("22"));
+         d->definirDateArret(QDateTime::currentDateTime().addSecs(-60));
+         d->_valider();
+     },
+     [](EcransDroits& t) {
+         return t.compter("corrections_stock", "cree_par = 7 AND type_lancement = 'admin_seul'") == 1 &&
+                t.compter("tarifs", "id = :id AND stock_actuel = 22", {{"id", t.id}}) == 1;
      }},
 };
 
