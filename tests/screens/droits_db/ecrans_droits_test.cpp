@@ -23,10 +23,14 @@
 #include "screens/shared/widgets/dialog_versement.h"
 #include "screens/stock/defectueux_screen.h"
 #include "screens/stock/retrait_defectueux_screen.h"
+#include "screens/stock/stock_actuel_screen.h"
+#include "screens/stock/stock_actuel_tab.h"
+#include "screens/stock/transfert_magasin_screen.h"
 #include "screens/vente/vente_etat.h"
 #include "screens/vente/vente_screen.h"
 #include "services/database_service.h"
 #include "support/attente.h"
+#include "support/attente_ecrans.h"
 #include "support/db/base_de_test.h"
 
 #include <QCheckBox>
@@ -361,6 +365,39 @@ const CasEcran kCas[] = {
      [](EcransDroits& t) {
          return t.compter("corrections_stock", "cree_par = 7 AND type_lancement = 'admin_seul'") == 1 &&
                 t.compter("tarifs", "id = :id AND stock_actuel = 22", {{"id", t.id}}) == 1;
+     }},
+    // The stock screen's "Transfert" moves bottles from the warehouse to the shop.
+    {"transfertMagasin",
+     10,
+     0,
+     {10, 1001, 1011},
+     [](EcransDroits& t) {
+         t.sql("UPDATE boutiques SET magasin_actif = 1 WHERE id = 1");
+         t.id = qint64(t.sql("INSERT INTO tarifs (nom, categorie, stock_actuel, stock_magasin, prix_achat, "
+                             "pv_standard) VALUES ('Flag 33cl', 'Bières', 0, 24, 300, 450)")
+                           .dernierId);
+     },
+     [](EcransDroits& t, QWidget* w) {
+         auto* ecran = qobject_cast<StockActuelScreen*>(w);
+         ASSERT_TRUE(ecran);
+         ASSERT_TRUE(testsupport::attendre([&] { return !ecran->chargement() && ecran->tab(); }, 20000));
+         testsupport::attendreRepos();
+         QPushButton* bouton = ecran->tab()->bouton(QStringLiteral("transfert"));
+         ASSERT_TRUE(bouton && bouton->isVisible());
+         bouton->click();
+         TransfertMagasinScreen* tr = nullptr;
+         ASSERT_TRUE(testsupport::attendre(
+             [&] { return (tr = t.fenetre->findChild<TransfertMagasinScreen*>()) != nullptr && tr->reglagesLus(); },
+             10000));
+         tr->_selectionnerProduit(t.id);
+         tr->champQuantite()->setText(QStringLiteral("10"));
+         tr->boutonAjouter()->click();
+         ASSERT_EQ(tr->etat().panier().size(), 1);
+         tr->_valider();
+     },
+     [](EcransDroits& t) {
+         return t.compter("transferts", "cree_par = 7") == 1 &&
+                t.compter("tarifs", "id = :id AND stock_magasin = 14 AND stock_actuel = 10", {{"id", t.id}}) == 1;
      }},
 };
 
