@@ -19,6 +19,7 @@
 #include "screens/fournisseurs/compte_fournisseur_screen.h"
 #include "screens/fournisseurs/dialogues_fournisseur.h"
 #include "screens/impression/file_impression_screen.h"
+#include "screens/retours/avoirs_screen.h"
 #include "screens/shared/services_application.h"
 #include "screens/shared/widgets/dialog_versement.h"
 #include "screens/stock/defectueux_screen.h"
@@ -398,6 +399,34 @@ const CasEcran kCas[] = {
      [](EcransDroits& t) {
          return t.compter("transferts", "cree_par = 7") == 1 &&
                 t.compter("tarifs", "id = :id AND stock_magasin = 14 AND stock_actuel = 10", {{"id", t.id}}) == 1;
+     }},
+    // "Nouvel avoir" of the credit notes screen, by a register's cashier.
+    {"nouvelAvoir",
+     1,
+     12,
+     {1, 111},
+     [](EcransDroits& t) {
+         t.sql("INSERT INTO caisses (id, nom) VALUES (3, 'Caisse bar')");
+         t.session.caisse = 3;
+     },
+     [](EcransDroits& t, QWidget* w) {
+         auto* ecran = qobject_cast<AvoirsScreen*>(w);
+         ASSERT_TRUE(ecran);
+         ASSERT_TRUE(testsupport::attendre([&] { return ecran->chargementsTermines() > 0; }, 20000));
+         ecran->_nouvelAvoir();
+         DialogueSuperpose* d = nullptr;
+         ASSERT_TRUE(testsupport::attendre([&] {
+             d = t.dialogue();
+             return d && d->objectName() == u"dialogNouvelAvoir";
+         }));
+         d->findChild<QLineEdit*>(QStringLiteral("avoirClient"))->setText(QStringLiteral("Aya"));
+         d->findChild<QLineEdit*>(QStringLiteral("avoirMontant"))->setText(QStringLiteral("2500"));
+         d->findChild<QPushButton*>(QStringLiteral("creerAvoir"))->click();
+     },
+     [](EcransDroits& t) {
+         return t.compter("avoirs",
+                          "client_nom = 'Aya' AND montant = 2500 AND caisse_id = 3 AND cree_par = 7 "
+                          "AND agent_nom_cache = 'Awa Diop'") == 1;
      }},
 };
 
