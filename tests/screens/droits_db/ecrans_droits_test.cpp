@@ -19,6 +19,8 @@
 #include "screens/fournisseurs/compte_fournisseur_screen.h"
 #include "screens/fournisseurs/dialogues_fournisseur.h"
 #include "screens/impression/file_impression_screen.h"
+#include "screens/personnel/avances_salaire_screen.h"
+#include "screens/personnel/sanctions_screen.h"
 #include "screens/retours/avoirs_screen.h"
 #include "screens/shared/services_application.h"
 #include "screens/shared/widgets/dialog_versement.h"
@@ -427,6 +429,61 @@ const CasEcran kCas[] = {
          return t.compter("avoirs",
                           "client_nom = 'Aya' AND montant = 2500 AND caisse_id = 3 AND cree_par = 7 "
                           "AND agent_nom_cache = 'Awa Diop'") == 1;
+     }},
+    // A salary advance paid from the register.
+    {"avanceSalaire",
+     15,
+     1,
+     {15, 1302, 1310},
+     [](EcransDroits& t) {
+         t.sql("INSERT INTO caisses (id, nom) VALUES (3, 'Caisse bar')");
+         t.session.caisse = 3;
+         t.id = qint64(t.sql("INSERT INTO employes (nom, prenom, poste, salaire_base, actif) "
+                             "VALUES ('SOW', 'Fatou', 'Serveur', 100000, 1)")
+                           .dernierId);
+     },
+     [](EcransDroits& t, QWidget* w) {
+         auto* ecran = qobject_cast<AvancesSalaireScreen*>(w);
+         ASSERT_TRUE(ecran);
+         ASSERT_TRUE(testsupport::attendre([&] { return ecran->chargementsTermines() > 0; }, 20000));
+         ecran->_ouvrirDialog();
+         DialogAvance* d = nullptr;
+         ASSERT_TRUE(testsupport::attendre([&] { return (d = qobject_cast<DialogAvance*>(t.dialogue())); }));
+         ASSERT_EQ(d->type(), "caisse");
+         d->champMontant()->setText(QStringLiteral("4000"));
+         d->champMois()->setText(QStringLiteral("03-2025"));
+         d->boutonEnregistrer()->click();
+     },
+     [](EcransDroits& t) {
+         return t.compter("avances_salaire",
+                          "employe_id = :e AND montant = 4000 AND type = 'caisse' AND caisse_id = 3 AND cree_par = 7",
+                          {{"e", t.id}}) == 1;
+     }},
+    // A sanction given to an employee.
+    {"sanction",
+     15,
+     3,
+     {15, 1305, 1315},
+     [](EcransDroits& t) {
+         t.sql("INSERT INTO types_sanctions (id, nom, montant_defaut, criteres) VALUES (1, 'Retard', 2500, '')");
+         t.id = qint64(t.sql("INSERT INTO employes (nom, prenom, poste, salaire_base, actif) "
+                             "VALUES ('SOW', 'Fatou', 'Serveur', 100000, 1)")
+                           .dernierId);
+     },
+     [](EcransDroits& t, QWidget* w) {
+         auto* ecran = qobject_cast<SanctionsScreen*>(w);
+         ASSERT_TRUE(ecran);
+         ASSERT_TRUE(testsupport::attendre([&] { return ecran->chargementsTermines() > 0; }, 20000));
+         ecran->_ouvrirDialog();
+         DialogSanction* d = nullptr;
+         ASSERT_TRUE(testsupport::attendre([&] { return (d = qobject_cast<DialogSanction*>(t.dialogue())); }));
+         d->_appliquerType(1);
+         d->boutonEnregistrer()->click();
+     },
+     [](EcransDroits& t) {
+         return t.compter("sanctions_employes",
+                          "employe_id = :e AND type_sanction_id = 1 AND montant = 2500 AND cree_par = 7",
+                          {{"e", t.id}}) == 1;
      }},
 };
 
