@@ -19,6 +19,8 @@
 #include "screens/fournisseurs/compte_fournisseur_screen.h"
 #include "screens/fournisseurs/dialogues_fournisseur.h"
 #include "screens/impression/file_impression_screen.h"
+#include "screens/parametres/composants_parametres.h"
+#include "screens/parametres/parametres_stock_screen.h"
 #include "screens/personnel/avances_salaire_screen.h"
 #include "screens/personnel/sanctions_screen.h"
 #include "screens/retours/avoirs_screen.h"
@@ -485,6 +487,20 @@ const CasEcran kCas[] = {
                           "employe_id = :e AND type_sanction_id = 1 AND montant = 2500 AND cree_par = 7",
                           {{"e", t.id}}) == 1;
      }},
+    // A shop option: the stock settings page stores the default alert threshold.
+    {"parametreStock",
+     9,
+     3,
+     {9, 908},
+     [](EcransDroits&) {},
+     [](EcransDroits&, QWidget* w) {
+         auto* ecran = qobject_cast<ParametresStockScreen*>(w);
+         ASSERT_TRUE(ecran);
+         ASSERT_TRUE(testsupport::attendre([&] { return !ecran->enChargement() && tache::enCours() == 0; }, 20000));
+         ecran->onglet()->seuil()->setText(QStringLiteral("7,5"));
+         ecran->onglet()->boutonSave()->click();
+     },
+     [](EcransDroits& t) { return t.compter("boutiques", "id = 1 AND seuil_stock_minimum_defaut = 7.5") == 1; }},
 };
 
 INSTANTIATE_TEST_SUITE_P(Ecrans, EcransDroits, ::testing::ValuesIn(kCas),
