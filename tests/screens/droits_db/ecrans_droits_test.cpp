@@ -24,6 +24,7 @@
 #include "screens/personnel/avances_salaire_screen.h"
 #include "screens/personnel/sanctions_screen.h"
 #include "screens/retours/avoirs_screen.h"
+#include "screens/retours/retour_produit_screen.h"
 #include "screens/shared/services_application.h"
 #include "screens/shared/widgets/dialog_versement.h"
 #include "screens/stock/defectueux_screen.h"
@@ -34,6 +35,7 @@
 #include "screens/vente/vente_etat.h"
 #include "screens/vente/vente_screen.h"
 #include "services/database_service.h"
+#include "services/ticket_printer_service.h"
 #include "support/attente.h"
 #include "support/attente_ecrans.h"
 #include "support/db/base_de_test.h"
@@ -43,6 +45,7 @@
 #include <QDateTime>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -501,6 +504,38 @@ const CasEcran kCas[] = {
          ecran->onglet()->boutonSave()->click();
      },
      [](EcransDroits& t) { return t.compter("boutiques", "id = 1 AND seuil_stock_minimum_defaut = 7.5") == 1; }},
+    // The product return takes bottles back into the shop's stock at the cashier's register.
+    {"retourProduit",
+     1,
+     1,
+     {1, 104},
+     [](EcransDroits& t) {
+         t.sql("INSERT INTO caisses (id, nom) VALUES (3, 'Caisse bar')");
+         t.session.caisse = 3;
+         t.id = qint64(t.sql("INSERT INTO tarifs (nom, pv_standard, stock_actuel, qte_par_casier) "
+                             "VALUES ('Castel', 500, 10, 12)")
+                           .dernierId);
+         // The receipt is offered on screen, not sent to a printer.
+         TicketPrinterConfig c;
+         c.reporterTicketsSurPc = true;
+         c.sauvegarder();
+         TicketPrinterService::invaliderConfig();
+     },
+     [](EcransDroits&, QWidget* w) {
+         auto* ecran = qobject_cast<RetourProduitScreen*>(w);
+         ASSERT_TRUE(ecran);
+         ASSERT_TRUE(testsupport::attendre([&] { return ecran->chargementsTermines() == 1; }, 20000));
+         ecran->_selectionnerProduit(0);
+         ecran->champQte()->clear();
+         QTest::keyClicks(ecran->champQte(), QStringLiteral("3"));
+         ecran->boutonAjouter()->click();
+         ASSERT_EQ(ecran->etat().panier.size(), 1);
+         ecran->_valider();
+     },
+     [](EcransDroits& t) {
+         return t.compter("retour_produit", "caisse_id = 3 AND cree_par = 7") == 1 &&
+                t.compter("tarifs", "id = :id AND stock_actuel = 13", {{"id", t.id}}) == 1;
+     }},
 };
 
 INSTANTIATE_TEST_SUITE_P(Ecrans, EcransDroits, ::testing::ValuesIn(kCas),
