@@ -7,6 +7,8 @@
 #include "faux_session.h"
 #include "models/file_impression.h"
 #include "screens/caisse/correction_stock_screen.h"
+#include "screens/caisse/dialog_arret.h"
+#include "screens/caisse/en_cours_screen.h"
 #include "screens/caisse/dialog_correction_stock.h"
 #include "screens/clients/clients_model.h"
 #include "screens/clients/clients_screen.h"
@@ -535,6 +537,52 @@ const CasEcran kCas[] = {
      [](EcransDroits& t) {
          return t.compter("retour_produit", "caisse_id = 3 AND cree_par = 7") == 1 &&
                 t.compter("tarifs", "id = :id AND stock_actuel = 13", {{"id", t.id}}) == 1;
+     }},
+    // The register closing: the cashier locks his register, counts the cash and stores the closing.
+    {"arretCaisse",
+     11,
+     0,
+     {11, 1101, 1102},
+     [](EcransDroits& t) {
+         t.sql("INSERT INTO caisses (id, nom) VALUES (3, 'Caisse bar')");
+         t.session.caisse = 3;
+         // A cash sale to close, and the stock verification a closing waits for.
+         const qint64 folio = qint64(t.sql("INSERT INTO folios (type_folio, statut, caisse_id, created_at) VALUES "
+                                           "('commande', 'paye', 3, NOW() - INTERVAL 1 HOUR)")
+                                         .dernierId);
+         t.sql(
+             "INSERT INTO paiements (folio_id, montant, montant_paye, mode_reglement) "
+             "VALUES (:f, 12000, 12000, 'especes')",
+             {{"f", folio}});
+         t.sql("INSERT INTO corrections_stock (caisse_id, ecart_financier, created_at) VALUES (3, 0, NOW())");
+     },
+     [](EcransDroits& t, QWidget* w) {
+         auto* ecran = qobject_cast<EnCoursScreen*>(w);
+         ASSERT_TRUE(ecran);
+         // The content is rebuilt on each change: the button shown counts.
+         auto bouton = [ecran](const char* nom) -> QPushButton* {
+             for (QPushButton* b : ecran->findChildren<QPushButton*>(QString::fromLatin1(nom)))
+                 if (b->isVisible()) return b;
+             return nullptr;
+         };
+         ASSERT_TRUE(
+             testsupport::attendre([&] { return ecran->chargementsTermines() > 0 && bouton("bloquer"); }, 20000));
+         bouton("bloquer")->click();
+         ASSERT_TRUE(testsupport::attendre(
+             [&] { return ecran->verrouille() && !ecran->chargement() && bouton("faireArret"); }, 10000));
+         bouton("faireArret")->click();
+         DialogArret* d = nullptr;
+         ASSERT_TRUE(testsupport::attendre([&] {
+             for (DialogArret* x : t.fenetre->findChildren<DialogArret*>())
+                 if (x->isVisible()) d = x;
+             return d != nullptr;
+         }));
+         d->champEspeces()->setText(QStringLiteral("12000"));
+         d->boutonEnregistrer()->click();
+     },
+     [](EcransDroits& t) {
+         return t.compter("caisses_arrets", "caisse_id = 3 AND cree_par = 7 AND cnt_especes = 12000") == 1 &&
+                t.compter("caisses", "id = 3 AND verrouillee_par IS NULL") == 1;
      }},
 };
 
