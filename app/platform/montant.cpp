@@ -66,53 +66,13 @@ std::optional<int64_t> lireDecimal(const QString& texte, int decimales) {
     t.remove(QChar(0x00A0));
     t.remove(QChar(0x202F));
     t.replace(u',', u'.');
-    if (t.isEmpty()) return std::nullopt;
-    bool negatif = false;
-    int i = 0;
-    if (t[0] == u'-' || t[0] == u'+') {
-        negatif = t[0] == u'-';
-        i = 1;
-    }
-    int64_t entier = 0;
-    int64_t fraction = 0;
-    int chiffresFraction = 0;
-    bool chiffre = false;
-    bool point = false;
-    bool arrondiHaut = false;
-    for (; i < t.size(); ++i) {
-        const QChar c = t[i];
-        if (c == u'.') {
-            if (point) return std::nullopt;
-            point = true;
-            continue;
-        }
-        if (!c.isDigit() || c.unicode() > 127) {
-            // Scientific notation as some drivers print doubles: fall back on the double reader.
-            bool ok = false;
-            const double d = texte.trimmed().toDouble(&ok);
-            if (!ok || !std::isfinite(d)) return std::nullopt;
-            const double echelle = std::pow(10.0, decimales);
-            return int64_t(std::llround(d * echelle));
-        }
-        chiffre = true;
-        const int d = c.unicode() - '0';
-        if (!point) {
-            if (entier > (INT64_MAX - d) / 10) return std::nullopt;
-            entier = entier * 10 + d;
-        } else if (chiffresFraction < decimales) {
-            fraction = fraction * 10 + d;
-            ++chiffresFraction;
-        } else if (chiffresFraction == decimales) {
-            arrondiHaut = d >= 5;
-            ++chiffresFraction;
-        }
-    }
-    if (!chiffre) return std::nullopt;
-    for (int k = std::min(chiffresFraction, decimales); k < decimales; ++k) fraction *= 10;
-    int64_t echelle = 1;
-    for (int k = 0; k < decimales; ++k) echelle *= 10;
-    int64_t v = entier * echelle + fraction + (arrondiHaut ? 1 : 0);
-    return negatif ? -v : v;
+    if (const auto v = lireNombre(t, decimales)) return v;
+    // Scientific notation as some drivers print doubles: fall back on the double reader.
+    if (!t.contains(u'e', Qt::CaseInsensitive)) return std::nullopt;
+    bool ok = false;
+    const double d = texte.trimmed().toDouble(&ok) * std::pow(10.0, decimales);
+    if (!ok || !std::isfinite(d) || std::abs(d) >= 9.2e18) return std::nullopt;
+    return int64_t(std::llround(d));
 }
 
 QString ecrireDecimal(int64_t v, int decimales, bool complet) {
