@@ -2,7 +2,7 @@
 // four lines: 200 000 sale lines, one order in fifty cancelled), deposits, expenses, returns and
 // credit notes over 2025; the four reads of the key-figures screen over the whole year, together,
 // against the test server (eval "$(scripts/db env --dir …)" first). The program empties and refills
-// the tables it reads.
+// the tables it reads. Each run is timed alone; the median is reported.
 
 #include "support/banc_db.h"
 
@@ -10,7 +10,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -65,30 +67,63 @@ void remplir(MysqlConnexion& c) {
                        "retour_produit, avoirs, avoirs_paiements"));
 }
 
+template <class F>
+void chronometrer(benchmark::State& state, F lecture) {
+    std::vector<double> durees;
+    for (auto _ : state) {
+        const auto debut = std::chrono::steady_clock::now();
+        lecture();
+        const std::chrono::duration<double> d = std::chrono::steady_clock::now() - debut;
+        state.SetIterationTime(d.count());
+        durees.push_back(d.count() * 1e3);
+    }
+    state.counters["mediane_ms"] = bench::mediane(durees);
+}
+
+constexpr unsigned kQuatre =
+    StatistiquesService::Jours | StatistiquesService::Kpis | StatistiquesService::Modes | StatistiquesService::Produits;
+
+void verifier(benchmark::State& state, const StatistiquesService::Lecture& l) {
+    if (l.jours.size() != 365 || l.kpis.nbVentes != kVentes - kVentes / 50 || l.produits.size() != 10 ||
+        l.modes.size() != 4)
+        state.SkipWithError("figures incomplètes");
+}
+
 // The key-figures screen's load: the four figures over the year in one read, each table read once,
-// as the screen asks for them.
+// as the screen asks for them again and again (its second connection already open).
 void BM_Stats_quatreLecturesAnnee(benchmark::State& state) {
     DatabaseService& db = bench::poste();
     if (!bench::posteConnecte(state, db)) return;
     StatistiquesService s(db);
-    for (auto _ : state) {
-        const auto l = s.lire(kDebut, kFin,
-                              StatistiquesService::Jours | StatistiquesService::Kpis | StatistiquesService::Modes |
-                                  StatistiquesService::Produits);
-        if (l.jours.size() != 365 || l.kpis.nbVentes != kVentes - kVentes / 50 || l.produits.size() != 10 ||
-            l.modes.size() != 4)
-            state.SkipWithError("figures incomplètes");
+    s.lire(kDebut, kFin, StatistiquesService::Produits);
+    chronometrer(state, [&] {
+        const auto l = s.lire(kDebut, kFin, kQuatre);
+        verifier(state, l);
         benchmark::DoNotOptimize(l);
-    }
+    });
 }
-BENCHMARK(BM_Stats_quatreLecturesAnnee)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+BENCHMARK(BM_Stats_quatreLecturesAnnee)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
+
+// The screen's first load: its service new, the second connection opened during the read.
+void BM_Stats_premiereLectureAnnee(benchmark::State& state) {
+    DatabaseService& db = bench::poste();
+    if (!bench::posteConnecte(state, db)) return;
+    chronometrer(state, [&] {
+        StatistiquesService s(db);
+        const auto l = s.lire(kDebut, kFin, kQuatre);
+        verifier(state, l);
+        benchmark::DoNotOptimize(l);
+    });
+}
+BENCHMARK(BM_Stats_premiereLectureAnnee)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
 
 // The same four reads one after another, each on its own.
 void BM_Stats_quatreLecturesSepareesAnnee(benchmark::State& state) {
     DatabaseService& db = bench::poste();
     if (!bench::posteConnecte(state, db)) return;
     StatistiquesService s(db);
-    for (auto _ : state) {
+    s.lire(kDebut, kFin, StatistiquesService::Produits);
+    chronometrer(state, [&] {
         const auto jours = s.getVentesParJour(kDebut, kFin);
         const StatKpis k = s.getKpis(kDebut, kFin);
         const auto modes = s.getModesPaiement(kDebut, kFin);
@@ -96,15 +131,16 @@ void BM_Stats_quatreLecturesSepareesAnnee(benchmark::State& state) {
         if (jours.size() != 365 || k.nbVentes != kVentes - kVentes / 50 || top.size() != 10 || modes.size() != 4)
             state.SkipWithError("figures incomplètes");
         benchmark::DoNotOptimize(k);
-    }
+    });
 }
-BENCHMARK(BM_Stats_quatreLecturesSepareesAnnee)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+BENCHMARK(BM_Stats_quatreLecturesSepareesAnnee)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
 
 void BM_Stats_lecture(benchmark::State& state) {
     DatabaseService& db = bench::poste();
     if (!bench::posteConnecte(state, db)) return;
     StatistiquesService s(db);
-    for (auto _ : state) {
+    s.lire(kDebut, kFin, StatistiquesService::Produits);
+    chronometrer(state, [&] {
         switch (state.range(0)) {
             case 0:
                 benchmark::DoNotOptimize(s.getVentesParJour(kDebut, kFin));
@@ -118,10 +154,10 @@ void BM_Stats_lecture(benchmark::State& state) {
             default:
                 benchmark::DoNotOptimize(s.getTopProduits(kDebut, kFin));
         }
-    }
+    });
 }
 // 0 getVentesParJour, 1 getKpis, 2 getModesPaiement, 3 getTopProduits.
-BENCHMARK(BM_Stats_lecture)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+BENCHMARK(BM_Stats_lecture)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
 
 }  // namespace
 

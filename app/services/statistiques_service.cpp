@@ -1,12 +1,18 @@
 #include "services/statistiques_service.h"
 
+#include "platform/executeur.h"
 #include "platform/journal.h"
+#include "platform/mysql_connexion.h"
 #include "services/database_service.h"
 
 #include <QMap>
 
 #include <algorithm>
+#include <atomic>
 #include <exception>
+#include <functional>
+#include <future>
+#include <mutex>
 
 namespace {
 
@@ -44,13 +50,58 @@ QString periode(const QString& alias) {
 
 DbLigne premiere(const DbResultat& r) { return r.lignes.isEmpty() ? DbLigne() : r.lignes.first(); }
 
+// Runs a read on a connection: the service's second one when it is free, else the shared one.
+using Travail = std::function<void(SqlExecuteur&)>;
+using Voie = std::function<void(const Travail&)>;
+
+// A read started ahead on the pool. Whoever needs it first runs it: the pool, or the reader when the
+// pool has not reached it yet, so that a full pool never leaves a reader waiting on queued work.
+template <class T>
+class Devancee {
+public:
+    explicit Devancee(std::function<T()> lire) : tache_(std::move(lire)), resultat_(tache_.get_future().share()) {}
+
+    void mener() {
+        if (!pris_.test_and_set()) tache_();
+    }
+    // Its value or its failure, thrown again to each reader.
+    const T& valeur() {
+        mener();
+        return resultat_.get();
+    }
+    void attendre() {
+        mener();
+        resultat_.wait();
+    }
+
+private:
+    std::packaged_task<T()> tache_;
+    std::shared_future<T> resultat_;
+    std::atomic_flag pris_ = ATOMIC_FLAG_INIT;
+};
+
 // One read of a table, run at most once for every figure of a call that needs it; its failure is
 // kept and thrown again to each of them.
 template <class T>
 class Passe {
 public:
+    Passe() = default;
+    Passe(const Passe&) = delete;
+    Passe& operator=(const Passe&) = delete;
+    // Nothing started here outlives the call.
+    ~Passe() {
+        if (devancee_) devancee_->attendre();
+    }
+
+    // Starts the read now, beside the caller's.
+    void devancer(std::function<T()> lire) {
+        devancee_ = std::make_shared<Devancee<T>>(std::move(lire));
+        executeur::lancer("StatistiquesService.lire", [d = devancee_] { d->mener(); });
+    }
+
     template <class F>
     const T& valeur(F&& lire) {
+        if (devancee_) return devancee_->valeur();
         if (erreur_) std::rethrow_exception(erreur_);
         if (!valeur_) {
             try {
@@ -66,6 +117,7 @@ public:
 private:
     std::optional<T> valeur_;
     std::exception_ptr erreur_;
+    std::shared_ptr<Devancee<T>> devancee_;
 };
 
 // The period's sale documents (not cancelled) of one day.
@@ -73,6 +125,11 @@ struct JourFolios {
     qint64 nb = 0;  // orders
     Montant ca, versCompte, credit;
     qint64 nbCredit = 0;
+};
+// Per day, and the orders of the period just before when asked.
+struct FoliosPeriode {
+    QMap<QString, JourFolios> jours;
+    JourFolios precedent;
 };
 
 // The payments of the period's documents: per day, per stored mode as the server groups them, and
@@ -92,96 +149,116 @@ struct ProduitsPeriode {
     Montant benefice;  // at today's purchase prices
 };
 
+// One pass over the documents from :precedent, grouped by day; the days before :debut fall in one
+// group, the previous period's.
+FoliosPeriode lireFolios(SqlExecuteur& x, const SqlParams& p) {
+    const DbResultat r = x.executer(
+        QStringLiteral("SELECT IF(f.created_at < :debut, NULL, DATE(f.created_at)) AS jour, SUM(f.type_folio = "
+                       "'commande') AS nb, SUM(CASE WHEN f.type_folio = 'commande' THEN f.montant_total END) AS ca, "
+                       "SUM(f.vers_compte) AS vc, SUM(") +
+            kResteCredit + QStringLiteral(") AS nb_credit, SUM(CASE WHEN ") + kResteCredit +
+            QStringLiteral(" THEN f.montant_total - COALESCE(f.montant_paye, 0) END) AS credit FROM folios f WHERE "
+                           "f.statut <> 'annule' AND f.created_at >= :precedent AND f.created_at < :fin GROUP BY 1"),
+        p);
+    FoliosPeriode fp;
+    for (const DbLigne& l : r.lignes) {
+        JourFolios& j = l.estNull(QStringLiteral("jour")) ? fp.precedent : fp.jours[l.texte(QStringLiteral("jour"))];
+        j.nb += l.entier(QStringLiteral("nb"));
+        j.ca += l.montant(QStringLiteral("ca"));
+        j.versCompte += l.montant(QStringLiteral("vc"));
+        j.nbCredit += l.entier(QStringLiteral("nb_credit"));
+        j.credit += l.montant(QStringLiteral("credit"));
+    }
+    return fp;
+}
+
+// One pass over the payments: per stored mode and day, each mode's total (its documents counted
+// once) and the grand total from the server's roll-up rows.
+PaiementsPeriode lirePaiements(SqlExecuteur& x, const SqlParams& p) {
+    const DbResultat r =
+        x.executer(QStringLiteral("SELECT p.mode_reglement AS mode, DATE(f.created_at) AS jour, COUNT(DISTINCT "
+                                  "p.folio_id) AS nb, SUM(p.montant_paye) AS montant FROM paiements p JOIN folios f ON "
+                                  "f.id = p.folio_id WHERE ") +
+                       kPeriodeFolio + QStringLiteral(" GROUP BY p.mode_reglement, DATE(f.created_at) WITH ROLLUP"),
+                   p);
+    PaiementsPeriode pp;
+    for (const DbLigne& l : r.lignes) {
+        const Montant montant = l.montant(QStringLiteral("montant"));
+        if (l.estNull(QStringLiteral("mode")))
+            pp.total = montant;
+        else if (l.estNull(QStringLiteral("jour")))
+            pp.parMode.append({l.texte(QStringLiteral("mode")), montant, l.entier(QStringLiteral("nb"))});
+        else
+            pp.parJour[l.texte(QStringLiteral("jour"))] += montant;
+    }
+    return pp;
+}
+
+// One pass over the lines, per product, with the margin of them all from the roll-up row.
+ProduitsPeriode lireProduits(SqlExecuteur& x, const SqlParams& p) {
+    const DbResultat r = x.executer(
+        QStringLiteral("SELECT t.id, MIN(t.nom) AS nom, MIN(COALESCE(t.categorie, '')) AS categorie, "
+                       "SUM(s.qte) AS qte, SUM(s.ca) AS ca, ROUND(SUM(s.ca - s.qte * t.prix_achat), 2) AS "
+                       "benefice FROM (") +
+            kLignesParProduit + QStringLiteral(") s JOIN tarifs t ON t.id = s.boisson_id GROUP BY t.id WITH ROLLUP"),
+        p);
+    ProduitsPeriode pp;
+    pp.produits.reserve(r.lignes.size());
+    for (const DbLigne& l : r.lignes) {
+        if (l.estNull(QStringLiteral("id"))) {
+            pp.benefice = l.montant(QStringLiteral("benefice"));
+            continue;
+        }
+        pp.produits.append({l.entier(QStringLiteral("id")),
+                            {l.texte(QStringLiteral("nom")), l.texte(QStringLiteral("categorie")),
+                             l.quantite(QStringLiteral("qte")), l.montant(QStringLiteral("ca"))}});
+    }
+    return pp;
+}
+
 // What the reads of one period share.
 class Periode {
 public:
-    Periode(DatabaseService& db, const QDate& debut, const QDate& fin)
-        : db_(db), debut_(debut), fin_(fin), p_(bornes(debut, fin)) {}
+    // `avecPrecedent`: the documents' pass also sums the period of the same length just before.
+    Periode(DatabaseService& db, const QDate& debut, const QDate& fin, bool avecPrecedent)
+        : db_(db), debut_(debut), fin_(fin), p_(bornes(debut, fin)), pFolios_(p_) {
+        pFolios_.insert(QStringLiteral("precedent"),
+                        (avecPrecedent ? StatistiquesService::debutPrecedent(debut, fin) : debut).toString(kJour));
+    }
 
     const QDate& debut() const { return debut_; }
     const QDate& fin() const { return fin_; }
     const SqlParams& params() const { return p_; }
     DbResultat query(const QString& sql, const SqlParams& params) { return db_.query(sql, params); }
 
-    // One pass over the documents, grouped by day.
-    const QMap<QString, JourFolios>& folios() {
-        return folios_.valeur([&] {
-            const DbResultat r = db_.query(
-                QStringLiteral("SELECT DATE(f.created_at) AS jour, SUM(f.type_folio = 'commande') AS nb, "
-                               "SUM(CASE WHEN f.type_folio = 'commande' THEN f.montant_total END) AS ca, "
-                               "SUM(f.vers_compte) AS vc, SUM(") +
-                    kResteCredit + QStringLiteral(") AS nb_credit, SUM(CASE WHEN ") + kResteCredit +
-                    QStringLiteral(" THEN f.montant_total - COALESCE(f.montant_paye, 0) END) AS credit FROM folios f "
-                                   "WHERE ") +
-                    kPeriodeFolio + QStringLiteral(" GROUP BY DATE(f.created_at)"),
-                p_);
-            QMap<QString, JourFolios> jours;
-            for (const DbLigne& l : r.lignes) {
-                JourFolios& j = jours[l.texte(QStringLiteral("jour"))];
-                j.nb += l.entier(QStringLiteral("nb"));
-                j.ca += l.montant(QStringLiteral("ca"));
-                j.versCompte += l.montant(QStringLiteral("vc"));
-                j.nbCredit += l.entier(QStringLiteral("nb_credit"));
-                j.credit += l.montant(QStringLiteral("credit"));
-            }
-            return jours;
-        });
-    }
+    // These passes start now on `voie`, beside the ones read here.
+    void devancerPaiements(const Voie& voie) { paiements_.devancer(sur(voie, lirePaiements)); }
+    void devancerProduits(const Voie& voie) { produits_.devancer(sur(voie, lireProduits)); }
 
-    // One pass over the payments: per stored mode and day, each mode's total (its documents counted
-    // once) and the grand total from the server's roll-up rows.
+    const FoliosPeriode& folios() {
+        return folios_.valeur([&] { return lireFolios(db_.executeur(), pFolios_); });
+    }
     const PaiementsPeriode& paiements() {
-        return paiements_.valeur([&] {
-            const DbResultat r = db_.query(
-                QStringLiteral("SELECT p.mode_reglement AS mode, DATE(f.created_at) AS jour, COUNT(DISTINCT "
-                               "p.folio_id) AS nb, SUM(p.montant_paye) AS montant FROM paiements p JOIN folios f ON "
-                               "f.id = p.folio_id WHERE ") +
-                    kPeriodeFolio + QStringLiteral(" GROUP BY p.mode_reglement, DATE(f.created_at) WITH ROLLUP"),
-                p_);
-            PaiementsPeriode pp;
-            for (const DbLigne& l : r.lignes) {
-                const Montant montant = l.montant(QStringLiteral("montant"));
-                if (l.estNull(QStringLiteral("mode")))
-                    pp.total = montant;
-                else if (l.estNull(QStringLiteral("jour")))
-                    pp.parMode.append({l.texte(QStringLiteral("mode")), montant, l.entier(QStringLiteral("nb"))});
-                else
-                    pp.parJour[l.texte(QStringLiteral("jour"))] += montant;
-            }
-            return pp;
-        });
+        return paiements_.valeur([&] { return lirePaiements(db_.executeur(), p_); });
     }
-
-    // One pass over the lines, per product, with the margin of them all from the roll-up row.
     const ProduitsPeriode& produits() {
-        return produits_.valeur([&] {
-            const DbResultat r = db_.query(
-                QStringLiteral("SELECT t.id, MIN(t.nom) AS nom, MIN(COALESCE(t.categorie, '')) AS categorie, "
-                               "SUM(s.qte) AS qte, SUM(s.ca) AS ca, ROUND(SUM(s.ca - s.qte * t.prix_achat), 2) AS "
-                               "benefice FROM (") +
-                    kLignesParProduit +
-                    QStringLiteral(") s JOIN tarifs t ON t.id = s.boisson_id GROUP BY t.id WITH ROLLUP"),
-                p_);
-            ProduitsPeriode pp;
-            pp.produits.reserve(r.lignes.size());
-            for (const DbLigne& l : r.lignes) {
-                if (l.estNull(QStringLiteral("id"))) {
-                    pp.benefice = l.montant(QStringLiteral("benefice"));
-                    continue;
-                }
-                pp.produits.append({l.entier(QStringLiteral("id")),
-                                    {l.texte(QStringLiteral("nom")), l.texte(QStringLiteral("categorie")),
-                                     l.quantite(QStringLiteral("qte")), l.montant(QStringLiteral("ca"))}});
-            }
-            return pp;
-        });
+        return produits_.valeur([&] { return lireProduits(db_.executeur(), p_); });
     }
 
 private:
+    template <class T>
+    std::function<T()> sur(const Voie& voie, T (*lire)(SqlExecuteur&, const SqlParams&)) const {
+        return [voie, lire, p = p_] {
+            T t;
+            voie([&](SqlExecuteur& x) { t = lire(x, p); });
+            return t;
+        };
+    }
+
     DatabaseService& db_;
     QDate debut_, fin_;
-    SqlParams p_;
-    Passe<QMap<QString, JourFolios>> folios_;
+    SqlParams p_, pFolios_;
+    Passe<FoliosPeriode> folios_;
     Passe<PaiementsPeriode> paiements_;
     Passe<ProduitsPeriode> produits_;
 };
@@ -210,19 +287,14 @@ namespace {
 
 StatKpis kpisDe(Periode& per) {
     StatKpis k;
-    for (const JourFolios& j : per.folios()) {
+    const FoliosPeriode& folios = per.folios();
+    for (const JourFolios& j : folios.jours) {
         k.caTtc += j.ca;
         k.nbVentes += j.nb;
         k.versCompte += j.versCompte;
     }
-    const DbLigne prec = premiere(per.query(
-        QStringLiteral("SELECT COALESCE(SUM(CASE WHEN f.type_folio = 'commande' THEN f.montant_total END), 0) AS ca, "
-                       "COALESCE(SUM(f.type_folio = 'commande'), 0) AS nb FROM folios f WHERE f.statut <> 'annule' "
-                       "AND f.created_at >= :precedent AND f.created_at < :debut"),
-        {{QStringLiteral("debut"), per.debut().toString(kJour)},
-         {QStringLiteral("precedent"), StatistiquesService::debutPrecedent(per.debut(), per.fin()).toString(kJour)}}));
-    k.caTtcPrecedent = prec.montant(QStringLiteral("ca"));
-    k.nbVentesPrecedent = prec.entier(QStringLiteral("nb"));
+    k.caTtcPrecedent = folios.precedent.ca;
+    k.nbVentesPrecedent = folios.precedent.nb;
     k.encaisse = per.paiements().total;
 
     // The other tables of the period and the figures of the moment: one row of one-row reads.
@@ -295,7 +367,7 @@ QList<StatModePaiement> modesDe(Periode& per) {
     // merged under the names the statistics use.
     QList<StatModePaiement> lignes = per.paiements().parMode;
     StatModePaiement credit{QStringLiteral("credit"), {}, 0};
-    for (const JourFolios& j : per.folios()) {
+    for (const JourFolios& j : per.folios().jours) {
         credit.montant += j.credit;
         credit.nb += j.nbCredit;
     }
@@ -337,53 +409,57 @@ QList<StatProduit> produitsDe(Periode& per) {
 }
 
 QList<StatCaveJour> joursDe(Periode& per) {
-    auto parJour = [](const QString& table, const QString& alias, const QString& montant,
-                      const QString& condition = {}) {
-        return QStringLiteral("SELECT DATE(%2.created_at) AS jour, SUM(%3) AS montant FROM %1 %2 WHERE ")
-                   .arg(table, alias, montant) +
-               periode(alias) + (condition.isEmpty() ? QString() : QStringLiteral(" AND ") + condition) +
+    // Each part sums one table per day, in the money-in column or in the money-out one.
+    auto colonnes = [](bool entree, const QString& somme) {
+        return entree ? somme + QStringLiteral(" AS entree, 0 AS sortie")
+                      : QStringLiteral("0 AS entree, ") + somme + QStringLiteral(" AS sortie");
+    };
+    auto parJour = [&](bool entree, const QString& table, const QString& alias, const QString& montant,
+                       const QString& condition = {}) {
+        return QStringLiteral("SELECT DATE(%1.created_at) AS jour, ").arg(alias) +
+               colonnes(entree, QStringLiteral("SUM(%1)").arg(montant)) +
+               QStringLiteral(" FROM %1 %2 WHERE ").arg(table, alias) + periode(alias) +
+               (condition.isEmpty() ? QString() : QStringLiteral(" AND ") + condition) +
                QStringLiteral(" GROUP BY DATE(%1.created_at)").arg(alias);
     };
-    auto parEchange = [](const QString& table, const QString& entete) {
-        return QStringLiteral(
-                   "SELECT DATE(e.created_at) AS jour, SUM(x.montant) AS montant FROM %1 x JOIN %2 e "
-                   "ON e.id = x.echange_id WHERE ")
-                   .arg(table, entete) +
-               periode("e") + QStringLiteral(" GROUP BY DATE(e.created_at)");
+    auto parEchange = [&](bool entree, const QString& table, const QString& entete) {
+        return QStringLiteral("SELECT DATE(e.created_at) AS jour, ") +
+               colonnes(entree, QStringLiteral("SUM(x.montant)")) +
+               QStringLiteral(" FROM %1 x JOIN %2 e ON e.id = x.echange_id WHERE ").arg(table, entete) + periode("e") +
+               QStringLiteral(" GROUP BY DATE(e.created_at)");
     };
-    auto union_ = [](const QStringList& parts) {
-        return QStringLiteral("SELECT jour, SUM(montant) AS montant FROM (") +
-               parts.join(QStringLiteral(" UNION ALL ")) + QStringLiteral(") u GROUP BY jour");
+    const bool entree = true, sortie = false;
+    const QStringList parts = {
+        parJour(entree, QStringLiteral("avoirs"), QStringLiteral("a"), QStringLiteral("a.montant"), kAvoirHorsEchange),
+        parJour(entree, QStringLiteral("versements_client"), QStringLiteral("v"), QStringLiteral("v.montant")),
+        parEchange(entree, QStringLiteral("avoirs_boissons_echange_reglements"),
+                   QStringLiteral("avoirs_boissons_echanges")),
+        parEchange(entree, QStringLiteral("echanges_produits_reglements"), QStringLiteral("echanges_produits")),
+        parJour(sortie, QStringLiteral("retour_produit"), QStringLiteral("r"), QStringLiteral("r.montant")),
+        parJour(sortie, QStringLiteral("depenses"), QStringLiteral("d"), QStringLiteral("d.montant"),
+                QStringLiteral("d.type IN ('caisse', 'comptable')")),
+        parJour(sortie, QStringLiteral("avoirs_paiements"), QStringLiteral("ap"), QStringLiteral("ap.montant")),
+        parJour(sortie, QStringLiteral("avances_salaire"), QStringLiteral("s"), QStringLiteral("s.montant"),
+                QStringLiteral("s.type = 'caisse'")),
+        parJour(sortie, QStringLiteral("remboursements_avance"), QStringLiteral("ra"), QStringLiteral("-ra.montant"),
+                QStringLiteral("ra.type = 'caisse'")),
+        parJour(sortie, QStringLiteral("salaires_paiements"), QStringLiteral("sp"), QStringLiteral("sp.montant_net")),
+        parEchange(sortie, QStringLiteral("avoirs_boissons_echange_remboursements"),
+                   QStringLiteral("avoirs_boissons_echanges")),
+        parEchange(sortie, QStringLiteral("echanges_produits_remboursements"), QStringLiteral("echanges_produits")),
     };
-    const QMap<QString, JourFolios>& folios = per.folios();
+    const QMap<QString, JourFolios>& folios = per.folios().jours;
     const QHash<QString, Montant>& paye = per.paiements().parJour;
-    const DbResultat entrees = per.query(
-        union_({parJour(QStringLiteral("avoirs"), QStringLiteral("a"), QStringLiteral("a.montant"), kAvoirHorsEchange),
-                parJour(QStringLiteral("versements_client"), QStringLiteral("v"), QStringLiteral("v.montant")),
-                parEchange(QStringLiteral("avoirs_boissons_echange_reglements"),
-                           QStringLiteral("avoirs_boissons_echanges")),
-                parEchange(QStringLiteral("echanges_produits_reglements"), QStringLiteral("echanges_produits"))}),
-        per.params());
-    const DbResultat sorties = per.query(
-        union_({parJour(QStringLiteral("retour_produit"), QStringLiteral("r"), QStringLiteral("r.montant")),
-                parJour(QStringLiteral("depenses"), QStringLiteral("d"), QStringLiteral("d.montant"),
-                        QStringLiteral("d.type IN ('caisse', 'comptable')")),
-                parJour(QStringLiteral("avoirs_paiements"), QStringLiteral("ap"), QStringLiteral("ap.montant")),
-                parJour(QStringLiteral("avances_salaire"), QStringLiteral("s"), QStringLiteral("s.montant"),
-                        QStringLiteral("s.type = 'caisse'")),
-                parJour(QStringLiteral("remboursements_avance"), QStringLiteral("ra"), QStringLiteral("-ra.montant"),
-                        QStringLiteral("ra.type = 'caisse'")),
-                parJour(QStringLiteral("salaires_paiements"), QStringLiteral("sp"), QStringLiteral("sp.montant_net")),
-                parEchange(QStringLiteral("avoirs_boissons_echange_remboursements"),
-                           QStringLiteral("avoirs_boissons_echanges")),
-                parEchange(QStringLiteral("echanges_produits_remboursements"), QStringLiteral("echanges_produits"))}),
-        per.params());
+    const DbResultat mouvements =
+        per.query(QStringLiteral("SELECT jour, SUM(entree) AS entree, SUM(sortie) AS sortie FROM (") +
+                      parts.join(QStringLiteral(" UNION ALL ")) + QStringLiteral(") u GROUP BY jour"),
+                  per.params());
 
     // Money in: the day's payments, what went on account and the rest.
-    QHash<QString, Montant> in = StatistiquesService::_mapParJour(entrees, QStringLiteral("montant"));
+    QHash<QString, Montant> in = StatistiquesService::_mapParJour(mouvements, QStringLiteral("entree"));
     for (auto it = folios.cbegin(); it != folios.cend(); ++it) in[it.key()] += it.value().versCompte;
     for (auto it = paye.cbegin(); it != paye.cend(); ++it) in[it.key()] += it.value();
-    const QHash<QString, Montant> out = StatistiquesService::_mapParJour(sorties, QStringLiteral("montant"));
+    const QHash<QString, Montant> out = StatistiquesService::_mapParJour(mouvements, QStringLiteral("sortie"));
     QMap<QString, bool> jours;  // sorted as text, which is date order
     for (auto it = folios.cbegin(); it != folios.cend(); ++it) jours.insert(it.key(), true);
     for (auto it = in.cbegin(); it != in.cend(); ++it) jours.insert(it.key(), true);
@@ -426,28 +502,75 @@ QList<StatCaveJour> joursLus(Periode& per) {
 
 }  // namespace
 
-StatKpis StatistiquesService::getKpis(const QDate& debut, const QDate& fin) {
-    Periode per(db_, debut, fin);
-    return kpisLus(per);
-}
+// The service's second connection. One read at a time holds it; a read that finds it held, or that
+// cannot open it, runs on the shared connection.
+struct StatistiquesService::Lien final : SqlExecuteur {
+    explicit Lien(DatabaseService& d) : db(d) {}
+
+    void mener(const Travail& travail) {
+        std::unique_lock garde(mutex, std::try_to_lock);
+        if (garde.owns_lock() && ouverte())
+            travail(*this);
+        else
+            travail(db.executeur());
+    }
+
+    DbResultat executer(const QString& sql, const SqlParams& params) override {
+        try {
+            return connexion->executer(sql, params, DatabaseService::kDelaiRequeteMs);
+        } catch (const DbErreur& e) {
+            // A broken or timed-out link is opened anew by the next read.
+            if (e.genre() != DbErreur::Genre::refusee && e.genre() != DbErreur::Genre::parametres) connexion.reset();
+            throw;
+        }
+    }
+
+private:
+    // Under the mutex. Opened again when the server closed it; never while the shared connection is
+    // down, whose read then reports the failure.
+    bool ouverte() {
+        if (connexion && !connexion->lienFerme()) return true;
+        connexion.reset();
+        if (!db.estConnecte()) return false;
+        try {
+            connexion = db.nouvelleConnexionDediee();
+            return true;
+        } catch (const std::exception& e) {
+            journal::erreur("StatistiquesService.connexionDediee", e);
+            return false;
+        }
+    }
+
+    DatabaseService& db;
+    std::mutex mutex;
+    std::unique_ptr<MysqlConnexion> connexion;
+};
+
+StatistiquesService::StatistiquesService(DatabaseService& db) : db_(db), lien_(std::make_shared<Lien>(db)) {}
+
+StatKpis StatistiquesService::getKpis(const QDate& debut, const QDate& fin) { return lire(debut, fin, Kpis).kpis; }
 
 QList<StatModePaiement> StatistiquesService::getModesPaiement(const QDate& debut, const QDate& fin) {
-    Periode per(db_, debut, fin);
-    return modesLus(per);
+    return lire(debut, fin, Modes).modes;
 }
 
 QList<StatProduit> StatistiquesService::getTopProduits(const QDate& debut, const QDate& fin) {
-    Periode per(db_, debut, fin);
-    return produitsLus(per);
+    return lire(debut, fin, Produits).produits;
 }
 
 QList<StatCaveJour> StatistiquesService::getVentesParJour(const QDate& debut, const QDate& fin) {
-    Periode per(db_, debut, fin);
-    return joursLus(per);
+    return lire(debut, fin, Jours).jours;
 }
 
 StatistiquesService::Lecture StatistiquesService::lire(const QDate& debut, const QDate& fin, unsigned figures) {
-    Periode per(db_, debut, fin);
+    Periode per(db_, debut, fin, figures & Kpis);
+    // The lines, the biggest read, go to the second connection; without them the payments do, beside
+    // the documents' pass.
+    const Voie voie = [lien = lien_](const Travail& travail) { lien->mener(travail); };
+    if (figures & (Kpis | Produits))
+        per.devancerProduits(voie);
+    else if (figures & (Jours | Modes))
+        per.devancerPaiements(voie);
     Lecture l;
     if (figures & Jours) l.jours = joursLus(per);
     if (figures & Kpis) l.kpis = kpisLus(per);

@@ -2,7 +2,13 @@
 // Every figure of the statistics for a range of whole local days: the key figures (with the turnover
 // and sale count of the period of the same length just before), the money received by payment mode,
 // the ten best-selling products and one row per active day with turnover, payments, money in and
-// money out. It only reads, keeps no state and holds only the shared DatabaseService.
+// money out. It only reads and keeps no figures.
+//
+// The big reads of one call run side by side: the order lines (or, without them, the payments) on a
+// second connection of the service's own, the rest on the shared one. That connection opens at the
+// first read, is shared by the service's copies (a screen's loads) and closes with the last of them;
+// while another load holds it, or when it cannot be opened (logged under
+// "StatistiquesService.connexionDediee"), those reads run on the shared connection.
 //
 // A row belongs to the period when its date is at or after 00:00 on `debut` and before 00:00 on the
 // day after `fin`; both bounds travel as bound "yyyy-MM-dd" texts. No read throws: on any failure it
@@ -20,6 +26,7 @@
 #include <QList>
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 class DatabaseService;
@@ -27,7 +34,7 @@ struct DbResultat;
 
 class StatistiquesService {
 public:
-    explicit StatistiquesService(DatabaseService& db) : db_(db) {}
+    explicit StatistiquesService(DatabaseService& db);
 
     StatKpis getKpis(const QDate& debut, const QDate& fin);
     // Largest amount first; the "credit" entry is always there.
@@ -60,5 +67,7 @@ public:
     static QString normaliserMode(const std::optional<QString>& mode);
 
 private:
+    struct Lien;
     DatabaseService& db_;
+    std::shared_ptr<Lien> lien_;
 };

@@ -1,16 +1,24 @@
 // The statistics' figures against the test server: the day bounds and the previous period, what
 // cancelled documents and returns count, the payment modes merged with their "credit" row, the
 // figures of the moment, staff expenses, the ranking, the day rows and their identity with the key
-// figures, a failing read, and one day's figures against that day's register closing.
+// figures, a failing read, one day's figures against that day's register closing, and the second
+// connection the reads share out to.
 
 #include "services/statistiques_service.h"
 
+#include "platform/executeur.h"
 #include "platform/journal.h"
 #include "services/caisse_service.h"
 #include "services/database_service.h"
+#include "support/attente.h"
 #include "support/db/base_de_test.h"
+#include "support/db/services_factices.h"
 
+#include <QMutex>
 #include <QScopeGuard>
+
+#include <atomic>
+#include <memory>
 
 namespace statstest {
 
@@ -382,6 +390,132 @@ TEST_F(Statistiques, LesFiguresDUnJourRejoignentLesTotauxDeSaCaisse) {
     EXPECT_EQ(k.depensesPersonnel, s->avancesSalaireCaisse - s->remboursementsAvanceCaisse);
     // Every mode together, the day's net is the register's whole net.
     EXPECT_EQ(k.netEspeces(), s->netSystemeGlobal());
+}
+
+// A post of the test's own whose connections are counted (with their ids on the server) and can be
+// refused, over three days of sales, payments and lines.
+class StatistiquesDeuxConnexions : public Statistiques {
+protected:
+    struct Ouvertures {
+        QMutex m;
+        QList<qint64> ids;
+        std::atomic<bool> refuser{false};
+    };
+
+    void SetUp() override {
+        Statistiques::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        vente("2026-03-10 09:00:00", "3000");
+        vente("2026-03-11 10:00:00", "1500", "mobile");
+        folio("2026-03-12 12:00:00", "6000", "1000", "encaissement", "ferme", "credit", "200");
+        folio("2026-03-09 12:00:00", "900");
+        versement("2026-03-12 08:00:00", "700", "mobile_money");
+        const qint64 biere = produit("Flag", "Bière", "400");
+        const qint64 cmd = folio("2026-03-10 09:05:00", "2600");
+        ligne(cmd, biere, "2", "1200");
+        depense("2026-03-12 18:00:00", "caisse", "500");
+        attendu_ = svc.lire(du_, au_, kTout);
+        ASSERT_EQ(attendu_.kpis.caTtc, fcfa(3000 + 1500 + 2600));
+        ASSERT_EQ(attendu_.kpis.caTtcPrecedent, fcfa(900));
+        ASSERT_EQ(attendu_.produits.size(), 1);
+
+        auto d = testsupport::dependancesDeTest();
+        d.ouvrir = [o = ouvertures_](const ParametresConnexion& p) -> std::unique_ptr<MysqlConnexion> {
+            if (o->refuser) throw DbErreur(DbErreur::Genre::connexion, QStringLiteral("Connexion refusée"));
+            auto c = MysqlConnexion::ouvrir(p);
+            QMutexLocker l(&o->m);
+            o->ids.append(qint64(c->threadId()));
+            return c;
+        };
+        poste_ = std::make_unique<DatabaseService>(d);
+        poste_->init(testsupport::identifiantsTest().utilisateur);
+        ASSERT_TRUE(poste_->estConnecte());
+    }
+    void TearDown() override {
+        poste_.reset();
+        Statistiques::TearDown();
+    }
+
+    QList<qint64> ids() {
+        QMutexLocker l(&ouvertures_->m);
+        return ouvertures_->ids;
+    }
+
+    static constexpr unsigned kTout = StatistiquesService::Jours | StatistiquesService::Kpis |
+                                      StatistiquesService::Modes | StatistiquesService::Produits;
+    const QDate du_{2026, 3, 10}, au_{2026, 3, 12};
+    StatistiquesService::Lecture attendu_;
+    std::shared_ptr<Ouvertures> ouvertures_ = std::make_shared<Ouvertures>();
+    std::unique_ptr<DatabaseService> poste_;
+};
+
+bool operator==(const StatistiquesService::Lecture& a, const StatistiquesService::Lecture& b) {
+    return a.jours == b.jours && a.kpis == b.kpis && a.modes == b.modes && a.produits == b.produits;
+}
+
+// A screen's loads (its service and the copies its loads take) open one second connection between
+// them, whatever they read, and keep it.
+TEST_F(StatistiquesDeuxConnexions, LesChargementsDUnEcranGardentUneSeuleSecondeConnexion) {
+    StatistiquesService ecran(*poste_);
+    EXPECT_TRUE(ecran.lire(du_, au_, kTout) == attendu_);
+    StatistiquesService copie = ecran;
+    EXPECT_EQ(copie.lire(du_, au_, StatistiquesService::Jours | StatistiquesService::Modes).jours, attendu_.jours);
+    EXPECT_EQ(copie.getTopProduits(du_, au_), attendu_.produits);
+    EXPECT_TRUE(ecran.lire(du_, au_, kTout) == attendu_);
+    EXPECT_EQ(ids().size(), 2);
+}
+
+// The server dropped the idle second connection: the next load opens another and misses nothing.
+TEST_F(StatistiquesDeuxConnexions, UneSecondeConnexionCoupeeSeRouvreSansErreur) {
+    StatistiquesService ecran(*poste_);
+    ASSERT_TRUE(ecran.lire(du_, au_, kTout) == attendu_);
+    ASSERT_EQ(ids().size(), 2);
+    const qint64 seconde = ids().at(1);
+    sql("KILL :id", {{"id", seconde}});
+    ASSERT_TRUE(testsupport::attendre([&] {
+        return valeur("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE ID = :id", {{"id", seconde}}) == "0";
+    }));
+    journal::Capture capture;
+    EXPECT_TRUE(ecran.lire(du_, au_, kTout) == attendu_);
+    EXPECT_EQ(ids().size(), 3);
+    EXPECT_FALSE(capture.contient("StatistiquesService"));
+}
+
+// No second connection can be opened: every read runs on the shared one, with the same figures.
+TEST_F(StatistiquesDeuxConnexions, SansSecondeConnexionLesLecturesPassentParLaPartagee) {
+    ouvertures_->refuser = true;
+    journal::Capture capture;
+    StatistiquesService ecran(*poste_);
+    EXPECT_TRUE(ecran.lire(du_, au_, kTout) == attendu_);
+    EXPECT_TRUE(ecran.lire(du_, au_, StatistiquesService::Jours | StatistiquesService::Modes).modes == attendu_.modes);
+    EXPECT_TRUE(capture.contient("StatistiquesService.connexionDediee error: Connexion refusée"));
+    EXPECT_FALSE(capture.contient("StatistiquesService.get"));
+    EXPECT_EQ(ids().size(), 1);
+}
+
+// Loads that overlap fill every thread of the pool: the reads each starts ahead wait in its queue,
+// the second connection serves one load at a time and the others fall back on the shared one. Each
+// load still ends, with its whole figures.
+TEST_F(StatistiquesDeuxConnexions, DesChargementsQuiRemplissentLePoolRendentChacunLeursFigures) {
+    StatistiquesService ecran(*poste_);
+    const int n = executeur::pool().maxThreadCount();
+    QMutex m;
+    QList<StatistiquesService::Lecture> lus;
+    for (int i = 0; i < n; ++i)
+        executeur::lancer("test", [&, copie = ecran]() mutable {
+            auto l = copie.lire(du_, au_, kTout);
+            QMutexLocker verrou(&m);
+            lus.append(std::move(l));
+        });
+    ASSERT_TRUE(testsupport::attendre(
+        [&] {
+            QMutexLocker verrou(&m);
+            return lus.size() == n;
+        },
+        30000));
+    for (const auto& l : lus) EXPECT_TRUE(l == attendu_);
+    EXPECT_EQ(ids().size(), 2);
+    EXPECT_TRUE(executeur::attendreFin());
 }
 
 }  // namespace statstest
