@@ -90,7 +90,7 @@ void verifier(benchmark::State& state, const StatistiquesService::Lecture& l) {
 }
 
 // The key-figures screen's load: the four figures over the year in one read, each table read once,
-// as the screen asks for them again and again (its second connection already open).
+// as the screen asks for them again and again (its own connections already open).
 void BM_Stats_quatreLecturesAnnee(benchmark::State& state) {
     DatabaseService& db = bench::poste();
     if (!bench::posteConnecte(state, db)) return;
@@ -104,7 +104,7 @@ void BM_Stats_quatreLecturesAnnee(benchmark::State& state) {
 }
 BENCHMARK(BM_Stats_quatreLecturesAnnee)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
 
-// The screen's first load: its service new, the second connection opened during the read.
+// The screen's first load: its service new, its own connections opened during the read.
 void BM_Stats_premiereLectureAnnee(benchmark::State& state) {
     DatabaseService& db = bench::poste();
     if (!bench::posteConnecte(state, db)) return;

@@ -8,6 +8,7 @@
 #include <QMap>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <exception>
 #include <functional>
@@ -50,7 +51,7 @@ QString periode(const QString& alias) {
 
 DbLigne premiere(const DbResultat& r) { return r.lignes.isEmpty() ? DbLigne() : r.lignes.first(); }
 
-// Runs a read on a connection: the service's second one when it is free, else the shared one.
+// Runs a read on a connection: one of the service's own when one is free, else the shared one.
 using Travail = std::function<void(SqlExecuteur&)>;
 using Voie = std::function<void(const Travail&)>;
 
@@ -216,88 +217,8 @@ ProduitsPeriode lireProduits(SqlExecuteur& x, const SqlParams& p) {
     return pp;
 }
 
-// What the reads of one period share.
-class Periode {
-public:
-    // `avecPrecedent`: the documents' pass also sums the period of the same length just before.
-    Periode(DatabaseService& db, const QDate& debut, const QDate& fin, bool avecPrecedent)
-        : db_(db), debut_(debut), fin_(fin), p_(bornes(debut, fin)), pFolios_(p_) {
-        pFolios_.insert(QStringLiteral("precedent"),
-                        (avecPrecedent ? StatistiquesService::debutPrecedent(debut, fin) : debut).toString(kJour));
-    }
-
-    const QDate& debut() const { return debut_; }
-    const QDate& fin() const { return fin_; }
-    const SqlParams& params() const { return p_; }
-    DbResultat query(const QString& sql, const SqlParams& params) { return db_.query(sql, params); }
-
-    // These passes start now on `voie`, beside the ones read here.
-    void devancerPaiements(const Voie& voie) { paiements_.devancer(sur(voie, lirePaiements)); }
-    void devancerProduits(const Voie& voie) { produits_.devancer(sur(voie, lireProduits)); }
-
-    const FoliosPeriode& folios() {
-        return folios_.valeur([&] { return lireFolios(db_.executeur(), pFolios_); });
-    }
-    const PaiementsPeriode& paiements() {
-        return paiements_.valeur([&] { return lirePaiements(db_.executeur(), p_); });
-    }
-    const ProduitsPeriode& produits() {
-        return produits_.valeur([&] { return lireProduits(db_.executeur(), p_); });
-    }
-
-private:
-    template <class T>
-    std::function<T()> sur(const Voie& voie, T (*lire)(SqlExecuteur&, const SqlParams&)) const {
-        return [voie, lire, p = p_] {
-            T t;
-            voie([&](SqlExecuteur& x) { t = lire(x, p); });
-            return t;
-        };
-    }
-
-    DatabaseService& db_;
-    QDate debut_, fin_;
-    SqlParams p_, pFolios_;
-    Passe<FoliosPeriode> folios_;
-    Passe<PaiementsPeriode> paiements_;
-    Passe<ProduitsPeriode> produits_;
-};
-
-}  // namespace
-
-QString StatistiquesService::_dNext(const QDate& fin) { return fin.addDays(1).toString(kJour); }
-
-QDate StatistiquesService::debutPrecedent(const QDate& debut, const QDate& fin) {
-    return debut.addDays(-(debut.daysTo(fin) + 1));
-}
-
-QHash<QString, Montant> StatistiquesService::_mapParJour(const DbResultat& r, const QString& colonne) {
-    QHash<QString, Montant> m;
-    for (const DbLigne& l : r.lignes) m[l.texte(QStringLiteral("jour"))] += l.montant(colonne);
-    return m;
-}
-
-QString StatistiquesService::normaliserMode(const std::optional<QString>& mode) {
-    if (!mode || *mode == u"cash") return QStringLiteral("especes");
-    if (*mode == u"mobile_money") return QStringLiteral("mobile");
-    return *mode;
-}
-
-namespace {
-
-StatKpis kpisDe(Periode& per) {
-    StatKpis k;
-    const FoliosPeriode& folios = per.folios();
-    for (const JourFolios& j : folios.jours) {
-        k.caTtc += j.ca;
-        k.nbVentes += j.nb;
-        k.versCompte += j.versCompte;
-    }
-    k.caTtcPrecedent = folios.precedent.ca;
-    k.nbVentesPrecedent = folios.precedent.nb;
-    k.encaisse = per.paiements().total;
-
-    // The other tables of the period and the figures of the moment: one row of one-row reads.
+// The other tables of the period and the figures of the moment: one row of one-row reads.
+QString sqlAutres() {
     auto echanges = [](const QString& consignation, const QString& produit, const QString& nom) {
         return QStringLiteral(
                    "(SELECT (SELECT COALESCE(SUM(x.montant), 0) FROM %1 x JOIN avoirs_boissons_echanges e ON "
@@ -342,73 +263,11 @@ StatKpis kpisDe(Periode& per) {
                        "FROM avoirs a LEFT JOIN (SELECT avoir_id, SUM(montant) AS total FROM avoirs_paiements GROUP "
                        "BY avoir_id) pa ON pa.avoir_id = a.id) avoirs_en_cours"),
     };
-    const DbLigne d = premiere(
-        per.query(QStringLiteral("SELECT * FROM ") + parts.join(QStringLiteral(" CROSS JOIN ")), per.params()));
-    k.retours = d.montant(QStringLiteral("retours"));
-    k.depensesCaisse = d.montant(QStringLiteral("dep_caisse"));
-    k.depensesComptables = d.montant(QStringLiteral("dep_comptables"));
-    k.versementsClients = d.montant(QStringLiteral("versements"));
-    k.avoirsCrees = d.montant(QStringLiteral("avoirs_crees"));
-    k.avoirsPayes = d.montant(QStringLiteral("avoirs_payes"));
-    k.creancesActuelles = d.montant(QStringLiteral("creances"));
-    k.depensesPersonnel = d.montant(QStringLiteral("personnel"));
-    k.complementsEchanges = d.montant(QStringLiteral("complements"));
-    k.remboursementsEchanges = d.montant(QStringLiteral("remboursements"));
-    k.ecartGeneral = d.montant(QStringLiteral("ecart"));
-    k.consignationsEnCours = d.montant(QStringLiteral("consignations"));
-    k.avoirsEnCours = d.montant(QStringLiteral("avoirs_en_cours"));
-    k.beneficeVentes = per.produits().benefice;
-    k.beneficeNet = k.beneficeVentes - k.depensesCaisse - k.depensesComptables - k.depensesPersonnel;
-    return k;
+    return QStringLiteral("SELECT * FROM ") + parts.join(QStringLiteral(" CROSS JOIN "));
 }
 
-QList<StatModePaiement> modesDe(Periode& per) {
-    // Each stored payment mode, the credit still owed and each deposit mode, largest first, then
-    // merged under the names the statistics use.
-    QList<StatModePaiement> lignes = per.paiements().parMode;
-    StatModePaiement credit{QStringLiteral("credit"), {}, 0};
-    for (const JourFolios& j : per.folios().jours) {
-        credit.montant += j.credit;
-        credit.nb += j.nbCredit;
-    }
-    lignes.append(credit);
-    const DbResultat v =
-        per.query(QStringLiteral("SELECT COALESCE(v.mode_paiement, 'especes') AS mode, COUNT(*) AS nb, "
-                                 "COALESCE(SUM(v.montant), 0) AS montant FROM versements_client v "
-                                 "WHERE ") +
-                      periode("v") + QStringLiteral(" GROUP BY COALESCE(v.mode_paiement, 'especes')"),
-                  per.params());
-    for (const DbLigne& l : v.lignes)
-        lignes.append(
-            {l.texte(QStringLiteral("mode")), l.montant(QStringLiteral("montant")), l.entier(QStringLiteral("nb"))});
-    auto parMontant = [](const StatModePaiement& a, const StatModePaiement& b) { return a.montant > b.montant; };
-    std::stable_sort(lignes.begin(), lignes.end(), parMontant);
-    QList<StatModePaiement> modes;
-    for (const StatModePaiement& l : lignes) {
-        const QString mode = StatistiquesService::normaliserMode(l.mode);
-        auto it = std::find_if(modes.begin(), modes.end(), [&](const StatModePaiement& m) { return m.mode == mode; });
-        if (it == modes.end()) it = modes.insert(modes.end(), StatModePaiement{mode, {}, 0});
-        it->montant += l.montant;
-        it->nb += l.nb;
-    }
-    std::stable_sort(modes.begin(), modes.end(), parMontant);
-    return modes;
-}
-
-QList<StatProduit> produitsDe(Periode& per) {
-    QList<ProduitVendu> vendus = per.produits().produits;
-    const qsizetype n = std::min<qsizetype>(10, vendus.size());
-    std::partial_sort(vendus.begin(), vendus.begin() + n, vendus.end(),
-                      [](const ProduitVendu& a, const ProduitVendu& b) {
-                          return a.produit.caTtc != b.produit.caTtc ? a.produit.caTtc > b.produit.caTtc : a.id < b.id;
-                      });
-    QList<StatProduit> produits;
-    produits.reserve(n);
-    for (qsizetype i = 0; i < n; ++i) produits.append(vendus.at(i).produit);
-    return produits;
-}
-
-QList<StatCaveJour> joursDe(Periode& per) {
+// Money in and money out of the period's other tables, per day.
+QString sqlMouvements() {
     // Each part sums one table per day, in the money-in column or in the money-out one.
     auto colonnes = [](bool entree, const QString& somme) {
         return entree ? somme + QStringLiteral(" AS entree, 0 AS sortie")
@@ -448,12 +307,172 @@ QList<StatCaveJour> joursDe(Periode& per) {
                    QStringLiteral("avoirs_boissons_echanges")),
         parEchange(sortie, QStringLiteral("echanges_produits_remboursements"), QStringLiteral("echanges_produits")),
     };
+    return QStringLiteral("SELECT jour, SUM(entree) AS entree, SUM(sortie) AS sortie FROM (") +
+           parts.join(QStringLiteral(" UNION ALL ")) + QStringLiteral(") u GROUP BY jour");
+}
+
+// The client deposits of the period per mode.
+QString sqlVersements() {
+    return QStringLiteral(
+               "SELECT COALESCE(v.mode_paiement, 'especes') AS mode, COUNT(*) AS nb, "
+               "COALESCE(SUM(v.montant), 0) AS montant FROM versements_client v WHERE ") +
+           periode("v") + QStringLiteral(" GROUP BY COALESCE(v.mode_paiement, 'especes')");
+}
+
+// What the reads of one period share.
+class Periode {
+public:
+    // `avecPrecedent`: the documents' pass also sums the period of the same length just before.
+    Periode(DatabaseService& db, const QDate& debut, const QDate& fin, bool avecPrecedent)
+        : db_(db), debut_(debut), fin_(fin), p_(bornes(debut, fin)), pFolios_(p_) {
+        pFolios_.insert(QStringLiteral("precedent"),
+                        (avecPrecedent ? StatistiquesService::debutPrecedent(debut, fin) : debut).toString(kJour));
+    }
+
+    const QDate& debut() const { return debut_; }
+    const QDate& fin() const { return fin_; }
+    const SqlParams& params() const { return p_; }
+
+    // These passes start now on `voie`, beside the ones read here.
+    void devancerPaiements(const Voie& voie) { paiements_.devancer(sur(voie, lirePaiements)); }
+    void devancerProduits(const Voie& voie) { produits_.devancer(sur(voie, lireProduits)); }
+
+    const FoliosPeriode& folios() {
+        return folios_.valeur([&] { return lireFolios(db_.executeur(), pFolios_); });
+    }
+    const PaiementsPeriode& paiements() {
+        return paiements_.valeur([&] { return lirePaiements(db_.executeur(), p_); });
+    }
+    const ProduitsPeriode& produits() {
+        return produits_.valeur([&] { return lireProduits(db_.executeur(), p_); });
+    }
+    const DbResultat& mouvements() {
+        return mouvements_.valeur([&] { return db_.query(sqlMouvements(), p_); });
+    }
+    const DbResultat& autres() {
+        return autres_.valeur([&] { return db_.query(sqlAutres(), p_); });
+    }
+    const DbResultat& versements() {
+        return versements_.valeur([&] { return db_.query(sqlVersements(), p_); });
+    }
+
+private:
+    template <class T>
+    std::function<T()> sur(const Voie& voie, T (*lire)(SqlExecuteur&, const SqlParams&)) const {
+        return [voie, lire, p = p_] {
+            T t;
+            voie([&](SqlExecuteur& x) { t = lire(x, p); });
+            return t;
+        };
+    }
+
+    DatabaseService& db_;
+    QDate debut_, fin_;
+    SqlParams p_, pFolios_;
+    Passe<FoliosPeriode> folios_;
+    Passe<PaiementsPeriode> paiements_;
+    Passe<ProduitsPeriode> produits_;
+    Passe<DbResultat> mouvements_, autres_, versements_;
+};
+
+}  // namespace
+
+QString StatistiquesService::_dNext(const QDate& fin) { return fin.addDays(1).toString(kJour); }
+
+QDate StatistiquesService::debutPrecedent(const QDate& debut, const QDate& fin) {
+    return debut.addDays(-(debut.daysTo(fin) + 1));
+}
+
+QHash<QString, Montant> StatistiquesService::_mapParJour(const DbResultat& r, const QString& colonne) {
+    QHash<QString, Montant> m;
+    for (const DbLigne& l : r.lignes) m[l.texte(QStringLiteral("jour"))] += l.montant(colonne);
+    return m;
+}
+
+QString StatistiquesService::normaliserMode(const std::optional<QString>& mode) {
+    if (!mode || *mode == u"cash") return QStringLiteral("especes");
+    if (*mode == u"mobile_money") return QStringLiteral("mobile");
+    return *mode;
+}
+
+namespace {
+
+StatKpis kpisDe(Periode& per) {
+    StatKpis k;
+    const FoliosPeriode& folios = per.folios();
+    for (const JourFolios& j : folios.jours) {
+        k.caTtc += j.ca;
+        k.nbVentes += j.nb;
+        k.versCompte += j.versCompte;
+    }
+    k.caTtcPrecedent = folios.precedent.ca;
+    k.nbVentesPrecedent = folios.precedent.nb;
+    k.encaisse = per.paiements().total;
+
+    const DbLigne d = premiere(per.autres());
+    k.retours = d.montant(QStringLiteral("retours"));
+    k.depensesCaisse = d.montant(QStringLiteral("dep_caisse"));
+    k.depensesComptables = d.montant(QStringLiteral("dep_comptables"));
+    k.versementsClients = d.montant(QStringLiteral("versements"));
+    k.avoirsCrees = d.montant(QStringLiteral("avoirs_crees"));
+    k.avoirsPayes = d.montant(QStringLiteral("avoirs_payes"));
+    k.creancesActuelles = d.montant(QStringLiteral("creances"));
+    k.depensesPersonnel = d.montant(QStringLiteral("personnel"));
+    k.complementsEchanges = d.montant(QStringLiteral("complements"));
+    k.remboursementsEchanges = d.montant(QStringLiteral("remboursements"));
+    k.ecartGeneral = d.montant(QStringLiteral("ecart"));
+    k.consignationsEnCours = d.montant(QStringLiteral("consignations"));
+    k.avoirsEnCours = d.montant(QStringLiteral("avoirs_en_cours"));
+    k.beneficeVentes = per.produits().benefice;
+    k.beneficeNet = k.beneficeVentes - k.depensesCaisse - k.depensesComptables - k.depensesPersonnel;
+    return k;
+}
+
+QList<StatModePaiement> modesDe(Periode& per) {
+    // Each stored payment mode, the credit still owed and each deposit mode, largest first, then
+    // merged under the names the statistics use.
+    QList<StatModePaiement> lignes = per.paiements().parMode;
+    StatModePaiement credit{QStringLiteral("credit"), {}, 0};
+    for (const JourFolios& j : per.folios().jours) {
+        credit.montant += j.credit;
+        credit.nb += j.nbCredit;
+    }
+    lignes.append(credit);
+    const DbResultat& v = per.versements();
+    for (const DbLigne& l : v.lignes)
+        lignes.append(
+            {l.texte(QStringLiteral("mode")), l.montant(QStringLiteral("montant")), l.entier(QStringLiteral("nb"))});
+    auto parMontant = [](const StatModePaiement& a, const StatModePaiement& b) { return a.montant > b.montant; };
+    std::stable_sort(lignes.begin(), lignes.end(), parMontant);
+    QList<StatModePaiement> modes;
+    for (const StatModePaiement& l : lignes) {
+        const QString mode = StatistiquesService::normaliserMode(l.mode);
+        auto it = std::find_if(modes.begin(), modes.end(), [&](const StatModePaiement& m) { return m.mode == mode; });
+        if (it == modes.end()) it = modes.insert(modes.end(), StatModePaiement{mode, {}, 0});
+        it->montant += l.montant;
+        it->nb += l.nb;
+    }
+    std::stable_sort(modes.begin(), modes.end(), parMontant);
+    return modes;
+}
+
+QList<StatProduit> produitsDe(Periode& per) {
+    QList<ProduitVendu> vendus = per.produits().produits;
+    const qsizetype n = std::min<qsizetype>(10, vendus.size());
+    std::partial_sort(vendus.begin(), vendus.begin() + n, vendus.end(),
+                      [](const ProduitVendu& a, const ProduitVendu& b) {
+                          return a.produit.caTtc != b.produit.caTtc ? a.produit.caTtc > b.produit.caTtc : a.id < b.id;
+                      });
+    QList<StatProduit> produits;
+    produits.reserve(n);
+    for (qsizetype i = 0; i < n; ++i) produits.append(vendus.at(i).produit);
+    return produits;
+}
+
+QList<StatCaveJour> joursDe(Periode& per) {
+    const DbResultat& mouvements = per.mouvements();
     const QMap<QString, JourFolios>& folios = per.folios().jours;
     const QHash<QString, Montant>& paye = per.paiements().parJour;
-    const DbResultat mouvements =
-        per.query(QStringLiteral("SELECT jour, SUM(entree) AS entree, SUM(sortie) AS sortie FROM (") +
-                      parts.join(QStringLiteral(" UNION ALL ")) + QStringLiteral(") u GROUP BY jour"),
-                  per.params());
 
     // Money in: the day's payments, what went on account and the rest.
     QHash<QString, Montant> in = StatistiquesService::_mapParJour(mouvements, QStringLiteral("entree"));
@@ -502,48 +521,55 @@ QList<StatCaveJour> joursLus(Periode& per) {
 
 }  // namespace
 
-// The service's second connection. One read at a time holds it; a read that finds it held, or that
-// cannot open it, runs on the shared connection.
-struct StatistiquesService::Lien final : SqlExecuteur {
+// The service's connections of its own. Each serves one read at a time; a read that finds them all
+// held, or that cannot open one, runs on the shared connection.
+struct StatistiquesService::Lien {
     explicit Lien(DatabaseService& d) : db(d) {}
 
     void mener(const Travail& travail) {
-        std::unique_lock garde(mutex, std::try_to_lock);
-        if (garde.owns_lock() && ouverte())
-            travail(*this);
-        else
-            travail(db.executeur());
-    }
-
-    DbResultat executer(const QString& sql, const SqlParams& params) override {
-        try {
-            return connexion->executer(sql, params, DatabaseService::kDelaiRequeteMs);
-        } catch (const DbErreur& e) {
-            // A broken or timed-out link is opened anew by the next read.
-            if (e.genre() != DbErreur::Genre::refusee && e.genre() != DbErreur::Genre::parametres) connexion.reset();
-            throw;
+        for (Connexion& c : connexions) {
+            std::unique_lock garde(c.mutex, std::try_to_lock);
+            if (garde.owns_lock() && c.ouverte(db)) {
+                travail(c);
+                return;
+            }
         }
+        travail(db.executeur());
     }
 
 private:
-    // Under the mutex. Opened again when the server closed it; never while the shared connection is
-    // down, whose read then reports the failure.
-    bool ouverte() {
-        if (connexion && !connexion->lienFerme()) return true;
-        connexion.reset();
-        if (!db.estConnecte()) return false;
-        try {
-            connexion = db.nouvelleConnexionDediee();
-            return true;
-        } catch (const std::exception& e) {
-            journal::erreur("StatistiquesService.connexionDediee", e);
-            return false;
+    struct Connexion final : SqlExecuteur {
+        DbResultat executer(const QString& sql, const SqlParams& params) override {
+            try {
+                return lien->executer(sql, params, DatabaseService::kDelaiRequeteMs);
+            } catch (const DbErreur& e) {
+                // A broken or timed-out link is opened anew by the next read.
+                if (e.genre() != DbErreur::Genre::refusee && e.genre() != DbErreur::Genre::parametres) lien.reset();
+                throw;
+            }
         }
-    }
+        // Under the mutex. Opened again when the server closed it; never while the shared
+        // connection is down, whose read then reports the failure.
+        bool ouverte(DatabaseService& db) {
+            if (lien && !lien->lienFerme()) return true;
+            lien.reset();
+            if (!db.estConnecte()) return false;
+            try {
+                lien = db.nouvelleConnexionDediee();
+                return true;
+            } catch (const std::exception& e) {
+                journal::erreur("StatistiquesService.connexionDediee", e);
+                return false;
+            }
+        }
+
+        std::mutex mutex;
+        std::unique_ptr<MysqlConnexion> lien;
+    };
 
     DatabaseService& db;
-    std::mutex mutex;
-    std::unique_ptr<MysqlConnexion> connexion;
+    // The lines' pass and the payments' one.
+    std::array<Connexion, 2> connexions;
 };
 
 StatistiquesService::StatistiquesService(DatabaseService& db) : db_(db), lien_(std::make_shared<Lien>(db)) {}
@@ -564,13 +590,23 @@ QList<StatCaveJour> StatistiquesService::getVentesParJour(const QDate& debut, co
 
 StatistiquesService::Lecture StatistiquesService::lire(const QDate& debut, const QDate& fin, unsigned figures) {
     Periode per(db_, debut, fin, figures & Kpis);
-    // The lines, the biggest read, go to the second connection; without them the payments do, beside
-    // the documents' pass.
+    // The lines and the payments, the two biggest reads, go to the service's own connections, beside
+    // the documents' pass and the small reads.
     const Voie voie = [lien = lien_](const Travail& travail) { lien->mener(travail); };
-    if (figures & (Kpis | Produits))
-        per.devancerProduits(voie);
-    else if (figures & (Jours | Modes))
-        per.devancerPaiements(voie);
+    if (figures & (Kpis | Produits)) per.devancerProduits(voie);
+    if (figures & (Jours | Kpis | Modes)) per.devancerPaiements(voie);
+    // Meanwhile the documents' pass and the small reads run here, before anything waits on the reads
+    // started ahead. A failure stays in its pass, thrown again (and logged) by each figure that needs it.
+    auto lireIci = [](auto&& lecture) {
+        try {
+            lecture();
+        } catch (const std::exception&) {
+        }
+    };
+    if (figures & (Jours | Kpis | Modes)) lireIci([&] { per.folios(); });
+    if (figures & Jours) lireIci([&] { per.mouvements(); });
+    if (figures & Kpis) lireIci([&] { per.autres(); });
+    if (figures & Modes) lireIci([&] { per.versements(); });
     Lecture l;
     if (figures & Jours) l.jours = joursLus(per);
     if (figures & Kpis) l.kpis = kpisLus(per);

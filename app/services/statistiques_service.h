@@ -4,10 +4,10 @@
 // the ten best-selling products and one row per active day with turnover, payments, money in and
 // money out. It only reads and keeps no figures.
 //
-// The big reads of one call run side by side: the order lines (or, without them, the payments) on a
-// second connection of the service's own, the rest on the shared one. That connection opens at the
-// first read, is shared by the service's copies (a screen's loads) and closes with the last of them;
-// while another load holds it, or when it cannot be opened (logged under
+// The big reads of one call run side by side: the order lines and the payments each on one of two
+// connections of the service's own, the rest on the shared one. Those open at the first read that
+// needs them, are shared by the service's copies (a screen's loads) and close with the last of them;
+// while other loads hold them, or when one cannot be opened (logged under
 // "StatistiquesService.connexionDediee"), those reads run on the shared connection.
 //
 // A row belongs to the period when its date is at or after 00:00 on `debut` and before 00:00 on the

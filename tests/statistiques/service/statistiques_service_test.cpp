@@ -393,7 +393,7 @@ TEST_F(Statistiques, LesFiguresDUnJourRejoignentLesTotauxDeSaCaisse) {
 }
 
 // A post of the test's own whose connections are counted (with their ids on the server) and can be
-// refused, over three days of sales, payments and lines.
+// refused, over three days of sales, payments and lines. The first id is the shared connection's.
 class StatistiquesDeuxConnexions : public Statistiques {
 protected:
     struct Ouvertures {
@@ -453,31 +453,35 @@ bool operator==(const StatistiquesService::Lecture& a, const StatistiquesService
     return a.jours == b.jours && a.kpis == b.kpis && a.modes == b.modes && a.produits == b.produits;
 }
 
-// A screen's loads (its service and the copies its loads take) open one second connection between
-// them, whatever they read, and keep it.
-TEST_F(StatistiquesDeuxConnexions, LesChargementsDUnEcranGardentUneSeuleSecondeConnexion) {
+// A screen's loads (its service and the copies its loads take) open at most two connections of their
+// own between them, whatever they read, and keep them.
+TEST_F(StatistiquesDeuxConnexions, LesChargementsDUnEcranGardentLeursConnexions) {
     StatistiquesService ecran(*poste_);
     EXPECT_TRUE(ecran.lire(du_, au_, kTout) == attendu_);
     StatistiquesService copie = ecran;
     EXPECT_EQ(copie.lire(du_, au_, StatistiquesService::Jours | StatistiquesService::Modes).jours, attendu_.jours);
     EXPECT_EQ(copie.getTopProduits(du_, au_), attendu_.produits);
     EXPECT_TRUE(ecran.lire(du_, au_, kTout) == attendu_);
-    EXPECT_EQ(ids().size(), 2);
+    EXPECT_GE(ids().size(), 2);
+    EXPECT_LE(ids().size(), 3);
 }
 
-// The server dropped the idle second connection: the next load opens another and misses nothing.
-TEST_F(StatistiquesDeuxConnexions, UneSecondeConnexionCoupeeSeRouvreSansErreur) {
+// The server dropped the idle connections of the service: the next load opens others and misses
+// nothing.
+TEST_F(StatistiquesDeuxConnexions, DesConnexionsCoupeesSeRouvrentSansErreur) {
     StatistiquesService ecran(*poste_);
     ASSERT_TRUE(ecran.lire(du_, au_, kTout) == attendu_);
-    ASSERT_EQ(ids().size(), 2);
-    const qint64 seconde = ids().at(1);
-    sql("KILL :id", {{"id", seconde}});
+    const QList<qint64> propres = ids().mid(1);
+    ASSERT_FALSE(propres.isEmpty());
+    for (qint64 id : propres) sql("KILL :id", {{"id", id}});
     ASSERT_TRUE(testsupport::attendre([&] {
-        return valeur("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE ID = :id", {{"id", seconde}}) == "0";
+        SqlParams p;
+        const QString liste = listeParametres(QStringLiteral("id"), propres, p);
+        return valeur("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE ID IN (" + liste + ")", p) == "0";
     }));
     journal::Capture capture;
     EXPECT_TRUE(ecran.lire(du_, au_, kTout) == attendu_);
-    EXPECT_EQ(ids().size(), 3);
+    EXPECT_GT(ids().size(), propres.size() + 1);
     EXPECT_FALSE(capture.contient("StatistiquesService"));
 }
 
@@ -494,8 +498,8 @@ TEST_F(StatistiquesDeuxConnexions, SansSecondeConnexionLesLecturesPassentParLaPa
 }
 
 // Loads that overlap fill every thread of the pool: the reads each starts ahead wait in its queue,
-// the second connection serves one load at a time and the others fall back on the shared one. Each
-// load still ends, with its whole figures.
+// each connection of the service serves one read at a time and the others fall back on the shared
+// one. Each load still ends, with its whole figures.
 TEST_F(StatistiquesDeuxConnexions, DesChargementsQuiRemplissentLePoolRendentChacunLeursFigures) {
     StatistiquesService ecran(*poste_);
     const int n = executeur::pool().maxThreadCount();
@@ -514,7 +518,7 @@ TEST_F(StatistiquesDeuxConnexions, DesChargementsQuiRemplissentLePoolRendentChac
         },
         30000));
     for (const auto& l : lus) EXPECT_TRUE(l == attendu_);
-    EXPECT_EQ(ids().size(), 2);
+    EXPECT_LE(ids().size(), 3);
     EXPECT_TRUE(executeur::attendreFin());
 }
 
