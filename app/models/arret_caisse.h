@@ -1,7 +1,7 @@
 #pragma once
 // A register's running session (everything recorded on it since its last active closing) and a
-// stored closing as read back. Net amounts are never stored: both records recompute them from the
-// gross inflows and the outflows of each mode.
+// stored closing as read back. Net amounts are never stored: both records hold the flows of each
+// mode in one record that computes them.
 
 #include "platform/db_types.h"
 
@@ -10,13 +10,11 @@
 
 #include <optional>
 
-struct CaisseArretData {
-    QDateTime createdAt;  // start of the session; 2000-01-01 00:00 for a register never closed
-    qint64 nbTransactions = 0;
-    Montant totalVentes;
-    Montant totalVersements;
+// The flows of a register by payment mode over one session (everything but the gross cash inflow,
+// which a running session sums and a stored closing keeps), and the net amounts the system expects
+// from them. A running session and a stored closing both hold it; neither recomputes a net itself.
+struct FluxCaisse {
     Montant avoirsCrees;
-    Montant versCompte;
     Montant avoirsPayesEspeces;
     Montant depensesCaisse;
     Montant retoursProduitsEspeces;
@@ -34,6 +32,45 @@ struct CaisseArretData {
     Montant echangeRetourEspeces;
     Montant echangeRetourMobile;
     Montant echangeRetourCarte;
+
+    // The cash the drawer should hold, from the gross cash inflow.
+    Montant netEspecesDepuis(Montant entreeEspeces) const {
+        return entreeEspeces - depensesCaisse - avoirsPayesEspeces - retoursProduitsEspeces - avancesSalaireCaisse +
+               remboursementsAvanceCaisse - echangeRetourEspeces;
+    }
+    Montant netMobile() const { return sysMobile - avoirsPayesMobile - depensesCaisseMobile - echangeRetourMobile; }
+    Montant netCarte() const { return sysCarte - avoirsPayesCarte - depensesCaisseCarte - echangeRetourCarte; }
+    Montant netSystemeGlobalDepuis(Montant entreeEspeces) const {
+        return netEspecesDepuis(entreeEspeces) + netMobile() + netCarte();
+    }
+
+    bool operator==(const FluxCaisse&) const = default;
+};
+
+// What a closing counted against what the system expected, by mode: differences are counted minus
+// expected, always recomputed, never read from stored differences.
+struct ComptageArret {
+    Montant netEspeces, netMobile, netCarte;
+    Montant cntEspeces, cntMobile, cntCarte;
+
+    static ComptageArret de(const FluxCaisse& f, Montant entreeEspeces, Montant cntEspeces, Montant cntMobile,
+                            Montant cntCarte) {
+        return {f.netEspecesDepuis(entreeEspeces), f.netMobile(), f.netCarte(), cntEspeces, cntMobile, cntCarte};
+    }
+    Montant netSystemeGlobal() const { return netEspeces + netMobile + netCarte; }
+    Montant totalCompte() const { return cntEspeces + cntMobile + cntCarte; }
+    Montant ecartEspeces() const { return cntEspeces - netEspeces; }
+    Montant ecartMobile() const { return cntMobile - netMobile; }
+    Montant ecartCarte() const { return cntCarte - netCarte; }
+    Montant ecartGlobal() const { return totalCompte() - netSystemeGlobal(); }
+};
+
+struct CaisseArretData : FluxCaisse {
+    QDateTime createdAt;  // start of the session; 2000-01-01 00:00 for a register never closed
+    qint64 nbTransactions = 0;
+    Montant totalVentes;
+    Montant totalVersements;
+    Montant versCompte;
     Montant ventesEspeces;
     Montant versementsEspeces;
     qint64 nbCorrections = 0;
@@ -47,46 +84,26 @@ struct CaisseArretData {
         return ventesEspeces + versementsEspeces + avoirsCrees + versCompte + echangeAjoutEspeces;
     }
     // The cash the drawer should hold.
-    Montant netEspeces() const {
-        return sysEspeces() - depensesCaisse - avoirsPayesEspeces - retoursProduitsEspeces - avancesSalaireCaisse +
-               remboursementsAvanceCaisse - echangeRetourEspeces;
+    Montant netEspeces() const { return netEspecesDepuis(sysEspeces()); }
+    Montant netSystemeGlobal() const { return netSystemeGlobalDepuis(sysEspeces()); }
+    ComptageArret comptage(Montant cntEspeces, Montant cntMobile, Montant cntCarte) const {
+        return ComptageArret::de(*this, sysEspeces(), cntEspeces, cntMobile, cntCarte);
     }
-    Montant netMobile() const { return sysMobile - avoirsPayesMobile - depensesCaisseMobile - echangeRetourMobile; }
-    Montant netCarte() const { return sysCarte - avoirsPayesCarte - depensesCaisseCarte - echangeRetourCarte; }
-    Montant netSystemeGlobal() const { return netEspeces() + netMobile() + netCarte(); }
 
     bool operator==(const CaisseArretData&) const = default;
 };
 
-struct ArretHistorique {
+struct ArretHistorique : FluxCaisse {
     qint64 id = 0;
     QDateTime periodeDebut;
     QDateTime periodeFin;
     QDateTime createdAt;
     qint64 nbTransactions = 0;
     Montant sysEspeces;
-    Montant avoirsCrees;
     Montant versCompteClient;
-    Montant avoirsPayesEspeces;
-    Montant depensesCaisse;
-    Montant retoursProduitsEspeces;
-    Montant avancesSalaireCaisse;
-    Montant remboursementsAvanceCaisse;
     Montant cntEspeces;
-    Montant sysMobile;
     Montant cntMobile;
-    Montant sysCarte;
     Montant cntCarte;
-    Montant avoirsPayesMobile;
-    Montant avoirsPayesCarte;
-    Montant depensesCaisseMobile;
-    Montant depensesCaisseCarte;
-    Montant echangeAjoutEspeces;
-    Montant echangeAjoutMobile;
-    Montant echangeAjoutCarte;
-    Montant echangeRetourEspeces;
-    Montant echangeRetourMobile;
-    Montant echangeRetourCarte;
     QString notes;
     std::optional<QString> agentNom;
     QString caisseNom;
@@ -99,18 +116,13 @@ struct ArretHistorique {
     static std::optional<ArretHistorique> depuisLigne(const DbLigne& ligne);
 
     bool estAnnule() const { return statut == QLatin1String("annule"); }
-    Montant netEspeces() const {
-        return sysEspeces - depensesCaisse - avoirsPayesEspeces - retoursProduitsEspeces - avancesSalaireCaisse +
-               remboursementsAvanceCaisse - echangeRetourEspeces;
-    }
-    Montant netMobile() const { return sysMobile - avoirsPayesMobile - depensesCaisseMobile - echangeRetourMobile; }
-    Montant netCarte() const { return sysCarte - avoirsPayesCarte - depensesCaisseCarte - echangeRetourCarte; }
-    Montant netSystemeGlobal() const { return netEspeces() + netMobile() + netCarte(); }
-    // Always recomputed from the stored system and counted amounts, never read from the stored differences.
-    Montant ecartEspeces() const { return cntEspeces - netEspeces(); }
-    Montant ecartMobile() const { return cntMobile - netMobile(); }
-    Montant ecartCarte() const { return cntCarte - netCarte(); }
-    Montant totalCompte() const { return cntEspeces + cntMobile + cntCarte; }
-    Montant ecartGlobal() const { return totalCompte() - netSystemeGlobal(); }
+    ComptageArret comptage() const { return ComptageArret::de(*this, sysEspeces, cntEspeces, cntMobile, cntCarte); }
+    Montant netEspeces() const { return netEspecesDepuis(sysEspeces); }
+    Montant netSystemeGlobal() const { return netSystemeGlobalDepuis(sysEspeces); }
+    Montant ecartEspeces() const { return comptage().ecartEspeces(); }
+    Montant ecartMobile() const { return comptage().ecartMobile(); }
+    Montant ecartCarte() const { return comptage().ecartCarte(); }
+    Montant totalCompte() const { return comptage().totalCompte(); }
+    Montant ecartGlobal() const { return comptage().ecartGlobal(); }
     Montant manqueSurplusGeneral() const { return ecartGlobal() + manqueSurplusStock; }
 };

@@ -27,50 +27,54 @@ Montant ArretCaisseTicketData::totalEntree() const {
 
 namespace arret_caisse_document {
 
-ArretCaisseTicketData arretCaisseTicketDataFromHistorique(const ArretHistorique& a) {
+ArretCaisseTicketData lignesTicketArret(const FluxCaisse& f, Montant sysEspeces, Montant versCompte,
+                                        const ComptageArret& c) {
     return {
-        .dateArret = a.createdAt,
-        .periodeDebut = a.periodeDebut,
-        .periodeFin = a.periodeFin,
-        .nbTransactions = a.nbTransactions,
-        .agentNom = a.agentNom.value_or(QString()),
-        .notes = a.notes,
-        .totalVentes = std::nullopt,
-        .totalVersements = std::nullopt,
-        .avoirsCrees = a.avoirsCrees,
-        .versCompte = a.versCompteClient,
-        .sysEspeces = a.sysEspeces,
-        .avoirsPayesEspeces = a.avoirsPayesEspeces,
-        .depensesCaisse = a.depensesCaisse,
-        .retoursProduitsEspeces = a.retoursProduitsEspeces,
-        .avancesSalaire = a.avancesSalaireCaisse,
-        .remboursementsAvance = a.remboursementsAvanceCaisse,
-        .netEspeces = a.netEspeces(),
-        .sysMobile = a.sysMobile,
-        .sysCarte = a.sysCarte,
-        .netMobile = a.netMobile(),
-        .netCarte = a.netCarte(),
-        .avoirsPayesMobile = a.avoirsPayesMobile,
-        .avoirsPayesCarte = a.avoirsPayesCarte,
-        .depensesMobile = a.depensesCaisseMobile,
-        .depensesCarte = a.depensesCaisseCarte,
-        .echangeAjoutEspeces = a.echangeAjoutEspeces,
-        .echangeAjoutMobile = a.echangeAjoutMobile,
-        .echangeAjoutCarte = a.echangeAjoutCarte,
-        .echangeRetourEspeces = a.echangeRetourEspeces,
-        .echangeRetourMobile = a.echangeRetourMobile,
-        .echangeRetourCarte = a.echangeRetourCarte,
-        .cntEspeces = a.cntEspeces,
-        .cntMobile = a.cntMobile,
-        .cntCarte = a.cntCarte,
-        .ecartEspeces = a.ecartEspeces(),
-        .ecartMobile = a.ecartMobile(),
-        .ecartCarte = a.ecartCarte(),
-        .netSystemeGlobal = a.netSystemeGlobal(),
-        .totalCompte = a.totalCompte(),
-        .ecartGlobal = a.ecartGlobal(),
-        .ecartStock = a.manqueSurplusStock,
+        .avoirsCrees = f.avoirsCrees,
+        .versCompte = versCompte,
+        .sysEspeces = sysEspeces,
+        .avoirsPayesEspeces = f.avoirsPayesEspeces,
+        .depensesCaisse = f.depensesCaisse,
+        .retoursProduitsEspeces = f.retoursProduitsEspeces,
+        .avancesSalaire = f.avancesSalaireCaisse,
+        .remboursementsAvance = f.remboursementsAvanceCaisse,
+        .netEspeces = c.netEspeces,
+        .sysMobile = f.sysMobile,
+        .sysCarte = f.sysCarte,
+        .netMobile = c.netMobile,
+        .netCarte = c.netCarte,
+        .avoirsPayesMobile = f.avoirsPayesMobile,
+        .avoirsPayesCarte = f.avoirsPayesCarte,
+        .depensesMobile = f.depensesCaisseMobile,
+        .depensesCarte = f.depensesCaisseCarte,
+        .echangeAjoutEspeces = f.echangeAjoutEspeces,
+        .echangeAjoutMobile = f.echangeAjoutMobile,
+        .echangeAjoutCarte = f.echangeAjoutCarte,
+        .echangeRetourEspeces = f.echangeRetourEspeces,
+        .echangeRetourMobile = f.echangeRetourMobile,
+        .echangeRetourCarte = f.echangeRetourCarte,
+        .cntEspeces = c.cntEspeces,
+        .cntMobile = c.cntMobile,
+        .cntCarte = c.cntCarte,
+        .ecartEspeces = c.ecartEspeces(),
+        .ecartMobile = c.ecartMobile(),
+        .ecartCarte = c.ecartCarte(),
+        .netSystemeGlobal = c.netSystemeGlobal(),
+        .totalCompte = c.totalCompte(),
+        .ecartGlobal = c.ecartGlobal(),
     };
+}
+
+ArretCaisseTicketData arretCaisseTicketDataFromHistorique(const ArretHistorique& a) {
+    ArretCaisseTicketData t = lignesTicketArret(a, a.sysEspeces, a.versCompteClient, a.comptage());
+    t.dateArret = a.createdAt;
+    t.periodeDebut = a.periodeDebut;
+    t.periodeFin = a.periodeFin;
+    t.nbTransactions = a.nbTransactions;
+    t.agentNom = a.agentNom.value_or(QString());
+    t.notes = a.notes;
+    t.ecartStock = a.manqueSurplusStock;
+    return t;
 }
 
 }  // namespace arret_caisse_document

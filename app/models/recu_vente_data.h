@@ -134,6 +134,11 @@ struct ArretCaisseTicketData {
 };
 
 namespace arret_caisse_document {
+// The money lines of a closing's ticket, whichever closing it comes from: its flows, its gross cash
+// inflow, the amount kept on account and what was counted against the system. Dates, agent, notes,
+// the totals of all modes and the stock difference are the caller's.
+ArretCaisseTicketData lignesTicketArret(const FluxCaisse& flux, Montant sysEspeces, Montant versCompte,
+                                        const ComptageArret& comptage);
 // The ticket of a stored closing (history, print queue): its differences recomputed from the stored
 // system and counted amounts.
 ArretCaisseTicketData arretCaisseTicketDataFromHistorique(const ArretHistorique& a);

@@ -155,11 +155,10 @@ QByteArray generer(const arret_caisse_document::DonneesDocumentArret& d, const C
     doc.ajouter({m.ligne(QStringLiteral("NET SYSTEME"), d.netSystemeGlobal(), true), m.regle(0.8)});
 
     doc.ajouter(m.titreSect(QStringLiteral("Comptage physique")));
-    doc.ajouter({m.ligneComptage(QStringLiteral("Espèces comptées"), d.cntEspeces, d.cntEspeces - d.netEspeces),
-                 m.ligneComptage(QStringLiteral("Mobile compté"), d.cntMobile, d.cntMobile - d.netMobile),
-                 m.ligneComptage(QStringLiteral("Carte comptée"), d.cntCarte, d.cntCarte - d.netCarte), pdf::espace(3),
-                 m.ligneComptage(QStringLiteral("TOTAL (Esp+Mob+Carte)"), d.totalCompte(),
-                                 d.totalCompte() - d.netSystemeGlobal())});
+    doc.ajouter({m.ligneComptage(QStringLiteral("Espèces comptées"), d.cntEspeces, d.ecartEspeces()),
+                 m.ligneComptage(QStringLiteral("Mobile compté"), d.cntMobile, d.ecartMobile()),
+                 m.ligneComptage(QStringLiteral("Carte comptée"), d.cntCarte, d.ecartCarte()), pdf::espace(3),
+                 m.ligneComptage(QStringLiteral("TOTAL (Esp+Mob+Carte)"), d.totalCompte(), d.ecartGlobal())});
 
     if (!d.notes.isEmpty()) {
         pdf::Style s = pdf::Style{.taille = t.ligne};
@@ -184,9 +183,7 @@ DonneesDocumentArret DonneesDocumentArret::depuisHistorique(const ArretHistoriqu
     d.date = a.createdAt;
     d.agentNom = a.agentNom.value_or(QString());
     d.periode = Periode{a.periodeDebut, a.periodeFin, a.nbTransactions};
-    d.netEspeces = a.netEspeces();
-    d.netMobile = a.netMobile();
-    d.netCarte = a.netCarte();
+    static_cast<ComptageArret&>(d) = a.comptage();
     d.avoirsCrees = a.avoirsCrees;
     d.versCompte = a.versCompteClient;
     d.ajoutEchange = a.echangeAjoutEspeces + a.echangeAjoutMobile + a.echangeAjoutCarte;
@@ -199,9 +196,6 @@ DonneesDocumentArret DonneesDocumentArret::depuisHistorique(const ArretHistoriqu
     d.depensesCaisse = a.depensesCaisse;
     d.avancesSalaire = a.avancesSalaireCaisse;
     d.echangeRetourEspeces = a.echangeRetourEspeces;
-    d.cntEspeces = a.cntEspeces;
-    d.cntMobile = a.cntMobile;
-    d.cntCarte = a.cntCarte;
     d.notes = a.notes;
     return d;
 }
@@ -215,9 +209,7 @@ DonneesDocumentArret DonneesDocumentArret::depuisSession(const CaisseArretData& 
     d.agentNom = agentNom;
     d.totalVentes = s.totalVentes;
     d.totalVersements = s.totalVersements;
-    d.netEspeces = s.netEspeces();
-    d.netMobile = s.netMobile();
-    d.netCarte = s.netCarte();
+    static_cast<ComptageArret&>(d) = s.comptage(cntEspeces, cntMobile, cntCarte);
     d.avoirsCrees = s.avoirsCrees;
     d.versCompte = s.versCompte;
     d.ajoutEchange = s.echangeAjoutEspeces + s.echangeAjoutMobile + s.echangeAjoutCarte;
@@ -230,9 +222,6 @@ DonneesDocumentArret DonneesDocumentArret::depuisSession(const CaisseArretData& 
     d.depensesCaisse = s.depensesCaisse;
     d.avancesSalaire = s.avancesSalaireCaisse;
     d.echangeRetourEspeces = s.echangeRetourEspeces;
-    d.cntEspeces = cntEspeces;
-    d.cntMobile = cntMobile;
-    d.cntCarte = cntCarte;
     d.notes = notes;
     return d;
 }

@@ -19,7 +19,7 @@
 namespace arret_caisse_document {
 
 // What the page states, whichever closing it comes from.
-struct DonneesDocumentArret {
+struct DonneesDocumentArret : ComptageArret {
     QDateTime date;
     QString agentNom;  // "-" printed when empty
     struct Periode {
@@ -30,20 +30,17 @@ struct DonneesDocumentArret {
     std::optional<Periode> periode;      // stored closings only
     std::optional<Montant> totalVentes;  // absent: "n/d"
     std::optional<Montant> totalVersements;
-    Montant netEspeces, netMobile, netCarte;
     Montant avoirsCrees, versCompte, ajoutEchange, remboursementsAvance;
     // Gross cash inflow (the stored `sys_especes`) and the gross inflows of the two other modes.
     Montant entreeEspeces, sysMobile, sysCarte;
     Montant avoirsPayesEspeces, retoursProduitsEspeces, depensesCaisse, avancesSalaire, echangeRetourEspeces;
-    Montant cntEspeces, cntMobile, cntCarte;
     QString notes;
 
-    Montant netSystemeGlobal() const { return netEspeces + netMobile + netCarte; }
+    // The nets, the counts and their differences are the closing's own (ComptageArret).
     Montant totalEntree() const { return entreeEspeces + sysMobile + sysCarte + remboursementsAvance; }
     Montant totalSortie() const {
         return avoirsPayesEspeces + retoursProduitsEspeces + depensesCaisse + avancesSalaire + echangeRetourEspeces;
     }
-    Montant totalCompte() const { return cntEspeces + cntMobile + cntCarte; }
 
     static DonneesDocumentArret depuisHistorique(const ArretHistorique& a);
     // A closing just made: the running totals it stored and the amounts counted.

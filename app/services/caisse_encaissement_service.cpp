@@ -7,8 +7,12 @@
 #include "services/database_service.h"
 #include "services/droits_session.h"
 #include "services/ecriture_lignes_vente.h"
+#include "services/ecriture_reglement.h"
+#include "services/reglement.h"
 
 #include <QSet>
+
+#include <algorithm>
 
 namespace {
 
@@ -20,18 +24,6 @@ const QString kInsererEncaissement = QStringLiteral(
     "montant_total, remise, montant_paye, mode_paiement, vers_compte, solde_utilise, dette_reglee, date_fermeture, "
     "date_encaissement) VALUES (:client, :cnom, :uid, :agent, :caisse, 'ferme', 'encaissement', :total, :remise, "
     ":paye, :mode, :vers, :solde, :dette, NOW(), NOW())");
-const QString kInsererPaiement = QStringLiteral(
-    "INSERT INTO paiements (folio_id, montant, montant_paye, mode_reglement) VALUES (:folio, :total, :part, :mode)");
-
-void ajouterAuSolde(SqlExecuteur& c, qint64 clientId, Montant montant) {
-    const DbResultat r = c.executer(QStringLiteral("UPDATE clients SET solde = solde + :m WHERE id = :client"),
-                                    {{QStringLiteral("client"), clientId}, {QStringLiteral("m"), montant}});
-    if (r.lignesAffectees == 0)
-        throw EncaissementException(
-            QStringLiteral("Le compte client n°%1 n'existe plus : l'encaissement n'a pas été enregistré.")
-                .arg(clientId));
-}
-
 // A group that a colleague cashed or cancelled meanwhile: everything is rolled back, nothing reported.
 struct GroupeDejaTraite : ErreurMetier {
     GroupeDejaTraite() : ErreurMetier(QStringLiteral("Ces ventes ont déjà été traitées par un autre poste.")) {}
@@ -154,31 +146,41 @@ std::optional<qint64> CaisseEncaissementService::encaisserGroupe(const Encaissem
                 pIds);
             const Montant total =
                 somme.lignes.isEmpty() ? Montant() : somme.lignes.first().montant(QStringLiteral("total"));
-            Montant net = total - g.remise;
-            if (net < Montant()) net = Montant();
-            if (net > total) net = total;
-            Montant du = net - g.soldeUtilise + g.detteReglee;
-            if (du < Montant()) du = Montant();
-            const Montant impaye = du - g.montantPaye;
+            reglement::Entree e;
+            e.total = std::clamp(total - g.remise, Montant(), std::max(total, Montant()));
+            e.creditDisponible = g.soldeUtilise;
+            e.detteIncluse = g.detteReglee;
+            e.recu = g.montantPaye;
+            e.especes = g.montantEspeces;
+            e.mobile = g.montantMobile;
+            e.carte = g.montantCarte;
+            e.garde = g.versCompte;
+            e.credit = credit;
+            const reglement::Reglement r = reglement::regler(e);
+            const Montant net = r.total;
             // An unpaid rest that no account carries would be a debt of nobody's.
-            if (credit && !avecClient && impaye > Montant())
+            if (credit && !avecClient && r.reste > Montant())
                 throw EncaissementException(QStringLiteral(
                     "Un encaissement à crédit doit être rattaché à un compte client : il n'a pas été enregistré."));
             // What stays on account comes out of what was handed over beyond the amount due.
-            Montant excedent = g.montantPaye - du;
-            if (excedent < Montant()) excedent = Montant();
-            if (avecClient && g.versCompte > excedent)
+            if (avecClient && g.versCompte > r.tropPercu)
                 throw EncaissementException(QStringLiteral(
                     "Le montant mis sur le compte dépasse ce que le client a versé en trop : l'encaissement n'a pas "
                     "été enregistré."));
 
             if (avecClient) {
                 // The credit shown may have been used by another sale meanwhile.
-                if (g.soldeUtilise > Montant() && !utiliserCreditClient(c, *g.clientId, g.soldeUtilise))
+                const IssueSolde solde = mouvementerSolde(c, *g.clientId,
+                                                          {.creditUtilise = g.soldeUtilise,
+                                                           .impaye = r.impaye(credit),
+                                                           .detteReglee = g.detteReglee,
+                                                           .garde = g.versCompte});
+                if (solde == IssueSolde::creditDejaUtilise)
                     throw EncaissementException(vente::messageCreditClientUtilise());
-                if (credit && impaye > Montant()) ajouterAuSolde(c, *g.clientId, impaye);
-                if (g.detteReglee > Montant()) ajouterAuSolde(c, *g.clientId, -g.detteReglee);
-                if (g.versCompte > Montant()) ajouterAuSolde(c, *g.clientId, -g.versCompte);
+                if (solde == IssueSolde::clientAbsent)
+                    throw EncaissementException(
+                        QStringLiteral("Le compte client n°%1 n'existe plus : l'encaissement n'a pas été enregistré.")
+                            .arg(*g.clientId));
             }
 
             const DbResultat enc =
@@ -201,12 +203,7 @@ std::optional<qint64> CaisseEncaissementService::encaisserGroupe(const Encaissem
             pLien.insert(QStringLiteral("enc"), encId);
             c.executer(QStringLiteral("UPDATE folios SET encaissement_id = :enc WHERE id IN (%1)").arg(in), pLien);
 
-            for (const vente::PartPaiement& p :
-                 vente::repartirPaiement(g.montantPaye, du, g.montantEspeces, g.montantMobile, g.montantCarte))
-                c.executer(kInsererPaiement, {{QStringLiteral("folio"), encId},
-                                              {QStringLiteral("total"), net},
-                                              {QStringLiteral("part"), p.montant},
-                                              {QStringLiteral("mode"), p.mode}});
+            ecrirePaiements(c, encId, net, r.parts);
             return encId;
         });
     } catch (const GroupeDejaTraite& e) {

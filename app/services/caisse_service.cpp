@@ -388,6 +388,7 @@ ResultatCaisse CaisseService::fermerCaisseArret(const QString& agentNom, qint64 
                 throw RefusArret(
                     QStringLiteral("Les totaux de la caisse ont changé depuis leur lecture. Relisez-les avant "
                                    "l'arrêt."));
+            const ComptageArret compte = data.comptage(cntEspeces, cntMobile, cntCarte);
             const DbResultat ins = c.executer(
                 QStringLiteral(
                     "INSERT INTO caisses_arrets (periode_debut, periode_fin, created_at, nb_transactions, sys_especes, "
@@ -413,15 +414,15 @@ ResultatCaisse CaisseService::fermerCaisseArret(const QString& agentNom, qint64 
                  {QStringLiteral("avances"), data.avancesSalaireCaisse},
                  {QStringLiteral("remb"), data.remboursementsAvanceCaisse},
                  {QStringLiteral("cntEsp"), cntEspeces},
-                 {QStringLiteral("ecEsp"), cntEspeces - data.netEspeces()},
+                 {QStringLiteral("ecEsp"), compte.ecartEspeces()},
                  {QStringLiteral("sysMob"), data.sysMobile},
                  {QStringLiteral("cntMob"), cntMobile},
-                 {QStringLiteral("ecMob"), cntMobile - data.netMobile()},
+                 {QStringLiteral("ecMob"), compte.ecartMobile()},
                  {QStringLiteral("avMob"), data.avoirsPayesMobile},
                  {QStringLiteral("depMob"), data.depensesCaisseMobile},
                  {QStringLiteral("sysCar"), data.sysCarte},
                  {QStringLiteral("cntCar"), cntCarte},
-                 {QStringLiteral("ecCar"), cntCarte - data.netCarte()},
+                 {QStringLiteral("ecCar"), compte.ecartCarte()},
                  {QStringLiteral("avCar"), data.avoirsPayesCarte},
                  {QStringLiteral("depCar"), data.depensesCaisseCarte},
                  {QStringLiteral("ajEsp"), data.echangeAjoutEspeces},

@@ -77,10 +77,3 @@ void ecrireLignesVente(SqlExecuteur& c, qint64 folioId, const QList<LigneVente>&
                    rangsMouvements.join(QStringLiteral(", ")),
                pm);
 }
-
-bool utiliserCreditClient(SqlExecuteur& c, qint64 clientId, Montant credit) {
-    const DbResultat r = c.executer(
-        QStringLiteral("UPDATE clients SET solde = solde + :credit WHERE id = :client AND -solde >= :credit"),
-        {{QStringLiteral("client"), clientId}, {QStringLiteral("credit"), credit}});
-    return r.lignesAffectees > 0;
-}

@@ -16,8 +16,3 @@
 // covers (unless the product may be sold without stock); the caller's transaction then rolls back.
 void ecrireLignesVente(SqlExecuteur& c, qint64 folioId, const QList<LigneVente>& lignes, const QString& motif,
                        const std::function<QString(const QString&)>& messageStock);
-
-// Uses `credit` of the client's credit (a negative balance: the balance rises by it) inside the
-// caller's transaction, only while the stored credit still covers it. False, nothing changed, when it
-// no longer does (another sale used it meanwhile) or the client is gone.
-bool utiliserCreditClient(SqlExecuteur& c, qint64 clientId, Montant credit);

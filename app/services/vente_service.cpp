@@ -6,6 +6,8 @@
 #include "services/database_service.h"
 #include "services/droits_session.h"
 #include "services/ecriture_lignes_vente.h"
+#include "services/ecriture_reglement.h"
+#include "services/reglement.h"
 
 namespace {
 
@@ -19,11 +21,7 @@ const QString kInsererCommande = QStringLiteral(
     "serveur_id, serveur_nom_cache, caisse_id, statut, type_folio, encaissement_id, montant_total, remise, "
     "statut_livraison, date_fermeture) VALUES (:client, NULL, NULL, NULL, :uid, :agent, :serveur, :snom, :caisse, "
     "'ferme', 'commande', :enc, :total, :remise, 'livre', NOW())");
-const QString kAjouterSolde = QStringLiteral("UPDATE clients SET solde = solde + :montant WHERE id = :client");
-const QString kInsererPaiement = QStringLiteral(
-    "INSERT INTO paiements (folio_id, montant, montant_paye, mode_reglement) VALUES (:folio, :total, :part, :mode)");
-
-void verifierSaisie(const VenteDirecte& v, const vente::Montants& m) {
+void verifierSaisie(const VenteDirecte& v, const reglement::Reglement& r) {
     for (const LigneVente& l : v.lignes) {
         // A zero quantity would subtract nothing and look like a sale; a negative one would add stock.
         if (l.quantite <= Quantite())
@@ -36,17 +34,22 @@ void verifierSaisie(const VenteDirecte& v, const vente::Montants& m) {
         throw VenteRefuseeException(
             QStringLiteral("Le compte du client n'a pas pu être trouvé ni créé : la vente n'a pas été enregistrée. "
                            "Veuillez réessayer."));
-    if (!v.clientId && v.modePaiement == QLatin1String(vente::kModeCredit) && m.du - v.montantPaye > Montant())
+    if (!v.clientId && v.modePaiement == QLatin1String(vente::kModeCredit) && r.reste > Montant())
         throw VenteRefuseeException(QStringLiteral(
             "Une vente à crédit doit être rattachée à un compte client : la vente n'a pas été enregistrée."));
 }
 
-void ajouterAuSolde(SqlExecuteur& c, qint64 clientId, Montant montant) {
-    const DbResultat r =
-        c.executer(kAjouterSolde, {{QStringLiteral("client"), clientId}, {QStringLiteral("montant"), montant}});
-    if (r.lignesAffectees == 0)
-        throw VenteRefuseeException(
-            QStringLiteral("Le compte client n°%1 n'existe plus : la vente n'a pas été enregistrée.").arg(clientId));
+reglement::Reglement reglementDe(const VenteDirecte& v) {
+    reglement::Entree e;
+    e.total = vente::calculerMontants(v.lignes, v.montantRemise, Montant()).net;
+    e.creditDisponible = v.soldeUtilise;
+    e.recu = v.montantPaye;
+    e.especes = v.montantEspeces;
+    e.mobile = v.montantMobile;
+    e.carte = v.montantCarte;
+    e.garde = v.versCompte;
+    e.credit = v.modePaiement == QLatin1String(vente::kModeCredit);
+    return reglement::regler(e);
 }
 
 }  // namespace
@@ -75,8 +78,8 @@ std::optional<VenteEnregistree> VenteService::saveVente(const VenteDirecte& v) {
         droits::exiger(session_, droits::kVenteEncaisser, QStringLiteral("d'enregistrer une vente"));
     if (connecte != v.userId)
         throw DroitRefuseException(QStringLiteral("La vente doit être enregistrée au nom de l'utilisateur connecté."));
-    const vente::Montants m = vente::calculerMontants(v.lignes, v.montantRemise, v.soldeUtilise);
-    verifierSaisie(v, m);
+    const reglement::Reglement r = reglementDe(v);
+    verifierSaisie(v, r);
 
     // Outside the transaction: the lock read must not hold the shared connection's transaction open.
     CaisseService(db_).exigerCaisseLibre(v.caisseId);
@@ -94,7 +97,7 @@ std::optional<VenteEnregistree> VenteService::saveVente(const VenteDirecte& v) {
                                                   {QStringLiteral("uid"), v.userId},
                                                   {QStringLiteral("agent"), agent},
                                                   {QStringLiteral("caisse"), caisse},
-                                                  {QStringLiteral("total"), m.net},
+                                                  {QStringLiteral("total"), r.total},
                                                   {QStringLiteral("remise"), v.montantRemise},
                                                   {QStringLiteral("paye"), v.montantPaye},
                                                   {QStringLiteral("mode"), mode},
@@ -113,7 +116,7 @@ std::optional<VenteEnregistree> VenteService::saveVente(const VenteDirecte& v) {
                                                                  {QStringLiteral("snom"), nulSiVide(v.serveurNom)},
                                                                  {QStringLiteral("caisse"), caisse},
                                                                  {QStringLiteral("enc"), ids.encaissementId},
-                                                                 {QStringLiteral("total"), m.net},
+                                                                 {QStringLiteral("total"), r.total},
                                                                  {QStringLiteral("remise"), v.montantRemise}});
             if (cmd.dernierId == 0) throw ErreurMetier(QStringLiteral("Folio non créé"));
             ids.commandeId = qint64(cmd.dernierId);
@@ -123,24 +126,22 @@ std::optional<VenteEnregistree> VenteService::saveVente(const VenteDirecte& v) {
 
             if (avecClient) {
                 // Credit the client held is a negative balance: using it moves the balance up, only
-                // while the stored credit covers it (the till may show a credit another sale used). It
-                // goes first, so that the debt of this same sale does not count against it.
-                if (v.soldeUtilise > Montant() && !utiliserCreditClient(c, *v.clientId, v.soldeUtilise))
+                // while the stored credit covers it (the till may show a credit another sale used).
+                const IssueSolde solde =
+                    mouvementerSolde(c, *v.clientId,
+                                     {.creditUtilise = v.soldeUtilise,
+                                      .impaye = r.impaye(v.modePaiement == QLatin1String(vente::kModeCredit)),
+                                      .detteReglee = Montant(),
+                                      .garde = v.versCompte});
+                if (solde == IssueSolde::creditDejaUtilise)
                     throw VenteRefuseeException(vente::messageCreditClientUtilise());
-                if (v.modePaiement == QLatin1String(vente::kModeCredit)) {
-                    const Montant impaye = m.du - v.montantPaye;
-                    if (impaye > Montant()) ajouterAuSolde(c, *v.clientId, impaye);
-                }
-                if (v.versCompte > Montant()) ajouterAuSolde(c, *v.clientId, -v.versCompte);
+                if (solde == IssueSolde::clientAbsent)
+                    throw VenteRefuseeException(
+                        QStringLiteral("Le compte client n°%1 n'existe plus : la vente n'a pas été enregistrée.")
+                            .arg(*v.clientId));
             }
 
-            const auto parts =
-                vente::repartirPaiement(v.montantPaye, m.du, v.montantEspeces, v.montantMobile, v.montantCarte);
-            for (const vente::PartPaiement& p : parts)
-                c.executer(kInsererPaiement, {{QStringLiteral("folio"), ids.encaissementId},
-                                              {QStringLiteral("total"), m.net},
-                                              {QStringLiteral("part"), p.montant},
-                                              {QStringLiteral("mode"), p.mode}});
+            ecrirePaiements(c, ids.encaissementId, r.total, r.parts);
             return ids;
         });
     } catch (const StockInsuffisantException&) {

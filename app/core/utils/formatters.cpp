@@ -10,6 +10,22 @@
 
 #include <cmath>
 
+namespace {
+
+// The French currency layout, assembled here so that the bytes never depend on the locale data of the
+// machine: groups split by U+202F, U+00A0 before the symbol.
+QString texteFcfaEntier(qint64 entier) {
+    QString chiffres = QString::number(entier < 0 ? -entier : entier);
+    QString groupe;
+    for (qsizetype i = 0; i < chiffres.size(); ++i) {
+        if (i > 0 && (chiffres.size() - i) % 3 == 0) groupe += QChar(0x202F);
+        groupe += chiffres[i];
+    }
+    return (entier < 0 ? QStringLiteral("-") : QString()) + groupe + QChar(0x00A0) + QStringLiteral("FCFA");
+}
+
+}  // namespace
+
 QString Formatters::moisAnneeActuelAffichage() {
     const QDate d = QDate::currentDate();
     return QStringLiteral("%1-%2").arg(d.month(), 2, 10, QLatin1Char('0')).arg(d.year());
@@ -49,19 +65,9 @@ QString Formatters::date(const QDate& d) { return d.toString(QStringLiteral("dd/
 
 QString Formatters::dateHeure(const QDateTime& d) { return d.toString(QStringLiteral("dd/MM/yyyy HH:mm")); }
 
-QString Formatters::montant(double valeur) {
-    // The French currency layout, assembled here so that the bytes never depend on the locale data
-    // of the machine: groups split by U+202F, U+00A0 before the symbol.
-    const double arrondi = std::round(valeur);
-    const qint64 entier = static_cast<qint64>(arrondi);
-    QString chiffres = QString::number(entier < 0 ? -entier : entier);
-    QString groupe;
-    for (qsizetype i = 0; i < chiffres.size(); ++i) {
-        if (i > 0 && (chiffres.size() - i) % 3 == 0) groupe += QChar(0x202F);
-        groupe += chiffres[i];
-    }
-    return (entier < 0 ? QStringLiteral("-") : QString()) + groupe + QChar(0x00A0) + QStringLiteral("FCFA");
-}
+QString Formatters::montant(double valeur) { return texteFcfaEntier(static_cast<qint64>(std::round(valeur))); }
+
+QString Formatters::fcfa(const Montant& m) { return texteFcfaEntier(m.arrondiUnites()); }
 
 QString grouperParDeux(const QString& chiffres) {
     QString r;

@@ -25,6 +25,8 @@ public:
     static QString nomFamille(const QString& texte);
     // Whole FCFA in the French currency format: groups split by U+202F, U+00A0 before "FCFA".
     static QString montant(double valeur);
+    // The same for an exact amount, rounded to whole FCFA (halves away from zero).
+    static QString fcfa(const Montant& m);
     // Whole units grouped by thousands as the French locale writes them ("12 345"), the figure of
     // the printed documents.
     static QString nombre(const Montant& m);

@@ -2,47 +2,15 @@
 
 ArretCaisseTicketData arretCaisseTicketDataFromSnapshot(const _ArretSnapshot& s) {
     const CaisseArretData& d = s.data;
-    return {
-        .dateArret = s.dateArret,
-        .periodeDebut = d.createdAt,
-        .periodeFin = s.dateArret,
-        .nbTransactions = d.nbTransactions,
-        .agentNom = s.agentNom,
-        .notes = s.notes,
-        .totalVentes = d.totalVentes,
-        .totalVersements = d.totalVersements,
-        .avoirsCrees = d.avoirsCrees,
-        .versCompte = d.versCompte,
-        .sysEspeces = d.sysEspeces(),
-        .avoirsPayesEspeces = d.avoirsPayesEspeces,
-        .depensesCaisse = d.depensesCaisse,
-        .retoursProduitsEspeces = d.retoursProduitsEspeces,
-        .avancesSalaire = d.avancesSalaireCaisse,
-        .remboursementsAvance = d.remboursementsAvanceCaisse,
-        .netEspeces = d.netEspeces(),
-        .sysMobile = d.sysMobile,
-        .sysCarte = d.sysCarte,
-        .netMobile = d.netMobile(),
-        .netCarte = d.netCarte(),
-        .avoirsPayesMobile = d.avoirsPayesMobile,
-        .avoirsPayesCarte = d.avoirsPayesCarte,
-        .depensesMobile = d.depensesCaisseMobile,
-        .depensesCarte = d.depensesCaisseCarte,
-        .echangeAjoutEspeces = d.echangeAjoutEspeces,
-        .echangeAjoutMobile = d.echangeAjoutMobile,
-        .echangeAjoutCarte = d.echangeAjoutCarte,
-        .echangeRetourEspeces = d.echangeRetourEspeces,
-        .echangeRetourMobile = d.echangeRetourMobile,
-        .echangeRetourCarte = d.echangeRetourCarte,
-        .cntEspeces = s.cntEspeces,
-        .cntMobile = s.cntMobile,
-        .cntCarte = s.cntCarte,
-        .ecartEspeces = s.ecartEspeces(),
-        .ecartMobile = s.ecartMobile(),
-        .ecartCarte = s.ecartCarte(),
-        .netSystemeGlobal = s.netSystemeGlobal(),
-        .totalCompte = s.totalCompte(),
-        .ecartGlobal = s.ecartGlobal(),
-        .ecartStock = d.ecartStock,
-    };
+    ArretCaisseTicketData t = arret_caisse_document::lignesTicketArret(d, d.sysEspeces(), d.versCompte, s.comptage());
+    t.dateArret = s.dateArret;
+    t.periodeDebut = d.createdAt;
+    t.periodeFin = s.dateArret;
+    t.nbTransactions = d.nbTransactions;
+    t.agentNom = s.agentNom;
+    t.notes = s.notes;
+    t.totalVentes = d.totalVentes;
+    t.totalVersements = d.totalVersements;
+    t.ecartStock = d.ecartStock;
+    return t;
 }

@@ -19,12 +19,13 @@ struct _ArretSnapshot {
     QDateTime dateArret{};  // the post's time just after the store
     qint64 arretId = 0;     // 0 when the result carried none
 
-    Montant ecartEspeces() const { return cntEspeces - data.netEspeces(); }
-    Montant ecartMobile() const { return cntMobile - data.netMobile(); }
-    Montant ecartCarte() const { return cntCarte - data.netCarte(); }
+    ComptageArret comptage() const { return data.comptage(cntEspeces, cntMobile, cntCarte); }
+    Montant ecartEspeces() const { return comptage().ecartEspeces(); }
+    Montant ecartMobile() const { return comptage().ecartMobile(); }
+    Montant ecartCarte() const { return comptage().ecartCarte(); }
     Montant netSystemeGlobal() const { return data.netSystemeGlobal(); }
-    Montant totalCompte() const { return cntEspeces + cntMobile + cntCarte; }
-    Montant ecartGlobal() const { return totalCompte() - netSystemeGlobal(); }
+    Montant totalCompte() const { return comptage().totalCompte(); }
+    Montant ecartGlobal() const { return comptage().ecartGlobal(); }
 };
 
 // The ticket of the closing just made; the period runs from the session's start to the closing.

@@ -37,22 +37,32 @@ Montant remise(const Saisies& s) {
 
 Montant totalApresRemise(const Saisies& s) { return borne(s.totalCommandes - remise(s), Montant(), s.totalCommandes); }
 
-Montant creditCompteDisponible(const Saisies& s) {
-    if (!s.soldeClient || *s.soldeClient >= Montant()) return Montant();
-    return borne(s.soldeClient->abs(), Montant(), totalApresRemise(s));
+reglement::Reglement reglement(const Saisies& s) {
+    reglement::Entree e;
+    e.total = totalApresRemise(s);
+    // A negative balance is credit the client holds: always applied, up to the total.
+    if (s.soldeClient && *s.soldeClient < Montant()) e.creditDisponible = s.soldeClient->abs();
+    e.detteIncluse = detteIncluse(s);
+    e.recu = lireChamp(s.montantPaye);
+    e.especes = lireChamp(s.especes);
+    e.mobile = lireChamp(s.mobile);
+    e.carte = lireChamp(s.carte);
+    e.garde = lireChamp(s.avoir);
+    e.credit = s.modePaiement == QStringLiteral("credit");
+    e.guichet = reglement::Guichet::encaissement;
+    return reglement::regler(e);
 }
+
+Montant creditCompteDisponible(const Saisies& s) { return reglement(s).creditUtilise; }
 
 Montant detteIncluse(const Saisies& s) {
     return s.inclureArdoise && s.soldeClient && *s.soldeClient > Montant() ? *s.soldeClient : Montant();
 }
 
-Montant netARegler(const Saisies& s) {
-    return positif(totalApresRemise(s) - creditCompteDisponible(s) + detteIncluse(s));
-}
-
-Montant resteAPayer(const Saisies& s) { return positif(netARegler(s) - lireChamp(s.montantPaye)); }
-Montant vousLuiDevez(const Saisies& s) { return positif(lireChamp(s.montantPaye) - netARegler(s)); }
-Montant montantRendu(const Saisies& s) { return positif(vousLuiDevez(s) - lireChamp(s.avoir)); }
+Montant netARegler(const Saisies& s) { return reglement(s).du; }
+Montant resteAPayer(const Saisies& s) { return reglement(s).reste; }
+Montant vousLuiDevez(const Saisies& s) { return reglement(s).tropPercu; }
+Montant montantRendu(const Saisies& s) { return reglement(s).rendu; }
 
 QString pourcentageDepuisFcfa(const QString& fcfa, Montant total) {
     const double f = Montant::lireDecimalVirgule(fcfa).value_or(Montant()).enDouble();
@@ -78,28 +88,14 @@ QString mobileRecalcule(const Saisies& s) {
 }
 
 std::optional<Refus> verifier(const Saisies& s) {
-    const Montant paye = lireChamp(s.montantPaye), net = netARegler(s);
+    const reglement::Reglement r = reglement(s);
     const bool credit = s.modePaiement == QStringLiteral("credit");
-    if (!credit && paye < net)
-        return Refus{QStringLiteral("Montant incorrect"), QStringLiteral("Montant insuffisant. Saisissez au moins ") +
-                                                              vente::nf(net) +
-                                                              QStringLiteral(", ou passez en mode Crédit.")};
-    if (credit && paye >= net)
-        return Refus{QStringLiteral("Montant incorrect"),
-                     QStringLiteral("En mode Crédit, l'avance doit être inférieure au total. Utilisez Comptant pour un "
-                                    "paiement complet.")};
-    if (paye > Montant() && lireChamp(s.mobile) + lireChamp(s.carte) > paye + Montant::centimes(1))
-        return Refus{QStringLiteral("Répartition incorrecte"),
-                     QStringLiteral("La répartition Mobile + Carte dépasse le montant reçu (") + vente::nf(paye) +
-                         QStringLiteral(").")};
+    // The amounts first; the name a credit cashing needs comes before the amount kept.
+    if (!r.accepte() && r.refus != reglement::Refus::gardeExcessive) return Refus{r.titre, r.texte};
     if (credit && s.clientNom.trimmed().isEmpty())
         return Refus{QStringLiteral("Nom de client requis"),
                      QStringLiteral("Saisir un nom de client pour un encaissement à crédit")};
-    // What the client leaves with the shop comes out of the change owed, never beyond it.
-    if (!credit && lireChamp(s.avoir) > vousLuiDevez(s))
-        return Refus{QStringLiteral("Montant incorrect"),
-                     QStringLiteral("L'avoir ne peut pas dépasser la monnaie à rendre (") + vente::nf(vousLuiDevez(s)) +
-                         QStringLiteral(").")};
+    if (!r.accepte()) return Refus{r.titre, r.texte};
     return std::nullopt;
 }
 

@@ -7,6 +7,7 @@
 #include "models/vente.h"
 #include "models/vente_attente.h"
 #include "platform/montant.h"
+#include "services/reglement.h"
 
 #include <QList>
 #include <QString>
@@ -28,6 +29,8 @@ struct Saisies {
 
 Montant remise(const Saisies& s);  // held between 0 and the total
 Montant totalApresRemise(const Saisies& s);
+// The settlement of the entries as they stand; the amounts below are read from it.
+reglement::Reglement reglement(const Saisies& s);
 Montant creditCompteDisponible(const Saisies& s);
 Montant detteIncluse(const Saisies& s);
 Montant netARegler(const Saisies& s);

@@ -340,6 +340,16 @@ QList<LigneVente> EncaissementEtat::lignesCumulees() const {
     return encaissement::cumulerLignes(parVente);
 }
 
+void EncaissementEtat::_definirSelection(const QList<VenteAEncaisser>& ventes,
+                                         const QHash<qint64, QList<LigneVente>>& lignes) {
+    chargement_ = false;
+    ventes_ = ventes;
+    selection_.clear();
+    for (const VenteAEncaisser& v : ventes_) selection_.append(v.id);
+    lignesParVente_ = lignes;
+    changer(Portee::tout);
+}
+
 Montant EncaissementEtat::totalCommandesChoisies() const {
     Montant t;
     for (const VenteAEncaisser& v : commandesChoisies()) t += v.montantTotal;
@@ -370,6 +380,7 @@ void EncaissementEtat::encaisser(std::function<void()> fermer, std::function<voi
     };
     if (selection_.isEmpty() || !db_ || !session_) return finir();
     const encaissement::Saisies s = saisies();
+    const reglement::Reglement calcul = encaissement::reglement(s);
     if (const auto refus = encaissement::verifier(s)) {
         Q_EMIT avertissement(refus->texte, refus->titre);
         return finir();
@@ -390,17 +401,17 @@ void EncaissementEtat::encaisser(std::function<void()> fermer, std::function<voi
     g.montantPaye = Montant::lireChiffresDecimaux(s.montantPaye);
     g.remise = encaissement::remise(s);
     g.modePaiement = modePaiement_;
-    g.soldeUtilise = encaissement::creditCompteDisponible(s);
+    g.soldeUtilise = calcul.creditUtilise;
     g.userId = userId_.value_or(0);
     g.versCompte = Montant::lireChiffresDecimaux(s.avoir);
 
     Recu recu;
     recu.lignes = lignesCumulees();
     recu.nom = g.clientNom.isEmpty() ? QStringLiteral("Ordinaire") : g.clientNom;
-    recu.total = encaissement::totalApresRemise(s);
+    recu.total = calcul.total;
     recu.remise = g.remise;
     recu.paye = g.montantPaye;
-    recu.rendu = encaissement::montantRendu(s);
+    recu.rendu = calcul.rendu;
     recu.especes = g.montantEspeces;
     recu.mobile = g.montantMobile;
     recu.carte = g.montantCarte;

@@ -92,6 +92,10 @@ public:
     QList<LigneVente> lignesCumulees() const;
     Montant totalCommandesChoisies() const;
     Montant netARegler() const { return encaissement::netARegler(saisies()); }
+    reglement::Reglement reglement() const { return encaissement::reglement(saisies()); }
+    // Replaces the listed sales and chooses them all, lines included, without locks or reads (tests
+    // arrange their sales with it).
+    void _definirSelection(const QList<VenteAEncaisser>& ventes, const QHash<qint64, QList<LigneVente>>& lignes = {});
     const QString& texte(Champ c) const;
 
     bool chargement() const { return chargement_; }

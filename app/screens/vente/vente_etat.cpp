@@ -251,12 +251,9 @@ Montant VenteEtat::_remiseMontant() const {
 
 Montant VenteEtat::_totalRegler() const { return vente::totalNet(_totalBoisson(), _remiseMontant()); }
 
-Montant VenteEtat::_creditCompteDisponible() const {
-    if (!_clientSelectionne || _clientSelectionne->solde >= Montant()) return {};
-    return std::clamp(-_clientSelectionne->solde, Montant(), _totalRegler());
-}
+Montant VenteEtat::_creditCompteDisponible() const { return _reglement().creditUtilise; }
 
-Montant VenteEtat::_netARegler() const { return vente::montantDu(_totalRegler(), _creditCompteDisponible()); }
+Montant VenteEtat::_netARegler() const { return _reglement().du; }
 
 Montant VenteEtat::_montantPaye() const { return Montant::lireSaisieCaisse(_montantPayeController); }
 

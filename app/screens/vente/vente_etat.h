@@ -18,6 +18,7 @@
 #include "models/stock.h"
 #include "models/vente.h"
 #include "services/peripheriques_vente.h"
+#include "services/reglement.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -121,6 +122,8 @@ public:
     Montant _mobileVal() const;
     Montant _carteVal() const;
     Montant _versCompteVal() const;
+    // The settlement of the fields as they stand; the amounts below are read from it.
+    reglement::Reglement _reglement() const;
     Montant _resteAPayer() const;
     Montant _vousLuiDevez() const;
     Montant _montantRendu() const;

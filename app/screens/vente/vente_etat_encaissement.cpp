@@ -98,9 +98,24 @@ Montant VenteEtat::_mobileVal() const { return Montant::lireChiffresDecimaux(_mo
 Montant VenteEtat::_carteVal() const { return Montant::lireChiffresDecimaux(_carteController); }
 Montant VenteEtat::_versCompteVal() const { return Montant::lireSaisieCaisse(_versCompteController); }
 
-Montant VenteEtat::_resteAPayer() const { return auMoinsZero(_netARegler() - _montantPaye()); }
-Montant VenteEtat::_vousLuiDevez() const { return auMoinsZero(_montantPaye() - _netARegler()); }
-Montant VenteEtat::_montantRendu() const { return auMoinsZero(_vousLuiDevez() - _versCompteVal()); }
+reglement::Reglement VenteEtat::_reglement() const {
+    reglement::Entree e;
+    e.total = _totalRegler();
+    // A negative balance is credit the client holds; the sale applies it up to its total.
+    if (_clientSelectionne && _clientSelectionne->solde < Montant()) e.creditDisponible = -_clientSelectionne->solde;
+    e.recu = _montantPaye();
+    e.especes = _especesVal();
+    e.mobile = _mobileVal();
+    e.carte = _carteVal();
+    e.garde = _versCompteVal();
+    e.credit = _modePaiement == kCreditE;
+    e.guichet = reglement::Guichet::vente;
+    return reglement::regler(e);
+}
+
+Montant VenteEtat::_resteAPayer() const { return _reglement().reste; }
+Montant VenteEtat::_vousLuiDevez() const { return _reglement().tropPercu; }
+Montant VenteEtat::_montantRendu() const { return _reglement().rendu; }
 
 void VenteEtat::_recalculerEspeces() {
     if (_recalculEnCours) return;
@@ -142,30 +157,11 @@ void VenteEtat::_encaisser(std::function<void()> fermer, std::function<void()> f
         Q_EMIT avertissement(texte, titre);
         finir();
     };
-    const Montant net = _netARegler();
-    const Montant paye = _montantPaye();
     if (!_modeStandard && !_clientSelectionne)
         return refuser(QStringLiteral("Veuillez sélectionner un client"), QStringLiteral("Client requis"));
     if (panier_->estVide())
         return refuser(QStringLiteral("Aucun produit dans le panier"), QStringLiteral("Panier vide"));
-    if (_modePaiement == kCashE && paye < net)
-        return refuser(QStringLiteral("Montant insuffisant. Saisissez un montant ≥ au total (") + vente::nf(net) +
-                           QStringLiteral(") ou passez en mode Crédit."),
-                       QStringLiteral("Montant incorrect"));
-    if (_modePaiement == kCreditE && paye >= net)
-        return refuser(QStringLiteral("En mode Crédit, l'avance doit être inférieure au total. Pour un paiement "
-                                      "complet, utilisez le mode Cash."),
-                       QStringLiteral("Montant incorrect"));
-    if (paye > Montant() && _mobileVal() + _carteVal() > paye + Montant::centimes(1))
-        return refuser(QStringLiteral("La répartition Mobile + Carte dépasse le montant reçu (") + vente::nf(paye) +
-                           QStringLiteral(")."),
-                       QStringLiteral("Répartition incorrecte"));
-    // What is kept for the client comes out of the overpayment: more would be money never received.
-    const Montant tropPercu = _vousLuiDevez();
-    if (_versCompteVal() > tropPercu)
-        return refuser(QStringLiteral("Le montant gardé (") + vente::nf(_versCompteVal()) +
-                           QStringLiteral(") dépasse le trop-perçu (") + vente::nf(tropPercu) + QStringLiteral(")."),
-                       QStringLiteral("Montant incorrect"));
+    if (const reglement::Reglement r = _reglement(); !r.accepte()) return refuser(r.texte, r.titre);
 
     auto suite = [this, fermer, finir] { encaisserApresClient(fermer, finir); };
     if (_modeStandard && _modePaiement == kCreditE) {

@@ -132,16 +132,19 @@ TEST_P(Verification, PremierControleEchoue) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cas, Verification,
-    ::testing::Values(CasVerif{"ComptantInsuffisant", "cash", "8 000", "0", "0", "0", "", "Montant incorrect"},
-                      CasVerif{"ComptantExact", "cash", "9 000", "0", "0", "0", "", nullptr},
-                      CasVerif{"CreditAvanceTropGrande", "credit", "9 000", "0", "0", "0", "Awa", "Montant incorrect"},
-                      CasVerif{"RepartitionDepassee", "cash", "9 000", "5 000", "4 001", "0", "",
-                               "Répartition incorrecte"},
-                      CasVerif{"RepartitionJuste", "cash", "9 000", "5 000", "4 000", "0", "", nullptr},
-                      CasVerif{"CreditSansNom", "credit", "1 000", "0", "0", "0", "  ", "Nom de client requis"},
-                      CasVerif{"CreditAvecNom", "credit", "1 000", "0", "0", "0", "Awa", nullptr},
-                      CasVerif{"AvoirAuDelaDeLaMonnaie", "cash", "10 000", "0", "0", "1 500", "", "Montant incorrect"},
-                      CasVerif{"AvoirDansLaMonnaie", "cash", "10 000", "0", "0", "1 000", "", nullptr}),
+    ::testing::Values(
+        CasVerif{"ComptantInsuffisant", "cash", "8 000", "0", "0", "0", "", "Montant incorrect"},
+        CasVerif{"ComptantExact", "cash", "9 000", "0", "0", "0", "", nullptr},
+        CasVerif{"CreditAvanceTropGrande", "credit", "9 000", "0", "0", "0", "Awa", "Montant incorrect"},
+        CasVerif{"RepartitionDepassee", "cash", "9 000", "5 000", "4 001", "0", "", "Répartition incorrecte"},
+        CasVerif{"RepartitionJuste", "cash", "9 000", "5 000", "4 000", "0", "", nullptr},
+        CasVerif{"CreditSansNom", "credit", "1 000", "0", "0", "0", "  ", "Nom de client requis"},
+        CasVerif{"CreditAvecNom", "credit", "1 000", "0", "0", "0", "Awa", nullptr},
+        CasVerif{"AvoirAuDelaDeLaMonnaie", "cash", "10 000", "0", "0", "1 500", "", "Montant incorrect"},
+        CasVerif{"AvoirDansLaMonnaie", "cash", "10 000", "0", "0", "1 000", "", nullptr},
+        // On credit nothing is overpaid: an amount kept is refused, after the name.
+        CasVerif{"CreditAvecAvoir", "credit", "1 000", "0", "0", "500", "Awa", "Montant incorrect"},
+        CasVerif{"CreditSansNomAvecAvoir", "credit", "1 000", "0", "0", "500", "", "Nom de client requis"}),
     [](const ::testing::TestParamInfo<CasVerif>& i) { return std::string(i.param.nom); });
 
 TEST(CalculsEncaissement, TexteDuMontantInsuffisant) {
