@@ -10,6 +10,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmapCache>
 #include <QScrollBar>
 #include <QStyle>
 #include <QTimer>
@@ -58,13 +59,54 @@ QPixmap TuileProduitDelegue::image(const StockProduit& p) const {
     return pm;
 }
 
+// A tile is drawn once into a picture kept in the application's pixmap cache: the grid is painted again
+// under every dialog opened or closed over the till, and shaping the tiles' text each time would hold
+// the screen for milliseconds. The key holds all that the drawing reads.
 void TuileProduitDelegue::paint(QPainter* p, const QStyleOptionViewItem& o, const QModelIndex& i) const {
     auto* model = qobject_cast<const ProduitsCaisseModel*>(i.model());
-    if (!model) return;
+    if (!model || o.rect.isEmpty()) return;
     const StockProduit& pr = model->produitALaLigne(i.row());
     const ThemeTolvane& t = AppTheme::courant();
-    const QRectF r = QRectF(o.rect).adjusted(0.5, 0.5, -0.5, -0.5);
     const bool lot = etat_->_venteEnLot && pr.qteParCasier > Quantite();
+    const bool auPanier = etat_->_panier()->contientProduit(pr.id);
+    const QPixmap pm = image(pr);
+    const qreal dpr = p->device() ? p->device()->devicePixelRatioF() : 1;
+    const QString cle = QStringLiteral("tuile|%1|%2|%3|%4|%5|%6|%7|%8x%9@%10|%11|%12|%13|%14|%15|%16")
+                            .arg(pr.id)
+                            .arg(pr.nom)
+                            .arg(pr.pvStandard.enCentimes())
+                            .arg(pr.stockActuel.enMilliemes())
+                            .arg(pr.stockReserve.enMilliemes())
+                            .arg(pr.qteParCasier.enMilliemes())
+                            .arg(int(lot) | int(auPanier) << 1)
+                            .arg(o.rect.width())
+                            .arg(o.rect.height())
+                            .arg(dpr)
+                            .arg(pm.cacheKey())
+                            .arg(o.font.key())
+                            .arg(t.fondCarte.rgba())
+                            .arg(t.bordure.rgba())
+                            .arg(t.texte.rgba())
+                            .arg(t.texteSecondaire.rgba());
+    QPixmap tuile;
+    if (!QPixmapCache::find(cle, &tuile)) {
+        tuile = QPixmap(o.rect.size() * dpr);
+        tuile.setDevicePixelRatio(dpr);
+        tuile.fill(Qt::transparent);
+        QPainter q(&tuile);
+        QStyleOptionViewItem locale(o);
+        locale.rect = QRect(QPoint(0, 0), o.rect.size());
+        dessiner(&q, locale, pr, lot, auPanier, pm);
+        q.end();
+        QPixmapCache::insert(cle, tuile);
+    }
+    p->drawPixmap(o.rect.topLeft(), tuile);
+}
+
+void TuileProduitDelegue::dessiner(QPainter* p, const QStyleOptionViewItem& o, const StockProduit& pr, bool lot,
+                                   bool auPanier, const QPixmap& pm) const {
+    const ThemeTolvane& t = AppTheme::courant();
+    const QRectF r = QRectF(o.rect).adjusted(0.5, 0.5, -0.5, -0.5);
     const Quantite diviseur = lot ? pr.qteParCasier : Quantite::entiere(1);
     auto diviser = [&diviseur](Quantite q) {
         return Quantite::milliemes(
@@ -72,8 +114,6 @@ void TuileProduitDelegue::paint(QPainter* p, const QStyleOptionViewItem& o, cons
     };
     const Montant prix = pr.pvStandard * diviseur;
     const Quantite stock = diviser(pr.stockActuel), reserve = diviser(pr.stockReserve);
-    const bool auPanier = etat_->_panier()->contientProduit(pr.id);
-    const QPixmap pm = image(pr);
 
     p->save();
     p->setRenderHint(QPainter::Antialiasing);

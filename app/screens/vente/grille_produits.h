@@ -37,6 +37,8 @@ public:
 private:
     // The decoded picture of a product, kept while its text stays the same; null when unreadable.
     QPixmap image(const StockProduit& p) const;
+    void dessiner(QPainter* p, const QStyleOptionViewItem& o, const StockProduit& pr, bool lot, bool auPanier,
+                  const QPixmap& image) const;
 
     VenteEtat* etat_;
     struct Image {

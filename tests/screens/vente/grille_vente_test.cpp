@@ -182,5 +182,43 @@ TEST_F(EtatVente, UneLigneRepeintLaTuileDeSonProduitEtLeLotToutesLesTuiles) {
     EXPECT_TRUE(peintApres([&] { etat->_retirerUnDuPanierDepuisGrille(p(3)); }).intersects(marquee));
 }
 
+// The tiles drawn once and kept: what a tile shows still follows its product, the basket and the lot
+// mode, and going back shows the first picture again.
+TEST_F(EtatVente, UneTuileGardeeSuitSonProduitEtLePanier) {
+    QList<StockProduit> l;
+    for (int i = 1; i <= 6; ++i) l << produit({i, QStringLiteral("Bière %1").arg(i), 500, 10, 24});
+    etat->_definirProduits(l);
+    GrilleProduits g(etat.get());
+    g.resize(700, 400);
+    g.show();
+    QApplication::processEvents();
+    const QRect r = g.visualRect(g.model()->index(1, 0));
+    ASSERT_TRUE(g.viewport()->rect().contains(r));
+    auto image = [&] {
+        QApplication::processEvents();
+        return g.viewport()->grab(r).toImage();
+    };
+    const QImage depart = image();
+    EXPECT_EQ(image(), depart) << "repainted the same";
+
+    etat->_ajouterAuPanierDepuisGrille(etat->produitsModel()->produitALaLigne(1));
+    EXPECT_NE(image(), depart) << "in the basket";
+    etat->_retirerUnDuPanierDepuisGrille(etat->produitsModel()->produitALaLigne(1));
+    EXPECT_EQ(image(), depart) << "out of the basket";
+
+    etat->definirVenteEnLot(true);
+    EXPECT_NE(image(), depart) << "lot mode";
+    etat->definirVenteEnLot(false);
+    EXPECT_EQ(image(), depart);
+
+    for (StockProduit& x : l) x.stockActuel = Quantite::entiere(3);
+    etat->_definirProduits(l);
+    EXPECT_NE(image(), depart) << "stock read again";
+    for (StockProduit& x : l) x.stockActuel = Quantite::entiere(10);
+    for (StockProduit& x : l) x.nom = QStringLiteral("Soda ") + QString::number(x.id);
+    etat->_definirProduits(l);
+    EXPECT_NE(image(), depart) << "renamed";
+}
+
 }  // namespace
 }  // namespace venteetat

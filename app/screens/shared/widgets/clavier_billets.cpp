@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmapCache>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
@@ -171,10 +172,7 @@ protected:
         p.setBrush(fond);
         p.drawRoundedRect(cadre, 8, 8);
         const QRectF image = piece_ ? QRectF(6, 6, 75, 75) : QRectF(6, 6, 225, 112);
-        p.save();
-        if (isDown()) p.translate(0, 1);
-        piece_ ? dessinerPiece(p, image, valeur_) : dessinerBillet(p, image, valeur_);
-        p.restore();
+        p.drawPixmap(image.topLeft() + QPointF(0, isDown() ? 1 : 0), dessin(image.size(), p.device()));
         QFont f = font();
         f.setBold(true);
         f.setPixelSize(15);
@@ -192,6 +190,31 @@ protected:
     }
 
 private:
+    // The note or coin is drawn once and kept in the application's pixmap cache: a keypad is painted
+    // again whenever the dialog over it changes, and its waves and gradients take milliseconds.
+    QPixmap dessin(const QSizeF& taille, const QPaintDevice* cible) const {
+        const qreal dpr = cible ? cible->devicePixelRatioF() : 1;
+        const QString cle = QStringLiteral("coupure|%1|%2|%3@%4|%5")
+                                .arg(valeur_)
+                                .arg(int(piece_))
+                                .arg(taille.width())
+                                .arg(dpr)
+                                .arg(font().key());
+        QPixmap pm;
+        if (QPixmapCache::find(cle, &pm)) return pm;
+        pm = QPixmap((taille * dpr).toSize());
+        pm.setDevicePixelRatio(dpr);
+        pm.fill(Qt::transparent);
+        QPainter p(&pm);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setFont(font());
+        const QRectF r(QPointF(0, 0), taille);
+        piece_ ? dessinerPiece(p, r, valeur_) : dessinerBillet(p, r, valeur_);
+        p.end();
+        QPixmapCache::insert(cle, pm);
+        return pm;
+    }
+
     qint64 valeur_;
     bool piece_;
 };
