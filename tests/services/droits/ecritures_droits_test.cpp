@@ -437,7 +437,7 @@ const CasEcriture kCas[] = {
     {"retraitDefectueux",
      {Droit::retraitDefectueux},
      [](const Contexte& c) {
-         exigerVrai(stock(c).saveMouvement(QString(), QStringLiteral("Cassé"), c.o.produit, qte(1)).has_value());
+         exigerVrai(stock(c).saveMouvement(QStringLiteral("Cassé"), c.o.produit, qte(1)).has_value());
      }},
     {"inventaire",
      {Droit::inventaire},
@@ -445,8 +445,7 @@ const CasEcriture kCas[] = {
     {"transfertMagasin",
      {Droit::transfertMagasin},
      [](const Contexte& c) {
-         exigerVrai(
-             stock(c).transfererVersBoutique(QString(), QStringLiteral("2024-06-03"), {{c.o.produit, qte(2)}}).success);
+         exigerVrai(stock(c).transfererVersBoutique(QStringLiteral("2024-06-03"), {{c.o.produit, qte(2)}}).success);
      }},
     {"correctionManuelle",
      {Droit::corrections},
