@@ -166,7 +166,7 @@ bool ClientsService::saveVersement(qint64 clientId, Montant montant, const QStri
     if (mode != u"especes" && mode != u"mobile_money" && mode != u"carte")
         throw ErreurMetier(QStringLiteral("Mode de paiement inconnu : %1").arg(mode));
 
-    CaisseService(db_).exigerCaisseLibre(caisseId);
+    CaisseLecture(db_).exigerCaisseLibre(caisseId);
 
     try {
         db_.transaction([&](SqlExecuteur& c) {

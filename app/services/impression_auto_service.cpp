@@ -284,7 +284,7 @@ std::optional<QString> ImpressionAutoService::imprimerJobFileImpression(const Fi
             manquant = impressionauto::introuvable("Échange introuvable (N°", job.folioId);
         }
     } else if (job.estArret()) {
-        if (auto arret = CaisseService(db_).getArretHistoriqueParId(job.folioId); arret && job.estArretTicket()) {
+        if (auto arret = CaisseLecture(db_).getArretHistoriqueParId(job.folioId); arret && job.estArretTicket()) {
             resultat = TicketPrinterService::imprimerArretCaisse(
                 arret_caisse_document::arretCaisseTicketDataFromHistorique(*arret), boutique);
         } else if (arret) {

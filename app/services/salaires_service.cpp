@@ -18,7 +18,7 @@ std::optional<QString> refusAuteurOuArret(DatabaseService& db, const SessionUtil
                                           const QString& texteAuteur, const QString& texteArret) {
     if (!session.estAdmin() && (!session.userId() || lecture::entierOpt(l, {"cree_par"}) != session.userId()))
         return texteAuteur;
-    if (CaisseService(db).operationDejaArretee(lecture::entierOpt(l, {"caisse_id"}),
+    if (CaisseLecture(db).operationDejaArretee(lecture::entierOpt(l, {"caisse_id"}),
                                                lecture::dateHeureOuMaintenant(l, QStringLiteral("created_at"))))
         return texteArret;
     return std::nullopt;
@@ -45,7 +45,7 @@ bool SalairesService::creerPaiement(const NouveauPaiement& p) const {
         throw ErreurMetier(QStringLiteral("Mode de paiement inconnu : « %1 ».").arg(p.modePaiement));
     const Montant brut = p.salaireBase + p.primes + p.indemnites;
     if (brut <= Montant() || p.deductionAvance.estNegatif()) return false;
-    CaisseService(db_).exigerCaisseLibre(session_.caisseId());
+    CaisseLecture(db_).exigerCaisseLibre(session_.caisseId());
     try {
         return db_.transaction([&](SqlExecuteur& c) {
             if (!personnel::verrouillerEmploye(c, p.employeId)) return false;

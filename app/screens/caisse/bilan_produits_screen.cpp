@@ -179,7 +179,7 @@ BilanProduitsScreen::BilanProduitsScreen(DatabaseService* db, QWidget* parent, c
     // Opens on the latest stored balance, or the running one when there is none.
     QTimer::singleShot(0, this, [this] {
         if (!_service) return _charger();
-        CaisseService s = *_service;
+        CaisseLecture s = *_service;
         tache::lancer(
             this, [s]() mutable { return s.getDerniereDateCorrection(); },
             [this](tache::Issue<std::optional<ReferenceBilan>> r) {
@@ -350,7 +350,7 @@ void BilanProduitsScreen::_charger() {
         afficher();
     };
     if (!_service) return fini({});
-    CaisseService s = *_service;
+    CaisseLecture s = *_service;
     tache::lancer(
         this, [s, da = _filtreDateArret, jc = _filtreJourConcerne]() mutable { return s.getBilanProduits(da, jc); },
         [fini](tache::Issue<QList<RapportStockLigne>> r) { fini(r.ok() ? *r : QList<RapportStockLigne>()); });

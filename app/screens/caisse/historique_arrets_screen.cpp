@@ -28,6 +28,7 @@
 #include "services/arret_caisse_document.h"
 #include "services/database_service.h"
 #include "services/parametres_service.h"
+#include "services/session_absente.h"
 #include "services/session_utilisateur.h"
 #include "services/ticket_printer_service.h"
 #include "tolvane/pdf_printing.h"
@@ -136,7 +137,7 @@ HistoriqueArretsScreen::HistoriqueArretsScreen(DatabaseService* db, const Sessio
     au_ = aujourdhui;
     duCharge_ = du_;
     auCharge_ = au_;
-    if (db_) _service.emplace(*db_);
+    if (db_) _service.emplace(*db_, sessionOuAbsente(session_));
     minuterie_ = new QTimer(this);
     minuterie_->setSingleShot(true);
     minuterie_->setInterval(kDelaiRechercheMs);
@@ -585,9 +586,8 @@ void HistoriqueArretsScreen::_confirmerAnnulation(const ArretHistorique& a) {
     confirmer(this, c, [g, id = a.id](bool oui) {
         if (!oui || !g || !g->_service || !g->session_) return;
         CaisseService s = *g->_service;
-        const SessionUtilisateur* session = g->session_;
         tache::lancer(
-            g, [s, id, session]() mutable { return s.annulerArret(id, *session); },
+            g, [s, id]() mutable { return s.annulerArret(id); },
             [g](tache::Issue<ResultatCaisse> r) {
                 if (r.ok() && r->success) {
                     BarreMessage::afficher(g, QStringLiteral("Arrêt annulé."), BarreMessage::Genre::succes, 4000);

@@ -423,7 +423,7 @@ void FileImpressionScreen::_apercu(const FileImpressionJob& job) {
                 a.bon = automate->construireBonCommande(job, boutique);
                 if (!a.bon) a.erreur = QStringLiteral("Bon de commande introuvable (N°%1)").arg(job.folioId);
             } else if (job.estArret()) {
-                const std::optional<ArretHistorique> arret = CaisseService(*db).getArretHistoriqueParId(job.folioId);
+                const std::optional<ArretHistorique> arret = CaisseLecture(*db).getArretHistoriqueParId(job.folioId);
                 if (!arret)
                     a.erreur = QStringLiteral("Arrêt de caisse introuvable (N°%1)").arg(job.folioId);
                 else if (job.estArretTicket())

@@ -228,7 +228,7 @@ void VenteEtat::encaisserApresClient(std::function<void()> fermer, std::function
         const Montant carte = v.montantCarte;
         // The lock first: a card must never be charged for a sale that the lock then refuses.
         tache::lancer(
-            this, [db, caisse] { return CaisseService(*db).caisseVerrouilleeMessage(caisse); },
+            this, [db, caisse] { return CaisseLecture(*db).caisseVerrouilleeMessage(caisse); },
             [this, periph, carte, enregistrer, finir](tache::Issue<std::optional<QString>> r) {
                 if (r.ok() && r->has_value()) {
                     Q_EMIT avertissement(**r, QStringLiteral("Caisse verrouillée"));

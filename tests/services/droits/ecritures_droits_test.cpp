@@ -281,7 +281,7 @@ const CasEcriture kCas[] = {
     // Register
     {"bloquerCaisse",
      {Droit::arretCaisse},
-     [](const Contexte& c) { exigerVrai(CaisseService(c.db).bloquerCaisse(2, c.session).success); }},
+     [](const Contexte& c) { exigerVrai(CaisseService(c.db, c.session).bloquerCaisse(2).success); }},
     // Settings
     // The other pages' rights write their own columns: none is held on the refused road.
     {"configurationBoutique",
