@@ -10,8 +10,8 @@
 
 #include <array>
 
-ParametresService::ParametresService(DatabaseService& db, const SessionUtilisateur* session)
-    : db_(db), session_(session) {}
+ParametresService::ParametresService(DatabaseService& db, const SessionUtilisateur& session)
+    : ParametresLecture(db), session_(&session) {}
 
 bool ParametresService::permet(::Droit droit) const { return droits::possede(session_, droit); }
 
@@ -103,17 +103,21 @@ namespace ps_detail = parametres_service_detail;
 
 // ---------------------------------------------------------------- shop record
 
-ConfigCave ParametresService::getConfig() const {
+ConfigCave ParametresLecture::getConfig() const {
     try {
         const DbResultat r = db_.query(QStringLiteral("SELECT * FROM boutiques LIMIT 1"));
         if (r.lignes.isEmpty()) return ConfigCave::_configVide();
         return ConfigCave::fromJson(r.lignes.first());
     } catch (const std::exception& e) {
         ps_detail::signaler(__func__, e);
-        ConfigCave c = ConfigCave::_configVide();
-        c.lectureEchouee_ = true;
-        return c;
+        return ParametresService::_configEchouee();
     }
+}
+
+ConfigCave ParametresService::_configEchouee() {
+    ConfigCave c = ConfigCave::_configVide();
+    c.lectureEchouee_ = true;
+    return c;
 }
 
 bool ParametresService::sauvegarderConfig(const ConfigCave& c) const {
@@ -228,7 +232,7 @@ bool ParametresService::supprimerLogo() const {
     }
 }
 
-std::optional<QString> ParametresService::getPosteMaitreSauvegarde() const {
+std::optional<QString> ParametresLecture::getPosteMaitreSauvegarde() const {
     try {
         const DbResultat r = db_.query(QStringLiteral("SELECT sauvegarde_poste_maitre FROM boutiques WHERE id=1"));
         if (r.lignes.isEmpty()) return std::nullopt;
@@ -247,11 +251,11 @@ bool ParametresService::definirPosteMaitreSauvegarde(const QString& nomHote) con
 
 // ---------------------------------------------------------------- reference lists
 
-QList<Caisse> ParametresService::getCaisses(bool activesSeulement) const {
+QList<Caisse> ParametresLecture::getCaisses(bool activesSeulement) const {
     return lireCaisses(activesSeulement).value_or(QList<Caisse>{});
 }
 
-std::optional<QList<Caisse>> ParametresService::lireCaisses(bool activesSeulement) const {
+std::optional<QList<Caisse>> ParametresLecture::lireCaisses(bool activesSeulement) const {
     return ps_detail::lireListeOuRien<Caisse>(
         db_, activesSeulement ? QStringLiteral("SELECT * FROM caisses WHERE actif = 1 ORDER BY nom")
                               : QStringLiteral("SELECT * FROM caisses  ORDER BY nom"));
@@ -273,7 +277,7 @@ bool ParametresService::toggleActifCaisse(qint64 id, bool actif) const {
                                {{"actif", actif}, {"id", id}});
 }
 
-QList<Emballage> ParametresService::getEmballages() const {
+QList<Emballage> ParametresLecture::getEmballages() const {
     return ps_detail::lireListe<Emballage>(db_, QStringLiteral("SELECT * FROM emballages ORDER BY nom"));
 }
 
@@ -293,7 +297,7 @@ bool ParametresService::supprimerEmballage(qint64 id) const {
     return ps_detail::executer(db_, QStringLiteral("DELETE FROM emballages WHERE id=:id"), {{"id", id}});
 }
 
-QList<Banque> ParametresService::getBanques() const {
+QList<Banque> ParametresLecture::getBanques() const {
     return ps_detail::lireListe<Banque>(db_, QStringLiteral("SELECT * FROM banques ORDER BY nom"));
 }
 
@@ -319,7 +323,7 @@ bool ParametresService::supprimerBanque(qint64 id) const {
     }
 }
 
-QList<CompteBancaire> ParametresService::getComptesBancaires() const {
+QList<CompteBancaire> ParametresLecture::getComptesBancaires() const {
     return ps_detail::lireListe<CompteBancaire>(
         db_, QStringLiteral("SELECT * FROM comptes_bancaires ORDER BY banque_id, intitule"));
 }
@@ -344,7 +348,7 @@ bool ParametresService::supprimerCompteBancaire(qint64 id) const {
     return ps_detail::executer(db_, QStringLiteral("DELETE FROM comptes_bancaires WHERE id=:id"), {{"id", id}});
 }
 
-QList<CodePaiementMobile> ParametresService::getCodesPaiementMobile() const {
+QList<CodePaiementMobile> ParametresLecture::getCodesPaiementMobile() const {
     return ps_detail::lireListe<CodePaiementMobile>(
         db_, QStringLiteral("SELECT * FROM codes_paiement_mobile ORDER BY libelle"));
 }
@@ -422,22 +426,22 @@ bool ParametresService::compteAutorise(const QString& role, const QList<int>& pe
     return true;
 }
 
-QList<Utilisateur> ParametresService::getUtilisateurs() const {
+QList<Utilisateur> ParametresLecture::getUtilisateurs() const {
     return lireUtilisateurs().value_or(QList<Utilisateur>{});
 }
 
-std::optional<QList<Utilisateur>> ParametresService::lireUtilisateurs() const {
+std::optional<QList<Utilisateur>> ParametresLecture::lireUtilisateurs() const {
     return ps_detail::lireListeOuRien<Utilisateur>(
         db_,
         QStringLiteral("SELECT * FROM utilisateurs WHERE role NOT IN ('super_admin', 'serveur') ORDER BY nom, prenom"));
 }
 
-QList<Utilisateur> ParametresService::getServeurs() const {
+QList<Utilisateur> ParametresLecture::getServeurs() const {
     return ps_detail::lireListe<Utilisateur>(
         db_, QStringLiteral("SELECT * FROM utilisateurs WHERE role = 'serveur' ORDER BY nom, prenom"));
 }
 
-QList<Utilisateur> ParametresService::getServeursActifs() const {
+QList<Utilisateur> ParametresLecture::getServeursActifs() const {
     return ps_detail::lireListe<Utilisateur>(
         db_, QStringLiteral("SELECT * FROM utilisateurs WHERE role = 'serveur' AND actif = 1 ORDER BY nom, prenom"));
 }
@@ -527,14 +531,14 @@ bool ParametresService::convertirUtilisateur(qint64 id, RoleUtilisateur role, st
          {"id", id}});
 }
 
-QString ParametresService::_isoDate(const QDate& jour) {
+QString ParametresLecture::_isoDate(const QDate& jour) {
     return QStringLiteral("%1-%2-%3")
         .arg(jour.year(), 4, 10, QLatin1Char('0'))
         .arg(jour.month(), 2, 10, QLatin1Char('0'))
         .arg(jour.day(), 2, 10, QLatin1Char('0'));
 }
 
-QSet<qint64> ParametresService::getPresenceDuJour(const QDate& jour) const {
+QSet<qint64> ParametresLecture::getPresenceDuJour(const QDate& jour) const {
     try {
         const DbResultat r =
             db_.query(QStringLiteral("SELECT serveur_id FROM serveurs_presence WHERE date = :d AND present = 1"),

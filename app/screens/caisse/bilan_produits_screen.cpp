@@ -530,7 +530,7 @@ void BilanProduitsScreen::_imprimer() {
 void BilanProduitsScreen::lancerDocument(const QString& choix) {
     DatabaseService* db = db_;
     tache::lancer(
-        this, [db] { return db ? ParametresService(*db).getConfig() : ConfigCave{}; },
+        this, [db] { return db ? ParametresLecture(*db).getConfig() : ConfigCave{}; },
         [this, choix](tache::Issue<ConfigCave> r) {
             const ConfigCave config = r.ok() ? *r : ConfigCave{};
             const bool a4 = config.formatFacture != QLatin1String("A5");
@@ -558,7 +558,7 @@ void BilanProduitsScreen::lancerTicket(const QString& choix) {
     tache::lancer(
         this,
         [db] {
-            return std::make_pair(db ? ParametresService(*db).getConfig() : ConfigCave{},
+            return std::make_pair(db ? ParametresLecture(*db).getConfig() : ConfigCave{},
                                   TicketPrinterService::config());
         },
         [this, choix](tache::Issue<std::pair<ConfigCave, TicketPrinterConfig>> r) {

@@ -185,7 +185,7 @@ void CorrectionStockScreen::_charger() {
     tache::lancer(
         this,
         [db] {
-            ParametresService p(*db);
+            ParametresLecture p(*db);
             return PremierChargement{p.getCaisses(true), p.getUtilisateurs()};
         },
         [this](tache::Issue<PremierChargement> r) {

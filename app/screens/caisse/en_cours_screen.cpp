@@ -462,7 +462,7 @@ void EnCoursScreen::_chargerCaissesActives() {
     if (!db_) return;
     DatabaseService* db = db_;
     tache::lancer(
-        this, [db] { return ParametresService(*db).getCaisses(true); },
+        this, [db] { return ParametresLecture(*db).getCaisses(true); },
         [this](tache::Issue<QList<Caisse>> r) {
             caisses_ = r.ok() ? *r : QList<Caisse>();
             afficher();
@@ -661,7 +661,7 @@ void EnCoursScreen::_imprimerTicket(const _ArretSnapshot& s, int choix) {
     tache::lancer(
         this,
         [db] {
-            return Lecture{ParametresService(*db).getConfig(), TicketPrinterService::config()};
+            return Lecture{ParametresLecture(*db).getConfig(), TicketPrinterService::config()};
         },
         [this, s, choix](tache::Issue<Lecture> r) {
             if (!r.ok()) {

@@ -329,7 +329,7 @@ void HistoriqueArretsScreen::_chargerCaisses() {
     if (!db_) return;
     DatabaseService* db = db_;
     tache::lancer(
-        this, [db] { return ParametresService(*db).getCaisses(false); },
+        this, [db] { return ParametresLecture(*db).getCaisses(false); },
         [this](tache::Issue<QList<Caisse>> r) {
             caisses_ = r.ok() ? *r : QList<Caisse>();
             const QVariant choisi = choixCaisse_->currentData();
@@ -612,7 +612,7 @@ void HistoriqueArretsScreen::_imprimerArretHistorique(const ArretHistorique& a) 
             tache::lancer(
                 this,
                 [db] {
-                    return std::make_pair(db ? ParametresService(*db).getConfig() : ConfigCave{},
+                    return std::make_pair(db ? ParametresLecture(*db).getConfig() : ConfigCave{},
                                           TicketPrinterService::config());
                 },
                 [this, a, choix](tache::Issue<std::pair<ConfigCave, TicketPrinterConfig>> r) {
@@ -701,7 +701,7 @@ void HistoriqueArretsScreen::_imprimerListe() {
         [this, liste, du, au](const QString& choix) {
             DatabaseService* db = db_;
             tache::lancer(
-                this, [db] { return db ? ParametresService(*db).getConfig() : ConfigCave{}; },
+                this, [db] { return db ? ParametresLecture(*db).getConfig() : ConfigCave{}; },
                 [this, liste, du, au, choix](tache::Issue<ConfigCave> r) {
                     const ConfigCave config = r.ok() ? *r : ConfigCave{};
                     const bool a4 = arret_caisse_document::arretDocumentEnA4(config);

@@ -802,7 +802,7 @@ void CommandeDirecteScreen::_charger() {
             StockService stock(*db, session);
             if (const auto d = stock.getData()) c.produits = d->produits;
             c.magasin = stock.getMagasinActif();
-            c.emballages = ParametresService(*db).getEmballages();
+            c.emballages = ParametresLecture(*db).getEmballages();
             return c;
         },
         [this](tache::Issue<commandesdirectes::ChargementDirect> r) {

@@ -155,7 +155,7 @@ void StockActuelScreen::_charger(bool silent) {
         [db] {
             ecranstock::Chargement c;
             StockService stock(*db, nullptr);  // reads only
-            ParametresService parametres(*db);
+            ParametresLecture parametres(*db);
             c.donnees = stock.getData();
             c.categories = stock.getCategories();
             c.magasinActif = stock.getMagasinActif();

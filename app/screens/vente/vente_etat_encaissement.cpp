@@ -13,6 +13,7 @@
 #include "services/echec_enregistrement.h"
 #include "services/file_impression_service.h"
 #include "services/parametres_service.h"
+#include "services/session_absente.h"
 #include "services/ticket_printer_service.h"
 #include "services/vente_en_attente_service.h"
 #include "services/vente_service.h"
@@ -358,7 +359,7 @@ void VenteEtat::imprimerAvoirMonnaie(const Avoir& avoir) {
                     return std::nullopt;
                 return QStringLiteral("Impossible d'envoyer à la file d'impression.");
             }
-            return TicketPrinterService::imprimerAvoir(avoir, ParametresService(*db).getConfig());
+            return TicketPrinterService::imprimerAvoir(avoir, ParametresLecture(*db).getConfig());
         },
         [this](tache::Issue<ResultatImpression> r) {
             const QString texte = r.ok() ? r->value_or(QString()) : r.erreur;
@@ -529,7 +530,7 @@ void VenteEtat::enregistrerPresences(const QSet<qint64>& presents) {
         [db, session, ecritures] {
             QList<std::pair<qint64, bool>> reussies;
             // The service checks the signed-in user's right and name itself.
-            ParametresService p(*db, session);
+            ParametresService p(*db, sessionOuAbsente(session));
             for (const Ecriture& e : ecritures)
                 if (p.marquerPresence(e.id, QDate::currentDate(), e.present, e.nom)) reussies.append({e.id, e.present});
             return reussies;

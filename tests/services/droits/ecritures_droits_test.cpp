@@ -176,7 +176,7 @@ TEST_P(EcrituresSousDroit, AvecCeSeulDroitLEcritureSeFait) {
     EXPECT_NE(empreinte(), avant);
 }
 
-ParametresService parametres(const Contexte& c) { return ParametresService(c.db, &c.session); }
+ParametresService parametres(const Contexte& c) { return ParametresService(c.db, c.session); }
 StockService stock(const Contexte& c) { return StockService(c.db, &c.session); }
 Quantite qte(int64_t n) { return Quantite::entiere(n); }
 
