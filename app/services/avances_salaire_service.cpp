@@ -121,6 +121,7 @@ bool AvancesSalaireService::creerAvance(qint64 employeId, Montant montant, const
     const qint64 acteur = droits::exiger(session_, Droit::avancesCreer, QStringLiteral("de créer une avance"));
     if (!typeCaisseOuComptable(type))
         throw ErreurMetier(QStringLiteral("Type d'avance inconnu : « %1 » (caisse ou comptable).").arg(type));
+    if (const auto refus = personnel::refusMontants({{QStringLiteral("Montant"), montant}})) throw ErreurMetier(*refus);
     if (montant <= Montant()) return false;
     if (type == QLatin1String("caisse")) CaisseLecture(db_).exigerCaisseLibre(session_.caisseId());
     try {
@@ -166,6 +167,7 @@ bool AvancesSalaireService::creerRemboursement(qint64 employeId, Montant montant
                                                                  "en caisse"))
                                  : droits::exiger(session_, Droit::remboursementComptable,
                                                   QStringLiteral("d'enregistrer un remboursement comptable"));
+    if (const auto refus = personnel::refusMontants({{QStringLiteral("Montant"), montant}})) throw ErreurMetier(*refus);
     if (montant <= Montant()) return false;
     if (caisse) CaisseLecture(db_).exigerCaisseLibre(session_.caisseId());
     try {

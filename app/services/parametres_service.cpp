@@ -1,5 +1,6 @@
 #include "services/parametres_service.h"
 
+#include "core/utils/bornes_saisie.h"
 #include "platform/bcrypt.h"
 #include "platform/fichier_image.h"
 #include "platform/journal.h"
@@ -201,6 +202,21 @@ bool ParametresService::sauvegarderConfig(const ConfigCave& c) const {
         if (!session_ || !session_->userId()) throw DroitRefuseException(QStringLiteral("Aucun utilisateur connecté."));
         throw DroitRefuseException(QStringLiteral("Vous n'avez pas le droit de modifier les paramètres."));
     }
+    // The numbers written, held to their columns: taux_tva and remise_defaut_pct DECIMAL(6,2),
+    // seuil_stock_minimum_defaut DECIMAL(12,3).
+    const struct {
+        const char* colonne;
+        const char* champ;
+        double valeur;
+        int precision;
+        int decimales;
+    } nombres[] = {{"taux_tva", "Taux de TVA", c.tauxTva, 6, 2},
+                   {"remise_defaut_pct", "Remise par défaut", c.remiseDefautPct, 6, 2},
+                   {"seuil_stock_minimum_defaut", "Stock minimum par défaut", c.seuilStockMinimumDefaut, 12, 3}};
+    for (const auto& n : nombres)
+        if (retenus.contains(QString::fromLatin1(n.colonne)))
+            if (const auto refus = bornes::refusNombre(QString::fromUtf8(n.champ), n.valeur, n.precision, n.decimales))
+                throw ErreurMetier(*refus);
     return ps_detail::executerSurUneLigne(
         db_, QStringLiteral("UPDATE boutiques SET %1 WHERE id = 1").arg(affectations.join(QStringLiteral(", "))),
         retenus);
@@ -283,6 +299,8 @@ QList<Emballage> ParametresLecture::getEmballages() const {
 
 bool ParametresService::sauvegarderEmballage(const Emballage& e) const {
     exiger(::Droit::emballages, QStringLiteral("de modifier les emballages"));
+    // emballages.valeur: DECIMAL(12,2)
+    if (const auto refus = bornes::refusMontant(QStringLiteral("Valeur"), e.valeur, 12)) throw ErreurMetier(*refus);
     return ps_detail::enregistrer(
         db_, e.id,
         QStringLiteral("INSERT INTO emballages (nom, type, valeur, actif, livrable) "
