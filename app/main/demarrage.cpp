@@ -195,7 +195,7 @@ public:
         sv.sauvegarde = sauvegarde_;
         SauvegardeService* sauvegarde = sauvegarde_;
         sv.sauvegarderAuto = [sauvegarde] { return sauvegarde->sauvegarderAuto(); };
-        parametres_ = std::make_unique<ParametresService>(db, auth_);
+        parametres_ = std::make_unique<ParametresService>(db, *auth_);
         drive_ = new GoogleDriveBackupService(*sauvegarde_, parametres_.get(),
                                               engine_->plugin<tolvane::SecureStoragePlugin>(), *sv.horloge,
                                               ConfigDrive::installation(), qApp);

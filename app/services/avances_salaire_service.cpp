@@ -121,8 +121,9 @@ bool AvancesSalaireService::creerAvance(qint64 employeId, Montant montant, const
     const qint64 acteur = droits::exiger(session_, Droit::avancesCreer, QStringLiteral("de créer une avance"));
     if (!typeCaisseOuComptable(type))
         throw ErreurMetier(QStringLiteral("Type d'avance inconnu : « %1 » (caisse ou comptable).").arg(type));
+    if (const auto refus = personnel::refusMontants({{QStringLiteral("Montant"), montant}})) throw ErreurMetier(*refus);
     if (montant <= Montant()) return false;
-    if (type == QLatin1String("caisse")) CaisseService(db_).exigerCaisseLibre(session_.caisseId());
+    if (type == QLatin1String("caisse")) CaisseLecture(db_).exigerCaisseLibre(session_.caisseId());
     try {
         return db_.transaction([&](SqlExecuteur& c) {
             const auto base = personnel::verrouillerEmploye(c, employeId);
@@ -166,8 +167,9 @@ bool AvancesSalaireService::creerRemboursement(qint64 employeId, Montant montant
                                                                  "en caisse"))
                                  : droits::exiger(session_, Droit::remboursementComptable,
                                                   QStringLiteral("d'enregistrer un remboursement comptable"));
+    if (const auto refus = personnel::refusMontants({{QStringLiteral("Montant"), montant}})) throw ErreurMetier(*refus);
     if (montant <= Montant()) return false;
-    if (caisse) CaisseService(db_).exigerCaisseLibre(session_.caisseId());
+    if (caisse) CaisseLecture(db_).exigerCaisseLibre(session_.caisseId());
     try {
         return db_.transaction([&](SqlExecuteur& c) {
             // The employee's row first: a second post repaying at the same moment waits here and then
@@ -210,7 +212,7 @@ ResultatAnnulation AvancesSalaireService::annuler(Table table, qint64 id) const 
         if (!avance && !l.estNull(QStringLiteral("salaire_paiement_id"))) return refus(kTexteDeductionSalaire);
         if (!session_.estAdmin() && lecture::entierOpt(l, {"cree_par"}) != std::optional<qint64>(acteur))
             return refus(QStringLiteral("Vous ne pouvez annuler que vos propres opérations."));
-        if (CaisseService(db_).operationDejaArretee(lecture::entierOpt(l, {"caisse_id"}),
+        if (CaisseLecture(db_).operationDejaArretee(lecture::entierOpt(l, {"caisse_id"}),
                                                     lecture::dateHeureOuMaintenant(l, QStringLiteral("created_at"))))
             return refus(QStringLiteral(
                 "Cette opération a déjà été prise en compte par un arrêt de caisse, elle ne peut plus être annulée."));

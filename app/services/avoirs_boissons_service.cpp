@@ -188,7 +188,7 @@ std::optional<ResultatEchangeBoisson> AvoirsBoissonsService::echangerLignes(qint
         if (l.prixUnitaire < Montant())
             throw ErreurMetier(QStringLiteral("Un prix unitaire ne peut pas être négatif."));
     const std::optional<qint64> caisseId = session_.caisseId();
-    CaisseService(db_).exigerCaisseLibre(caisseId);
+    CaisseLecture(db_).exigerCaisseLibre(caisseId);
     const QString agent = session_.userNomComplet();
 
     try {

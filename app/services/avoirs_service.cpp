@@ -22,7 +22,7 @@ std::optional<Avoir> AvoirsService::creerAvoir(const QString& clientNom, Montant
     const std::optional<qint64> caisseId = session_.caisseId();
     const QString caisseNom = session_.caisseNom();
 
-    CaisseService(db_).exigerCaisseLibre(caisseId);
+    CaisseLecture(db_).exigerCaisseLibre(caisseId);
 
     const QString nom = clientNom.trimmed().isEmpty() ? QStringLiteral("Ordinaire") : clientNom.trimmed();
     const std::optional<QDate> expiration = _calculerDateExpiration();
@@ -67,7 +67,7 @@ bool AvoirsService::payerAvoir(qint64 avoirId, Montant montant, const QString& m
     if (mode != u"especes" && mode != u"mobile" && mode != u"carte") return false;
     const qint64 userId = droits::exiger(session_, Droit::avoirsClients, QStringLiteral("de payer un avoir"));
     const std::optional<qint64> caisseId = session_.caisseId();
-    CaisseService(db_).exigerCaisseLibre(caisseId);
+    CaisseLecture(db_).exigerCaisseLibre(caisseId);
     try {
         return db_.transaction([&](SqlExecuteur& c) {
             // The credit note's row first, locked: a second post waits here and then reads the payouts

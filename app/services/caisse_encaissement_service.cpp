@@ -125,7 +125,7 @@ std::optional<qint64> CaisseEncaissementService::encaisserGroupe(const Encaissem
                             g.soldeUtilise, g.versCompte})
         if (m < Montant()) throw EncaissementException(QStringLiteral("Un montant de l'encaissement est négatif."));
 
-    CaisseService(db_).exigerCaisseLibre(g.caisseId);
+    CaisseLecture(db_).exigerCaisseLibre(g.caisseId);
 
     const bool credit = g.modePaiement == QLatin1String(vente::kModeCredit);
     const QString mode = vente::modePaiementStocke(g.modePaiement, g.montantEspeces, g.montantMobile, g.montantCarte);

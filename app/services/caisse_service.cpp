@@ -9,7 +9,7 @@
 
 #include <QHash>
 
-std::optional<QString> CaisseService::caisseVerrouilleeMessage(std::optional<qint64> caisseId) {
+std::optional<QString> CaisseLecture::caisseVerrouilleeMessage(std::optional<qint64> caisseId) {
     if (!caisseId) return std::nullopt;
     try {
         // The server's clock decides: posts' clocks may drift.
@@ -28,7 +28,7 @@ std::optional<QString> CaisseService::caisseVerrouilleeMessage(std::optional<qin
     }
 }
 
-void CaisseService::exigerCaisseLibre(std::optional<qint64> caisseId) {
+void CaisseLecture::exigerCaisseLibre(std::optional<qint64> caisseId) {
     if (auto message = caisseVerrouilleeMessage(caisseId)) throw CaisseVerrouilleeException(*message);
 }
 
@@ -79,7 +79,7 @@ QList<ArretHistorique> arretsDe(const DbResultat& r) {
 
 }  // namespace
 
-QList<ArretHistorique> CaisseService::getHistorique(const QString& recherche, std::optional<qint64> caisseId,
+QList<ArretHistorique> CaisseLecture::getHistorique(const QString& recherche, std::optional<qint64> caisseId,
                                                     const QDate& du, const QDate& au) {
     try {
         // Fixed fragments only; every value is bound.
@@ -103,7 +103,7 @@ QList<ArretHistorique> CaisseService::getHistorique(const QString& recherche, st
     }
 }
 
-std::optional<ArretHistorique> CaisseService::getArretHistoriqueParId(qint64 id) {
+std::optional<ArretHistorique> CaisseLecture::getArretHistoriqueParId(qint64 id) {
     try {
         const QList<ArretHistorique> a =
             arretsDe(db_.query(kColonnesArret + QStringLiteral("WHERE a.id = :id"), {{QStringLiteral("id"), id}}));
@@ -140,11 +140,11 @@ Montant premierMontant(const DbResultat& r) {
 
 }  // namespace
 
-std::optional<CaisseArretData> CaisseService::getCaisseArret(qint64 caisseId) {
+std::optional<CaisseArretData> CaisseLecture::getCaisseArret(qint64 caisseId) {
     return _lireCaisseArret(db_.executeur(), caisseId);
 }
 
-std::optional<CaisseArretData> CaisseService::_lireCaisseArret(SqlExecuteur& executeur, qint64 caisseId) {
+std::optional<CaisseArretData> CaisseLecture::_lireCaisseArret(SqlExecuteur& executeur, qint64 caisseId) {
     // Every read below goes through this executor: the shared connection, or a closing's transaction.
     SqlExecuteur& db_ = executeur;
     try {
@@ -284,9 +284,9 @@ std::optional<CaisseArretData> CaisseService::_lireCaisseArret(SqlExecuteur& exe
 
 // ---------------------------------------------------------------- lock
 
-ResultatCaisse CaisseService::bloquerCaisse(qint64 caisseId, const SessionUtilisateur& session) {
+ResultatCaisse CaisseService::bloquerCaisse(qint64 caisseId) {
     ResultatCaisse r;
-    const qint64 userId = droits::exiger(session, Droit::arretCaisse, QStringLiteral("de faire l'arrêt de caisse"));
+    const qint64 userId = droits::exiger(session_, Droit::arretCaisse, QStringLiteral("de faire l'arrêt de caisse"));
     try {
         // The takeover needs a lock strictly older than 30 minutes, whoever holds it.
         const DbResultat u = db_.query(
@@ -307,9 +307,9 @@ ResultatCaisse CaisseService::bloquerCaisse(qint64 caisseId, const SessionUtilis
     return r;
 }
 
-void CaisseService::debloquerCaisse(qint64 caisseId, const SessionUtilisateur& session) {
+void CaisseService::debloquerCaisse(qint64 caisseId) {
     // The holder is the signed-in user, never a caller's choice: only their own lock is released.
-    const std::optional<qint64> userId = session.userId();
+    const std::optional<qint64> userId = session_.userId();
     if (!userId) return;
     try {
         db_.query(QStringLiteral("UPDATE caisses SET verrouillee_par = NULL, verrouillee_depuis = NULL "
@@ -320,7 +320,7 @@ void CaisseService::debloquerCaisse(qint64 caisseId, const SessionUtilisateur& s
     }
 }
 
-bool CaisseService::operationDejaArretee(std::optional<qint64> caisseId, const QDateTime& dateOperation) {
+bool CaisseLecture::operationDejaArretee(std::optional<qint64> caisseId, const QDateTime& dateOperation) {
     if (!caisseId) return false;
     try {
         const DbResultat r = db_.query(
@@ -350,13 +350,14 @@ public:
 
 void CaisseService::notifierArretCaisse(qint64) {}
 
-ResultatCaisse CaisseService::fermerCaisseArret(const QString& agentNom, qint64 caisseId, const QString& caisseNom,
-                                                const SessionUtilisateur& session, const CaisseArretData& data,
+ResultatCaisse CaisseService::fermerCaisseArret(qint64 caisseId, const QString& caisseNom, const CaisseArretData& data,
                                                 const Montant& cntCarte, const Montant& cntEspeces,
                                                 const Montant& cntMobile, const QString& notes) {
     ResultatCaisse r;
     try {
-        const qint64 userId = droits::exiger(session, Droit::arretCaisse, QStringLiteral("de faire l'arrêt de caisse"));
+        const qint64 userId =
+            droits::exiger(session_, Droit::arretCaisse, QStringLiteral("de faire l'arrêt de caisse"));
+        const QString agentNom = session_.userNomComplet();
         const QString maintenant = QDateTime::currentDateTime().toString(kFormatDt);
         const QString debut = data.createdAt.date().year() > 2009 ? data.createdAt.toString(kFormatDt)
                                                                   : QStringLiteral("2000-01-01 00:00:00");
@@ -438,7 +439,7 @@ ResultatCaisse CaisseService::fermerCaisseArret(const QString& agentNom, qint64 
                  {QStringLiteral("caisse"), caisseNom}});
             const qint64 id = qint64(ins.dernierId);
             if (id <= 0) throw ErreurMetier(QStringLiteral("Identifiant de l'arrêt non reçu."));
-            const Montant ecartStock = CorrectionStockService(db_).consommerPourArret(c, caisseId, id);
+            const Montant ecartStock = CorrectionStockService::consommerPourArret(c, caisseId, id);
             c.executer(QStringLiteral("UPDATE caisses_arrets SET manque_surplus_stock = :m WHERE id = :id"),
                        {{QStringLiteral("m"), ecartStock}, {QStringLiteral("id"), id}});
             return id;
@@ -460,11 +461,10 @@ ResultatCaisse CaisseService::fermerCaisseArret(const QString& agentNom, qint64 
     return r;
 }
 
-ResultatCaisse CaisseService::annulerArret(qint64 id, const SessionUtilisateur& session) {
+ResultatCaisse CaisseService::annulerArret(qint64 id) {
     ResultatCaisse r;
     try {
-        const auto userId = session.userId();
-        if (!userId) throw RefusArret(QStringLiteral("Aucun utilisateur connecté."));
+        const std::optional<qint64> userId = droits::exigerConnecte(session_);
         db_.transaction([&](SqlExecuteur& c) {
             // The register's row first, as a closing takes it: the closing of the next session and this
             // cancellation wait for each other, and the later one sees the other's result.
@@ -482,7 +482,7 @@ ResultatCaisse CaisseService::annulerArret(qint64 id, const SessionUtilisateur& 
                 {{QStringLiteral("id"), id}});
             if (a.vide()) throw RefusArret(QStringLiteral("Arrêt introuvable."));
             const DbLigne& l = a.lignes.first();
-            if (!session.estGerantOuAdmin() && lecture::entierOpt(l, {"cree_par"}) != userId)
+            if (!session_.estGerantOuAdmin() && lecture::entierOpt(l, {"cree_par"}) != userId)
                 throw RefusArret(QStringLiteral("Vous n'avez pas le droit d'annuler cet arrêt."));
             if (l.texte(QStringLiteral("statut")) == QLatin1String("annule"))
                 throw RefusArret(QStringLiteral("Cet arrêt est déjà annulé."));
@@ -502,7 +502,7 @@ ResultatCaisse CaisseService::annulerArret(qint64 id, const SessionUtilisateur& 
                     "<> 'annule'"),
                 {{QStringLiteral("id"), id}});
             if (u.lignesAffectees == 0) throw RefusArret(QStringLiteral("Cet arrêt est déjà annulé."));
-            CorrectionStockService(db_).restaurerPourArretAnnule(c, id);
+            CorrectionStockService::restaurerPourArretAnnule(c, id);
         });
         r.success = true;
     } catch (const DroitRefuseException& e) {

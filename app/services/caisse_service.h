@@ -34,9 +34,11 @@ public:
     using ErreurMetier::ErreurMetier;
 };
 
-class CaisseService {
+// The register's reads: the lock, the session totals, the closing records and the product balance.
+// They need nobody signed in (the print queue and the history screens read closings too).
+class CaisseLecture {
 public:
-    explicit CaisseService(DatabaseService& db) : db_(db) {}
+    explicit CaisseLecture(DatabaseService& db) : db_(db) {}
 
     // The lock text of a register being closed, or nothing when it is free (or when no register is
     // given: nothing is read then). A failing read is logged and answers nothing.
@@ -48,30 +50,8 @@ public:
     // after). Nothing when any read fails: never partial totals.
     std::optional<CaisseArretData> getCaisseArret(qint64 caisseId);
 
-    // --- Lock. Taking it is one conditional update, so two posts can never both hold it. The holder of
-    // a live lock cannot take it again. Who may lock or close: the closing right, checked here (a refusal
-    // is a DroitRefuseException, as for the cancellation).
-    ResultatCaisse bloquerCaisse(qint64 caisseId, const SessionUtilisateur& session);
-    // Releases only the signed-in user's own lock: a lock that lapsed and was taken over by another user
-    // stays. Without a signed-in user nothing is released.
-    void debloquerCaisse(qint64 caisseId, const SessionUtilisateur& session);
     // True when an active closing of the register already covers an operation of that date.
     bool operationDejaArretee(std::optional<qint64> caisseId, const QDateTime& dateOperation);
-
-    // --- Closing: one transaction renews the caller's live lock (refused when it lapsed or was taken
-    // over), checks that the session read is still the running one and that its totals, read again
-    // under the lock, are those shown, stores the row, hands the pending stock verifications over and
-    // writes their difference. A failure leaves nothing behind.
-    ResultatCaisse fermerCaisseArret(const QString& agentNom, qint64 caisseId, const QString& caisseNom,
-                                     const SessionUtilisateur& session, const CaisseArretData& data,
-                                     const Montant& cntCarte, const Montant& cntEspeces, const Montant& cntMobile,
-                                     const QString& notes);
-    // Cancels the latest active closing of its register and puts its stock verifications back, in one
-    // transaction that holds the register's row, as a closing does: a closing and a cancellation of
-    // one register never run side by side. Reserved to its creator, a manager or an administrator.
-    ResultatCaisse annulerArret(qint64 id, const SessionUtilisateur& session);
-    // Called after a successful closing; the cloud backup hooks in here once it exists.
-    static void notifierArretCaisse(qint64 arretId);
 
     // --- Closing records
     static constexpr int kMaxHistorique = 100;
@@ -88,7 +68,7 @@ public:
     QList<RapportStockLigne> getBilanProduits(std::optional<QDateTime> dateArret, std::optional<QDate> jourConcerne);
     std::optional<ReferenceBilan> getDerniereDateCorrection();
 
-private:
+protected:
     // The session totals read on the shared connection or on a closing's transaction.
     static std::optional<CaisseArretData> _lireCaisseArret(SqlExecuteur& executeur, qint64 caisseId);
     QList<RapportStockLigne> _calculerBilanEnCours();
@@ -102,4 +82,36 @@ private:
     static Montant _d2Montant(const std::optional<QString>& v);
 
     DatabaseService& db_;
+};
+
+// The register's writes, for the signed-in session given at construction: it checks the rights and
+// is the author (id and name) of every lock and closing.
+class CaisseService : public CaisseLecture {
+public:
+    CaisseService(DatabaseService& db, const SessionUtilisateur& session) : CaisseLecture(db), session_(session) {}
+
+    // --- Lock. Taking it is one conditional update, so two posts can never both hold it. The holder of
+    // a live lock cannot take it again. Who may lock or close: the closing right, checked here (a refusal
+    // is a DroitRefuseException, as for the cancellation).
+    ResultatCaisse bloquerCaisse(qint64 caisseId);
+    // Releases only the signed-in user's own lock: a lock that lapsed and was taken over by another user
+    // stays. Without a signed-in user nothing is released.
+    void debloquerCaisse(qint64 caisseId);
+
+    // --- Closing: one transaction renews the caller's live lock (refused when it lapsed or was taken
+    // over), checks that the session read is still the running one and that its totals, read again
+    // under the lock, are those shown, stores the row, hands the pending stock verifications over and
+    // writes their difference. A failure leaves nothing behind. The agent named on it is the session's.
+    ResultatCaisse fermerCaisseArret(qint64 caisseId, const QString& caisseNom, const CaisseArretData& data,
+                                     const Montant& cntCarte, const Montant& cntEspeces, const Montant& cntMobile,
+                                     const QString& notes);
+    // Cancels the latest active closing of its register and puts its stock verifications back, in one
+    // transaction that holds the register's row, as a closing does: a closing and a cancellation of
+    // one register never run side by side. Reserved to its creator, a manager or an administrator.
+    ResultatCaisse annulerArret(qint64 id);
+    // Called after a successful closing; the cloud backup hooks in here once it exists.
+    static void notifierArretCaisse(qint64 arretId);
+
+private:
+    const SessionUtilisateur& session_;
 };

@@ -32,27 +32,27 @@ DbResultat bilanEchanges(DatabaseService& db, const QString& sens, const QString
 
 }  // namespace
 
-QString CaisseService::_p(int n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')); }
+QString CaisseLecture::_p(int n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')); }
 
-QString CaisseService::_d(const QDate& d) {
+QString CaisseLecture::_d(const QDate& d) {
     return QString::number(d.year()) + QLatin1Char('-') + _p(d.month()) + QLatin1Char('-') + _p(d.day());
 }
 
-QString CaisseService::_dt(const QDateTime& d) {
+QString CaisseLecture::_dt(const QDateTime& d) {
     const QTime t = d.time();
     return _d(d.date()) + QLatin1Char(' ') + _p(t.hour()) + QLatin1Char(':') + _p(t.minute()) + QLatin1Char(':') +
            _p(t.second());
 }
 
-Quantite CaisseService::_d2(const std::optional<QString>& v) {
+Quantite CaisseLecture::_d2(const std::optional<QString>& v) {
     return Quantite::lireOuZero(v.value_or(QStringLiteral("0")));
 }
 
-Montant CaisseService::_d2Montant(const std::optional<QString>& v) {
+Montant CaisseLecture::_d2Montant(const std::optional<QString>& v) {
     return Montant::lireOuZero(v.value_or(QStringLiteral("0")));
 }
 
-QList<RapportStockLigne> CaisseService::getBilanProduits(std::optional<QDateTime> dateArret,
+QList<RapportStockLigne> CaisseLecture::getBilanProduits(std::optional<QDateTime> dateArret,
                                                          std::optional<QDate> jourConcerne) {
     try {
         if (!dateArret && !jourConcerne) return _calculerBilanEnCours();
@@ -110,7 +110,7 @@ QList<RapportStockLigne> CaisseService::getBilanProduits(std::optional<QDateTime
     }
 }
 
-QList<RapportStockLigne> CaisseService::_calculerBilanEnCours() {
+QList<RapportStockLigne> CaisseLecture::_calculerBilanEnCours() {
     // The period starts, inclusive, at the latest stored balance, so that no movement counts in two
     // consecutive periods; it has no upper bound.
     const DbResultat dernier = db_.query(kDernierBilan);
@@ -197,7 +197,7 @@ QList<RapportStockLigne> CaisseService::_calculerBilanEnCours() {
     return lignes;
 }
 
-std::optional<ReferenceBilan> CaisseService::getDerniereDateCorrection() {
+std::optional<ReferenceBilan> CaisseLecture::getDerniereDateCorrection() {
     try {
         const DbResultat r = db_.query(kDernierBilan);
         if (r.vide()) return std::nullopt;

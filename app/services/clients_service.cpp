@@ -1,5 +1,6 @@
 #include "services/clients_service.h"
 
+#include "core/utils/bornes_saisie.h"
 #include "platform/journal.h"
 #include "services/caisse_service.h"
 #include "services/database_service.h"
@@ -42,6 +43,8 @@ std::optional<Client> ClientsService::saveClient(const QString& nom, const QStri
                                                  const QString& typeClient, Montant solde, std::optional<qint64> id,
                                                  std::optional<Montant> soldeLu) {
     droits::exiger(session_, droits::kComptesClients, QStringLiteral("de modifier les comptes clients"));
+    // clients.solde: DECIMAL(15,2)
+    if (const auto refus = bornes::refusMontant(QStringLiteral("Créance"), solde, 15)) throw ErreurMetier(*refus);
     Client c;
     c.nom = nom.trimmed();
     c.telephone = telephone.trimmed();
@@ -163,10 +166,12 @@ bool ClientsService::saveVersement(qint64 clientId, Montant montant, const QStri
     const std::optional<qint64> caisseId = session_.caisseId();
     const QString caisseTexte = session_.caisseNom();
     if (montant.estNul()) throw ErreurMetier(QStringLiteral("Montant invalide"));
+    // versements_client.montant: DECIMAL(15,2)
+    if (const auto refus = bornes::refusMontant(QStringLiteral("Montant"), montant, 15)) throw ErreurMetier(*refus);
     if (mode != u"especes" && mode != u"mobile_money" && mode != u"carte")
         throw ErreurMetier(QStringLiteral("Mode de paiement inconnu : %1").arg(mode));
 
-    CaisseService(db_).exigerCaisseLibre(caisseId);
+    CaisseLecture(db_).exigerCaisseLibre(caisseId);
 
     try {
         db_.transaction([&](SqlExecuteur& c) {

@@ -87,14 +87,14 @@ DbResultat lignesEchangesPeriode(SqlExecuteur& c, const QString& sens, const QSt
 
 }  // namespace
 
-QString CorrectionStockService::_fmtDate(const QDate& d) {
+QString CorrectionStockLecture::_fmtDate(const QDate& d) {
     return QStringLiteral("%1-%2-%3")
         .arg(d.year(), 4, 10, QLatin1Char('0'))
         .arg(d.month(), 2, 10, QLatin1Char('0'))
         .arg(d.day(), 2, 10, QLatin1Char('0'));
 }
 
-QString CorrectionStockService::_fmtDt(const QDateTime& d) {
+QString CorrectionStockLecture::_fmtDt(const QDateTime& d) {
     const QTime t = d.time();
     return _fmtDate(d.date()) + QStringLiteral(" %1:%2:%3")
                                     .arg(t.hour(), 2, 10, QLatin1Char('0'))
@@ -102,7 +102,7 @@ QString CorrectionStockService::_fmtDt(const QDateTime& d) {
                                     .arg(t.second(), 2, 10, QLatin1Char('0'));
 }
 
-bool CorrectionStockService::peutModifier(const CorrectionStock& c, const SessionUtilisateur& session) {
+bool CorrectionStockLecture::peutModifier(const CorrectionStock& c, const SessionUtilisateur& session) {
     if (session.estGerantOuAdmin()) return true;
     const auto id = session.userId();
     return id && c.cree_par && *c.cree_par == *id;
@@ -110,7 +110,7 @@ bool CorrectionStockService::peutModifier(const CorrectionStock& c, const Sessio
 
 // ---------------------------------------------------------------- reads
 
-Montant CorrectionStockService::ecartFinancierEnAttente(qint64 caisseId) {
+Montant CorrectionStockLecture::ecartFinancierEnAttente(qint64 caisseId) {
     try {
         const DbResultat r = db_.query(
             QStringLiteral(
@@ -123,7 +123,7 @@ Montant CorrectionStockService::ecartFinancierEnAttente(qint64 caisseId) {
     }
 }
 
-QList<CorrectionStock> CorrectionStockService::getProvisoiresPourCaisse(qint64 caisseId) {
+QList<CorrectionStock> CorrectionStockLecture::getProvisoiresPourCaisse(qint64 caisseId) {
     QList<CorrectionStock> liste;
     try {
         const DbResultat r = db_.query(
@@ -137,7 +137,7 @@ QList<CorrectionStock> CorrectionStockService::getProvisoiresPourCaisse(qint64 c
     return liste;
 }
 
-QList<CorrectionStock> CorrectionStockService::getHistoriqueComplet(std::optional<qint64> caisseId,
+QList<CorrectionStock> CorrectionStockLecture::getHistoriqueComplet(std::optional<qint64> caisseId,
                                                                     const QDate& premierJour,
                                                                     const QDate& dernierJour) {
     QList<CorrectionStock> liste;
@@ -161,7 +161,7 @@ QList<CorrectionStock> CorrectionStockService::getHistoriqueComplet(std::optiona
     return liste;
 }
 
-QList<StockProduit> CorrectionStockService::getProduits() {
+QList<StockProduit> CorrectionStockLecture::getProduits() {
     QList<StockProduit> liste;
     try {
         const DbResultat r = db_.query(QStringLiteral(
@@ -175,7 +175,7 @@ QList<StockProduit> CorrectionStockService::getProduits() {
     return liste;
 }
 
-QList<CorrectionStockLigne> CorrectionStockService::getLignes(qint64 correctionId, bool historique) {
+QList<CorrectionStockLigne> CorrectionStockLecture::getLignes(qint64 correctionId, bool historique) {
     QList<CorrectionStockLigne> liste;
     try {
         const QString table = historique ? QStringLiteral("corrections_stock_historique_lignes")
@@ -191,7 +191,7 @@ QList<CorrectionStockLigne> CorrectionStockService::getLignes(qint64 correctionI
     return liste;
 }
 
-std::optional<QDateTime> CorrectionStockService::derniereDateArret() {
+std::optional<QDateTime> CorrectionStockLecture::derniereDateArret() {
     try {
         return dateHeureDe(
             db_.query(QStringLiteral(
@@ -203,7 +203,7 @@ std::optional<QDateTime> CorrectionStockService::derniereDateArret() {
     }
 }
 
-std::optional<QDateTime> CorrectionStockService::derniereDateArretAvantModification() {
+std::optional<QDateTime> CorrectionStockLecture::derniereDateArretAvantModification() {
     try {
         const DbResultat r = db_.query(QStringLiteral(
             "SELECT DISTINCT created_at FROM bilan_produits_correction ORDER BY created_at DESC LIMIT 2"));
@@ -215,7 +215,7 @@ std::optional<QDateTime> CorrectionStockService::derniereDateArretAvantModificat
     }
 }
 
-bool CorrectionStockService::estPremiereVerification() {
+bool CorrectionStockLecture::estPremiereVerification() {
     try {
         const DbResultat r = db_.query(QStringLiteral("SELECT COUNT(*) AS n FROM bilan_produits_correction"));
         return !r.vide() && lecture::entier(r.lignes.first(), {"n"}, -1) == 0;
@@ -227,12 +227,11 @@ bool CorrectionStockService::estPremiereVerification() {
 
 // ---------------------------------------------------------------- writes
 
-ResultatCorrection CorrectionStockService::enregistrerCorrection(const SaisieCorrection& saisie,
-                                                                 const SessionUtilisateur& session) {
+ResultatCorrection CorrectionStockService::enregistrerCorrection(const SaisieCorrection& saisie) {
     try {
         db_.transaction([&](SqlExecuteur& c) {
             _verrouiller(c);
-            _enregistrer(c, saisie, session, std::nullopt);
+            _enregistrer(c, saisie, std::nullopt);
         });
         return {true, {}};
     } catch (const RefusCorrection& e) {
@@ -240,18 +239,18 @@ ResultatCorrection CorrectionStockService::enregistrerCorrection(const SaisieCor
         return {false, e.message()};
     } catch (const DroitRefuseException& e) {
         journal::erreur("CorrectionStockService.enregistrerCorrection", e);
-        return {false, e.message()};
+        throw;
     } catch (const std::exception& e) {
         journal::erreur("CorrectionStockService.enregistrerCorrection", e);
         return {false, QStringLiteral("Erreur lors de l'enregistrement.")};
     }
 }
 
-ResultatCorrection CorrectionStockService::annulerCorrection(qint64 correctionId, const SessionUtilisateur& session) {
+ResultatCorrection CorrectionStockService::annulerCorrection(qint64 correctionId) {
     try {
         db_.transaction([&](SqlExecuteur& c) {
             _verrouiller(c);
-            _annuler(c, correctionId, session);
+            _annuler(c, correctionId);
         });
         return {true, {}};
     } catch (const RefusCorrection& e) {
@@ -259,23 +258,22 @@ ResultatCorrection CorrectionStockService::annulerCorrection(qint64 correctionId
         return {false, e.message()};
     } catch (const DroitRefuseException& e) {
         journal::erreur("CorrectionStockService.annulerCorrection", e);
-        return {false, e.message()};
+        throw;
     } catch (const std::exception& e) {
         journal::erreur("CorrectionStockService.annulerCorrection", e);
         return {false, QStringLiteral("Erreur lors de l'annulation.")};
     }
 }
 
-ResultatCorrection CorrectionStockService::modifierCorrection(qint64 ancienId, const SaisieCorrection& saisie,
-                                                              const SessionUtilisateur& session) {
+ResultatCorrection CorrectionStockService::modifierCorrection(qint64 ancienId, const SaisieCorrection& saisie) {
     try {
         db_.transaction([&](SqlExecuteur& c) {
             _verrouiller(c);
             const DbResultat existe =
                 c.executer(QStringLiteral("SELECT id FROM corrections_stock WHERE id = :id"), {{"id", ancienId}});
             if (existe.vide()) throw RefusCorrection(QStringLiteral("Cette vérification n'est plus en attente."));
-            const auto repris = _annuler(c, ancienId, session);
-            _enregistrer(c, saisie, session, repris);
+            const auto repris = _annuler(c, ancienId);
+            _enregistrer(c, saisie, repris);
         });
         return {true, {}};
     } catch (const RefusCorrection& e) {
@@ -283,7 +281,7 @@ ResultatCorrection CorrectionStockService::modifierCorrection(qint64 ancienId, c
         return {false, e.message()};
     } catch (const DroitRefuseException& e) {
         journal::erreur("CorrectionStockService.modifierCorrection", e);
-        return {false, e.message()};
+        throw;
     } catch (const std::exception& e) {
         journal::erreur("CorrectionStockService.modifierCorrection", e);
         return {false, QStringLiteral("Erreur lors de l'enregistrement.")};
@@ -338,7 +336,7 @@ std::optional<QDateTime> controlerPeriode(SqlExecuteur& c, const QDateTime& date
         if (!(dateArret > *dernierArret))
             throw RefusCorrection(QStringLiteral("La date d'arrêt doit être postérieure à la dernière vérification et "
                                                  "correction du stock (%1).")
-                                      .arg(CorrectionStockService::_fmtDt(*dernierArret)));
+                                      .arg(CorrectionStockLecture::_fmtDt(*dernierArret)));
     }
     return dernierArret;
 }
@@ -363,7 +361,7 @@ qint64 ecrireCorrection(SqlExecuteur& c, const SaisieCorrection& s, const QList<
          {"entrant_texte", nulSiVide(s.entrantTexte)},
          {"ecart", total},
          {"par", userId},
-         {"cree", CorrectionStockService::_fmtDt(dateArret)}});
+         {"cree", CorrectionStockLecture::_fmtDt(dateArret)}});
     const qint64 n = qint64(entete.dernierId);
 
     for (const CorrectionStockLigne& l : lignes) {
@@ -474,9 +472,9 @@ void ecrireBilan(SqlExecuteur& c, qint64 n, const QString& jour, const QList<Cor
 
 }  // namespace
 
-void CorrectionStockService::_enregistrer(SqlExecuteur& c, const SaisieCorrection& s, const SessionUtilisateur& session,
+void CorrectionStockService::_enregistrer(SqlExecuteur& c, const SaisieCorrection& s,
                                           const std::optional<BilanInitial>& repris) {
-    const qint64 userId = droits::exiger(session, kDroitVerification, QStringLiteral("de vérifier le stock"));
+    const qint64 userId = droits::exiger(session_, kDroitVerification, QStringLiteral("de vérifier le stock"));
 
     const QList<CorrectionStockLigne> lignes = lignesAEcrire(s);
     const QDateTime dateArret = alaSeconde(s.dateArret);
@@ -508,9 +506,9 @@ void CorrectionStockService::_enregistrer(SqlExecuteur& c, const SaisieCorrectio
     ecrireBilan(c, n, jour, lignes, initial, consigneInitial, debut, _fmtDt(dateArret));
 }
 
-std::optional<CorrectionStockService::BilanInitial> CorrectionStockService::_annuler(
-    SqlExecuteur& c, qint64 correctionId, const SessionUtilisateur& session) {
-    droits::exiger(session, kDroitVerification, QStringLiteral("d'annuler une vérification du stock"));
+std::optional<CorrectionStockService::BilanInitial> CorrectionStockService::_annuler(SqlExecuteur& c,
+                                                                                     qint64 correctionId) {
+    droits::exiger(session_, kDroitVerification, QStringLiteral("d'annuler une vérification du stock"));
     const DbResultat dernier = c.executer(
         QStringLiteral("SELECT id FROM corrections_stock ORDER BY created_at DESC, id DESC LIMIT 1 FOR UPDATE"));
     if (dernier.vide()) return std::nullopt;  // nothing pending at all: nothing to undo
@@ -522,7 +520,7 @@ std::optional<CorrectionStockService::BilanInitial> CorrectionStockService::_ann
         c.executer(QStringLiteral("SELECT * FROM corrections_stock WHERE id = :id FOR UPDATE"), {{"id", correctionId}});
     if (ligne.vide()) throw RefusCorrection(QStringLiteral("Cette vérification n'est plus en attente."));
     const CorrectionStock correction = CorrectionStock::fromJson(ligne.lignes.first());
-    if (!peutModifier(correction, session))
+    if (!peutModifier(correction, session_))
         throw RefusCorrection(
             QStringLiteral("Seuls un administrateur, un gérant ou l'auteur de cette vérification "
                            "peuvent l'annuler ou la modifier."));
@@ -547,7 +545,7 @@ std::optional<CorrectionStockService::BilanInitial> CorrectionStockService::_ann
         m.stockApres = avant - e;
         m.motif = QString::fromUtf8(mouvements::kMotifAnnulationCorrection);
         m.reference = mouvements::referenceAnnulationCorrection(correctionId);
-        m.createdBy = session.userId();
+        m.createdBy = session_.userId();
         ecrireMouvement(c, m);
     }
     c.executer(QStringLiteral("DELETE FROM corrections_stock_lignes WHERE correction_id = :id"),

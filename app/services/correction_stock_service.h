@@ -51,14 +51,13 @@ struct ResultatCorrection {
     QString message;  // when not a success
 };
 
-class CorrectionStockService {
+// The verifications' reads, open to anyone (the history screen reads without a session).
+class CorrectionStockLecture {
 public:
-    static constexpr Droit kDroitVerification = Droit::correctionStockCaisse;
     static constexpr int kMaxHistorique = 200;
 
-    explicit CorrectionStockService(DatabaseService& db) : db_(db) {}
+    explicit CorrectionStockLecture(DatabaseService& db) : db_(db) {}
 
-    // --- Reads
     Montant ecartFinancierEnAttente(qint64 caisseId);
     QList<CorrectionStock> getProvisoiresPourCaisse(qint64 caisseId);  // oldest first
     // Pending and consumed ones created from the first through the last day, newest first, at most 200.
@@ -70,27 +69,40 @@ public:
     std::optional<QDateTime> derniereDateArretAvantModification();
     bool estPremiereVerification();
 
-    // --- Writes
-    ResultatCorrection enregistrerCorrection(const SaisieCorrection& saisie, const SessionUtilisateur& session);
-    ResultatCorrection annulerCorrection(qint64 correctionId, const SessionUtilisateur& session);
-    // Cancels the pending verification and saves its replacement in one transaction: a refused save
-    // leaves the old one in place.
-    ResultatCorrection modifierCorrection(qint64 ancienId, const SaisieCorrection& saisie,
-                                          const SessionUtilisateur& session);
     // Who may cancel or replace a verification: an administrator, a manager or its creator.
     static bool peutModifier(const CorrectionStock& c, const SessionUtilisateur& session);
 
-    // --- Hand-off to register closings. The executor forms run inside the caller's transaction (a
-    // closing gives its own connection, never the DatabaseService: its lock is not reentrant); the
-    // DatabaseService forms open one transaction of their own, so nothing is ever half moved.
-    // Failures reach the caller.
-    Montant consommerPourArret(SqlExecuteur& db, qint64 caisseId, qint64 arretId);
-    Montant consommerPourArret(DatabaseService& db, qint64 caisseId, qint64 arretId);
-    void restaurerPourArretAnnule(SqlExecuteur& db, qint64 arretId);
-    void restaurerPourArretAnnule(DatabaseService& db, qint64 arretId);
-
     static QString _fmtDate(const QDate& d);
     static QString _fmtDt(const QDateTime& d);
+
+protected:
+    DatabaseService& db_;
+};
+
+// The verifications' writes, for the signed-in session given at construction: it checks the right
+// and is the author of every verification saved, cancelled or replaced.
+class CorrectionStockService : public CorrectionStockLecture {
+public:
+    static constexpr Droit kDroitVerification = Droit::correctionStockCaisse;
+
+    CorrectionStockService(DatabaseService& db, const SessionUtilisateur& session)
+        : CorrectionStockLecture(db), session_(session) {}
+
+    // A refused right reaches the caller as DroitRefuseException; other refusals are in the result.
+    ResultatCorrection enregistrerCorrection(const SaisieCorrection& saisie);
+    ResultatCorrection annulerCorrection(qint64 correctionId);
+    // Cancels the pending verification and saves its replacement in one transaction: a refused save
+    // leaves the old one in place.
+    ResultatCorrection modifierCorrection(qint64 ancienId, const SaisieCorrection& saisie);
+
+    // --- Hand-off to register closings, under the closing's own right. The executor forms run inside
+    // the caller's transaction (a closing gives its own connection, never the DatabaseService: its lock
+    // is not reentrant); the DatabaseService forms open one transaction of their own, so nothing is
+    // ever half moved. Failures reach the caller.
+    static Montant consommerPourArret(SqlExecuteur& db, qint64 caisseId, qint64 arretId);
+    static Montant consommerPourArret(DatabaseService& db, qint64 caisseId, qint64 arretId);
+    static void restaurerPourArretAnnule(SqlExecuteur& db, qint64 arretId);
+    static void restaurerPourArretAnnule(DatabaseService& db, qint64 arretId);
 
 private:
     struct BilanInitial {
@@ -98,10 +110,9 @@ private:
         QHash<qint64, Quantite> consigne;
     };
     static void _verrouiller(SqlExecuteur& c);
-    void _enregistrer(SqlExecuteur& c, const SaisieCorrection& saisie, const SessionUtilisateur& session,
-                      const std::optional<BilanInitial>& repris);
+    void _enregistrer(SqlExecuteur& c, const SaisieCorrection& saisie, const std::optional<BilanInitial>& repris);
     // Gives the initial stocks of the balance it removed when no other balance is left.
-    std::optional<BilanInitial> _annuler(SqlExecuteur& c, qint64 correctionId, const SessionUtilisateur& session);
+    std::optional<BilanInitial> _annuler(SqlExecuteur& c, qint64 correctionId);
 
-    DatabaseService& db_;
+    const SessionUtilisateur& session_;
 };

@@ -123,7 +123,7 @@ void DepensesService::saveDepense(const QDate& date, const QString& description,
     if (const auto refus = refusMontant(montant)) throw ErreurMetier(*refus);
     if (!date.isValid()) throw ErreurMetier(QStringLiteral("La date de la dépense est invalide."));
 
-    CaisseService caisse(db_);
+    CaisseLecture caisse(db_);
     caisse.exigerCaisseLibre(caisseId);
     // One statement: a lock taken between the test above and the write still stops it.
     const DbResultat r = db_.query(

@@ -50,7 +50,7 @@ std::optional<ResultatEchangeProduit> EchangesProduitsService::echangerProduits(
         if (l.prixUnitaire < Montant())
             throw ErreurMetier(QStringLiteral("Un prix unitaire ne peut pas être négatif."));
     const std::optional<qint64> caisseId = session_.caisseId();
-    CaisseService(db_).exigerCaisseLibre(caisseId);
+    CaisseLecture(db_).exigerCaisseLibre(caisseId);
 
     const QString nom = clientNom.trimmed().isEmpty() ? QStringLiteral("Ordinaire") : clientNom.trimmed();
     try {

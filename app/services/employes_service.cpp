@@ -92,9 +92,22 @@ SqlParams EmployesService::parametres(const EmployeSaisie& s) {
             {QStringLiteral("indemnites"), s.indemnites}};
 }
 
+namespace {
+
+// The employee's pay as its columns store it, else the refusal naming the field.
+void exigerMontantsEmploye(const EmployeSaisie& s) {
+    if (const auto refus = personnel::refusMontants({{QStringLiteral("Salaire de base"), s.salaireBase},
+                                                     {QStringLiteral("Primes"), s.primes},
+                                                     {QStringLiteral("Indemnités"), s.indemnites}}))
+        throw ErreurMetier(*refus);
+}
+
+}  // namespace
+
 std::optional<qint64> EmployesService::creerEmploye(const EmployeSaisie& s) const {
     const qint64 acteur = droits::exiger(session_, Droit::salariesCreer, QStringLiteral("de créer un salarié"));
     if (s.nom.trimmed().isEmpty()) return std::nullopt;
+    exigerMontantsEmploye(s);
     try {
         SqlParams p = parametres(s);
         p.insert(QStringLiteral("cree_par"), acteur);
@@ -114,6 +127,7 @@ std::optional<qint64> EmployesService::creerEmploye(const EmployeSaisie& s) cons
 bool EmployesService::modifierEmploye(qint64 id, const EmployeSaisie& s) const {
     droits::exiger(session_, Droit::salariesModifier, QStringLiteral("de modifier un salarié"));
     if (s.nom.trimmed().isEmpty()) return false;
+    exigerMontantsEmploye(s);
     try {
         SqlParams p = parametres(s);
         p.insert(QStringLiteral("id"), id);

@@ -3,6 +3,7 @@
 #include "core/utils/horloge.h"
 #include "models/lecture_ligne.h"
 #include "models/mouvements_stock.h"
+#include "core/utils/bornes_saisie.h"
 #include "platform/journal.h"
 #include "services/database_service.h"
 #include "services/bon_commande_pdf.h"
@@ -179,6 +180,8 @@ std::optional<qint64> FournisseurService::saveFournisseur(const SaisieFournisseu
                    s.id ? QStringLiteral("de modifier un fournisseur") : QStringLiteral("de créer un fournisseur"));
     const QString nom = s.nom.trimmed();
     if (nom.isEmpty()) throw ErreurMetier(QStringLiteral("Le nom du fournisseur est obligatoire."));
+    // fournisseurs.solde_credit: DECIMAL(14,2)
+    if (const auto refus = bornes::refusMontant(QStringLiteral("Crédit"), s.solde, 14)) throw ErreurMetier(*refus);
     SqlParams p{{QStringLiteral("nom"), nom},         {QStringLiteral("contact"), s.contact},
                 {QStringLiteral("tel"), s.telephone}, {QStringLiteral("email"), s.email},
                 {QStringLiteral("adr"), s.adresse},   {QStringLiteral("notes"), s.notes}};
@@ -237,6 +240,8 @@ bool FournisseurService::saveTransaction(qint64 fournisseurId, const QString& ty
     if (type != kTypeDebit && type != kTypePaiement)
         throw ErreurMetier(QStringLiteral("Type de mouvement inconnu : %1").arg(type));
     if (montant < Montant()) throw ErreurMetier(QStringLiteral("Montant invalide"));
+    // fournisseur_transactions.montant: DECIMAL(14,2)
+    if (const auto refus = bornes::refusMontant(QStringLiteral("Montant"), montant, 14)) throw ErreurMetier(*refus);
     bool avecRetour = false;
     for (const RetourSaisi& r : retours) avecRetour = avecRetour || r.quantite > 0;
     if (montant.estNul() && !(type == kTypePaiement && avecRetour))
@@ -354,5 +359,5 @@ bool FournisseurService::reprendreCommande(qint64 approId) {
 
 QByteArray FournisseurService::bonCommandePdf(const StockAppro& appro) {
     droits::exiger(session_, Droit::imprimerCommandes, QStringLiteral("d'imprimer un bon de commande"));
-    return BonCommandePdf::generer(appro, ParametresService(db_).getConfig(), horloge_.aujourdhui());
+    return BonCommandePdf::generer(appro, ParametresLecture(db_).getConfig(), horloge_.aujourdhui());
 }

@@ -413,7 +413,7 @@ ResultatAnnulation HistoriqueVenteService::annulerEncaissement(qint64 encaisseme
             f.dateHeure(f.estNull(QStringLiteral("date_encaissement")) ? QStringLiteral("created_at")
                                                                        : QStringLiteral("date_encaissement"));
         if (!quand.isValid()) quand = horloge_.maintenant();
-        if (CaisseService(db_).operationDejaArretee(caisse, quand))
+        if (CaisseLecture(db_).operationDejaArretee(caisse, quand))
             return refus(QStringLiteral(
                 "Cet encaissement a déjà été pris en compte par un arrêt de caisse, il ne peut plus être annulé."));
 

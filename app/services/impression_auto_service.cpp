@@ -160,7 +160,7 @@ QString ImpressionAutoService::imprimanteTicketWindows(const TicketPrinterConfig
 
 QList<CodePaiementMobile> ImpressionAutoService::codesActifs() {
     QList<CodePaiementMobile> codes;
-    for (const CodePaiementMobile& c : ParametresService(db_).getCodesPaiementMobile())
+    for (const CodePaiementMobile& c : ParametresLecture(db_).getCodesPaiementMobile())
         if (c.actif) codes << c;
     return codes;
 }
@@ -178,7 +178,7 @@ BonCommandeVenteData ImpressionAutoService::construireDonneesCommandeServeur(con
     b.clientNom = commande.clientNom;
     b.createdAt = commande.createdAt;
     b.lignes = ventes.getLignesVente(commande.id);
-    b.config = ParametresService(db_).getConfig();
+    b.config = ParametresLecture(db_).getConfig();
     b.caissier = auth_.login().isEmpty() ? commande.creeParNom : auth_.login();
     if (!commande.serveurLogin.isEmpty()) b.serveurNom = commande.serveurLogin;
     b.codesPaiementMobile = codesActifs();
@@ -216,7 +216,7 @@ bool ImpressionAutoService::commandeEcartee(qint64 commandeId) const {
 }
 
 std::optional<RecuVenteData> ImpressionAutoService::recuPourJob(const FileImpressionJob& job, QString* erreur) {
-    const ConfigCave boutique = ParametresService(db_).getConfig();
+    const ConfigCave boutique = ParametresLecture(db_).getConfig();
     auto recu = HistoriqueVenteService(db_).getRecuPourReimpression(job.folioId, boutique, auth_.userNomComplet());
     if (!recu) {
         if (erreur) *erreur = impressionauto::introuvable("Vente introuvable (folio N°", job.folioId);
@@ -233,7 +233,7 @@ std::optional<QString> ImpressionAutoService::imprimerJobFileImpression(const Fi
     ObservateurTicket observateur;
     if (typeSansConstructeur(job))
         return QStringLiteral("Ce document ne s'imprime pas encore depuis la file sur ce poste.");
-    const ConfigCave boutique = ParametresService(db_).getConfig();
+    const ConfigCave boutique = ParametresLecture(db_).getConfig();
     TicketPrinterConfig c;
     try {
         c = dep_.config();
@@ -284,7 +284,7 @@ std::optional<QString> ImpressionAutoService::imprimerJobFileImpression(const Fi
             manquant = impressionauto::introuvable("Échange introuvable (N°", job.folioId);
         }
     } else if (job.estArret()) {
-        if (auto arret = CaisseService(db_).getArretHistoriqueParId(job.folioId); arret && job.estArretTicket()) {
+        if (auto arret = CaisseLecture(db_).getArretHistoriqueParId(job.folioId); arret && job.estArretTicket()) {
             resultat = TicketPrinterService::imprimerArretCaisse(
                 arret_caisse_document::arretCaisseTicketDataFromHistorique(*arret), boutique);
         } else if (arret) {

@@ -310,6 +310,9 @@ ParametresSalaire ParametresSalairesService::getParametres() const {
 bool ParametresSalairesService::sauvegarderParametres(bool jourPaieActif, std::optional<int> jourPaieDefaut,
                                                       Montant plafondPct) const {
     exigerParametres();
+    // parametres_salaires.plafond_avance_pct: DECIMAL(7,2)
+    if (const auto refus = bornes::refusNombre(QStringLiteral("Plafond d'avance"), plafondPct.enDouble(), 7, 2))
+        throw ErreurMetier(*refus);
     try {
         db_.transaction([&](SqlExecuteur& c) {
             SqlParams p{{QStringLiteral("pct"), plafondPct},

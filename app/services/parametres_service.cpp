@@ -1,5 +1,6 @@
 #include "services/parametres_service.h"
 
+#include "core/utils/bornes_saisie.h"
 #include "platform/bcrypt.h"
 #include "platform/fichier_image.h"
 #include "platform/journal.h"
@@ -10,8 +11,8 @@
 
 #include <array>
 
-ParametresService::ParametresService(DatabaseService& db, const SessionUtilisateur* session)
-    : db_(db), session_(session) {}
+ParametresService::ParametresService(DatabaseService& db, const SessionUtilisateur& session)
+    : ParametresLecture(db), session_(&session) {}
 
 bool ParametresService::permet(::Droit droit) const { return droits::possede(session_, droit); }
 
@@ -103,17 +104,21 @@ namespace ps_detail = parametres_service_detail;
 
 // ---------------------------------------------------------------- shop record
 
-ConfigCave ParametresService::getConfig() const {
+ConfigCave ParametresLecture::getConfig() const {
     try {
         const DbResultat r = db_.query(QStringLiteral("SELECT * FROM boutiques LIMIT 1"));
         if (r.lignes.isEmpty()) return ConfigCave::_configVide();
         return ConfigCave::fromJson(r.lignes.first());
     } catch (const std::exception& e) {
         ps_detail::signaler(__func__, e);
-        ConfigCave c = ConfigCave::_configVide();
-        c.lectureEchouee_ = true;
-        return c;
+        return ParametresService::_configEchouee();
     }
+}
+
+ConfigCave ParametresService::_configEchouee() {
+    ConfigCave c = ConfigCave::_configVide();
+    c.lectureEchouee_ = true;
+    return c;
 }
 
 bool ParametresService::sauvegarderConfig(const ConfigCave& c) const {
@@ -197,6 +202,21 @@ bool ParametresService::sauvegarderConfig(const ConfigCave& c) const {
         if (!session_ || !session_->userId()) throw DroitRefuseException(QStringLiteral("Aucun utilisateur connecté."));
         throw DroitRefuseException(QStringLiteral("Vous n'avez pas le droit de modifier les paramètres."));
     }
+    // The numbers written, held to their columns: taux_tva and remise_defaut_pct DECIMAL(6,2),
+    // seuil_stock_minimum_defaut DECIMAL(12,3).
+    const struct {
+        const char* colonne;
+        const char* champ;
+        double valeur;
+        int precision;
+        int decimales;
+    } nombres[] = {{"taux_tva", "Taux de TVA", c.tauxTva, 6, 2},
+                   {"remise_defaut_pct", "Remise par défaut", c.remiseDefautPct, 6, 2},
+                   {"seuil_stock_minimum_defaut", "Stock minimum par défaut", c.seuilStockMinimumDefaut, 12, 3}};
+    for (const auto& n : nombres)
+        if (retenus.contains(QString::fromLatin1(n.colonne)))
+            if (const auto refus = bornes::refusNombre(QString::fromUtf8(n.champ), n.valeur, n.precision, n.decimales))
+                throw ErreurMetier(*refus);
     return ps_detail::executerSurUneLigne(
         db_, QStringLiteral("UPDATE boutiques SET %1 WHERE id = 1").arg(affectations.join(QStringLiteral(", "))),
         retenus);
@@ -228,7 +248,7 @@ bool ParametresService::supprimerLogo() const {
     }
 }
 
-std::optional<QString> ParametresService::getPosteMaitreSauvegarde() const {
+std::optional<QString> ParametresLecture::getPosteMaitreSauvegarde() const {
     try {
         const DbResultat r = db_.query(QStringLiteral("SELECT sauvegarde_poste_maitre FROM boutiques WHERE id=1"));
         if (r.lignes.isEmpty()) return std::nullopt;
@@ -247,11 +267,11 @@ bool ParametresService::definirPosteMaitreSauvegarde(const QString& nomHote) con
 
 // ---------------------------------------------------------------- reference lists
 
-QList<Caisse> ParametresService::getCaisses(bool activesSeulement) const {
+QList<Caisse> ParametresLecture::getCaisses(bool activesSeulement) const {
     return lireCaisses(activesSeulement).value_or(QList<Caisse>{});
 }
 
-std::optional<QList<Caisse>> ParametresService::lireCaisses(bool activesSeulement) const {
+std::optional<QList<Caisse>> ParametresLecture::lireCaisses(bool activesSeulement) const {
     return ps_detail::lireListeOuRien<Caisse>(
         db_, activesSeulement ? QStringLiteral("SELECT * FROM caisses WHERE actif = 1 ORDER BY nom")
                               : QStringLiteral("SELECT * FROM caisses  ORDER BY nom"));
@@ -273,12 +293,14 @@ bool ParametresService::toggleActifCaisse(qint64 id, bool actif) const {
                                {{"actif", actif}, {"id", id}});
 }
 
-QList<Emballage> ParametresService::getEmballages() const {
+QList<Emballage> ParametresLecture::getEmballages() const {
     return ps_detail::lireListe<Emballage>(db_, QStringLiteral("SELECT * FROM emballages ORDER BY nom"));
 }
 
 bool ParametresService::sauvegarderEmballage(const Emballage& e) const {
     exiger(::Droit::emballages, QStringLiteral("de modifier les emballages"));
+    // emballages.valeur: DECIMAL(12,2)
+    if (const auto refus = bornes::refusMontant(QStringLiteral("Valeur"), e.valeur, 12)) throw ErreurMetier(*refus);
     return ps_detail::enregistrer(
         db_, e.id,
         QStringLiteral("INSERT INTO emballages (nom, type, valeur, actif, livrable) "
@@ -293,7 +315,7 @@ bool ParametresService::supprimerEmballage(qint64 id) const {
     return ps_detail::executer(db_, QStringLiteral("DELETE FROM emballages WHERE id=:id"), {{"id", id}});
 }
 
-QList<Banque> ParametresService::getBanques() const {
+QList<Banque> ParametresLecture::getBanques() const {
     return ps_detail::lireListe<Banque>(db_, QStringLiteral("SELECT * FROM banques ORDER BY nom"));
 }
 
@@ -319,7 +341,7 @@ bool ParametresService::supprimerBanque(qint64 id) const {
     }
 }
 
-QList<CompteBancaire> ParametresService::getComptesBancaires() const {
+QList<CompteBancaire> ParametresLecture::getComptesBancaires() const {
     return ps_detail::lireListe<CompteBancaire>(
         db_, QStringLiteral("SELECT * FROM comptes_bancaires ORDER BY banque_id, intitule"));
 }
@@ -344,7 +366,7 @@ bool ParametresService::supprimerCompteBancaire(qint64 id) const {
     return ps_detail::executer(db_, QStringLiteral("DELETE FROM comptes_bancaires WHERE id=:id"), {{"id", id}});
 }
 
-QList<CodePaiementMobile> ParametresService::getCodesPaiementMobile() const {
+QList<CodePaiementMobile> ParametresLecture::getCodesPaiementMobile() const {
     return ps_detail::lireListe<CodePaiementMobile>(
         db_, QStringLiteral("SELECT * FROM codes_paiement_mobile ORDER BY libelle"));
 }
@@ -422,22 +444,22 @@ bool ParametresService::compteAutorise(const QString& role, const QList<int>& pe
     return true;
 }
 
-QList<Utilisateur> ParametresService::getUtilisateurs() const {
+QList<Utilisateur> ParametresLecture::getUtilisateurs() const {
     return lireUtilisateurs().value_or(QList<Utilisateur>{});
 }
 
-std::optional<QList<Utilisateur>> ParametresService::lireUtilisateurs() const {
+std::optional<QList<Utilisateur>> ParametresLecture::lireUtilisateurs() const {
     return ps_detail::lireListeOuRien<Utilisateur>(
         db_,
         QStringLiteral("SELECT * FROM utilisateurs WHERE role NOT IN ('super_admin', 'serveur') ORDER BY nom, prenom"));
 }
 
-QList<Utilisateur> ParametresService::getServeurs() const {
+QList<Utilisateur> ParametresLecture::getServeurs() const {
     return ps_detail::lireListe<Utilisateur>(
         db_, QStringLiteral("SELECT * FROM utilisateurs WHERE role = 'serveur' ORDER BY nom, prenom"));
 }
 
-QList<Utilisateur> ParametresService::getServeursActifs() const {
+QList<Utilisateur> ParametresLecture::getServeursActifs() const {
     return ps_detail::lireListe<Utilisateur>(
         db_, QStringLiteral("SELECT * FROM utilisateurs WHERE role = 'serveur' AND actif = 1 ORDER BY nom, prenom"));
 }
@@ -527,14 +549,14 @@ bool ParametresService::convertirUtilisateur(qint64 id, RoleUtilisateur role, st
          {"id", id}});
 }
 
-QString ParametresService::_isoDate(const QDate& jour) {
+QString ParametresLecture::_isoDate(const QDate& jour) {
     return QStringLiteral("%1-%2-%3")
         .arg(jour.year(), 4, 10, QLatin1Char('0'))
         .arg(jour.month(), 2, 10, QLatin1Char('0'))
         .arg(jour.day(), 2, 10, QLatin1Char('0'));
 }
 
-QSet<qint64> ParametresService::getPresenceDuJour(const QDate& jour) const {
+QSet<qint64> ParametresLecture::getPresenceDuJour(const QDate& jour) const {
     try {
         const DbResultat r =
             db_.query(QStringLiteral("SELECT serveur_id FROM serveurs_presence WHERE date = :d AND present = 1"),

@@ -7,9 +7,9 @@
 // nothing) and writes answer false; the pages show their own messages. A page tells a failed
 // configuration read by ConfigCave::lectureEchouee(), and such a record is never saved.
 //
+// Reads need nobody signed in (ParametresLecture: the sign-in screen reads the shop before anyone is).
 // Every write checks the signed-in user's rights itself, through the session given at construction
-// (AuthService), and a refusal is a DroitRefuseException (nothing written); without a session
-// nobody is signed in.
+// (AuthService), and a refusal is a DroitRefuseException (nothing written).
 //   new account                     914, or 910 for a waiter account
 //   edit, switch active             915, or 910 for a waiter account
 //   delete                          916, or 910 for a waiter account; an administrator's account never
@@ -37,51 +37,64 @@
 class DatabaseService;
 class SessionUtilisateur;
 
-class ParametresService {
+// The settings' reads, open to anyone.
+class ParametresLecture {
 public:
-    static constexpr qsizetype kTailleMaxLogo = 2097152;  // bytes of the image file, before Base64
+    explicit ParametresLecture(DatabaseService& db) : db_(db) {}
 
-    explicit ParametresService(DatabaseService& db, const SessionUtilisateur* session = nullptr);
-
-    // Shop record.
     ConfigCave getConfig() const;
-    bool sauvegarderConfig(const ConfigCave& config) const;
-    // The Base64 text stored, or nothing (empty, above kTailleMaxLogo, or the write failed).
-    std::optional<QString> uploadLogo(const QByteArray& octets) const;
-    // Clears both logo columns; an old local logo file is deleted only when it lies inside the
-    // application's root folder.
-    bool supprimerLogo() const;
     std::optional<QString> getPosteMaitreSauvegarde() const;
-    bool definirPosteMaitreSauvegarde(const QString& nomHote) const;
-
-    // Reference lists. A record whose id is 0 is inserted, any other id updates that row; the new id
-    // is not returned, the caller reads the list again.
     QList<Caisse> getCaisses(bool activesSeulement = false) const;
     // As getCaisses, nothing when the read failed: a screen tells a failure from an empty list.
     std::optional<QList<Caisse>> lireCaisses(bool activesSeulement = false) const;
-    bool sauvegarderCaisse(const Caisse& caisse) const;
-    bool toggleActifCaisse(qint64 id, bool actif) const;
     QList<Emballage> getEmballages() const;
-    bool sauvegarderEmballage(const Emballage& emballage) const;
-    bool supprimerEmballage(qint64 id) const;
     QList<Banque> getBanques() const;
-    bool sauvegarderBanque(const Banque& banque) const;
-    // The bank and all its accounts, in one transaction.
-    bool supprimerBanque(qint64 id) const;
     QList<CompteBancaire> getComptesBancaires() const;
-    // An update never moves the account to another bank.
-    bool sauvegarderCompteBancaire(const CompteBancaire& compte) const;
-    bool supprimerCompteBancaire(qint64 id) const;
     QList<CodePaiementMobile> getCodesPaiementMobile() const;
-    bool sauvegarderCodePaiementMobile(const CodePaiementMobile& code) const;
-    bool supprimerCodePaiementMobile(qint64 id) const;
-
     // Accounts other than waiters and the support account, active or not.
     QList<Utilisateur> getUtilisateurs() const;
     // As getUtilisateurs, nothing when the read failed.
     std::optional<QList<Utilisateur>> lireUtilisateurs() const;
     QList<Utilisateur> getServeurs() const;
     QList<Utilisateur> getServeursActifs() const;
+    QSet<qint64> getPresenceDuJour(const QDate& jour) const;
+    static QString _isoDate(const QDate& jour);  // "yyyy-MM-dd"
+
+protected:
+    DatabaseService& db_;
+};
+
+// The settings' writes, for the signed-in session given at construction.
+class ParametresService : public ParametresLecture {
+public:
+    static constexpr qsizetype kTailleMaxLogo = 2097152;  // bytes of the image file, before Base64
+
+    ParametresService(DatabaseService& db, const SessionUtilisateur& session);
+
+    // Shop record.
+    bool sauvegarderConfig(const ConfigCave& config) const;
+    // The Base64 text stored, or nothing (empty, above kTailleMaxLogo, or the write failed).
+    std::optional<QString> uploadLogo(const QByteArray& octets) const;
+    // Clears both logo columns; an old local logo file is deleted only when it lies inside the
+    // application's root folder.
+    bool supprimerLogo() const;
+    bool definirPosteMaitreSauvegarde(const QString& nomHote) const;
+
+    // Reference lists. A record whose id is 0 is inserted, any other id updates that row; the new id
+    // is not returned, the caller reads the list again.
+    bool sauvegarderCaisse(const Caisse& caisse) const;
+    bool toggleActifCaisse(qint64 id, bool actif) const;
+    bool sauvegarderEmballage(const Emballage& emballage) const;
+    bool supprimerEmballage(qint64 id) const;
+    bool sauvegarderBanque(const Banque& banque) const;
+    // The bank and all its accounts, in one transaction.
+    bool supprimerBanque(qint64 id) const;
+    // An update never moves the account to another bank.
+    bool sauvegarderCompteBancaire(const CompteBancaire& compte) const;
+    bool supprimerCompteBancaire(qint64 id) const;
+    bool sauvegarderCodePaiementMobile(const CodePaiementMobile& code) const;
+    bool supprimerCodePaiementMobile(qint64 id) const;
+
     // A new account needs a password (the editors give the installation's default one when the field
     // is left empty); for an existing account an absent or empty password keeps the stored hash.
     bool sauvegarderUtilisateur(const Utilisateur& utilisateur, const std::optional<QString>& motDePasse) const;
@@ -92,13 +105,14 @@ public:
     bool convertirUtilisateur(qint64 id, RoleUtilisateur role, std::optional<qint64> caisseId,
                               const QList<int>& permissions) const;
 
-    // Waiter presence.
-    QSet<qint64> getPresenceDuJour(const QDate& jour) const;
-    // One row per waiter and day: a second marking updates it and keeps the first cached name.
+    // Waiter presence: one row per waiter and day; a second marking updates it and keeps the first
+    // cached name.
     bool marquerPresence(qint64 serveurId, const QDate& jour, bool present, const QString& serveurNom) const;
-    static QString _isoDate(const QDate& jour);  // "yyyy-MM-dd"
 
 private:
+    friend class ParametresLecture;
+    // What a failed read of the shop record answers (the record's own flag is for this class only).
+    static ConfigCave _configEchouee();
     // Whether the signed-in user holds that right (false without a session).
     bool permet(::Droit droit) const;
     // DroitRefuseException unless the signed-in user holds that right.
@@ -120,6 +134,5 @@ private:
     void exigerAutorise(const QString& role, const QList<int>& permissions,
                         const std::optional<CompteStocke>& avant) const;
 
-    DatabaseService& db_;
-    const SessionUtilisateur* session_;
+    const SessionUtilisateur* session_;  // never null
 };

@@ -4,6 +4,7 @@
 // other, and the second sees the first's rows), the balance of advances, the fixed set of line tables
 // whose names enter statements, and the read and write wrappers of their failure rules.
 
+#include "core/utils/bornes_saisie.h"
 #include "platform/db_types.h"
 #include "platform/journal.h"
 #include "services/droits_session.h"
@@ -19,6 +20,15 @@ namespace personnel {
 
 // Every amount test of advances, repayments and payments allows one hundredth.
 inline constexpr Montant kTolerance = Montant::centimes(1);
+
+// The amounts of the pay tables (employees, payments, advances, repayments): DECIMAL(14,2).
+inline constexpr int kPrecisionMontant = 14;
+// The refusal of the first amount its column cannot store, naming its field; nothing when all fit.
+inline std::optional<QString> refusMontants(std::initializer_list<std::pair<QString, Montant>> champs) {
+    for (const auto& [champ, montant] : champs)
+        if (auto refus = bornes::refusMontant(champ, montant, kPrecisionMontant)) return refus;
+    return std::nullopt;
+}
 
 // The line tables of employees and job titles. Only these constant names reach the statements.
 enum class TableLignes { employePrimes, employeIndemnites, postePrimes, posteIndemnites };

@@ -56,7 +56,7 @@ std::optional<qint64> RetourProduitService::saveRetour(std::optional<qint64> cli
         total += l.prixUnitaire * l.quantite;
     }
     const std::optional<qint64> caisseId = session_.caisseId();
-    CaisseService(db_).exigerCaisseLibre(caisseId);
+    CaisseLecture(db_).exigerCaisseLibre(caisseId);
 
     // The day the cashier picked, at the moment of validation (whole seconds, as the column keeps them).
     const QDateTime maintenant = horloge_.maintenant();
@@ -128,7 +128,7 @@ ResultatAnnulationRetour RetourProduitService::annulerRetour(qint64 groupeId) {
         bool caisseLue = false;
         const qint64 caisse = premier.texte(QStringLiteral("caisse_id")).toLongLong(&caisseLue);
         const QDateTime date = premier.dateHeure(QStringLiteral("created_at"));
-        if (CaisseService(db_).operationDejaArretee(caisseLue ? std::optional(caisse) : std::nullopt,
+        if (CaisseLecture(db_).operationDejaArretee(caisseLue ? std::optional(caisse) : std::nullopt,
                                                     date.isValid() ? date : horloge_.maintenant()))
             return {QStringLiteral(
                         "Ce retour a déjà été pris en compte par un arrêt de caisse, il ne peut plus être annulé."),

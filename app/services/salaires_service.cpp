@@ -18,7 +18,7 @@ std::optional<QString> refusAuteurOuArret(DatabaseService& db, const SessionUtil
                                           const QString& texteAuteur, const QString& texteArret) {
     if (!session.estAdmin() && (!session.userId() || lecture::entierOpt(l, {"cree_par"}) != session.userId()))
         return texteAuteur;
-    if (CaisseService(db).operationDejaArretee(lecture::entierOpt(l, {"caisse_id"}),
+    if (CaisseLecture(db).operationDejaArretee(lecture::entierOpt(l, {"caisse_id"}),
                                                lecture::dateHeureOuMaintenant(l, QStringLiteral("created_at"))))
         return texteArret;
     return std::nullopt;
@@ -44,8 +44,14 @@ bool SalairesService::creerPaiement(const NouveauPaiement& p) const {
     if (!modeConnu(p.modePaiement))
         throw ErreurMetier(QStringLiteral("Mode de paiement inconnu : « %1 ».").arg(p.modePaiement));
     const Montant brut = p.salaireBase + p.primes + p.indemnites;
+    if (const auto refus = personnel::refusMontants({{QStringLiteral("Salaire de base"), p.salaireBase},
+                                                     {QStringLiteral("Primes"), p.primes},
+                                                     {QStringLiteral("Indemnités"), p.indemnites},
+                                                     {QStringLiteral("Déduction avance"), p.deductionAvance},
+                                                     {QStringLiteral("Montant brut"), brut}}))
+        throw ErreurMetier(*refus);
     if (brut <= Montant() || p.deductionAvance.estNegatif()) return false;
-    CaisseService(db_).exigerCaisseLibre(session_.caisseId());
+    CaisseLecture(db_).exigerCaisseLibre(session_.caisseId());
     try {
         return db_.transaction([&](SqlExecuteur& c) {
             if (!personnel::verrouillerEmploye(c, p.employeId)) return false;
@@ -130,6 +136,11 @@ bool SalairesService::creerPaiement(const NouveauPaiement& p) const {
 ResultatAnnulation SalairesService::modifierPaiement(qint64 id, const ModificationPaiement& m) const {
     droits::exiger(session_, Droit::salairesModifier, QStringLiteral("de modifier un paiement de salaire"));
     const Montant brut = m.salaireBase + m.primes + m.indemnites;
+    if (const auto refus = personnel::refusMontants({{QStringLiteral("Salaire de base"), m.salaireBase},
+                                                     {QStringLiteral("Primes"), m.primes},
+                                                     {QStringLiteral("Indemnités"), m.indemnites},
+                                                     {QStringLiteral("Montant brut"), brut}}))
+        return {*refus, false};
     if (brut <= Montant()) return {QStringLiteral("Montant invalide."), false};
     if (!modeConnu(m.modePaiement))
         return {QStringLiteral("Mode de paiement inconnu : « %1 ».").arg(m.modePaiement), false};

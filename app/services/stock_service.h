@@ -186,11 +186,10 @@ public:
     std::optional<qint64> saveAppro(std::optional<qint64> fournisseurId, const QList<LigneCommande>& lignes,
                                     const QString& notes);
     // False when the order is not pending (nothing written) or on failure.
-    bool recevoirAppro(const QString& agentNom, qint64 approId, const QString& dateReception,
-                       const QList<EmballageRendu>& emballagesRendus, const QList<LigneReception>& lignesRecues);
+    bool recevoirAppro(qint64 approId, const QString& dateReception, const QList<EmballageRendu>& emballagesRendus,
+                       const QList<LigneReception>& lignesRecues);
     // modePaiement "credit" or "cash"; an amount paid above the total stores nothing.
-    std::optional<qint64> enregistrerCommandeDirecte(const QString& agentNom, const QString& date,
-                                                     const QList<EmballageRendu>& emballagesRendus,
+    std::optional<qint64> enregistrerCommandeDirecte(const QString& date, const QList<EmballageRendu>& emballagesRendus,
                                                      qint64 fournisseurId, const QList<LigneRecue>& lignes,
                                                      const QString& modePaiement, Montant montantPaye,
                                                      bool versMagasin);
@@ -201,8 +200,7 @@ public:
     bool modifierCommandeRecue(qint64 approId, const QList<LigneRecue>& lignes);
 
     // --- Transfers
-    ResultatTransfert transfererVersBoutique(const QString& agentNom, const QString& date,
-                                             const QList<LigneTransfert>& lignes);
+    ResultatTransfert transfererVersBoutique(const QString& date, const QList<LigneTransfert>& lignes);
     // An administrator or manager cancels any transfer, anyone else only their own.
     ResultatAnnulation annulerTransfert(qint64 transfertId);
     PageTransferts getHistoriqueTransferts(const QDate& premierJour, const QDate& dernierJour, int page,
@@ -211,10 +209,8 @@ public:
 
     // --- Defective goods and manual correction
     // The new shop quantity; nothing when refused or failed.
-    std::optional<Quantite> saveMouvement(const QString& agentNom, const QString& motif, qint64 produitId,
-                                          Quantite quantite);
-    bool validerRetraitDefectueux(const QString& agentNom, const QString& date,
-                                  const QList<LigneRetraitDefectueux>& lignes);
+    std::optional<Quantite> saveMouvement(const QString& motif, qint64 produitId, Quantite quantite);
+    bool validerRetraitDefectueux(const QString& date, const QList<LigneRetraitDefectueux>& lignes);
     // The newest "defectueux" journal rows (at most 1000), as records.
     QList<StockMouvement> getMouvementsDefectueux();
     // An administrator or manager cancels any withdrawal, anyone else only their own.
@@ -234,6 +230,8 @@ private:
     // DroitRefuseException unless the signed-in user holds `droit`; a refusal is logged under the
     // operation's name.
     void exiger(Droit droit, const char* operation) const;
+    // The signed-in user's name, stored as the author of journal rows.
+    QString _agentNom() const { return session_ ? session_->userNomComplet() : QString(); }
 
     DatabaseService& db_;
     const SessionUtilisateur* session_;

@@ -257,11 +257,12 @@ std::optional<qint64> StockService::saveAppro(std::optional<qint64> fournisseurI
     }
 }
 
-bool StockService::recevoirAppro(const QString& agentNom, qint64 approId, const QString& dateReception,
+bool StockService::recevoirAppro(qint64 approId, const QString& dateReception,
                                  const QList<EmballageRendu>& emballagesRendus,
                                  const QList<LigneReception>& lignesRecues) {
-    // The acting user is the signed-in one, never a caller's choice.
+    // The acting user (id and name) is the signed-in one, never a caller's choice.
     const std::optional<qint64> userId = session_ ? session_->userId() : std::nullopt;
+    const QString agentNom = _agentNom();
     exiger(Droit::receptionnerCommande, "recevoirAppro");
     using namespace stockinterne;
     try {
@@ -327,13 +328,14 @@ bool StockService::recevoirAppro(const QString& agentNom, qint64 approId, const 
     }
 }
 
-std::optional<qint64> StockService::enregistrerCommandeDirecte(const QString& agentNom, const QString& date,
+std::optional<qint64> StockService::enregistrerCommandeDirecte(const QString& date,
                                                                const QList<EmballageRendu>& emballagesRendus,
                                                                qint64 fournisseurId, const QList<LigneRecue>& lignes,
                                                                const QString& modePaiement, Montant montantPaye,
                                                                bool versMagasin) {
-    // The acting user is the signed-in one, never a caller's choice.
+    // The acting user (id and name) is the signed-in one, never a caller's choice.
     const std::optional<qint64> userId = session_ ? session_->userId() : std::nullopt;
+    const QString agentNom = _agentNom();
     exiger(Droit::enregistrerCommande, "enregistrerCommandeDirecte");
     using namespace stockinterne;
     try {

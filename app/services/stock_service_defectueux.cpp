@@ -9,10 +9,10 @@
 #include "services/session_utilisateur.h"
 #include "services/stock_service_interne.h"
 
-std::optional<Quantite> StockService::saveMouvement(const QString& agentNom, const QString& motif, qint64 produitId,
-                                                    Quantite quantite) {
-    // The acting user is the signed-in one, never a caller's choice.
+std::optional<Quantite> StockService::saveMouvement(const QString& motif, qint64 produitId, Quantite quantite) {
+    // The acting user (id and name) is the signed-in one, never a caller's choice.
     const std::optional<qint64> userId = session_ ? session_->userId() : std::nullopt;
+    const QString agentNom = _agentNom();
     exiger(Droit::retraitDefectueux, "saveMouvement");
     using namespace stockinterne;
     try {
@@ -44,10 +44,10 @@ std::optional<Quantite> StockService::saveMouvement(const QString& agentNom, con
     }
 }
 
-bool StockService::validerRetraitDefectueux(const QString& agentNom, const QString& date,
-                                            const QList<LigneRetraitDefectueux>& lignes) {
-    // The acting user is the signed-in one, never a caller's choice.
+bool StockService::validerRetraitDefectueux(const QString& date, const QList<LigneRetraitDefectueux>& lignes) {
+    // The acting user (id and name) is the signed-in one, never a caller's choice.
     const std::optional<qint64> userId = session_ ? session_->userId() : std::nullopt;
+    const QString agentNom = _agentNom();
     exiger(Droit::retraitDefectueux, "validerRetraitDefectueux");
     using namespace stockinterne;
     if (lignes.isEmpty()) return false;

@@ -29,10 +29,10 @@ QString motifRecherche(const QString& texte) {
 }  // namespace
 }  // namespace stockinterne
 
-ResultatTransfert StockService::transfererVersBoutique(const QString& agentNom, const QString& date,
-                                                       const QList<LigneTransfert>& lignes) {
-    // The acting user is the signed-in one, never a caller's choice.
+ResultatTransfert StockService::transfererVersBoutique(const QString& date, const QList<LigneTransfert>& lignes) {
+    // The acting user (id and name) is the signed-in one, never a caller's choice.
     const std::optional<qint64> userId = session_ ? session_->userId() : std::nullopt;
+    const QString agentNom = _agentNom();
     exiger(Droit::transfertMagasin, "transfererVersBoutique");
     using namespace stockinterne;
     ResultatTransfert res;

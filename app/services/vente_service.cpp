@@ -82,7 +82,7 @@ std::optional<VenteEnregistree> VenteService::saveVente(const VenteDirecte& v) {
     verifierSaisie(v, r);
 
     // Outside the transaction: the lock read must not hold the shared connection's transaction open.
-    CaisseService(db_).exigerCaisseLibre(v.caisseId);
+    CaisseLecture(db_).exigerCaisseLibre(v.caisseId);
 
     const QString mode = vente::modePaiementStocke(v.modePaiement, v.montantEspeces, v.montantMobile, v.montantCarte);
     const bool avecClient = v.clientId.has_value();

@@ -1,5 +1,7 @@
 #include "core/utils/bornes_saisie.h"
 
+#include <cmath>
+
 namespace bornes {
 
 namespace {
@@ -30,6 +32,16 @@ std::optional<QString> refusQuantite(const QString& champ, const Quantite& q, in
     if (q <= max && -q <= max) return std::nullopt;
     return champ + QStringLiteral(" : quantité trop grande (maximum ") + groupe(max.enMilliemes() / 1000) +
            QStringLiteral(").");
+}
+
+std::optional<QString> refusNombre(const QString& champ, double v, int precision, int decimales) {
+    qint64 entiers = 1;
+    for (int k = 0; k < chiffresEntiers(precision, decimales); ++k) entiers *= 10;
+    // The column rounds to its decimals: what rounds up to the next whole power of ten does not fit.
+    double pas = 0.5;
+    for (int k = 0; k < decimales; ++k) pas /= 10;
+    if (std::isfinite(v) && std::abs(v) < double(entiers) - pas) return std::nullopt;
+    return champ + QStringLiteral(" : nombre trop grand (maximum ") + groupe(entiers - 1) + QStringLiteral(").");
 }
 
 }  // namespace bornes

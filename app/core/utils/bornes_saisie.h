@@ -18,5 +18,8 @@ constexpr int chiffresEntiers(int precision, int decimales) { return precision -
 std::optional<QString> refusMontant(const QString& champ, const Montant& m, int precision);
 // The same for a quantity and a DECIMAL(precision, 3) column.
 std::optional<QString> refusQuantite(const QString& champ, const Quantite& q, int precision);
+// "Taux de TVA : nombre trop grand (maximum 9 999)." for a rate or threshold kept as a double that
+// does not fit a DECIMAL(precision, decimales) column (or is not a number); nothing when it fits.
+std::optional<QString> refusNombre(const QString& champ, double v, int precision, int decimales);
 
 }  // namespace bornes

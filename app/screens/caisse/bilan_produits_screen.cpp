@@ -179,7 +179,7 @@ BilanProduitsScreen::BilanProduitsScreen(DatabaseService* db, QWidget* parent, c
     // Opens on the latest stored balance, or the running one when there is none.
     QTimer::singleShot(0, this, [this] {
         if (!_service) return _charger();
-        CaisseService s = *_service;
+        CaisseLecture s = *_service;
         tache::lancer(
             this, [s]() mutable { return s.getDerniereDateCorrection(); },
             [this](tache::Issue<std::optional<ReferenceBilan>> r) {
@@ -350,7 +350,7 @@ void BilanProduitsScreen::_charger() {
         afficher();
     };
     if (!_service) return fini({});
-    CaisseService s = *_service;
+    CaisseLecture s = *_service;
     tache::lancer(
         this, [s, da = _filtreDateArret, jc = _filtreJourConcerne]() mutable { return s.getBilanProduits(da, jc); },
         [fini](tache::Issue<QList<RapportStockLigne>> r) { fini(r.ok() ? *r : QList<RapportStockLigne>()); });
@@ -530,7 +530,7 @@ void BilanProduitsScreen::_imprimer() {
 void BilanProduitsScreen::lancerDocument(const QString& choix) {
     DatabaseService* db = db_;
     tache::lancer(
-        this, [db] { return db ? ParametresService(*db).getConfig() : ConfigCave{}; },
+        this, [db] { return db ? ParametresLecture(*db).getConfig() : ConfigCave{}; },
         [this, choix](tache::Issue<ConfigCave> r) {
             const ConfigCave config = r.ok() ? *r : ConfigCave{};
             const bool a4 = config.formatFacture != QLatin1String("A5");
@@ -558,7 +558,7 @@ void BilanProduitsScreen::lancerTicket(const QString& choix) {
     tache::lancer(
         this,
         [db] {
-            return std::make_pair(db ? ParametresService(*db).getConfig() : ConfigCave{},
+            return std::make_pair(db ? ParametresLecture(*db).getConfig() : ConfigCave{},
                                   TicketPrinterService::config());
         },
         [this, choix](tache::Issue<std::pair<ConfigCave, TicketPrinterConfig>> r) {

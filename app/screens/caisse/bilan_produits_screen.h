@@ -76,7 +76,7 @@ private:
 
     DatabaseService* db_;
     const Horloge& horloge_;
-    std::optional<CaisseService> _service;
+    std::optional<CaisseLecture> _service;
     QList<RapportStockLigne> lignes_;
     bool chargement_ = false;
     bool sansCorrespondance_ = false;

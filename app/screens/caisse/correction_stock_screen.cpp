@@ -16,6 +16,7 @@
 #include "screens/shared/widgets/barre_titre.h"
 #include "services/database_service.h"
 #include "services/parametres_service.h"
+#include "services/session_absente.h"
 #include "services/session_utilisateur.h"
 
 #include <QCheckBox>
@@ -59,7 +60,7 @@ CorrectionStockScreen::CorrectionStockScreen(DatabaseService* db, const SessionU
                                              VerifierMotDePasse verifier, QWidget* parent, const Horloge& horloge)
     : QWidget(parent), db_(db), session_(session), verifier_(std::move(verifier)), horloge_(horloge) {
     setObjectName(QStringLiteral("CorrectionStockScreen"));
-    if (db_) service_.emplace(*db_);
+    if (db_) service_.emplace(*db_, sessionOuAbsente(session_));
     construire();
     QTimer::singleShot(0, this, [this] { _charger(); });
 }
@@ -184,7 +185,7 @@ void CorrectionStockScreen::_charger() {
     tache::lancer(
         this,
         [db] {
-            ParametresService p(*db);
+            ParametresLecture p(*db);
             return PremierChargement{p.getCaisses(true), p.getUtilisateurs()};
         },
         [this](tache::Issue<PremierChargement> r) {
@@ -341,7 +342,7 @@ void CorrectionStockScreen::_demarrerCorrection(bool adminSeul) {
             e.premiereVerification = r->premiere;
             e.dateDerniereVerification = r->derniere;
             QPointer<CorrectionStockScreen> garde(this);
-            DialogCorrectionStock::ouvrir(this, e, *service_, *session_, verifier_, [garde](bool ok) {
+            DialogCorrectionStock::ouvrir(this, e, *service_, verifier_, [garde](bool ok) {
                 if (garde && ok) garde->_rafraichirCaisse();
             });
         });
@@ -378,7 +379,7 @@ void CorrectionStockScreen::_modifierCorrection(const CorrectionStock& correctio
             e.correctionExistante = correction;
             e.lignesExistantes = r->lignes;
             QPointer<CorrectionStockScreen> garde(this);
-            DialogCorrectionStock::ouvrir(this, e, *service_, *session_, verifier_, [garde](bool ok) {
+            DialogCorrectionStock::ouvrir(this, e, *service_, verifier_, [garde](bool ok) {
                 if (garde && ok) garde->_rafraichirCaisse();
             });
         });
@@ -410,9 +411,8 @@ void CorrectionStockScreen::_annulerCorrection(const CorrectionStock& c) {
     connect(d, &DialogueSuperpose::ferme, this, [this, id = c.id](int r) {
         if (r != 1 || !service_) return;
         CorrectionStockService service = *service_;
-        const SessionUtilisateur* session = session_;
         tache::lancer(
-            this, [service, session, id]() mutable { return service.annulerCorrection(id, *session); },
+            this, [service, id]() mutable { return service.annulerCorrection(id); },
             [this](tache::Issue<ResultatCorrection> r) {
                 if (r.ok() && r->success) return _rafraichirCaisse();
                 const QString m = r.ok() ? r->message : r.erreur;

@@ -365,9 +365,9 @@ void DialogArret::_confirmer() {
     const ParametresDialogArret p = p_;
     tache::lancer(
         this,
-        [service, session, p, agent, esp, mob, car, notes]() mutable -> ResultatCaisse {
+        [service, session, p, esp, mob, car, notes]() mutable -> ResultatCaisse {
             if (!session) return {false, QStringLiteral("Aucun utilisateur connecté"), 0};
-            return service.fermerCaisseArret(agent, p.caisseId, p.caisseNom, *session, p.data, car, esp, mob, notes);
+            return service.fermerCaisseArret(p.caisseId, p.caisseNom, p.data, car, esp, mob, notes);
         },
         [this, agent, esp, mob, car, notes](tache::Issue<ResultatCaisse> r) {
             _enregistrement = false;

@@ -56,9 +56,8 @@ QString nomComplet(const Utilisateur& u) { return (u.prenom + QLatin1Char(' ') +
 }  // namespace
 
 DialogCorrectionStock::DialogCorrectionStock(EntreesCorrection e, CorrectionStockService& service,
-                                             const SessionUtilisateur& session, VerifierMotDePasse verifier,
-                                             QWidget* parent)
-    : QWidget(parent), e_(std::move(e)), service_(service), session_(session), verifier_(std::move(verifier)) {
+                                             VerifierMotDePasse verifier, QWidget* parent)
+    : QWidget(parent), e_(std::move(e)), service_(service), verifier_(std::move(verifier)) {
     setObjectName(QStringLiteral("DialogCorrectionStock"));
     for (const CorrectionStockLigne& l : e_.lignesExistantes) ancienEcart_[l.boisson_id] += l.ecart();
     if (e_.correctionExistante) {
@@ -80,12 +79,12 @@ DialogCorrectionStock::DialogCorrectionStock(EntreesCorrection e, CorrectionStoc
 }
 
 DialogueSuperpose* DialogCorrectionStock::ouvrir(QWidget* contexte, EntreesCorrection e,
-                                                 CorrectionStockService& service, const SessionUtilisateur& session,
-                                                 VerifierMotDePasse verifier, std::function<void(bool)> fini) {
+                                                 CorrectionStockService& service, VerifierMotDePasse verifier,
+                                                 std::function<void(bool)> fini) {
     const bool large = e.premiereVerification;
     auto* d = new DialogueSuperpose(contexte, responsiveDialogWidth(contexte, large ? 1640 : 1200));
     d->definirFermableDehors(false);
-    auto* w = new DialogCorrectionStock(std::move(e), service, session, std::move(verifier), d);
+    auto* w = new DialogCorrectionStock(std::move(e), service, std::move(verifier), d);
     const int hauteur =
         std::min(680, std::max(360, (contexte && contexte->window() ? contexte->window()->height() : 760) - 80));
     w->setFixedHeight(hauteur - 48);
@@ -440,14 +439,12 @@ void DialogCorrectionStock::enregistrer(std::optional<qint64> entrantId, const Q
     }
     s.typeLancement = e_.adminSeul ? QStringLiteral("admin_seul") : QStringLiteral("double_caissier");
     CorrectionStockService* service = &service_;
-    const SessionUtilisateur* session = &session_;
     const std::optional<qint64> ancien =
         e_.correctionExistante ? std::optional<qint64>(e_.correctionExistante->id) : std::nullopt;
     tache::lancer(
         this,
-        [service, session, s, ancien] {
-            return ancien ? service->modifierCorrection(*ancien, s, *session)
-                          : service->enregistrerCorrection(s, *session);
+        [service, s, ancien] {
+            return ancien ? service->modifierCorrection(*ancien, s) : service->enregistrerCorrection(s);
         },
         [this](tache::Issue<ResultatCorrection> r) {
             enregistrement_ = false;

@@ -55,13 +55,13 @@ using VerifierMotDePasse = std::function<ResultatAuth(qint64 compte, const QStri
 class DialogCorrectionStock : public QWidget {
     Q_OBJECT
 public:
-    DialogCorrectionStock(EntreesCorrection e, CorrectionStockService& service, const SessionUtilisateur& session,
-                          VerifierMotDePasse verifier, QWidget* parent = nullptr);
+    // The service saves for its own session.
+    DialogCorrectionStock(EntreesCorrection e, CorrectionStockService& service, VerifierMotDePasse verifier,
+                          QWidget* parent = nullptr);
 
     // Opens it over `contexte`'s window, not closed by a tap outside; `fini(true)` after a save.
     static DialogueSuperpose* ouvrir(QWidget* contexte, EntreesCorrection e, CorrectionStockService& service,
-                                     const SessionUtilisateur& session, VerifierMotDePasse verifier,
-                                     std::function<void(bool)> fini);
+                                     VerifierMotDePasse verifier, std::function<void(bool)> fini);
 
     // What the rows derive from the fields (all products, shown or hidden by the search).
     QList<CorrectionStockLigne> _lignes() const;
@@ -106,7 +106,6 @@ private:
 
     EntreesCorrection e_;
     CorrectionStockService& service_;
-    const SessionUtilisateur& session_;
     VerifierMotDePasse verifier_;
     QHash<qint64, Quantite> ancienEcart_;
     QDateTime dateArret_;

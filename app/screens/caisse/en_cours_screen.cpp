@@ -22,6 +22,7 @@
 #include "services/database_service.h"
 #include "services/droits_session.h"
 #include "services/parametres_service.h"
+#include "services/session_absente.h"
 #include "services/session_utilisateur.h"
 #include "services/ticket_printer_service.h"
 #include "tolvane/pdf_printing.h"
@@ -108,7 +109,7 @@ EnCoursScreen::EnCoursScreen(DatabaseService* db, const SessionUtilisateur* sess
                              const Horloge& horloge)
     : QWidget(parent), db_(db), session_(session), horloge_(horloge) {
     setObjectName(QStringLiteral("EnCoursScreen"));
-    if (db_) service_.emplace(*db_);
+    if (db_) service_.emplace(*db_, sessionOuAbsente(session_));
     if (session_) caissePropre_ = session_->caisseId();
     construire();
     afficher();
@@ -461,7 +462,7 @@ void EnCoursScreen::_chargerCaissesActives() {
     if (!db_) return;
     DatabaseService* db = db_;
     tache::lancer(
-        this, [db] { return ParametresService(*db).getCaisses(true); },
+        this, [db] { return ParametresLecture(*db).getCaisses(true); },
         [this](tache::Issue<QList<Caisse>> r) {
             caisses_ = r.ok() ? *r : QList<Caisse>();
             afficher();
@@ -556,9 +557,8 @@ void EnCoursScreen::_bloquerCaisse() {
     blocage_ = true;
     afficher();
     CaisseService service = *service_;
-    const SessionUtilisateur* session = session_;
     tache::lancer(
-        this, [service, session, c = *caisse]() mutable { return service.bloquerCaisse(c, *session); },
+        this, [service, c = *caisse]() mutable { return service.bloquerCaisse(c); },
         [this, c = *caisse](tache::Issue<ResultatCaisse> r) {
             if (r.ok() && r->success) {
                 if (caisseAffichee() != c) {
@@ -582,12 +582,11 @@ void EnCoursScreen::_bloquerCaisse() {
 
 void EnCoursScreen::relacher(qint64 caisseId) {
     if (!service_ || !session_) return;
+    // The service's session belongs to the application and outlives the screen.
     CaisseService service = *service_;
-    // The session belongs to the application and outlives the screen.
-    const SessionUtilisateur* session = session_;
     // Guarded by the application, not the screen: it must run even once the screen is gone.
     tache::lancer(
-        nullptr, [service, caisseId, session]() mutable { service.debloquerCaisse(caisseId, *session); },
+        nullptr, [service, caisseId]() mutable { service.debloquerCaisse(caisseId); },
         [](tache::Issue<std::monostate>) {});
 }
 
@@ -662,7 +661,7 @@ void EnCoursScreen::_imprimerTicket(const _ArretSnapshot& s, int choix) {
     tache::lancer(
         this,
         [db] {
-            return Lecture{ParametresService(*db).getConfig(), TicketPrinterService::config()};
+            return Lecture{ParametresLecture(*db).getConfig(), TicketPrinterService::config()};
         },
         [this, s, choix](tache::Issue<Lecture> r) {
             if (!r.ok()) {

@@ -28,6 +28,7 @@
 #include "services/arret_caisse_document.h"
 #include "services/database_service.h"
 #include "services/parametres_service.h"
+#include "services/session_absente.h"
 #include "services/session_utilisateur.h"
 #include "services/ticket_printer_service.h"
 #include "tolvane/pdf_printing.h"
@@ -136,7 +137,7 @@ HistoriqueArretsScreen::HistoriqueArretsScreen(DatabaseService* db, const Sessio
     au_ = aujourdhui;
     duCharge_ = du_;
     auCharge_ = au_;
-    if (db_) _service.emplace(*db_);
+    if (db_) _service.emplace(*db_, sessionOuAbsente(session_));
     minuterie_ = new QTimer(this);
     minuterie_->setSingleShot(true);
     minuterie_->setInterval(kDelaiRechercheMs);
@@ -328,7 +329,7 @@ void HistoriqueArretsScreen::_chargerCaisses() {
     if (!db_) return;
     DatabaseService* db = db_;
     tache::lancer(
-        this, [db] { return ParametresService(*db).getCaisses(false); },
+        this, [db] { return ParametresLecture(*db).getCaisses(false); },
         [this](tache::Issue<QList<Caisse>> r) {
             caisses_ = r.ok() ? *r : QList<Caisse>();
             const QVariant choisi = choixCaisse_->currentData();
@@ -585,9 +586,8 @@ void HistoriqueArretsScreen::_confirmerAnnulation(const ArretHistorique& a) {
     confirmer(this, c, [g, id = a.id](bool oui) {
         if (!oui || !g || !g->_service || !g->session_) return;
         CaisseService s = *g->_service;
-        const SessionUtilisateur* session = g->session_;
         tache::lancer(
-            g, [s, id, session]() mutable { return s.annulerArret(id, *session); },
+            g, [s, id]() mutable { return s.annulerArret(id); },
             [g](tache::Issue<ResultatCaisse> r) {
                 if (r.ok() && r->success) {
                     BarreMessage::afficher(g, QStringLiteral("Arrêt annulé."), BarreMessage::Genre::succes, 4000);
@@ -612,7 +612,7 @@ void HistoriqueArretsScreen::_imprimerArretHistorique(const ArretHistorique& a) 
             tache::lancer(
                 this,
                 [db] {
-                    return std::make_pair(db ? ParametresService(*db).getConfig() : ConfigCave{},
+                    return std::make_pair(db ? ParametresLecture(*db).getConfig() : ConfigCave{},
                                           TicketPrinterService::config());
                 },
                 [this, a, choix](tache::Issue<std::pair<ConfigCave, TicketPrinterConfig>> r) {
@@ -701,7 +701,7 @@ void HistoriqueArretsScreen::_imprimerListe() {
         [this, liste, du, au](const QString& choix) {
             DatabaseService* db = db_;
             tache::lancer(
-                this, [db] { return db ? ParametresService(*db).getConfig() : ConfigCave{}; },
+                this, [db] { return db ? ParametresLecture(*db).getConfig() : ConfigCave{}; },
                 [this, liste, du, au, choix](tache::Issue<ConfigCave> r) {
                     const ConfigCave config = r.ok() ? *r : ConfigCave{};
                     const bool a4 = arret_caisse_document::arretDocumentEnA4(config);

@@ -61,7 +61,7 @@ HistoriqueCorrectionsStockScreen::HistoriqueCorrectionsStockScreen(DatabaseServi
         if (!db_) return;
         DatabaseService* db = db_;
         tache::lancer(
-            this, [db] { return ParametresService(*db).getCaisses(false); },
+            this, [db] { return ParametresLecture(*db).getCaisses(false); },
             [this](tache::Issue<QList<Caisse>> r) {
                 if (!r.ok()) return;
                 const QVariant choisi = caisses_->currentData();
@@ -173,7 +173,7 @@ void HistoriqueCorrectionsStockScreen::_charger() {
         afficher();
         return;
     }
-    CorrectionStockService service = *service_;
+    CorrectionStockLecture service = *service_;
     tache::lancer(
         this,
         [service, caisse = caisse_, debut = debut_, fin = fin_]() mutable {
@@ -245,7 +245,7 @@ void HistoriqueCorrectionsStockScreen::afficher() {
 
 void HistoriqueCorrectionsStockScreen::_voirDetail(const CorrectionStock& c) {
     if (!service_) return;
-    CorrectionStockService service = *service_;
+    CorrectionStockLecture service = *service_;
     tache::lancer(
         this, [service, id = c.id, h = c.arret_id.has_value()]() mutable { return service.getLignes(id, h); },
         [this, c](tache::Issue<QList<CorrectionStockLigne>> r) {

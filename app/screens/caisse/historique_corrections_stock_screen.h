@@ -47,7 +47,7 @@ private:
 
     DatabaseService* db_;
     const Horloge& horloge_;
-    std::optional<CorrectionStockService> service_;
+    std::optional<CorrectionStockLecture> service_;
     QList<CorrectionStock> corrections_;
     std::optional<qint64> caisse_;
     bool chargement_ = false;

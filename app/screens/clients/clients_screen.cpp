@@ -297,7 +297,7 @@ void ClientsScreen::_charger(bool silent, std::function<void()> fini) {
     tache::lancer(
         this,
         [svc, db, inactifs]() mutable {
-            return Chargement{svc.getClients(inactifs), ParametresService(*db).getConfig()};
+            return Chargement{svc.getClients(inactifs), ParametresLecture(*db).getConfig()};
         },
         [this, fini](tache::Issue<Chargement> r) {
             modele_->definirClients(r.ok() ? r->clients : QList<Client>{});
@@ -420,7 +420,7 @@ void ClientsScreen::imprimer(bool credit) {
         QStringLiteral("%1 client(s)").arg(lignes.size()), [g, db, horloge, lignes, credit](const QString& choix) {
             if (!g) return;
             tache::lancer(
-                g.data(), [db] { return db ? ParametresService(*db).getConfig() : ConfigCave{}; },
+                g.data(), [db] { return db ? ParametresLecture(*db).getConfig() : ConfigCave{}; },
                 [g, horloge, lignes, credit, choix](tache::Issue<ConfigCave> r) {
                     const ConfigCave config = r.ok() ? *r : ConfigCave{};
                     const bool a4 = !documentsclients::estA5(config);

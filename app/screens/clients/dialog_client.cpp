@@ -8,6 +8,7 @@
 #include "core/widgets/largeur_dialogue.h"
 #include "core/widgets/tache.h"
 #include "screens/shared/widgets/dialog_versement.h"
+#include "screens/shared/widgets/dialogues_stock.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -83,6 +84,7 @@ DialogClient::DialogClient(QWidget* contexte, ClientsService service, std::optio
     _creanceCtrl = new QLineEdit(carte());
     _creanceCtrl->setObjectName(QStringLiteral("creanceClient"));
     _creanceCtrl->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    stockdialogues::limiterAuxNombres(_creanceCtrl, 15, 2, true);  // clients.solde: DECIMAL(15,2)
     if (client_) {
         _nomCtrl->setText(client_->nomComplet());
         _telCtrl->setText(formatTelephoneAffichage(client_->telephone));

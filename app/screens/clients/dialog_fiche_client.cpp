@@ -263,7 +263,7 @@ void DialogFicheClient::_charger() {
 void DialogFicheClient::_ouvrirVersement() {
     DatabaseService* db = &db_;
     tache::lancer(
-        this, [db] { return ParametresService(*db).getConfig(); },
+        this, [db] { return ParametresLecture(*db).getConfig(); },
         [this](tache::Issue<ConfigCave> r) {
             const ConfigCave config = r.ok() ? *r : ConfigCave{};
             auto* d = new DialogVersement(this, service_, session_, _client, _client.solde, config.mobileMoneyActif,

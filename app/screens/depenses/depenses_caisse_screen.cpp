@@ -479,7 +479,7 @@ void DepensesCaisseScreen::_ouvrirDialog() {
     }
     DatabaseService* db = &db_;
     tache::lancer(
-        this, [db] { return ParametresService(*db).getConfig(); },
+        this, [db] { return ParametresLecture(*db).getConfig(); },
         [this, s](tache::Issue<ConfigCave> r) {
             const ConfigCave config = r.ok() ? *r : ConfigCave{};
             auto* d =

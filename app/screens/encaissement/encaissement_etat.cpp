@@ -86,7 +86,7 @@ void EncaissementEtat::charger(bool silent, std::function<void()> apres) {
         this,
         [db, session, caisse] {
             Lecture l;
-            l.config = ParametresService(*db, session).getConfig();
+            l.config = ParametresLecture(*db).getConfig();
             l.ventes = CaisseEncaissementService(*db, *session).getVentesEnAttente(caisse, l.config.routageCaisse);
             return l;
         },

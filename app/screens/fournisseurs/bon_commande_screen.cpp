@@ -345,7 +345,7 @@ void BonCommandeScreen::imprimer(const StockAppro& appro, bool apercu) {
     if (!db_) return;
     DatabaseService* db = db_;
     tache::lancer(
-        this, [db] { return ParametresService(*db).getConfig(); },
+        this, [db] { return ParametresLecture(*db).getConfig(); },
         [this, appro, apercu](tache::Issue<ConfigCave> r) {
             if (!r.ok()) {
                 BarreMessage::erreur(this, r.erreur);

@@ -802,7 +802,7 @@ void CommandeDirecteScreen::_charger() {
             StockService stock(*db, session);
             if (const auto d = stock.getData()) c.produits = d->produits;
             c.magasin = stock.getMagasinActif();
-            c.emballages = ParametresService(*db).getEmballages();
+            c.emballages = ParametresLecture(*db).getEmballages();
             return c;
         },
         [this](tache::Issue<commandesdirectes::ChargementDirect> r) {
@@ -825,14 +825,13 @@ void CommandeDirecteScreen::_enregistrerCommandeDirecte(const EnvoiCommandeDirec
     if (!db_ || !session_) return fin(false);
     DatabaseService* db = db_;
     const SessionUtilisateur* session = session_;
-    const QString agent = session_->userNomComplet();
     tache::lancer(
         this,
-        [db, session, agent, e] {
+        [db, session, e] {
             Montant total;
             for (const LigneRecue& l : e.lignes) total += l.prixUnitaire * l.quantite;
             return StockService(*db, session)
-                .enregistrerCommandeDirecte(agent, e.date, e.emballagesRendus, e.fournisseurId, e.lignes,
+                .enregistrerCommandeDirecte(e.date, e.emballagesRendus, e.fournisseurId, e.lignes,
                                             modePaiementPour(total, e.montantPaye), e.montantPaye, e.versMagasin)
                 .has_value();
         },

@@ -256,7 +256,7 @@ void CompteFournisseurScreen::_charger() {
         [svc, db]() mutable {
             ChargementFournisseurs c;
             c.fournisseurs = svc.getData().fournisseurs;
-            c.emballages = ParametresService(*db).getEmballages();
+            c.emballages = ParametresLecture(*db).getEmballages();
             return c;
         },
         [this](tache::Issue<ChargementFournisseurs> r) {

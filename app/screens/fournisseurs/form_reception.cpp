@@ -308,11 +308,10 @@ FormReception* ouvrirReceptionCommande(QWidget* ecran, DatabaseService& db, cons
         ecran, appro, horloge,
         [pdb, ps](const QList<qint64>& ids) { return FournisseurService(*pdb, *ps).getEmballagesReception(ids); },
         [pdb, ps, approId, garde, apres](const Reception::Envoi& e, std::function<void(bool)> fin) {
-            const QString agent = ps->userNomComplet();
             tache::lancer(
                 garde.data(),
-                [pdb, ps, agent, approId, e] {
-                    return StockService(*pdb, ps).recevoirAppro(agent, approId, e.moment, e.rendus, e.lignes);
+                [pdb, ps, approId, e] {
+                    return StockService(*pdb, ps).recevoirAppro(approId, e.moment, e.rendus, e.lignes);
                 },
                 [apres, fin](tache::Issue<bool> r) {
                     const bool ok = r.ok() && *r;

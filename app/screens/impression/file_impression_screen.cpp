@@ -303,7 +303,7 @@ void FileImpressionScreen::_voirDetail(const FileImpressionJob& job) {
     tache::lancer(
         this,
         [db, automate, caissier, job] {
-            const ConfigCave boutique = ParametresService(*db).getConfig();
+            const ConfigCave boutique = ParametresLecture(*db).getConfig();
             if (job.estBonCommande()) {
                 if (!automate) return QList<LigneVente>{};
                 const auto bon = automate->construireBonCommande(job, boutique);
@@ -418,12 +418,12 @@ void FileImpressionScreen::_apercu(const FileImpressionJob& job) {
         [db, session, automate, job] {
             DocumentApercu a;
             a.config = automate->configPoste();
-            const ConfigCave boutique = ParametresService(*db).getConfig();
+            const ConfigCave boutique = ParametresLecture(*db).getConfig();
             if (job.estBonCommande()) {
                 a.bon = automate->construireBonCommande(job, boutique);
                 if (!a.bon) a.erreur = QStringLiteral("Bon de commande introuvable (N°%1)").arg(job.folioId);
             } else if (job.estArret()) {
-                const std::optional<ArretHistorique> arret = CaisseService(*db).getArretHistoriqueParId(job.folioId);
+                const std::optional<ArretHistorique> arret = CaisseLecture(*db).getArretHistoriqueParId(job.folioId);
                 if (!arret)
                     a.erreur = QStringLiteral("Arrêt de caisse introuvable (N°%1)").arg(job.folioId);
                 else if (job.estArretTicket())

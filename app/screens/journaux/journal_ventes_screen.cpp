@@ -842,7 +842,7 @@ void JournalVentesScreen::_reimprimerTicket() {
                 garde,
                 [db, service, h, enc, defaut] {
                     Donnees d;
-                    ParametresService p(*db);
+                    ParametresLecture p(*db);
                     const ConfigCave config = p.getConfig();
                     if (enc) {
                         d.recu = service->getRecuPourReimpression(h.id, config, defaut);
@@ -916,7 +916,7 @@ void JournalVentesScreen::_reimprimerFacture() {
                 garde,
                 [db, service, h, defaut] {
                     Donnees d;
-                    d.recu = service->getRecuPourReimpression(h.id, ParametresService(*db).getConfig(), defaut);
+                    d.recu = service->getRecuPourReimpression(h.id, ParametresLecture(*db).getConfig(), defaut);
                     d.poste = TicketPrinterService::config();
                     return d;
                 },

@@ -10,6 +10,7 @@
 #include "core/widgets/tache.h"
 #include "screens/shared/session_shell.h"
 #include "services/database_service.h"
+#include "services/session_absente.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -175,7 +176,7 @@ EcranParametres::EcranParametres(DatabaseService& db, const SessionUtilisateur* 
                                  icones::Glyphe g, const QString& titre, QWidget* parent)
     : QWidget(parent), db_(db), session_(session) {
     setProperty("cle", cle);
-    service_ = std::make_unique<ParametresService>(db_, session_);
+    service_ = std::make_unique<ParametresService>(db_, sessionOuAbsente(session_));
     auto* v = new QVBoxLayout(this);
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(0);

@@ -269,7 +269,7 @@ void choisir(QWidget* ecran, DatabaseService& db, const QString& titre, Fabrique
         [ecran, base, fabrique, impression](const QString& choix) {
             tache::lancer(
                 ecran,
-                [base] { return std::make_pair(ParametresService(*base).getConfig(), TicketPrinterService::config()); },
+                [base] { return std::make_pair(ParametresLecture(*base).getConfig(), TicketPrinterService::config()); },
                 [ecran, fabrique, impression, choix](tache::Issue<std::pair<ConfigCave, TicketPrinterConfig>> r) {
                     const ConfigCave config = r.ok() ? r->first : ConfigCave{};
                     const TicketPrinterConfig tp = r.ok() ? r->second : TicketPrinterConfig{};

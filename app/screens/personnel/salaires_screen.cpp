@@ -360,7 +360,7 @@ void SalairesScreen::_ouvrirDialog() {
     }
     DatabaseService* db = &db_;
     tache::lancer(
-        this, [db] { return ParametresService(*db).getConfig(); },
+        this, [db] { return ParametresLecture(*db).getConfig(); },
         [this](tache::Issue<ConfigCave> r) {
             const ConfigCave config = r.ok() ? *r : ConfigCave{};
             auto* d = new DialogPaiementSalaire(
@@ -378,7 +378,7 @@ void SalairesScreen::_ouvrirDialog() {
 void SalairesScreen::_ouvrirDialogModif(const SalairePaiement& p) {
     DatabaseService* db = &db_;
     tache::lancer(
-        this, [db] { return ParametresService(*db).getConfig(); },
+        this, [db] { return ParametresLecture(*db).getConfig(); },
         [this, p](tache::Issue<ConfigCave> r) {
             const ConfigCave config = r.ok() ? *r : ConfigCave{};
             auto* d = new DialogModifierPaiementSalaire(this, service_, p, config.mobileMoneyActif, config.carteActif);

@@ -401,7 +401,7 @@ void AvoirsScreen::_payerAvoir(const Avoir& a) {
     }
     DatabaseService* db = &db_;
     tache::lancer(
-        this, [db] { return ParametresService(*db).getConfig(); },
+        this, [db] { return ParametresLecture(*db).getConfig(); },
         [this, a](tache::Issue<ConfigCave> r) {
             const ConfigCave config = r.ok() ? *r : ConfigCave{};
             const Montant reste = AvoirsEtat::restant(a);
@@ -502,7 +502,7 @@ void AvoirsScreen::_declasserAvoir(const Avoir& a) {
 void AvoirsScreen::_voirTicket(const Avoir& a) {
     DatabaseService* db = &db_;
     tache::lancer(
-        this, [db] { return std::pair(ParametresService(*db).getConfig(), TicketPrinterService::config()); },
+        this, [db] { return std::pair(ParametresLecture(*db).getConfig(), TicketPrinterService::config()); },
         [this, a](tache::Issue<std::pair<ConfigCave, TicketPrinterConfig>> r) {
             if (!r.ok()) {
                 BarreMessage::erreur(this, r.erreur);
@@ -517,7 +517,7 @@ void AvoirsScreen::_voirTicket(const Avoir& a) {
 void AvoirsScreen::_imprimerSurTicket(const Avoir& a) {
     DatabaseService* db = &db_;
     tache::lancer(
-        this, [db] { return std::pair(ParametresService(*db).getConfig(), TicketPrinterService::config()); },
+        this, [db] { return std::pair(ParametresLecture(*db).getConfig(), TicketPrinterService::config()); },
         [this, a](tache::Issue<std::pair<ConfigCave, TicketPrinterConfig>> r) {
             if (!r.ok()) {
                 BarreMessage::erreur(this, r.erreur);

@@ -266,7 +266,7 @@ void EchangeProduitDialog::_charger() {
     DatabaseService* db = &db_;
     const SessionUtilisateur* s = &session_;
     tache::lancer(
-        this, [db, s] { return std::pair(VenteService(*db, *s).getProduits(), ParametresService(*db).getConfig()); },
+        this, [db, s] { return std::pair(VenteService(*db, *s).getProduits(), ParametresLecture(*db).getConfig()); },
         [this](tache::Issue<std::pair<QList<StockProduit>, ConfigCave>> r) {
             if (r.ok())
                 etat_.charger(r->first, r->second);
@@ -455,7 +455,7 @@ void imprimerEchangeProduitTicket(QWidget* ecran, DatabaseService& db, const Ses
             if (!g) return;
             tache::lancer(
                 g.data(),
-                [base] { return std::pair(ParametresService(*base).getConfig(), TicketPrinterService::config()); },
+                [base] { return std::pair(ParametresLecture(*base).getConfig(), TicketPrinterService::config()); },
                 [g, base, s, echange, choix](tache::Issue<std::pair<ConfigCave, TicketPrinterConfig>> r) {
                     if (!g) return;
                     if (!r.ok()) {

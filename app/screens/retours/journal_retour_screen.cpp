@@ -798,7 +798,7 @@ void JournalRetourScreen::_reimprimerTicket() {
             tache::lancer(
                 this,
                 [s, db, id, login]() mutable {
-                    const ConfigCave config = ParametresService(*db).getConfig();
+                    const ConfigCave config = ParametresLecture(*db).getConfig();
                     return std::pair(s.getTicketPourReimpression(id, config, login), TicketPrinterService::config());
                 },
                 [this, r, choix](tache::Issue<std::pair<std::optional<RetourTicketData>, TicketPrinterConfig>> e) {

@@ -511,7 +511,7 @@ void RetourProduitScreen::_charger() {
     tache::lancer(
         this,
         [s, db, jour]() mutable {
-            ParametresService p(*db);
+            ParametresLecture p(*db);
             return std::make_tuple(s.getProduits(), s.getClients(), p.getServeursActifs(), p.getPresenceDuJour(jour));
         },
         [this](tache::Issue<std::tuple<QList<StockProduit>, QList<Client>, QList<Utilisateur>, QSet<qint64>>> r) {
@@ -791,7 +791,7 @@ void RetourProduitScreen::_dialogImpressionRetour(qint64 groupeId, const RetourT
         [this, donnees](const QString& choix) {
             DatabaseService* db = &db_;
             tache::lancer(
-                this, [db] { return std::pair(ParametresService(*db).getConfig(), TicketPrinterService::config()); },
+                this, [db] { return std::pair(ParametresLecture(*db).getConfig(), TicketPrinterService::config()); },
                 [this, donnees, choix](tache::Issue<std::pair<ConfigCave, TicketPrinterConfig>> r) {
                     if (!r.ok()) {
                         BarreMessage::erreur(this, r.erreur);

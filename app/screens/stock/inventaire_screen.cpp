@@ -659,7 +659,7 @@ void InventaireScreen::_exporterPdf(const Entree& e) {
     tache::lancer(
         this,
         [db, e]() -> std::pair<QByteArray, QString> {
-            const ConfigCave config = db ? ParametresService(*db).getConfig() : ConfigCave();
+            const ConfigCave config = db ? ParametresLecture(*db).getConfig() : ConfigCave();
             const auto nom = nomFichier(e.b);
             if (!nom) throw ErreurMetier(QStringLiteral("date de début illisible"));
             return {e.combine() ? _buildInventairePdfCombine(e.b, *e.m, config) : _buildInventairePdf(e.b, config),

@@ -105,7 +105,7 @@ void exporterRapport(QWidget* tab, const ContexteRapport& c, const QString& pref
     const QDateTime maintenant = c.horloge->maintenant();
     QPointer<QWidget> g(tab);
     tache::lancer(
-        tab, [db] { return db ? ParametresService(*db).getConfig() : ConfigCave{}; },
+        tab, [db] { return db ? ParametresLecture(*db).getConfig() : ConfigCave{}; },
         [g, dialogues, maintenant, prefixe, attente, construire](tache::Issue<ConfigCave> config) {
             if (!g || !dialogues) return;
             QString chemin =

@@ -742,8 +742,8 @@ void RetraitDefectueuxScreen::_valider() {
     StockService svc = service_;
     tache::lancer(
         this,
-        [svc, agent = session_.userNomComplet(), jour = etat_.jourEnvoye(), lignes = etat_.lignesService()]() mutable {
-            return svc.validerRetraitDefectueux(agent, jour, lignes);
+        [svc, jour = etat_.jourEnvoye(), lignes = etat_.lignesService()]() mutable {
+            return svc.validerRetraitDefectueux(jour, lignes);
         },
         [this](tache::Issue<bool> r) {
             etat_.enCours = false;

@@ -155,7 +155,7 @@ void StockActuelScreen::_charger(bool silent) {
         [db] {
             ecranstock::Chargement c;
             StockService stock(*db, nullptr);  // reads only
-            ParametresService parametres(*db);
+            ParametresLecture parametres(*db);
             c.donnees = stock.getData();
             c.categories = stock.getCategories();
             c.magasinActif = stock.getMagasinActif();
@@ -431,11 +431,10 @@ void StockActuelScreen::_showFormDefectueux(const StockProduit& p) {
         [g, dialogue, p](double q, const QString& motif, std::function<void(bool)> fini) {
             if (!g || !g->service_ || !g->session_) return fini(false);
             StockService svc = *g->service_;
-            const QString agent = g->session_->userNomComplet();
             tache::lancer(
                 g,
-                [svc, agent, motif, id = p.id, q]() mutable {
-                    return svc.saveMouvement(agent, motif, id, Quantite::depuisDouble(q));
+                [svc, motif, id = p.id, q]() mutable {
+                    return svc.saveMouvement(motif, id, Quantite::depuisDouble(q));
                 },
                 [g, dialogue, fini](tache::Issue<std::optional<Quantite>> r) {
                     if (!(r.ok() && r->has_value())) {

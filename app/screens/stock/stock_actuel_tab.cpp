@@ -781,7 +781,7 @@ void StockActuelTab::_imprimerListe() {
 void StockActuelTab::apresConfirmationImpression(const QString& reponse) {
     DatabaseService* db = db_;
     tache::lancer(
-        this, [db] { return db ? ParametresService(*db).getConfig() : ConfigCave{}; },
+        this, [db] { return db ? ParametresLecture(*db).getConfig() : ConfigCave{}; },
         [this, reponse](tache::Issue<ConfigCave> config) {
             QPointer<DialogueSuperpose> attente =
                 stockdialogues::dialogueAttente(this, QStringLiteral("Génération du PDF..."));

@@ -498,8 +498,8 @@ void TransfertMagasinScreen::_valider() {
     StockService svc = service_;
     tache::lancer(
         this,
-        [svc, agent = session_.userNomComplet(), jour = etat_.jourEnvoye(), lignes = etat_.lignesService()]() mutable {
-            return svc.transfererVersBoutique(agent, jour, lignes);
+        [svc, jour = etat_.jourEnvoye(), lignes = etat_.lignesService()]() mutable {
+            return svc.transfererVersBoutique(jour, lignes);
         },
         [this](tache::Issue<ResultatTransfert> r) {
             etat_.enCours = false;

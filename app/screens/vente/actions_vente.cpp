@@ -191,7 +191,7 @@ void ActionsVente::_nouvelAvoir() {
             if (!ecran || !db) return;
             tache::lancer(
                 ecran.data(),
-                [db] { return std::pair(ParametresService(*db).getConfig(), TicketPrinterService::config()); },
+                [db] { return std::pair(ParametresLecture(*db).getConfig(), TicketPrinterService::config()); },
                 [ecran, a](tache::Issue<std::pair<ConfigCave, TicketPrinterConfig>> r) {
                     if (!ecran || !r.ok()) return;
                     const auto& [boutique, c] = *r;
@@ -219,7 +219,7 @@ void ActionsVente::_nouvelAvoirBoisson() {
     QPointer<VenteEtat> etat(etat_);
     const QList<StockProduit> produits = etat_->_produits;
     tache::lancer(
-        ecran_, [db] { return ParametresService(*db).getConfig(); },
+        ecran_, [db] { return ParametresLecture(*db).getConfig(); },
         [ecran, etat, db, session, produits](tache::Issue<ConfigCave> r) {
             if (!ecran || !etat) return;
             const QString mode = r.ok() ? r->affichageStockType : QStringLiteral("vendable");
@@ -240,7 +240,7 @@ void ActionsVente::_nouvelAvoirBoisson() {
                             tache::lancer(
                                 ecran.data(),
                                 [db] {
-                                    return std::pair(ParametresService(*db).getConfig(),
+                                    return std::pair(ParametresLecture(*db).getConfig(),
                                                      TicketPrinterService::config());
                                 },
                                 [ecran, db, session, cons,

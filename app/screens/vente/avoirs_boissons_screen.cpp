@@ -622,7 +622,7 @@ void avecReglagesCb(QWidget* ecran, DatabaseService& db, std::function<void(cons
     tache::lancer(
         ecran,
         [d] {
-            return ReglagesTicketCb{ParametresService(*d).getConfig(), TicketPrinterService::config()};
+            return ReglagesTicketCb{ParametresLecture(*d).getConfig(), TicketPrinterService::config()};
         },
         [ecran, suite](tache::Issue<ReglagesTicketCb> r) {
             if (!r.ok()) return void(BarreMessage::erreur(ecran, r.erreur));

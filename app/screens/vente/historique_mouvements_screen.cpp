@@ -582,7 +582,7 @@ void HistoriqueMouvementsScreen::_imprimerMouvements() {
         if (!g || !g->_clientSelectionne) return;
         DatabaseService* db = g->db_;
         tache::lancer(
-            g.data(), [db] { return db ? ParametresService(*db).getConfig() : ConfigCave{}; },
+            g.data(), [db] { return db ? ParametresLecture(*db).getConfig() : ConfigCave{}; },
             [g, choix](tache::Issue<ConfigCave> r) {
                 if (!g->_clientSelectionne) return;
                 const ConfigCave config = r.ok() ? *r : ConfigCave{};

@@ -456,7 +456,7 @@ void PerformanceClientsScreen::_imprimerListe() {
         if (!g) return;
         DatabaseService* db = g->db_;
         tache::lancer(
-            g.data(), [db] { return db ? ParametresService(*db).getConfig() : ConfigCave{}; },
+            g.data(), [db] { return db ? ParametresLecture(*db).getConfig() : ConfigCave{}; },
             [g, choix](tache::Issue<ConfigCave> r) {
                 const ConfigCave config = r.ok() ? *r : ConfigCave{};
                 const documentsclients::DonneesPerformance d{g->modele_->rangs(), g->_du.date(),   g->_au.date(),

@@ -42,7 +42,7 @@ struct ReglagesImpression {
 
 ReglagesImpression lireReglages(DatabaseService* db, bool avecCodes) {
     ReglagesImpression r;
-    ParametresService p(*db);
+    ParametresLecture p(*db);
     r.boutique = p.getConfig();
     if (avecCodes)
         for (const CodePaiementMobile& c : p.getCodesPaiementMobile())

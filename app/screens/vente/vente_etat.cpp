@@ -69,7 +69,7 @@ void VenteEtat::_charger() {
     if (!db_ || !session_) return;
     DatabaseService* db = db_;
     tache::lancer(
-        this, [db] { return ParametresService(*db).getConfig(); },
+        this, [db] { return ParametresLecture(*db).getConfig(); },
         [this](tache::Issue<ConfigCave> r) {
             const ConfigCave config = r.ok() ? *r : ConfigCave::_configVide();
             // The six reads go together; the state takes them in one update once all are back.
@@ -140,19 +140,19 @@ void VenteEtat::_charger() {
                     fini();
                 });
             tache::lancer(
-                this, [db] { return ParametresService(*db).getCaisses(true); },
+                this, [db] { return ParametresLecture(*db).getCaisses(true); },
                 [l, fini](tache::Issue<QList<Caisse>> r) {
                     if (r.ok()) l->caisses = std::move(*r);
                     fini();
                 });
             tache::lancer(
-                this, [db] { return ParametresService(*db).getServeursActifs(); },
+                this, [db] { return ParametresLecture(*db).getServeursActifs(); },
                 [l, fini](tache::Issue<QList<Utilisateur>> r) {
                     if (r.ok()) l->serveurs = std::move(*r);
                     fini();
                 });
             tache::lancer(
-                this, [db] { return ParametresService(*db).getPresenceDuJour(QDate::currentDate()); },
+                this, [db] { return ParametresLecture(*db).getPresenceDuJour(QDate::currentDate()); },
                 [l, fini](tache::Issue<QSet<qint64>> r) {
                     if (r.ok()) l->presents = std::move(*r);
                     fini();

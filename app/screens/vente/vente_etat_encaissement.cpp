@@ -13,6 +13,7 @@
 #include "services/echec_enregistrement.h"
 #include "services/file_impression_service.h"
 #include "services/parametres_service.h"
+#include "services/session_absente.h"
 #include "services/ticket_printer_service.h"
 #include "services/vente_en_attente_service.h"
 #include "services/vente_service.h"
@@ -224,7 +225,7 @@ void VenteEtat::encaisserApresClient(std::function<void()> fermer, std::function
         const Montant carte = v.montantCarte;
         // The lock first: a card must never be charged for a sale that the lock then refuses.
         tache::lancer(
-            this, [db, caisse] { return CaisseService(*db).caisseVerrouilleeMessage(caisse); },
+            this, [db, caisse] { return CaisseLecture(*db).caisseVerrouilleeMessage(caisse); },
             [this, periph, carte, enregistrer, finir](tache::Issue<std::optional<QString>> r) {
                 if (r.ok() && r->has_value()) {
                     Q_EMIT avertissement(**r, QStringLiteral("Caisse verrouillée"));
@@ -354,7 +355,7 @@ void VenteEtat::imprimerAvoirMonnaie(const Avoir& avoir) {
                     return std::nullopt;
                 return QStringLiteral("Impossible d'envoyer à la file d'impression.");
             }
-            return TicketPrinterService::imprimerAvoir(avoir, ParametresService(*db).getConfig());
+            return TicketPrinterService::imprimerAvoir(avoir, ParametresLecture(*db).getConfig());
         },
         [this](tache::Issue<ResultatImpression> r) {
             const QString texte = r.ok() ? r->value_or(QString()) : r.erreur;
@@ -525,7 +526,7 @@ void VenteEtat::enregistrerPresences(const QSet<qint64>& presents) {
         [db, session, ecritures] {
             QList<std::pair<qint64, bool>> reussies;
             // The service checks the signed-in user's right and name itself.
-            ParametresService p(*db, session);
+            ParametresService p(*db, sessionOuAbsente(session));
             for (const Ecriture& e : ecritures)
                 if (p.marquerPresence(e.id, QDate::currentDate(), e.present, e.nom)) reussies.append({e.id, e.present});
             return reussies;

@@ -35,7 +35,7 @@ protected:
                 .arg(QCoreApplication::applicationPid())
                 .arg(QString::fromUtf8(::testing::UnitTest::GetInstance()->current_test_info()->name())));
         local = service();
-        parametres = std::make_unique<ParametresService>(db(), &responsable);
+        parametres = std::make_unique<ParametresService>(db(), responsable);
         ConfigDrive c;
         c.clientId = QStringLiteral("123456789012-essai.apps.test");
         c.clientSecret = QStringLiteral("secret-essai");

@@ -99,7 +99,8 @@ protected:
     }
 
     SessionArret ali{20, {1101, 1102}};
-    CaisseService service{db()};
+    CaisseLecture service{db()};
+    CaisseService caisse(const SessionUtilisateur& s) { return CaisseService(db(), s); }
     QWidget fenetre;
 };
 
@@ -111,7 +112,7 @@ protected:
         BaseArret::SetUp();
         if (IsSkipped()) return;
         TolvaneApp::appliquerTheme(false);  // the dialog's looks are the theme sheet's
-        ASSERT_TRUE(service.bloquerCaisse(kCaisseArret, ali).success);
+        ASSERT_TRUE(caisse(ali).bloquerCaisse(kCaisseArret).success);
         data = service.getCaisseArret(kCaisseArret).value();
     }
     DialogArret* ouvrir(std::function<void()> ferme = {}) {
@@ -125,7 +126,7 @@ protected:
                                         snapshot = s;
                                     },
                                 .horloge = &horloge};
-        DialogArret::ouvrir(&fenetre, std::move(p), service, &ali, [this, ferme] {
+        DialogArret::ouvrir(&fenetre, std::move(p), caisse(ali), &ali, [this, ferme] {
             appels << QStringLiteral("ferme");
             if (ferme) ferme();
         });
@@ -221,7 +222,7 @@ TEST_F(DialogArretDb, ChampsVidesDonnentUnArretAZero) {
 }
 
 TEST_F(DialogArretDb, UnRefusResteOuvertAvecLaSaisieEtLeTexteDuService) {
-    service.debloquerCaisse(kCaisseArret, ali);  // the lock lapsed: the store must refuse
+    caisse(ali).debloquerCaisse(kCaisseArret);  // the lock lapsed: the store must refuse
     DialogArret* d = ouvrir();
     d->champEspeces()->setText(QStringLiteral("12000"));
     d->boutonEnregistrer()->click();
@@ -238,7 +239,7 @@ TEST_F(DialogArretDb, UnRefusResteOuvertAvecLaSaisieEtLeTexteDuService) {
 
     // Locked again, the same dialog stores it.
     a->fermer(0);
-    ASSERT_TRUE(service.bloquerCaisse(kCaisseArret, ali).success);
+    ASSERT_TRUE(caisse(ali).bloquerCaisse(kCaisseArret).success);
     d->_confirmer();
     ASSERT_TRUE(testsupport::attendre([&] { return snapshot.has_value(); }, 10000));
     EXPECT_EQ(compter("caisses_arrets"), 1);
@@ -254,7 +255,7 @@ TEST_F(DialogArretDb, DeuxConfirmationsDeLaMemeSessionNeFontQuUnArret) {
                                               .caisseId = kCaisseArret,
                                               .caisseNom = QStringLiteral("Caisse bar"),
                                               .onSnapshot = [&](const _ArretSnapshot& s) { second = s; }},
-                        CaisseService(db()), &ali);
+                        CaisseService(db(), ali), &ali);
     // A stored closing closes (and deletes) its dialog: the guards see that as finished.
     QPointer<DialogArret> d2 = autre.findChild<DialogArret*>();
     QPointer<DialogArret> d1 = ouvrir();

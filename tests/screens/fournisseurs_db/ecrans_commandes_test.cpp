@@ -368,7 +368,7 @@ TEST_F(EcransCommandes, ModificationGardeLaLigneDUnProduitDesactiveEtLaQuantiteR
     // A direct order of 2 Castel and 3 Flag, received; Flag then taken off the catalogue.
     StockService stock(db(), &session);
     const auto id = stock.enregistrerCommandeDirecte(
-        QStringLiteral("Awa"), QStringLiteral("2025-03-01 10:00:00"), {}, sobebra,
+        QStringLiteral("2025-03-01 10:00:00"), {}, sobebra,
         {{castel, Quantite::entiere(2), Montant::unites(9000)}, {flag, Quantite::entiere(3), Montant::unites(5000)}},
         QStringLiteral("credit"), Montant(), false);
     ASSERT_TRUE(id);
@@ -397,8 +397,8 @@ TEST_F(EcransCommandes, ModificationGardeLaLigneDUnProduitDesactiveEtLaQuantiteR
 
 TEST_F(EcransCommandes, ModificationSansDroitRefuseeEtAvertie) {
     StockService stock(db(), &session);
-    const auto id = stock.enregistrerCommandeDirecte(QStringLiteral("Awa"), QStringLiteral("2025-03-01 10:00:00"), {},
-                                                     sobebra, {{castel, Quantite::entiere(2), Montant::unites(9000)}},
+    const auto id = stock.enregistrerCommandeDirecte(QStringLiteral("2025-03-01 10:00:00"), {}, sobebra,
+                                                     {{castel, Quantite::entiere(2), Montant::unites(9000)}},
                                                      QStringLiteral("credit"), Montant(), false);
     ASSERT_TRUE(id);
     session.connecterComme(QStringLiteral("caissier"), {2, 203});  // no 214
@@ -453,8 +453,8 @@ TEST_P(RenduCommandes, EcransEtFormulaires) {
     f->fermer(0);
 
     StockService stock(db(), &session);
-    const auto id = stock.enregistrerCommandeDirecte(QStringLiteral("Awa"), QStringLiteral("2025-03-01 10:00:00"), {},
-                                                     sobebra, {{castel, Quantite::entiere(2), Montant::unites(9000)}},
+    const auto id = stock.enregistrerCommandeDirecte(QStringLiteral("2025-03-01 10:00:00"), {}, sobebra,
+                                                     {{castel, Quantite::entiere(2), Montant::unites(9000)}},
                                                      QStringLiteral("credit"), Montant::unites(5000), false);
     ASSERT_TRUE(id);
     auto* d =

@@ -220,8 +220,8 @@ TEST_F(OperationsStock, UnRetraitRefuseGardeSesLignes) {
 TEST_F(OperationsStock, LAnnulationSuitLaSessionDuMoment) {
     session.connecterComme(QStringLiteral("caissier"), {10, 1002, 1007, 1011});
     StockService service(db(), &session);
-    const auto fait = service.transfererVersBoutique(
-        QStringLiteral("Awa Diop"), QDate::currentDate().toString(Qt::ISODate), {{flag, Quantite::entiere(4)}});
+    const auto fait =
+        service.transfererVersBoutique(QDate::currentDate().toString(Qt::ISODate), {{flag, Quantite::entiere(4)}});
     ASSERT_TRUE(fait.success);
     ouvrir({1280, 800}, 10, 6);
     auto* h = ecran<HistoriqueTransfertsScreen>();
@@ -282,16 +282,12 @@ TEST_P(RenduOperationsStock, LesQuatreEcransTiennentDansLaFenetre) {
     session.connecterComme(QStringLiteral("admin"));
     StockService service(db(), &session);
     const QString jour = QDate::currentDate().toString(Qt::ISODate);
-    ASSERT_TRUE(service
-                    .transfererVersBoutique(QStringLiteral("Awa Diop"), jour,
-                                            {{flag, Quantite::entiere(6)}, {gin, Quantite::depuisDouble(1.5)}})
+    ASSERT_TRUE(service.transfererVersBoutique(jour, {{flag, Quantite::entiere(6)}, {gin, Quantite::depuisDouble(1.5)}})
                     .success);
     ASSERT_TRUE(
-        service.validerRetraitDefectueux(QStringLiteral("Awa Diop"), jour,
-                                         {{false, QStringLiteral("Périmé"), castel, Quantite::entiere(2)},
-                                          {true, QStringLiteral("Cassé / Abîmé"), flag, Quantite::entiere(1)}}));
-    ASSERT_TRUE(
-        service.saveMouvement(QStringLiteral("Awa Diop"), QStringLiteral("Volé"), castel, Quantite::entiere(1)));
+        service.validerRetraitDefectueux(jour, {{false, QStringLiteral("Périmé"), castel, Quantite::entiere(2)},
+                                                {true, QStringLiteral("Cassé / Abîmé"), flag, Quantite::entiere(1)}}));
+    ASSERT_TRUE(service.saveMouvement(QStringLiteral("Volé"), castel, Quantite::entiere(1)));
 
     TransfertMagasinScreen* t = ouvrirTransfert(c.taille);
     ASSERT_TRUE(t);

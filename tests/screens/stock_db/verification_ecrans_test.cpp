@@ -172,8 +172,7 @@ TEST_P(EcransVerification, UnGerantVerifieLeStockDUneJournee) {
     capturer(QStringLiteral("verification_historique"));
 
     // Consumed by a closing of its till, it reads as such.
-    CorrectionStockService service(db());
-    db().transaction([&](SqlExecuteur& c) { service.consommerPourArret(c, 1, 17); });
+    db().transaction([&](SqlExecuteur& c) { CorrectionStockService::consommerPourArret(c, 1, 17); });
     historique->_charger();
     ASSERT_TRUE(testsupport::attendre([&] { return historique->chargementsTermines() > 1; }, 10000));
     ASSERT_EQ(historique->corrections().size(), 1);
@@ -201,7 +200,7 @@ TEST_P(EcransVerification, LaPassationDemandeLesDeuxMotsDePasse) {
     session.connecterComme(QStringLiteral("gerant"));
     session.id = sortant;
     AuthService auth(db());
-    CorrectionStockService service(db());
+    CorrectionStockService service(db(), session);
     EntreesCorrection e;
     e.produits = service.getProduits();
     e.caisseId = 1;
@@ -210,7 +209,7 @@ TEST_P(EcransVerification, LaPassationDemandeLesDeuxMotsDePasse) {
     e.caissiers = {u1};
     e.sortantId = sortant;
     e.sortantTexte = QStringLiteral("Ama Mensah");
-    DialogCorrectionStock::ouvrir(&fenetre, e, service, session,
+    DialogCorrectionStock::ouvrir(&fenetre, e, service,
                                   [&auth](qint64 id, const QString& m) { return auth.verifierMotDePasseCompte(id, m); },
                                   {});
     DialogCorrectionStock* dlg = dialogCorrection();
@@ -225,8 +224,7 @@ TEST_P(EcransVerification, LaPassationDemandeLesDeuxMotsDePasse) {
     e.caissiers = {u1, u2};
     bool enregistre = false;
     DialogCorrectionStock::ouvrir(
-        &fenetre, e, service, session,
-        [&auth](qint64 id, const QString& m) { return auth.verifierMotDePasseCompte(id, m); },
+        &fenetre, e, service, [&auth](qint64 id, const QString& m) { return auth.verifierMotDePasseCompte(id, m); },
         [&](bool ok) { enregistre = ok; });
     dlg = dialogCorrection();
     ASSERT_TRUE(dlg);

@@ -40,7 +40,7 @@ protected:
         const qint64 id = commander();
         const qint64 ligne =
             valeur("SELECT id FROM lignes_approvisionnement WHERE appro_id = :a", {{"a", id}}).toLongLong();
-        EXPECT_TRUE(service.recevoirAppro(QString(), id, kMomentReceptionActions, {}, {{ligne, qte(2), fcfa(9600)}}));
+        EXPECT_TRUE(service.recevoirAppro(id, kMomentReceptionActions, {}, {{ligne, qte(2), fcfa(9600)}}));
         return id;
     }
     StockAppro telleQueMontree(qint64 id) {
@@ -89,7 +89,7 @@ TEST_F(ActionsCommandes, UneCommandeMontreeEnAttenteMaisRecueEntreTempsNEstPasAn
     const StockAppro vue = telleQueMontree(id);
     const qint64 ligne =
         valeur("SELECT id FROM lignes_approvisionnement WHERE appro_id = :a", {{"a", id}}).toLongLong();
-    ASSERT_TRUE(service.recevoirAppro(QString(), id, kMomentReceptionActions, {}, {{ligne, qte(2), fcfa(9600)}}));
+    ASSERT_TRUE(service.recevoirAppro(id, kMomentReceptionActions, {}, {{ligne, qte(2), fcfa(9600)}}));
     const QString avant = etat();
     EXPECT_FALSE(FournisseurService(db(), tout_, horloge_).annulerCommande(vue));
     EXPECT_EQ(etat(), avant);

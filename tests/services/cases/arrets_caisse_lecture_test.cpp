@@ -36,7 +36,7 @@ protected:
         for (const auto& a : l) r.append(a.id);
         return r;
     }
-    CaisseService service{db()};
+    CaisseLecture service{db()};
 };
 
 TEST_F(ArretsLecture, StatutParDefautActif) {

@@ -48,12 +48,13 @@ protected:
         return d.value_or(CaisseArretData{});
     }
     ResultatCaisse fermer(const SessionUtilisateur& s, const CaisseArretData& d, int especes = 0) {
-        return service.fermerCaisseArret("Ali Koné", kCaisse, "Caisse bar", s, d, Montant(), Montant::unites(especes),
-                                         Montant(), "fin de journée");
+        return caisse(s).fermerCaisseArret(kCaisse, "Caisse bar", d, Montant(), Montant::unites(especes), Montant(),
+                                           "fin de journée");
     }
     SessionDeTest ali{20, {1101, 1102}};
     SessionDeTest awa{21, {1101, 1102}};
-    CaisseService service{db()};
+    CaisseLecture service{db()};
+    CaisseService caisse(const SessionUtilisateur& s) { return CaisseService(db(), s); }
 };
 
 // ---------------------------------------------------------------- totals
@@ -135,7 +136,7 @@ protected:
 TEST_P(VerrouBornes, PriseParUnTiers) {
     verrouiller(GetParam().depuis, 21);
     EXPECT_EQ(service.caisseVerrouilleeMessage(kCaisse).has_value(), GetParam().compte);
-    const ResultatCaisse r = service.bloquerCaisse(kCaisse, ali);
+    const ResultatCaisse r = caisse(ali).bloquerCaisse(kCaisse);
     EXPECT_EQ(r.success, !GetParam().compte);
     if (GetParam().compte) {
         EXPECT_EQ(r.message, QStringLiteral("Cette caisse est en cours de clôture par Diallo, veuillez patienter."));
@@ -158,25 +159,25 @@ INSTANTIATE_TEST_SUITE_P(Minutes, VerrouBornes,
                          [](const auto& i) { return std::string(i.param.nom); });
 
 TEST_F(ArretsCaisse, DetenteurRefuseDeReprendreEtSansDroitRefuse) {
-    ASSERT_TRUE(service.bloquerCaisse(kCaisse, ali).success);
-    const ResultatCaisse encore = service.bloquerCaisse(kCaisse, ali);
+    ASSERT_TRUE(caisse(ali).bloquerCaisse(kCaisse).success);
+    const ResultatCaisse encore = caisse(ali).bloquerCaisse(kCaisse);
     EXPECT_FALSE(encore.success);
     EXPECT_EQ(encore.message, QStringLiteral("Cette caisse est en cours de clôture par Koné, veuillez patienter."));
     SessionDeTest sansDroit{21, {1101}};
     sql("UPDATE caisses SET verrouillee_par = NULL");
-    EXPECT_THROW(service.bloquerCaisse(kCaisse, sansDroit), DroitRefuseException);
+    EXPECT_THROW(caisse(sansDroit).bloquerCaisse(kCaisse), DroitRefuseException);
     EXPECT_EQ(detenteur(), QString());
-    EXPECT_EQ(service.bloquerCaisse(99, ali).message, QStringLiteral("Impossible de bloquer cette caisse."));
+    EXPECT_EQ(caisse(ali).bloquerCaisse(99).message, QStringLiteral("Impossible de bloquer cette caisse."));
 }
 
 TEST_F(ArretsCaisse, DeverrouillerNeLibereQueSonPropreVerrou) {
     verrouiller("NOW()", 21);
-    service.debloquerCaisse(kCaisse, ali);
+    caisse(ali).debloquerCaisse(kCaisse);
     EXPECT_EQ(detenteur(), "21");
     SessionDeTest personne{std::nullopt, {1101, 1102}};
-    service.debloquerCaisse(kCaisse, personne);
+    caisse(personne).debloquerCaisse(kCaisse);
     EXPECT_EQ(detenteur(), "21");
-    service.debloquerCaisse(kCaisse, awa);
+    caisse(awa).debloquerCaisse(kCaisse);
     EXPECT_EQ(detenteur(), QString());
 }
 
@@ -196,7 +197,7 @@ TEST_F(ArretsCaisse, OperationCouverteJusquALaSecondeDeLArret) {
 TEST_F(ArretsCaisse, ArretStockeEcartsEtConsommeLesVerifications) {
     folio("2026-03-02 09:00:00", "especes", 10500);
     sql("INSERT INTO corrections_stock (caisse_id, ecart_financier, created_at) VALUES (3, -700, NOW())");
-    ASSERT_TRUE(service.bloquerCaisse(kCaisse, ali).success);
+    ASSERT_TRUE(caisse(ali).bloquerCaisse(kCaisse).success);
     const ResultatCaisse r = fermer(ali, totaux(), 10000);
     ASSERT_TRUE(r.success) << r.message.toStdString();
     const auto a = service.getArretHistoriqueParId(r.arretId);
@@ -218,8 +219,8 @@ TEST_F(ArretsCaisse, ArretSansVerrouVivantOuDejaClotureRefuse) {
     EXPECT_FALSE(fermer(ali, d).success);  // lapsed
     verrouiller("NOW()", 21);
     EXPECT_FALSE(fermer(ali, d).success);  // taken over
-    service.debloquerCaisse(kCaisse, awa);
-    ASSERT_TRUE(service.bloquerCaisse(kCaisse, ali).success);
+    caisse(awa).debloquerCaisse(kCaisse);
+    ASSERT_TRUE(caisse(ali).bloquerCaisse(kCaisse).success);
     ASSERT_TRUE(fermer(ali, d).success);
     const ResultatCaisse second = fermer(ali, d);  // same totals, session already closed
     EXPECT_FALSE(second.success);
@@ -235,7 +236,7 @@ TEST_F(ArretsCaisse, EchecApresLInsertionNeLaisseRien) {
     sql("CREATE TRIGGER arret_refuse BEFORE UPDATE ON caisses_arrets FOR EACH ROW "
         "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'refus de test'");
     const auto retirer = qScopeGuard([this] { sql("DROP TRIGGER IF EXISTS arret_refuse"); });
-    ASSERT_TRUE(service.bloquerCaisse(kCaisse, ali).success);
+    ASSERT_TRUE(caisse(ali).bloquerCaisse(kCaisse).success);
     const CaisseArretData d = totaux();
     journal::Capture capture;
     const ResultatCaisse r = fermer(ali, d);
@@ -257,17 +258,17 @@ TEST_F(ArretsCaisse, AnnulationDuDernierSeulementEtRestaure) {
     const qint64 ancien =
         qint64(sql("INSERT INTO caisses_arrets (caisse_id, cree_par, created_at) VALUES (3, 20, '2026-01-01 10:00:00')")
                    .dernierId);
-    ASSERT_TRUE(service.bloquerCaisse(kCaisse, ali).success);
+    ASSERT_TRUE(caisse(ali).bloquerCaisse(kCaisse).success);
     const ResultatCaisse r = fermer(ali, totaux());
     ASSERT_TRUE(r.success);
-    EXPECT_EQ(service.annulerArret(ancien, ali).message,
+    EXPECT_EQ(caisse(ali).annulerArret(ancien).message,
               QStringLiteral("Seul le dernier arrêt de cette caisse peut être annulé."));
-    EXPECT_EQ(service.annulerArret(r.arretId, awa).message,
+    EXPECT_EQ(caisse(awa).annulerArret(r.arretId).message,
               QStringLiteral("Vous n'avez pas le droit d'annuler cet arrêt."));
-    EXPECT_TRUE(service.annulerArret(r.arretId, ali).success);
+    EXPECT_TRUE(caisse(ali).annulerArret(r.arretId).success);
     EXPECT_EQ(compter("corrections_stock"), 1);
-    EXPECT_EQ(service.annulerArret(r.arretId, ali).message, QStringLiteral("Cet arrêt est déjà annulé."));
-    EXPECT_EQ(service.annulerArret(999, ali).message, QStringLiteral("Arrêt introuvable."));
+    EXPECT_EQ(caisse(ali).annulerArret(r.arretId).message, QStringLiteral("Cet arrêt est déjà annulé."));
+    EXPECT_EQ(caisse(ali).annulerArret(999).message, QStringLiteral("Arrêt introuvable."));
     EXPECT_EQ(totaux().createdAt, QDateTime(QDate(2026, 1, 1), QTime(10, 0)));
 }
 
@@ -275,12 +276,13 @@ TEST_F(ArretsCaisse, AnnulationDuDernierSeulementEtRestaure) {
 // lock held by a user who did not take it.
 TEST_F(ArretsCaisse, UnServeurInjoignableDitQueLArretNEstPasEnregistre) {
     testsupport::PosteCoupable poste;
-    CaisseService s(poste.db());
-    ASSERT_TRUE(s.bloquerCaisse(kCaisse, ali).success);
+    auto caisseC = [&](const SessionUtilisateur& qui) { return CaisseService(poste.db(), qui); };
+    CaisseLecture s(poste.db());
+    ASSERT_TRUE(caisseC(ali).bloquerCaisse(kCaisse).success);
     const auto d = s.getCaisseArret(kCaisse);
     ASSERT_TRUE(d.has_value());
     poste.couper();
-    const ResultatCaisse r = s.fermerCaisseArret("Ali Koné", kCaisse, "Caisse bar", ali, *d, {}, {}, {}, {});
+    const ResultatCaisse r = caisseC(ali).fermerCaisseArret(kCaisse, "Caisse bar", *d, {}, {}, {}, {});
     EXPECT_FALSE(r.success);
     EXPECT_EQ(r.message, "Serveur injoignable : l'arrêt de caisse n'est pas enregistré.");
     EXPECT_EQ(compter("caisses_arrets"), 0);
@@ -290,26 +292,26 @@ TEST_F(ArretsCaisse, DeuxPostesCentTours) {
     DatabaseService posteB;
     posteB.init(testsupport::identifiantsTest().utilisateur);
     ASSERT_TRUE(posteB.estConnecte());
-    CaisseService serviceB(posteB);
     SessionDeTest gerant{21, {1101, 1102}};
     int fermetures = 0;
     for (int tour = 0; tour < 100; ++tour) {
         std::atomic<int> duTour{0};
         std::barrier depart(2);
-        auto poste = [&](CaisseService& s, const SessionDeTest& qui) {
+        auto poste = [&](DatabaseService& base, const SessionDeTest& qui) {
+            CaisseService s(base, qui);
             const auto d = s.getCaisseArret(kCaisse);
             depart.arrive_and_wait();
             if (!d) return;
-            if (s.bloquerCaisse(kCaisse, qui).success) {
-                if (s.fermerCaisseArret("x", kCaisse, "Caisse bar", qui, *d, {}, {}, {}, {}).success) ++duTour;
-                s.debloquerCaisse(kCaisse, qui);
+            if (s.bloquerCaisse(kCaisse).success) {
+                if (s.fermerCaisseArret(kCaisse, "Caisse bar", *d, {}, {}, {}, {}).success) ++duTour;
+                s.debloquerCaisse(kCaisse);
             } else {
                 // A refused post must not clear the other's lock.
-                s.debloquerCaisse(kCaisse, qui);
+                s.debloquerCaisse(kCaisse);
             }
         };
-        std::thread a([&] { poste(service, ali); });
-        std::thread b([&] { poste(serviceB, gerant); });
+        std::thread a([&] { poste(db(), ali); });
+        std::thread b([&] { poste(posteB, gerant); });
         a.join();
         b.join();
         // Both posts read the same session: at most one closing of it; both released their own lock.
@@ -320,7 +322,7 @@ TEST_F(ArretsCaisse, DeuxPostesCentTours) {
             const QString dernier = valeur(
                 "SELECT id FROM caisses_arrets WHERE statut = 'actif' "
                 "ORDER BY created_at DESC, id DESC LIMIT 1");
-            if (!dernier.isEmpty()) (void)serviceB.annulerArret(dernier.toLongLong(), gerant);
+            if (!dernier.isEmpty()) (void)CaisseService(posteB, gerant).annulerArret(dernier.toLongLong());
         }
     }
     EXPECT_EQ(compter("caisses_arrets"), fermetures);
@@ -333,7 +335,8 @@ TEST_F(ArretsCaisse, AnnulerEtFermerLaSessionSuivanteNePassentPasTousLesDeux) {
     DatabaseService posteB;
     posteB.init(testsupport::identifiantsTest().utilisateur);
     ASSERT_TRUE(posteB.estConnecte());
-    CaisseService serviceB(posteB);
+    CaisseLecture serviceB(posteB);
+    auto caisseB = [&](const SessionUtilisateur& qui) { return CaisseService(posteB, qui); };
     int annulations = 0, fermetures = 0;
     for (int tour = 0; tour < 20; ++tour) {
         sql("DELETE FROM caisses_arrets");
@@ -341,22 +344,22 @@ TEST_F(ArretsCaisse, AnnulerEtFermerLaSessionSuivanteNePassentPasTousLesDeux) {
             sql("INSERT INTO caisses_arrets (caisse_id, cree_par, created_at, statut) VALUES (3, 20, NOW(), 'actif')")
                 .dernierId);
         folio(QDateTime::currentDateTime().addSecs(1).toString("yyyy-MM-dd HH:mm:ss"), "especes", 1000);
-        ASSERT_TRUE(serviceB.bloquerCaisse(kCaisse, awa).success) << "tour " << tour;
+        ASSERT_TRUE(caisseB(awa).bloquerCaisse(kCaisse).success) << "tour " << tour;
         const auto d = serviceB.getCaisseArret(kCaisse);
         ASSERT_TRUE(d && d->dernierArretId == c1);
         ResultatCaisse annule, ferme;
         std::barrier depart(2);
         std::thread a([&] {
             depart.arrive_and_wait();
-            annule = service.annulerArret(c1, ali);
+            annule = caisse(ali).annulerArret(c1);
         });
         std::thread b([&] {
             depart.arrive_and_wait();
-            ferme = serviceB.fermerCaisseArret("Awa Diallo", kCaisse, "Caisse bar", awa, *d, {}, {}, {}, {});
+            ferme = caisseB(awa).fermerCaisseArret(kCaisse, "Caisse bar", *d, {}, {}, {}, {});
         });
         a.join();
         b.join();
-        serviceB.debloquerCaisse(kCaisse, awa);
+        caisseB(awa).debloquerCaisse(kCaisse);
         ASSERT_NE(annule.success, ferme.success)
             << "tour " << tour << ": " << annule.message.toStdString() << " / " << ferme.message.toStdString();
         if (annule.success) {
@@ -376,11 +379,11 @@ TEST_F(ArretsCaisse, AnnulerEtFermerLaSessionSuivanteNePassentPasTousLesDeux) {
 // After a lapse the same account locks again: the totals the dialog read before no longer count.
 TEST_F(ArretsCaisse, DesTotauxLusAvantUnNouveauVerrouSontRefuses) {
     folio("2026-03-02 09:00:00", "especes", 5000);
-    ASSERT_TRUE(service.bloquerCaisse(kCaisse, ali).success);
+    ASSERT_TRUE(caisse(ali).bloquerCaisse(kCaisse).success);
     const CaisseArretData lu = totaux();
     verrouiller("NOW() - INTERVAL 31 MINUTE", 20);
     folio("2026-03-02 09:30:00", "mobile_money", 2500);  // taken while the lock had lapsed
-    ASSERT_TRUE(service.bloquerCaisse(kCaisse, ali).success);
+    ASSERT_TRUE(caisse(ali).bloquerCaisse(kCaisse).success);
     const ResultatCaisse r = fermer(ali, lu, 5000);
     EXPECT_FALSE(r.success);
     EXPECT_EQ(r.message,

@@ -409,7 +409,7 @@ TEST_F(Consignations, LesEchangesComptentDansLaSession) {
                                        {{"especes", Montant::unites(100)}, {"carte", Montant::unites(400)}}, false));
     // A credit note made by an exchange is not a credit note created on the register.
     ASSERT_TRUE(service.echangerLignes(c->id, {l(2, "1", 1500)}, {{ligne, qcb("4")}}, {}, true));
-    const auto d = CaisseService(db()).getCaisseArret(2);
+    const auto d = CaisseLecture(db()).getCaisseArret(2);
     ASSERT_TRUE(d);
     EXPECT_EQ(d->echangeAjoutEspeces, Montant::unites(300));
     EXPECT_EQ(d->echangeAjoutMobile, Montant::unites(200));

@@ -42,7 +42,7 @@ protected:
         return nullptr;
     }
 
-    CaisseService caisse{db()};
+    CaisseLecture caisse{db()};
 };
 
 QDateTime dtBilan(const char* t) {

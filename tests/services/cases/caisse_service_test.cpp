@@ -22,7 +22,7 @@ protected:
         sql(QStringLiteral("UPDATE caisses SET verrouillee_par = :u, verrouillee_depuis = %1 WHERE id = 3").arg(depuis),
             {{"u", par}});
     }
-    CaisseService service{db()};
+    CaisseLecture service{db()};
 };
 
 TEST_F(CaisseVerrou, VerrouRecentNommeLeDetenteur) {

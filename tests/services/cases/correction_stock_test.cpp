@@ -86,7 +86,7 @@ protected:
         s.sortantTexte = QStringLiteral("Ali Koné");
         return s;
     }
-    ResultatCorrection enregistrer(const SaisieCorrection& s) { return service.enregistrerCorrection(s, admin); }
+    ResultatCorrection enregistrer(const SaisieCorrection& s) { return verif(admin).enregistrerCorrection(s); }
     qint64 idPendant(const char* arret) {
         return valeur(QStringLiteral("SELECT id FROM corrections_stock WHERE created_at = :d"),
                       {{"d", QString::fromLatin1(arret)}})
@@ -98,7 +98,8 @@ protected:
                  {{"p", produit}, {"d", QString::fromLatin1(arret)}});
     }
 
-    CorrectionStockService service{db()};
+    CorrectionStockLecture service{db()};
+    CorrectionStockService verif(const SessionUtilisateur& s) { return CorrectionStockService(db(), s); }
     qint64 gerant = 0, caissier = 0, autre = 0;
     Session admin{1, QStringLiteral("admin")};
 };
@@ -330,7 +331,7 @@ TEST_F(CorrectionStockTest, DeuxPostesEnregistrentEnMemeTemps) {
     DatabaseService autrePoste;
     autrePoste.init(testsupport::identifiantsTest().utilisateur);
     ASSERT_TRUE(autrePoste.estConnecte());
-    CorrectionStockService serviceB(autrePoste);
+    auto verifB = [&](const SessionUtilisateur& s) { return CorrectionStockService(autrePoste, s); };
     for (int tour = 0; tour < 10; ++tour) {
         for (const char* t :
              {"bilan_produits_correction", "corrections_stock_lignes", "corrections_stock", "mouvements_stock"})
@@ -343,11 +344,11 @@ TEST_F(CorrectionStockTest, DeuxPostesEnregistrentEnMemeTemps) {
         std::barrier depart(2);
         std::thread x([&] {
             depart.arrive_and_wait();
-            r1 = service.enregistrerCorrection(premiere, admin);
+            r1 = verif(admin).enregistrerCorrection(premiere);
         });
         std::thread y([&] {
             depart.arrive_and_wait();
-            r2 = serviceB.enregistrerCorrection(seconde, admin);
+            r2 = verifB(admin).enregistrerCorrection(seconde);
         });
         x.join();
         y.join();
@@ -372,7 +373,7 @@ TEST_F(CorrectionStockTest, LeJourRedevientLibreApresLArret) {
     const qint64 a = creerProduit({.stock = QStringLiteral("5")});
     ASSERT_TRUE(enregistrer(saisie(2, "2024-03-05 20:00:00", "2024-03-05", {ligne(a, 5, 4, 100)})).success);
     EXPECT_FALSE(enregistrer(saisie(1, "2024-03-05 21:00:00", "2024-03-05", {})).success);
-    db().transaction([&](SqlExecuteur& c) { service.consommerPourArret(c, 2, 9); });
+    db().transaction([&](SqlExecuteur& c) { CorrectionStockService::consommerPourArret(c, 2, 9); });
     const auto r = enregistrer(saisie(1, "2024-03-05 21:00:00", "2024-03-05", {}));
     EXPECT_TRUE(r.success) << r.message.toStdString();
     // Every line equal: the header with 0 and a full balance all the same.
@@ -383,10 +384,12 @@ TEST_F(CorrectionStockTest, LeJourRedevientLibreApresLArret) {
 TEST_F(CorrectionStockTest, SansLeDroitRienNEstEcrit) {
     const qint64 a = creerProduit({.stock = QStringLiteral("5")});
     const Session sansDroit{caissier, QStringLiteral("caissier"), false};
-    const auto r =
-        service.enregistrerCorrection(saisie(1, "2024-03-05 20:00:00", "2024-03-05", {ligne(a, 5, 4, 100)}), sansDroit);
-    EXPECT_FALSE(r.success);
-    EXPECT_EQ(r.message, QStringLiteral("Vous n'avez pas le droit de vérifier le stock."));
+    try {
+        verif(sansDroit).enregistrerCorrection(saisie(1, "2024-03-05 20:00:00", "2024-03-05", {ligne(a, 5, 4, 100)}));
+        ADD_FAILURE() << "enregistrée sans le droit";
+    } catch (const DroitRefuseException& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Vous n'avez pas le droit de vérifier le stock."));
+    }
     EXPECT_EQ(stock(a), qte(5));
     EXPECT_EQ(compter("corrections_stock"), 0);
 }
@@ -412,13 +415,13 @@ TEST_F(CorrectionStockTest, SeuleLaDerniereToutesCaissesSAnnule) {
     ASSERT_TRUE(enregistrer(saisie(2, "2024-03-05 21:00:00", "2024-03-06", {ligne(b, 10, 13, 100)})).success);
     const qint64 v1 = idPendant("2024-03-05 20:00:00"), v2 = idPendant("2024-03-05 21:00:00");
 
-    const auto refus = service.annulerCorrection(v1, admin);
+    const auto refus = verif(admin).annulerCorrection(v1);
     EXPECT_FALSE(refus.success);
     EXPECT_EQ(refus.message, QStringLiteral("Seule la dernière vérification et correction du stock (toutes caisses "
                                             "confondues) peut être annulée."));
     EXPECT_EQ(stock(a), qte(8));
 
-    ASSERT_TRUE(service.annulerCorrection(v2, admin).success);
+    ASSERT_TRUE(verif(admin).annulerCorrection(v2).success);
     EXPECT_EQ(stock(b), qte(10));  // a surplus of 3 is taken off
     const DbResultat inverse =
         sql("SELECT quantite, stock_avant, stock_apres, motif FROM mouvements_stock "
@@ -431,11 +434,11 @@ TEST_F(CorrectionStockTest, SeuleLaDerniereToutesCaissesSAnnule) {
     EXPECT_EQ(compter("bilan_produits_correction", "created_at = '2024-03-05 21:00:00'"), 0);
     EXPECT_EQ(compter("mouvements_stock", "reference = :r", {{"r", QStringLiteral("COR-%1").arg(v2)}}), 1);
 
-    ASSERT_TRUE(service.annulerCorrection(v1, admin).success);
+    ASSERT_TRUE(verif(admin).annulerCorrection(v1).success);
     EXPECT_EQ(stock(a), qte(10));  // a shortage of 2 is given back
     EXPECT_EQ(compter("corrections_stock"), 0);
     EXPECT_EQ(compter("bilan_produits_correction"), 0);
-    EXPECT_TRUE(service.annulerCorrection(v1, admin).success);  // nothing pending: nothing changes
+    EXPECT_TRUE(verif(admin).annulerCorrection(v1).success);  // nothing pending: nothing changes
 }
 
 struct CasDroitAnnulation {
@@ -450,18 +453,18 @@ class DroitAnnulation : public CorrectionStockTest, public ::testing::WithParamI
 TEST_P(DroitAnnulation, AdministrateurGerantOuCreateur) {
     const qint64 a = creerProduit({.stock = QStringLiteral("10")});
     const Session createur{caissier, QStringLiteral("caissier")};
-    ASSERT_TRUE(
-        service.enregistrerCorrection(saisie(1, "2024-03-05 20:00:00", "2024-03-05", {ligne(a, 10, 8, 100)}), createur)
-            .success);
+    ASSERT_TRUE(verif(createur)
+                    .enregistrerCorrection(saisie(1, "2024-03-05 20:00:00", "2024-03-05", {ligne(a, 10, 8, 100)}))
+                    .success);
     const CasDroitAnnulation& c = GetParam();
     const Session qui{c.createur ? caissier : autre, QString::fromLatin1(c.role)};
     const qint64 id = idPendant("2024-03-05 20:00:00");
-    const auto r = service.annulerCorrection(id, qui);
+    const auto r = verif(qui).annulerCorrection(id);
     EXPECT_EQ(r.success, c.accepte) << r.message.toStdString();
     EXPECT_EQ(stock(a), c.accepte ? qte(10) : qte(8));
     SaisieCorrection remplacement = saisie(1, "2024-03-05 20:30:00", "2024-03-05", {ligne(a, 10, 9, 100)});
     if (!c.accepte) {
-        EXPECT_EQ(service.modifierCorrection(id, remplacement, qui).message,
+        EXPECT_EQ(verif(qui).modifierCorrection(id, remplacement).message,
                   QStringLiteral("Seuls un administrateur, un gérant ou l'auteur de cette vérification peuvent "
                                  "l'annuler ou la modifier."));
     }
@@ -480,8 +483,8 @@ TEST_F(CorrectionStockTest, UneModificationRefuseeGardeLAncienne) {
     const qint64 a = creerProduit({.stock = QStringLiteral("10")});
     ASSERT_TRUE(enregistrer(saisie(1, "2024-03-05 20:00:00", "2024-03-05", {ligne(a, 10, 8, 100)})).success);
     const qint64 ancien = idPendant("2024-03-05 20:00:00");
-    const auto r = service.modifierCorrection(
-        ancien, saisie(1, "2024-03-07 08:00:00", "2024-03-05", {ligne(a, 10, 7, 100)}), admin);
+    const auto r =
+        verif(admin).modifierCorrection(ancien, saisie(1, "2024-03-07 08:00:00", "2024-03-05", {ligne(a, 10, 7, 100)}));
     EXPECT_FALSE(r.success);
     EXPECT_EQ(r.message, QStringLiteral("La date d'arrêt ne peut pas être dans le futur."));
     EXPECT_EQ(idPendant("2024-03-05 20:00:00"), ancien);
@@ -498,9 +501,8 @@ TEST_F(CorrectionStockTest, ModifierLaSeuleVerificationGardeSesStocksInitiaux) {
     ASSERT_TRUE(enregistrer(premiere).success);
 
     // The dialog shows the stock as it stood before the replaced verification: 10 again.
-    const auto r =
-        service.modifierCorrection(idPendant("2024-03-05 20:00:00"),
-                                   saisie(1, "2024-03-05 20:30:00", "2024-03-05", {ligne(a, 10, 9, 100)}), admin);
+    const auto r = verif(admin).modifierCorrection(
+        idPendant("2024-03-05 20:00:00"), saisie(1, "2024-03-05 20:30:00", "2024-03-05", {ligne(a, 10, 9, 100)}));
     ASSERT_TRUE(r.success) << r.message.toStdString();
     EXPECT_EQ(stock(a), qte(9));
     EXPECT_EQ(compter("corrections_stock"), 1);
@@ -524,7 +526,8 @@ TEST_F(CorrectionStockTest, ConsommeeParUnArretPuisRestauree) {
     EXPECT_EQ(service.ecartFinancierEnAttente(1), fcfa(-1000));
 
     // The closing's transaction hands its own connection: the shared service is not reentrant.
-    const Montant total = db().transaction([&](SqlExecuteur& c) { return service.consommerPourArret(c, 1, 42); });
+    const Montant total =
+        db().transaction([&](SqlExecuteur& c) { return CorrectionStockService::consommerPourArret(c, 1, 42); });
     EXPECT_EQ(total, fcfa(-1000));
     EXPECT_EQ(compter("corrections_stock", "caisse_id = 1"), 0);
     EXPECT_EQ(compter("corrections_stock_historique", "arret_id = 42"), 3);
@@ -532,14 +535,15 @@ TEST_F(CorrectionStockTest, ConsommeeParUnArretPuisRestauree) {
     EXPECT_EQ(compter("corrections_stock", "caisse_id = 2"), 1);  // the other till is untouched
     EXPECT_EQ(compter("corrections_stock_lignes"), 1);
     EXPECT_EQ(stock(a), qte(8));  // the corrections stay applied
-    EXPECT_EQ(db().transaction([&](SqlExecuteur& c) { return service.consommerPourArret(c, 1, 43); }), fcfa(0));
+    EXPECT_EQ(db().transaction([&](SqlExecuteur& c) { return CorrectionStockService::consommerPourArret(c, 1, 43); }),
+              fcfa(0));
 
     const auto consommee = service.getHistoriqueComplet(1, QDate(2024, 3, 5), QDate(2024, 3, 5));
     ASSERT_EQ(consommee.size(), 2);
     EXPECT_EQ(consommee[0].arret_id, 42);
     EXPECT_EQ(service.getLignes(consommee[0].id, true).size(), 1);
 
-    service.restaurerPourArretAnnule(db(), 42);
+    CorrectionStockService::restaurerPourArretAnnule(db(), 42);
     EXPECT_EQ(compter("corrections_stock_historique"), 0);
     EXPECT_EQ(compter("corrections_stock", "caisse_id = 1"), 3);
     EXPECT_EQ(service.ecartFinancierEnAttente(1), fcfa(-1000));
@@ -550,7 +554,7 @@ TEST_F(CorrectionStockTest, ConsommeeParUnArretPuisRestauree) {
     EXPECT_EQ(compter("bilan_produits_correction", "correction_id = :id", {{"id", premierId}}), 2);
 
     // The restored latest can be cancelled: its balance goes by its closing point, not by its id.
-    ASSERT_TRUE(service.annulerCorrection(restaure, admin).success);
+    ASSERT_TRUE(verif(admin).annulerCorrection(restaure).success);
     EXPECT_EQ(stock(a), qte(7));
     EXPECT_EQ(compter("bilan_produits_correction", "created_at = '2024-03-05 20:00:00'"), 0);
     EXPECT_EQ(compter("bilan_produits_correction"), 4);
@@ -559,9 +563,9 @@ TEST_F(CorrectionStockTest, ConsommeeParUnArretPuisRestauree) {
 TEST_F(CorrectionStockTest, AnnulerNeRetirePasLeBilanDUneVerificationConsommeeDuMemeJour) {
     const qint64 a = creerProduit({.stock = QStringLiteral("10")});
     ASSERT_TRUE(enregistrer(saisie(1, "2024-03-05 18:00:00", "2024-03-05", {ligne(a, 10, 9, 100)})).success);
-    db().transaction([&](SqlExecuteur& c) { service.consommerPourArret(c, 1, 5); });
+    db().transaction([&](SqlExecuteur& c) { CorrectionStockService::consommerPourArret(c, 1, 5); });
     ASSERT_TRUE(enregistrer(saisie(1, "2024-03-05 20:00:00", "2024-03-05", {ligne(a, 9, 8, 100)})).success);
-    ASSERT_TRUE(service.annulerCorrection(idPendant("2024-03-05 20:00:00"), admin).success);
+    ASSERT_TRUE(verif(admin).annulerCorrection(idPendant("2024-03-05 20:00:00")).success);
     EXPECT_EQ(compter("bilan_produits_correction", "created_at = '2024-03-05 18:00:00'"), 1);
     EXPECT_EQ(compter("bilan_produits_correction"), 1);
 }
@@ -572,7 +576,7 @@ TEST_F(CorrectionStockTest, UnEchecEnCoursDeRouteNeLaisseRienAMoitieDeplace) {
     sql("RENAME TABLE corrections_stock_historique_lignes TO cshl_de_cote");
     const auto remettre =
         qScopeGuard([this] { sql("RENAME TABLE cshl_de_cote TO corrections_stock_historique_lignes"); });
-    EXPECT_THROW(service.consommerPourArret(db(), 1, 5), DbErreur);
+    EXPECT_THROW(CorrectionStockService::consommerPourArret(db(), 1, 5), DbErreur);
     EXPECT_EQ(compter("corrections_stock"), 1);
     EXPECT_EQ(compter("corrections_stock_lignes"), 1);
     EXPECT_EQ(compter("corrections_stock_historique"), 0);

@@ -405,7 +405,7 @@ TEST_F(DepensesBase, LaClotureCompteLesDepensesCaisseDeLaSessionParMode) {
     service.saveDepense(QDate(2026, 3, 1), "Repas du personnel", "Personnel", "", "caisse", Montant::unites(50),
                         "especes", "");
 
-    const auto d = CaisseService(db()).getCaisseArret(3);
+    const auto d = CaisseLecture(db()).getCaisseArret(3);
     ASSERT_TRUE(d);
     EXPECT_EQ(d->depensesCaisse, Montant::unites(1000 + 250 + 300 + 50));
     EXPECT_EQ(d->depensesCaisseMobile, Montant::unites(2000));
@@ -424,7 +424,7 @@ TEST_F(DepensesBase, DepenseEtClotureDeuxPostesAuMemeInstant) {
     posteB.init(testsupport::identifiantsTest().utilisateur);
     ASSERT_TRUE(posteB.estConnecte());
     SessionDepense ali{20, {codeDroit(Droit::arretCaisse)}, 3, QStringLiteral("gerant"), QStringLiteral("Ali Koné")};
-    CaisseService caisseA(db());
+    auto caisseA = [&](const SessionUtilisateur& qui) { return CaisseService(db(), qui); };
     for (int tour = 0; tour < kTours; ++tour) {
         const qint64 avant = compter("depenses");
         std::atomic<int> ecrites{0}, refusees{0}, autres{0};
@@ -446,15 +446,15 @@ TEST_F(DepensesBase, DepenseEtClotureDeuxPostesAuMemeInstant) {
             }
         });
         depart.arrive_and_wait();
-        ASSERT_TRUE(caisseA.bloquerCaisse(3, ali).success) << "tour " << tour;
-        const auto d = caisseA.getCaisseArret(3);
+        ASSERT_TRUE(caisseA(ali).bloquerCaisse(3).success) << "tour " << tour;
+        const auto d = CaisseLecture(db()).getCaisseArret(3);
         ASSERT_TRUE(d) << "tour " << tour;
-        const ResultatCaisse r = caisseA.fermerCaisseArret("Ali Koné", 3, "Caisse bar", ali, *d, {}, {}, {}, {});
+        const ResultatCaisse r = caisseA(ali).fermerCaisseArret(3, "Caisse bar", *d, {}, {}, {}, {});
         b.join();
         ASSERT_TRUE(r.success) << r.message.toStdString();
         cloture = d->depensesCaisse;
-        const auto suivante = caisseA.getCaisseArret(3);
-        caisseA.debloquerCaisse(3, ali);
+        const auto suivante = CaisseLecture(db()).getCaisseArret(3);
+        caisseA(ali).debloquerCaisse(3);
         ASSERT_TRUE(suivante);
         ASSERT_EQ(autres, 0) << "tour " << tour;
         ASSERT_EQ(ecrites + refusees, 3) << "tour " << tour;

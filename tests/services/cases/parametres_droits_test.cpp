@@ -7,6 +7,7 @@
 #include "services/auth_service.h"
 #include "services/database_service.h"
 #include "services/parametres_service.h"
+#include "services/session_absente.h"
 #include "services/vente_service.h"
 #include "session_de_test.h"
 
@@ -48,7 +49,9 @@ protected:
     }
 };
 
-ParametresService ps(DatabaseService& db, const SessionUtilisateur* s) { return ParametresService(db, s); }
+ParametresService ps(DatabaseService& db, const SessionUtilisateur* s) {
+    return ParametresService(db, sessionOuAbsente(s));
+}
 
 TEST_P(DroitsParametres, SansSonDroitRienNEstEcrit) {
     Objets o;
@@ -78,7 +81,7 @@ TEST_P(DroitsParametres, SansSonDroitRienNEstEcrit) {
 }
 
 ConfigCave autreConfig(DatabaseService& db) {
-    ConfigCave c = ParametresService(db).getConfig().copyWith(
+    ConfigCave c = ParametresLecture(db).getConfig().copyWith(
         {.nom = QStringLiteral("Autre"), .remiseActivee = true, .seuilStockMinimumDefaut = 9});
     c.caissierUniqueActif = !c.caissierUniqueActif;
     return c;
@@ -175,19 +178,19 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A page writes only the columns of the rights its user holds; the others keep their stored value.
 TEST_F(ComptesTest, LaConfigurationNEcritQueLesColonnesDesDroitsDeLaPage) {
-    const ConfigCave avant = ParametresService(db()).getConfig();
+    const ConfigCave avant = ParametresLecture(db()).getConfig();
     const SessionDeTest stock(1, {908});
-    ASSERT_TRUE(ParametresService(db(), &stock).sauvegarderConfig(autreConfig(db())));
-    const ConfigCave apres = ParametresService(db()).getConfig();
+    ASSERT_TRUE(ParametresService(db(), stock).sauvegarderConfig(autreConfig(db())));
+    const ConfigCave apres = ParametresLecture(db()).getConfig();
     EXPECT_EQ(apres.nom, avant.nom);
     EXPECT_EQ(apres.remiseActivee, avant.remiseActivee);
     EXPECT_EQ(apres.caissierUniqueActif, avant.caissierUniqueActif);
     EXPECT_EQ(apres.seuilStockMinimumDefaut, 9);
 
     const SessionDeTest caisses(1, {905});
-    ASSERT_TRUE(ParametresService(db(), &caisses).sauvegarderConfig(autreConfig(db())));
-    EXPECT_NE(ParametresService(db()).getConfig().caissierUniqueActif, avant.caissierUniqueActif);
-    EXPECT_EQ(ParametresService(db()).getConfig().nom, avant.nom);
+    ASSERT_TRUE(ParametresService(db(), caisses).sauvegarderConfig(autreConfig(db())));
+    EXPECT_NE(ParametresLecture(db()).getConfig().caissierUniqueActif, avant.caissierUniqueActif);
+    EXPECT_EQ(ParametresLecture(db()).getConfig().nom, avant.nom);
 }
 
 // ---------------------------------------------------------------- the rule of account editors
@@ -232,7 +235,7 @@ TEST_P(RegleDesEditeurs, UnEditeurNeDonnePasPlusQuIlNA) {
     // Refused by the rule (the exception) or by the guard of the stored row (no row changed).
     bool accepte = false;
     try {
-        accepte = ParametresService(db(), &auth).sauvegarderUtilisateur(u, mdp);
+        accepte = ParametresService(db(), auth).sauvegarderUtilisateur(u, mdp);
     } catch (const DroitRefuseException&) {
     }
     EXPECT_EQ(accepte, c.accepte);

@@ -1,5 +1,6 @@
 #include "services/droits_session.h"
 #include "services/parametres_service.h"
+#include "services/session_absente.h"
 
 #include "comptes_fixture.h"
 #include "services/auth_service.h"
@@ -23,7 +24,7 @@ class ParametresConfig : public ComptesTest {
 protected:
     // Holds every right of the shop record and the reference lists.
     const SessionDeTest gestionnaire_{1, {929, 930, 902, 908, 905, 909, 917, 918, 1201}};
-    ParametresService service() { return ParametresService(db(), &gestionnaire_); }
+    ParametresService service() { return ParametresService(db(), gestionnaire_); }
 };
 
 TEST_F(ParametresConfig, TableVideDonneLaConfigurationVideEtRienNEstEnregistre) {
@@ -304,7 +305,7 @@ protected:
         if (IsSkipped()) return;
         auth_ = std::make_unique<AuthService>(db());
     }
-    ParametresService service() { return ParametresService(db(), auth_.get()); }
+    ParametresService service() { return ParametresService(db(), *auth_); }
     QString motDePasseStocke(qint64 id) {
         return valeur("SELECT mot_de_passe FROM utilisateurs WHERE id = :id", {{"id", id}});
     }
@@ -377,7 +378,8 @@ TEST_F(ParametresComptes, SansLesDroitsRienNEstEcrit) {
     // Nobody signed in.
     EXPECT_THROW(service().sauvegarderUtilisateur(nouveau("x", RoleUtilisateur::admin), QStringLiteral("123456")),
                  DroitRefuseException);
-    EXPECT_THROW(ParametresService(db()).toggleActifUtilisateur(cible, false), DroitRefuseException);
+    EXPECT_THROW(ParametresService(db(), sessionOuAbsente(nullptr)).toggleActifUtilisateur(cible, false),
+                 DroitRefuseException);
     // A cashier's defaults hold none of 910, 914-916.
     connecterComme(*auth_, QStringLiteral("caissier"));
     EXPECT_THROW(service().sauvegarderUtilisateur(nouveau("x", RoleUtilisateur::serveur), QStringLiteral("123456")),
@@ -458,13 +460,13 @@ TEST_F(ParametresComptes, PresenceDesServeursUneLigneParJour) {
     kofi.nom = QStringLiteral("Kofi Agbeko");
     SessionDeTest ama(2, {113});
     ama.nom.clear();
-    ASSERT_TRUE(ParametresService(db(), &kofi).marquerPresence(7, jour, true, QStringLiteral("Dodji")));
+    ASSERT_TRUE(ParametresService(db(), kofi).marquerPresence(7, jour, true, QStringLiteral("Dodji")));
     sql("UPDATE serveurs_presence SET marque_le = '2024-03-05 08:00:00'");
-    ASSERT_TRUE(ParametresService(db(), &ama).marquerPresence(7, jour, false, QStringLiteral("Dodji Renommé")));
-    ASSERT_TRUE(ParametresService(db(), &ama).marquerPresence(8, jour, true, QString()));
+    ASSERT_TRUE(ParametresService(db(), ama).marquerPresence(7, jour, false, QStringLiteral("Dodji Renommé")));
+    ASSERT_TRUE(ParametresService(db(), ama).marquerPresence(8, jour, true, QString()));
     // Always in the signed-in user's name, who must hold the right.
     const SessionDeTest sansDroit(1, {101});
-    EXPECT_THROW(ParametresService(db(), &sansDroit).marquerPresence(9, jour, true, QString()), DroitRefuseException);
+    EXPECT_THROW(ParametresService(db(), sansDroit).marquerPresence(9, jour, true, QString()), DroitRefuseException);
 
     EXPECT_EQ(compter("serveurs_presence", "serveur_id = 7"), 1);
     const DbLigne l = sql("SELECT * FROM serveurs_presence WHERE serveur_id = 7").lignes.first();

@@ -57,7 +57,7 @@ TEST_F(SessionDesRetours, RemboursementPaiementDAvoirEtDifferencesDEchange) {
         echanges.echangerProduits("", {l(1, 1, 500)}, {l(2, 1, 1500)}, {{"mobile", Montant::unites(1000)}}, false));
     ASSERT_TRUE(echanges.echangerProduits("", {l(2, 2, 1500)}, {l(1, 1, 500)}, {}, true));  // a 2 500 credit note
 
-    const auto d = CaisseService(db()).getCaisseArret(2);
+    const auto d = CaisseLecture(db()).getCaisseArret(2);
     ASSERT_TRUE(d);
     EXPECT_EQ(d->retoursProduitsEspeces, Montant::unites(1000));  // neither the account refund nor the cancelled one
     EXPECT_EQ(d->avoirsCrees, Montant::unites(3000));             // the exchange's credit note is not new cash

@@ -72,7 +72,7 @@ TEST_F(Appros, BonDeCommandeEnAttente) {
 
 TEST_F(Appros, ReceptionDeDeuxCaissesDeVingtQuatre) {
     const auto [appro, ligne] = commander(qte(2), fcfa(9000));
-    ASSERT_TRUE(par(7).recevoirAppro(QStringLiteral("Awa Diop"), appro, kDate, {}, {{ligne, qte(2), fcfa(9600)}}));
+    ASSERT_TRUE(par(7).recevoirAppro(appro, kDate, {}, {{ligne, qte(2), fcfa(9600)}}));
     EXPECT_EQ(stock(biere), qte(54));
     EXPECT_EQ(prixAchat(biere), fcfa(400));
     EXPECT_EQ(valeur("SELECT CONCAT_WS('|', statut, date_livraison, montant_total) FROM approvisionnements"),
@@ -100,7 +100,7 @@ TEST_F(Appros, ReceptionDeDeuxCaissesDeVingtQuatre) {
 
     // A second reception, from this post or another, finds no pending order.
     const QString avant = etat();
-    EXPECT_FALSE(par(7).recevoirAppro(QStringLiteral("Awa Diop"), appro, kDate, {}, {{ligne, qte(2), fcfa(9600)}}));
+    EXPECT_FALSE(par(7).recevoirAppro(appro, kDate, {}, {{ligne, qte(2), fcfa(9600)}}));
     EXPECT_EQ(etat(), avant);
 }
 
@@ -111,19 +111,19 @@ TEST_F(Appros, CaisseSansTailleEtLignesEtrangeres) {
     const qint64 ligne =
         valeur("SELECT id FROM lignes_approvisionnement WHERE appro_id = :a", {{"a", *appro}}).toLongLong();
     // The other order's line is refused, but its amount still counts in this order's total.
-    ASSERT_TRUE(service.recevoirAppro(QString(), *appro, kDate, {},
-                                      {{ligne, qte(3), fcfa(1500)}, {autre.second, qte(1), fcfa(9600)}}));
+    ASSERT_TRUE(
+        service.recevoirAppro(*appro, kDate, {}, {{ligne, qte(3), fcfa(1500)}, {autre.second, qte(1), fcfa(9600)}}));
     EXPECT_EQ(stock(vrac), qte(3));
     EXPECT_EQ(prixAchat(vrac), fcfa(1500));
     EXPECT_EQ(stock(biere), qte(6));
     EXPECT_EQ(compter("lignes_approvisionnement", "qte_recue IS NOT NULL"), 1);
-    EXPECT_EQ(compter("mouvements_stock", "agent_nom_cache IS NULL AND created_by = 1"), 1);
+    EXPECT_EQ(compter("mouvements_stock", "agent_nom_cache = 'Awa Diop' AND created_by = 1"), 1);
     EXPECT_EQ(solde(fournisseur), fcfa(4500 + 9600));
 }
 
 TEST_F(Appros, UneLigneSansPrixNEffacePasLePrixDAchat) {
     const auto [appro, ligne] = commander(qte(2), fcfa(9600));
-    ASSERT_TRUE(service.recevoirAppro(QString(), appro, kDate, {}, {{ligne, qte(2), Montant()}}));
+    ASSERT_TRUE(service.recevoirAppro(appro, kDate, {}, {{ligne, qte(2), Montant()}}));
     EXPECT_EQ(stock(biere), qte(54));
     EXPECT_EQ(prixAchat(biere), fcfa(350));
     EXPECT_EQ(compter("fournisseur_transactions"), 0);  // nothing owed for a total of 0
@@ -131,7 +131,7 @@ TEST_F(Appros, UneLigneSansPrixNEffacePasLePrixDAchat) {
 
 TEST_F(Appros, QuantiteNegativeRefusee) {
     const auto [appro, ligne] = commander(qte(2), fcfa(9600));
-    EXPECT_FALSE(service.recevoirAppro(QString(), appro, kDate, {}, {{ligne, qte(-2), fcfa(9600)}}));
+    EXPECT_FALSE(service.recevoirAppro(appro, kDate, {}, {{ligne, qte(-2), fcfa(9600)}}));
     EXPECT_EQ(valeur("SELECT statut FROM approvisionnements"), "en_attente");
     EXPECT_EQ(stock(biere), qte(6));
 }
@@ -139,8 +139,8 @@ TEST_F(Appros, QuantiteNegativeRefusee) {
 TEST_F(Appros, EmballagesRendusEtCommandeSansFournisseur) {
     const auto sans = service.saveAppro(std::nullopt, {{biere, qte(1), fcfa(9600)}}, QString());
     const qint64 ligne = valeur("SELECT id FROM lignes_approvisionnement").toLongLong();
-    ASSERT_TRUE(service.recevoirAppro(QString(), *sans, kDate, {{casier, qte(15)}, {casier, qte(-4)}},
-                                      {{ligne, qte(1), fcfa(9600)}}));
+    ASSERT_TRUE(
+        service.recevoirAppro(*sans, kDate, {{casier, qte(15)}, {casier, qte(-4)}}, {{ligne, qte(1), fcfa(9600)}}));
     EXPECT_EQ(emballagesMagasin(), qte(0));  // never below 0
     EXPECT_EQ(emballagesAppro(*sans, "qte_envoyees"), qte(1));
     EXPECT_EQ(emballagesAppro(*sans, "qte_retournees"), qte(15));
@@ -151,7 +151,7 @@ TEST_F(Appros, EmballagesRendusEtCommandeSansFournisseur) {
 
 TEST_F(Appros, CommandeDirectePayeeTropRevientEnArriere) {
     journal::Capture capture;
-    EXPECT_FALSE(service.enregistrerCommandeDirecte(QStringLiteral("Awa"), kDate, {{casier, qte(2)}}, fournisseur,
+    EXPECT_FALSE(service.enregistrerCommandeDirecte(kDate, {{casier, qte(2)}}, fournisseur,
                                                     {{biere, qte(2), fcfa(9600)}}, QStringLiteral("cash"), fcfa(20000),
                                                     false));
     EXPECT_TRUE(capture.contient(
@@ -168,9 +168,8 @@ TEST_F(Appros, CommandeDirectePayeeTropRevientEnArriere) {
 }
 
 TEST_F(Appros, CommandeDirecteAuMagasinPayeeExactement) {
-    const auto id =
-        service.enregistrerCommandeDirecte(QStringLiteral("Awa"), kDate, {}, fournisseur, {{biere, qte(2), fcfa(9600)}},
-                                           QStringLiteral("credit"), fcfa(19200), true);
+    const auto id = service.enregistrerCommandeDirecte(kDate, {}, fournisseur, {{biere, qte(2), fcfa(9600)}},
+                                                       QStringLiteral("credit"), fcfa(19200), true);
     ASSERT_TRUE(id);
     EXPECT_EQ(magasin(biere), qte(48));
     EXPECT_EQ(stock(biere), qte(6));
@@ -188,17 +187,17 @@ TEST_F(Appros, CommandeDirecteAuMagasinPayeeExactement) {
 }
 
 TEST_F(Appros, CommandeDirecteDeTotalNulNePeutPasEtrePayee) {
-    EXPECT_FALSE(service.enregistrerCommandeDirecte(QString(), kDate, {}, fournisseur, {{biere, qte(2), Montant()}},
+    EXPECT_FALSE(service.enregistrerCommandeDirecte(kDate, {}, fournisseur, {{biere, qte(2), Montant()}},
                                                     QStringLiteral("cash"), fcfa(1), false));
     EXPECT_EQ(compter("approvisionnements"), 0);
-    const auto id = service.enregistrerCommandeDirecte(QString(), kDate, {}, fournisseur, {{biere, qte(2), Montant()}},
+    const auto id = service.enregistrerCommandeDirecte(kDate, {}, fournisseur, {{biere, qte(2), Montant()}},
                                                        QStringLiteral("cash"), Montant(), false);
     ASSERT_TRUE(id);
     EXPECT_EQ(compter("fournisseur_transactions"), 0);
-    EXPECT_FALSE(service.enregistrerCommandeDirecte(QString(), QStringLiteral("hier"), {}, fournisseur,
+    EXPECT_FALSE(service.enregistrerCommandeDirecte(QStringLiteral("hier"), {}, fournisseur,
                                                     {{biere, qte(1), fcfa(10)}}, QStringLiteral("cash"), Montant(),
                                                     false));
-    EXPECT_FALSE(service.enregistrerCommandeDirecte(QString(), kDate, {}, fournisseur + 50, {{biere, qte(1), fcfa(10)}},
+    EXPECT_FALSE(service.enregistrerCommandeDirecte(kDate, {}, fournisseur + 50, {{biere, qte(1), fcfa(10)}},
                                                     QStringLiteral("cash"), Montant(), false));
     EXPECT_EQ(compter("approvisionnements"), 1);
 }
@@ -212,7 +211,7 @@ TEST_F(Appros, AnnulerEtReprendreUneCommandeEnAttente) {
     EXPECT_TRUE(service.reprendreAppro(appro));
     EXPECT_EQ(valeur("SELECT statut FROM approvisionnements"), "en_attente");
     EXPECT_FALSE(service.annulerCommandeRecue(appro));
-    ASSERT_TRUE(service.recevoirAppro(QString(), appro, kDate, {}, {{ligne, qte(1), fcfa(9600)}}));
+    ASSERT_TRUE(service.recevoirAppro(appro, kDate, {}, {{ligne, qte(1), fcfa(9600)}}));
     EXPECT_FALSE(service.annulerAppro(appro));  // received: left unchanged, and said so
     EXPECT_FALSE(service.reprendreAppro(appro));
     EXPECT_EQ(valeur("SELECT statut FROM approvisionnements"), "recu");
@@ -220,7 +219,7 @@ TEST_F(Appros, AnnulerEtReprendreUneCommandeEnAttente) {
 
 TEST_F(Appros, AnnulerUneReceptionDeBonDeCommande) {
     const auto [appro, ligne] = commander(qte(2), fcfa(9600));
-    ASSERT_TRUE(service.recevoirAppro(QString(), appro, kDate, {{casier, qte(5)}}, {{ligne, qte(2), fcfa(9600)}}));
+    ASSERT_TRUE(service.recevoirAppro(appro, kDate, {{casier, qte(5)}}, {{ligne, qte(2), fcfa(9600)}}));
     ASSERT_TRUE(service.annulerCommandeRecue(appro));
     EXPECT_EQ(stock(biere), qte(6));
     EXPECT_EQ(prixAchat(biere), fcfa(400));  // a reception records no former price
@@ -251,9 +250,8 @@ class AnnulationCommandeDirecte : public Appros, public ::testing::WithParamInte
 
 TEST_P(AnnulationCommandeDirecte, NeReprendQueLaPartNonPayee) {
     sql("UPDATE tarifs SET qte_par_casier = 1 WHERE id = :id", {{"id", biere}});
-    const auto id =
-        service.enregistrerCommandeDirecte(QString(), kDate, {}, fournisseur, {{biere, qte(10), fcfa(10000)}},
-                                           QStringLiteral("cash"), fcfa(GetParam().paye), true);
+    const auto id = service.enregistrerCommandeDirecte(kDate, {}, fournisseur, {{biere, qte(10), fcfa(10000)}},
+                                                       QStringLiteral("cash"), fcfa(GetParam().paye), true);
     ASSERT_TRUE(id);
     ASSERT_TRUE(service.annulerCommandeRecue(*id));
     EXPECT_EQ(magasin(biere), qte(0));
@@ -271,7 +269,7 @@ INSTANTIATE_TEST_SUITE_P(Paiements, AnnulationCommandeDirecte,
 
 TEST_F(Appros, ReouverteEtRecueAnnuleeNeReprendQueCeQuiResteEnStock) {
     const qint64 soda = creerProduit({.nom = "Soda", .stock = "0", .casier = "12", .prixAchat = "200"});
-    const auto id = service.enregistrerCommandeDirecte(QString(), kDate, {}, fournisseur,
+    const auto id = service.enregistrerCommandeDirecte(kDate, {}, fournisseur,
                                                        {{biere, qte(2), fcfa(9600)}, {soda, qte(1), fcfa(3000)}},
                                                        QStringLiteral("cash"), Montant(), true);
     ASSERT_TRUE(id);
@@ -282,7 +280,7 @@ TEST_F(Appros, ReouverteEtRecueAnnuleeNeReprendQueCeQuiResteEnStock) {
     // Received again in the shop, the soda line left out this time.
     const qint64 ligneBiere =
         valeur("SELECT id FROM lignes_approvisionnement WHERE boisson_id = :p", {{"p", biere}}).toLongLong();
-    ASSERT_TRUE(service.recevoirAppro(QString(), *id, kDate, {}, {{ligneBiere, qte(1), fcfa(9600)}}));
+    ASSERT_TRUE(service.recevoirAppro(*id, kDate, {}, {{ligneBiere, qte(1), fcfa(9600)}}));
     EXPECT_EQ(stock(biere), qte(30));
     EXPECT_EQ(solde(fournisseur), fcfa(9600));
 
@@ -296,7 +294,7 @@ TEST_F(Appros, ReouverteEtRecueAnnuleeNeReprendQueCeQuiResteEnStock) {
 }
 
 TEST_F(Appros, ModifierAvecLesMemesLignesNeChangeRien) {
-    const auto id = service.enregistrerCommandeDirecte(QString(), kDate, {}, fournisseur, {{biere, qte(2), fcfa(9600)}},
+    const auto id = service.enregistrerCommandeDirecte(kDate, {}, fournisseur, {{biere, qte(2), fcfa(9600)}},
                                                        QStringLiteral("cash"), Montant(), false);
     ASSERT_TRUE(id);
     const qint64 ancienMouvement = valeur("SELECT id FROM mouvements_stock").toLongLong();
@@ -317,7 +315,7 @@ TEST_F(Appros, ModifierAvecLesMemesLignesNeChangeRien) {
 
 TEST_F(Appros, ModifierSansDebitEcritLeDebit) {
     const auto [appro, ligne] = commander(qte(2), Montant());
-    ASSERT_TRUE(service.recevoirAppro(QString(), appro, kDate, {}, {{ligne, qte(2), Montant()}}));
+    ASSERT_TRUE(service.recevoirAppro(appro, kDate, {}, {{ligne, qte(2), Montant()}}));
     EXPECT_EQ(compter("fournisseur_transactions"), 0);
     ASSERT_TRUE(service.modifierCommandeRecue(appro, {{biere, qte(3), fcfa(9600)}, {biere, qte(0), fcfa(4800)}}));
     EXPECT_EQ(stock(biere), qte(78));
@@ -347,8 +345,7 @@ class PrixDeReception : public Appros, public ::testing::WithParamInterface<CasP
 
 TEST_P(PrixDeReception, SeuleUneLigneRecueAvecUnPrixLeChange) {
     const auto [appro, ligne] = commander(qte(2), fcfa(9600));
-    ASSERT_TRUE(
-        service.recevoirAppro(QString(), appro, kDate, {}, {{ligne, qte(GetParam().caisses), fcfa(GetParam().prix)}}));
+    ASSERT_TRUE(service.recevoirAppro(appro, kDate, {}, {{ligne, qte(GetParam().caisses), fcfa(GetParam().prix)}}));
     EXPECT_EQ(prixAchat(biere), fcfa(GetParam().prixAchat));
 }
 
@@ -360,7 +357,7 @@ INSTANTIATE_TEST_SUITE_P(Lignes, PrixDeReception,
 TEST_F(Appros, AnnulerRecevoirAnnulerNeReprendLaDetteQuUneFoisParReception) {
     const auto [appro, ligne] = commander(qte(2), fcfa(9600));
     for (int tour = 0; tour < 2; ++tour) {
-        ASSERT_TRUE(service.recevoirAppro(QString(), appro, kDate, {}, {{ligne, qte(2), fcfa(9600)}}));
+        ASSERT_TRUE(service.recevoirAppro(appro, kDate, {}, {{ligne, qte(2), fcfa(9600)}}));
         EXPECT_EQ(solde(fournisseur), fcfa(19200)) << "tour " << tour;
         ASSERT_TRUE(service.annulerCommandeRecue(appro));
         EXPECT_EQ(solde(fournisseur), Montant()) << "tour " << tour;

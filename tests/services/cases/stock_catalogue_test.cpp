@@ -246,7 +246,7 @@ TEST_F(Catalogue, InstantaneAvecCommandesMouvementsEtInventaires) {
     const auto vide = service.saveAppro(f, {}, QStringLiteral("sans lignes"));
     const auto pleine = service.saveAppro(f, {{p, qte(2), fcfa(9600)}}, QString());
     ASSERT_TRUE(vide && pleine);
-    ASSERT_TRUE(par(u).saveMouvement(QString(), QStringLiteral("Cassé"), p, qte(1)));
+    ASSERT_TRUE(par(u).saveMouvement(QStringLiteral("Cassé"), p, qte(1)));
     ASSERT_TRUE(par(u).creerInventaire(QStringLiteral("boutique")));
 
     const auto d = service.getData();

@@ -16,36 +16,35 @@ class Defectueux : public StockTest {};
 TEST_F(Defectueux, RetraitDUnProduitJusquAuStockExact) {
     const qint64 p = creerProduit({.stock = "5"});
     journal::Capture capture;
-    EXPECT_FALSE(service.saveMouvement(QString(), QStringLiteral("Cassé"), p, qte(6)));
+    EXPECT_FALSE(service.saveMouvement(QStringLiteral("Cassé"), p, qte(6)));
     EXPECT_TRUE(capture.contient(QStringLiteral("saveMouvement error: Stock insuffisant pour ce retrait.")));
-    EXPECT_FALSE(service.saveMouvement(QString(), QStringLiteral("Cassé"), p, qte(-1)));
+    EXPECT_FALSE(service.saveMouvement(QStringLiteral("Cassé"), p, qte(-1)));
     EXPECT_EQ(stock(p), qte(5));
     EXPECT_EQ(compter("mouvements_stock"), 0);
 
-    EXPECT_EQ(par(4).saveMouvement(QStringLiteral("Awa"), QStringLiteral("Périmé"), p, qte(5)), qte(0));
+    EXPECT_EQ(par(4).saveMouvement(QStringLiteral("Périmé"), p, qte(5)), qte(0));
     EXPECT_EQ(stock(p), qte(0));
     EXPECT_EQ(valeur("SELECT CONCAT_WS('|', type_mouvement, quantite, stock_avant, stock_apres, motif, created_by, "
                      "agent_nom_cache, IFNULL(origine_stock, '-'), IFNULL(retrait_id, '-')) FROM mouvements_stock"),
               "defectueux|5.000|5.000|0.000|Périmé|4|Awa|-|-");
-    EXPECT_FALSE(service.saveMouvement(QString(), QStringLiteral("Cassé"), p + 50, qte(0)));
+    EXPECT_FALSE(service.saveMouvement(QStringLiteral("Cassé"), p + 50, qte(0)));
 }
 
 TEST_F(Defectueux, DocumentAvecUneLigneCourteNeStockeRien) {
     const qint64 a = creerProduit({.nom = "A", .stock = "10"});
     const qint64 b = creerProduit({.nom = "B", .stock = "10", .magasin = "5"});
     const qint64 c = creerProduit({.nom = "C", .stock = "1"});
-    EXPECT_FALSE(service.validerRetraitDefectueux(QString(), kJour, {}));
+    EXPECT_FALSE(service.validerRetraitDefectueux(kJour, {}));
     journal::Capture capture;
-    EXPECT_FALSE(service.validerRetraitDefectueux(QStringLiteral("Awa"), kJour,
-                                                  {{false, QStringLiteral("Cassé / Abîmé"), a, qte(2)},
-                                                   {true, QStringLiteral("Périmé"), b, qte(2)},
-                                                   {false, QStringLiteral("Volé"), c, qte(3)}}));
+    EXPECT_FALSE(service.validerRetraitDefectueux(kJour, {{false, QStringLiteral("Cassé / Abîmé"), a, qte(2)},
+                                                          {true, QStringLiteral("Périmé"), b, qte(2)},
+                                                          {false, QStringLiteral("Volé"), c, qte(3)}}));
     EXPECT_TRUE(capture.contient(QStringLiteral("validerRetraitDefectueux error: Stock insuffisant pour %1.").arg(c)));
     EXPECT_EQ(compter("retraits_defectueux"), 0);
     EXPECT_EQ(compter("mouvements_stock"), 0);
     EXPECT_EQ(stock(a), qte(10));
     EXPECT_EQ(magasin(b), qte(5));
-    EXPECT_FALSE(service.validerRetraitDefectueux(QString(), kJour, {{false, QStringLiteral("X"), a, qte(-2)}}));
+    EXPECT_FALSE(service.validerRetraitDefectueux(kJour, {{false, QStringLiteral("X"), a, qte(-2)}}));
     EXPECT_EQ(stock(a), qte(10));
 }
 
@@ -54,13 +53,12 @@ TEST_F(Defectueux, LigneDuMagasinEtAnnulationDuDocument) {
     const qint64 b = creerProduit({.nom = "B", .stock = "10", .magasin = "5"});
     const qint64 auteur = creerUtilisateur(QStringLiteral("Awa"), QStringLiteral("Diop"));
     ASSERT_TRUE(par(auteur).validerRetraitDefectueux(
-        QString(), kJour,
-        {{false, QStringLiteral("Cassé / Abîmé"), a, qte(3)}, {true, QStringLiteral("Périmé"), b, qte(2)}}));
+        kJour, {{false, QStringLiteral("Cassé / Abîmé"), a, qte(3)}, {true, QStringLiteral("Périmé"), b, qte(2)}}));
     EXPECT_EQ(stock(a), qte(7));
     EXPECT_EQ(magasin(b), qte(3));
     EXPECT_EQ(stock(b), qte(10));
     const qint64 retrait = valeur("SELECT id FROM retraits_defectueux").toLongLong();
-    EXPECT_EQ(compter("retraits_defectueux", "agent_texte IS NULL AND created_at = '2024-06-03 00:00:00'"), 1);
+    EXPECT_EQ(compter("retraits_defectueux", "agent_texte = 'Awa Diop' AND created_at = '2024-06-03 00:00:00'"), 1);
     EXPECT_EQ(valeur("SELECT CONCAT_WS('|', origine_stock, stock_avant, stock_apres, retrait_id) FROM mouvements_stock "
                      "WHERE boisson_id = :b",
                      {{"b", b}}),

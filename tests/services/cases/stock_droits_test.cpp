@@ -158,15 +158,14 @@ INSTANTIATE_TEST_SUITE_P(Ecritures, DroitsStock,
                                                }},
                                  CasDroitStock{"receptionner", Droit::receptionnerCommande,
                                                [](StockService& s, const Objets& o) {
-                                                   return !s.recevoirAppro(QString(), o.appro, kJour, {},
+                                                   return !s.recevoirAppro(o.appro, kJour, {},
                                                                            {{o.ligneAppro, qte(2), fcfa(9600)}});
                                                }},
                                  CasDroitStock{"commandeDirecte", Droit::enregistrerCommande,
                                                [](StockService& s, const Objets& o) {
                                                    return !s.enregistrerCommandeDirecte(
-                                                       QString(), kJour, {}, o.fournisseur,
-                                                       {{o.produit, qte(1), fcfa(9600)}}, QStringLiteral("cash"),
-                                                       fcfa(9600), false);
+                                                       kJour, {}, o.fournisseur, {{o.produit, qte(1), fcfa(9600)}},
+                                                       QStringLiteral("cash"), fcfa(9600), false);
                                                }},
                                  CasDroitStock{
                                      "annulerCommande", Droit::annulerCommande,
@@ -184,27 +183,24 @@ INSTANTIATE_TEST_SUITE_P(Ecritures, DroitsStock,
                                      }},
                                  CasDroitStock{"transfert", Droit::transfertMagasin,
                                                [](StockService& s, const Objets& o) {
-                                                   return !s.transfererVersBoutique(QString(), kJour,
-                                                                                    {{o.produit, qte(1)}})
+                                                   return !s.transfererVersBoutique(kJour, {{o.produit, qte(1)}})
                                                                .success;
                                                }},
                                  CasDroitStock{"retraitDefectueux", Droit::retraitDefectueux,
                                                [](StockService& s, const Objets& o) {
-                                                   return !s.saveMouvement(QString(), QStringLiteral("Cassé"),
-                                                                           o.produit, qte(1));
+                                                   return !s.saveMouvement(QStringLiteral("Cassé"), o.produit, qte(1));
                                                }},
                                  CasDroitStock{"retraitDefectueuxLignes", Droit::retraitDefectueux,
                                                [](StockService& s, const Objets& o) {
                                                    return !s.validerRetraitDefectueux(
-                                                       QString(), kJour,
-                                                       {{false, QStringLiteral("Cassé"), o.produit, qte(1)}});
+                                                       kJour, {{false, QStringLiteral("Cassé"), o.produit, qte(1)}});
                                                }}),
                          [](const auto& i) { return std::string(i.param.nom); });
 
 // The cancellations judge the session they are handed, right and author alike.
 TEST_F(StockTest, LesAnnulationsExigentLeDroitDeLaSessionDonnee) {
     const qint64 p = creerProduit({.nom = "Castel", .magasin = "10"});
-    ASSERT_TRUE(service.transfererVersBoutique(QString(), kJour, {{p, qte(2)}}).success);
+    ASSERT_TRUE(service.transfererVersBoutique(kJour, {{p, qte(2)}}).success);
     const qint64 t = valeur("SELECT MAX(id) FROM transferts").toLongLong();
     QSet<int> droits = kTousLesDroits;
     droits.remove(codeDroit(Droit::transfertMagasin));

@@ -18,7 +18,7 @@ class Transferts : public StockTest {
 protected:
     qint64 transferer(const QList<LigneTransfert>& lignes, std::optional<qint64> auteur = 7,
                       const QString& jour = kJour) {
-        const ResultatTransfert r = par(auteur).transfererVersBoutique(QStringLiteral("Awa Diop"), jour, lignes);
+        const ResultatTransfert r = par(auteur).transfererVersBoutique(jour, lignes);
         EXPECT_TRUE(r.success);
         return valeur("SELECT MAX(id) FROM transferts").toLongLong();
     }
@@ -45,7 +45,7 @@ TEST_F(Transferts, DeplaceLeStockEtJournaliseLesValeursDuMagasin) {
 TEST_F(Transferts, StockMagasinInsuffisant) {
     const qint64 peu = creerProduit({.nom = "Castel", .magasin = "3"});
     const qint64 rien = creerProduit({.nom = "Flag", .magasin = "0"});
-    const ResultatTransfert r = par(7).transfererVersBoutique(QString(), kJour, {{peu, qte(5)}, {rien, qte(2.5)}});
+    const ResultatTransfert r = par(7).transfererVersBoutique(kJour, {{peu, qte(5)}, {rien, qte(2.5)}});
     EXPECT_TRUE(r.success);
     EXPECT_EQ(
         r.avertissements,
@@ -59,8 +59,7 @@ TEST_F(Transferts, StockMagasinInsuffisant) {
 
 TEST_F(Transferts, LignesIgnoreesSansAvertissementPuisRienAAnnuler) {
     const qint64 p = creerProduit({.magasin = "3"});
-    const ResultatTransfert r =
-        par(7).transfererVersBoutique(QString(), kJour, {{p, qte(0)}, {p, qte(-2)}, {p + 99, qte(1)}});
+    const ResultatTransfert r = par(7).transfererVersBoutique(kJour, {{p, qte(0)}, {p, qte(-2)}, {p + 99, qte(1)}});
     EXPECT_TRUE(r.success);
     EXPECT_TRUE(r.avertissements.isEmpty());
     EXPECT_EQ(compter("transferts"), 1);
@@ -69,7 +68,7 @@ TEST_F(Transferts, LignesIgnoreesSansAvertissementPuisRienAAnnuler) {
                                 .annulerTransfert(valeur("SELECT id FROM transferts").toLongLong());
     EXPECT_FALSE(annulation.succes);
     EXPECT_EQ(annulation.message, "Aucune ligne à annuler.");
-    EXPECT_FALSE(par(7).transfererVersBoutique(QString(), QStringLiteral("03/06/2024"), {{p, qte(1)}}).success);
+    EXPECT_FALSE(par(7).transfererVersBoutique(QStringLiteral("03/06/2024"), {{p, qte(1)}}).success);
     EXPECT_EQ(compter("transferts"), 1);
 }
 
@@ -182,11 +181,11 @@ TEST_F(Transferts, DeuxPostesTransferentLesDernieresUnites) {
         std::barrier depart(2);
         std::thread t1([&] {
             depart.arrive_and_wait();
-            a = ici.transfererVersBoutique(QStringLiteral("Poste 1"), kJour, {{p, qte(3)}});
+            a = ici.transfererVersBoutique(kJour, {{p, qte(3)}});
         });
         std::thread t2([&] {
             depart.arrive_and_wait();
-            b = la.transfererVersBoutique(QStringLiteral("Poste 2"), kJour, {{p, qte(2)}});
+            b = la.transfererVersBoutique(kJour, {{p, qte(2)}});
         });
         t1.join();
         t2.join();

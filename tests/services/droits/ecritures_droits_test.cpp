@@ -9,6 +9,7 @@
 #include "services/caisse_encaissement_service.h"
 #include "services/caisse_service.h"
 #include "services/clients_service.h"
+#include "services/correction_stock_service.h"
 #include "services/database_service.h"
 #include "services/depenses_service.h"
 #include "services/droits_session.h"
@@ -17,6 +18,8 @@
 #include "services/fournisseur_service.h"
 #include "services/parametres_salaires_service.h"
 #include "services/parametres_service.h"
+#include "services/retour_produit_service.h"
+#include "services/salaires_service.h"
 #include "services/sanctions_service.h"
 #include "services/stock_service.h"
 #include "services/vente_en_attente_service.h"
@@ -61,6 +64,12 @@ struct Objets {
     qint64 fournisseur = 0;
     qint64 avoir = 0;
     qint64 depense = 0;
+    qint64 retour = 0;
+    qint64 verification = 0;
+    qint64 paiementSalaire = 0;
+    qint64 appro = 0;
+    qint64 ligneAppro = 0;
+    qint64 arret = 0;
 };
 
 struct Contexte {
@@ -78,6 +87,45 @@ struct CasEcriture {
     bool admin = false;  // the write also asks an administrator
 };
 void PrintTo(const CasEcriture& c, std::ostream* os) { *os << c.nom; }
+
+// Every right but those that allow the write.
+QSet<int> toutSauf(const QList<Droit>& retires);
+
+LigneRetour ligneRetour(qint64 produit) {
+    StockProduit p;
+    p.id = produit;
+    p.nom = QStringLiteral("Castel");
+    return {p, Quantite::entiere(1), Montant::unites(500)};
+}
+
+// A verification of the product on register 2 for that day, closed `secondes` from now (negative: in
+// the past). One verification per day: the one made beforehand is of yesterday.
+SaisieCorrection verification(qint64 produit, qint64 secondes, const QDate& jour = QDate::currentDate()) {
+    SaisieCorrection s;
+    s.caisseId = 2;
+    s.caisseTexte = QStringLiteral("Caisse 1");
+    s.dateArret = QDateTime::currentDateTime().addSecs(secondes);
+    s.jourConcerne = jour;
+    CorrectionStockLigne l;
+    l.boisson_id = produit;
+    l.nom_produit_cache = QStringLiteral("Castel");
+    l.stock_theorique = Quantite::entiere(10);
+    l.stock_reel = Quantite::entiere(9);
+    l.prix_vente = Montant::unites(500);
+    s.lignes = {l};
+    s.sortantId = kUtilisateur;
+    s.sortantTexte = QStringLiteral("Awa Diallo");
+    return s;
+}
+
+NouveauPaiement paiementSalaire(qint64 employe) {
+    NouveauPaiement p;
+    p.employeId = employe;
+    p.periode = QStringLiteral("2024-05");
+    p.salaireBase = Montant::unites(60000);
+    p.datePaiement = QDate::currentDate();
+    return p;
+}
 
 class EcrituresSousDroit : public testsupport::BaseDeDonneesTest, public ::testing::WithParamInterface<CasEcriture> {
 protected:
@@ -124,6 +172,33 @@ protected:
                                 "cree_par) VALUES ('2024-06-03', 'Glace', 'Divers', 'comptable', 300, 'especes', :u)",
                                 {{"u", kUtilisateur}})
                                 .dernierId);
+        // Register 4 is being closed by the user: its previous closing is theirs.
+        sql("INSERT INTO caisses (id, nom, verrouillee_par, verrouillee_depuis) VALUES (4, 'Caisse 2', :u, NOW())",
+            {{"u", kUtilisateur}});
+        o_.arret = qint64(sql("INSERT INTO caisses_arrets (caisse_id, cree_par, created_at, statut) "
+                              "VALUES (4, :u, NOW() - INTERVAL 1 DAY, 'actif')",
+                              {{"u", kUtilisateur}})
+                              .dernierId);
+        // What the cancellations and receptions act on, made by the same user holding every right.
+        const SessionDroits tout(kUtilisateur, toutSauf({}), true);
+        const auto retour = RetourProduitService(db(), tout)
+                                .saveRetour(std::nullopt, QDate::currentDate(), {ligneRetour(o_.produit)},
+                                            QStringLiteral("especes"), {}, std::nullopt, {});
+        ASSERT_TRUE(retour);
+        o_.retour = *retour;
+        ASSERT_TRUE(CorrectionStockService(db(), tout)
+                        .enregistrerCorrection(verification(o_.produit, -7200, QDate::currentDate().addDays(-1)))
+                        .success);
+        o_.verification = valeur("SELECT MAX(id) FROM corrections_stock").toLongLong();
+        ASSERT_TRUE(SalairesService(db(), tout).creerPaiement(paiementSalaire(o_.employe)));
+        o_.paiementSalaire = valeur("SELECT MAX(id) FROM salaires_paiements").toLongLong();
+        const auto appro =
+            StockService(db(), &tout)
+                .saveAppro(o_.fournisseur, {{o_.produit, Quantite::entiere(2), Montant::unites(9600)}}, QString());
+        ASSERT_TRUE(appro);
+        o_.appro = *appro;
+        o_.ligneAppro =
+            valeur("SELECT id FROM lignes_approvisionnement WHERE appro_id = :a", {{"a", o_.appro}}).toLongLong();
     }
 
     // Every table of the shop, as its checksums: a refused write changes none.
@@ -145,7 +220,6 @@ protected:
     Objets o_;
 };
 
-// Every right but those that allow the write.
 QSet<int> toutSauf(const QList<Droit>& retires) {
     QSet<int> droits;
     for (int code = 1; code < 2000; ++code) droits.insert(code);
@@ -176,9 +250,37 @@ TEST_P(EcrituresSousDroit, AvecCeSeulDroitLEcritureSeFait) {
     EXPECT_NE(empreinte(), avant);
 }
 
-ParametresService parametres(const Contexte& c) { return ParametresService(c.db, &c.session); }
+ParametresService parametres(const Contexte& c) { return ParametresService(c.db, c.session); }
 StockService stock(const Contexte& c) { return StockService(c.db, &c.session); }
 Quantite qte(int64_t n) { return Quantite::entiere(n); }
+
+// The pending sale cashed in full, in the signed-in user's name.
+EncaissementGroupe encaissement(const Contexte& c) {
+    EncaissementGroupe g;
+    g.caisseId = 2;
+    g.venteIds = {c.o.venteEnAttente};
+    g.montantEspeces = Montant::unites(500);
+    g.montantPaye = Montant::unites(500);
+    g.userId = kUtilisateur;
+    return g;
+}
+
+// One bottle sold cash at the till.
+VenteDirecte vente(const Contexte& c) {
+    VenteDirecte v;
+    v.lignes.resize(1);
+    LigneVente& l = v.lignes.first();
+    l.produit = StockProduit::fromJson(
+        c.db.query(QStringLiteral("SELECT * FROM tarifs WHERE id = :id"), {{QStringLiteral("id"), c.o.produit}})
+            .lignes.first());
+    l.quantite = Quantite::entiere(1);
+    l.prixUnitaire = Montant::unites(500);
+    v.caisseId = 2;
+    v.montantEspeces = Montant::unites(500);
+    v.montantPaye = Montant::unites(500);
+    v.userId = kUtilisateur;
+    return v;
+}
 
 // The write must also report its success: a write that quietly did nothing would pass the checksum
 // only by chance.
@@ -220,6 +322,31 @@ const CasEcriture kCas[] = {
      [](const Contexte& c) {
          exigerVrai(VenteEnAttenteService(c.db, c.session).annulerVenteEnAttente(c.o.venteEnAttente, false).succes);
      }},
+    {"encaisserGroupe",
+     {Droit::encaisserVentesEnAttente},
+     [](const Contexte& c) {
+         exigerVrai(CaisseEncaissementService(c.db, c.session).encaisserGroupe(encaissement(c)).has_value());
+     }},
+    {"encaisser",
+     {Droit::encaisserVentesEnAttente},
+     [](const Contexte& c) {
+         exigerVrai(CaisseEncaissementService(c.db, c.session).encaisser(encaissement(c)).id.has_value());
+     }},
+    // Sale and returns
+    {"vente",
+     {Droit::venteEncaisser},
+     [](const Contexte& c) { exigerVrai(VenteService(c.db, c.session).saveVente(vente(c)).has_value()); }},
+    {"retour",
+     {Droit::retourProduit},
+     [](const Contexte& c) {
+         exigerVrai(RetourProduitService(c.db, c.session)
+                        .saveRetour(std::nullopt, QDate::currentDate(), {ligneRetour(c.o.produit)},
+                                    QStringLiteral("especes"), {}, std::nullopt, {})
+                        .has_value());
+     }},
+    {"retourAnnuler",
+     {Droit::annulerRetour},
+     [](const Contexte& c) { exigerVrai(RetourProduitService(c.db, c.session).annulerRetour(c.o.retour).succes); }},
     {"produitsDuJour",
      {Droit::venteEncaisser},
      [](const Contexte& c) { exigerVrai(VenteService(c.db, c.session).definirProduitsDuJour({})); }},
@@ -281,7 +408,40 @@ const CasEcriture kCas[] = {
     // Register
     {"bloquerCaisse",
      {Droit::arretCaisse},
-     [](const Contexte& c) { exigerVrai(CaisseService(c.db).bloquerCaisse(2, c.session).success); }},
+     [](const Contexte& c) { exigerVrai(CaisseService(c.db, c.session).bloquerCaisse(2).success); }},
+    {"arretDeCaisse",
+     {Droit::arretCaisse},
+     [](const Contexte& c) {
+         const std::optional<CaisseArretData> d = CaisseLecture(c.db).getCaisseArret(4);
+         exigerVrai(d.has_value());
+         exigerVrai(CaisseService(c.db, c.session)
+                        .fermerCaisseArret(4, QStringLiteral("Caisse 2"), *d, {}, {}, {}, QStringLiteral("Fin"))
+                        .success);
+     }},
+    // Its creator cancels a closing without another right.
+    {"annulerArret",
+     {},
+     [](const Contexte& c) { exigerVrai(CaisseService(c.db, c.session).annulerArret(c.o.arret).success); }},
+    // Stock verifications of the register
+    {"verificationEnregistrer",
+     {Droit::correctionStockCaisse},
+     [](const Contexte& c) {
+         exigerVrai(
+             CorrectionStockService(c.db, c.session).enregistrerCorrection(verification(c.o.produit, -600)).success);
+     }},
+    {"verificationModifier",
+     {Droit::correctionStockCaisse},
+     [](const Contexte& c) {
+         exigerVrai(CorrectionStockService(c.db, c.session)
+                        .modifierCorrection(c.o.verification,
+                                            verification(c.o.produit, -3600, QDate::currentDate().addDays(-1)))
+                        .success);
+     }},
+    {"verificationAnnuler",
+     {Droit::correctionStockCaisse},
+     [](const Contexte& c) {
+         exigerVrai(CorrectionStockService(c.db, c.session).annulerCorrection(c.o.verification).success);
+     }},
     // Settings
     // The other pages' rights write their own columns: none is held on the refused road.
     {"configurationBoutique",
@@ -392,6 +552,26 @@ const CasEcriture kCas[] = {
     {"salariePrimes",
      {Droit::salariesModifier, Droit::salariesCreer},
      [](const Contexte& c) { exigerVrai(EmployesService(c.db, c.session).definirPrimesEmploye(c.o.employe, {})); }},
+    {"salairePayer",
+     {Droit::salairesCreer},
+     [](const Contexte& c) {
+         exigerVrai(SalairesService(c.db, c.session).creerPaiement(paiementSalaire(c.o.employe)));
+     }},
+    {"salaireModifier",
+     {Droit::salairesModifier},
+     [](const Contexte& c) {
+         ModificationPaiement m;
+         m.datePaiement = QDate::currentDate();
+         m.modePaiement = QStringLiteral("especes");
+         m.salaireBase = Montant::unites(65000);
+         m.periode = QStringLiteral("2024-05");
+         exigerVrai(SalairesService(c.db, c.session).modifierPaiement(c.o.paiementSalaire, m).succes);
+     }},
+    {"salaireAnnuler",
+     {Droit::salairesSupprimer},
+     [](const Contexte& c) {
+         exigerVrai(SalairesService(c.db, c.session).annulerPaiement(c.o.paiementSalaire).succes);
+     }},
     {"sanctionCreer",
      {Droit::sanctionsCreer},
      [](const Contexte& c) {
@@ -437,7 +617,7 @@ const CasEcriture kCas[] = {
     {"retraitDefectueux",
      {Droit::retraitDefectueux},
      [](const Contexte& c) {
-         exigerVrai(stock(c).saveMouvement(QString(), QStringLiteral("Cassé"), c.o.produit, qte(1)).has_value());
+         exigerVrai(stock(c).saveMouvement(QStringLiteral("Cassé"), c.o.produit, qte(1)).has_value());
      }},
     {"inventaire",
      {Droit::inventaire},
@@ -445,8 +625,7 @@ const CasEcriture kCas[] = {
     {"transfertMagasin",
      {Droit::transfertMagasin},
      [](const Contexte& c) {
-         exigerVrai(
-             stock(c).transfererVersBoutique(QString(), QStringLiteral("2024-06-03"), {{c.o.produit, qte(2)}}).success);
+         exigerVrai(stock(c).transfererVersBoutique(QStringLiteral("2024-06-03"), {{c.o.produit, qte(2)}}).success);
      }},
     {"correctionManuelle",
      {Droit::corrections},
@@ -455,6 +634,21 @@ const CasEcriture kCas[] = {
              stock(c)
                  .corrigerStockManuel(QStringLiteral("boutique"), QStringLiteral("Recomptage"), c.o.produit, qte(4))
                  .has_value());
+     }},
+    {"reception",
+     {Droit::receptionnerCommande},
+     [](const Contexte& c) {
+         exigerVrai(stock(c).recevoirAppro(c.o.appro, QStringLiteral("2024-06-03 10:30:00"), {},
+                                           {{c.o.ligneAppro, qte(2), Montant::unites(9600)}}));
+     }},
+    {"commandeDirecte",
+     {Droit::enregistrerCommande},
+     [](const Contexte& c) {
+         exigerVrai(stock(c)
+                        .enregistrerCommandeDirecte(QStringLiteral("2024-06-03 10:30:00"), {}, c.o.fournisseur,
+                                                    {{c.o.produit, qte(1), Montant::unites(9600)}},
+                                                    QStringLiteral("cash"), Montant::unites(9600), false)
+                        .has_value());
      }},
     {"bonDeCommande",
      {Droit::bonCommande},

@@ -296,17 +296,17 @@ TEST_F(Avances, LaSessionDeCaisseLesCompteEtLArretLesGarde) {
     ASSERT_TRUE(s.creerRemboursement(kEmploye, Montant::unites(1000), "comptable", QDate::currentDate(), ""));
     sql("INSERT INTO avances_salaire (employe_id, montant, type, caisse_id) VALUES (2, 700, 'caisse', 4)");
 
-    CaisseService caisse(db());
-    const auto d = caisse.getCaisseArret(kCaisse);
+    auto caisse = [&](const SessionUtilisateur& qui) { return CaisseService(db(), qui); };
+    const auto d = CaisseLecture(db()).getCaisseArret(kCaisse);
     ASSERT_TRUE(d.has_value());
     EXPECT_EQ(d->avancesSalaireCaisse, Montant::unites(20000));
     EXPECT_EQ(d->remboursementsAvanceCaisse, Montant::unites(3000));
     EXPECT_EQ(d->netEspeces(), Montant::unites(-17000));
 
     const SessionPersonnel fermeur{20, {1101, 1102}, kCaisse};
-    ASSERT_TRUE(caisse.bloquerCaisse(kCaisse, fermeur).success);
-    const ResultatCaisse r = caisse.fermerCaisseArret("Ali Koné", kCaisse, "Caisse bar", fermeur, *d, Montant(),
-                                                      Montant::unites(-17000), Montant(), "");
+    ASSERT_TRUE(caisse(fermeur).bloquerCaisse(kCaisse).success);
+    const ResultatCaisse r =
+        caisse(fermeur).fermerCaisseArret(kCaisse, "Caisse bar", *d, Montant(), Montant::unites(-17000), Montant(), "");
     ASSERT_TRUE(r.success) << r.message.toStdString();
     const DbLigne a = sql("SELECT avances_salaire_caisse, remboursements_avance_caisse FROM caisses_arrets "
                           "WHERE id = :id",

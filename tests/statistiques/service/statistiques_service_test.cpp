@@ -375,7 +375,7 @@ TEST_F(Statistiques, LesFiguresDUnJourRejoignentLesTotauxDeSaCaisse) {
         "'caisse', 1, :q)",
         {{"q", soir}});
 
-    const std::optional<CaisseArretData> s = CaisseService(db()).getCaisseArret(1);
+    const std::optional<CaisseArretData> s = CaisseLecture(db()).getCaisseArret(1);
     ASSERT_TRUE(s);
     const StatKpis k = svc.getKpis(QDate(2026, 3, 10), QDate(2026, 3, 10));
     EXPECT_EQ(k.encaisse, s->totalVentes);

@@ -7,6 +7,7 @@
 #include "core/widgets/pages_partagees.h"
 #include "core/widgets/tache.h"
 #include "screens/shared/documents_clients.h"
+#include "screens/shared/widgets/dialogues_stock.h"
 #include "services/caisse_service.h"
 #include "services/session_utilisateur.h"
 
@@ -134,6 +135,7 @@ DialogVersement::DialogVersement(QWidget* contexte, ClientsService service, cons
     _montantCtrl->setObjectName(QStringLiteral("montantVersement"));
     _montantCtrl->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     _montantCtrl->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    stockdialogues::limiterAuxNombres(_montantCtrl, 15, 2);  // versements_client.montant: DECIMAL(15,2)
     ligneMontant->addWidget(_montantCtrl, 1);
     ligneMontant->addWidget(new QLabel(QStringLiteral("FCFA"), carte()));
     contenu()->addLayout(ligneMontant);

@@ -75,8 +75,9 @@ std::optional<double> lirePositif(const QString& texte) {
     return v;
 }
 
-void limiterAuxNombres(QLineEdit* champ, int precision, int decimales) {
-    const QString motif = QStringLiteral(" *([0-9] *){0,%1}([.,][0-9]{0,%2})?")
+void limiterAuxNombres(QLineEdit* champ, int precision, int decimales, bool signe) {
+    const QString motif = QStringLiteral(" *%1([0-9] *){0,%2}([.,][0-9]{0,%3})?")
+                              .arg(signe ? QStringLiteral("(- *)?") : QString())
                               .arg(bornes::chiffresEntiers(precision, decimales))
                               .arg(decimales);
     champ->setValidator(new QRegularExpressionValidator(QRegularExpression(motif), champ));

@@ -26,7 +26,8 @@ double parse(const QString& texte);
 // that does not read, or a negative number, gives nothing (the form refuses it).
 std::optional<double> lirePositif(const QString& texte);
 // Lets the field take only what a DECIMAL(precision, decimales) column stores: its integer digits,
-// spaces between them and one decimal separator followed by `decimales` digits.
-void limiterAuxNombres(QLineEdit* champ, int precision, int decimales);
+// spaces between them and one decimal separator followed by `decimales` digits; with `signe`, a
+// leading minus too.
+void limiterAuxNombres(QLineEdit* champ, int precision, int decimales, bool signe = false);
 
 }  // namespace stockdialogues

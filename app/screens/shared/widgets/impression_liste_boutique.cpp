@@ -6,7 +6,7 @@ namespace impressionliste {
 
 void imprimerListe(QWidget* ecran, DatabaseService* db, DemandeListe demande, ConstructeurListe construire) {
     LectureConfig lire;
-    if (db) lire = [db] { return ParametresService(*db).getConfig(); };
+    if (db) lire = [db] { return ParametresLecture(*db).getConfig(); };
     imprimerListe(ecran, std::move(lire), std::move(demande), std::move(construire));
 }
 

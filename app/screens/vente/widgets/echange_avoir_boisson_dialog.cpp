@@ -325,7 +325,7 @@ void EchangeAvoirBoissonDialog::show(QWidget* contexte, const AvoirBoissonConsig
     tache::lancer(
         d,
         [base, s] {
-            return DonneesEchangeCb{VenteService(*base, *s).getProduits(false), ParametresService(*base).getConfig()};
+            return DonneesEchangeCb{VenteService(*base, *s).getProduits(false), ParametresLecture(*base).getConfig()};
         },
         [=](tache::Issue<DonneesEchangeCb> r) {
             if (r.ok()) {

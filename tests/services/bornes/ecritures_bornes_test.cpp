@@ -1,0 +1,250 @@
+// Every numeric field a service writes holds the range of its column: one hundredth beyond is refused
+// with a French sentence naming the field and no table changes; the column's maximum itself is not
+// refused for its range.
+
+#include "../cases/session_de_test.h"
+#include "models/parametres.h"
+#include "services/avances_salaire_service.h"
+#include "services/clients_service.h"
+#include "services/database_service.h"
+#include "services/employes_service.h"
+#include "services/fournisseur_service.h"
+#include "services/parametres_salaires_service.h"
+#include "services/parametres_service.h"
+#include "services/salaires_service.h"
+#include "support/db/base_de_test.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace ecritures_bornes_test {
+
+// A manager of register 2 holding every right.
+class SessionComplete : public SessionDeTest {
+public:
+    SessionComplete() : SessionDeTest(5, tousLesDroits(), 2) {}
+    bool estAdmin() const override { return true; }
+    bool estGerantOuAdmin() const override { return true; }
+
+private:
+    static QSet<int> tousLesDroits() {
+        QSet<int> d;
+        for (int code = 1; code < 2000; ++code) d.insert(code);
+        return d;
+    }
+};
+
+struct Objets {
+    qint64 client = 0;
+    qint64 fournisseur = 0;
+    qint64 employe = 0;
+};
+
+struct Contexte {
+    DatabaseService& db;
+    const SessionUtilisateur& session;
+    const Objets& o;
+};
+
+struct CasBorne {
+    const char* nom;
+    QString champ;         // named first in the refusal
+    Montant maximum;       // the largest value the column stores
+    bool negatif = false;  // the value is written with a minus
+    // Writes `v`; a refusal reported in a result instead of an exception is thrown as ErreurMetier.
+    std::function<void(const Contexte&, const Montant& v)> ecrire;
+};
+void PrintTo(const CasBorne& c, std::ostream* os) { *os << c.nom; }
+
+class BornesDesEcritures : public testsupport::BaseDeDonneesTest, public ::testing::WithParamInterface<CasBorne> {
+protected:
+    void SetUp() override {
+        BaseDeDonneesTest::SetUp();
+        if (IsSkipped()) return;
+        sql("INSERT INTO caisses (id, nom) VALUES (2, 'Caisse 1')");
+        sql("INSERT INTO utilisateurs (id, nom, prenom, login, role) VALUES (5, 'Diallo', 'Awa', 'awa', 'gerant')");
+        o_.client = qint64(
+            sql("INSERT INTO clients (nom, type_client, solde) VALUES ('Maquis Soleil', 'ordinaire', 0)").dernierId);
+        o_.fournisseur = qint64(sql("INSERT INTO fournisseurs (nom, actif) VALUES ('SOBEBRA', 1)").dernierId);
+        o_.employe =
+            qint64(sql("INSERT INTO employes (nom, prenom, salaire_base, primes) VALUES ('Mensah', 'Ama', 60000, 500)")
+                       .dernierId);
+    }
+
+    std::string empreinte() {
+        QStringList tables;
+        for (const DbLigne& l :
+             sql("SELECT table_name AS t FROM information_schema.tables WHERE table_schema = DATABASE() "
+                 "AND table_type = 'BASE TABLE' ORDER BY table_name")
+                 .lignes)
+            tables << QStringLiteral("`%1`").arg(l.texte(QStringLiteral("t")));
+        QStringList sommes;
+        for (const DbLigne& l : sql(QStringLiteral("CHECKSUM TABLE %1").arg(tables.join(u','))).lignes)
+            sommes << l.texte(QStringLiteral("Checksum"));
+        return sommes.join(u',').toStdString();
+    }
+
+    // The refusal's text, or nothing when the write was not refused.
+    std::optional<QString> refus(const Montant& v) {
+        const CasBorne& c = GetParam();
+        try {
+            c.ecrire({db(), session_, o_}, c.negatif ? -v : v);
+        } catch (const ErreurMetier& e) {
+            return e.message();
+        }
+        return std::nullopt;
+    }
+
+    SessionComplete session_;
+    Objets o_;
+};
+
+TEST_P(BornesDesEcritures, UnCentimeDeTropEstRefuseEnNommantLeChamp) {
+    const CasBorne& c = GetParam();
+    const std::string avant = empreinte();
+    const std::optional<QString> r = refus(c.maximum + Montant::centimes(1));
+    ASSERT_TRUE(r.has_value());
+    EXPECT_TRUE(r->startsWith(c.champ + QStringLiteral(" : "))) << r->toStdString();
+    EXPECT_TRUE(r->contains(QStringLiteral("trop grand"))) << r->toStdString();
+    EXPECT_EQ(empreinte(), avant);
+}
+
+TEST_P(BornesDesEcritures, LeMaximumDeLaColonneNEstPasRefusePourSaTaille) {
+    const CasBorne& c = GetParam();
+    const std::optional<QString> r = refus(c.maximum);
+    if (r) {
+        EXPECT_FALSE(r->startsWith(c.champ + QStringLiteral(" : "))) << r->toStdString();
+    }
+}
+
+QDate jour() { return QDate::currentDate(); }
+
+void exigerSucces(const ResultatAnnulation& r) {
+    if (!r.succes) throw ErreurMetier(r.message.value_or(QString()));
+}
+
+const CasBorne kCas[] = {
+    // Clients: DECIMAL(15,2)
+    {"creanceClient", QStringLiteral("Créance"), Montant::maximumColonne(15), false,
+     [](const Contexte& c, const Montant& v) {
+         ClientsService(c.db, c.session)
+             .saveClient(QStringLiteral("Chez Tanti"), {}, {}, QStringLiteral("ordinaire"), v, std::nullopt);
+     }},
+    {"avoirClient", QStringLiteral("Créance"), Montant::maximumColonne(15), true,
+     [](const Contexte& c, const Montant& v) {
+         ClientsService(c.db, c.session)
+             .saveClient(QStringLiteral("Chez Tanti"), {}, {}, QStringLiteral("ordinaire"), v, std::nullopt);
+     }},
+    {"versementClient", QStringLiteral("Montant"), Montant::maximumColonne(15), false,
+     [](const Contexte& c, const Montant& v) {
+         ClientsService(c.db, c.session).saveVersement(c.o.client, v, QStringLiteral("especes"), {});
+     }},
+    {"remboursementClient", QStringLiteral("Montant"), Montant::maximumColonne(15), true,
+     [](const Contexte& c, const Montant& v) {
+         ClientsService(c.db, c.session).saveVersement(c.o.client, v, QStringLiteral("especes"), {});
+     }},
+    // Suppliers: DECIMAL(14,2)
+    {"creditFournisseur", QStringLiteral("Crédit"), Montant::maximumColonne(14), false,
+     [](const Contexte& c, const Montant& v) {
+         SaisieFournisseur s;
+         s.nom = QStringLiteral("Brasseries du Bénin");
+         s.solde = v;
+         FournisseurService(c.db, c.session).saveFournisseur(s);
+     }},
+    {"mouvementFournisseur", QStringLiteral("Montant"), Montant::maximumColonne(14), false,
+     [](const Contexte& c, const Montant& v) {
+         FournisseurService(c.db, c.session)
+             .saveTransaction(c.o.fournisseur, QStringLiteral("debit"), v, QStringLiteral("Livraison"), {});
+     }},
+    // Pay: DECIMAL(14,2)
+    {"salaireDeBase", QStringLiteral("Salaire de base"), Montant::maximumColonne(14), false,
+     [](const Contexte& c, const Montant& v) {
+         EmployeSaisie s;
+         s.nom = QStringLiteral("Koffi");
+         s.salaireBase = v;
+         EmployesService(c.db, c.session).creerEmploye(s);
+     }},
+    {"primesDuSalarie", QStringLiteral("Primes"), Montant::maximumColonne(14), false,
+     [](const Contexte& c, const Montant& v) {
+         EmployeSaisie s;
+         s.nom = QStringLiteral("Mensah");
+         s.primes = v;
+         EmployesService(c.db, c.session).modifierEmploye(c.o.employe, s);
+     }},
+    {"paiementSalaire", QStringLiteral("Salaire de base"), Montant::maximumColonne(14), false,
+     [](const Contexte& c, const Montant& v) {
+         NouveauPaiement p;
+         p.employeId = c.o.employe;
+         p.periode = QStringLiteral("2024-05");
+         p.salaireBase = v;
+         p.datePaiement = jour();
+         SalairesService(c.db, c.session).creerPaiement(p);
+     }},
+    // The gross is stored too: parts that each fit may not add up within it.
+    {"paiementBrut", QStringLiteral("Montant brut"), Montant::maximumColonne(14) - Montant::unites(1000), false,
+     [](const Contexte& c, const Montant& v) {
+         NouveauPaiement p;
+         p.employeId = c.o.employe;
+         p.periode = QStringLiteral("2024-05");
+         p.salaireBase = Montant::unites(1000);
+         p.primes = v;
+         p.datePaiement = jour();
+         SalairesService(c.db, c.session).creerPaiement(p);
+     }},
+    {"paiementModifie", QStringLiteral("Indemnités"), Montant::maximumColonne(14), false,
+     [](const Contexte& c, const Montant& v) {
+         ModificationPaiement m;
+         m.datePaiement = jour();
+         m.modePaiement = QStringLiteral("especes");
+         m.indemnites = v;
+         m.periode = QStringLiteral("2024-05");
+         exigerSucces(SalairesService(c.db, c.session).modifierPaiement(1, m));
+     }},
+    {"avance", QStringLiteral("Montant"), Montant::maximumColonne(14), false,
+     [](const Contexte& c, const Montant& v) {
+         AvancesSalaireService(c.db, c.session)
+             .creerAvance(c.o.employe, v, QStringLiteral("comptable"), jour(), QStringLiteral("Loyer"),
+                          QStringLiteral("2024-06"));
+     }},
+    {"remboursementAvance", QStringLiteral("Montant"), Montant::maximumColonne(14), false,
+     [](const Contexte& c, const Montant& v) {
+         AvancesSalaireService(c.db, c.session)
+             .creerRemboursement(c.o.employe, v, QStringLiteral("comptable"), jour(), {});
+     }},
+    {"plafondAvance", QStringLiteral("Plafond d'avance"), Montant::maximumColonne(7), false,
+     [](const Contexte& c, const Montant& v) {
+         ParametresSalairesService(c.db, c.session).sauvegarderParametres(false, std::nullopt, v);
+     }},
+    // Settings
+    {"tauxTva", QStringLiteral("Taux de TVA"), Montant::maximumColonne(6), false,
+     [](const Contexte& c, const Montant& v) {
+         ConfigCave cfg = ParametresLecture(c.db).getConfig();
+         cfg.tauxTva = v.enDouble();
+         ParametresService(c.db, c.session).sauvegarderConfig(cfg);
+     }},
+    {"remiseParDefaut", QStringLiteral("Remise par défaut"), Montant::maximumColonne(6), false,
+     [](const Contexte& c, const Montant& v) {
+         ParametresService(c.db, c.session)
+             .sauvegarderConfig(ParametresLecture(c.db).getConfig().copyWith({.remiseDefautPct = v.enDouble()}));
+     }},
+    // DECIMAL(12,3): the largest hundredth below its limit.
+    {"stockMinimumParDefaut", QStringLiteral("Stock minimum par défaut"), Montant::maximumColonne(11), false,
+     [](const Contexte& c, const Montant& v) {
+         ParametresService(c.db, c.session)
+             .sauvegarderConfig(
+                 ParametresLecture(c.db).getConfig().copyWith({.seuilStockMinimumDefaut = v.enDouble()}));
+     }},
+    {"valeurEmballage", QStringLiteral("Valeur"), Montant::maximumColonne(12), false,
+     [](const Contexte& c, const Montant& v) {
+         Emballage e;
+         e.nom = QStringLiteral("Casier 24");
+         e.valeur = v;
+         ParametresService(c.db, c.session).sauvegarderEmballage(e);
+     }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Champs, BornesDesEcritures, ::testing::ValuesIn(kCas),
+                         [](const auto& i) { return std::string(i.param.nom); });
+
+}  // namespace ecritures_bornes_test
