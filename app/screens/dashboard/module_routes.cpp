@@ -123,8 +123,8 @@ const std::vector<Route>& table() {
             // Module 1, sale
             {1, 0, "VenteScreen", 101, 0, Cadre::croissant(0.95, 1150, 0.85, 900),
              [](const ServicesApplication& sv, const QString& cle) {
-                 return avecNom(new VenteScreen(sv.db, sv.session, std::make_shared<PeripheriquesPoste>(), nullptr,
-                                                ouverturesCaisse(&sv, sv.db, sv.session)),
+                 return avecNom(new VenteScreen(sv.db, sv.session, std::make_shared<PeripheriquesPoste>(*sv.imprimante),
+                                                nullptr, ouverturesCaisse(&sv, sv.db, sv.session)),
                                 cle);
              }},
             {1, 1, "RetourProduitScreen", 104, 0, usuel,
@@ -165,7 +165,7 @@ const std::vector<Route>& table() {
              }},
             {1, 15, "CaisseEncaissementScreen", 1106, 0, fixe,
              [](const ServicesApplication& sv, const QString& cle) {
-                 return avecCle(new CaisseEncaissementScreen(sv.db, sv.session, false), cle);
+                 return avecCle(new CaisseEncaissementScreen(sv.db, sv.session, *sv.imprimante, false), cle);
              }},
             {1, 16, "JournalEncaissementScreen", 115, 0, usuel,
              [](const ServicesApplication& sv, const QString& cle) {
@@ -258,7 +258,7 @@ const std::vector<Route>& table() {
             // Module 11, register
             {11, 0, "EnCoursScreen", 1101, 0, usuel,
              [](const ServicesApplication& sv, const QString& cle) {
-                 auto* e = new EnCoursScreen(sv.db, sv.session, nullptr, *sv.horloge);
+                 auto* e = new EnCoursScreen(sv.db, sv.session, *sv.imprimante, nullptr, *sv.horloge);
                  e->definirApresArret(sv.apresArretCaisse);
                  return avecCle(e, cle);
              }},
@@ -434,7 +434,8 @@ OuverturesCaisse ouverturesCaisse(const ServicesApplication* services, DatabaseS
         if (!route || !session || !routeAutorisee(*route, *session)) return nullptr;
         if (route->fabrique && tab == kRouteEncaissement) {
             // Over the till, the cashing-in screen closes its window itself once a cashing is done.
-            auto* encaissement = new CaisseEncaissementScreen(db, session, true);
+            ImprimanteTicket& imprimante = services ? *services->imprimante : *imprimanteSysteme();
+            auto* encaissement = new CaisseEncaissementScreen(db, session, imprimante, true);
             QObject::connect(encaissement, &CaisseEncaissementScreen::fermetureDemandee, encaissement,
                              std::move(fermer));
             return encaissement;
