@@ -268,11 +268,12 @@ const std::vector<Route>& table() {
              }},
             {11, 2, "HistoriqueArretsScreen", 1103, 0, usuel,
              [](const ServicesApplication& sv, const QString& cle) {
-                 return avecCle(new HistoriqueArretsScreen(sv.db, sv.session, nullptr, *sv.horloge), cle);
+                 return avecCle(new HistoriqueArretsScreen(sv.db, sv.session, *sv.imprimante, nullptr, *sv.horloge),
+                                cle);
              }},
             {11, 3, "BilanProduitsScreen", 1105, 0, Cadre::croissant(0.97, 1300, 0.9, 700),
              [](const ServicesApplication& sv, const QString& cle) {
-                 return avecCle(new BilanProduitsScreen(sv.db, nullptr, *sv.horloge), cle);
+                 return avecCle(new BilanProduitsScreen(sv.db, *sv.imprimante, nullptr, *sv.horloge), cle);
              }},
             {11, 4, "CorrectionStockScreen", codeDroit(Droit::correctionStockCaisse), 0, usuel,
              [](const ServicesApplication& sv, const QString& cle) {
