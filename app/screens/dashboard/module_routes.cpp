@@ -129,7 +129,7 @@ const std::vector<Route>& table() {
              }},
             {1, 1, "RetourProduitScreen", 104, 0, usuel,
              [](const ServicesApplication& sv, const QString& cle) {
-                 return avecCle(new RetourProduitScreen(*sv.db, *sv.session, *sv.horloge), cle);
+                 return avecCle(new RetourProduitScreen(*sv.db, *sv.session, *sv.imprimante, *sv.horloge), cle);
              }},
             {1, 2, "ClientsScreen", 110, 0, Cadre::sans(),
              [](const ServicesApplication& sv, const QString& cle) {
@@ -153,7 +153,7 @@ const std::vector<Route>& table() {
              }},
             {1, 12, "AvoirsScreen", 111, 0, fixe,
              [](const ServicesApplication& sv, const QString& cle) {
-                 return avecCle(new AvoirsScreen(*sv.db, *sv.session, *sv.horloge), cle);
+                 return avecCle(new AvoirsScreen(*sv.db, *sv.session, *sv.imprimante, *sv.horloge), cle);
              }},
             {1, 13, "AvoirsBoissonsScreen", 112, 0, fixe,
              [](const ServicesApplication& sv, const QString& cle) {
@@ -173,7 +173,7 @@ const std::vector<Route>& table() {
              }},
             {1, 17, "JournalRetourScreen", 105, 0, usuel,
              [](const ServicesApplication& sv, const QString& cle) {
-                 return avecCle(new JournalRetourScreen(*sv.db, *sv.session, *sv.horloge), cle);
+                 return avecCle(new JournalRetourScreen(*sv.db, *sv.session, *sv.imprimante, *sv.horloge), cle);
              }},
             {1, 18, "CommandesServeursScreen", 118, 0, usuel,
              [](const ServicesApplication& sv, const QString& cle) {
@@ -446,15 +446,17 @@ OuverturesCaisse ouverturesCaisse(const ServicesApplication* services, DatabaseS
         page->setProperty("ecranAttendu", QString::fromLatin1(route->ecran));
         return page;
     };
-    o.echangeProduit = [db, session](QWidget* contexte, std::function<void(const QString&)> enregistre) {
+    ImprimanteTicket* imprimante = services ? services->imprimante : imprimanteSysteme();
+    o.echangeProduit = [db, session, imprimante](QWidget* contexte, std::function<void(const QString&)> enregistre) {
         if (!db || !session) return;
         QPointer<QWidget> ecran(contexte);
-        EchangeProduitDialog::show(contexte, *db, *session,
-                                   [ecran, db, session, enregistre](const std::optional<EchangeProduitResultat>& r) {
-                                       if (!r || !ecran) return;
-                                       enregistre(r->numero());
-                                       imprimerEchangeProduitTicket(ecran, *db, *session, *r);
-                                   });
+        EchangeProduitDialog::show(
+            contexte, *db, *session,
+            [ecran, db, session, imprimante, enregistre](const std::optional<EchangeProduitResultat>& r) {
+                if (!r || !ecran) return;
+                enregistre(r->numero());
+                imprimerEchangeProduitTicket(ecran, *db, *session, *imprimante, *r);
+            });
     };
     return o;
 }
