@@ -157,7 +157,7 @@ const std::vector<Route>& table() {
              }},
             {1, 13, "AvoirsBoissonsScreen", 112, 0, fixe,
              [](const ServicesApplication& sv, const QString& cle) {
-                 return avecCle(new AvoirsBoissonsScreen(*sv.db, *sv.session, *sv.horloge), cle);
+                 return avecCle(new AvoirsBoissonsScreen(*sv.db, *sv.session, *sv.imprimante, *sv.horloge), cle);
              }},
             {1, 14, "CommandesNonEncaisseesScreen", 114, 0, fixe,
              [](const ServicesApplication& sv, const QString& cle) {
