@@ -141,7 +141,7 @@ const std::vector<Route>& table() {
              }},
             {1, 8, "JournalCommandeScreen", 102, 0, usuel,
              [](const ServicesApplication& sv, const QString& cle) {
-                 return avecCle(new JournalCommandeScreen(sv.db, sv.session, *sv.horloge), cle);
+                 return avecCle(new JournalCommandeScreen(sv.db, sv.session, *sv.imprimante, *sv.horloge), cle);
              }},
             {1, 9, "HistoriqueMouvementsScreen", 108, 0, fixe,
              [](const ServicesApplication& sv, const QString& cle) {
@@ -169,7 +169,7 @@ const std::vector<Route>& table() {
              }},
             {1, 16, "JournalEncaissementScreen", 115, 0, usuel,
              [](const ServicesApplication& sv, const QString& cle) {
-                 return avecCle(new JournalEncaissementScreen(sv.db, sv.session, *sv.horloge), cle);
+                 return avecCle(new JournalEncaissementScreen(sv.db, sv.session, *sv.imprimante, *sv.horloge), cle);
              }},
             {1, 17, "JournalRetourScreen", 105, 0, usuel,
              [](const ServicesApplication& sv, const QString& cle) {
@@ -382,8 +382,9 @@ const std::vector<Route>& table() {
                  return new CaisseVenteScreen(*sv.db, sv.session, cle);
              }},
             {9, 8, "PeripheriquesScreen", 904, 0, usuel,
-             [](const ServicesApplication& sv,
-                const QString& cle) { return new PeripheriquesScreen(*sv.db, sv.session, cle); }},
+             [](const ServicesApplication& sv, const QString& cle) {
+                 return new PeripheriquesScreen(*sv.db, sv.session, cle);
+             }},
             // Module 13, help
             {13, 0, "ManuelScreen", 0, 0, usuel,
              [](const ServicesApplication&, const QString& cle) { return new ManuelScreen(cle); }},
