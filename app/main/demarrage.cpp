@@ -168,6 +168,7 @@ public:
         sv.session = session_;
         sv.db = &db;
         sv.fenetre = wm_;
+        sv.imprimante = &imprimante_;
         sv.estServeurSauvegarde = [] { return sauvegardeLocale(); };
         SessionAuth* session = session_;
         sv.envelopperVeilleurDemandes = [&db, session](QWidget* contenu) -> QWidget* {
@@ -249,6 +250,7 @@ private:
     SauvegardeService* sauvegarde_ = nullptr;
     std::unique_ptr<ParametresService> parametres_;
     GoogleDriveBackupService* drive_ = nullptr;
+    ImprimantePoste imprimante_;
     // Lives as long as the program: the steps are never destroyed.
     ServicesApplication services_;
     QPointer<QLabel> attente_;

@@ -3,7 +3,7 @@
 #include "services/ticket_printer_service.h"
 
 ReglagesVentePoste PeripheriquesPoste::charger() {
-    const TicketPrinterConfig c = TicketPrinterService::config();
+    const TicketPrinterConfig c = imprimante_->config();
     ReglagesVentePoste r;
     r.codebarreActif = c.codebarreActif;
     r.codebarreMode = c.codebarreMode;
@@ -18,7 +18,7 @@ ReglagesVentePoste PeripheriquesPoste::charger() {
 }
 
 std::optional<EtiquettePesee> PeripheriquesPoste::decoderEtiquette(const QString& code) const {
-    return TicketPrinterService::decoderEtiquettePesee(code, TicketPrinterService::config());
+    return TicketPrinterService::decoderEtiquettePesee(code, imprimante_->config());
 }
 
 // A display failure never stops a sale: its answer is the display's own business.
@@ -34,7 +34,7 @@ LectureBalance PeripheriquesPoste::lireBalance() {
     return l;
 }
 
-void PeripheriquesPoste::ouvrirTiroir() { (void)TicketPrinterService::ouvrirTiroir(); }
+void PeripheriquesPoste::ouvrirTiroir() { (void)imprimante_->ouvrirTiroir(); }
 
 ResultatTpe PeripheriquesPoste::envoyerMontantTpe(Montant montant) {
     return TicketPrinterService::envoyerMontantTpe(montant);

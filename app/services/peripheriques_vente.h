@@ -2,11 +2,12 @@
 // What the till asks of the post's devices: the settings that shape the sale screen, the customer
 // display, the weighed-article label decoder and the scale. The till holds one of these and calls it
 // off the UI thread (the display and the scale may wait on a serial port); `decoderEtiquette` is
-// pure and runs where it is called. PeripheriquesPoste is the post's own, over TicketPrinterService;
+// pure and runs where it is called. PeripheriquesPoste is the post's own, over its ticket printer;
 // tests put a fake in its place.
 
-#include "services/resultats_peripheriques.h"
 #include "platform/montant.h"
+#include "services/imprimante_ticket.h"
+#include "services/resultats_peripheriques.h"
 
 #include <QString>
 
@@ -49,15 +50,26 @@ public:
     virtual void ouvrirTiroir() = 0;
     // The card amount to the payment terminal, and its answer (bounded in time).
     virtual ResultatTpe envoyerMontantTpe(Montant montant) = 0;
+    // The receipt printer and drawer that the sale's tickets and the after-payment steps use.
+    virtual ImprimanteTicket& imprimante() = 0;
 };
 
-// The post's devices through TicketPrinterService.
+// The post's devices: the receipt printer and drawer given (by default the post's own over its stored
+// settings), the display, scale and terminal through TicketPrinterService.
 class PeripheriquesPoste final : public PeripheriquesVente {
 public:
+    PeripheriquesPoste() : imprimante_(&propre_) {}
+    explicit PeripheriquesPoste(ImprimanteTicket& imprimante) : imprimante_(&imprimante) {}
+
     ReglagesVentePoste charger() override;
     std::optional<EtiquettePesee> decoderEtiquette(const QString& code) const override;
     void afficheur(const QString& ligne1, const QString& ligne2, bool centrer, std::optional<Montant> montant) override;
     LectureBalance lireBalance() override;
     void ouvrirTiroir() override;
     ResultatTpe envoyerMontantTpe(Montant montant) override;
+    ImprimanteTicket& imprimante() override { return *imprimante_; }
+
+private:
+    ImprimantePoste propre_;
+    ImprimanteTicket* imprimante_;
 };

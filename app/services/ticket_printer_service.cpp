@@ -128,10 +128,10 @@ ObservateurTicket*& observateurCourant() {
     return o;
 }
 
-ResultatImpression imprimer(const Constructeur& escpos, const Constructeur& pdf) {
+ResultatImpression imprimer(ImprimanteTicket& imprimante, const Constructeur& escpos, const Constructeur& pdf) {
     TicketPrinterConfig c;
     try {
-        c = TicketPrinterService::config();
+        c = imprimante.config();
     } catch (const std::exception& e) {
         journal::erreur("TicketPrinterService.imprimer", e);
         return QStringLiteral("Erreur impression : ") + texteDe(e);
@@ -158,6 +158,12 @@ ResultatImpression imprimer(const Constructeur& escpos, const Constructeur& pdf)
         journal::erreur("TicketPrinterService.imprimer", e);
         return QStringLiteral("Erreur impression : ") + texteDe(e);
     }
+}
+
+// The post's printer over its stored settings, for the callers that do not hold the application's.
+ImprimantePoste& postePartage() {
+    static ImprimantePoste p;
+    return p;
 }
 
 }  // namespace
@@ -318,14 +324,23 @@ QByteArray TicketPrinterService::_textBytes(const QString& texte) {
     return r;
 }
 
-ResultatImpression TicketPrinterService::ouvrirTiroir() {
+ResultatImpression TicketPrinterService::ouvrirTiroir() { return postePartage().ouvrirTiroir(); }
+
+TicketPrinterConfig ImprimantePoste::config() { return fixe_ ? *fixe_ : TicketPrinterService::config(); }
+
+void ImprimantePoste::invaliderConfig() {
+    if (!fixe_) TicketPrinterService::invaliderConfig();
+}
+
+ResultatImpression ImprimantePoste::ouvrirTiroir() {
+    using T = TicketPrinterService;
     try {
         const TicketPrinterConfig c = config();
         if (!c.tiroirActif) return std::nullopt;
-        if (!c.tiroirViaImprimante) return _envoyerBytesComPort(c.tiroirPort, 9600, escpos::octets::tiroir);
-        if (c.typeConnexion == u"wifi") return _envoyerWifi(escpos::octets::tiroir, c);
-        if (c.typeConnexion == u"bluetooth") return _envoyerBluetooth(escpos::octets::tiroir, c);
-        if (c.typeConnexion == u"usb") return _envoyerUsbRaw(c.usbImprimante);
+        if (!c.tiroirViaImprimante) return T::_envoyerBytesComPort(c.tiroirPort, 9600, escpos::octets::tiroir);
+        if (c.typeConnexion == u"wifi") return T::_envoyerWifi(escpos::octets::tiroir, c);
+        if (c.typeConnexion == u"bluetooth") return T::_envoyerBluetooth(escpos::octets::tiroir, c);
+        if (c.typeConnexion == u"usb") return T::_envoyerUsbRaw(c.usbImprimante);
         return QStringLiteral(
             "Tiroir non pilotable — vérifiez la configuration de l'imprimante, ou passez en \"Port série direct\".");
     } catch (const std::exception& e) {
@@ -335,83 +350,143 @@ ResultatImpression TicketPrinterService::ouvrirTiroir() {
 }
 
 ResultatImpression TicketPrinterService::imprimerVente(const RecuVenteData& recu) {
-    return imprimer([&](const TicketPrinterConfig& c) { return _genererVenteEscPos(recu, c); },
-                    [&](const TicketPrinterConfig& c) {
-                        return genererVenteTicketPdf(recu, c.formatPapier, c.pdfMargeDroiteMm, c.piedTicket,
-                                                     c.pdfPolice, c.pdfMargeHautMm, c.pdfMargeMm, c.pdfTaille);
-                    });
+    return postePartage().imprimerVente(recu);
 }
 
 ResultatImpression TicketPrinterService::imprimerBonCommandeVente(const BonCommandeVenteData& bon) {
-    return imprimer([&](const TicketPrinterConfig& c) { return _genererBonCommandeVenteEscPos(bon, c); },
-                    [&](const TicketPrinterConfig& c) {
-                        return genererBonCommandeVenteTicketPdf(bon, c.formatPapier, c.pdfPolice, c.pdfMargeHautMm,
-                                                                c.pdfMargeMm, c.pdfTaille);
-                    });
+    return postePartage().imprimerBonCommandeVente(bon);
 }
 
 ResultatImpression TicketPrinterService::imprimerAvoir(const Avoir& avoir, const ConfigCave& boutique) {
-    return imprimer([&](const TicketPrinterConfig& c) { return _genererAvoirEscPos(avoir, boutique, c); },
-                    [&](const TicketPrinterConfig& c) {
-                        return avoir_ticket_pdf::genererAvoirTicketPdf(avoir, boutique, c.formatPapier, c.piedTicket,
-                                                                       c.pdfPolice, c.pdfMargeHautMm, c.pdfMargeMm,
-                                                                       c.pdfTaille);
-                    });
+    return postePartage().imprimerAvoir(avoir, boutique);
 }
 
 ResultatImpression TicketPrinterService::imprimerRetour(const RetourTicketData& retour) {
-    return imprimer([&](const TicketPrinterConfig& c) { return _genererRetourEscPos(retour, c); },
-                    [&](const TicketPrinterConfig& c) {
-                        return retour_ticket_pdf::genererRetourTicketPdf(retour, c.formatPapier, c.piedTicket,
-                                                                         c.pdfPolice, c.pdfMargeHautMm, c.pdfMargeMm,
-                                                                         c.pdfTaille);
-                    });
+    return postePartage().imprimerRetour(retour);
 }
 
 ResultatImpression TicketPrinterService::imprimerEchange(const EchangeTicketData& echange) {
-    return imprimer([&](const TicketPrinterConfig& c) { return _genererEchangeEscPos(echange, c); },
-                    [&](const TicketPrinterConfig& c) {
-                        return echange_produit_ticket_pdf::genererEchangeProduitTicketPdf(
-                            echange, c.formatPapier, c.piedTicket, c.pdfPolice, c.pdfMargeHautMm, c.pdfMargeMm,
-                            c.pdfTaille);
-                    });
+    return postePartage().imprimerEchange(echange);
 }
 
 ResultatImpression TicketPrinterService::imprimerConsignation(const AvoirBoissonConsignation& consignation,
                                                               const ConfigCave& boutique) {
-    return imprimer([&](const TicketPrinterConfig& c) { return _genererConsignationEscPos(consignation, boutique, c); },
-                    [&](const TicketPrinterConfig& c) {
-                        return avoir_boisson_ticket_pdf::genererConsignationTicketPdf(
-                            consignation, boutique, c.formatPapier, c.piedTicket, c.pdfPolice, c.pdfMargeHautMm,
-                            c.pdfMargeMm, c.pdfTaille);
-                    });
+    return postePartage().imprimerConsignation(consignation, boutique);
 }
 
 ResultatImpression TicketPrinterService::imprimerDeconsignation(const DeconsignationReimpression& retrait,
                                                                 const ConfigCave& boutique) {
-    return imprimer([&](const TicketPrinterConfig& c) { return _genererDeconsignationEscPos(retrait, boutique, c); },
-                    [&](const TicketPrinterConfig& c) {
-                        return avoir_boisson_ticket_pdf::genererDeconsignationTicketPdf(
-                            retrait, boutique, c.formatPapier, c.piedTicket, c.pdfPolice, c.pdfMargeHautMm,
-                            c.pdfMargeMm, c.pdfTaille);
-                    });
+    return postePartage().imprimerDeconsignation(retrait, boutique);
 }
 
 ResultatImpression TicketPrinterService::imprimerEchangeBoisson(const EchangeBoissonReimpression& echange,
                                                                 const ConfigCave& boutique) {
-    return imprimer([&](const TicketPrinterConfig& c) { return _genererEchangeBoissonEscPos(echange, boutique, c); },
-                    [&](const TicketPrinterConfig& c) {
-                        return avoir_boisson_ticket_pdf::genererEchangeTicketPdf(
-                            echange, boutique, c.formatPapier, c.piedTicket, c.pdfPolice, c.pdfMargeHautMm,
-                            c.pdfMargeMm, c.pdfTaille);
-                    });
+    return postePartage().imprimerEchangeBoisson(echange, boutique);
 }
 
 ResultatImpression TicketPrinterService::imprimerArretCaisse(const ArretCaisseTicketData& arret,
                                                              const ConfigCave& boutique) {
-    return imprimer([&](const TicketPrinterConfig& c) { return _genererArretCaisseEscPos(arret, boutique, c); },
-                    [&](const TicketPrinterConfig& c) {
-                        return arret_caisse_ticket_pdf::genererArretCaisseTicketPdf(
-                            arret, boutique, c.formatPapier, c.piedTicket, c.pdfMargeHautMm, c.pdfMargeMm);
-                    });
+    return postePartage().imprimerArretCaisse(arret, boutique);
+}
+
+ResultatImpression ImprimantePoste::imprimerVente(const RecuVenteData& recu) {
+    return imprimer(
+        *this, [&](const TicketPrinterConfig& c) { return TicketPrinterService::_genererVenteEscPos(recu, c); },
+        [&](const TicketPrinterConfig& c) {
+            return genererVenteTicketPdf(recu, c.formatPapier, c.pdfMargeDroiteMm, c.piedTicket, c.pdfPolice,
+                                         c.pdfMargeHautMm, c.pdfMargeMm, c.pdfTaille);
+        });
+}
+
+ResultatImpression ImprimantePoste::imprimerBonCommandeVente(const BonCommandeVenteData& bon) {
+    return imprimer(
+        *this,
+        [&](const TicketPrinterConfig& c) { return TicketPrinterService::_genererBonCommandeVenteEscPos(bon, c); },
+        [&](const TicketPrinterConfig& c) {
+            return genererBonCommandeVenteTicketPdf(bon, c.formatPapier, c.pdfPolice, c.pdfMargeHautMm, c.pdfMargeMm,
+                                                    c.pdfTaille);
+        });
+}
+
+ResultatImpression ImprimantePoste::imprimerAvoir(const Avoir& avoir, const ConfigCave& boutique) {
+    return imprimer(
+        *this,
+        [&](const TicketPrinterConfig& c) { return TicketPrinterService::_genererAvoirEscPos(avoir, boutique, c); },
+        [&](const TicketPrinterConfig& c) {
+            return avoir_ticket_pdf::genererAvoirTicketPdf(avoir, boutique, c.formatPapier, c.piedTicket, c.pdfPolice,
+                                                           c.pdfMargeHautMm, c.pdfMargeMm, c.pdfTaille);
+        });
+}
+
+ResultatImpression ImprimantePoste::imprimerRetour(const RetourTicketData& retour) {
+    return imprimer(
+        *this, [&](const TicketPrinterConfig& c) { return TicketPrinterService::_genererRetourEscPos(retour, c); },
+        [&](const TicketPrinterConfig& c) {
+            return retour_ticket_pdf::genererRetourTicketPdf(retour, c.formatPapier, c.piedTicket, c.pdfPolice,
+                                                             c.pdfMargeHautMm, c.pdfMargeMm, c.pdfTaille);
+        });
+}
+
+ResultatImpression ImprimantePoste::imprimerEchange(const EchangeTicketData& echange) {
+    return imprimer(
+        *this, [&](const TicketPrinterConfig& c) { return TicketPrinterService::_genererEchangeEscPos(echange, c); },
+        [&](const TicketPrinterConfig& c) {
+            return echange_produit_ticket_pdf::genererEchangeProduitTicketPdf(
+                echange, c.formatPapier, c.piedTicket, c.pdfPolice, c.pdfMargeHautMm, c.pdfMargeMm, c.pdfTaille);
+        });
+}
+
+ResultatImpression ImprimantePoste::imprimerConsignation(const AvoirBoissonConsignation& consignation,
+                                                         const ConfigCave& boutique) {
+    return imprimer(
+        *this,
+        [&](const TicketPrinterConfig& c) {
+            return TicketPrinterService::_genererConsignationEscPos(consignation, boutique, c);
+        },
+        [&](const TicketPrinterConfig& c) {
+            return avoir_boisson_ticket_pdf::genererConsignationTicketPdf(consignation, boutique, c.formatPapier,
+                                                                          c.piedTicket, c.pdfPolice, c.pdfMargeHautMm,
+                                                                          c.pdfMargeMm, c.pdfTaille);
+        });
+}
+
+ResultatImpression ImprimantePoste::imprimerDeconsignation(const DeconsignationReimpression& retrait,
+                                                           const ConfigCave& boutique) {
+    return imprimer(
+        *this,
+        [&](const TicketPrinterConfig& c) {
+            return TicketPrinterService::_genererDeconsignationEscPos(retrait, boutique, c);
+        },
+        [&](const TicketPrinterConfig& c) {
+            return avoir_boisson_ticket_pdf::genererDeconsignationTicketPdf(retrait, boutique, c.formatPapier,
+                                                                            c.piedTicket, c.pdfPolice, c.pdfMargeHautMm,
+                                                                            c.pdfMargeMm, c.pdfTaille);
+        });
+}
+
+ResultatImpression ImprimantePoste::imprimerEchangeBoisson(const EchangeBoissonReimpression& echange,
+                                                           const ConfigCave& boutique) {
+    return imprimer(
+        *this,
+        [&](const TicketPrinterConfig& c) {
+            return TicketPrinterService::_genererEchangeBoissonEscPos(echange, boutique, c);
+        },
+        [&](const TicketPrinterConfig& c) {
+            return avoir_boisson_ticket_pdf::genererEchangeTicketPdf(echange, boutique, c.formatPapier, c.piedTicket,
+                                                                     c.pdfPolice, c.pdfMargeHautMm, c.pdfMargeMm,
+                                                                     c.pdfTaille);
+        });
+}
+
+ResultatImpression ImprimantePoste::imprimerArretCaisse(const ArretCaisseTicketData& arret,
+                                                        const ConfigCave& boutique) {
+    return imprimer(
+        *this,
+        [&](const TicketPrinterConfig& c) {
+            return TicketPrinterService::_genererArretCaisseEscPos(arret, boutique, c);
+        },
+        [&](const TicketPrinterConfig& c) {
+            return arret_caisse_ticket_pdf::genererArretCaisseTicketPdf(arret, boutique, c.formatPapier, c.piedTicket,
+                                                                        c.pdfMargeHautMm, c.pdfMargeMm);
+        });
 }

@@ -1,12 +1,14 @@
 #pragma once
 // Everything the post does with its receipt printer and cash drawer, starting with one cached copy of
 // its device settings (loaded at the first config(), kept until the device settings page saves new
-// ones and calls invaliderConfig()).
+// ones and calls invaliderConfig()). The ticket and drawer operations here act on the post's printer
+// over that copy; screens and services that are handed the application's ImprimanteTicket use it.
 //
 // Print and drawer operations never throw: they answer nothing on success or a French text ready to
 // show. They block (network, spooler, serial port), so screens call them off the user-interface
 // thread with the task helper. Safe from any thread.
 
+#include "services/imprimante_ticket.h"
 #include "services/resultats_peripheriques.h"
 #include "services/ticket_printer_config.h"
 
@@ -29,9 +31,6 @@ class AvoirBoissonConsignation;
 struct DeconsignationReimpression;
 struct EchangeBoissonReimpression;
 class Montant;
-
-// Nothing on success, else the text to show.
-using ResultatImpression = std::optional<QString>;
 
 // Tells, on the thread that made it, whether a ticket road failed on the ticket itself (a character
 // the printer cannot take, a road without this ticket) rather than on the printer: such a ticket

@@ -171,8 +171,9 @@ void apercuBilan(QWidget* ecran, ConstructeurPdf construire, const QString& nom,
 
 // ---------------------------------------------------------------- the screen
 
-BilanProduitsScreen::BilanProduitsScreen(DatabaseService* db, QWidget* parent, const Horloge& horloge)
-    : QWidget(parent), db_(db), horloge_(horloge), _masquesTicket(masquesTicketInitiaux()) {
+BilanProduitsScreen::BilanProduitsScreen(DatabaseService* db, ImprimanteTicket& imprimante, QWidget* parent,
+                                         const Horloge& horloge)
+    : QWidget(parent), db_(db), imprimante_(imprimante), horloge_(horloge), _masquesTicket(masquesTicketInitiaux()) {
     setObjectName(QStringLiteral("BilanProduitsScreen"));
     if (db_) _service.emplace(*db_);
     construire();
@@ -555,11 +556,11 @@ void BilanProduitsScreen::lancerDocument(const QString& choix) {
 
 void BilanProduitsScreen::lancerTicket(const QString& choix) {
     DatabaseService* db = db_;
+    ImprimanteTicket* imprimante = &imprimante_;
     tache::lancer(
         this,
-        [db] {
-            return std::make_pair(db ? ParametresLecture(*db).getConfig() : ConfigCave{},
-                                  TicketPrinterService::config());
+        [db, imprimante] {
+            return std::make_pair(db ? ParametresLecture(*db).getConfig() : ConfigCave{}, imprimante->config());
         },
         [this, choix](tache::Issue<std::pair<ConfigCave, TicketPrinterConfig>> r) {
             const ConfigCave config = r.ok() ? r->first : ConfigCave{};

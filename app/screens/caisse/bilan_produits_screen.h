@@ -16,6 +16,7 @@
 #include <optional>
 
 class DatabaseService;
+class ImprimanteTicket;
 class QLabel;
 class QPushButton;
 class QStackedWidget;
@@ -41,8 +42,8 @@ class BilanProduitsScreen : public QWidget {
     Q_OBJECT
 public:
     // The clock gives "today" of the date choices and of the printed file's name.
-    explicit BilanProduitsScreen(DatabaseService* db, QWidget* parent = nullptr,
-                                 const Horloge& horloge = Horloge::systeme());
+    BilanProduitsScreen(DatabaseService* db, ImprimanteTicket& imprimante, QWidget* parent = nullptr,
+                        const Horloge& horloge = Horloge::systeme());
 
     void _charger();
     void definirJourConcerne(std::optional<QDate> j);
@@ -75,6 +76,7 @@ private:
     void lancerTicket(const QString& choix);
 
     DatabaseService* db_;
+    ImprimanteTicket& imprimante_;
     const Horloge& horloge_;
     std::optional<CaisseLecture> _service;
     QList<RapportStockLigne> lignes_;

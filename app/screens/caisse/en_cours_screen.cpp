@@ -24,7 +24,6 @@
 #include "services/parametres_service.h"
 #include "services/session_absente.h"
 #include "services/session_utilisateur.h"
-#include "services/ticket_printer_service.h"
 #include "tolvane/pdf_printing.h"
 
 #include <QFrame>
@@ -105,9 +104,9 @@ void actionFermante(DialogueSuperpose* d, const QString& libelle, const char* no
 
 }  // namespace
 
-EnCoursScreen::EnCoursScreen(DatabaseService* db, const SessionUtilisateur* session, QWidget* parent,
-                             const Horloge& horloge)
-    : QWidget(parent), db_(db), session_(session), horloge_(horloge) {
+EnCoursScreen::EnCoursScreen(DatabaseService* db, const SessionUtilisateur* session, ImprimanteTicket& imprimante,
+                             QWidget* parent, const Horloge& horloge)
+    : QWidget(parent), db_(db), session_(session), imprimante_(imprimante), horloge_(horloge) {
     setObjectName(QStringLiteral("EnCoursScreen"));
     if (db_) service_.emplace(*db_, sessionOuAbsente(session_));
     if (session_) caissePropre_ = session_->caisseId();
@@ -539,7 +538,7 @@ void EnCoursScreen::_ouvrirTiroirManuel() {
     tiroir_ = true;
     afficher();
     tache::lancer(
-        this, [] { return TicketPrinterService::ouvrirTiroir(); },
+        this, [imprimante = &imprimante_] { return imprimante->ouvrirTiroir(); },
         [this](tache::Issue<ResultatImpression> r) {
             tiroir_ = false;
             afficher();
@@ -654,14 +653,15 @@ void EnCoursScreen::_imprimerArret(const _ArretSnapshot& s) {
 void EnCoursScreen::_imprimerTicket(const _ArretSnapshot& s, int choix) {
     if (!db_) return;
     DatabaseService* db = db_;
+    ImprimanteTicket* imprimante = &imprimante_;
     struct Lecture {
         ConfigCave boutique;
         TicketPrinterConfig poste;
     };
     tache::lancer(
         this,
-        [db] {
-            return Lecture{ParametresLecture(*db).getConfig(), TicketPrinterService::config()};
+        [db, imprimante] {
+            return Lecture{ParametresLecture(*db).getConfig(), imprimante->config()};
         },
         [this, s, choix](tache::Issue<Lecture> r) {
             if (!r.ok()) {
@@ -680,16 +680,18 @@ void EnCoursScreen::_imprimerTicket(const _ArretSnapshot& s, int choix) {
                                                                  c.piedTicket, c.pdfMargeHautMm, c.pdfMargeMm);
                 return;
             }
-            if (c.reporterTicketsSurPc && s.arretId > 0 && session_) {
-                enfilerImpressionRelais(this, *db_, *session_, s.agentNom, s.arretId,
-                                        QStringLiteral("arret_caisse_ticket"), s.netSystemeGlobal());
+            // A closing not stored has no id for the queue: it prints here.
+            auto imprimer = [ticket, boutique = r->boutique](ImprimanteTicket& i) {
+                return i.imprimerArretCaisse(ticket, boutique);
+            };
+            if (s.arretId > 0 && session_) {
+                imprimerOuRelayer(this, *db_, *session_, imprimante_,
+                                  {QStringLiteral("arret_caisse_ticket"), s.arretId, s.agentNom, s.netSystemeGlobal()},
+                                  imprimer);
                 return;
             }
             tache::lancer(
-                this,
-                [ticket, boutique = r->boutique] {
-                    return TicketPrinterService::imprimerArretCaisse(ticket, boutique);
-                },
+                this, [imprimer, imprimante = &imprimante_] { return imprimer(*imprimante); },
                 [this](tache::Issue<ResultatImpression> p) {
                     const std::optional<QString> erreur = p.ok() ? *p : std::optional<QString>(p.erreur);
                     if (erreur) BarreMessage::erreur(this, *erreur);
@@ -724,10 +726,11 @@ void EnCoursScreen::_imprimerArretA4A5(const _ArretSnapshot& s, const ConfigCave
             return;
         }
         tache::lancer(
-            ecran, [] { return TicketPrinterService::config(); },
+            ecran, [imprimante = &ecran->imprimante_] { return imprimante->config(); },
             [ecran, s, construire, nom](tache::Issue<TicketPrinterConfig> r) {
                 if (!ecran) return;
-                if (r.ok() && r->reporterFacturesSurPc && s.arretId > 0 && ecran->db_ && ecran->session_) {
+                if (r.ok() && ApresPaiementService::relaie(*r, QStringLiteral("arret_caisse_pdf")) && s.arretId > 0 &&
+                    ecran->db_ && ecran->session_) {
                     enfilerImpressionRelais(ecran, *ecran->db_, *ecran->session_, s.agentNom, s.arretId,
                                             QStringLiteral("arret_caisse_pdf"), s.netSystemeGlobal());
                     return;

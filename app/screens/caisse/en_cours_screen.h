@@ -24,14 +24,15 @@ class QLabel;
 class QPushButton;
 class QScrollArea;
 class QVBoxLayout;
+class ImprimanteTicket;
 class SessionUtilisateur;
 
 class EnCoursScreen : public QWidget {
     Q_OBJECT
 public:
     // The clock dates the closing it stores and prints.
-    EnCoursScreen(DatabaseService* db, const SessionUtilisateur* session, QWidget* parent = nullptr,
-                  const Horloge& horloge = Horloge::systeme());
+    EnCoursScreen(DatabaseService* db, const SessionUtilisateur* session, ImprimanteTicket& imprimante,
+                  QWidget* parent = nullptr, const Horloge& horloge = Horloge::systeme());
     ~EnCoursScreen() override;
     // Run after each closing stored from this screen, without waiting for it.
     void definirApresArret(std::function<void()> f) { apresArret_ = std::move(f); }
@@ -81,6 +82,7 @@ protected:
 private:
     DatabaseService* db_;
     const SessionUtilisateur* session_;
+    ImprimanteTicket& imprimante_;
     const Horloge& horloge_;
     std::function<void()> apresArret_;
     std::optional<CaisseService> service_;

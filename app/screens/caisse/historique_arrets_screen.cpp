@@ -30,7 +30,6 @@
 #include "services/parametres_service.h"
 #include "services/session_absente.h"
 #include "services/session_utilisateur.h"
-#include "services/ticket_printer_service.h"
 #include "tolvane/pdf_printing.h"
 
 #include <QComboBox>
@@ -128,9 +127,9 @@ OptionsApercuPdf optionsApercuArret(int largeur, int hauteur, const QString& nom
 
 }  // namespace historiquearrets
 
-HistoriqueArretsScreen::HistoriqueArretsScreen(DatabaseService* db, const SessionUtilisateur* session, QWidget* parent,
-                                               const Horloge& horloge)
-    : QWidget(parent), db_(db), session_(session), horloge_(horloge) {
+HistoriqueArretsScreen::HistoriqueArretsScreen(DatabaseService* db, const SessionUtilisateur* session,
+                                               ImprimanteTicket& imprimante, QWidget* parent, const Horloge& horloge)
+    : QWidget(parent), db_(db), session_(session), imprimante_(imprimante), horloge_(horloge) {
     setObjectName(QStringLiteral("HistoriqueArretsScreen"));
     const QDate aujourdhui = horloge_.aujourdhui();
     du_ = QDate(aujourdhui.year(), aujourdhui.month(), 1);
@@ -609,11 +608,11 @@ void HistoriqueArretsScreen::_imprimerArretHistorique(const ArretHistorique& a) 
          {QStringLiteral("Imprimer"), QStringLiteral("imprimer")}},
         [this, a](const QString& choix) {
             DatabaseService* db = db_;
+            ImprimanteTicket* imprimante = &imprimante_;
             tache::lancer(
                 this,
-                [db] {
-                    return std::make_pair(db ? ParametresLecture(*db).getConfig() : ConfigCave{},
-                                          TicketPrinterService::config());
+                [db, imprimante] {
+                    return std::make_pair(db ? ParametresLecture(*db).getConfig() : ConfigCave{}, imprimante->config());
                 },
                 [this, a, choix](tache::Issue<std::pair<ConfigCave, TicketPrinterConfig>> r) {
                     const ConfigCave config = r.ok() ? r->first : ConfigCave{};
@@ -626,13 +625,15 @@ void HistoriqueArretsScreen::_imprimerArretHistorique(const ArretHistorique& a) 
                             this, data, config, tp.formatPapier, tp.piedTicket, tp.pdfMargeHautMm, tp.pdfMargeMm);
                         return;
                     }
-                    if (tp.reporterTicketsSurPc && db_ && session_) {
-                        enfilerImpressionRelais(this, *db_, *session_, libelle, a.id,
-                                                QStringLiteral("arret_caisse_ticket"), a.netSystemeGlobal());
+                    auto imprimer = [data, config](ImprimanteTicket& i) { return i.imprimerArretCaisse(data, config); };
+                    if (db_ && session_) {
+                        imprimerOuRelayer(this, *db_, *session_, imprimante_,
+                                          {QStringLiteral("arret_caisse_ticket"), a.id, libelle, a.netSystemeGlobal()},
+                                          imprimer);
                         return;
                     }
                     tache::lancer(
-                        this, [data, config] { return TicketPrinterService::imprimerArretCaisse(data, config); },
+                        this, [imprimer, imprimante = &imprimante_] { return imprimer(*imprimante); },
                         [this](tache::Issue<ResultatImpression> r) {
                             if (!r.ok())
                                 BarreMessage::erreur(this, r.erreur);
@@ -663,11 +664,11 @@ void HistoriqueArretsScreen::_imprimerArretHistoriqueA4A5(const ArretHistorique&
                 return;
             }
             tache::lancer(
-                this, [] { return TicketPrinterService::config(); },
+                this, [imprimante = &imprimante_] { return imprimante->config(); },
                 [this, a, construire, nom](tache::Issue<TicketPrinterConfig> r) {
                     const TicketPrinterConfig tp = r.ok() ? *r : TicketPrinterConfig{};
                     const QString libelle = a.caisseNom.isEmpty() ? QStringLiteral("Caisse") : a.caisseNom;
-                    if (tp.reporterFacturesSurPc && db_ && session_) {
+                    if (ApresPaiementService::relaie(tp, QStringLiteral("arret_caisse_pdf")) && db_ && session_) {
                         enfilerImpressionRelais(this, *db_, *session_, libelle, a.id,
                                                 QStringLiteral("arret_caisse_pdf"), a.netSystemeGlobal());
                         return;

@@ -24,6 +24,7 @@ class QLineEdit;
 class QPushButton;
 class QTimer;
 class QVBoxLayout;
+class ImprimanteTicket;
 class SessionUtilisateur;
 
 class HistoriqueArretsScreen : public QWidget {
@@ -32,8 +33,8 @@ public:
     static constexpr int kDelaiRechercheMs = 400;
 
     // The clock gives the period shown at opening and the printing date of the list.
-    HistoriqueArretsScreen(DatabaseService* db, const SessionUtilisateur* session, QWidget* parent = nullptr,
-                           const Horloge& horloge = Horloge::systeme());
+    HistoriqueArretsScreen(DatabaseService* db, const SessionUtilisateur* session, ImprimanteTicket& imprimante,
+                           QWidget* parent = nullptr, const Horloge& horloge = Horloge::systeme());
     ~HistoriqueArretsScreen() override;
 
     void _chargerCaisses();
@@ -89,6 +90,7 @@ private:
 
     DatabaseService* db_;
     const SessionUtilisateur* session_;
+    ImprimanteTicket& imprimante_;
     const Horloge& horloge_;
     std::optional<CaisseService> _service;
     QList<ArretHistorique> arrets_;

@@ -123,13 +123,13 @@ const std::vector<Route>& table() {
             // Module 1, sale
             {1, 0, "VenteScreen", 101, 0, Cadre::croissant(0.95, 1150, 0.85, 900),
              [](const ServicesApplication& sv, const QString& cle) {
-                 return avecNom(new VenteScreen(sv.db, sv.session, std::make_shared<PeripheriquesPoste>(), nullptr,
-                                                ouverturesCaisse(&sv, sv.db, sv.session)),
+                 return avecNom(new VenteScreen(sv.db, sv.session, std::make_shared<PeripheriquesPoste>(*sv.imprimante),
+                                                nullptr, ouverturesCaisse(&sv, sv.db, sv.session)),
                                 cle);
              }},
             {1, 1, "RetourProduitScreen", 104, 0, usuel,
              [](const ServicesApplication& sv, const QString& cle) {
-                 return avecCle(new RetourProduitScreen(*sv.db, *sv.session, *sv.horloge), cle);
+                 return avecCle(new RetourProduitScreen(*sv.db, *sv.session, *sv.imprimante, *sv.horloge), cle);
              }},
             {1, 2, "ClientsScreen", 110, 0, Cadre::sans(),
              [](const ServicesApplication& sv, const QString& cle) {
@@ -141,7 +141,7 @@ const std::vector<Route>& table() {
              }},
             {1, 8, "JournalCommandeScreen", 102, 0, usuel,
              [](const ServicesApplication& sv, const QString& cle) {
-                 return avecCle(new JournalCommandeScreen(sv.db, sv.session, *sv.horloge), cle);
+                 return avecCle(new JournalCommandeScreen(sv.db, sv.session, *sv.imprimante, *sv.horloge), cle);
              }},
             {1, 9, "HistoriqueMouvementsScreen", 108, 0, fixe,
              [](const ServicesApplication& sv, const QString& cle) {
@@ -153,11 +153,11 @@ const std::vector<Route>& table() {
              }},
             {1, 12, "AvoirsScreen", 111, 0, fixe,
              [](const ServicesApplication& sv, const QString& cle) {
-                 return avecCle(new AvoirsScreen(*sv.db, *sv.session, *sv.horloge), cle);
+                 return avecCle(new AvoirsScreen(*sv.db, *sv.session, *sv.imprimante, *sv.horloge), cle);
              }},
             {1, 13, "AvoirsBoissonsScreen", 112, 0, fixe,
              [](const ServicesApplication& sv, const QString& cle) {
-                 return avecCle(new AvoirsBoissonsScreen(*sv.db, *sv.session, *sv.horloge), cle);
+                 return avecCle(new AvoirsBoissonsScreen(*sv.db, *sv.session, *sv.imprimante, *sv.horloge), cle);
              }},
             {1, 14, "CommandesNonEncaisseesScreen", 114, 0, fixe,
              [](const ServicesApplication& sv, const QString& cle) {
@@ -165,15 +165,15 @@ const std::vector<Route>& table() {
              }},
             {1, 15, "CaisseEncaissementScreen", 1106, 0, fixe,
              [](const ServicesApplication& sv, const QString& cle) {
-                 return avecCle(new CaisseEncaissementScreen(sv.db, sv.session, false), cle);
+                 return avecCle(new CaisseEncaissementScreen(sv.db, sv.session, *sv.imprimante, false), cle);
              }},
             {1, 16, "JournalEncaissementScreen", 115, 0, usuel,
              [](const ServicesApplication& sv, const QString& cle) {
-                 return avecCle(new JournalEncaissementScreen(sv.db, sv.session, *sv.horloge), cle);
+                 return avecCle(new JournalEncaissementScreen(sv.db, sv.session, *sv.imprimante, *sv.horloge), cle);
              }},
             {1, 17, "JournalRetourScreen", 105, 0, usuel,
              [](const ServicesApplication& sv, const QString& cle) {
-                 return avecCle(new JournalRetourScreen(*sv.db, *sv.session, *sv.horloge), cle);
+                 return avecCle(new JournalRetourScreen(*sv.db, *sv.session, *sv.imprimante, *sv.horloge), cle);
              }},
             {1, 18, "CommandesServeursScreen", 118, 0, usuel,
              [](const ServicesApplication& sv, const QString& cle) {
@@ -258,7 +258,7 @@ const std::vector<Route>& table() {
             // Module 11, register
             {11, 0, "EnCoursScreen", 1101, 0, usuel,
              [](const ServicesApplication& sv, const QString& cle) {
-                 auto* e = new EnCoursScreen(sv.db, sv.session, nullptr, *sv.horloge);
+                 auto* e = new EnCoursScreen(sv.db, sv.session, *sv.imprimante, nullptr, *sv.horloge);
                  e->definirApresArret(sv.apresArretCaisse);
                  return avecCle(e, cle);
              }},
@@ -268,11 +268,12 @@ const std::vector<Route>& table() {
              }},
             {11, 2, "HistoriqueArretsScreen", 1103, 0, usuel,
              [](const ServicesApplication& sv, const QString& cle) {
-                 return avecCle(new HistoriqueArretsScreen(sv.db, sv.session, nullptr, *sv.horloge), cle);
+                 return avecCle(new HistoriqueArretsScreen(sv.db, sv.session, *sv.imprimante, nullptr, *sv.horloge),
+                                cle);
              }},
             {11, 3, "BilanProduitsScreen", 1105, 0, Cadre::croissant(0.97, 1300, 0.9, 700),
              [](const ServicesApplication& sv, const QString& cle) {
-                 return avecCle(new BilanProduitsScreen(sv.db, nullptr, *sv.horloge), cle);
+                 return avecCle(new BilanProduitsScreen(sv.db, *sv.imprimante, nullptr, *sv.horloge), cle);
              }},
             {11, 4, "CorrectionStockScreen", codeDroit(Droit::correctionStockCaisse), 0, usuel,
              [](const ServicesApplication& sv, const QString& cle) {
@@ -381,8 +382,9 @@ const std::vector<Route>& table() {
                  return new CaisseVenteScreen(*sv.db, sv.session, cle);
              }},
             {9, 8, "PeripheriquesScreen", 904, 0, usuel,
-             [](const ServicesApplication& sv,
-                const QString& cle) { return new PeripheriquesScreen(*sv.db, sv.session, cle); }},
+             [](const ServicesApplication& sv, const QString& cle) {
+                 return new PeripheriquesScreen(*sv.db, sv.session, cle);
+             }},
             // Module 13, help
             {13, 0, "ManuelScreen", 0, 0, usuel,
              [](const ServicesApplication&, const QString& cle) { return new ManuelScreen(cle); }},
@@ -434,7 +436,8 @@ OuverturesCaisse ouverturesCaisse(const ServicesApplication* services, DatabaseS
         if (!route || !session || !routeAutorisee(*route, *session)) return nullptr;
         if (route->fabrique && tab == kRouteEncaissement) {
             // Over the till, the cashing-in screen closes its window itself once a cashing is done.
-            auto* encaissement = new CaisseEncaissementScreen(db, session, true);
+            ImprimanteTicket& imprimante = services ? *services->imprimante : *imprimanteSysteme();
+            auto* encaissement = new CaisseEncaissementScreen(db, session, imprimante, true);
             QObject::connect(encaissement, &CaisseEncaissementScreen::fermetureDemandee, encaissement,
                              std::move(fermer));
             return encaissement;
@@ -444,15 +447,17 @@ OuverturesCaisse ouverturesCaisse(const ServicesApplication* services, DatabaseS
         page->setProperty("ecranAttendu", QString::fromLatin1(route->ecran));
         return page;
     };
-    o.echangeProduit = [db, session](QWidget* contexte, std::function<void(const QString&)> enregistre) {
+    ImprimanteTicket* imprimante = services ? services->imprimante : imprimanteSysteme();
+    o.echangeProduit = [db, session, imprimante](QWidget* contexte, std::function<void(const QString&)> enregistre) {
         if (!db || !session) return;
         QPointer<QWidget> ecran(contexte);
-        EchangeProduitDialog::show(contexte, *db, *session,
-                                   [ecran, db, session, enregistre](const std::optional<EchangeProduitResultat>& r) {
-                                       if (!r || !ecran) return;
-                                       enregistre(r->numero());
-                                       imprimerEchangeProduitTicket(ecran, *db, *session, *r);
-                                   });
+        EchangeProduitDialog::show(
+            contexte, *db, *session,
+            [ecran, db, session, imprimante, enregistre](const std::optional<EchangeProduitResultat>& r) {
+                if (!r || !ecran) return;
+                enregistre(r->numero());
+                imprimerEchangeProduitTicket(ecran, *db, *session, *imprimante, *r);
+            });
     };
     return o;
 }

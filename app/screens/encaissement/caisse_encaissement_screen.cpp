@@ -21,10 +21,8 @@
 #include "services/caisse_service.h"
 #include "services/clients_service.h"
 #include "services/database_service.h"
-#include "services/file_impression_service.h"
 #include "services/parametres_service.h"
 #include "services/session_utilisateur.h"
-#include "services/ticket_printer_service.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -226,8 +224,12 @@ using namespace ecran_encaissement;
 // ---- Construction ----
 
 CaisseEncaissementScreen::CaisseEncaissementScreen(DatabaseService* db, const SessionUtilisateur* session,
-                                                   bool embedded, QWidget* parent)
-    : QWidget(parent), db_(db), session_(session), embedded_(embedded), etat_(new EncaissementEtat(db, session, this)) {
+                                                   ImprimanteTicket& imprimante, bool embedded, QWidget* parent)
+    : QWidget(parent),
+      db_(db),
+      session_(session),
+      embedded_(embedded),
+      etat_(new EncaissementEtat(db, session, imprimante, this)) {
     setObjectName(QStringLiteral("CaisseEncaissementScreen"));
     setAttribute(Qt::WA_StyledBackground);
     construire();
@@ -959,29 +961,27 @@ void CaisseEncaissementScreen::imprimerRecu(const EncaissementEtat::Recu& recu, 
     r.caissier = session_ ? session_->userNomComplet() : QString();
     r.caissierLogin = session_ ? session_->login() : QString();
     r.commandes = recu.commandes;
-    // The printer settings may be read from the preferences store: off the UI thread.
-    tache::lancer(
-        this, [] { return TicketPrinterService::config(); },
-        [this, r, recu, apercu, finir](tache::Issue<TicketPrinterConfig> c) {
-            const TicketPrinterConfig cfg = c.ok() ? *c : TicketPrinterConfig{};
-            if (apercu) {
+    ImprimanteTicket* imprimante = &etat_->imprimante();
+    if (apercu) {
+        // The printer settings may be read from the preferences store: off the UI thread.
+        tache::lancer(
+            this, [imprimante] { return imprimante->config(); },
+            [this, r, finir](tache::Issue<TicketPrinterConfig> c) {
+                const TicketPrinterConfig cfg = c.ok() ? *c : TicketPrinterConfig{};
                 apercuVenteTicket(this, r, cfg.formatPapier, cfg.piedTicket, cfg.pdfPolice, cfg.pdfMargeHautMm,
                                   cfg.pdfMargeMm, cfg.pdfTaille, std::nullopt, finir);
-                return;
-            }
-            if (cfg.reporterTicketsSurPc && db_ && session_) {
-                enfilerImpressionRelais(this, *db_, *session_, recu.nom, recu.id, QStringLiteral("ticket_vente"),
-                                        recu.total, {.silencieux = false, .termine = [finir](bool) { finir(); }});
-                return;
-            }
-            tache::lancer(
-                this, [r] { return TicketPrinterService::imprimerVente(r); },
-                [this, finir](tache::Issue<ResultatImpression> e) {
-                    const QString erreur = e.ok() ? e->value_or(QString()) : e.erreur;
-                    if (!erreur.isEmpty()) _dialogAvertissement(erreur, QStringLiteral("Erreur d'impression"));
-                    finir();
-                });
-        });
+            });
+        return;
+    }
+    if (!db_ || !session_) return finir();
+    OptionsRelais o;
+    o.termine = [finir](bool) { finir(); };
+    o.erreurImpression = [this](const QString& erreur) {
+        _dialogAvertissement(erreur, QStringLiteral("Erreur d'impression"));
+    };
+    imprimerOuRelayer(
+        this, *db_, *session_, *imprimante, {QStringLiteral("ticket_vente"), recu.id, recu.nom, recu.total},
+        [r](ImprimanteTicket& i) { return i.imprimerVente(r); }, o);
 }
 
 // ---- Cancelling a pending sale ----

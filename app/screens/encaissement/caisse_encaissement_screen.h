@@ -27,6 +27,7 @@ class QPushButton;
 class QStackedWidget;
 class QTableWidget;
 class QVBoxLayout;
+class ImprimanteTicket;
 class SessionUtilisateur;
 
 class CaisseEncaissementScreen : public QWidget {
@@ -36,8 +37,8 @@ public:
     // Below this width the list and the chosen sales stand one above the other.
     static constexpr int kLargeurColonnes = 1100;
 
-    CaisseEncaissementScreen(DatabaseService* db, const SessionUtilisateur* session, bool embedded = false,
-                             QWidget* parent = nullptr);
+    CaisseEncaissementScreen(DatabaseService* db, const SessionUtilisateur* session, ImprimanteTicket& imprimante,
+                             bool embedded = false, QWidget* parent = nullptr);
     ~CaisseEncaissementScreen() override;
 
     EncaissementEtat& etat() { return *etat_; }

@@ -8,10 +8,8 @@
 #include "services/caisse_service.h"
 #include "services/database_service.h"
 #include "services/echec_enregistrement.h"
-#include "services/file_impression_service.h"
 #include "services/parametres_service.h"
 #include "services/session_utilisateur.h"
-#include "services/ticket_printer_service.h"
 
 #include <QSet>
 #include <QTimer>
@@ -33,8 +31,9 @@ struct IssueCaisse {
 
 }  // namespace
 
-EncaissementEtat::EncaissementEtat(DatabaseService* db, const SessionUtilisateur* session, QObject* parent)
-    : QObject(parent), db_(db), session_(session) {
+EncaissementEtat::EncaissementEtat(DatabaseService* db, const SessionUtilisateur* session, ImprimanteTicket& imprimante,
+                                   QObject* parent)
+    : QObject(parent), db_(db), session_(session), imprimante_(imprimante) {
     userId_ = session_ ? session_->userId() : std::nullopt;
     if (db_) relireAuRetourDuLien(this, *db_, [this] { charger(true); });
     rechargement_ = new QTimer(this);
@@ -459,9 +458,10 @@ void EncaissementEtat::encaisser(std::function<void()> fermer, std::function<voi
             return;
         }
         if (fermer) fermer();
-        if (recu.especes > Montant())
-            tache::lancer(
-                nullptr, [] { (void)TicketPrinterService::ouvrirTiroir(); }, [](tache::Issue<std::monostate>) {});
+        ApresPaiementService::Paiement apres{.origine = ApresPaiementService::Origine::encaissement,
+                                             .paye = recu.paye,
+                                             .especes = recu.especes,
+                                             .boutique = config_.value_or(ConfigCave{})};
         const QString numero = QString::number(*i.id);
         if (i.avoirDu) {
             if (i.avoirVerrou)
@@ -474,31 +474,28 @@ void EncaissementEtat::encaisser(std::function<void()> fermer, std::function<voi
                 Q_EMIT message(QStringLiteral("Encaissement N°") + numero + QStringLiteral(" enregistré. Avoir de ") +
                                    vente::nf(i.avoir->montant) + QStringLiteral(" enregistré."),
                                false);
-                imprimerAvoir(*i.avoir);
+                apres.avoir = *i.avoir;
             }
         } else {
             Q_EMIT message(QStringLiteral("Encaissement N°") + numero + QStringLiteral(" enregistré"), false);
         }
+        apresPaiement(apres);
         recu.id = *i.id;
         finirEnregistrement(recu, finir);
     });
 }
 
-void EncaissementEtat::imprimerAvoir(const Avoir& avoir) {
-    const ConfigCave boutique = config_.value_or(ConfigCave{});
+void EncaissementEtat::apresPaiement(const ApresPaiementService::Paiement& paiement) {
+    if (!paiement.avoir && !ApresPaiementService::ouvreTiroir(paiement)) return;
+    if (!db_ || !session_) return;
     DatabaseService* db = db_;
     const SessionUtilisateur* session = session_;
+    ImprimanteTicket* imprimante = &imprimante_;
     // The banner told the note; a ticket that did not print or reach the queue says why.
     tache::lancer(
         this,
-        [db, session, avoir, boutique]() -> ResultatImpression {
-            if (TicketPrinterService::config().reporterTicketsSurPc) {
-                if (FileImpressionService(*db, *session)
-                        .enfiler(QStringLiteral("avoir"), avoir.id, avoir.clientNom, avoir.montant))
-                    return std::nullopt;
-                return QStringLiteral("Impossible d'envoyer à la file d'impression.");
-            }
-            return TicketPrinterService::imprimerAvoir(avoir, boutique);
+        [db, session, imprimante, paiement] {
+            return ApresPaiementService(*db, *session, *imprimante).apresPaiement(paiement);
         },
         [this](tache::Issue<ResultatImpression> r) {
             const QString texte = r.ok() ? r->value_or(QString()) : r.erreur;

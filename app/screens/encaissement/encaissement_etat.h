@@ -15,6 +15,7 @@
 #include "models/vente.h"
 #include "models/vente_attente.h"
 #include "screens/encaissement/calculs_encaissement.h"
+#include "services/apres_paiement_service.h"
 
 #include <QHash>
 #include <QList>
@@ -50,7 +51,8 @@ public:
         QString mode;
     };
 
-    EncaissementEtat(DatabaseService* db, const SessionUtilisateur* session, QObject* parent = nullptr);
+    EncaissementEtat(DatabaseService* db, const SessionUtilisateur* session, ImprimanteTicket& imprimante,
+                     QObject* parent = nullptr);
     ~EncaissementEtat() override;
 
     // Reads the settings and the pending sales; one read at a time, a reload asked meanwhile follows it.
@@ -118,6 +120,7 @@ public:
     bool priseParAutre(const VenteAEncaisser& v) const;
     const SessionUtilisateur* session() const { return session_; }
     DatabaseService* db() const { return db_; }
+    ImprimanteTicket& imprimante() const { return imprimante_; }
 
 Q_SIGNALS:
     void change(EncaissementEtat::Portee portee);
@@ -133,12 +136,14 @@ private:
     void lireLignes(qint64 id);
     void retirer(qint64 id);
     void finirEnregistrement(const Recu& recu, std::function<void()> fini);
-    void imprimerAvoir(const Avoir& avoir);
+    // The drawer and the change credit note's ticket after a recorded cashing, off the UI thread.
+    void apresPaiement(const ApresPaiementService::Paiement& paiement);
     QString& champ(Champ c);
     void recalculer(Champ depuis);
 
     DatabaseService* db_;
     const SessionUtilisateur* session_;
+    ImprimanteTicket& imprimante_;
     std::optional<qint64> userId_;
     QTimer* rechargement_ = nullptr;
 

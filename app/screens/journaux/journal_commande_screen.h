@@ -8,7 +8,7 @@
 class JournalCommandeScreen : public JournalVentesScreen {
     Q_OBJECT
 public:
-    JournalCommandeScreen(DatabaseService* db, const SessionUtilisateur* session, const Horloge& horloge,
-                          QWidget* parent = nullptr)
-        : JournalVentesScreen(journalpdf::Journal::commande, db, session, horloge, parent) {}
+    JournalCommandeScreen(DatabaseService* db, const SessionUtilisateur* session, ImprimanteTicket& imprimante,
+                          const Horloge& horloge, QWidget* parent = nullptr)
+        : JournalVentesScreen(journalpdf::Journal::commande, db, session, imprimante, horloge, parent) {}
 };

@@ -8,7 +8,7 @@
 class JournalEncaissementScreen : public JournalVentesScreen {
     Q_OBJECT
 public:
-    JournalEncaissementScreen(DatabaseService* db, const SessionUtilisateur* session, const Horloge& horloge,
-                              QWidget* parent = nullptr)
-        : JournalVentesScreen(journalpdf::Journal::encaissement, db, session, horloge, parent) {}
+    JournalEncaissementScreen(DatabaseService* db, const SessionUtilisateur* session, ImprimanteTicket& imprimante,
+                              const Horloge& horloge, QWidget* parent = nullptr)
+        : JournalVentesScreen(journalpdf::Journal::encaissement, db, session, imprimante, horloge, parent) {}
 };

@@ -266,8 +266,8 @@ QVariant LignesJournalModele::headerData(int section, Qt::Orientation o, int rol
 // ---------------------------------------------------------------- screen
 
 JournalVentesScreen::JournalVentesScreen(Journal journal, DatabaseService* db, const SessionUtilisateur* session,
-                                         const Horloge& horloge, QWidget* parent)
-    : QWidget(parent), db_(db), session_(session), horloge_(horloge), etat_(journal, horloge) {
+                                         ImprimanteTicket& imprimante, const Horloge& horloge, QWidget* parent)
+    : QWidget(parent), db_(db), session_(session), imprimante_(imprimante), horloge_(horloge), etat_(journal, horloge) {
     setObjectName(journal == Journal::encaissement ? QStringLiteral("JournalEncaissementScreen")
                                                    : QStringLiteral("JournalCommandeScreen"));
     if (db_)
@@ -840,7 +840,7 @@ void JournalVentesScreen::_reimprimerTicket() {
             };
             tache::lancer(
                 garde,
-                [db, service, h, enc, defaut] {
+                [db, service, imprimante = &garde->imprimante_, h, enc, defaut] {
                     Donnees d;
                     ParametresLecture p(*db);
                     const ConfigCave config = p.getConfig();
@@ -852,7 +852,7 @@ void JournalVentesScreen::_reimprimerTicket() {
                             if (c.actif) codes.append(c);
                         d.bon = service->getBonCommandePourReimpression(h.id, config, codes, defaut);
                     }
-                    d.poste = TicketPrinterService::config();
+                    d.poste = imprimante->config();
                     return d;
                 },
                 [garde, h, enc, apercu](tache::Issue<Donnees> r) {
@@ -873,20 +873,20 @@ void JournalVentesScreen::_reimprimerTicket() {
                                                          c.pdfMargeMm, c.pdfTaille);
                         return;
                     }
-                    if (c.reporterTicketsSurPc && garde->session_) {
-                        enfilerImpressionRelais(garde, *garde->db_, *garde->session_, h.clientNom, h.id,
-                                                enc ? QStringLiteral("ticket_vente") : QStringLiteral("bon_commande"),
-                                                h.montantTotal);
-                        return;
-                    }
                     const std::optional<RecuVenteData> recu = r->recu;
                     const std::optional<BonCommandeVenteData> bon = r->bon;
+                    auto imprimer = [recu, bon](ImprimanteTicket& i) {
+                        return recu ? i.imprimerVente(*recu) : i.imprimerBonCommandeVente(*bon);
+                    };
+                    if (garde->session_) {
+                        imprimerOuRelayer(garde, *garde->db_, *garde->session_, garde->imprimante_,
+                                          {enc ? QStringLiteral("ticket_vente") : QStringLiteral("bon_commande"), h.id,
+                                           h.clientNom, h.montantTotal},
+                                          imprimer);
+                        return;
+                    }
                     tache::lancer(
-                        garde,
-                        [recu, bon] {
-                            return recu ? TicketPrinterService::imprimerVente(*recu)
-                                        : TicketPrinterService::imprimerBonCommandeVente(*bon);
-                        },
+                        garde, [imprimer, imprimante = &garde->imprimante_] { return imprimer(*imprimante); },
                         [garde](tache::Issue<ResultatImpression> e) {
                             const QString erreur = !e.ok() ? e.erreur : e->value_or(QString());
                             if (garde && !erreur.isEmpty()) BarreMessage::erreur(garde, erreur);
@@ -914,10 +914,10 @@ void JournalVentesScreen::_reimprimerFacture() {
             };
             tache::lancer(
                 garde,
-                [db, service, h, defaut] {
+                [db, service, imprimante = &garde->imprimante_, h, defaut] {
                     Donnees d;
                     d.recu = service->getRecuPourReimpression(h.id, ParametresLecture(*db).getConfig(), defaut);
-                    d.poste = TicketPrinterService::config();
+                    d.poste = imprimante->config();
                     return d;
                 },
                 [garde, h, apercu](tache::Issue<Donnees> r) {
@@ -933,7 +933,7 @@ void JournalVentesScreen::_reimprimerFacture() {
                         apercuRecuVente(garde, recu);
                         return;
                     }
-                    if (r->poste.reporterFacturesSurPc && garde->session_) {
+                    if (ApresPaiementService::relaie(r->poste, QStringLiteral("facture_a4a5")) && garde->session_) {
                         enfilerImpressionRelais(garde, *garde->db_, *garde->session_, h.clientNom, h.id,
                                                 QStringLiteral("facture_a4a5"), h.montantTotal);
                         return;

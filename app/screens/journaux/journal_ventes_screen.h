@@ -15,6 +15,7 @@
 
 class ChampDate;
 class DatabaseService;
+class ImprimanteTicket;
 class QComboBox;
 class QGridLayout;
 class QLabel;
@@ -66,7 +67,7 @@ class JournalVentesScreen : public QWidget {
     Q_OBJECT
 public:
     JournalVentesScreen(journalpdf::Journal journal, DatabaseService* db, const SessionUtilisateur* session,
-                        const Horloge& horloge, QWidget* parent = nullptr);
+                        ImprimanteTicket& imprimante, const Horloge& horloge, QWidget* parent = nullptr);
     ~JournalVentesScreen() override;
 
     JournalEtat& etat() { return etat_; }
@@ -125,6 +126,7 @@ private:
 
     DatabaseService* db_;
     const SessionUtilisateur* session_;
+    ImprimanteTicket& imprimante_;
     const Horloge& horloge_;
     JournalEtat etat_;
     std::shared_ptr<HistoriqueVenteService> service_;

@@ -162,9 +162,14 @@ QVariant AvoirsModele::headerData(int section, Qt::Orientation o, int role) cons
 
 // ---------------------------------------------------------------- screen
 
-AvoirsScreen::AvoirsScreen(DatabaseService& db, const SessionUtilisateur& session, const Horloge& horloge,
-                           QWidget* parent)
-    : QWidget(parent), db_(db), session_(session), horloge_(horloge), service_(db, session, horloge) {
+AvoirsScreen::AvoirsScreen(DatabaseService& db, const SessionUtilisateur& session, ImprimanteTicket& imprimante,
+                           const Horloge& horloge, QWidget* parent)
+    : QWidget(parent),
+      db_(db),
+      session_(session),
+      imprimante_(imprimante),
+      horloge_(horloge),
+      service_(db, session, horloge) {
     setObjectName(QStringLiteral("AvoirsScreen"));
     construire();
     _charger();
@@ -451,7 +456,7 @@ void AvoirsScreen::_payerAvoir(const Avoir& a) {
                         // Cash leaves the drawer: it opens, without holding anything up.
                         if (md == u"especes")
                             tache::lancer(
-                                nullptr, [] { return TicketPrinterService::ouvrirTiroir(); },
+                                nullptr, [imprimante = &imprimante_] { return imprimante->ouvrirTiroir(); },
                                 [](tache::Issue<ResultatImpression>) {});
                         BarreMessage::succes(this, QStringLiteral("Paiement enregistré"));
                         _charger();
@@ -501,8 +506,9 @@ void AvoirsScreen::_declasserAvoir(const Avoir& a) {
 
 void AvoirsScreen::_voirTicket(const Avoir& a) {
     DatabaseService* db = &db_;
+    ImprimanteTicket* imprimante = &imprimante_;
     tache::lancer(
-        this, [db] { return std::pair(ParametresLecture(*db).getConfig(), TicketPrinterService::config()); },
+        this, [db, imprimante] { return std::pair(ParametresLecture(*db).getConfig(), imprimante->config()); },
         [this, a](tache::Issue<std::pair<ConfigCave, TicketPrinterConfig>> r) {
             if (!r.ok()) {
                 BarreMessage::erreur(this, r.erreur);
@@ -516,8 +522,9 @@ void AvoirsScreen::_voirTicket(const Avoir& a) {
 
 void AvoirsScreen::_imprimerSurTicket(const Avoir& a) {
     DatabaseService* db = &db_;
+    ImprimanteTicket* imprimante = &imprimante_;
     tache::lancer(
-        this, [db] { return std::pair(ParametresLecture(*db).getConfig(), TicketPrinterService::config()); },
+        this, [db, imprimante] { return std::pair(ParametresLecture(*db).getConfig(), imprimante->config()); },
         [this, a](tache::Issue<std::pair<ConfigCave, TicketPrinterConfig>> r) {
             if (!r.ok()) {
                 BarreMessage::erreur(this, r.erreur);
@@ -531,7 +538,7 @@ void AvoirsScreen::_imprimerSurTicket(const Avoir& a) {
             QPointer<AvoirsScreen> g(this);
             const ConfigCave b = boutique;
             tache::lancer(
-                nullptr, [a, b] { return TicketPrinterService::imprimerAvoir(a, b); },
+                nullptr, [a, b, imprimante = &imprimante_] { return imprimante->imprimerAvoir(a, b); },
                 [g](tache::Issue<ResultatImpression> e) {
                     if (!g) return;
                     const QString erreur = !e.ok() ? e.erreur : e->value_or(QString());

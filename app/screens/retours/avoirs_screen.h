@@ -12,6 +12,7 @@
 #include <QWidget>
 
 class DatabaseService;
+class ImprimanteTicket;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -44,8 +45,8 @@ private:
 class AvoirsScreen : public QWidget {
     Q_OBJECT
 public:
-    AvoirsScreen(DatabaseService& db, const SessionUtilisateur& session, const Horloge& horloge,
-                 QWidget* parent = nullptr);
+    AvoirsScreen(DatabaseService& db, const SessionUtilisateur& session, ImprimanteTicket& imprimante,
+                 const Horloge& horloge, QWidget* parent = nullptr);
 
     void _charger();
     void _nouvelAvoir();
@@ -80,6 +81,7 @@ private:
 
     DatabaseService& db_;
     const SessionUtilisateur& session_;
+    ImprimanteTicket& imprimante_;
     const Horloge& horloge_;
     AvoirsService service_;
     AvoirsEtat etat_;

@@ -441,7 +441,7 @@ void EchangeProduitDialog::_valider() {
 }
 
 void imprimerEchangeProduitTicket(QWidget* ecran, DatabaseService& db, const SessionUtilisateur& session,
-                                  const EchangeProduitResultat& echange) {
+                                  ImprimanteTicket& imprimante, const EchangeProduitResultat& echange) {
     if (!ecran) return;
     DatabaseService* base = &db;
     const SessionUtilisateur* s = &session;
@@ -451,12 +451,11 @@ void imprimerEchangeProduitTicket(QWidget* ecran, DatabaseService& db, const Ses
         QStringLiteral("Échange ") + echange.numero() + QStringLiteral(" — ") + echange.clientNom, 420,
         {{QStringLiteral("Aperçu"), QStringLiteral("apercu")},
          {QStringLiteral("Imprimer"), QStringLiteral("imprimer")}},
-        [g, base, s, echange](const QString& choix) {
+        [g, base, s, i = &imprimante, echange](const QString& choix) {
             if (!g) return;
             tache::lancer(
-                g.data(),
-                [base] { return std::pair(ParametresLecture(*base).getConfig(), TicketPrinterService::config()); },
-                [g, base, s, echange, choix](tache::Issue<std::pair<ConfigCave, TicketPrinterConfig>> r) {
+                g.data(), [base, i] { return std::pair(ParametresLecture(*base).getConfig(), i->config()); },
+                [g, base, s, i, echange, choix](tache::Issue<std::pair<ConfigCave, TicketPrinterConfig>> r) {
                     if (!g) return;
                     if (!r.ok()) {
                         BarreMessage::erreur(g, r.erreur);
@@ -470,17 +469,9 @@ void imprimerEchangeProduitTicket(QWidget* ecran, DatabaseService& db, const Ses
                                                                                c.pdfMargeMm, c.pdfTaille);
                         return;
                     }
-                    if (c.reporterTicketsSurPc) {
-                        enfilerImpressionRelais(g, *base, *s, echange.clientNom, echange.id, QStringLiteral("echange"),
-                                                echange.difference);
-                        return;
-                    }
-                    tache::lancer(
-                        nullptr, [t] { return TicketPrinterService::imprimerEchange(t); },
-                        [g](tache::Issue<ResultatImpression> e) {
-                            const QString erreur = !e.ok() ? e.erreur : e->value_or(QString());
-                            if (g && !erreur.isEmpty()) BarreMessage::erreur(g, erreur);
-                        });
+                    imprimerOuRelayer(g, *base, *s, *i,
+                                      {QStringLiteral("echange"), echange.id, echange.clientNom, echange.difference},
+                                      [t](ImprimanteTicket& imp) { return imp.imprimerEchange(t); });
                 });
         });
 }

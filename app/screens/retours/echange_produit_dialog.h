@@ -12,6 +12,7 @@
 #include <optional>
 
 class DatabaseService;
+class ImprimanteTicket;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -93,4 +94,4 @@ private:
 // The exchange ticket after a recorded exchange: "Aperçu" or "Imprimer" (relayed as "echange" when
 // the post relays, else on this post's printer).
 void imprimerEchangeProduitTicket(QWidget* ecran, DatabaseService& db, const SessionUtilisateur& session,
-                                  const EchangeProduitResultat& echange);
+                                  ImprimanteTicket& imprimante, const EchangeProduitResultat& echange);

@@ -290,11 +290,13 @@ void CarteRetourDelegue::paint(QPainter* p, const QStyleOptionViewItem& o, const
 
 // ---------------------------------------------------------------- screen
 
-JournalRetourScreen::JournalRetourScreen(DatabaseService& db, const SessionUtilisateur& session, const Horloge& horloge,
-                                         bool dansDialogue, QWidget* parent)
+JournalRetourScreen::JournalRetourScreen(DatabaseService& db, const SessionUtilisateur& session,
+                                         ImprimanteTicket& imprimante, const Horloge& horloge, bool dansDialogue,
+                                         QWidget* parent)
     : QWidget(parent),
       db_(db),
       session_(session),
+      imprimante_(imprimante),
       horloge_(horloge),
       service_(db, session, horloge),
       etat_(horloge.maintenant()),
@@ -795,11 +797,12 @@ void JournalRetourScreen::_reimprimerTicket() {
             DatabaseService* db = &db_;
             const QString login = session_.login();
             const qint64 id = r.id;
+            ImprimanteTicket* imprimante = &imprimante_;
             tache::lancer(
                 this,
-                [s, db, id, login]() mutable {
+                [s, db, imprimante, id, login]() mutable {
                     const ConfigCave config = ParametresLecture(*db).getConfig();
-                    return std::pair(s.getTicketPourReimpression(id, config, login), TicketPrinterService::config());
+                    return std::pair(s.getTicketPourReimpression(id, config, login), imprimante->config());
                 },
                 [this, r, choix](tache::Issue<std::pair<std::optional<RetourTicketData>, TicketPrinterConfig>> e) {
                     if (!e.ok() || !e->first) {
@@ -813,18 +816,9 @@ void JournalRetourScreen::_reimprimerTicket() {
                                                               c.pdfMargeHautMm, c.pdfMargeMm, c.pdfTaille);
                         return;
                     }
-                    if (c.reporterTicketsSurPc) {
-                        enfilerImpressionRelais(this, db_, session_, r.clientNom, r.id, QStringLiteral("retour"),
-                                                r.montantTotal);
-                        return;
-                    }
-                    QPointer<JournalRetourScreen> g(this);
-                    tache::lancer(
-                        nullptr, [t] { return TicketPrinterService::imprimerRetour(t); },
-                        [g](tache::Issue<ResultatImpression> i) {
-                            const QString erreur = !i.ok() ? i.erreur : i->value_or(QString());
-                            if (g && !erreur.isEmpty()) BarreMessage::erreur(g, erreur);
-                        });
+                    imprimerOuRelayer(this, db_, session_, imprimante_,
+                                      {QStringLiteral("retour"), r.id, r.clientNom, r.montantTotal},
+                                      [t](ImprimanteTicket& i) { return i.imprimerRetour(t); });
                 });
         });
 }

@@ -15,6 +15,7 @@
 
 class ChampDate;
 class DatabaseService;
+class ImprimanteTicket;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -72,8 +73,8 @@ class JournalRetourScreen : public QWidget {
     Q_OBJECT
 public:
     // `dansDialogue`: shown over another page, with a close button in its title bar.
-    JournalRetourScreen(DatabaseService& db, const SessionUtilisateur& session, const Horloge& horloge,
-                        bool dansDialogue = false, QWidget* parent = nullptr);
+    JournalRetourScreen(DatabaseService& db, const SessionUtilisateur& session, ImprimanteTicket& imprimante,
+                        const Horloge& horloge, bool dansDialogue = false, QWidget* parent = nullptr);
 
     void _charger();
     void _chargerPage();
@@ -128,6 +129,7 @@ private:
 
     DatabaseService& db_;
     const SessionUtilisateur& session_;
+    ImprimanteTicket& imprimante_;
     const Horloge& horloge_;
     RetourProduitService service_;
     JournalRetourEtat etat_;

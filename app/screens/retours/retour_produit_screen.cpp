@@ -180,11 +180,12 @@ QVariant PanierRetourModele::headerData(int section, Qt::Orientation o, int role
 
 // ---------------------------------------------------------------- screen
 
-RetourProduitScreen::RetourProduitScreen(DatabaseService& db, const SessionUtilisateur& session, const Horloge& horloge,
-                                         QWidget* parent)
+RetourProduitScreen::RetourProduitScreen(DatabaseService& db, const SessionUtilisateur& session,
+                                         ImprimanteTicket& imprimante, const Horloge& horloge, QWidget* parent)
     : QWidget(parent),
       db_(db),
       session_(session),
+      imprimante_(imprimante),
       horloge_(horloge),
       service_(db, session, horloge),
       etat_(horloge.maintenant()) {
@@ -790,8 +791,9 @@ void RetourProduitScreen::_dialogImpressionRetour(qint64 groupeId, const RetourT
          {QStringLiteral("Imprimer"), QStringLiteral("imprimer")}},
         [this, donnees](const QString& choix) {
             DatabaseService* db = &db_;
+            ImprimanteTicket* imprimante = &imprimante_;
             tache::lancer(
-                this, [db] { return std::pair(ParametresLecture(*db).getConfig(), TicketPrinterService::config()); },
+                this, [db, imprimante] { return std::pair(ParametresLecture(*db).getConfig(), imprimante->config()); },
                 [this, donnees, choix](tache::Issue<std::pair<ConfigCave, TicketPrinterConfig>> r) {
                     if (!r.ok()) {
                         BarreMessage::erreur(this, r.erreur);
@@ -805,18 +807,9 @@ void RetourProduitScreen::_dialogImpressionRetour(qint64 groupeId, const RetourT
                                                               c.pdfMargeHautMm, c.pdfMargeMm, c.pdfTaille);
                         return;
                     }
-                    if (c.reporterTicketsSurPc) {
-                        enfilerImpressionRelais(this, db_, session_, t.clientNom, t.id, QStringLiteral("retour"),
-                                                t.montantTotal());
-                        return;
-                    }
-                    QPointer<RetourProduitScreen> g(this);
-                    tache::lancer(
-                        nullptr, [t] { return TicketPrinterService::imprimerRetour(t); },
-                        [g](tache::Issue<ResultatImpression> e) {
-                            const QString erreur = !e.ok() ? e.erreur : e->value_or(QString());
-                            if (g && !erreur.isEmpty()) BarreMessage::erreur(g, erreur);
-                        });
+                    imprimerOuRelayer(this, db_, session_, imprimante_,
+                                      {QStringLiteral("retour"), t.id, t.clientNom, t.montantTotal()},
+                                      [t](ImprimanteTicket& i) { return i.imprimerRetour(t); });
                 });
         });
     // This choice's way out reads "Ignorer".
@@ -834,7 +827,7 @@ void RetourProduitScreen::_ouvrirJournalRetours() {
     auto* d = new DialogueSuperpose(this, responsiveDialogWidth(this, 1500));
     d->setObjectName(QStringLiteral("dialogJournalRetours"));
     d->definirFermableDehors(true);
-    auto* j = new JournalRetourScreen(db_, session_, horloge_, true, d->carte());
+    auto* j = new JournalRetourScreen(db_, session_, imprimante_, horloge_, true, d->carte());
     j->setMinimumHeight(std::max(300, int(std::min(window()->height(), ecran.height()) * 0.92) - 60));
     connect(j, &JournalRetourScreen::fermetureDemandee, d, [d] { d->fermer(0); });
     d->contenu()->addWidget(j);

@@ -15,6 +15,7 @@
 
 class ChampDate;
 class DatabaseService;
+class ImprimanteTicket;
 class QBoxLayout;
 class QButtonGroup;
 class QComboBox;
@@ -63,8 +64,8 @@ private:
 class RetourProduitScreen : public QWidget {
     Q_OBJECT
 public:
-    RetourProduitScreen(DatabaseService& db, const SessionUtilisateur& session, const Horloge& horloge,
-                        QWidget* parent = nullptr);
+    RetourProduitScreen(DatabaseService& db, const SessionUtilisateur& session, ImprimanteTicket& imprimante,
+                        const Horloge& horloge, QWidget* parent = nullptr);
     ~RetourProduitScreen() override;
 
     void _charger();
@@ -121,6 +122,7 @@ private:
 
     DatabaseService& db_;
     const SessionUtilisateur& session_;
+    ImprimanteTicket& imprimante_;
     const Horloge& horloge_;
     RetourProduitService service_;
     RetourProduitEtat etat_;

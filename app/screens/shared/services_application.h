@@ -20,6 +20,7 @@ class DatabaseService;
 class DialoguesSysteme;
 class GoogleDriveBackupService;
 class Horloge;
+class ImprimanteTicket;
 class ImpressionAutoService;
 class QWidget;
 class SauvegardeService;
@@ -28,6 +29,7 @@ class SessionShell;
 // The defaults of ServicesApplication, out of line so that its header needs neither class.
 const Horloge* horlogeSysteme();
 DialoguesSysteme* dialoguesSysteme();
+ImprimanteTicket* imprimanteSysteme();
 
 struct ServicesApplication {
     SessionShell* session = nullptr;
@@ -40,6 +42,8 @@ struct ServicesApplication {
     // What screens read "now" from and the desktop's dialogs they open.
     const Horloge* horloge = horlogeSysteme();
     DialoguesSysteme* dialogues = dialoguesSysteme();
+    // The post's receipt printer and cash drawer; a test gives one over a loopback printer.
+    ImprimanteTicket* imprimante = imprimanteSysteme();
 
     // Server post test of the backup service: the dump tool exists on this computer.
     std::function<bool()> estServeurSauvegarde;

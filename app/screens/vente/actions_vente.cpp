@@ -186,19 +186,21 @@ void ActionsVente::_nouvelAvoir() {
         const auto m = actionsvente::lireMontantAvoir(montant->text());
         if (!m) return;
         DatabaseService* db = etat->db();
+        ImprimanteTicket* imprimante = &etat->imprimante();
         // The ticket of the new note is shown at once, to print or to close.
-        etat->_creerAvoirManuel(client->text(), *m, motif->text(), notes->toPlainText(), [ecran, db](const Avoir& a) {
-            if (!ecran || !db) return;
-            tache::lancer(
-                ecran.data(),
-                [db] { return std::pair(ParametresLecture(*db).getConfig(), TicketPrinterService::config()); },
-                [ecran, a](tache::Issue<std::pair<ConfigCave, TicketPrinterConfig>> r) {
-                    if (!ecran || !r.ok()) return;
-                    const auto& [boutique, c] = *r;
-                    avoir_ticket_pdf::apercuAvoirTicket(ecran.data(), a, boutique, c.formatPapier, c.piedTicket,
-                                                        c.pdfPolice, c.pdfMargeHautMm, c.pdfMargeMm, c.pdfTaille);
-                });
-        });
+        etat->_creerAvoirManuel(
+            client->text(), *m, motif->text(), notes->toPlainText(), [ecran, db, imprimante](const Avoir& a) {
+                if (!ecran || !db) return;
+                tache::lancer(
+                    ecran.data(),
+                    [db, imprimante] { return std::pair(ParametresLecture(*db).getConfig(), imprimante->config()); },
+                    [ecran, a](tache::Issue<std::pair<ConfigCave, TicketPrinterConfig>> r) {
+                        if (!ecran || !r.ok()) return;
+                        const auto& [boutique, c] = *r;
+                        avoir_ticket_pdf::apercuAvoirTicket(ecran.data(), a, boutique, c.formatPapier, c.piedTicket,
+                                                            c.pdfPolice, c.pdfMargeHautMm, c.pdfMargeMm, c.pdfTaille);
+                    });
+            });
         Q_UNUSED(d);
     });
     d->ouvrir();
@@ -215,17 +217,18 @@ void ActionsVente::_nouvelAvoirBoisson() {
     if (!ecran_ || !etat_->db() || !etat_->session()) return;
     DatabaseService* db = etat_->db();
     const SessionUtilisateur* session = etat_->session();
+    ImprimanteTicket* imprimante = &etat_->imprimante();
     QPointer<QWidget> ecran(ecran_);
     QPointer<VenteEtat> etat(etat_);
     const QList<StockProduit> produits = etat_->_produits;
     tache::lancer(
         ecran_, [db] { return ParametresLecture(*db).getConfig(); },
-        [ecran, etat, db, session, produits](tache::Issue<ConfigCave> r) {
+        [ecran, etat, db, session, imprimante, produits](tache::Issue<ConfigCave> r) {
             if (!ecran || !etat) return;
             const QString mode = r.ok() ? r->affichageStockType : QStringLiteral("vendable");
             AvoirBoissonDialog::show(
                 ecran.data(), mode, produits, *db, *session,
-                [ecran, etat, db, session](const std::optional<AvoirBoissonConsignation>& c) {
+                [ecran, etat, db, session, imprimante](const std::optional<AvoirBoissonConsignation>& c) {
                     if (!c || !ecran || !etat) return;
                     etat->_rafraichirStock();
                     Q_EMIT etat->message(QStringLiteral("Consignation %1 enregistrée").arg(c->numero()),
@@ -235,15 +238,14 @@ void ActionsVente::_nouvelAvoirBoisson() {
                         ecran.data(), QStringLiteral("choixImpressionConsignation"),
                         QStringLiteral("Consignation enregistrée"), QStringLiteral("Voulez-vous imprimer le ticket ?"),
                         420, {{QStringLiteral("Aperçu"), QStringLiteral("apercu")}},
-                        [ecran, db, session, cons](const QString& choix) {
+                        [ecran, db, session, imprimante, cons](const QString& choix) {
                             if (!ecran || choix.isEmpty()) return;
                             tache::lancer(
                                 ecran.data(),
-                                [db] {
-                                    return std::pair(ParametresLecture(*db).getConfig(),
-                                                     TicketPrinterService::config());
+                                [db, imprimante] {
+                                    return std::pair(ParametresLecture(*db).getConfig(), imprimante->config());
                                 },
-                                [ecran, db, session, cons,
+                                [ecran, db, session, imprimante, cons,
                                  choix](tache::Issue<std::pair<ConfigCave, TicketPrinterConfig>> r) {
                                     if (!ecran || !r.ok()) return;
                                     const auto& [boutique, t] = *r;
@@ -251,22 +253,14 @@ void ActionsVente::_nouvelAvoirBoisson() {
                                         return void(avoir_boisson_ticket_pdf::apercuConsignationTicket(
                                             ecran.data(), cons, boutique, t.formatPapier, t.piedTicket, t.pdfPolice,
                                             t.pdfMargeHautMm, t.pdfMargeMm, t.pdfTaille));
-                                    if (t.reporterTicketsSurPc) {
-                                        Montant total;
-                                        for (const AvoirBoisson& l : cons.lignes)
-                                            total += l.prixUnitaire.value_or(Montant()) * l.quantite;
-                                        return enfilerImpressionRelais(ecran.data(), *db, *session, cons.clientNom,
-                                                                       cons.id, QStringLiteral("consignation"), total);
-                                    }
-                                    tache::lancer(
-                                        ecran.data(),
-                                        [cons, boutique] {
-                                            return TicketPrinterService::imprimerConsignation(cons, boutique);
-                                        },
-                                        [ecran](tache::Issue<ResultatImpression> e) {
-                                            if (ecran && (!e.ok() || *e))
-                                                BarreMessage::erreur(ecran.data(), e.ok() ? **e : e.erreur);
-                                        });
+                                    Montant total;
+                                    for (const AvoirBoisson& l : cons.lignes)
+                                        total += l.prixUnitaire.value_or(Montant()) * l.quantite;
+                                    imprimerOuRelayer(ecran.data(), *db, *session, *imprimante,
+                                                      {QStringLiteral("consignation"), cons.id, cons.clientNom, total},
+                                                      [cons, boutique](ImprimanteTicket& i) {
+                                                          return i.imprimerConsignation(cons, boutique);
+                                                      });
                                 });
                         });
                 });

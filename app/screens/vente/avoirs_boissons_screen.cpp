@@ -122,8 +122,8 @@ QVariant ConsignationsModel::data(const QModelIndex& index, int role) const {
 // ---------------------------------------------------------------- screen
 
 AvoirsBoissonsScreen::AvoirsBoissonsScreen(DatabaseService& db, const SessionUtilisateur& session,
-                                           const Horloge& horloge, QWidget* parent)
-    : QWidget(parent), db_(db), session_(session), horloge_(horloge) {
+                                           ImprimanteTicket& imprimante, const Horloge& horloge, QWidget* parent)
+    : QWidget(parent), db_(db), session_(session), imprimante_(imprimante), horloge_(horloge) {
     setObjectName(QStringLiteral("avoirsBoissonsScreen"));
     auto* v = new QVBoxLayout(this);
     v->setContentsMargins(12, 12, 12, 8);
@@ -617,12 +617,14 @@ struct ReglagesTicketCb {
 };
 
 // The shop and the post's ticket settings, read off the interface thread, then `suite` on it.
-void avecReglagesCb(QWidget* ecran, DatabaseService& db, std::function<void(const ReglagesTicketCb&)> suite) {
+void avecReglagesCb(QWidget* ecran, DatabaseService& db, ImprimanteTicket& imprimante,
+                    std::function<void(const ReglagesTicketCb&)> suite) {
     DatabaseService* d = &db;
+    ImprimanteTicket* i = &imprimante;
     tache::lancer(
         ecran,
-        [d] {
-            return ReglagesTicketCb{ParametresLecture(*d).getConfig(), TicketPrinterService::config()};
+        [d, i] {
+            return ReglagesTicketCb{ParametresLecture(*d).getConfig(), i->config()};
         },
         [ecran, suite](tache::Issue<ReglagesTicketCb> r) {
             if (!r.ok()) return void(BarreMessage::erreur(ecran, r.erreur));
@@ -640,24 +642,18 @@ void AvoirsBoissonsScreen::ticketRetrait(const QString& choix, qint64 numero, co
     d.date = horloge_.maintenant();
     d.lignes = lignes;
     d.numero = c.numero();
-    avecReglagesCb(this, db_, [this, choix, numero, d](const ReglagesTicketCb& r) {
+    avecReglagesCb(this, db_, imprimante_, [this, choix, numero, d](const ReglagesTicketCb& r) {
         const TicketPrinterConfig& t = r.config;
         if (choix == u"apercu")
             return void(avoir_boisson_ticket_pdf::apercuDeconsignationTicket(
                 this, d, r.boutique, t.formatPapier, t.piedTicket, t.pdfPolice, t.pdfMargeHautMm, t.pdfMargeMm,
                 t.pdfTaille));
-        if (t.reporterTicketsSurPc) {
-            Montant total;
-            for (const LigneDeconsignation& l : d.lignes) total += l.prixUnitaire * l.quantite;
-            return enfilerImpressionRelais(this, db_, session_, d.clientNom, numero, QStringLiteral("deconsignation"),
-                                           total);
-        }
+        Montant total;
+        for (const LigneDeconsignation& l : d.lignes) total += l.prixUnitaire * l.quantite;
         const ConfigCave boutique = r.boutique;
-        tache::lancer(
-            this, [d, boutique] { return TicketPrinterService::imprimerDeconsignation(d, boutique); },
-            [this](tache::Issue<ResultatImpression> e) {
-                if (!e.ok() || *e) BarreMessage::erreur(this, e.ok() ? **e : e.erreur);
-            });
+        imprimerOuRelayer(this, db_, session_, imprimante_,
+                          {QStringLiteral("deconsignation"), numero, d.clientNom, total},
+                          [d, boutique](ImprimanteTicket& i) { return i.imprimerDeconsignation(d, boutique); });
     });
 }
 
@@ -675,21 +671,16 @@ void AvoirsBoissonsScreen::ticketEchange(const QString& choix, const AvoirBoisso
     t.reglement = e.reglement;
     const qint64 id = e.id;
     const Montant valeur = e.valeurRecue;
-    avecReglagesCb(this, db_, [this, choix, t, id, valeur](const ReglagesTicketCb& r) {
+    avecReglagesCb(this, db_, imprimante_, [this, choix, t, id, valeur](const ReglagesTicketCb& r) {
         const TicketPrinterConfig& p = r.config;
         if (choix == u"apercu")
             return void(avoir_boisson_ticket_pdf::apercuEchangeTicket(this, t, r.boutique, p.formatPapier, p.piedTicket,
                                                                       p.pdfPolice, p.pdfMargeHautMm, p.pdfMargeMm,
                                                                       p.pdfTaille));
-        if (p.reporterTicketsSurPc)
-            return enfilerImpressionRelais(this, db_, session_, t.clientNom, id, QStringLiteral("echange_boisson"),
-                                           valeur);
         const ConfigCave boutique = r.boutique;
-        tache::lancer(
-            this, [t, boutique] { return TicketPrinterService::imprimerEchangeBoisson(t, boutique); },
-            [this](tache::Issue<ResultatImpression> x) {
-                if (!x.ok() || *x) BarreMessage::erreur(this, x.ok() ? **x : x.erreur);
-            });
+        imprimerOuRelayer(this, db_, session_, imprimante_,
+                          {QStringLiteral("echange_boisson"), id, t.clientNom, valeur},
+                          [t, boutique](ImprimanteTicket& i) { return i.imprimerEchangeBoisson(t, boutique); });
     });
 }
 

@@ -15,6 +15,7 @@
 #include <optional>
 
 class DatabaseService;
+class ImprimanteTicket;
 class SessionUtilisateur;
 class QDateEdit;
 class QComboBox;
@@ -50,8 +51,8 @@ private:
 class AvoirsBoissonsScreen : public QWidget {
     Q_OBJECT
 public:
-    AvoirsBoissonsScreen(DatabaseService& db, const SessionUtilisateur& session, const Horloge& horloge,
-                         QWidget* parent = nullptr);
+    AvoirsBoissonsScreen(DatabaseService& db, const SessionUtilisateur& session, ImprimanteTicket& imprimante,
+                         const Horloge& horloge, QWidget* parent = nullptr);
 
     void _chargerInitial();
     void _charger();
@@ -82,6 +83,7 @@ private:
 
     DatabaseService& db_;
     const SessionUtilisateur& session_;
+    ImprimanteTicket& imprimante_;
     const Horloge& horloge_;
     QList<AvoirBoissonConsignation> liste_;
     std::optional<AvoirBoissonConsignation> selection_;

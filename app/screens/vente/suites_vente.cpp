@@ -40,14 +40,14 @@ struct ReglagesImpression {
     QList<CodePaiementMobile> codes;
 };
 
-ReglagesImpression lireReglages(DatabaseService* db, bool avecCodes) {
+ReglagesImpression lireReglages(DatabaseService* db, ImprimanteTicket* imprimante, bool avecCodes) {
     ReglagesImpression r;
     ParametresLecture p(*db);
     r.boutique = p.getConfig();
     if (avecCodes)
         for (const CodePaiementMobile& c : p.getCodesPaiementMobile())
             if (c.actif) r.codes.append(c);
-    r.poste = TicketPrinterService::config();
+    r.poste = imprimante->config();
     return r;
 }
 
@@ -83,24 +83,15 @@ std::function<void()> finDe(VenteScreen* ecran) {
     };
 }
 
-void imprimerTicket(VenteScreen* ecran, const RecuVenteData& recu, const ReglagesImpression& r,
-                    std::function<void()> fin) {
+// The ticket printed here or relayed, as the post's settings say; the till starts again after.
+void imprimerTicket(VenteScreen* ecran, const RecuVenteData& recu, std::function<void()> fin) {
     VenteEtat* etat = ecran->etat();
-    if (r.poste.reporterTicketsSurPc) {
-        OptionsRelais o;
-        o.termine = [fin](bool) { fin(); };
-        enfilerImpressionRelais(ecran, *etat->db(), *etat->session(), recu.clientNom, recu.id,
-                                QStringLiteral("ticket_vente"), recu.totalRegler, o);
-        return;
-    }
-    QPointer<VenteScreen> garde(ecran);
-    tache::lancer(
-        nullptr, [recu] { return TicketPrinterService::imprimerVente(recu); },
-        [garde, fin](tache::Issue<ResultatImpression> e) {
-            const QString erreur = !e.ok() ? e.erreur : e->value_or(QString());
-            if (garde && !erreur.isEmpty()) BarreMessage::erreur(garde, erreur);
-            fin();
-        });
+    OptionsRelais o;
+    o.termine = [fin](bool) { fin(); };
+    imprimerOuRelayer(
+        ecran, *etat->db(), *etat->session(), etat->imprimante(),
+        {QStringLiteral("ticket_vente"), recu.id, recu.clientNom, recu.totalRegler},
+        [recu](ImprimanteTicket& i) { return i.imprimerVente(recu); }, o);
 }
 
 void dialogFacture(VenteScreen* ecran, RecuVenteData recu, const ReglagesImpression& r, std::function<void()> fin) {
@@ -124,7 +115,7 @@ void dialogFacture(VenteScreen* ecran, RecuVenteData recu, const ReglagesImpress
     QObject::connect(imprimer, &QPushButton::clicked, d, [d, garde, recu, r, fin] {
         d->fermer(2);
         if (!garde) return fin();
-        if (r.poste.reporterFacturesSurPc) {
+        if (ApresPaiementService::relaie(r.poste, QStringLiteral("facture_a4a5"))) {
             OptionsRelais o;
             o.termine = [fin](bool) { fin(); };
             VenteEtat* etat = garde->etat();
@@ -195,8 +186,9 @@ void dialogImpression(VenteScreen* ecran, qint64 encaissementId, qint64 commande
     };
     auto lecture = std::make_shared<Lecture>();
     DatabaseService* db = ecran->etat()->db();
+    ImprimanteTicket* imprimante = &ecran->etat()->imprimante();
     tache::lancer(
-        ecran, [db] { return lireReglages(db, false); },
+        ecran, [db, imprimante] { return lireReglages(db, imprimante, false); },
         [lecture](tache::Issue<ReglagesImpression> r) {
             lecture->lue = std::move(r);
             if (auto suite = std::exchange(lecture->enAttente, {})) suite(*lecture->lue);
@@ -216,7 +208,7 @@ void dialogImpression(VenteScreen* ecran, qint64 encaissementId, qint64 commande
             const TicketPrinterConfig& c = r->poste;
             switch (choix) {
                 case Choix::imprimer:
-                    imprimerTicket(garde, recu, *r, fin);
+                    imprimerTicket(garde, recu, fin);
                     break;
                 case Choix::apercu:
                     apercuVenteTicket(garde, recu, c.formatPapier, c.piedTicket, c.pdfPolice, c.pdfMargeHautMm,
@@ -256,8 +248,9 @@ void dialogImpressionBonCommande(VenteScreen* ecran, const BonCommandeVenteData&
         d->fermer(1);
         if (!garde) return fin();
         DatabaseService* db = garde->etat()->db();
+        ImprimanteTicket* imprimante = &garde->etat()->imprimante();
         tache::lancer(
-            garde, [db] { return lireReglages(db, true); },
+            garde, [db, imprimante] { return lireReglages(db, imprimante, true); },
             [garde, fin, imprimerBon, bon](tache::Issue<ReglagesImpression> r) {
                 if (!r.ok()) {
                     BarreMessage::erreur(garde, r.erreur);
@@ -274,21 +267,13 @@ void dialogImpressionBonCommande(VenteScreen* ecran, const BonCommandeVenteData&
                                                  c.pdfTaille, fin);
                     return;
                 }
-                if (c.reporterTicketsSurPc) {
-                    OptionsRelais o;
-                    o.termine = [fin](bool) { fin(); };
-                    VenteEtat* etat = garde->etat();
-                    enfilerImpressionRelais(garde, *etat->db(), *etat->session(), b.clientNom, b.id,
-                                            QStringLiteral("bon_commande"), b.montantTotal(), o);
-                    return;
-                }
-                tache::lancer(
-                    nullptr, [b] { return TicketPrinterService::imprimerBonCommandeVente(b); },
-                    [garde, fin](tache::Issue<ResultatImpression> e) {
-                        const QString erreur = !e.ok() ? e.erreur : e->value_or(QString());
-                        if (garde && !erreur.isEmpty()) BarreMessage::erreur(garde, erreur);
-                        fin();
-                    });
+                OptionsRelais o;
+                o.termine = [fin](bool) { fin(); };
+                VenteEtat* etat = garde->etat();
+                imprimerOuRelayer(
+                    garde, *etat->db(), *etat->session(), etat->imprimante(),
+                    {QStringLiteral("bon_commande"), b.id, b.clientNom, b.montantTotal()},
+                    [b](ImprimanteTicket& i) { return i.imprimerBonCommandeVente(b); }, o);
             });
     };
     QObject::connect(apercu, &QPushButton::clicked, d, [choisir] { choisir(false); });

@@ -17,6 +17,7 @@
 #include "models/recu_vente_data.h"
 #include "models/stock.h"
 #include "models/vente.h"
+#include "services/apres_paiement_service.h"
 #include "services/peripheriques_vente.h"
 #include "services/reglement.h"
 
@@ -182,6 +183,8 @@ public:
     ProduitsCaisseModel* produitsModel() const { return produitsModel_; }
     const SessionUtilisateur* session() const { return session_; }
     DatabaseService* db() const { return db_; }
+    // The post's receipt printer and drawer, through the till's devices.
+    ImprimanteTicket& imprimante() const { return peripheriques_->imprimante(); }
     // Loads finished since the creation (tests wait on it).
     int chargementsTermines() const { return chargementsTermines_; }
     // Chosen clients whose stored balance came back.
@@ -288,7 +291,8 @@ private:
     void encaisserApresClient(std::function<void()> fermer, std::function<void()> finir);
     void enregistrerVente(const VenteDirecte& v, bool avoirDu, const QString& nomPassage, std::function<void()> fermer,
                           std::function<void()> finir);
-    void imprimerAvoirMonnaie(const Avoir& avoir);
+    // The drawer and the change credit note's ticket after a recorded sale, off the UI thread.
+    void apresPaiement(const ApresPaiementService::Paiement& paiement);
     void vendreVersCaisse(std::optional<qint64> cible);
 
     DatabaseService* db_;

@@ -11,10 +11,8 @@
 #include "services/caisse_service.h"
 #include "services/clients_service.h"
 #include "services/echec_enregistrement.h"
-#include "services/file_impression_service.h"
 #include "services/parametres_service.h"
 #include "services/session_absente.h"
-#include "services/ticket_printer_service.h"
 #include "services/vente_en_attente_service.h"
 #include "services/vente_service.h"
 
@@ -315,6 +313,7 @@ void VenteEtat::enregistrerVente(const VenteDirecte& v, bool avoirDu, const QStr
         }
         _dateVente = issue.vente->createdAt;
         if (fermer) fermer();
+        std::optional<Avoir> avoir;
         if (avoirDu) {
             if (!issue.erreurAvoir.isEmpty()) erreur(issue.erreurAvoir);
             if (!issue.avoir) {
@@ -323,39 +322,27 @@ void VenteEtat::enregistrerVente(const VenteDirecte& v, bool avoirDu, const QStr
                 Q_EMIT message(
                     QStringLiteral("Avoir de ") + vente::nf(issue.avoir->montant) + QStringLiteral(" enregistré"),
                     GenreMessage::info);
-                imprimerAvoirMonnaie(*issue.avoir);
+                avoir = *issue.avoir;
             }
         }
         _afficheur(QStringLiteral("** MERCI **"), QStringLiteral("Bonne journee !"), true);
-        if (paye > Montant()) {
-            auto periph = peripheriques_;
-            tache::lancer(
-                this,
-                [periph] {
-                    if (periph) periph->ouvrirTiroir();
-                },
-                [](tache::Issue<std::monostate>) {});
-        }
+        apresPaiement({.origine = ApresPaiementService::Origine::vente, .paye = paye, .avoir = avoir});
         Q_EMIT venteEnregistree(issue.vente->encaissementId, issue.vente->commandeId);
         finir();
     });
 }
 
-void VenteEtat::imprimerAvoirMonnaie(const Avoir& avoir) {
+void VenteEtat::apresPaiement(const ApresPaiementService::Paiement& paiement) {
+    if (!paiement.avoir && !ApresPaiementService::ouvreTiroir(paiement)) return;
     DatabaseService* db = db_;
     const SessionUtilisateur* session = session_;
-    const bool relais = _configImprimante.reporterTicketsSurPc;
+    auto periph = peripheriques_;
+    if (!db || !session || !periph) return;
     // The bar already told the note; a ticket that did not print or reach the queue says why.
     tache::lancer(
         this,
-        [db, session, avoir, relais]() -> ResultatImpression {
-            if (relais) {
-                if (FileImpressionService(*db, *session)
-                        .enfiler(QStringLiteral("avoir"), avoir.id, avoir.clientNom, avoir.montant))
-                    return std::nullopt;
-                return QStringLiteral("Impossible d'envoyer à la file d'impression.");
-            }
-            return TicketPrinterService::imprimerAvoir(avoir, ParametresLecture(*db).getConfig());
+        [db, session, periph, paiement] {
+            return ApresPaiementService(*db, *session, periph->imprimante()).apresPaiement(paiement);
         },
         [this](tache::Issue<ResultatImpression> r) {
             const QString texte = r.ok() ? r->value_or(QString()) : r.erreur;

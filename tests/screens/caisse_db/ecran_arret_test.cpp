@@ -9,6 +9,7 @@
 #include "screens/caisse/dialog_arret.h"
 #include "screens/caisse/en_cours_screen.h"
 #include "services/database_service.h"
+#include "services/imprimante_ticket.h"
 #include "services/session_utilisateur.h"
 #include "support/attente.h"
 #include "support/db/base_de_test.h"
@@ -283,8 +284,9 @@ protected:
         delete ecran;
         RenduDe::TearDown();
     }
+    ImprimantePoste imprimante;
     void creer(const SessionUtilisateur* s) {
-        ecran = new EnCoursScreen(&db(), s, &fenetre);
+        ecran = new EnCoursScreen(&db(), s, imprimante, &fenetre);
         ecran->resize(fenetre.size());
         ecran->show();
     }

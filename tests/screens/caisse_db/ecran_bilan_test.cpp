@@ -7,6 +7,7 @@
 #include "screens/caisse/bilan_produits_screen.h"
 #include "screens/caisse/colonnes_bilan.h"
 #include "services/database_service.h"
+#include "services/imprimante_ticket.h"
 #include "support/attente.h"
 #include "support/db/base_de_test.h"
 #include "support/rendu.h"
@@ -45,7 +46,7 @@ protected:
         sql("INSERT INTO folio_lignes (folio_id, boisson_id, quantite, montant) VALUES (1, :p, 3, 1800)",
             {{"p", flag}});
         fenetre.resize(GetParam().taille);
-        ecran = new BilanProduitsScreen(&db(), &fenetre);
+        ecran = new BilanProduitsScreen(&db(), imprimante, &fenetre);
         ecran->resize(fenetre.size());
         fenetre.show();
     }
@@ -67,6 +68,7 @@ protected:
     }
 
     QWidget fenetre;
+    ImprimantePoste imprimante;
     BilanProduitsScreen* ecran = nullptr;
 };
 

@@ -13,6 +13,7 @@
 #include "screens/caisse/dialog_detail_arret.h"
 #include "screens/caisse/historique_arrets_screen.h"
 #include "services/database_service.h"
+#include "services/imprimante_ticket.h"
 #include "support/attente.h"
 #include "support/db/base_de_test.h"
 #include "support/rendu.h"
@@ -42,7 +43,7 @@ protected:
         depot = arret(j, "08:30:00", 4, 7, "Awa Diop", 8000, 8500);
         session.connecterComme(QStringLiteral("admin"));
         fenetre.resize(taille);
-        ecran = new HistoriqueArretsScreen(&db(), &session, &fenetre, horloge);
+        ecran = new HistoriqueArretsScreen(&db(), &session, imprimante, &fenetre, horloge);
         ecran->resize(fenetre.size());
         fenetre.show();
     }
@@ -96,6 +97,7 @@ protected:
     HorlogeFixe horloge{QDateTime(QDate(2026, 3, 18), QTime(14, 30))};
     QWidget fenetre;
     FauxSession session;
+    ImprimantePoste imprimante;
     HistoriqueArretsScreen* ecran = nullptr;
     qint64 tot = 0, tard = 0, depot = 0;
 };

@@ -32,7 +32,8 @@ QString groupe(const char* t) { return QString::fromUtf8(t); }
 
 TEST_P(SaisiesPaiement, ChaquePartSuitSaRegle) {
     const CasSaisies& c = GetParam();
-    EncaissementEtat etat(nullptr, nullptr);
+    ImprimantePoste imprimante;
+    EncaissementEtat etat(nullptr, nullptr, imprimante);
     int changes = 0;
     QObject::connect(&etat, &EncaissementEtat::change, [&](EncaissementEtat::Portee) { ++changes; });
     for (const Saisie& s : c.saisies) etat.saisirPaiement(s.champ, groupe(s.texte));
@@ -60,7 +61,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& i) { return std::string(i.param.nom); });
 
 TEST(EtatEncaissement, UnTapRepartDeZeroEtUnChampQuitteVideVautZero) {
-    EncaissementEtat etat(nullptr, nullptr);
+    ImprimantePoste imprimante;
+    EncaissementEtat etat(nullptr, nullptr, imprimante);
     etat.saisirPaiement(Champ::recu, groupe("10 000"));
     etat.saisirPaiement(Champ::carte, groupe("3 000"));
     ASSERT_EQ(etat.texte(Champ::especes), groupe("7 000"));
@@ -89,7 +91,8 @@ TEST(EtatEncaissement, UnTapRepartDeZeroEtUnChampQuitteVideVautZero) {
 }
 
 TEST(EtatEncaissement, UnNomTapeAutreQueCeluiDuClientOublieLeCompte) {
-    EncaissementEtat etat(nullptr, nullptr);
+    ImprimantePoste imprimante;
+    EncaissementEtat etat(nullptr, nullptr, imprimante);
     Client c;
     c.id = 4;
     c.nom = QStringLiteral("Cave");
@@ -110,7 +113,8 @@ TEST(EtatEncaissement, UnNomTapeAutreQueCeluiDuClientOublieLeCompte) {
 }
 
 TEST(EtatEncaissement, LaRemiseAZeroSEffaceAuTapEtLaReinitialisationRendUnPaiementVierge) {
-    EncaissementEtat etat(nullptr, nullptr);
+    ImprimantePoste imprimante;
+    EncaissementEtat etat(nullptr, nullptr, imprimante);
     etat.toucherRemiseFcfa();
     EXPECT_TRUE(etat.remiseFcfa().isEmpty());
     etat.saisirRemiseFcfa(QStringLiteral("250"));
@@ -133,7 +137,8 @@ TEST(EtatEncaissement, LaRemiseAZeroSEffaceAuTapEtLaReinitialisationRendUnPaieme
 }
 
 TEST(EtatEncaissement, SansVenteChoisieEncaisserNeFaitQueFinir) {
-    EncaissementEtat etat(nullptr, nullptr);
+    ImprimantePoste imprimante;
+    EncaissementEtat etat(nullptr, nullptr, imprimante);
     etat.charger();
     EXPECT_FALSE(etat.chargement());
     bool ferme = false, fini = false, averti = false;

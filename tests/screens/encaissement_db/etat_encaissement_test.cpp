@@ -31,7 +31,8 @@ TEST_F(EtatEncaissementDb, DeuxVentesEncaisseesAvecRemiseDonnentLeurRecuApresRel
     sql("UPDATE boutiques SET remise_activee = 1");
     const qint64 v1 = attente({ligne(castel, 4, 500)});
     const qint64 v2 = attente({ligne(castel, 2, 500), ligne(flag, 3, 1000)});
-    EncaissementEtat e(&db(), &awa);
+    ImprimantePoste imprimante;
+    EncaissementEtat e(&db(), &awa, imprimante);
     e.charger();
     charge(e);
     choisir(e, v1);
@@ -82,7 +83,8 @@ TEST_F(EtatEncaissementDb, UnServeurInjoignableNEnregistreRienEtLeDit) {
     const qint64 v = attente({ligne(flag, 2, 1000)});
     testsupport::PosteCoupable poste;
     {
-        EncaissementEtat e(&poste.db(), &awa);
+        ImprimantePoste imprimante;
+        EncaissementEtat e(&poste.db(), &awa, imprimante);
         e.charger();
         charge(e);
         choisir(e, v);

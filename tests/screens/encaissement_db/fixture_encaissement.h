@@ -79,6 +79,9 @@ struct Poste {
 
 class EncaissementDb : public testsupport::BaseDeDonneesTest {
 protected:
+    // The post's printer over the settings each test stores.
+    ImprimantePoste imprimantePoste;
+
     void SetUp() override {
         BaseDeDonneesTest::SetUp();
         if (IsSkipped()) return;
@@ -94,6 +97,7 @@ protected:
                           .dernierId);
         sv.db = &db();
         sv.session = &awa;
+        sv.imprimante = &imprimantePoste;
     }
     void TearDown() override {
         a = {};
@@ -150,7 +154,7 @@ protected:
         p.fenetre->resize(taille);
         auto* v = new QVBoxLayout(p.fenetre.get());
         v->setContentsMargins(0, 0, 0, 0);
-        p.ecran = new CaisseEncaissementScreen(&base, &session, embedded, p.fenetre.get());
+        p.ecran = new CaisseEncaissementScreen(&base, &session, imprimantePoste, embedded, p.fenetre.get());
         v->addWidget(p.ecran);
         p.fenetre->show();
         const bool pret = testsupport::attendre([&] { return p.ecran->etat().chargementsTermines() > 0; }, 20000);

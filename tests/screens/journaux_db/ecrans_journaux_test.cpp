@@ -12,6 +12,7 @@
 #include "screens/journaux/journal_commande_screen.h"
 #include "screens/journaux/journal_encaissement_screen.h"
 #include "services/database_service.h"
+#include "services/imprimante_ticket.h"
 #include "support/attente.h"
 #include "support/attente_ecrans.h"
 #include "support/db/base_de_test.h"
@@ -104,10 +105,9 @@ protected:
     }
     JournalVentesScreen* ouvrir(bool encaissements = true) {
         fenetre.show();
-        ecran =
-            encaissements
-                ? static_cast<JournalVentesScreen*>(new JournalEncaissementScreen(&db(), &session, horloge, &fenetre))
-                : new JournalCommandeScreen(&db(), &session, horloge, &fenetre);
+        ecran = encaissements ? static_cast<JournalVentesScreen*>(
+                                    new JournalEncaissementScreen(&db(), &session, imprimantePoste, horloge, &fenetre))
+                              : new JournalCommandeScreen(&db(), &session, imprimantePoste, horloge, &fenetre);
         ecran->resize(fenetre.size());
         ecran->show();
         return ecran;
@@ -142,6 +142,7 @@ protected:
     QWidget fenetre;
     SessionJournal session;
     HorlogeFixe horloge{QDateTime(QDate(2026, 12, 16), QTime(9, 0))};
+    ImprimantePoste imprimantePoste;
     JournalVentesScreen* ecran = nullptr;
 };
 

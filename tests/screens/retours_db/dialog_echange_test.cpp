@@ -61,7 +61,7 @@ protected:
         dialog = EchangeProduitDialog::show(&fenetre, db(), session, [this](const auto& r) {
             ++reponses;
             resultat = r;
-            if (r) imprimerEchangeProduitTicket(&fenetre, db(), session, *r);
+            if (r) imprimerEchangeProduitTicket(&fenetre, db(), session, imprimantePoste, *r);
         });
         EXPECT_TRUE(testsupport::attendre([&] { return !dialog->etat().chargement; }, 20000));
         testsupport::attendreRepos();
@@ -83,6 +83,7 @@ protected:
     }
     QWidget fenetre;
     SessionEchange session;
+    ImprimantePoste imprimantePoste;
     EchangeProduitDialog* dialog = nullptr;
     int reponses = 0;
     std::optional<EchangeProduitResultat> resultat;

@@ -68,7 +68,7 @@ protected:
         session.connecterComme(role, {111});
         fenetre.resize(taille);
         fenetre.show();
-        ecran = new AvoirsScreen(db(), session, horloge, &fenetre);
+        ecran = new AvoirsScreen(db(), session, imprimantePoste, horloge, &fenetre);
         ecran->resize(taille);
         ecran->show();
         EXPECT_TRUE(charges(1));
@@ -106,6 +106,7 @@ protected:
     HorlogeFixe horloge{QDateTime(QDate(2026, 3, 15), QTime(11, 0))};
     QWidget fenetre;
     SessionAvoirs session;
+    ImprimantePoste imprimantePoste;
     AvoirsScreen* ecran = nullptr;
 };
 

@@ -74,7 +74,7 @@ protected:
         session.connecterComme(QStringLiteral("caissier"), droits);
         fenetre.resize(taille);
         fenetre.show();
-        journal = new JournalRetourScreen(db(), session, horloge, false, &fenetre);
+        journal = new JournalRetourScreen(db(), session, imprimantePoste, horloge, false, &fenetre);
         journal->resize(taille);
         journal->show();
         EXPECT_TRUE(charges(1));
@@ -95,6 +95,7 @@ protected:
     HorlogeFixe horloge{QDateTime(QDate(2026, 3, 15), QTime(18, 0))};
     QWidget fenetre;
     SessionJournal session;
+    ImprimantePoste imprimantePoste;
     JournalRetourScreen* journal = nullptr;
     RetourProduitScreen* retour = nullptr;
 };
@@ -295,7 +296,7 @@ TEST_F(BaseJournal, OuvertDepuisLEcranDeRetourAvecSonBoutonFermer) {
     session.connecterComme(QStringLiteral("caissier"), {104, 105});
     fenetre.resize(1280, 800);
     fenetre.show();
-    retour = new RetourProduitScreen(db(), session, horloge, &fenetre);
+    retour = new RetourProduitScreen(db(), session, imprimantePoste, horloge, &fenetre);
     retour->resize(fenetre.size());
     retour->show();
     ASSERT_TRUE(testsupport::attendre([&] { return retour->chargementsTermines() == 1; }, 20000));

@@ -65,7 +65,7 @@ protected:
         testsupport::BaseDeDonneesTest::TearDown();
     }
     RetourProduitScreen* ouvrir() {
-        ecran = new RetourProduitScreen(db(), session, Horloge::systeme(), &fenetre);
+        ecran = new RetourProduitScreen(db(), session, imprimantePoste, Horloge::systeme(), &fenetre);
         ecran->resize(fenetre.size());
         ecran->show();
         EXPECT_TRUE(testsupport::attendre([&] { return ecran->chargementsTermines() == 1; }, 20000));
@@ -93,6 +93,7 @@ protected:
     QWidget fenetre;
     SessionRegistre session;
     QList<int> droits{104, 105};
+    ImprimantePoste imprimantePoste;
     RetourProduitScreen* ecran = nullptr;
 };
 
@@ -238,7 +239,7 @@ TEST_F(EcranRetour, SansCaisseLaPageDeCaisseRequiseEtLeJournalSelonLeDroit) {
     session.registre.reset();
     droits = {104};
     preparer({1280, 800});
-    ecran = new RetourProduitScreen(db(), session, Horloge::systeme(), &fenetre);
+    ecran = new RetourProduitScreen(db(), session, imprimantePoste, Horloge::systeme(), &fenetre);
     ecran->resize(fenetre.size());
     ecran->show();
     EXPECT_EQ(ecran->pile()->currentIndex(), 1);

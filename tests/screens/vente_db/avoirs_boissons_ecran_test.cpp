@@ -9,6 +9,7 @@
 #include "screens/vente/widgets/avoir_boisson_dialog.h"
 #include "services/avoirs_boissons_service.h"
 #include "services/database_service.h"
+#include "services/imprimante_ticket.h"
 #include "support/attente.h"
 #include "support/attente_ecrans.h"
 #include "support/db/base_de_test.h"
@@ -43,7 +44,7 @@ protected:
             {{"c", b->id}});
         fenetre.resize(taille);
         fenetre.show();
-        ecran = new AvoirsBoissonsScreen(db(), session, Horloge::systeme(), &fenetre);
+        ecran = new AvoirsBoissonsScreen(db(), session, imprimantePoste, Horloge::systeme(), &fenetre);
         ecran->resize(fenetre.size());
         ecran->show();
     }
@@ -73,6 +74,7 @@ protected:
     }
     QWidget fenetre;
     FauxSession session;
+    ImprimantePoste imprimantePoste;
     AvoirsBoissonsScreen* ecran = nullptr;
     qint64 consignation = 0;
 };

@@ -2,30 +2,56 @@
 
 #include "core/widgets/barre_message.h"
 #include "core/widgets/tache.h"
-#include "services/file_impression_service.h"
 #include "services/session_utilisateur.h"
 
 #include <QPointer>
 #include <QWidget>
 
+namespace {
+
+void direRelais(QWidget* ecran, bool ok) {
+    if (!ecran || !ecran->isVisible()) return;
+    if (ok)
+        BarreMessage::succes(ecran, QStringLiteral("Envoyé au PC pour impression (Gestion de Vente → Impression)."));
+    else
+        BarreMessage::erreur(ecran, ApresPaiementService::kRelaisImpossible);
+}
+
+}  // namespace
+
 void enfilerImpressionRelais(QWidget* contexte, DatabaseService& db, const SessionUtilisateur& session,
                              const QString& clientNom, qint64 folioId, const QString& typeDocument,
                              const Montant& montant, OptionsRelais options) {
     QPointer<QWidget> ecran(contexte);
+    const DocumentRelais document{typeDocument, folioId, clientNom, montant};
     tache::lancer(
-        nullptr,
-        [&db, &session, clientNom, folioId, typeDocument, montant] {
-            return FileImpressionService(db, session).enfiler(typeDocument, folioId, clientNom, montant).has_value();
-        },
+        nullptr, [&db, &session, document] { return ApresPaiementService::relayer(db, session, document); },
         [ecran, options](tache::Issue<bool> r) {
             const bool ok = r.ok() && *r;
-            if (!options.silencieux && ecran && ecran->isVisible()) {
-                if (ok)
-                    BarreMessage::succes(
-                        ecran, QStringLiteral("Envoyé au PC pour impression (Gestion de Vente → Impression)."));
-                else
-                    BarreMessage::erreur(ecran, QStringLiteral("Impossible d'envoyer à la file d'impression."));
-            }
+            if (!options.silencieux) direRelais(ecran, ok);
             if (options.termine) options.termine(ok);
+        });
+}
+
+void imprimerOuRelayer(QWidget* contexte, DatabaseService& db, const SessionUtilisateur& session,
+                       ImprimanteTicket& imprimante, const DocumentRelais& document,
+                       std::function<ResultatImpression(ImprimanteTicket&)> imprimer, OptionsRelais options) {
+    QPointer<QWidget> ecran(contexte);
+    tache::lancer(
+        nullptr,
+        [&db, &session, &imprimante, document, imprimer = std::move(imprimer)] {
+            return ApresPaiementService(db, session, imprimante).imprimerOuRelayer(document, imprimer);
+        },
+        [ecran, options](tache::Issue<ApresPaiementService::Issue> r) {
+            const ApresPaiementService::Issue issue = r.ok() ? *r : ApresPaiementService::Issue{false, r.erreur};
+            if (issue.relaye) {
+                if (!options.silencieux) direRelais(ecran, issue.ok());
+            } else if (issue.erreur) {
+                if (options.erreurImpression)
+                    options.erreurImpression(*issue.erreur);
+                else if (ecran)
+                    BarreMessage::erreur(ecran, *issue.erreur);
+            }
+            if (options.termine) options.termine(issue.ok());
         });
 }

@@ -1,12 +1,14 @@
 #pragma once
 // Hands a document to the shared print queue instead of printing it here (the post relays its
-// printing). The insert runs off the user-interface thread; unless silent, and while `contexte` is
-// still shown, a green or red bar says how it went. A failed relay is not followed by a local print.
+// printing), or prints it here, as the post's settings say. The work runs off the user-interface
+// thread; unless silent, and while `contexte` is still shown, a green or red bar says how a relay
+// went. A failed relay is not followed by a local print.
 //
-//   enfilerImpressionRelais(this, db, auth, recu.clientNom, recu.id, QStringLiteral("ticket_vente"),
-//                           recu.totalRegler);
+//   imprimerOuRelayer(this, db, auth, imprimante, {QStringLiteral("ticket_vente"), recu.id, recu.clientNom,
+//                     recu.totalRegler}, [recu](ImprimanteTicket& i) { return i.imprimerVente(recu); });
 
 #include "platform/montant.h"
+#include "services/apres_paiement_service.h"
 
 #include <QString>
 
@@ -18,10 +20,16 @@ class SessionUtilisateur;
 
 struct OptionsRelais {
     bool silencieux = false;
-    // Called on the user-interface thread with true when the job was queued.
+    // Called on the user-interface thread with true when the document went (queued or printed).
     std::function<void(bool)> termine{};
+    // Shows the error of a print made here; by default a red bar on `contexte`.
+    std::function<void(const QString&)> erreurImpression{};
 };
 
 void enfilerImpressionRelais(QWidget* contexte, DatabaseService& db, const SessionUtilisateur& session,
                              const QString& clientNom, qint64 folioId, const QString& typeDocument,
                              const Montant& montant, OptionsRelais options = {});
+
+void imprimerOuRelayer(QWidget* contexte, DatabaseService& db, const SessionUtilisateur& session,
+                       ImprimanteTicket& imprimante, const DocumentRelais& document,
+                       std::function<ResultatImpression(ImprimanteTicket&)> imprimer, OptionsRelais options = {});
