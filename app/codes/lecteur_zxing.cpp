@@ -1,3 +1,6 @@
+// The code reader as a library of its own, data/codes.so: the one piece linked to ZXing, loaded the
+// first time the scanner reads a picture (platform/lecteur_codes.h).
+
 #include "platform/lecteur_codes.h"
 
 // Texts as UTF-8 (the newer form of ZXing's results).
@@ -8,8 +11,9 @@ namespace {
 constexpr int kCoteMax = 1280;
 }
 
-QStringList lireCodes(const QImage& image) {
-    if (image.isNull()) return {};
+extern "C" __attribute__((visibility("default"))) void tolvane_lire_codes(const QImage& image, QStringList& codes) {
+    codes.clear();
+    if (image.isNull()) return;
     QImage gris = image;
     if (gris.width() > kCoteMax || gris.height() > kCoteMax)
         gris = gris.scaled(kCoteMax, kCoteMax, Qt::KeepAspectRatio, Qt::SmoothTransformation);
@@ -19,8 +23,6 @@ QStringList lireCodes(const QImage& image) {
     ZXing::DecodeHints indices;
     indices.setTryHarder(true);
     indices.setTryRotate(true);
-    QStringList r;
     for (const ZXing::Result& res : ZXing::ReadBarcodes(vue, indices))
-        if (res.isValid()) r << QString::fromStdString(res.text());
-    return r;
+        if (res.isValid()) codes << QString::fromStdString(res.text());
 }
