@@ -6,9 +6,11 @@
 //                           many of them are sound and video libraries or image-format plug-ins
 // Needs an X server (DISPLAY; offscreen otherwise) and a Secret Service for the post's database password:
 //   unshare -n bash -c 'ip link set lo up && export TOLVANE_RACINE=$(mktemp -d) &&
-//     scripts/db start && eval "$(scripts/db env)" && xvfb-run -a dbus-run-session -- sh -c
-//     "eval \$(printf x | gnome-keyring-daemon --daemonize --unlock --components=secrets);
-//      export GNOME_KEYRING_CONTROL; build/bench/demarrage_bench"; scripts/db stop'
+//     scripts/db start && eval "$(scripts/db env)" &&
+//     xvfb-run -a -s "-screen 0 1366x768x24" dbus-run-session -- sh -c "eval \$(printf x |
+//     gnome-keyring-daemon -d --unlock -c secrets); export GNOME_KEYRING_CONTROL; build/bench/demarrage_bench";
+//     scripts/db stop'
+// (a line break inside the double quotes only where the shell reads on: after a pipe or a semicolon).
 // Times are the program's own figures ("[BENCH] <name> <ms> ms" on its log), the median over the runs;
 // TOLVANE_BENCH_JOURNAL=1 prints each run's log.
 

@@ -1,7 +1,6 @@
 #include "host_window.h"
 
-#include "bluetooth_printer/bluetooth_printer_plugin.h"
-#include "pdf_printing/pdf_printing_plugin.h"
+#include "deferred_plugins.h"
 #include "screen_info/screen_info_plugin.h"
 #include "secure_storage/secure_storage_plugin.h"
 #include "serial_port/serial_port_plugin.h"
@@ -42,8 +41,8 @@ bool HostWindow::HandleMessage(WindowMessage message) {
 void RegisterNativePlugins(Engine* engine) {
     SerialPortPluginRegister(engine->registrarForPlugin("serial_port"));
     SecureStoragePluginRegister(engine->registrarForPlugin("secure_storage"));
-    BluetoothPrinterPluginRegister(engine->registrarForPlugin("bluetooth_printer"));
-    PdfPrintingPluginRegister(engine->registrarForPlugin("pdf_printing"));
+    RegisterBluetoothPrinterOnDemand(engine->registrarForPlugin("bluetooth_printer"));
+    RegisterPdfPrintingOnDemand(engine->registrarForPlugin("pdf_printing"));
     ScreenInfoPluginRegister(engine->registrarForPlugin("screen_info"));
     UrlLauncherPluginRegister(engine->registrarForPlugin("url_launcher"));
     WindowManagerPluginRegister(engine->registrarForPlugin("window_manager"));

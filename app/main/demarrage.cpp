@@ -34,10 +34,11 @@
 #include <QPointer>
 #include <QVBoxLayout>
 #include <QWidget>
+#include <QScopeGuard>
+#include <QTimer>
 
 #include <chrono>
 #include <condition_variable>
-#include <future>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -53,6 +54,77 @@ struct LectureCoffre {
     std::optional<QString> motDePasse;
 };
 
+// The secret store, then the connection. The store's calls may block on its own prompt: they run on a
+// thread of their own, waited for at most `delaiCoffreMs`, and a late answer starts the connection
+// itself.
+void lireCoffreEtConnecter(EtapesDemarrage* p, int delaiCoffreMs) {
+    auto lecture = std::make_shared<LectureCoffre>();
+    std::thread([p, lecture] {
+        std::optional<QString> mdp;
+        try {
+            p->importerIdentifiants();
+            mdp = p->motDePasseUtilisateur();
+            p->lireMotDePasseRoot();
+        } catch (const std::exception& ex) {
+            journal::ecrire(QStringLiteral("[DB] Lecture des identifiants impossible : ") + texteErreur(ex));
+        }
+        std::unique_lock l(lecture->m);
+        lecture->lu = true;
+        lecture->motDePasse = mdp;
+        if (!lecture->abandonnee) {
+            lecture->cv.notify_all();
+            return;
+        }
+        l.unlock();
+        journal::ecrire(QStringLiteral("[DB] Trousseau de clés du poste ouvert : connexion"));
+        p->connecterBase(mdp);
+    }).detach();
+    bool aTemps = false;
+    std::optional<QString> mdp;
+    {
+        std::unique_lock l(lecture->m);
+        aTemps = lecture->cv.wait_for(l, std::chrono::milliseconds(delaiCoffreMs), [&] { return lecture->lu; });
+        if (aTemps)
+            mdp = lecture->motDePasse;
+        else
+            lecture->abandonnee = true;
+    }
+    if (aTemps) {
+        p->connecterBase(mdp);
+    } else {
+        journal::ecrire(QStringLiteral("[DB] Trousseau de clés du poste non prêt : en attente de son ouverture"));
+        p->coffreNonPret();
+    }
+}
+
+// Once the first screen is up: the store and the connection on a thread of their own rather than on
+// the pool, where the first screen's reads wait for that very connection; then, on the UI thread, the
+// server post's backups and `fini`. Counted until then, so that quitting waits for it.
+void connecterApresInterface(EtapesDemarrage* p, std::function<void()> fini, int delaiCoffreMs) {
+    executeur::compter(+1);
+    std::thread([p, fini = std::move(fini), delaiCoffreMs]() mutable {
+        QString erreur;
+        try {
+            lireCoffreEtConnecter(p, delaiCoffreMs);
+        } catch (const std::exception& ex) {
+            erreur = texteErreur(ex);
+        }
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [p, fini = std::move(fini), erreur] {
+                const auto compte = qScopeGuard([] { executeur::compter(-1); });
+                if (!erreur.isEmpty())
+                    journal::erreur("Demarrage.connexion", QStringLiteral("Erreur à la connexion : ") + erreur);
+                if (p->sauvegardeDisponibleLocalement()) {
+                    p->initSauvegarde();
+                    p->initGoogleDrive();
+                }
+                if (fini) fini();
+            },
+            Qt::QueuedConnection);
+    }).detach();
+}
+
 }  // namespace
 
 void executerDemarrage(EtapesDemarrage& e, std::function<void()> fini, int delaiCoffreMs) {
@@ -64,67 +136,47 @@ void executerDemarrage(EtapesDemarrage& e, std::function<void()> fini, int delai
     };
     tache::lancer(
         QCoreApplication::instance(),
-        [p, delaiCoffreMs] {
+        [p] {
             p->chargerSession();
-            // The store's calls may block on its own prompt: they run on a thread of their own, and a
-            // late answer starts the connection itself.
-            auto lecture = std::make_shared<LectureCoffre>();
-            std::thread([p, lecture] {
-                std::optional<QString> mdp;
-                try {
-                    p->importerIdentifiants();
-                    mdp = p->motDePasseUtilisateur();
-                    p->lireMotDePasseRoot();
-                } catch (const std::exception& ex) {
-                    journal::ecrire(QStringLiteral("[DB] Lecture des identifiants impossible : ") + texteErreur(ex));
-                }
-                std::unique_lock l(lecture->m);
-                lecture->lu = true;
-                lecture->motDePasse = mdp;
-                if (!lecture->abandonnee) {
-                    lecture->cv.notify_all();
-                    return;
-                }
-                l.unlock();
-                journal::ecrire(QStringLiteral("[DB] Trousseau de clés du poste ouvert : connexion"));
-                p->connecterBase(mdp);
-            }).detach();
-            bool aTemps = false;
-            std::optional<QString> mdp;
-            {
-                std::unique_lock l(lecture->m);
-                aTemps = lecture->cv.wait_for(l, std::chrono::milliseconds(delaiCoffreMs), [&] { return lecture->lu; });
-                if (aTemps)
-                    mdp = lecture->motDePasse;
-                else
-                    lecture->abandonnee = true;
-            }
-            // The connection attempt and the opening of the preferences store overlap.
-            auto prefs = std::async(std::launch::async, [p] { p->ouvrirPreferences(); });
-            if (aTemps) {
-                p->connecterBase(mdp);
-            } else {
-                journal::ecrire(
-                    QStringLiteral("[DB] Trousseau de clés du poste non prêt : en attente de son ouverture"));
-                p->coffreNonPret();
-            }
-            prefs.get();
+            p->ouvrirPreferences();
             return Lu{p->lireThemeSombre()};
         },
-        [p, fini = std::move(fini)](tache::Issue<Lu> r) {
+        [p, fini = std::move(fini), delaiCoffreMs](tache::Issue<Lu> r) mutable {
             if (!r.ok()) journal::ecrire("Demarrage", QStringLiteral("Erreur au démarrage : ") + r.erreur);
             const bool sombre = r.ok() && r->sombre;
             p->appliquerStyleSysteme(sombre);
-            if (p->sauvegardeDisponibleLocalement()) {
-                p->initSauvegarde();
-                p->initGoogleDrive();
-            }
+            // Nobody signs in before the store and the server have answered: the screen knows it is
+            // waiting from its first frame.
+            p->annoncerConnexion();
             p->demarrerInterface(sombre);
-            if (fini) fini();
+            p->apresPremiereImage([p, fini = std::move(fini), delaiCoffreMs]() mutable {
+                connecterApresInterface(p, std::move(fini), delaiCoffreMs);
+            });
         });
 }
 
 namespace {
+
+// Calls `fait` once, on the turn after the widget's first paint.
+class PremierePeinture : public QObject {
+public:
+    PremierePeinture(QWidget* w, std::function<void()> fait) : QObject(w), fait_(std::move(fait)) {
+        w->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() == QEvent::Paint && fait_) {
+            QTimer::singleShot(0, qApp, std::move(fait_));
+            fait_ = nullptr;
+            deleteLater();
+        }
+        return QObject::eventFilter(o, e);
+    }
+
+private:
+    std::function<void()> fait_;
+};
 
 // The application's steps over the engine.
 class EtapesApplication final : public EtapesDemarrage {
@@ -217,6 +269,7 @@ public:
     void lireMotDePasseRoot() override { (void)credentials_->rootPwd(); }
     void connecterBase(const std::optional<QString>& mdp) override { DatabaseService::instance().init(mdp); }
     void coffreNonPret() override { DatabaseService::instance().signalerCoffreEnAttente(); }
+    void annoncerConnexion() override { DatabaseService::instance().annoncerConnexion(); }
     void ouvrirPreferences() override { (void)preferences::fichier(); }
     bool lireThemeSombre() override { return preferences::booleen(QStringLiteral("theme_mode"), false); }
     void appliquerStyleSysteme(bool sombre) override { TolvaneApp::_applySystemUiStyle(sombre); }
@@ -236,6 +289,23 @@ public:
         racineUi->show();
         if (attente_) attente_->deleteLater();
         mesure::suivre(racineUi, services_);
+        racine_ = racineUi;
+    }
+
+    // After the first paint of the root's screen; at the latest after a second, should the window
+    // stay hidden.
+    void apresPremiereImage(std::function<void()> suite) override {
+        auto une = std::make_shared<std::function<void()>>(std::move(suite));
+        auto lancer = [une] {
+            if (!*une) return;
+            auto f = std::move(*une);
+            *une = nullptr;
+            f();
+        };
+        QWidget* cible = racine_ && racine_->ecranCourant() ? racine_->ecranCourant() : racine_.data();
+        if (!cible) return lancer();
+        new PremierePeinture(cible, lancer);
+        QTimer::singleShot(1000, qApp, lancer);
     }
 
     static bool sauvegardeLocale() { return QFileInfo::exists(racine::mysqlBin() + QStringLiteral("/mysqldump")); }
@@ -254,6 +324,7 @@ private:
     // Lives as long as the program: the steps are never destroyed.
     ServicesApplication services_;
     QPointer<QLabel> attente_;
+    QPointer<TolvaneApp> racine_;
 };
 
 }  // namespace

@@ -97,6 +97,12 @@ void TolvaneApp::selectionner() {
                 w = new ForcerChangementMdpScreen(session_, this);
                 break;
             case Ecran::tableauDeBord:
+                // The work window first: the page is built once, at the size it is shown in, rather
+                // than for the small sign-in window and again when the window grows.
+                if (fenetre_) {
+                    _appliquerFenetre(true);
+                    resize(tailleTravail());
+                }
                 w = new DashboardScreen(
                     services_, isDark_, [this] { _toggleTheme(); }, this);
                 break;
@@ -119,6 +125,10 @@ void TolvaneApp::selectionner() {
     });
 }
 
+QSize TolvaneApp::tailleTravail() {
+    return fenetreapp::placer(kTailleTravail, zoneDisponible()).size().expandedTo(kTailleTravailMin);
+}
+
 void TolvaneApp::_appliquerFenetre(bool connecte) {
     if (connecte == fenetreConnectee_) return;
     fenetreConnectee_ = connecte;
@@ -130,8 +140,8 @@ void TolvaneApp::_appliquerFenetre(bool connecte) {
         fenetre_->setMinimizable(true);
         fenetre_->setMaximizable(true);
         fenetre_->setResizable(true);
-        fenetre_->setMinimumSize(QSize(900, 600));
-        fenetre_->setBounds(centre(QSize(1280, 800)));
+        fenetre_->setMinimumSize(kTailleTravailMin);
+        fenetre_->setBounds(centre(kTailleTravail));
         fenetre_->maximize();
     } else {
         fenetre_->setPreventClose(false);

@@ -52,6 +52,11 @@ protected:
     void resizeEvent(QResizeEvent*) override;
 
 private:
+    // The work window: 1280 x 800 within the screen's free area, never under its 900 x 600 minimum.
+    static constexpr QSize kTailleTravail{1280, 800};
+    static constexpr QSize kTailleTravailMin{900, 600};
+    static QSize tailleTravail();
+
     void selectionner();
     void _appliquerFenetre(bool connecte);
     void _gererImpressionAuto(bool connecte);

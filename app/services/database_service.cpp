@@ -146,7 +146,32 @@ ParametresConnexion DatabaseService::parametres(const QString& hote, bool accept
 
 void DatabaseService::signalerCoffreEnAttente() {
     coffreEnAttente_ = true;
+    (void)finirAnnonce();
     notifier();
+}
+
+void DatabaseService::annoncerConnexion() {
+    {
+        std::lock_guard l(annonceMutex_);
+        connexionAnnoncee_ = true;
+    }
+    notifier();
+}
+
+bool DatabaseService::finirAnnonce() {
+    bool etait = false;
+    {
+        std::lock_guard l(annonceMutex_);
+        etait = connexionAnnoncee_.exchange(false);
+    }
+    annonceCond_.notify_all();
+    return etait;
+}
+
+void DatabaseService::attendreConnexionAnnoncee() {
+    if (!connexionAnnoncee_) return;
+    std::unique_lock l(annonceMutex_);
+    annonceCond_.wait_for(l, std::chrono::milliseconds(kDelaiRequeteMs), [this] { return !connexionAnnoncee_; });
 }
 
 void DatabaseService::init(const std::optional<QString>& motDePasse) {
@@ -160,8 +185,9 @@ void DatabaseService::init(const std::optional<QString>& motDePasse) {
         Verrou v(*this);
         connecter();
     }
-    // Screens already shown learn that the store answered.
-    if (attendait) notifier();
+    const bool annoncee = finirAnnonce();
+    // Screens already shown learn that the store answered and how the connection went.
+    if (attendait || annoncee) notifier();
 }
 
 void DatabaseService::connecter() {
@@ -219,6 +245,7 @@ MysqlConnexion& DatabaseService::connexionActive() {
 }
 
 DbResultat DatabaseService::query(const QString& sql, const SqlParams& params) {
+    attendreConnexionAnnoncee();
     Verrou v(*this);
     MysqlConnexion& c = connexionActive();
     try {
@@ -239,6 +266,7 @@ DbResultat DatabaseService::query(const QString& sql, const SqlParams& params) {
 }
 
 void DatabaseService::transactionBrute(const std::function<void(SqlExecuteur&)>& travail) {
+    attendreConnexionAnnoncee();
     Verrou v(*this);
     MysqlConnexion* c = &connexionActive();
     try {
@@ -373,6 +401,7 @@ void DatabaseService::rechercherServeur() {
 }
 
 std::unique_ptr<MysqlConnexion> DatabaseService::nouvelleConnexionDediee() {
+    attendreConnexionAnnoncee();
     const auto mdp = motDePasse();
     if (!mdp || mdp->isEmpty()) throw ErreurMetier(QStringLiteral("Identifiants de connexion introuvables"));
     ParametresConnexion p = parametres(hoteServeur(), true);

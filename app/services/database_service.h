@@ -101,6 +101,11 @@ public:
     // not known, nor known to be missing. init() ends that state.
     bool coffreEnAttente() const { return coffreEnAttente_; }
     void signalerCoffreEnAttente();
+    // The start-up shows its first screen before it reads the secret store and connects: from this
+    // call until init() (or signalerCoffreEnAttente()), the connection is on its way, and statements
+    // wait for it (at most kDelaiRequeteMs) rather than try without a password.
+    void annoncerConnexion();
+    bool connexionAnnoncee() const { return connexionAnnoncee_; }
     DbEchecType typeEchec() const { return typeEchec_; }
     QString hoteServeur() const;
     bool reconnexionEnCours() const { return reconnexionEnCours_; }
@@ -157,6 +162,8 @@ private:
     ParametresConnexion parametres(const QString& hote, bool accepterInconnu) const;
     std::optional<QString> motDePasse() const;
     void notifier();
+    void attendreConnexionAnnoncee();
+    bool finirAnnonce();
 
     Dependances dep_;
 
@@ -178,6 +185,9 @@ private:
     std::atomic<bool> rechercheEnCours_{false};
     std::atomic<bool> certificatChange_{false};
     std::atomic<bool> coffreEnAttente_{false};
+    std::atomic<bool> connexionAnnoncee_{false};
+    std::mutex annonceMutex_;
+    std::condition_variable annonceCond_;
     // Service thread only.
     std::unique_ptr<Minuterie> minuterie_;
     int tentatives_ = 0;

@@ -1,8 +1,7 @@
 #include "platform/pdf/code_barres.h"
 
 #include "platform/erreurs.h"
-
-#include <zint.h>
+#include "platform/pdf/zint_fonctions.h"
 
 #include <algorithm>
 #include <memory>
@@ -10,13 +9,6 @@
 namespace pdf {
 
 namespace {
-
-struct SymboleZint {
-    zint_symbol* s = ZBarcode_Create();
-    ~SymboleZint() {
-        if (s) ZBarcode_Delete(s);
-    }
-};
 
 QString nomSymbologie(Symbologie s) {
     switch (s) {
@@ -63,8 +55,9 @@ CodeBarres::CodeBarres(Symbologie symbologie, QString donnees, OptionsCodeBarres
     }
     if (utf8.isEmpty())
         throw ErreurMetier(QStringLiteral("Code %1 impossible : aucune donnée").arg(nomSymbologie(symbologie_)));
-    int rc = ZBarcode_Encode(s, reinterpret_cast<const unsigned char*>(utf8.constData()), int(utf8.size()));
-    if (rc < ZINT_ERROR) rc = ZBarcode_Buffer_Vector(s, 0);
+    const FonctionsZint& zint = fonctionsZint();
+    int rc = zint.encoder(s, reinterpret_cast<const unsigned char*>(utf8.constData()), int(utf8.size()));
+    if (rc < ZINT_ERROR) rc = zint.tracer(s, 0);
     if (rc >= ZINT_ERROR || !s->vector) {
         throw ErreurMetier(QStringLiteral("Code %1 impossible pour « %2 » : %3")
                                .arg(nomSymbologie(symbologie_), donnees_, QString::fromUtf8(s->errtxt)));
@@ -75,7 +68,7 @@ CodeBarres::CodeBarres(Symbologie symbologie, QString donnees, OptionsCodeBarres
         const double largeur = options_.largeur > 0 ? options_.largeur : s->vector->width;
         const double echelle = largeur / s->vector->width;
         s->height = float(std::max(1.0, options_.hauteur / echelle));
-        rc = ZBarcode_Buffer_Vector(s, 0);
+        rc = zint.tracer(s, 0);
         if (rc >= ZINT_ERROR || !s->vector)
             throw ErreurMetier(
                 QStringLiteral("Code EAN-13 impossible pour « %1 » : %2").arg(donnees_, QString::fromUtf8(s->errtxt)));

@@ -124,6 +124,8 @@ void LoginScreen::demarrer() {
     if (demarre_) return;
     demarre_ = true;
     etaitConnecte_ = db_.estConnecte();
+    // The first connection is on its way: the list and the name are read when it answers.
+    if (!etaitConnecte_ && db_.connexionAnnoncee()) return;
     chargerNomCave();
     chargerUtilisateurs();
 }
@@ -274,7 +276,19 @@ void LoginScreen::construireFormulaire(QVBoxLayout* l) {
     boutonConnexion_->setObjectName(QStringLiteral("seConnecter"));
     boutonConnexion_->setMinimumHeight(44);
     l->addWidget(boutonConnexion_);
-    l->addSpacing(10);
+    attenteConnexion_ = new QLabel(QStringLiteral("Connexion au serveur…"), p);
+    attenteConnexion_->setObjectName(QStringLiteral("attenteConnexion"));
+    attenteConnexion_->setAlignment(Qt::AlignCenter);
+    attenteConnexion_->setProperty("role", "secondaire");
+    apparence::texte(attenteConnexion_, 12);
+    // Its room stays when it goes: the button below never moves under the pointer.
+    QSizePolicy garde = attenteConnexion_->sizePolicy();
+    garde.setRetainSizeWhenHidden(true);
+    attenteConnexion_->setSizePolicy(garde);
+    attenteConnexion_->hide();
+    l->addSpacing(4);
+    l->addWidget(attenteConnexion_);
+    l->addSpacing(6);
     auto* fermer = bouton(QStringLiteral("Fermer"), icones::fermer, "contour", RoleCouleur::contour, p);
     fermer->setObjectName(QStringLiteral("fermer"));
     l->addWidget(fermer);
@@ -425,6 +439,7 @@ void LoginScreen::construirePanneau(QVBoxLayout* l) {
 
 LoginScreen::Face LoginScreen::face() const {
     if (db_.estConnecte()) return Face::formulaire;
+    if (db_.connexionAnnoncee()) return Face::connexionEnCours;
     if (db_.coffreEnAttente()) return Face::coffreNonPret;
     if (db_.identifiantsManquants()) return Face::identifiantsManquants;
     if (db_.typeEchec() == DbEchecType::identifiantsRefuses) return Face::identifiantsRefuses;
@@ -434,8 +449,11 @@ LoginScreen::Face LoginScreen::face() const {
 
 void LoginScreen::majFace() {
     const Face f = face();
-    faces_->setCurrentIndex(f == Face::formulaire ? 0 : 1);
-    if (f == Face::formulaire) return;
+    const bool formulaire = f == Face::formulaire || f == Face::connexionEnCours;
+    faces_->setCurrentIndex(formulaire ? 0 : 1);
+    attenteConnexion_->setVisible(f == Face::connexionEnCours);
+    boutonConnexion_->setEnabled(!occupe_ && f != Face::connexionEnCours);
+    if (formulaire) return;
     const bool cle = f == Face::identifiantsManquants || f == Face::identifiantsRefuses;
     // A reinstalled server is reached again only through a new admission, which forgets the pin.
     const bool rejumeler = cle || f == Face::certificatChange;
@@ -499,7 +517,7 @@ void LoginScreen::majFace() {
 
 void LoginScreen::definirOccupe(bool oui) {
     occupe_ = oui;
-    boutonConnexion_->setEnabled(!oui);
+    boutonConnexion_->setEnabled(!oui && face() != Face::connexionEnCours);
     boutonConnexion_->setText(oui ? QStringLiteral("Connexion…") : QStringLiteral("Se connecter"));
     boutonConnexion_->setIcon(oui ? QIcon() : icones::icone(icones::connexion, RoleCouleur::surAccent));
 }
@@ -512,7 +530,7 @@ void LoginScreen::majErreur() {
 }
 
 void LoginScreen::connecter() {
-    if (occupe_) return;
+    if (occupe_ || face() == Face::connexionEnCours) return;
     const bool avecListe = liste_->isVisible();
     const bool loginVide = login_->text().isEmpty();
     const bool mdpVide = motDePasse_->text().isEmpty();

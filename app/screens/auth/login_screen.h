@@ -2,8 +2,10 @@
 // The page shown while nobody is signed in. Two faces follow the live state of DatabaseService: while
 // the database is not connected, a server panel that says why (no stored password, password refused,
 // server not answering) with the way out; once connected, the sign-in form with the shop's logo and
-// name. The server button stays in the top-right corner on both faces. The screen never navigates
-// after a sign-in: AuthService notifies and the root changes the page.
+// name. While the start-up's first connection is on its way, the form shows already, with a quiet
+// "Connexion au serveur…" line, and signs nobody in until the connection has answered. The server
+// button stays in the top-right corner on both faces. The screen never navigates after a sign-in:
+// AuthService notifies and the root changes the page.
 
 #include <QList>
 #include <QPointer>
@@ -36,6 +38,7 @@ public:
 
     enum class Face {
         formulaire,
+        connexionEnCours,
         coffreNonPret,
         identifiantsManquants,
         identifiantsRefuses,
@@ -107,6 +110,7 @@ private:
     QLabel* motDePasseRequis_ = nullptr;
     QLabel* erreur_ = nullptr;
     QPushButton* boutonConnexion_ = nullptr;
+    QLabel* attenteConnexion_ = nullptr;
     // Server panel
     QLabel* panneauIcone_ = nullptr;
     QLabel* panneauTitre_ = nullptr;

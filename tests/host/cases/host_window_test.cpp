@@ -5,11 +5,15 @@
 #include "platform/engine.h"
 
 #include "support/attente.h"
+#include "tolvane/bluetooth_printer.h"
+#include "tolvane/pdf_printing.h"
 
 #include <QTemporaryDir>
 #include <QWidget>
 
 #include <gtest/gtest.h>
+
+#include <dlfcn.h>
 
 TEST(Placement, CentreeAvecDivisionTronquee) {
     EXPECT_EQ(host::OriginePourEcran(1920, 1080), QPoint(720, 240));
@@ -28,6 +32,35 @@ TEST(Greffons, EnregistresDansLOrdreFixe) {
                                            "screen_info", "url_launcher",   "window_manager"};
     EXPECT_EQ(moteur.registrationOrder(), attendu);
     for (const auto& nom : attendu) EXPECT_NE(moteur.plugin(nom.c_str()), nullptr) << nom;
+}
+
+// The printing plug-ins are mapped at their first call, not with the program.
+TEST(Greffons, LesGreffonsDImpressionSeChargentAuPremierAppel) {
+    auto charge = [](const char* bibliotheque) {
+        void* h = dlopen(bibliotheque, RTLD_NOW | RTLD_NOLOAD);
+        if (h) dlclose(h);
+        return h != nullptr;
+    };
+    QWidget fenetre;
+    auto* vue = new QWidget(&fenetre);
+    host::Engine moteur(host::EngineProject{}, vue, &fenetre);
+    host::RegisterNativePlugins(&moteur);
+    EXPECT_FALSE(charge("libtolvane_bluetooth_printer.so"));
+    EXPECT_FALSE(charge("libtolvane_pdf_printing.so"));
+
+    auto* bluetooth = dynamic_cast<tolvane::BluetoothPrinterPlugin*>(moteur.plugin("bluetooth_printer"));
+    ASSERT_TRUE(bluetooth);
+    EXPECT_FALSE(bluetooth->isConnected());
+    EXPECT_TRUE(charge("libtolvane_bluetooth_printer.so"));
+    QString erreur;
+    EXPECT_FALSE(bluetooth->write("x", &erreur));
+    EXPECT_EQ(erreur, QStringLiteral("Imprimante Bluetooth non connectée."));
+
+    auto* pdf = dynamic_cast<tolvane::PdfPrintingPlugin*>(moteur.plugin("pdf_printing"));
+    ASSERT_TRUE(pdf);
+    EXPECT_FALSE(charge("libtolvane_pdf_printing.so"));
+    (void)pdf->defaultPrinter();
+    EXPECT_TRUE(charge("libtolvane_pdf_printing.so"));
 }
 
 TEST(FenetreHote, SansApplicationLaCreationEchoueEtRienNEstMontre) {

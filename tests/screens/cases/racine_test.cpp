@@ -223,6 +223,7 @@ public:
     void ouvrirPreferences() override {}
     bool lireThemeSombre() override { return note("theme"), themeSombre; }
     void appliquerStyleSysteme(bool) override { note("style"); }
+    void annoncerConnexion() override { note("annonce"); }
     bool sauvegardeDisponibleLocalement() override { return dump; }
     void initSauvegarde() override { note("sauvegarde"); }
     void initGoogleDrive() override { note("drive"); }
@@ -231,29 +232,32 @@ public:
     }
 };
 
+// The sign-in screen is up before the secret store is read and the server reached, and it is told
+// first that the connection is on its way (it lets nobody sign in until then).
 TEST(Demarrage, OrdreDesEtapes) {
     FauxEtapes e;
     e.mdp = QStringLiteral("x");
     bool fini = false;
     executerDemarrage(e, [&] { fini = true; });
     ASSERT_TRUE(testsupport::attendre([&] { return fini; }));
-    EXPECT_EQ(e.ordre, (QStringList{"fenetre", "services", "session", "identifiants", "userPwd", "rootPwd", "base:x",
-                                    "theme", "style", "ui:clair"}));
+    EXPECT_EQ(e.ordre, (QStringList{"fenetre", "services", "session", "theme", "style", "annonce", "ui:clair",
+                                    "identifiants", "userPwd", "rootPwd", "base:x"}));
     EXPECT_TRUE(e.horsFilUi);
 }
 
-TEST(Demarrage, PosteServeurDemarreLesSauvegardesAvantLInterface) {
+TEST(Demarrage, PosteServeurDemarreLesSauvegardesApresLaConnexion) {
     FauxEtapes e;
     e.dump = true;
     e.themeSombre = true;
     bool fini = false;
     executerDemarrage(e, [&] { fini = true; });
     ASSERT_TRUE(testsupport::attendre([&] { return fini; }));
-    EXPECT_EQ(e.ordre.mid(6), (QStringList{"base:aucun", "theme", "style", "sauvegarde", "drive", "ui:sombre"}));
+    EXPECT_EQ(e.ordre.mid(4), (QStringList{"style", "annonce", "ui:sombre", "identifiants", "userPwd", "rootPwd",
+                                           "base:aucun", "sauvegarde", "drive"}));
 }
 
 // A secret store that waits on its own prompt (a keyring to create or unlock) never holds the
-// interface back: the start-up goes on, and the connection follows once the store answers.
+// start-up: it is declared not ready, and the connection follows once the store answers.
 class EtapesCoffreLent : public FauxEtapes {
 public:
     std::mutex m;
@@ -273,18 +277,19 @@ public:
     }
 };
 
-TEST(Demarrage, UnTrousseauQuiNeRepondPasNeRetientPasLInterface) {
+TEST(Demarrage, UnTrousseauQuiNeRepondPasNeRetientPasLeDemarrage) {
     EtapesCoffreLent e;
     e.mdp = QStringLiteral("x");
+    e.dump = true;
     bool fini = false;
     executerDemarrage(
         e, [&] { fini = true; }, 100);
     ASSERT_TRUE(testsupport::attendre([&] { return fini; }));
-    EXPECT_EQ(e.ordre, (QStringList{"fenetre", "services", "session", "identifiants", "userPwd", "coffre", "theme",
-                                    "style", "ui:clair"}));
+    EXPECT_EQ(e.ordre, (QStringList{"fenetre", "services", "session", "theme", "style", "annonce", "ui:clair",
+                                    "identifiants", "userPwd", "coffre", "sauvegarde", "drive"}));
     e.ouvrir();
     ASSERT_TRUE(testsupport::attendre([&] { return e.ordre.contains(QStringLiteral("base:x")); }));
-    EXPECT_EQ(e.ordre.mid(9), (QStringList{"rootPwd", "base:x"}));
+    EXPECT_EQ(e.ordre.mid(12), (QStringList{"rootPwd", "base:x"}));
 }
 
 TEST(Demarrage, UnTrousseauQuiRepondATempsNeChangeRien) {
@@ -295,7 +300,7 @@ TEST(Demarrage, UnTrousseauQuiRepondATempsNeChangeRien) {
         e, [&] { fini = true; }, 5000);
     ASSERT_TRUE(testsupport::attendre([&] { return fini; }));
     EXPECT_FALSE(e.ordre.contains(QStringLiteral("coffre")));
-    EXPECT_EQ(e.ordre.mid(5, 2), (QStringList{"rootPwd", "base:aucun"}));
+    EXPECT_EQ(e.ordre.mid(9, 2), (QStringList{"rootPwd", "base:aucun"}));
 }
 
 TEST(Demarrage, SansMotDePasseAucuneTentative) {

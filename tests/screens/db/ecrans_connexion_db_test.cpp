@@ -3,6 +3,7 @@
 
 #include "core/widgets/dialogue_superpose.h"
 #include "core/widgets/tache.h"
+#include "platform/erreurs.h"
 #include "platform/preferences.h"
 #include "screens/auth/config_serveur.h"
 #include "screens/auth/login_screen.h"
@@ -13,6 +14,7 @@
 #include "support/attente.h"
 #include "support/db/base_de_test.h"
 #include "support/db/services_factices.h"
+#include "support/rendu.h"
 
 #include <QCoreApplication>
 #include <QLabel>
@@ -28,6 +30,8 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <thread>
 
 namespace ecrans_connexion {
 
@@ -226,6 +230,84 @@ TEST_F(EcransConnexion, UnTrousseauNonPretEstDitPuisLeFormulaireRevient) {
     ASSERT_TRUE(testsupport::attendre([&] { return ecran.face() == LoginScreen::Face::formulaire; }));
     ASSERT_TRUE(testsupport::attendre([&] { return ecran.findChild<QStackedWidget*>()->currentIndex() == 0; }));
 }
+
+// The start-up shows the form before it reads the store and connects: the form says so quietly and
+// signs nobody in meanwhile, a statement sent meanwhile waits for the connection rather than try
+// without a password, and the connection's issue then decides the face.
+struct CasAnnonce {
+    const char* nom;
+    bool joignable;
+    LoginScreen::Face face;
+};
+void PrintTo(const CasAnnonce& c, std::ostream* os) { *os << c.nom; }
+
+class ConnexionAnnoncee : public EcransConnexion, public ::testing::WithParamInterface<CasAnnonce> {};
+
+TEST_P(ConnexionAnnoncee, LeFormulaireAttendLaConnexionPuisSuitSonIssue) {
+    const CasAnnonce& c = GetParam();
+    auto d = testsupport::dependancesDeTest(empreinte_);
+    d.creerMinuterie = horloge_.fabrique();
+    preferences::ecrire(QStringLiteral("server_host"), c.joignable ? QStringLiteral("127.0.0.1") : kArrete);
+    DatabaseService db(d);
+    db.annoncerConnexion();
+    AuthService auth(db);
+    SessionAuth session(auth);
+    ServicesApplication sv;
+    sv.session = &session;
+    sv.db = &db;
+    struct FinDesTachesDuTest {
+        ~FinDesTachesDuTest() { tache::attendreFin(); }
+    } finDesTaches;
+    LoginScreen ecran(sv, &fenetre_);
+    ecran.resize(480, 700);
+    ecran.show();
+    ASSERT_EQ(ecran.face(), LoginScreen::Face::connexionEnCours);
+    EXPECT_EQ(ecran.findChild<QStackedWidget*>()->currentIndex(), 0);
+    auto* attente = enfant<QLabel>(&ecran, "attenteConnexion");
+    EXPECT_TRUE(attente->isVisible());
+    EXPECT_EQ(attente->text(), QStringLiteral("Connexion au serveur…"));
+    EXPECT_FALSE(ecran.boutonConnexion()->isEnabled());
+    testsupport::capturer(fenetre_, QStringLiteral("connexion_en_cours"));
+
+    // Typed and sent before the connection: nothing is tried.
+    ecran.champLogin()->setText(QStringLiteral("admin"));
+    ecran.champMotDePasse()->setText(QStringLiteral("admin"));
+    appuyer(ecran.champMotDePasse(), Qt::Key_Return);
+    EXPECT_FALSE(ecran.occupe());
+    EXPECT_FALSE(ecran.messageErreur()->isVisible());
+    EXPECT_FALSE(session.userId());
+
+    std::atomic<bool> envoyee{false};
+    std::optional<QString> issue;
+    std::thread lecteur([&] {
+        envoyee = true;
+        try {
+            issue = db.query(QStringLiteral("SELECT 1")).vide() ? QStringLiteral("vide") : QStringLiteral("lue");
+        } catch (const std::exception& e) {
+            issue = texteErreur(e);
+        }
+    });
+    ASSERT_TRUE(testsupport::attendre([&] { return envoyee.load(); }));
+    db.init(testsupport::identifiantsTest().utilisateur);
+    lecteur.join();
+    EXPECT_FALSE(db.connexionAnnoncee());
+    EXPECT_FALSE(db.identifiantsManquants());
+    if (c.joignable) {
+        EXPECT_EQ(issue, QStringLiteral("lue"));
+    }
+    ASSERT_TRUE(testsupport::attendre([&] { return ecran.face() == c.face && !attente->isVisible(); }));
+    EXPECT_EQ(ecran.findChild<QStackedWidget*>()->currentIndex(), c.joignable ? 0 : 1);
+    if (c.joignable) {
+        EXPECT_TRUE(ecran.boutonConnexion()->isEnabled());
+    } else {
+        EXPECT_EQ(enfant<QLabel>(&ecran, "titrePanneau")->text(), QStringLiteral("Serveur non connecté"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Issues, ConnexionAnnoncee,
+                         ::testing::Values(CasAnnonce{"serveurJoignable", true, LoginScreen::Face::formulaire},
+                                           CasAnnonce{"serveurArrete", false, LoginScreen::Face::serveurInjoignable}),
+                         [](const auto& i) { return std::string(i.param.nom); });
 
 // ---------------------------------------------------------------- the server-address dialog
 
