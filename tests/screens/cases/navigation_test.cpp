@@ -168,11 +168,23 @@ TEST(Routes, ChaqueEcranConstruitPorteSaCle) {
 }
 
 // The main page over a test session, in a window of a given width.
+// The screens the router builds hold a database reference: they get one, never connected (no credentials),
+// shared by the pages and left standing at exit so that no page waits for its reconnection to stop.
+DatabaseService& baseSansIdentifiants() {
+    static DatabaseService* db = [] {
+        auto* d = new DatabaseService;
+        d->init(std::nullopt);
+        return d;
+    }();
+    return *db;
+}
+
 struct Page {
     ServicesApplication sv;
     QWidget fenetre;
     std::unique_ptr<DashboardScreen> d;
     Page(FauxSession& s, int largeur = 1280, int hauteur = 800, const Horloge& horloge = Horloge::systeme()) {
+        sv.db = &baseSansIdentifiants();
         sv.session = &s;
         sv.horloge = &horloge;
         fenetre.resize(largeur, hauteur);

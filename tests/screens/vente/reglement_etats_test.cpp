@@ -5,6 +5,7 @@
 #include "core/widgets/tache.h"
 #include "screens/encaissement/encaissement_etat.h"
 #include "screens/vente/vente_etat.h"
+#include "services/imprimante_ticket.h"
 #include "services/reglement.h"
 
 #include <gtest/gtest.h>
@@ -94,7 +95,8 @@ reglement::Reglement parLaCaisse(const Cas& c) {
 
 reglement::Reglement parLEncaissement(const Cas& c) {
     using Champ = EncaissementEtat::Champ;
-    EncaissementEtat etat(nullptr, nullptr);
+    ImprimantePoste imprimante;
+    EncaissementEtat etat(nullptr, nullptr, imprimante);
     VenteAEncaisser v;
     v.id = 41;
     v.montantTotal = m(c.total);
