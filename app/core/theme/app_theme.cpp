@@ -100,6 +100,8 @@ QColor ThemeTolvane::couleur(RoleCouleur r) const {
             return sombre ? QColor(0xEF, 0x9A, 0x9A) : QColor(0xC6, 0x28, 0x28);
         case RoleCouleur::avertissement:
             return QColor(0xE6, 0x7E, 0x22);
+        case RoleCouleur::information:
+            return sombre ? QColor(0x90, 0xCA, 0xF9) : QColor(0x15, 0x65, 0xC0);
         case RoleCouleur::or_:
             return secondaire;
         case RoleCouleur::bordure:
@@ -112,6 +114,46 @@ QColor ThemeTolvane::couleur(RoleCouleur r) const {
             return surface;
         case RoleCouleur::surAccent:
             return Qt::white;
+        case RoleCouleur::champ:
+            return sombre ? QColor(0x16, 0x23, 0x30) : QColor(Qt::white);
+        case RoleCouleur::selection:
+            return sombre ? QColor(0x20, 0x3A, 0x55) : QColor(0xE6, 0xEE, 0xF7);
+        case RoleCouleur::ligneAlternee:
+            return sombre ? QColor(255, 255, 255, 10) : QColor(0, 0, 0, 9);
+        case RoleCouleur::inactif:
+            return QColor(0x9E, 0x9E, 0x9E);
+        case RoleCouleur::barreNavigation:
+            return sombre ? QColor(0x0D, 0x1F, 0x2D) : QColor(0x1A, 0x3A, 0x5C);
+        case RoleCouleur::marine:
+            return couleurs::marine;
+        case RoleCouleur::texteNavigation:
+            return QColor(255, 255, 255, 170);
+        case RoleCouleur::voile:
+            return QColor(0, 0, 0, 110);
+        case RoleCouleur::bleu:
+            return QColor(0x2E, 0x86, 0xAB);
+        case RoleCouleur::vert:
+            return QColor(0x27, 0xAE, 0x60);
+        case RoleCouleur::rouge:
+            return QColor(0xE7, 0x4C, 0x3C);
+        case RoleCouleur::violet:
+            return QColor(0x8E, 0x44, 0xAD);
+        case RoleCouleur::turquoise:
+            return QColor(0x16, 0xA0, 0x85);
+        case RoleCouleur::indigo:
+            return QColor(0x3F, 0x51, 0xB5);
+        case RoleCouleur::ambre:
+            return QColor(0xF3, 0x9C, 0x12);
+        case RoleCouleur::rose:
+            return QColor(0xE9, 0x1E, 0x63);
+        case RoleCouleur::gris:
+            return QColor(0x7F, 0x8C, 0x8D);
+        case RoleCouleur::medailleOr:
+            return QColor(0xFF, 0xD7, 0x00);
+        case RoleCouleur::medailleArgent:
+            return QColor(0xAD, 0xB5, 0xBD);
+        case RoleCouleur::medailleBronze:
+            return QColor(0xCD, 0x7F, 0x32);
     }
     return texte;
 }
@@ -199,7 +241,6 @@ QMenu::separator { height: 1px; background: %BORDURE%; margin: 4px 0; }
 }
 
 QString ThemeTolvane::remplirCouleurs(QString s) const {
-    const QString champFond = sombre ? QStringLiteral("#162330") : QStringLiteral("#FFFFFF");
     const QString bouton = sombre ? QStringLiteral("#2E6DA4") : hex(primaire);
     const QString boutonSurvol = sombre ? QStringLiteral("#3A7DB8") : QStringLiteral("#24507E");
     const QString texteBoutonLeger = sombre ? QStringLiteral("#2E6DA4") : hex(primaire);
@@ -209,7 +250,7 @@ QString ThemeTolvane::remplirCouleurs(QString s) const {
         .replace(QStringLiteral("%SECOND%"), hex(texteSecondaire))
         .replace(QStringLiteral("%CARTE%"), hex(fondCarte))
         .replace(QStringLiteral("%BORDURE%"), hex(bordure))
-        .replace(QStringLiteral("%CHAMP%"), champFond)
+        .replace(QStringLiteral("%CHAMP%"), hex(couleur(RoleCouleur::champ)))
         .replace(QStringLiteral("%BOUTONSURVOL%"), boutonSurvol)
         .replace(QStringLiteral("%BOUTON%"), bouton)
         .replace(QStringLiteral("%LEGER%"), texteBoutonLeger)
@@ -217,10 +258,10 @@ QString ThemeTolvane::remplirCouleurs(QString s) const {
         .replace(QStringLiteral("%PRIMAIRE%"), hex(primaire))
         .replace(QStringLiteral("%FONDPAGE%"), hex(fondPage))
         .replace(QStringLiteral("%SURFACE%"), hex(surface))
-        .replace(QStringLiteral("%ACCENT%"), sombre ? QStringLiteral("#7FB3E6") : hex(primaire))
-        .replace(QStringLiteral("%SUCCES%"), sombre ? QStringLiteral("#81C784") : QStringLiteral("#2E7D32"))
-        .replace(QStringLiteral("%ERREUR%"), sombre ? QStringLiteral("#EF9A9A") : QStringLiteral("#C62828"))
-        .replace(QStringLiteral("%AVERT%"), QStringLiteral("#E67E22"))
-        .replace(QStringLiteral("%OR%"), QStringLiteral("#C9A84C"));
+        .replace(QStringLiteral("%ACCENT%"), hex(couleur(RoleCouleur::accent)))
+        .replace(QStringLiteral("%SUCCES%"), hex(couleur(RoleCouleur::succes)))
+        .replace(QStringLiteral("%ERREUR%"), hex(couleur(RoleCouleur::erreur)))
+        .replace(QStringLiteral("%AVERT%"), hex(couleur(RoleCouleur::avertissement)))
+        .replace(QStringLiteral("%OR%"), hex(couleur(RoleCouleur::or_)));
     return s;
 }

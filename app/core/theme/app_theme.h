@@ -21,12 +21,35 @@ enum class RoleCouleur {
     succes,
     erreur,
     avertissement,
+    information,  // a neutral state (a sale, a refund to an account)
     or_,
     bordure,
     fondCarte,
     fondPage,
     surface,
-    surAccent,  // drawn on a filled primary or danger button
+    surAccent,        // drawn on a filled primary or danger button
+    champ,            // the background of a field, and of a tile drawn as one
+    selection,        // the fill of a chosen tile or row
+    ligneAlternee,    // laid over every other row of a list
+    inactif,          // a thing switched off or out of use
+    barreNavigation,  // the navy of the header, the menu bar and the side bar
+    texteNavigation,  // a label or pictogram at rest on that navy (the chosen one is surAccent)
+    voile,            // laid over the window under a dialog
+    // Colours that mark a kind of thing rather than a theme's surface (a chart's series, a section's
+    // mark, a state pill): the same in both themes, so a series keeps its colour across a switch.
+    marine,
+    bleu,
+    vert,
+    rouge,
+    violet,
+    turquoise,
+    indigo,
+    ambre,
+    rose,
+    gris,
+    medailleOr,
+    medailleArgent,
+    medailleBronze,
 };
 
 struct ThemeTolvane {

@@ -1,5 +1,6 @@
 #include "core/widgets/apercu_pdf.h"
 
+#include "core/theme/app_theme.h"
 #include "core/widgets/apparence.h"
 #include "core/widgets/barre_message.h"
 #include "core/widgets/tache.h"
@@ -289,7 +290,7 @@ void ApercuPdf::fermer() {
 void ApercuPdf::paintEvent(QPaintEvent*) {
     if (!parentWidget()) return;
     QPainter p(this);
-    p.fillRect(rect(), QColor(0, 0, 0, 110));
+    p.fillRect(rect(), AppTheme::couleur(RoleCouleur::voile));
 }
 
 void ApercuPdf::mousePressEvent(QMouseEvent* e) {

@@ -1,5 +1,7 @@
 #include "core/widgets/couche_modale.h"
 
+#include "core/theme/app_theme.h"
+
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
@@ -82,7 +84,7 @@ void CoucheModale::fermer(int resultat) {
     deleteLater();
 }
 
-void CoucheModale::paintEvent(QPaintEvent*) { QPainter(this).fillRect(rect(), QColor(0, 0, 0, 110)); }
+void CoucheModale::paintEvent(QPaintEvent*) { QPainter(this).fillRect(rect(), AppTheme::couleur(RoleCouleur::voile)); }
 
 void CoucheModale::mousePressEvent(QMouseEvent* e) {
     if (surface_ && !surface_->geometry().contains(e->position().toPoint()) && fermableDehors_) fermer(0);

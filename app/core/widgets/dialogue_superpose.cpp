@@ -57,6 +57,13 @@ void DialogueSuperpose::definirTitre(icones::Glyphe g, const QString& texte, con
     ligneTitre_->show();
 }
 
+void DialogueSuperpose::definirTitre(icones::Glyphe g, const QString& texte, RoleCouleur role, int taillePx) {
+    icones::poser(titreIcone_, g, role, 22);
+    titre_->setText(texte);
+    apparence::texte(titre_, taillePx, 700);
+    ligneTitre_->show();
+}
+
 void DialogueSuperpose::ajouterAction(QWidget* w) { actions_->addWidget(w); }
 
 void DialogueSuperpose::placerSurface() {

@@ -80,7 +80,7 @@ public:
         setFixedSize(56, 56);
         auto* l = new QHBoxLayout(this);
         l->setContentsMargins(14, 14, 14, 14);
-        l->addWidget(new Pictogramme(icones::boutique, 28, QColor(Qt::white), this));
+        l->addWidget(new Pictogramme(icones::boutique, 28, RoleCouleur::surAccent, this));
     }
 
 protected:
@@ -142,8 +142,8 @@ AProposScreen::AProposScreen(const QString& cle, QWidget* parent, int delaiMs)
     anneau_ = new Indicateur(16, Qt::white, attente_);
     ah->addStretch(1);
     ah->addWidget(anneau_);
-    ah->addWidget(new Libelle(
-        QStringLiteral("Vérification…"), 14, 600, [] { return QColor(Qt::white); }, attente_));
+    ah->addWidget(
+        new Libelle(QStringLiteral("Vérification…"), 14, 600, icones::teinte(RoleCouleur::surAccent), attente_));
     ah->addStretch(1);
     auto* bl = new QHBoxLayout(verifier_);
     bl->setContentsMargins(0, 0, 0, 0);
@@ -245,7 +245,7 @@ void AProposScreen::afficher() {
         attente_->show();
     } else {
         attente_->hide();
-        verifier_->setIcon(icones::icone(icones::miseAJour, QColor(Qt::white)));
+        verifier_->setIcon(icones::icone(icones::miseAJour, RoleCouleur::surAccent));
         verifier_->setText(QStringLiteral("Vérifier les mises à jour"));
     }
     bool bandeau = true;

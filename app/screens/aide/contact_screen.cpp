@@ -125,8 +125,9 @@ ContactScreen::ContactScreen(const QString& cle, QWidget* parent) : QWidget(pare
         new Libelle(QStringLiteral("Une question, un problème technique ?"), 13, 400, aide::texteDiscret, colonne);
     c->addWidget(intro);
     const icones::Glyphe glyphes[] = {icones::discussion, icones::courriel, icones::appel, icones::globe};
-    const QColor teintes[] = {QColor(0x25, 0xD3, 0x66), QColor(0x1A, 0x3A, 0x5C), QColor(0x27, 0xAE, 0x60),
-                              QColor(0x8E, 0x44, 0xAD)};
+    // The messaging service's own green first: it is the service's colour, not the theme's.
+    const QColor teintes[] = {QColor(0x25, 0xD3, 0x66), AppTheme::couleur(RoleCouleur::marine),
+                              AppTheme::couleur(RoleCouleur::vert), AppTheme::couleur(RoleCouleur::violet)};
     for (int i = 0; i < entrees_.size(); ++i) {
         auto* p = new PanneauContact(entrees_[i], glyphes[i], teintes[i], colonne);
         p->basculer = [this, i] { activer(i); };

@@ -30,9 +30,8 @@ public:
         auto* h = new QHBoxLayout(this);
         h->setContentsMargins(14, 10, 14, 10);
         h->setSpacing(10);
-        picto_ = new Pictogramme(icones::coche, 18, QColor(Qt::white), this);
-        texte_ = new Libelle(
-            QString(), 13, 600, [] { return QColor(Qt::white); }, this);
+        picto_ = new Pictogramme(icones::coche, 18, RoleCouleur::surAccent, this);
+        texte_ = new Libelle(QString(), 13, 600, icones::teinte(RoleCouleur::surAccent), this);
         texte_->setWordWrap(true);
         h->addWidget(picto_);
         h->addWidget(texte_, 1);
@@ -74,15 +73,13 @@ public:
         auto* h = new QHBoxLayout(barre_);
         h->setContentsMargins(6, 0, 16, 0);
         h->setSpacing(6);
-        retour = new BoutonIcone(icones::chevronGauche, QColor(Qt::white), QStringLiteral("Retour"), barre_, 24);
+        retour = new BoutonIcone(icones::chevronGauche, AppTheme::couleur(RoleCouleur::surAccent),
+                                 QStringLiteral("Retour"), barre_, 24);
         retour->setObjectName(QStringLiteral("retour"));
         h->addWidget(retour);
-        h->addWidget(new Libelle(
-                         titre, 17, 600, [] { return QColor(Qt::white); }, barre_),
-                     1);
+        h->addWidget(new Libelle(titre, 17, 600, icones::teinte(RoleCouleur::surAccent), barre_), 1);
 
-        instruction_ = new Libelle(
-            instruction, 14, 400, [] { return QColor(Qt::white); }, this);
+        instruction_ = new Libelle(instruction, 14, 400, icones::teinte(RoleCouleur::surAccent), this);
         instruction_->setAlignment(Qt::AlignCenter);
         instruction_->setWordWrap(true);
         auto* ombre = new QGraphicsDropShadowEffect(instruction_);
@@ -97,8 +94,7 @@ public:
         v->addStretch(1);
         v->addWidget(new Pictogramme(icones::cameraBarree, 56, QColor(0xB0, 0xBE, 0xC5), absence_), 0,
                      Qt::AlignHCenter);
-        absenceTitre = new Libelle(
-            QString(), 18, 600, [] { return QColor(Qt::white); }, absence_);
+        absenceTitre = new Libelle(QString(), 18, 600, icones::teinte(RoleCouleur::surAccent), absence_);
         absenceTitre->setAlignment(Qt::AlignCenter);
         absenceDetail = new Libelle(
             QString(), 13, 400, [] { return QColor(0xB0, 0xBE, 0xC5); }, absence_);
@@ -214,7 +210,7 @@ QrScannerScreen::QrScannerScreen(QWidget* contexte, const QString& titre, const 
     if (continu_) {
         fermer_ = new QPushButton(QStringLiteral("Fermer"), vue_);
         fermer_->setObjectName(QStringLiteral("fermer"));
-        fermer_->setIcon(icones::icone(icones::fermer, QColor(Qt::white)));
+        fermer_->setIcon(icones::icone(icones::fermer, RoleCouleur::surAccent));
         fermer_->setIconSize(QSize(20, 20));
         fermer_->setCursor(Qt::PointingHandCursor);
         fermer_->setProperty("allureAide", QStringLiteral("fermerScanner"));

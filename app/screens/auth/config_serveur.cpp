@@ -164,7 +164,7 @@ void BoutonConfigServeur::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const bool ok = db_.estConnecte();
-    const QColor teinte = ok ? QColor(0x2E, 0x7D, 0x32) : couleurs::orange;
+    const QColor teinte = AppTheme::couleur(ok ? RoleCouleur::succes : RoleCouleur::avertissement);
     QColor fond = teinte;
     fond.setAlphaF(underMouse() ? 0.26 : 0.16);
     const QRectF carre(2, 6, 32, 32);
@@ -172,10 +172,10 @@ void BoutonConfigServeur::paintEvent(QPaintEvent*) {
     p.setBrush(fond);
     p.drawRoundedRect(carre, 8, 8);
     p.setFont(icones::police(20));
-    p.setPen(ok ? (AppTheme::estSombre() ? QColor(0x9F, 0xC4, 0xE8) : couleurs::marine) : couleurs::orange);
+    p.setPen(AppTheme::couleur(ok ? RoleCouleur::accent : RoleCouleur::avertissement));
     p.drawText(carre, Qt::AlignCenter, icones::texte(icones::engrenage));
     const QPointF point(carre.right() - 1, carre.top() + 1);
     p.setPen(QPen(Qt::white, 1.5));
-    p.setBrush(ok ? QColor(0x43, 0xA0, 0x47) : kRouge);
+    p.setBrush(ok ? AppTheme::couleur(RoleCouleur::vert) : kRouge);
     p.drawEllipse(point, 4, 4);
 }

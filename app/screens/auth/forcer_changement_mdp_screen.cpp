@@ -7,6 +7,7 @@
 #include "platform/installation.h"
 #include "screens/auth/libelle_erreur.h"
 #include "screens/shared/session_shell.h"
+#include "screens/shared/widgets/mise_en_page.h"
 
 #include <QAction>
 #include <QFrame>
@@ -61,9 +62,7 @@ ForcerChangementMdpScreen::ForcerChangementMdpScreen(SessionShell& session, QWid
     setObjectName(QStringLiteral("ForcerChangementMdpScreen"));
     auto* racine = new QVBoxLayout(this);
     racine->setContentsMargins(0, 0, 0, 0);
-    auto* zone = new QScrollArea(this);
-    zone->setWidgetResizable(true);
-    zone->setFrameShape(QFrame::NoFrame);
+    auto* zone = miseenpage::zoneDefilante(nullptr, this, Qt::ScrollBarAsNeeded);
     racine->addWidget(zone);
     auto* porteur = new QWidget;
     auto* centre = new QHBoxLayout(porteur);

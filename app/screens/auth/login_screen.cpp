@@ -1,5 +1,6 @@
 #include "screens/auth/login_screen.h"
 
+#include "screens/shared/widgets/mise_en_page.h"
 #include "services/accueil_connexion_service.h"
 
 #include "core/theme/app_theme.h"
@@ -71,10 +72,7 @@ LoginScreen::LoginScreen(const ServicesApplication& services, QWidget* parent)
     setObjectName(QStringLiteral("LoginScreen"));
     auto* racine = new QVBoxLayout(this);
     racine->setContentsMargins(0, 0, 0, 0);
-    auto* zone = new QScrollArea(this);
-    zone->setWidgetResizable(true);
-    zone->setFrameShape(QFrame::NoFrame);
-    zone->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* zone = miseenpage::zoneDefilante(nullptr, this);
     racine->addWidget(zone);
     auto* porteur = new QWidget;
     auto* centre = new QHBoxLayout(porteur);

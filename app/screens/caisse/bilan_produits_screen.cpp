@@ -15,6 +15,7 @@
 #include "screens/caisse/colonnes_bilan.h"
 #include "screens/shared/widgets/barre_titre.h"
 #include "screens/shared/widgets/champ_date.h"
+#include "screens/shared/widgets/mise_en_page.h"
 #include "services/database_service.h"
 #include "services/parametres_service.h"
 #include "services/ticket_printer_service.h"
@@ -112,7 +113,7 @@ protected:
             p.fillRect(r, groupe ? t.primaire : t.surface);
             p.setPen(t.bordure);
             p.drawRect(r.adjusted(0, 0, -1, -1));
-            p.setPen(groupe ? QColor(Qt::white) : t.texte);
+            p.setPen(t.couleur(groupe ? RoleCouleur::surAccent : RoleCouleur::texte));
             p.drawText(r.adjusted(4, 2, -4, -2), Qt::AlignCenter | Qt::TextWordWrap, texte);
         };
         int x = -decalage;
@@ -244,7 +245,7 @@ void BilanProduitsScreen::construire() {
     imprimer_ = new QPushButton(QStringLiteral("Imprimer"), outils);
     imprimer_->setObjectName(QStringLiteral("imprimerBilan"));
     imprimer_->setProperty("variante", "rempli");
-    imprimer_->setIcon(icones::icone(icones::imprimante, QColor(Qt::white)));
+    imprimer_->setIcon(icones::icone(icones::imprimante, RoleCouleur::surAccent));
     connect(imprimer_, &QPushButton::clicked, this, &BilanProduitsScreen::_imprimer);
     h->addWidget(actualiser);
     h->addWidget(colonnes);
@@ -453,9 +454,7 @@ void BilanProduitsScreen::_choisirColonnesImpression() {
     note->setWordWrap(true);
     note->setProperty("role", "secondaire");
     d->contenu()->addWidget(note);
-    auto* zone = new QScrollArea(d->carte());
-    zone->setWidgetResizable(true);
-    zone->setFrameShape(QFrame::NoFrame);
+    auto* zone = miseenpage::zoneDefilante(nullptr, d->carte(), Qt::ScrollBarAsNeeded);
     zone->setFixedHeight(std::max(200, int(window()->height() * 0.6) - 200));
     auto* liste = new QWidget();
     auto* vl = new QVBoxLayout(liste);

@@ -11,6 +11,7 @@
 #include "core/widgets/scrollable_avec_fleches.h"
 #include "core/widgets/tache.h"
 #include "screens/caisse/detail_correction.h"
+#include "screens/shared/widgets/mise_en_page.h"
 #include "screens/stock/formats_correction.h"
 #include "screens/shared/session_auth.h"
 #include "screens/shared/widgets/barre_titre.h"
@@ -91,9 +92,7 @@ void CorrectionStockScreen::construire() {
     iv->addStretch(1);
     v->addWidget(indicateur_, 1);
 
-    auto* zone = new QScrollArea(this);
-    zone->setWidgetResizable(true);
-    zone->setFrameShape(QFrame::NoFrame);
+    auto* zone = miseenpage::zoneDefilante(nullptr, this, Qt::ScrollBarAsNeeded);
     auto* fond = new QWidget();
     auto* centre = new QHBoxLayout(fond);
     centre->setContentsMargins(16, 8, 16, 16);
@@ -161,7 +160,7 @@ void CorrectionStockScreen::construire() {
     nouvelle_ = new QPushButton(QStringLiteral("Nouvelle correction du stock"), contenu_);
     nouvelle_->setObjectName(QStringLiteral("nouvelleCorrection"));
     nouvelle_->setProperty("variante", "rempli");
-    nouvelle_->setIcon(icones::icone(icones::plus, QColor(Qt::white)));
+    nouvelle_->setIcon(icones::icone(icones::plus, RoleCouleur::surAccent));
     connect(nouvelle_, &QPushButton::clicked, this, [this] { _demarrerCorrection(estAdminOuGerant() || adminSeul_); });
     c->addWidget(nouvelle_);
 

@@ -317,7 +317,7 @@ void DialogArret::construire(int largeurFenetre) {
     enregistrer_ = new QPushButton(QStringLiteral("Enregistrer l'arret"), this);
     enregistrer_->setObjectName(QStringLiteral("enregistrerArret"));
     enregistrer_->setProperty("variante", "rempli");
-    enregistrer_->setIcon(icones::icone(icones::cadenas, QColor(Qt::white)));
+    enregistrer_->setIcon(icones::icone(icones::cadenas, RoleCouleur::surAccent));
     connect(enregistrer_, &QPushButton::clicked, this, [this] { _confirmer(); });
 }
 

@@ -224,7 +224,7 @@ void DialogCorrectionStock::construire() {
     valider_ = new QPushButton(QStringLiteral("Valider"), this);
     valider_->setObjectName(QStringLiteral("validerCorrection"));
     valider_->setProperty("variante", "rempli");
-    valider_->setIcon(icones::icone(icones::coche, QColor(Qt::white)));
+    valider_->setIcon(icones::icone(icones::coche, RoleCouleur::surAccent));
     connect(valider_, &QPushButton::clicked, this, [this] { _valider(); });
     pied->addWidget(total_, 1);
     pied->addWidget(valider_);

@@ -345,7 +345,7 @@ void DialogDetailArret::construire(int W, int H) {
         annuler_ = new QPushButton(QStringLiteral("Annuler cet arrêt"), carte());
         annuler_->setObjectName(QStringLiteral("annulerArret"));
         annuler_->setProperty("variante", "danger");
-        annuler_->setIcon(icones::icone(icones::annuler, QColor(Qt::white)));
+        annuler_->setIcon(icones::icone(icones::annuler, RoleCouleur::surAccent));
         connect(annuler_, &QPushButton::clicked, this, [this] { lancer(onAnnuler_); });
         ajouterAction(annuler_);
     }

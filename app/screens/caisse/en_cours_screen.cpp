@@ -11,6 +11,7 @@
 #include "core/widgets/icones.h"
 #include "core/widgets/indicateur.h"
 #include "core/widgets/largeur_dialogue.h"
+#include "screens/shared/widgets/mise_en_page.h"
 #include "screens/shared/widgets/relais_impression.h"
 #include "core/widgets/tache.h"
 #include "screens/caisse/arret_document_session.h"
@@ -143,9 +144,7 @@ void EnCoursScreen::construire() {
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(0);
     v->addWidget(barreTitre(this, icones::cadenas, QStringLiteral("Arrêt de caisse")).barre);
-    zone_ = new QScrollArea(this);
-    zone_->setWidgetResizable(true);
-    zone_->setFrameShape(QFrame::NoFrame);
+    zone_ = miseenpage::zoneDefilante(nullptr, this, Qt::ScrollBarAsNeeded);
     v->addWidget(zone_, 1);
 }
 
@@ -332,7 +331,7 @@ QWidget* EnCoursScreen::barreInformation(const CaisseArretData& d) {
         auto* b =
             boutonEnCours(blocage_ ? QStringLiteral("Blocage...") : QStringLiteral("Bloquer ") + _nomCaisseAffichee(),
                           "bloquer", "rempli", f);
-        b->setIcon(icones::icone(icones::cadenas, QColor(Qt::white)));
+        b->setIcon(icones::icone(icones::cadenas, RoleCouleur::surAccent));
         b->setEnabled(!blocage_);
         connect(b, &QPushButton::clicked, this, [this] { _bloquerCaisse(); });
         boutons->addWidget(b);
@@ -343,7 +342,7 @@ QWidget* EnCoursScreen::barreInformation(const CaisseArretData& d) {
         connect(annuler, &QPushButton::clicked, this, [this] { _debloquerCaisse(); });
         boutons->addWidget(annuler);
         auto* arret = boutonEnCours(QStringLiteral("Faire l'arret"), "faireArret", "rempli", f);
-        arret->setIcon(icones::icone(icones::cadenas, QColor(Qt::white)));
+        arret->setIcon(icones::icone(icones::cadenas, RoleCouleur::surAccent));
         arret->setEnabled(d.nbTransactions != 0 && d.nbCorrections > 0);
         arret->setToolTip(d.nbCorrections == 0
                               ? QStringLiteral("Faites d'abord une Correction du stock (menu Caisse) pour cette caisse")

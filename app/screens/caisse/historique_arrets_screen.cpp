@@ -14,6 +14,7 @@
 #include "core/widgets/imprimer_direct.h"
 #include "core/widgets/indicateur.h"
 #include "core/widgets/largeur_dialogue.h"
+#include "screens/shared/widgets/mise_en_page.h"
 #include "screens/shared/widgets/relais_impression.h"
 #include "core/widgets/tache.h"
 #include "platform/plugins.h"
@@ -224,7 +225,7 @@ void HistoriqueArretsScreen::construire() {
     auto* actualiser = new QPushButton(QStringLiteral("Actualiser"), barre);
     actualiser->setObjectName(QStringLiteral("actualiserArrets"));
     actualiser->setProperty("variante", "rempli");
-    actualiser->setIcon(icones::icone(icones::actualiser, QColor(Qt::white)));
+    actualiser->setIcon(icones::icone(icones::actualiser, RoleCouleur::surAccent));
     connect(actualiser, &QPushButton::clicked, this, [this] { _charger(); });
     flux->addWidget(actualiser);
     imprimerListe_ = new QPushButton(QStringLiteral("Imprimer liste"), barre);
@@ -254,10 +255,8 @@ void HistoriqueArretsScreen::construire() {
     historiquearrets::rangee(eh, titres, vide);
     c->addWidget(entete_);
 
-    auto* zone = new QScrollArea(contenu_);
+    auto* zone = miseenpage::zoneDefilante(nullptr, contenu_, Qt::ScrollBarAsNeeded);
     zone->setObjectName(QStringLiteral("zoneArrets"));
-    zone->setWidgetResizable(true);
-    zone->setFrameShape(QFrame::NoFrame);
     listeWidget_ = new QWidget();
     auto* lv = new QVBoxLayout(listeWidget_);
     lv->setContentsMargins(0, 0, 0, 0);

@@ -10,6 +10,7 @@
 #include "core/widgets/largeur_dialogue.h"
 #include "core/widgets/tache.h"
 #include "screens/caisse/detail_correction.h"
+#include "screens/shared/widgets/mise_en_page.h"
 #include "screens/stock/formats_correction.h"
 #include "screens/shared/widgets/champ_date.h"
 #include "services/database_service.h"
@@ -93,9 +94,7 @@ void HistoriqueCorrectionsStockScreen::construire() {
     v->setSpacing(0);
     v->addWidget(barreTitre(this, icones::horlogeRetour, QStringLiteral("Historique des corrections de stock")).barre);
 
-    auto* zone = new QScrollArea(this);
-    zone->setWidgetResizable(true);
-    zone->setFrameShape(QFrame::NoFrame);
+    auto* zone = miseenpage::zoneDefilante(nullptr, this, Qt::ScrollBarAsNeeded);
     auto* fond = new QWidget();
     auto* centre = new QHBoxLayout(fond);
     centre->setContentsMargins(16, 8, 16, 16);
@@ -131,7 +130,7 @@ void HistoriqueCorrectionsStockScreen::construire() {
     auto* actualiser = new QPushButton(QStringLiteral("Actualiser"), contenu_);
     actualiser->setObjectName(QStringLiteral("actualiserHistorique"));
     actualiser->setProperty("variante", "rempli");
-    actualiser->setIcon(icones::icone(icones::loupe, QColor(Qt::white)));
+    actualiser->setIcon(icones::icone(icones::loupe, RoleCouleur::surAccent));
     connect(actualiser, &QPushButton::clicked, this, [this] { _charger(); });
     statut_ = new QLabel(contenu_);
     statut_->setObjectName(QStringLiteral("statutHistorique"));

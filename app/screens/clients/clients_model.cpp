@@ -110,7 +110,7 @@ QVariant ClientsModel::data(const QModelIndex& index, int role) const {
     if (role == InitialesRole) return c.initiales();
     if (role == Qt::BackgroundRole) {
         if (!c.actif) return QColor(couleurs::erreur.red(), couleurs::erreur.green(), couleurs::erreur.blue(), 38);
-        if (index.row() % 2 == 1) return AppTheme::courant().sombre ? QColor(255, 255, 255, 10) : QColor(0, 0, 0, 9);
+        if (index.row() % 2 == 1) return AppTheme::couleur(RoleCouleur::ligneAlternee);
         return {};
     }
     if (role == Qt::ToolTipRole && col == ColClient) return c.nomComplet();

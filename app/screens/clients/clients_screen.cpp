@@ -14,6 +14,7 @@
 #include "screens/shared/documents_clients.h"
 #include "screens/shared/impression_clients.h"
 #include "screens/shared/session_shell.h"
+#include "screens/shared/widgets/mise_en_page.h"
 #include "services/parametres_service.h"
 
 #include <QCheckBox>
@@ -159,10 +160,7 @@ void ClientsScreen::construire() {
                                                       separateur, credit_, liste_})
         h->addWidget(w);
     h->addStretch(1);
-    auto* defile = new QScrollArea(this);
-    defile->setWidget(barre);
-    defile->setWidgetResizable(true);
-    defile->setFrameShape(QFrame::NoFrame);
+    auto* defile = miseenpage::zoneDefilante(barre, this, Qt::ScrollBarAsNeeded);
     defile->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     defile->setFixedHeight(barre->sizeHint().height() + 14);
     v->addWidget(defile);

@@ -43,7 +43,7 @@ constexpr int kEcartTuiles = 8;
 const QString kClientDePassage = QStringLiteral("Client de passage");
 
 QString teinte(const ThemeTolvane& t) { return t.sombre ? QStringLiteral("#203A55") : QStringLiteral("#E6EEF7"); }
-QColor accent(const ThemeTolvane& t) { return t.sombre ? QColor(0x7F, 0xB3, 0xE6) : t.primaire; }
+QColor accent(const ThemeTolvane& t) { return t.couleur(RoleCouleur::accent); }
 
 // A tile: the name on at most two lines, the standard price under it; tinted with an accent border
 // and name once the basket holds the product.
@@ -491,7 +491,7 @@ void CommandeServeurScreen::rafraichirPanier() {
         indicateurEnvoi_->raise();
     } else {
         indicateurEnvoi_->hide();
-        envoyer_->setIcon(icones::icone(icones::envoyer, QColor(Qt::white)));
+        envoyer_->setIcon(icones::icone(icones::envoyer, RoleCouleur::surAccent));
         envoyer_->setText(QStringLiteral("Envoyer la commande"));
     }
 }

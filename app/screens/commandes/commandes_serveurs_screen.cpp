@@ -242,7 +242,7 @@ void CommandesServeursScreen::_voirDetail(const CommandeServeur& c) {
                     c.commandeImprimeeAutoAt ? QStringLiteral("Réimprimer") : QStringLiteral("Imprimer"), dlg->carte());
                 imprimer->setObjectName(QStringLiteral("imprimerDetail"));
                 imprimer->setProperty("variante", "rempli");
-                imprimer->setIcon(icones::icone(icones::imprimante, QColor(Qt::white)));
+                imprimer->setIcon(icones::icone(icones::imprimante, RoleCouleur::surAccent));
                 imprimer->setCursor(Qt::PointingHandCursor);
                 QObject::connect(imprimer, &QPushButton::clicked, dlg, [g, dlg, c] {
                     dlg->fermer(1);

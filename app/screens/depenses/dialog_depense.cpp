@@ -152,7 +152,7 @@ DialogDepense::DialogDepense(QWidget* contexte, const DepensesService& service, 
     enregistrer_ = new QPushButton(QStringLiteral("Enregistrer"), carte);
     enregistrer_->setObjectName(QStringLiteral("enregistrerDepense"));
     enregistrer_->setProperty("variante", "rempli");
-    enregistrer_->setIcon(icones::icone(icones::disquette, [] { return QColor(Qt::white); }));
+    enregistrer_->setIcon(icones::icone(icones::disquette, RoleCouleur::surAccent));
     connect(enregistrer_, &QPushButton::clicked, this, &DialogDepense::_sauvegarder);
     ajouterAction(annuler_);
     ajouterAction(enregistrer_);

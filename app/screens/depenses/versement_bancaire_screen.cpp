@@ -310,7 +310,7 @@ FormVersement::FormVersement(QWidget* contexte, QList<versement::Banque> banques
     enregistrer_ = new QPushButton(QStringLiteral("Enregistrer"), carte);
     enregistrer_->setObjectName(QStringLiteral("enregistrerVersement"));
     enregistrer_->setProperty("variante", "rempli");
-    enregistrer_->setIcon(icones::icone(icones::disquette, [] { return QColor(Qt::white); }));
+    enregistrer_->setIcon(icones::icone(icones::disquette, RoleCouleur::surAccent));
     connect(enregistrer_, &QPushButton::clicked, this, &FormVersement::_sauvegarder);
     dialogue_->ajouterAction(annuler_);
     dialogue_->ajouterAction(enregistrer_);

@@ -50,14 +50,14 @@ CarteAction::CarteAction(icones::Glyphe glyphe, const QString& titre, const QStr
     bouton_->setObjectName(QStringLiteral("boutonCarte"));
     bouton_->setProperty("variante", "rempli");
     bouton_->setMinimumHeight(38);
-    bouton_->setIcon(icones::icone(glyphe, QColor(Qt::white)));
+    bouton_->setIcon(icones::icone(glyphe, RoleCouleur::surAccent));
     h->addWidget(bouton_, 0, Qt::AlignVCenter);
 }
 
 void CarteAction::definirEnCours(bool enCours) {
     bouton_->setEnabled(!enCours);
     bouton_->setText(enCours ? actionEnCours_ : action_);
-    bouton_->setIcon(enCours ? QIcon() : icones::icone(glyphe_, QColor(Qt::white)));
+    bouton_->setIcon(enCours ? QIcon() : icones::icone(glyphe_, RoleCouleur::surAccent));
     indicateur_->setVisible(enCours);
 }
 

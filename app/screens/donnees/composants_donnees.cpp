@@ -4,6 +4,7 @@
 #include "core/widgets/apparence.h"
 #include "core/widgets/icones.h"
 #include "screens/donnees/etat_sauvegarde.h"
+#include "screens/shared/widgets/mise_en_page.h"
 
 #include <QDateTime>
 #include <QHBoxLayout>
@@ -17,25 +18,11 @@ namespace donnees {
 
 namespace {
 
-QLabel* pictogramme(icones::Glyphe g, const QColor& c, int taille, QWidget* parent) {
+QLabel* pictogramme(icones::Glyphe g, RoleCouleur role, int taille, QWidget* parent) {
     auto* l = new QLabel(parent);
-    l->setPixmap(icones::pixmap(g, c, taille, parent->devicePixelRatioF()));
+    icones::poser(l, g, role, taille);
     l->setFixedSize(taille, taille);
     return l;
-}
-
-QColor couleurTon(apparence::Ton t) {
-    const bool sombre = AppTheme::courant().sombre;
-    switch (t) {
-        case apparence::Ton::succes:
-            return sombre ? couleurs::succes.lighter(160) : couleurs::succes;
-        case apparence::Ton::erreur:
-            return sombre ? couleurs::erreur.lighter(160) : couleurs::erreur;
-        case apparence::Ton::avertissement:
-            return couleurs::orange;
-        default:
-            return accent();
-    }
 }
 
 }  // namespace
@@ -43,9 +30,7 @@ QColor couleurTon(apparence::Ton t) {
 QVBoxLayout* colonneDefilante(QWidget* page) {
     auto* racine = new QVBoxLayout(page);
     racine->setContentsMargins(0, 0, 0, 0);
-    auto* defilement = new QScrollArea(page);
-    defilement->setWidgetResizable(true);
-    defilement->setFrameShape(QFrame::NoFrame);
+    auto* defilement = miseenpage::zoneDefilante(nullptr, page, Qt::ScrollBarAsNeeded);
     defilement->viewport()->setAutoFillBackground(false);
     racine->addWidget(defilement);
     auto* fond = new QWidget;
@@ -64,10 +49,7 @@ QVBoxLayout* colonneDefilante(QWidget* page) {
     return colonne;
 }
 
-QColor accent() {
-    const ThemeTolvane& t = AppTheme::courant();
-    return t.primaire.lighter(t.sombre ? 150 : 100);
-}
+QColor accent() { return AppTheme::couleur(RoleCouleur::contour); }
 
 QLabel* texte(const QString& t, QWidget* parent, int taille, apparence::Ton ton) {
     auto* l = new QLabel(t, parent);
@@ -93,7 +75,7 @@ BanniereServeurRequis::BanniereServeurRequis(QWidget* parent) : QFrame(parent) {
     auto* h = new QHBoxLayout(this);
     h->setContentsMargins(14, 10, 14, 10);
     h->setSpacing(10);
-    h->addWidget(pictogramme(icones::ordinateur, couleurTon(apparence::Ton::avertissement), 20, this));
+    h->addWidget(pictogramme(icones::ordinateur, RoleCouleur::avertissement, 20, this));
     auto* t = new QLabel(QStringLiteral("Disponible uniquement sur le poste serveur (MariaDB installé)."), this);
     t->setWordWrap(true);
     apparence::texte(t, 13, 600);
@@ -116,8 +98,7 @@ FichierTile::FichierTile(const QFileInfo& fichier, bool modeRestauration, bool s
         auto* c = new QToolButton(this);
         c->setObjectName(QStringLiteral("caseFichier"));
         c->setProperty("variante", "icone");
-        c->setIcon(icones::icone(selectionne ? icones::caseCochee : icones::caseVide,
-                                 [] { return couleurTon(apparence::Ton::accent); }));
+        c->setIcon(icones::icone(selectionne ? icones::caseCochee : icones::caseVide, RoleCouleur::contour));
         c->setIconSize(QSize(22, 22));
         QObject::connect(c, &QToolButton::clicked, this, [this] { onSelection_(); });
         h->addWidget(c);
@@ -125,8 +106,8 @@ FichierTile::FichierTile(const QFileInfo& fichier, bool modeRestauration, bool s
         h->addSpacing(4);
     }
     const bool automatique = estAutomatique(fichier.fileName());
-    h->addWidget(automatique ? pictogramme(icones::horloge, couleurTon(apparence::Ton::succes), 24, this)
-                             : pictogramme(icones::devis, couleurTon(apparence::Ton::accent), 24, this));
+    h->addWidget(automatique ? pictogramme(icones::horloge, RoleCouleur::succes, 24, this)
+                             : pictogramme(icones::devis, RoleCouleur::contour, 24, this));
     auto* v = new QVBoxLayout;
     v->setSpacing(2);
     auto* nom = new QLabel(nomFichier(fichier.fileName()), this);
@@ -146,15 +127,14 @@ FichierTile::FichierTile(const QFileInfo& fichier, bool modeRestauration, bool s
     if (modeRestauration) {
         action->setObjectName(QStringLiteral("restaurerFichier"));
         action->setToolTip(QStringLiteral("Restaurer depuis ce fichier"));
-        action->setIcon(
-            icones::icone(icones::retourCirculaire, [] { return couleurTon(apparence::Ton::avertissement); }));
+        action->setIcon(icones::icone(icones::retourCirculaire, RoleCouleur::avertissement));
         QObject::connect(action, &QToolButton::clicked, this, [f = std::move(onRestaurer)] {
             if (f) f();
         });
     } else {
         action->setObjectName(QStringLiteral("supprimerFichier"));
         action->setToolTip(QStringLiteral("Supprimer ce fichier"));
-        action->setIcon(icones::icone(icones::corbeille, [] { return couleurTon(apparence::Ton::erreur); }));
+        action->setIcon(icones::icone(icones::corbeille, RoleCouleur::erreur));
         QObject::connect(action, &QToolButton::clicked, this, [f = std::move(onSupprimer)] {
             if (f) f();
         });

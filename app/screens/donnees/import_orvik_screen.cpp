@@ -9,6 +9,7 @@
 #include "core/widgets/tache.h"
 #include "platform/installation.h"
 #include "screens/donnees/composants_donnees.h"
+#include "screens/shared/widgets/mise_en_page.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -37,9 +38,9 @@ QVBoxLayout* carteOrvik(QWidget* parent, const char* nom) {
     return v;
 }
 
-QLabel* iconeOrvik(QWidget* parent, icones::Glyphe g, int taille, const QColor& c = donnees::accent()) {
+QLabel* iconeOrvik(QWidget* parent, icones::Glyphe g, int taille, RoleCouleur role = RoleCouleur::contour) {
     auto* l = new QLabel(parent);
-    l->setPixmap(icones::pixmap(g, c, taille, parent->devicePixelRatioF()));
+    icones::poser(l, g, role, taille);
     return l;
 }
 
@@ -218,7 +219,7 @@ QWidget* OrvikImportTab::carteFichier() {
     if (etat_.analyseEnCours) bas->addWidget(new Indicateur(16, {}, cadre));
     auto* analyserB = boutonOrvik(etat_.analyseEnCours ? QStringLiteral("Analyse…") : QStringLiteral("Analyser"),
                                   "rempli", cadre, "analyserOrvik");
-    if (!etat_.analyseEnCours) analyserB->setIcon(icones::icone(icones::loupe, QColor(Qt::white)));
+    if (!etat_.analyseEnCours) analyserB->setIcon(icones::icone(icones::loupe, RoleCouleur::surAccent));
     analyserB->setEnabled(!etat_.analyseEnCours);
     connect(analyserB, &QPushButton::clicked, this, &OrvikImportTab::analyser);
     bas->addWidget(analyserB);
@@ -228,7 +229,7 @@ QWidget* OrvikImportTab::carteFichier() {
         auto* boite = new QFrame(cadre);
         boite->setObjectName(QStringLiteral("erreurOrvik"));
         auto* h = new QHBoxLayout(boite);
-        h->addWidget(iconeOrvik(boite, icones::erreur, 18, QColor(0xC6, 0x28, 0x28)), 0, Qt::AlignTop);
+        h->addWidget(iconeOrvik(boite, icones::erreur, 18, RoleCouleur::erreur), 0, Qt::AlignTop);
         h->addWidget(boiteErreurOrvik(*etat_.erreur, boite, "texteErreurOrvik"), 1);
         v->addWidget(boite);
     }
@@ -239,7 +240,7 @@ QWidget* OrvikImportTab::carteOptions() {
     auto* v = carteOrvik(colonne_->parentWidget(), "carteOptionsOrvik");
     auto* cadre = v->parentWidget();
     auto* tete = new QHBoxLayout;
-    tete->addWidget(iconeOrvik(cadre, icones::coche, 20, QColor(0x2E, 0x7D, 0x32)));
+    tete->addWidget(iconeOrvik(cadre, icones::coche, 20, RoleCouleur::succes));
     auto* cap = new QLabel(QStringLiteral("Base analysée — sélectionnez les données à importer"), cadre);
     cap->setWordWrap(true);
     apparence::texte(cap, 14, 700);
@@ -293,7 +294,7 @@ QWidget* OrvikImportTab::carteOptions() {
     auto* lancer = boutonOrvik(
         etat_.importEnCours ? QStringLiteral("Importation en cours…") : QStringLiteral("Lancer l'importation"),
         "rempli", cadre, "lancerOrvik");
-    if (!etat_.importEnCours) lancer->setIcon(icones::icone(icones::nuageHaut, QColor(Qt::white)));
+    if (!etat_.importEnCours) lancer->setIcon(icones::icone(icones::nuageHaut, RoleCouleur::surAccent));
     lancer->setEnabled(!etat_.importEnCours);
     lancer->setMinimumHeight(40);
     connect(lancer, &QPushButton::clicked, this, &OrvikImportTab::importer);
@@ -445,7 +446,7 @@ void OrvikImportTab::demanderGarderOuSupprimer(const OrvikImportResult& r) {
     auto* d = new DialogueSuperpose(this, responsiveDialogWidth(this, 380));
     d->setObjectName(QStringLiteral("dialogueAnnulationOrvik"));
     d->definirFermableDehors(false);
-    d->definirTitre(icones::attente, QStringLiteral("Import annulé"), QColor(0xE6, 0x7E, 0x22));
+    d->definirTitre(icones::attente, QStringLiteral("Import annulé"), RoleCouleur::avertissement);
     auto* q = new QLabel(textesimportorvik::questionAnnulation(r), d);
     q->setWordWrap(true);
     d->contenu()->addWidget(q);
@@ -489,10 +490,8 @@ void OrvikImportTab::afficherResultat(const OrvikImportResult& r) {
     d->setObjectName(QStringLiteral("dialogueResultatOrvik"));
     const bool succes = r.totalInseres() >= 1;
     d->definirTitre(succes ? icones::coche : icones::info, textesimportorvik::titreResultat(r),
-                    succes ? QColor(0x2E, 0x7D, 0x32) : QColor(0xE6, 0x7E, 0x22));
-    auto* defil = new QScrollArea(d);
-    defil->setWidgetResizable(true);
-    defil->setFrameShape(QFrame::NoFrame);
+                    succes ? RoleCouleur::succes : RoleCouleur::avertissement);
+    auto* defil = miseenpage::zoneDefilante(nullptr, d, Qt::ScrollBarAsNeeded);
     defil->setFixedHeight(std::max(200, int(window()->height() * 0.6) - 140));
     auto* corps = new QWidget;
     auto* v = new QVBoxLayout(corps);
@@ -510,10 +509,10 @@ void OrvikImportTab::afficherResultat(const OrvikImportResult& r) {
     ign->setObjectName(QStringLiteral("totalIgnoresOrvik"));
     apparence::texte(ign, 14, 700);
     apparence::ton(ign, apparence::Ton::avertissement);
-    th->addWidget(iconeOrvik(totaux, icones::coche, 16, QColor(0x2E, 0x7D, 0x32)));
+    th->addWidget(iconeOrvik(totaux, icones::coche, 16, RoleCouleur::succes));
     th->addWidget(ins);
     th->addSpacing(16);
-    th->addWidget(iconeOrvik(totaux, icones::flechesCote, 16, QColor(0xE6, 0x7E, 0x22)));
+    th->addWidget(iconeOrvik(totaux, icones::flechesCote, 16, RoleCouleur::avertissement));
     th->addWidget(ign);
     th->addStretch(1);
     v->addWidget(totaux);

@@ -70,7 +70,7 @@ NettoyageScreen::NettoyageScreen(DatabaseService& db, const SessionUtilisateur& 
     auto* h = new QHBoxLayout(barre);
     h->setContentsMargins(16, 10, 16, 10);
     auto* ic = new QLabel(barre);
-    ic->setPixmap(icones::pixmap(icones::balai, QColor(Qt::white), 22, devicePixelRatioF()));
+    icones::poser(ic, icones::balai, RoleCouleur::surAccent, 22);
     h->addWidget(ic);
     auto* titre = new QLabel(QStringLiteral("Nettoyage"), barre);
     titre->setObjectName(QStringLiteral("titreBarreNettoyage"));
@@ -364,7 +364,7 @@ QWidget* NettoyageScreen::carte(const DoublonRapport& r) {
         new QPushButton(vidage ? QStringLiteral("Vider la table") : QStringLiteral("Nettoyer les doublons"), f);
     action->setObjectName(QStringLiteral("actionNettoyage"));
     action->setProperty("variante", vidage ? "danger" : "rempli");
-    if (!occupe) action->setIcon(icones::icone(vidage ? icones::corbeille : icones::balai, QColor(Qt::white)));
+    if (!occupe) action->setIcon(icones::icone(vidage ? icones::corbeille : icones::balai, RoleCouleur::surAccent));
     action->setEnabled(!occupe && (vidage || doublons));
     const QString table = r.table;
     connect(action, &QPushButton::clicked, this, [this, table, vidage] {

@@ -223,7 +223,8 @@ QWidget* RestaurationScreen::carteRestaurer() {
     bouton->setProperty("variante", "rempli");
     bouton->setMinimumHeight(40);
     bouton->setEnabled(!enCours && serveur() && (local || compte));
-    if (!enCours) bouton->setIcon(icones::icone(local ? icones::stockage : icones::telecharger, QColor(Qt::white)));
+    if (!enCours)
+        bouton->setIcon(icones::icone(local ? icones::stockage : icones::telecharger, RoleCouleur::surAccent));
     connect(bouton, &QPushButton::clicked, this, [this, local] {
         if (local)
             parcourir();

@@ -158,7 +158,7 @@ void SectionGoogleDrive::reconstruire() {
     b->setObjectName(QStringLiteral("envoyerDrive"));
     b->setProperty("variante", "rempli");
     b->setMinimumHeight(40);
-    b->setIcon(icones::icone(icones::nuageHaut, QColor(Qt::white)));
+    b->setIcon(icones::icone(icones::nuageHaut, RoleCouleur::surAccent));
     b->setEnabled(!envoi);
     connect(b, &QPushButton::clicked, this, &SectionGoogleDrive::envoyer);
     ligne->addWidget(b, 1);

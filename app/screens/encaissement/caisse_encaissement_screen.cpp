@@ -8,6 +8,7 @@
 #include "core/widgets/icones.h"
 #include "core/widgets/indicateur.h"
 #include "core/widgets/largeur_dialogue.h"
+#include "screens/shared/widgets/mise_en_page.h"
 #include "screens/shared/widgets/relais_impression.h"
 #include "core/widgets/tache.h"
 #include "models/avoir.h"
@@ -56,12 +57,10 @@ namespace ecran_encaissement {
 const QString kComptantEnc = QStringLiteral("cash");
 const QString kCreditEnc = QStringLiteral("credit");
 
-QColor accentEnc(const ThemeTolvane& t) { return t.sombre ? QColor(0x7F, 0xB3, 0xE6) : t.primaire; }
-QColor teinteChoixEnc(const ThemeTolvane& t) { return t.sombre ? QColor(0x20, 0x3A, 0x55) : QColor(0xE6, 0xEE, 0xF7); }
-const QColor kRougeEnc{0xC6, 0x28, 0x28};
-const QColor kVertEnc{0x2E, 0x7D, 0x32};
-QColor vertEnc(const ThemeTolvane& t) { return t.sombre ? QColor(0x81, 0xC7, 0x84) : kVertEnc; }
-QColor rougeEnc(const ThemeTolvane& t) { return t.sombre ? QColor(0xEF, 0x9A, 0x9A) : kRougeEnc; }
+QColor accentEnc(const ThemeTolvane& t) { return t.couleur(RoleCouleur::accent); }
+QColor teinteChoixEnc(const ThemeTolvane& t) { return t.couleur(RoleCouleur::selection); }
+QColor vertEnc(const ThemeTolvane& t) { return t.couleur(RoleCouleur::succes); }
+QColor rougeEnc(const ThemeTolvane& t) { return t.couleur(RoleCouleur::erreur); }
 
 QFrame* regleEncaissement(Qt::Orientation o, int epaisseur, QWidget* parent) {
     auto* f = new QFrame(parent);
@@ -95,10 +94,7 @@ QWidget* enteteColonne(icones::Glyphe g, QLabel*& titre, QWidget* parent, QHBoxL
 
 // A column's scrolling list of rows, top-aligned; `lignes` gets the layout the rows go in.
 QScrollArea* zoneDeLignes(QWidget* parent, QVBoxLayout*& lignes) {
-    auto* zone = new QScrollArea(parent);
-    zone->setWidgetResizable(true);
-    zone->setFrameShape(QFrame::NoFrame);
-    zone->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* zone = miseenpage::zoneDefilante(nullptr, parent);
     auto* contenu = new QWidget(zone);
     contenu->setObjectName(QStringLiteral("colonneEncaissement"));
     auto* vc = new QVBoxLayout(contenu);
@@ -551,7 +547,7 @@ QWidget* CaisseEncaissementScreen::construirePaiement(QWidget* parent) {
 
     encaisser_ = new QPushButton(QStringLiteral("Encaisser"), zone);
     encaisser_->setObjectName(QStringLiteral("boutonEncaisser"));
-    encaisser_->setIcon(icones::icone(icones::caisse, QColor(Qt::white)));
+    encaisser_->setIcon(icones::icone(icones::caisse, RoleCouleur::surAccent));
     encaisser_->setIconSize(QSize(24, 24));
     encaisser_->setCursor(Qt::PointingHandCursor);
     auto* he = new QHBoxLayout(encaisser_);
@@ -863,7 +859,7 @@ void CaisseEncaissementScreen::rafraichirTotaux() {
     const bool enCours = e.encaissementEnCours();
     encaisser_->setEnabled(!enCours);
     indicateurEncaisser_->setVisible(enCours);
-    encaisser_->setIcon(enCours ? QIcon() : icones::icone(icones::caisse, QColor(Qt::white)));
+    encaisser_->setIcon(enCours ? QIcon() : icones::icone(icones::caisse, RoleCouleur::surAccent));
 }
 
 // ---- Banner and warnings ----
@@ -919,7 +915,7 @@ void CaisseEncaissementScreen::_imprimerTicketCaisse(const EncaissementEtat::Rec
     auto* imprimer = new QPushButton(QStringLiteral("Imprimer"), d->carte());
     imprimer->setObjectName(QStringLiteral("imprimerTicket"));
     imprimer->setProperty("variante", "rempli");
-    imprimer->setIcon(icones::icone(icones::imprimante, QColor(Qt::white)));
+    imprimer->setIcon(icones::icone(icones::imprimante, RoleCouleur::surAccent));
     d->ajouterAction(ignorer);
     d->ajouterAction(apercu);
     d->ajouterAction(imprimer);

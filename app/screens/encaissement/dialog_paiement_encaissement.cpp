@@ -9,6 +9,7 @@
 #include "screens/encaissement/calculs_encaissement.h"
 #include "screens/shared/widgets/clavier_billets.h"
 #include "screens/shared/formats_vente.h"
+#include "screens/shared/widgets/mise_en_page.h"
 
 #include <QEvent>
 #include <QFontMetrics>
@@ -91,10 +92,7 @@ DialogPaiementEncaissement::DialogPaiementEncaissement(QWidget* ecran, Encaissem
     auto* vg = new QVBoxLayout(gauche);
     vg->setContentsMargins(0, 0, 0, 0);
     vg->setSpacing(0);
-    auto* zone = new QScrollArea(gauche);
-    zone->setWidgetResizable(true);
-    zone->setFrameShape(QFrame::NoFrame);
-    zone->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* zone = miseenpage::zoneDefilante(nullptr, gauche);
     auto* colonne = new QWidget(zone);
     colonne->setObjectName(QStringLiteral("colonnePaiement"));
     auto* vc = new QVBoxLayout(colonne);
@@ -141,7 +139,7 @@ DialogPaiementEncaissement::DialogPaiementEncaissement(QWidget* ecran, Encaissem
 
     confirmer_ = new QPushButton(QStringLiteral("Confirmer le paiement"), gauche);
     confirmer_->setObjectName(QStringLiteral("confirmerPaiement"));
-    confirmer_->setIcon(icones::icone(icones::coche, QColor(Qt::white)));
+    confirmer_->setIcon(icones::icone(icones::coche, RoleCouleur::surAccent));
     confirmer_->setIconSize(QSize(20, 20));
     confirmer_->setMinimumHeight(52);
     confirmer_->setCursor(Qt::PointingHandCursor);
@@ -298,7 +296,7 @@ void DialogPaiementEncaissement::redessiner() {
     annuler_->setEnabled(!confirmationEnCours_);
     fermer_->setEnabled(!confirmationEnCours_);
     indicateur_->setVisible(confirmationEnCours_);
-    confirmer_->setIcon(confirmationEnCours_ ? QIcon() : icones::icone(icones::coche, QColor(Qt::white)));
+    confirmer_->setIcon(confirmationEnCours_ ? QIcon() : icones::icone(icones::coche, RoleCouleur::surAccent));
 }
 
 void DialogPaiementEncaissement::confirmer() {

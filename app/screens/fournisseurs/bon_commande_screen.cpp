@@ -12,6 +12,7 @@
 #include "core/widgets/tache.h"
 #include "screens/shared/widgets/champ_date.h"
 #include "screens/fournisseurs/commandes_ui.h"
+#include "screens/shared/widgets/mise_en_page.h"
 #include "services/bon_commande_pdf.h"
 #include "services/database_service.h"
 #include "services/parametres_service.h"
@@ -100,9 +101,7 @@ SaisieCommandeTab::SaisieCommandeTab(QList<Fournisseur> fournisseurs, QList<Stoc
     connect(ajouter, &QPushButton::clicked, this, &SaisieCommandeTab::_ajouterLigne);
     titreRang->addWidget(ajouter);
     vl->addLayout(titreRang);
-    auto* zone = new QScrollArea(panneau);
-    zone->setWidgetResizable(true);
-    zone->setFrameShape(QFrame::NoFrame);
+    auto* zone = miseenpage::zoneDefilante(nullptr, panneau, Qt::ScrollBarAsNeeded);
     conteneurLignes_ = new QWidget(zone);
     lignes_ = new QVBoxLayout(conteneurLignes_);
     lignes_->setContentsMargins(0, 0, 0, 0);

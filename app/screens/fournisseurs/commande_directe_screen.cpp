@@ -11,6 +11,7 @@
 #include "core/widgets/tache.h"
 #include "screens/shared/widgets/champ_date.h"
 #include "screens/fournisseurs/commandes_ui.h"
+#include "screens/shared/widgets/mise_en_page.h"
 #include "services/database_service.h"
 #include "services/parametres_service.h"
 #include "services/session_utilisateur.h"
@@ -141,7 +142,7 @@ QVariant ProduitsCommandeModel::data(const QModelIndex& i, int role) const {
             if (i.column() != ColStock) return {};
             if (p.stockActuel < Quantite()) return couleurs::erreur;
             if (p.stockActuel.estNulle()) return couleurs::orange;
-            return AppTheme::courant().sombre ? QColor(0x81, 0xC7, 0x84) : QColor(0x2E, 0x7D, 0x32);
+            return AppTheme::couleur(RoleCouleur::succes);
         case Qt::BackgroundRole: {
             if (!choisi) return {};
             QColor c = AppTheme::courant().primaire;
@@ -322,9 +323,7 @@ void CommandeDirecteTab::construire(const QList<Fournisseur>& fournisseurs, bool
     vide->setWordWrap(true);
     apparence::ton(vide, apparence::Ton::secondaire);
     pilePanier_->addWidget(vide);
-    auto* zone = new QScrollArea(pilePanier_);
-    zone->setWidgetResizable(true);
-    zone->setFrameShape(QFrame::NoFrame);
+    auto* zone = miseenpage::zoneDefilante(nullptr, pilePanier_, Qt::ScrollBarAsNeeded);
     conteneurPanier_ = new QWidget(zone);
     panier_ = new QVBoxLayout(conteneurPanier_);
     panier_->setContentsMargins(0, 0, 0, 0);

@@ -8,6 +8,7 @@
 #include "core/widgets/indicateur.h"
 #include "core/widgets/tache.h"
 #include "screens/fournisseurs/dialogues_fournisseur.h"
+#include "screens/shared/widgets/mise_en_page.h"
 #include "services/database_service.h"
 #include "services/droits_session.h"
 #include "services/parametres_service.h"
@@ -100,9 +101,7 @@ public:
         QFont fs = o.font;
         fs.setPointSizeF(fs.pointSizeF() * 0.9);
         p->setFont(fs);
-        p->setPen(i.data(FournisseursModel::EnDebitRole).toBool()
-                      ? (t.sombre ? QColor(0xEF, 0x9A, 0x9A) : couleurs::erreur)
-                      : t.texteSecondaire);
+        p->setPen(i.data(FournisseursModel::EnDebitRole).toBool() ? t.couleur(RoleCouleur::erreur) : t.texteSecondaire);
         const QRect zoneSous(gauche, zoneNom.bottom() + 2, zoneNom.width(), 18);
         p->drawText(zoneSous, Qt::AlignLeft | Qt::AlignVCenter,
                     QFontMetrics(fs).elidedText(i.data(FournisseursModel::SousTitreRole).toString(), Qt::ElideRight,
@@ -235,10 +234,8 @@ void CompteFournisseurScreen::construire() {
     apparence::texte(nomRetour_, 16, 700);
     hr->addWidget(nomRetour_, 1);
     vd->addWidget(barreRetour_);
-    defilementDetail_ = new QScrollArea(zoneDetail_);
+    defilementDetail_ = miseenpage::zoneDefilante(nullptr, zoneDetail_, Qt::ScrollBarAsNeeded);
     defilementDetail_->setObjectName(QStringLiteral("defilementDetail"));
-    defilementDetail_->setWidgetResizable(true);
-    defilementDetail_->setFrameShape(QFrame::NoFrame);
     vd->addWidget(defilementDetail_, 1);
     h->addWidget(zoneDetail_, 1);
     corps_->addWidget(onglet_);

@@ -9,6 +9,7 @@
 #include "core/widgets/largeur_dialogue.h"
 #include "core/widgets/tache.h"
 #include "screens/shared/widgets/dialog_versement.h"
+#include "screens/shared/widgets/mise_en_page.h"
 
 #include <QFrame>
 #include <QGridLayout>
@@ -84,10 +85,8 @@ FormFournisseur::FormFournisseur(QWidget* contexte, std::optional<Fournisseur> f
     definirTitre(
         etat_.estNouveau() ? icones::ajouterCercle : icones::crayon,
         etat_.estNouveau() ? QStringLiteral("Nouveau fournisseur") : QStringLiteral("Modifier le fournisseur"));
-    auto* zone = new QScrollArea(carte());
+    auto* zone = miseenpage::zoneDefilante(nullptr, carte(), Qt::ScrollBarAsNeeded);
     zone->setObjectName(QStringLiteral("defilementForm"));
-    zone->setWidgetResizable(true);
-    zone->setFrameShape(QFrame::NoFrame);
     auto* corps = new QWidget(zone);
     auto* v = new QVBoxLayout(corps);
     v->setContentsMargins(0, 0, 0, 0);
@@ -216,9 +215,7 @@ DialogPaiementFournisseur::DialogPaiementFournisseur(QWidget* contexte, Fourniss
       onSave_(std::move(onSave)) {
     setObjectName(QStringLiteral("DialogPaiementFournisseur"));
     definirTitre(icones::billets, QStringLiteral("Enregistrer un paiement"));
-    auto* zone = new QScrollArea(carte());
-    zone->setWidgetResizable(true);
-    zone->setFrameShape(QFrame::NoFrame);
+    auto* zone = miseenpage::zoneDefilante(nullptr, carte(), Qt::ScrollBarAsNeeded);
     auto* corps = new QWidget(zone);
     auto* v = new QVBoxLayout(corps);
     v->setContentsMargins(0, 0, 0, 0);
@@ -439,9 +436,7 @@ DialogHistoriqueFournisseur::DialogHistoriqueFournisseur(QWidget* contexte, cons
     vide->setObjectName(QStringLiteral("aucunMouvement"));
     vide->setAlignment(Qt::AlignCenter);
     pile_->addWidget(vide);
-    auto* zone = new QScrollArea(pile_);
-    zone->setWidgetResizable(true);
-    zone->setFrameShape(QFrame::NoFrame);
+    auto* zone = miseenpage::zoneDefilante(nullptr, pile_, Qt::ScrollBarAsNeeded);
     liste_ = new QWidget(zone);
     new QVBoxLayout(liste_);
     zone->setWidget(liste_);

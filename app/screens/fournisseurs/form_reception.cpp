@@ -11,6 +11,7 @@
 #include "core/widgets/tache.h"
 #include "screens/shared/widgets/champ_date.h"
 #include "screens/fournisseurs/commandes_ui.h"
+#include "screens/shared/widgets/mise_en_page.h"
 #include "services/database_service.h"
 #include "services/session_utilisateur.h"
 
@@ -71,10 +72,8 @@ FormReception::FormReception(QWidget* contexte, StockAppro appro, const Horloge&
     auto* tg = new QLabel(QStringLiteral("Produits reçus"), gauche);
     apparence::texte(tg, 15, 700);
     vg->addWidget(tg);
-    auto* zone = new QScrollArea(gauche);
+    auto* zone = miseenpage::zoneDefilante(nullptr, gauche, Qt::ScrollBarAsNeeded);
     zone->setObjectName(QStringLiteral("defilementLignes"));
-    zone->setWidgetResizable(true);
-    zone->setFrameShape(QFrame::NoFrame);
     auto* cartes = new QWidget(zone);
     auto* vc = new QVBoxLayout(cartes);
     vc->setContentsMargins(0, 0, 4, 0);
@@ -161,9 +160,7 @@ FormReception::FormReception(QWidget* contexte, StockAppro appro, const Horloge&
     vd->addLayout(td);
     attente_ = new Indicateur(24, {}, droite);
     vd->addWidget(attente_, 0, Qt::AlignHCenter);
-    auto* zoneE = new QScrollArea(droite);
-    zoneE->setWidgetResizable(true);
-    zoneE->setFrameShape(QFrame::NoFrame);
+    auto* zoneE = miseenpage::zoneDefilante(nullptr, droite, Qt::ScrollBarAsNeeded);
     conteneurEmballages_ = new QWidget(zoneE);
     listeEmballages_ = new QVBoxLayout(conteneurEmballages_);
     listeEmballages_->setContentsMargins(0, 0, 0, 0);

@@ -12,6 +12,7 @@
 #include "core/widgets/tache.h"
 #include "screens/shared/widgets/champ_date.h"
 #include "screens/shared/widgets/filtre_chip.h"
+#include "screens/shared/widgets/mise_en_page.h"
 #include "services/droits_session.h"
 #include "services/listes_fournisseurs_pdf.h"
 #include "services/session_utilisateur.h"
@@ -498,10 +499,8 @@ void ApprosTab::construireDetail() {
     vh->addWidget(titre);
 
     // A low floating window scrolls its content rather than squeezing the lines away.
-    auto* defilement = new QScrollArea(hote);
+    auto* defilement = miseenpage::zoneDefilante(nullptr, hote, Qt::ScrollBarAsNeeded);
     defilement->setObjectName(QStringLiteral("defilementDetail"));
-    defilement->setWidgetResizable(true);
-    defilement->setFrameShape(QFrame::NoFrame);
     auto* contenu = new QWidget(defilement);
     contenu->setObjectName(QStringLiteral("contenuDetail"));
     auto* v = new QVBoxLayout(contenu);

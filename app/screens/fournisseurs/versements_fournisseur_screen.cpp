@@ -9,6 +9,7 @@
 #include "core/widgets/tache.h"
 #include "screens/shared/widgets/champ_date.h"
 #include "screens/fournisseurs/historique_commandes_etat.h"
+#include "screens/shared/widgets/mise_en_page.h"
 #include "services/listes_fournisseurs_pdf.h"
 #include "screens/shared/widgets/barre_titre.h"
 
@@ -57,8 +58,7 @@ public:
         p->setBrush(t.fondCarte);
         p->drawRoundedRect(carte, 10, 10);
         const bool paiement = i.data(VersementsModel::PaiementRole).toBool();
-        const QColor ton = paiement ? (t.sombre ? QColor(0x81, 0xC7, 0x84) : couleurs::succes)
-                                    : (t.sombre ? QColor(0xEF, 0x9A, 0x9A) : couleurs::erreur);
+        const QColor ton = paiement ? t.couleur(RoleCouleur::succes) : t.couleur(RoleCouleur::erreur);
         const QRect badge(o.rect.left() + 12, o.rect.top() + 12, 38, 38);
         QColor teinte = ton;
         teinte.setAlphaF(0.14);
@@ -232,10 +232,8 @@ void VersementsTab::construire() {
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(8);
 
-    auto* defile = new QScrollArea(colonne);
+    auto* defile = miseenpage::zoneDefilante(nullptr, colonne, Qt::ScrollBarAsNeeded);
     defile->setObjectName(QStringLiteral("defilementFiltres"));
-    defile->setWidgetResizable(true);
-    defile->setFrameShape(QFrame::NoFrame);
     defile->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* barre = new QWidget(defile);
     barre->setObjectName(QStringLiteral("filtresVersements"));

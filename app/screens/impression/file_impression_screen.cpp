@@ -362,7 +362,7 @@ void FileImpressionScreen::_voirDetail(const FileImpressionJob& job) {
                     job.imprimeAt ? QStringLiteral("Réimprimer") : QStringLiteral("Imprimer"), dlg->carte());
                 imprimer->setObjectName(QStringLiteral("imprimerDetail"));
                 imprimer->setProperty("variante", "rempli");
-                imprimer->setIcon(icones::icone(icones::imprimante, QColor(Qt::white)));
+                imprimer->setIcon(icones::icone(icones::imprimante, RoleCouleur::surAccent));
                 imprimer->setCursor(Qt::PointingHandCursor);
                 QObject::connect(imprimer, &QPushButton::clicked, dlg, [g, dlg, job] {
                     dlg->fermer(1);

@@ -45,10 +45,10 @@ using journalpdf::Journal;
 
 QColor teinte(const QString& nom) {
     const bool sombre = AppTheme::estSombre();
-    if (nom == u"rouge") return sombre ? QColor(0xEF, 0x9A, 0x9A) : QColor(0xD3, 0x2F, 0x2F);
-    if (nom == u"vert") return sombre ? QColor(0x81, 0xC7, 0x84) : QColor(0x38, 0x8E, 0x3C);
-    if (nom == u"orange") return sombre ? QColor(0xFF, 0xB7, 0x4D) : QColor(0xF5, 0x7C, 0x00);
-    if (nom == u"bleu") return sombre ? QColor(0x90, 0xCA, 0xF9) : QColor(0x19, 0x76, 0xD2);
+    if (nom == u"rouge") return AppTheme::couleur(RoleCouleur::erreur);
+    if (nom == u"vert") return AppTheme::couleur(RoleCouleur::succes);
+    if (nom == u"orange") return AppTheme::couleur(RoleCouleur::avertissement);
+    if (nom == u"bleu") return AppTheme::couleur(RoleCouleur::information);
     if (nom == u"violet") return sombre ? QColor(0xCE, 0x93, 0xD8) : QColor(0x7B, 0x1F, 0xA2);
     if (nom == u"indigo") return sombre ? QColor(0x9F, 0xA8, 0xDA) : QColor(0x30, 0x3F, 0x9F);
     return AppTheme::courant().texteSecondaire;
@@ -372,7 +372,7 @@ void JournalVentesScreen::construire() {
     }
     flux->addWidget(libelle(enc ? QStringLiteral("Mode") : QStringLiteral("Serveur"), filtre_, barre));
     auto* chercher = bouton(QStringLiteral("Rechercher"), QStringLiteral("rechercherJournal"), barre, "rempli");
-    chercher->setIcon(icones::icone(icones::loupe, QColor(Qt::white)));
+    chercher->setIcon(icones::icone(icones::loupe, RoleCouleur::surAccent));
     connect(chercher, &QPushButton::clicked, this, [this] {
         minuterie_->stop();
         etat_.recherche = recherche_->text();
@@ -511,7 +511,7 @@ void JournalVentesScreen::construire() {
     }
     facture_ = bouton(enc ? QStringLiteral("Facture A4/A5") : QStringLiteral("Imprimer"),
                       enc ? QStringLiteral("factureJournal") : QStringLiteral("imprimerBonJournal"), fiche, "rempli");
-    facture_->setIcon(icones::icone(enc ? icones::fichierPdf : icones::imprimante, QColor(Qt::white)));
+    facture_->setIcon(icones::icone(enc ? icones::fichierPdf : icones::imprimante, RoleCouleur::surAccent));
     connect(facture_, &QPushButton::clicked, this,
             enc ? &JournalVentesScreen::_reimprimerFacture : &JournalVentesScreen::_reimprimerTicket);
     actions->addWidget(facture_);

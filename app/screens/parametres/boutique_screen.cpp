@@ -188,7 +188,7 @@ QWidget* BoutiqueTab::buildInformations() {
 
     QWidget* gauche = bd::groupe(nullptr);
     auto* identite = new SectionCard(QStringLiteral("Identité de l'établissement"), glyphes::boutique,
-                                     QColor(0x1A, 0x3A, 0x5C), gauche);
+                                     RoleCouleur::primaire, gauche);
     identite->contenu()->addWidget(nouveauChamp(QStringLiteral("nom"), QStringLiteral("Nom de la Boutique"), identite));
     auto* legende = new QLabel(QStringLiteral("Devise"), identite);
     legende->setProperty("role", "secondaire");
@@ -211,8 +211,7 @@ QWidget* BoutiqueTab::buildInformations() {
     identite->contenu()->addLayout(ligneDevise);
     gauche->layout()->addWidget(identite);
 
-    auto* logo =
-        new SectionCard(QStringLiteral("Logo de la Boutique"), glyphes::image, QColor(0x8E, 0x44, 0xAD), gauche);
+    auto* logo = new SectionCard(QStringLiteral("Logo de la Boutique"), glyphes::image, RoleCouleur::violet, gauche);
     logo->contenu()->addWidget(
         pu::note(QStringLiteral("Apparaît en haut de chaque facture. (PNG, JPG, WebP — max 2 Mo)"), logo, 12));
     auto* ligneLogo = new QHBoxLayout;
@@ -243,7 +242,7 @@ QWidget* BoutiqueTab::buildInformations() {
     gauche->layout()->addWidget(logo);
 
     auto* localisation =
-        new SectionCard(QStringLiteral("Localisation"), glyphes::localisation, QColor(0x16, 0xA0, 0x85), gauche);
+        new SectionCard(QStringLiteral("Localisation"), glyphes::localisation, RoleCouleur::turquoise, gauche);
     localisation->contenu()->addWidget(
         nouveauChamp(QStringLiteral("adresse"), QStringLiteral("Adresse complète"), localisation));
     pays_ = new ChampListe(QStringLiteral("Pays"), localisation);
@@ -256,7 +255,7 @@ QWidget* BoutiqueTab::buildInformations() {
     static_cast<QVBoxLayout*>(gauche->layout())->addStretch(1);
 
     QWidget* droite = bd::groupe(nullptr);
-    auto* contact = new SectionCard(QStringLiteral("Contact"), glyphes::contact, QColor(0x2E, 0x86, 0xAB), droite);
+    auto* contact = new SectionCard(QStringLiteral("Contact"), glyphes::contact, RoleCouleur::bleu, droite);
     const auto tel = ChampTexte::Clavier::telephone;
     contact->contenu()->addLayout(
         bd::paire(nouveauChamp(QStringLiteral("telephone"), QStringLiteral("Tél. Fixe"), contact, tel),
@@ -269,8 +268,7 @@ QWidget* BoutiqueTab::buildInformations() {
     contact->contenu()->addWidget(
         nouveauChamp(QStringLiteral("siteWeb"), QStringLiteral("Site web (facultatif)"), contact));
     droite->layout()->addWidget(contact);
-    auto* legales =
-        new SectionCard(QStringLiteral("Informations légales"), glyphes::legal, QColor(0xC0, 0x39, 0x2B), droite);
+    auto* legales = new SectionCard(QStringLiteral("Informations légales"), glyphes::legal, RoleCouleur::rouge, droite);
     legales->contenu()->addWidget(nouveauChamp(QStringLiteral("rccm"), QStringLiteral("RCCM"), legales));
     legales->contenu()->addWidget(nouveauChamp(QStringLiteral("ifu"), QStringLiteral("IFU"), legales));
     legales->contenu()->addWidget(

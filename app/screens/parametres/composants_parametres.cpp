@@ -300,8 +300,8 @@ void CartePeinte::paintEvent(QPaintEvent*) {
     p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), rayon_, rayon_);
 }
 
-SectionCard::SectionCard(const QString& titre, icones::Glyphe g, QColor accent, QWidget* parent)
-    : QFrame(parent), titre_(titre), glyphe_(g), accent_(std::move(accent)) {
+SectionCard::SectionCard(const QString& titre, icones::Glyphe g, RoleCouleur accent, QWidget* parent)
+    : QFrame(parent), titre_(titre), glyphe_(g), accent_(accent) {
     setObjectName(QStringLiteral("section"));
     setAccessibleName(titre);
     contenu_ = new QVBoxLayout(this);
@@ -317,9 +317,9 @@ void SectionCard::paintEvent(QPaintEvent*) {
     QPainterPath carte;
     carte.addRoundedRect(r, 12, 12);
     p.setPen(Qt::NoPen);
-    p.setBrush(t.sombre ? QColor(0x16, 0x23, 0x30) : QColor(Qt::white));
+    p.setBrush(t.couleur(RoleCouleur::champ));
     p.drawPath(carte);
-    QColor teinte = accent_;
+    QColor teinte = t.couleur(accent_);
     teinte.setAlphaF(t.sombre ? 0.16 : 0.07);
     p.save();
     p.setClipPath(carte);
@@ -330,7 +330,7 @@ void SectionCard::paintEvent(QPaintEvent*) {
     p.setBrush(Qt::NoBrush);
     p.drawPath(carte);
 
-    const QColor c = pu::lisible(accent_);
+    const QColor c = pu::lisible(AppTheme::couleur(accent_));
     p.setPen(c);
     p.setFont(icones::police(20));
     p.drawText(QRect(16, 0, 22, kHauteurEntete), Qt::AlignVCenter | Qt::AlignLeft, icones::texte(glyphe_));
@@ -512,8 +512,8 @@ LigneInterrupteur::LigneInterrupteur(const QString& titre, const QString& explic
 
 // ---------------------------------------------------------------- pills, avatars, tabs
 
-StatPill::StatPill(const QString& texte, icones::Glyphe g, QColor couleur, QWidget* parent)
-    : QWidget(parent), texte_(texte), glyphe_(g), couleur_(std::move(couleur)) {
+StatPill::StatPill(const QString& texte, icones::Glyphe g, RoleCouleur couleur, QWidget* parent)
+    : QWidget(parent), texte_(texte), glyphe_(g), couleur_(couleur) {
     setObjectName(QStringLiteral("statPill"));
     setFixedHeight(30);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -535,8 +535,9 @@ QSize StatPill::sizeHint() const {
 void StatPill::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const QColor c = pu::lisible(couleur_);
-    QColor fond = couleur_, bord = couleur_;
+    const QColor teinte = AppTheme::couleur(couleur_);
+    const QColor c = pu::lisible(teinte);
+    QColor fond = teinte, bord = teinte;
     fond.setAlphaF(AppTheme::estSombre() ? 0.22 : 0.10);
     bord.setAlphaF(0.30);
     const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
@@ -562,7 +563,7 @@ void Avatar::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QColor c = actif_ ? pu::lisible(couleur_) : AppTheme::courant().texteSecondaire;
-    QColor fond = actif_ ? couleur_ : QColor(0x9E, 0x9E, 0x9E);
+    QColor fond = actif_ ? couleur_ : AppTheme::couleur(RoleCouleur::inactif);
     fond.setAlphaF(actif_ ? (AppTheme::estSombre() ? 0.25 : 0.15) : 0.10);
     p.setPen(Qt::NoPen);
     p.setBrush(fond);

@@ -191,7 +191,7 @@ class SectionCard : public QFrame {
     Q_OBJECT
 public:
     static constexpr int kHauteurEntete = 46;
-    SectionCard(const QString& titre, icones::Glyphe g, QColor accent, QWidget* parent = nullptr);
+    SectionCard(const QString& titre, icones::Glyphe g, RoleCouleur accent, QWidget* parent = nullptr);
     QVBoxLayout* contenu() const { return contenu_; }
     QString titre() const { return titre_; }
 
@@ -201,7 +201,7 @@ protected:
 private:
     QString titre_;
     icones::Glyphe glyphe_;
-    QColor accent_;
+    RoleCouleur accent_;
     QVBoxLayout* contenu_;
 };
 
@@ -300,7 +300,7 @@ private:
 class StatPill : public QWidget {
     Q_OBJECT
 public:
-    StatPill(const QString& texte, icones::Glyphe g, QColor couleur, QWidget* parent = nullptr);
+    StatPill(const QString& texte, icones::Glyphe g, RoleCouleur couleur, QWidget* parent = nullptr);
     QString texte() const { return texte_; }
     void definirTexte(const QString& t);
     QSize sizeHint() const override;
@@ -311,7 +311,7 @@ protected:
 private:
     QString texte_;
     icones::Glyphe glyphe_;
-    QColor couleur_;
+    RoleCouleur couleur_;
 };
 
 // A round avatar with initials: the colour on a 15 % tint, or the muted grey when inactive.

@@ -11,6 +11,7 @@
 #include "platform/installation.h"
 #include "screens/parametres/composants_parametres.h"
 #include "screens/parametres/glyphes_parametres.h"
+#include "screens/shared/widgets/mise_en_page.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -120,17 +121,17 @@ QString libelleMotDePasse(bool nouveau) {
 QColor couleurRole(RoleUtilisateur r) {
     switch (r) {
         case RoleUtilisateur::admin:
-            return QColor(0x8E, 0x44, 0xAD);
+            return AppTheme::couleur(RoleCouleur::violet);
         case RoleUtilisateur::gerant:
-            return QColor(0x2E, 0x86, 0xAB);
+            return AppTheme::couleur(RoleCouleur::bleu);
         case RoleUtilisateur::caissier:
-            return QColor(0x1A, 0x3A, 0x5C);
+            break;
         case RoleUtilisateur::comptable:
-            return QColor(0x16, 0xA0, 0x85);
+            return AppTheme::couleur(RoleCouleur::turquoise);
         case RoleUtilisateur::serveur:
-            return QColor(0xE6, 0x7E, 0x22);
+            return AppTheme::couleur(RoleCouleur::avertissement);
     }
-    return QColor(0x1A, 0x3A, 0x5C);
+    return AppTheme::couleur(RoleCouleur::marine);
 }
 
 std::pair<ChampTexte*, ChampTexte*> champsNomLogin(QWidget* form) {
@@ -161,7 +162,7 @@ QHBoxLayout* ligneActif(QWidget* form, Interrupteur*& actif) {
     ligne->addWidget(new QLabel(QStringLiteral("Actif"), form));
     actif = new Interrupteur(form);
     actif->setObjectName(QStringLiteral("actif"));
-    actif->definirCouleur(QColor(0x27, 0xAE, 0x60));
+    actif->definirCouleur(AppTheme::couleur(RoleCouleur::vert));
     ligne->addWidget(actif);
     return ligne;
 }
@@ -256,7 +257,7 @@ CarteCompte::CarteCompte(const Utilisateur& u, QColor couleur, const QList<QWidg
 
     actif_ = new Interrupteur(this);
     actif_->setObjectName(QStringLiteral("actif"));
-    actif_->definirCouleur(QColor(0x27, 0xAE, 0x60));
+    actif_->definirCouleur(AppTheme::couleur(RoleCouleur::vert));
     actif_->setChecked(u.actif);
     actif_->setEnabled(bool(actions.activer));
     auto* modifier = new BoutonIcone(
@@ -295,12 +296,9 @@ QScrollArea* rangeeCompteurs(const QList<StatPill*>& pilules, QWidget* parent) {
     h->addStretch(1);
     for (StatPill* p : pilules) h->addWidget(p);
     h->addStretch(1);
-    auto* z = new QScrollArea(parent);
-    z->setWidgetResizable(true);
-    z->setFrameShape(QFrame::NoFrame);
+    auto* z = miseenpage::zoneDefilante(porteur, parent, Qt::ScrollBarAsNeeded);
     z->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     z->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    z->setWidget(porteur);
     z->setFixedHeight(50);
     return z;
 }

@@ -311,9 +311,9 @@ BoutonAction::BoutonAction(const QString& texte, const QString& texteOccupe, ico
         // The ring stands where the icon would.
         setIcon(icones::icone(g, Qt::transparent));
         setEnabled(false);
-        anneau_ = new Indicateur(16, plein ? QColor(Qt::white) : accent(), this);
+        anneau_ = new Indicateur(16, plein ? AppTheme::couleur(RoleCouleur::surAccent) : accent(), this);
     } else {
-        setIcon(iconeTheme(g, [plein] { return plein ? QColor(Qt::white) : accent(); }));
+        setIcon(iconeTheme(g, [plein] { return plein ? AppTheme::couleur(RoleCouleur::surAccent) : accent(); }));
     }
     connect(this, &QPushButton::clicked, this, [tap = std::move(tap)] {
         if (tap) tap();

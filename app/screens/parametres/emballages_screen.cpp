@@ -54,7 +54,7 @@ QFrame* carte(const Emballage& e, const ListeEmballages::Actions& a, QWidget* pa
     auto* h = new QHBoxLayout(c);
     h->setContentsMargins(12, 10, 10, 10);
     h->setSpacing(12);
-    const QColor teinte = !e.actif ? QColor(0x9E, 0x9E, 0x9E) : pal ? kBrun : kBleu;
+    const QColor teinte = !e.actif ? AppTheme::couleur(RoleCouleur::inactif) : pal ? kBrun : kBleu;
     auto* tuile = new QLabel(c);
     tuile->setObjectName(QStringLiteral("tuile"));
     tuile->setProperty("teinte", !e.actif ? QStringLiteral("inactif")

@@ -9,6 +9,7 @@
 #include "core/widgets/tache.h"
 #include "platform/adresse_reseau.h"
 #include "platform/code_qr.h"
+#include "screens/shared/widgets/mise_en_page.h"
 #include "screens/shared/widgets/police_code.h"
 #include "screens/parametres/composants_parametres.h"
 #include "screens/shared/session_shell.h"
@@ -26,10 +27,7 @@
 
 namespace jumelage_detail {
 
-QColor accent() {
-    const ThemeTolvane& t = AppTheme::courant();
-    return t.primaire.lighter(t.sombre ? 150 : 100);
-}
+QColor accent() { return AppTheme::couleur(RoleCouleur::contour); }
 
 QLabel* texte(const QString& t, QWidget* parent, int taille = 13, bool gris = false) {
     auto* l = new QLabel(t, parent);
@@ -39,9 +37,9 @@ QLabel* texte(const QString& t, QWidget* parent, int taille = 13, bool gris = fa
     return l;
 }
 
-QLabel* icone(icones::Glyphe g, const QColor& c, int taille, QWidget* parent) {
+QLabel* icone(icones::Glyphe g, RoleCouleur role, int taille, QWidget* parent) {
     auto* l = new QLabel(parent);
-    l->setPixmap(icones::pixmap(g, c, taille, parent->devicePixelRatioF()));
+    icones::poser(l, g, role, taille);
     l->setFixedSize(taille, taille);
     return l;
 }
@@ -78,7 +76,7 @@ QVBoxLayout* carte(QVBoxLayout* colonne, QWidget* parent, icones::Glyphe g, cons
     v->setSpacing(10);
     auto* tete = new QHBoxLayout;
     tete->setSpacing(10);
-    tete->addWidget(icone(g, accent(), 22, f));
+    tete->addWidget(icone(g, RoleCouleur::contour, 22, f));
     auto* t = new QLabel(titre, f);
     apparence::texte(t, 15, 700);
     tete->addWidget(t, 1);
@@ -170,9 +168,7 @@ JumelageTab::JumelageTab(ContexteJumelage ctx, QWidget* parent)
 
     auto* racine = new QVBoxLayout(this);
     racine->setContentsMargins(0, 0, 0, 0);
-    auto* defilement = new QScrollArea(this);
-    defilement->setWidgetResizable(true);
-    defilement->setFrameShape(QFrame::NoFrame);
+    auto* defilement = miseenpage::zoneDefilante(nullptr, this, Qt::ScrollBarAsNeeded);
     defilement->viewport()->setAutoFillBackground(false);
     racine->addWidget(defilement);
     auto* fond = new QWidget;
@@ -406,7 +402,7 @@ void JumelageTab::majHistorique() {
         auto* h = new QHBoxLayout(ligne);
         h->setContentsMargins(0, 2, 0, 2);
         h->setSpacing(12);
-        h->addWidget(jd::icone(iconePlateforme(d.plateforme), AppTheme::courant().texteSecondaire, 22, ligne));
+        h->addWidget(jd::icone(iconePlateforme(d.plateforme), RoleCouleur::texteSecondaire, 22, ligne));
         auto* textes = new QVBoxLayout;
         textes->setSpacing(1);
         auto* nom = new QLabel(d.nomPoste, ligne);

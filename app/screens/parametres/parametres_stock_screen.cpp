@@ -28,7 +28,7 @@ ParametresStockTab::ParametresStockTab(ConfigCave config, Sauver sauver, QWidget
     auto* vg = new QVBoxLayout(gauche);
     vg->setContentsMargins(0, 0, 0, 0);
     auto* magasin =
-        new SectionCard(QStringLiteral("Magasin / Entrepôt"), glyphes::entrepot, QColor(0x1A, 0x3A, 0x5C), gauche);
+        new SectionCard(QStringLiteral("Magasin / Entrepôt"), glyphes::entrepot, RoleCouleur::primaire, gauche);
     auto* lm = new LigneInterrupteur(
         QStringLiteral("Activer le magasin"),
         QStringLiteral(
@@ -53,14 +53,15 @@ ParametresStockTab::ParametresStockTab(ConfigCave config, Sauver sauver, QWidget
     auto* vd = new QVBoxLayout(droite);
     vd->setContentsMargins(0, 0, 0, 0);
     vd->setSpacing(16);
-    auto* casier = new SectionCard(QStringLiteral("Qté par casier"), glyphes::casier, QColor(0x8E, 0x44, 0xAD), droite);
+    auto* casier = new SectionCard(QStringLiteral("Qté par casier"), glyphes::casier, RoleCouleur::violet, droite);
     auto* lq = new LigneInterrupteur(
         QStringLiteral("Activer Qté/Casier"),
         QStringLiteral("Masque partout dans Stock le champ/la colonne \"Qté/Casier\" si désactivé."), casier);
     qteCasier_ = lq->interrupteur();
     casier->contenu()->addWidget(lq);
     vd->addWidget(casier);
-    auto* alertes = new SectionCard(QStringLiteral("Alertes stock"), glyphes::alerte, QColor(0xE6, 0x7E, 0x22), droite);
+    auto* alertes =
+        new SectionCard(QStringLiteral("Alertes stock"), glyphes::alerte, RoleCouleur::avertissement, droite);
     alertes->contenu()->addWidget(pu::libelleGras(QStringLiteral("Stock minimum par défaut"), alertes));
     alertes->contenu()->addWidget(pu::note(
         QStringLiteral(

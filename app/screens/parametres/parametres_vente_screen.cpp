@@ -129,9 +129,34 @@ ParametresVenteTab::ParametresVenteTab(ConfigCave config, Sauver sauver, Charger
     QWidget* gauche = pvd::colonne(nullptr);
     QWidget* droite = pvd::colonne(nullptr);
 
-    // Pending sales.
+    for (SectionCard* s :
+         {sectionAttente(gauche), sectionRemises(gauche), sectionPaiements(gauche), sectionCodes(gauche)})
+        gauche->layout()->addWidget(s);
+    static_cast<QVBoxLayout*>(gauche->layout())->addStretch(1);
+    for (SectionCard* s : {sectionLot(droite), sectionReserve(droite), sectionMonnaie(droite)})
+        droite->layout()->addWidget(s);
+    static_cast<QVBoxLayout*>(droite->layout())->addStretch(1);
+
+    colonnes_ = new DeuxColonnes(gauche, droite, 700, contenu);
+    v->addWidget(colonnes_);
+    poserBoutonSave(v, contenu);
+    auto* racine = new QVBoxLayout(this);
+    racine->setContentsMargins(0, 0, 0, 0);
+    racine->addWidget(pu::corpsFormulaire(contenu, this));
+
+    suivreModifications();
+    connect(save_, &QPushButton::clicked, this, &ParametresVenteTab::sauvegarder);
+
+    majVisibilite();
+    majBouton();
+    afficherCodes();
+    this->chargerCodes();
+}
+
+// Pending sales.
+SectionCard* ParametresVenteTab::sectionAttente(QWidget* colonne) {
     auto* attente =
-        new SectionCard(QStringLiteral("Ventes en attente"), glyphes::attente, QColor(0x1A, 0x3A, 0x5C), gauche);
+        new SectionCard(QStringLiteral("Ventes en attente"), glyphes::attente, RoleCouleur::primaire, colonne);
     attente->contenu()->addWidget(pu::note(
         QStringLiteral(
             "Le bouton \"Vendre sans encaisser\" de l'écran de vente crée un bon de commande sans paiement — il "
@@ -165,11 +190,13 @@ ParametresVenteTab::ParametresVenteTab(ConfigCave config, Sauver sauver, Charger
         marquerModifie();
     });
     attente->contenu()->addWidget(segments);
-    gauche->layout()->addWidget(attente);
+    return attente;
+}
 
-    // Discounts.
-    auto* remises =
-        new SectionCard(QStringLiteral("Remises sur vente"), glyphes::pourcent, QColor(0x27, 0xAE, 0x60), gauche);
+// Discounts.
+SectionCard* ParametresVenteTab::sectionRemises(QWidget* colonne) {
+    const ConfigCave& c = config_;
+    auto* remises = new SectionCard(QStringLiteral("Remises sur vente"), glyphes::pourcent, RoleCouleur::vert, colonne);
     auto* lr =
         new LigneInterrupteur(QStringLiteral("Activer les remises sur vente"),
                               QStringLiteral("Affiche les champs remise (% et FCFA) dans l'écran de vente"), remises);
@@ -199,14 +226,17 @@ ParametresVenteTab::ParametresVenteTab(ConfigCave config, Sauver sauver, Charger
                                           "manuellement à chaque vente."),
                            blocRemise_, 12));
     remises->contenu()->addWidget(blocRemise_);
-    gauche->layout()->addWidget(remises);
+    return remises;
+}
 
-    // Payment means.
+// Payment means.
+SectionCard* ParametresVenteTab::sectionPaiements(QWidget* colonne) {
+    const ConfigCave& c = config_;
     const QString textePaiement = QStringLiteral(
         "Si désactivé, ce moyen de paiement disparaît partout où le client paie la boutique (vente, avoir, versement, "
         "encaissement, dépenses caisse).");
     auto* moyens =
-        new SectionCard(QStringLiteral("Moyens de paiement"), glyphes::paiements, QColor(0x2E, 0x86, 0xAB), gauche);
+        new SectionCard(QStringLiteral("Moyens de paiement"), glyphes::paiements, RoleCouleur::bleu, colonne);
     auto* lmm = new LigneInterrupteur(QStringLiteral("Mobile Money"), textePaiement, moyens);
     mobileMoney_ = lmm->interrupteur();
     mobileMoney_->setChecked(c.mobileMoneyActif);
@@ -216,11 +246,13 @@ ParametresVenteTab::ParametresVenteTab(ConfigCave config, Sauver sauver, Charger
     carte_ = lcb->interrupteur();
     carte_->setChecked(c.carteActif);
     moyens->contenu()->addWidget(lcb);
-    gauche->layout()->addWidget(moyens);
+    return moyens;
+}
 
-    // Mobile-payment codes.
+// Mobile-payment codes.
+SectionCard* ParametresVenteTab::sectionCodes(QWidget* colonne) {
     auto* codes = new SectionCard(QStringLiteral("Codes de paiement mobile"), glyphes::telephone,
-                                  QColor(0xE6, 0x7E, 0x22), gauche);
+                                  RoleCouleur::avertissement, colonne);
     codes->setObjectName(QStringLiteral("sectionCodes"));
     codes->contenu()->addWidget(pu::note(
         QStringLiteral("Affichés en bas du bon de commande, à la place du pied de ticket habituel."), codes, 12));
@@ -233,11 +265,13 @@ ParametresVenteTab::ParametresVenteTab(ConfigCave config, Sauver sauver, Charger
     ajouterCode->setObjectName(QStringLiteral("ajouterCode"));
     connect(ajouterCode, &QPushButton::clicked, this, [this] { ouvrirCode(std::nullopt); });
     codes->contenu()->addWidget(ajouterCode, 0, Qt::AlignLeft);
-    gauche->layout()->addWidget(codes);
-    static_cast<QVBoxLayout*>(gauche->layout())->addStretch(1);
+    return codes;
+}
 
-    // Batch sale.
-    auto* lot = new SectionCard(QStringLiteral("Vente en lot"), glyphes::categorie, QColor(0x8E, 0x44, 0xAD), droite);
+// Batch sale.
+SectionCard* ParametresVenteTab::sectionLot(QWidget* colonne) {
+    const ConfigCave& c = config_;
+    auto* lot = new SectionCard(QStringLiteral("Vente en lot"), glyphes::categorie, RoleCouleur::violet, colonne);
     auto* ll = new LigneInterrupteur(
         QStringLiteral("Activer la vente en lot"),
         QStringLiteral(
@@ -277,11 +311,14 @@ ParametresVenteTab::ParametresVenteTab(ConfigCave config, Sauver sauver, Charger
     cocheDefaut_->setChecked(c.venteEnLotCocheParDefaut);
     vl->addWidget(lc);
     lot->contenu()->addWidget(blocVenteLot_);
-    droite->layout()->addWidget(lot);
+    return lot;
+}
 
-    // Set-aside stock.
+// Set-aside stock.
+SectionCard* ParametresVenteTab::sectionReserve(QWidget* colonne) {
+    const ConfigCave& c = config_;
     auto* reserve = new SectionCard(QStringLiteral("Stock réservé (avoirs boissons)"), glyphes::inventaire,
-                                    QColor(0x16, 0xA0, 0x85), droite);
+                                    RoleCouleur::turquoise, colonne);
     reserve->contenu()->addWidget(
         pu::note(QStringLiteral("Un avoir boisson met une quantité de côté pour un client (elle "
                                 "n'est retirée du stock qu'à la remise réelle)."),
@@ -333,11 +370,14 @@ ParametresVenteTab::ParametresVenteTab(ConfigCave config, Sauver sauver, Charger
     dureeBoisson_ = new ChampDuree(c.avoirBoissonValiditeValeur, c.avoirBoissonValiditeUnite, reserve);
     dureeBoisson_->setObjectName(QStringLiteral("dureeBoisson"));
     reserve->contenu()->addWidget(dureeBoisson_);
-    droite->layout()->addWidget(reserve);
+    return reserve;
+}
 
-    // Money credit notes.
+// Money credit notes.
+SectionCard* ParametresVenteTab::sectionMonnaie(QWidget* colonne) {
+    const ConfigCave& c = config_;
     auto* monnaie =
-        new SectionCard(QStringLiteral("Avoirs clients (monnaie)"), glyphes::horloge, QColor(0xC0, 0x39, 0x2B), droite);
+        new SectionCard(QStringLiteral("Avoirs clients (monnaie)"), glyphes::horloge, RoleCouleur::rouge, colonne);
     monnaie->contenu()->addWidget(pu::note(
         QStringLiteral(
             "Durée de validité des avoirs monnaie (trop-perçu, remboursement transformé en crédit) — affichée sur "
@@ -346,16 +386,11 @@ ParametresVenteTab::ParametresVenteTab(ConfigCave config, Sauver sauver, Charger
     dureeMonnaie_ = new ChampDuree(c.avoirMonnaieValiditeValeur, c.avoirMonnaieValiditeUnite, monnaie);
     dureeMonnaie_->setObjectName(QStringLiteral("dureeMonnaie"));
     monnaie->contenu()->addWidget(dureeMonnaie_);
-    droite->layout()->addWidget(monnaie);
-    static_cast<QVBoxLayout*>(droite->layout())->addStretch(1);
+    return monnaie;
+}
 
-    colonnes_ = new DeuxColonnes(gauche, droite, 700, contenu);
-    v->addWidget(colonnes_);
-    poserBoutonSave(v, contenu);
-    auto* racine = new QVBoxLayout(this);
-    racine->setContentsMargins(0, 0, 0, 0);
-    racine->addWidget(pu::corpsFormulaire(contenu, this));
-
+// Every field marks the tab modified; the switches and the stock type also show or hide their blocks.
+void ParametresVenteTab::suivreModifications() {
     for (Interrupteur* i : {remise_, mobileMoney_, carte_, venteLot_, cocheDefaut_, venteReserve_})
         connect(i, &QAbstractButton::toggled, this, [this] {
             majVisibilite();
@@ -375,12 +410,6 @@ ParametresVenteTab::ParametresVenteTab(ConfigCave config, Sauver sauver, Charger
     suivre(affichageReserve_, &affichageReserveTexte_, false);
     connect(dureeBoisson_, &ChampDuree::modifie, this, &ParametresVenteTab::marquerModifie);
     connect(dureeMonnaie_, &ChampDuree::modifie, this, &ParametresVenteTab::marquerModifie);
-    connect(save_, &QPushButton::clicked, this, &ParametresVenteTab::sauvegarder);
-
-    majVisibilite();
-    majBouton();
-    afficherCodes();
-    this->chargerCodes();
 }
 
 void ParametresVenteTab::majVisibilite() {

@@ -84,6 +84,15 @@ public:
     ChampDuree* dureeMonnaie() const { return dureeMonnaie_; }
 
 private:
+    // The form's sections, each built into its column.
+    SectionCard* sectionAttente(QWidget* colonne);
+    SectionCard* sectionRemises(QWidget* colonne);
+    SectionCard* sectionPaiements(QWidget* colonne);
+    SectionCard* sectionCodes(QWidget* colonne);
+    SectionCard* sectionLot(QWidget* colonne);
+    SectionCard* sectionReserve(QWidget* colonne);
+    SectionCard* sectionMonnaie(QWidget* colonne);
+    void suivreModifications();
     void majVisibilite();
     void chargerCodes();
     void afficherCodes();

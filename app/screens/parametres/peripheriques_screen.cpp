@@ -8,6 +8,7 @@
 #include "core/widgets/tache.h"
 #include "platform/plugins.h"
 #include "screens/parametres/controles_peripheriques.h"
+#include "screens/shared/widgets/mise_en_page.h"
 #include "services/ticket_printer_service.h"
 #include "tolvane/url_launcher.h"
 
@@ -410,12 +411,9 @@ void ImpressionTicketTab::construire() {
         zones_.insert(cle, z);
         pagesPile_->addWidget(z);
     }
-    auto* barre = new QScrollArea(c);
-    barre->setFrameShape(QFrame::NoFrame);
-    barre->setWidgetResizable(true);
+    auto* barre = miseenpage::zoneDefilante(_sousOnglets, c, Qt::ScrollBarAsNeeded);
     barre->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     barre->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    barre->setWidget(_sousOnglets);
     barre->setFixedHeight(50);
     v->addWidget(barre);
     v->addWidget(pagesPile_, 1);
@@ -786,24 +784,55 @@ QWidget* colonne(QWidget* parent = nullptr) {
 }
 
 SectionCard* section(const QString& titre, icones::Glyphe g, QWidget* parent) {
-    return new SectionCard(titre, g, AppTheme::courant().primaire, parent);
+    return new SectionCard(titre, g, RoleCouleur::primaire, parent);
 }
 
 }  // namespace ecran_peripheriques_detail
 
 QWidget* ImpressionTicketTab::pageImprimante() {
-    TicketPrinterConfig& c = *_config;
-    using TPC = TicketPrinterConfig;
     QWidget* gauche = epd::colonne();
     auto* vg = static_cast<QVBoxLayout*>(gauche->layout());
 
-    auto* s1 = epd::section(QStringLiteral("Impression ticket"), icones::imprimante, gauche);
+    vg->addWidget(sectionActivation(gauche));
+    vg->addWidget(sectionConnexion(gauche));
+    vg->addWidget(sectionPapier(gauche));
+    vg->addWidget(sectionMiseEnPage(gauche));
+    auto* ticket = new pui::BoutonAction(QStringLiteral("Ticket de test"), QStringLiteral("Impression…"),
+                                         icones::imprimante, _testImpressionEnCours, [this] { _testerImpression(); });
+    ticket->setObjectName(QStringLiteral("ticketTest"));
+    vg->addWidget(epd::aDroite(ticket, gauche));
+
+    QWidget* droite = epd::colonne();
+    auto* vd = static_cast<QVBoxLayout*>(droite->layout());
+    vd->addWidget(sectionContenu(droite));
+    vd->addWidget(sectionFacture(droite));
+    auto* facture = new pui::BoutonAction(QStringLiteral("Facture de test"), QStringLiteral("Impression…"),
+                                          icones::imprimante, _testFactureEnCours, [this] { _testerFacture(); });
+    facture->setObjectName(QStringLiteral("factureTest"));
+    vd->addWidget(epd::aDroite(facture, droite));
+
+    vd->addWidget(sectionReport(droite));
+    vg->addStretch(1);
+    vd->addStretch(1);
+    return new DeuxColonnes(gauche, droite, 700, nullptr, 640);
+}
+
+// The switch of ticket printing.
+SectionCard* ImpressionTicketTab::sectionActivation(QWidget* colonne) {
+    TicketPrinterConfig& c = *_config;
+    using TPC = TicketPrinterConfig;
+    auto* s1 = epd::section(QStringLiteral("Impression ticket"), icones::imprimante, colonne);
     s1->contenu()->addWidget(epd::ligneEtat(
         QStringLiteral("Activer l'impression ticket"), QStringLiteral("Imprime un ticket après chaque vente"), c.actif,
         [this](bool v) { modifier([v](TPC& x) { x.actif = v; }); }, s1, QStringLiteral("actif")));
-    vg->addWidget(s1);
+    return s1;
+}
 
-    auto* s2 = epd::section(QStringLiteral("Type de connexion"), epd::kWifi, gauche);
+// The connection type and what that type needs: address and port, the paired device, the system printer.
+SectionCard* ImpressionTicketTab::sectionConnexion(QWidget* colonne) {
+    TicketPrinterConfig& c = *_config;
+    using TPC = TicketPrinterConfig;
+    auto* s2 = epd::section(QStringLiteral("Type de connexion"), epd::kWifi, colonne);
     struct Type {
         icones::Glyphe icone;
         const char* id;
@@ -879,9 +908,14 @@ QWidget* ImpressionTicketTab::pageImprimante() {
                 "Conseil : les imprimantes thermiques USB génèrent souvent un ticket PDF via le pilote du système."),
             s2, 12));
     }
-    vg->addWidget(s2);
+    return s2;
+}
 
-    auto* s3 = epd::section(QStringLiteral("Format du papier"), epd::kRecu, gauche);
+// Paper width, auto-cut and the text size of the thermal road.
+SectionCard* ImpressionTicketTab::sectionPapier(QWidget* colonne) {
+    TicketPrinterConfig& c = *_config;
+    using TPC = TicketPrinterConfig;
+    auto* s3 = epd::section(QStringLiteral("Format du papier"), epd::kRecu, colonne);
     auto* f58 = new pui::FormatBtn(
         QStringLiteral("58 mm"), QStringLiteral("32 caractères/ligne"), c.formatPapier == u"58",
         [this] { modifier([](TPC& x) { x.formatPapier = QStringLiteral("58"); }); }, s3);
@@ -907,9 +941,14 @@ QWidget* ImpressionTicketTab::pageImprimante() {
         {{QStringLiteral("Normal"), QStringLiteral("normal")}, {QStringLiteral("Grande"), QStringLiteral("grande")}},
         c.tailleTicketEscPos, [this](QString v) { modifier([v](TPC& x) { x.tailleTicketEscPos = v; }); }, s3,
         QStringLiteral("tailleTicket")));
-    vg->addWidget(s3);
+    return s3;
+}
 
-    auto* s4 = epd::section(QStringLiteral("Mise en page du ticket PDF (USB)"), epd::kMiseEnPage, gauche);
+// Font and margins of the roll-paper PDF of the system-printer road.
+SectionCard* ImpressionTicketTab::sectionMiseEnPage(QWidget* colonne) {
+    TicketPrinterConfig& c = *_config;
+    using TPC = TicketPrinterConfig;
+    auto* s4 = epd::section(QStringLiteral("Mise en page du ticket PDF (USB)"), epd::kMiseEnPage, colonne);
     auto* police = new ChampListe(QStringLiteral("Police"), s4);
     police->setObjectName(QStringLiteral("pdfPolice"));
     const QStringList polices{QStringLiteral("arial"), QStringLiteral("times"), QStringLiteral("courier")};
@@ -944,22 +983,24 @@ QWidget* ImpressionTicketTab::pageImprimante() {
                      "caisse…) restent sur la marge gauche ci-dessus, symétrique. La marge haut, elle, est séparée "
                      "sur TOUS les tickets — réduisez-la (jusqu'à 0) pour pousser le contenu vers le haut du papier."),
                  s4, 12));
-    vg->addWidget(s4);
-    auto* ticket = new pui::BoutonAction(QStringLiteral("Ticket de test"), QStringLiteral("Impression…"),
-                                         icones::imprimante, _testImpressionEnCours, [this] { _testerImpression(); });
-    ticket->setObjectName(QStringLiteral("ticketTest"));
-    vg->addWidget(epd::aDroite(ticket, gauche));
+    return s4;
+}
 
-    QWidget* droite = epd::colonne();
-    auto* vd = static_cast<QVBoxLayout*>(droite->layout());
-    auto* s5 = epd::section(QStringLiteral("Contenu du ticket"), epd::kTexte, droite);
+// The ticket footer.
+SectionCard* ImpressionTicketTab::sectionContenu(QWidget* colonne) {
+    auto* s5 = epd::section(QStringLiteral("Contenu du ticket"), epd::kTexte, colonne);
     s5->contenu()->addWidget(pu::libelleGras(QStringLiteral("Pied de ticket"), s5, 13));
     s5->contenu()->addWidget(poser(champs_.value(QStringLiteral("_piedCtrl")), s5));
     s5->contenu()->addWidget(pu::note(
         QStringLiteral("L'en-tête (nom de la boutique) est repris automatiquement depuis la fiche boutique."), s5, 12));
-    vd->addWidget(s5);
+    return s5;
+}
 
-    auto* s6 = epd::section(QStringLiteral("Imprimante secondaire (Facture A4/A5)"), icones::imprimante, droite);
+// The A4/A5 invoice printer and its paper.
+SectionCard* ImpressionTicketTab::sectionFacture(QWidget* colonne) {
+    TicketPrinterConfig& c = *_config;
+    using TPC = TicketPrinterConfig;
+    auto* s6 = epd::section(QStringLiteral("Imprimante secondaire (Facture A4/A5)"), icones::imprimante, colonne);
     s6->contenu()->addWidget(pu::note(QStringLiteral("Pour les clients qui ont besoin d'une facture A4/A5 pour leur "
                                                      "comptabilité, en plus du ticket de vente habituel."),
                                       s6, 12));
@@ -993,13 +1034,14 @@ QWidget* ImpressionTicketTab::pageImprimante() {
     suivreTuile(a4);
     suivreTuile(a5);
     s6->contenu()->addWidget(epd::coteACote({a4, a5}, s6));
-    vd->addWidget(s6);
-    auto* facture = new pui::BoutonAction(QStringLiteral("Facture de test"), QStringLiteral("Impression…"),
-                                          icones::imprimante, _testFactureEnCours, [this] { _testerFacture(); });
-    facture->setObjectName(QStringLiteral("factureTest"));
-    vd->addWidget(epd::aDroite(facture, droite));
+    return s6;
+}
 
-    auto* s7 = epd::section(QStringLiteral("Report de l'impression vers un PC"), epd::kOrdinateur, droite);
+// Sending tickets and invoices to a PC when this post cannot print.
+SectionCard* ImpressionTicketTab::sectionReport(QWidget* colonne) {
+    TicketPrinterConfig& c = *_config;
+    using TPC = TicketPrinterConfig;
+    auto* s7 = epd::section(QStringLiteral("Report de l'impression vers un PC"), epd::kOrdinateur, colonne);
     s7->contenu()->addWidget(pu::note(
         QStringLiteral("Quand ce poste n'a pas d'imprimante utilisable, les documents partent dans une file "
                        "d'attente au lieu d'être imprimés ici. Un PC doté d'une imprimante les sort ensuite depuis "
@@ -1016,10 +1058,7 @@ QWidget* ImpressionTicketTab::pageImprimante() {
         QStringLiteral("Le PC l'imprime sur son imprimante document (jamais sur l'imprimante ticket)."),
         c.reporterFacturesSurPc, [this](bool v) { modifier([v](TPC& x) { x.reporterFacturesSurPc = v; }); }, s7,
         QStringLiteral("reporterFactures")));
-    vd->addWidget(s7);
-    vg->addStretch(1);
-    vd->addStretch(1);
-    return new DeuxColonnes(gauche, droite, 700, nullptr, 640);
+    return s7;
 }
 
 QWidget* ImpressionTicketTab::pageTiroir() {

@@ -92,6 +92,14 @@ private:
     void bandeau(const std::optional<QString>& erreur, const QString& succes);
 
     QWidget* pageImprimante();
+    // The printer page's sections, each built into its column.
+    SectionCard* sectionActivation(QWidget* colonne);
+    SectionCard* sectionConnexion(QWidget* colonne);
+    SectionCard* sectionPapier(QWidget* colonne);
+    SectionCard* sectionMiseEnPage(QWidget* colonne);
+    SectionCard* sectionContenu(QWidget* colonne);
+    SectionCard* sectionFacture(QWidget* colonne);
+    SectionCard* sectionReport(QWidget* colonne);
     QWidget* pageTiroir();
     QWidget* pageAfficheur();
     QWidget* pageCodeBarre();

@@ -106,9 +106,9 @@ ServeursTab::ServeursTab(const SessionUtilisateur* session, QList<Utilisateur>* 
       session_(session),
       sauver_(std::move(sauver)) {
     setObjectName(QStringLiteral("ServeursTab"));
-    total_ = new StatPill(QString(), glyphes::badge, QColor(0x1A, 0x3A, 0x5C), this);
+    total_ = new StatPill(QString(), glyphes::badge, RoleCouleur::primaire, this);
     total_->setObjectName(QStringLiteral("total"));
-    actifs_ = new StatPill(QString(), glyphes::cocheCercle, QColor(0x27, 0xAE, 0x60), this);
+    actifs_ = new StatPill(QString(), glyphes::cocheCercle, RoleCouleur::vert, this);
     actifs_->setObjectName(QStringLiteral("actifs"));
     std::function<void()> ajouter;
     if (pu::aSousDroit(session_, Droit::serveurs)) ajouter = [this] { ouvrirFormulaire(); };

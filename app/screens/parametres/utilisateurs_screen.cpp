@@ -53,7 +53,7 @@ QWidget* ligneConnexion(const Utilisateur& u, const QDateTime& maintenant) {
     h->setSpacing(5);
     const QString texte = comptes::connexionLabel(u.derniereConnexion, maintenant);
     const bool enLigne = texte == u"En ligne";
-    auto* p = enLigne ? new Pictogramme(glyphes::toggleOn, 10, QColor(0x27, 0xAE, 0x60), w)
+    auto* p = enLigne ? new Pictogramme(glyphes::toggleOn, 10, RoleCouleur::vert, w)
                       : new Pictogramme(glyphes::historique, 14, Pictogramme::secondaire(), w);
     if (enLigne) p->definirGlyphe(icones::Glyphe(0xef4a));  // a plain dot
     p->setObjectName(enLigne ? QStringLiteral("pointEnLigne") : QStringLiteral("iconeHistorique"));
@@ -79,11 +79,11 @@ UtilisateursTab::UtilisateursTab(const SessionUtilisateur* session, QList<Utilis
       ops_(std::move(ops)),
       horloge_(horloge) {
     setObjectName(QStringLiteral("UtilisateursTab"));
-    total_ = new StatPill(QString(), glyphes::personnes, QColor(0x1A, 0x3A, 0x5C), this);
+    total_ = new StatPill(QString(), glyphes::personnes, RoleCouleur::primaire, this);
     total_->setObjectName(QStringLiteral("total"));
-    actifs_ = new StatPill(QString(), glyphes::cocheCercle, QColor(0x27, 0xAE, 0x60), this);
+    actifs_ = new StatPill(QString(), glyphes::cocheCercle, RoleCouleur::vert, this);
     actifs_->setObjectName(QStringLiteral("actifs"));
-    admins_ = new StatPill(QString(), glyphes::bouclier, QColor(0x8E, 0x44, 0xAD), this);
+    admins_ = new StatPill(QString(), glyphes::bouclier, RoleCouleur::violet, this);
     admins_->setObjectName(QStringLiteral("admins"));
 
     QList<QWidget*> avant;

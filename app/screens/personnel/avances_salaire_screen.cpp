@@ -84,9 +84,7 @@ QVariant AvancesModele::data(const QModelIndex& i, int role) const {
                     return {};
             }
         case Qt::DecorationRole:
-            if (c == Imprimer)
-                return icones::icone(icones::imprimante,
-                                     AppTheme::courant().sombre ? QColor(0x7F, 0xB3, 0xE6) : couleurs::marine);
+            if (c == Imprimer) return icones::icone(icones::imprimante, AppTheme::couleur(RoleCouleur::accent));
             if (c == Annuler && annulable) return icones::icone(icones::annuler, couleurs::erreur);
             return {};
         case Qt::ToolTipRole:
@@ -370,12 +368,10 @@ AvancesSalaireScreen::AvancesSalaireScreen(DatabaseService& db, const SessionUti
     construireCadre(modele_, {2, 3, 3, 2, 2, 2, 2, 2}, 2, etat_.du, etat_.au);
     surDu = [this](const QDateTime& d) { definirDu(d); };
     surAu = [this](const QDateTime& d) { definirAu(d); };
-    employe_ = ajouterChoix(QStringLiteral("filtreEmployeAvances"), 180, [this](const QVariant& v) {
-        choisirEmploye(v.isValid() ? std::optional<qint64>(v.toLongLong()) : std::nullopt);
-    });
-    type_ = ajouterChoix(QStringLiteral("filtreTypeAvances"), 140, [this](const QVariant& v) {
-        choisirType(v.isValid() ? std::optional<QString>(v.toString()) : std::nullopt);
-    });
+    employe_ = ajouterChoixEmploye(QStringLiteral("filtreEmployeAvances"),
+                                   [this](std::optional<qint64> id) { choisirEmploye(id); });
+    type_ = ajouterChoixTexte(QStringLiteral("filtreTypeAvances"), 140,
+                              [this](const std::optional<QString>& v) { choisirType(v); });
     type_->addItem(QStringLiteral("Tous les types"), QVariant());
     type_->addItem(QStringLiteral("Caisse"), QStringLiteral("caisse"));
     type_->addItem(QStringLiteral("Comptable"), QStringLiteral("comptable"));
@@ -400,17 +396,9 @@ AvancesSalaireScreen::AvancesSalaireScreen(DatabaseService& db, const SessionUti
         if (i.column() == AvancesModele::Imprimer) _imprimer(a);
         if (i.column() == AvancesModele::Annuler && AvancesEtat::annulable(a, session_)) _annuler(a);
     });
-    remplirEmployes();
+    remplirChoixEmployes(employe_, etat_.employes, etat_.employe);
     afficher();
     _charger();
-}
-
-void AvancesSalaireScreen::remplirEmployes() {
-    const QSignalBlocker b(employe_);
-    employe_->clear();
-    employe_->addItem(QStringLiteral("Tous les salariés"), QVariant());
-    for (const Employe& e : etat_.employes) employe_->addItem(e.nomComplet(), e.id);
-    placer(employe_, optionnel(etat_.employe));
 }
 
 void AvancesSalaireScreen::afficher() {
@@ -437,14 +425,8 @@ void AvancesSalaireScreen::_charger() {
         this,
         [s, e, du, au] {
             Lu l;
-            try {
-                l.avances = s.getAvancesActives(du, au);
-            } catch (const std::exception&) {
-            }
-            try {
-                l.employes = e.getEmployes();
-            } catch (const std::exception&) {
-            }
+            l.avances = lireOuVide([&] { return s.getAvancesActives(du, au); });
+            l.employes = lireOuVide([&] { return e.getEmployes(); });
             return l;
         },
         [this](tache::Issue<Lu> r) {
@@ -452,7 +434,7 @@ void AvancesSalaireScreen::_charger() {
             etat_.employes = r.ok() ? r->employes : QList<Employe>{};
             etat_.chargement = false;
             termine();
-            remplirEmployes();
+            remplirChoixEmployes(employe_, etat_.employes, etat_.employe);
             afficher();
         });
 }
@@ -502,27 +484,11 @@ void AvancesSalaireScreen::_ouvrirHistorique() {
 
 void AvancesSalaireScreen::_annuler(const AvanceSalaire& a) {
     const qint64 id = a.id;
-    DialogueSuperpose* d = confirmer(
-        this,
-        {QStringLiteral("Annuler cette avance"), AvancesEtat::questionAnnulation(a), QStringLiteral("Oui, annuler"),
-         QStringLiteral("Non")},
-        [this, id](bool oui) {
-            if (!oui) return;
-            const AvancesSalaireService s = _service;
-            tache::lancer(
-                this, [s, id] { return s.annulerAvance(id); },
-                [this](tache::Issue<ResultatAnnulation> r) {
-                    if (r.ok() && r->succes) {
-                        BarreMessage::succes(this, QStringLiteral("Avance annulée"));
-                        _charger();
-                        return;
-                    }
-                    const QString m = r.ok() ? r->message.value_or(QString()) : QStringLiteral("Erreur : ") + r.erreur;
-                    BarreMessage::erreur(this, m.isEmpty() ? QStringLiteral("Impossible d'annuler") : m);
-                });
-        });
-    d->setObjectName(QStringLiteral("confirmationAnnulationAvance"));
-    emit dialogOuvert(d);
+    const AvancesSalaireService s = _service;
+    annulerApresConfirmation(
+        QStringLiteral("Annuler cette avance"), AvancesEtat::questionAnnulation(a),
+        QStringLiteral("confirmationAnnulationAvance"), [s, id] { return s.annulerAvance(id); },
+        QStringLiteral("Avance annulée"), QStringLiteral("Erreur : "));
 }
 
 void AvancesSalaireScreen::_imprimer(const AvanceSalaire& a) {

@@ -1,9 +1,13 @@
 #include "screens/personnel/ecran_liste_personnel.h"
 
 #include "core/theme/app_theme.h"
+#include "core/widgets/barre_message.h"
+#include "core/widgets/confirmation.h"
+#include "core/widgets/tache.h"
 #include "screens/shared/widgets/champ_date.h"
 #include "screens/personnel/personnel_ui.h"
 #include "screens/shared/widgets/barre_titre.h"
+#include "screens/shared/widgets/mise_en_page.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -17,10 +21,10 @@
 
 namespace personnelecran {
 
-QColor couleurCaisse() { return AppTheme::courant().sombre ? QColor(0xEF, 0x9A, 0x9A) : QColor(0xD3, 0x2F, 0x2F); }
-QColor couleurComptable() { return AppTheme::courant().sombre ? QColor(0xFF, 0xB7, 0x4D) : QColor(0xF5, 0x7C, 0x00); }
-QColor couleurSalaire() { return AppTheme::courant().sombre ? QColor(0xB0, 0xBE, 0xC5) : QColor(0x54, 0x6E, 0x7A); }
-QColor couleurRembourse() { return AppTheme::courant().sombre ? QColor(0x81, 0xC7, 0x84) : QColor(0x38, 0x8E, 0x3C); }
+QColor couleurCaisse() { return AppTheme::couleur(RoleCouleur::erreur); }
+QColor couleurComptable() { return AppTheme::couleur(RoleCouleur::avertissement); }
+QColor couleurSalaire() { return AppTheme::couleur(RoleCouleur::texteSecondaire); }
+QColor couleurRembourse() { return AppTheme::couleur(RoleCouleur::succes); }
 
 QColor teinte(const QColor& c) {
     QColor t = c;
@@ -40,6 +44,7 @@ void EcranListePersonnel::construireCadre(QAbstractTableModel* modele, QList<int
                                           const QDateTime& du, const QDateTime& au) {
     poids_ = std::move(poids);
     actions_ = actions;
+    if (!suffixe_.isEmpty()) nom_ = suffixe_;
     auto* v = new QVBoxLayout(this);
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(0);
@@ -57,10 +62,8 @@ void EcranListePersonnel::construireCadre(QAbstractTableModel* modele, QList<int
     c->setSpacing(8);
     v->addWidget(contenu, 1);
 
-    auto* defile = new QScrollArea(contenu);
+    auto* defile = miseenpage::zoneDefilante(nullptr, contenu, Qt::ScrollBarAsNeeded);
     defile->setObjectName(QStringLiteral("filtres") + nom_);
-    defile->setFrameShape(QFrame::NoFrame);
-    defile->setWidgetResizable(true);
     defile->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* barre = new QWidget(defile);
     filtres_ = new QHBoxLayout(barre);
@@ -68,8 +71,10 @@ void EcranListePersonnel::construireCadre(QAbstractTableModel* modele, QList<int
     filtres_->setSpacing(10);
     du_ = new ChampDate(QStringLiteral("Du"), du.date(), barre);
     au_ = new ChampDate(QStringLiteral("Au"), au.date(), barre);
-    du_->definirDernierJour(horloge_.aujourdhui());
-    au_->definirDernierJour(horloge_.aujourdhui());
+    if (jusquAujourdhui_) {
+        du_->definirDernierJour(horloge_.aujourdhui());
+        au_->definirDernierJour(horloge_.aujourdhui());
+    }
     connect(du_, &ChampDate::choisie, this, [this](const QDate& d) {
         if (surDu) surDu(QDateTime(d, QTime(0, 0)));
     });
@@ -125,6 +130,51 @@ QComboBox* EcranListePersonnel::ajouterChoix(const QString& nom, int largeurMin,
     return choix;
 }
 
+QComboBox* EcranListePersonnel::ajouterChoixTexte(const QString& nom, int largeurMin,
+                                                  std::function<void(const std::optional<QString>&)> choisi) {
+    return ajouterChoix(nom, largeurMin, [choisi = std::move(choisi)](const QVariant& v) {
+        choisi(v.isValid() ? std::optional<QString>(v.toString()) : std::nullopt);
+    });
+}
+
+QComboBox* EcranListePersonnel::ajouterChoixEmploye(const QString& nom,
+                                                    std::function<void(std::optional<qint64>)> choisi) {
+    return ajouterChoix(nom, 180, [choisi = std::move(choisi)](const QVariant& v) {
+        choisi(v.isValid() ? std::optional<qint64>(v.toLongLong()) : std::nullopt);
+    });
+}
+
+void EcranListePersonnel::remplirChoixEmployes(QComboBox* c, const QList<Employe>& employes,
+                                               std::optional<qint64> choisi) {
+    const QSignalBlocker b(c);
+    c->clear();
+    c->addItem(QStringLiteral("Tous les salariés"), QVariant());
+    for (const Employe& e : employes) c->addItem(e.nomComplet(), e.id);
+    placer(c, choisi ? QVariant(*choisi) : QVariant());
+}
+
+void EcranListePersonnel::annulerApresConfirmation(const QString& titre, const QString& question,
+                                                   const QString& nomDialogue,
+                                                   std::function<ResultatAnnulation()> annuler,
+                                                   const QString& texteSucces, const QString& prefixeErreur) {
+    DialogueSuperpose* d = confirmer(
+        this, {titre, question, QStringLiteral("Oui, annuler"), QStringLiteral("Non")},
+        [this, annuler = std::move(annuler), texteSucces, prefixeErreur](bool oui) {
+            if (!oui) return;
+            tache::lancer(this, annuler, [this, texteSucces, prefixeErreur](tache::Issue<ResultatAnnulation> r) {
+                if (r.ok() && r->succes) {
+                    BarreMessage::succes(this, texteSucces);
+                    _charger();
+                    return;
+                }
+                const QString m = r.ok() ? r->message.value_or(QString()) : prefixeErreur + r.erreur;
+                BarreMessage::erreur(this, m.isEmpty() ? QStringLiteral("Impossible d'annuler") : m);
+            });
+        });
+    d->setObjectName(nomDialogue);
+    emit dialogOuvert(d);
+}
+
 void EcranListePersonnel::ajouterBouton(QPushButton* b) {
     b->setParent(filtres_->parentWidget());
     filtres_->addWidget(b, 0, Qt::AlignBottom);
@@ -171,7 +221,7 @@ void EcranListePersonnel::disposer() {
     int somme = 0;
     for (int p : poids_) somme += p;
     const int largeurActions = 40;
-    const int libre = std::max(520, table_->viewport()->width() - actions_ * largeurActions - 4);
+    const int libre = std::max(largeurMinListe_, table_->viewport()->width() - actions_ * largeurActions - margeListe_);
     for (int col = 0; col < poids_.size(); ++col) h->resizeSection(col, libre * poids_.at(col) / std::max(1, somme));
     for (int a = 0; a < actions_; ++a) h->resizeSection(int(poids_.size()) + a, largeurActions);
 }

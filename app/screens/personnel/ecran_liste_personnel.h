@@ -1,5 +1,5 @@
 #pragma once
-// The frame the advances, repayments and sanctions screens share: the title bar with its refresh
+// The frame the salary payments, advances, repayments and sanctions screens share: the title bar with its refresh
 // button, the filter bar (the "Du" and "Au" dates, the screen's drop-downs, "Filtrer", the screen's
 // buttons; it scrolls sideways on a narrow window), the list with its waiting and empty states, and
 // the footer with the count and the totals. Periods and drop-downs change nothing until the screen
@@ -8,12 +8,15 @@
 #include "core/utils/horloge.h"
 #include "core/widgets/apparence.h"
 #include "core/widgets/icones.h"
+#include "models/personnel.h"
+#include "models/resultat_annulation.h"
 
 #include <QColor>
 #include <QDateTime>
 #include <QVariant>
 #include <QWidget>
 
+#include <exception>
 #include <functional>
 #include <optional>
 
@@ -25,6 +28,7 @@ class QPushButton;
 class QStackedWidget;
 class QTableView;
 class QAbstractTableModel;
+class DialogueSuperpose;
 
 namespace personnelecran {
 // The meaning colours of the lists, lighter in the dark theme.
@@ -34,6 +38,16 @@ QColor couleurSalaire();
 QColor couleurRembourse();
 // A 10 % tint of a colour over the list's background.
 QColor teinte(const QColor& c);
+// One read of a screen's load, on its worker: a read that fails leaves its list empty while the
+// others come.
+template <class Lecture>
+auto lireOuVide(Lecture lecture) -> decltype(lecture()) {
+    try {
+        return lecture();
+    } catch (const std::exception&) {
+        return {};
+    }
+}
 }  // namespace personnelecran
 
 class EcranListePersonnel : public QWidget {
@@ -60,6 +74,17 @@ protected:
     void construireCadre(QAbstractTableModel* modele, QList<int> poids, int actions, const QDateTime& du,
                          const QDateTime& au);
     QComboBox* ajouterChoix(const QString& nom, int largeurMin, std::function<void(const QVariant&)> choisi);
+    // The employee drop-down ("Tous les salariés" first), filled by remplirChoixEmployes.
+    // A drop-down of text values, its first item ("all") giving none.
+    QComboBox* ajouterChoixTexte(const QString& nom, int largeurMin,
+                                 std::function<void(const std::optional<QString>&)> choisi);
+    QComboBox* ajouterChoixEmploye(const QString& nom, std::function<void(std::optional<qint64>)> choisi);
+    static void remplirChoixEmployes(QComboBox* c, const QList<Employe>& employes, std::optional<qint64> choisi);
+    // Asks `question` under `titre`; on "Oui, annuler" runs `annuler` on a worker, then shows
+    // `texteSucces` and reloads, or the refusal (a failure as `prefixeErreur` and its text).
+    void annulerApresConfirmation(const QString& titre, const QString& question, const QString& nomDialogue,
+                                  std::function<ResultatAnnulation()> annuler, const QString& texteSucces,
+                                  const QString& prefixeErreur);
     void ajouterBouton(QPushButton* b);
     QLabel* ajouterTotal(const QString& libelle, const QString& nom, int taille, apparence::Ton ton);
     void montrer(bool chargement, bool vide);
@@ -70,6 +95,12 @@ protected:
 
     const Horloge& horloge_;
     std::function<void(const QDateTime&)> surDu, surAu;
+    // Set before construireCadre: the suffix of the parts' object names (the screen's name when empty),
+    // whether the dates stop at today, and the least width and the margin of the list's columns.
+    QString suffixe_;
+    bool jusquAujourdhui_ = true;
+    int largeurMinListe_ = 520;
+    int margeListe_ = 4;
 
 private:
     void disposer();

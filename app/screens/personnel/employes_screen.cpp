@@ -10,6 +10,7 @@
 #include "screens/personnel/personnel_etat.h"
 #include "screens/personnel/personnel_ui.h"
 #include "screens/shared/widgets/barre_titre.h"
+#include "screens/shared/widgets/mise_en_page.h"
 #include "services/droits_session.h"
 #include "services/session_utilisateur.h"
 
@@ -65,9 +66,7 @@ QVariant EmployesModele::data(const QModelIndex& i, int role) const {
                     return {};
             }
         case Qt::DecorationRole:
-            if (c == Modifier && modifier)
-                return icones::icone(icones::crayon,
-                                     AppTheme::courant().sombre ? QColor(0x7F, 0xB3, 0xE6) : couleurs::marine);
+            if (c == Modifier && modifier) return icones::icone(icones::crayon, AppTheme::couleur(RoleCouleur::accent));
             if (c == Activer && activer)
                 return e.actif ? icones::icone(icones::interdit, couleurs::erreur)
                                : icones::icone(icones::personne, couleurs::succes);
@@ -77,7 +76,7 @@ QVariant EmployesModele::data(const QModelIndex& i, int role) const {
             if (c == Activer && activer) return motActivation(e);
             return {};
         case Qt::ForegroundRole:
-            if (!e.actif && c < Modifier) return QColor(0x9E, 0x9E, 0x9E);
+            if (!e.actif && c < Modifier) return AppTheme::couleur(RoleCouleur::inactif);
             return {};
         case Qt::TextAlignmentRole:
             if (c == Salaire || c == Primes || c == Indemnites) return int(Qt::AlignRight | Qt::AlignVCenter);
@@ -126,10 +125,8 @@ void EmployesScreen::construire() {
     v->addWidget(contenu, 1);
 
     // One row that scrolls sideways on a narrow window.
-    auto* defile = new QScrollArea(contenu);
+    auto* defile = miseenpage::zoneDefilante(nullptr, contenu, Qt::ScrollBarAsNeeded);
     defile->setObjectName(QStringLiteral("filtresEmployes"));
-    defile->setFrameShape(QFrame::NoFrame);
-    defile->setWidgetResizable(true);
     defile->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* barre = new QWidget(defile);
     auto* h = new QHBoxLayout(barre);

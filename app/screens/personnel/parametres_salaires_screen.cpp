@@ -11,6 +11,7 @@
 #include "screens/personnel/personnel_ui.h"
 #include "screens/personnel/section_lignes.h"
 #include "screens/shared/widgets/barre_titre.h"
+#include "screens/shared/widgets/mise_en_page.h"
 
 #include <QComboBox>
 #include <QFrame>
@@ -28,7 +29,7 @@ using namespace personnelecran;
 
 namespace {
 
-QColor couleurCrayon() { return AppTheme::courant().sombre ? QColor(0x7F, 0xB3, 0xE6) : couleurs::marine; }
+QColor couleurCrayon() { return AppTheme::couleur(RoleCouleur::accent); }
 
 QLabel* noteGrise(const QString& texte, QWidget* parent) {
     auto* l = new QLabel(texte, parent);
@@ -78,9 +79,7 @@ OngletCatalogue::OngletCatalogue(const ParametresSalairesService& service, const
     pile_ = new QStackedWidget(this);
     auto* attente = new QLabel(QStringLiteral("Chargement..."), pile_);
     attente->setAlignment(Qt::AlignCenter);
-    auto* defile = new QScrollArea(pile_);
-    defile->setFrameShape(QFrame::NoFrame);
-    defile->setWidgetResizable(true);
+    auto* defile = miseenpage::zoneDefilante(nullptr, pile_, Qt::ScrollBarAsNeeded);
     zone_ = new QWidget(defile);
     disposition_ = new QVBoxLayout(zone_);
     disposition_->setContentsMargins(0, 0, 0, 0);
@@ -169,9 +168,7 @@ OngletGeneral::OngletGeneral(const ParametresSalairesService& service, QWidget* 
     auto* attente = new QLabel(QStringLiteral("Chargement..."), pile_);
     attente->setAlignment(Qt::AlignCenter);
     pile_->addWidget(attente);
-    auto* defile = new QScrollArea(pile_);
-    defile->setFrameShape(QFrame::NoFrame);
-    defile->setWidgetResizable(true);
+    auto* defile = miseenpage::zoneDefilante(nullptr, pile_, Qt::ScrollBarAsNeeded);
     auto* colonne = new QWidget(defile);
     colonne->setMaximumWidth(480);
     auto* c = new QVBoxLayout(colonne);

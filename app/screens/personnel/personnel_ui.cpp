@@ -44,7 +44,8 @@ QPushButton* bouton(const QString& texte, const QString& nom, icones::Glyphe g, 
     b->setObjectName(nom);
     b->setProperty("variante", variante);
     const bool rempli = QByteArray(variante) == "rempli";
-    b->setIcon(icones::icone(g, [rempli] { return rempli ? QColor(Qt::white) : AppTheme::courant().texte; }));
+    b->setIcon(
+        icones::icone(g, [rempli] { return AppTheme::couleur(rempli ? RoleCouleur::surAccent : RoleCouleur::texte); }));
     return b;
 }
 

@@ -74,9 +74,7 @@ QVariant RemboursementsModele::data(const QModelIndex& i, int role) const {
                     return {};
             }
         case Qt::DecorationRole:
-            if (c == Imprimer)
-                return icones::icone(icones::imprimante,
-                                     AppTheme::courant().sombre ? QColor(0x7F, 0xB3, 0xE6) : couleurs::marine);
+            if (c == Imprimer) return icones::icone(icones::imprimante, AppTheme::couleur(RoleCouleur::accent));
             if (c == Annuler && annulable) return icones::icone(icones::annuler, couleurs::erreur);
             return {};
         case Qt::ToolTipRole:
@@ -257,12 +255,10 @@ RemboursementsAvanceScreen::RemboursementsAvanceScreen(DatabaseService& db, cons
     construireCadre(modele_, {2, 3, 4, 2, 2}, 2, etat_.du, etat_.au);
     surDu = [this](const QDateTime& d) { definirDu(d); };
     surAu = [this](const QDateTime& d) { definirAu(d); };
-    employe_ = ajouterChoix(QStringLiteral("filtreEmployeRemboursements"), 180, [this](const QVariant& v) {
-        choisirEmploye(v.isValid() ? std::optional<qint64>(v.toLongLong()) : std::nullopt);
-    });
-    type_ = ajouterChoix(QStringLiteral("filtreTypeRemboursements"), 140, [this](const QVariant& v) {
-        choisirType(v.isValid() ? std::optional<QString>(v.toString()) : std::nullopt);
-    });
+    employe_ = ajouterChoixEmploye(QStringLiteral("filtreEmployeRemboursements"),
+                                   [this](std::optional<qint64> id) { choisirEmploye(id); });
+    type_ = ajouterChoixTexte(QStringLiteral("filtreTypeRemboursements"), 140,
+                              [this](const std::optional<QString>& v) { choisirType(v); });
     type_->addItem(QStringLiteral("Tous les types"), QVariant());
     type_->addItem(QStringLiteral("Caisse"), QStringLiteral("caisse"));
     type_->addItem(QStringLiteral("Comptable"), QStringLiteral("comptable"));
@@ -287,17 +283,9 @@ RemboursementsAvanceScreen::RemboursementsAvanceScreen(DatabaseService& db, cons
         if (i.column() == RemboursementsModele::Imprimer) _imprimer(r);
         if (i.column() == RemboursementsModele::Annuler && RemboursementsEtat::annulable(r, session_)) _annuler(r);
     });
-    remplirEmployes();
+    remplirChoixEmployes(employe_, etat_.employes, etat_.employe);
     afficher();
     _charger();
-}
-
-void RemboursementsAvanceScreen::remplirEmployes() {
-    const QSignalBlocker b(employe_);
-    employe_->clear();
-    employe_->addItem(QStringLiteral("Tous les salariés"), QVariant());
-    for (const Employe& e : etat_.employes) employe_->addItem(e.nomComplet(), e.id);
-    placer(employe_, etat_.employe ? QVariant(*etat_.employe) : QVariant());
 }
 
 void RemboursementsAvanceScreen::afficher() {
@@ -326,18 +314,9 @@ void RemboursementsAvanceScreen::_charger() {
         this,
         [s, e, du, au] {
             Lu l;
-            try {
-                l.remboursements = s.getRemboursements(du, au);
-            } catch (const std::exception&) {
-            }
-            try {
-                l.employes = e.getEmployes();
-            } catch (const std::exception&) {
-            }
-            try {
-                l.soldes = s.getSoldesParEmploye();
-            } catch (const std::exception&) {
-            }
+            l.remboursements = lireOuVide([&] { return s.getRemboursements(du, au); });
+            l.employes = lireOuVide([&] { return e.getEmployes(); });
+            l.soldes = lireOuVide([&] { return s.getSoldesParEmploye(); });
             return l;
         },
         [this](tache::Issue<Lu> r) {
@@ -346,7 +325,7 @@ void RemboursementsAvanceScreen::_charger() {
             etat_.soldes = r.ok() ? r->soldes : QHash<qint64, Montant>{};
             etat_.chargement = false;
             termine();
-            remplirEmployes();
+            remplirChoixEmployes(employe_, etat_.employes, etat_.employe);
             afficher();
         });
 }
@@ -395,27 +374,11 @@ void RemboursementsAvanceScreen::_annuler(const RemboursementAvance& r) {
         return;
     }
     const qint64 id = r.id;
-    DialogueSuperpose* d = confirmer(
-        this,
-        {QStringLiteral("Annuler ce remboursement"), RemboursementsEtat::questionAnnulation(r),
-         QStringLiteral("Oui, annuler"), QStringLiteral("Non")},
-        [this, id](bool oui) {
-            if (!oui) return;
-            const AvancesSalaireService s = _service;
-            tache::lancer(
-                this, [s, id] { return s.annulerRemboursement(id); },
-                [this](tache::Issue<ResultatAnnulation> r) {
-                    if (r.ok() && r->succes) {
-                        BarreMessage::succes(this, QStringLiteral("Remboursement annulé"));
-                        _charger();
-                        return;
-                    }
-                    const QString m = r.ok() ? r->message.value_or(QString()) : QStringLiteral("Erreur : ") + r.erreur;
-                    BarreMessage::erreur(this, m.isEmpty() ? QStringLiteral("Impossible d'annuler") : m);
-                });
-        });
-    d->setObjectName(QStringLiteral("confirmationAnnulationRemboursement"));
-    emit dialogOuvert(d);
+    const AvancesSalaireService s = _service;
+    annulerApresConfirmation(
+        QStringLiteral("Annuler ce remboursement"), RemboursementsEtat::questionAnnulation(r),
+        QStringLiteral("confirmationAnnulationRemboursement"), [s, id] { return s.annulerRemboursement(id); },
+        QStringLiteral("Remboursement annulé"), QStringLiteral("Erreur : "));
 }
 
 void RemboursementsAvanceScreen::_imprimer(const RemboursementAvance& r) {

@@ -103,7 +103,6 @@ public:
 
 private:
     void afficher();
-    void remplirEmployes();
 
     DatabaseService& db_;
     const SessionUtilisateur& session_;

@@ -12,6 +12,7 @@
 #include "screens/personnel/impression_personnel.h"
 #include "screens/personnel/personnel_ui.h"
 #include "screens/shared/widgets/barre_titre.h"
+#include "screens/shared/widgets/mise_en_page.h"
 #include "services/droits_session.h"
 #include "services/parametres_service.h"
 #include "services/session_utilisateur.h"
@@ -64,12 +65,9 @@ QVariant SalairesModele::data(const QModelIndex& i, int role) const {
                     return {};
             }
         case Qt::DecorationRole:
-            if (c == Imprimer)
-                return icones::icone(icones::imprimante,
-                                     AppTheme::courant().sombre ? QColor(0x7F, 0xB3, 0xE6) : couleurs::marine);
+            if (c == Imprimer) return icones::icone(icones::imprimante, AppTheme::couleur(RoleCouleur::accent));
             if (c == Modifier && SalairesEtat::modifiable(p, session_))
-                return icones::icone(icones::crayon,
-                                     AppTheme::courant().sombre ? QColor(0x7F, 0xB3, 0xE6) : couleurs::marine);
+                return icones::icone(icones::crayon, AppTheme::couleur(RoleCouleur::accent));
             if (c == Annuler && SalairesEtat::annulable(p, session_))
                 return icones::icone(icones::annuler, couleurs::erreur);
             return {};
@@ -78,13 +76,10 @@ QVariant SalairesModele::data(const QModelIndex& i, int role) const {
             if (c == Modifier && SalairesEtat::modifiable(p, session_)) return QStringLiteral("Modifier");
             if (c == Annuler && SalairesEtat::annulable(p, session_)) return QStringLiteral("Annuler");
             return {};
-        case Qt::ForegroundRole: {
-            const bool sombre = AppTheme::courant().sombre;
-            if (c == Deduction)
-                return deduit ? (sombre ? QColor(0xEF, 0x9A, 0x9A) : couleurs::erreur) : QColor(0x9E, 0x9E, 0x9E);
-            if (c == Net) return sombre ? QColor(0x81, 0xC7, 0x84) : couleurs::succes;
+        case Qt::ForegroundRole:
+            if (c == Deduction) return AppTheme::couleur(deduit ? RoleCouleur::erreur : RoleCouleur::inactif);
+            if (c == Net) return AppTheme::couleur(RoleCouleur::succes);
             return {};
-        }
         case Qt::FontRole:
             if (c == Net) {
                 QFont f;
@@ -115,10 +110,10 @@ QVariant SalairesModele::headerData(int section, Qt::Orientation o, int role) co
 
 SalairesScreen::SalairesScreen(DatabaseService& db, const SessionUtilisateur& session, const Horloge& horloge,
                                QWidget* parent)
-    : QWidget(parent),
+    : EcranListePersonnel(QStringLiteral("SalairesScreen"), icones::billets, QStringLiteral("Paiement des salaires"),
+                          QStringLiteral("Aucun paiement ne correspond"), horloge, parent),
       db_(db),
       session_(session),
-      horloge_(horloge),
       service_(db, session),
       employesService_(db, session),
       avancesService_(db, session),
@@ -126,167 +121,50 @@ SalairesScreen::SalairesScreen(DatabaseService& db, const SessionUtilisateur& se
       paramsService_(db, session),
       primesCalculService_(db),
       etat_(horloge.aujourdhui()) {
-    setObjectName(QStringLiteral("SalairesScreen"));
-    construire();
-    _charger();
-}
-
-void SalairesScreen::construire() {
-    auto* v = new QVBoxLayout(this);
-    v->setContentsMargins(0, 0, 0, 0);
-    v->setSpacing(0);
-    BarreTitre titre = barreTitre(this, icones::billets, QStringLiteral("Paiement des salaires"));
-    titre.titre->setAlignment(Qt::AlignCenter);
-    auto* rafraichir =
-        personnelui::bouton(QString(), QStringLiteral("rafraichirSalaires"), icones::actualiser, titre.barre, "texte");
-    connect(rafraichir, &QPushButton::clicked, this, [this] { _charger(); });
-    titre.disposition->addWidget(rafraichir);
-    v->addWidget(titre.barre);
-
-    auto* contenu = new QWidget(this);
-    auto* c = new QVBoxLayout(contenu);
-    c->setContentsMargins(16, 10, 16, 12);
-    c->setSpacing(8);
-    v->addWidget(contenu, 1);
-
-    auto* defile = new QScrollArea(contenu);
-    defile->setObjectName(QStringLiteral("filtresSalaires"));
-    defile->setFrameShape(QFrame::NoFrame);
-    defile->setWidgetResizable(true);
-    defile->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto* barre = new QWidget(defile);
-    auto* h = new QHBoxLayout(barre);
-    h->setContentsMargins(0, 0, 0, 4);
-    h->setSpacing(10);
-    du_ = new ChampDate(QStringLiteral("Du"), etat_.du, barre);
-    au_ = new ChampDate(QStringLiteral("Au"), etat_.au, barre);
-    connect(du_, &ChampDate::choisie, this, &SalairesScreen::definirDu);
-    connect(au_, &ChampDate::choisie, this, &SalairesScreen::definirAu);
-    h->addWidget(du_, 0, Qt::AlignBottom);
-    h->addWidget(au_, 0, Qt::AlignBottom);
-    employe_ = new QComboBox(barre);
-    employe_->setObjectName(QStringLiteral("filtreEmployeSalaires"));
-    employe_->setMinimumWidth(180);
-    connect(employe_, &QComboBox::activated, this, [this](int i) {
-        const QVariant d = employe_->itemData(i);
-        choisirEmploye(d.isValid() ? std::optional<qint64>(d.toLongLong()) : std::nullopt);
-    });
-    h->addWidget(employe_, 0, Qt::AlignBottom);
-    mode_ = new QComboBox(barre);
-    mode_->setObjectName(QStringLiteral("filtreModeSalaires"));
+    suffixe_ = QStringLiteral("Salaires");
+    // The period of the payments may run past today.
+    jusquAujourdhui_ = false;
+    largeurMinListe_ = 560;
+    margeListe_ = 12;
+    modele_ = new SalairesModele(session_, this);
+    construireCadre(modele_, {2, 3, 2, 2, 2, 2, 2}, 3, etat_.du.startOfDay(), etat_.au.startOfDay());
+    surDu = [this](const QDateTime& d) { definirDu(d.date()); };
+    surAu = [this](const QDateTime& d) { definirAu(d.date()); };
+    employe_ = ajouterChoixEmploye(QStringLiteral("filtreEmployeSalaires"),
+                                   [this](std::optional<qint64> id) { choisirEmploye(id); });
+    mode_ = ajouterChoixTexte(QStringLiteral("filtreModeSalaires"), 0,
+                              [this](const std::optional<QString>& v) { choisirMode(v); });
     mode_->addItem(QStringLiteral("Tous les modes"), QVariant());
     for (const auto& [libelle, valeur] : modesPaiement(true, true)) mode_->addItem(libelle, valeur);
-    connect(mode_, &QComboBox::activated, this, [this](int i) {
-        const QVariant d = mode_->itemData(i);
-        choisirMode(d.isValid() ? std::optional<QString>(d.toString()) : std::nullopt);
-    });
-    h->addWidget(mode_, 0, Qt::AlignBottom);
-    auto* filtrer =
-        personnelui::bouton(QStringLiteral("Filtrer"), QStringLiteral("filtrerSalaires"), icones::loupe, barre);
-    connect(filtrer, &QPushButton::clicked, this, [this] { _charger(); });
-    h->addWidget(filtrer, 0, Qt::AlignBottom);
-    h->addStretch(1);
     if (session_.hasSousAccess(codeDroit(Droit::salairesCreer))) {
         nouveau_ = personnelui::bouton(QStringLiteral("Nouveau paiement"), QStringLiteral("nouveauPaiement"),
-                                       icones::plus, barre, "rempli");
+                                       icones::plus, this, "rempli");
         connect(nouveau_, &QPushButton::clicked, this, &SalairesScreen::_ouvrirDialog);
-        h->addWidget(nouveau_, 0, Qt::AlignBottom);
+        ajouterBouton(nouveau_);
     }
-    defile->setWidget(barre);
-    defile->setFixedHeight(barre->sizeHint().height() + 14);
-    c->addWidget(defile);
-
-    pile_ = new QStackedWidget(contenu);
-    auto* attente = new QLabel(QStringLiteral("Chargement..."), pile_);
-    attente->setAlignment(Qt::AlignCenter);
-    auto* vide = new QLabel(QStringLiteral("Aucun paiement ne correspond"), pile_);
-    vide->setObjectName(QStringLiteral("videSalaires"));
-    vide->setAlignment(Qt::AlignCenter);
-    apparence::ton(vide, apparence::Ton::secondaire);
-    table_ = new QTableView(pile_);
-    personnelui::preparerTable(table_, QStringLiteral("tableSalaires"));
-    modele_ = new SalairesModele(session_, table_);
-    table_->setModel(modele_);
-    connect(table_, &QTableView::clicked, this, [this](const QModelIndex& i) {
+    deductions_ = ajouterTotal(QStringLiteral("Déductions"), QStringLiteral("totalDeductionsSalaires"), 14,
+                               apparence::Ton::erreur);
+    net_ =
+        ajouterTotal(QStringLiteral("Total net payé"), QStringLiteral("totalNetSalaires"), 18, apparence::Ton::aucun);
+    connect(table(), &QTableView::clicked, this, [this](const QModelIndex& i) {
         if (!i.isValid()) return;
         const SalairePaiement p = modele_->paiement(i.row());
         if (i.column() == SalairesModele::Imprimer) _imprimer(p);
         if (i.column() == SalairesModele::Modifier && SalairesEtat::modifiable(p, session_)) _ouvrirDialogModif(p);
         if (i.column() == SalairesModele::Annuler && SalairesEtat::annulable(p, session_)) _annuler(p);
     });
-    pile_->addWidget(attente);
-    pile_->addWidget(vide);
-    pile_->addWidget(table_);
-    c->addWidget(pile_, 1);
-
-    auto* pied = new QWidget(contenu);
-    pied->setObjectName(QStringLiteral("piedSalaires"));
-    auto* fp = new QHBoxLayout(pied);
-    fp->setContentsMargins(4, 6, 4, 0);
-    fp->setSpacing(24);
-    nombre_ = new QLabel(pied);
-    nombre_->setObjectName(QStringLiteral("nombreSalaires"));
-    apparence::ton(nombre_, apparence::Ton::secondaire);
-    fp->addWidget(nombre_);
-    fp->addStretch(1);
-    auto total = [&](const QString& libelle, QLabel*& valeur, const char* nom, int taille) {
-        auto* w = new QWidget(pied);
-        auto* l = new QVBoxLayout(w);
-        l->setContentsMargins(0, 0, 0, 0);
-        l->setSpacing(0);
-        auto* t = new QLabel(libelle, w);
-        t->setAlignment(Qt::AlignRight);
-        apparence::texte(t, 11);
-        apparence::ton(t, apparence::Ton::secondaire);
-        valeur = new QLabel(w);
-        valeur->setObjectName(QString::fromLatin1(nom));
-        valeur->setAlignment(Qt::AlignRight);
-        apparence::texte(valeur, taille, 700);
-        l->addWidget(t);
-        l->addWidget(valeur);
-        fp->addWidget(w);
-    };
-    total(QStringLiteral("Déductions"), deductions_, "totalDeductionsSalaires", 14);
-    total(QStringLiteral("Total net payé"), net_, "totalNetSalaires", 18);
-    apparence::ton(deductions_, apparence::Ton::erreur);
-    c->addWidget(pied);
-    remplirEmployes();
+    remplirChoixEmployes(employe_, etat_.employes, etat_.employe);
     afficher();
-}
-
-void SalairesScreen::disposer() {
-    auto* h = table_->horizontalHeader();
-    h->setSectionResizeMode(QHeaderView::Fixed);
-    static const int poids[] = {2, 3, 2, 2, 2, 2, 2};
-    const int actions = 40;
-    const int libre = std::max(560, table_->viewport()->width() - 3 * actions - 12);
-    for (int col = 0; col < SalairesModele::Imprimer; ++col) h->resizeSection(col, libre * poids[col] / 15);
-    h->resizeSection(SalairesModele::Imprimer, actions);
-    h->resizeSection(SalairesModele::Modifier, actions);
-    h->resizeSection(SalairesModele::Annuler, actions);
-}
-
-void SalairesScreen::resizeEvent(QResizeEvent* e) {
-    QWidget::resizeEvent(e);
-    disposer();
-}
-
-void SalairesScreen::remplirEmployes() {
-    const QSignalBlocker b(employe_);
-    employe_->clear();
-    employe_->addItem(QStringLiteral("Tous les salariés"), QVariant());
-    for (const Employe& e : etat_.employes) employe_->addItem(e.nomComplet(), e.id);
-    employe_->setCurrentIndex(etat_.employe ? std::max(0, employe_->findData(*etat_.employe)) : 0);
+    _charger();
 }
 
 void SalairesScreen::afficher() {
     const QList<SalairePaiement> l = etat_.paiementsFiltres();
     modele_->definir(l);
-    pile_->setCurrentIndex(etat_.chargement ? 0 : (l.isEmpty() ? 1 : 2));
-    nombre_->setText(etat_.texteNombre());
+    montrer(etat_.chargement, l.isEmpty());
+    texteNombre()->setText(etat_.texteNombre());
     deductions_->setText(_nfMontant(etat_.totalDeduit()));
     net_->setText(_nfMontant(etat_.totalNet()));
-    disposer();
 }
 
 void SalairesScreen::_charger() {
@@ -306,18 +184,9 @@ void SalairesScreen::_charger() {
         [s, e, a, du, au] {
             // Each read on its own: one that fails leaves its list empty, as the others come.
             Lu l;
-            try {
-                l.paiements = s.getPaiements(du, au);
-            } catch (const std::exception&) {
-            }
-            try {
-                l.employes = e.getEmployes();
-            } catch (const std::exception&) {
-            }
-            try {
-                l.soldes = a.getSoldesParEmploye();
-            } catch (const std::exception&) {
-            }
+            l.paiements = lireOuVide([&] { return s.getPaiements(du, au); });
+            l.employes = lireOuVide([&] { return e.getEmployes(); });
+            l.soldes = lireOuVide([&] { return a.getSoldesParEmploye(); });
             return l;
         },
         [this](tache::Issue<Lu> r) {
@@ -325,31 +194,31 @@ void SalairesScreen::_charger() {
             etat_.employes = r.ok() ? r->employes : QList<Employe>{};
             etat_.soldes = r.ok() ? r->soldes : QHash<qint64, Montant>{};
             etat_.chargement = false;
-            ++termines_;
-            remplirEmployes();
+            termine();
+            remplirChoixEmployes(employe_, etat_.employes, etat_.employe);
             afficher();
         });
 }
 
 void SalairesScreen::definirDu(const QDate& d) {
     etat_.du = d;
-    du_->definirDate(d);
+    champDu()->definirDate(d);
 }
 
 void SalairesScreen::definirAu(const QDate& d) {
     etat_.au = d;
-    au_->definirDate(d);
+    champAu()->definirDate(d);
 }
 
 void SalairesScreen::choisirEmploye(std::optional<qint64> id) {
     etat_.employe = id;
-    employe_->setCurrentIndex(id ? std::max(0, employe_->findData(*id)) : 0);
+    placer(employe_, id ? QVariant(*id) : QVariant());
     afficher();
 }
 
 void SalairesScreen::choisirMode(const std::optional<QString>& mode) {
     etat_.mode = mode;
-    mode_->setCurrentIndex(mode ? std::max(0, mode_->findData(*mode)) : 0);
+    placer(mode_, mode ? QVariant(*mode) : QVariant());
     afficher();
 }
 
@@ -393,27 +262,11 @@ void SalairesScreen::_ouvrirDialogModif(const SalairePaiement& p) {
 
 void SalairesScreen::_annuler(const SalairePaiement& p) {
     const qint64 id = p.id;
-    DialogueSuperpose* d =
-        confirmer(this,
-                  {QStringLiteral("Annuler ce paiement"), SalairesEtat::questionAnnulation(p),
-                   QStringLiteral("Oui, annuler"), QStringLiteral("Non")},
-                  [this, id](bool oui) {
-                      if (!oui) return;
-                      const SalairesService s = service_;
-                      tache::lancer(
-                          this, [s, id] { return s.annulerPaiement(id); },
-                          [this](tache::Issue<ResultatAnnulation> r) {
-                              if (r.ok() && r->succes) {
-                                  BarreMessage::succes(this, QStringLiteral("Paiement annulé"));
-                                  _charger();
-                                  return;
-                              }
-                              const QString m = r.ok() ? r->message.value_or(QString()) : r.erreur;
-                              BarreMessage::erreur(this, m.isEmpty() ? QStringLiteral("Impossible d'annuler") : m);
-                          });
-                  });
-    d->setObjectName(QStringLiteral("confirmationAnnulationPaiement"));
-    emit dialogOuvert(d);
+    const SalairesService s = service_;
+    annulerApresConfirmation(
+        QStringLiteral("Annuler ce paiement"), SalairesEtat::questionAnnulation(p),
+        QStringLiteral("confirmationAnnulationPaiement"), [s, id] { return s.annulerPaiement(id); },
+        QStringLiteral("Paiement annulé"), QString());
 }
 
 void SalairesScreen::_imprimer(const SalairePaiement& p) {

@@ -5,6 +5,7 @@
 // behind its right; the payslip of every row, printed or previewed.
 
 #include "core/utils/horloge.h"
+#include "screens/personnel/ecran_liste_personnel.h"
 #include "screens/personnel/personnel_etat.h"
 #include "services/avances_salaire_service.h"
 #include "services/employes_service.h"
@@ -44,13 +45,13 @@ private:
     QList<SalairePaiement> liste_;
 };
 
-class SalairesScreen : public QWidget {
+class SalairesScreen : public EcranListePersonnel {
     Q_OBJECT
 public:
     SalairesScreen(DatabaseService& db, const SessionUtilisateur& session, const Horloge& horloge,
                    QWidget* parent = nullptr);
 
-    void _charger();
+    void _charger() override;
     void _ouvrirDialog();
     void _ouvrirDialogModif(const SalairePaiement& p);
     void _annuler(const SalairePaiement& p);
@@ -62,30 +63,16 @@ public:
     void choisirMode(const std::optional<QString>& mode);
 
     const SalairesEtat& etat() const { return etat_; }
-    int chargementsTermines() const { return termines_; }
     QPushButton* boutonNouveau() const { return nouveau_; }
-    QTableView* table() const { return table_; }
     SalairesModele* modele() const { return modele_; }
-    QLabel* texteNombre() const { return nombre_; }
     QLabel* texteDeductions() const { return deductions_; }
     QLabel* texteNet() const { return net_; }
 
-signals:
-    // The payment dialog just opened (tests follow it).
-    void dialogOuvert(QWidget* dialogue);
-
-protected:
-    void resizeEvent(QResizeEvent* e) override;
-
 private:
-    void construire();
     void afficher();
-    void remplirEmployes();
-    void disposer();
 
     DatabaseService& db_;
     const SessionUtilisateur& session_;
-    const Horloge& horloge_;
     SalairesService service_;
     EmployesService employesService_;
     AvancesSalaireService avancesService_;
@@ -93,16 +80,10 @@ private:
     ParametresSalairesService paramsService_;
     PrimesCalculService primesCalculService_;
     SalairesEtat etat_;
-    int termines_ = 0;
-    ChampDate* du_ = nullptr;
-    ChampDate* au_ = nullptr;
     QComboBox* employe_ = nullptr;
     QComboBox* mode_ = nullptr;
     QPushButton* nouveau_ = nullptr;
-    QStackedWidget* pile_ = nullptr;
-    QTableView* table_ = nullptr;
     SalairesModele* modele_ = nullptr;
-    QLabel* nombre_ = nullptr;
     QLabel* deductions_ = nullptr;
     QLabel* net_ = nullptr;
 };

@@ -58,7 +58,7 @@ QVariant SanctionsModele::data(const QModelIndex& i, int role) const {
                     return {};
             }
         case Qt::DecorationRole: {
-            const QColor marine = AppTheme::courant().sombre ? QColor(0x7F, 0xB3, 0xE6) : couleurs::marine;
+            const QColor marine = AppTheme::couleur(RoleCouleur::accent);
             if (c == Imprimer) return icones::icone(icones::imprimante, marine);
             if (c == Modifier && modifiable) return icones::icone(icones::crayon, marine);
             if (c == Annuler && annulable) return icones::icone(icones::annuler, couleurs::erreur);
@@ -237,9 +237,8 @@ SanctionsScreen::SanctionsScreen(DatabaseService& db, const SessionUtilisateur& 
     construireCadre(modele_, {2, 3, 2, 3, 2, 2}, 3, etat_.du, etat_.au);
     surDu = [this](const QDateTime& d) { definirDu(d); };
     surAu = [this](const QDateTime& d) { definirAu(d); };
-    employe_ = ajouterChoix(QStringLiteral("filtreEmployeSanctions"), 180, [this](const QVariant& v) {
-        choisirEmploye(v.isValid() ? std::optional<qint64>(v.toLongLong()) : std::nullopt);
-    });
+    employe_ = ajouterChoixEmploye(QStringLiteral("filtreEmployeSanctions"),
+                                   [this](std::optional<qint64> id) { choisirEmploye(id); });
     type_ = ajouterChoix(QStringLiteral("filtreTypeSanctions"), 140, [this](const QVariant& v) {
         choisirType(v.isValid() ? std::optional<qint64>(v.toLongLong()) : std::nullopt);
     });
@@ -269,13 +268,7 @@ SanctionsScreen::SanctionsScreen(DatabaseService& db, const SessionUtilisateur& 
 }
 
 void SanctionsScreen::remplirListes() {
-    {
-        const QSignalBlocker b(employe_);
-        employe_->clear();
-        employe_->addItem(QStringLiteral("Tous les salariés"), QVariant());
-        for (const Employe& e : etat_.employes) employe_->addItem(e.nomComplet(), e.id);
-        placer(employe_, etat_.employe ? QVariant(*etat_.employe) : QVariant());
-    }
+    remplirChoixEmployes(employe_, etat_.employes, etat_.employe);
     const QSignalBlocker b(type_);
     type_->clear();
     type_->addItem(QStringLiteral("Tous les types"), QVariant());
@@ -307,18 +300,9 @@ void SanctionsScreen::_charger() {
         this,
         [s, e, p, du, au] {
             Lu l;
-            try {
-                l.sanctions = s.getSanctions(du, au);
-            } catch (const std::exception&) {
-            }
-            try {
-                l.employes = e.getEmployes();
-            } catch (const std::exception&) {
-            }
-            try {
-                l.types = p.getTypesSanctions();
-            } catch (const std::exception&) {
-            }
+            l.sanctions = lireOuVide([&] { return s.getSanctions(du, au); });
+            l.employes = lireOuVide([&] { return e.getEmployes(); });
+            l.types = lireOuVide([&] { return p.getTypesSanctions(); });
             return l;
         },
         [this](tache::Issue<Lu> r) {
@@ -376,27 +360,11 @@ void SanctionsScreen::_ouvrirDialog(const std::optional<Sanction>& s) {
 
 void SanctionsScreen::_annuler(const Sanction& s) {
     const qint64 id = s.id;
-    DialogueSuperpose* d = confirmer(
-        this,
-        {QStringLiteral("Annuler cette sanction"), SanctionsEtat::questionAnnulation(s), QStringLiteral("Oui, annuler"),
-         QStringLiteral("Non")},
-        [this, id](bool oui) {
-            if (!oui) return;
-            const SanctionsService svc = _service;
-            tache::lancer(
-                this, [svc, id] { return svc.annulerSanction(id); },
-                [this](tache::Issue<ResultatAnnulation> r) {
-                    if (r.ok() && r->succes) {
-                        BarreMessage::succes(this, QStringLiteral("Sanction annulée"));
-                        _charger();
-                        return;
-                    }
-                    const QString m = r.ok() ? r->message.value_or(QString()) : QStringLiteral("Erreur : ") + r.erreur;
-                    BarreMessage::erreur(this, m.isEmpty() ? QStringLiteral("Impossible d'annuler") : m);
-                });
-        });
-    d->setObjectName(QStringLiteral("confirmationAnnulationSanction"));
-    emit dialogOuvert(d);
+    const SanctionsService svc = _service;
+    annulerApresConfirmation(
+        QStringLiteral("Annuler cette sanction"), SanctionsEtat::questionAnnulation(s),
+        QStringLiteral("confirmationAnnulationSanction"), [svc, id] { return svc.annulerSanction(id); },
+        QStringLiteral("Sanction annulée"), QStringLiteral("Erreur : "));
 }
 
 void SanctionsScreen::_imprimer(const Sanction& s) {

@@ -129,7 +129,7 @@ QVariant AvoirsModele::data(const QModelIndex& i, int role) const {
         case Qt::ForegroundRole:
             if (c == Restant) return reste > Montant() ? couleurs::orange : couleurs::succes;
             if (c == Avoir_ && (a.declasseAt || a.estExpire(maintenant))) return couleurs::erreur;
-            if (c == Payer) return AppTheme::courant().sombre ? QColor(0x7F, 0xB3, 0xE6) : couleurs::marine;
+            if (c == Payer) return AppTheme::couleur(RoleCouleur::accent);
             return {};
         case Qt::FontRole:
             if (c == Restant || c == Payer) {
@@ -204,7 +204,7 @@ void AvoirsScreen::construire() {
     connect(declasses_, &QPushButton::clicked, this, &AvoirsScreen::basculerDeclasses);
     nouvel_ = bouton("nouvelAvoir", "rempli");
     nouvel_->setText(QStringLiteral("Nouvel avoir"));
-    nouvel_->setIcon(icones::icone(icones::plus, QColor(Qt::white)));
+    nouvel_->setIcon(icones::icone(icones::plus, RoleCouleur::surAccent));
     connect(nouvel_, &QPushButton::clicked, this, &AvoirsScreen::_nouvelAvoir);
     fo->addWidget(soldes_);
     fo->addWidget(declasses_);

@@ -9,6 +9,7 @@
 #include "core/widgets/icones.h"
 #include "core/widgets/indicateur.h"
 #include "core/widgets/largeur_dialogue.h"
+#include "screens/shared/widgets/mise_en_page.h"
 #include "screens/shared/widgets/relais_impression.h"
 #include "core/widgets/tache.h"
 #include "screens/retours/retour_produit_etat.h"
@@ -121,10 +122,7 @@ EchangeProduitDialog::EchangeProduitDialog(QWidget* contexte, DatabaseService& d
         lignes->setContentsMargins(0, 0, 0, 0);
         lignes->setSpacing(6);
         if (large_) {
-            auto* zone = new QScrollArea(w);
-            zone->setWidgetResizable(true);
-            zone->setFrameShape(QFrame::NoFrame);
-            zone->setWidget(corps);
+            auto* zone = miseenpage::zoneDefilante(corps, w, Qt::ScrollBarAsNeeded);
             v->addWidget(zone, 1);
         } else {
             corps->setParent(w);
@@ -207,7 +205,7 @@ EchangeProduitDialog::EchangeProduitDialog(QWidget* contexte, DatabaseService& d
     confirmer_ = new QPushButton(QStringLiteral("Confirmer l'échange"), boutons);
     confirmer_->setObjectName(QStringLiteral("confirmerEchange"));
     confirmer_->setProperty("variante", "rempli");
-    confirmer_->setIcon(icones::icone(icones::fleches, QColor(Qt::white)));
+    confirmer_->setIcon(icones::icone(icones::fleches, RoleCouleur::surAccent));
     connect(confirmer_, &QPushButton::clicked, this, &EchangeProduitDialog::_valider);
     hb->addWidget(annuler_);
     hb->addStretch();
@@ -225,10 +223,7 @@ EchangeProduitDialog::EchangeProduitDialog(QWidget* contexte, DatabaseService& d
         h->addWidget(filetEchange(corps, true));
         h->addWidget(liste(false, corps, lignesRepris_, sousTotalRepris_), 1);
         h->addWidget(filetEchange(corps, true));
-        auto* zone = new QScrollArea(corps);
-        zone->setWidgetResizable(true);
-        zone->setFrameShape(QFrame::NoFrame);
-        zone->setWidget(resume);
+        auto* zone = miseenpage::zoneDefilante(resume, corps, Qt::ScrollBarAsNeeded);
         h->addWidget(zone, 1);
     } else {
         auto* colonne = new QWidget;
@@ -240,10 +235,7 @@ EchangeProduitDialog::EchangeProduitDialog(QWidget* contexte, DatabaseService& d
         v->addWidget(filetEchange(colonne));
         resume->setParent(colonne);
         v->addWidget(resume);
-        auto* zone = new QScrollArea(pile_);
-        zone->setWidgetResizable(true);
-        zone->setFrameShape(QFrame::NoFrame);
-        zone->setWidget(colonne);
+        auto* zone = miseenpage::zoneDefilante(colonne, pile_, Qt::ScrollBarAsNeeded);
         corps = zone;
     }
     pile_->addWidget(corps);

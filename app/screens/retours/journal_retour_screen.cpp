@@ -48,9 +48,9 @@ constexpr int kEtroitJournal = 700;
 // The badge colours (text, ground) of a status or a refund mode.
 std::pair<QColor, QColor> teinteBadge(bool annule, bool statut, const QString& mode) {
     const bool sombre = AppTheme::courant().sombre;
-    const QColor vert = sombre ? QColor(0x81, 0xC7, 0x84) : QColor(0x2E, 0x7D, 0x32);
-    const QColor rouge = sombre ? QColor(0xEF, 0x9A, 0x9A) : QColor(0xC6, 0x28, 0x28);
-    const QColor bleu = sombre ? QColor(0x90, 0xCA, 0xF9) : QColor(0x15, 0x65, 0xC0);
+    const QColor vert = AppTheme::couleur(RoleCouleur::succes);
+    const QColor rouge = AppTheme::couleur(RoleCouleur::erreur);
+    const QColor bleu = AppTheme::couleur(RoleCouleur::information);
     QColor t = statut ? (annule ? rouge : vert) : (mode == u"compte" ? bleu : vert);
     QColor f = t;
     f.setAlpha(sombre ? 50 : 30);
@@ -137,7 +137,7 @@ QVariant JournalRetoursModele::data(const QModelIndex& i, int role) const {
         case Qt::ForegroundRole:
             if (c == Mode || c == Statut) return teinteBadge(r.estAnnule(), c == Statut, r.modeRemboursement).first;
             if (r.estAnnule()) return AppTheme::courant().texteSecondaire;
-            if (choisi && c == Numero) return AppTheme::courant().sombre ? QColor(0x7F, 0xB3, 0xE6) : couleurs::marine;
+            if (choisi && c == Numero) return AppTheme::couleur(RoleCouleur::accent);
             return {};
         case Qt::BackgroundRole: {
             if (c == Mode || c == Statut) return teinteBadge(r.estAnnule(), c == Statut, r.modeRemboursement).second;
@@ -397,7 +397,7 @@ void JournalRetourScreen::construire() {
     auto* rechercher = new QPushButton(QStringLiteral("Rechercher"), barre);
     rechercher->setObjectName(QStringLiteral("rechercherJournalRetours"));
     rechercher->setProperty("variante", "rempli");
-    rechercher->setIcon(icones::icone(icones::loupe, QColor(Qt::white)));
+    rechercher->setIcon(icones::icone(icones::loupe, RoleCouleur::surAccent));
     connect(rechercher, &QPushButton::clicked, this, [this] {
         debounce_->stop();
         _charger();
@@ -554,7 +554,7 @@ void JournalRetourScreen::construire() {
     annuler_ = new QPushButton(QStringLiteral("Annuler"), actions);
     annuler_->setObjectName(QStringLiteral("annulerRetour"));
     annuler_->setProperty("variante", "danger");
-    annuler_->setIcon(icones::icone(icones::annuler, QColor(Qt::white)));
+    annuler_->setIcon(icones::icone(icones::annuler, RoleCouleur::surAccent));
     connect(annuler_, &QPushButton::clicked, this, &JournalRetourScreen::_annulerRetour);
     reimprimer_ = new QPushButton(QStringLiteral("Imprimer"), actions);
     reimprimer_->setObjectName(QStringLiteral("reimprimerRetour"));

@@ -384,7 +384,7 @@ void RetourProduitScreen::construire() {
     ajouter_ = new QPushButton(QStringLiteral("Ajouter"), panneau);
     ajouter_->setObjectName(QStringLiteral("ajouterRetour"));
     ajouter_->setProperty("variante", "rempli");
-    ajouter_->setIcon(icones::icone(icones::plus, QColor(Qt::white)));
+    ajouter_->setIcon(icones::icone(icones::plus, RoleCouleur::surAccent));
     connect(ajouter_, &QPushButton::clicked, this, &RetourProduitScreen::_ajouterLigne);
     saisie_->addWidget(ajouter_);
     vd->addWidget(panneau);
@@ -478,7 +478,7 @@ void RetourProduitScreen::construire() {
     valider_ = new QPushButton(QStringLiteral("Valider le retour"), droitePied);
     valider_->setObjectName(QStringLiteral("validerRetour"));
     valider_->setProperty("variante", "rempli");
-    valider_->setIcon(icones::icone(icones::coche, QColor(Qt::white)));
+    valider_->setIcon(icones::icone(icones::coche, RoleCouleur::surAccent));
     valider_->setMinimumHeight(42);
     connect(valider_, &QPushButton::clicked, this, &RetourProduitScreen::_valider);
     vt->addWidget(valider_);

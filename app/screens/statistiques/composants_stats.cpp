@@ -16,29 +16,31 @@
 
 namespace stats {
 
-QColor couleur(Accent a) {
+RoleCouleur role(Accent a) {
     switch (a) {
         case Accent::bleu:
-            return {0x2E, 0x86, 0xAB};
+            return RoleCouleur::bleu;
         case Accent::vert:
-            return {0x27, 0xAE, 0x60};
+            return RoleCouleur::vert;
         case Accent::rouge:
-            return {0xE7, 0x4C, 0x3C};
+            return RoleCouleur::rouge;
         case Accent::orange:
-            return {0xE6, 0x7E, 0x22};
+            return RoleCouleur::avertissement;
         case Accent::violet:
-            return {0x8E, 0x44, 0xAD};
+            return RoleCouleur::violet;
         case Accent::teal:
-            return {0x16, 0xA0, 0x85};
+            return RoleCouleur::turquoise;
         case Accent::indigo:
-            return {0x3F, 0x51, 0xB5};
+            return RoleCouleur::indigo;
         case Accent::or_:
-            return {0xC9, 0xA8, 0x4C};
+            return RoleCouleur::or_;
         case Accent::gris:
             break;
     }
-    return {0x7F, 0x8C, 0x8D};
+    return RoleCouleur::gris;
 }
+
+QColor couleur(Accent a) { return AppTheme::couleur(role(a)); }
 
 const char* nom(Accent a) {
     switch (a) {
@@ -80,10 +82,20 @@ icones::Glyphe glypheMode(const StatModePaiement& m) {
 
 namespace {
 
-QLabel* pictogramme(icones::Glyphe g, const QColor& c, int taille, QWidget* parent) {
+QLabel* pictogramme(icones::Glyphe g, std::function<QColor()> couleur, int taille, QWidget* parent) {
     auto* l = new QLabel(parent);
-    l->setPixmap(icones::pixmap(g, c, taille, parent ? parent->devicePixelRatioF() : 1.0));
+    icones::poser(l, g, std::move(couleur), taille);
     return l;
+}
+
+QLabel* pictogramme(icones::Glyphe g, Accent a, int taille, QWidget* parent) {
+    return pictogramme(g, icones::teinte(role(a)), taille, parent);
+}
+
+// A payment mode's own colour, made readable on the theme in force at each drawing.
+std::function<QColor()> teinteMode(const StatModePaiement& m) {
+    const QColor c = QColor::fromRgba(m.couleur());
+    return [c] { return lisible(c); };
 }
 
 QFrame* carte(QWidget* parent, const char* nomObjet = "carteStat") {
@@ -115,7 +127,7 @@ QFrame* _KpiCard(const QString& titre, const QString& valeur, icones::Glyphe g, 
     v->setContentsMargins(14, 12, 14, 12);
     v->setSpacing(4);
     auto* haut = new QHBoxLayout;
-    auto* icone = pictogramme(g, couleur(a), 18, f);
+    auto* icone = pictogramme(g, a, 18, f);
     icone->setObjectName(QStringLiteral("iconeCarte"));
     icone->setProperty("accentStat", QString::fromLatin1(nom(a)));
     haut->addWidget(icone);
@@ -151,7 +163,7 @@ QFrame* _CreancesActuellesCard(const Montant& montant, const QString& titre, con
     auto* h = new QHBoxLayout(f);
     h->setContentsMargins(14, 12, 14, 12);
     h->setSpacing(12);
-    h->addWidget(pictogramme(g, couleur(a), 22, f));
+    h->addWidget(pictogramme(g, a, 22, f));
     auto* textes = new QVBoxLayout;
     textes->setSpacing(2);
     auto* t = new QLabel(titre, f);
@@ -272,7 +284,7 @@ ModesPaiementSection::ModesPaiementSection(const QList<StatModePaiement>& modes,
         auto* point = new QLabel(
             QStringLiteral("<span style=\"color:%1\">●</span>").arg(QColor::fromRgba(m.couleur()).name()), haut);
         l->addWidget(point);
-        l->addWidget(pictogramme(glypheMode(m), lisible(QColor::fromRgba(m.couleur())), 16, haut));
+        l->addWidget(pictogramme(glypheMode(m), teinteMode(m), 16, haut));
         auto* libelle = new QLabel(m.label(), haut);
         l->addWidget(libelle, 1);
         const QString p = statsregles::pourcent1(statsregles::part(m.montant, total) * 100.0) + QLatin1Char('%');
@@ -301,7 +313,7 @@ ModesPaiementSection::ModesPaiementSection(const QList<StatModePaiement>& modes,
         }
         const QColor c = lisible(QColor::fromRgba(m.couleur()));
         auto* l1 = new QHBoxLayout;
-        l1->addWidget(pictogramme(glypheMode(m), c, 18, lignes));
+        l1->addWidget(pictogramme(glypheMode(m), teinteMode(m), 18, lignes));
         auto* libelle = new QLabel(m.label(), lignes);
         apparence::texte(libelle, 14, 600);
         l1->addWidget(libelle, 1);
@@ -369,7 +381,7 @@ LegendeStatistiques::LegendeStatistiques(QWidget* parent) : QFrame(parent) {
     entete_->setCursor(Qt::PointingHandCursor);
     auto* h = new QHBoxLayout(entete_);
     h->setContentsMargins(0, 0, 0, 0);
-    h->addWidget(pictogramme(icones::info, couleur(Accent::bleu), 18, entete_));
+    h->addWidget(pictogramme(icones::info, Accent::bleu, 18, entete_));
     auto* t = new QLabel(QStringLiteral("Glossaire & abréviations"), entete_);
     apparence::texte(t, 14, 700);
     h->addWidget(t, 1);

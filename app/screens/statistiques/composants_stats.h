@@ -28,6 +28,7 @@ inline constexpr icones::Glyphe kDollar = icones::Glyphe(0xe227);
 
 // The accents of the cards, drawn by the theme sheet (property "accentStat").
 enum class Accent { bleu, vert, rouge, orange, violet, teal, indigo, or_, gris };
+RoleCouleur role(Accent a);
 QColor couleur(Accent a);
 const char* nom(Accent a);
 icones::Glyphe glypheMode(const StatModePaiement& m);

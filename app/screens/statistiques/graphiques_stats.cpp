@@ -17,7 +17,7 @@ namespace {
 
 QColor couleurTraitStats() {
     const ThemeTolvane& t = AppTheme::courant();
-    return t.sombre ? QColor(0x7F, 0xB3, 0xE6) : QColor(0x1A, 0x3A, 0x5C);
+    return t.couleur(RoleCouleur::accent);
 }
 
 QColor couleurGrilleStats() {

@@ -4,6 +4,7 @@
 #include "core/widgets/apparence.h"
 #include "core/widgets/icones.h"
 #include "core/widgets/indicateur.h"
+#include "screens/shared/widgets/mise_en_page.h"
 #include "screens/statistiques/composants_stats.h"
 #include "screens/statistiques/graphiques_stats.h"
 #include "screens/statistiques/statistiques_regles.h"
@@ -97,11 +98,8 @@ QFrame* _RecapCard(const StatKpis& k, const QList<StatCaveJour>& jours, QWidget*
 OngletStats::OngletStats(QWidget* parent) : QWidget(parent) {
     auto* v = new QVBoxLayout(this);
     v->setContentsMargins(0, 0, 0, 0);
-    defilement_ = new QScrollArea(this);
+    defilement_ = miseenpage::zoneDefilante(nullptr, this);
     defilement_->setObjectName(QStringLiteral("defilementStats"));
-    defilement_->setWidgetResizable(true);
-    defilement_->setFrameShape(QFrame::NoFrame);
-    defilement_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     v->addWidget(defilement_);
     recommencer(QStringLiteral("vide"));
 }
@@ -351,9 +349,9 @@ void TopProduitsTab::definir(const QList<StatProduit>& produits, bool chargement
         rang->setFixedWidth(30);
         rang->setAlignment(Qt::AlignCenter);
         if (i < 3) {
-            static const QColor kMedailles[3] = {QColor(0xFF, 0xD7, 0x00), QColor(0xAD, 0xB5, 0xBD),
-                                                 QColor(0xCD, 0x7F, 0x32)};
-            rang->setPixmap(icones::pixmap(icones::trophee, kMedailles[i], 22));
+            constexpr RoleCouleur kMedailles[3] = {RoleCouleur::medailleOr, RoleCouleur::medailleArgent,
+                                                   RoleCouleur::medailleBronze};
+            icones::poser(rang, icones::trophee, kMedailles[i], 22);
             rang->setAccessibleName(QString::number(i + 1));
         } else {
             rang->setText(QString::number(i + 1));

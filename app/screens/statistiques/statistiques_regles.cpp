@@ -1,5 +1,6 @@
 #include "screens/statistiques/statistiques_regles.h"
 
+#include "core/theme/app_theme.h"
 #include "core/utils/horloge.h"
 
 #include <QHash>
@@ -187,13 +188,13 @@ QString _fmtQte(const Quantite& q) {
 
 QColor _couleurCat(const QString& categorie) {
     const QString c = categorie.toLower();
-    if (c == u"bière" || c == u"biere") return QColor(0xF3, 0x9C, 0x12);
-    if (c == u"eau") return QColor(0x2E, 0x86, 0xAB);
-    if (c == u"vin") return QColor(0x8E, 0x44, 0xAD);
-    if (c == u"jus") return QColor(0x27, 0xAE, 0x60);
-    if (c == u"whisky") return QColor(0xE6, 0x7E, 0x22);
-    if (c == u"sucrerie") return QColor(0xE9, 0x1E, 0x63);
-    return QColor(0x1A, 0x3A, 0x5C);
+    if (c == u"bière" || c == u"biere") return AppTheme::couleur(RoleCouleur::ambre);
+    if (c == u"eau") return AppTheme::couleur(RoleCouleur::bleu);
+    if (c == u"vin") return AppTheme::couleur(RoleCouleur::violet);
+    if (c == u"jus") return AppTheme::couleur(RoleCouleur::vert);
+    if (c == u"whisky") return AppTheme::couleur(RoleCouleur::avertissement);
+    if (c == u"sucrerie") return AppTheme::couleur(RoleCouleur::rose);
+    return AppTheme::couleur(RoleCouleur::marine);
 }
 
 Montant totalProduits(const QList<StatProduit>& produits) {

@@ -39,7 +39,7 @@ PeriodeStatsBar::PeriodeStatsBar(QWidget* parent) : QWidget(parent) {
     perso_ = new QToolButton(this);
     perso_->setObjectName(QStringLiteral("periodePersonnalisee"));
     perso_->setToolTip(QStringLiteral("Période personnalisée"));
-    perso_->setIcon(icones::icone(stats::kPlageDates, [] { return QColor(0x2E, 0x86, 0xAB); }));
+    perso_->setIcon(icones::icone(stats::kPlageDates, RoleCouleur::bleu));
     perso_->setIconSize(QSize(20, 20));
     perso_->setAutoRaise(true);
     connect(perso_, &QToolButton::clicked, this, &PeriodeStatsBar::personnaliser);
@@ -242,7 +242,7 @@ KpiScreen::KpiScreen(DatabaseService& db, const Horloge& horloge, QWidget* paren
     imprimer_ = new QPushButton(QStringLiteral("Imprimer"), this);
     imprimer_->setObjectName(QStringLiteral("imprimerStats"));
     imprimer_->setProperty("variante", "contour");
-    imprimer_->setIcon(icones::icone(icones::imprimante, [] { return QColor(0x2E, 0x86, 0xAB); }));
+    imprimer_->setIcon(icones::icone(icones::imprimante, RoleCouleur::bleu));
     imprimer_->hide();
     connect(imprimer_, &QPushButton::clicked, this, &KpiScreen::_imprimer);
     barre_->definirExtra(imprimer_);

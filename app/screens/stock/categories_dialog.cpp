@@ -4,6 +4,7 @@
 #include "core/widgets/barre_message.h"
 #include "core/widgets/indicateur.h"
 #include "core/widgets/largeur_dialogue.h"
+#include "screens/shared/widgets/mise_en_page.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -59,10 +60,8 @@ CategoriesDialog::CategoriesDialog(QWidget* contexte, QList<StockCategorie> cate
     separateur->setProperty("filetStock", true);
     contenu()->addWidget(separateur);
 
-    auto* defil = new QScrollArea(carte());
-    defil->setWidgetResizable(true);
+    auto* defil = miseenpage::zoneDefilante(nullptr, carte(), Qt::ScrollBarAsNeeded);
     defil->setMaximumHeight(300);
-    defil->setFrameShape(QFrame::NoFrame);
     liste_ = new QWidget(defil);
     lignes_ = new QVBoxLayout(liste_);
     lignes_->setContentsMargins(0, 0, 4, 0);

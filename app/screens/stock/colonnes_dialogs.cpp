@@ -4,6 +4,7 @@
 #include "core/widgets/barre_message.h"
 #include "core/widgets/largeur_dialogue.h"
 #include "platform/preferences.h"
+#include "screens/shared/widgets/mise_en_page.h"
 
 #include <QCheckBox>
 #include <QFrame>
@@ -131,9 +132,7 @@ ColonnesPdfDialog::ColonnesPdfDialog(QWidget* contexte, QSet<QString> masquees, 
       definir_(std::move(definir)) {
     setObjectName(QStringLiteral("ColonnesPdfDialog"));
     definirTitre(icones::fichierPdf, QStringLiteral("Colonnes à imprimer"));
-    auto* defil = new QScrollArea(carte());
-    defil->setWidgetResizable(true);
-    defil->setFrameShape(QFrame::NoFrame);
+    auto* defil = miseenpage::zoneDefilante(nullptr, carte(), Qt::ScrollBarAsNeeded);
     const QScreen* ecran = contexte && contexte->screen() ? contexte->screen() : nullptr;
     defil->setMaximumHeight(int((ecran ? ecran->availableGeometry().height() : 800) * 0.6));
     auto* corps = new QWidget(defil);

@@ -11,6 +11,7 @@
 #include "core/widgets/tache.h"
 #include "screens/shared/session_shell.h"
 #include "screens/shared/widgets/barre_titre.h"
+#include "screens/shared/widgets/mise_en_page.h"
 #include "screens/stock/operations_stock_widgets.h"
 #include "screens/stock/retrait_defectueux_screen.h"
 #include "screens/stock/stock_delegues.h"
@@ -183,7 +184,7 @@ void DefectueuxTab::construire() {
     auto* nouveau = new QPushButton(QStringLiteral("Nouveau retrait"), this);
     nouveau->setObjectName(QStringLiteral("nouveauRetrait"));
     nouveau->setProperty("variante", "rempli");
-    nouveau->setIcon(icones::icone(icones::plus, QColor(Qt::white)));
+    nouveau->setIcon(icones::icone(icones::plus, RoleCouleur::surAccent));
     connect(nouveau, &QPushButton::clicked, this, [this] {
         if (onNouveauRetrait_) onNouveauRetrait_();
     });
@@ -193,9 +194,7 @@ void DefectueuxTab::construire() {
     filtres->setContentsMargins(0, 0, 0, 0);
     v->addWidget(barre);
 
-    defile_ = new QScrollArea(this);
-    defile_->setWidgetResizable(true);
-    defile_->setFrameShape(QFrame::NoFrame);
+    defile_ = miseenpage::zoneDefilante(nullptr, this, Qt::ScrollBarAsNeeded);
     corps_ = new QWidget(defile_);
     corps_->setObjectName(QStringLiteral("corpsDefectueux"));
     defile_->setWidget(corps_);

@@ -1,4 +1,5 @@
 #include "screens/shared/widgets/barre_titre.h"
+#include "screens/shared/widgets/mise_en_page.h"
 #include "screens/stock/inventaire_screen.h"
 
 #include "core/theme/app_theme.h"
@@ -83,9 +84,7 @@ bool InventairesTab::creationBloquee() const { return inventaires::creationBloqu
 void InventairesTab::construire() {
     auto* racine = new QVBoxLayout(this);
     racine->setContentsMargins(0, 0, 0, 0);
-    auto* zone = new QScrollArea(this);
-    zone->setWidgetResizable(true);
-    zone->setFrameShape(QFrame::NoFrame);
+    auto* zone = miseenpage::zoneDefilante(nullptr, this, Qt::ScrollBarAsNeeded);
     auto* fond = new QWidget();
     auto* centre = new QHBoxLayout(fond);
     centre->setContentsMargins(12, 8, 12, 16);
@@ -124,7 +123,7 @@ void InventairesTab::construire() {
         entete->addWidget(badge_);
     } else {
         nouvel_ = bouton(QStringLiteral("Nouvel inventaire"), "rempli", contenu, "boutonNouvelInventaire");
-        nouvel_->setIcon(icones::icone(icones::listeControle, QColor(Qt::white)));
+        nouvel_->setIcon(icones::icone(icones::listeControle, RoleCouleur::surAccent));
         nouvel_->setProperty("complet", nouvel_->text());
         nouvel_->setProperty("court", QString());
         connect(nouvel_, &QPushButton::clicked, this, [this] {
@@ -147,7 +146,7 @@ void InventairesTab::construire() {
         texte->setAlignment(Qt::AlignCenter);
         texte->setProperty("role", "secondaire");
         auto* creer = bouton(QStringLiteral("Créer un inventaire"), "rempli", vide, "boutonCreerInventaire");
-        creer->setIcon(icones::icone(icones::plus, QColor(Qt::white)));
+        creer->setIcon(icones::icone(icones::plus, RoleCouleur::surAccent));
         connect(creer, &QPushButton::clicked, this, [this] {
             if (actions_.creer) actions_.creer();
         });
@@ -231,7 +230,7 @@ QWidget* InventairesTab::_carteEntree(const Entree& e, QWidget* parent) {
         auto* detail = bouton(QStringLiteral("Détail"), "contour", f, "detailInventaire");
         detail->setIcon(icones::icone(icones::liste, RoleCouleur::titrePage));
         auto* pdf = bouton(QStringLiteral("PDF"), "rempli", f, "pdfInventaire");
-        pdf->setIcon(icones::icone(icones::fichierPdf, QColor(Qt::white)));
+        pdf->setIcon(icones::icone(icones::fichierPdf, RoleCouleur::surAccent));
         connect(detail, &QPushButton::clicked, this, [this, e] { _voirDetail(e); });
         connect(pdf, &QPushButton::clicked, this, [this, e] {
             if (actions_.exporter) actions_.exporter(e);
@@ -264,9 +263,7 @@ void InventairesTab::_voirHistorique() {
     for (const Entree& e : entrees_)
         if (!_entreeEnCours(e)) clotures << e;
     f->definirTitre(QStringLiteral("Historique des inventaires (%1)").arg(clotures.size()));
-    auto* zone = new QScrollArea(f);
-    zone->setWidgetResizable(true);
-    zone->setFrameShape(QFrame::NoFrame);
+    auto* zone = miseenpage::zoneDefilante(nullptr, f, Qt::ScrollBarAsNeeded);
     auto* contenu = new QWidget();
     auto* v = new QVBoxLayout(contenu);
     if (clotures.isEmpty()) {
@@ -296,9 +293,7 @@ void InventairesTab::_voirDetail(const Entree& e) {
                                            : QStringLiteral("%1 article(s)").arg(e.b.lignes.size()),
                                f));
     f->contenu()->addLayout(sous);
-    auto* zone = new QScrollArea(f);
-    zone->setWidgetResizable(true);
-    zone->setFrameShape(QFrame::NoFrame);
+    auto* zone = miseenpage::zoneDefilante(nullptr, f, Qt::ScrollBarAsNeeded);
     auto* contenu = new QWidget();
     auto* v = new QVBoxLayout(contenu);
     v->setSpacing(4);

@@ -54,7 +54,7 @@ QPushButton* bouton(QWidget* parent, const QString& nom, const QString& texte, i
     b->setObjectName(nom);
     b->setProperty("variante", rempli ? "rempli" : "contour");
     if (rempli)
-        b->setIcon(icones::icone(g, QColor(Qt::white)));
+        b->setIcon(icones::icone(g, RoleCouleur::surAccent));
     else
         b->setIcon(icones::icone(g, [] { return AppTheme::courant().texte; }));
     return b;
@@ -780,8 +780,9 @@ void FluxProduitsTab::afficher() {
     const bool coches[] = {etat_.ventes, etat_.defectueux, etat_.entrees};
     for (int i = 0; i < options_.size(); ++i) {
         options_.at(i)->setChecked(coches[i]);
-        options_.at(i)->setIcon(icones::icone(coches[i] ? icones::caseCochee : icones::caseVide,
-                                              coches[i] ? QColor(Qt::white) : AppTheme::courant().texte));
+        options_.at(i)->setIcon(
+            icones::icone(coches[i] ? icones::caseCochee : icones::caseVide,
+                          AppTheme::couleur(coches[i] ? RoleCouleur::surAccent : RoleCouleur::texte)));
     }
     categorie_->clear();
     categorie_->addItem(QStringLiteral("Toutes les catégories"));

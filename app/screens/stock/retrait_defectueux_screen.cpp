@@ -7,6 +7,7 @@
 #include "core/widgets/tache.h"
 #include "screens/aide/qr_scanner_screen.h"
 #include "screens/shared/widgets/dialogues_stock.h"
+#include "screens/shared/widgets/mise_en_page.h"
 #include "screens/stock/operations_stock_widgets.h"
 #include "screens/stock/stock_delegues.h"
 #include "screens/stock/stock_regles.h"
@@ -39,9 +40,7 @@ namespace {
 
 // A scrolled column whose rows the screen replaces.
 QScrollArea* zoneLignes(QWidget* parent, QVBoxLayout** lignes, QLabel** vide, const QString& texteVide) {
-    auto* zone = new QScrollArea(parent);
-    zone->setWidgetResizable(true);
-    zone->setFrameShape(QFrame::NoFrame);
+    auto* zone = miseenpage::zoneDefilante(nullptr, parent, Qt::ScrollBarAsNeeded);
     auto* hote = new QWidget(zone);
     hote->setObjectName(QStringLiteral("hotePanierOperation"));
     auto* hv = new QVBoxLayout(hote);
@@ -166,10 +165,10 @@ QWidget* RetraitDefectueuxScreen::construirePied() {
     valider_->setObjectName(QStringLiteral("validerRetrait"));
     valider_->setProperty("variante", "rempli");
     valider_->setMinimumHeight(44);
-    valider_->setIcon(icones::icone(icones::coche, QColor(Qt::white)));
+    valider_->setIcon(icones::icone(icones::coche, RoleCouleur::surAccent));
     connect(valider_, &QPushButton::clicked, this, &RetraitDefectueuxScreen::_valider);
     g->addWidget(valider_, 0, 1);
-    anneau_ = new Indicateur(20, QColor(Qt::white), valider_);
+    anneau_ = new Indicateur(20, AppTheme::couleur(RoleCouleur::surAccent), valider_);
     anneau_->hide();
     return pied;
 }
@@ -400,9 +399,7 @@ QWidget* RetraitDefectueuxScreen::construireEtroit() {
         afficherProduits();
     });
     pv->addWidget(rechercheEtroit_);
-    auto* zone = new QScrollArea(produits);
-    zone->setWidgetResizable(true);
-    zone->setFrameShape(QFrame::NoFrame);
+    auto* zone = miseenpage::zoneDefilante(nullptr, produits, Qt::ScrollBarAsNeeded);
     auto* hote = new QWidget(zone);
     hote->setObjectName(QStringLiteral("grilleProduitsRetrait"));
     auto* hv = new QVBoxLayout(hote);

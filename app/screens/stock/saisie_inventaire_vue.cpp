@@ -25,7 +25,7 @@ namespace {
 const QColor kBoutique(0x1E, 0x88, 0xE5);
 const QColor kMagasin(0x8E, 0x24, 0xAA);
 // The entry fields' ground, as the sheet gives the real one.
-QColor fondChamp(const ThemeTolvane& t) { return t.sombre ? QColor(0x16, 0x23, 0x30) : QColor(Qt::white); }
+QColor fondChamp(const ThemeTolvane& t) { return t.couleur(RoleCouleur::champ); }
 QColor fondCompte(const ThemeTolvane& t) { return t.sombre ? QColor(0x1E, 0x3A, 0x2A) : QColor(0xE8, 0xF5, 0xE9); }
 QColor teinteEcart(const ThemeTolvane& t, const QVariant& signe) {
     if (!signe.isValid()) return t.texteSecondaire;

@@ -154,9 +154,9 @@ void ImageProduitDelegate::paint(QPainter* p, const QStyleOptionViewItem& option
         p->setPen(QPen(AppTheme::courant().primaire, 2, Qt::SolidLine, Qt::RoundCap));
         p->drawArc(r.adjusted(1, 1, -1, -1), -angle * 16, 270 * 16);
     } else if (!avecImage) {
-        p->drawPixmap(
-            QRect(carre.center().x() - 11, carre.center().y() - 11, 22, 22),
-            icones::pixmap(icones::ajouterPhoto, QColor(0x9E, 0x9E, 0x9E), 22, p->device()->devicePixelRatioF()));
+        p->drawPixmap(QRect(carre.center().x() - 11, carre.center().y() - 11, 22, 22),
+                      icones::pixmap(icones::ajouterPhoto, AppTheme::couleur(RoleCouleur::inactif), 22,
+                                     p->device()->devicePixelRatioF()));
     }
     p->restore();
 }

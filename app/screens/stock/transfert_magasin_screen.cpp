@@ -9,6 +9,7 @@
 #include "core/widgets/scrollable_avec_fleches.h"
 #include "core/widgets/tache.h"
 #include "screens/shared/widgets/dialogues_stock.h"
+#include "screens/shared/widgets/mise_en_page.h"
 #include "screens/stock/operations_stock_widgets.h"
 #include "screens/stock/stock_delegues.h"
 #include "screens/stock/stock_regles.h"
@@ -199,10 +200,8 @@ void TransfertMagasinScreen::construire() {
     eq->setAlignment(Qt::AlignCenter);
     eh->addWidget(eq);
     bv->addWidget(entetesPanier_);
-    auto* zone = new QScrollArea(panneauPanier_);
+    auto* zone = miseenpage::zoneDefilante(nullptr, panneauPanier_, Qt::ScrollBarAsNeeded);
     zone->setObjectName(QStringLiteral("zonePanierOperation"));
-    zone->setWidgetResizable(true);
-    zone->setFrameShape(QFrame::NoFrame);
     auto* hote = new QWidget(zone);
     hote->setObjectName(QStringLiteral("hotePanierOperation"));
     auto* hv = new QVBoxLayout(hote);
@@ -237,10 +236,10 @@ void TransfertMagasinScreen::construire() {
     valider_->setObjectName(QStringLiteral("validerOperation"));
     valider_->setProperty("variante", "rempli");
     valider_->setMinimumHeight(44);
-    valider_->setIcon(icones::icone(icones::coche, QColor(Qt::white)));
+    valider_->setIcon(icones::icone(icones::coche, RoleCouleur::surAccent));
     connect(valider_, &QPushButton::clicked, this, &TransfertMagasinScreen::_valider);
     ph->addWidget(valider_);
-    anneau_ = new Indicateur(20, QColor(Qt::white), valider_);
+    anneau_ = new Indicateur(20, AppTheme::couleur(RoleCouleur::surAccent), valider_);
     anneau_->hide();
     bv->addWidget(pied);
 

@@ -78,7 +78,7 @@ FenetreFlottante::FenetreFlottante(QWidget* contexte, QWidget* ecran, QSize tail
     h->addStretch();
     auto* fermer = new QToolButton(bande);
     fermer->setObjectName(QStringLiteral("fermerFlottante"));
-    fermer->setIcon(icones::icone(icones::fermer, QColor(Qt::white)));
+    fermer->setIcon(icones::icone(icones::fermer, RoleCouleur::surAccent));
     fermer->setIconSize({18, 18});
     fermer->setAutoRaise(true);
     fermer->setToolTip(QStringLiteral("Fermer"));

@@ -8,6 +8,7 @@
 #include "core/widgets/dialogue_superpose.h"
 #include "core/widgets/icones.h"
 #include "core/widgets/largeur_dialogue.h"
+#include "screens/shared/widgets/mise_en_page.h"
 #include "screens/shared/widgets/relais_impression.h"
 #include "core/widgets/tache.h"
 #include "screens/vente/widgets/echange_avoir_boisson_dialog.h"
@@ -108,7 +109,7 @@ QVariant ConsignationsModel::data(const QModelIndex& index, int role) const {
     }
     if (role == Qt::ForegroundRole && genre_ == Genre::enCours && col == troisieme &&
         c.estExpire(horloge_.maintenant()))
-        return QColor(0xC6, 0x28, 0x28);
+        return AppTheme::couleur(RoleCouleur::erreur);
     if (role == Qt::FontRole && genre_ == Genre::enCours && col == troisieme && c.estExpire(horloge_.maintenant())) {
         QFont f;
         f.setBold(true);
@@ -161,7 +162,7 @@ AvoirsBoissonsScreen::AvoirsBoissonsScreen(DatabaseService& db, const SessionUti
     recherche_ = new QLineEdit(barre);
     recherche_->setObjectName(QStringLiteral("rechercheAvoirsBoissons"));
     recherche_->setPlaceholderText(QStringLiteral("Client ou N° consignation…"));
-    recherche_->addAction(icones::icone(icones::loupe, QColor(Qt::gray)), QLineEdit::LeadingPosition);
+    recherche_->addAction(icones::icone(icones::loupe, RoleCouleur::texteSecondaire), QLineEdit::LeadingPosition);
     b->addWidget(recherche_, 1);
     validiteChoix_ = new QComboBox(barre);
     validiteChoix_->setObjectName(QStringLiteral("validiteAvoirsBoissons"));
@@ -171,17 +172,17 @@ AvoirsBoissonsScreen::AvoirsBoissonsScreen(DatabaseService& db, const SessionUti
     validiteChoix_->setFixedWidth(150);
     b->addWidget(validiteChoix_);
     auto* actualiser = boutonCb(QStringLiteral("Actualiser"), QStringLiteral("actualiserAvoirsBoissons"), barre);
-    actualiser->setIcon(icones::icone(icones::actualiser, QColor(Qt::gray)));
+    actualiser->setIcon(icones::icone(icones::actualiser, RoleCouleur::texteSecondaire));
     b->addWidget(actualiser);
     auto* historique = new QToolButton(barre);
     historique->setObjectName(QStringLiteral("historiqueAvoirsBoissons"));
-    historique->setIcon(icones::icone(icones::horlogeRetour, QColor(Qt::gray)));
+    historique->setIcon(icones::icone(icones::horlogeRetour, RoleCouleur::texteSecondaire));
     historique->setToolTip(QStringLiteral("Historique"));
     historique->setPopupMode(QToolButton::InstantPopup);
     auto* menu = new QMenu(historique);
     menu->addAction(QStringLiteral("Consignations soldées"), this, [this] { _ouvrirHistorique(); });
-    menu->addAction(icones::icone(icones::interdit, QColor(0xC6, 0x28, 0x28)),
-                    QStringLiteral("Consignations déclassées"), this, [this] { _ouvrirDeclassees(); });
+    menu->addAction(icones::icone(icones::interdit, RoleCouleur::erreur), QStringLiteral("Consignations déclassées"),
+                    this, [this] { _ouvrirDeclassees(); });
     historique->setMenu(menu);
     b->addWidget(historique);
     v->addWidget(barre);
@@ -199,7 +200,7 @@ AvoirsBoissonsScreen::AvoirsBoissonsScreen(DatabaseService& db, const SessionUti
     rb->setContentsMargins(0, 0, 0, 0);
     auto* retour = new QToolButton(retourDetail_);
     retour->setObjectName(QStringLiteral("retourAvoirsBoissons"));
-    retour->setIcon(icones::icone(icones::chevronGauche, QColor(Qt::gray)));
+    retour->setIcon(icones::icone(icones::chevronGauche, RoleCouleur::texteSecondaire));
     connect(retour, &QToolButton::clicked, this, [this] { _selectionner(std::nullopt); });
     rb->addWidget(retour);
     rb->addWidget(etiquetteCb(QStringLiteral("DÉTAIL"), retourDetail_, 13, 700), 1);
@@ -229,9 +230,7 @@ AvoirsBoissonsScreen::AvoirsBoissonsScreen(DatabaseService& db, const SessionUti
     detail_ = new QWidget(large);
     detail_->setObjectName(QStringLiteral("detailAvoirsBoissons"));
     detail_->setAttribute(Qt::WA_StyledBackground);
-    auto* zone = new QScrollArea(detail_);
-    zone->setWidgetResizable(true);
-    zone->setFrameShape(QFrame::NoFrame);
+    auto* zone = miseenpage::zoneDefilante(nullptr, detail_, Qt::ScrollBarAsNeeded);
     auto* interieur = new QWidget(zone);
     detailContenu_ = new QVBoxLayout(interieur);
     detailContenu_->setContentsMargins(12, 12, 12, 12);
@@ -466,9 +465,7 @@ void AvoirsBoissonsScreen::_ouvrirDeconsignation() {
         QStringLiteral("Quantité à remettre maintenant (pré-remplie avec le reste — modifiez pour une remise "
                        "partielle) :"),
         d->carte(), 12));
-    auto* zone = new QScrollArea(d->carte());
-    zone->setWidgetResizable(true);
-    zone->setFrameShape(QFrame::NoFrame);
+    auto* zone = miseenpage::zoneDefilante(nullptr, d->carte(), Qt::ScrollBarAsNeeded);
     auto* lignes = new QWidget(zone);
     auto* lv = new QVBoxLayout(lignes);
     lv->setContentsMargins(0, 0, 0, 0);
@@ -554,7 +551,7 @@ void AvoirsBoissonsScreen::_declasserConsignation(const AvoirBoissonConsignation
     if (!session_.estAdmin()) return;
     auto* d = new DialogueSuperpose(this, responsiveDialogWidth(this, 420));
     d->setObjectName(QStringLiteral("dialogDeclasserConsignation"));
-    d->definirTitre(icones::interdit, QStringLiteral("Déclasser — ") + c.clientNom, QColor(0xC6, 0x28, 0x28));
+    d->definirTitre(icones::interdit, QStringLiteral("Déclasser — ") + c.clientNom, RoleCouleur::erreur);
     d->contenu()->addWidget(etiquetteCb(
         QStringLiteral("Cette consignation sortira définitivement de la liste des consignations en cours et "
                        "basculera dans \"Consignations déclassées\". Action irréversible."),
@@ -701,7 +698,7 @@ void DialogConsignationsHistorique::ouvrir(QWidget* contexte, DatabaseService& d
                                 : QStringLiteral("dialogConsignationsSoldees"));
     d->definirFermableDehors(false);
     if (declassees)
-        d->definirTitre(icones::interdit, QStringLiteral("Consignations déclassées"), QColor(0xC6, 0x28, 0x28));
+        d->definirTitre(icones::interdit, QStringLiteral("Consignations déclassées"), RoleCouleur::erreur);
     else
         d->definirTitre(icones::horlogeRetour, QStringLiteral("Consignations soldées"));
     auto* barre = new QHBoxLayout;
@@ -715,7 +712,7 @@ void DialogConsignationsHistorique::ouvrir(QWidget* contexte, DatabaseService& d
     }
     barre->addStretch(1);
     auto* actualiser = boutonCb(QStringLiteral("Actualiser"), QStringLiteral("actualiserHistorique"), d->carte());
-    actualiser->setIcon(icones::icone(icones::actualiser, QColor(Qt::gray)));
+    actualiser->setIcon(icones::icone(icones::actualiser, RoleCouleur::texteSecondaire));
     barre->addWidget(actualiser);
     d->contenu()->addLayout(barre);
 

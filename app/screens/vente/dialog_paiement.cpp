@@ -6,6 +6,7 @@
 #include "core/widgets/indicateur.h"
 #include "screens/shared/widgets/clavier_billets.h"
 #include "screens/shared/formats_vente.h"
+#include "screens/shared/widgets/mise_en_page.h"
 #include "screens/vente/vente_etat.h"
 
 #include <QEvent>
@@ -66,23 +67,20 @@ DialogPaiement::DialogPaiement(QWidget* contexte, VenteEtat* etat) : CoucheModal
     auto* vg = new QVBoxLayout(gauche);
     vg->setContentsMargins(18, 14, 18, 16);
     vg->setSpacing(10);
-    auto* zone = new QScrollArea(gauche);
-    zone->setFrameShape(QFrame::NoFrame);
-    zone->setWidgetResizable(true);
-    zone->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* zone = miseenpage::zoneDefilante(nullptr, gauche);
     zone->setWidget(construireChamps(zone));
     zone->viewport()->setAutoFillBackground(false);
     zone->widget()->setAutoFillBackground(false);
     vg->addWidget(zone, 1);
 
-    confirmer_ = new QPushButton(icones::icone(icones::coche, QColor(Qt::white)),
+    confirmer_ = new QPushButton(icones::icone(icones::coche, RoleCouleur::surAccent),
                                  QStringLiteral("Confirmer le paiement"), gauche);
     confirmer_->setObjectName(QStringLiteral("confirmerPaiement"));
     confirmer_->setProperty("variante", QStringLiteral("rempli"));
     confirmer_->setIconSize({22, 22});
     auto* hc = new QHBoxLayout(confirmer_);
     hc->setContentsMargins(14, 0, 0, 0);
-    roue_ = new Indicateur(20, QColor(Qt::white), confirmer_);
+    roue_ = new Indicateur(20, AppTheme::couleur(RoleCouleur::surAccent), confirmer_);
     roue_->hide();
     hc->addWidget(roue_, 0, Qt::AlignVCenter);
     hc->addStretch(1);
@@ -350,7 +348,7 @@ void DialogPaiement::rafraichir() {
     confirmer_->setEnabled(!enCours_);
     annuler_->setEnabled(!enCours_);
     fermer_->setEnabled(!enCours_);
-    confirmer_->setIcon(enCours_ ? QIcon() : icones::icone(icones::coche, QColor(Qt::white)));
+    confirmer_->setIcon(enCours_ ? QIcon() : icones::icone(icones::coche, RoleCouleur::surAccent));
     roue_->setVisible(enCours_);
     clavier_->setEnabled(!enCours_);
 }

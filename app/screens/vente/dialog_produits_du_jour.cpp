@@ -83,7 +83,7 @@ QVariant ProduitsDuJourModel::data(const QModelIndex& index, int role) const {
                 return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
             return QVariant::fromValue(Qt::AlignLeft | Qt::AlignVCenter);
         case Qt::ForegroundRole:
-            if (index.column() == stock && negatif) return QColor(0xD3, 0x2F, 0x2F);
+            if (index.column() == stock && negatif) return AppTheme::couleur(RoleCouleur::erreur);
             return {};
         case stockNegatifRole:
             return negatif;

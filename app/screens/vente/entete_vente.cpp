@@ -48,7 +48,7 @@ QPushButton* boutonActionVente(const QString& nom, icones::Glyphe g, bool plein,
     auto* b = new QPushButton(parent);
     b->setObjectName(nom);
     b->setProperty("variante", plein ? QStringLiteral("rempli") : QStringLiteral("contour"));
-    b->setIcon(plein ? icones::icone(g, QColor(Qt::white))
+    b->setIcon(plein ? icones::icone(g, RoleCouleur::surAccent)
                      : icones::icone(g, [] { return AppTheme::courant().primaire; }));
     b->setMinimumHeight(32);
     b->setFocusPolicy(Qt::TabFocus);
@@ -154,8 +154,9 @@ EnteteVente::EnteteVente(VenteEtat* etat, ActionsVente* actions, bool panneau, Q
     modeCompte_ = new QPushButton(QStringLiteral("Compte"), this);
     for (auto [b, g] : {std::pair{modeStandard_, icones::boutique}, std::pair{modeCompte_, icones::personne}}) {
         QPointer<QPushButton> garde(b);
-        b->setIcon(icones::icone(
-            g, [garde] { return garde && garde->isChecked() ? QColor(Qt::white) : AppTheme::courant().texte; }));
+        b->setIcon(icones::icone(g, [garde] {
+            return AppTheme::couleur(garde && garde->isChecked() ? RoleCouleur::surAccent : RoleCouleur::texte);
+        }));
         b->setObjectName(QStringLiteral("segmentMode"));
         b->setCheckable(true);
         b->setFocusPolicy(Qt::TabFocus);

@@ -36,9 +36,9 @@ const QColor kAccent(0x1E, 0x88, 0xE5);
 const QColor kOrangeFonce(0xE6, 0x51, 0x00);
 
 QColor couleurStockTuile(Quantite stock) {
-    if (stock.estNegative()) return QColor(0xD3, 0x2F, 0x2F);
-    if (stock == Quantite()) return QColor(0xEF, 0x6C, 0x00);
-    return QColor(0x2E, 0x7D, 0x32);
+    if (stock.estNegative()) return AppTheme::couleur(RoleCouleur::erreur);
+    if (stock == Quantite()) return AppTheme::couleur(RoleCouleur::avertissement);
+    return AppTheme::couleur(RoleCouleur::succes);
 }
 }  // namespace grillevente
 

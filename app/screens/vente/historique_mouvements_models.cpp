@@ -92,8 +92,7 @@ QVariant MouvementsModel::data(const QModelIndex& index, int role) const {
             if (col == ColCreance) return m.creance > Montant() ? couleurs::erreur : couleurs::succes;
             return {};
         case Qt::BackgroundRole:
-            return index.row() % 2 ? (AppTheme::courant().sombre ? QColor(255, 255, 255, 10) : QColor(0, 0, 0, 9))
-                                   : QVariant();
+            return index.row() % 2 ? (AppTheme::couleur(RoleCouleur::ligneAlternee)) : QVariant();
         case Qt::ToolTipRole:
             return col == ColDescription ? m.description : QVariant();
         case Qt::DisplayRole:

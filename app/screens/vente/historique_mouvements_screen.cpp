@@ -32,9 +32,9 @@
 namespace {
 
 QColor couleurBadge(const QString& type) {
-    if (type == u"vente") return QColor(0x15, 0x65, 0xC0);
-    if (type == u"versement") return couleurs::succes;
-    return couleurs::orange;
+    if (type == u"vente") return AppTheme::couleur(RoleCouleur::information);
+    if (type == u"versement") return AppTheme::couleur(RoleCouleur::succes);
+    return AppTheme::couleur(RoleCouleur::avertissement);
 }
 
 void dessinerBadge(QPainter* p, const QRect& zone, const QString& type, const QFont& base, Qt::Alignment a) {
@@ -63,8 +63,7 @@ public:
         const ThemeTolvane& t = AppTheme::courant();
         p->save();
         const bool choisi = i.data(ClientsSoldeModel::SelectionneRole).toBool();
-        QColor fond =
-            i.row() % 2 ? (t.sombre ? QColor(255, 255, 255, 10) : QColor(0, 0, 0, 9)) : QColor(Qt::transparent);
+        QColor fond = i.row() % 2 ? t.couleur(RoleCouleur::ligneAlternee) : QColor(Qt::transparent);
         if (choisi) fond = QColor(t.primaire.red(), t.primaire.green(), t.primaire.blue(), t.sombre ? 90 : 40);
         p->fillRect(o.rect, fond);
         const QRect r = o.rect.adjusted(12, 4, -12, -4);

@@ -188,8 +188,7 @@ QVariant PerformanceModel::data(const QModelIndex& index, int role) const {
                 (c >= ColTotal ? Qt::AlignRight : (c == ColClient || c == ColTel ? Qt::AlignLeft : Qt::AlignHCenter)) |
                 Qt::AlignVCenter);
         case Qt::BackgroundRole:
-            return index.row() % 2 ? (AppTheme::courant().sombre ? QColor(255, 255, 255, 10) : QColor(0, 0, 0, 9))
-                                   : QVariant();
+            return index.row() % 2 ? (AppTheme::couleur(RoleCouleur::ligneAlternee)) : QVariant();
         case Qt::FontRole:
             if (c == ColTotal || c == ColClient) {
                 QFont f;

@@ -183,7 +183,7 @@ void PanierDelegue::paint(QPainter* p, const QStyleOptionViewItem& o, const QMod
             const QRect champ = zoneChamp(o.rect);
             p->setRenderHint(QPainter::Antialiasing);
             p->setPen(t.bordure);
-            p->setBrush(t.sombre ? QColor(0x16, 0x23, 0x30) : QColor(Qt::white));
+            p->setBrush(t.couleur(RoleCouleur::champ));
             p->drawRoundedRect(QRectF(champ).adjusted(0.5, 0.5, -0.5, -0.5), 5, 5);
             f.setBold(true);
             p->setFont(f);

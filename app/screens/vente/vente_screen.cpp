@@ -337,7 +337,7 @@ QWidget* VenteScreen::construireSaisieRapide() {
     totalSaisie_ = label(QStringLiteral("—"), saisie_);
     totalSaisie_->setObjectName(QStringLiteral("totalSaisie"));
     totalSaisie_->setAlignment(Qt::AlignCenter);
-    ajouter_ = new QPushButton(icones::icone(icones::plus, QColor(Qt::white)), QStringLiteral("Ajouter"), saisie_);
+    ajouter_ = new QPushButton(icones::icone(icones::plus, RoleCouleur::surAccent), QStringLiteral("Ajouter"), saisie_);
     ajouter_->setProperty("variante", QStringLiteral("rempli"));
     connect(ajouter_, &QPushButton::clicked, etat_, &VenteEtat::_ajouterLigne);
     ligneChamps_ = new QWidget(saisie_);
@@ -439,7 +439,7 @@ QWidget* VenteScreen::construireBoutons(QWidget* parent) {
                               QStringLiteral("Facture"), w);
     f->setObjectName(QStringLiteral("facture"));
     f->setProperty("variante", QStringLiteral("contour"));
-    auto* s = new QPushButton(icones::icone(icones::caisse, QColor(Qt::white)), QStringLiteral("Sans facture"), w);
+    auto* s = new QPushButton(icones::icone(icones::caisse, RoleCouleur::surAccent), QStringLiteral("Sans facture"), w);
     s->setObjectName(QStringLiteral("sansFacture"));
     s->setProperty("variante", QStringLiteral("rempli"));
     for (QPushButton* b : {f, s}) {

@@ -75,6 +75,6 @@ void AppHeader::resizeEvent(QResizeEvent* e) {
 
 void AppHeader::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    p.fillRect(rect(), isDark_ ? QColor(0x0D, 0x1F, 0x2D) : QColor(0x1A, 0x3A, 0x5C));
+    p.fillRect(rect(), (isDark_ ? AppTheme::dark() : AppTheme::light()).couleur(RoleCouleur::barreNavigation));
     p.fillRect(QRect(0, height() - 1, width(), 1), QColor(255, 255, 255, 30));
 }

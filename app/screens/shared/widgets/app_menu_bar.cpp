@@ -24,7 +24,9 @@
 namespace {
 
 // Bars and side bar: navy in the light theme, a darker shade in the dark one.
-QColor fondBarre(bool sombre) { return sombre ? QColor(0x0D, 0x1F, 0x2D) : QColor(0x1A, 0x3A, 0x5C); }
+QColor fondBarre(bool sombre) {
+    return (sombre ? AppTheme::dark() : AppTheme::light()).couleur(RoleCouleur::barreNavigation);
+}
 
 struct PlaceBouton {
     const char* texte;
@@ -88,7 +90,7 @@ protected:
         f.setWeight(actif ? QFont::DemiBold : QFont::Normal);
         p.setFont(f);
         if (underMouse() && !actif) p.fillRect(rect(), QColor(255, 255, 255, 14));
-        p.setPen(actif ? QColor(Qt::white) : QColor(255, 255, 255, 170));
+        p.setPen(AppTheme::couleur(actif ? RoleCouleur::surAccent : RoleCouleur::texteNavigation));
         const QRect zone = rect().adjusted(4, 0, -4, 0);
         p.drawText(zone, Qt::AlignCenter, QFontMetrics(f).elidedText(text(), Qt::ElideRight, zone.width()));
         if (actif) p.fillRect(QRect(8, height() - 3, width() - 16, 3), couleurs::or_);
@@ -124,12 +126,12 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         const ThemeTolvane& t = sombre_ ? AppTheme::dark() : AppTheme::light();
         if (underMouse()) {
-            QColor c = sombre_ ? QColor(0x2E, 0x6D, 0xA4) : QColor(0x1A, 0x3A, 0x5C);
+            QColor c = t.primaire;
             c.setAlphaF(sombre_ ? 0.28 : 0.08);
             p.fillRect(rect(), c);
         }
         p.setFont(icones::police(18));
-        p.setPen(sombre_ ? QColor(0x8F, 0xA3, 0xB1) : QColor(0x1A, 0x3A, 0x5C));
+        p.setPen(t.couleur(sombre_ ? RoleCouleur::texteSecondaire : RoleCouleur::primaire));
         p.drawText(QRect(16, 0, 20, height()), Qt::AlignCenter, icones::texte(item_.icon));
         p.setFont(font());
         p.setPen(t.texte);

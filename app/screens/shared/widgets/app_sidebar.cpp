@@ -3,6 +3,7 @@
 #include "core/theme/app_theme.h"
 #include "core/widgets/icones.h"
 #include "screens/shared/session_shell.h"
+#include "screens/shared/widgets/mise_en_page.h"
 
 #include <QLabel>
 #include <QMouseEvent>
@@ -37,19 +38,22 @@ protected:
         QColor c;
         switch (etat_) {
             case Etat::actif:
-                c = couleurs::or_;
+                c = AppTheme::couleur(RoleCouleur::or_);
                 break;
             case Etat::accessible:
-                c = QColor(255, 255, 255, item_ ? 170 : 200);
+                c = AppTheme::couleur(RoleCouleur::texteNavigation);
+                if (!item_) c.setAlpha(200);
                 break;
             case Etat::interdit:
                 c = QColor(255, 255, 255, 80);
                 break;
         }
         if (etat_ == Etat::actif && !item_) {
-            QColor fond = couleurs::or_;
+            QColor fond = AppTheme::couleur(RoleCouleur::or_);
             fond.setAlphaF(0.14);
-            p.setPen(QPen(QColor(0xC9, 0xA8, 0x4C, 150), 1));
+            QColor bord = AppTheme::couleur(RoleCouleur::or_);
+            bord.setAlpha(150);
+            p.setPen(QPen(bord, 1));
             p.setBrush(fond);
             p.drawRoundedRect(r, 8, 8);
         } else if (underMouse() && etat_ != Etat::interdit) {
@@ -198,10 +202,7 @@ AppSidebar::AppSidebar(SessionShell& session, int navIndex, Navigation onNavigat
     trait->setFixedHeight(1);
     v->addWidget(trait);
 
-    auto* zone = new QScrollArea(this);
-    zone->setWidgetResizable(true);
-    zone->setFrameShape(QFrame::NoFrame);
-    zone->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* zone = miseenpage::zoneDefilante(nullptr, this);
     auto* porteur = new QWidget;
     liste_ = new QVBoxLayout(porteur);
     liste_->setContentsMargins(0, 8, 0, 8);
@@ -304,5 +305,5 @@ QWidget* AppSidebar::ligneSimple(int id) const { return simples_.value(id); }
 
 void AppSidebar::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    p.fillRect(rect(), AppTheme::estSombre() ? QColor(0x0D, 0x1F, 0x2D) : QColor(0x1A, 0x3A, 0x5C));
+    p.fillRect(rect(), AppTheme::couleur(RoleCouleur::barreNavigation));
 }

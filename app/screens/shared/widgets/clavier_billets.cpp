@@ -4,6 +4,7 @@
 #include "core/utils/filtres_saisie.h"
 #include "core/widgets/icones.h"
 #include "screens/shared/widgets/filtre_chip.h"
+#include "screens/shared/widgets/mise_en_page.h"
 
 #include <QAbstractButton>
 #include <QEvent>
@@ -37,7 +38,8 @@ qint64 lireEntier(const QString& chiffres) {
     return ok ? n : 0;
 }
 
-// Colours of the drawn money: a note's main and dark shade, a coin's metals.
+// Colours of the drawn money: a note's main and dark shade, a coin's metals. They are the money's own, the
+// same in both themes.
 struct Teinte {
     QColor clair, fonce;
 };
@@ -236,9 +238,7 @@ namespace cbd = clavier_billets_detail;
 ClavierBillets::ClavierBillets(QWidget* parent) : ClavierBillets(Coupures{}, parent) {}
 
 ClavierBillets::ClavierBillets(Coupures coupures, QWidget* parent) : QWidget(parent), coupures_(std::move(coupures)) {
-    auto* zone = new QScrollArea(this);
-    zone->setWidgetResizable(true);
-    zone->setFrameShape(QFrame::NoFrame);
+    auto* zone = miseenpage::zoneDefilante(nullptr, this, Qt::ScrollBarAsNeeded);
     auto* contenu = new QWidget(zone);
     auto* rangee = new QHBoxLayout(contenu);
     rangee->setContentsMargins(0, 0, 0, 0);
@@ -293,7 +293,7 @@ QWidget* ClavierBillets::construireClavier() {
     effacerTout->setObjectName(QStringLiteral("effacerMontant"));
     effacerTout->setFocusPolicy(Qt::NoFocus);
     effacerTout->setMinimumHeight(48);
-    effacerTout->setIcon(icones::icone(icones::annuler, QColor(Qt::white)));
+    effacerTout->setIcon(icones::icone(icones::annuler, RoleCouleur::surAccent));
     connect(effacerTout, &QPushButton::clicked, this, [this] { effacer(); });
     v->addWidget(effacerTout);
     v->addStretch(1);

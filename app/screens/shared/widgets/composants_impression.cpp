@@ -129,8 +129,7 @@ CarteTouchable* creerCarte(const ContenuCarte& c, QWidget* parent, QToolButton**
     apparence::texte(montant, 14, 700);
     h->addWidget(montant);
     auto* bouton = new BoutonIcone(
-        icones::imprimante, [] { return AppTheme::courant().sombre ? QColor(0x7F, 0xB3, 0xE6) : couleurs::marine; },
-        c.infobulleImpression, carte, 22);
+        icones::imprimante, [] { return AppTheme::couleur(RoleCouleur::accent); }, c.infobulleImpression, carte, 22);
     bouton->setObjectName(QStringLiteral("imprimerCarte"));
     h->addWidget(bouton);
     if (imprimer) *imprimer = bouton;
@@ -261,7 +260,8 @@ DialogueSuperpose* demanderImpression(QWidget* contexte, icones::Glyphe glyphe, 
         b->setCursor(Qt::PointingHandCursor);
         if (g) {
             const bool rempli = c == ChoixImpression::imprimer;
-            b->setIcon(iconeTheme(*g, [rempli] { return rempli ? QColor(Qt::white) : AppTheme::courant().texte; }));
+            b->setIcon(iconeTheme(
+                *g, [rempli] { return AppTheme::couleur(rempli ? RoleCouleur::surAccent : RoleCouleur::texte); }));
         }
         QObject::connect(b, &QPushButton::clicked, d, [d, choix, c] {
             *choix = c;

@@ -5,6 +5,7 @@
 #include "core/widgets/dialogue_superpose.h"
 #include "core/widgets/largeur_dialogue.h"
 #include "screens/shared/formats_vente.h"
+#include "screens/shared/widgets/mise_en_page.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -90,11 +91,8 @@ DialogueSuperpose* ouvrirDetailCommande(QWidget* contexte, const DetailCommande&
         apparence::italique(vide);
         dlg->contenu()->addWidget(vide);
     } else {
-        auto* zone = new QScrollArea(carte);
+        auto* zone = miseenpage::zoneDefilante(nullptr, carte);
         zone->setObjectName(QStringLiteral("lignesDetail"));
-        zone->setWidgetResizable(true);
-        zone->setFrameShape(QFrame::NoFrame);
-        zone->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         auto* corps = new QWidget(zone);
         auto* v = new QVBoxLayout(corps);
         v->setContentsMargins(0, 0, 4, 0);

@@ -39,12 +39,12 @@ QWidget* centrer(QWidget* w, int largeurMax, QWidget* parent) {
     return rangee;
 }
 
-QScrollArea* zoneDefilante(QWidget* contenu, QWidget* parent) {
+QScrollArea* zoneDefilante(QWidget* contenu, QWidget* parent, Qt::ScrollBarPolicy horizontale) {
     auto* z = new QScrollArea(parent);
     z->setWidgetResizable(true);
     z->setFrameShape(QFrame::NoFrame);
-    z->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    z->setWidget(contenu);
+    if (horizontale != Qt::ScrollBarAsNeeded) z->setHorizontalScrollBarPolicy(horizontale);
+    if (contenu) z->setWidget(contenu);
     return z;
 }
 
@@ -53,7 +53,9 @@ QPushButton* bouton(const QString& texte, icones::Glyphe g, const char* variante
     b->setProperty("variante", variante);
     const QByteArray v(variante);
     const bool plein = v == "rempli" || v == "danger";
-    b->setIcon(iconeTheme(g, [plein] { return plein ? QColor(Qt::white) : lisible(AppTheme::courant().primaire); }));
+    b->setIcon(iconeTheme(g, [plein] {
+        return plein ? AppTheme::couleur(RoleCouleur::surAccent) : lisible(AppTheme::courant().primaire);
+    }));
     b->setIconSize(QSize(18, 18));
     b->setCursor(Qt::PointingHandCursor);
     return b;

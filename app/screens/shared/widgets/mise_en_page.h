@@ -23,8 +23,10 @@ QColor lisible(const QColor& c);
 void vider(QLayout* l);
 // `w` centred in a row, at most `largeurMax` wide.
 QWidget* centrer(QWidget* w, int largeurMax, QWidget* parent = nullptr);
-// A vertical scroll area over `contenu`, without horizontal scrolling.
-QScrollArea* zoneDefilante(QWidget* contenu, QWidget* parent = nullptr);
+// A frameless scroll area over `contenu` (given later when null), without horizontal scrolling unless
+// asked for.
+QScrollArea* zoneDefilante(QWidget* contenu, QWidget* parent = nullptr,
+                           Qt::ScrollBarPolicy horizontale = Qt::ScrollBarAlwaysOff);
 // A button with a pictogram, in one of the style sheet's variants ("rempli", "contour", "texte", "danger").
 QPushButton* bouton(const QString& texte, icones::Glyphe g, const char* variante, QWidget* parent);
 

@@ -10,7 +10,7 @@
 void alerteConsignation(QWidget* contexte, const QString& titre, const QString& message) {
     auto* d = new DialogueSuperpose(contexte, responsiveDialogWidth(contexte, 340));
     d->setObjectName(QStringLiteral("alerteConsignation"));
-    d->definirTitre(icones::avertissement, titre, QColor(0xEF, 0x6C, 0x00));
+    d->definirTitre(icones::avertissement, titre, RoleCouleur::avertissement);
     auto* l = new QLabel(message, d->carte());
     l->setWordWrap(true);
     d->contenu()->addWidget(l);

@@ -5,6 +5,7 @@
 #include "core/widgets/dialogue_superpose.h"
 #include "core/widgets/icones.h"
 #include "core/widgets/tache.h"
+#include "screens/shared/widgets/mise_en_page.h"
 #include "screens/vente/avoirs_boissons_etat.h"
 #include "screens/vente/widgets/alerte_consignation.h"
 #include "services/avoirs_boissons_service.h"
@@ -136,9 +137,7 @@ void AvoirBoissonDialog::show(QWidget* contexte, const QString& modeStock, const
     entetePanier->setObjectName(QStringLiteral("entetePanierConsignation"));
     apparence::texte(entetePanier, 13, 700);
     dv->addWidget(entetePanier);
-    auto* zone = new QScrollArea(droite);
-    zone->setWidgetResizable(true);
-    zone->setFrameShape(QFrame::NoFrame);
+    auto* zone = miseenpage::zoneDefilante(nullptr, droite, Qt::ScrollBarAsNeeded);
     auto* lignes = new QWidget(zone);
     auto* lignesV = new QVBoxLayout(lignes);
     lignesV->setContentsMargins(0, 0, 0, 0);
@@ -198,7 +197,7 @@ void AvoirBoissonDialog::show(QWidget* contexte, const QString& modeStock, const
             h->addWidget(champ);
             auto* retirer = new QToolButton(rang);
             retirer->setObjectName(QStringLiteral("retirerLigneConsignation"));
-            retirer->setIcon(icones::icone(icones::corbeille, QColor(0xC6, 0x28, 0x28)));
+            retirer->setIcon(icones::icone(icones::corbeille, RoleCouleur::erreur));
             QObject::connect(retirer, &QToolButton::clicked, rang, [panier, majPanier, id] {
                 panier->retirer(id);
                 (*majPanier)();

@@ -6,6 +6,7 @@
 #include "core/widgets/icones.h"
 #include "core/widgets/largeur_dialogue.h"
 #include "core/widgets/tache.h"
+#include "screens/shared/widgets/mise_en_page.h"
 #include "screens/vente/avoirs_boissons_etat.h"
 #include "screens/vente/widgets/alerte_consignation.h"
 #include "services/avoirs_boissons_service.h"
@@ -67,9 +68,7 @@ void EchangeAvoirBoissonDialog::show(QWidget* contexte, const AvoirBoissonConsig
     auto* grille = new QGridLayout(corps);
     grille->setContentsMargins(0, 0, 0, 0);
     auto colonne = [&](int i) {
-        auto* zone = new QScrollArea(corps);
-        zone->setWidgetResizable(true);
-        zone->setFrameShape(QFrame::NoFrame);
+        auto* zone = miseenpage::zoneDefilante(nullptr, corps, Qt::ScrollBarAsNeeded);
         zone->setMinimumHeight(large ? 460 : 160);
         auto* w = new QWidget(zone);
         auto* v = new QVBoxLayout(w);
@@ -221,7 +220,7 @@ void EchangeAvoirBoissonDialog::show(QWidget* contexte, const AvoirBoissonConsig
             q->setAlignment(Qt::AlignCenter);
             h->addWidget(q);
             auto* retirer = new QToolButton(rang);
-            retirer->setIcon(icones::icone(icones::corbeille, QColor(0xC6, 0x28, 0x28)));
+            retirer->setIcon(icones::icone(icones::corbeille, RoleCouleur::erreur));
             h->addWidget(retirer);
             QObject::connect(choix, &QComboBox::currentIndexChanged, rang, [=](int k) {
                 if (k >= 0 && k < produits->size() && i < etat->recus.size()) etat->recus[i].produit = produits->at(k);
