@@ -26,7 +26,7 @@ TEST_F(Defectueux, RetraitDUnProduitJusquAuStockExact) {
     EXPECT_EQ(stock(p), qte(0));
     EXPECT_EQ(valeur("SELECT CONCAT_WS('|', type_mouvement, quantite, stock_avant, stock_apres, motif, created_by, "
                      "agent_nom_cache, IFNULL(origine_stock, '-'), IFNULL(retrait_id, '-')) FROM mouvements_stock"),
-              "defectueux|5.000|5.000|0.000|Périmé|4|Awa|-|-");
+              "defectueux|5.000|5.000|0.000|Périmé|4|Awa Diop|-|-");
     EXPECT_FALSE(service.saveMouvement(QStringLiteral("Cassé"), p + 50, qte(0)));
 }
 
