@@ -1,6 +1,7 @@
 #include "platform/coffre_windows.h"
 
 #include "platform/journal.h"
+#include "platform/symboles.h"
 
 #include <QStringDecoder>
 
@@ -13,7 +14,6 @@
 #include <dlfcn.h>
 
 #include <cstring>
-#include <type_traits>
 
 namespace {
 
@@ -34,10 +34,7 @@ const Secret* secret() {
         void* h = dlopen(TOLVANE_LIBSECRET_SONAME, RTLD_NOW | RTLD_LOCAL);
         static Secret s;
         bool complet = h != nullptr;
-        auto lier = [&](auto& f, const char* nom) {
-            if (h) f = reinterpret_cast<std::remove_reference_t<decltype(f)>>(dlsym(h, nom));
-            complet = complet && f;
-        };
+        auto lier = [&](auto& f, const char* nom) { complet = symboles::resoudre(h, nom, f) && complet; };
         lier(s.valueNew, "secret_value_new");
         lier(s.valueGet, "secret_value_get");
         lier(s.valueUnref, "secret_value_unref");

@@ -1,6 +1,7 @@
 #include "platform/pdf/zint_fonctions.h"
 
 #include "platform/erreurs.h"
+#include "platform/symboles.h"
 
 #include <dlfcn.h>
 
@@ -8,11 +9,7 @@ namespace pdf {
 
 namespace {
 
-template <class F>
-bool resoudre(void* bibliotheque, const char* nom, F& cible) {
-    cible = reinterpret_cast<F>(dlsym(bibliotheque, nom));
-    return cible != nullptr;
-}
+using symboles::resoudre;
 
 struct Chargement {
     FonctionsZint table;

@@ -1,11 +1,15 @@
 #include "platform/serie/libserialport_table.h"
 
+#include "platform/symboles.h"
+
 #include <QMutex>
 
 #include <dlfcn.h>
 
 namespace serie {
 namespace {
+
+using symboles::resoudre;
 
 QMutex& verrouTable() {
     static QMutex m;
@@ -15,12 +19,6 @@ QMutex& verrouTable() {
 std::optional<const FonctionsSerialport*>& substitut() {
     static std::optional<const FonctionsSerialport*> s;
     return s;
-}
-
-template <class F>
-bool resoudre(void* bibliotheque, const char* nom, F& cible) {
-    cible = reinterpret_cast<F>(dlsym(bibliotheque, nom));
-    return cible != nullptr;
 }
 
 // Loaded once; a missing symbol counts as a missing library.
