@@ -114,6 +114,19 @@ QString substituer(const QString& requete, const SqlParams& params,
     return out;
 }
 
+QString prefixer(const QString& requete, const QString& prefixe) {
+    QString out;
+    out.reserve(requete.size() + 32);
+    parcourir(
+        requete, [&](QStringView t) { out += t; },
+        [&](const QString& nom) {
+            out += u':';
+            out += prefixe;
+            out += nom;
+        });
+    return out;
+}
+
 QStringList nomsParametres(const QString& requete) {
     QStringList noms;
     parcourir(

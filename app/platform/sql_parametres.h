@@ -15,5 +15,7 @@ QString substituer(const QString& requete, const SqlParams& params,
                    const std::function<QByteArray(const QByteArray&)>& echapper);
 // The names of the placeholders, in order of appearance (repeats included).
 QStringList nomsParametres(const QString& requete);
+// The same statement with `prefixe` before every placeholder's name (":id" becomes ":<prefixe>id").
+QString prefixer(const QString& requete, const QString& prefixe);
 
 }  // namespace sql

@@ -96,6 +96,12 @@ TEST(Substitution, NomsDansLOrdre) {
     EXPECT_EQ(sql::nomsParametres("SELECT :a, ':b', :c, :a"), QStringList({"a", "c", "a"}));
 }
 
+// Statements gathered into one keep their own names: only real placeholders get the prefix.
+TEST(Substitution, PrefixeLesSeulsNoms) {
+    EXPECT_EQ(sql::prefixer("SELECT :a, ':b', `:c`, @v:=1, :a -- :d\n, :e", QStringLiteral("i3_")),
+              QStringLiteral("SELECT :i3_a, ':b', `:c`, @v:=1, :i3_a -- :d\n, :i3_e"));
+}
+
 // An IN list is one bound parameter per value: ids stay numbers, a kind with a quote stays data, and
 // ten or more values do not collide (":t1" beside ":t10").
 TEST(Substitution, ListeDeParametres) {
