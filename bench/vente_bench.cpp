@@ -1,6 +1,7 @@
-// The cost of recording one direct sale of a 5-line basket through VenteService::saveVente, against
-// the same statements (lock read, then one transaction of 2 folios, 5 × line + guarded decrement +
-// movement, 1 payment row) sent by hand through Connector/C on a connection of its own. Each sale is
+// The cost of recording one direct sale of a 5-line basket through VenteService::saveVente (one
+// transaction in one block), against the same writes sent one statement at a time by hand
+// through Connector/C on a connection of its own (lock read, then one transaction of 2 folios, 5 × line
+// + guarded decrement + movement, 1 payment row). Each sale is
 // timed alone; the median of 1 000 sales is reported with the sales per second, and the ratio of the
 // two medians at the end.
 //

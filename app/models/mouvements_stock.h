@@ -77,7 +77,8 @@ inline QString motifImportCorrection(bool manquant, const QString& caissier) {
 }
 
 // References (`reference`).
-inline QString referenceVente(qint64 folioId) { return QStringLiteral("F#%1").arg(folioId); }
+inline QString prefixeReferenceVente() { return QStringLiteral("F#"); }
+inline QString referenceVente(qint64 folioId) { return prefixeReferenceVente() + QString::number(folioId); }
 inline QString referenceAnnulationVente(qint64 folioId) { return QStringLiteral("ANNUL-F#%1").arg(folioId); }
 inline QString referenceRetour(qint64 retourId) { return QStringLiteral("RET-%1").arg(retourId); }
 inline QString referenceAnnulationRetour(qint64 groupeId) { return QStringLiteral("ANNUL-RET-%1").arg(groupeId); }

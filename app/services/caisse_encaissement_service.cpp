@@ -168,42 +168,45 @@ std::optional<qint64> CaisseEncaissementService::encaisserGroupe(const Encaissem
                     "Le montant mis sur le compte dépasse ce que le client a versé en trop : l'encaissement n'a pas "
                     "été enregistré."));
 
-            if (avecClient) {
-                // The credit shown may have been used by another sale meanwhile.
-                const IssueSolde solde = mouvementerSolde(c, *g.clientId,
-                                                          {.creditUtilise = g.soldeUtilise,
-                                                           .impaye = r.impaye(credit),
-                                                           .detteReglee = g.detteReglee,
-                                                           .garde = g.versCompte});
-                if (solde == IssueSolde::creditDejaUtilise)
+            // The balance, the payment folio, its link to the sales and its payment rows in one block.
+            BlocSql bloc;
+            // The credit shown may have been used by another sale meanwhile.
+            if (avecClient)
+                mouvementerSolde(bloc, *g.clientId,
+                                 {.creditUtilise = g.soldeUtilise,
+                                  .impaye = r.impaye(credit),
+                                  .detteReglee = g.detteReglee,
+                                  .garde = g.versCompte});
+            bloc.ecrire(kInsererEncaissement, {{QStringLiteral("client"), g.clientId},
+                                               {QStringLiteral("cnom"), nulSiVide(g.clientNom.trimmed())},
+                                               {QStringLiteral("uid"), g.userId},
+                                               {QStringLiteral("agent"), nulSiVide(g.agentNom)},
+                                               {QStringLiteral("caisse"), g.caisseId},
+                                               {QStringLiteral("total"), net},
+                                               {QStringLiteral("remise"), g.remise},
+                                               {QStringLiteral("paye"), g.montantPaye},
+                                               {QStringLiteral("mode"), mode},
+                                               {QStringLiteral("vers"), avecClient ? g.versCompte : Montant()},
+                                               {QStringLiteral("solde"), avecClient ? g.soldeUtilise : Montant()},
+                                               {QStringLiteral("dette"), avecClient ? g.detteReglee : Montant()}});
+            const IdBloc encaissement = bloc.garderId(QStringLiteral("encaissement"));
+            bloc.ecrire(
+                QStringLiteral("UPDATE folios SET encaissement_id = %1 WHERE id IN (%2)").arg(encaissement.sql(), in),
+                pIds);
+            ecrirePaiements(bloc, encaissement, net, r.parts);
+            bloc.lire(QStringLiteral("SELECT %1 AS encaissement").arg(encaissement.sql()));
+            DbResultat ecrit;
+            try {
+                ecrit = bloc.executer(c);
+            } catch (const RefusBloc& refus) {
+                if (refus.refus() == QLatin1String(kRefusCreditUtilise))
                     throw EncaissementException(vente::messageCreditClientUtilise());
-                if (solde == IssueSolde::clientAbsent)
-                    throw EncaissementException(
-                        QStringLiteral("Le compte client n°%1 n'existe plus : l'encaissement n'a pas été enregistré.")
-                            .arg(*g.clientId));
+                throw EncaissementException(
+                    QStringLiteral("Le compte client n°%1 n'existe plus : l'encaissement n'a pas été enregistré.")
+                        .arg(g.clientId.value_or(0)));
             }
-
-            const DbResultat enc =
-                c.executer(kInsererEncaissement, {{QStringLiteral("client"), g.clientId},
-                                                  {QStringLiteral("cnom"), nulSiVide(g.clientNom.trimmed())},
-                                                  {QStringLiteral("uid"), g.userId},
-                                                  {QStringLiteral("agent"), nulSiVide(g.agentNom)},
-                                                  {QStringLiteral("caisse"), g.caisseId},
-                                                  {QStringLiteral("total"), net},
-                                                  {QStringLiteral("remise"), g.remise},
-                                                  {QStringLiteral("paye"), g.montantPaye},
-                                                  {QStringLiteral("mode"), mode},
-                                                  {QStringLiteral("vers"), avecClient ? g.versCompte : Montant()},
-                                                  {QStringLiteral("solde"), avecClient ? g.soldeUtilise : Montant()},
-                                                  {QStringLiteral("dette"), avecClient ? g.detteReglee : Montant()}});
-            if (enc.dernierId == 0) throw EncaissementException(QStringLiteral("Encaissement non créé"));
-            const qint64 encId = qint64(enc.dernierId);
-
-            SqlParams pLien = pIds;
-            pLien.insert(QStringLiteral("enc"), encId);
-            c.executer(QStringLiteral("UPDATE folios SET encaissement_id = :enc WHERE id IN (%1)").arg(in), pLien);
-
-            ecrirePaiements(c, encId, net, r.parts);
+            const qint64 encId = ecrit.vide() ? 0 : ecrit.lignes.first().entier(QStringLiteral("encaissement"));
+            if (encId <= 0) throw EncaissementException(QStringLiteral("Encaissement non créé"));
             return encId;
         });
     } catch (const GroupeDejaTraite& e) {

@@ -9,14 +9,25 @@
 
 #include <QHash>
 
+namespace {
+// A register is being closed while its lock is younger than 30 minutes. The server's clock decides:
+// posts' clocks may drift.
+const QString kCaisseEnCloture =
+    QStringLiteral("c.verrouillee_par IS NOT NULL AND c.verrouillee_depuis >= NOW() - INTERVAL 30 MINUTE");
+}  // namespace
+
+QString CaisseLecture::conditionCaisseLibre(const QString& parametre) {
+    return QStringLiteral("NOT EXISTS (SELECT 1 FROM caisses c WHERE c.id = :%1 AND %2)")
+        .arg(parametre, kCaisseEnCloture);
+}
+
 std::optional<QString> CaisseLecture::caisseVerrouilleeMessage(std::optional<qint64> caisseId) {
     if (!caisseId) return std::nullopt;
     try {
-        // The server's clock decides: posts' clocks may drift.
         const DbResultat r = db_.query(
             QStringLiteral("SELECT u.nom AS nom FROM caisses c LEFT JOIN utilisateurs u ON u.id = c.verrouillee_par "
-                           "WHERE c.id = :id AND c.verrouillee_par IS NOT NULL "
-                           "AND c.verrouillee_depuis >= NOW() - INTERVAL 30 MINUTE LIMIT 1"),
+                           "WHERE c.id = :id AND %1 LIMIT 1")
+                .arg(kCaisseEnCloture),
             {{QStringLiteral("id"), *caisseId}});
         if (r.vide()) return std::nullopt;
         QString nom = r.lignes.first().texte(QStringLiteral("nom")).trimmed();

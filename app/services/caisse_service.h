@@ -45,6 +45,9 @@ public:
     std::optional<QString> caisseVerrouilleeMessage(std::optional<qint64> caisseId);
     // Raises CaisseVerrouilleeException when caisseVerrouilleeMessage gives a text.
     void exigerCaisseLibre(std::optional<qint64> caisseId);
+    // The same test inside a money write's own statement, on the register bound to :<parametre> (true
+    // when none is given), so that a lock taken after any read still stops the write.
+    static QString conditionCaisseLibre(const QString& parametre);
 
     // --- Session totals: everything recorded on the register after its last active closing (strictly
     // after). Nothing when any read fails: never partial totals.

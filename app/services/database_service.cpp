@@ -292,6 +292,28 @@ void DatabaseService::transactionBrute(const std::function<void(SqlExecuteur&)>&
     }
 }
 
+DbResultat DatabaseService::transactionBloc(const BlocSql& bloc) {
+    if (bloc.vide()) return {};
+    attendreConnexionAnnoncee();
+    Verrou v(*this);
+    const QString texte = bloc.texteTransaction();
+    MysqlConnexion* c = &connexionActive();
+    try {
+        try {
+            return c->executer(texte, bloc.parametres(), kDelaiRequeteMs);
+        } catch (const DbErreur& e) {
+            if (e.genre() != DbErreur::Genre::lienFerme) throw;
+            // The server dropped the idle link and nothing was sent: join it again and send it once.
+            estConnecte_ = false;
+            c = &connexionActive();
+            return c->executer(texte, bloc.parametres(), kDelaiRequeteMs);
+        }
+    } catch (const DbErreur& e) {
+        if (e.genre() != DbErreur::Genre::refusee && e.genre() != DbErreur::Genre::parametres) estConnecte_ = false;
+        BlocSql::relancer(e);
+    }
+}
+
 bool DatabaseService::reessayer(bool rechercher) {
     if (reconnexionEnCours_.exchange(true)) return estConnecte_;
     notifier();

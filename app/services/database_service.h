@@ -13,6 +13,7 @@
 // the first successful login (kept beside the stored passwords). Another certificate makes the server
 // unreachable.
 
+#include "platform/bloc_sql.h"
 #include "platform/db_types.h"
 #include "platform/mysql_connexion.h"
 
@@ -122,6 +123,10 @@ public:
     // unit runs its statements on the executor it is handed. Never retried.
     template <class F>
     auto transaction(F&& travail) -> std::invoke_result_t<F, SqlExecuteur&>;
+    // A block that needs no answer between its writes, as one transaction in one round trip: started,
+    // committed and, on any failure inside it, rolled back by the server itself; its read comes back.
+    // Under the lock, never retried once sent. Throws RefusBloc when a guard stopped it.
+    DbResultat transactionBloc(const BlocSql& bloc);
     bool reessayer(bool rechercher = true);
     void configurerHote(const QString& hote);
     // Nothing when a login to that host succeeds, else the error's text.

@@ -130,8 +130,8 @@ void DepensesService::saveDepense(const QDate& date, const QString& description,
         QStringLiteral("INSERT INTO depenses (date, description, categorie, beneficiaire, type, montant, "
                        "mode_reglement, piece_ref, cree_par, agent_nom_cache, caisse_id, caisse_texte) "
                        "SELECT :date, :desc, :cat, :benef, :type, :montant, :mode, :ref, :cp, :anom, :caisse, :ctxt "
-                       "FROM DUAL WHERE NOT EXISTS (SELECT 1 FROM caisses c WHERE c.id = :caisse "
-                       "AND c.verrouillee_par IS NOT NULL AND c.verrouillee_depuis >= NOW() - INTERVAL 30 MINUTE)"),
+                       "FROM DUAL WHERE %1")
+            .arg(CaisseLecture::conditionCaisseLibre(QStringLiteral("caisse"))),
         {{QStringLiteral("date"), dateTexteDepense(date)},
          {QStringLiteral("desc"), description},
          {QStringLiteral("cat"), categorie},

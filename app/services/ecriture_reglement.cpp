@@ -1,37 +1,34 @@
 #include "services/ecriture_reglement.h"
 
+#include <QStringList>
+
 #include <utility>
 
-void ecrirePaiements(SqlExecuteur& c, qint64 folioId, Montant totalNet, const QList<vente::PartPaiement>& parts) {
-    static const QString kInserer = QStringLiteral(
-        "INSERT INTO paiements (folio_id, montant, montant_paye, mode_reglement) VALUES (:folio, :total, :part, "
-        ":mode)");
-    for (const vente::PartPaiement& p : parts)
-        c.executer(kInserer, {{QStringLiteral("folio"), folioId},
-                              {QStringLiteral("total"), totalNet},
-                              {QStringLiteral("part"), p.montant},
-                              {QStringLiteral("mode"), p.mode}});
+void ecrirePaiements(BlocSql& b, const IdBloc& folio, Montant totalNet, const QList<vente::PartPaiement>& parts) {
+    if (parts.isEmpty()) return;
+    SqlParams p{{QStringLiteral("total"), totalNet}};
+    QStringList rangs;
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        const QString n = QString::number(i);
+        p.insert(QStringLiteral("part") + n, parts.at(i).montant);
+        p.insert(QStringLiteral("mode") + n, parts.at(i).mode);
+        rangs << QStringLiteral("(%2, :total, :part%1, :mode%1)").arg(n, folio.sql());
+    }
+    b.ecrire(QStringLiteral("INSERT INTO paiements (folio_id, montant, montant_paye, mode_reglement) VALUES ") +
+                 rangs.join(QStringLiteral(", ")),
+             p);
 }
 
-bool ajouterAuSoldeClient(SqlExecuteur& c, qint64 clientId, Montant montant) {
-    const DbResultat r = c.executer(QStringLiteral("UPDATE clients SET solde = solde + :montant WHERE id = :client"),
-                                    {{QStringLiteral("client"), clientId}, {QStringLiteral("montant"), montant}});
-    return r.lignesAffectees > 0;
-}
-
-bool utiliserCreditClient(SqlExecuteur& c, qint64 clientId, Montant credit) {
-    const DbResultat r = c.executer(
-        QStringLiteral("UPDATE clients SET solde = solde + :credit WHERE id = :client AND -solde >= :credit"),
-        {{QStringLiteral("client"), clientId}, {QStringLiteral("credit"), credit}});
-    return r.lignesAffectees > 0;
-}
-
-IssueSolde mouvementerSolde(SqlExecuteur& c, qint64 clientId, const MouvementsSolde& m) {
-    if (m.creditUtilise > Montant() && !utiliserCreditClient(c, clientId, m.creditUtilise))
-        return IssueSolde::creditDejaUtilise;
+void mouvementerSolde(BlocSql& b, qint64 clientId, const MouvementsSolde& m) {
+    if (m.creditUtilise > Montant())
+        b.ecrire(QStringLiteral("UPDATE clients SET solde = solde + :credit WHERE id = :client AND -solde >= :credit"),
+                 {{QStringLiteral("client"), clientId}, {QStringLiteral("credit"), m.creditUtilise}}, 1,
+                 QString::fromLatin1(kRefusCreditUtilise));
     // Each amount moves only above 0: the debt and the amount kept come off the balance.
     for (const auto& [montant, signe] : {std::pair{m.impaye, 1}, std::pair{m.detteReglee, -1}, std::pair{m.garde, -1}})
-        if (montant > Montant() && !ajouterAuSoldeClient(c, clientId, signe > 0 ? montant : -montant))
-            return IssueSolde::clientAbsent;
-    return IssueSolde::ecrit;
+        if (montant > Montant())
+            b.ecrire(
+                QStringLiteral("UPDATE clients SET solde = solde + :montant WHERE id = :client"),
+                {{QStringLiteral("client"), clientId}, {QStringLiteral("montant"), signe > 0 ? montant : -montant}}, 1,
+                QString::fromLatin1(kRefusClientAbsent));
 }

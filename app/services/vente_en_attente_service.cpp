@@ -60,26 +60,33 @@ std::optional<qint64> VenteEnAttenteService::creerVenteEnAttente(const NouvelleV
     Montant total;
     for (const LigneVente& l : v.lignes) total += l.montant();
 
+    // The folio, its lines and the stock they take: one transaction, one block.
+    BlocSql b;
+    b.ecrire(kInsererFolio, {{QStringLiteral("client"), v.clientId},
+                             {QStringLiteral("cnom"), nulSiVide(v.clientNom)},
+                             {QStringLiteral("ctel"), nulSiVide(v.clientTelCache)},
+                             {QStringLiteral("uid"), v.userId},
+                             {QStringLiteral("agent"), nulSiVide(v.agentNom)},
+                             {QStringLiteral("serveur"), v.serveurId},
+                             {QStringLiteral("snom"), nulSiVide(v.serveurNom)},
+                             {QStringLiteral("origine"), v.origineCommande},
+                             {QStringLiteral("cible"), v.caisseCibleId},
+                             {QStringLiteral("total"), total}});
+    const IdBloc folio = b.garderId(QStringLiteral("folio"));
+    ecrireLignesVente(b, folio, v.lignes, QString::fromUtf8(mouvements::kMotifVenteEnAttente));
+    b.lire(QStringLiteral("SELECT %1 AS folio").arg(folio.sql()));
     try {
-        return db_.transaction([&](SqlExecuteur& c) -> qint64 {
-            const DbResultat f = c.executer(kInsererFolio, {{QStringLiteral("client"), v.clientId},
-                                                            {QStringLiteral("cnom"), nulSiVide(v.clientNom)},
-                                                            {QStringLiteral("ctel"), nulSiVide(v.clientTelCache)},
-                                                            {QStringLiteral("uid"), v.userId},
-                                                            {QStringLiteral("agent"), nulSiVide(v.agentNom)},
-                                                            {QStringLiteral("serveur"), v.serveurId},
-                                                            {QStringLiteral("snom"), nulSiVide(v.serveurNom)},
-                                                            {QStringLiteral("origine"), v.origineCommande},
-                                                            {QStringLiteral("cible"), v.caisseCibleId},
-                                                            {QStringLiteral("total"), total}});
-            if (f.dernierId == 0) throw ErreurMetier(QStringLiteral("Folio non créé"));
-            const qint64 folio = qint64(f.dernierId);
-            ecrireLignesVente(c, folio, v.lignes, QString::fromUtf8(mouvements::kMotifVenteEnAttente),
-                              messageStockInsuffisantAttente);
-            return folio;
-        });
-    } catch (const StockInsuffisantException&) {
-        throw;
+        const DbResultat ecrit = db_.transactionBloc(b);
+        if (ecrit.vide() || ecrit.lignes.first().entier(QStringLiteral("folio")) <= 0)
+            throw ErreurMetier(QStringLiteral("Folio non créé"));
+        return ecrit.lignes.first().entier(QStringLiteral("folio"));
+    } catch (const RefusBloc& refus) {
+        // Rolled back; the product is named from the stock as it is now.
+        if (refus.refus() == QLatin1String(kRefusStock))
+            throw StockInsuffisantException(
+                messageStockInsuffisantAttente(produitNonCouvert(db_.executeur(), v.lignes)));
+        journal::erreur("VenteEnAttenteService.creerVenteEnAttente", refus);
+        return std::nullopt;
     } catch (const DbErreur& e) {
         // The screen says what a database failure means for the order.
         journal::erreur("VenteEnAttenteService.creerVenteEnAttente", e);

@@ -11,16 +11,20 @@
 
 namespace {
 
+// The payment folio is written only while its register is not being closed: a lock taken after the
+// till's last read still stops the sale.
 const QString kInsererEncaissement = QStringLiteral(
     "INSERT INTO folios (client_id, client_affinite_id, client_nom_cache, client_tel_cache, cree_par, agent_nom_cache, "
     "caisse_id, statut, type_folio, montant_total, remise, montant_paye, mode_paiement, vers_compte, solde_utilise, "
-    "date_fermeture, date_encaissement) VALUES (:client, NULL, NULL, NULL, :uid, :agent, :caisse, 'ferme', "
-    "'encaissement', :total, :remise, :paye, :mode, :vers, :solde, NOW(), NOW())");
+    "date_fermeture, date_encaissement) SELECT :client, NULL, NULL, NULL, :uid, :agent, :caisse, 'ferme', "
+    "'encaissement', :total, :remise, :paye, :mode, :vers, :solde, NOW(), NOW() FROM DUAL WHERE %1");
 const QString kInsererCommande = QStringLiteral(
     "INSERT INTO folios (client_id, client_affinite_id, client_nom_cache, client_tel_cache, cree_par, agent_nom_cache, "
     "serveur_id, serveur_nom_cache, caisse_id, statut, type_folio, encaissement_id, montant_total, remise, "
     "statut_livraison, date_fermeture) VALUES (:client, NULL, NULL, NULL, :uid, :agent, :serveur, :snom, :caisse, "
-    "'ferme', 'commande', :enc, :total, :remise, 'livre', NOW())");
+    "'ferme', 'commande', %1, :total, :remise, 'livre', NOW())");
+constexpr char kRefusVerrou[] = "verrou";
+
 void verifierSaisie(const VenteDirecte& v, const reglement::Reglement& r) {
     for (const LigneVente& l : v.lignes) {
         // A zero quantity would subtract nothing and look like a sale; a negative one would add stock.
@@ -81,73 +85,79 @@ std::optional<VenteEnregistree> VenteService::saveVente(const VenteDirecte& v) {
     const reglement::Reglement r = reglementDe(v);
     verifierSaisie(v, r);
 
-    // Outside the transaction: the lock read must not hold the shared connection's transaction open.
-    CaisseLecture(db_).exigerCaisseLibre(v.caisseId);
-
     const QString mode = vente::modePaiementStocke(v.modePaiement, v.montantEspeces, v.montantMobile, v.montantCarte);
     const bool avecClient = v.clientId.has_value();
     const SqlValeur client = v.clientId;
     const SqlValeur agent = nulSiVide(v.agentNom);
     const SqlValeur caisse = v.caisseId;
+
+    // The whole sale is one transaction sent as one block: the two folios, the lines with the stock they
+    // take, the client's balance and the payment rows. Each guarded write stops it, rolled back, when it
+    // found fewer rows than it must.
+    BlocSql b;
+    b.ecrire(kInsererEncaissement.arg(CaisseLecture::conditionCaisseLibre(QStringLiteral("caisse"))),
+             {{QStringLiteral("client"), client},
+              {QStringLiteral("uid"), v.userId},
+              {QStringLiteral("agent"), agent},
+              {QStringLiteral("caisse"), caisse},
+              {QStringLiteral("total"), r.total},
+              {QStringLiteral("remise"), v.montantRemise},
+              {QStringLiteral("paye"), v.montantPaye},
+              {QStringLiteral("mode"), mode},
+              {QStringLiteral("vers"), avecClient ? v.versCompte : Montant()},
+              {QStringLiteral("solde"), avecClient ? v.soldeUtilise : Montant()}},
+             1, QString::fromLatin1(kRefusVerrou));
+    const IdBloc encaissement = b.garderId(QStringLiteral("encaissement"));
+    b.ecrire(kInsererCommande.arg(encaissement.sql()), {{QStringLiteral("client"), client},
+                                                        {QStringLiteral("uid"), v.userId},
+                                                        {QStringLiteral("agent"), agent},
+                                                        {QStringLiteral("serveur"), v.serveurId},
+                                                        {QStringLiteral("snom"), nulSiVide(v.serveurNom)},
+                                                        {QStringLiteral("caisse"), caisse},
+                                                        {QStringLiteral("total"), r.total},
+                                                        {QStringLiteral("remise"), v.montantRemise}});
+    const IdBloc commande = b.garderId(QStringLiteral("commande"));
+    ecrireLignesVente(b, commande, v.lignes, QString::fromUtf8(mouvements::kMotifVente));
+    // Credit the client held is a negative balance: using it moves the balance up, only while the
+    // stored credit covers it (the till may show a credit another sale used).
+    if (avecClient)
+        mouvementerSolde(b, *v.clientId,
+                         {.creditUtilise = v.soldeUtilise,
+                          .impaye = r.impaye(v.modePaiement == QLatin1String(vente::kModeCredit)),
+                          .detteReglee = Montant(),
+                          .garde = v.versCompte});
+    ecrirePaiements(b, encaissement, r.total, r.parts);
+    // The stored time, for the receipt.
+    b.lire(QStringLiteral("SELECT %1 AS encaissement, %2 AS commande, created_at FROM folios WHERE id = %1")
+               .arg(encaissement.sql(), commande.sql()));
+
     try {
-        return db_.transaction([&](SqlExecuteur& c) {
-            VenteEnregistree ids;
-            const DbResultat enc =
-                c.executer(kInsererEncaissement, {{QStringLiteral("client"), client},
-                                                  {QStringLiteral("uid"), v.userId},
-                                                  {QStringLiteral("agent"), agent},
-                                                  {QStringLiteral("caisse"), caisse},
-                                                  {QStringLiteral("total"), r.total},
-                                                  {QStringLiteral("remise"), v.montantRemise},
-                                                  {QStringLiteral("paye"), v.montantPaye},
-                                                  {QStringLiteral("mode"), mode},
-                                                  {QStringLiteral("vers"), avecClient ? v.versCompte : Montant()},
-                                                  {QStringLiteral("solde"), avecClient ? v.soldeUtilise : Montant()}});
-            if (enc.dernierId == 0) throw ErreurMetier(QStringLiteral("Encaissement non créé"));
-            ids.encaissementId = qint64(enc.dernierId);
-            const DbResultat quand = c.executer(QStringLiteral("SELECT created_at FROM folios WHERE id = :id"),
-                                                {{QStringLiteral("id"), ids.encaissementId}});
-            if (!quand.vide()) ids.createdAt = quand.lignes.first().dateHeure(QStringLiteral("created_at"));
-
-            const DbResultat cmd = c.executer(kInsererCommande, {{QStringLiteral("client"), client},
-                                                                 {QStringLiteral("uid"), v.userId},
-                                                                 {QStringLiteral("agent"), agent},
-                                                                 {QStringLiteral("serveur"), v.serveurId},
-                                                                 {QStringLiteral("snom"), nulSiVide(v.serveurNom)},
-                                                                 {QStringLiteral("caisse"), caisse},
-                                                                 {QStringLiteral("enc"), ids.encaissementId},
-                                                                 {QStringLiteral("total"), r.total},
-                                                                 {QStringLiteral("remise"), v.montantRemise}});
-            if (cmd.dernierId == 0) throw ErreurMetier(QStringLiteral("Folio non créé"));
-            ids.commandeId = qint64(cmd.dernierId);
-
-            ecrireLignesVente(c, ids.commandeId, v.lignes, QString::fromUtf8(mouvements::kMotifVente),
-                              vente::messageStockInsuffisant);
-
-            if (avecClient) {
-                // Credit the client held is a negative balance: using it moves the balance up, only
-                // while the stored credit covers it (the till may show a credit another sale used).
-                const IssueSolde solde =
-                    mouvementerSolde(c, *v.clientId,
-                                     {.creditUtilise = v.soldeUtilise,
-                                      .impaye = r.impaye(v.modePaiement == QLatin1String(vente::kModeCredit)),
-                                      .detteReglee = Montant(),
-                                      .garde = v.versCompte});
-                if (solde == IssueSolde::creditDejaUtilise)
-                    throw VenteRefuseeException(vente::messageCreditClientUtilise());
-                if (solde == IssueSolde::clientAbsent)
-                    throw VenteRefuseeException(
-                        QStringLiteral("Le compte client n°%1 n'existe plus : la vente n'a pas été enregistrée.")
-                            .arg(*v.clientId));
-            }
-
-            ecrirePaiements(c, ids.encaissementId, r.total, r.parts);
-            return ids;
-        });
-    } catch (const StockInsuffisantException&) {
-        throw;
-    } catch (const VenteRefuseeException&) {
-        throw;
+        const DbResultat ecrit = db_.transactionBloc(b);
+        if (ecrit.vide()) throw ErreurMetier(QStringLiteral("Folio non créé"));
+        const DbLigne& l = ecrit.lignes.first();
+        VenteEnregistree ids;
+        ids.encaissementId = l.entier(QStringLiteral("encaissement"));
+        ids.commandeId = l.entier(QStringLiteral("commande"));
+        ids.createdAt = l.dateHeure(QStringLiteral("created_at"));
+        return ids;
+    } catch (const RefusBloc& refus) {
+        // Rolled back: the refusal is said in the till's words, with what is read now.
+        if (refus.refus() == QLatin1String(kRefusVerrou))
+            throw CaisseVerrouilleeException(
+                CaisseLecture(db_)
+                    .caisseVerrouilleeMessage(v.caisseId)
+                    .value_or(QStringLiteral("Cette caisse est en cours de clôture, veuillez patienter.")));
+        if (refus.refus() == QLatin1String(kRefusStock))
+            throw StockInsuffisantException(
+                vente::messageStockInsuffisant(produitNonCouvert(db_.executeur(), v.lignes)));
+        if (refus.refus() == QLatin1String(kRefusCreditUtilise))
+            throw VenteRefuseeException(vente::messageCreditClientUtilise());
+        if (refus.refus() == QLatin1String(kRefusClientAbsent))
+            throw VenteRefuseeException(
+                QStringLiteral("Le compte client n°%1 n'existe plus : la vente n'a pas été enregistrée.")
+                    .arg(*v.clientId));
+        journal::erreur("VenteService.saveVente", refus);
+        return std::nullopt;
     } catch (const DbErreur& e) {
         // The till says what a database failure means for the sale.
         journal::erreur("VenteService.saveVente", e);
