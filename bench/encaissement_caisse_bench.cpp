@@ -1,13 +1,16 @@
 // From "Confirmer le paiement" in the till's payment dialog to the sale committed and its receipt
-// received whole by a receipt printer on loopback (the print dialog answered "Imprimer" at once),
-// for a 5-line cash sale. Each sale is timed alone; the median of the sales is reported, with the
-// longest pause of the window's painting during the runs (a widget asks to be painted every 10 ms).
+// received whole by a receipt printer on loopback (the print question answered "Imprimer" as soon as
+// it is drawn), for a 5-line cash sale. Each sale is timed alone, from a till at rest (what the basket and the
+// payment dialog asked drawn); the median of the sales is reported, with the longest pause of the
+// window's painting during the runs (a widget asks to be painted every 10 ms).
 //
-// Runs against the server of scripts/db (eval "$(scripts/db env …)"): it empties the sale tables.
+// Runs against the server of scripts/db (eval "$(scripts/db env …)"): it empties the sale tables. A
+// server of its own, in a network namespace of its own so that port 3308 is free:
+//   unshare -n bash -c 'ip link set lo up && export TOLVANE_RACINE=$(mktemp -d) && scripts/db start &&
+//     eval "$(scripts/db env)" && build/bench/encaissement_caisse_bench; scripts/db stop'
 
 #include "support/banc_db.h"
 
-#include "core/widgets/dialogue_superpose.h"
 #include "core/widgets/tache.h"
 #include "screens/shared/widgets/clavier_billets.h"
 #include "screens/vente/dialog_paiement.h"
@@ -22,45 +25,70 @@
 #include <QPushButton>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <stdexcept>
 #include <vector>
 
 namespace {
 
-// A receipt printer: every connection is one ticket, counted once the post has closed it.
-class Imprimante : public QObject {
+// A receipt printer: every connection is one ticket, counted once the post has closed it, at the time
+// it has it whole. A printer is a device of its own: it listens on a thread of its own, so that the
+// till's painting never holds back the reading of a ticket.
+class Imprimante {
 public:
     Imprimante() {
-        serveur_.listen(QHostAddress::LocalHost, 0);
-        QObject::connect(&serveur_, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket* s = serveur_.nextPendingConnection()) {
-                QObject::connect(s, &QTcpSocket::readyRead, s, [s] { s->readAll(); });
-                QObject::connect(s, &QTcpSocket::disconnected, s, [this, s] {
-                    ++tickets;
-                    s->deleteLater();
+        fil_.start();
+        ecoute_.moveToThread(&fil_);
+        QMetaObject::invokeMethod(
+            &ecoute_,
+            [this] {
+                auto* serveur = new QTcpServer(&ecoute_);
+                serveur->listen(QHostAddress::LocalHost, 0);
+                port_ = serveur->serverPort();
+                QObject::connect(serveur, &QTcpServer::newConnection, serveur, [this, serveur] {
+                    while (QTcpSocket* s = serveur->nextPendingConnection()) {
+                        QObject::connect(s, &QTcpSocket::readyRead, s, [s] { s->readAll(); });
+                        QObject::connect(s, &QTcpSocket::disconnected, s, [this, s] {
+                            recu = std::chrono::steady_clock::now();
+                            ++tickets;
+                            s->deleteLater();
+                        });
+                    }
                 });
-            }
-        });
+            },
+            Qt::BlockingQueuedConnection);
     }
-    quint16 port() const { return serveur_.serverPort(); }
-    int tickets = 0;
+    ~Imprimante() {
+        QMetaObject::invokeMethod(
+            &ecoute_, [this] { qDeleteAll(ecoute_.children()); }, Qt::BlockingQueuedConnection);
+        fil_.quit();
+        fil_.wait();
+    }
+    quint16 port() const { return port_; }
+    std::atomic<int> tickets{0};
+    std::chrono::steady_clock::time_point recu;  // written before `tickets` moves on
 
 private:
-    QTcpServer serveur_;
+    QThread fil_;
+    QObject ecoute_;
+    quint16 port_ = 0;
 };
 
-// Asks to be painted every 10 ms and keeps the longest pause between two paintings.
+// Asks to be painted every 10 ms and keeps the longest pause between two paintings. It stays above the
+// dialogs, as an animation the cashier watches would.
 class Pouls : public QWidget {
 public:
     explicit Pouls(QWidget* parent) : QWidget(parent) {
         setFixedSize(8, 8);
+        parent->installEventFilter(this);
         auto* t = new QTimer(this);
         t->setInterval(10);
         QObject::connect(t, &QTimer::timeout, this, [this] { update(); });
@@ -69,18 +97,44 @@ public:
     }
     void remettre() {
         pauseMaxMs = 0;
+        peintures = 0;
         horloge_.restart();
     }
     qint64 pauseMaxMs = 0;
+    int peintures = 0;
 
 protected:
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (o == parentWidget() && e->type() == QEvent::ChildAdded) QTimer::singleShot(0, this, [this] { raise(); });
+        return QWidget::eventFilter(o, e);
+    }
     void paintEvent(QPaintEvent*) override {
+        ++peintures;
         pauseMaxMs = std::max(pauseMaxMs, horloge_.restart());
         QPainter(this).fillRect(rect(), Qt::gray);
     }
 
 private:
     QElapsedTimer horloge_;
+};
+
+// The cashier's answer to "Voulez-vous imprimer le ticket ?": "Imprimer", as soon as the question is
+// drawn (the click comes in after that painting, as a tap does).
+class Repondeur : public QObject {
+public:
+    void armer() { arme_ = true; }
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (arme_ && e->type() == QEvent::Paint && o->objectName() == QLatin1String("dialogImpression"))
+            for (QPushButton* b : o->findChildren<QPushButton*>())
+                if (b->text() == QStringLiteral("Imprimer")) {
+                    arme_ = false;
+                    QMetaObject::invokeMethod(b, &QPushButton::click, Qt::QueuedConnection);
+                }
+        return false;
+    }
+
+private:
+    bool arme_ = false;
 };
 
 template <class F>
@@ -125,6 +179,8 @@ void BM_ConfirmerJusquAuTicket(benchmark::State& state) {
     for (const StockProduit& p : s._produits)
         if (p.id > 9000 && p.id <= 9005) produits << p;
 
+    Repondeur repondeur;
+    qApp->installEventFilter(&repondeur);
     std::vector<double> durees;
     qint64 pauseMax = 0;
     for (auto _ : state) {
@@ -134,22 +190,19 @@ void BM_ConfirmerJusquAuTicket(benchmark::State& state) {
         if (!d) throw std::runtime_error("pas de dialogue de paiement");
         d->clavier()->ajouterBillet(10000);
         d->clavier()->ajouterBillet(10000);
-        QApplication::processEvents();
+        // The till at rest, as the cashier's finger finds it: the basket's and the dialog's layouts done
+        // and drawn.
+        tache::attendreFin();
+        pouls->remettre();
+        if (!attendre([&] { return pouls->peintures >= 2; })) throw std::runtime_error("fenêtre jamais repeinte");
         const int avant = imprimante.tickets;
         pouls->remettre();
+        repondeur.armer();
         const auto debut = std::chrono::steady_clock::now();
         d->confirmer();
-        DialogueSuperpose* impression = nullptr;
-        attendre([&] {
-            for (DialogueSuperpose* x : DialogueSuperpose::ouverts(&fenetre))
-                if (x->objectName() == QLatin1String("dialogImpression")) impression = x;
-            return impression != nullptr;
-        });
-        if (!impression) throw std::runtime_error("vente non enregistrée");
-        for (QPushButton* b : impression->findChildren<QPushButton*>())
-            if (b->text() == QStringLiteral("Imprimer")) b->click();
-        if (!attendre([&] { return imprimante.tickets > avant; })) throw std::runtime_error("ticket non reçu");
-        const std::chrono::duration<double> duree = std::chrono::steady_clock::now() - debut;
+        if (!attendre([&] { return imprimante.tickets > avant; }))
+            throw std::runtime_error("vente non enregistrée ou ticket non reçu");
+        const std::chrono::duration<double> duree = imprimante.recu - debut;
         state.SetIterationTime(duree.count());
         durees.push_back(duree.count() * 1e3);
         pauseMax = std::max(pauseMax, pouls->pauseMaxMs);

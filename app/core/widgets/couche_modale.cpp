@@ -7,9 +7,11 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QTextEdit>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -48,6 +50,17 @@ QList<QWidget*> CoucheModale::chaineFocus() const {
 
 namespace {
 
+// The picture of the overlay that has just closed, for the one that opens over the same window in the
+// same turn of the event loop (the next turn forgets it).
+struct FondRepris {
+    QPointer<QWidget> fenetre;
+    QPixmap fond;
+};
+FondRepris& fondRepris() {
+    static FondRepris* f = new FondRepris;  // left to the end: no picture is freed after the application
+    return *f;
+}
+
 bool estChampDeSaisie(const QWidget* w) {
     if (qobject_cast<const QLineEdit*>(w) || qobject_cast<const QAbstractSpinBox*>(w) ||
         qobject_cast<const QPlainTextEdit*>(w) || qobject_cast<const QTextEdit*>(w))
@@ -58,7 +71,58 @@ bool estChampDeSaisie(const QWidget* w) {
 
 }  // namespace
 
+void CoucheModale::tenirPret() {
+    if (ferme_ || isVisible()) return;
+    enReserve_ = true;
+    ensurePolished();
+    placer();
+    if (surface_ && surface_->layout()) surface_->layout()->activate();
+}
+
+// What lies beneath the overlay as it is drawn now (the window and every child below this one), under
+// the veil.
+void CoucheModale::figerFond() {
+    QWidget* f = parentWidget();
+    if (!f || !fondFige_ || !isVisible() || ferme_) return;
+    const qreal dpr = f->devicePixelRatioF();
+    QPixmap p(f->size() * dpr);
+    p.setDevicePixelRatio(dpr);
+    {
+        QPainter q(&p);
+        f->render(&q, QPoint(), QRegion(), QWidget::DrawWindowBackground);
+        for (QObject* o : f->children()) {
+            if (o == this) break;
+            auto* w = qobject_cast<QWidget*>(o);
+            if (w && !w->isWindow() && w->isVisible()) w->render(&q, w->pos(), QRegion(), QWidget::DrawChildren);
+        }
+        q.fillRect(QRect(QPoint(0, 0), f->size()), AppTheme::couleur(RoleCouleur::voile));
+    }
+    fond_ = p;
+    setAttribute(Qt::WA_OpaquePaintEvent, true);
+}
+
+void CoucheModale::oublierFond() {
+    fond_ = QPixmap();
+    setAttribute(Qt::WA_OpaquePaintEvent, false);
+}
+
 void CoucheModale::ouvrir() {
+    enReserve_ = false;
+    if (fondFige_) {
+        const FondRepris& r = fondRepris();
+        if (r.fenetre == parentWidget() && parentWidget() &&
+            r.fond.deviceIndependentSize().toSize() == parentWidget()->size()) {
+            fond_ = r.fond;
+            setAttribute(Qt::WA_OpaquePaintEvent, true);
+        } else {
+            // Once the overlay is drawn the usual way: it shows without waiting for the picture.
+            QTimer::singleShot(0, this, [this] {
+                if (fond_.isNull()) figerFond();
+            });
+        }
+    }
+    // The keyboard goes back to whoever had it when the overlay shows, not when it was built.
+    if (QWidget* f = QApplication::focusWidget(); f && !isAncestorOf(f)) focusAvant_ = f;
     placer();
     show();
     raise();
@@ -78,13 +142,37 @@ void CoucheModale::ouvrir() {
 void CoucheModale::fermer(int resultat) {
     if (ferme_) return;
     ferme_ = true;
+    if (!fond_.isNull() && parentWidget()) {
+        fondRepris() = {parentWidget(), fond_};
+        QTimer::singleShot(0, qApp, [] { fondRepris() = {}; });
+    }
     hide();
     if (focusAvant_) focusAvant_->setFocus(Qt::OtherFocusReason);
     Q_EMIT ferme(resultat);
-    deleteLater();
+    // Freed after the window is drawn without it: what shows next does not wait for it.
+    QTimer::singleShot(0, this, [this] { deleteLater(); });
 }
 
-void CoucheModale::paintEvent(QPaintEvent*) { QPainter(this).fillRect(rect(), AppTheme::couleur(RoleCouleur::voile)); }
+void CoucheModale::paintEvent(QPaintEvent* e) {
+    QPainter p(this);
+    if (!fond_.isNull()) {
+        // Clipped to what is repainted.
+        p.drawPixmap(0, 0, fond_);
+        return;
+    }
+    p.fillRect(e->rect(), AppTheme::couleur(RoleCouleur::voile));
+}
+
+void CoucheModale::changeEvent(QEvent* e) {
+    // Another theme: the picture beneath is drawn again.
+    if ((e->type() == QEvent::StyleChange || e->type() == QEvent::PaletteChange) && !fond_.isNull()) {
+        oublierFond();
+        QTimer::singleShot(0, this, [this] {
+            if (fond_.isNull()) figerFond();
+        });
+    }
+    QWidget::changeEvent(e);
+}
 
 void CoucheModale::mousePressEvent(QMouseEvent* e) {
     if (surface_ && !surface_->geometry().contains(e->position().toPoint()) && fermableDehors_) fermer(0);
@@ -101,7 +189,16 @@ void CoucheModale::keyPressEvent(QKeyEvent* e) {
 }
 
 bool CoucheModale::eventFilter(QObject* o, QEvent* e) {
-    if (o == parentWidget() && e->type() == QEvent::Resize && isVisible()) placer();
+    if (o == parentWidget() && e->type() == QEvent::Resize && isVisible()) {
+        placer();
+        // The screens beneath are laid out again for the new size: their picture too.
+        if (!fond_.isNull()) {
+            oublierFond();
+            QTimer::singleShot(0, this, [this] {
+                if (fond_.isNull()) figerFond();
+            });
+        }
+    }
     return QWidget::eventFilter(o, e);
 }
 

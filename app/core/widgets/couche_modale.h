@@ -5,6 +5,7 @@
 // to the widget that had it and delete themselves. Callers keep a QPointer and react to `ferme`.
 
 #include <QList>
+#include <QPixmap>
 #include <QPointer>
 #include <QWidget>
 
@@ -19,6 +20,16 @@ public:
     // Closes (once) with a result, then deletes itself.
     void fermer(int resultat = 0);
     bool estFerme() const { return ferme_; }
+    // Styles and lays the overlay out while hidden, for a dialog that is wanted at once later:
+    // ouvrir() then only shows it. Until then it is not one of the open overlays.
+    void tenirPret();
+    bool enReserve() const { return enReserve_; }
+    // For an overlay that changes often (a payment being typed): what lies beneath is drawn once under
+    // the veil, just after the overlay shows, so that a change in the overlay repaints only itself, never
+    // the screens beneath; what changes beneath shows once it closes. An overlay opened as another one
+    // closes, in the same turn of the event loop, takes that one's picture at once.
+    void definirFondFige(bool oui) { fondFige_ = oui; }
+    bool fondFige() const { return !fond_.isNull(); }
 
 Q_SIGNALS:
     void ferme(int resultat);
@@ -37,11 +48,12 @@ protected:
         QList<T*> r;
         if (!fenetre) return r;
         for (auto* c : fenetre->findChildren<T*>(QString(), Qt::FindDirectChildrenOnly))
-            if (!c->estFerme()) r.prepend(c);
+            if (!c->estFerme() && !c->enReserve()) r.prepend(c);
         return r;
     }
 
     void paintEvent(QPaintEvent*) override;
+    void changeEvent(QEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     bool eventFilter(QObject* o, QEvent* e) override;
@@ -49,9 +61,14 @@ protected:
 
 private:
     QList<QWidget*> chaineFocus() const;
+    void figerFond();
+    void oublierFond();
 
     QWidget* surface_ = nullptr;
     bool fermableDehors_ = true;
     bool ferme_ = false;
+    bool enReserve_ = false;
+    bool fondFige_ = false;
+    QPixmap fond_;
     QPointer<QWidget> focusAvant_;
 };

@@ -64,6 +64,8 @@ void DialogueSuperpose::definirTitre(icones::Glyphe g, const QString& texte, Rol
     ligneTitre_->show();
 }
 
+void DialogueSuperpose::changerTexteTitre(const QString& texte) { titre_->setText(texte); }
+
 void DialogueSuperpose::ajouterAction(QWidget* w) { actions_->addWidget(w); }
 
 void DialogueSuperpose::placerSurface() {

@@ -30,6 +30,8 @@ public:
     void definirTitre(icones::Glyphe g, const QString& texte, const QColor& couleurIcone = {}, int taillePx = 17);
     // The same, the pictogram in a role of the theme in force (repainted at a theme switch).
     void definirTitre(icones::Glyphe g, const QString& texte, RoleCouleur role, int taillePx = 17);
+    // Another text under the same pictogram and font.
+    void changerTexteTitre(const QString& texte);
     QVBoxLayout* contenu() const { return contenu_; }
     QHBoxLayout* actions() const { return actions_; }
     void ajouterAction(QWidget* w);

@@ -14,6 +14,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPixmap>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QToolButton>
@@ -47,6 +48,8 @@ namespace dpd = dialog_paiement_detail;
 DialogPaiement::DialogPaiement(QWidget* contexte, VenteEtat* etat) : CoucheModale(contexte), etat_(etat) {
     setObjectName(QStringLiteral("DialogPaiement"));
     definirFermableDehors(false);
+    // Every key and banknote changes the dialog: the till beneath is not drawn again each time.
+    definirFondFige(true);
 
     cadre_ = new QFrame(this);
     cadre_->setObjectName(QStringLiteral("carteDialogue"));
@@ -58,6 +61,7 @@ DialogPaiement::DialogPaiement(QWidget* contexte, VenteEtat* etat) : CoucheModal
     v->addWidget(dpd::filet(Qt::Horizontal, cadre_));
 
     auto* corps = new QWidget(cadre_);
+    corps_ = corps;
     auto* h = new QHBoxLayout(corps);
     h->setContentsMargins(0, 0, 0, 0);
     h->setSpacing(0);
@@ -289,6 +293,17 @@ void DialogPaiement::saisieTapee(QLineEdit* champ, const QString& texte) {
 bool DialogPaiement::eventFilter(QObject* o, QEvent* e) {
     if (o == titre_ && e->type() == QEvent::Resize) ajusterTitre();
     auto* champ = qobject_cast<QLineEdit*>(o);
+    // The amounts are those of the sale being recorded: typing waits for its outcome.
+    if (champ && enCours_ && suites_.contains(champ)) {
+        switch (e->type()) {
+            case QEvent::KeyPress:
+            case QEvent::KeyRelease:
+            case QEvent::InputMethod:
+                return true;
+            default:
+                break;
+        }
+    }
     // Once closed (cancelled or sold) the fields losing the focus must not write into the next sale.
     if (champ && suites_.contains(champ) && etat_ && !estFerme()) {
         // A tap empties the field, ready for a new amount.
@@ -332,7 +347,6 @@ void DialogPaiement::rafraichir() {
             c->setText(*texte);
             c->setCursorPosition(int(texte->size()));
         }
-        c->setEnabled(!enCours_);
     }
     methodes_->setVisible(recu);
     ligneMobile_->setVisible(s._mobileMoneyActif);
@@ -345,12 +359,24 @@ void DialogPaiement::rafraichir() {
     rendu_->setText(vente::nf(s._montantRendu()));
     reste_->setText(vente::nf(s._resteAPayer()));
 
+    afficherConfirmation();
+}
+
+// While the sale is recorded only the three buttons and the spinner change: the fields and the keypad
+// stop taking input without being drawn again, so the till paints little and hears the outcome at once.
+void DialogPaiement::afficherConfirmation() {
+    if (confirmationAffichee_ == enCours_) return;
+    confirmationAffichee_ = enCours_;
     confirmer_->setEnabled(!enCours_);
     annuler_->setEnabled(!enCours_);
     fermer_->setEnabled(!enCours_);
-    confirmer_->setIcon(enCours_ ? QIcon() : icones::icone(icones::coche, RoleCouleur::surAccent));
+    // The spinner takes the icon's place: a blank of the same size keeps the button's size, so that
+    // nothing around it moves.
+    QPixmap vide(confirmer_->iconSize());
+    vide.fill(Qt::transparent);
+    confirmer_->setIcon(enCours_ ? QIcon(vide) : icones::icone(icones::coche, RoleCouleur::surAccent));
     roue_->setVisible(enCours_);
-    clavier_->setEnabled(!enCours_);
+    corps_->setAttribute(Qt::WA_TransparentForMouseEvents, enCours_);
 }
 
 void DialogPaiement::ajusterTitre() {
@@ -361,7 +387,6 @@ void DialogPaiement::ajusterTitre() {
 void DialogPaiement::confirmer() {
     if (enCours_ || !etat_) return;
     enCours_ = true;
-    rafraichir();
     QPointer<DialogPaiement> moi(this);
     // The cashing closes the dialog once the sale is recorded; a refusal leaves it as it was.
     etat_->_encaisser(
@@ -373,6 +398,8 @@ void DialogPaiement::confirmer() {
             moi->enCours_ = false;
             moi->rafraichir();
         });
+    // Drawn once the sale is on its way (a refusal already gave the buttons back).
+    if (moi && !moi->estFerme()) afficherConfirmation();
 }
 
 void DialogPaiement::annuler() {

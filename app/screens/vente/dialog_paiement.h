@@ -74,13 +74,16 @@ private:
     void apresSaisie(QLineEdit* champ);
     void saisieTapee(QLineEdit* champ, const QString& texte);
     void rafraichir();
+    void afficherConfirmation();
     void ajusterTitre();
 
     QPointer<VenteEtat> etat_;
     bool enCours_ = false;
+    bool confirmationAffichee_ = false;
     QHash<QLineEdit*, Suite> suites_;
 
     QFrame* cadre_ = nullptr;
+    QWidget* corps_ = nullptr;
     QLabel* icone_ = nullptr;
     QLabel* titre_ = nullptr;
     QString texteTitre_;

@@ -586,7 +586,9 @@ void EnteteVente::rafraichir() {
 
     const int im = modePaiement_->findData(s._modePaiement);
     if (im >= 0 && modePaiement_->currentIndex() != im) modePaiement_->setCurrentIndex(im);
-    dateOperation_->setMaximumDate(QDate::currentDate().addDays(1));
+    // A setting that did not change still repaints the field: only a new day moves the limit.
+    if (const QDate limite = QDate::currentDate().addDays(1); dateOperation_->maximumDate() != limite)
+        dateOperation_->setMaximumDate(limite);
     if (dateOperation_->date() != s._dateOperation.date()) {
         const QSignalBlocker b(dateOperation_);
         dateOperation_->setDate(s._dateOperation.date());
@@ -594,8 +596,12 @@ void EnteteVente::rafraichir() {
 
     if (optionsEtroites_) optionsEtroites_->setVisible(s._plusOptions);
     if (clientEtroit_) clientEtroit_->setVisible(s._plusOptions || s._modePaiement == u"credit");
-    plusOptions_->setIcon(icones::icone(s._plusOptions ? icones::flecheHaut : icones::flecheBas,
-                                        [] { return AppTheme::courant().primaire; }));
+    // A new icon lays the header out again: only when the arrow turns.
+    if (plusOptions_->property("ouvert") != QVariant(s._plusOptions)) {
+        plusOptions_->setProperty("ouvert", s._plusOptions);
+        plusOptions_->setIcon(icones::icone(s._plusOptions ? icones::flecheHaut : icones::flecheBas,
+                                            [] { return AppTheme::courant().primaire; }));
+    }
     boutons_.appliquerDroits(actions_);
 }
 

@@ -24,6 +24,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -128,6 +129,48 @@ void dialogFacture(VenteScreen* ecran, RecuVenteData recu, const ReglagesImpress
     d->ouvrir();
 }
 
+// The print question of a recorded sale, its sale number still to be set.
+DialogueSuperpose* questionImpression(VenteScreen* ecran) {
+    auto* d = dialogChoix(ecran, icones::coche, couleurs::succes, QStringLiteral("Vente enregistrée"),
+                          QStringLiteral("Voulez-vous imprimer le ticket ?"), "dialogImpression");
+    d->setProperty("largeurCarte", responsiveDialogWidth(ecran, 460));
+    // It opens as the payment dialog closes: the till beneath is the same picture.
+    d->definirFondFige(true);
+    const struct {
+        const char* nom;
+        QString texte;
+        const char* variante;
+    } reponses[] = {{"ignorer", QStringLiteral("Ignorer"), "texte"},
+                    {"facture", QStringLiteral("Facture A4/A5"), "contour"},
+                    {"apercu", QStringLiteral("Aperçu"), "contour"},
+                    {"imprimer", QStringLiteral("Imprimer"), "rempli"}};
+    for (const auto& r : reponses) {
+        QPushButton* b = bouton(r.texte, r.variante, d->carte());
+        b->setObjectName(QString::fromLatin1(r.nom));
+        d->ajouterAction(b);
+    }
+    return d;
+}
+
+// The question built while the cashier was paying, when it still fits the window.
+DialogueSuperpose* questionEnReserve(VenteScreen* ecran) {
+    for (auto* d : ecran->window()->findChildren<DialogueSuperpose*>(QStringLiteral("dialogImpression"),
+                                                                     Qt::FindDirectChildrenOnly)) {
+        if (!d->enReserve()) continue;
+        if (d->property("largeurCarte").toInt() == responsiveDialogWidth(ecran, 460)) return d;
+        d->deleteLater();
+    }
+    return nullptr;
+}
+
+// Built while the payment dialog is up, the question shows at once when the sale is recorded.
+void preparerImpression(VenteScreen* ecran) {
+    if (questionEnReserve(ecran)) return;
+    DialogueSuperpose* d = questionImpression(ecran);
+    QObject::connect(ecran, &QObject::destroyed, d, &QObject::deleteLater);
+    d->tenirPret();
+}
+
 }  // namespace
 
 void brancher(VenteScreen* ecran) {
@@ -161,17 +204,22 @@ void ouvrirPaiement(VenteScreen* ecran) {
     if (DialogPaiement::ouvert(ecran->window())) return;
     auto* d = new DialogPaiement(ecran, ecran->etat());
     d->ouvrir();
+    // Once the payment dialog is drawn.
+    QPointer<VenteScreen> garde(ecran);
+    QTimer::singleShot(0, ecran, [garde] {
+        if (garde) preparerImpression(garde);
+    });
 }
 
 void dialogImpression(VenteScreen* ecran, qint64 encaissementId, qint64 commandeId) {
-    auto* d = dialogChoix(ecran, icones::coche, couleurs::succes,
-                          QStringLiteral("Vente N°") + QString::number(encaissementId) + QStringLiteral(" enregistrée"),
-                          QStringLiteral("Voulez-vous imprimer le ticket ?"), "dialogImpression");
-    auto* ignorer = bouton(QStringLiteral("Ignorer"), "texte", d->carte());
-    auto* facture = bouton(QStringLiteral("Facture A4/A5"), "contour", d->carte());
-    auto* apercu = bouton(QStringLiteral("Aperçu"), "contour", d->carte());
-    auto* imprimer = bouton(QStringLiteral("Imprimer"), "rempli", d->carte());
-    for (QPushButton* b : {ignorer, facture, apercu, imprimer}) d->ajouterAction(b);
+    DialogueSuperpose* d = questionEnReserve(ecran);
+    if (!d) d = questionImpression(ecran);
+    d->changerTexteTitre(QStringLiteral("Vente N°") + QString::number(encaissementId) + QStringLiteral(" enregistrée"));
+    auto reponse = [d](const char* nom) { return d->findChild<QPushButton*>(QLatin1String(nom)); };
+    QPushButton* ignorer = reponse("ignorer");
+    QPushButton* facture = reponse("facture");
+    QPushButton* apercu = reponse("apercu");
+    QPushButton* imprimer = reponse("imprimer");
     const std::function<void()> fin = finDe(ecran);
     QObject::connect(ignorer, &QPushButton::clicked, d, [d, fin] {
         d->fermer(0);

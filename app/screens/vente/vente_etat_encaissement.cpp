@@ -255,7 +255,6 @@ void VenteEtat::enregistrerVente(const VenteDirecte& v, bool avoirDu, const QStr
         return finir();
     }
     _encaissementEnCours = true;
-    Q_EMIT change();
     DatabaseService* db = db_;
     const SessionUtilisateur* session = session_;
     // The change credit note goes with the sale on the worker: it is made even when the screen is
@@ -293,8 +292,8 @@ void VenteEtat::enregistrerVente(const VenteDirecte& v, bool avoirDu, const QStr
     const Montant paye = v.montantPaye;
     tache::lancer(this, travail, [this, fermer, finir, avoirDu, paye](tache::Issue<IssueVente> r) {
         _encaissementEnCours = false;
-        Q_EMIT change();
         const IssueVente issue = r.ok() ? *r : IssueVente{};
+        if (!issue.vente) Q_EMIT change();
         if (issue.genre == IssueVente::Genre::verrou) {
             Q_EMIT avertissement(issue.texte, QStringLiteral("Caisse verrouillée"));
             return finir();
@@ -328,8 +327,12 @@ void VenteEtat::enregistrerVente(const VenteDirecte& v, bool avoirDu, const QStr
         _afficheur(QStringLiteral("** MERCI **"), QStringLiteral("Bonne journee !"), true);
         apresPaiement({.origine = ApresPaiementService::Origine::vente, .paye = paye, .avoir = avoir});
         Q_EMIT venteEnregistree(issue.vente->encaissementId, issue.vente->commandeId);
+        // The till follows once the print question is up.
+        Q_EMIT change();
         finir();
     });
+    // The screen shows the cashing once the sale is on its way.
+    Q_EMIT change();
 }
 
 void VenteEtat::apresPaiement(const ApresPaiementService::Paiement& paiement) {
