@@ -522,7 +522,7 @@ void EnCoursScreen::_selectionnerCaisse(std::optional<qint64> id) {
 
 void EnCoursScreen::_chargerTiroirConfig() {
     tache::lancer(
-        this, [] { return TicketPrinterConfig::charger(); },
+        this, [imprimante = &imprimante_] { return imprimante->config(); },
         [this](tache::Issue<TicketPrinterConfig> r) {
             if (!r.ok()) return;
             tiroirConfig_ = *r;

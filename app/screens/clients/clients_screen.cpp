@@ -99,9 +99,9 @@ public:
 
 }  // namespace
 
-ClientsScreen::ClientsScreen(DatabaseService* db, const SessionUtilisateur* session, QWidget* parent,
-                             const Horloge& horloge)
-    : QWidget(parent), db_(db), session_(session), horloge_(horloge) {
+ClientsScreen::ClientsScreen(DatabaseService* db, const SessionUtilisateur* session, ImprimanteTicket& imprimante,
+                             QWidget* parent, const Horloge& horloge)
+    : QWidget(parent), db_(db), session_(session), imprimante_(imprimante), horloge_(horloge) {
     setObjectName(QStringLiteral("ClientsScreen"));
     if (db_ && session_) _service.emplace(*db_, *session_);
     construire();
@@ -311,7 +311,7 @@ void ClientsScreen::_ouvrirFiche(const Client& c) {
     if (!_service || !db_) return;
     QPointer<ClientsScreen> g(this);
     auto* d = new DialogFicheClient(
-        this, *db_, *_service, *session_, c,
+        this, *db_, *_service, *session_, imprimante_, c,
         [g] {
             if (g) g->_charger(true);
         },

@@ -20,7 +20,7 @@
 #include "services/droits_session.h"
 #include "services/parametres_service.h"
 #include "services/session_utilisateur.h"
-#include "services/ticket_printer_service.h"
+#include "services/imprimante_ticket.h"
 #include "services/vente_en_attente_service.h"
 
 #include <QApplication>

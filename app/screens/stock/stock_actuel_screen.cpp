@@ -18,7 +18,7 @@
 #include "services/droits_session.h"
 #include "services/parametres_service.h"
 #include "services/session_utilisateur.h"
-#include "services/ticket_printer_service.h"
+#include "services/imprimante_ticket.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -54,12 +54,14 @@ QList<qint64> idsDe(const QList<StockProduit>& produits) {
 }  // namespace ecranstock
 
 StockActuelScreen::StockActuelScreen(DatabaseService* db, const SessionShell* session,
-                                     HistoriqueSuppressions& historique, QWidget* parent, DialoguesSysteme& dialogues,
-                                     const Horloge& horloge, FabriqueTransfert fabriqueTransfert)
+                                     HistoriqueSuppressions& historique, ImprimanteTicket& imprimante, QWidget* parent,
+                                     DialoguesSysteme& dialogues, const Horloge& horloge,
+                                     FabriqueTransfert fabriqueTransfert)
     : QWidget(parent),
       db_(db),
       session_(session),
       historique_(historique),
+      imprimante_(imprimante),
       dialogues_(dialogues),
       horloge_(horloge),
       fabriqueTransfert_(std::move(fabriqueTransfert)) {
@@ -152,14 +154,14 @@ void StockActuelScreen::_charger(bool silent) {
     DatabaseService* db = db_;
     tache::lancer(
         this,
-        [db] {
+        [db, imprimante = &imprimante_] {
             ecranstock::Chargement c;
             StockService stock(*db, nullptr);  // reads only
             ParametresLecture parametres(*db);
             c.donnees = stock.getData();
             c.categories = stock.getCategories();
             c.magasinActif = stock.getMagasinActif();
-            c.peripheriques = TicketPrinterService::config();
+            c.peripheriques = imprimante->config();
             c.config = parametres.getConfig();
             c.emballages = parametres.getEmballages();
             return c;

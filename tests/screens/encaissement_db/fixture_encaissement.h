@@ -12,7 +12,7 @@
 #include "screens/encaissement/dialog_paiement_encaissement.h"
 #include "screens/shared/services_application.h"
 #include "services/database_service.h"
-#include "services/ticket_printer_service.h"
+#include "services/imprimante_ticket.h"
 #include "services/vente_en_attente_service.h"
 #include "support/attente.h"
 #include "support/db/base_de_test.h"
@@ -106,11 +106,11 @@ protected:
         viderPreferences();
         BaseDeDonneesTest::TearDown();
     }
-    static void viderPreferences() {
+    void viderPreferences() {
         QSettings s(preferences::fichier(), QSettings::IniFormat);
         s.clear();
         s.sync();
-        TicketPrinterService::invaliderConfig();
+        imprimantePoste.invaliderConfig();
     }
 
     LigneVente ligne(qint64 produit, int64_t quantite, int64_t prix, bool lot = false) {

@@ -22,6 +22,10 @@ class FauxPeripheriques : public PeripheriquesVente {
             p_.ouvrirTiroir();
             return std::nullopt;
         }
+        ResultatImpression testerImpression(const QString& nom) override { return poste_.testerImpression(nom); }
+        ResultatImpression testerFactureSecondaire(const QString& nom) override {
+            return poste_.testerFactureSecondaire(nom);
+        }
         ResultatImpression imprimerVente(const RecuVenteData& r) override { return poste_.imprimerVente(r); }
         ResultatImpression imprimerBonCommandeVente(const BonCommandeVenteData& b) override {
             return poste_.imprimerBonCommandeVente(b);
