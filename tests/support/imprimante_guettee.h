@@ -1,7 +1,9 @@
 #pragma once
-// A post's printer watched at each read of its settings: `lecture` sees every record its user reads
-// and answers the one to use, so a test can hold a pass there or act at a chosen read. The tickets,
-// the drawer and the tests are the real printer's, with its own settings.
+// Printers for the tests built over a real one: ImprimanteDeleguee hands every operation to the
+// printer given, so a test overrides only the one it watches; ImprimanteGuettee shows `lecture`
+// every settings record its user reads and answers the one to use, so a test can hold a pass there
+// or act at a chosen read. The tickets, the drawer and the tests stay the real printer's, with its
+// own settings.
 
 #include "services/imprimante_ticket.h"
 
@@ -10,12 +12,11 @@
 
 namespace testsupport {
 
-class ImprimanteGuettee final : public ImprimanteTicket {
+class ImprimanteDeleguee : public ImprimanteTicket {
 public:
-    using Lecture = std::function<TicketPrinterConfig(TicketPrinterConfig)>;
-    ImprimanteGuettee(ImprimanteTicket& reelle, Lecture lecture) : reelle_(reelle), lecture_(std::move(lecture)) {}
+    explicit ImprimanteDeleguee(ImprimanteTicket& reelle) : reelle_(reelle) {}
 
-    TicketPrinterConfig config() override { return lecture_(reelle_.config()); }
+    TicketPrinterConfig config() override { return reelle_.config(); }
     void invaliderConfig() override { reelle_.invaliderConfig(); }
     ResultatImpression ouvrirTiroir() override { return reelle_.ouvrirTiroir(); }
     ResultatImpression testerImpression(const QString& nom) override { return reelle_.testerImpression(nom); }
@@ -46,6 +47,17 @@ public:
 
 private:
     ImprimanteTicket& reelle_;
+};
+
+class ImprimanteGuettee final : public ImprimanteDeleguee {
+public:
+    using Lecture = std::function<TicketPrinterConfig(TicketPrinterConfig)>;
+    ImprimanteGuettee(ImprimanteTicket& reelle, Lecture lecture)
+        : ImprimanteDeleguee(reelle), lecture_(std::move(lecture)) {}
+
+    TicketPrinterConfig config() override { return lecture_(ImprimanteDeleguee::config()); }
+
+private:
     Lecture lecture_;
 };
 

@@ -1,6 +1,5 @@
 // The till's device layer drives the display, the scale and the terminal with the settings of the
-// printer object it was given, whatever the post's store says: a display and a scale on
-// pseudo-terminals, a terminal on loopback TCP.
+// printer object it was given, whatever the post's store says: each device on a pseudo-terminal.
 
 #include "platform/preferences.h"
 #include "platform/serie/libserialport_table.h"
@@ -10,8 +9,6 @@
 #include "support/pseudo_terminal.h"
 #include "support/reglages.h"
 
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QtConcurrent>
 
 #include <gtest/gtest.h>
@@ -56,27 +53,14 @@ TEST_F(PeripheriquesDuPoste, LaBalanceEstLueSurLePortDeLObjet) {
     EXPECT_EQ(l.poids, 2.5);
 }
 
-TEST_F(PeripheriquesDuPoste, LeTerminalRecoitLeMontantALAdresseDeLObjet) {
-    QTcpServer terminal;
-    ASSERT_TRUE(terminal.listen(QHostAddress::LocalHost, 0));
-    QByteArray recu;
-    QObject::connect(&terminal, &QTcpServer::newConnection, [&] {
-        QTcpSocket* s = terminal.nextPendingConnection();
-        QObject::connect(s, &QTcpSocket::readyRead, s, [s, &recu] {
-            recu += s->readAll();
-            if (recu.endsWith('\n')) s->write("OK");
-        });
-    });
-    ImprimantePoste poste(TicketPrinterConfig{.tpeActif = true,
-                                              .tpeConnexion = QStringLiteral("reseau"),
-                                              .tpeIp = QStringLiteral("127.0.0.1"),
-                                              .tpeIpPort = terminal.serverPort(),
-                                              .tpeTimeoutSecondes = 1});
+TEST_F(PeripheriquesDuPoste, LeTerminalRecoitLeMontantSurLePortDeLObjet) {
+    testserie::appareilRepondant(pty_, "OK\r\n");
+    ImprimantePoste poste(TicketPrinterConfig{.tpeActif = true, .tpePort = pty_.chemin(), .tpeTimeoutSecondes = 1});
     PeripheriquesPoste peripheriques(poste);
     QFuture<ResultatTpe> f =
         QtConcurrent::run([&peripheriques] { return peripheriques.envoyerMontantTpe(Montant::unites(1500)); });
     ASSERT_TRUE(testsupport::attendre([&] { return f.isFinished(); }, 15000));
-    EXPECT_EQ(recu, QByteArray("MONTANT=1500\r\n"));
+    EXPECT_EQ(pty_.recu(), QByteArray("MONTANT=1500\r\n"));
     EXPECT_TRUE(f.result().approuve) << f.result().message.toStdString();
     EXPECT_TRUE(f.result().ok);
 }

@@ -6,6 +6,7 @@
 #include "core/widgets/tache.h"
 #include "faux_session.h"
 #include "screens/parametres/controles_peripheriques.h"
+#include "pdf/impression/spouleur_cups.h"
 #include "screens/parametres/peripheriques_screen.h"
 #include "services/imprimante_ticket.h"
 #include "services/peripheriques_vente.h"
@@ -170,20 +171,14 @@ TEST_F(OngletPeripheriques, TicketDeTestStockeLesReglagesAffiches) {
 // The till holds its device layer over the post's printer from its first load; what the page saves
 // reaches its next drawer pulse and its next settings read.
 TEST_F(OngletPeripheriques, LaCaisseSuitLesReglagesQueLaPageEnregistre) {
-    QTcpServer imprimante;
-    ASSERT_TRUE(imprimante.listen(QHostAddress::LocalHost, 0));
-    QByteArray recu;
-    QObject::connect(&imprimante, &QTcpServer::newConnection, [&] {
-        QTcpSocket* s = imprimante.nextPendingConnection();
-        QObject::connect(s, &QTcpSocket::readyRead, [s, &recu] { recu += s->readAll(); });
-    });
+    testimpression::EcouteurImprimante imprimante;
     ecrireReglages({.tiroirActif = true});
     PeripheriquesPoste caisse(poste);
     EXPECT_FALSE(caisse.charger().codebarreActif);
     EXPECT_TRUE(caisse.imprimante().config().wifiIp.isEmpty());
     ouvrir();
     taper("_ipCtrl", QStringLiteral("127.0.0.1"));
-    taper("_portCtrl", QString::number(imprimante.serverPort()));
+    taper("_portCtrl", QString::number(imprimante.port()));
     onglet->montrerPage(QStringLiteral("codebarre"));
     trouver<Interrupteur>("codebarreActif")->click();
     trouver<QPushButton>("sauvegarder")->click();
@@ -192,8 +187,8 @@ TEST_F(OngletPeripheriques, LaCaisseSuitLesReglagesQueLaPageEnregistre) {
     EXPECT_EQ(barre()->texte(), QStringLiteral("Configuration sauvegardée"));
     EXPECT_TRUE(caisse.charger().codebarreActif);
     QFuture<void> tiroir = QtConcurrent::run([&caisse] { caisse.ouvrirTiroir(); });
-    EXPECT_TRUE(testsupport::attendre([&] { return tiroir.isFinished() && recu.size() >= 5; }));
-    EXPECT_EQ(recu, QByteArray("\x1b\x70\x00\x19\xfa", 5));
+    ASSERT_TRUE(testsupport::attendre([&] { return tiroir.isFinished() && !imprimante.travaux().isEmpty(); }));
+    EXPECT_EQ(imprimante.travaux(), QList<QByteArray>{QByteArray("\x1b\x70\x00\x19\xfa", 5)});
 }
 
 TEST_F(OngletPeripheriques, PortNonNumeriqueDevient9100AuTest) {
