@@ -412,14 +412,11 @@ void CommandeServeurScreen::_envoyerCommande() {
     }
     if (!db_ || !session_) return;
     NouvelleVenteEnAttente v;
-    const QString nom = session_->userNomComplet();
-    const qint64 userId = session_->userId().value_or(0);
-    v.agentNom = nom;
     v.clientNom = kClientDePassage;
     v.lignes = panier_->lignes();
-    v.serveurId = userId;
-    v.serveurNom = nom;
-    v.userId = userId;
+    // The waiter takes the order for themselves.
+    v.serveurId = session_->userId();
+    v.serveurNom = session_->userNomComplet();
     v.origineCommande = QStringLiteral("serveur");
     envoi_ = true;
     rafraichirPanier();
