@@ -44,13 +44,12 @@ namespace {
 using journalpdf::Journal;
 
 QColor teinte(const QString& nom) {
-    const bool sombre = AppTheme::estSombre();
     if (nom == u"rouge") return AppTheme::couleur(RoleCouleur::erreur);
     if (nom == u"vert") return AppTheme::couleur(RoleCouleur::succes);
     if (nom == u"orange") return AppTheme::couleur(RoleCouleur::avertissement);
     if (nom == u"bleu") return AppTheme::couleur(RoleCouleur::information);
-    if (nom == u"violet") return sombre ? QColor(0xCE, 0x93, 0xD8) : QColor(0x7B, 0x1F, 0xA2);
-    if (nom == u"indigo") return sombre ? QColor(0x9F, 0xA8, 0xDA) : QColor(0x30, 0x3F, 0x9F);
+    if (nom == u"violet") return AppTheme::couleur(RoleCouleur::etatViolet);
+    if (nom == u"indigo") return AppTheme::couleur(RoleCouleur::etatIndigo);
     return AppTheme::courant().texteSecondaire;
 }
 

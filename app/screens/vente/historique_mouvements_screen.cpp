@@ -31,10 +31,10 @@
 
 namespace {
 
-QColor couleurBadge(const QString& type) {
-    if (type == u"vente") return AppTheme::couleur(RoleCouleur::information);
-    if (type == u"versement") return AppTheme::couleur(RoleCouleur::succes);
-    return AppTheme::couleur(RoleCouleur::avertissement);
+RoleCouleur couleurBadge(const QString& type) {
+    if (type == u"vente") return RoleCouleur::information;
+    if (type == u"versement") return RoleCouleur::succes;
+    return RoleCouleur::avertissement;
 }
 
 void dessinerBadge(QPainter* p, const QRect& zone, const QString& type, const QFont& base, Qt::Alignment a) {
@@ -46,9 +46,9 @@ void dessinerBadge(QPainter* p, const QRect& zone, const QString& type, const QF
     const int w = QFontMetrics(f).horizontalAdvance(texte) + 14;
     const int x = a & Qt::AlignRight ? zone.right() - w : zone.center().x() - w / 2;
     const QRect b(x, zone.center().y() - 10, w, 20);
-    const QColor c = couleurBadge(type);
+    const QColor c = AppTheme::couleur(couleurBadge(type));
     p->setPen(QPen(c, 1));
-    p->setBrush(QColor(c.red(), c.green(), c.blue(), 30));
+    p->setBrush(AppTheme::couleur(couleurBadge(type), 30));
     p->drawRoundedRect(b, 6, 6);
     p->setPen(c);
     p->drawText(b, Qt::AlignCenter, texte);
@@ -63,9 +63,10 @@ public:
         const ThemeTolvane& t = AppTheme::courant();
         p->save();
         const bool choisi = i.data(ClientsSoldeModel::SelectionneRole).toBool();
-        QColor fond = i.row() % 2 ? t.couleur(RoleCouleur::ligneAlternee) : QColor(Qt::transparent);
-        if (choisi) fond = QColor(t.primaire.red(), t.primaire.green(), t.primaire.blue(), t.sombre ? 90 : 40);
-        p->fillRect(o.rect, fond);
+        if (choisi)
+            p->fillRect(o.rect, t.couleur(RoleCouleur::ligneChoisie));
+        else if (i.row() % 2)
+            p->fillRect(o.rect, t.couleur(RoleCouleur::ligneAlternee));
         const QRect r = o.rect.adjusted(12, 4, -12, -4);
         QFont fs = o.font;
         fs.setBold(true);

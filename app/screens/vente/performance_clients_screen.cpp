@@ -68,7 +68,7 @@ public:
             const int w = std::max(28, QFontMetrics(o.font).horizontalAdvance(n) + 16);
             const QRect pill(o.rect.center().x() - w / 2, o.rect.center().y() - 11, w, 22);
             p->setPen(Qt::NoPen);
-            p->setBrush(QColor(t.primaire.red(), t.primaire.green(), t.primaire.blue(), t.sombre ? 110 : 36));
+            p->setBrush(t.couleur(RoleCouleur::pastille));
             p->drawRoundedRect(pill, 11, 11);
             p->setPen(t.texte);
             p->drawText(pill, Qt::AlignCenter, n);
@@ -98,7 +98,7 @@ public:
         const int wv = QFontMetrics(o.font).horizontalAdvance(ventes) + 16;
         const QRect pill(z.right() - wv, z.top() + 1, wv, 22);
         p->setPen(Qt::NoPen);
-        p->setBrush(QColor(t.primaire.red(), t.primaire.green(), t.primaire.blue(), t.sombre ? 110 : 36));
+        p->setBrush(t.couleur(RoleCouleur::pastille));
         p->drawRoundedRect(pill, 11, 11);
         p->setPen(t.texte);
         p->setFont(o.font);
