@@ -205,8 +205,31 @@ void HistoriqueMouvementsScreen::construire() {
     contenu->setContentsMargins(0, 0, 0, 0);
     v->addLayout(contenu, 1);
 
-    // The client panel.
-    panneauClients_ = new QWidget(this);
+    contenu->addWidget(construireClients(this));
+    separateur_ = new QFrame(this);
+    static_cast<QFrame*>(separateur_)->setFrameShape(QFrame::VLine);
+    separateur_->setObjectName(QStringLiteral("separateurHistorique"));
+    contenu->addWidget(separateur_);
+
+    contenu->addWidget(construireMouvements(this), 1);
+
+    _debounce = new QTimer(this);
+    _debounce->setObjectName(QStringLiteral("attenteRecherche"));
+    _debounce->setSingleShot(true);
+    _debounce->setInterval(400);
+    connect(_debounce, &QTimer::timeout, this, &HistoriqueMouvementsScreen::_chargerClients);
+    connect(_rechercheController, &QLineEdit::textChanged, this, &HistoriqueMouvementsScreen::_onSearchChanged);
+    connect(listeClients_, &QListView::clicked, this, [this](const QModelIndex& i) {
+        if (i.isValid()) _selectionnerClient(modeleClients_->clients().value(i.row()));
+    });
+    disposer();
+    rafraichirClients();
+    rafraichirMouvements();
+}
+
+// The client panel: the search and the clients with their balance.
+QWidget* HistoriqueMouvementsScreen::construireClients(QWidget* parent) {
+    panneauClients_ = new QWidget(parent);
     panneauClients_->setObjectName(QStringLiteral("panneauClients"));
     auto* vc = new QVBoxLayout(panneauClients_);
     vc->setContentsMargins(10, 4, 10, 8);
@@ -251,14 +274,12 @@ void HistoriqueMouvementsScreen::construire() {
     listeClients_->setSelectionMode(QAbstractItemView::NoSelection);
     pileClients_->addWidget(listeClients_);
     vc->addWidget(pileClients_, 1);
-    contenu->addWidget(panneauClients_);
-    separateur_ = new QFrame(this);
-    static_cast<QFrame*>(separateur_)->setFrameShape(QFrame::VLine);
-    separateur_->setObjectName(QStringLiteral("separateurHistorique"));
-    contenu->addWidget(separateur_);
+    return panneauClients_;
+}
 
-    // The movements panel.
-    panneauMouvements_ = new QWidget(this);
+// The movements panel: the chosen client, the period and type, the movements and their totals.
+QWidget* HistoriqueMouvementsScreen::construireMouvements(QWidget* parent) {
+    panneauMouvements_ = new QWidget(parent);
     panneauMouvements_->setObjectName(QStringLiteral("panneauMouvements"));
     auto* vm = new QVBoxLayout(panneauMouvements_);
     vm->setContentsMargins(12, 4, 12, 8);
@@ -429,20 +450,7 @@ void HistoriqueMouvementsScreen::construire() {
     totalDebit_->setObjectName(QStringLiteral("totalDebit"));
     totalCreance_->setObjectName(QStringLiteral("totalCreance"));
     vm->addWidget(pied);
-    contenu->addWidget(panneauMouvements_, 1);
-
-    _debounce = new QTimer(this);
-    _debounce->setObjectName(QStringLiteral("attenteRecherche"));
-    _debounce->setSingleShot(true);
-    _debounce->setInterval(400);
-    connect(_debounce, &QTimer::timeout, this, &HistoriqueMouvementsScreen::_chargerClients);
-    connect(_rechercheController, &QLineEdit::textChanged, this, &HistoriqueMouvementsScreen::_onSearchChanged);
-    connect(listeClients_, &QListView::clicked, this, [this](const QModelIndex& i) {
-        if (i.isValid()) _selectionnerClient(modeleClients_->clients().value(i.row()));
-    });
-    disposer();
-    rafraichirClients();
-    rafraichirMouvements();
+    return panneauMouvements_;
 }
 
 void HistoriqueMouvementsScreen::resizeEvent(QResizeEvent* e) {

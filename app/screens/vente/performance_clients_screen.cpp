@@ -7,6 +7,7 @@
 #include "core/widgets/indicateur.h"
 #include "core/widgets/tache.h"
 #include "screens/shared/widgets/champ_date.h"
+#include "screens/shared/widgets/barre_titre.h"
 #include "screens/shared/documents_clients.h"
 #include "screens/shared/impression_clients.h"
 #include "services/parametres_service.h"
@@ -268,17 +269,10 @@ void PerformanceClientsScreen::construire() {
     auto* titre = new QLabel(QStringLiteral("Performance des clients"), barre);
     titre->setAlignment(Qt::AlignCenter);
     apparence::texte(titre, 20, 700);
-    auto* rafraichirBouton = new QToolButton(barre);
-    rafraichirBouton->setObjectName(QStringLiteral("rafraichirPerformance"));
-    rafraichirBouton->setProperty("variante", "icone");
-    rafraichirBouton->setToolTip(QStringLiteral("Actualiser"));
-    rafraichirBouton->setIcon(icones::icone(icones::actualiser, RoleCouleur::texteSecondaire));
-    rafraichirBouton->setIconSize(QSize(22, 22));
     hb->addSpacing(36);
     hb->addWidget(titre, 1);
-    hb->addWidget(rafraichirBouton);
+    hb->addWidget(::boutonActualiser(barre, QStringLiteral("rafraichirPerformance"), [this] { _charger(); }));
     v->addWidget(barre);
-    connect(rafraichirBouton, &QToolButton::clicked, this, &PerformanceClientsScreen::_charger);
 
     auto* filtres = new QWidget(this);
     auto* hf = new QHBoxLayout(filtres);
