@@ -178,6 +178,10 @@ QColor ThemeTolvane::couleur(RoleCouleur r) const {
             return sombre ? QColor(0x56, 0x61, 0x6D) : QColor(0xC5, 0xCC, 0xD4);
         case RoleCouleur::fondVignette:
             return sombre ? QColor(0x24, 0x36, 0x48) : QColor(0xEE, 0xEE, 0xEE);
+        case RoleCouleur::fondApercu:
+            return sombre ? QColor(0x12, 0x1C, 0x26) : QColor(0xF5, 0xF7, 0xFA);
+        case RoleCouleur::fondLecture:
+            return sombre ? QColor(0x0F, 0x19, 0x23) : QColor(0xF5, 0xF6, 0xFA);
         case RoleCouleur::fondSucces:
             return sombre ? QColor(0x1E, 0x3A, 0x2A) : QColor(0xE8, 0xF5, 0xE9);
         case RoleCouleur::fondCadre:

@@ -47,6 +47,8 @@ enum class RoleCouleur {
     pastille,             // the ground of a count's pill on a row
     bordureEstompee,      // the border of a card shown faded
     fondVignette,         // the ground of a product's picture square
+    fondApercu,           // the ground of a picture's preview frame (the shop's logo)
+    fondLecture,          // the ground of the help pages
     fondSucces,           // the ground of a thing done (a counted inventory line)
     fondCadre,            // around the framed page of the main screen
     carteCadre,           // the framed page itself

@@ -12,7 +12,7 @@
 
 namespace aide {
 
-QColor fondPage() { return AppTheme::couleur(RoleCouleur::fondPage); }
+QColor fondPage() { return AppTheme::couleur(RoleCouleur::fondLecture); }
 QColor texte() { return AppTheme::courant().texte; }
 QColor texteDiscret() { return AppTheme::courant().texteSecondaire; }
 QColor panneau() { return AppTheme::courant().fondCarte; }

@@ -67,7 +67,7 @@ protected:
         p.setRenderHint(QPainter::SmoothPixmapTransform);
         const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
         p.setPen(QPen(t.bordure, 1));
-        p.setBrush(t.couleur(RoleCouleur::fondPage));
+        p.setBrush(t.couleur(RoleCouleur::fondApercu));
         p.drawRoundedRect(r, 10, 10);
         if (attente_->isVisible()) return;
         if (!image_.isNull()) {
