@@ -74,10 +74,7 @@ QList<StockProduit> VenteService::getProduits(bool avecImage) {
 
 std::optional<VenteEnregistree> VenteService::saveVente(const VenteDirecte& v) {
     if (v.lignes.isEmpty()) return std::nullopt;
-    const qint64 connecte =
-        droits::exiger(session_, droits::kVenteEncaisser, QStringLiteral("d'enregistrer une vente"));
-    if (connecte != v.userId)
-        throw DroitRefuseException(QStringLiteral("La vente doit être enregistrée au nom de l'utilisateur connecté."));
+    const qint64 auteur = droits::exiger(session_, droits::kVenteEncaisser, QStringLiteral("d'enregistrer une vente"));
     const reglement::Reglement r = reglementDe(v);
     verifierSaisie(v, r);
 
@@ -87,14 +84,14 @@ std::optional<VenteEnregistree> VenteService::saveVente(const VenteDirecte& v) {
     const QString mode = vente::modePaiementStocke(v.modePaiement, v.montantEspeces, v.montantMobile, v.montantCarte);
     const bool avecClient = v.clientId.has_value();
     const SqlValeur client = v.clientId;
-    const SqlValeur agent = nulSiVide(v.agentNom);
+    const SqlValeur agent = nulSiVide(session_.userNomComplet());
     const SqlValeur caisse = v.caisseId;
     try {
         return db_.transaction([&](SqlExecuteur& c) {
             VenteEnregistree ids;
             const DbResultat enc =
                 c.executer(kInsererEncaissement, {{QStringLiteral("client"), client},
-                                                  {QStringLiteral("uid"), v.userId},
+                                                  {QStringLiteral("uid"), auteur},
                                                   {QStringLiteral("agent"), agent},
                                                   {QStringLiteral("caisse"), caisse},
                                                   {QStringLiteral("total"), r.total},
@@ -110,7 +107,7 @@ std::optional<VenteEnregistree> VenteService::saveVente(const VenteDirecte& v) {
             if (!quand.vide()) ids.createdAt = quand.lignes.first().dateHeure(QStringLiteral("created_at"));
 
             const DbResultat cmd = c.executer(kInsererCommande, {{QStringLiteral("client"), client},
-                                                                 {QStringLiteral("uid"), v.userId},
+                                                                 {QStringLiteral("uid"), auteur},
                                                                  {QStringLiteral("agent"), agent},
                                                                  {QStringLiteral("serveur"), v.serveurId},
                                                                  {QStringLiteral("snom"), nulSiVide(v.serveurNom)},

@@ -88,7 +88,9 @@ public:
             const QColor c =
                 texte == u"Ordinaire" ? couleurs::orange : (t.sombre ? t.primaire.lighter(150) : t.primaire);
             p->setPen(QPen(c, 1));
-            p->setBrush(QColor(c.red(), c.green(), c.blue(), 30));
+            QColor fond = c;
+            fond.setAlpha(30);
+            p->setBrush(fond);
             p->drawRoundedRect(badge, 11, 11);
             p->setPen(c);
             p->drawText(badge, Qt::AlignCenter, texte);

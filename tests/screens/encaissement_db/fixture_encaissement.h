@@ -125,10 +125,8 @@ protected:
     // A pending sale made at the till by Awa, for the waiter given.
     qint64 attente(QList<LigneVente> lignes, const QString& serveur = {}, const QString& client = {}) {
         NouvelleVenteEnAttente n;
-        n.agentNom = awa.userNomComplet();
         n.clientNom = client.isEmpty() ? QStringLiteral("Client de passage") : client;
         n.lignes = std::move(lignes);
-        n.userId = 7;
         if (!serveur.isEmpty()) {
             n.serveurId = 9;
             n.serveurNom = serveur;
