@@ -17,7 +17,8 @@
 #include "screens/vente/panier_model.h"
 #include "screens/vente/suites_vente.h"
 #include "screens/vente/vente_screen.h"
-#include "services/ticket_printer_service.h"
+#include "services/imprimante_ticket.h"
+#include "services/peripheriques_vente.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -157,15 +158,14 @@ void BM_ConfirmerJusquAuTicket(benchmark::State& state) {
     c.wifiIp = QStringLiteral("127.0.0.1");
     c.wifiPort = imprimante.port();
     c.reporterTicketsSurPc = false;
-    c.sauvegarder();
-    TicketPrinterService::invaliderConfig();
+    ImprimantePoste poste(c);
 
     bench::SessionBanc session;
     QWidget fenetre;
     fenetre.resize(1280, 800);
     auto* v = new QVBoxLayout(&fenetre);
     v->setContentsMargins(0, 0, 0, 0);
-    auto* ecran = new VenteScreen(&db, &session, std::make_shared<PeripheriquesPoste>(), &fenetre);
+    auto* ecran = new VenteScreen(&db, &session, std::make_shared<PeripheriquesPoste>(poste), &fenetre);
     v->addWidget(ecran);
     auto* pouls = new Pouls(&fenetre);
     pouls->move(0, 0);

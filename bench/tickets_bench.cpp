@@ -5,6 +5,7 @@
 
 #include "models/recu_vente_data.h"
 #include "services/recu_vente_ticket_pdf.h"
+#include "services/imprimante_ticket.h"
 #include "services/ticket_printer_service.h"
 
 #include <QHostAddress>
@@ -103,11 +104,10 @@ private:
 
 void BM_RecuVersImprimanteLoopback(benchmark::State& s) {
     Imprimante imprimante;
-    TicketPrinterConfig{.wifiIp = QStringLiteral("127.0.0.1"), .wifiPort = imprimante.port()}.sauvegarder();
-    TicketPrinterService::invaliderConfig();
+    ImprimantePoste poste(TicketPrinterConfig{.wifiIp = QStringLiteral("127.0.0.1"), .wifiPort = imprimante.port()});
     const RecuVenteData r = recu20();
     for (auto _ : s) {
-        const ResultatImpression e = TicketPrinterService::imprimerVente(r);
+        const ResultatImpression e = poste.imprimerVente(r);
         if (e) s.SkipWithError(e->toStdString().c_str());
     }
 }

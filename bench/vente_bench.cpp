@@ -33,7 +33,6 @@ std::map<std::string, double> g_medianes;  // microseconds
 
 VenteDirecte panier() {
     VenteDirecte v;
-    v.agentNom = QStringLiteral("Awa Diallo");
     v.caisseId = 2;
     Montant total;
     for (int i = 1; i <= 5; ++i) {
@@ -46,7 +45,6 @@ VenteDirecte panier() {
         v.lignes.append(l);
     }
     v.montantEspeces = v.montantPaye = total + Montant::unites(1000);  // with change
-    v.userId = 1;
     return v;
 }
 
@@ -107,7 +105,7 @@ public:
             "AND c.verrouillee_depuis >= NOW() - INTERVAL 30 MINUTE LIMIT 1");
         const vente::Montants m = vente::calculerMontants(v.lignes, v.montantRemise, v.soldeUtilise);
         const std::string net = m.net.sql().toStdString();
-        const std::string agent = echapper(v.agentNom);
+        const std::string agent = echapper(bench::SessionBanc().userNomComplet());
         executer("START TRANSACTION");
         try {
             executer(

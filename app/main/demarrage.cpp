@@ -21,7 +21,7 @@
 #include "services/impression_auto_service.h"
 #include "services/parametres_service.h"
 #include "services/sauvegarde_service.h"
-#include "services/ticket_printer_service.h"
+#include "services/peripheriques_vente.h"
 #include "tolvane/plugin.h"
 #include "tolvane/secure_storage.h"
 #include "tolvane/url_launcher.h"
@@ -230,9 +230,9 @@ public:
             return new DemandesAccesVeilleur(contenu, c);
         };
         sv.ouvrirDemandeAcces = [&db](QWidget* contexte) { ouvrirDemandeAcces(contexte, db); };
-        sv.fermerPortsAfficheur = [] { TicketPrinterService::fermerPortAfficheur(); };
+        sv.fermerPortsAfficheur = [] { PeripheriquesPoste::fermerPortsAfficheur(); };
         // The automatic printer runs from each sign-in to the sign-out.
-        auto* impression = new ImpressionAutoService(*auth_, db, qApp);
+        auto* impression = new ImpressionAutoService(*auth_, db, imprimante_, qApp);
         sv.impressionAuto = impression;
         sv.demarrerImpressionAuto = [impression] { impression->init(); };
         sv.arreterImpressionAuto = [impression] { impression->arreter(); };

@@ -116,11 +116,8 @@ std::optional<qint64> CaisseEncaissementService::encaisserGroupe(const Encaissem
             ids.append(id);
         }
     if (ids.isEmpty()) return std::nullopt;
-    const qint64 connecte = droits::exiger(session_, droits::kEncaisserVentesEnAttente,
-                                           QStringLiteral("d'encaisser les ventes en attente"));
-    if (connecte != g.userId)
-        throw DroitRefuseException(
-            QStringLiteral("L'encaissement doit être enregistré au nom de l'utilisateur connecté."));
+    const qint64 auteur = droits::exiger(session_, droits::kEncaisserVentesEnAttente,
+                                         QStringLiteral("d'encaisser les ventes en attente"));
     for (const Montant m : {g.detteReglee, g.montantCarte, g.montantEspeces, g.montantMobile, g.montantPaye, g.remise,
                             g.soldeUtilise, g.versCompte})
         if (m < Montant()) throw EncaissementException(QStringLiteral("Un montant de l'encaissement est négatif."));
@@ -179,8 +176,8 @@ std::optional<qint64> CaisseEncaissementService::encaisserGroupe(const Encaissem
                                   .garde = g.versCompte});
             bloc.ecrire(kInsererEncaissement, {{QStringLiteral("client"), g.clientId},
                                                {QStringLiteral("cnom"), nulSiVide(g.clientNom.trimmed())},
-                                               {QStringLiteral("uid"), g.userId},
-                                               {QStringLiteral("agent"), nulSiVide(g.agentNom)},
+                                               {QStringLiteral("uid"), auteur},
+                                               {QStringLiteral("agent"), nulSiVide(session_.userNomComplet())},
                                                {QStringLiteral("caisse"), g.caisseId},
                                                {QStringLiteral("total"), net},
                                                {QStringLiteral("remise"), g.remise},

@@ -17,8 +17,8 @@
 class DatabaseService;
 class SessionUtilisateur;
 
+// A grouped cashing to record; its author (id and full name) is the signed-in user, taken from the session.
 struct EncaissementGroupe {
-    QString agentNom;
     std::optional<qint64> caisseId;
     std::optional<qint64> clientId;
     QString clientNom;
@@ -31,7 +31,6 @@ struct EncaissementGroupe {
     Montant remise;
     QString modePaiement = QStringLiteral("cash");  // "cash" or "credit"
     Montant soldeUtilise;
-    qint64 userId = 0;
     Montant versCompte;
 };
 
@@ -63,8 +62,8 @@ public:
     void deselectionner(qint64 folioId);
     QList<LigneVente> getLignesVente(qint64 folioId) { return venteEnAttenteService_.getLignesVente(folioId); }
 
-    // The new payment folio's id; nothing for an empty list, or when one of the sales is no longer
-    // pending (nothing written). Throws CaisseVerrouilleeException (register being closed),
+    // The new payment folio's id, in the signed-in user's name; nothing for an empty list, or when one of the sales is
+    // no longer pending (nothing written). Throws CaisseVerrouilleeException (register being closed),
     // DroitRefuseException and EncaissementException, nothing written in every case.
     std::optional<qint64> encaisserGroupe(const EncaissementGroupe& g);
     // The whole cashing of the screen: a credit cashing for a name without an account first finds or

@@ -32,7 +32,6 @@ class SqlExecuteur;
 struct SaisieCorrection {
     qint64 caisseId = 0;
     QString caisseTexte;
-    std::optional<qint64> creePar;  // the service keeps the signed-in user
     QDateTime dateArret;
     std::optional<qint64> entrantId;
     QString entrantTexte;

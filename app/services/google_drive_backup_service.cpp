@@ -531,6 +531,77 @@ std::optional<QString> GoogleDriveBackupService::_trouverFichierExistant(const Q
 
 // ---- upload
 
+std::optional<QString> GoogleDriveBackupService::_dumpAEnvoyer() {
+    // The dump of an upload that failed a moment ago goes again rather than a new one each minute.
+    {
+        QMutexLocker l(&etat_);
+        if (dumpEnAttente_ && QFileInfo::exists(dumpEnAttente_->first)) {
+            const qint64 limite =
+                std::min(kReutilisationDumpMaxS,
+                         SauvegardeService::dureeIntervalle(intervalle_).value_or(kReutilisationDumpMaxS));
+            if (dumpEnAttente_->second.secsTo(horloge_.maintenant()) < limite) return dumpEnAttente_->first;
+        }
+    }
+    const std::optional<QString> fichier = sauvegarde_.sauvegarderMaintenant();
+    if (!fichier) {
+        const QString e = sauvegarde_.derniereErreur().value_or(QString());
+        _definirErreur(e.isEmpty() ? QStringLiteral("Échec de l'export local") : e);
+        return std::nullopt;
+    }
+    QMutexLocker l(&etat_);
+    dumpEnAttente_ = std::make_pair(*fichier, horloge_.maintenant());
+    return fichier;
+}
+
+void GoogleDriveBackupService::_televerser(const QString& acces, const QByteArray& gz) {
+    std::optional<QString> id = _lire(kCleFichier);
+    const bool idStocke = id && !id->isEmpty();
+    if (!idStocke) id = _trouverFichierExistant(acces, Canal::envoi);
+    const QByteArray limite = "tolvane_" + crypto::aleatoire(12).toHex();
+    const auto corps = [&](const QByteArray& meta) {
+        return "--" + limite + "\r\nContent-Type: application/json; charset=UTF-8\r\n\r\n" + meta + "\r\n--" + limite +
+               "\r\nContent-Type: application/gzip\r\n\r\n" + gz + "\r\n--" + limite + "--\r\n";
+    };
+    const QByteArray type = "multipart/related; boundary=" + limite;
+    const auto creer = [&] {
+        const Reponse r = _requete(
+            "POST",
+            _api(QStringLiteral("/upload/drive/v3/files"),
+                 {{QStringLiteral("uploadType"), QStringLiteral("multipart")}}),
+            corps(QJsonDocument(QJsonObject{{QStringLiteral("name"), kNomFichier}}).toJson(QJsonDocument::Compact)),
+            type, acces, Canal::envoi);
+        if (!r.ok()) throw ErreurMetier(r.erreur);
+        const QString nouveau = QJsonDocument::fromJson(r.corps).object().value(QStringLiteral("id")).toString();
+        if (!nouveau.isEmpty()) _ecrire(kCleFichier, nouveau);
+    };
+    if (!id || id->isEmpty()) {
+        creer();
+    } else {
+        const Reponse r =
+            _requete("PATCH",
+                     _api(QStringLiteral("/upload/drive/v3/files/") + QString::fromLatin1(QUrl::toPercentEncoding(*id)),
+                          {{QStringLiteral("uploadType"), QStringLiteral("multipart")}}),
+                     corps("{}"), type, acces, Canal::envoi);
+        if (r.statut == 404 && idStocke && !annulationEnvoiDemandee_) {
+            // The stored file is gone (or belongs to another account): forget it and look again.
+            _supprimer(kCleFichier);
+            const std::optional<QString> trouve = _trouverFichierExistant(acces, Canal::envoi);
+            if (trouve) {
+                const Reponse r2 = _requete("PATCH",
+                                            _api(QStringLiteral("/upload/drive/v3/files/") +
+                                                     QString::fromLatin1(QUrl::toPercentEncoding(*trouve)),
+                                                 {{QStringLiteral("uploadType"), QStringLiteral("multipart")}}),
+                                            corps("{}"), type, acces, Canal::envoi);
+                if (!r2.ok()) throw ErreurMetier(r2.erreur);
+            } else {
+                creer();
+            }
+        } else if (!r.ok()) {
+            throw ErreurMetier(r.erreur);
+        }
+    }
+}
+
 bool GoogleDriveBackupService::sauvegarderMaintenant() {
     {
         QMutexLocker l(&etat_);
@@ -561,27 +632,8 @@ bool GoogleDriveBackupService::sauvegarderMaintenant() {
     };
 
     try {
-        // The dump of an upload that failed a moment ago goes again rather than a new one each minute.
-        std::optional<QString> fichier;
-        {
-            QMutexLocker l(&etat_);
-            if (dumpEnAttente_ && QFileInfo::exists(dumpEnAttente_->first)) {
-                const qint64 limite =
-                    std::min(kReutilisationDumpMaxS,
-                             SauvegardeService::dureeIntervalle(intervalle_).value_or(kReutilisationDumpMaxS));
-                if (dumpEnAttente_->second.secsTo(horloge_.maintenant()) < limite) fichier = dumpEnAttente_->first;
-            }
-        }
-        if (!fichier) {
-            fichier = sauvegarde_.sauvegarderMaintenant();
-            if (!fichier) {
-                const QString e = sauvegarde_.derniereErreur().value_or(QString());
-                _definirErreur(e.isEmpty() ? QStringLiteral("Échec de l'export local") : e);
-                return finir(false);
-            }
-            QMutexLocker l(&etat_);
-            dumpEnAttente_ = std::make_pair(*fichier, horloge_.maintenant());
-        }
+        const std::optional<QString> fichier = _dumpAEnvoyer();
+        if (!fichier) return finir(false);
         if (annulationEnvoiDemandee_) {
             _definirErreur(QStringLiteral("Sauvegarde annulée."));
             return finir(false);
@@ -597,52 +649,7 @@ bool GoogleDriveBackupService::sauvegarderMaintenant() {
         const QByteArray gz = compresserGzip(f.readAll());
         f.close();
 
-        std::optional<QString> id = _lire(kCleFichier);
-        const bool idStocke = id && !id->isEmpty();
-        if (!idStocke) id = _trouverFichierExistant(*acces, Canal::envoi);
-        const QByteArray limite = "tolvane_" + crypto::aleatoire(12).toHex();
-        const auto corps = [&](const QByteArray& meta) {
-            return "--" + limite + "\r\nContent-Type: application/json; charset=UTF-8\r\n\r\n" + meta + "\r\n--" +
-                   limite + "\r\nContent-Type: application/gzip\r\n\r\n" + gz + "\r\n--" + limite + "--\r\n";
-        };
-        const QByteArray type = "multipart/related; boundary=" + limite;
-        const auto creer = [&] {
-            const Reponse r = _requete(
-                "POST",
-                _api(QStringLiteral("/upload/drive/v3/files"),
-                     {{QStringLiteral("uploadType"), QStringLiteral("multipart")}}),
-                corps(QJsonDocument(QJsonObject{{QStringLiteral("name"), kNomFichier}}).toJson(QJsonDocument::Compact)),
-                type, *acces, Canal::envoi);
-            if (!r.ok()) throw ErreurMetier(r.erreur);
-            const QString nouveau = QJsonDocument::fromJson(r.corps).object().value(QStringLiteral("id")).toString();
-            if (!nouveau.isEmpty()) _ecrire(kCleFichier, nouveau);
-        };
-        if (!id || id->isEmpty()) {
-            creer();
-        } else {
-            const Reponse r = _requete(
-                "PATCH",
-                _api(QStringLiteral("/upload/drive/v3/files/") + QString::fromLatin1(QUrl::toPercentEncoding(*id)),
-                     {{QStringLiteral("uploadType"), QStringLiteral("multipart")}}),
-                corps("{}"), type, *acces, Canal::envoi);
-            if (r.statut == 404 && idStocke && !annulationEnvoiDemandee_) {
-                // The stored file is gone (or belongs to another account): forget it and look again.
-                _supprimer(kCleFichier);
-                const std::optional<QString> trouve = _trouverFichierExistant(*acces, Canal::envoi);
-                if (trouve) {
-                    const Reponse r2 = _requete("PATCH",
-                                                _api(QStringLiteral("/upload/drive/v3/files/") +
-                                                         QString::fromLatin1(QUrl::toPercentEncoding(*trouve)),
-                                                     {{QStringLiteral("uploadType"), QStringLiteral("multipart")}}),
-                                                corps("{}"), type, *acces, Canal::envoi);
-                    if (!r2.ok()) throw ErreurMetier(r2.erreur);
-                } else {
-                    creer();
-                }
-            } else if (!r.ok()) {
-                throw ErreurMetier(r.erreur);
-            }
-        }
+        _televerser(*acces, gz);
         if (annulationEnvoiDemandee_) throw ErreurMetier(QStringLiteral("annulée"));
         const QDateTime maintenant = horloge_.maintenant();
         {

@@ -122,6 +122,12 @@ private:
     std::optional<QString> _clientDepuisToken(const QString& refreshToken, bool estComptePrincipal);
     std::optional<QString> _client();
     std::optional<QString> _trouverFichierExistant(const QString& acces, Canal canal);
+    // The dump to send: the one of an upload that failed a moment ago, else a new one (its failure set as
+    // the error, nothing returned).
+    std::optional<QString> _dumpAEnvoyer();
+    // Puts the compressed dump in the Drive file: the stored one, else the one found, else a new one.
+    // Throws ErreurMetier when the Drive refuses.
+    void _televerser(const QString& acces, const QByteArray& gz);
     std::optional<QString> _emailDuCompte(const QString& acces, Canal canal);
     bool _executerMiseAJour(const QString& acces);
     QJsonArray _lireRegistreComptes();

@@ -101,6 +101,159 @@ Champ champNombre(const char* colonne, const char* parametre, const char* a) {
 }
 }  // namespace
 
+namespace {
+
+// A record ready to be written: its line in the file, the id it gives, its values in the order of the
+// target's fields.
+struct LigneImport {
+    int numero;
+    std::optional<qint64> id;
+    QList<SqlValeur> valeurs;
+};
+
+// The record's row, or nothing for a record without a name (skipped).
+std::optional<LigneImport> ligneImport(const ImportService::Cible& cible, const ImportService::Enregistrement& e,
+                                       int numero) {
+    if (ImportService::col(e, cible.champs.first().entetes).isEmpty()) return std::nullopt;
+    LigneImport l{
+        numero, ImportService::parseId(ImportService::col(e, {QStringLiteral("ID"), QStringLiteral("id")})), {}};
+    for (const Champ& c : cible.champs) {
+        if (c.nombre) {
+            l.valeurs << SqlValeur(ImportService::num(ImportService::col(e, c.entetes)));
+            continue;
+        }
+        const QString t =
+            c.defaut.isEmpty() ? ImportService::col(e, c.entetes) : ImportService::colOr(e, c.entetes, c.defaut);
+        l.valeurs << (c.nulSiVide ? nulSiVide(t) : SqlValeur(t));
+    }
+    return l;
+}
+
+// Writes the rows of one target and counts in the result what was inserted, skipped or refused.
+class EcritureImport {
+public:
+    EcritureImport(DatabaseService& db, const ImportService::Cible& cible, QString operation, ImportResult& r)
+        : db_(db), cible_(cible), operation_(std::move(operation)), r_(r) {
+        QStringList colonnes;
+        for (const Champ& c : cible.champs) colonnes << QString::fromLatin1(c.colonne);
+        colonnes_ = colonnes.join(QStringLiteral(", "));
+    }
+
+    // A batch in one statement: the ids already present are left out first; any refusal of the
+    // statement (which then wrote nothing) sends the batch through the record-by-record road, which
+    // names the failing records.
+    void lot(const QList<LigneImport>& lot) {
+        if (lot.isEmpty()) return;
+        try {
+            QSet<qint64> presents = idsPresents(lot);
+            SqlParams p;
+            QStringList tuples;
+            int ignores = 0;
+            for (qsizetype i = 0; i < lot.size(); ++i) {
+                const LigneImport& l = lot.at(i);
+                if (l.id && presents.contains(*l.id)) {
+                    ++ignores;
+                    continue;
+                }
+                if (l.id) presents.insert(*l.id);  // a second record with the same id is skipped too
+                QStringList noms;
+                const QString prefixe = QStringLiteral("r%1_").arg(i);
+                p.insert(prefixe + QStringLiteral("id"), l.id ? SqlValeur(*l.id) : SqlValeur());
+                noms << QLatin1Char(':') + prefixe + QStringLiteral("id");
+                for (qsizetype k = 0; k < cible_.champs.size(); ++k) {
+                    const QString n = prefixe + QLatin1String(cible_.champs.at(k).parametre);
+                    p.insert(n, l.valeurs.at(k));
+                    noms << QLatin1Char(':') + n;
+                }
+                tuples << QLatin1Char('(') + noms.join(QStringLiteral(", ")) + QStringLiteral(", 1)");
+            }
+            quint64 ecrits = 0;
+            if (!tuples.isEmpty())
+                ecrits = db_.query(QStringLiteral("INSERT INTO %1 (id, %2, actif) VALUES %3")
+                                       .arg(cible_.table, colonnes_, tuples.join(QStringLiteral(", "))),
+                                   p)
+                             .lignesAffectees;
+            r_.inseres += int(ecrits);
+            r_.ignores += ignores;
+        } catch (const DbErreur& e) {
+            if (e.peutAvoirPrisEffet()) {
+                // The batch may or may not stand: each record says so rather than risk a double.
+                journal::erreur(operation_, e);
+                for (const LigneImport& l : lot) refus(l, e);
+                return;
+            }
+            unParUn(lot);
+        }
+    }
+
+private:
+    QSet<qint64> idsPresents(const QList<LigneImport>& lot) {
+        QList<qint64> ids;
+        for (const LigneImport& l : lot)
+            if (l.id) ids << *l.id;
+        QSet<qint64> presents;
+        if (ids.isEmpty()) return presents;
+        SqlParams p;
+        const QString liste = listeParametres(QStringLiteral("i"), ids, p);
+        for (const DbLigne& d :
+             db_.query(QStringLiteral("SELECT id FROM %1 WHERE id IN (%2)").arg(cible_.table, liste), p).lignes)
+            presents.insert(d.entier(QStringLiteral("id")));
+        return presents;
+    }
+
+    void unParUn(const QList<LigneImport>& lot) {
+        for (const LigneImport& l : lot) {
+            SqlParams p;
+            QStringList noms;
+            for (qsizetype k = 0; k < cible_.champs.size(); ++k) {
+                const QString n = QLatin1String(cible_.champs.at(k).parametre);
+                p.insert(n, l.valeurs.at(k));
+                noms << QLatin1Char(':') + n;
+            }
+            QString sql;
+            if (l.id) {
+                p.insert(QStringLiteral("id"), *l.id);
+                // Only an id already present is skipped; any other refusal is the record's error.
+                sql = QStringLiteral(
+                          "INSERT INTO %1 (id, %2, actif) SELECT :id, %3, 1 FROM DUAL "
+                          "WHERE NOT EXISTS (SELECT 1 FROM %1 WHERE id = :id)")
+                          .arg(cible_.table, colonnes_, noms.join(QStringLiteral(", ")));
+            } else {
+                sql = QStringLiteral("INSERT INTO %1 (%2, actif) VALUES (%3, 1)")
+                          .arg(cible_.table, colonnes_, noms.join(QStringLiteral(", ")));
+            }
+            try {
+                if (db_.query(sql, p).lignesAffectees > 0)
+                    ++r_.inseres;
+                else
+                    ++r_.ignores;
+            } catch (const DbErreur& e) {
+                if (l.id && e.code() == 1062) {  // written by another post meanwhile
+                    ++r_.ignores;
+                    continue;
+                }
+                journal::erreur(operation_, e);
+                refus(l, e);
+            } catch (const std::exception& e) {
+                journal::erreur(operation_, e);
+                refus(l, e);
+            }
+        }
+    }
+
+    void refus(const LigneImport& l, const std::exception& e) {
+        r_.erreurs << QStringLiteral("Ligne %1 : %2").arg(l.numero).arg(texteErreur(e));
+    }
+
+    DatabaseService& db_;
+    const ImportService::Cible& cible_;
+    const QString operation_;
+    ImportResult& r_;
+    QString colonnes_;  // the target's columns, in the order of its fields
+};
+
+}  // namespace
+
 ImportService::ImportService(DatabaseService& db, const SessionUtilisateur& session) : db_(db), session_(session) {}
 
 QStringList ImportService::splitLigne(QStringView ligne) {
@@ -225,138 +378,22 @@ ImportResult ImportService::importer(const Cible& cible, const QString& chemin) 
         return r;
     }
 
-    struct Ligne {
-        int numero;
-        std::optional<qint64> id;
-        QList<SqlValeur> valeurs;
-    };
-    QStringList colonnes;
-    for (const Champ& c : cible.champs) colonnes << QString::fromLatin1(c.colonne);
-    const QString listeColonnes = colonnes.join(QStringLiteral(", "));
-    const QString table = cible.table;  // one of ours
-
     ImportResult r;
-    auto unParUn = [&](const QList<Ligne>& lot) {
-        for (const Ligne& l : lot) {
-            SqlParams p;
-            QStringList noms;
-            for (qsizetype k = 0; k < cible.champs.size(); ++k) {
-                const QString n = QLatin1String(cible.champs.at(k).parametre);
-                p.insert(n, l.valeurs.at(k));
-                noms << QLatin1Char(':') + n;
-            }
-            QString sql;
-            if (l.id) {
-                p.insert(QStringLiteral("id"), *l.id);
-                // Only an id already present is skipped; any other refusal is the record's error.
-                sql = QStringLiteral(
-                          "INSERT INTO %1 (id, %2, actif) SELECT :id, %3, 1 FROM DUAL "
-                          "WHERE NOT EXISTS (SELECT 1 FROM %1 WHERE id = :id)")
-                          .arg(table, listeColonnes, noms.join(QStringLiteral(", ")));
-            } else {
-                sql = QStringLiteral("INSERT INTO %1 (%2, actif) VALUES (%3, 1)")
-                          .arg(table, listeColonnes, noms.join(QStringLiteral(", ")));
-            }
-            try {
-                if (db_.query(sql, p).lignesAffectees > 0)
-                    ++r.inseres;
-                else
-                    ++r.ignores;
-            } catch (const DbErreur& e) {
-                if (l.id && e.code() == 1062) {  // written by another post meanwhile
-                    ++r.ignores;
-                    continue;
-                }
-                journal::erreur(operation, e);
-                r.erreurs << QStringLiteral("Ligne %1 : %2").arg(l.numero).arg(texteErreur(e));
-            } catch (const std::exception& e) {
-                journal::erreur(operation, e);
-                r.erreurs << QStringLiteral("Ligne %1 : %2").arg(l.numero).arg(texteErreur(e));
-            }
-        }
-    };
-    // A batch in one statement: the ids already present are left out first; any refusal of the
-    // statement (which then wrote nothing) sends the batch through the record-by-record road, which
-    // names the failing records.
-    auto ecrireLot = [&](const QList<Ligne>& lot) {
-        if (lot.isEmpty()) return;
-        try {
-            QList<qint64> ids;
-            for (const Ligne& l : lot)
-                if (l.id) ids << *l.id;
-            QSet<qint64> presents;
-            if (!ids.isEmpty()) {
-                SqlParams p;
-                const QString liste = listeParametres(QStringLiteral("i"), ids, p);
-                for (const DbLigne& d :
-                     db_.query(QStringLiteral("SELECT id FROM %1 WHERE id IN (%2)").arg(table, liste), p).lignes)
-                    presents.insert(d.entier(QStringLiteral("id")));
-            }
-            SqlParams p;
-            QStringList tuples;
-            int ignores = 0;
-            for (qsizetype i = 0; i < lot.size(); ++i) {
-                const Ligne& l = lot.at(i);
-                if (l.id && presents.contains(*l.id)) {
-                    ++ignores;
-                    continue;
-                }
-                if (l.id) presents.insert(*l.id);  // a second record with the same id is skipped too
-                QStringList noms;
-                const QString prefixe = QStringLiteral("r%1_").arg(i);
-                p.insert(prefixe + QStringLiteral("id"), l.id ? SqlValeur(*l.id) : SqlValeur());
-                noms << QLatin1Char(':') + prefixe + QStringLiteral("id");
-                for (qsizetype k = 0; k < cible.champs.size(); ++k) {
-                    const QString n = prefixe + QLatin1String(cible.champs.at(k).parametre);
-                    p.insert(n, l.valeurs.at(k));
-                    noms << QLatin1Char(':') + n;
-                }
-                tuples << QLatin1Char('(') + noms.join(QStringLiteral(", ")) + QStringLiteral(", 1)");
-            }
-            quint64 ecrits = 0;
-            if (!tuples.isEmpty())
-                ecrits = db_.query(QStringLiteral("INSERT INTO %1 (id, %2, actif) VALUES %3")
-                                       .arg(table, listeColonnes, tuples.join(QStringLiteral(", "))),
-                                   p)
-                             .lignesAffectees;
-            r.inseres += int(ecrits);
-            r.ignores += ignores;
-        } catch (const DbErreur& e) {
-            if (e.peutAvoirPrisEffet()) {
-                // The batch may or may not stand: each record says so rather than risk a double.
-                journal::erreur(operation, e);
-                for (const Ligne& l : lot)
-                    r.erreurs << QStringLiteral("Ligne %1 : %2").arg(l.numero).arg(texteErreur(e));
-                return;
-            }
-            unParUn(lot);
-        }
-    };
-
-    QList<Ligne> lot;
+    EcritureImport ecriture(db_, cible, operation, r);
+    QList<LigneImport> lot;
     for (qsizetype i = 0; i < enregistrements.size(); ++i) {
-        const Enregistrement& e = enregistrements.at(i);
-        const QString nom = col(e, cible.champs.first().entetes);
-        if (nom.isEmpty()) {
+        std::optional<LigneImport> l = ligneImport(cible, enregistrements.at(i), int(i) + 2);
+        if (!l) {
             ++r.ignores;
             continue;
         }
-        Ligne l{int(i) + 2, parseId(col(e, {QStringLiteral("ID"), QStringLiteral("id")})), {}};
-        for (const Champ& c : cible.champs) {
-            if (c.nombre) {
-                l.valeurs << SqlValeur(num(col(e, c.entetes)));
-                continue;
-            }
-            const QString t = c.defaut.isEmpty() ? col(e, c.entetes) : colOr(e, c.entetes, c.defaut);
-            l.valeurs << (c.nulSiVide ? nulSiVide(t) : SqlValeur(t));
-        }
-        lot << l;
+        lot << *l;
         if (lot.size() >= kTailleLot) {
-            ecrireLot(lot);
+            ecriture.lot(lot);
             lot.clear();
         }
     }
-    ecrireLot(lot);
+    ecriture.lot(lot);
     return r;
 }
 

@@ -16,6 +16,7 @@
 #include "services/database_service.h"
 #include "services/file_impression_service.h"
 #include "services/historique_vente_service.h"
+#include "services/imprimante_ticket.h"
 #include "services/parametres_service.h"
 #include "services/recu_vente_pdf.h"
 #include "services/session_utilisateur.h"
@@ -31,13 +32,13 @@ QString introuvable(const char* debut, qint64 id) { return QString::fromUtf8(deb
 
 }  // namespace impressionauto
 
-ImpressionAutoService::ImpressionAutoService(const SessionUtilisateur& auth, DatabaseService& db, QObject* parent)
-    : ImpressionAutoService(auth, db, Dependances{}, parent) {}
+ImpressionAutoService::ImpressionAutoService(const SessionUtilisateur& auth, DatabaseService& db,
+                                             ImprimanteTicket& imprimante, QObject* parent)
+    : ImpressionAutoService(auth, db, imprimante, Dependances{}, parent) {}
 
-ImpressionAutoService::ImpressionAutoService(const SessionUtilisateur& auth, DatabaseService& db, Dependances d,
-                                             QObject* parent)
-    : QObject(parent), auth_(auth), db_(db), dep_(std::move(d)) {
-    if (!dep_.config) dep_.config = [] { return TicketPrinterService::config(); };
+ImpressionAutoService::ImpressionAutoService(const SessionUtilisateur& auth, DatabaseService& db,
+                                             ImprimanteTicket& imprimante, Dependances d, QObject* parent)
+    : QObject(parent), auth_(auth), db_(db), imprimante_(imprimante), dep_(std::move(d)) {
     if (!dep_.impression) dep_.impression = [] { return plugins::obtenir<tolvane::PdfPrintingPlugin>(); };
 }
 
@@ -45,7 +46,7 @@ ImpressionAutoService::~ImpressionAutoService() { dispose(); }
 
 bool ImpressionAutoService::demarre() const { return minuterie_ && minuterie_->isActive(); }
 
-TicketPrinterConfig ImpressionAutoService::configPoste() const { return dep_.config(); }
+TicketPrinterConfig ImpressionAutoService::configPoste() const { return imprimante_.config(); }
 
 void ImpressionAutoService::init() {
     {
@@ -125,7 +126,7 @@ void ImpressionAutoService::verifierMaintenant() {
         }
     }
     // A post without a ticket printer would only store its refusal on the oldest job at every pass.
-    if (autoTickets_ && routeTicketConfiguree(dep_.config()))
+    if (autoTickets_ && routeTicketConfiguree(imprimante_.config()))
         imprimerGroupe(FileImpressionJob::typesTickets(), autoTickets_);
     if (autoFactures_) imprimerGroupe(FileImpressionJob::typesDocuments(), autoFactures_);
 }
@@ -187,8 +188,7 @@ BonCommandeVenteData ImpressionAutoService::construireDonneesCommandeServeur(con
 
 std::optional<QString> ImpressionAutoService::imprimerCommandeServeur(const CommandeServeur& commande) {
     ObservateurTicket observateur;
-    const ResultatImpression r =
-        TicketPrinterService::imprimerBonCommandeVente(construireDonneesCommandeServeur(commande));
+    const ResultatImpression r = imprimante_.imprimerBonCommandeVente(construireDonneesCommandeServeur(commande));
     QMutexLocker v(&verrouEchecs_);
     if (!r) {
         echecsCommandes_.remove(commande.id);
@@ -223,7 +223,7 @@ std::optional<RecuVenteData> ImpressionAutoService::recuPourJob(const FileImpres
         return std::nullopt;
     }
     // A queued invoice follows the printing post's document format.
-    if (job.estFacture()) recu->config.formatFacture = dep_.config().factureSecondaireFormat;
+    if (job.estFacture()) recu->config.formatFacture = imprimante_.config().factureSecondaireFormat;
     return recu;
 }
 
@@ -236,7 +236,7 @@ std::optional<QString> ImpressionAutoService::imprimerJobFileImpression(const Fi
     const ConfigCave boutique = ParametresLecture(db_).getConfig();
     TicketPrinterConfig c;
     try {
-        c = dep_.config();
+        c = imprimante_.config();
     } catch (const std::exception& e) {
         journal::erreur("ImpressionAutoService.imprimerJobFileImpression", e);
         const QString message = texteErreur(e);
@@ -247,45 +247,45 @@ std::optional<QString> ImpressionAutoService::imprimerJobFileImpression(const Fi
     ResultatImpression resultat;
     if (job.estBonCommande()) {
         if (auto bon = construireBonCommande(job, boutique))
-            resultat = TicketPrinterService::imprimerBonCommandeVente(*bon);
+            resultat = imprimante_.imprimerBonCommandeVente(*bon);
         else
             manquant = impressionauto::introuvable("Bon de commande introuvable (N°", job.folioId);
     } else if (job.estAvoir()) {
         if (auto avoir = AvoirsService(db_, auth_).getAvoirById(job.folioId))
-            resultat = TicketPrinterService::imprimerAvoir(*avoir, boutique);
+            resultat = imprimante_.imprimerAvoir(*avoir, boutique);
         else
             manquant = impressionauto::introuvable("Avoir introuvable (N°", job.folioId);
     } else if (job.estRetour()) {
         if (auto retour = RetourProduitService(db_, auth_)
                               .getTicketPourReimpression(job.folioId, boutique, auth_.userNomComplet()))
-            resultat = TicketPrinterService::imprimerRetour(*retour);
+            resultat = imprimante_.imprimerRetour(*retour);
         else
             manquant = impressionauto::introuvable("Retour introuvable (N°", job.folioId);
     } else if (job.estEchange()) {
         if (auto echange = EchangesProduitsService(db_, auth_).getEchangePourTicket(job.folioId, boutique))
-            resultat = TicketPrinterService::imprimerEchange(*echange);
+            resultat = imprimante_.imprimerEchange(*echange);
         else
             manquant = impressionauto::introuvable("Échange introuvable (N°", job.folioId);
     } else if (job.estAvoirBoisson()) {
         AvoirsBoissonsService consignations(db_, auth_);
         if (job.estConsignation()) {
             if (auto c = consignations.getConsignationById(job.folioId))
-                resultat = TicketPrinterService::imprimerConsignation(*c, boutique);
+                resultat = imprimante_.imprimerConsignation(*c, boutique);
             else
                 manquant = impressionauto::introuvable("Consignation introuvable (N°", job.folioId);
         } else if (job.estDeconsignation()) {
             if (auto d = consignations.getDeconsignationPourReimpression(job.folioId))
-                resultat = TicketPrinterService::imprimerDeconsignation(*d, boutique);
+                resultat = imprimante_.imprimerDeconsignation(*d, boutique);
             else
                 manquant = impressionauto::introuvable("Déconsignation introuvable (N°", job.folioId);
         } else if (auto e = consignations.getEchangePourReimpression(job.folioId)) {
-            resultat = TicketPrinterService::imprimerEchangeBoisson(*e, boutique);
+            resultat = imprimante_.imprimerEchangeBoisson(*e, boutique);
         } else {
             manquant = impressionauto::introuvable("Échange introuvable (N°", job.folioId);
         }
     } else if (job.estArret()) {
         if (auto arret = CaisseLecture(db_).getArretHistoriqueParId(job.folioId); arret && job.estArretTicket()) {
-            resultat = TicketPrinterService::imprimerArretCaisse(
+            resultat = imprimante_.imprimerArretCaisse(
                 arret_caisse_document::arretCaisseTicketDataFromHistorique(*arret), boutique);
         } else if (arret) {
             const bool a4 = arret_caisse_document::arretDocumentEnA4(boutique);
@@ -309,7 +309,7 @@ std::optional<QString> ImpressionAutoService::imprimerJobFileImpression(const Fi
                        : pdf::FormatPage::a4(pdf::Orientation::Portrait, pdf::FormatPage::mm(20)),
                     c.factureSecondaireImprimante, QStringLiteral("Facture"), [v] { return genererRecuPdf(v); });
             } else {
-                resultat = TicketPrinterService::imprimerVente(*recu);
+                resultat = imprimante_.imprimerVente(*recu);
             }
         } else {
             manquant = texte;

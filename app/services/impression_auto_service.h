@@ -1,8 +1,10 @@
 #pragma once
 // The post's automatic printer. While a user is signed in, a pass every 2 seconds prints the waiter
 // orders whose slip is not printed yet and the pending jobs of the shared print queue, each
-// document rebuilt from the database and printed on this post's printers. Three switches, kept in
-// the post's preferences, turn the three streams (waiter slips, tickets, A4/A5 documents) on and off.
+// document rebuilt from the database and printed on this post's printers: the tickets on the post's
+// receipt printer object it is handed, the A4/A5 documents on the document printer its settings name.
+// Three switches, kept in the post's preferences, turn the three streams (waiter slips, tickets, A4/A5
+// documents) on and off.
 //
 // Passes of one post never overlap; nothing is reserved between posts, so two posts with the same
 // switch on may both print a job (each marks it printed). The pass itself is synchronous
@@ -28,6 +30,7 @@
 #include <optional>
 
 class DatabaseService;
+class ImprimanteTicket;
 class QTimer;
 class SessionUtilisateur;
 namespace tolvane {
@@ -37,9 +40,8 @@ class PdfPrintingPlugin;
 class ImpressionAutoService : public QObject {
     Q_OBJECT
 public:
-    // What a post prints with; tests give each post its own.
+    // The document printers a post prints with; tests give each post its own.
     struct Dependances {
-        std::function<TicketPrinterConfig()> config;              // default: TicketPrinterService::config
         std::function<tolvane::PdfPrintingPlugin*()> impression;  // default: the registered plug-in
         int periodeMs = 2000;
     };
@@ -48,9 +50,11 @@ public:
     static inline const QString kCleTickets = QStringLiteral("tolvane_auto_tickets");
     static inline const QString kCleFactures = QStringLiteral("tolvane_auto_factures");
 
-    ImpressionAutoService(const SessionUtilisateur& auth, DatabaseService& db, QObject* parent = nullptr);
-    ImpressionAutoService(const SessionUtilisateur& auth, DatabaseService& db, Dependances d,
+    // `imprimante`: the post's receipt printer, whose settings also name the document printer.
+    ImpressionAutoService(const SessionUtilisateur& auth, DatabaseService& db, ImprimanteTicket& imprimante,
                           QObject* parent = nullptr);
+    ImpressionAutoService(const SessionUtilisateur& auth, DatabaseService& db, ImprimanteTicket& imprimante,
+                          Dependances d, QObject* parent = nullptr);
     ~ImpressionAutoService() override;
 
     bool autoCommandesServeurs() const { return autoCommandesServeurs_; }
@@ -118,6 +122,7 @@ private:
 
     const SessionUtilisateur& auth_;
     DatabaseService& db_;
+    ImprimanteTicket& imprimante_;
     Dependances dep_;
     std::atomic<bool> autoCommandesServeurs_{true};
     std::atomic<bool> autoTickets_{true};

@@ -4,8 +4,10 @@
 // a loopback printer. Every operation blocks (network, spooler, serial port) and never throws: it
 // answers nothing on success or a French text ready to show. Screens call it with the task helper.
 
+#include "services/resultats_peripheriques.h"
 #include "services/ticket_printer_config.h"
 
+#include <QMutex>
 #include <QString>
 
 #include <optional>
@@ -21,9 +23,6 @@ class AvoirBoissonConsignation;
 struct DeconsignationReimpression;
 struct EchangeBoissonReimpression;
 
-// Nothing on success, else the text to show.
-using ResultatImpression = std::optional<QString>;
-
 class ImprimanteTicket {
 public:
     virtual ~ImprimanteTicket() = default;
@@ -35,6 +34,11 @@ public:
 
     // Opens the cash drawer when one is configured (nothing to do counts as success).
     virtual ResultatImpression ouvrirTiroir() = 0;
+
+    // The devices page's test prints: on the ticket printer the shop name, the time and "TEST
+    // IMPRESSION"; on the document printer an A4 or A5 test page.
+    virtual ResultatImpression testerImpression(const QString& nomBoutique) = 0;
+    virtual ResultatImpression testerFactureSecondaire(const QString& nomBoutique) = 0;
 
     // Tickets, each through the printer's road; "Impression ticket désactivée" when printing is off.
     virtual ResultatImpression imprimerVente(const RecuVenteData& recu) = 0;
@@ -52,16 +56,21 @@ public:
 };
 
 // The post's own printer. Built without settings it reads the post's stored ones at the first use and
-// keeps them until invaliderConfig(); built with settings it keeps those for good (a loopback printer
-// in a test, a printer chosen for one job). Safe from any thread.
+// keeps its copy until invaliderConfig() (a failed read keeps nothing, so the next use reads again);
+// built with settings it keeps those for good (a loopback printer in a test, a printer chosen for one
+// job). Safe from any thread.
 class ImprimantePoste final : public ImprimanteTicket {
 public:
     ImprimantePoste() = default;
     explicit ImprimantePoste(TicketPrinterConfig fixe) : fixe_(std::move(fixe)) {}
+    ImprimantePoste(const ImprimantePoste&) = delete;
+    ImprimantePoste& operator=(const ImprimantePoste&) = delete;
 
     TicketPrinterConfig config() override;
     void invaliderConfig() override;
     ResultatImpression ouvrirTiroir() override;
+    ResultatImpression testerImpression(const QString& nomBoutique) override;
+    ResultatImpression testerFactureSecondaire(const QString& nomBoutique) override;
     ResultatImpression imprimerVente(const RecuVenteData& recu) override;
     ResultatImpression imprimerBonCommandeVente(const BonCommandeVenteData& bon) override;
     ResultatImpression imprimerAvoir(const Avoir& avoir, const ConfigCave& boutique) override;
@@ -77,4 +86,8 @@ public:
 
 private:
     std::optional<TicketPrinterConfig> fixe_;
+    QMutex verrou_;
+    std::optional<TicketPrinterConfig> lu_;
+    // Counts the invalidations: a read that began before one does not keep its copy.
+    quint64 generation_ = 0;
 };

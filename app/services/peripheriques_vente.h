@@ -2,8 +2,8 @@
 // What the till asks of the post's devices: the settings that shape the sale screen, the customer
 // display, the weighed-article label decoder and the scale. The till holds one of these and calls it
 // off the UI thread (the display and the scale may wait on a serial port); `decoderEtiquette` is
-// pure and runs where it is called. PeripheriquesPoste is the post's own, over its ticket printer;
-// tests put a fake in its place.
+// pure and runs where it is called. PeripheriquesPoste is the post's own, over its ticket printer
+// object, whose settings it reads; tests put a fake in its place.
 
 #include "platform/montant.h"
 #include "services/imprimante_ticket.h"
@@ -54,11 +54,11 @@ public:
     virtual ImprimanteTicket& imprimante() = 0;
 };
 
-// The post's devices: the receipt printer and drawer given (by default the post's own over its stored
-// settings), the display, scale and terminal through TicketPrinterService.
+// The post's devices over the receipt printer object given: its drawer and tickets, and the display,
+// scale and terminal driven with its settings (so a save on the devices page reaches them with the
+// printer's next read).
 class PeripheriquesPoste final : public PeripheriquesVente {
 public:
-    PeripheriquesPoste() : imprimante_(&propre_) {}
     explicit PeripheriquesPoste(ImprimanteTicket& imprimante) : imprimante_(&imprimante) {}
 
     ReglagesVentePoste charger() override;
@@ -69,7 +69,13 @@ public:
     ResultatTpe envoyerMontantTpe(Montant montant) override;
     ImprimanteTicket& imprimante() override { return *imprimante_; }
 
+    // The devices page's tests: the shop name and "BIENVENUE !" on the display, one scale reading.
+    ResultatImpression testerAfficheur(const QString& nomBoutique);
+    ResultatTestBalance testerBalance();
+    // Closes the display ports left open between frames (the main window closes while a user is
+    // signed in). They belong to the process, not to one post object.
+    static void fermerPortsAfficheur();
+
 private:
-    ImprimantePoste propre_;
     ImprimanteTicket* imprimante_;
 };

@@ -1,12 +1,16 @@
 #pragma once
-// What the scale, the weighed-article labels and the payment terminal answer. Device operations
-// never throw: every failure is one of these records with `ok` false and its French message.
+// What the printer, the scale, the weighed-article labels and the payment terminal answer. Device
+// operations never throw: every failure is one of these records with `ok` false and its French
+// message.
 
 #include "platform/montant.h"
 
 #include <QString>
 
 #include <optional>
+
+// A print, drawer or display operation: nothing on success, else the text to show.
+using ResultatImpression = std::optional<QString>;
 
 // A reading of the scale. `ok` true always carries `poids` (as sent, in the unit of the settings).
 struct ResultatBalance {

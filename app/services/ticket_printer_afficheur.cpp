@@ -105,9 +105,9 @@ QByteArray TicketPrinterService::_trameNumeriqueAfficheur(const TicketPrinterCon
            _textBytes(chiffres.rightJustified(qsizetype(std::clamp<qint64>(c.afficheurNombreChiffres, 0, 4096)), u' '));
 }
 
-ResultatImpression TicketPrinterService::envoyerAfficheur(const QString& ligne1, const QString& ligne2, bool centrer1,
-                                                          bool centrer2, std::optional<Montant> montant) {
-    const TicketPrinterConfig c = config();
+ResultatImpression TicketPrinterService::envoyerAfficheur(const TicketPrinterConfig& c, const QString& ligne1,
+                                                          const QString& ligne2, bool centrer1, bool centrer2,
+                                                          std::optional<Montant> montant) {
     if (!c.afficheurActif || c.afficheurPort.isEmpty()) return std::nullopt;
     QByteArray trame;
     try {
@@ -215,9 +215,8 @@ void TicketPrinterService::fermerPortAfficheur() {
     e.ouverts.clear();
 }
 
-ResultatImpression TicketPrinterService::testerAfficheur(const QString& nomBoutique) {
+ResultatImpression TicketPrinterService::testerAfficheur(const TicketPrinterConfig& c, const QString& nomBoutique) {
     try {
-        const TicketPrinterConfig c = config();
         if (!c.afficheurActif) return QStringLiteral("Afficheur désactivé");
         if (c.afficheurPort.isEmpty()) return QStringLiteral("Port série non configuré");
         QByteArray trame;

@@ -54,9 +54,8 @@ std::optional<Quantite> TicketPrinterService::_parserPoidsBalance(const QString&
     return lireNombre(m.captured(0));
 }
 
-ResultatBalance TicketPrinterService::lireBalance() {
+ResultatBalance TicketPrinterService::lireBalance(const TicketPrinterConfig& c) {
     try {
-        const TicketPrinterConfig c = config();
         if (!c.balanceActive) return {QStringLiteral("Balance désactivée"), false};
         if (c.balancePort.isEmpty()) return {QStringLiteral("Port série non configuré"), false};
         const auto r = serie::echangerSerie({.port = c.balancePort,
@@ -81,11 +80,6 @@ ResultatBalance TicketPrinterService::lireBalance() {
         journal::erreur("TicketPrinterService.lireBalance", e);
         return {QStringLiteral("Erreur balance : ") + texteErreur(e), false};
     }
-}
-
-ResultatTestBalance TicketPrinterService::testerBalance() {
-    const ResultatBalance r = lireBalance();
-    return {r.message, r.ok};
 }
 
 std::optional<EtiquettePesee> TicketPrinterService::decoderEtiquettePesee(const QString& code,

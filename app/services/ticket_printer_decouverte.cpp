@@ -1,5 +1,5 @@
 // What the devices settings page finds on the machine (serial ports, printers, paired Bluetooth
-// devices) and the two test prints it offers.
+// devices) and the pages of the two test prints it offers.
 
 #include "services/ticket_printer_service.h"
 
@@ -191,42 +191,4 @@ QByteArray TicketPrinterService::_genererTestFacturePdf(const QString& nomBoutiq
     }
     const bool a5 = format == u"A5";
     return pdf::pageExacte(octets, QSizeF(pdf::FormatPage::mm(a5 ? 148 : 210), pdf::FormatPage::mm(a5 ? 210 : 297)));
-}
-
-ResultatImpression TicketPrinterService::testerImpression(const QString& nomBoutique) {
-    try {
-        const TicketPrinterConfig c = config();
-        if (!c.actif) return QStringLiteral("Impression ticket désactivée");
-        if (c.typeConnexion == u"wifi") return _envoyerWifi(_genererTestEscPos(nomBoutique, c), c);
-        if (c.typeConnexion == u"bluetooth") return _envoyerBluetooth(_genererTestEscPos(nomBoutique, c), c);
-        if (c.typeConnexion == u"usb") return _envoyerUsb(_genererTestPdf(nomBoutique, c), c);
-        return QStringLiteral("Type de connexion inconnu");
-    } catch (const std::exception& e) {
-        journal::erreur("TicketPrinterService.testerImpression", e);
-        return QStringLiteral("Erreur impression : ") + texteErreur(e);
-    }
-}
-
-ResultatImpression TicketPrinterService::testerFactureSecondaire(const QString& nomBoutique) {
-    try {
-        const TicketPrinterConfig c = config();
-        const QString nom = c.factureSecondaireImprimante;
-        if (nom.isEmpty()) return QStringLiteral("Aucune imprimante secondaire configurée");
-        auto* p = plugins::obtenir<tolvane::PdfPrintingPlugin>();
-        if (!p) throw ErreurMetier(QStringLiteral("impression indisponible sur ce poste"));
-        QString erreur;
-        const QList<tolvane::PrinterInfo> liste = p->printers(&erreur);
-        // Exact name, capitals included: the name the invoices will be sent to.
-        if (std::none_of(liste.begin(), liste.end(), [&](const tolvane::PrinterInfo& i) { return i.name == nom; }))
-            return QStringLiteral("Imprimante \"%1\" introuvable").arg(nom);
-        const QByteArray pdf = _genererTestFacturePdf(nomBoutique, c.factureSecondaireFormat);
-        // A job the print system refuses is not a printed page.
-        if (!p->printPdf(nom, pdf, QStringLiteral("TOLVANE - Facture de test"), &erreur))
-            return QStringLiteral("Erreur impression : ") +
-                   (erreur.isEmpty() ? QStringLiteral("travail refusé") : erreur);
-        return std::nullopt;
-    } catch (const std::exception& e) {
-        journal::erreur("TicketPrinterService.testerFactureSecondaire", e);
-        return QStringLiteral("Erreur impression : ") + texteErreur(e);
-    }
 }

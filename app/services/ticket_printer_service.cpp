@@ -1,17 +1,13 @@
+// The printer roads (network, Bluetooth, print system, serial port) and the observer of tickets that
+// cannot be built.
+
 #include "services/ticket_printer_service.h"
 
-#include "models/avoir.h"
-#include "models/recu_vente_data.h"
 #include "platform/erreurs.h"
 #include "platform/journal.h"
 #include "platform/escpos/generateur_escpos.h"
 #include "platform/plugins.h"
 #include "platform/serie/echange_serie.h"
-#include "services/arret_caisse_ticket_pdf.h"
-#include "services/bon_commande_vente_pdf.h"
-#include "services/recu_vente_ticket_pdf.h"
-#include "services/tickets_avoirs_boissons_pdf.h"
-#include "services/tickets_retours_pdf.h"
 #include "tolvane/bluetooth_printer.h"
 #include "tolvane/pdf_printing.h"
 
@@ -23,7 +19,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <exception>
-#include <functional>
 #include <optional>
 
 #include <linux/sockios.h>
@@ -33,16 +28,6 @@
 #include <unistd.h>
 
 namespace {
-
-QMutex& verrou() {
-    static QMutex m;
-    return m;
-}
-
-std::optional<TicketPrinterConfig>& cache() {
-    static std::optional<TicketPrinterConfig> c;
-    return c;
-}
 
 QAtomicInt& delaiConnexionWifi() {
     static QAtomicInt ms(6000);
@@ -119,51 +104,9 @@ QString prisParImprimante(int fd, const QDeadlineTimer& limite) {
 
 QString introuvable(const QString& nom) { return QStringLiteral("Imprimante \"%1\" introuvable").arg(nom); }
 
-// The road dispatch of every ticket: the on/off switch, the road, and every error of building or
-// sending turned into "Erreur impression : …".
-using Constructeur = std::function<QByteArray(const TicketPrinterConfig&)>;
-
 ObservateurTicket*& observateurCourant() {
     thread_local ObservateurTicket* o = nullptr;
     return o;
-}
-
-ResultatImpression imprimer(ImprimanteTicket& imprimante, const Constructeur& escpos, const Constructeur& pdf) {
-    TicketPrinterConfig c;
-    try {
-        c = imprimante.config();
-    } catch (const std::exception& e) {
-        journal::erreur("TicketPrinterService.imprimer", e);
-        return QStringLiteral("Erreur impression : ") + texteDe(e);
-    }
-    if (!c.actif) return QStringLiteral("Impression ticket désactivée");
-    const bool usb = c.typeConnexion == u"usb";
-    if (!usb && c.typeConnexion != u"wifi" && c.typeConnexion != u"bluetooth")
-        return QStringLiteral("Type de connexion inconnu");
-    // Built before anything is sent, so that a ticket that cannot be built is told apart from a printer
-    // that does not answer.
-    QByteArray octets;
-    try {
-        octets = usb ? pdf(c) : escpos(c);
-    } catch (const std::exception& e) {
-        journal::erreur("TicketPrinterService.imprimer", e);
-        ObservateurTicket::signalerTicketEnCause();
-        return QStringLiteral("Erreur impression : ") + texteDe(e);
-    }
-    try {
-        if (usb) return TicketPrinterService::_envoyerUsb(octets, c);
-        if (c.typeConnexion == u"wifi") return TicketPrinterService::_envoyerWifi(octets, c);
-        return TicketPrinterService::_envoyerBluetooth(octets, c);
-    } catch (const std::exception& e) {
-        journal::erreur("TicketPrinterService.imprimer", e);
-        return QStringLiteral("Erreur impression : ") + texteDe(e);
-    }
-}
-
-// The post's printer over its stored settings, for the callers that do not hold the application's.
-ImprimantePoste& postePartage() {
-    static ImprimantePoste p;
-    return p;
 }
 
 }  // namespace
@@ -174,23 +117,6 @@ ObservateurTicket::~ObservateurTicket() { observateurCourant() = precedent_; }
 
 void ObservateurTicket::signalerTicketEnCause() {
     if (ObservateurTicket* o = observateurCourant()) o->ticketEnCause_ = true;
-}
-
-TicketPrinterConfig TicketPrinterService::config() {
-    {
-        QMutexLocker l(&verrou());
-        if (cache()) return *cache();
-    }
-    // Loaded outside the lock: two first uses each load, the last one stays (the records are equal).
-    TicketPrinterConfig c = TicketPrinterConfig::charger();
-    QMutexLocker l(&verrou());
-    cache() = c;
-    return c;
-}
-
-void TicketPrinterService::invaliderConfig() {
-    QMutexLocker l(&verrou());
-    cache().reset();
 }
 
 void TicketPrinterService::_definirDelaiConnexionWifi(int millisecondes) {
@@ -322,171 +248,4 @@ QByteArray TicketPrinterService::_textBytes(const QString& texte) {
     r.reserve(texte.size());
     for (QChar c : texte) r.append(char(c.unicode() & 0xff));
     return r;
-}
-
-ResultatImpression TicketPrinterService::ouvrirTiroir() { return postePartage().ouvrirTiroir(); }
-
-TicketPrinterConfig ImprimantePoste::config() { return fixe_ ? *fixe_ : TicketPrinterService::config(); }
-
-void ImprimantePoste::invaliderConfig() {
-    if (!fixe_) TicketPrinterService::invaliderConfig();
-}
-
-ResultatImpression ImprimantePoste::ouvrirTiroir() {
-    using T = TicketPrinterService;
-    try {
-        const TicketPrinterConfig c = config();
-        if (!c.tiroirActif) return std::nullopt;
-        if (!c.tiroirViaImprimante) return T::_envoyerBytesComPort(c.tiroirPort, 9600, escpos::octets::tiroir);
-        if (c.typeConnexion == u"wifi") return T::_envoyerWifi(escpos::octets::tiroir, c);
-        if (c.typeConnexion == u"bluetooth") return T::_envoyerBluetooth(escpos::octets::tiroir, c);
-        if (c.typeConnexion == u"usb") return T::_envoyerUsbRaw(c.usbImprimante);
-        return QStringLiteral(
-            "Tiroir non pilotable — vérifiez la configuration de l'imprimante, ou passez en \"Port série direct\".");
-    } catch (const std::exception& e) {
-        journal::erreur("TicketPrinterService.ouvrirTiroir", e);
-        return QStringLiteral("Erreur tiroir : ") + texteDe(e);
-    }
-}
-
-ResultatImpression TicketPrinterService::imprimerVente(const RecuVenteData& recu) {
-    return postePartage().imprimerVente(recu);
-}
-
-ResultatImpression TicketPrinterService::imprimerBonCommandeVente(const BonCommandeVenteData& bon) {
-    return postePartage().imprimerBonCommandeVente(bon);
-}
-
-ResultatImpression TicketPrinterService::imprimerAvoir(const Avoir& avoir, const ConfigCave& boutique) {
-    return postePartage().imprimerAvoir(avoir, boutique);
-}
-
-ResultatImpression TicketPrinterService::imprimerRetour(const RetourTicketData& retour) {
-    return postePartage().imprimerRetour(retour);
-}
-
-ResultatImpression TicketPrinterService::imprimerEchange(const EchangeTicketData& echange) {
-    return postePartage().imprimerEchange(echange);
-}
-
-ResultatImpression TicketPrinterService::imprimerConsignation(const AvoirBoissonConsignation& consignation,
-                                                              const ConfigCave& boutique) {
-    return postePartage().imprimerConsignation(consignation, boutique);
-}
-
-ResultatImpression TicketPrinterService::imprimerDeconsignation(const DeconsignationReimpression& retrait,
-                                                                const ConfigCave& boutique) {
-    return postePartage().imprimerDeconsignation(retrait, boutique);
-}
-
-ResultatImpression TicketPrinterService::imprimerEchangeBoisson(const EchangeBoissonReimpression& echange,
-                                                                const ConfigCave& boutique) {
-    return postePartage().imprimerEchangeBoisson(echange, boutique);
-}
-
-ResultatImpression TicketPrinterService::imprimerArretCaisse(const ArretCaisseTicketData& arret,
-                                                             const ConfigCave& boutique) {
-    return postePartage().imprimerArretCaisse(arret, boutique);
-}
-
-ResultatImpression ImprimantePoste::imprimerVente(const RecuVenteData& recu) {
-    return imprimer(
-        *this, [&](const TicketPrinterConfig& c) { return TicketPrinterService::_genererVenteEscPos(recu, c); },
-        [&](const TicketPrinterConfig& c) {
-            return genererVenteTicketPdf(recu, c.formatPapier, c.pdfMargeDroiteMm, c.piedTicket, c.pdfPolice,
-                                         c.pdfMargeHautMm, c.pdfMargeMm, c.pdfTaille);
-        });
-}
-
-ResultatImpression ImprimantePoste::imprimerBonCommandeVente(const BonCommandeVenteData& bon) {
-    return imprimer(
-        *this,
-        [&](const TicketPrinterConfig& c) { return TicketPrinterService::_genererBonCommandeVenteEscPos(bon, c); },
-        [&](const TicketPrinterConfig& c) {
-            return genererBonCommandeVenteTicketPdf(bon, c.formatPapier, c.pdfPolice, c.pdfMargeHautMm, c.pdfMargeMm,
-                                                    c.pdfTaille);
-        });
-}
-
-ResultatImpression ImprimantePoste::imprimerAvoir(const Avoir& avoir, const ConfigCave& boutique) {
-    return imprimer(
-        *this,
-        [&](const TicketPrinterConfig& c) { return TicketPrinterService::_genererAvoirEscPos(avoir, boutique, c); },
-        [&](const TicketPrinterConfig& c) {
-            return avoir_ticket_pdf::genererAvoirTicketPdf(avoir, boutique, c.formatPapier, c.piedTicket, c.pdfPolice,
-                                                           c.pdfMargeHautMm, c.pdfMargeMm, c.pdfTaille);
-        });
-}
-
-ResultatImpression ImprimantePoste::imprimerRetour(const RetourTicketData& retour) {
-    return imprimer(
-        *this, [&](const TicketPrinterConfig& c) { return TicketPrinterService::_genererRetourEscPos(retour, c); },
-        [&](const TicketPrinterConfig& c) {
-            return retour_ticket_pdf::genererRetourTicketPdf(retour, c.formatPapier, c.piedTicket, c.pdfPolice,
-                                                             c.pdfMargeHautMm, c.pdfMargeMm, c.pdfTaille);
-        });
-}
-
-ResultatImpression ImprimantePoste::imprimerEchange(const EchangeTicketData& echange) {
-    return imprimer(
-        *this, [&](const TicketPrinterConfig& c) { return TicketPrinterService::_genererEchangeEscPos(echange, c); },
-        [&](const TicketPrinterConfig& c) {
-            return echange_produit_ticket_pdf::genererEchangeProduitTicketPdf(
-                echange, c.formatPapier, c.piedTicket, c.pdfPolice, c.pdfMargeHautMm, c.pdfMargeMm, c.pdfTaille);
-        });
-}
-
-ResultatImpression ImprimantePoste::imprimerConsignation(const AvoirBoissonConsignation& consignation,
-                                                         const ConfigCave& boutique) {
-    return imprimer(
-        *this,
-        [&](const TicketPrinterConfig& c) {
-            return TicketPrinterService::_genererConsignationEscPos(consignation, boutique, c);
-        },
-        [&](const TicketPrinterConfig& c) {
-            return avoir_boisson_ticket_pdf::genererConsignationTicketPdf(consignation, boutique, c.formatPapier,
-                                                                          c.piedTicket, c.pdfPolice, c.pdfMargeHautMm,
-                                                                          c.pdfMargeMm, c.pdfTaille);
-        });
-}
-
-ResultatImpression ImprimantePoste::imprimerDeconsignation(const DeconsignationReimpression& retrait,
-                                                           const ConfigCave& boutique) {
-    return imprimer(
-        *this,
-        [&](const TicketPrinterConfig& c) {
-            return TicketPrinterService::_genererDeconsignationEscPos(retrait, boutique, c);
-        },
-        [&](const TicketPrinterConfig& c) {
-            return avoir_boisson_ticket_pdf::genererDeconsignationTicketPdf(retrait, boutique, c.formatPapier,
-                                                                            c.piedTicket, c.pdfPolice, c.pdfMargeHautMm,
-                                                                            c.pdfMargeMm, c.pdfTaille);
-        });
-}
-
-ResultatImpression ImprimantePoste::imprimerEchangeBoisson(const EchangeBoissonReimpression& echange,
-                                                           const ConfigCave& boutique) {
-    return imprimer(
-        *this,
-        [&](const TicketPrinterConfig& c) {
-            return TicketPrinterService::_genererEchangeBoissonEscPos(echange, boutique, c);
-        },
-        [&](const TicketPrinterConfig& c) {
-            return avoir_boisson_ticket_pdf::genererEchangeTicketPdf(echange, boutique, c.formatPapier, c.piedTicket,
-                                                                     c.pdfPolice, c.pdfMargeHautMm, c.pdfMargeMm,
-                                                                     c.pdfTaille);
-        });
-}
-
-ResultatImpression ImprimantePoste::imprimerArretCaisse(const ArretCaisseTicketData& arret,
-                                                        const ConfigCave& boutique) {
-    return imprimer(
-        *this,
-        [&](const TicketPrinterConfig& c) {
-            return TicketPrinterService::_genererArretCaisseEscPos(arret, boutique, c);
-        },
-        [&](const TicketPrinterConfig& c) {
-            return arret_caisse_ticket_pdf::genererArretCaisseTicketPdf(arret, boutique, c.formatPapier, c.piedTicket,
-                                                                        c.pdfMargeHautMm, c.pdfMargeMm);
-        });
 }

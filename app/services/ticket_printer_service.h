@@ -1,14 +1,15 @@
 #pragma once
-// Everything the post does with its receipt printer and cash drawer, starting with one cached copy of
-// its device settings (loaded at the first config(), kept until the device settings page saves new
-// ones and calls invaliderConfig()). The ticket and drawer operations here act on the post's printer
-// over that copy; screens and services that are handed the application's ImprimanteTicket use it.
+// The receipt printer's and the devices' working parts, each with the settings it is given: the
+// ESC/POS bytes of every ticket, the printer roads (network, Bluetooth, print system, serial port),
+// the discovery of ports, printers and paired devices, the scale, the payment terminal and the
+// customer display. Nothing here holds the post's settings: the post's printer object
+// (ImprimantePoste) keeps them and calls these, and the till reaches the display, scale and terminal
+// through its device layer (PeripheriquesPoste) over that object.
 //
-// Print and drawer operations never throw: they answer nothing on success or a French text ready to
-// show. They block (network, spooler, serial port), so screens call them off the user-interface
-// thread with the task helper. Safe from any thread.
+// Device operations never throw: they answer nothing on success or a French text ready to show.
+// They block (network, spooler, serial port), so screens call them off the user-interface thread
+// with the task helper. Safe from any thread.
 
-#include "services/imprimante_ticket.h"
 #include "services/resultats_peripheriques.h"
 #include "services/ticket_printer_config.h"
 
@@ -55,53 +56,22 @@ class TicketPrinterService {
 public:
     TicketPrinterService() = delete;
 
-    // The cached settings (loaded with TicketPrinterConfig::charger on first use). A failed load
-    // throws and leaves the cache empty, so the next call tries again.
-    static TicketPrinterConfig config();
-    // Empties the cache: the next config() reads the preferences again. Only the settings page calls it,
-    // right after each save.
-    static void invaliderConfig();
-
-    // Opens the cash drawer when one is configured (nothing to do counts as success): the pulse
-    // 1B 70 00 19 FA on the drawer's own serial port at 9600 baud, or through the receipt printer's
-    // road (network, Bluetooth, or a raw job "TOLVANE - Tiroir" on the "usb" printer). Does not
-    // depend on the printer's on/off switch.
-    static ResultatImpression ouvrirTiroir();
-
-    // Tickets, each through the printer's road: ESC/POS on "wifi" and "bluetooth", the roll-paper PDF
-    // on "usb". "Impression ticket désactivée" when ticket printing is off.
-    static ResultatImpression imprimerVente(const RecuVenteData& recu);
-    static ResultatImpression imprimerBonCommandeVente(const BonCommandeVenteData& bon);
-    static ResultatImpression imprimerAvoir(const Avoir& avoir, const ConfigCave& boutique);
-    static ResultatImpression imprimerRetour(const RetourTicketData& retour);
-    static ResultatImpression imprimerEchange(const EchangeTicketData& echange);
-    static ResultatImpression imprimerArretCaisse(const ArretCaisseTicketData& arret, const ConfigCave& boutique);
-    // Drink credits: the consignation, withdrawal and exchange tickets.
-    static ResultatImpression imprimerConsignation(const AvoirBoissonConsignation& consignation,
-                                                   const ConfigCave& boutique);
-    static ResultatImpression imprimerDeconsignation(const DeconsignationReimpression& retrait,
-                                                     const ConfigCave& boutique);
-    static ResultatImpression imprimerEchangeBoisson(const EchangeBoissonReimpression& echange,
-                                                     const ConfigCave& boutique);
-
-    // The ESC/POS bytes of each ticket, with the settings given (by default the post's).
-    static QByteArray _genererVenteEscPos(const RecuVenteData& recu, const TicketPrinterConfig& c = config());
-    static QByteArray _genererBonCommandeVenteEscPos(const BonCommandeVenteData& bon,
-                                                     const TicketPrinterConfig& c = config());
-    static QByteArray _genererAvoirEscPos(const Avoir& avoir, const ConfigCave& boutique,
-                                          const TicketPrinterConfig& c = config());
-    static QByteArray _genererRetourEscPos(const RetourTicketData& retour, const TicketPrinterConfig& c = config());
-    static QByteArray _genererEchangeEscPos(const EchangeTicketData& echange, const TicketPrinterConfig& c = config());
+    // The ESC/POS bytes of each ticket, with the settings given.
+    static QByteArray _genererVenteEscPos(const RecuVenteData& recu, const TicketPrinterConfig& c);
+    static QByteArray _genererBonCommandeVenteEscPos(const BonCommandeVenteData& bon, const TicketPrinterConfig& c);
+    static QByteArray _genererAvoirEscPos(const Avoir& avoir, const ConfigCave& boutique, const TicketPrinterConfig& c);
+    static QByteArray _genererRetourEscPos(const RetourTicketData& retour, const TicketPrinterConfig& c);
+    static QByteArray _genererEchangeEscPos(const EchangeTicketData& echange, const TicketPrinterConfig& c);
     static QByteArray _genererConsignationEscPos(const AvoirBoissonConsignation& consignation,
-                                                 const ConfigCave& boutique, const TicketPrinterConfig& c = config());
+                                                 const ConfigCave& boutique, const TicketPrinterConfig& c);
     static QByteArray _genererDeconsignationEscPos(const DeconsignationReimpression& retrait,
-                                                   const ConfigCave& boutique, const TicketPrinterConfig& c = config());
+                                                   const ConfigCave& boutique, const TicketPrinterConfig& c);
     static QByteArray _genererEchangeBoissonEscPos(const EchangeBoissonReimpression& echange,
-                                                   const ConfigCave& boutique, const TicketPrinterConfig& c = config());
+                                                   const ConfigCave& boutique, const TicketPrinterConfig& c);
     static QByteArray _genererArretCaisseEscPos(const ArretCaisseTicketData& arret, const ConfigCave& boutique,
-                                                const TicketPrinterConfig& c = config());
+                                                const TicketPrinterConfig& c);
     // The printer test: the shop name, the time (`maintenant`, by default now), "TEST IMPRESSION".
-    static QByteArray _genererTestEscPos(const QString& nomBoutique, const TicketPrinterConfig& c = config(),
+    static QByteArray _genererTestEscPos(const QString& nomBoutique, const TicketPrinterConfig& c,
                                          const QDateTime& maintenant = QDateTime::currentDateTime());
 
     // Whole amount (fraction dropped toward zero) grouped by three with a space: -1 500, 1 200 000.
@@ -136,11 +106,9 @@ public:
     // list says why in `raison` when the channel tells (no adapter, Bluetooth off).
     static QList<AppareilBluetooth> scannerBluetooth(QString* raison = nullptr);
 
-    // --- Test prints, with the stored settings: nothing on success, else the text to show.
-    static ResultatImpression testerImpression(const QString& nomBoutique);
-    static ResultatImpression testerFactureSecondaire(const QString& nomBoutique);
+    // --- Test pages (the post's printer object sends them).
     // The roll-paper test page of the "usb" road: 58 or 80 mm wide, 200 points high.
-    static QByteArray _genererTestPdf(const QString& nomBoutique, const TicketPrinterConfig& c = config(),
+    static QByteArray _genererTestPdf(const QString& nomBoutique, const TicketPrinterConfig& c,
                                       const QDateTime& maintenant = QDateTime::currentDateTime());
     // The secondary printer's test page, A5 for "A5", else A4.
     static QByteArray _genererTestFacturePdf(const QString& nomBoutique, const QString& format,
@@ -148,8 +116,7 @@ public:
 
     // --- Scale and weighed-article labels. The reading opens the scale's port, sends nothing,
     // listens 800 ms and parses what came (3 s at most in all).
-    static ResultatBalance lireBalance();
-    static ResultatTestBalance testerBalance();
+    static ResultatBalance lireBalance(const TicketPrinterConfig& c);
     // The weight in a frame: the first number for "generique" and "toledo" (and any unknown
     // protocol), the expression's first group (or whole match) for "personnalise".
     static std::optional<Quantite> _parserPoidsBalance(const QString& trame, const QString& protocole,
@@ -159,7 +126,7 @@ public:
     static std::optional<EtiquettePesee> decoderEtiquettePesee(const QString& code, const TicketPrinterConfig& c);
 
     // --- Payment terminal, over TCP or a serial port. Blocks for the whole reply window.
-    static ResultatTpe envoyerMontantTpe(const Montant& montant);
+    static ResultatTpe envoyerMontantTpe(const TicketPrinterConfig& c, const Montant& montant);
     // The terminal's command for an amount: "{montant}" → the amount rounded to whole units, then the
     // escapes \r, \n and \t.
     static QString _commandeTpe(const QString& gabarit, const Montant& montant);
@@ -171,15 +138,17 @@ public:
     // --- Customer display. The sale screen sends without waiting and ignores the answer, so a
     // display failure never stops a sale. One sending loop per port: frames posted while it runs
     // replace each other and only the newest is sent. The port stays open (libserialport) between
-    // frames; when it cannot be opened or a write fails, the frame goes by the one-shot road.
-    static ResultatImpression envoyerAfficheur(const QString& ligne1, const QString& ligne2, bool centrer1 = false,
-                                               bool centrer2 = false, std::optional<Montant> montant = std::nullopt);
+    // frames; when it cannot be opened or a write fails, the frame goes by the one-shot road. The
+    // open ports are the process's own (one device, whoever sends).
+    static ResultatImpression envoyerAfficheur(const TicketPrinterConfig& c, const QString& ligne1,
+                                               const QString& ligne2, bool centrer1 = false, bool centrer2 = false,
+                                               std::optional<Montant> montant = std::nullopt);
     static ResultatImpression _envoyerAfficheurSerialise(const QString& port, qint64 baud, const QByteArray& trame);
     // The open, configured port (cached per name and baud), or null.
     static sp_port* _obtenirPortAfficheur(const QString& port, qint64 baud);
     // Closes every open display port (the main window closes while a user is signed in).
     static void fermerPortAfficheur();
-    static ResultatImpression testerAfficheur(const QString& nomBoutique);
+    static ResultatImpression testerAfficheur(const TicketPrinterConfig& c, const QString& nomBoutique);
     // What the device sends by itself within 500 ms of the port being opened; nothing is sent.
     static std::optional<QString> detecterAfficheur(const QString& port, qint64 baud);
     static QString _padAfficheur(const QString& texte, qint64 largeur, bool centrer);

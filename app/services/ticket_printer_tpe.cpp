@@ -90,9 +90,8 @@ ResultatTpe TicketPrinterService::_classerReponseTpe(const QString& reponse, con
     return {false, QStringLiteral("Réponse TPE non reconnue : \"%1\"").arg(reponse), false};
 }
 
-ResultatTpe TicketPrinterService::envoyerMontantTpe(const Montant& montant) {
+ResultatTpe TicketPrinterService::envoyerMontantTpe(const TicketPrinterConfig& c, const Montant& montant) {
     try {
-        const TicketPrinterConfig c = config();
         if (!c.tpeActif) return {false, QStringLiteral("TPE désactivé"), false};
         const QByteArray commande = enLatin1(_commandeTpe(c.tpeGabaritCommande, montant));
         QString reponse;

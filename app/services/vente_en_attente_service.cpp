@@ -48,9 +48,6 @@ std::optional<qint64> VenteEnAttenteService::creerVenteEnAttente(const NouvelleV
     // A cashier records it from the till, a waiter from the ordering screen.
     if (!session_.hasSousAccess(droits::kVenteEncaisser) && !session_.hasAccess(kModuleServeur))
         throw DroitRefuseException(QStringLiteral("Vous n'avez pas le droit d'enregistrer une commande."));
-    if (*connecte != v.userId)
-        throw DroitRefuseException(
-            QStringLiteral("La commande doit être enregistrée au nom de l'utilisateur connecté."));
     for (const LigneVente& l : v.lignes) {
         // A zero quantity would subtract nothing and a negative one would add stock.
         if (l.quantite <= Quantite())
@@ -65,8 +62,8 @@ std::optional<qint64> VenteEnAttenteService::creerVenteEnAttente(const NouvelleV
     b.ecrire(kInsererFolio, {{QStringLiteral("client"), v.clientId},
                              {QStringLiteral("cnom"), nulSiVide(v.clientNom)},
                              {QStringLiteral("ctel"), nulSiVide(v.clientTelCache)},
-                             {QStringLiteral("uid"), v.userId},
-                             {QStringLiteral("agent"), nulSiVide(v.agentNom)},
+                             {QStringLiteral("uid"), *connecte},
+                             {QStringLiteral("agent"), nulSiVide(session_.userNomComplet())},
                              {QStringLiteral("serveur"), v.serveurId},
                              {QStringLiteral("snom"), nulSiVide(v.serveurNom)},
                              {QStringLiteral("origine"), v.origineCommande},

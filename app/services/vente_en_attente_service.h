@@ -17,13 +17,12 @@
 class DatabaseService;
 class SessionUtilisateur;
 
+// A pending sale to record; its author (id and full name) is the signed-in user, taken from the session.
 struct NouvelleVenteEnAttente {
-    QString agentNom;
     QString clientNom;
     QList<LigneVente> lignes;
     std::optional<qint64> serveurId;
     QString serveurNom;
-    qint64 userId = 0;
     std::optional<qint64> caisseCibleId;
     std::optional<qint64> clientId;
     QString clientTelCache;
@@ -34,10 +33,9 @@ class VenteEnAttenteService {
 public:
     VenteEnAttenteService(DatabaseService& db, const SessionUtilisateur& session) : db_(db), session_(session) {}
 
-    // The new folio id; nothing for an empty basket or after a failure (logged, nothing stored).
-    // Throws StockInsuffisantException (nothing stored), DbErreur (the database failed, nothing stored)
-    // and DroitRefuseException (nobody signed in, no right to sell or take orders, or not in the
-    // signed-in user's name).
+    // The new folio id, in the signed-in user's name; nothing for an empty basket or after a failure (logged,
+    // nothing stored). Throws StockInsuffisantException (nothing stored), DbErreur (the database failed,
+    // nothing stored) and DroitRefuseException (nobody signed in, no right to sell or take orders).
     std::optional<qint64> creerVenteEnAttente(const NouvelleVenteEnAttente& vente);
 
     // In the signed-in user's name, who must hold the cashing-in's or the order journal's right

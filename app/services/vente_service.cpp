@@ -78,17 +78,14 @@ QList<StockProduit> VenteService::getProduits(bool avecImage) {
 
 std::optional<VenteEnregistree> VenteService::saveVente(const VenteDirecte& v) {
     if (v.lignes.isEmpty()) return std::nullopt;
-    const qint64 connecte =
-        droits::exiger(session_, droits::kVenteEncaisser, QStringLiteral("d'enregistrer une vente"));
-    if (connecte != v.userId)
-        throw DroitRefuseException(QStringLiteral("La vente doit être enregistrée au nom de l'utilisateur connecté."));
+    const qint64 auteur = droits::exiger(session_, droits::kVenteEncaisser, QStringLiteral("d'enregistrer une vente"));
     const reglement::Reglement r = reglementDe(v);
     verifierSaisie(v, r);
 
     const QString mode = vente::modePaiementStocke(v.modePaiement, v.montantEspeces, v.montantMobile, v.montantCarte);
     const bool avecClient = v.clientId.has_value();
     const SqlValeur client = v.clientId;
-    const SqlValeur agent = nulSiVide(v.agentNom);
+    const SqlValeur agent = nulSiVide(session_.userNomComplet());
     const SqlValeur caisse = v.caisseId;
 
     // The whole sale is one transaction sent as one block: the two folios, the lines with the stock they
@@ -97,7 +94,7 @@ std::optional<VenteEnregistree> VenteService::saveVente(const VenteDirecte& v) {
     BlocSql b;
     b.ecrire(kInsererEncaissement.arg(CaisseLecture::conditionCaisseLibre(QStringLiteral("caisse"))),
              {{QStringLiteral("client"), client},
-              {QStringLiteral("uid"), v.userId},
+              {QStringLiteral("uid"), auteur},
               {QStringLiteral("agent"), agent},
               {QStringLiteral("caisse"), caisse},
               {QStringLiteral("total"), r.total},
@@ -109,7 +106,7 @@ std::optional<VenteEnregistree> VenteService::saveVente(const VenteDirecte& v) {
              1, QString::fromLatin1(kRefusVerrou));
     const IdBloc encaissement = b.garderId(QStringLiteral("encaissement"));
     b.ecrire(kInsererCommande.arg(encaissement.sql()), {{QStringLiteral("client"), client},
-                                                        {QStringLiteral("uid"), v.userId},
+                                                        {QStringLiteral("uid"), auteur},
                                                         {QStringLiteral("agent"), agent},
                                                         {QStringLiteral("serveur"), v.serveurId},
                                                         {QStringLiteral("snom"), nulSiVide(v.serveurNom)},

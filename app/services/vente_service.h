@@ -18,9 +18,9 @@
 class DatabaseService;
 class SessionUtilisateur;
 
-// What the till hands over to record one sale, in the order of the sale's arguments.
+// What the till hands over to record one sale, in the order of the sale's arguments. The author (id and
+// full name) is the signed-in user, taken by the service from its session.
 struct VenteDirecte {
-    QString agentNom;                // full name of the signed-in user
     std::optional<qint64> caisseId;  // the user's register
     std::optional<qint64> clientId;  // nothing for a walk-in sale
     QList<LigneVente> lignes;
@@ -33,7 +33,6 @@ struct VenteDirecte {
     Montant soldeUtilise;   // client credit used to pay
     std::optional<qint64> serveurId;
     QString serveurNom;
-    qint64 userId = 0;
     Montant versCompte;  // overpayment put on the client's account
 };
 
@@ -51,9 +50,9 @@ public:
     QList<StockProduit> getProduits(bool avecImage = false);
 
     // Records the sale; nothing for an empty basket or after a failure (logged, nothing stored).
-    // Throws, with nothing stored: DbErreur (the database failed), DroitRefuseException (no right to sell, or not in
-    // the signed-in user's name), VenteRefuseeException (a line of quantity 0 or less, a client id that names no
-    // account, a debt without client), CaisseVerrouilleeException (register being closed) and
+    // Stored in the signed-in user's name. Throws, with nothing stored: DbErreur (the database failed),
+    // DroitRefuseException (no right to sell), VenteRefuseeException (a line of quantity 0 or less, a client id that
+    // names no account, a debt without client), CaisseVerrouilleeException (register being closed) and
     // StockInsuffisantException (a line that the shop stock no longer covers).
     std::optional<VenteEnregistree> saveVente(const VenteDirecte& vente);
 

@@ -154,8 +154,92 @@ QColor ThemeTolvane::couleur(RoleCouleur r) const {
             return QColor(0xAD, 0xB5, 0xBD);
         case RoleCouleur::medailleBronze:
             return QColor(0xCD, 0x7F, 0x32);
+        case RoleCouleur::voileTiroir:
+            return QColor(0, 0, 0, 90);
+        case RoleCouleur::ombre:
+            return QColor(0, 0, 0);
+        case RoleCouleur::filetNavigation:
+            return QColor(255, 255, 255, 30);
+        case RoleCouleur::survolNavigation:
+            return QColor(255, 255, 255, 16);
+        case RoleCouleur::survol:
+            return couleur(RoleCouleur::primaire, sombre ? 40 : 14);
+        case RoleCouleur::ligneAlterneePleine:
+            return sombre ? QColor(0x1F, 0x30, 0x41) : QColor(0xF6, 0xF8, 0xFB);
+        case RoleCouleur::ligneChoisiePleine:
+            return sombre ? QColor(0x24, 0x4A, 0x70) : QColor(0xDC, 0xE8, 0xF5);
+        case RoleCouleur::ligneChoisie:
+            return couleur(RoleCouleur::primaire, sombre ? 90 : 40);
+        case RoleCouleur::ligneAnnulee:
+            return sombre ? QColor(0x2A, 0x2A, 0x2A) : QColor(0xF2, 0xF2, 0xF2);
+        case RoleCouleur::pastille:
+            return couleur(RoleCouleur::primaire, sombre ? 110 : 36);
+        case RoleCouleur::bordureEstompee:
+            return sombre ? QColor(0x56, 0x61, 0x6D) : QColor(0xC5, 0xCC, 0xD4);
+        case RoleCouleur::fondVignette:
+            return sombre ? QColor(0x24, 0x36, 0x48) : QColor(0xEE, 0xEE, 0xEE);
+        case RoleCouleur::fondApercu:
+            return sombre ? QColor(0x12, 0x1C, 0x26) : QColor(0xF5, 0xF7, 0xFA);
+        case RoleCouleur::fondLecture:
+            return sombre ? QColor(0x0F, 0x19, 0x23) : QColor(0xF5, 0xF6, 0xFA);
+        case RoleCouleur::fondSucces:
+            return sombre ? QColor(0x1E, 0x3A, 0x2A) : QColor(0xE8, 0xF5, 0xE9);
+        case RoleCouleur::fondCadre:
+            return sombre ? QColor(0x1A, 0x1A, 0x2E) : QColor(0xEE, 0xEE, 0xF5);
+        case RoleCouleur::carteCadre:
+            return sombre ? QColor(0x1E, 0x1E, 0x2E) : QColor(Qt::white);
+        case RoleCouleur::actif:
+            return sombre ? primaire.lighter(130) : primaire;
+        case RoleCouleur::fondControle:
+            return sombre ? QColor(0x24, 0x36, 0x48) : QColor(0xE8, 0xEE, 0xF5);
+        case RoleCouleur::bordureControle:
+            return sombre ? QColor(0x5A, 0x6E, 0x80) : QColor(0xB0, 0xBC, 0xC9);
+        case RoleCouleur::curseurControle:
+            return sombre ? QColor(0x8F, 0xA3, 0xB1) : QColor(0x8A, 0x99, 0xAB);
+        case RoleCouleur::poignee:
+            return sombre ? QColor(0x4A, 0x5C, 0x6E) : QColor(0xC8, 0xD0, 0xDA);
+        case RoleCouleur::filigrane:
+            return sombre ? QColor(255, 255, 255, 17) : QColor(0, 0, 0, 14);
+        case RoleCouleur::encre:
+            return sombre ? QColor(0xE0, 0xE0, 0xE0) : QColor(0, 0, 0, 222);
+        case RoleCouleur::intertitre:
+            return sombre ? QColor(0x8C, 0xB8, 0xE0) : couleurs::marine;
+        case RoleCouleur::prix:
+            return sombre ? QColor(0xE0, 0xC0, 0x6A) : QColor(0x8A, 0x6D, 0x1E);
+        case RoleCouleur::surClair:
+            return QColor(0x1C, 0x2B, 0x3A);
+        case RoleCouleur::surNoirDiscret:
+            return QColor(0xB0, 0xBE, 0xC5);
+        case RoleCouleur::etatViolet:
+            return sombre ? QColor(0xCE, 0x93, 0xD8) : QColor(0x7B, 0x1F, 0xA2);
+        case RoleCouleur::etatIndigo:
+            return sombre ? QColor(0x9F, 0xA8, 0xDA) : QColor(0x30, 0x3F, 0x9F);
+        case RoleCouleur::etatBrun:
+            return sombre ? QColor(0xBC, 0xAA, 0xA4) : QColor(0x6D, 0x4C, 0x41);
+        case RoleCouleur::bleuVif:
+            return QColor(0x1E, 0x88, 0xE5);
+        case RoleCouleur::orangeProfond:
+            return QColor(0xE6, 0x51, 0x00);
+        case RoleCouleur::pourpre:
+            return QColor(0x6A, 0x1B, 0x9A);
+        case RoleCouleur::petrole:
+            return QColor(0x00, 0x69, 0x7C);
+        case RoleCouleur::sarcelle:
+            return QColor(0x00, 0x79, 0x6B);
+        case RoleCouleur::grisBleu:
+            return QColor(0x60, 0x7D, 0x8B);
+        case RoleCouleur::ardoise:
+            return QColor(0x2C, 0x3E, 0x50);
+        case RoleCouleur::anthracite:
+            return QColor(0x37, 0x47, 0x4F);
     }
     return texte;
+}
+
+QColor ThemeTolvane::couleur(RoleCouleur r, int opacite) const {
+    QColor c = couleur(r);
+    c.setAlpha(opacite);
+    return c;
 }
 
 QPalette ThemeTolvane::palette() const {

@@ -27,14 +27,46 @@ enum class RoleCouleur {
     fondCarte,
     fondPage,
     surface,
-    surAccent,        // drawn on a filled primary or danger button
-    champ,            // the background of a field, and of a tile drawn as one
-    selection,        // the fill of a chosen tile or row
-    ligneAlternee,    // laid over every other row of a list
-    inactif,          // a thing switched off or out of use
-    barreNavigation,  // the navy of the header, the menu bar and the side bar
-    texteNavigation,  // a label or pictogram at rest on that navy (the chosen one is surAccent)
-    voile,            // laid over the window under a dialog
+    surAccent,            // drawn on a filled primary or danger button
+    champ,                // the background of a field, and of a tile drawn as one
+    selection,            // the fill of a chosen tile or row
+    ligneAlternee,        // laid over every other row of a list
+    inactif,              // a thing switched off or out of use
+    barreNavigation,      // the navy of the header, the menu bar and the side bar
+    texteNavigation,      // a label or pictogram at rest on that navy (the chosen one is surAccent)
+    voile,                // laid over the window under a dialog
+    voileTiroir,          // laid over the page under the side drawer, lighter than a dialog's
+    ombre,                // the black of a drawn shadow, taken at the opacity each layer needs
+    filetNavigation,      // the thin line under the header and the menu bar
+    survolNavigation,     // laid over an entry of the navy bars under the pointer
+    survol,               // laid over a tab under the pointer
+    ligneAlterneePleine,  // every other row painted opaque (the till's basket, the order history)
+    ligneChoisiePleine,   // the chosen row of a list painted opaque (the till's basket)
+    ligneChoisie,         // laid over a chosen row
+    ligneAnnulee,         // the ground of a cancelled row
+    pastille,             // the ground of a count's pill on a row
+    bordureEstompee,      // the border of a card shown faded
+    fondVignette,         // the ground of a product's picture square
+    fondApercu,           // the ground of a picture's preview frame (the shop's logo)
+    fondLecture,          // the ground of the help pages
+    fondSucces,           // the ground of a thing done (a counted inventory line)
+    fondCadre,            // around the framed page of the main screen
+    carteCadre,           // the framed page itself
+    actif,                // the fill of a thing switched on: a ticked box, a switch
+    fondControle,         // a switch's track when off
+    bordureControle,      // its border
+    curseurControle,      // its knob when off
+    poignee,              // the grip bar of a bottom sheet
+    filigrane,            // the pictograms of the watermark behind the pages
+    encre,                // a neutral mark that must stand out (the out-of-stock chip)
+    intertitre,           // a heading inside a text (the manual)
+    prix,                 // a price on an order tile
+    surClair,             // written on a light fill
+    surNoirDiscret,       // a quiet text on the camera's black frame
+    // States written as text, lighter in the dark theme like `succes` or `erreur`.
+    etatViolet,
+    etatIndigo,
+    etatBrun,
     // Colours that mark a kind of thing rather than a theme's surface (a chart's series, a section's
     // mark, a state pill): the same in both themes, so a series keeps its colour across a switch.
     marine,
@@ -50,6 +82,14 @@ enum class RoleCouleur {
     medailleOr,
     medailleArgent,
     medailleBronze,
+    bleuVif,
+    orangeProfond,
+    pourpre,
+    petrole,
+    sarcelle,
+    grisBleu,
+    ardoise,
+    anthracite,
 };
 
 struct ThemeTolvane {
@@ -66,6 +106,8 @@ struct ThemeTolvane {
     QColor texteSecondaire;  // secondary and muted text
 
     QColor couleur(RoleCouleur r) const;
+    // The role's colour at an opacity of 0-255: a tint laid over a row, a badge's ground.
+    QColor couleur(RoleCouleur r, int opacite) const;
     QPalette palette() const;
     // The application's sheet: the common rules, the text vocabulary (core/widgets/apparence.h) and each
     // area's part (core/theme/feuilles/).
@@ -95,5 +137,6 @@ public:
     static bool estSombre() { return courant().sombre; }
     // A role's colour in the theme in force.
     static QColor couleur(RoleCouleur r) { return courant().couleur(r); }
+    static QColor couleur(RoleCouleur r, int opacite) { return courant().couleur(r, opacite); }
     static void definirSombre(bool sombre);
 };

@@ -1,11 +1,13 @@
 #include "core/widgets/couche_fermante.h"
 
+#include "core/theme/app_theme.h"
+
 #include <QMouseEvent>
 #include <QPainter>
 #include <QShortcut>
 #include <QTimer>
 
-CoucheFermante::CoucheFermante(std::function<void()> fermer, QWidget* parent, QColor voile)
+CoucheFermante::CoucheFermante(std::function<void()> fermer, QWidget* parent, std::optional<RoleCouleur> voile)
     : QWidget(parent), fermer_(std::move(fermer)), voile_(voile) {
     // Escape closes the drawer or drop-down as a tap beside it does.
     auto* echap = new QShortcut(QKeySequence(Qt::Key_Escape), this);
@@ -14,7 +16,7 @@ CoucheFermante::CoucheFermante(std::function<void()> fermer, QWidget* parent, QC
 }
 
 void CoucheFermante::paintEvent(QPaintEvent*) {
-    if (voile_.isValid()) QPainter(this).fillRect(rect(), voile_);
+    if (voile_) QPainter(this).fillRect(rect(), AppTheme::couleur(*voile_));
 }
 
 void CoucheFermante::mousePressEvent(QMouseEvent* e) {

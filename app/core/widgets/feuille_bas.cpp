@@ -31,7 +31,7 @@ protected:
         p.drawPath(chemin);
         // Grip bar.
         p.setPen(Qt::NoPen);
-        p.setBrush(t.sombre ? QColor(0x4A, 0x5C, 0x6E) : QColor(0xC8, 0xD0, 0xDA));
+        p.setBrush(t.couleur(RoleCouleur::poignee));
         p.drawRoundedRect(QRectF(width() / 2.0 - 20, 8, 40, 4), 2, 2);
     }
 };

@@ -34,7 +34,7 @@ void FiligraneBackground::paintEvent(QPaintEvent* e) {
         p.setRenderHint(QPainter::Antialiasing);
         p.setRenderHint(QPainter::TextAntialiasing);
         p.setFont(icones::police(38));
-        p.setPen(sombre ? QColor(255, 255, 255, int(255 * 0.07)) : QColor(0, 0, 0, int(255 * 0.055)));
+        p.setPen(AppTheme::couleur(RoleCouleur::filigrane));
         const QString glyphe = icones::texte(icones::panier);
         for (const QPointF& c : centres(width(), height())) {
             p.save();

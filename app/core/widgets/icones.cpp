@@ -33,7 +33,7 @@ class Moteur final : public QIconEngine {
 public:
     Moteur(Glyphe g, std::function<QColor()> c) : g_(g), c_(std::move(c)) {}
     void paint(QPainter* p, const QRect& r, QIcon::Mode mode, QIcon::State) override {
-        QColor c = c_ ? c_() : QColor(Qt::black);
+        QColor c = c_ ? c_() : AppTheme::couleur(RoleCouleur::texte);
         if (mode == QIcon::Disabled) c.setAlphaF(c.alphaF() * 0.4);
         dessiner(*p, r, g_, c);
     }
@@ -115,7 +115,7 @@ protected:
 
 private:
     void peindre() {
-        const QColor c = c_ ? c_() : QColor(Qt::black);
+        const QColor c = c_ ? c_() : AppTheme::couleur(RoleCouleur::texte);
         const qreal ratio = l_->devicePixelRatioF();
         if (c == couleur_ && ratio == ratio_ && g_ == gPeint_ && taille_ == taillePeinte_) return;
         couleur_ = c;

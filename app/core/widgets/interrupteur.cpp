@@ -18,20 +18,19 @@ void Interrupteur::paintEvent(QPaintEvent*) {
     if (!isEnabled()) p.setOpacity(0.45);
     const QRectF piste = QRectF(rect()).adjusted(2, 3, -2, -3);
     const qreal r = piste.height() / 2;
-    const QColor actif =
-        couleur_.isValid() ? couleur_ : (t.sombre ? QColor(0x2E, 0x6D, 0xA4).lighter(130) : t.primaire);
+    const QColor actif = couleur_.isValid() ? couleur_ : t.couleur(RoleCouleur::actif);
     if (isChecked()) {
         p.setPen(Qt::NoPen);
         p.setBrush(actif);
     } else {
-        p.setPen(QPen(t.sombre ? QColor(0x5A, 0x6E, 0x80) : QColor(0xB0, 0xBC, 0xC9), 1.5));
-        p.setBrush(t.sombre ? QColor(0x24, 0x36, 0x48) : QColor(0xE8, 0xEE, 0xF5));
+        p.setPen(QPen(t.couleur(RoleCouleur::bordureControle), 1.5));
+        p.setBrush(t.couleur(RoleCouleur::fondControle));
     }
     p.drawRoundedRect(piste, r, r);
     const qreal d = piste.height() - 6;
     const qreal x = isChecked() ? piste.right() - 3 - d : piste.left() + 3;
     p.setPen(Qt::NoPen);
-    p.setBrush(isChecked() ? QColor(Qt::white) : (t.sombre ? QColor(0x8F, 0xA3, 0xB1) : QColor(0x8A, 0x99, 0xAB)));
+    p.setBrush(t.couleur(isChecked() ? RoleCouleur::surAccent : RoleCouleur::curseurControle));
     p.drawEllipse(QRectF(x, piste.top() + 3, d, d));
     if (hasFocus() && focusPolicy() != Qt::NoFocus) {
         p.setPen(QPen(actif, 1));

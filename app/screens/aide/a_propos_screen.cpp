@@ -105,7 +105,7 @@ AProposScreen::AProposScreen(const QString& cle, QWidget* parent, int delaiMs)
     auto* v = new QVBoxLayout(this);
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(0);
-    v->addWidget(new TitreBarAide(icones::info, QStringLiteral("À propos"), QColor(0x37, 0x47, 0x4F), this));
+    v->addWidget(new TitreBarAide(icones::info, QStringLiteral("À propos"), RoleCouleur::anthracite, this));
 
     auto* panneau = new PanneauAPropos;
     auto* c = new QVBoxLayout(panneau);

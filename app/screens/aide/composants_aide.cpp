@@ -12,7 +12,7 @@
 
 namespace aide {
 
-QColor fondPage() { return AppTheme::estSombre() ? QColor(0x0F, 0x19, 0x23) : QColor(0xF5, 0xF6, 0xFA); }
+QColor fondPage() { return AppTheme::couleur(RoleCouleur::fondLecture); }
 QColor texte() { return AppTheme::courant().texte; }
 QColor texteDiscret() { return AppTheme::courant().texteSecondaire; }
 QColor panneau() { return AppTheme::courant().fondCarte; }
@@ -65,14 +65,16 @@ void Libelle::changeEvent(QEvent* e) {
     QLabel::changeEvent(e);
 }
 
-TitreBarAide::TitreBarAide(icones::Glyphe g, const QString& titre, QColor fondClair, QWidget* parent)
-    : QWidget(parent), fondClair_(std::move(fondClair)) {
+TitreBarAide::TitreBarAide(icones::Glyphe g, const QString& titre, RoleCouleur marque, QWidget* parent)
+    : QWidget(parent), marque_(marque) {
     setObjectName(QStringLiteral("titreBarAide"));
     setFixedHeight(48);
     auto* h = new QHBoxLayout(this);
     h->setContentsMargins(16, 0, 16, 0);
     h->setSpacing(8);
-    const auto couleur = [] { return AppTheme::estSombre() ? couleurs::or_ : QColor(Qt::white); };
+    const auto couleur = [] {
+        return AppTheme::couleur(AppTheme::estSombre() ? RoleCouleur::or_ : RoleCouleur::surAccent);
+    };
     auto* picto = new Pictogramme(g, 20, couleur, this);
     titre_ = new Libelle(titre, 13, 600, couleur, this, 0.4);
     titre_->setObjectName(QStringLiteral("titre"));
@@ -85,5 +87,5 @@ TitreBarAide::TitreBarAide(icones::Glyphe g, const QString& titre, QColor fondCl
 QString TitreBarAide::titre() const { return titre_->text(); }
 
 void TitreBarAide::paintEvent(QPaintEvent*) {
-    QPainter(this).fillRect(rect(), AppTheme::estSombre() ? QColor(0x1C, 0x2B, 0x3A) : fondClair_);
+    QPainter(this).fillRect(rect(), AppTheme::couleur(AppTheme::estSombre() ? RoleCouleur::surface : marque_));
 }

@@ -64,13 +64,14 @@ protected:
 class TitreBarAide : public QWidget {
     Q_OBJECT
 public:
-    TitreBarAide(icones::Glyphe g, const QString& titre, QColor fondClair, QWidget* parent = nullptr);
+    // A strip in the page's mark colour (the dark theme's surface there), its title in white (gold on dark).
+    TitreBarAide(icones::Glyphe g, const QString& titre, RoleCouleur marque, QWidget* parent = nullptr);
     QString titre() const;
 
 protected:
     void paintEvent(QPaintEvent*) override;
 
 private:
-    QColor fondClair_;
+    RoleCouleur marque_;
     QLabel* titre_;
 };

@@ -116,7 +116,7 @@ ContactScreen::ContactScreen(const QString& cle, QWidget* parent) : QWidget(pare
     auto* v = new QVBoxLayout(this);
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(0);
-    v->addWidget(new TitreBarAide(icones::support, QStringLiteral("Nous contacter"), QColor(0x00, 0x79, 0x6B), this));
+    v->addWidget(new TitreBarAide(icones::support, QStringLiteral("Nous contacter"), RoleCouleur::sarcelle, this));
     auto* colonne = new QWidget;
     auto* c = new QVBoxLayout(colonne);
     c->setContentsMargins(0, 20, 0, 20);

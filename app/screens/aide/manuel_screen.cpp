@@ -31,8 +31,9 @@ void styler(QTextDocument* d, bool sombre) {
     base.setPointSizeF(pt(13));
     d->setDefaultFont(base);
     d->setDocumentMargin(0);
-    const QColor texte = sombre ? QColor(0xEC, 0xF0, 0xF5) : QColor(0x1C, 0x2B, 0x3A);
-    const QColor titre = sombre ? QColor(0x8C, 0xB8, 0xE0) : couleurs::marine;
+    const ThemeTolvane& theme = sombre ? AppTheme::dark() : AppTheme::light();
+    const QColor texte = theme.couleur(RoleCouleur::texte);
+    const QColor titre = theme.couleur(RoleCouleur::intertitre);
     QTextCursor c(d);
     c.beginEditBlock();
     for (QTextBlock b = d->begin(); b.isValid(); b = b.next()) {
@@ -156,8 +157,7 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         const bool focus = champ && champ->hasFocus();
         const qreal l = focus ? 1.4 : 1.0;
-        p.setPen(
-            QPen(focus ? (AppTheme::estSombre() ? QColor(0x2E, 0x6D, 0xA4) : couleurs::marine) : aide::bordure(), l));
+        p.setPen(QPen(focus ? AppTheme::couleur(RoleCouleur::primaire) : aide::bordure(), l));
         p.setBrush(aide::panneau());
         p.drawRoundedRect(QRectF(rect()).adjusted(l / 2, l / 2, -l / 2, -l / 2), 10, 10);
     }
@@ -189,8 +189,7 @@ ManuelScreen::ManuelScreen(const QString& cle, QWidget* parent) : QWidget(parent
     auto* v = new QVBoxLayout(this);
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(0);
-    v->addWidget(
-        new TitreBarAide(icones::livre, QStringLiteral("Manuel d'utilisation"), QColor(0x2C, 0x3E, 0x50), this));
+    v->addWidget(new TitreBarAide(icones::livre, QStringLiteral("Manuel d'utilisation"), RoleCouleur::ardoise, this));
 
     auto* cadre = new CadreRecherche(this);
     cadre->setFixedHeight(46);

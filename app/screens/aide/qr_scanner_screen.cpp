@@ -92,12 +92,11 @@ public:
         auto* v = new QVBoxLayout(absence_);
         v->setSpacing(10);
         v->addStretch(1);
-        v->addWidget(new Pictogramme(icones::cameraBarree, 56, QColor(0xB0, 0xBE, 0xC5), absence_), 0,
+        v->addWidget(new Pictogramme(icones::cameraBarree, 56, RoleCouleur::surNoirDiscret, absence_), 0,
                      Qt::AlignHCenter);
         absenceTitre = new Libelle(QString(), 18, 600, icones::teinte(RoleCouleur::surAccent), absence_);
         absenceTitre->setAlignment(Qt::AlignCenter);
-        absenceDetail = new Libelle(
-            QString(), 13, 400, [] { return QColor(0xB0, 0xBE, 0xC5); }, absence_);
+        absenceDetail = new Libelle(QString(), 13, 400, icones::teinte(RoleCouleur::surNoirDiscret), absence_);
         absenceDetail->setAlignment(Qt::AlignCenter);
         absenceDetail->setWordWrap(true);
         v->addWidget(absenceTitre);

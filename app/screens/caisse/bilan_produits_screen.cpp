@@ -18,7 +18,7 @@
 #include "screens/shared/widgets/mise_en_page.h"
 #include "services/database_service.h"
 #include "services/parametres_service.h"
-#include "services/ticket_printer_service.h"
+#include "services/imprimante_ticket.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

@@ -4,6 +4,7 @@
 #include "core/utils/formatters.h"
 #include "core/widgets/apparence.h"
 #include "core/widgets/barre_message.h"
+#include "core/widgets/confirmation.h"
 #include "core/widgets/dialogue_superpose.h"
 #include "core/widgets/icones.h"
 #include "core/widgets/indicateur.h"
@@ -385,40 +386,23 @@ void CorrectionStockScreen::_modifierCorrection(const CorrectionStock& correctio
 }
 
 void CorrectionStockScreen::_annulerCorrection(const CorrectionStock& c) {
-    auto* d = new DialogueSuperpose(this, responsiveDialogWidth(this, 380));
-    d->setObjectName(QStringLiteral("confirmationAnnulation"));
-    d->definirTitre(icones::avertissement, QStringLiteral("Annuler cette correction"), couleurs::erreur);
-    auto* texte = new QLabel(QStringLiteral("Annuler la correction du %1 (%2) ?")
-                                 .arg(Formatters::dateHeure(c.created_at), nf(c.ecart_financier, true)),
-                             d);
-    texte->setWordWrap(true);
-    d->contenu()->addWidget(texte);
-    auto* non = new QPushButton(QStringLiteral("Non"), d);
-    non->setProperty("variante", "texte");
-    auto* oui = new QPushButton(QStringLiteral("Oui, annuler"), d);
-    oui->setObjectName(QStringLiteral("ouiAnnuler"));
-    oui->setProperty("variante", "danger");
-    d->ajouterAction(non);
-    d->ajouterAction(oui);
-    QPointer<DialogueSuperpose> garde(d);
-    connect(non, &QPushButton::clicked, d, [garde] {
-        if (garde) garde->fermer(0);
-    });
-    connect(oui, &QPushButton::clicked, d, [garde] {
-        if (garde) garde->fermer(1);
-    });
-    connect(d, &DialogueSuperpose::ferme, this, [this, id = c.id](int r) {
-        if (r != 1 || !service_) return;
-        CorrectionStockService service = *service_;
-        tache::lancer(
-            this, [service, id]() mutable { return service.annulerCorrection(id); },
-            [this](tache::Issue<ResultatCorrection> r) {
-                if (r.ok() && r->success) return _rafraichirCaisse();
-                const QString m = r.ok() ? r->message : r.erreur;
-                BarreMessage::erreur(this, m.isEmpty() ? QStringLiteral("Erreur lors de l'annulation") : m);
-            });
-    });
-    d->ouvrir();
+    const QString question = QStringLiteral("Annuler la correction du %1 (%2) ?")
+                                 .arg(Formatters::dateHeure(c.created_at), nf(c.ecart_financier, true));
+    confirmer(
+        this,
+        {QStringLiteral("Annuler cette correction"), question, QStringLiteral("Oui, annuler"), QStringLiteral("Non")},
+        [this, id = c.id](bool oui) {
+            if (!oui || !service_) return;
+            CorrectionStockService service = *service_;
+            tache::lancer(
+                this, [service, id]() mutable { return service.annulerCorrection(id); },
+                [this](tache::Issue<ResultatCorrection> r) {
+                    if (r.ok() && r->success) return _rafraichirCaisse();
+                    const QString m = r.ok() ? r->message : r.erreur;
+                    BarreMessage::erreur(this, m.isEmpty() ? QStringLiteral("Erreur lors de l'annulation") : m);
+                });
+        })
+        ->setObjectName(QStringLiteral("confirmationAnnulation"));
 }
 
 void CorrectionStockScreen::_voirDetail(const CorrectionStock& c) {

@@ -425,7 +425,6 @@ void DialogCorrectionStock::enregistrer(std::optional<qint64> entrantId, const Q
     SaisieCorrection s;
     s.caisseId = e_.caisseId;
     s.caisseTexte = e_.caisseTexte;
-    s.creePar = e_.sortantId;
     s.dateArret = dateArret_;
     s.entrantId = entrantId;
     s.entrantTexte = entrantTexte;

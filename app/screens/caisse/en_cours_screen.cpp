@@ -191,14 +191,7 @@ QWidget* EnCoursScreen::_buildVueGlobale() {
     tete->addWidget(
         texteEnCours(QStringLiteral("Vue globale — choisissez une caisse pour la consulter ou l'arrêter"), w, 15, 700),
         1);
-    auto* actualiser = new QToolButton(w);
-    actualiser->setObjectName(QStringLiteral("actualiserGlobal"));
-    actualiser->setProperty("variante", "icone");
-    actualiser->setIcon(icones::icone(icones::actualiser, RoleCouleur::texteSecondaire));
-    actualiser->setIconSize(QSize(22, 22));
-    actualiser->setToolTip(QStringLiteral("Actualiser"));
-    connect(actualiser, &QToolButton::clicked, this, [this] { _chargerCaissesActives(); });
-    tete->addWidget(actualiser);
+    tete->addWidget(boutonActualiser(w, QStringLiteral("actualiserGlobal"), [this] { _chargerCaissesActives(); }));
     v->addLayout(tete);
 
     if (chargementGlobal_) {
@@ -358,13 +351,7 @@ QWidget* EnCoursScreen::barreInformation(const CaisseArretData& d) {
         boutons->addWidget(tiroir);
         if (tiroir_) boutons->addWidget(new Indicateur(16, t.primaire, f));
     }
-    auto* actualiser = new QToolButton(f);
-    actualiser->setObjectName(QStringLiteral("actualiser"));
-    actualiser->setProperty("variante", "icone");
-    actualiser->setIcon(icones::icone(icones::actualiser, RoleCouleur::texteSecondaire));
-    actualiser->setIconSize(QSize(22, 22));
-    actualiser->setToolTip(QStringLiteral("Actualiser"));
-    connect(actualiser, &QToolButton::clicked, this, [this] { _charger(); });
+    QToolButton* actualiser = boutonActualiser(f, QStringLiteral("actualiser"), [this] { _charger(); });
 
     auto* g = new QGridLayout(f);
     g->setContentsMargins(16, 12, 12, 12);
@@ -522,7 +509,7 @@ void EnCoursScreen::_selectionnerCaisse(std::optional<qint64> id) {
 
 void EnCoursScreen::_chargerTiroirConfig() {
     tache::lancer(
-        this, [] { return TicketPrinterConfig::charger(); },
+        this, [imprimante = &imprimante_] { return imprimante->config(); },
         [this](tache::Issue<TicketPrinterConfig> r) {
             if (!r.ok()) return;
             tiroirConfig_ = *r;

@@ -109,7 +109,7 @@ QVariant ClientsModel::data(const QModelIndex& index, int role) const {
     if (role == ClientRole) return QVariant::fromValue(c.id);
     if (role == InitialesRole) return c.initiales();
     if (role == Qt::BackgroundRole) {
-        if (!c.actif) return QColor(couleurs::erreur.red(), couleurs::erreur.green(), couleurs::erreur.blue(), 38);
+        if (!c.actif) return AppTheme::couleur(RoleCouleur::erreur, 38);
         if (index.row() % 2 == 1) return AppTheme::couleur(RoleCouleur::ligneAlternee);
         return {};
     }

@@ -88,7 +88,9 @@ public:
             const QColor c =
                 texte == u"Ordinaire" ? couleurs::orange : (t.sombre ? t.primaire.lighter(150) : t.primaire);
             p->setPen(QPen(c, 1));
-            p->setBrush(QColor(c.red(), c.green(), c.blue(), 30));
+            QColor fond = c;
+            fond.setAlpha(30);
+            p->setBrush(fond);
             p->drawRoundedRect(badge, 11, 11);
             p->setPen(c);
             p->drawText(badge, Qt::AlignCenter, texte);
@@ -99,9 +101,9 @@ public:
 
 }  // namespace
 
-ClientsScreen::ClientsScreen(DatabaseService* db, const SessionUtilisateur* session, QWidget* parent,
-                             const Horloge& horloge)
-    : QWidget(parent), db_(db), session_(session), horloge_(horloge) {
+ClientsScreen::ClientsScreen(DatabaseService* db, const SessionUtilisateur* session, ImprimanteTicket& imprimante,
+                             QWidget* parent, const Horloge& horloge)
+    : QWidget(parent), db_(db), session_(session), imprimante_(imprimante), horloge_(horloge) {
     setObjectName(QStringLiteral("ClientsScreen"));
     if (db_ && session_) _service.emplace(*db_, *session_);
     construire();
@@ -311,7 +313,7 @@ void ClientsScreen::_ouvrirFiche(const Client& c) {
     if (!_service || !db_) return;
     QPointer<ClientsScreen> g(this);
     auto* d = new DialogFicheClient(
-        this, *db_, *_service, *session_, c,
+        this, *db_, *_service, *session_, imprimante_, c,
         [g] {
             if (g) g->_charger(true);
         },

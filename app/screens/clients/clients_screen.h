@@ -16,6 +16,7 @@
 
 class ClientsModel;
 class DatabaseService;
+class ImprimanteTicket;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -30,8 +31,9 @@ class ClientsScreen : public QWidget {
     Q_OBJECT
 public:
     // The clock dates the printed documents.
-    ClientsScreen(DatabaseService* db, const SessionUtilisateur* session, QWidget* parent = nullptr,
-                  const Horloge& horloge = Horloge::systeme());
+    // The payment dialog opens the drawer of the post's printer `imprimante`.
+    ClientsScreen(DatabaseService* db, const SessionUtilisateur* session, ImprimanteTicket& imprimante,
+                  QWidget* parent = nullptr, const Horloge& horloge = Horloge::systeme());
 
     // `fini` runs once the list read is shown.
     void _charger(bool silent = false, std::function<void()> fini = {});
@@ -67,6 +69,7 @@ private:
 
     DatabaseService* db_;
     const SessionUtilisateur* session_;
+    ImprimanteTicket& imprimante_;
     const Horloge& horloge_;
     std::optional<ClientsService> _service;
     bool _chargement = true;

@@ -68,12 +68,13 @@ QString libelleSolde(const Montant& solde) {
 }  // namespace fiche
 
 DialogFicheClient::DialogFicheClient(QWidget* contexte, DatabaseService& db, ClientsService service,
-                                     const SessionUtilisateur& session, Client client,
+                                     const SessionUtilisateur& session, ImprimanteTicket& imprimante, Client client,
                                      std::function<void()> onVersement, std::function<void()> onModifier)
     : DialogueSuperpose(contexte, responsiveDialogWidth(contexte, 620)),
       db_(db),
       service_(service),
       session_(session),
+      imprimante_(imprimante),
       _client(std::move(client)),
       onVersement_(std::move(onVersement)),
       onModifier_(std::move(onModifier)) {
@@ -267,7 +268,7 @@ void DialogFicheClient::_ouvrirVersement() {
         [this](tache::Issue<ConfigCave> r) {
             const ConfigCave config = r.ok() ? *r : ConfigCave{};
             auto* d = new DialogVersement(this, service_, session_, _client, _client.solde, config.mobileMoneyActif,
-                                          config.carteActif);
+                                          config.carteActif, std::make_shared<PeripheriquesPoste>(imprimante_));
             QPointer<DialogFicheClient> garde(this);
             connect(d, &DialogueSuperpose::ferme, this, [garde](int resultat) {
                 if (!garde || resultat != 1) return;

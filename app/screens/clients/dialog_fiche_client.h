@@ -11,6 +11,7 @@
 #include <functional>
 
 class DatabaseService;
+class ImprimanteTicket;
 class LignesListeModel;
 class QLabel;
 class QListView;
@@ -38,8 +39,10 @@ QString libelleSolde(const Montant& solde);
 class DialogFicheClient : public DialogueSuperpose {
     Q_OBJECT
 public:
+    // The payment dialog opens the drawer of the post's printer `imprimante`.
     DialogFicheClient(QWidget* contexte, DatabaseService& db, ClientsService service, const SessionUtilisateur& session,
-                      Client client, std::function<void()> onVersement, std::function<void()> onModifier);
+                      ImprimanteTicket& imprimante, Client client, std::function<void()> onVersement,
+                      std::function<void()> onModifier);
 
     void _charger();
     void _ouvrirVersement();
@@ -65,6 +68,7 @@ private:
     DatabaseService& db_;
     ClientsService service_;
     const SessionUtilisateur& session_;
+    ImprimanteTicket& imprimante_;
     Client _client;
     std::function<void()> onVersement_;
     std::function<void()> onModifier_;

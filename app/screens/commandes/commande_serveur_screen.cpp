@@ -42,7 +42,6 @@ constexpr int kEcartTuiles = 8;
 
 const QString kClientDePassage = QStringLiteral("Client de passage");
 
-QString teinte(const ThemeTolvane& t) { return t.sombre ? QStringLiteral("#203A55") : QStringLiteral("#E6EEF7"); }
 QColor accent(const ThemeTolvane& t) { return t.couleur(RoleCouleur::accent); }
 
 // A tile: the name on at most two lines, the standard price under it; tinted with an accent border
@@ -62,7 +61,7 @@ public:
         p->setRenderHint(QPainter::Antialiasing);
         const QRectF r =
             QRectF(o.rect).adjusted(kEcartTuiles / 2.0, kEcartTuiles / 2.0, -kEcartTuiles / 2.0, -kEcartTuiles / 2.0);
-        QColor fond = choisi ? QColor(teinte(t)) : t.fondCarte;
+        QColor fond = t.couleur(choisi ? RoleCouleur::selection : RoleCouleur::fondCarte);
         if (survol && !choisi) fond = t.sombre ? fond.lighter(115) : fond.darker(103);
         p->setPen(QPen(choisi ? accent(t) : t.bordure, choisi ? 2.0 : 1.0));
         p->setBrush(fond);
@@ -88,7 +87,7 @@ public:
         prix.setPixelSize(14);
         prix.setBold(true);
         p->setFont(prix);
-        p->setPen(t.sombre ? QColor(0xE0, 0xC0, 0x6A) : QColor(0x8A, 0x6D, 0x1E));
+        p->setPen(t.couleur(RoleCouleur::prix));
         p->drawText(QRect(z.left(), z.top() + hNom, z.width(), z.height() - hNom), Qt::AlignLeft | Qt::AlignBottom,
                     i.data(ProduitsServeurModel::prixRole).toString());
         p->restore();
@@ -412,14 +411,11 @@ void CommandeServeurScreen::_envoyerCommande() {
     }
     if (!db_ || !session_) return;
     NouvelleVenteEnAttente v;
-    const QString nom = session_->userNomComplet();
-    const qint64 userId = session_->userId().value_or(0);
-    v.agentNom = nom;
     v.clientNom = kClientDePassage;
     v.lignes = panier_->lignes();
-    v.serveurId = userId;
-    v.serveurNom = nom;
-    v.userId = userId;
+    // The waiter takes the order for themselves.
+    v.serveurId = session_->userId();
+    v.serveurNom = session_->userNomComplet();
     v.origineCommande = QStringLiteral("serveur");
     envoi_ = true;
     rafraichirPanier();

@@ -9,6 +9,8 @@
 #include "core/widgets/largeur_dialogue.h"
 #include "core/widgets/tache.h"
 #include "screens/commandes/carte_commande.h"
+#include "screens/shared/widgets/barre_titre.h"
+#include "screens/shared/widgets/champ_date.h"
 #include "screens/shared/widgets/dialog_detail_commande.h"
 #include "screens/shared/retour_lien.h"
 #include "screens/shared/session_shell.h"
@@ -17,7 +19,6 @@
 #include "services/caisse_encaissement_service.h"
 #include "services/database_service.h"
 
-#include <QCalendarWidget>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -118,34 +119,21 @@ void CommandesNonEncaisseesScreen::construire() {
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(0);
 
-    auto* barre = new QWidget(this);
-    auto* hb = new QHBoxLayout(barre);
-    hb->setContentsMargins(16, 10, 10, 6);
-    hb->setSpacing(8);
-    auto* icone = new QLabel(barre);
-    icones::poser(icone, icones::liste, RoleCouleur::titre, 22);
-    titre_ = new QLabel(barre);
+    const BarreTitre entete = barreTitre(this, icones::liste, QString(), TailleBarre::compacte);
+    QWidget* barre = entete.barre;
+    QHBoxLayout* hb = entete.disposition;
+    titre_ = entete.titre;
     titre_->setObjectName(QStringLiteral("titreNonEncaissees"));
-    apparence::texte(titre_, 18, 700);
     titre_->setMinimumWidth(0);
     titre_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     total_ = new QLabel(barre);
     total_->setObjectName(QStringLiteral("totalNonEncaissees"));
     apparence::texte(total_, 15, 700);
     apparence::ton(total_, apparence::Ton::accent);
-    actualiser_ = new QToolButton(barre);
-    actualiser_->setObjectName(QStringLiteral("actualiserNonEncaissees"));
-    actualiser_->setProperty("variante", "icone");
-    actualiser_->setToolTip(QStringLiteral("Actualiser"));
-    actualiser_->setIcon(icones::icone(icones::actualiser, [] { return AppTheme::courant().texteSecondaire; }));
-    actualiser_->setIconSize(QSize(22, 22));
-    actualiser_->setCursor(Qt::PointingHandCursor);
-    hb->addWidget(icone);
-    hb->addWidget(titre_, 1);
+    actualiser_ = ::boutonActualiser(barre, QStringLiteral("actualiserNonEncaissees"), [this] { _charger(); });
     hb->addWidget(total_);
     hb->addWidget(actualiser_);
     v->addWidget(barre);
-    connect(actualiser_, &QToolButton::clicked, this, &CommandesNonEncaisseesScreen::_charger);
 
     v->addWidget(construireFiltres());
 
@@ -333,30 +321,24 @@ void CommandesNonEncaisseesScreen::_resetFiltres() {
 
 void CommandesNonEncaisseesScreen::_choisirDate(bool debut) {
     const std::optional<QDate> actuelle = debut ? modele_->filtres().du : modele_->filtres().au;
-    auto* d = new DialogueSuperpose(this, responsiveDialogWidth(this, 320));
-    d->setObjectName(QStringLiteral("choixDateCommandes"));
-    auto* cal = new QCalendarWidget(d->carte());
-    cal->setObjectName(QStringLiteral("calendrier"));
-    cal->setMinimumDate(QDate(2020, 1, 1));
-    // The last selectable day is the one of "a day after now".
-    cal->setMaximumDate(QDateTime::currentDateTime().addDays(1).date());
-    cal->setSelectedDate(actuelle.value_or(QDate::currentDate()));
-    cal->setGridVisible(false);
-    d->contenu()->addWidget(cal);
-    auto* annuler = new QPushButton(QStringLiteral("Annuler"), d->carte());
-    annuler->setProperty("variante", "texte");
-    connect(annuler, &QPushButton::clicked, d, [d] { d->fermer(0); });
-    d->ajouterAction(annuler);
     QPointer<CommandesNonEncaisseesScreen> g(this);
-    connect(cal, &QCalendarWidget::clicked, d, [g, d, debut](const QDate& jour) {
-        d->fermer(1);
-        if (!g) return;
-        if (debut)
-            g->definirDu(jour);
-        else
-            g->definirAu(jour);
-    });
-    d->ouvrir();
+    // The last selectable day is the one of "a day after now".
+    choisirJour(this,
+                {.premier = QDate(2020, 1, 1),
+                 .dernier = QDateTime::currentDateTime().addDays(1).date(),
+                 .selection = actuelle.value_or(QDate::currentDate()),
+                 .nomObjet = QStringLiteral("choixDateCommandes"),
+                 .nomCalendrier = QStringLiteral("calendrier"),
+                 .largeur = 320,
+                 .auToucher = true,
+                 .grille = false},
+                [g, debut](const QDate& jour) {
+                    if (!g) return;
+                    if (debut)
+                        g->definirDu(jour);
+                    else
+                        g->definirAu(jour);
+                });
 }
 
 void CommandesNonEncaisseesScreen::_charger() {

@@ -4,6 +4,7 @@
 #include "core/theme/app_theme.h"
 #include "core/utils/formatters.h"
 #include "screens/shared/widgets/apercu_tickets.h"
+#include "screens/shared/widgets/barre_titre.h"
 #include "core/widgets/barre_message.h"
 #include "core/widgets/dialogue_superpose.h"
 #include "core/widgets/icones.h"
@@ -78,18 +79,9 @@ void CommandesServeursScreen::construire() {
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(0);
 
-    auto* barreTitre = new QWidget(this);
-    auto* ht = new QHBoxLayout(barreTitre);
-    ht->setContentsMargins(16, 10, 16, 6);
-    ht->setSpacing(8);
-    auto* icone = new QLabel(barreTitre);
-    icones::poser(icone, icones::recu, RoleCouleur::titre, 22);
-    auto* titre = new QLabel(QStringLiteral("Commande Serveurs"), barreTitre);
-    titre->setObjectName(QStringLiteral("titreCommandesServeurs"));
-    apparence::texte(titre, 18, 700);
-    ht->addWidget(icone);
-    ht->addWidget(titre, 1);
-    v->addWidget(barreTitre);
+    const BarreTitre titre = barreTitre(this, icones::recu, QStringLiteral("Commande Serveurs"), TailleBarre::compacte);
+    titre.titre->setObjectName(QStringLiteral("titreCommandesServeurs"));
+    v->addWidget(titre.barre);
 
     auto* centre = new QHBoxLayout;
     centre->setContentsMargins(12, 0, 12, 0);

@@ -8,6 +8,7 @@
 #include "core/widgets/tache.h"
 #include "screens/commandes/carte_commande.h"
 #include "screens/commandes/commandes_models.h"
+#include "screens/shared/widgets/barre_titre.h"
 #include "screens/shared/widgets/dialog_detail_commande.h"
 #include "screens/shared/retour_lien.h"
 #include "screens/shared/session_shell.h"
@@ -73,26 +74,10 @@ void MesCommandesServeurScreen::construire() {
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(0);
 
-    auto* barre = new QWidget(this);
-    auto* hb = new QHBoxLayout(barre);
-    hb->setContentsMargins(16, 10, 10, 4);
-    hb->setSpacing(8);
-    auto* icone = new QLabel(barre);
-    icones::poser(icone, icones::liste, RoleCouleur::titre, 22);
-    auto* titre = new QLabel(QStringLiteral("Mes commandes"), barre);
-    apparence::texte(titre, 18, 700);
-    actualiser_ = new QToolButton(barre);
-    actualiser_->setObjectName(QStringLiteral("actualiserMesCommandes"));
-    actualiser_->setProperty("variante", "icone");
-    actualiser_->setToolTip(QStringLiteral("Actualiser"));
-    actualiser_->setIcon(icones::icone(icones::actualiser, [] { return AppTheme::courant().texteSecondaire; }));
-    actualiser_->setIconSize(QSize(22, 22));
-    actualiser_->setCursor(Qt::PointingHandCursor);
-    hb->addWidget(icone);
-    hb->addWidget(titre, 1);
-    hb->addWidget(actualiser_);
-    v->addWidget(barre);
-    connect(actualiser_, &QToolButton::clicked, this, &MesCommandesServeurScreen::_charger);
+    const BarreTitre barre = barreTitre(this, icones::liste, QStringLiteral("Mes commandes"), TailleBarre::compacte);
+    actualiser_ = ::boutonActualiser(barre.barre, QStringLiteral("actualiserMesCommandes"), [this] { _charger(); });
+    barre.disposition->addWidget(actualiser_);
+    v->addWidget(barre.barre);
 
     modele_ = new MesCommandesModel(this);
     pile_ = new QStackedWidget(this);

@@ -50,18 +50,18 @@ protected:
     }
     void paintEvent(QPaintEvent*) override {
         if (cadre_.genre == Cadre::Genre::aucun) return;
-        const bool sombre = AppTheme::estSombre();
+        const ThemeTolvane& t = AppTheme::courant();
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        p.fillRect(rect(), sombre ? QColor(0x1A, 0x1A, 0x2E) : QColor(0xEE, 0xEE, 0xF5));
+        p.fillRect(rect(), t.couleur(RoleCouleur::fondCadre));
         const QRectF c = carte();
         // Soft shadow, 4 px down, about 16 px of blur: layered rounded outlines.
         p.setPen(Qt::NoPen);
         for (int i = 8; i >= 1; --i) {
-            p.setBrush(QColor(0, 0, 0, int(0.15 * 255 / 8.0 * (9 - i) / 4.5)));
+            p.setBrush(t.couleur(RoleCouleur::ombre, int(0.15 * 255 / 8.0 * (9 - i) / 4.5)));
             p.drawRoundedRect(c.adjusted(-i, -i + 4, i, i + 4), 12 + i, 12 + i);
         }
-        p.setBrush(sombre ? QColor(0x1E, 0x1E, 0x2E) : QColor(Qt::white));
+        p.setBrush(t.couleur(RoleCouleur::carteCadre));
         p.drawRoundedRect(c, 12, 12);
     }
 
@@ -436,7 +436,7 @@ QWidget* DashboardScreen::buildDrawerServeur() {
     for (const Entree& e :
          {Entree{"Nouvelle commande", icones::panierPlus, 0}, Entree{"Mes commandes", icones::liste, 1}}) {
         const bool choisi = navIndex_ == 14 && tabParModule_.value(14, 0) == e.tab;
-        auto* b = new QPushButton(icones::icone(e.g, choisi ? couleurs::or_ : QColor(255, 255, 255, 150)),
+        auto* b = new QPushButton(icones::icone(e.g, choisi ? RoleCouleur::or_ : RoleCouleur::texteNavigation),
                                   QString::fromUtf8(e.texte), w);
         b->setObjectName(QStringLiteral("serveur_%1").arg(e.tab));
         b->setIconSize(QSize(22, 22));
@@ -455,7 +455,7 @@ QWidget* DashboardScreen::buildDrawerServeur() {
 void DashboardScreen::ouvrirTiroir() {
     if (tiroir_) return;
     // The drawer's veil: a tap on it closes the drawer.
-    voile_ = new CoucheFermante([this] { fermerTiroir(); }, this, QColor(0, 0, 0, 90));
+    voile_ = new CoucheFermante([this] { fermerTiroir(); }, this, RoleCouleur::voileTiroir);
     voile_->setGeometry(rect());
     voile_->show();
     auto* t = new QWidget(this);

@@ -109,8 +109,8 @@ StockActuelScreen::FabriqueTransfert fabriqueTransfert(const ServicesApplication
     return [&sv](const QList<StockProduit>& produits, DatabaseService& db, std::optional<qint64>,
                  std::function<void(bool)> fermer) -> QWidget* {
         if (!sv.session) return nullptr;
-        return new TransfertMagasinScreen(produits, StockService(db, sv.session), *sv.session, *sv.horloge,
-                                          std::move(fermer));
+        return new TransfertMagasinScreen(produits, StockService(db, sv.session), *sv.session, *sv.imprimante,
+                                          *sv.horloge, std::move(fermer));
     };
 }
 
@@ -133,7 +133,7 @@ const std::vector<Route>& table() {
              }},
             {1, 2, "ClientsScreen", 110, 0, Cadre::sans(),
              [](const ServicesApplication& sv, const QString& cle) {
-                 return avecCle(new ClientsScreen(sv.db, sv.session, nullptr, *sv.horloge), cle);
+                 return avecCle(new ClientsScreen(sv.db, sv.session, *sv.imprimante, nullptr, *sv.horloge), cle);
              }},
             {1, 7, "DepensesCaisseScreen", 106, 107, usuel,
              [](const ServicesApplication& sv, const QString& cle) {
@@ -227,13 +227,13 @@ const std::vector<Route>& table() {
             // Module 10, stock
             {10, 0, "StockActuelScreen", 1001, 0, usuel,
              [](const ServicesApplication& sv, const QString& cle) {
-                 return avecCle(new StockActuelScreen(sv.db, sv.session, sv.historiqueSuppressions, nullptr,
-                                                      *sv.dialogues, *sv.horloge, fabriqueTransfert(sv)),
+                 return avecCle(new StockActuelScreen(sv.db, sv.session, sv.historiqueSuppressions, *sv.imprimante,
+                                                      nullptr, *sv.dialogues, *sv.horloge, fabriqueTransfert(sv)),
                                 cle);
              }},
             {10, 1, "DefectueuxScreen", 1002, 0, usuel,
              [](const ServicesApplication& sv, const QString& cle) {
-                 return avecCle(new DefectueuxScreen(sv.db, sv.session, *sv.horloge), cle);
+                 return avecCle(new DefectueuxScreen(sv.db, sv.session, *sv.imprimante, *sv.horloge), cle);
              }},
             {10, 2, "InventaireScreen", 1003, 0, usuel,
              [](const ServicesApplication& sv, const QString& cle) {
@@ -292,19 +292,19 @@ const std::vector<Route>& table() {
              }},
             {15, 1, "AvancesSalaireScreen", 1302, 0, usuel,
              [](const ServicesApplication& sv, const QString& cle) {
-                 return avecCle(new AvancesSalaireScreen(*sv.db, *sv.session, *sv.horloge), cle);
+                 return avecCle(new AvancesSalaireScreen(*sv.db, *sv.session, *sv.imprimante, *sv.horloge), cle);
              }},
             {15, 2, "RemboursementsAvanceScreen", 1303, 0, usuel,
              [](const ServicesApplication& sv, const QString& cle) {
-                 return avecCle(new RemboursementsAvanceScreen(*sv.db, *sv.session, *sv.horloge), cle);
+                 return avecCle(new RemboursementsAvanceScreen(*sv.db, *sv.session, *sv.imprimante, *sv.horloge), cle);
              }},
             {15, 3, "SanctionsScreen", 1305, 0, usuel,
              [](const ServicesApplication& sv, const QString& cle) {
-                 return avecCle(new SanctionsScreen(*sv.db, *sv.session, *sv.horloge), cle);
+                 return avecCle(new SanctionsScreen(*sv.db, *sv.session, *sv.imprimante, *sv.horloge), cle);
              }},
             {15, 4, "SalairesScreen", 1304, 0, usuel,
              [](const ServicesApplication& sv, const QString& cle) {
-                 return avecCle(new SalairesScreen(*sv.db, *sv.session, *sv.horloge), cle);
+                 return avecCle(new SalairesScreen(*sv.db, *sv.session, *sv.imprimante, *sv.horloge), cle);
              }},
             {15, 5, "ParametresSalairesScreen", 1306, 0, usuel,
              [](const ServicesApplication& sv, const QString& cle) {
@@ -383,7 +383,7 @@ const std::vector<Route>& table() {
              }},
             {9, 8, "PeripheriquesScreen", 904, 0, usuel,
              [](const ServicesApplication& sv, const QString& cle) {
-                 return new PeripheriquesScreen(*sv.db, sv.session, cle);
+                 return new PeripheriquesScreen(*sv.db, sv.session, *sv.imprimante, cle);
              }},
             // Module 13, help
             {13, 0, "ManuelScreen", 0, 0, usuel,

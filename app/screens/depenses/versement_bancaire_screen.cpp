@@ -157,7 +157,7 @@ public:
                 const int w = std::min(b.zone.width(), QFontMetrics(f).horizontalAdvance(b.valeur) + 14);
                 const QRect badge(b.zone.left(), b.zone.center().y() - 10, w, 20);
                 p->setPen(QPen(t.primaire, 1));
-                p->setBrush(QColor(t.primaire.red(), t.primaire.green(), t.primaire.blue(), 30));
+                p->setBrush(t.couleur(RoleCouleur::primaire, 30));
                 p->drawRoundedRect(badge, 6, 6);
                 p->setPen(t.primaire);
                 p->drawText(badge, Qt::AlignCenter, b.valeur);

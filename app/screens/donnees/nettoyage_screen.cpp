@@ -10,6 +10,7 @@
 #include "core/widgets/tache.h"
 #include "screens/donnees/composants_donnees.h"
 #include "screens/donnees/etat_sauvegarde.h"
+#include "screens/shared/widgets/mise_en_page.h"
 #include "services/droits_session.h"
 #include "services/sauvegarde_service.h"
 
@@ -267,10 +268,6 @@ DialogueSuperpose* NettoyageScreen::viderSelection() {
                                                           "la suppression.")
                                                .arg(noms.size()),
                                            d->carte(), 14));
-    auto* defile = new QScrollArea(d->carte());
-    defile->setObjectName(QStringLiteral("listeSelection"));
-    defile->setWidgetResizable(true);
-    defile->setMaximumHeight(160);
     auto* liste = new QWidget;
     auto* v = new QVBoxLayout(liste);
     v->setContentsMargins(8, 6, 8, 6);
@@ -280,7 +277,9 @@ DialogueSuperpose* NettoyageScreen::viderSelection() {
         l->setObjectName(QStringLiteral("nomTable"));
         v->addWidget(l);
     }
-    defile->setWidget(liste);
+    auto* defile = miseenpage::zoneDefilante(liste, d->carte());
+    defile->setObjectName(QStringLiteral("listeSelection"));
+    defile->setMaximumHeight(160);
     d->contenu()->addWidget(defile);
     auto* accord = new QCheckBox(
         QStringLiteral("Je comprends que toutes les données de ces tables seront supprimées définitivement."),

@@ -1,6 +1,7 @@
 #include "screens/encaissement/caisse_encaissement_screen.h"
 
 #include "core/theme/app_theme.h"
+#include "core/widgets/confirmation.h"
 #include "screens/shared/widgets/apercu_tickets.h"
 #include "core/widgets/apparence.h"
 #include "core/widgets/barre_message.h"
@@ -983,28 +984,15 @@ void CaisseEncaissementScreen::imprimerRecu(const EncaissementEtat::Recu& recu, 
 // ---- Cancelling a pending sale ----
 
 void CaisseEncaissementScreen::confirmerAnnulation(const VenteAEncaisser& v) {
-    auto* d = new DialogueSuperpose(this, responsiveDialogWidth(this, 380));
-    d->setObjectName(QStringLiteral("confirmerAnnulation"));
-    d->definirTitre(icones::erreurContour, QStringLiteral("Annuler cette vente ?"), couleurs::erreur);
-    auto* m = new QLabel(
-        QStringLiteral("Le stock déjà décrémenté (part livrée) sera restitué. Cette action est irréversible."),
-        d->carte());
-    m->setWordWrap(true);
-    d->contenu()->addWidget(m);
-    auto* retour = new QPushButton(QStringLiteral("Retour"), d->carte());
-    retour->setProperty("variante", "texte");
-    auto* oui = new QPushButton(QStringLiteral("Annuler la vente"), d->carte());
-    oui->setObjectName(QStringLiteral("actionConfirmer"));
-    oui->setProperty("variante", "danger");
-    d->ajouterAction(retour);
-    d->ajouterAction(oui);
-    connect(retour, &QPushButton::clicked, d, [d] { d->fermer(0); });
-    connect(oui, &QPushButton::clicked, d, [d] { d->fermer(1); });
     const qint64 id = v.id;
-    connect(d, &DialogueSuperpose::ferme, this, [this, id](int r) {
-        if (r == 1) etat_->annulerVente(id);
-    });
-    d->ouvrir();
+    confirmer(this,
+              {QStringLiteral("Annuler cette vente ?"),
+               QStringLiteral("Le stock déjà décrémenté (part livrée) sera restitué. Cette action est irréversible."),
+               QStringLiteral("Annuler la vente"), QStringLiteral("Retour")},
+              [this, id](bool oui) {
+                  if (oui) etat_->annulerVente(id);
+              })
+        ->setObjectName(QStringLiteral("confirmerAnnulation"));
 }
 
 // ---- Client picker ----

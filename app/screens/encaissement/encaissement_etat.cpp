@@ -388,7 +388,6 @@ void EncaissementEtat::encaisser(std::function<void()> fermer, std::function<voi
     changer(Portee::totaux);
 
     EncaissementGroupe g;
-    g.agentNom = session_->userNomComplet();
     g.caisseId = session_->caisseId();
     if (client_) g.clientId = client_->id;
     g.clientNom = s.clientNom.trimmed();
@@ -401,7 +400,6 @@ void EncaissementEtat::encaisser(std::function<void()> fermer, std::function<voi
     g.remise = encaissement::remise(s);
     g.modePaiement = modePaiement_;
     g.soldeUtilise = calcul.creditUtilise;
-    g.userId = userId_.value_or(0);
     g.versCompte = Montant::lireChiffresDecimaux(s.avoir);
 
     Recu recu;

@@ -58,7 +58,7 @@ QColor couleurBadgeCommande(Teinte t) {
         case Teinte::grisBleu:
             break;
     }
-    return QColor(0x60, 0x7D, 0x8B);
+    return AppTheme::couleur(RoleCouleur::grisBleu);
 }
 
 // The state badge: the label on its colour at 10 %.
@@ -93,9 +93,9 @@ public:
             fond.setAlphaF(0.12);
             p->fillRect(o.rect, t.fondCarte);
         } else if (annule) {
-            fond = t.sombre ? QColor(0x2A, 0x2A, 0x2A) : QColor(0xF2, 0xF2, 0xF2);
+            fond = t.couleur(RoleCouleur::ligneAnnulee);
         } else if (i.row() % 2 == 1) {
-            fond = t.sombre ? t.fondCarte.lighter(112) : QColor(0xF7, 0xF9, 0xFB);
+            fond = t.couleur(RoleCouleur::ligneAlterneePleine);
         }
         p->fillRect(o.rect, fond);
         p->setRenderHint(QPainter::Antialiasing);

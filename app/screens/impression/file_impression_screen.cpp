@@ -6,6 +6,7 @@
 #include "core/utils/police_pdf.h"
 #include "core/widgets/apercu_pdf.h"
 #include "screens/shared/widgets/apercu_tickets.h"
+#include "screens/shared/widgets/barre_titre.h"
 #include "core/widgets/barre_message.h"
 #include "core/widgets/confirmation.h"
 #include "core/widgets/dialogue_superpose.h"
@@ -117,18 +118,9 @@ void FileImpressionScreen::construire() {
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(0);
 
-    auto* barreTitre = new QWidget(this);
-    auto* ht = new QHBoxLayout(barreTitre);
-    ht->setContentsMargins(16, 10, 16, 6);
-    ht->setSpacing(8);
-    auto* icone = new QLabel(barreTitre);
-    icones::poser(icone, icones::imprimante, RoleCouleur::titre, 22);
-    auto* titre = new QLabel(QStringLiteral("Impression"), barreTitre);
-    titre->setObjectName(QStringLiteral("titreFileImpression"));
-    apparence::texte(titre, 18, 700);
-    ht->addWidget(icone);
-    ht->addWidget(titre, 1);
-    v->addWidget(barreTitre);
+    const BarreTitre titre = barreTitre(this, icones::imprimante, QStringLiteral("Impression"), TailleBarre::compacte);
+    titre.titre->setObjectName(QStringLiteral("titreFileImpression"));
+    v->addWidget(titre.barre);
 
     onglets_ = new QTabBar(this);
     onglets_->setObjectName(QStringLiteral("ongletsFileImpression"));

@@ -20,7 +20,7 @@
 #include "services/droits_session.h"
 #include "services/parametres_service.h"
 #include "services/session_utilisateur.h"
-#include "services/ticket_printer_service.h"
+#include "services/imprimante_ticket.h"
 #include "services/vente_en_attente_service.h"
 
 #include <QApplication>
@@ -44,13 +44,12 @@ namespace {
 using journalpdf::Journal;
 
 QColor teinte(const QString& nom) {
-    const bool sombre = AppTheme::estSombre();
     if (nom == u"rouge") return AppTheme::couleur(RoleCouleur::erreur);
     if (nom == u"vert") return AppTheme::couleur(RoleCouleur::succes);
     if (nom == u"orange") return AppTheme::couleur(RoleCouleur::avertissement);
     if (nom == u"bleu") return AppTheme::couleur(RoleCouleur::information);
-    if (nom == u"violet") return sombre ? QColor(0xCE, 0x93, 0xD8) : QColor(0x7B, 0x1F, 0xA2);
-    if (nom == u"indigo") return sombre ? QColor(0x9F, 0xA8, 0xDA) : QColor(0x30, 0x3F, 0x9F);
+    if (nom == u"violet") return AppTheme::couleur(RoleCouleur::etatViolet);
+    if (nom == u"indigo") return AppTheme::couleur(RoleCouleur::etatIndigo);
     return AppTheme::courant().texteSecondaire;
 }
 
@@ -311,7 +310,23 @@ void JournalVentesScreen::construire() {
     c->setSpacing(8);
     v->addWidget(contenu, 1);
 
-    // Filter bar.
+    c->addWidget(construireFiltres(contenu));
+
+    // Body: the list and the detail pane.
+    corps_ = new QWidget(contenu);
+    auto* hc = new QHBoxLayout(corps_);
+    hc->setContentsMargins(0, 0, 0, 0);
+    hc->setSpacing(12);
+    hc->addWidget(construireListe(corps_), 1);
+    hc->addWidget(construireDetail(corps_));
+    c->addWidget(corps_, 1);
+    c->addWidget(construirePied(contenu));
+    afficher();
+}
+
+// The filters: the period, the search, the status and mode (or waiter) lists, "Rechercher" and the print.
+QWidget* JournalVentesScreen::construireFiltres(QWidget* contenu) {
+    const bool enc = etat_.encaissements();
     auto* barre = new QWidget(contenu);
     barre->setObjectName(QStringLiteral("filtresJournal"));
     auto* flux = new FluxCentre(barre, 10, 8);
@@ -383,14 +398,13 @@ void JournalVentesScreen::construire() {
     imprimer_->setIcon(icones::icone(icones::imprimante, [] { return AppTheme::courant().texte; }));
     connect(imprimer_, &QPushButton::clicked, this, &JournalVentesScreen::_imprimerListe);
     flux->addWidget(imprimer_);
-    c->addWidget(barre);
+    return barre;
+}
 
-    // Body: the list and the detail pane.
-    corps_ = new QWidget(contenu);
-    auto* hc = new QHBoxLayout(corps_);
-    hc->setContentsMargins(0, 0, 0, 0);
-    hc->setSpacing(12);
-    pileListe_ = new QStackedWidget(corps_);
+// The list of the period: waiting, empty or the table.
+QWidget* JournalVentesScreen::construireListe(QWidget* corps) {
+    const bool enc = etat_.encaissements();
+    pileListe_ = new QStackedWidget(corps);
     auto* attente = new QLabel(QStringLiteral("Chargement…"), pileListe_);
     attente->setAlignment(Qt::AlignCenter);
     vide_ = new QLabel(enc ? QStringLiteral("Aucun encaissement sur cette période")
@@ -419,9 +433,13 @@ void JournalVentesScreen::construire() {
     pileListe_->addWidget(attente);
     pileListe_->addWidget(vide_);
     pileListe_->addWidget(table_);
-    hc->addWidget(pileListe_, 1);
+    return pileListe_;
+}
 
-    detail_ = new QWidget(corps_);
+// The chosen folio: its head, lines, totals and the cancel and print buttons.
+QWidget* JournalVentesScreen::construireDetail(QWidget* corps) {
+    const bool enc = etat_.encaissements();
+    detail_ = new QWidget(corps);
     detail_->setObjectName(QStringLiteral("detailJournal"));
     detail_->setAttribute(Qt::WA_StyledBackground, true);
     auto* vd = new QVBoxLayout(detail_);
@@ -520,10 +538,11 @@ void JournalVentesScreen::construire() {
     pileDetail_->addWidget(attenteDetail);
     pileDetail_->addWidget(fiche);
     vd->addWidget(pileDetail_, 1);
-    hc->addWidget(detail_);
-    c->addWidget(corps_, 1);
+    return detail_;
+}
 
-    // Footer.
+// The foot: the count, the period, the pages and the total.
+QWidget* JournalVentesScreen::construirePied(QWidget* contenu) {
     pied_ = new QWidget(contenu);
     pied_->setObjectName(QStringLiteral("piedJournal"));
     auto* fp = new FluxCentre(pied_, 16, 4);
@@ -555,8 +574,7 @@ void JournalVentesScreen::construire() {
     for (QWidget* w :
          {static_cast<QWidget*>(nombre_), static_cast<QWidget*>(periode_), pager, static_cast<QWidget*>(total_)})
         fp->addWidget(w);
-    c->addWidget(pied_);
-    afficher();
+    return pied_;
 }
 
 void JournalVentesScreen::chargerServeurs() {

@@ -117,6 +117,10 @@ protected:
 
 private:
     void construire();
+    QWidget* construireFiltres(QWidget* contenu);
+    QWidget* construireListe(QWidget* corps);
+    QWidget* construireDetail(QWidget* corps);
+    QWidget* construirePied(QWidget* contenu);
     void afficher();
     void afficherDetail();
     void disposer();

@@ -67,7 +67,7 @@ protected:
         p.setRenderHint(QPainter::SmoothPixmapTransform);
         const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
         p.setPen(QPen(t.bordure, 1));
-        p.setBrush(t.sombre ? QColor(0x12, 0x1C, 0x26) : QColor(0xF5, 0xF7, 0xFA));
+        p.setBrush(t.couleur(RoleCouleur::fondApercu));
         p.drawRoundedRect(r, 10, 10);
         if (attente_->isVisible()) return;
         if (!image_.isNull()) {

@@ -294,7 +294,7 @@ void CartePeinte::paintEvent(QPaintEvent*) {
     const ThemeTolvane& t = AppTheme::courant();
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const QColor bord = !estompee_ ? t.bordure : t.sombre ? QColor(0x56, 0x61, 0x6D) : QColor(0xC5, 0xCC, 0xD4);
+    const QColor bord = t.couleur(estompee_ ? RoleCouleur::bordureEstompee : RoleCouleur::bordure);
     p.setPen(QPen(bord, 1));
     p.setBrush(t.fondCarte);
     p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), rayon_, rayon_);
@@ -605,7 +605,7 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         const QColor actif = pu::lisible(t.primaire);
         const QColor c = isChecked() ? actif : t.texteSecondaire;
-        if (underMouse()) p.fillRect(rect(), t.sombre ? QColor(46, 109, 164, 40) : QColor(26, 58, 92, 14));
+        if (underMouse()) p.fillRect(rect(), t.couleur(RoleCouleur::survol));
         int x = 16;
         p.setPen(c);
         p.setFont(icones::police(20));

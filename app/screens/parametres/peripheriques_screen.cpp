@@ -9,6 +9,8 @@
 #include "platform/plugins.h"
 #include "screens/parametres/controles_peripheriques.h"
 #include "screens/shared/widgets/mise_en_page.h"
+#include "services/imprimante_ticket.h"
+#include "services/peripheriques_vente.h"
 #include "services/ticket_printer_service.h"
 #include "tolvane/url_launcher.h"
 
@@ -235,11 +237,12 @@ const QList<ImpressionTicketTab::Page>& ImpressionTicketTab::pages() {
     return p;
 }
 
-ImpressionTicketTab::ImpressionTicketTab(const SessionUtilisateur* session, const QString& nom,
-                                         const QString& telephone, const QString& adresse, const QString& devise,
-                                         QWidget* parent)
+ImpressionTicketTab::ImpressionTicketTab(const SessionUtilisateur* session, ImprimanteTicket& imprimante,
+                                         const QString& nom, const QString& telephone, const QString& adresse,
+                                         const QString& devise, QWidget* parent)
     : QWidget(parent),
       session_(session),
+      imprimante_(imprimante),
       nomBoutique(nom),
       telephoneBoutique(telephone),
       adresseBoutique(adresse),
@@ -543,15 +546,15 @@ void ImpressionTicketTab::_sauvegarder() {
     const TicketPrinterConfig c = *_config;
     tache::lancer(
         this,
-        [c] {
-            // The cache is emptied even after a partial write: the next reader sees what was stored.
+        [c, imprimante = &imprimante_] {
+            // The copy is emptied even after a partial write: the next reader sees what was stored.
             try {
                 c.sauvegarder();
             } catch (...) {
-                TicketPrinterService::invaliderConfig();
+                imprimante->invaliderConfig();
                 throw;
             }
-            TicketPrinterService::invaliderConfig();
+            imprimante->invaliderConfig();
         },
         [this](tache::Issue<std::monostate> r) {
             _sauvegardeEnCours = false;
@@ -572,10 +575,10 @@ void ImpressionTicketTab::stockerPuis(bool ImpressionTicketTab::*drapeau, Test t
     redessiner();
     tache::lancer(
         this,
-        [c, test]() mutable {
+        [c, test, imprimante = &imprimante_]() mutable {
             c.sauvegarder();
-            TicketPrinterService::invaliderConfig();
-            return test();
+            imprimante->invaliderConfig();
+            return test(*imprimante);
         },
         [this, drapeau, fin](auto r) {
             this->*drapeau = false;
@@ -593,7 +596,7 @@ void ImpressionTicketTab::_testerImpression() {
     copierBoutique();
     const QString nom = nomBoutique;
     stockerPuis(
-        &ImpressionTicketTab::_testImpressionEnCours, [nom] { return TicketPrinterService::testerImpression(nom); },
+        &ImpressionTicketTab::_testImpressionEnCours, [nom](ImprimanteTicket& i) { return i.testerImpression(nom); },
         [this](tache::Issue<ResultatImpression> r) {
             bandeau(r.ok() ? *r : std::optional<QString>(r.erreur), QStringLiteral("Ticket test envoyé ✓"));
         });
@@ -603,7 +606,8 @@ void ImpressionTicketTab::_testerFacture() {
     if (!_config || _testFactureEnCours) return;
     const QString nom = nomBoutique;
     stockerPuis(
-        &ImpressionTicketTab::_testFactureEnCours, [nom] { return TicketPrinterService::testerFactureSecondaire(nom); },
+        &ImpressionTicketTab::_testFactureEnCours,
+        [nom](ImprimanteTicket& i) { return i.testerFactureSecondaire(nom); },
         [this](tache::Issue<ResultatImpression> r) {
             bandeau(r.ok() ? *r : std::optional<QString>(r.erreur), QStringLiteral("Facture test envoyée ✓"));
         });
@@ -612,7 +616,7 @@ void ImpressionTicketTab::_testerFacture() {
 void ImpressionTicketTab::_testerTiroir() {
     if (!_config || _testTiroirEnCours) return;
     stockerPuis(
-        &ImpressionTicketTab::_testTiroirEnCours, [] { return TicketPrinterService::ouvrirTiroir(); },
+        &ImpressionTicketTab::_testTiroirEnCours, [](ImprimanteTicket& i) { return i.ouvrirTiroir(); },
         [this](tache::Issue<ResultatImpression> r) {
             bandeau(r.ok() ? *r : std::optional<QString>(r.erreur), QStringLiteral("Tiroir ouvert ✓"));
         });
@@ -624,7 +628,8 @@ void ImpressionTicketTab::_testerAfficheur() {
     _config->afficheurCmdTailleReset = champ(QStringLiteral("_cmdTailleResetCtrl"))->text().trimmed();
     const QString nom = nomBoutique;
     stockerPuis(
-        &ImpressionTicketTab::_testAfficheurEnCours, [nom] { return TicketPrinterService::testerAfficheur(nom); },
+        &ImpressionTicketTab::_testAfficheurEnCours,
+        [nom](ImprimanteTicket& i) { return PeripheriquesPoste(i).testerAfficheur(nom); },
         [this](tache::Issue<ResultatImpression> r) {
             bandeau(r.ok() ? *r : std::optional<QString>(r.erreur), QStringLiteral("Afficheur OK ✓"));
         });
@@ -634,7 +639,8 @@ void ImpressionTicketTab::_testerBalance() {
     if (!_config || _testBalanceEnCours) return;
     _config->balancePattern = champ(QStringLiteral("_balancePatternCtrl"))->text().trimmed();
     stockerPuis(
-        &ImpressionTicketTab::_testBalanceEnCours, [] { return TicketPrinterService::testerBalance(); },
+        &ImpressionTicketTab::_testBalanceEnCours,
+        [](ImprimanteTicket& i) { return PeripheriquesPoste(i).testerBalance(); },
         [this](tache::Issue<ResultatTestBalance> r) {
             if (!r.ok()) return bandeau(r.erreur, {});
             if (r->ok)
@@ -1394,9 +1400,10 @@ QWidget* ImpressionTicketTab::pageTpe() {
 
 // ---------------------------------------------------------------- screen
 
-PeripheriquesScreen::PeripheriquesScreen(DatabaseService& db, const SessionUtilisateur* session, const QString& cle,
-                                         QWidget* parent)
-    : EcranParametres(db, session, cle, icones::imprimante, QStringLiteral("Périphériques"), parent) {
+PeripheriquesScreen::PeripheriquesScreen(DatabaseService& db, const SessionUtilisateur* session,
+                                         ImprimanteTicket& imprimante, const QString& cle, QWidget* parent)
+    : EcranParametres(db, session, cle, icones::imprimante, QStringLiteral("Périphériques"), parent),
+      imprimante_(imprimante) {
     setObjectName(QStringLiteral("PeripheriquesScreen"));
     charger();
 }
@@ -1404,7 +1411,7 @@ PeripheriquesScreen::PeripheriquesScreen(DatabaseService& db, const SessionUtili
 void PeripheriquesScreen::charger() {
     chargerConfig([this](ConfigCave c) {
         _config = c;
-        onglet_ = new ImpressionTicketTab(session(), c.nom, c.telephone, c.adresse, c.devise);
+        onglet_ = new ImpressionTicketTab(session(), imprimante_, c.nom, c.telephone, c.adresse, c.devise);
         montrerContenu(onglet_);
     });
 }

@@ -6,7 +6,9 @@
 //
 // The tab edits one copy of the settings; every switch, button and list writes into it at once and
 // the pages are built again, while the text fields are copied into it only when it is stored (at
-// saving and before each device test, which therefore also saves every change made so far).
+// saving and before each device test, which therefore also saves every change made so far). Each
+// store empties the settings copy of the post's printer object the page is handed, so the till, the
+// automatic printer and the tests read what was stored.
 
 #include "screens/parametres/composants_parametres.h"
 #include "services/resultats_peripheriques.h"
@@ -25,6 +27,7 @@ namespace peripheriques_ui {
 class Tuile;
 }
 class ChampTexte;
+class ImprimanteTicket;
 class QLabel;
 class QLineEdit;
 class QScrollArea;
@@ -34,9 +37,11 @@ class QVBoxLayout;
 class ImpressionTicketTab : public QWidget {
     Q_OBJECT
 public:
-    // `session`: whose sub-rights choose the pages shown.
-    ImpressionTicketTab(const SessionUtilisateur* session, const QString& nomBoutique, const QString& telephoneBoutique,
-                        const QString& adresseBoutique, const QString& deviseBoutique, QWidget* parent = nullptr);
+    // `session`: whose sub-rights choose the pages shown; `imprimante`: the post's printer, which the
+    // tests go through.
+    ImpressionTicketTab(const SessionUtilisateur* session, ImprimanteTicket& imprimante, const QString& nomBoutique,
+                        const QString& telephoneBoutique, const QString& adresseBoutique, const QString& deviseBoutique,
+                        QWidget* parent = nullptr);
     ~ImpressionTicketTab() override;
 
     // The pages in their fixed order: key, tab label, sub-right.
@@ -86,7 +91,8 @@ private:
     void modifier(F f);
     void copierChampsTexte();
     void copierBoutique();
-    // Stores a copy of the settings on a worker, empties the cache, runs `test`, and shows its outcome.
+    // Stores a copy of the settings on a worker, empties the printer's copy, runs `test` with the
+    // printer, and shows its outcome.
     template <class Test, class Fin>
     void stockerPuis(bool ImpressionTicketTab::*drapeau, Test test, Fin fin);
     void bandeau(const std::optional<QString>& erreur, const QString& succes);
@@ -112,6 +118,7 @@ private:
     void suivreTuile(peripheriques_ui::Tuile* tuile);
 
     const SessionUtilisateur* session_;
+    ImprimanteTicket& imprimante_;
     const QString nomBoutique;
     const QString telephoneBoutique;
     const QString adresseBoutique;
@@ -153,8 +160,8 @@ private:
 class PeripheriquesScreen : public EcranParametres {
     Q_OBJECT
 public:
-    PeripheriquesScreen(DatabaseService& db, const SessionUtilisateur* session, const QString& cle,
-                        QWidget* parent = nullptr);
+    PeripheriquesScreen(DatabaseService& db, const SessionUtilisateur* session, ImprimanteTicket& imprimante,
+                        const QString& cle, QWidget* parent = nullptr);
     ImpressionTicketTab* onglet() const { return onglet_; }
     const std::optional<ConfigCave>& config() const { return _config; }
 
@@ -162,6 +169,7 @@ protected:
     void charger() override;
 
 private:
+    ImprimanteTicket& imprimante_;
     std::optional<ConfigCave> _config;
     QPointer<ImpressionTicketTab> onglet_;
 };

@@ -355,11 +355,12 @@ void HistoriqueAvancesDialog::_charger() {
 // --- the screen ---
 
 AvancesSalaireScreen::AvancesSalaireScreen(DatabaseService& db, const SessionUtilisateur& session,
-                                           const Horloge& horloge, QWidget* parent)
+                                           ImprimanteTicket& imprimante, const Horloge& horloge, QWidget* parent)
     : EcranListePersonnel(QStringLiteral("AvancesSalaireScreen"), icones::billets,
                           QStringLiteral("Avances sur salaire"), QStringLiteral("Aucune avance ne correspond"), horloge,
                           parent),
       db_(db),
+      imprimante_(imprimante),
       session_(session),
       _service(db, session),
       _employesService(db, session),
@@ -493,6 +494,6 @@ void AvancesSalaireScreen::_annuler(const AvanceSalaire& a) {
 
 void AvancesSalaireScreen::_imprimer(const AvanceSalaire& a) {
     impressionpersonnel::choisir(
-        this, db_, QStringLiteral("Impression avance sur salaire"),
+        this, db_, imprimante_, QStringLiteral("Impression avance sur salaire"),
         [a](const ConfigCave& config) { return impressionpersonnel::avance(AvancesEtat::_avanceData(a, config)); });
 }

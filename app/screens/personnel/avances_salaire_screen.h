@@ -14,6 +14,7 @@
 
 class ChampDate;
 class DatabaseService;
+class ImprimanteTicket;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -113,8 +114,8 @@ private:
 class AvancesSalaireScreen : public EcranListePersonnel {
     Q_OBJECT
 public:
-    AvancesSalaireScreen(DatabaseService& db, const SessionUtilisateur& session, const Horloge& horloge,
-                         QWidget* parent = nullptr);
+    AvancesSalaireScreen(DatabaseService& db, const SessionUtilisateur& session, ImprimanteTicket& imprimante,
+                         const Horloge& horloge, QWidget* parent = nullptr);
 
     void _charger() override;
     void _ouvrirDialog();
@@ -137,6 +138,8 @@ private:
     void afficher();
 
     DatabaseService& db_;
+    // The post's printer, whose settings shape the printed tickets.
+    ImprimanteTicket& imprimante_;
     const SessionUtilisateur& session_;
     AvancesSalaireService _service;
     EmployesService _employesService;

@@ -8,7 +8,7 @@
 #include "platform/plugins.h"
 #include "services/documents_personnel_pdf.h"
 #include "services/parametres_service.h"
-#include "services/ticket_printer_service.h"
+#include "services/imprimante_ticket.h"
 
 #include <QPointer>
 #include <algorithm>
@@ -258,18 +258,18 @@ void imprimerA4A5(QWidget* ecran, std::function<QByteArray()> octets, const QStr
         });
 }
 
-void choisir(QWidget* ecran, DatabaseService& db, const QString& titre, Fabrique fabrique,
+void choisir(QWidget* ecran, DatabaseService& db, ImprimanteTicket& imprimante, const QString& titre, Fabrique fabrique,
              tolvane::PdfPrintingPlugin* impression) {
     DatabaseService* base = &db;
+    ImprimanteTicket* poste = &imprimante;
     choixImpression(
         ecran, QStringLiteral("choixImpressionPersonnel"), titre, QString(), 440,
         {{QStringLiteral("Facture A4/A5"), QStringLiteral("facture")},
          {QStringLiteral("Aperçu"), QStringLiteral("apercu")},
          {QStringLiteral("Imprimer"), QStringLiteral("imprimer")}},
-        [ecran, base, fabrique, impression](const QString& choix) {
+        [ecran, base, poste, fabrique, impression](const QString& choix) {
             tache::lancer(
-                ecran,
-                [base] { return std::make_pair(ParametresLecture(*base).getConfig(), TicketPrinterService::config()); },
+                ecran, [base, poste] { return std::make_pair(ParametresLecture(*base).getConfig(), poste->config()); },
                 [ecran, fabrique, impression, choix](tache::Issue<std::pair<ConfigCave, TicketPrinterConfig>> r) {
                     const ConfigCave config = r.ok() ? r->first : ConfigCave{};
                     const TicketPrinterConfig tp = r.ok() ? r->second : TicketPrinterConfig{};

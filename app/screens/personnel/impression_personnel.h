@@ -16,6 +16,7 @@
 
 class ApercuPdf;
 class DatabaseService;
+class ImprimanteTicket;
 class QWidget;
 
 namespace bulletin_paie_pdf {
@@ -80,9 +81,9 @@ Impression avance(AvanceSalairePdfData a);
 Impression remboursement(RemboursementAvancePdfData r);
 Impression sanction(SanctionPdfData s);
 
-// The choice titled `titre`; each answer reads the shop configuration and the post's settings first.
-// `impression`: the printing plug-in (null: the registered one).
-void choisir(QWidget* ecran, DatabaseService& db, const QString& titre, Fabrique fabrique,
+// The choice titled `titre`; each answer reads the shop configuration and the settings of the post's
+// printer `imprimante` first. `impression`: the printing plug-in (null: the registered one).
+void choisir(QWidget* ecran, DatabaseService& db, ImprimanteTicket& imprimante, const QString& titre, Fabrique fabrique,
              tolvane::PdfPrintingPlugin* impression = nullptr);
 
 // The A4/A5 document on the printer named exactly `imprimante`, without a dialog ('Imprimante "X"

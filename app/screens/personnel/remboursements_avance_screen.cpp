@@ -242,11 +242,13 @@ void DialogRemboursement::_sauvegarder() {
 // --- the screen ---
 
 RemboursementsAvanceScreen::RemboursementsAvanceScreen(DatabaseService& db, const SessionUtilisateur& session,
-                                                       const Horloge& horloge, QWidget* parent)
+                                                       ImprimanteTicket& imprimante, const Horloge& horloge,
+                                                       QWidget* parent)
     : EcranListePersonnel(QStringLiteral("RemboursementsAvanceScreen"), icones::billets,
                           QStringLiteral("Remboursements"), QStringLiteral("Aucun remboursement ne correspond"),
                           horloge, parent),
       db_(db),
+      imprimante_(imprimante),
       session_(session),
       _service(db, session),
       _employesService(db, session),
@@ -382,7 +384,8 @@ void RemboursementsAvanceScreen::_annuler(const RemboursementAvance& r) {
 }
 
 void RemboursementsAvanceScreen::_imprimer(const RemboursementAvance& r) {
-    impressionpersonnel::choisir(this, db_, QStringLiteral("Impression remboursement"), [r](const ConfigCave& config) {
-        return impressionpersonnel::remboursement(RemboursementsEtat::_remboursementData(r, config));
-    });
+    impressionpersonnel::choisir(
+        this, db_, imprimante_, QStringLiteral("Impression remboursement"), [r](const ConfigCave& config) {
+            return impressionpersonnel::remboursement(RemboursementsEtat::_remboursementData(r, config));
+        });
 }

@@ -15,6 +15,7 @@
 
 class ChampDate;
 class DatabaseService;
+class ImprimanteTicket;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -81,8 +82,8 @@ private:
 class RemboursementsAvanceScreen : public EcranListePersonnel {
     Q_OBJECT
 public:
-    RemboursementsAvanceScreen(DatabaseService& db, const SessionUtilisateur& session, const Horloge& horloge,
-                               QWidget* parent = nullptr);
+    RemboursementsAvanceScreen(DatabaseService& db, const SessionUtilisateur& session, ImprimanteTicket& imprimante,
+                               const Horloge& horloge, QWidget* parent = nullptr);
 
     void _charger() override;
     void _ouvrirDialog();
@@ -105,6 +106,8 @@ private:
     void afficher();
 
     DatabaseService& db_;
+    // The post's printer, whose settings shape the printed tickets.
+    ImprimanteTicket& imprimante_;
     const SessionUtilisateur& session_;
     AvancesSalaireService _service;
     EmployesService _employesService;

@@ -108,11 +108,12 @@ QVariant SalairesModele::headerData(int section, Qt::Orientation o, int role) co
     return titres.value(section);
 }
 
-SalairesScreen::SalairesScreen(DatabaseService& db, const SessionUtilisateur& session, const Horloge& horloge,
-                               QWidget* parent)
+SalairesScreen::SalairesScreen(DatabaseService& db, const SessionUtilisateur& session, ImprimanteTicket& imprimante,
+                               const Horloge& horloge, QWidget* parent)
     : EcranListePersonnel(QStringLiteral("SalairesScreen"), icones::billets, QStringLiteral("Paiement des salaires"),
                           QStringLiteral("Aucun paiement ne correspond"), horloge, parent),
       db_(db),
+      imprimante_(imprimante),
       session_(session),
       service_(db, session),
       employesService_(db, session),
@@ -272,7 +273,7 @@ void SalairesScreen::_annuler(const SalairePaiement& p) {
 void SalairesScreen::_imprimer(const SalairePaiement& p) {
     const QList<Employe> employes = etat_.employes;
     impressionpersonnel::choisir(
-        this, db_, QStringLiteral("Impression bulletin de paie"), [p, employes](const ConfigCave& config) {
+        this, db_, imprimante_, QStringLiteral("Impression bulletin de paie"), [p, employes](const ConfigCave& config) {
             return impressionpersonnel::bulletin(SalairesEtat::_bulletinData(p, employes, config));
         });
 }

@@ -21,6 +21,7 @@ class ChampDate;
 class DatabaseService;
 class DialogModifierPaiementSalaire;
 class DialogPaiementSalaire;
+class ImprimanteTicket;
 class QComboBox;
 class QLabel;
 class QPushButton;
@@ -48,8 +49,8 @@ private:
 class SalairesScreen : public EcranListePersonnel {
     Q_OBJECT
 public:
-    SalairesScreen(DatabaseService& db, const SessionUtilisateur& session, const Horloge& horloge,
-                   QWidget* parent = nullptr);
+    SalairesScreen(DatabaseService& db, const SessionUtilisateur& session, ImprimanteTicket& imprimante,
+                   const Horloge& horloge, QWidget* parent = nullptr);
 
     void _charger() override;
     void _ouvrirDialog();
@@ -72,6 +73,8 @@ private:
     void afficher();
 
     DatabaseService& db_;
+    // The post's printer, whose settings shape the printed tickets.
+    ImprimanteTicket& imprimante_;
     const SessionUtilisateur& session_;
     SalairesService service_;
     EmployesService employesService_;

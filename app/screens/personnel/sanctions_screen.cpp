@@ -223,11 +223,12 @@ void DialogSanction::_sauvegarder() {
 
 // --- the screen ---
 
-SanctionsScreen::SanctionsScreen(DatabaseService& db, const SessionUtilisateur& session, const Horloge& horloge,
-                                 QWidget* parent)
+SanctionsScreen::SanctionsScreen(DatabaseService& db, const SessionUtilisateur& session, ImprimanteTicket& imprimante,
+                                 const Horloge& horloge, QWidget* parent)
     : EcranListePersonnel(QStringLiteral("SanctionsScreen"), icones::marteau, QStringLiteral("Sanctions"),
                           QStringLiteral("Aucune sanction ne correspond"), horloge, parent),
       db_(db),
+      imprimante_(imprimante),
       session_(session),
       _service(db, session),
       _employesService(db, session),
@@ -368,7 +369,8 @@ void SanctionsScreen::_annuler(const Sanction& s) {
 }
 
 void SanctionsScreen::_imprimer(const Sanction& s) {
-    impressionpersonnel::choisir(this, db_, QStringLiteral("Impression sanction"), [s](const ConfigCave& config) {
-        return impressionpersonnel::sanction(SanctionsEtat::_sanctionData(s, config));
-    });
+    impressionpersonnel::choisir(this, db_, imprimante_, QStringLiteral("Impression sanction"),
+                                 [s](const ConfigCave& config) {
+                                     return impressionpersonnel::sanction(SanctionsEtat::_sanctionData(s, config));
+                                 });
 }

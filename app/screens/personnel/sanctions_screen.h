@@ -15,6 +15,7 @@
 
 class ChampDate;
 class DatabaseService;
+class ImprimanteTicket;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -77,8 +78,8 @@ private:
 class SanctionsScreen : public EcranListePersonnel {
     Q_OBJECT
 public:
-    SanctionsScreen(DatabaseService& db, const SessionUtilisateur& session, const Horloge& horloge,
-                    QWidget* parent = nullptr);
+    SanctionsScreen(DatabaseService& db, const SessionUtilisateur& session, ImprimanteTicket& imprimante,
+                    const Horloge& horloge, QWidget* parent = nullptr);
 
     void _charger() override;
     void _ouvrirDialog(const std::optional<Sanction>& s = std::nullopt);
@@ -100,6 +101,8 @@ private:
     void remplirListes();
 
     DatabaseService& db_;
+    // The post's printer, whose settings shape the printed tickets.
+    ImprimanteTicket& imprimante_;
     const SessionUtilisateur& session_;
     SanctionsService _service;
     EmployesService _employesService;

@@ -16,7 +16,7 @@
 #include "screens/shared/widgets/filtre_chip.h"
 #include "services/parametres_service.h"
 #include "services/session_utilisateur.h"
-#include "services/ticket_printer_service.h"
+#include "services/imprimante_ticket.h"
 
 #include <QComboBox>
 #include <QFont>

@@ -16,7 +16,7 @@
 #include "services/echanges_produits_service.h"
 #include "services/parametres_service.h"
 #include "services/session_utilisateur.h"
-#include "services/ticket_printer_service.h"
+#include "services/imprimante_ticket.h"
 #include "services/vente_service.h"
 
 #include <QButtonGroup>

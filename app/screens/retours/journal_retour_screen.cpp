@@ -19,7 +19,7 @@
 #include "screens/shared/widgets/filtre_chip.h"
 #include "services/parametres_service.h"
 #include "services/session_utilisateur.h"
-#include "services/ticket_printer_service.h"
+#include "services/imprimante_ticket.h"
 
 #include <QComboBox>
 #include <QFont>
@@ -350,6 +350,23 @@ void JournalRetourScreen::construire() {
     c->setSpacing(8);
     v->addWidget(contenu, 1);
 
+    c->addWidget(construireFiltres(contenu));
+
+    auto* corps = new QWidget(contenu);
+    auto* hc = new QHBoxLayout(corps);
+    hc->setContentsMargins(0, 0, 0, 0);
+    hc->setSpacing(0);
+    hc->addWidget(construireListe(corps), 1);
+    hc->addWidget(construireDetail(corps));
+    c->addWidget(corps, 1);
+    c->addWidget(construirePied(contenu));
+    afficherListe();
+    afficherDetail();
+    afficherPied();
+}
+
+// The filters: the period, the search, the status, mode and waiter lists, "Rechercher" and the print.
+QWidget* JournalRetourScreen::construireFiltres(QWidget* contenu) {
     auto* barre = new QWidget(contenu);
     barre->setObjectName(QStringLiteral("filtresJournalRetours"));
     auto* flux = new FluxCentre(barre, 10, 8);
@@ -409,12 +426,11 @@ void JournalRetourScreen::construire() {
     imprimer_->setIcon(icones::icone(icones::imprimante, [] { return AppTheme::courant().texte; }));
     connect(imprimer_, &QPushButton::clicked, this, &JournalRetourScreen::_imprimerListe);
     flux->addWidget(imprimer_);
-    c->addWidget(barre);
+    return barre;
+}
 
-    auto* corps = new QWidget(contenu);
-    auto* hc = new QHBoxLayout(corps);
-    hc->setContentsMargins(0, 0, 0, 0);
-    hc->setSpacing(0);
+// The returns of the period, as a table or as cards.
+QWidget* JournalRetourScreen::construireListe(QWidget* corps) {
     zoneListe_ = new QWidget(corps);
     auto* vl = new QVBoxLayout(zoneListe_);
     vl->setContentsMargins(0, 0, 0, 0);
@@ -457,9 +473,11 @@ void JournalRetourScreen::construire() {
     pileListe_->addWidget(table_);
     pileListe_->addWidget(cartes_);
     vl->addWidget(pileListe_);
-    hc->addWidget(zoneListe_, 1);
+    return zoneListe_;
+}
 
-    // Detail
+// The chosen return: its lines, total and mode, with its cancel and print buttons.
+QWidget* JournalRetourScreen::construireDetail(QWidget* corps) {
     detail_ = new QFrame(corps);
     detail_->setObjectName(QStringLiteral("detailJournalRetours"));
     auto* vd = new QVBoxLayout(detail_);
@@ -568,10 +586,11 @@ void JournalRetourScreen::construire() {
     pileDetail_->addWidget(attenteDetail);
     pileDetail_->addWidget(fiche);
     vd->addWidget(pileDetail_, 1);
-    hc->addWidget(detail_);
-    c->addWidget(corps, 1);
+    return detail_;
+}
 
-    // Footer
+// The foot: the count, the period, the pages and the amount.
+QWidget* JournalRetourScreen::construirePied(QWidget* contenu) {
     pied_ = new QWidget(contenu);
     pied_->setObjectName(QStringLiteral("piedJournalRetours"));
     auto* fp = new FluxCentre(pied_, 18, 6);
@@ -599,10 +618,7 @@ void JournalRetourScreen::construire() {
     fp->addWidget(periode_);
     fp->addWidget(pager);
     fp->addWidget(montant_);
-    c->addWidget(pied_);
-    afficherListe();
-    afficherDetail();
-    afficherPied();
+    return pied_;
 }
 
 void JournalRetourScreen::disposer() {

@@ -122,6 +122,10 @@ protected:
 
 private:
     void construire();
+    QWidget* construireFiltres(QWidget* contenu);
+    QWidget* construireListe(QWidget* corps);
+    QWidget* construireDetail(QWidget* corps);
+    QWidget* construirePied(QWidget* contenu);
     void disposer();
     void afficherListe();
     void afficherDetail();

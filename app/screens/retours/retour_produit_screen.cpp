@@ -20,7 +20,7 @@
 #include "services/droits_session.h"
 #include "services/parametres_service.h"
 #include "services/session_utilisateur.h"
-#include "services/ticket_printer_service.h"
+#include "services/imprimante_ticket.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -220,7 +220,32 @@ void RetourProduitScreen::construire() {
     c->setSpacing(10);
     pile_->addWidget(contenu);
 
-    // Header
+    c->addWidget(construireEntete(contenu));
+    auto* corps = new QWidget(contenu);
+    corps_ = new QBoxLayout(QBoxLayout::LeftToRight, corps);
+    corps_->setContentsMargins(0, 0, 0, 0);
+    corps_->setSpacing(12);
+    corps_->addWidget(construireCatalogue(corps));
+    corps_->addWidget(construireSaisie(corps), 1);
+    c->addWidget(corps, 1);
+    c->addWidget(construirePied(contenu));
+
+    // The floating client list, over the screen.
+    listeClients_ = new QListWidget(this);
+    listeClients_->setObjectName(QStringLiteral("listeClientsRetour"));
+    listeClients_->setFocusPolicy(Qt::NoFocus);
+    listeClients_->hide();
+    connect(listeClients_, &QListWidget::itemClicked, this,
+            [this](QListWidgetItem* it) { choisirClient(it->data(Qt::UserRole).toInt()); });
+
+    pile_->setCurrentIndex(0);
+    afficherSaisie();
+    afficherPanier(true);
+    afficherPied();
+}
+
+// The head: the client, the waiter, the journal and the date.
+QWidget* RetourProduitScreen::construireEntete(QWidget* contenu) {
     auto* entete = new QWidget(contenu);
     entete->setObjectName(QStringLiteral("enteteRetour"));
     entete_ = new QBoxLayout(QBoxLayout::LeftToRight, entete);
@@ -277,13 +302,12 @@ void RetourProduitScreen::construire() {
     connect(date_, &ChampDate::choisie, this, [this](const QDate& d) { etat_.date = QDateTime(d, QTime(0, 0)); });
     hd->addWidget(date_, 1);
     entete_->addWidget(ligneDate);
-    c->addWidget(entete);
 
-    // Body
-    auto* corps = new QWidget(contenu);
-    corps_ = new QBoxLayout(QBoxLayout::LeftToRight, corps);
-    corps_->setContentsMargins(0, 0, 0, 0);
-    corps_->setSpacing(12);
+    return entete;
+}
+
+// The catalogue column: the search and the products to pick from.
+QWidget* RetourProduitScreen::construireCatalogue(QWidget* corps) {
     colonneCatalogue_ = new QWidget(corps);
     colonneCatalogue_->setObjectName(QStringLiteral("catalogueRetour"));
     auto* vc = new QVBoxLayout(colonneCatalogue_);
@@ -325,8 +349,12 @@ void RetourProduitScreen::construire() {
     pileCatalogue_->addWidget(aucun);
     pileCatalogue_->addWidget(catalogue_);
     vc->addWidget(pileCatalogue_, 1);
-    corps_->addWidget(colonneCatalogue_);
 
+    return colonneCatalogue_;
+}
+
+// The entry panel (product, price, quantity) over the basket.
+QWidget* RetourProduitScreen::construireSaisie(QWidget* corps) {
     auto* droite = new QWidget(corps);
     auto* vd = new QVBoxLayout(droite);
     vd->setContentsMargins(0, 0, 0, 0);
@@ -423,10 +451,12 @@ void RetourProduitScreen::construire() {
     pilePanier_->addWidget(vide);
     pilePanier_->addWidget(panierVue_);
     vd->addWidget(pilePanier_, 1);
-    corps_->addWidget(droite, 1);
-    c->addWidget(corps, 1);
 
-    // Footer
+    return droite;
+}
+
+// The foot: the notes, the refund mode, the total and "Valider le retour".
+QWidget* RetourProduitScreen::construirePied(QWidget* contenu) {
     auto* pied = new QFrame(contenu);
     pied->setObjectName(QStringLiteral("piedRetour"));
     pied_ = new QBoxLayout(QBoxLayout::LeftToRight, pied);
@@ -483,20 +513,8 @@ void RetourProduitScreen::construire() {
     connect(valider_, &QPushButton::clicked, this, &RetourProduitScreen::_valider);
     vt->addWidget(valider_);
     pied_->addWidget(droitePied);
-    c->addWidget(pied);
 
-    // The floating client list, over the screen.
-    listeClients_ = new QListWidget(this);
-    listeClients_->setObjectName(QStringLiteral("listeClientsRetour"));
-    listeClients_->setFocusPolicy(Qt::NoFocus);
-    listeClients_->hide();
-    connect(listeClients_, &QListWidget::itemClicked, this,
-            [this](QListWidgetItem* it) { choisirClient(it->data(Qt::UserRole).toInt()); });
-
-    pile_->setCurrentIndex(0);
-    afficherSaisie();
-    afficherPanier(true);
-    afficherPied();
+    return pied;
 }
 
 void RetourProduitScreen::_charger() {

@@ -113,6 +113,10 @@ protected:
 
 private:
     void construire();
+    QWidget* construireEntete(QWidget* contenu);
+    QWidget* construireCatalogue(QWidget* corps);
+    QWidget* construireSaisie(QWidget* corps);
+    QWidget* construirePied(QWidget* contenu);
     void disposer();
     void afficherSaisie();
     void afficherPanier(bool structure);

@@ -42,7 +42,8 @@ struct ServicesApplication {
     // What screens read "now" from and the desktop's dialogs they open.
     const Horloge* horloge = horlogeSysteme();
     DialoguesSysteme* dialogues = dialoguesSysteme();
-    // The post's receipt printer and cash drawer; a test gives one over a loopback printer.
+    // The post's receipt printer and cash drawer, holding the post's device settings; a test gives one
+    // over a loopback printer.
     ImprimanteTicket* imprimante = imprimanteSysteme();
 
     // Server post test of the backup service: the dump tool exists on this computer.

@@ -484,9 +484,9 @@ void DefectueuxTab::_confirmerAnnulation(const OperationRetrait& op) {
 
 // --- Screen
 
-DefectueuxScreen::DefectueuxScreen(DatabaseService* db, const SessionShell* session, const Horloge& horloge,
-                                   QWidget* parent)
-    : QWidget(parent), db_(db), session_(session), horloge_(horloge) {
+DefectueuxScreen::DefectueuxScreen(DatabaseService* db, const SessionShell* session, ImprimanteTicket& imprimante,
+                                   const Horloge& horloge, QWidget* parent)
+    : QWidget(parent), db_(db), session_(session), imprimante_(imprimante), horloge_(horloge) {
     setObjectName(QStringLiteral("DefectueuxScreen"));
     if (db_) service_.emplace(*db_, session_);
     auto* v = new QVBoxLayout(this);
@@ -580,8 +580,8 @@ void DefectueuxScreen::_ouvrirRetrait() {
         if (dialogue) dialogue->fermer(retire ? 1 : 0);
         if (retire && g) g->_charger(true);
     };
-    auto* ecran =
-        new RetraitDefectueuxScreen(produits_, *service_, *session_, horloge_, magasinActif_, fermer, d->carte());
+    auto* ecran = new RetraitDefectueuxScreen(produits_, *service_, *session_, imprimante_, horloge_, magasinActif_,
+                                              fermer, d->carte());
     ecran->setMinimumHeight(std::max(200, hauteur - 90));
     d->contenu()->addWidget(ecran);
     d->ouvrir();

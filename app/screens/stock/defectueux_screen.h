@@ -17,6 +17,7 @@
 #include <optional>
 
 class DatabaseService;
+class ImprimanteTicket;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -144,8 +145,9 @@ private:
 class DefectueuxScreen : public QWidget {
     Q_OBJECT
 public:
-    DefectueuxScreen(DatabaseService* db, const SessionShell* session, const Horloge& horloge,
-                     QWidget* parent = nullptr);
+    // `imprimante`: the post's printer, whose settings give the withdrawal's barcode reader.
+    DefectueuxScreen(DatabaseService* db, const SessionShell* session, ImprimanteTicket& imprimante,
+                     const Horloge& horloge, QWidget* parent = nullptr);
 
     void _charger(bool silent = false);
     void _ouvrirRetrait();
@@ -161,6 +163,7 @@ private:
 
     DatabaseService* db_;
     const SessionShell* session_;
+    ImprimanteTicket& imprimante_;
     const Horloge& horloge_;
     std::optional<StockService> service_;
     QList<StockProduit> produits_;

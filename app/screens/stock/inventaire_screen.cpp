@@ -5,6 +5,7 @@
 #include "core/theme/app_theme.h"
 #include "core/widgets/apparence.h"
 #include "core/widgets/barre_message.h"
+#include "core/widgets/confirmation.h"
 #include "core/widgets/dialogue_superpose.h"
 #include "core/widgets/feuille_bas.h"
 #include "core/widgets/icones.h"
@@ -382,14 +383,8 @@ void InventaireScreen::construire() {
     const BarreTitre entete = barreTitre(this, icones::listeControle, QStringLiteral("Inventaire"));
     QWidget* barre = entete.barre;
     entete.titre->setAlignment(Qt::AlignCenter);
-    auto* actualiser = new QToolButton(barre);
-    actualiser->setObjectName(QStringLiteral("actualiserInventaires"));
-    actualiser->setProperty("variante", "icone");
-    actualiser->setToolTip(QStringLiteral("Actualiser"));
-    actualiser->setIcon(icones::icone(icones::actualiser, RoleCouleur::texteSecondaire));
-    actualiser->setIconSize(QSize(22, 22));
-    connect(actualiser, &QToolButton::clicked, this, [this] { _charger(false); });
-    entete.disposition->addWidget(actualiser);
+    entete.disposition->addWidget(
+        boutonActualiser(barre, QStringLiteral("actualiserInventaires"), [this] { _charger(false); }));
     v->addWidget(barre);
     corps_ = new QVBoxLayout();
     v->addLayout(corps_, 1);
@@ -616,37 +611,25 @@ void InventaireScreen::_cloturerInventaire(const StockInventaire& inv) {
 }
 
 void InventaireScreen::_annulerInventaire(const StockInventaire& inv) {
-    auto* d = new DialogueSuperpose(this, responsiveDialogWidth(this, 380));
-    d->setObjectName(QStringLiteral("annulerInventaireDialogue"));
-    d->definirTitre(icones::avertissement, QStringLiteral("Annuler l'inventaire ?"), couleurs::erreur);
-    d->contenu()->addWidget(new QLabel(
-        QStringLiteral("L'inventaire sera supprimé définitivement.\nAucune modification de stock ne sera appliquée."),
-        d));
-    auto* non = bouton(QStringLiteral("Non"), "texte", d);
-    auto* oui = bouton(QStringLiteral("Annuler l'inventaire"), "danger", d, "confirmerAnnulationInventaire");
-    d->ajouterAction(non);
-    d->ajouterAction(oui);
-    QPointer<DialogueSuperpose> garde(d);
-    connect(non, &QPushButton::clicked, d, [garde] {
-        if (garde) garde->fermer(0);
-    });
-    connect(oui, &QPushButton::clicked, d, [garde] {
-        if (garde) garde->fermer(1);
-    });
-    connect(d, &DialogueSuperpose::ferme, this, [this, id = inv.id](int r) {
-        if (r != 1 || !service_) return;
-        StockService service = *service_;
-        tache::lancer(
-            this, [service, id]() mutable { return service.annulerInventaire(id); },
-            [this](tache::Issue<bool> r) {
-                if (!r.ok() || !*r)
-                    return void(BarreMessage::erreur(
-                        this, tache::texteEchec(r, QStringLiteral("Erreur lors de l'annulation"))));
-                _charger(true);
-                BarreMessage::succes(this, QStringLiteral("Inventaire annulé"));
-            });
-    });
-    d->ouvrir();
+    confirmer(this,
+              {QStringLiteral("Annuler l'inventaire ?"),
+               QStringLiteral("L'inventaire sera supprimé définitivement.\nAucune modification de stock ne sera "
+                              "appliquée."),
+               QStringLiteral("Annuler l'inventaire"), QStringLiteral("Non")},
+              [this, id = inv.id](bool oui) {
+                  if (!oui || !service_) return;
+                  StockService service = *service_;
+                  tache::lancer(
+                      this, [service, id]() mutable { return service.annulerInventaire(id); },
+                      [this](tache::Issue<bool> r) {
+                          if (!r.ok() || !*r)
+                              return void(BarreMessage::erreur(
+                                  this, tache::texteEchec(r, QStringLiteral("Erreur lors de l'annulation"))));
+                          _charger(true);
+                          BarreMessage::succes(this, QStringLiteral("Inventaire annulé"));
+                      });
+              })
+        ->setObjectName(QStringLiteral("annulerInventaireDialogue"));
 }
 
 void InventaireScreen::_exporterPdf(const Entree& e) {

@@ -32,7 +32,6 @@ QString valeurEdition(double v) {
 NouveauProduitScreen::NouveauProduitScreen(EntreesProduit entrees, QWidget* parent)
     : QWidget(parent), entrees_(std::move(entrees)) {
     setObjectName(QStringLiteral("NouveauProduitScreen"));
-    const ThemeTolvane& t = AppTheme::courant();
     auto* v = new QVBoxLayout(this);
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(16);
@@ -43,8 +42,7 @@ NouveauProduitScreen::NouveauProduitScreen(EntreesProduit entrees, QWidget* pare
     he->setContentsMargins(0, 0, 0, 0);
     he->setSpacing(10);
     auto* icone = new QLabel(entete);
-    icone->setPixmap(icones::pixmap(modeModification() ? icones::crayon : icones::plus,
-                                    t.primaire.lighter(t.sombre ? 170 : 100), 24, devicePixelRatioF()));
+    icones::poser(icone, modeModification() ? icones::crayon : icones::plus, RoleCouleur::titrePage, 24);
     auto* titre =
         new QLabel(modeModification() ? QStringLiteral("Modifier produit") : QStringLiteral("Nouveau produit"), entete);
     titre->setObjectName(QStringLiteral("titreFormulaire"));

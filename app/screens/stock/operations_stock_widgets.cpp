@@ -1,17 +1,14 @@
 #include "screens/stock/operations_stock_widgets.h"
 
 #include "core/widgets/apparence.h"
-#include "core/widgets/dialogue_superpose.h"
 #include "core/widgets/icones.h"
-#include "core/widgets/largeur_dialogue.h"
+#include "screens/shared/widgets/champ_date.h"
 #include "screens/stock/stock_delegues.h"
 #include "screens/stock/stock_regles.h"
 
-#include <QCalendarWidget>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QTableView>
@@ -21,30 +18,16 @@ namespace operationsstock {
 
 void choisirJour(QWidget* contexte, const QString& titre, const QDate& jour, const QDate& min, const QDate& max,
                  std::function<void(QDate)> choisi) {
-    auto* d = new DialogueSuperpose(contexte, responsiveDialogWidth(contexte, 360));
-    d->setObjectName(QStringLiteral("choixJour"));
-    d->definirTitre(icones::calendrier, titre);
-    auto* cal = new QCalendarWidget(d);
-    cal->setObjectName(QStringLiteral("calendrierJour"));
-    cal->setDateRange(min, max);
-    cal->setSelectedDate(std::clamp(jour, min, max));
-    d->contenu()->addWidget(cal);
-    auto* annuler = new QPushButton(QStringLiteral("Annuler"), d);
-    annuler->setProperty("variante", "texte");
-    auto* ok = new QPushButton(QStringLiteral("OK"), d);
-    ok->setProperty("variante", "rempli");
-    d->ajouterAction(annuler);
-    d->ajouterAction(ok);
-    QPointer<DialogueSuperpose> garde(d);
-    QObject::connect(annuler, &QPushButton::clicked, d, [garde] {
-        if (garde) garde->fermer(0);
-    });
-    QObject::connect(ok, &QPushButton::clicked, d, [garde, cal, choisi] {
-        const QDate j = cal->selectedDate();
-        if (garde) garde->fermer(1);
-        choisi(j);
-    });
-    d->ouvrir();
+    ::choisirJour(contexte,
+                  {.glyphe = icones::calendrier,
+                   .titre = titre,
+                   .premier = min,
+                   .dernier = max,
+                   .selection = std::clamp(jour, min, max),
+                   .nomObjet = QStringLiteral("choixJour"),
+                   .nomCalendrier = QStringLiteral("calendrierJour"),
+                   .annuler = true},
+                  [choisi = std::move(choisi)](const QDate& j) { choisi(j); });
 }
 
 QTableView* tableOperations(QWidget* parent, const QString& nom, int hauteur) {

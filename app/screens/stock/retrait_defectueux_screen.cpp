@@ -12,7 +12,7 @@
 #include "screens/stock/stock_delegues.h"
 #include "screens/stock/stock_regles.h"
 #include "services/session_utilisateur.h"
-#include "services/ticket_printer_service.h"
+#include "services/imprimante_ticket.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -89,8 +89,9 @@ QString origineTexte(bool magasin) { return magasin ? QStringLiteral("Magasin") 
 }  // namespace
 
 RetraitDefectueuxScreen::RetraitDefectueuxScreen(QList<StockProduit> produits, StockService service,
-                                                 const SessionUtilisateur& session, const Horloge& horloge,
-                                                 bool magasinActif, std::function<void(bool)> fermer, QWidget* parent)
+                                                 const SessionUtilisateur& session, ImprimanteTicket& imprimante,
+                                                 const Horloge& horloge, bool magasinActif,
+                                                 std::function<void(bool)> fermer, QWidget* parent)
     : QWidget(parent),
       etat_(std::move(produits), magasinActif, horloge.maintenant()),
       service_(service),
@@ -100,7 +101,7 @@ RetraitDefectueuxScreen::RetraitDefectueuxScreen(QList<StockProduit> produits, S
     setObjectName(QStringLiteral("RetraitDefectueuxScreen"));
     construire();
     tache::lancer(
-        this, [] { return TicketPrinterService::config(); },
+        this, [imprimante = &imprimante] { return imprimante->config(); },
         [this](tache::Issue<TicketPrinterConfig> r) {
             if (!r.ok()) return;
             etat_.appliquerReglages(r->codebarreActif, r->codebarreMode);

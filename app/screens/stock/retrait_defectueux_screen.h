@@ -24,15 +24,17 @@ class QPushButton;
 class QStackedWidget;
 class QTableView;
 class QToolButton;
+class ImprimanteTicket;
 class QVBoxLayout;
 class SessionUtilisateur;
 
 class RetraitDefectueuxScreen : public QWidget {
     Q_OBJECT
 public:
+    // The barcode reader's settings come from the post's printer `imprimante`.
     RetraitDefectueuxScreen(QList<StockProduit> produits, StockService service, const SessionUtilisateur& session,
-                            const Horloge& horloge, bool magasinActif, std::function<void(bool)> fermer,
-                            QWidget* parent = nullptr);
+                            ImprimanteTicket& imprimante, const Horloge& horloge, bool magasinActif,
+                            std::function<void(bool)> fermer, QWidget* parent = nullptr);
 
     RetraitEtat& etat() { return etat_; }
     bool etroit() const { return etroit_; }

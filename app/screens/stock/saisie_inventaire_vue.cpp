@@ -26,7 +26,7 @@ const QColor kBoutique(0x1E, 0x88, 0xE5);
 const QColor kMagasin(0x8E, 0x24, 0xAA);
 // The entry fields' ground, as the sheet gives the real one.
 QColor fondChamp(const ThemeTolvane& t) { return t.couleur(RoleCouleur::champ); }
-QColor fondCompte(const ThemeTolvane& t) { return t.sombre ? QColor(0x1E, 0x3A, 0x2A) : QColor(0xE8, 0xF5, 0xE9); }
+QColor fondCompte(const ThemeTolvane& t) { return t.couleur(RoleCouleur::fondSucces); }
 QColor teinteEcart(const ThemeTolvane& t, const QVariant& signe) {
     if (!signe.isValid()) return t.texteSecondaire;
     const int s = signe.toInt();

@@ -11,6 +11,7 @@
 #include "core/widgets/pages_partagees.h"
 #include "core/widgets/tache.h"
 #include "screens/shared/session_shell.h"
+#include "screens/shared/widgets/barre_titre.h"
 #include "screens/shared/widgets/dialogues_stock.h"
 #include "screens/stock/stock_actuel_tab.h"
 #include "screens/stock/stock_regles.h"
@@ -18,7 +19,7 @@
 #include "services/droits_session.h"
 #include "services/parametres_service.h"
 #include "services/session_utilisateur.h"
-#include "services/ticket_printer_service.h"
+#include "services/imprimante_ticket.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -54,12 +55,14 @@ QList<qint64> idsDe(const QList<StockProduit>& produits) {
 }  // namespace ecranstock
 
 StockActuelScreen::StockActuelScreen(DatabaseService* db, const SessionShell* session,
-                                     HistoriqueSuppressions& historique, QWidget* parent, DialoguesSysteme& dialogues,
-                                     const Horloge& horloge, FabriqueTransfert fabriqueTransfert)
+                                     HistoriqueSuppressions& historique, ImprimanteTicket& imprimante, QWidget* parent,
+                                     DialoguesSysteme& dialogues, const Horloge& horloge,
+                                     FabriqueTransfert fabriqueTransfert)
     : QWidget(parent),
       db_(db),
       session_(session),
       historique_(historique),
+      imprimante_(imprimante),
       dialogues_(dialogues),
       horloge_(horloge),
       fabriqueTransfert_(std::move(fabriqueTransfert)) {
@@ -85,27 +88,12 @@ void StockActuelScreen::construire() {
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(0);
 
-    auto* barre = new QWidget(this);
-    barre->setObjectName(QStringLiteral("titreStockActuel"));
-    auto* h = new QHBoxLayout(barre);
-    h->setContentsMargins(18, 12, 12, 6);
-    h->setSpacing(10);
-    auto* icone = new QLabel(barre);
-    icones::poser(icone, icones::inventaire, RoleCouleur::titrePage, 26);
-    auto* titre = new QLabel(QStringLiteral("Stock actuel"), barre);
-    apparence::texte(titre, 20, 700);
-    actualiser_ = new QToolButton(barre);
-    actualiser_->setObjectName(QStringLiteral("actualiserStock"));
-    actualiser_->setProperty("variante", "icone");
-    actualiser_->setToolTip(QStringLiteral("Actualiser"));
-    actualiser_->setIcon(icones::icone(icones::actualiser, RoleCouleur::texteSecondaire));
-    actualiser_->setIconSize(QSize(22, 22));
-    connect(actualiser_, &QToolButton::clicked, this, [this] { _charger(false); });
-    h->addWidget(icone);
-    h->addWidget(titre);
-    h->addStretch(1);
-    h->addWidget(actualiser_);
-    v->addWidget(barre);
+    const BarreTitre titre = barreTitre(this, icones::inventaire, QStringLiteral("Stock actuel"));
+    titre.barre->setObjectName(QStringLiteral("titreStockActuel"));
+    titre.disposition->setSpacing(10);
+    actualiser_ = ::boutonActualiser(titre.barre, QStringLiteral("actualiserStock"), [this] { _charger(false); });
+    titre.disposition->addWidget(actualiser_);
+    v->addWidget(titre.barre);
 
     // A failed read says so and keeps what was shown; it is read again when the link returns.
     bandeauLecture_ = new QLabel(this);
@@ -152,14 +140,14 @@ void StockActuelScreen::_charger(bool silent) {
     DatabaseService* db = db_;
     tache::lancer(
         this,
-        [db] {
+        [db, imprimante = &imprimante_] {
             ecranstock::Chargement c;
             StockService stock(*db, nullptr);  // reads only
             ParametresLecture parametres(*db);
             c.donnees = stock.getData();
             c.categories = stock.getCategories();
             c.magasinActif = stock.getMagasinActif();
-            c.peripheriques = TicketPrinterService::config();
+            c.peripheriques = imprimante->config();
             c.config = parametres.getConfig();
             c.emballages = parametres.getEmballages();
             return c;

@@ -26,6 +26,7 @@
 
 class DatabaseService;
 class DialogueSuperpose;
+class ImprimanteTicket;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -45,9 +46,11 @@ public:
     using FabriqueTransfert = std::function<QWidget*(const QList<StockProduit>&, DatabaseService&,
                                                      std::optional<qint64>, std::function<void(bool)> fermer)>;
 
-    // The session's changes redraw the rights; the dialogs and the clock are those of the list tab.
+    // The session's changes redraw the rights; the dialogs and the clock are those of the list tab;
+    // the post's printer gives the device settings (the scale).
     StockActuelScreen(DatabaseService* db, const SessionShell* session, HistoriqueSuppressions& historique,
-                      QWidget* parent = nullptr, DialoguesSysteme& dialogues = DialoguesSysteme::systeme(),
+                      ImprimanteTicket& imprimante, QWidget* parent = nullptr,
+                      DialoguesSysteme& dialogues = DialoguesSysteme::systeme(),
                       const Horloge& horloge = Horloge::systeme(), FabriqueTransfert fabriqueTransfert = {});
     ~StockActuelScreen() override;
 
@@ -105,6 +108,7 @@ private:
     DatabaseService* db_;
     const SessionShell* session_;
     HistoriqueSuppressions& historique_;
+    ImprimanteTicket& imprimante_;
     DialoguesSysteme& dialogues_;
     const Horloge& horloge_;
     FabriqueTransfert fabriqueTransfert_;

@@ -168,7 +168,6 @@ StockActuelTab::StockActuelTab(DatabaseService* db, const SessionShell* session,
 StockActuelTab::~StockActuelTab() = default;
 
 void StockActuelTab::construireBarreOutils() {
-    const ThemeTolvane& t = AppTheme::courant();
     auto* barre = new QWidget(this);
     barre->setObjectName(QStringLiteral("barreOutilsStock"));
     auto* flux = new FluxCentre(barre, 8, 8);
@@ -196,8 +195,7 @@ void StockActuelTab::construireBarreOutils() {
 
     chipAlertes_ = new FiltreChip(couleurs::erreur, barre);
     chipAlertes_->setObjectName(QStringLiteral("chipAlertes"));
-    chipRuptures_ = new FiltreChip(
-        [] { return AppTheme::courant().sombre ? QColor(0xE0, 0xE0, 0xE0) : QColor(0, 0, 0, 222); }, barre);
+    chipRuptures_ = new FiltreChip(RoleCouleur::encre, barre);
     chipRuptures_->setObjectName(QStringLiteral("chipRuptures"));
     chipEnStock_ = new FiltreChip(stockdelegues::kVert, barre);
     chipEnStock_->setObjectName(QStringLiteral("chipEnStock"));
@@ -218,9 +216,7 @@ void StockActuelTab::construireBarreOutils() {
         auto* b = new QPushButton(texte, barre);
         b->setObjectName(nom);
         b->setProperty("variante", variante);
-        const QColor c =
-            QByteArray(variante) == "rempli" ? QColor(Qt::white) : (t.sombre ? t.primaire.lighter(160) : t.primaire);
-        b->setIcon(icones::icone(g, c));
+        b->setIcon(icones::icone(g, QByteArray(variante) == "rempli" ? RoleCouleur::surAccent : RoleCouleur::titre));
         b->setIconSize(QSize(18, 18));
         b->setCursor(Qt::PointingHandCursor);
         b->setProperty("texteComplet", texte);
@@ -457,11 +453,9 @@ void StockActuelTab::rafraichir() {
     bouton(QStringLiteral("imprimer"))->setEnabled(modele_->rowCount() > 0);
     QPushButton* sel = bouton(QStringLiteral("selection"));
     sel->setVisible(droit(Droit::selectionMultiple));
-    const ThemeTolvane& t = AppTheme::courant();
     sel->setProperty("texteComplet",
                      modele_->modeSelection() ? QStringLiteral("Terminer") : QStringLiteral("Sélection"));
-    sel->setIcon(icones::icone(modele_->modeSelection() ? icones::caseCochee : icones::caseVide,
-                               t.sombre ? t.primaire.lighter(160) : t.primaire));
+    sel->setIcon(icones::icone(modele_->modeSelection() ? icones::caseCochee : icones::caseVide, RoleCouleur::titre));
     ajusterBarreOutils();
 
     vide_->setVisible(modele_->rowCount() == 0);

@@ -37,7 +37,7 @@ QColor avecAlpha(QColor c, qreal a) {
 void dessinerCase(QPainter* p, const QRect& zone, bool coche, bool actif) {
     const ThemeTolvane& t = AppTheme::courant();
     const QRectF r(zone.center().x() - 8.5, zone.center().y() - 8.5, 17, 17);
-    const QColor accent = t.sombre ? QColor(0x4A, 0x90, 0xD0) : t.primaire;
+    const QColor accent = t.couleur(RoleCouleur::actif);
     const qreal a = actif ? 1.0 : 0.4;
     p->save();
     p->setRenderHint(QPainter::Antialiasing);
@@ -45,7 +45,8 @@ void dessinerCase(QPainter* p, const QRect& zone, bool coche, bool actif) {
         p->setPen(Qt::NoPen);
         p->setBrush(avecAlpha(accent, a));
         p->drawRoundedRect(r, 3, 3);
-        QPen pen(avecAlpha(Qt::white, actif ? 1.0 : 0.8), 2.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+        QPen pen(avecAlpha(t.couleur(RoleCouleur::surAccent), actif ? 1.0 : 0.8), 2.0, Qt::SolidLine, Qt::RoundCap,
+                 Qt::RoundJoin);
         p->setPen(pen);
         p->drawPolyline(QPolygonF{QPointF(r.left() + 4, r.center().y()), QPointF(r.left() + 7.2, r.bottom() - 4.2),
                                   QPointF(r.right() - 3.6, r.top() + 4.6)});
@@ -126,7 +127,7 @@ void ImageProduitDelegate::paint(QPainter* p, const QStyleOptionViewItem& option
     p->setRenderHint(QPainter::Antialiasing);
     QPainterPath chemin;
     chemin.addRoundedRect(carre, 6, 6);
-    p->fillPath(chemin, QColor(0xEE, 0xEE, 0xEE));
+    p->fillPath(chemin, AppTheme::couleur(RoleCouleur::fondVignette));
 
     bool avecImage = false;
     if (produit.imageData && !produit.imageData->isEmpty()) {
@@ -252,8 +253,7 @@ void LigneStockDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, 
         case ColonneListe::consignation:
             if (pr.stockReserve > Quantite())
                 delegues_interne::texteCellule(p, r, stockecran::fmtQ(pr.stockReserve),
-                                               t.sombre ? QColor(0xBC, 0xAA, 0xA4) : stockdelegues::kBrun, false,
-                                               Qt::AlignCenter);
+                                               t.couleur(RoleCouleur::etatBrun), false, Qt::AlignCenter);
             else
                 delegues_interne::tiret(p, r, Qt::AlignCenter);
             break;
@@ -390,19 +390,20 @@ void EnteteStock::paintSection(QPainter* p, const QRect& rect, int logicalIndex)
     QFont petit = font();
     petit.setPixelSize(10);
     const QRect r = rect.adjusted(8, 0, -8, 0);
+    const QColor blanc = AppTheme::couleur(RoleCouleur::surAccent);
     auto deuxLignes = [&](const QString& haut, const QString& bas, Qt::Alignment al, const QFont& fb,
                           const QColor& cb) {
         const QFontMetrics mh(f), mb(fb);
         const int h = mh.height() + mb.height();
         const int y = r.top() + (r.height() - h) / 2;
         p->setFont(f);
-        p->setPen(Qt::white);
+        p->setPen(blanc);
         p->drawText(QRect(r.left(), y, r.width(), mh.height()), int(al | Qt::AlignVCenter), haut);
         p->setFont(fb);
         p->setPen(cb);
         p->drawText(QRect(r.left(), y + mh.height(), r.width(), mb.height()), int(al | Qt::AlignVCenter), bas);
     };
-    const QColor pale(255, 255, 255, 170);
+    const QColor pale = AppTheme::couleur(RoleCouleur::surAccent, 170);
     switch (ColonneListe(logicalIndex)) {
         case ColonneListe::prixAchat:
             deuxLignes(QStringLiteral("P.A"), QStringLiteral("(FCFA)"), Qt::AlignRight, petit, pale);
@@ -411,16 +412,16 @@ void EnteteStock::paintSection(QPainter* p, const QRect& rect, int logicalIndex)
             deuxLignes(QStringLiteral("Standard"), QStringLiteral("(FCFA)"), Qt::AlignRight, petit, pale);
             break;
         case ColonneListe::consignation:
-            deuxLignes(QStringLiteral("Stock"), QStringLiteral("Consigné"), Qt::AlignHCenter, f, Qt::white);
+            deuxLignes(QStringLiteral("Stock"), QStringLiteral("Consigné"), Qt::AlignHCenter, f, blanc);
             break;
         case ColonneListe::poids:
-            deuxLignes(QStringLiteral("Vendu au"), QStringLiteral("poids"), Qt::AlignHCenter, f, Qt::white);
+            deuxLignes(QStringLiteral("Vendu au"), QStringLiteral("poids"), Qt::AlignHCenter, f, blanc);
             break;
         case ColonneListe::decouvert: {
             QFont g = f;
             g.setPixelSize(11);
             p->setFont(g);
-            p->setPen(Qt::white);
+            p->setPen(blanc);
             const QFontMetrics mg(g);
             p->drawText(QRect(rect.left(), rect.top() + 4, rect.width(), mg.height()), Qt::AlignHCenter,
                         QStringLiteral("Vente à"));
@@ -433,14 +434,14 @@ void EnteteStock::paintSection(QPainter* p, const QRect& rect, int logicalIndex)
             const qreal a = modifiable_ ? 1.0 : 0.5;
             if (tousDecouvert_) {
                 p->setPen(Qt::NoPen);
-                p->setBrush(QColor(255, 255, 255, int(255 * a)));
+                p->setBrush(AppTheme::couleur(RoleCouleur::surAccent, int(255 * a)));
                 p->drawRoundedRect(c, 3, 3);
                 p->setPen(QPen(stockdelegues::kOlive, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
                 p->drawPolyline(QPolygonF{QPointF(c.left() + 3.6, c.center().y()),
                                           QPointF(c.left() + 6.8, c.bottom() - 4),
                                           QPointF(c.right() - 3.4, c.top() + 4.4)});
             } else {
-                p->setPen(QPen(QColor(255, 255, 255, int(255 * a)), 1.8));
+                p->setPen(QPen(AppTheme::couleur(RoleCouleur::surAccent, int(255 * a)), 1.8));
                 p->setBrush(Qt::NoBrush);
                 p->drawRoundedRect(c.adjusted(0.9, 0.9, -0.9, -0.9), 3, 3);
             }
@@ -455,7 +456,7 @@ void EnteteStock::paintSection(QPainter* p, const QRect& rect, int logicalIndex)
             const ColonneListe c = ColonneListe(logicalIndex);
             const bool gauche = c == ColonneListe::codeBarre || c == ColonneListe::designation;
             p->setFont(f);
-            p->setPen(Qt::white);
+            p->setPen(blanc);
             p->drawText(r, int((gauche ? Qt::AlignLeft : Qt::AlignHCenter) | Qt::AlignVCenter),
                         QFontMetrics(f).elidedText(texte, Qt::ElideRight, r.width()));
         }

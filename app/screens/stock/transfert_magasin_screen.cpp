@@ -14,7 +14,7 @@
 #include "screens/stock/stock_delegues.h"
 #include "screens/stock/stock_regles.h"
 #include "services/session_utilisateur.h"
-#include "services/ticket_printer_service.h"
+#include "services/imprimante_ticket.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -39,8 +39,9 @@ using operationsstock::Reponse;
 using stockecran::fmtQ;
 
 TransfertMagasinScreen::TransfertMagasinScreen(QList<StockProduit> produits, StockService service,
-                                               const SessionUtilisateur& session, const Horloge& horloge,
-                                               std::function<void(bool)> fermer, QWidget* parent)
+                                               const SessionUtilisateur& session, ImprimanteTicket& imprimante,
+                                               const Horloge& horloge, std::function<void(bool)> fermer,
+                                               QWidget* parent)
     : QWidget(parent),
       etat_(std::move(produits), horloge.maintenant()),
       service_(service),
@@ -50,7 +51,7 @@ TransfertMagasinScreen::TransfertMagasinScreen(QList<StockProduit> produits, Sto
     setObjectName(QStringLiteral("TransfertMagasinScreen"));
     construire();
     tache::lancer(
-        this, [] { return TicketPrinterService::config(); },
+        this, [imprimante = &imprimante] { return imprimante->config(); },
         [this](tache::Issue<TicketPrinterConfig> r) {
             if (!r.ok()) return;
             appliquerReglages(r->codebarreActif, r->codebarreMode);

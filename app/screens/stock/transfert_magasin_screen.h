@@ -14,6 +14,7 @@
 
 #include <functional>
 
+class ImprimanteTicket;
 class ProduitsOperationModel;
 class QLabel;
 class QLineEdit;
@@ -28,8 +29,10 @@ class TransfertMagasinScreen : public QWidget {
     Q_OBJECT
 public:
     // `fermer(true)` once a transfer is recorded, `fermer(false)` from the close button.
+    // The barcode reader's settings come from the post's printer `imprimante`.
     TransfertMagasinScreen(QList<StockProduit> produits, StockService service, const SessionUtilisateur& session,
-                           const Horloge& horloge, std::function<void(bool)> fermer, QWidget* parent = nullptr);
+                           ImprimanteTicket& imprimante, const Horloge& horloge, std::function<void(bool)> fermer,
+                           QWidget* parent = nullptr);
 
     TransfertEtat& etat() { return etat_; }
     bool etroit() const { return etroit_; }

@@ -18,7 +18,7 @@
 #include "services/droits_session.h"
 #include "services/parametres_service.h"
 #include "services/session_utilisateur.h"
-#include "services/ticket_printer_service.h"
+#include "services/imprimante_ticket.h"
 
 #include <QCheckBox>
 #include <QFrame>

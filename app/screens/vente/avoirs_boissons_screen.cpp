@@ -15,7 +15,7 @@
 #include "services/avoirs_boissons_service.h"
 #include "services/parametres_service.h"
 #include "services/session_utilisateur.h"
-#include "services/ticket_printer_service.h"
+#include "services/imprimante_ticket.h"
 
 #include <QComboBox>
 #include <QDateEdit>

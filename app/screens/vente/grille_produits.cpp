@@ -32,8 +32,6 @@ int colonnesGrille(int largeur) { return std::max(1, int(std::ceil(largeur / 168
 
 namespace grillevente {
 constexpr int kMargeX = 10, kMargeY = 4, kEcart = 8, kHauteurTuile = 104;
-const QColor kAccent(0x1E, 0x88, 0xE5);
-const QColor kOrangeFonce(0xE6, 0x51, 0x00);
 
 QColor couleurStockTuile(Quantite stock) {
     if (stock.estNegative()) return AppTheme::couleur(RoleCouleur::erreur);
@@ -136,11 +134,11 @@ void TuileProduitDelegue::dessiner(QPainter* p, const QStyleOptionViewItem& o, c
         p->drawPixmap(QPointF(r.center().x() - 20, r.center().y() - 20), b);
     }
     if (auPanier) {
-        QColor teinte = grillevente::kAccent;
+        QColor teinte = t.couleur(RoleCouleur::bleuVif);
         teinte.setAlphaF(0.10);
         p->fillPath(forme, teinte);
     }
-    p->setPen(QPen(auPanier ? grillevente::kAccent : t.bordure, auPanier ? 2 : 1));
+    p->setPen(QPen(auPanier ? t.couleur(RoleCouleur::bleuVif) : t.bordure, auPanier ? 2 : 1));
     p->drawPath(forme);
 
     // Name at the top, figures at the bottom; over a picture each sits on a banner.
@@ -175,7 +173,7 @@ void TuileProduitDelegue::dessiner(QPainter* p, const QStyleOptionViewItem& o, c
         p->fillPath(b, banniere);
     }
     p->setFont(fNom);
-    p->setPen(auPanier ? grillevente::kAccent : t.texte);
+    p->setPen(auPanier ? t.couleur(RoleCouleur::bleuVif) : t.texte);
     p->drawText(zoneNom, Qt::AlignLeft | Qt::AlignTop, lignes.join(u'\n'));
 
     QFont fPrix = o.font;
@@ -210,7 +208,7 @@ void TuileProduitDelegue::dessiner(QPainter* p, const QStyleOptionViewItem& o, c
     };
     morceau(sStock, grillevente::couleurStockTuile(stock));
     morceau(QStringLiteral("/"), t.texteSecondaire);
-    morceau(sRes, grillevente::kOrangeFonce);
+    morceau(sRes, t.couleur(RoleCouleur::orangeProfond));
     p->restore();
 }
 

@@ -31,10 +31,10 @@
 
 namespace {
 
-QColor couleurBadge(const QString& type) {
-    if (type == u"vente") return AppTheme::couleur(RoleCouleur::information);
-    if (type == u"versement") return AppTheme::couleur(RoleCouleur::succes);
-    return AppTheme::couleur(RoleCouleur::avertissement);
+RoleCouleur couleurBadge(const QString& type) {
+    if (type == u"vente") return RoleCouleur::information;
+    if (type == u"versement") return RoleCouleur::succes;
+    return RoleCouleur::avertissement;
 }
 
 void dessinerBadge(QPainter* p, const QRect& zone, const QString& type, const QFont& base, Qt::Alignment a) {
@@ -46,9 +46,9 @@ void dessinerBadge(QPainter* p, const QRect& zone, const QString& type, const QF
     const int w = QFontMetrics(f).horizontalAdvance(texte) + 14;
     const int x = a & Qt::AlignRight ? zone.right() - w : zone.center().x() - w / 2;
     const QRect b(x, zone.center().y() - 10, w, 20);
-    const QColor c = couleurBadge(type);
+    const QColor c = AppTheme::couleur(couleurBadge(type));
     p->setPen(QPen(c, 1));
-    p->setBrush(QColor(c.red(), c.green(), c.blue(), 30));
+    p->setBrush(AppTheme::couleur(couleurBadge(type), 30));
     p->drawRoundedRect(b, 6, 6);
     p->setPen(c);
     p->drawText(b, Qt::AlignCenter, texte);
@@ -63,9 +63,10 @@ public:
         const ThemeTolvane& t = AppTheme::courant();
         p->save();
         const bool choisi = i.data(ClientsSoldeModel::SelectionneRole).toBool();
-        QColor fond = i.row() % 2 ? t.couleur(RoleCouleur::ligneAlternee) : QColor(Qt::transparent);
-        if (choisi) fond = QColor(t.primaire.red(), t.primaire.green(), t.primaire.blue(), t.sombre ? 90 : 40);
-        p->fillRect(o.rect, fond);
+        if (choisi)
+            p->fillRect(o.rect, t.couleur(RoleCouleur::ligneChoisie));
+        else if (i.row() % 2)
+            p->fillRect(o.rect, t.couleur(RoleCouleur::ligneAlternee));
         const QRect r = o.rect.adjusted(12, 4, -12, -4);
         QFont fs = o.font;
         fs.setBold(true);
@@ -204,8 +205,31 @@ void HistoriqueMouvementsScreen::construire() {
     contenu->setContentsMargins(0, 0, 0, 0);
     v->addLayout(contenu, 1);
 
-    // The client panel.
-    panneauClients_ = new QWidget(this);
+    contenu->addWidget(construireClients(this));
+    separateur_ = new QFrame(this);
+    static_cast<QFrame*>(separateur_)->setFrameShape(QFrame::VLine);
+    separateur_->setObjectName(QStringLiteral("separateurHistorique"));
+    contenu->addWidget(separateur_);
+
+    contenu->addWidget(construireMouvements(this), 1);
+
+    _debounce = new QTimer(this);
+    _debounce->setObjectName(QStringLiteral("attenteRecherche"));
+    _debounce->setSingleShot(true);
+    _debounce->setInterval(400);
+    connect(_debounce, &QTimer::timeout, this, &HistoriqueMouvementsScreen::_chargerClients);
+    connect(_rechercheController, &QLineEdit::textChanged, this, &HistoriqueMouvementsScreen::_onSearchChanged);
+    connect(listeClients_, &QListView::clicked, this, [this](const QModelIndex& i) {
+        if (i.isValid()) _selectionnerClient(modeleClients_->clients().value(i.row()));
+    });
+    disposer();
+    rafraichirClients();
+    rafraichirMouvements();
+}
+
+// The client panel: the search and the clients with their balance.
+QWidget* HistoriqueMouvementsScreen::construireClients(QWidget* parent) {
+    panneauClients_ = new QWidget(parent);
     panneauClients_->setObjectName(QStringLiteral("panneauClients"));
     auto* vc = new QVBoxLayout(panneauClients_);
     vc->setContentsMargins(10, 4, 10, 8);
@@ -250,14 +274,12 @@ void HistoriqueMouvementsScreen::construire() {
     listeClients_->setSelectionMode(QAbstractItemView::NoSelection);
     pileClients_->addWidget(listeClients_);
     vc->addWidget(pileClients_, 1);
-    contenu->addWidget(panneauClients_);
-    separateur_ = new QFrame(this);
-    static_cast<QFrame*>(separateur_)->setFrameShape(QFrame::VLine);
-    separateur_->setObjectName(QStringLiteral("separateurHistorique"));
-    contenu->addWidget(separateur_);
+    return panneauClients_;
+}
 
-    // The movements panel.
-    panneauMouvements_ = new QWidget(this);
+// The movements panel: the chosen client, the period and type, the movements and their totals.
+QWidget* HistoriqueMouvementsScreen::construireMouvements(QWidget* parent) {
+    panneauMouvements_ = new QWidget(parent);
     panneauMouvements_->setObjectName(QStringLiteral("panneauMouvements"));
     auto* vm = new QVBoxLayout(panneauMouvements_);
     vm->setContentsMargins(12, 4, 12, 8);
@@ -428,20 +450,7 @@ void HistoriqueMouvementsScreen::construire() {
     totalDebit_->setObjectName(QStringLiteral("totalDebit"));
     totalCreance_->setObjectName(QStringLiteral("totalCreance"));
     vm->addWidget(pied);
-    contenu->addWidget(panneauMouvements_, 1);
-
-    _debounce = new QTimer(this);
-    _debounce->setObjectName(QStringLiteral("attenteRecherche"));
-    _debounce->setSingleShot(true);
-    _debounce->setInterval(400);
-    connect(_debounce, &QTimer::timeout, this, &HistoriqueMouvementsScreen::_chargerClients);
-    connect(_rechercheController, &QLineEdit::textChanged, this, &HistoriqueMouvementsScreen::_onSearchChanged);
-    connect(listeClients_, &QListView::clicked, this, [this](const QModelIndex& i) {
-        if (i.isValid()) _selectionnerClient(modeleClients_->clients().value(i.row()));
-    });
-    disposer();
-    rafraichirClients();
-    rafraichirMouvements();
+    return panneauMouvements_;
 }
 
 void HistoriqueMouvementsScreen::resizeEvent(QResizeEvent* e) {

@@ -77,6 +77,8 @@ protected:
 
 private:
     void construire();
+    QWidget* construireClients(QWidget* parent);
+    QWidget* construireMouvements(QWidget* parent);
     void disposer();
     void rafraichirMouvements();
     void rafraichirClients();

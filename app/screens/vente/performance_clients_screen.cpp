@@ -7,6 +7,7 @@
 #include "core/widgets/indicateur.h"
 #include "core/widgets/tache.h"
 #include "screens/shared/widgets/champ_date.h"
+#include "screens/shared/widgets/barre_titre.h"
 #include "screens/shared/documents_clients.h"
 #include "screens/shared/impression_clients.h"
 #include "services/parametres_service.h"
@@ -68,7 +69,7 @@ public:
             const int w = std::max(28, QFontMetrics(o.font).horizontalAdvance(n) + 16);
             const QRect pill(o.rect.center().x() - w / 2, o.rect.center().y() - 11, w, 22);
             p->setPen(Qt::NoPen);
-            p->setBrush(QColor(t.primaire.red(), t.primaire.green(), t.primaire.blue(), t.sombre ? 110 : 36));
+            p->setBrush(t.couleur(RoleCouleur::pastille));
             p->drawRoundedRect(pill, 11, 11);
             p->setPen(t.texte);
             p->drawText(pill, Qt::AlignCenter, n);
@@ -98,7 +99,7 @@ public:
         const int wv = QFontMetrics(o.font).horizontalAdvance(ventes) + 16;
         const QRect pill(z.right() - wv, z.top() + 1, wv, 22);
         p->setPen(Qt::NoPen);
-        p->setBrush(QColor(t.primaire.red(), t.primaire.green(), t.primaire.blue(), t.sombre ? 110 : 36));
+        p->setBrush(t.couleur(RoleCouleur::pastille));
         p->drawRoundedRect(pill, 11, 11);
         p->setPen(t.texte);
         p->setFont(o.font);
@@ -268,17 +269,10 @@ void PerformanceClientsScreen::construire() {
     auto* titre = new QLabel(QStringLiteral("Performance des clients"), barre);
     titre->setAlignment(Qt::AlignCenter);
     apparence::texte(titre, 20, 700);
-    auto* rafraichirBouton = new QToolButton(barre);
-    rafraichirBouton->setObjectName(QStringLiteral("rafraichirPerformance"));
-    rafraichirBouton->setProperty("variante", "icone");
-    rafraichirBouton->setToolTip(QStringLiteral("Actualiser"));
-    rafraichirBouton->setIcon(icones::icone(icones::actualiser, RoleCouleur::texteSecondaire));
-    rafraichirBouton->setIconSize(QSize(22, 22));
     hb->addSpacing(36);
     hb->addWidget(titre, 1);
-    hb->addWidget(rafraichirBouton);
+    hb->addWidget(::boutonActualiser(barre, QStringLiteral("rafraichirPerformance"), [this] { _charger(); }));
     v->addWidget(barre);
-    connect(rafraichirBouton, &QToolButton::clicked, this, &PerformanceClientsScreen::_charger);
 
     auto* filtres = new QWidget(this);
     auto* hf = new QHBoxLayout(filtres);

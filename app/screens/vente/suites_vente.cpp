@@ -18,7 +18,7 @@
 #include "services/parametres_service.h"
 #include "services/recu_vente_pdf.h"
 #include "services/session_utilisateur.h"
-#include "services/ticket_printer_service.h"
+#include "services/imprimante_ticket.h"
 #include "tolvane/pdf_printing.h"
 
 #include <QLabel>

@@ -15,21 +15,18 @@
 
 namespace {
 
-const QColor kOrangeProfond(0xE6, 0x51, 0x00);
-
 QColor couleurStock(int signe) {
-    if (signe < 0) return couleurs::erreur;
-    if (signe == 0) return couleurs::orange;
-    return couleurs::succes;
+    if (signe < 0) return AppTheme::couleur(RoleCouleur::erreur);
+    if (signe == 0) return AppTheme::couleur(RoleCouleur::avertissement);
+    return AppTheme::couleur(RoleCouleur::succes);
 }
 
 void fondLigne(QPainter* p, const QStyleOptionViewItem& o, bool selection) {
     const ThemeTolvane& t = AppTheme::courant();
-    QColor fond = (o.features & QStyleOptionViewItem::Alternate)
-                      ? (t.sombre ? QColor(0x1F, 0x30, 0x41) : QColor(0xF6, 0xF8, 0xFB))
-                      : t.fondCarte;
-    if (selection) fond = t.sombre ? QColor(0x24, 0x4A, 0x70) : QColor(0xDC, 0xE8, 0xF5);
-    p->fillRect(o.rect, fond);
+    const RoleCouleur fond = selection                                        ? RoleCouleur::ligneChoisiePleine
+                             : (o.features & QStyleOptionViewItem::Alternate) ? RoleCouleur::ligneAlterneePleine
+                                                                              : RoleCouleur::fondCarte;
+    p->fillRect(o.rect, t.couleur(fond));
     p->setPen(t.bordure);
     p->drawLine(o.rect.bottomLeft(), o.rect.bottomRight());
 }
@@ -94,7 +91,7 @@ void ProduitsDelegue::paint(QPainter* p, const QStyleOptionViewItem& o, const QM
                 p->drawText(QRect(x, o.rect.top(), w, o.rect.height()), Qt::AlignLeft | Qt::AlignVCenter, texte);
                 p->setRenderHint(QPainter::Antialiasing);
                 p->setPen(Qt::NoPen);
-                p->setBrush(kOrangeProfond);
+                p->setBrush(AppTheme::couleur(RoleCouleur::orangeProfond));
                 p->drawEllipse(QRectF(x + w - 8, o.rect.center().y() - 4, 8, 8));
             } else {
                 QFont fr = f;
@@ -106,7 +103,7 @@ void ProduitsDelegue::paint(QPainter* p, const QStyleOptionViewItem& o, const QM
                 p->setPen(c);
                 p->drawText(QRect(x, o.rect.top(), w1, o.rect.height()), Qt::AlignLeft | Qt::AlignVCenter, texte);
                 p->setFont(fr);
-                p->setPen(kOrangeProfond);
+                p->setPen(AppTheme::couleur(RoleCouleur::orangeProfond));
                 p->drawText(QRect(x + w1, o.rect.top(), w - w1 + 2, o.rect.height()), Qt::AlignLeft | Qt::AlignVCenter,
                             resa);
             }
@@ -115,7 +112,7 @@ void ProduitsDelegue::paint(QPainter* p, const QStyleOptionViewItem& o, const QM
         case ProduitsCaisseModel::reserve:
             f.setBold(true);
             p->setFont(f);
-            p->setPen(kOrangeProfond);
+            p->setPen(AppTheme::couleur(RoleCouleur::orangeProfond));
             p->drawText(o.rect, Qt::AlignCenter, texte);
             break;
         default:
@@ -163,7 +160,7 @@ void PanierDelegue::paint(QPainter* p, const QStyleOptionViewItem& o, const QMod
             p->setFont(f);
             const int w = QFontMetrics(f).horizontalAdvance(texte) + 16;
             const QRectF badge(o.rect.center().x() - w / 2.0, o.rect.center().y() - 11, w, 22);
-            const QColor c = lot ? QColor(0x6A, 0x1B, 0x9A) : QColor(0x00, 0x69, 0x7C);
+            const QColor c = t.couleur(lot ? RoleCouleur::pourpre : RoleCouleur::petrole);
             p->setRenderHint(QPainter::Antialiasing);
             p->setPen(Qt::NoPen);
             QColor fond = c;

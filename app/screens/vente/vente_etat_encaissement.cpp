@@ -195,7 +195,6 @@ void VenteEtat::_encaisser(std::function<void()> fermer, std::function<void()> f
 void VenteEtat::encaisserApresClient(std::function<void()> fermer, std::function<void()> finir) {
     const bool avoirDu = _modeStandard && _versCompteVal() > Montant() && !_clientSelectionne;
     VenteDirecte v;
-    v.agentNom = session_ ? session_->userNomComplet() : QString();
     v.caisseId = session_ ? session_->caisseId() : std::nullopt;
     if (_clientSelectionne) v.clientId = _clientSelectionne->id;
     v.lignes = panier_->lignes();
@@ -208,7 +207,6 @@ void VenteEtat::encaisserApresClient(std::function<void()> fermer, std::function
     v.soldeUtilise = _creditCompteDisponible();
     v.serveurId = _serveurIdSelectionne;
     v.serveurNom = _serveurNomPour(_serveurIdSelectionne);
-    v.userId = session_ && session_->userId() ? *session_->userId() : 0;
     v.versCompte = _versCompteVal();
     const QString nomPassage = _clientNomController.trimmed();
 
@@ -411,7 +409,6 @@ void VenteEtat::_vendreSansEncaisser() {
 void VenteEtat::vendreVersCaisse(std::optional<qint64> cible) {
     if (!db_ || !session_) return erreur(QStringLiteral("Erreur lors de l'enregistrement"));
     NouvelleVenteEnAttente n;
-    n.agentNom = session_->userNomComplet();
     if (_modeStandard) {
         const QString nom = _clientNomController.trimmed();
         n.clientNom = nom.isEmpty() ? QStringLiteral("Client de passage") : nom;
@@ -420,7 +417,6 @@ void VenteEtat::vendreVersCaisse(std::optional<qint64> cible) {
     n.lignes = panier_->lignes();
     n.serveurId = _serveurIdSelectionne;
     n.serveurNom = _serveurNomPour(_serveurIdSelectionne);
-    n.userId = session_->userId().value_or(0);
     if (_clientSelectionne) n.clientId = _clientSelectionne->id;
     n.caisseCibleId = cible;
     BonCommandeVenteData bon;

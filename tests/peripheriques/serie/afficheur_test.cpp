@@ -43,10 +43,7 @@ const QByteArray vide20(20, ' ');
 class TrameAfficheur : public ::testing::TestWithParam<CasTrameAfficheur> {
 protected:
     void SetUp() override { serie::remplacerFonctionsSerialport(nullptr); }
-    void TearDown() override {
-        serie::remplacerFonctionsSerialport(std::nullopt);
-        ecrireReglages({});
-    }
+    void TearDown() override { serie::remplacerFonctionsSerialport(std::nullopt); }
 };
 
 TEST_P(TrameAfficheur, ArriveOctetPourOctet) {
@@ -58,10 +55,9 @@ TEST_P(TrameAfficheur, ArriveOctetPourOctet) {
     r.afficheurActif = true;
     r.afficheurPort = pty.chemin();
     c.regler(r);
-    ecrireReglages(r);
     std::optional<Montant> montant;
     if (c.centimes) montant = Montant::centimes(*c.centimes);
-    const auto res = TicketPrinterService::envoyerAfficheur(QString::fromUtf8(c.ligne1), QString::fromUtf8(c.ligne2),
+    const auto res = TicketPrinterService::envoyerAfficheur(r, QString::fromUtf8(c.ligne1), QString::fromUtf8(c.ligne2),
                                                             c.centrer, c.centrer, montant);
     EXPECT_FALSE(res.has_value()) << res->toStdString();
     if (c.attendu.isEmpty()) {
@@ -246,12 +242,10 @@ protected:
         serie::remplacerFonctionsSerialport(&tableFausse);
         reglages_.afficheurActif = true;
         reglages_.afficheurPort = pty_.chemin();
-        ecrireReglages(reglages_);
     }
     void TearDown() override {
         TicketPrinterService::fermerPortAfficheur();
         serie::remplacerFonctionsSerialport(std::nullopt);
-        ecrireReglages({});
     }
     QList<QByteArray> ecrits() {
         std::lock_guard l(faux.m);
@@ -263,9 +257,8 @@ protected:
 
 TEST_F(PortResident, SOuvreUneFoisEn8N1EtResteOuvert) {
     reglages_.afficheurBaud = 19200;
-    ecrireReglages(reglages_);
-    EXPECT_FALSE(TicketPrinterService::envoyerAfficheur("A", "B").has_value());
-    EXPECT_FALSE(TicketPrinterService::envoyerAfficheur("C", "D").has_value());
+    EXPECT_FALSE(TicketPrinterService::envoyerAfficheur(reglages_, "A", "B").has_value());
+    EXPECT_FALSE(TicketPrinterService::envoyerAfficheur(reglages_, "C", "D").has_value());
     EXPECT_EQ(faux.ouvertures, 1);
     EXPECT_EQ(faux.mode, 3);
     EXPECT_EQ(faux.baud, 19200);
@@ -282,10 +275,9 @@ TEST_F(PortResident, SOuvreUneFoisEn8N1EtResteOuvert) {
 }
 
 TEST_F(PortResident, UnChangementDeVitesseRouvreLePort) {
-    TicketPrinterService::envoyerAfficheur("A", "B");
+    TicketPrinterService::envoyerAfficheur(reglages_, "A", "B");
     reglages_.afficheurBaud = 4800;
-    ecrireReglages(reglages_);
-    TicketPrinterService::envoyerAfficheur("A", "B");
+    TicketPrinterService::envoyerAfficheur(reglages_, "A", "B");
     EXPECT_EQ(faux.ouvertures, 2);
     EXPECT_EQ(faux.fermetures, 1);
     EXPECT_EQ(faux.configsLiberees, 1);
@@ -294,9 +286,9 @@ TEST_F(PortResident, UnChangementDeVitesseRouvreLePort) {
 }
 
 TEST_F(PortResident, UneEcritureRateeFermeLePortEtPasseParLaRouteDeSecours) {
-    TicketPrinterService::envoyerAfficheur("A", "B");
+    TicketPrinterService::envoyerAfficheur(reglages_, "A", "B");
     faux.ecritureEchoue = true;
-    EXPECT_FALSE(TicketPrinterService::envoyerAfficheur("X", "Y").has_value());
+    EXPECT_FALSE(TicketPrinterService::envoyerAfficheur(reglages_, "X", "Y").has_value());
     EXPECT_EQ(faux.fermetures, 1);
     EXPECT_EQ(faux.liberations, 1);
     const QByteArray attendu =
@@ -306,25 +298,25 @@ TEST_F(PortResident, UneEcritureRateeFermeLePortEtPasseParLaRouteDeSecours) {
     EXPECT_TRUE(testsupport::attendre([&] { return pty_.recu() == attendu; }));
     // The next frame tries libserialport again.
     faux.ecritureEchoue = false;
-    TicketPrinterService::envoyerAfficheur("Z", "");
+    TicketPrinterService::envoyerAfficheur(reglages_, "Z", "");
     EXPECT_EQ(faux.ouvertures, 2);
 }
 
 TEST_F(PortResident, UnPortQuiNeSOuvrePasPasseParLaRouteDeSecoursAChaqueTrame) {
     faux.ouvertureEchoue = true;
-    TicketPrinterService::envoyerAfficheur("A", "");
-    TicketPrinterService::envoyerAfficheur("B", "");
+    TicketPrinterService::envoyerAfficheur(reglages_, "A", "");
+    TicketPrinterService::envoyerAfficheur(reglages_, "B", "");
     EXPECT_EQ(faux.liberations, 2);
     EXPECT_TRUE(ecrits().isEmpty());
     EXPECT_TRUE(testsupport::attendre([&] { return pty_.recu().size() == 82; }));
 }
 
 TEST_F(PortResident, LaFermetureDeLaFenetreFermeLesPortsEtLaTrameSuivanteRouvre) {
-    TicketPrinterService::envoyerAfficheur("A", "");
+    TicketPrinterService::envoyerAfficheur(reglages_, "A", "");
     TicketPrinterService::fermerPortAfficheur();
     EXPECT_EQ(faux.fermetures, 1);
     EXPECT_EQ(faux.liberations, 1);
-    TicketPrinterService::envoyerAfficheur("B", "");
+    TicketPrinterService::envoyerAfficheur(reglages_, "B", "");
     EXPECT_EQ(faux.ouvertures, 2);
 }
 
@@ -332,10 +324,10 @@ TEST_F(PortResident, LesTramesPosteesPendantUnEnvoiSeRemplacent) {
     std::binary_semaphore retenue(0);
     faux.retenirPremiere = &retenue;
     QFuture<ResultatImpression> premier =
-        QtConcurrent::run([] { return TicketPrinterService::envoyerAfficheur("UN", ""); });
+        QtConcurrent::run([this] { return TicketPrinterService::envoyerAfficheur(reglages_, "UN", ""); });
     ASSERT_TRUE(testsupport::attendre([&] { return ecrits().size() == 1; }));
-    EXPECT_FALSE(TicketPrinterService::envoyerAfficheur("DEUX", "").has_value());
-    EXPECT_FALSE(TicketPrinterService::envoyerAfficheur("TROIS", "").has_value());
+    EXPECT_FALSE(TicketPrinterService::envoyerAfficheur(reglages_, "DEUX", "").has_value());
+    EXPECT_FALSE(TicketPrinterService::envoyerAfficheur(reglages_, "TROIS", "").has_value());
     retenue.release();
     ASSERT_TRUE(testsupport::attendre([&] { return premier.isFinished(); }));
     ASSERT_EQ(ecrits().size(), 2);
@@ -345,7 +337,7 @@ TEST_F(PortResident, LesTramesPosteesPendantUnEnvoiSeRemplacent) {
 }
 
 TEST_F(PortResident, LeTestMontreLaBoutiqueEtBienvenue) {
-    EXPECT_FALSE(TicketPrinterService::testerAfficheur(QStringLiteral("Cave Élysée")).has_value());
+    EXPECT_FALSE(TicketPrinterService::testerAfficheur(reglages_, QStringLiteral("Cave Élysée")).has_value());
     ASSERT_EQ(ecrits().size(), 1);
     EXPECT_EQ(ecrits()[0],
               "\x0c"
@@ -353,19 +345,14 @@ TEST_F(PortResident, LeTestMontreLaBoutiqueEtBienvenue) {
               "    BIENVENUE !     ");
     reglages_.afficheurNumeriqueSeul = true;
     reglages_.afficheurNombreChiffres = 10;
-    ecrireReglages(reglages_);
-    TicketPrinterService::testerAfficheur(QString());
+    TicketPrinterService::testerAfficheur(reglages_, QString());
     EXPECT_EQ(ecrits()[1], "\x0c  12345678");
 }
 
 TEST(TestAfficheur, SesRefus) {
-    ecrireReglages({});
-    EXPECT_EQ(TicketPrinterService::testerAfficheur("X"), QStringLiteral("Afficheur désactivé"));
-    TicketPrinterConfig c;
-    c.afficheurActif = true;
-    ecrireReglages(c);
-    EXPECT_EQ(TicketPrinterService::testerAfficheur("X"), QStringLiteral("Port série non configuré"));
-    ecrireReglages({});
+    EXPECT_EQ(TicketPrinterService::testerAfficheur({}, "X"), QStringLiteral("Afficheur désactivé"));
+    EXPECT_EQ(TicketPrinterService::testerAfficheur({.afficheurActif = true}, "X"),
+              QStringLiteral("Port série non configuré"));
 }
 
 TEST(DetectionAfficheur, RendCeQueLAppareilEnvoieDeLuiMeme) {

@@ -1,5 +1,6 @@
 // The scale read on pseudo-terminals with scale simulators, the frame parser and the label decoder.
 
+#include "services/peripheriques_vente.h"
 #include "services/ticket_printer_service.h"
 #include "support/pseudo_terminal.h"
 #include "support/reglages.h"
@@ -59,16 +60,14 @@ protected:
         ASSERT_TRUE(pty_.valide());
         reglages_.balanceActive = true;
         reglages_.balancePort = pty_.chemin();
-        ecrireReglages(reglages_);
     }
-    void TearDown() override { ecrireReglages({}); }
     PseudoTerminal pty_;
     TicketPrinterConfig reglages_;
 };
 
 TEST_F(Balance, UneBalanceQuiEmetToutesLes100MsDonneSonPoids) {
     testserie::balanceEmettrice(pty_, "ST,GS,+001.250kg\r\n");
-    const ResultatBalance r = TicketPrinterService::lireBalance();
+    const ResultatBalance r = TicketPrinterService::lireBalance(reglages_);
     ASSERT_TRUE(r.ok) << r.message.toStdString();
     ASSERT_TRUE(r.poids.has_value());
     EXPECT_EQ(*r.poids, Quantite::milliemes(1250));
@@ -77,18 +76,16 @@ TEST_F(Balance, UneBalanceQuiEmetToutesLes100MsDonneSonPoids) {
 
 TEST_F(Balance, LUniteDesReglagesSuitLePoidsSansConversion) {
     reglages_.balanceUnite = QStringLiteral("g");
-    ecrireReglages(reglages_);
     testserie::balanceEmettrice(pty_, "  0750  \r\n");
-    const ResultatBalance r = TicketPrinterService::lireBalance();
+    const ResultatBalance r = TicketPrinterService::lireBalance(reglages_);
     ASSERT_TRUE(r.ok) << r.message.toStdString();
     EXPECT_EQ(r.message, QStringLiteral("Poids lu : 750.000 g"));
 }
 
 TEST_F(Balance, UneTrameToledoInstableEstRefuseeAvecLaTrame) {
     reglages_.balanceProtocole = QStringLiteral("toledo");
-    ecrireReglages(reglages_);
     testserie::balanceEmettrice(pty_, "US,GS,+001.250kg", 1000);
-    const ResultatBalance r = TicketPrinterService::lireBalance();
+    const ResultatBalance r = TicketPrinterService::lireBalance(reglages_);
     EXPECT_FALSE(r.ok);
     EXPECT_FALSE(r.poids.has_value());
     EXPECT_EQ(r.message, QStringLiteral("Poids instable, réessayez (\"US,GS,+001.250kg\")"));
@@ -96,9 +93,8 @@ TEST_F(Balance, UneTrameToledoInstableEstRefuseeAvecLaTrame) {
 
 TEST_F(Balance, UneTrameIllisibleEstMontree) {
     reglages_.balanceProtocole = QStringLiteral("personnalise");
-    ecrireReglages(reglages_);
     testserie::balanceEmettrice(pty_, "W:0750\r\n", 1000);
-    const ResultatBalance r = TicketPrinterService::lireBalance();
+    const ResultatBalance r = TicketPrinterService::lireBalance(reglages_);
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.message, QStringLiteral("Trame reçue mais illisible : \"W:0750\""));
 }
@@ -106,7 +102,7 @@ TEST_F(Balance, UneTrameIllisibleEstMontree) {
 TEST_F(Balance, UneBalanceMuetteRepondAuBoutDeSonEcoute) {
     QElapsedTimer t;
     t.start();
-    const ResultatBalance r = TicketPrinterService::lireBalance();
+    const ResultatBalance r = TicketPrinterService::lireBalance(reglages_);
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.message, QStringLiteral("Aucune donnée reçue de la balance"));
     EXPECT_GE(t.elapsed(), 790);
@@ -115,7 +111,8 @@ TEST_F(Balance, UneBalanceMuetteRepondAuBoutDeSonEcoute) {
 
 TEST_F(Balance, LeTestDeLaBalanceRendLeMessageEtLeDrapeau) {
     testserie::balanceEmettrice(pty_, "ST,GS,+000.500kg\r\n");
-    const ResultatTestBalance r = TicketPrinterService::testerBalance();
+    ImprimantePoste poste(reglages_);
+    const ResultatTestBalance r = PeripheriquesPoste(poste).testerBalance();
     EXPECT_TRUE(r.ok);
     EXPECT_EQ(r.message, QStringLiteral("Poids lu : 0.500 kg"));
 }
@@ -134,12 +131,10 @@ TEST_P(BalanceRefusee, RienNEstLuEtLeMessageLeDit) {
     c.balanceActive = true;
     c.balancePort = QStringLiteral("/dev/null");
     GetParam().regler(c);
-    ecrireReglages(c);
-    const ResultatBalance r = TicketPrinterService::lireBalance();
+    const ResultatBalance r = TicketPrinterService::lireBalance(c);
     EXPECT_FALSE(r.ok);
     EXPECT_FALSE(r.poids.has_value());
     EXPECT_TRUE(r.message.startsWith(QString::fromUtf8(GetParam().message))) << r.message.toStdString();
-    ecrireReglages({});
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -93,8 +93,8 @@ TEST(ReponseTpe, LesTextesMontres) {
               QStringLiteral("Réponse TPE non reconnue : \"NOK\""));
 }
 
-ResultatTpe enFond(const Montant& m) {
-    QFuture<ResultatTpe> f = QtConcurrent::run([m] { return TicketPrinterService::envoyerMontantTpe(m); });
+ResultatTpe enFond(const TicketPrinterConfig& c, const Montant& m) {
+    QFuture<ResultatTpe> f = QtConcurrent::run([c, m] { return TicketPrinterService::envoyerMontantTpe(c, m); });
     EXPECT_TRUE(testsupport::attendre([&] { return f.isFinished(); }, 15000));
     return f.result();
 }
@@ -118,13 +118,11 @@ TEST_P(TerminalSerie, RecoitLaCommandeEtSaReponseDecide) {
     c.tpeActif = true;
     c.tpePort = pty.chemin();
     c.tpeTimeoutSecondes = 1;
-    ecrireReglages(c);
-    const ResultatTpe r = enFond(Montant::centimes(250040));
+    const ResultatTpe r = enFond(c, Montant::centimes(250040));
     EXPECT_EQ(pty.recu(), QByteArray("MONTANT=2500\r\n"));
     EXPECT_EQ(r.approuve, GetParam().approuve);
     EXPECT_EQ(r.ok, GetParam().ok);
     EXPECT_EQ(r.message, QString::fromUtf8(GetParam().message));
-    ecrireReglages({});
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -154,12 +152,10 @@ TEST(TerminalReseau, LaCommandeArriveEtLaReponseApprouve) {
     c.tpeIp = QStringLiteral("127.0.0.1");
     c.tpeIpPort = serveur.serverPort();
     c.tpeTimeoutSecondes = 1;
-    ecrireReglages(c);
-    const ResultatTpe r = enFond(Montant::unites(1500));
+    const ResultatTpe r = enFond(c, Montant::unites(1500));
     EXPECT_EQ(recu, QByteArray("MONTANT=1500\r\n"));
     EXPECT_TRUE(r.approuve);
     EXPECT_TRUE(r.ok);
-    ecrireReglages({});
 }
 
 TEST(TerminalReseau, PersonneNEcouteSurLePort) {
@@ -174,12 +170,10 @@ TEST(TerminalReseau, PersonneNEcouteSurLePort) {
     c.tpeConnexion = QStringLiteral("reseau");
     c.tpeIp = QStringLiteral("127.0.0.1");
     c.tpeIpPort = port;
-    ecrireReglages(c);
-    const ResultatTpe r = enFond(Montant::unites(10));
+    const ResultatTpe r = enFond(c, Montant::unites(10));
     EXPECT_FALSE(r.ok);
     EXPECT_FALSE(r.approuve);
     EXPECT_TRUE(r.message.startsWith(QStringLiteral("Erreur TPE : "))) << r.message.toStdString();
-    ecrireReglages({});
 }
 
 struct CasTpeRefuse {
@@ -195,12 +189,10 @@ TEST_P(TpeRefuse, RienNEstEnvoye) {
     TicketPrinterConfig c;
     c.tpeActif = true;
     GetParam().regler(c);
-    ecrireReglages(c);
-    const ResultatTpe r = TicketPrinterService::envoyerMontantTpe(Montant::unites(100));
+    const ResultatTpe r = TicketPrinterService::envoyerMontantTpe(c, Montant::unites(100));
     EXPECT_FALSE(r.ok);
     EXPECT_FALSE(r.approuve);
     EXPECT_TRUE(r.message.startsWith(QString::fromUtf8(GetParam().message))) << r.message.toStdString();
-    ecrireReglages({});
 }
 
 INSTANTIATE_TEST_SUITE_P(

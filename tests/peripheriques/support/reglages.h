@@ -1,12 +1,13 @@
 #pragma once
-// The post's device settings for a test: written to the test's own preferences, cache emptied.
+// The post's stored device settings for a test, written to the test's own preferences.
 
-#include "services/ticket_printer_service.h"
+#include "services/ticket_printer_config.h"
 
-inline void ecrireReglages(const TicketPrinterConfig& c) {
-    c.sauvegarder();
-    TicketPrinterService::invaliderConfig();
-}
+#include <QString>
+
+#include <ostream>
+
+inline void ecrireReglages(const TicketPrinterConfig& c) { c.sauvegarder(); }
 
 // Readable failure messages for the device records.
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }

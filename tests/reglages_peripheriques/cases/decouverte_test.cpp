@@ -6,6 +6,7 @@
 #include "pdf/outils/lecture_pdf.h"
 #include "platform/plugins.h"
 #include "platform/serie/ports_serie.h"
+#include "services/imprimante_ticket.h"
 #include "services/ticket_printer_service.h"
 #include "support/attente.h"
 #include "support/environnement_test.h"
@@ -21,11 +22,6 @@
 #include <gtest/gtest.h>
 
 namespace decouverte_test {
-
-void ecrireReglages(const TicketPrinterConfig& c) {
-    c.sauvegarder();
-    TicketPrinterService::invaliderConfig();
-}
 
 class FauxSpouleur : public tolvane::PdfPrintingPlugin {
 public:
@@ -80,7 +76,6 @@ protected:
         plugins::enregistrer(tolvane::PdfPrintingPlugin::kName, nullptr);
         plugins::enregistrer(tolvane::BluetoothPrinterPlugin::kName, nullptr);
         serie::definirRacineSysteme({});
-        ecrireReglages({});
     }
     FauxSpouleur spouleur;
     FauxBluetooth bluetooth;
@@ -126,8 +121,8 @@ TEST_P(TestFacture, Resultat) {
     spouleur.noms = {"Fax", "Brother HL-L2350"};
     spouleur.accepter = GetParam().accepter;
     plugins::enregistrer(tolvane::PdfPrintingPlugin::kName, &spouleur);
-    ecrireReglages({.factureSecondaireImprimante = GetParam().imprimante});
-    EXPECT_EQ(TicketPrinterService::testerFactureSecondaire(QStringLiteral("Le Maquis")), GetParam().attendu);
+    ImprimantePoste poste(TicketPrinterConfig{.factureSecondaireImprimante = GetParam().imprimante});
+    EXPECT_EQ(poste.testerFactureSecondaire(QStringLiteral("Le Maquis")), GetParam().attendu);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -143,13 +138,14 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& i) { return std::string(i.param.nom); });
 
 TEST_F(Decouverte, TicketTestSelonLaConnexion) {
-    ecrireReglages({.actif = false});
-    EXPECT_EQ(TicketPrinterService::testerImpression(QStringLiteral("X")),
+    EXPECT_EQ(ImprimantePoste(TicketPrinterConfig{.actif = false}).testerImpression(QStringLiteral("X")),
               QStringLiteral("Impression ticket désactivée"));
-    ecrireReglages({.typeConnexion = QStringLiteral("serie")});
-    EXPECT_EQ(TicketPrinterService::testerImpression(QStringLiteral("X")), QStringLiteral("Type de connexion inconnu"));
-    ecrireReglages({.typeConnexion = QStringLiteral("wifi")});
-    EXPECT_EQ(TicketPrinterService::testerImpression(QStringLiteral("X")), QStringLiteral("Adresse IP non configurée"));
+    EXPECT_EQ(ImprimantePoste(TicketPrinterConfig{.typeConnexion = QStringLiteral("serie")})
+                  .testerImpression(QStringLiteral("X")),
+              QStringLiteral("Type de connexion inconnu"));
+    EXPECT_EQ(ImprimantePoste(TicketPrinterConfig{.typeConnexion = QStringLiteral("wifi")})
+                  .testerImpression(QStringLiteral("X")),
+              QStringLiteral("Adresse IP non configurée"));
 }
 
 TEST_F(Decouverte, PagesDeTest) {
@@ -194,10 +190,10 @@ TEST_F(DecouverteCups, FileReelleFiltreeEtTicketUsb) {
     ASSERT_TRUE(cups->ajouterFile(QStringLiteral("PDFCreator"), imprimante.port()));
     EXPECT_EQ(TicketPrinterService::listerImprimantesUsb(), QStringList{"EPSON_TM-T20"});
 
-    ecrireReglages({.typeConnexion = QStringLiteral("usb"),
-                    .usbImprimante = QStringLiteral("EPSON_TM-T20"),
-                    .formatPapier = QStringLiteral("58")});
-    EXPECT_EQ(TicketPrinterService::testerImpression(QStringLiteral("Le Maquis")), std::nullopt);
+    ImprimantePoste poste(TicketPrinterConfig{.typeConnexion = QStringLiteral("usb"),
+                                              .usbImprimante = QStringLiteral("EPSON_TM-T20"),
+                                              .formatPapier = QStringLiteral("58")});
+    EXPECT_EQ(poste.testerImpression(QStringLiteral("Le Maquis")), std::nullopt);
     ASSERT_TRUE(testsupport::attendre([&] { return !imprimante.travaux().isEmpty(); }, 20000));
     const QSizeF s = taillePage(imprimante.travaux().first());
     EXPECT_NEAR(s.width(), 164.41, 0.005);

@@ -6,8 +6,10 @@
 #include "core/widgets/tache.h"
 #include "faux_session.h"
 #include "screens/parametres/controles_peripheriques.h"
+#include "pdf/impression/spouleur_cups.h"
 #include "screens/parametres/peripheriques_screen.h"
-#include "services/ticket_printer_service.h"
+#include "services/imprimante_ticket.h"
+#include "services/peripheriques_vente.h"
 #include "support/attente.h"
 #include "support/pseudo_terminal.h"
 #include "support/reglages.h"
@@ -23,6 +25,7 @@
 #include <QTest>
 #include <QPointer>
 #include <QToolButton>
+#include <QtConcurrent>
 
 #include <gtest/gtest.h>
 
@@ -46,9 +49,9 @@ protected:
         ecrireReglages({});
     }
     ImpressionTicketTab& ouvrir() {
-        onglet =
-            std::make_unique<ImpressionTicketTab>(&session, QStringLiteral("Le Maquis"), QStringLiteral("77 000 00 00"),
-                                                  QStringLiteral("Dakar"), QStringLiteral("FCFA"), &fenetre);
+        onglet = std::make_unique<ImpressionTicketTab>(&session, poste, QStringLiteral("Le Maquis"),
+                                                       QStringLiteral("77 000 00 00"), QStringLiteral("Dakar"),
+                                                       QStringLiteral("FCFA"), &fenetre);
         onglet->resize(fenetre.size());
         onglet->show();
         EXPECT_TRUE(testsupport::attendre([&] { return !onglet->chargement(); }));
@@ -71,6 +74,8 @@ protected:
     }
 
     FauxSession session;
+    // The post's printer over its stored settings, as the till, the page and the automatic printer share it.
+    ImprimantePoste poste;
     QWidget fenetre;
     std::unique_ptr<ImpressionTicketTab> onglet;
 };
@@ -122,7 +127,7 @@ TEST_F(OngletPeripheriques, SauvegardeDesChampsTexte) {
     EXPECT_EQ(c.hotelAdresse, QStringLiteral("Dakar"));
     ASSERT_NE(barre(), nullptr);
     EXPECT_EQ(barre()->texte(), QStringLiteral("Configuration sauvegardée"));
-    EXPECT_EQ(TicketPrinterService::config(), c);
+    EXPECT_EQ(poste.config(), c);
 }
 
 TEST_F(OngletPeripheriques, SansSauvegardeRienNEstStocke) {
@@ -133,7 +138,8 @@ TEST_F(OngletPeripheriques, SansSauvegardeRienNEstStocke) {
     EXPECT_TRUE(TicketPrinterConfig::charger().actif);
 }
 
-// The ticket test stores what the tab shows (a switch changed, the port field) and empties the cache.
+// The ticket test stores what the tab shows (a switch changed, the port field) and empties the
+// printer's copy.
 TEST_F(OngletPeripheriques, TicketDeTestStockeLesReglagesAffiches) {
     QTcpServer imprimante;
     ASSERT_TRUE(imprimante.listen(QHostAddress::LocalHost, 0));
@@ -143,7 +149,7 @@ TEST_F(OngletPeripheriques, TicketDeTestStockeLesReglagesAffiches) {
         QObject::connect(s, &QTcpSocket::readyRead, [s, &recu] { recu += s->readAll(); });
     });
     ouvrir();
-    TicketPrinterService::config();  // the cache holds the old settings
+    poste.config();  // the printer holds the old settings
     trouver<Interrupteur>("coupureAuto")->click();
     taper("_ipCtrl", QStringLiteral("127.0.0.1"));
     taper("_portCtrl", QString::number(imprimante.serverPort()));
@@ -159,7 +165,30 @@ TEST_F(OngletPeripheriques, TicketDeTestStockeLesReglagesAffiches) {
     EXPECT_FALSE(c.coupureAuto);
     EXPECT_EQ(c.wifiPort, imprimante.serverPort());
     EXPECT_EQ(c.boutiqueNom, QStringLiteral("Le Maquis"));
-    EXPECT_FALSE(TicketPrinterService::config().coupureAuto);
+    EXPECT_FALSE(poste.config().coupureAuto);
+}
+
+// The till holds its device layer over the post's printer from its first load; what the page saves
+// reaches its next drawer pulse and its next settings read.
+TEST_F(OngletPeripheriques, LaCaisseSuitLesReglagesQueLaPageEnregistre) {
+    testimpression::EcouteurImprimante imprimante;
+    ecrireReglages({.tiroirActif = true});
+    PeripheriquesPoste caisse(poste);
+    EXPECT_FALSE(caisse.charger().codebarreActif);
+    EXPECT_TRUE(caisse.imprimante().config().wifiIp.isEmpty());
+    ouvrir();
+    taper("_ipCtrl", QStringLiteral("127.0.0.1"));
+    taper("_portCtrl", QString::number(imprimante.port()));
+    onglet->montrerPage(QStringLiteral("codebarre"));
+    trouver<Interrupteur>("codebarreActif")->click();
+    trouver<QPushButton>("sauvegarder")->click();
+    finir();
+    ASSERT_NE(barre(), nullptr);
+    EXPECT_EQ(barre()->texte(), QStringLiteral("Configuration sauvegardée"));
+    EXPECT_TRUE(caisse.charger().codebarreActif);
+    QFuture<void> tiroir = QtConcurrent::run([&caisse] { caisse.ouvrirTiroir(); });
+    ASSERT_TRUE(testsupport::attendre([&] { return tiroir.isFinished() && !imprimante.travaux().isEmpty(); }));
+    EXPECT_EQ(imprimante.travaux(), QList<QByteArray>{QByteArray("\x1b\x70\x00\x19\xfa", 5)});
 }
 
 TEST_F(OngletPeripheriques, PortNonNumeriqueDevient9100AuTest) {

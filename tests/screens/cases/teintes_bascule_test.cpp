@@ -1,19 +1,30 @@
 // The pieces that paint with a theme's colours (pictograms of labels, section headers, pills, a dialog's
-// title) follow a theme switch: built in the light theme then switched to dark, each is exactly the
-// piece built in dark. A colour fixed when the piece was built would keep the light shade.
+// title, the till's tiles and basket rows, switches, chips, title strips) follow a theme switch: built in
+// the light theme then switched to dark, each is exactly the piece built in dark. A colour fixed when the
+// piece was built would keep the light shade.
 
 #include "core/widgets/dialogue_superpose.h"
 #include "core/widgets/icones.h"
+#include "core/widgets/interrupteur.h"
 #include "main/tolvane_app.h"
+#include "screens/aide/composants_aide.h"
 #include "screens/donnees/composants_donnees.h"
 #include "screens/parametres/composants_parametres.h"
+#include "screens/shared/widgets/filtre_chip.h"
 #include "screens/statistiques/composants_stats.h"
+#include "screens/stock/nouveau_produit_screen.h"
+#include "screens/vente/grille_produits.h"
+#include "screens/vente/panier_model.h"
+#include "screens/vente/vente_delegues.h"
+#include "screens/vente/vente_etat.h"
 #include "support/attente_ecrans.h"
 #include "support/rendu.h"
 
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QImage>
 #include <QLabel>
+#include <QTableView>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -27,6 +38,26 @@ struct CasTeinte {
     std::function<void(QWidget* fenetre, QVBoxLayout* v)> construire;
 };
 void PrintTo(const CasTeinte& c, std::ostream* os) { *os << c.nom; }
+
+StockProduit boisson(qint64 id, const char* nom, int64_t prix, int stock, int casier, int reserve = 0) {
+    StockProduit p;
+    p.id = id;
+    p.nom = QString::fromUtf8(nom);
+    p.pvStandard = Montant::unites(prix);
+    p.stockActuel = Quantite::entiere(stock);
+    p.qteParCasier = Quantite::entiere(casier);
+    p.stockReserve = Quantite::entiere(reserve);
+    return p;
+}
+
+LigneVente ligne(const StockProduit& p, int quantite, bool lot) {
+    LigneVente l;
+    l.produit = p;
+    l.quantite = Quantite::entiere(quantite);
+    l.prixUnitaire = p.pvStandard;
+    l.venteEnLot = lot;
+    return l;
+}
 
 const CasTeinte kCas[] = {
     {"fichier_sauvegarde",
@@ -49,6 +80,58 @@ const CasTeinte kCas[] = {
          v->addWidget(s);
          v->addWidget(new StatPill(QStringLiteral("3 actifs"), icones::coche, RoleCouleur::vert, f));
      }},
+    // The till's tiles: in stock, sold out, short with some set aside, and one in the basket.
+    {"tuiles_de_la_caisse",
+     [](QWidget* f, QVBoxLayout* v) {
+         auto* etat = new VenteEtat(nullptr, nullptr, nullptr, f);
+         etat->_chargement = false;
+         const QList<StockProduit> produits{boisson(1, "Castel 65cl", 500, 60, 24), boisson(2, "Flag 33cl", 400, 0, 6),
+                                            boisson(3, "Heineken 33cl", 600, -2, 0, 4)};
+         etat->_definirProduits(produits);
+         etat->_panier()->ajouter(ligne(produits.first(), 2, false));
+         auto* grille = new GrilleProduits(etat, f);
+         grille->setFixedHeight(130);
+         v->addWidget(grille);
+     }},
+    // The basket's rows, alternating, with a crate line's badge.
+    {"lignes_du_panier",
+     [](QWidget* f, QVBoxLayout* v) {
+         auto* modele = new PanierModel(f);
+         modele->ajouter(ligne(boisson(1, "Castel 65cl", 500, 60, 24), 1, true));
+         modele->ajouter(ligne(boisson(2, "Flag 33cl", 400, 10, 6), 3, false));
+         modele->ajouter(ligne(boisson(3, "Heineken 33cl", 600, 20, 0), 1, false));
+         auto* table = new QTableView(f);
+         table->setModel(modele);
+         table->setItemDelegate(new PanierDelegue(table));
+         table->setAlternatingRowColors(true);
+         table->verticalHeader()->hide();
+         table->setFixedHeight(170);
+         v->addWidget(table);
+     }},
+    {"interrupteurs",
+     [](QWidget* f, QVBoxLayout* v) {
+         auto* h = new QHBoxLayout;
+         for (bool oui : {true, false}) {
+             auto* i = new Interrupteur(f);
+             i->setChecked(oui);
+             h->addWidget(i);
+         }
+         h->addStretch(1);
+         v->addLayout(h);
+     }},
+    {"puces_et_bandeau",
+     [](QWidget* f, QVBoxLayout* v) {
+         auto* h = new QHBoxLayout;
+         for (bool choisie : {true, false}) {
+             auto* c = new FiltreChip(RoleCouleur::encre, f);
+             c->definir(QStringLiteral("Ruptures (3)"), choisie);
+             h->addWidget(c);
+         }
+         h->addStretch(1);
+         v->addLayout(h);
+         v->addWidget(new TitreBarAide(icones::livre, QStringLiteral("Manuel d'utilisation"), RoleCouleur::ardoise, f));
+     }},
+    {"formulaire_produit", [](QWidget* f, QVBoxLayout* v) { v->addWidget(new NouveauProduitScreen({}, f)); }},
     {"titre_de_dialogue",
      [](QWidget* f, QVBoxLayout*) {
          auto* d = new DialogueSuperpose(f, 360);

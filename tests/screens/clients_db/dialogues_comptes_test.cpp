@@ -11,7 +11,7 @@
 #include "screens/clients/lignes_liste.h"
 #include "services/clients_service.h"
 
-#include "services/ticket_printer_service.h"
+#include "services/imprimante_ticket.h"
 
 #include <QComboBox>
 #include <QTcpServer>
@@ -32,7 +32,6 @@ class DialoguesComptes : public ComptesDb {
 protected:
     void TearDown() override {
         TicketPrinterConfig{}.sauvegarder();
-        TicketPrinterService::invaliderConfig();
         ComptesDb::TearDown();
     }
     Client lire(qint64 id) {
@@ -56,6 +55,8 @@ protected:
     bool verser(qint64 id, Montant montant) { return service.saveVersement(id, montant, "especes", ""); }
 
     ClientsService service{db(), session};
+    // The post's printer over its stored settings, for the sheet and a test of the real drawer.
+    ImprimantePoste poste;
     std::shared_ptr<FauxPeripheriques> faux = std::make_shared<FauxPeripheriques>();
     std::shared_ptr<PeripheriquesVente> peripheriques = faux;
     std::optional<int> resultat;
@@ -138,8 +139,8 @@ TEST_F(DialoguesComptes, UnVersementEnEspecesEnvoieLImpulsionAuTiroirDeLImpriman
     c.wifiPort = imprimante.serverPort();
     c.tiroirActif = true;
     c.sauvegarder();
-    TicketPrinterService::invaliderConfig();
-    peripheriques = std::make_shared<PeripheriquesPoste>();
+    poste.invaliderConfig();
+    peripheriques = std::make_shared<PeripheriquesPoste>(poste);
     const qint64 id = client("Awa", "2000");
     DialogVersement* d = ouvrirVersement(lire(id));
     d->champMontant()->setText("2000");
@@ -222,7 +223,7 @@ TEST_F(DialoguesComptes, LaFicheRelitLeClientEtSesListesApresUnVersement) {
         {{"c", id}});
     int rechargements = 0;
     auto* f = new DialogFicheClient(
-        &fenetre, db(), service, session, lire(id), [&] { ++rechargements; }, [] {});
+        &fenetre, db(), service, session, poste, lire(id), [&] { ++rechargements; }, [] {});
     f->ouvrir();
     ASSERT_TRUE(testsupport::attendre([&] { return !f->chargement(); }, 10000));
     EXPECT_EQ(f->onglets()->tabText(0), "Achats (2)");
@@ -251,7 +252,7 @@ TEST_F(DialoguesComptes, LaFicheRelitLeClientEtSesListesApresUnVersement) {
 // of the address alone keeps the payment.
 TEST_F(DialoguesComptes, ModifierApresUnVersementDeLaFicheGardeLeVersement) {
     const qint64 id = client("Awa Koné", "10000", "standard", "0701020304");
-    ClientsScreen ecran(&db(), &session, &fenetre);
+    ClientsScreen ecran(&db(), &session, poste, &fenetre);
     ecran.resize(1280, 800);
     ecran.show();
     const Client ouvert = lire(id);

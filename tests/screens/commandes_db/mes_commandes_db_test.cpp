@@ -43,12 +43,10 @@ protected:
     qint64 commande(DatabaseService& poste, const SessionUtilisateur& session, QList<LigneVente> lignes,
                     std::optional<qint64> serveurId, const QString& origine) {
         NouvelleVenteEnAttente v;
-        v.agentNom = session.userNomComplet();
         v.clientNom = QStringLiteral("Client de passage");
         v.lignes = std::move(lignes);
         v.serveurId = serveurId;
         v.serveurNom = serveurId == kServeur ? QStringLiteral("Moussa Koné") : QString();
-        v.userId = *session.userId();
         v.origineCommande = origine;
         const auto id = VenteEnAttenteService(poste, session).creerVenteEnAttente(v);
         EXPECT_TRUE(id);
@@ -105,11 +103,9 @@ TEST_F(MesCommandesDb, LesEtatsSuiventLEncaissementFaitSurUnAutrePoste) {
 
     // The till post cashes order a and prints order b's slip.
     EncaissementGroupe g;
-    g.agentNom = caissier.userNomComplet();
     g.caisseId = 1;
     g.venteIds = {a};
     g.montantPaye = g.montantEspeces = Montant::unites(2700);
-    g.userId = kCaissier;
     ASSERT_TRUE(CaisseEncaissementService(*caisse, caissier).encaisserGroupe(g));
     VenteEnAttenteService(*caisse, caissier).marquerCommandeImprimeeAuto(b);
 

@@ -34,7 +34,7 @@ protected:
     }
     void envoyer(const QList<std::pair<int, int>>& lignes) {
         NouvelleVenteEnAttente v;
-        v.agentNom = v.serveurNom = serveur.userNomComplet();
+        v.serveurNom = serveur.userNomComplet();
         v.clientNom = QStringLiteral("Client de passage");
         for (auto [i, q] : lignes) {
             LigneVente l;
@@ -44,7 +44,7 @@ protected:
             l.prixUnitaire = l.produit.pvStandard;
             v.lignes << l;
         }
-        v.serveurId = v.userId = kServeur;
+        v.serveurId = kServeur;
         v.origineCommande = QStringLiteral("serveur");
         ASSERT_TRUE(VenteEnAttenteService(db(), serveur).creerVenteEnAttente(v));
     }

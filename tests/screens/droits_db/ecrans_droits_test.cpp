@@ -37,7 +37,7 @@
 #include "screens/vente/vente_etat.h"
 #include "screens/vente/vente_screen.h"
 #include "services/database_service.h"
-#include "services/ticket_printer_service.h"
+#include "services/imprimante_ticket.h"
 #include "support/attente.h"
 #include "support/attente_ecrans.h"
 #include "support/db/base_de_test.h"
@@ -94,6 +94,7 @@ protected:
         sql("INSERT INTO utilisateurs (id, nom, prenom, login, role) VALUES (7, 'Diop', 'Awa', 'awa', 'caissier')");
         sv.db = &db();
         sv.session = &session;
+        sv.imprimante = &imprimante;
     }
     void TearDown() override {
         if (fenetre)
@@ -126,6 +127,8 @@ public:
     }
 
     SessionEcran session;
+    // The post's printer over the settings each case stores.
+    ImprimantePoste imprimante;
     ServicesApplication sv;
     std::unique_ptr<QWidget> fenetre;
 };
@@ -521,7 +524,7 @@ const CasEcran kCas[] = {
          TicketPrinterConfig c;
          c.reporterTicketsSurPc = true;
          c.sauvegarder();
-         TicketPrinterService::invaliderConfig();
+         t.imprimante.invaliderConfig();
      },
      [](EcransDroits&, QWidget* w) {
          auto* ecran = qobject_cast<RetourProduitScreen*>(w);

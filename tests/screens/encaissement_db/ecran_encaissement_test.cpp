@@ -144,7 +144,7 @@ TEST_F(EncaissementDb, EncaisserEnEspecesFermeLesVentesEtImprimeLeTicket) {
     c.tiroirActif = true;
     c.tiroirViaImprimante = true;
     c.sauvegarder();
-    TicketPrinterService::invaliderConfig();
+    imprimantePoste.invaliderConfig();
     const qint64 v1 = attente({ligne(castel, 3, 500)});
     const qint64 v2 = attente({ligne(flag, 6, 1000)});
     a = ouvrir(db(), awa);

@@ -12,7 +12,7 @@
 #include "screens/encaissement/dialog_paiement_encaissement.h"
 #include "screens/shared/services_application.h"
 #include "services/database_service.h"
-#include "services/ticket_printer_service.h"
+#include "services/imprimante_ticket.h"
 #include "services/vente_en_attente_service.h"
 #include "support/attente.h"
 #include "support/db/base_de_test.h"
@@ -106,11 +106,11 @@ protected:
         viderPreferences();
         BaseDeDonneesTest::TearDown();
     }
-    static void viderPreferences() {
+    void viderPreferences() {
         QSettings s(preferences::fichier(), QSettings::IniFormat);
         s.clear();
         s.sync();
-        TicketPrinterService::invaliderConfig();
+        imprimantePoste.invaliderConfig();
     }
 
     LigneVente ligne(qint64 produit, int64_t quantite, int64_t prix, bool lot = false) {
@@ -125,10 +125,8 @@ protected:
     // A pending sale made at the till by Awa, for the waiter given.
     qint64 attente(QList<LigneVente> lignes, const QString& serveur = {}, const QString& client = {}) {
         NouvelleVenteEnAttente n;
-        n.agentNom = awa.userNomComplet();
         n.clientNom = client.isEmpty() ? QStringLiteral("Client de passage") : client;
         n.lignes = std::move(lignes);
-        n.userId = 7;
         if (!serveur.isEmpty()) {
             n.serveurId = 9;
             n.serveurNom = serveur;

@@ -343,11 +343,12 @@ TEST_F(FileImpressionEcran, VerifierEstGriseDurantUnPassageEtRevientASaFin) {
         std::atomic<bool>& r;
         ~Lacher() { r = false; }
     };
-    auto lent = nouvelAutomate(db(), {.config = [&] {
-                                   dansPassage = true;
-                                   while (retenu) QThread::msleep(5);
-                                   return TicketPrinterService::config();
-                               }});
+    testsupport::ImprimanteGuettee guettee(imprimantePoste, [&](TicketPrinterConfig c) {
+        dansPassage = true;
+        while (retenu) QThread::msleep(5);
+        return c;
+    });
+    auto lent = nouvelAutomate(db(), &guettee);
     Lacher lacher{retenu};
     FileImpressionScreen* e = ouvrir(new FileImpressionScreen(&db(), &caissier, lent.get()));
     ASSERT_TRUE(e);
@@ -369,7 +370,8 @@ TEST_F(FileImpressionEcran, UnTicketRelayeParUnPosteSansImprimanteSImprimeIciEtL
     // The bar's post: its own connection, its automatic printer running without a ticket printer.
     auto posteA = std::make_unique<DatabaseService>(testsupport::dependancesDeTest());
     posteA->init(testsupport::identifiantsTest().utilisateur);
-    auto automateA = nouvelAutomate(*posteA, {.config = [] { return TicketPrinterConfig{.wifiIp = QString()}; }});
+    ImprimantePoste sansImprimante(TicketPrinterConfig{.wifiIp = QString()});
+    auto automateA = nouvelAutomate(*posteA, &sansImprimante);
     automateA->init();
     const qint64 folio = vente(QStringLiteral("Binta"));
     std::optional<bool> relaye;

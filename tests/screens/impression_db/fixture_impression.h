@@ -17,8 +17,9 @@
 #include "services/database_service.h"
 #include "services/file_impression_service.h"
 #include "services/impression_auto_service.h"
-#include "services/ticket_printer_service.h"
+#include "services/imprimante_ticket.h"
 #include "support/attente.h"
+#include "support/imprimante_guettee.h"
 #include "support/db/base_de_test.h"
 #include "support/db/services_factices.h"
 #include "tolvane/pdf_printing.h"
@@ -85,6 +86,7 @@ protected:
         automate = nouvelAutomate(db());
         sv.db = &db();
         sv.session = &caissier;
+        sv.imprimante = &imprimantePoste;
         sv.impressionAuto = automate.get();
     }
     void TearDown() override {
@@ -96,22 +98,22 @@ protected:
         BaseDeDonneesTest::TearDown();
     }
 
-    static void viderPreferences() {
+    void viderPreferences() {
         QSettings s(preferences::fichier(), QSettings::IniFormat);
         s.clear();
         s.sync();
-        TicketPrinterService::invaliderConfig();
+        imprimantePoste.invaliderConfig();
     }
     // This post's ticket printer: the loopback listener, or ticket printing switched off.
     void brancherImprimante(bool actif) {
         TicketPrinterConfig c{.actif = actif, .wifiIp = QStringLiteral("127.0.0.1"), .wifiPort = imprimante.port()};
         c.sauvegarder();
-        TicketPrinterService::invaliderConfig();
+        imprimantePoste.invaliderConfig();
     }
-    std::unique_ptr<ImpressionAutoService> nouvelAutomate(DatabaseService& poste,
-                                                          ImpressionAutoService::Dependances d = {}) {
-        if (!d.impression) d.impression = [this] { return &systeme; };
-        return std::make_unique<ImpressionAutoService>(caissier, poste, std::move(d));
+    // A post's automatic printer, on this post's printer unless told.
+    std::unique_ptr<ImpressionAutoService> nouvelAutomate(DatabaseService& poste, ImprimanteTicket* ticket = nullptr) {
+        return std::make_unique<ImpressionAutoService>(caissier, poste, ticket ? *ticket : imprimantePoste,
+                                                       ImpressionAutoService::Dependances{[this] { return &systeme; }});
     }
 
     // A paid sale of 3 × 500 named after `client`; returns the payment folio.
@@ -213,6 +215,8 @@ protected:
     }
 
     testimpression::EcouteurImprimante imprimante;
+    // This post's printer over its stored settings.
+    ImprimantePoste imprimantePoste;
     SystemeEnregistreur systeme;
     FauxSession caissier;
     std::unique_ptr<ImpressionAutoService> automate;

@@ -13,6 +13,7 @@
 #include "screens/personnel/remboursements_avance_screen.h"
 #include "screens/personnel/salaires_screen.h"
 #include "screens/personnel/sanctions_screen.h"
+#include "services/imprimante_ticket.h"
 #include "services/database_service.h"
 #include "services/documents_personnel_pdf.h"
 #include "services/session_utilisateur.h"
@@ -122,7 +123,7 @@ protected:
     template <class E>
     E* ouvrir() {
         delete ecran;
-        auto* e = new E(db(), session, Horloge::systeme(), &fenetre);
+        auto* e = new E(db(), session, imprimante, Horloge::systeme(), &fenetre);
         ecran = e;
         e->resize(fenetre.size());
         e->show();
@@ -152,6 +153,8 @@ protected:
     }
     QWidget fenetre;
     SessionAvances session;
+    // The post's printer, whose settings shape the staff tickets.
+    ImprimantePoste imprimante;
     QWidget* ecran = nullptr;
 };
 
@@ -439,7 +442,7 @@ TEST_F(EcransAvances, SanctionCreeeModifieeEtAnnulee) {
 }
 
 TEST_F(EcransAvances, LeBulletinSOuvreDepuisLesPaiementsEtLaFactureVaALImprimanteNommee) {
-    auto* p = new SalairesScreen(db(), session, Horloge::systeme(), &fenetre);
+    auto* p = new SalairesScreen(db(), session, imprimante, Horloge::systeme(), &fenetre);
     ecran = p;
     p->resize(fenetre.size());
     p->show();

@@ -15,6 +15,7 @@
 #include "screens/personnel/employes_screen.h"
 #include "screens/personnel/parametres_salaires_screen.h"
 #include "screens/personnel/salaires_screen.h"
+#include "services/imprimante_ticket.h"
 #include "services/database_service.h"
 #include "services/session_utilisateur.h"
 #include "support/attente.h"
@@ -121,7 +122,7 @@ protected:
         return employes;
     }
     SalairesScreen* ouvrirSalaires() {
-        salaires = new SalairesScreen(db(), session, Horloge::systeme(), &fenetre);
+        salaires = new SalairesScreen(db(), session, imprimante, Horloge::systeme(), &fenetre);
         salaires->resize(fenetre.size());
         salaires->show();
         return salaires;
@@ -184,6 +185,8 @@ protected:
     }
     QWidget fenetre;
     SessionEcrans session;
+    // The post's printer, whose settings shape the staff tickets.
+    ImprimantePoste imprimante;
     EmployesScreen* employes = nullptr;
     SalairesScreen* salaires = nullptr;
     ParametresSalairesScreen* parametres = nullptr;

@@ -9,7 +9,7 @@
 #include "faux_session.h"
 #include "screens/retours/echange_produit_dialog.h"
 #include "services/database_service.h"
-#include "services/ticket_printer_service.h"
+#include "services/imprimante_ticket.h"
 #include "support/attente.h"
 #include "support/attente_ecrans.h"
 #include "support/db/base_de_test.h"
@@ -47,7 +47,7 @@ protected:
         TicketPrinterConfig c;
         c.reporterTicketsSurPc = true;
         c.sauvegarder();
-        TicketPrinterService::invaliderConfig();
+        imprimantePoste.invaliderConfig();
     }
     void TearDown() override {
         for (auto* d : DialogueSuperpose::ouverts(&fenetre)) d->fermer(0);

@@ -11,7 +11,7 @@
 #include "pdf/impression/spouleur_cups.h"
 #include "screens/retours/avoirs_screen.h"
 #include "services/database_service.h"
-#include "services/ticket_printer_service.h"
+#include "services/imprimante_ticket.h"
 #include "support/attente.h"
 #include "support/attente_ecrans.h"
 #include "support/db/base_de_test.h"
@@ -175,7 +175,7 @@ TEST_F(BaseAvoirs, LeTiroirSOuvreApresUnPaiementEnEspecesSeulement) {
     c.tiroirActif = true;
     c.reporterTicketsSurPc = false;
     c.sauvegarder();
-    TicketPrinterService::invaliderConfig();
+    imprimantePoste.invaliderConfig();
     ouvrir();
     payer(10, QStringLiteral("400"), QStringLiteral("mobile"));
     ASSERT_TRUE(charges(2));

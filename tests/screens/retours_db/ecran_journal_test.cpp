@@ -13,7 +13,7 @@
 #include "screens/retours/journal_retour_screen.h"
 #include "screens/retours/retour_produit_screen.h"
 #include "services/database_service.h"
-#include "services/ticket_printer_service.h"
+#include "services/imprimante_ticket.h"
 #include "support/attente.h"
 #include "support/attente_ecrans.h"
 #include "support/db/base_de_test.h"
@@ -52,7 +52,7 @@ protected:
         TicketPrinterConfig c;
         c.reporterTicketsSurPc = true;
         c.sauvegarder();
-        TicketPrinterService::invaliderConfig();
+        imprimantePoste.invaliderConfig();
     }
     void TearDown() override {
         for (auto* d : DialogueSuperpose::ouverts(&fenetre)) d->fermer(0);

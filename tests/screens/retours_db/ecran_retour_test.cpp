@@ -10,7 +10,7 @@
 #include "faux_session.h"
 #include "screens/retours/retour_produit_screen.h"
 #include "services/database_service.h"
-#include "services/ticket_printer_service.h"
+#include "services/imprimante_ticket.h"
 #include "support/attente.h"
 #include "support/attente_ecrans.h"
 #include "support/db/base_de_test.h"
@@ -53,7 +53,7 @@ protected:
         TicketPrinterConfig c;
         c.reporterTicketsSurPc = true;
         c.sauvegarder();
-        TicketPrinterService::invaliderConfig();
+        imprimantePoste.invaliderConfig();
         session.connecterComme(QStringLiteral("caissier"), droits);
         fenetre.resize(taille);
         fenetre.show();

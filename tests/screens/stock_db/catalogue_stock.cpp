@@ -9,7 +9,6 @@
 #include "platform/preferences.h"
 #include "services/database_service.h"
 #include "services/stock_service.h"
-#include "services/ticket_printer_service.h"
 
 #include <QBuffer>
 #include <QPushButton>
@@ -43,10 +42,10 @@ void CatalogueStock::SetUp() {
     preferences::supprimer(QStringLiteral("stock_colonnes_pdf_masquees"));
     preferences::supprimer(QStringLiteral("tp_balance_actif"));
     preferences::supprimer(QStringLiteral("tp_etiq_pesee_actif"));
-    TicketPrinterService::invaliderConfig();
     session.connecterComme(QStringLiteral("admin"));
     sv.db = &db();
     sv.session = &session;
+    sv.imprimante = &imprimante;
 }
 
 void CatalogueStock::TearDown() {
@@ -171,7 +170,7 @@ void CatalogueStock::configurerBoutique(const QString& nom, bool magasin) {
 
 StockActuelScreen* CatalogueStock::ouvrirEcran(QSize taille) {
     fenetre.resize(taille);
-    auto* e = new StockActuelScreen(&db(), &session, historique, &fenetre, dialogues);
+    auto* e = new StockActuelScreen(&db(), &session, historique, imprimante, &fenetre, dialogues);
     e->setProperty("cle", QStringLiteral("nav_10_0_1"));
     e->resize(taille);
     fenetre.show();

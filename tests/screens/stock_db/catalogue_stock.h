@@ -9,6 +9,7 @@
 #include "models/stock.h"
 #include "screens/shared/services_application.h"
 #include "services/historique_suppressions.h"
+#include "services/imprimante_ticket.h"
 #include "support/db/base_de_test.h"
 
 #include <QImage>
@@ -62,7 +63,9 @@ protected:
     FauxSession session;
     FauxDialogues dialogues;
     HistoriqueSuppressions historique;
-    // What the main page and its routes are given: this test's database and session.
+    // The post's printer over the device settings each test stores.
+    ImprimantePoste imprimante;
+    // What the main page and its routes are given: this test's database, session and printer.
     ServicesApplication sv;
     QWidget fenetre;
 };

@@ -14,7 +14,6 @@
 #include "screens/stock/stock_actuel_tab.h"
 #include "services/database_service.h"
 #include "services/stock_service.h"
-#include "services/ticket_printer_service.h"
 #include "support/attente.h"
 #include "support/environnement_test.h"
 
@@ -113,7 +112,7 @@ TEST_F(EcranStock, LeChargementPrendLesProduitsEtLesInterrupteurs) {
     configurerBoutique(QStringLiteral("Cave"), true);
     sql(QStringLiteral("UPDATE boutiques SET seuil_stock_minimum_defaut = 3, qte_casier_actif = 0 WHERE id = 1"));
     preferences::ecrire(QStringLiteral("tp_etiq_pesee_actif"), true);
-    TicketPrinterService::invaliderConfig();
+    imprimante.invaliderConfig();
     sql(QStringLiteral("INSERT INTO emballages (nom) VALUES ('Casier 24')"));
     sql(QStringLiteral("INSERT INTO categories (nom) VALUES ('Bières')"));
     creer({.nom = QStringLiteral("Flag 65cl"), .stock = 3});

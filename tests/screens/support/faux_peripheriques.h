@@ -5,6 +5,7 @@
 // as the oracle of these tests.
 
 #include "services/peripheriques_vente.h"
+#include "support/imprimante_guettee.h"
 
 #include <QMutex>
 #include <QStringList>
@@ -12,41 +13,17 @@
 #include <optional>
 
 class FauxPeripheriques : public PeripheriquesVente {
-    // The post's printer for the tickets; the drawer only counted.
-    class Imprimante : public ImprimanteTicket {
+    // The post's printer over its stored settings for the tickets; the drawer only counted.
+    class Imprimante : public testsupport::ImprimanteDeleguee {
     public:
-        explicit Imprimante(FauxPeripheriques& p) : p_(p) {}
-        TicketPrinterConfig config() override { return poste_.config(); }
-        void invaliderConfig() override { poste_.invaliderConfig(); }
+        Imprimante(FauxPeripheriques& p, ImprimanteTicket& poste) : ImprimanteDeleguee(poste), p_(p) {}
         ResultatImpression ouvrirTiroir() override {
             p_.ouvrirTiroir();
             return std::nullopt;
         }
-        ResultatImpression imprimerVente(const RecuVenteData& r) override { return poste_.imprimerVente(r); }
-        ResultatImpression imprimerBonCommandeVente(const BonCommandeVenteData& b) override {
-            return poste_.imprimerBonCommandeVente(b);
-        }
-        ResultatImpression imprimerAvoir(const Avoir& a, const ConfigCave& c) override {
-            return poste_.imprimerAvoir(a, c);
-        }
-        ResultatImpression imprimerRetour(const RetourTicketData& r) override { return poste_.imprimerRetour(r); }
-        ResultatImpression imprimerEchange(const EchangeTicketData& e) override { return poste_.imprimerEchange(e); }
-        ResultatImpression imprimerArretCaisse(const ArretCaisseTicketData& a, const ConfigCave& c) override {
-            return poste_.imprimerArretCaisse(a, c);
-        }
-        ResultatImpression imprimerConsignation(const AvoirBoissonConsignation& a, const ConfigCave& c) override {
-            return poste_.imprimerConsignation(a, c);
-        }
-        ResultatImpression imprimerDeconsignation(const DeconsignationReimpression& d, const ConfigCave& c) override {
-            return poste_.imprimerDeconsignation(d, c);
-        }
-        ResultatImpression imprimerEchangeBoisson(const EchangeBoissonReimpression& e, const ConfigCave& c) override {
-            return poste_.imprimerEchangeBoisson(e, c);
-        }
 
     private:
         FauxPeripheriques& p_;
-        ImprimantePoste poste_;
     };
 
 public:
@@ -113,5 +90,6 @@ private:
     int lectures_ = 0;
     int tiroirs_ = 0;
     QList<Montant> montantsTpe_;
-    Imprimante imprimante_{*this};
+    ImprimantePoste poste_;
+    Imprimante imprimante_{*this, poste_};
 };

@@ -7,7 +7,6 @@
 #include "core/widgets/dialogue_superpose.h"
 #include "core/widgets/tache.h"
 #include "peripheriques/support/pseudo_terminal.h"
-#include "peripheriques/support/reglages.h"
 #include "platform/preferences.h"
 #include "platform/serie/libserialport_table.h"
 #include "screens/vente/actions_vente.h"
@@ -196,15 +195,14 @@ protected:
         c.balancePort = balance.chemin();
         c.afficheurActif = true;
         c.afficheurPort = afficheur.chemin();
-        ecrireReglages(c);
+        poste = std::make_unique<ImprimantePoste>(c);
         testserie::balanceEmettrice(balance, "ST,GS,+002.500kg\r\n");
         testserie::enregistreur(afficheur);
     }
     void TearDown() override {
         CaisseDb::TearDown();
-        TicketPrinterService::fermerPortAfficheur();
+        PeripheriquesPoste::fermerPortsAfficheur();
         serie::remplacerFonctionsSerialport(std::nullopt);
-        ecrireReglages({});
     }
     // The display lines received so far (each frame clears the display first).
     QStringList lignesAfficheur() const {
@@ -214,6 +212,8 @@ protected:
         return r;
     }
     testserie::PseudoTerminal balance, afficheur;
+    // The post's printer, whose settings name the scale's and the display's ports.
+    std::unique_ptr<ImprimantePoste> poste;
 };
 
 TEST_F(CaissePeripheriquesReels, BalanceALaDemandeEtTramesDUneVente) {
@@ -226,7 +226,7 @@ TEST_F(CaissePeripheriquesReels, BalanceALaDemandeEtTramesDUneVente) {
     fenetre->resize(1280, 800);
     auto* v = new QVBoxLayout(fenetre.get());
     v->setContentsMargins(0, 0, 0, 0);
-    ecran = new VenteScreen(&db(), &session, std::make_shared<PeripheriquesPoste>(), fenetre.get());
+    ecran = new VenteScreen(&db(), &session, std::make_shared<PeripheriquesPoste>(*poste), fenetre.get());
     v->addWidget(ecran);
     fenetre->show();
     ASSERT_TRUE(testsupport::attendre([this] { return ecran->etat()->chargementsTermines() > 0; }, 20000));

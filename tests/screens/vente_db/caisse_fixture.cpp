@@ -4,7 +4,6 @@
 #include "platform/preferences.h"
 #include "screens/shared/services_application.h"
 #include "services/database_service.h"
-#include "services/ticket_printer_service.h"
 #include "support/attente.h"
 #include "support/attente_ecrans.h"
 
@@ -36,7 +35,6 @@ void CaisseDb::SetUp() {
     BaseDeDonneesTest::SetUp();
     if (IsSkipped()) return;
     preferences::supprimer(QStringLiteral("vente_mode_grille"));
-    TicketPrinterService::invaliderConfig();
     session.connecterComme(QStringLiteral("caissier"));
     sql(QStringLiteral("INSERT INTO caisses (id, nom, actif) VALUES (1, 'Caisse 1', 1)"));
     session.caisse = 1;

@@ -60,16 +60,14 @@ protected:
         flag = creer({QStringLiteral("Flag 33cl"), 400, 30, 12});
     }
     void TearDown() override {
-        if (!IsSkipped()) {
-            TicketPrinterConfig{}.sauvegarder();
-            TicketPrinterService::invaliderConfig();
-        }
+        if (!IsSkipped()) TicketPrinterConfig{}.sauvegarder();
         CaisseDb::TearDown();
     }
-    // The post's devices as the device settings page stores them.
+    // The post's devices as the device settings page stores them, and seen by the post's printers.
     void reglerPoste(const TicketPrinterConfig& c) {
         c.sauvegarder();
-        TicketPrinterService::invaliderConfig();
+        imprimantePoste.invaliderConfig();
+        periph->imprimante().invaliderConfig();
     }
     // The till with the post's own devices instead of the recorder.
     VenteScreen* ouvrirAvecPoste() {
@@ -77,7 +75,7 @@ protected:
         fenetre->resize(1280, 800);
         auto* v = new QVBoxLayout(fenetre.get());
         v->setContentsMargins(0, 0, 0, 0);
-        ecran = new VenteScreen(&db(), &session, std::make_shared<PeripheriquesPoste>(), fenetre.get());
+        ecran = new VenteScreen(&db(), &session, std::make_shared<PeripheriquesPoste>(imprimantePoste), fenetre.get());
         v->addWidget(ecran);
         fenetre->show();
         if (!testsupport::attendre([this] { return ecran->etat()->chargementsTermines() > 0; }, 20000)) return nullptr;
@@ -131,6 +129,8 @@ protected:
     qint64 ventes() { return compter(QStringLiteral("folios"), QStringLiteral("type_folio = 'encaissement'")); }
 
     qint64 castel = 0, flag = 0;
+    // The post's printer over its stored settings, for the till with the post's own devices.
+    ImprimantePoste imprimantePoste;
 };
 
 TEST_F(PaiementDb, VenteCompleteJusquAuTicketAuTiroirEtAlAfficheur) {
@@ -507,7 +507,7 @@ TEST_P(RecuReconstruit, CommeLeRecuDirect) {
     rebuilt->createdAt = direct->createdAt;
 
     auto blocPaiement = [](const RecuVenteData& r) {
-        const testescpos::Ticket t = testescpos::decoder(TicketPrinterService::_genererVenteEscPos(r));
+        const testescpos::Ticket t = testescpos::decoder(TicketPrinterService::_genererVenteEscPos(r, {}));
         QStringList l = t.textes();
         const qsizetype debut = t.indice(QStringLiteral("Net a payer"));
         return debut < 0 ? l : l.mid(debut);

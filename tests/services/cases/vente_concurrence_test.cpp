@@ -36,7 +36,6 @@ TEST_F(VenteConcurrente, HuitPostesPourCinqUnites) {
     vente.caisseId = 2;
     vente.lignes = {ligne};
     vente.montantEspeces = vente.montantPaye = Montant::unites(1000);
-    vente.userId = 1;
 
     for (int tour = 0; tour < kTours; ++tour) {
         sql("UPDATE tarifs SET stock_actuel = :s WHERE id = 1", {{"s", kStock}});
@@ -101,7 +100,6 @@ TEST_F(VenteConcurrente, UnCreditClientNeSertQuUneFois) {
     vente.lignes = {{StockProduit::fromJson(sql("SELECT * FROM tarifs WHERE id = 1").lignes.first()),
                      Quantite::entiere(1), Montant::unites(5000)}};
     vente.soldeUtilise = Montant::unites(5000);
-    vente.userId = 1;
 
     for (int tour = 0; tour < kTours; ++tour) {
         sql("UPDATE clients SET solde = -5000 WHERE id = 5");
@@ -153,7 +151,6 @@ TEST_F(VenteConcurrente, UnCreditUtiliseAvecUneDetteDeLaMemeVente) {
                      Quantite::entiere(1), Montant::unites(8000)}};
     vente.soldeUtilise = Montant::unites(5000);
     vente.montantEspeces = vente.montantPaye = Montant::unites(1000);
-    vente.userId = 1;
     ASSERT_TRUE(VenteService(db(), session).saveVente(vente));
     EXPECT_EQ(valeur("SELECT solde FROM clients WHERE id = 5"), "2000.00");
     // A credit larger than the one stored is refused with nothing written.

@@ -51,12 +51,10 @@ protected:
         l.prixUnitaire = francs(prix);
         return l;
     }
-    NouvelleVenteEnAttente commande(QList<LigneVente> lignes, qint64 userId = 1) {
+    NouvelleVenteEnAttente commande(QList<LigneVente> lignes) {
         NouvelleVenteEnAttente v;
-        v.agentNom = "Awa Diallo";
         v.clientNom = "Client de passage";
         v.lignes = std::move(lignes);
-        v.userId = userId;
         return v;
     }
     qint64 creer(const SessionUtilisateur& s, NouvelleVenteEnAttente v) {
@@ -138,17 +136,22 @@ TEST_F(VentesEnAttente, UneLigneCourteNommeSonProduitEtNEcritRien) {
 }
 
 TEST_F(VentesEnAttente, LaCommandeSeFaitAuNomDeLUtilisateurConnecteEtAvecUnDroit) {
-    EXPECT_THROW(VenteEnAttenteService(db(), caissier).creerVenteEnAttente(commande({ligne(1, 1, 1000)}, 2)),
-                 DroitRefuseException);
+    // The session's id and full name, not the account's stored name.
+    SessionRole kofi{2, {101}, false};
+    kofi.nom = "Kofi A. Mensah";
+    const qint64 id = creer(kofi, commande({ligne(1, 1, 1000)}));
+    const DbLigne f = sql("SELECT cree_par, agent_nom_cache FROM folios WHERE id = :id", {{"id", id}}).lignes.first();
+    EXPECT_EQ(f.texte("cree_par"), "2");
+    EXPECT_EQ(f.texte("agent_nom_cache"), "Kofi A. Mensah");
     const SessionRole sansDroit{1, {}, false};
     EXPECT_THROW(VenteEnAttenteService(db(), sansDroit).creerVenteEnAttente(commande({ligne(1, 1, 1000)})),
                  DroitRefuseException);
-    auto v = commande({ligne(1, 1, 1000)}, 3);
+    auto v = commande({ligne(1, 1, 1000)});
     v.origineCommande = "serveur";
     EXPECT_GT(creer(serveur, v), 0);  // a waiter holds the ordering module, not the sale right
     EXPECT_THROW(VenteEnAttenteService(db(), caissier).creerVenteEnAttente(commande({ligne(1, 0, 1000)})),
                  VenteRefuseeException);
-    EXPECT_EQ(compter("folios"), 1);
+    EXPECT_EQ(compter("folios"), 2);
 }
 
 TEST_F(VentesEnAttente, AnnulerRendLeStockUneSeuleFois) {
@@ -225,10 +228,10 @@ TEST_F(VentesEnAttente, AnnulerUneVenteInconnueOuAuNomDUnAutre) {
 // ---- The waiter screens' reads ----
 
 TEST_F(VentesEnAttente, LesCommandesDesServeursSelonLeurImpression) {
-    auto v = commande({ligne(1, 1, 1000), ligne(1, 1, 1000)}, 3);
+    auto v = commande({ligne(1, 1, 1000), ligne(1, 1, 1000)});
     v.origineCommande = "serveur";
     v.serveurId = 3;
-    v.agentNom = "";
+    serveur.nom.clear();  // a session without a full name: the account's is read back
     const qint64 a = creer(serveur, v);
     const qint64 b = creer(serveur, v);
     const qint64 caisse = venteDe(500);
@@ -264,7 +267,7 @@ TEST_F(VentesEnAttente, LesCommandesDesServeursSelonLeurImpression) {
 }
 
 TEST_F(VentesEnAttente, AuPlusCinquanteCommandesImprimeesLesDernieresDAbord) {
-    auto v = commande({ligne(3, 1, 500)}, 3);
+    auto v = commande({ligne(3, 1, 500)});
     v.origineCommande = "serveur";
     for (int i = 0; i < 55; ++i) creer(serveur, v);
     sql("UPDATE folios SET commande_imprimee_auto_at = NOW() - INTERVAL id MINUTE");
@@ -353,7 +356,6 @@ TEST_F(VentesEnAttente, LExempleDUnEncaissementGroupe) {
     const qint64 a = venteDe(6000), b = venteDe(4000);
     const qint64 cl = client(-1500);
     EncaissementGroupe g;
-    g.agentNom = "Awa Diallo";
     g.caisseId = 2;
     g.clientId = cl;
     g.clientNom = "  Maquis Soleil ";
@@ -362,7 +364,6 @@ TEST_F(VentesEnAttente, LExempleDUnEncaissementGroupe) {
     g.soldeUtilise = francs(1500);
     g.montantPaye = g.montantEspeces = francs(10000);
     g.versCompte = francs(2000);
-    g.userId = 1;
     const auto enc = CaisseEncaissementService(db(), caissier).encaisserGroupe(g);
     ASSERT_TRUE(enc.has_value());
 
@@ -408,7 +409,6 @@ TEST_P(Encaissement, MontantsModesEtSolde) {
     g.montantMobile = francs(c.mobile);
     g.montantCarte = francs(c.carte);
     g.remise = francs(c.remise);
-    g.userId = 1;
     const auto enc = CaisseEncaissementService(db(), caissier).encaisserGroupe(g);
     ASSERT_TRUE(enc.has_value());
     const DbLigne f = sql("SELECT * FROM folios WHERE id = :id", {{"id", *enc}}).lignes.first();
@@ -445,7 +445,6 @@ TEST_F(VentesEnAttente, UnGroupeDontUneVenteEstDejaTraiteeNEcritRien) {
     seule.caisseId = 2;
     seule.venteIds = {b};
     seule.montantPaye = francs(2000);
-    seule.userId = 1;
     ASSERT_TRUE(service.encaisserGroupe(seule).has_value());  // a colleague cashed b a moment earlier
     const qint64 avant = ecritures();
 
@@ -472,7 +471,6 @@ TEST_F(VentesEnAttente, LesEncaissementsRefusesNEcriventRien) {
     EncaissementGroupe g;
     g.caisseId = 2;
     g.venteIds = {id};
-    g.userId = 1;
     const qint64 avant = ecritures();
 
     // A debt that no account would carry.
@@ -490,11 +488,9 @@ TEST_F(VentesEnAttente, LesEncaissementsRefusesNEcriventRien) {
     sql("UPDATE caisses SET verrouillee_par = 2, verrouillee_depuis = NOW() WHERE id = 2");
     EXPECT_THROW(service.encaisserGroupe(g), CaisseVerrouilleeException);
     sql("UPDATE caisses SET verrouillee_par = NULL, verrouillee_depuis = NULL WHERE id = 2");
-    // Without the right, or in another user's name.
+    // Without the right.
     const SessionRole sansDroit{1, {101}, false, 2};
     EXPECT_THROW(CaisseEncaissementService(db(), sansDroit).encaisserGroupe(g), DroitRefuseException);
-    g.userId = 2;
-    EXPECT_THROW(service.encaisserGroupe(g), DroitRefuseException);
 
     EXPECT_EQ(ecritures(), avant);
     EXPECT_EQ(statut(id), "en_attente");
@@ -530,7 +526,6 @@ TEST_F(VentesEnAttente, QuatrePostesEncaissentLesMemesVentes) {
                 g.caisseId = 2;
                 g.venteIds = {ids[i], ids[(i + 1) % kVentes]};
                 g.montantPaye = francs(2000);
-                g.userId = 1;
                 try {
                     service.encaisserGroupe(g);
                 } catch (...) {

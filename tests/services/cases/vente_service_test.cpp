@@ -40,12 +40,10 @@ protected:
     }
     VenteDirecte venteEspeces(QList<LigneVente> lignes, int64_t paye) {
         VenteDirecte v;
-        v.agentNom = "Awa Diallo";
         v.caisseId = 2;
         v.lignes = std::move(lignes);
         v.montantEspeces = francs(paye);
         v.montantPaye = francs(paye);
-        v.userId = 1;
         return v;
     }
     qint64 client(const QString& soldeInitial) {
@@ -370,9 +368,6 @@ TEST_F(VenteServiceBase, DroitDeVenteExige) {
     SessionDeTest sansDroit{1, {110}};
     EXPECT_THROW(VenteService(db(), sansDroit).saveVente(venteEspeces({ligne(1, 1, 3500)}, 3500)),
                  DroitRefuseException);
-    VenteDirecte autre = venteEspeces({ligne(1, 1, 3500)}, 3500);
-    autre.userId = 9;
-    EXPECT_THROW(service.saveVente(autre), DroitRefuseException);
     EXPECT_EQ(ecritures(), 0);
 }
 

@@ -1,6 +1,7 @@
 // Every write of every service checks the signed-in user's right itself, through the session the
 // service was built with: a user who holds every other right, or nobody signed in, is refused with
-// DroitRefuseException and no table changes; a user who holds exactly that right gets the write.
+// DroitRefuseException and no table changes; a user who holds exactly that right gets the write. The
+// sales and cashings are stored in that user's name: the session's id and full name, never the caller's.
 
 #include "../cases/session_de_test.h"
 #include "models/parametres.h"
@@ -84,7 +85,8 @@ struct CasEcriture {
     // empty: any signed-in user may.
     QList<Droit> droits;
     std::function<void(const Contexte&)> ecrire;
-    bool admin = false;  // the write also asks an administrator
+    bool admin = false;   // the write also asks an administrator
+    bool auteur = false;  // every folio it writes carries the signed-in user's id and full name
 };
 void PrintTo(const CasEcriture& c, std::ostream* os) { *os << c.nom; }
 
@@ -244,24 +246,33 @@ TEST_P(EcrituresSousDroit, AvecCeSeulDroitLEcritureSeFait) {
     const CasEcriture& c = GetParam();
     QSet<int> droits;
     if (!c.droits.isEmpty()) droits.insert(codeDroit(c.droits.first()));
-    const SessionDroits permis(kUtilisateur, droits, c.admin);
+    SessionDroits permis(kUtilisateur, droits, c.admin);
+    // Not the account's stored name: the folios must take the session's.
+    permis.nom = QStringLiteral("Awa K. Diallo");
     const std::string avant = empreinte();
+    const qint64 dernierFolio = valeur("SELECT MAX(id) FROM folios").toLongLong();
     EXPECT_NO_THROW(ecrire(permis));
     EXPECT_NE(empreinte(), avant);
+    if (!c.auteur) return;
+    const DbResultat ecrits = sql("SELECT cree_par, agent_nom_cache FROM folios WHERE id > :d", {{"d", dernierFolio}});
+    ASSERT_FALSE(ecrits.vide());
+    for (const DbLigne& l : ecrits.lignes) {
+        EXPECT_EQ(l.texte("cree_par"), QString::number(kUtilisateur));
+        EXPECT_EQ(l.texte("agent_nom_cache"), "Awa K. Diallo");
+    }
 }
 
 ParametresService parametres(const Contexte& c) { return ParametresService(c.db, c.session); }
 StockService stock(const Contexte& c) { return StockService(c.db, &c.session); }
 Quantite qte(int64_t n) { return Quantite::entiere(n); }
 
-// The pending sale cashed in full, in the signed-in user's name.
+// The pending sale cashed in full.
 EncaissementGroupe encaissement(const Contexte& c) {
     EncaissementGroupe g;
     g.caisseId = 2;
     g.venteIds = {c.o.venteEnAttente};
     g.montantEspeces = Montant::unites(500);
     g.montantPaye = Montant::unites(500);
-    g.userId = kUtilisateur;
     return g;
 }
 
@@ -278,7 +289,6 @@ VenteDirecte vente(const Contexte& c) {
     v.caisseId = 2;
     v.montantEspeces = Montant::unites(500);
     v.montantPaye = Montant::unites(500);
-    v.userId = kUtilisateur;
     return v;
 }
 
@@ -326,16 +336,22 @@ const CasEcriture kCas[] = {
      {Droit::encaisserVentesEnAttente},
      [](const Contexte& c) {
          exigerVrai(CaisseEncaissementService(c.db, c.session).encaisserGroupe(encaissement(c)).has_value());
-     }},
+     },
+     false,
+     true},
     {"encaisser",
      {Droit::encaisserVentesEnAttente},
      [](const Contexte& c) {
          exigerVrai(CaisseEncaissementService(c.db, c.session).encaisser(encaissement(c)).id.has_value());
-     }},
+     },
+     false,
+     true},
     // Sale and returns
     {"vente",
      {Droit::venteEncaisser},
-     [](const Contexte& c) { exigerVrai(VenteService(c.db, c.session).saveVente(vente(c)).has_value()); }},
+     [](const Contexte& c) { exigerVrai(VenteService(c.db, c.session).saveVente(vente(c)).has_value()); },
+     false,
+     true},
     {"retour",
      {Droit::retourProduit},
      [](const Contexte& c) {

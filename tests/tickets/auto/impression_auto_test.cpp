@@ -13,7 +13,7 @@
 #include "services/database_service.h"
 #include "services/file_impression_service.h"
 #include "services/impression_auto_service.h"
-#include "services/ticket_printer_service.h"
+#include "services/imprimante_ticket.h"
 #include "services/vente_en_attente_service.h"
 #include "support/attente.h"
 #include "support/db/base_de_test.h"
@@ -21,6 +21,7 @@
 #include "support/plugin_impression.h"
 #include "platform/plugins.h"
 #include "support/decodeur_escpos.h"
+#include "support/imprimante_guettee.h"
 #include "tolvane/pdf_printing.h"
 
 #include <QMutex>
@@ -81,7 +82,6 @@ protected:
         s.sync();
         TicketPrinterConfig c{.wifiIp = QStringLiteral("127.0.0.1"), .wifiPort = imprimante_.port()};
         c.sauvegarder();
-        TicketPrinterService::invaliderConfig();
         posteA_ = nouveauPoste();
         posteB_ = nouveauPoste();
         produit_ =
@@ -92,7 +92,6 @@ protected:
         QSettings s(preferences::fichier(), QSettings::IniFormat);
         s.clear();
         s.sync();
-        TicketPrinterService::invaliderConfig();
         BaseDeDonneesTest::TearDown();
     }
 
@@ -135,12 +134,11 @@ protected:
             .enfiler(type, folio, QStringLiteral("Awa"), Montant::unites(1500))
             .value_or(0);
     }
-    std::unique_ptr<ImpressionAutoService> automate(DatabaseService& poste, ImpressionAutoService::Dependances d = {}) {
-        if (!d.impression) d.impression = [this] { return &systeme_; };
-        return std::make_unique<ImpressionAutoService>(session_, poste, std::move(d));
-    }
-    static ImpressionAutoService::Dependances sansImprimante() {
-        return {.config = [] { return TicketPrinterConfig{.wifiIp = QString()}; }};
+    // A post's automatic printer, on the post's ticket printer (the loopback one unless told).
+    std::unique_ptr<ImpressionAutoService> automate(DatabaseService& poste, ImprimanteTicket* imprimante = nullptr) {
+        return std::make_unique<ImpressionAutoService>(
+            session_, poste, imprimante ? *imprimante : imprimantePoste_,
+            ImpressionAutoService::Dependances{[this] { return &systeme_; }});
     }
     QString erreurDe(qint64 job) {
         return valeur(QStringLiteral("SELECT erreur FROM file_impression WHERE id = :id"),
@@ -156,6 +154,9 @@ protected:
     }
 
     EcouteurImprimante imprimante_;
+    // The post's printer over the stored settings (the loopback printer), and a post without one.
+    ImprimantePoste imprimantePoste_;
+    ImprimantePoste sansImprimante_{TicketPrinterConfig{.wifiIp = QString()}};
     SystemeImpressionEnregistreur systeme_;
     SessionDeTest session_{1, {101, 110, 119}};
     std::unique_ptr<DatabaseService> posteA_, posteB_;
@@ -164,7 +165,7 @@ protected:
 
 TEST_F(ImpressionAuto, UnTicketRelayeParUnPosteSansImprimanteSImprimeUneFoisSurLAutre) {
     const qint64 job = enfiler(*posteA_, QStringLiteral("ticket_vente"), vente());
-    auto a = automate(*posteA_, sansImprimante());
+    auto a = automate(*posteA_, &sansImprimante_);
     a->verifierMaintenant();
     // The printerless post leaves the job alone: no error written on it.
     EXPECT_FALSE(imprime(job));
@@ -178,6 +179,24 @@ TEST_F(ImpressionAuto, UnTicketRelayeParUnPosteSansImprimanteSImprimeUneFoisSurL
     EXPECT_TRUE(imprimante_.travaux().at(0).contains("AWA") || imprimante_.travaux().at(0).contains("Awa"));
 }
 
+// The tickets go to the printer the post hands its automatic printer, not to the one the store names.
+TEST_F(ImpressionAuto, UnTicketEnFileSortSurLImprimanteDonneeAuPoste) {
+    TicketPrinterConfig{.actif = false}.sauvegarder();
+    ImprimantePoste boucle(TicketPrinterConfig{.wifiIp = QStringLiteral("127.0.0.1"), .wifiPort = imprimante_.port()});
+    const qint64 job = enfiler(*posteB_, QStringLiteral("ticket_vente"), vente());
+    const qint64 commande = commandeServeur();
+    auto b = automate(*posteB_, &boucle);
+    b->verifierMaintenant();
+    EXPECT_TRUE(imprime(job)) << erreurDe(job).toStdString();
+    ASSERT_TRUE(recu(2));
+    EXPECT_TRUE(testescpos::decoder(imprimante_.travaux().at(0)).chercher(QStringLiteral("BON DE COMMANDE")));
+    EXPECT_TRUE(testescpos::decoder(imprimante_.travaux().at(1)).chercher(QStringLiteral("RECU DE VENTE")));
+    EXPECT_EQ(valeur(QStringLiteral("SELECT COUNT(*) FROM folios WHERE id = :id AND commande_imprimee_auto_at IS NOT "
+                                    "NULL"),
+                     {{QStringLiteral("id"), commande}}),
+              u"1");
+}
+
 TEST_F(ImpressionAuto, CouperLInterrupteurPendantLeGroupeArreteApresLeTicketEnCours) {
     const qint64 v = vente();
     QList<qint64> jobs;
@@ -185,10 +204,11 @@ TEST_F(ImpressionAuto, CouperLInterrupteurPendantLeGroupeArreteApresLeTicketEnCo
     ImpressionAutoService* service = nullptr;
     std::atomic<int> appels{0};
     // The settings are read once for the pass, then once per job: the third read is the second job's.
-    auto b = automate(*posteB_, {.config = [&] {
+    testsupport::ImprimanteGuettee guettee(imprimantePoste_, [&](TicketPrinterConfig c) {
         if (++appels == 3) service->setAutoTickets(false);
-        return TicketPrinterService::config();
-    }});
+        return c;
+    });
+    auto b = automate(*posteB_, &guettee);
     service = b.get();
     b->verifierMaintenant();
     EXPECT_TRUE(imprime(jobs[0]));
@@ -251,7 +271,7 @@ protected:
         plugins::enregistrer(tolvane::PdfPrintingPlugin::kName, testsupport::impressionPdf());
         TicketPrinterConfig c{.typeConnexion = QStringLiteral("usb"), .usbImprimante = QStringLiteral("Caisse")};
         c.sauvegarder();
-        TicketPrinterService::invaliderConfig();
+        imprimantePoste_.invaliderConfig();
     }
     void TearDown() override {
         if (spouleur_) plugins::enregistrer(tolvane::PdfPrintingPlugin::kName, nullptr);
@@ -319,11 +339,8 @@ TEST_F(ImpressionAuto, UneImprimanteMuetteNEchoueJamaisUnTravailPourDeBon) {
         s.listen(QHostAddress::LocalHost, 0);
         ferme = s.serverPort();
     }
-    auto b = automate(*posteB_, {.config = [ferme] {
-        return TicketPrinterConfig{.wifiIp = QStringLiteral("127.0.0.1"), .wifiPort = ferme};
-    }});
-    TicketPrinterConfig{.wifiIp = QStringLiteral("127.0.0.1"), .wifiPort = ferme}.sauvegarder();
-    TicketPrinterService::invaliderConfig();
+    ImprimantePoste muette(TicketPrinterConfig{.wifiIp = QStringLiteral("127.0.0.1"), .wifiPort = ferme});
+    auto b = automate(*posteB_, &muette);
     for (int i = 0; i < FileImpressionJob::kEchecsDocumentMax + 1; ++i) b->verifierMaintenant();
     EXPECT_TRUE(erreurDe(job).startsWith(QStringLiteral("Connexion WiFi impossible")));
     EXPECT_EQ(FileImpressionService(*posteB_, session_).getAImprimerAuto(FileImpressionJob::typesTickets()).size(), 1);
@@ -368,14 +385,15 @@ TEST_F(ImpressionAuto, UnPassageOccupeOuHorsLigneNeLitRienEtNePrevientPersonne) 
     int notifications = 0;
     int pendantPassage = -1;
     ImpressionAutoService* service = nullptr;
-    auto b = automate(*posteB_, {.config = [&] {
+    testsupport::ImprimanteGuettee guettee(imprimantePoste_, [&](TicketPrinterConfig c) {
         if (pendantPassage < 0) {
             const int avant = notifications;
             service->verifierMaintenant();  // a tick during the pass
             pendantPassage = notifications - avant;
         }
-        return TicketPrinterService::config();
-    }});
+        return c;
+    });
+    auto b = automate(*posteB_, &guettee);
     service = b.get();
     QObject::connect(b.get(), &ImpressionAutoService::changed, [&] { ++notifications; });
     b->verifierMaintenant();
@@ -395,13 +413,14 @@ TEST_F(ImpressionAuto, LArretPourDeBonAttendLePassageEnCoursPuisNEnLancePlusAucu
     QSemaphore entre, relache;
     std::atomic<int> lectures{0};
     // The pass is held in its reading of the post's settings until the test lets it go.
-    auto b = automate(*posteB_, {.config = [&] {
+    testsupport::ImprimanteGuettee guettee(sansImprimante_, [&](TicketPrinterConfig c) {
         if (lectures++ == 0) {
             entre.release();
             relache.acquire();
         }
-        return TicketPrinterConfig{.wifiIp = QString()};
-    }});
+        return c;
+    });
+    auto b = automate(*posteB_, &guettee);
     b->lancerVerification();
     entre.acquire();
     ASSERT_TRUE(b->enCours());
@@ -428,19 +447,12 @@ TEST_F(ImpressionAuto, LeBonDUneCommandeServeurNEstMarqueQuApresUneImpressionReu
     const qint64 f = commandeServeur();
     const QString lu =
         QStringLiteral("SELECT COUNT(*) FROM folios WHERE id = :id AND commande_imprimee_auto_at IS NOT NULL");
-    auto refuse = automate(*posteB_, {.config = [] { return TicketPrinterConfig{.actif = false}; }});
-    {
-        TicketPrinterConfig c{.actif = false};
-        c.sauvegarder();
-        TicketPrinterService::invaliderConfig();
-    }
+    ImprimantePoste coupee(TicketPrinterConfig{.actif = false});
+    auto refuse = automate(*posteB_, &coupee);
     refuse->verifierMaintenant();
     EXPECT_EQ(valeur(lu, {{QStringLiteral("id"), f}}), u"0");
     EXPECT_EQ(VenteEnAttenteService(*posteB_, session_).getCommandesServeurAImprimer().size(), 1);
 
-    TicketPrinterConfig c{.wifiIp = QStringLiteral("127.0.0.1"), .wifiPort = imprimante_.port()};
-    c.sauvegarder();
-    TicketPrinterService::invaliderConfig();
     auto b = automate(*posteB_);
     b->verifierMaintenant();
     EXPECT_EQ(valeur(lu, {{QStringLiteral("id"), f}}), u"1");
@@ -460,11 +472,10 @@ class ImpressionAutoFormat : public ImpressionAuto, public ::testing::WithParamI
 TEST_P(ImpressionAutoFormat, UneFactureEnFileSuitLeFormatDuPosteQuiLImprime) {
     sql(QStringLiteral("UPDATE boutiques SET format_facture = :f"), {{QStringLiteral("f"), GetParam().formatBoutique}});
     const qint64 job = enfiler(*posteB_, QStringLiteral("facture_a4a5"), vente());
-    auto b = automate(*posteB_, {.config = [] {
-        TicketPrinterConfig c = TicketPrinterService::config();
-        c.factureSecondaireFormat = GetParam().formatPoste;
-        return c;
-    }});
+    ImprimantePoste poste(TicketPrinterConfig{.wifiIp = QStringLiteral("127.0.0.1"),
+                                              .wifiPort = imprimante_.port(),
+                                              .factureSecondaireFormat = GetParam().formatPoste});
+    auto b = automate(*posteB_, &poste);
     b->verifierMaintenant();
     ASSERT_TRUE(imprime(job)) << erreurDe(job).toStdString();
     ASSERT_EQ(systeme_.travaux().size(), 1);
@@ -482,11 +493,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ImpressionAuto, UneImprimanteDocumentAbsenteDonneSonErreurSurLeTravail) {
     const qint64 job = enfiler(*posteB_, QStringLiteral("facture_a4a5"), vente());
-    auto b = automate(*posteB_, {.config = [] {
-        TicketPrinterConfig c = TicketPrinterService::config();
-        c.factureSecondaireImprimante = QStringLiteral("Comptoir");
-        return c;
-    }});
+    ImprimantePoste poste(TicketPrinterConfig{.wifiIp = QStringLiteral("127.0.0.1"),
+                                              .wifiPort = imprimante_.port(),
+                                              .factureSecondaireImprimante = QStringLiteral("Comptoir")});
+    auto b = automate(*posteB_, &poste);
     b->verifierMaintenant();
     EXPECT_FALSE(imprime(job));
     EXPECT_EQ(erreurDe(job), u"Imprimante « Comptoir » introuvable");

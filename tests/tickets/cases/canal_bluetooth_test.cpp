@@ -4,13 +4,12 @@
 
 #include "bluetooth_printer/bluetooth_printer_plugin.h"
 #include "platform/plugins.h"
-#include "platform/preferences.h"
+#include "services/imprimante_ticket.h"
 #include "services/ticket_printer_service.h"
 #include "tolvane/bluetooth_printer.h"
 
 #include <QBluetoothLocalDevice>
 #include <QElapsedTimer>
-#include <QSettings>
 
 #include <gtest/gtest.h>
 
@@ -39,13 +38,7 @@ protected:
         ASSERT_TRUE(enregistreur_.canal());
         plugins::enregistrer(tolvane::BluetoothPrinterPlugin::kName, enregistreur_.canal());
     }
-    void TearDown() override {
-        plugins::enregistrer(tolvane::BluetoothPrinterPlugin::kName, nullptr);
-        QSettings s(preferences::fichier(), QSettings::IniFormat);
-        s.clear();
-        s.sync();
-        TicketPrinterService::invaliderConfig();
-    }
+    void TearDown() override { plugins::enregistrer(tolvane::BluetoothPrinterPlugin::kName, nullptr); }
     tolvane::BluetoothPrinterPlugin* canal() { return plugins::obtenir<tolvane::BluetoothPrinterPlugin>(); }
 
     EnregistreurBluetooth enregistreur_;
@@ -79,9 +72,7 @@ TEST_F(CanalBluetooth, LeScannerEtLeTicketDonnentLaRaison) {
     c.typeConnexion = QStringLiteral("bluetooth");
     c.bluetoothAdresse = QStringLiteral("00:11:22:33:44:55");
     c.bluetoothNom = QStringLiteral("MTP-II");
-    c.sauvegarder();
-    TicketPrinterService::invaliderConfig();
-    EXPECT_EQ(TicketPrinterService::testerImpression(QStringLiteral("Le Maquis")).value_or(QString()),
+    EXPECT_EQ(ImprimantePoste(c).testerImpression(QStringLiteral("Le Maquis")).value_or(QString()),
               QStringLiteral("Impossible de connecter \"MTP-II\" : ") + kSansAdaptateur);
 }
 

@@ -10,6 +10,7 @@
 #include "platform/preferences.h"
 #include "services/bon_commande_vente_pdf.h"
 #include "services/recu_vente_ticket_pdf.h"
+#include "services/imprimante_ticket.h"
 #include "services/ticket_printer_service.h"
 #include "support/attente.h"
 #include "support/decodeur_escpos.h"
@@ -34,12 +35,6 @@ void viderPreferences() {
     QSettings s(preferences::fichier(), QSettings::IniFormat);
     s.clear();
     s.sync();
-    TicketPrinterService::invaliderConfig();
-}
-
-void ecrireConfig(const TicketPrinterConfig& c) {
-    c.sauvegarder();
-    TicketPrinterService::invaliderConfig();
 }
 
 template <class F>
@@ -73,12 +68,11 @@ protected:
 
 TEST_F(TicketsRoutes, LeRecuArriveOctetPourOctetSurLImprimanteReseau) {
     EcouteurImprimante imprimante;
-    ecrireConfig({.wifiIp = QStringLiteral("127.0.0.1"), .wifiPort = imprimante.port()});
-    const ResultatImpression r = enFond([] { return TicketPrinterService::imprimerVente(venteSimple()); });
+    ImprimantePoste poste(TicketPrinterConfig{.wifiIp = QStringLiteral("127.0.0.1"), .wifiPort = imprimante.port()});
+    const ResultatImpression r = enFond([&] { return poste.imprimerVente(venteSimple()); });
     EXPECT_FALSE(r) << r.value_or(QString()).toStdString();
     ASSERT_TRUE(testsupport::attendre([&] { return imprimante.travaux().size() == 1; }));
-    EXPECT_EQ(imprimante.travaux().at(0),
-              TicketPrinterService::_genererVenteEscPos(venteSimple(), TicketPrinterService::config()));
+    EXPECT_EQ(imprimante.travaux().at(0), TicketPrinterService::_genererVenteEscPos(venteSimple(), poste.config()));
     EXPECT_TRUE(testescpos::decoder(imprimante.travaux().at(0)).chercher(QStringLiteral("RECU DE VENTE")));
 }
 
@@ -89,8 +83,8 @@ struct CasAiguillage {
 };
 class Aiguillage : public TicketsRoutes, public ::testing::WithParamInterface<CasAiguillage> {};
 TEST_P(Aiguillage, RepondSonTexte) {
-    ecrireConfig(GetParam().config);
-    const ResultatImpression r = TicketPrinterService::imprimerVente(venteSimple());
+    ImprimantePoste poste(GetParam().config);
+    const ResultatImpression r = poste.imprimerVente(venteSimple());
     ASSERT_TRUE(r);
     EXPECT_EQ(*r, QString::fromUtf8(GetParam().attendu));
 }
@@ -112,10 +106,10 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(TicketsUsb, LeRecuPartEnPdfRouleauSurLaFileNommee) {
     EcouteurImprimante imprimante;
     ASSERT_TRUE(spouleur_->ajouterFile(QStringLiteral("Caisse-1"), imprimante.port()));
-    ecrireConfig({.typeConnexion = QStringLiteral("usb"),
-                  .usbImprimante = QStringLiteral("Caisse-1"),
-                  .formatPapier = QStringLiteral("58")});
-    const ResultatImpression r = enFond([] { return TicketPrinterService::imprimerVente(venteSimple()); });
+    ImprimantePoste poste(TicketPrinterConfig{.typeConnexion = QStringLiteral("usb"),
+                                              .usbImprimante = QStringLiteral("Caisse-1"),
+                                              .formatPapier = QStringLiteral("58")});
+    const ResultatImpression r = enFond([&] { return poste.imprimerVente(venteSimple()); });
     EXPECT_FALSE(r) << r.value_or(QString()).toStdString();
     ASSERT_TRUE(testsupport::attendre([&] { return imprimante.travaux().size() == 1; }, 20000));
     const testpdf::LecturePdf pdf(imprimante.travaux().at(0));
@@ -124,25 +118,26 @@ TEST_F(TicketsUsb, LeRecuPartEnPdfRouleauSurLaFileNommee) {
 }
 
 TEST_F(TicketsRoutes, UnPosteNeufRelaieEtSonTicketDirectDemandeLAdresse) {
-    EXPECT_TRUE(TicketPrinterService::config().reporterTicketsSurPc);
-    EXPECT_EQ(TicketPrinterService::imprimerVente(venteSimple()).value_or(QString()), u"Adresse IP non configurée");
+    ImprimantePoste poste;
+    EXPECT_TRUE(poste.config().reporterTicketsSurPc);
+    EXPECT_EQ(poste.imprimerVente(venteSimple()).value_or(QString()), u"Adresse IP non configurée");
 }
 
 TEST_F(TicketsRoutes, ChaqueTicketPasseParLeReseau) {
     EcouteurImprimante imprimante;
-    ecrireConfig({.wifiIp = QStringLiteral("127.0.0.1"), .wifiPort = imprimante.port()});
+    ImprimantePoste poste(TicketPrinterConfig{.wifiIp = QStringLiteral("127.0.0.1"), .wifiPort = imprimante.port()});
     Avoir a;
     a.id = 3;
     a.montant = Montant::unites(500);
     RetourTicketData r{.id = 4, .config = boutique()};
     ArretCaisseTicketData arret;
-    EXPECT_FALSE(enFond([] {
+    EXPECT_FALSE(enFond([&] {
         BonCommandeVenteData b{.id = 8, .config = boutique()};
-        return TicketPrinterService::imprimerBonCommandeVente(b);
+        return poste.imprimerBonCommandeVente(b);
     }));
-    EXPECT_FALSE(enFond([&] { return TicketPrinterService::imprimerAvoir(a, boutique()); }));
-    EXPECT_FALSE(enFond([&] { return TicketPrinterService::imprimerRetour(r); }));
-    EXPECT_FALSE(enFond([&] { return TicketPrinterService::imprimerArretCaisse(arret, boutique()); }));
+    EXPECT_FALSE(enFond([&] { return poste.imprimerAvoir(a, boutique()); }));
+    EXPECT_FALSE(enFond([&] { return poste.imprimerRetour(r); }));
+    EXPECT_FALSE(enFond([&] { return poste.imprimerArretCaisse(arret, boutique()); }));
     ASSERT_TRUE(testsupport::attendre([&] { return imprimante.travaux().size() == 4; }));
     const QStringList titres{QStringLiteral("BON DE COMMANDE"), QStringLiteral("TICKET D'AVOIR"),
                              QStringLiteral("TICKET DE RETOUR"), QStringLiteral("ARRET DE CAISSE")};
@@ -152,10 +147,11 @@ TEST_F(TicketsRoutes, ChaqueTicketPasseParLeReseau) {
 TEST_F(TicketsUsb, LeBonDeCommandePartEnPdfAvecSonCodeBarres) {
     EcouteurImprimante imprimante;
     ASSERT_TRUE(spouleur_->ajouterFile(QStringLiteral("Caisse-1"), imprimante.port()));
-    ecrireConfig({.typeConnexion = QStringLiteral("usb"), .usbImprimante = QStringLiteral("Caisse-1")});
-    const ResultatImpression r = enFond([] {
+    ImprimantePoste poste(
+        TicketPrinterConfig{.typeConnexion = QStringLiteral("usb"), .usbImprimante = QStringLiteral("Caisse-1")});
+    const ResultatImpression r = enFond([&] {
         BonCommandeVenteData b{.id = 57, .clientNom = QStringLiteral("Client de passage"), .config = boutique()};
-        return TicketPrinterService::imprimerBonCommandeVente(b);
+        return poste.imprimerBonCommandeVente(b);
     });
     EXPECT_FALSE(r) << r.value_or(QString()).toStdString();
     ASSERT_TRUE(testsupport::attendre([&] { return imprimante.travaux().size() == 1; }, 20000));
@@ -167,17 +163,18 @@ TEST_F(TicketsUsb, LeBonDeCommandePartEnPdfAvecSonCodeBarres) {
 TEST_F(TicketsUsb, RetourAvoirEtEchangePartentEnPdf) {
     EcouteurImprimante imprimante;
     ASSERT_TRUE(spouleur_->ajouterFile(QStringLiteral("Caisse-1"), imprimante.port()));
-    ecrireConfig({.typeConnexion = QStringLiteral("usb"), .usbImprimante = QStringLiteral("Caisse-1")});
+    ImprimantePoste poste(
+        TicketPrinterConfig{.typeConnexion = QStringLiteral("usb"), .usbImprimante = QStringLiteral("Caisse-1")});
     Avoir a;
     a.id = 3;
     a.montant = Montant::unites(500);
-    EXPECT_FALSE(enFond([] { return TicketPrinterService::imprimerRetour({.id = 4, .config = boutique()}); }));
-    EXPECT_FALSE(enFond([&] { return TicketPrinterService::imprimerAvoir(a, boutique()); }));
-    EXPECT_FALSE(enFond([] {
+    EXPECT_FALSE(enFond([&] { return poste.imprimerRetour({.id = 4, .config = boutique()}); }));
+    EXPECT_FALSE(enFond([&] { return poste.imprimerAvoir(a, boutique()); }));
+    EXPECT_FALSE(enFond([&] {
         EchangeTicketData e;
         e.echange.id = 5;
         e.config = boutique();
-        return TicketPrinterService::imprimerEchange(e);
+        return poste.imprimerEchange(e);
     }));
     ASSERT_TRUE(testsupport::attendre([&] { return imprimante.travaux().size() == 3; }, 20000));
     const QStringList titres{QStringLiteral("TICKET DE RETOUR"), QStringLiteral("TICKET D'AVOIR"),

@@ -6,6 +6,7 @@
 #include "platform/serie/echange_serie.h"
 #include "platform/plugins.h"
 #include "platform/preferences.h"
+#include "services/imprimante_ticket.h"
 #include "services/ticket_printer_service.h"
 #include "support/attente.h"
 #include "support/environnement_test.h"
@@ -37,16 +38,10 @@ using testimpression::SpouleurCups;
 
 namespace {
 
-void ecrireConfig(const TicketPrinterConfig& c) {
-    c.sauvegarder();
-    TicketPrinterService::invaliderConfig();
-}
-
 void viderPreferences() {
     QSettings s(preferences::fichier(), QSettings::IniFormat);
     s.clear();
     s.sync();
-    TicketPrinterService::invaliderConfig();
 }
 
 // Runs a blocking print call on a worker while this thread serves the loopback listeners.
@@ -75,22 +70,23 @@ protected:
 // --- network road -------------------------------------------------------------------------------
 
 TEST_F(Routes, UnPosteNeufSansAdresseNeTentePasDeConnexion) {
-    const ResultatImpression r = TicketPrinterService::_envoyerWifi("x", TicketPrinterService::config());
+    const ResultatImpression r = TicketPrinterService::_envoyerWifi("x", ImprimantePoste().config());
     ASSERT_TRUE(r);
     EXPECT_EQ(*r, u"Adresse IP non configurée");
 }
 
 TEST_F(Routes, UnPortFermeDonneLAdresseEtLePort) {
     const quint16 p = portFerme();
-    ecrireConfig({.wifiIp = QStringLiteral("127.0.0.1"), .wifiPort = p, .tiroirActif = true});
-    const ResultatImpression r = enFond([] { return TicketPrinterService::ouvrirTiroir(); });
+    ImprimantePoste poste(
+        TicketPrinterConfig{.wifiIp = QStringLiteral("127.0.0.1"), .wifiPort = p, .tiroirActif = true});
+    const ResultatImpression r = enFond([&] { return poste.ouvrirTiroir(); });
     ASSERT_TRUE(r);
     EXPECT_EQ(*r, QStringLiteral("Connexion WiFi impossible (127.0.0.1:%1) : connexion refusée").arg(p));
 }
 
 TEST_F(Routes, UnePortHorsLimitesEstRefuseSansConnexion) {
-    ecrireConfig({.wifiIp = QStringLiteral("127.0.0.1"), .wifiPort = 70000});
-    const ResultatImpression r = TicketPrinterService::_envoyerWifi("x", TicketPrinterService::config());
+    const ResultatImpression r =
+        TicketPrinterService::_envoyerWifi("x", {.wifiIp = QStringLiteral("127.0.0.1"), .wifiPort = 70000});
     ASSERT_TRUE(r);
     EXPECT_EQ(*r, u"Connexion WiFi impossible (127.0.0.1:70000) : port invalide");
 }
@@ -166,10 +162,9 @@ protected:
 TEST_F(RouteReseau, UnTicketEstImprimeUneFoisLuEtFermeParLImprimante) {
     TicketPrinterService::_definirGraceFermetureWifi(60000);
     ImprimanteRetenue imprimante;
-    ecrireConfig({.wifiIp = QStringLiteral("127.0.0.1"), .wifiPort = imprimante.port()});
+    const TicketPrinterConfig c{.wifiIp = QStringLiteral("127.0.0.1"), .wifiPort = imprimante.port()};
     const QByteArray octets("\x1b@Vente 12\n\x1dV\x00", 14);
-    QFuture<ResultatImpression> r =
-        QtConcurrent::run([&] { return TicketPrinterService::_envoyerWifi(octets, TicketPrinterService::config()); });
+    QFuture<ResultatImpression> r = QtConcurrent::run([&] { return TicketPrinterService::_envoyerWifi(octets, c); });
     ASSERT_TRUE(testsupport::attendre([&] { return imprimante.finLue(); }));
     EXPECT_FALSE(r.isFinished());
     imprimante.fermer();
@@ -181,9 +176,8 @@ TEST_F(RouteReseau, UnTicketEstImprimeUneFoisLuEtFermeParLImprimante) {
 TEST_F(RouteReseau, UneImprimanteQuiGardeSaConnexionOuverteAQuandMemeSonTicket) {
     TicketPrinterService::_definirGraceFermetureWifi(50);
     ImprimanteRetenue imprimante;
-    ecrireConfig({.wifiIp = QStringLiteral("127.0.0.1"), .wifiPort = imprimante.port()});
-    const ResultatImpression r =
-        enFond([] { return TicketPrinterService::_envoyerWifi("\x1b@", TicketPrinterService::config()); });
+    const TicketPrinterConfig c{.wifiIp = QStringLiteral("127.0.0.1"), .wifiPort = imprimante.port()};
+    const ResultatImpression r = enFond([&] { return TicketPrinterService::_envoyerWifi("\x1b@", c); });
     EXPECT_FALSE(r) << r.value_or(QString()).toStdString();
     ASSERT_TRUE(testsupport::attendre([&] { return imprimante.finLue(); }));
     EXPECT_EQ(imprimante.recu(), QByteArray("\x1b@"));
@@ -193,29 +187,30 @@ TEST_F(RouteReseau, UneImprimanteQuiGardeSaConnexionOuverteAQuandMemeSonTicket) 
 
 TEST_F(Routes, SansTiroirRienNEstEnvoye) {
     EcouteurImprimante imprimante;
-    ecrireConfig({.wifiIp = QStringLiteral("127.0.0.1"), .wifiPort = imprimante.port(), .tiroirActif = false});
-    EXPECT_FALSE(TicketPrinterService::ouvrirTiroir());
+    ImprimantePoste poste(TicketPrinterConfig{
+        .wifiIp = QStringLiteral("127.0.0.1"), .wifiPort = imprimante.port(), .tiroirActif = false});
+    EXPECT_FALSE(poste.ouvrirTiroir());
     EXPECT_FALSE(imprimante.contacte());
 }
 
 TEST_F(Routes, LeTiroirSurLImprimanteReseauRecoitSesCinqOctetsMemeImpressionCoupee) {
     EcouteurImprimante imprimante;
-    ecrireConfig(
-        {.actif = false, .wifiIp = QStringLiteral("127.0.0.1"), .wifiPort = imprimante.port(), .tiroirActif = true});
-    EXPECT_FALSE(enFond([] { return TicketPrinterService::ouvrirTiroir(); }));
+    ImprimantePoste poste(TicketPrinterConfig{
+        .actif = false, .wifiIp = QStringLiteral("127.0.0.1"), .wifiPort = imprimante.port(), .tiroirActif = true});
+    EXPECT_FALSE(enFond([&] { return poste.ouvrirTiroir(); }));
     ASSERT_TRUE(testsupport::attendre([&] { return imprimante.travaux().size() == 1; }));
     EXPECT_EQ(imprimante.travaux().at(0), QByteArray("\x1b\x70\x00\x19\xfa", 5));
 }
 
 TEST_F(Routes, UnTiroirSurUneRouteInconnueNEstPasPilotable) {
-    ecrireConfig({.typeConnexion = QStringLiteral("serie"), .tiroirActif = true});
-    EXPECT_EQ(TicketPrinterService::ouvrirTiroir().value_or(QString()),
+    ImprimantePoste poste(TicketPrinterConfig{.typeConnexion = QStringLiteral("serie"), .tiroirActif = true});
+    EXPECT_EQ(poste.ouvrirTiroir().value_or(QString()),
               u"Tiroir non pilotable — vérifiez la configuration de l'imprimante, ou passez en \"Port série direct\".");
 }
 
 TEST_F(Routes, UnTiroirSurPortSansNomDemandeLePort) {
-    ecrireConfig({.tiroirActif = true, .tiroirViaImprimante = false});
-    EXPECT_EQ(TicketPrinterService::ouvrirTiroir().value_or(QString()), u"Port série non configuré");
+    ImprimantePoste poste(TicketPrinterConfig{.tiroirActif = true, .tiroirViaImprimante = false});
+    EXPECT_EQ(poste.ouvrirTiroir().value_or(QString()), u"Port série non configuré");
 }
 
 // A pseudo-terminal: the slave's path is the drawer's port, the master reads what the drawer gets.
@@ -252,8 +247,9 @@ private:
 TEST_F(Routes, LeTiroirSurSonPortSerieRecoitLImpulsionA9600) {
     PseudoTerminal pty;
     ASSERT_FALSE(pty.chemin().isEmpty());
-    ecrireConfig({.tiroirActif = true, .tiroirViaImprimante = false, .tiroirPort = pty.chemin()});
-    EXPECT_FALSE(TicketPrinterService::ouvrirTiroir());
+    ImprimantePoste poste(
+        TicketPrinterConfig{.tiroirActif = true, .tiroirViaImprimante = false, .tiroirPort = pty.chemin()});
+    EXPECT_FALSE(poste.ouvrirTiroir());
     QByteArray recu;
     ASSERT_TRUE(testsupport::attendre([&] {
         recu += pty.lire();
@@ -318,26 +314,26 @@ protected:
 };
 
 TEST_F(RouteBluetooth, LeTicketEtLeTiroirPassentParLeCanal) {
-    ecrireConfig({.typeConnexion = QStringLiteral("bluetooth"),
-                  .bluetoothAdresse = QStringLiteral("00:11:22:33:44:55"),
-                  .bluetoothNom = QStringLiteral("MTP-II"),
-                  .tiroirActif = true});
-    EXPECT_FALSE(TicketPrinterService::_envoyerBluetooth("ticket", TicketPrinterService::config()));
+    ImprimantePoste poste(TicketPrinterConfig{.typeConnexion = QStringLiteral("bluetooth"),
+                                              .bluetoothAdresse = QStringLiteral("00:11:22:33:44:55"),
+                                              .bluetoothNom = QStringLiteral("MTP-II"),
+                                              .tiroirActif = true});
+    EXPECT_FALSE(TicketPrinterService::_envoyerBluetooth("ticket", poste.config()));
     EXPECT_EQ(canal_.adresseDemandee, u"00:11:22:33:44:55");
     EXPECT_EQ(canal_.ecrit, "ticket");
     EXPECT_TRUE(canal_.deconnecte);
     canal_.ecrit.clear();
-    EXPECT_FALSE(TicketPrinterService::ouvrirTiroir());
+    EXPECT_FALSE(poste.ouvrirTiroir());
     EXPECT_EQ(canal_.ecrit, escpos::octets::tiroir);
 }
 
 TEST_F(RouteBluetooth, UneConnexionRefuseeNommeLImprimante) {
     canal_.accepte = false;
-    ecrireConfig({.typeConnexion = QStringLiteral("bluetooth"),
-                  .bluetoothAdresse = QStringLiteral("00:11:22:33:44:55"),
-                  .bluetoothNom = QStringLiteral("MTP-II"),
-                  .tiroirActif = true});
-    EXPECT_EQ(TicketPrinterService::ouvrirTiroir().value_or(QString()), u"Impossible de connecter \"MTP-II\"");
+    ImprimantePoste poste(TicketPrinterConfig{.typeConnexion = QStringLiteral("bluetooth"),
+                                              .bluetoothAdresse = QStringLiteral("00:11:22:33:44:55"),
+                                              .bluetoothNom = QStringLiteral("MTP-II"),
+                                              .tiroirActif = true});
+    EXPECT_EQ(poste.ouvrirTiroir().value_or(QString()), u"Impossible de connecter \"MTP-II\"");
     EXPECT_TRUE(canal_.ecrit.isEmpty());
 }
 
@@ -362,9 +358,9 @@ protected:
 TEST_F(RouteUsb, LeTiroirPartEnTravailBrutDeCinqOctets) {
     EcouteurImprimante imprimante;
     ASSERT_TRUE(spouleur_->ajouterFile(QStringLiteral("Caisse-1"), imprimante.port()));
-    ecrireConfig(
-        {.typeConnexion = QStringLiteral("usb"), .usbImprimante = QStringLiteral("Caisse-1"), .tiroirActif = true});
-    EXPECT_FALSE(enFond([] { return TicketPrinterService::ouvrirTiroir(); }));
+    ImprimantePoste poste(TicketPrinterConfig{
+        .typeConnexion = QStringLiteral("usb"), .usbImprimante = QStringLiteral("Caisse-1"), .tiroirActif = true});
+    EXPECT_FALSE(enFond([&] { return poste.ouvrirTiroir(); }));
     ASSERT_TRUE(testsupport::attendre([&] { return imprimante.travaux().size() == 1; }, 20000));
     EXPECT_EQ(imprimante.travaux().at(0), QByteArray("\x1b\x70\x00\x19\xfa", 5));
 }
@@ -372,11 +368,11 @@ TEST_F(RouteUsb, LeTiroirPartEnTravailBrutDeCinqOctets) {
 TEST_F(RouteUsb, UneImprimanteInconnueEstNommee) {
     EcouteurImprimante imprimante;
     ASSERT_TRUE(spouleur_->ajouterFile(QStringLiteral("Caisse-1"), imprimante.port()));
-    ecrireConfig(
-        {.typeConnexion = QStringLiteral("usb"), .usbImprimante = QStringLiteral("caisse-1"), .tiroirActif = true});
-    EXPECT_EQ(TicketPrinterService::_envoyerUsb("%PDF", TicketPrinterService::config()).value_or(QString()),
+    ImprimantePoste poste(TicketPrinterConfig{
+        .typeConnexion = QStringLiteral("usb"), .usbImprimante = QStringLiteral("caisse-1"), .tiroirActif = true});
+    EXPECT_EQ(TicketPrinterService::_envoyerUsb("%PDF", poste.config()).value_or(QString()),
               u"Imprimante \"caisse-1\" introuvable");
-    EXPECT_EQ(TicketPrinterService::ouvrirTiroir().value_or(QString()), u"Imprimante \"caisse-1\" introuvable");
+    EXPECT_EQ(poste.ouvrirTiroir().value_or(QString()), u"Imprimante \"caisse-1\" introuvable");
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 #include "platform/erreurs.h"
 #include "platform/preferences.h"
-#include "services/ticket_printer_service.h"
+#include "services/imprimante_ticket.h"
 
 #include <QSettings>
 
@@ -8,7 +8,7 @@
 
 namespace {
 
-// Each test starts from an empty store and an empty cache.
+// Each test starts from an empty store.
 class ConfigPeripheriques : public ::testing::Test {
 protected:
     void SetUp() override { vider(); }
@@ -17,7 +17,6 @@ protected:
         QSettings s(preferences::fichier(), QSettings::IniFormat);
         s.clear();
         s.sync();
-        TicketPrinterService::invaliderConfig();
     }
 };
 
@@ -81,13 +80,14 @@ struct CasTypeFaux {
 
 class ValeurDUnAutreType : public ConfigPeripheriques, public ::testing::WithParamInterface<CasTypeFaux> {};
 
-TEST_P(ValeurDUnAutreType, LeChargementEchoueEtLeCacheResteVide) {
+TEST_P(ValeurDUnAutreType, LeChargementEchoueEtLImprimanteNeGardeRien) {
     preferences::ecrire(QLatin1String(GetParam().cle), GetParam().valeur);
     EXPECT_THROW(TicketPrinterConfig::charger(), ErreurMetier);
-    EXPECT_THROW(TicketPrinterService::config(), ErreurMetier);
+    ImprimantePoste poste;
+    EXPECT_THROW(poste.config(), ErreurMetier);
     // Mended store: the next use loads again.
     preferences::supprimer(QLatin1String(GetParam().cle));
-    EXPECT_EQ(TicketPrinterService::config(), TicketPrinterConfig{});
+    EXPECT_EQ(poste.config(), TicketPrinterConfig{});
 }
 
 INSTANTIATE_TEST_SUITE_P(Cles, ValeurDUnAutreType,
@@ -98,15 +98,25 @@ INSTANTIATE_TEST_SUITE_P(Cles, ValeurDUnAutreType,
                                                        QStringList{QStringLiteral("a"), QStringLiteral("b")}}),
                          [](const auto& i) { return std::string(i.param.nom); });
 
-TEST_F(ConfigPeripheriques, LeCacheGardeSaCopieJusquALInvalidation) {
-    const TicketPrinterConfig avant = TicketPrinterService::config();
+TEST_F(ConfigPeripheriques, LImprimanteGardeSaCopieJusquALInvalidation) {
+    ImprimantePoste poste;
+    const TicketPrinterConfig avant = poste.config();
     TicketPrinterConfig neuf = TicketPrinterConfig::charger();
     neuf.formatPapier = QStringLiteral("58");
     neuf.sauvegarder();
-    EXPECT_EQ(TicketPrinterService::config().formatPapier, u"80");  // not reconfigured: first load stays
-    TicketPrinterService::invaliderConfig();
-    EXPECT_EQ(TicketPrinterService::config().formatPapier, u"58");
+    EXPECT_EQ(poste.config().formatPapier, u"80");  // not reconfigured: first load stays
+    // Each printer object keeps its own copy: a fresh one reads the store.
+    EXPECT_EQ(ImprimantePoste().config().formatPapier, u"58");
+    poste.invaliderConfig();
+    EXPECT_EQ(poste.config().formatPapier, u"58");
     EXPECT_EQ(avant.formatPapier, u"80");  // a record already held is not touched
+}
+
+TEST_F(ConfigPeripheriques, UneImprimanteAuxReglagesDonnesIgnoreLeMagasin) {
+    ImprimantePoste poste(TicketPrinterConfig{.formatPapier = QStringLiteral("58")});
+    TicketPrinterConfig{.formatPapier = QStringLiteral("80")}.sauvegarder();
+    poste.invaliderConfig();
+    EXPECT_EQ(poste.config().formatPapier, u"58");
 }
 
 }  // namespace

@@ -76,5 +76,5 @@ void AppHeader::resizeEvent(QResizeEvent* e) {
 void AppHeader::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.fillRect(rect(), (isDark_ ? AppTheme::dark() : AppTheme::light()).couleur(RoleCouleur::barreNavigation));
-    p.fillRect(QRect(0, height() - 1, width(), 1), QColor(255, 255, 255, 30));
+    p.fillRect(QRect(0, height() - 1, width(), 1), AppTheme::couleur(RoleCouleur::filetNavigation));
 }

@@ -89,7 +89,7 @@ protected:
         f.setPixelSize(13);
         f.setWeight(actif ? QFont::DemiBold : QFont::Normal);
         p.setFont(f);
-        if (underMouse() && !actif) p.fillRect(rect(), QColor(255, 255, 255, 14));
+        if (underMouse() && !actif) p.fillRect(rect(), AppTheme::couleur(RoleCouleur::survolNavigation));
         p.setPen(AppTheme::couleur(actif ? RoleCouleur::surAccent : RoleCouleur::texteNavigation));
         const QRect zone = rect().adjusted(4, 0, -4, 0);
         p.drawText(zone, Qt::AlignCenter, QFontMetrics(f).elidedText(text(), Qt::ElideRight, zone.width()));
@@ -155,7 +155,8 @@ HorlogeBarre::HorlogeBarre(QWidget* parent) : QWidget(parent) {
     h->setContentsMargins(0, 0, 0, 0);
     h->setSpacing(8);
     auto* ic = new QLabel(this);
-    ic->setPixmap(icones::pixmap(icones::horloge, QColor(255, 255, 255, 150), 16, devicePixelRatioF()));
+    ic->setPixmap(
+        icones::pixmap(icones::horloge, AppTheme::couleur(RoleCouleur::surAccent, 150), 16, devicePixelRatioF()));
     texte_ = new QLabel(this);
     texte_->setObjectName(QStringLiteral("texteHorloge"));
     QFont f(QStringLiteral("DSEG7 Classic"));
@@ -188,7 +189,7 @@ QWidget* creerBlocDroit(const ServicesApplication& services, bool isDark, const 
     auto* h = new QHBoxLayout(bloc);
     h->setContentsMargins(0, 0, 0, 0);
     h->setSpacing(6);
-    const QColor clair(255, 255, 255, 215);
+    const QColor clair = AppTheme::couleur(RoleCouleur::surAccent, 215);
     if (avecBoutique) {
         auto* puce = new QLabel(bloc);
         puce->setObjectName(QStringLiteral("puceBoutique"));
@@ -417,5 +418,5 @@ void AppMenuBar::choisirItem(const NavSousItem& item) {
 void AppMenuBar::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.fillRect(rect(), fondBarre(isDark_));
-    p.fillRect(QRect(0, height() - 1, width(), 1), QColor(255, 255, 255, 30));
+    p.fillRect(QRect(0, height() - 1, width(), 1), AppTheme::couleur(RoleCouleur::filetNavigation));
 }

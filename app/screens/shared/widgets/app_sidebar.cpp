@@ -45,7 +45,7 @@ protected:
                 if (!item_) c.setAlpha(200);
                 break;
             case Etat::interdit:
-                c = QColor(255, 255, 255, 80);
+                c = AppTheme::couleur(RoleCouleur::surAccent, 80);
                 break;
         }
         if (etat_ == Etat::actif && !item_) {
@@ -58,7 +58,7 @@ protected:
             p.drawRoundedRect(r, 8, 8);
         } else if (underMouse() && etat_ != Etat::interdit) {
             p.setPen(Qt::NoPen);
-            p.setBrush(QColor(255, 255, 255, 16));
+            p.setBrush(AppTheme::couleur(RoleCouleur::survolNavigation));
             p.drawRoundedRect(r, 8, 8);
         }
         const int x0 = item_ ? 40 : 18;

@@ -11,17 +11,38 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
-BarreTitre barreTitre(QWidget* page, icones::Glyphe glyphe, const QString& titre) {
+BarreTitre barreTitre(QWidget* page, icones::Glyphe glyphe, const QString& titre, TailleBarre taille) {
+    const bool compacte = taille == TailleBarre::compacte;
     BarreTitre b;
     b.barre = new QWidget(page);
     b.disposition = new QHBoxLayout(b.barre);
-    b.disposition->setContentsMargins(18, 12, 12, 6);
+    if (compacte) {
+        b.disposition->setContentsMargins(16, 10, 10, 6);
+        b.disposition->setSpacing(8);
+    } else {
+        b.disposition->setContentsMargins(18, 12, 12, 6);
+    }
     auto* icone = new QLabel(b.barre);
-    icones::poser(icone, glyphe, RoleCouleur::titrePage, 26);
+    icones::poser(icone, glyphe, compacte ? RoleCouleur::titre : RoleCouleur::titrePage, compacte ? 22 : 26);
     b.titre = new QLabel(titre, b.barre);
-    apparence::texte(b.titre, 20, 700);
+    apparence::texte(b.titre, compacte ? 18 : 20, 700);
     b.disposition->addWidget(icone);
     b.disposition->addWidget(b.titre, 1);
+    return b;
+}
+
+QToolButton* boutonActualiser(QWidget* parent, const QString& nom, std::function<void()> actualiser,
+                              RoleCouleur teinte) {
+    auto* b = new QToolButton(parent);
+    b->setObjectName(nom);
+    b->setProperty("variante", "icone");
+    b->setToolTip(QStringLiteral("Actualiser"));
+    b->setIcon(icones::icone(icones::actualiser, teinte));
+    b->setIconSize(QSize(22, 22));
+    b->setCursor(Qt::PointingHandCursor);
+    QObject::connect(b, &QToolButton::clicked, b, [actualiser = std::move(actualiser)] {
+        if (actualiser) actualiser();
+    });
     return b;
 }
 

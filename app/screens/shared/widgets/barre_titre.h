@@ -1,6 +1,6 @@
 #pragma once
 // The title strip at the top of a page: its pictogram in the theme's primary colour, then its title
-// taking the rest of the row. Callers may add their own buttons after the title.
+// taking the rest of the row. Callers may add their own buttons after the title (`boutonActualiser`).
 
 #include "core/widgets/icones.h"
 
@@ -11,6 +11,7 @@
 class QFrame;
 class QHBoxLayout;
 class QLabel;
+class QToolButton;
 class QWidget;
 
 struct BarreTitre {
@@ -19,7 +20,15 @@ struct BarreTitre {
     QLabel* titre = nullptr;
 };
 
-BarreTitre barreTitre(QWidget* page, icones::Glyphe glyphe, const QString& titre);
+// `page`: a page's own strip; `compacte`: the smaller one of the order and print screens.
+enum class TailleBarre { page, compacte };
+
+BarreTitre barreTitre(QWidget* page, icones::Glyphe glyphe, const QString& titre,
+                      TailleBarre taille = TailleBarre::page);
+
+// The round "Actualiser" button of a title strip or a card's head, named `nom`, running `actualiser`.
+QToolButton* boutonActualiser(QWidget* parent, const QString& nom, std::function<void()> actualiser,
+                              RoleCouleur teinte = RoleCouleur::texteSecondaire);
 
 // The coloured strip of the supplier pages: the pictogram, the title centred, "Actualiser" (object
 // name "actualiser") at the right end, running `actualiser`. `nom` is the strip's object name, which

@@ -37,7 +37,7 @@ public:
     // The drawer of `peripheriques` opens after a cash movement.
     DialogVersement(QWidget* contexte, ClientsService service, const SessionUtilisateur& session, Client client,
                     Montant soldeActuel, bool mobileMoneyActif, bool carteActif,
-                    std::shared_ptr<PeripheriquesVente> peripheriques = std::make_shared<PeripheriquesPoste>());
+                    std::shared_ptr<PeripheriquesVente> peripheriques);
 
     void _sauvegarder();
 

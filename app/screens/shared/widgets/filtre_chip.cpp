@@ -1,11 +1,16 @@
 #include "screens/shared/widgets/filtre_chip.h"
 
+#include "core/theme/app_theme.h"
+
 #include <QPainter>
 #include <QVariantAnimation>
 #include <QWidget>
 
 FiltreChip::FiltreChip(const QColor& couleur, QWidget* parent)
     : FiltreChip(std::function<QColor()>([couleur] { return couleur; }), parent) {}
+
+FiltreChip::FiltreChip(RoleCouleur role, QWidget* parent)
+    : FiltreChip(std::function<QColor()>([role] { return AppTheme::couleur(role); }), parent) {}
 
 FiltreChip::FiltreChip(std::function<QColor()> couleur, QWidget* parent)
     : QAbstractButton(parent), couleur_(std::move(couleur)) {
@@ -58,7 +63,8 @@ void FiltreChip::paintEvent(QPaintEvent*) {
     const QColor fond = melange(fondOff, couleur, etat_);
     const QColor bord = melange(bordOff, couleur, etat_);
     // On a light chip colour (the dark theme's grey) a selected chip writes dark, else white.
-    const QColor surPlein = couleur.lightnessF() > 0.6f ? QColor(0x1C, 0x2B, 0x3A) : QColor(Qt::white);
+    const QColor surPlein =
+        AppTheme::couleur(couleur.lightnessF() > 0.6f ? RoleCouleur::surClair : RoleCouleur::surAccent);
     const QColor texte = melange(couleur, surPlein, etat_);
     const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     p.setPen(QPen(bord, 1));

@@ -9,6 +9,7 @@
 #include <functional>
 
 class QVariantAnimation;
+enum class RoleCouleur;
 
 class FiltreChip : public QAbstractButton {
     Q_OBJECT
@@ -16,6 +17,8 @@ public:
     FiltreChip(const QColor& couleur, QWidget* parent = nullptr);
     // A colour read at every repaint, so that a live theme switch reaches the chip.
     FiltreChip(std::function<QColor()> couleur, QWidget* parent = nullptr);
+    // A colour of the theme in force.
+    FiltreChip(RoleCouleur role, QWidget* parent = nullptr);
     void definir(const QString& libelle, bool selectionne);
     bool selectionne() const { return selectionne_; }
     QSize sizeHint() const override;

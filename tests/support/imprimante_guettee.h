@@ -1,0 +1,64 @@
+#pragma once
+// Printers for the tests built over a real one: ImprimanteDeleguee hands every operation to the
+// printer given, so a test overrides only the one it watches; ImprimanteGuettee shows `lecture`
+// every settings record its user reads and answers the one to use, so a test can hold a pass there
+// or act at a chosen read. The tickets, the drawer and the tests stay the real printer's, with its
+// own settings.
+
+#include "services/imprimante_ticket.h"
+
+#include <functional>
+#include <utility>
+
+namespace testsupport {
+
+class ImprimanteDeleguee : public ImprimanteTicket {
+public:
+    explicit ImprimanteDeleguee(ImprimanteTicket& reelle) : reelle_(reelle) {}
+
+    TicketPrinterConfig config() override { return reelle_.config(); }
+    void invaliderConfig() override { reelle_.invaliderConfig(); }
+    ResultatImpression ouvrirTiroir() override { return reelle_.ouvrirTiroir(); }
+    ResultatImpression testerImpression(const QString& nom) override { return reelle_.testerImpression(nom); }
+    ResultatImpression testerFactureSecondaire(const QString& nom) override {
+        return reelle_.testerFactureSecondaire(nom);
+    }
+    ResultatImpression imprimerVente(const RecuVenteData& r) override { return reelle_.imprimerVente(r); }
+    ResultatImpression imprimerBonCommandeVente(const BonCommandeVenteData& b) override {
+        return reelle_.imprimerBonCommandeVente(b);
+    }
+    ResultatImpression imprimerAvoir(const Avoir& a, const ConfigCave& c) override {
+        return reelle_.imprimerAvoir(a, c);
+    }
+    ResultatImpression imprimerRetour(const RetourTicketData& r) override { return reelle_.imprimerRetour(r); }
+    ResultatImpression imprimerEchange(const EchangeTicketData& e) override { return reelle_.imprimerEchange(e); }
+    ResultatImpression imprimerArretCaisse(const ArretCaisseTicketData& a, const ConfigCave& c) override {
+        return reelle_.imprimerArretCaisse(a, c);
+    }
+    ResultatImpression imprimerConsignation(const AvoirBoissonConsignation& a, const ConfigCave& c) override {
+        return reelle_.imprimerConsignation(a, c);
+    }
+    ResultatImpression imprimerDeconsignation(const DeconsignationReimpression& d, const ConfigCave& c) override {
+        return reelle_.imprimerDeconsignation(d, c);
+    }
+    ResultatImpression imprimerEchangeBoisson(const EchangeBoissonReimpression& e, const ConfigCave& c) override {
+        return reelle_.imprimerEchangeBoisson(e, c);
+    }
+
+private:
+    ImprimanteTicket& reelle_;
+};
+
+class ImprimanteGuettee final : public ImprimanteDeleguee {
+public:
+    using Lecture = std::function<TicketPrinterConfig(TicketPrinterConfig)>;
+    ImprimanteGuettee(ImprimanteTicket& reelle, Lecture lecture)
+        : ImprimanteDeleguee(reelle), lecture_(std::move(lecture)) {}
+
+    TicketPrinterConfig config() override { return lecture_(ImprimanteDeleguee::config()); }
+
+private:
+    Lecture lecture_;
+};
+
+}  // namespace testsupport
