@@ -149,8 +149,7 @@ void CoucheModale::fermer(int resultat) {
     hide();
     if (focusAvant_) focusAvant_->setFocus(Qt::OtherFocusReason);
     Q_EMIT ferme(resultat);
-    // Freed after the window is drawn without it: what shows next does not wait for it.
-    QTimer::singleShot(0, this, [this] { deleteLater(); });
+    deleteLater();
 }
 
 void CoucheModale::paintEvent(QPaintEvent* e) {
