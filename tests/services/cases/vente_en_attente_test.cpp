@@ -148,7 +148,14 @@ TEST_F(VentesEnAttente, LaCommandeSeFaitAuNomDeLUtilisateurConnecteEtAvecUnDroit
                  DroitRefuseException);
     auto v = commande({ligne(1, 1, 1000)});
     v.origineCommande = "serveur";
-    EXPECT_GT(creer(serveur, v), 0);  // a waiter holds the ordering module, not the sale right
+    v.serveurId = 1;  // a waiter's order is theirs, whoever the caller names
+    v.serveurNom = "Awa";
+    serveur.nom = "Moussa Diallo";
+    const qint64 commandeServeur = creer(serveur, v);  // a waiter holds the ordering module, not the sale right
+    const DbLigne s = sql("SELECT serveur_id, serveur_nom_cache FROM folios WHERE id = :id", {{"id", commandeServeur}})
+                          .lignes.first();
+    EXPECT_EQ(s.texte("serveur_id"), "3");
+    EXPECT_EQ(s.texte("serveur_nom_cache"), "Moussa Diallo");
     EXPECT_THROW(VenteEnAttenteService(db(), caissier).creerVenteEnAttente(commande({ligne(1, 0, 1000)})),
                  VenteRefuseeException);
     EXPECT_EQ(compter("folios"), 2);
