@@ -17,9 +17,9 @@
 class DatabaseService;
 class SessionUtilisateur;
 
+// What the cashing-in screen hands over; the register is the signed-in user's own.
 struct EncaissementGroupe {
     QString agentNom;
-    std::optional<qint64> caisseId;
     std::optional<qint64> clientId;
     QString clientNom;
     QList<qint64> venteIds;  // repeated ids count once

@@ -18,10 +18,10 @@
 class DatabaseService;
 class SessionUtilisateur;
 
-// What the till hands over to record one sale, in the order of the sale's arguments.
+// What the till hands over to record one sale, in the order of the sale's arguments. The register is the
+// signed-in user's own.
 struct VenteDirecte {
     QString agentNom;                // full name of the signed-in user
-    std::optional<qint64> caisseId;  // the user's register
     std::optional<qint64> clientId;  // nothing for a walk-in sale
     QList<LigneVente> lignes;
     QString modePaiement = QStringLiteral("cash");  // "cash" (paid in full) or "credit"

@@ -389,7 +389,6 @@ void EncaissementEtat::encaisser(std::function<void()> fermer, std::function<voi
 
     EncaissementGroupe g;
     g.agentNom = session_->userNomComplet();
-    g.caisseId = session_->caisseId();
     if (client_) g.clientId = client_->id;
     g.clientNom = s.clientNom.trimmed();
     g.venteIds = selection_;

@@ -41,7 +41,6 @@ protected:
     VenteDirecte venteEspeces(QList<LigneVente> lignes, int64_t paye) {
         VenteDirecte v;
         v.agentNom = "Awa Diallo";
-        v.caisseId = 2;
         v.lignes = std::move(lignes);
         v.montantEspeces = francs(paye);
         v.montantPaye = francs(paye);
@@ -74,7 +73,7 @@ protected:
             .toLongLong();
     }
 
-    SessionDeTest session{1, {101, 110}};
+    SessionDeTest session{1, {101, 110}, 2};
     VenteService service{db(), session};
 };
 
