@@ -220,7 +220,6 @@ public:
         sv.session = session_;
         sv.db = &db;
         sv.fenetre = wm_;
-        sv.imprimante = &imprimante_;
         sv.estServeurSauvegarde = [] { return sauvegardeLocale(); };
         SessionAuth* session = session_;
         sv.envelopperVeilleurDemandes = [&db, session](QWidget* contenu) -> QWidget* {
@@ -321,8 +320,8 @@ private:
     std::unique_ptr<ParametresService> parametres_;
     GoogleDriveBackupService* drive_ = nullptr;
     ImprimantePoste imprimante_;
-    // Lives as long as the program: the steps are never destroyed.
-    ServicesApplication services_;
+    // Lives as long as the program: the steps are never destroyed. Carries the printer above.
+    ServicesApplication services_{imprimante_};
     QPointer<QLabel> attente_;
     QPointer<TolvaneApp> racine_;
 };

@@ -79,13 +79,14 @@ std::optional<VenteEnregistree> VenteService::saveVente(const VenteDirecte& v) {
     verifierSaisie(v, r);
 
     // Outside the transaction: the lock read must not hold the shared connection's transaction open.
-    CaisseLecture(db_).exigerCaisseLibre(v.caisseId);
+    const std::optional<qint64> caisseId = session_.caisseId();
+    CaisseLecture(db_).exigerCaisseLibre(caisseId);
 
     const QString mode = vente::modePaiementStocke(v.modePaiement, v.montantEspeces, v.montantMobile, v.montantCarte);
     const bool avecClient = v.clientId.has_value();
     const SqlValeur client = v.clientId;
     const SqlValeur agent = nulSiVide(session_.userNomComplet());
-    const SqlValeur caisse = v.caisseId;
+    const SqlValeur caisse = caisseId;
     try {
         return db_.transaction([&](SqlExecuteur& c) {
             VenteEnregistree ids;

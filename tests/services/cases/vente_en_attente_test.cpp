@@ -363,7 +363,6 @@ TEST_F(VentesEnAttente, LExempleDUnEncaissementGroupe) {
     const qint64 a = venteDe(6000), b = venteDe(4000);
     const qint64 cl = client(-1500);
     EncaissementGroupe g;
-    g.caisseId = 2;
     g.clientId = cl;
     g.clientNom = "  Maquis Soleil ";
     g.venteIds = {a, b, a};  // the repeated id counts once
@@ -407,7 +406,6 @@ TEST_P(Encaissement, MontantsModesEtSolde) {
     const qint64 id = venteDe(c.total);
     const qint64 cl = client(0);
     EncaissementGroupe g;
-    g.caisseId = 2;
     if (c.avecClient) g.clientId = cl;
     g.venteIds = {id};
     g.modePaiement = c.mode;
@@ -449,7 +447,6 @@ TEST_F(VentesEnAttente, UnGroupeDontUneVenteEstDejaTraiteeNEcritRien) {
     const qint64 a = venteDe(1000), b = venteDe(2000), c = venteDe(3000);
     CaisseEncaissementService service(db(), caissier);
     EncaissementGroupe seule;
-    seule.caisseId = 2;
     seule.venteIds = {b};
     seule.montantPaye = francs(2000);
     ASSERT_TRUE(service.encaisserGroupe(seule).has_value());  // a colleague cashed b a moment earlier
@@ -476,7 +473,6 @@ TEST_F(VentesEnAttente, LesEncaissementsRefusesNEcriventRien) {
     const qint64 cl = client(0);
     CaisseEncaissementService service(db(), caissier);
     EncaissementGroupe g;
-    g.caisseId = 2;
     g.venteIds = {id};
     const qint64 avant = ecritures();
 
@@ -530,7 +526,6 @@ TEST_F(VentesEnAttente, QuatrePostesEncaissentLesMemesVentes) {
             for (int k = 0; k < kVentes; ++k) {
                 const int i = (k * (p + 1) + p) % kVentes;
                 EncaissementGroupe g;
-                g.caisseId = 2;
                 g.venteIds = {ids[i], ids[(i + 1) % kVentes]};
                 g.montantPaye = francs(2000);
                 try {
