@@ -1,6 +1,7 @@
 #include "main/demarrage.h"
 
 #include "core/utils/image_locale.h"
+#include "core/widgets/icones.h"
 #include "core/widgets/tache.h"
 #include "main/mesure_demarrage.h"
 #include "main/tolvane_app.h"
@@ -334,6 +335,7 @@ int demarrer(tolvane::AppEngine* engine) {
     journal::installer();
     QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
     installerTraductionsQt();
+    icones::preparerPolice();
     racine::creerDossiers();
     plugins::installer(engine);
     static EtapesApplication* etapes = new EtapesApplication(engine);
