@@ -29,7 +29,8 @@ QFont police(int taillePx) {
     preparerPolice();
     QFont f(QStringLiteral("Material Icons"));
     f.setPixelSize(std::max(1, taillePx));
-    f.setStyleStrategy(QFont::PreferAntialias);
+    // Every glyph drawn is the icon font's own: no other face to fall back on, so none is looked for.
+    f.setStyleStrategy(QFont::StyleStrategy(QFont::PreferAntialias | QFont::NoFontMerging));
     return f;
 }
 

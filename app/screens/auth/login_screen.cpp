@@ -352,7 +352,7 @@ void LoginScreen::majLogo() {
     barreNom_->setVisible(!nomBoutique_.isEmpty());
     const int generation = ++generationLogo_;
     // The application's own logo until the shop's is read, on a worker and bounded.
-    appliquerLogo(imagelocale::lire(cheminLogoInterne()));
+    appliquerLogo(imagelocale::lireRessource(cheminLogoInterne()));
     if (logoData_.isEmpty() && logoUrl_.isEmpty()) return;
     tache::lancer(
         this, [data = logoData_, url = logoUrl_] { return lecture_image::lireLogo(data, url).value_or(QImage()); },
