@@ -88,12 +88,7 @@ LoginScreen::LoginScreen(const ServicesApplication& services, QWidget* parent)
     auto* lf = new QVBoxLayout(pageForm);
     lf->setContentsMargins(0, 0, 0, 0);
     construireFormulaire(lf);
-    auto* pagePanneau = new QWidget;
-    auto* lp = new QVBoxLayout(pagePanneau);
-    lp->setContentsMargins(0, 0, 0, 0);
-    construirePanneau(lp);
     faces_->addWidget(pageForm);
-    faces_->addWidget(pagePanneau);
 
     boutonServeur_ = new BoutonConfigServeur(db_, this);
     // Every notification redraws the face; the list and the name are read again when it comes back.
@@ -448,6 +443,15 @@ LoginScreen::Face LoginScreen::face() const {
 void LoginScreen::majFace() {
     const Face f = face();
     const bool formulaire = f == Face::formulaire || f == Face::connexionEnCours;
+    if (!formulaire && faces_->count() == 1) {
+        // Built the first time it shows: a post that reaches its server never lays it out nor loads
+        // its fonts before the form's first frame.
+        auto* pagePanneau = new QWidget;
+        auto* lp = new QVBoxLayout(pagePanneau);
+        lp->setContentsMargins(0, 0, 0, 0);
+        construirePanneau(lp);
+        faces_->addWidget(pagePanneau);
+    }
     faces_->setCurrentIndex(formulaire ? 0 : 1);
     attenteConnexion_->setVisible(f == Face::connexionEnCours);
     boutonConnexion_->setEnabled(!occupe_ && f != Face::connexionEnCours);
