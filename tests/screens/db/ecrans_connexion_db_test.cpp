@@ -17,6 +17,7 @@
 #include "support/rendu.h"
 
 #include <QCoreApplication>
+#include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -297,6 +298,8 @@ TEST_P(ConnexionAnnoncee, LeFormulaireAttendLaConnexionPuisSuitSonIssue) {
     }
     ASSERT_TRUE(testsupport::attendre([&] { return ecran.face() == c.face && !attente->isVisible(); }));
     EXPECT_EQ(ecran.findChild<QStackedWidget*>()->currentIndex(), c.joignable ? 0 : 1);
+    // The server panel exists only once it has had to show.
+    EXPECT_EQ(ecran.findChild<QFrame*>(QStringLiteral("panneauServeur")) != nullptr, !c.joignable);
     if (c.joignable) {
         EXPECT_TRUE(ecran.boutonConnexion()->isEnabled());
     } else {

@@ -87,6 +87,29 @@ TEST_F(EnteteFixture, TroisFormesSelonLaLargeur) {
     EXPECT_EQ(entete->boutons().consigner->text(), QStringLiteral("Consigner"));
 }
 
+// The extra width of a wide screen reaches the barcode block and the client search the same way,
+// whether the band learns it before its first arrangement or once arranged.
+TEST_F(EnteteFixture, LeSurplusDeLargeurDonneLesMemesLargeursAvantOuApresLaDisposition) {
+    fenetre->show();
+    auto* avant = new EnteteVente(etat.get(), actions, false, fenetre.get());
+    avant->definirSurplus(300);
+    avant->show();
+    avant->resize(1450, 300);
+    largeur(1450);
+    entete->definirSurplus(300);
+    QApplication::processEvents();
+    for (EnteteVente* e : {avant, entete}) {
+        EXPECT_EQ(e->forme(), EnteteVente::Forme::large);
+        EXPECT_EQ(e->blocCodeBarre()->minimumWidth(), 350);
+        EXPECT_EQ(e->blocCodeBarre()->maximumWidth(), 350);
+        EXPECT_EQ(e->champRechercheClient()->maximumWidth(), 470);
+    }
+    // Narrower, the block gives its share back.
+    largeur(1200);
+    entete->definirSurplus(50);
+    EXPECT_EQ(entete->blocCodeBarre()->maximumWidth(), 225);
+}
+
 TEST_F(EnteteFixture, LaFormeEtroiteGardeLesActionsDerrierePlusDOptions) {
     fenetre->show();
     largeur(500);
