@@ -1,7 +1,10 @@
 // The program's start as a post starts it: build/out/tolvane (or $TOLVANE_BENCH_PROGRAMME) run in its
 // bench mode (TOLVANE_BENCH=quitter) against the test server, each run a new process.
 //   DemarrageVersConnexion  process start to the sign-in screen's first frame
-//   ConnexionVersAccueil    successful sign-in to the main page drawn (account "banc_demarrage")
+//   ConnexionVersAccueil    successful sign-in to the main page drawn (account "banc_demarrage", no register:
+//                           the page says "Aucune caisse assignée")
+//   ConnexionVersCaisse     the same for a cashier (account "banc_caisse", register "Banc") on to the till
+//                           drawn, its products read
 //   BibliothequesAuDemarrage  shared objects mapped before the sign-in frame (LD_DEBUG=files), and how
 //                           many of them are sound and video libraries or image-format plug-ins
 // Needs an X server (DISPLAY; offscreen otherwise) and a Secret Service for the post's database password:
@@ -33,7 +36,11 @@
 namespace {
 
 const QString kLogin = QStringLiteral("banc_demarrage");
+const QString kLoginCaisse = QStringLiteral("banc_caisse");
 const QString kMotDePasse = QStringLiteral("banc-demarrage-1");
+
+// How far a run goes: the sign-in screen, the main page after signing in, or the till of a cashier.
+enum class Parcours { connexion, accueil, caisse };
 
 struct Poste {
     QTemporaryDir dossier;
@@ -66,17 +73,18 @@ QByteArray echapperJson(const QString& s) {
 }
 
 // One run of the program; its log (standard error), or nothing when it did not end in time.
-std::optional<QString> lancer(const Poste& poste, bool connexion, bool traceBibliotheques = false) {
+std::optional<QString> lancer(const Poste& poste, Parcours parcours, bool traceBibliotheques = false) {
     ecrireFichier(poste.ini, poste.instantane);
     QProcess p;
     QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
     e.insert(QStringLiteral("TOLVANE_RACINE"), poste.dossier.filePath(QStringLiteral("racine")));
     e.insert(QStringLiteral("XDG_CONFIG_HOME"), poste.dossier.filePath(QStringLiteral("config")));
     e.insert(QStringLiteral("TOLVANE_BENCH"), QStringLiteral("quitter"));
-    if (connexion) {
-        e.insert(QStringLiteral("TOLVANE_BENCH_LOGIN"), kLogin);
+    if (parcours != Parcours::connexion) {
+        e.insert(QStringLiteral("TOLVANE_BENCH_LOGIN"), parcours == Parcours::caisse ? kLoginCaisse : kLogin);
         e.insert(QStringLiteral("TOLVANE_BENCH_MDP"), kMotDePasse);
     }
+    if (parcours == Parcours::caisse) e.insert(QStringLiteral("TOLVANE_BENCH_CIBLE"), QStringLiteral("caisse"));
     if (traceBibliotheques) e.insert(QStringLiteral("LD_DEBUG"), QStringLiteral("files"));
     if (!e.contains(QStringLiteral("DISPLAY")))
         e.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
@@ -125,12 +133,27 @@ Poste& poste() {
                       "{\"root_pwd\": \"" + echapperJson(bench::env("TOLVANE_TEST_DB_ROOT_PWD")) +
                           "\", \"user_pwd\": \"" + echapperJson(bench::env("TOLVANE_TEST_DB_USER_PWD")) + "\"}\n");
         auto root = bench::connexionRoot();
-        root->executer(QStringLiteral("DELETE FROM utilisateurs WHERE login = :l"), {{"l", kLogin}});
+        const QString hache = bcrypt::hacher(kMotDePasse).value_or(QString());
+        root->executer(QStringLiteral("DELETE FROM utilisateurs WHERE login IN (:l, :c)"),
+                       {{"l", kLogin}, {"c", kLoginCaisse}});
         root->executer(QStringLiteral("INSERT INTO utilisateurs (nom, prenom, login, mot_de_passe, role, actif) "
                                       "VALUES ('Banc', 'Démarrage', :l, :h, 'admin', 1)"),
-                       {{"l", kLogin}, {"h", bcrypt::hacher(kMotDePasse).value_or(QString())}});
+                       {{"l", kLogin}, {"h", hache}});
+        // The cashier's register, and a few products for the till to list.
+        root->executer(QStringLiteral("DELETE FROM caisses WHERE nom = 'Banc'"));
+        const qint64 caisse =
+            qint64(root->executer(QStringLiteral("INSERT INTO caisses (nom, actif) VALUES ('Banc', 1)")).dernierId);
+        root->executer(QStringLiteral("DELETE FROM tarifs WHERE id BETWEEN 9101 AND 9140"));
+        for (int i = 1; i <= 40; ++i)
+            root->executer(QStringLiteral("INSERT INTO tarifs (id, nom, pv_standard, stock_actuel) VALUES (:id, :nom, "
+                                          ":prix, 1000)"),
+                           {{"id", 9100 + i}, {"nom", QStringLiteral("Boisson banc %1").arg(i)}, {"prix", 250 * i}});
+        root->executer(
+            QStringLiteral("INSERT INTO utilisateurs (nom, prenom, login, mot_de_passe, role, actif, caisse_id) "
+                           "VALUES ('Banc', 'Caisse', :c, :h, 'admin', 1, :k)"),
+            {{"c", kLoginCaisse}, {"h", hache}, {"k", caisse}});
         n->ini = n->dossier.filePath(QStringLiteral("config/TOLVANE/tolvane.ini"));
-        const auto journal = lancer(*n, false);
+        const auto journal = lancer(*n, Parcours::connexion);
         if (!journal || !figure(*journal, QStringLiteral("demarrage_vers_ecran_connexion")))
             n->erreur = QStringLiteral("premier démarrage sans écran de connexion");
         QFile ini(n->ini);
@@ -140,7 +163,7 @@ Poste& poste() {
     return *p;
 }
 
-void mesurer(benchmark::State& etat, bool connexion, const QString& nom) {
+void mesurer(benchmark::State& etat, Parcours parcours, const QString& nom) {
     Poste& p = poste();
     if (!p.erreur.isEmpty()) {
         etat.SkipWithError(p.erreur.toStdString().c_str());
@@ -148,7 +171,7 @@ void mesurer(benchmark::State& etat, bool connexion, const QString& nom) {
     }
     std::vector<double> ms;
     for (auto _ : etat) {
-        const auto journal = lancer(p, connexion);
+        const auto journal = lancer(p, parcours);
         const auto f = journal ? figure(*journal, nom) : std::nullopt;
         if (!f) {
             etat.SkipWithError(
@@ -164,14 +187,19 @@ void mesurer(benchmark::State& etat, bool connexion, const QString& nom) {
 }
 
 void DemarrageVersConnexion(benchmark::State& etat) {
-    mesurer(etat, false, QStringLiteral("demarrage_vers_ecran_connexion"));
+    mesurer(etat, Parcours::connexion, QStringLiteral("demarrage_vers_ecran_connexion"));
 }
 BENCHMARK(DemarrageVersConnexion)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
 void ConnexionVersAccueil(benchmark::State& etat) {
-    mesurer(etat, true, QStringLiteral("connexion_vers_page_principale"));
+    mesurer(etat, Parcours::accueil, QStringLiteral("connexion_vers_page_principale"));
 }
 BENCHMARK(ConnexionVersAccueil)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+void ConnexionVersCaisse(benchmark::State& etat) {
+    mesurer(etat, Parcours::caisse, QStringLiteral("connexion_vers_caisse"));
+}
+BENCHMARK(ConnexionVersCaisse)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
 void BibliothequesAuDemarrage(benchmark::State& etat) {
     Poste& p = poste();
@@ -186,7 +214,7 @@ void BibliothequesAuDemarrage(benchmark::State& etat) {
     int audio = 0;
     int formats = 0;
     for (auto _ : etat) {
-        const auto journal = lancer(p, false, true);
+        const auto journal = lancer(p, Parcours::connexion, true);
         const qsizetype fin = journal ? journal->indexOf(QStringLiteral("[BENCH] demarrage_vers_ecran_connexion")) : -1;
         if (fin < 0) {
             etat.SkipWithError("pas d'écran de connexion");

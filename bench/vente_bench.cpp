@@ -33,7 +33,6 @@ std::map<std::string, double> g_medianes;  // microseconds
 
 VenteDirecte panier() {
     VenteDirecte v;
-    v.caisseId = 2;
     Montant total;
     for (int i = 1; i <= 5; ++i) {
         LigneVente l;

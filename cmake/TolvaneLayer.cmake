@@ -36,9 +36,12 @@ endfunction()
 #   tolvane_test(<name> DIR <folder> LIBS <libs...> [LABELS <labels>] [DATABASE] [WIDGETS])
 # DATABASE tests share one server; each process takes a database of its own (the test fixture), so
 # they run beside each other.
-# WIDGETS tests get a QApplication; the others a QGuiApplication (offscreen).
+# WIDGETS tests get a QApplication; the others a QGuiApplication (offscreen). WIDGETS tests also map the
+# PDF preview's pages (data/apercu.so) as the program does beside app.so, unless SANS_APERCU.
+set(CMAKE_LINK_LIBRARY_USING_TOUJOURS_LIEE "LINKER:--push-state,--no-as-needed" "<LINK_ITEM>" "LINKER:--pop-state")
+set(CMAKE_LINK_LIBRARY_USING_TOUJOURS_LIEE_SUPPORTED TRUE)
 function(tolvane_test name)
-  cmake_parse_arguments(T "DATABASE;UNITY;WIDGETS" "DIR" "LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(T "DATABASE;UNITY;WIDGETS;SANS_APERCU" "DIR" "LIBS;LABELS" ${ARGN})
   file(GLOB_RECURSE _src CONFIGURE_DEPENDS "${T_DIR}/*.cpp" "${T_DIR}/*.h")
   add_executable(${name} ${_src})
   if(T_WIDGETS)
@@ -47,6 +50,10 @@ function(tolvane_test name)
     set(_main tv_testmain)
   endif()
   target_link_libraries(${name} PRIVATE ${T_LIBS} tv_testsupport ${_main} GTest::gtest GTest::gmock)
+  if(T_WIDGETS AND NOT T_SANS_APERCU)
+    # Nothing in the test names it: linked all the same, so that the preview finds it already mapped.
+    target_link_libraries(${name} PRIVATE "$<LINK_LIBRARY:TOUJOURS_LIEE,tolvane_apercu>")
+  endif()
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/tests")
   if(T_UNITY AND TOLVANE_UNITY)
     set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)

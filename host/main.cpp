@@ -7,8 +7,11 @@
 #include "platform/console.h"
 
 #include <QApplication>
+#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QScreen>
+
+#include <thread>
 
 int main(int argc, char** argv) {
     host::AttachParentConsole();
@@ -21,6 +24,9 @@ int main(int argc, char** argv) {
     QApplication::setApplicationVersion(QStringLiteral(TOLVANE_VERSION_TEXTE));
     // The window closes only through the application's own decisions.
     QApplication::setQuitOnLastWindowClosed(false);
+    // The system's font list (every installed face, read through fontconfig) is read on a thread of its
+    // own while the window opens and the application loads, rather than at the first text measured.
+    std::thread polices([] { (void)QFontDatabase::families(); });
 
     host::EngineProject project = host::EngineProject::fromDataFolder(QCoreApplication::applicationDirPath());
     project.entrypointArguments = host::CollectEntrypointArguments(argc, argv);
@@ -32,10 +38,12 @@ int main(int argc, char** argv) {
     if (!window->CreateNativeWindow(QStringLiteral("TOLVANE"), origine,
                                     QSize(host::kLargeurFenetre, host::kHauteurFenetre))) {
         window.reset();
+        polices.join();
         return 1;
     }
     window->SetExitOnDestroy(true);
     const int rc = app.exec();
     window.reset();
+    polices.join();
     return rc;
 }

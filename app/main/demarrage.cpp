@@ -1,6 +1,9 @@
 #include "main/demarrage.h"
 
 #include "core/utils/image_locale.h"
+#include "core/widgets/icones.h"
+#include "core/widgets/premiere_peinture.h"
+#include "core/widgets/style_application.h"
 #include "core/widgets/tache.h"
 #include "main/mesure_demarrage.h"
 #include "main/tolvane_app.h"
@@ -27,6 +30,7 @@
 #include "tolvane/url_launcher.h"
 #include "tolvane/window_manager.h"
 
+#include <QApplication>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLocale>
@@ -157,27 +161,6 @@ void executerDemarrage(EtapesDemarrage& e, std::function<void()> fini, int delai
 
 namespace {
 
-// Calls `fait` once, on the turn after the widget's first paint.
-class PremierePeinture : public QObject {
-public:
-    PremierePeinture(QWidget* w, std::function<void()> fait) : QObject(w), fait_(std::move(fait)) {
-        w->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject* o, QEvent* e) override {
-        if (e->type() == QEvent::Paint && fait_) {
-            QTimer::singleShot(0, qApp, std::move(fait_));
-            fait_ = nullptr;
-            deleteLater();
-        }
-        return QObject::eventFilter(o, e);
-    }
-
-private:
-    std::function<void()> fait_;
-};
-
 // The application's steps over the engine.
 class EtapesApplication final : public EtapesDemarrage {
 public:
@@ -203,8 +186,8 @@ public:
         // Until the root exists, the window shows the logo rather than nothing.
         attente_ = new QLabel(engine_->view());
         attente_->setAlignment(Qt::AlignCenter);
-        const QPixmap logo = QPixmap::fromImage(
-            imagelocale::lire(QString::fromUtf8(engine_->assetsPath()) + QStringLiteral("/images/TOLVANE.png")));
+        const QPixmap logo = QPixmap::fromImage(imagelocale::lireRessource(QString::fromUtf8(engine_->assetsPath()) +
+                                                                           QStringLiteral("/images/TOLVANE.png")));
         if (!logo.isNull()) attente_->setPixmap(logo.scaledToWidth(200, Qt::SmoothTransformation));
         attente_->setGeometry(engine_->view()->rect());
         attente_->show();
@@ -220,7 +203,6 @@ public:
         sv.session = session_;
         sv.db = &db;
         sv.fenetre = wm_;
-        sv.imprimante = &imprimante_;
         sv.estServeurSauvegarde = [] { return sauvegardeLocale(); };
         SessionAuth* session = session_;
         sv.envelopperVeilleurDemandes = [&db, session](QWidget* contenu) -> QWidget* {
@@ -304,7 +286,7 @@ public:
         };
         QWidget* cible = racine_ && racine_->ecranCourant() ? racine_->ecranCourant() : racine_.data();
         if (!cible) return lancer();
-        new PremierePeinture(cible, lancer);
+        premierepeinture::apres(cible, qApp, lancer);
         QTimer::singleShot(1000, qApp, lancer);
     }
 
@@ -321,8 +303,8 @@ private:
     std::unique_ptr<ParametresService> parametres_;
     GoogleDriveBackupService* drive_ = nullptr;
     ImprimantePoste imprimante_;
-    // Lives as long as the program: the steps are never destroyed.
-    ServicesApplication services_;
+    // Lives as long as the program: the steps are never destroyed. Carries the printer above.
+    ServicesApplication services_{imprimante_};
     QPointer<QLabel> attente_;
     QPointer<TolvaneApp> racine_;
 };
@@ -333,7 +315,9 @@ int demarrer(tolvane::AppEngine* engine) {
     if (!engine || !engine->view()) return 1;
     journal::installer();
     QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
+    QApplication::setStyle(new StyleApplication);
     installerTraductionsQt();
+    icones::preparerPolice();
     racine::creerDossiers();
     plugins::installer(engine);
     static EtapesApplication* etapes = new EtapesApplication(engine);

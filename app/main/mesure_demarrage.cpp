@@ -1,5 +1,6 @@
 #include "main/mesure_demarrage.h"
 
+#include "core/widgets/premiere_peinture.h"
 #include "core/widgets/tache.h"
 #include "main/tolvane_app.h"
 #include "platform/journal.h"
@@ -22,27 +23,59 @@ namespace mesure {
 
 namespace {
 
-// Calls `fait` once the widget has been painted for the first time.
-class PremiereImage : public QObject {
+// Calls `fait` with the next screen the root creates (its child), once.
+class GuetEcran final : public QObject {
 public:
-    PremiereImage(QWidget* w, std::function<void()> fait) : QObject(w), fait_(std::move(fait)) {
-        w->installEventFilter(this);
+    GuetEcran(QWidget* racine, std::function<void(QWidget*)> fait) : QObject(racine), fait_(std::move(fait)) {
+        racine->installEventFilter(this);
     }
 
 protected:
     bool eventFilter(QObject* o, QEvent* e) override {
-        if (e->type() == QEvent::Paint && fait_) {
-            auto f = std::move(fait_);
-            fait_ = nullptr;
-            // After the paint event has completed.
-            QTimer::singleShot(0, this, [f] { f(); });
+        if (e->type() == QEvent::ChildAdded && fait_) {
+            QObject* enfant = static_cast<QChildEvent*>(e)->child();
+            if (enfant->isWidgetType()) {
+                auto f = std::move(fait_);
+                fait_ = nullptr;
+                o->removeEventFilter(this);
+                deleteLater();
+                f(static_cast<QWidget*>(enfant));
+            }
         }
-        return QObject::eventFilter(o, e);
+        return false;
     }
 
 private:
+    std::function<void(QWidget*)> fait_;
+};
+
+void nouvelEcran(QWidget* racine, std::function<void(QWidget*)> fait) { new GuetEcran(racine, std::move(fait)); }
+
+// Calls `fait` on the turn after the first paint of a widget named `nom`, wherever it shows, once.
+class GuetPeinture final : public QObject {
+public:
+    GuetPeinture(QString nom, std::function<void()> fait)
+        : QObject(qApp), nom_(std::move(nom)), fait_(std::move(fait)) {
+        qApp->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() == QEvent::Paint && fait_ && o->objectName() == nom_) {
+            QTimer::singleShot(0, qApp, std::move(fait_));
+            fait_ = nullptr;
+            qApp->removeEventFilter(this);
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    QString nom_;
     std::function<void()> fait_;
 };
+
+void premierePeintureDe(const QString& nom, std::function<void()> fait) { new GuetPeinture(nom, std::move(fait)); }
 
 void rapporter(const char* nom, double ms) {
     journal::ecrire(QStringLiteral("[BENCH] %1 %2 ms").arg(QString::fromLatin1(nom)).arg(ms, 0, 'f', 1));
@@ -82,13 +115,13 @@ void suivre(TolvaneApp* racine, const ServicesApplication& sv) {
     *surEcran = [r, services] {
         if (!r || !r->ecranCourant()) return;
         if (r->ecran() != TolvaneApp::Ecran::connexion) {
-            new PremiereImage(r->ecranCourant(), [] {
+            premierepeinture::apres(r->ecranCourant(), r->ecranCourant(), [] {
                 rapporter("demarrage_vers_premiere_page", msDepuisLancement());
                 finir();
             });
             return;
         }
-        new PremiereImage(r->ecranCourant(), [r, services] {
+        premierepeinture::apres(r->ecranCourant(), r->ecranCourant(), [r, services] {
             rapporter("demarrage_vers_ecran_connexion", msDepuisLancement());
             const QString login = qEnvironmentVariable("TOLVANE_BENCH_LOGIN");
             const QString mdp = qEnvironmentVariable("TOLVANE_BENCH_MDP");
@@ -113,15 +146,21 @@ void suivre(TolvaneApp* racine, const ServicesApplication& sv) {
                         if (s->userId()) debut->compare_exchange_strong(attendu, horlogeNs());
                     },
                     Qt::DirectConnection);
-                QObject::connect(r.data(), &TolvaneApp::ecranAffiche, r.data(), [r, debut](TolvaneApp::Ecran e) {
-                    if (e != TolvaneApp::Ecran::tableauDeBord || !r->ecranCourant()) return;
-                    if (r->ecranCourant()->property("mesure").toBool()) return;
-                    r->ecranCourant()->setProperty("mesure", true);
-                    new PremiereImage(r->ecranCourant(), [debut] {
+                // The page is watched from its creation: its first frame may come before the root's
+                // turn that reports the screen shown. With TOLVANE_BENCH_CIBLE=caisse the run goes on
+                // to the till's first frame (a cashier's account).
+                const bool caisse = qgetenv("TOLVANE_BENCH_CIBLE") == "caisse";
+                nouvelEcran(r.data(), [debut, caisse](QWidget* page) {
+                    premierepeinture::apres(page, page, [debut, caisse] {
                         rapporter("connexion_vers_page_principale", double(horlogeNs() - debut->load()) / 1e6);
-                        finir();
+                        if (!caisse) finir();
                     });
                 });
+                if (caisse)
+                    premierePeintureDe(QStringLiteral("caisseVente"), [debut] {
+                        rapporter("connexion_vers_caisse", double(horlogeNs() - debut->load()) / 1e6);
+                        finir();
+                    });
                 tache::lancer(
                     r.data(), [s, login, mdp] { return s->connecter(login, mdp); },
                     [r, s](tache::Issue<ResultatSession> res) {

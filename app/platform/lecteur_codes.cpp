@@ -2,11 +2,7 @@
 
 #include "platform/erreurs.h"
 
-#include <QCoreApplication>
-#include <QFile>
-#include <QFileInfo>
-
-#include <dlfcn.h>
+#include "platform/modules.h"
 
 namespace {
 
@@ -19,27 +15,13 @@ struct Lecteur {
 // program, then through the program's library path (a test linked to it).
 Lecteur charger() {
     Lecteur l;
-    l.lire = reinterpret_cast<LireCodesFn>(dlsym(RTLD_DEFAULT, TOLVANE_LIRE_CODES));
-    if (l.lire) return l;
-    QStringList chemins;
-    Dl_info info{};
-    if (dladdr(reinterpret_cast<void*>(&lireCodes), &info) && info.dli_fname)
-        chemins << QFileInfo(QString::fromLocal8Bit(info.dli_fname)).absolutePath() + QStringLiteral("/codes.so");
-    chemins << QCoreApplication::applicationDirPath() + QStringLiteral("/data/codes.so");
-    chemins << QStringLiteral("codes.so");  // the program's own library path
-    QString detail;
-    for (const QString& c : chemins) {
-        void* b = dlopen(QFile::encodeName(c).constData(), RTLD_NOW | RTLD_LOCAL);
-        if (!b) {
-            if (detail.isEmpty()) detail = QString::fromLocal8Bit(dlerror());
-            continue;
-        }
-        if ((l.lire = reinterpret_cast<LireCodesFn>(dlsym(b, TOLVANE_LIRE_CODES)))) return l;
-    }
+    const modules::Entree e = modules::ouvrir(
+        modules::emplacements(QStringLiteral("codes.so")) << QStringLiteral("codes.so"), TOLVANE_LIRE_CODES);
+    if ((l.lire = reinterpret_cast<LireCodesFn>(e.fonction))) return l;
     l.panne = QStringLiteral(
                   "Le lecteur de codes de TOLVANE est absent de ce poste (%1). Réinstallez le programme, "
                   "ou saisissez le code au clavier.")
-                  .arg(detail);
+                  .arg(e.detail);
     return l;
 }
 

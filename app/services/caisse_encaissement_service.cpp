@@ -122,7 +122,8 @@ std::optional<qint64> CaisseEncaissementService::encaisserGroupe(const Encaissem
                             g.soldeUtilise, g.versCompte})
         if (m < Montant()) throw EncaissementException(QStringLiteral("Un montant de l'encaissement est négatif."));
 
-    CaisseLecture(db_).exigerCaisseLibre(g.caisseId);
+    const std::optional<qint64> caisseId = session_.caisseId();
+    CaisseLecture(db_).exigerCaisseLibre(caisseId);
 
     const bool credit = g.modePaiement == QLatin1String(vente::kModeCredit);
     const QString mode = vente::modePaiementStocke(g.modePaiement, g.montantEspeces, g.montantMobile, g.montantCarte);
@@ -178,7 +179,7 @@ std::optional<qint64> CaisseEncaissementService::encaisserGroupe(const Encaissem
                                                {QStringLiteral("cnom"), nulSiVide(g.clientNom.trimmed())},
                                                {QStringLiteral("uid"), auteur},
                                                {QStringLiteral("agent"), nulSiVide(session_.userNomComplet())},
-                                               {QStringLiteral("caisse"), g.caisseId},
+                                               {QStringLiteral("caisse"), caisseId},
                                                {QStringLiteral("total"), net},
                                                {QStringLiteral("remise"), g.remise},
                                                {QStringLiteral("paye"), g.montantPaye},

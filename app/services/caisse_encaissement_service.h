@@ -17,9 +17,9 @@
 class DatabaseService;
 class SessionUtilisateur;
 
-// A grouped cashing to record; its author (id and full name) is the signed-in user, taken from the session.
+// A grouped cashing to record; its author (id and full name) and its register are the signed-in user's,
+// taken from the session.
 struct EncaissementGroupe {
-    std::optional<qint64> caisseId;
     std::optional<qint64> clientId;
     QString clientNom;
     QList<qint64> venteIds;  // repeated ids count once

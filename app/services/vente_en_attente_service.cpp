@@ -56,6 +56,10 @@ std::optional<qint64> VenteEnAttenteService::creerVenteEnAttente(const NouvelleV
     }
     Montant total;
     for (const LigneVente& l : v.lignes) total += l.montant();
+    // A waiter's own order is theirs; a cashier may name the waiter who served.
+    const bool parServeur = v.origineCommande == QLatin1String("serveur");
+    const std::optional<qint64> serveurId = parServeur ? connecte : v.serveurId;
+    const QString serveurNom = parServeur ? session_.userNomComplet() : v.serveurNom;
 
     // The folio, its lines and the stock they take: one transaction, one block.
     BlocSql b;
@@ -64,8 +68,8 @@ std::optional<qint64> VenteEnAttenteService::creerVenteEnAttente(const NouvelleV
                              {QStringLiteral("ctel"), nulSiVide(v.clientTelCache)},
                              {QStringLiteral("uid"), *connecte},
                              {QStringLiteral("agent"), nulSiVide(session_.userNomComplet())},
-                             {QStringLiteral("serveur"), v.serveurId},
-                             {QStringLiteral("snom"), nulSiVide(v.serveurNom)},
+                             {QStringLiteral("serveur"), serveurId},
+                             {QStringLiteral("snom"), nulSiVide(serveurNom)},
                              {QStringLiteral("origine"), v.origineCommande},
                              {QStringLiteral("cible"), v.caisseCibleId},
                              {QStringLiteral("total"), total}});

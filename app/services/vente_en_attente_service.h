@@ -17,11 +17,12 @@
 class DatabaseService;
 class SessionUtilisateur;
 
-// A pending sale to record; its author (id and full name) is the signed-in user, taken from the session.
+// A pending sale to record; its author (id and full name) is the signed-in user, taken from the session,
+// and so is the waiter of an order a waiter sends ("serveur" origin).
 struct NouvelleVenteEnAttente {
     QString clientNom;
     QList<LigneVente> lignes;
-    std::optional<qint64> serveurId;
+    std::optional<qint64> serveurId;  // the waiter a cashier names; unused for a waiter's own order
     QString serveurNom;
     std::optional<qint64> caisseCibleId;
     std::optional<qint64> clientId;

@@ -86,7 +86,8 @@ std::optional<VenteEnregistree> VenteService::saveVente(const VenteDirecte& v) {
     const bool avecClient = v.clientId.has_value();
     const SqlValeur client = v.clientId;
     const SqlValeur agent = nulSiVide(session_.userNomComplet());
-    const SqlValeur caisse = v.caisseId;
+    const std::optional<qint64> caisseId = session_.caisseId();
+    const SqlValeur caisse = caisseId;
 
     // The whole sale is one transaction sent as one block: the two folios, the lines with the stock they
     // take, the client's balance and the payment rows. Each guarded write stops it, rolled back, when it
@@ -140,10 +141,8 @@ std::optional<VenteEnregistree> VenteService::saveVente(const VenteDirecte& v) {
     } catch (const RefusBloc& refus) {
         // Rolled back: the refusal is said in the till's words, with what is read now.
         if (refus.refus() == QLatin1String(kRefusVerrou))
-            throw CaisseVerrouilleeException(
-                CaisseLecture(db_)
-                    .caisseVerrouilleeMessage(v.caisseId)
-                    .value_or(QStringLiteral("Cette caisse est en cours de clôture, veuillez patienter.")));
+            throw CaisseVerrouilleeException(CaisseLecture(db_).caisseVerrouilleeMessage(caisseId).value_or(
+                QStringLiteral("Cette caisse est en cours de clôture, veuillez patienter.")));
         if (refus.refus() == QLatin1String(kRefusStock))
             throw StockInsuffisantException(
                 vente::messageStockInsuffisant(produitNonCouvert(db_.executeur(), v.lignes)));

@@ -19,9 +19,8 @@ class DatabaseService;
 class SessionUtilisateur;
 
 // What the till hands over to record one sale, in the order of the sale's arguments. The author (id and
-// full name) is the signed-in user, taken by the service from its session.
+// full name) and the register are the signed-in user's, taken by the service from its session.
 struct VenteDirecte {
-    std::optional<qint64> caisseId;  // the user's register
     std::optional<qint64> clientId;  // nothing for a walk-in sale
     QList<LigneVente> lignes;
     QString modePaiement = QStringLiteral("cash");  // "cash" (paid in full) or "credit"

@@ -1,7 +1,10 @@
 #include "core/utils/image_locale.h"
 
 #include <QFileInfo>
+#include <QHash>
 #include <QImageReader>
+
+#include <mutex>
 
 namespace imagelocale {
 
@@ -13,6 +16,15 @@ QImage lire(const QString& chemin) {
         if (QImage image = lecteur.read(); !image.isNull()) return image;
     }
     return QImage(chemin);
+}
+
+QImage lireRessource(const QString& chemin) {
+    static std::mutex verrou;
+    static QHash<QString, QImage> lues;
+    std::lock_guard garde(verrou);
+    auto it = lues.constFind(chemin);
+    if (it == lues.constEnd()) it = lues.insert(chemin, lire(chemin));
+    return *it;
 }
 
 }  // namespace imagelocale

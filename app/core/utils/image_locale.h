@@ -11,5 +11,7 @@ namespace imagelocale {
 // The picture at `chemin`, decoded as its suffix says; by its content when the suffix is missing or
 // wrong. A null image when it cannot be read.
 QImage lire(const QString& chemin);
+// The same for the program's own pictures (its assets), read once and kept for the life of the program.
+QImage lireRessource(const QString& chemin);
 
 }  // namespace imagelocale

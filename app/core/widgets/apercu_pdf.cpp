@@ -1,20 +1,20 @@
 #include "core/widgets/apercu_pdf.h"
 
+#include "apercu/vue_pdf.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/apparence.h"
 #include "core/widgets/barre_message.h"
 #include "core/widgets/tache.h"
 #include "platform/erreurs.h"
+#include "platform/modules.h"
 #include "platform/plugins.h"
 
-#include <QBuffer>
+#include <QDir>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPdfDocument>
-#include <QPdfView>
 #include <QStackedWidget>
 #include <QStyle>
 #include <QToolButton>
@@ -50,6 +50,27 @@ struct Construction {
     QByteArray octets;
     QString erreur;
 };
+
+// The page view of data/apercu.so, or why there is none.
+std::unique_ptr<apercu::VuePdf> creerVue(QWidget* parent, QString& panne) {
+    const modules::Entree e =
+        modules::ouvrir(modules::emplacements(QStringLiteral("apercu.so")), TOLVANE_VUE_PDF_CREER);
+    const QString detail = QDir::toNativeSeparators(e.detail);
+    switch (e.panne) {
+        case modules::Entree::Panne::aucune:
+            return std::unique_ptr<apercu::VuePdf>(reinterpret_cast<VuePdfCreer>(e.fonction)(parent));
+        case modules::Entree::Panne::absente:
+            panne = QStringLiteral("le module d'aperçu de TOLVANE est absent de ce poste (%1)").arg(detail);
+            break;
+        case modules::Entree::Panne::illisible:
+            panne = QStringLiteral("le module d'aperçu de TOLVANE n'a pas pu être chargé (%1)").arg(e.detail);
+            break;
+        case modules::Entree::Panne::incomplete:
+            panne = QStringLiteral("le module d'aperçu de TOLVANE est incomplet (%1)").arg(detail);
+            break;
+    }
+    return nullptr;
+}
 
 QToolButton* bouton(QWidget* parent, const QIcon& icone, const QString& texte, const QString& infobulle) {
     auto* b = new QToolButton(parent);
@@ -148,15 +169,9 @@ ApercuPdf::ApercuPdf(QWidget* fenetre, ConstructeurPdf constructeur, QString nom
     attente_->setAlignment(Qt::AlignCenter);
     attente_->setWordWrap(true);
     pile_->addWidget(attente_);
-    vue_ = new QPdfView(pile_);
-    vue_->setPageMode(QPdfView::PageMode::MultiPage);
-    vue_->setZoomMode(QPdfView::ZoomMode::FitToWidth);
-    vue_->setPageSpacing(8);
-    pile_->addWidget(vue_);
+    vue_ = creerVue(pile_, panneVue_);
+    if (vue_) pile_->addWidget(vue_->widget());
     couche->addWidget(pile_, 1);
-
-    document_ = new QPdfDocument(this);
-    tampon_ = new QBuffer(this);
 
     if (parentWidget()) {
         parentWidget()->installEventFilter(this);
@@ -187,8 +202,6 @@ ApercuPdf::ApercuPdf(QWidget* fenetre, ConstructeurPdf constructeur, QString nom
 
 ApercuPdf::~ApercuPdf() {
     if (parentWidget()) parentWidget()->removeEventFilter(this);
-    // The view reads the document while it is destroyed: detach it first.
-    if (vue_) vue_->setDocument(nullptr);
 }
 
 QString ApercuPdf::message() const { return pile_->currentWidget() == attente_ ? attente_->text() : etat_->text(); }
@@ -216,29 +229,30 @@ void ApercuPdf::charger(const QByteArray& octets, const QString& erreur) {
         return;
     }
     octets_ = octets;
-    tampon_->setData(octets_);
-    tampon_->open(QIODevice::ReadOnly);
-    auto prendre = [this] {
-        if (pret_ || document_->status() != QPdfDocument::Status::Ready) return;
-        pret_ = true;
-        if (document_->pageCount() > 0) {
-            const QSizeF page = document_->pagePointSize(0);
-            definirPaysage(page.width() > page.height());
-        }
-        vue_->setDocument(document_);
-        pile_->setCurrentWidget(vue_);
+    if (!vue_) {
+        // No pages on screen, but the document is there to print or save.
+        attente_->setText(
+            QStringLiteral("Aperçu indisponible : %1. Le document peut être imprimé ou enregistré.").arg(panneVue_));
+        apparence::proprieteStyle(attente_, "echec", true);
         for (QWidget* b : boutons_) b->setEnabled(true);
-        emit pret();
-    };
-    connect(document_, &QPdfDocument::statusChanged, this, [this, prendre](QPdfDocument::Status s) {
-        if (s == QPdfDocument::Status::Error) {
+        return;
+    }
+    vue_->charger(
+        octets_,
+        [this](int pages, QSizeF premiere) {
+            if (pret_) return;
+            pret_ = true;
+            pages_ = pages;
+            premiere_ = premiere;
+            if (pages > 0) definirPaysage(premiere.width() > premiere.height());
+            pile_->setCurrentWidget(vue_->widget());
+            for (QWidget* b : boutons_) b->setEnabled(true);
+            emit pret();
+        },
+        [this] {
             attente_->setText(QStringLiteral("Erreur lors de la génération du PDF : document illisible."));
             emit echec(attente_->text());
-        }
-        prendre();
-    });
-    document_->load(tampon_);
-    prendre();
+        });
 }
 
 void ApercuPdf::definirPaysage(bool paysage) {

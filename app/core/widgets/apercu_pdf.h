@@ -4,7 +4,8 @@
 // "…", a close button), a divider, the actions (print through the system print dialog, save under
 // the file name, the caller's own, and the page-orientation switch the print dialog opens on) and
 // the pages. The document is built on a worker thread
-// while the card says "Génération du PDF...".
+// while the card says "Génération du PDF...". The pages are drawn by data/apercu.so, opened with the
+// first preview; without it the card says so, and the document can still be printed or saved.
 //
 //     ouvrirApercuPdf(this, [=] { return construireBon(commande); },
 //                     QStringLiteral("BonCommande_%1.pdf").arg(id), QStringLiteral("Bon de commande"));
@@ -17,14 +18,18 @@
 #include <QString>
 #include <QWidget>
 
-#include <functional>
+#include <QSizeF>
 
-class QBuffer;
+#include <functional>
+#include <memory>
+
 class QLabel;
-class QPdfDocument;
-class QPdfView;
 class QStackedWidget;
 class QToolButton;
+
+namespace apercu {
+class VuePdf;
+}
 
 // Builds the PDF; may throw (ErreurMetier or any std::exception), the card then shows the message.
 using ConstructeurPdf = std::function<QByteArray()>;
@@ -57,8 +62,9 @@ public:
     ~ApercuPdf() override;
 
     const QByteArray& octets() const { return octets_; }
-    QPdfDocument* document() const { return document_; }
-    QPdfView* vue() const { return vue_; }
+    // Once ready: the page count and the first page's size in points.
+    int pages() const { return pages_; }
+    QSizeF taillePremierePage() const { return premiere_; }
     QWidget* carte() const { return carte_; }
     QString message() const;  // the state line (loading, failure, saved)
     bool estPret() const { return pret_; }
@@ -95,9 +101,11 @@ private:
     QStackedWidget* pile_ = nullptr;
     QLabel* attente_ = nullptr;
     QLabel* etat_ = nullptr;
-    QPdfView* vue_ = nullptr;
-    QPdfDocument* document_ = nullptr;
-    QBuffer* tampon_ = nullptr;
+    // Goes before the widgets: its page widget is a child of the stack.
+    std::unique_ptr<apercu::VuePdf> vue_;
+    QString panneVue_;  // why there are no pages to show (French); empty when the view loaded
+    int pages_ = 0;
+    QSizeF premiere_;
     QList<QWidget*> boutons_;
     QToolButton* orientation_ = nullptr;
     bool paysage_ = false;

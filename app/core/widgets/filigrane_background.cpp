@@ -3,6 +3,7 @@
 #include "core/theme/app_theme.h"
 #include "core/widgets/icones.h"
 
+#include <QHash>
 #include <QPainter>
 
 #include <cmath>
@@ -22,6 +23,41 @@ QList<QPointF> FiligraneBackground::centres(int largeur, int hauteur) {
     return r;
 }
 
+namespace {
+
+// The pattern repeats every two rows and every column: one tile of that period holds it whole, drawn
+// once per theme brightness and pixel ratio (a tilted glyph is drawn from its outline, so each one
+// costs).
+constexpr int kPeriodeX = 100;
+constexpr int kPeriodeY = 2 * 84;
+
+QPixmap tuile(bool sombre, qreal ratio) {
+    static QHash<QPair<bool, qreal>, QPixmap> tuiles;
+    QPixmap& t = tuiles[qMakePair(sombre, ratio)];
+    if (!t.isNull()) return t;
+    t = QPixmap(QSize(kPeriodeX, kPeriodeY) * ratio);
+    t.setDevicePixelRatio(ratio);
+    t.fill(Qt::transparent);
+    QPainter p(&t);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    p.setFont(icones::police(38));
+    p.setPen(AppTheme::couleur(RoleCouleur::filigrane));  // depends on the brightness alone
+    const QString glyphe = icones::texte(icones::panier);
+    // The tile's own two centres and their copies around it, so that glyphs cut by its edges join up.
+    for (const QPointF& c : FiligraneBackground::centres(kPeriodeX, kPeriodeY)) {
+        if (c.x() < -kPeriodeX || c.x() > 2 * kPeriodeX || c.y() < -kPeriodeY || c.y() > 2 * kPeriodeY) continue;
+        p.save();
+        p.translate(c);
+        p.rotate(-30.0);
+        p.drawText(QRectF(-19, -19, 38, 38), Qt::AlignCenter, glyphe);
+        p.restore();
+    }
+    return t;
+}
+
+}  // namespace
+
 void FiligraneBackground::paintEvent(QPaintEvent* e) {
     const bool sombre = AppTheme::estSombre();
     const qreal ratio = devicePixelRatioF();
@@ -31,18 +67,7 @@ void FiligraneBackground::paintEvent(QPaintEvent* e) {
         cache_.fill(Qt::transparent);
         cacheSombre_ = sombre;
         QPainter p(&cache_);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setRenderHint(QPainter::TextAntialiasing);
-        p.setFont(icones::police(38));
-        p.setPen(AppTheme::couleur(RoleCouleur::filigrane));
-        const QString glyphe = icones::texte(icones::panier);
-        for (const QPointF& c : centres(width(), height())) {
-            p.save();
-            p.translate(c);
-            p.rotate(-30.0);
-            p.drawText(QRectF(-19, -19, 38, 38), Qt::AlignCenter, glyphe);
-            p.restore();
-        }
+        p.drawTiledPixmap(rect(), tuile(sombre, ratio));
     }
     QPainter p(this);
     p.drawPixmap(e->rect(), cache_, QRectF(QPointF(e->rect().topLeft()) * ratio, QSizeF(e->rect().size()) * ratio));

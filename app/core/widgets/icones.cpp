@@ -1,6 +1,8 @@
 #include "core/widgets/icones.h"
 
 #include <QEvent>
+#include <QFile>
+#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QIconEngine>
 #include <QLabel>
@@ -11,10 +13,24 @@ namespace icones {
 
 QString texte(Glyphe g) { return QString(QChar(char16_t(g))); }
 
+void preparerPolice() {
+    // The package installs the same face as TrueType and as WOFF2, and the system's list may hand the
+    // WOFF2 copy out, whose decompression costs the first frame about 30 million instructions. The
+    // TrueType file, registered last, is the one the family then opens.
+    static const bool inscrite = [] {
+        const QString ttf =
+            QStringLiteral("/usr/share/fonts/truetype/material-design-icons-iconfont/MaterialIcons-Regular.ttf");
+        return QFile::exists(ttf) && QFontDatabase::addApplicationFont(ttf) >= 0;
+    }();
+    (void)inscrite;
+}
+
 QFont police(int taillePx) {
+    preparerPolice();
     QFont f(QStringLiteral("Material Icons"));
     f.setPixelSize(std::max(1, taillePx));
-    f.setStyleStrategy(QFont::PreferAntialias);
+    // Every glyph drawn is the icon font's own: no other face to fall back on, so none is looked for.
+    f.setStyleStrategy(QFont::StyleStrategy(QFont::PreferAntialias | QFont::NoFontMerging));
     return f;
 }
 

@@ -153,6 +153,8 @@ enum Glyphe : char16_t {
 QString texte(Glyphe g);
 // The icon font at a pixel size.
 QFont police(int taillePx);
+// Gives the font its TrueType file before anything draws with it (police() does it too, once).
+void preparerPolice();
 QPixmap pixmap(Glyphe g, const QColor& couleur, int taillePx, qreal ratio = 1.0);
 // An icon that draws itself at every size asked for (no blurry scaling).
 QIcon icone(Glyphe g, const QColor& couleur);

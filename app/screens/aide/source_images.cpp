@@ -2,70 +2,41 @@
 
 #include "camera/camera.h"
 
-#include <QCoreApplication>
+#include "platform/modules.h"
+
 #include <QDir>
-#include <QFileInfo>
-#include <QLibrary>
 #include <QPointer>
 
-#include <dlfcn.h>
-
-#include <map>
-
-namespace {
-
-struct ChargementCamera {
-    CameraCreer creer = nullptr;
-    QString panne;
-};
-
-// One load per path: the library stays mapped once a scanner has opened.
-ChargementCamera chargerCamera(const QString& chemin) {
-    static std::map<QString, ChargementCamera> charges;
-    if (auto it = charges.find(chemin); it != charges.end()) return it->second;
-    ChargementCamera c;
-    QLibrary bibliotheque(chemin);
-    if (!QFileInfo::exists(chemin)) {
-        c.panne = QStringLiteral(
-                      "Le module caméra de TOLVANE est absent de ce poste (%1). Réinstallez le "
-                      "programme, ou saisissez le code au clavier.")
-                      .arg(QDir::toNativeSeparators(chemin));
-    } else if (!bibliotheque.load()) {
-        c.panne = QStringLiteral(
-                      "Le module caméra de TOLVANE n'a pas pu être chargé (%1). Réinstallez le "
-                      "programme, ou saisissez le code au clavier.")
-                      .arg(bibliotheque.errorString());
-    } else if (!(c.creer = reinterpret_cast<CameraCreer>(bibliotheque.resolve(TOLVANE_CAMERA_CREER)))) {
-        c.panne = QStringLiteral(
-                      "Le module caméra de TOLVANE est incomplet (%1). Réinstallez le programme, ou "
-                      "saisissez le code au clavier.")
-                      .arg(QDir::toNativeSeparators(chemin));
-    }
-    charges[chemin] = c;
-    return c;
-}
-
-}  // namespace
-
-QStringList SourceCamera::emplacementsBibliotheque() {
-    QStringList chemins;
-    Dl_info info{};
-    if (dladdr(reinterpret_cast<void*>(&SourceCamera::emplacementsBibliotheque), &info) && info.dli_fname)
-        chemins << QFileInfo(QString::fromLocal8Bit(info.dli_fname)).absolutePath() + QStringLiteral("/camera.so");
-    const QString programme = QCoreApplication::applicationDirPath() + QStringLiteral("/data/camera.so");
-    if (!chemins.contains(programme)) chemins << programme;
-    return chemins;
-}
+QStringList SourceCamera::emplacementsBibliotheque() { return modules::emplacements(QStringLiteral("camera.so")); }
 
 SourceCamera::SourceCamera(QObject* parent, const QString& bibliotheque) : SourceImages(parent) {
     const QStringList chemins = bibliotheque.isEmpty() ? emplacementsBibliotheque() : QStringList{bibliotheque};
-    ChargementCamera c;
-    for (const QString& chemin : chemins) {
-        c = chargerCamera(chemin);
-        if (c.creer) break;
+    const modules::Entree e = modules::ouvrir(chemins, TOLVANE_CAMERA_CREER);
+    const QString detail = QDir::toNativeSeparators(e.detail);
+    switch (e.panne) {
+        case modules::Entree::Panne::aucune:
+            appareil_.reset(reinterpret_cast<CameraCreer>(e.fonction)());
+            break;
+        case modules::Entree::Panne::absente:
+            panne_ = QStringLiteral(
+                         "Le module caméra de TOLVANE est absent de ce poste (%1). Réinstallez le "
+                         "programme, ou saisissez le code au clavier.")
+                         .arg(detail);
+            break;
+        case modules::Entree::Panne::illisible:
+            panne_ = QStringLiteral(
+                         "Le module caméra de TOLVANE n'a pas pu être chargé (%1). Réinstallez le "
+                         "programme, ou saisissez le code au clavier.")
+                         .arg(e.detail);
+            break;
+        case modules::Entree::Panne::incomplete:
+            panne_ = QStringLiteral(
+                         "Le module caméra de TOLVANE est incomplet (%1). Réinstallez le programme, ou "
+                         "saisissez le code au clavier.")
+                         .arg(detail);
+            break;
     }
-    if (c.creer) appareil_.reset(c.creer());
-    if (!appareil_) panne_ = c.panne.isEmpty() ? QStringLiteral("Le module caméra de TOLVANE ne répond pas.") : c.panne;
+    if (!appareil_ && panne_.isEmpty()) panne_ = QStringLiteral("Le module caméra de TOLVANE ne répond pas.");
 }
 
 SourceCamera::~SourceCamera() { arreter(); }

@@ -88,12 +88,7 @@ LoginScreen::LoginScreen(const ServicesApplication& services, QWidget* parent)
     auto* lf = new QVBoxLayout(pageForm);
     lf->setContentsMargins(0, 0, 0, 0);
     construireFormulaire(lf);
-    auto* pagePanneau = new QWidget;
-    auto* lp = new QVBoxLayout(pagePanneau);
-    lp->setContentsMargins(0, 0, 0, 0);
-    construirePanneau(lp);
     faces_->addWidget(pageForm);
-    faces_->addWidget(pagePanneau);
 
     boutonServeur_ = new BoutonConfigServeur(db_, this);
     // Every notification redraws the face; the list and the name are read again when it comes back.
@@ -352,7 +347,7 @@ void LoginScreen::majLogo() {
     barreNom_->setVisible(!nomBoutique_.isEmpty());
     const int generation = ++generationLogo_;
     // The application's own logo until the shop's is read, on a worker and bounded.
-    appliquerLogo(imagelocale::lire(cheminLogoInterne()));
+    appliquerLogo(imagelocale::lireRessource(cheminLogoInterne()));
     if (logoData_.isEmpty() && logoUrl_.isEmpty()) return;
     tache::lancer(
         this, [data = logoData_, url = logoUrl_] { return lecture_image::lireLogo(data, url).value_or(QImage()); },
@@ -448,6 +443,15 @@ LoginScreen::Face LoginScreen::face() const {
 void LoginScreen::majFace() {
     const Face f = face();
     const bool formulaire = f == Face::formulaire || f == Face::connexionEnCours;
+    if (!formulaire && faces_->count() == 1) {
+        // Built the first time it shows: a post that reaches its server never lays it out nor loads
+        // its fonts before the form's first frame.
+        auto* pagePanneau = new QWidget;
+        auto* lp = new QVBoxLayout(pagePanneau);
+        lp->setContentsMargins(0, 0, 0, 0);
+        construirePanneau(lp);
+        faces_->addWidget(pagePanneau);
+    }
     faces_->setCurrentIndex(formulaire ? 0 : 1);
     attenteConnexion_->setVisible(f == Face::connexionEnCours);
     boutonConnexion_->setEnabled(!occupe_ && f != Face::connexionEnCours);

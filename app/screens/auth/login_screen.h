@@ -111,7 +111,7 @@ private:
     QLabel* erreur_ = nullptr;
     QPushButton* boutonConnexion_ = nullptr;
     QLabel* attenteConnexion_ = nullptr;
-    // Server panel
+    // Server panel, built the first time it shows
     QLabel* panneauIcone_ = nullptr;
     QLabel* panneauTitre_ = nullptr;
     QLabel* panneauTexte_ = nullptr;

@@ -413,9 +413,7 @@ void CommandeServeurScreen::_envoyerCommande() {
     NouvelleVenteEnAttente v;
     v.clientNom = kClientDePassage;
     v.lignes = panier_->lignes();
-    // The waiter takes the order for themselves.
-    v.serveurId = session_->userId();
-    v.serveurNom = session_->userNomComplet();
+    // The waiter takes the order for themselves: the service reads them from the session.
     v.origineCommande = QStringLiteral("serveur");
     envoi_ = true;
     rafraichirPanier();

@@ -109,7 +109,7 @@ StockActuelScreen::FabriqueTransfert fabriqueTransfert(const ServicesApplication
     return [&sv](const QList<StockProduit>& produits, DatabaseService& db, std::optional<qint64>,
                  std::function<void(bool)> fermer) -> QWidget* {
         if (!sv.session) return nullptr;
-        return new TransfertMagasinScreen(produits, StockService(db, sv.session), *sv.session, *sv.imprimante,
+        return new TransfertMagasinScreen(produits, StockService(db, sv.session), *sv.session, sv.imprimante,
                                           *sv.horloge, std::move(fermer));
     };
 }
@@ -123,17 +123,17 @@ const std::vector<Route>& table() {
             // Module 1, sale
             {1, 0, "VenteScreen", 101, 0, Cadre::croissant(0.95, 1150, 0.85, 900),
              [](const ServicesApplication& sv, const QString& cle) {
-                 return avecNom(new VenteScreen(sv.db, sv.session, std::make_shared<PeripheriquesPoste>(*sv.imprimante),
-                                                nullptr, ouverturesCaisse(&sv, sv.db, sv.session)),
+                 return avecNom(new VenteScreen(sv.db, sv.session, std::make_shared<PeripheriquesPoste>(sv.imprimante),
+                                                nullptr, ouverturesCaisse(sv)),
                                 cle);
              }},
             {1, 1, "RetourProduitScreen", 104, 0, usuel,
              [](const ServicesApplication& sv, const QString& cle) {
-                 return avecCle(new RetourProduitScreen(*sv.db, *sv.session, *sv.imprimante, *sv.horloge), cle);
+                 return avecCle(new RetourProduitScreen(*sv.db, *sv.session, sv.imprimante, *sv.horloge), cle);
              }},
             {1, 2, "ClientsScreen", 110, 0, Cadre::sans(),
              [](const ServicesApplication& sv, const QString& cle) {
-                 return avecCle(new ClientsScreen(sv.db, sv.session, *sv.imprimante, nullptr, *sv.horloge), cle);
+                 return avecCle(new ClientsScreen(sv.db, sv.session, sv.imprimante, nullptr, *sv.horloge), cle);
              }},
             {1, 7, "DepensesCaisseScreen", 106, 107, usuel,
              [](const ServicesApplication& sv, const QString& cle) {
@@ -141,7 +141,7 @@ const std::vector<Route>& table() {
              }},
             {1, 8, "JournalCommandeScreen", 102, 0, usuel,
              [](const ServicesApplication& sv, const QString& cle) {
-                 return avecCle(new JournalCommandeScreen(sv.db, sv.session, *sv.imprimante, *sv.horloge), cle);
+                 return avecCle(new JournalCommandeScreen(sv.db, sv.session, sv.imprimante, *sv.horloge), cle);
              }},
             {1, 9, "HistoriqueMouvementsScreen", 108, 0, fixe,
              [](const ServicesApplication& sv, const QString& cle) {
@@ -153,11 +153,11 @@ const std::vector<Route>& table() {
              }},
             {1, 12, "AvoirsScreen", 111, 0, fixe,
              [](const ServicesApplication& sv, const QString& cle) {
-                 return avecCle(new AvoirsScreen(*sv.db, *sv.session, *sv.imprimante, *sv.horloge), cle);
+                 return avecCle(new AvoirsScreen(*sv.db, *sv.session, sv.imprimante, *sv.horloge), cle);
              }},
             {1, 13, "AvoirsBoissonsScreen", 112, 0, fixe,
              [](const ServicesApplication& sv, const QString& cle) {
-                 return avecCle(new AvoirsBoissonsScreen(*sv.db, *sv.session, *sv.imprimante, *sv.horloge), cle);
+                 return avecCle(new AvoirsBoissonsScreen(*sv.db, *sv.session, sv.imprimante, *sv.horloge), cle);
              }},
             {1, 14, "CommandesNonEncaisseesScreen", 114, 0, fixe,
              [](const ServicesApplication& sv, const QString& cle) {
@@ -165,15 +165,15 @@ const std::vector<Route>& table() {
              }},
             {1, 15, "CaisseEncaissementScreen", 1106, 0, fixe,
              [](const ServicesApplication& sv, const QString& cle) {
-                 return avecCle(new CaisseEncaissementScreen(sv.db, sv.session, *sv.imprimante, false), cle);
+                 return avecCle(new CaisseEncaissementScreen(sv.db, sv.session, sv.imprimante, false), cle);
              }},
             {1, 16, "JournalEncaissementScreen", 115, 0, usuel,
              [](const ServicesApplication& sv, const QString& cle) {
-                 return avecCle(new JournalEncaissementScreen(sv.db, sv.session, *sv.imprimante, *sv.horloge), cle);
+                 return avecCle(new JournalEncaissementScreen(sv.db, sv.session, sv.imprimante, *sv.horloge), cle);
              }},
             {1, 17, "JournalRetourScreen", 105, 0, usuel,
              [](const ServicesApplication& sv, const QString& cle) {
-                 return avecCle(new JournalRetourScreen(*sv.db, *sv.session, *sv.imprimante, *sv.horloge), cle);
+                 return avecCle(new JournalRetourScreen(*sv.db, *sv.session, sv.imprimante, *sv.horloge), cle);
              }},
             {1, 18, "CommandesServeursScreen", 118, 0, usuel,
              [](const ServicesApplication& sv, const QString& cle) {
@@ -227,13 +227,13 @@ const std::vector<Route>& table() {
             // Module 10, stock
             {10, 0, "StockActuelScreen", 1001, 0, usuel,
              [](const ServicesApplication& sv, const QString& cle) {
-                 return avecCle(new StockActuelScreen(sv.db, sv.session, sv.historiqueSuppressions, *sv.imprimante,
+                 return avecCle(new StockActuelScreen(sv.db, sv.session, sv.historiqueSuppressions, sv.imprimante,
                                                       nullptr, *sv.dialogues, *sv.horloge, fabriqueTransfert(sv)),
                                 cle);
              }},
             {10, 1, "DefectueuxScreen", 1002, 0, usuel,
              [](const ServicesApplication& sv, const QString& cle) {
-                 return avecCle(new DefectueuxScreen(sv.db, sv.session, *sv.imprimante, *sv.horloge), cle);
+                 return avecCle(new DefectueuxScreen(sv.db, sv.session, sv.imprimante, *sv.horloge), cle);
              }},
             {10, 2, "InventaireScreen", 1003, 0, usuel,
              [](const ServicesApplication& sv, const QString& cle) {
@@ -258,7 +258,7 @@ const std::vector<Route>& table() {
             // Module 11, register
             {11, 0, "EnCoursScreen", 1101, 0, usuel,
              [](const ServicesApplication& sv, const QString& cle) {
-                 auto* e = new EnCoursScreen(sv.db, sv.session, *sv.imprimante, nullptr, *sv.horloge);
+                 auto* e = new EnCoursScreen(sv.db, sv.session, sv.imprimante, nullptr, *sv.horloge);
                  e->definirApresArret(sv.apresArretCaisse);
                  return avecCle(e, cle);
              }},
@@ -268,12 +268,12 @@ const std::vector<Route>& table() {
              }},
             {11, 2, "HistoriqueArretsScreen", 1103, 0, usuel,
              [](const ServicesApplication& sv, const QString& cle) {
-                 return avecCle(new HistoriqueArretsScreen(sv.db, sv.session, *sv.imprimante, nullptr, *sv.horloge),
+                 return avecCle(new HistoriqueArretsScreen(sv.db, sv.session, sv.imprimante, nullptr, *sv.horloge),
                                 cle);
              }},
             {11, 3, "BilanProduitsScreen", 1105, 0, Cadre::croissant(0.97, 1300, 0.9, 700),
              [](const ServicesApplication& sv, const QString& cle) {
-                 return avecCle(new BilanProduitsScreen(sv.db, *sv.imprimante, nullptr, *sv.horloge), cle);
+                 return avecCle(new BilanProduitsScreen(sv.db, sv.imprimante, nullptr, *sv.horloge), cle);
              }},
             {11, 4, "CorrectionStockScreen", codeDroit(Droit::correctionStockCaisse), 0, usuel,
              [](const ServicesApplication& sv, const QString& cle) {
@@ -292,19 +292,19 @@ const std::vector<Route>& table() {
              }},
             {15, 1, "AvancesSalaireScreen", 1302, 0, usuel,
              [](const ServicesApplication& sv, const QString& cle) {
-                 return avecCle(new AvancesSalaireScreen(*sv.db, *sv.session, *sv.imprimante, *sv.horloge), cle);
+                 return avecCle(new AvancesSalaireScreen(*sv.db, *sv.session, sv.imprimante, *sv.horloge), cle);
              }},
             {15, 2, "RemboursementsAvanceScreen", 1303, 0, usuel,
              [](const ServicesApplication& sv, const QString& cle) {
-                 return avecCle(new RemboursementsAvanceScreen(*sv.db, *sv.session, *sv.imprimante, *sv.horloge), cle);
+                 return avecCle(new RemboursementsAvanceScreen(*sv.db, *sv.session, sv.imprimante, *sv.horloge), cle);
              }},
             {15, 3, "SanctionsScreen", 1305, 0, usuel,
              [](const ServicesApplication& sv, const QString& cle) {
-                 return avecCle(new SanctionsScreen(*sv.db, *sv.session, *sv.imprimante, *sv.horloge), cle);
+                 return avecCle(new SanctionsScreen(*sv.db, *sv.session, sv.imprimante, *sv.horloge), cle);
              }},
             {15, 4, "SalairesScreen", 1304, 0, usuel,
              [](const ServicesApplication& sv, const QString& cle) {
-                 return avecCle(new SalairesScreen(*sv.db, *sv.session, *sv.imprimante, *sv.horloge), cle);
+                 return avecCle(new SalairesScreen(*sv.db, *sv.session, sv.imprimante, *sv.horloge), cle);
              }},
             {15, 5, "ParametresSalairesScreen", 1306, 0, usuel,
              [](const ServicesApplication& sv, const QString& cle) {
@@ -383,7 +383,7 @@ const std::vector<Route>& table() {
              }},
             {9, 8, "PeripheriquesScreen", 904, 0, usuel,
              [](const ServicesApplication& sv, const QString& cle) {
-                 return new PeripheriquesScreen(*sv.db, sv.session, *sv.imprimante, cle);
+                 return new PeripheriquesScreen(*sv.db, sv.session, sv.imprimante, cle);
              }},
             // Module 13, help
             {13, 0, "ManuelScreen", 0, 0, usuel,
@@ -426,38 +426,35 @@ PageRoute resoudreRoute(int module, int tab, int version) {
     return p;
 }
 
-OuverturesCaisse ouverturesCaisse(const ServicesApplication* services, DatabaseService* db,
-                                  const SessionUtilisateur* session) {
+OuverturesCaisse ouverturesCaisse(const ServicesApplication& services) {
     // The till's tab of the pending sales' cashing-in.
     constexpr int kRouteEncaissement = 15;
+    const ServicesApplication* sv = &services;
     OuverturesCaisse o;
-    o.ecran = [services, db, session](int tab, std::function<void()> fermer) -> QWidget* {
+    o.ecran = [sv](int tab, std::function<void()> fermer) -> QWidget* {
         const Route* route = trouver(1, tab);
-        if (!route || !session || !routeAutorisee(*route, *session)) return nullptr;
+        if (!route || !sv->session || !routeAutorisee(*route, *sv->session)) return nullptr;
         if (route->fabrique && tab == kRouteEncaissement) {
             // Over the till, the cashing-in screen closes its window itself once a cashing is done.
-            ImprimanteTicket& imprimante = services ? *services->imprimante : *imprimanteSysteme();
-            auto* encaissement = new CaisseEncaissementScreen(db, session, imprimante, true);
+            auto* encaissement = new CaisseEncaissementScreen(sv->db, sv->session, sv->imprimante, true);
             QObject::connect(encaissement, &CaisseEncaissementScreen::fermetureDemandee, encaissement,
                              std::move(fermer));
             return encaissement;
         }
-        if (route->fabrique && services) return route->fabrique(*services, QStringLiteral("flottant_1_%1").arg(tab));
+        if (route->fabrique) return route->fabrique(*sv, QStringLiteral("flottant_1_%1").arg(tab));
         auto* page = new EcranEnConstruction;
         page->setProperty("ecranAttendu", QString::fromLatin1(route->ecran));
         return page;
     };
-    ImprimanteTicket* imprimante = services ? services->imprimante : imprimanteSysteme();
-    o.echangeProduit = [db, session, imprimante](QWidget* contexte, std::function<void(const QString&)> enregistre) {
-        if (!db || !session) return;
+    o.echangeProduit = [sv](QWidget* contexte, std::function<void(const QString&)> enregistre) {
+        if (!sv->db || !sv->session) return;
         QPointer<QWidget> ecran(contexte);
-        EchangeProduitDialog::show(
-            contexte, *db, *session,
-            [ecran, db, session, imprimante, enregistre](const std::optional<EchangeProduitResultat>& r) {
-                if (!r || !ecran) return;
-                enregistre(r->numero());
-                imprimerEchangeProduitTicket(ecran, *db, *session, *imprimante, *r);
-            });
+        EchangeProduitDialog::show(contexte, *sv->db, *sv->session,
+                                   [ecran, sv, enregistre](const std::optional<EchangeProduitResultat>& r) {
+                                       if (!r || !ecran) return;
+                                       enregistre(r->numero());
+                                       imprimerEchangeProduitTicket(ecran, *sv->db, *sv->session, sv->imprimante, *r);
+                                   });
     };
     return o;
 }

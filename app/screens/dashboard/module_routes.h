@@ -19,7 +19,6 @@
 
 #include <functional>
 
-class DatabaseService;
 class QWidget;
 class SessionUtilisateur;
 struct OuverturesCaisse;
@@ -68,6 +67,5 @@ bool routeAutorisee(const Route& r, const SessionUtilisateur& s);
 const std::vector<Route>& toutesLesRoutes();
 // How the till opens the other screens of its module over itself, each behind its route's right: the
 // cashing-in in its embedded form, a screen not built yet as the placeholder, and the product
-// exchange. Without `services` (tests) the other routes show their placeholder.
-OuverturesCaisse ouverturesCaisse(const ServicesApplication* services, DatabaseService* db,
-                                  const SessionUtilisateur* session);
+// exchange. The openings keep `services`, which outlive the till.
+OuverturesCaisse ouverturesCaisse(const ServicesApplication& services);

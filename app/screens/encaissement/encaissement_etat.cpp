@@ -388,7 +388,6 @@ void EncaissementEtat::encaisser(std::function<void()> fermer, std::function<voi
     changer(Portee::totaux);
 
     EncaissementGroupe g;
-    g.caisseId = session_->caisseId();
     if (client_) g.clientId = client_->id;
     g.clientNom = s.clientNom.trimmed();
     g.venteIds = selection_;

@@ -31,7 +31,7 @@
 #include "services/parametres_service.h"
 #include "services/retour_produit_service.h"
 #include "services/session_utilisateur.h"
-#include "services/ticket_printer_service.h"
+#include "services/ticket_printer_config.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>

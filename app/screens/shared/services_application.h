@@ -1,7 +1,8 @@
 #pragma once
 // The application's services, made by the start-up, which owns them for the life of the program and
 // hands them down by reference: to the root, then the sign-in screen, the main page, its menus and the
-// router's factories. A test builds its own and passes it the same way.
+// router's factories. A test builds its own and passes it the same way. They are built over the post's
+// receipt printer and carry that one for good: there is no other to fall back on.
 //
 // The hooks stand for services of later parts of the application: each is empty until its service
 // exists, and the shell then simply skips that step (no backup before a sign-out, no automatic printer,
@@ -29,9 +30,10 @@ class SessionShell;
 // The defaults of ServicesApplication, out of line so that its header needs neither class.
 const Horloge* horlogeSysteme();
 DialoguesSysteme* dialoguesSysteme();
-ImprimanteTicket* imprimanteSysteme();
 
 struct ServicesApplication {
+    explicit ServicesApplication(ImprimanteTicket& imprimantePoste) : imprimante(imprimantePoste) {}
+
     SessionShell* session = nullptr;
     DatabaseService* db = nullptr;
     // The main window (window management plug-in); null when the program runs without it (tests).
@@ -42,9 +44,9 @@ struct ServicesApplication {
     // What screens read "now" from and the desktop's dialogs they open.
     const Horloge* horloge = horlogeSysteme();
     DialoguesSysteme* dialogues = dialoguesSysteme();
-    // The post's receipt printer and cash drawer, holding the post's device settings; a test gives one
-    // over a loopback printer.
-    ImprimanteTicket* imprimante = imprimanteSysteme();
+    // The post's receipt printer and cash drawer, holding the post's device settings: the start-up's,
+    // or a test's own (over a loopback printer, or with fixed settings).
+    ImprimanteTicket& imprimante;
 
     // Server post test of the backup service: the dump tool exists on this computer.
     std::function<bool()> estServeurSauvegarde;

@@ -251,14 +251,21 @@ EnteteVente::EnteteVente(VenteEtat* etat, ActionsVente* actions, bool panneau, Q
     connect(plusOptions_, &QPushButton::clicked, etat_, &VenteEtat::basculerPlusOptions);
 
     for (QWidget* w : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) w->hide();
-    disposer();
+    // The band is arranged at its first real width (its first resize): each arrangement moves every
+    // field into new containers, and the sheet styles each moved widget again.
+    if (panneau_) disposer();
 }
 
 void EnteteVente::definirSurplus(int surplus) {
     if (surplus == surplus_) return;
     surplus_ = surplus;
-    dispose_ = false;
-    disposer();
+    if (!dispose_) return;
+    // The same arrangement: only the widths that take a share of the extra width change.
+    if (forme_ == Forme::large) {
+        blocCodeBarre_->setFixedWidth(200 + surplus_ / 2);
+        rechercheClient_->setMaximumWidth(320 + surplus_ / 2);
+    }
+    rafraichir();
 }
 
 QWidget* EnteteVente::toggleMode() {
@@ -529,7 +536,7 @@ void EnteteVente::resizeEvent(QResizeEvent* e) {
     QWidget::resizeEvent(e);
     if (panneau_) return;
     const Forme f = formePour(width());
-    if (f != forme_ || (f == Forme::moyenne && (width() < kMoyenneSerree) != serre_)) disposer();
+    if (!dispose_ || f != forme_ || (f == Forme::moyenne && (width() < kMoyenneSerree) != serre_)) disposer();
 }
 
 void EnteteVente::rafraichir() {

@@ -195,7 +195,6 @@ void VenteEtat::_encaisser(std::function<void()> fermer, std::function<void()> f
 void VenteEtat::encaisserApresClient(std::function<void()> fermer, std::function<void()> finir) {
     const bool avoirDu = _modeStandard && _versCompteVal() > Montant() && !_clientSelectionne;
     VenteDirecte v;
-    v.caisseId = session_ ? session_->caisseId() : std::nullopt;
     if (_clientSelectionne) v.clientId = _clientSelectionne->id;
     v.lignes = panier_->lignes();
     v.modePaiement = _modePaiement;
@@ -216,7 +215,8 @@ void VenteEtat::encaisserApresClient(std::function<void()> fermer, std::function
     if (v.montantCarte > Montant() && _configImprimante.tpePiloteActif) {
         if (!db_) return finir();
         DatabaseService* db = db_;
-        const auto caisse = v.caisseId;
+        // The register the sale will be stored on: the signed-in user's.
+        const std::optional<qint64> caisse = session_ ? session_->caisseId() : std::nullopt;
         auto periph = peripheriques_;
         const Montant carte = v.montantCarte;
         // The lock first: a card must never be charged for a sale that the lock then refuses.

@@ -3,6 +3,7 @@
 #include "core/theme/app_theme.h"
 #include "core/widgets/apparence.h"
 #include "core/widgets/barre_message.h"
+#include "core/widgets/premiere_peinture.h"
 #include "core/widgets/icones.h"
 #include "core/widgets/indicateur.h"
 #include "core/widgets/pages_partagees.h"
@@ -97,15 +98,15 @@ VenteScreen::VenteScreen(DatabaseService* db, const SessionUtilisateur* session,
     connect(etat_, &VenteEtat::focusDemande, this,
             [this](VenteEtat::Champ c) { QTimer::singleShot(0, this, [this, c] { donnerFocus(c); }); });
     suitesvente::brancher(this);
-    // A scan typed while another field of the till has the focus still reaches the basket.
-    auto* scan = new ScanClavier([this](const QString& c) { return etat_->codeScanConnu(c); },
-                                 [this](const QString& c) { etat_->_rechercherParCodeBarre(c); }, this);
-    for (QLineEdit* c : {recherche_, rechercheGrille_, qte_, prix_, remisePct_, remiseFcfa_, entete_->champNomClient(),
-                         entete_->champTelClient(), entete_->champRechercheClient(), panneauGrille_->champNomClient(),
-                         panneauGrille_->champTelClient(), panneauGrille_->champRechercheClient()})
-        scan->surveiller(c);
     etat_->initState();
     rafraichir();
+    // A cashier's till is built once the page's first frame is shown, while its data loads; a user without
+    // a register gets it only if one is given to them.
+    if (session && session->caisseId())
+        premierepeinture::apres(this, this, [this] {
+            construireCaisse();
+            rafraichir();
+        });
 }
 
 VenteScreen::~VenteScreen() = default;
@@ -138,7 +139,10 @@ void VenteScreen::construire() {
 
     caisseRequise_ = new CaisseRequiseView(pages_);
     pages_->addWidget(caisseRequise_);
+}
 
+void VenteScreen::construireCaisse() {
+    if (caisse_) return;
     caisse_ = new QWidget(pages_);
     caisse_->setObjectName(QStringLiteral("caisseVente"));
     caisse_->setAttribute(Qt::WA_StyledBackground);
@@ -181,6 +185,15 @@ void VenteScreen::construire() {
     corpsModes_->addWidget(construireModeGrille());
     pages_->addWidget(caisse_);
     disposerCorps();
+    entete_->definirSurplus(std::max(0, width() - 1150));
+
+    // A scan typed while another field of the till has the focus still reaches the basket.
+    auto* scan = new ScanClavier([this](const QString& c) { return etat_->codeScanConnu(c); },
+                                 [this](const QString& c) { etat_->_rechercherParCodeBarre(c); }, this);
+    for (QLineEdit* c : {recherche_, rechercheGrille_, qte_, prix_, remisePct_, remiseFcfa_, entete_->champNomClient(),
+                         entete_->champTelClient(), entete_->champRechercheClient(), panneauGrille_->champNomClient(),
+                         panneauGrille_->champTelClient(), panneauGrille_->champRechercheClient()})
+        scan->surveiller(c);
 }
 
 QWidget* VenteScreen::construireTitre() {
@@ -232,9 +245,9 @@ QWidget* VenteScreen::construireEntete() {
     return entete_;
 }
 
-QLineEdit* VenteScreen::champCodeBarre() const { return entete_->champCodeBarre(); }
-QCheckBox* VenteScreen::caseVenteEnLot() const { return entete_->caseVenteEnLot(); }
-QComboBox* VenteScreen::choixModePaiement() const { return entete_->choixModePaiement(); }
+QLineEdit* VenteScreen::champCodeBarre() const { return entete_ ? entete_->champCodeBarre() : nullptr; }
+QCheckBox* VenteScreen::caseVenteEnLot() const { return entete_ ? entete_->caseVenteEnLot() : nullptr; }
+QComboBox* VenteScreen::choixModePaiement() const { return entete_ ? entete_->choixModePaiement() : nullptr; }
 
 QWidget* VenteScreen::construireListeProduits() {
     auto* w = new QWidget(corps_);
@@ -748,6 +761,7 @@ void VenteScreen::disposerTout() {
 
 void VenteScreen::resizeEvent(QResizeEvent* e) {
     QWidget::resizeEvent(e);
+    if (!caisse_) return;
     entete_->definirSurplus(std::max(0, width() - 1150));
     disposerCorps();
 }
@@ -776,9 +790,9 @@ bool VenteScreen::eventFilter(QObject* o, QEvent* e) {
 
 void VenteScreen::rafraichir() {
     const VenteEtat& s = *etat_;
-    QWidget* voulue = s._chargement                                ? pages_->widget(0)
-                      : (!s.session() || !s.session()->caisseId()) ? caisseRequise_
-                                                                   : caisse_;
+    const bool avecCaisse = !s._chargement && s.session() && s.session()->caisseId();
+    if (avecCaisse) construireCaisse();
+    QWidget* voulue = s._chargement ? pages_->widget(0) : avecCaisse ? caisse_ : caisseRequise_;
     if (pages_->currentWidget() != voulue) {
         pages_->setCurrentWidget(voulue);
         // The till's parts get their real widths only once the page is shown.
@@ -858,6 +872,10 @@ void VenteScreen::afficherMessage(const QString& texte, VenteEtat::GenreMessage 
 }
 
 void VenteScreen::donnerFocus(VenteEtat::Champ champ) {
+    if (!caisse_) {
+        focusEnAttente_ = champ;
+        return;
+    }
     QLineEdit* cible = champ == VenteEtat::Champ::codeBarre  ? entete_->champCodeBarre()
                        : champ == VenteEtat::Champ::quantite ? qte_
                        : etat_->_modeGrille                  ? rechercheGrille_

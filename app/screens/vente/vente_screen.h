@@ -1,10 +1,10 @@
 #pragma once
 // The cashier's point-of-sale screen (module 1 of the router). It shows the sale state (VenteEtat):
 // a progress ring while loading, the register-required page for a user without a register, else the
-// till: the title strip with the view toggle, the header (crate switch, barcode field, sale mode,
-// payment mode, operation date), the product list, the quick-entry row, the basket and the totals
-// footer with the finishing buttons. The body follows the width it gets: from 700 the list beside
-// the basket, below 700 the list over a compact basket.
+// till (built once it is first needed, or right after the first frame for a cashier): the title strip with the view
+// toggle, the header (crate switch, barcode field, sale mode, payment mode, operation date), the product list, the
+// quick-entry row, the basket and the totals footer with the finishing buttons. The body follows the width it gets:
+// from 700 the list beside the basket, below 700 the list over a compact basket.
 //
 // Every database and device call goes through the state, off the UI thread; the screen only turns
 // the cashier's keys and taps into state operations and shows what comes back.
@@ -55,7 +55,7 @@ public:
     std::function<void()> vendreSansEncaisser;
     std::function<void()> ouvrirPaiementPuisEncaisser;
 
-    // Parts shown (tests and renders).
+    // Parts shown (tests and renders); the till's are null until it is built.
     enum class Page { chargement, caisseRequise, caisse };
     Page page() const;
     bool corpsLarge() const { return large_; }
@@ -98,6 +98,7 @@ protected:
 
 private:
     void construire();
+    void construireCaisse();
     QWidget* construireTitre();
     QWidget* construireEntete();
     QWidget* construireListeProduits();

@@ -20,7 +20,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
-#include <QPdfDocument>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QTimer>
@@ -295,7 +294,7 @@ TEST_F(Apercu, LaCarteSePoseAuMilieuEtMontreLesPages) {
     EXPECT_EQ(a->parentWidget(), &fenetre_);
     EXPECT_EQ(a->geometry(), fenetre_.rect());
     EXPECT_EQ(a->carte()->geometry(), QRect(140, 16, 720, 768));
-    EXPECT_EQ(a->document()->pageCount(), 2);
+    EXPECT_EQ(a->pages(), 2);
     EXPECT_EQ(a->octets(), pdf);
     const auto fermer = a->findChild<QToolButton*>(QStringLiteral("ApercuPdfFermer"));
     ASSERT_TRUE(fermer);

@@ -2,6 +2,8 @@
 
 #include "platform/journal.h"
 
+#include <QUuid>
+
 #include <thread>
 
 using namespace testsupport;
@@ -169,22 +171,34 @@ TEST_F(SauvegardeTest, RestaurationSandboxRefuseLesCommandesSysteme) {
 
 namespace {
 
-// A load that stops on a long statement, so the test can act while the client runs. Other test
-// programs run the same statement on the same server at once: each looks for its own database's.
-QString dumpLent(const QString& dossier) {
-    const QString f = dossier + QStringLiteral("/lent.sql");
-    QFile q(f);
+// A load that stops on a long statement, so the test can act while the client runs. The statement
+// carries a mark of its own: other test programs run the same load on the same server, and the statement
+// of a cancelled load goes on in the server for a few seconds after its client has gone, in a database
+// the next test program may take.
+struct ChargementLent {
+    QString fichier;
+    QString marque;
+};
+
+ChargementLent dumpLent(const QString& dossier) {
+    const ChargementLent c{dossier + QStringLiteral("/lent.sql"), QUuid::createUuid().toString(QUuid::WithoutBraces)};
+    QFile q(c.fichier);
     q.open(QIODevice::WriteOnly);
     q.write(
-        "UPDATE boutiques SET nom = 'avant la pause' WHERE id = 1;\nSELECT SLEEP(60);\n"
-        "UPDATE boutiques SET nom = 'après la pause' WHERE id = 1;\n-- Dump completed on 2024-03-15\n");
-    return f;
+        QStringLiteral("UPDATE boutiques SET nom = 'avant la pause' WHERE id = 1;\nSELECT SLEEP(60), '%1';\n"
+                       "UPDATE boutiques SET nom = 'après la pause' WHERE id = 1;\n-- Dump completed on 2024-03-15\n")
+            .arg(c.marque)
+            .toUtf8());
+    return c;
 }
 
-bool sommeilEnCours(BaseDeDonneesTest&, const std::function<QString(const QString&)>& valeur) {
-    return valeur(
-               QStringLiteral("SELECT COUNT(*) FROM information_schema.processlist WHERE db = DATABASE() AND info LIKE "
-                              "'SELECT SLEEP(60)%'")) != u"0";
+using Valeur = std::function<QString(const QString&, const SqlParams&)>;
+
+// The server's id of the connection running this load's long statement; empty while there is none.
+QString connexionEnSommeil(const Valeur& valeur, const ChargementLent& c) {
+    return valeur(QStringLiteral("SELECT id FROM information_schema.processlist WHERE info LIKE :motif AND id <> "
+                                 "CONNECTION_ID()"),
+                  {{QStringLiteral("motif"), QStringLiteral("SELECT SLEEP(60), '%1'%").arg(c.marque)}});
 }
 
 }  // namespace
@@ -195,9 +209,10 @@ TEST_F(SauvegardeTest, AnnulationPendantLeChargement) {
     migrationTemoin(87);
     sql(QStringLiteral("UPDATE db_version SET version = 86"));
     bool resultat = true;
-    std::thread t([&] { resultat = s->restaurer(dumpLent(dossier_.path())); });
-    const auto v = [this](const QString& q) { return valeur(q); };
-    ASSERT_TRUE(attendre([&] { return sommeilEnCours(*this, v); }, 15000));
+    const ChargementLent lent = dumpLent(dossier_.path());
+    std::thread t([&] { resultat = s->restaurer(lent.fichier); });
+    const Valeur v = [this](const QString& q, const SqlParams& p) { return valeur(q, p); };
+    ASSERT_TRUE(attendre([&] { return !connexionEnSommeil(v, lent).isEmpty(); }, 15000));
     EXPECT_TRUE(s->restaurationEnCours());
     EXPECT_FALSE(s->sauvegarderMaintenant().has_value());
     EXPECT_EQ(s->derniereErreur(), QStringLiteral("Une sauvegarde ou restauration est déjà en cours."));
@@ -216,12 +231,11 @@ TEST_F(SauvegardeTest, AnnulationPendantLeChargement) {
 TEST_F(SauvegardeTest, ConnexionCoupeePendantLeChargement) {
     auto s = service();
     bool resultat = true;
-    std::thread t([&] { resultat = s->restaurer(dumpLent(dossier_.path())); });
-    const auto v = [this](const QString& q) { return valeur(q); };
-    ASSERT_TRUE(attendre([&] { return sommeilEnCours(*this, v); }, 15000));
-    const QString id =
-        valeur(QStringLiteral("SELECT id FROM information_schema.processlist WHERE db = DATABASE() AND info LIKE "
-                              "'SELECT SLEEP(60)%' LIMIT 1"));
+    const ChargementLent lent = dumpLent(dossier_.path());
+    std::thread t([&] { resultat = s->restaurer(lent.fichier); });
+    const Valeur v = [this](const QString& q, const SqlParams& p) { return valeur(q, p); };
+    QString id;
+    ASSERT_TRUE(attendre([&] { return !(id = connexionEnSommeil(v, lent)).isEmpty(); }, 15000));
     sql(QStringLiteral("KILL CONNECTION ") + QString::number(id.toLongLong()));
     t.join();
     EXPECT_FALSE(resultat);

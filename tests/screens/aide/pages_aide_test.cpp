@@ -12,7 +12,7 @@
 #include "screens/aide/qr_scanner_screen.h"
 #include "screens/aide/source_images.h"
 #include "screens/dashboard/module_routes.h"
-#include "screens/shared/services_application.h"
+#include "services_de_test.h"
 #include "support/attente.h"
 #include "support/attente_ecrans.h"
 #include "support/environnement_test.h"
@@ -55,7 +55,7 @@ TEST(RoutesAide, ChaqueOngletConstruitSaPage) {
         ASSERT_TRUE(p.route->fabrique) << c.classe;
         EXPECT_EQ(p.route->droit, 0);
         EXPECT_EQ(p.cle, QString::fromLatin1(c.cle));
-        std::unique_ptr<QWidget> w(p.route->fabrique(ServicesApplication{}, p.cle));
+        std::unique_ptr<QWidget> w(p.route->fabrique(ServicesDeTest{}, p.cle));
         EXPECT_STREQ(w->metaObject()->className(), c.classe);
         EXPECT_EQ(w->property("cle").toString(), p.cle);
     }

@@ -8,9 +8,9 @@
 #include "main/tolvane_app.h"
 #include "screens/auth/login_screen.h"
 #include "screens/dashboard/dashboard_screen.h"
-#include "screens/shared/services_application.h"
 #include "screens/shared/widgets/app_menu_bar.h"
 #include "services/database_service.h"
+#include "services_de_test.h"
 #include "support/attente.h"
 #include "support/attente_ecrans.h"
 #include "support/environnement_test.h"
@@ -70,7 +70,7 @@ TEST(EcransReference, ConnexionSansIdentifiants) {
     FauxSession s;
     QWidget fenetre;
     fenetre.resize(480, 600);
-    ServicesApplication sv;
+    ServicesDeTest sv;
     sv.session = &s;
     sv.db = &db;
     LoginScreen e(sv, &fenetre);
@@ -83,7 +83,7 @@ TEST(EcransReference, ConnexionSansIdentifiants) {
 struct PagePrincipale {
     QWidget fenetre;
     FauxSession s;
-    ServicesApplication sv;
+    ServicesDeTest sv;
     std::unique_ptr<DashboardScreen> d;
     PagePrincipale(QSize taille, bool sombre) {
         sv.session = &s;

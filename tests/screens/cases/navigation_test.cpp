@@ -4,12 +4,12 @@
 #include "faux_session.h"
 #include "screens/dashboard/dashboard_screen.h"
 #include "screens/dashboard/module_routes.h"
-#include "screens/shared/services_application.h"
 #include "screens/shared/widgets/app_header.h"
 #include "screens/shared/widgets/app_menu_bar.h"
 #include "screens/shared/widgets/app_sidebar.h"
 #include "screens/shared/widgets/nav_groups.h"
 #include "services/database_service.h"
+#include "services_de_test.h"
 #include "support/attente.h"
 
 #include <QAbstractButton>
@@ -148,7 +148,7 @@ TEST(Routes, ChaqueEcranConstruitPorteSaCle) {
     db.init(std::nullopt);
     FauxSession s;
     s.connecterComme(QStringLiteral("admin"));
-    ServicesApplication sv;
+    ServicesDeTest sv;
     sv.session = &s;
     sv.db = &db;
     int construits = 0;
@@ -180,7 +180,7 @@ DatabaseService& baseSansIdentifiants() {
 }
 
 struct Page {
-    ServicesApplication sv;
+    ServicesDeTest sv;
     QWidget fenetre;
     std::unique_ptr<DashboardScreen> d;
     Page(FauxSession& s, int largeur = 1280, int hauteur = 800, const Horloge& horloge = Horloge::systeme()) {

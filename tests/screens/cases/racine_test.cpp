@@ -9,11 +9,11 @@
 #include "main/demarrage.h"
 #include "main/tolvane_app.h"
 #include "screens/dashboard/dashboard_screen.h"
-#include "screens/shared/services_application.h"
 #include "screens/shared/widgets/dialog_changer_mdp.h"
 #include "models/vente.h"
 #include "services/caisse_service.h"
 #include "services/database_service.h"
+#include "services_de_test.h"
 #include "support/attente.h"
 #include "support/attente_ecrans.h"
 #include "platform/plugins.h"
@@ -67,7 +67,7 @@ struct Fenetre {
         sv.fenetre = wm;
         sv.db = &DatabaseService::instance();
     }
-    ServicesApplication sv;
+    ServicesDeTest sv;
 };
 
 TEST(Racine, EtatsDeLaFenetre) {

@@ -7,7 +7,7 @@
 #include "core/widgets/dialogue_superpose.h"
 #include "core/widgets/tache.h"
 #include "faux_session.h"
-#include "screens/shared/services_application.h"
+#include "services_de_test.h"
 #include "support/attente.h"
 #include "support/attente_ecrans.h"
 #include "support/db/base_de_test.h"
@@ -71,7 +71,7 @@ protected:
 
     SessionCaisse session;
     // What the main page and its routes are given: this test's database and session.
-    ServicesApplication sv;
+    ServicesDeTest sv;
     QWidget fenetre;
 };
 

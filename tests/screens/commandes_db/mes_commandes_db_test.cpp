@@ -103,7 +103,6 @@ TEST_F(MesCommandesDb, LesEtatsSuiventLEncaissementFaitSurUnAutrePoste) {
 
     // The till post cashes order a and prints order b's slip.
     EncaissementGroupe g;
-    g.caisseId = 1;
     g.venteIds = {a};
     g.montantPaye = g.montantEspeces = Montant::unites(2700);
     ASSERT_TRUE(CaisseEncaissementService(*caisse, caissier).encaisserGroupe(g));

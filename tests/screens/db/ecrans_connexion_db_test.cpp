@@ -7,16 +7,17 @@
 #include "platform/preferences.h"
 #include "screens/auth/config_serveur.h"
 #include "screens/auth/login_screen.h"
-#include "screens/shared/services_application.h"
 #include "screens/shared/session_auth.h"
 #include "services/auth_service.h"
 #include "services/database_service.h"
+#include "services_de_test.h"
 #include "support/attente.h"
 #include "support/db/base_de_test.h"
 #include "support/db/services_factices.h"
 #include "support/rendu.h"
 
 #include <QCoreApplication>
+#include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -131,7 +132,7 @@ TEST_F(EcransConnexion, LePanneauServeurNonConnecteSesLignesLaTentativeEtLeRetou
     ASSERT_FALSE(db->estConnecte());
     AuthService auth(*db);
     SessionAuth session(auth);
-    ServicesApplication sv;
+    ServicesDeTest sv;
     sv.session = &session;
     sv.db = db.get();
     LoginScreen ecran(sv, &fenetre_);
@@ -179,7 +180,7 @@ TEST_F(EcransConnexion, UnServeurReinstalleProposeDeRejumeler) {
     int demandes = 0;
     AuthService auth(*db);
     SessionAuth session(auth);
-    ServicesApplication sv;
+    ServicesDeTest sv;
     sv.session = &session;
     sv.db = db.get();
     sv.ouvrirDemandeAcces = [&demandes](QWidget*) { ++demandes; };
@@ -208,7 +209,7 @@ TEST_F(EcransConnexion, UnTrousseauNonPretEstDitPuisLeFormulaireRevient) {
     db.signalerCoffreEnAttente();
     AuthService auth(db);
     SessionAuth session(auth);
-    ServicesApplication sv;
+    ServicesDeTest sv;
     sv.session = &session;
     sv.db = &db;
     // Declared before the screen: once it is gone, its workers finish before the post they read goes.
@@ -252,7 +253,7 @@ TEST_P(ConnexionAnnoncee, LeFormulaireAttendLaConnexionPuisSuitSonIssue) {
     db.annoncerConnexion();
     AuthService auth(db);
     SessionAuth session(auth);
-    ServicesApplication sv;
+    ServicesDeTest sv;
     sv.session = &session;
     sv.db = &db;
     struct FinDesTachesDuTest {
@@ -297,6 +298,8 @@ TEST_P(ConnexionAnnoncee, LeFormulaireAttendLaConnexionPuisSuitSonIssue) {
     }
     ASSERT_TRUE(testsupport::attendre([&] { return ecran.face() == c.face && !attente->isVisible(); }));
     EXPECT_EQ(ecran.findChild<QStackedWidget*>()->currentIndex(), c.joignable ? 0 : 1);
+    // The server panel exists only once it has had to show.
+    EXPECT_EQ(ecran.findChild<QFrame*>(QStringLiteral("panneauServeur")) != nullptr, !c.joignable);
     if (c.joignable) {
         EXPECT_TRUE(ecran.boutonConnexion()->isEnabled());
     } else {

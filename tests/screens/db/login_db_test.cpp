@@ -1,11 +1,11 @@
 // The login screen against the real server: its faces, the identifier list and the sign-in.
 
 #include "screens/auth/login_screen.h"
-#include "screens/shared/services_application.h"
 #include "screens/shared/session_auth.h"
 #include "platform/installation.h"
 #include "services/auth_service.h"
 #include "services/database_service.h"
+#include "services_de_test.h"
 #include "support/attente.h"
 #include "support/attente_ecrans.h"
 #include "support/db/base_de_test.h"
@@ -39,7 +39,7 @@ TEST_F(LoginDb, ListeDesIdentifiantsEtConnexion) {
     SessionAuth session(auth);
     QWidget fenetre;
     fenetre.resize(480, 600);
-    ServicesApplication sv;
+    ServicesDeTest sv;
     sv.session = &session;
     sv.db = &db();
     LoginScreen ecran(sv, &fenetre);
@@ -94,7 +94,7 @@ TEST_F(LoginDb, UnIdentifiantEnCoursDeSaisieResteUnChamp) {
     SessionAuth session(auth);
     QWidget fenetre;
     fenetre.resize(480, 600);
-    ServicesApplication sv;
+    ServicesDeTest sv;
     sv.session = &session;
     sv.db = &db();
     LoginScreen ecran(sv, &fenetre);
@@ -124,7 +124,7 @@ TEST_F(LoginDb, FacesDuPanneauServeur) {
     AuthService auth(sansMdp);
     SessionAuth session(auth);
     {
-        ServicesApplication sv;
+        ServicesDeTest sv;
         sv.session = &session;
         sv.db = &sansMdp;
         LoginScreen ecran(sv);
@@ -136,7 +136,7 @@ TEST_F(LoginDb, FacesDuPanneauServeur) {
     DatabaseService refuse;
     refuse.init(QStringLiteral("pas-le-bon-mot-de-passe"));
     {
-        ServicesApplication sv;
+        ServicesDeTest sv;
         sv.session = &session;
         sv.db = &refuse;
         LoginScreen ecran(sv);

@@ -9,7 +9,7 @@
 #include "main/tolvane_app.h"
 #include "screens/dashboard/dashboard_screen.h"
 #include "screens/parametres/composants_parametres.h"
-#include "screens/shared/services_application.h"
+#include "services_de_test.h"
 #include "support/attente.h"
 #include "support/attente_ecrans.h"
 #include "support/db/base_de_test.h"
@@ -109,7 +109,7 @@ protected:
 
     FauxSession session;
     // What the main page and its routes are given: this test's database and session.
-    ServicesApplication sv;
+    ServicesDeTest sv;
     std::unique_ptr<QWidget> fenetre;
     std::unique_ptr<DashboardScreen> tableau;
 };

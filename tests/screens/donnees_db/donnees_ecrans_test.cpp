@@ -11,8 +11,8 @@
 #include "screens/donnees/etat_sauvegarde.h"
 #include "screens/donnees/restauration_screen.h"
 #include "screens/donnees/sauvegarde_screen.h"
-#include "screens/shared/services_application.h"
 #include "services/sauvegarde_service.h"
+#include "services_de_test.h"
 #include "support/attente.h"
 #include "support/attente_ecrans.h"
 #include "support/db/base_de_test.h"
@@ -108,7 +108,7 @@ protected:
     HorlogeFixe horloge{QDateTime(QDate(2024, 3, 15), QTime(10, 30))};
     Mdp mdp;
     std::unique_ptr<SauvegardeService> service;
-    ServicesApplication sv;
+    ServicesDeTest sv;
     QPointer<DashboardScreen> dash;
 };
 

@@ -13,8 +13,8 @@
 #include "screens/donnees/export_screen.h"
 #include "screens/donnees/import_screen.h"
 #include "screens/donnees/nettoyage_screen.h"
-#include "screens/shared/services_application.h"
 #include "services/sauvegarde_service.h"
+#include "services_de_test.h"
 #include "support/attente.h"
 #include "support/attente_ecrans.h"
 #include "support/db/base_de_test.h"
@@ -128,7 +128,7 @@ protected:
     HorlogeFixe horloge{QDateTime(QDate(2024, 3, 15), QTime(10, 30))};
     MdpEchanges mdp;
     std::unique_ptr<SauvegardeService> sauvegarde;
-    ServicesApplication sv;
+    ServicesDeTest sv;
     QPointer<DashboardScreen> dash;
 };
 

@@ -94,7 +94,6 @@ protected:
         sql("INSERT INTO utilisateurs (id, nom, prenom, login, role) VALUES (7, 'Diop', 'Awa', 'awa', 'caissier')");
         sv.db = &db();
         sv.session = &session;
-        sv.imprimante = &imprimante;
     }
     void TearDown() override {
         if (fenetre)
@@ -129,7 +128,7 @@ public:
     SessionEcran session;
     // The post's printer over the settings each case stores.
     ImprimantePoste imprimante;
-    ServicesApplication sv;
+    ServicesApplication sv{imprimante};
     std::unique_ptr<QWidget> fenetre;
 };
 

@@ -97,7 +97,6 @@ protected:
                           .dernierId);
         sv.db = &db();
         sv.session = &awa;
-        sv.imprimante = &imprimantePoste;
     }
     void TearDown() override {
         a = {};
@@ -185,8 +184,8 @@ protected:
 
     Caissier awa{7, QStringLiteral("Awa"), QStringLiteral("Diop")};
     Caissier kofi{8, QStringLiteral("Kofi"), QStringLiteral("Traoré")};
-    // What the main page and its routes are given: this test's database and session.
-    ServicesApplication sv;
+    // What the main page and its routes are given: this test's database, session and printer.
+    ServicesApplication sv{imprimantePoste};
     qint64 castel = 0, flag = 0;
     std::unique_ptr<DatabaseService> posteB;  // outlives the screens, reset in TearDown
     Poste a, b;

@@ -14,8 +14,8 @@
 #include "screens/fournisseurs/bon_commande_screen.h"
 #include "screens/fournisseurs/commande_directe_screen.h"
 #include "screens/fournisseurs/form_reception.h"
-#include "screens/shared/services_application.h"
 #include "services/fournisseur_service.h"
+#include "services_de_test.h"
 #include "support/attente.h"
 #include "support/attente_ecrans.h"
 #include "support/db/base_de_test.h"
@@ -124,7 +124,7 @@ protected:
 
     FauxSession session;
     HorlogeFixe horloge{QDateTime(QDate(2025, 3, 9), QTime(14, 7, 9))};
-    ServicesApplication sv;
+    ServicesDeTest sv;
     QWidget fenetre;
     std::unique_ptr<DashboardScreen> dashboard;
     qint64 casier = 0, casier12 = 0, sobebra = 0, castel = 0, flag = 0;

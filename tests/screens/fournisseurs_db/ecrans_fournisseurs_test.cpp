@@ -10,7 +10,7 @@
 #include "screens/dashboard/dashboard_screen.h"
 #include "screens/fournisseurs/compte_fournisseur_screen.h"
 #include "screens/fournisseurs/dialogues_fournisseur.h"
-#include "screens/shared/services_application.h"
+#include "services_de_test.h"
 #include "support/attente.h"
 #include "support/attente_ecrans.h"
 #include "support/db/base_de_test.h"
@@ -82,7 +82,7 @@ protected:
     }
 
     FauxSession session;
-    ServicesApplication sv;
+    ServicesDeTest sv;
     QWidget fenetre;
     std::unique_ptr<DashboardScreen> dashboard;
     qint64 casier = 0;

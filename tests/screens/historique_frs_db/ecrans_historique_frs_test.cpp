@@ -11,7 +11,7 @@
 #include "screens/dashboard/dashboard_screen.h"
 #include "screens/fournisseurs/historique_commandes_screen.h"
 #include "screens/fournisseurs/versements_fournisseur_screen.h"
-#include "screens/shared/services_application.h"
+#include "services_de_test.h"
 #include "support/attente.h"
 #include "support/attente_ecrans.h"
 #include "support/db/base_de_test.h"
@@ -113,7 +113,7 @@ protected:
     QString statut(qint64 id) { return valeur("SELECT statut FROM approvisionnements WHERE id = :id", {{"id", id}}); }
 
     FauxSession session;
-    ServicesApplication sv;
+    ServicesDeTest sv;
     QWidget fenetre;
     std::unique_ptr<DashboardScreen> dashboard;
     qint64 casier = 0, sobebra = 0, agb = 0, castel = 0;

@@ -86,7 +86,6 @@ protected:
         automate = nouvelAutomate(db());
         sv.db = &db();
         sv.session = &caissier;
-        sv.imprimante = &imprimantePoste;
         sv.impressionAuto = automate.get();
     }
     void TearDown() override {
@@ -220,8 +219,8 @@ protected:
     SystemeEnregistreur systeme;
     FauxSession caissier;
     std::unique_ptr<ImpressionAutoService> automate;
-    // What the main page and its routes are given: this test's database and session.
-    ServicesApplication sv;
+    // What the main page and its routes are given: this test's database, session and printer.
+    ServicesApplication sv{imprimantePoste};
     std::unique_ptr<QWidget> fenetre;
     qint64 produit_ = 0;
 };

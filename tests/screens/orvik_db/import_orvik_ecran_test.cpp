@@ -275,7 +275,11 @@ TEST_F(OngletOrvik, FermerLOngletPendantLImportNeGardeRien) {
     EXPECT_EQ(compter(QStringLiteral("clients")), 0);
     EXPECT_EQ(compter(QStringLiteral("categories")), 0);
     EXPECT_TRUE(testsupport::attendre([&] { return connexionsApplication() <= avant; }));
-    EXPECT_EQ(valeur("SELECT COUNT(*) FROM information_schema.innodb_trx"), QStringLiteral("0"));
+    // Transactions left open on this test's database; other test programs share the server.
+    EXPECT_EQ(valeur(QStringLiteral("SELECT COUNT(*) FROM information_schema.innodb_trx t JOIN "
+                                    "information_schema.processlist p ON p.ID = t.trx_mysql_thread_id WHERE p.DB = :b"),
+                     {{"b", testsupport::baseDeTest()}}),
+              QStringLiteral("0"));
 }
 
 // ------------------------------------------------------------------------------------------ pictures

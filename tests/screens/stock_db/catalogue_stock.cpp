@@ -45,7 +45,6 @@ void CatalogueStock::SetUp() {
     session.connecterComme(QStringLiteral("admin"));
     sv.db = &db();
     sv.session = &session;
-    sv.imprimante = &imprimante;
 }
 
 void CatalogueStock::TearDown() {

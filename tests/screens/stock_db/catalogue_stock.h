@@ -66,7 +66,7 @@ protected:
     // The post's printer over the device settings each test stores.
     ImprimantePoste imprimante;
     // What the main page and its routes are given: this test's database, session and printer.
-    ServicesApplication sv;
+    ServicesApplication sv{imprimante};
     QWidget fenetre;
 };
 

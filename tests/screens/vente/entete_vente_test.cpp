@@ -10,6 +10,8 @@
 #include "screens/vente/actions_vente.h"
 #include "screens/vente/dialog_produits_du_jour.h"
 #include "screens/vente/entete_vente.h"
+#include "services/database_service.h"
+#include "services_de_test.h"
 #include "support/attente.h"
 
 #include <QApplication>
@@ -38,8 +40,11 @@ protected:
         etat->_chargement = false;
         fenetre = std::make_unique<QWidget>();
         fenetre->resize(1280, 800);
-        // The router's openings, as the till gets them.
-        actions = new ActionsVente(etat.get(), fenetre.get(), ouverturesCaisse(nullptr, nullptr, &session));
+        // The router's openings, as the till gets them, over a database never connected (no credentials).
+        db.init(std::nullopt);
+        sv.db = &db;
+        sv.session = &session;
+        actions = new ActionsVente(etat.get(), fenetre.get(), ouverturesCaisse(sv));
         entete = new EnteteVente(etat.get(), actions, false, fenetre.get());
     }
     void TearDown() override {
@@ -53,6 +58,8 @@ protected:
     bool montre(QWidget* w) const { return w->isVisibleTo(fenetre.get()); }
 
     FauxSession session;
+    DatabaseService db;
+    ServicesDeTest sv;
     std::unique_ptr<QWidget> fenetre;
     ActionsVente* actions = nullptr;
     EnteteVente* entete = nullptr;
@@ -78,6 +85,29 @@ TEST_F(EnteteFixture, TroisFormesSelonLaLargeur) {
     largeur(500);
     EXPECT_EQ(entete->boutons().listeAvoirs->text(), QStringLiteral("Avoirs Monnaie"));
     EXPECT_EQ(entete->boutons().consigner->text(), QStringLiteral("Consigner"));
+}
+
+// The extra width of a wide screen reaches the barcode block and the client search the same way,
+// whether the band learns it before its first arrangement or once arranged.
+TEST_F(EnteteFixture, LeSurplusDeLargeurDonneLesMemesLargeursAvantOuApresLaDisposition) {
+    fenetre->show();
+    auto* avant = new EnteteVente(etat.get(), actions, false, fenetre.get());
+    avant->definirSurplus(300);
+    avant->show();
+    avant->resize(1450, 300);
+    largeur(1450);
+    entete->definirSurplus(300);
+    QApplication::processEvents();
+    for (EnteteVente* e : {avant, entete}) {
+        EXPECT_EQ(e->forme(), EnteteVente::Forme::large);
+        EXPECT_EQ(e->blocCodeBarre()->minimumWidth(), 350);
+        EXPECT_EQ(e->blocCodeBarre()->maximumWidth(), 350);
+        EXPECT_EQ(e->champRechercheClient()->maximumWidth(), 470);
+    }
+    // Narrower, the block gives its share back.
+    largeur(1200);
+    entete->definirSurplus(50);
+    EXPECT_EQ(entete->blocCodeBarre()->maximumWidth(), 225);
 }
 
 TEST_F(EnteteFixture, LaFormeEtroiteGardeLesActionsDerrierePlusDOptions) {
@@ -177,12 +207,14 @@ TEST_F(EnteteFixture, LesActionsSuiventLesDroitsDesEcransQuEllesOuvrent) {
     EXPECT_EQ(messages.last(), QStringLiteral("Vous n'avez pas le droit de créer un avoir."));
 }
 
-TEST_F(EnteteFixture, LesEcransPasEncoreLaOuvrentLaPageDAttenteDansUneFenetre) {
+// The till's other screens open in a window over it, built by their route with their own key.
+TEST_F(EnteteFixture, LesAutresEcransDeLaCaisseSOuvrentDansUneFenetre) {
     fenetre->show();
     actions->_voirAvoirsMonnaie();
     auto f = FenetreFlottante::ouvertes(fenetre.get());
     ASSERT_EQ(f.size(), 1);
-    EXPECT_EQ(f[0]->ecran()->property("ecranAttendu").toString(), QStringLiteral("AvoirsScreen"));
+    EXPECT_STREQ(f[0]->ecran()->metaObject()->className(), "AvoirsScreen");
+    EXPECT_EQ(f[0]->ecran()->property("cle").toString(), QStringLiteral("flottant_1_12"));
     f[0]->findChild<QToolButton*>(QStringLiteral("fermerFlottante"))->click();
     EXPECT_TRUE(FenetreFlottante::ouvertes(fenetre.get()).isEmpty());
 }

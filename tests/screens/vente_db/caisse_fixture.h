@@ -5,7 +5,7 @@
 #include "faux_peripheriques.h"
 #include "faux_session.h"
 #include "screens/vente/vente_screen.h"
-#include "screens/shared/services_application.h"
+#include "services_de_test.h"
 #include "support/db/base_de_test.h"
 
 #include <QWidget>
@@ -49,7 +49,7 @@ protected:
 
     SessionCaissier session;
     // What the main page and its routes are given: this test's database and session.
-    ServicesApplication sv;
+    ServicesDeTest sv;
     std::shared_ptr<FauxPeripheriques> periph = std::make_shared<FauxPeripheriques>();
     std::unique_ptr<QWidget> fenetre;
     VenteScreen* ecran = nullptr;

@@ -110,8 +110,14 @@ TEST_F(CaisseDb, SansCaisseLaCaisseNestPasMontree) {
     VenteScreen* e = ouvrir();
     ASSERT_TRUE(e);
     EXPECT_EQ(e->page(), VenteScreen::Page::caisseRequise);
-    EXPECT_FALSE(e->listeProduits()->isVisible());
-    EXPECT_FALSE(e->champCodeBarre()->isVisible());
+    // Nor even built, until a register is given.
+    EXPECT_EQ(e->listeProduits(), nullptr);
+    EXPECT_EQ(e->champCodeBarre(), nullptr);
+    session.caisse = 1;
+    Q_EMIT e->etat()->change();
+    EXPECT_EQ(e->page(), VenteScreen::Page::caisse);
+    ASSERT_TRUE(testsupport::attendre([e] { return e->titre()->isVisible(); }));
+    EXPECT_NE(e->champCodeBarre(), nullptr);
 }
 
 TEST_F(CaisseDb, DeuxScansDuMemeCodeDonnentUneLigneDeDeux) {

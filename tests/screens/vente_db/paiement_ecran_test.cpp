@@ -33,7 +33,6 @@
 #include <QAbstractButton>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPdfDocument>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QTest>
@@ -638,7 +637,7 @@ TEST_P(FactureA4A5, ApercuSurLePapierDuPoste) {
     testpdf::LecturePdf pdf(apercu->octets());
     EXPECT_TRUE(pdf.texte(false).simplified().contains(QStringLiteral("Facture N° : ") + id))
         << pdf.texte().toStdString();
-    const QSizeF page = apercu->document()->pagePointSize(0);
+    const QSizeF page = apercu->taillePremierePage();
     EXPECT_NEAR(page.width(), GetParam().largeur, 1);
     EXPECT_NEAR(page.height(), GetParam().hauteur, 1);
     // The till waits for the preview to close before starting again.

@@ -370,7 +370,6 @@ protected:
     qint64 encaisser(EncaissementGroupe g, QList<qint64> commandes = {}) {
         if (commandes.isEmpty()) commandes = {commande(5000)};
         g.venteIds = commandes;
-        g.caisseId = 2;
         if (g.montantEspeces.estNul() && g.modePaiement != u"credit") g.montantEspeces = g.montantPaye;
         const auto enc = CaisseEncaissementService(db(), caissier).encaisserGroupe(g);
         EXPECT_TRUE(enc);

@@ -29,11 +29,10 @@ TEST_F(VenteConcurrente, HuitPostesPourCinqUnites) {
         postes.back()->init(testsupport::identifiantsTest().utilisateur);
         ASSERT_TRUE(postes.back()->estConnecte());
     }
-    const SessionDeTest session{1, {101}};
+    const SessionDeTest session{1, {101}, 2};
     const LigneVente ligne{StockProduit::fromJson(sql("SELECT * FROM tarifs WHERE id = 1").lignes.first()),
                            Quantite::entiere(1), Montant::unites(1000)};
     VenteDirecte vente;
-    vente.caisseId = 2;
     vente.lignes = {ligne};
     vente.montantEspeces = vente.montantPaye = Montant::unites(1000);
 
@@ -93,9 +92,8 @@ TEST_F(VenteConcurrente, UnCreditClientNeSertQuUneFois) {
     autre.init(testsupport::identifiantsTest().utilisateur);
     ASSERT_TRUE(autre.estConnecte());
     DatabaseService* postes[2] = {&db(), &autre};
-    const SessionDeTest session{1, {101}};
+    const SessionDeTest session{1, {101}, 2};
     VenteDirecte vente;
-    vente.caisseId = 2;
     vente.clientId = 5;
     vente.lignes = {{StockProduit::fromJson(sql("SELECT * FROM tarifs WHERE id = 1").lignes.first()),
                      Quantite::entiere(1), Montant::unites(5000)}};
@@ -142,9 +140,8 @@ TEST_F(VenteConcurrente, UnCreditUtiliseAvecUneDetteDeLaMemeVente) {
     sql("INSERT INTO caisses (id, nom) VALUES (2, 'Caisse 1')");
     sql("INSERT INTO tarifs (id, nom, pv_standard, stock_actuel) VALUES (1, 'Casier Flag', 8000, 10)");
     sql("INSERT INTO clients (id, nom, type_client, solde) VALUES (5, 'Awa', 'standard', -5000)");
-    const SessionDeTest session{1, {101}};
+    const SessionDeTest session{1, {101}, 2};
     VenteDirecte vente;
-    vente.caisseId = 2;
     vente.clientId = 5;
     vente.modePaiement = "credit";
     vente.lignes = {{StockProduit::fromJson(sql("SELECT * FROM tarifs WHERE id = 1").lignes.first()),

@@ -148,7 +148,14 @@ TEST_F(VentesEnAttente, LaCommandeSeFaitAuNomDeLUtilisateurConnecteEtAvecUnDroit
                  DroitRefuseException);
     auto v = commande({ligne(1, 1, 1000)});
     v.origineCommande = "serveur";
-    EXPECT_GT(creer(serveur, v), 0);  // a waiter holds the ordering module, not the sale right
+    v.serveurId = 1;  // a waiter's order is theirs, whoever the caller names
+    v.serveurNom = "Awa";
+    serveur.nom = "Moussa Diallo";
+    const qint64 commandeServeur = creer(serveur, v);  // a waiter holds the ordering module, not the sale right
+    const DbLigne s = sql("SELECT serveur_id, serveur_nom_cache FROM folios WHERE id = :id", {{"id", commandeServeur}})
+                          .lignes.first();
+    EXPECT_EQ(s.texte("serveur_id"), "3");
+    EXPECT_EQ(s.texte("serveur_nom_cache"), "Moussa Diallo");
     EXPECT_THROW(VenteEnAttenteService(db(), caissier).creerVenteEnAttente(commande({ligne(1, 0, 1000)})),
                  VenteRefuseeException);
     EXPECT_EQ(compter("folios"), 2);
@@ -356,7 +363,6 @@ TEST_F(VentesEnAttente, LExempleDUnEncaissementGroupe) {
     const qint64 a = venteDe(6000), b = venteDe(4000);
     const qint64 cl = client(-1500);
     EncaissementGroupe g;
-    g.caisseId = 2;
     g.clientId = cl;
     g.clientNom = "  Maquis Soleil ";
     g.venteIds = {a, b, a};  // the repeated id counts once
@@ -400,7 +406,6 @@ TEST_P(Encaissement, MontantsModesEtSolde) {
     const qint64 id = venteDe(c.total);
     const qint64 cl = client(0);
     EncaissementGroupe g;
-    g.caisseId = 2;
     if (c.avecClient) g.clientId = cl;
     g.venteIds = {id};
     g.modePaiement = c.mode;
@@ -442,7 +447,6 @@ TEST_F(VentesEnAttente, UnGroupeDontUneVenteEstDejaTraiteeNEcritRien) {
     const qint64 a = venteDe(1000), b = venteDe(2000), c = venteDe(3000);
     CaisseEncaissementService service(db(), caissier);
     EncaissementGroupe seule;
-    seule.caisseId = 2;
     seule.venteIds = {b};
     seule.montantPaye = francs(2000);
     ASSERT_TRUE(service.encaisserGroupe(seule).has_value());  // a colleague cashed b a moment earlier
@@ -469,7 +473,6 @@ TEST_F(VentesEnAttente, LesEncaissementsRefusesNEcriventRien) {
     const qint64 cl = client(0);
     CaisseEncaissementService service(db(), caissier);
     EncaissementGroupe g;
-    g.caisseId = 2;
     g.venteIds = {id};
     const qint64 avant = ecritures();
 
@@ -523,7 +526,6 @@ TEST_F(VentesEnAttente, QuatrePostesEncaissentLesMemesVentes) {
             for (int k = 0; k < kVentes; ++k) {
                 const int i = (k * (p + 1) + p) % kVentes;
                 EncaissementGroupe g;
-                g.caisseId = 2;
                 g.venteIds = {ids[i], ids[(i + 1) % kVentes]};
                 g.montantPaye = francs(2000);
                 try {

@@ -40,7 +40,6 @@ protected:
     }
     VenteDirecte venteEspeces(QList<LigneVente> lignes, int64_t paye) {
         VenteDirecte v;
-        v.caisseId = 2;
         v.lignes = std::move(lignes);
         v.montantEspeces = francs(paye);
         v.montantPaye = francs(paye);
@@ -72,7 +71,7 @@ protected:
             .toLongLong();
     }
 
-    SessionDeTest session{1, {101, 110}};
+    SessionDeTest session{1, {101, 110}, 2};
     VenteService service{db(), session};
 };
 

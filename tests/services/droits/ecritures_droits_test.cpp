@@ -34,12 +34,12 @@
 
 namespace ecritures_droits_test {
 
-// A signed-in user of register 2, with the rights the case gives and the administrator standing
-// some writes also ask.
+// A signed-in user of register 2 (unless told), with the rights the case gives and the administrator
+// standing some writes also ask.
 class SessionDroits : public SessionDeTest {
 public:
-    SessionDroits(std::optional<qint64> id, QSet<int> droits, bool admin)
-        : SessionDeTest(id, std::move(droits), 2), admin_(admin) {}
+    SessionDroits(std::optional<qint64> id, QSet<int> droits, bool admin, std::optional<qint64> caisse = 2)
+        : SessionDeTest(id, std::move(droits), caisse), admin_(admin) {}
     bool estAdmin() const override { return admin_; }
     bool estGerantOuAdmin() const override { return admin_; }
 
@@ -129,7 +129,7 @@ NouveauPaiement paiementSalaire(qint64 employe) {
     return p;
 }
 
-class EcrituresSousDroit : public testsupport::BaseDeDonneesTest, public ::testing::WithParamInterface<CasEcriture> {
+class BaseEcritures : public testsupport::BaseDeDonneesTest {
 protected:
     void SetUp() override {
         BaseDeDonneesTest::SetUp();
@@ -217,9 +217,12 @@ protected:
         return sommes.join(u',').toStdString();
     }
 
-    void ecrire(const SessionUtilisateur& s) { GetParam().ecrire({db(), s, o_}); }
-
     Objets o_;
+};
+
+class EcrituresSousDroit : public BaseEcritures, public ::testing::WithParamInterface<CasEcriture> {
+protected:
+    void ecrire(const SessionUtilisateur& s) { GetParam().ecrire({db(), s, o_}); }
 };
 
 QSet<int> toutSauf(const QList<Droit>& retires) {
@@ -269,7 +272,6 @@ Quantite qte(int64_t n) { return Quantite::entiere(n); }
 // The pending sale cashed in full.
 EncaissementGroupe encaissement(const Contexte& c) {
     EncaissementGroupe g;
-    g.caisseId = 2;
     g.venteIds = {c.o.venteEnAttente};
     g.montantEspeces = Montant::unites(500);
     g.montantPaye = Montant::unites(500);
@@ -286,7 +288,6 @@ VenteDirecte vente(const Contexte& c) {
             .lignes.first());
     l.quantite = Quantite::entiere(1);
     l.prixUnitaire = Montant::unites(500);
-    v.caisseId = 2;
     v.montantEspeces = Montant::unites(500);
     v.montantPaye = Montant::unites(500);
     return v;
@@ -677,5 +678,55 @@ const CasEcriture kCas[] = {
 
 INSTANTIATE_TEST_SUITE_P(Ecritures, EcrituresSousDroit, ::testing::ValuesIn(kCas),
                          [](const auto& i) { return std::string(i.param.nom); });
+
+// A sale and a cashing go on the signed-in user's register, whatever the till would have named: here
+// register 3, which no caller names; on register 4, being closed, they are refused and nothing is written.
+struct CasCaisse {
+    const char* nom;
+    std::function<void(const Contexte&)> ecrire;
+};
+void PrintTo(const CasCaisse& c, std::ostream* os) { *os << c.nom; }
+
+class CaisseDeLaSession : public BaseEcritures, public ::testing::WithParamInterface<CasCaisse> {
+protected:
+    void SetUp() override {
+        BaseEcritures::SetUp();
+        if (IsSkipped()) return;
+        sql("INSERT INTO caisses (id, nom) VALUES (3, 'Caisse 3')");
+    }
+    void ecrire(const SessionUtilisateur& s) { GetParam().ecrire({db(), s, o_}); }
+};
+
+TEST_P(CaisseDeLaSession, EnregistreeSurLaCaisseDeLaSession) {
+    const qint64 dernier = valeur("SELECT COALESCE(MAX(id), 0) FROM folios").toLongLong();
+    const SessionDroits caisse3(kUtilisateur, toutSauf({}), false, 3);
+    ASSERT_NO_THROW(ecrire(caisse3));
+    EXPECT_EQ(valeur("SELECT GROUP_CONCAT(DISTINCT COALESCE(caisse_id, 'aucune')) FROM folios WHERE id > :d",
+                     {{"d", dernier}}),
+              "3");
+}
+
+TEST_P(CaisseDeLaSession, RefuseeSurLaCaisseEnClotureDeLaSession) {
+    const std::string avant = empreinte();
+    const SessionDroits caisse4(kUtilisateur, toutSauf({}), false, 4);
+    EXPECT_THROW(ecrire(caisse4), CaisseVerrouilleeException);
+    EXPECT_EQ(empreinte(), avant);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Caisses, CaisseDeLaSession,
+    ::testing::Values(
+        CasCaisse{"vente",
+                  [](const Contexte& c) { exigerVrai(VenteService(c.db, c.session).saveVente(vente(c)).has_value()); }},
+        CasCaisse{"encaisserGroupe",
+                  [](const Contexte& c) {
+                      exigerVrai(
+                          CaisseEncaissementService(c.db, c.session).encaisserGroupe(encaissement(c)).has_value());
+                  }},
+        CasCaisse{"encaisser",
+                  [](const Contexte& c) {
+                      exigerVrai(CaisseEncaissementService(c.db, c.session).encaisser(encaissement(c)).id.has_value());
+                  }}),
+    [](const auto& i) { return std::string(i.param.nom); });
 
 }  // namespace ecritures_droits_test
