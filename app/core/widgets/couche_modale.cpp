@@ -101,9 +101,13 @@ void CoucheModale::figerFond() {
     setAttribute(Qt::WA_OpaquePaintEvent, true);
 }
 
-void CoucheModale::oublierFond() {
+// The picture is drawn again on the next turn, once what lies beneath has settled.
+void CoucheModale::refigerFond() {
     fond_ = QPixmap();
     setAttribute(Qt::WA_OpaquePaintEvent, false);
+    QTimer::singleShot(0, this, [this] {
+        if (fond_.isNull()) figerFond();
+    });
 }
 
 void CoucheModale::ouvrir() {
@@ -116,9 +120,7 @@ void CoucheModale::ouvrir() {
             setAttribute(Qt::WA_OpaquePaintEvent, true);
         } else {
             // Once the overlay is drawn the usual way: it shows without waiting for the picture.
-            QTimer::singleShot(0, this, [this] {
-                if (fond_.isNull()) figerFond();
-            });
+            refigerFond();
         }
     }
     // The keyboard goes back to whoever had it when the overlay shows, not when it was built.
@@ -164,12 +166,7 @@ void CoucheModale::paintEvent(QPaintEvent* e) {
 
 void CoucheModale::changeEvent(QEvent* e) {
     // Another theme: the picture beneath is drawn again.
-    if ((e->type() == QEvent::StyleChange || e->type() == QEvent::PaletteChange) && !fond_.isNull()) {
-        oublierFond();
-        QTimer::singleShot(0, this, [this] {
-            if (fond_.isNull()) figerFond();
-        });
-    }
+    if ((e->type() == QEvent::StyleChange || e->type() == QEvent::PaletteChange) && !fond_.isNull()) refigerFond();
     QWidget::changeEvent(e);
 }
 
@@ -191,12 +188,7 @@ bool CoucheModale::eventFilter(QObject* o, QEvent* e) {
     if (o == parentWidget() && e->type() == QEvent::Resize && isVisible()) {
         placer();
         // The screens beneath are laid out again for the new size: their picture too.
-        if (!fond_.isNull()) {
-            oublierFond();
-            QTimer::singleShot(0, this, [this] {
-                if (fond_.isNull()) figerFond();
-            });
-        }
+        if (!fond_.isNull()) refigerFond();
     }
     return QWidget::eventFilter(o, e);
 }

@@ -62,7 +62,7 @@ protected:
 private:
     QList<QWidget*> chaineFocus() const;
     void figerFond();
-    void oublierFond();
+    void refigerFond();
 
     QWidget* surface_ = nullptr;
     bool fermableDehors_ = true;

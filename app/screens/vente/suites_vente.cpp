@@ -205,10 +205,7 @@ void ouvrirPaiement(VenteScreen* ecran) {
     auto* d = new DialogPaiement(ecran, ecran->etat());
     d->ouvrir();
     // Once the payment dialog is drawn.
-    QPointer<VenteScreen> garde(ecran);
-    QTimer::singleShot(0, ecran, [garde] {
-        if (garde) preparerImpression(garde);
-    });
+    QTimer::singleShot(0, ecran, [ecran] { preparerImpression(ecran); });
 }
 
 void dialogImpression(VenteScreen* ecran, qint64 encaissementId, qint64 commandeId) {
