@@ -10,6 +10,7 @@
 #include <QSocketNotifier>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 #include <algorithm>
 #include <csignal>
@@ -197,6 +198,13 @@ private:
         Qt::WindowFlags f = window_->windowFlags() | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                             Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
         f.setFlag(hint, on);
+        // A shown window gets its new buttons in place: setting the widget's flags would unmap and
+        // map it again, a round of the window system for each button.
+        if (visible && window_->windowHandle()) {
+            window_->overrideWindowFlags(f);
+            window_->windowHandle()->setFlags(f);
+            return;
+        }
         window_->setWindowFlags(f);  // hides a shown window: show it again where it was
         if (visible) {
             window_->setGeometry(geometry);

@@ -59,16 +59,11 @@ QPixmap tuile(bool sombre, qreal ratio) {
 }  // namespace
 
 void FiligraneBackground::paintEvent(QPaintEvent* e) {
-    const bool sombre = AppTheme::estSombre();
-    const qreal ratio = devicePixelRatioF();
-    if (cache_.size() != size() * ratio || cacheSombre_ != sombre) {
-        cache_ = QPixmap(size() * ratio);
-        cache_.setDevicePixelRatio(ratio);
-        cache_.fill(Qt::transparent);
-        cacheSombre_ = sombre;
-        QPainter p(&cache_);
-        p.drawTiledPixmap(rect(), tuile(sombre, ratio));
-    }
+    // Straight from the tile over the exposed area: a window-sized copy of the pattern would cost a
+    // fresh buffer, its clearing and a second pass at each new size, the first paint of the main page
+    // included.
+    const QRect zone = e->rect();
+    const QPointF decalage(zone.x() % kPeriodeX, zone.y() % kPeriodeY);
     QPainter p(this);
-    p.drawPixmap(e->rect(), cache_, QRectF(QPointF(e->rect().topLeft()) * ratio, QSizeF(e->rect().size()) * ratio));
+    p.drawTiledPixmap(zone, tuile(AppTheme::estSombre(), devicePixelRatioF()), decalage);
 }

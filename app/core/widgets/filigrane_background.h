@@ -1,9 +1,7 @@
 #pragma once
 // The watermark under the main page's module content: rows of tilted shopping carts, faint. It lets
-// every pointer event through, and keeps its pattern in a cache so that repaints of the page beneath
-// only blit it; the pattern is redrawn when the size or the theme's brightness changes.
+// every pointer event through. Its pattern is one tile, drawn once per theme brightness and repeated.
 
-#include <QPixmap>
 #include <QWidget>
 
 class FiligraneBackground : public QWidget {
@@ -15,8 +13,4 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override;
-
-private:
-    QPixmap cache_;
-    bool cacheSombre_ = false;
 };

@@ -63,3 +63,19 @@ TEST(Filigrane, LaTuileRepeteeDonneLeMotifDessineUnParUn) {
     }
     AppTheme::definirSombre(false);
 }
+
+// A repaint of part of the page (a dialog closing, a label changing) draws the pattern where the whole
+// page has it, whatever the area's corner.
+TEST(Filigrane, UneZoneRepeinteGardeLeMotifEnPlace) {
+    const QSize taille(530, 410);
+    const QImage attendu = dessineUnParUn(taille, false);
+    for (const QRect zone : {QRect(37, 91, 150, 120), QRect(263, 200, 267, 210), QRect(101, 169, 1, 1)}) {
+        FiligraneBackground f;
+        f.resize(taille);
+        QImage rendu(taille, QImage::Format_ARGB32_Premultiplied);
+        rendu.fill(Qt::transparent);
+        f.render(&rendu, zone.topLeft(), QRegion(zone));
+        EXPECT_LE(ecartMax(rendu.copy(zone).convertToFormat(attendu.format()), attendu.copy(zone)), 1)
+            << zone.x() << "," << zone.y();
+    }
+}

@@ -31,6 +31,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -118,6 +119,35 @@ TEST(Racine, EtatsDeLaFenetre) {
     EXPECT_FALSE(f.wm->isPreventClose());
     EXPECT_EQ(f.fenetre.size(), QSize(480, 600));
     EXPECT_FALSE(imprime);
+}
+
+// A shown window changes its title-bar buttons in place: it is never hidden and shown again (an unmap
+// and a map of the window system each time, on every sign-in and sign-out).
+TEST(Racine, BoutonsChangesSansCacherLaFenetre) {
+    Fenetre f;
+    testsupport::attendreRepos();
+    struct Compteur final : QObject {
+        int caches = 0;
+        bool eventFilter(QObject*, QEvent* e) override {
+            caches += e->type() == QEvent::Hide;
+            return false;
+        }
+    } compteur;
+    f.fenetre.installEventFilter(&compteur);
+    const QRect avant = f.fenetre.geometry();
+    for (bool on : {true, false, true}) {
+        f.wm->setMinimizable(on);
+        f.wm->setMaximizable(on);
+        EXPECT_EQ(f.wm->isMinimizable(), on);
+        EXPECT_EQ(f.wm->isMaximizable(), on);
+        ASSERT_NE(f.fenetre.windowHandle(), nullptr);
+        EXPECT_EQ(bool(f.fenetre.windowHandle()->flags() & Qt::WindowMinimizeButtonHint), on);
+        EXPECT_EQ(bool(f.fenetre.windowHandle()->flags() & Qt::WindowMaximizeButtonHint), on);
+    }
+    EXPECT_EQ(compteur.caches, 0);
+    EXPECT_TRUE(f.fenetre.isVisible());
+    EXPECT_EQ(f.fenetre.geometry(), avant);
+    f.fenetre.removeEventFilter(&compteur);
 }
 
 // Where the window opens, in the free area of the screen holding it.
