@@ -7,6 +7,10 @@
 //                           drawn, its products read
 //   BibliothequesAuDemarrage  shared objects mapped before the sign-in frame (LD_DEBUG=files), and how
 //                           many of them are sound and video libraries or image-format plug-ins
+//   FenetreNue              what the machine itself costs, measured the same way: a bare Qt program (this
+//                           one, with --fenetre-nue) from its start to the first frame of a 480 × 600
+//                           window holding one label, then from growing it to the screen's free area to
+//                           that frame drawn (the sign-in's change of window)
 // Needs an X server (DISPLAY; offscreen otherwise) and a Secret Service for the post's database password:
 //   unshare -n bash -c 'ip link set lo up && export TOLVANE_RACINE=$(mktemp -d) &&
 //     scripts/db start && eval "$(scripts/db env)" &&
@@ -19,10 +23,17 @@
 
 #include "support/banc_db.h"
 
+#include "main/mesure_demarrage.h"
+
 #include "platform/bcrypt.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QScreen>
+#include <QTimer>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -31,6 +42,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstring>
 #include <optional>
 
 namespace {
@@ -235,9 +247,80 @@ void BibliothequesAuDemarrage(benchmark::State& etat) {
 }
 BENCHMARK(BibliothequesAuDemarrage)->Iterations(1);
 
+// The bare program: its label reports each frame's end on the turn after its paint.
+class EtiquetteNue final : public QLabel {
+public:
+    using QLabel::QLabel;
+
+protected:
+    void paintEvent(QPaintEvent* e) override {
+        QLabel::paintEvent(e);
+        if (peintures_++ == 0) {
+            QTimer::singleShot(0, this, [this] {
+                std::fprintf(stderr, "[BENCH] fenetre_nue_premiere_image %.1f ms\n", mesure::msDepuisLancement());
+                const QRect libre = screen() ? screen()->availableGeometry() : QRect(0, 0, 1366, 768);
+                agrandie_.start();
+                setGeometry(libre);
+            });
+        } else if (agrandie_.isValid() && !fini_) {
+            fini_ = true;
+            QTimer::singleShot(0, this, [this] {
+                std::fprintf(stderr, "[BENCH] fenetre_nue_agrandie %.1f ms\n", double(agrandie_.nsecsElapsed()) / 1e6);
+                QCoreApplication::exit(0);
+            });
+        }
+    }
+
+private:
+    int peintures_ = 0;
+    bool fini_ = false;
+    QElapsedTimer agrandie_;
+};
+
+int fenetreNue(int argc, char** argv) {
+    QApplication app(argc, argv);
+    EtiquetteNue etiquette(QStringLiteral("Connexion"));
+    etiquette.setAlignment(Qt::AlignCenter);
+    etiquette.resize(480, 600);
+    etiquette.show();
+    return app.exec();
+}
+
+void FenetreNue(benchmark::State& etat) {
+    std::vector<double> premiere, agrandie;
+    for (auto _ : etat) {
+        QProcess p;
+        QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+        if (!e.contains(QStringLiteral("DISPLAY")))
+            e.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        p.setProcessEnvironment(e);
+        p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--fenetre-nue")});
+        if (!p.waitForFinished(30000)) {
+            p.kill();
+            p.waitForFinished();
+            etat.SkipWithError("la fenêtre nue ne s'est pas fermée");
+            return;
+        }
+        const QString journal = QString::fromLocal8Bit(p.readAllStandardError());
+        const auto a = figure(journal, QStringLiteral("fenetre_nue_premiere_image"));
+        const auto b = figure(journal, QStringLiteral("fenetre_nue_agrandie"));
+        if (!a || !b) {
+            etat.SkipWithError("pas de figure de la fenêtre nue");
+            return;
+        }
+        premiere.push_back(*a);
+        agrandie.push_back(*b);
+        etat.SetIterationTime(*a / 1000.0);
+    }
+    etat.counters["premiere_image_ms"] = bench::mediane(premiere);
+    etat.counters["agrandie_ms"] = bench::mediane(agrandie);
+}
+BENCHMARK(FenetreNue)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc > 1 && std::strcmp(argv[1], "--fenetre-nue") == 0) return fenetreNue(argc, argv);
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
