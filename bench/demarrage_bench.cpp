@@ -31,13 +31,13 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QLabel>
-#include <QScreen>
-#include <QTimer>
 #include <QFile>
+#include <QLabel>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
@@ -85,9 +85,27 @@ QByteArray echapperJson(const QString& s) {
 }
 
 // One run of the program; its log (standard error), or nothing when it did not end in time.
+// One run of a program in an environment of the bench's own; its log (standard error), or nothing when
+// it did not end in time.
+std::optional<QString> executer(const QString& chemin, const QStringList& arguments, QProcessEnvironment e,
+                                int delaiMs) {
+    if (!e.contains(QStringLiteral("DISPLAY")))
+        e.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    QProcess p;
+    p.setProcessEnvironment(e);
+    p.setProcessChannelMode(QProcess::SeparateChannels);
+    p.start(chemin, arguments);
+    if (!p.waitForFinished(delaiMs)) {
+        p.kill();
+        p.waitForFinished();
+        return std::nullopt;
+    }
+    return QString::fromLocal8Bit(p.readAllStandardError());
+}
+
+// One run of the program; its log, or nothing when it did not end in time.
 std::optional<QString> lancer(const Poste& poste, Parcours parcours, bool traceBibliotheques = false) {
     ecrireFichier(poste.ini, poste.instantane);
-    QProcess p;
     QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
     e.insert(QStringLiteral("TOLVANE_RACINE"), poste.dossier.filePath(QStringLiteral("racine")));
     e.insert(QStringLiteral("XDG_CONFIG_HOME"), poste.dossier.filePath(QStringLiteral("config")));
@@ -98,20 +116,10 @@ std::optional<QString> lancer(const Poste& poste, Parcours parcours, bool traceB
     }
     if (parcours == Parcours::caisse) e.insert(QStringLiteral("TOLVANE_BENCH_CIBLE"), QStringLiteral("caisse"));
     if (traceBibliotheques) e.insert(QStringLiteral("LD_DEBUG"), QStringLiteral("files"));
-    if (!e.contains(QStringLiteral("DISPLAY")))
-        e.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    p.setProcessEnvironment(e);
-    p.setProcessChannelMode(QProcess::SeparateChannels);
-    p.start(programme(), {});
-    if (!p.waitForFinished(60000)) {
-        p.kill();
-        p.waitForFinished();
-        return std::nullopt;
-    }
-    const QString journal = QString::fromLocal8Bit(p.readAllStandardError());
+    const auto journal = executer(programme(), {}, e, 60000);
     // TOLVANE_BENCH_JOURNAL=1: the program's own lines of each run, to see where its time goes.
-    if (!qEnvironmentVariableIsEmpty("TOLVANE_BENCH_JOURNAL") && !traceBibliotheques)
-        std::fprintf(stderr, "%s\n", qPrintable(journal));
+    if (journal && !qEnvironmentVariableIsEmpty("TOLVANE_BENCH_JOURNAL") && !traceBibliotheques)
+        std::fprintf(stderr, "%s\n", qPrintable(*journal));
     return journal;
 }
 
@@ -289,21 +297,14 @@ int fenetreNue(int argc, char** argv) {
 void FenetreNue(benchmark::State& etat) {
     std::vector<double> premiere, agrandie;
     for (auto _ : etat) {
-        QProcess p;
-        QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
-        if (!e.contains(QStringLiteral("DISPLAY")))
-            e.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        p.setProcessEnvironment(e);
-        p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--fenetre-nue")});
-        if (!p.waitForFinished(30000)) {
-            p.kill();
-            p.waitForFinished();
+        const auto journal = executer(QCoreApplication::applicationFilePath(), {QStringLiteral("--fenetre-nue")},
+                                      QProcessEnvironment::systemEnvironment(), 30000);
+        if (!journal) {
             etat.SkipWithError("la fenêtre nue ne s'est pas fermée");
             return;
         }
-        const QString journal = QString::fromLocal8Bit(p.readAllStandardError());
-        const auto a = figure(journal, QStringLiteral("fenetre_nue_premiere_image"));
-        const auto b = figure(journal, QStringLiteral("fenetre_nue_agrandie"));
+        const auto a = figure(*journal, QStringLiteral("fenetre_nue_premiere_image"));
+        const auto b = figure(*journal, QStringLiteral("fenetre_nue_agrandie"));
         if (!a || !b) {
             etat.SkipWithError("pas de figure de la fenêtre nue");
             return;

@@ -1,6 +1,7 @@
 #include "platform/modules.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -61,6 +62,21 @@ Entree ouvrir(const QStringList& chemins, const char* symbole) {
         if (e.fonction) break;
     }
     return e;
+}
+
+QString pourquoi(const Entree& e, const QString& piece) {
+    const QString chemin = QDir::toNativeSeparators(e.detail);
+    switch (e.panne) {
+        case Entree::Panne::aucune:
+            break;
+        case Entree::Panne::absente:
+            return QStringLiteral("le %1 de TOLVANE est absent de ce poste (%2)").arg(piece, chemin);
+        case Entree::Panne::illisible:
+            return QStringLiteral("le %1 de TOLVANE n'a pas pu être chargé (%2)").arg(piece, e.detail);
+        case Entree::Panne::incomplete:
+            return QStringLiteral("le %1 de TOLVANE est incomplet (%2)").arg(piece, chemin);
+    }
+    return {};
 }
 
 }  // namespace modules

@@ -25,4 +25,8 @@ QStringList emplacements(const QString& fichier);
 // opened once.
 Entree ouvrir(const QStringList& chemins, const char* symbole);
 
+// Why an opening gave no function, as a screen says it of `piece` (such as "module caméra"): "le module
+// caméra de TOLVANE est absent de ce poste (…)"; empty when it gave one.
+QString pourquoi(const Entree& e, const QString& piece);
+
 }  // namespace modules

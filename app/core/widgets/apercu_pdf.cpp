@@ -9,7 +9,6 @@
 #include "platform/modules.h"
 #include "platform/plugins.h"
 
-#include <QDir>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -55,20 +54,8 @@ struct Construction {
 std::unique_ptr<apercu::VuePdf> creerVue(QWidget* parent, QString& panne) {
     const modules::Entree e =
         modules::ouvrir(modules::emplacements(QStringLiteral("apercu.so")), TOLVANE_VUE_PDF_CREER);
-    const QString detail = QDir::toNativeSeparators(e.detail);
-    switch (e.panne) {
-        case modules::Entree::Panne::aucune:
-            return std::unique_ptr<apercu::VuePdf>(reinterpret_cast<VuePdfCreer>(e.fonction)(parent));
-        case modules::Entree::Panne::absente:
-            panne = QStringLiteral("le module d'aperçu de TOLVANE est absent de ce poste (%1)").arg(detail);
-            break;
-        case modules::Entree::Panne::illisible:
-            panne = QStringLiteral("le module d'aperçu de TOLVANE n'a pas pu être chargé (%1)").arg(e.detail);
-            break;
-        case modules::Entree::Panne::incomplete:
-            panne = QStringLiteral("le module d'aperçu de TOLVANE est incomplet (%1)").arg(detail);
-            break;
-    }
+    if (e.fonction) return std::unique_ptr<apercu::VuePdf>(reinterpret_cast<VuePdfCreer>(e.fonction)(parent));
+    panne = modules::pourquoi(e, QStringLiteral("module d'aperçu"));
     return nullptr;
 }
 

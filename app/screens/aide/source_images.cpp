@@ -4,7 +4,6 @@
 
 #include "platform/modules.h"
 
-#include <QDir>
 #include <QPointer>
 
 QStringList SourceCamera::emplacementsBibliotheque() { return modules::emplacements(QStringLiteral("camera.so")); }
@@ -12,29 +11,11 @@ QStringList SourceCamera::emplacementsBibliotheque() { return modules::emplaceme
 SourceCamera::SourceCamera(QObject* parent, const QString& bibliotheque) : SourceImages(parent) {
     const QStringList chemins = bibliotheque.isEmpty() ? emplacementsBibliotheque() : QStringList{bibliotheque};
     const modules::Entree e = modules::ouvrir(chemins, TOLVANE_CAMERA_CREER);
-    const QString detail = QDir::toNativeSeparators(e.detail);
-    switch (e.panne) {
-        case modules::Entree::Panne::aucune:
-            appareil_.reset(reinterpret_cast<CameraCreer>(e.fonction)());
-            break;
-        case modules::Entree::Panne::absente:
-            panne_ = QStringLiteral(
-                         "Le module caméra de TOLVANE est absent de ce poste (%1). Réinstallez le "
-                         "programme, ou saisissez le code au clavier.")
-                         .arg(detail);
-            break;
-        case modules::Entree::Panne::illisible:
-            panne_ = QStringLiteral(
-                         "Le module caméra de TOLVANE n'a pas pu être chargé (%1). Réinstallez le "
-                         "programme, ou saisissez le code au clavier.")
-                         .arg(e.detail);
-            break;
-        case modules::Entree::Panne::incomplete:
-            panne_ = QStringLiteral(
-                         "Le module caméra de TOLVANE est incomplet (%1). Réinstallez le programme, ou "
-                         "saisissez le code au clavier.")
-                         .arg(detail);
-            break;
+    if (e.fonction) {
+        appareil_.reset(reinterpret_cast<CameraCreer>(e.fonction)());
+    } else if (const QString raison = modules::pourquoi(e, QStringLiteral("module caméra")); !raison.isEmpty()) {
+        panne_ = raison.left(1).toUpper() + raison.mid(1) +
+                 QStringLiteral(". Réinstallez le programme, ou saisissez le code au clavier.");
     }
     if (!appareil_ && panne_.isEmpty()) panne_ = QStringLiteral("Le module caméra de TOLVANE ne répond pas.");
 }
