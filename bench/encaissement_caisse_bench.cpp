@@ -14,7 +14,7 @@
 #include "core/widgets/tache.h"
 #include "screens/shared/widgets/clavier_billets.h"
 #include "screens/vente/dialog_paiement.h"
-#include "screens/vente/panier_model.h"
+#include "screens/shared/panier/panier_model.h"
 #include "screens/vente/suites_vente.h"
 #include "screens/vente/vente_screen.h"
 #include "services/imprimante_ticket.h"

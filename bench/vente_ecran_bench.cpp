@@ -6,7 +6,7 @@
 #include "support/session_banc.h"
 
 #include "screens/vente/grille_produits.h"
-#include "screens/vente/panier_model.h"
+#include "screens/shared/panier/panier_model.h"
 #include "screens/vente/vente_screen.h"
 
 #include <QApplication>

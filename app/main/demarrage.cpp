@@ -13,7 +13,7 @@
 #include "platform/plugins.h"
 #include "platform/preferences.h"
 #include "platform/racine.h"
-#include "screens/auth/demandes_acces_veilleur.h"
+#include "screens/shared/demandes_acces_veilleur.h"
 #include "screens/auth/dialog_demande_acces.h"
 #include "screens/shared/services_application.h"
 #include "screens/shared/session_auth.h"

@@ -7,7 +7,7 @@
 #include "core/widgets/largeur_dialogue.h"
 #include "core/widgets/tache.h"
 #include "screens/auth/dialog_jumelage.h"
-#include "screens/auth/libelle_erreur.h"
+#include "screens/shared/libelle_erreur.h"
 #include "screens/shared/widgets/police_code.h"
 #include "services/database_service.h"
 

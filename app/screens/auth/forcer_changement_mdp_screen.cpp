@@ -5,7 +5,7 @@
 #include "core/widgets/icones.h"
 #include "core/widgets/tache.h"
 #include "platform/installation.h"
-#include "screens/auth/libelle_erreur.h"
+#include "screens/shared/libelle_erreur.h"
 #include "screens/shared/session_shell.h"
 #include "screens/shared/widgets/mise_en_page.h"
 

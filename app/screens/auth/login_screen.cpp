@@ -12,7 +12,7 @@
 #include "platform/lecture_image.h"
 #include "platform/preferences.h"
 #include "screens/auth/config_serveur.h"
-#include "screens/auth/libelle_erreur.h"
+#include "screens/shared/libelle_erreur.h"
 #include "screens/shared/services_application.h"
 #include "screens/shared/session_shell.h"
 #include "services/database_service.h"

@@ -1,6 +1,6 @@
 #include "screens/caisse/colonnes_bilan.h"
 
-#include "screens/stock/stock_regles.h"
+#include "screens/shared/stock_regles.h"
 
 namespace bilanproduits {
 

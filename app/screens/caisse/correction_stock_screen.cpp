@@ -13,7 +13,7 @@
 #include "core/widgets/tache.h"
 #include "screens/caisse/detail_correction.h"
 #include "screens/shared/widgets/mise_en_page.h"
-#include "screens/stock/formats_correction.h"
+#include "screens/shared/formats_correction.h"
 #include "screens/shared/session_auth.h"
 #include "screens/shared/widgets/barre_titre.h"
 #include "services/database_service.h"

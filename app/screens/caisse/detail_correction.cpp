@@ -6,7 +6,7 @@
 #include "core/widgets/icones.h"
 #include "core/widgets/largeur_dialogue.h"
 #include "core/widgets/scrollable_avec_fleches.h"
-#include "screens/stock/formats_correction.h"
+#include "screens/shared/formats_correction.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -9,7 +9,7 @@
 #include "core/widgets/largeur_dialogue.h"
 #include "core/widgets/scrollable_avec_fleches.h"
 #include "core/widgets/tache.h"
-#include "screens/stock/formats_correction.h"
+#include "screens/shared/formats_correction.h"
 #include "screens/shared/widgets/champ_date.h"
 #include "services/correction_stock_service.h"
 #include "services/session_utilisateur.h"

@@ -11,7 +11,7 @@
 #include "core/widgets/tache.h"
 #include "screens/caisse/detail_correction.h"
 #include "screens/shared/widgets/mise_en_page.h"
-#include "screens/stock/formats_correction.h"
+#include "screens/shared/formats_correction.h"
 #include "screens/shared/widgets/champ_date.h"
 #include "services/database_service.h"
 #include "services/parametres_service.h"

@@ -58,7 +58,7 @@
 #include "screens/stock/rapports_stock_screens.h"
 #include "screens/stock/stock_actuel_screen.h"
 #include "screens/stock/transfert_magasin_screen.h"
-#include "screens/vente/avoirs_boissons_screen.h"
+#include "screens/avoirs_boissons/avoirs_boissons_screen.h"
 #include "screens/vente/historique_mouvements_screen.h"
 #include "screens/journaux/journal_commande_screen.h"
 #include "screens/journaux/journal_encaissement_screen.h"

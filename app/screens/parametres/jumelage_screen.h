@@ -4,7 +4,7 @@
 // already decided or expired, and one-time pairing codes for posts of an older version. It refreshes
 // every 10 seconds while shown.
 
-#include "screens/auth/demandes_acces_veilleur.h"
+#include "screens/shared/demandes_acces_veilleur.h"
 
 #include <QList>
 #include <QWidget>

@@ -15,7 +15,7 @@
 #include "screens/stock/operations_stock_widgets.h"
 #include "screens/stock/retrait_defectueux_screen.h"
 #include "screens/stock/stock_delegues.h"
-#include "screens/stock/stock_regles.h"
+#include "screens/shared/stock_regles.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

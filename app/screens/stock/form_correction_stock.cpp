@@ -5,7 +5,7 @@
 #include "core/widgets/indicateur.h"
 #include "core/widgets/largeur_dialogue.h"
 #include "screens/shared/widgets/dialogues_stock.h"
-#include "screens/stock/stock_regles.h"
+#include "screens/shared/stock_regles.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

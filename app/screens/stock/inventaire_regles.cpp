@@ -4,8 +4,8 @@
 #include "platform/pdf/document.h"
 #include "platform/pdf/localisateur_polices.h"
 #include "platform/pdf/tableau.h"
-#include "screens/stock/formats_correction.h"
-#include "screens/stock/stock_regles.h"
+#include "screens/shared/formats_correction.h"
+#include "screens/shared/stock_regles.h"
 
 #include <QDate>
 #include <QDateTime>

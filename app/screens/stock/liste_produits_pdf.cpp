@@ -4,7 +4,7 @@
 #include "platform/pdf/blocs.h"
 #include "platform/pdf/document.h"
 #include "platform/pdf/tableau.h"
-#include "screens/stock/stock_regles.h"
+#include "screens/shared/stock_regles.h"
 
 #include <QMap>
 

@@ -4,7 +4,7 @@
 #include "core/widgets/icones.h"
 #include "screens/shared/widgets/champ_date.h"
 #include "screens/stock/stock_delegues.h"
-#include "screens/stock/stock_regles.h"
+#include "screens/shared/stock_regles.h"
 
 #include <QHeaderView>
 #include <QLabel>

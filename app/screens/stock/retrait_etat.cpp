@@ -1,7 +1,7 @@
 #include "screens/stock/retrait_etat.h"
 
 #include "core/utils/formatters.h"
-#include "screens/stock/stock_regles.h"
+#include "screens/shared/stock_regles.h"
 #include "services/session_utilisateur.h"
 
 #include <QHash>

@@ -14,7 +14,7 @@
 #include "screens/shared/widgets/barre_titre.h"
 #include "screens/shared/widgets/dialogues_stock.h"
 #include "screens/stock/stock_actuel_tab.h"
-#include "screens/stock/stock_regles.h"
+#include "screens/shared/stock_regles.h"
 #include "services/database_service.h"
 #include "services/droits_session.h"
 #include "services/parametres_service.h"

@@ -6,7 +6,7 @@
 // tab acts on.
 
 #include "models/stock.h"
-#include "screens/stock/stock_regles.h"
+#include "screens/shared/stock_regles.h"
 
 #include <QCache>
 #include <QHeaderView>

@@ -9,7 +9,7 @@
 // "all sold without stock" flag are taken over all products, never over the filtered list.
 
 #include "models/stock.h"
-#include "screens/stock/stock_regles.h"
+#include "screens/shared/stock_regles.h"
 
 #include <QAbstractTableModel>
 #include <QList>

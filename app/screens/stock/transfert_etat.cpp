@@ -1,7 +1,7 @@
 #include "screens/stock/transfert_etat.h"
 
 #include "screens/shared/widgets/dialogues_stock.h"
-#include "screens/stock/stock_regles.h"
+#include "screens/shared/stock_regles.h"
 #include "services/session_utilisateur.h"
 
 #include <algorithm>

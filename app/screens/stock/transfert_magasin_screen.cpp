@@ -12,7 +12,7 @@
 #include "screens/shared/widgets/mise_en_page.h"
 #include "screens/stock/operations_stock_widgets.h"
 #include "screens/stock/stock_delegues.h"
-#include "screens/stock/stock_regles.h"
+#include "screens/shared/stock_regles.h"
 #include "services/session_utilisateur.h"
 #include "services/imprimante_ticket.h"
 

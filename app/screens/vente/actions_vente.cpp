@@ -11,7 +11,7 @@
 #include "core/widgets/tache.h"
 #include "models/avoir.h"
 #include "screens/vente/dialog_produits_du_jour.h"
-#include "screens/vente/widgets/avoir_boisson_dialog.h"
+#include "screens/avoirs_boissons/avoir_boisson_dialog.h"
 #include "core/widgets/choix_impression.h"
 #include "screens/shared/widgets/relais_impression.h"
 #include "screens/vente/vente_etat.h"

@@ -3,8 +3,8 @@
 #include "core/theme/app_theme.h"
 #include "core/widgets/icones.h"
 #include "screens/shared/formats_vente.h"
-#include "screens/vente/panier_model.h"
-#include "screens/vente/produits_caisse_model.h"
+#include "screens/shared/panier/panier_model.h"
+#include "screens/shared/panier/produits_caisse_model.h"
 #include "screens/vente/vente_etat.h"
 
 #include <QMouseEvent>

@@ -12,11 +12,11 @@
 #include "screens/vente/entete_vente.h"
 #include "screens/vente/grille_produits.h"
 #include "screens/shared/formats_vente.h"
-#include "screens/vente/panier_model.h"
-#include "screens/vente/produits_caisse_model.h"
+#include "screens/shared/panier/panier_model.h"
+#include "screens/shared/panier/produits_caisse_model.h"
 #include "screens/vente/scan_clavier.h"
 #include "screens/vente/suites_vente.h"
-#include "screens/vente/vente_delegues.h"
+#include "screens/shared/panier/vente_delegues.h"
 #include "services/session_utilisateur.h"
 
 #include <QCheckBox>

@@ -3,8 +3,8 @@
 // the banner of the handler's answers) and the page shown without a camera.
 
 #include "platform/code_qr.h"
-#include "screens/aide/qr_scanner_screen.h"
-#include "screens/aide/source_images.h"
+#include "screens/shared/qr_scanner_screen.h"
+#include "screens/shared/source_images.h"
 #include "support/attente.h"
 #include "support/attente_ecrans.h"
 #include "support/environnement_test.h"

@@ -5,7 +5,7 @@
 #include "core/widgets/barre_message.h"
 #include "screens/commandes/commande_serveur_screen.h"
 #include "screens/commandes/commandes_models.h"
-#include "screens/vente/panier_model.h"
+#include "screens/shared/panier/panier_model.h"
 
 #include <QCheckBox>
 #include <QLabel>

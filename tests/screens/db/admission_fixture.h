@@ -7,7 +7,7 @@
 #include "core/widgets/tache.h"
 #include "faux_session.h"
 #include "platform/preferences.h"
-#include "screens/auth/demandes_acces_veilleur.h"
+#include "screens/shared/demandes_acces_veilleur.h"
 #include "screens/auth/outils_admission.h"
 #include "services/database_service.h"
 #include "support/attente.h"

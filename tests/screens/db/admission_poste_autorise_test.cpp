@@ -5,7 +5,7 @@
 #include "core/widgets/barre_message.h"
 #include "main/tolvane_app.h"
 #include "platform/code_qr.h"
-#include "screens/auth/demandes_acces_veilleur.h"
+#include "screens/shared/demandes_acces_veilleur.h"
 #include "screens/parametres/jumelage_screen.h"
 #include "services/pairing_service.h"
 #include "support/attente_ecrans.h"

@@ -3,7 +3,7 @@
 // and the two reports read back with poppler.
 
 #include "pdf/outils/lecture_pdf.h"
-#include "screens/stock/formats_correction.h"
+#include "screens/shared/formats_correction.h"
 #include "screens/stock/inventaire_regles.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // How the stock screens write quantities and prices, judge the stock classes and size the table.
 
-#include "screens/stock/stock_regles.h"
+#include "screens/shared/stock_regles.h"
 
 #include <gtest/gtest.h>
 

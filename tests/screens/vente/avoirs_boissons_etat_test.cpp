@@ -1,6 +1,6 @@
 // The drink-credit screen's rules and its dialogs' entries, without a window.
 
-#include "screens/vente/avoirs_boissons_etat.h"
+#include "screens/avoirs_boissons/avoirs_boissons_etat.h"
 #include "support/nom_de_cas.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 
 #include "faux_peripheriques.h"
 #include "core/widgets/tache.h"
-#include "screens/vente/panier_model.h"
+#include "screens/shared/panier/panier_model.h"
 #include "screens/vente/vente_etat.h"
 
 #include <gtest/gtest.h>

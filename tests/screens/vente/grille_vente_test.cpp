@@ -2,7 +2,7 @@
 
 #include "etat_vente_fixture.h"
 #include "screens/vente/grille_produits.h"
-#include "screens/vente/produits_caisse_model.h"
+#include "screens/shared/panier/produits_caisse_model.h"
 
 #include <QApplication>
 #include <QBuffer>

@@ -3,7 +3,7 @@
 
 #include "etat_vente_fixture.h"
 #include "screens/shared/formats_vente.h"
-#include "screens/vente/produits_caisse_model.h"
+#include "screens/shared/panier/produits_caisse_model.h"
 
 #include <ostream>
 

@@ -13,7 +13,7 @@
 #include "screens/vente/dialog_produits_du_jour.h"
 #include "screens/vente/entete_vente.h"
 #include "screens/vente/grille_produits.h"
-#include "screens/vente/panier_model.h"
+#include "screens/shared/panier/panier_model.h"
 #include "services/database_service.h"
 #include "support/attente.h"
 #include "support/rendu.h"

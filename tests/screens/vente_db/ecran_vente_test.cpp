@@ -6,9 +6,9 @@
 #include "core/widgets/barre_message.h"
 #include "core/widgets/tache.h"
 #include "platform/preferences.h"
-#include "screens/vente/panier_model.h"
-#include "screens/vente/produits_caisse_model.h"
-#include "screens/vente/vente_delegues.h"
+#include "screens/shared/panier/panier_model.h"
+#include "screens/shared/panier/produits_caisse_model.h"
+#include "screens/shared/panier/vente_delegues.h"
 #include "support/attente.h"
 #include "support/attente_ecrans.h"
 

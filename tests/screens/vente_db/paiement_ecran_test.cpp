@@ -17,7 +17,7 @@
 #include "screens/dashboard/dashboard_screen.h"
 #include "screens/shared/widgets/clavier_billets.h"
 #include "screens/vente/dialog_paiement.h"
-#include "screens/vente/panier_model.h"
+#include "screens/shared/panier/panier_model.h"
 #include "screens/vente/suites_vente.h"
 #include "services/historique_vente_service.h"
 #include "services/ticket_printer_service.h"

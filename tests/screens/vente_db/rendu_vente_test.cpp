@@ -6,7 +6,7 @@
 #include "platform/preferences.h"
 #include "screens/dashboard/dashboard_screen.h"
 #include "screens/vente/grille_produits.h"
-#include "screens/vente/panier_model.h"
+#include "screens/shared/panier/panier_model.h"
 #include "support/attente.h"
 #include "support/attente_ecrans.h"
 #include "support/rendu.h"

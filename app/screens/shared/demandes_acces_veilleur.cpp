@@ -1,4 +1,4 @@
-#include "screens/auth/demandes_acces_veilleur.h"
+#include "screens/shared/demandes_acces_veilleur.h"
 
 #include "core/theme/app_theme.h"
 #include "core/widgets/apparence.h"
@@ -6,7 +6,7 @@
 #include "core/widgets/indicateur.h"
 #include "core/widgets/largeur_dialogue.h"
 #include "core/widgets/tache.h"
-#include "screens/auth/libelle_erreur.h"
+#include "screens/shared/libelle_erreur.h"
 #include "screens/shared/widgets/police_code.h"
 #include "services/database_service.h"
 #include "services/session_utilisateur.h"

@@ -1,4 +1,4 @@
-#include "screens/vente/avoirs_boissons_screen.h"
+#include "screens/avoirs_boissons/avoirs_boissons_screen.h"
 
 #include "core/utils/formatters.h"
 #include "screens/shared/widgets/apercu_tickets.h"
@@ -11,7 +11,7 @@
 #include "screens/shared/widgets/mise_en_page.h"
 #include "screens/shared/widgets/relais_impression.h"
 #include "core/widgets/tache.h"
-#include "screens/vente/widgets/echange_avoir_boisson_dialog.h"
+#include "screens/avoirs_boissons/echange_avoir_boisson_dialog.h"
 #include "services/avoirs_boissons_service.h"
 #include "services/parametres_service.h"
 #include "services/session_utilisateur.h"

@@ -6,7 +6,7 @@
 
 #include "core/utils/horloge.h"
 #include "models/avoir_boisson.h"
-#include "screens/vente/avoirs_boissons_etat.h"
+#include "screens/avoirs_boissons/avoirs_boissons_etat.h"
 
 #include <QAbstractTableModel>
 #include <QPointer>

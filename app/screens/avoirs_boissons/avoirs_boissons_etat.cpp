@@ -1,4 +1,4 @@
-#include "screens/vente/avoirs_boissons_etat.h"
+#include "screens/avoirs_boissons/avoirs_boissons_etat.h"
 
 #include "core/utils/filtres_saisie.h"
 

@@ -1,4 +1,4 @@
-#include "screens/vente/widgets/avoir_boisson_dialog.h"
+#include "screens/avoirs_boissons/avoir_boisson_dialog.h"
 
 #include "core/utils/formatters.h"
 #include "core/widgets/apparence.h"
@@ -6,8 +6,8 @@
 #include "core/widgets/icones.h"
 #include "core/widgets/tache.h"
 #include "screens/shared/widgets/mise_en_page.h"
-#include "screens/vente/avoirs_boissons_etat.h"
-#include "screens/vente/widgets/alerte_consignation.h"
+#include "screens/avoirs_boissons/avoirs_boissons_etat.h"
+#include "screens/avoirs_boissons/alerte_consignation.h"
 #include "services/avoirs_boissons_service.h"
 
 #include <QAbstractTableModel>

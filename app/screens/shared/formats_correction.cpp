@@ -1,8 +1,8 @@
-#include "screens/stock/formats_correction.h"
+#include "screens/shared/formats_correction.h"
 
 #include "core/theme/app_theme.h"
 #include "core/utils/formatters.h"
-#include "screens/stock/stock_regles.h"
+#include "screens/shared/stock_regles.h"
 
 #include <QRegularExpression>
 

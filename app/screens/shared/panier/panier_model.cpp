@@ -1,4 +1,4 @@
-#include "screens/vente/panier_model.h"
+#include "screens/shared/panier/panier_model.h"
 
 #include "screens/shared/formats_vente.h"
 

@@ -1,4 +1,4 @@
-#include "screens/vente/produits_caisse_model.h"
+#include "screens/shared/panier/produits_caisse_model.h"
 
 #include "screens/shared/formats_vente.h"
 

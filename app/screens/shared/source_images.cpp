@@ -1,4 +1,4 @@
-#include "screens/aide/source_images.h"
+#include "screens/shared/source_images.h"
 
 #include "camera/camera.h"
 

@@ -1,9 +1,9 @@
-#include "screens/vente/vente_delegues.h"
+#include "screens/shared/panier/vente_delegues.h"
 
 #include "core/theme/app_theme.h"
 #include "screens/shared/formats_vente.h"
-#include "screens/vente/panier_model.h"
-#include "screens/vente/produits_caisse_model.h"
+#include "screens/shared/panier/panier_model.h"
+#include "screens/shared/panier/produits_caisse_model.h"
 
 #include <QLineEdit>
 #include <QMouseEvent>

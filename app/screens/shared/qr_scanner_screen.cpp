@@ -1,4 +1,4 @@
-#include "screens/aide/qr_scanner_screen.h"
+#include "screens/shared/qr_scanner_screen.h"
 
 #include "core/theme/app_theme.h"
 #include "core/widgets/bouton_icone.h"
@@ -7,7 +7,7 @@
 #include "platform/journal.h"
 #include "platform/lecteur_codes.h"
 #include "screens/aide/composants_aide.h"
-#include "screens/aide/source_images.h"
+#include "screens/shared/source_images.h"
 
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>

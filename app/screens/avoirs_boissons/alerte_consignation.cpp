@@ -1,4 +1,4 @@
-#include "screens/vente/widgets/alerte_consignation.h"
+#include "screens/avoirs_boissons/alerte_consignation.h"
 
 #include "core/widgets/dialogue_superpose.h"
 #include "core/widgets/largeur_dialogue.h"

@@ -1,4 +1,4 @@
-#include "screens/stock/stock_regles.h"
+#include "screens/shared/stock_regles.h"
 
 #include <QSet>
 
