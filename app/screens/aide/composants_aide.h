@@ -4,6 +4,7 @@
 // the opening of an outside link with its failure message.
 
 #include "core/widgets/icones.h"
+#include "screens/shared/widgets/libelle.h"
 
 #include <QColor>
 #include <QLabel>
@@ -28,28 +29,6 @@ bool ouvrirLien(const QString& url);
 QColor alpha(QColor c, int pourcent);
 
 }  // namespace aide
-
-// A label whose colour, size and weight are given here and kept over the application's style sheet,
-// the colour asked again at every theme switch.
-class Libelle : public QLabel {
-    Q_OBJECT
-public:
-    using Couleur = std::function<QColor()>;
-    Libelle(const QString& texte, double taillePx, int graisse, Couleur couleur, QWidget* parent = nullptr,
-            double espacement = 0);
-    void definirCouleur(Couleur c);
-
-protected:
-    void changeEvent(QEvent* e) override;
-
-private:
-    void appliquer();
-
-    double taillePx_;
-    int graisse_;
-    double espacement_;
-    Couleur couleur_;
-};
 
 // A help page: its own background, painted in the theme in force.
 class PageAide : public QWidget {

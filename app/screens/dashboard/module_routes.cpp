@@ -59,6 +59,7 @@
 #include "screens/stock/stock_actuel_screen.h"
 #include "screens/stock/transfert_magasin_screen.h"
 #include "screens/avoirs_boissons/avoirs_boissons_screen.h"
+#include "screens/avoirs_boissons/nouvelle_consignation.h"
 #include "screens/vente/historique_mouvements_screen.h"
 #include "screens/journaux/journal_commande_screen.h"
 #include "screens/journaux/journal_encaissement_screen.h"
@@ -455,6 +456,12 @@ OuverturesCaisse ouverturesCaisse(const ServicesApplication& services) {
                                        enregistre(r->numero());
                                        imprimerEchangeProduitTicket(ecran, *sv->db, *sv->session, sv->imprimante, *r);
                                    });
+    };
+    o.consignation = [sv](QWidget* contexte, const QString& modeStock, const QList<StockProduit>& produits,
+                          std::function<void(const QString&)> enregistre) {
+        if (!sv->db || !sv->session) return;
+        avoirsboissons::nouvelleConsignation(contexte, modeStock, produits, *sv->db, *sv->session, sv->imprimante,
+                                             std::move(enregistre));
     };
     return o;
 }

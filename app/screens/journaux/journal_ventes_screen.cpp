@@ -16,7 +16,7 @@
 #include "screens/shared/widgets/champ_date.h"
 #include "screens/shared/widgets/barre_titre.h"
 #include "screens/shared/widgets/filtre_chip.h"
-#include "screens/vente/suites_vente.h"
+#include "screens/shared/facture_vente.h"
 #include "services/droits_session.h"
 #include "services/parametres_service.h"
 #include "services/session_utilisateur.h"
@@ -956,7 +956,7 @@ void JournalVentesScreen::_reimprimerFacture() {
                                                 QStringLiteral("facture_a4a5"), h.montantTotal);
                         return;
                     }
-                    suitesvente::imprimerFactureA4A5(garde, recu, r->poste.factureSecondaireImprimante);
+                    facturevente::imprimerFactureA4A5(garde, recu, r->poste.factureSecondaireImprimante);
                 });
         });
 }

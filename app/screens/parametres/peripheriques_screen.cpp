@@ -9,6 +9,7 @@
 #include "platform/plugins.h"
 #include "screens/parametres/controles_peripheriques.h"
 #include "screens/shared/widgets/mise_en_page.h"
+#include "screens/shared/widgets/rangee_fluide.h"
 #include "services/imprimante_ticket.h"
 #include "services/peripheriques_vente.h"
 #include "services/ticket_printer_service.h"
@@ -58,53 +59,6 @@ constexpr auto kRecherche = icones::Glyphe(0xe8b6);
 
 const QString kAucuneImprimante = QStringLiteral(
     "Aucune imprimante détectée. Vérifiez que l'imprimante est installée sur ce poste (imprimantes système).");
-
-// Items side by side, wrapping onto further lines when the row is too narrow.
-class RangeeFluide : public QLayout {
-public:
-    explicit RangeeFluide(QWidget* parent, int espace = 8) : QLayout(parent), espace_(espace) {
-        setContentsMargins(0, 0, 0, 0);
-    }
-    ~RangeeFluide() override {
-        while (QLayoutItem* i = takeAt(0)) delete i;
-    }
-    void addItem(QLayoutItem* item) override { items_.append(item); }
-    int count() const override { return int(items_.size()); }
-    QLayoutItem* itemAt(int i) const override { return i >= 0 && i < items_.size() ? items_[i] : nullptr; }
-    QLayoutItem* takeAt(int i) override { return i >= 0 && i < items_.size() ? items_.takeAt(i) : nullptr; }
-    Qt::Orientations expandingDirections() const override { return {}; }
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int w) const override { return disposer(QRect(0, 0, w, 0), false); }
-    void setGeometry(const QRect& r) override {
-        QLayout::setGeometry(r);
-        disposer(r, true);
-    }
-    QSize sizeHint() const override { return minimumSize(); }
-    QSize minimumSize() const override {
-        QSize s;
-        for (QLayoutItem* i : items_) s = s.expandedTo(i->minimumSize());
-        return s;
-    }
-
-private:
-    int disposer(const QRect& r, bool poser) const {
-        int x = r.x(), y = r.y(), hauteurLigne = 0;
-        for (QLayoutItem* i : items_) {
-            const QSize s = i->sizeHint();
-            if (x > r.x() && x + s.width() > r.right() + 1) {
-                x = r.x();
-                y += hauteurLigne + espace_;
-                hauteurLigne = 0;
-            }
-            if (poser) i->setGeometry(QRect(QPoint(x, y), QSize(std::min(s.width(), r.width()), s.height())));
-            x += s.width() + espace_ * 2;
-            hauteurLigne = std::max(hauteurLigne, s.height());
-        }
-        return y + hauteurLigne - r.y();
-    }
-    QList<QLayoutItem*> items_;
-    int espace_;
-};
 
 QLabel* boiteInfo(const QString& texte, QWidget* parent, const QString& nom = QStringLiteral("info")) {
     auto* l = new QLabel(texte, parent);

@@ -1,6 +1,6 @@
 #include "screens/retours/avoirs_etat.h"
 
-#include "screens/vente/actions_vente.h"
+#include "screens/shared/formats_vente.h"
 #include "services/session_utilisateur.h"
 
 QList<Avoir> AvoirsEtat::_avoirsFiltres(const QDateTime& maintenant) const {
@@ -54,7 +54,7 @@ bool AvoirsEtat::peutDeclasser(const SessionUtilisateur& session, const Avoir& a
     return session.estAdmin() && payable(a) && a.estExpire(maintenant);
 }
 
-std::optional<Montant> AvoirsEtat::lireMontant(const QString& texte) { return actionsvente::lireMontantAvoir(texte); }
+std::optional<Montant> AvoirsEtat::lireMontant(const QString& texte) { return vente::lireMontantAvoir(texte); }
 
 std::optional<Montant> AvoirsEtat::lirePaiement(const QString& texte, const Montant& restant) {
     const auto m = lireMontant(texte);

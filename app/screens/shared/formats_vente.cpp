@@ -73,6 +73,12 @@ QString enIndice(const QString& texte) {
     return remplacerChiffres(texte, t);
 }
 
+std::optional<Montant> lireMontantAvoir(const QString& texte) {
+    const std::optional<Montant> m = Montant::lireDecimalVirgule(texte);
+    if (!m || *m <= Montant()) return std::nullopt;
+    return m;
+}
+
 Quantite lireQuantite(const QString& texte) {
     QString t = texte.trimmed();
     // Only the decimal comma is read here; a space inside the number makes it unreadable.

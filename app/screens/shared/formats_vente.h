@@ -7,6 +7,8 @@
 
 #include <QString>
 
+#include <optional>
+
 namespace vente {
 
 // "12 500 FCFA": rounded to a whole unit, U+202F between groups, U+00A0 before "FCFA".
@@ -22,6 +24,9 @@ QString enIndice(const QString& texte);
 
 // A quantity typed in a field: "," read as "."; 0 when it does not read.
 Quantite lireQuantite(const QString& texte);
+// The amount of a new credit note: "," read as "."; a number above 0, else nothing (a space between
+// thousands does not read).
+std::optional<Montant> lireMontantAvoir(const QString& texte);
 // A percentage typed in a field: "," read as "." (spaces are not removed); 0 when it does not read.
 double lirePourcentage(const QString& texte);
 // A percentage written back: no decimals when whole, else exactly two ("5", "2.50").

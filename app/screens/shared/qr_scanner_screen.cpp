@@ -6,8 +6,8 @@
 #include "core/widgets/tache.h"
 #include "platform/journal.h"
 #include "platform/lecteur_codes.h"
-#include "screens/aide/composants_aide.h"
 #include "screens/shared/source_images.h"
+#include "screens/shared/widgets/libelle.h"
 
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
@@ -50,7 +50,9 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
-        p.setBrush(aide::alpha(succes_ ? kVertBanniere : kRougeBanniere, 92));
+        QColor fond = succes_ ? kVertBanniere : kRougeBanniere;
+        fond.setAlpha(92 * 255 / 100);
+        p.setBrush(fond);
         p.drawRoundedRect(QRectF(rect()), 10, 10);
     }
 

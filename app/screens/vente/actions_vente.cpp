@@ -10,8 +10,8 @@
 #include "core/widgets/scrollable_avec_fleches.h"
 #include "core/widgets/tache.h"
 #include "models/avoir.h"
+#include "screens/shared/formats_vente.h"
 #include "screens/vente/dialog_produits_du_jour.h"
-#include "screens/avoirs_boissons/avoir_boisson_dialog.h"
 #include "core/widgets/choix_impression.h"
 #include "screens/shared/widgets/relais_impression.h"
 #include "screens/vente/vente_etat.h"
@@ -33,12 +33,6 @@
 #include <cmath>
 
 namespace actionsvente {
-
-std::optional<Montant> lireMontantAvoir(const QString& texte) {
-    const std::optional<Montant> m = Montant::lireDecimalVirgule(texte);
-    if (!m || *m <= Montant()) return std::nullopt;
-    return m;
-}
 
 int droitAction(Action a) {
     switch (a) {
@@ -177,13 +171,13 @@ void ActionsVente::_nouvelAvoir() {
     connect(annuler, &QPushButton::clicked, d, [d] { d->fermer(0); });
     // An amount that does not read leaves the dialog open.
     connect(creer, &QPushButton::clicked, d, [d, montant] {
-        if (actionsvente::lireMontantAvoir(montant->text())) d->fermer(1);
+        if (vente::lireMontantAvoir(montant->text())) d->fermer(1);
     });
     QPointer<VenteEtat> etat(etat_);
     QPointer<QWidget> ecran(ecran_);
     connect(d, &CoucheModale::ferme, this, [etat, ecran, d, client, montant, motif, notes](int r) {
         if (r != 1 || !etat) return;
-        const auto m = actionsvente::lireMontantAvoir(montant->text());
+        const auto m = vente::lireMontantAvoir(montant->text());
         if (!m) return;
         DatabaseService* db = etat->db();
         ImprimanteTicket* imprimante = &etat->imprimante();
@@ -214,56 +208,22 @@ void ActionsVente::_voirAvoirsMonnaie() {
 
 void ActionsVente::_nouvelAvoirBoisson() {
     if (refuser(actionsvente::Action::consigner)) return;
-    if (!ecran_ || !etat_->db() || !etat_->session()) return;
+    if (!ecran_ || !etat_->db() || !etat_->session() || !ouvertures_.consignation) return;
     DatabaseService* db = etat_->db();
-    const SessionUtilisateur* session = etat_->session();
-    ImprimanteTicket* imprimante = &etat_->imprimante();
     QPointer<QWidget> ecran(ecran_);
     QPointer<VenteEtat> etat(etat_);
     const QList<StockProduit> produits = etat_->_produits;
     tache::lancer(
         ecran_, [db] { return ParametresLecture(*db).getConfig(); },
-        [ecran, etat, db, session, imprimante, produits](tache::Issue<ConfigCave> r) {
+        [ecran, etat, produits, consignation = ouvertures_.consignation](tache::Issue<ConfigCave> r) {
             if (!ecran || !etat) return;
             const QString mode = r.ok() ? r->affichageStockType : QStringLiteral("vendable");
-            AvoirBoissonDialog::show(
-                ecran.data(), mode, produits, *db, *session,
-                [ecran, etat, db, session, imprimante](const std::optional<AvoirBoissonConsignation>& c) {
-                    if (!c || !ecran || !etat) return;
-                    etat->_rafraichirStock();
-                    Q_EMIT etat->message(QStringLiteral("Consignation %1 enregistrée").arg(c->numero()),
-                                         VenteEtat::GenreMessage::succes);
-                    const AvoirBoissonConsignation cons = *c;
-                    choixImpression(
-                        ecran.data(), QStringLiteral("choixImpressionConsignation"),
-                        QStringLiteral("Consignation enregistrée"), QStringLiteral("Voulez-vous imprimer le ticket ?"),
-                        420, {{QStringLiteral("Aperçu"), QStringLiteral("apercu")}},
-                        [ecran, db, session, imprimante, cons](const QString& choix) {
-                            if (!ecran || choix.isEmpty()) return;
-                            tache::lancer(
-                                ecran.data(),
-                                [db, imprimante] {
-                                    return std::pair(ParametresLecture(*db).getConfig(), imprimante->config());
-                                },
-                                [ecran, db, session, imprimante, cons,
-                                 choix](tache::Issue<std::pair<ConfigCave, TicketPrinterConfig>> r) {
-                                    if (!ecran || !r.ok()) return;
-                                    const auto& [boutique, t] = *r;
-                                    if (choix == u"apercu")
-                                        return void(avoir_boisson_ticket_pdf::apercuConsignationTicket(
-                                            ecran.data(), cons, boutique, t.formatPapier, t.piedTicket, t.pdfPolice,
-                                            t.pdfMargeHautMm, t.pdfMargeMm, t.pdfTaille));
-                                    Montant total;
-                                    for (const AvoirBoisson& l : cons.lignes)
-                                        total += l.prixUnitaire.value_or(Montant()) * l.quantite;
-                                    imprimerOuRelayer(ecran.data(), *db, *session, *imprimante,
-                                                      {QStringLiteral("consignation"), cons.id, cons.clientNom, total},
-                                                      [cons, boutique](ImprimanteTicket& i) {
-                                                          return i.imprimerConsignation(cons, boutique);
-                                                      });
-                                });
-                        });
-                });
+            consignation(ecran.data(), mode, produits, [etat](const QString& numero) {
+                if (!etat) return;
+                etat->_rafraichirStock();
+                Q_EMIT etat->message(QStringLiteral("Consignation %1 enregistrée").arg(numero),
+                                     VenteEtat::GenreMessage::succes);
+            });
         });
 }
 

@@ -8,6 +8,7 @@
 
 #include "platform/montant.h"
 #include "core/widgets/couche_modale.h"
+#include "models/stock.h"
 
 #include <QPointer>
 #include <QSize>
@@ -22,9 +23,6 @@ class QPlainTextEdit;
 class VenteEtat;
 
 namespace actionsvente {
-// The amount of a new credit note: "," read as "."; a number above 0, else nothing (a space between
-// thousands does not read).
-std::optional<Montant> lireMontantAvoir(const QString& texte);
 // The right that guards a side action (the router's right of the screen it opens).
 enum class Action { nouvelAvoir, listeAvoirs, consigner, deconsigner, echanger, ventesEnAttente };
 int droitAction(Action a);
@@ -38,6 +36,11 @@ struct OuverturesCaisse {
     // The product exchange over `contexte`; `enregistre` runs with the exchange's number once it is
     // stored, before its ticket is offered.
     std::function<void(QWidget* contexte, std::function<void(const QString& numero)> enregistre)> echangeProduit;
+    // The drink consignation over `contexte`, offered the till's products shown in `modeStock`;
+    // `enregistre` runs with its number once it is stored, before its ticket is offered.
+    std::function<void(QWidget* contexte, const QString& modeStock, const QList<StockProduit>& produits,
+                       std::function<void(const QString& numero)> enregistre)>
+        consignation;
 };
 
 // Another screen over the till: a rounded window with a dark strip holding only a close button, the

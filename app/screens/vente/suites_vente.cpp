@@ -11,6 +11,7 @@
 #include "models/recu_vente_data.h"
 #include "platform/erreurs.h"
 #include "platform/plugins.h"
+#include "screens/shared/facture_vente.h"
 #include "screens/shared/widgets/dialogues_stock.h"
 #include "screens/vente/dialog_paiement.h"
 #include "screens/vente/vente_etat.h"
@@ -124,7 +125,7 @@ void dialogFacture(VenteScreen* ecran, RecuVenteData recu, const ReglagesImpress
                                     QStringLiteral("facture_a4a5"), recu.totalRegler, o);
             return;
         }
-        imprimerFactureA4A5(garde, recu, r.poste.factureSecondaireImprimante, fin);
+        facturevente::imprimerFactureA4A5(garde, recu, r.poste.factureSecondaireImprimante, fin);
     });
     d->ouvrir();
 }
@@ -349,70 +350,6 @@ void choisirCaisseCible(VenteScreen* ecran, std::function<void(std::optional<qin
     d->ajouterAction(annuler);
     QObject::connect(d, &DialogueSuperpose::ferme, d, [reponse, choix](int) { choix(*reponse); });
     d->ouvrir();
-}
-
-void imprimerFactureA4A5(QWidget* contexte, const RecuVenteData& recu, const QString& imprimante,
-                         std::function<void()> fini, tolvane::PdfPrintingPlugin* impression) {
-    QPointer<QWidget> garde(contexte);
-    auto finir = [fini] {
-        if (fini) fini();
-    };
-    auto erreur = [garde](const QString& texte) {
-        if (garde) BarreMessage::erreur(garde, texte);
-    };
-    if (!impression) impression = plugins::obtenir<tolvane::PdfPrintingPlugin>();
-    if (!impression) {
-        erreur(QStringLiteral("Erreur impression facture : L'impression n'est pas disponible sur ce poste."));
-        return finir();
-    }
-    const QString travail = QStringLiteral("Recu_Folio_") + QString::number(recu.id);
-    struct IssueFacture {
-        bool trouvee = true;
-        QString erreur;
-        QByteArray pdf;
-    };
-    // Listing the printers, building the page and handing it over all wait: off the UI thread.
-    tache::lancer(
-        nullptr,
-        [impression, imprimante, recu, travail] {
-            IssueFacture r;
-            if (!imprimante.isEmpty()) {
-                QString e;
-                const QList<tolvane::PrinterInfo> liste = impression->printers(&e);
-                r.trouvee = std::any_of(liste.begin(), liste.end(),
-                                        [&](const tolvane::PrinterInfo& p) { return p.name == imprimante; });
-                if (!r.trouvee) return r;
-            }
-            try {
-                r.pdf = genererRecuPdf(recu);
-                if (!imprimante.isEmpty() && !impression->printPdf(imprimante, r.pdf, travail, &r.erreur) &&
-                    r.erreur.isEmpty())
-                    r.erreur = QStringLiteral("travail refusé");
-            } catch (const std::exception& ex) {
-                r.erreur = texteErreur(ex);
-            }
-            return r;
-        },
-        [garde, impression, imprimante, travail, finir, erreur](tache::Issue<IssueFacture> r) {
-            if (!r.ok()) {
-                erreur(QStringLiteral("Erreur impression facture : ") + r.erreur);
-                return finir();
-            }
-            if (!r->trouvee) {
-                erreur(QStringLiteral("Imprimante \"") + imprimante + QStringLiteral("\" introuvable"));
-                return finir();
-            }
-            if (!r->erreur.isEmpty()) {
-                erreur(QStringLiteral("Erreur impression facture : ") + r->erreur);
-                return finir();
-            }
-            if (imprimante.isEmpty() && garde) {
-                QString e;
-                if (!impression->printWithDialog(garde->window(), r->pdf, travail, &e) && !e.isEmpty())
-                    erreur(QStringLiteral("Erreur impression facture : ") + e);
-            }
-            finir();
-        });
 }
 
 }  // namespace suitesvente

@@ -12,11 +12,6 @@
 class QWidget;
 class VenteScreen;
 struct BonCommandeVenteData;
-struct RecuVenteData;
-
-namespace tolvane {
-class PdfPrintingPlugin;
-}
 
 namespace suitesvente {
 
@@ -31,11 +26,5 @@ void dialogImpression(VenteScreen* ecran, qint64 encaissementId, qint64 commande
 void dialogImpressionBonCommande(VenteScreen* ecran, const BonCommandeVenteData& bon);
 // The registers the shop routes its pending sales to; nothing when the cashier leaves without a choice.
 void choisirCaisseCible(VenteScreen* ecran, std::function<void(std::optional<qint64>)> choix);
-
-// The A4/A5 invoice straight to the printer named exactly `imprimante`, or through the system print
-// dialog when no name is given. A missing printer or a failure shows a red bar over `contexte`.
-// `fini` runs once, after the job was handed over or given up (while `contexte` exists).
-void imprimerFactureA4A5(QWidget* contexte, const RecuVenteData& recu, const QString& imprimante,
-                         std::function<void()> fini = {}, tolvane::PdfPrintingPlugin* impression = nullptr);
 
 }  // namespace suitesvente

@@ -7,6 +7,7 @@
 #include "core/widgets/pages_partagees.h"
 #include "screens/dashboard/module_routes.h"
 #include "screens/encaissement/caisse_encaissement_screen.h"
+#include "screens/shared/formats_vente.h"
 #include "screens/vente/actions_vente.h"
 #include "screens/vente/dialog_produits_du_jour.h"
 #include "screens/vente/entete_vente.h"
@@ -268,7 +269,7 @@ void PrintTo(const CasMontant& c, std::ostream* os) { *os << c.nom; }
 class MontantAvoir : public ::testing::TestWithParam<CasMontant> {};
 
 TEST_P(MontantAvoir, SeulUnNombreAuDessusDeZero) {
-    const auto r = actionsvente::lireMontantAvoir(QString::fromUtf8(GetParam().texte));
+    const auto r = vente::lireMontantAvoir(QString::fromUtf8(GetParam().texte));
     if (!GetParam().centimes)
         EXPECT_FALSE(r);
     else

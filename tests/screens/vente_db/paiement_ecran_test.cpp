@@ -18,6 +18,7 @@
 #include "screens/shared/widgets/clavier_billets.h"
 #include "screens/vente/dialog_paiement.h"
 #include "screens/shared/panier/panier_model.h"
+#include "screens/shared/facture_vente.h"
 #include "screens/vente/suites_vente.h"
 #include "services/historique_vente_service.h"
 #include "services/ticket_printer_service.h"
@@ -685,7 +686,7 @@ TEST_F(FactureDirecte, ArriveSurLImprimanteNommeeOuDitQuElleManque) {
     ASSERT_TRUE(ouvrir());
 
     bool fini = false;
-    suitesvente::imprimerFactureA4A5(ecran, recu("A5"), QStringLiteral("Factures"), [&] { fini = true; });
+    facturevente::imprimerFactureA4A5(ecran, recu("A5"), QStringLiteral("Factures"), [&] { fini = true; });
     ASSERT_TRUE(testsupport::attendre([&] { return !bureau.travaux().isEmpty(); }, 30000));
     EXPECT_TRUE(testsupport::attendre([&] { return fini; }));
     testpdf::LecturePdf pdf(bureau.travaux().first());
@@ -694,7 +695,7 @@ TEST_F(FactureDirecte, ArriveSurLImprimanteNommeeOuDitQuElleManque) {
     EXPECT_TRUE(pdf.texte(false).simplified().contains(QStringLiteral("Facture N° : 41"))) << pdf.texte().toStdString();
 
     fini = false;
-    suitesvente::imprimerFactureA4A5(ecran, recu("A4"), QStringLiteral("Facture"), [&] { fini = true; });
+    facturevente::imprimerFactureA4A5(ecran, recu("A4"), QStringLiteral("Facture"), [&] { fini = true; });
     ASSERT_TRUE(testsupport::attendre([&] { return fini; }, 30000));
     BarreMessage* b = BarreMessage::courante(fenetre.get());
     ASSERT_TRUE(b);

@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# scripts/format-check on a small repository of its own: a tree that keeps the rules passes; each case
+# below adds one line that breaks a rule, and the check must then fail and name the file.
+set -euo pipefail
+verif=$1
+format=$2
+command -v clang-format >/dev/null || { echo "SKIP: clang-format absent"; exit 0; }
+dossier=$(mktemp -d)
+trap 'rm -rf "$dossier"' EXIT
+cd "$dossier"
+git init -q .
+mkdir -p scripts app/screens/stock app/screens/vente app/screens/shared app/screens/dashboard app/core/widgets
+cp "$verif" scripts/format-check
+cp "$format" .clang-format
+ecrire() { printf '%s\n' "$2" >"$1"; }
+ecrire app/screens/stock/stock.cpp '#include "screens/stock/stock.h"
+#include "screens/shared/regles.h"'
+ecrire app/screens/vente/vente.cpp '#include "screens/shared/regles.h"'
+ecrire app/screens/shared/regles.cpp '#include "screens/shared/regles.h"'
+ecrire app/screens/dashboard/routes.cpp '#include "screens/stock/stock.h"
+#include "screens/vente/vente.h"'
+ecrire app/core/widgets/tache.cpp '#include "core/widgets/tache.h"'
+git add -A
+
+passe() {
+  bash scripts/format-check >sortie 2>&1 || { echo "FAIL: $1"; cat sortie; exit 1; }
+}
+passe "arbre sain refusé"
+
+# file | line added | what the check must name
+cas=(
+  'app/screens/stock/stock.cpp|#include "screens/vente/vente.h"|une fonction inclut une autre'
+  'app/screens/shared/regles.cpp|#include "screens/stock/stock.h"|le partagé inclut une fonction'
+  'app/core/widgets/tache.cpp|#include "services/parametres_service.h"|un widget de base inclut un service'
+  'app/core/widgets/tache.cpp|#include "screens/shared/regles.h"|un widget de base inclut un écran'
+)
+for c in "${cas[@]}"; do
+  IFS='|' read -r fichier ligne nom <<<"$c"
+  cp "$fichier" sauvegarde
+  printf '%s\n' "$ligne" >>"$fichier"
+  if bash scripts/format-check >sortie 2>&1; then echo "FAIL: $nom: accepté"; exit 1; fi
+  grep -q "^$fichier:" sortie || { echo "FAIL: $nom: $fichier non nommé"; cat sortie; exit 1; }
+  mv sauvegarde "$fichier"
+  passe "$nom: arbre rétabli refusé"
+done
+echo "OK"
