@@ -80,7 +80,7 @@ void BM_Flux_documentAnnee(benchmark::State& state) {
     a.fin = kFin;
     const auto regulier = loadPdfFont(), gras = loadPdfFont({.bold = true});
     for (auto _ : state) {
-        const QByteArray pdf = rapportsstock::genererFluxPdfBytesV2(a, QDateTime::currentDateTime(), regulier, gras);
+        const QByteArray pdf = rapportsstock::genererFluxPdfBytes(a, QDateTime::currentDateTime(), regulier, gras);
         if (!pdf.startsWith("%PDF")) state.SkipWithError("document vide");
         benchmark::DoNotOptimize(pdf);
     }

@@ -3,6 +3,7 @@
 // gives the record's default. Integers are read as integers only ("12.5" is unreadable), numbers as
 // exact decimals, flags by comparing the text.
 
+#include "platform/dates_stockage.h"
 #include "platform/db_types.h"
 
 #include <QStringList>
@@ -68,10 +69,10 @@ inline std::optional<QDateTime> dateHeure(const DbLigne& l, std::initializer_lis
     const auto v = premiere(l, cles);
     if (!v) return std::nullopt;
     const QString t = v->trimmed();
-    QDateTime d = QDateTime::fromString(t.left(19), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    QDateTime d = QDateTime::fromString(t.left(19), datesstockage::kInstant);
     if (!d.isValid()) d = QDateTime::fromString(t.left(19), QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
     if (!d.isValid() && t.size() == 10) {
-        const QDate j = QDate::fromString(t, QStringLiteral("yyyy-MM-dd"));
+        const QDate j = QDate::fromString(t, datesstockage::kJour);
         if (j.isValid()) d = j.startOfDay();
     }
     if (!d.isValid()) return std::nullopt;

@@ -1,5 +1,7 @@
 #include "platform/db_types.h"
 
+#include "platform/dates_stockage.h"
+
 DbLigne DbLigne::depuis(const QList<std::pair<QString, std::optional<QString>>>& paires) {
     auto colonnes = QSharedPointer<QHash<QString, int>>::create();
     QList<std::optional<QString>> valeurs;
@@ -60,10 +62,10 @@ bool DbLigne::drapeau(const QString& colonne, bool defaut) const {
 QDateTime DbLigne::dateHeure(const QString& colonne) const {
     const auto v = valeur(colonne);
     if (!v) return {};
-    QDateTime d = QDateTime::fromString(*v, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    if (!d.isValid()) d = QDateTime::fromString(v->left(19), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    QDateTime d = QDateTime::fromString(*v, datesstockage::kInstant);
+    if (!d.isValid()) d = QDateTime::fromString(v->left(19), datesstockage::kInstant);
     if (!d.isValid()) {
-        const QDate j = QDate::fromString(v->left(10), QStringLiteral("yyyy-MM-dd"));
+        const QDate j = QDate::fromString(v->left(10), datesstockage::kJour);
         if (j.isValid()) d = j.startOfDay();
     }
     return d;
@@ -72,7 +74,7 @@ QDateTime DbLigne::dateHeure(const QString& colonne) const {
 QDate DbLigne::date(const QString& colonne) const {
     const auto v = valeur(colonne);
     if (!v) return {};
-    return QDate::fromString(v->left(10), QStringLiteral("yyyy-MM-dd"));
+    return QDate::fromString(v->left(10), datesstockage::kJour);
 }
 
 QStringList DbLigne::colonnes() const {

@@ -1,5 +1,7 @@
 #include "platform/sql_parametres.h"
 
+#include "platform/dates_stockage.h"
+
 #include <cmath>
 
 namespace sql {
@@ -86,9 +88,9 @@ QString litteral(const SqlValeur& v, const std::function<QByteArray(const QByteA
             } else if constexpr (std::is_same_v<T, Montant> || std::is_same_v<T, Quantite>) {
                 return x.sql();
             } else if constexpr (std::is_same_v<T, QDate>) {
-                return u'\'' + x.toString(QStringLiteral("yyyy-MM-dd")) + u'\'';
+                return u'\'' + x.toString(datesstockage::kJour) + u'\'';
             } else if constexpr (std::is_same_v<T, QDateTime>) {
-                return u'\'' + x.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) + u'\'';
+                return u'\'' + x.toString(datesstockage::kInstant) + u'\'';
             } else if constexpr (std::is_same_v<T, QByteArray>) {
                 if (x.isEmpty()) return QStringLiteral("''");
                 return QStringLiteral("X'") + QString::fromLatin1(x.toHex()) + u'\'';

@@ -1,6 +1,7 @@
 #include "services/caisse_service.h"
 
 #include "models/lecture_ligne.h"
+#include "platform/dates_stockage.h"
 #include "platform/journal.h"
 #include "services/correction_stock_service.h"
 #include "services/database_service.h"
@@ -130,8 +131,6 @@ std::optional<ArretHistorique> CaisseLecture::getArretHistoriqueParId(qint64 id)
 
 namespace {
 
-const QString kFormatDt = QStringLiteral("yyyy-MM-dd HH:mm:ss");
-
 QString modeNormalise(const std::optional<QString>& mode) {
     if (!mode) return QStringLiteral("especes");
     if (*mode == QLatin1String("cash")) return QStringLiteral("especes");
@@ -257,7 +256,7 @@ std::optional<CaisseArretData> CaisseLecture::_lireCaisseArret(SqlExecuteur& exe
         d.createdAt = QDateTime(QDate(2000, 1, 1), QTime(0, 0));
         if (!debut.vide()) d.dernierArretId = lecture::entierOpt(debut.lignes.first(), {"id"});
         if (start) {
-            const QDateTime t = QDateTime::fromString(start->left(19), kFormatDt);
+            const QDateTime t = QDateTime::fromString(start->left(19), datesstockage::kInstant);
             if (t.isValid()) d.createdAt = t;
         }
         qint64 nbVersements = 0;
@@ -369,8 +368,8 @@ ResultatCaisse CaisseService::fermerCaisseArret(qint64 caisseId, const QString& 
         const qint64 userId =
             droits::exiger(session_, Droit::arretCaisse, QStringLiteral("de faire l'arrêt de caisse"));
         const QString agentNom = session_.userNomComplet();
-        const QString maintenant = QDateTime::currentDateTime().toString(kFormatDt);
-        const QString debut = data.createdAt.date().year() > 2009 ? data.createdAt.toString(kFormatDt)
+        const QString maintenant = QDateTime::currentDateTime().toString(datesstockage::kInstant);
+        const QString debut = data.createdAt.date().year() > 2009 ? data.createdAt.toString(datesstockage::kInstant)
                                                                   : QStringLiteral("2000-01-01 00:00:00");
         r.arretId = db_.transaction([&](SqlExecuteur& c) -> qint64 {
             // Renewed only by its live holder: a lapsed or taken-over lock means the totals may have moved.

@@ -76,13 +76,9 @@ protected:
     static std::optional<CaisseArretData> _lireCaisseArret(SqlExecuteur& executeur, qint64 caisseId);
     QList<RapportStockLigne> _calculerBilanEnCours();
 
-    // The service's texts of dates and numbers as the tables store and compare them.
-    static QString _p(int n);
-    static QString _d(const QDate& d);
-    static QString _dt(const QDateTime& d);
     // A stored number, absent or unreadable reading as 0.
-    static Quantite _d2(const std::optional<QString>& v);
-    static Montant _d2Montant(const std::optional<QString>& v);
+    static Quantite _quantiteLue(const std::optional<QString>& v);
+    static Montant _montantLu(const std::optional<QString>& v);
 
     DatabaseService& db_;
 };

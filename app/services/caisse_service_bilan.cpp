@@ -4,6 +4,7 @@
 #include "services/caisse_service.h"
 
 #include "models/lecture_ligne.h"
+#include "platform/dates_stockage.h"
 #include "platform/journal.h"
 #include "services/database_service.h"
 
@@ -32,23 +33,11 @@ DbResultat bilanEchanges(DatabaseService& db, const QString& sens, const QString
 
 }  // namespace
 
-QString CaisseLecture::_p(int n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')); }
-
-QString CaisseLecture::_d(const QDate& d) {
-    return QString::number(d.year()) + QLatin1Char('-') + _p(d.month()) + QLatin1Char('-') + _p(d.day());
-}
-
-QString CaisseLecture::_dt(const QDateTime& d) {
-    const QTime t = d.time();
-    return _d(d.date()) + QLatin1Char(' ') + _p(t.hour()) + QLatin1Char(':') + _p(t.minute()) + QLatin1Char(':') +
-           _p(t.second());
-}
-
-Quantite CaisseLecture::_d2(const std::optional<QString>& v) {
+Quantite CaisseLecture::_quantiteLue(const std::optional<QString>& v) {
     return Quantite::lireOuZero(v.value_or(QStringLiteral("0")));
 }
 
-Montant CaisseLecture::_d2Montant(const std::optional<QString>& v) {
+Montant CaisseLecture::_montantLu(const std::optional<QString>& v) {
     return Montant::lireOuZero(v.value_or(QStringLiteral("0")));
 }
 
@@ -63,11 +52,11 @@ QList<RapportStockLigne> CaisseLecture::getBilanProduits(std::optional<QDateTime
         SqlParams params;
         if (jourConcerne) {
             conditions << QStringLiteral("DATE(jour_concerne) = :jc");
-            params.insert(QStringLiteral("jc"), _d(*jourConcerne));
+            params.insert(QStringLiteral("jc"), datesstockage::jour(*jourConcerne));
         }
         if (dateArret) {
             conditions << QStringLiteral("DATE(created_at) = :da");
-            params.insert(QStringLiteral("da"), _d(dateArret->date()));
+            params.insert(QStringLiteral("da"), datesstockage::jour(dateArret->date()));
         }
         const DbResultat choisi = db_.query(QStringLiteral("SELECT created_at FROM bilan_produits_correction WHERE %1 "
                                                            "ORDER BY created_at DESC, id DESC LIMIT 1")
@@ -88,19 +77,19 @@ QList<RapportStockLigne> CaisseLecture::getBilanProduits(std::optional<QDateTime
             auto v = [&l](const char* c) { return l.valeur(QString::fromLatin1(c)); };
             RapportStockLigne x;
             x.nom = v("nom_produit_cache").value_or(QString());
-            x.stockInitial = _d2(v("stock_initial"));
-            x.stockConsigneInitial = _d2(v("stock_consigne_initial"));
-            x.qteEntree = _d2(v("qte_entree"));
-            x.qteVendue = _d2(v("qte_vendue"));
-            x.qteDefectueux = _d2(v("qte_defectueux"));
-            x.qteRetour = _d2(v("qte_retour"));
-            x.qteEchangeEntree = _d2(v("qte_echange_entree"));
-            x.qteEchangeSortie = _d2(v("qte_echange_sortie"));
-            x.montantVendu = _d2Montant(v("montant_vendu"));
-            x.montantEchange = _d2Montant(v("montant_echange"));
-            x.pvStandard = _d2Montant(v("pv_standard"));
-            x.stockFinal = _d2(v("stock_final"));
-            x.stockConsigneFinal = _d2(v("stock_consigne_final"));
+            x.stockInitial = _quantiteLue(v("stock_initial"));
+            x.stockConsigneInitial = _quantiteLue(v("stock_consigne_initial"));
+            x.qteEntree = _quantiteLue(v("qte_entree"));
+            x.qteVendue = _quantiteLue(v("qte_vendue"));
+            x.qteDefectueux = _quantiteLue(v("qte_defectueux"));
+            x.qteRetour = _quantiteLue(v("qte_retour"));
+            x.qteEchangeEntree = _quantiteLue(v("qte_echange_entree"));
+            x.qteEchangeSortie = _quantiteLue(v("qte_echange_sortie"));
+            x.montantVendu = _montantLu(v("montant_vendu"));
+            x.montantEchange = _montantLu(v("montant_echange"));
+            x.pvStandard = _montantLu(v("pv_standard"));
+            x.stockFinal = _quantiteLue(v("stock_final"));
+            x.stockConsigneFinal = _quantiteLue(v("stock_consigne_final"));
             lignes << x;
         }
         return lignes;
@@ -120,7 +109,7 @@ QList<RapportStockLigne> CaisseLecture::_calculerBilanEnCours() {
     if (!dernier.vide()) {
         const DbLigne& l = dernier.lignes.first();
         const auto date = lecture::dateHeure(l, {"created_at"});
-        debut = _dt(date.value_or(QDateTime::currentDateTime()));
+        debut = datesstockage::instant(date.value_or(QDateTime::currentDateTime()));
         if (const auto cree = l.valeur(QStringLiteral("created_at"))) {
             avecBilan = true;
             const DbResultat prec = db_.query(
@@ -129,8 +118,8 @@ QList<RapportStockLigne> CaisseLecture::_calculerBilanEnCours() {
                 {{"cree", *cree}});
             for (const DbLigne& p : prec.lignes) {
                 const qint64 id = lecture::entier(p, {"boisson_id"});
-                initial.insert(id, _d2(p.valeur(QStringLiteral("stock_final"))));
-                consigneInitial.insert(id, _d2(p.valeur(QStringLiteral("stock_consigne_final"))));
+                initial.insert(id, _quantiteLue(p.valeur(QStringLiteral("stock_final"))));
+                consigneInitial.insert(id, _quantiteLue(p.valeur(QStringLiteral("stock_consigne_final"))));
             }
         }
     }
@@ -189,9 +178,9 @@ QList<RapportStockLigne> CaisseLecture::_calculerBilanEnCours() {
         x.qteEchangeSortie = qRecu.value(id);
         x.montantVendu = mVendu.value(id);
         x.montantEchange = mDonne.value(id) - mRecu.value(id);
-        x.pvStandard = _d2Montant(p.valeur(QStringLiteral("pv_standard")));
-        x.stockFinal = _d2(p.valeur(QStringLiteral("stock_actuel")));
-        x.stockConsigneFinal = _d2(p.valeur(QStringLiteral("stock_reserve")));
+        x.pvStandard = _montantLu(p.valeur(QStringLiteral("pv_standard")));
+        x.stockFinal = _quantiteLue(p.valeur(QStringLiteral("stock_actuel")));
+        x.stockConsigneFinal = _quantiteLue(p.valeur(QStringLiteral("stock_reserve")));
         lignes << x;
     }
     return lignes;
@@ -206,7 +195,7 @@ std::optional<ReferenceBilan> CaisseLecture::getDerniereDateCorrection() {
         if (!date) return std::nullopt;
         ReferenceBilan ref{*date, std::nullopt};
         if (const auto jour = l.valeur(QStringLiteral("jour_concerne")); jour && !jour->trimmed().isEmpty()) {
-            const QDate j = QDate::fromString(jour->trimmed().left(10), QStringLiteral("yyyy-MM-dd"));
+            const QDate j = QDate::fromString(jour->trimmed().left(10), datesstockage::kJour);
             if (j.isValid()) ref.jourConcerne = j;
         }
         return ref;

@@ -1,5 +1,6 @@
 #include "services/export_service.h"
 
+#include "platform/dates_stockage.h"
 #include "platform/journal.h"
 #include "platform/racine.h"
 #include "services/database_service.h"
@@ -72,9 +73,9 @@ QString ExportService::vDate(const std::optional<QString>& valeur) {
         if (d.isValid()) return d.toString(kFormatDate);
         return *valeur;
     }
-    QDateTime dt = QDateTime::fromString(t, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    QDateTime dt = QDateTime::fromString(t, datesstockage::kInstant);
     if (!dt.isValid()) dt = QDateTime::fromString(t, Qt::ISODateWithMs);
-    if (!dt.isValid()) dt = QDateTime::fromString(t.left(19), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    if (!dt.isValid()) dt = QDateTime::fromString(t.left(19), datesstockage::kInstant);
     if (!dt.isValid()) return *valeur;
     return dt.toString(kFormatDateHeure);
 }
@@ -85,7 +86,7 @@ QString ExportService::vDrapeau(const std::optional<QString>& valeur) {
 
 QString ExportService::typeVentes(std::optional<QDate> debut, std::optional<QDate> fin, const QDate& aujourdhui) {
     if (!debut) return QStringLiteral("ventes_tout");
-    const QString f = QStringLiteral("yyyy-MM-dd");
+    const QString f = datesstockage::kJour;
     return QStringLiteral("ventes_") + debut->toString(f) + QStringLiteral("_au_") +
            fin.value_or(aujourdhui).toString(f);
 }

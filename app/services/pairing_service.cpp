@@ -1,6 +1,7 @@
 #include "services/pairing_service.h"
 
 #include "platform/crypto.h"
+#include "platform/dates_stockage.h"
 #include "platform/journal.h"
 #include "services/credentials_service.h"
 #include "services/database_service.h"
@@ -23,9 +24,7 @@ PairingService::PairingService(DatabaseService& db, const SessionUtilisateur* se
 
 QString PairingService::hashCode(const QString& code) { return crypto::sha256Hex(code.toUtf8()); }
 
-QString PairingService::_formatDateTime(const QDateTime& t) {
-    return t.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-}
+QString PairingService::_formatDateTime(const QDateTime& t) { return t.toString(datesstockage::kInstant); }
 
 QString PairingService::_genererCode() {
     QString code;
@@ -74,7 +73,7 @@ PairingResult PairingService::recupererMotDePasse(const QString& hote, const QSt
         if (ligne.texte(QStringLiteral("utilise")) == u"1")
             return PairingResult::echec(QStringLiteral("Ce code a déjà été utilisé"));
         const QDateTime expire =
-            QDateTime::fromString(ligne.texte(QStringLiteral("expire_at")), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+            QDateTime::fromString(ligne.texte(QStringLiteral("expire_at")), datesstockage::kInstant);
         // The server withholds the password of a code expired by its own clock.
         if (!expire.isValid() || expire < dep_.maintenant() || ligne.texte(QStringLiteral("mdp_chiffre")).isEmpty())
             return PairingResult::echec(QStringLiteral("Ce code a expiré"));

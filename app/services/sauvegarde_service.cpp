@@ -1,5 +1,6 @@
 #include "services/sauvegarde_service.h"
 
+#include "platform/dates_stockage.h"
 #include "platform/erreurs.h"
 #include "platform/executeur.h"
 #include "platform/installation.h"
@@ -208,7 +209,7 @@ void SauvegardeService::_log(const QString& message) const {
     QFile f(config_.fichierJournal);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text)) return;
     const QString ligne =
-        QStringLiteral("[%1] %2\n").arg(horloge_.maintenant().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), message);
+        QStringLiteral("[%1] %2\n").arg(horloge_.maintenant().toString(datesstockage::kInstant), message);
     f.write(ligne.toUtf8());
 }
 

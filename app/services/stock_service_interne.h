@@ -2,6 +2,7 @@
 // Helpers shared by the files of StockService; not part of its interface.
 
 #include "models/lecture_ligne.h"
+#include "platform/dates_stockage.h"
 #include "platform/db_types.h"
 #include "platform/journal.h"
 
@@ -27,8 +28,8 @@ inline void refuserNegatif(Quantite q) {
 // A date as the forms pass it: "yyyy-MM-dd" or "yyyy-MM-dd HH:mm:ss".
 inline QString dateValide(const QString& texte) {
     const QString t = texte.trimmed();
-    const bool jour = t.size() == 10 && QDate::fromString(t, QStringLiteral("yyyy-MM-dd")).isValid();
-    const bool moment = t.size() == 19 && QDateTime::fromString(t, QStringLiteral("yyyy-MM-dd HH:mm:ss")).isValid();
+    const bool jour = t.size() == 10 && QDate::fromString(t, datesstockage::kJour).isValid();
+    const bool moment = t.size() == 19 && QDateTime::fromString(t, datesstockage::kInstant).isValid();
     if (!jour && !moment) throw ErreurMetier(QStringLiteral("Date invalide : « %1 ».").arg(texte));
     return t;
 }
@@ -60,9 +61,7 @@ std::optional<QString> refusAnnulation(const SessionUtilisateur& session, const 
 bool annulerUneFois(SqlExecuteur& c, const QString& table, qint64 id, std::optional<qint64> par);
 
 // Half-open range of calendar days [debut, fin + 1).
-inline QString debutJour(const QDate& d) {
-    return d.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 00:00:00");
-}
+inline QString debutJour(const QDate& d) { return d.toString(datesstockage::kJour) + QStringLiteral(" 00:00:00"); }
 inline QString lendemain(const QDate& d) { return debutJour(d.addDays(1)); }
 
 }  // namespace stockinterne

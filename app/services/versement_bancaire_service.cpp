@@ -1,6 +1,7 @@
 #include "services/versement_bancaire_service.h"
 
 #include "core/utils/bornes_saisie.h"
+#include "platform/dates_stockage.h"
 #include "platform/journal.h"
 #include "services/database_service.h"
 #include "services/droits_session.h"
@@ -39,7 +40,7 @@ QList<VersementBancaire> VersementBancaireService::getVersements(std::optional<q
             "COALESCE(v.agent_nom_cache, u.nom) AS agent_nom FROM versements_bancaires v "
             "LEFT JOIN banques b ON b.id = v.banque_id LEFT JOIN comptes_bancaires c ON c.id = v.compte_bancaire_id "
             "LEFT JOIN utilisateurs u ON u.id = v.cree_par WHERE DATE(v.date) >= :du AND DATE(v.date) <= :au");
-        SqlParams p{{QStringLiteral("du"), _d(du)}, {QStringLiteral("au"), _d(au)}};
+        SqlParams p{{QStringLiteral("du"), datesstockage::jour(du)}, {QStringLiteral("au"), datesstockage::jour(au)}};
         if (banqueId) {
             sql += QStringLiteral(" AND v.banque_id = :b");
             p.insert(QStringLiteral("b"), *banqueId);
@@ -97,7 +98,7 @@ ResultatVersement VersementBancaireService::saveVersement(qint64 banqueId, std::
             QStringLiteral("INSERT INTO versements_bancaires (date, banque_id, compte_bancaire_id, montant, mode, "
                            "reference, notes, cree_par, agent_nom_cache) VALUES (:date, :b, :c, :montant, "
                            ":mode, :ref, :notes, :cp, :anom)"),
-            {{QStringLiteral("date"), _d(date)},
+            {{QStringLiteral("date"), datesstockage::jour(date)},
              {QStringLiteral("b"), banqueId},
              {QStringLiteral("c"), compteId},
              {QStringLiteral("montant"), montant},
@@ -124,7 +125,7 @@ ResultatVersement VersementBancaireService::updateVersement(qint64 id, qint64 ba
             QStringLiteral("UPDATE versements_bancaires SET date = :date, banque_id = :b, compte_bancaire_id = :c, "
                            "montant = :montant, mode = :mode, reference = :ref, notes = :notes WHERE id = :id"),
             {{QStringLiteral("id"), id},
-             {QStringLiteral("date"), _d(date)},
+             {QStringLiteral("date"), datesstockage::jour(date)},
              {QStringLiteral("b"), banqueId},
              {QStringLiteral("c"), compteId},
              {QStringLiteral("montant"), montant},

@@ -44,8 +44,6 @@ public:
                                       const QString& reference);
     ResultatVersement supprimerVersement(qint64 id);
 
-    static QString _d(const QDate& date) { return date.toString(QStringLiteral("yyyy-MM-dd")); }
-
 private:
     void exigerDroit(const QString& action) const;
 

@@ -1,6 +1,7 @@
 #include "screens/fournisseurs/commandes_etat.h"
 
 #include "core/utils/formatters.h"
+#include "platform/dates_stockage.h"
 
 #include <QLocale>
 #include <QRegularExpression>
@@ -164,7 +165,7 @@ Quantite Reception::restera(qint64 emballageId) const {
 
 std::variant<Reception::Refus, Reception::Envoi> Reception::envoi(const QDateTime& maintenant) const {
     Envoi e;
-    e.moment = QDateTime(jour, maintenant.time()).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    e.moment = QDateTime(jour, maintenant.time()).toString(datesstockage::kInstant);
     for (const StockApproLigne& l : appro_.lignes) {
         const Quantite q = quantite(l.id);
         if (q < Quantite()) {
@@ -202,7 +203,7 @@ CommandeDirecte::CommandeDirecte(QList<StockProduit> produits, QList<Emballage> 
 CommandeDirecte::CommandeDirecte(QList<StockProduit> produits, const StockAppro& aModifier, QDateTime maintenant)
     : produits_(std::move(produits)), aModifier_(aModifier) {
     fournisseurId = aModifier.fournisseurId;
-    const QDate jour = QDate::fromString(aModifier.date, QStringLiteral("yyyy-MM-dd"));
+    const QDate jour = QDate::fromString(aModifier.date, datesstockage::kJour);
     dateOperation = jour.isValid() ? jour : maintenant.date();
     if (aModifier.montantPaye > Montant()) texteMontantPaye = texteMontantSaisie(aModifier.montantPaye);
     for (const StockApproLigne& l : aModifier.lignes) {
@@ -343,7 +344,7 @@ QList<EmballageRendu> CommandeDirecte::rendusAEnvoyer() const {
 }
 
 QString CommandeDirecte::dateTexte(const QDateTime& maintenant) const {
-    return QDateTime(dateOperation, maintenant.time()).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    return QDateTime(dateOperation, maintenant.time()).toString(datesstockage::kInstant);
 }
 
 void CommandeDirecte::reinitialiser(const QDateTime& maintenant) {

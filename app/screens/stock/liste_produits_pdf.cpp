@@ -98,7 +98,7 @@ const QColor kGris(0x61, 0x61, 0x61);
 const QColor kFondEntete(0xE0, 0xE0, 0xE0);
 const QColor kFondTotal(0xEE, 0xF1, 0xF5);
 
-struct LigneStockV2 {
+struct LigneStock {
     const StockProduit* produit = nullptr;
     Montant valoPA;
     Montant valoPV;
@@ -107,7 +107,7 @@ struct LigneStockV2 {
     Quantite qteCategorie;
 };
 
-struct GroupeStockV2 {
+struct GroupeStock {
     QString libelle;
     int debut = 0;
     int fin = 0;
@@ -223,7 +223,7 @@ public:
 
         construireLignes();
         Montant totalPA, totalPV;
-        for (const LigneStockV2& l : lignes_) {
+        for (const LigneStock& l : lignes_) {
             totalPA += l.valoPA;
             totalPV += l.valoPV;
         }
@@ -277,7 +277,7 @@ private:
                 lignes_.push_back({it.value().first(), pa, pv, pa, pv, qte});
                 continue;
             }
-            GroupeStockV2 g{it.key().isEmpty() ? kTiret : it.key(), int(lignes_.size()), 0, pa, pv};
+            GroupeStock g{it.key().isEmpty() ? kTiret : it.key(), int(lignes_.size()), 0, pa, pv};
             for (const StockProduit* p : it.value()) {
                 const Quantite q = qteValorisation(*p);
                 lignes_.push_back({p, p->prixAchat * q, p->pvStandard * q, pa, pv, {}});
@@ -315,7 +315,7 @@ private:
         return pdf::colonne(b);
     }
 
-    pdf::Cellule cellule(const QString& id, const LigneStockV2& l) const {
+    pdf::Cellule cellule(const QString& id, const LigneStock& l) const {
         const StockProduit& p = *l.produit;
         const pdf::Alignement al = alignFor(id);
         auto txt = [&](const QString& t, const pdf::Style& s, int lignes = 1) {
@@ -418,7 +418,7 @@ private:
         const auto colCategorie = gauche(QStringLiteral("categorie"));
         const auto colPA = gauche(QStringLiteral("mt_total_pa_cat"));
         const auto colPV = gauche(QStringLiteral("mt_total_pv_cat"));
-        for (const GroupeStockV2& g : groupes_) {
+        for (const GroupeStock& g : groupes_) {
             const int premier = std::max(g.debut, debut), dernier = std::min(g.fin, fin) - 1;
             if (premier > dernier) continue;
             const double haut = p.rangDeLigne.at(premier) * kLigne + kEntete;
@@ -472,13 +472,13 @@ private:
     pdf::Style regulier_, gras_, entete_, total_;
     QList<ColonnePdf> actives_;
     QList<double> largeurs_;
-    QList<LigneStockV2> lignes_;
-    QList<GroupeStockV2> groupes_;
+    QList<LigneStock> lignes_;
+    QList<GroupeStock> groupes_;
 };
 
 }  // namespace
 }  // namespace listeproduitspdf
 
-QByteArray genererStockPdfBytesV2(const StockPdfArgs& args, const Horloge& horloge) {
+QByteArray genererStockPdfBytes(const StockPdfArgs& args, const Horloge& horloge) {
     return listeproduitspdf::Constructeur(args, horloge).generer();
 }

@@ -1,6 +1,7 @@
 #include "screens/stock/rapports_stock_pdf.h"
 
 #include "core/utils/formatters.h"
+#include "platform/dates_stockage.h"
 #include "platform/pdf/blocs.h"
 #include "platform/pdf/document.h"
 #include "platform/pdf/tableau.h"
@@ -190,7 +191,7 @@ QString totauxMouvements(const MouvementsPdfArgs& a) {
 }
 
 QString datePdfMouvement(const QString& createdAt) {
-    QDateTime d = QDateTime::fromString(createdAt, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    QDateTime d = QDateTime::fromString(createdAt, datesstockage::kInstant);
     if (!d.isValid()) d = QDateTime::fromString(createdAt, Qt::ISODate);
     return d.isValid() ? d.toString(QStringLiteral("dd/MM/yy HH:mm")) : createdAt;
 }
@@ -347,7 +348,7 @@ MiseEnPageFlux miseEnPageFlux(const FluxPdfArgs& a) {
     const bool avecMarge = mp.marge || mp.taux;
     for (const ProduitSortiCategorie& cat : a.categories) {
         if (mp.categoriesSeules) {
-            LigneFluxV2 l;
+            LigneFlux l;
             l.categorieNom = cat.categorie;
             l.catTotalEntree = cat.totalReceptions;
             l.catTotal = cat.totalVentes;
@@ -372,7 +373,7 @@ MiseEnPageFlux miseEnPageFlux(const FluxPdfArgs& a) {
             const qsizetype rangs = std::max<qsizetype>({p.lignesVente.size(), p.lignesReception.size(), 1});
             const Montant pa = avecMarge ? paMoyenProduit(p) : Montant();
             for (qsizetype j = 0; j < rangs; ++j) {
-                LigneFluxV2 l;
+                LigneFlux l;
                 l.premiere = j == 0;
                 l.produitNom = p.nom;
                 if (j < p.lignesVente.size()) l.vente = p.lignesVente.at(j);
@@ -387,8 +388,8 @@ MiseEnPageFlux miseEnPageFlux(const FluxPdfArgs& a) {
             }
         }
         if (mp.colCategorie && mp.lignes.size() > debut)
-            mp.groupes << GroupeFluxV2{cat.categorie,       debut,           mp.lignes.size(),
-                                       cat.totalReceptions, cat.totalVentes, cat.valeurDefectueux};
+            mp.groupes << GroupeFlux{cat.categorie,       debut,           mp.lignes.size(),
+                                     cat.totalReceptions, cat.totalVentes, cat.valeurDefectueux};
     }
     const auto [premiere, suivantes] = lignesParPage(mp.format.taille().height(), 42);
     // The total row is 32 high: it needs two free rows of 22.
@@ -396,8 +397,8 @@ MiseEnPageFlux miseEnPageFlux(const FluxPdfArgs& a) {
     return mp;
 }
 
-QByteArray genererFluxPdfBytesV2(const FluxPdfArgs& a, const QDateTime& maintenant, const pdf::PolicePtr& regulier,
-                                 const pdf::PolicePtr& grasse) {
+QByteArray genererFluxPdfBytes(const FluxPdfArgs& a, const QDateTime& maintenant, const pdf::PolicePtr& regulier,
+                               const pdf::PolicePtr& grasse) {
     const MiseEnPageFlux mp = miseEnPageFlux(a);
     const Styles s(mp.taille);
     QList<double> nominales;
@@ -412,7 +413,7 @@ QByteArray genererFluxPdfBytesV2(const FluxPdfArgs& a, const QDateTime& maintena
         totVente += c.totalVentes;
         totDefect += c.valeurDefectueux;
     }
-    for (const LigneFluxV2& l : mp.lignes) {
+    for (const LigneFlux& l : mp.lignes) {
         if (l.marge) totMarge += *l.marge;
         if (l.montantVendu) totBase += *l.montantVendu;
     }
@@ -448,7 +449,7 @@ QByteArray genererFluxPdfBytesV2(const FluxPdfArgs& a, const QDateTime& maintena
     }
     const pdf::Bloc enteteBloc = pdf::superposition(pdf::colonne({pdf::ligne(rubriques), pdf::ligne(titres)}), fusions);
 
-    auto celluleLigne = [&](const LigneFluxV2& l) {
+    auto celluleLigne = [&](const LigneFlux& l) {
         QList<pdf::Cellule> r;
         auto figures = [&](const std::optional<ProduitSortiLignePrix>& x, const std::optional<Montant>& catTot) {
             if (mp.categoriesSeules) {
@@ -517,7 +518,7 @@ QByteArray genererFluxPdfBytesV2(const FluxPdfArgs& a, const QDateTime& maintena
         }
         QList<pdf::Placement> labels;
         if (mp.colCategorie && !mp.categoriesSeules) {
-            for (const GroupeFluxV2& g : mp.groupes) {
+            for (const GroupeFlux& g : mp.groupes) {
                 const auto part = partSurPage(g.debut, g.fin, page);
                 if (!part) continue;
                 const double haut = 42 + double(part->f) * kLigne, h = double(part->g - part->f + 1) * kLigne;
@@ -539,8 +540,8 @@ QByteArray genererFluxPdfBytesV2(const FluxPdfArgs& a, const QDateTime& maintena
 
 // --- Inventory corrections
 
-QByteArray genererCorrectionsPdfBytesV2(const CorrectionsPdfArgs& a, const QDateTime& maintenant,
-                                        const pdf::PolicePtr& regulier, const pdf::PolicePtr& grasse) {
+QByteArray genererCorrectionsPdfBytes(const CorrectionsPdfArgs& a, const QDateTime& maintenant,
+                                      const pdf::PolicePtr& regulier, const pdf::PolicePtr& grasse) {
     const bool a4 = enA4(a.config);
     const pdf::FormatPage format =
         (a4 ? pdf::FormatPage::a4(pdf::Orientation::Portrait) : pdf::FormatPage::a5(pdf::Orientation::Paysage))

@@ -70,7 +70,7 @@ struct ColonneFlux {
     bool totalCategorie = false;
 };
 
-struct LigneFluxV2 {
+struct LigneFlux {
     bool premiere = true;
     QString produitNom;
     std::optional<ProduitSortiLignePrix> vente;
@@ -83,7 +83,7 @@ struct LigneFluxV2 {
     std::optional<Montant> catTotalEntree, catTotal, catTotalDefectueux;
 };
 
-struct GroupeFluxV2 {
+struct GroupeFlux {
     QString nom;
     qsizetype debut = 0, fin = 0;
     Montant totalEntree, totalVente, valeurDefect;
@@ -94,16 +94,16 @@ struct MiseEnPageFlux {
     QList<ColonneFlux> colonnes;
     pdf::FormatPage format;
     double taille = 10;
-    QList<LigneFluxV2> lignes;
-    QList<GroupeFluxV2> groupes;
+    QList<LigneFlux> lignes;
+    QList<GroupeFlux> groupes;
     QList<std::pair<qsizetype, qsizetype>> pages;
 };
 
 // Average purchase price: received amount over received units, else the current purchase price.
 Montant paMoyenProduit(const ProduitSortiProduit& p);
 MiseEnPageFlux miseEnPageFlux(const FluxPdfArgs& a);
-QByteArray genererFluxPdfBytesV2(const FluxPdfArgs& a, const QDateTime& maintenant, const pdf::PolicePtr& regulier,
-                                 const pdf::PolicePtr& gras);
+QByteArray genererFluxPdfBytes(const FluxPdfArgs& a, const QDateTime& maintenant, const pdf::PolicePtr& regulier,
+                               const pdf::PolicePtr& gras);
 
 // --- Inventory corrections
 struct CorrectionsPdfArgs {
@@ -111,7 +111,7 @@ struct CorrectionsPdfArgs {
     QList<CorrectionCategorie> categories;
     QDate debut, fin;
 };
-QByteArray genererCorrectionsPdfBytesV2(const CorrectionsPdfArgs& a, const QDateTime& maintenant,
-                                        const pdf::PolicePtr& regulier, const pdf::PolicePtr& gras);
+QByteArray genererCorrectionsPdfBytes(const CorrectionsPdfArgs& a, const QDateTime& maintenant,
+                                      const pdf::PolicePtr& regulier, const pdf::PolicePtr& gras);
 
 }  // namespace rapportsstock

@@ -7,6 +7,7 @@
 #include "core/widgets/dialogue_superpose.h"
 #include "core/widgets/dialogues_systeme.h"
 #include "core/widgets/icones.h"
+#include "platform/dates_stockage.h"
 #include "screens/shared/widgets/impression_liste_boutique.h"
 #include "core/widgets/indicateur.h"
 #include "core/widgets/tache.h"
@@ -187,7 +188,7 @@ QVariant MouvementsStockModel::data(const QModelIndex& index, int role) const {
         case Colonne::quantite:
             return (entree ? QStringLiteral("+") : QStringLiteral("-")) + rs::nfQ(m.quantite) + u' ' + m.produitUnite;
         case Colonne::date: {
-            QDateTime d = QDateTime::fromString(m.createdAt, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+            QDateTime d = QDateTime::fromString(m.createdAt, datesstockage::kInstant);
             if (!d.isValid()) d = QDateTime::fromString(m.createdAt, Qt::ISODate);
             return (d.isValid() ? d : horloge_.maintenant()).toString(QStringLiteral("dd/MM/yyyy HH:mm"));
         }
@@ -888,7 +889,7 @@ void FluxProduitsTab::_imprimerListe() {
     imprimerRapport(this, contexte_.db, QStringLiteral("Imprimer Flux produits"), QStringLiteral("impressionFlux"),
                     QStringLiteral("flux_produits_"), etat.debut.date(), etat.fin.date(), QSize(900, 650),
                     [etat, maintenant](const impressionliste::ContexteListe& c) {
-                        return rs::genererFluxPdfBytesV2(etat.pdfArgs(c.config), maintenant, c.regulier, c.gras);
+                        return rs::genererFluxPdfBytes(etat.pdfArgs(c.config), maintenant, c.regulier, c.gras);
                     });
 }
 
@@ -897,7 +898,7 @@ void FluxProduitsTab::_exporterPdf() {
     const QDateTime maintenant = contexte_.horloge->maintenant();
     exporterRapport(this, contexte_, QStringLiteral("flux_produits_"), true,
                     [etat, maintenant](const ConfigCave& config, const pdf::PolicePtr& r, const pdf::PolicePtr& g) {
-                        return rs::genererFluxPdfBytesV2(etat.pdfArgs(config), maintenant, r, g);
+                        return rs::genererFluxPdfBytes(etat.pdfArgs(config), maintenant, r, g);
                     });
 }
 
@@ -1033,7 +1034,7 @@ void CorrectionsTab::_imprimerListe() {
     imprimerRapport(this, contexte_.db, QStringLiteral("Imprimer Corrections"), QStringLiteral("impressionCorrections"),
                     QStringLiteral("corrections_"), etat.debut.date(), etat.fin.date(), QSize(700, 750),
                     [etat, maintenant](const impressionliste::ContexteListe& c) {
-                        return rs::genererCorrectionsPdfBytesV2(etat.pdfArgs(c.config), maintenant, c.regulier, c.gras);
+                        return rs::genererCorrectionsPdfBytes(etat.pdfArgs(c.config), maintenant, c.regulier, c.gras);
                     });
 }
 
@@ -1042,7 +1043,7 @@ void CorrectionsTab::_exporterPdf() {
     const QDateTime maintenant = contexte_.horloge->maintenant();
     exporterRapport(this, contexte_, QStringLiteral("corrections_"), true,
                     [etat, maintenant](const ConfigCave& config, const pdf::PolicePtr& r, const pdf::PolicePtr& g) {
-                        return rs::genererCorrectionsPdfBytesV2(etat.pdfArgs(config), maintenant, r, g);
+                        return rs::genererCorrectionsPdfBytes(etat.pdfArgs(config), maintenant, r, g);
                     });
 }
 

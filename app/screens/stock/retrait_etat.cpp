@@ -1,6 +1,7 @@
 #include "screens/stock/retrait_etat.h"
 
 #include "core/utils/formatters.h"
+#include "platform/dates_stockage.h"
 #include "screens/shared/stock_regles.h"
 #include "services/session_utilisateur.h"
 
@@ -149,7 +150,7 @@ QList<LigneRetraitDefectueux> RetraitEtat::lignesService() const {
     return out;
 }
 
-QString RetraitEtat::jourEnvoye() const { return dateRetrait.date().toString(QStringLiteral("yyyy-MM-dd")); }
+QString RetraitEtat::jourEnvoye() const { return dateRetrait.date().toString(datesstockage::kJour); }
 
 void RetraitEtat::appliquerReglages(bool codebarre, const QString& mode) {
     codebarreActif = codebarre;
@@ -209,7 +210,7 @@ namespace historiquedefectueux {
 
 std::optional<QDateTime> lireDate(const QString& texte) {
     const QString t = texte.trimmed();
-    QDateTime d = QDateTime::fromString(t, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    QDateTime d = QDateTime::fromString(t, datesstockage::kInstant);
     if (!d.isValid()) d = QDateTime::fromString(t, Qt::ISODate);
     if (!d.isValid()) return std::nullopt;
     return d;
