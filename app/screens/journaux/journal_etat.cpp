@@ -6,7 +6,7 @@
 
 #include <cmath>
 
-namespace journal {
+namespace journauxecran {
 
 QString texteQuantite(const Quantite& q) {
     QLocale fr(QLocale::French);
@@ -108,7 +108,7 @@ double echelleLargeur(int largeur) {
     return 1 + d / 100.0;
 }
 
-}  // namespace journal
+}  // namespace journauxecran
 
 JournalEtat::JournalEtat(Journal journal, const Horloge& horloge) : journal_(journal) {
     const QDate auj = horloge.aujourdhui();
@@ -147,7 +147,7 @@ journalpdf::ListeJournal JournalEtat::liste(QList<LigneHistorique> lignes, Monta
 
 int JournalEtat::pages() const {
     if (total_ <= 0) return 1;
-    return int((total_ + journal::kTaillePage - 1) / journal::kTaillePage);
+    return int((total_ + journauxecran::kTaillePage - 1) / journauxecran::kTaillePage);
 }
 
 bool JournalEtat::pageSuivante() {

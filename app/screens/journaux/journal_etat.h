@@ -12,7 +12,7 @@
 
 #include <optional>
 
-namespace journal {
+namespace journauxecran {
 
 inline constexpr int kTaillePage = 100;
 inline constexpr int kDelaiRechercheMs = 400;
@@ -55,7 +55,7 @@ Badge badgeMode(const QString& mode);
 // The wide layout's scale: 1 + d / 100, d the width's excess over 1 200 in percent moved 15 towards 0.
 double echelleLargeur(int largeur);
 
-}  // namespace journal
+}  // namespace journauxecran
 
 class JournalEtat {
 public:

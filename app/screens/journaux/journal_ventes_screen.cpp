@@ -173,8 +173,8 @@ QVariant JournalModele::data(const QModelIndex& i, int role) const {
         return c;
     }
     if (role == Qt::ForegroundRole && h.estAnnule()) return AppTheme::courant().texteSecondaire;
-    const journal::Badge statut = journal::badgeStatut(journal_, h.statut);
-    const journal::Badge mode = journal::badgeMode(h.modePaiement);
+    const journauxecran::Badge statut = journauxecran::badgeStatut(journal_, h.statut);
+    const journauxecran::Badge mode = journauxecran::badgeMode(h.modePaiement);
     if (cartes_) {
         if (role != Qt::DisplayRole) return {};
         QString t = QStringLiteral("#%1   %2 %3   ·   %4\n%5\n")
@@ -229,13 +229,13 @@ QVariant JournalModele::headerData(int section, Qt::Orientation o, int role) con
 void LignesJournalModele::definir(const QList<LigneDetail>& l) {
     beginResetModel();
     liste_.clear();
-    for (const LigneDetail& d : l) liste_.append(journal::afficher(d));
+    for (const LigneDetail& d : l) liste_.append(journauxecran::afficher(d));
     endResetModel();
 }
 
 QVariant LignesJournalModele::data(const QModelIndex& i, int role) const {
     if (!i.isValid() || i.row() >= liste_.size()) return {};
-    const journal::LigneAffichee& l = liste_.at(i.row());
+    const journauxecran::LigneAffichee& l = liste_.at(i.row());
     if (role == JournalModele::TeinteRole && i.column() == Cond)
         return l.lot ? QStringLiteral("violet") : QStringLiteral("gris");
     if (role == Qt::TextAlignmentRole)
@@ -274,7 +274,7 @@ JournalVentesScreen::JournalVentesScreen(Journal journal, DatabaseService* db, c
                             : std::make_shared<HistoriqueVenteService>(*db_, horloge_);
     minuterie_ = new QTimer(this);
     minuterie_->setSingleShot(true);
-    minuterie_->setInterval(journal::kDelaiRechercheMs);
+    minuterie_->setInterval(journauxecran::kDelaiRechercheMs);
     connect(minuterie_, &QTimer::timeout, this, &JournalVentesScreen::_charger);
     construire();
     if (!etat_.encaissements()) chargerServeurs();
@@ -287,7 +287,7 @@ QString JournalVentesScreen::nom() const {
     return etat_.encaissements() ? QStringLiteral("encaissement") : QStringLiteral("commande");
 }
 
-bool JournalVentesScreen::etroit() const { return width() < journal::kLargeurEtroite; }
+bool JournalVentesScreen::etroit() const { return width() < journauxecran::kLargeurEtroite; }
 
 void JournalVentesScreen::construire() {
     const bool enc = etat_.encaissements();
@@ -601,7 +601,7 @@ void JournalVentesScreen::disposer() {
     } else {
         h->show();
         table_->verticalHeader()->setDefaultSectionSize(38);
-        const double k = journal::echelleLargeur(width());
+        const double k = journauxecran::echelleLargeur(width());
         // The detail takes at most two fifths of a narrow wide layout.
         const int detail = std::min(int(460 * k), int(width() * 0.42));
         detail_->setFixedWidth(detail);
@@ -706,8 +706,8 @@ void JournalVentesScreen::afficherDetail() {
         delete it;
     }
     int rang = 0;
-    for (const journal::LigneTotal& t :
-         journal::totaux(*s, enc ? std::optional<PaiementDetail>(etat_.paiement()) : std::nullopt)) {
+    for (const journauxecran::LigneTotal& t :
+         journauxecran::totaux(*s, enc ? std::optional<PaiementDetail>(etat_.paiement()) : std::nullopt)) {
         auto* g = new QLabel(t.libelle, totaux_);
         auto* d = new QLabel(t.valeur, totaux_);
         d->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -717,12 +717,12 @@ void JournalVentesScreen::afficherDetail() {
             apparence::texte(g, 15, 700);
             apparence::texte(d, 15, 700);
         }
-        const apparence::Ton ton = t.ton == journal::TonTotal::succes   ? apparence::Ton::succes
-                                   : t.ton == journal::TonTotal::erreur ? apparence::Ton::erreur
-                                   : t.ton == journal::TonTotal::accent ? apparence::Ton::accent
-                                                                        : apparence::Ton::aucun;
+        const apparence::Ton ton = t.ton == journauxecran::TonTotal::succes   ? apparence::Ton::succes
+                                   : t.ton == journauxecran::TonTotal::erreur ? apparence::Ton::erreur
+                                   : t.ton == journauxecran::TonTotal::accent ? apparence::Ton::accent
+                                                                              : apparence::Ton::aucun;
         apparence::ton(d, ton);
-        if (t.ton == journal::TonTotal::erreur) apparence::ton(g, ton);
+        if (t.ton == journauxecran::TonTotal::erreur) apparence::ton(g, ton);
         if (t.valeur.isEmpty()) {
             apparence::ton(g, apparence::Ton::secondaire);
             grilleTotaux_->addWidget(g, rang, 0, 1, 2);
@@ -762,7 +762,7 @@ void JournalVentesScreen::_chargerPage() {
     tache::lancer(
         this,
         [s, f, page] {
-            return Page{s->getVentes(f, journal::kTaillePage, page), s->getVentesResume(f)};
+            return Page{s->getVentes(f, journauxecran::kTaillePage, page), s->getVentesResume(f)};
         },
         [this](tache::Issue<Page> r) {
             etat_.appliquerPage(r.ok() ? r->lignes : QList<LigneHistorique>{}, r.ok() ? r->resume : ResumeVentes{});

@@ -60,7 +60,7 @@ public:
     QVariant headerData(int section, Qt::Orientation o, int role) const override;
 
 private:
-    QList<journal::LigneAffichee> liste_;
+    QList<journauxecran::LigneAffichee> liste_;
 };
 
 class JournalVentesScreen : public QWidget {

@@ -108,19 +108,19 @@ TEST(JournalEtat, PeriodeFiltresEtSelection) {
 TEST(JournalEtat, LigneEnLotEtALUnite) {
     LigneDetail lot{QStringLiteral("Castel"), Quantite::entiere(48), Montant::unites(500), Montant::unites(24000), true,
                     Quantite::entiere(24)};
-    const auto a = journal::afficher(lot);
+    const auto a = journauxecran::afficher(lot);
     EXPECT_EQ(a.conditionnement, "Lot 24");
     EXPECT_EQ(a.quantite, "2");
     EXPECT_EQ(sansFines(a.prixUnitaire), "12 000");
     lot.qteParCasier = Quantite();
-    EXPECT_EQ(journal::afficher(lot).quantite, "0");
+    EXPECT_EQ(journauxecran::afficher(lot).quantite, "0");
     const LigneDetail unite{
         QStringLiteral("Eau"), Quantite::lire("1.5").value(), Montant::unites(300), Montant::unites(450), false,
         Quantite::entiere(12)};
-    const auto u = journal::afficher(unite);
+    const auto u = journauxecran::afficher(unite);
     EXPECT_EQ(u.conditionnement, QString::fromUtf8("Unité"));
     EXPECT_EQ(u.quantite, "1,5");
-    EXPECT_EQ(journal::texteQuantite(Quantite::entiere(1250)), QString::fromUtf8("1\u202f250"));
+    EXPECT_EQ(journauxecran::texteQuantite(Quantite::entiere(1250)), QString::fromUtf8("1\u202f250"));
 }
 
 struct CasTotaux {
@@ -140,7 +140,7 @@ TEST_P(TotauxDetail, BlocDesTotaux) {
     h.versCompte = Montant::unites(c.vers);
     if (c.client) h.clientId = 5;
     QStringList lu;
-    for (const auto& t : journal::totaux(h, PaiementDetail{Montant::unites(c.paye), {}, {}}))
+    for (const auto& t : journauxecran::totaux(h, PaiementDetail{Montant::unites(c.paye), {}, {}}))
         lu << sansFines(t.libelle + QLatin1Char('=') + t.valeur);
     EXPECT_EQ(lu, c.attendu);
 }
@@ -196,27 +196,27 @@ INSTANTIATE_TEST_SUITE_P(Cas, TotauxDetail,
 TEST(JournalEtat, ResteAPayerEnRougeOuEnVert) {
     LigneHistorique h = folio(1, 8500, "credit");
     h.montantPaye = Montant::unites(3000);
-    EXPECT_EQ(journal::totaux(h, PaiementDetail{}).last().ton, journal::TonTotal::erreur);
+    EXPECT_EQ(journauxecran::totaux(h, PaiementDetail{}).last().ton, journauxecran::TonTotal::erreur);
     h.montantPaye = Montant::unites(8500);
-    EXPECT_EQ(journal::totaux(h, PaiementDetail{}).last().ton, journal::TonTotal::succes);
+    EXPECT_EQ(journauxecran::totaux(h, PaiementDetail{}).last().ton, journauxecran::TonTotal::succes);
     // An order shows its totals only.
-    EXPECT_EQ(journal::totaux(h, std::nullopt).size(), 1);
-    EXPECT_EQ(journal::texteTaux(1000.0 / 9000 * 100), "11.1");
+    EXPECT_EQ(journauxecran::totaux(h, std::nullopt).size(), 1);
+    EXPECT_EQ(journauxecran::texteTaux(1000.0 / 9000 * 100), "11.1");
 }
 
 TEST(JournalEtat, BadgesEtEchelle) {
-    EXPECT_EQ(journal::badgeStatut(Journal::encaissement, "annule").texte, QString::fromUtf8("Annulé"));
-    EXPECT_EQ(journal::badgeStatut(Journal::encaissement, QString::fromUtf8("fermé")).texte,
+    EXPECT_EQ(journauxecran::badgeStatut(Journal::encaissement, "annule").texte, QString::fromUtf8("Annulé"));
+    EXPECT_EQ(journauxecran::badgeStatut(Journal::encaissement, QString::fromUtf8("fermé")).texte,
               QString::fromUtf8("Réglé"));
-    EXPECT_EQ(journal::badgeStatut(Journal::encaissement, "en_attente").texte, QString::fromUtf8("Crédit"));
-    EXPECT_EQ(journal::badgeStatut(Journal::commande, "ferme").texte, QString::fromUtf8("Encaissée"));
-    EXPECT_EQ(journal::badgeStatut(Journal::commande, "x").texte, "En attente");
-    EXPECT_EQ(journal::badgeMode("cash").texte, QString::fromUtf8("Espèces"));
-    EXPECT_EQ(journal::badgeMode("cheque").texte, "cheque");
-    EXPECT_EQ(journal::badgeMode("cheque").teinte, "gris");
-    EXPECT_DOUBLE_EQ(journal::echelleLargeur(1280), 1.0);
-    EXPECT_DOUBLE_EQ(journal::echelleLargeur(1800), 1.35);
-    EXPECT_DOUBLE_EQ(journal::echelleLargeur(900), 0.9);
+    EXPECT_EQ(journauxecran::badgeStatut(Journal::encaissement, "en_attente").texte, QString::fromUtf8("Crédit"));
+    EXPECT_EQ(journauxecran::badgeStatut(Journal::commande, "ferme").texte, QString::fromUtf8("Encaissée"));
+    EXPECT_EQ(journauxecran::badgeStatut(Journal::commande, "x").texte, "En attente");
+    EXPECT_EQ(journauxecran::badgeMode("cash").texte, QString::fromUtf8("Espèces"));
+    EXPECT_EQ(journauxecran::badgeMode("cheque").texte, "cheque");
+    EXPECT_EQ(journauxecran::badgeMode("cheque").teinte, "gris");
+    EXPECT_DOUBLE_EQ(journauxecran::echelleLargeur(1280), 1.0);
+    EXPECT_DOUBLE_EQ(journauxecran::echelleLargeur(1800), 1.35);
+    EXPECT_DOUBLE_EQ(journauxecran::echelleLargeur(900), 0.9);
 }
 
 // ---------------------------------------------------------------- printed list
