@@ -9,7 +9,8 @@ dossier=$(mktemp -d)
 trap 'rm -rf "$dossier"' EXIT
 cd "$dossier"
 git init -q .
-mkdir -p scripts app/screens/stock app/screens/vente app/screens/shared app/screens/dashboard app/core/widgets
+mkdir -p scripts app/screens/stock app/screens/vente app/screens/shared app/screens/dashboard app/core/widgets \
+  app/core/utils app/services
 cp "$verif" scripts/format-check
 cp "$format" .clang-format
 ecrire() { printf '%s\n' "$2" >"$1"; }
@@ -20,6 +21,9 @@ ecrire app/screens/shared/regles.cpp '#include "screens/shared/regles.h"'
 ecrire app/screens/dashboard/routes.cpp '#include "screens/stock/stock.h"
 #include "screens/vente/vente.h"'
 ecrire app/core/widgets/tache.cpp '#include "core/widgets/tache.h"'
+# The clock itself is the one place that reads the computer's.
+ecrire app/core/utils/horloge.cpp 'QDateTime maintenant() { return QDateTime::currentDateTime(); }'
+ecrire app/services/caisse.cpp 'QDateTime jour(const Horloge& h) { return h.maintenant(); }'
 git add -A
 
 passe() {
@@ -33,6 +37,9 @@ cas=(
   'app/screens/shared/regles.cpp|#include "screens/stock/stock.h"|le partagé inclut une fonction'
   'app/core/widgets/tache.cpp|#include "services/parametres_service.h"|un widget de base inclut un service'
   'app/core/widgets/tache.cpp|#include "screens/shared/regles.h"|un widget de base inclut un écran'
+  'app/screens/vente/vente.cpp|const QDate jour = QDate::currentDate();|un écran lit le jour'
+  'app/services/caisse.cpp|const qint64 t = QDateTime::currentMSecsSinceEpoch();|un service lit l’heure'
+  'app/services/caisse.cpp|const QTime t = QTime::currentTime();|un service lit l’heure du jour'
 )
 for c in "${cas[@]}"; do
   IFS='|' read -r fichier ligne nom <<<"$c"
