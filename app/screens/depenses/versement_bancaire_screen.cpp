@@ -265,19 +265,23 @@ QVariant VersementsModele::headerData(int section, Qt::Orientation o, int role) 
 FormVersement::FormVersement(QWidget* contexte, QList<versement::Banque> banques,
                              const VersementBancaireService& service, const Horloge& horloge,
                              std::optional<VersementBancaire> edite)
-    : QObject(contexte), banques_(std::move(banques)), service_(service), edite_(std::move(edite)) {
+    : QObject(contexte),
+      saisie_(edite ? SaisieVersement::edition(std::move(banques), *edite)
+                    : SaisieVersement::nouvelle(std::move(banques), horloge.aujourdhui())),
+      service_(service),
+      edite_(std::move(edite)) {
     dialogue_ = new DialogueSuperpose(contexte, responsiveDialogWidth(contexte, 440));
     dialogue_->setObjectName(QStringLiteral("FormVersement"));
     dialogue_->definirFermableDehors(false);
     dialogue_->definirTitre(icones::banque, edite_ ? QStringLiteral("Modifier le versement")
                                                    : QStringLiteral("Nouveau versement bancaire"));
     QWidget* carte = dialogue_->carte();
-    date_ = new ChampDate(QStringLiteral("Date"), edite_ ? edite_->date.date() : horloge.aujourdhui(), carte);
+    date_ = new ChampDate(QStringLiteral("Date"), saisie_.date, carte);
     date_->definirDernierJour(horloge.aujourdhui());
     dialogue_->contenu()->addWidget(date_);
     banque_ = new QComboBox;
     banque_->setObjectName(QStringLiteral("banqueVersement"));
-    for (const versement::Banque& b : banques_) banque_->addItem(b.nom, b.id);
+    for (const versement::Banque& b : saisie_.banques) banque_->addItem(b.nom, b.id);
     dialogue_->contenu()->addWidget(libelleVersements(QStringLiteral("Banque *"), banque_, carte));
     compte_ = new QComboBox;
     compte_->setObjectName(QStringLiteral("compteVersement"));
@@ -316,49 +320,38 @@ FormVersement::FormVersement(QWidget* contexte, QList<versement::Banque> banques
     dialogue_->ajouterAction(enregistrer_);
 
     connect(banque_, &QComboBox::activated, this, [this](int i) { choisirBanque(banque_->itemData(i).toLongLong()); });
-    connect(montant_, &QLineEdit::textChanged, this, [this] { actualiser(); });
+    connect(compte_, &QComboBox::activated, this, [this](int i) {
+        const QVariant c = compte_->itemData(i);
+        saisie_.compte = c.isValid() ? std::optional<qint64>(c.toLongLong()) : std::nullopt;
+    });
+    connect(montant_, &QLineEdit::textChanged, this, [this](const QString& t) {
+        saisie_.montantTexte = t;
+        actualiser();
+    });
 
-    if (edite_) {
-        mode_->setCurrentIndex(std::max(0, mode_->findData(edite_->mode)));
-        montant_->setText(QString::number(edite_->montant.enCentimes() / 100));
-        reference_->setText(edite_->reference);
-        notes_->setPlainText(edite_->notes);
-        const int i = banque_->findData(edite_->banqueId);
-        banque_->setCurrentIndex(i);
-        if (i >= 0) {
-            choisirBanque(edite_->banqueId);
-            if (edite_->compteBancaireId)
-                compte_->setCurrentIndex(std::max(0, compte_->findData(*edite_->compteBancaireId)));
-        } else {
-            blocCompte_->hide();
-        }
-    } else if (!banques_.isEmpty()) {
-        choisirBanque(banques_.first().id);
-    } else {
-        blocCompte_->hide();
-    }
-    actualiser();
+    mode_->setCurrentIndex(std::max(0, mode_->findData(saisie_.mode)));
+    montant_->setText(saisie_.montantTexte);
+    reference_->setText(saisie_.reference);
+    notes_->setPlainText(saisie_.notes);
+    afficherBanque();
 }
 
 void FormVersement::choisirBanque(std::optional<qint64> id) {
-    banque_->setCurrentIndex(id ? banque_->findData(*id) : -1);
+    saisie_.choisirBanque(id);
+    afficherBanque();
+}
+
+void FormVersement::afficherBanque() {
+    banque_->setCurrentIndex(saisie_.banque ? banque_->findData(*saisie_.banque) : -1);
     compte_->clear();
     compte_->addItem(QStringLiteral("-- Aucun --"), QVariant());
-    bool avecComptes = false;
-    for (const versement::Banque& b : banques_) {
-        if (!id || b.id != *id) continue;
-        for (const versement::CompteBancaire& c : b.comptes) compte_->addItem(c.numeroCompte, c.id);
-        avecComptes = !b.comptes.isEmpty();
-    }
-    // A bank's first account is chosen with it.
-    compte_->setCurrentIndex(avecComptes ? 1 : 0);
-    blocCompte_->setVisible(avecComptes);
+    for (const versement::CompteBancaire& c : saisie_.comptes()) compte_->addItem(c.numeroCompte, c.id);
+    compte_->setCurrentIndex(saisie_.compte ? std::max(0, compte_->findData(*saisie_.compte)) : 0);
+    blocCompte_->setVisible(saisie_.avecComptes());
     actualiser();
 }
 
-bool FormVersement::_valid() const {
-    return banque_->currentIndex() >= 0 && Montant::lireChiffres(montant_->text()) > Montant();
-}
+bool FormVersement::_valid() const { return saisie_.valide(); }
 
 void FormVersement::actualiser() {
     enregistrer_->setEnabled(!enCours_ && _valid());
@@ -372,14 +365,15 @@ void FormVersement::_sauvegarder() {
     if (enCours_ || !_valid()) return;
     enCours_ = true;
     actualiser();
-    const qint64 banque = banque_->currentData().toLongLong();
-    const QVariant c = compte_->currentData();
-    const std::optional<qint64> compte =
-        blocCompte_->isVisible() && c.isValid() ? std::optional<qint64>(c.toLongLong()) : std::nullopt;
-    const QDate date = date_->date();
-    const Montant montant = Montant::lireChiffres(montant_->text());
-    const QString mode = mode_->currentData().toString(), notes = notes_->toPlainText().trimmed(),
-                  reference = reference_->text().trimmed();
+    saisie_.date = date_->date();
+    saisie_.mode = mode_->currentData().toString();
+    saisie_.notes = notes_->toPlainText().trimmed();
+    saisie_.reference = reference_->text().trimmed();
+    const qint64 banque = *saisie_.banque;
+    const std::optional<qint64> compte = saisie_.compteEnvoye();
+    const QDate date = saisie_.date;
+    const Montant montant = saisie_.montant();
+    const QString mode = saisie_.mode, notes = saisie_.notes, reference = saisie_.reference;
     const VersementBancaireService s = service_;
     const std::optional<qint64> id = edite_ ? std::optional<qint64>(edite_->id) : std::nullopt;
     QPointer<DialogueSuperpose> d(dialogue_);
@@ -423,23 +417,18 @@ void FormVersement::_dialogAvertissement(const QString& message) {
 
 VersementBancaireScreen::VersementBancaireScreen(DatabaseService& db, const SessionUtilisateur& session,
                                                  const Horloge& horloge, QWidget* parent)
-    : QWidget(parent),
-      db_(db),
-      horloge_(horloge),
-      service_(db, session, horloge),
-      du_(horloge.maintenant().addSecs(-2592000).date()),
-      au_(horloge.aujourdhui()) {
+    : QWidget(parent), db_(db), horloge_(horloge), service_(db, session, horloge), etat_(horloge.maintenant()) {
     setObjectName(QStringLiteral("VersementBancaireScreen"));
     construire();
     VersementBancaireService s = service_;
     tache::lancer(
         this, [s]() mutable { return s.getBanques(); },
         [this](tache::Issue<QList<versement::Banque>> r) {
-            banques_ = r.ok() ? *r : QList<versement::Banque>{};
+            etat_.banques = r.ok() ? *r : QList<versement::Banque>{};
             banque_->clear();
             banque_->addItem(QStringLiteral("Toutes"), QVariant());
-            for (const versement::Banque& b : banques_) banque_->addItem(b.nom, b.id);
-            blocBanque_->setVisible(!banques_.isEmpty());
+            for (const versement::Banque& b : etat_.banques) banque_->addItem(b.nom, b.id);
+            blocBanque_->setVisible(!etat_.banques.isEmpty());
             remplirComptes();
             _charger();
         });
@@ -465,8 +454,8 @@ void VersementBancaireScreen::construire() {
     auto* barre = new QWidget(contenu);
     barre->setObjectName(QStringLiteral("filtresVersements"));
     auto* flux = new FluxCentre(barre, 10, 8);
-    duChamp_ = new ChampDate(QStringLiteral("Du"), du_, barre);
-    auChamp_ = new ChampDate(QStringLiteral("Au"), au_, barre);
+    duChamp_ = new ChampDate(QStringLiteral("Du"), etat_.du, barre);
+    auChamp_ = new ChampDate(QStringLiteral("Au"), etat_.au, barre);
     duChamp_->definirDernierJour(horloge_.aujourdhui());
     auChamp_->definirDernierJour(horloge_.aujourdhui());
     connect(duChamp_, &ChampDate::choisie, this, &VersementBancaireScreen::definirDu);
@@ -492,7 +481,7 @@ void VersementBancaireScreen::construire() {
     });
     connect(compte_, &QComboBox::activated, this, [this](int i) {
         const QVariant d = compte_->itemData(i);
-        compteFiltre_ = d.isValid() ? std::optional<qint64>(d.toLongLong()) : std::nullopt;
+        etat_.compte = d.isValid() ? std::optional<qint64>(d.toLongLong()) : std::nullopt;
     });
     flux->addWidget(blocBanque_);
     auto* actualiser =
@@ -591,7 +580,7 @@ void VersementBancaireScreen::disposer() {
         h->resizeSection(c, 40);
     }
     const bool large = dispositionLarge();
-    if (!chargement_ && !versements_.isEmpty())
+    if (!etat_.chargement && !etat_.versements.isEmpty())
         pile_->setCurrentWidget(large ? static_cast<QWidget*>(table_) : cartes_);
     // Wide: the total alone, under the amount column; compact: the count at the left, "Total : " at the right.
     nombre_->setVisible(!large);
@@ -613,74 +602,65 @@ void VersementBancaireScreen::resizeEvent(QResizeEvent* e) {
 }
 
 void VersementBancaireScreen::afficher() {
-    modele_->definir(versements_);
-    pile_->setCurrentIndex(chargement_ ? 0 : (versements_.isEmpty() ? 1 : 2));
-    imprimer_->setEnabled(!versements_.isEmpty());
-    nombre_->setText(QStringLiteral("%1 versement(s)").arg(versements_.size()));
+    modele_->definir(etat_.versements);
+    pile_->setCurrentIndex(etat_.chargement ? 0 : (etat_.versements.isEmpty() ? 1 : 2));
+    imprimer_->setEnabled(!etat_.versements.isEmpty());
+    nombre_->setText(etat_.texteNombre());
     disposer();
 }
 
 void VersementBancaireScreen::remplirComptes() {
     compte_->clear();
     compte_->addItem(QStringLiteral("Tous"), QVariant());
-    bool avec = false;
-    for (const versement::Banque& b : banques_) {
-        if (!banqueFiltre_ || b.id != *banqueFiltre_) continue;
-        for (const versement::CompteBancaire& c : b.comptes) compte_->addItem(c.numeroCompte, c.id);
-        avec = !b.comptes.isEmpty();
-    }
-    compte_->setEnabled(avec);
+    const QList<versement::CompteBancaire> comptes = etat_.comptesProposes();
+    for (const versement::CompteBancaire& c : comptes) compte_->addItem(c.numeroCompte, c.id);
+    compte_->setEnabled(!comptes.isEmpty());
     compte_->setCurrentIndex(0);
 }
 
-Montant VersementBancaireScreen::_totalMontant() const {
-    Montant t;
-    for (const VersementBancaire& v : versements_) t += v.montant;
-    return t;
-}
+Montant VersementBancaireScreen::_totalMontant() const { return etat_.total(); }
 
 void VersementBancaireScreen::_charger() {
     VersementBancaireService s = service_;
-    const auto b = banqueFiltre_, c = compteFiltre_;
-    const QDate du = du_, au = au_;
+    const auto b = etat_.banque, c = etat_.compte;
+    const QDate du = etat_.du, au = etat_.au;
     tache::lancer(
         this, [s, b, c, du, au]() mutable { return s.getVersements(b, c, du, au); },
         [this](tache::Issue<QList<VersementBancaire>> r) {
-            versements_ = r.ok() ? *r : QList<VersementBancaire>{};
-            chargement_ = false;
+            etat_.versements = r.ok() ? *r : QList<VersementBancaire>{};
+            etat_.chargement = false;
             ++termines_;
             afficher();
         });
 }
 
 void VersementBancaireScreen::definirDu(const QDate& d) {
-    du_ = d;
+    etat_.du = d;
     duChamp_->definirDate(d);
 }
 
 void VersementBancaireScreen::definirAu(const QDate& d) {
-    au_ = d;
+    etat_.au = d;
     auChamp_->definirDate(d);
 }
 
 void VersementBancaireScreen::choisirBanque(std::optional<qint64> id) {
-    banqueFiltre_ = id;
-    compteFiltre_.reset();
+    etat_.choisirBanque(id);
     banque_->setCurrentIndex(id ? std::max(0, banque_->findData(*id)) : 0);
     remplirComptes();
 }
 
 void VersementBancaireScreen::choisirCompte(std::optional<qint64> id) {
-    compteFiltre_ = id;
+    etat_.compte = id;
     compte_->setCurrentIndex(id ? std::max(0, compte_->findData(*id)) : 0);
 }
 
 FormVersement* VersementBancaireScreen::_ouvrirFormulaire() {
-    if (banques_.isEmpty()) {
-        BarreMessage::erreur(this, QStringLiteral("Aucune banque disponible. Veuillez en creer une."));
+    if (const std::optional<QString> refus = etat_.refusNouveau()) {
+        BarreMessage::erreur(this, *refus);
         return nullptr;
     }
-    auto* f = new FormVersement(this, banques_, service_, horloge_);
+    auto* f = new FormVersement(this, etat_.banques, service_, horloge_);
     connect(f, &FormVersement::enregistre, this, [this] {
         _charger();
         BarreMessage::succes(this, QStringLiteral("Versement enregistre"));
@@ -690,7 +670,7 @@ FormVersement* VersementBancaireScreen::_ouvrirFormulaire() {
 }
 
 FormVersement* VersementBancaireScreen::_ouvrirModifier(const VersementBancaire& v) {
-    auto* f = new FormVersement(this, banques_, service_, horloge_, v);
+    auto* f = new FormVersement(this, etat_.banques, service_, horloge_, v);
     connect(f, &FormVersement::enregistre, this, [this] {
         _charger();
         BarreMessage::succes(this, QStringLiteral("Versement modifié"));
@@ -701,38 +681,32 @@ FormVersement* VersementBancaireScreen::_ouvrirModifier(const VersementBancaire&
 
 void VersementBancaireScreen::_confirmerSupprimer(const VersementBancaire& v) {
     const qint64 id = v.id;
-    confirmer(
-        this,
-        {QStringLiteral("Confirmer la suppression"),
-         QStringLiteral("Supprimer le versement de ") + Formatters::nombreFcfa(v.montant) + QStringLiteral(" vers ") +
-             v.banqueNom + QStringLiteral(" du ") + v.date.toString(kDfVersements) + QStringLiteral(" ?"),
-         QStringLiteral("Supprimer")},
-        [this, id](bool oui) {
-            if (!oui) return;
-            VersementBancaireService s = service_;
-            tache::lancer(
-                this, [s, id]() mutable { return s.supprimerVersement(id); },
-                [this](tache::Issue<ResultatVersement> r) {
-                    // A failure is said in the red bar; the list is read again either way.
-                    if (!r.ok() || !r->success) {
-                        const QString m = r.ok() ? r->message : r.erreur;
-                        BarreMessage::erreur(this, m.isEmpty() ? QStringLiteral("Erreur") : m);
-                    }
-                    _charger();
-                });
-        });
+    confirmer(this,
+              {QStringLiteral("Confirmer la suppression"), etat_.questionSuppression(v), QStringLiteral("Supprimer")},
+              [this, id](bool oui) {
+                  if (!oui) return;
+                  VersementBancaireService s = service_;
+                  tache::lancer(
+                      this, [s, id]() mutable { return s.supprimerVersement(id); },
+                      [this](tache::Issue<ResultatVersement> r) {
+                          // A failure is said in the red bar; the list is read again either way.
+                          if (!r.ok() || !r->success) {
+                              const QString m = r.ok() ? r->message : r.erreur;
+                              BarreMessage::erreur(this, m.isEmpty() ? QStringLiteral("Erreur") : m);
+                          }
+                          _charger();
+                      });
+              });
 }
 
 void VersementBancaireScreen::_imprimerListe() {
-    if (versements_.isEmpty()) return;
-    const QList<VersementBancaire> liste = versements_;
-    const QDate du = du_, au = au_;
+    if (etat_.versements.isEmpty()) return;
+    const QList<VersementBancaire> liste = etat_.versements;
+    const QDate du = etat_.du, au = etat_.au;
     const Horloge* h = &horloge_;
     impressionliste::imprimerListe(this, &db_,
                                    {.nomObjet = QStringLiteral("impressionVersements"),
-                                    .texte = QStringLiteral("%1 versement(s) — %2 → %3")
-                                                 .arg(liste.size())
-                                                 .arg(du.toString(kDfVersements), au.toString(kDfVersements)),
+                                    .texte = etat_.texteImpression(),
                                     .prefixe = QStringLiteral("VersementsBancaires_"),
                                     .du = du,
                                     .au = au,

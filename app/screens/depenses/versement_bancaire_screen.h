@@ -6,6 +6,7 @@
 
 #include "core/widgets/dialogue_superpose.h"
 #include "core/utils/horloge.h"
+#include "screens/depenses/versement_bancaire_etat.h"
 #include "services/versement_bancaire_service.h"
 
 #include <QAbstractTableModel>
@@ -71,10 +72,11 @@ signals:
     void enregistre();
 
 private:
+    void afficherBanque();
     void actualiser();
     void _dialogAvertissement(const QString& message);
 
-    QList<versement::Banque> banques_;
+    SaisieVersement saisie_;
     VersementBancaireService service_;
     std::optional<VersementBancaire> edite_;
     class DialogueSuperpose* dialogue_ = nullptr;
@@ -109,11 +111,11 @@ public:
     void choisirBanque(std::optional<qint64> id);
     void choisirCompte(std::optional<qint64> id);
 
-    const QList<VersementBancaire>& versements() const { return versements_; }
-    const QList<versement::Banque>& banques() const { return banques_; }
-    QDate du() const { return du_; }
-    QDate au() const { return au_; }
-    bool enChargement() const { return chargement_; }
+    const QList<VersementBancaire>& versements() const { return etat_.versements; }
+    const QList<versement::Banque>& banques() const { return etat_.banques; }
+    QDate du() const { return etat_.du; }
+    QDate au() const { return etat_.au; }
+    bool enChargement() const { return etat_.chargement; }
     int chargementsTermines() const { return termines_; }
     QPushButton* boutonImprimerListe() const { return imprimer_; }
     QComboBox* filtreBanque() const { return banque_; }
@@ -136,13 +138,8 @@ private:
     DatabaseService& db_;
     const Horloge& horloge_;
     VersementBancaireService service_;
-    QList<VersementBancaire> versements_;
-    QList<versement::Banque> banques_;
-    bool chargement_ = true;
+    VersementBancaireEtat etat_;
     int termines_ = 0;
-    QDate du_, au_;
-    std::optional<qint64> banqueFiltre_;
-    std::optional<qint64> compteFiltre_;
     ChampDate* duChamp_ = nullptr;
     ChampDate* auChamp_ = nullptr;
     QWidget* blocBanque_ = nullptr;
