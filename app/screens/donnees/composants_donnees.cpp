@@ -3,7 +3,7 @@
 #include "core/theme/app_theme.h"
 #include "core/widgets/apparence.h"
 #include "core/widgets/icones.h"
-#include "screens/donnees/etat_sauvegarde.h"
+#include "screens/donnees/sauvegarde_etat.h"
 #include "screens/shared/widgets/mise_en_page.h"
 
 #include <QDateTime>

@@ -5,8 +5,8 @@
 #include "core/widgets/tache.h"
 #include "screens/donnees/carte_action.h"
 #include "screens/donnees/composants_donnees.h"
-#include "screens/donnees/etat_echanges.h"
-#include "screens/donnees/etat_sauvegarde.h"
+#include "screens/donnees/echanges_etat.h"
+#include "screens/donnees/sauvegarde_etat.h"
 #include "services/export_service.h"
 
 #include <QDesktopServices>

@@ -7,7 +7,7 @@
 // is cancelled and rolled back on its worker, and a cancelled run still waiting is rolled back, so
 // nothing of a run is committed after its tab has closed.
 
-#include "screens/donnees/etat_import_orvik.h"
+#include "screens/donnees/import_orvik_etat.h"
 
 #include <QPointer>
 #include <QWidget>

@@ -8,7 +8,7 @@
 #include "core/widgets/tache.h"
 #include "screens/donnees/carte_action.h"
 #include "screens/donnees/composants_donnees.h"
-#include "screens/donnees/etat_echanges.h"
+#include "screens/donnees/echanges_etat.h"
 #include "services/import_service.h"
 
 #include <QHBoxLayout>

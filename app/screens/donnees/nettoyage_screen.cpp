@@ -9,7 +9,7 @@
 #include "core/widgets/largeur_dialogue.h"
 #include "core/widgets/tache.h"
 #include "screens/donnees/composants_donnees.h"
-#include "screens/donnees/etat_sauvegarde.h"
+#include "screens/donnees/sauvegarde_etat.h"
 #include "screens/shared/widgets/mise_en_page.h"
 #include "services/droits_session.h"
 #include "services/sauvegarde_service.h"

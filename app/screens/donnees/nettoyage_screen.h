@@ -4,7 +4,7 @@
 // name or a ticked acknowledgement, each emptying behind a safety backup. Other accounts see only a
 // lock.
 
-#include "screens/donnees/etat_echanges.h"
+#include "screens/donnees/echanges_etat.h"
 #include "services/nettoyage_service.h"
 
 #include <QList>

@@ -4,7 +4,7 @@
 // (the dump tool is installed); elsewhere a banner says so. It rebuilds at each announcement of the
 // backup service.
 
-#include "screens/donnees/etat_sauvegarde.h"
+#include "screens/donnees/sauvegarde_etat.h"
 
 #include <QFileInfo>
 #include <QList>

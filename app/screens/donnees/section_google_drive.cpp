@@ -7,7 +7,7 @@
 #include "core/widgets/indicateur.h"
 #include "core/widgets/tache.h"
 #include "screens/donnees/composants_donnees.h"
-#include "screens/donnees/etat_sauvegarde.h"
+#include "screens/donnees/sauvegarde_etat.h"
 #include "services/google_drive_backup_service.h"
 
 #include <QCheckBox>

@@ -5,7 +5,7 @@
 // ticket and A4/A5 document, and the history of settled advances.
 
 #include "core/widgets/dialogue_superpose.h"
-#include "screens/personnel/avances_etat.h"
+#include "screens/personnel/avances_salaire_etat.h"
 #include "screens/personnel/ecran_liste_personnel.h"
 #include "services/avances_salaire_service.h"
 #include "services/employes_service.h"

@@ -6,7 +6,7 @@
 // the repayment's ticket and A4/A5 document.
 
 #include "core/widgets/dialogue_superpose.h"
-#include "screens/personnel/avances_etat.h"
+#include "screens/personnel/avances_salaire_etat.h"
 #include "screens/personnel/ecran_liste_personnel.h"
 #include "services/avances_salaire_service.h"
 #include "services/employes_service.h"

@@ -5,7 +5,7 @@
 // sanctions, and the sanction's ticket and A4/A5 document. No register money: no register lock.
 
 #include "core/widgets/dialogue_superpose.h"
-#include "screens/personnel/avances_etat.h"
+#include "screens/personnel/avances_salaire_etat.h"
 #include "screens/personnel/ecran_liste_personnel.h"
 #include "services/employes_service.h"
 #include "services/parametres_salaires_service.h"

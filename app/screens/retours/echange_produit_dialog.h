@@ -4,7 +4,7 @@
 // recorded in one go by the exchange service, which opens no drawer. Closing without an exchange
 // answers nothing. `imprimerEchangeProduitTicket` then offers the exchange ticket.
 
-#include "screens/retours/echange_etat.h"
+#include "screens/retours/echange_produit_etat.h"
 
 #include "core/widgets/dialogue_superpose.h"
 

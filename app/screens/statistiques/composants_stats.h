@@ -5,7 +5,7 @@
 
 #include "core/widgets/icones.h"
 #include "models/statistiques.h"
-#include "screens/statistiques/statistiques_regles.h"
+#include "screens/statistiques/statistiques_etat.h"
 
 #include <QFrame>
 #include <QList>

@@ -5,7 +5,7 @@
 // the theme in force; data colours come from the records.
 
 #include "models/statistiques.h"
-#include "screens/statistiques/statistiques_regles.h"
+#include "screens/statistiques/statistiques_etat.h"
 
 #include <QColor>
 #include <QList>

@@ -7,7 +7,7 @@
 #include "screens/shared/widgets/mise_en_page.h"
 #include "screens/statistiques/composants_stats.h"
 #include "screens/statistiques/graphiques_stats.h"
-#include "screens/statistiques/statistiques_regles.h"
+#include "screens/statistiques/statistiques_etat.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

@@ -4,7 +4,7 @@
 #include "platform/pdf/blocs.h"
 #include "platform/pdf/document.h"
 #include "platform/pdf/tableau.h"
-#include "screens/statistiques/statistiques_regles.h"
+#include "screens/statistiques/statistiques_etat.h"
 
 #include <QImage>
 #include <QLocale>

@@ -6,7 +6,7 @@
 // replaced by an older one's.
 
 #include "models/statistiques.h"
-#include "screens/statistiques/statistiques_regles.h"
+#include "screens/statistiques/statistiques_etat.h"
 #include "services/statistiques_service.h"
 
 #include <QDate>

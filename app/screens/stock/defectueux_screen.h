@@ -5,7 +5,7 @@
 // tab filters, groups, lists, details and cancels, all in memory.
 
 #include "core/utils/horloge.h"
-#include "screens/stock/retrait_etat.h"
+#include "screens/stock/retrait_defectueux_etat.h"
 #include "services/stock_service.h"
 
 #include <QAbstractTableModel>

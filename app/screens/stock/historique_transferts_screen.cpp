@@ -11,7 +11,7 @@
 #include "screens/shared/session_shell.h"
 #include "screens/shared/widgets/barre_titre.h"
 #include "screens/stock/operations_stock_widgets.h"
-#include "screens/stock/transfert_etat.h"
+#include "screens/stock/transfert_magasin_etat.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>

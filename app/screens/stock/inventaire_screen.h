@@ -6,7 +6,7 @@
 // their PDF report from the tab. Every write goes through StockService.
 
 #include "models/stock.h"
-#include "screens/stock/inventaire_regles.h"
+#include "screens/stock/inventaire_etat.h"
 #include "services/stock_service.h"
 
 #include <QWidget>

@@ -7,7 +7,7 @@
 // adds one unit), the camera scanner and the "Plus d'options" panel.
 
 #include "core/utils/horloge.h"
-#include "screens/stock/retrait_etat.h"
+#include "screens/stock/retrait_defectueux_etat.h"
 #include "services/stock_service.h"
 
 #include <QWidget>

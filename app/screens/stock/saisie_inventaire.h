@@ -6,7 +6,7 @@
 // writes nothing itself: it calls the save operation the screen gives it.
 
 #include "models/stock.h"
-#include "screens/stock/inventaire_regles.h"
+#include "screens/stock/inventaire_etat.h"
 
 #include <QWidget>
 

@@ -6,7 +6,7 @@
 // is one pass over the lines and a save changes its row alone.
 
 #include "models/stock.h"
-#include "screens/stock/inventaire_regles.h"
+#include "screens/stock/inventaire_etat.h"
 
 #include <QAbstractTableModel>
 #include <QHash>

@@ -6,7 +6,7 @@
 // beside the basket; narrower, two tabs "Produits" and "Panier".
 
 #include "core/utils/horloge.h"
-#include "screens/stock/transfert_etat.h"
+#include "screens/stock/transfert_magasin_etat.h"
 #include "services/stock_service.h"
 
 #include <QHash>

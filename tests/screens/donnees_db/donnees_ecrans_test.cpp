@@ -8,7 +8,7 @@
 #include "faux_dialogues.h"
 #include "faux_session.h"
 #include "screens/dashboard/dashboard_screen.h"
-#include "screens/donnees/etat_sauvegarde.h"
+#include "screens/donnees/sauvegarde_etat.h"
 #include "screens/donnees/restauration_screen.h"
 #include "screens/donnees/sauvegarde_screen.h"
 #include "services/sauvegarde_service.h"

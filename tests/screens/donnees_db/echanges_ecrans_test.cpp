@@ -9,7 +9,7 @@
 #include "faux_session.h"
 #include "platform/racine.h"
 #include "screens/dashboard/dashboard_screen.h"
-#include "screens/donnees/etat_echanges.h"
+#include "screens/donnees/echanges_etat.h"
 #include "screens/donnees/export_screen.h"
 #include "screens/donnees/import_screen.h"
 #include "screens/donnees/nettoyage_screen.h"

@@ -6,7 +6,7 @@
 #include "core/widgets/dialogue_superpose.h"
 #include "core/widgets/tache.h"
 #include "faux_dialogues.h"
-#include "screens/donnees/etat_import_orvik.h"
+#include "screens/donnees/import_orvik_etat.h"
 #include "screens/donnees/import_orvik_screen.h"
 #include "services/database_service.h"
 #include "services/droits_session.h"

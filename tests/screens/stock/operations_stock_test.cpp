@@ -2,8 +2,8 @@
 // scans and caps against the warehouse stock, quick-entry messages, merges, footers, who may cancel,
 // and the history's grouping, values, period and search.
 
-#include "screens/stock/retrait_etat.h"
-#include "screens/stock/transfert_etat.h"
+#include "screens/stock/retrait_defectueux_etat.h"
+#include "screens/stock/transfert_magasin_etat.h"
 #include "services/session_utilisateur.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 // new year), the bars, the recap and the number forms.
 
 #include "core/utils/horloge.h"
-#include "screens/statistiques/statistiques_regles.h"
+#include "screens/statistiques/statistiques_etat.h"
 #include "support/nom_de_cas.h"
 
 #include <gtest/gtest.h>

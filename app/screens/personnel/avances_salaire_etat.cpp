@@ -1,4 +1,4 @@
-#include "screens/personnel/avances_etat.h"
+#include "screens/personnel/avances_salaire_etat.h"
 
 #include "screens/personnel/personnel_etat.h"
 #include "services/droits_session.h"

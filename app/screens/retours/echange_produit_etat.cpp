@@ -1,4 +1,4 @@
-#include "screens/retours/echange_etat.h"
+#include "screens/retours/echange_produit_etat.h"
 
 #include "core/utils/filtres_saisie.h"
 #include "screens/shared/formats_vente.h"

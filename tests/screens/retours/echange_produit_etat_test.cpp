@@ -2,7 +2,7 @@
 // cash, Mobile Money and card, the credit note kept only while the shop owes, the checks before
 // recording, and lines of quantity 0 or less left out of every sum as the service leaves them out.
 
-#include "screens/retours/echange_etat.h"
+#include "screens/retours/echange_produit_etat.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "screens/stock/transfert_etat.h"
+#include "screens/stock/transfert_magasin_etat.h"
 
 #include "screens/shared/widgets/dialogues_stock.h"
 #include "screens/shared/stock_regles.h"

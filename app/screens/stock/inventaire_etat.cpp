@@ -1,4 +1,4 @@
-#include "screens/stock/inventaire_regles.h"
+#include "screens/stock/inventaire_etat.h"
 
 #include "platform/pdf/blocs.h"
 #include "platform/pdf/document.h"

@@ -1,4 +1,4 @@
-#include "screens/statistiques/statistiques_regles.h"
+#include "screens/statistiques/statistiques_etat.h"
 
 #include "core/theme/app_theme.h"
 #include "core/utils/horloge.h"

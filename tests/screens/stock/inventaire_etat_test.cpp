@@ -4,7 +4,7 @@
 
 #include "pdf/outils/lecture_pdf.h"
 #include "screens/shared/formats_correction.h"
-#include "screens/stock/inventaire_regles.h"
+#include "screens/stock/inventaire_etat.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "screens/donnees/etat_import_orvik.h"
+#include "screens/donnees/import_orvik_etat.h"
 
 QList<LignePhaseOrvik> lignesPhasesOrvik(const QString& mdp) {
     using A = OrvikAnalyse;

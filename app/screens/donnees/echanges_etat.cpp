@@ -1,4 +1,4 @@
-#include "screens/donnees/etat_echanges.h"
+#include "screens/donnees/echanges_etat.h"
 
 namespace donnees {
 

@@ -1,4 +1,4 @@
-#include "screens/stock/retrait_etat.h"
+#include "screens/stock/retrait_defectueux_etat.h"
 
 #include "core/utils/formatters.h"
 #include "platform/dates_stockage.h"

@@ -1,4 +1,4 @@
-#include "screens/donnees/etat_sauvegarde.h"
+#include "screens/donnees/sauvegarde_etat.h"
 
 namespace donnees {
 

@@ -6,7 +6,7 @@
 // decides whether the stock holds what a withdrawal asks.
 
 #include "models/stock.h"
-#include "screens/stock/transfert_etat.h"
+#include "screens/stock/transfert_magasin_etat.h"
 #include "services/stock_service.h"
 
 #include <QDate>
