@@ -37,6 +37,7 @@ cas=(
   'app/screens/shared/regles.cpp|#include "screens/stock/stock.h"|le partagé inclut une fonction'
   'app/core/widgets/tache.cpp|#include "services/parametres_service.h"|un widget de base inclut un service'
   'app/core/widgets/tache.cpp|#include "screens/shared/regles.h"|un widget de base inclut un écran'
+  'app/screens/vente/vente.cpp|const QString q = QStringLiteral("SELECT id FROM clients");|un écran écrit du SQL'
   'app/screens/vente/vente.cpp|const QDate jour = QDate::currentDate();|un écran lit le jour'
   'app/services/caisse.cpp|const qint64 t = QDateTime::currentMSecsSinceEpoch();|un service lit l’heure'
   'app/services/caisse.cpp|const QTime t = QTime::currentTime();|un service lit l’heure du jour'
