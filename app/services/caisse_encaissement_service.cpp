@@ -217,9 +217,13 @@ std::optional<qint64> CaisseEncaissementService::encaisserGroupe(const Encaissem
         // The screen says what a database failure means for the cashing; the server's text is logged.
         journal::erreur("CaisseEncaissementService.encaisserGroupe", e);
         throw;
-    } catch (const std::exception& e) {
+    } catch (const ErreurMetier& e) {
         journal::erreur("CaisseEncaissementService.encaisserGroupe", e);
-        throw EncaissementException(texteErreur(e));
+        throw EncaissementException(e.message());
+    } catch (const std::exception& e) {
+        // No sentence of ours: the screen says the cashing failed, the text stays in the log.
+        journal::erreur("CaisseEncaissementService.encaisserGroupe", e);
+        throw;
     }
 }
 
@@ -229,6 +233,10 @@ ResultatEncaissement CaisseEncaissementService::encaisser(EncaissementGroupe g) 
     if (credit && !g.clientId && !g.venteIds.isEmpty()) {
         // A client without a stored id would leave the unpaid rest on no account.
         const Client c = ClientsService(db_, session_).trouverOuCreerClient(g.clientNom, QString());
+        // The lookup keeps its failure to itself: a link gone is said as such.
+        if (c.id <= 0 && !db_.estConnecte())
+            throw DbErreur(DbErreur::Genre::inaccessible,
+                           QStringLiteral("Compte client non créé : serveur injoignable"));
         if (c.id <= 0)
             throw EncaissementException(QStringLiteral(
                 "Le compte du client n'a pas pu être créé : l'encaissement à crédit n'a pas été enregistré."));

@@ -466,7 +466,9 @@ ResultatCaisse CaisseService::fermerCaisseArret(qint64 caisseId, const QString& 
     } catch (const std::exception& e) {
         journal::erreur("CaisseService.fermerCaisseArret", e);
         r.arretId = 0;
-        r.message = enregistrement::texteEchec(e, QStringLiteral("l'arrêt de caisse n'est pas enregistré"));
+        r.message = enregistrement::texteEchec(
+            e, QStringLiteral("Erreur lors de l'enregistrement : l'arrêt de caisse n'est pas enregistré."),
+            QStringLiteral("l'arrêt de caisse n'est pas enregistré"));
     }
     return r;
 }

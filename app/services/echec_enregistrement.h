@@ -1,7 +1,7 @@
 #pragma once
 // What a screen says when the database did not take a sale, an order or a closing: the server out of
-// reach (the transaction went with the link), or another failure of the database, whose technical
-// text stays in the log.
+// reach (the transaction went with the link), or the screen's own sentence for any other failure,
+// whose technical text stays in the log.
 
 #include "platform/db_types.h"
 
@@ -29,14 +29,13 @@ inline bool estInjoignable(const std::exception& e) {
 
 inline const QString kVenteNonEnregistree = QStringLiteral("la vente n'est pas enregistrée");
 
-// The text for a failure thrown by a write, `quoi` saying what was not stored: a refusal's own
-// sentence; "Serveur injoignable : <quoi>."; "Erreur de la base de données : <quoi>.".
-inline QString texteEchec(const std::exception& e, const QString& quoi = kVenteNonEnregistree) {
+// The text for a failure thrown by a write: a refusal's own sentence; "Serveur injoignable : <quoi>."
+// when the link is gone; any other failure gets `sinon`, the screen's own sentence (the server's words
+// stay in the log).
+inline QString texteEchec(const std::exception& e, const QString& sinon, const QString& quoi = kVenteNonEnregistree) {
     if (estRefus(e)) return texteErreur(e);
     if (estInjoignable(e)) return QStringLiteral("Serveur injoignable : ") + quoi + QStringLiteral(".");
-    if (dynamic_cast<const DbErreur*>(&e))
-        return QStringLiteral("Erreur de la base de données : ") + quoi + QStringLiteral(".");
-    return QStringLiteral("Erreur lors de l'enregistrement : ") + quoi + QStringLiteral(".");
+    return sinon;
 }
 
 }  // namespace enregistrement

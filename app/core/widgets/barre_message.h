@@ -4,7 +4,7 @@
 // new bar replaces the one shown.
 //
 //   BarreMessage::succes(this, QStringLiteral("Produit modifié"));
-//   BarreMessage::erreur(this, r.erreur);
+//   BarreMessage::echec(this, r, QStringLiteral("Le produit n'a pas pu être modifié"));
 
 #include <QString>
 #include <QWidget>
@@ -34,6 +34,12 @@ public:
     }
     static BarreMessage* info(QWidget* contexte, const QString& texte) {
         return afficher(contexte, texte, Genre::info);
+    }
+    // A failed call (a tache::Issue): the service's refusal in its own words, else the screen's
+    // sentence; the server's own words never reach the bar (they are in the log).
+    template <class Issue>
+    static BarreMessage* echec(QWidget* contexte, const Issue& r, const QString& phrase) {
+        return erreur(contexte, texteEchec(r, phrase));
     }
     // The bar shown over a window, if any (tests).
     static BarreMessage* courante(QWidget* fenetre);

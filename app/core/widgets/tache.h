@@ -4,8 +4,8 @@
 //
 //   tache::lancer(this, [svc] { return svc.getClients(); },
 //                 [this](tache::Issue<QList<Client>> r) {
-//                     if (!r.ok()) return BarreMessage::erreur(this, r.erreur);
-//                     afficher(*r);
+//                     if (!r.ok()) return BarreMessage::echec(this, r, QStringLiteral("Lecture des clients
+//                     impossible")); afficher(*r);
 //                 });
 //
 // - The work runs on the application's one pool (platform/executeur.h), counted with the services' work;
@@ -47,7 +47,8 @@ struct Issue {
 };
 
 // What a screen shows for a failed call: the service's own sentence when it refused, else the
-// screen's fixed text (a database failure, or "not done" without a reason).
+// screen's fixed text (a database failure, or "not done" without a reason). The one way a screen picks
+// its failure text; `erreur` alone is for the log.
 template <class T>
 QString texteEchec(const Issue<T>& r, const QString& sinon) {
     return !r.ok() && r.refus ? r.erreur : sinon;

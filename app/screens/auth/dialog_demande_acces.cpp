@@ -363,7 +363,7 @@ void DialogDemandeAcces::demander() {
         [this](tache::Issue<DemandeEnCours> r) {
             if (estFerme()) return;
             if (!r.ok()) {
-                erreur_ = QStringLiteral("Préparation impossible : ") + r.erreur;
+                erreur_ = tache::texteEchec(r, QStringLiteral("Préparation impossible."));
                 afficherEtape(Etape::saisie);
                 return;
             }

@@ -148,7 +148,8 @@ void DialogJumelage::jumeler() {
                 return;
             }
             definirOccupe(false);
-            definirErreur(r.ok() ? r->message.value_or(QString()) : r.erreur);
+            definirErreur(r.ok() ? r->message.value_or(QString())
+                                 : tache::texteEchec(r, QStringLiteral("Jumelage impossible.")));
         });
 }
 

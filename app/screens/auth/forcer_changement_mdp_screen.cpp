@@ -167,7 +167,8 @@ void ForcerChangementMdpScreen::valider() {
             const bool ok = r.ok() && r->ok;
             if (ok) return;  // stays busy until the root replaces the page
             definirOccupe(false);
-            erreur_->setText(r.ok() ? r->message : r.erreur);
+            erreur_->setText(r.ok() ? r->message
+                                    : tache::texteEchec(r, QStringLiteral("Le mot de passe n'a pas pu être changé.")));
             erreur_->show();
         });
 }

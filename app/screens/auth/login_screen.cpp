@@ -551,7 +551,7 @@ void LoginScreen::connecter() {
             definirOccupe(false);
             const bool ok = r.ok() && r->ok;
             if (!ok) {
-                erreurTexte_ = r.ok() ? r->message : r.erreur;
+                erreurTexte_ = r.ok() ? r->message : tache::texteEchec(r, QStringLiteral("Connexion impossible"));
                 majErreur();
             }
         });

@@ -1,6 +1,7 @@
 #include "screens/avoirs_boissons/avoirs_boissons_screen.h"
 
 #include "core/utils/formatters.h"
+#include "screens/shared/textes_echec.h"
 #include "screens/shared/widgets/apercu_tickets.h"
 #include "core/widgets/apparence.h"
 #include "core/widgets/barre_message.h"
@@ -624,7 +625,7 @@ void avecReglagesCb(QWidget* ecran, DatabaseService& db, ImprimanteTicket& impri
             return ReglagesTicketCb{ParametresLecture(*d).getConfig(), i->config()};
         },
         [ecran, suite](tache::Issue<ReglagesTicketCb> r) {
-            if (!r.ok()) return void(BarreMessage::erreur(ecran, r.erreur));
+            if (!r.ok()) return void(BarreMessage::echec(ecran, r, textesechec::kReglagesImpression));
             suite(*r);
         });
 }

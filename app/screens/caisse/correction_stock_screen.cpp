@@ -398,7 +398,8 @@ void CorrectionStockScreen::_annulerCorrection(const CorrectionStock& c) {
                 this, [service, id]() mutable { return service.annulerCorrection(id); },
                 [this](tache::Issue<ResultatCorrection> r) {
                     if (r.ok() && r->success) return _rafraichirCaisse();
-                    const QString m = r.ok() ? r->message : r.erreur;
+                    const QString m =
+                        r.ok() ? r->message : tache::texteEchec(r, QStringLiteral("Erreur lors de l'annulation"));
                     BarreMessage::erreur(this, m.isEmpty() ? QStringLiteral("Erreur lors de l'annulation") : m);
                 });
         })

@@ -383,7 +383,7 @@ void DialogArret::_confirmer() {
                                                  .arretId = std::max<qint64>(0, r->arretId)});
                 return;
             }
-            const QString m = r.ok() ? r->message : r.erreur;
+            const QString m = r.ok() ? r->message : tache::texteEchec(r, QStringLiteral("Erreur"));
             _dialogAvertissement(m.isEmpty() ? QStringLiteral("Erreur") : m);
         });
 }

@@ -452,7 +452,8 @@ void DialogCorrectionStock::enregistrer(std::optional<qint64> entrantId, const Q
                 Q_EMIT termine(true);
                 return;
             }
-            const QString message = r.ok() ? r->message : r.erreur;
+            const QString message =
+                r.ok() ? r->message : tache::texteEchec(r, QStringLiteral("Erreur lors de l'enregistrement"));
             definirErreur(message.isEmpty() ? QStringLiteral("Erreur lors de l'enregistrement") : message);
         });
 }

@@ -5,6 +5,7 @@
 #include "core/utils/formatters.h"
 #include "core/utils/police_pdf.h"
 #include "core/widgets/apercu_pdf.h"
+#include "screens/shared/textes_echec.h"
 #include "screens/shared/widgets/apercu_tickets.h"
 #include "core/widgets/barre_message.h"
 #include "core/widgets/dialogue_superpose.h"
@@ -560,7 +561,8 @@ void EnCoursScreen::_bloquerCaisse() {
             }
             blocage_ = false;
             afficher();
-            const QString m = r.ok() ? r->message : r.erreur;
+            const QString m =
+                r.ok() ? r->message : tache::texteEchec(r, QStringLiteral("Impossible de bloquer cette caisse."));
             BarreMessage::erreur(this, m.isEmpty() ? QStringLiteral("Impossible de bloquer cette caisse.") : m);
         });
 }
@@ -651,7 +653,7 @@ void EnCoursScreen::_imprimerTicket(const _ArretSnapshot& s, int choix) {
         },
         [this, s, choix](tache::Issue<Lecture> r) {
             if (!r.ok()) {
-                BarreMessage::erreur(this, r.erreur);
+                BarreMessage::echec(this, r, textesechec::kReglagesImpression);
                 return;
             }
             if (choix == 3) {

@@ -592,7 +592,7 @@ void HistoriqueArretsScreen::_confirmerAnnulation(const ArretHistorique& a) {
                     g->_charger();
                     return;
                 }
-                const QString m = r.ok() ? r->message : r.erreur;
+                const QString m = r.ok() ? r->message : tache::texteEchec(r, QStringLiteral("Erreur."));
                 BarreMessage::erreur(g, m.isEmpty() ? QStringLiteral("Erreur.") : m);
             });
     });
@@ -635,7 +635,7 @@ void HistoriqueArretsScreen::_imprimerArretHistorique(const ArretHistorique& a) 
                         this, [imprimer, imprimante = &imprimante_] { return imprimer(*imprimante); },
                         [this](tache::Issue<ResultatImpression> r) {
                             if (!r.ok())
-                                BarreMessage::erreur(this, r.erreur);
+                                BarreMessage::echec(this, r, QStringLiteral("Impression impossible."));
                             else if (*r)
                                 BarreMessage::erreur(this, **r);
                         });

@@ -431,7 +431,8 @@ void CommandeServeurScreen::_envoyerCommande() {
                 e.id = VenteEnAttenteService(*db, *session).creerVenteEnAttente(v);
             } catch (const std::exception& x) {
                 // A stock shortfall names its product, a refused right says why, a lost server says so.
-                e.echec = enregistrement::texteEchec(x, QStringLiteral("la commande n'est pas enregistrée"));
+                e.echec = enregistrement::texteEchec(x, QStringLiteral("Erreur lors de l'envoi de la commande"),
+                                                     QStringLiteral("la commande n'est pas enregistrée"));
             }
             return e;
         },

@@ -3,6 +3,7 @@
 #include "core/widgets/apparence.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/formatters.h"
+#include "screens/shared/textes_echec.h"
 #include "screens/shared/widgets/apercu_tickets.h"
 #include "screens/shared/widgets/barre_titre.h"
 #include "core/widgets/barre_message.h"
@@ -256,7 +257,7 @@ void CommandesServeursScreen::_dialogueImpression(const CommandeServeur& c) {
     tache::lancer(
         this, [automate, c] { return automate->construireDonneesCommandeServeur(c); },
         [this, c](tache::Issue<BonCommandeVenteData> r) {
-            if (!r.ok()) return void(BarreMessage::erreur(this, r.erreur));
+            if (!r.ok()) return void(BarreMessage::echec(this, r, QStringLiteral("La commande n'a pas pu être lue.")));
             QPointer<CommandesServeursScreen> g(this);
             const BonCommandeVenteData bon = *r;
             demanderImpression(this, icones::recu, QStringLiteral("Bon de commande F") + QString::number(c.id),
@@ -275,7 +276,7 @@ void CommandesServeursScreen::_imprimer(const CommandeServeur& c) {
     tache::lancer(
         this, [automate, c] { return automate->imprimerCommandeServeur(c); },
         [this, c](tache::Issue<std::optional<QString>> r) {
-            if (!r.ok()) return void(BarreMessage::erreur(this, r.erreur));
+            if (!r.ok()) return void(BarreMessage::echec(this, r, QStringLiteral("Impression impossible.")));
             if (*r) return void(BarreMessage::erreur(this, **r));
             BarreMessage::succes(this,
                                  QStringLiteral("Commande F") + QString::number(c.id) + QStringLiteral(" imprimée"));
@@ -289,7 +290,7 @@ void CommandesServeursScreen::_apercu(const BonCommandeVenteData& bon) {
     tache::lancer(
         this, [automate] { return automate->configPoste(); },
         [this, bon](tache::Issue<TicketPrinterConfig> r) {
-            if (!r.ok()) return void(BarreMessage::erreur(this, r.erreur));
+            if (!r.ok()) return void(BarreMessage::echec(this, r, textesechec::kReglagesImpression));
             apercuBonCommandeVenteTicket(this, bon, r->formatPapier, r->pdfPolice, r->pdfMargeHautMm, r->pdfMargeMm,
                                          r->pdfTaille);
         });

@@ -372,7 +372,7 @@ void DepensesCaisseScreen::_supprimer(const Depense& d) {
                 this, [s, id]() mutable { s.supprimerDepense(id); },
                 [this](tache::Issue<std::monostate> r) {
                     if (!r.ok()) {
-                        BarreMessage::erreur(this, QStringLiteral("Erreur : ") + r.erreur);
+                        BarreMessage::echec(this, r, QStringLiteral("Erreur lors de la suppression"));
                         return;
                     }
                     BarreMessage::succes(this, QStringLiteral("Depense supprimee"));

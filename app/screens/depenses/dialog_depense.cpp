@@ -220,7 +220,8 @@ void DialogDepense::_sauvegarder() {
             if (r.ok())
                 _dialogAvertissement(**r, QStringLiteral("Caisse verrouillée"));
             else
-                _dialogAvertissement(QStringLiteral("Erreur : ") + r.erreur, QStringLiteral("Erreur"));
+                _dialogAvertissement(tache::texteEchec(r, QStringLiteral("Erreur lors de l'enregistrement")),
+                                     QStringLiteral("Erreur"));
         });
 }
 

@@ -393,7 +393,7 @@ void FormVersement::_sauvegarder() {
                 dialogue_->fermer(1);
                 return;
             }
-            const QString m = r.ok() ? r->message : r.erreur;
+            const QString m = r.ok() ? r->message : tache::texteEchec(r, QStringLiteral("Erreur"));
             _dialogAvertissement(m.isEmpty() ? QStringLiteral("Erreur") : m);
         });
 }
@@ -691,7 +691,7 @@ void VersementBancaireScreen::_confirmerSupprimer(const VersementBancaire& v) {
                       [this](tache::Issue<ResultatVersement> r) {
                           // A failure is said in the red bar; the list is read again either way.
                           if (!r.ok() || !r->success) {
-                              const QString m = r.ok() ? r->message : r.erreur;
+                              const QString m = r.ok() ? r->message : tache::texteEchec(r, QStringLiteral("Erreur"));
                               BarreMessage::erreur(this, m.isEmpty() ? QStringLiteral("Erreur") : m);
                           }
                           _charger();

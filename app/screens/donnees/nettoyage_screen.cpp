@@ -113,7 +113,7 @@ void NettoyageScreen::analyser() {
             if (r.ok())
                 rapports_ = *r;
             else
-                snack(QStringLiteral("Analyse impossible : ") + r.erreur, true);
+                snack(tache::texteEchec(r, QStringLiteral("Analyse impossible.")), true);
             reconstruire();
         });
 }
@@ -131,7 +131,7 @@ void NettoyageScreen::chargerTables() {
                 tables_ = *r;
                 selection_.garderParmi(tables_);
             } else {
-                snack(QStringLiteral("Liste des tables impossible : ") + r.erreur, true);
+                snack(tache::texteEchec(r, QStringLiteral("Liste des tables impossible.")), true);
             }
             reconstruire();
         });
@@ -182,7 +182,7 @@ void NettoyageScreen::nettoyerDoublons(const QString& table) {
                               snack(QStringLiteral("%1 ligne(s) supprimée(s) dans \"%2\"").arg(*r).arg(libelle));
                               analyser();
                           } else {
-                              snack(QStringLiteral("Erreur lors du nettoyage : ") + r.erreur, true);
+                              snack(tache::texteEchec(r, QStringLiteral("Erreur lors du nettoyage.")), true);
                               reconstruire();
                           }
                       });
@@ -246,8 +246,8 @@ void NettoyageScreen::lancerVidageTable(const QString& table, const QString& lib
                 analyser();
                 return;
             }
-            // A refusal (no backup, no right) in its own words; a database failure after the prefix.
-            snack(r.refus ? r.erreur : QStringLiteral("Erreur lors du vidage : ") + r.erreur, true);
+            // A refusal (no backup, no right) in its own words; any other failure in the screen's.
+            snack(tache::texteEchec(r, QStringLiteral("Erreur lors du vidage.")), true);
             reconstruire();
         });
 }
@@ -324,7 +324,7 @@ void NettoyageScreen::lancerVidageSelection(const QStringList& noms) {
                 analyser();
                 return;
             }
-            snack(r.refus ? r.erreur : QStringLiteral("Erreur lors du vidage : ") + r.erreur, true);
+            snack(tache::texteEchec(r, QStringLiteral("Erreur lors du vidage.")), true);
             reconstruire();
         });
 }

@@ -304,7 +304,8 @@ void SauvegardeScreen::demanderSuppression(const QString& chemin) {
             tache::lancer(
                 this, [s, chemin] { s->supprimer(chemin); },
                 [this](tache::Issue<std::monostate> r) {
-                    if (!r.ok()) BarreMessage::erreur(this, r.erreur);
+                    if (!r.ok())
+                        BarreMessage::echec(this, r, QStringLiteral("La sauvegarde n'a pas pu être supprimée."));
                     charger();
                 });
         });

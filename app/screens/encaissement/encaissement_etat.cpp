@@ -21,6 +21,8 @@ namespace {
 
 const QString kComptant = QStringLiteral("cash");
 const QString kCredit = QStringLiteral("credit");
+// A cashing the database did not take, for a reason that is not ours to tell.
+const QString kEchecEncaissement = QStringLiteral("Erreur lors de l'enregistrement : la vente n'est pas enregistrée.");
 
 // What the cashing gave, read on the worker.
 struct IssueCaisse {
@@ -103,7 +105,7 @@ void EncaissementEtat::charger(bool silent, std::function<void()> apres) {
                 for (auto it = lignesParVente_.begin(); it != lignesParVente_.end();)
                     it = listees.contains(it.key()) ? std::next(it) : lignesParVente_.erase(it);
             } else {
-                Q_EMIT message(r.erreur.isEmpty() ? QStringLiteral("Erreur lors du chargement") : r.erreur, true);
+                Q_EMIT message(tache::texteEchec(r, QStringLiteral("Erreur lors du chargement")), true);
             }
             changer(Portee::tout);
             if (rechargerApres_) {
@@ -158,7 +160,10 @@ void EncaissementEtat::basculerSelection(const VenteAEncaisser& v) {
             [this, id](tache::Issue<ResultatSelection> r) {
                 selectionEnCours_.removeAll(id);
                 if (!r.ok() || !r->success) {
-                    Q_EMIT message(r.ok() ? r->message : r.erreur, true);
+                    Q_EMIT message(r.ok()
+                                       ? r->message
+                                       : tache::texteEchec(r, QStringLiteral("Cette vente n'a pas pu être choisie.")),
+                                   true);
                     charger(true);
                     return;
                 }
@@ -429,7 +434,7 @@ void EncaissementEtat::encaisser(std::function<void()> fermer, std::function<voi
         } catch (const CaisseVerrouilleeException& e) {
             r.verrou = e.message();
         } catch (const std::exception& e) {
-            r.echec = enregistrement::texteEchec(e);
+            r.echec = enregistrement::texteEchec(e, kEchecEncaissement);
         }
         return r;
     };
@@ -440,10 +445,7 @@ void EncaissementEtat::encaisser(std::function<void()> fermer, std::function<voi
             Q_EMIT avertissement(texte, titre);
             finir();
         };
-        if (!r.ok())
-            return echec(QStringLiteral("Erreur lors de l'enregistrement : ") + enregistrement::kVenteNonEnregistree +
-                             QStringLiteral("."),
-                         QStringLiteral("Erreur"));
+        if (!r.ok()) return echec(kEchecEncaissement, QStringLiteral("Erreur"));
         if (!r->verrou.isEmpty()) return echec(r->verrou, QStringLiteral("Caisse verrouillée"));
         if (!r->echec.isEmpty()) return echec(r->echec, QStringLiteral("Erreur"));
         const ResultatEncaissement& i = r->resultat;
@@ -495,7 +497,8 @@ void EncaissementEtat::apresPaiement(const ApresPaiementService::Paiement& paiem
             return ApresPaiementService(*db, *session, *imprimante).apresPaiement(paiement);
         },
         [this](tache::Issue<ResultatImpression> r) {
-            const QString texte = r.ok() ? r->value_or(QString()) : r.erreur;
+            const QString texte =
+                r.ok() ? r->value_or(QString()) : tache::texteEchec(r, QStringLiteral("l'impression a échoué."));
             if (!texte.isEmpty()) Q_EMIT message(QStringLiteral("Ticket d'avoir non imprimé : ") + texte, true);
         });
 }

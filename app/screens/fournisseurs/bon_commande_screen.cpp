@@ -10,6 +10,7 @@
 #include "core/widgets/indicateur.h"
 #include "core/widgets/largeur_dialogue.h"
 #include "core/widgets/tache.h"
+#include "screens/shared/textes_echec.h"
 #include "screens/shared/widgets/champ_date.h"
 #include "screens/fournisseurs/commandes_ui.h"
 #include "screens/shared/widgets/mise_en_page.h"
@@ -307,7 +308,7 @@ void BonCommandeScreen::_passerCommande(qint64 fournisseurId, const QString& dat
             return c;
         },
         [this, fin](tache::Issue<CommandeRelue> r) {
-            if (!r.ok()) return fin(r.erreur);
+            if (!r.ok()) return fin(tache::texteEchec(r, QStringLiteral("La commande n'a pas été enregistrée.")));
             fin(std::nullopt);
             if (r->appro) offrirImpression(*r->appro);
         });
@@ -347,7 +348,7 @@ void BonCommandeScreen::imprimer(const StockAppro& appro, bool apercu) {
         this, [db] { return ParametresLecture(*db).getConfig(); },
         [this, appro, apercu](tache::Issue<ConfigCave> r) {
             if (!r.ok()) {
-                BarreMessage::erreur(this, r.erreur);
+                BarreMessage::echec(this, r, textesechec::kReglagesImpression);
                 return;
             }
             const ConfigCave config = *r;

@@ -390,7 +390,7 @@ void FileImpressionScreen::_imprimer(const FileImpressionJob& job) {
         this, [automate, job, marquer] { return automate->imprimerJobFileImpression(job, marquer); },
         [this, job](tache::Issue<std::optional<QString>> r) {
             if (!r.ok())
-                BarreMessage::erreur(this, r.erreur);
+                BarreMessage::echec(this, r, QStringLiteral("Impression impossible."));
             else if (*r)
                 BarreMessage::erreur(this, **r);
             else
@@ -456,7 +456,7 @@ void FileImpressionScreen::_apercu(const FileImpressionJob& job) {
             return a;
         },
         [this, job](tache::Issue<DocumentApercu> r) {
-            if (!r.ok()) return void(BarreMessage::erreur(this, r.erreur));
+            if (!r.ok()) return void(BarreMessage::echec(this, r, QStringLiteral("Aperçu impossible.")));
             const TicketPrinterConfig& c = r->config;
             if (r->consignation)
                 avoir_boisson_ticket_pdf::apercuConsignationTicket(this, *r->consignation, r->boutique, c.formatPapier,

@@ -312,7 +312,7 @@ void JumelageTab::charger() {
                     "version sur le "
                     "serveur.");
             } else {
-                erreurChargement_ = QStringLiteral("Impossible de charger les demandes : ") + r.erreur;
+                erreurChargement_ = tache::texteEchec(r, QStringLiteral("Impossible de charger les demandes."));
             }
             ++chargementsFinis_;
             majEnAttente();
@@ -458,7 +458,7 @@ void JumelageTab::genererEtAfficher() {
         [this](tache::Issue<Emis> r) {
             generation_ = false;
             if (!r.ok()) {
-                erreurCode_ = r.erreur;
+                erreurCode_ = tache::texteEchec(r, QStringLiteral("Le code n'a pas pu être créé."));
                 majAncienneMethode();
                 return;
             }

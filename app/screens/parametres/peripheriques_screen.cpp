@@ -517,7 +517,7 @@ void ImpressionTicketTab::_sauvegarder() {
                 BarreMessage::afficher(this, QStringLiteral("Configuration sauvegardée"), BarreMessage::Genre::succes,
                                        4000);
             else
-                BarreMessage::afficher(this, QStringLiteral("Erreur lors de la sauvegarde : ") + r.erreur,
+                BarreMessage::afficher(this, tache::texteEchec(r, QStringLiteral("Erreur lors de la sauvegarde")),
                                        BarreMessage::Genre::erreur, 5000);
         });
 }

@@ -241,7 +241,8 @@ void DialogAvance::_sauvegarder() {
             actualiser();
             if (!r.ok())
                 return void(
-                    personnelui::avertir(this, QStringLiteral("Erreur"), QStringLiteral("Erreur : ") + r.erreur));
+                    personnelui::avertir(this, QStringLiteral("Erreur"),
+                                         tache::texteEchec(r, QStringLiteral("Erreur lors de l'enregistrement"))));
             personnelui::avertir(this, r->titre, r->message);
         });
 }

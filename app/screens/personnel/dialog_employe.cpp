@@ -110,7 +110,7 @@ void DialogEmploye::_chargerCatalogues() {
             chargement_ = false;
             if (!r.ok()) {
                 // Nothing read, nothing to save: a save now would delete the lines it did not see.
-                erreurLecture_ = QStringLiteral("Lecture impossible des données du salarié : ") + r.erreur;
+                erreurLecture_ = tache::texteEchec(r, QStringLiteral("Lecture impossible des données du salarié."));
                 lecture_->setText(erreurLecture_);
                 lecture_->show();
                 actualiserBoutons();
@@ -342,7 +342,7 @@ void DialogEmploye::_appliquerDefautsPoste(const QString& nom) {
         [this](tache::Issue<std::pair<QList<EmployeMontantLigne>, QList<EmployeMontantLigne>>> r) {
             if (!r.ok()) {
                 // The lines stay as they are: a title without readable defaults must not untick them.
-                BarreMessage::erreur(this, QStringLiteral("Lecture impossible des lignes du poste : ") + r.erreur);
+                BarreMessage::echec(this, r, QStringLiteral("Lecture impossible des lignes du poste."));
                 return;
             }
             indemnites_.remplacer(r->first);

@@ -525,7 +525,8 @@ void DialogPaiementSalaire::_sauvegarder() {
                 return;
             }
             if (!r.ok())
-                personnelui::avertir(this, QStringLiteral("Erreur"), QStringLiteral("Erreur : ") + r.erreur);
+                personnelui::avertir(this, QStringLiteral("Erreur"),
+                                     tache::texteEchec(r, QStringLiteral("Erreur lors de l'enregistrement")));
             else if (r->verrou)
                 personnelui::avertir(this, QStringLiteral("Caisse verrouillée"), *r->verrou);
             else
@@ -637,7 +638,8 @@ void DialogModifierPaiementSalaire::_sauvegarder() {
                 emit enregistre();
                 return;
             }
-            const QString t = r.ok() ? r->message.value_or(QString()) : QStringLiteral("Erreur : ") + r.erreur;
+            const QString t = r.ok() ? r->message.value_or(QString())
+                                     : tache::texteEchec(r, QStringLiteral("Erreur lors de l'enregistrement"));
             personnelui::avertir(this, QStringLiteral("Erreur"),
                                  t.isEmpty() ? QStringLiteral("Erreur lors de la modification") : t);
         });

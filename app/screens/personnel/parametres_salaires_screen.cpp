@@ -234,7 +234,7 @@ void OngletGeneral::charger() {
         this, [s] { return s.getParametres(); },
         [this](tache::Issue<ParametresSalaire> r) {
             const ParametresSalaire p = r.ok() ? *r : ParametresSalaire{};
-            if (!r.ok()) BarreMessage::erreur(this, QStringLiteral("Lecture impossible : ") + r.erreur);
+            if (!r.ok()) BarreMessage::echec(this, r, QStringLiteral("Lecture impossible des paramètres de salaires."));
             pourcent_->setText(entier(p.plafond_avance_pct));
             {
                 const QSignalBlocker b(rappel_);
@@ -371,7 +371,7 @@ DialogPoste::DialogPoste(QWidget* contexte, const ParametresSalairesService& ser
             chargement_ = false;
             if (!r.ok()) {
                 // Nothing read: saving now would delete the title's default lines.
-                erreurLecture_ = QStringLiteral("Lecture impossible des lignes du poste : ") + r.erreur;
+                erreurLecture_ = tache::texteEchec(r, QStringLiteral("Lecture impossible des lignes du poste."));
                 lecture_->setText(erreurLecture_);
                 lecture_->show();
                 actualiser();
@@ -743,7 +743,7 @@ void DialogTypePrime::_chargerPaliers() {
             chargementPaliers_ = false;
             if (!r.ok()) {
                 // The stored tiers are unknown: saving the tiers now would delete them.
-                erreurLecture_ = QStringLiteral("Lecture impossible des paliers : ") + r.erreur;
+                erreurLecture_ = tache::texteEchec(r, QStringLiteral("Lecture impossible des paliers."));
                 lecture_->setText(erreurLecture_);
                 lecture_->show();
             } else {

@@ -216,7 +216,7 @@ void DialogSanction::_sauvegarder() {
             actualiser();
             const QString repli = _estModif() ? QStringLiteral("Erreur lors de la modification")
                                               : QStringLiteral("Erreur lors de l'enregistrement");
-            const QString m = r.ok() ? r->message.value_or(QString()) : QStringLiteral("Erreur : ") + r.erreur;
+            const QString m = r.ok() ? r->message.value_or(QString()) : tache::texteEchec(r, repli);
             personnelui::avertir(this, QStringLiteral("Erreur"), m.isEmpty() ? repli : m);
         });
 }

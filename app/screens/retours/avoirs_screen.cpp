@@ -1,6 +1,7 @@
 #include "screens/retours/avoirs_screen.h"
 
 #include "core/theme/app_theme.h"
+#include "screens/shared/textes_echec.h"
 #include "screens/shared/widgets/apercu_tickets.h"
 #include "core/widgets/apparence.h"
 #include "core/widgets/barre_message.h"
@@ -511,7 +512,7 @@ void AvoirsScreen::_voirTicket(const Avoir& a) {
         this, [db, imprimante] { return std::pair(ParametresLecture(*db).getConfig(), imprimante->config()); },
         [this, a](tache::Issue<std::pair<ConfigCave, TicketPrinterConfig>> r) {
             if (!r.ok()) {
-                BarreMessage::erreur(this, r.erreur);
+                BarreMessage::echec(this, r, textesechec::kReglagesImpression);
                 return;
             }
             const auto& [boutique, c] = *r;
@@ -527,7 +528,7 @@ void AvoirsScreen::_imprimerSurTicket(const Avoir& a) {
         this, [db, imprimante] { return std::pair(ParametresLecture(*db).getConfig(), imprimante->config()); },
         [this, a](tache::Issue<std::pair<ConfigCave, TicketPrinterConfig>> r) {
             if (!r.ok()) {
-                BarreMessage::erreur(this, r.erreur);
+                BarreMessage::echec(this, r, textesechec::kReglagesImpression);
                 return;
             }
             const auto& [boutique, c] = *r;

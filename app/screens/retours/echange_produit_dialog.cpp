@@ -1,6 +1,7 @@
 #include "screens/retours/echange_produit_dialog.h"
 
 #include "core/theme/app_theme.h"
+#include "screens/shared/textes_echec.h"
 #include "screens/shared/widgets/apercu_tickets.h"
 #include "core/widgets/apparence.h"
 #include "core/widgets/barre_message.h"
@@ -450,7 +451,7 @@ void imprimerEchangeProduitTicket(QWidget* ecran, DatabaseService& db, const Ses
                 [g, base, s, i, echange, choix](tache::Issue<std::pair<ConfigCave, TicketPrinterConfig>> r) {
                     if (!g) return;
                     if (!r.ok()) {
-                        BarreMessage::erreur(g, r.erreur);
+                        BarreMessage::echec(g, r, textesechec::kReglagesImpression);
                         return;
                     }
                     const TicketPrinterConfig& c = r->second;

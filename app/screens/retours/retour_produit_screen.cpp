@@ -1,6 +1,7 @@
 #include "screens/retours/retour_produit_screen.h"
 
 #include "core/theme/app_theme.h"
+#include "screens/shared/textes_echec.h"
 #include "screens/shared/widgets/apercu_tickets.h"
 #include "core/widgets/apparence.h"
 #include "core/widgets/barre_message.h"
@@ -814,7 +815,7 @@ void RetourProduitScreen::_dialogImpressionRetour(qint64 groupeId, const RetourT
                 this, [db, imprimante] { return std::pair(ParametresLecture(*db).getConfig(), imprimante->config()); },
                 [this, donnees, choix](tache::Issue<std::pair<ConfigCave, TicketPrinterConfig>> r) {
                     if (!r.ok()) {
-                        BarreMessage::erreur(this, r.erreur);
+                        BarreMessage::echec(this, r, textesechec::kReglagesImpression);
                         return;
                     }
                     RetourTicketData t = donnees;

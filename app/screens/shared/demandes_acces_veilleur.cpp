@@ -153,8 +153,8 @@ void DialogDecision::decider(bool accepter) {
                 return;
             }
             definirOccupe(false);
-            erreur_ = r.erreur;
-            erreurLabel_->setText(r.erreur);
+            erreur_ = tache::texteEchec(r, QStringLiteral("La réponse n'a pas pu être enregistrée."));
+            erreurLabel_->setText(erreur_);
             erreurLabel_->show();
         });
 }

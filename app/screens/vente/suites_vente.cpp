@@ -1,6 +1,7 @@
 #include "screens/vente/suites_vente.h"
 
 #include "core/theme/app_theme.h"
+#include "screens/shared/textes_echec.h"
 #include "screens/shared/widgets/apercu_tickets.h"
 #include "screens/shared/widgets/apercu_tickets.h"
 #include "core/widgets/barre_message.h"
@@ -246,7 +247,7 @@ void dialogImpression(VenteScreen* ecran, qint64 encaissementId, qint64 commande
         auto suite = [garde, fin, choix, encaissementId, commandeId](const tache::Issue<ReglagesImpression>& r) {
             if (!garde) return fin();
             if (!r.ok()) {
-                BarreMessage::erreur(garde, r.erreur);
+                BarreMessage::echec(garde, r, textesechec::kReglagesImpression);
                 return fin();
             }
             // The receipt from the till as it still stands: it is reset only once printing is done.
@@ -299,7 +300,7 @@ void dialogImpressionBonCommande(VenteScreen* ecran, const BonCommandeVenteData&
             garde, [db, imprimante] { return lireReglages(db, imprimante, true); },
             [garde, fin, imprimerBon, bon](tache::Issue<ReglagesImpression> r) {
                 if (!r.ok()) {
-                    BarreMessage::erreur(garde, r.erreur);
+                    BarreMessage::echec(garde, r, textesechec::kReglagesImpression);
                     return fin();
                 }
                 BonCommandeVenteData b = bon;

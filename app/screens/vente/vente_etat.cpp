@@ -344,6 +344,7 @@ void VenteEtat::definirModePaiement(const QString& mode) {
 
 void VenteEtat::definirDateOperation(const QDateTime& date) {
     _dateOperation = date;
+    _jourChoisi = date.date();
     Q_EMIT change();
 }
 

@@ -206,6 +206,9 @@ public:
     QString _modePaiement = QStringLiteral("cash");
     bool _modeGrille = false;
     QDateTime _dateOperation = QDateTime::currentDateTime();
+    // The day picked in "Date opération": it dates the receipts, never the stored sale. Unpicked, a
+    // receipt carries the sale's stored time.
+    std::optional<QDate> _jourChoisi;
     // The stored time of the sale just recorded, printed on its receipt; cleared with the till.
     QDateTime _dateVente;
     bool _encaissementEnCours = false;

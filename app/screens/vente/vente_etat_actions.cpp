@@ -82,7 +82,7 @@ void VenteEtat::_creerAvoirManuel(const QString& client, Montant montant, const 
         this, [db, session, c, montant, m, n] { return AvoirsService(*db, *session).creerAvoir(c, montant, m, n); },
         [this, cree = std::move(cree)](tache::Issue<std::optional<Avoir>> r) {
             // A register being closed: its own lock message.
-            if (!r.ok()) return erreur(r.erreur);
+            if (!r.ok()) return erreur(tache::texteEchec(r, QStringLiteral("Erreur lors de la création")));
             const std::optional<Avoir>& avoir = *r;
             if (!avoir) return erreur(QStringLiteral("Erreur lors de la création"));
             Q_EMIT message(QStringLiteral("Avoir créé"), GenreMessage::succes);

@@ -10,6 +10,7 @@
 #include "services/avoirs_service.h"
 #include "services/caisse_service.h"
 #include "services/clients_service.h"
+#include "services/database_service.h"
 #include "services/echec_enregistrement.h"
 #include "services/parametres_service.h"
 #include "services/session_absente.h"
@@ -175,15 +176,28 @@ void VenteEtat::_encaisser(std::function<void()> fermer, std::function<void()> f
             return refuser(QStringLiteral("Erreur lors de l'enregistrement"), QStringLiteral("Erreur"));
         DatabaseService* db = db_;
         const SessionUtilisateur* session = session_;
+        struct Compte {
+            Client client;
+            bool joignable = true;
+        };
         tache::lancer(
-            this, [db, session, nom, tel] { return ClientsService(*db, *session).trouverOuCreerClient(nom, tel); },
-            [this, suite, refuser](tache::Issue<Client> r) {
+            this,
+            [db, session, nom, tel] {
+                Compte c{ClientsService(*db, *session).trouverOuCreerClient(nom, tel)};
+                // The lookup keeps its failure to itself: the link tells whether the server was reached.
+                c.joignable = c.client.id > 0 || db->estConnecte();
+                return c;
+            },
+            [this, suite, refuser](tache::Issue<Compte> r) {
                 // An unstored client (id 0) would leave the unpaid rest on no account.
-                if (!r.ok() || r->id <= 0)
-                    return refuser(tache::texteEchec(r, QStringLiteral("Le compte du client n'a pas pu être créé : "
-                                                                       "la vente n'est pas enregistrée.")),
-                                   QStringLiteral("Erreur"));
-                _clientSelectionne = *r;
+                if (!r.ok() || r->client.id <= 0) {
+                    const QString texte = r.ok() && !r->joignable
+                                              ? QStringLiteral("Serveur injoignable : ") +
+                                                    enregistrement::kVenteNonEnregistree + QStringLiteral(".")
+                                              : tache::texteEchec(r, QStringLiteral("Erreur lors de l'enregistrement"));
+                    return refuser(texte, QStringLiteral("Erreur"));
+                }
+                _clientSelectionne = r->client;
                 Q_EMIT change();
                 suite();
             });
@@ -272,7 +286,7 @@ void VenteEtat::enregistrerVente(const VenteDirecte& v, bool avoirDu, const QStr
             // A refused or failed sale says why (a debt without an account, the server gone…); nothing
             // was stored.
             r.genre = IssueVente::Genre::echec;
-            r.texte = enregistrement::texteEchec(e);
+            r.texte = enregistrement::texteEchec(e, QStringLiteral("Erreur lors de l'enregistrement"));
         }
         if (r.vente && avoirDu) {
             try {
@@ -346,7 +360,8 @@ void VenteEtat::apresPaiement(const ApresPaiementService::Paiement& paiement) {
             return ApresPaiementService(*db, *session, periph->imprimante()).apresPaiement(paiement);
         },
         [this](tache::Issue<ResultatImpression> r) {
-            const QString texte = r.ok() ? r->value_or(QString()) : r.erreur;
+            const QString texte =
+                r.ok() ? r->value_or(QString()) : tache::texteEchec(r, QStringLiteral("l'impression a échoué."));
             if (!texte.isEmpty()) erreur(QStringLiteral("Ticket d'avoir non imprimé : ") + texte);
         });
 }
@@ -369,7 +384,9 @@ RecuVenteData VenteEtat::recuVente(qint64 encaissementId, qint64 commandeId, con
         r.clientNom = _clientSelectionne ? _clientSelectionne->nomComplet() : QStringLiteral("Anonyme");
         r.clientTel = _clientSelectionne ? _clientSelectionne->telephone : QString();
     }
+    // A picked day keeps the sale's recorded time of day, so reprints of a day read in order.
     r.createdAt = _dateVente.isValid() ? _dateVente : _dateOperation;
+    if (_jourChoisi) r.createdAt = QDateTime(*_jourChoisi, _dateVente.isValid() ? _dateVente.time() : QTime(0, 0));
     r.lignes = panier_->lignes();
     r.modePaiement = _modePaiement;
     r.totalRegler = _totalRegler();
@@ -445,7 +462,7 @@ void VenteEtat::vendreVersCaisse(std::optional<qint64> cible) {
             } catch (const StockInsuffisantException& e) {
                 r.stock = e.message();
             } catch (const std::exception& e) {
-                r.erreur = enregistrement::texteEchec(e);
+                r.erreur = enregistrement::texteEchec(e, QStringLiteral("Erreur lors de l'enregistrement"));
             }
             return r;
         },

@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSet>
 #include <QTest>
 
@@ -244,6 +245,24 @@ TEST_F(DialogArretDb, UnRefusResteOuvertAvecLaSaisieEtLeTexteDuService) {
     d->_confirmer();
     ASSERT_TRUE(testsupport::attendre([&] { return snapshot.has_value(); }, 10000));
     EXPECT_EQ(compter("caisses_arrets"), 1);
+}
+
+// The server refusing the closing's row inside its transaction: the cashier reads what it means for the
+// closing, never the server's words, and keeps what was typed.
+TEST_F(DialogArretDb, UnRefusDeLaBaseResteOuvertAvecLaPhraseDeLaCaisse) {
+    sql("CREATE TRIGGER arret_refuse BEFORE INSERT ON caisses_arrets FOR EACH ROW "
+        "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'refus de test'");
+    const auto retirer = qScopeGuard([this] { sql("DROP TRIGGER IF EXISTS arret_refuse"); });
+    DialogArret* d = ouvrir();
+    d->champEspeces()->setText(QStringLiteral("12000"));
+    d->boutonEnregistrer()->click();
+    ASSERT_TRUE(testsupport::attendre([&] { return dialogue("avertissementArret") != nullptr; }, 10000));
+    EXPECT_EQ(dialogue("avertissementArret")->findChild<QLabel*>(QStringLiteral("texteAvertissement"))->text(),
+              QStringLiteral("Erreur lors de l'enregistrement : l'arrêt de caisse n'est pas enregistré."));
+    EXPECT_EQ(d->champEspeces()->text(), QStringLiteral("12 000"));
+    EXPECT_TRUE(d->boutonEnregistrer()->isEnabled());
+    EXPECT_EQ(compter("caisses_arrets"), 0);
+    EXPECT_TRUE(appels.isEmpty());
 }
 
 TEST_F(DialogArretDb, DeuxConfirmationsDeLaMemeSessionNeFontQuUnArret) {

@@ -380,8 +380,9 @@ TEST(Tache, ResultatLivreSurLeFilUiOuAbandonne) {
     EXPECT_FALSE(appele);
 }
 
-// What a screen shows when a call fails: the service's own sentence for a refusal, its fixed text for a
-// database failure (whose technical text stays in the log) or for a plain "not done".
+// What a screen shows when a call fails, in its text and in its red bar: the service's own sentence for a
+// refusal, its fixed text for a database failure (whose technical text stays in the log) or for a plain
+// "not done".
 struct CasEchec {
     const char* nom;
     std::function<bool()> travail;
@@ -392,12 +393,21 @@ void PrintTo(const CasEchec& c, std::ostream* os) { *os << c.nom; }
 class TexteEchec : public ::testing::TestWithParam<CasEchec> {};
 
 TEST_P(TexteEchec, LeRefusDuServiceOuLeTexteDeLEcran) {
+    QWidget fenetre;
+    fenetre.resize(600, 400);
+    fenetre.show();
     QString vu;
     tache::lancer(nullptr, GetParam().travail, [&](tache::Issue<bool> r) {
         vu = tache::texteEchec(r, QStringLiteral("Erreur lors de l'enregistrement"));
+        BarreMessage::echec(&fenetre, r, QStringLiteral("Erreur lors de l'enregistrement"));
     });
     ASSERT_TRUE(tache::attendreFin());
     EXPECT_EQ(vu, QString::fromUtf8(GetParam().attendu));
+    // The red bar says the same.
+    BarreMessage* b = BarreMessage::courante(&fenetre);
+    ASSERT_TRUE(b);
+    EXPECT_EQ(b->texte(), QString::fromUtf8(GetParam().attendu));
+    EXPECT_EQ(b->genre(), BarreMessage::Genre::erreur);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -1,9 +1,12 @@
 // The cashing-in state alone against the real database: two sales chosen and cashed with a discount,
-// the receipt handed to the screen once the list is read again, and a server that goes away in the
-// middle of the cashing, which records nothing and says so.
+// the receipt handed to the screen once the list is read again, and a server that goes away or refuses
+// a row in the middle of the cashing, which records nothing and says so.
 
 #include "fixture_encaissement.h"
+#include "platform/journal.h"
 #include "support/db/poste_coupable.h"
+
+#include <QScopeGuard>
 
 #include <gtest/gtest.h>
 
@@ -110,6 +113,40 @@ TEST_F(EtatEncaissementDb, UnServeurInjoignableNEnregistreRienEtLeDit) {
     tache::attendreFin();
     EXPECT_EQ(statut(v), QStringLiteral("en_attente"));
     EXPECT_EQ(compter("paiements"), 0);
+}
+
+// The server refusing a payment row inside the cashing's transaction: the screen's sentence, the
+// server's words in the log only, nothing written and the entries kept.
+TEST_F(EtatEncaissementDb, UnRefusDeLaBaseDitLaPhraseDeLEcranEtNEnregistreRien) {
+    const qint64 v = attente({ligne(flag, 2, 1000)});
+    sql("CREATE TRIGGER refus_paiement BEFORE INSERT ON paiements FOR EACH ROW "
+        "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'refus de test'");
+    const auto retirer = qScopeGuard([this] { sql("DROP TRIGGER IF EXISTS refus_paiement"); });
+    ImprimantePoste imprimante;
+    EncaissementEtat e(&db(), &awa, imprimante);
+    e.charger();
+    charge(e);
+    choisir(e, v);
+    e.saisirPaiement(Champ::recu, QStringLiteral("2 000"));
+    QString texte, titre;
+    QObject::connect(&e, &EncaissementEtat::avertissement, [&](const QString& t, const QString& ti) {
+        texte = t;
+        titre = ti;
+    });
+    journal::Capture capture;
+    bool ferme = false, fini = false;
+    e.encaisser([&] { ferme = true; }, [&] { fini = true; });
+    ASSERT_TRUE(testsupport::attendre([&] { return fini; }, 20000));
+    EXPECT_EQ(texte, QStringLiteral("Erreur lors de l'enregistrement : la vente n'est pas enregistrée."));
+    EXPECT_EQ(titre, QStringLiteral("Erreur"));
+    EXPECT_TRUE(capture.contient(QStringLiteral("refus de test")));
+    EXPECT_FALSE(ferme);
+    EXPECT_EQ(e.selection(), QList<qint64>{v});
+    EXPECT_EQ(e.texte(Champ::recu), QStringLiteral("2 000"));
+    tache::attendreFin();
+    EXPECT_EQ(statut(v), QStringLiteral("en_attente"));
+    EXPECT_EQ(compter("paiements"), 0);
+    EXPECT_EQ(compter("folios", "type_folio = 'encaissement'"), 0);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "pdf/impression/spouleur_cups.h"
 #include "pdf/outils/lecture_pdf.h"
 #include "peripheriques/support/pseudo_terminal.h"
+#include "platform/journal.h"
 #include "platform/plugins.h"
 #include "platform/preferences.h"
 #include "screens/dashboard/dashboard_screen.h"
@@ -32,6 +33,7 @@
 #include "tolvane/pdf_printing.h"
 
 #include <QAbstractButton>
+#include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -324,7 +326,8 @@ TEST_F(PaiementDb, LAvoirDeMonnaieSImprimeEtLeRecuPorteLHeureDeLaVente) {
     c.reporterTicketsSurPc = false;
     reglerPoste(c);
     ASSERT_TRUE(ouvrirAvecPoste());
-    ecran->etat()->definirDateOperation(QDateTime(QDate(2026, 1, 2), QTime(1, 14)));
+    // The minute the till was opened; no day is picked.
+    ecran->etat()->_dateOperation = QDateTime(QDate(2026, 1, 2), QTime(1, 14));
     ajouter(castel, 17);
     DialogPaiement* d = payer();
     ASSERT_TRUE(d);
@@ -354,6 +357,72 @@ TEST_F(PaiementDb, LAvoirDeMonnaieSImprimeEtLeRecuPorteLHeureDeLaVente) {
     const testescpos::Ticket recu = *ticketAvec(QStringLiteral("RECU DE VENTE"));
     EXPECT_TRUE(recu.contient(heure)) << heure.toStdString() << "\n" << recu;
     EXPECT_FALSE(recu.contient(QStringLiteral("02/01/2026 01:14"))) << recu;
+}
+
+// "Date opération" set to 14/03/2025: the printed receipt and, at the next sale, the A4/A5 invoice carry
+// that day at the sale's recorded time of day, while the stored folios keep the time of recording.
+TEST_F(PaiementDb, LeJourChoisiDateLesDocumentsPasLaVente) {
+    EcouteurImprimante imprimante;
+    reglerPoste(TicketPrinterConfig{
+        .wifiIp = QStringLiteral("127.0.0.1"), .wifiPort = imprimante.port(), .reporterTicketsSurPc = false});
+    ASSERT_TRUE(ouvrirAvecPoste());
+    auto* jour = ecran->findChild<QDateEdit*>(QStringLiteral("dateOperation"));
+    ASSERT_TRUE(jour);
+    jour->setDate(QDate(2025, 3, 14));
+    auto vendre = [&]() -> DialogueSuperpose* {
+        ajouter(castel, 2);
+        DialogPaiement* d = payer();
+        if (!d) return nullptr;
+        toucher(d, QStringLiteral("billet_1000"));
+        QTest::mouseClick(d->boutonConfirmer(), Qt::LeftButton);
+        return dialogue("dialogImpression");
+    };
+    auto derniere = [&] {
+        return valeur(QStringLiteral("SELECT MAX(id) FROM folios WHERE type_folio = 'encaissement'"));
+    };
+    auto heureDe = [&](const QString& id) {
+        return valeur(QStringLiteral("SELECT DATE_FORMAT(created_at, '%H:%i') FROM folios WHERE id = :id"),
+                      {{"id", id}});
+    };
+
+    DialogueSuperpose* impression = vendre();
+    ASSERT_TRUE(impression);
+    QString id = derniere();
+    EXPECT_EQ(valeur(QStringLiteral("SELECT COUNT(*) FROM folios WHERE (id = :id OR encaissement_id = :id) AND "
+                                    "DATE(created_at) = CURDATE()"),
+                     {{"id", id}}),
+              QStringLiteral("2"));
+    repondre(impression, QStringLiteral("Imprimer"));
+    std::optional<testescpos::Ticket> recu;
+    ASSERT_TRUE(testsupport::attendre([&] {
+        for (const QByteArray& o : imprimante.travaux())
+            if (const testescpos::Ticket t = testescpos::decoder(o); t.contient(QStringLiteral("RECU DE VENTE")))
+                recu = t;
+        return recu.has_value();
+    }));
+    EXPECT_TRUE(recu->contient(QStringLiteral("14/03/2025 ") + heureDe(id))) << *recu;
+    ASSERT_TRUE(testsupport::attendre([&] { return ecran->etat()->_panier()->estVide(); }));
+
+    // The picked day stays for the next sale, and its invoice says it too.
+    EXPECT_EQ(jour->date(), QDate(2025, 3, 14));
+    impression = vendre();
+    ASSERT_TRUE(impression);
+    id = derniere();
+    repondre(impression, QStringLiteral("Facture A4/A5"));
+    DialogueSuperpose* facture = dialogue("dialogFacture");
+    ASSERT_TRUE(facture);
+    repondre(facture, QStringLiteral("Aperçu"));
+    ApercuPdf* apercu = nullptr;
+    ASSERT_TRUE(testsupport::attendre([&] {
+        apercu = fenetre->findChild<ApercuPdf*>();
+        return apercu && apercu->estPret();
+    }));
+    const QString texte = testpdf::LecturePdf(apercu->octets()).texte(false).simplified();
+    EXPECT_TRUE(texte.contains(QStringLiteral("14/03/2025"))) << texte.toStdString();
+    EXPECT_EQ(valeur(QStringLiteral("SELECT DATE(created_at) = CURDATE() FROM folios WHERE id = :id"), {{"id", id}}),
+              QStringLiteral("1"));
+    apercu->fermer();
+    ASSERT_TRUE(testsupport::attendre([&] { return ecran->etat()->_panier()->estVide(); }));
 }
 
 // A credit-note ticket that cannot print says why on the till.
@@ -830,6 +899,78 @@ TEST_F(PaiementDb, UnServeurInjoignableDitQueLaVenteNEstPasEnregistree) {
     EXPECT_EQ(ecran->etat()->_panier()->taille(), 1);
     tache::attendreFin();
     EXPECT_EQ(ventes(), 0);
+}
+
+struct CasEchecVente {
+    const char* nom;
+    const char* table;   // where the server refuses the row
+    bool creditPassant;  // a walk-in on credit, whose account is made first
+};
+
+class EchecVente : public PaiementDb, public ::testing::WithParamInterface<CasEchecVente> {};
+
+// The server refusing a row inside the sale's transaction, or the walk-in's account: the cashier reads
+// the till's sentence, never the server's words (they go to the log), and nothing is written.
+TEST_P(EchecVente, ParleLaLangueDeLaCaisseEtNeLaisseRien) {
+    const CasEchecVente c = GetParam();
+    sql(QStringLiteral("CREATE TRIGGER refus_vente BEFORE INSERT ON %1 FOR EACH ROW "
+                       "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'refus de test'")
+            .arg(QLatin1String(c.table)));
+    const auto retirer = qScopeGuard([this] { sql(QStringLiteral("DROP TRIGGER IF EXISTS refus_vente")); });
+    ASSERT_TRUE(ouvrir());
+    const QString stock = valeur(QStringLiteral("SELECT stock_actuel FROM tarifs WHERE id = :id"), {{"id", castel}});
+    const qint64 clients = compter(QStringLiteral("clients"));
+    ajouter(castel, 2);
+    if (c.creditPassant) {
+        ecran->etat()->saisirNomClient(QStringLiteral("Yao Koffi"));
+        ecran->etat()->definirModePaiement(QStringLiteral("credit"));
+    }
+    DialogPaiement* d = payer();
+    ASSERT_TRUE(d);
+    if (!c.creditPassant) toucher(d, QStringLiteral("billet_1000"));
+    journal::Capture capture;
+    QTest::mouseClick(d->boutonConfirmer(), Qt::LeftButton);
+    DialogueSuperpose* a = dialogue("dialogAvertissement", 20000);
+    ASSERT_TRUE(a);
+    EXPECT_EQ(plat(texteDe(a)), QStringLiteral("Erreur|Erreur lors de l'enregistrement"));
+    EXPECT_TRUE(capture.contient(QStringLiteral("refus de test")));
+    EXPECT_FALSE(d->estFerme());
+    EXPECT_EQ(ecran->etat()->_panier()->taille(), 1);
+    tache::attendreFin();
+    EXPECT_EQ(ventes(), 0);
+    EXPECT_EQ(compter(QStringLiteral("clients")), clients);
+    EXPECT_EQ(valeur(QStringLiteral("SELECT stock_actuel FROM tarifs WHERE id = :id"), {{"id", castel}}), stock);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cas, EchecVente,
+                         ::testing::Values(CasEchecVente{"ligneDePaiement", "paiements", false},
+                                           CasEchecVente{"ligneDeVente", "folio_lignes", false},
+                                           CasEchecVente{"compteDuPassant", "clients", true}),
+                         [](const auto& i) { return std::string(i.param.nom); });
+
+// "Facture" with the server refusing a line of the pending sale: the till's sentence in the red bar,
+// the basket kept, no folio.
+TEST_F(PaiementDb, UneVenteEnAttenteRefuseeParLaBaseDitErreurLorsDeLEnregistrement) {
+    sql(
+        QStringLiteral("CREATE TRIGGER refus_attente BEFORE INSERT ON folio_lignes FOR EACH ROW "
+                       "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'refus de test'"));
+    const auto retirer = qScopeGuard([this] { sql(QStringLiteral("DROP TRIGGER IF EXISTS refus_attente")); });
+    ASSERT_TRUE(ouvrir());
+    ajouter(flag, 3);
+    ASSERT_TRUE(ecran->boutonFacture()->isEnabled());
+    const qint64 folios = compter(QStringLiteral("folios"));
+    journal::Capture capture;
+    QTest::mouseClick(ecran->boutonFacture(), Qt::LeftButton);
+    BarreMessage* b = nullptr;
+    ASSERT_TRUE(testsupport::attendre([&] {
+        b = BarreMessage::courante(fenetre.get());
+        return b && b->genre() == BarreMessage::Genre::erreur;
+    }));
+    EXPECT_EQ(b->texte(), QStringLiteral("Erreur lors de l'enregistrement"));
+    EXPECT_TRUE(capture.contient(QStringLiteral("refus de test")));
+    tache::attendreFin();
+    EXPECT_EQ(ecran->etat()->_panier()->taille(), 1);
+    EXPECT_EQ(compter(QStringLiteral("folios")), folios);
 }
 
 }  // namespace

@@ -242,7 +242,7 @@ TEST_F(ArretsCaisse, EchecApresLInsertionNeLaisseRien) {
     const ResultatCaisse r = fermer(ali, d);
     EXPECT_FALSE(r.success);
     // The server's own words go to the log; the cashier reads what it means for the closing.
-    EXPECT_EQ(r.message, "Erreur de la base de données : l'arrêt de caisse n'est pas enregistré.");
+    EXPECT_EQ(r.message, "Erreur lors de l'enregistrement : l'arrêt de caisse n'est pas enregistré.");
     EXPECT_TRUE(capture.contient("CaisseService.fermerCaisseArret error: "));
     EXPECT_TRUE(capture.contient("refus de test"));
     EXPECT_EQ(compter("caisses_arrets"), 0);

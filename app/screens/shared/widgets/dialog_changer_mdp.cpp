@@ -124,7 +124,9 @@ DialogueSuperpose* showDialogChangerMdp(QWidget* contexte, SessionShell& session
                 modifier->setText(QStringLiteral("Modifier"));
                 if (d->estFerme()) return;
                 const bool ok = r.ok() && r->ok;
-                QString message = r.ok() ? r->message : r.erreur;
+                QString message = r.ok()
+                                      ? r->message
+                                      : tache::texteEchec(r, QStringLiteral("Le mot de passe n'a pas pu être changé."));
                 if (ok) {
                     if (QWidget* f = QApplication::focusWidget()) f->clearFocus();
                     QTimer::singleShot(0, d, [=] {
