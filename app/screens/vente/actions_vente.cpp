@@ -14,6 +14,7 @@
 #include "screens/vente/widgets/avoir_boisson_dialog.h"
 #include "core/widgets/choix_impression.h"
 #include "screens/shared/widgets/relais_impression.h"
+#include "screens/shared/widgets/ticket_avoir.h"
 #include "screens/vente/vente_etat.h"
 #include "services/droits_session.h"
 #include "services/parametres_service.h"
@@ -186,21 +187,13 @@ void ActionsVente::_nouvelAvoir() {
         const auto m = actionsvente::lireMontantAvoir(montant->text());
         if (!m) return;
         DatabaseService* db = etat->db();
+        const SessionUtilisateur* session = etat->session();
         ImprimanteTicket* imprimante = &etat->imprimante();
-        // The ticket of the new note is shown at once, to print or to close.
-        etat->_creerAvoirManuel(
-            client->text(), *m, motif->text(), notes->toPlainText(), [ecran, db, imprimante](const Avoir& a) {
-                if (!ecran || !db) return;
-                tache::lancer(
-                    ecran.data(),
-                    [db, imprimante] { return std::pair(ParametresLecture(*db).getConfig(), imprimante->config()); },
-                    [ecran, a](tache::Issue<std::pair<ConfigCave, TicketPrinterConfig>> r) {
-                        if (!ecran || !r.ok()) return;
-                        const auto& [boutique, c] = *r;
-                        avoir_ticket_pdf::apercuAvoirTicket(ecran.data(), a, boutique, c.formatPapier, c.piedTicket,
-                                                            c.pdfPolice, c.pdfMargeHautMm, c.pdfMargeMm, c.pdfTaille);
-                    });
-            });
+        etat->_creerAvoirManuel(client->text(), *m, motif->text(), notes->toPlainText(),
+                                [ecran, db, session, imprimante](const Avoir& a) {
+                                    if (!ecran || !db || !session) return;
+                                    proposerTicketAvoir(ecran.data(), *db, *session, *imprimante, a);
+                                });
         Q_UNUSED(d);
     });
     d->ouvrir();
@@ -231,13 +224,14 @@ void ActionsVente::_nouvelAvoirBoisson() {
                 [ecran, etat, db, session, imprimante](const std::optional<AvoirBoissonConsignation>& c) {
                     if (!c || !ecran || !etat) return;
                     etat->_rafraichirStock();
-                    Q_EMIT etat->message(QStringLiteral("Consignation %1 enregistrée").arg(c->numero()),
-                                         VenteEtat::GenreMessage::succes);
+                    const QString titre = QStringLiteral("Consignation %1 créée").arg(c->numero());
+                    Q_EMIT etat->message(titre, VenteEtat::GenreMessage::succes);
                     const AvoirBoissonConsignation cons = *c;
                     choixImpression(
-                        ecran.data(), QStringLiteral("choixImpressionConsignation"),
-                        QStringLiteral("Consignation enregistrée"), QStringLiteral("Voulez-vous imprimer le ticket ?"),
-                        420, {{QStringLiteral("Aperçu"), QStringLiteral("apercu")}},
+                        ecran.data(), QStringLiteral("choixImpressionConsignation"), titre,
+                        QStringLiteral("Voulez-vous imprimer le ticket de consignation ?"), 420,
+                        {{QStringLiteral("Aperçu"), QStringLiteral("apercu")},
+                         {QStringLiteral("Imprimer"), QStringLiteral("imprimer")}},
                         [ecran, db, session, imprimante, cons](const QString& choix) {
                             if (!ecran || choix.isEmpty()) return;
                             tache::lancer(
@@ -247,7 +241,8 @@ void ActionsVente::_nouvelAvoirBoisson() {
                                 },
                                 [ecran, db, session, imprimante, cons,
                                  choix](tache::Issue<std::pair<ConfigCave, TicketPrinterConfig>> r) {
-                                    if (!ecran || !r.ok()) return;
+                                    if (!ecran) return;
+                                    if (!r.ok()) return void(BarreMessage::erreur(ecran.data(), r.erreur));
                                     const auto& [boutique, t] = *r;
                                     if (choix == u"apercu")
                                         return void(avoir_boisson_ticket_pdf::apercuConsignationTicket(
@@ -262,7 +257,8 @@ void ActionsVente::_nouvelAvoirBoisson() {
                                                           return i.imprimerConsignation(cons, boutique);
                                                       });
                                 });
-                        });
+                        },
+                        QStringLiteral("Ignorer"));
                 });
         });
 }
