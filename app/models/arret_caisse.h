@@ -66,7 +66,9 @@ struct ComptageArret {
 };
 
 struct CaisseArretData : FluxCaisse {
-    QDateTime createdAt;  // start of the session; 2000-01-01 00:00 for a register never closed
+    // Start of the session: the last closing, or for a register never closed its first movement
+    // (2000-01-01 00:00 when it has none).
+    QDateTime createdAt;
     qint64 nbTransactions = 0;
     Montant totalVentes;
     Montant totalVersements;

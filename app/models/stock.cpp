@@ -110,6 +110,7 @@ StockApproLigne StockApproLigne::fromJson(const DbLigne& l) {
     x.boissonId = lecture::entier(l, {"boisson_id", "produit_id"});
     x.produitNom = lecture::texte(l, {"produit_nom"});
     x.produitUnite = lecture::texte(l, {"produit_unite"}, QStringLiteral("unité"));
+    x.parCasier = lecture::quantite(l, {"produit_par_casier"});
     x.quantite = lecture::quantite(l, {"quantite", "qte_commandee"});
     x.qteRecue = lecture::quantite(l, {"qte_recue"});
     x.prixUnitaire = lecture::montant(l, {"prix_unitaire"});
@@ -145,3 +146,34 @@ StockAppro StockAppro::fromJson(const DbLigne& l, const QList<DbLigne>& lignes, 
     for (const DbLigne& x : emballages) a.emballages.append(ApproEmballageLigne::fromJson(x));
     return a;
 }
+
+namespace conditionnement {
+
+bool enCasiers(const Quantite& parCasier) { return parCasier > Quantite::entiere(1); }
+
+Quantite facteur(const Quantite& parCasier) { return parCasier > Quantite() ? parCasier : Quantite::entiere(1); }
+
+QString nombre(const Quantite& q) {
+    if (q.estEntiere()) return QString::number(q.enMilliemes() / 1000);
+    QString t = QString::number(q.enDouble(), 'f', 3);
+    while (t.endsWith(u'0')) t.chop(1);
+    return t.replace(u'.', u',');
+}
+
+QString libelleQuantite(const Quantite& parCasier) {
+    return enCasiers(parCasier) ? QStringLiteral("Casiers de ") + nombre(parCasier) : QStringLiteral("Unités");
+}
+
+QString libellePrix(const Quantite& parCasier) {
+    return enCasiers(parCasier) ? QStringLiteral("Prix casier") : QStringLiteral("Prix unit.");
+}
+
+QString equivalence(const Quantite& qte, const Quantite& parCasier) {
+    const auto pluriel = [](const Quantite& q, const char* un) {
+        return nombre(q) + u' ' + QString::fromUtf8(un) + (q > Quantite::entiere(1) ? QStringLiteral("s") : QString());
+    };
+    if (!enCasiers(parCasier)) return pluriel(qte, "unité");
+    return pluriel(qte, "casier") + QStringLiteral(" = ") + pluriel(qte * parCasier, "unité");
+}
+
+}  // namespace conditionnement

@@ -110,12 +110,30 @@ struct StockApproLigne {
     qint64 boissonId = 0;
     QString produitNom;
     QString produitUnite = QStringLiteral("unité");
+    Quantite parCasier;  // the product's units per crate (0: sold without crates)
     Quantite quantite;
     Quantite qteRecue;
     Montant prixUnitaire;
 
     static StockApproLigne fromJson(const DbLigne& ligne);
 };
+
+// A supplier order counts crates at the crate's price for a product sold by the crate, units
+// otherwise: what each field and document of the chain says it counts.
+namespace conditionnement {
+// The product comes in crates of more than one unit.
+bool enCasiers(const Quantite& parCasier);
+// Units in one counted item: the crate's size, 1 without crates.
+Quantite facteur(const Quantite& parCasier);
+// "48", "1,5": whole quantities without decimals.
+QString nombre(const Quantite& q);
+// "Casiers de 12" or "Unités": what a quantity field counts.
+QString libelleQuantite(const Quantite& parCasier);
+// "Prix casier" or "Prix unit.".
+QString libellePrix(const Quantite& parCasier);
+// "48 casiers = 576 unités", "1 casier = 12 unités", or "5 unités" without crates.
+QString equivalence(const Quantite& qte, const Quantite& parCasier);
+}  // namespace conditionnement
 
 // The packaging counts of one order for one packaging type.
 struct ApproEmballageLigne {

@@ -121,42 +121,57 @@ QByteArray BonCommandePdf::generer(const StockAppro& a, const ConfigCave& b, con
     st.fondEntete = QColor(224, 224, 224);
     st.trait = 0.5;
     st.marge = QMarginsF(4, 4, 4, 4);
+    // A line of a product sold by the crate counts crates at the crate's price: its packaging and the
+    // units it makes are written beside it, in wider columns.
+    bool casiers = false;
+    for (const StockApproLigne& l : a.lignes) casiers = casiers || conditionnement::enCasiers(l.parCasier);
+    const double elargi = casiers ? (a5 ? 15 : 20) : 0;
     QList<pdf::ColonneTableau> colonnes{{1, 0, Alignement::Gauche}};
     if (prixe)
-        colonnes << pdf::ColonneTableau{0, t.unite, Alignement::Centre}
-                 << pdf::ColonneTableau{0, t.qte, Alignement::Centre}
+        colonnes << pdf::ColonneTableau{0, t.unite + elargi, Alignement::Centre}
+                 << pdf::ColonneTableau{0, t.qte + elargi, Alignement::Centre}
                  << pdf::ColonneTableau{0, t.prix, Alignement::Droite}
                  << pdf::ColonneTableau{0, t.montant, Alignement::Droite};
     else
-        colonnes << pdf::ColonneTableau{0, t.uniteA, Alignement::Centre}
-                 << pdf::ColonneTableau{0, t.qteCommandee, Alignement::Centre}
+        colonnes << pdf::ColonneTableau{0, t.uniteA + elargi, Alignement::Centre}
+                 << pdf::ColonneTableau{0, t.qteCommandee + elargi, Alignement::Centre}
                  << pdf::ColonneTableau{0, t.qteApprouvee, Alignement::Centre};
     auto table = std::make_shared<pdf::Tableau>(colonnes, st);
+    const QString enteteCond = casiers ? QStringLiteral("Colisage") : QStringLiteral("Unité");
     if (prixe)
-        table->entete({"Désignation", "Unité", "Qté", "Prix unit.", "Montant"});
+        table->entete({QStringLiteral("Désignation"), enteteCond, QStringLiteral("Qté"),
+                       casiers ? QStringLiteral("Prix") : QStringLiteral("Prix unit."), QStringLiteral("Montant")});
     else
-        table->entete({"Désignation", "Unité", "Qté commandée", "Qté approuvée"});
-    Quantite totalQte;
+        table->entete({QStringLiteral("Désignation"), enteteCond, QStringLiteral("Qté commandée"),
+                       QStringLiteral("Qté approuvée")});
+    Quantite totalQte, totalUnites;
     for (const StockApproLigne& l : a.lignes) {
         totalQte += l.quantite;
-        const QString q = _nfQ(l.quantite.enDouble());
+        totalUnites += l.quantite * conditionnement::facteur(l.parCasier);
+        const bool enCasiers = conditionnement::enCasiers(l.parCasier);
+        const QString cond =
+            enCasiers ? QStringLiteral("Casier de ") + conditionnement::nombre(l.parCasier) : l.produitUnite;
+        QString q = _nfQ(l.quantite.enDouble());
+        if (enCasiers) q += QStringLiteral(" = ") + _nfQ((l.quantite * l.parCasier).enDouble()) + QStringLiteral(" u.");
         if (prixe)
-            table->ligne({l.produitNom, l.produitUnite, q, bonpdf::montant(l.prixUnitaire),
-                          bonpdf::montant(l.prixUnitaire * l.quantite)});
+            table->ligne(
+                {l.produitNom, cond, q, bonpdf::montant(l.prixUnitaire), bonpdf::montant(l.prixUnitaire * l.quantite)});
         else
-            table->ligne({l.produitNom, l.produitUnite, q, QString()});
+            table->ligne({l.produitNom, cond, q, QString()});
     }
     const qsizetype n = a.lignes.size();
     const QString compte =
         QStringLiteral("TOTAUX  (%1 article%2)").arg(n).arg(n >= 2 ? QStringLiteral("s") : QString());
+    // Crates and units do not add up: with crates the total counts the units.
+    const QString qteTotale =
+        casiers ? _nfQ(totalUnites.enDouble()) + QStringLiteral(" u.") : _nfQ(totalQte.enDouble());
     pdf::OptionsLigneTableau totaux;
     totaux.fond = QColor(238, 238, 238);
     totaux.style = sGras;
     if (prixe)
-        table->ligne({compte, QString(), _nfQ(totalQte.enDouble()), QString(), bonpdf::montant(a.montantTotal)},
-                     totaux);
+        table->ligne({compte, QString(), qteTotale, QString(), bonpdf::montant(a.montantTotal)}, totaux);
     else
-        table->ligne({compte, QString(), _nfQ(totalQte.enDouble()), QString()}, totaux);
+        table->ligne({compte, QString(), qteTotale, QString()}, totaux);
     doc.ajouter(pdf::Bloc(table));
 
     // Signatures.

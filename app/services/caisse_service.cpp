@@ -258,6 +258,26 @@ std::optional<CaisseArretData> CaisseLecture::_lireCaisseArret(SqlExecuteur& exe
         if (start) {
             const QDateTime t = QDateTime::fromString(start->left(19), datesstockage::kInstant);
             if (t.isValid()) d.createdAt = t;
+        } else {
+            // A register never closed: its session starts at its first movement.
+            const DbResultat premier = db_.query(
+                QStringLiteral(
+                    "SELECT MIN(t) AS debut FROM ("
+                    "SELECT MIN(COALESCE(date_encaissement, created_at)) AS t FROM folios "
+                    "WHERE caisse_id = :c AND statut <> 'annule' "
+                    "UNION ALL SELECT MIN(created_at) FROM versements_client WHERE caisse_id = :c "
+                    "UNION ALL SELECT MIN(created_at) FROM avoirs WHERE caisse_id = :c "
+                    "UNION ALL SELECT MIN(created_at) FROM avoirs_paiements WHERE caisse_id = :c "
+                    "UNION ALL SELECT MIN(created_at) FROM retour_produit WHERE caisse_id = :c "
+                    "UNION ALL SELECT MIN(created_at) FROM depenses WHERE caisse_id = :c AND type = 'caisse' "
+                    "UNION ALL SELECT MIN(created_at) FROM avances_salaire WHERE caisse_id = :c AND type = 'caisse' "
+                    "UNION ALL SELECT MIN(created_at) FROM remboursements_avance WHERE caisse_id = :c "
+                    "AND type = 'caisse' "
+                    "UNION ALL SELECT MIN(created_at) FROM echanges_produits WHERE caisse_id = :c "
+                    "UNION ALL SELECT MIN(created_at) FROM avoirs_boissons_echanges WHERE caisse_id = :c) x"),
+                p);
+            if (!premier.vide())
+                if (const auto t = lecture::dateHeure(premier.lignes.first(), {"debut"})) d.createdAt = *t;
         }
         qint64 nbVersements = 0;
         for (const DbLigne& l : vers.lignes) nbVersements += lecture::entier(l, {"n"});

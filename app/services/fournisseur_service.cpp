@@ -68,13 +68,14 @@ DonneesFournisseurs FournisseurService::getData() {
         }
         SqlParams pl;
         const QString listeIds = listeParametres(QStringLiteral("a"), ids, pl);
-        const DbResultat lr =
-            db_.query(QStringLiteral(
-                          "SELECT l.*, COALESCE(t.nom, '') AS produit_nom, COALESCE(t.unite, 'unité') AS produit_unite "
-                          "FROM lignes_approvisionnement l LEFT JOIN tarifs t ON t.id = l.boisson_id "
-                          "WHERE l.appro_id IN (%1) ORDER BY l.id")
-                          .arg(listeIds),
-                      pl);
+        const DbResultat lr = db_.query(
+            QStringLiteral(
+                "SELECT l.*, COALESCE(t.nom, '') AS produit_nom, COALESCE(t.unite, 'unité') AS produit_unite, "
+                "COALESCE(t.qte_par_casier, 0) AS produit_par_casier FROM lignes_approvisionnement l LEFT JOIN tarifs "
+                "t ON t.id = l.boisson_id "
+                "WHERE l.appro_id IN (%1) ORDER BY l.id")
+                .arg(listeIds),
+            pl);
         const DbResultat embr =
             db_.query(QStringLiteral("SELECT ae.appro_id, ae.emballage_id, e.nom, ae.qte_envoyees, ae.qte_retournees "
                                      "FROM appro_emballages ae JOIN emballages e ON e.id = ae.emballage_id "

@@ -104,13 +104,13 @@ std::optional<DonneesStock> StockService::getData() {
             for (const DbLigne& a : appros.lignes) ids.append(a.entier("id"));
             SqlParams p;
             const QString liste = listeParametres(QStringLiteral("a"), ids, p);
-            const DbResultat lignes =
-                db_.query(QStringLiteral(
-                              "SELECT l.*, COALESCE(t.nom, '') AS produit_nom, COALESCE(t.unite, 'unité') AS "
-                              "produit_unite FROM lignes_approvisionnement l LEFT JOIN tarifs t ON t.id = l.boisson_id "
-                              "WHERE l.appro_id IN (%1) ORDER BY l.id")
-                              .arg(liste),
-                          p);
+            const DbResultat lignes = db_.query(
+                QStringLiteral("SELECT l.*, COALESCE(t.nom, '') AS produit_nom, COALESCE(t.unite, 'unité') AS "
+                               "produit_unite, COALESCE(t.qte_par_casier, 0) AS produit_par_casier "
+                               "FROM lignes_approvisionnement l LEFT JOIN tarifs t ON t.id = l.boisson_id "
+                               "WHERE l.appro_id IN (%1) ORDER BY l.id")
+                    .arg(liste),
+                p);
             QHash<qint64, QList<DbLigne>> parAppro;
             for (const DbLigne& l : lignes.lignes) parAppro[l.entier("appro_id")].append(l);
             for (const DbLigne& a : appros.lignes)

@@ -57,11 +57,21 @@ EcranEnConstruction::EcranEnConstruction(QWidget* parent)
     setObjectName(QStringLiteral("EcranEnConstruction"));
 }
 
-CaisseRequiseView::CaisseRequiseView(QWidget* parent)
-    : PageMessage(icones::caisse, QStringLiteral("Aucune caisse assignée"),
-                  {QStringLiteral("Votre compte n'est rattaché à aucune caisse."),
-                   QStringLiteral("Contactez un administrateur pour vous en assigner une.")},
-                  18, parent) {
+namespace {
+// Whoever edits the accounts gives themselves a register; the others ask someone who does.
+QStringList lignesCaisseRequise(bool seRattacher) {
+    if (!seRattacher)
+        return {QStringLiteral("Votre compte n'est rattaché à aucune caisse."),
+                QStringLiteral("Contactez un administrateur pour vous en assigner une.")};
+    return {QStringLiteral("Votre compte n'est rattaché à aucune caisse."),
+            QStringLiteral("Choisissez votre caisse dans « Paramètres » → « Utilisateurs », puis reconnectez-vous."),
+            QStringLiteral("Pas encore de caisse ? Créez-la dans « Paramètres » → « Caisse de vente ».")};
+}
+}  // namespace
+
+CaisseRequiseView::CaisseRequiseView(bool seRattacher, QWidget* parent)
+    : PageMessage(icones::caisse, QStringLiteral("Aucune caisse assignée"), lignesCaisseRequise(seRattacher), 18,
+                  parent) {
     setObjectName(QStringLiteral("CaisseRequiseView"));
 }
 

@@ -37,11 +37,12 @@ public:
     explicit EcranEnConstruction(QWidget* parent = nullptr);
 };
 
-// "Aucune caisse assignée".
+// "Aucune caisse assignée", with the way to a register: in the settings for whoever edits the
+// accounts (`seRattacher`), through an administrator for the others.
 class CaisseRequiseView : public PageMessage {
     Q_OBJECT
 public:
-    explicit CaisseRequiseView(QWidget* parent = nullptr);
+    explicit CaisseRequiseView(bool seRattacher, QWidget* parent = nullptr);
 };
 
 // "Opération impossible" with the caller's message and "OK"; `fini` runs once it is closed, however

@@ -1,5 +1,6 @@
 #include "screens/avoirs_boissons/nouvelle_consignation.h"
 
+#include "core/widgets/barre_message.h"
 #include "core/widgets/choix_impression.h"
 #include "core/widgets/tache.h"
 #include "screens/avoirs_boissons/avoir_boisson_dialog.h"
@@ -19,8 +20,10 @@ void proposerTicket(QWidget* contexte, DatabaseService* db, const SessionUtilisa
                     ImprimanteTicket* imprimante, const AvoirBoissonConsignation& cons) {
     QPointer<QWidget> ecran(contexte);
     choixImpression(
-        contexte, QStringLiteral("choixImpressionConsignation"), QStringLiteral("Consignation enregistrée"),
-        QStringLiteral("Voulez-vous imprimer le ticket ?"), 420, {{QStringLiteral("Aperçu"), QStringLiteral("apercu")}},
+        contexte, QStringLiteral("choixImpressionConsignation"),
+        QStringLiteral("Consignation %1 créée").arg(cons.numero()),
+        QStringLiteral("Voulez-vous imprimer le ticket de consignation ?"), 420,
+        {{QStringLiteral("Aperçu"), QStringLiteral("apercu")}, {QStringLiteral("Imprimer"), QStringLiteral("imprimer")}},
         [ecran, db, session, imprimante, cons](const QString& choix) {
             if (!ecran || choix.isEmpty()) return;
             tache::lancer(
@@ -28,7 +31,8 @@ void proposerTicket(QWidget* contexte, DatabaseService* db, const SessionUtilisa
                 [db, imprimante] { return std::pair(ParametresLecture(*db).getConfig(), imprimante->config()); },
                 [ecran, db, session, imprimante, cons,
                  choix](tache::Issue<std::pair<ConfigCave, TicketPrinterConfig>> r) {
-                    if (!ecran || !r.ok()) return;
+                    if (!ecran) return;
+                    if (!r.ok()) return void(BarreMessage::erreur(ecran.data(), r.erreur));
                     const auto& [boutique, t] = *r;
                     if (choix == u"apercu")
                         return void(avoir_boisson_ticket_pdf::apercuConsignationTicket(
@@ -41,7 +45,8 @@ void proposerTicket(QWidget* contexte, DatabaseService* db, const SessionUtilisa
                         {QStringLiteral("consignation"), cons.id, cons.clientNom, total},
                         [cons, boutique](ImprimanteTicket& i) { return i.imprimerConsignation(cons, boutique); });
                 });
-        });
+        },
+        QStringLiteral("Ignorer"));
 }
 
 }  // namespace

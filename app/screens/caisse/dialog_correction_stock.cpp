@@ -226,7 +226,12 @@ void DialogCorrectionStock::construire() {
     valider_->setProperty("variante", "rempli");
     valider_->setIcon(icones::icone(icones::coche, RoleCouleur::surAccent));
     connect(valider_, &QPushButton::clicked, this, [this] { _valider(); });
+    conforme_ = new QPushButton(QStringLiteral("Tout est conforme"), this);
+    conforme_->setObjectName(QStringLiteral("toutConforme"));
+    conforme_->setProperty("variante", "contour");
+    connect(conforme_, &QPushButton::clicked, this, [this] { _toutConforme(); });
     pied->addWidget(total_, 1);
+    pied->addWidget(conforme_);
     pied->addWidget(valider_);
     v->addLayout(pied);
 }
@@ -363,9 +368,20 @@ void DialogCorrectionStock::rafraichir() {
     jourBtn_->setEnabled(!enregistrement_);
     dateArretBtn_->setEnabled(!enregistrement_);
     valider_->setEnabled(!enregistrement_);
+    conforme_->setEnabled(!enregistrement_);
     valider_->setText(enregistrement_ ? QStringLiteral("Enregistrement…") : QStringLiteral("Valider"));
     bandeau_->setVisible(!erreur_.isEmpty());
     bandeau_->setText(erreur_);
+}
+
+// The cashier confirms the counts shown: every product left blank is counted as the system holds it.
+void DialogCorrectionStock::_toutConforme() {
+    if (enregistrement_) return;
+    for (const StockProduit& p : e_.produits) {
+        QLineEdit* c = compte_.value(p.id);
+        if (c && c->text().trimmed().isEmpty()) c->setText(texteSaisie(_stockTheoriqueDe(p)));
+    }
+    definirErreur(QString());
 }
 
 void DialogCorrectionStock::definirErreur(const QString& e) {
@@ -391,7 +407,11 @@ void DialogCorrectionStock::choisirEntrant(qint64 id) {
 
 void DialogCorrectionStock::_valider() {
     if (enregistrement_) return;
-    if (_lignes().isEmpty()) return definirErreur(QStringLiteral("Saisissez au moins un écart de stock"));
+    if (e_.produits.isEmpty()) return definirErreur(QStringLiteral("Aucun produit à vérifier dans cette caisse."));
+    if (_lignes().isEmpty())
+        return definirErreur(
+            QStringLiteral("Aucune quantité comptée : saisissez le stock compté des produits, ou touchez « Tout est "
+                           "conforme » si les quantités affichées sont justes."));
     // A shelf never holds less than nothing: a negative count would charge a shortage that is not there.
     for (const StockProduit& p : e_.produits) {
         const auto compte = lireQuantite(compte_.value(p.id)->text());

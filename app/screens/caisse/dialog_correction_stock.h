@@ -73,6 +73,7 @@ public:
     QString texteEcart(qint64 produitId) const;
 
     void _valider();
+    void _toutConforme();
     void definirDateArret(const QDateTime& d);
     void definirJourConcerne(const QDate& d);
     void choisirEntrant(qint64 id);
@@ -83,6 +84,7 @@ public:
     QLineEdit* champConsigneInitial(qint64 produitId) const { return consigneInitial_.value(produitId); }
     QComboBox* listeEntrants() const { return entrants_; }
     QPushButton* boutonValider() const { return valider_; }
+    QPushButton* boutonToutConforme() const { return conforme_; }
     QString erreur() const { return erreur_; }
     bool enregistrement() const { return enregistrement_; }
     const QDateTime& dateArret() const { return dateArret_; }
@@ -119,6 +121,7 @@ private:
     QHash<qint64, QLabel*> ecarts_;
     QComboBox* entrants_ = nullptr;
     QPushButton* valider_ = nullptr;
+    QPushButton* conforme_ = nullptr;
     QPushButton* dateArretBtn_ = nullptr;
     QPushButton* jourBtn_ = nullptr;
     QLabel* total_ = nullptr;

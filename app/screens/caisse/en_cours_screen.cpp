@@ -307,10 +307,12 @@ QWidget* EnCoursScreen::barreInformation(const CaisseArretData& d) {
     f->setMaximumWidth(std::max(720, largeurUtile()));
     auto* infos = new QVBoxLayout();
     infos->setSpacing(2);
-    auto* depuis = texteEnCours(d.createdAt.date().year() > 2009
-                                    ? QStringLiteral("Depuis le ") + Formatters::dateHeure(d.createdAt)
-                                    : QStringLiteral("Aucun arrêt précédent — depuis le debut"),
-                                f, 0, 700);
+    const bool dateConnue = d.createdAt.date().year() > 2009;
+    auto* depuis = texteEnCours(
+        d.dernierArretId && dateConnue ? QStringLiteral("Depuis le ") + Formatters::dateHeure(d.createdAt)
+        : dateConnue ? QStringLiteral("Aucun arrêt précédent — depuis le ") + Formatters::dateHeure(d.createdAt)
+                     : QStringLiteral("Aucun arrêt précédent — depuis le debut"),
+        f, 0, 700);
     depuis->setObjectName(QStringLiteral("depuis"));
     infos->addWidget(depuis);
     auto* nb = texteEnCours(QString::number(d.nbTransactions) + QStringLiteral(" transaction(s) en attente"), f, 0, 0,
@@ -321,6 +323,8 @@ QWidget* EnCoursScreen::barreInformation(const CaisseArretData& d) {
     auto* boutons = new QHBoxLayout();
     boutons->setSpacing(8);
     const bool droit = droits::possede(session_, Droit::arretCaisse);
+    // Why the closing is not offered, written where a touch screen shows it.
+    QLabel* raison = nullptr;
     if (droit && !verrouille_) {
         auto* b =
             boutonEnCours(blocage_ ? QStringLiteral("Blocage...") : QStringLiteral("Bloquer ") + _nomCaisseAffichee(),
@@ -343,6 +347,18 @@ QWidget* EnCoursScreen::barreInformation(const CaisseArretData& d) {
                               : QString());
         connect(arret, &QPushButton::clicked, this, [this] { _faireLArret(); });
         boutons->addWidget(arret);
+        const QString pourquoi =
+            d.nbCorrections == 0
+                ? QStringLiteral(
+                      "« Faire l'arret » s'active après la vérification du stock de cette caisse : menu "
+                      "« Caisse » → « Vérification et correction du stock ».")
+            : d.nbTransactions == 0 ? QStringLiteral("Aucune transaction depuis le dernier arrêt : rien à clôturer.")
+                                    : QString();
+        if (!pourquoi.isEmpty()) {
+            raison = texteEnCours(pourquoi, f, 13, 600, apparence::Ton::avertissement);
+            raison->setObjectName(QStringLiteral("raisonArret"));
+            raison->setWordWrap(true);
+        }
     }
     if (tiroirConfig_ && tiroirConfig_->tiroirActif) {
         auto* tiroir = boutonEnCours(tiroir_ ? QStringLiteral("Ouverture…") : QStringLiteral("Ouvrir le tiroir"),
@@ -362,12 +378,14 @@ QWidget* EnCoursScreen::barreInformation(const CaisseArretData& d) {
         g->addLayout(infos, 0, 0);
         g->addLayout(boutons, 0, 1);
         g->addWidget(actualiser, 0, 2, Qt::AlignTop);
+        if (raison) g->addWidget(raison, 1, 0, 1, 3);
         g->setColumnStretch(0, 1);
     } else {
         g->addLayout(infos, 0, 0);
         g->addWidget(actualiser, 0, 1, Qt::AlignTop);
         boutons->addStretch(1);
         g->addLayout(boutons, 1, 0, 1, 2);
+        if (raison) g->addWidget(raison, 2, 0, 1, 2);
         g->setColumnStretch(0, 1);
     }
     return f;

@@ -165,8 +165,6 @@ void SaisieCommandeTab::redessinerLignes() {
         produit->setMinimumContentsLength(10);
         for (const StockProduit& p : etat_.produits()) produit->addItem(p.nom, p.id);
         produit->setCurrentIndex(produit->findData(lignes[i].produitId));
-        connect(produit, &QComboBox::currentIndexChanged, this,
-                [this, i, produit](int k) { etat_.definirProduit(i, produit->itemData(k).toLongLong()); });
         h->addWidget(commandesui::avecLibelle(QStringLiteral("Produit"), produit, rang), 1);
         auto* qte = new QLineEdit(rang);
         qte->setObjectName(QStringLiteral("quantite"));
@@ -174,8 +172,34 @@ void SaisieCommandeTab::redessinerLignes() {
         qte->setAlignment(Qt::AlignCenter);
         qte->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
         if (lignes[i].quantite > Quantite()) qte->setText(texteDecimal(lignes[i].quantite));
-        connect(qte, &QLineEdit::textChanged, this, [this, i](const QString& t) { etat_.definirQuantite(i, t); });
-        h->addWidget(commandesui::avecLibelle(QStringLiteral("Quantité"), qte, rang));
+        QWidget* champQte = commandesui::avecLibelle(QString(), qte, rang);
+        auto* legende = champQte->findChild<QLabel*>();
+        legende->setObjectName(QStringLiteral("legendeQuantite"));
+        h->addWidget(champQte);
+        // The line counts crates of the product, or units: its caption and its units say which.
+        auto* unites = new QLabel(rang);
+        unites->setObjectName(QStringLiteral("unitesLigne"));
+        unites->setMinimumWidth(150);
+        apparence::texte(unites, 12);
+        apparence::ton(unites, apparence::Ton::secondaire);
+        h->addWidget(unites, 0, Qt::AlignBottom);
+        const auto decrire = [this, i, legende, unites] {
+            if (i >= etat_.lignes().size()) return;
+            Quantite parCasier;
+            for (const StockProduit& p : etat_.produits())
+                if (p.id == etat_.lignes()[i].produitId) parCasier = p.qteParCasier;
+            legende->setText(conditionnement::libelleQuantite(parCasier));
+            unites->setText(conditionnement::equivalence(etat_.lignes()[i].quantite, parCasier));
+        };
+        decrire();
+        connect(produit, &QComboBox::currentIndexChanged, this, [this, i, produit, decrire](int k) {
+            etat_.definirProduit(i, produit->itemData(k).toLongLong());
+            decrire();
+        });
+        connect(qte, &QLineEdit::textChanged, this, [this, i, decrire](const QString& t) {
+            etat_.definirQuantite(i, t);
+            decrire();
+        });
         auto* sup = new QToolButton(rang);
         sup->setObjectName(QStringLiteral("supprimerLigne"));
         sup->setProperty("variante", "icone");

@@ -302,6 +302,11 @@ void CommandeDirecteTab::construire(const QList<Fournisseur>& fournisseurs, bool
     apercu_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     apparence::texte(apercu_, 13, 700);
     hr->addWidget(apercu_);
+    unitesSaisie_ = new QLabel(rapide);
+    unitesSaisie_->setObjectName(QStringLiteral("unitesSaisie"));
+    apparence::texte(unitesSaisie_, 12);
+    apparence::ton(unitesSaisie_, apparence::Ton::secondaire);
+    hr->addWidget(unitesSaisie_);
     ajouter_ = new QPushButton(QStringLiteral("Ajouter"), rapide);
     ajouter_->setObjectName(QStringLiteral("ajouter"));
     ajouter_->setProperty("variante", "rempli");
@@ -587,6 +592,7 @@ void CommandeDirecteTab::redessinerPanier() {
     qteCtrls_.clear();
     prixCtrls_.clear();
     montants_.clear();
+    unites_.clear();
     const auto& lignes = etat_.lignes();
     pilePanier_->setCurrentIndex(lignes.isEmpty() ? 0 : 1);
     if (!lignes.isEmpty()) {
@@ -594,8 +600,8 @@ void CommandeDirecteTab::redessinerPanier() {
         auto* ht = new QHBoxLayout(titres);
         ht->setContentsMargins(4, 0, 4, 0);
         const QList<std::pair<QString, int>> cols{{QStringLiteral("Désignation"), 3},
-                                                  {QStringLiteral("Prix achat"), 2},
-                                                  {QStringLiteral("Quantité"), 2},
+                                                  {QStringLiteral("Prix (casier ou unité)"), 2},
+                                                  {QStringLiteral("Casiers ou unités"), 2},
                                                   {QStringLiteral("Montant"), 2}};
         for (const auto& [t, s] : cols) {
             auto* l = new QLabel(t, titres);
@@ -613,9 +619,22 @@ void CommandeDirecteTab::redessinerPanier() {
         rang->setObjectName(QStringLiteral("lignePanier"));
         auto* h = new QHBoxLayout(rang);
         h->setContentsMargins(4, 2, 4, 2);
-        auto* nom = new QLabel(l.produit.nom, rang);
+        auto* noms = new QWidget(rang);
+        noms->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        auto* vn = new QVBoxLayout(noms);
+        vn->setContentsMargins(0, 0, 0, 0);
+        vn->setSpacing(0);
+        auto* nom = new QLabel(l.produit.nom, noms);
         nom->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        h->addWidget(nom, 3);
+        vn->addWidget(nom);
+        auto* unites = new QLabel(noms);
+        unites->setObjectName(QStringLiteral("unites_%1").arg(id));
+        unites->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        apparence::texte(unites, 11);
+        apparence::ton(unites, apparence::Ton::secondaire);
+        vn->addWidget(unites);
+        unites_.insert(id, unites);
+        h->addWidget(noms, 3);
         auto* prix = commandesdirectes::nouveauChampMontant(rang);
         prix->setObjectName(QStringLiteral("prix_%1").arg(id));
         prix->setText(texteMontantSaisie(l.prix));
@@ -697,9 +716,18 @@ void CommandeDirecteTab::rafraichirChiffres() {
     }
     ajouter_->setEnabled(sel.has_value());
     apercu_->setText(etat_.apercu(qteSaisie_->text(), prixSaisie_->text()));
-    for (const CommandeDirecte::Ligne& l : etat_.lignes())
+    // The fields count crates at the crate's price for a product sold by the crate.
+    const Quantite parCasier = sel ? sel->qteParCasier : Quantite();
+    qteSaisie_->setPlaceholderText(sel ? conditionnement::libelleQuantite(parCasier) : QStringLiteral("Quantité"));
+    prixSaisie_->setPlaceholderText(sel ? conditionnement::libellePrix(parCasier) : QStringLiteral("Prix achat"));
+    unitesSaisie_->setText(sel ? conditionnement::equivalence(lireQuantite(qteSaisie_->text()), parCasier) : QString());
+    for (const CommandeDirecte::Ligne& l : etat_.lignes()) {
         if (QLabel* m = montants_.value(l.produit.id))
             m->setText(commandesdirectes::montantAffiche(l.prix * l.quantite));
+        if (QLabel* u = unites_.value(l.produit.id))
+            u->setText(conditionnement::libellePrix(l.produit.qteParCasier) + QStringLiteral(" · ") +
+                       conditionnement::equivalence(l.quantite, l.produit.qteParCasier));
+    }
     for (auto it = nets_.cbegin(); it != nets_.cend(); ++it)
         it.value()->setText(texteQuantite(etat_.netEmballage(it.key())));
     total_->setText(commandesdirectes::montantAffiche(etat_.total()));

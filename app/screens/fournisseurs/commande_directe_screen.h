@@ -82,6 +82,8 @@ public:
     QPushButton* boutonEnregistrer() const { return enregistrer_; }
     QLineEdit* champQuantiteRapide() const { return qteSaisie_; }
     QLineEdit* champPrixRapide() const { return prixSaisie_; }
+    QLabel* unitesRapides() const { return unitesSaisie_; }
+    QLabel* unitesLigne(qint64 produitId) const { return unites_.value(produitId); }
     QLabel* apercuRapide() const { return apercu_; }
     QLineEdit* champMontantPaye() const { return montantPaye_; }
     QLineEdit* champRecherche() const { return recherche_; }
@@ -119,6 +121,7 @@ private:
     QLineEdit* qteSaisie_ = nullptr;
     QLineEdit* prixSaisie_ = nullptr;
     QLabel* apercu_ = nullptr;
+    QLabel* unitesSaisie_ = nullptr;
     QPushButton* ajouter_ = nullptr;
     QStackedWidget* pilePanier_ = nullptr;
     QVBoxLayout* panier_ = nullptr;
@@ -126,6 +129,7 @@ private:
     QMap<qint64, QLineEdit*> qteCtrls_;
     QMap<qint64, QLineEdit*> prixCtrls_;
     QMap<qint64, QLabel*> montants_;
+    QMap<qint64, QLabel*> unites_;
     QMap<qint64, QLineEdit*> renduCtrls_;
     QMap<qint64, QLabel*> nets_;
     QLabel* total_ = nullptr;

@@ -37,9 +37,7 @@ QString texteQuantite(const Quantite& q) {
 
 QString texteMontantSaisie(const Montant& m) { return Formatters::nombre(m); }
 
-QString texteDecimal(const Quantite& q) {
-    return q.estEntiere() ? QString::number(q.enMilliemes() / 1000) + QStringLiteral(".0") : q.texte();
-}
+QString texteDecimal(const Quantite& q) { return q.estEntiere() ? QString::number(q.enMilliemes() / 1000) : q.texte(); }
 
 int lireEntier(const QString& texte) {
     static const QRegularExpression chiffres(QStringLiteral("^\\d{1,9}$"));

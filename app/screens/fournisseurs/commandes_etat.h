@@ -30,7 +30,7 @@ Quantite lireQuantite(const QString& texte);
 QString texteQuantite(const Quantite& q);
 // "12 500": whole units grouped by thousands, as amount fields show them.
 QString texteMontantSaisie(const Montant& m);
-// "12.0", "7.5": the plain decimal form prefilled in quantity fields.
+// "12", "7.5": the plain decimal form prefilled in quantity fields, whole numbers without decimals.
 QString texteDecimal(const Quantite& q);
 // A crate count: digits only; anything else, or nothing, is 0.
 int lireEntier(const QString& texte);

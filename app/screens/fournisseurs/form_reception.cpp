@@ -89,10 +89,17 @@ FormReception::FormReception(QWidget* contexte, StockAppro appro, const Horloge&
         nom->setMinimumWidth(60);
         apparence::texte(nom, 14, 600);
         noms->addWidget(nom);
-        auto* cmd = new QLabel(QStringLiteral("Cmd : %1 %2").arg(texteDecimal(l.quantite), l.produitUnite), c);
+        auto* cmd = new QLabel(QStringLiteral("Cmd : ") + conditionnement::equivalence(l.quantite, l.parCasier), c);
+        cmd->setObjectName(QStringLiteral("commande_%1").arg(l.id));
         apparence::texte(cmd, 12);
         apparence::ton(cmd, apparence::Ton::secondaire);
         noms->addWidget(cmd);
+        // What the typed count brings into the stock, in units.
+        auto* unites = new QLabel(c);
+        unites->setObjectName(QStringLiteral("unites_%1").arg(l.id));
+        apparence::texte(unites, 12, 600);
+        noms->addWidget(unites);
+        unites_.insert(l.id, {unites, l.parCasier});
         h->addLayout(noms, 1);
         auto* q = new QLineEdit(etat_.textesQuantite.value(l.id), c);
         q->setObjectName(QStringLiteral("recu_%1").arg(l.id));
@@ -103,7 +110,8 @@ FormReception::FormReception(QWidget* contexte, StockAppro appro, const Horloge&
             etat_.textesQuantite[id] = t;
             rafraichirMontants();
         });
-        h->addWidget(commandesui::avecLibelle(QStringLiteral("Reçu *"), q, c));
+        h->addWidget(commandesui::avecLibelle(
+            QStringLiteral("Reçu (%1) *").arg(conditionnement::libelleQuantite(l.parCasier).toLower()), q, c));
         auto* p = new QLineEdit(etat_.textesPrix.value(l.id), c);
         p->setObjectName(QStringLiteral("prix_%1").arg(l.id));
         p->setFixedWidth(86);
@@ -114,7 +122,7 @@ FormReception::FormReception(QWidget* contexte, StockAppro appro, const Horloge&
             etat_.textesPrix[id] = t;
             rafraichirMontants();
         });
-        h->addWidget(commandesui::avecLibelle(QStringLiteral("Prix unit."), p, c));
+        h->addWidget(commandesui::avecLibelle(conditionnement::libellePrix(l.parCasier), p, c));
         auto* m = new QLabel(c);
         m->setObjectName(QStringLiteral("montant_%1").arg(l.id));
         m->setMinimumWidth(100);
@@ -218,6 +226,9 @@ void FormReception::rafraichirMontants() {
     total_->setText(QStringLiteral("Total facturé : ") + receptionui::montantAffiche(etat_.total()));
     for (auto it = restera_.cbegin(); it != restera_.cend(); ++it)
         it.value()->setText(texteQuantite(etat_.restera(it.key())));
+    for (auto it = unites_.cbegin(); it != unites_.cend(); ++it)
+        it.value().first->setText(QStringLiteral("Reçu : ") +
+                                  conditionnement::equivalence(etat_.quantite(it.key()), it.value().second));
 }
 
 void FormReception::dessinerEmballages() {

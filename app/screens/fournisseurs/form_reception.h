@@ -60,6 +60,7 @@ private:
     QMap<qint64, QLineEdit*> qteCtrl_;
     QMap<qint64, QLineEdit*> prixCtrl_;
     QMap<qint64, QLabel*> montants_;
+    QMap<qint64, std::pair<QLabel*, Quantite>> unites_;  // line id → its unit line and crate size
     QMap<qint64, QLineEdit*> renduCtrl_;
     QMap<qint64, QLabel*> restera_;
     QLabel* total_ = nullptr;

@@ -9,6 +9,7 @@
 #include "core/widgets/pictogramme.h"
 #include "screens/parametres/composants_parametres.h"
 #include "screens/parametres/comptes_communs.h"
+#include "services/droits_session.h"
 #include "screens/parametres/glyphes_parametres.h"
 
 #include <QCheckBox>
@@ -301,7 +302,7 @@ UtilisateurDialog::UtilisateurDialog(QWidget* contexte, std::optional<Utilisateu
 
     auto* rang3 = new QHBoxLayout;
     rang3->setSpacing(12);
-    caisses_ = new ChampListe(QStringLiteral("Caisse *"), form);
+    caisses_ = new ChampListe(QStringLiteral("Caisse"), form);
     caisses_->setObjectName(QStringLiteral("caisse"));
     std::tie(mdp_, confirmation_) = comptes::champsMotDePasse(nouveau, form);
     rang3->addWidget(caisses_, 1, Qt::AlignTop);
@@ -323,8 +324,11 @@ UtilisateurDialog::UtilisateurDialog(QWidget* contexte, std::optional<Utilisateu
         if (i >= 0) choisirRole(RoleUtilisateur(roles_->liste()->itemData(i).toInt()));
     });
     connect(caisses_->liste(), &QComboBox::activated, this, [this](int i) {
-        if (i >= 0) choisirCaisse(caisses_->liste()->itemData(i).toLongLong());
+        if (i < 0) return;
+        const QVariant id = caisses_->liste()->itemData(i);
+        choisirCaisse(id.isValid() ? std::optional<qint64>(id.toLongLong()) : std::nullopt);
     });
+    connect(boite_, &BoitePermissions::modifie, this, [this] { montrerCaisse(); });
 
     auto* annuler = new QPushButton(QStringLiteral("Annuler"), panneau());
     annuler->setProperty("variante", "texte");
@@ -345,14 +349,25 @@ const QString kSansCaisse =
     QStringLiteral("Aucune caisse n'existe encore : créez-en une d'abord dans « Caisse de vente ».");
 }  // namespace
 
+bool UtilisateurDialog::vend() const {
+    return role_ == RoleUtilisateur::caissier || permissions_.contains(codeDroit(Droit::venteEncaisser));
+}
+
 void UtilisateurDialog::remplirCaisses() {
     QComboBox* l = caisses_->liste();
     l->clear();
+    // Only a cashier must have one; anyone else who sells may work without.
+    if (role_ != RoleUtilisateur::caissier) l->addItem(QStringLiteral("Aucune"), QVariant());
     // Active registers, and the selected one even when it is no longer active.
     for (const Caisse& c : listeCaisses_)
         if (c.actif || (caisse_ && c.id == *caisse_)) l->addItem(c.nom, c.id);
-    l->setCurrentIndex(caisse_ ? l->findData(*caisse_) : -1);
-    caisses_->setVisible(role_ == RoleUtilisateur::caissier);
+    l->setCurrentIndex(caisse_ ? l->findData(*caisse_) : role_ == RoleUtilisateur::caissier ? -1 : 0);
+    montrerCaisse();
+}
+
+void UtilisateurDialog::montrerCaisse() {
+    caisses_->setVisible(vend());
+    if (role_ != RoleUtilisateur::caissier) caisses_->definirErreur(QString());
     signalerSansCaisse();
 }
 
@@ -365,15 +380,13 @@ void UtilisateurDialog::choisirRole(RoleUtilisateur role) {
     role_ = role;
     permissions_ = permissions::permissionsDefautRole(role);
     roles_->liste()->setCurrentIndex(roles_->liste()->findData(int(role)));
-    caisses_->setVisible(role_ == RoleUtilisateur::caissier);
-    if (role_ != RoleUtilisateur::caissier) caisses_->definirErreur(QString());
-    signalerSansCaisse();
+    remplirCaisses();
     boite_->actualiser();
 }
 
 void UtilisateurDialog::choisirCaisse(std::optional<qint64> id) {
     caisse_ = id;
-    caisses_->liste()->setCurrentIndex(id ? caisses_->liste()->findData(*id) : -1);
+    caisses_->liste()->setCurrentIndex(id ? caisses_->liste()->findData(*id) : caisses_->liste()->findData(QVariant()));
     if (id) caisses_->definirErreur(QString());
 }
 
@@ -384,7 +397,7 @@ Utilisateur UtilisateurDialog::construireRecord() const {
     u.prenom = QString();
     u.login = login_->texte().trimmed();
     u.role = role_;
-    u.caisseId = role_ == RoleUtilisateur::caissier ? caisse_ : std::nullopt;
+    u.caisseId = vend() ? caisse_ : std::nullopt;
     u.actif = actif_->isChecked();
     u.derniereConnexion = compte_ ? compte_->derniereConnexion : std::nullopt;
     u.permissions = permissions_;

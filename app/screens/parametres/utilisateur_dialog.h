@@ -1,6 +1,6 @@
 #pragma once
 // The editor of one user account (any role but waiter), in a sheet rising over 92 % of the window:
-// full name, identifier, role, register (cashiers only), password, the personal permission list
+// full name, identifier, role, register (whoever may sell), password, the personal permission list
 // picked from the module catalogue, and the active flag. Nothing reaches the database before the
 // save function runs; a failed save keeps the sheet open with what was typed.
 
@@ -86,6 +86,8 @@ public:
     const QSet<int>& deplies() const { return deplies_; }
     RoleUtilisateur role() const { return role_; }
     std::optional<qint64> caisseChoisie() const { return caisse_; }
+    // A cashier, or any account whose rights include selling: it may be given a register.
+    bool vend() const;
     void choisirCaisse(std::optional<qint64> id);
 
     ChampTexte* nom() const { return nom_; }
@@ -101,6 +103,7 @@ public:
 
 private:
     void remplirCaisses();
+    void montrerCaisse();
     void signalerSansCaisse();
 
     std::optional<Utilisateur> compte_;

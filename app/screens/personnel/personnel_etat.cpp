@@ -202,7 +202,7 @@ Montant SalairesEtat::totalNet() const {
 
 Montant SalairesEtat::totalDeduit() const {
     Montant t;
-    for (const SalairePaiement& p : paiementsFiltres()) t += p.deduction_avance;
+    for (const SalairePaiement& p : paiementsFiltres()) t += deduit(p);
     return t;
 }
 

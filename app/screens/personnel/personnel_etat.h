@@ -127,7 +127,9 @@ public:
 
     QList<SalairePaiement> paiementsFiltres() const;
     Montant totalNet() const;
+    // Advances and sanctions: what lies between the gross and the net paid.
     Montant totalDeduit() const;
+    static Montant deduit(const SalairePaiement& p) { return p.deduction_avance + p.deduction_sanction; }
     QString texteNombre() const;
 
     static bool proprietaire(const SalairePaiement& p, const SessionUtilisateur& s);

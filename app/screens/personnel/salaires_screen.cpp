@@ -43,7 +43,8 @@ QVariant SalairesModele::data(const QModelIndex& i, int role) const {
     if (!i.isValid() || i.row() >= liste_.size()) return {};
     const SalairePaiement& p = liste_.at(i.row());
     const int c = i.column();
-    const bool deduit = p.deduction_avance > Montant();
+    const Montant deduction = SalairesEtat::deduit(p);
+    const bool deduit = deduction > Montant();
     switch (role) {
         case Qt::DisplayRole:
             switch (c) {
@@ -56,7 +57,7 @@ QVariant SalairesModele::data(const QModelIndex& i, int role) const {
                 case Brut:
                     return _nfMontant(p.montant_brut);
                 case Deduction:
-                    return deduit ? QStringLiteral("-") + _nfMontant(p.deduction_avance) : QStringLiteral("—");
+                    return deduit ? QStringLiteral("-") + _nfMontant(deduction) : QStringLiteral("—");
                 case Net:
                     return _nfMontant(p.montant_net);
                 case Mode:
@@ -72,6 +73,9 @@ QVariant SalairesModele::data(const QModelIndex& i, int role) const {
                 return icones::icone(icones::annuler, couleurs::erreur);
             return {};
         case Qt::ToolTipRole:
+            if (c == Deduction && deduit)
+                return QStringLiteral("Avance : %1 · Sanction : %2")
+                    .arg(_nfMontant(p.deduction_avance), _nfMontant(p.deduction_sanction));
             if (c == Imprimer) return QStringLiteral("Imprimer le bulletin");
             if (c == Modifier && SalairesEtat::modifiable(p, session_)) return QStringLiteral("Modifier");
             if (c == Annuler && SalairesEtat::annulable(p, session_)) return QStringLiteral("Annuler");

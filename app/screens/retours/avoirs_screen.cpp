@@ -11,6 +11,7 @@
 #include "core/widgets/largeur_dialogue.h"
 #include "core/widgets/pages_partagees.h"
 #include "screens/shared/widgets/relais_impression.h"
+#include "screens/shared/widgets/ticket_avoir.h"
 #include "core/widgets/tache.h"
 #include "screens/retours/retour_produit_etat.h"
 #include "screens/shared/widgets/barre_titre.h"
@@ -393,7 +394,7 @@ void AvoirsScreen::_nouvelAvoir() {
                 }
                 BarreMessage::succes(this, QStringLiteral("Avoir créé"));
                 _charger();
-                _voirTicket(**e);
+                proposerTicketAvoir(this, db_, session_, imprimante_, **e);
             });
     });
     d->ouvrir();

@@ -440,8 +440,8 @@ void imprimerEchangeProduitTicket(QWidget* ecran, DatabaseService& db, const Ses
     const SessionUtilisateur* s = &session;
     QPointer<QWidget> g(ecran);
     choixImpression(
-        ecran, QStringLiteral("ticketEchange"), QStringLiteral("Ticket d'échange"),
-        QStringLiteral("Échange ") + echange.numero() + QStringLiteral(" — ") + echange.clientNom, 420,
+        ecran, QStringLiteral("ticketEchange"), QStringLiteral("Échange %1 enregistré").arg(echange.numero()),
+        QStringLiteral("Voulez-vous imprimer le ticket ?"), 420,
         {{QStringLiteral("Aperçu"), QStringLiteral("apercu")},
          {QStringLiteral("Imprimer"), QStringLiteral("imprimer")}},
         [g, base, s, i = &imprimante, echange](const QString& choix) {
@@ -466,5 +466,6 @@ void imprimerEchangeProduitTicket(QWidget* ecran, DatabaseService& db, const Ses
                                       {QStringLiteral("echange"), echange.id, echange.clientNom, echange.difference},
                                       [t](ImprimanteTicket& imp) { return imp.imprimerEchange(t); });
                 });
-        });
+        },
+        QStringLiteral("Ignorer"));
 }

@@ -212,7 +212,7 @@ void RetourProduitScreen::construire() {
     va->addWidget(new Indicateur(32, {}, attente), 0, Qt::AlignCenter);
     va->addStretch();
     pile_->addWidget(attente);
-    pile_->addWidget(new CaisseRequiseView(pile_));
+    pile_->addWidget(new CaisseRequiseView(session_.hasSousAccess(codeDroit(Droit::modifierUtilisateur)), pile_));
 
     auto* contenu = new QWidget(pile_);
     contenu->setObjectName(QStringLiteral("contenuRetour"));

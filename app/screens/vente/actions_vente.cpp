@@ -14,6 +14,7 @@
 #include "screens/vente/dialog_produits_du_jour.h"
 #include "core/widgets/choix_impression.h"
 #include "screens/shared/widgets/relais_impression.h"
+#include "screens/shared/widgets/ticket_avoir.h"
 #include "screens/vente/vente_etat.h"
 #include "services/droits_session.h"
 #include "services/parametres_service.h"
@@ -180,21 +181,13 @@ void ActionsVente::_nouvelAvoir() {
         const auto m = vente::lireMontantAvoir(montant->text());
         if (!m) return;
         DatabaseService* db = etat->db();
+        const SessionUtilisateur* session = etat->session();
         ImprimanteTicket* imprimante = &etat->imprimante();
-        // The ticket of the new note is shown at once, to print or to close.
-        etat->_creerAvoirManuel(
-            client->text(), *m, motif->text(), notes->toPlainText(), [ecran, db, imprimante](const Avoir& a) {
-                if (!ecran || !db) return;
-                tache::lancer(
-                    ecran.data(),
-                    [db, imprimante] { return std::pair(ParametresLecture(*db).getConfig(), imprimante->config()); },
-                    [ecran, a](tache::Issue<std::pair<ConfigCave, TicketPrinterConfig>> r) {
-                        if (!ecran || !r.ok()) return;
-                        const auto& [boutique, c] = *r;
-                        avoir_ticket_pdf::apercuAvoirTicket(ecran.data(), a, boutique, c.formatPapier, c.piedTicket,
-                                                            c.pdfPolice, c.pdfMargeHautMm, c.pdfMargeMm, c.pdfTaille);
-                    });
-            });
+        etat->_creerAvoirManuel(client->text(), *m, motif->text(), notes->toPlainText(),
+                                [ecran, db, session, imprimante](const Avoir& a) {
+                                    if (!ecran || !db || !session) return;
+                                    proposerTicketAvoir(ecran.data(), *db, *session, *imprimante, a);
+                                });
         Q_UNUSED(d);
     });
     d->ouvrir();
@@ -221,7 +214,7 @@ void ActionsVente::_nouvelAvoirBoisson() {
             consignation(ecran.data(), mode, produits, [etat](const QString& numero) {
                 if (!etat) return;
                 etat->_rafraichirStock();
-                Q_EMIT etat->message(QStringLiteral("Consignation %1 enregistrée").arg(numero),
+                Q_EMIT etat->message(QStringLiteral("Consignation %1 créée").arg(numero),
                                      VenteEtat::GenreMessage::succes);
             });
         });

@@ -17,6 +17,7 @@
 #include "screens/vente/scan_clavier.h"
 #include "screens/vente/suites_vente.h"
 #include "screens/shared/panier/vente_delegues.h"
+#include "services/droits_session.h"
 #include "services/session_utilisateur.h"
 
 #include <QCheckBox>
@@ -137,7 +138,9 @@ void VenteScreen::construire() {
     va->addWidget(indicateur_, 0, Qt::AlignCenter);
     pages_->addWidget(attente);
 
-    caisseRequise_ = new CaisseRequiseView(pages_);
+    const SessionUtilisateur* session = etat_->session();
+    caisseRequise_ =
+        new CaisseRequiseView(session && session->hasSousAccess(codeDroit(Droit::modifierUtilisateur)), pages_);
     pages_->addWidget(caisseRequise_);
 }
 

@@ -4,6 +4,9 @@
 #include "pdf/outils/lecture_pdf.h"
 #include "screens/caisse/arret_snapshot.h"
 #include "services/arret_caisse_ticket_pdf.h"
+#include "services/ticket_printer_service.h"
+#include "services/ticket_printer_config.h"
+#include "support/decodeur_escpos.h"
 #include "support/captures.h"
 
 #include <QRegularExpression>
@@ -317,4 +320,77 @@ TEST(ArretTicketPdf, LesEcartsPositifsSontVertsEtLesNegatifsRouges) {
 TEST(ArretTicketPdf, LeNomDuFichierSuitLaDateDeLArret) {
     const ArretCaisseTicketData a = arretCaisseTicketDataFromSnapshot(snapshotArret());
     EXPECT_EQ(arret_caisse_ticket_pdf::nomFichier(a), u"ArretCaisse_07-03-2026_0645_Ticket.pdf");
+}
+
+namespace {
+
+// The amount printed after "<libelle> : " on the roll ticket, folded lines joined again; nothing when
+// the line is missing.
+std::optional<Montant> montantEscPos(const QString& texte, const QString& libelle) {
+    const QRegularExpression re(QRegularExpression::escape(libelle) + QStringLiteral(" : ([-+]?\\d+(?: \\d{3})*)"));
+    const QRegularExpressionMatch m = re.match(texte);
+    if (!m.hasMatch()) return std::nullopt;
+    return Montant::unites(m.captured(1).remove(u' ').remove(u'+').toLongLong());
+}
+
+}  // namespace
+
+// Every line the closing screen counts is on the roll ticket, and its lines add up to its totals, on
+// both papers, for the closing just made and for the stored one.
+TEST(ArretTicketEscPos, LesLignesFontLesTotauxSurLesDeuxRouleaux) {
+    const ArretCaisseTicketData faits = arretCaisseTicketDataFromSnapshot(snapshotArret());
+    const ArretCaisseTicketData stocke = arret_caisse_document::arretCaisseTicketDataFromHistorique(stockeArret());
+    for (const char* papier : {"58", "80"})
+        for (const auto& [nom, a] : {std::pair{"fait", faits}, std::pair{"stocke", stocke}}) {
+            SCOPED_TRACE(std::string(papier) + " " + nom);
+            TicketPrinterConfig c;
+            c.formatPapier = QString::fromLatin1(papier);
+            const testescpos::Ticket t =
+                testescpos::decoder(TicketPrinterService::_genererArretCaisseEscPos(a, caveArret(), c));
+            ASSERT_TRUE(t.erreur.isEmpty()) << t.erreur.toStdString();
+            const QString texte = t.textes().join(u' ').simplified();
+            SCOPED_TRACE(t.textes().join(u'\n').toStdString());
+            EXPECT_FALSE(texte.contains(QStringLiteral("-0 "))) << "no minus before nothing";
+            const auto somme = [&](std::initializer_list<const char*> libelles) {
+                Montant total;
+                for (const char* l : libelles) {
+                    const auto m = montantEscPos(texte, QString::fromLatin1(l));
+                    EXPECT_TRUE(m) << l;
+                    total += m.value_or(Montant());
+                }
+                return total;
+            };
+            const auto lu = [&](const char* l) { return montantEscPos(texte, QString::fromLatin1(l)).value_or(f(-1)); };
+            const Montant entree = a.totalVentes
+                                       ? somme({"Ventes (tous moyens)", "Versements (tous moyens)", "Avoirs crees",
+                                                "Versement compte", "Ajout echange", "Rembours. avance"})
+                                       : somme({"Especes brutes", "Mobile brut", "Carte brute", "Rembours. avance"});
+            EXPECT_EQ(entree, lu("TOTAL ENTREE"));
+            EXPECT_EQ(lu("TOTAL ENTREE"), f(86500));
+            EXPECT_EQ(
+                somme({"Avoirs payes", "Retours produits", "Depenses caisse", "Avance salaire", "Retour echange"}),
+                lu("TOTAL SORTIE"));
+            EXPECT_EQ(lu("TOTAL SORTIE"), f(-12000));
+            EXPECT_EQ(lu("TOTAL ENTREE") + lu("TOTAL SORTIE"), lu("NET SYSTEME"));
+            EXPECT_EQ(somme({"NET ESPECES", "NET MOBILE", "NET CARTE"}), lu("NET SYSTEME"));
+            EXPECT_EQ(lu("NET SYSTEME"), f(74500));
+            EXPECT_EQ(lu("Ecart caisse") + lu("Ecart stock"), lu("ECART GENERAL"));
+            EXPECT_EQ(lu("ECART GENERAL"), f(-7000));
+            EXPECT_TRUE(texte.contains(QStringLiteral("Periode : 06/03/2026 22:10 -> 07/03/2026 06:45")));
+        }
+}
+
+// A session without outflows prints "0", not "-0".
+TEST(ArretTicketEscPos, UneSortieNulleNAPasDeMoins) {
+    ArretCaisseTicketData a;
+    a.dateArret = QDateTime(QDate(2026, 3, 7), QTime(6, 45));
+    a.totalVentes = f(2600);
+    a.totalVersements = f(0);
+    const testescpos::Ticket t =
+        testescpos::decoder(TicketPrinterService::_genererArretCaisseEscPos(a, caveArret(), {}));
+    const QStringList l = t.textes();
+    SCOPED_TRACE(l.join(u'\n').toStdString());
+    EXPECT_TRUE(l.contains(QStringLiteral("Avoirs payes : 0")));
+    EXPECT_TRUE(l.contains(QStringLiteral("TOTAL SORTIE : 0")));
+    EXPECT_TRUE(l.contains(QStringLiteral("ECART GENERAL : +0")));
 }

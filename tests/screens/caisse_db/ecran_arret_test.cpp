@@ -6,7 +6,9 @@
 #include "core/widgets/apercu_pdf.h"
 #include "core/widgets/dialogue_superpose.h"
 #include "core/widgets/tache.h"
+#include "screens/caisse/correction_stock_screen.h"
 #include "screens/caisse/dialog_arret.h"
+#include "screens/caisse/dialog_correction_stock.h"
 #include "screens/caisse/en_cours_screen.h"
 #include "services/database_service.h"
 #include "services/imprimante_ticket.h"
@@ -15,6 +17,7 @@
 #include "support/db/base_de_test.h"
 #include "support/rendu.h"
 
+#include <QCheckBox>
 #include <QLabel>
 #include <QPointer>
 #include <QLineEdit>
@@ -332,8 +335,12 @@ TEST_P(EcranArret, BlocageArretEtOffreDImpression) {
     EXPECT_EQ(bouton("retourVueGlobale"), nullptr);
     EXPECT_EQ(ecran->findChild<QLabel*>(QStringLiteral("nbTransactions"))->text(),
               QStringLiteral("3 transaction(s) en attente"));
-    EXPECT_EQ(ecran->findChild<QLabel*>(QStringLiteral("depuis"))->text(),
-              QStringLiteral("Aucun arrêt précédent — depuis le debut"));
+    // A first session starts at its first movement, an hour ago.
+    EXPECT_TRUE(ecran->findChild<QLabel*>(QStringLiteral("depuis"))
+                    ->text()
+                    .startsWith(QStringLiteral("Aucun arrêt précédent — depuis le ") +
+                                QDateTime::currentDateTime().addSecs(-3600).toString(QStringLiteral("dd/MM/yyyy"))))
+        << ecran->findChild<QLabel*>(QStringLiteral("depuis"))->text().toStdString();
     ASSERT_NE(bouton("bloquer"), nullptr);
     EXPECT_EQ(bouton("bloquer")->text(), QStringLiteral("Bloquer Caisse bar"));
     EXPECT_EQ(bouton("faireArret"), nullptr);
@@ -415,6 +422,82 @@ TEST_P(EcranArret, BlocageArretEtOffreDImpression) {
     apercu->fermer();
 }
 
+// A cashier's day without any difference, through the screens: the closing waits for the stock
+// verification and says so beside its button; a verification where every count matches is recorded
+// by confirming the counts shown; then the closing counts exactly what the system expects.
+TEST_P(EcranArret, UnCaissierArreteUneJourneeSansEcart) {
+    sql("DELETE FROM corrections_stock");
+    sql("INSERT INTO tarifs (nom, pv_standard, stock_actuel) VALUES ('Castel 65cl', 500, 24), "
+        "('Flag 65cl', 600, 12)");
+    SessionArret s{20, {11, 1101, 1102, 1107}, kCaisseArret, QStringLiteral("Caisse bar")};
+    creer(&s);
+    ASSERT_TRUE(chargements(1));
+    bouton("bloquer")->click();
+    ASSERT_TRUE(testsupport::attendre([&] { return ecran->verrouille() && !ecran->chargement(); }, 10000));
+    ASSERT_NE(bouton("faireArret"), nullptr);
+    EXPECT_FALSE(bouton("faireArret")->isEnabled());
+    const auto raison = [&]() -> QLabel* {
+        for (QLabel* l : ecran->findChildren<QLabel*>(QStringLiteral("raisonArret")))
+            if (l->isVisible()) return l;
+        return nullptr;
+    };
+    ASSERT_NE(raison(), nullptr);
+    EXPECT_TRUE(raison()->text().contains(QStringLiteral("Vérification et correction du stock")));
+    capturer(QStringLiteral("sans_verification"));
+    ecran->hide();
+
+    CorrectionStockScreen verification(
+        &db(), &s, [](qint64, const QString&) { return ResultatAuth{}; }, &fenetre);
+    verification.resize(fenetre.size());
+    verification.show();
+    ASSERT_TRUE(testsupport::attendre(
+        [&] { return !verification.chargement() && verification.rafraichissements() > 0; }, 20000));
+    ASSERT_NE(verification.caseSeul(), nullptr);
+    verification.caseSeul()->setChecked(true);
+    verification.boutonNouvelle()->click();
+    DialogCorrectionStock* dlg = nullptr;
+    ASSERT_TRUE(testsupport::attendre([&] { return (dlg = fenetre.findChild<DialogCorrectionStock*>()); }, 10000));
+    dlg->definirDateArret(QDateTime::currentDateTime().addSecs(-60));
+    // Nothing typed: the refusal says what is missing and how to confirm the counts shown.
+    dlg->boutonValider()->click();
+    EXPECT_TRUE(dlg->erreur().contains(QStringLiteral("« Tout est conforme »"))) << dlg->erreur().toStdString();
+    EXPECT_EQ(compter("corrections_stock"), 0);
+    dlg->boutonToutConforme()->click();
+    EXPECT_TRUE(dlg->erreur().isEmpty());
+    EXPECT_EQ(dlg->_lignes().size(), 2);
+    EXPECT_TRUE(dlg->_ecartTotal().estNul());
+    capturer(QStringLiteral("verification_conforme"));
+    dlg->boutonValider()->click();
+    ASSERT_TRUE(testsupport::attendre([&] { return verification.corrections().size() == 1; }, 10000))
+        << dlg->erreur().toStdString();
+    EXPECT_EQ(valeur("SELECT ecart_financier FROM corrections_stock"), "0.00");
+    EXPECT_EQ(valeur("SELECT stock_actuel FROM tarifs WHERE nom = 'Castel 65cl'"), "24.000");
+    verification.hide();
+
+    // Back to the closing: offered now, and counted to the FCFA it closes with no gap.
+    ecran->show();
+    const int avant = ecran->chargementsTermines();
+    ecran->_charger();
+    ASSERT_TRUE(chargements(avant + 1));
+    ASSERT_NE(bouton("faireArret"), nullptr);
+    EXPECT_TRUE(bouton("faireArret")->isEnabled());
+    EXPECT_EQ(raison(), nullptr);
+    bouton("faireArret")->click();
+    ASSERT_TRUE(testsupport::attendre([&] { return dialogArret() != nullptr; }));
+    DialogArret* d = dialogArret();
+    const CaisseArretData attendu = *ecran->totaux();
+    d->champEspeces()->setText(attendu.netEspeces().texte());
+    d->champMobile()->setText(attendu.netMobile().texte());
+    d->champCarte()->setText(attendu.netCarte().texte());
+    d->boutonEnregistrer()->click();
+    ASSERT_TRUE(testsupport::attendre([&] { return dialogue("impressionArret") != nullptr; }, 10000));
+    EXPECT_EQ(compter("caisses_arrets",
+                      "ecart_especes = 0 AND ecart_mobile = 0 AND ecart_carte = 0 AND "
+                      "manque_surplus_stock = 0"),
+              1);
+    EXPECT_EQ(compter("corrections_stock"), 0) << "the verification went into the closing";
+}
+
 INSTANTIATE_TEST_SUITE_P(Themes, EcranArret, ::testing::ValuesIn(testsupport::casRendu()), testsupport::nomCasRendu);
 
 class GardesArret : public EcranArret {};
@@ -439,6 +522,11 @@ TEST_P(GardesArret, BoutonsSelonDroitVerificationEtTransactions) {
     EXPECT_FALSE(bouton("faireArret")->isEnabled());
     EXPECT_EQ(bouton("faireArret")->toolTip(),
               QStringLiteral("Faites d'abord une Correction du stock (menu Caisse) pour cette caisse"));
+    // The reason is on the screen too, with the way to the verification.
+    auto* raison = ecran->findChild<QLabel*>(QStringLiteral("raisonArret"));
+    ASSERT_NE(raison, nullptr);
+    EXPECT_TRUE(raison->isVisibleTo(ecran));
+    EXPECT_TRUE(raison->text().contains(QStringLiteral("« Caisse » → « Vérification et correction du stock »")));
 
     // A pending verification but no transaction: refused, without tooltip.
     sql("INSERT INTO corrections_stock (caisse_id, ecart_financier, created_at) VALUES (3, 0, NOW())");
@@ -448,6 +536,9 @@ TEST_P(GardesArret, BoutonsSelonDroitVerificationEtTransactions) {
     ASSERT_TRUE(chargements(3));
     EXPECT_FALSE(bouton("faireArret")->isEnabled());
     EXPECT_TRUE(bouton("faireArret")->toolTip().isEmpty());
+    ASSERT_NE(ecran->findChild<QLabel*>(QStringLiteral("raisonArret")), nullptr);
+    EXPECT_EQ(ecran->findChild<QLabel*>(QStringLiteral("raisonArret"))->text(),
+              QStringLiteral("Aucune transaction depuis le dernier arrêt : rien à clôturer."));
 
     // Leaving the screen while locked releases the lock.
     EXPECT_EQ(detenteur(), QStringLiteral("20"));

@@ -16,6 +16,7 @@
 #include "screens/parametres/serveurs_screen.h"
 #include "screens/parametres/utilisateur_dialog.h"
 #include "screens/parametres/utilisateurs_screen.h"
+#include "services/droits_session.h"
 #include "support/attente.h"
 #include "support/attente_ecrans.h"
 
@@ -411,6 +412,43 @@ TEST_F(OngletsParametres, EditeurChampsEtCaisse) {
     EXPECT_EQ(e.envois[0].first.caisseId, std::nullopt);
     EXPECT_EQ(e.envois[0].first.nom, QStringLiteral("ALPHA Beta Gamma"));
     EXPECT_EQ(e.envois[0].first.prenom, QString());
+}
+
+// A one-account shop sells with its administrator: whoever may sell may be given a register, and only
+// a cashier must have one.
+TEST_F(OngletsParametres, EditeurCaissePourQuiconquePeutVendre) {
+    Editeur e;
+    const QList<Caisse> caisses{{1, QStringLiteral("Bar"), true}};
+    auto* d = e.ouvrir(&fenetre, compte(1, QStringLiteral("Chef"), RoleUtilisateur::admin, true), caisses);
+    EXPECT_TRUE(d->vend());
+    ASSERT_TRUE(d->listeCaisses()->isVisibleTo(d));
+    EXPECT_EQ(d->listeCaisses()->liste()->currentText(), QStringLiteral("Aucune"));
+    d->choisirCaisse(1);
+    d->boutonValider()->click();
+    ASSERT_EQ(e.envois.size(), 1);
+    EXPECT_EQ(e.envois[0].first.caisseId, std::optional<qint64>(1));
+    EXPECT_TRUE(d->listeCaisses()->erreur().isEmpty());
+
+    // An accountant does not sell by default; ticking the till's right offers the register.
+    Editeur e2;
+    auto* c = e2.ouvrir(&fenetre, compte(5, QStringLiteral("Awa"), RoleUtilisateur::comptable, true), caisses);
+    EXPECT_FALSE(c->listeCaisses()->isVisibleTo(c));
+    c->boite()->caseSousDroit(codeDroit(Droit::venteEncaisser))->click();
+    EXPECT_TRUE(c->listeCaisses()->isVisibleTo(c));
+    c->choisirCaisse(1);
+    c->boutonValider()->click();
+    ASSERT_EQ(e2.envois.size(), 1);
+    EXPECT_EQ(e2.envois[0].first.caisseId, std::optional<qint64>(1));
+    // A manager may go without one, back to "Aucune".
+    Editeur e3;
+    Utilisateur g = compte(6, QStringLiteral("Yao"), RoleUtilisateur::gerant, true);
+    g.caisseId = 1;
+    auto* m = e3.ouvrir(&fenetre, g, caisses);
+    EXPECT_EQ(m->listeCaisses()->liste()->currentText(), QStringLiteral("Bar"));
+    m->choisirCaisse(std::nullopt);
+    m->boutonValider()->click();
+    ASSERT_EQ(e3.envois.size(), 1);
+    EXPECT_EQ(e3.envois[0].first.caisseId, std::nullopt);
 }
 
 // Before any register exists the editor says where to create one, instead of a bare refusal.

@@ -156,7 +156,7 @@ EmballageReception emballage(qint64 id, const char* nom, const char* stock, bool
 
 TEST(Reception, PrerempliEtTotaux) {
     Reception r(commandeEnAttente(), QDate(2025, 3, 5));
-    EXPECT_EQ(r.textesQuantite.value(10), "12.0");
+    EXPECT_EQ(r.textesQuantite.value(10), "12");
     EXPECT_EQ(simple(r.textesPrix.value(10)), "1 500");
     EXPECT_EQ(r.textesQuantite.value(11), "2.5");
     EXPECT_EQ(r.textesPrix.value(11), "");

@@ -182,6 +182,64 @@ TEST_F(EcransCommandes, BonDeCommandeEnregistreEnAttenteEtOffreImpression) {
     EXPECT_TRUE(testsupport::attendre([&] { return !dialogueNomme("offreImpressionBC"); }, 2000));
 }
 
+// Each field of the supplier chain says what it counts: crates of so many units at the crate's price
+// for a product sold by the crate, and the units the count makes (Castel 24 a crate, Flag 12).
+TEST_F(EcransCommandes, LesChampsDisentCeQuIlsComptentEtLesUnitesQuiEnResultent) {
+    // The purchase-order entry.
+    BonCommandeScreen* e = bonCommande();
+    ASSERT_TRUE(e && e->onglet());
+    SaisieCommandeTab* t = e->onglet();
+    t->listeProduit(0)->setCurrentIndex(t->listeProduit(0)->findData(castel));
+    t->champQuantite(0)->setText(QStringLiteral("48"));
+    QWidget* rang = t->champQuantite(0)->parentWidget()->parentWidget();
+    EXPECT_EQ(rang->findChild<QLabel*>(QStringLiteral("legendeQuantite"))->text(), "Casiers de 24");
+    EXPECT_EQ(rang->findChild<QLabel*>(QStringLiteral("unitesLigne"))->text(), "48 casiers = 1152 unités");
+    t->listeProduit(0)->setCurrentIndex(t->listeProduit(0)->findData(flag));
+    EXPECT_EQ(rang->findChild<QLabel*>(QStringLiteral("legendeQuantite"))->text(), "Casiers de 12");
+    EXPECT_EQ(rang->findChild<QLabel*>(QStringLiteral("unitesLigne"))->text(), "48 casiers = 576 unités");
+
+    // The reception of a pending order: 10 Castel ordered, whole numbers without decimals.
+    const qint64 id = commandeEnAttente();
+    QWidget ecran(&fenetre);
+    ecran.resize(fenetre.size());
+    ecran.show();
+    FormReception* f = ouvrirReceptionCommande(&ecran, db(), session, horloge, lireCommande(id), [] {});
+    ASSERT_TRUE(f);
+    const StockAppro a = f->etat().appro();
+    const qint64 lc = a.lignes[0].id, lf = a.lignes[1].id;
+    const auto texte = [f](const QString& nom) {
+        auto* l = f->findChild<QLabel*>(nom);
+        return l ? l->text() : QStringLiteral("<absent>");
+    };
+    EXPECT_EQ(texte(QStringLiteral("commande_%1").arg(lc)), "Cmd : 10 casiers = 240 unités");
+    EXPECT_EQ(texte(QStringLiteral("unites_%1").arg(lc)), "Reçu : 10 casiers = 240 unités");
+    f->champQuantite(lf)->setText(QStringLiteral("3,5"));
+    EXPECT_EQ(texte(QStringLiteral("unites_%1").arg(lf)), "Reçu : 3,5 casiers = 42 unités");
+    QStringList legendes;
+    for (QLabel* l : f->champQuantite(lc)->parentWidget()->findChildren<QLabel*>()) legendes << l->text();
+    for (QLabel* l : f->champPrix(lc)->parentWidget()->findChildren<QLabel*>()) legendes << l->text();
+    EXPECT_EQ(legendes, (QStringList{"Reçu (casiers de 24) *", "Prix casier"}));
+    if (testsupport::capturesDemandees()) testsupport::capturer(fenetre, QStringLiteral("reception_casiers"));
+    f->fermer(0);
+
+    // The direct order: the quick entry and the basket line.
+    CommandeDirecteScreen* d = commandeDirecte();
+    ASSERT_TRUE(d && d->onglet());
+    CommandeDirecteTab* c = d->onglet();
+    StockProduit pc;
+    for (const StockProduit& p : c->etat().produits())
+        if (p.id == castel) pc = p;
+    c->_selectionnerProduit(pc);
+    c->champQuantiteRapide()->setText(QStringLiteral("2"));
+    EXPECT_EQ(c->champQuantiteRapide()->placeholderText(), "Casiers de 24");
+    EXPECT_EQ(c->champPrixRapide()->placeholderText(), "Prix casier");
+    EXPECT_EQ(c->unitesRapides()->text(), "2 casiers = 48 unités");
+    c->champPrixRapide()->setText(QStringLiteral("9000"));
+    c->_ajouterLigne();
+    ASSERT_TRUE(c->unitesLigne(castel));
+    EXPECT_EQ(c->unitesLigne(castel)->text(), "Prix casier · 2 casiers = 48 unités");
+}
+
 TEST_F(EcransCommandes, LOffreDImpressionOuvreLApercuDuBon) {
     BonCommandeScreen* e = bonCommande();
     ASSERT_TRUE(e && e->onglet());
@@ -309,7 +367,7 @@ TEST_F(EcransCommandes, ReceptionPrerempliRendusBornesEtMoment) {
     ASSERT_TRUE(testsupport::attendre([&] { return !f->chargementEmballages(); }, 10000));
     const StockAppro a = f->etat().appro();
     const qint64 lc = a.lignes[0].id, lf = a.lignes[1].id;
-    EXPECT_EQ(f->champQuantite(lc)->text(), "10.0");
+    EXPECT_EQ(f->champQuantite(lc)->text(), "10");
     EXPECT_EQ(simple(f->champPrix(lc)->text()), "9 000");
     EXPECT_EQ(f->champPrix(lf)->text(), "");
     EXPECT_EQ(simple(f->libelleTotal()->text()), "Total facturé : 90 000 FCFA");

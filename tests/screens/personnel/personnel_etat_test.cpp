@@ -275,7 +275,7 @@ TEST(SalairesEtat, PeriodeParDefautFiltresEtTotaux) {
                    paiement(3, 1, "carte", 90000, 0, 5, 500000), paiement(4, 1, "inconnu", 10000, 0, 5)};
     EXPECT_EQ(e.texteNombre(), "4 paiement(s)");
     EXPECT_EQ(e.totalNet(), Montant::unites(250000));
-    EXPECT_EQ(e.totalDeduit(), Montant::unites(30000)) << "sanctions are not in the deductions";
+    EXPECT_EQ(e.totalDeduit(), Montant::unites(35000)) << "sanctions are deductions too";
     e.employe = 1;
     EXPECT_EQ(e.paiementsFiltres().size(), 3);
     e.mode = QStringLiteral("especes");

@@ -515,6 +515,19 @@ TEST_F(ActionsPersonnel, LePaiementDeduitLesAvancesPrevuesEtLaSanctionCochee) {
     EXPECT_EQ(valeur("SELECT COUNT(*) FROM remboursements_avance WHERE type = 'salaire' AND employe_id = 1"), "1");
     EXPECT_EQ(valeur("SELECT salaire_paiement_id IS NOT NULL FROM sanctions_employes WHERE id = 1"), "1");
     EXPECT_EQ(salaires->etat().paiements.size(), 3);
+    // The list adds up: the sanction is a deduction of its row and of the footer.
+    SalairesModele* l = salaires->modele();
+    int trouve = -1;
+    for (int r = 0; r < l->rowCount(); ++r)
+        if (l->paiement(r).employe_id == 1) trouve = r;
+    ASSERT_GE(trouve, 0);
+    EXPECT_EQ(sansFines(l->index(trouve, SalairesModele::Deduction).data().toString()), "-32 000");
+    EXPECT_EQ(l->index(trouve, SalairesModele::Brut).data().toString(), personnelecran::_nfMontant(brut));
+    EXPECT_EQ(l->index(trouve, SalairesModele::Net).data().toString(),
+              personnelecran::_nfMontant(brut - Montant::unites(32000)));
+    EXPECT_EQ(sansFines(salaires->texteDeductions()->text()), "32 000");
+    EXPECT_EQ(sansFines(salaires->texteNet()->text()),
+              sansFines(personnelecran::_nfMontant(brut - Montant::unites(32000) + Montant::unites(165000))));
 }
 
 TEST_F(ActionsPersonnel, DeductionExcessiveEtCaisseVerrouillee) {

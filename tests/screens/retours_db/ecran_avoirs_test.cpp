@@ -210,13 +210,21 @@ TEST_F(BaseAvoirs, NouvelAvoirEtCaisseRequise) {
     ASSERT_TRUE(charges(2));
     EXPECT_EQ(valeur("SELECT montant FROM avoirs WHERE client_nom = 'Aya'"), "2500.50");
     EXPECT_EQ(valeur("SELECT caisse_id FROM avoirs WHERE client_nom = 'Aya'"), "2");
+    // The new note's ticket is offered for the receipt printer; "Ignorer" prints nothing.
+    DialogueSuperpose* question = nullptr;
+    ASSERT_TRUE(testsupport::attendre([&] { return (question = dialogue(QStringLiteral("choixImpressionAvoir"))); }));
+    question->findChild<QPushButton*>(QStringLiteral("annuler"))->click();
+    ASSERT_TRUE(testsupport::attendre([&] { return !dialogue(QStringLiteral("choixImpressionAvoir")); }));
+    EXPECT_EQ(compter("file_impression"), 0);
     delete ecran;
     ecran = nullptr;
     session.registre.reset();
     ouvrir();
     ecran->_nouvelAvoir();
     EXPECT_FALSE(dialogue(QStringLiteral("dialogNouvelAvoir")));
-    EXPECT_EQ(DialogueSuperpose::ouverts(&fenetre).size(), 1);
+    QStringList ouverts;
+    for (auto* o : DialogueSuperpose::ouverts(&fenetre)) ouverts << o->objectName();
+    EXPECT_EQ(DialogueSuperpose::ouverts(&fenetre).size(), 1) << ouverts.join(u',').toStdString();
     DialogueSuperpose::ouverts(&fenetre).first()->fermer(0);
     testsupport::attendreRepos();
     ecran->_payerAvoir(ecran->modele()->avoir(0));

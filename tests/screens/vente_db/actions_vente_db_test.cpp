@@ -9,19 +9,27 @@
 #include "peripheriques/support/pseudo_terminal.h"
 #include "platform/preferences.h"
 #include "platform/serie/libserialport_table.h"
+#include "screens/dashboard/module_routes.h"
+#include "screens/retours/echange_produit_dialog.h"
 #include "screens/vente/actions_vente.h"
 #include "screens/vente/dialog_produits_du_jour.h"
 #include "screens/vente/entete_vente.h"
 #include "screens/vente/grille_produits.h"
 #include "screens/shared/panier/panier_model.h"
 #include "services/database_service.h"
+#include "services/droits_session.h"
+#include "services/ticket_printer_config.h"
 #include "support/attente.h"
 #include "support/rendu.h"
 
+#include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -79,6 +87,173 @@ TEST_F(CaisseDb, NouvelAvoirDeLEntetePourOrdinaire) {
     // The basket and the client were not touched.
     EXPECT_TRUE(e->etat()->_panier()->estVide());
     EXPECT_EQ(e->etat()->_clientNomController, QStringLiteral("Ordinaire"));
+}
+
+// The receipt printer of the post, on loopback: what it was sent.
+class ImprimanteBoucle {
+public:
+    ImprimanteBoucle() {
+        serveur_.listen(QHostAddress::LocalHost, 0);
+        QObject::connect(&serveur_, &QTcpServer::newConnection, &serveur_, [this] {
+            QTcpSocket* s = serveur_.nextPendingConnection();
+            QObject::connect(s, &QTcpSocket::readyRead, s, [this, s] { recu_ += s->readAll(); });
+        });
+    }
+    quint16 port() const { return serveur_.serverPort(); }
+    QString texte() const { return QString::fromLatin1(recu_); }
+
+private:
+    QTcpServer serveur_;
+    QByteArray recu_;
+};
+
+QString textesDe(QWidget* d) {
+    QStringList t;
+    for (auto* l : d->findChildren<QLabel*>()) t << l->text();
+    return t.join(u'|');
+}
+
+QStringList boutonsDe(QWidget* d) {
+    QStringList t;
+    for (auto* b : d->findChildren<QPushButton*>())
+        if (!b->text().isEmpty()) t << b->text();
+    return t;
+}
+
+DialogueSuperpose* dialogueNomme(QWidget* fenetre, const QString& nom) {
+    for (auto* d : DialogueSuperpose::ouverts(fenetre))
+        if (d->objectName() == nom) return d;
+    return nullptr;
+}
+
+// Each side action that records something asks whether to print its ticket, and "Imprimer" reaches
+// the post's receipt printer, or the shared queue when the post relays its tickets.
+class QuestionsImpression : public CaisseDb {
+protected:
+    void SetUp() override {
+        CaisseDb::SetUp();
+        if (IsSkipped()) return;
+        preferences::ecrire(QStringLiteral("vente_mode_grille"), false);
+        session.connecterComme(QStringLiteral("caissier"), {1, 101, 111, codeDroit(Droit::avoirsBoissons)});
+        castel = creer({QStringLiteral("Castel 65cl"), 500, 60, 24});
+        creer({QStringLiteral("Flag 65cl"), 500, 40, 24});
+    }
+    void regler(bool relais) {
+        TicketPrinterConfig c;
+        c.wifiIp = QStringLiteral("127.0.0.1");
+        c.wifiPort = imprimante.port();
+        c.reporterTicketsSurPc = relais;
+        c.sauvegarder();
+        periph->imprimante().invaliderConfig();
+        sv.imprimante.invaliderConfig();
+    }
+    DialogueSuperpose* attendreQuestion(const char* nom) {
+        DialogueSuperpose* d = nullptr;
+        testsupport::attendre([&] { return (d = dialogueNomme(fenetre.get(), QString::fromLatin1(nom))); }, 20000);
+        return d;
+    }
+    ImprimanteBoucle imprimante;
+    qint64 castel = 0;
+};
+
+TEST_F(QuestionsImpression, NouvelAvoirImprimeSurLImprimanteDuPoste) {
+    regler(false);
+    VenteScreen* e = ouvrir();
+    ASSERT_TRUE(e);
+    e->entete()->boutons().nouvelAvoir->click();
+    DialogueSuperpose* d = DialogueSuperpose::ouverts(fenetre.get()).value(0);
+    ASSERT_TRUE(d);
+    d->findChild<QLineEdit*>(QStringLiteral("avoirMontant"))->setText(QStringLiteral("1500"));
+    d->findChild<QPushButton*>(QStringLiteral("creerAvoir"))->click();
+    DialogueSuperpose* q = attendreQuestion("choixImpressionAvoir");
+    ASSERT_TRUE(q);
+    const QString numero =
+        QStringLiteral("AV-%1").arg(valeur("SELECT id FROM avoirs").toLongLong(), 6, 10, QChar(u'0'));
+    EXPECT_TRUE(textesDe(q).contains(QStringLiteral("Avoir %1 créé").arg(numero))) << textesDe(q).toStdString();
+    EXPECT_TRUE(textesDe(q).contains(QStringLiteral("Voulez-vous imprimer le ticket d'avoir ?")));
+    EXPECT_EQ(boutonsDe(q),
+              (QStringList{QStringLiteral("Ignorer"), QStringLiteral("Aperçu"), QStringLiteral("Imprimer")}));
+    capturer(fenetre.get(), QStringLiteral("question_avoir"));
+    q->findChild<QPushButton*>(QStringLiteral("imprimer"))->click();
+    ASSERT_TRUE(testsupport::attendre([&] { return imprimante.texte().contains(numero); }, 20000))
+        << imprimante.texte().toStdString();
+    EXPECT_EQ(compter(QStringLiteral("file_impression")), 0);
+}
+
+TEST_F(QuestionsImpression, ConsignerPuisImprimerRelaieLeTicket) {
+    regler(true);
+    VenteScreen* e = ouvrir({1280, 800}, ouverturesCaisse(sv));
+    ASSERT_TRUE(e);
+    e->actions()->_nouvelAvoirBoisson();
+    DialogueSuperpose* d = attendreQuestion("dialogAvoirBoisson");
+    ASSERT_TRUE(d);
+    auto* table = d->findChild<QTableView*>(QStringLiteral("produitsConsignation"));
+    ASSERT_TRUE(testsupport::attendre([&] { return table->model()->rowCount() > 0; }));
+    int rang = 0;
+    for (int r = 0; r < table->model()->rowCount(); ++r)
+        if (table->model()->index(r, 0).data().toString() == u"Castel 65cl") rang = r;
+    table->scrollTo(table->model()->index(rang, 0));
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {},
+                      table->visualRect(table->model()->index(rang, 0)).center());
+    d->findChild<QLineEdit*>(QStringLiteral("quantiteAjoutConsignation"))->setText(QStringLiteral("3"));
+    d->findChild<QPushButton*>(QStringLiteral("ajouterConsignation"))->click();
+    d->findChild<QPushButton*>(QStringLiteral("creerConsignation"))->click();
+    DialogueSuperpose* q = attendreQuestion("choixImpressionConsignation");
+    ASSERT_TRUE(q);
+    const QString id = valeur("SELECT id FROM avoirs_boissons_consignations");
+    const QString titre = QStringLiteral("Consignation CB-%1 créée").arg(id.toLongLong(), 6, 10, QChar(u'0'));
+    EXPECT_TRUE(textesDe(q).contains(titre)) << textesDe(q).toStdString();
+    EXPECT_TRUE(textesDe(q).contains(QStringLiteral("Voulez-vous imprimer le ticket de consignation ?")));
+    EXPECT_EQ(boutonsDe(q),
+              (QStringList{QStringLiteral("Ignorer"), QStringLiteral("Aperçu"), QStringLiteral("Imprimer")}));
+    EXPECT_EQ(texteBarre(e), titre);
+    capturer(fenetre.get(), QStringLiteral("question_consignation"));
+    q->findChild<QPushButton*>(QStringLiteral("imprimer"))->click();
+    ASSERT_TRUE(testsupport::attendre([&] { return compter(QStringLiteral("file_impression")) == 1; }, 20000));
+    EXPECT_EQ(valeur("SELECT CONCAT(type_document, '|', folio_id) FROM file_impression"),
+              QStringLiteral("consignation|") + id);
+    EXPECT_TRUE(imprimante.texte().isEmpty()) << "a relayed ticket is not printed here";
+}
+
+TEST_F(QuestionsImpression, EchangerPuisIgnorerNImprimeRien) {
+    regler(false);
+    VenteScreen* e = ouvrir({1280, 800}, ouverturesCaisse(sv));
+    ASSERT_TRUE(e);
+    e->actions()->_ouvrirEchangeProduit();
+    EchangeProduitDialog* d = nullptr;
+    ASSERT_TRUE(testsupport::attendre(
+        [&] {
+            for (auto* x : DialogueSuperpose::ouverts(fenetre.get()))
+                if ((d = qobject_cast<EchangeProduitDialog*>(x))) return !d->etat().chargement;
+            return false;
+        },
+        20000));
+    const auto ligne = [d](const char* nom, int rang) {
+        QWidget* l = d->findChild<QWidget*>(QString::fromLatin1(nom));
+        auto* p = l->findChild<QComboBox*>(QStringLiteral("produitLigne"));
+        p->setCurrentIndex(rang);
+        QMetaObject::invokeMethod(p, "activated", Q_ARG(int, rang));
+        l->findChild<QLineEdit*>(QStringLiteral("qteLigne"))->setText(QStringLiteral("1"));
+    };
+    ligne("ligneRendue", 0);
+    ligne("ligneReprise", 1);
+    ASSERT_TRUE(d->boutonConfirmer()->isEnabled());
+    d->boutonConfirmer()->click();
+    DialogueSuperpose* q = attendreQuestion("ticketEchange");
+    ASSERT_TRUE(q);
+    const QString numero =
+        QStringLiteral("ECHP-%1").arg(valeur("SELECT id FROM echanges_produits").toLongLong(), 6, 10, QChar(u'0'));
+    EXPECT_TRUE(textesDe(q).contains(QStringLiteral("Échange %1 enregistré").arg(numero))) << textesDe(q).toStdString();
+    EXPECT_TRUE(textesDe(q).contains(QStringLiteral("Voulez-vous imprimer le ticket ?")));
+    EXPECT_EQ(boutonsDe(q),
+              (QStringList{QStringLiteral("Ignorer"), QStringLiteral("Aperçu"), QStringLiteral("Imprimer")}));
+    EXPECT_EQ(texteBarre(e), QStringLiteral("Échange %1 enregistré").arg(numero));
+    q->findChild<QPushButton*>(QStringLiteral("annuler"))->click();
+    ASSERT_TRUE(testsupport::attendre([&] { return !dialogueNomme(fenetre.get(), QStringLiteral("ticketEchange")); }));
+    tache::attendreFin();
+    EXPECT_EQ(compter(QStringLiteral("echanges_produits")), 1) << "the exchange stays recorded";
+    EXPECT_EQ(compter(QStringLiteral("file_impression")), 0);
+    EXPECT_TRUE(imprimante.texte().isEmpty());
 }
 
 // A cashier holding the presence right marks a waiter present from the till: stored in the cashier's

@@ -88,12 +88,12 @@ void CaisseDb::configurerBoutique(const QString& changements) {
     sql(QStringLiteral("UPDATE boutiques SET ") + changements + QStringLiteral(" WHERE id = 1"));
 }
 
-VenteScreen* CaisseDb::ouvrir(QSize taille) {
+VenteScreen* CaisseDb::ouvrir(QSize taille, OuverturesCaisse ouvertures) {
     fenetre = std::make_unique<QWidget>();
     fenetre->resize(taille);
     auto* v = new QVBoxLayout(fenetre.get());
     v->setContentsMargins(0, 0, 0, 0);
-    ecran = new VenteScreen(&db(), &session, periph, fenetre.get());
+    ecran = new VenteScreen(&db(), &session, periph, fenetre.get(), std::move(ouvertures));
     v->addWidget(ecran);
     fenetre->show();
     if (!testsupport::attendre([this] { return ecran->etat()->chargementsTermines() > 0; }, 20000)) return nullptr;

@@ -4,6 +4,7 @@
 
 #include "faux_peripheriques.h"
 #include "faux_session.h"
+#include "screens/vente/actions_vente.h"
 #include "screens/vente/vente_screen.h"
 #include "services_de_test.h"
 #include "support/db/base_de_test.h"
@@ -45,7 +46,7 @@ protected:
     // bottles, every seventh with a barcode "20000000000NN" style code of its own.
     void creerCatalogue(int n);
     void configurerBoutique(const QString& changements);
-    VenteScreen* ouvrir(QSize taille = {1280, 800});
+    VenteScreen* ouvrir(QSize taille = {1280, 800}, OuverturesCaisse ouvertures = {});
 
     SessionCaissier session;
     // What the main page and its routes are given: this test's database and session.

@@ -4,6 +4,7 @@
 
 #include "caisse_fixture.h"
 #include "core/widgets/barre_message.h"
+#include "core/widgets/pages_partagees.h"
 #include "core/widgets/tache.h"
 #include "platform/preferences.h"
 #include "screens/shared/panier/panier_model.h"
@@ -11,6 +12,7 @@
 #include "screens/shared/panier/vente_delegues.h"
 #include "support/attente.h"
 #include "support/attente_ecrans.h"
+#include "support/rendu.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -118,6 +120,30 @@ TEST_F(CaisseDb, SansCaisseLaCaisseNestPasMontree) {
     EXPECT_EQ(e->page(), VenteScreen::Page::caisse);
     ASSERT_TRUE(testsupport::attendre([e] { return e->titre()->isVisible(); }));
     EXPECT_NE(e->champCodeBarre(), nullptr);
+}
+
+// Without a register, the page says what its reader can do: whoever edits the accounts gives
+// themselves one; nobody is told to contact an administrator when they are one.
+TEST_F(CaisseDb, SansCaisseLaPageDitQuoiFaireSelonLeCompte) {
+    struct Cas {
+        const char* role;
+        bool seRattache;
+    };
+    for (const Cas c : {Cas{"admin", true}, Cas{"caissier", false}}) {
+        session.connecterComme(QString::fromLatin1(c.role));
+        session.caisse.reset();
+        VenteScreen* e = ouvrir();
+        ASSERT_TRUE(e) << c.role;
+        ASSERT_EQ(e->page(), VenteScreen::Page::caisseRequise);
+        auto* page = e->findChild<CaisseRequiseView*>();
+        ASSERT_TRUE(page);
+        const QString texte = page->lignes().join(u' ');
+        EXPECT_EQ(texte.contains(QStringLiteral("Contactez un administrateur")), !c.seRattache) << c.role;
+        EXPECT_EQ(texte.contains(QStringLiteral("« Paramètres » → « Utilisateurs »")), c.seRattache) << c.role;
+        if (testsupport::capturesDemandees())
+            testsupport::capturer(*fenetre, QStringLiteral("sans_caisse_%1").arg(QString::fromLatin1(c.role)));
+        fenetre.reset();
+    }
 }
 
 TEST_F(CaisseDb, DeuxScansDuMemeCodeDonnentUneLigneDeDeux) {

@@ -98,9 +98,13 @@ TEST_F(ArretsCaisse, TotauxDUneJourneeParModeEtDebutStrict) {
 }
 
 TEST_F(ArretsCaisse, CaisseJamaisArreteeEtLectureEnEchec) {
+    EXPECT_EQ(totaux().createdAt, QDateTime(QDate(2000, 1, 1), QTime(0, 0))) << "no movement yet";
     folio("2001-05-05 10:00:00", "especes", 100);
+    // A first session starts at its first movement, of whatever kind.
+    sql("INSERT INTO depenses (date, type, montant, mode_reglement, caisse_id, created_at) "
+        "VALUES ('2001-05-04', 'caisse', 50, 'especes', 3, '2001-05-04 08:30:00')");
     const CaisseArretData d = totaux();
-    EXPECT_EQ(d.createdAt, QDateTime(QDate(2000, 1, 1), QTime(0, 0)));
+    EXPECT_EQ(d.createdAt, QDateTime(QDate(2001, 5, 4), QTime(8, 30)));
     EXPECT_EQ(d.totalVentes, Montant::unites(100));
     sql("RENAME TABLE avoirs_paiements TO avoirs_paiements_de_cote");
     const auto remettre = qScopeGuard([this] { sql("RENAME TABLE avoirs_paiements_de_cote TO avoirs_paiements"); });
@@ -202,7 +206,7 @@ TEST_F(ArretsCaisse, ArretStockeEcartsEtConsommeLesVerifications) {
     ASSERT_TRUE(r.success) << r.message.toStdString();
     const auto a = service.getArretHistoriqueParId(r.arretId);
     ASSERT_TRUE(a.has_value());
-    EXPECT_EQ(a->periodeDebut, QDateTime(QDate(2000, 1, 1), QTime(0, 0)));
+    EXPECT_EQ(a->periodeDebut, QDateTime(QDate(2026, 3, 2), QTime(9, 0))) << "a first session starts at its first sale";
     EXPECT_EQ(a->ecartEspeces(), Montant::unites(-500));
     EXPECT_EQ(valeur("SELECT ecart_especes FROM caisses_arrets"), "-500.00");
     EXPECT_EQ(a->manqueSurplusStock, Montant::unites(-700));

@@ -69,6 +69,27 @@ TEST(BonCommandePdf, PrixeQuandLeTotalEstPositif) {
     EXPECT_TRUE(t.contains("Fournisseur :"));
 }
 
+// A product sold by the crate: the line says its crate and the units it makes, priced by the crate;
+// the total counts units, since crates and units do not add up.
+TEST(BonCommandePdf, UnProduitEnCasiersDitSonConditionnementEtSesUnites) {
+    StockAppro a = commande(259600);
+    a.lignes[0].parCasier = Quantite::entiere(12);
+    a.lignes[0].quantite = Quantite::entiere(48);
+    a.lignes[0].prixUnitaire = Montant::unites(5400);
+    a.lignes[1].quantite = Quantite::entiere(4);
+    for (const bool prixe : {true, false}) {
+        if (!prixe) a.montantTotal = Montant();
+        const QString t = espacesSimples(texteDe(BonCommandePdf::generer(a, boutique(), kAujourdhui)));
+        SCOPED_TRACE(t.toStdString());
+        EXPECT_TRUE(t.contains("Colisage"));
+        EXPECT_TRUE(
+            t.contains(prixe ? "Castel Casier de 12 48 = 576 u. 5 400 259 200" : "Castel Casier de 12 48 = 576 u."));
+        EXPECT_TRUE(t.contains("Flag casier 4"));
+        EXPECT_TRUE(t.contains("580 u."));
+        EXPECT_FALSE(t.contains("Prix unit.")) << "the price is the crate's for a crate line";
+    }
+}
+
 struct CasApprobation {
     const char* nom;
     qint64 total;
