@@ -42,12 +42,18 @@ pdf::Bloc ligneArret(const QString& libelle, const QString& valeur, const pdf::S
                       {.espacement = 4, .vertical = pdf::AlignementVertical::Bas});
 }
 
+// A total: its label and amount on one line, the amount against the right edge.
+pdf::Bloc totalLigneArret(const QString& libelle, const QString& valeur, const pdf::Style& styleValeur,
+                          bool libelleGras) {
+    return pdf::ligneTotal(libelle, styleArret(8, libelleGras), valeur, styleValeur, {.ecart = 4, .etire = true});
+}
+
 pdf::Bloc montantArret(const QString& libelle, const Montant& m) {
     return ligneArret(libelle, Formatters::nombre(m), styleArret(8));
 }
 
 pdf::Bloc totalArret(const QString& libelle, const QString& valeur) {
-    return ligneArret(libelle, valeur, styleArret(8.5, true), true);
+    return totalLigneArret(libelle, valeur, styleArret(8.5, true), true);
 }
 
 // An outflow shows "- " before it once it is above 0.
@@ -153,14 +159,14 @@ QByteArray genererArretCaisseTicketPdf(const ArretCaisseTicketData& a, const Con
     b << ligneArret(QStringLiteral("Carte comptée"), Formatters::nombre(a.cntCarte), gras8)
       << ecartLigneArret(a.ecartCarte);
     b << pdf::espace(2) << pdf::filet(fin) << pdf::espace(3);
-    b << ligneArret(QStringLiteral("TOTAL (Esp+Mob+Carte)"), Formatters::nombre(a.totalCompte), gras8)
+    b << totalLigneArret(QStringLiteral("TOTAL (Esp+Mob+Carte)"), Formatters::nombre(a.totalCompte), gras8, false)
       << ecartLigneArret(a.ecartGlobal);
     b << pdf::espace(3) << pdf::filet(trait) << pdf::espace(4);
 
     auto ecart = [&](const QString& libelle, const Montant& m, double taille, bool libelleGras) {
         pdf::Style s = styleArret(taille, true);
         s.couleur = couleurArret(m);
-        return ligneArret(libelle, signeArret(m), s, libelleGras);
+        return totalLigneArret(libelle, signeArret(m), s, libelleGras);
     };
     b << ecart(QStringLiteral("Écart (stock)"), a.ecartStock, 8, false);
     b << ecart(QStringLiteral("ÉCART GÉNÉRAL"), a.ecartGeneral(), 8.5, true);

@@ -64,11 +64,8 @@ QByteArray genererBonCommandeVenteTicketPdf(const BonCommandeVenteData& b, const
     }
     blocs << tableau << pdf::espace(6);
     const pdf::Style total{.taille = 11 * k, .gras = true};
-    blocs << pdf::ligne(
-        {{pdf::texte(QStringLiteral("TOTAL :"), total), pdf::Largeur::naturelle()},
-         {pdf::espace(6), pdf::Largeur::fixe(6)},
-         {pdf::texte(Formatters::nombre(b.montantTotal()) + u' ' + b.config.devise, total), pdf::Largeur::naturelle()}},
-        {.alignement = Alignement::Droite});
+    blocs << pdf::ligneTotal(QStringLiteral("TOTAL :"), total,
+                             Formatters::nombre(b.montantTotal()) + u' ' + b.config.devise, total);
 
     if (!b.codesPaiementMobile.isEmpty()) {
         blocs << pdf::filet(0.5)
@@ -90,5 +87,5 @@ QByteArray genererBonCommandeVenteTicketPdf(const BonCommandeVenteData& b, const
                               .hauteur = 30,
                               .texte = pdf::Style{.taille = 7 * k, .alignement = Alignement::Centre}});
     doc.ajouter(pdf::colonne(blocs));
-    return ticketpdf::pageExacte(doc.generer(), doc.format().taille());
+    return doc.generer();  // already at its exact size, grown with its content
 }

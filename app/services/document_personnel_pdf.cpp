@@ -150,10 +150,7 @@ CorpsTicket& CorpsTicket::separateur() {
 
 CorpsTicket& CorpsTicket::ligneMontant(const QString& libelle, const QString& valeur) {
     const pdf::Style s{.taille = 11 * k_, .gras = true};
-    blocs_ << pdf::ligne({{pdf::texte(libelle, s), pdf::Largeur::naturelle()},
-                          {pdf::espace(6), pdf::Largeur::fixe(6)},
-                          {pdf::texte(valeur, s), pdf::Largeur::naturelle()}},
-                         {.alignement = pdf::Alignement::Droite, .vertical = pdf::AlignementVertical::Bas});
+    blocs_ << pdf::ligneTotal(libelle, s, valeur, s);
     return *this;
 }
 

@@ -116,8 +116,8 @@ std::optional<ResultatEchangeProduit> EchangesProduitsService::echangerProduits(
                 partage(QStringLiteral("echanges_produits_remboursements"));
             } else if (r.difference < -kBande) {
                 const DbResultat a =
-                    c.executer(QStringLiteral("INSERT INTO avoirs (client_nom, montant, motif, cree_par, caisse_id) "
-                                              "VALUES (:nom, :m, :motif, :cp, :caisse)"),
+                    c.executer(QStringLiteral("INSERT INTO avoirs (client_nom, montant, motif, notes, cree_par, "
+                                              "caisse_id) VALUES (:nom, :m, :motif, '', :cp, :caisse)"),
                                {{QStringLiteral("nom"), nom},
                                 {QStringLiteral("m"), -r.difference},
                                 {QStringLiteral("motif"), QString::fromUtf8(echanges::kMotifAvoir)},

@@ -79,11 +79,8 @@ QByteArray genererVenteTicketPdf(const RecuVenteData& r, const QString& formatPa
     blocs << tableau << pdf::espace(4) << pdf::filet(1);
 
     auto total = [&](const QString& libelle, const QString& valeurTexte, bool grand = false) {
-        return pdf::ligne({{pdf::texte(libelle, pdf::Style{.taille = 8 * k}), pdf::Largeur::naturelle()},
-                           {pdf::espace(6), pdf::Largeur::fixe(6)},
-                           {pdf::texte(valeurTexte, pdf::Style{.taille = (grand ? 11 : 8) * k, .gras = true}),
-                            pdf::Largeur::naturelle()}},
-                          {.alignement = Alignement::Droite, .vertical = pdf::AlignementVertical::Bas});
+        return pdf::ligneTotal(libelle, pdf::Style{.taille = 8 * k}, valeurTexte,
+                               pdf::Style{.taille = (grand ? 11 : 8) * k, .gras = true});
     };
     if (r.remise > Montant()) {
         blocs << total(QStringLiteral("Total produits :"), Formatters::nombreFcfa(r.totalRegler + r.remise));
@@ -117,5 +114,5 @@ QByteArray genererVenteTicketPdf(const RecuVenteData& r, const QString& formatPa
     if (!pied.isEmpty())
         blocs << pdf::espace(4) << pdf::texte(pied, pdf::Style{.taille = 7 * k, .alignement = Alignement::Centre});
     doc.ajouter(pdf::colonne(blocs));
-    return ticketpdf::pageExacte(doc.generer(), doc.format().taille());
+    return doc.generer();  // already at its exact size, grown with its content
 }

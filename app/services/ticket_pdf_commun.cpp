@@ -11,11 +11,11 @@ namespace ticketpdf {
 
 pdf::FormatPage format(const QString& formatPapier, double hauteur, double margeHautMm, double margeMm,
                        std::optional<double> margeDroiteMm) {
-    const double largeur = pdf::FormatPage::mm(formatPapier == u"58" ? 58 : 80);
     const double m = pdf::FormatPage::mm(margeMm);
     const QMarginsF marges(m, pdf::FormatPage::mm(margeHautMm), pdf::FormatPage::mm(margeDroiteMm.value_or(margeMm)),
                            m);
-    return pdf::FormatPage(QSizeF(largeur, hauteur), marges);
+    // At least that high, taller when the content needs it: one roll ticket, never two pages.
+    return pdf::FormatPage::rouleau(formatPapier == u"58" ? 58 : 80, marges, 0, hauteur);
 }
 
 QByteArray pageExacte(const QByteArray& octets, const QSizeF& taille) { return pdf::pageExacte(octets, taille); }

@@ -16,7 +16,8 @@
 
 namespace ticketpdf {
 
-// 58 mm for exactly "58", else 80 mm; `hauteur` points high; margins in millimetres.
+// 58 mm for exactly "58", else 80 mm; `hauteur` points high at least, taller when the content needs it;
+// margins in millimetres.
 pdf::FormatPage format(const QString& formatPapier, double hauteur, double margeHautMm, double margeMm,
                        std::optional<double> margeDroiteMm);
 // pdf::pageExacte: every document already leaves pdf::Document at its exact size.

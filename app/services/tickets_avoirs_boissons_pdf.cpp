@@ -18,6 +18,14 @@ void ligneConsignation(QList<pdf::Bloc>& blocs, const QString& libelle, const QS
           << pdf::espace(3);
 }
 
+// An amount after its label, on one line.
+void totalConsignation(QList<pdf::Bloc>& blocs, const QString& libelle, const QString& valeur, double k) {
+    blocs << pdf::espace(3)
+          << pdf::ligneTotal(libelle, pdf::Style{.taille = 8 * k}, valeur, pdf::Style{.taille = 8 * k, .gras = true},
+                             {.alignement = pdf::Alignement::Gauche})
+          << pdf::espace(3);
+}
+
 QString nombreConsignation(const Montant& m) { return ticketpdf::quantite(m.enDouble()); }
 QString quantiteConsignation(const Quantite& q) { return consignations::texteQuantite(q); }
 
@@ -95,10 +103,8 @@ QByteArray genererConsignationTicketPdf(const AvoirBoissonConsignation& c, const
         total += pu * l.quantite;
     }
     blocs << tab << pdf::espace(6);
-    blocs << pdf::ligne(
-        {{pdf::texte(QStringLiteral("Total : "), pdf::Style{.taille = 8 * k}), pdf::Largeur::naturelle()},
-         {pdf::texte(nombreConsignation(total), pdf::Style{.taille = 8 * k, .gras = true}), pdf::Largeur::naturelle()}},
-        {.alignement = pdf::Alignement::Droite, .vertical = pdf::AlignementVertical::Bas});
+    blocs << pdf::ligneTotal(QStringLiteral("Total :"), pdf::Style{.taille = 8 * k}, nombreConsignation(total),
+                             pdf::Style{.taille = 8 * k, .gras = true}, {.ecart = 3});
     if (!c.notes.isEmpty()) ligneConsignation(blocs, QStringLiteral("Notes :"), c.notes, k);
     finConsignation(blocs,
                     QStringLiteral("Ce ticket fait foi de la consignation — à présenter pour tout retrait, total ou "
@@ -180,8 +186,8 @@ QByteArray genererEchangeTicketPdf(const EchangeBoissonReimpression& e, const Co
     blocs << pdf::espace(10) << pdf::texte(QStringLiteral("Produit(s) repris"), section) << pdf::espace(4)
           << produits(e.lignesRecues, reprise);
     blocs << pdf::espace(10) << pdf::filet(1);
-    ligneConsignation(blocs, QStringLiteral("Valeur rendue :"), Formatters::nombreFcfa(rendue), k);
-    ligneConsignation(blocs, QStringLiteral("Valeur reprise :"), Formatters::nombreFcfa(reprise), k);
+    totalConsignation(blocs, QStringLiteral("Valeur rendue :"), Formatters::nombreFcfa(rendue), k);
+    totalConsignation(blocs, QStringLiteral("Valeur reprise :"), Formatters::nombreFcfa(reprise), k);
     blocs << pdf::espace(6) << pdf::texte(phraseReglement(e), pdf::Style{.taille = 8 * k, .gras = true});
     finConsignation(blocs, QString(), piedTicket, k);
     return ecrireConsignation(doc, blocs);

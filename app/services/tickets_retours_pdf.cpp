@@ -24,9 +24,19 @@ void ligneRetours(QList<pdf::Bloc>& blocs, const QString& libelle, const QString
           << pdf::espace(3);
 }
 
+// An amount after its label, on one line.
+void totalRetours(QList<pdf::Bloc>& blocs, const QString& libelle, const QString& valeur, double k,
+                  std::optional<pdf::Style> style = std::nullopt) {
+    blocs << pdf::espace(3)
+          << pdf::ligneTotal(libelle, pdf::Style{.taille = 8 * k}, valeur,
+                             style.value_or(pdf::Style{.taille = 8 * k, .gras = true}),
+                             {.alignement = pdf::Alignement::Gauche})
+          << pdf::espace(3);
+}
+
 QByteArray ecrireRetours(pdf::Document& doc, QList<pdf::Bloc> blocs) {
     doc.ajouter(pdf::colonne(std::move(blocs)));
-    return ticketpdf::pageExacte(doc.generer(), doc.format().taille());
+    return doc.generer();  // already at its exact size, grown with its content
 }
 
 QString mesureRetours(const Montant& m) { return ticketpdf::quantite(m.enDouble()); }
@@ -84,11 +94,8 @@ QByteArray genererRetourTicketPdf(const RetourTicketData& r, const QString& form
                           pdf::Style{.taille = 8 * k, .gras = true, .alignement = pdf::Alignement::Droite})});
     blocs << tableau << pdf::espace(6);
     const pdf::Style total{.taille = 11 * k, .gras = true};
-    blocs << pdf::ligne(
-        {{pdf::texte(QStringLiteral("TOTAL À REMBOURSER :"), total), pdf::Largeur::naturelle()},
-         {pdf::espace(6), pdf::Largeur::fixe(6)},
-         {pdf::texte(Formatters::nombre(r.montantTotal()) + u' ' + r.config.devise, total), pdf::Largeur::naturelle()}},
-        {.alignement = pdf::Alignement::Droite, .vertical = pdf::AlignementVertical::Bas});
+    blocs << pdf::ligneTotal(QStringLiteral("TOTAL À REMBOURSER :"), total,
+                             Formatters::nombre(r.montantTotal()) + u' ' + r.config.devise, total);
     blocs << pdf::espace(4);
     ligneRetours(blocs, QStringLiteral("Mode :"),
                  r.modeRemboursement == u"compte" ? QStringLiteral("Crédit compte") : QStringLiteral("Espèces"), k);
@@ -130,7 +137,7 @@ QByteArray genererAvoirTicketPdf(const Avoir& a, const ConfigCave& boutique, con
                                                      : QStringLiteral("-");
     ligneRetours(blocs, QStringLiteral("Caissier :"), caissier, k);
     blocs << pdf::espace(6) << pdf::filet(1) << pdf::espace(6);
-    ligneRetours(blocs, QStringLiteral("Montant avoir :"), Formatters::nombre(a.montant) + QStringLiteral(" FCFA"), k,
+    totalRetours(blocs, QStringLiteral("Montant avoir :"), Formatters::nombre(a.montant) + QStringLiteral(" FCFA"), k,
                  pdf::Style{.taille = 11 * k, .gras = true});
     blocs << pdf::espace(8) << pdf::filet(0.5) << pdf::espace(4)
           << pdf::texte(QStringLiteral("Ce ticket fait foi de l'avoir accordé — à conserver pour tout remboursement."),
@@ -204,8 +211,8 @@ QByteArray genererEchangeProduitTicketPdf(const EchangeTicketData& t, const QStr
     blocs << pdf::espace(10) << pdf::texte(QStringLiteral("Produit(s) repris"), titreTableau) << pdf::espace(4)
           << produits(e.lignesReprises);
     blocs << pdf::espace(10) << pdf::filet(1);
-    ligneRetours(blocs, QStringLiteral("Valeur rendue :"), Formatters::nombreFcfa(rendue), k);
-    ligneRetours(blocs, QStringLiteral("Valeur reprise :"), Formatters::nombreFcfa(reprise), k);
+    totalRetours(blocs, QStringLiteral("Valeur rendue :"), Formatters::nombreFcfa(rendue), k);
+    totalRetours(blocs, QStringLiteral("Valeur reprise :"), Formatters::nombreFcfa(reprise), k);
     blocs << pdf::espace(6) << pdf::texte(phraseReglement(e), pdf::Style{.taille = 8 * k, .gras = true});
     blocs << pdf::espace(8) << pdf::filet(0.5);
     if (!pied.isEmpty())

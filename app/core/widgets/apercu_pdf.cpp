@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QStackedWidget>
 #include <QStyle>
 #include <QToolButton>
@@ -136,6 +137,16 @@ ApercuPdf::ApercuPdf(QWidget* fenetre, ConstructeurPdf constructeur, QString nom
         boutons_.push_back(orientation_);
         definirPaysage(false);
     }
+    variante_ = options_.variante;
+    for (qsizetype i = 0; i < options_.variantes.size(); ++i) {
+        auto* b = bouton(carte_, QIcon(), options_.variantes.at(i).texte, {});
+        b->setObjectName(QStringLiteral("ApercuPdfVariante") + options_.variantes.at(i).texte);
+        b->setCheckable(true);
+        b->setChecked(i == variante_);
+        connect(b, &QToolButton::clicked, this, [this, i] { choisirVariante(int(i)); });
+        actions->addWidget(b);
+        variantes_.push_back(b);
+    }
     for (const ActionApercu& a : options_.actions) {
         auto* b = bouton(carte_, a.icone, a.texte, a.infobulle);
         connect(b, &QToolButton::clicked, this, [this, a] {
@@ -166,7 +177,35 @@ ApercuPdf::ApercuPdf(QWidget* fenetre, ConstructeurPdf constructeur, QString nom
         resize(options_.largeurMax + 2 * options_.retrait, 820);
     }
     placer();
+    construire(std::move(constructeur));
+}
 
+void ApercuPdf::choisirVariante(int i) {
+    for (qsizetype j = 0; j < variantes_.size(); ++j) variantes_.at(j)->setChecked(j == variante_);
+    if (i < 0 || i >= options_.variantes.size() || i == variante_) return;
+    variante_ = i;
+    for (qsizetype j = 0; j < variantes_.size(); ++j) variantes_.at(j)->setChecked(j == i);
+    construire(options_.variantes.at(i).constructeur);
+}
+
+void ApercuPdf::construire(ConstructeurPdf constructeur) {
+    const int generation = ++generation_;
+    if (generation > 1 && vue_) {
+        // A page view shows one document: another build gets a view of its own.
+        const QPointer<QWidget> ancienne = vue_->widget();
+        pile_->removeWidget(ancienne);
+        vue_.reset();
+        delete ancienne.data();
+        vue_ = creerVue(pile_, panneVue_);
+        if (vue_) pile_->addWidget(vue_->widget());
+    }
+    pret_ = false;
+    octets_.clear();
+    for (QWidget* b : boutons_) b->setEnabled(false);
+    for (QWidget* b : variantes_) b->setEnabled(false);
+    attente_->setText(QStringLiteral("Génération du PDF..."));
+    apparence::proprieteStyle(attente_, "echec", false);
+    pile_->setCurrentWidget(attente_);
     tache::lancer(
         this,
         [constructeur = std::move(constructeur)]() -> Construction {
@@ -179,11 +218,11 @@ ApercuPdf::ApercuPdf(QWidget* fenetre, ConstructeurPdf constructeur, QString nom
             }
             return c;
         },
-        [this](tache::Issue<Construction> r) {
+        [this, generation](tache::Issue<Construction> r) {
             if (r.ok())
-                charger(r->octets, r->erreur);
+                charger(r->octets, r->erreur, generation);
             else
-                charger({}, r.erreur);
+                charger({}, r.erreur, generation);
         });
 }
 
@@ -207,7 +246,10 @@ void ApercuPdf::placer() {
     carte_->setGeometry((width() - largeur) / 2, (height() - hauteur) / 2, largeur, hauteur);
 }
 
-void ApercuPdf::charger(const QByteArray& octets, const QString& erreur) {
+void ApercuPdf::charger(const QByteArray& octets, const QString& erreur, int generation) {
+    if (generation != generation_) return;
+    // Whatever came of this build, another variant may be chosen.
+    for (QWidget* b : variantes_) b->setEnabled(true);
     if (!erreur.isEmpty() || octets.isEmpty()) {
         const QString texte = erreur.isEmpty() ? QStringLiteral("Le document est vide.") : erreur;
         attente_->setText(QStringLiteral("Erreur lors de la génération du PDF : %1").arg(texte));
@@ -226,8 +268,8 @@ void ApercuPdf::charger(const QByteArray& octets, const QString& erreur) {
     }
     vue_->charger(
         octets_,
-        [this](int pages, QSizeF premiere) {
-            if (pret_) return;
+        [this, generation](int pages, QSizeF premiere) {
+            if (pret_ || generation != generation_) return;
             pret_ = true;
             pages_ = pages;
             premiere_ = premiere;
@@ -236,7 +278,8 @@ void ApercuPdf::charger(const QByteArray& octets, const QString& erreur) {
             for (QWidget* b : boutons_) b->setEnabled(true);
             emit pret();
         },
-        [this] {
+        [this, generation] {
+            if (generation != generation_) return;
             attente_->setText(QStringLiteral("Erreur lors de la génération du PDF : document illisible."));
             emit echec(attente_->text());
         });

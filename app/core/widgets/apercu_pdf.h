@@ -41,6 +41,12 @@ struct ActionApercu {
     std::function<void(QWidget* fenetre, const QByteArray& octets)> action;
 };
 
+// One build of the document among those the user switches between ("A4", "A5").
+struct VarianteApercu {
+    QString texte;
+    ConstructeurPdf constructeur;
+};
+
 struct OptionsApercuPdf {
     int largeurMax = 720;
     int hauteurMax = 0;  // 0: the window's height less the insets
@@ -52,6 +58,9 @@ struct OptionsApercuPdf {
     QString nomTravail{};                              // print job's name; "": the file name
     QList<ActionApercu> actions{};                     // after the two above
     tolvane::PdfPrintingPlugin* impression = nullptr;  // null: the registered plug-in
+    // A switch between builds, after the actions; the document first shown is the `variante`-th.
+    QList<VarianteApercu> variantes{};
+    int variante = 0;
 };
 
 class ApercuPdf : public QWidget {
@@ -71,6 +80,10 @@ public:
     // The orientation the print dialog opens on: the document's own until the switch is turned.
     bool paysage() const { return paysage_; }
     void definirPaysage(bool paysage);
+    // The variant shown; choosing another builds the document again with it (printing and saving
+    // then take that build).
+    int variante() const { return variante_; }
+    void choisirVariante(int i);
     void fermer();
 
 signals:
@@ -87,7 +100,8 @@ protected:
 
 private:
     void placer();
-    void charger(const QByteArray& octets, const QString& erreur);
+    void construire(ConstructeurPdf constructeur);
+    void charger(const QByteArray& octets, const QString& erreur, int generation);
     void imprimerDocument();
     void enregistrerDocument();
     void afficherEtat(const QString& texte, bool erreur);
@@ -108,6 +122,9 @@ private:
     QSizeF premiere_;
     QList<QWidget*> boutons_;
     QToolButton* orientation_ = nullptr;
+    QList<QToolButton*> variantes_;
+    int variante_ = 0;
+    int generation_ = 0;  // a build outrun by a later one is dropped
     bool paysage_ = false;
     bool pret_ = false;
     bool ferme_ = false;

@@ -64,6 +64,17 @@ void imprimerListe(QWidget* ecran, LectureConfig lireConfig, DemandeListe demand
                     options.fermerEnCliquantDehors = false;
                     options.nomTravail = nom;
                     options.impression = demande.impression;
+                    options.orientation = demande.orientationApercu;
+                    if (demande.choixFormat) {
+                        auto sur = [&](bool a4) -> ConstructeurPdf {
+                            ContexteListe x = c;
+                            x.a4 = a4;
+                            x.format = formatListe(a4, demande.orientation, demande.marge);
+                            return [x, construire] { return construire(x); };
+                        };
+                        options.variantes = {{QStringLiteral("A4"), sur(true)}, {QStringLiteral("A5"), sur(false)}};
+                        options.variante = c.a4 ? 0 : 1;
+                    }
                     ouvrirApercuPdf(
                         ecran, [c, construire] { return construire(c); }, nom + QStringLiteral(".pdf"),
                         demande.titreApercu, options);

@@ -1,10 +1,10 @@
 #pragma once
 // The printed listing of a list screen, A4 or A5: the dialog "Impression" (the sentence given,
 // "Annuler", "Aperçu", "Imprimer"), then the shop's settings read once, the paper (A5 only when the
-// invoice format is exactly "A5"), the two fonts; "Imprimer" prints at once on the post's invoice
-// printer under the job name prefix + first day + "_" + last day ("dd-MM-yyyy"), "Aperçu" opens a
-// large preview that prints through the system dialog and saves under that name + ".pdf". Every step
-// after a wait stops when the screen is gone.
+// invoice format is exactly "A5"; the preview may switch it), the two fonts; "Imprimer" prints at once on the post's
+// invoice printer under the job name prefix + first day + "_" + last day ("dd-MM-yyyy"), "Aperçu" opens a large preview
+// that prints through the system dialog and saves under that name + ".pdf". Every step after a wait stops when the
+// screen is gone.
 //
 //     impressionliste::imprimerListe(this, db_, {.nomObjet = QStringLiteral("impressionDepenses"),
 //                                     .texte = QStringLiteral("%1 dépense(s) — %2 → %3").arg(…),
@@ -42,6 +42,10 @@ struct DemandeListe {
     double marge = 20;                                 // of the page format handed to the builder
     tolvane::PdfPrintingPlugin* impression = nullptr;  // null: the registered plug-in
     QString nomFixe{};                                 // the job and file name; empty: prefix + period
+    // The preview offers "A4" and "A5" and builds the document again for the one chosen, sizes and
+    // all; it opens on the shop's format.
+    bool choixFormat = false;
+    bool orientationApercu = true;  // the preview's portrait/landscape switch of the print
 };
 
 // What a builder receives: taken once per use of the flow, shared by every build of that use.

@@ -346,6 +346,112 @@ void Trace::dessiner(Peintre& p, const QRectF& zone) const {
 
 // --- Fabriques
 
+// --- LigneTotal
+
+namespace {
+double ascendante(Contexte& c, const Style& s) { return c.mesure(s).metriques.ascent() / c.echelle(); }
+}  // namespace
+
+LigneTotal::LigneTotal(QString libelle, Style styleLibelle, QString valeur, Style styleValeur, OptionsTotal options)
+    : libelle_(std::move(libelle)),
+      valeur_(std::move(valeur)),
+      styleLibelle_(std::move(styleLibelle)),
+      styleValeur_(std::move(styleValeur)),
+      options_(options) {
+    // Each text keeps to one line; its box is measured to hold it whole.
+    styleLibelle_.alignement = styleValeur_.alignement = Alignement::Gauche;
+    styleValeur_.retourLigne = false;
+    styleValeur_.maxLignes = 1;
+    styleValeur_.ellipse = false;
+}
+
+const LigneTotal::Disposition& LigneTotal::disposer(Contexte& c, double largeur) const {
+    if (largeur == largeurDisposee_) return disposition_;
+    largeurDisposee_ = largeur;
+    auto reduit = [](const Style& s, double part) { return s.deTaille(s.taille * part); };
+    auto unique = [](Style s) {
+        s.retourLigne = false;
+        s.maxLignes = 1;
+        s.ellipse = false;
+        return s;
+    };
+    // Measures are not quite linear in the size (hinting): each step is measured, 2 % at a time.
+    constexpr double kPas = 0.02;
+    const double plancher = std::clamp(options_.plancher, 0.1, 1.0);
+    const double plancherLibelle = std::clamp(options_.plancherLibelle, 0.1, plancher);
+    Disposition d;
+    auto essayer = [&](double partLibelle, double partValeur) {
+        d.libelle = unique(reduit(styleLibelle_, partLibelle));
+        d.valeur = reduit(styleValeur_, partValeur);
+        d.largeurLibelle = largeurTexte(c, libelle_, d.libelle);
+        d.largeurValeur = largeurTexte(c, valeur_, d.valeur);
+        return d.largeurLibelle + options_.ecart + d.largeurValeur <= largeur;
+    };
+    bool place = essayer(1, 1);
+    for (double part = 1 - kPas; !place && part >= plancher - 1e-9; part -= kPas) place = essayer(part, 1);
+    for (double part = 1 - kPas; !place && part >= plancher - 1e-9; part -= kPas) place = essayer(part, part);
+    for (double part = plancher - kPas; !place && part >= plancherLibelle - 1e-9; part -= kPas)
+        place = essayer(part, plancher);
+    if (!place) {
+        d.empile = true;
+        // Alone on its line the label may give up more of its size before it wraps.
+        const double plancherSeul = plancherLibelle * 0.8;
+        double part = 1;
+        while (largeurTexte(c, libelle_, reduit(styleLibelle_, part)) > largeur && part - kPas >= plancherSeul - 1e-9)
+            part -= kPas;
+        d.libelle = reduit(styleLibelle_, part);
+        if (largeurTexte(c, libelle_, d.libelle) <= largeur) d.libelle = unique(d.libelle);
+        d.largeurLibelle = std::min(largeur, largeurTexte(c, libelle_, d.libelle));
+        part = 1;
+        d.valeur = styleValeur_;
+        while ((d.largeurValeur = largeurTexte(c, valeur_, d.valeur)) > largeur && part > kPas) {
+            part -= kPas;
+            d.valeur = reduit(styleValeur_, part);
+        }
+    }
+    d.hauteurLibelle = composer(c, libelle_, d.libelle, std::max(d.largeurLibelle, 1.0)).hauteur();
+    d.hauteurValeur = composer(c, valeur_, d.valeur, d.largeurValeur + 1).hauteur();
+    disposition_ = d;
+    return disposition_;
+}
+
+double LigneTotal::hauteur(Contexte& c, double largeur) const {
+    const Disposition& d = disposer(c, largeur);
+    if (d.empile) return d.hauteurLibelle + d.hauteurValeur;
+    // Side by side on one baseline.
+    const double al = ascendante(c, d.libelle), av = ascendante(c, d.valeur);
+    return std::max(al, av) + std::max(d.hauteurLibelle - al, d.hauteurValeur - av);
+}
+
+double LigneTotal::largeurNaturelle(Contexte& c) const {
+    return largeurTexte(c, libelle_, styleLibelle_) + options_.ecart + largeurTexte(c, valeur_, styleValeur_);
+}
+
+void LigneTotal::dessiner(Peintre& p, const QRectF& zone) const {
+    const Disposition d = disposer(p.contexte(), zone.width());
+    // Where a block `w` wide starts in the line.
+    auto depart = [&](double w) {
+        if (options_.alignement == Alignement::Droite) return zone.right() - w;
+        if (options_.alignement == Alignement::Centre) return zone.left() + (zone.width() - w) / 2;
+        return zone.left();
+    };
+    // A hair of room: the width measured is the width drawn, rounding aside.
+    constexpr double kJeu = 0.5;
+    if (d.empile) {
+        const double xl = options_.etire ? zone.left() : depart(d.largeurLibelle);
+        const double xv = options_.etire ? zone.right() - d.largeurValeur : depart(d.largeurValeur);
+        p.texte(QRectF(xl, zone.top(), d.largeurLibelle + kJeu, d.hauteurLibelle), libelle_, d.libelle);
+        p.texte(QRectF(xv, zone.top() + d.hauteurLibelle, d.largeurValeur + kJeu, d.hauteurValeur), valeur_, d.valeur);
+        return;
+    }
+    const double al = ascendante(p.contexte(), d.libelle), av = ascendante(p.contexte(), d.valeur);
+    const double ligneDeBase = zone.top() + std::max(al, av);
+    const double xl = options_.etire ? zone.left() : depart(d.largeurLibelle + options_.ecart + d.largeurValeur);
+    const double xv = options_.etire ? zone.right() - d.largeurValeur : xl + d.largeurLibelle + options_.ecart;
+    p.texte(QRectF(xl, ligneDeBase - al, d.largeurLibelle + kJeu, d.hauteurLibelle), libelle_, d.libelle);
+    p.texte(QRectF(xv, ligneDeBase - av, d.largeurValeur + kJeu, d.hauteurValeur), valeur_, d.valeur);
+}
+
 Bloc texte(const QString& t, const Style& style) { return std::make_shared<Texte>(t, style); }
 Bloc espace(double taille) { return std::make_shared<Espace>(taille); }
 Bloc flexible(double poids) { return std::make_shared<Flexible>(poids); }
@@ -354,6 +460,10 @@ Bloc image(const QImage& img, double hauteur, double largeur, Alignement alignem
     return std::make_shared<Image>(img, hauteur, largeur, alignement);
 }
 Bloc ligne(QList<Case> cases, OptionsLigne options) { return std::make_shared<Ligne>(std::move(cases), options); }
+Bloc ligneTotal(const QString& libelle, const Style& styleLibelle, const QString& valeur, const Style& styleValeur,
+                OptionsTotal options) {
+    return std::make_shared<LigneTotal>(libelle, styleLibelle, valeur, styleValeur, options);
+}
 Bloc colonne(QList<Bloc> enfants, double espacement) {
     return std::make_shared<Colonne>(std::move(enfants), espacement);
 }

@@ -122,6 +122,41 @@ private:
     OptionsLigne options_;
 };
 
+// How a label and its amount share a line (LigneTotal).
+struct OptionsTotal {
+    double ecart = 6;                            // between the label and the amount
+    Alignement alignement = Alignement::Droite;  // the pair in a wider line
+    bool etire = false;                          // label against the left edge, amount against the right
+    double plancher = 0.7;                       // the smallest share of its size the amount shrinks to
+    double plancherLibelle = 0.6;                // and the label
+};
+
+// A total row: a label and its amount on one line. Where the line is too narrow the label shrinks
+// first, then both (down to `plancher` of their sizes), then the label alone again (down to
+// `plancherLibelle`); failing that the amount goes under the label as one block, aligned as the pair
+// would be. An amount never wraps and is never cut: alone
+// wider than the line, it shrinks until it fits.
+class LigneTotal : public Element {
+public:
+    LigneTotal(QString libelle, Style styleLibelle, QString valeur, Style styleValeur, OptionsTotal options = {});
+    double hauteur(Contexte& c, double largeur) const override;
+    double largeurNaturelle(Contexte& c) const override;
+    void dessiner(Peintre& p, const QRectF& zone) const override;
+
+private:
+    struct Disposition {
+        Style libelle, valeur;
+        double largeurLibelle = 0, largeurValeur = 0, hauteurLibelle = 0, hauteurValeur = 0;
+        bool empile = false;
+    };
+    const Disposition& disposer(Contexte& c, double largeur) const;
+    QString libelle_, valeur_;
+    Style styleLibelle_, styleValeur_;
+    OptionsTotal options_;
+    mutable double largeurDisposee_ = -1;
+    mutable Disposition disposition_;
+};
+
 // Blocks one under the other, `espacement` apart; flows over pages, and honours page breaks and
 // flexible spaces.
 class Colonne : public Element {
@@ -218,6 +253,8 @@ Bloc flexible(double poids = 1);
 Bloc filet(double epaisseur = 0.5, const QColor& couleur = QColor(0, 0, 0));
 Bloc image(const QImage& image, double hauteur, double largeur = 0, Alignement alignement = Alignement::Centre);
 Bloc ligne(QList<Case> cases, OptionsLigne options = {});
+Bloc ligneTotal(const QString& libelle, const Style& styleLibelle, const QString& valeur, const Style& styleValeur,
+                OptionsTotal options = {});
 Bloc colonne(QList<Bloc> enfants, double espacement = 0);
 Bloc boite(Bloc contenu, StyleBoite style);
 Bloc superposition(Bloc base, QList<Placement> dessus);

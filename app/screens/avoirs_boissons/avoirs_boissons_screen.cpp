@@ -513,12 +513,11 @@ void AvoirsBoissonsScreen::_ouvrirDeconsignation() {
         if (garde) garde->fermer();
         const QuantitesParLigne quantites = quantitesRetrait(c, textes);
         if (quantites.isEmpty()) return;
-        const QList<LigneDeconsignation> ticket = lignesTicketRetrait(c, quantites);
         DatabaseService* db = &db_;
         const SessionUtilisateur* s = &session_;
         tache::lancer(
             this, [db, s, quantites] { return AvoirsBoissonsService(*db, *s).deconsignerLignes(quantites); },
-            [this, c, ticket](tache::Issue<std::optional<qint64>> r) {
+            [this](tache::Issue<std::optional<qint64>> r) {
                 if (!r.ok() || !*r)
                     return void(BarreMessage::erreur(
                         this,
@@ -526,9 +525,8 @@ void AvoirsBoissonsScreen::_ouvrirDeconsignation() {
                 BarreMessage::succes(this, QStringLiteral("Déconsignation enregistrée"));
                 _rafraichirSelection();
                 const qint64 numero = **r;
-                choisirImpression(
-                    QStringLiteral("Déconsignation enregistrée"),
-                    [this, numero, c, ticket](const QString& choix) { ticketRetrait(choix, numero, c, ticket); });
+                choisirImpression(QStringLiteral("Déconsignation enregistrée"),
+                                  [this, numero](const QString& choix) { ticketRetrait(choix, numero); });
             });
     });
     d->ouvrir();
@@ -539,12 +537,12 @@ void AvoirsBoissonsScreen::_ouvrirDeconsignation() {
 void AvoirsBoissonsScreen::_ouvrirEchange() {
     if (!selection_) return;
     const AvoirBoissonConsignation c = *selection_;
-    EchangeAvoirBoissonDialog::show(this, c, db_, session_, [this, c](const std::optional<EchangeResultat>& e) {
+    EchangeAvoirBoissonDialog::show(this, c, db_, session_, [this](const std::optional<EchangeResultat>& e) {
         if (!e) return;
         BarreMessage::succes(this, QStringLiteral("Échange enregistré"));
         _rafraichirSelection();
         choisirImpression(QStringLiteral("Échange enregistré"),
-                          [this, c, e = *e](const QString& choix) { ticketEchange(choix, c, e); });
+                          [this, id = e->id](const QString& choix) { ticketEchange(choix, id); });
     });
 }
 
@@ -609,77 +607,84 @@ void AvoirsBoissonsScreen::choisirImpression(const QString& message, std::functi
 
 namespace {
 
-struct ReglagesTicketCb {
+// The shop and the post's ticket settings with the stored record of the ticket.
+template <class T>
+struct TicketLuCb {
     ConfigCave boutique;
     TicketPrinterConfig config;
+    std::optional<T> document;
 };
 
-// The shop and the post's ticket settings, read off the interface thread, then `suite` on it.
-void avecReglagesCb(QWidget* ecran, DatabaseService& db, ImprimanteTicket& imprimante,
-                    std::function<void(const ReglagesTicketCb&)> suite) {
+// Reads them off the interface thread, then `suite` on it; a record that cannot be read back prints
+// nothing (what was recorded stays recorded).
+template <class T>
+void avecTicketLuCb(QWidget* ecran, DatabaseService& db, ImprimanteTicket& imprimante,
+                    std::function<std::optional<T>()> lecture, const QString& introuvable,
+                    std::function<void(const TicketLuCb<T>&)> suite) {
     DatabaseService* d = &db;
     ImprimanteTicket* i = &imprimante;
     tache::lancer(
         ecran,
-        [d, i] {
-            return ReglagesTicketCb{ParametresLecture(*d).getConfig(), i->config()};
+        [d, i, lecture] {
+            return TicketLuCb<T>{ParametresLecture(*d).getConfig(), i->config(), lecture()};
         },
-        [ecran, suite](tache::Issue<ReglagesTicketCb> r) {
+        [ecran, introuvable, suite](tache::Issue<TicketLuCb<T>> r) {
             if (!r.ok()) return void(BarreMessage::echec(ecran, r, textesechec::kReglagesImpression));
+            if (!r->document) return void(BarreMessage::erreur(ecran, introuvable));
             suite(*r);
         });
 }
 
 }  // namespace
 
-void AvoirsBoissonsScreen::ticketRetrait(const QString& choix, qint64 numero, const AvoirBoissonConsignation& c,
-                                         const QList<LigneDeconsignation>& lignes) {
-    DeconsignationReimpression d;
-    d.agentNom = session_.login();
-    d.clientNom = c.clientNom;
-    d.date = horloge_.maintenant();
-    d.lignes = lignes;
-    d.numero = c.numero();
-    avecReglagesCb(this, db_, imprimante_, [this, choix, numero, d](const ReglagesTicketCb& r) {
-        const TicketPrinterConfig& t = r.config;
-        if (choix == u"apercu")
-            return void(avoir_boisson_ticket_pdf::apercuDeconsignationTicket(
-                this, d, r.boutique, t.formatPapier, t.piedTicket, t.pdfPolice, t.pdfMargeHautMm, t.pdfMargeMm,
-                t.pdfTaille));
-        Montant total;
-        for (const LigneDeconsignation& l : d.lignes) total += l.prixUnitaire * l.quantite;
-        const ConfigCave boutique = r.boutique;
-        imprimerOuRelayer(this, db_, session_, imprimante_,
-                          {QStringLiteral("deconsignation"), numero, d.clientNom, total},
-                          [d, boutique](ImprimanteTicket& i) { return i.imprimerDeconsignation(d, boutique); });
-    });
+void AvoirsBoissonsScreen::ticketRetrait(const QString& choix, qint64 numero) {
+    DatabaseService* db = &db_;
+    const SessionUtilisateur* s = &session_;
+    const Horloge* h = &horloge_;
+    avecTicketLuCb<DeconsignationReimpression>(
+        this, db_, imprimante_,
+        [db, s, h, numero] { return AvoirsBoissonsService(*db, *s, *h).getDeconsignationPourReimpression(numero); },
+        QStringLiteral("Déconsignation enregistrée, mais son ticket n'a pas pu être relu : réimprimez-le depuis la "
+                       "file d'impression."),
+        [this, choix, numero](const TicketLuCb<DeconsignationReimpression>& r) {
+            const TicketPrinterConfig& t = r.config;
+            const DeconsignationReimpression& d = *r.document;
+            if (choix == u"apercu")
+                return void(avoir_boisson_ticket_pdf::apercuDeconsignationTicket(
+                    this, d, r.boutique, t.formatPapier, t.piedTicket, t.pdfPolice, t.pdfMargeHautMm, t.pdfMargeMm,
+                    t.pdfTaille));
+            Montant total;
+            for (const LigneDeconsignation& l : d.lignes) total += l.prixUnitaire * l.quantite;
+            const ConfigCave boutique = r.boutique;
+            imprimerOuRelayer(this, db_, session_, imprimante_,
+                              {QStringLiteral("deconsignation"), numero, d.clientNom, total},
+                              [d, boutique](ImprimanteTicket& i) { return i.imprimerDeconsignation(d, boutique); });
+        });
 }
 
-void AvoirsBoissonsScreen::ticketEchange(const QString& choix, const AvoirBoissonConsignation& c,
-                                         const EchangeResultat& e) {
-    EchangeBoissonReimpression t;
-    t.agentNom = session_.login();
-    t.avoirNumero = e.avoirNumero;
-    t.clientNom = c.clientNom;
-    t.date = horloge_.maintenant();
-    t.difference = e.difference;
-    t.lignesDonnees = e.lignesDonnees;
-    t.lignesRecues = e.lignesRecues;
-    t.numeroConsignation = c.numero();
-    t.reglement = e.reglement;
-    const qint64 id = e.id;
-    const Montant valeur = e.valeurRecue;
-    avecReglagesCb(this, db_, imprimante_, [this, choix, t, id, valeur](const ReglagesTicketCb& r) {
-        const TicketPrinterConfig& p = r.config;
-        if (choix == u"apercu")
-            return void(avoir_boisson_ticket_pdf::apercuEchangeTicket(this, t, r.boutique, p.formatPapier, p.piedTicket,
-                                                                      p.pdfPolice, p.pdfMargeHautMm, p.pdfMargeMm,
-                                                                      p.pdfTaille));
-        const ConfigCave boutique = r.boutique;
-        imprimerOuRelayer(this, db_, session_, imprimante_,
-                          {QStringLiteral("echange_boisson"), id, t.clientNom, valeur},
-                          [t, boutique](ImprimanteTicket& i) { return i.imprimerEchangeBoisson(t, boutique); });
-    });
+void AvoirsBoissonsScreen::ticketEchange(const QString& choix, qint64 id) {
+    DatabaseService* db = &db_;
+    const SessionUtilisateur* s = &session_;
+    const Horloge* h = &horloge_;
+    avecTicketLuCb<EchangeBoissonReimpression>(
+        this, db_, imprimante_,
+        [db, s, h, id] { return AvoirsBoissonsService(*db, *s, *h).getEchangePourReimpression(id); },
+        QStringLiteral("Échange enregistré, mais son ticket n'a pas pu être relu : réimprimez-le depuis la file "
+                       "d'impression."),
+        [this, choix, id](const TicketLuCb<EchangeBoissonReimpression>& r) {
+            const TicketPrinterConfig& p = r.config;
+            const EchangeBoissonReimpression& t = *r.document;
+            if (choix == u"apercu")
+                return void(avoir_boisson_ticket_pdf::apercuEchangeTicket(this, t, r.boutique, p.formatPapier,
+                                                                          p.piedTicket, p.pdfPolice, p.pdfMargeHautMm,
+                                                                          p.pdfMargeMm, p.pdfTaille));
+            Montant valeur;
+            for (const LigneEchange& l : t.lignesRecues) valeur += l.prixUnitaire * l.quantite;
+            const ConfigCave boutique = r.boutique;
+            imprimerOuRelayer(this, db_, session_, imprimante_,
+                              {QStringLiteral("echange_boisson"), id, t.clientNom, valeur},
+                              [t, boutique](ImprimanteTicket& i) { return i.imprimerEchangeBoisson(t, boutique); });
+        });
 }
 
 // ---------------------------------------------------------------- history dialogs

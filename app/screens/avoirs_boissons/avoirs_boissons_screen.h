@@ -77,9 +77,10 @@ private:
     void construireDetail();
     // "Ignorer" / "Aperçu" / "Imprimer" for a recorded withdrawal or exchange.
     void choisirImpression(const QString& message, std::function<void(const QString&)> suite);
-    void ticketRetrait(const QString& choix, qint64 numero, const AvoirBoissonConsignation& c,
-                       const QList<LigneDeconsignation>& lignes);
-    void ticketEchange(const QString& choix, const AvoirBoissonConsignation& c, const EchangeResultat& e);
+    // Both tickets are read back from what the service stored, as a reprint is: another post may have
+    // taken part of a line between the dialog and the write.
+    void ticketRetrait(const QString& choix, qint64 numero);
+    void ticketEchange(const QString& choix, qint64 id);
 
     DatabaseService& db_;
     const SessionUtilisateur& session_;

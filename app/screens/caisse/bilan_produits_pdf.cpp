@@ -246,12 +246,10 @@ QByteArray _buildTicketPdf(const ConfigCave& config, const TicketPrinterConfig& 
     }
     doc.ajouter(pdf::Bloc(tableau));
     const pdf::Style g8 = pdf::Style{.taille = 8, .gras = true};
-    doc.ajouter(
-        {pdf::espace(3), pdf::filet(0.7),
-         pdf::ligne({{pdf::texte(QStringLiteral("MONTANT TOTAL VENDU"), g8.surUneLigne()), pdf::Largeur::part()},
-                     {pdf::texte(_nfM(totalVenduDeduit(d.lignes)) + QLatin1Char(' ') + config.devise,
-                                 g8.aligne(pdf::Alignement::Droite).surUneLigne()),
-                      pdf::Largeur::naturelle()}})});
+    doc.ajouter({pdf::espace(3), pdf::filet(0.7),
+                 pdf::ligneTotal(QStringLiteral("MONTANT TOTAL VENDU"), g8,
+                                 _nfM(totalVenduDeduit(d.lignes)) + QLatin1Char(' ') + config.devise, g8,
+                                 {.ecart = 4, .etire = true})});
     if (!c.piedTicket.trimmed().isEmpty())
         doc.ajouter({pdf::espace(4), pdf::filet(0.5), pdf::texte(c.piedTicket, centre.deTaille(7))});
     return doc.generer();

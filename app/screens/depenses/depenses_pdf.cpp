@@ -5,6 +5,7 @@
 #include "platform/pdf/document.h"
 #include "platform/pdf/tableau.h"
 
+#include <QImage>
 #include <QStringList>
 
 #include <algorithm>
@@ -313,16 +314,58 @@ QByteArray _buildDepensesPdfGroupe(const ConfigCave& config, const pdf::PolicePt
     const pdf::FormatPage format = (a4 ? pdf::FormatPage::a4(o) : pdf::FormatPage::a5(o)).avecMarges(kMarge);
     const double m = n <= 5 ? 10 : (n <= 8 ? 9 : (a4 ? 8 : 7));
 
-    // 7. Widths.
+    // 7. Widths, by weight; then a date and a subtotal heading get the room they need, whole, the
+    // other columns giving way in proportion.
     const double utile = format.taille().width() - 2 * kMarge;
     double somme = 0;
     for (const ColonneG& c : cols) somme += c.poids;
-    QList<double> largeurs, gauches;
+    QList<double> largeurs;
+    for (const ColonneG& c : cols) largeurs << (somme > 0 ? utile * c.poids / somme : 0);
+    {
+        // Measured at 720 dpi, as finely as the document draws.
+        QImage appareil(1, 1, QImage::Format_RGB32);
+        appareil.setDotsPerMeterX(28346);
+        appareil.setDotsPerMeterY(28346);
+        pdf::Contexte mesure(pdf::Theme{regulier, gras}, &appareil);
+        const pdf::Style sEnteteMesure{.taille = m, .gras = true};
+        // Cell margins of 3 on each side and a point of play.
+        auto large = [&](const QString& t, const pdf::Style& s) { return pdf::largeurTexte(mesure, t, s) + 7; };
+        auto besoin = [&](const ColonneG& c) {
+            if (c.champ && *c.champ == u"date")
+                return large(QStringLiteral("00/00/0000 00:00"), pdf::Style{.taille = m});
+            if (c.estTotal) {
+                // A heading of two lines: its first word, then the rest.
+                const qsizetype espace = c.label.indexOf(u' ');
+                return std::max(large(c.label.left(espace), sEnteteMesure),
+                                large(c.label.mid(espace + 1), sEnteteMesure));
+            }
+            if (!c.champ && niveaux.at(c.niveau).champ == u"date")
+                return large(QStringLiteral("00/00/0000"), pdf::Style{.taille = m, .gras = true});
+            return 0.0;
+        };
+        const QList<double> parPoids = largeurs;
+        double manque = 0, souple = 0;
+        QList<bool> fixe;
+        for (qsizetype i = 0; i < cols.size(); ++i) {
+            const double b = besoin(cols.at(i));
+            fixe << (b > 0);
+            if (b > largeurs.at(i)) {
+                manque += b - largeurs.at(i);
+                largeurs[i] = b;
+            }
+            if (b <= 0) souple += largeurs.at(i);
+        }
+        if (manque > 0 && souple > manque) {
+            for (qsizetype i = 0; i < cols.size(); ++i)
+                if (!fixe.at(i)) largeurs[i] -= manque * largeurs.at(i) / souple;
+        } else if (manque > 0) {
+            largeurs = parPoids;  // no room to give: the page's width stays whole
+        }
+    }
+    QList<double> gauches;
     double x = 0;
-    for (const ColonneG& c : cols) {
-        const double w = somme > 0 ? utile * c.poids / somme : 0;
+    for (const double w : largeurs) {
         gauches << x;
-        largeurs << w;
         x += w;
     }
     auto colDe = [&](int niveau, bool total) {

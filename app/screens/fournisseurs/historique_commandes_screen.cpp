@@ -760,7 +760,9 @@ void ApprosTab::_imprimerListe() {
                                     .titreApercu = QStringLiteral("Historique des commandes"),
                                     .tailleApercu = {1040, 700},
                                     .retraitApercu = 24,
-                                    .nomFixe = listesfournisseurs::kNomHistorique},
+                                    .nomFixe = listesfournisseurs::kNomHistorique,
+                                    .choixFormat = true,
+                                    .orientationApercu = false},
                                    [liste, resume, jour](const impressionliste::ContexteListe& c) {
                                        return listesfournisseurs::historiqueCommandes(
                                            liste, c.config, c.format, {c.regulier, c.gras}, resume, jour);

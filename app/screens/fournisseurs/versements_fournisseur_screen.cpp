@@ -420,7 +420,9 @@ void VersementsTab::_imprimerListe() {
                                     .titreApercu = QStringLiteral("Versements fournisseurs"),
                                     .tailleApercu = {1040, 700},
                                     .retraitApercu = 24,
-                                    .nomFixe = listesfournisseurs::kNomVersements},
+                                    .nomFixe = listesfournisseurs::kNomVersements,
+                                    .choixFormat = true,
+                                    .orientationApercu = false},
                                    [lignes, filtres, jour](const impressionliste::ContexteListe& c) {
                                        return listesfournisseurs::versementsFournisseurs(
                                            lignes, c.config, c.format, {c.regulier, c.gras}, filtres, jour);

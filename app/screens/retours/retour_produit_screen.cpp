@@ -756,7 +756,6 @@ void RetourProduitScreen::_valider() {
     afficherPied();
     RetourTicketData ticket;
     ticket.clientNom = etat_.clientNomTicket();
-    ticket.createdAt = etat_.date;
     ticket.lignes = etat_.panier;
     ticket.caissier = session_.login();
     const QString serveurNom = etat_._serveurNomPour();
@@ -767,13 +766,21 @@ void RetourProduitScreen::_valider() {
     const std::optional<qint64> serveurId = etat_.serveurId;
     const QDate jour = etat_.date.date();
     RetourProduitService s = service_;
+    const Horloge* horloge = &horloge_;
     tache::lancer(
         this,
-        [s, clientId, jour, ticket, serveurId, serveurNom]() mutable {
-            return s.saveRetour(clientId, jour, ticket.lignes, ticket.modeRemboursement, ticket.notes, serveurId,
-                                serveurNom);
+        [s, clientId, jour, ticket, serveurId, serveurNom, horloge]() mutable -> std::optional<RetourTicketData> {
+            const std::optional<qint64> id = s.saveRetour(clientId, jour, ticket.lignes, ticket.modeRemboursement,
+                                                          ticket.notes, serveurId, serveurNom);
+            if (!id) return std::nullopt;
+            // The paper shows what was stored, its validation time above all.
+            if (std::optional<RetourTicketData> lu = s.getTicketPourReimpression(*id, ConfigCave(), ticket.caissier))
+                return lu;
+            ticket.id = *id;
+            ticket.createdAt = QDateTime(jour, horloge->maintenant().time());
+            return ticket;
         },
-        [this, ticket](tache::Issue<std::optional<qint64>> r) mutable {
+        [this](tache::Issue<std::optional<RetourTicketData>> r) {
             etat_.enregistrement = false;
             ++termines_;
             afficherPied();
@@ -781,7 +788,7 @@ void RetourProduitScreen::_valider() {
                 BarreMessage::erreur(this, tache::texteEchec(r, QStringLiteral("Erreur lors de l'enregistrement")));
                 return;
             }
-            ticket.id = **r;
+            const RetourTicketData ticket = **r;
             BarreMessage::succes(this, QStringLiteral("Retour enregistré"));
             _reset();
             _dialogImpressionRetour(ticket.id, ticket);

@@ -285,6 +285,61 @@ TEST(ListeVersements, PaysageTiretsEtLigneDeTotal) {
     }
 }
 
+// Dates and subtotal headings whole, whatever the grouping and the format: the date column and the
+// subtotal columns get the room their texts need.
+struct CasTextesEntiers {
+    const char* nom;
+    bool a4;
+    Regroupement r;
+    QSet<QString> masquees;
+};
+void PrintTo(const CasTextesEntiers& c, std::ostream* os) { *os << c.nom; }
+
+class TextesEntiersGroupe : public ::testing::TestWithParam<CasTextesEntiers> {};
+
+TEST_P(TextesEntiersGroupe, DatesEtEntetesNonCoupees) {
+    const CasTextesEntiers& c = GetParam();
+    QList<Depense> l{depense(1, "caisse", 1250000, "Boissons", "Glace", QDate(2026, 3, 28)),
+                     depense(2, "comptable", 500, "Divers", "Gaz", QDate(2026, 3, 28)),
+                     depense(3, "caisse", 300, "Boissons", "Sacs", QDate(2026, 3, 9))};
+    const testpdf::LecturePdf pdf(groupe(liste(l, c.masquees, c.r), c.a4));
+    const QString brut = net(pdf.lignesBrutes().join(u'\n'));
+    for (const Depense& d : l) {
+        // Grouped by day, the day heads its group; otherwise each row carries its time.
+        const QString attendu = c.r.date ? d.date.toString(QStringLiteral("dd/MM/yyyy"))
+                                         : d.createdAt.toString(QStringLiteral("dd/MM/yyyy HH:mm"));
+        EXPECT_TRUE(brut.contains(attendu)) << attendu.toStdString() << "\n" << brut.toStdString();
+    }
+    // Each subtotal heading whole, on one line or on two (its first word, then the rest beneath).
+    const QList<testpdf::Mot> mots = pdf.mots();
+    QStringList entetes;
+    if (c.r.date) entetes << QStringLiteral("Total/Date");
+    if (c.r.categorie) entetes << QStringLiteral("Total/Cat.");
+    for (const QString& e : entetes) {
+        bool entier = false;
+        for (const testpdf::Mot& m : mots) {
+            if (m.texte == e) entier = true;
+            if (m.texte != e.section(u'/', 0, 0) + u'/') continue;
+            for (const testpdf::Mot& n : mots)
+                if (n.texte == e.section(u'/', 1) && n.boite.top() > m.boite.top() &&
+                    n.boite.left() < m.boite.right() && n.boite.right() > m.boite.left())
+                    entier = true;
+        }
+        EXPECT_TRUE(entier) << e.toStdString() << "\n" << brut.toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cas, TextesEntiersGroupe,
+    ::testing::Values(CasTextesEntiers{"A4ParJour", true, {.date = true}, {}},
+                      CasTextesEntiers{"A5ParJour", false, {.date = true}, {}},
+                      CasTextesEntiers{"A4ParJourEtCategorie", true, {.date = true, .categorie = true}, {}},
+                      CasTextesEntiers{"A5ParJourEtCategorie", false, {.date = true, .categorie = true}, {}},
+                      CasTextesEntiers{"A4ParCategorie", true, {.categorie = true}, {}},
+                      CasTextesEntiers{"A5ParCategorie", false, {.categorie = true}, {}},
+                      CasTextesEntiers{"A5ParCategorieSixColonnes", false, {.categorie = true}, {"operateur", "type"}}),
+    [](const auto& info) { return std::string(info.param.nom); });
+
 // ---------------------------------------------------------------- the listing flow's names and paper
 
 TEST(FluxListe, NomsEtPapier) {

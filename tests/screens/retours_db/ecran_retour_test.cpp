@@ -14,6 +14,7 @@
 #include "support/attente.h"
 #include "support/attente_ecrans.h"
 #include "support/db/base_de_test.h"
+#include "support/decodeur_escpos.h"
 #include "support/rendu.h"
 
 #include <QComboBox>
@@ -23,6 +24,8 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTableView>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
 #include <QToolButton>
 
@@ -64,8 +67,8 @@ protected:
         tache::attendreFin();
         testsupport::BaseDeDonneesTest::TearDown();
     }
-    RetourProduitScreen* ouvrir() {
-        ecran = new RetourProduitScreen(db(), session, imprimantePoste, Horloge::systeme(), &fenetre);
+    RetourProduitScreen* ouvrir(const Horloge& horloge = Horloge::systeme()) {
+        ecran = new RetourProduitScreen(db(), session, imprimantePoste, horloge, &fenetre);
         ecran->resize(fenetre.size());
         ecran->show();
         EXPECT_TRUE(testsupport::attendre([&] { return ecran->chargementsTermines() == 1; }, 20000));
@@ -202,6 +205,42 @@ TEST_F(EcranRetour, ClientTrouveParSonTelephoneEtCompteCredite) {
     ASSERT_TRUE(choix);
     choix->findChild<QPushButton*>(QStringLiteral("annuler"))->click();
     testsupport::attendreRepos();
+    EXPECT_EQ(compter("file_impression"), 0);
+}
+
+TEST_F(EcranRetour, LeTicketImprimePorteLHeureEnregistree) {
+    // The receipt printer on the network, played by a listener on loopback.
+    QTcpServer imprimante;
+    ASSERT_TRUE(imprimante.listen(QHostAddress::LocalHost, 0));
+    QByteArray recu;
+    QObject::connect(&imprimante, &QTcpServer::newConnection, &imprimante, [&] {
+        QTcpSocket* s = imprimante.nextPendingConnection();
+        QObject::connect(s, &QTcpSocket::readyRead, s, [&recu, s] { recu += s->readAll(); });
+    });
+    preparer({1280, 800});
+    TicketPrinterConfig c;
+    c.reporterTicketsSurPc = false;
+    c.wifiIp = QStringLiteral("127.0.0.1");
+    c.wifiPort = imprimante.serverPort();
+    c.sauvegarder();
+    imprimantePoste.invaliderConfig();
+    // Opened at 08:00, validated at 15:45:10: the row keeps the validation time, and so must the paper.
+    HorlogeFixe horloge(QDateTime(QDate::currentDate(), QTime(8, 0)));
+    ouvrir(horloge);
+    saisir(0, QStringLiteral("2"));
+    horloge.regler(QDateTime(QDate::currentDate(), QTime(15, 45, 10)));
+    ecran->_valider();
+    ASSERT_TRUE(testsupport::attendre([&] { return ecran->enregistrementsTermines() == 1; }, 20000));
+    EXPECT_EQ(valeur("SELECT DATE_FORMAT(created_at, '%H:%i:%s') FROM retour_produit"), "15:45:10");
+    DialogueSuperpose* choix = dialogue(QStringLiteral("choixImpressionRetour"));
+    ASSERT_TRUE(choix);
+    choix->findChild<QPushButton*>(QStringLiteral("imprimer"))->click();
+    ASSERT_TRUE(testsupport::attendre([&] { return recu.contains(QByteArray::fromHex("1d5600")); }, 20000));
+    const testescpos::Ticket t = testescpos::decoder(recu);
+    ASSERT_TRUE(t.erreur.isEmpty()) << t.erreur.toStdString();
+    const QString jour = QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"));
+    EXPECT_TRUE(t.contient(jour + QStringLiteral(" 15:45"))) << t;
+    EXPECT_FALSE(t.contient(QStringLiteral("08:00"))) << t;
     EXPECT_EQ(compter("file_impression"), 0);
 }
 

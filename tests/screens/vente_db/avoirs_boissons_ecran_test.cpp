@@ -1,6 +1,7 @@
 // The drink-credit screen against the real server, in both themes at two window sizes: the list and
 // the detail, the withdrawal, exchange, new-consignation and settled dialogs; then a withdrawal of
-// everything left settling the consignation, which leaves the list and stays shown as handed over.
+// everything left settling the consignation, which leaves the list and stays shown as handed over,
+// and a withdrawal and an exchange raced by another post, whose printed tickets say what was recorded.
 
 #include "core/widgets/dialogue_superpose.h"
 #include "core/widgets/tache.h"
@@ -13,10 +14,19 @@
 #include "support/attente.h"
 #include "support/attente_ecrans.h"
 #include "support/db/base_de_test.h"
+#include "support/decodeur_escpos.h"
 #include "support/rendu.h"
 
+#include <QCheckBox>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTableView>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTest>
+
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -140,6 +150,48 @@ protected:
         if (IsSkipped()) return;
         preparer(testsupport::kPoste);
     }
+    // The receipt printer on the network, played by a listener on loopback; tickets printed, not relayed.
+    void imprimanteReseau() {
+        ASSERT_TRUE(imprimante.listen(QHostAddress::LocalHost, 0));
+        QObject::connect(&imprimante, &QTcpServer::newConnection, &imprimante, [this] {
+            QTcpSocket* s = imprimante.nextPendingConnection();
+            QObject::connect(s, &QTcpSocket::readyRead, s, [this, s] { recu += s->readAll(); });
+        });
+        TicketPrinterConfig config;
+        config.reporterTicketsSurPc = false;
+        config.wifiIp = QStringLiteral("127.0.0.1");
+        config.wifiPort = imprimante.serverPort();
+        config.sauvegarder();
+        imprimantePoste.invaliderConfig();
+    }
+    // Another post hands `quantite` Castel over.
+    void autrePosteRetire(int quantite) {
+        const qint64 ligne = valeur("SELECT id FROM avoirs_boissons WHERE boisson_id = 1").toLongLong();
+        auto autrePoste = std::make_unique<DatabaseService>();
+        autrePoste->init(testsupport::identifiantsTest().utilisateur);
+        ASSERT_TRUE(autrePoste->estConnecte());
+        ASSERT_TRUE(
+            AvoirsBoissonsService(*autrePoste, session).deconsignerLignes({{ligne, Quantite::entiere(quantite)}}));
+    }
+    // "Imprimer" on the print choice, then the ticket as the printer received it.
+    testescpos::Ticket imprimer() {
+        DialogueSuperpose* choix = nullptr;
+        const bool ouvert = testsupport::attendre(
+            [&] {
+                choix = dialogue();
+                return choix && choix->objectName() == u"choixImpressionConsignation";
+            },
+            20000);
+        EXPECT_TRUE(ouvert);
+        if (!ouvert) return {};
+        choix->findChild<QPushButton*>(QStringLiteral("imprimer"))->click();
+        EXPECT_TRUE(testsupport::attendre([&] { return recu.contains(QByteArray::fromHex("1d5600")); }, 20000));
+        testescpos::Ticket t = testescpos::decoder(recu);
+        EXPECT_TRUE(t.erreur.isEmpty()) << t.erreur.toStdString();
+        return t;
+    }
+    QTcpServer imprimante;
+    QByteArray recu;
 };
 
 TEST_F(FluxConsignations, UnRetraitCompletSoldeLaConsignation) {
@@ -162,6 +214,67 @@ TEST_F(FluxConsignations, UnRetraitCompletSoldeLaConsignation) {
     // 12 set aside, 4 taken by hand in the fixture, the 8 left handed over now.
     EXPECT_EQ(valeur("SELECT stock_reserve FROM tarifs WHERE id = 1"), "4.000");
     EXPECT_EQ(compter("avoirs_boissons_consommations", "groupe_id IS NOT NULL"), 2);
+}
+
+TEST_F(FluxConsignations, LeTicketDuRetraitDitCeQueLeServiceARemis) {
+    imprimanteReseau();
+    ASSERT_TRUE(charge(2));
+    const auto liste = static_cast<ConsignationsModel*>(table()->model())->liste();
+    choisirLigne(liste[0].id == consignation ? 0 : 1);
+    ecran->_ouvrirDeconsignation();
+    ASSERT_TRUE(testsupport::attendre([&] { return dans<QPushButton>("confirmerDeconsignation"); }));
+    // The dialog offers the 8 Castel left; meanwhile another post hands 6 of them over.
+    autrePosteRetire(6);
+    dans<QPushButton>("confirmerDeconsignation")->click();
+    const testescpos::Ticket t = imprimer();
+    // 2 Castel and the whisky recorded, not the 8 the dialog showed.
+    EXPECT_EQ(valeur("SELECT GROUP_CONCAT(co.quantite ORDER BY co.id) FROM avoirs_boissons_consommations co "
+                     "JOIN avoirs_boissons ab ON ab.id = co.avoir_boisson_id WHERE ab.boisson_id = 1"),
+              "6.000,2.000");
+    const testescpos::LigneDecodee* castel = t.chercher(QStringLiteral("Castel"));
+    ASSERT_TRUE(castel) << t;
+    // Designation, handed over, amount, left.
+    EXPECT_EQ(castel->texte().simplified(), QStringLiteral("Castel 65cl 2 1 000 0")) << t;
+    const testescpos::LigneDecodee* whisky = t.chercher(QStringLiteral("Whisky"));
+    ASSERT_TRUE(whisky) << t;
+    EXPECT_EQ(whisky->texte().simplified(), QStringLiteral("Whisky JB 1 12 500 0")) << t;
+}
+
+TEST_F(FluxConsignations, LeTicketDeLEchangeDitCeQueLeServiceAPris) {
+    imprimanteReseau();
+    ASSERT_TRUE(charge(2));
+    const auto liste = static_cast<ConsignationsModel*>(table()->model())->liste();
+    choisirLigne(liste[0].id == consignation ? 0 : 1);
+    ecran->_ouvrirEchange();
+    ASSERT_TRUE(testsupport::attendre(
+        [&] {
+            auto* c = dans<QPushButton>("confirmerEchange");
+            return c && c->isVisible() && dans<QLineEdit>("quantiteReprise");
+        },
+        20000));
+    // 5 Castel given up (first offered line) against 1 unit of the first product, the rest as a credit note.
+    DialogueSuperpose* d = dialogue();
+    d->findChildren<QCheckBox*>(QStringLiteral("cocheRendu")).first()->setChecked(true);
+    QLineEdit* rendu = d->findChildren<QLineEdit*>(QStringLiteral("quantiteRendue")).first();
+    rendu->selectAll();
+    QTest::keyClicks(rendu, QStringLiteral("5"));
+    QTest::keyClicks(dans<QLineEdit>("quantiteReprise"), QStringLiteral("1"));
+    for (QRadioButton* r : d->findChildren<QRadioButton*>())
+        if (r->text() == u"Faire un avoir") r->click();
+    // Meanwhile another post hands 6 of the 8 Castel over: the exchange can take only 2.
+    autrePosteRetire(6);
+    dans<QPushButton>("confirmerEchange")->click();
+    const testescpos::Ticket t = imprimer();
+    EXPECT_EQ(valeur("SELECT quantite FROM avoirs_boissons_echange_lignes WHERE sens = 'donne'"), "2.000");
+    EXPECT_TRUE(t.contient(QStringLiteral("Valeur rendue : 1 000 FCFA"))) << t;
+    const qsizetype rendus = t.indice(QStringLiteral("Produit(s) rendu(s)"));
+    const qsizetype repris = t.indice(QStringLiteral("Produit(s) repris"));
+    ASSERT_GE(rendus, 0) << t;
+    qsizetype castel = -1;
+    for (qsizetype i = rendus; i < repris; ++i)
+        if (t.lignes[i].texte().contains(QStringLiteral("Castel"))) castel = i;
+    ASSERT_GE(castel, 0) << t;
+    EXPECT_TRUE(t.lignes[castel].texte().simplified().contains(QStringLiteral(" 2 500 1 000"))) << t;
 }
 
 }  // namespace

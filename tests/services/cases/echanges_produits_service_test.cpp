@@ -88,6 +88,9 @@ TEST_P(ReglementDeLEchange, SelonLeSigneDeLaDifference) {
         EXPECT_EQ(a.texte("montant"), "1000.00");
         EXPECT_EQ(a.texte("motif"), QString::fromUtf8("Échange produit"));
         EXPECT_TRUE(a.estNull("date_expiration"));
+        // Stored like every other credit note: an empty note, never NULL.
+        EXPECT_FALSE(a.estNull("notes"));
+        EXPECT_EQ(a.texte("notes"), "");
         EXPECT_EQ(a.entier("caisse_id"), 2);
         ASSERT_TRUE(r->avoirId);
         EXPECT_EQ(*r->avoirId, a.entier("id"));
