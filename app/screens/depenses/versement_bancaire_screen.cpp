@@ -677,7 +677,9 @@ void VersementBancaireScreen::choisirCompte(std::optional<qint64> id) {
 
 FormVersement* VersementBancaireScreen::_ouvrirFormulaire() {
     if (banques_.isEmpty()) {
-        BarreMessage::erreur(this, QStringLiteral("Aucune banque disponible. Veuillez en creer une."));
+        BarreMessage::erreur(
+            this, QStringLiteral("Aucune banque disponible. Créez-en une dans « Paramètres » → « Boutique » → "
+                                 "« Comptes Bancaires », bouton « Nouvelle banque »."));
         return nullptr;
     }
     auto* f = new FormVersement(this, banques_, service_, horloge_);
