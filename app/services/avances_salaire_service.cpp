@@ -122,6 +122,10 @@ bool AvancesSalaireService::creerAvance(qint64 employeId, Montant montant, const
     if (!typeCaisseOuComptable(type))
         throw ErreurMetier(QStringLiteral("Type d'avance inconnu : « %1 » (caisse ou comptable).").arg(type));
     if (const auto refus = personnel::refusMontants({{QStringLiteral("Montant"), montant}})) throw ErreurMetier(*refus);
+    // Stored trimmed: the trimmed text is the one measured.
+    if (const auto refus = bornes::refusTexte(QStringLiteral("Mois de prélèvement"), moisPrelevement.trimmed(),
+                                              personnel::kLongueurMois))
+        throw ErreurMetier(*refus);
     if (montant <= Montant()) return false;
     if (type == QLatin1String("caisse")) CaisseLecture(db_).exigerCaisseLibre(session_.caisseId());
     try {
@@ -228,7 +232,7 @@ ResultatAnnulation AvancesSalaireService::annuler(Table table, qint64 id) const 
         return {std::nullopt, true};
     } catch (const std::exception& e) {
         journal::erreur(QStringLiteral("AvancesSalaireService._annuler(%1)").arg(nom), e);
-        return refus(QStringLiteral("Erreur : ") + texteErreur(e));
+        return refus(personnel::texteEchec(e, QStringLiteral("Erreur lors de l'annulation.")));
     }
 }
 

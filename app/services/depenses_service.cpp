@@ -58,6 +58,9 @@ namespace {
 
 QString dateTexteDepense(const QDate& d) { return d.toString(QStringLiteral("yyyy-MM-dd")); }
 
+// An expense without a type (imported) is a register expense, in the list, its filter and its deletion.
+const QString kTypeLu = QStringLiteral("COALESCE(type, 'caisse')");
+
 }  // namespace
 
 DepensesService::DepensesService(DatabaseService& db, const SessionUtilisateur& session, const Horloge& horloge)
@@ -67,12 +70,13 @@ QList<Depense> DepensesService::getDepenses(const std::optional<QString>& catego
                                             const QString& recherche, const QDate& au, const QString& typeFiltre) {
     try {
         QString sql = QStringLiteral(
-            "SELECT id, date, description, categorie, beneficiaire, type, montant, mode_reglement, piece_ref, "
-            "cree_par, agent_nom_cache, caisse_id, caisse_texte, created_at FROM depenses "
-            "WHERE date BETWEEN :du AND :au");
+                          "SELECT id, date, description, categorie, beneficiaire, %1 AS type, montant, mode_reglement, "
+                          "piece_ref, cree_par, agent_nom_cache, caisse_id, caisse_texte, created_at FROM depenses "
+                          "WHERE date BETWEEN :du AND :au")
+                          .arg(kTypeLu);
         SqlParams p{{QStringLiteral("du"), dateTexteDepense(du)}, {QStringLiteral("au"), dateTexteDepense(au)}};
         if (typeFiltre != depenses::kTous) {
-            sql += QStringLiteral(" AND type = :type");
+            sql += QStringLiteral(" AND %1 = :type").arg(kTypeLu);
             p.insert(QStringLiteral("type"), typeFiltre);
         }
         if (categorie && !categorie->isEmpty()) {
@@ -152,7 +156,8 @@ void DepensesService::saveDepense(const QDate& date, const QString& description,
 void DepensesService::supprimerDepense(qint64 id) {
     if (!session_.userId()) throw DroitRefuseException(QStringLiteral("Aucun utilisateur connecté."));
     const DbResultat r =
-        db_.query(QStringLiteral("SELECT cree_par, type FROM depenses WHERE id = :id"), {{QStringLiteral("id"), id}});
+        db_.query(QStringLiteral("SELECT cree_par, %1 AS type FROM depenses WHERE id = :id").arg(kTypeLu),
+                  {{QStringLiteral("id"), id}});
     if (r.vide()) return;
     // The right of the expense's own type, as for recording it.
     if (r.lignes.first().texte(QStringLiteral("type")) == depenses::kCaisse)

@@ -100,6 +100,14 @@ void exigerMontantsEmploye(const EmployeSaisie& s) {
                                                      {QStringLiteral("Primes"), s.primes},
                                                      {QStringLiteral("Indemnités"), s.indemnites}}))
         throw ErreurMetier(*refus);
+    // Stored trimmed: the trimmed text is the one measured.
+    if (const auto refus =
+            personnel::refusTextes({{QStringLiteral("Nom"), s.nom.trimmed(), personnel::kLongueurNom},
+                                    {QStringLiteral("Prénom"), s.prenom.trimmed(), personnel::kLongueurNom},
+                                    {QStringLiteral("Téléphone"), s.telephone.trimmed(), personnel::kLongueurTelephone},
+                                    {QStringLiteral("Adresse"), s.adresse.trimmed(), personnel::kLongueurAdresse},
+                                    {QStringLiteral("Poste"), s.poste.trimmed(), personnel::kLongueurNom}}))
+        throw ErreurMetier(*refus);
 }
 
 }  // namespace
@@ -169,11 +177,7 @@ bool EmployesService::definirLignes(personnel::TableLignes t, qint64 employeId,
             Montant total;
             for (const EmployeMontantLigne& l : lignes) {
                 if (l.montant <= Montant()) continue;
-                c.executer(QStringLiteral("INSERT INTO %1 (employe_id, %2, montant) VALUES (:e, :t, :m)")
-                               .arg(QLatin1String(n.table), QLatin1String(n.colonneType)),
-                           {{QStringLiteral("e"), employeId},
-                            {QStringLiteral("t"), l.typeId},
-                            {QStringLiteral("m"), l.montant}});
+                personnel::insererLigne(c, t, employeId, l.typeId, l.montant);
                 total += l.montant;
             }
             c.executer(QStringLiteral("UPDATE employes SET %1 = :t WHERE id = :e").arg(QLatin1String(n.colonneTotal)),
@@ -182,6 +186,8 @@ bool EmployesService::definirLignes(personnel::TableLignes t, qint64 employeId,
         });
     } catch (const std::exception& e) {
         journal::erreur(QStringLiteral("EmployesService._definirLignes(%1)").arg(QLatin1String(n.table)), e);
+        // Rolled back; a refusal says why, a failure of the server is a plain false.
+        if (estRefus(e)) throw;
         return false;
     }
 }

@@ -264,17 +264,14 @@ bool ParametresSalairesService::definirLignesPoste(personnel::TableLignes t, qin
                        {{QStringLiteral("p"), posteId}});
             for (const EmployeMontantLigne& l : lignes) {
                 if (l.montant <= Montant()) continue;
-                c.executer(QStringLiteral("INSERT INTO %1 (poste_id, %2, montant) VALUES (:p, :t, :m)")
-                               .arg(QLatin1String(n.table), QLatin1String(n.colonneType)),
-                           {{QStringLiteral("p"), posteId},
-                            {QStringLiteral("t"), l.typeId},
-                            {QStringLiteral("m"), l.montant}});
+                personnel::insererLigne(c, t, posteId, l.typeId, l.montant);
             }
         });
         return true;
     } catch (const std::exception& e) {
         journal::erreur(QStringLiteral("ParametresSalairesService._definirLignesPoste(%1)").arg(QLatin1String(n.table)),
                         e);
+        if (estRefus(e)) throw;
         return false;
     }
 }

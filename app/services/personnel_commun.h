@@ -15,6 +15,7 @@
 
 #include <initializer_list>
 #include <optional>
+#include <tuple>
 
 namespace personnel {
 
@@ -28,6 +29,24 @@ inline std::optional<QString> refusMontants(std::initializer_list<std::pair<QStr
     for (const auto& [champ, montant] : champs)
         if (auto refus = bornes::refusMontant(champ, montant, kPrecisionMontant)) return refus;
     return std::nullopt;
+}
+
+// The texts of the pay tables and their columns' lengths (VARCHAR), named as the forms name them.
+inline constexpr int kLongueurNom = 100;        // employes.nom, prenom, poste
+inline constexpr int kLongueurTelephone = 100;  // employes.telephone
+inline constexpr int kLongueurAdresse = 255;    // employes.adresse
+inline constexpr int kLongueurMois = 50;        // salaires_paiements.periode, avances_salaire.mois_prelevement
+// The refusal of the first text its column cannot store, naming its field; nothing when all fit.
+inline std::optional<QString> refusTextes(std::initializer_list<std::tuple<QString, QString, int>> champs) {
+    for (const auto& [champ, texte, longueur] : champs)
+        if (auto refus = bornes::refusTexte(champ, texte, longueur)) return refus;
+    return std::nullopt;
+}
+
+// What a failed write answers: a refusal in its own words, else the caller's sentence; the server's words
+// stay in the log.
+inline QString texteEchec(const std::exception& e, const QString& sinon) {
+    return estRefus(e) ? texteErreur(e) : sinon;
 }
 
 // The line tables of employees and job titles. Only these constant names reach the statements.
@@ -51,6 +70,26 @@ inline IdentifiantsLignes identifiants(TableLignes t) {
             return {"poste_indemnites", "poste_id", "type_indemnite_id", "types_indemnites", nullptr};
     }
     return {"employe_primes", "employe_id", "type_prime_id", "types_primes", "primes"};
+}
+
+// Writes one line of `t` for its owner, only when its type exists: a line of an unknown type would count in
+// a total that the lines read (joined with their types) never show. Refuses it, naming the field.
+inline void insererLigne(SqlExecuteur& c, TableLignes t, qint64 proprietaire, qint64 typeId, const Montant& montant) {
+    const IdentifiantsLignes n = identifiants(t);
+    const DbResultat r = c.executer(
+        QStringLiteral("INSERT INTO %1 (%2, %3, montant) SELECT :p, :t, :m FROM DUAL WHERE EXISTS "
+                       "(SELECT 1 FROM %4 WHERE id = :t)")
+            .arg(QLatin1String(n.table), QLatin1String(n.proprietaire), QLatin1String(n.colonneType),
+                 QLatin1String(n.tableType)),
+        {{QStringLiteral("p"), proprietaire}, {QStringLiteral("t"), typeId}, {QStringLiteral("m"), montant}});
+    if (r.lignesAffectees == 0) {
+        const bool prime = t == TableLignes::employePrimes || t == TableLignes::postePrimes;
+        throw ErreurMetier((prime ? QStringLiteral("Type de prime introuvable (n° %1) : les primes ne sont pas "
+                                                   "enregistrées.")
+                                  : QStringLiteral("Type d'indemnité introuvable (n° %1) : les indemnités ne sont "
+                                                   "pas enregistrées."))
+                               .arg(typeId));
+    }
 }
 
 // Locks the employee's row until the transaction ends; its base salary, nothing when there is no row.

@@ -50,6 +50,8 @@ bool SalairesService::creerPaiement(const NouveauPaiement& p) const {
                                                      {QStringLiteral("Déduction avance"), p.deductionAvance},
                                                      {QStringLiteral("Montant brut"), brut}}))
         throw ErreurMetier(*refus);
+    if (const auto refus = bornes::refusTexte(QStringLiteral("Période"), p.periode, personnel::kLongueurMois))
+        throw ErreurMetier(*refus);
     if (brut <= Montant() || p.deductionAvance.estNegatif()) return false;
     CaisseLecture(db_).exigerCaisseLibre(session_.caisseId());
     try {
@@ -141,6 +143,8 @@ ResultatAnnulation SalairesService::modifierPaiement(qint64 id, const Modificati
                                                      {QStringLiteral("Indemnités"), m.indemnites},
                                                      {QStringLiteral("Montant brut"), brut}}))
         return {*refus, false};
+    if (const auto refus = bornes::refusTexte(QStringLiteral("Période"), m.periode, personnel::kLongueurMois))
+        return {*refus, false};
     if (brut <= Montant()) return {QStringLiteral("Montant invalide."), false};
     if (!modeConnu(m.modePaiement))
         return {QStringLiteral("Mode de paiement inconnu : « %1 ».").arg(m.modePaiement), false};
@@ -178,7 +182,7 @@ ResultatAnnulation SalairesService::modifierPaiement(qint64 id, const Modificati
         return {std::nullopt, true};
     } catch (const std::exception& e) {
         journal::erreur("SalairesService.modifierPaiement", e);
-        return {QStringLiteral("Erreur : ") + texteErreur(e), false};
+        return {personnel::texteEchec(e, QStringLiteral("Erreur lors de la modification du paiement.")), false};
     }
 }
 
@@ -212,6 +216,6 @@ ResultatAnnulation SalairesService::annulerPaiement(qint64 id) const {
         return {std::nullopt, true};
     } catch (const std::exception& e) {
         journal::erreur("SalairesService.annulerPaiement", e);
-        return {QStringLiteral("Erreur : ") + texteErreur(e), false};
+        return {personnel::texteEchec(e, QStringLiteral("Erreur lors de l'annulation du paiement.")), false};
     }
 }

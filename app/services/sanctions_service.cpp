@@ -91,7 +91,7 @@ ResultatAnnulation SanctionsService::modifierSanction(qint64 id, std::optional<q
         return {std::nullopt, true};
     } catch (const std::exception& e) {
         journal::erreur("SanctionsService.modifierSanction", e);
-        return {QStringLiteral("Erreur : ") + texteErreur(e), false};
+        return {personnel::texteEchec(e, QStringLiteral("Erreur lors de la modification de la sanction.")), false};
     }
 }
 
@@ -110,6 +110,6 @@ ResultatAnnulation SanctionsService::annulerSanction(qint64 id) const {
         return {std::nullopt, true};
     } catch (const std::exception& e) {
         journal::erreur("SanctionsService.annulerSanction", e);
-        return {QStringLiteral("Erreur : ") + texteErreur(e), false};
+        return {personnel::texteEchec(e, QStringLiteral("Erreur lors de l'annulation de la sanction.")), false};
     }
 }

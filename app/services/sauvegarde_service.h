@@ -61,7 +61,7 @@ private:
 class SauvegardeService : public QObject {
     Q_OBJECT
 public:
-    static constexpr int kVersionSchema = 87;
+    static constexpr int kVersionSchema = 88;
     static constexpr int kManuellesGardees = 10;
 
     SauvegardeService(SourceMotsDePasse& credentials, const Horloge& horloge,

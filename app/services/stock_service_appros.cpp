@@ -62,6 +62,26 @@ void compterEmballagesRendus(SqlExecuteur& c, qint64 approId, std::optional<qint
     }
 }
 
+QString refusCaissesPartielles(const QString& emballage, Quantite q) {
+    return QStringLiteral("%1 : le nombre d'emballages rendus doit être un nombre entier (%2).")
+        .arg(emballage, q.texte().replace(u'.', u','));
+}
+
+// The packaging's name for a refusal; its number when it has none.
+QString nomEmballage(DatabaseService& db, qint64 emballageId) {
+    const auto nom =
+        valeur(db.query(QStringLiteral("SELECT nom FROM emballages WHERE id = :e"), {{"e", emballageId}}), "nom");
+    return nom && !nom->trimmed().isEmpty() ? nom->trimmed() : QStringLiteral("Emballage n° %1").arg(emballageId);
+}
+
+// Crates leave the warehouse and reach the supplier whole: the supplier's counts hold whole numbers, and
+// a part of a crate would set the two sides apart. Checked before anything is written.
+void refuserCaissesPartielles(DatabaseService& db, const QList<EmballageRendu>& rendus) {
+    for (const EmballageRendu& r : rendus)
+        if (r.quantite > Quantite() && !r.quantite.estEntiere())
+            throw ErreurMetier(refusCaissesPartielles(nomEmballage(db, r.emballageId), r.quantite));
+}
+
 void ecrireGrandLivre(SqlExecuteur& c, qint64 fournisseurId, const QString& type, Montant montant, const QString& motif,
                       const QString& reference, std::optional<qint64> creePar) {
     c.executer(QStringLiteral("INSERT INTO fournisseur_transactions (fournisseur_id, type, montant, motif, ref_source, "
@@ -265,6 +285,7 @@ bool StockService::recevoirAppro(qint64 approId, const QString& dateReception,
     const QString agentNom = _agentNom();
     exiger(Droit::receptionnerCommande, "recevoirAppro");
     using namespace stockinterne;
+    refuserCaissesPartielles(db_, emballagesRendus);
     try {
         const QString date = dateValide(dateReception);
         for (const LigneReception& l : lignesRecues) refuserNegatif(l.qteRecue);
@@ -282,13 +303,14 @@ bool StockService::recevoirAppro(qint64 approId, const QString& dateReception,
             const QString colonne = mouvements::colonneStock(false);
             Montant total;
             for (const LigneReception& l : lignesRecues) {
-                total += l.prixUnitaire * l.qteRecue;
                 const DbResultat ligne = c.executer(
                     QStringLiteral(
                         "SELECT boisson_id FROM lignes_approvisionnement WHERE id = :ligne AND appro_id = :a"),
                     {{"ligne", l.ligneId}, {"a", approId}});
                 const qint64 produit = entierOpt(valeur(ligne, "boisson_id")).value_or(0);
+                // A line of another order is neither stocked nor billed.
                 if (produit == 0) continue;
+                total += l.prixUnitaire * l.qteRecue;
                 c.executer(QStringLiteral("UPDATE lignes_approvisionnement SET qte_recue = :q, prix_unitaire = :prix, "
                                           "montant = :montant WHERE id = :ligne AND appro_id = :a"),
                            {{"q", l.qteRecue},
@@ -338,6 +360,7 @@ std::optional<qint64> StockService::enregistrerCommandeDirecte(const QString& da
     const QString agentNom = _agentNom();
     exiger(Droit::enregistrerCommande, "enregistrerCommandeDirecte");
     using namespace stockinterne;
+    refuserCaissesPartielles(db_, emballagesRendus);
     try {
         const QString jour = dateValide(date);
         for (const LigneRecue& l : lignes) refuserNegatif(l.quantite);
@@ -411,6 +434,17 @@ bool StockService::reprendreAppro(qint64 approId) {
 bool StockService::annulerCommandeRecue(qint64 approId) {
     exiger(Droit::annulerCommande, "annulerCommandeRecue");
     using namespace stockinterne;
+    // A part of a crate handed back (stored before counts were kept whole) cannot be taken off the
+    // supplier's whole count: the order is left as it is.
+    const DbResultat partiels =
+        db_.query(QStringLiteral("SELECT emballage_id, qte_retournees FROM appro_emballages WHERE appro_id = :a "
+                                 "AND qte_retournees <> FLOOR(qte_retournees) ORDER BY emballage_id LIMIT 1"),
+                  {{"a", approId}});
+    if (!partiels.vide()) {
+        const DbLigne& l = partiels.lignes.first();
+        throw ErreurMetier(refusCaissesPartielles(nomEmballage(db_, l.entier(QStringLiteral("emballage_id"))),
+                                                  l.quantite(QStringLiteral("qte_retournees"))));
+    }
     try {
         return db_.transaction([&](SqlExecuteur& c) {
             // The status change comes first: it is the guard, and its row lock keeps a second
@@ -502,6 +536,8 @@ bool StockService::annulerCommandeRecue(qint64 approId) {
 }
 
 bool StockService::modifierCommandeRecue(qint64 approId, const QList<LigneRecue>& lignes) {
+    const std::optional<qint64> userId = session_ ? session_->userId() : std::nullopt;
+    const QString agentNom = _agentNom();
     exiger(Droit::modifierCommande, "modifierCommandeRecue");
     using namespace stockinterne;
     try {
@@ -549,7 +585,7 @@ bool StockService::modifierCommandeRecue(qint64 approId, const QList<LigneRecue>
                                                             : mouvements::kMotifCommandeModifiee);
             Montant total;
             for (const LigneRecue& l : lignes)
-                total += ecrireLigneRecue(c, approId, fournisseur, magasin, l, motif, std::nullopt, QString());
+                total += ecrireLigneRecue(c, approId, fournisseur, magasin, l, motif, userId, agentNom);
             c.executer(QStringLiteral("UPDATE approvisionnements SET montant_total = :t WHERE id = :id"),
                        {{"t", total}, {"id", approId}});
 

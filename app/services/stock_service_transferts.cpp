@@ -13,11 +13,8 @@ namespace stockinterne {
 namespace {
 
 // 3 → "3.0", 2.5 → "2.5".
-QString quantiteAvertissement(Quantite q) {
-    QString t = q.texte();
-    if (!t.contains(u'.')) t += QStringLiteral(".0");
-    return t;
-}
+// "6" when whole, "2,5" otherwise, as a sentence in French writes it.
+QString quantiteAvertissement(Quantite q) { return q.texte().replace(u'.', u','); }
 
 // LIKE text taken literally: its own wildcards and escapes lose their meaning.
 QString motifRecherche(const QString& texte) {

@@ -20,6 +20,12 @@ void verifierVersement(const Montant& montant, const QString& mode, const QDate&
     if (!date.isValid()) throw ErreurMetier(QStringLiteral("La date du versement est invalide."));
 }
 
+const QString kCompteAutreBanque = QStringLiteral("Le compte choisi n'appartient pas à la banque choisie.");
+
+// The deposit's account, when it names one, is one of its bank's: checked in the write's own WHERE.
+const QString kCompteDeLaBanque = QStringLiteral(
+    "(:c IS NULL OR EXISTS (SELECT 1 FROM comptes_bancaires cb WHERE cb.id = :c AND cb.banque_id = :b))");
+
 }  // namespace
 
 VersementBancaireService::VersementBancaireService(DatabaseService& db, const SessionUtilisateur& session,
@@ -94,10 +100,11 @@ ResultatVersement VersementBancaireService::saveVersement(qint64 banqueId, std::
     exigerDroit(QStringLiteral("d'enregistrer un versement bancaire"));
     try {
         verifierVersement(montant, mode, date);
-        db_.query(
+        const DbResultat r = db_.query(
             QStringLiteral("INSERT INTO versements_bancaires (date, banque_id, compte_bancaire_id, montant, mode, "
-                           "reference, notes, cree_par, agent_nom_cache) VALUES (:date, :b, :c, :montant, "
-                           ":mode, :ref, :notes, :cp, :anom)"),
+                           "reference, notes, cree_par, agent_nom_cache) SELECT :date, :b, :c, :montant, "
+                           ":mode, :ref, :notes, :cp, :anom FROM DUAL WHERE ") +
+                kCompteDeLaBanque,
             {{QStringLiteral("date"), datesstockage::jour(date)},
              {QStringLiteral("b"), banqueId},
              {QStringLiteral("c"), compteId},
@@ -107,6 +114,7 @@ ResultatVersement VersementBancaireService::saveVersement(qint64 banqueId, std::
              {QStringLiteral("notes"), notes},
              {QStringLiteral("cp"), session_.userId().value_or(0)},
              {QStringLiteral("anom"), nulSiVide(session_.userNomComplet())}});
+        if (r.lignesAffectees == 0) throw ErreurMetier(kCompteAutreBanque);
         return {true, {}};
     } catch (const std::exception& e) {
         journal::erreur("VersementBancaireService.saveVersement", e);
@@ -121,9 +129,10 @@ ResultatVersement VersementBancaireService::updateVersement(qint64 id, qint64 ba
     exigerDroit(QStringLiteral("de modifier un versement bancaire"));
     try {
         verifierVersement(montant, mode, date);
-        db_.query(
+        const DbResultat r = db_.query(
             QStringLiteral("UPDATE versements_bancaires SET date = :date, banque_id = :b, compte_bancaire_id = :c, "
-                           "montant = :montant, mode = :mode, reference = :ref, notes = :notes WHERE id = :id"),
+                           "montant = :montant, mode = :mode, reference = :ref, notes = :notes WHERE id = :id AND ") +
+                kCompteDeLaBanque,
             {{QStringLiteral("id"), id},
              {QStringLiteral("date"), datesstockage::jour(date)},
              {QStringLiteral("b"), banqueId},
@@ -132,6 +141,11 @@ ResultatVersement VersementBancaireService::updateVersement(qint64 id, qint64 ba
              {QStringLiteral("mode"), mode},
              {QStringLiteral("ref"), reference},
              {QStringLiteral("notes"), notes}});
+        // No row changed: a deposit gone is a success, one still there was refused its account.
+        if (r.lignesAffectees == 0 && !db_.query(QStringLiteral("SELECT id FROM versements_bancaires WHERE id = :id"),
+                                                 {{QStringLiteral("id"), id}})
+                                           .vide())
+            throw ErreurMetier(kCompteAutreBanque);
         return {true, {}};
     } catch (const std::exception& e) {
         journal::erreur("VersementBancaireService.updateVersement", e);

@@ -133,11 +133,11 @@ CREATE TABLE IF NOT EXISTS utilisateurs (
 -- One row per waiter and day; the marking relies on the unique key.
 CREATE TABLE IF NOT EXISTS serveurs_presence (
   serveur_id INT NOT NULL,
-  serveur_nom_cache VARCHAR(200) NULL,
+  serveur_nom_cache VARCHAR(255) NULL,
   date DATE NOT NULL,
   present TINYINT(1) NOT NULL DEFAULT 0,
   marque_par INT NULL,
-  marque_par_nom_cache VARCHAR(200) NULL,
+  marque_par_nom_cache VARCHAR(255) NULL,
   marque_le DATETIME NULL,
   UNIQUE KEY uq_serveurs_presence_serveur_date (serveur_id, date),
   KEY idx_serveurs_presence_date (date, present)

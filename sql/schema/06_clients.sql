@@ -35,7 +35,7 @@ CREATE TABLE IF NOT EXISTS versements_client (
   mode_paiement VARCHAR(20) NULL DEFAULT 'especes',
   notes TEXT NULL,
   cree_par INT NULL DEFAULT NULL,
-  agent_nom_cache VARCHAR(190) NULL DEFAULT NULL,
+  agent_nom_cache VARCHAR(255) NULL DEFAULT NULL,
   caisse_id INT NULL DEFAULT NULL,
   caisse_texte VARCHAR(120) NULL DEFAULT NULL,
   created_at DATETIME NULL DEFAULT CURRENT_TIMESTAMP,

@@ -5,7 +5,7 @@ CREATE TABLE IF NOT EXISTS file_impression (
   id INT NOT NULL AUTO_INCREMENT,
   type_document VARCHAR(40) NOT NULL,
   folio_id INT NOT NULL DEFAULT 0,
-  client_nom_cache VARCHAR(190) NULL DEFAULT NULL,
+  client_nom_cache VARCHAR(320) NULL DEFAULT NULL,
   montant_cache DECIMAL(15,2) NOT NULL DEFAULT 0.00,
   poste_origine VARCHAR(190) NULL DEFAULT NULL,
   cree_par INT NULL DEFAULT NULL,

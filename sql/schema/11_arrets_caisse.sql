@@ -40,7 +40,7 @@ CREATE TABLE IF NOT EXISTS caisses_arrets (
   notes TEXT NULL,
   cree_par INT NULL DEFAULT NULL,
   caisse_id INT NULL DEFAULT NULL,
-  agent_texte VARCHAR(190) NULL DEFAULT NULL,
+  agent_texte VARCHAR(255) NULL DEFAULT NULL,
   caisse_texte VARCHAR(120) NULL DEFAULT NULL,
   statut VARCHAR(20) NULL DEFAULT 'actif',
   created_at DATETIME NULL DEFAULT NULL,

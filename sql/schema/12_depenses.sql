@@ -12,7 +12,7 @@ CREATE TABLE IF NOT EXISTS depenses (
   mode_reglement VARCHAR(20) NULL DEFAULT 'especes',
   piece_ref VARCHAR(120) NULL DEFAULT '',
   cree_par INT NULL DEFAULT NULL,
-  agent_nom_cache VARCHAR(190) NULL DEFAULT NULL,
+  agent_nom_cache VARCHAR(255) NULL DEFAULT NULL,
   caisse_id INT NULL DEFAULT NULL,
   caisse_texte VARCHAR(120) NULL DEFAULT NULL,
   created_at DATETIME NOT NULL DEFAULT CURRENT_TIMESTAMP,
@@ -32,7 +32,7 @@ CREATE TABLE IF NOT EXISTS versements_bancaires (
   reference VARCHAR(190) NOT NULL DEFAULT '',
   notes TEXT NULL,
   cree_par INT NOT NULL DEFAULT 0,
-  agent_nom_cache VARCHAR(190) NULL DEFAULT NULL,
+  agent_nom_cache VARCHAR(255) NULL DEFAULT NULL,
   PRIMARY KEY (id),
   KEY idx_versements_bancaires_date (date),
   KEY idx_versements_bancaires_banque (banque_id, compte_bancaire_id)

@@ -5,7 +5,7 @@ CREATE TABLE IF NOT EXISTS avoirs_boissons_echanges (
   id INT NOT NULL AUTO_INCREMENT,
   consignation_id INT NULL DEFAULT NULL,
   cree_par INT NULL DEFAULT NULL,
-  agent_nom_cache VARCHAR(190) NULL DEFAULT NULL,
+  agent_nom_cache VARCHAR(255) NULL DEFAULT NULL,
   caisse_id INT NULL DEFAULT NULL,
   caisse_texte VARCHAR(120) NULL DEFAULT NULL,
   valeur_donnee DECIMAL(15,2) NULL DEFAULT 0,

@@ -44,4 +44,10 @@ std::optional<QString> refusNombre(const QString& champ, double v, int precision
     return champ + QStringLiteral(" : nombre trop grand (maximum ") + groupe(entiers - 1) + QStringLiteral(").");
 }
 
+std::optional<QString> refusTexte(const QString& champ, const QString& texte, int longueur) {
+    // The server counts characters, not UTF-16 units: a character beyond the basic plane is one.
+    if (texte.toUcs4().size() <= longueur) return std::nullopt;
+    return champ + QStringLiteral(" : texte trop long (%1 caractères au plus).").arg(longueur);
+}
+
 }  // namespace bornes

@@ -22,4 +22,8 @@ std::optional<QString> refusQuantite(const QString& champ, const Quantite& q, in
 // does not fit a DECIMAL(precision, decimales) column (or is not a number); nothing when it fits.
 std::optional<QString> refusNombre(const QString& champ, double v, int precision, int decimales);
 
+// "Période : texte trop long (50 caractères au plus)." when `texte` holds more characters than a
+// VARCHAR(longueur) column stores; nothing when it fits.
+std::optional<QString> refusTexte(const QString& champ, const QString& texte, int longueur);
+
 }  // namespace bornes

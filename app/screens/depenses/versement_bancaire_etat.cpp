@@ -43,7 +43,10 @@ QString VersementBancaireEtat::texteImpression() const {
 }
 
 std::optional<QString> VersementBancaireEtat::refusNouveau() const {
-    if (banques.isEmpty()) return QStringLiteral("Aucune banque disponible. Veuillez en creer une.");
+    if (banques.isEmpty())
+        return QStringLiteral(
+            "Aucune banque disponible. Créez-en une dans « Paramètres » → « Boutique » → "
+            "« Comptes Bancaires », bouton « Nouvelle banque ».");
     return std::nullopt;
 }
 

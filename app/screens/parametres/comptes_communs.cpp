@@ -51,18 +51,21 @@ QString capitaliserMot(const QString& mot) {
 
 QString formaterNom(const QString& texte) {
     static const QRegularExpression blancs(QStringLiteral("\\s+"));
-    const QStringList mots = texte.trimmed().split(blancs, Qt::SkipEmptyParts);
-    if (mots.isEmpty()) return {};
-    QStringList r{mots.first().toUpper()};
-    for (qsizetype i = 1; i < mots.size(); ++i) r << capitaliserMot(mots[i]);
-    return r.join(QLatin1Char(' '));
+    // The case is the user's own ("de Souza", "KONÉ"): only the spaces are tidied.
+    return texte.trimmed().split(blancs, Qt::SkipEmptyParts).join(QLatin1Char(' '));
 }
 
 QString loginSuggere(const QString& nom) {
     static const QRegularExpression blancs(QStringLiteral("\\s+"));
-    const QStringList mots = nom.trimmed().split(blancs, Qt::SkipEmptyParts);
-    if (mots.isEmpty()) return {};
-    return capitaliserMot(mots.last());
+    QStringList mots;
+    for (const QString& mot : recherche::cle(nom).split(blancs, Qt::SkipEmptyParts)) {
+        QString garde;
+        for (const QChar c : mot)
+            if ((c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') || c == u'-') garde += c;
+        if (!garde.isEmpty()) mots << garde;
+    }
+    // utilisateurs.login: VARCHAR(100)
+    return mots.join(QLatin1Char('.')).left(100);
 }
 
 QList<Utilisateur> filtrer(const QList<Utilisateur>& comptes, const QString& recherche) {
@@ -205,10 +208,16 @@ private:
             nom_->setText(range);
             nom_->setCursorPosition(int(range.size()));
         }
-        if (login_ && login_->text().trimmed().isEmpty()) login_->setText(comptes::loginSuggere(range));
+        if (!login_) return;
+        // An identifier the user typed stays; one this form suggested follows the name.
+        const QString login = login_->text().trimmed();
+        if (!login.isEmpty() && login != suggere_) return;
+        suggere_ = comptes::loginSuggere(range);
+        login_->setText(suggere_);
     }
     QLineEdit* nom_;
     QPointer<QLineEdit> login_;
+    QString suggere_;
 };
 
 }  // namespace comptes_detail

@@ -27,10 +27,11 @@ namespace comptes {
 
 // "pAUL" → "Paul"; an empty word stays empty.
 QString capitaliserMot(const QString& mot);
-// The typed name tidied: first word in capitals, the others capitalised, single spaces. Empty when
-// nothing but spaces was typed.
+// The typed name tidied: single spaces, each letter in the case typed. Empty when nothing but spaces was
+// typed.
 QString formaterNom(const QString& texte);
-// The identifier suggested for a tidied name: its last word capitalised.
+// The identifier suggested for a name: its words without accents, in lower case, joined by dots ("Koné Awa"
+// gives "kone.awa"); only letters, digits and hyphens are kept.
 QString loginSuggere(const QString& nom);
 // The accounts whose lower-cased full name or login contains the lower-cased text (not trimmed).
 QList<Utilisateur> filtrer(const QList<Utilisateur>& comptes, const QString& recherche);

@@ -131,11 +131,11 @@ DialogPaiementSalaire::DialogPaiementSalaire(QWidget* contexte, ServicesPaiement
     auto* vd = new QVBoxLayout(blocDed);
     vd->setContentsMargins(0, 0, 0, 0);
     vd->setSpacing(3);
-    deduction_ = new QLineEdit(QStringLiteral("0"));
-    deduction_->setObjectName(QStringLiteral("deductionPaiement"));
+    // Grouped by thousands like the other amounts of the dialog.
+    deduction_ = personnelui::champMontant(QStringLiteral("deductionPaiement"));
+    deduction_->setText(QStringLiteral("0"));
     deduction_->setReadOnly(true);
     deduction_->setEnabled(false);
-    deduction_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     vd->addWidget(personnelui::champ(QStringLiteral("Déduction sur avance (automatique)"), deduction_, blocDed));
     texteAvances_ = new QLabel(blocDed);
     texteAvances_->setObjectName(QStringLiteral("texteAvancesPrevues"));

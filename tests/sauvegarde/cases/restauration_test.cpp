@@ -2,6 +2,8 @@
 
 #include "platform/journal.h"
 
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QUuid>
 
 #include <thread>
@@ -28,7 +30,7 @@ TEST_F(SauvegardeTest, AllerRetourAvecRattrapage) {
     migrationTemoin(85);  // already in the restored data: not replayed
     migrationTemoin(86);
     migrationTemoin(87);
-    migrationTemoin(88);  // beyond the schema the application knows
+    migrationTemoin(SauvegardeService::kVersionSchema + 1);  // beyond the schema the application knows
 
     // The load recreates the procedures: the pairing account keeps its right to run them.
     const QString droitsAvant = valeur(
@@ -61,6 +63,55 @@ TEST_F(SauvegardeTest, AllerRetourAvecRattrapage) {
     EXPECT_FALSE(log.contains(QStringLiteral("v85 après")));
     EXPECT_FALSE(log.contains(identifiantsTest().root));
     for (const QString& l : capture.lignes()) EXPECT_FALSE(l.contains(identifiantsTest().root));
+}
+
+// The shipped script, replayed on a backup made before it: every text column it widens takes the type,
+// nullability and default of a fresh installation, the stored rows stay, and it runs again harmlessly.
+TEST_F(SauvegardeTest, MigrationLivreeRejoueeSurUneSauvegardeAncienne) {
+    const QString script = QStringLiteral(TOLVANE_SOURCE_DIR "/sql/migrations/migration_v88.sql");
+    const QByteArray texte = lire(script);
+    ASSERT_FALSE(texte.isEmpty());
+    QList<std::pair<QString, QString>> colonnes;
+    const QRegularExpression alter(QStringLiteral("ALTER TABLE (\\w+)([^;]*);"));
+    const QRegularExpression modify(QStringLiteral("MODIFY (\\w+) "));
+    for (auto a = alter.globalMatch(QString::fromUtf8(texte)); a.hasNext();) {
+        const auto m = a.next();
+        for (auto c = modify.globalMatch(m.captured(2)); c.hasNext();)
+            colonnes.append({m.captured(1), c.next().captured(1)});
+    }
+    ASSERT_GT(colonnes.size(), 20);
+    const auto decrire = [&] {
+        QStringList d;
+        for (const auto& [table, colonne] : colonnes)
+            d << table + u'.' + colonne + u' ' +
+                     valeur(QStringLiteral("SELECT CONCAT_WS('|', COLUMN_TYPE, IS_NULLABLE, IFNULL(COLUMN_DEFAULT, "
+                                           "'-')) FROM information_schema.columns WHERE table_schema = DATABASE() "
+                                           "AND table_name = :t AND column_name = :c"),
+                            {{"t", table}, {"c", colonne}});
+        return d;
+    };
+    const QStringList installe = decrire();
+    // Whatever happens below, this database leaves with the installed schema.
+    const auto remettre = qScopeGuard([&] { executerFichierSql(*connexionRoot(), script); });
+
+    for (const auto& [table, colonne] : colonnes)
+        sql(QStringLiteral("ALTER TABLE %1 MODIFY %2 VARCHAR(20) NULL").arg(table, colonne));
+    ASSERT_NE(decrire(), installe);
+    sql(QStringLiteral("UPDATE db_version SET version = 87"));
+    sql(QStringLiteral("INSERT INTO employes (id, nom, telephone) VALUES (5, 'SOW', '07 07 07 07 07')"));
+    auto s = service();
+    const std::optional<QString> fichier = s->sauvegarderMaintenant();
+    ASSERT_TRUE(fichier.has_value()) << s->derniereErreur().value_or(QString()).toStdString();
+    migration(88, texte);
+
+    ASSERT_TRUE(s->restaurer(*fichier)) << s->derniereErreur().value_or(QString()).toStdString();
+    EXPECT_EQ(decrire(), installe);
+    EXPECT_EQ(valeur(QStringLiteral("SELECT version FROM db_version")), QStringLiteral("88"));
+    EXPECT_EQ(valeur(QStringLiteral("SELECT telephone FROM employes WHERE id = 5")), QStringLiteral("07 07 07 07 07"));
+    EXPECT_TRUE(journalSauvegarde().contains(QStringLiteral("Migration v88 rattrapée.")));
+    EXPECT_NO_THROW(executerFichierSql(*connexionRoot(), script));
+    EXPECT_EQ(decrire(), installe);
+    EXPECT_EQ(valeur(QStringLiteral("SELECT version FROM db_version")), QStringLiteral("88"));
 }
 
 namespace {

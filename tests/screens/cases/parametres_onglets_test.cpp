@@ -389,11 +389,20 @@ TEST_F(OngletsParametres, EditeurChampsEtCaisse) {
     EXPECT_EQ(d->titre(), QStringLiteral("Nouvel utilisateur"));
     EXPECT_EQ(d->role(), RoleUtilisateur::caissier);
     EXPECT_EQ(d->listeCaisses()->liste()->count(), 1);  // inactive registers are not offered
-    d->nom()->edit()->setText(QStringLiteral("  alpha   beta GAMMA "));
+    d->nom()->edit()->setText(QStringLiteral("  Koné   Awa "));
     QFocusEvent sortie(QEvent::FocusOut);
     QCoreApplication::sendEvent(d->nom()->edit(), &sortie);
-    EXPECT_EQ(d->nom()->texte(), QStringLiteral("ALPHA Beta Gamma"));
-    EXPECT_EQ(d->login()->texte(), QStringLiteral("Gamma"));
+    EXPECT_EQ(d->nom()->texte(), QStringLiteral("Koné Awa"));
+    EXPECT_EQ(d->login()->texte(), QStringLiteral("kone.awa"));
+    // The suggestion follows a corrected name; an identifier the user typed is never changed.
+    d->nom()->edit()->setText(QStringLiteral("Koné Awa Marie"));
+    QCoreApplication::sendEvent(d->nom()->edit(), &sortie);
+    EXPECT_EQ(d->login()->texte(), QStringLiteral("kone.awa.marie"));
+    d->login()->edit()->setText(QStringLiteral("awak"));
+    d->nom()->edit()->setText(QStringLiteral("Koné A. Marie"));
+    QCoreApplication::sendEvent(d->nom()->edit(), &sortie);
+    EXPECT_EQ(d->nom()->texte(), QStringLiteral("Koné A. Marie"));
+    EXPECT_EQ(d->login()->texte(), QStringLiteral("awak"));
     d->login()->edit()->setText(QStringLiteral("ab"));
     d->motDePasse()->edit()->setText(QStringLiteral("abc"));
     d->boutonValider()->click();
@@ -410,7 +419,7 @@ TEST_F(OngletsParametres, EditeurChampsEtCaisse) {
     d->boutonValider()->click();
     ASSERT_EQ(e.envois.size(), 1);
     EXPECT_EQ(e.envois[0].first.caisseId, std::nullopt);
-    EXPECT_EQ(e.envois[0].first.nom, QStringLiteral("ALPHA Beta Gamma"));
+    EXPECT_EQ(e.envois[0].first.nom, QStringLiteral("Koné A. Marie"));
     EXPECT_EQ(e.envois[0].first.prenom, QString());
 }
 

@@ -217,10 +217,10 @@ TEST_F(ComptesDb, ServeurNouveauEtModifie) {
     EXPECT_EQ(t->total()->texte(), QStringLiteral("0 serveur"));
     QPointer<ServeurDialog> d = t->ouvrirFormulaire();
     EXPECT_EQ(d->titre(), QStringLiteral("Nouveau serveur"));
-    d->nom()->definirTexte(QStringLiteral("  martin   paul henri "));
+    d->nom()->definirTexte(QStringLiteral("  MARTIN   Paul henri "));
     QFocusEvent sortie(QEvent::FocusOut);
     QCoreApplication::sendEvent(d->nom()->edit(), &sortie);
-    EXPECT_EQ(d->login()->texte(), QStringLiteral("Henri"));
+    EXPECT_EQ(d->login()->texte(), QStringLiteral("martin.paul.henri"));
     d->motDePasse()->definirTexte(QStringLiteral("abcde"));
     d->boutonValider()->click();
     EXPECT_EQ(d->motDePasse()->erreur(), QStringLiteral("6 caractères minimum"));
@@ -229,17 +229,17 @@ TEST_F(ComptesDb, ServeurNouveauEtModifie) {
     d->boutonValider()->click();
     ASSERT_TRUE(testsupport::attendre([&] { return !d || d->estFerme(); }));
     ASSERT_TRUE(attendreTaches());
-    EXPECT_TRUE(bcrypt::verifier(QStringLiteral("482913"), hash(QStringLiteral("Henri"))));
-    EXPECT_EQ(valeur(QStringLiteral(
-                  "SELECT CONCAT_WS('/', nom, prenom, role, permissions) FROM utilisateurs WHERE login = 'Henri'")),
-              QStringLiteral("MARTIN Paul Henri//serveur/[]"));
+    EXPECT_TRUE(bcrypt::verifier(QStringLiteral("482913"), hash(QStringLiteral("martin.paul.henri"))));
+    EXPECT_EQ(valeur(QStringLiteral("SELECT CONCAT_WS('/', nom, prenom, role, permissions) FROM utilisateurs WHERE "
+                                    "login = 'martin.paul.henri'")),
+              QStringLiteral("MARTIN Paul henri//serveur/[]"));
     EXPECT_EQ(t->total()->texte(), QStringLiteral("1 serveur"));
     EXPECT_EQ(t->actifs()->texte(), QStringLiteral("1 actif"));
 
     // An existing waiter: the name is rewritten as one `nom`, the password trimmed.
     sql(
         QStringLiteral("UPDATE utilisateurs SET nom = 'MARTIN', prenom = 'Paul', caisse_id = 3, permissions = '[14]'"
-                       " WHERE login = 'Henri'"));
+                       " WHERE login = 'martin.paul.henri'"));
     e = ouvrir<ServeursScreen>(6);
     d = e->onglet()->ouvrirFormulaire(e->serveurs().first());
     EXPECT_EQ(d->nom()->texte(), QStringLiteral("Paul MARTIN"));
@@ -248,10 +248,10 @@ TEST_F(ComptesDb, ServeurNouveauEtModifie) {
     d->boutonValider()->click();
     ASSERT_TRUE(testsupport::attendre([&] { return !d || d->estFerme(); }));
     ASSERT_TRUE(attendreTaches());
-    EXPECT_TRUE(bcrypt::verifier(QStringLiteral("abcdef"), hash(QStringLiteral("Henri"))));
+    EXPECT_TRUE(bcrypt::verifier(QStringLiteral("abcdef"), hash(QStringLiteral("martin.paul.henri"))));
     EXPECT_EQ(valeur(QStringLiteral(
                   "SELECT CONCAT_WS('/', nom, prenom, COALESCE(caisse_id, '-'), permissions) FROM utilisateurs"
-                  " WHERE login = 'Henri'")),
+                  " WHERE login = 'martin.paul.henri'")),
               QStringLiteral("Paul MARTIN//-/[]"));
 }
 

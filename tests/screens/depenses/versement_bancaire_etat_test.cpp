@@ -53,7 +53,9 @@ TEST(EtatVersements, LeFiltreDesComptesSuitLaBanque) {
 
 TEST(EtatVersements, NombreTotalEtTextes) {
     VersementBancaireEtat e(QDateTime(QDate(2026, 3, 31), QTime(12, 0)));
-    EXPECT_EQ(e.refusNouveau(), QStringLiteral("Aucune banque disponible. Veuillez en creer une."));
+    EXPECT_EQ(e.refusNouveau(),
+              QStringLiteral("Aucune banque disponible. Créez-en une dans « Paramètres » → « Boutique » → "
+                             "« Comptes Bancaires », bouton « Nouvelle banque »."));
     EXPECT_EQ(e.total(), Montant());
     EXPECT_EQ(e.texteNombre(), QStringLiteral("0 versement(s)"));
     e.banques = banques();

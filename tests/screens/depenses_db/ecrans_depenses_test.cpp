@@ -300,6 +300,19 @@ TEST_F(ActionsDepenses, CalendriersFinissentAuJourDeLHorloge) {
     for (ChampDate* c : champsDepenses) EXPECT_EQ(dernierJour(c), QDate(2025, 3, 10));
 }
 
+// Without a bank the deposit form does not open, and the red bar says where a bank is created.
+TEST_F(ActionsDepenses, SansBanqueLaBarreDitOuEnCreerUne) {
+    sql("DELETE FROM versements_bancaires");
+    sql("DELETE FROM comptes_bancaires");
+    sql("DELETE FROM banques");
+    ouvrirVersements();
+    ASSERT_TRUE(versementsCharges(1));
+    EXPECT_EQ(versements->_ouvrirFormulaire(), nullptr);
+    EXPECT_EQ(barre(), QStringLiteral("Aucune banque disponible. Créez-en une dans « Paramètres » → « Boutique » → "
+                                      "« Comptes Bancaires », bouton « Nouvelle banque »."));
+    EXPECT_EQ(dialogue(), nullptr);
+}
+
 TEST_F(ActionsDepenses, SuppressionDeVersementEnEchecDansLaBarreRouge) {
     ouvrirVersements();
     ASSERT_TRUE(versementsCharges(1));

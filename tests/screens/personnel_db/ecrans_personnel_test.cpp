@@ -489,7 +489,7 @@ TEST_F(ActionsPersonnel, LePaiementDeduitLesAvancesPrevuesEtLaSanctionCochee) {
     d->choisirEmploye(1);
     ASSERT_TRUE(testsupport::attendre([&] { return d->lecturesEnCours() == 0; }, 20000));
     EXPECT_EQ(d->champSalaire()->text(), "100 000");
-    EXPECT_EQ(d->champDeduction()->text(), "30000") << "35 000 planned, capped at the balance of 30 000";
+    EXPECT_EQ(d->champDeduction()->text(), "30 000") << "35 000 planned, capped at the balance of 30 000";
     EXPECT_TRUE(sansFines(d->texteAvances()->text()).endsWith(QStringLiteral(" (20 000, 15 000)")))
         << d->texteAvances()->text().toStdString();
     ASSERT_EQ(d->primesVariables().size(), 2);
@@ -504,7 +504,7 @@ TEST_F(ActionsPersonnel, LePaiementDeduitLesAvancesPrevuesEtLaSanctionCochee) {
     EXPECT_EQ(d->texteAvances()->text(), "Aucune avance prévue pour 01-2020");
     d->definirPeriode(QDate::currentDate().toString(QStringLiteral("MM-yyyy")));
     ASSERT_TRUE(testsupport::attendre([&] { return d->lecturesEnCours() == 0; }, 20000));
-    EXPECT_EQ(d->champDeduction()->text(), "30000");
+    EXPECT_EQ(d->champDeduction()->text(), "30 000");
     const Montant brut = d->montants().brut();
     d->boutonPayer()->click();
     ASSERT_TRUE(salairesCharges(2));

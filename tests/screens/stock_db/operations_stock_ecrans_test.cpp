@@ -174,7 +174,7 @@ TEST_F(OperationsStock, UnTransfertPartielLeDitPuisFerme) {
     sql(QStringLiteral("UPDATE tarifs SET stock_magasin = 2 WHERE id = :id"), {{"id", gin}});
     t->_valider();
     ASSERT_TRUE(testsupport::attendre([&] { return dialogueNomme(QStringLiteral("transfertPartiel")); }, 10000));
-    EXPECT_TRUE(texteAvertissement().contains(QStringLiteral("• Gin Gordon's 70cl : 6.0 demandé, seulement 2.0")));
+    EXPECT_TRUE(texteAvertissement().contains(QStringLiteral("• Gin Gordon's 70cl : 6 demandé, seulement 2 encore")));
     EXPECT_TRUE(fenetre.findChild<TransfertMagasinScreen*>());
     dialogueNomme(QStringLiteral("transfertPartiel"))
         ->findChild<QPushButton*>(QStringLiteral("comprisTransfert"))

@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <stdexcept>
 
 namespace ecritures_bornes_test {
 
@@ -57,7 +58,8 @@ struct CasBorne {
 };
 void PrintTo(const CasBorne& c, std::ostream* os) { *os << c.nom; }
 
-class BornesDesEcritures : public testsupport::BaseDeDonneesTest, public ::testing::WithParamInterface<CasBorne> {
+// The shop every write of this file works in, and the fingerprint of all its tables.
+class BaseDesBornes : public testsupport::BaseDeDonneesTest {
 protected:
     void SetUp() override {
         BaseDeDonneesTest::SetUp();
@@ -85,6 +87,12 @@ protected:
         return sommes.join(u',').toStdString();
     }
 
+    SessionComplete session_;
+    Objets o_;
+};
+
+class BornesDesEcritures : public BaseDesBornes, public ::testing::WithParamInterface<CasBorne> {
+protected:
     // The refusal's text, or nothing when the write was not refused.
     std::optional<QString> refus(const Montant& v) {
         const CasBorne& c = GetParam();
@@ -95,9 +103,6 @@ protected:
         }
         return std::nullopt;
     }
-
-    SessionComplete session_;
-    Objets o_;
 };
 
 TEST_P(BornesDesEcritures, UnCentimeDeTropEstRefuseEnNommantLeChamp) {
@@ -245,6 +250,132 @@ const CasBorne kCas[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Champs, BornesDesEcritures, ::testing::ValuesIn(kCas),
+                         [](const auto& i) { return std::string(i.param.nom); });
+
+// ---------------------------------------------------------------- texts
+
+// Every text a pay write stores fits its column: one character beyond is refused, naming the field, with no
+// table changed; the column's length itself is stored whole (measured after trimming where the write trims).
+struct CasTexte {
+    const char* nom;
+    QString champ;
+    int longueur;
+    bool rogne;      // stored trimmed: spaces around do not count
+    const char* lu;  // the stored text of the latest row
+    std::function<void(const Contexte&, const QString& v)> ecrire;
+};
+void PrintTo(const CasTexte& c, std::ostream* os) { *os << c.nom; }
+
+class TextesDesEcritures : public BaseDesBornes, public ::testing::WithParamInterface<CasTexte> {
+protected:
+    void SetUp() override {
+        BaseDesBornes::SetUp();
+        if (IsSkipped()) return;
+        sql("INSERT INTO salaires_paiements (id, employe_id, periode, salaire_base, montant_brut, montant_net, "
+            "mode_paiement, date_paiement, cree_par) VALUES (1, :e, '2024-05', 1000, 1000, 1000, 'especes', "
+            "CURDATE(), 5)",
+            {{"e", o_.employe}});
+        sql("INSERT INTO parametres_salaires (plafond_avance_pct) VALUES (50)");
+    }
+    std::optional<QString> refus(const QString& v) {
+        try {
+            GetParam().ecrire({db(), session_, o_}, v);
+        } catch (const ErreurMetier& e) {
+            return e.message();
+        }
+        return std::nullopt;
+    }
+};
+
+// "é" repeated: a character of two bytes, so a column measured in bytes would show it.
+QString texteDe(int n) { return QString(n, QChar(0x00E9)); }
+
+TEST_P(TextesDesEcritures, UnCaractereDeTropEstRefuseEnNommantLeChamp) {
+    const CasTexte& c = GetParam();
+    const std::string avant = empreinte();
+    const std::optional<QString> r = refus(texteDe(c.longueur + 1));
+    ASSERT_TRUE(r.has_value());
+    EXPECT_EQ(*r, c.champ + QStringLiteral(" : texte trop long (%1 caractères au plus).").arg(c.longueur));
+    EXPECT_EQ(empreinte(), avant);
+}
+
+TEST_P(TextesDesEcritures, LaLongueurDeLaColonneEstStockeeEntiere) {
+    const CasTexte& c = GetParam();
+    // A user whose first and last names fill their columns: the name caches hold both.
+    session_.nom = QString(100, u'A') + u' ' + QString(100, u'B');
+    const QString texte = texteDe(c.longueur);
+    const std::optional<QString> r = refus(c.rogne ? QStringLiteral("  ") + texte + QStringLiteral(" ") : texte);
+    ASSERT_FALSE(r.has_value()) << r->toStdString();
+    EXPECT_EQ(valeur(QString::fromLatin1(c.lu)), texte);
+}
+
+EmployeSaisie salarie(const QString& nom) {
+    EmployeSaisie s;
+    s.nom = nom;
+    return s;
+}
+
+const CasTexte kTextes[] = {
+    {"nomSalarie", QStringLiteral("Nom"), 100, true, "SELECT nom FROM employes ORDER BY id DESC LIMIT 1",
+     [](const Contexte& c, const QString& v) { EmployesService(c.db, c.session).creerEmploye(salarie(v)); }},
+    {"prenomSalarie", QStringLiteral("Prénom"), 100, true, "SELECT prenom FROM employes ORDER BY id DESC LIMIT 1",
+     [](const Contexte& c, const QString& v) {
+         EmployeSaisie s = salarie(QStringLiteral("Koffi"));
+         s.prenom = v;
+         EmployesService(c.db, c.session).creerEmploye(s);
+     }},
+    {"telephoneSalarie", QStringLiteral("Téléphone"), 100, true,
+     "SELECT telephone FROM employes ORDER BY id DESC LIMIT 1",
+     [](const Contexte& c, const QString& v) {
+         EmployeSaisie s = salarie(QStringLiteral("Mensah"));
+         s.telephone = v;
+         if (!EmployesService(c.db, c.session).modifierEmploye(c.o.employe, s)) throw std::runtime_error("échec");
+     }},
+    {"adresseSalarie", QStringLiteral("Adresse"), 255, true, "SELECT adresse FROM employes ORDER BY id DESC LIMIT 1",
+     [](const Contexte& c, const QString& v) {
+         EmployeSaisie s = salarie(QStringLiteral("Koffi"));
+         s.adresse = v;
+         EmployesService(c.db, c.session).creerEmploye(s);
+     }},
+    {"posteSalarie", QStringLiteral("Poste"), 100, true, "SELECT poste FROM employes ORDER BY id DESC LIMIT 1",
+     [](const Contexte& c, const QString& v) {
+         EmployeSaisie s = salarie(QStringLiteral("Koffi"));
+         s.poste = v;
+         EmployesService(c.db, c.session).creerEmploye(s);
+     }},
+    {"periodePaiement", QStringLiteral("Période"), 50, false,
+     "SELECT CONCAT(periode, IF(agent_nom_cache = CONCAT(REPEAT('A', 100), ' ', REPEAT('B', 100)), '', ' ?')) "
+     "FROM salaires_paiements ORDER BY id DESC LIMIT 1",
+     [](const Contexte& c, const QString& v) {
+         NouveauPaiement p;
+         p.employeId = c.o.employe;
+         p.periode = v;
+         p.salaireBase = Montant::unites(1000);
+         p.datePaiement = jour();
+         if (!SalairesService(c.db, c.session).creerPaiement(p)) throw std::runtime_error("échec");
+     }},
+    {"periodePaiementModifie", QStringLiteral("Période"), 50, false,
+     "SELECT periode FROM salaires_paiements WHERE id = 1",
+     [](const Contexte& c, const QString& v) {
+         ModificationPaiement m;
+         m.datePaiement = jour();
+         m.modePaiement = QStringLiteral("especes");
+         m.salaireBase = Montant::unites(1000);
+         m.periode = v;
+         exigerSucces(SalairesService(c.db, c.session).modifierPaiement(1, m));
+     }},
+    {"moisDePrelevement", QStringLiteral("Mois de prélèvement"), 50, true,
+     "SELECT CONCAT(mois_prelevement, IF(CHAR_LENGTH(agent_nom_cache) = 201, '', ' ?')) FROM avances_salaire "
+     "ORDER BY id DESC LIMIT 1",
+     [](const Contexte& c, const QString& v) {
+         if (!AvancesSalaireService(c.db, c.session)
+                  .creerAvance(c.o.employe, Montant::unites(100), QStringLiteral("comptable"), jour(),
+                               QStringLiteral("Loyer"), v))
+             throw std::runtime_error("échec");
+     }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Champs, TextesDesEcritures, ::testing::ValuesIn(kTextes),
                          [](const auto& i) { return std::string(i.param.nom); });
 
 }  // namespace ecritures_bornes_test

@@ -1,4 +1,5 @@
 #include "services/database_service.h"
+#include "services/sauvegarde_service.h"
 #include "support/db/base_de_test.h"
 
 using testsupport::BaseDeDonneesTest;
@@ -8,7 +9,8 @@ class DatabaseServiceBase : public BaseDeDonneesTest {};
 TEST_F(DatabaseServiceBase, LitLaVersionDuSchema) {
     const DbResultat r = db().query(QStringLiteral("SELECT version FROM db_version LIMIT 1"));
     ASSERT_EQ(r.lignes.size(), 1);
-    EXPECT_EQ(r.lignes.first().entier("version"), 87);
+    // The seed names the schema this program knows, so a restore replays from there.
+    EXPECT_EQ(r.lignes.first().entier("version"), SauvegardeService::kVersionSchema);
     EXPECT_TRUE(db().estConnecte());
 }
 

@@ -389,6 +389,23 @@ TEST_F(DepensesBase, SupprimerUneDepenseDejaSupprimeeReussit) {
     EXPECT_EQ(compter("depenses"), 0);
 }
 
+// An expense without a type (imported) is a register expense wherever it is read: in the list, in its
+// filter and in the right its deletion asks for.
+TEST_F(DepensesBase, SansTypeLueCommeCaissePartout) {
+    const qint64 id = ligne("2026-03-05", QString(), 100);
+    const QList<Depense> caisse = service.getDepenses({}, QDate(2026, 3, 1), {}, QDate(2026, 3, 31), depenses::kCaisse);
+    ASSERT_EQ(ids(caisse), QList<qint64>{id});
+    EXPECT_EQ(caisse.first().type, depenses::kCaisse);
+    EXPECT_TRUE(service.getDepenses({}, QDate(2026, 3, 1), {}, QDate(2026, 3, 31), depenses::kComptable).isEmpty());
+
+    SessionDepense comptable{21, {kDroit107}, 3};
+    EXPECT_THROW(DepensesService(db(), comptable, horloge).supprimerDepense(id), DroitRefuseException);
+    EXPECT_EQ(compter("depenses"), 1);
+    SessionDepense caissier{21, {kDroit106}, 3};
+    EXPECT_NO_THROW(DepensesService(db(), caissier, horloge).supprimerDepense(id));
+    EXPECT_EQ(compter("depenses"), 0);
+}
+
 // ---------------------------------------------------------------- the closing's session totals
 
 TEST_F(DepensesBase, LaClotureCompteLesDepensesCaisseDeLaSessionParMode) {

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 using namespace stocktest;
@@ -110,7 +112,7 @@ TEST_F(Appros, CaisseSansTailleEtLignesEtrangeres) {
     const auto autre = commander(qte(1), fcfa(9600));
     const qint64 ligne =
         valeur("SELECT id FROM lignes_approvisionnement WHERE appro_id = :a", {{"a", *appro}}).toLongLong();
-    // The other order's line is refused, but its amount still counts in this order's total.
+    // The other order's line is neither stocked nor billed.
     ASSERT_TRUE(
         service.recevoirAppro(*appro, kDate, {}, {{ligne, qte(3), fcfa(1500)}, {autre.second, qte(1), fcfa(9600)}}));
     EXPECT_EQ(stock(vrac), qte(3));
@@ -118,7 +120,10 @@ TEST_F(Appros, CaisseSansTailleEtLignesEtrangeres) {
     EXPECT_EQ(stock(biere), qte(6));
     EXPECT_EQ(compter("lignes_approvisionnement", "qte_recue IS NOT NULL"), 1);
     EXPECT_EQ(compter("mouvements_stock", "agent_nom_cache = 'Awa Diop' AND created_by = 1"), 1);
-    EXPECT_EQ(solde(fournisseur), fcfa(4500 + 9600));
+    EXPECT_EQ(solde(fournisseur), fcfa(4500));
+    EXPECT_EQ(m("SELECT montant_total FROM approvisionnements WHERE id = :a", {{"a", *appro}}), fcfa(4500));
+    EXPECT_EQ(valeur("SELECT GROUP_CONCAT(montant) FROM fournisseur_transactions"), "4500.00");
+    EXPECT_EQ(valeur("SELECT statut FROM approvisionnements WHERE id = :a", {{"a", autre.first}}), "en_attente");
 }
 
 TEST_F(Appros, UneLigneSansPrixNEffacePasLePrixDAchat) {
@@ -308,6 +313,8 @@ TEST_F(Appros, ModifierAvecLesMemesLignesNeChangeRien) {
     ASSERT_EQ(mv.lignes.size(), 1);
     EXPECT_GT(mv.lignes.first().entier("id"), ancienMouvement);
     EXPECT_EQ(mv.lignes.first().texte("motif"), "Réception commande modifiée");
+    EXPECT_EQ(mv.lignes.first().entier("created_by"), 1);
+    EXPECT_EQ(mv.lignes.first().texte("agent_nom_cache"), "Awa Diop");
     EXPECT_EQ(mv.lignes.first().quantite("quantite"), qte(48));
     EXPECT_EQ(valeur("SELECT GROUP_CONCAT(CONCAT(type, ':', montant)) FROM fournisseur_transactions"),
               "debit:19200.00");
@@ -368,6 +375,80 @@ TEST_F(Appros, AnnulerRecevoirAnnulerNeReprendLaDetteQuUneFoisParReception) {
         EXPECT_FALSE(service.reprendreAppro(appro));
     }
     EXPECT_EQ(m("SELECT SUM(montant) FROM fournisseur_transactions WHERE type = 'annulation'"), fcfa(2 * 19200));
+}
+
+}  // namespace
+
+namespace {
+
+// Crates travel whole on every road that moves them; a part of one is refused before anything moves.
+struct Commande {
+    qint64 casier;
+    qint64 fournisseur;
+    qint64 appro;  // pending, of one line
+    qint64 ligne;
+};
+
+struct CasCaissesPartielles {
+    const char* nom;
+    std::function<void(StockService&, const Commande&)> agir;
+};
+
+const CasCaissesPartielles kCaissesPartielles[] = {
+    {"reception",
+     [](StockService& s, const Commande& c) {
+         s.recevoirAppro(c.appro, kDate, {{c.casier, qte(2.5)}}, {{c.ligne, qte(1), fcfa(9600)}});
+     }},
+    {"commande_directe",
+     [](StockService& s, const Commande& c) {
+         s.enregistrerCommandeDirecte(kDate, {{c.casier, qte(3)}, {c.casier, qte(0.5)}}, c.fournisseur, {},
+                                      QStringLiteral("cash"), Montant(), false);
+     }},
+};
+
+class CaissesPartielles : public Appros, public ::testing::WithParamInterface<CasCaissesPartielles> {};
+
+TEST_P(CaissesPartielles, RefuseesEnNommantLEmballage) {
+    const auto [appro, ligne] = commander(qte(1), fcfa(9600));
+    const QString avant = etat();
+    try {
+        GetParam().agir(service, {casier, fournisseur, appro, ligne});
+        ADD_FAILURE() << "accepté";
+    } catch (const ErreurMetier& e) {
+        EXPECT_TRUE(e.message().startsWith(
+            QStringLiteral("Casier 24 : le nombre d'emballages rendus doit être un nombre entier (")))
+            << e.message().toStdString();
+    }
+    EXPECT_EQ(etat(), avant);
+    EXPECT_EQ(compter("approvisionnements"), 1);
+    EXPECT_EQ(compter("appro_emballages"), 0);
+    EXPECT_EQ(emballagesMagasin(), qte(10));
+}
+
+INSTANTIATE_TEST_SUITE_P(Chemins, CaissesPartielles, ::testing::ValuesIn(kCaissesPartielles),
+                         [](const auto& i) { return std::string(i.param.nom); });
+
+// A part of a crate stored before counts were kept whole cannot be taken off the supplier's whole count:
+// the cancellation says so and leaves the order, its stock and its debt as they are.
+TEST_F(Appros, AnnulationDeCaissesPartiellesStockeesRefusee) {
+    const auto [appro, ligne] = commander(qte(2), fcfa(9600));
+    ASSERT_TRUE(service.recevoirAppro(appro, kDate, {{casier, qte(3)}}, {{ligne, qte(2), fcfa(9600)}}));
+    sql("UPDATE appro_emballages SET qte_retournees = 2.5 WHERE appro_id = :a", {{"a", appro}});
+    const QString avant = etat();
+    try {
+        service.annulerCommandeRecue(appro);
+        ADD_FAILURE() << "accepté";
+    } catch (const ErreurMetier& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Casier 24 : le nombre d'emballages rendus doit être un nombre entier "
+                                              "(2,5)."));
+    }
+    EXPECT_EQ(etat(), avant);
+    EXPECT_EQ(valeur("SELECT statut FROM approvisionnements"), "recu");
+    // Whole again, the same order is cancelled with its crates put back.
+    sql("UPDATE appro_emballages SET qte_retournees = 3 WHERE appro_id = :a", {{"a", appro}});
+    ASSERT_TRUE(service.annulerCommandeRecue(appro));
+    EXPECT_EQ(emballagesMagasin(), qte(10));
+    EXPECT_EQ(emballagesFournisseur("qte_retournees"), qte(0));
 }
 
 }  // namespace

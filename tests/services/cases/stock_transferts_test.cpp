@@ -45,13 +45,18 @@ TEST_F(Transferts, DeplaceLeStockEtJournaliseLesValeursDuMagasin) {
 TEST_F(Transferts, StockMagasinInsuffisant) {
     const qint64 peu = creerProduit({.nom = "Castel", .magasin = "3"});
     const qint64 rien = creerProduit({.nom = "Flag", .magasin = "0"});
-    const ResultatTransfert r = par(7).transfererVersBoutique(kJour, {{peu, qte(5)}, {rien, qte(2.5)}});
+    const qint64 vrac = creerProduit({.nom = "Sucre", .magasin = "1.5"});
+    const ResultatTransfert r =
+        par(7).transfererVersBoutique(kJour, {{peu, qte(5)}, {rien, qte(2.5)}, {vrac, qte(2.25)}});
     EXPECT_TRUE(r.success);
+    // Whole quantities without decimals, the others with a decimal comma.
     EXPECT_EQ(
         r.avertissements,
-        QStringList({QStringLiteral("Castel : 5.0 demandé, seulement 3.0 encore disponible au moment du transfert — "
+        QStringList({QStringLiteral("Castel : 5 demandé, seulement 3 encore disponible au moment du transfert — "
                                     "ignoré."),
-                     QStringLiteral("Flag : plus aucun stock magasin disponible — ignoré.")}));
+                     QStringLiteral("Flag : plus aucun stock magasin disponible — ignoré."),
+                     QStringLiteral("Sucre : 2,25 demandé, seulement 1,5 encore disponible au moment du transfert — "
+                                    "ignoré.")}));
     EXPECT_EQ(compter("transferts_lignes"), 0);
     EXPECT_EQ(compter("mouvements_stock"), 0);
     EXPECT_EQ(magasin(peu), qte(3));

@@ -163,6 +163,37 @@ TEST_F(VersementsBase, MontantBorneParSaColonne) {
     EXPECT_EQ(valeur("SELECT montant FROM versements_bancaires"), "9999999999999.99");
 }
 
+// The account named is one of the deposit's bank, on both writes; nothing is written otherwise.
+TEST_F(VersementsBase, CompteDUneAutreBanqueRefuse) {
+    const QString refus = QStringLiteral("Le compte choisi n'appartient pas à la banque choisie.");
+    for (const qint64 compte : {qint64(10), qint64(99)}) {
+        const ResultatVersement r =
+            service.saveVersement(2, compte, QDate(2026, 3, 5), Montant::unites(100), "especes", "", "");
+        EXPECT_FALSE(r.success) << compte;
+        EXPECT_EQ(r.message, refus) << compte;
+    }
+    EXPECT_EQ(compter("versements_bancaires"), 0);
+    ASSERT_TRUE(
+        service.saveVersement(2, std::nullopt, QDate(2026, 3, 5), Montant::unites(5), "especes", "", "").success);
+
+    const qint64 id = versement("2026-03-05", 1, 10, 100);
+    const ResultatVersement m =
+        service.updateVersement(id, 2, 10, QDate(2026, 3, 6), "especes", Montant::unites(700), "", "");
+    EXPECT_FALSE(m.success);
+    EXPECT_EQ(m.message, refus);
+    EXPECT_EQ(valeur("SELECT CONCAT_WS('|', date, banque_id, compte_bancaire_id, montant) FROM versements_bancaires "
+                     "WHERE id = :id",
+                     {{"id", id}}),
+              "2026-03-05|1|10|100.00");
+    // Unchanged values are a success, and so is the account of the new bank.
+    EXPECT_TRUE(service.updateVersement(id, 1, 10, QDate(2026, 3, 5), "especes", Montant::unites(100), "", "").success);
+    EXPECT_TRUE(service.updateVersement(id, 2, 12, QDate(2026, 3, 6), "especes", Montant::unites(700), "", "").success);
+    EXPECT_EQ(valeur("SELECT CONCAT_WS('|', banque_id, compte_bancaire_id, montant) FROM versements_bancaires "
+                     "WHERE id = :id",
+                     {{"id", id}}),
+              "2|12|700.00");
+}
+
 TEST_F(VersementsBase, MontantNulEtEchecDeLaBaseDonnentLeurMessage) {
     const ResultatVersement r = service.saveVersement(1, 10, QDate(2026, 3, 5), Montant(), "especes", "", "");
     EXPECT_FALSE(r.success);

@@ -96,6 +96,46 @@ TEST_F(Employes, LignesRemplaceesEtTotalEgalALeurSomme) {
     EXPECT_EQ(compter("employe_primes"), 0);
 }
 
+// A line whose type does not exist would count in the total and never be read back: the whole
+// replacement is refused, naming the field, and the lines and total in place stay.
+TEST_F(Employes, TypeInconnuRefuseSansRienChanger) {
+    sql("INSERT INTO types_primes (id, nom) VALUES (1, 'Assiduité')");
+    sql("INSERT INTO types_indemnites (id, nom) VALUES (1, 'Transport')");
+    const auto s = service(ali);
+    ASSERT_TRUE(s.definirPrimesEmploye(kEmploye, {{1, Montant::unites(2500)}}));
+    ASSERT_TRUE(s.definirIndemnitesEmploye(kEmploye, {{1, Montant::unites(3000)}}));
+    const auto refus = [](const std::function<void()>& f) {
+        try {
+            f();
+        } catch (const ErreurMetier& e) {
+            return e.message();
+        }
+        return QString();
+    };
+    EXPECT_EQ(refus([&] {
+                  s.definirPrimesEmploye(kEmploye, {{1, Montant::unites(100)}, {9, Montant::unites(900)}});
+              }),
+              "Type de prime introuvable (n° 9) : les primes ne sont pas enregistrées.");
+    EXPECT_EQ(refus([&] {
+                  s.definirIndemnitesEmploye(kEmploye, {{7, Montant::unites(100)}});
+              }),
+              "Type d'indemnité introuvable (n° 7) : les indemnités ne sont pas enregistrées.");
+    EXPECT_EQ(valeur("SELECT CONCAT(primes, '/', indemnites) FROM employes WHERE id = 1"), "2500.00/3000.00");
+    EXPECT_EQ(s.getPrimesEmploye(kEmploye), (QList<EmployeMontantLigne>{{1, Montant::unites(2500)}}));
+    EXPECT_EQ(s.getIndemnitesEmploye(kEmploye), (QList<EmployeMontantLigne>{{1, Montant::unites(3000)}}));
+
+    // The job title's default lines, read the same way, are held to the same rule.
+    const ParametresSalairesService p(db(), ali);
+    ASSERT_TRUE(p.creerPoste("Barman"));
+    const qint64 poste = p.getPostes()[0].id;
+    ASSERT_TRUE(p.definirPrimesPoste(poste, {{1, Montant::unites(4000)}}));
+    EXPECT_EQ(refus([&] {
+                  p.definirPrimesPoste(poste, {{8, Montant::unites(1)}});
+              }),
+              "Type de prime introuvable (n° 8) : les primes ne sont pas enregistrées.");
+    EXPECT_EQ(p.getPrimesPoste(poste), (QList<EmployeMontantLigne>{{1, Montant::unites(4000)}}));
+}
+
 TEST_F(Employes, LectureDesLignesQuiEchoueEstUneErreur) {
     sql("RENAME TABLE employe_primes TO employe_primes_x");
     const auto remettre = qScopeGuard([&] { sql("RENAME TABLE employe_primes_x TO employe_primes"); });
