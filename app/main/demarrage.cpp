@@ -226,12 +226,12 @@ public:
                 journal::erreur("Demarrage.fermeture", QStringLiteral("des travaux tournent encore"));
         });
         motsDePasse_ = std::make_unique<MotsDePasseStockes>(*credentials_);
-        sauvegarde_ = new SauvegardeService(*motsDePasse_, *sv.horloge, ConfigSauvegarde::installation(), qApp);
+        sauvegarde_ = new SauvegardeService(*auth_, *motsDePasse_, *sv.horloge, ConfigSauvegarde::installation(), qApp);
         sv.sauvegarde = sauvegarde_;
         SauvegardeService* sauvegarde = sauvegarde_;
         sv.sauvegarderAuto = [sauvegarde] { return sauvegarde->sauvegarderAuto(); };
         parametres_ = std::make_unique<ParametresService>(db, *auth_);
-        drive_ = new GoogleDriveBackupService(*sauvegarde_, parametres_.get(),
+        drive_ = new GoogleDriveBackupService(*auth_, *sauvegarde_, parametres_.get(),
                                               engine_->plugin<tolvane::SecureStoragePlugin>(), *sv.horloge,
                                               ConfigDrive::installation(), qApp);
         if (auto* url = engine_->plugin<tolvane::UrlLauncherPlugin>())

@@ -163,7 +163,7 @@ QString AuthService::roleLabel() const {
     const auto r = session().role;
     if (!r) return {};
     const QString bas = r->toLower();
-    if (bas == u"super_admin" || bas == u"admin") return QStringLiteral("Administrateur");
+    if (roles::administrateur(bas)) return QStringLiteral("Administrateur");
     if (bas == u"gerant") return QStringLiteral("Gérant");
     if (bas == u"caissier") return QStringLiteral("Caissier");
     if (bas == u"comptable") return QStringLiteral("Comptable");
@@ -198,12 +198,9 @@ bool AuthService::hasSousAccess(int code) const {
     return s.role && sousDroitParDefaut(*s.role, code);
 }
 
-bool AuthService::estAdmin() const {
-    const QString r = role().toLower();
-    return r == u"admin" || r == u"super_admin";
-}
+bool AuthService::estAdmin() const { return roles::administrateur(role()); }
 
-bool AuthService::estGerantOuAdmin() const { return estAdmin() || role().toLower() == u"gerant"; }
+bool AuthService::estGerantOuAdmin() const { return roles::gerantOuAdministrateur(role()); }
 
 // ---------------------------------------------------------------- passwords
 

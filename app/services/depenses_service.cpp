@@ -47,8 +47,7 @@ const QList<GroupeDepense>& groupes() {
 bool peutSupprimer(const SessionUtilisateur& session, std::optional<qint64> creePar) {
     const auto moi = session.userId();
     if (!moi) return false;
-    const QString role = session.role().toLower();
-    if (role == u"administrateur" || role == u"admin") return true;
+    if (roles::administrateurBoutique(session.role())) return true;
     return !creePar || *creePar == *moi;
 }
 

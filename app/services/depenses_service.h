@@ -31,8 +31,8 @@ struct GroupeDepense {
 };
 const QList<GroupeDepense>& groupes();
 
-// Who may delete an expense: an administrator ("administrateur" or "admin"; "super_admin" is not
-// one here), or anybody when it has no creator, or its creator.
+// Who may delete an expense: an administrator of the shop (`roles::administrateurBoutique`; the
+// support account is not one here), or anybody when it has no creator, or its creator.
 bool peutSupprimer(const SessionUtilisateur& session, std::optional<qint64> creePar);
 
 }  // namespace depenses

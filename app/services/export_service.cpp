@@ -39,8 +39,10 @@ QString ExportService::csvLigne(const QStringList& champs) {
 
 QString ExportService::v(const std::optional<QString>& valeur) { return valeur ? valeur->trimmed() : QString(); }
 
-// Exact on the stored decimal text: whole values without a point, others with at least two decimals
-// (more only when the stored value has them, so a weighed quantity of 12.125 keeps its last digit).
+// Exact on the stored decimal text: whole values without a separator, others with at least two
+// decimals (more only when the stored value has them, so a weighed quantity of 12.125 keeps its last
+// digit). The separator is the French decimal comma, which a French spreadsheet reads as a number
+// (a point makes it text or a date); the fields are split by ";", so the comma needs no quotes.
 QString ExportService::vNum(const std::optional<QString>& valeur) {
     if (!valeur) return {};
     static const QRegularExpression decimal(QStringLiteral("^([+-]?)(\\d*)(?:\\.(\\d*))?$"));
@@ -62,7 +64,7 @@ QString ExportService::vNum(const std::optional<QString>& valeur) {
     const QString signe = m.captured(1) == QLatin1String("-") && !nul ? QStringLiteral("-") : QString();
     if (fraction.isEmpty()) return signe + entier;
     while (fraction.size() < 2) fraction += QLatin1Char('0');
-    return signe + entier + QLatin1Char('.') + fraction;
+    return signe + entier + QLatin1Char(',') + fraction;
 }
 
 QString ExportService::vDate(const std::optional<QString>& valeur) {
@@ -256,7 +258,8 @@ std::optional<QString> ExportService::exporterClients() {
     };
     return exporter("exporterClients", QStringLiteral("clients"),
                     QStringLiteral("SELECT c.id, c.nom, c.prenom, c.telephone, c.adresse, c.type_client, c.solde, "
-                                   "c.actif, COUNT(DISTINCT f.id) AS nb_achats, "
+                                   "c.actif, COUNT(DISTINCT CASE WHEN f.type_folio <> 'encaissement' THEN f.id END) "
+                                   "AS nb_achats, "
                                    "COALESCE(SUM(f.montant_paye), 0) AS total_depense, "
                                    "MAX(f.created_at) AS dernier_achat FROM clients c "
                                    "LEFT JOIN folios f ON f.client_id = c.id AND f.statut = 'ferme' "

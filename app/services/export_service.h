@@ -1,6 +1,8 @@
 #pragma once
 // The five lists written to CSV files for a spreadsheet: register closings, sales of a period, products
-// with their stock, suppliers and clients. UTF-8 with a byte-order mark, ";" between fields, quotes
+// with their stock, suppliers and clients. UTF-8 with a byte-order mark, ";" between fields, decimals
+// with a comma (a French spreadsheet opens them as numbers), a client's purchases counted as sales
+// (a cashing's own folio is not one), quotes
 // only where a field needs them, one line feed after every line. A file is written whole or not at
 // all: the old file of that name stays until the new one is complete.
 //

@@ -6,6 +6,7 @@
 #include "platform/installation.h"
 #include "platform/journal.h"
 #include "platform/preferences.h"
+#include "services/droits_session.h"
 #include "services/parametres_service.h"
 #include "services/sauvegarde_service.h"
 #include "tolvane/secure_storage.h"
@@ -13,6 +14,7 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
+#include <QHash>
 #include <QHostInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -107,10 +109,12 @@ ConfigDrive ConfigDrive::installation() {
     return c;
 }
 
-GoogleDriveBackupService::GoogleDriveBackupService(SauvegardeService& sauvegarde, ParametresService* parametres,
+GoogleDriveBackupService::GoogleDriveBackupService(const SessionUtilisateur& session, SauvegardeService& sauvegarde,
+                                                   ParametresService* parametres,
                                                    tolvane::SecureStoragePlugin* stockage, const Horloge& horloge,
                                                    ConfigDrive config, QObject* parent)
     : QObject(parent),
+      session_(session),
       sauvegarde_(sauvegarde),
       parametres_(parametres),
       stockage_(stockage),
@@ -222,6 +226,7 @@ void GoogleDriveBackupService::dispose() {
 }
 
 void GoogleDriveBackupService::definirIntervalle(const QString& cle) {
+    droits::exiger(session_, Droit::sauvegarde, QStringLiteral("de régler la sauvegarde en ligne"));
     {
         QMutexLocker l(&etat_);
         intervalle_ = cle;
@@ -231,6 +236,7 @@ void GoogleDriveBackupService::definirIntervalle(const QString& cle) {
 }
 
 void GoogleDriveBackupService::definirApresArretCaisse(bool oui) {
+    droits::exiger(session_, Droit::sauvegarde, QStringLiteral("de régler la sauvegarde en ligne"));
     {
         QMutexLocker l(&etat_);
         apresArretCaisse_ = oui;
@@ -314,7 +320,9 @@ GoogleDriveBackupService::Reponse GoogleDriveBackupService::_requete(const QByte
 
 GoogleDriveBackupService::Jetons GoogleDriveBackupService::_consentement() {
     if (config_.clientId.isEmpty())
-        throw ErreurMetier(QStringLiteral("client Google non configuré (gdrive_client_id) — contactez le support"));
+        throw ErreurMetier(QStringLiteral(
+            "la sauvegarde en ligne n'est pas encore réglée sur cette installation (il manque le compte Google de "
+            "l'application) : votre installateur ou le support TOLVANE la règle"));
     // The loop first: a worker thread gets its event dispatcher with it, before the listener exists.
     QEventLoop boucle;
     QTcpServer serveur;
@@ -338,7 +346,9 @@ GoogleDriveBackupService::Jetons GoogleDriveBackupService::_consentement() {
     q.addQueryItem(QStringLiteral("prompt"), QStringLiteral("consent"));
     consentement.setQuery(q);
 
-    // One redirect is accepted: the listener closes after the first request, whatever it holds.
+    // A browser may open connections that send nothing, or ask for something else (an icon): each is
+    // read on its own, answered or dropped, and the listener waits for the one that carries the
+    // redirect with our `state`; it closes after that one.
     QString code, erreur;
     bool fini = false;
     QTimer delai;
@@ -348,57 +358,66 @@ GoogleDriveBackupService::Jetons GoogleDriveBackupService::_consentement() {
         fini = true;
         boucle.quit();
     });
-    QTcpSocket* client = nullptr;
-    QByteArray recu;
-    QObject::connect(&serveur, &QTcpServer::newConnection, &boucle, [&] {
-        if (client) return;
-        client = serveur.nextPendingConnection();
+    QList<QTcpSocket*> clients;
+    QHash<QTcpSocket*, QByteArray> recus;
+    const auto repondre = [](QTcpSocket* s, const QByteArray& statut, const QByteArray& page) {
+        s->write("HTTP/1.1 " + statut +
+                 "\r\nContent-Type: text/html; charset=utf-8\r\nConnection: close\r\n"
+                 "Content-Length: " +
+                 QByteArray::number(page.size()) + "\r\n\r\n" + page);
+        s->flush();
+        s->waitForBytesWritten(2000);
+        s->disconnectFromHost();
+    };
+    const auto lireDemande = [&](QTcpSocket* s) {
+        if (fini) return;
+        QByteArray& recu = recus[s];
+        recu += s->readAll();
+        const qsizetype fin = recu.indexOf("\r\n");
+        if (fin < 0) {
+            if (recu.size() > 16384) s->abort();  // no request line: not the browser's redirect
+            return;
+        }
+        const QList<QByteArray> ligne = recu.left(fin).split(' ');
+        recu.clear();
+        const QUrl cible(QString::fromLatin1(ligne.value(1)));
+        const QUrlQuery r(cible.query());
+        if (ligne.value(0) != "GET" || r.queryItemValue(QStringLiteral("state"), QUrl::FullyDecoded) != etat) {
+            repondre(s, "404 Not Found", QByteArrayLiteral("<html><body><p>Connexion refusée.</p></body></html>"));
+            return;
+        }
+        bool accepte = false;
+        if (r.hasQueryItem(QStringLiteral("error"))) {
+            erreur = r.queryItemValue(QStringLiteral("error"), QUrl::FullyDecoded);
+        } else {
+            code = r.queryItemValue(QStringLiteral("code"), QUrl::FullyDecoded);
+            if (code.isEmpty()) erreur = QStringLiteral("aucun code d'autorisation");
+            accepte = erreur.isEmpty();
+        }
         serveur.close();
-        const auto lireDemande = [&] {
-            recu += client->readAll();
-            const qsizetype fin = recu.indexOf("\r\n");
-            if (fin < 0) {
-                if (recu.size() > 16384) {
-                    erreur = QStringLiteral("réponse de connexion illisible");
-                    fini = true;
-                    boucle.quit();
-                }
-                return;
-            }
-            const QList<QByteArray> ligne = recu.left(fin).split(' ');
-            const QUrl cible(QString::fromLatin1(ligne.value(1)));
-            const QUrlQuery r(cible.query());
-            bool accepte = false;
-            if (ligne.value(0) != "GET" || r.queryItemValue(QStringLiteral("state"), QUrl::FullyDecoded) != etat) {
-                erreur = QStringLiteral("réponse de connexion invalide");
-            } else if (r.hasQueryItem(QStringLiteral("error"))) {
-                erreur = r.queryItemValue(QStringLiteral("error"), QUrl::FullyDecoded);
-            } else {
-                code = r.queryItemValue(QStringLiteral("code"), QUrl::FullyDecoded);
-                if (code.isEmpty()) erreur = QStringLiteral("aucun code d'autorisation");
-                accepte = erreur.isEmpty();
-            }
-            const QByteArray page = accepte ? QByteArrayLiteral(
-                                                  "<html><body><p>Connexion réussie. Vous pouvez fermer "
-                                                  "cette page et revenir à TOLVANE.</p></body></html>")
-                                            : QByteArrayLiteral("<html><body><p>Connexion refusée.</p></body></html>");
-            client->write(
-                "HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=utf-8\r\nConnection: close\r\n"
-                "Content-Length: " +
-                QByteArray::number(page.size()) + "\r\n\r\n" + page);
-            client->flush();
-            client->waitForBytesWritten(2000);
-            client->disconnectFromHost();
-            fini = true;
-            boucle.quit();
-        };
-        QObject::connect(client, &QTcpSocket::readyRead, &boucle, lireDemande);
-        if (client->bytesAvailable() > 0) lireDemande();
+        repondre(s, "200 OK",
+                 accepte ? QByteArrayLiteral("<html><body><p>Connexion réussie. Vous pouvez fermer cette page et "
+                                             "revenir à TOLVANE.</p></body></html>")
+                         : QByteArrayLiteral("<html><body><p>Connexion refusée.</p></body></html>"));
+        fini = true;
+        boucle.quit();
+    };
+    QObject::connect(&serveur, &QTcpServer::newConnection, &boucle, [&] {
+        while (QTcpSocket* s = serveur.nextPendingConnection()) {
+            clients.append(s);
+            QObject::connect(s, &QTcpSocket::readyRead, &boucle, [&lireDemande, s] { lireDemande(s); });
+            if (s->bytesAvailable() > 0) lireDemande(s);
+        }
     });
     delai.start(config_.delaiConsentementMs);
     if (navigateur_) navigateur_(consentement);
     if (!fini) boucle.exec();
-    if (client) client->deleteLater();
+    serveur.close();
+    for (QTcpSocket* s : clients) {
+        s->disconnect();
+        s->abort();
+        delete s;
+    }
     if (!erreur.isEmpty()) throw ErreurMetier(erreur);
 
     QUrlQuery f;
@@ -434,6 +453,7 @@ std::optional<QString> GoogleDriveBackupService::_emailDuCompte(const QString& a
 }
 
 bool GoogleDriveBackupService::connecter() {
+    droits::exiger(session_, Droit::sauvegarde, QStringLiteral("de connecter le compte de sauvegarde en ligne"));
     try {
         const Jetons j = _consentement();
         if (j.renouvellement.isEmpty()) {
@@ -462,6 +482,7 @@ bool GoogleDriveBackupService::connecter() {
 }
 
 void GoogleDriveBackupService::deconnecter() {
+    droits::exiger(session_, Droit::sauvegarde, QStringLiteral("de déconnecter le compte de sauvegarde en ligne"));
     _supprimer(kCleJeton);
     _supprimer(kCleEmail);
     _supprimer(kCleFichier);
@@ -542,7 +563,7 @@ std::optional<QString> GoogleDriveBackupService::_dumpAEnvoyer() {
             if (dumpEnAttente_->second.secsTo(horloge_.maintenant()) < limite) return dumpEnAttente_->first;
         }
     }
-    const std::optional<QString> fichier = sauvegarde_.sauvegarderMaintenant();
+    const std::optional<QString> fichier = sauvegarde_.sauvegarderPourLePoste();
     if (!fichier) {
         const QString e = sauvegarde_.derniereErreur().value_or(QString());
         _definirErreur(e.isEmpty() ? QStringLiteral("Échec de l'export local") : e);
@@ -603,6 +624,11 @@ void GoogleDriveBackupService::_televerser(const QString& acces, const QByteArra
 }
 
 bool GoogleDriveBackupService::sauvegarderMaintenant() {
+    droits::exiger(session_, Droit::sauvegarde, QStringLiteral("de faire une sauvegarde"));
+    return _envoyer();
+}
+
+bool GoogleDriveBackupService::_envoyer() {
     {
         QMutexLocker l(&etat_);
         if (envoiEnCours_ || miseAJourEnCours_) return false;
@@ -677,7 +703,7 @@ void GoogleDriveBackupService::annulerSauvegarde() {
 
 void GoogleDriveBackupService::notifierArretCaisse() {
     if (!connecte() || !apresArretCaisse() || !estPosteMaitre()) return;
-    (void)sauvegarderMaintenant();
+    (void)_envoyer();
 }
 
 void GoogleDriveBackupService::verifierEtSauvegarderSiNecessaire() {
@@ -687,7 +713,7 @@ void GoogleDriveBackupService::verifierEtSauvegarderSiNecessaire() {
     const std::optional<QDateTime> d = derniereSauvegardeEnLigne();
     if (d && d->secsTo(horloge_.maintenant()) < *duree) return;
     if (!estPosteMaitre()) return;
-    (void)sauvegarderMaintenant();
+    (void)_envoyer();
 }
 
 // ---- restore accounts
@@ -722,6 +748,7 @@ QList<CompteDriveRestauration> GoogleDriveBackupService::listerComptesRestaurati
 }
 
 std::optional<QString> GoogleDriveBackupService::connecterCompteRestauration() {
+    droits::exiger(session_, Droit::restauration, QStringLiteral("d'ajouter un compte de restauration"));
     try {
         const Jetons j = _consentement();
         if (j.renouvellement.isEmpty()) {
@@ -748,6 +775,7 @@ std::optional<QString> GoogleDriveBackupService::connecterCompteRestauration() {
 }
 
 void GoogleDriveBackupService::confirmerAjoutCompteRestauration(const QString& label) {
+    droits::exiger(session_, Droit::restauration, QStringLiteral("d'ajouter un compte de restauration"));
     QString mail, jeton;
     {
         QMutexLocker l(&etat_);
@@ -779,6 +807,7 @@ void GoogleDriveBackupService::annulerAjoutCompteRestauration() {
 }
 
 void GoogleDriveBackupService::supprimerCompteRestauration(const QString& mail) {
+    droits::exiger(session_, Droit::restauration, QStringLiteral("de retirer un compte de restauration"));
     QJsonArray comptes;
     for (const QJsonValue& v : _lireRegistreComptes())
         if (v.toObject().value(QStringLiteral("email")).toString() != mail) comptes.append(v);
@@ -787,6 +816,7 @@ void GoogleDriveBackupService::supprimerCompteRestauration(const QString& mail) 
 }
 
 void GoogleDriveBackupService::renommerCompteRestauration(const QString& mail, const QString& label) {
+    droits::exiger(session_, Droit::restauration, QStringLiteral("de renommer un compte de restauration"));
     QJsonArray comptes;
     for (const QJsonValue& v : _lireRegistreComptes()) {
         QJsonObject o = v.toObject();
@@ -798,6 +828,7 @@ void GoogleDriveBackupService::renommerCompteRestauration(const QString& mail, c
 }
 
 bool GoogleDriveBackupService::mettreAJourLesDonneesDepuisCompte(const QString& mail) {
+    droits::exiger(session_, Droit::restauration, QStringLiteral("de restaurer une sauvegarde"));
     {
         QMutexLocker l(&etat_);
         if (envoiEnCours_ || miseAJourEnCours_) return false;

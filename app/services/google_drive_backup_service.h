@@ -30,6 +30,7 @@ class ParametresService;
 class QNetworkReply;
 class QTimer;
 class SauvegardeService;
+class SessionUtilisateur;
 
 struct ConfigDrive {
     QString clientId;
@@ -59,9 +60,13 @@ class GoogleDriveBackupService : public QObject {
 public:
     static inline const QString kNomFichier = QStringLiteral("tolvane_sauvegarde.sql.gz");
 
-    GoogleDriveBackupService(SauvegardeService& sauvegarde, ParametresService* parametres,
-                             tolvane::SecureStoragePlugin* stockage, const Horloge& horloge,
-                             ConfigDrive config = ConfigDrive::installation(), QObject* parent = nullptr);
+    // The session is the signed-in user's, read at each call: the connection of the backup account, an
+    // upload on demand and the settings need the backups' right; the restore accounts and an update
+    // from one the restore right (DroitRefuseException). The scheduled uploads need none.
+    GoogleDriveBackupService(const SessionUtilisateur& session, SauvegardeService& sauvegarde,
+                             ParametresService* parametres, tolvane::SecureStoragePlugin* stockage,
+                             const Horloge& horloge, ConfigDrive config = ConfigDrive::installation(),
+                             QObject* parent = nullptr);
     ~GoogleDriveBackupService() override;
 
     // Opens an address in the user's browser (the consent page).
@@ -119,6 +124,7 @@ private:
     enum class Canal { aucun, envoi, miseAJour };
 
     Jetons _consentement();
+    bool _envoyer();
     std::optional<QString> _clientDepuisToken(const QString& refreshToken, bool estComptePrincipal);
     std::optional<QString> _client();
     std::optional<QString> _trouverFichierExistant(const QString& acces, Canal canal);
@@ -140,6 +146,7 @@ private:
     void _supprimer(const QString& cle);
     void _definirErreur(const std::optional<QString>& e);
 
+    const SessionUtilisateur& session_;
     SauvegardeService& sauvegarde_;
     ParametresService* parametres_;
     tolvane::SecureStoragePlugin* stockage_;

@@ -48,6 +48,18 @@ QString messageEchecLecteur(const QString& erreurs, const QString& chemin) {
     return QStringLiteral("Erreur lecture :\n") + erreurs;
 }
 
+const QString kVerrouImport = QStringLiteral("CONCAT('tolvane_import_orvik.', DATABASE())");
+
+// The lock goes with the connection too, but the server notices a closed connection a moment later:
+// released here, another post may start as soon as this run has ended.
+void libererVerrou(MysqlConnexion& c) {
+    try {
+        c.executer(QStringLiteral("DO RELEASE_LOCK(") + kVerrouImport + QLatin1Char(')'));
+    } catch (const std::exception& e) {
+        journal::erreur("OrvikImportService.libererVerrou", e);
+    }
+}
+
 }  // namespace
 
 // ------------------------------------------------------------------------------------------ records
@@ -276,6 +288,12 @@ OrvikImportResult OrvikImportService::importer(const QJsonObject& d, const Orvik
     }
     MysqlConnexion& c = *_connexion;
     try {
+        // One run at a time per shop database, whatever post starts it: the server keeps the lock with
+        // the run's connection, so a cancelled run waiting for its answer still holds it.
+        const DbResultat verrou =
+            c.executer(QStringLiteral("SELECT GET_LOCK(") + kVerrouImport + QStringLiteral(", 0) AS pris"));
+        if (verrou.vide() || verrou.lignes.first().texte("pris") != u"1")
+            throw ErreurMetier(QStringLiteral("Un import TOLVANE est déjà en cours sur un autre poste."));
         c.executer(QStringLiteral("START TRANSACTION"));
         Contexte ctx{c, progression, _annulationDemandee, {}, &d};
         auto v = [&](const char* cle) { return d.value(QLatin1String(cle)); };
@@ -325,6 +343,7 @@ OrvikImportResult OrvikImportService::importer(const QJsonObject& d, const Orvik
         } else {
             c.executer(QStringLiteral("COMMIT"));
         }
+        libererVerrou(c);
         std::lock_guard l(_mutex);
         _connexion->fermer();
         _connexion.reset();
@@ -339,6 +358,7 @@ OrvikImportResult OrvikImportService::importer(const QJsonObject& d, const Orvik
         } catch (...) {
             journal::erreur("OrvikImportService.importer", QStringLiteral("erreur inconnue"));
         }
+        libererVerrou(*_connexion);
         _connexion->fermer();
         _connexion.reset();
         _enCours = false;
@@ -364,6 +384,7 @@ void OrvikImportService::finaliser(const char* instruction) {
         cx->fermer();
         throw;
     }
+    libererVerrou(*cx);
     cx->fermer();
 }
 

@@ -334,7 +334,8 @@ ImportResult OrvikImportService::phaseCreditsClients(Contexte& c, const QJsonVal
             const double reste = nombreOrvik(l, "Reste");
             if (reste <= 0) return false;
             const DbResultat r = c.sql(
-                QStringLiteral("SELECT id, credit_import_applique FROM clients WHERE LOWER(nom) = LOWER(:nom) LIMIT 1"),
+                QStringLiteral("SELECT id, credit_import_applique FROM clients WHERE LOWER(nom) = LOWER(:nom) LIMIT 1 "
+                               "FOR UPDATE"),
                 {{"nom", nom}});
             if (r.vide()) {
                 c.sql(QStringLiteral("INSERT INTO clients (nom, solde, actif, credit_import_applique) "
@@ -362,7 +363,7 @@ ImportResult OrvikImportService::phaseCreditsFournisseurs(Contexte& c, const QJs
             const double reste = nombreOrvik(l, "Reste");
             if (reste <= 0) return false;
             const DbResultat r = c.sql(QStringLiteral("SELECT id, credit_import_applique FROM fournisseurs "
-                                                      "WHERE LOWER(nom) = LOWER(:nom) LIMIT 1"),
+                                                      "WHERE LOWER(nom) = LOWER(:nom) LIMIT 1 FOR UPDATE"),
                                        {{"nom", nom}});
             if (r.vide()) {
                 c.sql(QStringLiteral("INSERT INTO fournisseurs (nom, solde_credit, actif, credit_import_applique) "
@@ -382,13 +383,28 @@ ImportResult OrvikImportService::phaseAvoirs(Contexte& c, const QJsonValue& v) {
     if (v.isUndefined() || v.isNull()) return {};
     const bool verifier = !_tableVide(c, QStringLiteral("avoirs WHERE motif = 'Import TOLVANE'"));
     // The legacy credit note names the sale it came from: it takes that sale's date, so the old
-    // history does not land on the import day.
+    // history does not land on the import day. One that names no dated sale takes the end of the old
+    // history (the newest sale or closing of the file): it existed by then, and nothing is counted
+    // as money of the import day.
     QHash<QString, QString> datesVentes;
+    std::optional<QString> finHistorique;
+    auto plusTard = [&](const std::optional<QString>& d) {
+        if (d && (!finHistorique || *d > *finHistorique)) finHistorique = d;
+    };
     if (c.donnees) {
         for (const auto& o : _toList(c.donnees->value(QStringLiteral("operations")))) {
             const QString id = texteOrvik(o, "IdOperation");
             const auto d = _parseDateHeureUS(texteOrvik(o, "DateOperation"), texteOrvik(o, "HeureOperation"));
             if (!id.isEmpty() && d && !datesVentes.contains(id)) datesVentes.insert(id, *d);
+            plusTard(d);
+        }
+        for (const auto& l : _toList(c.donnees->value(QStringLiteral("ventes")))) {
+            const auto jour = _parseDateUS(texteOrvik(l, "Date_vente"));
+            if (jour) plusTard(*jour + QStringLiteral(" 00:00:00"));
+        }
+        for (const auto& a : _toList(c.donnees->value(QStringLiteral("arrets")))) {
+            const auto jour = _parseDateUS(texteOrvik(a, "Date_Arret"));
+            if (jour) plusTard(*jour + QStringLiteral(" 23:59:59"));
         }
     }
     return parcourirOrvik(
@@ -406,12 +422,17 @@ ImportResult OrvikImportService::phaseAvoirs(Contexte& c, const QJsonValue& v) {
                                  .vide())
                 return false;
             const QString numero = texteOrvik(l, "IdOperation");
-            const auto date = datesVentes.constFind(numero);
-            if (date != datesVentes.constEnd()) {
-                c.sql(
-                    QStringLiteral("INSERT INTO avoirs (client_nom, montant, motif, numero_ticket, created_at) "
-                                   "VALUES (:nom, :montant, :motif, :numero, :date)"),
-                    {{"nom", nom}, {"montant", montant}, {"motif", kMarqueOrvik}, {"numero", numero}, {"date", *date}});
+            const auto vente = datesVentes.constFind(numero);
+            const std::optional<QString> date =
+                vente != datesVentes.constEnd() ? std::optional<QString>(*vente) : finHistorique;
+            if (date) {
+                c.sql(QStringLiteral("INSERT INTO avoirs (client_nom, montant, motif, numero_ticket, created_at) "
+                                     "VALUES (:nom, :montant, :motif, :numero, :date)"),
+                      {{"nom", nom},
+                       {"montant", montant},
+                       {"motif", kMarqueOrvik},
+                       {"numero", nulSiVide(numero)},
+                       {"date", *date}});
             } else {
                 c.sql(QStringLiteral("INSERT INTO avoirs (client_nom, montant, motif, numero_ticket) "
                                      "VALUES (:nom, :montant, :motif, :numero)"),
@@ -901,27 +922,40 @@ ImportResult OrvikImportService::phaseHistoriqueVentes(Contexte& c, const QJsonV
 
     struct Vente {
         QString etiquette;  // the error's prefix
+        int numero = 0;     // names the sale to the batches' failures
         QList<SqlValeur> folio;
         QList<QJsonValue> lignes;
         double paiement = 0;  // > 0: one payment row
     };
     QList<Vente> enAttente;
+    // A sale counted as inserted whose line or payment the server then refuses is an error, not an
+    // insert: its prefix by number, and whether it has been taken back already.
+    QHash<int, QString> prefixes;
+    QSet<int> reprises;
+    int numeros = 0;
+    auto echecSuite = [&](const QString& numero, const QString& err) {
+        const int n = numero.toInt();
+        r.erreurs << prefixes.value(n) + QStringLiteral(" : ") + err;
+        if (!reprises.contains(n)) {
+            reprises.insert(n);
+            --r.inseres;
+        }
+    };
     const QStringList colonnesFolio{QStringLiteral("client_id"),    QStringLiteral("client_nom_cache"),
                                     QStringLiteral("statut"),       QStringLiteral("montant_total"),
                                     QStringLiteral("montant_paye"), QStringLiteral("mode_paiement"),
                                     QStringLiteral("created_at")};
-    orvik::Lot lotLignes(
-        c.cx, QStringLiteral("folio_lignes"),
-        {QStringLiteral("folio_id"), QStringLiteral("boisson_id"), QStringLiteral("type"),
-         QStringLiteral("description"), QStringLiteral("quantite"), QStringLiteral("prix_unitaire"),
-         QStringLiteral("montant")},
-        [&](const QString& e, const QString& err) { r.erreurs << e + QStringLiteral(" : ") + err; }, 1000);
-    orvik::Lot lotPaiements(
-        c.cx, QStringLiteral("paiements"),
-        {QStringLiteral("folio_id"), QStringLiteral("montant"), QStringLiteral("montant_paye"),
-         QStringLiteral("mode_reglement")},
-        [&](const QString& e, const QString& err) { r.erreurs << e + QStringLiteral(" : ") + err; }, 1000);
+    orvik::Lot lotLignes(c.cx, QStringLiteral("folio_lignes"),
+                         {QStringLiteral("folio_id"), QStringLiteral("boisson_id"), QStringLiteral("type"),
+                          QStringLiteral("description"), QStringLiteral("quantite"), QStringLiteral("prix_unitaire"),
+                          QStringLiteral("montant")},
+                         echecSuite, 1000);
+    orvik::Lot lotPaiements(c.cx, QStringLiteral("paiements"),
+                            {QStringLiteral("folio_id"), QStringLiteral("montant"), QStringLiteral("montant_paye"),
+                             QStringLiteral("mode_reglement")},
+                            echecSuite, 1000);
     auto suite = [&](const Vente& v, qint64 folio) {
+        const QString numero = QString::number(v.numero);
         for (const auto& l : v.lignes) {
             const QString designation = texteOrvik(l, "Désignation");
             if (designation.isEmpty()) continue;
@@ -929,9 +963,9 @@ ImportResult OrvikImportService::phaseHistoriqueVentes(Contexte& c, const QJsonV
             if (!bid) continue;
             lotLignes.ajouter({folio, *bid, QStringLiteral("boisson"), designation, nombreOrvik(l, "Quantité"),
                                nombreOrvik(l, "Prix_unitaire"), nombreOrvik(l, "Prix_total")},
-                              v.etiquette);
+                              numero);
         }
-        if (v.paiement > 0) lotPaiements.ajouter({folio, v.paiement, v.paiement, QStringLiteral("cash")}, v.etiquette);
+        if (v.paiement > 0) lotPaiements.ajouter({folio, v.paiement, v.paiement, QStringLiteral("cash")}, numero);
     };
     auto insererUne = [&](const Vente& v) {
         QStringList colonnes, noms;
@@ -964,17 +998,21 @@ ImportResult OrvikImportService::phaseHistoriqueVentes(Contexte& c, const QJsonV
                 }
                 tuples << QLatin1Char('(') + noms.join(QStringLiteral(", ")) + QLatin1Char(')');
             }
+            std::optional<qint64> premier;
             try {
-                const DbResultat res =
-                    c.sql(QStringLiteral("INSERT INTO folios (") + colonnesFolio.join(QStringLiteral(", ")) +
-                              QStringLiteral(") VALUES ") + tuples.join(QStringLiteral(", ")),
-                          p);
-                const qint64 premier = qint64(res.dernierId);
-                for (qsizetype i = 0; i < enAttente.size(); ++i) suite(enAttente.at(i), premier + i * bloc.pas);
-                enAttente.clear();
-                return;
+                premier =
+                    qint64(c.sql(QStringLiteral("INSERT INTO folios (") + colonnesFolio.join(QStringLiteral(", ")) +
+                                     QStringLiteral(") VALUES ") + tuples.join(QStringLiteral(", ")),
+                                 p)
+                               .dernierId);
             } catch (const DbErreur& e) {
                 if (e.peutAvoirPrisEffet()) throw;  // one by one below, each failure named by its sale
+            }
+            // Outside the guard: the folios are written, a failure below must not write them again.
+            if (premier) {
+                for (qsizetype i = 0; i < enAttente.size(); ++i) suite(enAttente.at(i), *premier + i * bloc.pas);
+                enAttente.clear();
+                return;
             }
         }
         for (const auto& v : enAttente) {
@@ -982,7 +1020,10 @@ ImportResult OrvikImportService::phaseHistoriqueVentes(Contexte& c, const QJsonV
                 insererUne(v);
             } catch (const std::exception& e) {
                 journal::erreur("OrvikImportService.phaseHistoriqueVentes", e);
-                --r.inseres;
+                if (!reprises.contains(v.numero)) {
+                    reprises.insert(v.numero);
+                    --r.inseres;
+                }
                 r.erreurs << v.etiquette + QStringLiteral(" : ") + erreurOrvik(e);
             }
         }
@@ -1011,8 +1052,10 @@ ImportResult OrvikImportService::phaseHistoriqueVentes(Contexte& c, const QJsonV
                      .vide()) {
                 ++r.ignores;
             } else {
+                prefixes.insert(++numeros, id);
                 enAttente.append(
                     {id,
+                     numeros,
                      {client, !nomClient.isEmpty() && !client ? SqlValeur(nomClient) : SqlValeur(),
                       QStringLiteral("ferme"), totalVente, totalVente, QStringLiteral("cash"), ouNulOrvik(date)},
                      lignesVente,
@@ -1040,6 +1083,11 @@ ImportResult OrvikImportService::phaseHistoriqueVentes(Contexte& c, const QJsonV
                     const auto jour = _parseDateUS(texteOrvik(l, "Date_vente"));
                     const std::optional<QString> date =
                         jour ? std::optional<QString>(*jour + QStringLiteral(" 00:00:00")) : std::nullopt;
+                    if (verifier && bid) {
+                        // The test reads the lines: those still waiting in the batch must be written.
+                        vider();
+                        lotLignes.vider();
+                    }
                     if (!bid) {
                         ++r.ignores;
                     } else if (verifier &&
@@ -1054,7 +1102,10 @@ ImportResult OrvikImportService::phaseHistoriqueVentes(Contexte& c, const QJsonV
                                     .vide()) {
                         ++r.ignores;
                     } else {
-                        enAttente.append({QStringLiteral("ligne orpheline (") + designation + QLatin1Char(')'),
+                        const QString prefixe = QStringLiteral("ligne orpheline (") + designation + QLatin1Char(')');
+                        prefixes.insert(++numeros, prefixe);
+                        enAttente.append({prefixe,
+                                          numeros,
                                           {SqlValeur(), SqlValeur(), QStringLiteral("ferme"), montant, montant,
                                            QStringLiteral("cash"), ouNulOrvik(date)},
                                           {l},

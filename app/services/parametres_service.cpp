@@ -425,8 +425,8 @@ QSet<int> droitsDuCompte(const QString& role, const QList<int>& permissions) {
 
 bool ParametresService::compteAutorise(const QString& role, const QList<int>& permissions,
                                        const std::optional<CompteStocke>& avant) const {
-    const bool roleAdmin = role == u"admin" || role == u"super_admin";
-    const bool etaitAdmin = avant && (avant->role == u"admin" || avant->role == u"super_admin");
+    const bool roleAdmin = roles::administrateur(role);
+    const bool etaitAdmin = avant && roles::administrateur(avant->role);
     // Only an administrator gives the administrator role; the support role is never given here.
     if (role == u"super_admin" && !(avant && avant->role == u"super_admin")) return false;
     if (roleAdmin && !etaitAdmin && !session_->estAdmin()) return false;

@@ -8,6 +8,7 @@
 #include "platform/preferences.h"
 #include "platform/racine.h"
 #include "services/credentials_service.h"
+#include "services/droits_session.h"
 #include "services/outil_mariadb.h"
 
 #include <QDir>
@@ -54,6 +55,15 @@ QList<QFileInfo> fichiersSql(const QString& dossier) {
     return r;
 }
 
+// The temporary files of dumps cut short (a power failure, a killed program): only this post's jobs
+// write them and one runs at a time, so any left when a new one starts is stale. A complete dump is
+// never one of them: it has its final name.
+void retirerPartiels(const QString& dossier) {
+    QDir d(dossier);
+    const QStringList noms = d.entryList({QStringLiteral(".tolvane_*.partiel")}, QDir::Files | QDir::Hidden);
+    for (const QString& n : noms) QFile::remove(d.filePath(n));
+}
+
 // Replaces `cible` by `source` in one step (same folder).
 bool remplacer(const QString& source, const QString& cible) {
     return std::rename(QFile::encodeName(source).constData(), QFile::encodeName(cible).constData()) == 0;
@@ -80,9 +90,9 @@ ConfigSauvegarde ConfigSauvegarde::installation() {
 std::optional<QString> MotsDePasseStockes::utilisateur() { return c_.userPwd(); }
 std::optional<QString> MotsDePasseStockes::root() { return c_.rootPwd(); }
 
-SauvegardeService::SauvegardeService(SourceMotsDePasse& credentials, const Horloge& horloge, ConfigSauvegarde config,
-                                     QObject* parent)
-    : QObject(parent), credentials_(credentials), horloge_(horloge), config_(std::move(config)) {}
+SauvegardeService::SauvegardeService(const SessionUtilisateur& session, SourceMotsDePasse& credentials,
+                                     const Horloge& horloge, ConfigSauvegarde config, QObject* parent)
+    : QObject(parent), session_(session), credentials_(credentials), horloge_(horloge), config_(std::move(config)) {}
 
 SauvegardeService::~SauvegardeService() { dispose(); }
 
@@ -113,6 +123,7 @@ void SauvegardeService::dispose() {
 }
 
 void SauvegardeService::definirIntervalle(const QString& cle) {
+    droits::exiger(session_, Droit::sauvegarde, QStringLiteral("de changer la fréquence des sauvegardes"));
     {
         QMutexLocker l(&etat_);
         intervalle_ = cle;
@@ -233,6 +244,7 @@ std::optional<QString> SauvegardeService::_dump(const QString& cible, const std:
     std::optional<QString> resultat;
     try {
         dossierPrive(config_.dossier);
+        retirerPartiels(config_.dossier);
         {
             QTemporaryFile t(config_.dossier + QStringLiteral("/.") + QFileInfo(cible).fileName() +
                              QStringLiteral(".XXXXXX.partiel"));
@@ -310,6 +322,11 @@ bool SauvegardeService::sauvegarderAuto() {
 }
 
 std::optional<QString> SauvegardeService::sauvegarderMaintenant() {
+    droits::exiger(session_, Droit::sauvegarde, QStringLiteral("de faire une sauvegarde"));
+    return sauvegarderPourLePoste();
+}
+
+std::optional<QString> SauvegardeService::sauvegarderPourLePoste() {
     const QString cible = config_.dossier + QStringLiteral("/tolvane_") +
                           horloge_.maintenant().toString(QStringLiteral("yyyy-MM-dd_HHmm")) + QStringLiteral(".sql");
     const std::optional<QString> r = _dump(cible);
@@ -327,12 +344,14 @@ void SauvegardeService::nettoyerVieilles() {
 }
 
 void SauvegardeService::supprimer(const QString& chemin) {
+    droits::exiger(session_, Droit::sauvegarde, QStringLiteral("de supprimer une sauvegarde"));
     QFile f(chemin);
     if (!f.exists()) return;
     if (!f.remove()) throw ErreurMetier(QStringLiteral("Suppression impossible : ") + f.errorString());
 }
 
 void SauvegardeService::supprimerTout() {
+    droits::exiger(session_, Droit::sauvegarde, QStringLiteral("de supprimer une sauvegarde"));
     for (const QFileInfo& f : listeSauvegardes()) QFile::remove(f.absoluteFilePath());
 }
 
@@ -351,6 +370,7 @@ QStringList SauvegardeService::connexionRoot() const {
 }
 
 bool SauvegardeService::restaurer(const QString& chemin) {
+    droits::exiger(session_, Droit::restauration, QStringLiteral("de restaurer une sauvegarde"));
     if (!_reclamer(Job::restauration)) {
         emit change();
         return false;

@@ -24,6 +24,7 @@
 
 class CredentialsService;
 class QTimer;
+class SessionUtilisateur;
 
 // Where the tools, the files and the server are.
 struct ConfigSauvegarde {
@@ -64,7 +65,10 @@ public:
     static constexpr int kVersionSchema = 88;
     static constexpr int kManuellesGardees = 10;
 
-    SauvegardeService(SourceMotsDePasse& credentials, const Horloge& horloge,
+    // The session is the signed-in user's, read at each call: a manual backup, a deletion and the
+    // frequency need the backups' right, a restore the restore right (DroitRefuseException). The
+    // automatic backups are the post's own and need none.
+    SauvegardeService(const SessionUtilisateur& session, SourceMotsDePasse& credentials, const Horloge& horloge,
                       ConfigSauvegarde config = ConfigSauvegarde::installation(), QObject* parent = nullptr);
     ~SauvegardeService() override;
 
@@ -79,6 +83,9 @@ public:
 
     bool sauvegarderAuto();
     std::optional<QString> sauvegarderMaintenant();
+    // The same dump made by the post on its own (the cloud copy's scheduled uploads, the safety backup
+    // before an emptying that was itself checked): no right.
+    std::optional<QString> sauvegarderPourLePoste();
     QList<QFileInfo> listeSauvegardes() const;
     void nettoyerVieilles();
     // Throws ErreurMetier when the file exists and cannot be deleted.
@@ -122,6 +129,7 @@ private:
     void _log(const QString& message) const;
     QString _fichierCA() const;
 
+    const SessionUtilisateur& session_;
     SourceMotsDePasse& credentials_;
     const Horloge& horloge_;
     ConfigSauvegarde config_;

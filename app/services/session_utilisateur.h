@@ -7,6 +7,25 @@
 
 #include <optional>
 
+// The role sets the rules speak of, named once (roles are compared in lower case).
+namespace roles {
+// The administrators: the shop's "admin" and the support account "super_admin" (`estAdmin()`).
+inline bool administrateur(const QString& role) {
+    const QString r = role.toLower();
+    return r == QLatin1String("admin") || r == QLatin1String("super_admin");
+}
+// The administrators and the manager "gerant" (`estGerantOuAdmin()`).
+inline bool gerantOuAdministrateur(const QString& role) {
+    return administrateur(role) || role.toLower() == QLatin1String("gerant");
+}
+// The shop's own administrators, "admin" or its older spelling "administrateur", without the support
+// account: who deletes anybody's expense.
+inline bool administrateurBoutique(const QString& role) {
+    const QString r = role.toLower();
+    return r == QLatin1String("admin") || r == QLatin1String("administrateur");
+}
+}  // namespace roles
+
 class SessionUtilisateur {
 public:
     virtual ~SessionUtilisateur() = default;

@@ -12,8 +12,10 @@ class QWidget;
 class DialoguesSysteme {
 public:
     virtual ~DialoguesSysteme() = default;
-    // The chosen file's path; empty when cancelled.
-    virtual QString fichierAOuvrir(QWidget* parent, const QString& titre, const QString& filtre) = 0;
+    // The chosen file's path; empty when cancelled. `dossier`: where the dialog opens (empty: the
+    // user's own folder).
+    virtual QString fichierAOuvrir(QWidget* parent, const QString& titre, const QString& filtre,
+                                   const QString& dossier = {}) = 0;
     virtual QString fichierAEnregistrer(QWidget* parent, const QString& titre, const QString& nomPropose,
                                         const QString& filtre) = 0;
     // The action chosen in a pop-up menu shown at a global position; null when dismissed.

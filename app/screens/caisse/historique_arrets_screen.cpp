@@ -153,8 +153,7 @@ HistoriqueArretsScreen::~HistoriqueArretsScreen() { minuterie_->stop(); }
 
 bool HistoriqueArretsScreen::peutAnnuler(const ArretHistorique& a, std::optional<qint64> userId, const QString& role) {
     if (userId && a.creePar && *a.creePar == *userId) return true;
-    const QString r = role.toLower();
-    return r == u"super_admin" || r == u"admin" || r == u"gerant";
+    return roles::gerantOuAdministrateur(role);
 }
 
 bool HistoriqueArretsScreen::estDernierActifParmi(const ArretHistorique& a, const QList<ArretHistorique>& liste) {

@@ -42,7 +42,8 @@ QList<LignePhaseOrvik> lignesPhasesOrvik(const QString& mdp) {
     };
 }
 
-QString OrvikImportEtat::cheminParDefaut() { return QStringLiteral("C:\\BD TOLVANE\\Données\\DONNEES TOLVANE.accdb"); }
+// No file until the user picks one: the old program's own folder does not exist on this post.
+QString OrvikImportEtat::cheminParDefaut() { return {}; }
 
 QString OrvikImportEtat::libelleToutCocher() const {
     return toutCoche() ? QStringLiteral("Tout décocher") : QStringLiteral("Cocher tout");

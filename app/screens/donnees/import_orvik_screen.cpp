@@ -8,6 +8,7 @@
 #include "core/widgets/largeur_dialogue.h"
 #include "core/widgets/tache.h"
 #include "platform/installation.h"
+#include "platform/racine.h"
 #include "screens/donnees/composants_donnees.h"
 #include "screens/shared/widgets/mise_en_page.h"
 
@@ -205,7 +206,8 @@ QWidget* OrvikImportTab::carteFichier() {
     chemin->setObjectName(QStringLiteral("cheminOrvik"));
     chemin->setMinimumWidth(80);
     chemin->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    chemin->setText(chemin->fontMetrics().elidedText(etat_.chemin, Qt::ElideMiddle, 520));
+    chemin->setText(etat_.chemin.isEmpty() ? QStringLiteral("Aucun fichier choisi")
+                                           : chemin->fontMetrics().elidedText(etat_.chemin, Qt::ElideMiddle, 520));
     chemin->setToolTip(etat_.chemin);
     ligne->addWidget(chemin, 1);
     auto* parcourirB = boutonOrvik(QStringLiteral("Parcourir"), "contour", cadre, "parcourirOrvik");
@@ -220,7 +222,7 @@ QWidget* OrvikImportTab::carteFichier() {
     auto* analyserB = boutonOrvik(etat_.analyseEnCours ? QStringLiteral("Analyse…") : QStringLiteral("Analyser"),
                                   "rempli", cadre, "analyserOrvik");
     if (!etat_.analyseEnCours) analyserB->setIcon(icones::icone(icones::loupe, RoleCouleur::surAccent));
-    analyserB->setEnabled(!etat_.analyseEnCours);
+    analyserB->setEnabled(!etat_.analyseEnCours && !etat_.chemin.isEmpty());
     connect(analyserB, &QPushButton::clicked, this, &OrvikImportTab::analyser);
     bas->addWidget(analyserB);
     v->addLayout(bas);
@@ -353,7 +355,7 @@ void OrvikImportTab::majProgression() {
 
 void OrvikImportTab::parcourir() {
     const QString f = dialogues_.fichierAOuvrir(this, QStringLiteral("Sélectionner la base de données TOLVANE"),
-                                                QStringLiteral("Base Access (*.accdb *.mdb)"));
+                                                QStringLiteral("Base Access (*.accdb *.mdb)"), racine::exports());
     if (f.isEmpty()) return;
     etat_.choisirFichier(f);
     reconstruire();

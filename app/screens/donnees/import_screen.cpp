@@ -6,6 +6,7 @@
 #include "core/widgets/dialogues_systeme.h"
 #include "core/widgets/largeur_dialogue.h"
 #include "core/widgets/tache.h"
+#include "platform/racine.h"
 #include "screens/donnees/carte_action.h"
 #include "screens/donnees/composants_donnees.h"
 #include "screens/donnees/echanges_etat.h"
@@ -86,8 +87,9 @@ void ImportScreen::reconstruire() {
 
 void ImportScreen::importer(const QString& cle) {
     if (enCours_.contains(cle)) return;
-    const QString chemin = dialogues_.fichierAOuvrir(this, QStringLiteral("Choisir un fichier CSV ou Excel à importer"),
-                                                     QStringLiteral("Fichiers CSV ou Excel (*.csv *.xlsx)"));
+    const QString chemin =
+        dialogues_.fichierAOuvrir(this, QStringLiteral("Choisir un fichier CSV ou Excel à importer"),
+                                  QStringLiteral("Fichiers CSV ou Excel (*.csv *.xlsx)"), racine::exports());
     if (chemin.isEmpty()) return;
     std::shared_ptr<ImportService> s = service_;
     std::function<ImportResult()> travail;

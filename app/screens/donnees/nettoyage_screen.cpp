@@ -57,7 +57,7 @@ NettoyageScreen::NettoyageScreen(DatabaseService& db, const SessionUtilisateur& 
       service_(std::make_shared<NettoyageService>(db, session,
                                                   [sauvegarde]() -> std::optional<QString> {
                                                       if (!sauvegarde) return std::nullopt;
-                                                      return sauvegarde->sauvegarderMaintenant();
+                                                      return sauvegarde->sauvegarderPourLePoste();
                                                   })),
       session_(session),
       acces_(droits::estSupport(session)) {

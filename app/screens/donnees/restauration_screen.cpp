@@ -303,7 +303,7 @@ void RestaurationScreen::lancer(const QString& chemin) {
                                        BarreMessage::Genre::succes, 8000);
                 return;
             }
-            const QString e = s->derniereErreur().value_or(QString());
+            const QString e = tache::texteEchec(r, s->derniereErreur().value_or(QString()));
             BarreMessage::afficher(this, e.isEmpty() ? QStringLiteral("Erreur lors de la restauration") : e,
                                    BarreMessage::Genre::erreur, 8000);
         });

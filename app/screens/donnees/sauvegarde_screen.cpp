@@ -287,7 +287,7 @@ void SauvegardeScreen::sauvegarderMaintenant() {
                 charger();
                 return;
             }
-            const QString e = s->derniereErreur().value_or(QString());
+            const QString e = tache::texteEchec(r, s->derniereErreur().value_or(QString()));
             BarreMessage::afficher(this, e.isEmpty() ? QStringLiteral("Erreur lors de la sauvegarde") : e,
                                    BarreMessage::Genre::erreur, 6000);
         });

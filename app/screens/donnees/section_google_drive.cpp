@@ -182,7 +182,7 @@ void SectionGoogleDrive::connecter() {
         [this, d](tache::Issue<bool> r) {
             connexionEnCours_ = false;
             if (!r.ok() || !*r) {
-                const QString e = d->derniereErreur().value_or(QString());
+                const QString e = tache::texteEchec(r, d->derniereErreur().value_or(QString()));
                 BarreMessage::afficher(this, e.isEmpty() ? QStringLiteral("Connexion Google échouée") : e,
                                        BarreMessage::Genre::erreur, 6000);
             }
@@ -213,7 +213,7 @@ void SectionGoogleDrive::envoyer() {
             if (r.ok() && *r)
                 return (void)BarreMessage::afficher(this, QStringLiteral("Sauvegarde envoyée sur Google Drive"),
                                                     BarreMessage::Genre::succes, 6000);
-            const QString e = d->derniereErreur().value_or(QString());
+            const QString e = tache::texteEchec(r, d->derniereErreur().value_or(QString()));
             BarreMessage::afficher(this, e.isEmpty() ? QStringLiteral("Échec de la sauvegarde en ligne") : e,
                                    BarreMessage::Genre::erreur, 6000);
         });

@@ -59,7 +59,6 @@ QString plurielDesDeux(qint64 n, const QString& mot) {
     return QStringLiteral("%1 %2%3").arg(n).arg(mot, n >= 2 ? QStringLiteral("s") : QString());
 }
 
-bool aSousDroit(const SessionUtilisateur* s, int code) { return s && s->hasSousAccess(code); }
 bool aSousDroit(const SessionUtilisateur* s, Droit droit) { return droits::possede(s, droit); }
 
 QLabel* note(const QString& texte, QWidget* parent, int taillePx) {

@@ -53,7 +53,6 @@ using miseenpage::vider;
 using miseenpage::zoneDefilante;
 
 // The signed-in user's sub-right; none without a session.
-bool aSousDroit(const SessionUtilisateur* session, int code);
 bool aSousDroit(const SessionUtilisateur* session, Droit droit);
 
 // Secondary text, wrapped.

@@ -182,12 +182,12 @@ namespace epd = ecran_peripheriques_detail;
 // ---------------------------------------------------------------- tab
 
 const QList<ImpressionTicketTab::Page>& ImpressionTicketTab::pages() {
-    static const QList<Page> p{{"imprimante", "Imprimante", 923},
-                               {"tiroir", "Tiroir de caisse", 924},
-                               {"afficheur", "Afficheur de prix", 925},
-                               {"codebarre", "Lecteur code-barres", 926},
-                               {"balance", "Balance", 927},
-                               {"tpe", "TPE", 928}};
+    static const QList<Page> p{{"imprimante", "Imprimante", Droit::imprimante},
+                               {"tiroir", "Tiroir de caisse", Droit::tiroirCaisse},
+                               {"afficheur", "Afficheur de prix", Droit::afficheurPrix},
+                               {"codebarre", "Lecteur code-barres", Droit::lecteurCodeBarres},
+                               {"balance", "Balance", Droit::balance},
+                               {"tpe", "TPE", Droit::terminalPaiement}};
     return p;
 }
 

@@ -48,7 +48,7 @@ public:
     struct Page {
         const char* cle;
         const char* libelle;
-        int droit;
+        Droit droit;
     };
     static const QList<Page>& pages();
 

@@ -32,7 +32,7 @@ TEST_F(Export, FournisseursOctetParOctet) {
                                         "ID;Nom;Contact;Téléphone;Email;Adresse;Notes;Solde crédit;Actif\n"
                                         "2;Aqua;;77;;;;0;Non\n"
                                         "1;\"Brasserie; SA\";Jean;;b@x.sn;Rue 1;\"Livre le \"\"lundi\"\"\nappeler "
-                                        "avant\";150000.50;Oui\n"));
+                                        "avant\";150000,50;Oui\n"));
 }
 
 TEST_F(Export, TableVideBomEtEnteteSeulement) {
@@ -61,7 +61,7 @@ TEST_F(Export, ArretsCaisseAgentEtNotes) {
     EXPECT_TRUE(l[0].endsWith(QStringLiteral(";Nb transactions;Notes;Date arrêt;Agent")));
     // Newest period first; a closing without a user has an empty agent; a lone CR is not quoted.
     EXPECT_EQ(l[1], QStringLiteral("2;02/03/2024 08:00;;0;0;0;0;0;0;0;0;0;0;0;0;0;0;a\rb;;"));
-    EXPECT_EQ(l[2], QStringLiteral("1;01/03/2024 08:00;01/03/2024 22:00;10000;0;0;0;0;0;0;9500.50;0;0;-499.50;0;0;12;"
+    EXPECT_EQ(l[2], QStringLiteral("1;01/03/2024 08:00;01/03/2024 22:00;10000;0;0;0;0;0;0;9500,50;0;0;-499,50;0;0;12;"
                                    "RAS;01/03/2024 22:05;Koné"));
     EXPECT_TRUE(l[3].endsWith(QStringLiteral(";Awa Diallo")));
 }
@@ -79,7 +79,7 @@ TEST_F(Export, VentesDeLaPeriodeJoursEntiers) {
     EXPECT_EQ(QFileInfo(*chemin).fileName(), QStringLiteral("ventes_2024-03-01_au_2024-03-15_2024-03-15_1030.csv"));
     EXPECT_EQ(lignesFichier(*chemin),
               (QStringList{"ID;Date;Client;Téléphone;Montant total;Montant payé;Mode paiement;Statut",
-                           "2;15/03/2024 23:59;Awa;770;1250.50;;;annule",
+                           "2;15/03/2024 23:59;Awa;770;1250,50;;;annule",
                            "1;01/03/2024 00:00;Client de passage;;5000;5000;especes;ferme"}));
 
     const auto tout = exporteur().exporterVentes(std::nullopt, std::nullopt);
@@ -101,7 +101,21 @@ TEST_F(Export, ClientsAvecLeursAchatsFermes) {
     EXPECT_EQ(lignesFichier(*chemin),
               (QStringList{"ID;Nom;Prénom;Téléphone;Adresse;Type;Solde;Actif;Nb achats;Total dépensé;Dernier achat",
                            "8;Bâ;Bintou;;;ordinaire;0;Non;0;0;",
-                           "7;Diallo;Awa;770;Plateau;standard;-2500;Oui;2;2600.25;11/03/2024 09:30"}));
+                           "7;Diallo;Awa;770;Plateau;standard;-2500;Oui;2;2600,25;11/03/2024 09:30"}));
+}
+
+// A direct sale stores its order and its cashing: one purchase, paid once.
+TEST_F(Export, UneVenteDirecteEstUnSeulAchat) {
+    sql("INSERT INTO clients (id, nom, prenom, telephone, adresse, type_client, solde, actif) VALUES "
+        "(7, 'Diallo', 'Awa', '770', 'Plateau', 'standard', 0, 1)");
+    sql("INSERT INTO folios (id, client_id, statut, type_folio, montant_total, montant_paye, created_at) VALUES "
+        "(40, 7, 'ferme', 'encaissement', 3750.5, 3750.5, '2024-03-10 12:00:00')");
+    sql("INSERT INTO folios (client_id, statut, type_folio, encaissement_id, montant_total, created_at) VALUES "
+        "(7, 'ferme', 'commande', 40, 3750.5, '2024-03-10 12:00:00')");
+    const auto chemin = exporteur().exporterClients();
+    ASSERT_TRUE(chemin);
+    EXPECT_EQ(lignesFichier(*chemin).value(1),
+              QStringLiteral("7;Diallo;Awa;770;Plateau;standard;0;Oui;1;3750,50;10/03/2024 12:00"));
 }
 
 TEST_F(Export, MemeMinuteUnSeulFichierLeDernier) {

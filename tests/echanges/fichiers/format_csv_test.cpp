@@ -31,19 +31,23 @@ INSTANTIATE_TEST_SUITE_P(
     nomCas);
 
 class Nombre : public testing::TestWithParam<CasTexte> {};
-TEST_P(Nombre, EntierSansPointSinonDeuxDecimales) {
+TEST_P(Nombre, EntierSansVirguleSinonDeuxDecimales) {
     EXPECT_EQ(ExportService::vNum(GetParam().entree), GetParam().attendu);
+    // The import reads back the value the export wrote.
+    if (!GetParam().attendu.isEmpty()) {
+        EXPECT_EQ(ImportService::num(ExportService::vNum(GetParam().entree)).toDouble(), GetParam().entree->toDouble());
+    }
 }
 INSTANTIATE_TEST_SUITE_P(
     Export, Nombre,
     testing::Values(CasTexte{"zero", QStringLiteral("0.00"), QStringLiteral("0")},
-                    CasTexte{"un_chiffre", QStringLiteral("12.5"), QStringLiteral("12.50")},
+                    CasTexte{"un_chiffre", QStringLiteral("12.5"), QStringLiteral("12,50")},
                     CasTexte{"negatif_entier", QStringLiteral("-3.000"), QStringLiteral("-3")},
                     CasTexte{"moins_zero", QStringLiteral("-0.00"), QStringLiteral("0")},
-                    CasTexte{"centimes", QStringLiteral("1500.50"), QStringLiteral("1500.50")},
+                    CasTexte{"centimes", QStringLiteral("1500.50"), QStringLiteral("1500,50")},
                     CasTexte{"entier", QStringLiteral("1500"), QStringLiteral("1500")},
                     CasTexte{"grand", QStringLiteral("123456789012.00"), QStringLiteral("123456789012")},
-                    CasTexte{"trois_decimales", QStringLiteral("12.125"), QStringLiteral("12.125")},
+                    CasTexte{"trois_decimales", QStringLiteral("12.125"), QStringLiteral("12,125")},
                     CasTexte{"null", std::nullopt, QString()}, CasTexte{"texte", QStringLiteral("abc"), QString()},
                     CasTexte{"vide", QString(), QString()}),
     nomCas);

@@ -29,7 +29,6 @@ protected:
     void SetUp() override {
         SauvegardeTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS")) GTEST_SKIP() << "pas de Secret Service";
         stockage = std::make_unique<KeychainStorage>(
             QStringLiteral("TOLVANE-drive-%1-%2")
                 .arg(QCoreApplication::applicationPid())
@@ -54,10 +53,12 @@ protected:
         SauvegardeTest::TearDown();
     }
     std::unique_ptr<GoogleDriveBackupService> creer() {
-        auto d = std::make_unique<GoogleDriveBackupService>(*local, parametres.get(), stockage.get(), horloge_, config);
+        auto d = std::make_unique<GoogleDriveBackupService>(responsable_, *local, parametres.get(), stockage.get(),
+                                                            horloge_, config);
         d->definirNomHote([] { return QStringLiteral("poste-serveur"); });
-        // The browser: reads the consent address, then follows the redirect with the code (or with the
-        // answer the test chose), on the main thread.
+        // The browser: reads the consent address, then visits the redirect address on the main thread:
+        // first what the test put in `avantRedirection` (a connection left silent, or a request), then
+        // the redirect with the code (or with the state the test chose).
         d->definirNavigateur([this](const QUrl& u) {
             const QUrlQuery q(u.query());
             consentement = u;
@@ -65,17 +66,31 @@ protected:
             const QString etat = etatRenvoye.value_or(q.queryItemValue(QStringLiteral("state"), QUrl::FullyDecoded));
             const QUrl retour(q.queryItemValue(QStringLiteral("redirect_uri"), QUrl::FullyDecoded));
             if (!suivreRedirection) return;
-            QMetaObject::invokeMethod(qApp, [retour, etat] {
-                auto* s = new QTcpSocket(qApp);
-                QObject::connect(s, &QTcpSocket::connected, s, [s, etat] {
-                    s->write("GET /?code=code-1&state=" + QUrl::toPercentEncoding(etat) +
-                             " HTTP/1.1\r\nHost: x\r\n\r\n");
-                });
-                QObject::connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
-                s->connectToHost(retour.host(), quint16(retour.port()));
-            });
+            QList<std::optional<QByteArray>> visites = avantRedirection;
+            visites.append("GET /?code=code-1&state=" + QUrl::toPercentEncoding(etat) + " HTTP/1.1\r\nHost: x\r\n\r\n");
+            QMetaObject::invokeMethod(qApp, [this, retour, visites] { visiter(retour, visites, 0); });
         });
         return d;
+    }
+    // One visit after the other: a silent connection hands over once connected, a request once answered.
+    void visiter(const QUrl& retour, const QList<std::optional<QByteArray>>& visites, qsizetype i) {
+        if (i >= visites.size()) return;
+        auto* s = new QTcpSocket(qApp);
+        const std::optional<QByteArray> requete = visites.at(i);
+        QObject::connect(s, &QTcpSocket::connected, s, [this, s, retour, visites, i, requete] {
+            if (requete)
+                s->write(*requete);
+            else
+                visiter(retour, visites, i + 1);
+        });
+        QObject::connect(s, &QTcpSocket::disconnected, s, [this, s, retour, visites, i, requete] {
+            if (requete && i + 1 < visites.size()) {
+                reponsesNavigateur << s->readAll();
+                visiter(retour, visites, i + 1);
+            }
+            s->deleteLater();
+        });
+        s->connectToHost(retour.host(), quint16(retour.port()));
     }
     std::optional<QString> lireStockage(const char* cle) {
         const tolvane::StorageRead r = stockage->read(QString::fromLatin1(cle));
@@ -97,6 +112,8 @@ protected:
     QUrl consentement;
     std::optional<QString> etatRenvoye;
     bool suivreRedirection = true;
+    QList<std::optional<QByteArray>> avantRedirection;
+    QList<QByteArray> reponsesNavigateur;  // the answers to the visits before the redirect
 };
 
 struct CasConnexion {
@@ -145,19 +162,55 @@ TEST_P(ConnexionDrive, JetonsDansLeStockageSecret) {
 INSTANTIATE_TEST_SUITE_P(Cas, ConnexionDrive, ::testing::ValuesIn(kConnexions),
                          [](const auto& i) { return std::string(i.param.nom); });
 
-// A redirect whose state is not the one sent is refused, and the listener takes no second one.
+// A request whose state is not the one sent is refused and gives no token; the listener keeps
+// waiting for the redirect and takes no other connection once it has it.
 TEST_F(DriveTest, EtatFalsifieRefuse) {
-    etatRenvoye = QStringLiteral("pas-le-bon");
-    EXPECT_FALSE(connecter());
-    EXPECT_EQ(drive->derniereErreur(), QStringLiteral("Connexion Google échouée : réponse de connexion invalide"));
-    EXPECT_FALSE(lireStockage("gdrive_refresh_token").has_value());
-    EXPECT_FALSE(faux.requetes.contains(QStringLiteral("POST /token")));
+    avantRedirection = {"GET /?code=vole&state=pas-le-bon HTTP/1.1\r\nHost: x\r\n\r\n"};
+    ASSERT_TRUE(connecter());
+    ASSERT_EQ(reponsesNavigateur.size(), 1);
+    EXPECT_TRUE(reponsesNavigateur.first().startsWith("HTTP/1.1 404"));
+    EXPECT_TRUE(reponsesNavigateur.first().contains("Connexion refusée"));
+    EXPECT_EQ(faux.requetes.count(QStringLiteral("POST /token")), 1);
+    EXPECT_EQ(lireStockage("gdrive_refresh_token"), QStringLiteral("rt-1"));
     QTcpSocket s;
     s.connectToHost(
         QStringLiteral("127.0.0.1"),
         quint16(QUrl(QUrlQuery(consentement.query()).queryItemValue(QStringLiteral("redirect_uri"), QUrl::FullyDecoded))
                     .port()));
     EXPECT_FALSE(s.waitForConnected(2000));
+}
+
+// Only forged requests: nothing is stored and the consent ends at its time limit.
+TEST_F(DriveTest, EtatFalsifieSeulExpireSansJeton) {
+    config.delaiConsentementMs = 1500;
+    drive = creer();
+    etatRenvoye = QStringLiteral("pas-le-bon");
+    EXPECT_FALSE(connecter());
+    EXPECT_EQ(drive->derniereErreur(), QStringLiteral("Connexion Google échouée : délai de connexion dépassé"));
+    EXPECT_FALSE(lireStockage("gdrive_refresh_token").has_value());
+    EXPECT_FALSE(faux.requetes.contains(QStringLiteral("POST /token")));
+}
+
+// Browsers open a speculative connection that sends nothing, and may ask for an icon, before the
+// redirect: the consent still completes.
+TEST_F(DriveTest, ConnexionMuetteEtAutreDemandeAvantLaRedirection) {
+    avantRedirection = {std::nullopt, "GET /favicon.ico HTTP/1.1\r\nHost: x\r\n\r\n"};
+    ASSERT_TRUE(connecter());
+    EXPECT_TRUE(drive->connecte());
+    EXPECT_EQ(lireStockage("gdrive_refresh_token"), QStringLiteral("rt-1"));
+}
+
+// An installation shipped without the application's Google account says what is missing and who sets
+// it, and opens no browser.
+TEST_F(DriveTest, SansClientGoogleLaConnexionDitQuiLeRegle) {
+    config.clientId.clear();
+    drive = creer();
+    EXPECT_FALSE(connecter());
+    EXPECT_EQ(drive->derniereErreur(),
+              QStringLiteral("Connexion Google échouée : la sauvegarde en ligne n'est pas encore réglée sur cette "
+                             "installation (il manque le compte Google de l'application) : votre installateur ou le "
+                             "support TOLVANE la règle"));
+    EXPECT_TRUE(consentement.isEmpty());
 }
 
 TEST_F(DriveTest, ConsentementSansReponseExpire) {

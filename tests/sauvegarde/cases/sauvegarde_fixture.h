@@ -2,7 +2,9 @@
 // Backups and restores against the test server with the real MariaDB tools, in a private folder of
 // their own (backups, log, migration scripts) over the test process's database.
 
+#include "../../services/cases/session_de_test.h"
 #include "core/utils/horloge.h"
+#include "services/droits_session.h"
 #include "services/sauvegarde_service.h"
 #include "support/attente.h"
 #include "support/db/base_de_test.h"
@@ -44,7 +46,7 @@ protected:
         return c;
     }
     std::unique_ptr<SauvegardeService> service(const ConfigSauvegarde& c) {
-        return std::make_unique<SauvegardeService>(mdp_, horloge_, c);
+        return std::make_unique<SauvegardeService>(responsable_, mdp_, horloge_, c);
     }
     std::unique_ptr<SauvegardeService> service() { return service(config()); }
 
@@ -75,6 +77,8 @@ protected:
     }
 
     QTemporaryDir dossier_;
+    // The signed-in user of the backup screens: the backups' and the restore rights.
+    SessionDeTest responsable_{1, {codeDroit(Droit::sauvegarde), codeDroit(Droit::restauration)}};
     MotsDePasseFixes mdp_;
     HorlogeFixe horloge_{QDateTime(QDate(2024, 3, 15), QTime(10, 30))};
 };

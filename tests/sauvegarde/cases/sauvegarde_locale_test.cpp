@@ -225,6 +225,28 @@ TEST_F(SauvegardeTest, SecondeSauvegardeDeLaMinute) {
     EXPECT_EQ(s->listeSauvegardes().size(), 1);
 }
 
+// A dump cut by a power failure leaves its temporary file: the next backup removes it, and keeps
+// every complete file, whatever it is called.
+TEST_F(SauvegardeTest, LesFichiersPartielsDUneCoupurePartentALaSauvegardeSuivante) {
+    auto s = service();
+    const QString d = config().dossier;
+    const QStringList partiels{d + QStringLiteral("/.tolvane_auto.sql.Ab12Cd.partiel"),
+                               d + QStringLiteral("/.tolvane_2024-03-14_1800.sql.x9Y8z7.partiel")};
+    for (const QString& p : partiels) ecrire(p, "-- MariaDB dump\nINSERT INTO");
+    const QString complet = d + QStringLiteral("/tolvane_2024-03-14_1800.sql");
+    ecrire(complet, "-- Dump completed on x\n");
+    const QString autre = d + QStringLiteral("/notes.partiel");
+    ecrire(autre, "à garder");
+
+    ASSERT_TRUE(s->sauvegarderAuto());
+    for (const QString& p : partiels) EXPECT_FALSE(QFileInfo::exists(p)) << p.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(complet));
+    EXPECT_TRUE(QFileInfo::exists(autre));
+    EXPECT_TRUE(QFileInfo::exists(s->cheminAuto()));
+    EXPECT_EQ(QDir(d).entryList({QStringLiteral("*.partiel")}, QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("notes.partiel")});
+}
+
 // The automatic backup keeps the previous complete one; a failed attempt touches neither file.
 TEST_F(SauvegardeTest, RotationDesAutomatiques) {
     auto s = service();

@@ -50,7 +50,7 @@ protected:
         sv.session = &admin;
         sv.dialogues = &dialogues;
         sv.horloge = &horloge;
-        service = std::make_unique<SauvegardeService>(mdp, horloge, config(true));
+        service = std::make_unique<SauvegardeService>(admin, mdp, horloge, config(true));
         sv.sauvegarde = service.get();
     }
     void TearDown() override {
@@ -156,7 +156,7 @@ TEST_F(DonneesEcrans, SauvegardeManuelleListeEtSuppressionDeLaSelection) {
 }
 
 TEST_F(DonneesEcrans, HorsDuPosteServeurBanniereEtActionsInertes) {
-    service = std::make_unique<SauvegardeService>(mdp, horloge, config(false));
+    service = std::make_unique<SauvegardeService>(admin, mdp, horloge, config(false));
     sv.sauvegarde = service.get();
     fichier(QStringLiteral("tolvane_2024-03-14_0900.sql"), "-- Dump completed on x\n", horloge.maintenant());
     QWidget f;

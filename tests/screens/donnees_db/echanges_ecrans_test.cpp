@@ -59,7 +59,7 @@ protected:
         sv.session = &session;
         sv.dialogues = &dialogues;
         sv.horloge = &horloge;
-        sauvegarde = std::make_unique<SauvegardeService>(mdp, horloge, config(true));
+        sauvegarde = std::make_unique<SauvegardeService>(session, mdp, horloge, config(true));
         sv.sauvegarde = sauvegarde.get();
         QDir(racine::exports()).removeRecursively();
     }
@@ -337,7 +337,7 @@ TEST_F(EchangesEcrans, DoublonsPuisViderAvecSauvegarde) {
 }
 
 TEST_F(EchangesEcrans, SansSauvegardePossibleRienNEstVide) {
-    sauvegarde = std::make_unique<SauvegardeService>(mdp, horloge, config(false));
+    sauvegarde = std::make_unique<SauvegardeService>(session, mdp, horloge, config(false));
     sv.sauvegarde = sauvegarde.get();
     doublons();
     sql("INSERT INTO versements_client (client_id, montant) VALUES (1, 10)");

@@ -14,6 +14,7 @@
 #include "support/attente_ecrans.h"
 #include "support/db/base_de_test.h"
 #include "support/rendu.h"
+#include "platform/racine.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -41,9 +42,9 @@ public:
 
 // ------------------------------------------------------------------------------------------ rules
 
-TEST(OrvikImportEtat, OuvreSurLeCheminParDefautSansAnalyse) {
+TEST(OrvikImportEtat, OuvreSansFichierNiAnalyse) {
     OrvikImportEtat e;
-    EXPECT_EQ(e.chemin, QStringLiteral("C:\\BD TOLVANE\\Données\\DONNEES TOLVANE.accdb"));
+    EXPECT_TRUE(e.chemin.isEmpty());
     EXPECT_FALSE(e.analyse.has_value());
     EXPECT_TRUE(e.toutCoche());
     EXPECT_FALSE(e.debutImport());  // nothing analysed
@@ -224,10 +225,21 @@ TEST_F(OngletOrvik, UneErreurDAnalyseSAfficheDansLaCarte) {
 TEST_F(OngletOrvik, ParcourirChoisitLeFichier) {
     QWidget f;
     auto* t = onglet(f);
+    // No file yet: nothing to analyse.
+    auto* analyserB = t->findChild<QPushButton*>(QStringLiteral("analyserOrvik"));
+    ASSERT_TRUE(analyserB);
+    EXPECT_FALSE(analyserB->isEnabled());
+    EXPECT_EQ(t->findChild<QLabel*>(QStringLiteral("cheminOrvik"))->text(), QStringLiteral("Aucun fichier choisi"));
     dialogues.fichierOuvert = QStringLiteral("/srv/boutique/ancienne.mdb");
     t->parcourir();
     EXPECT_EQ(t->etat().chemin, QStringLiteral("/srv/boutique/ancienne.mdb"));
     EXPECT_EQ(dialogues.titres.value(0), QStringLiteral("Sélectionner la base de données TOLVANE"));
+    // The dialog opens in the exports folder, not the program's.
+    EXPECT_EQ(dialogues.dossiers.value(0), racine::exports());
+    testsupport::attendreRepos();  // the rebuilt card replaces the old one
+    analyserB = t->findChild<QPushButton*>(QStringLiteral("analyserOrvik"));
+    ASSERT_TRUE(analyserB);
+    EXPECT_TRUE(analyserB->isEnabled());
 }
 
 class OngletOrvikAnnule : public OngletOrvik, public ::testing::WithParamInterface<bool> {};

@@ -21,9 +21,11 @@ public:
     QList<QStringList> menus;
     QStringList nomsProposes;
     QStringList titres;
+    QStringList dossiers;  // where each open-file dialog opened
 
-    QString fichierAOuvrir(QWidget*, const QString& titre, const QString&) override {
+    QString fichierAOuvrir(QWidget*, const QString& titre, const QString&, const QString& dossier) override {
         titres << titre;
+        dossiers << dossier;
         return fichierOuvert;
     }
     QString fichierAEnregistrer(QWidget*, const QString& titre, const QString& nomPropose, const QString&) override {

@@ -161,6 +161,11 @@ TEST_F(OrvikPhasesTest, SoldesEtRemboursements) {
               QStringLiteral("Ordinaire|77|2021-03-05 14:35:00"));
     EXPECT_EQ(valeur("SELECT IFNULL(numero_ticket, 'aucun') FROM avoirs WHERE client_nom = 'Bar Tanti'"),
               QStringLiteral("aucun"));
+    // A note that names no legacy sale is dated at the end of the old history (the last closing's
+    // day here), never on the import day.
+    EXPECT_EQ(valeur("SELECT created_at FROM avoirs WHERE client_nom = 'Bar Tanti'"),
+              QStringLiteral("2021-03-07 23:59:59"));
+    EXPECT_EQ(compter("avoirs", "created_at >= CURDATE()"), 0);
 
     // A second run adds nothing.
     const auto r2 = importer();
@@ -317,6 +322,50 @@ TEST_F(OrvikPhasesTest, UnCompteImporteAvecLeMotDePasseParDefautDoitLeChanger) {
     AuthService auth2(db());
     ASSERT_TRUE(auth2.connecter(QStringLiteral("gerant"), QStringLiteral("secret1")).success);
     EXPECT_FALSE(auth2.doitChangerMotDePasse());
+}
+
+// Only sales: one header sale and orphan lines, for the batching of the history phase.
+class OrvikVentesTest : public OrvikPhasesTest {
+protected:
+    OrvikImportResult importerVentes(const char* json) {
+        const QJsonObject v = QJsonDocument::fromJson(QByteArray(json)).object();
+        doc_.insert("operations", v.value("operations"));
+        doc_.insert("ventes", v.value("ventes"));
+        OrvikImportOptions o = OrvikImportOptions::tous(false);
+        o.produits = o.historiqueVentes = true;
+        return importer(o);
+    }
+};
+
+TEST_F(OrvikVentesTest, DeuxLignesOrphelinesIdentiquesSurUneBaseDejaVendueNeFontQuUneVente) {
+    sql("INSERT INTO folios (statut, montant_total, created_at) VALUES ('ferme', 100, '2020-01-01 10:00:00')");
+    const auto r = importerVentes(R"({"operations":[], "ventes":[
+      {"IdOperation":"90","Date_vente":"3/6/2021 00:00:00","Désignation":"Flag 65cl","Quantité":"1","Prix_total":"800"},
+      {"IdOperation":"90","Date_vente":"3/6/2021 00:00:00","Désignation":"Flag 65cl","Quantité":"1","Prix_total":"800"}]})");
+    const auto h = phase(r, "Historique de vente");
+    EXPECT_EQ(h.inseres, 1);
+    EXPECT_EQ(h.ignores, 1);
+    EXPECT_EQ(compter("folios", "created_at = '2021-03-06 00:00:00'"), 1);
+    EXPECT_EQ(valeur("SELECT SUM(montant) FROM folio_lignes"), QStringLiteral("800.00"));
+}
+
+TEST_F(OrvikVentesTest, UneVenteDontUneLigneEstRefuseeEstUneErreurPasUnImport) {
+    // The second sale's line is beyond what its column stores: the server refuses it in the batch.
+    const auto r = importerVentes(R"({"operations":[
+      {"IdOperation":"95","DateOperation":"3/5/2021","HeureOperation":"12/30/1899 09:00:00","TotalPaiement":"600"},
+      {"IdOperation":"96","DateOperation":"3/5/2021","HeureOperation":"12/30/1899 10:00:00","TotalPaiement":"600"}],
+     "ventes":[
+      {"IdOperation":"95","Désignation":"Flag 65cl","Quantité":"1","Prix_unitaire":"600","Prix_total":"600"},
+      {"IdOperation":"96","Désignation":"Flag 65cl","Quantité":"1e20","Prix_unitaire":"600","Prix_total":"600"},
+      {"IdOperation":"96","Désignation":"Coca 33cl","Quantité":"1e20","Prix_unitaire":"400","Prix_total":"400"}]})");
+    const auto h = phase(r, "Historique de vente");
+    EXPECT_EQ(h.inseres, 1);
+    EXPECT_EQ(h.ignores, 0);
+    ASSERT_EQ(h.erreurs.size(), 2);
+    for (const auto& e : h.erreurs) EXPECT_TRUE(e.startsWith(QStringLiteral("96 : "))) << e.toStdString();
+    // What was written for it stays, as for any record that fails half-way.
+    EXPECT_EQ(compter("folios"), 2);
+    EXPECT_EQ(compter("folio_lignes"), 1);
 }
 
 }  // namespace

@@ -9,8 +9,12 @@
 #include "support/attente.h"
 #include "support/db/base_de_test.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QScopeGuard>
+
+#include <latch>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -182,6 +186,76 @@ TEST_F(OrvikRunTest, AbandonnerUnImportEnAttenteLeSupprime) {
     service_.abandonner();
     EXPECT_FALSE(service_.connexionOuverte());
     EXPECT_EQ(compter(QStringLiteral("categories")), 0);
+}
+
+// Two posts import the same file at once. The first has read (its snapshot is taken) and written
+// nothing when the second runs whole: without one run at a time, the first then applies every balance
+// and closing a second time.
+const char* kSoldes = R"({
+ "credits_clients":[{"NomClient":"Déjà appliqué","Reste":"100"},{"NomClient":"Maquis 2000","Reste":"2500"},
+                    {"NomClient":"Nouveau Bar","Reste":"1000"}],
+ "credits_fournisseurs":[{"NomFournisseurs":"SOLIBRA","Reste":"15000"}],
+ "arrets":[{"IdArret":"12","Date_Arret":"3/5/2021","Mt_VenteB":"100000","Mt_Caisse":"100000"}]
+})";
+
+TEST_F(OrvikRunTest, DeuxPostesNImportentPasLeMemeFichierEnMemeTemps) {
+    sql("INSERT INTO clients (nom, solde, actif, credit_import_applique) VALUES ('Déjà appliqué', 0, 1, 1)");
+    sql("INSERT INTO clients (nom, solde, actif) VALUES ('Maquis 2000', 10000, 1)");
+    sql("INSERT INTO fournisseurs (nom, solde_credit, actif) VALUES ('SOLIBRA', 20000, 1)");
+    OrvikImportOptions options = OrvikImportOptions::tous(false);
+    options.creditsClients = options.creditsFournisseurs = options.arretsCaisse = true;
+    const QJsonObject d = document(kSoldes);
+
+    DatabaseService poste2;
+    poste2.init(testsupport::identifiantsTest().utilisateur);
+    ASSERT_TRUE(poste2.estConnecte());
+    OrvikImportService service2(poste2, session_, QStringLiteral("/nonexistent"), QStringLiteral("/nonexistent"));
+
+    std::latch premierLu(1), secondFini(1);
+    OrvikImportResult r1;
+    std::thread premier([&] {
+        r1 = service_.importer(d, options, [&](const QString& l, int faits, int) {
+            if (l == u"Crédits clients" && faits == 1) {
+                premierLu.count_down();
+                secondFini.wait();
+            }
+        });
+    });
+    premierLu.wait();
+    const OrvikImportResult r2 = service2.importer(d, options);
+    secondFini.count_down();
+    premier.join();
+
+    ASSERT_FALSE(r1.erreur.has_value()) << r1.erreur->toStdString();
+    ASSERT_TRUE(r2.erreur.has_value());
+    EXPECT_EQ(*r2.erreur, QStringLiteral("Un import TOLVANE est déjà en cours sur un autre poste."));
+    EXPECT_FALSE(service2.connexionOuverte());
+    EXPECT_EQ(valeur("SELECT solde FROM clients WHERE nom = 'Maquis 2000'"), QStringLiteral("12500.00"));
+    EXPECT_EQ(compter(QStringLiteral("clients"), QStringLiteral("nom = 'Nouveau Bar'")), 1);
+    EXPECT_EQ(valeur("SELECT solde_credit FROM fournisseurs WHERE nom = 'SOLIBRA'"), QStringLiteral("35000.00"));
+    EXPECT_EQ(valeur("SELECT SUM(cnt_especes) FROM caisses_arrets"), QStringLiteral("100000.00"));
+
+    // Once the first run has ended, the other post may import: it finds everything applied.
+    const OrvikImportResult r3 = service2.importer(d, options);
+    ASSERT_FALSE(r3.erreur.has_value()) << r3.erreur->toStdString();
+    EXPECT_EQ(r3.totalInseres(), 0);
+    EXPECT_EQ(valeur("SELECT solde FROM clients WHERE nom = 'Maquis 2000'"), QStringLiteral("12500.00"));
+}
+
+TEST_F(OrvikRunTest, UnImportAnnuleEnAttenteGardeLaMainJusquALaReponse) {
+    const auto r = service_.importer(document(kMaitre), {}, [&](const QString& l, int, int) {
+        if (l == u"Fournisseurs") service_.demanderAnnulation();
+    });
+    ASSERT_TRUE(r.annule);
+    DatabaseService poste2;
+    poste2.init(testsupport::identifiantsTest().utilisateur);
+    OrvikImportService service2(poste2, session_, QStringLiteral("/nonexistent"), QStringLiteral("/nonexistent"));
+    const auto refuse = service2.importer(document(kMaitre), {});
+    ASSERT_TRUE(refuse.erreur.has_value());
+    EXPECT_EQ(*refuse.erreur, QStringLiteral("Un import TOLVANE est déjà en cours sur un autre poste."));
+    service_.finaliserSupprimer();
+    EXPECT_FALSE(service2.importer(document(kMaitre), {}).erreur.has_value());
+    EXPECT_EQ(compter(QStringLiteral("clients")), 3);
 }
 
 }  // namespace
