@@ -18,6 +18,7 @@
 #include "screens/parametres/utilisateurs_screen.h"
 #include "support/attente.h"
 #include "support/attente_ecrans.h"
+#include "support/rendu.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -305,6 +306,11 @@ TEST_F(OngletsParametres, LesDialoguesSOuvrentSurLeurPremierChampEtNeBougentPas)
     nom->definirErreur(QStringLiteral("Champ requis"));
     testsupport::attendreRepos();
     EXPECT_EQ(d->carte()->y(), haut);
+    for (const bool sombre : {false, true}) {
+        const testsupport::ThemeApplique theme(sombre);
+        testsupport::attendreRepos();
+        testsupport::capturer(fenetre, QStringLiteral("banque_%1").arg(sombre ? "sombre" : "clair"));
+    }
     d->fermer(0);
 
     e.showCompteDialog(1);
