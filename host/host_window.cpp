@@ -3,7 +3,6 @@
 #include "deferred_plugins.h"
 #include "screen_info/screen_info_plugin.h"
 #include "secure_storage/secure_storage_plugin.h"
-#include "serial_port/serial_port_plugin.h"
 #include "url_launcher/url_launcher_plugin.h"
 #include "window_manager/window_manager_plugin.h"
 
@@ -39,7 +38,6 @@ bool HostWindow::HandleMessage(WindowMessage message) {
 }
 
 void RegisterNativePlugins(Engine* engine) {
-    SerialPortPluginRegister(engine->registrarForPlugin("serial_port"));
     SecureStoragePluginRegister(engine->registrarForPlugin("secure_storage"));
     RegisterBluetoothPrinterOnDemand(engine->registrarForPlugin("bluetooth_printer"));
     RegisterPdfPrintingOnDemand(engine->registrarForPlugin("pdf_printing"));

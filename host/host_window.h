@@ -26,7 +26,7 @@ private:
     std::unique_ptr<EngineViewController> controller_;
 };
 
-// Registers the seven plug-ins in their fixed order.
+// Registers the six plug-ins in their fixed order.
 void RegisterNativePlugins(Engine* engine);
 
 }  // namespace host

@@ -1,5 +1,5 @@
 // The host program: opens the hidden main window, starts the engine on the compiled application with
-// the seven plug-ins, shows the window after the first frame and runs the event loop.
+// the six plug-ins, shows the window after the first frame and runs the event loop.
 
 #include "host_window.h"
 #include "placement.h"

@@ -135,7 +135,6 @@ void ImpressionAutoService::imprimerGroupe(const QStringList& types, const std::
     FileImpressionService file(db_, auth_);
     for (const FileImpressionJob& job : file.getAImprimerAuto(types)) {
         if (!interrupteur) return;
-        if (typeSansConstructeur(job)) continue;
         // The first failure ends the group for this pass, except a job failed for good by this one: it
         // no longer holds the group back.
         bool definitif = false;
@@ -145,8 +144,6 @@ void ImpressionAutoService::imprimerGroupe(const QStringList& types, const std::
         }
     }
 }
-
-bool ImpressionAutoService::typeSansConstructeur(const FileImpressionJob&) { return false; }
 
 bool ImpressionAutoService::routeTicketConfiguree(const TicketPrinterConfig& c) {
     if (!c.actif) return false;
@@ -231,8 +228,6 @@ std::optional<QString> ImpressionAutoService::imprimerJobFileImpression(const Fi
                                                                         bool marquerImprime, bool* echecDefinitif) {
     FileImpressionService file(db_, auth_);
     ObservateurTicket observateur;
-    if (typeSansConstructeur(job))
-        return QStringLiteral("Ce document ne s'imprime pas encore depuis la file sur ce poste.");
     const ConfigCave boutique = ParametresLecture(db_).getConfig();
     TicketPrinterConfig c;
     try {

@@ -108,9 +108,6 @@ public:
 
     TicketPrinterConfig configPoste() const;
 
-    // The kinds this post cannot rebuild yet: left pending for a post that can, never failed here.
-    static bool typeSansConstructeur(const FileImpressionJob& job);
-
 Q_SIGNALS:
     void changed();
 

@@ -25,6 +25,9 @@
 #include <QHBoxLayout>
 #include <QImage>
 #include <QImageReader>
+#include <QKeyEvent>
+#include <QAbstractItemView>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -321,9 +324,29 @@ void LoginScreen::construireFormulaire(QVBoxLayout* l) {
             return;
         }
         login_->setText(v);
-        QTimer::singleShot(0, this, [this] { motDePasse_->setFocus(); });
+        // At once, not on a later turn of the loop: the first letter of the password may already wait
+        // behind the key that chose the account, and it must land in the password.
+        motDePasse_->setFocus(Qt::OtherFocusReason);
     });
+    liste_->installEventFilter(this);
     majIdentifiant();
+}
+
+bool LoginScreen::eventFilter(QObject* o, QEvent* e) {
+    // A letter typed on the closed list opens it and searches there: a keystroke never picks an account
+    // and sends the next ones to the password.
+    if (o == liste_ && e->type() == QEvent::KeyPress && !liste_->view()->isVisible()) {
+        auto* k = static_cast<QKeyEvent*>(e);
+        const bool lettre = !k->text().isEmpty() && k->text().at(0).isPrint() &&
+                            !(k->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+        if (lettre) {
+            liste_->showPopup();
+            QKeyEvent copie(k->type(), k->key(), k->modifiers(), k->text(), k->isAutoRepeat(), k->count());
+            QCoreApplication::sendEvent(liste_->view(), &copie);
+            return true;
+        }
+    }
+    return QWidget::eventFilter(o, e);
 }
 
 void LoginScreen::majIdentifiant() {

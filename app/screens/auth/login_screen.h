@@ -66,6 +66,7 @@ protected:
     void resizeEvent(QResizeEvent*) override;
     void paintEvent(QPaintEvent*) override;
     void showEvent(QShowEvent*) override;
+    bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
     void demarrer();

@@ -1,5 +1,7 @@
 #include "screens/avoirs_boissons/avoirs_boissons_screen.h"
 
+#include "screens/avoirs_boissons/cartes_consignations.h"
+
 #include "core/utils/formatters.h"
 #include "screens/shared/textes_echec.h"
 #include "screens/shared/widgets/apercu_tickets.h"
@@ -20,6 +22,7 @@
 
 #include <QComboBox>
 #include <QDateEdit>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -33,6 +36,8 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <memory>
 
 using namespace avoirsboissons;
 
@@ -137,9 +142,11 @@ AvoirsBoissonsScreen::AvoirsBoissonsScreen(DatabaseService& db, const SessionUti
 
     auto* barre = new QWidget(this);
     barre->setObjectName(QStringLiteral("filtresAvoirsBoissons"));
-    auto* b = new QHBoxLayout(barre);
+    barreFiltres_ = barre;
+    auto* b = new QGridLayout(barre);
     b->setContentsMargins(0, 0, 0, 0);
-    b->setSpacing(8);
+    b->setHorizontalSpacing(8);
+    b->setVerticalSpacing(6);
     auto dateChamp = [&](const QString& libelle, const QDate& d) {
         auto* bloc = new QWidget(barre);
         auto* bv = new QVBoxLayout(bloc);
@@ -153,7 +160,6 @@ AvoirsBoissonsScreen::AvoirsBoissonsScreen(DatabaseService& db, const SessionUti
         e->setDateRange(QDate(2020, 1, 1), horloge_.aujourdhui());
         bv->addWidget(l);
         bv->addWidget(e);
-        b->addWidget(bloc);
         return e;
     };
     du_ = dateChamp(QStringLiteral("Du"), ilYAUnAn(horloge_.maintenant()).date());
@@ -164,18 +170,17 @@ AvoirsBoissonsScreen::AvoirsBoissonsScreen(DatabaseService& db, const SessionUti
     recherche_->setObjectName(QStringLiteral("rechercheAvoirsBoissons"));
     recherche_->setPlaceholderText(QStringLiteral("Client ou N° consignation…"));
     recherche_->addAction(icones::icone(icones::loupe, RoleCouleur::texteSecondaire), QLineEdit::LeadingPosition);
-    b->addWidget(recherche_, 1);
     validiteChoix_ = new QComboBox(barre);
     validiteChoix_->setObjectName(QStringLiteral("validiteAvoirsBoissons"));
     validiteChoix_->addItem(QStringLiteral("Tous"), QStringLiteral("tous"));
     validiteChoix_->addItem(QStringLiteral("Valides"), QStringLiteral("valides"));
     validiteChoix_->addItem(QStringLiteral("Expirés"), QStringLiteral("expires"));
     validiteChoix_->setFixedWidth(150);
-    b->addWidget(validiteChoix_);
     auto* actualiser = boutonCb(QStringLiteral("Actualiser"), QStringLiteral("actualiserAvoirsBoissons"), barre);
     actualiser->setIcon(icones::icone(icones::actualiser, RoleCouleur::texteSecondaire));
-    b->addWidget(actualiser);
+    actualiser_ = actualiser;
     auto* historique = new QToolButton(barre);
+    historique_ = historique;
     historique->setObjectName(QStringLiteral("historiqueAvoirsBoissons"));
     historique->setIcon(icones::icone(icones::horlogeRetour, RoleCouleur::texteSecondaire));
     historique->setToolTip(QStringLiteral("Historique"));
@@ -185,7 +190,7 @@ AvoirsBoissonsScreen::AvoirsBoissonsScreen(DatabaseService& db, const SessionUti
     menu->addAction(icones::icone(icones::interdit, RoleCouleur::erreur), QStringLiteral("Consignations déclassées"),
                     this, [this] { _ouvrirDeclassees(); });
     historique->setMenu(menu);
-    b->addWidget(historique);
+    disposerFiltres(true);
     v->addWidget(barre);
 
     corps_ = new QStackedWidget(this);
@@ -221,13 +226,18 @@ AvoirsBoissonsScreen::AvoirsBoissonsScreen(DatabaseService& db, const SessionUti
     connect(table_, &QTableView::clicked, this, [this](const QModelIndex& i) {
         if (i.isValid()) _selectionner(modele_->liste().at(i.row()));
     });
+    cartes_ = new CartesConsignations(CartesConsignations::Genre::enCours, colonneListe);
+    connect(cartes_, &CartesConsignations::choisie, this,
+            [this](const AvoirBoissonConsignation& c) { _selectionner(c); });
     vide_ = etiquetteCb(QStringLiteral("Aucune consignation en cours sur cette période"), colonneListe);
     vide_->setAlignment(Qt::AlignCenter);
     apparence::ton(vide_, apparence::Ton::secondaire);
-    lv->addWidget(retourDetail_);
     lv->addWidget(table_, 1);
+    lv->addWidget(cartes_, 1);
     lv->addWidget(vide_, 1);
     h->addWidget(colonneListe, 1);
+    colonneListe_ = colonneListe;
+    corpsLarge_ = h;
     detail_ = new QWidget(large);
     detail_->setObjectName(QStringLiteral("detailAvoirsBoissons"));
     detail_->setAttribute(Qt::WA_StyledBackground);
@@ -239,7 +249,10 @@ AvoirsBoissonsScreen::AvoirsBoissonsScreen(DatabaseService& db, const SessionUti
     zone->setWidget(interieur);
     auto* dv = new QVBoxLayout(detail_);
     dv->setContentsMargins(0, 0, 0, 0);
-    dv->addWidget(zone);
+    // On a narrow screen the back arrow tops the detail, which takes the list's whole place.
+    retourDetail_->setParent(detail_);
+    dv->addWidget(retourDetail_);
+    dv->addWidget(zone, 1);
     detail_->setFixedWidth(380);
     h->addWidget(detail_);
     corps_->addWidget(large);
@@ -344,21 +357,58 @@ void AvoirsBoissonsScreen::resizeEvent(QResizeEvent* e) {
     afficher();
 }
 
+// One row from 700 up; narrower the dates stay together with the two buttons, the search (220 wide) and
+// the validity menu on the line below.
+void AvoirsBoissonsScreen::disposerFiltres(bool large) {
+    if (filtresLarges_ == large) return;
+    filtresLarges_ = large;
+    auto* g = static_cast<QGridLayout*>(barreFiltres_->layout());
+    QWidget* const w[] = {du_->parentWidget(), au_->parentWidget(), recherche_,
+                          validiteChoix_,      actualiser_,         historique_};
+    for (QWidget* x : w) g->removeWidget(x);
+    for (int c = 0; c < 6; ++c) g->setColumnStretch(c, 0);
+    if (large) {
+        for (int i = 0; i < 6; ++i) g->addWidget(w[i], 0, i, Qt::AlignBottom);
+        recherche_->setMinimumWidth(0);
+        recherche_->setMaximumWidth(QWIDGETSIZE_MAX);
+        g->setColumnStretch(2, 1);
+    } else {
+        g->addWidget(w[0], 0, 0, Qt::AlignBottom);
+        g->addWidget(w[1], 0, 1, Qt::AlignBottom);
+        g->addWidget(w[4], 0, 2, Qt::AlignBottom);
+        g->addWidget(w[5], 0, 3, Qt::AlignBottom);
+        g->addWidget(w[2], 1, 0, 1, 2);
+        g->addWidget(w[3], 1, 2, 1, 2);
+        recherche_->setFixedWidth(220);
+        g->setColumnStretch(5, 1);
+    }
+}
+
 void AvoirsBoissonsScreen::afficher() {
     const QList<AvoirBoissonConsignation> filtrees = _consignationsFiltrees();
     modele_->definir(filtrees);
     const bool large = width() >= kLargeurConsignations;
+    disposerFiltres(large);
     const bool listeVisible = large || !selection_;
-    table_->setVisible(listeVisible && !filtrees.isEmpty() && !chargement_);
+    const bool avecListe = listeVisible && !filtrees.isEmpty() && !chargement_;
+    // Below 700 the list is cards; a chosen card gives its place to the detail.
+    table_->setVisible(large && avecListe);
+    cartes_->setVisible(!large && avecListe);
+    if (!large && avecListe)
+        cartes_->definir(filtrees, selection_ ? std::optional<qint64>(selection_->id) : std::nullopt,
+                         horloge_.maintenant());
     vide_->setVisible(listeVisible && (filtrees.isEmpty() || chargement_));
     vide_->setText(chargement_ ? QStringLiteral("Chargement…")
                                : QStringLiteral("Aucune consignation en cours sur cette période"));
     detail_->setVisible(large || selection_.has_value());
     detail_->setFixedWidth(large ? 380 : QWIDGETSIZE_MAX);
     if (!large) detail_->setMinimumWidth(0);
+    corpsLarge_->setStretchFactor(detail_, large ? 0 : 1);
+    colonneListe_->setVisible(listeVisible);
     retourDetail_->setVisible(!large && selection_.has_value());
     if (!large && selection_) {
         table_->hide();
+        cartes_->hide();
         vide_->hide();
     }
     if (selection_)
@@ -699,7 +749,10 @@ void AvoirsBoissonsScreen::_ouvrirDeclassees() {
 
 void DialogConsignationsHistorique::ouvrir(QWidget* contexte, DatabaseService& db, const SessionUtilisateur& session,
                                            const Horloge& horloge, bool declassees) {
-    auto* d = new DialogueSuperpose(contexte, responsiveDialogWidth(contexte, 820));
+    const int largeur = responsiveDialogWidth(contexte, 820);
+    // Below 600 the list is cards and the chosen one's detail takes their place.
+    const bool etroit = largeur < 600;
+    auto* d = new DialogueSuperpose(contexte, largeur);
     d->setObjectName(declassees ? QStringLiteral("dialogConsignationsDeclassees")
                                 : QStringLiteral("dialogConsignationsSoldees"));
     d->definirFermableDehors(false);
@@ -713,6 +766,7 @@ void DialogConsignationsHistorique::ouvrir(QWidget* contexte, DatabaseService& d
         recherche = new QLineEdit(d->carte());
         recherche->setObjectName(QStringLiteral("rechercheSoldees"));
         recherche->setPlaceholderText(QStringLiteral("Client ou N° consignation…"));
+        recherche->addAction(icones::icone(icones::loupe, RoleCouleur::texteSecondaire), QLineEdit::LeadingPosition);
         recherche->setFixedWidth(220);
         barre->addWidget(recherche);
     }
@@ -722,59 +776,110 @@ void DialogConsignationsHistorique::ouvrir(QWidget* contexte, DatabaseService& d
     barre->addWidget(actualiser);
     d->contenu()->addLayout(barre);
 
-    auto* corps = new QHBoxLayout;
     auto* modele = new ConsignationsModel(
         declassees ? ConsignationsModel::Genre::declassees : ConsignationsModel::Genre::soldees, horloge, d);
     auto* table = new QTableView(d->carte());
     table->setObjectName(QStringLiteral("listeHistoriqueConsignations"));
+    table->setProperty("declassees", declassees);
     table->setModel(modele);
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
     table->setSelectionMode(QAbstractItemView::SingleSelection);
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table->setAlternatingRowColors(true);
     table->verticalHeader()->hide();
+    table->setTextElideMode(Qt::ElideRight);
     table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     table->horizontalHeader()->setSectionResizeMode(ConsignationsModel::troisieme, QHeaderView::Stretch);
-    table->setMinimumHeight(380);
-    corps->addWidget(table, 1);
-    auto* detail = etiquetteCb(QStringLiteral("Sélectionnez une consignation"), d->carte(), 12);
-    detail->setObjectName(QStringLiteral("detailHistoriqueConsignations"));
-    detail->setAlignment(Qt::AlignTop | Qt::AlignLeft);
-    detail->setTextFormat(Qt::PlainText);
-    detail->setFixedWidth(300);
-    corps->addWidget(detail);
-    d->contenu()->addLayout(corps);
+    auto* cartes = new CartesConsignations(
+        declassees ? CartesConsignations::Genre::declassees : CartesConsignations::Genre::soldees, d->carte());
+    auto* panneau = new QWidget;
+    panneau->setObjectName(QStringLiteral("detailHistoriqueConsignations"));
+    auto* pv = new QVBoxLayout(panneau);
+    pv->setContentsMargins(10, 4, 10, 4);
+    auto* zoneDetail = miseenpage::zoneDefilante(panneau, d->carte(), Qt::ScrollBarAsNeeded);
     auto* vide = etiquetteCb(declassees ? QStringLiteral("Aucune consignation déclassée")
                                         : QStringLiteral("Aucune consignation soldée sur cette période"),
                              d->carte(), 12);
+    vide->setObjectName(QStringLiteral("videHistorique"));
+    vide->setAlignment(Qt::AlignCenter);
     apparence::ton(vide, apparence::Ton::secondaire);
-    d->contenu()->addWidget(vide);
+
+    auto* pile = new QStackedWidget(d->carte());
+    pile->setObjectName(QStringLiteral("pileHistorique"));
+    pile->setMinimumHeight(380);
+    auto* pageListe = new QWidget(pile);
+    auto* pl = new QHBoxLayout(pageListe);
+    pl->setContentsMargins(0, 0, 0, 0);
+    pl->setSpacing(10);
+    auto* colonne = new QVBoxLayout;
+    colonne->addWidget(etroit ? static_cast<QWidget*>(cartes) : table, 1);
+    colonne->addWidget(vide, 1);
+    pl->addLayout(colonne, 1);
+    (etroit ? static_cast<QWidget*>(table) : cartes)->hide();
+    pile->addWidget(pageListe);
+    QToolButton* retour = nullptr;
+    if (etroit) {
+        auto* pageDetail = new QWidget(pile);
+        auto* dv = new QVBoxLayout(pageDetail);
+        dv->setContentsMargins(0, 0, 0, 0);
+        auto* tete = new QWidget(pageDetail);
+        auto* th = new QHBoxLayout(tete);
+        th->setContentsMargins(0, 0, 0, 0);
+        retour = new QToolButton(tete);
+        retour->setObjectName(QStringLiteral("retourHistorique"));
+        retour->setIcon(icones::icone(icones::chevronGauche, RoleCouleur::texteSecondaire));
+        th->addWidget(retour);
+        auto* titre = etiquetteCb(QStringLiteral("DÉTAIL"), tete, 13, 700);
+        if (declassees) apparence::ton(titre, apparence::Ton::erreur);
+        th->addWidget(titre, 1);
+        dv->addWidget(tete);
+        dv->addWidget(zoneDetail, 1);
+        pile->addWidget(pageDetail);
+    } else {
+        zoneDetail->setFixedWidth(300);
+        pl->addWidget(zoneDetail);
+    }
+    d->contenu()->addWidget(pile, 1);
     auto* fermer = boutonCb(QStringLiteral("Fermer"), QStringLiteral("fermerHistorique"), d->carte());
     d->ajouterAction(fermer);
     QPointer<DialogueSuperpose> garde(d);
     QObject::connect(fermer, &QPushButton::clicked, d, [garde] {
         if (garde) garde->fermer();
     });
-    auto montrer = [detail, declassees](const AvoirBoissonConsignation& c) {
-        QStringList t{c.clientNom, c.numero() + QStringLiteral(" · ") + Formatters::dateHeure(c.createdAt)};
-        if (declassees && c.declasseAt) {
-            t << QString() << QStringLiteral("Déclassé le ") + Formatters::dateHeure(*c.declasseAt);
-            if (!c.declasseAgentNom.isEmpty()) t << QStringLiteral("Par ") + c.declasseAgentNom;
-            if (!c.declasseMotif.isEmpty()) t << c.declasseMotif;
+
+    // The selection lives with the dialog: a reload keeps it while the list still holds it.
+    auto selection = std::make_shared<std::optional<qint64>>();
+    auto montrer = [panneau, pv, pile, table, modele, selection, declassees,
+                    etroit](const std::optional<AvoirBoissonConsignation>& c) {
+        *selection = c ? std::optional<qint64>(c->id) : std::nullopt;
+        miseenpage::vider(pv);
+        if (c) {
+            pv->addWidget(detailConsignationHistorique(*c, declassees, panneau));
+        } else {
+            auto* l = etiquetteCb(QStringLiteral("Sélectionnez une consignation"), panneau, 12);
+            l->setAlignment(Qt::AlignCenter);
+            apparence::ton(l, apparence::Ton::secondaire);
+            pv->addWidget(l, 1);
+            table->clearSelection();
         }
-        t << QString() << QStringLiteral("Produits (%1)").arg(c.nbProduits());
-        for (const AvoirBoisson& l : c.lignes)
-            t << l.boissonNom + QStringLiteral(" — ") + consignations::texteQuantite(l.quantite);
-        detail->setText(t.join(u'\n'));
+        if (etroit) pile->setCurrentIndex(c ? 1 : 0);
+        if (c)
+            for (int i = 0; i < modele->rowCount(); ++i)
+                if (modele->liste().at(i).id == c->id) table->selectRow(i);
     };
+    montrer(std::nullopt);
+    if (retour) QObject::connect(retour, &QToolButton::clicked, d, [montrer] { montrer(std::nullopt); });
     QObject::connect(table, &QTableView::clicked, d, [modele, montrer](const QModelIndex& i) {
         if (i.isValid()) montrer(modele->liste().at(i.row()));
     });
+    QObject::connect(cartes, &CartesConsignations::choisie, d, montrer);
     DatabaseService* base = &db;
     const SessionUtilisateur* s = &session;
+    const Horloge* h = &horloge;
     const QDateTime fin = horloge.maintenant();
     const QDate debut = ilYAUnAn(fin).date();
-    auto charger = [d, base, s, modele, table, vide, detail, recherche, declassees, debut, fin] {
+    auto charger = [d, base, s, h, modele, table, cartes, vide, recherche, declassees, debut, fin, montrer, selection,
+                    etroit] {
         const QString texte = recherche ? recherche->text() : QString();
         tache::lancer(
             d,
@@ -783,11 +888,17 @@ void DialogConsignationsHistorique::ouvrir(QWidget* contexte, DatabaseService& d
                 return declassees ? svc.getConsignationsDeclassees()
                                   : svc.getConsignationsSoldees(texte, debut, fin.date());
             },
-            [modele, table, vide, detail](tache::Issue<QList<AvoirBoissonConsignation>> r) {
+            [h, modele, table, cartes, vide, montrer, selection,
+             etroit](tache::Issue<QList<AvoirBoissonConsignation>> r) {
                 modele->definir(r.ok() ? *r : QList<AvoirBoissonConsignation>());
-                table->setVisible(modele->rowCount() > 0);
-                vide->setVisible(modele->rowCount() == 0);
-                detail->setText(QStringLiteral("Sélectionnez une consignation"));
+                const bool vides = modele->rowCount() == 0;
+                (etroit ? static_cast<QWidget*>(cartes) : table)->setVisible(!vides);
+                vide->setVisible(vides);
+                std::optional<AvoirBoissonConsignation> gardee;
+                for (const AvoirBoissonConsignation& c : modele->liste())
+                    if (*selection && c.id == **selection) gardee = c;
+                if (etroit) cartes->definir(modele->liste(), *selection, h->maintenant());
+                montrer(gardee);
             });
     };
     QObject::connect(actualiser, &QPushButton::clicked, d, charger);

@@ -25,6 +25,8 @@ class QStackedWidget;
 class QTableView;
 class QTimer;
 class QVBoxLayout;
+class QHBoxLayout;
+class CartesConsignations;
 
 // The consignations of a list, one row each.
 class ConsignationsModel : public QAbstractTableModel {
@@ -68,12 +70,14 @@ public:
     const std::optional<AvoirBoissonConsignation>& selection() const { return selection_; }
     bool chargement() const { return chargement_; }
     QDate debut() const;
+    CartesConsignations* cartes() const { return cartes_; }
 
 protected:
     void resizeEvent(QResizeEvent* e) override;
 
 private:
     void afficher();
+    void disposerFiltres(bool large);
     void construireDetail();
     // "Ignorer" / "Aperçu" / "Imprimer" for a recorded withdrawal or exchange.
     void choisirImpression(const QString& message, std::function<void(const QString&)> suite);
@@ -98,12 +102,19 @@ private:
     QTimer* minuterie_;
     ConsignationsModel* modele_;
     QTableView* table_;
+    CartesConsignations* cartes_;
     QLabel* vide_;
     QWidget* detail_;
     QVBoxLayout* detailContenu_;
     QStackedWidget* corps_;
     QWidget* retourDetail_;
     QLabel* pied_;
+    QWidget* barreFiltres_;
+    QWidget* colonneListe_;
+    QHBoxLayout* corpsLarge_;
+    QWidget* actualiser_;
+    QWidget* historique_;
+    std::optional<bool> filtresLarges_;
 };
 
 // The settled ("soldees") or written-off ("declassees") consignations, read only.

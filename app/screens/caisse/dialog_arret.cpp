@@ -10,6 +10,7 @@
 #include "core/widgets/icones.h"
 #include "core/widgets/indicateur.h"
 #include "core/widgets/largeur_dialogue.h"
+#include "core/widgets/premiere_peinture.h"
 #include "core/widgets/scrollable_avec_fleches.h"
 #include "core/widgets/tache.h"
 #include "services/session_utilisateur.h"
@@ -23,6 +24,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QVariant>
 #include <QVBoxLayout>
 
@@ -113,6 +115,12 @@ DialogueSuperpose* DialogArret::ouvrir(QWidget* contexte, ParametresDialogArret 
         if (!*stocke) finir();
     });
     d->ouvrir();
+    // The count is what the cashier does next: the cash field has the focus and stands in view, even where
+    // the dialog's height leaves it below the summary (1366 × 768). The scroll range settles while the
+    // dialog is laid out (the arrows take their room), so the field is brought into view once the
+    // dialog is drawn, before the cashier types.
+    w->champEspeces()->setFocus(Qt::OtherFocusReason);
+    premierepeinture::apres(w, w, [defile, w] { defile->zone()->ensureWidgetVisible(w->champEspeces(), 0, 48); });
     return d;
 }
 

@@ -34,6 +34,7 @@
 #include "tolvane/pdf_printing.h"
 
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -82,6 +83,14 @@ QLabel* cellule(const QString& texte, QWidget* parent, Qt::Alignment a, int tail
 
 // The cells of one table row, by their relative widths; the last slot is the chevron's.
 void rangee(QHBoxLayout* h, const QList<QWidget*>& cellules, QWidget* fin) {
+    // The date and time column is never narrower than a whole "dd/MM/yyyy HH:mm" of the rows' face: its
+    // share of a 1366-wide screen would cut the minutes. The header takes the same width.
+    QWidget* date = cellules.at(0);
+    date->ensurePolished();
+    QFont f = date->font();
+    f.setPixelSize(14);
+    f.setWeight(QFont::Normal);
+    date->setMinimumWidth(QFontMetrics(f).horizontalAdvance(QStringLiteral("00/00/0000 00:00")) + 8);
     for (qsizetype i = 0; i < cellules.size(); ++i) {
         if (i == 7) h->addSpacing(8);
         h->addWidget(cellules.at(i), kLargeurs[i]);

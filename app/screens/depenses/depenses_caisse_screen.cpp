@@ -40,7 +40,8 @@ QPushButton* boutonDepenses(const QString& texte, const QString& nom, icones::Gl
     auto* b = new QPushButton(texte, parent);
     b->setObjectName(nom);
     b->setProperty("variante", variante);
-    b->setIcon(icones::icone(g, [] { return AppTheme::courant().texte; }));
+    // A filled button's pictogram takes the colour written on the accent, as its label does.
+    b->setIcon(icones::icone(g, QByteArray(variante) == "rempli" ? RoleCouleur::surAccent : RoleCouleur::texte));
     return b;
 }
 

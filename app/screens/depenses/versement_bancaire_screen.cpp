@@ -47,7 +47,8 @@ QPushButton* boutonVersements(const QString& texte, const QString& nom, icones::
     auto* b = new QPushButton(texte, parent);
     b->setObjectName(nom);
     b->setProperty("variante", variante);
-    b->setIcon(icones::icone(g, [] { return AppTheme::courant().texte; }));
+    // A filled button's pictogram takes the colour written on the accent, as its label does.
+    b->setIcon(icones::icone(g, QByteArray(variante) == "rempli" ? RoleCouleur::surAccent : RoleCouleur::texte));
     return b;
 }
 

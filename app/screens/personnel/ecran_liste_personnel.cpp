@@ -222,7 +222,16 @@ void EcranListePersonnel::disposer() {
     for (int p : poids_) somme += p;
     const int largeurActions = 40;
     const int libre = std::max(largeurMinListe_, table_->viewport()->width() - actions_ * largeurActions - margeListe_);
-    for (int col = 0; col < poids_.size(); ++col) h->resizeSection(col, libre * poids_.at(col) / std::max(1, somme));
+    // A column keeps at least its title's width (bold, with the section's padding): its share alone
+    // would cut "Mois de prélèvement" on a 1366-wide screen; the list scrolls sideways instead.
+    QFont gras = h->font();
+    gras.setBold(true);
+    const QFontMetrics titres(gras);
+    for (int col = 0; col < poids_.size(); ++col) {
+        const QString titre = table_->model()->headerData(col, Qt::Horizontal, Qt::DisplayRole).toString();
+        h->resizeSection(col,
+                         std::max(libre * poids_.at(col) / std::max(1, somme), titres.horizontalAdvance(titre) + 24));
+    }
     for (int a = 0; a < actions_; ++a) h->resizeSection(int(poids_.size()) + a, largeurActions);
 }
 

@@ -13,6 +13,7 @@
 #include "screens/shared/widgets/relais_impression.h"
 #include "screens/shared/widgets/ticket_avoir.h"
 #include "core/widgets/tache.h"
+#include "screens/retours/cartes_avoirs.h"
 #include "screens/retours/retour_produit_etat.h"
 #include "screens/shared/widgets/barre_titre.h"
 #include "screens/shared/widgets/filtre_chip.h"
@@ -36,6 +37,7 @@
 namespace {
 
 const QString kDfAvoirs = QStringLiteral("dd/MM/yyyy");
+constexpr int kLargeurCartes = 700;
 
 QLineEdit* champAvoir(DialogueSuperpose* d, const QString& libelle, const QString& nom) {
     auto* l = new QLabel(libelle, d->carte());
@@ -276,23 +278,25 @@ void AvoirsScreen::construire() {
                 break;
         }
     });
+    cartes_ =
+        new CartesAvoirs(session_,
+                         {[this](const Avoir& a) { _voirTicket(a); }, [this](const Avoir& a) { _imprimerSurTicket(a); },
+                          [this](const Avoir& a) { _payerAvoir(a); }, [this](const Avoir& a) { _declasserAvoir(a); }},
+                         pile_);
     pile_->addWidget(attente);
     pile_->addWidget(vide_);
     pile_->addWidget(table_);
+    pile_->addWidget(cartes_);
     c->addWidget(pile_, 1);
     afficher();
 }
 
 void AvoirsScreen::disposer() {
     auto* h = table_->horizontalHeader();
-    const bool compact = width() < 700;
     h->setSectionResizeMode(QHeaderView::Fixed);
     h->setSectionResizeMode(AvoirsModele::Avoir_, QHeaderView::Stretch);
     for (int col : {int(AvoirsModele::Total), int(AvoirsModele::Regle), int(AvoirsModele::Restant)})
-        h->resizeSection(col, compact ? 120 : 170);
-    // A narrow window keeps what is left to pay.
-    table_->setColumnHidden(AvoirsModele::Total, compact);
-    table_->setColumnHidden(AvoirsModele::Regle, compact);
+        h->resizeSection(col, 170);
     for (int col : {int(AvoirsModele::Voir), int(AvoirsModele::Imprimer), int(AvoirsModele::Declasser)})
         h->resizeSection(col, 40);
     h->resizeSection(AvoirsModele::Payer, 70);
@@ -300,7 +304,10 @@ void AvoirsScreen::disposer() {
 
 void AvoirsScreen::resizeEvent(QResizeEvent* e) {
     QWidget::resizeEvent(e);
-    disposer();
+    if ((width() < kLargeurCartes) != compact_)
+        afficher();
+    else
+        disposer();
 }
 
 void AvoirsScreen::afficher() {
@@ -313,7 +320,10 @@ void AvoirsScreen::afficher() {
     if (s) soldes_->setText(*s);
     declasses_->setText(etat_.texteBasculeDeclasses());
     vide_->setText(etat_.texteVide());
-    pile_->setCurrentIndex(etat_.chargement ? 0 : (l.isEmpty() ? 1 : 2));
+    // Below 700 the notes are cards.
+    compact_ = width() < kLargeurCartes;
+    if (compact_) cartes_->definir(l, maintenant);
+    pile_->setCurrentIndex(etat_.chargement ? 0 : (l.isEmpty() ? 1 : (compact_ ? 3 : 2)));
     disposer();
 }
 

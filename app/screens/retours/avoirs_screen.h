@@ -13,6 +13,7 @@
 
 class DatabaseService;
 class ImprimanteTicket;
+class CartesAvoirs;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -70,6 +71,8 @@ public:
     QLineEdit* champRecherche() const { return recherche_; }
     QTableView* table() const { return table_; }
     AvoirsModele* modele() const { return modele_; }
+    CartesAvoirs* cartes() const { return cartes_; }
+    QStackedWidget* pile() const { return pile_; }
 
 protected:
     void resizeEvent(QResizeEvent* e) override;
@@ -97,4 +100,6 @@ private:
     QLabel* vide_ = nullptr;
     QTableView* table_ = nullptr;
     AvoirsModele* modele_ = nullptr;
+    CartesAvoirs* cartes_ = nullptr;
+    bool compact_ = false;
 };

@@ -544,6 +544,18 @@ void RetourProduitScreen::_charger() {
         });
 }
 
+// After a return the stock shown is the stock stored: the products are read again, the page stays.
+void RetourProduitScreen::_relireProduits() {
+    RetourProduitService s = service_;
+    tache::lancer(
+        this, [s]() mutable { return s.getProduits(); },
+        [this](tache::Issue<QList<StockProduit>> r) {
+            if (!r.ok()) return;
+            etat_.produits = *r;
+            afficherSaisie();
+        });
+}
+
 void RetourProduitScreen::afficherServeurs() {
     blocServeur_->setVisible(!etat_.serveurs.isEmpty());
     const QSignalBlocker b(serveur_);
@@ -791,6 +803,7 @@ void RetourProduitScreen::_valider() {
             const RetourTicketData ticket = **r;
             BarreMessage::succes(this, QStringLiteral("Retour enregistré"));
             _reset();
+            _relireProduits();
             _dialogImpressionRetour(ticket.id, ticket);
         });
 }

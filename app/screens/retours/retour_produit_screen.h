@@ -69,6 +69,7 @@ public:
     ~RetourProduitScreen() override;
 
     void _charger();
+    void _relireProduits();
     void _selectionnerProduit(int rang);
     void _ajouterLigne();
     void _setPanierQte(qint64 produitId, Quantite q);

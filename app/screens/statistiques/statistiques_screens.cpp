@@ -129,8 +129,9 @@ void EcranStatistiques::construire(int glyphe, const QString& titre, QWidget* on
     h->addStretch();
     auto* icone = new QLabel(bande);
     icone->setObjectName(QStringLiteral("iconeTitreStats"));
-    icone->setText(icones::texte(icones::Glyphe(glyphe)));
-    icone->setFont(icones::police(22));
+    // A picture, not a character: the sheet's font would replace the icon font of a text.
+    icones::poser(
+        icone, icones::Glyphe(glyphe), [icone] { return icone->palette().color(QPalette::WindowText); }, 22);
     h->addWidget(icone);
     auto* t = new QLabel(titre, bande);
     t->setObjectName(QStringLiteral("titreStats"));

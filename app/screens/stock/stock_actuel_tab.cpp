@@ -202,9 +202,13 @@ void StockActuelTab::construireBarreOutils() {
     connect(chipAlertes_, &FiltreChip::clicked, this, &StockActuelTab::basculerAlertes);
     connect(chipRuptures_, &FiltreChip::clicked, this, &StockActuelTab::basculerRuptures);
     connect(chipEnStock_, &FiltreChip::clicked, this, &StockActuelTab::basculerEnStock);
-    flux->addWidget(chipAlertes_);
-    flux->addWidget(chipRuptures_);
-    flux->addWidget(chipEnStock_);
+    // A chip keeps its room when its count falls to 0: a correction never moves the toolbar's buttons.
+    for (FiltreChip* c : {chipAlertes_, chipRuptures_, chipEnStock_}) {
+        QSizePolicy sp = c->sizePolicy();
+        sp.setRetainSizeWhenHidden(true);
+        c->setSizePolicy(sp);
+        flux->addWidget(c);
+    }
 
     compte_ = new QLabel(barre);
     compte_->setObjectName(QStringLiteral("compteProduits"));
@@ -253,8 +257,8 @@ void StockActuelTab::ajusterBarreOutils() {
     const auto largeurNecessaire = [this] {
         int total = 0, n = 0;
         for (QWidget* w : barreOutils_->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
-            if (w->isHidden()) continue;
-            total += w->sizeHint().width();
+            if (w->isHidden() && !w->sizePolicy().retainSizeWhenHidden()) continue;
+            total += w->sizeHint().expandedTo(w->minimumSize()).width();
             ++n;
         }
         const QMargins m = barreOutils_->layout()->contentsMargins();
@@ -423,6 +427,12 @@ void StockActuelTab::rafraichir() {
 
     const auto& f = modele_->filtres();
     const int alertes = modele_->nbAlertes(), ruptures = modele_->nbRuptures(), enStock = modele_->nbEnStock();
+    // Each chip is as wide as its label for the whole list: a count no higher than the list's never
+    // widens it, so a correction or a sale leaves the toolbar and the rows where they stand.
+    const int plafond = std::max(modele_->nbProduits(), 10);
+    chipAlertes_->reserver(ongletstock::pluriel(plafond, QStringLiteral("alerte")));
+    chipRuptures_->reserver(QStringLiteral("%1 ruptures totales").arg(plafond));
+    chipEnStock_->reserver(QStringLiteral("%1 en stock").arg(plafond));
     chipAlertes_->definir(ongletstock::pluriel(alertes, QStringLiteral("alerte")), f.alertes);
     chipAlertes_->setVisible(alertes > 0);
     chipRuptures_->definir(

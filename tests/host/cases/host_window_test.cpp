@@ -28,8 +28,8 @@ TEST(Greffons, EnregistresDansLOrdreFixe) {
     auto* vue = new QWidget(&fenetre);
     host::Engine moteur(host::EngineProject{}, vue, &fenetre);
     host::RegisterNativePlugins(&moteur);
-    const std::vector<std::string> attendu{"serial_port", "secure_storage", "bluetooth_printer", "pdf_printing",
-                                           "screen_info", "url_launcher",   "window_manager"};
+    const std::vector<std::string> attendu{"secure_storage", "bluetooth_printer", "pdf_printing",
+                                           "screen_info",    "url_launcher",      "window_manager"};
     EXPECT_EQ(moteur.registrationOrder(), attendu);
     for (const auto& nom : attendu) EXPECT_NE(moteur.plugin(nom.c_str()), nullptr) << nom;
 }

@@ -7,6 +7,7 @@
 #include "core/widgets/dialogue_superpose.h"
 #include "core/widgets/tache.h"
 #include "screens/caisse/correction_stock_screen.h"
+#include "core/widgets/scrollable_avec_fleches.h"
 #include "screens/caisse/dialog_arret.h"
 #include "screens/caisse/dialog_correction_stock.h"
 #include "screens/caisse/en_cours_screen.h"
@@ -14,6 +15,7 @@
 #include "services/imprimante_ticket.h"
 #include "services/session_utilisateur.h"
 #include "support/attente.h"
+#include "support/attente_ecrans.h"
 #include "support/db/base_de_test.h"
 #include "support/rendu.h"
 
@@ -22,6 +24,7 @@
 #include <QPointer>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScrollArea>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QSet>
@@ -171,6 +174,28 @@ TEST_F(DialogArretDb, OuvertureSaisieEtEcartsEnDirect) {
 
     QCoreApplication::processEvents();
     testsupport::capturer(fenetre, QStringLiteral("arret_dialogue_900x700"));
+}
+
+// The cash count is in view and takes the keys from the first frame, at every window height the
+// dialog's own height leaves short of its content (1366 × 768 among them).
+TEST_F(DialogArretDb, LesEspecesCompteesSontEnVueALOuverture) {
+    for (const QSize taille : {QSize(1366, 768), QSize(900, 600), QSize(1280, 1024)}) {
+        SCOPED_TRACE(taille.height());
+        fenetre.resize(taille);
+        DialogArret* d = ouvrir();
+        ASSERT_NE(d, nullptr);
+        testsupport::attendreRepos();
+        auto* defile = d->parentWidget();
+        while (defile && !qobject_cast<ScrollableAvecFleches*>(defile)) defile = defile->parentWidget();
+        ASSERT_TRUE(defile);
+        QWidget* vue = static_cast<ScrollableAvecFleches*>(defile)->zone()->viewport();
+        QLineEdit* champ = d->champEspeces();
+        EXPECT_TRUE(testsupport::attendre(
+            [&] { return vue->rect().contains(QRect(champ->mapTo(vue, QPoint()), champ->size())); }));
+        EXPECT_EQ(fenetre.focusWidget(), champ);
+        d->boutonAnnuler()->click();
+        ASSERT_TRUE(testsupport::attendre([&] { return dialogArret() == nullptr; }));
+    }
 }
 
 // The differences box signs a surplus as the fields do: "+2 000 FCFA", a shortage "-1 200 FCFA", 0 bare.

@@ -15,6 +15,7 @@
 #include "services/database_service.h"
 #include "services/imprimante_ticket.h"
 #include "support/attente.h"
+#include "support/attente_ecrans.h"
 #include "support/db/base_de_test.h"
 #include "support/rendu.h"
 
@@ -130,6 +131,13 @@ TEST_P(EcranArrets, ListeDetailEtAnnulation) {
                     .contains(QStringLiteral("-500")));
     EXPECT_TRUE(ecran->boutonImprimerListe()->isEnabled());
     EXPECT_EQ(ecran->listeCaisses()->count(), 4);
+    testsupport::attendreRepos();
+    // Every row's date and time is shown whole.
+    for (QWidget* ligne : ecran->findChildren<QWidget*>(QStringLiteral("ligneArret"))) {
+        auto* date = ligne->findChildren<QLabel*>().value(0);
+        ASSERT_TRUE(date);
+        EXPECT_GE(date->width(), date->fontMetrics().horizontalAdvance(date->text())) << date->text().toStdString();
+    }
     capturer(QStringLiteral("liste"));
 
     ecran->_ouvrirDetail(arretListe(tard));
@@ -156,7 +164,10 @@ TEST_P(EcranArrets, ListeDetailEtAnnulation) {
     dialogue()->fermer(0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Themes, EcranArrets, ::testing::ValuesIn(testsupport::casRendu()), testsupport::nomCasRendu);
+INSTANTIATE_TEST_SUITE_P(Themes, EcranArrets,
+                         ::testing::ValuesIn(testsupport::casRendu({testsupport::kPoste, testsupport::kPetitPoste,
+                                                                    QSize(1366, 768)})),
+                         testsupport::nomCasRendu);
 
 class FiltresArrets : public BaseHistoriqueArrets {
 protected:

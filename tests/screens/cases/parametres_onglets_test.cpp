@@ -19,6 +19,7 @@
 #include "services/droits_session.h"
 #include "support/attente.h"
 #include "support/attente_ecrans.h"
+#include "support/rendu.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -306,6 +307,11 @@ TEST_F(OngletsParametres, LesDialoguesSOuvrentSurLeurPremierChampEtNeBougentPas)
     nom->definirErreur(QStringLiteral("Champ requis"));
     testsupport::attendreRepos();
     EXPECT_EQ(d->carte()->y(), haut);
+    for (const bool sombre : {false, true}) {
+        const testsupport::ThemeApplique theme(sombre);
+        testsupport::attendreRepos();
+        testsupport::capturer(fenetre, QStringLiteral("banque_%1").arg(sombre ? "sombre" : "clair"));
+    }
     d->fermer(0);
 
     e.showCompteDialog(1);

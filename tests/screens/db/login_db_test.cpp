@@ -11,10 +11,13 @@
 #include "support/db/base_de_test.h"
 #include "support/installation_test.h"
 
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -116,6 +119,53 @@ TEST_F(LoginDb, UnIdentifiantEnCoursDeSaisieResteUnChamp) {
     testsupport::attendreRepos();
     EXPECT_TRUE(ecran.listeIdentifiants()->isVisible());
     EXPECT_EQ(ecran.champMotDePasse()->mapTo(&fenetre, QPoint()).y(), y);
+}
+
+// Keys go where the user has put the focus, one after the other, as a typist sends them: a letter typed
+// on the list searches it, Enter picks the account, and the very next letter is the password's first.
+TEST_F(LoginDb, ChaqueToucheArriveOuElleEstTapee) {
+    sql(QStringLiteral(
+        "INSERT INTO utilisateurs (nom, prenom, login, mot_de_passe, role, permissions, actif, tentatives_echouees)"
+        " VALUES ('Diop', 'Awa', 'awa', '$2y$10$placeholder', 'caissier', '[]', 1, 0),"
+        " ('Sow', 'Ali', 'ali', '$2y$10$placeholder', 'caissier', '[]', 1, 0)"));
+    AuthService auth(db());
+    SessionAuth session(auth);
+    QWidget fenetre;
+    fenetre.resize(480, 600);
+    ServicesDeTest sv;
+    sv.session = &session;
+    sv.db = &db();
+    LoginScreen ecran(sv, &fenetre);
+    ecran.resize(480, 600);
+    fenetre.show();
+    QApplication::setActiveWindow(&fenetre);
+    ASSERT_TRUE(testsupport::attendre([&] { return !ecran.utilisateurs().isEmpty(); }));
+    testsupport::attendreRepos();
+    ecran.listeIdentifiants()->setFocus();
+    ASSERT_TRUE(testsupport::attendre([&] { return ecran.listeIdentifiants()->hasFocus(); }));
+    // No turn of the event loop between two keys: what the focus change leaves for later is too late.
+    // An open list takes the keys in its view; otherwise the window's focus has them.
+    const auto touche = [&](auto k) {
+        QAbstractItemView* vue = ecran.listeIdentifiants()->view();
+        QWidget* cible = vue->isVisible() ? vue : fenetre.focusWidget();
+        ASSERT_TRUE(cible);
+        QTest::keyClick(cible, k);
+    };
+    for (const char c : QByteArray("Aw")) touche(c);
+    EXPECT_TRUE(ecran.listeIdentifiants()->view()->isVisible());
+    EXPECT_TRUE(ecran.champLogin()->text().isEmpty());
+    touche(Qt::Key_Return);
+    const QString mdp = installation::motDePasseInitial();
+    for (const QChar c : mdp) touche(c.toLatin1());
+    testsupport::attendreRepos();
+    EXPECT_FALSE(ecran.listeIdentifiants()->view()->isVisible());
+    EXPECT_EQ(ecran.champLogin()->text(), QStringLiteral("awa"));
+    EXPECT_EQ(ecran.champMotDePasse()->text(), mdp);
+    touche(Qt::Key_Return);
+    ASSERT_TRUE(testsupport::attendre([&] { return !ecran.occupe(); }));
+    EXPECT_TRUE(ecran.messageErreur()->property("texte").toString().isEmpty());
+    EXPECT_TRUE(auth.userId());
+    auth.deconnecter();
 }
 
 TEST_F(LoginDb, FacesDuPanneauServeur) {

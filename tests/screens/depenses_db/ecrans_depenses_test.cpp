@@ -4,6 +4,7 @@
 // until it is released, a failed deposit deletion said in the red bar, and both listings previewed
 // through the listing flow and read back.
 
+#include "core/theme/app_theme.h"
 #include "core/widgets/apercu_pdf.h"
 #include "core/widgets/barre_message.h"
 #include "core/widgets/dialogue_superpose.h"
@@ -22,6 +23,7 @@
 
 #include <QCalendarWidget>
 #include <QComboBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -137,9 +139,24 @@ protected:
     }
 };
 
+// The colour of the pictogram's most opaque pixel (its stroke).
+QColor couleurIcone(const QPushButton* b) {
+    const QImage im = b->icon().pixmap(QSize(36, 36)).toImage().convertToFormat(QImage::Format_ARGB32);
+    QRgb plein = 0;
+    for (int y = 0; y < im.height(); ++y)
+        for (int x = 0; x < im.width(); ++x)
+            if (qAlpha(im.pixel(x, y)) > qAlpha(plein)) plein = im.pixel(x, y);
+    return qAlpha(plein) ? QColor(qRed(plein), qGreen(plein), qBlue(plein)) : QColor();
+}
+
 TEST_P(EcransDepenses, ListeDetailSaisieEtVersements) {
     ouvrirDepenses();
     ASSERT_TRUE(chargees(1));
+    // The "+" of a filled button shows on its accent in both themes.
+    const QColor surAccent = AppTheme::couleur(RoleCouleur::surAccent);
+    auto* nouvelle = depenses->findChild<QPushButton*>(QStringLiteral("nouvelleDepense"));
+    ASSERT_TRUE(nouvelle);
+    EXPECT_EQ(couleurIcone(nouvelle), surAccent);
     EXPECT_EQ(depenses->etat().depenses.size(), 3);
     EXPECT_EQ(depenses->pied()->findChild<QLabel*>(QStringLiteral("nombreDepenses"))->text(), "3 depense(s)");
     EXPECT_EQ(sansFines(depenses->pied()->findChild<QLabel*>(QStringLiteral("totalDepenses"))->text()),
@@ -182,6 +199,9 @@ TEST_P(EcransDepenses, ListeDetailSaisieEtVersements) {
 
     ouvrirVersements();
     ASSERT_TRUE(versementsCharges(1));
+    auto* nouveau = versements->findChild<QPushButton*>(QStringLiteral("nouveauVersement"));
+    ASSERT_TRUE(nouveau);
+    EXPECT_EQ(couleurIcone(nouveau), surAccent);
     EXPECT_EQ(versements->versements().size(), 2);
     // Wide: the table and the total alone under its column; compact: cards, the count and "Total : ".
     const bool large = fenetre.width() >= 1000;

@@ -23,6 +23,7 @@
 #include "support/rendu.h"
 
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -174,6 +175,14 @@ protected:
 TEST_P(RenduAvances, ListesEtDialogues) {
     auto* a = ouvrir<AvancesSalaireScreen>();
     ASSERT_TRUE(charge(a, 1));
+    testsupport::attendreRepos();
+    // Every column title is shown whole.
+    QHeaderView* entete = a->table()->horizontalHeader();
+    for (int c = 0; c < a->table()->model()->columnCount(); ++c) {
+        const QString titre = a->table()->model()->headerData(c, Qt::Horizontal).toString();
+        if (titre.isEmpty()) continue;
+        EXPECT_GE(entete->sectionSize(c), entete->fontMetrics().horizontalAdvance(titre) + 16) << titre.toStdString();
+    }
     capturer(QStringLiteral("avances_liste"));
     a->_ouvrirDialog();
     ASSERT_NE(dialogue<DialogAvance>(), nullptr);
@@ -202,7 +211,10 @@ TEST_P(RenduAvances, ListesEtDialogues) {
     capturer(QStringLiteral("sanctions_dialogue"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Themes, RenduAvances, ::testing::ValuesIn(testsupport::casRendu()), testsupport::nomCasRendu);
+INSTANTIATE_TEST_SUITE_P(Themes, RenduAvances,
+                         ::testing::ValuesIn(testsupport::casRendu({testsupport::kPoste, testsupport::kPetitPoste,
+                                                                    QSize(1366, 768)})),
+                         testsupport::nomCasRendu);
 
 class EcransAvances : public BaseAvances {
 protected:

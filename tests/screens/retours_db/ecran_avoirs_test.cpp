@@ -10,6 +10,8 @@
 #include "faux_session.h"
 #include "pdf/impression/spouleur_cups.h"
 #include "screens/retours/avoirs_screen.h"
+#include "screens/retours/cartes_avoirs.h"
+#include "screens/retours/retour_produit_etat.h"
 #include "services/database_service.h"
 #include "services/imprimante_ticket.h"
 #include "support/attente.h"
@@ -22,6 +24,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStackedWidget>
 #include <QTableView>
 
 #include <gtest/gtest.h>
@@ -144,6 +147,81 @@ TEST_F(BaseAvoirs, VuesRechercheEtValidite) {
     ecran->boutonDeclasses()->click();
     ASSERT_TRUE(charges(4));
     EXPECT_EQ(ecran->texteCompte()->text(), "1 avoir(s) soldé(s)");
+}
+
+// Below 700 every note is a card: its lines, its three amounts and the actions the row offers; the
+// switch lies at exactly 700 and follows the window.
+TEST_F(BaseAvoirs, EnDessousDe700LesAvoirsSontDesCartes) {
+    ouvrir(QStringLiteral("admin"), {699, 800});
+    testsupport::attendreRepos();
+    ASSERT_EQ(ecran->pile()->currentWidget(), ecran->cartes());
+    ASSERT_EQ(ecran->cartes()->nombre(), ecran->modele()->rowCount());
+    const auto textes = [](QWidget* w, const char* nom = nullptr) {
+        QStringList t;
+        for (QLabel* l : w->findChildren<QLabel*>(nom ? QString::fromLatin1(nom) : QString()))
+            if (!l->text().isEmpty()) t << l->text();
+        return t;
+    };
+    const auto bouton = [](QWidget* carte, const char* nom) {
+        auto* b = carte->findChild<QPushButton*>(QString::fromLatin1(nom));
+        return b && b->isVisibleTo(carte) ? b : nullptr;
+    };
+    QWidget* expire = ecran->cartes()->carte(rangDe(1));
+    const QStringList lignes = textes(expire);
+    for (const QString& attendu :
+         {QStringLiteral("Koffi"), ecran->modele()->avoir(rangDe(1)).numeroTicket(), QStringLiteral("Monnaie"),
+          QStringLiteral("01/02/2026 — Awa Diop"), QStringLiteral("Valable jusqu'au 01/03/2026")})
+        EXPECT_TRUE(lignes.contains(attendu)) << attendu.toStdString();
+    const QString cinqMille = retoursecran::nf(Montant::unites(5000));
+    EXPECT_EQ(textes(expire, "valeurPuce"), (QStringList{cinqMille, retoursecran::nf(Montant()), cinqMille}));
+    EXPECT_EQ(expire->findChildren<QLabel*>(QStringLiteral("valeurPuce")).last()->property("teinte").toString(),
+              "orange");
+    EXPECT_TRUE(bouton(expire, "voirTicketAvoir") && bouton(expire, "imprimerTicketAvoir"));
+    EXPECT_TRUE(bouton(expire, "declasserAvoir"));
+    QWidget* valide = ecran->cartes()->carte(rangDe(10));
+    EXPECT_FALSE(bouton(valide, "declasserAvoir"));
+    ASSERT_TRUE(bouton(valide, "payerAvoir"));
+    bouton(valide, "payerAvoir")->click();
+    ASSERT_TRUE(testsupport::attendre([&] { return dialogue(QStringLiteral("dialogPayerAvoir")); }, 20000));
+    dialogue(QStringLiteral("dialogPayerAvoir"))->fermer(0);
+    testsupport::attendreRepos();
+
+    // Settled: the green mark, no payout.
+    ecran->boutonSoldes()->click();
+    ASSERT_TRUE(charges(2));
+    ASSERT_EQ(ecran->cartes()->nombre(), 1);
+    QWidget* solde = ecran->cartes()->carte(0);
+    EXPECT_TRUE(solde->findChild<QLabel*>(QStringLiteral("avoirSolde")));
+    EXPECT_FALSE(bouton(solde, "payerAvoir"));
+    EXPECT_EQ(solde->findChildren<QLabel*>(QStringLiteral("valeurPuce")).last()->property("teinte").toString(),
+              "succes");
+    // Written off: the red mark and the write-off line.
+    ecran->boutonDeclasses()->click();
+    ASSERT_TRUE(charges(3));
+    ASSERT_EQ(ecran->cartes()->nombre(), 1);
+    QWidget* perdu = ecran->cartes()->carte(0);
+    EXPECT_TRUE(perdu->findChild<QLabel*>(QStringLiteral("avoirDeclasse")));
+    EXPECT_TRUE(textes(perdu).contains(QStringLiteral("Déclassé le 02/03/2026 (Client parti)")));
+    EXPECT_FALSE(bouton(perdu, "payerAvoir") || bouton(perdu, "declasserAvoir"));
+
+    fenetre.resize(700, 800);
+    ecran->resize(700, 800);
+    testsupport::attendreRepos();
+    EXPECT_EQ(ecran->pile()->currentWidget(), ecran->table());
+    fenetre.resize(699, 800);
+    ecran->resize(699, 800);
+    testsupport::attendreRepos();
+    EXPECT_EQ(ecran->pile()->currentWidget(), ecran->cartes());
+}
+
+// A cashier's cards never offer the write-off, even on an expired note.
+TEST_F(BaseAvoirs, LesCartesDUnCaissierSansDeclassement) {
+    ouvrir(QStringLiteral("caissier"), {480, 800});
+    testsupport::attendreRepos();
+    ASSERT_EQ(ecran->pile()->currentWidget(), ecran->cartes());
+    for (int i = 0; i < ecran->cartes()->nombre(); ++i)
+        EXPECT_FALSE(ecran->cartes()->carte(i)->findChild<QPushButton*>(QStringLiteral("declasserAvoir")));
+    EXPECT_TRUE(ecran->cartes()->carte(rangDe(1))->findChild<QPushButton*>(QStringLiteral("payerAvoir")));
 }
 
 TEST_F(BaseAvoirs, DeclasserPourLesAdministrateursSurLesExpiresOuverts) {

@@ -150,8 +150,9 @@ TEST_P(RenduRetour, SaisieEnregistrementEtTicketRelaye) {
     EXPECT_EQ(valeur("SELECT DISTINCT serveur_nom_cache FROM retour_produit"), "yao");
     EXPECT_TRUE(ecran->etat().panier.isEmpty());
     EXPECT_EQ(ecran->etat().serveurId, 30);
-    // The catalogue keeps the stock read at opening.
-    EXPECT_EQ(ecran->catalogue()->model()->index(0, CatalogueRetourModele::Stock).data().toString(), "10");
+    // The catalogue reads the stock again: it shows what is stored, not what it read at opening.
+    EXPECT_TRUE(testsupport::attendre(
+        [&] { return ecran->catalogue()->model()->index(0, CatalogueRetourModele::Stock).data().toString() == "15"; }));
     const QString groupe = valeur("SELECT MIN(groupe_id) FROM retour_produit");
     DialogueSuperpose* choix = dialogue(QStringLiteral("choixImpressionRetour"));
     ASSERT_TRUE(choix);

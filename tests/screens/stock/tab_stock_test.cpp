@@ -160,6 +160,47 @@ TEST_F(Onglet, LesPucesEtLeChoixDeCategorie) {
     EXPECT_FALSE(tab->modele()->filtres().categorie);
 }
 
+// A correction changes the counts, never the place of what the user is about to tap: at every width the
+// toolbar keeps its buttons, their labels and its height, and the first row stays where it was.
+TEST_F(Onglet, UneCorrectionNeDeplaceRienSousLaMain) {
+    for (StockProduit& p : donnees.produits) p.stockActuel = Quantite::depuisDouble(40);
+    creer();
+    auto* barre = tab->findChild<QWidget*>(QStringLiteral("barreOutilsStock"));
+    ASSERT_TRUE(barre);
+    const auto releve = [&] {
+        testsupport::attendreRepos();
+        QStringList r;
+        for (QPushButton* b : barre->findChildren<QPushButton*>(QString(), Qt::FindDirectChildrenOnly))
+            if (b->isVisible())
+                r << QStringLiteral("%1 «%2» %3,%4 %5")
+                         .arg(b->objectName(), b->text())
+                         .arg(b->x())
+                         .arg(b->y())
+                         .arg(b->width());
+        r << QStringLiteral("barre %1").arg(barre->height())
+          << QStringLiteral("lignes %1").arg(tab->vue()->mapTo(&fenetre, QPoint()).y());
+        return r;
+    };
+    for (int largeur = 560; largeur <= 1400; largeur += 40) {
+        SCOPED_TRACE(largeur);
+        fenetre.resize(largeur, 800);
+        tab->resize(largeur, 800);
+        DonneesStockTab d = donnees;
+        tab->definirDonnees(d);
+        const QStringList avant = releve();
+        EXPECT_FALSE(tab->chipAlertes()->isVisible());
+        // One product counted down to nothing: an alert and a stock-out appear.
+        d.produits[1].stockActuel = Quantite::depuisDouble(0);
+        tab->definirDonnees(d);
+        EXPECT_EQ(releve(), avant);
+        EXPECT_TRUE(tab->chipAlertes()->isVisible());
+        EXPECT_TRUE(tab->chipRuptures()->isVisible());
+        // And back: the chips go, their room stays.
+        tab->definirDonnees(donnees);
+        EXPECT_EQ(releve(), avant);
+    }
+}
+
 TEST_F(Onglet, LaDescriptionDesFiltresDuDocument) {
     creer();
     EXPECT_EQ(tab->descriptionFiltres(), QStringLiteral("Tous les produits"));

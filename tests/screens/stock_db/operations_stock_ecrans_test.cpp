@@ -289,8 +289,11 @@ TEST_P(RenduOperationsStock, LesQuatreEcransTiennentDansLaFenetre) {
                                                 {true, QStringLiteral("Cassé / Abîmé"), flag, Quantite::entiere(1)}}));
     ASSERT_TRUE(service.saveMouvement(QStringLiteral("Volé"), castel, Quantite::entiere(1)));
 
+    // Below 700 each screen takes its narrow layout.
+    const bool etroit = c.taille.width() < 700;
     TransfertMagasinScreen* t = ouvrirTransfert(c.taille);
     ASSERT_TRUE(t);
+    EXPECT_EQ(t->etroit(), etroit);
     t->_selectionnerProduit(flag);
     t->champQuantite()->setText(QStringLiteral("4"));
     t->_ajouterLigne();
@@ -309,6 +312,7 @@ TEST_P(RenduOperationsStock, LesQuatreEcransTiennentDansLaFenetre) {
     ASSERT_TRUE(h);
     ASSERT_TRUE(testsupport::attendre([&] { return h->chargementsTermines() >= 1 && !h->chargement(); }, 10000));
     ASSERT_EQ(h->transferts().size(), 1);
+    EXPECT_EQ(h->etroit(), etroit);
     h->_chargerDetail(h->transferts().first());
     ASSERT_TRUE(testsupport::attendre([&] { return !h->chargementDetail(); }));
     testsupport::attendreRepos();
@@ -316,6 +320,7 @@ TEST_P(RenduOperationsStock, LesQuatreEcransTiennentDansLaFenetre) {
 
     RetraitDefectueuxScreen* r = ouvrirRetrait(c.taille);
     ASSERT_TRUE(r);
+    EXPECT_EQ(r->etroit(), etroit);
     auto* historique = ecran<DefectueuxScreen>();
     ASSERT_EQ(historique->tab()->_operations().size(), 2);
     historique->tab()->choisir(historique->tab()->_operations().last());
@@ -334,7 +339,9 @@ TEST_P(RenduOperationsStock, LesQuatreEcransTiennentDansLaFenetre) {
     capturer(fenetre, QStringLiteral("historique_defectueux"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Themes, RenduOperationsStock, ::testing::ValuesIn(testsupport::casRendu()),
+INSTANTIATE_TEST_SUITE_P(Themes, RenduOperationsStock,
+                         ::testing::ValuesIn(testsupport::casRendu({testsupport::kPoste, testsupport::kPetitPoste,
+                                                                    QSize(600, 800)})),
                          testsupport::nomCasRendu);
 
 }  // namespace

@@ -131,6 +131,11 @@ TEST_P(RenduStats, LesTroisEcransDuMois) {
     EXPECT_EQ(kpi->kpis()->nbVentes, 18 + 9 + 3 + 1);
     ASSERT_NE(kpi->onglet()->courbe(), nullptr);
     EXPECT_EQ(kpi->onglet()->courbe()->points().size(), 18);
+    // The title's pictogram is drawn as a picture: a character would take the sheet's text font.
+    auto* icone = kpi->findChild<QLabel*>(QStringLiteral("iconeTitreStats"));
+    ASSERT_TRUE(icone);
+    EXPECT_TRUE(icone->text().isEmpty());
+    EXPECT_FALSE(icone->pixmap().isNull());
     capturerEcran(QStringLiteral("kpi"));
     // Further down: the modes, the curve, the recap and the glossary opened.
     kpi->onglet()->glossaire()->basculer();

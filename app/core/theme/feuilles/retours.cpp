@@ -9,7 +9,16 @@ namespace feuilles {
 QString retours(const ThemeTolvane& t) {
     const QString orange = t.sombre ? QStringLiteral("#ffab91") : QStringLiteral("#e64a19");
     const QString vert = t.sombre ? QStringLiteral("#81c784") : QStringLiteral("#2e7d32");
+    const QString bleu = t.sombre ? QStringLiteral("#90caf9") : QStringLiteral("#1a3a5c");
     return QStringLiteral(R"(
+#AvoirsScreen QWidget#carteAvoir { background: %CARTE%; border: 1px solid %BORDURE%; border-radius: 10px; }
+#AvoirsScreen QWidget#puceAvoir { border-radius: 8px; }
+#AvoirsScreen QWidget#puceAvoir[teinte="primaire"] { background: rgba(66,133,200,0.14); }
+#AvoirsScreen QWidget#puceAvoir[teinte="succes"] { background: rgba(67,160,71,0.14); }
+#AvoirsScreen QWidget#puceAvoir[teinte="orange"] { background: rgba(230,74,25,0.14); }
+#AvoirsScreen QLabel#valeurPuce[teinte="primaire"] { color: %3; }
+#AvoirsScreen QLabel#valeurPuce[teinte="succes"] { color: %2; }
+#AvoirsScreen QLabel#valeurPuce[teinte="orange"] { color: %1; }
 QPushButton[segmentRetour="true"] {
     border: 1px solid %BORDURE%; border-radius: 0; padding: 8px 16px; background: %CHAMP%; color: %TEXTE%;
 }
@@ -25,7 +34,7 @@ QLabel[sens="paie"] { color: %1; }
 QLabel[sens="doit"] { color: %2; }
 QLabel[sens="neutre"] { color: %SECOND%; }
 )")
-        .arg(orange, vert);
+        .arg(orange, vert, bleu);
 }
 
 }  // namespace feuilles

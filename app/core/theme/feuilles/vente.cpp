@@ -8,6 +8,19 @@ QString vente(const ThemeTolvane& t) {
     // The light wash of a chosen product and of the bar of the day's products.
     const QString teinte = t.sombre ? QStringLiteral("#203A55") : QStringLiteral("#E6EEF7");
     return QStringLiteral(R"(
+#cartesConsignations QWidget#carteConsignation { background: %CARTE%; border: 1px solid %BORDURE%; border-radius: 10px; }
+#cartesConsignations QWidget#carteConsignation[choisie="true"] { border: 2px solid %PRIMAIRE%; background: %SURVOL%; }
+#cartesConsignations QWidget#carteConsignation[declassee="true"][choisie="true"] { border-color: %ERREUR%; }
+#cartesConsignations QLabel#resteCarteConsignation { background: rgba(230,126,34,0.16); color: #E67E22;
+  border-radius: 8px; padding: 2px 8px; }
+QWidget#boiteDeclassement { background: rgba(198,40,40,0.10); border: 1px solid rgba(198,40,40,0.35);
+  border-radius: 8px; }
+QWidget#detailConsignationHistorique QWidget#ligneConsignee { border-bottom: 1px solid %BORDURE%; }
+QTableView#listeHistoriqueConsignations QHeaderView::section { background: #1A3A5C; color: white; border: none;
+  padding: 4px 8px; font-weight: 600; }
+QTableView#listeHistoriqueConsignations[declassees="true"] QHeaderView::section { background: #C62828; }
+QTableView#listeHistoriqueConsignations[declassees="true"] { selection-background-color: rgba(198,40,40,0.28);
+  selection-color: %TEXTE%; }
 #caisseVente { background: %FONDPAGE%; }
 #caisseVente QFrame#regleVente { background: %BORDURE%; border: none; }
 #caisseVente QLineEdit[compact="true"] { min-height: 34px; max-height: 36px; }

@@ -6,6 +6,8 @@
 #include <QVariantAnimation>
 #include <QWidget>
 
+#include <algorithm>
+
 FiltreChip::FiltreChip(const QColor& couleur, QWidget* parent)
     : FiltreChip(std::function<QColor()>([couleur] { return couleur; }), parent) {}
 
@@ -41,12 +43,23 @@ void FiltreChip::definir(const QString& libelle, bool selectionne) {
     }
 }
 
-QSize FiltreChip::sizeHint() const {
-    QFont f = font();
+namespace {
+int largeurLibelle(const QFont& police, const QString& libelle) {
+    QFont f = police;
     f.setPixelSize(12);
     f.setWeight(QFont::DemiBold);
-    return {QFontMetrics(f).horizontalAdvance(text()) + 28, 32};
+    return QFontMetrics(f).horizontalAdvance(libelle) + 28;
 }
+}  // namespace
+
+void FiltreChip::reserver(const QString& libelleLePlusLong) {
+    const int r = largeurLibelle(font(), libelleLePlusLong);
+    if (r == reserve_) return;
+    reserve_ = r;
+    updateGeometry();
+}
+
+QSize FiltreChip::sizeHint() const { return {std::max(reserve_, largeurLibelle(font(), text())), 32}; }
 
 void FiltreChip::paintEvent(QPaintEvent*) {
     QPainter p(this);

@@ -20,6 +20,8 @@ public:
     // A colour of the theme in force.
     FiltreChip(RoleCouleur role, QWidget* parent = nullptr);
     void definir(const QString& libelle, bool selectionne);
+    // The width of the longest label the chip may show: a new count never widens it.
+    void reserver(const QString& libelleLePlusLong);
     bool selectionne() const { return selectionne_; }
     QSize sizeHint() const override;
 
@@ -29,6 +31,7 @@ protected:
 private:
     std::function<QColor()> couleur_;
     bool selectionne_ = false;
+    int reserve_ = 0;
     double etat_ = 0;  // 0 not selected, 1 selected
     QVariantAnimation* animation_;
 };
