@@ -12,6 +12,7 @@
 #include "screens/personnel/personnel_ui.h"
 #include "services/caisse_service.h"
 #include "services/droits_session.h"
+#include "services/echec_enregistrement.h"
 #include "services/session_utilisateur.h"
 
 #include <QComboBox>
@@ -228,7 +229,9 @@ void DialogAvance::_sauvegarder() {
             } catch (const PlafondAvanceDepasseException& e) {
                 i = {false, QStringLiteral("Plafond dépassé"), e.message()};
             } catch (const std::exception& e) {
-                i = {false, QStringLiteral("Erreur"), QStringLiteral("Erreur : ") + texteErreur(e)};
+                i = {false, QStringLiteral("Erreur"),
+                     enregistrement::texteEchec(e, QStringLiteral("Erreur lors de l'enregistrement"),
+                                                QStringLiteral("l'avance n'est pas enregistrée"))};
             }
             return i;
         },

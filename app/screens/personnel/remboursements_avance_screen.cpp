@@ -12,6 +12,7 @@
 #include "screens/personnel/personnel_ui.h"
 #include "services/caisse_service.h"
 #include "services/droits_session.h"
+#include "services/echec_enregistrement.h"
 #include "services/session_utilisateur.h"
 
 #include <QComboBox>
@@ -221,7 +222,9 @@ void DialogRemboursement::_sauvegarder() {
             } catch (const CaisseVerrouilleeException& e) {
                 i = {false, QStringLiteral("Caisse verrouillée"), e.message()};
             } catch (const std::exception& e) {
-                i = {false, QStringLiteral("Erreur"), QStringLiteral("Erreur : ") + texteErreur(e)};
+                i = {false, QStringLiteral("Erreur"),
+                     enregistrement::texteEchec(e, QStringLiteral("Erreur lors de l'enregistrement"),
+                                                QStringLiteral("le remboursement n'est pas enregistré"))};
             }
             return i;
         },

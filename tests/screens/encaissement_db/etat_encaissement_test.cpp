@@ -82,7 +82,11 @@ TEST_F(EtatEncaissementDb, DeuxVentesEncaisseesAvecRemiseDonnentLeurRecuApresRel
     EXPECT_TRUE(e.texte(Champ::recu).isEmpty());
 }
 
-TEST_F(EtatEncaissementDb, UnServeurInjoignableNEnregistreRienEtLeDit) {
+class ServeurInjoignableEncaissement : public EtatEncaissementDb, public ::testing::WithParamInterface<bool> {};
+
+// Cut in the middle of a cashing, or while a walk-in's account is made for a credit cashing.
+TEST_P(ServeurInjoignableEncaissement, NEnregistreRienEtLeDit) {
+    const bool creditPassant = GetParam();
     const qint64 v = attente({ligne(flag, 2, 1000)});
     testsupport::PosteCoupable poste;
     {
@@ -91,7 +95,11 @@ TEST_F(EtatEncaissementDb, UnServeurInjoignableNEnregistreRienEtLeDit) {
         e.charger();
         charge(e);
         choisir(e, v);
-        e.saisirPaiement(Champ::recu, QStringLiteral("2 000"));
+        if (creditPassant) {
+            e.definirModePaiement(QStringLiteral("credit"));
+            e.saisirNomClient(QStringLiteral("Yao Koffi"));
+        }
+        e.saisirPaiement(Champ::recu, creditPassant ? QStringLiteral("500") : QStringLiteral("2 000"));
         poste.couper();
 
         QString texte, titre;
@@ -108,12 +116,16 @@ TEST_F(EtatEncaissementDb, UnServeurInjoignableNEnregistreRienEtLeDit) {
         EXPECT_FALSE(e.encaissementEnCours());
         // What the cashier typed stays for the next try.
         EXPECT_EQ(e.selection(), QList<qint64>{v});
-        EXPECT_EQ(e.texte(Champ::recu), QStringLiteral("2 000"));
+        EXPECT_EQ(e.texte(Champ::recu), creditPassant ? QStringLiteral("500") : QStringLiteral("2 000"));
     }
     tache::attendreFin();
     EXPECT_EQ(statut(v), QStringLiteral("en_attente"));
     EXPECT_EQ(compter("paiements"), 0);
+    EXPECT_EQ(compter("clients", "nom = 'Yao Koffi'"), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Cas, ServeurInjoignableEncaissement, ::testing::Bool(),
+                         [](const auto& i) { return std::string(i.param ? "compteDuPassant" : "encaissement"); });
 
 // The server refusing a payment row inside the cashing's transaction: the screen's sentence, the
 // server's words in the log only, nothing written and the entries kept.

@@ -866,9 +866,13 @@ TEST_F(PaiementDb, UnMontantVideApresUnBilletDitPourquoiIlEstRefuse) {
     EXPECT_EQ(ventes(), 0);
 }
 
-// The server gone in the middle of a sale: the warning says the sale is not recorded and why, the
-// basket and the amounts stay for the next try, and nothing was written.
-TEST_F(PaiementDb, UnServeurInjoignableDitQueLaVenteNEstPasEnregistree) {
+// The server gone in the middle of a sale, or while the account of a walk-in buying on credit is made:
+// the warning says the sale is not recorded and why, the basket and the amounts stay for the next try,
+// and nothing was written.
+class ServeurInjoignable : public PaiementDb, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ServeurInjoignable, DitQueLaVenteNEstPasEnregistree) {
+    const bool creditPassant = GetParam();
     testsupport::PosteCoupable poste;
     // The screen goes before its post, whatever the test gave.
     const auto fin = qScopeGuard([this] {
@@ -886,20 +890,30 @@ TEST_F(PaiementDb, UnServeurInjoignableDitQueLaVenteNEstPasEnregistree) {
     ASSERT_TRUE(testsupport::attendre([this] { return ecran->etat()->chargementsTermines() > 0; }, 20000));
     testsupport::attendreRepos();
     ajouter(castel, 2);
+    if (creditPassant) {
+        ecran->etat()->saisirNomClient(QStringLiteral("Yao Koffi"));
+        ecran->etat()->definirModePaiement(QStringLiteral("credit"));
+    }
     DialogPaiement* d = payer();
     ASSERT_TRUE(d);
-    toucher(d, QStringLiteral("billet_1000"));
+    if (!creditPassant) toucher(d, QStringLiteral("billet_1000"));
     poste.couper();
     QTest::mouseClick(d->boutonConfirmer(), Qt::LeftButton);
     DialogueSuperpose* a = dialogue("dialogAvertissement", 20000);
     ASSERT_TRUE(a);
     EXPECT_EQ(plat(texteDe(a)), QStringLiteral("Erreur|Serveur injoignable : la vente n'est pas enregistrée."));
     EXPECT_FALSE(d->estFerme());
-    EXPECT_EQ(plat(d->champRecu()->text()), QStringLiteral("1 000"));
+    if (!creditPassant) {
+        EXPECT_EQ(plat(d->champRecu()->text()), QStringLiteral("1 000"));
+    }
     EXPECT_EQ(ecran->etat()->_panier()->taille(), 1);
     tache::attendreFin();
     EXPECT_EQ(ventes(), 0);
+    EXPECT_EQ(compter(QStringLiteral("clients"), QStringLiteral("nom = 'Yao Koffi'")), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Cas, ServeurInjoignable, ::testing::Bool(),
+                         [](const auto& i) { return std::string(i.param ? "compteDuPassant" : "vente"); });
 
 struct CasEchecVente {
     const char* nom;

@@ -9,6 +9,7 @@
 #include "screens/shared/documents_clients.h"
 #include "screens/shared/widgets/dialogues_stock.h"
 #include "services/caisse_service.h"
+#include "services/echec_enregistrement.h"
 #include "services/session_utilisateur.h"
 
 #include <QComboBox>
@@ -228,13 +229,17 @@ void DialogVersement::_sauvegarder() {
             } catch (const CaisseVerrouilleeException& e) {
                 r.verrou = e.message();
             } catch (const std::exception& e) {
-                r.erreur = texteErreur(e);
+                r.erreur = enregistrement::texteEchec(e, QStringLiteral("Erreur lors de l'enregistrement"),
+                                                      QStringLiteral("le versement n'est pas enregistré"));
             }
             return r;
         },
         [this, mode](tache::Issue<IssueVersement> r) {
             definirEnCours(false);
-            const IssueVersement i = r.ok() ? *r : IssueVersement{false, std::nullopt, r.erreur};
+            const IssueVersement i =
+                r.ok() ? *r
+                       : IssueVersement{false, std::nullopt,
+                                        tache::texteEchec(r, QStringLiteral("Erreur lors de l'enregistrement"))};
             if (i.verrou) {
                 _dialogAvertissement(this, QStringLiteral("Caisse verrouillée"), *i.verrou);
                 return;
