@@ -34,6 +34,15 @@ Montant pourcentageDe(Montant base, Montant pct) {
     return Montant::centimes(c);
 }
 
+// Money paid or received "en caisse" belongs to a register's session: without a register no closing
+// would ever count it.
+void exigerCaisse(const SessionUtilisateur& session, const QString& operation) {
+    if (!session.caisseId())
+        throw ErreurMetier(QStringLiteral("%1 demande une caisse : aucune caisse n'est assignée à cette session. "
+                                          "Choisissez le type « comptable » ou connectez-vous sur une caisse.")
+                               .arg(operation));
+}
+
 }  // namespace
 
 QString AvancesSalaireService::messagePlafond(Montant pourcentage, Montant plafond, Montant solde) {
@@ -127,9 +136,12 @@ bool AvancesSalaireService::creerAvance(qint64 employeId, Montant montant, const
                                               personnel::kLongueurMois))
         throw ErreurMetier(*refus);
     if (montant <= Montant()) return false;
-    if (type == QLatin1String("caisse")) CaisseLecture(db_).exigerCaisseLibre(session_.caisseId());
+    const bool caisse = type == QLatin1String("caisse");
+    if (caisse) exigerCaisse(session_, QStringLiteral("Une avance en caisse"));
+    if (caisse) CaisseLecture(db_).exigerCaisseLibre(session_.caisseId());
     try {
         return db_.transaction([&](SqlExecuteur& c) {
+            if (caisse) CaisseLecture::garderCaisseLibre(c, session_.caisseId());
             const auto base = personnel::verrouillerEmploye(c, employeId);
             if (!base) return false;
             const Montant pct = personnel::lireParametres(c).plafond_avance_pct;
@@ -155,6 +167,9 @@ bool AvancesSalaireService::creerAvance(qint64 employeId, Montant montant, const
         });
     } catch (const PlafondAvanceDepasseException&) {
         throw;
+    } catch (const CaisseVerrouilleeException& e) {
+        journal::erreur("AvancesSalaireService.creerAvance", e);
+        throw;
     } catch (const std::exception& e) {
         journal::erreur("AvancesSalaireService.creerAvance", e);
         return false;
@@ -173,10 +188,12 @@ bool AvancesSalaireService::creerRemboursement(qint64 employeId, Montant montant
                                                   QStringLiteral("d'enregistrer un remboursement comptable"));
     if (const auto refus = personnel::refusMontants({{QStringLiteral("Montant"), montant}})) throw ErreurMetier(*refus);
     if (montant <= Montant()) return false;
+    if (caisse) exigerCaisse(session_, QStringLiteral("Un remboursement en caisse"));
     if (caisse) CaisseLecture(db_).exigerCaisseLibre(session_.caisseId());
     try {
         return db_.transaction([&](SqlExecuteur& c) {
-            // The employee's row first: a second post repaying at the same moment waits here and then
+            if (caisse) CaisseLecture::garderCaisseLibre(c, session_.caisseId());
+            // Then the employee's row: a second post repaying at the same moment waits here and then
             // counts this repayment in the balance.
             if (!personnel::verrouillerEmploye(c, employeId)) return false;
             if (montant > personnel::soldeAvances(c, employeId) + personnel::kTolerance) return false;
@@ -194,6 +211,9 @@ bool AvancesSalaireService::creerRemboursement(qint64 employeId, Montant montant
                         {QStringLiteral("caisseTexte"), nulSiVide(session_.caisseNom())}});
             return true;
         });
+    } catch (const CaisseVerrouilleeException& e) {
+        journal::erreur("AvancesSalaireService.creerRemboursement", e);
+        throw;
     } catch (const std::exception& e) {
         journal::erreur("AvancesSalaireService.creerRemboursement", e);
         return false;
@@ -216,20 +236,32 @@ ResultatAnnulation AvancesSalaireService::annuler(Table table, qint64 id) const 
         if (!avance && !l.estNull(QStringLiteral("salaire_paiement_id"))) return refus(kTexteDeductionSalaire);
         if (!session_.estAdmin() && lecture::entierOpt(l, {"cree_par"}) != std::optional<qint64>(acteur))
             return refus(QStringLiteral("Vous ne pouvez annuler que vos propres opérations."));
-        if (CaisseLecture(db_).operationDejaArretee(lecture::entierOpt(l, {"caisse_id"}),
-                                                    lecture::dateHeureOuMaintenant(l, QStringLiteral("created_at"))))
-            return refus(QStringLiteral(
-                "Cette opération a déjà été prise en compte par un arrêt de caisse, elle ne peut plus être annulée."));
+        const std::optional<qint64> caisse = lecture::entierOpt(l, {"caisse_id"});
+        const QDateTime quand = lecture::dateHeureOuMaintenant(l, QStringLiteral("created_at"));
+        const bool enCaisse = l.texte(QStringLiteral("type")) == QLatin1String("caisse");
         const qint64 employeId = lecture::entier(l, {"employe_id"});
-        const bool supprime = db_.transaction([&](SqlExecuteur& c) {
+        enum class Issue { supprime, introuvable, couvert };
+        const Issue issue = db_.transaction([&](SqlExecuteur& c) {
+            // The row's register first: a closing either counted the row or comes after its removal.
+            CaisseLecture::garderCaisseLibre(c, enCaisse ? caisse : std::nullopt);
+            if (CaisseLecture::operationCouverte(c, caisse, quand)) return Issue::couvert;
             personnel::verrouillerEmploye(c, employeId);
             const QString garde = avance ? QString() : QStringLiteral(" AND salaire_paiement_id IS NULL");
-            return c.executer(QStringLiteral("DELETE FROM %1 WHERE id = :id").arg(nom) + garde,
-                              {{QStringLiteral("id"), id}})
-                       .lignesAffectees == 1;
+            return c.executer(
+                        QStringLiteral("DELETE FROM %1 WHERE id = :id").arg(nom) + garde,
+                        {{QStringLiteral("id"),
+                          id}}).lignesAffectees == 1
+                       ? Issue::supprime
+                       : Issue::introuvable;
         });
-        if (!supprime) return refus(introuvable);
+        if (issue == Issue::couvert)
+            return refus(QStringLiteral(
+                "Cette opération a déjà été prise en compte par un arrêt de caisse, elle ne peut plus être annulée."));
+        if (issue == Issue::introuvable) return refus(introuvable);
         return {std::nullopt, true};
+    } catch (const CaisseVerrouilleeException& e) {
+        journal::erreur(QStringLiteral("AvancesSalaireService._annuler(%1)").arg(nom), e);
+        return refus(e.message());
     } catch (const std::exception& e) {
         journal::erreur(QStringLiteral("AvancesSalaireService._annuler(%1)").arg(nom), e);
         return refus(personnel::texteEchec(e, QStringLiteral("Erreur lors de l'annulation.")));

@@ -9,6 +9,8 @@
 #include "services/droits_session.h"
 #include "services/ecriture_mouvement.h"
 
+#include <QSet>
+
 namespace {
 
 using consignations::kTolerance;
@@ -97,8 +99,7 @@ std::optional<AvoirBoissonConsignation> AvoirsBoissonsService::creerConsignation
                      {QStringLiteral("b"), l.boissonId},
                      {QStringLiteral("q"), l.quantite},
                      {QStringLiteral("pu"), l.prixUnitaire}});
-                c.executer(QStringLiteral("UPDATE tarifs SET stock_reserve = stock_reserve + :q WHERE id = :id"),
-                           {{QStringLiteral("q"), l.quantite}, {QStringLiteral("id"), l.boissonId}});
+                changerStock(c, l.boissonId, ColonneStock::reserve, l.quantite, GardeStock::sansControle);
                 AvoirBoisson a;
                 a.id = qint64(li.dernierId);
                 a.consignationId = id;
@@ -132,15 +133,35 @@ std::optional<qint64> AvoirsBoissonsService::deconsignerLignes(const QuantitesPa
         droits::exiger(session_, Droit::avoirsBoissons, QStringLiteral("d'enregistrer une déconsignation"));
     try {
         return db_.transaction([&](SqlExecuteur& c) -> std::optional<qint64> {
+            // The consignations' rows first, then their lines, as an exchange takes them: a withdrawal and
+            // an exchange of the same line wait for each other instead of deadlocking. (A line never
+            // changes consignation: it is read without a lock.)
+            QList<qint64> ids;
+            for (const auto& e : quantites) ids.append(e.first);
+            SqlParams pl;
+            const DbResultat tetes =
+                c.executer(QStringLiteral("SELECT DISTINCT consignation_id FROM avoirs_boissons WHERE id IN (%1) "
+                                          "ORDER BY consignation_id")
+                               .arg(listeParametres(QStringLiteral("l"), ids, pl)),
+                           pl);
+            QSet<qint64> ouvertes;
+            for (const DbLigne& t : tetes.lignes) {
+                const qint64 id = t.entier(QStringLiteral("consignation_id"));
+                if (!c.executer(QStringLiteral("SELECT id FROM avoirs_boissons_consignations WHERE id = :id "
+                                               "AND declasse_at IS NULL FOR UPDATE"),
+                                {{QStringLiteral("id"), id}})
+                         .vide())
+                    ouvertes.insert(id);
+            }
             QList<qint64> rangs;
             for (const auto& [ligne, demande] : quantites) {
                 // Locked: another post handing over the same line waits and then reads what this one took.
-                const DbResultat r = c.executer(
-                    QStringLiteral("SELECT ab.boisson_id, ab.quantite, ab.quantite_consommee FROM avoirs_boissons ab "
-                                   "JOIN avoirs_boissons_consignations c ON c.id = ab.consignation_id "
-                                   "WHERE ab.id = :id AND c.declasse_at IS NULL FOR UPDATE"),
-                    {{QStringLiteral("id"), ligne}});
-                if (r.vide()) continue;
+                const DbResultat r =
+                    c.executer(QStringLiteral("SELECT boisson_id, quantite, quantite_consommee, consignation_id FROM "
+                                              "avoirs_boissons WHERE id = :id FOR UPDATE"),
+                               {{QStringLiteral("id"), ligne}});
+                if (r.vide() || !ouvertes.contains(r.lignes.first().entier(QStringLiteral("consignation_id"))))
+                    continue;
                 const DbLigne& l = r.lignes.first();
                 const Quantite q = partDisponible(l, demande);
                 if (q <= Quantite()) continue;
@@ -154,9 +175,7 @@ std::optional<qint64> AvoirsBoissonsService::deconsignerLignes(const QuantitesPa
                      {QStringLiteral("agent"), session_.userNomComplet()}});
                 rangs.append(qint64(ins.dernierId));
                 const qint64 produit = l.texte(QStringLiteral("boisson_id")).toLongLong();
-                if (produit > 0)
-                    c.executer(QStringLiteral("UPDATE tarifs SET stock_reserve = stock_reserve - :q WHERE id = :id"),
-                               {{QStringLiteral("q"), q}, {QStringLiteral("id"), produit}});
+                if (produit > 0) changerStock(c, produit, ColonneStock::reserve, -q, GardeStock::sansControle);
             }
             if (rangs.isEmpty()) return std::nullopt;
             SqlParams p{{QStringLiteral("g"), rangs.first()}};
@@ -193,7 +212,9 @@ std::optional<ResultatEchangeBoisson> AvoirsBoissonsService::echangerLignes(qint
 
     try {
         return db_.transaction([&](SqlExecuteur& c) -> std::optional<ResultatEchangeBoisson> {
-            // Locked: a write-off on another post waits for this exchange, or this one sees it.
+            CaisseLecture::garderCaisseLibre(c, caisseId);
+            // Then the consignation, locked: a write-off on another post waits for this exchange, or this
+            // one sees it.
             const DbResultat cons =
                 c.executer(QStringLiteral("SELECT client_nom, declasse_at FROM "
                                           "avoirs_boissons_consignations WHERE id = :id FOR UPDATE"),
@@ -233,7 +254,11 @@ std::optional<ResultatEchangeBoisson> AvoirsBoissonsService::echangerLignes(qint
                 if (lu.vide()) continue;
                 const DbLigne& l = lu.lignes.first();
                 const Quantite q = partDisponible(l, demande);
-                if (q <= Quantite()) continue;
+                // Less than the dialog read: its difference and its settlement are no longer this exchange's.
+                if (q < demande)
+                    throw EchangeARelireException(
+                        QStringLiteral("La consignation a changé depuis son affichage (une partie a déjà été "
+                                       "retirée) : l'échange n'est pas enregistré. Vérifiez-la et recommencez."));
                 const Montant pu = l.montant(QStringLiteral("prix_unitaire"));
                 const qint64 produit = l.texte(QStringLiteral("boisson_id")).toLongLong();
                 consommerLigne(c, ligne, q);
@@ -245,29 +270,36 @@ std::optional<ResultatEchangeBoisson> AvoirsBoissonsService::echangerLignes(qint
                             {QStringLiteral("cp"), userId},
                             {QStringLiteral("agent"), agent}});
                 ligneEchange(echanges::kDonne, ligne, produit, q, pu);
-                if (produit > 0)
-                    c.executer(QStringLiteral("UPDATE tarifs SET stock_reserve = stock_reserve - :q, "
-                                              "stock_actuel = stock_actuel + :q WHERE id = :id"),
-                               {{QStringLiteral("q"), q}, {QStringLiteral("id"), produit}});
+                if (produit > 0) {
+                    // The consigned drinks go back from the reserve into the shop.
+                    changerStock(c, produit, ColonneStock::reserve, -q, GardeStock::sansControle);
+                    changerStock(c, produit, ColonneStock::boutique, q, GardeStock::sansControle);
+                }
                 r.valeurDonnee += pu * q;
             }
             const QString reference = mouvements::referenceEchangeBoisson(r.id);
             for (const LigneConsignation& l : recus) {
                 ligneEchange(echanges::kRecu, std::nullopt, l.boissonId, l.quantite, l.prixUnitaire);
-                c.executer(QStringLiteral("UPDATE tarifs SET stock_actuel = stock_actuel - :q WHERE id = :id"),
-                           {{QStringLiteral("q"), l.quantite}, {QStringLiteral("id"), l.boissonId}});
-                EcritureMouvement m;
-                m.boissonId = l.boissonId;
-                m.type = QString::fromLatin1(mouvements::kSortie);
-                m.quantite = l.quantite;
-                m.motif = QString::fromUtf8(mouvements::kMotifAvoirBoissonEchange);
-                m.reference = reference;
-                m.createdBy = userId;
-                m.agentNom = agent;
-                ecrireMouvement(c, m);
+                changerStock(c, l.boissonId, ColonneStock::boutique, -l.quantite, GardeStock::sansControle);
+                ecrireMouvement(c, mouvementSimple(l.boissonId, QString::fromLatin1(mouvements::kSortie), l.quantite,
+                                                   QString::fromUtf8(mouvements::kMotifAvoirBoissonEchange), reference,
+                                                   userId, agent));
                 r.valeurRecue += l.prixUnitaire * l.quantite;
             }
             r.difference = r.valeurRecue - r.valeurDonnee;
+            // The settlement must be the difference recorded here, in its direction: a refund the dialog
+            // prepared must never be stored as money received, nor a complement of another amount.
+            Montant regle;
+            for (const auto& part : reglement)
+                if (part.second > Montant()) regle += part.second;
+            const Montant du = r.difference > Montant()               ? r.difference
+                               : r.difference < Montant() && !enAvoir ? -r.difference
+                                                                      : regle;
+            if (regle != du)
+                throw EchangeARelireException(
+                    QStringLiteral("Le règlement (%1 FCFA) ne correspond pas à la différence de l'échange (%2 FCFA) : "
+                                   "l'échange n'est pas enregistré. Vérifiez la consignation et recommencez.")
+                        .arg(regle.texte(), r.difference.texte()));
             // Amounts are hundredths: "above 0.001" is "above 0".
             auto partage = [&](const QString& table) {
                 for (const auto& [mode, montant] : reglement)
@@ -306,6 +338,12 @@ std::optional<ResultatEchangeBoisson> AvoirsBoissonsService::echangerLignes(qint
                         {QStringLiteral("id"), r.id}});
             return r;
         });
+    } catch (const CaisseVerrouilleeException& e) {
+        journal::erreur("AvoirsBoissonsService.echangerLignes", e);
+        throw;
+    } catch (const EchangeARelireException& e) {
+        journal::erreur("AvoirsBoissonsService.echangerLignes", e);
+        throw;
     } catch (const std::exception& e) {
         journal::erreur("AvoirsBoissonsService.echangerLignes", e);
         return std::nullopt;

@@ -8,6 +8,7 @@
 
 #include "core/utils/horloge.h"
 #include "models/avoir_boisson.h"
+#include "platform/erreurs.h"
 
 #include <QDate>
 #include <QList>
@@ -22,6 +23,13 @@ class SessionUtilisateur;
 
 // Quantities by consigned line id (`avoirs_boissons`), in the order given.
 using QuantitesParLigne = QList<std::pair<qint64, Quantite>>;
+
+// An exchange refused because what the consignation holds, or the settlement, no longer matches what
+// the dialog read: nothing is written, the dialog reads the consignation again.
+class EchangeARelireException : public ErreurMetier {
+public:
+    using ErreurMetier::ErreurMetier;
+};
 
 class AvoirsBoissonsService {
 public:
@@ -44,8 +52,10 @@ public:
     // consignation is skipped) against `lignesRecues`; the difference is received or refunded by
     // `reglement` ("especes", "mobile", "carte") or, with `enAvoir`, kept as a credit note. Nothing when
     // both sides are empty, the consignation is missing or written off, or after a failure (logged).
-    // Throws, before anything is written: DroitRefuseException, CaisseVerrouilleeException (the user's
-    // register is being closed), ErreurMetier (an unknown payment mode or a negative price).
+    // Throws, with nothing written: DroitRefuseException, CaisseVerrouilleeException (the user's
+    // register is being closed), ErreurMetier (an unknown payment mode or a negative price),
+    // EchangeARelireException (a line of the consignation holds less than asked, or the settlement's
+    // total is not the difference recorded: the amount received, or refunded without `enAvoir`).
     std::optional<ResultatEchangeBoisson> echangerLignes(qint64 consignationId,
                                                          const QList<LigneConsignation>& lignesRecues,
                                                          const QuantitesParLigne& quantitesDonnees,

@@ -27,22 +27,25 @@ std::optional<Avoir> AvoirsService::creerAvoir(const QString& clientNom, Montant
     const QString nom = clientNom.trimmed().isEmpty() ? QStringLiteral("Ordinaire") : clientNom.trimmed();
     const std::optional<QDate> expiration = _calculerDateExpiration();
     try {
-        const DbResultat r = db_.query(
-            QStringLiteral(
-                "INSERT INTO avoirs (client_nom, montant, motif, notes, cree_par, agent_nom_cache, caisse_id, "
-                "caisse_texte, folio_id, date_expiration) VALUES (:nom, :montant, :motif, :notes, :cp, "
-                ":anom, :caisse, :ctxt, :folio, :dexp)"),
-            {{QStringLiteral("nom"), nom},
-             {QStringLiteral("montant"), montant},
-             {QStringLiteral("motif"), motif},
-             {QStringLiteral("notes"), notes},
-             {QStringLiteral("cp"), userId},
-             {QStringLiteral("anom"), nulSiVide(agentNom)},
-             {QStringLiteral("caisse"), caisseId},
-             {QStringLiteral("ctxt"), nulSiVide(caisseNom)},
-             {QStringLiteral("folio"), folioId},
-             {QStringLiteral("dexp"),
-              expiration ? SqlValeur(expiration->toString(QStringLiteral("yyyy-MM-dd"))) : SqlValeur()}});
+        const DbResultat r = db_.transaction([&](SqlExecuteur& c) {
+            CaisseLecture::garderCaisseLibre(c, caisseId);
+            return c.executer(
+                QStringLiteral(
+                    "INSERT INTO avoirs (client_nom, montant, motif, notes, cree_par, agent_nom_cache, caisse_id, "
+                    "caisse_texte, folio_id, date_expiration) VALUES (:nom, :montant, :motif, :notes, :cp, "
+                    ":anom, :caisse, :ctxt, :folio, :dexp)"),
+                {{QStringLiteral("nom"), nom},
+                 {QStringLiteral("montant"), montant},
+                 {QStringLiteral("motif"), motif},
+                 {QStringLiteral("notes"), notes},
+                 {QStringLiteral("cp"), userId},
+                 {QStringLiteral("anom"), nulSiVide(agentNom)},
+                 {QStringLiteral("caisse"), caisseId},
+                 {QStringLiteral("ctxt"), nulSiVide(caisseNom)},
+                 {QStringLiteral("folio"), folioId},
+                 {QStringLiteral("dexp"),
+                  expiration ? SqlValeur(expiration->toString(QStringLiteral("yyyy-MM-dd"))) : SqlValeur()}});
+        });
         const qint64 id = qint64(r.dernierId);
         if (auto lu = getAvoirById(id)) return lu;
         // The row is stored: a failed read-back must not make the caller believe nothing was created.
@@ -56,6 +59,9 @@ std::optional<Avoir> AvoirsService::creerAvoir(const QString& clientNom, Montant
         a.agentLogin = session_.login();
         if (expiration) a.dateExpiration = QDateTime(*expiration, QTime(0, 0));
         return a;
+    } catch (const CaisseVerrouilleeException& e) {
+        journal::erreur("AvoirsService.creerAvoir", e);
+        throw;
     } catch (const std::exception& e) {
         journal::erreur("AvoirsService.creerAvoir", e);
         return std::nullopt;
@@ -70,7 +76,8 @@ bool AvoirsService::payerAvoir(qint64 avoirId, Montant montant, const QString& m
     CaisseLecture(db_).exigerCaisseLibre(caisseId);
     try {
         return db_.transaction([&](SqlExecuteur& c) {
-            // The credit note's row first, locked: a second post waits here and then reads the payouts
+            CaisseLecture::garderCaisseLibre(c, caisseId);
+            // Then the credit note's row, locked: a second post waits here and then reads the payouts
             // this one committed.
             const DbResultat a = c.executer(
                 QStringLiteral("SELECT montant FROM avoirs WHERE id = :id AND declasse_at IS NULL FOR UPDATE"),
@@ -96,6 +103,9 @@ bool AvoirsService::payerAvoir(qint64 avoirId, Montant montant, const QString& m
                  {QStringLiteral("ctxt"), nulSiVide(session_.caisseNom())}});
             return true;
         });
+    } catch (const CaisseVerrouilleeException& e) {
+        journal::erreur("AvoirsService.payerAvoir", e);
+        throw;
     } catch (const std::exception& e) {
         journal::erreur("AvoirsService.payerAvoir", e);
         return false;

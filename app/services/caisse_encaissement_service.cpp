@@ -130,6 +130,7 @@ std::optional<qint64> CaisseEncaissementService::encaisserGroupe(const Encaissem
     const bool avecClient = g.clientId.has_value();
     try {
         return db_.transaction([&](SqlExecuteur& c) -> std::optional<qint64> {
+            CaisseLecture::garderCaisseLibre(c, caisseId);
             SqlParams pIds;
             const QString in = listeParametres(QStringLiteral("v"), ids, pIds);
             const DbResultat ferme = c.executer(
@@ -211,6 +212,9 @@ std::optional<qint64> CaisseEncaissementService::encaisserGroupe(const Encaissem
         journal::erreur("CaisseEncaissementService.encaisserGroupe", e);
         return std::nullopt;
     } catch (const EncaissementException& e) {
+        journal::erreur("CaisseEncaissementService.encaisserGroupe", e);
+        throw;
+    } catch (const CaisseVerrouilleeException& e) {
         journal::erreur("CaisseEncaissementService.encaisserGroupe", e);
         throw;
     } catch (const DbErreur& e) {

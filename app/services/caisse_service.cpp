@@ -15,6 +15,16 @@ namespace {
 // posts' clocks may drift.
 const QString kCaisseEnCloture =
     QStringLiteral("c.verrouillee_par IS NOT NULL AND c.verrouillee_depuis >= NOW() - INTERVAL 30 MINUTE");
+// The latest closing was stored this very second: a row stamped now would tie with it.
+const QString kArretDeLaSeconde = QStringLiteral(
+    "EXISTS (SELECT 1 FROM caisses_arrets a WHERE a.caisse_id = c.id AND COALESCE(a.statut, 'actif') <> 'annule' "
+    "AND a.created_at >= NOW())");
+
+QString messageVerrou(QString nom) {
+    nom = nom.trimmed();
+    if (nom.isEmpty()) nom = QStringLiteral("un autre utilisateur");
+    return QStringLiteral("Cette caisse est en cours de clôture par %1, veuillez patienter.").arg(nom);
+}
 }  // namespace
 
 QString CaisseLecture::conditionCaisseLibre(const QString& parametre) {
@@ -31,9 +41,7 @@ std::optional<QString> CaisseLecture::caisseVerrouilleeMessage(std::optional<qin
                 .arg(kCaisseEnCloture),
             {{QStringLiteral("id"), *caisseId}});
         if (r.vide()) return std::nullopt;
-        QString nom = r.lignes.first().texte(QStringLiteral("nom")).trimmed();
-        if (nom.isEmpty()) nom = QStringLiteral("un autre utilisateur");
-        return QStringLiteral("Cette caisse est en cours de clôture par %1, veuillez patienter.").arg(nom);
+        return messageVerrou(r.lignes.first().texte(QStringLiteral("nom")));
     } catch (const std::exception& e) {
         journal::erreur("CaisseService.caisseVerrouilleeMessage", e);
         return std::nullopt;
@@ -42,6 +50,31 @@ std::optional<QString> CaisseLecture::caisseVerrouilleeMessage(std::optional<qin
 
 void CaisseLecture::exigerCaisseLibre(std::optional<qint64> caisseId) {
     if (auto message = caisseVerrouilleeMessage(caisseId)) throw CaisseVerrouilleeException(*message);
+}
+
+void CaisseLecture::garderCaisseLibre(SqlExecuteur& c, std::optional<qint64> caisseId) {
+    if (!caisseId) return;
+    // A locking read sees the lock as last committed; the closing's second is then read in the snapshot
+    // this read opens, which no closing of this register can pass while the row is held.
+    const SqlParams p{{QStringLiteral("id"), *caisseId}};
+    const DbResultat verrou = c.executer(
+        QStringLiteral(
+            "SELECT (%1) AS en_cloture, c.verrouillee_par FROM caisses c WHERE c.id = :id LOCK IN SHARE MODE")
+            .arg(kCaisseEnCloture),
+        p);
+    if (verrou.vide()) return;
+    const bool enCloture = verrou.lignes.first().texte(QStringLiteral("en_cloture")) == QLatin1String("1");
+    if (!enCloture &&
+        c.executer(QStringLiteral("SELECT 1 AS n FROM caisses c WHERE c.id = :id AND %1").arg(kArretDeLaSeconde), p)
+            .vide())
+        return;
+    const DbResultat nom = enCloture
+                               ? c.executer(QStringLiteral("SELECT u.nom FROM caisses c JOIN utilisateurs u ON u.id = "
+                                                           "c.verrouillee_par WHERE c.id = :id"),
+                                            p)
+                               : DbResultat{};
+    throw CaisseVerrouilleeException(
+        messageVerrou(nom.vide() ? QString() : nom.lignes.first().texte(QStringLiteral("nom"))));
 }
 
 // ---------------------------------------------------------------- closing records
@@ -350,16 +383,24 @@ void CaisseService::debloquerCaisse(qint64 caisseId) {
     }
 }
 
-bool CaisseLecture::operationDejaArretee(std::optional<qint64> caisseId, const QDateTime& dateOperation) {
+std::optional<QDateTime> CaisseLecture::dernierArret(SqlExecuteur& c, qint64 caisseId) {
+    const DbResultat r = c.executer(
+        QStringLiteral("SELECT created_at FROM caisses_arrets WHERE caisse_id = :c AND COALESCE(statut, 'actif') "
+                       "<> 'annule' ORDER BY created_at DESC, id DESC LIMIT 1"),
+        {{QStringLiteral("c"), caisseId}});
+    if (r.vide()) return std::nullopt;
+    return lecture::dateHeure(r.lignes.first(), {"created_at"});
+}
+
+bool CaisseLecture::operationCouverte(SqlExecuteur& c, std::optional<qint64> caisseId, const QDateTime& dateOperation) {
     if (!caisseId) return false;
+    const auto fin = dernierArret(c, *caisseId);
+    return fin && !(dateOperation > *fin);
+}
+
+bool CaisseLecture::operationDejaArretee(std::optional<qint64> caisseId, const QDateTime& dateOperation) {
     try {
-        const DbResultat r = db_.query(
-            QStringLiteral("SELECT created_at FROM caisses_arrets WHERE caisse_id = :c AND COALESCE(statut, 'actif') "
-                           "<> 'annule' ORDER BY created_at DESC, id DESC LIMIT 1"),
-            {{QStringLiteral("c"), *caisseId}});
-        if (r.vide()) return false;
-        const auto fin = lecture::dateHeure(r.lignes.first(), {"created_at"});
-        return fin && !(dateOperation > *fin);
+        return operationCouverte(db_.executeur(), caisseId, dateOperation);
     } catch (const std::exception& e) {
         journal::erreur("CaisseService.operationDejaArretee", e);
         return false;
@@ -388,7 +429,6 @@ ResultatCaisse CaisseService::fermerCaisseArret(qint64 caisseId, const QString& 
         const qint64 userId =
             droits::exiger(session_, Droit::arretCaisse, QStringLiteral("de faire l'arrêt de caisse"));
         const QString agentNom = session_.userNomComplet();
-        const QString maintenant = QDateTime::currentDateTime().toString(datesstockage::kInstant);
         const QString debut = data.createdAt.date().year() > 2009 ? data.createdAt.toString(datesstockage::kInstant)
                                                                   : QStringLiteral("2000-01-01 00:00:00");
         r.arretId = db_.transaction([&](SqlExecuteur& c) -> qint64 {
@@ -430,11 +470,10 @@ ResultatCaisse CaisseService::fermerCaisseArret(qint64 caisseId, const QString& 
                     "ecart_carte, avoirs_payes_carte, depenses_caisse_carte, echange_ajout_especes, "
                     "echange_ajout_mobile, echange_ajout_carte, echange_retour_especes, echange_retour_mobile, "
                     "echange_retour_carte, notes, cree_par, caisse_id, agent_texte, caisse_texte) VALUES (:debut, "
-                    ":fin, :fin, :nb, :sysEsp, :avCrees, :versCompte, :avEsp, :retEsp, :depEsp, :avances, :remb, "
+                    "NOW(), NOW(), :nb, :sysEsp, :avCrees, :versCompte, :avEsp, :retEsp, :depEsp, :avances, :remb, "
                     ":cntEsp, :ecEsp, :sysMob, :cntMob, :ecMob, :avMob, :depMob, :sysCar, :cntCar, :ecCar, :avCar, "
                     ":depCar, :ajEsp, :ajMob, :ajCar, :reEsp, :reMob, :reCar, :notes, :u, :c, :agent, :caisse)"),
                 {{QStringLiteral("debut"), debut},
-                 {QStringLiteral("fin"), maintenant},
                  {QStringLiteral("nb"), data.nbTransactions},
                  {QStringLiteral("sysEsp"), data.sysEspeces()},
                  {QStringLiteral("avCrees"), data.avoirsCrees},

@@ -48,6 +48,13 @@ public:
     // The same test inside a money write's own statement, on the register bound to :<parametre> (true
     // when none is given), so that a lock taken after any read still stops the write.
     static QString conditionCaisseLibre(const QString& parametre);
+    // The guard of a money write that the register's session counts, as the first statement of its
+    // transaction: the register's row is read in share mode (a lock or a closing takes it exclusively),
+    // so the write and a closing of the same register follow one another. Raises
+    // CaisseVerrouilleeException while the register is being closed, or within the second of its latest
+    // closing (rows are stamped to the second: one of that second could not be placed after it).
+    // Nothing is read without a register.
+    static void garderCaisseLibre(SqlExecuteur& c, std::optional<qint64> caisseId);
 
     // --- Session totals: everything recorded on the register after its last active closing (strictly
     // after). Nothing when any read fails: never partial totals.
@@ -55,6 +62,11 @@ public:
 
     // True when an active closing of the register already covers an operation of that date.
     bool operationDejaArretee(std::optional<qint64> caisseId, const QDateTime& dateOperation);
+    // The same test inside a cancellation's transaction, after garderCaisseLibre on that register:
+    // no closing can come between it and the cancellation. A failing read fails the transaction.
+    static bool operationCouverte(SqlExecuteur& c, std::optional<qint64> caisseId, const QDateTime& dateOperation);
+    // The time of the register's latest active closing, if any.
+    static std::optional<QDateTime> dernierArret(SqlExecuteur& c, qint64 caisseId);
 
     // --- Closing records
     static constexpr int kMaxHistorique = 100;

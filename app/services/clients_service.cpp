@@ -3,6 +3,7 @@
 #include "core/utils/bornes_saisie.h"
 #include "platform/journal.h"
 #include "services/caisse_service.h"
+#include "services/ecriture_reglement.h"
 #include "services/database_service.h"
 #include "services/droits_session.h"
 
@@ -175,6 +176,7 @@ bool ClientsService::saveVersement(qint64 clientId, Montant montant, const QStri
 
     try {
         db_.transaction([&](SqlExecuteur& c) {
+            CaisseLecture::garderCaisseLibre(c, caisseId);
             const SqlParams client{{QStringLiteral("cid"), clientId}};
             c.executer(QStringLiteral("INSERT INTO versements_client (client_id, montant, mode_paiement, notes, "
                                       "cree_par, agent_nom_cache, caisse_id, caisse_texte) VALUES (:cid, :montant, "
@@ -187,17 +189,22 @@ bool ClientsService::saveVersement(qint64 clientId, Montant montant, const QStri
                         {QStringLiteral("anom"), nulSiVide(agentNom)},
                         {QStringLiteral("caisse"), caisseId},
                         {QStringLiteral("ctxt"), nulSiVide(caisseTexte)}});
-            const DbResultat maj = c.executer(
-                QStringLiteral("UPDATE clients SET solde = solde - :montant, updated_at = NOW() WHERE id = :cid"),
-                {{QStringLiteral("cid"), clientId}, {QStringLiteral("montant"), montant}});
             // A client deleted meanwhile (a settled walk-in) matches no row: its payment would show in
             // no account.
-            if (maj.lignesAffectees == 0) throw ErreurMetier(QStringLiteral("client %1 introuvable").arg(clientId));
+            try {
+                mouvementerSolde(c, clientId, -montant);
+            } catch (const RefusBloc&) {
+                throw ErreurMetier(QStringLiteral("client %1 introuvable").arg(clientId));
+            }
+            c.executer(QStringLiteral("UPDATE clients SET updated_at = NOW() WHERE id = :cid"), client);
             c.executer(QStringLiteral("DELETE FROM clients WHERE id = :cid AND type_client = 'ordinaire' "
                                       "AND ABS(solde) < 0.01"),
                        client);
         });
         return true;
+    } catch (const CaisseVerrouilleeException& e) {
+        journal::erreur("saveVersement", e);
+        throw;
     } catch (const std::exception& e) {
         journal::erreur("saveVersement", e);
         return false;

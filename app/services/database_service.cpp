@@ -265,9 +265,31 @@ DbResultat DatabaseService::query(const QString& sql, const SqlParams& params) {
     }
 }
 
+namespace {
+
+// The server chose this transaction as a deadlock's victim, or a lock wait ran out: it took nothing
+// and may be run again as a whole (the server's own advice).
+bool aRejouer(const DbErreur& e) {
+    constexpr unsigned kInterblocage = 1213, kAttenteVerrou = 1205;
+    const bool serveur = e.genre() == DbErreur::Genre::refusee || e.genre() == DbErreur::Genre::interrompue;
+    return serveur && (e.code() == kInterblocage || e.code() == kAttenteVerrou);
+}
+
+}  // namespace
+
 void DatabaseService::transactionBrute(const std::function<void(SqlExecuteur&)>& travail) {
     attendreConnexionAnnoncee();
     Verrou v(*this);
+    try {
+        transactionUneFois(travail);
+    } catch (const DbErreur& e) {
+        if (!aRejouer(e)) throw;
+        journal::ecrire(QStringLiteral("[DB] Transaction rejouée après : %1").arg(e.message()));
+        transactionUneFois(travail);
+    }
+}
+
+void DatabaseService::transactionUneFois(const std::function<void(SqlExecuteur&)>& travail) {
     MysqlConnexion* c = &connexionActive();
     try {
         c->executer(QStringLiteral("START TRANSACTION"));
@@ -302,10 +324,16 @@ DbResultat DatabaseService::transactionBloc(const BlocSql& bloc) {
         try {
             return c->executer(texte, bloc.parametres(), kDelaiRequeteMs);
         } catch (const DbErreur& e) {
-            if (e.genre() != DbErreur::Genre::lienFerme) throw;
-            // The server dropped the idle link and nothing was sent: join it again and send it once.
-            estConnecte_ = false;
-            c = &connexionActive();
+            if (e.genre() == DbErreur::Genre::lienFerme) {
+                // The server dropped the idle link and nothing was sent: join it again and send it once.
+                estConnecte_ = false;
+                c = &connexionActive();
+            } else if (aRejouer(e)) {
+                // Rolled back by the server before it answered: the block is sent once more, whole.
+                journal::ecrire(QStringLiteral("[DB] Transaction rejouée après : %1").arg(e.message()));
+            } else {
+                throw;
+            }
             return c->executer(texte, bloc.parametres(), kDelaiRequeteMs);
         }
     } catch (const DbErreur& e) {

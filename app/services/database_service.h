@@ -120,12 +120,15 @@ public:
     // One statement under the lock, 10-second deadline.
     DbResultat query(const QString& sql, const SqlParams& params = {});
     // The unit between START TRANSACTION and COMMIT (ROLLBACK on any failure), under the lock; the
-    // unit runs its statements on the executor it is handed. Never retried.
+    // unit runs its statements on the executor it is handed. Run once more, whole, when the server
+    // answers a deadlock (1213) or a lock wait time-out (1205): nothing was kept then, and nothing was
+    // handed back to the caller, so the unit must leave no trace outside itself before it returns.
     template <class F>
     auto transaction(F&& travail) -> std::invoke_result_t<F, SqlExecuteur&>;
     // A block that needs no answer between its writes, as one transaction in one round trip: started,
     // committed and, on any failure inside it, rolled back by the server itself; its read comes back.
-    // Under the lock, never retried once sent. Throws RefusBloc when a guard stopped it.
+    // Under the lock; sent once more only after a deadlock or a lock wait time-out (the server rolled
+    // it back). Throws RefusBloc when a guard stopped it.
     DbResultat transactionBloc(const BlocSql& bloc);
     bool reessayer(bool rechercher = true);
     void configurerHote(const QString& hote);
@@ -157,6 +160,7 @@ private:
 
     class Verrou;
     void transactionBrute(const std::function<void(SqlExecuteur&)>& travail);
+    void transactionUneFois(const std::function<void(SqlExecuteur&)>& travail);
     MysqlConnexion& connexionActive();
     void connecter();
     void fermerConnexion();

@@ -11,20 +11,6 @@
 
 namespace {
 
-// One journal row of this writer: no stock figures, no withdrawal, the insertion time.
-EcritureMouvement mouvementEchange(qint64 produit, const QString& type, Quantite quantite, const QString& motif,
-                                   const QString& reference, qint64 auteur, const QString& agent) {
-    EcritureMouvement m;
-    m.boissonId = produit;
-    m.type = type;
-    m.quantite = quantite;
-    m.motif = motif;
-    m.reference = reference;
-    m.createdBy = auteur;
-    m.agentNom = agent;
-    return m;
-}
-
 const Montant kBande = Montant::centimes(0);  // amounts are hundredths: "above 0.001" is "above 0"
 
 QList<LigneEchangeProduit> lignesGardees(const QList<LigneEchangeProduit>& lignes) {
@@ -55,6 +41,7 @@ std::optional<ResultatEchangeProduit> EchangesProduitsService::echangerProduits(
     const QString nom = clientNom.trimmed().isEmpty() ? QStringLiteral("Ordinaire") : clientNom.trimmed();
     try {
         return db_.transaction([&](SqlExecuteur& c) {
+            CaisseLecture::garderCaisseLibre(c, caisseId);
             const DbResultat entete =
                 c.executer(QStringLiteral("INSERT INTO echanges_produits (client_nom, cree_par, agent_nom_cache, "
                                           "caisse_id, caisse_texte) VALUES (:nom, :cp, :anom, :caisse, :ctxt)"),
@@ -78,25 +65,20 @@ std::optional<ResultatEchangeProduit> EchangesProduitsService::echangerProduits(
             };
             for (const LigneEchangeProduit& l : donnes) {
                 ligne(l, echanges::kDonne);
-                c.executer(QStringLiteral("UPDATE tarifs SET stock_actuel = stock_actuel + :q WHERE id = :id"),
-                           {{QStringLiteral("q"), l.quantite}, {QStringLiteral("id"), l.boissonId}});
-                ecrireMouvement(c, mouvementEchange(l.boissonId, QString::fromLatin1(mouvements::kEntree), l.quantite,
-                                                    QString::fromUtf8(mouvements::kMotifEchangeRetour), reference,
-                                                    userId, session_.userNomComplet()));
+                changerStock(c, l.boissonId, ColonneStock::boutique, l.quantite, GardeStock::sansControle);
+                ecrireMouvement(c, mouvementSimple(l.boissonId, QString::fromLatin1(mouvements::kEntree), l.quantite,
+                                                   QString::fromUtf8(mouvements::kMotifEchangeRetour), reference,
+                                                   userId, session_.userNomComplet()));
                 r.valeurDonnee += l.prixUnitaire * l.quantite;
             }
             for (const LigneEchangeProduit& l : recus) {
                 ligne(l, echanges::kRecu);
-                const DbResultat baisse =
-                    c.executer(QStringLiteral("UPDATE tarifs SET stock_actuel = stock_actuel - :q WHERE id = :id "
-                                              "AND stock_actuel >= :q"),
-                               {{QStringLiteral("q"), l.quantite}, {QStringLiteral("id"), l.boissonId}});
-                if (baisse.lignesAffectees == 0)
+                if (!changerStock(c, l.boissonId, ColonneStock::boutique, -l.quantite, GardeStock::jamaisNegatif))
                     throw StockInsuffisantException(
                         QStringLiteral("Stock insuffisant pour le produit repris — veuillez rafraîchir et réessayer."));
-                ecrireMouvement(c, mouvementEchange(l.boissonId, QString::fromLatin1(mouvements::kSortie), l.quantite,
-                                                    QString::fromUtf8(mouvements::kMotifEchangeRepris), reference,
-                                                    userId, session_.userNomComplet()));
+                ecrireMouvement(c, mouvementSimple(l.boissonId, QString::fromLatin1(mouvements::kSortie), l.quantite,
+                                                   QString::fromUtf8(mouvements::kMotifEchangeRepris), reference,
+                                                   userId, session_.userNomComplet()));
                 r.valeurRecue += l.prixUnitaire * l.quantite;
             }
             r.difference = r.valeurRecue - r.valeurDonnee;
@@ -138,6 +120,9 @@ std::optional<ResultatEchangeProduit> EchangesProduitsService::echangerProduits(
             return std::optional(r);
         });
     } catch (const StockInsuffisantException&) {
+        throw;
+    } catch (const CaisseVerrouilleeException& e) {
+        journal::erreur("EchangesProduitsService.echangerProduits", e);
         throw;
     } catch (const std::exception& e) {
         journal::erreur("EchangesProduitsService.echangerProduits", e);

@@ -32,3 +32,12 @@ void mouvementerSolde(BlocSql& b, qint64 clientId, const MouvementsSolde& m) {
                 {{QStringLiteral("client"), clientId}, {QStringLiteral("montant"), signe > 0 ? montant : -montant}}, 1,
                 QString::fromLatin1(kRefusClientAbsent));
 }
+
+void mouvementerSolde(SqlExecuteur& c, qint64 clientId, Montant ecart) {
+    if (ecart.estNul()) return;
+    BlocSql b;
+    b.ecrire(QStringLiteral("UPDATE clients SET solde = solde + :montant WHERE id = :client"),
+             {{QStringLiteral("client"), clientId}, {QStringLiteral("montant"), ecart}}, 1,
+             QString::fromLatin1(kRefusClientAbsent));
+    b.executer(c);
+}

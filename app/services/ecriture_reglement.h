@@ -29,3 +29,7 @@ inline constexpr char kRefusClientAbsent[] = "client_absent";
 // count against it), then the unpaid rest added, the debt and the amount kept taken off. The block
 // stops at the first move refused; the caller then rolls its transaction back.
 void mouvementerSolde(BlocSql& b, qint64 clientId, const MouvementsSolde& m);
+// Any other move of the balance, as it is (positive: the client owes more): a payment on the account, a
+// refund to it, a cashing undone. Nothing for 0; else the client must exist (kRefusClientAbsent). Sent
+// at once inside the caller's transaction; throws RefusBloc.
+void mouvementerSolde(SqlExecuteur& c, qint64 clientId, Montant ecart);

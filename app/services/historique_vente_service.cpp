@@ -3,6 +3,7 @@
 #include "platform/erreurs.h"
 #include "platform/journal.h"
 #include "services/caisse_service.h"
+#include "services/ecriture_reglement.h"
 #include "services/database_service.h"
 #include "services/droits_session.h"
 
@@ -413,9 +414,9 @@ ResultatAnnulation HistoriqueVenteService::annulerEncaissement(qint64 encaisseme
             f.dateHeure(f.estNull(QStringLiteral("date_encaissement")) ? QStringLiteral("created_at")
                                                                        : QStringLiteral("date_encaissement"));
         if (!quand.isValid()) quand = horloge_.maintenant();
-        if (CaisseLecture(db_).operationDejaArretee(caisse, quand))
-            return refus(QStringLiteral(
-                "Cet encaissement a déjà été pris en compte par un arrêt de caisse, il ne peut plus être annulé."));
+        const QString couvert = QStringLiteral(
+            "Cet encaissement a déjà été pris en compte par un arrêt de caisse, il ne peut plus être annulé.");
+        if (CaisseLecture(db_).operationDejaArretee(caisse, quand)) return refus(couvert);
 
         const std::optional<qint64> client = entierOptionnel(f, QStringLiteral("client_id"));
         const bool credit = f.texte(QStringLiteral("mode_paiement")) == u"credit";
@@ -447,6 +448,9 @@ ResultatAnnulation HistoriqueVenteService::annulerEncaissement(qint64 encaisseme
         }
 
         db_.transaction([&](SqlExecuteur& c) {
+            // The cashing's register first: a closing either counted it or comes after its cancellation.
+            CaisseLecture::garderCaisseLibre(c, caisse);
+            if (CaisseLecture::operationCouverte(c, caisse, quand)) throw RefusAnnulation(couvert);
             // Judged by its rows: of two posts cancelling at once, the second stops here.
             const DbResultat maj = c.executer(QStringLiteral("UPDATE folios SET statut = 'annule' WHERE id = :id "
                                                              "AND type_folio = 'encaissement' AND statut <> 'annule'"),
@@ -463,9 +467,12 @@ ResultatAnnulation HistoriqueVenteService::annulerEncaissement(qint64 encaisseme
             parCles(QStringLiteral("SELECT id FROM folios WHERE encaissement_id = :id"),
                     QStringLiteral("UPDATE folios SET statut = 'en_attente', encaissement_id = NULL "
                                    "WHERE id IN (%1) AND encaissement_id = :id"));
-            if (client && !correction.estNul())
-                c.executer(QStringLiteral("UPDATE clients SET solde = solde + :m WHERE id = :client"),
-                           {{QStringLiteral("client"), *client}, {QStringLiteral("m"), correction}});
+            // A walk-in deleted once settled has no balance left to give back.
+            if (client && !correction.estNul() &&
+                !c.executer(QStringLiteral("SELECT id FROM clients WHERE id = :client FOR UPDATE"),
+                            {{QStringLiteral("client"), *client}})
+                     .vide())
+                mouvementerSolde(c, *client, correction);
             parCles(QStringLiteral("SELECT id FROM paiements WHERE folio_id = :id"),
                     QStringLiteral("DELETE FROM paiements WHERE id IN (%1) AND folio_id = :id"));
             if (avoir) {
@@ -493,6 +500,9 @@ ResultatAnnulation HistoriqueVenteService::annulerEncaissement(qint64 encaisseme
     } catch (const RefusAnnulation& e) {
         journal::erreur("annulerEncaissement", e);
         return refus(texteErreur(e));
+    } catch (const CaisseVerrouilleeException& e) {
+        journal::erreur("annulerEncaissement", e);
+        return refus(e.message());
     } catch (const std::exception& e) {
         journal::erreur("annulerEncaissement", e);
         return {};

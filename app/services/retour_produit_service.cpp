@@ -7,24 +7,11 @@
 #include "services/database_service.h"
 #include "services/droits_session.h"
 #include "services/ecriture_mouvement.h"
+#include "services/ecriture_reglement.h"
 
 #include <limits>
 
 namespace {
-
-// One journal row of this writer: no stock figures, no withdrawal, the insertion time.
-EcritureMouvement mouvementRetour(qint64 produit, const QString& type, Quantite quantite, const QString& motif,
-                                  const QString& reference, qint64 auteur, const QString& agent) {
-    EcritureMouvement m;
-    m.boissonId = produit;
-    m.type = type;
-    m.quantite = quantite;
-    m.motif = motif;
-    m.reference = reference;
-    m.createdBy = auteur;
-    m.agentNom = agent;
-    return m;
-}
 
 // Every return of a group shares this status; NULL reads as valid.
 bool estAnnule(const DbLigne& l) { return l.texte(QStringLiteral("statut")) == QLatin1String(retours::kAnnule); }
@@ -65,6 +52,14 @@ std::optional<qint64> RetourProduitService::saveRetour(std::optional<qint64> cli
     const QString note = notes.trimmed();
     try {
         return db_.transaction([&](SqlExecuteur& c) {
+            CaisseLecture::garderCaisseLibre(c, caisseId);
+            // A cash refund dated at or before the register's latest closing would fall in no session.
+            if (mode == QLatin1String(retours::kEspeces) && caisseId)
+                if (const auto arret = CaisseLecture::dernierArret(c, *caisseId); arret && !(quand > *arret))
+                    throw RetourRefuseException(
+                        QStringLiteral("La caisse a été arrêtée le %1 : un remboursement en espèces ne peut plus "
+                                       "être daté avant cet arrêt. Choisissez une date postérieure.")
+                            .arg(arret->toString(QStringLiteral("dd/MM/yyyy à HH:mm:ss"))));
             std::optional<qint64> groupe;
             for (const LigneRetour& l : lignes) {
                 const DbResultat r = c.executer(
@@ -92,17 +87,21 @@ std::optional<qint64> RetourProduitService::saveRetour(std::optional<qint64> cli
                     c.executer(QStringLiteral("UPDATE retour_produit SET groupe_id = :id WHERE id = :id"),
                                {{QStringLiteral("id"), id}});
                 }
-                c.executer(QStringLiteral("UPDATE tarifs SET stock_actuel = stock_actuel + :q WHERE id = :id"),
-                           {{QStringLiteral("q"), l.quantite}, {QStringLiteral("id"), l.produit.id}});
-                ecrireMouvement(c, mouvementRetour(l.produit.id, QString::fromLatin1(mouvements::kEntree), l.quantite,
+                changerStock(c, l.produit.id, ColonneStock::boutique, l.quantite, GardeStock::sansControle);
+                ecrireMouvement(c, mouvementSimple(l.produit.id, QString::fromLatin1(mouvements::kEntree), l.quantite,
                                                    QString::fromUtf8(mouvements::kMotifRetourClient),
                                                    mouvements::referenceRetour(id), userId, session_.userNomComplet()));
             }
             if (mode == QLatin1String(retours::kCompte) && clientId && total > Montant())
-                c.executer(QStringLiteral("UPDATE clients SET solde = solde - :total WHERE id = :id"),
-                           {{QStringLiteral("total"), total}, {QStringLiteral("id"), *clientId}});
+                mouvementerSolde(c, *clientId, -total);
             return groupe;
         });
+    } catch (const CaisseVerrouilleeException& e) {
+        journal::erreur("RetourProduitService.saveRetour", e);
+        throw;
+    } catch (const RetourRefuseException& e) {
+        journal::erreur("RetourProduitService.saveRetour", e);
+        throw;
     } catch (const std::exception& e) {
         journal::erreur("RetourProduitService.saveRetour", e);
         return std::nullopt;
@@ -126,19 +125,22 @@ ResultatAnnulationRetour RetourProduitService::annulerRetour(qint64 groupeId) {
                 return {QStringLiteral("Vous ne pouvez annuler que vos propres opérations."), false};
         }
         bool caisseLue = false;
-        const qint64 caisse = premier.texte(QStringLiteral("caisse_id")).toLongLong(&caisseLue);
-        const QDateTime date = premier.dateHeure(QStringLiteral("created_at"));
-        if (CaisseLecture(db_).operationDejaArretee(caisseLue ? std::optional(caisse) : std::nullopt,
-                                                    date.isValid() ? date : horloge_.maintenant()))
-            return {QStringLiteral(
-                        "Ce retour a déjà été pris en compte par un arrêt de caisse, il ne peut plus être annulé."),
-                    false};
+        const qint64 caisseLu = premier.texte(QStringLiteral("caisse_id")).toLongLong(&caisseLue);
+        const std::optional<qint64> caisse = caisseLue ? std::optional(caisseLu) : std::nullopt;
+        const QDateTime lue = premier.dateHeure(QStringLiteral("created_at"));
+        const QDateTime date = lue.isValid() ? lue : horloge_.maintenant();
         const std::optional<QString> client = premier.valeur(QStringLiteral("client_id"));
         const bool compte = premier.texte(QStringLiteral("mode_remboursement")) == QLatin1String(retours::kCompte);
         Montant total;
         for (const DbLigne& l : groupe.lignes) total += l.montant(QStringLiteral("montant"));
 
         return db_.transaction([&](SqlExecuteur& c) -> ResultatAnnulationRetour {
+            // The return's register first: a closing either counted the return or comes after this.
+            CaisseLecture::garderCaisseLibre(c, caisse);
+            if (CaisseLecture::operationCouverte(c, caisse, date))
+                return {QStringLiteral(
+                            "Ce retour a déjà été pris en compte par un arrêt de caisse, il ne peut plus être annulé."),
+                        false};
             // Judged by the rows it changed: of two posts cancelling at once, only the first reverses.
             const DbResultat marque =
                 c.executer(QStringLiteral("UPDATE retour_produit SET statut = 'annule' WHERE groupe_id = :g "
@@ -149,18 +151,24 @@ ResultatAnnulationRetour RetourProduitService::annulerRetour(qint64 groupeId) {
                 const qint64 produit = l.entier(QStringLiteral("boisson_id"));
                 const Quantite q = l.quantite(QStringLiteral("quantite"));
                 if (produit == 0 || q.estNulle()) continue;
-                c.executer(QStringLiteral("UPDATE tarifs SET stock_actuel = stock_actuel - :q WHERE id = :id"),
-                           {{QStringLiteral("q"), q}, {QStringLiteral("id"), produit}});
-                ecrireMouvement(c, mouvementRetour(produit, QString::fromLatin1(mouvements::kSortie), q,
+                // What came back goes out again, whatever was sold since.
+                changerStock(c, produit, ColonneStock::boutique, -q, GardeStock::sansControle);
+                ecrireMouvement(c, mouvementSimple(produit, QString::fromLatin1(mouvements::kSortie), q,
                                                    QString::fromUtf8(mouvements::kMotifAnnulationRetour),
                                                    mouvements::referenceAnnulationRetour(groupeId), userId,
                                                    session_.userNomComplet()));
             }
-            if (compte && client && total > Montant())
-                c.executer(QStringLiteral("UPDATE clients SET solde = solde + :total WHERE id = :id"),
-                           {{QStringLiteral("total"), total}, {QStringLiteral("id"), *client}});
+            // A client deleted since has no account left to charge back.
+            if (compte && client && total > Montant() &&
+                !c.executer(QStringLiteral("SELECT id FROM clients WHERE id = :id FOR UPDATE"),
+                            {{QStringLiteral("id"), *client}})
+                     .vide())
+                mouvementerSolde(c, client->toLongLong(), total);
             return {std::nullopt, true};
         });
+    } catch (const CaisseVerrouilleeException& e) {
+        journal::erreur("RetourProduitService.annulerRetour", e);
+        return {e.message(), false};
     } catch (const std::exception& e) {
         journal::erreur("RetourProduitService.annulerRetour", e);
         return refus;

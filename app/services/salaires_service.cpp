@@ -56,6 +56,7 @@ bool SalairesService::creerPaiement(const NouveauPaiement& p) const {
     CaisseLecture(db_).exigerCaisseLibre(session_.caisseId());
     try {
         return db_.transaction([&](SqlExecuteur& c) {
+            CaisseLecture::garderCaisseLibre(c, session_.caisseId());
             if (!personnel::verrouillerEmploye(c, p.employeId)) return false;
             if (p.deductionAvance > Montant() &&
                 p.deductionAvance > personnel::soldeAvances(c, p.employeId) + personnel::kTolerance)
@@ -129,6 +130,9 @@ bool SalairesService::creerPaiement(const NouveauPaiement& p) const {
             }
             return true;
         });
+    } catch (const CaisseVerrouilleeException& e) {
+        journal::erreur("SalairesService.creerPaiement", e);
+        throw;
     } catch (const std::exception& e) {
         journal::erreur("SalairesService.creerPaiement", e);
         return false;
@@ -194,13 +198,17 @@ ResultatAnnulation SalairesService::annulerPaiement(qint64 id) const {
             db_.query(QStringLiteral("SELECT * FROM salaires_paiements WHERE id = :id"), {{QStringLiteral("id"), id}});
         if (r.vide()) return {introuvable, false};
         const DbLigne& l = r.lignes.first();
-        if (auto refus = refusAuteurOuArret(
-                db_, session_, l, QStringLiteral("Vous ne pouvez annuler que vos propres opérations."),
-                QStringLiteral(
-                    "Ce paiement a déjà été pris en compte par un arrêt de caisse, il ne peut plus être annulé.")))
-            return {*refus, false};
+        if (!session_.estAdmin() && (!session_.userId() || lecture::entierOpt(l, {"cree_par"}) != session_.userId()))
+            return {QStringLiteral("Vous ne pouvez annuler que vos propres opérations."), false};
+        const QString couvert = QStringLiteral(
+            "Ce paiement a déjà été pris en compte par un arrêt de caisse, il ne peut plus être annulé.");
+        const std::optional<qint64> caisse = lecture::entierOpt(l, {"caisse_id"});
+        const QDateTime quand = lecture::dateHeureOuMaintenant(l, QStringLiteral("created_at"));
         const qint64 employeId = lecture::entier(l, {"employe_id"});
         const bool annule = db_.transaction([&](SqlExecuteur& c) {
+            // The row's register first: a closing either covered the payment or comes after its removal.
+            CaisseLecture::garderCaisseLibre(c, caisse);
+            if (CaisseLecture::operationCouverte(c, caisse, quand)) throw ErreurMetier(couvert);
             personnel::verrouillerEmploye(c, employeId);
             const SqlParams pid{{QStringLiteral("id"), id}};
             // Two posts cancelling at once: the second finds nothing left and touches nothing.
@@ -214,6 +222,13 @@ ResultatAnnulation SalairesService::annulerPaiement(qint64 id) const {
         });
         if (!annule) return {introuvable, false};
         return {std::nullopt, true};
+    } catch (const DbErreur& e) {
+        journal::erreur("SalairesService.annulerPaiement", e);
+        return {QStringLiteral("Erreur : ") + texteErreur(e), false};
+    } catch (const ErreurMetier& e) {
+        // A refusal in its own words: the register being closed, or a closing covering the payment.
+        journal::erreur("SalairesService.annulerPaiement", e);
+        return {e.message(), false};
     } catch (const std::exception& e) {
         journal::erreur("SalairesService.annulerPaiement", e);
         return {personnel::texteEchec(e, QStringLiteral("Erreur lors de l'annulation du paiement.")), false};

@@ -5,6 +5,7 @@
 #include "services/database_service.h"
 #include "services/droits_session.h"
 #include "services/ecriture_lignes_vente.h"
+#include "services/ecriture_mouvement.h"
 
 namespace {
 
@@ -15,9 +16,6 @@ const QString kInsererFolio = QStringLiteral(
     "serveur_nom_cache, origine_commande, caisse_cible_id, statut, type_folio, montant_total, statut_livraison) "
     "VALUES (:client, :cnom, :ctel, :uid, :agent, :serveur, :snom, :origine, :cible, 'en_attente', 'commande', "
     ":total, 'livre')");
-const QString kInsererMouvementRetour = QStringLiteral(
-    "INSERT INTO mouvements_stock (boisson_id, type_mouvement, quantite, motif, reference) "
-    "VALUES (:produit, :type, :q, :motif, :ref)");
 
 // The one query of the waiter screens; the three reads differ by filter, order and limit only.
 const QString kCommandes = QStringLiteral(
@@ -132,14 +130,10 @@ ResultatAnnulation VenteEnAttenteService::annulerVenteEnAttente(qint64 folioId, 
                 const Quantite q = l.quantite(QStringLiteral("qte_livree"));
                 if (q <= Quantite() || l.estNull(QStringLiteral("boisson_id"))) continue;
                 const qint64 produit = l.entier(QStringLiteral("boisson_id"));
-                c.executer(QStringLiteral("UPDATE tarifs SET stock_actuel = stock_actuel + :q WHERE id = :produit"),
-                           {{QStringLiteral("produit"), produit}, {QStringLiteral("q"), q}});
-                c.executer(kInsererMouvementRetour,
-                           {{QStringLiteral("produit"), produit},
-                            {QStringLiteral("type"), QString::fromLatin1(mouvements::kEntree)},
-                            {QStringLiteral("q"), q},
-                            {QStringLiteral("motif"), QString::fromUtf8(mouvements::kMotifAnnulationVenteEnAttente)},
-                            {QStringLiteral("ref"), reference}});
+                changerStock(c, produit, ColonneStock::boutique, q, GardeStock::sansControle);
+                ecrireMouvement(c, mouvementSimple(produit, QString::fromLatin1(mouvements::kEntree), q,
+                                                   QString::fromUtf8(mouvements::kMotifAnnulationVenteEnAttente),
+                                                   reference, std::nullopt, QString()));
             }
             return 0;
         });

@@ -26,6 +26,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <atomic>
 #include <memory>
 
 namespace {
@@ -299,10 +300,16 @@ void EchangeAvoirBoissonDialog::show(QWidget* contexte, const AvoirBoissonConsig
         annuler->setEnabled(false);
         const QList<LigneConsignation> pris = etat->lignesRecuesService();
         const qint64 id = etat->consignation.id;
+        auto aRelire = std::make_shared<std::atomic<bool>>(false);
         tache::lancer(
             d,
-            [base, s, id, pris, quantites, reglement, enAvoir] {
-                return AvoirsBoissonsService(*base, *s).echangerLignes(id, pris, quantites, reglement, enAvoir);
+            [base, s, id, pris, quantites, reglement, enAvoir, aRelire] {
+                try {
+                    return AvoirsBoissonsService(*base, *s).echangerLignes(id, pris, quantites, reglement, enAvoir);
+                } catch (const EchangeARelireException&) {
+                    *aRelire = true;
+                    throw;
+                }
             },
             [=](tache::Issue<std::optional<ResultatEchangeBoisson>> r) {
                 *enregistrement = false;
@@ -314,6 +321,9 @@ void EchangeAvoirBoissonDialog::show(QWidget* contexte, const AvoirBoissonConsig
                     if (garde) garde->fermer();
                     return;
                 }
+                // The consignation moved under another post: the service says what to check again.
+                if (r.refus && *aRelire)
+                    return alerteConsignation(d, QStringLiteral("Consignation modifiée"), r.erreur);
                 // The register lock is a refusal in the service's own words.
                 if (r.refus) return alerteConsignation(d, QStringLiteral("Caisse verrouillée"), r.erreur);
                 alerteConsignation(d, QStringLiteral("Erreur"), QStringLiteral("Erreur lors de l'échange"));

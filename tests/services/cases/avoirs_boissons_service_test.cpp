@@ -313,8 +313,8 @@ TEST_F(Consignations, UneLigneDUneAutreConsignationEstIgnoree) {
     ASSERT_TRUE(AvoirsBoissonsService(db(), admin).declasserConsignation(declassee->id, "Parti"));
     const auto r = service.echangerLignes(
         awa.id, {l(2, "1", 1500)},
-        {{autre->lignes[0].id, qcb("6")}, {declassee->lignes[0].id, qcb("3")}, {awa.lignes[0].id, qcb("1")}}, {},
-        false);
+        {{autre->lignes[0].id, qcb("6")}, {declassee->lignes[0].id, qcb("3")}, {awa.lignes[0].id, qcb("1")}},
+        {{"especes", Montant::unites(1000)}}, false);
     ASSERT_TRUE(r);
     EXPECT_EQ(r->valeurDonnee, Montant::unites(500));  // only Awa's own Castel
     EXPECT_EQ(valeur("SELECT quantite_consommee FROM avoirs_boissons WHERE id = :id", {{"id", autre->lignes[0].id}}),
@@ -355,6 +355,88 @@ TEST_F(Consignations, DeuxPostesSurLesDernieresUnites) {
         ASSERT_EQ(stock(1), "0.000") << "tour " << tour;
     }
 }
+
+// A withdrawal and an exchange of the same line on two posts, with enough for both: they wait for each
+// other (the consignation, then its line) and both are recorded.
+TEST_F(Consignations, RetraitEtEchangeDeLaMemeLigneSurDeuxPostes) {
+    constexpr int kTours = 20;
+    const auto c = service.creerConsignation("Awa", {l(1, "40", 500)}, "");
+    ASSERT_TRUE(c);
+    const qint64 ligne = c->lignes[0].id;
+    sql("UPDATE tarifs SET stock_actuel = 100 WHERE id = 2");
+    DatabaseService autre;
+    autre.init(testsupport::identifiantsTest().utilisateur);
+    ASSERT_TRUE(autre.estConnecte());
+    for (int tour = 0; tour < kTours; ++tour) {
+        std::atomic<bool> retrait{false}, echange{false};
+        std::barrier depart(2);
+        std::thread a([&] {
+            AvoirsBoissonsService s(db(), caissier);
+            depart.arrive_and_wait();
+            retrait = s.deconsignerLignes({{ligne, qcb("1")}}).has_value();
+        });
+        std::thread b([&] {
+            AvoirsBoissonsService s(autre, caissier);
+            depart.arrive_and_wait();
+            echange = s.echangerLignes(c->id, {l(2, "1", 1500)}, {{ligne, qcb("1")}},
+                                       {{"especes", Montant::unites(1000)}}, false)
+                          .has_value();
+        });
+        a.join();
+        b.join();
+        ASSERT_TRUE(retrait) << "tour " << tour;
+        ASSERT_TRUE(echange) << "tour " << tour;
+    }
+    EXPECT_EQ(valeur("SELECT quantite_consommee FROM avoirs_boissons"), "40.000");
+    EXPECT_EQ(stock(1), "0.000");
+    EXPECT_EQ(compter("avoirs_boissons_echanges"), kTours);
+    EXPECT_EQ(compter("avoirs_boissons_consommations", "type = 'echange'"), kTours);
+}
+
+// The dialog's settlement stands for what it read. When the consignation holds less than it read, or
+// the settlement is not the difference recorded, nothing is written and the dialog reads again.
+struct CasARelire {
+    const char* nom;
+    const char* retireAvant;  // taken by another post after the dialog read the 4 Castel
+    const char* donnes;       // Castel (500) given up against one Whisky (1 500)
+    qint64 especes;
+    bool enAvoir;
+};
+void PrintTo(const CasARelire& c, std::ostream* os) { *os << c.nom; }
+
+class EchangeARelire : public Consignations, public ::testing::WithParamInterface<CasARelire> {};
+
+TEST_P(EchangeARelire, RienNEstEcrit) {
+    const CasARelire& c = GetParam();
+    const auto cons = service.creerConsignation("Awa", {l(1, "4", 500)}, "");
+    ASSERT_TRUE(cons);
+    const qint64 ligne = cons->lignes[0].id;
+    const bool retrait = qcb(c.retireAvant) > Quantite();
+    if (retrait) {
+        ASSERT_TRUE(service.deconsignerLignes({{ligne, qcb(c.retireAvant)}}));
+    }
+    const QString reserve = stock(1);
+    ReglementEchange reglement;
+    if (c.especes) reglement = {{"especes", Montant::unites(c.especes)}};
+    EXPECT_THROW(service.echangerLignes(cons->id, {l(2, "1", 1500)}, {{ligne, qcb(c.donnes)}}, reglement, c.enAvoir),
+                 EchangeARelireException);
+    EXPECT_EQ(compter("avoirs_boissons_echanges"), 0);
+    EXPECT_EQ(compter("avoirs_boissons_echange_reglements") + compter("avoirs_boissons_echange_remboursements"), 0);
+    EXPECT_EQ(compter("avoirs"), 0);
+    EXPECT_EQ(compter("avoirs_boissons_consommations"), retrait ? 1 : 0);
+    EXPECT_EQ(stock(1), reserve);
+    EXPECT_EQ(stock(2, "stock_actuel"), "10.000");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cas, EchangeARelire,
+                         ::testing::Values(CasARelire{"ComplementDUnAutreMontant", "0", "2", 2000, false},
+                                           CasARelire{"ComplementSansReglement", "0", "2", 0, false},
+                                           CasARelire{"RemboursementDUnAutreMontant", "0", "4", 800, false},
+                                           // The refund the dialog prepared (500) would now be a complement of 1 000.
+                                           CasARelire{"RemboursementDevenuComplement", "3", "4", 500, false},
+                                           CasARelire{"ComplementSurUnePartieRetiree", "3", "2", 500, false},
+                                           CasARelire{"AvoirSurUnePartieRetiree", "3", "4", 0, true}),
+                         [](const auto& info) { return std::string(info.param.nom); });
 
 TEST_F(Consignations, LesTroisListes) {
     const qint64 enCours = consigner(service).id;

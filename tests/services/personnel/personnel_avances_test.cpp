@@ -189,9 +189,32 @@ TEST_F(Avances, CaisseVerrouilleeRefuseLesOperationsDeCaisseSeulement) {
     EXPECT_EQ(compter("remboursements_avance"), 0);
     EXPECT_TRUE(s.creerAvance(kEmploye, Montant::unites(1000), "comptable", QDate(2026, 3, 2), "", ""));
     EXPECT_TRUE(s.creerRemboursement(kEmploye, Montant::unites(1000), "comptable", QDate(2026, 3, 2), ""));
-    // Without a register there is nothing to test.
+}
+
+// Money "en caisse" without a register would reach no session: refused, nothing written; the
+// accounting type needs none.
+TEST_F(Avances, OperationsDeCaisseSansCaisseRefusees) {
+    avance(kEmploye, 5000);
     const SessionPersonnel sansCaisse{20, tousDroitsPersonnel()};
-    EXPECT_TRUE(service(sansCaisse).creerAvance(kEmploye, Montant::unites(1000), "caisse", QDate(2026, 3, 2), "", ""));
+    const auto s = service(sansCaisse);
+    const auto texte = [](const std::function<void()>& appel) {
+        try {
+            appel();
+        } catch (const ErreurMetier& e) {
+            return e.message();
+        }
+        return QString();
+    };
+    EXPECT_EQ(texte([&] { s.creerAvance(kEmploye, Montant::unites(1000), "caisse", QDate(2026, 3, 2), "", ""); }),
+              "Une avance en caisse demande une caisse : aucune caisse n'est assignée à cette session. Choisissez le "
+              "type « comptable » ou connectez-vous sur une caisse.");
+    EXPECT_EQ(texte([&] { s.creerRemboursement(kEmploye, Montant::unites(1000), "caisse", QDate(2026, 3, 2), ""); }),
+              "Un remboursement en caisse demande une caisse : aucune caisse n'est assignée à cette session. "
+              "Choisissez le type « comptable » ou connectez-vous sur une caisse.");
+    EXPECT_EQ(compter("avances_salaire"), 1);
+    EXPECT_EQ(compter("remboursements_avance"), 0);
+    EXPECT_TRUE(s.creerAvance(kEmploye, Montant::unites(1000), "comptable", QDate(2026, 3, 2), "", ""));
+    EXPECT_TRUE(s.creerRemboursement(kEmploye, Montant::unites(1000), "comptable", QDate(2026, 3, 2), ""));
 }
 
 TEST_F(Avances, RemboursementDansLaToleranceDuSolde) {
