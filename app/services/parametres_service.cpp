@@ -544,7 +544,10 @@ bool ParametresService::convertirUtilisateur(qint64 id, RoleUtilisateur role, st
         QStringLiteral("UPDATE utilisateurs SET role=:role, caisse_id=:caisse, permissions=:perms "
                        "WHERE id=:id AND role='serveur'"),
         {{"role", nomRole(role)},
-         {"caisse", role == RoleUtilisateur::caissier ? caisseId : std::nullopt},
+         // A register for whoever may sell: a cashier, or any account holding the till's right.
+         {"caisse", role == RoleUtilisateur::caissier || permissions.contains(codeDroit(Droit::venteEncaisser))
+                        ? caisseId
+                        : std::nullopt},
          {"perms", Utilisateur::permissionsEnJson(permissions)},
          {"id", id}});
 }

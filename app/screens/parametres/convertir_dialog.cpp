@@ -3,6 +3,7 @@
 #include "core/widgets/indicateur.h"
 #include "screens/parametres/catalogue_permissions.h"
 #include "screens/parametres/composants_parametres.h"
+#include "services/droits_session.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -35,7 +36,7 @@ ConvertirDialog::ConvertirDialog(QWidget* contexte, QList<Utilisateur> serveurs,
     for (RoleUtilisateur r : permissions::rolesProposes())
         roles_->liste()->addItem(permissions::libelleRole(r), int(r));
     roles_->liste()->setCurrentIndex(roles_->liste()->findData(int(role_)));
-    caisses_ = new ChampListe(QStringLiteral("Caisse *"), panneau());
+    caisses_ = new ChampListe(QStringLiteral("Caisse"), panneau());
     caisses_->setObjectName(QStringLiteral("caisse"));
     for (const Caisse& c : listeCaisses_)
         if (c.actif) caisses_->liste()->addItem(c.nom, c.id);
@@ -81,7 +82,9 @@ void ConvertirDialog::choisirServeur(int index) {
 void ConvertirDialog::choisirRole(RoleUtilisateur role) {
     role_ = role;
     roles_->liste()->setCurrentIndex(roles_->liste()->findData(int(role)));
-    caisses_->setVisible(role == RoleUtilisateur::caissier);
+    // Whoever the new role lets sell may be given a register; only a cashier must have one.
+    caisses_->setVisible(role == RoleUtilisateur::caissier ||
+                         permissions::permissionsDefautRole(role).contains(codeDroit(Droit::venteEncaisser)));
     if (role != RoleUtilisateur::caissier) caisses_->definirErreur(QString());
 }
 

@@ -198,7 +198,7 @@ TEST_F(ComptesDb, ConversionDUnServeurEtPosteDeLEmploye) {
     ASSERT_TRUE(testsupport::attendre([&] { return !e->enChargement() && tache::enCours() == 0; }));
     EXPECT_EQ(valeur(QStringLiteral("SELECT CONCAT_WS('/', role, COALESCE(caisse_id, '-'), actif, mot_de_passe) FROM "
                                     "utilisateurs WHERE id = 8")),
-              QStringLiteral("admin/-/0/h"));
+              QStringLiteral("admin/3/0/h"));  // an administrator sells too: the register chosen stays
     EXPECT_EQ(valeur(QStringLiteral("SELECT permissions FROM utilisateurs WHERE id = 8")),
               Utilisateur::permissionsEnJson(permissions::listeComplete()));
     EXPECT_EQ(valeur(QStringLiteral("SELECT poste FROM employes WHERE utilisateur_id = 8")),

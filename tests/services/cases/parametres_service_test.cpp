@@ -447,6 +447,12 @@ TEST_F(ParametresComptes, ConversionDUnServeurSeulement) {
     EXPECT_EQ(
         valeur("SELECT CONCAT(role, '/', caisse_id, '/', permissions) FROM utilisateurs WHERE id = :id", {{"id", w2}}),
         u"caissier/3/[]");
+    // A manager who may sell keeps the register given.
+    const qint64 w3 = creerCompte({.login = "w3", .role = "serveur"});
+    ASSERT_TRUE(service().convertirUtilisateur(w3, RoleUtilisateur::gerant, 3, {1, 101}));
+    EXPECT_EQ(
+        valeur("SELECT CONCAT(role, '/', COALESCE(caisse_id, 'NULL')) FROM utilisateurs WHERE id = :id", {{"id", w3}}),
+        u"gerant/3");
     // Not a waiter (any more): nothing changes and the page hears it.
     EXPECT_FALSE(service().convertirUtilisateur(caissier, RoleUtilisateur::admin, std::nullopt, {}));
     EXPECT_FALSE(service().convertirUtilisateur(w1, RoleUtilisateur::admin, std::nullopt, {}));

@@ -4,6 +4,7 @@
 #include "models/stock.h"
 #include "pdf/outils/lecture_pdf.h"
 #include "services/bon_commande_pdf.h"
+#include "support/captures.h"
 
 #include <QRegularExpression>
 
@@ -79,7 +80,11 @@ TEST(BonCommandePdf, UnProduitEnCasiersDitSonConditionnementEtSesUnites) {
     a.lignes[1].quantite = Quantite::entiere(4);
     for (const bool prixe : {true, false}) {
         if (!prixe) a.montantTotal = Montant();
-        const QString t = espacesSimples(texteDe(BonCommandePdf::generer(a, boutique(), kAujourdhui)));
+        const QByteArray octets = BonCommandePdf::generer(a, boutique(), kAujourdhui);
+        if (testsupport::capturesDemandees())
+            testsupport::garderDocument(
+                prixe ? QStringLiteral("commande_casiers.pdf") : QStringLiteral("bc_casiers.pdf"), octets);
+        const QString t = espacesSimples(texteDe(octets));
         SCOPED_TRACE(t.toStdString());
         EXPECT_TRUE(t.contains("Colisage"));
         EXPECT_TRUE(
