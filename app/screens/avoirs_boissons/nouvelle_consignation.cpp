@@ -23,7 +23,8 @@ void proposerTicket(QWidget* contexte, DatabaseService* db, const SessionUtilisa
         contexte, QStringLiteral("choixImpressionConsignation"),
         QStringLiteral("Consignation %1 créée").arg(cons.numero()),
         QStringLiteral("Voulez-vous imprimer le ticket de consignation ?"), 420,
-        {{QStringLiteral("Aperçu"), QStringLiteral("apercu")}, {QStringLiteral("Imprimer"), QStringLiteral("imprimer")}},
+        {{QStringLiteral("Aperçu"), QStringLiteral("apercu")},
+         {QStringLiteral("Imprimer"), QStringLiteral("imprimer")}},
         [ecran, db, session, imprimante, cons](const QString& choix) {
             if (!ecran || choix.isEmpty()) return;
             tache::lancer(
