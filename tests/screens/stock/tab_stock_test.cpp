@@ -179,7 +179,7 @@ TEST_F(Onglet, UneCorrectionNeDeplaceRienSousLaMain) {
                          .arg(b->width());
         r << QStringLiteral("barre %1").arg(barre->height())
           << QStringLiteral("lignes %1").arg(tab->vue()->mapTo(&fenetre, QPoint()).y());
-        return r;
+        return r.join(u'\n').toStdString();
     };
     for (int largeur = 560; largeur <= 1400; largeur += 40) {
         SCOPED_TRACE(largeur);
@@ -187,7 +187,7 @@ TEST_F(Onglet, UneCorrectionNeDeplaceRienSousLaMain) {
         tab->resize(largeur, 800);
         DonneesStockTab d = donnees;
         tab->definirDonnees(d);
-        const QStringList avant = releve();
+        const std::string avant = releve();
         EXPECT_FALSE(tab->chipAlertes()->isVisible());
         // One product counted down to nothing: an alert and a stock-out appear.
         d.produits[1].stockActuel = Quantite::depuisDouble(0);
