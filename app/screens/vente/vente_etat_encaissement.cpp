@@ -384,7 +384,7 @@ RecuVenteData VenteEtat::recuVente(qint64 encaissementId, qint64 commandeId, con
         r.clientNom = _clientSelectionne ? _clientSelectionne->nomComplet() : QStringLiteral("Anonyme");
         r.clientTel = _clientSelectionne ? _clientSelectionne->telephone : QString();
     }
-    // A picked day keeps the sale's recorded time of day, so reprints of a day read in order.
+    // The day is the one the cashier picked; the time of day stays the recorded one.
     r.createdAt = _dateVente.isValid() ? _dateVente : _dateOperation;
     if (_jourChoisi) r.createdAt = QDateTime(*_jourChoisi, _dateVente.isValid() ? _dateVente.time() : QTime(0, 0));
     r.lignes = panier_->lignes();
