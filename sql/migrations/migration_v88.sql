@@ -55,4 +55,6 @@ ALTER TABLE avoirs_boissons_consignations
   MODIFY declasse_agent_nom_cache VARCHAR(255) NULL DEFAULT NULL;
 ALTER TABLE avoirs_boissons_consommations
   MODIFY agent_texte VARCHAR(255) NULL DEFAULT NULL;
+-- The client ranking reads a period's closed documents from this index alone.
+CREATE INDEX IF NOT EXISTS idx_folios_classement ON folios (statut, created_at, client_id, montant_total, montant_paye);
 UPDATE db_version SET version = 88 WHERE version < 88;
