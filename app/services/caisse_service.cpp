@@ -15,10 +15,12 @@ namespace {
 // posts' clocks may drift.
 const QString kCaisseEnCloture =
     QStringLiteral("c.verrouillee_par IS NOT NULL AND c.verrouillee_depuis >= NOW() - INTERVAL 30 MINUTE");
-// The latest closing was stored this very second: a row stamped now would tie with it.
+// A closing of the register stored this very second: a row stamped now would tie with it. Read with a
+// lock, as the register's row is: a plain read here would fix the caller's snapshot before the rows
+// it locks next, and hide from it what a post it waited for committed.
 const QString kArretDeLaSeconde = QStringLiteral(
-    "EXISTS (SELECT 1 FROM caisses_arrets a WHERE a.caisse_id = c.id AND COALESCE(a.statut, 'actif') <> 'annule' "
-    "AND a.created_at >= NOW())");
+    "SELECT a.id FROM caisses_arrets a WHERE a.caisse_id = :id AND COALESCE(a.statut, 'actif') <> 'annule' "
+    "AND a.created_at = NOW() LIMIT 1 LOCK IN SHARE MODE");
 
 QString messageVerrou(QString nom) {
     nom = nom.trimmed();
@@ -54,8 +56,8 @@ void CaisseLecture::exigerCaisseLibre(std::optional<qint64> caisseId) {
 
 void CaisseLecture::garderCaisseLibre(SqlExecuteur& c, std::optional<qint64> caisseId) {
     if (!caisseId) return;
-    // A locking read sees the lock as last committed; the closing's second is then read in the snapshot
-    // this read opens, which no closing of this register can pass while the row is held.
+    // Locking reads only: they see the lock and the closings as last committed, and open no snapshot
+    // (the caller's reads after its own locks must see what the posts it waited for committed).
     const SqlParams p{{QStringLiteral("id"), *caisseId}};
     const DbResultat verrou = c.executer(
         QStringLiteral(
@@ -64,10 +66,7 @@ void CaisseLecture::garderCaisseLibre(SqlExecuteur& c, std::optional<qint64> cai
         p);
     if (verrou.vide()) return;
     const bool enCloture = verrou.lignes.first().texte(QStringLiteral("en_cloture")) == QLatin1String("1");
-    if (!enCloture &&
-        c.executer(QStringLiteral("SELECT 1 AS n FROM caisses c WHERE c.id = :id AND %1").arg(kArretDeLaSeconde), p)
-            .vide())
-        return;
+    if (!enCloture && c.executer(kArretDeLaSeconde, p).vide()) return;
     const DbResultat nom = enCloture
                                ? c.executer(QStringLiteral("SELECT u.nom FROM caisses c JOIN utilisateurs u ON u.id = "
                                                            "c.verrouillee_par WHERE c.id = :id"),
@@ -384,9 +383,10 @@ void CaisseService::debloquerCaisse(qint64 caisseId) {
 }
 
 std::optional<QDateTime> CaisseLecture::dernierArret(SqlExecuteur& c, qint64 caisseId) {
+    // A locking read, as the guard's: it leaves the caller's snapshot to its own later reads.
     const DbResultat r = c.executer(
         QStringLiteral("SELECT created_at FROM caisses_arrets WHERE caisse_id = :c AND COALESCE(statut, 'actif') "
-                       "<> 'annule' ORDER BY created_at DESC, id DESC LIMIT 1"),
+                       "<> 'annule' ORDER BY created_at DESC, id DESC LIMIT 1 LOCK IN SHARE MODE"),
         {{QStringLiteral("c"), caisseId}});
     if (r.vide()) return std::nullopt;
     return lecture::dateHeure(r.lignes.first(), {"created_at"});

@@ -53,7 +53,7 @@ public:
     // so the write and a closing of the same register follow one another. Raises
     // CaisseVerrouilleeException while the register is being closed, or within the second of its latest
     // closing (rows are stamped to the second: one of that second could not be placed after it).
-    // Nothing is read without a register.
+    // Nothing is read without a register. Its reads lock and open no snapshot of the transaction.
     static void garderCaisseLibre(SqlExecuteur& c, std::optional<qint64> caisseId);
 
     // --- Session totals: everything recorded on the register after its last active closing (strictly
