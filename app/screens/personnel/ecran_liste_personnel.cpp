@@ -3,6 +3,7 @@
 #include "core/theme/app_theme.h"
 #include "core/widgets/barre_message.h"
 #include "core/widgets/confirmation.h"
+#include "core/widgets/dialogue_superpose.h"
 #include "core/widgets/tache.h"
 #include "screens/shared/widgets/champ_date.h"
 #include "screens/personnel/personnel_ui.h"
