@@ -317,8 +317,9 @@ std::optional<ResultatEchangeBoisson> AvoirsBoissonsService::echangerLignes(qint
                 partage(QStringLiteral("avoirs_boissons_echange_remboursements"));
             } else if (r.difference < Montant()) {
                 const DbResultat a = c.executer(
-                    QStringLiteral("INSERT INTO avoirs (client_nom, montant, motif, cree_par, agent_nom_cache, "
-                                   "caisse_id, caisse_texte) VALUES (:nom, :m, :motif, :cp, :anom, :caisse, :ctxt)"),
+                    QStringLiteral(
+                        "INSERT INTO avoirs (client_nom, montant, motif, notes, cree_par, agent_nom_cache, "
+                        "caisse_id, caisse_texte) VALUES (:nom, :m, :motif, '', :cp, :anom, :caisse, :ctxt)"),
                     {{QStringLiteral("nom"), client.isEmpty() ? QStringLiteral("Ordinaire") : client},
                      {QStringLiteral("m"), -r.difference},
                      {QStringLiteral("motif"), QString::fromUtf8(consignations::kMotifAvoir)},

@@ -267,6 +267,9 @@ TEST_P(EchangeConsignation, SelonLaDifference) {
         EXPECT_EQ(a.texte("montant"), Montant::unites(-c.difference).sql());
         EXPECT_EQ(a.texte("motif"), QString::fromUtf8("Échange consignation"));
         EXPECT_EQ(a.texte("client_nom"), "Awa");
+        // Like every other credit note: an empty text, never NULL.
+        EXPECT_FALSE(a.estNull("notes"));
+        EXPECT_EQ(a.texte("notes"), QString());
         ASSERT_TRUE(r->avoirId);
         EXPECT_EQ(e.entier("avoir_id"), *r->avoirId);
         EXPECT_EQ(r->avoirNumero, QStringLiteral("AV-%1").arg(*r->avoirId, 6, 10, QLatin1Char('0')));
