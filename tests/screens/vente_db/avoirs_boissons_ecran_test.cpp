@@ -403,8 +403,17 @@ TEST_F(FluxConsignations, LeTicketDeLEchangeDitCeQueLeServiceAPris) {
     QTest::keyClicks(dans<QLineEdit>("quantiteReprise"), QStringLiteral("1"));
     for (QRadioButton* r : d->findChildren<QRadioButton*>())
         if (r->text() == u"Faire un avoir") r->click();
-    // Meanwhile another post hands 6 of the 8 Castel over: the exchange can take only 2.
+    // Meanwhile another post hands 6 of the 8 Castel over: the exchange read 8, so it is refused with
+    // nothing recorded and nothing printed; the cashier then gives up the 2 that are left.
     autrePosteRetire(6);
+    dans<QPushButton>("confirmerEchange")->click();
+    ASSERT_TRUE(testsupport::attendre([&] { return dans<QPushButton>("okAlerteConsignation") != nullptr; }, 20000));
+    EXPECT_EQ(compter(QStringLiteral("avoirs_boissons_echanges")), 0);
+    EXPECT_TRUE(recu.isEmpty());
+    dans<QPushButton>("okAlerteConsignation")->click();
+    ASSERT_TRUE(testsupport::attendre([&] { return dans<QPushButton>("okAlerteConsignation") == nullptr; }));
+    rendu->selectAll();
+    QTest::keyClicks(rendu, QStringLiteral("2"));
     dans<QPushButton>("confirmerEchange")->click();
     const testescpos::Ticket t = imprimer();
     EXPECT_EQ(valeur("SELECT quantite FROM avoirs_boissons_echange_lignes WHERE sens = 'donne'"), "2.000");
