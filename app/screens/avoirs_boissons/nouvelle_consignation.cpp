@@ -5,6 +5,7 @@
 #include "core/widgets/tache.h"
 #include "screens/avoirs_boissons/avoir_boisson_dialog.h"
 #include "screens/shared/widgets/apercu_tickets.h"
+#include "screens/shared/textes_echec.h"
 #include "screens/shared/widgets/relais_impression.h"
 #include "services/imprimante_ticket.h"
 #include "services/parametres_service.h"
@@ -33,7 +34,7 @@ void proposerTicket(QWidget* contexte, DatabaseService* db, const SessionUtilisa
                 [ecran, db, session, imprimante, cons,
                  choix](tache::Issue<std::pair<ConfigCave, TicketPrinterConfig>> r) {
                     if (!ecran) return;
-                    if (!r.ok()) return void(BarreMessage::erreur(ecran.data(), r.erreur));
+                    if (!r.ok()) return void(BarreMessage::echec(ecran.data(), r, textesechec::kReglagesImpression));
                     const auto& [boutique, t] = *r;
                     if (choix == u"apercu")
                         return void(avoir_boisson_ticket_pdf::apercuConsignationTicket(

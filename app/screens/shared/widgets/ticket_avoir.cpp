@@ -5,6 +5,7 @@
 #include "core/widgets/tache.h"
 #include "models/avoir.h"
 #include "screens/shared/widgets/apercu_tickets.h"
+#include "screens/shared/textes_echec.h"
 #include "screens/shared/widgets/relais_impression.h"
 #include "services/imprimante_ticket.h"
 #include "services/parametres_service.h"
@@ -31,10 +32,7 @@ void proposerTicketAvoir(QWidget* ecran, DatabaseService& db, const SessionUtili
                 g.data(), [base, i] { return std::pair(ParametresLecture(*base).getConfig(), i->config()); },
                 [g, base, s, i, avoir, choix](tache::Issue<std::pair<ConfigCave, TicketPrinterConfig>> r) {
                     if (!g) return;
-                    if (!r.ok()) {
-                        BarreMessage::erreur(g, r.erreur);
-                        return;
-                    }
+                    if (!r.ok()) return void(BarreMessage::echec(g, r, textesechec::kReglagesImpression));
                     const auto& [boutique, c] = *r;
                     if (choix == u"apercu") {
                         avoir_ticket_pdf::apercuAvoirTicket(g, avoir, boutique, c.formatPapier, c.piedTicket,
