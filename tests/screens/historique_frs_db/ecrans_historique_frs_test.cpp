@@ -302,6 +302,7 @@ TEST_P(RenduHistorique, HistoriqueEtVersements) {
     e->onglet()->selectionner(trouver(e, recue));
     testsupport::attendreRepos();
     testsupport::capturer(fenetre, "historique_commandes_" + n);
+    testsupport::piecesEntieres(e->findChild<QWidget*>(QStringLiteral("piedHistorique")));
     e->onglet()->definirFlottant(true);
     testsupport::attendreRepos();
     testsupport::capturer(fenetre, "historique_commandes_" + n + "_flottant");
@@ -313,7 +314,9 @@ TEST_P(RenduHistorique, HistoriqueEtVersements) {
     testsupport::capturer(fenetre, "versements_fournisseurs_" + n);
 }
 
-INSTANTIATE_TEST_SUITE_P(Themes, RenduHistorique, ::testing::ValuesIn(testsupport::casRendu()),
+INSTANTIATE_TEST_SUITE_P(Themes, RenduHistorique,
+                         ::testing::ValuesIn(testsupport::casRendu({testsupport::kPoste, testsupport::kPetitPoste,
+                                                                    QSize(600, 768)})),
                          testsupport::nomCasRendu);
 
 }  // namespace
