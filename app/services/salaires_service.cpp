@@ -223,8 +223,9 @@ ResultatAnnulation SalairesService::annulerPaiement(qint64 id) const {
         if (!annule) return {introuvable, false};
         return {std::nullopt, true};
     } catch (const DbErreur& e) {
+        // The server's words stay in the log.
         journal::erreur("SalairesService.annulerPaiement", e);
-        return {QStringLiteral("Erreur : ") + texteErreur(e), false};
+        return {QStringLiteral("Erreur lors de l'annulation du paiement."), false};
     } catch (const ErreurMetier& e) {
         // A refusal in its own words: the register being closed, or a closing covering the payment.
         journal::erreur("SalairesService.annulerPaiement", e);

@@ -430,14 +430,20 @@ void AvancesSalaireScreen::_charger() {
         this,
         [s, e, du, au] {
             Lu l;
-            l.avances = lireOuVide([&] { return s.getAvancesActives(du, au); });
-            l.employes = lireOuVide([&] { return e.getEmployes(); });
+            l.avances = s.getAvancesActives(du, au);
+            l.employes = e.getEmployes();
             return l;
         },
         [this](tache::Issue<Lu> r) {
-            etat_.avances = r.ok() ? r->avances : QList<AvanceSalaire>{};
-            etat_.employes = r.ok() ? r->employes : QList<Employe>{};
             etat_.chargement = false;
+            // A list that could not be read is never shown as holding nothing.
+            if (!r.ok()) {
+                termineEnEchec(tache::texteEchec(r, QStringLiteral("Les avances sur salaire n'ont pas pu être lues.")));
+                afficher();
+                return;
+            }
+            etat_.avances = r->avances;
+            etat_.employes = r->employes;
             termine();
             remplirChoixEmployes(employe_, etat_.employes, etat_.employe);
             afficher();
@@ -493,7 +499,7 @@ void AvancesSalaireScreen::_annuler(const AvanceSalaire& a) {
     annulerApresConfirmation(
         QStringLiteral("Annuler cette avance"), AvancesEtat::questionAnnulation(a),
         QStringLiteral("confirmationAnnulationAvance"), [s, id] { return s.annulerAvance(id); },
-        QStringLiteral("Avance annulée"), QStringLiteral("Erreur : "));
+        QStringLiteral("Avance annulée"));
 }
 
 void AvancesSalaireScreen::_imprimer(const AvanceSalaire& a) {

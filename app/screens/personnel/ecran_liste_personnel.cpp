@@ -103,9 +103,15 @@ void EcranListePersonnel::construireCadre(QAbstractTableModel* modele, QList<int
     table_ = new QTableView(pile_);
     personnelui::preparerTable(table_, QStringLiteral("table") + nom_);
     table_->setModel(modele);
+    echec_ = new QLabel(pile_);
+    echec_->setObjectName(QStringLiteral("echec") + nom_);
+    echec_->setAlignment(Qt::AlignCenter);
+    echec_->setWordWrap(true);
+    apparence::ton(echec_, apparence::Ton::erreur);
     pile_->addWidget(attente);
     pile_->addWidget(vide);
     pile_->addWidget(table_);
+    pile_->addWidget(echec_);
     c->addWidget(pile_, 1);
 
     auto* pied = new QWidget(contenu);
@@ -157,21 +163,22 @@ void EcranListePersonnel::remplirChoixEmployes(QComboBox* c, const QList<Employe
 void EcranListePersonnel::annulerApresConfirmation(const QString& titre, const QString& question,
                                                    const QString& nomDialogue,
                                                    std::function<ResultatAnnulation()> annuler,
-                                                   const QString& texteSucces, const QString& prefixeErreur) {
-    DialogueSuperpose* d = confirmer(
-        this, {titre, question, QStringLiteral("Oui, annuler"), QStringLiteral("Non")},
-        [this, annuler = std::move(annuler), texteSucces, prefixeErreur](bool oui) {
-            if (!oui) return;
-            tache::lancer(this, annuler, [this, texteSucces, prefixeErreur](tache::Issue<ResultatAnnulation> r) {
-                if (r.ok() && r->succes) {
-                    BarreMessage::succes(this, texteSucces);
-                    _charger();
-                    return;
-                }
-                const QString m = r.ok() ? r->message.value_or(QString()) : prefixeErreur + r.erreur;
-                BarreMessage::erreur(this, m.isEmpty() ? QStringLiteral("Impossible d'annuler") : m);
-            });
-        });
+                                                   const QString& texteSucces) {
+    DialogueSuperpose* d =
+        confirmer(this, {titre, question, QStringLiteral("Oui, annuler"), QStringLiteral("Non")},
+                  [this, annuler = std::move(annuler), texteSucces](bool oui) {
+                      if (!oui) return;
+                      tache::lancer(this, annuler, [this, texteSucces](tache::Issue<ResultatAnnulation> r) {
+                          if (r.ok() && r->succes) {
+                              BarreMessage::succes(this, texteSucces);
+                              _charger();
+                              return;
+                          }
+                          const QString impossible = QStringLiteral("Impossible d'annuler");
+                          const QString m = r.ok() ? r->message.value_or(QString()) : tache::texteEchec(r, impossible);
+                          BarreMessage::erreur(this, m.isEmpty() ? impossible : m);
+                      });
+                  });
     d->setObjectName(nomDialogue);
     emit dialogOuvert(d);
 }
@@ -205,8 +212,25 @@ QLabel* EcranListePersonnel::ajouterTotal(const QString& libelle, const QString&
 
 bool EcranListePersonnel::afficheVide() const { return pile_ && pile_->currentIndex() == 1; }
 
+bool EcranListePersonnel::afficheEchec() const { return pile_ && pile_->currentIndex() == 3; }
+
+void EcranListePersonnel::termine() {
+    enEchec_ = false;
+    ++termines_;
+}
+
+void EcranListePersonnel::termineEnEchec(const QString& texte) {
+    enEchec_ = true;
+    echec_->setText(texte);
+    BarreMessage::erreur(this, texte);
+    ++termines_;
+}
+
 void EcranListePersonnel::montrer(bool chargement, bool vide) {
-    pile_->setCurrentIndex(chargement ? 0 : (vide ? 1 : 2));
+    // Counts and totals of a list that could not be read would claim it holds nothing.
+    const bool echec = !chargement && vide && enEchec_;
+    pile_->setCurrentIndex(chargement ? 0 : (echec ? 3 : (vide ? 1 : 2)));
+    pied_->parentWidget()->setVisible(!echec);
     disposer();
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // The frame the salary payments, advances, repayments and sanctions screens share: the title bar with its refresh
 // button, the filter bar (the "Du" and "Au" dates, the screen's drop-downs, "Filtrer", the screen's
-// buttons; it scrolls sideways on a narrow window), the list with its waiting and empty states, and
+// buttons; it scrolls sideways on a narrow window), the list with its waiting, empty and failed-read states, and
 // the footer with the count and the totals. Periods and drop-downs change nothing until the screen
 // reloads or filters; the screen reads "now" from its clock.
 
@@ -16,7 +16,6 @@
 #include <QVariant>
 #include <QWidget>
 
-#include <exception>
 #include <functional>
 #include <optional>
 
@@ -38,16 +37,6 @@ QColor couleurSalaire();
 QColor couleurRembourse();
 // A 10 % tint of a colour over the list's background.
 QColor teinte(const QColor& c);
-// One read of a screen's load, on its worker: a read that fails leaves its list empty while the
-// others come.
-template <class Lecture>
-auto lireOuVide(Lecture lecture) -> decltype(lecture()) {
-    try {
-        return lecture();
-    } catch (const std::exception&) {
-        return {};
-    }
-}
 }  // namespace personnelecran
 
 class EcranListePersonnel : public QWidget {
@@ -58,8 +47,10 @@ public:
     QLabel* texteNombre() const { return nombre_; }
     ChampDate* champDu() const { return du_; }
     ChampDate* champAu() const { return au_; }
-    // Shows the waiting text, the empty text or the rows.
+    // Shows the waiting text, the empty text, the failed read's text or the rows.
     bool afficheVide() const;
+    bool afficheEchec() const;
+    QLabel* texteEchec() const { return echec_; }
 
     virtual void _charger() = 0;
 
@@ -81,14 +72,16 @@ protected:
     QComboBox* ajouterChoixEmploye(const QString& nom, std::function<void(std::optional<qint64>)> choisi);
     static void remplirChoixEmployes(QComboBox* c, const QList<Employe>& employes, std::optional<qint64> choisi);
     // Asks `question` under `titre`; on "Oui, annuler" runs `annuler` on a worker, then shows
-    // `texteSucces` and reloads, or the refusal (a failure as `prefixeErreur` and its text).
+    // `texteSucces` and reloads, or the refusal in the service's words ("Impossible d'annuler" else).
     void annulerApresConfirmation(const QString& titre, const QString& question, const QString& nomDialogue,
-                                  std::function<ResultatAnnulation()> annuler, const QString& texteSucces,
-                                  const QString& prefixeErreur);
+                                  std::function<ResultatAnnulation()> annuler, const QString& texteSucces);
     void ajouterBouton(QPushButton* b);
     QLabel* ajouterTotal(const QString& libelle, const QString& nom, int taille, apparence::Ton ton);
     void montrer(bool chargement, bool vide);
-    void termine() { ++termines_; }
+    // A load came back: read, or failed with `texte` (the red bar). A failed load keeps the rows of the
+    // last good one; with none, `texte` stands where the empty text would claim there is nothing.
+    void termine();
+    void termineEnEchec(const QString& texte);
     void resizeEvent(QResizeEvent* e) override;
     // Sets a drop-down on the item holding `v` (the first, "all", when none does).
     static void placer(QComboBox* c, const QVariant& v);
@@ -118,4 +111,6 @@ private:
     QTableView* table_ = nullptr;
     QHBoxLayout* pied_ = nullptr;
     QLabel* nombre_ = nullptr;
+    QLabel* echec_ = nullptr;
+    bool enEchec_ = false;
 };

@@ -320,16 +320,23 @@ void RemboursementsAvanceScreen::_charger() {
         this,
         [s, e, du, au] {
             Lu l;
-            l.remboursements = lireOuVide([&] { return s.getRemboursements(du, au); });
-            l.employes = lireOuVide([&] { return e.getEmployes(); });
-            l.soldes = lireOuVide([&] { return s.getSoldesParEmploye(); });
+            l.remboursements = s.getRemboursements(du, au);
+            l.employes = e.getEmployes();
+            l.soldes = s.getSoldesParEmploye();
             return l;
         },
         [this](tache::Issue<Lu> r) {
-            etat_.remboursements = r.ok() ? r->remboursements : QList<RemboursementAvance>{};
-            etat_.employes = r.ok() ? r->employes : QList<Employe>{};
-            etat_.soldes = r.ok() ? r->soldes : QHash<qint64, Montant>{};
             etat_.chargement = false;
+            // A list that could not be read is never shown as holding nothing.
+            if (!r.ok()) {
+                termineEnEchec(
+                    tache::texteEchec(r, QStringLiteral("Les remboursements d'avances n'ont pas pu être lus.")));
+                afficher();
+                return;
+            }
+            etat_.remboursements = r->remboursements;
+            etat_.employes = r->employes;
+            etat_.soldes = r->soldes;
             termine();
             remplirChoixEmployes(employe_, etat_.employes, etat_.employe);
             afficher();
@@ -384,7 +391,7 @@ void RemboursementsAvanceScreen::_annuler(const RemboursementAvance& r) {
     annulerApresConfirmation(
         QStringLiteral("Annuler ce remboursement"), RemboursementsEtat::questionAnnulation(r),
         QStringLiteral("confirmationAnnulationRemboursement"), [s, id] { return s.annulerRemboursement(id); },
-        QStringLiteral("Remboursement annulé"), QStringLiteral("Erreur : "));
+        QStringLiteral("Remboursement annulé"));
 }
 
 void RemboursementsAvanceScreen::_imprimer(const RemboursementAvance& r) {

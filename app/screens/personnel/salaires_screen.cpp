@@ -187,18 +187,24 @@ void SalairesScreen::_charger() {
     tache::lancer(
         this,
         [s, e, a, du, au] {
-            // Each read on its own: one that fails leaves its list empty, as the others come.
             Lu l;
-            l.paiements = lireOuVide([&] { return s.getPaiements(du, au); });
-            l.employes = lireOuVide([&] { return e.getEmployes(); });
-            l.soldes = lireOuVide([&] { return a.getSoldesParEmploye(); });
+            l.paiements = s.getPaiements(du, au);
+            l.employes = e.getEmployes();
+            l.soldes = a.getSoldesParEmploye();
             return l;
         },
         [this](tache::Issue<Lu> r) {
-            etat_.paiements = r.ok() ? r->paiements : QList<SalairePaiement>{};
-            etat_.employes = r.ok() ? r->employes : QList<Employe>{};
-            etat_.soldes = r.ok() ? r->soldes : QHash<qint64, Montant>{};
             etat_.chargement = false;
+            // A list that could not be read is never shown as holding nothing.
+            if (!r.ok()) {
+                termineEnEchec(
+                    tache::texteEchec(r, QStringLiteral("Les paiements de salaires n'ont pas pu être lus.")));
+                afficher();
+                return;
+            }
+            etat_.paiements = r->paiements;
+            etat_.employes = r->employes;
+            etat_.soldes = r->soldes;
             termine();
             remplirChoixEmployes(employe_, etat_.employes, etat_.employe);
             afficher();
@@ -271,7 +277,7 @@ void SalairesScreen::_annuler(const SalairePaiement& p) {
     annulerApresConfirmation(
         QStringLiteral("Annuler ce paiement"), SalairesEtat::questionAnnulation(p),
         QStringLiteral("confirmationAnnulationPaiement"), [s, id] { return s.annulerPaiement(id); },
-        QStringLiteral("Paiement annulé"), QString());
+        QStringLiteral("Paiement annulé"));
 }
 
 void SalairesScreen::_imprimer(const SalairePaiement& p) {

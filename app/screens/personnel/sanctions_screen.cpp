@@ -301,16 +301,22 @@ void SanctionsScreen::_charger() {
         this,
         [s, e, p, du, au] {
             Lu l;
-            l.sanctions = lireOuVide([&] { return s.getSanctions(du, au); });
-            l.employes = lireOuVide([&] { return e.getEmployes(); });
-            l.types = lireOuVide([&] { return p.getTypesSanctions(); });
+            l.sanctions = s.getSanctions(du, au);
+            l.employes = e.getEmployes();
+            l.types = p.getTypesSanctions();
             return l;
         },
         [this](tache::Issue<Lu> r) {
-            etat_.sanctions = r.ok() ? r->sanctions : QList<Sanction>{};
-            etat_.employes = r.ok() ? r->employes : QList<Employe>{};
-            etat_.types = r.ok() ? r->types : QList<TypeMontant>{};
             etat_.chargement = false;
+            // A list that could not be read is never shown as holding nothing.
+            if (!r.ok()) {
+                termineEnEchec(tache::texteEchec(r, QStringLiteral("Les sanctions n'ont pas pu être lues.")));
+                afficher();
+                return;
+            }
+            etat_.sanctions = r->sanctions;
+            etat_.employes = r->employes;
+            etat_.types = r->types;
             termine();
             remplirListes();
             afficher();
@@ -365,7 +371,7 @@ void SanctionsScreen::_annuler(const Sanction& s) {
     annulerApresConfirmation(
         QStringLiteral("Annuler cette sanction"), SanctionsEtat::questionAnnulation(s),
         QStringLiteral("confirmationAnnulationSanction"), [svc, id] { return svc.annulerSanction(id); },
-        QStringLiteral("Sanction annulée"), QStringLiteral("Erreur : "));
+        QStringLiteral("Sanction annulée"));
 }
 
 void SanctionsScreen::_imprimer(const Sanction& s) {

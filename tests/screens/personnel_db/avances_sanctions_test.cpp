@@ -2,7 +2,8 @@
 // two sizes with their dialogs; their filters, footers and row rights over stored rows; a register
 // advance refused while the register is being closed, an accounting one recorded at that moment; a
 // repayment made by a salary payment never cancelled from the list; sanctions recorded, changed and
-// cancelled; the payslip's print choice; the A4/A5 print on a named printer.
+// cancelled; a failed read or cancellation in the screen's own sentence; the payslip's print choice;
+// the A4/A5 print on a named printer.
 
 #include "core/widgets/apercu_pdf.h"
 #include "core/widgets/barre_message.h"
@@ -27,10 +28,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSet>
 #include <QTableView>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -451,6 +455,86 @@ TEST_F(EcransAvances, SanctionCreeeModifieeEtAnnulee) {
     c->fermer(1);
     ASSERT_TRUE(charge(s, 3));
     EXPECT_EQ(valeur("SELECT COUNT(*) FROM sanctions_employes WHERE id = 1"), "0");
+}
+
+// A list whose read fails says so in the screen's sentence, never in the server's words, and never
+// shows itself as holding nothing: a reload keeps the rows of the last good read; a first read puts
+// the sentence where the empty text would be and hides the count and totals; the next good read
+// shows the rows again. A drop-down's list failing fails the load too.
+TEST_F(EcransAvances, UneLectureEchoueeDitLaPhraseDeLEcranEtNeMontreJamaisUneListeVide) {
+    struct Cas {
+        const char* table;
+        QString phrase;
+        std::function<EcranListePersonnel*()> ouvrirEcran;
+    };
+    const auto salaires = [this] { return static_cast<EcranListePersonnel*>(ouvrir<SalairesScreen>()); };
+    const auto sanctions = [this] { return static_cast<EcranListePersonnel*>(ouvrir<SanctionsScreen>()); };
+    const QList<Cas> cas{
+        {"salaires_paiements", QStringLiteral("Les paiements de salaires n'ont pas pu être lus."), salaires},
+        {"employes", QStringLiteral("Les paiements de salaires n'ont pas pu être lus."), salaires},
+        {"avances_salaire", QStringLiteral("Les avances sur salaire n'ont pas pu être lues."),
+         [this] { return static_cast<EcranListePersonnel*>(ouvrir<AvancesSalaireScreen>()); }},
+        {"remboursements_avance", QStringLiteral("Les remboursements d'avances n'ont pas pu être lus."),
+         [this] { return static_cast<EcranListePersonnel*>(ouvrir<RemboursementsAvanceScreen>()); }},
+        {"sanctions_employes", QStringLiteral("Les sanctions n'ont pas pu être lues."), sanctions},
+        {"types_sanctions", QStringLiteral("Les sanctions n'ont pas pu être lues."), sanctions},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.table);
+        const QString table = QLatin1String(c.table);
+        delete BarreMessage::courante(&fenetre);
+        EcranListePersonnel* e = c.ouvrirEcran();
+        ASSERT_TRUE(charge(e, 1));
+        const int lignes = e->table()->model()->rowCount();
+        ASSERT_GT(lignes, 0);
+        EXPECT_EQ(barre(), QString());
+
+        sql(QStringLiteral("RENAME TABLE %1 TO %1_cachee").arg(table));
+        auto retour = qScopeGuard([&] { sql(QStringLiteral("RENAME TABLE %1_cachee TO %1").arg(table)); });
+        e->_charger();
+        ASSERT_TRUE(charge(e, 2));
+        EXPECT_EQ(barre(), c.phrase);
+        EXPECT_FALSE(e->afficheVide());
+        EXPECT_FALSE(e->afficheEchec());
+        EXPECT_EQ(e->table()->model()->rowCount(), lignes);
+        EXPECT_TRUE(e->texteNombre()->isVisibleTo(e));
+
+        delete BarreMessage::courante(&fenetre);
+        e = c.ouvrirEcran();
+        ASSERT_TRUE(charge(e, 1));
+        EXPECT_EQ(barre(), c.phrase);
+        EXPECT_FALSE(e->afficheVide());
+        EXPECT_TRUE(e->afficheEchec());
+        EXPECT_EQ(e->texteEchec()->text(), c.phrase);
+        EXPECT_FALSE(e->texteNombre()->isVisibleTo(e));
+
+        retour.dismiss();
+        sql(QStringLiteral("RENAME TABLE %1_cachee TO %1").arg(table));
+        e->_charger();
+        ASSERT_TRUE(charge(e, 2));
+        EXPECT_FALSE(e->afficheEchec());
+        EXPECT_FALSE(e->afficheVide());
+        EXPECT_EQ(e->table()->model()->rowCount(), lignes);
+        EXPECT_TRUE(e->texteNombre()->isVisibleTo(e));
+    }
+}
+
+// The server refusing a cancellation inside its transaction: the red bar says what failed, never the
+// server's words, and the row stays.
+TEST_F(EcransAvances, UneAnnulationRefuseeParLaBaseDitLaPhraseSansLesMotsDuServeur) {
+    sql("CREATE TRIGGER paiement_garde BEFORE DELETE ON salaires_paiements FOR EACH ROW "
+        "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'refus de test'");
+    const auto retirer = qScopeGuard([this] { sql("DROP TRIGGER IF EXISTS paiement_garde"); });
+    auto* s = ouvrir<SalairesScreen>();
+    ASSERT_TRUE(charge(s, 1));
+    ASSERT_EQ(s->etat().paiements.size(), 1);
+    s->_annuler(s->etat().paiements.first());
+    DialogueSuperpose* c = parNom(QStringLiteral("confirmationAnnulationPaiement"));
+    ASSERT_NE(c, nullptr);
+    c->fermer(1);
+    ASSERT_TRUE(testsupport::attendre([&] { return !barre().isEmpty(); }, 20000));
+    EXPECT_EQ(barre(), QStringLiteral("Erreur lors de l'annulation du paiement."));
+    EXPECT_EQ(valeur("SELECT COUNT(*) FROM salaires_paiements WHERE id = 50"), "1");
 }
 
 TEST_F(EcransAvances, LeBulletinSOuvreDepuisLesPaiementsEtLaFactureVaALImprimanteNommee) {
