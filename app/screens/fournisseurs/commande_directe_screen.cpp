@@ -12,7 +12,6 @@
 #include "screens/shared/widgets/champ_date.h"
 #include "screens/fournisseurs/commandes_ui.h"
 #include "screens/shared/widgets/mise_en_page.h"
-#include "screens/shared/widgets/rangee_fluide.h"
 #include "services/database_service.h"
 #include "services/parametres_service.h"
 #include "services/session_utilisateur.h"
@@ -275,14 +274,8 @@ void CommandeDirecteTab::construire(const QList<Fournisseur>& fournisseurs, bool
     auto* rapide = new QFrame(droite);
     rapide->setObjectName(QStringLiteral("saisieRapide"));
     rapide->setProperty("role", "carte");
-    // The product, its price and quantity, then the line's amount and the button: under them when narrow.
-    auto* saisie = new QWidget(rapide);
-    auto* hr = new QHBoxLayout(saisie);
-    auto* validation = new QWidget(rapide);
-    auto* chiffres = new QWidget(validation);
-    auto* hv = new QHBoxLayout(chiffres);
-    for (QHBoxLayout* l : {hr, hv}) l->setContentsMargins(0, 0, 0, 0);
-    auto* rangs = new DeuxRangs(rapide, saisie, validation, -1, QMargins(10, 8, 10, 8), Qt::AlignRight);
+    auto* hr = new QHBoxLayout(rapide);
+    hr->setContentsMargins(10, 8, 10, 8);
     nomSaisie_ = new QLabel(rapide);
     nomSaisie_->setObjectName(QStringLiteral("produitSaisie"));
     nomSaisie_->setMinimumWidth(80);
@@ -303,24 +296,23 @@ void CommandeDirecteTab::construire(const QList<Fournisseur>& fournisseurs, bool
     connect(qteSaisie_, &QLineEdit::textChanged, this, [this] { rafraichirChiffres(); });
     connect(qteSaisie_, &QLineEdit::returnPressed, this, &CommandeDirecteTab::_ajouterLigne);
     hr->addWidget(qteSaisie_, 1);
-    apercu_ = new QLabel(QStringLiteral("—"), chiffres);
+    apercu_ = new QLabel(QStringLiteral("—"), rapide);
     apercu_->setObjectName(QStringLiteral("apercuSaisie"));
     apercu_->setMinimumWidth(100);
     apercu_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     apparence::texte(apercu_, 13, 700);
-    hv->addWidget(apercu_);
-    unitesSaisie_ = new QLabel(chiffres);
+    hr->addWidget(apercu_);
+    unitesSaisie_ = new QLabel(rapide);
     unitesSaisie_->setObjectName(QStringLiteral("unitesSaisie"));
     apparence::texte(unitesSaisie_, 12);
     apparence::ton(unitesSaisie_, apparence::Ton::secondaire);
-    hv->addWidget(unitesSaisie_);
-    ajouter_ = new QPushButton(QStringLiteral("Ajouter"), validation);
+    hr->addWidget(unitesSaisie_);
+    ajouter_ = new QPushButton(QStringLiteral("Ajouter"), rapide);
     ajouter_->setObjectName(QStringLiteral("ajouter"));
     ajouter_->setProperty("variante", "rempli");
     ajouter_->setIcon(icones::icone(icones::plus, Qt::white));
     connect(ajouter_, &QPushButton::clicked, this, &CommandeDirecteTab::_ajouterLigne);
-    // Narrower still, the button goes under the amount.
-    rangs->emboiter(new DeuxRangs(validation, chiffres, ajouter_, -1, {}, Qt::AlignRight));
+    hr->addWidget(ajouter_);
     vd->addWidget(rapide);
 
     // Basket.
@@ -410,16 +402,9 @@ QWidget* CommandeDirecteTab::construireEntete(const QList<Fournisseur>& fourniss
     auto* entete = new QFrame(this);
     entete->setObjectName(QStringLiteral("enteteCommande"));
     entete->setProperty("role", "carte");
-    // The supplier and the crates, then the other fields: under them when the window is narrow.
-    auto* gauche = new QWidget(entete);
-    auto* h = new QHBoxLayout(gauche);
-    auto* droite = new QWidget(entete);
-    auto* hd = new QHBoxLayout(droite);
-    for (QHBoxLayout* l : {h, hd}) {
-        l->setContentsMargins(0, 0, 0, 0);
-        l->setSpacing(14);
-    }
-    new DeuxRangs(entete, gauche, droite, 14, QMargins(12, 8, 12, 8));
+    auto* h = new QHBoxLayout(entete);
+    h->setContentsMargins(12, 8, 12, 8);
+    h->setSpacing(14);
     if (etat_.modeEdition()) {
         QString nom = QStringLiteral("Sans fournisseur");
         for (const Fournisseur& f : fournisseurs)
@@ -432,7 +417,7 @@ QWidget* CommandeDirecteTab::construireEntete(const QList<Fournisseur>& fourniss
         note->setProperty("italique", true);
         apparence::ton(note, apparence::Ton::secondaire);
         h->addWidget(note, 3);
-        hd->addWidget(commandesui::avecLibelle(
+        h->addWidget(commandesui::avecLibelle(
             QStringLiteral("Date opération"),
             commandesdirectes::champVerrouille(etat_.dateOperation.toString(QStringLiteral("dd/MM/yyyy")),
                                                icones::calendrier, entete),
@@ -520,14 +505,14 @@ QWidget* CommandeDirecteTab::construireEntete(const QList<Fournisseur>& fourniss
         etat_.modePaiement = m.isEmpty() ? QStringLiteral("cash") : m;
         rafraichirChiffres();
     });
-    hd->addWidget(commandesui::avecLibelle(QStringLiteral("Mode de paiement"), mode_, entete));
+    h->addWidget(commandesui::avecLibelle(QStringLiteral("Mode de paiement"), mode_, entete));
 
     auto* date = new ChampDate(QStringLiteral("Date opération"), etat_.dateOperation, entete);
     date->setObjectName(QStringLiteral("dateOperation"));
     date->definirDernierJour(horloge_.aujourdhui().addDays(1));
     connect(date, &ChampDate::choisie, this, [this](const QDate& j) { etat_.dateOperation = j; });
     champDate_ = date;
-    hd->addWidget(date);
+    h->addWidget(date);
 
     if (magasinActif) {
         destination_ = new QComboBox(entete);
@@ -538,7 +523,7 @@ QWidget* CommandeDirecteTab::construireEntete(const QList<Fournisseur>& fourniss
             const QString d = destination_->itemData(i).toString();
             etat_.destination = d.isEmpty() ? QStringLiteral("boutique") : d;
         });
-        hd->addWidget(commandesui::avecLibelle(QStringLiteral("Stockage de destination"), destination_, entete));
+        h->addWidget(commandesui::avecLibelle(QStringLiteral("Stockage de destination"), destination_, entete));
     }
     return entete;
 }

@@ -503,10 +503,6 @@ TEST_P(RenduCommandes, EcransEtFormulaires) {
     t->champMontantPaye()->setText(QStringLiteral("20000"));
     testsupport::attendreRepos();
     testsupport::capturer(fenetre, "commande_directe_" + n);
-    for (const char* barre : {"enteteCommande", "saisieRapide"}) {
-        SCOPED_TRACE(barre);
-        testsupport::piecesEntieres(t->findChild<QWidget*>(QLatin1String(barre)));
-    }
 
     FormReception* f = ouvrirReceptionCommande(c, db(), session, horloge, lireCommande(commandeEnAttente()), {});
     ASSERT_TRUE(testsupport::attendre([&] { return !f->chargementEmballages(); }, 10000));
@@ -528,9 +524,7 @@ TEST_P(RenduCommandes, EcransEtFormulaires) {
     d->fermer(0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Themes, RenduCommandes,
-                         ::testing::ValuesIn(testsupport::casRendu({testsupport::kPoste, testsupport::kPetitPoste,
-                                                                    QSize(600, 768)})),
+INSTANTIATE_TEST_SUITE_P(Themes, RenduCommandes, ::testing::ValuesIn(testsupport::casRendu()),
                          testsupport::nomCasRendu);
 
 }  // namespace
