@@ -58,7 +58,6 @@ std::vector<CasEcranRendu> cas() {
 class RenduEcrans : public testsupport::BaseDeDonneesTest, public ::testing::WithParamInterface<CasEcranRendu> {
 protected:
     void SetUp() override {
-        if (!testsupport::capturesDemandees()) GTEST_SKIP() << "pictures on request ($TOLVANE_CAPTURES)";
         BaseDeDonneesTest::SetUp();
         if (IsSkipped()) return;
         sql("INSERT INTO utilisateurs (id, nom, prenom, login, role) VALUES (7, 'Diop', 'Awa', 'awa', 'admin')");
