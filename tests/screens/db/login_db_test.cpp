@@ -21,6 +21,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 namespace {
 
 class LoginDb : public testsupport::BaseDeDonneesTest {
@@ -29,25 +31,49 @@ protected:
         BaseDeDonneesTest::SetUp();
         ASSERT_TRUE(testsupport::ecrireFichierInstallation(R"({"mot_de_passe_initial": "admin"})"));
     }
+    // The screen goes before the database it reads.
+    void TearDown() override {
+        ecran_.reset();
+        fenetre_.reset();
+        BaseDeDonneesTest::TearDown();
+    }
+    // Accounts given as rows of (nom, prenom, login, mot_de_passe, role, permissions, actif, tentatives_echouees).
+    void comptes(const QString& lignes) {
+        sql(QStringLiteral("INSERT INTO utilisateurs (nom, prenom, login, mot_de_passe, role, permissions, actif, "
+                           "tentatives_echouees) VALUES ") +
+            lignes);
+    }
+    // The sign-in screen over this test's database, shown in a 480 × 600 window.
+    LoginScreen& ouvrir() {
+        auth_ = std::make_unique<AuthService>(db());
+        session_ = std::make_unique<SessionAuth>(*auth_);
+        sv_.session = session_.get();
+        sv_.db = &db();
+        fenetre_ = std::make_unique<QWidget>();
+        fenetre_->resize(480, 600);
+        ecran_ = std::make_unique<LoginScreen>(sv_, fenetre_.get());
+        ecran_->resize(480, 600);
+        fenetre_->show();
+        return *ecran_;
+    }
+    AuthService& auth() { return *auth_; }
+    QWidget& fenetre() { return *fenetre_; }
+
+private:
+    std::unique_ptr<AuthService> auth_;
+    std::unique_ptr<SessionAuth> session_;
+    ServicesDeTest sv_;
+    std::unique_ptr<QWidget> fenetre_;
+    std::unique_ptr<LoginScreen> ecran_;
 };
 
 TEST_F(LoginDb, ListeDesIdentifiantsEtConnexion) {
-    sql(QStringLiteral(
-        "INSERT INTO utilisateurs (nom, prenom, login, mot_de_passe, role, permissions, actif, tentatives_echouees)"
-        " VALUES ('Diop', 'Awa', 'awa', '$2y$10$placeholder', 'caissier', '[]', 1, 0),"
-        " ('', '', 'sans_nom', '$2y$10$placeholder', 'gerant', '[]', 1, 0),"
-        " ('Sow', 'Ali', 'ali', '$2y$10$placeholder', 'serveur', '[]', 1, 0),"
-        " ('Ba', 'Inès', 'ines', '$2y$10$placeholder', 'caissier', '[]', 0, 0)"));
-    AuthService auth(db());
-    SessionAuth session(auth);
-    QWidget fenetre;
-    fenetre.resize(480, 600);
-    ServicesDeTest sv;
-    sv.session = &session;
-    sv.db = &db();
-    LoginScreen ecran(sv, &fenetre);
-    ecran.resize(480, 600);
-    fenetre.show();
+    comptes(
+        QStringLiteral("('Diop', 'Awa', 'awa', '$2y$10$placeholder', 'caissier', '[]', 1, 0),"
+                       " ('', '', 'sans_nom', '$2y$10$placeholder', 'gerant', '[]', 1, 0),"
+                       " ('Sow', 'Ali', 'ali', '$2y$10$placeholder', 'serveur', '[]', 1, 0),"
+                       " ('Ba', 'Inès', 'ines', '$2y$10$placeholder', 'caissier', '[]', 0, 0)"));
+    LoginScreen& ecran = ouvrir();
     ASSERT_EQ(ecran.face(), LoginScreen::Face::formulaire);
     ASSERT_TRUE(testsupport::attendre([&] { return !ecran.utilisateurs().isEmpty(); }));
     QStringList logins;
@@ -76,33 +102,22 @@ TEST_F(LoginDb, ListeDesIdentifiantsEtConnexion) {
     EXPECT_EQ(ecran.messageErreur()->property("texte").toString(), QStringLiteral("Identifiants incorrects"));
     EXPECT_EQ(valeur(QStringLiteral("SELECT tentatives_echouees FROM utilisateurs WHERE login = 'awa'")),
               QStringLiteral("1"));
-    EXPECT_FALSE(auth.userId());
+    EXPECT_FALSE(auth().userId());
 
     // The trimmed login with the initial password signs in and asks for the forced change.
     ecran.champMotDePasse()->setText(installation::motDePasseInitial());
     ecran.connecter();
     ASSERT_TRUE(testsupport::attendre([&] { return !ecran.occupe(); }));
-    EXPECT_TRUE(auth.userId());
-    EXPECT_TRUE(auth.doitChangerMotDePasse());
-    auth.deconnecter();
+    EXPECT_TRUE(auth().userId());
+    EXPECT_TRUE(auth().doitChangerMotDePasse());
+    auth().deconnecter();
 }
 
 // An identifier typed before the accounts arrive stays a field (the list is one tap away), and the
 // switch between field and list never moves the password field.
 TEST_F(LoginDb, UnIdentifiantEnCoursDeSaisieResteUnChamp) {
-    sql(QStringLiteral(
-        "INSERT INTO utilisateurs (nom, prenom, login, mot_de_passe, role, permissions, actif, tentatives_echouees)"
-        " VALUES ('Diop', 'Awa', 'awa', '$2y$10$placeholder', 'caissier', '[]', 1, 0)"));
-    AuthService auth(db());
-    SessionAuth session(auth);
-    QWidget fenetre;
-    fenetre.resize(480, 600);
-    ServicesDeTest sv;
-    sv.session = &session;
-    sv.db = &db();
-    LoginScreen ecran(sv, &fenetre);
-    ecran.resize(480, 600);
-    fenetre.show();
+    comptes(QStringLiteral("('Diop', 'Awa', 'awa', '$2y$10$placeholder', 'caissier', '[]', 1, 0)"));
+    LoginScreen& ecran = ouvrir();
     // The accounts are read on a worker: their answer waits for the event loop.
     ASSERT_TRUE(ecran.utilisateurs().isEmpty());
     ecran.champLogin()->setFocus();
@@ -112,33 +127,23 @@ TEST_F(LoginDb, UnIdentifiantEnCoursDeSaisieResteUnChamp) {
     EXPECT_TRUE(ecran.champLogin()->isVisible());
     EXPECT_FALSE(ecran.listeIdentifiants()->isVisible());
     EXPECT_EQ(ecran.champLogin()->text(), QStringLiteral("aw"));
-    const int y = ecran.champMotDePasse()->mapTo(&fenetre, QPoint()).y();
+    const int y = ecran.champMotDePasse()->mapTo(&fenetre(), QPoint()).y();
     auto* choisir = ecran.findChild<QPushButton*>(QStringLiteral("choisirListe"));
     ASSERT_TRUE(choisir && choisir->isVisible());
     choisir->click();
     testsupport::attendreRepos();
     EXPECT_TRUE(ecran.listeIdentifiants()->isVisible());
-    EXPECT_EQ(ecran.champMotDePasse()->mapTo(&fenetre, QPoint()).y(), y);
+    EXPECT_EQ(ecran.champMotDePasse()->mapTo(&fenetre(), QPoint()).y(), y);
 }
 
 // Keys go where the user has put the focus, one after the other, as a typist sends them: a letter typed
 // on the list searches it, Enter picks the account, and the very next letter is the password's first.
 TEST_F(LoginDb, ChaqueToucheArriveOuElleEstTapee) {
-    sql(QStringLiteral(
-        "INSERT INTO utilisateurs (nom, prenom, login, mot_de_passe, role, permissions, actif, tentatives_echouees)"
-        " VALUES ('Diop', 'Awa', 'awa', '$2y$10$placeholder', 'caissier', '[]', 1, 0),"
-        " ('Sow', 'Ali', 'ali', '$2y$10$placeholder', 'caissier', '[]', 1, 0)"));
-    AuthService auth(db());
-    SessionAuth session(auth);
-    QWidget fenetre;
-    fenetre.resize(480, 600);
-    ServicesDeTest sv;
-    sv.session = &session;
-    sv.db = &db();
-    LoginScreen ecran(sv, &fenetre);
-    ecran.resize(480, 600);
-    fenetre.show();
-    QApplication::setActiveWindow(&fenetre);
+    comptes(
+        QStringLiteral("('Diop', 'Awa', 'awa', '$2y$10$placeholder', 'caissier', '[]', 1, 0),"
+                       " ('Sow', 'Ali', 'ali', '$2y$10$placeholder', 'caissier', '[]', 1, 0)"));
+    LoginScreen& ecran = ouvrir();
+    QApplication::setActiveWindow(&fenetre());
     ASSERT_TRUE(testsupport::attendre([&] { return !ecran.utilisateurs().isEmpty(); }));
     testsupport::attendreRepos();
     ecran.listeIdentifiants()->setFocus();
@@ -147,7 +152,7 @@ TEST_F(LoginDb, ChaqueToucheArriveOuElleEstTapee) {
     // An open list takes the keys in its view; otherwise the window's focus has them.
     const auto touche = [&](auto k) {
         QAbstractItemView* vue = ecran.listeIdentifiants()->view();
-        QWidget* cible = vue->isVisible() ? vue : fenetre.focusWidget();
+        QWidget* cible = vue->isVisible() ? vue : fenetre().focusWidget();
         ASSERT_TRUE(cible);
         QTest::keyClick(cible, k);
     };
@@ -164,8 +169,8 @@ TEST_F(LoginDb, ChaqueToucheArriveOuElleEstTapee) {
     touche(Qt::Key_Return);
     ASSERT_TRUE(testsupport::attendre([&] { return !ecran.occupe(); }));
     EXPECT_TRUE(ecran.messageErreur()->property("texte").toString().isEmpty());
-    EXPECT_TRUE(auth.userId());
-    auth.deconnecter();
+    EXPECT_TRUE(auth().userId());
+    auth().deconnecter();
 }
 
 TEST_F(LoginDb, FacesDuPanneauServeur) {
