@@ -114,6 +114,10 @@ QColor ThemeTolvane::couleur(RoleCouleur r) const {
             return surface;
         case RoleCouleur::surAccent:
             return Qt::white;
+        case RoleCouleur::pleinSucces:
+            return couleurs::succes;
+        case RoleCouleur::pleinErreur:
+            return couleurs::erreur;
         case RoleCouleur::champ:
             return sombre ? QColor(0x16, 0x23, 0x30) : QColor(Qt::white);
         case RoleCouleur::selection:

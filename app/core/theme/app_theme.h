@@ -28,6 +28,8 @@ enum class RoleCouleur {
     fondPage,
     surface,
     surAccent,            // drawn on a filled primary or danger button
+    pleinSucces,          // a success filled under white text (the message bar): deep in both themes
+    pleinErreur,          // a failure filled the same way
     champ,                // the background of a field, and of a tile drawn as one
     selection,            // the fill of a chosen tile or row
     ligneAlternee,        // laid over every other row of a list

@@ -1,5 +1,6 @@
 #include "core/widgets/apparence.h"
 
+#include <QEvent>
 #include <QStyle>
 #include <QVariant>
 #include <QWidget>
@@ -26,6 +27,22 @@ const char* nomTon(Ton t) {
     }
     return "";
 }
+
+class SuiviTheme final : public QObject {
+public:
+    SuiviTheme(QWidget* w, std::function<void()> f) : QObject(w), f_(std::move(f)) { w->installEventFilter(this); }
+    void definir(std::function<void()> f) { f_ = std::move(f); }
+    void appliquer() const { f_(); }
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::PaletteChange || e->type() == QEvent::StyleChange) f_();
+        return false;
+    }
+
+private:
+    std::function<void()> f_;
+};
 }  // namespace
 
 void repolir(QWidget* w) {
@@ -39,6 +56,16 @@ void proprieteStyle(QWidget* w, const char* nom, const QVariant& valeur) {
     if (!w || w->property(nom) == valeur) return;
     w->setProperty(nom, valeur);
     if (w->testAttribute(Qt::WA_WState_Polished)) repolir(w);
+}
+
+void aChaqueTheme(QWidget* w, std::function<void()> appliquer) {
+    if (!w || !appliquer) return;
+    SuiviTheme* suivi = w->findChild<SuiviTheme*>(QString(), Qt::FindDirectChildrenOnly);
+    if (suivi)
+        suivi->definir(std::move(appliquer));
+    else
+        suivi = new SuiviTheme(w, std::move(appliquer));
+    suivi->appliquer();
 }
 
 void texte(QWidget* w, int taille, int graisse) {

@@ -10,6 +10,8 @@
 // Anything else a screen needs is a rule of its area's part of the theme sheet (core/theme/feuilles/),
 // selected by object name or by a property of the screen's own.
 
+#include <functional>
+
 class QVariant;
 class QWidget;
 
@@ -30,5 +32,10 @@ void italique(QWidget* w, bool oui = true);
 // takes effect (a property set before the first show needs none of this).
 void proprieteStyle(QWidget* w, const char* nom, const QVariant& valeur);
 void repolir(QWidget* w);
+
+// Runs `appliquer` now and again at every theme switch reaching `w` (its palette or sheet set anew): for
+// what the sheet cannot colour, such as a colour written into a label's rich text. A new call on the
+// same widget replaces the former.
+void aChaqueTheme(QWidget* w, std::function<void()> appliquer);
 
 }  // namespace apparence

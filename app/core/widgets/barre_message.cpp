@@ -101,9 +101,9 @@ void BarreMessage::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
-    p.setBrush(genre_ == Genre::succes   ? couleurs::succes
-               : genre_ == Genre::erreur ? couleurs::erreur
-               : genre_ == Genre::info   ? couleurs::marine
-                                         : couleurs::orange);
+    p.setBrush(AppTheme::couleur(genre_ == Genre::succes   ? RoleCouleur::pleinSucces
+                                 : genre_ == Genre::erreur ? RoleCouleur::pleinErreur
+                                 : genre_ == Genre::info   ? RoleCouleur::marine
+                                                           : RoleCouleur::avertissement));
     p.drawRoundedRect(rect(), 8, 8);
 }

@@ -13,7 +13,7 @@
 
 DialogueSuperpose* confirmer(QWidget* contexte, const Confirmation& c, std::function<void(bool)> reponse) {
     auto* d = new DialogueSuperpose(contexte, responsiveDialogWidth(contexte, 380));
-    d->definirTitre(icones::erreurContour, c.titre, couleurs::erreur);
+    d->definirTitre(icones::erreurContour, c.titre, RoleCouleur::erreur);
     auto* m = new QLabel(c.message, d->carte());
     m->setWordWrap(true);
     d->contenu()->addWidget(m);

@@ -16,13 +16,15 @@ Indicateur::Indicateur(int taille, QColor couleur, QWidget* parent) : QWidget(pa
     });
 }
 
+Indicateur::Indicateur(RoleCouleur role, int taille, QWidget* parent) : Indicateur(taille, {}, parent) { role_ = role; }
+
 void Indicateur::showEvent(QShowEvent*) { timer_->start(); }
 void Indicateur::hideEvent(QHideEvent*) { timer_->stop(); }
 
 void Indicateur::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const QColor c = couleur_.isValid() ? couleur_ : AppTheme::courant().primaire;
+    const QColor c = role_ ? AppTheme::couleur(*role_) : couleur_.isValid() ? couleur_ : AppTheme::courant().primaire;
     const qreal w = std::max(2.0, width() / 8.0);
     p.setPen(QPen(c, w, Qt::SolidLine, Qt::RoundCap));
     const QRectF r = QRectF(rect()).adjusted(w, w, -w, -w);

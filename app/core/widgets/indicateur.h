@@ -4,14 +4,20 @@
 #include <QColor>
 #include <QWidget>
 
+#include <optional>
+
 class QTimer;
+enum class RoleCouleur;
 
 class Indicateur : public QWidget {
     Q_OBJECT
 public:
     explicit Indicateur(int taille = 16, QColor couleur = {}, QWidget* parent = nullptr);
+    // In a role of the theme in force, read at each turn.
+    Indicateur(RoleCouleur role, int taille, QWidget* parent = nullptr);
     void definirCouleur(const QColor& c) {
         couleur_ = c;
+        role_.reset();
         update();
     }
 
@@ -22,6 +28,7 @@ protected:
 
 private:
     QColor couleur_;
+    std::optional<RoleCouleur> role_;
     QTimer* timer_;
     int angle_ = 0;
 };

@@ -78,7 +78,7 @@ CaisseRequiseView::CaisseRequiseView(bool seRattacher, QWidget* parent)
 DialogueSuperpose* alerterCaisseRequise(QWidget* contexte, const QString& message, std::function<void()> fini) {
     auto* d = new DialogueSuperpose(contexte, responsiveDialogWidth(contexte, 360));
     d->setObjectName(QStringLiteral("DialogueCaisseRequise"));
-    d->definirTitre(icones::caisse, QStringLiteral("Opération impossible"), couleurs::erreur, 15);
+    d->definirTitre(icones::caisse, QStringLiteral("Opération impossible"), RoleCouleur::erreur, 15);
     auto* m = new QLabel(message, d->carte());
     m->setWordWrap(true);
     apparence::texte(m, 13);

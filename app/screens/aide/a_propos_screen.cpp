@@ -88,7 +88,7 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
-        p.setBrush(couleurs::or_);
+        p.setBrush(AppTheme::couleur(RoleCouleur::or_));
         p.drawRoundedRect(QRectF(rect()), 14, 14);
     }
 };

@@ -81,7 +81,7 @@ DialogDemandeAcces::DialogDemandeAcces(QWidget* contexte, DatabaseService& db, s
         v->setSpacing(12);
         auto* icone = new QLabel(vueFin_);
         icone->setAlignment(Qt::AlignCenter);
-        icone->setPixmap(icones::pixmap(icones::interdit, couleurs::orange, 48, devicePixelRatioF()));
+        icones::poser(icone, icones::interdit, RoleCouleur::avertissement, 48);
         fin_ = new QLabel(vueFin_);
         fin_->setObjectName(QStringLiteral("messageFin"));
         fin_->setAlignment(Qt::AlignCenter);

@@ -82,7 +82,7 @@ ForcerChangementMdpScreen::ForcerChangementMdpScreen(SessionShell& session, QWid
     icone->setObjectName(QStringLiteral("iconeCadenas"));
     icone->setFixedSize(64, 64);
     icone->setAlignment(Qt::AlignCenter);
-    icone->setPixmap(icones::pixmap(icones::cadenas, couleurs::or_, 32, devicePixelRatioF()));
+    icones::poser(icone, icones::cadenas, RoleCouleur::or_, 32);
     auto* hi = new QHBoxLayout;
     hi->addStretch(1);
     hi->addWidget(icone);

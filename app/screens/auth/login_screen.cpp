@@ -414,7 +414,7 @@ void LoginScreen::construirePanneau(QVBoxLayout* l) {
     auto* hs = new QHBoxLayout(panneauStatut_);
     hs->setContentsMargins(0, 0, 0, 0);
     hs->setSpacing(8);
-    panneauSpin_ = new Indicateur(14, couleurs::orange, panneauStatut_);
+    panneauSpin_ = new Indicateur(RoleCouleur::avertissement, 14, panneauStatut_);
     panneauStatutTexte_ = new QLabel(panneauStatut_);
     panneauStatutTexte_->setObjectName(QStringLiteral("statutPanneau"));
     apparence::texte(panneauStatutTexte_, 12, 500);
@@ -482,8 +482,8 @@ void LoginScreen::majFace() {
     const bool cle = f == Face::identifiantsManquants || f == Face::identifiantsRefuses;
     // A reinstalled server is reached again only through a new admission, which forgets the pin.
     const bool rejumeler = cle || f == Face::certificatChange;
-    panneauIcone_->setPixmap(icones::pixmap(cle || f == Face::coffreNonPret ? icones::cleBarree : icones::reseauBarre,
-                                            couleurs::orange, 56, devicePixelRatioF()));
+    icones::poser(panneauIcone_, cle || f == Face::coffreNonPret ? icones::cleBarree : icones::reseauBarre,
+                  RoleCouleur::avertissement, 56);
     const bool admission = bool(services_.ouvrirDemandeAcces);
     switch (f) {
         case Face::identifiantsManquants:

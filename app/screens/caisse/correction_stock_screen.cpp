@@ -269,7 +269,6 @@ void CorrectionStockScreen::afficher() {
 }
 
 QWidget* CorrectionStockScreen::carte(const CorrectionStock& c, bool derniere) {
-    const ThemeTolvane& t = AppTheme::courant();
     auto* f = new QFrame(contenu_);
     f->setObjectName(QStringLiteral("carteCorrection"));
     f->setProperty("role", "carte");
@@ -292,7 +291,7 @@ QWidget* CorrectionStockScreen::carte(const CorrectionStock& c, bool derniere) {
     apparence::texte(m, 0, 700);
     m->setProperty("signeCorrection", sensEcart(s));
     h->addWidget(m);
-    auto bouton = [f](icones::Glyphe g, const QColor& couleur, const QString& info, const char* nom) {
+    auto bouton = [f](icones::Glyphe g, RoleCouleur couleur, const QString& info, const char* nom) {
         auto* b = new QToolButton(f);
         b->setObjectName(QString::fromLatin1(nom));
         b->setProperty("variante", "icone");
@@ -301,13 +300,14 @@ QWidget* CorrectionStockScreen::carte(const CorrectionStock& c, bool derniere) {
         b->setToolTip(info);
         return b;
     };
-    auto* detail = bouton(icones::oeil, t.texteSecondaire, QStringLiteral("Détail"), "detailCorrection");
+    auto* detail = bouton(icones::oeil, RoleCouleur::texteSecondaire, QStringLiteral("Détail"), "detailCorrection");
     connect(detail, &QToolButton::clicked, this, [this, c] { _voirDetail(c); });
     h->addWidget(detail);
     if (derniere && CorrectionStockService::peutModifier(c, *session_)) {
-        auto* modifier = bouton(icones::crayon, t.texteSecondaire, QStringLiteral("Modifier"), "modifierCorrection");
+        auto* modifier =
+            bouton(icones::crayon, RoleCouleur::texteSecondaire, QStringLiteral("Modifier"), "modifierCorrection");
         connect(modifier, &QToolButton::clicked, this, [this, c] { _modifierCorrection(c); });
-        auto* annuler = bouton(icones::fermer, couleurs::erreur, QStringLiteral("Annuler"), "annulerCorrection");
+        auto* annuler = bouton(icones::fermer, RoleCouleur::erreur, QStringLiteral("Annuler"), "annulerCorrection");
         connect(annuler, &QToolButton::clicked, this, [this, c] { _annulerCorrection(c); });
         h->addWidget(modifier);
         h->addWidget(annuler);

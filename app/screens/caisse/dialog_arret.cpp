@@ -399,7 +399,7 @@ void DialogArret::_confirmer() {
 void DialogArret::_dialogAvertissement(const QString& message) {
     auto* d = new DialogueSuperpose(this, responsiveDialogWidth(this, 380));
     d->setObjectName(QStringLiteral("avertissementArret"));
-    d->definirTitre(icones::avertissement, QStringLiteral("Erreur"), couleurs::erreur);
+    d->definirTitre(icones::avertissement, QStringLiteral("Erreur"), RoleCouleur::erreur);
     auto* texte = new QLabel(message, d);
     texte->setObjectName(QStringLiteral("texteAvertissement"));
     texte->setWordWrap(true);

@@ -265,7 +265,7 @@ QWidget* EnCoursScreen::_buildContenu() {
     if (!data_) {
         v->addSpacing(60);
         auto* icone = new QLabel(w);
-        icone->setPixmap(icones::pixmap(icones::erreur, couleurs::erreur, 48, devicePixelRatioF()));
+        icones::poser(icone, icones::erreur, RoleCouleur::erreur, 48);
         v->addWidget(icone, 0, Qt::AlignHCenter);
         auto* texte = texteEnCours(QStringLiteral("Impossible de charger les donnees"), w);
         texte->setObjectName(QStringLiteral("erreurChargement"));

@@ -85,8 +85,9 @@ QVariant ClientsModel::data(const QModelIndex& index, int role) const {
     if (role == Qt::TextAlignmentRole)
         return int((col == ColCreance || col == ColType ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignVCenter);
     if (role == Qt::ForegroundRole && col == ColCreance)
-        return solde.estNegatif() ? couleurs::erreur
-                                  : (solde > Montant() ? couleurs::succes : AppTheme::courant().texte);
+        return AppTheme::couleur(solde.estNegatif()  ? RoleCouleur::erreur
+                                 : solde > Montant() ? RoleCouleur::succes
+                                                     : RoleCouleur::texte);
     if (role == Qt::FontRole && (col == ColCreance || col == ColClient || total)) {
         QFont f;
         f.setBold(true);

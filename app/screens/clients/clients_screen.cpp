@@ -62,13 +62,13 @@ public:
         if (col == ClientsModel::ColClient) {
             const QRect disque(o.rect.left() + 8, o.rect.center().y() - 16, 32, 32);
             p->setPen(Qt::NoPen);
-            p->setBrush(t.sombre ? t.primaire : couleurs::marine);
+            p->setBrush(t.sombre ? t.primaire : t.couleur(RoleCouleur::marine));
             p->drawEllipse(disque);
             QFont f = o.font;
             f.setBold(true);
             f.setPointSizeF(f.pointSizeF() * 0.9);
             p->setFont(f);
-            p->setPen(couleurs::or_);
+            p->setPen(t.couleur(RoleCouleur::or_));
             p->drawText(disque, Qt::AlignCenter, i.data(ClientsModel::InitialesRole).toString());
             QFont fn = o.font;
             fn.setBold(true);
@@ -85,8 +85,8 @@ public:
             p->setFont(f);
             const int w = QFontMetrics(f).horizontalAdvance(texte) + 18;
             const QRect badge(o.rect.center().x() - w / 2, o.rect.center().y() - 11, w, 22);
-            const QColor c =
-                texte == u"Ordinaire" ? couleurs::orange : (t.sombre ? t.primaire.lighter(150) : t.primaire);
+            const QColor c = texte == u"Ordinaire" ? t.couleur(RoleCouleur::avertissement)
+                                                   : (t.sombre ? t.primaire.lighter(150) : t.primaire);
             p->setPen(QPen(c, 1));
             QColor fond = c;
             fond.setAlpha(30);
@@ -399,7 +399,7 @@ void ClientsScreen::_menuLigne(const Client& c, const QPoint& global) {
     menu->addAction(icones::icone(icones::crayon, texte), QStringLiteral("Modifier"), this, [g, c] {
         if (g) g->_ouvrirFormulaire(c);
     });
-    menu->addAction(icones::icone(icones::corbeille, couleurs::erreur), QStringLiteral("Supprimer"), this, [g, c] {
+    menu->addAction(icones::icone(icones::corbeille, RoleCouleur::erreur), QStringLiteral("Supprimer"), this, [g, c] {
         if (g) g->_confirmerSuppression(c);
     });
     menu->popup(global);

@@ -238,23 +238,19 @@ void DialogFicheClient::_charger() {
                 const fiche::LigneAchat l = fiche::ligneAchat(f);
                 const bool paye = l.reste.isEmpty();
                 achats << LigneListe{paye ? icones::coche : icones::attente,
-                                     paye ? couleurs::succes : couleurs::erreur,
+                                     paye ? RoleCouleur::succes : RoleCouleur::erreur,
                                      l.titre,
-                                     {},
+                                     RoleCouleur::texte,
                                      l.detail,
                                      l.reste,
-                                     couleurs::erreur};
+                                     RoleCouleur::erreur};
             }
             achats_->definir(achats);
             QList<LigneListe> versements;
             for (const VersementClient& v : _versements)
-                versements << LigneListe{icones::portefeuille,
-                                         couleurs::succes,
-                                         fiche::titreVersement(v),
-                                         couleurs::succes,
-                                         fiche::detailVersement(v),
-                                         {},
-                                         {}};
+                versements << LigneListe{icones::portefeuille, RoleCouleur::succes,       fiche::titreVersement(v),
+                                         RoleCouleur::succes,  fiche::detailVersement(v), {},
+                                         RoleCouleur::texte};
             versementsModele_->definir(versements);
             _chargement = false;
             afficherListes();

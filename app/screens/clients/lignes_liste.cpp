@@ -31,13 +31,13 @@ void LignesListeDelegue::paint(QPainter* p, const QStyleOptionViewItem& o, const
     const QRect r = o.rect;
     // Icon on its disc.
     const QRect disque(r.left() + 10, r.top() + (r.height() - 36) / 2, 36, 36);
-    QColor fond = l.couleurIcone;
+    QColor fond = t.couleur(l.couleurIcone);
     fond.setAlpha(t.sombre ? 60 : 36);
     p->setPen(Qt::NoPen);
     p->setBrush(fond);
     p->drawEllipse(disque);
     p->drawPixmap(disque.adjusted(8, 8, -8, -8),
-                  icones::pixmap(l.icone, l.couleurIcone, 20, p->device()->devicePixelRatioF()));
+                  icones::pixmap(l.icone, t.couleur(l.couleurIcone), 20, p->device()->devicePixelRatioF()));
     // Figure at the right.
     QFont f = o.font;
     int droite = r.right() - 12;
@@ -45,7 +45,7 @@ void LignesListeDelegue::paint(QPainter* p, const QStyleOptionViewItem& o, const
         QFont fd = f;
         fd.setBold(true);
         p->setFont(fd);
-        p->setPen(l.couleurDroite.isValid() ? l.couleurDroite : t.texte);
+        p->setPen(t.couleur(l.couleurDroite));
         const int w = QFontMetrics(fd).horizontalAdvance(l.droite);
         p->drawText(QRect(droite - w, r.top(), w, r.height()), Qt::AlignVCenter | Qt::AlignRight, l.droite);
         droite -= w + 12;
@@ -54,7 +54,7 @@ void LignesListeDelegue::paint(QPainter* p, const QStyleOptionViewItem& o, const
     QFont ft = f;
     ft.setBold(true);
     p->setFont(ft);
-    p->setPen(l.couleurTitre.isValid() ? l.couleurTitre : t.texte);
+    p->setPen(t.couleur(l.couleurTitre));
     const QRect zoneTitre(gauche, r.top() + 9, droite - gauche, r.height() / 2 - 9);
     p->drawText(zoneTitre, Qt::AlignLeft | Qt::AlignVCenter,
                 QFontMetrics(ft).elidedText(l.titre, Qt::ElideRight, zoneTitre.width()));

@@ -11,12 +11,12 @@
 
 struct LigneListe {
     icones::Glyphe icone = icones::coche;
-    QColor couleurIcone;
+    RoleCouleur couleurIcone = RoleCouleur::texteSecondaire;
     QString titre;
-    QColor couleurTitre;  // invalid: the theme's text
+    RoleCouleur couleurTitre = RoleCouleur::texte;
     QString detail;
     QString droite;  // "" for none
-    QColor couleurDroite;
+    RoleCouleur couleurDroite = RoleCouleur::texte;
 };
 
 class LignesListeModel : public QAbstractListModel {

@@ -21,7 +21,7 @@ struct CarteCommande {
     QString montant;
     QStringList lignes;  // one row each under the title
     QString etat;        // a pill under the amount when set
-    QColor couleurEtat;
+    RoleCouleur couleurEtat = RoleCouleur::avertissement;
     bool chevron = false;
 };
 
@@ -73,7 +73,7 @@ inline void dessinerCarte(QPainter* p, const QStyleOptionViewItem& o, const Cart
     p->drawText(QRect(fin - droite, z.top(), droite + 1, h), Qt::AlignRight | Qt::AlignVCenter, c.montant);
     if (!c.etat.isEmpty()) {
         const QRect pill(fin - largeurEtat + 1, z.top() + h + 3, largeurEtat, 20);
-        QColor teinte = c.couleurEtat;
+        QColor teinte = t.couleur(c.couleurEtat);
         teinte.setAlpha(t.sombre ? 60 : 34);
         p->setPen(Qt::NoPen);
         p->setBrush(teinte);
@@ -81,7 +81,7 @@ inline void dessinerCarte(QPainter* p, const QStyleOptionViewItem& o, const Cart
         QFont petitGras = petit;
         petitGras.setBold(true);
         p->setFont(petitGras);
-        p->setPen(t.sombre ? c.couleurEtat.lighter(135) : c.couleurEtat);
+        p->setPen(t.couleur(c.couleurEtat));
         p->drawText(pill, Qt::AlignCenter, c.etat);
     }
 

@@ -186,10 +186,10 @@ QWidget* CommandesServeursScreen::_ligneCommande(const CommandeServeur& c, QWidg
     ContenuCarte cc;
     if (c.commandeImprimeeAutoAt) {
         cc.statut = icones::coche;
-        cc.couleurStatut = couleurs::succes;
+        cc.couleurStatut = RoleCouleur::succes;
     } else {
         cc.statut = icones::attente;
-        cc.couleurStatut = couleurs::orange;
+        cc.couleurStatut = RoleCouleur::avertissement;
     }
     cc.titre = titreCommande(c);
     cc.sousTitre = Formatters::dateHeure(c.createdAt) + QStringLiteral(" · ") + QString::number(c.nbLignes) +

@@ -46,7 +46,7 @@ public:
         carte.lignes = {MesCommandesModel::sousTitre(c)};
         // Orange while waiting for its slip, green once printed.
         carte.etat = MesCommandesModel::statut(c);
-        carte.couleurEtat = c.commandeImprimeeAutoAt ? couleurs::succes : couleurs::orange;
+        carte.couleurEtat = c.commandeImprimeeAutoAt ? RoleCouleur::succes : RoleCouleur::avertissement;
         carte.chevron = true;
         commandes::dessinerCarte(p, o, carte, {QMargins(12, 5, 12, 5), QMargins(14, 10, 10, 10), 15, false});
     }

@@ -33,7 +33,9 @@
 
 namespace {
 
-QColor couleurTypeDepense(const Depense& d) { return d.estCaisse() ? couleurs::erreur : couleurs::orange; }
+QColor couleurTypeDepense(const Depense& d) {
+    return AppTheme::couleur(d.estCaisse() ? RoleCouleur::erreur : RoleCouleur::avertissement);
+}
 
 QPushButton* boutonDepenses(const QString& texte, const QString& nom, icones::Glyphe g, QWidget* parent,
                             const char* variante = "contour") {
@@ -95,7 +97,7 @@ QVariant DepensesModele::data(const QModelIndex& i, int role) const {
                     return {};
             }
         case Qt::DecorationRole:
-            if (c == Supprimer && supprimable(i.row())) return icones::icone(icones::corbeille, couleurs::erreur);
+            if (c == Supprimer && supprimable(i.row())) return icones::icone(icones::corbeille, RoleCouleur::erreur);
             return {};
         case Qt::ToolTipRole:
             if (c == Supprimer && supprimable(i.row())) return QStringLiteral("Supprimer");

@@ -228,7 +228,7 @@ void DialogDepense::_sauvegarder() {
 void DialogDepense::_dialogAvertissement(const QString& message, const QString& titre) {
     auto* d = new DialogueSuperpose(this, responsiveDialogWidth(this, 360));
     d->setObjectName(QStringLiteral("avertissementDepense"));
-    d->definirTitre(icones::avertissement, titre, couleurs::orange);
+    d->definirTitre(icones::avertissement, titre, RoleCouleur::avertissement);
     auto* l = new QLabel(message, d->carte());
     l->setObjectName(QStringLiteral("texteAvertissement"));
     l->setWordWrap(true);

@@ -175,7 +175,7 @@ public:
         icones::icone(icones::crayon, [] {
             return AppTheme::courant().texte;
         }).paint(p, g.modifier.adjusted(6, 6, -6, -6));
-        icones::icone(icones::corbeille, couleurs::erreur).paint(p, g.supprimer.adjusted(6, 6, -6, -6));
+        icones::icone(icones::corbeille, RoleCouleur::erreur).paint(p, g.supprimer.adjusted(6, 6, -6, -6));
         p->restore();
     }
 
@@ -236,7 +236,7 @@ QVariant VersementsModele::data(const QModelIndex& i, int role) const {
     }
     if (role == Qt::DecorationRole) {
         if (c == Modifier) return icones::icone(icones::crayon, [] { return AppTheme::courant().texte; });
-        if (c == Supprimer) return icones::icone(icones::corbeille, couleurs::erreur);
+        if (c == Supprimer) return icones::icone(icones::corbeille, RoleCouleur::erreur);
     }
     if (role == Qt::ToolTipRole) {
         if (c == Modifier) return QStringLiteral("Modifier");
@@ -402,7 +402,7 @@ void FormVersement::_sauvegarder() {
 void FormVersement::_dialogAvertissement(const QString& message) {
     auto* d = new DialogueSuperpose(dialogue_, responsiveDialogWidth(dialogue_, 360));
     d->setObjectName(QStringLiteral("avertissementVersement"));
-    d->definirTitre(icones::avertissement, QStringLiteral("Erreur"), couleurs::orange);
+    d->definirTitre(icones::avertissement, QStringLiteral("Erreur"), RoleCouleur::avertissement);
     auto* l = new QLabel(message, d->carte());
     l->setObjectName(QStringLiteral("texteAvertissement"));
     l->setWordWrap(true);

@@ -122,7 +122,7 @@ DialogueSuperpose* ImportScreen::afficherResultat(const ImportResult& r) {
     auto* d = new DialogueSuperpose(this, responsiveDialogWidth(this, 420));
     d->setObjectName(QStringLiteral("resultatImport"));
     d->definirTitre(l.succes ? icones::coche : icones::info, QStringLiteral("Résultat de l'import"),
-                    l.succes ? couleurs::succes : couleurs::orange);
+                    l.succes ? RoleCouleur::succes : RoleCouleur::avertissement);
     auto ligne = [d](const QString& t, apparence::Ton ton, const char* nom) {
         auto* lab = donnees::texte(t, d->carte(), 14, ton);
         lab->setObjectName(QString::fromLatin1(nom));

@@ -197,7 +197,7 @@ DialogueSuperpose* NettoyageScreen::viderTable(const QString& table) {
     const QString libelle = libelleNettoyable(table);
     auto* d = new DialogueSuperpose(this, responsiveDialogWidth(this, 460));
     d->setObjectName(QStringLiteral("dialogueViderTable"));
-    d->definirTitre(icones::avertissement, QStringLiteral("Vider entièrement la table ?"), couleurs::erreur);
+    d->definirTitre(icones::avertissement, QStringLiteral("Vider entièrement la table ?"), RoleCouleur::erreur);
     d->contenu()->addWidget(donnees::texte(
         QStringLiteral("Cette action supprime DÉFINITIVEMENT toutes les données de \"%1\" (table `%2`), pas "
                        "seulement les doublons. Une sauvegarde de sécurité sera prise automatiquement avant la "
@@ -262,7 +262,7 @@ DialogueSuperpose* NettoyageScreen::viderSelection() {
     auto* d = new DialogueSuperpose(this, responsiveDialogWidth(this, 460));
     d->setObjectName(QStringLiteral("dialogueViderSelection"));
     d->definirTitre(icones::avertissement, QStringLiteral("Vider %1 table(s) sélectionnée(s) ?").arg(noms.size()),
-                    couleurs::erreur);
+                    RoleCouleur::erreur);
     d->contenu()->addWidget(donnees::texte(QStringLiteral("Les %1 table(s) suivante(s) seront vidées DÉFINITIVEMENT. "
                                                           "Une sauvegarde de sécurité sera prise automatiquement avant "
                                                           "la suppression.")
@@ -349,7 +349,7 @@ QWidget* NettoyageScreen::carte(const DoublonRapport& r) {
     const bool doublons = donnees::aDesDoublons(r);
     if (!doublons) {
         auto* ic = new QLabel(f);
-        ic->setPixmap(icones::pixmap(icones::coche, couleurs::succes, 16, devicePixelRatioF()));
+        icones::poser(ic, icones::coche, RoleCouleur::succes, 16);
         etat->addWidget(ic);
     }
     auto* rapport = donnees::texte(donnees::texteRapport(r), f, 13,

@@ -145,7 +145,7 @@ void RestaurationScreen::reconstruire() {
     auto* ah = new QHBoxLayout(alerte);
     ah->setContentsMargins(14, 10, 14, 10);
     auto* aic = new QLabel(alerte);
-    aic->setPixmap(icones::pixmap(icones::avertissement, couleurs::orange, 22, devicePixelRatioF()));
+    icones::poser(aic, icones::avertissement, RoleCouleur::avertissement, 22);
     ah->addWidget(aic);
     auto* at = donnees::texte(
         QStringLiteral("La restauration écrase toutes les données actuelles. Cette opération est irréversible."),
@@ -423,7 +423,7 @@ void RestaurationScreen::gererComptes() {
             auto* sup = new QToolButton(g);
             sup->setProperty("variante", "icone");
             sup->setToolTip(QStringLiteral("Supprimer"));
-            sup->setIcon(icones::icone(icones::corbeille, couleurs::erreur));
+            sup->setIcon(icones::icone(icones::corbeille, RoleCouleur::erreur));
             const QString mail = c.email;
             const QString label = c.label;
             connect(sup, &QToolButton::clicked, this, [this, d, mail, redessiner] {

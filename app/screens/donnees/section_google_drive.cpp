@@ -75,8 +75,7 @@ void SectionGoogleDrive::reconstruire() {
     const bool expire = drive_.reconnexionRequise();
     auto* compte = new QHBoxLayout;
     auto* ic = new QLabel(this);
-    ic->setPixmap(icones::pixmap(expire ? icones::erreur : icones::coche, expire ? couleurs::erreur : couleurs::succes,
-                                 20, devicePixelRatioF()));
+    icones::poser(ic, expire ? icones::erreur : icones::coche, expire ? RoleCouleur::erreur : RoleCouleur::succes, 20);
     compte->addWidget(ic);
     compte->addWidget(texte(drive_.email().value_or(QStringLiteral("Compte connecté")), this, 14), 1);
     auto* deco = new QPushButton(QStringLiteral("Déconnecter"), this);

@@ -698,7 +698,7 @@ void CaisseEncaissementScreen::rafraichirFile() {
             lp->setContentsMargins(2, 2, 0, 0);
             lp->setSpacing(4);
             auto* ic = new QLabel(ligne);
-            ic->setPixmap(icones::pixmap(icones::verrouHorloge, couleurs::orange, 14, devicePixelRatioF()));
+            icones::poser(ic, icones::verrouHorloge, RoleCouleur::avertissement, 14);
             auto* texte = new QLabel(
                 QStringLiteral("Pris par ") + v.verrouilleeParNom.value_or(QStringLiteral("un collègue")), ligne);
             texte->setObjectName(QStringLiteral("prisPar"));
@@ -874,7 +874,7 @@ DialogueSuperpose* CaisseEncaissementScreen::_dialogAvertissement(const QString&
     auto* d = new DialogueSuperpose(this, responsiveDialogWidth(this, 380));
     d->setObjectName(QStringLiteral("avertissement"));
     d->setProperty("titre", titre);
-    d->definirTitre(icones::avertissement, titre, couleurs::orange);
+    d->definirTitre(icones::avertissement, titre, RoleCouleur::avertissement);
     auto* l = new QLabel(message, d->carte());
     l->setObjectName(QStringLiteral("messageAvertissement"));
     l->setWordWrap(true);

@@ -204,7 +204,7 @@ void SaisieCommandeTab::redessinerLignes() {
         sup->setObjectName(QStringLiteral("supprimerLigne"));
         sup->setProperty("variante", "icone");
         sup->setToolTip(QStringLiteral("Supprimer"));
-        sup->setIcon(icones::icone(icones::corbeille, couleurs::erreur));
+        sup->setIcon(icones::icone(icones::corbeille, RoleCouleur::erreur));
         connect(sup, &QToolButton::clicked, this, [this, i] { _supprimerLigne(i); });
         h->addWidget(sup, 0, Qt::AlignBottom);
         lignes_->addWidget(rang);

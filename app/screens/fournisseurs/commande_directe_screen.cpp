@@ -140,8 +140,8 @@ QVariant ProduitsCommandeModel::data(const QModelIndex& i, int role) const {
             return {};
         case Qt::ForegroundRole:
             if (i.column() != ColStock) return {};
-            if (p.stockActuel < Quantite()) return couleurs::erreur;
-            if (p.stockActuel.estNulle()) return couleurs::orange;
+            if (p.stockActuel < Quantite()) return AppTheme::couleur(RoleCouleur::erreur);
+            if (p.stockActuel.estNulle()) return AppTheme::couleur(RoleCouleur::avertissement);
             return AppTheme::couleur(RoleCouleur::succes);
         case Qt::BackgroundRole: {
             if (!choisi) return {};
@@ -691,7 +691,7 @@ void CommandeDirecteTab::redessinerPanier() {
         sup->setObjectName(QStringLiteral("supprimer"));
         sup->setProperty("variante", "icone");
         sup->setToolTip(QStringLiteral("Retirer"));
-        sup->setIcon(icones::icone(icones::corbeille, couleurs::erreur));
+        sup->setIcon(icones::icone(icones::corbeille, RoleCouleur::erreur));
         connect(sup, &QToolButton::clicked, this, [this, id] { _supprimerLigne(etat_.indexDe(id)); });
         h->addWidget(sup);
         panier_->addWidget(rang);

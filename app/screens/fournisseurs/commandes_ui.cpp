@@ -28,7 +28,7 @@ QWidget* avecLibelle(const QString& libelle, QWidget* champ, QWidget* parent) {
 DialogueSuperpose* avertirErreur(QWidget* contexte, const QString& message) {
     auto* d = new DialogueSuperpose(contexte, responsiveDialogWidth(contexte, 360));
     d->setObjectName(QStringLiteral("avertissement"));
-    d->definirTitre(icones::avertissement, QStringLiteral("Erreur"), couleurs::orange);
+    d->definirTitre(icones::avertissement, QStringLiteral("Erreur"), RoleCouleur::avertissement);
     auto* l = new QLabel(message, d->carte());
     l->setObjectName(QStringLiteral("messageAvertissement"));
     l->setWordWrap(true);

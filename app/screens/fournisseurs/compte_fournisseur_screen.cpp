@@ -86,12 +86,12 @@ public:
         p->drawRoundedRect(carte, 10, 10);
         const QRect disque(o.rect.left() + 12, o.rect.center().y() - 18, 36, 36);
         p->setPen(Qt::NoPen);
-        p->setBrush(t.sombre ? t.primaire : couleurs::marine);
+        p->setBrush(t.sombre ? t.primaire : t.couleur(RoleCouleur::marine));
         p->drawEllipse(disque);
         QFont f = o.font;
         f.setBold(true);
         p->setFont(f);
-        p->setPen(couleurs::or_);
+        p->setPen(t.couleur(RoleCouleur::or_));
         p->drawText(disque, Qt::AlignCenter, i.data(FournisseursModel::InitialeRole).toString());
         const int gauche = disque.right() + 12;
         const QRect zoneNom(gauche, o.rect.top() + 10, o.rect.right() - gauche - 30, 20);

@@ -470,8 +470,8 @@ void DialogHistoriqueFournisseur::afficher(const QList<FournisseurTransaction>& 
         icone->setProperty("paiement", paiement);
         icone->setFixedSize(32, 32);
         icone->setAlignment(Qt::AlignCenter);
-        icone->setPixmap(icones::pixmap(paiement ? icones::billets : icones::ajouterCercle,
-                                        paiement ? couleurs::succes : couleurs::erreur, 18, devicePixelRatioF()));
+        icones::poser(icone, paiement ? icones::billets : icones::ajouterCercle,
+                      paiement ? RoleCouleur::succes : RoleCouleur::erreur, 18);
         h->addWidget(icone);
         auto* textes = new QVBoxLayout();
         auto* genre = new QLabel(paiement ? QStringLiteral("Paiement") : QStringLiteral("Débit"), ligne);

@@ -50,11 +50,11 @@ const QString kJourHistorique = QStringLiteral("dd/MM/yyyy");
 QColor couleurBadgeCommande(Teinte t) {
     switch (t) {
         case Teinte::vert:
-            return couleurs::succes;
+            return AppTheme::couleur(RoleCouleur::succes);
         case Teinte::orange:
-            return couleurs::orange;
+            return AppTheme::couleur(RoleCouleur::avertissement);
         case Teinte::rouge:
-            return couleurs::erreur;
+            return AppTheme::couleur(RoleCouleur::erreur);
         case Teinte::grisBleu:
             break;
     }

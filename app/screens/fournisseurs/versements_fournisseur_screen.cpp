@@ -141,7 +141,7 @@ public:
                     p->drawText(QRect(x, y, droite - x, kHauteurDetailVersement), Qt::AlignLeft | Qt::AlignVCenter,
                                 r.section(QLatin1Char('\t'), 0, 0) + QStringLiteral("   ") +
                                     r.section(QLatin1Char('\t'), 1, 1));
-                    p->setPen(couleurs::orange);
+                    p->setPen(AppTheme::couleur(RoleCouleur::avertissement));
                     p->drawText(QRect(x, y, droite - x, kHauteurDetailVersement), Qt::AlignRight | Qt::AlignVCenter,
                                 r.section(QLatin1Char('\t'), 2, 2));
                     y += kHauteurDetailVersement;
@@ -270,7 +270,7 @@ void VersementsTab::construire() {
     effacer_->setObjectName(QStringLiteral("effacerFiltres"));
     effacer_->setProperty("variante", "icone");
     effacer_->setToolTip(QStringLiteral("Effacer les filtres"));
-    effacer_->setIcon(icones::icone(icones::fermer, couleurs::erreur));
+    effacer_->setIcon(icones::icone(icones::fermer, RoleCouleur::erreur));
     connect(effacer_, &QToolButton::clicked, this, &VersementsTab::_reset);
     h->addWidget(effacer_, 0, Qt::AlignBottom);
     compte_ = new QLabel(barre);

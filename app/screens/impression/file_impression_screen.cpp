@@ -264,13 +264,13 @@ QWidget* FileImpressionScreen::_ligneJob(const FileImpressionJob& job, QWidget* 
     ContenuCarte c;
     if (job.imprimeAt) {
         c.statut = icones::coche;
-        c.couleurStatut = couleurs::succes;
+        c.couleurStatut = RoleCouleur::succes;
     } else if (job.erreur) {
         c.statut = icones::erreur;
-        c.couleurStatut = couleurs::erreur;
+        c.couleurStatut = RoleCouleur::erreur;
     } else {
         c.statut = icones::attente;
-        c.couleurStatut = couleurs::orange;
+        c.couleurStatut = RoleCouleur::avertissement;
     }
     c.titre = titreJob(job);
     c.sousTitre = job.libelleType() + QStringLiteral(" · ") + Formatters::dateHeure(job.createdAt);
@@ -335,7 +335,7 @@ void FileImpressionScreen::_voirDetail(const FileImpressionJob& job) {
                     auto* supprimer = new QPushButton(QStringLiteral("Supprimer"), dlg->carte());
                     supprimer->setObjectName(QStringLiteral("supprimerJob"));
                     supprimer->setProperty("variante", "texte");
-                    supprimer->setIcon(icones::icone(icones::corbeille, couleurs::erreur));
+                    supprimer->setIcon(icones::icone(icones::corbeille, RoleCouleur::erreur));
                     supprimer->setCursor(Qt::PointingHandCursor);
                     QObject::connect(supprimer, &QPushButton::clicked, dlg, [g, dlg, job] {
                         dlg->fermer(0);

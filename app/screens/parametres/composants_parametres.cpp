@@ -619,13 +619,13 @@ protected:
         x += lw + 8;
         if (point) {
             p.setPen(Qt::NoPen);
-            p.setBrush(couleurs::orange);
+            p.setBrush(AppTheme::couleur(RoleCouleur::avertissement));
             p.drawEllipse(QRectF(x, height() / 2.0 - 4, 8, 8));
             x += 12;
         }
         if (badge > 0) {
             const QRectF b(x, height() / 2.0 - 10, 26, 20);
-            QColor fond = couleurs::marine;
+            QColor fond = AppTheme::couleur(RoleCouleur::marine);
             fond.setAlphaF(t.sombre ? 0.35 : 0.12);
             p.setPen(Qt::NoPen);
             p.setBrush(fond);
@@ -634,7 +634,7 @@ protected:
             fb.setPixelSize(11);
             fb.setWeight(QFont::Bold);
             p.setFont(fb);
-            p.setPen(pu::lisible(couleurs::marine));
+            p.setPen(pu::lisible(AppTheme::couleur(RoleCouleur::marine)));
             p.drawText(b, Qt::AlignCenter, QString::number(badge));
         }
         if (isChecked()) p.fillRect(QRect(8, height() - 3, width() - 16, 3), actif);

@@ -275,7 +275,7 @@ CarteCompte::CarteCompte(const Utilisateur& u, QColor couleur, const QList<QWidg
     modifier->setEnabled(bool(actions.modifier));
     auto* supprimer =
         new BoutonIcone(glyphes::corbeille,
-                        actions.supprimer ? BoutonIcone::Couleur([] { return couleurs::erreur; })
+                        actions.supprimer ? icones::teinte(RoleCouleur::erreur)
                                           : BoutonIcone::Couleur([] { return AppTheme::courant().texteSecondaire; }),
                         actions.infobulleSupprimer, this);
     supprimer->setObjectName(QStringLiteral("supprimer"));

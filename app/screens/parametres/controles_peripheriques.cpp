@@ -263,7 +263,7 @@ AppareilSelectionne::AppareilSelectionne(const QString& nom, const QString& adre
     h->setContentsMargins(12, 8, 6, 8);
     h->setSpacing(10);
     auto* icone = new QLabel(this);
-    icone->setPixmap(icones::pixmap(kBluetoothConnecte, couleurs::succes, 22, devicePixelRatioF()));
+    icones::poser(icone, kBluetoothConnecte, RoleCouleur::succes, 22);
     h->addWidget(icone);
     auto* v = new QVBoxLayout;
     v->setSpacing(2);
@@ -289,7 +289,7 @@ AppareilSelectionne::AppareilSelectionne(const QString& nom, const QString& adre
 void AppareilSelectionne::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    QColor fond = couleurs::succes, bord = couleurs::succes;
+    QColor fond = AppTheme::couleur(RoleCouleur::succes), bord = fond;
     fond.setAlphaF(AppTheme::estSombre() ? 0.20 : 0.08);
     bord.setAlphaF(0.35);
     p.setPen(QPen(bord, 1));

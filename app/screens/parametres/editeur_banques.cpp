@@ -177,7 +177,8 @@ void EditeurBanques::construire() {
         auto* modifier = new BoutonIcone(
             glyphes::crayon, [] { return ebd::primaire(); }, QStringLiteral("Modifier"), tete);
         modifier->setObjectName(QStringLiteral("modifierBanque"));
-        auto* supprimer = new BoutonIcone(glyphes::corbeille, couleurs::erreur, QStringLiteral("Supprimer"), tete);
+        auto* supprimer =
+            new BoutonIcone(glyphes::corbeille, icones::teinte(RoleCouleur::erreur), QStringLiteral("Supprimer"), tete);
         supprimer->setObjectName(QStringLiteral("supprimerBanque"));
         auto* fleche = new BoutonIcone(deplie ? icones::flecheHaut : icones::deplier, Pictogramme::secondaire(),
                                        deplie ? QStringLiteral("Replier") : QStringLiteral("Déplier"), tete);
@@ -222,8 +223,8 @@ void EditeurBanques::construire() {
                 auto* mc = new BoutonIcone(
                     glyphes::crayon, [] { return ebd::primaire(); }, QStringLiteral("Modifier"), ligne, 18);
                 mc->setObjectName(QStringLiteral("modifierCompte"));
-                auto* sc =
-                    new BoutonIcone(glyphes::corbeille, couleurs::erreur, QStringLiteral("Supprimer"), ligne, 18);
+                auto* sc = new BoutonIcone(glyphes::corbeille, icones::teinte(RoleCouleur::erreur),
+                                           QStringLiteral("Supprimer"), ligne, 18);
                 sc->setObjectName(QStringLiteral("supprimerCompte"));
                 hl->addWidget(mc);
                 hl->addWidget(sc);

@@ -103,7 +103,7 @@ QFrame* carte(const Emballage& e, const ListeEmballages::Actions& a, QWidget* pa
     auto* modifier = pu::bouton(QStringLiteral("Modifier"), glyphes::crayon, "texte", c);
     modifier->setObjectName(QStringLiteral("modifier"));
     auto* supprimer =
-        new QPushButton(icones::icone(glyphes::corbeille, couleurs::erreur), QStringLiteral("Supprimer"), c);
+        new QPushButton(icones::icone(glyphes::corbeille, RoleCouleur::erreur), QStringLiteral("Supprimer"), c);
     supprimer->setObjectName(QStringLiteral("supprimer"));
     supprimer->setProperty("variante", "texte");
     supprimer->setCursor(Qt::PointingHandCursor);

@@ -495,7 +495,8 @@ void ParametresVenteTab::afficherCodes() {
             glyphes::crayon, [] { return pu::lisible(AppTheme::courant().primaire); }, QStringLiteral("Modifier"),
             ligne, 18);
         modifier->setObjectName(QStringLiteral("modifier"));
-        auto* supprimer = new BoutonIcone(glyphes::corbeille, couleurs::erreur, QStringLiteral("Supprimer"), ligne, 18);
+        auto* supprimer = new BoutonIcone(glyphes::corbeille, icones::teinte(RoleCouleur::erreur),
+                                          QStringLiteral("Supprimer"), ligne, 18);
         supprimer->setObjectName(QStringLiteral("supprimer"));
         h->addWidget(modifier);
         h->addWidget(supprimer);

@@ -100,8 +100,7 @@ QWidget* ligneEtat(const QString& titre, const QString& sous, bool valeur, std::
     auto* marque = new QLabel(r);
     marque->setObjectName(QStringLiteral("marque"));
     marque->setProperty("actif", valeur);
-    marque->setPixmap(icones::pixmap(valeur ? icones::coche : kCroix, valeur ? couleurs::succes : couleurs::erreur, 24,
-                                     r->devicePixelRatioF()));
+    icones::poser(marque, valeur ? icones::coche : kCroix, valeur ? RoleCouleur::succes : RoleCouleur::erreur, 24);
     h->addWidget(marque, 0, Qt::AlignTop);
     auto* ligne = new LigneInterrupteur(titre, sous, r);
     ligne->interrupteur()->setObjectName(nom);
@@ -1156,7 +1155,7 @@ QWidget* ImpressionTicketTab::pageCodeBarre() {
             auto* h = new QHBoxLayout(r);
             h->setContentsMargins(0, 0, 0, 0);
             auto* coche = new QLabel(r);
-            coche->setPixmap(icones::pixmap(icones::coche, couleurs::succes, 20, r->devicePixelRatioF()));
+            icones::poser(coche, icones::coche, RoleCouleur::succes, 20);
             h->addWidget(coche);
             auto* t = epd::boiteInfo(*_resultatTestCodeBarre, r, QStringLiteral("resultatTestCodeBarre"));
             h->addWidget(t, 1);

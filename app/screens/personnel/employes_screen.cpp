@@ -68,8 +68,8 @@ QVariant EmployesModele::data(const QModelIndex& i, int role) const {
         case Qt::DecorationRole:
             if (c == Modifier && modifier) return icones::icone(icones::crayon, AppTheme::couleur(RoleCouleur::accent));
             if (c == Activer && activer)
-                return e.actif ? icones::icone(icones::interdit, couleurs::erreur)
-                               : icones::icone(icones::personne, couleurs::succes);
+                return e.actif ? icones::icone(icones::interdit, RoleCouleur::erreur)
+                               : icones::icone(icones::personne, RoleCouleur::succes);
             return {};
         case Qt::ToolTipRole:
             if (c == Modifier && modifier) return QStringLiteral("Modifier");

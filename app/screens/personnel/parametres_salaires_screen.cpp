@@ -29,8 +29,6 @@ using namespace personnelecran;
 
 namespace {
 
-QColor couleurCrayon() { return AppTheme::couleur(RoleCouleur::accent); }
-
 QLabel* noteGrise(const QString& texte, QWidget* parent) {
     auto* l = new QLabel(texte, parent);
     l->setWordWrap(true);
@@ -112,9 +110,9 @@ void OngletCatalogue::afficherErreur(const QString& texte) {
     erreur_->show();
 }
 
-QWidget* OngletCatalogue::action(icones::Glyphe g, const QColor& couleur, const QString& infobulle,
+QWidget* OngletCatalogue::action(icones::Glyphe g, RoleCouleur couleur, const QString& infobulle,
                                  std::function<void()> f) {
-    auto* b = new BoutonIcone(g, couleur, infobulle);
+    auto* b = new BoutonIcone(g, icones::teinte(couleur), infobulle);
     connect(b, &QToolButton::clicked, this, [f = std::move(f)] { f(); });
     return b;
 }
@@ -296,14 +294,14 @@ void OngletPostes::charger() {
                 const qint64 id = p.id;
                 const bool actif = p.actif;
                 QWidget* bascule =
-                    action(actif ? icones::oeilBarre : icones::oeil, actif ? couleurs::erreur : couleurs::succes,
+                    action(actif ? icones::oeilBarre : icones::oeil, actif ? RoleCouleur::erreur : RoleCouleur::succes,
                            actif ? QStringLiteral("Désactiver") : QStringLiteral("Réactiver"), [this, s, id, actif] {
                                tache::lancer(
                                    this, [s, id, actif] { return s.desactiverPoste(id, !actif); },
                                    [this](tache::Issue<bool>) { charger(); });
                            });
                 QWidget* modifier =
-                    action(icones::crayon, couleurCrayon(), QStringLiteral("Modifier"), [this, p] { ouvrir(p); });
+                    action(icones::crayon, RoleCouleur::accent, QStringLiteral("Modifier"), [this, p] { ouvrir(p); });
                 rangs << personnelui::ligneCatalogue(
                     contenuRang(p.nom, p.actif, {}), {modifier, bascule}, [this, p] { ouvrir(p); }, nullptr);
             }
@@ -494,7 +492,7 @@ void OngletTypesMontant::charger() {
                 const qint64 id = t.id;
                 const bool actif = t.actif;
                 QWidget* bascule = action(
-                    actif ? icones::oeilBarre : icones::oeil, actif ? couleurs::erreur : couleurs::succes,
+                    actif ? icones::oeilBarre : icones::oeil, actif ? RoleCouleur::erreur : RoleCouleur::succes,
                     actif ? QStringLiteral("Désactiver") : QStringLiteral("Réactiver"), [this, s, table, id, actif] {
                         tache::lancer(
                             this, [s, table, id, actif] { return s.desactiverType(table, id, !actif); },
@@ -504,7 +502,7 @@ void OngletTypesMontant::charger() {
                                 charger();
                             });
                     });
-                QWidget* modifier = action(icones::crayon, couleurCrayon(), QString(), [this, t] { ouvrir(t); });
+                QWidget* modifier = action(icones::crayon, RoleCouleur::accent, QString(), [this, t] { ouvrir(t); });
                 rangs << personnelui::ligneCatalogue(
                     contenuRang(t.nom, t.actif, {_nfMontant(t.montant_defaut)}, {},
                                 indemnites ? QString() : t.criteres),
@@ -585,7 +583,7 @@ void OngletTypesPrimes::charger() {
                 const qint64 id = t.id;
                 const bool actif = t.actif;
                 QWidget* bascule =
-                    action(actif ? icones::oeilBarre : icones::oeil, actif ? couleurs::erreur : couleurs::succes,
+                    action(actif ? icones::oeilBarre : icones::oeil, actif ? RoleCouleur::erreur : RoleCouleur::succes,
                            actif ? QStringLiteral("Désactiver") : QStringLiteral("Réactiver"), [this, s, id, actif] {
                                tache::lancer(
                                    this, [s, id, actif] { return s.desactiverType(TableTypes::primes, id, !actif); },
@@ -595,7 +593,7 @@ void OngletTypesPrimes::charger() {
                                        charger();
                                    });
                            });
-                QWidget* modifier = action(icones::crayon, couleurCrayon(), QString(), [this, t] { ouvrir(t); });
+                QWidget* modifier = action(icones::crayon, RoleCouleur::accent, QString(), [this, t] { ouvrir(t); });
                 rangs << personnelui::ligneCatalogue(
                     contenuRang(t.nom, t.actif, {sousTitreTypePrime(t)}, badgeMode(t),
                                 t.criteres.isEmpty() ? QString() : QStringLiteral("Critères : ") + t.criteres),
@@ -817,7 +815,8 @@ void DialogTypePrime::montrerPaliers() {
             connect(montant, &QLineEdit::textChanged, this, [this, i](const QString& t) {
                 if (i < paliers_.size()) paliers_[i].montant = t;
             });
-            auto* retirer = new BoutonIcone(icones::moinsCercle, couleurs::erreur, QStringLiteral("Retirer"), w);
+            auto* retirer =
+                new BoutonIcone(icones::moinsCercle, icones::teinte(RoleCouleur::erreur), QStringLiteral("Retirer"), w);
             retirer->setObjectName(QStringLiteral("retirerPalier_%1").arg(i));
             connect(retirer, &QToolButton::clicked, this, [this, i] { retirerPalier(i); });
             h->addWidget(personnelui::champ(QStringLiteral("Seuil réalisé"), seuil, w), 1);

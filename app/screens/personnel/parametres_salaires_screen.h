@@ -44,7 +44,7 @@ protected:
     void afficherRangs(const QList<QWidget*>& rangs);
     void afficherErreur(const QString& texte);
     // An icon button of a row.
-    QWidget* action(icones::Glyphe g, const QColor& couleur, const QString& infobulle, std::function<void()> f);
+    QWidget* action(icones::Glyphe g, RoleCouleur couleur, const QString& infobulle, std::function<void()> f);
     // The name in bold (grey when inactive), with an optional badge, then the grey lines under it.
     QWidget* contenuRang(const QString& nom, bool actif, const QStringList& lignes, const QString& badge = {},
                          const QString& italique = {});

@@ -100,7 +100,7 @@ int largeur(const QWidget* contexte, int voulue, int seuil) {
 DialogueSuperpose* avertir(QWidget* contexte, const QString& titre, const QString& message) {
     auto* d = new DialogueSuperpose(contexte, responsiveDialogWidth(contexte, 360));
     d->setObjectName(QStringLiteral("avertissementPersonnel"));
-    d->definirTitre(icones::avertissement, titre, couleurs::orange);
+    d->definirTitre(icones::avertissement, titre, RoleCouleur::avertissement);
     auto* l = new QLabel(message, d->carte());
     l->setObjectName(QStringLiteral("texteAvertissement"));
     l->setWordWrap(true);

@@ -76,7 +76,7 @@ QVariant RemboursementsModele::data(const QModelIndex& i, int role) const {
             }
         case Qt::DecorationRole:
             if (c == Imprimer) return icones::icone(icones::imprimante, AppTheme::couleur(RoleCouleur::accent));
-            if (c == Annuler && annulable) return icones::icone(icones::annuler, couleurs::erreur);
+            if (c == Annuler && annulable) return icones::icone(icones::annuler, RoleCouleur::erreur);
             return {};
         case Qt::ToolTipRole:
             if (c == Imprimer) return QStringLiteral("Imprimer");

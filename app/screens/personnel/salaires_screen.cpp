@@ -70,7 +70,7 @@ QVariant SalairesModele::data(const QModelIndex& i, int role) const {
             if (c == Modifier && SalairesEtat::modifiable(p, session_))
                 return icones::icone(icones::crayon, AppTheme::couleur(RoleCouleur::accent));
             if (c == Annuler && SalairesEtat::annulable(p, session_))
-                return icones::icone(icones::annuler, couleurs::erreur);
+                return icones::icone(icones::annuler, RoleCouleur::erreur);
             return {};
         case Qt::ToolTipRole:
             if (c == Deduction && deduit)

@@ -61,7 +61,7 @@ QVariant SanctionsModele::data(const QModelIndex& i, int role) const {
             const QColor marine = AppTheme::couleur(RoleCouleur::accent);
             if (c == Imprimer) return icones::icone(icones::imprimante, marine);
             if (c == Modifier && modifiable) return icones::icone(icones::crayon, marine);
-            if (c == Annuler && annulable) return icones::icone(icones::annuler, couleurs::erreur);
+            if (c == Annuler && annulable) return icones::icone(icones::annuler, RoleCouleur::erreur);
             return {};
         }
         case Qt::ToolTipRole:
@@ -117,7 +117,7 @@ DialogSanction::DialogSanction(QWidget* contexte, const SanctionsService& servic
     definirFermableDehors(false);
     definirTitre(icones::marteau,
                  _estModif() ? QStringLiteral("Modifier la sanction") : QStringLiteral("Nouvelle sanction"),
-                 couleurs::erreur);
+                 RoleCouleur::erreur);
     auto* form = new QWidget(carte());
     auto* v = new QVBoxLayout(form);
     v->setContentsMargins(0, 0, 0, 0);

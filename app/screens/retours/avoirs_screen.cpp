@@ -119,10 +119,10 @@ QVariant AvoirsModele::data(const QModelIndex& i, int role) const {
         case Qt::DecorationRole:
             if (c == Voir) return icones::icone(icones::oeil, RoleCouleur::texte);
             if (c == Imprimer) return icones::icone(icones::imprimante, RoleCouleur::texte);
-            if (c == Payer && a.declasseAt) return icones::icone(icones::interdit, couleurs::erreur);
-            if (c == Payer && a.estSolde()) return icones::icone(icones::coche, couleurs::succes);
+            if (c == Payer && a.declasseAt) return icones::icone(icones::interdit, RoleCouleur::erreur);
+            if (c == Payer && a.estSolde()) return icones::icone(icones::coche, RoleCouleur::succes);
             if (c == Declasser && AvoirsEtat::peutDeclasser(session_, a, maintenant))
-                return icones::icone(icones::corbeille, couleurs::erreur);
+                return icones::icone(icones::corbeille, RoleCouleur::erreur);
             return {};
         case Qt::ToolTipRole:
             if (c == Voir) return QStringLiteral("Voir le ticket");
@@ -131,8 +131,9 @@ QVariant AvoirsModele::data(const QModelIndex& i, int role) const {
                 return QStringLiteral("Déclasser");
             return {};
         case Qt::ForegroundRole:
-            if (c == Restant) return reste > Montant() ? couleurs::orange : couleurs::succes;
-            if (c == Avoir_ && (a.declasseAt || a.estExpire(maintenant))) return couleurs::erreur;
+            if (c == Restant)
+                return AppTheme::couleur(reste > Montant() ? RoleCouleur::avertissement : RoleCouleur::succes);
+            if (c == Avoir_ && (a.declasseAt || a.estExpire(maintenant))) return AppTheme::couleur(RoleCouleur::erreur);
             if (c == Payer) return AppTheme::couleur(RoleCouleur::accent);
             return {};
         case Qt::FontRole:
@@ -482,7 +483,7 @@ void AvoirsScreen::_declasserAvoir(const Avoir& a) {
     if (!session_.estAdmin()) return;
     auto* d = new DialogueSuperpose(this, responsiveDialogWidth(this, 440));
     d->setObjectName(QStringLiteral("dialogDeclasserAvoir"));
-    d->definirTitre(icones::avertissement, QStringLiteral("Déclasser l'avoir — ") + a.clientNom, couleurs::erreur);
+    d->definirTitre(icones::avertissement, QStringLiteral("Déclasser l'avoir — ") + a.clientNom, RoleCouleur::erreur);
     auto* t =
         new QLabel(QStringLiteral("Cet avoir sortira définitivement de la liste des avoirs en attente et basculera "
                                   "dans \"Avoirs déclassés\". Action irréversible."),

@@ -307,7 +307,7 @@ void EchangeProduitDialog::construireLignes(bool rendus) {
                 [this, rendus, cle](const QString& t) { definirQuantite(rendus, cle, t); });
         auto* retirer = new QToolButton(w);
         retirer->setObjectName(QStringLiteral("retirerLigne"));
-        retirer->setIcon(icones::icone(icones::corbeille, couleurs::erreur));
+        retirer->setIcon(icones::icone(icones::corbeille, RoleCouleur::erreur));
         retirer->setAutoRaise(true);
         connect(retirer, &QToolButton::clicked, this, [this, rendus, cle] { _retirerLigne(rendus, cle); });
         h->addWidget(produit, 1);
@@ -382,7 +382,7 @@ bool EchangeProduitDialog::eventFilter(QObject* o, QEvent* e) {
 void EchangeProduitDialog::avertir(const QString& titre, const QString& message) {
     auto* d = new DialogueSuperpose(this, responsiveDialogWidth(this, 380));
     d->setObjectName(QStringLiteral("avertissementEchange"));
-    d->definirTitre(icones::avertissement, titre, couleurs::orange);
+    d->definirTitre(icones::avertissement, titre, RoleCouleur::avertissement);
     auto* l = texteEchange(message, d->carte());
     l->setObjectName(QStringLiteral("texteAvertissement"));
     l->setWordWrap(true);

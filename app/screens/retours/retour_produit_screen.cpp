@@ -62,7 +62,7 @@ QWidget* blocRetour(const QString& libelle, QWidget* champ, QWidget* parent) {
     return w;
 }
 
-QToolButton* boutonPanier(icones::Glyphe g, const char* nom, const QColor& c, QWidget* parent) {
+QToolButton* boutonPanier(icones::Glyphe g, const char* nom, RoleCouleur c, QWidget* parent) {
     auto* b = new QToolButton(parent);
     b->setObjectName(QString::fromLatin1(nom));
     b->setIcon(icones::icone(g, c));
@@ -107,7 +107,8 @@ QVariant CatalogueRetourModele::data(const QModelIndex& i, int role) const {
             }
         case Qt::ForegroundRole:
             if (i.column() == Stock)
-                return p.stockActuel <= Quantite() ? couleurs::erreur : AppTheme::courant().texteSecondaire;
+                return AppTheme::couleur(p.stockActuel <= Quantite() ? RoleCouleur::erreur
+                                                                     : RoleCouleur::texteSecondaire);
             return {};
         case Qt::FontRole:
             if (choisi && i.column() == Designation) {
@@ -602,13 +603,13 @@ void RetourProduitScreen::poserEditeursPanier() {
         auto* hq = new QHBoxLayout(q);
         hq->setContentsMargins(2, 2, 2, 2);
         hq->setSpacing(2);
-        auto* moins = boutonPanier(icones::moinsCercle, "moinsLigneRetour", AppTheme::courant().texteSecondaire, q);
+        auto* moins = boutonPanier(icones::moinsCercle, "moinsLigneRetour", RoleCouleur::texteSecondaire, q);
         auto* champ = new QLineEdit(q);
         champ->setObjectName(QStringLiteral("qteLigneRetour"));
         champ->setAlignment(Qt::AlignCenter);
         champ->setValidator(filtreQte);
         champ->setText(etat_.textesQte.value(id));
-        auto* plus = boutonPanier(icones::ajouterCercle, "plusLigneRetour", AppTheme::courant().primaire, q);
+        auto* plus = boutonPanier(icones::ajouterCercle, "plusLigneRetour", RoleCouleur::primaire, q);
         hq->addWidget(moins);
         hq->addWidget(champ, 1);
         hq->addWidget(plus);
@@ -644,7 +645,7 @@ void RetourProduitScreen::poserEditeursPanier() {
             afficherPanier(false);
         });
         panierVue_->setIndexWidget(modelePanier_->index(i, PanierRetourModele::PrixUnitaire), p);
-        auto* retirer = boutonPanier(icones::fermer, "retirerLigneRetour", couleurs::erreur, nullptr);
+        auto* retirer = boutonPanier(icones::fermer, "retirerLigneRetour", RoleCouleur::erreur, nullptr);
         connect(retirer, &QToolButton::clicked, this, [this, id] { _retirerDuPanier(id); });
         panierVue_->setIndexWidget(modelePanier_->index(i, PanierRetourModele::Retirer), retirer);
     }

@@ -70,7 +70,7 @@ public:
         barre_ = new QWidget(this);
         barre_->setAutoFillBackground(true);
         QPalette pal = barre_->palette();
-        pal.setColor(QPalette::Window, couleurs::marine);
+        pal.setColor(QPalette::Window, AppTheme::couleur(RoleCouleur::marine));
         barre_->setPalette(pal);
         auto* h = new QHBoxLayout(barre_);
         h->setContentsMargins(6, 0, 16, 0);

@@ -158,13 +158,13 @@ void CategoriesDialog::redessinerListe() {
         h->addWidget(icone);
         h->addWidget(new QLabel(c.nom, ligne), 1);
         if (enSuppression_.contains(c.id)) {
-            h->addWidget(new Indicateur(18, couleurs::erreur, ligne));
+            h->addWidget(new Indicateur(RoleCouleur::erreur, 18, ligne));
         } else {
             auto* bin = new QToolButton(ligne);
             bin->setObjectName(QStringLiteral("supprimerCategorie"));
             bin->setProperty("variante", "icone");
             bin->setToolTip(QStringLiteral("Supprimer"));
-            bin->setIcon(icones::icone(icones::corbeille, couleurs::erreur));
+            bin->setIcon(icones::icone(icones::corbeille, RoleCouleur::erreur));
             bin->setIconSize(QSize(20, 20));
             connect(bin, &QToolButton::clicked, this, [this, c] { _delete(c); });
             h->addWidget(bin);

@@ -30,7 +30,7 @@ QColor fondCompte(const ThemeTolvane& t) { return t.couleur(RoleCouleur::fondSuc
 QColor teinteEcart(const ThemeTolvane& t, const QVariant& signe) {
     if (!signe.isValid()) return t.texteSecondaire;
     const int s = signe.toInt();
-    return s < 0 ? couleurs::erreur : s > 0 ? couleurs::orange : couleurs::succes;
+    return t.couleur(s < 0 ? RoleCouleur::erreur : s > 0 ? RoleCouleur::avertissement : RoleCouleur::succes);
 }
 
 constexpr int kChamp = 30, kBouton = 26, kRangeeLarge = 38, kPasLarge = 2, kPasCarte = 8, kPadCarte = 12;
@@ -150,7 +150,7 @@ void SaisieInventaireDelegue::paint(QPainter* p, const QStyleOptionViewItem& opt
     }
 
     const qreal ratio = p->device() ? p->device()->devicePixelRatioF() : 1.0;
-    const QPixmap coche = icones::pixmap(icones::coche, couleurs::succes, 22, ratio);
+    const QPixmap coche = icones::pixmap(icones::coche, AppTheme::couleur(RoleCouleur::succes), 22, ratio);
     for (int s = 0; s < m_.cotes(); ++s) {
         const int base = s == 0 ? Modele::systeme : Modele::systemeMagasin;
         const QModelIndex iSys = index.siblingAtColumn(base);
@@ -244,7 +244,7 @@ SaisieInventaireVue::SaisieInventaireVue(SaisieInventaireModele* modele, QWidget
     });
     valider_ = new QToolButton(viewport());
     valider_->setProperty("variante", "icone");
-    valider_->setIcon(icones::icone(icones::coche, couleurs::succes));
+    valider_->setIcon(icones::icone(icones::coche, RoleCouleur::succes));
     valider_->setIconSize(QSize(22, 22));
     valider_->setFocusPolicy(Qt::TabFocus);
     valider_->hide();

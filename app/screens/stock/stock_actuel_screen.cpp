@@ -411,7 +411,7 @@ void StockActuelScreen::_deleteCategorie(qint64 id, const QString& nom,
 void StockActuelScreen::_showFormDefectueux(const StockProduit& p) {
     auto* d = new DialogueSuperpose(this, responsiveDialogWidth(this, 340));
     d->setObjectName(QStringLiteral("formDefectueux"));
-    d->definirTitre(icones::avertissement, QStringLiteral("Retrait produit défectueux"), couleurs::orange);
+    d->definirTitre(icones::avertissement, QStringLiteral("Retrait produit défectueux"), RoleCouleur::avertissement);
     QPointer<StockActuelScreen> g(this);
     QPointer<DialogueSuperpose> dialogue(d);
     auto* f = new FormMouvement(

@@ -193,7 +193,7 @@ void StockActuelTab::construireBarreOutils() {
     });
     flux->addWidget(categorie_);
 
-    chipAlertes_ = new FiltreChip(couleurs::erreur, barre);
+    chipAlertes_ = new FiltreChip(RoleCouleur::erreur, barre);
     chipAlertes_->setObjectName(QStringLiteral("chipAlertes"));
     chipRuptures_ = new FiltreChip(RoleCouleur::encre, barre);
     chipRuptures_->setObjectName(QStringLiteral("chipRuptures"));
@@ -572,7 +572,7 @@ void StockActuelTab::_showActionsMenu(int ligne, const QPoint& position) {
         menu.addAction(icones::icone(icones::qrCode, bleu), QStringLiteral("Code balance"))
             ->setData(QStringLiteral("codebalance"));
     if (contexte_.peutSupprimer)
-        menu.addAction(icones::icone(icones::corbeille, couleurs::erreur), QStringLiteral("Supprimer"))
+        menu.addAction(icones::icone(icones::corbeille, RoleCouleur::erreur), QStringLiteral("Supprimer"))
             ->setData(QStringLiteral("delete"));
     if (menu.actions().isEmpty()) return;
     QPointer<StockActuelTab> garde(this);
@@ -652,7 +652,7 @@ void StockActuelTab::_onTapImage(int ligne, const QPoint& position) {
     menu.setObjectName(QStringLiteral("menuImage"));
     menu.addAction(QStringLiteral("Choisir une image"))->setData(QStringLiteral("choisir"));
     if (p.imageData && !p.imageData->isEmpty())
-        menu.addAction(icones::icone(icones::corbeille, couleurs::erreur), QStringLiteral("Supprimer"))
+        menu.addAction(icones::icone(icones::corbeille, RoleCouleur::erreur), QStringLiteral("Supprimer"))
             ->setData(QStringLiteral("supprimer"));
     QPointer<StockActuelTab> garde(this);
     QAction* choix = dialogues_.choixMenu(&menu, position);

@@ -29,7 +29,7 @@ QVariant ClientsSoldeModel::data(const QModelIndex& index, int role) const {
         case SelectionneRole:
             return selection_ && *selection_ == c.id;
         case Qt::ForegroundRole:
-            return c.solde > Montant() ? couleurs::erreur : couleurs::succes;
+            return AppTheme::couleur(c.solde > Montant() ? RoleCouleur::erreur : RoleCouleur::succes);
     }
     return {};
 }
@@ -88,8 +88,9 @@ QVariant MouvementsModel::data(const QModelIndex& index, int role) const {
             if (col >= ColDebit) return int(Qt::AlignRight | Qt::AlignVCenter);
             return int(Qt::AlignLeft | Qt::AlignVCenter);
         case Qt::ForegroundRole:
-            if (col == ColDebit) return couleurs::erreur;
-            if (col == ColCreance) return m.creance > Montant() ? couleurs::erreur : couleurs::succes;
+            if (col == ColDebit) return AppTheme::couleur(RoleCouleur::erreur);
+            if (col == ColCreance)
+                return AppTheme::couleur(m.creance > Montant() ? RoleCouleur::erreur : RoleCouleur::succes);
             return {};
         case Qt::BackgroundRole:
             return index.row() % 2 ? (AppTheme::couleur(RoleCouleur::ligneAlternee)) : QVariant();

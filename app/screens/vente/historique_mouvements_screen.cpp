@@ -152,7 +152,7 @@ public:
             p->drawText(QRect(x, r.top() + 2 * h, wv, h), Qt::AlignLeft | Qt::AlignVCenter, valeur);
             x += wv + 18;
         };
-        morceau(QStringLiteral("Débit : "), debit, couleurs::erreur);
+        morceau(QStringLiteral("Débit : "), debit, AppTheme::couleur(RoleCouleur::erreur));
         morceau(QStringLiteral("Créance : "), creance,
                 col(MouvementsModel::ColCreance, Qt::ForegroundRole).value<QColor>());
         p->restore();
@@ -166,9 +166,12 @@ QLabel* puce(QWidget* parent) {
 }
 
 void remplirPuce(QLabel* l, const ClientSolde& c) {
-    const QColor couleur = c.solde > Montant() ? couleurs::erreur : couleurs::succes;
-    l->setText(QStringLiteral("Ardoise : <b style=\"color:%1\">%2</b>")
-                   .arg(couleur.name(), documentsclients::montantEcran(c.solde).toHtmlEscaped()));
+    const RoleCouleur role = c.solde > Montant() ? RoleCouleur::erreur : RoleCouleur::succes;
+    const QString montant = documentsclients::montantEcran(c.solde).toHtmlEscaped();
+    apparence::aChaqueTheme(l, [l, role, montant] {
+        l->setText(
+            QStringLiteral("Ardoise : <b style=\"color:%1\">%2</b>").arg(AppTheme::couleur(role).name(), montant));
+    });
     apparence::proprieteStyle(l, "ardoise", c.solde > Montant() ? QStringLiteral("due") : QStringLiteral("reglee"));
 }
 

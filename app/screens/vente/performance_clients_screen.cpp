@@ -32,8 +32,12 @@ namespace {
 const QColor kGrisPerformance(0x75, 0x75, 0x75);
 const QColor kOr(0xFF, 0xD7, 0x00), kArgent(0xC0, 0xC0, 0xC0), kBronze(0xCD, 0x7F, 0x32);
 
-QColor couleurReste(const Montant& m) { return m > Montant() ? couleurs::orange : kGrisPerformance; }
-QColor couleurSolde(const Montant& m) { return m > Montant() ? couleurs::erreur : kGrisPerformance; }
+QColor couleurReste(const Montant& m) {
+    return m > Montant() ? AppTheme::couleur(RoleCouleur::avertissement) : kGrisPerformance;
+}
+QColor couleurSolde(const Montant& m) {
+    return m > Montant() ? AppTheme::couleur(RoleCouleur::erreur) : kGrisPerformance;
+}
 QColor couleurTrophee(int rang) { return rang == 1 ? kOr : (rang == 2 ? kArgent : kBronze); }
 
 // The rank mark: a trophy for the first three.
@@ -124,7 +128,7 @@ public:
         int x = z.left();
         const QList<std::tuple<QString, Montant, QColor>> chips{
             {QStringLiteral("Total achats"), r.montantTotal, t.texte},
-            {QStringLiteral("Payé"), r.montantPaye, couleurs::succes},
+            {QStringLiteral("Payé"), r.montantPaye, AppTheme::couleur(RoleCouleur::succes)},
             {QStringLiteral("Reste période"), r.reste(), couleurReste(r.reste())},
             {QStringLiteral("Solde actuel"), r.solde, couleurSolde(r.solde)},
             {QStringLiteral("Panier moyen"), r.panierMoyen, kGrisPerformance}};
@@ -198,7 +202,7 @@ QVariant PerformanceModel::data(const QModelIndex& index, int role) const {
             }
             return {};
         case Qt::ForegroundRole:
-            if (c == ColPaye) return couleurs::succes;
+            if (c == ColPaye) return AppTheme::couleur(RoleCouleur::succes);
             if (c == ColReste) return couleurReste(r.reste());
             if (c == ColSolde) return couleurSolde(r.solde);
             if (c == ColPanier) return kGrisPerformance;

@@ -61,7 +61,7 @@ QPushButton* bouton(const QString& texte, const char* variante, QWidget* parent)
     return b;
 }
 
-DialogueSuperpose* dialogChoix(QWidget* contexte, icones::Glyphe g, const QColor& couleur, const QString& titre,
+DialogueSuperpose* dialogChoix(QWidget* contexte, icones::Glyphe g, RoleCouleur couleur, const QString& titre,
                                const QString& texte, const char* nom) {
     auto* d = new DialogueSuperpose(contexte, responsiveDialogWidth(contexte, 460));
     d->setObjectName(QString::fromLatin1(nom));
@@ -98,7 +98,8 @@ void imprimerTicket(VenteScreen* ecran, const RecuVenteData& recu, std::function
 }
 
 void dialogFacture(VenteScreen* ecran, RecuVenteData recu, const ReglagesImpression& r, std::function<void()> fin) {
-    auto* d = dialogChoix(ecran, icones::fichierPdf, {}, QStringLiteral("Facture A4/A5"), QString(), "dialogFacture");
+    auto* d = dialogChoix(ecran, icones::fichierPdf, RoleCouleur::titre, QStringLiteral("Facture A4/A5"), QString(),
+                          "dialogFacture");
     auto* annuler = bouton(QStringLiteral("Annuler"), "texte", d->carte());
     auto* apercu = bouton(QStringLiteral("Aperçu"), "contour", d->carte());
     auto* imprimer = bouton(QStringLiteral("Imprimer"), "rempli", d->carte());
@@ -133,7 +134,7 @@ void dialogFacture(VenteScreen* ecran, RecuVenteData recu, const ReglagesImpress
 
 // The print question of a recorded sale, its sale number still to be set.
 DialogueSuperpose* questionImpression(VenteScreen* ecran) {
-    auto* d = dialogChoix(ecran, icones::coche, couleurs::succes, QStringLiteral("Vente enregistrée"),
+    auto* d = dialogChoix(ecran, icones::coche, RoleCouleur::succes, QStringLiteral("Vente enregistrée"),
                           QStringLiteral("Voulez-vous imprimer le ticket ?"), "dialogImpression");
     d->setProperty("largeurCarte", responsiveDialogWidth(ecran, 460));
     // It opens as the payment dialog closes: the till beneath is the same picture.

@@ -1,15 +1,19 @@
 // The pieces that paint with a theme's colours (pictograms of labels, section headers, pills, a dialog's
-// title, the till's tiles and basket rows, switches, chips, title strips) follow a theme switch: built in
+// title, the till's tiles and basket rows, switches, chips, title strips, state marks of cards and rows,
+// a colour written into rich text) follow a theme switch: built in
 // the light theme then switched to dark, each is exactly the piece built in dark. A colour fixed when the
 // piece was built would keep the light shade.
 
+#include "core/widgets/apparence.h"
 #include "core/widgets/dialogue_superpose.h"
 #include "core/widgets/icones.h"
 #include "core/widgets/interrupteur.h"
 #include "main/tolvane_app.h"
 #include "screens/aide/composants_aide.h"
+#include "screens/clients/lignes_liste.h"
 #include "screens/donnees/composants_donnees.h"
 #include "screens/parametres/composants_parametres.h"
+#include "screens/shared/widgets/composants_impression.h"
 #include "screens/shared/widgets/filtre_chip.h"
 #include "screens/statistiques/composants_stats.h"
 #include "screens/stock/nouveau_produit_screen.h"
@@ -24,6 +28,7 @@
 #include <QHeaderView>
 #include <QImage>
 #include <QLabel>
+#include <QListView>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -130,6 +135,56 @@ const CasTeinte kCas[] = {
          h->addStretch(1);
          v->addLayout(h);
          v->addWidget(new TitreBarAide(icones::livre, QStringLiteral("Manuel d'utilisation"), RoleCouleur::ardoise, f));
+     }},
+    // A print job's card in each state: its mark is a label's pictogram.
+    {"cartes_de_file",
+     [](QWidget* f, QVBoxLayout* v) {
+         for (RoleCouleur etat : {RoleCouleur::succes, RoleCouleur::erreur, RoleCouleur::avertissement}) {
+             impressionecrans::ContenuCarte c;
+             c.statut = etat == RoleCouleur::succes ? icones::coche : icones::erreur;
+             c.couleurStatut = etat;
+             c.titre = QStringLiteral("Ticket de caisse");
+             c.sousTitre = QStringLiteral("Vente n° 12");
+             QToolButton* imprimer = nullptr;
+             v->addWidget(impressionecrans::creerCarte(c, f, &imprimer));
+         }
+     }},
+    // A client's purchases and payments: a paid line, one still owed, a payment.
+    {"lignes_de_fiche",
+     [](QWidget* f, QVBoxLayout* v) {
+         auto* modele = new LignesListeModel(f);
+         modele->definir({{icones::coche,
+                           RoleCouleur::succes,
+                           QStringLiteral("Achat du 3 mars"),
+                           RoleCouleur::texte,
+                           QStringLiteral("2 articles"),
+                           {},
+                           RoleCouleur::texte},
+                          {icones::attente, RoleCouleur::erreur, QStringLiteral("Achat du 5 mars"), RoleCouleur::texte,
+                           QStringLiteral("1 article"), QStringLiteral("1 500 FCFA"), RoleCouleur::erreur},
+                          {icones::portefeuille,
+                           RoleCouleur::succes,
+                           QStringLiteral("Versement"),
+                           RoleCouleur::succes,
+                           QStringLiteral("Espèces"),
+                           {},
+                           RoleCouleur::texte}});
+         auto* liste = new QListView(f);
+         liste->setModel(modele);
+         liste->setItemDelegate(new LignesListeDelegue(liste));
+         liste->setFixedHeight(200);
+         v->addWidget(liste);
+     }},
+    // Written twice, as a screen does at each new selection: the switch writes the last text again.
+    {"texte_riche",
+     [](QWidget* f, QVBoxLayout* v) {
+         auto* l = new QLabel(f);
+         for (const char* montant : {"3 000", "12 500"})
+             apparence::aChaqueTheme(l, [l, montant] {
+                 l->setText(QStringLiteral("Ardoise : <b style=\"color:%1\">%2 FCFA</b>")
+                                .arg(AppTheme::couleur(RoleCouleur::erreur).name(), QLatin1String(montant)));
+             });
+         v->addWidget(l);
      }},
     {"formulaire_produit", [](QWidget* f, QVBoxLayout* v) { v->addWidget(new NouveauProduitScreen({}, f)); }},
     {"titre_de_dialogue",

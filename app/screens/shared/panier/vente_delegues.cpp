@@ -197,11 +197,11 @@ void PanierDelegue::paint(QPainter* p, const QStyleOptionViewItem& o, const QMod
             const QRect b(o.rect.center().x() - 14, o.rect.center().y() - 14, 28, 28);
             p->setRenderHint(QPainter::Antialiasing);
             p->setPen(Qt::NoPen);
-            QColor fond = couleurs::erreur;
+            QColor fond = AppTheme::couleur(RoleCouleur::erreur);
             fond.setAlpha(t.sombre ? 70 : 30);
             p->setBrush(fond);
             p->drawRoundedRect(b, 6, 6);
-            p->setPen(QPen(couleurs::erreur, 2));
+            p->setPen(QPen(AppTheme::couleur(RoleCouleur::erreur), 2));
             const QPointF c = QRectF(b).center();
             p->drawLine(c + QPointF(-5, -5), c + QPointF(5, 5));
             p->drawLine(c + QPointF(-5, 5), c + QPointF(5, -5));

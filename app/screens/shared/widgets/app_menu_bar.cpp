@@ -93,7 +93,7 @@ protected:
         p.setPen(AppTheme::couleur(actif ? RoleCouleur::surAccent : RoleCouleur::texteNavigation));
         const QRect zone = rect().adjusted(4, 0, -4, 0);
         p.drawText(zone, Qt::AlignCenter, QFontMetrics(f).elidedText(text(), Qt::ElideRight, zone.width()));
-        if (actif) p.fillRect(QRect(8, height() - 3, width() - 16, 3), couleurs::or_);
+        if (actif) p.fillRect(QRect(8, height() - 3, width() - 16, 3), AppTheme::couleur(RoleCouleur::or_));
     }
 
 private:

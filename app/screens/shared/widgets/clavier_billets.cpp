@@ -277,7 +277,7 @@ QWidget* ClavierBillets::construireClavier() {
         if (k == QStringLiteral("⌫")) {
             b->setObjectName(QStringLiteral("toucheRetour"));
             b->setAccessibleName(QStringLiteral("Effacer le dernier chiffre"));
-            b->setIcon(icones::icone(icones::effacerArriere, couleurs::erreur));
+            b->setIcon(icones::icone(icones::effacerArriere, RoleCouleur::erreur));
             b->setIconSize(QSize(30, 30));
             connect(b, &QPushButton::clicked, this, [this] { effacerDernierChiffre(); });
         } else {

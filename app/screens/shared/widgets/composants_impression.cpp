@@ -101,8 +101,8 @@ CarteTouchable* creerCarte(const ContenuCarte& c, QWidget* parent, QToolButton**
     h->setSpacing(12);
     auto* statut = new QLabel(carte);
     statut->setObjectName(QStringLiteral("statutCarte"));
-    statut->setPixmap(icones::pixmap(c.statut, c.couleurStatut, 26, carte->devicePixelRatioF()));
-    statut->setProperty("couleur", c.couleurStatut.name());
+    icones::poser(statut, c.statut, c.couleurStatut, 26);
+    statut->setProperty("couleur", AppTheme::couleur(c.couleurStatut).name());
     statut->setFixedWidth(28);
     h->addWidget(statut);
 

@@ -105,7 +105,7 @@ private:
 
 struct ContenuCarte {
     icones::Glyphe statut = icones::coche;
-    QColor couleurStatut;
+    RoleCouleur couleurStatut = RoleCouleur::succes;
     QString titre;
     QString sousTitre;
     QString montant;

@@ -60,7 +60,7 @@ void DialogVersement::ouvrirTiroir() {
 DialogueSuperpose* _dialogAvertissement(QWidget* contexte, const QString& titre, const QString& message) {
     auto* d = new DialogueSuperpose(contexte, responsiveDialogWidth(contexte, 360));
     d->setObjectName(QStringLiteral("avertissement"));
-    d->definirTitre(icones::avertissement, titre, couleurs::orange);
+    d->definirTitre(icones::avertissement, titre, RoleCouleur::avertissement);
     auto* l = new QLabel(message, d->carte());
     l->setObjectName(QStringLiteral("messageAvertissement"));
     l->setWordWrap(true);

@@ -21,7 +21,7 @@ namespace stockdialogues {
 DialogueSuperpose* dialogAvertissement(QWidget* contexte, const QString& titre, const QString& texte) {
     auto* d = new DialogueSuperpose(contexte, responsiveDialogWidth(contexte, 340));
     d->setObjectName(QStringLiteral("dialogAvertissement"));
-    d->definirTitre(icones::avertissement, titre, couleurs::orange);
+    d->definirTitre(icones::avertissement, titre, RoleCouleur::avertissement);
     auto* l = new QLabel(texte, d->carte());
     l->setObjectName(QStringLiteral("texteAvertissement"));
     l->setWordWrap(true);

@@ -50,7 +50,7 @@ QMenu* MenuUtilisateur::construireMenu() {
     QAction* mdp = m->addAction(icones::icone(icones::cadenas, c), QStringLiteral("Changer mot de passe"));
     mdp->setData(QStringLiteral("changer_mdp"));
     m->addSeparator();
-    QAction* dec = m->addAction(icones::icone(icones::deconnexion, couleurs::erreur), QStringLiteral("Déconnexion"));
+    QAction* dec = m->addAction(icones::icone(icones::deconnexion, RoleCouleur::erreur), QStringLiteral("Déconnexion"));
     dec->setData(QStringLiteral("deconnexion"));
     return m;
 }
@@ -67,7 +67,8 @@ void MenuUtilisateur::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF r = QRectF(rect()).adjusted(1, 1, -1, -1);
     p.setPen(Qt::NoPen);
-    p.setBrush(underMouse() ? couleurs::or_.lighter(112) : couleurs::or_);
+    const QColor fond = AppTheme::couleur(RoleCouleur::or_);
+    p.setBrush(underMouse() ? fond.lighter(112) : fond);
     p.drawEllipse(r);
     p.setFont(icones::police(20));
     p.setPen(Qt::white);
