@@ -41,6 +41,7 @@ cas=(
   'app/screens/vente/vente.cpp|const QDate jour = QDate::currentDate();|un écran lit le jour'
   'app/services/caisse.cpp|const qint64 t = QDateTime::currentMSecsSinceEpoch();|un service lit l’heure'
   'app/services/caisse.cpp|const QTime t = QTime::currentTime();|un service lit l’heure du jour'
+  'app/core/widgets/tache.cpp|const QColor c = couleurs::erreur;|un widget peint une couleur fixe'
 )
 for c in "${cas[@]}"; do
   IFS='|' read -r fichier ligne nom <<<"$c"
