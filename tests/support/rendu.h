@@ -6,7 +6,11 @@
 #include "main/tolvane_app.h"
 #include "support/captures.h"
 
+#include <QAbstractButton>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QImage>
+#include <QLabel>
 #include <QPixmap>
 #include <QRect>
 #include <QSize>
@@ -77,6 +81,32 @@ inline void dansLaFenetre(QWidget& f, QWidget* w) {
     const QRect r(w->mapTo(&f, QPoint(0, 0)), w->size());
     EXPECT_TRUE(QRect(QPoint(0, 0), f.size()).contains(r))
         << r.x() << "," << r.y() << " " << r.width() << "x" << r.height();
+}
+
+// `barre` lies whole inside its parent, every label and button that it shows whole inside its own
+// parent and inside `barre`, and none is narrower
+// than its text (a label shorter than its text cuts it; a word-wrapped one is left to its height).
+inline void piecesEntieres(QWidget* barre) {
+    ASSERT_TRUE(barre);
+    // A size change climbs one widget per posted layout request (a folded group, the bar, the card
+    // around it): judged once they are all handled.
+    for (int i = 0; i < 16; ++i) QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    EXPECT_TRUE(QRect(QPoint(0, 0), barre->parentWidget()->size()).contains(barre->geometry()))
+        << barre->objectName().toStdString();
+    for (QWidget* w : barre->findChildren<QWidget*>()) {
+        auto* l = qobject_cast<QLabel*>(w);
+        if ((!l && !qobject_cast<QAbstractButton*>(w)) || !w->isVisibleTo(barre)) continue;
+        const std::string nom =
+            (w->objectName().isEmpty() ? (l ? l->text() : QString()) : w->objectName()).toStdString();
+        const QRect r = w->geometry();
+        EXPECT_TRUE(QRect(QPoint(0, 0), w->parentWidget()->size()).contains(r))
+            << nom << " " << r.x() << "," << r.y() << " " << r.width() << "x" << r.height() << " in "
+            << w->parentWidget()->width() << "x" << w->parentWidget()->height();
+        EXPECT_TRUE(barre->rect().contains(QRect(w->mapTo(barre, QPoint(0, 0)), w->size()))) << nom;
+        if (l && l->wordWrap()) continue;
+        EXPECT_GE(w->width(), w->sizeHint().width()) << nom;
+        EXPECT_GE(w->height(), w->minimumSizeHint().height()) << nom;
+    }
 }
 
 // A render test over the fixture `Base`: the case's theme from the end of the base's set-up to the

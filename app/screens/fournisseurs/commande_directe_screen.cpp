@@ -12,6 +12,7 @@
 #include "screens/shared/widgets/champ_date.h"
 #include "screens/fournisseurs/commandes_ui.h"
 #include "screens/shared/widgets/mise_en_page.h"
+#include "screens/shared/widgets/rangee_fluide.h"
 #include "services/database_service.h"
 #include "services/parametres_service.h"
 #include "services/session_utilisateur.h"
@@ -274,12 +275,20 @@ void CommandeDirecteTab::construire(const QList<Fournisseur>& fournisseurs, bool
     auto* rapide = new QFrame(droite);
     rapide->setObjectName(QStringLiteral("saisieRapide"));
     rapide->setProperty("role", "carte");
-    auto* hr = new QHBoxLayout(rapide);
-    hr->setContentsMargins(10, 8, 10, 8);
+    // The product, its price and quantity, then the line's amount and the button: under them when narrow.
+    auto* saisie = new QWidget(rapide);
+    auto* hr = new QHBoxLayout(saisie);
+    auto* validation = new QWidget(rapide);
+    auto* chiffres = new QWidget(validation);
+    auto* hv = new QHBoxLayout(chiffres);
+    for (QHBoxLayout* l : {hr, hv}) l->setContentsMargins(0, 0, 0, 0);
+    new DeuxRangs(rapide, saisie, validation, -1, QMargins(10, 8, 10, 8), Qt::AlignRight);
     nomSaisie_ = new QLabel(rapide);
     nomSaisie_->setObjectName(QStringLiteral("produitSaisie"));
     nomSaisie_->setMinimumWidth(80);
     nomSaisie_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    // Narrow, a long name goes onto a second line rather than being cut.
+    nomSaisie_->setWordWrap(true);
     hr->addWidget(nomSaisie_, 2);
     prixSaisie_ = commandesdirectes::nouveauChampMontant(rapide);
     prixSaisie_->setObjectName(QStringLiteral("prixSaisie"));
@@ -296,23 +305,24 @@ void CommandeDirecteTab::construire(const QList<Fournisseur>& fournisseurs, bool
     connect(qteSaisie_, &QLineEdit::textChanged, this, [this] { rafraichirChiffres(); });
     connect(qteSaisie_, &QLineEdit::returnPressed, this, &CommandeDirecteTab::_ajouterLigne);
     hr->addWidget(qteSaisie_, 1);
-    apercu_ = new QLabel(QStringLiteral("—"), rapide);
+    apercu_ = new QLabel(QStringLiteral("—"), chiffres);
     apercu_->setObjectName(QStringLiteral("apercuSaisie"));
     apercu_->setMinimumWidth(100);
     apercu_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     apparence::texte(apercu_, 13, 700);
-    hr->addWidget(apercu_);
-    unitesSaisie_ = new QLabel(rapide);
+    hv->addWidget(apercu_);
+    unitesSaisie_ = new QLabel(chiffres);
     unitesSaisie_->setObjectName(QStringLiteral("unitesSaisie"));
     apparence::texte(unitesSaisie_, 12);
     apparence::ton(unitesSaisie_, apparence::Ton::secondaire);
-    hr->addWidget(unitesSaisie_);
-    ajouter_ = new QPushButton(QStringLiteral("Ajouter"), rapide);
+    hv->addWidget(unitesSaisie_);
+    ajouter_ = new QPushButton(QStringLiteral("Ajouter"), validation);
     ajouter_->setObjectName(QStringLiteral("ajouter"));
     ajouter_->setProperty("variante", "rempli");
     ajouter_->setIcon(icones::icone(icones::plus, Qt::white));
     connect(ajouter_, &QPushButton::clicked, this, &CommandeDirecteTab::_ajouterLigne);
-    hr->addWidget(ajouter_);
+    // Narrower still, the button goes under the amount.
+    new DeuxRangs(validation, chiffres, ajouter_, -1, {}, Qt::AlignRight);
     vd->addWidget(rapide);
 
     // Basket.
@@ -402,9 +412,16 @@ QWidget* CommandeDirecteTab::construireEntete(const QList<Fournisseur>& fourniss
     auto* entete = new QFrame(this);
     entete->setObjectName(QStringLiteral("enteteCommande"));
     entete->setProperty("role", "carte");
-    auto* h = new QHBoxLayout(entete);
-    h->setContentsMargins(12, 8, 12, 8);
-    h->setSpacing(14);
+    // The supplier and the crates, then the other fields: under them when the window is narrow.
+    auto* gauche = new QWidget(entete);
+    auto* h = new QHBoxLayout(gauche);
+    auto* droite = new QWidget(entete);
+    auto* hd = new QHBoxLayout(droite);
+    for (QHBoxLayout* l : {h, hd}) {
+        l->setContentsMargins(0, 0, 0, 0);
+        l->setSpacing(14);
+    }
+    new DeuxRangs(entete, gauche, droite, 14, QMargins(12, 8, 12, 8));
     if (etat_.modeEdition()) {
         QString nom = QStringLiteral("Sans fournisseur");
         for (const Fournisseur& f : fournisseurs)
@@ -417,7 +434,7 @@ QWidget* CommandeDirecteTab::construireEntete(const QList<Fournisseur>& fourniss
         note->setProperty("italique", true);
         apparence::ton(note, apparence::Ton::secondaire);
         h->addWidget(note, 3);
-        h->addWidget(commandesui::avecLibelle(
+        hd->addWidget(commandesui::avecLibelle(
             QStringLiteral("Date opération"),
             commandesdirectes::champVerrouille(etat_.dateOperation.toString(QStringLiteral("dd/MM/yyyy")),
                                                icones::calendrier, entete),
@@ -505,14 +522,14 @@ QWidget* CommandeDirecteTab::construireEntete(const QList<Fournisseur>& fourniss
         etat_.modePaiement = m.isEmpty() ? QStringLiteral("cash") : m;
         rafraichirChiffres();
     });
-    h->addWidget(commandesui::avecLibelle(QStringLiteral("Mode de paiement"), mode_, entete));
+    hd->addWidget(commandesui::avecLibelle(QStringLiteral("Mode de paiement"), mode_, entete));
 
     auto* date = new ChampDate(QStringLiteral("Date opération"), etat_.dateOperation, entete);
     date->setObjectName(QStringLiteral("dateOperation"));
     date->definirDernierJour(horloge_.aujourdhui().addDays(1));
     connect(date, &ChampDate::choisie, this, [this](const QDate& j) { etat_.dateOperation = j; });
     champDate_ = date;
-    h->addWidget(date);
+    hd->addWidget(date);
 
     if (magasinActif) {
         destination_ = new QComboBox(entete);
@@ -523,7 +540,7 @@ QWidget* CommandeDirecteTab::construireEntete(const QList<Fournisseur>& fourniss
             const QString d = destination_->itemData(i).toString();
             etat_.destination = d.isEmpty() ? QStringLiteral("boutique") : d;
         });
-        h->addWidget(commandesui::avecLibelle(QStringLiteral("Stockage de destination"), destination_, entete));
+        hd->addWidget(commandesui::avecLibelle(QStringLiteral("Stockage de destination"), destination_, entete));
     }
     return entete;
 }

@@ -13,6 +13,7 @@
 #include "screens/shared/widgets/champ_date.h"
 #include "screens/shared/widgets/filtre_chip.h"
 #include "screens/shared/widgets/mise_en_page.h"
+#include "screens/shared/widgets/rangee_fluide.h"
 #include "services/droits_session.h"
 #include "services/listes_fournisseurs_pdf.h"
 #include "services/session_utilisateur.h"
@@ -358,27 +359,34 @@ void ApprosTab::construire() {
 
     auto* pied = new QFrame(this);
     pied->setObjectName(QStringLiteral("piedHistorique"));
-    auto* hp = new QHBoxLayout(pied);
-    hp->setContentsMargins(8, 8, 8, 4);
-    hp->setSpacing(12);
-    compte_ = new QLabel(pied);
+    // The count and the period, then the total: under them, to the right, when the window is narrow.
+    auto* resume = new QWidget(pied);
+    auto* hp = new QHBoxLayout(resume);
+    auto* somme = new QWidget(pied);
+    auto* hs = new QHBoxLayout(somme);
+    for (QHBoxLayout* l : {hp, hs}) {
+        l->setContentsMargins(0, 0, 0, 0);
+        l->setSpacing(12);
+    }
+    new DeuxRangs(pied, resume, somme, 12, QMargins(8, 8, 8, 4), Qt::AlignRight);
+    compte_ = new QLabel(resume);
     compte_->setObjectName(QStringLiteral("compteCommandes"));
     apparence::texte(compte_, 13, 600);
-    periode_ = new QLabel(pied);
+    periode_ = new QLabel(resume);
     periode_->setObjectName(QStringLiteral("periodeCommandes"));
     apparence::ton(periode_, apparence::Ton::secondaire);
     hp->addWidget(compte_);
     hp->addWidget(periode_);
     hp->addStretch(1);
-    auto* libTotal = new QLabel(QStringLiteral("Montant Total : "), pied);
-    hp->addWidget(libTotal);
-    total_ = new QLabel(pied);
+    auto* libTotal = new QLabel(QStringLiteral("Montant Total : "), somme);
+    hs->addWidget(libTotal);
+    total_ = new QLabel(somme);
     total_->setObjectName(QStringLiteral("totalCommandes"));
     apparence::texte(total_, 15, 800);
     apparence::ton(total_, apparence::Ton::accent);
-    hp->addWidget(total_);
-    ecartPied_ = new QWidget(pied);
-    hp->addWidget(ecartPied_);
+    hs->addWidget(total_);
+    ecartPied_ = new QWidget(somme);
+    hs->addWidget(ecartPied_);
     v->addWidget(pied);
 }
 

@@ -242,7 +242,10 @@ void imprimerA4A5(QWidget* ecran, std::function<QByteArray()> octets, const QStr
         },
         [ecran, impression, imprimante, nomTravail, prefixe](tache::Issue<Issue> r) {
             if (!r.ok()) {
-                BarreMessage::erreur(ecran, prefixe + r.erreur);
+                // A refusal keeps its sentence; anything else (a server's or a library's words) goes to the log.
+                journal::erreur("imprimerA4A5", r.erreur);
+                BarreMessage::erreur(
+                    ecran, prefixe + tache::texteEchec(r, QStringLiteral("le document n'a pas pu être imprimé.")));
                 return;
             }
             if (!r->trouvee) {

@@ -96,6 +96,12 @@ TEST_P(RenduEcrans, TientDansSaFenetre) {
     fenetre->show();
     testsupport::attendreRepos();
     testsupport::dansLaFenetre(*fenetre, ecran);
+    // The bars that fold at narrow widths: each piece whole.
+    for (const char* barre : {"enteteCommande", "saisieRapide", "piedHistorique"})
+        if (auto* b = ecran->findChild<QWidget*>(QLatin1String(barre)); b && b->isVisibleTo(ecran)) {
+            SCOPED_TRACE(barre);
+            testsupport::piecesEntieres(b);
+        }
     testsupport::capturer(*fenetre, QString::fromStdString(c.nom()));
 }
 

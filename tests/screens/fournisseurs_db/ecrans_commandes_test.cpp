@@ -502,6 +502,10 @@ TEST_P(RenduCommandes, EcransEtFormulaires) {
     t->_selectionnerProduit(t->etat().produits()[1]);
     t->champMontantPaye()->setText(QStringLiteral("20000"));
     testsupport::attendreRepos();
+    for (const char* barre : {"enteteCommande", "saisieRapide"}) {
+        SCOPED_TRACE(barre);
+        testsupport::piecesEntieres(t->findChild<QWidget*>(QLatin1String(barre)));
+    }
     testsupport::capturer(fenetre, "commande_directe_" + n);
 
     FormReception* f = ouvrirReceptionCommande(c, db(), session, horloge, lireCommande(commandeEnAttente()), {});
@@ -524,7 +528,9 @@ TEST_P(RenduCommandes, EcransEtFormulaires) {
     d->fermer(0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Themes, RenduCommandes, ::testing::ValuesIn(testsupport::casRendu()),
+INSTANTIATE_TEST_SUITE_P(Themes, RenduCommandes,
+                         ::testing::ValuesIn(testsupport::casRendu({testsupport::kPoste, testsupport::kPetitPoste,
+                                                                    QSize(600, 768)})),
                          testsupport::nomCasRendu);
 
 }  // namespace

@@ -301,6 +301,7 @@ TEST_P(RenduHistorique, HistoriqueEtVersements) {
     ASSERT_TRUE(e);
     e->onglet()->selectionner(trouver(e, recue));
     testsupport::attendreRepos();
+    testsupport::piecesEntieres(e->findChild<QWidget*>(QStringLiteral("piedHistorique")));
     testsupport::capturer(fenetre, "historique_commandes_" + n);
     e->onglet()->definirFlottant(true);
     testsupport::attendreRepos();
@@ -311,9 +312,29 @@ TEST_P(RenduHistorique, HistoriqueEtVersements) {
         if (v->onglet()->modele()->ligne(r).estPaiement()) v->onglet()->modele()->basculer(r);
     testsupport::attendreRepos();
     testsupport::capturer(fenetre, "versements_fournisseurs_" + n);
+
+    // Between the narrow and the wide layout of the table, the total keeps its place under its column.
+    ASSERT_TRUE(ouvrir<HistoriqueCommandesScreen>(3, cas().taille));
+    for (int largeur = 600; largeur <= 1280; largeur += 40) {
+        SCOPED_TRACE(largeur);
+        fenetre.resize(largeur, cas().taille.height());
+        dashboard->resize(fenetre.size());
+        QWidget* pied = nullptr;
+        ASSERT_TRUE(testsupport::attendre(
+            [&] {
+                QWidget* page = dashboard->pageCourante();
+                pied = page ? page->findChild<QWidget*>(QStringLiteral("piedHistorique")) : nullptr;
+                return pied != nullptr;
+            },
+            10000));
+        testsupport::attendreRepos();
+        testsupport::piecesEntieres(dashboard->pageCourante()->findChild<QWidget*>(QStringLiteral("piedHistorique")));
+    }
 }
 
-INSTANTIATE_TEST_SUITE_P(Themes, RenduHistorique, ::testing::ValuesIn(testsupport::casRendu()),
+INSTANTIATE_TEST_SUITE_P(Themes, RenduHistorique,
+                         ::testing::ValuesIn(testsupport::casRendu({testsupport::kPoste, testsupport::kPetitPoste,
+                                                                    QSize(600, 768)})),
                          testsupport::nomCasRendu);
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "core/widgets/barre_message.h"
 #include "core/widgets/dialogue_superpose.h"
 #include "core/widgets/tache.h"
+#include "platform/journal.h"
 #include "screens/personnel/avances_salaire_screen.h"
 #include "screens/personnel/impression_personnel.h"
 #include "screens/personnel/remboursements_avance_screen.h"
@@ -574,6 +575,44 @@ TEST_F(EcransAvances, LeBulletinSOuvreDepuisLesPaiementsEtLaFactureVaALImprimant
         &faite);
     ASSERT_TRUE(testsupport::attendre([&] { return faite.travaux.size() == 2; }, 20000));
     EXPECT_EQ(faite.travaux.last(), "dialogue|Bulletin_Paie_50");
+}
+
+// A failed A4/A5 print names the failure in the shop's words: a refusal keeps its sentence, the words of the
+// server or of a library go to the log only.
+TEST_F(EcransAvances, UneFactureQuiNeSImprimePasDitSaPhraseEtLaisseLesMotsTechniquesAuJournal) {
+    auto* p = ouvrir<SalairesScreen>();
+    ASSERT_TRUE(charge(p, 1));
+    struct Cas {
+        const char* nom;
+        std::function<QByteArray()> octets;
+        QString attendu;
+        QString journalise;
+    };
+    const QList<Cas> cas = {
+        {"serveur",
+         []() -> QByteArray {
+             throw DbErreur(DbErreur::Genre::refusee, QStringLiteral("Table 'tolvane.employes' doesn't exist"), 1146);
+         },
+         QStringLiteral("Erreur impression facture : le document n'a pas pu être imprimé."),
+         QStringLiteral("Table 'tolvane.employes' doesn't exist")},
+        {"bibliotheque", []() -> QByteArray { throw std::runtime_error("QPdfWriter: out of memory"); },
+         QStringLiteral("Erreur impression facture : le document n'a pas pu être imprimé."),
+         QStringLiteral("QPdfWriter: out of memory")},
+        {"refus", []() -> QByteArray { throw ErreurMetier(QStringLiteral("Aucune imprimante installée.")); },
+         QStringLiteral("Erreur impression facture : Aucune imprimante installée."),
+         QStringLiteral("Aucune imprimante installée.")},
+    };
+    ImpressionFaite faite;
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.nom);
+        delete BarreMessage::courante(&fenetre);
+        journal::Capture capture;
+        impressionpersonnel::imprimerA4A5(p, c.octets, QStringLiteral("Bulletin_Paie_50"), QString(), &faite);
+        ASSERT_TRUE(testsupport::attendre([&] { return !barre().isEmpty(); }, 20000));
+        EXPECT_EQ(barre(), c.attendu);
+        EXPECT_TRUE(capture.contient(QStringLiteral("imprimerA4A5 error: ") + c.journalise));
+    }
+    EXPECT_TRUE(faite.travaux.isEmpty());
 }
 
 }  // namespace
