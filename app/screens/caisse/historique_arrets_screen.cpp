@@ -399,7 +399,7 @@ void HistoriqueArretsScreen::afficher() {
         int rang = 0;
         for (const ArretHistorique& a : arrets_) lignes_->addWidget(tableau_ ? ligneTableau(a, rang++) : carte(a));
     }
-    _buildFooter();
+    _construirePied();
 }
 
 QWidget* HistoriqueArretsScreen::ligneTableau(const ArretHistorique& a, int rang) {
@@ -477,7 +477,7 @@ QWidget* HistoriqueArretsScreen::carte(const ArretHistorique& a) {
     return f;
 }
 
-void HistoriqueArretsScreen::_buildFooter() {
+void HistoriqueArretsScreen::_construirePied() {
     while (QLayoutItem* it = piedDisposition_->takeAt(0)) {
         if (QWidget* w = it->widget()) {
             w->hide();
@@ -692,8 +692,8 @@ QByteArray HistoriqueArretsScreen::listePdf(const ConfigCave& config) const {
     const bool a4 = arret_caisse_document::arretDocumentEnA4(config);
     const pdf::FormatPage format = a4 ? pdf::FormatPage::a4(pdf::Orientation::Portrait, pdf::FormatPage::mm(20))
                                       : pdf::FormatPage::a5(pdf::Orientation::Portrait, pdf::FormatPage::mm(20));
-    return historiquearrets::_buildListePdf(config, loadPdfFont({.bold = true}), loadPdfFont(), format, a4, arrets_,
-                                            duCharge_, auCharge_, horloge_.maintenant());
+    return historiquearrets::_construireListePdf(config, loadPdfFont({.bold = true}), loadPdfFont(), format, a4,
+                                                 arrets_, duCharge_, auCharge_, horloge_.maintenant());
 }
 
 void HistoriqueArretsScreen::_imprimerListe() {
@@ -719,8 +719,8 @@ void HistoriqueArretsScreen::_imprimerListe() {
                     const QString nom = historiquearrets::nomFichierListe(du, au);
                     auto construire = [config, a4, liste, du, au,
                                        imprimeLe = horloge_.maintenant()](const pdf::FormatPage& f) {
-                        return historiquearrets::_buildListePdf(config, loadPdfFont({.bold = true}), loadPdfFont(), f,
-                                                                a4, liste, du, au, imprimeLe);
+                        return historiquearrets::_construireListePdf(config, loadPdfFont({.bold = true}), loadPdfFont(),
+                                                                     f, a4, liste, du, au, imprimeLe);
                     };
                     if (choix == QLatin1String("imprimer")) {
                         QPointer<HistoriqueArretsScreen> g(this);

@@ -83,7 +83,7 @@ private:
     void construire();
     void afficher();
     void afficherDates();
-    void _buildFooter();
+    void _construirePied();
     void _choisirDate(bool du);
     QWidget* ligneTableau(const ArretHistorique& a, int rang);
     QWidget* carte(const ArretHistorique& a);

@@ -429,10 +429,10 @@ void ClientsScreen::imprimer(bool credit) {
                     d.construire = [horloge, lignes, config, format, a4, credit] {
                         const pdf::PolicePtr regulier = loadPdfFont();
                         const pdf::PolicePtr gras = loadPdfFont({.bold = true});
-                        return credit ? documentsclients::_buildCreditPdf(lignes, config, gras, regulier, format, a4,
-                                                                          *horloge)
-                                      : documentsclients::_buildListePdf(lignes, config, gras, regulier, format, a4,
-                                                                         *horloge);
+                        return credit ? documentsclients::_construireCreditPdf(lignes, config, gras, regulier, format,
+                                                                               a4, *horloge)
+                                      : documentsclients::_construireListePdf(lignes, config, gras, regulier, format,
+                                                                              a4, *horloge);
                     };
                     d.format = format;
                     d.nomTravail = credit ? QStringLiteral("Credit_Avoir") : QStringLiteral("Liste_Clients");

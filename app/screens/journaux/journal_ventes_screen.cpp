@@ -1047,7 +1047,7 @@ void JournalVentesScreen::_imprimerListe() {
                     journalpdf::ListeJournal l = modele;
                     l.lignes = s->getVentes(f, 0);
                     l.total = resume.montant;
-                    return journalpdf::_buildListePdf(c.config, l, c.gras, c.regulier, c.format, c.a4);
+                    return journalpdf::_construireListePdf(c.config, l, c.gras, c.regulier, c.format, c.a4);
                 });
         });
 }

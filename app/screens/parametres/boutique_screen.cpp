@@ -324,7 +324,7 @@ void BoutiqueTab::majLogo() {
     supprimerLogo_->setEnabled(!logoOccupe_);
 }
 
-ConfigCave BoutiqueTab::buildConfig() const {
+ConfigCave BoutiqueTab::configSaisie() const {
     auto t = [this](const char* cle) { return champs_.value(QString::fromLatin1(cle))->texte().trimmed(); };
     return config_.copyWith({
         .nom = t("nom"),

@@ -49,7 +49,7 @@ public:
     BarreOnglets* onglets() const { return onglets_; }
     EditeurBanques* banques() const { return banques_; }
 
-    ConfigCave buildConfig() const override;
+    ConfigCave configSaisie() const override;
     void sauvegarderInfo();
     // The open-file dialog, then televerserLogo with the chosen file.
     void choisirLogo();

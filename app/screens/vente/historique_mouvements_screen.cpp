@@ -603,7 +603,7 @@ void HistoriqueMouvementsScreen::_imprimerMouvements() {
                 doc.construire = [d, config, format, a4] {
                     const pdf::PolicePtr regulier = loadPdfFont();
                     const pdf::PolicePtr gras = loadPdfFont({.bold = true});
-                    return documentsclients::_buildMouvementsPdf(d, config, regulier, gras, format, a4);
+                    return documentsclients::_construireMouvementsPdf(d, config, regulier, gras, format, a4);
                 };
                 doc.format = format;
                 doc.nomTravail = documentsclients::nomDocumentMouvements(d.client.nom, d.du, d.au);

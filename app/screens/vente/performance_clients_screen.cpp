@@ -460,7 +460,7 @@ void PerformanceClientsScreen::_imprimerListe() {
                 doc.construire = [d, config, format, a4] {
                     const pdf::PolicePtr regulier = loadPdfFont();
                     const pdf::PolicePtr gras = loadPdfFont({.bold = true});
-                    return documentsclients::_buildPerformancePdf(d, config, gras, regulier, format, a4);
+                    return documentsclients::_construirePerformancePdf(d, config, gras, regulier, format, a4);
                 };
                 doc.format = format;
                 doc.nomTravail = documentsclients::nomDocumentPerformance(d.du, d.au);
