@@ -190,7 +190,20 @@ void HistoriqueArretsScreen::construire() {
     c->setSpacing(8);
     v->addWidget(contenu_, 1);
 
-    // Filters: one row when there is room, wrapped lines otherwise.
+    c->addWidget(construireFiltres());
+    c->addWidget(construireEntete());
+    c->addWidget(construireListe(), 1);
+
+    pied_ = new QFrame(contenu_);
+    pied_->setObjectName(QStringLiteral("piedArrets"));
+    piedDisposition_ = new QVBoxLayout(pied_);
+    piedDisposition_->setContentsMargins(12, 8, 12, 8);
+    c->addWidget(pied_);
+    afficher();
+}
+
+// Filters: one row when there is room, wrapped lines otherwise.
+QWidget* HistoriqueArretsScreen::construireFiltres() {
     auto* barre = barre_ = new QWidget(contenu_);
     barre->setObjectName(QStringLiteral("filtresHistoriqueArrets"));
     auto* flux = new FluxCentre(barre, 10, 8);
@@ -242,9 +255,11 @@ void HistoriqueArretsScreen::construire() {
     imprimerListe_->setIcon(icones::icone(icones::imprimante, [] { return AppTheme::courant().texte; }));
     connect(imprimerListe_, &QPushButton::clicked, this, [this] { _imprimerListe(); });
     flux->addWidget(imprimerListe_);
-    c->addWidget(barre);
+    return barre;
+}
 
-    // The table's heading, shown in the table layout only.
+// The table's heading, shown in the table layout only.
+QWidget* HistoriqueArretsScreen::construireEntete() {
     entete_ = new QFrame(contenu_);
     entete_->setObjectName(QStringLiteral("enteteArrets"));
     auto* eh = new QHBoxLayout(entete_);
@@ -261,8 +276,11 @@ void HistoriqueArretsScreen::construire() {
     auto* vide = new QWidget(entete_);
     vide->setFixedWidth(20);
     historiquearrets::rangee(eh, titres, vide);
-    c->addWidget(entete_);
+    return entete_;
+}
 
+// The closings, with the waiting mark and the empty sentence above them.
+QWidget* HistoriqueArretsScreen::construireListe() {
     auto* zone = miseenpage::zoneDefilante(nullptr, contenu_, Qt::ScrollBarAsNeeded);
     zone->setObjectName(QStringLiteral("zoneArrets"));
     listeWidget_ = new QWidget();
@@ -282,14 +300,7 @@ void HistoriqueArretsScreen::construire() {
     lv->addLayout(lignes_);
     lv->addStretch(1);
     zone->setWidget(listeWidget_);
-    c->addWidget(zone, 1);
-
-    pied_ = new QFrame(contenu_);
-    pied_->setObjectName(QStringLiteral("piedArrets"));
-    piedDisposition_ = new QVBoxLayout(pied_);
-    piedDisposition_->setContentsMargins(12, 8, 12, 8);
-    c->addWidget(pied_);
-    afficher();
+    return zone;
 }
 
 void HistoriqueArretsScreen::resizeEvent(QResizeEvent* e) {

@@ -81,6 +81,9 @@ protected:
 
 private:
     void construire();
+    QWidget* construireFiltres();
+    QWidget* construireEntete();
+    QWidget* construireListe();
     void afficher();
     void afficherDates();
     void _construirePied();

@@ -70,7 +70,16 @@ public:
     DeuxColonnes* colonnes() const { return colonnes_; }
 
 private:
-    QWidget* buildInformations();
+    QWidget* construireInformations();
+    ChampTexte* nouveauChamp(const QString& cle, const QString& libelle, QWidget* parent,
+                             ChampTexte::Clavier clavier = ChampTexte::Clavier::texte);
+    SectionCard* construireIdentite(QWidget* parent);
+    SectionCard* construireLogo(QWidget* parent);
+    SectionCard* construireLocalisation(QWidget* parent);
+    SectionCard* construireContact(QWidget* parent);
+    SectionCard* construireLegales(QWidget* parent);
+    void remplirChamps();
+    void brancherInformations();
     void majBouton() override;
     void majLogo();
 
