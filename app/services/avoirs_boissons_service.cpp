@@ -55,6 +55,128 @@ QString numeroAvoirDe(qint64 id) {
     return a.numeroTicket();
 }
 
+// Who records an exchange, as its rows name them.
+struct AuteurEchangeBoisson {
+    qint64 userId = 0;
+    QString agent;
+    std::optional<qint64> caisseId;
+    QString caisseNom;
+};
+
+void ecrireLigneEchangeBoisson(SqlExecuteur& c, qint64 echangeId, const char* sens, std::optional<qint64> avoirBoisson,
+                               qint64 produit, Quantite q, Montant pu) {
+    c.executer(QStringLiteral("INSERT INTO avoirs_boissons_echange_lignes (echange_id, sens, "
+                              "avoir_boisson_id, boisson_id, quantite, prix_unitaire, montant) VALUES "
+                              "(:e, :sens, :ab, :b, :q, :pu, :m)"),
+               {{QStringLiteral("e"), echangeId},
+                {QStringLiteral("sens"), QString::fromLatin1(sens)},
+                {QStringLiteral("ab"), avoirBoisson},
+                {QStringLiteral("b"), produit},
+                {QStringLiteral("q"), q},
+                {QStringLiteral("pu"), pu},
+                {QStringLiteral("m"), pu * q}});
+}
+
+// The drinks given up, each line of the consignation locked and consumed; they go back into the shop.
+void reprendreDonnesEchange(SqlExecuteur& c, ResultatEchangeBoisson& r, qint64 consignationId,
+                            const QuantitesParLigne& donnes, const AuteurEchangeBoisson& auteur) {
+    for (const auto& [ligne, demande] : donnes) {
+        // Only a line of this consignation: the id alone could name another customer's drinks.
+        const DbResultat lu = c.executer(
+            QStringLiteral("SELECT boisson_id, quantite, quantite_consommee, prix_unitaire FROM avoirs_boissons "
+                           "WHERE id = :id AND consignation_id = :c FOR UPDATE"),
+            {{QStringLiteral("id"), ligne}, {QStringLiteral("c"), consignationId}});
+        if (lu.vide()) continue;
+        const DbLigne& l = lu.lignes.first();
+        const Quantite q = partDisponible(l, demande);
+        // Less than the dialog read: its difference and its settlement are no longer this exchange's.
+        if (q < demande)
+            throw EchangeARelireException(
+                QStringLiteral("La consignation a changé depuis son affichage (une partie a déjà été "
+                               "retirée) : l'échange n'est pas enregistré. Vérifiez-la et recommencez."));
+        const Montant pu = l.montant(QStringLiteral("prix_unitaire"));
+        const qint64 produit = l.texte(QStringLiteral("boisson_id")).toLongLong();
+        consommerLigne(c, ligne, q);
+        c.executer(QStringLiteral("INSERT INTO avoirs_boissons_consommations (avoir_boisson_id, quantite, "
+                                  "type, cree_par, agent_texte) VALUES (:l, :q, :type, :cp, :agent)"),
+                   {{QStringLiteral("l"), ligne},
+                    {QStringLiteral("q"), q},
+                    {QStringLiteral("type"), QString::fromLatin1(consignations::kEchange)},
+                    {QStringLiteral("cp"), auteur.userId},
+                    {QStringLiteral("agent"), auteur.agent}});
+        ecrireLigneEchangeBoisson(c, r.id, echanges::kDonne, ligne, produit, q, pu);
+        if (produit > 0) {
+            // The consigned drinks go back from the reserve into the shop.
+            changerStock(c, produit, ColonneStock::reserve, -q, GardeStock::sansControle);
+            changerStock(c, produit, ColonneStock::boutique, q, GardeStock::sansControle);
+        }
+        r.valeurDonnee += pu * q;
+    }
+}
+
+// The products taken, out of the shop's stock with their journal rows.
+void sortirRecusEchange(SqlExecuteur& c, ResultatEchangeBoisson& r, const QList<LigneConsignation>& recus,
+                        const AuteurEchangeBoisson& auteur) {
+    const QString reference = mouvements::referenceEchangeBoisson(r.id);
+    for (const LigneConsignation& l : recus) {
+        ecrireLigneEchangeBoisson(c, r.id, echanges::kRecu, std::nullopt, l.boissonId, l.quantite, l.prixUnitaire);
+        changerStock(c, l.boissonId, ColonneStock::boutique, -l.quantite, GardeStock::sansControle);
+        ecrireMouvement(c, mouvementSimple(l.boissonId, QString::fromLatin1(mouvements::kSortie), l.quantite,
+                                           QString::fromUtf8(mouvements::kMotifAvoirBoissonEchange), reference,
+                                           auteur.userId, auteur.agent));
+        r.valeurRecue += l.prixUnitaire * l.quantite;
+    }
+}
+
+void exigerReglementEchange(const ResultatEchangeBoisson& r, const ReglementEchange& reglement, bool enAvoir) {
+    // The settlement must be the difference recorded here, in its direction: a refund the dialog
+    // prepared must never be stored as money received, nor a complement of another amount.
+    Montant regle;
+    for (const auto& part : reglement)
+        if (part.second > Montant()) regle += part.second;
+    const Montant du = r.difference > Montant()               ? r.difference
+                       : r.difference < Montant() && !enAvoir ? -r.difference
+                                                              : regle;
+    if (regle != du)
+        throw EchangeARelireException(
+            QStringLiteral("Le règlement (%1 FCFA) ne correspond pas à la différence de l'échange (%2 FCFA) : "
+                           "l'échange n'est pas enregistré. Vérifiez la consignation et recommencez.")
+                .arg(regle.texte(), r.difference.texte()));
+}
+
+// The difference settled: money received, money refunded, or a credit note for the customer.
+void ecrireReglementEchange(SqlExecuteur& c, ResultatEchangeBoisson& r, const ReglementEchange& reglement, bool enAvoir,
+                            const QString& client, const AuteurEchangeBoisson& auteur) {
+    // Amounts are hundredths: "above 0.001" is "above 0".
+    auto partage = [&](const QString& table) {
+        for (const auto& [mode, montant] : reglement)
+            if (montant > Montant())
+                c.executer(
+                    QStringLiteral("INSERT INTO %1 (echange_id, mode_paiement, montant) "
+                                   "VALUES (:e, :mode, :m)")
+                        .arg(table),
+                    {{QStringLiteral("e"), r.id}, {QStringLiteral("mode"), mode}, {QStringLiteral("m"), montant}});
+    };
+    if (r.difference > Montant()) {
+        partage(QStringLiteral("avoirs_boissons_echange_reglements"));
+    } else if (r.difference < Montant() && !enAvoir) {
+        partage(QStringLiteral("avoirs_boissons_echange_remboursements"));
+    } else if (r.difference < Montant()) {
+        const DbResultat a = c.executer(
+            QStringLiteral("INSERT INTO avoirs (client_nom, montant, motif, notes, cree_par, agent_nom_cache, "
+                           "caisse_id, caisse_texte) VALUES (:nom, :m, :motif, '', :cp, :anom, :caisse, :ctxt)"),
+            {{QStringLiteral("nom"), client.isEmpty() ? QStringLiteral("Ordinaire") : client},
+             {QStringLiteral("m"), -r.difference},
+             {QStringLiteral("motif"), QString::fromUtf8(consignations::kMotifAvoir)},
+             {QStringLiteral("cp"), auteur.userId},
+             {QStringLiteral("anom"), nulSiVide(auteur.agent)},
+             {QStringLiteral("caisse"), auteur.caisseId},
+             {QStringLiteral("ctxt"), nulSiVide(auteur.caisseNom)}});
+        r.avoirId = qint64(a.dernierId);
+        r.avoirNumero = numeroAvoirDe(*r.avoirId);
+    }
+}
+
 }  // namespace
 
 AvoirsBoissonsService::AvoirsBoissonsService(DatabaseService& db, const SessionUtilisateur& session,
@@ -209,6 +331,7 @@ std::optional<ResultatEchangeBoisson> AvoirsBoissonsService::echangerLignes(qint
     const std::optional<qint64> caisseId = session_.caisseId();
     CaisseLecture(db_).exigerCaisseLibre(caisseId);
     const QString agent = session_.userNomComplet();
+    const AuteurEchangeBoisson auteur{userId, agent, caisseId, session_.caisseNom()};
 
     try {
         return db_.transaction([&](SqlExecuteur& c) -> std::optional<ResultatEchangeBoisson> {
@@ -231,105 +354,11 @@ std::optional<ResultatEchangeBoisson> AvoirsBoissonsService::echangerLignes(qint
                  {QStringLiteral("ctxt"), nulSiVide(session_.caisseNom())}});
             ResultatEchangeBoisson r;
             r.id = qint64(entete.dernierId);
-            auto ligneEchange = [&](const char* sens, std::optional<qint64> avoirBoisson, qint64 produit, Quantite q,
-                                    Montant pu) {
-                c.executer(QStringLiteral("INSERT INTO avoirs_boissons_echange_lignes (echange_id, sens, "
-                                          "avoir_boisson_id, boisson_id, quantite, prix_unitaire, montant) VALUES "
-                                          "(:e, :sens, :ab, :b, :q, :pu, :m)"),
-                           {{QStringLiteral("e"), r.id},
-                            {QStringLiteral("sens"), QString::fromLatin1(sens)},
-                            {QStringLiteral("ab"), avoirBoisson},
-                            {QStringLiteral("b"), produit},
-                            {QStringLiteral("q"), q},
-                            {QStringLiteral("pu"), pu},
-                            {QStringLiteral("m"), pu * q}});
-            };
-            for (const auto& [ligne, demande] : donnes) {
-                // Only a line of this consignation: the id alone could name another customer's drinks.
-                const DbResultat lu = c.executer(
-                    QStringLiteral(
-                        "SELECT boisson_id, quantite, quantite_consommee, prix_unitaire FROM avoirs_boissons "
-                        "WHERE id = :id AND consignation_id = :c FOR UPDATE"),
-                    {{QStringLiteral("id"), ligne}, {QStringLiteral("c"), consignationId}});
-                if (lu.vide()) continue;
-                const DbLigne& l = lu.lignes.first();
-                const Quantite q = partDisponible(l, demande);
-                // Less than the dialog read: its difference and its settlement are no longer this exchange's.
-                if (q < demande)
-                    throw EchangeARelireException(
-                        QStringLiteral("La consignation a changé depuis son affichage (une partie a déjà été "
-                                       "retirée) : l'échange n'est pas enregistré. Vérifiez-la et recommencez."));
-                const Montant pu = l.montant(QStringLiteral("prix_unitaire"));
-                const qint64 produit = l.texte(QStringLiteral("boisson_id")).toLongLong();
-                consommerLigne(c, ligne, q);
-                c.executer(QStringLiteral("INSERT INTO avoirs_boissons_consommations (avoir_boisson_id, quantite, "
-                                          "type, cree_par, agent_texte) VALUES (:l, :q, :type, :cp, :agent)"),
-                           {{QStringLiteral("l"), ligne},
-                            {QStringLiteral("q"), q},
-                            {QStringLiteral("type"), QString::fromLatin1(consignations::kEchange)},
-                            {QStringLiteral("cp"), userId},
-                            {QStringLiteral("agent"), agent}});
-                ligneEchange(echanges::kDonne, ligne, produit, q, pu);
-                if (produit > 0) {
-                    // The consigned drinks go back from the reserve into the shop.
-                    changerStock(c, produit, ColonneStock::reserve, -q, GardeStock::sansControle);
-                    changerStock(c, produit, ColonneStock::boutique, q, GardeStock::sansControle);
-                }
-                r.valeurDonnee += pu * q;
-            }
-            const QString reference = mouvements::referenceEchangeBoisson(r.id);
-            for (const LigneConsignation& l : recus) {
-                ligneEchange(echanges::kRecu, std::nullopt, l.boissonId, l.quantite, l.prixUnitaire);
-                changerStock(c, l.boissonId, ColonneStock::boutique, -l.quantite, GardeStock::sansControle);
-                ecrireMouvement(c, mouvementSimple(l.boissonId, QString::fromLatin1(mouvements::kSortie), l.quantite,
-                                                   QString::fromUtf8(mouvements::kMotifAvoirBoissonEchange), reference,
-                                                   userId, agent));
-                r.valeurRecue += l.prixUnitaire * l.quantite;
-            }
+            reprendreDonnesEchange(c, r, consignationId, donnes, auteur);
+            sortirRecusEchange(c, r, recus, auteur);
             r.difference = r.valeurRecue - r.valeurDonnee;
-            // The settlement must be the difference recorded here, in its direction: a refund the dialog
-            // prepared must never be stored as money received, nor a complement of another amount.
-            Montant regle;
-            for (const auto& part : reglement)
-                if (part.second > Montant()) regle += part.second;
-            const Montant du = r.difference > Montant()               ? r.difference
-                               : r.difference < Montant() && !enAvoir ? -r.difference
-                                                                      : regle;
-            if (regle != du)
-                throw EchangeARelireException(
-                    QStringLiteral("Le règlement (%1 FCFA) ne correspond pas à la différence de l'échange (%2 FCFA) : "
-                                   "l'échange n'est pas enregistré. Vérifiez la consignation et recommencez.")
-                        .arg(regle.texte(), r.difference.texte()));
-            // Amounts are hundredths: "above 0.001" is "above 0".
-            auto partage = [&](const QString& table) {
-                for (const auto& [mode, montant] : reglement)
-                    if (montant > Montant())
-                        c.executer(QStringLiteral("INSERT INTO %1 (echange_id, mode_paiement, montant) "
-                                                  "VALUES (:e, :mode, :m)")
-                                       .arg(table),
-                                   {{QStringLiteral("e"), r.id},
-                                    {QStringLiteral("mode"), mode},
-                                    {QStringLiteral("m"), montant}});
-            };
-            if (r.difference > Montant()) {
-                partage(QStringLiteral("avoirs_boissons_echange_reglements"));
-            } else if (r.difference < Montant() && !enAvoir) {
-                partage(QStringLiteral("avoirs_boissons_echange_remboursements"));
-            } else if (r.difference < Montant()) {
-                const DbResultat a = c.executer(
-                    QStringLiteral(
-                        "INSERT INTO avoirs (client_nom, montant, motif, notes, cree_par, agent_nom_cache, "
-                        "caisse_id, caisse_texte) VALUES (:nom, :m, :motif, '', :cp, :anom, :caisse, :ctxt)"),
-                    {{QStringLiteral("nom"), client.isEmpty() ? QStringLiteral("Ordinaire") : client},
-                     {QStringLiteral("m"), -r.difference},
-                     {QStringLiteral("motif"), QString::fromUtf8(consignations::kMotifAvoir)},
-                     {QStringLiteral("cp"), userId},
-                     {QStringLiteral("anom"), nulSiVide(agent)},
-                     {QStringLiteral("caisse"), caisseId},
-                     {QStringLiteral("ctxt"), nulSiVide(session_.caisseNom())}});
-                r.avoirId = qint64(a.dernierId);
-                r.avoirNumero = numeroAvoirDe(*r.avoirId);
-            }
+            exigerReglementEchange(r, reglement, enAvoir);
+            ecrireReglementEchange(c, r, reglement, enAvoir, client, auteur);
             c.executer(QStringLiteral("UPDATE avoirs_boissons_echanges SET valeur_donnee = :vd, valeur_recue = :vr, "
                                       "difference = :d, avoir_id = :a WHERE id = :id"),
                        {{QStringLiteral("vd"), r.valeurDonnee},

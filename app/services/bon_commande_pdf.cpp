@@ -35,39 +35,9 @@ pdf::Bloc signature(const QString& titre, const QString& nom, const pdf::Style& 
                          pdf::filet(0.5), pdf::espace(4), pdf::texte(QStringLiteral("Signature et cachet"), petit)});
 }
 
-}  // namespace bonpdf
-
-QString BonCommandePdf::_nfQ(double quantite) {
-    const QLocale fr(QLocale::French, QLocale::France);
-    QString t = fr.toString(quantite, 'f', 2);
-    const QString virgule = fr.decimalPoint();
-    if (t.contains(virgule)) {
-        while (t.endsWith(u'0')) t.chop(1);
-        if (t.endsWith(virgule)) t.chop(virgule.size());
-    }
-    return t;
-}
-
-std::optional<QImage> BonCommandePdf::_chargerLogo(const QString& logoData, const QString& logoUrl) {
-    return chargerLogo(logoData, logoUrl, QStringLiteral("bon_commande_pdf"));
-}
-
-QByteArray BonCommandePdf::generer(const StockAppro& a, const ConfigCave& b, const QDate& aujourdhui) {
-    const bool a5 = b.formatFacture == u"A5";
-    const bool prixe = a.montantTotal > Montant();
-    const bonpdf::Tailles& t = a5 ? bonpdf::kA5 : bonpdf::kA4;
-    const pdf::FormatPage format =
-        a5 ? pdf::FormatPage::a5(pdf::Orientation::Portrait, 20) : pdf::FormatPage::a4(pdf::Orientation::Portrait, 20);
-    pdf::Document doc(format, pdf::Theme{loadPdfFont(), loadPdfFont({.bold = true})});
-    const QString numero = numeroBonCommande(a.id);
-    doc.definirTitre(numero);
-
+// Shop block, the logo at its left.
+void ajouterBoutique(pdf::Document& doc, const ConfigCave& b, const Tailles& t) {
     const pdf::Style base{};
-    const pdf::Style sTexte = base.deTaille(t.texte);
-    const pdf::Style sGras = sTexte.enGras();
-    const pdf::Style sPetit = base.deTaille(t.petit);
-
-    // Shop block, the logo at its left.
     QList<pdf::Bloc> entete;
     const pdf::Style sEntete = base.deTaille(t.entete).aligne(Alignement::Centre);
     entete << pdf::texte(b.nom.toUpper(), base.deTaille(t.nom).enGras().aligne(Alignement::Centre));
@@ -80,7 +50,7 @@ QByteArray BonCommandePdf::generer(const StockAppro& a, const ConfigCave& b, con
     if (!b.mobile1.isEmpty()) tels << b.mobile1;
     if (!tels.isEmpty()) entete << pdf::espace(3) << pdf::texte(tels.join(QStringLiteral(" - ")), sEntete);
     std::optional<QImage> logo;
-    if (b.logoSurPdf) logo = _chargerLogo(b.logoData, b.logoUrl);
+    if (b.logoSurPdf) logo = BonCommandePdf::_chargerLogo(b.logoData, b.logoUrl);
     if (logo)
         doc.ajouter(pdf::ligne({{pdf::image(*logo, t.logo), pdf::Largeur::naturelle()},
                                 {pdf::espace(10), pdf::Largeur::fixe(10)},
@@ -89,32 +59,11 @@ QByteArray BonCommandePdf::generer(const StockAppro& a, const ConfigCave& b, con
     else
         doc.ajouter(pdf::colonne(entete));
     doc.ajouter({pdf::espace(6), pdf::filet(1.5)});
+}
 
-    // Title, number and date.
-    QDate jour = QDate::fromString(a.date, QStringLiteral("yyyy-MM-dd"));
-    if (!jour.isValid()) jour = aujourdhui;
-    doc.ajouter(pdf::espace(6));
-    doc.ajouter(pdf::ligne({{pdf::texte(prixe ? QStringLiteral("COMMANDE") : QStringLiteral("BON DE COMMANDE"),
-                                        base.deTaille(t.titre).enGras()),
-                             pdf::Largeur::part()},
-                            {pdf::texte(numero + QStringLiteral("  —  ") + jour.toString(QStringLiteral("dd/MM/yyyy")),
-                                        base.deTaille(t.entete)),
-                             pdf::Largeur::naturelle()}},
-                           {.vertical = pdf::AlignementVertical::Milieu}));
-
-    // Parties.
-    doc.ajouter(pdf::espace(8));
-    QList<pdf::Case> parties{
-        {bonpdf::champ(QStringLiteral("Fournisseur :"),
-                       a.fournisseurNom.isEmpty() ? QStringLiteral("Sans fournisseur") : a.fournisseurNom, sTexte,
-                       sGras),
-         pdf::Largeur::part()}};
-    if (!a.notes.isEmpty())
-        parties.append({bonpdf::champ(QStringLiteral("Notes :"), a.notes, sTexte, sTexte), pdf::Largeur::part()});
-    doc.ajouter(pdf::ligne(parties));
-
-    // The table.
-    doc.ajouter(pdf::espace(10));
+// The lines, priced or to approve, and their totals.
+std::shared_ptr<pdf::Tableau> tableau(const StockAppro& a, const Tailles& t, bool a5, bool prixe,
+                                      const pdf::Style& sTexte, const pdf::Style& sGras) {
     pdf::StyleTableau st;
     st.corps = sTexte;
     st.entete = sGras;
@@ -151,11 +100,12 @@ QByteArray BonCommandePdf::generer(const StockAppro& a, const ConfigCave& b, con
         const bool enCasiers = conditionnement::enCasiers(l.parCasier);
         const QString cond =
             enCasiers ? QStringLiteral("Casier de ") + conditionnement::nombre(l.parCasier) : l.produitUnite;
-        QString q = _nfQ(l.quantite.enDouble());
-        if (enCasiers) q += QStringLiteral(" = ") + _nfQ((l.quantite * l.parCasier).enDouble()) + QStringLiteral(" u.");
+        QString q = BonCommandePdf::_nfQ(l.quantite.enDouble());
+        if (enCasiers)
+            q += QStringLiteral(" = ") + BonCommandePdf::_nfQ((l.quantite * l.parCasier).enDouble()) +
+                 QStringLiteral(" u.");
         if (prixe)
-            table->ligne(
-                {l.produitNom, cond, q, bonpdf::montant(l.prixUnitaire), bonpdf::montant(l.prixUnitaire * l.quantite)});
+            table->ligne({l.produitNom, cond, q, montant(l.prixUnitaire), montant(l.prixUnitaire * l.quantite)});
         else
             table->ligne({l.produitNom, cond, q, QString()});
     }
@@ -163,16 +113,78 @@ QByteArray BonCommandePdf::generer(const StockAppro& a, const ConfigCave& b, con
     const QString compte =
         QStringLiteral("TOTAUX  (%1 article%2)").arg(n).arg(n >= 2 ? QStringLiteral("s") : QString());
     // Crates and units do not add up: with crates the total counts the units.
-    const QString qteTotale =
-        casiers ? _nfQ(totalUnites.enDouble()) + QStringLiteral(" u.") : _nfQ(totalQte.enDouble());
+    const QString qteTotale = casiers ? BonCommandePdf::_nfQ(totalUnites.enDouble()) + QStringLiteral(" u.")
+                                      : BonCommandePdf::_nfQ(totalQte.enDouble());
     pdf::OptionsLigneTableau totaux;
     totaux.fond = QColor(238, 238, 238);
     totaux.style = sGras;
     if (prixe)
-        table->ligne({compte, QString(), qteTotale, QString(), bonpdf::montant(a.montantTotal)}, totaux);
+        table->ligne({compte, QString(), qteTotale, QString(), montant(a.montantTotal)}, totaux);
     else
         table->ligne({compte, QString(), qteTotale, QString()}, totaux);
-    doc.ajouter(pdf::Bloc(table));
+    return table;
+}
+
+}  // namespace bonpdf
+
+QString BonCommandePdf::_nfQ(double quantite) {
+    const QLocale fr(QLocale::French, QLocale::France);
+    QString t = fr.toString(quantite, 'f', 2);
+    const QString virgule = fr.decimalPoint();
+    if (t.contains(virgule)) {
+        while (t.endsWith(u'0')) t.chop(1);
+        if (t.endsWith(virgule)) t.chop(virgule.size());
+    }
+    return t;
+}
+
+std::optional<QImage> BonCommandePdf::_chargerLogo(const QString& logoData, const QString& logoUrl) {
+    return chargerLogo(logoData, logoUrl, QStringLiteral("bon_commande_pdf"));
+}
+
+QByteArray BonCommandePdf::generer(const StockAppro& a, const ConfigCave& b, const QDate& aujourdhui) {
+    const bool a5 = b.formatFacture == u"A5";
+    const bool prixe = a.montantTotal > Montant();
+    const bonpdf::Tailles& t = a5 ? bonpdf::kA5 : bonpdf::kA4;
+    const pdf::FormatPage format =
+        a5 ? pdf::FormatPage::a5(pdf::Orientation::Portrait, 20) : pdf::FormatPage::a4(pdf::Orientation::Portrait, 20);
+    pdf::Document doc(format, pdf::Theme{loadPdfFont(), loadPdfFont({.bold = true})});
+    const QString numero = numeroBonCommande(a.id);
+    doc.definirTitre(numero);
+
+    const pdf::Style base{};
+    const pdf::Style sTexte = base.deTaille(t.texte);
+    const pdf::Style sGras = sTexte.enGras();
+    const pdf::Style sPetit = base.deTaille(t.petit);
+
+    bonpdf::ajouterBoutique(doc, b, t);
+
+    // Title, number and date.
+    QDate jour = QDate::fromString(a.date, QStringLiteral("yyyy-MM-dd"));
+    if (!jour.isValid()) jour = aujourdhui;
+    doc.ajouter(pdf::espace(6));
+    doc.ajouter(pdf::ligne({{pdf::texte(prixe ? QStringLiteral("COMMANDE") : QStringLiteral("BON DE COMMANDE"),
+                                        base.deTaille(t.titre).enGras()),
+                             pdf::Largeur::part()},
+                            {pdf::texte(numero + QStringLiteral("  —  ") + jour.toString(QStringLiteral("dd/MM/yyyy")),
+                                        base.deTaille(t.entete)),
+                             pdf::Largeur::naturelle()}},
+                           {.vertical = pdf::AlignementVertical::Milieu}));
+
+    // Parties.
+    doc.ajouter(pdf::espace(8));
+    QList<pdf::Case> parties{
+        {bonpdf::champ(QStringLiteral("Fournisseur :"),
+                       a.fournisseurNom.isEmpty() ? QStringLiteral("Sans fournisseur") : a.fournisseurNom, sTexte,
+                       sGras),
+         pdf::Largeur::part()}};
+    if (!a.notes.isEmpty())
+        parties.append({bonpdf::champ(QStringLiteral("Notes :"), a.notes, sTexte, sTexte), pdf::Largeur::part()});
+    doc.ajouter(pdf::ligne(parties));
+
+    // The table.
+    doc.ajouter(pdf::espace(10));
+    doc.ajouter(pdf::Bloc(bonpdf::tableau(a, t, a5, prixe, sTexte, sGras)));
 
     // Signatures.
     doc.ajouter(pdf::espace(28));

@@ -180,6 +180,156 @@ Montant premierMontant(const DbResultat& r) {
     return r.vide() ? Montant() : lecture::montant(r.lignes.first(), {"total"});
 }
 
+// The rows a session counts: the register's, after its latest closing when it has one.
+struct FiltreSessionCaisse {
+    std::optional<QString> debut;
+    SqlParams p;
+
+    // Fixed fragments: with no earlier closing only the register condition applies.
+    QString ligne(const QString& t) const {
+        return debut ? QStringLiteral("%1.caisse_id = :c AND %1.created_at > :debut").arg(t)
+                     : QStringLiteral("%1.caisse_id = :c").arg(t);
+    }
+    QString folio(const QString& t) const {
+        QString f = QStringLiteral("%1.caisse_id = :c AND %1.statut <> 'annule'").arg(t);
+        if (debut) f += QStringLiteral(" AND COALESCE(%1.date_encaissement, %1.created_at) > :debut").arg(t);
+        return f;
+    }
+};
+
+// A session's money by payment mode, as the queries give it.
+struct FluxSessionCaisse {
+    QHash<QString, Montant> ventes, ajouts, retours, versements, payes, depenses;
+    DbResultat nbFolios, vers;
+};
+
+void lireEntreesSession(SqlExecuteur& db, const FiltreSessionCaisse& f, FluxSessionCaisse& flux, CaisseArretData& d) {
+    flux.nbFolios = db.query(QStringLiteral("SELECT COUNT(*) AS n FROM folios f WHERE ") + f.folio("f"), f.p);
+    ajouterParMode(flux.ventes,
+                   db.query(QStringLiteral("SELECT p.mode_reglement AS mode, COALESCE(SUM(p.montant_paye), 0) "
+                                           "AS total FROM paiements p JOIN folios f ON f.id = p.folio_id WHERE ") +
+                                f.folio("f") + QStringLiteral(" GROUP BY p.mode_reglement"),
+                            f.p));
+    // Drink-credit exchanges and product exchanges feed the same two maps.
+    ajouterParMode(flux.ajouts,
+                   db.query(QStringLiteral("SELECT r.mode_paiement AS mode, COALESCE(SUM(r.montant), 0) AS total "
+                                           "FROM avoirs_boissons_echange_reglements r JOIN "
+                                           "avoirs_boissons_echanges e ON e.id = r.echange_id WHERE ") +
+                                f.ligne("e") + QStringLiteral(" GROUP BY r.mode_paiement"),
+                            f.p));
+    ajouterParMode(flux.ajouts,
+                   db.query(QStringLiteral("SELECT r.mode_paiement AS mode, COALESCE(SUM(r.montant), 0) AS total "
+                                           "FROM echanges_produits_reglements r JOIN echanges_produits e "
+                                           "ON e.id = r.echange_id WHERE ") +
+                                f.ligne("e") + QStringLiteral(" GROUP BY r.mode_paiement"),
+                            f.p));
+    ajouterParMode(flux.retours,
+                   db.query(QStringLiteral("SELECT r.mode_paiement AS mode, COALESCE(SUM(r.montant), 0) AS total "
+                                           "FROM avoirs_boissons_echange_remboursements r JOIN "
+                                           "avoirs_boissons_echanges e ON e.id = r.echange_id WHERE ") +
+                                f.ligne("e") + QStringLiteral(" GROUP BY r.mode_paiement"),
+                            f.p));
+    ajouterParMode(flux.retours,
+                   db.query(QStringLiteral("SELECT r.mode_paiement AS mode, COALESCE(SUM(r.montant), 0) AS total "
+                                           "FROM echanges_produits_remboursements r JOIN echanges_produits e "
+                                           "ON e.id = r.echange_id WHERE ") +
+                                f.ligne("e") + QStringLiteral(" GROUP BY r.mode_paiement"),
+                            f.p));
+    flux.vers = db.query(QStringLiteral("SELECT v.mode_paiement AS mode, COUNT(*) AS n, "
+                                        "COALESCE(SUM(v.montant), 0) AS total FROM versements_client v WHERE ") +
+                             f.ligne("v") + QStringLiteral(" GROUP BY v.mode_paiement"),
+                         f.p);
+    ajouterParMode(flux.versements, flux.vers);
+    d.avoirsCrees = premierMontant(db.query(
+        QStringLiteral("SELECT COALESCE(SUM(a.montant), 0) AS total FROM avoirs a WHERE ") + f.ligne("a") +
+            QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM avoirs_boissons_echanges x WHERE x.avoir_id = a.id) "
+                           "AND NOT EXISTS (SELECT 1 FROM echanges_produits y WHERE y.avoir_id = a.id)"),
+        f.p));
+    d.versCompte = premierMontant(db.query(
+        QStringLiteral("SELECT COALESCE(SUM(f.vers_compte), 0) AS total FROM folios f WHERE ") + f.folio("f"), f.p));
+}
+
+void lireSortiesSession(SqlExecuteur& db, const FiltreSessionCaisse& f, FluxSessionCaisse& flux, CaisseArretData& d) {
+    ajouterParMode(flux.payes,
+                   db.query(QStringLiteral("SELECT a.mode_paiement AS mode, COALESCE(SUM(a.montant), 0) AS total "
+                                           "FROM avoirs_paiements a WHERE ") +
+                                f.ligne("a") + QStringLiteral(" GROUP BY a.mode_paiement"),
+                            f.p));
+    d.retoursProduitsEspeces = premierMontant(db.query(
+        QStringLiteral("SELECT COALESCE(SUM(r.montant), 0) AS total FROM retour_produit r WHERE ") + f.ligne("r") +
+            QStringLiteral(" AND COALESCE(r.mode_remboursement, 'especes') = 'especes' "
+                           "AND COALESCE(r.statut, 'valide') <> 'annule'"),
+        f.p));
+    // Register expenses count by their recording time, not by the day the user chose.
+    ajouterParMode(flux.depenses,
+                   db.query(QStringLiteral("SELECT d.mode_reglement AS mode, COALESCE(SUM(d.montant), 0) AS total "
+                                           "FROM depenses d WHERE ") +
+                                f.ligne("d") + QStringLiteral(" AND d.type = 'caisse' GROUP BY d.mode_reglement"),
+                            f.p));
+    d.avancesSalaireCaisse = premierMontant(
+        db.query(QStringLiteral("SELECT COALESCE(SUM(a.montant), 0) AS total FROM avances_salaire a WHERE ") +
+                     f.ligne("a") + QStringLiteral(" AND a.type = 'caisse'"),
+                 f.p));
+    d.remboursementsAvanceCaisse = premierMontant(
+        db.query(QStringLiteral("SELECT COALESCE(SUM(r.montant), 0) AS total FROM remboursements_avance r WHERE ") +
+                     f.ligne("r") + QStringLiteral(" AND r.type = 'caisse'"),
+                 f.p));
+}
+
+void lireDebutSession(SqlExecuteur& db, const DbResultat& debut, const FiltreSessionCaisse& f, CaisseArretData& d) {
+    d.createdAt = QDateTime(QDate(2000, 1, 1), QTime(0, 0));
+    if (!debut.vide()) d.dernierArretId = lecture::entierOpt(debut.lignes.first(), {"id"});
+    if (f.debut) {
+        const QDateTime t = QDateTime::fromString(f.debut->left(19), datesstockage::kInstant);
+        if (t.isValid()) d.createdAt = t;
+    } else {
+        // A register never closed: its session starts at its first movement.
+        const DbResultat premier = db.query(
+            QStringLiteral(
+                "SELECT MIN(t) AS debut FROM ("
+                "SELECT MIN(COALESCE(date_encaissement, created_at)) AS t FROM folios "
+                "WHERE caisse_id = :c AND statut <> 'annule' "
+                "UNION ALL SELECT MIN(created_at) FROM versements_client WHERE caisse_id = :c "
+                "UNION ALL SELECT MIN(created_at) FROM avoirs WHERE caisse_id = :c "
+                "UNION ALL SELECT MIN(created_at) FROM avoirs_paiements WHERE caisse_id = :c "
+                "UNION ALL SELECT MIN(created_at) FROM retour_produit WHERE caisse_id = :c "
+                "UNION ALL SELECT MIN(created_at) FROM depenses WHERE caisse_id = :c AND type = 'caisse' "
+                "UNION ALL SELECT MIN(created_at) FROM avances_salaire WHERE caisse_id = :c AND type = 'caisse' "
+                "UNION ALL SELECT MIN(created_at) FROM remboursements_avance WHERE caisse_id = :c "
+                "AND type = 'caisse' "
+                "UNION ALL SELECT MIN(created_at) FROM echanges_produits WHERE caisse_id = :c "
+                "UNION ALL SELECT MIN(created_at) FROM avoirs_boissons_echanges WHERE caisse_id = :c) x"),
+            f.p);
+        if (!premier.vide())
+            if (const auto t = lecture::dateHeure(premier.lignes.first(), {"debut"})) d.createdAt = *t;
+    }
+}
+
+void repartirParMode(const FluxSessionCaisse& flux, CaisseArretData& d) {
+    qint64 nbVersements = 0;
+    for (const DbLigne& l : flux.vers.lignes) nbVersements += lecture::entier(l, {"n"});
+    d.nbTransactions = (flux.nbFolios.vide() ? 0 : lecture::entier(flux.nbFolios.lignes.first(), {"n"})) + nbVersements;
+    const QString E = QStringLiteral("especes"), M = QStringLiteral("mobile"), C = QStringLiteral("carte");
+    d.ventesEspeces = flux.ventes.value(E);
+    d.totalVentes = flux.ventes.value(E) + flux.ventes.value(M) + flux.ventes.value(C);
+    d.versementsEspeces = flux.versements.value(E);
+    d.totalVersements = flux.versements.value(E) + flux.versements.value(M) + flux.versements.value(C);
+    d.sysMobile = flux.ventes.value(M) + flux.versements.value(M) + flux.ajouts.value(M);
+    d.sysCarte = flux.ventes.value(C) + flux.versements.value(C) + flux.ajouts.value(C);
+    d.echangeAjoutEspeces = flux.ajouts.value(E);
+    d.echangeAjoutMobile = flux.ajouts.value(M);
+    d.echangeAjoutCarte = flux.ajouts.value(C);
+    d.echangeRetourEspeces = flux.retours.value(E);
+    d.echangeRetourMobile = flux.retours.value(M);
+    d.echangeRetourCarte = flux.retours.value(C);
+    d.avoirsPayesEspeces = flux.payes.value(E);
+    d.avoirsPayesMobile = flux.payes.value(M);
+    d.avoirsPayesCarte = flux.payes.value(C);
+    d.depensesCaisse = flux.depenses.value(E);
+    d.depensesCaisseMobile = flux.depenses.value(M);
+    d.depensesCaisseCarte = flux.depenses.value(C);
+}
+
 }  // namespace
 
 std::optional<CaisseArretData> CaisseLecture::getCaisseArret(qint64 caisseId) {
@@ -194,145 +344,22 @@ std::optional<CaisseArretData> CaisseLecture::_lireCaisseArret(SqlExecuteur& exe
             QStringLiteral("SELECT id, created_at FROM caisses_arrets WHERE caisse_id = :c "
                            "AND COALESCE(statut, 'actif') <> 'annule' ORDER BY created_at DESC, id DESC LIMIT 1"),
             {{QStringLiteral("c"), caisseId}});
-        const std::optional<QString> start = debut.vide() ? std::nullopt : debut.lignes.first().valeur("created_at");
-        SqlParams p{{QStringLiteral("c"), caisseId}};
-        if (start) p.insert(QStringLiteral("debut"), *start);
-        // Fixed fragments: with no earlier closing only the register condition applies.
-        auto filtre = [&](const QString& t) {
-            return start ? QStringLiteral("%1.caisse_id = :c AND %1.created_at > :debut").arg(t)
-                         : QStringLiteral("%1.caisse_id = :c").arg(t);
-        };
-        auto filtreFolio = [&](const QString& t) {
-            QString f = QStringLiteral("%1.caisse_id = :c AND %1.statut <> 'annule'").arg(t);
-            if (start) f += QStringLiteral(" AND COALESCE(%1.date_encaissement, %1.created_at) > :debut").arg(t);
-            return f;
-        };
+        FiltreSessionCaisse f;
+        f.debut = debut.vide() ? std::nullopt : debut.lignes.first().valeur("created_at");
+        f.p = SqlParams{{QStringLiteral("c"), caisseId}};
+        if (f.debut) f.p.insert(QStringLiteral("debut"), *f.debut);
 
         CaisseArretData d;
-        const DbResultat nbFolios =
-            db_.query(QStringLiteral("SELECT COUNT(*) AS n FROM folios f WHERE ") + filtreFolio("f"), p);
-        QHash<QString, Montant> ventes, ajouts, retours, versements, payes, depenses;
-        ajouterParMode(ventes,
-                       db_.query(QStringLiteral("SELECT p.mode_reglement AS mode, COALESCE(SUM(p.montant_paye), 0) "
-                                                "AS total FROM paiements p JOIN folios f ON f.id = p.folio_id WHERE ") +
-                                     filtreFolio("f") + QStringLiteral(" GROUP BY p.mode_reglement"),
-                                 p));
-        // Drink-credit exchanges and product exchanges feed the same two maps.
-        ajouterParMode(ajouts,
-                       db_.query(QStringLiteral("SELECT r.mode_paiement AS mode, COALESCE(SUM(r.montant), 0) AS total "
-                                                "FROM avoirs_boissons_echange_reglements r JOIN "
-                                                "avoirs_boissons_echanges e ON e.id = r.echange_id WHERE ") +
-                                     filtre("e") + QStringLiteral(" GROUP BY r.mode_paiement"),
-                                 p));
-        ajouterParMode(ajouts,
-                       db_.query(QStringLiteral("SELECT r.mode_paiement AS mode, COALESCE(SUM(r.montant), 0) AS total "
-                                                "FROM echanges_produits_reglements r JOIN echanges_produits e "
-                                                "ON e.id = r.echange_id WHERE ") +
-                                     filtre("e") + QStringLiteral(" GROUP BY r.mode_paiement"),
-                                 p));
-        ajouterParMode(retours,
-                       db_.query(QStringLiteral("SELECT r.mode_paiement AS mode, COALESCE(SUM(r.montant), 0) AS total "
-                                                "FROM avoirs_boissons_echange_remboursements r JOIN "
-                                                "avoirs_boissons_echanges e ON e.id = r.echange_id WHERE ") +
-                                     filtre("e") + QStringLiteral(" GROUP BY r.mode_paiement"),
-                                 p));
-        ajouterParMode(retours,
-                       db_.query(QStringLiteral("SELECT r.mode_paiement AS mode, COALESCE(SUM(r.montant), 0) AS total "
-                                                "FROM echanges_produits_remboursements r JOIN echanges_produits e "
-                                                "ON e.id = r.echange_id WHERE ") +
-                                     filtre("e") + QStringLiteral(" GROUP BY r.mode_paiement"),
-                                 p));
-        const DbResultat vers =
-            db_.query(QStringLiteral("SELECT v.mode_paiement AS mode, COUNT(*) AS n, "
-                                     "COALESCE(SUM(v.montant), 0) AS total FROM versements_client v WHERE ") +
-                          filtre("v") + QStringLiteral(" GROUP BY v.mode_paiement"),
-                      p);
-        ajouterParMode(versements, vers);
-        d.avoirsCrees = premierMontant(db_.query(
-            QStringLiteral("SELECT COALESCE(SUM(a.montant), 0) AS total FROM avoirs a WHERE ") + filtre("a") +
-                QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM avoirs_boissons_echanges x WHERE x.avoir_id = a.id) "
-                               "AND NOT EXISTS (SELECT 1 FROM echanges_produits y WHERE y.avoir_id = a.id)"),
-            p));
-        d.versCompte = premierMontant(db_.query(
-            QStringLiteral("SELECT COALESCE(SUM(f.vers_compte), 0) AS total FROM folios f WHERE ") + filtreFolio("f"),
-            p));
-        ajouterParMode(payes,
-                       db_.query(QStringLiteral("SELECT a.mode_paiement AS mode, COALESCE(SUM(a.montant), 0) AS total "
-                                                "FROM avoirs_paiements a WHERE ") +
-                                     filtre("a") + QStringLiteral(" GROUP BY a.mode_paiement"),
-                                 p));
-        d.retoursProduitsEspeces = premierMontant(db_.query(
-            QStringLiteral("SELECT COALESCE(SUM(r.montant), 0) AS total FROM retour_produit r WHERE ") + filtre("r") +
-                QStringLiteral(" AND COALESCE(r.mode_remboursement, 'especes') = 'especes' "
-                               "AND COALESCE(r.statut, 'valide') <> 'annule'"),
-            p));
-        // Register expenses count by their recording time, not by the day the user chose.
-        ajouterParMode(depenses,
-                       db_.query(QStringLiteral("SELECT d.mode_reglement AS mode, COALESCE(SUM(d.montant), 0) AS total "
-                                                "FROM depenses d WHERE ") +
-                                     filtre("d") + QStringLiteral(" AND d.type = 'caisse' GROUP BY d.mode_reglement"),
-                                 p));
-        d.avancesSalaireCaisse = premierMontant(
-            db_.query(QStringLiteral("SELECT COALESCE(SUM(a.montant), 0) AS total FROM avances_salaire a WHERE ") +
-                          filtre("a") + QStringLiteral(" AND a.type = 'caisse'"),
-                      p));
-        d.remboursementsAvanceCaisse = premierMontant(db_.query(
-            QStringLiteral("SELECT COALESCE(SUM(r.montant), 0) AS total FROM remboursements_avance r WHERE ") +
-                filtre("r") + QStringLiteral(" AND r.type = 'caisse'"),
-            p));
+        FluxSessionCaisse flux;
+        lireEntreesSession(db_, f, flux, d);
+        lireSortiesSession(db_, f, flux, d);
         const DbResultat corr =
             db_.query(QStringLiteral("SELECT COUNT(*) AS n, COALESCE(SUM(ecart_financier), 0) AS total "
                                      "FROM corrections_stock WHERE caisse_id = :c"),
                       {{QStringLiteral("c"), caisseId}});
 
-        d.createdAt = QDateTime(QDate(2000, 1, 1), QTime(0, 0));
-        if (!debut.vide()) d.dernierArretId = lecture::entierOpt(debut.lignes.first(), {"id"});
-        if (start) {
-            const QDateTime t = QDateTime::fromString(start->left(19), datesstockage::kInstant);
-            if (t.isValid()) d.createdAt = t;
-        } else {
-            // A register never closed: its session starts at its first movement.
-            const DbResultat premier = db_.query(
-                QStringLiteral(
-                    "SELECT MIN(t) AS debut FROM ("
-                    "SELECT MIN(COALESCE(date_encaissement, created_at)) AS t FROM folios "
-                    "WHERE caisse_id = :c AND statut <> 'annule' "
-                    "UNION ALL SELECT MIN(created_at) FROM versements_client WHERE caisse_id = :c "
-                    "UNION ALL SELECT MIN(created_at) FROM avoirs WHERE caisse_id = :c "
-                    "UNION ALL SELECT MIN(created_at) FROM avoirs_paiements WHERE caisse_id = :c "
-                    "UNION ALL SELECT MIN(created_at) FROM retour_produit WHERE caisse_id = :c "
-                    "UNION ALL SELECT MIN(created_at) FROM depenses WHERE caisse_id = :c AND type = 'caisse' "
-                    "UNION ALL SELECT MIN(created_at) FROM avances_salaire WHERE caisse_id = :c AND type = 'caisse' "
-                    "UNION ALL SELECT MIN(created_at) FROM remboursements_avance WHERE caisse_id = :c "
-                    "AND type = 'caisse' "
-                    "UNION ALL SELECT MIN(created_at) FROM echanges_produits WHERE caisse_id = :c "
-                    "UNION ALL SELECT MIN(created_at) FROM avoirs_boissons_echanges WHERE caisse_id = :c) x"),
-                p);
-            if (!premier.vide())
-                if (const auto t = lecture::dateHeure(premier.lignes.first(), {"debut"})) d.createdAt = *t;
-        }
-        qint64 nbVersements = 0;
-        for (const DbLigne& l : vers.lignes) nbVersements += lecture::entier(l, {"n"});
-        d.nbTransactions = (nbFolios.vide() ? 0 : lecture::entier(nbFolios.lignes.first(), {"n"})) + nbVersements;
-        const QString E = QStringLiteral("especes"), M = QStringLiteral("mobile"), C = QStringLiteral("carte");
-        d.ventesEspeces = ventes.value(E);
-        d.totalVentes = ventes.value(E) + ventes.value(M) + ventes.value(C);
-        d.versementsEspeces = versements.value(E);
-        d.totalVersements = versements.value(E) + versements.value(M) + versements.value(C);
-        d.sysMobile = ventes.value(M) + versements.value(M) + ajouts.value(M);
-        d.sysCarte = ventes.value(C) + versements.value(C) + ajouts.value(C);
-        d.echangeAjoutEspeces = ajouts.value(E);
-        d.echangeAjoutMobile = ajouts.value(M);
-        d.echangeAjoutCarte = ajouts.value(C);
-        d.echangeRetourEspeces = retours.value(E);
-        d.echangeRetourMobile = retours.value(M);
-        d.echangeRetourCarte = retours.value(C);
-        d.avoirsPayesEspeces = payes.value(E);
-        d.avoirsPayesMobile = payes.value(M);
-        d.avoirsPayesCarte = payes.value(C);
-        d.depensesCaisse = depenses.value(E);
-        d.depensesCaisseMobile = depenses.value(M);
-        d.depensesCaisseCarte = depenses.value(C);
+        lireDebutSession(db_, debut, f, d);
+        repartirParMode(flux, d);
         if (!corr.vide()) {
             d.nbCorrections = lecture::entier(corr.lignes.first(), {"n"});
             d.ecartStock = lecture::montant(corr.lignes.first(), {"total"});
@@ -417,6 +444,83 @@ public:
     using ErreurMetier::ErreurMetier;
 };
 
+// The session may still be closed: its lock renewed by its holder and no closing since it was read.
+void exigerSessionAFermer(SqlExecuteur& c, qint64 caisseId, qint64 userId, const CaisseArretData& data) {
+    // Renewed only by its live holder: a lapsed or taken-over lock means the totals may have moved.
+    const DbResultat v = c.executer(
+        QStringLiteral("UPDATE caisses SET verrouillee_depuis = NOW() WHERE id = :c AND verrouillee_par = :u "
+                       "AND verrouillee_depuis >= NOW() - INTERVAL 30 MINUTE"),
+        {{QStringLiteral("c"), caisseId}, {QStringLiteral("u"), userId}});
+    if (v.lignesAffectees == 0)
+        throw RefusArret(
+            QStringLiteral("Le verrou de cette caisse a expiré. Verrouillez-la à nouveau et "
+                           "relisez les totaux avant l'arrêt."));
+    // The register row is locked by the update above: a second closing of the same session waits,
+    // then finds this one.
+    // A locking read: it sees a cancellation committed while this closing waited for the row.
+    const DbResultat dernier =
+        c.executer(QStringLiteral("SELECT id FROM caisses_arrets WHERE caisse_id = :c AND COALESCE(statut, 'actif') "
+                                  "<> 'annule' ORDER BY created_at DESC, id DESC LIMIT 1 FOR UPDATE"),
+                   {{QStringLiteral("c"), caisseId}});
+    const std::optional<qint64> precedent =
+        dernier.vide() ? std::nullopt : lecture::entierOpt(dernier.lignes.first(), {"id"});
+    if (precedent != data.dernierArretId)
+        throw RefusArret(QStringLiteral("Cette session a déjà été clôturée. Relisez les totaux de la caisse."));
+}
+
+// The closing's row, stamped by the server clock like the rows it counts.
+qint64 insererArret(SqlExecuteur& c, const CaisseArretData& data, const ComptageArret& compte, const QString& debut,
+                    const QString& notes, qint64 userId, qint64 caisseId, const QString& agentNom,
+                    const QString& caisseNom) {
+    const DbResultat ins = c.executer(
+        QStringLiteral(
+            "INSERT INTO caisses_arrets (periode_debut, periode_fin, created_at, nb_transactions, sys_especes, "
+            "avoirs_crees, vers_compte_client, avoirs_payes_especes, retours_produits_especes, "
+            "depenses_caisse, "
+            "avances_salaire_caisse, remboursements_avance_caisse, cnt_especes, ecart_especes, sys_mobile, "
+            "cnt_mobile, ecart_mobile, avoirs_payes_mobile, depenses_caisse_mobile, sys_carte, cnt_carte, "
+            "ecart_carte, avoirs_payes_carte, depenses_caisse_carte, echange_ajout_especes, "
+            "echange_ajout_mobile, echange_ajout_carte, echange_retour_especes, echange_retour_mobile, "
+            "echange_retour_carte, notes, cree_par, caisse_id, agent_texte, caisse_texte) VALUES (:debut, "
+            "NOW(), NOW(), :nb, :sysEsp, :avCrees, :versCompte, :avEsp, :retEsp, :depEsp, :avances, :remb, "
+            ":cntEsp, :ecEsp, :sysMob, :cntMob, :ecMob, :avMob, :depMob, :sysCar, :cntCar, :ecCar, :avCar, "
+            ":depCar, :ajEsp, :ajMob, :ajCar, :reEsp, :reMob, :reCar, :notes, :u, :c, :agent, :caisse)"),
+        {{QStringLiteral("debut"), debut},
+         {QStringLiteral("nb"), data.nbTransactions},
+         {QStringLiteral("sysEsp"), data.sysEspeces()},
+         {QStringLiteral("avCrees"), data.avoirsCrees},
+         {QStringLiteral("versCompte"), data.versCompte},
+         {QStringLiteral("avEsp"), data.avoirsPayesEspeces},
+         {QStringLiteral("retEsp"), data.retoursProduitsEspeces},
+         {QStringLiteral("depEsp"), data.depensesCaisse},
+         {QStringLiteral("avances"), data.avancesSalaireCaisse},
+         {QStringLiteral("remb"), data.remboursementsAvanceCaisse},
+         {QStringLiteral("cntEsp"), compte.cntEspeces},
+         {QStringLiteral("ecEsp"), compte.ecartEspeces()},
+         {QStringLiteral("sysMob"), data.sysMobile},
+         {QStringLiteral("cntMob"), compte.cntMobile},
+         {QStringLiteral("ecMob"), compte.ecartMobile()},
+         {QStringLiteral("avMob"), data.avoirsPayesMobile},
+         {QStringLiteral("depMob"), data.depensesCaisseMobile},
+         {QStringLiteral("sysCar"), data.sysCarte},
+         {QStringLiteral("cntCar"), compte.cntCarte},
+         {QStringLiteral("ecCar"), compte.ecartCarte()},
+         {QStringLiteral("avCar"), data.avoirsPayesCarte},
+         {QStringLiteral("depCar"), data.depensesCaisseCarte},
+         {QStringLiteral("ajEsp"), data.echangeAjoutEspeces},
+         {QStringLiteral("ajMob"), data.echangeAjoutMobile},
+         {QStringLiteral("ajCar"), data.echangeAjoutCarte},
+         {QStringLiteral("reEsp"), data.echangeRetourEspeces},
+         {QStringLiteral("reMob"), data.echangeRetourMobile},
+         {QStringLiteral("reCar"), data.echangeRetourCarte},
+         {QStringLiteral("notes"), notes},
+         {QStringLiteral("u"), userId},
+         {QStringLiteral("c"), caisseId},
+         {QStringLiteral("agent"), agentNom},
+         {QStringLiteral("caisse"), caisseNom}});
+    return qint64(ins.dernierId);
+}
+
 }  // namespace
 
 void CaisseService::notifierArretCaisse(qint64) {}
@@ -432,26 +536,7 @@ ResultatCaisse CaisseService::fermerCaisseArret(qint64 caisseId, const QString& 
         const QString debut = data.createdAt.date().year() > 2009 ? data.createdAt.toString(datesstockage::kInstant)
                                                                   : QStringLiteral("2000-01-01 00:00:00");
         r.arretId = db_.transaction([&](SqlExecuteur& c) -> qint64 {
-            // Renewed only by its live holder: a lapsed or taken-over lock means the totals may have moved.
-            const DbResultat v = c.executer(
-                QStringLiteral("UPDATE caisses SET verrouillee_depuis = NOW() WHERE id = :c AND verrouillee_par = :u "
-                               "AND verrouillee_depuis >= NOW() - INTERVAL 30 MINUTE"),
-                {{QStringLiteral("c"), caisseId}, {QStringLiteral("u"), userId}});
-            if (v.lignesAffectees == 0)
-                throw RefusArret(
-                    QStringLiteral("Le verrou de cette caisse a expiré. Verrouillez-la à nouveau et "
-                                   "relisez les totaux avant l'arrêt."));
-            // The register row is locked by the update above: a second closing of the same session waits,
-            // then finds this one.
-            // A locking read: it sees a cancellation committed while this closing waited for the row.
-            const DbResultat dernier = c.executer(
-                QStringLiteral("SELECT id FROM caisses_arrets WHERE caisse_id = :c AND COALESCE(statut, 'actif') "
-                               "<> 'annule' ORDER BY created_at DESC, id DESC LIMIT 1 FOR UPDATE"),
-                {{QStringLiteral("c"), caisseId}});
-            const std::optional<qint64> precedent =
-                dernier.vide() ? std::nullopt : lecture::entierOpt(dernier.lignes.first(), {"id"});
-            if (precedent != data.dernierArretId)
-                throw RefusArret(QStringLiteral("Cette session a déjà été clôturée. Relisez les totaux de la caisse."));
+            exigerSessionAFermer(c, caisseId, userId, data);
             // What is stored is what the session holds now, under the lock, and what the dialog showed.
             const std::optional<CaisseArretData> relu = _lireCaisseArret(c, caisseId);
             if (!relu) throw ErreurMetier(QStringLiteral("Les totaux de la session n'ont pas pu être relus."));
@@ -460,53 +545,7 @@ ResultatCaisse CaisseService::fermerCaisseArret(qint64 caisseId, const QString& 
                     QStringLiteral("Les totaux de la caisse ont changé depuis leur lecture. Relisez-les avant "
                                    "l'arrêt."));
             const ComptageArret compte = data.comptage(cntEspeces, cntMobile, cntCarte);
-            const DbResultat ins = c.executer(
-                QStringLiteral(
-                    "INSERT INTO caisses_arrets (periode_debut, periode_fin, created_at, nb_transactions, sys_especes, "
-                    "avoirs_crees, vers_compte_client, avoirs_payes_especes, retours_produits_especes, "
-                    "depenses_caisse, "
-                    "avances_salaire_caisse, remboursements_avance_caisse, cnt_especes, ecart_especes, sys_mobile, "
-                    "cnt_mobile, ecart_mobile, avoirs_payes_mobile, depenses_caisse_mobile, sys_carte, cnt_carte, "
-                    "ecart_carte, avoirs_payes_carte, depenses_caisse_carte, echange_ajout_especes, "
-                    "echange_ajout_mobile, echange_ajout_carte, echange_retour_especes, echange_retour_mobile, "
-                    "echange_retour_carte, notes, cree_par, caisse_id, agent_texte, caisse_texte) VALUES (:debut, "
-                    "NOW(), NOW(), :nb, :sysEsp, :avCrees, :versCompte, :avEsp, :retEsp, :depEsp, :avances, :remb, "
-                    ":cntEsp, :ecEsp, :sysMob, :cntMob, :ecMob, :avMob, :depMob, :sysCar, :cntCar, :ecCar, :avCar, "
-                    ":depCar, :ajEsp, :ajMob, :ajCar, :reEsp, :reMob, :reCar, :notes, :u, :c, :agent, :caisse)"),
-                {{QStringLiteral("debut"), debut},
-                 {QStringLiteral("nb"), data.nbTransactions},
-                 {QStringLiteral("sysEsp"), data.sysEspeces()},
-                 {QStringLiteral("avCrees"), data.avoirsCrees},
-                 {QStringLiteral("versCompte"), data.versCompte},
-                 {QStringLiteral("avEsp"), data.avoirsPayesEspeces},
-                 {QStringLiteral("retEsp"), data.retoursProduitsEspeces},
-                 {QStringLiteral("depEsp"), data.depensesCaisse},
-                 {QStringLiteral("avances"), data.avancesSalaireCaisse},
-                 {QStringLiteral("remb"), data.remboursementsAvanceCaisse},
-                 {QStringLiteral("cntEsp"), cntEspeces},
-                 {QStringLiteral("ecEsp"), compte.ecartEspeces()},
-                 {QStringLiteral("sysMob"), data.sysMobile},
-                 {QStringLiteral("cntMob"), cntMobile},
-                 {QStringLiteral("ecMob"), compte.ecartMobile()},
-                 {QStringLiteral("avMob"), data.avoirsPayesMobile},
-                 {QStringLiteral("depMob"), data.depensesCaisseMobile},
-                 {QStringLiteral("sysCar"), data.sysCarte},
-                 {QStringLiteral("cntCar"), cntCarte},
-                 {QStringLiteral("ecCar"), compte.ecartCarte()},
-                 {QStringLiteral("avCar"), data.avoirsPayesCarte},
-                 {QStringLiteral("depCar"), data.depensesCaisseCarte},
-                 {QStringLiteral("ajEsp"), data.echangeAjoutEspeces},
-                 {QStringLiteral("ajMob"), data.echangeAjoutMobile},
-                 {QStringLiteral("ajCar"), data.echangeAjoutCarte},
-                 {QStringLiteral("reEsp"), data.echangeRetourEspeces},
-                 {QStringLiteral("reMob"), data.echangeRetourMobile},
-                 {QStringLiteral("reCar"), data.echangeRetourCarte},
-                 {QStringLiteral("notes"), notes},
-                 {QStringLiteral("u"), userId},
-                 {QStringLiteral("c"), caisseId},
-                 {QStringLiteral("agent"), agentNom},
-                 {QStringLiteral("caisse"), caisseNom}});
-            const qint64 id = qint64(ins.dernierId);
+            const qint64 id = insererArret(c, data, compte, debut, notes, userId, caisseId, agentNom, caisseNom);
             if (id <= 0) throw ErreurMetier(QStringLiteral("Identifiant de l'arrêt non reçu."));
             const Montant ecartStock = CorrectionStockService::consommerPourArret(c, caisseId, id);
             c.executer(QStringLiteral("UPDATE caisses_arrets SET manque_surplus_stock = :m WHERE id = :id"),

@@ -127,6 +127,33 @@ const QString kAvoirDeclasse =
     QStringLiteral("Un avoir créé pendant cet encaissement a été déclassé, il ne peut plus être annulé.");
 const Montant kSeuilPaye = Montant::centimes(0);  // payouts are in hundredths: above 0.001 is above 0
 
+// Rows touched by their keys only: posts cancelling other cashings lock no range in common.
+void ecrireParCles(SqlExecuteur& c, const SqlParams& pId, const QString& lecture, const QString& ecriture) {
+    QList<qint64> cles;
+    for (const DbLigne& l : c.executer(lecture, pId).lignes) cles << l.entier(QStringLiteral("id"));
+    if (cles.isEmpty()) return;
+    SqlParams p = pId;
+    c.executer(ecriture.arg(listeParametres(QStringLiteral("k"), cles, p)), p);
+}
+
+// The change credit note a cashing made, deleted with it unless paid out or written off meanwhile.
+void supprimerAvoirEncaissement(SqlExecuteur& c, qint64 avoir) {
+    // Locked as a payout locks it, then its payouts read again: one paid out meanwhile stays.
+    const SqlParams pAvoir{{QStringLiteral("avoir"), avoir}};
+    const DbResultat verrou =
+        c.executer(QStringLiteral("SELECT declasse_at FROM avoirs WHERE id = :avoir FOR UPDATE"), pAvoir);
+    if (!verrou.vide()) {
+        if (!verrou.lignes.first().estNull(QStringLiteral("declasse_at"))) throw RefusAnnulation(kAvoirDeclasse);
+        const DbResultat payes =
+            c.executer(QStringLiteral("SELECT COALESCE(SUM(montant), 0) AS paye FROM avoirs_paiements "
+                                      "WHERE avoir_id = :avoir FOR UPDATE"),
+                       pAvoir);
+        if (!payes.vide() && payes.lignes.first().montant(QStringLiteral("paye")) > kSeuilPaye)
+            throw RefusAnnulation(kAvoirUtilise);
+        c.executer(QStringLiteral("DELETE FROM avoirs WHERE id = :avoir"), pAvoir);
+    }
+}
+
 }  // namespace
 
 QList<LigneHistorique> HistoriqueVenteService::getVentes(const FiltreVentes& filtre, int taillePage, qint64 page) {
@@ -456,42 +483,18 @@ ResultatAnnulation HistoriqueVenteService::annulerEncaissement(qint64 encaisseme
                                                              "AND type_folio = 'encaissement' AND statut <> 'annule'"),
                                               pId);
             if (maj.lignesAffectees == 0) throw DejaAnnule{};
-            // Rows touched by their keys only: posts cancelling other cashings lock no range in common.
-            const auto parCles = [&](const QString& lecture, const QString& ecriture) {
-                QList<qint64> cles;
-                for (const DbLigne& l : c.executer(lecture, pId).lignes) cles << l.entier(QStringLiteral("id"));
-                if (cles.isEmpty()) return;
-                SqlParams p = pId;
-                c.executer(ecriture.arg(listeParametres(QStringLiteral("k"), cles, p)), p);
-            };
-            parCles(QStringLiteral("SELECT id FROM folios WHERE encaissement_id = :id"),
-                    QStringLiteral("UPDATE folios SET statut = 'en_attente', encaissement_id = NULL "
-                                   "WHERE id IN (%1) AND encaissement_id = :id"));
+            ecrireParCles(c, pId, QStringLiteral("SELECT id FROM folios WHERE encaissement_id = :id"),
+                          QStringLiteral("UPDATE folios SET statut = 'en_attente', encaissement_id = NULL "
+                                         "WHERE id IN (%1) AND encaissement_id = :id"));
             // A walk-in deleted once settled has no balance left to give back.
             if (client && !correction.estNul() &&
                 !c.executer(QStringLiteral("SELECT id FROM clients WHERE id = :client FOR UPDATE"),
                             {{QStringLiteral("client"), *client}})
                      .vide())
                 mouvementerSolde(c, *client, correction);
-            parCles(QStringLiteral("SELECT id FROM paiements WHERE folio_id = :id"),
-                    QStringLiteral("DELETE FROM paiements WHERE id IN (%1) AND folio_id = :id"));
-            if (avoir) {
-                // Locked as a payout locks it, then its payouts read again: one paid out meanwhile stays.
-                const SqlParams pAvoir{{QStringLiteral("avoir"), *avoir}};
-                const DbResultat verrou =
-                    c.executer(QStringLiteral("SELECT declasse_at FROM avoirs WHERE id = :avoir FOR UPDATE"), pAvoir);
-                if (!verrou.vide()) {
-                    if (!verrou.lignes.first().estNull(QStringLiteral("declasse_at")))
-                        throw RefusAnnulation(kAvoirDeclasse);
-                    const DbResultat payes =
-                        c.executer(QStringLiteral("SELECT COALESCE(SUM(montant), 0) AS paye FROM avoirs_paiements "
-                                                  "WHERE avoir_id = :avoir FOR UPDATE"),
-                                   pAvoir);
-                    if (!payes.vide() && payes.lignes.first().montant(QStringLiteral("paye")) > kSeuilPaye)
-                        throw RefusAnnulation(kAvoirUtilise);
-                    c.executer(QStringLiteral("DELETE FROM avoirs WHERE id = :avoir"), pAvoir);
-                }
-            }
+            ecrireParCles(c, pId, QStringLiteral("SELECT id FROM paiements WHERE folio_id = :id"),
+                          QStringLiteral("DELETE FROM paiements WHERE id IN (%1) AND folio_id = :id"));
+            if (avoir) supprimerAvoirEncaissement(c, *avoir);
         });
         return {std::nullopt, true};
     } catch (const DejaAnnule& e) {

@@ -147,6 +147,7 @@ public:
 
 private:
     struct Contexte;
+    struct ImportVentes;
     void finaliser(const char* instruction);
     QString motDePasse() const;
 

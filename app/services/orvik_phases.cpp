@@ -906,20 +906,8 @@ ImportResult OrvikImportService::phaseCommandesFournisseur(Contexte& c, const QJ
     return r;
 }
 
-ImportResult OrvikImportService::phaseHistoriqueVentes(Contexte& c, const QJsonValue& entetes,
-                                                       const QJsonValue& lignes) {
-    if ((entetes.isUndefined() || entetes.isNull()) && (lignes.isUndefined() || lignes.isNull())) return {};
-    const GroupesOrvik ent = grouperOrvik(_toList(entetes), "IdOperation", false);
-    const GroupesOrvik lig = grouperOrvik(_toList(lignes), "IdOperation", true);
-    int total = 0;
-    for (const auto& g : lig.parId) total += int(g.size());
-    ImportResult r;
-    c.avancer(0, total);
-    const bool verifier = !_tableVide(c, QStringLiteral("folios"));
-    const BlocIdsOrvik bloc = lireBlocIdsOrvik(c.cx);
-    // A fresh database takes the sales in batches; a re-import tests each sale against what came before.
-    const int taille = verifier || !bloc.consecutifs ? 1 : 300;
-
+// The sale history's import: the sales wait in a batch, their lines and payments in lots of their own.
+struct OrvikImportService::ImportVentes {
     struct Vente {
         QString etiquette;  // the error's prefix
         int numero = 0;     // names the sale to the batches' failures
@@ -927,47 +915,66 @@ ImportResult OrvikImportService::phaseHistoriqueVentes(Contexte& c, const QJsonV
         QList<QJsonValue> lignes;
         double paiement = 0;  // > 0: one payment row
     };
+
+    ImportVentes(OrvikImportService& service, Contexte& contexte, bool verifie, int lot, qint64 pas)
+        : s(service), c(contexte), verifier(verifie), taille(lot), pasIds(pas) {}
+
+    OrvikImportService& s;
+    Contexte& c;
+    const bool verifier;
+    const int taille;
+    const qint64 pasIds;  // between the ids of one multi-row insert
+    ImportResult r;
     QList<Vente> enAttente;
     // A sale counted as inserted whose line or payment the server then refuses is an error, not an
     // insert: its prefix by number, and whether it has been taken back already.
     QHash<int, QString> prefixes;
     QSet<int> reprises;
     int numeros = 0;
-    auto echecSuite = [&](const QString& numero, const QString& err) {
-        const int n = numero.toInt();
-        r.erreurs << prefixes.value(n) + QStringLiteral(" : ") + err;
-        if (!reprises.contains(n)) {
-            reprises.insert(n);
-            --r.inseres;
-        }
-    };
     const QStringList colonnesFolio{QStringLiteral("client_id"),    QStringLiteral("client_nom_cache"),
                                     QStringLiteral("statut"),       QStringLiteral("montant_total"),
                                     QStringLiteral("montant_paye"), QStringLiteral("mode_paiement"),
                                     QStringLiteral("created_at")};
-    orvik::Lot lotLignes(c.cx, QStringLiteral("folio_lignes"),
+    orvik::Lot lotLignes{c.cx,
+                         QStringLiteral("folio_lignes"),
                          {QStringLiteral("folio_id"), QStringLiteral("boisson_id"), QStringLiteral("type"),
                           QStringLiteral("description"), QStringLiteral("quantite"), QStringLiteral("prix_unitaire"),
                           QStringLiteral("montant")},
-                         echecSuite, 1000);
-    orvik::Lot lotPaiements(c.cx, QStringLiteral("paiements"),
+                         echecSuite(),
+                         1000};
+    orvik::Lot lotPaiements{c.cx,
+                            QStringLiteral("paiements"),
                             {QStringLiteral("folio_id"), QStringLiteral("montant"), QStringLiteral("montant_paye"),
                              QStringLiteral("mode_reglement")},
-                            echecSuite, 1000);
-    auto suite = [&](const Vente& v, qint64 folio) {
+                            echecSuite(),
+                            1000};
+
+    orvik::Lot::Echec echecSuite() {
+        return [this](const QString& numero, const QString& err) {
+            const int n = numero.toInt();
+            r.erreurs << prefixes.value(n) + QStringLiteral(" : ") + err;
+            if (!reprises.contains(n)) {
+                reprises.insert(n);
+                --r.inseres;
+            }
+        };
+    }
+
+    void suite(const Vente& v, qint64 folio) {
         const QString numero = QString::number(v.numero);
         for (const auto& l : v.lignes) {
             const QString designation = texteOrvik(l, "Désignation");
             if (designation.isEmpty()) continue;
-            const auto bid = _produitIdParNom(c, designation);
+            const auto bid = s._produitIdParNom(c, designation);
             if (!bid) continue;
             lotLignes.ajouter({folio, *bid, QStringLiteral("boisson"), designation, nombreOrvik(l, "Quantité"),
                                nombreOrvik(l, "Prix_unitaire"), nombreOrvik(l, "Prix_total")},
                               numero);
         }
         if (v.paiement > 0) lotPaiements.ajouter({folio, v.paiement, v.paiement, QStringLiteral("cash")}, numero);
-    };
-    auto insererUne = [&](const Vente& v) {
+    }
+
+    void insererUne(const Vente& v) {
         QStringList colonnes, noms;
         SqlParams p;
         for (int k = 0; k < colonnesFolio.size(); ++k) {
@@ -979,9 +986,10 @@ ImportResult OrvikImportService::phaseHistoriqueVentes(Contexte& c, const QJsonV
         const QString requete = QStringLiteral("INSERT INTO folios (") + colonnes.join(QStringLiteral(", ")) +
                                 QStringLiteral(") VALUES (") + noms.join(QStringLiteral(", ")) + QLatin1Char(')');
         suite(v, qint64(c.sql(requete, p).dernierId));
-    };
+    }
+
     // The sales waiting were counted as inserted; one that fails is taken back as an error.
-    auto vider = [&] {
+    void vider() {
         if (enAttente.isEmpty()) return;
         bool enBloc = enAttente.size() > 1;
         for (const auto& v : enAttente)
@@ -1010,7 +1018,7 @@ ImportResult OrvikImportService::phaseHistoriqueVentes(Contexte& c, const QJsonV
             }
             // Outside the guard: the folios are written, a failure below must not write them again.
             if (premier) {
-                for (qsizetype i = 0; i < enAttente.size(); ++i) suite(enAttente.at(i), *premier + i * bloc.pas);
+                for (qsizetype i = 0; i < enAttente.size(); ++i) suite(enAttente.at(i), *premier + i * pasIds);
                 enAttente.clear();
                 return;
             }
@@ -1028,23 +1036,17 @@ ImportResult OrvikImportService::phaseHistoriqueVentes(Contexte& c, const QJsonV
             }
         }
         enAttente.clear();
-    };
+    }
 
-    int faits = 0;
-    QSet<QString> apparies;
-    for (const QString& id : ent.ordre) {
-        const auto& h = ent.parId.value(id);
-        if (h.size() != 1 || !lig.parId.contains(id)) continue;
-        if (c.annule()) break;
-        apparies.insert(id);
-        const auto& lignesVente = lig.parId.value(id);
+    // A sale with its head and its lines: skipped when a re-import finds it already there.
+    void ajouterVente(const QString& id, const QJsonValue& entete, const QList<QJsonValue>& lignesVente) {
         try {
-            const QString nomClient = texteOrvik(h.first(), "NomClient");
+            const QString nomClient = texteOrvik(entete, "NomClient");
             std::optional<qint64> client;
-            if (!nomClient.isEmpty()) client = _clientIdSiExiste(c, nomClient);
-            const auto date =
-                _parseDateHeureUS(texteOrvik(h.first(), "DateOperation"), texteOrvik(h.first(), "HeureOperation"));
-            const double totalVente = nombreOrvik(h.first(), "TotalPaiement");
+            if (!nomClient.isEmpty()) client = s._clientIdSiExiste(c, nomClient);
+            const auto date = OrvikImportService::_parseDateHeureUS(texteOrvik(entete, "DateOperation"),
+                                                                    texteOrvik(entete, "HeureOperation"));
+            const double totalVente = nombreOrvik(entete, "TotalPaiement");
             if (verifier &&
                 !c.sql(QStringLiteral("SELECT 1 FROM folios WHERE created_at = :created AND montant_total "
                                       "= :total AND montant_paye = :paye AND mode_paiement = :mode LIMIT 1"),
@@ -1067,6 +1069,76 @@ ImportResult OrvikImportService::phaseHistoriqueVentes(Contexte& c, const QJsonV
             journal::erreur("OrvikImportService.phaseHistoriqueVentes", e);
             r.erreurs << id + QStringLiteral(" : ") + erreurOrvik(e);
         }
+    }
+
+    // A line whose sale has no head: a sale of its own, on its day.
+    void ajouterLigneOrpheline(const QJsonValue& l) {
+        const QString designation = texteOrvik(l, "Désignation");
+        try {
+            const auto bid = designation.isEmpty() ? std::nullopt : s._produitIdParNom(c, designation);
+            const double montant = nombreOrvik(l, "Prix_total");
+            const auto jour = OrvikImportService::_parseDateUS(texteOrvik(l, "Date_vente"));
+            const std::optional<QString> date =
+                jour ? std::optional<QString>(*jour + QStringLiteral(" 00:00:00")) : std::nullopt;
+            if (verifier && bid) {
+                // The test reads the lines: those still waiting in the batch must be written.
+                vider();
+                lotLignes.vider();
+            }
+            if (!bid) {
+                ++r.ignores;
+            } else if (verifier &&
+                       !c.sql(QStringLiteral("SELECT 1 FROM folios f JOIN folio_lignes fl ON fl.folio_id = f.id "
+                                             "WHERE f.created_at = :created AND fl.boisson_id = :bid AND "
+                                             "fl.quantite = :qte AND fl.montant = :montant LIMIT 1"),
+                              {{"created", ouNulOrvik(date)},
+                               {"bid", *bid},
+                               {"qte", nombreOrvik(l, "Quantité")},
+                               {"montant", montant}})
+                            .vide()) {
+                ++r.ignores;
+            } else {
+                const QString prefixe = QStringLiteral("ligne orpheline (") + designation + QLatin1Char(')');
+                prefixes.insert(++numeros, prefixe);
+                enAttente.append({prefixe,
+                                  numeros,
+                                  {SqlValeur(), SqlValeur(), QStringLiteral("ferme"), montant, montant,
+                                   QStringLiteral("cash"), ouNulOrvik(date)},
+                                  {l},
+                                  0});
+                ++r.inseres;
+                if (enAttente.size() >= taille) vider();
+            }
+        } catch (const std::exception& e) {
+            journal::erreur("OrvikImportService.phaseHistoriqueVentes", e);
+            r.erreurs << QStringLiteral("ligne orpheline (") + designation + QStringLiteral(") : ") + erreurOrvik(e);
+        }
+    }
+};
+
+ImportResult OrvikImportService::phaseHistoriqueVentes(Contexte& c, const QJsonValue& entetes,
+                                                       const QJsonValue& lignes) {
+    if ((entetes.isUndefined() || entetes.isNull()) && (lignes.isUndefined() || lignes.isNull())) return {};
+    const GroupesOrvik ent = grouperOrvik(_toList(entetes), "IdOperation", false);
+    const GroupesOrvik lig = grouperOrvik(_toList(lignes), "IdOperation", true);
+    int total = 0;
+    for (const auto& g : lig.parId) total += int(g.size());
+    c.avancer(0, total);
+    const bool verifier = !_tableVide(c, QStringLiteral("folios"));
+    const BlocIdsOrvik bloc = lireBlocIdsOrvik(c.cx);
+    // A fresh database takes the sales in batches; a re-import tests each sale against what came before.
+    const int taille = verifier || !bloc.consecutifs ? 1 : 300;
+    ImportVentes import(*this, c, verifier, taille, bloc.pas);
+
+    int faits = 0;
+    QSet<QString> apparies;
+    for (const QString& id : ent.ordre) {
+        const auto& h = ent.parId.value(id);
+        if (h.size() != 1 || !lig.parId.contains(id)) continue;
+        if (c.annule()) break;
+        apparies.insert(id);
+        const auto& lignesVente = lig.parId.value(id);
+        import.ajouterVente(id, h.first(), lignesVente);
         faits += int(lignesVente.size());
         c.avancer(faits, total);
     }
@@ -1076,57 +1148,16 @@ ImportResult OrvikImportService::phaseHistoriqueVentes(Contexte& c, const QJsonV
             for (const auto& l : lig.parId.value(id)) {
                 if (c.annule()) break;
                 ++faits;
-                const QString designation = texteOrvik(l, "Désignation");
-                try {
-                    const auto bid = designation.isEmpty() ? std::nullopt : _produitIdParNom(c, designation);
-                    const double montant = nombreOrvik(l, "Prix_total");
-                    const auto jour = _parseDateUS(texteOrvik(l, "Date_vente"));
-                    const std::optional<QString> date =
-                        jour ? std::optional<QString>(*jour + QStringLiteral(" 00:00:00")) : std::nullopt;
-                    if (verifier && bid) {
-                        // The test reads the lines: those still waiting in the batch must be written.
-                        vider();
-                        lotLignes.vider();
-                    }
-                    if (!bid) {
-                        ++r.ignores;
-                    } else if (verifier &&
-                               !c.sql(
-                                     QStringLiteral("SELECT 1 FROM folios f JOIN folio_lignes fl ON fl.folio_id = f.id "
-                                                    "WHERE f.created_at = :created AND fl.boisson_id = :bid AND "
-                                                    "fl.quantite = :qte AND fl.montant = :montant LIMIT 1"),
-                                     {{"created", ouNulOrvik(date)},
-                                      {"bid", *bid},
-                                      {"qte", nombreOrvik(l, "Quantité")},
-                                      {"montant", montant}})
-                                    .vide()) {
-                        ++r.ignores;
-                    } else {
-                        const QString prefixe = QStringLiteral("ligne orpheline (") + designation + QLatin1Char(')');
-                        prefixes.insert(++numeros, prefixe);
-                        enAttente.append({prefixe,
-                                          numeros,
-                                          {SqlValeur(), SqlValeur(), QStringLiteral("ferme"), montant, montant,
-                                           QStringLiteral("cash"), ouNulOrvik(date)},
-                                          {l},
-                                          0});
-                        ++r.inseres;
-                        if (enAttente.size() >= taille) vider();
-                    }
-                } catch (const std::exception& e) {
-                    journal::erreur("OrvikImportService.phaseHistoriqueVentes", e);
-                    r.erreurs << QStringLiteral("ligne orpheline (") + designation + QStringLiteral(") : ") +
-                                     erreurOrvik(e);
-                }
+                import.ajouterLigneOrpheline(l);
                 c.avancer(faits, total);
             }
             if (c.annule()) break;
         }
     }
-    vider();
-    lotLignes.vider();
-    lotPaiements.vider();
-    return r;
+    import.vider();
+    import.lotLignes.vider();
+    import.lotPaiements.vider();
+    return import.r;
 }
 
 ImportResult OrvikImportService::phaseConsignations(Contexte& c, const QJsonValue& entetes, const QJsonValue& lignes,

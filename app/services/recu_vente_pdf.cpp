@@ -37,25 +37,15 @@ pdf::Bloc totalLigne(const QString& libelle, const pdf::Style& sl, const QString
                       {.alignement = Alignement::Droite, .vertical = pdf::AlignementVertical::Bas});
 }
 
-}  // namespace facturepdf
+// The invoice's text styles, at the paper's sizes.
+struct StylesFacture {
+    pdf::Style base, texte, gras, libelle;
+};
 
-bool recuPdfEnA5(const RecuVenteData& vente) { return vente.config.formatFacture == u"A5"; }
-
-QByteArray genererRecuPdf(const RecuVenteData& v) {
-    const bool a5 = recuPdfEnA5(v);
-    const facturepdf::TaillesFacture& t = a5 ? facturepdf::kA5 : facturepdf::kA4;
+// Header: the centred column, with the logo at its left when the shop prints it on invoices.
+void ajouterEntete(pdf::Document& doc, const RecuVenteData& v, const TaillesFacture& t, const StylesFacture& s) {
     const ConfigCave& b = v.config;
-    const pdf::FormatPage format =
-        a5 ? pdf::FormatPage::a5(pdf::Orientation::Portrait, 20) : pdf::FormatPage::a4(pdf::Orientation::Portrait, 20);
-    pdf::Document doc(format, pdf::Theme{loadPdfFont(), loadPdfFont({.bold = true})});
-    doc.definirTitre(QStringLiteral("Facture %1").arg(v.id));
-
-    const pdf::Style base{};
-    const pdf::Style sTexte = base.deTaille(t.texte);
-    const pdf::Style sGras = sTexte.enGras();
-    const pdf::Style sLibelle = base.deTaille(t.libelle);
-
-    // Header: the centred column, with the logo at its left when the shop prints it on invoices.
+    const pdf::Style& base = s.base;
     QList<pdf::Bloc> entete;
     entete << pdf::texte(b.nom.toUpper(), base.deTaille(t.nom).enGras().aligne(Alignement::Centre));
     const pdf::Style sEntete = base.deTaille(t.entete).aligne(Alignement::Centre);
@@ -76,8 +66,13 @@ QByteArray genererRecuPdf(const RecuVenteData& v) {
     else
         doc.ajouter(pdf::colonne(entete));
     doc.ajouter({pdf::espace(6), pdf::filet(1.5)});
+}
 
-    // Identification.
+// The invoice's number and date, the customer and his contact.
+void ajouterIdentification(pdf::Document& doc, const RecuVenteData& v, const TaillesFacture& t,
+                           const StylesFacture& s) {
+    const pdf::Style& sTexte = s.texte;
+    const pdf::Style& sGras = s.gras;
     auto rang = [](pdf::Bloc gauche, pdf::Bloc droite) {
         return pdf::ligne({{std::move(gauche), pdf::Largeur::part()}, {std::move(droite), pdf::Largeur::naturelle()}});
     };
@@ -90,8 +85,12 @@ QByteArray genererRecuPdf(const RecuVenteData& v) {
         rang(pdf::texte(QStringLiteral("Client :  ") + v.clientNom, sTexte),
              v.clientTel.isEmpty() ? pdf::espace(0) : pdf::texte(QStringLiteral("Contact :  ") + v.clientTel, sTexte)));
     doc.ajouter(pdf::espace(t.espaceBloc));
+}
 
-    // The line table.
+// The line table: crates sold as lots show their count of lots and the lot's price.
+std::shared_ptr<pdf::Tableau> tableauLignes(const RecuVenteData& v, bool a5, const StylesFacture& s) {
+    const pdf::Style& sTexte = s.texte;
+    const pdf::Style& sGras = s.gras;
     pdf::StyleTableau st;
     st.corps = sTexte;
     st.entete = sGras;
@@ -119,23 +118,26 @@ QByteArray genererRecuPdf(const RecuVenteData& v) {
             quantite = ticketpdf::quantite(l.quantite.enDouble());
             conditionnement = QStringLiteral("Unité");
         }
-        table->ligne({l.produit.nom, quantite, conditionnement, facturepdf::montantLigne(pu),
-                      facturepdf::montantLigne(l.prixUnitaire * l.quantite)});
+        table->ligne(
+            {l.produit.nom, quantite, conditionnement, montantLigne(pu), montantLigne(l.prixUnitaire * l.quantite)});
     }
-    doc.ajouter(pdf::espace(4));
-    doc.ajouter(table);
+    return table;
+}
 
-    // Totals and signature at the foot of the page.
-    doc.ajouter(pdf::flexible());
-    doc.ajouter({pdf::filet(1.5), pdf::espace(2)});
-    QList<pdf::Bloc> totaux;
+// Discount, net, account balance, the payment and how it was paid.
+QList<pdf::Bloc> totaux(const RecuVenteData& v, const TaillesFacture& t, const StylesFacture& s) {
+    const pdf::Style& base = s.base;
+    const pdf::Style& sTexte = s.texte;
+    const pdf::Style& sGras = s.gras;
+    const pdf::Style& sLibelle = s.libelle;
+    QList<pdf::Bloc> lignes;
     auto ajouter = [&](const QString& libelle, const pdf::Style& sl, const QString& valeur, const pdf::Style& sv) {
-        if (!totaux.isEmpty()) totaux << pdf::espace(t.espaceTotaux);
-        totaux << facturepdf::totalLigne(libelle, sl, valeur, sv);
+        if (!lignes.isEmpty()) lignes << pdf::espace(t.espaceTotaux);
+        lignes << totalLigne(libelle, sl, valeur, sv);
     };
     if (v.remise > Montant()) {
         ajouter(QStringLiteral("Total produits :"), sLibelle, Formatters::nombreFcfa(v.totalRegler + v.remise), sTexte);
-        ajouter(QStringLiteral("Remise (%1%) :").arg(facturepdf::pourcentage(v.remisePct())), sLibelle,
+        ajouter(QStringLiteral("Remise (%1%) :").arg(pourcentage(v.remisePct())), sLibelle,
                 QStringLiteral("-") + Formatters::nombreFcfa(v.remise), sTexte);
     }
     ajouter(QStringLiteral("Net à payer :"), sGras, Formatters::nombreFcfa(v.totalRegler),
@@ -143,7 +145,7 @@ QByteArray genererRecuPdf(const RecuVenteData& v) {
     if (v.soldeUtilise > Montant())
         ajouter(QStringLiteral("Solde compte :"), sLibelle,
                 QStringLiteral("-") + Formatters::nombreFcfa(v.soldeUtilise), sTexte);
-    totaux << pdf::espace(t.espaceTotaux);
+    lignes << pdf::espace(t.espaceTotaux);
     if (v.modePaiement == u"credit") {
         ajouter(QStringLiteral("Avance payée :"), sLibelle, Formatters::nombreFcfa(v.montantPaye), sTexte);
         ajouter(QStringLiteral("Reste à payer :"), sLibelle,
@@ -162,20 +164,50 @@ QByteArray genererRecuPdf(const RecuVenteData& v) {
     if (v.especes > Montant()) parts << QStringLiteral("Espèces ") + Formatters::nombre(v.especes);
     if (v.mobile > Montant()) parts << QStringLiteral("Mobile ") + Formatters::nombre(v.mobile);
     if (v.carte > Montant()) parts << QStringLiteral("Carte ") + Formatters::nombre(v.carte);
-    totaux << pdf::espace(t.espaceTotaux);
-    totaux << pdf::texte(
+    lignes << pdf::espace(t.espaceTotaux);
+    lignes << pdf::texte(
         QStringLiteral("Réglé par : ") + (parts.isEmpty() ? QStringLiteral("-") : parts.join(QStringLiteral(" + "))),
         sLibelle.aligne(Alignement::Droite));
-    doc.ajouter(
-        pdf::ligne({{pdf::espace(0), pdf::Largeur::part()}, {pdf::colonne(totaux), pdf::Largeur::naturelle()}}));
-    doc.ajouter({pdf::filet(0.5), pdf::espace(6)});
+    return lignes;
+}
 
-    const QString nom = v.caissier.isEmpty() ? b.signataire : v.caissier;
-    QList<pdf::Bloc> signature{pdf::texte(QStringLiteral("La Caisse"), sGras.aligne(Alignement::Centre)),
-                               pdf::espace(28)};
-    if (!nom.isEmpty()) signature << pdf::texte(nom, sTexte.aligne(Alignement::Centre));
-    doc.ajouter(
-        pdf::ligne({{pdf::espace(0), pdf::Largeur::part()}, {pdf::colonne(signature), pdf::Largeur::naturelle()}}));
+pdf::Bloc signature(const RecuVenteData& v, const StylesFacture& s) {
+    const pdf::Style& sTexte = s.texte;
+    const pdf::Style& sGras = s.gras;
+    const QString nom = v.caissier.isEmpty() ? v.config.signataire : v.caissier;
+    QList<pdf::Bloc> bloc{pdf::texte(QStringLiteral("La Caisse"), sGras.aligne(Alignement::Centre)), pdf::espace(28)};
+    if (!nom.isEmpty()) bloc << pdf::texte(nom, sTexte.aligne(Alignement::Centre));
+    return pdf::ligne({{pdf::espace(0), pdf::Largeur::part()}, {pdf::colonne(bloc), pdf::Largeur::naturelle()}});
+}
+
+}  // namespace facturepdf
+
+bool recuPdfEnA5(const RecuVenteData& vente) { return vente.config.formatFacture == u"A5"; }
+
+QByteArray genererRecuPdf(const RecuVenteData& v) {
+    const bool a5 = recuPdfEnA5(v);
+    const facturepdf::TaillesFacture& t = a5 ? facturepdf::kA5 : facturepdf::kA4;
+    const pdf::FormatPage format =
+        a5 ? pdf::FormatPage::a5(pdf::Orientation::Portrait, 20) : pdf::FormatPage::a4(pdf::Orientation::Portrait, 20);
+    pdf::Document doc(format, pdf::Theme{loadPdfFont(), loadPdfFont({.bold = true})});
+    doc.definirTitre(QStringLiteral("Facture %1").arg(v.id));
+
+    const pdf::Style base{};
+    const pdf::Style sTexte = base.deTaille(t.texte);
+    const facturepdf::StylesFacture styles{base, sTexte, sTexte.enGras(), base.deTaille(t.libelle)};
+
+    facturepdf::ajouterEntete(doc, v, t, styles);
+    facturepdf::ajouterIdentification(doc, v, t, styles);
+    doc.ajouter(pdf::espace(4));
+    doc.ajouter(facturepdf::tableauLignes(v, a5, styles));
+
+    // Totals and signature at the foot of the page.
+    doc.ajouter(pdf::flexible());
+    doc.ajouter({pdf::filet(1.5), pdf::espace(2)});
+    doc.ajouter(pdf::ligne({{pdf::espace(0), pdf::Largeur::part()},
+                            {pdf::colonne(facturepdf::totaux(v, t, styles)), pdf::Largeur::naturelle()}}));
+    doc.ajouter({pdf::filet(0.5), pdf::espace(6)});
+    doc.ajouter(facturepdf::signature(v, styles));
 
     return ticketpdf::pageExacte(doc.generer(), format.taille());
 }

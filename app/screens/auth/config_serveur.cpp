@@ -29,6 +29,71 @@ void majBandeau(QLabel* bandeau, DatabaseService& db) {
     apparence::proprieteStyle(bandeau, "connecte", ok);
 }
 
+// The dialog's fields and buttons, shared by its handlers.
+struct VueConfigServeur {
+    DialogueSuperpose* d = nullptr;
+    QLineEdit* champ = nullptr;
+    QPushButton* tester = nullptr;
+    Indicateur* spin = nullptr;
+    QLabel* resultat = nullptr;
+    QPushButton* annuler = nullptr;
+    QPushButton* enregistrer = nullptr;
+    std::shared_ptr<bool> enregistrement = std::make_shared<bool>(false);
+};
+
+void majBoutonsServeur(const VueConfigServeur& v) {
+    v.enregistrer->setEnabled(!*v.enregistrement && !v.champ->text().trimmed().isEmpty());
+}
+
+// A connection tried to the typed address, its outcome shown under the field.
+void testerServeur(const VueConfigServeur& v, DatabaseService& db) {
+    const QString hote = v.champ->text().trimmed();
+    if (hote.isEmpty()) return;
+    v.tester->setEnabled(false);
+    v.spin->show();
+    v.resultat->hide();
+    tache::lancer(
+        v.d, [&db, hote] { return db.testerConnexion(hote); },
+        [v](tache::Issue<std::optional<QString>> r) {
+            v.tester->setEnabled(true);
+            v.spin->hide();
+            const bool ok = r.ok() && !r->has_value();
+            const QString texte = ok ? QStringLiteral("Connexion réussie") : (r.ok() ? **r : r.erreur);
+            v.resultat->setText(
+                QStringLiteral("<span style=\"font-family:'Material Icons'; font-size:16px\">%1</span> %2")
+                    .arg(icones::texte(ok ? icones::coche : icones::erreurContour), texte.toHtmlEscaped()));
+            apparence::proprieteStyle(v.resultat, "reussi", ok);
+            v.resultat->setProperty("succes", ok);
+            v.resultat->setProperty("texte", texte);
+            v.resultat->show();
+        });
+}
+
+void enregistrerServeur(const VueConfigServeur& v, DatabaseService& db) {
+    const QString hote = v.champ->text().trimmed();
+    if (hote.isEmpty()) return;
+    *v.enregistrement = true;
+    majBoutonsServeur(v);
+    v.annuler->setEnabled(false);
+    v.enregistrer->setText(QStringLiteral("…"));
+    tache::lancer(
+        v.d, [&db, hote] { db.configurerHote(hote); },
+        [v](tache::Issue<std::monostate> r) {
+            if (r.ok()) {
+                v.d->fermer(1);
+                return;
+            }
+            // The save itself failed: say so and let the user leave.
+            *v.enregistrement = false;
+            v.annuler->setEnabled(true);
+            v.enregistrer->setText(QStringLiteral("Enregistrer"));
+            majBoutonsServeur(v);
+            v.resultat->setText(r.erreur.toHtmlEscaped());
+            apparence::proprieteStyle(v.resultat, "reussi", false);
+            v.resultat->show();
+        });
+}
+
 }  // namespace
 
 DialogueSuperpose* ouvrirConfigServeur(QWidget* contexte, DatabaseService& db) {
@@ -47,7 +112,9 @@ DialogueSuperpose* ouvrirConfigServeur(QWidget* contexte, DatabaseService& db) {
 
     auto* libelle = new QLabel(QStringLiteral("Adresse IP du serveur"), carte);
     apparence::texte(libelle, 13, 500);
-    auto* champ = new QLineEdit(db.hoteServeur(), carte);
+    VueConfigServeur v;
+    v.d = d;
+    auto* champ = v.champ = new QLineEdit(db.hoteServeur(), carte);
     champ->setObjectName(QStringLiteral("adresse"));
     champ->setPlaceholderText(QStringLiteral("192.168.1.100"));
     champ->setInputMethodHints(Qt::ImhPreferNumbers);
@@ -56,12 +123,13 @@ DialogueSuperpose* ouvrirConfigServeur(QWidget* contexte, DatabaseService& db) {
     l->addWidget(champ);
 
     auto* ligneTest = new QHBoxLayout;
-    auto* tester = new QPushButton(icones::icone(icones::ping, RoleCouleur::contour), QStringLiteral("Tester"), carte);
+    auto* tester = v.tester =
+        new QPushButton(icones::icone(icones::ping, RoleCouleur::contour), QStringLiteral("Tester"), carte);
     tester->setObjectName(QStringLiteral("tester"));
     tester->setProperty("variante", "contour");
-    auto* spin = new Indicateur(16, {}, carte);
+    auto* spin = v.spin = new Indicateur(16, {}, carte);
     spin->hide();
-    auto* resultat = new QLabel(carte);
+    auto* resultat = v.resultat = new QLabel(carte);
     resultat->setObjectName(QStringLiteral("resultatTest"));
     resultat->setWordWrap(true);
     resultat->hide();
@@ -74,73 +142,26 @@ DialogueSuperpose* ouvrirConfigServeur(QWidget* contexte, DatabaseService& db) {
     apparence::texte(note, 12);
     l->addWidget(note);
 
-    auto* annuler = new QPushButton(QStringLiteral("Annuler"), carte);
+    auto* annuler = v.annuler = new QPushButton(QStringLiteral("Annuler"), carte);
     annuler->setProperty("variante", "texte");
-    auto* enregistrer =
+    auto* enregistrer = v.enregistrer =
         new QPushButton(icones::icone(icones::disquette, Qt::white), QStringLiteral("Enregistrer"), carte);
     enregistrer->setObjectName(QStringLiteral("enregistrer"));
     enregistrer->setProperty("variante", "rempli");
     d->ajouterAction(annuler);
     d->ajouterAction(enregistrer);
 
-    auto enregistrement = std::make_shared<bool>(false);
-    auto majBoutons = [=] { enregistrer->setEnabled(!*enregistrement && !champ->text().trimmed().isEmpty()); };
-    majBoutons();
-    QObject::connect(champ, &QLineEdit::textChanged, d, [=] {
-        resultat->hide();
-        resultat->setProperty("succes", QVariant());
-        majBoutons();
+    majBoutonsServeur(v);
+    QObject::connect(champ, &QLineEdit::textChanged, d, [v] {
+        v.resultat->hide();
+        v.resultat->setProperty("succes", QVariant());
+        majBoutonsServeur(v);
     });
     QObject::connect(annuler, &QPushButton::clicked, d, [d] { d->fermer(0); });
 
-    auto lancerTest = [=, &db] {
-        const QString hote = champ->text().trimmed();
-        if (hote.isEmpty()) return;
-        tester->setEnabled(false);
-        spin->show();
-        resultat->hide();
-        tache::lancer(
-            d, [&db, hote] { return db.testerConnexion(hote); },
-            [=](tache::Issue<std::optional<QString>> r) {
-                tester->setEnabled(true);
-                spin->hide();
-                const bool ok = r.ok() && !r->has_value();
-                const QString texte = ok ? QStringLiteral("Connexion réussie") : (r.ok() ? **r : r.erreur);
-                resultat->setText(
-                    QStringLiteral("<span style=\"font-family:'Material Icons'; font-size:16px\">%1</span> %2")
-                        .arg(icones::texte(ok ? icones::coche : icones::erreurContour), texte.toHtmlEscaped()));
-                apparence::proprieteStyle(resultat, "reussi", ok);
-                resultat->setProperty("succes", ok);
-                resultat->setProperty("texte", texte);
-                resultat->show();
-            });
-    };
-    QObject::connect(tester, &QPushButton::clicked, d, lancerTest);
-    QObject::connect(champ, &QLineEdit::returnPressed, d, lancerTest);
-    QObject::connect(enregistrer, &QPushButton::clicked, d, [=, &db] {
-        const QString hote = champ->text().trimmed();
-        if (hote.isEmpty()) return;
-        *enregistrement = true;
-        majBoutons();
-        annuler->setEnabled(false);
-        enregistrer->setText(QStringLiteral("…"));
-        tache::lancer(
-            d, [&db, hote] { db.configurerHote(hote); },
-            [=](tache::Issue<std::monostate> r) {
-                if (r.ok()) {
-                    d->fermer(1);
-                    return;
-                }
-                // The save itself failed: say so and let the user leave.
-                *enregistrement = false;
-                annuler->setEnabled(true);
-                enregistrer->setText(QStringLiteral("Enregistrer"));
-                majBoutons();
-                resultat->setText(r.erreur.toHtmlEscaped());
-                apparence::proprieteStyle(resultat, "reussi", false);
-                resultat->show();
-            });
-    });
+    QObject::connect(tester, &QPushButton::clicked, d, [v, &db] { testerServeur(v, db); });
+    QObject::connect(champ, &QLineEdit::returnPressed, d, [v, &db] { testerServeur(v, db); });
+    QObject::connect(enregistrer, &QPushButton::clicked, d, [v, &db] { enregistrerServeur(v, db); });
     d->ouvrir();
     return d;
 }

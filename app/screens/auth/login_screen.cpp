@@ -180,8 +180,30 @@ void LoginScreen::chargerNomCave() {
 }
 
 void LoginScreen::construireFormulaire(QVBoxLayout* l) {
-    QWidget* p = l->parentWidget();
     l->setSpacing(0);
+    construireEnteteFormulaire(l);
+    construireIdentifiant(l);
+    construireMotDePasse(l);
+    QPushButton* fermer = construireBoutons(l);
+
+    // Tab goes from the identifier to the password, as one types them; the list switch comes after.
+    QWidget::setTabOrder(liste_, login_);
+    QWidget::setTabOrder(login_, motDePasse_);
+    QWidget::setTabOrder(motDePasse_, boutonConnexion_);
+    QWidget::setTabOrder(boutonConnexion_, choisirListe_);
+    QWidget::setTabOrder(choisirListe_, fermer);
+    // The list always opens under the field (the sheet's combobox-popup), whatever is chosen: a reflex
+    // click lands on an account, never on "Autre identifiant…".
+    liste_->setMaxVisibleItems(8);
+
+    brancherFormulaire(fermer);
+    liste_->installEventFilter(this);
+    majIdentifiant();
+}
+
+// The shop's logo and name over the page's title.
+void LoginScreen::construireEnteteFormulaire(QVBoxLayout* l) {
+    QWidget* p = l->parentWidget();
     logo_ = new QLabel(p);
     logo_->setObjectName(QStringLiteral("logo"));
     logo_->setAlignment(Qt::AlignCenter);
@@ -213,7 +235,10 @@ void LoginScreen::construireFormulaire(QVBoxLayout* l) {
     l->addSpacing(2);
     l->addWidget(sous);
     l->addSpacing(16);
+}
 
+void LoginScreen::construireIdentifiant(QVBoxLayout* l) {
+    QWidget* p = l->parentWidget();
     const RoleCouleur muet = RoleCouleur::texteSecondaire;
     liste_ = new QComboBox(p);
     liste_->setObjectName(QStringLiteral("listeIdentifiants"));
@@ -246,7 +271,11 @@ void LoginScreen::construireFormulaire(QVBoxLayout* l) {
     hChoisir->addWidget(choisirListe_);
     l->addLayout(hChoisir);
     l->addSpacing(10);
+}
 
+void LoginScreen::construireMotDePasse(QVBoxLayout* l) {
+    QWidget* p = l->parentWidget();
+    const RoleCouleur muet = RoleCouleur::texteSecondaire;
     motDePasse_ = new QLineEdit(p);
     motDePasse_->setObjectName(QStringLiteral("motDePasse"));
     motDePasse_->setPlaceholderText(QStringLiteral("Mot de passe"));
@@ -263,7 +292,11 @@ void LoginScreen::construireFormulaire(QVBoxLayout* l) {
     l->addWidget(motDePasse_);
     l->addWidget(motDePasseRequis_);
     l->addSpacing(14);
+}
 
+// The error box, the sign-in button with its waiting line, and the close button.
+QPushButton* LoginScreen::construireBoutons(QVBoxLayout* l) {
+    QWidget* p = l->parentWidget();
     erreur_ = encadreErreur(p);
     l->addWidget(erreur_);
     l->addSpacing(6);
@@ -289,17 +322,10 @@ void LoginScreen::construireFormulaire(QVBoxLayout* l) {
     fermer->setObjectName(QStringLiteral("fermer"));
     l->addWidget(fermer);
     l->addStretch(1);
+    return fermer;
+}
 
-    // Tab goes from the identifier to the password, as one types them; the list switch comes after.
-    QWidget::setTabOrder(liste_, login_);
-    QWidget::setTabOrder(login_, motDePasse_);
-    QWidget::setTabOrder(motDePasse_, boutonConnexion_);
-    QWidget::setTabOrder(boutonConnexion_, choisirListe_);
-    QWidget::setTabOrder(choisirListe_, fermer);
-    // The list always opens under the field (the sheet's combobox-popup), whatever is chosen: a reflex
-    // click lands on an account, never on "Autre identifiant…".
-    liste_->setMaxVisibleItems(8);
-
+void LoginScreen::brancherFormulaire(QPushButton* fermer) {
     connect(boutonConnexion_, &QPushButton::clicked, this, &LoginScreen::connecter);
     connect(motDePasse_, &QLineEdit::returnPressed, this, &LoginScreen::connecter);
     connect(login_, &QLineEdit::returnPressed, this, [this] { motDePasse_->setFocus(); });
@@ -328,8 +354,6 @@ void LoginScreen::construireFormulaire(QVBoxLayout* l) {
         // behind the key that chose the account, and it must land in the password.
         motDePasse_->setFocus(Qt::OtherFocusReason);
     });
-    liste_->installEventFilter(this);
-    majIdentifiant();
 }
 
 bool LoginScreen::eventFilter(QObject* o, QEvent* e) {

@@ -74,6 +74,11 @@ private:
     void chargerNomCave();
     void onDbChange();
     void construireFormulaire(QVBoxLayout* l);
+    void construireEnteteFormulaire(QVBoxLayout* l);
+    void construireIdentifiant(QVBoxLayout* l);
+    void construireMotDePasse(QVBoxLayout* l);
+    QPushButton* construireBoutons(QVBoxLayout* l);
+    void brancherFormulaire(QPushButton* fermer);
     void construirePanneau(QVBoxLayout* l);
     void majFace();
     void majIdentifiant();

@@ -43,70 +43,58 @@ QLabel* texteEchange(const QString& t, QWidget* parent, int taille = 13, int gra
     return l;
 }
 
-}  // namespace
+// What the dialog's sections share: the exchange being typed, what was read for it and the widgets
+// that show its totals. Each section's connections hold it; it holds no connection.
+struct VueEchange {
+    explicit VueEchange(const AvoirBoissonConsignation& c) : etat(c) {}
 
-void EchangeAvoirBoissonDialog::show(QWidget* contexte, const AvoirBoissonConsignation& consignation,
-                                     DatabaseService& db, const SessionUtilisateur& session,
-                                     std::function<void(const std::optional<EchangeResultat>&)> fini) {
-    const int largeur = responsiveDialogWidth(contexte, 1140);
-    auto* d = new DialogueSuperpose(contexte, largeur);
-    d->setObjectName(QStringLiteral("dialogEchangeConsignation"));
-    d->definirFermableDehors(false);
-    d->definirTitre(icones::fleches, QStringLiteral("Échanger — ") + consignation.numero());
-    auto etat = std::make_shared<avoirsboissons::EchangeConsignation>(consignation);
-    auto produits = std::make_shared<QList<StockProduit>>();
-    auto enregistrement = std::make_shared<bool>(false);
-    auto resultat = std::make_shared<std::optional<EchangeResultat>>();
-    QPointer<DialogueSuperpose> garde(d);
+    avoirsboissons::EchangeConsignation etat;
+    QList<StockProduit> produits;
+    ConfigCave configuration;
+    bool enregistrement = false;
+    std::optional<EchangeResultat> resultat;
+    DatabaseService* base = nullptr;
+    const SessionUtilisateur* session = nullptr;
+    DialogueSuperpose* d = nullptr;
+    QPointer<DialogueSuperpose> garde;
+    QWidget* corps = nullptr;
+    QLabel* sousTotalRendu = nullptr;
+    QLabel* sousTotalRepris = nullptr;
+    QLabel* valeurs = nullptr;
+    QLabel* differenceTexte = nullptr;
+    QLabel* casTexte = nullptr;
+    QRadioButton* rembourser = nullptr;
+    QRadioButton* faireAvoir = nullptr;
+    QLabel* especesLigne = nullptr;
+    QLineEdit* mobile = nullptr;
+    QLineEdit* carte = nullptr;
+    QWidget* mobileLigne = nullptr;
+    QWidget* carteLigne = nullptr;
+    QPushButton* annuler = nullptr;
+    QPushButton* confirmer = nullptr;
+    QVBoxLayout* lignesRecues = nullptr;
+};
 
-    auto* chargement = texteEchange(QStringLiteral("Chargement…"), d->carte());
-    chargement->setAlignment(Qt::AlignCenter);
-    d->contenu()->addWidget(chargement);
-    auto* corps = new QWidget(d->carte());
-    corps->hide();
-    d->contenu()->addWidget(corps);
-    const bool large = largeur >= 900;
-    auto* grille = new QGridLayout(corps);
-    grille->setContentsMargins(0, 0, 0, 0);
-    auto colonne = [&](int i) {
-        auto* zone = miseenpage::zoneDefilante(nullptr, corps, Qt::ScrollBarAsNeeded);
-        zone->setMinimumHeight(large ? 460 : 160);
-        auto* w = new QWidget(zone);
-        auto* v = new QVBoxLayout(w);
-        v->setContentsMargins(4, 4, 4, 4);
-        zone->setWidget(w);
-        if (large)
-            grille->addWidget(zone, 0, i);
-        else
-            grille->addWidget(zone, i, 0);
-        return v;
-    };
-    QVBoxLayout* donnes = colonne(0);
-    QVBoxLayout* recus = colonne(1);
-    QVBoxLayout* resume = colonne(2);
-
-    // Given-up drinks.
-    donnes->addWidget(texteEchange(QStringLiteral("Produits rendus"), corps, 14, 700));
-    donnes->addWidget(
-        texteEchange(QStringLiteral("Cochez ce que le client abandonne (quantité modifiable) :"), corps, 12));
-    auto* sousTotalRendu = texteEchange(QString(), corps, 13, 700);
-    auto* sousTotalRepris = texteEchange(QString(), corps, 13, 700);
-    auto* valeurs = texteEchange(QString(), corps, 13);
-    auto* differenceTexte = texteEchange(QString(), corps, 14, 700);
-    differenceTexte->setObjectName(QStringLiteral("differenceEchange"));
-    auto* casTexte = texteEchange(QString(), corps, 13, 600);
-    auto* rembourser = new QRadioButton(QStringLiteral("Rembourser maintenant"), corps);
-    auto* faireAvoir = new QRadioButton(QStringLiteral("Faire un avoir"), corps);
-    rembourser->setChecked(true);
-    auto* especesLigne = texteEchange(QString(), corps, 13);
-    auto* mobile = new QLineEdit(QStringLiteral("0"), corps);
-    mobile->setObjectName(QStringLiteral("mobileEchange"));
-    auto* carte = new QLineEdit(QStringLiteral("0"), corps);
-    carte->setObjectName(QStringLiteral("carteEchange"));
-    auto* mobileLigne = new QWidget(corps);
-    auto* carteLigne = new QWidget(corps);
-    for (auto [ligne, libelle, champ] : {std::tuple(mobileLigne, QStringLiteral("Mobile"), mobile),
-                                         std::tuple(carteLigne, QStringLiteral("Carte"), carte)}) {
+void creerTotaux(VueEchange& v) {
+    QWidget* corps = v.corps;
+    v.sousTotalRendu = texteEchange(QString(), corps, 13, 700);
+    v.sousTotalRepris = texteEchange(QString(), corps, 13, 700);
+    v.valeurs = texteEchange(QString(), corps, 13);
+    v.differenceTexte = texteEchange(QString(), corps, 14, 700);
+    v.differenceTexte->setObjectName(QStringLiteral("differenceEchange"));
+    v.casTexte = texteEchange(QString(), corps, 13, 600);
+    v.rembourser = new QRadioButton(QStringLiteral("Rembourser maintenant"), corps);
+    v.faireAvoir = new QRadioButton(QStringLiteral("Faire un avoir"), corps);
+    v.rembourser->setChecked(true);
+    v.especesLigne = texteEchange(QString(), corps, 13);
+    v.mobile = new QLineEdit(QStringLiteral("0"), corps);
+    v.mobile->setObjectName(QStringLiteral("mobileEchange"));
+    v.carte = new QLineEdit(QStringLiteral("0"), corps);
+    v.carte->setObjectName(QStringLiteral("carteEchange"));
+    v.mobileLigne = new QWidget(corps);
+    v.carteLigne = new QWidget(corps);
+    for (auto [ligne, libelle, champ] : {std::tuple(v.mobileLigne, QStringLiteral("Mobile"), v.mobile),
+                                         std::tuple(v.carteLigne, QStringLiteral("Carte"), v.carte)}) {
         auto* h = new QHBoxLayout(ligne);
         h->setContentsMargins(0, 0, 0, 0);
         h->addWidget(new QLabel(libelle, ligne), 1);
@@ -114,43 +102,50 @@ void EchangeAvoirBoissonDialog::show(QWidget* contexte, const AvoirBoissonConsig
         champ->setAlignment(Qt::AlignRight);
         h->addWidget(champ);
     }
-    auto* annuler = new QPushButton(QStringLiteral("Annuler"), corps);
-    annuler->setObjectName(QStringLiteral("annulerEchange"));
-    auto* confirmer = new QPushButton(QStringLiteral("Confirmer l'échange"), corps);
-    confirmer->setObjectName(QStringLiteral("confirmerEchange"));
-    confirmer->setProperty("variante", QStringLiteral("rempli"));
+    v.annuler = new QPushButton(QStringLiteral("Annuler"), corps);
+    v.annuler->setObjectName(QStringLiteral("annulerEchange"));
+    v.confirmer = new QPushButton(QStringLiteral("Confirmer l'échange"), corps);
+    v.confirmer->setObjectName(QStringLiteral("confirmerEchange"));
+    v.confirmer->setProperty("variante", QStringLiteral("rempli"));
+}
 
-    auto configuration = std::make_shared<ConfigCave>();
-    auto majTotaux = [=] {
-        const Montant dif = etat->difference();
-        sousTotalRendu->setText(QStringLiteral("Sous-total rendu : ") + Formatters::nombreFcfa(etat->valeurDonnee()));
-        sousTotalRepris->setText(QStringLiteral("Sous-total repris : ") + Formatters::nombreFcfa(etat->valeurRecue()));
-        valeurs->setText(
-            QStringLiteral("Valeur rendue : %1\nValeur reprise : %2")
-                .arg(Formatters::nombreFcfa(etat->valeurDonnee()), Formatters::nombreFcfa(etat->valeurRecue())));
-        differenceTexte->setText(QStringLiteral("Différence : ") + (dif < Montant() ? QStringLiteral("-") : QString()) +
-                                 Formatters::nombreFcfa(dif.abs()));
-        apparence::ton(differenceTexte, dif > Montant()   ? apparence::Ton::avertissement
-                                        : dif < Montant() ? apparence::Ton::succes
-                                                          : apparence::Ton::secondaire);
-        const bool champs = dif > Montant() || (dif < Montant() && !etat->faireAvoir);
-        if (dif > Montant())
-            casTexte->setText(QStringLiteral("Le client doit régler un complément de ") + Formatters::nombreFcfa(dif));
-        else if (dif < Montant())
-            casTexte->setText(QStringLiteral("Le maquis doit ") + Formatters::nombreFcfa(-dif) +
-                              QStringLiteral(" au client"));
-        else
-            casTexte->setText(QStringLiteral("Échange équilibré — aucun règlement nécessaire."));
-        rembourser->setVisible(dif < Montant());
-        faireAvoir->setVisible(dif < Montant());
-        especesLigne->setVisible(champs);
-        especesLigne->setText(QStringLiteral("Espèces : ") + Formatters::nombreFcfa(etat->especes()));
-        mobileLigne->setVisible(champs && configuration->mobileMoneyActif);
-        carteLigne->setVisible(champs && configuration->carteActif);
-        confirmer->setEnabled(!*enregistrement && etat->peutConfirmer());
-    };
+void majTotaux(const VueEchange& v) {
+    const avoirsboissons::EchangeConsignation& etat = v.etat;
+    const Montant dif = etat.difference();
+    v.sousTotalRendu->setText(QStringLiteral("Sous-total rendu : ") + Formatters::nombreFcfa(etat.valeurDonnee()));
+    v.sousTotalRepris->setText(QStringLiteral("Sous-total repris : ") + Formatters::nombreFcfa(etat.valeurRecue()));
+    v.valeurs->setText(
+        QStringLiteral("Valeur rendue : %1\nValeur reprise : %2")
+            .arg(Formatters::nombreFcfa(etat.valeurDonnee()), Formatters::nombreFcfa(etat.valeurRecue())));
+    v.differenceTexte->setText(QStringLiteral("Différence : ") + (dif < Montant() ? QStringLiteral("-") : QString()) +
+                               Formatters::nombreFcfa(dif.abs()));
+    apparence::ton(v.differenceTexte, dif > Montant()   ? apparence::Ton::avertissement
+                                      : dif < Montant() ? apparence::Ton::succes
+                                                        : apparence::Ton::secondaire);
+    const bool champs = dif > Montant() || (dif < Montant() && !etat.faireAvoir);
+    if (dif > Montant())
+        v.casTexte->setText(QStringLiteral("Le client doit régler un complément de ") + Formatters::nombreFcfa(dif));
+    else if (dif < Montant())
+        v.casTexte->setText(QStringLiteral("Le maquis doit ") + Formatters::nombreFcfa(-dif) +
+                            QStringLiteral(" au client"));
+    else
+        v.casTexte->setText(QStringLiteral("Échange équilibré — aucun règlement nécessaire."));
+    v.rembourser->setVisible(dif < Montant());
+    v.faireAvoir->setVisible(dif < Montant());
+    v.especesLigne->setVisible(champs);
+    v.especesLigne->setText(QStringLiteral("Espèces : ") + Formatters::nombreFcfa(etat.especes()));
+    v.mobileLigne->setVisible(champs && v.configuration.mobileMoneyActif);
+    v.carteLigne->setVisible(champs && v.configuration.carteActif);
+    v.confirmer->setEnabled(!v.enregistrement && etat.peutConfirmer());
+}
 
-    for (const AvoirBoisson& l : etat->offertes()) {
+// Given-up drinks: one row per line of the consignation that still holds something.
+void construireRendus(const std::shared_ptr<VueEchange>& v, QVBoxLayout* donnes) {
+    QWidget* corps = v->corps;
+    donnes->addWidget(texteEchange(QStringLiteral("Produits rendus"), corps, 14, 700));
+    donnes->addWidget(
+        texteEchange(QStringLiteral("Cochez ce que le client abandonne (quantité modifiable) :"), corps, 12));
+    for (const AvoirBoisson& l : v->etat.offertes()) {
         auto* rang = new QWidget(corps);
         auto* h = new QHBoxLayout(rang);
         h->setContentsMargins(0, 2, 0, 2);
@@ -166,185 +161,249 @@ void EchangeAvoirBoissonDialog::show(QWidget* contexte, const AvoirBoissonConsig
         apparence::ton(info, apparence::Ton::secondaire);
         textes->addWidget(info);
         h->addLayout(textes, 1);
-        auto* champ = new QLineEdit(etat->textesDonnes.value(l.id), rang);
+        auto* champ = new QLineEdit(v->etat.textesDonnes.value(l.id), rang);
         champ->setObjectName(QStringLiteral("quantiteRendue"));
         champ->setFixedWidth(80);
         champ->setAlignment(Qt::AlignCenter);
         champ->setEnabled(false);
         h->addWidget(champ);
         const qint64 id = l.id;
-        QObject::connect(coche, &QCheckBox::toggled, champ, [=](bool oui) {
-            etat->cocher(id, oui);
+        QObject::connect(coche, &QCheckBox::toggled, champ, [v, champ, id](bool oui) {
+            v->etat.cocher(id, oui);
             champ->setEnabled(oui);
-            if (oui) champ->setText(etat->textesDonnes.value(id));
-            majTotaux();
+            if (oui) champ->setText(v->etat.textesDonnes.value(id));
+            majTotaux(*v);
         });
-        QObject::connect(champ, &QLineEdit::textEdited, champ, [=](const QString& t) {
-            etat->textesDonnes[id] = t;
-            majTotaux();
+        QObject::connect(champ, &QLineEdit::textEdited, champ, [v, id](const QString& t) {
+            v->etat.textesDonnes[id] = t;
+            majTotaux(*v);
         });
         donnes->addWidget(rang);
     }
-    donnes->addWidget(sousTotalRendu);
+    donnes->addWidget(v->sousTotalRendu);
     donnes->addStretch(1);
+}
 
-    // Taken products.
+void redessinerRecus(const std::shared_ptr<VueEchange>& v) {
+    QVBoxLayout* lignesRecues = v->lignesRecues;
+    QWidget* corps = v->corps;
+    while (QLayoutItem* it = lignesRecues->takeAt(0)) {
+        if (it->widget()) it->widget()->deleteLater();
+        delete it;
+    }
+    if (v->etat.recus.isEmpty()) lignesRecues->addWidget(texteEchange(QStringLiteral("Aucune ligne"), corps, 12));
+    for (int i = 0; i < v->etat.recus.size(); ++i) {
+        auto* rang = new QWidget(corps);
+        auto* h = new QHBoxLayout(rang);
+        h->setContentsMargins(0, 2, 0, 2);
+        auto* choix = new QComboBox(rang);
+        choix->setObjectName(QStringLiteral("produitRepris"));
+        for (const StockProduit& p : v->produits) choix->addItem(p.nom, p.id);
+        choix->setCurrentIndex(choix->findData(v->etat.recus[i].produit.id));
+        h->addWidget(choix, 1);
+        auto* q = new QLineEdit(v->etat.recus[i].texte, rang);
+        q->setObjectName(QStringLiteral("quantiteReprise"));
+        q->setFixedWidth(80);
+        q->setAlignment(Qt::AlignCenter);
+        h->addWidget(q);
+        auto* retirer = new QToolButton(rang);
+        retirer->setIcon(icones::icone(icones::corbeille, RoleCouleur::erreur));
+        h->addWidget(retirer);
+        QObject::connect(choix, &QComboBox::currentIndexChanged, rang, [v, i](int k) {
+            if (k >= 0 && k < v->produits.size() && i < v->etat.recus.size())
+                v->etat.recus[i].produit = v->produits.at(k);
+            majTotaux(*v);
+        });
+        QObject::connect(q, &QLineEdit::textEdited, rang, [v, i](const QString& t) {
+            if (i < v->etat.recus.size()) v->etat.recus[i].texte = t;
+            majTotaux(*v);
+        });
+        QObject::connect(retirer, &QToolButton::clicked, rang, [v, i] {
+            if (i < v->etat.recus.size()) v->etat.recus.removeAt(i);
+            redessinerRecus(v);
+            majTotaux(*v);
+        });
+        lignesRecues->addWidget(rang);
+    }
+}
+
+// Taken products: lines added one by one, each a product and a quantity.
+void construireRepris(const std::shared_ptr<VueEchange>& v, QVBoxLayout* recus) {
+    QWidget* corps = v->corps;
     auto* teteRecus = new QHBoxLayout;
     teteRecus->addWidget(texteEchange(QStringLiteral("Produits repris"), corps, 14, 700), 1);
     auto* ajouterLigne = new QPushButton(QStringLiteral("Ajouter une ligne"), corps);
     ajouterLigne->setObjectName(QStringLiteral("ajouterLigneReprise"));
     teteRecus->addWidget(ajouterLigne);
     recus->addLayout(teteRecus);
-    auto* lignesRecues = new QVBoxLayout;
-    recus->addLayout(lignesRecues);
-    recus->addWidget(sousTotalRepris);
+    v->lignesRecues = new QVBoxLayout;
+    recus->addLayout(v->lignesRecues);
+    recus->addWidget(v->sousTotalRepris);
     recus->addStretch(1);
-    auto majRecus = std::make_shared<std::function<void()>>();
-    *majRecus = [=] {
-        while (QLayoutItem* it = lignesRecues->takeAt(0)) {
-            if (it->widget()) it->widget()->deleteLater();
-            delete it;
-        }
-        if (etat->recus.isEmpty()) lignesRecues->addWidget(texteEchange(QStringLiteral("Aucune ligne"), corps, 12));
-        for (int i = 0; i < etat->recus.size(); ++i) {
-            auto* rang = new QWidget(corps);
-            auto* h = new QHBoxLayout(rang);
-            h->setContentsMargins(0, 2, 0, 2);
-            auto* choix = new QComboBox(rang);
-            choix->setObjectName(QStringLiteral("produitRepris"));
-            for (const StockProduit& p : *produits) choix->addItem(p.nom, p.id);
-            choix->setCurrentIndex(choix->findData(etat->recus[i].produit.id));
-            h->addWidget(choix, 1);
-            auto* q = new QLineEdit(etat->recus[i].texte, rang);
-            q->setObjectName(QStringLiteral("quantiteReprise"));
-            q->setFixedWidth(80);
-            q->setAlignment(Qt::AlignCenter);
-            h->addWidget(q);
-            auto* retirer = new QToolButton(rang);
-            retirer->setIcon(icones::icone(icones::corbeille, RoleCouleur::erreur));
-            h->addWidget(retirer);
-            QObject::connect(choix, &QComboBox::currentIndexChanged, rang, [=](int k) {
-                if (k >= 0 && k < produits->size() && i < etat->recus.size()) etat->recus[i].produit = produits->at(k);
-                majTotaux();
-            });
-            QObject::connect(q, &QLineEdit::textEdited, rang, [=](const QString& t) {
-                if (i < etat->recus.size()) etat->recus[i].texte = t;
-                majTotaux();
-            });
-            QObject::connect(retirer, &QToolButton::clicked, rang, [=] {
-                if (i < etat->recus.size()) etat->recus.removeAt(i);
-                (*majRecus)();
-                majTotaux();
-            });
-            lignesRecues->addWidget(rang);
-        }
-    };
-    QObject::connect(ajouterLigne, &QPushButton::clicked, d, [=] {
-        if (produits->isEmpty()) return;
-        etat->recus.append({produits->first(), QString()});
-        (*majRecus)();
-        majTotaux();
+    QObject::connect(ajouterLigne, &QPushButton::clicked, v->d, [v] {
+        if (v->produits.isEmpty()) return;
+        v->etat.recus.append({v->produits.first(), QString()});
+        redessinerRecus(v);
+        majTotaux(*v);
     });
+}
 
-    // Summary and buttons.
-    resume->addWidget(texteEchange(QStringLiteral("Totaux & paiement"), corps, 14, 700));
-    resume->addWidget(valeurs);
-    resume->addWidget(differenceTexte);
-    resume->addWidget(casTexte);
-    resume->addWidget(rembourser);
-    resume->addWidget(faireAvoir);
-    resume->addWidget(especesLigne);
-    resume->addWidget(mobileLigne);
-    resume->addWidget(carteLigne);
+void construireResume(const std::shared_ptr<VueEchange>& v, QVBoxLayout* resume) {
+    resume->addWidget(texteEchange(QStringLiteral("Totaux & paiement"), v->corps, 14, 700));
+    resume->addWidget(v->valeurs);
+    resume->addWidget(v->differenceTexte);
+    resume->addWidget(v->casTexte);
+    resume->addWidget(v->rembourser);
+    resume->addWidget(v->faireAvoir);
+    resume->addWidget(v->especesLigne);
+    resume->addWidget(v->mobileLigne);
+    resume->addWidget(v->carteLigne);
     resume->addStretch(1);
     auto* boutons = new QHBoxLayout;
-    boutons->addWidget(annuler);
-    boutons->addWidget(confirmer, 1);
+    boutons->addWidget(v->annuler);
+    boutons->addWidget(v->confirmer, 1);
     resume->addLayout(boutons);
-    QObject::connect(faireAvoir, &QRadioButton::toggled, d, [=](bool oui) {
-        etat->faireAvoir = oui;
-        majTotaux();
+    QObject::connect(v->faireAvoir, &QRadioButton::toggled, v->d, [v](bool oui) {
+        v->etat.faireAvoir = oui;
+        majTotaux(*v);
     });
-    for (QLineEdit* champ : {mobile, carte})
-        QObject::connect(champ, &QLineEdit::textEdited, d, [=] {
-            etat->texteMobile = mobile->text();
-            etat->texteCarte = carte->text();
-            majTotaux();
+    for (QLineEdit* champ : {v->mobile, v->carte})
+        QObject::connect(champ, &QLineEdit::textEdited, v->d, [v] {
+            v->etat.texteMobile = v->mobile->text();
+            v->etat.texteCarte = v->carte->text();
+            majTotaux(*v);
         });
-    QObject::connect(annuler, &QPushButton::clicked, d, [garde, enregistrement] {
-        if (garde && !*enregistrement) garde->fermer();
-    });
-    QObject::connect(d, &DialogueSuperpose::ferme, d, [resultat, fini] { fini(*resultat); });
+}
 
-    DatabaseService* base = &db;
-    const SessionUtilisateur* s = &session;
-    QObject::connect(confirmer, &QPushButton::clicked, d, [=] {
-        if (*enregistrement) return;
-        QuantitesParLigne quantites;
-        ReglementEchange reglement;
-        bool enAvoir = false;
-        switch (etat->valider(quantites, reglement, enAvoir)) {
-            case avoirsboissons::EchangeConsignation::Validation::produitsManquants:
-                return alerteConsignation(d, QStringLiteral("Produits manquants"),
-                                          QStringLiteral("Sélectionnez au moins un produit abandonné et un produit "
-                                                         "repris"));
-            case avoirsboissons::EchangeConsignation::Validation::montantIncorrect:
-                return alerteConsignation(d, QStringLiteral("Montant incorrect"),
-                                          QStringLiteral("Le total réglé ne correspond pas au montant dû"));
-            case avoirsboissons::EchangeConsignation::Validation::ok:
-                break;
-        }
-        *enregistrement = true;
-        confirmer->setText(QStringLiteral("Enregistrement…"));
-        majTotaux();
-        annuler->setEnabled(false);
-        const QList<LigneConsignation> pris = etat->lignesRecuesService();
-        const qint64 id = etat->consignation.id;
-        auto aRelire = std::make_shared<std::atomic<bool>>(false);
-        tache::lancer(
-            d,
-            [base, s, id, pris, quantites, reglement, enAvoir, aRelire] {
-                try {
-                    return AvoirsBoissonsService(*base, *s).echangerLignes(id, pris, quantites, reglement, enAvoir);
-                } catch (const EchangeARelireException&) {
-                    *aRelire = true;
-                    throw;
-                }
-            },
-            [=](tache::Issue<std::optional<ResultatEchangeBoisson>> r) {
-                *enregistrement = false;
-                confirmer->setText(QStringLiteral("Confirmer l'échange"));
-                annuler->setEnabled(true);
-                majTotaux();
-                if (r.ok() && *r) {
-                    *resultat = etat->resultat(**r, reglement);
-                    if (garde) garde->fermer();
-                    return;
-                }
-                // The consignation moved under another post: the service says what to check again.
-                if (r.refus && *aRelire)
-                    return alerteConsignation(d, QStringLiteral("Consignation modifiée"), r.erreur);
-                // The register lock is a refusal in the service's own words.
-                if (r.refus) return alerteConsignation(d, QStringLiteral("Caisse verrouillée"), r.erreur);
-                alerteConsignation(d, QStringLiteral("Erreur"), QStringLiteral("Erreur lors de l'échange"));
-            });
-    });
-
-    d->ouvrir();
+void confirmerEchange(const std::shared_ptr<VueEchange>& v) {
+    if (v->enregistrement) return;
+    DialogueSuperpose* d = v->d;
+    QuantitesParLigne quantites;
+    ReglementEchange reglement;
+    bool enAvoir = false;
+    switch (v->etat.valider(quantites, reglement, enAvoir)) {
+        case avoirsboissons::EchangeConsignation::Validation::produitsManquants:
+            return alerteConsignation(d, QStringLiteral("Produits manquants"),
+                                      QStringLiteral("Sélectionnez au moins un produit abandonné et un produit "
+                                                     "repris"));
+        case avoirsboissons::EchangeConsignation::Validation::montantIncorrect:
+            return alerteConsignation(d, QStringLiteral("Montant incorrect"),
+                                      QStringLiteral("Le total réglé ne correspond pas au montant dû"));
+        case avoirsboissons::EchangeConsignation::Validation::ok:
+            break;
+    }
+    v->enregistrement = true;
+    v->confirmer->setText(QStringLiteral("Enregistrement…"));
+    majTotaux(*v);
+    v->annuler->setEnabled(false);
+    const QList<LigneConsignation> pris = v->etat.lignesRecuesService();
+    const qint64 id = v->etat.consignation.id;
+    auto aRelire = std::make_shared<std::atomic<bool>>(false);
+    DatabaseService* base = v->base;
+    const SessionUtilisateur* s = v->session;
     tache::lancer(
         d,
+        [base, s, id, pris, quantites, reglement, enAvoir, aRelire] {
+            try {
+                return AvoirsBoissonsService(*base, *s).echangerLignes(id, pris, quantites, reglement, enAvoir);
+            } catch (const EchangeARelireException&) {
+                *aRelire = true;
+                throw;
+            }
+        },
+        [v, d, reglement, aRelire](tache::Issue<std::optional<ResultatEchangeBoisson>> r) {
+            v->enregistrement = false;
+            v->confirmer->setText(QStringLiteral("Confirmer l'échange"));
+            v->annuler->setEnabled(true);
+            majTotaux(*v);
+            if (r.ok() && *r) {
+                v->resultat = v->etat.resultat(**r, reglement);
+                if (v->garde) v->garde->fermer();
+                return;
+            }
+            // The consignation moved under another post: the service says what to check again.
+            if (r.refus && *aRelire) return alerteConsignation(d, QStringLiteral("Consignation modifiée"), r.erreur);
+            // The register lock is a refusal in the service's own words.
+            if (r.refus) return alerteConsignation(d, QStringLiteral("Caisse verrouillée"), r.erreur);
+            alerteConsignation(d, QStringLiteral("Erreur"), QStringLiteral("Erreur lors de l'échange"));
+        });
+}
+
+// The products to take and the payment settings, read once the dialog shows.
+void charger(const std::shared_ptr<VueEchange>& v, QLabel* chargement) {
+    DatabaseService* base = v->base;
+    const SessionUtilisateur* s = v->session;
+    tache::lancer(
+        v->d,
         [base, s] {
             return DonneesEchangeCb{VenteService(*base, *s).getProduits(false), ParametresLecture(*base).getConfig()};
         },
-        [=](tache::Issue<DonneesEchangeCb> r) {
+        [v, chargement](tache::Issue<DonneesEchangeCb> r) {
             if (r.ok()) {
-                *produits = r->produits;
-                *configuration = r->config;
+                v->produits = r->produits;
+                v->configuration = r->config;
             }
             chargement->hide();
-            corps->show();
-            if (!produits->isEmpty()) etat->recus.append({produits->first(), QString()});
-            (*majRecus)();
-            majTotaux();
+            v->corps->show();
+            if (!v->produits.isEmpty()) v->etat.recus.append({v->produits.first(), QString()});
+            redessinerRecus(v);
+            majTotaux(*v);
         });
+}
+
+}  // namespace
+
+void EchangeAvoirBoissonDialog::show(QWidget* contexte, const AvoirBoissonConsignation& consignation,
+                                     DatabaseService& db, const SessionUtilisateur& session,
+                                     std::function<void(const std::optional<EchangeResultat>&)> fini) {
+    const int largeur = responsiveDialogWidth(contexte, 1140);
+    auto* d = new DialogueSuperpose(contexte, largeur);
+    d->setObjectName(QStringLiteral("dialogEchangeConsignation"));
+    d->definirFermableDehors(false);
+    d->definirTitre(icones::fleches, QStringLiteral("Échanger — ") + consignation.numero());
+    auto v = std::make_shared<VueEchange>(consignation);
+    v->base = &db;
+    v->session = &session;
+    v->d = d;
+    v->garde = d;
+
+    auto* chargement = texteEchange(QStringLiteral("Chargement…"), d->carte());
+    chargement->setAlignment(Qt::AlignCenter);
+    d->contenu()->addWidget(chargement);
+    auto* corps = new QWidget(d->carte());
+    corps->hide();
+    d->contenu()->addWidget(corps);
+    v->corps = corps;
+    const bool large = largeur >= 900;
+    auto* grille = new QGridLayout(corps);
+    grille->setContentsMargins(0, 0, 0, 0);
+    auto colonne = [&](int i) {
+        auto* zone = miseenpage::zoneDefilante(nullptr, corps, Qt::ScrollBarAsNeeded);
+        zone->setMinimumHeight(large ? 460 : 160);
+        auto* w = new QWidget(zone);
+        auto* col = new QVBoxLayout(w);
+        col->setContentsMargins(4, 4, 4, 4);
+        zone->setWidget(w);
+        if (large)
+            grille->addWidget(zone, 0, i);
+        else
+            grille->addWidget(zone, i, 0);
+        return col;
+    };
+    QVBoxLayout* donnes = colonne(0);
+    QVBoxLayout* recus = colonne(1);
+    QVBoxLayout* resume = colonne(2);
+
+    creerTotaux(*v);
+    construireRendus(v, donnes);
+    construireRepris(v, recus);
+    construireResume(v, resume);
+    QObject::connect(v->annuler, &QPushButton::clicked, d, [v] {
+        if (v->garde && !v->enregistrement) v->garde->fermer();
+    });
+    QObject::connect(d, &DialogueSuperpose::ferme, d, [v, fini] { fini(v->resultat); });
+    QObject::connect(v->confirmer, &QPushButton::clicked, d, [v] { confirmerEchange(v); });
+
+    d->ouvrir();
+    charger(v, chargement);
 }

@@ -2,8 +2,8 @@
 
 #include "services/arret_caisse_document.h"
 
-QByteArray _buildArretPdf(const _ArretSnapshot& s, const ConfigCave& config, bool a4, const pdf::PolicePtr& regulier,
-                          const pdf::PolicePtr& gras) {
+QByteArray _construireArretPdf(const _ArretSnapshot& s, const ConfigCave& config, bool a4,
+                               const pdf::PolicePtr& regulier, const pdf::PolicePtr& gras) {
     return arret_caisse_document::genererDocumentArret(
         arret_caisse_document::DonneesDocumentArret::depuisSession(s.data, s.cntEspeces, s.cntMobile, s.cntCarte,
                                                                    s.notes, s.agentNom, s.dateArret),

@@ -9,5 +9,5 @@
 
 #include <QByteArray>
 
-QByteArray _buildArretPdf(const _ArretSnapshot& snapshot, const ConfigCave& config, bool a4,
-                          const pdf::PolicePtr& regulier, const pdf::PolicePtr& gras);
+QByteArray _construireArretPdf(const _ArretSnapshot& snapshot, const ConfigCave& config, bool a4,
+                               const pdf::PolicePtr& regulier, const pdf::PolicePtr& gras);

@@ -110,8 +110,8 @@ std::pair<int, int> lignesParPageBilan(double h) {
     return {premiere, suivantes};
 }
 
-QByteArray _buildPdf(const ConfigCave& config, bool a4, const pdf::FormatPage& formatDemande, const DonneesBilan& d,
-                     const pdf::PolicePtr& regulier, const pdf::PolicePtr& grasse) {
+QByteArray _construirePdf(const ConfigCave& config, bool a4, const pdf::FormatPage& formatDemande,
+                          const DonneesBilan& d, const pdf::PolicePtr& regulier, const pdf::PolicePtr& grasse) {
     const QList<ColonneBilan> cols = _colonnesActives(d.masques);
     double base = a4 ? 10 : 8.5;
     if (cols.size() > 14)
@@ -198,8 +198,8 @@ pdf::FormatPage _formatTicketBilan(const TicketPrinterConfig& c, int lignes) {
                                     hauteur);
 }
 
-QByteArray _buildTicketPdf(const ConfigCave& config, const TicketPrinterConfig& c, const DonneesBilan& d,
-                           const pdf::PolicePtr& regulier, const pdf::PolicePtr& grasse) {
+QByteArray _construireTicketPdf(const ConfigCave& config, const TicketPrinterConfig& c, const DonneesBilan& d,
+                                const pdf::PolicePtr& regulier, const pdf::PolicePtr& grasse) {
     QList<ColonneBilan> cols = _colonnesActives(d.masques);
     // Narrow paper: shorter headings.
     for (ColonneBilan& col : cols) {

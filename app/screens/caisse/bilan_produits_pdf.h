@@ -38,11 +38,11 @@ pdf::FormatPage formatDocumentBilan(bool a4, int colonnes);
 // Lines on the first page and on each later one of a page `hauteur` points high.
 std::pair<int, int> lignesParPageBilan(double hauteur);
 
-QByteArray _buildPdf(const ConfigCave& config, bool a4, const pdf::FormatPage& format, const DonneesBilan& d,
-                     const pdf::PolicePtr& regulier, const pdf::PolicePtr& gras);
+QByteArray _construirePdf(const ConfigCave& config, bool a4, const pdf::FormatPage& format, const DonneesBilan& d,
+                          const pdf::PolicePtr& regulier, const pdf::PolicePtr& gras);
 
 pdf::FormatPage _formatTicketBilan(const TicketPrinterConfig& c, int lignes);
-QByteArray _buildTicketPdf(const ConfigCave& config, const TicketPrinterConfig& c, const DonneesBilan& d,
-                           const pdf::PolicePtr& regulier, const pdf::PolicePtr& gras);
+QByteArray _construireTicketPdf(const ConfigCave& config, const TicketPrinterConfig& c, const DonneesBilan& d,
+                                const pdf::PolicePtr& regulier, const pdf::PolicePtr& gras);
 
 }  // namespace bilanproduits

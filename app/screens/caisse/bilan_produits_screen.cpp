@@ -538,7 +538,7 @@ void BilanProduitsScreen::lancerDocument(const QString& choix) {
             const pdf::FormatPage format = formatDocumentBilan(a4, int(_colonnesActives(d.masques).size()));
             const QString nom = nomFichierBilan(false, d.jourConcerne, d.dateArret, horloge_.aujourdhui());
             auto construire = [config, a4, d](const pdf::FormatPage& f) {
-                return _buildPdf(config, a4, f, d, loadPdfFont(), loadPdfFont({.bold = true}));
+                return _construirePdf(config, a4, f, d, loadPdfFont(), loadPdfFont({.bold = true}));
             };
             if (choix == QLatin1String("imprimer")) {
                 QPointer<BilanProduitsScreen> g(this);
@@ -568,7 +568,7 @@ void BilanProduitsScreen::lancerTicket(const QString& choix) {
             const pdf::FormatPage format = _formatTicketBilan(tp, int(d.lignes.size()));
             const QString nom = nomFichierBilan(true, d.jourConcerne, d.dateArret, horloge_.aujourdhui());
             auto construire = [config, tp, d] {
-                return _buildTicketPdf(config, tp, d, loadPdfFont(), loadPdfFont({.bold = true}));
+                return _construireTicketPdf(config, tp, d, loadPdfFont(), loadPdfFont({.bold = true}));
             };
             if (choix == QLatin1String("imprimer")) {
                 QPointer<BilanProduitsScreen> g(this);

@@ -208,14 +208,38 @@ QWidget* DialogArret::_champComptage(int i, const QString& libelle, const Montan
 }
 
 void DialogArret::construire(int largeurFenetre) {
-    const ThemeTolvane& t = AppTheme::courant();
     const CaisseArretData& d = p_.data;
     const int largeur = largeurPour(largeurFenetre);
     auto* v = new QVBoxLayout(this);
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(12);
+    v->addWidget(construireResume(largeurFenetre));
 
-    // 1. Summary.
+    // 2. Physical count.
+    auto* titreComptage = new QLabel(QStringLiteral("Comptage physique"), this);
+    apparence::texte(titreComptage, 15, 700);
+    v->addWidget(titreComptage);
+    const bool etroit = largeur < 480;
+    v->addWidget(_champComptage(0, QStringLiteral("Especes comptees"), d.netEspeces(), etroit));
+    v->addWidget(_champComptage(1, QStringLiteral("Mobile compte"), d.netMobile(), etroit));
+    v->addWidget(_champComptage(2, QStringLiteral("Carte comptee"), d.netCarte(), etroit));
+
+    v->addWidget(construireEcarts());
+
+    // 4. Notes.
+    notes_ = new QPlainTextEdit(this);
+    notes_->setObjectName(QStringLiteral("notesArret"));
+    notes_->setPlaceholderText(QStringLiteral("Notes (optionnel)"));
+    notes_->setTabChangesFocus(true);
+    notes_->setFixedHeight(2 * fontMetrics().lineSpacing() + 18);
+    v->addWidget(notes_);
+
+    construireActions();
+}
+
+// 1. Summary: inflows and outflows, side by side from 600 wide, then the nets.
+QWidget* DialogArret::construireResume(int largeurFenetre) {
+    const CaisseArretData& d = p_.data;
     auto* resume = boiteArret(this);
     resume->setObjectName(QStringLiteral("resumeArret"));
     auto* rv = new QVBoxLayout(resume);
@@ -270,18 +294,11 @@ void DialogArret::construire(int largeurFenetre) {
     rv->addWidget(_resumeLine(QStringLiteral("NET Espèces"), d.netEspeces()));
     rv->addWidget(_resumeLine(QStringLiteral("NET Mobile"), d.netMobile()));
     rv->addWidget(_resumeLine(QStringLiteral("NET Carte"), d.netCarte()));
-    v->addWidget(resume);
+    return resume;
+}
 
-    // 2. Physical count.
-    auto* titreComptage = new QLabel(QStringLiteral("Comptage physique"), this);
-    apparence::texte(titreComptage, 15, 700);
-    v->addWidget(titreComptage);
-    const bool etroit = largeur < 480;
-    v->addWidget(_champComptage(0, QStringLiteral("Especes comptees"), d.netEspeces(), etroit));
-    v->addWidget(_champComptage(1, QStringLiteral("Mobile compte"), d.netMobile(), etroit));
-    v->addWidget(_champComptage(2, QStringLiteral("Carte comptee"), d.netCarte(), etroit));
-
-    // 3. Differences.
+// 3. Differences: stock, register, general.
+QWidget* DialogArret::construireEcarts() {
     auto* ecarts = boiteArret(this);
     auto* ev = new QVBoxLayout(ecarts);
     ev->setContentsMargins(14, 10, 14, 10);
@@ -303,17 +320,12 @@ void DialogArret::construire(int largeurFenetre) {
     ecartStock_->setObjectName(QStringLiteral("ecartStock"));
     ecartCaisse_->setObjectName(QStringLiteral("ecartCaisse"));
     ecartGeneral_->setObjectName(QStringLiteral("ecartGeneral"));
-    v->addWidget(ecarts);
+    return ecarts;
+}
 
-    // 4. Notes.
-    notes_ = new QPlainTextEdit(this);
-    notes_->setObjectName(QStringLiteral("notesArret"));
-    notes_->setPlaceholderText(QStringLiteral("Notes (optionnel)"));
-    notes_->setTabChangesFocus(true);
-    notes_->setFixedHeight(2 * fontMetrics().lineSpacing() + 18);
-    v->addWidget(notes_);
-
-    // 5. Actions (placed in the dialog's own row by `ouvrir`).
+// 5. Actions (placed in the dialog's own row by `ouvrir`).
+void DialogArret::construireActions() {
+    const ThemeTolvane& t = AppTheme::courant();
     annuler_ = new QPushButton(QStringLiteral("Annuler"), this);
     annuler_->setObjectName(QStringLiteral("annulerArret"));
     annuler_->setProperty("variante", "texte");

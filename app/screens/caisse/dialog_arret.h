@@ -76,6 +76,9 @@ Q_SIGNALS:
 
 private:
     void construire(int largeurFenetre);
+    QWidget* construireResume(int largeurFenetre);
+    QWidget* construireEcarts();
+    void construireActions();
     QWidget* _champComptage(int i, const QString& libelle, const Montant& attendu, bool etroit);
     QWidget* _resumeLine(const QString& libelle, const Montant& valeur, bool gras = false);
     void _dialogAvertissement(const QString& message);

@@ -97,6 +97,149 @@ QWidget* ligComptage(QWidget* parent, const QString& libelle, const Montant& com
     return w;
 }
 
+// 1. Period.
+QFrame* periode(QWidget* corps, const ArretHistorique& a) {
+    auto* cadre = new QFrame(corps);
+    cadre->setObjectName(QStringLiteral("periodeArret"));
+    auto* ph = new QHBoxLayout(cadre);
+    ph->setContentsMargins(10, 6, 10, 6);
+    auto* horloge = new QLabel(cadre);
+    icones::poser(horloge, icones::horloge, RoleCouleur::texteSecondaire, 16);
+    auto* texteP =
+        new arretecran::EtiquetteCoupee(QStringLiteral("Période couverte : ") + Formatters::dateHeure(a.periodeDebut) +
+                                            QStringLiteral(" → ") + Formatters::dateHeure(a.periodeFin),
+                                        cadre);
+    texteP->setObjectName(QStringLiteral("textePeriode"));
+    apparence::texte(texteP, 12);
+    auto* tx = new QLabel(QStringLiteral("%1 tx").arg(a.nbTransactions), cadre);
+    tx->setObjectName(QStringLiteral("badgeTransactions"));
+    ph->addWidget(horloge);
+    ph->addWidget(texteP, 1);
+    ph->addWidget(tx);
+    return cadre;
+}
+
+// 2–3. System summary: inflows and outflows, side by side when wide.
+void resumeSysteme(QVBoxLayout* v, QWidget* corps, const ArretHistorique& a, bool large) {
+    v->addSpacing(6);
+    v->addWidget(entete(QStringLiteral("RÉSUMÉ SYSTÈME"), std::nullopt, corps, 13));
+    auto* entrees = new QWidget(corps);
+    entrees->setObjectName(QStringLiteral("entrees"));
+    auto* ev = new QVBoxLayout(entrees);
+    ev->setContentsMargins(0, 0, 0, 0);
+    ev->setSpacing(0);
+    ev->addWidget(entete(QStringLiteral("ENTREES"), arretecran::Teinte::vert, entrees));
+    ev->addWidget(lig(entrees, QStringLiteral("Avoirs créés"), a.avoirsCrees));
+    ev->addWidget(lig(entrees, QStringLiteral("Versement compte"), a.versCompteClient));
+    ev->addWidget(lig(entrees, QStringLiteral("Ajout échange"),
+                      a.echangeAjoutEspeces + a.echangeAjoutMobile + a.echangeAjoutCarte, false,
+                      arretecran::Teinte::sarcelle));
+    ev->addWidget(lig(entrees, QStringLiteral("Rembours. avance"), a.remboursementsAvanceCaisse, false,
+                      arretecran::Teinte::vert));
+    ev->addStretch(1);
+    auto* sorties = new QWidget(corps);
+    sorties->setObjectName(QStringLiteral("sorties"));
+    auto* sv = new QVBoxLayout(sorties);
+    sv->setContentsMargins(0, 0, 0, 0);
+    sv->setSpacing(0);
+    sv->addWidget(entete(QStringLiteral("SORTIES"), arretecran::Teinte::rouge, sorties));
+    sv->addWidget(
+        lig(sorties, QStringLiteral("Avoirs payés"), a.avoirsPayesEspeces, false, arretecran::Teinte::orange));
+    sv->addWidget(
+        lig(sorties, QStringLiteral("Retours produits"), a.retoursProduitsEspeces, false, arretecran::Teinte::brun));
+    sv->addWidget(lig(sorties, QStringLiteral("Dep. caisse"), a.depensesCaisse, false, arretecran::Teinte::rouge));
+    sv->addWidget(
+        lig(sorties, QStringLiteral("Avance salaire"), a.avancesSalaireCaisse, false, arretecran::Teinte::orangeFonce));
+    sv->addWidget(
+        lig(sorties, QStringLiteral("Retour échange"), a.echangeRetourEspeces, false, arretecran::Teinte::rose));
+    const Montant totalEntree = a.sysEspeces + a.sysMobile + a.sysCarte + a.remboursementsAvanceCaisse;
+    const Montant totalSortie = a.depensesCaisse + a.avoirsPayesEspeces + a.retoursProduitsEspeces +
+                                a.avancesSalaireCaisse + a.echangeRetourEspeces;
+    QWidget* ligneEntree = lig(corps, QStringLiteral("Total Entrée"), totalEntree, true, arretecran::Teinte::vertFonce);
+    ligneEntree->setObjectName(QStringLiteral("totalEntree"));
+    QWidget* ligneSortie = lig(corps, QStringLiteral("Total Sortie"), totalSortie, true, arretecran::Teinte::rouge);
+    ligneSortie->setObjectName(QStringLiteral("totalSortie"));
+    if (large) {
+        auto* g = new QGridLayout();
+        g->setHorizontalSpacing(20);
+        g->setVerticalSpacing(4);
+        g->addWidget(entrees, 0, 0);
+        g->addWidget(sorties, 0, 1);
+        g->addWidget(diviseur(corps), 1, 0, 1, 2);
+        g->addWidget(ligneEntree, 2, 0);
+        g->addWidget(ligneSortie, 2, 1);
+        g->setColumnStretch(0, 1);
+        g->setColumnStretch(1, 1);
+        v->addLayout(g);
+    } else {
+        v->addWidget(entrees);
+        v->addWidget(sorties);
+        v->addWidget(diviseur(corps));
+        v->addWidget(ligneEntree);
+        v->addWidget(ligneSortie);
+    }
+}
+
+// 4–5. Nets.
+void nets(QVBoxLayout* v, QWidget* corps, const ArretHistorique& a) {
+    v->addWidget(diviseur(corps));
+    QWidget* net = lig(corps, QStringLiteral("NET SYSTEME"), a.netSystemeGlobal(), true, arretecran::Teinte::indigo);
+    net->setObjectName(QStringLiteral("netSysteme"));
+    v->addWidget(net);
+    v->addWidget(lig(corps, QStringLiteral("NET Espèces"), a.netEspeces(), false, arretecran::Teinte::vertFonce));
+    v->addWidget(lig(corps, QStringLiteral("NET Mobile"), a.netMobile(), false, arretecran::Teinte::violet));
+    v->addWidget(lig(corps, QStringLiteral("NET Carte"), a.netCarte(), false, arretecran::Teinte::bleu));
+}
+
+// 6–8. Physical count.
+void comptage(QVBoxLayout* v, QWidget* corps, const ArretHistorique& a) {
+    v->addSpacing(6);
+    auto* ligneComptageEntete = new QHBoxLayout();
+    ligneComptageEntete->addWidget(entete(QStringLiteral("COMPTAGE PHYSIQUE"), std::nullopt, corps, 13), 1);
+    auto* colEcart = new QLabel(QStringLiteral("Écart"), corps);
+    colEcart->setFixedWidth(110);
+    colEcart->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    apparence::texte(colEcart, 11, 700);
+    apparence::ton(colEcart, apparence::Ton::secondaire);
+    ligneComptageEntete->addWidget(colEcart);
+    v->addLayout(ligneComptageEntete);
+    v->addWidget(ligComptage(corps, QStringLiteral("Espèces comptées"), a.cntEspeces, a.ecartEspeces()));
+    v->addWidget(ligComptage(corps, QStringLiteral("Mobile compté"), a.cntMobile, a.ecartMobile()));
+    v->addWidget(ligComptage(corps, QStringLiteral("Carte comptée"), a.cntCarte, a.ecartCarte()));
+    v->addWidget(diviseur(corps));
+    QWidget* total = ligComptage(corps, QStringLiteral("TOTAL (Esp+Mob+Carte)"), a.totalCompte(), a.ecartGlobal());
+    total->setObjectName(QStringLiteral("totalComptage"));
+    v->addWidget(total);
+}
+
+// 9–10. Stock and general differences, without sign prefix.
+void ecarts(QVBoxLayout* v, QWidget* corps, const ArretHistorique& a) {
+    v->addWidget(diviseur(corps));
+    QWidget* stock = lig(corps, QStringLiteral("Écart (stock)"), a.manqueSurplusStock, false,
+                         arretecran::teinteEcart(a.manqueSurplusStock));
+    stock->setObjectName(QStringLiteral("ecartStock"));
+    v->addWidget(stock);
+    QWidget* general = lig(corps, QStringLiteral("ÉCART GÉNÉRAL"), a.manqueSurplusGeneral(), true,
+                           arretecran::teinteEcart(a.manqueSurplusGeneral()));
+    general->setObjectName(QStringLiteral("ecartGeneral"));
+    v->addWidget(general);
+}
+
+// 11. Notes.
+void notes(QVBoxLayout* v, QWidget* corps, const ArretHistorique& a) {
+    if (a.notes.isEmpty()) return;
+    v->addSpacing(6);
+    auto* titreNotes = entete(QStringLiteral("NOTES"), std::nullopt, corps, 13);
+    titreNotes->setObjectName(QStringLiteral("titreNotes"));
+    v->addWidget(titreNotes);
+    auto* texte = new QLabel(a.notes, corps);
+    texte->setObjectName(QStringLiteral("notesArret"));
+    texte->setWordWrap(true);
+    texte->setTextFormat(Qt::PlainText);
+    texte->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    v->addWidget(texte);
+}
+
 }  // namespace detailarret
 
 DialogDetailArret::DialogDetailArret(QWidget* contexte, ArretHistorique arret, bool estDernierActif, bool peutAnnuler,
@@ -135,8 +278,32 @@ void DialogDetailArret::construire(int W, int H) {
     const bool large = W >= 600;
     if (!large) carte()->layout()->setContentsMargins(10, 16, 10, 12);
     const ArretHistorique& a = arret_;
+    construireTitre(large);
 
-    // Title: lock, number and date; the register and agent badges at its right, or below when narrow.
+    auto* corps = new QWidget();
+    corps->setObjectName(QStringLiteral("corpsDetailArret"));
+    auto* v = new QVBoxLayout(corps);
+    v->setContentsMargins(0, 0, 8, 0);
+    v->setSpacing(4);
+    v->addWidget(detailarret::periode(corps, a));
+    detailarret::resumeSysteme(v, corps, a, large);
+    detailarret::nets(v, corps, a);
+    detailarret::comptage(v, corps, a);
+    detailarret::ecarts(v, corps, a);
+    detailarret::notes(v, corps, a);
+    v->addStretch(1);
+
+    auto* defilement = new ScrollableAvecFleches(corps, QMargins(0, 0, 0, 0), carte());
+    defilement->setObjectName(QStringLiteral("defilementDetailArret"));
+    defilement->setFixedHeight(hauteurContenuPour(H));
+    contenu()->addWidget(defilement);
+
+    construireActions();
+}
+
+// Title: lock, number and date; the register and agent badges at its right, or below when narrow.
+void DialogDetailArret::construireTitre(bool large) {
+    const ArretHistorique& a = arret_;
     auto* titre = new QWidget(carte());
     titre->setObjectName(QStringLiteral("titreDetailArret"));
     auto* th = new QHBoxLayout(titre);
@@ -176,160 +343,9 @@ void DialogDetailArret::construire(int W, int H) {
         ligneBadges->addStretch(1);
         contenu()->addLayout(ligneBadges);
     }
+}
 
-    auto* corps = new QWidget();
-    corps->setObjectName(QStringLiteral("corpsDetailArret"));
-    auto* v = new QVBoxLayout(corps);
-    v->setContentsMargins(0, 0, 8, 0);
-    v->setSpacing(4);
-
-    // 1. Period.
-    auto* periode = new QFrame(corps);
-    periode->setObjectName(QStringLiteral("periodeArret"));
-    auto* ph = new QHBoxLayout(periode);
-    ph->setContentsMargins(10, 6, 10, 6);
-    auto* horloge = new QLabel(periode);
-    icones::poser(horloge, icones::horloge, RoleCouleur::texteSecondaire, 16);
-    auto* texteP =
-        new arretecran::EtiquetteCoupee(QStringLiteral("Période couverte : ") + Formatters::dateHeure(a.periodeDebut) +
-                                            QStringLiteral(" → ") + Formatters::dateHeure(a.periodeFin),
-                                        periode);
-    texteP->setObjectName(QStringLiteral("textePeriode"));
-    apparence::texte(texteP, 12);
-    auto* tx = new QLabel(QStringLiteral("%1 tx").arg(a.nbTransactions), periode);
-    tx->setObjectName(QStringLiteral("badgeTransactions"));
-    ph->addWidget(horloge);
-    ph->addWidget(texteP, 1);
-    ph->addWidget(tx);
-    v->addWidget(periode);
-
-    // 2–3. System summary: inflows and outflows, side by side when wide.
-    v->addSpacing(6);
-    v->addWidget(detailarret::entete(QStringLiteral("RÉSUMÉ SYSTÈME"), std::nullopt, corps, 13));
-    auto* entrees = new QWidget(corps);
-    entrees->setObjectName(QStringLiteral("entrees"));
-    auto* ev = new QVBoxLayout(entrees);
-    ev->setContentsMargins(0, 0, 0, 0);
-    ev->setSpacing(0);
-    ev->addWidget(detailarret::entete(QStringLiteral("ENTREES"), arretecran::Teinte::vert, entrees));
-    ev->addWidget(detailarret::lig(entrees, QStringLiteral("Avoirs créés"), a.avoirsCrees));
-    ev->addWidget(detailarret::lig(entrees, QStringLiteral("Versement compte"), a.versCompteClient));
-    ev->addWidget(detailarret::lig(entrees, QStringLiteral("Ajout échange"),
-                                   a.echangeAjoutEspeces + a.echangeAjoutMobile + a.echangeAjoutCarte, false,
-                                   arretecran::Teinte::sarcelle));
-    ev->addWidget(detailarret::lig(entrees, QStringLiteral("Rembours. avance"), a.remboursementsAvanceCaisse, false,
-                                   arretecran::Teinte::vert));
-    ev->addStretch(1);
-    auto* sorties = new QWidget(corps);
-    sorties->setObjectName(QStringLiteral("sorties"));
-    auto* sv = new QVBoxLayout(sorties);
-    sv->setContentsMargins(0, 0, 0, 0);
-    sv->setSpacing(0);
-    sv->addWidget(detailarret::entete(QStringLiteral("SORTIES"), arretecran::Teinte::rouge, sorties));
-    sv->addWidget(detailarret::lig(sorties, QStringLiteral("Avoirs payés"), a.avoirsPayesEspeces, false,
-                                   arretecran::Teinte::orange));
-    sv->addWidget(detailarret::lig(sorties, QStringLiteral("Retours produits"), a.retoursProduitsEspeces, false,
-                                   arretecran::Teinte::brun));
-    sv->addWidget(
-        detailarret::lig(sorties, QStringLiteral("Dep. caisse"), a.depensesCaisse, false, arretecran::Teinte::rouge));
-    sv->addWidget(detailarret::lig(sorties, QStringLiteral("Avance salaire"), a.avancesSalaireCaisse, false,
-                                   arretecran::Teinte::orangeFonce));
-    sv->addWidget(detailarret::lig(sorties, QStringLiteral("Retour échange"), a.echangeRetourEspeces, false,
-                                   arretecran::Teinte::rose));
-    const Montant totalEntree = a.sysEspeces + a.sysMobile + a.sysCarte + a.remboursementsAvanceCaisse;
-    const Montant totalSortie = a.depensesCaisse + a.avoirsPayesEspeces + a.retoursProduitsEspeces +
-                                a.avancesSalaireCaisse + a.echangeRetourEspeces;
-    QWidget* ligneEntree =
-        detailarret::lig(corps, QStringLiteral("Total Entrée"), totalEntree, true, arretecran::Teinte::vertFonce);
-    ligneEntree->setObjectName(QStringLiteral("totalEntree"));
-    QWidget* ligneSortie =
-        detailarret::lig(corps, QStringLiteral("Total Sortie"), totalSortie, true, arretecran::Teinte::rouge);
-    ligneSortie->setObjectName(QStringLiteral("totalSortie"));
-    if (large) {
-        auto* g = new QGridLayout();
-        g->setHorizontalSpacing(20);
-        g->setVerticalSpacing(4);
-        g->addWidget(entrees, 0, 0);
-        g->addWidget(sorties, 0, 1);
-        g->addWidget(detailarret::diviseur(corps), 1, 0, 1, 2);
-        g->addWidget(ligneEntree, 2, 0);
-        g->addWidget(ligneSortie, 2, 1);
-        g->setColumnStretch(0, 1);
-        g->setColumnStretch(1, 1);
-        v->addLayout(g);
-    } else {
-        v->addWidget(entrees);
-        v->addWidget(sorties);
-        v->addWidget(detailarret::diviseur(corps));
-        v->addWidget(ligneEntree);
-        v->addWidget(ligneSortie);
-    }
-
-    // 4–5. Nets.
-    v->addWidget(detailarret::diviseur(corps));
-    QWidget* net =
-        detailarret::lig(corps, QStringLiteral("NET SYSTEME"), a.netSystemeGlobal(), true, arretecran::Teinte::indigo);
-    net->setObjectName(QStringLiteral("netSysteme"));
-    v->addWidget(net);
-    v->addWidget(
-        detailarret::lig(corps, QStringLiteral("NET Espèces"), a.netEspeces(), false, arretecran::Teinte::vertFonce));
-    v->addWidget(
-        detailarret::lig(corps, QStringLiteral("NET Mobile"), a.netMobile(), false, arretecran::Teinte::violet));
-    v->addWidget(detailarret::lig(corps, QStringLiteral("NET Carte"), a.netCarte(), false, arretecran::Teinte::bleu));
-
-    // 6–8. Physical count.
-    v->addSpacing(6);
-    auto* ligneComptageEntete = new QHBoxLayout();
-    ligneComptageEntete->addWidget(detailarret::entete(QStringLiteral("COMPTAGE PHYSIQUE"), std::nullopt, corps, 13),
-                                   1);
-    auto* colEcart = new QLabel(QStringLiteral("Écart"), corps);
-    colEcart->setFixedWidth(110);
-    colEcart->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    apparence::texte(colEcart, 11, 700);
-    apparence::ton(colEcart, apparence::Ton::secondaire);
-    ligneComptageEntete->addWidget(colEcart);
-    v->addLayout(ligneComptageEntete);
-    v->addWidget(detailarret::ligComptage(corps, QStringLiteral("Espèces comptées"), a.cntEspeces, a.ecartEspeces()));
-    v->addWidget(detailarret::ligComptage(corps, QStringLiteral("Mobile compté"), a.cntMobile, a.ecartMobile()));
-    v->addWidget(detailarret::ligComptage(corps, QStringLiteral("Carte comptée"), a.cntCarte, a.ecartCarte()));
-    v->addWidget(detailarret::diviseur(corps));
-    QWidget* total =
-        detailarret::ligComptage(corps, QStringLiteral("TOTAL (Esp+Mob+Carte)"), a.totalCompte(), a.ecartGlobal());
-    total->setObjectName(QStringLiteral("totalComptage"));
-    v->addWidget(total);
-
-    // 9–10. Stock and general differences, without sign prefix.
-    v->addWidget(detailarret::diviseur(corps));
-    QWidget* stock = detailarret::lig(corps, QStringLiteral("Écart (stock)"), a.manqueSurplusStock, false,
-                                      arretecran::teinteEcart(a.manqueSurplusStock));
-    stock->setObjectName(QStringLiteral("ecartStock"));
-    v->addWidget(stock);
-    QWidget* general = detailarret::lig(corps, QStringLiteral("ÉCART GÉNÉRAL"), a.manqueSurplusGeneral(), true,
-                                        arretecran::teinteEcart(a.manqueSurplusGeneral()));
-    general->setObjectName(QStringLiteral("ecartGeneral"));
-    v->addWidget(general);
-
-    // 11. Notes.
-    if (!a.notes.isEmpty()) {
-        v->addSpacing(6);
-        auto* titreNotes = detailarret::entete(QStringLiteral("NOTES"), std::nullopt, corps, 13);
-        titreNotes->setObjectName(QStringLiteral("titreNotes"));
-        v->addWidget(titreNotes);
-        auto* notes = new QLabel(a.notes, corps);
-        notes->setObjectName(QStringLiteral("notesArret"));
-        notes->setWordWrap(true);
-        notes->setTextFormat(Qt::PlainText);
-        notes->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        v->addWidget(notes);
-    }
-    v->addStretch(1);
-
-    auto* defilement = new ScrollableAvecFleches(corps, QMargins(0, 0, 0, 0), carte());
-    defilement->setObjectName(QStringLiteral("defilementDetailArret"));
-    defilement->setFixedHeight(hauteurContenuPour(H));
-    contenu()->addWidget(defilement);
-
-    // Actions.
+void DialogDetailArret::construireActions() {
     auto* fermerBouton = new QPushButton(QStringLiteral("Fermer"), carte());
     fermerBouton->setObjectName(QStringLiteral("fermerDetailArret"));
     fermerBouton->setProperty("variante", "texte");

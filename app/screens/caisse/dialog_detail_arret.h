@@ -29,6 +29,8 @@ public:
 
 private:
     void construire(int W, int H);
+    void construireTitre(bool large);
+    void construireActions();
     void lancer(const std::function<void()>& action);
 
     ArretHistorique arret_;

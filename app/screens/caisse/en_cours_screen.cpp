@@ -168,7 +168,7 @@ void EnCoursScreen::afficher() {
     auto* fond = new QWidget();
     auto* centre = new QHBoxLayout(fond);
     centre->setContentsMargins(16, 12, 16, 16);
-    QWidget* c = vueGlobale() ? _buildVueGlobale() : _buildContenu();
+    QWidget* c = vueGlobale() ? _construireVueGlobale() : _construireContenu();
     c->setParent(fond);
     centre->addWidget(c, 1);
     contenu_ = c;
@@ -182,7 +182,7 @@ void EnCoursScreen::afficher() {
 
 // ---------------------------------------------------------------- global view
 
-QWidget* EnCoursScreen::_buildVueGlobale() {
+QWidget* EnCoursScreen::_construireVueGlobale() {
     auto* w = new QWidget();
     w->setObjectName(QStringLiteral("vueGlobale"));
     auto* v = new QVBoxLayout(w);
@@ -250,7 +250,7 @@ QWidget* EnCoursScreen::tuile(const Caisse& c) {
 
 // ---------------------------------------------------------------- register view
 
-QWidget* EnCoursScreen::_buildContenu() {
+QWidget* EnCoursScreen::_construireContenu() {
     auto* w = new QWidget();
     w->setObjectName(QStringLiteral("vueCaisse"));
     auto* v = new QVBoxLayout(w);
@@ -719,7 +719,7 @@ void EnCoursScreen::_imprimerArretA4A5(const _ArretSnapshot& s, const ConfigCave
         const bool a4 = arret_caisse_document::arretDocumentEnA4(boutique);
         const QString nom = QStringLiteral("ArretCaisse_") + s.dateArret.toString(QStringLiteral("dd-MM-yyyy_HHmm"));
         auto construire = [s, boutique, a4] {
-            return _buildArretPdf(s, boutique, a4, loadPdfFont(), loadPdfFont({.bold = true}));
+            return _construireArretPdf(s, boutique, a4, loadPdfFont(), loadPdfFont({.bold = true}));
         };
         if (code == 2) {
             OptionsApercuPdf o;

@@ -66,8 +66,8 @@ public:
 private:
     void construire();
     void afficher();
-    QWidget* _buildVueGlobale();
-    QWidget* _buildContenu();
+    QWidget* _construireVueGlobale();
+    QWidget* _construireContenu();
     QWidget* tuile(const Caisse& c);
     QWidget* barreInformation(const CaisseArretData& d);
     QWidget* chiffres(const CaisseArretData& d);

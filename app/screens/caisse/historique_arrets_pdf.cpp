@@ -77,9 +77,9 @@ QString nomFichierArret(const QDateTime& createdAt) {
     return QStringLiteral("ArretCaisse_") + createdAt.toString(QStringLiteral("dd-MM-yyyy_HHmm"));
 }
 
-QByteArray _buildListePdf(const ConfigCave& b, const pdf::PolicePtr& gras, const pdf::PolicePtr& regulier,
-                          const pdf::FormatPage& formatDemande, bool a4, const QList<ArretHistorique>& arrets,
-                          const QDate& du, const QDate& au, const QDateTime& imprimeLe) {
+QByteArray _construireListePdf(const ConfigCave& b, const pdf::PolicePtr& gras, const pdf::PolicePtr& regulier,
+                               const pdf::FormatPage& formatDemande, bool a4, const QList<ArretHistorique>& arrets,
+                               const QDate& du, const QDate& au, const QDateTime& imprimeLe) {
     using pdf::Alignement;
     const TaillesListeArrets& t = a4 ? kListeA4 : kListeA5;
     pdf::Document doc(formatDemande.avecMarges(20), pdf::Theme{regulier, gras});

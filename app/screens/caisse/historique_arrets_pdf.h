@@ -22,8 +22,9 @@ QString nomFichierListe(const QDate& du, const QDate& au);
 // "ArretCaisse_02-03-2026_1830"
 QString nomFichierArret(const QDateTime& createdAt);
 
-QByteArray _buildListePdf(const ConfigCave& config, const pdf::PolicePtr& gras, const pdf::PolicePtr& regulier,
-                          const pdf::FormatPage& format, bool a4, const QList<ArretHistorique>& arrets, const QDate& du,
-                          const QDate& au, const QDateTime& imprimeLe = QDateTime::currentDateTime());
+QByteArray _construireListePdf(const ConfigCave& config, const pdf::PolicePtr& gras, const pdf::PolicePtr& regulier,
+                               const pdf::FormatPage& format, bool a4, const QList<ArretHistorique>& arrets,
+                               const QDate& du, const QDate& au,
+                               const QDateTime& imprimeLe = QDateTime::currentDateTime());
 
 }  // namespace historiquearrets

@@ -190,7 +190,20 @@ void HistoriqueArretsScreen::construire() {
     c->setSpacing(8);
     v->addWidget(contenu_, 1);
 
-    // Filters: one row when there is room, wrapped lines otherwise.
+    c->addWidget(construireFiltres());
+    c->addWidget(construireEntete());
+    c->addWidget(construireListe(), 1);
+
+    pied_ = new QFrame(contenu_);
+    pied_->setObjectName(QStringLiteral("piedArrets"));
+    piedDisposition_ = new QVBoxLayout(pied_);
+    piedDisposition_->setContentsMargins(12, 8, 12, 8);
+    c->addWidget(pied_);
+    afficher();
+}
+
+// Filters: one row when there is room, wrapped lines otherwise.
+QWidget* HistoriqueArretsScreen::construireFiltres() {
     auto* barre = barre_ = new QWidget(contenu_);
     barre->setObjectName(QStringLiteral("filtresHistoriqueArrets"));
     auto* flux = new FluxCentre(barre, 10, 8);
@@ -242,9 +255,11 @@ void HistoriqueArretsScreen::construire() {
     imprimerListe_->setIcon(icones::icone(icones::imprimante, [] { return AppTheme::courant().texte; }));
     connect(imprimerListe_, &QPushButton::clicked, this, [this] { _imprimerListe(); });
     flux->addWidget(imprimerListe_);
-    c->addWidget(barre);
+    return barre;
+}
 
-    // The table's heading, shown in the table layout only.
+// The table's heading, shown in the table layout only.
+QWidget* HistoriqueArretsScreen::construireEntete() {
     entete_ = new QFrame(contenu_);
     entete_->setObjectName(QStringLiteral("enteteArrets"));
     auto* eh = new QHBoxLayout(entete_);
@@ -261,8 +276,11 @@ void HistoriqueArretsScreen::construire() {
     auto* vide = new QWidget(entete_);
     vide->setFixedWidth(20);
     historiquearrets::rangee(eh, titres, vide);
-    c->addWidget(entete_);
+    return entete_;
+}
 
+// The closings, with the waiting mark and the empty sentence above them.
+QWidget* HistoriqueArretsScreen::construireListe() {
     auto* zone = miseenpage::zoneDefilante(nullptr, contenu_, Qt::ScrollBarAsNeeded);
     zone->setObjectName(QStringLiteral("zoneArrets"));
     listeWidget_ = new QWidget();
@@ -282,14 +300,7 @@ void HistoriqueArretsScreen::construire() {
     lv->addLayout(lignes_);
     lv->addStretch(1);
     zone->setWidget(listeWidget_);
-    c->addWidget(zone, 1);
-
-    pied_ = new QFrame(contenu_);
-    pied_->setObjectName(QStringLiteral("piedArrets"));
-    piedDisposition_ = new QVBoxLayout(pied_);
-    piedDisposition_->setContentsMargins(12, 8, 12, 8);
-    c->addWidget(pied_);
-    afficher();
+    return zone;
 }
 
 void HistoriqueArretsScreen::resizeEvent(QResizeEvent* e) {
@@ -399,7 +410,7 @@ void HistoriqueArretsScreen::afficher() {
         int rang = 0;
         for (const ArretHistorique& a : arrets_) lignes_->addWidget(tableau_ ? ligneTableau(a, rang++) : carte(a));
     }
-    _buildFooter();
+    _construirePied();
 }
 
 QWidget* HistoriqueArretsScreen::ligneTableau(const ArretHistorique& a, int rang) {
@@ -477,7 +488,7 @@ QWidget* HistoriqueArretsScreen::carte(const ArretHistorique& a) {
     return f;
 }
 
-void HistoriqueArretsScreen::_buildFooter() {
+void HistoriqueArretsScreen::_construirePied() {
     while (QLayoutItem* it = piedDisposition_->takeAt(0)) {
         if (QWidget* w = it->widget()) {
             w->hide();
@@ -692,8 +703,8 @@ QByteArray HistoriqueArretsScreen::listePdf(const ConfigCave& config) const {
     const bool a4 = arret_caisse_document::arretDocumentEnA4(config);
     const pdf::FormatPage format = a4 ? pdf::FormatPage::a4(pdf::Orientation::Portrait, pdf::FormatPage::mm(20))
                                       : pdf::FormatPage::a5(pdf::Orientation::Portrait, pdf::FormatPage::mm(20));
-    return historiquearrets::_buildListePdf(config, loadPdfFont({.bold = true}), loadPdfFont(), format, a4, arrets_,
-                                            duCharge_, auCharge_, horloge_.maintenant());
+    return historiquearrets::_construireListePdf(config, loadPdfFont({.bold = true}), loadPdfFont(), format, a4,
+                                                 arrets_, duCharge_, auCharge_, horloge_.maintenant());
 }
 
 void HistoriqueArretsScreen::_imprimerListe() {
@@ -719,8 +730,8 @@ void HistoriqueArretsScreen::_imprimerListe() {
                     const QString nom = historiquearrets::nomFichierListe(du, au);
                     auto construire = [config, a4, liste, du, au,
                                        imprimeLe = horloge_.maintenant()](const pdf::FormatPage& f) {
-                        return historiquearrets::_buildListePdf(config, loadPdfFont({.bold = true}), loadPdfFont(), f,
-                                                                a4, liste, du, au, imprimeLe);
+                        return historiquearrets::_construireListePdf(config, loadPdfFont({.bold = true}), loadPdfFont(),
+                                                                     f, a4, liste, du, au, imprimeLe);
                     };
                     if (choix == QLatin1String("imprimer")) {
                         QPointer<HistoriqueArretsScreen> g(this);

@@ -81,9 +81,12 @@ protected:
 
 private:
     void construire();
+    QWidget* construireFiltres();
+    QWidget* construireEntete();
+    QWidget* construireListe();
     void afficher();
     void afficherDates();
-    void _buildFooter();
+    void _construirePied();
     void _choisirDate(bool du);
     QWidget* ligneTableau(const ArretHistorique& a, int rang);
     QWidget* carte(const ArretHistorique& a);

@@ -120,6 +120,31 @@ void ClientsScreen::construire() {
     v->addWidget(titre);
 
     // The toolbar: centred, scrolling sideways in a narrow window.
+    QWidget* barre = construireBarre();
+    auto* defile = miseenpage::zoneDefilante(barre, this, Qt::ScrollBarAsNeeded);
+    defile->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    defile->setFixedHeight(barre->sizeHint().height() + 14);
+    v->addWidget(defile);
+
+    corps_ = new QStackedWidget(this);
+    auto* attente = new QWidget(corps_);
+    auto* va = new QVBoxLayout(attente);
+    va->addStretch(1);
+    va->addWidget(new Indicateur(36, {}, attente), 0, Qt::AlignHCenter);
+    va->addStretch(1);
+    corps_->addWidget(attente);
+    aucunClient_ = new PageMessage(icones::personnes, QStringLiteral("Aucun client"), {}, 18, corps_);
+    aucunClient_->setObjectName(QStringLiteral("aucunClient"));
+    corps_->addWidget(aucunClient_);
+
+    corps_->addWidget(construireTable());
+    v->addWidget(corps_, 1);
+    brancher();
+    rafraichir();
+}
+
+// The search, the filters, the count and the actions.
+QWidget* ClientsScreen::construireBarre() {
     auto* barre = new QWidget();
     auto* h = new QHBoxLayout(barre);
     h->setContentsMargins(16, 4, 16, 8);
@@ -162,22 +187,11 @@ void ClientsScreen::construire() {
                                                       separateur, credit_, liste_})
         h->addWidget(w);
     h->addStretch(1);
-    auto* defile = miseenpage::zoneDefilante(barre, this, Qt::ScrollBarAsNeeded);
-    defile->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    defile->setFixedHeight(barre->sizeHint().height() + 14);
-    v->addWidget(defile);
+    return barre;
+}
 
-    corps_ = new QStackedWidget(this);
-    auto* attente = new QWidget(corps_);
-    auto* va = new QVBoxLayout(attente);
-    va->addStretch(1);
-    va->addWidget(new Indicateur(36, {}, attente), 0, Qt::AlignHCenter);
-    va->addStretch(1);
-    corps_->addWidget(attente);
-    aucunClient_ = new PageMessage(icones::personnes, QStringLiteral("Aucun client"), {}, 18, corps_);
-    aucunClient_->setObjectName(QStringLiteral("aucunClient"));
-    corps_->addWidget(aucunClient_);
-
+// The clients' table, with its sentence when the filters leave none.
+QWidget* ClientsScreen::construireTable() {
     auto* cadreTable = new QWidget(corps_);
     auto* ht = new QHBoxLayout(cadreTable);
     ht->setContentsMargins(12, 0, 12, 12);
@@ -206,9 +220,11 @@ void ClientsScreen::construire() {
     apparence::texte(aucunResultat_, 15);
     apparence::ton(aucunResultat_, apparence::Ton::secondaire);
     aucunResultat_->setGeometry(0, 20, 974, 60);
-    corps_->addWidget(cadreTable);
-    v->addWidget(corps_, 1);
+    return cadreTable;
+}
 
+// A tap opens the client's card, once a double tap is ruled out.
+void ClientsScreen::brancher() {
     connect(recherche_, &QLineEdit::textChanged, this, [this](const QString& s) {
         modele_->definirRecherche(s);
         rafraichir();
@@ -254,7 +270,6 @@ void ClientsScreen::construire() {
     connect(vue_, &QTableView::customContextMenuRequested, this, [this, clientDe](const QPoint& p) {
         if (auto c = clientDe(vue_->indexAt(p))) _menuLigne(*c, vue_->viewport()->mapToGlobal(p));
     });
-    rafraichir();
 }
 
 QString ClientsScreen::etatCorps() const {
@@ -429,10 +444,10 @@ void ClientsScreen::imprimer(bool credit) {
                     d.construire = [horloge, lignes, config, format, a4, credit] {
                         const pdf::PolicePtr regulier = loadPdfFont();
                         const pdf::PolicePtr gras = loadPdfFont({.bold = true});
-                        return credit ? documentsclients::_buildCreditPdf(lignes, config, gras, regulier, format, a4,
-                                                                          *horloge)
-                                      : documentsclients::_buildListePdf(lignes, config, gras, regulier, format, a4,
-                                                                         *horloge);
+                        return credit ? documentsclients::_construireCreditPdf(lignes, config, gras, regulier, format,
+                                                                               a4, *horloge)
+                                      : documentsclients::_construireListePdf(lignes, config, gras, regulier, format,
+                                                                              a4, *horloge);
                     };
                     d.format = format;
                     d.nomTravail = credit ? QStringLiteral("Credit_Avoir") : QStringLiteral("Liste_Clients");

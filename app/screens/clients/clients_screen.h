@@ -64,6 +64,9 @@ public:
 
 private:
     void construire();
+    QWidget* construireBarre();
+    QWidget* construireTable();
+    void brancher();
     void rafraichir();
     void imprimer(bool credit);
 

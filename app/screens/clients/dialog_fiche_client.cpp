@@ -85,7 +85,27 @@ DialogFicheClient::DialogFicheClient(QWidget* contexte, DatabaseService& db, Cli
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(10);
 
-    // Header band.
+    v->addWidget(construireEntete(cadre));
+
+    _tab = new QTabBar(cadre);
+    _tab->setObjectName(QStringLiteral("ongletsFiche"));
+    _tab->addTab(QString());
+    _tab->addTab(QString());
+    _tab->setExpanding(true);
+    v->addWidget(_tab);
+
+    v->addWidget(construireListes(cadre), 1);
+    connect(_tab, &QTabBar::currentChanged, this, [this] { afficherListes(); });
+
+    v->addLayout(construirePied(cadre));
+    contenu()->addWidget(cadre);
+
+    afficherEntete();
+    _charger();
+}
+
+// Header band: the client's initial, name, phone and balance, with edit and close.
+QFrame* DialogFicheClient::construireEntete(QWidget* cadre) {
     auto* entete = new QFrame(cadre);
     entete->setObjectName(QStringLiteral("enteteFiche"));
     auto* he = new QHBoxLayout(entete);
@@ -125,21 +145,17 @@ DialogFicheClient::DialogFicheClient(QWidget* contexte, DatabaseService& db, Cli
     he->addLayout(solde);
     he->addWidget(modifier, 0, Qt::AlignTop);
     he->addWidget(fermer, 0, Qt::AlignTop);
-    v->addWidget(entete);
     connect(fermer, &QToolButton::clicked, this, [this] { this->fermer(0); });
     connect(modifier, &QToolButton::clicked, this, [this] {
         auto suite = onModifier_;
         this->fermer(0);
         if (suite) suite();
     });
+    return entete;
+}
 
-    _tab = new QTabBar(cadre);
-    _tab->setObjectName(QStringLiteral("ongletsFiche"));
-    _tab->addTab(QString());
-    _tab->addTab(QString());
-    _tab->setExpanding(true);
-    v->addWidget(_tab);
-
+// Waiting, purchases, payments, or the sentence of an empty list.
+QStackedWidget* DialogFicheClient::construireListes(QWidget* cadre) {
     corps_ = new QStackedWidget(cadre);
     auto* attente = new QWidget(corps_);
     auto* va = new QVBoxLayout(attente);
@@ -169,9 +185,10 @@ DialogFicheClient::DialogFicheClient(QWidget* contexte, DatabaseService& db, Cli
     vide_->setAlignment(Qt::AlignCenter);
     apparence::ton(vide_, apparence::Ton::secondaire);
     corps_->addWidget(vide_);
-    v->addWidget(corps_, 1);
-    connect(_tab, &QTabBar::currentChanged, this, [this] { afficherListes(); });
+    return corps_;
+}
 
+QHBoxLayout* DialogFicheClient::construirePied(QWidget* cadre) {
     auto* pied = new QHBoxLayout();
     pied_ = new QLabel(cadre);
     pied_->setObjectName(QStringLiteral("piedFiche"));
@@ -183,11 +200,7 @@ DialogFicheClient::DialogFicheClient(QWidget* contexte, DatabaseService& db, Cli
     connect(boutonVersement_, &QPushButton::clicked, this, &DialogFicheClient::_ouvrirVersement);
     pied->addWidget(pied_, 1);
     pied->addWidget(boutonVersement_);
-    v->addLayout(pied);
-    contenu()->addWidget(cadre);
-
-    afficherEntete();
-    _charger();
+    return pied;
 }
 
 void DialogFicheClient::afficherEntete() {

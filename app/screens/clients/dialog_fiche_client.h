@@ -13,6 +13,8 @@
 class DatabaseService;
 class ImprimanteTicket;
 class LignesListeModel;
+class QFrame;
+class QHBoxLayout;
 class QLabel;
 class QListView;
 class QPushButton;
@@ -63,6 +65,9 @@ public:
 
 private:
     void afficherEntete();
+    QFrame* construireEntete(QWidget* cadre);
+    QStackedWidget* construireListes(QWidget* cadre);
+    QHBoxLayout* construirePied(QWidget* cadre);
     void afficherListes();
 
     DatabaseService& db_;

@@ -344,7 +344,7 @@ void DashboardScreen::construirePage() {
     QWidget* page = nullptr;
     Cadre cadre = Cadre::sans();
     if (refuse) {
-        page = buildAccesRestreint();
+        page = construireAccesRestreint();
     } else if (pr.genre == PageRoute::Genre::enConstruction) {
         page = new EcranEnConstruction;
     } else if (pr.genre == PageRoute::Genre::ecran) {
@@ -378,7 +378,7 @@ QString DashboardScreen::nomEcranCourant() const {
     return {};
 }
 
-QWidget* DashboardScreen::buildAccesRestreint() {
+QWidget* DashboardScreen::construireAccesRestreint() {
     auto* page = new QWidget;
     page->setObjectName(QStringLiteral("AccesRestreint"));
     auto* v = new QVBoxLayout(page);
@@ -422,7 +422,7 @@ QWidget* DashboardScreen::buildAccesRestreint() {
     return page;
 }
 
-QWidget* DashboardScreen::buildDrawerServeur() {
+QWidget* DashboardScreen::construireTiroirServeur() {
     auto* w = new QWidget;
     w->setObjectName(QStringLiteral("drawerServeur"));
     auto* v = new QVBoxLayout(w);
@@ -465,7 +465,7 @@ void DashboardScreen::ouvrirTiroir() {
     v->setContentsMargins(0, 0, 0, 0);
     if (session_.role().toLower() == u"serveur") {
         sidebar_ = nullptr;
-        v->addWidget(buildDrawerServeur());
+        v->addWidget(construireTiroirServeur());
     } else {
         sidebar_ = new AppSidebar(
             session_, navIndex_,

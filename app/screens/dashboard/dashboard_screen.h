@@ -80,8 +80,8 @@ private:
     void construireDisposition();
     void majLiaison();
     void construirePage();
-    QWidget* buildAccesRestreint();
-    QWidget* buildDrawerServeur();
+    QWidget* construireAccesRestreint();
+    QWidget* construireTiroirServeur();
     void repondreDemandeSortie(std::function<void()> reponse);
 
     const ServicesApplication& services_;

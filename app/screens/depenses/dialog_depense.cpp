@@ -69,6 +69,24 @@ DialogDepense::DialogDepense(QWidget* contexte, const DepensesService& service, 
     categorie_->setCurrentIndex(-1);
     contenu()->addWidget(champDepense(QStringLiteral("Catégorie"), categorie_, carte));
 
+    construireDescription(carte);
+
+    contenu()->addLayout(construireGrille(largeurDialogueDepense(contexte) >= 400, horloge, carte));
+
+    beneficiaire_ = new QLineEdit;
+    beneficiaire_->setObjectName(QStringLiteral("beneficiaireDepense"));
+    contenu()->addWidget(champDepense(QStringLiteral("Beneficiaire"), beneficiaire_, carte));
+    reference_ = new QLineEdit;
+    reference_->setObjectName(QStringLiteral("referenceDepense"));
+    contenu()->addWidget(champDepense(QStringLiteral("N° piece / reference"), reference_, carte));
+
+    construireActions(carte);
+    montrerDescription();
+    actualiserBoutons();
+}
+
+// The description: typed, or chosen among the category's with a precision when it asks for one.
+void DialogDepense::construireDescription(QWidget* carte) {
     auto* blocDescription = new QWidget(carte);
     auto* vd = new QVBoxLayout(blocDescription);
     vd->setContentsMargins(0, 0, 0, 0);
@@ -103,7 +121,10 @@ DialogDepense::DialogDepense(QWidget* contexte, const DepensesService& service, 
     });
     connect(description_, &QLineEdit::textEdited, this, [this](const QString& t) { etat_.description = t; });
     connect(precision_, &QLineEdit::textEdited, this, [this](const QString& t) { etat_.description = t; });
+}
 
+// Type and amount side by side when there is room, then the day and the payment mode.
+QGridLayout* DialogDepense::construireGrille(bool cote, const Horloge& horloge, QWidget* carte) {
     type_ = new QComboBox;
     type_->setObjectName(QStringLiteral("typeDepense"));
     for (const auto& [libelle, valeur] : etat_.types()) type_->addItem(libelle, valeur);
@@ -128,7 +149,6 @@ DialogDepense::DialogDepense(QWidget* contexte, const DepensesService& service, 
     auto* grille = new QGridLayout;
     grille->setHorizontalSpacing(12);
     grille->setVerticalSpacing(8);
-    const bool cote = largeurDialogueDepense(contexte) >= 400;
     grille->addWidget(champDepense(QStringLiteral("Type *"), type_, carte), 0, 0);
     grille->addWidget(champDepense(QStringLiteral("Montant *"), montant_, carte, &erreurMontant_), cote ? 0 : 1,
                       cote ? 1 : 0);
@@ -136,15 +156,10 @@ DialogDepense::DialogDepense(QWidget* contexte, const DepensesService& service, 
     grille->addWidget(date_, 2, 0);
     grille->addWidget(champDepense(QStringLiteral("Mode reglement"), mode_, carte), 2, 1);
     grille->setColumnStretch(0, 1);
-    contenu()->addLayout(grille);
+    return grille;
+}
 
-    beneficiaire_ = new QLineEdit;
-    beneficiaire_->setObjectName(QStringLiteral("beneficiaireDepense"));
-    contenu()->addWidget(champDepense(QStringLiteral("Beneficiaire"), beneficiaire_, carte));
-    reference_ = new QLineEdit;
-    reference_->setObjectName(QStringLiteral("referenceDepense"));
-    contenu()->addWidget(champDepense(QStringLiteral("N° piece / reference"), reference_, carte));
-
+void DialogDepense::construireActions(QWidget* carte) {
     annuler_ = new QPushButton(QStringLiteral("Annuler"), carte);
     annuler_->setObjectName(QStringLiteral("annulerDepense"));
     annuler_->setProperty("variante", "texte");
@@ -156,8 +171,6 @@ DialogDepense::DialogDepense(QWidget* contexte, const DepensesService& service, 
     connect(enregistrer_, &QPushButton::clicked, this, &DialogDepense::_sauvegarder);
     ajouterAction(annuler_);
     ajouterAction(enregistrer_);
-    montrerDescription();
-    actualiserBoutons();
 }
 
 void DialogDepense::montrerDescription() {

@@ -11,7 +11,9 @@
 #include "services/depenses_service.h"
 
 class ChampDate;
+class Horloge;
 class QComboBox;
+class QGridLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -44,6 +46,9 @@ signals:
 
 private:
     void montrerDescription();
+    void construireDescription(QWidget* carte);
+    QGridLayout* construireGrille(bool cote, const Horloge& horloge, QWidget* carte);
+    void construireActions(QWidget* carte);
     void actualiserBoutons();
     void _dialogAvertissement(const QString& message, const QString& titre);
 

@@ -56,23 +56,33 @@ void SectionGoogleDrive::lirePosteMaitre() {
 
 void SectionGoogleDrive::reconstruire() {
     vider(corps_);
-    if (!drive_.connecte()) {
-        corps_->addWidget(
-            texte(QStringLiteral("Envoie automatiquement un exemplaire de la sauvegarde sur Google Drive — utile "
-                                 "pour restaurer les données sur un autre poste en cas de panne."),
-                  this, 13, apparence::Ton::secondaire));
-        auto* b = new QPushButton(
-            connexionEnCours_ ? QStringLiteral("Ouverture du navigateur…") : QStringLiteral("Connecter Google Drive"),
-            this);
-        b->setObjectName(QStringLiteral("connecterDrive"));
-        b->setProperty("variante", "rempli");
-        b->setMinimumHeight(40);
-        b->setEnabled(!connexionEnCours_);
-        connect(b, &QPushButton::clicked, this, &SectionGoogleDrive::connecter);
-        corps_->addWidget(b);
-        return;
-    }
+    if (!drive_.connecte()) return construireDeconnecte();
     const bool expire = drive_.reconnexionRequise();
+    construireCompte(expire);
+    if (expire) construireExpiration();
+    construirePosteMaitre();
+    construireFrequence();
+    construireEnvoi();
+}
+
+void SectionGoogleDrive::construireDeconnecte() {
+    corps_->addWidget(
+        texte(QStringLiteral("Envoie automatiquement un exemplaire de la sauvegarde sur Google Drive — utile "
+                             "pour restaurer les données sur un autre poste en cas de panne."),
+              this, 13, apparence::Ton::secondaire));
+    auto* b = new QPushButton(
+        connexionEnCours_ ? QStringLiteral("Ouverture du navigateur…") : QStringLiteral("Connecter Google Drive"),
+        this);
+    b->setObjectName(QStringLiteral("connecterDrive"));
+    b->setProperty("variante", "rempli");
+    b->setMinimumHeight(40);
+    b->setEnabled(!connexionEnCours_);
+    connect(b, &QPushButton::clicked, this, &SectionGoogleDrive::connecter);
+    corps_->addWidget(b);
+}
+
+// The connected account, with its state and the disconnect button.
+void SectionGoogleDrive::construireCompte(bool expire) {
     auto* compte = new QHBoxLayout;
     auto* ic = new QLabel(this);
     icones::poser(ic, expire ? icones::erreur : icones::coche, expire ? RoleCouleur::erreur : RoleCouleur::succes, 20);
@@ -88,23 +98,28 @@ void SectionGoogleDrive::reconstruire() {
     });
     compte->addWidget(deco);
     corps_->addLayout(compte);
-    if (expire) {
-        auto* boite = new QFrame(this);
-        boite->setObjectName(QStringLiteral("driveExpire"));
-        auto* h = new QHBoxLayout(boite);
-        h->addWidget(
-            texte(QStringLiteral("Connexion Google expirée — la sauvegarde en ligne ne fonctionne plus tant que le "
-                                 "compte n'est pas reconnecté."),
-                  boite, 13, apparence::Ton::erreur),
-            1);
-        auto* re = new QPushButton(QStringLiteral("Se reconnecter"), boite);
-        re->setObjectName(QStringLiteral("reconnecterDrive"));
-        re->setProperty("variante", "danger");
-        re->setEnabled(!connexionEnCours_);
-        connect(re, &QPushButton::clicked, this, &SectionGoogleDrive::connecter);
-        h->addWidget(re);
-        corps_->addWidget(boite);
-    }
+}
+
+void SectionGoogleDrive::construireExpiration() {
+    auto* boite = new QFrame(this);
+    boite->setObjectName(QStringLiteral("driveExpire"));
+    auto* h = new QHBoxLayout(boite);
+    h->addWidget(
+        texte(QStringLiteral("Connexion Google expirée — la sauvegarde en ligne ne fonctionne plus tant que le "
+                             "compte n'est pas reconnecté."),
+              boite, 13, apparence::Ton::erreur),
+        1);
+    auto* re = new QPushButton(QStringLiteral("Se reconnecter"), boite);
+    re->setObjectName(QStringLiteral("reconnecterDrive"));
+    re->setProperty("variante", "danger");
+    re->setEnabled(!connexionEnCours_);
+    connect(re, &QPushButton::clicked, this, &SectionGoogleDrive::connecter);
+    h->addWidget(re);
+    corps_->addWidget(boite);
+}
+
+// The post that sends the copies, and the button that makes it this one.
+void SectionGoogleDrive::construirePosteMaitre() {
     auto* maitre = new QHBoxLayout;
     auto* colonne = new QVBoxLayout;
     colonne->addWidget(texte(QStringLiteral("Poste responsable de l'envoi"), this, 12, apparence::Ton::secondaire));
@@ -126,6 +141,10 @@ void SectionGoogleDrive::reconstruire() {
         maitre->addWidget(b);
     }
     corps_->addLayout(maitre);
+}
+
+void SectionGoogleDrive::construireFrequence() {
+    GoogleDriveBackupService* d = &drive_;
     auto* freq = new QLabel(QStringLiteral("Fréquence"), this);
     apparence::texte(freq, 13, 600);
     corps_->addWidget(freq);
@@ -146,6 +165,11 @@ void SectionGoogleDrive::reconstruire() {
     apres->setChecked(drive_.apresArretCaisse());
     connect(apres, &QCheckBox::toggled, this, [d](bool oui) { d->definirApresArretCaisse(oui); });
     corps_->addWidget(apres);
+}
+
+// The last copy sent, and the button that sends one now or stops the one running.
+void SectionGoogleDrive::construireEnvoi() {
+    GoogleDriveBackupService* d = &drive_;
     if (const auto der = drive_.derniereSauvegardeEnLigne())
         corps_->addWidget(texte(
             QStringLiteral("Dernière sauvegarde en ligne : ") + der->toString(QStringLiteral("dd/MM/yyyy à HH:mm")),

@@ -25,6 +25,12 @@ public:
 
 private:
     void reconstruire();
+    void construireDeconnecte();
+    void construireCompte(bool expire);
+    void construireExpiration();
+    void construirePosteMaitre();
+    void construireFrequence();
+    void construireEnvoi();
 
     GoogleDriveBackupService& drive_;
     QVBoxLayout* corps_ = nullptr;

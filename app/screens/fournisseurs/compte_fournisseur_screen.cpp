@@ -155,7 +155,22 @@ void CompteFournisseurScreen::construire() {
     h->setContentsMargins(0, 0, 0, 0);
     h->setSpacing(0);
 
-    // List panel.
+    construireListe();
+    h->addWidget(panneauListe_);
+
+    separateur_ = new QFrame(onglet_);
+    separateur_->setObjectName(QStringLiteral("separateurFournisseurs"));
+    separateur_->setFixedWidth(1);
+    h->addWidget(separateur_);
+
+    construireZoneDetail();
+    h->addWidget(zoneDetail_, 1);
+    corps_->addWidget(onglet_);
+    v->addWidget(corps_, 1);
+}
+
+// List panel: the search, the new supplier button, the counters and the suppliers.
+void CompteFournisseurScreen::construireListe() {
     panneauListe_ = new QWidget(onglet_);
     panneauListe_->setObjectName(QStringLiteral("panneauListe"));
     auto* vl = new QVBoxLayout(panneauListe_);
@@ -208,14 +223,10 @@ void CompteFournisseurScreen::construire() {
     pileListe_->addWidget(aucun);
     vl->addWidget(pileListe_, 1);
     panneauListe_->setFixedWidth(280);
-    h->addWidget(panneauListe_);
+}
 
-    separateur_ = new QFrame(onglet_);
-    separateur_->setObjectName(QStringLiteral("separateurFournisseurs"));
-    separateur_->setFixedWidth(1);
-    h->addWidget(separateur_);
-
-    // Detail area: the back bar of the narrow layout, then the panel.
+// Detail area: the back bar of the narrow layout, then the panel.
+void CompteFournisseurScreen::construireZoneDetail() {
     zoneDetail_ = new QWidget(onglet_);
     zoneDetail_->setMaximumWidth(1301 - 281);
     auto* vd = new QVBoxLayout(zoneDetail_);
@@ -237,9 +248,6 @@ void CompteFournisseurScreen::construire() {
     defilementDetail_ = miseenpage::zoneDefilante(nullptr, zoneDetail_, Qt::ScrollBarAsNeeded);
     defilementDetail_->setObjectName(QStringLiteral("defilementDetail"));
     vd->addWidget(defilementDetail_, 1);
-    h->addWidget(zoneDetail_, 1);
-    corps_->addWidget(onglet_);
-    v->addWidget(corps_, 1);
 }
 
 void CompteFournisseurScreen::_charger() {
@@ -305,164 +313,20 @@ void CompteFournisseurScreen::disposer() {
 
 void CompteFournisseurScreen::rafraichirDetail() {
     const std::optional<Fournisseur> sel = etat_.selectionne();
-    const ThemeTolvane& t = AppTheme::courant();
     auto* p = new QWidget();
     p->setObjectName(QStringLiteral("DetailPanel"));
     auto* v = new QVBoxLayout(p);
     v->setContentsMargins(20, 16, 20, 16);
     v->setSpacing(14);
     if (!sel) {
-        v->addStretch(1);
-        auto* ic = new QLabel(p);
-        ic->setPixmap(icones::pixmap(icones::immeuble, t.texteSecondaire, 48, devicePixelRatioF()));
-        ic->setAlignment(Qt::AlignCenter);
-        v->addWidget(ic);
-        auto* l = new QLabel(QStringLiteral("Sélectionnez un fournisseur"), p);
-        l->setObjectName(QStringLiteral("aucuneSelection"));
-        l->setAlignment(Qt::AlignCenter);
-        apparence::ton(l, apparence::Ton::secondaire);
-        v->addWidget(l);
-        v->addStretch(2);
+        construireAucuneSelection(v, p);
     } else {
         const Fournisseur& f = *sel;
         nomRetour_->setText(f.nom);
-        // Header.
-        auto* entete = new QHBoxLayout();
-        auto* avatar = new QLabel(initiale(f.nom), p);
-        avatar->setObjectName(QStringLiteral("avatarFournisseur"));
-        avatar->setFixedSize(52, 52);
-        avatar->setAlignment(Qt::AlignCenter);
-        entete->addWidget(avatar);
-        auto* textes = new QVBoxLayout();
-        auto* nom = new QLabel(f.nom, p);
-        nom->setObjectName(QStringLiteral("nomFournisseur"));
-        apparence::texte(nom, 20, 800);
-        nom->setMinimumWidth(40);
-        nom->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        textes->addWidget(nom);
-        if (!f.telephone.isEmpty()) {
-            auto* tel = new QLabel(f.telephone, p);
-            apparence::ton(tel, apparence::Ton::secondaire);
-            textes->addWidget(tel);
-        }
-        entete->addLayout(textes, 1);
-        auto* boutons = new QGridLayout();
-        auto* hist = bouton(QStringLiteral("Historique"), icones::horlogeRetour, p, "historique", "contour");
-        connect(hist, &QPushButton::clicked, this, &CompteFournisseurScreen::_ouvrirHistorique);
-        auto* info = bouton(QStringLiteral("Informations"), icones::info, p, "informations", "contour");
-        connect(info, &QPushButton::clicked, this, &CompteFournisseurScreen::_ouvrirInformations);
-        boutons->addWidget(hist, 0, 0);
-        boutons->addWidget(info, 1, 0);
-        if (droits::possede(session_, Droit::modifierFournisseur)) {
-            auto* mod = bouton(QStringLiteral("Modifier"), icones::crayon, p, "modifier", "contour");
-            connect(mod, &QPushButton::clicked, this, [this, f] { _ouvrirFormFournisseur(f); });
-            boutons->addWidget(mod, 0, 1);
-        }
-        if (droits::possede(session_, Droit::supprimerFournisseur)) {
-            auto* sup = bouton(QStringLiteral("Supprimer"), icones::corbeille, p, "supprimer", "danger");
-            sup->setIcon(icones::icone(icones::corbeille, Qt::white));
-            connect(sup, &QPushButton::clicked, this, &CompteFournisseurScreen::_confirmerSupprimer);
-            boutons->addWidget(sup, 1, 1);
-        }
-        entete->addLayout(boutons);
-        v->addLayout(entete);
-        if (!f.email.isEmpty() || !f.adresse.isEmpty()) {
-            auto* puces = new QHBoxLayout();
-            if (!f.email.isEmpty()) {
-                auto* e = new QLabel(QStringLiteral("✉  ") + f.email, p);
-                e->setObjectName(QStringLiteral("puceEmail"));
-                puces->addWidget(e);
-            }
-            if (!f.adresse.isEmpty()) {
-                auto* a = new QLabel(QStringLiteral("⌖  ") + f.adresse, p);
-                a->setObjectName(QStringLiteral("puceAdresse"));
-                puces->addWidget(a);
-            }
-            puces->addStretch(1);
-            v->addLayout(puces);
-        }
+        construireEnteteDetail(v, p, f);
         // The two cards.
-        auto* compte = new QFrame(p);
-        compte->setObjectName(QStringLiteral("carteCompte"));
-        compte->setProperty("du", f.soldeCredit > Montant());
-        auto* vc = new QVBoxLayout(compte);
-        vc->setContentsMargins(16, 14, 16, 14);
-        auto* tc = new QLabel(QStringLiteral("Compte financier"), compte);
-        apparence::texte(tc, 14, 700);
-        apparence::ton(tc, apparence::Ton::accent);
-        vc->addWidget(tc);
-        auto* lib = new QLabel(QStringLiteral("Solde dû"), compte);
-        apparence::ton(lib, apparence::Ton::secondaire);
-        vc->addWidget(lib);
-        auto* solde = new QLabel(montantFcfa(f.soldeCredit), compte);
-        solde->setObjectName(QStringLiteral("soldeDu"));
-        apparence::texte(solde, 26, 800);
-        apparence::ton(solde, f.soldeCredit > Montant() ? apparence::Ton::erreur : apparence::Ton::succes);
-        vc->addWidget(solde);
-        vc->addStretch(1);
-        auto* actions = new QHBoxLayout();
-        auto* payer = new QPushButton(QStringLiteral("Paiement"), compte);
-        payer->setObjectName(QStringLiteral("paiement"));
-        payer->setProperty("variante", "succes");
-        connect(payer, &QPushButton::clicked, this, &CompteFournisseurScreen::_ouvrirPaiement);
-        auto* debiter = new QPushButton(QStringLiteral("Débit"), compte);
-        debiter->setObjectName(QStringLiteral("debit"));
-        debiter->setProperty("variante", "dangerContour");
-        connect(debiter, &QPushButton::clicked, this, &CompteFournisseurScreen::_ouvrirDebit);
-        actions->addWidget(payer, 1);
-        actions->addWidget(debiter, 1);
-        vc->addLayout(actions);
-
-        auto* emb = new QFrame(p);
-        emb->setObjectName(QStringLiteral("carteEmballages"));
-        const int total = f.totalEmballagesEnCours();
-        emb->setProperty("enCours", total >= 1);
-        auto* ve = new QVBoxLayout(emb);
-        ve->setContentsMargins(16, 14, 16, 14);
-        auto* te = new QLabel(QStringLiteral("Emballages / Consignes"), emb);
-        apparence::texte(te, 14, 700);
-        apparence::ton(te, apparence::Ton::avertissement);
-        ve->addWidget(te);
-        if (f.emballages.isEmpty()) {
-            auto* vide = new QLabel(QStringLiteral("Aucun emballage en cours."), emb);
-            vide->setObjectName(QStringLiteral("aucunEmballage"));
-            vide->setAlignment(Qt::AlignCenter);
-            apparence::ton(vide, apparence::Ton::secondaire);
-            ve->addStretch(1);
-            ve->addWidget(vide);
-            ve->addStretch(1);
-        } else {
-            auto* g = new QGridLayout();
-            const QStringList titres{QStringLiteral("Produit"), QStringLiteral("Reçu"), QStringLiteral("Rendu"),
-                                     QStringLiteral("En cours")};
-            for (int c = 0; c < titres.size(); ++c) {
-                auto* h = new QLabel(titres[c], emb);
-                apparence::texte(h, 12, 700);
-                apparence::ton(h, apparence::Ton::secondaire);
-                g->addWidget(h, 0, c, c == 0 ? Qt::AlignLeft : Qt::AlignRight);
-            }
-            int r = 1;
-            for (const FournisseurEmballage& e : f.emballages) {
-                g->addWidget(new QLabel(e.nom, emb), r, 0);
-                g->addWidget(new QLabel(QString::number(e.qteEnvoyees), emb), r, 1, Qt::AlignRight);
-                auto* rendu = new QLabel(QString::number(e.qteRetournees), emb);
-                apparence::ton(rendu, apparence::Ton::succes);
-                g->addWidget(rendu, r, 2, Qt::AlignRight);
-                auto* enCours = new QLabel(QString::number(e.enCours()), emb);
-                enCours->setObjectName(QStringLiteral("enCours_%1").arg(e.emballageId));
-                apparence::texte(enCours, 14, 700);
-                apparence::ton(enCours, e.enCours() >= 1 ? apparence::Ton::avertissement : apparence::Ton::succes);
-                g->addWidget(enCours, r, 3, Qt::AlignRight);
-                ++r;
-            }
-            ve->addLayout(g);
-            if (total > 0) {
-                auto* badge = new QLabel(QStringLiteral("Total en cours : %1").arg(total), emb);
-                badge->setObjectName(QStringLiteral("badgeTotalEmballages"));
-                ve->addWidget(badge, 0, Qt::AlignRight);
-            }
-            ve->addStretch(1);
-        }
+        QFrame* compte = construireCarteCompte(p, f);
+        QFrame* emb = construireCarteEmballages(p, f);
         const int largeur = defilementDetail_->viewport()->width();
         if (largeur >= 500 || largeur == 0) {
             auto* cartes = new QHBoxLayout();
@@ -479,6 +343,167 @@ void CompteFournisseurScreen::rafraichirDetail() {
     defilementDetail_->setWidget(p);
     panneau_ = p;
     disposer();
+}
+
+void CompteFournisseurScreen::construireAucuneSelection(QVBoxLayout* v, QWidget* p) {
+    const ThemeTolvane& t = AppTheme::courant();
+    v->addStretch(1);
+    auto* ic = new QLabel(p);
+    ic->setPixmap(icones::pixmap(icones::immeuble, t.texteSecondaire, 48, devicePixelRatioF()));
+    ic->setAlignment(Qt::AlignCenter);
+    v->addWidget(ic);
+    auto* l = new QLabel(QStringLiteral("Sélectionnez un fournisseur"), p);
+    l->setObjectName(QStringLiteral("aucuneSelection"));
+    l->setAlignment(Qt::AlignCenter);
+    apparence::ton(l, apparence::Ton::secondaire);
+    v->addWidget(l);
+    v->addStretch(2);
+}
+
+// The supplier's initial, name and phone, its action buttons, then its e-mail and address.
+void CompteFournisseurScreen::construireEnteteDetail(QVBoxLayout* v, QWidget* p, const Fournisseur& f) {
+    auto* entete = new QHBoxLayout();
+    auto* avatar = new QLabel(initiale(f.nom), p);
+    avatar->setObjectName(QStringLiteral("avatarFournisseur"));
+    avatar->setFixedSize(52, 52);
+    avatar->setAlignment(Qt::AlignCenter);
+    entete->addWidget(avatar);
+    auto* textes = new QVBoxLayout();
+    auto* nom = new QLabel(f.nom, p);
+    nom->setObjectName(QStringLiteral("nomFournisseur"));
+    apparence::texte(nom, 20, 800);
+    nom->setMinimumWidth(40);
+    nom->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    textes->addWidget(nom);
+    if (!f.telephone.isEmpty()) {
+        auto* tel = new QLabel(f.telephone, p);
+        apparence::ton(tel, apparence::Ton::secondaire);
+        textes->addWidget(tel);
+    }
+    entete->addLayout(textes, 1);
+    auto* boutons = new QGridLayout();
+    auto* hist = bouton(QStringLiteral("Historique"), icones::horlogeRetour, p, "historique", "contour");
+    connect(hist, &QPushButton::clicked, this, &CompteFournisseurScreen::_ouvrirHistorique);
+    auto* info = bouton(QStringLiteral("Informations"), icones::info, p, "informations", "contour");
+    connect(info, &QPushButton::clicked, this, &CompteFournisseurScreen::_ouvrirInformations);
+    boutons->addWidget(hist, 0, 0);
+    boutons->addWidget(info, 1, 0);
+    if (droits::possede(session_, Droit::modifierFournisseur)) {
+        auto* mod = bouton(QStringLiteral("Modifier"), icones::crayon, p, "modifier", "contour");
+        connect(mod, &QPushButton::clicked, this, [this, f] { _ouvrirFormFournisseur(f); });
+        boutons->addWidget(mod, 0, 1);
+    }
+    if (droits::possede(session_, Droit::supprimerFournisseur)) {
+        auto* sup = bouton(QStringLiteral("Supprimer"), icones::corbeille, p, "supprimer", "danger");
+        sup->setIcon(icones::icone(icones::corbeille, Qt::white));
+        connect(sup, &QPushButton::clicked, this, &CompteFournisseurScreen::_confirmerSupprimer);
+        boutons->addWidget(sup, 1, 1);
+    }
+    entete->addLayout(boutons);
+    v->addLayout(entete);
+    if (!f.email.isEmpty() || !f.adresse.isEmpty()) {
+        auto* puces = new QHBoxLayout();
+        if (!f.email.isEmpty()) {
+            auto* e = new QLabel(QStringLiteral("✉  ") + f.email, p);
+            e->setObjectName(QStringLiteral("puceEmail"));
+            puces->addWidget(e);
+        }
+        if (!f.adresse.isEmpty()) {
+            auto* a = new QLabel(QStringLiteral("⌖  ") + f.adresse, p);
+            a->setObjectName(QStringLiteral("puceAdresse"));
+            puces->addWidget(a);
+        }
+        puces->addStretch(1);
+        v->addLayout(puces);
+    }
+}
+
+QFrame* CompteFournisseurScreen::construireCarteCompte(QWidget* p, const Fournisseur& f) {
+    auto* compte = new QFrame(p);
+    compte->setObjectName(QStringLiteral("carteCompte"));
+    compte->setProperty("du", f.soldeCredit > Montant());
+    auto* vc = new QVBoxLayout(compte);
+    vc->setContentsMargins(16, 14, 16, 14);
+    auto* tc = new QLabel(QStringLiteral("Compte financier"), compte);
+    apparence::texte(tc, 14, 700);
+    apparence::ton(tc, apparence::Ton::accent);
+    vc->addWidget(tc);
+    auto* lib = new QLabel(QStringLiteral("Solde dû"), compte);
+    apparence::ton(lib, apparence::Ton::secondaire);
+    vc->addWidget(lib);
+    auto* solde = new QLabel(montantFcfa(f.soldeCredit), compte);
+    solde->setObjectName(QStringLiteral("soldeDu"));
+    apparence::texte(solde, 26, 800);
+    apparence::ton(solde, f.soldeCredit > Montant() ? apparence::Ton::erreur : apparence::Ton::succes);
+    vc->addWidget(solde);
+    vc->addStretch(1);
+    auto* actions = new QHBoxLayout();
+    auto* payer = new QPushButton(QStringLiteral("Paiement"), compte);
+    payer->setObjectName(QStringLiteral("paiement"));
+    payer->setProperty("variante", "succes");
+    connect(payer, &QPushButton::clicked, this, &CompteFournisseurScreen::_ouvrirPaiement);
+    auto* debiter = new QPushButton(QStringLiteral("Débit"), compte);
+    debiter->setObjectName(QStringLiteral("debit"));
+    debiter->setProperty("variante", "dangerContour");
+    connect(debiter, &QPushButton::clicked, this, &CompteFournisseurScreen::_ouvrirDebit);
+    actions->addWidget(payer, 1);
+    actions->addWidget(debiter, 1);
+    vc->addLayout(actions);
+    return compte;
+}
+
+QFrame* CompteFournisseurScreen::construireCarteEmballages(QWidget* p, const Fournisseur& f) {
+    auto* emb = new QFrame(p);
+    emb->setObjectName(QStringLiteral("carteEmballages"));
+    const int total = f.totalEmballagesEnCours();
+    emb->setProperty("enCours", total >= 1);
+    auto* ve = new QVBoxLayout(emb);
+    ve->setContentsMargins(16, 14, 16, 14);
+    auto* te = new QLabel(QStringLiteral("Emballages / Consignes"), emb);
+    apparence::texte(te, 14, 700);
+    apparence::ton(te, apparence::Ton::avertissement);
+    ve->addWidget(te);
+    if (f.emballages.isEmpty()) {
+        auto* vide = new QLabel(QStringLiteral("Aucun emballage en cours."), emb);
+        vide->setObjectName(QStringLiteral("aucunEmballage"));
+        vide->setAlignment(Qt::AlignCenter);
+        apparence::ton(vide, apparence::Ton::secondaire);
+        ve->addStretch(1);
+        ve->addWidget(vide);
+        ve->addStretch(1);
+    } else {
+        auto* g = new QGridLayout();
+        const QStringList titres{QStringLiteral("Produit"), QStringLiteral("Reçu"), QStringLiteral("Rendu"),
+                                 QStringLiteral("En cours")};
+        for (int c = 0; c < titres.size(); ++c) {
+            auto* h = new QLabel(titres[c], emb);
+            apparence::texte(h, 12, 700);
+            apparence::ton(h, apparence::Ton::secondaire);
+            g->addWidget(h, 0, c, c == 0 ? Qt::AlignLeft : Qt::AlignRight);
+        }
+        int r = 1;
+        for (const FournisseurEmballage& e : f.emballages) {
+            g->addWidget(new QLabel(e.nom, emb), r, 0);
+            g->addWidget(new QLabel(QString::number(e.qteEnvoyees), emb), r, 1, Qt::AlignRight);
+            auto* rendu = new QLabel(QString::number(e.qteRetournees), emb);
+            apparence::ton(rendu, apparence::Ton::succes);
+            g->addWidget(rendu, r, 2, Qt::AlignRight);
+            auto* enCours = new QLabel(QString::number(e.enCours()), emb);
+            enCours->setObjectName(QStringLiteral("enCours_%1").arg(e.emballageId));
+            apparence::texte(enCours, 14, 700);
+            apparence::ton(enCours, e.enCours() >= 1 ? apparence::Ton::avertissement : apparence::Ton::succes);
+            g->addWidget(enCours, r, 3, Qt::AlignRight);
+            ++r;
+        }
+        ve->addLayout(g);
+        if (total > 0) {
+            auto* badge = new QLabel(QStringLiteral("Total en cours : %1").arg(total), emb);
+            badge->setObjectName(QStringLiteral("badgeTotalEmballages"));
+            ve->addWidget(badge, 0, Qt::AlignRight);
+        }
+        ve->addStretch(1);
+    }
+    return emb;
 }
 
 void CompteFournisseurScreen::enregistrerMouvement(const QString& type, Montant montant, const QString& motif,

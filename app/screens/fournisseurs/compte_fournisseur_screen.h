@@ -15,12 +15,14 @@
 #include <optional>
 
 class DatabaseService;
+class QFrame;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QScrollArea;
 class QStackedWidget;
 class QTableView;
+class QVBoxLayout;
 class SessionUtilisateur;
 
 // The rows of the supplier list: the name, and the debt / crates / telephone line under it.
@@ -70,8 +72,14 @@ protected:
 
 private:
     void construire();
+    void construireListe();
+    void construireZoneDetail();
     void rafraichirListe();
     void rafraichirDetail();
+    void construireAucuneSelection(QVBoxLayout* v, QWidget* p);
+    void construireEnteteDetail(QVBoxLayout* v, QWidget* p, const Fournisseur& f);
+    QFrame* construireCarteCompte(QWidget* p, const Fournisseur& f);
+    QFrame* construireCarteEmballages(QWidget* p, const Fournisseur& f);
     void disposer();
     void enregistrerMouvement(const QString& type, Montant montant, const QString& motif,
                               const QList<RetourSaisi>& retours, std::function<void(IssueEnregistrement)> fin);

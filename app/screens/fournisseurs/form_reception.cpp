@@ -46,6 +46,35 @@ FormReception::FormReception(QWidget* contexte, StockAppro appro, const Horloge&
     definirFermableDehors(false);
     definirTitre(icones::boite, QStringLiteral("Réceptionner : ") + etat_.appro().fournisseurNom);
 
+    construireEntete();
+
+    auto* panes = new QHBoxLayout();
+    panes->setSpacing(16);
+    panes->addWidget(construireLignes(), 1);
+    panes->addWidget(construireEmballages(responsiveDialogWidth(contexte, 960)));
+    auto* corps = new QWidget(carte());
+    corps->setLayout(panes);
+    panes->setContentsMargins(0, 0, 0, 0);
+    corps->setMinimumHeight(std::min(460, std::max(200, contexte->window()->height() - 260)));
+    contenu()->addWidget(corps, 1);
+
+    construireActions();
+    rafraichirMontants();
+
+    QPointer<FormReception> moi(this);
+    const QList<qint64> ids = etat_.idsLignes();
+    tache::lancer(
+        this, [lireEmballages, ids] { return lireEmballages ? lireEmballages(ids) : QList<EmballageReception>(); },
+        [moi](tache::Issue<QList<EmballageReception>> r) {
+            if (!moi) return;
+            if (r.ok()) moi->etat_.definirEmballages(*r);
+            moi->chargementEmballages_ = false;
+            moi->dessinerEmballages();
+        });
+}
+
+// The reception day and the close button.
+void FormReception::construireEntete() {
     auto* entete = new QHBoxLayout();
     auto* jour = new ChampDate(QStringLiteral("Date de réception"), etat_.jour, carte());
     jour->setObjectName(QStringLiteral("dateReception"));
@@ -62,10 +91,10 @@ FormReception::FormReception(QWidget* contexte, StockAppro appro, const Horloge&
     connect(fermer, &QToolButton::clicked, this, [this] { this->fermer(0); });
     entete->addWidget(fermer, 0, Qt::AlignTop);
     contenu()->addLayout(entete);
+}
 
-    auto* panes = new QHBoxLayout();
-    panes->setSpacing(16);
-    // Lines received.
+// Lines received: a card per ordered line, then the invoiced total.
+QWidget* FormReception::construireLignes() {
     auto* gauche = new QWidget(carte());
     auto* vg = new QVBoxLayout(gauche);
     vg->setContentsMargins(0, 0, 0, 0);
@@ -78,62 +107,7 @@ FormReception::FormReception(QWidget* contexte, StockAppro appro, const Horloge&
     auto* vc = new QVBoxLayout(cartes);
     vc->setContentsMargins(0, 0, 4, 0);
     vc->setSpacing(6);
-    for (const StockApproLigne& l : etat_.appro().lignes) {
-        auto* c = new QFrame(cartes);
-        c->setObjectName(QStringLiteral("carteLigneReception"));
-        auto* h = new QHBoxLayout(c);
-        h->setContentsMargins(10, 6, 10, 6);
-        auto* noms = new QVBoxLayout();
-        auto* nom = new QLabel(l.produitNom, c);
-        nom->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        nom->setMinimumWidth(60);
-        apparence::texte(nom, 14, 600);
-        noms->addWidget(nom);
-        auto* cmd = new QLabel(QStringLiteral("Cmd : ") + conditionnement::equivalence(l.quantite, l.parCasier), c);
-        cmd->setObjectName(QStringLiteral("commande_%1").arg(l.id));
-        apparence::texte(cmd, 12);
-        apparence::ton(cmd, apparence::Ton::secondaire);
-        noms->addWidget(cmd);
-        // What the typed count brings into the stock, in units.
-        auto* unites = new QLabel(c);
-        unites->setObjectName(QStringLiteral("unites_%1").arg(l.id));
-        apparence::texte(unites, 12, 600);
-        noms->addWidget(unites);
-        unites_.insert(l.id, {unites, l.parCasier});
-        h->addLayout(noms, 1);
-        auto* q = new QLineEdit(etat_.textesQuantite.value(l.id), c);
-        q->setObjectName(QStringLiteral("recu_%1").arg(l.id));
-        q->setFixedWidth(62);
-        q->setAlignment(Qt::AlignCenter);
-        q->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-        connect(q, &QLineEdit::textChanged, this, [this, id = l.id](const QString& t) {
-            etat_.textesQuantite[id] = t;
-            rafraichirMontants();
-        });
-        h->addWidget(commandesui::avecLibelle(
-            QStringLiteral("Reçu (%1) *").arg(conditionnement::libelleQuantite(l.parCasier).toLower()), q, c));
-        auto* p = new QLineEdit(etat_.textesPrix.value(l.id), c);
-        p->setObjectName(QStringLiteral("prix_%1").arg(l.id));
-        p->setFixedWidth(86);
-        p->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        p->setInputMethodHints(Qt::ImhDigitsOnly);
-        attacherFiltre(p, MontantFormatter(bornes::chiffresEntiers(14, 2)));  // reception prices: DECIMAL(14,2)
-        connect(p, &QLineEdit::textChanged, this, [this, id = l.id](const QString& t) {
-            etat_.textesPrix[id] = t;
-            rafraichirMontants();
-        });
-        h->addWidget(commandesui::avecLibelle(conditionnement::libellePrix(l.parCasier), p, c));
-        auto* m = new QLabel(c);
-        m->setObjectName(QStringLiteral("montant_%1").arg(l.id));
-        m->setMinimumWidth(100);
-        m->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        apparence::texte(m, 13, 700);
-        h->addWidget(m);
-        qteCtrl_.insert(l.id, q);
-        prixCtrl_.insert(l.id, p);
-        montants_.insert(l.id, m);
-        vc->addWidget(c);
-    }
+    for (const StockApproLigne& l : etat_.appro().lignes) vc->addWidget(construireCarteLigne(l, cartes));
     vc->addStretch(1);
     zone->setWidget(cartes);
     vg->addWidget(zone, 1);
@@ -146,12 +120,72 @@ FormReception::FormReception(QWidget* contexte, StockAppro appro, const Horloge&
     total_->setAlignment(Qt::AlignRight);
     apparence::texte(total_, 15, 800);
     vg->addWidget(total_);
-    panes->addWidget(gauche, 1);
+    return gauche;
+}
 
-    // Crates handed back.
+// One ordered line: its name and order, the received count and price typed, and the line's amount.
+QFrame* FormReception::construireCarteLigne(const StockApproLigne& l, QWidget* cartes) {
+    auto* c = new QFrame(cartes);
+    c->setObjectName(QStringLiteral("carteLigneReception"));
+    auto* h = new QHBoxLayout(c);
+    h->setContentsMargins(10, 6, 10, 6);
+    auto* noms = new QVBoxLayout();
+    auto* nom = new QLabel(l.produitNom, c);
+    nom->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    nom->setMinimumWidth(60);
+    apparence::texte(nom, 14, 600);
+    noms->addWidget(nom);
+    auto* cmd = new QLabel(QStringLiteral("Cmd : ") + conditionnement::equivalence(l.quantite, l.parCasier), c);
+    cmd->setObjectName(QStringLiteral("commande_%1").arg(l.id));
+    apparence::texte(cmd, 12);
+    apparence::ton(cmd, apparence::Ton::secondaire);
+    noms->addWidget(cmd);
+    // What the typed count brings into the stock, in units.
+    auto* unites = new QLabel(c);
+    unites->setObjectName(QStringLiteral("unites_%1").arg(l.id));
+    apparence::texte(unites, 12, 600);
+    noms->addWidget(unites);
+    unites_.insert(l.id, {unites, l.parCasier});
+    h->addLayout(noms, 1);
+    auto* q = new QLineEdit(etat_.textesQuantite.value(l.id), c);
+    q->setObjectName(QStringLiteral("recu_%1").arg(l.id));
+    q->setFixedWidth(62);
+    q->setAlignment(Qt::AlignCenter);
+    q->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    connect(q, &QLineEdit::textChanged, this, [this, id = l.id](const QString& t) {
+        etat_.textesQuantite[id] = t;
+        rafraichirMontants();
+    });
+    h->addWidget(commandesui::avecLibelle(
+        QStringLiteral("Reçu (%1) *").arg(conditionnement::libelleQuantite(l.parCasier).toLower()), q, c));
+    auto* p = new QLineEdit(etat_.textesPrix.value(l.id), c);
+    p->setObjectName(QStringLiteral("prix_%1").arg(l.id));
+    p->setFixedWidth(86);
+    p->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    p->setInputMethodHints(Qt::ImhDigitsOnly);
+    attacherFiltre(p, MontantFormatter(bornes::chiffresEntiers(14, 2)));  // reception prices: DECIMAL(14,2)
+    connect(p, &QLineEdit::textChanged, this, [this, id = l.id](const QString& t) {
+        etat_.textesPrix[id] = t;
+        rafraichirMontants();
+    });
+    h->addWidget(commandesui::avecLibelle(conditionnement::libellePrix(l.parCasier), p, c));
+    auto* m = new QLabel(c);
+    m->setObjectName(QStringLiteral("montant_%1").arg(l.id));
+    m->setMinimumWidth(100);
+    m->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    apparence::texte(m, 13, 700);
+    h->addWidget(m);
+    qteCtrl_.insert(l.id, q);
+    prixCtrl_.insert(l.id, p);
+    montants_.insert(l.id, m);
+    return c;
+}
+
+// Crates handed back, listed once the supplier's packaging is read.
+QFrame* FormReception::construireEmballages(int largeurDialogue) {
     auto* droite = new QFrame(carte());
     droite->setObjectName(QStringLiteral("panneauEmballagesReception"));
-    droite->setFixedWidth(std::min(420, responsiveDialogWidth(contexte, 960) / 2));
+    droite->setFixedWidth(std::min(420, largeurDialogue / 2));
     auto* vd = new QVBoxLayout(droite);
     vd->setContentsMargins(12, 8, 12, 8);
     auto* td = new QHBoxLayout();
@@ -181,13 +215,10 @@ FormReception::FormReception(QWidget* contexte, StockAppro appro, const Horloge&
     apparence::ton(vide_, apparence::Ton::secondaire);
     vide_->hide();
     vd->addWidget(vide_);
-    panes->addWidget(droite);
-    auto* corps = new QWidget(carte());
-    corps->setLayout(panes);
-    panes->setContentsMargins(0, 0, 0, 0);
-    corps->setMinimumHeight(std::min(460, std::max(200, contexte->window()->height() - 260)));
-    contenu()->addWidget(corps, 1);
+    return droite;
+}
 
+void FormReception::construireActions() {
     auto* annuler = new QPushButton(QStringLiteral("Annuler"), carte());
     annuler->setObjectName(QStringLiteral("annuler"));
     annuler->setProperty("variante", "texte");
@@ -199,18 +230,6 @@ FormReception::FormReception(QWidget* contexte, StockAppro appro, const Horloge&
     confirmer_->setProperty("variante", "rempli");
     connect(confirmer_, &QPushButton::clicked, this, &FormReception::_submit);
     ajouterAction(confirmer_);
-    rafraichirMontants();
-
-    QPointer<FormReception> moi(this);
-    const QList<qint64> ids = etat_.idsLignes();
-    tache::lancer(
-        this, [lireEmballages, ids] { return lireEmballages ? lireEmballages(ids) : QList<EmballageReception>(); },
-        [moi](tache::Issue<QList<EmballageReception>> r) {
-            if (!moi) return;
-            if (r.ok()) moi->etat_.definirEmballages(*r);
-            moi->chargementEmballages_ = false;
-            moi->dessinerEmballages();
-        });
 }
 
 void FormReception::choisirJour(const QDate& jour) {

@@ -14,6 +14,7 @@
 #include <functional>
 
 class DatabaseService;
+class QFrame;
 class Horloge;
 class QCheckBox;
 class QLabel;
@@ -48,6 +49,11 @@ public:
     QPushButton* boutonConfirmer() const { return confirmer_; }
 
 private:
+    void construireEntete();
+    QWidget* construireLignes();
+    QFrame* construireCarteLigne(const StockApproLigne& l, QWidget* cartes);
+    QFrame* construireEmballages(int largeurDialogue);
+    void construireActions();
     void rafraichirMontants();
     void dessinerEmballages();
 

@@ -102,53 +102,59 @@ public:
         p->setPen(t.texteSecondaire);
         p->drawText(QRect(gauche, zoneNom.bottom() + 2, zoneNom.width() + largeurType, 18),
                     Qt::AlignLeft | Qt::AlignVCenter, i.data(VersementsModel::DateRole).toString());
-        if (i.data(VersementsModel::OuvertRole).toBool()) {
-            int y = o.rect.top() + kHauteurTuileVersement + 2;
+        if (i.data(VersementsModel::OuvertRole).toBool()) peindreDetail(p, o, i, normal, droite);
+        p->restore();
+    }
+
+private:
+    // The opened tile: the movement's detail lines, then the packaging handed back with it.
+    void peindreDetail(QPainter* p, const QStyleOptionViewItem& o, const QModelIndex& i, const QFont& normal,
+                       int droite) const {
+        const ThemeTolvane& t = AppTheme::courant();
+        int y = o.rect.top() + kHauteurTuileVersement + 2;
+        p->setPen(QPen(t.bordure, 1));
+        p->drawLine(o.rect.left() + 14, y, o.rect.right() - 14, y);
+        y += 8;
+        QFont fort = normal;
+        fort.setWeight(QFont::DemiBold);
+        const int x = o.rect.left() + 18;
+        for (const QString& ligne : i.data(VersementsModel::DetailRole).toStringList()) {
+            const QString legende = ligne.section(QLatin1Char('\t'), 0, 0) + QStringLiteral(" : ");
+            const QString valeur = ligne.section(QLatin1Char('\t'), 1);
+            p->setFont(normal);
+            p->setPen(t.texteSecondaire);
+            const int lw = QFontMetrics(normal).horizontalAdvance(legende);
+            p->drawText(QRect(x, y, lw, kHauteurDetailVersement), Qt::AlignLeft | Qt::AlignVCenter, legende);
+            p->setFont(fort);
+            p->setPen(t.texte);
+            const QRect zv(x + lw, y, droite - x - lw, kHauteurDetailVersement);
+            p->drawText(zv, Qt::AlignLeft | Qt::AlignVCenter,
+                        QFontMetrics(fort).elidedText(valeur, Qt::ElideRight, zv.width()));
+            y += kHauteurDetailVersement;
+        }
+        const QStringList retours = i.data(VersementsModel::RetoursRole).toStringList();
+        if (!retours.isEmpty()) {
+            y += 4;
             p->setPen(QPen(t.bordure, 1));
             p->drawLine(o.rect.left() + 14, y, o.rect.right() - 14, y);
             y += 8;
-            QFont fort = normal;
-            fort.setWeight(QFont::DemiBold);
-            const int x = o.rect.left() + 18;
-            for (const QString& ligne : i.data(VersementsModel::DetailRole).toStringList()) {
-                const QString legende = ligne.section(QLatin1Char('\t'), 0, 0) + QStringLiteral(" : ");
-                const QString valeur = ligne.section(QLatin1Char('\t'), 1);
+            p->setFont(fort);
+            p->setPen(t.texte);
+            p->drawText(QRect(x, y, droite - x, kHauteurDetailVersement), Qt::AlignLeft | Qt::AlignVCenter,
+                        QStringLiteral("Emballages retournés"));
+            y += kHauteurDetailVersement;
+            for (const QString& r : retours) {
                 p->setFont(normal);
-                p->setPen(t.texteSecondaire);
-                const int lw = QFontMetrics(normal).horizontalAdvance(legende);
-                p->drawText(QRect(x, y, lw, kHauteurDetailVersement), Qt::AlignLeft | Qt::AlignVCenter, legende);
-                p->setFont(fort);
                 p->setPen(t.texte);
-                const QRect zv(x + lw, y, droite - x - lw, kHauteurDetailVersement);
-                p->drawText(zv, Qt::AlignLeft | Qt::AlignVCenter,
-                            QFontMetrics(fort).elidedText(valeur, Qt::ElideRight, zv.width()));
+                p->drawText(
+                    QRect(x, y, droite - x, kHauteurDetailVersement), Qt::AlignLeft | Qt::AlignVCenter,
+                    r.section(QLatin1Char('\t'), 0, 0) + QStringLiteral("   ") + r.section(QLatin1Char('\t'), 1, 1));
+                p->setPen(AppTheme::couleur(RoleCouleur::avertissement));
+                p->drawText(QRect(x, y, droite - x, kHauteurDetailVersement), Qt::AlignRight | Qt::AlignVCenter,
+                            r.section(QLatin1Char('\t'), 2, 2));
                 y += kHauteurDetailVersement;
-            }
-            const QStringList retours = i.data(VersementsModel::RetoursRole).toStringList();
-            if (!retours.isEmpty()) {
-                y += 4;
-                p->setPen(QPen(t.bordure, 1));
-                p->drawLine(o.rect.left() + 14, y, o.rect.right() - 14, y);
-                y += 8;
-                p->setFont(fort);
-                p->setPen(t.texte);
-                p->drawText(QRect(x, y, droite - x, kHauteurDetailVersement), Qt::AlignLeft | Qt::AlignVCenter,
-                            QStringLiteral("Emballages retournés"));
-                y += kHauteurDetailVersement;
-                for (const QString& r : retours) {
-                    p->setFont(normal);
-                    p->setPen(t.texte);
-                    p->drawText(QRect(x, y, droite - x, kHauteurDetailVersement), Qt::AlignLeft | Qt::AlignVCenter,
-                                r.section(QLatin1Char('\t'), 0, 0) + QStringLiteral("   ") +
-                                    r.section(QLatin1Char('\t'), 1, 1));
-                    p->setPen(AppTheme::couleur(RoleCouleur::avertissement));
-                    p->drawText(QRect(x, y, droite - x, kHauteurDetailVersement), Qt::AlignRight | Qt::AlignVCenter,
-                                r.section(QLatin1Char('\t'), 2, 2));
-                    y += kHauteurDetailVersement;
-                }
             }
         }
-        p->restore();
     }
 };
 
@@ -232,6 +238,14 @@ void VersementsTab::construire() {
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(8);
 
+    v->addWidget(construireFiltres(colonne));
+    v->addWidget(construireListe(colonne), 1);
+    v->addWidget(construireTotaux(colonne));
+    pile_->addWidget(page);
+}
+
+// The period, supplier and type filters, the count and the print button, scrolling sideways when narrow.
+QWidget* VersementsTab::construireFiltres(QWidget* colonne) {
     auto* defile = miseenpage::zoneDefilante(nullptr, colonne, Qt::ScrollBarAsNeeded);
     defile->setObjectName(QStringLiteral("defilementFiltres"));
     defile->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -286,8 +300,10 @@ void VersementsTab::construire() {
     h->addWidget(imprimer_, 0, Qt::AlignBottom);
     defile->setWidget(barre);
     defile->setFixedHeight(barre->sizeHint().height() + 4);
-    v->addWidget(defile);
+    return defile;
+}
 
+QWidget* VersementsTab::construireListe(QWidget* colonne) {
     pileListe_ = new QStackedWidget(colonne);
     liste_ = new QTableView(pileListe_);
     liste_->setObjectName(QStringLiteral("listeVersements"));
@@ -310,8 +326,11 @@ void VersementsTab::construire() {
     vide_->setAlignment(Qt::AlignCenter);
     apparence::ton(vide_, apparence::Ton::secondaire);
     pileListe_->addWidget(vide_);
-    v->addWidget(pileListe_, 1);
+    return pileListe_;
+}
 
+// The debits, the payments and the balance still due.
+QWidget* VersementsTab::construireTotaux(QWidget* colonne) {
     auto* totaux = new QFrame(colonne);
     totaux->setObjectName(QStringLiteral("totauxVersements"));
     auto* ht = new QHBoxLayout(totaux);
@@ -334,8 +353,7 @@ void VersementsTab::construire() {
     vs->addWidget(legende);
     vs->addWidget(solde_);
     ht->addLayout(vs);
-    v->addWidget(totaux);
-    pile_->addWidget(page);
+    return totaux;
 }
 
 void VersementsTab::definir(QList<FournisseurTransaction> transactions, QList<Fournisseur> fournisseurs,

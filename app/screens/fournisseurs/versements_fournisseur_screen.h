@@ -76,6 +76,9 @@ public:
 
 private:
     void construire();
+    QWidget* construireFiltres(QWidget* colonne);
+    QWidget* construireListe(QWidget* colonne);
+    QWidget* construireTotaux(QWidget* colonne);
 
     DatabaseService* db_;
     const Horloge& horloge_;

@@ -64,8 +64,8 @@ pdf::Cellule _cellListe(const QString& texte, const pdf::Style& style, pdf::Alig
     return pdf::Cellule(texte, s).aligne(alignement);
 }
 
-QByteArray _buildListePdf(const ConfigCave& b, const ListeJournal& l, const pdf::PolicePtr& gras,
-                          const pdf::PolicePtr& regulier, const pdf::FormatPage& format, bool a4) {
+QByteArray _construireListePdf(const ConfigCave& b, const ListeJournal& l, const pdf::PolicePtr& gras,
+                               const pdf::PolicePtr& regulier, const pdf::FormatPage& format, bool a4) {
     using pdf::Alignement;
     const bool commandes = l.journal == Journal::commande;
     const double tNom = a4 ? 20 : 15, tEntete = a4 ? 13 : 10, tTitre = a4 ? 11 : 9, tTable = a4 ? 10 : 8.5;

@@ -43,7 +43,7 @@ QString periode(const ListeJournal& l);
 // A table cell: the text on one line, cut at the cell's width.
 pdf::Cellule _cellListe(const QString& texte, const pdf::Style& style, pdf::Alignement alignement);
 
-QByteArray _buildListePdf(const ConfigCave& config, const ListeJournal& liste, const pdf::PolicePtr& gras,
-                          const pdf::PolicePtr& regulier, const pdf::FormatPage& format, bool a4);
+QByteArray _construireListePdf(const ConfigCave& config, const ListeJournal& liste, const pdf::PolicePtr& gras,
+                               const pdf::PolicePtr& regulier, const pdf::FormatPage& format, bool a4);
 
 }  // namespace journalpdf

@@ -445,6 +445,24 @@ QWidget* JournalVentesScreen::construireDetail(QWidget* corps) {
     auto* vd = new QVBoxLayout(detail_);
     vd->setContentsMargins(0, 0, 0, 0);
     vd->setSpacing(0);
+    vd->addWidget(construireEnteteDetail(enc));
+    pileDetail_ = new QStackedWidget(detail_);
+    auto* invite = new QLabel(
+        enc ? QStringLiteral("Cliquez sur un encaissement") : QStringLiteral("Cliquez sur une commande"), pileDetail_);
+    invite->setAlignment(Qt::AlignCenter);
+    apparence::ton(invite, apparence::Ton::secondaire);
+    auto* attenteDetail = new QLabel(QStringLiteral("Chargement…"), pileDetail_);
+    attenteDetail->setAlignment(Qt::AlignCenter);
+    QWidget* fiche = construireFiche(enc);
+    pileDetail_->addWidget(invite);
+    pileDetail_->addWidget(attenteDetail);
+    pileDetail_->addWidget(fiche);
+    vd->addWidget(pileDetail_, 1);
+    return detail_;
+}
+
+// The way back to the list and the detail's title.
+QWidget* JournalVentesScreen::construireEnteteDetail(bool enc) {
     auto* tete = new QWidget(detail_);
     tete->setObjectName(QStringLiteral("enteteDetailJournal"));
     tete->setAttribute(Qt::WA_StyledBackground, true);
@@ -463,14 +481,11 @@ QWidget* JournalVentesScreen::construireDetail(QWidget* corps) {
         new QLabel(enc ? QStringLiteral("DÉTAIL DE L'ENCAISSEMENT") : QStringLiteral("DÉTAIL DE LA COMMANDE"), tete);
     apparence::texte(titreDetail, 13, 700);
     ht->addWidget(titreDetail, 1);
-    vd->addWidget(tete);
-    pileDetail_ = new QStackedWidget(detail_);
-    auto* invite = new QLabel(
-        enc ? QStringLiteral("Cliquez sur un encaissement") : QStringLiteral("Cliquez sur une commande"), pileDetail_);
-    invite->setAlignment(Qt::AlignCenter);
-    apparence::ton(invite, apparence::Ton::secondaire);
-    auto* attenteDetail = new QLabel(QStringLiteral("Chargement…"), pileDetail_);
-    attenteDetail->setAlignment(Qt::AlignCenter);
+    return tete;
+}
+
+// The folio itself: head, client, lines, totals and actions.
+QWidget* JournalVentesScreen::construireFiche(bool enc) {
     auto* fiche = new QWidget(pileDetail_);
     auto* vf = new QVBoxLayout(fiche);
     vf->setContentsMargins(12, 10, 12, 10);
@@ -534,11 +549,7 @@ QWidget* JournalVentesScreen::construireDetail(QWidget* corps) {
             enc ? &JournalVentesScreen::_reimprimerFacture : &JournalVentesScreen::_reimprimerTicket);
     actions->addWidget(facture_);
     vf->addLayout(actions);
-    pileDetail_->addWidget(invite);
-    pileDetail_->addWidget(attenteDetail);
-    pileDetail_->addWidget(fiche);
-    vd->addWidget(pileDetail_, 1);
-    return detail_;
+    return fiche;
 }
 
 // The foot: the count, the period, the pages and the total.
@@ -1047,7 +1058,7 @@ void JournalVentesScreen::_imprimerListe() {
                     journalpdf::ListeJournal l = modele;
                     l.lignes = s->getVentes(f, 0);
                     l.total = resume.montant;
-                    return journalpdf::_buildListePdf(c.config, l, c.gras, c.regulier, c.format, c.a4);
+                    return journalpdf::_construireListePdf(c.config, l, c.gras, c.regulier, c.format, c.a4);
                 });
         });
 }

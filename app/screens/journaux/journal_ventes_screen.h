@@ -120,6 +120,8 @@ private:
     QWidget* construireFiltres(QWidget* contenu);
     QWidget* construireListe(QWidget* corps);
     QWidget* construireDetail(QWidget* corps);
+    QWidget* construireEnteteDetail(bool enc);
+    QWidget* construireFiche(bool enc);
     QWidget* construirePied(QWidget* contenu);
     void afficher();
     void afficherDetail();

@@ -140,7 +140,7 @@ BoutiqueTab::BoutiqueTab(const SessionUtilisateur* session, ConfigCave config, O
     for (const QString& cle : cles_) {
         if (cle == u"infos") {
             indexInfos_ = onglets_->ajouter(glyphes::info, QStringLiteral("Informations"));
-            pile_->addWidget(buildInformations());
+            pile_->addWidget(construireInformations());
         } else {
             indexComptes_ = onglets_->ajouter(glyphes::banque, QStringLiteral("Comptes Bancaires"));
             EditeurBanques::Operations eb{ops_.getBanques,      ops_.getComptes,   ops_.sauverBanque,
@@ -157,7 +157,7 @@ BoutiqueTab::BoutiqueTab(const SessionUtilisateur* session, ConfigCave config, O
 
 ChampTexte* BoutiqueTab::champ(const QString& nom) const { return champs_.value(nom); }
 
-QWidget* BoutiqueTab::buildInformations() {
+QWidget* BoutiqueTab::construireInformations() {
     const ConfigCave& c = config_;
     const std::optional<PaysInfo> trouve = trouverPays(c.pays);
     paysChoisi_ = trouve ? std::optional<QString>(trouve->nom) : std::nullopt;
@@ -171,24 +171,48 @@ QWidget* BoutiqueTab::buildInformations() {
     v->setSpacing(16);
     if (c.lectureEchouee()) v->addWidget(pu::bandeauLectureEchouee(contenu));
 
-    auto nouveauChamp = [this](const QString& cle, const QString& libelle, QWidget* parent,
-                               ChampTexte::Clavier clavier = ChampTexte::Clavier::texte) {
-        auto* ch = new ChampTexte(libelle, parent, clavier);
-        ch->setObjectName(cle);
-        // The length of the field's column in boutiques.
-        static const QHash<QString, int> longueurs{{QStringLiteral("nom"), 150},    {QStringLiteral("adresse"), 255},
-                                                   {QStringLiteral("ville"), 100},  {QStringLiteral("telephone"), 50},
-                                                   {QStringLiteral("mobile1"), 50}, {QStringLiteral("mobile2"), 50},
-                                                   {QStringLiteral("mobile3"), 50}, {QStringLiteral("email"), 150},
-                                                   {QStringLiteral("rccm"), 100},   {QStringLiteral("ifu"), 100}};
-        if (longueurs.contains(cle)) ch->edit()->setMaxLength(longueurs.value(cle));
-        champs_.insert(cle, ch);
-        return ch;
-    };
-
     QWidget* gauche = bd::groupe(nullptr);
+    gauche->layout()->addWidget(construireIdentite(gauche));
+    gauche->layout()->addWidget(construireLogo(gauche));
+    gauche->layout()->addWidget(construireLocalisation(gauche));
+    static_cast<QVBoxLayout*>(gauche->layout())->addStretch(1);
+
+    QWidget* droite = bd::groupe(nullptr);
+    droite->layout()->addWidget(construireContact(droite));
+    droite->layout()->addWidget(construireLegales(droite));
+    static_cast<QVBoxLayout*>(droite->layout())->addStretch(1);
+    remplirChamps();
+
+    colonnes_ = new DeuxColonnes(gauche, droite, 700, contenu, 600);
+    v->addWidget(colonnes_);
+    poserBoutonSave(v, contenu);
+
+    brancherInformations();
+    boiteDevise_->setText(devise_);
+    majLogo();
+    majBouton();
+    return pu::corpsFormulaire(contenu, nullptr);
+}
+
+// A text field of the shop record, capped at its column's length.
+ChampTexte* BoutiqueTab::nouveauChamp(const QString& cle, const QString& libelle, QWidget* parent,
+                                      ChampTexte::Clavier clavier) {
+    auto* ch = new ChampTexte(libelle, parent, clavier);
+    ch->setObjectName(cle);
+    // The length of the field's column in boutiques.
+    static const QHash<QString, int> longueurs{{QStringLiteral("nom"), 150},    {QStringLiteral("adresse"), 255},
+                                               {QStringLiteral("ville"), 100},  {QStringLiteral("telephone"), 50},
+                                               {QStringLiteral("mobile1"), 50}, {QStringLiteral("mobile2"), 50},
+                                               {QStringLiteral("mobile3"), 50}, {QStringLiteral("email"), 150},
+                                               {QStringLiteral("rccm"), 100},   {QStringLiteral("ifu"), 100}};
+    if (longueurs.contains(cle)) ch->edit()->setMaxLength(longueurs.value(cle));
+    champs_.insert(cle, ch);
+    return ch;
+}
+
+SectionCard* BoutiqueTab::construireIdentite(QWidget* parent) {
     auto* identite = new SectionCard(QStringLiteral("Identité de l'établissement"), glyphes::boutique,
-                                     RoleCouleur::primaire, gauche);
+                                     RoleCouleur::primaire, parent);
     identite->contenu()->addWidget(nouveauChamp(QStringLiteral("nom"), QStringLiteral("Nom de la Boutique"), identite));
     auto* legende = new QLabel(QStringLiteral("Devise"), identite);
     legende->setProperty("role", "secondaire");
@@ -209,9 +233,12 @@ QWidget* BoutiqueTab::buildInformations() {
     ligneDevise->addWidget(
         pu::note(QStringLiteral("déterminée automatiquement selon le pays sélectionné"), identite, 12), 1);
     identite->contenu()->addLayout(ligneDevise);
-    gauche->layout()->addWidget(identite);
+    return identite;
+}
 
-    auto* logo = new SectionCard(QStringLiteral("Logo de la Boutique"), glyphes::image, RoleCouleur::violet, gauche);
+SectionCard* BoutiqueTab::construireLogo(QWidget* parent) {
+    const ConfigCave& c = config_;
+    auto* logo = new SectionCard(QStringLiteral("Logo de la Boutique"), glyphes::image, RoleCouleur::violet, parent);
     logo->contenu()->addWidget(
         pu::note(QStringLiteral("Apparaît en haut de chaque facture. (PNG, JPG, WebP — max 2 Mo)"), logo, 12));
     auto* ligneLogo = new QHBoxLayout;
@@ -239,10 +266,12 @@ QWidget* BoutiqueTab::buildInformations() {
     logoPdf_->setChecked(c.logoSurPdf);
     logo->contenu()->addWidget(logoTickets_);
     logo->contenu()->addWidget(logoPdf_);
-    gauche->layout()->addWidget(logo);
+    return logo;
+}
 
+SectionCard* BoutiqueTab::construireLocalisation(QWidget* parent) {
     auto* localisation =
-        new SectionCard(QStringLiteral("Localisation"), glyphes::localisation, RoleCouleur::turquoise, gauche);
+        new SectionCard(QStringLiteral("Localisation"), glyphes::localisation, RoleCouleur::turquoise, parent);
     localisation->contenu()->addWidget(
         nouveauChamp(QStringLiteral("adresse"), QStringLiteral("Adresse complète"), localisation));
     pays_ = new ChampListe(QStringLiteral("Pays"), localisation);
@@ -251,11 +280,11 @@ QWidget* BoutiqueTab::buildInformations() {
     pays_->liste()->setCurrentIndex(paysChoisi_ ? pays_->liste()->findData(*paysChoisi_) : -1);
     localisation->contenu()->addLayout(
         bd::paire(nouveauChamp(QStringLiteral("ville"), QStringLiteral("Ville"), localisation), pays_));
-    gauche->layout()->addWidget(localisation);
-    static_cast<QVBoxLayout*>(gauche->layout())->addStretch(1);
+    return localisation;
+}
 
-    QWidget* droite = bd::groupe(nullptr);
-    auto* contact = new SectionCard(QStringLiteral("Contact"), glyphes::contact, RoleCouleur::bleu, droite);
+SectionCard* BoutiqueTab::construireContact(QWidget* parent) {
+    auto* contact = new SectionCard(QStringLiteral("Contact"), glyphes::contact, RoleCouleur::bleu, parent);
     const auto tel = ChampTexte::Clavier::telephone;
     contact->contenu()->addLayout(
         bd::paire(nouveauChamp(QStringLiteral("telephone"), QStringLiteral("Tél. Fixe"), contact, tel),
@@ -267,15 +296,21 @@ QWidget* BoutiqueTab::buildInformations() {
         nouveauChamp(QStringLiteral("email"), QStringLiteral("E-mail"), contact, ChampTexte::Clavier::email));
     contact->contenu()->addWidget(
         nouveauChamp(QStringLiteral("siteWeb"), QStringLiteral("Site web (facultatif)"), contact));
-    droite->layout()->addWidget(contact);
-    auto* legales = new SectionCard(QStringLiteral("Informations légales"), glyphes::legal, RoleCouleur::rouge, droite);
+    return contact;
+}
+
+SectionCard* BoutiqueTab::construireLegales(QWidget* parent) {
+    auto* legales = new SectionCard(QStringLiteral("Informations légales"), glyphes::legal, RoleCouleur::rouge, parent);
     legales->contenu()->addWidget(nouveauChamp(QStringLiteral("rccm"), QStringLiteral("RCCM"), legales));
     legales->contenu()->addWidget(nouveauChamp(QStringLiteral("ifu"), QStringLiteral("IFU"), legales));
     legales->contenu()->addWidget(
         nouveauChamp(QStringLiteral("numAutorisation"), QStringLiteral("N° d'autorisation"), legales));
-    droite->layout()->addWidget(legales);
-    static_cast<QVBoxLayout*>(droite->layout())->addStretch(1);
+    return legales;
+}
 
+// The loaded record in the fields; any edit marks the page modified.
+void BoutiqueTab::remplirChamps() {
+    const ConfigCave& c = config_;
     const QMap<QString, QString> valeurs{
         {QStringLiteral("nom"), c.nom},         {QStringLiteral("adresse"), c.adresse},
         {QStringLiteral("ville"), c.ville},     {QStringLiteral("telephone"), c.telephone},
@@ -288,11 +323,9 @@ QWidget* BoutiqueTab::buildInformations() {
         champs_.value(it.key())->definirTexte(it.value());
         connect(champs_.value(it.key())->edit(), &QLineEdit::textChanged, this, &BoutiqueTab::marquerModifie);
     }
+}
 
-    colonnes_ = new DeuxColonnes(gauche, droite, 700, contenu, 600);
-    v->addWidget(colonnes_);
-    poserBoutonSave(v, contenu);
-
+void BoutiqueTab::brancherInformations() {
     connect(pays_->liste(), &QComboBox::activated, this, [this](int i) {
         paysChoisi_ = pays_->liste()->itemData(i).toString();
         if (const auto p = trouverPays(paysChoisi_)) devise_ = p->devise;
@@ -304,10 +337,6 @@ QWidget* BoutiqueTab::buildInformations() {
     connect(choisirLogo_, &QPushButton::clicked, this, &BoutiqueTab::choisirLogo);
     connect(supprimerLogo_, &QPushButton::clicked, this, &BoutiqueTab::supprimerLogo);
     connect(save_, &QPushButton::clicked, this, &BoutiqueTab::sauvegarderInfo);
-    boiteDevise_->setText(devise_);
-    majLogo();
-    majBouton();
-    return pu::corpsFormulaire(contenu, nullptr);
 }
 
 void BoutiqueTab::majBouton() {
@@ -324,7 +353,7 @@ void BoutiqueTab::majLogo() {
     supprimerLogo_->setEnabled(!logoOccupe_);
 }
 
-ConfigCave BoutiqueTab::buildConfig() const {
+ConfigCave BoutiqueTab::configSaisie() const {
     auto t = [this](const char* cle) { return champs_.value(QString::fromLatin1(cle))->texte().trimmed(); };
     return config_.copyWith({
         .nom = t("nom"),

@@ -49,7 +49,7 @@ public:
     BarreOnglets* onglets() const { return onglets_; }
     EditeurBanques* banques() const { return banques_; }
 
-    ConfigCave buildConfig() const override;
+    ConfigCave configSaisie() const override;
     void sauvegarderInfo();
     // The open-file dialog, then televerserLogo with the chosen file.
     void choisirLogo();
@@ -70,7 +70,16 @@ public:
     DeuxColonnes* colonnes() const { return colonnes_; }
 
 private:
-    QWidget* buildInformations();
+    QWidget* construireInformations();
+    ChampTexte* nouveauChamp(const QString& cle, const QString& libelle, QWidget* parent,
+                             ChampTexte::Clavier clavier = ChampTexte::Clavier::texte);
+    SectionCard* construireIdentite(QWidget* parent);
+    SectionCard* construireLogo(QWidget* parent);
+    SectionCard* construireLocalisation(QWidget* parent);
+    SectionCard* construireContact(QWidget* parent);
+    SectionCard* construireLegales(QWidget* parent);
+    void remplirChamps();
+    void brancherInformations();
     void majBouton() override;
     void majLogo();
 

@@ -401,7 +401,7 @@ void OngletConfiguration::enregistrer(const Sauver& sauver, const QString& succe
     enregistrement_ = true;
     majBouton();
     QPointer<OngletConfiguration> garde(this);
-    sauver(buildConfig(), [garde, succes](bool ok) {
+    sauver(configSaisie(), [garde, succes](bool ok) {
         if (!garde) return;
         garde->enregistrement_ = false;
         if (ok) garde->modifie_ = false;

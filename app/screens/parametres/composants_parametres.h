@@ -226,7 +226,7 @@ public:
     // The configuration read again after a save; the working copies and unsaved changes stay.
     void definirConfig(const ConfigCave& config);
     // The loaded configuration with the tab's fields replaced.
-    virtual ConfigCave buildConfig() const = 0;
+    virtual ConfigCave configSaisie() const = 0;
 
     bool modifie() const { return modifie_; }
     bool enregistrement() const { return enregistrement_; }
@@ -239,7 +239,7 @@ protected:
     // The save button, alone on a row at the right of `v`.
     void poserBoutonSave(QVBoxLayout* v, QWidget* contenu);
     bool enregistrable() const { return save_ && !enregistrement_ && !config_.lectureEchouee(); }
-    // Hands buildConfig() to `sauver`; a success clears the changed mark and shows `succes`.
+    // Hands configSaisie() to `sauver`; a success clears the changed mark and shows `succes`.
     void enregistrer(const Sauver& sauver, const QString& succes);
 
     ConfigCave config_;

@@ -132,20 +132,7 @@ void EditeurBanques::construire() {
     pu::vider(liste_);
     QWidget* zone = liste_->parentWidget();
     if (banques_.isEmpty()) {
-        auto* vide = new QFrame(zone);
-        vide->setObjectName(QStringLiteral("aucuneBanque"));
-        vide->setProperty("role", "carte");
-        auto* v = new QVBoxLayout(vide);
-        v->setContentsMargins(24, 32, 24, 32);
-        v->setSpacing(8);
-        v->addWidget(new Pictogramme(glyphes::banque, 48, Pictogramme::secondaire(), vide), 0, Qt::AlignHCenter);
-        auto* t = pu::libelleGras(QStringLiteral("Aucune banque configurée"), vide, 15);
-        t->setAlignment(Qt::AlignCenter);
-        v->addWidget(t);
-        auto* n = pu::note(QStringLiteral("Cliquez sur \"Nouvelle banque\" pour commencer."), vide, 13);
-        n->setAlignment(Qt::AlignCenter);
-        v->addWidget(n);
-        liste_->addWidget(vide);
+        liste_->addWidget(construireAucuneBanque(zone));
         return;
     }
     for (const Banque& b : banques_) {
@@ -158,88 +145,116 @@ void EditeurBanques::construire() {
         auto* v = new QVBoxLayout(carte);
         v->setContentsMargins(0, 0, 0, 0);
         v->setSpacing(0);
-        // A tap on the header anywhere but on its buttons expands or collapses the card.
-        auto* tete = new ZoneCliquable(carte);
-        tete->setObjectName(QStringLiteral("enteteBanque"));
-        tete->setCursor(Qt::PointingHandCursor);
-        const qint64 id = b.id;
-        tete->basculer = [this, id] { basculer(id); };
-        auto* h = new QHBoxLayout(tete);
-        h->setContentsMargins(14, 8, 8, 8);
-        h->setSpacing(10);
-        h->addWidget(new Pictogramme(
-            glyphes::banque, 24, [] { return ebd::primaire(); }, tete));
-        auto* nom = pu::libelleGras(b.nom, tete, 15);
-        nom->setObjectName(QStringLiteral("nom"));
-        nom->setWordWrap(false);
-        h->addWidget(nom, 1);
-        h->addWidget(ebd::badge(pu::plurielSaufUn(comptes.size(), QStringLiteral("compte")), tete));
-        auto* modifier = new BoutonIcone(
-            glyphes::crayon, [] { return ebd::primaire(); }, QStringLiteral("Modifier"), tete);
-        modifier->setObjectName(QStringLiteral("modifierBanque"));
-        auto* supprimer =
-            new BoutonIcone(glyphes::corbeille, icones::teinte(RoleCouleur::erreur), QStringLiteral("Supprimer"), tete);
-        supprimer->setObjectName(QStringLiteral("supprimerBanque"));
-        auto* fleche = new BoutonIcone(deplie ? icones::flecheHaut : icones::deplier, Pictogramme::secondaire(),
-                                       deplie ? QStringLiteral("Replier") : QStringLiteral("Déplier"), tete);
-        fleche->setObjectName(QStringLiteral("deplier"));
-        h->addWidget(modifier);
-        h->addWidget(supprimer);
-        h->addWidget(fleche);
-        connect(modifier, &QToolButton::clicked, this, [this, b] { showBanqueDialog(b); });
-        connect(supprimer, &QToolButton::clicked, this, [this, b] { supprimerBanque(b); });
-        connect(fleche, &QToolButton::clicked, this, [this, id] { basculer(id); });
-        v->addWidget(tete);
-
+        v->addWidget(construireEnteteBanque(b, comptes.size(), deplie, carte));
         if (deplie) {
             v->addWidget(pu::regle(carte));
-            auto* corps = new QWidget(carte);
-            auto* vb = new QVBoxLayout(corps);
-            vb->setContentsMargins(14, 10, 14, 12);
-            vb->setSpacing(6);
-            if (comptes.isEmpty()) {
-                auto* aucun = pu::note(QStringLiteral("Aucun compte — ajoutez-en un ci-dessous."), corps, 13);
-                aucun->setObjectName(QStringLiteral("aucunCompte"));
-                apparence::italique(aucun);
-                vb->addWidget(aucun);
-            }
-            for (const CompteBancaire& c : comptes) {
-                // One account line: title, number in a monospace font when there is one, edit, delete.
-                auto* ligne = new CartePeinte(corps, 8);
-                ligne->setObjectName(QStringLiteral("ligneCompte"));
-                auto* hl = new QHBoxLayout(ligne);
-                hl->setContentsMargins(10, 6, 6, 6);
-                hl->setSpacing(10);
-                hl->addWidget(new Pictogramme(glyphes::carteBancaire, 20, Pictogramme::secondaire(), ligne));
-                auto* textes = new QVBoxLayout;
-                textes->setSpacing(1);
-                textes->addWidget(pu::libelleGras(c.intitule, ligne, 14));
-                if (!c.numeroCompte.isEmpty()) {
-                    auto* num = pu::note(c.numeroCompte, ligne, 12);
-                    num->setObjectName(QStringLiteral("numero"));
-                    textes->addWidget(num);
-                }
-                hl->addLayout(textes, 1);
-                auto* mc = new BoutonIcone(
-                    glyphes::crayon, [] { return ebd::primaire(); }, QStringLiteral("Modifier"), ligne, 18);
-                mc->setObjectName(QStringLiteral("modifierCompte"));
-                auto* sc = new BoutonIcone(glyphes::corbeille, icones::teinte(RoleCouleur::erreur),
-                                           QStringLiteral("Supprimer"), ligne, 18);
-                sc->setObjectName(QStringLiteral("supprimerCompte"));
-                hl->addWidget(mc);
-                hl->addWidget(sc);
-                connect(mc, &QToolButton::clicked, this, [this, c] { showCompteDialog(c.banqueId, c); });
-                connect(sc, &QToolButton::clicked, this, [this, c] { supprimerCompte(c); });
-                vb->addWidget(ligne);
-            }
-            auto* ajouter = pu::bouton(QStringLiteral("Ajouter un compte"), glyphes::plus, "texte", corps);
-            ajouter->setObjectName(QStringLiteral("ajouterCompte"));
-            connect(ajouter, &QPushButton::clicked, this, [this, id] { showCompteDialog(id); });
-            vb->addWidget(ajouter, 0, Qt::AlignLeft);
-            v->addWidget(corps);
+            v->addWidget(construireComptes(b.id, comptes, carte));
         }
         liste_->addWidget(carte);
     }
+}
+
+QFrame* EditeurBanques::construireAucuneBanque(QWidget* zone) {
+    auto* vide = new QFrame(zone);
+    vide->setObjectName(QStringLiteral("aucuneBanque"));
+    vide->setProperty("role", "carte");
+    auto* v = new QVBoxLayout(vide);
+    v->setContentsMargins(24, 32, 24, 32);
+    v->setSpacing(8);
+    v->addWidget(new Pictogramme(glyphes::banque, 48, Pictogramme::secondaire(), vide), 0, Qt::AlignHCenter);
+    auto* t = pu::libelleGras(QStringLiteral("Aucune banque configurée"), vide, 15);
+    t->setAlignment(Qt::AlignCenter);
+    v->addWidget(t);
+    auto* n = pu::note(QStringLiteral("Cliquez sur \"Nouvelle banque\" pour commencer."), vide, 13);
+    n->setAlignment(Qt::AlignCenter);
+    v->addWidget(n);
+    return vide;
+}
+
+// A tap on the header anywhere but on its buttons expands or collapses the card.
+// A tap on the header anywhere but on its buttons expands or collapses the card.
+QWidget* EditeurBanques::construireEnteteBanque(const Banque& b, qsizetype nbComptes, bool deplie, QWidget* carte) {
+    auto* tete = new ZoneCliquable(carte);
+    tete->setObjectName(QStringLiteral("enteteBanque"));
+    tete->setCursor(Qt::PointingHandCursor);
+    const qint64 id = b.id;
+    tete->basculer = [this, id] { basculer(id); };
+    auto* h = new QHBoxLayout(tete);
+    h->setContentsMargins(14, 8, 8, 8);
+    h->setSpacing(10);
+    h->addWidget(new Pictogramme(
+        glyphes::banque, 24, [] { return ebd::primaire(); }, tete));
+    auto* nom = pu::libelleGras(b.nom, tete, 15);
+    nom->setObjectName(QStringLiteral("nom"));
+    nom->setWordWrap(false);
+    h->addWidget(nom, 1);
+    h->addWidget(ebd::badge(pu::plurielSaufUn(nbComptes, QStringLiteral("compte")), tete));
+    auto* modifier = new BoutonIcone(
+        glyphes::crayon, [] { return ebd::primaire(); }, QStringLiteral("Modifier"), tete);
+    modifier->setObjectName(QStringLiteral("modifierBanque"));
+    auto* supprimer =
+        new BoutonIcone(glyphes::corbeille, icones::teinte(RoleCouleur::erreur), QStringLiteral("Supprimer"), tete);
+    supprimer->setObjectName(QStringLiteral("supprimerBanque"));
+    auto* fleche = new BoutonIcone(deplie ? icones::flecheHaut : icones::deplier, Pictogramme::secondaire(),
+                                   deplie ? QStringLiteral("Replier") : QStringLiteral("Déplier"), tete);
+    fleche->setObjectName(QStringLiteral("deplier"));
+    h->addWidget(modifier);
+    h->addWidget(supprimer);
+    h->addWidget(fleche);
+    connect(modifier, &QToolButton::clicked, this, [this, b] { showBanqueDialog(b); });
+    connect(supprimer, &QToolButton::clicked, this, [this, b] { supprimerBanque(b); });
+    connect(fleche, &QToolButton::clicked, this, [this, id] { basculer(id); });
+    return tete;
+}
+
+// The bank's accounts, then the button that adds one.
+QWidget* EditeurBanques::construireComptes(qint64 id, const QList<CompteBancaire>& comptes, QWidget* carte) {
+    auto* corps = new QWidget(carte);
+    auto* vb = new QVBoxLayout(corps);
+    vb->setContentsMargins(14, 10, 14, 12);
+    vb->setSpacing(6);
+    if (comptes.isEmpty()) {
+        auto* aucun = pu::note(QStringLiteral("Aucun compte — ajoutez-en un ci-dessous."), corps, 13);
+        aucun->setObjectName(QStringLiteral("aucunCompte"));
+        apparence::italique(aucun);
+        vb->addWidget(aucun);
+    }
+    for (const CompteBancaire& c : comptes) vb->addWidget(ligneCompte(c, corps));
+    auto* ajouter = pu::bouton(QStringLiteral("Ajouter un compte"), glyphes::plus, "texte", corps);
+    ajouter->setObjectName(QStringLiteral("ajouterCompte"));
+    connect(ajouter, &QPushButton::clicked, this, [this, id] { showCompteDialog(id); });
+    vb->addWidget(ajouter, 0, Qt::AlignLeft);
+    return corps;
+}
+
+// One account line: title, number in a monospace font when there is one, edit, delete.
+QWidget* EditeurBanques::ligneCompte(const CompteBancaire& c, QWidget* corps) {
+    auto* ligne = new CartePeinte(corps, 8);
+    ligne->setObjectName(QStringLiteral("ligneCompte"));
+    auto* hl = new QHBoxLayout(ligne);
+    hl->setContentsMargins(10, 6, 6, 6);
+    hl->setSpacing(10);
+    hl->addWidget(new Pictogramme(glyphes::carteBancaire, 20, Pictogramme::secondaire(), ligne));
+    auto* textes = new QVBoxLayout;
+    textes->setSpacing(1);
+    textes->addWidget(pu::libelleGras(c.intitule, ligne, 14));
+    if (!c.numeroCompte.isEmpty()) {
+        auto* num = pu::note(c.numeroCompte, ligne, 12);
+        num->setObjectName(QStringLiteral("numero"));
+        textes->addWidget(num);
+    }
+    hl->addLayout(textes, 1);
+    auto* mc = new BoutonIcone(
+        glyphes::crayon, [] { return ebd::primaire(); }, QStringLiteral("Modifier"), ligne, 18);
+    mc->setObjectName(QStringLiteral("modifierCompte"));
+    auto* sc = new BoutonIcone(glyphes::corbeille, icones::teinte(RoleCouleur::erreur), QStringLiteral("Supprimer"),
+                               ligne, 18);
+    sc->setObjectName(QStringLiteral("supprimerCompte"));
+    hl->addWidget(mc);
+    hl->addWidget(sc);
+    connect(mc, &QToolButton::clicked, this, [this, c] { showCompteDialog(c.banqueId, c); });
+    connect(sc, &QToolButton::clicked, this, [this, c] { supprimerCompte(c); });
+    return ligne;
 }
 
 void EditeurBanques::showBanqueDialog(std::optional<Banque> banque) {

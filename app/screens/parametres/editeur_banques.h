@@ -12,6 +12,7 @@
 #include <functional>
 #include <optional>
 
+class QFrame;
 class QVBoxLayout;
 class QLabel;
 
@@ -51,6 +52,10 @@ Q_SIGNALS:
 
 private:
     void construire();
+    QFrame* construireAucuneBanque(QWidget* zone);
+    QWidget* construireEnteteBanque(const Banque& b, qsizetype nbComptes, bool deplie, QWidget* carte);
+    QWidget* construireComptes(qint64 id, const QList<CompteBancaire>& comptes, QWidget* carte);
+    QWidget* ligneCompte(const CompteBancaire& c, QWidget* corps);
     QList<CompteBancaire> comptesDe(qint64 banqueId) const;
 
     Operations ops_;

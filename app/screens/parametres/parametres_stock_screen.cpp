@@ -98,7 +98,7 @@ ParametresStockTab::ParametresStockTab(ConfigCave config, Sauver sauver, QWidget
     majBouton();
 }
 
-ConfigCave ParametresStockTab::buildConfig() const {
+ConfigCave ParametresStockTab::configSaisie() const {
     return config_.copyWith({
         .magasinActif = magasin_->isChecked(),
         .imagesProduitsActives = images_->isChecked(),

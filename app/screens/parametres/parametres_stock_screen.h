@@ -20,7 +20,7 @@ class ParametresStockTab : public OngletConfiguration {
 public:
     ParametresStockTab(ConfigCave config, Sauver sauver, QWidget* parent = nullptr);
 
-    ConfigCave buildConfig() const override;
+    ConfigCave configSaisie() const override;
     void sauvegarder();
 
     Interrupteur* magasin() const { return magasin_; }

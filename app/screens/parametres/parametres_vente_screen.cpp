@@ -418,7 +418,7 @@ void ParametresVenteTab::majVisibilite() {
     blocReserve_->setVisible(stockTypeTexte_ == u"vendable" && venteReserve_->isChecked());
 }
 
-ConfigCave ParametresVenteTab::buildConfig() const {
+ConfigCave ParametresVenteTab::configSaisie() const {
     return config_.copyWith({
         .remiseActivee = remise_->isChecked(),
         .remiseDefautPct = pu::lireDecimal(remisePct_->text()).value_or(0),

@@ -56,7 +56,7 @@ public:
     ParametresVenteTab(ConfigCave config, Sauver sauver, ChargerCodes chargerCodes, SauverCode sauverCode,
                        SupprimerCode supprimerCode, QWidget* parent = nullptr);
 
-    ConfigCave buildConfig() const override;
+    ConfigCave configSaisie() const override;
     void sauvegarder();
     void ouvrirCode(std::optional<CodePaiementMobile> code);
     void supprimerCode(const CodePaiementMobile& code);

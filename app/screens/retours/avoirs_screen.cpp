@@ -191,6 +191,14 @@ void AvoirsScreen::construire() {
     c->setSpacing(8);
     v->addWidget(contenu, 1);
 
+    c->addWidget(construireOutils(contenu));
+    c->addWidget(construireFiltres(contenu));
+    c->addWidget(construirePile(contenu), 1);
+    afficher();
+}
+
+// The count, the two view switches and the new credit note button.
+QWidget* AvoirsScreen::construireOutils(QWidget* contenu) {
     auto* outils = new QWidget(contenu);
     auto* fo = new FluxCentre(outils, 10, 6);
     compte_ = new QLabel(outils);
@@ -214,8 +222,10 @@ void AvoirsScreen::construire() {
     fo->addWidget(soldes_);
     fo->addWidget(declasses_);
     fo->addWidget(nouvel_);
-    c->addWidget(outils);
+    return outils;
+}
 
+QWidget* AvoirsScreen::construireFiltres(QWidget* contenu) {
     auto* filtres = new QWidget(contenu);
     auto* hf = new QHBoxLayout(filtres);
     hf->setContentsMargins(0, 0, 0, 0);
@@ -236,8 +246,11 @@ void AvoirsScreen::construire() {
             [this](int i) { choisirValidite(validite_->itemData(i).toString()); });
     hf->addWidget(recherche_, 1);
     hf->addWidget(validite_);
-    c->addWidget(filtres);
+    return filtres;
+}
 
+// Waiting, empty, the table when wide or the cards when narrow; a click acts on its column.
+QStackedWidget* AvoirsScreen::construirePile(QWidget* contenu) {
     pile_ = new QStackedWidget(contenu);
     auto* attente = new QWidget(pile_);
     auto* va = new QVBoxLayout(attente);
@@ -288,8 +301,7 @@ void AvoirsScreen::construire() {
     pile_->addWidget(vide_);
     pile_->addWidget(table_);
     pile_->addWidget(cartes_);
-    c->addWidget(pile_, 1);
-    afficher();
+    return pile_;
 }
 
 void AvoirsScreen::disposer() {

@@ -79,6 +79,9 @@ protected:
 
 private:
     void construire();
+    QWidget* construireOutils(QWidget* contenu);
+    QWidget* construireFiltres(QWidget* contenu);
+    QStackedWidget* construirePile(QWidget* contenu);
     void afficher();
     void disposer();
 

@@ -74,6 +74,55 @@ EchangeProduitDialog::EchangeProduitDialog(QWidget* contexte, DatabaseService& d
     large_ = responsiveDialogWidth(contexte, 1140) >= 900;
     definirTitre(icones::fleches, QStringLiteral("Échanger un produit"));
 
+    construireEntete();
+
+    pile_ = new QStackedWidget(carte());
+    pile_->setFixedHeight(large_ ? 520 : 560);
+    auto* attente = new QWidget(pile_);
+    auto* va = new QVBoxLayout(attente);
+    va->addStretch();
+    va->addWidget(new Indicateur(28, {}, attente), 0, Qt::AlignCenter);
+    va->addStretch();
+    pile_->addWidget(attente);
+
+    // The two lists and the summary.
+    QWidget* resume = construireResume();
+
+    QWidget* corps = nullptr;
+    if (large_) {
+        corps = new QWidget(pile_);
+        auto* h = new QHBoxLayout(corps);
+        h->setContentsMargins(0, 0, 0, 0);
+        h->setSpacing(12);
+        h->addWidget(construireListe(true, corps, lignesRendus_, sousTotalRendu_), 1);
+        h->addWidget(filetEchange(corps, true));
+        h->addWidget(construireListe(false, corps, lignesRepris_, sousTotalRepris_), 1);
+        h->addWidget(filetEchange(corps, true));
+        auto* zone = miseenpage::zoneDefilante(resume, corps, Qt::ScrollBarAsNeeded);
+        h->addWidget(zone, 1);
+    } else {
+        auto* colonne = new QWidget;
+        auto* v = new QVBoxLayout(colonne);
+        v->setContentsMargins(0, 0, 6, 0);
+        v->setSpacing(10);
+        v->addWidget(construireListe(true, colonne, lignesRendus_, sousTotalRendu_));
+        v->addWidget(construireListe(false, colonne, lignesRepris_, sousTotalRepris_));
+        v->addWidget(filetEchange(colonne));
+        resume->setParent(colonne);
+        v->addWidget(resume);
+        auto* zone = miseenpage::zoneDefilante(colonne, pile_, Qt::ScrollBarAsNeeded);
+        corps = zone;
+    }
+    pile_->addWidget(corps);
+    contenu()->addWidget(pile_);
+    connect(this, &CoucheModale::ferme, this, [this](int) {
+        if (!rendu_ && suite_) suite_(std::nullopt);
+    });
+    afficherResume();
+}
+
+// The customer's name and the close button.
+void EchangeProduitDialog::construireEntete() {
     auto* entete = new QWidget(carte());
     auto* he = new QHBoxLayout(entete);
     he->setContentsMargins(0, 0, 0, 0);
@@ -90,50 +139,44 @@ EchangeProduitDialog::EchangeProduitDialog(QWidget* contexte, DatabaseService& d
     he->addWidget(client_, 1);
     he->addWidget(fermerHaut_);
     contenu()->addWidget(entete);
+}
 
-    pile_ = new QStackedWidget(carte());
-    pile_->setFixedHeight(large_ ? 520 : 560);
-    auto* attente = new QWidget(pile_);
-    auto* va = new QVBoxLayout(attente);
-    va->addStretch();
-    va->addWidget(new Indicateur(28, {}, attente), 0, Qt::AlignCenter);
-    va->addStretch();
-    pile_->addWidget(attente);
+// One list, given back or taken: its heading with the add button, its lines and its subtotal.
+QWidget* EchangeProduitDialog::construireListe(bool rendus, QWidget* parent, QVBoxLayout*& lignes, QLabel*& sousTotal) {
+    auto* w = new QWidget(parent);
+    auto* v = new QVBoxLayout(w);
+    v->setContentsMargins(0, 0, 0, 0);
+    auto* t = new QWidget(w);
+    auto* ht = new QHBoxLayout(t);
+    ht->setContentsMargins(0, 0, 0, 0);
+    ht->addWidget(
+        texteEchange(rendus ? QStringLiteral("Produits rendus") : QStringLiteral("Produits repris"), t, 15, 700), 1);
+    auto* ajouter = new QPushButton(QStringLiteral("Ajouter une ligne"), t);
+    ajouter->setObjectName(rendus ? QStringLiteral("ajouterRendu") : QStringLiteral("ajouterRepris"));
+    ajouter->setProperty("variante", "contour");
+    ajouter->setIcon(icones::icone(icones::plus, [] { return AppTheme::courant().texte; }));
+    connect(ajouter, &QPushButton::clicked, this, [this, rendus] { _ajouterLigne(rendus); });
+    ht->addWidget(ajouter);
+    v->addWidget(t);
+    auto* corps = new QWidget;
+    lignes = new QVBoxLayout(corps);
+    lignes->setContentsMargins(0, 0, 0, 0);
+    lignes->setSpacing(6);
+    if (large_) {
+        auto* zone = miseenpage::zoneDefilante(corps, w, Qt::ScrollBarAsNeeded);
+        v->addWidget(zone, 1);
+    } else {
+        corps->setParent(w);
+        v->addWidget(corps);
+    }
+    v->addWidget(filetEchange(w));
+    v->addWidget(ligneValeur(rendus ? QStringLiteral("Sous-total rendu") : QStringLiteral("Sous-total repris"),
+                             sousTotal, rendus ? "sousTotalRendu" : "sousTotalRepris", w));
+    return w;
+}
 
-    // The two lists and the summary.
-    auto liste = [this](bool rendus, QWidget* parent, QVBoxLayout*& lignes, QLabel*& sousTotal) {
-        auto* w = new QWidget(parent);
-        auto* v = new QVBoxLayout(w);
-        v->setContentsMargins(0, 0, 0, 0);
-        auto* t = new QWidget(w);
-        auto* ht = new QHBoxLayout(t);
-        ht->setContentsMargins(0, 0, 0, 0);
-        ht->addWidget(
-            texteEchange(rendus ? QStringLiteral("Produits rendus") : QStringLiteral("Produits repris"), t, 15, 700),
-            1);
-        auto* ajouter = new QPushButton(QStringLiteral("Ajouter une ligne"), t);
-        ajouter->setObjectName(rendus ? QStringLiteral("ajouterRendu") : QStringLiteral("ajouterRepris"));
-        ajouter->setProperty("variante", "contour");
-        ajouter->setIcon(icones::icone(icones::plus, [] { return AppTheme::courant().texte; }));
-        connect(ajouter, &QPushButton::clicked, this, [this, rendus] { _ajouterLigne(rendus); });
-        ht->addWidget(ajouter);
-        v->addWidget(t);
-        auto* corps = new QWidget;
-        lignes = new QVBoxLayout(corps);
-        lignes->setContentsMargins(0, 0, 0, 0);
-        lignes->setSpacing(6);
-        if (large_) {
-            auto* zone = miseenpage::zoneDefilante(corps, w, Qt::ScrollBarAsNeeded);
-            v->addWidget(zone, 1);
-        } else {
-            corps->setParent(w);
-            v->addWidget(corps);
-        }
-        v->addWidget(filetEchange(w));
-        v->addWidget(ligneValeur(rendus ? QStringLiteral("Sous-total rendu") : QStringLiteral("Sous-total repris"),
-                                 sousTotal, rendus ? "sousTotalRendu" : "sousTotalRepris", w));
-        return w;
-    };
+// The values, the difference and its settlement, and the buttons.
+QWidget* EchangeProduitDialog::construireResume() {
     auto* resume = new QWidget;
     auto* vr = new QVBoxLayout(resume);
     vr->setContentsMargins(0, 0, 0, 0);
@@ -161,6 +204,14 @@ EchangeProduitDialog::EchangeProduitDialog(QWidget* contexte, DatabaseService& d
     hc->addWidget(rembourser_);
     hc->addWidget(avoir_);
     vr->addWidget(choix_);
+    vr->addWidget(construireReglement(resume));
+    vr->addWidget(filetEchange(resume));
+    vr->addWidget(construireBoutons(resume));
+    vr->addStretch();
+    return resume;
+}
+
+QWidget* EchangeProduitDialog::construireReglement(QWidget* resume) {
     reglement_ = new QWidget(resume);
     auto* vg = new QVBoxLayout(reglement_);
     vg->setContentsMargins(0, 0, 0, 0);
@@ -194,8 +245,10 @@ EchangeProduitDialog::EchangeProduitDialog(QWidget* contexte, DatabaseService& d
     ligneCarte_ = champ(QStringLiteral("Carte"), carte_, "carteEchange", &EchangeEtat::carte);
     vg->addWidget(ligneMobile_);
     vg->addWidget(ligneCarte_);
-    vr->addWidget(reglement_);
-    vr->addWidget(filetEchange(resume));
+    return reglement_;
+}
+
+QWidget* EchangeProduitDialog::construireBoutons(QWidget* resume) {
     auto* boutons = new QWidget(resume);
     auto* hb = new QHBoxLayout(boutons);
     hb->setContentsMargins(0, 0, 0, 0);
@@ -211,40 +264,7 @@ EchangeProduitDialog::EchangeProduitDialog(QWidget* contexte, DatabaseService& d
     hb->addWidget(annuler_);
     hb->addStretch();
     hb->addWidget(confirmer_);
-    vr->addWidget(boutons);
-    vr->addStretch();
-
-    QWidget* corps = nullptr;
-    if (large_) {
-        corps = new QWidget(pile_);
-        auto* h = new QHBoxLayout(corps);
-        h->setContentsMargins(0, 0, 0, 0);
-        h->setSpacing(12);
-        h->addWidget(liste(true, corps, lignesRendus_, sousTotalRendu_), 1);
-        h->addWidget(filetEchange(corps, true));
-        h->addWidget(liste(false, corps, lignesRepris_, sousTotalRepris_), 1);
-        h->addWidget(filetEchange(corps, true));
-        auto* zone = miseenpage::zoneDefilante(resume, corps, Qt::ScrollBarAsNeeded);
-        h->addWidget(zone, 1);
-    } else {
-        auto* colonne = new QWidget;
-        auto* v = new QVBoxLayout(colonne);
-        v->setContentsMargins(0, 0, 6, 0);
-        v->setSpacing(10);
-        v->addWidget(liste(true, colonne, lignesRendus_, sousTotalRendu_));
-        v->addWidget(liste(false, colonne, lignesRepris_, sousTotalRepris_));
-        v->addWidget(filetEchange(colonne));
-        resume->setParent(colonne);
-        v->addWidget(resume);
-        auto* zone = miseenpage::zoneDefilante(colonne, pile_, Qt::ScrollBarAsNeeded);
-        corps = zone;
-    }
-    pile_->addWidget(corps);
-    contenu()->addWidget(pile_);
-    connect(this, &CoucheModale::ferme, this, [this](int) {
-        if (!rendu_ && suite_) suite_(std::nullopt);
-    });
-    afficherResume();
+    return boutons;
 }
 
 EchangeProduitDialog* EchangeProduitDialog::show(QWidget* contexte, DatabaseService& db,

@@ -56,6 +56,11 @@ protected:
     bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
+    void construireEntete();
+    QWidget* construireListe(bool rendus, QWidget* parent, QVBoxLayout*& lignes, QLabel*& sousTotal);
+    QWidget* construireResume();
+    QWidget* construireReglement(QWidget* resume);
+    QWidget* construireBoutons(QWidget* resume);
     void construireLignes(bool rendus);
     void afficherResume();
     void avertir(const QString& titre, const QString& message);

@@ -124,9 +124,9 @@ QList<pdf::Cellule> alignees(QList<pdf::Cellule> cellules, const QList<pdf::Colo
 
 }  // namespace
 
-QByteArray _buildListePdf(const QList<Client>& lignes, const ConfigCave& config, const pdf::PolicePtr& gras,
-                          const pdf::PolicePtr& regulier, const pdf::FormatPage& format, bool a4,
-                          const Horloge& horloge) {
+QByteArray _construireListePdf(const QList<Client>& lignes, const ConfigCave& config, const pdf::PolicePtr& gras,
+                               const pdf::PolicePtr& regulier, const pdf::FormatPage& format, bool a4,
+                               const Horloge& horloge) {
     const double cellules = a4 ? 8.5 : 7.5;
     using pdf::Alignement;
     const QList<pdf::ColonneTableau> colonnes{{1, 0, Alignement::Gauche},
@@ -159,9 +159,9 @@ QByteArray _buildListePdf(const QList<Client>& lignes, const ConfigCave& config,
          pdf::texte(QStringLiteral("%1 client(s)").arg(lignes.size()), style(a4 ? 8.5 : 7))});
 }
 
-QByteArray _buildCreditPdf(const QList<Client>& tous, const ConfigCave& config, const pdf::PolicePtr& gras,
-                           const pdf::PolicePtr& regulier, const pdf::FormatPage& format, bool a4,
-                           const Horloge& horloge) {
+QByteArray _construireCreditPdf(const QList<Client>& tous, const ConfigCave& config, const pdf::PolicePtr& gras,
+                                const pdf::PolicePtr& regulier, const pdf::FormatPage& format, bool a4,
+                                const Horloge& horloge) {
     QList<Client> lignes;
     Montant du, avoir;
     for (const Client& c : tous) {
@@ -203,8 +203,9 @@ QByteArray _buildCreditPdf(const QList<Client>& tous, const ConfigCave& config, 
     return generer(format, regulier, gras, QStringLiteral("Créance & Avoir"), blocs);
 }
 
-QByteArray _buildMouvementsPdf(const DonneesMouvements& d, const ConfigCave& config, const pdf::PolicePtr& regulier,
-                               const pdf::PolicePtr& gras, const pdf::FormatPage& format, bool a4) {
+QByteArray _construireMouvementsPdf(const DonneesMouvements& d, const ConfigCave& config,
+                                    const pdf::PolicePtr& regulier, const pdf::PolicePtr& gras,
+                                    const pdf::FormatPage& format, bool a4) {
     using pdf::Alignement;
     const double cellules = a4 ? 9.5 : 8;
     const double montant = a4 ? 62 : 52;
@@ -258,8 +259,8 @@ QByteArray _buildMouvementsPdf(const DonneesMouvements& d, const ConfigCave& con
          pdf::texte(QStringLiteral("Total Créance : %1 FCFA").arg(montantDoc(d.totalCreance)), totaux)});
 }
 
-QByteArray _buildPerformancePdf(const DonneesPerformance& d, const ConfigCave& config, const pdf::PolicePtr& gras,
-                                const pdf::PolicePtr& regulier, const pdf::FormatPage& format, bool a4) {
+QByteArray _construirePerformancePdf(const DonneesPerformance& d, const ConfigCave& config, const pdf::PolicePtr& gras,
+                                     const pdf::PolicePtr& regulier, const pdf::FormatPage& format, bool a4) {
     using pdf::Alignement;
     const double cellules = a4 ? 9.5 : 8;
     const QList<double> l =

@@ -42,13 +42,13 @@ pdf::FormatPage formatPerformance(const ConfigCave& config);
 QString nomFichierSur(const QString& nom);
 
 // The client list ("LISTE DES CLIENTS") of the rows as shown.
-QByteArray _buildListePdf(const QList<Client>& lignes, const ConfigCave& config, const pdf::PolicePtr& gras,
-                          const pdf::PolicePtr& regulier, const pdf::FormatPage& format, bool a4,
-                          const Horloge& horloge);
+QByteArray _construireListePdf(const QList<Client>& lignes, const ConfigCave& config, const pdf::PolicePtr& gras,
+                               const pdf::PolicePtr& regulier, const pdf::FormatPage& format, bool a4,
+                               const Horloge& horloge);
 // The statement of credits and prepayments: the rows with a balance other than 0.
-QByteArray _buildCreditPdf(const QList<Client>& lignes, const ConfigCave& config, const pdf::PolicePtr& gras,
-                           const pdf::PolicePtr& regulier, const pdf::FormatPage& format, bool a4,
-                           const Horloge& horloge);
+QByteArray _construireCreditPdf(const QList<Client>& lignes, const ConfigCave& config, const pdf::PolicePtr& gras,
+                                const pdf::PolicePtr& regulier, const pdf::FormatPage& format, bool a4,
+                                const Horloge& horloge);
 
 struct DonneesMouvements {
     ClientSolde client;
@@ -58,8 +58,9 @@ struct DonneesMouvements {
     Montant totalDebit;
     Montant totalCreance;
 };
-QByteArray _buildMouvementsPdf(const DonneesMouvements& d, const ConfigCave& config, const pdf::PolicePtr& regulier,
-                               const pdf::PolicePtr& gras, const pdf::FormatPage& format, bool a4);
+QByteArray _construireMouvementsPdf(const DonneesMouvements& d, const ConfigCave& config,
+                                    const pdf::PolicePtr& regulier, const pdf::PolicePtr& gras,
+                                    const pdf::FormatPage& format, bool a4);
 // "Mouvements_<name with spaces as _>_dd-MM-yyyy_dd-MM-yyyy" (the print job's name).
 QString nomDocumentMouvements(const QString& nomClient, const QDate& du, const QDate& au);
 
@@ -71,8 +72,8 @@ struct DonneesPerformance {
     Montant totalPaye;
     Montant totalReste;
 };
-QByteArray _buildPerformancePdf(const DonneesPerformance& d, const ConfigCave& config, const pdf::PolicePtr& gras,
-                                const pdf::PolicePtr& regulier, const pdf::FormatPage& format, bool a4);
+QByteArray _construirePerformancePdf(const DonneesPerformance& d, const ConfigCave& config, const pdf::PolicePtr& gras,
+                                     const pdf::PolicePtr& regulier, const pdf::FormatPage& format, bool a4);
 // "PerformanceClients_dd-MM-yyyy_dd-MM-yyyy".
 QString nomDocumentPerformance(const QDate& du, const QDate& au);
 

@@ -288,6 +288,81 @@ void RevenusTab::definir(const QList<StatCaveJour>& jours, const QList<StatModeP
     v->addStretch();
 }
 
+namespace {
+
+// No sale over the period: a faded chart and its sentence.
+void afficherVideTop(QVBoxLayout* v) {
+    v->addStretch();
+    auto* icone = new QLabel(v->parentWidget());
+    icone->setObjectName(QStringLiteral("iconeVideStats"));
+    QColor c = stats::couleur(Accent::gris);
+    c.setAlphaF(0.45f);
+    icone->setPixmap(icones::pixmap(icones::graphique, c, 72));
+    icone->setAlignment(Qt::AlignCenter);
+    v->addWidget(icone);
+    auto* t = new QLabel(QStringLiteral("Aucune vente sur cette période"), v->parentWidget());
+    t->setObjectName(QStringLiteral("texteVideStats"));
+    t->setAlignment(Qt::AlignCenter);
+    apparence::texte(t, 16, 600);
+    apparence::ton(t, apparence::Ton::secondaire);
+    v->addWidget(t);
+    v->addStretch();
+}
+
+// The rank: a trophy for the first three, the number after.
+QLabel* rangMedaille(int i, QWidget* table) {
+    auto* rang = new QLabel(table);
+    rang->setObjectName(QStringLiteral("rangTop"));
+    rang->setFixedWidth(30);
+    rang->setAlignment(Qt::AlignCenter);
+    if (i < 3) {
+        constexpr RoleCouleur kMedailles[3] = {RoleCouleur::medailleOr, RoleCouleur::medailleArgent,
+                                               RoleCouleur::medailleBronze};
+        icones::poser(rang, icones::trophee, kMedailles[i], 22);
+        rang->setAccessibleName(QString::number(i + 1));
+    } else {
+        rang->setText(QString::number(i + 1));
+        apparence::texte(rang, 14, 800);
+        apparence::ton(rang, apparence::Ton::secondaire);
+    }
+    return rang;
+}
+
+// The product's name and share, its bar against the first one, its category.
+QWidget* blocProduitTop(const StatProduit& pr, const Montant& total, const Montant& premier, const QColor& cc,
+                        QWidget* table) {
+    auto* bloc = new QWidget(table);
+    auto* bv = new QVBoxLayout(bloc);
+    bv->setContentsMargins(0, 2, 0, 2);
+    bv->setSpacing(3);
+    auto* ligne = new QHBoxLayout;
+    auto* nomL = new QLabel(bloc);
+    nomL->setObjectName(QStringLiteral("nomTop"));
+    nomL->setMinimumWidth(60);
+    nomL->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    nomL->setText(pr.nom);
+    nomL->setToolTip(pr.nom);
+    apparence::texte(nomL, 14, 600);
+    ligne->addWidget(nomL, 1);
+    auto* part =
+        new QLabel(statsregles::pourcent1(statsregles::part(pr.caTtc, total) * 100.0) + QStringLiteral(" %"), bloc);
+    part->setObjectName(QStringLiteral("partTop"));
+    apparence::texte(part, 12, 600);
+    apparence::ton(part, apparence::Ton::secondaire);
+    ligne->addWidget(part);
+    bv->addLayout(ligne);
+    bv->addWidget(new stats::BarrePart(statsregles::part(pr.caTtc, premier), cc, bloc));
+    if (!pr.categorie.isEmpty()) {
+        auto* cat = new QLabel(pr.categorie, bloc);
+        apparence::texte(cat, 11);
+        apparence::ton(cat, apparence::Ton::secondaire);
+        bv->addWidget(cat);
+    }
+    return bloc;
+}
+
+}  // namespace
+
 // --- Top products
 
 TopProduitsTab::TopProduitsTab(QWidget* parent) : OngletStats(parent) {
@@ -298,21 +373,7 @@ void TopProduitsTab::definir(const QList<StatProduit>& produits, bool chargement
     if (produits.isEmpty()) {
         if (chargement) return montrerAttente();
         QVBoxLayout* v = recommencer(QStringLiteral("vide"));
-        v->addStretch();
-        auto* icone = new QLabel(v->parentWidget());
-        icone->setObjectName(QStringLiteral("iconeVideStats"));
-        QColor c = stats::couleur(Accent::gris);
-        c.setAlphaF(0.45f);
-        icone->setPixmap(icones::pixmap(icones::graphique, c, 72));
-        icone->setAlignment(Qt::AlignCenter);
-        v->addWidget(icone);
-        auto* t = new QLabel(QStringLiteral("Aucune vente sur cette période"), v->parentWidget());
-        t->setObjectName(QStringLiteral("texteVideStats"));
-        t->setAlignment(Qt::AlignCenter);
-        apparence::texte(t, 16, 600);
-        apparence::ton(t, apparence::Ton::secondaire);
-        v->addWidget(t);
-        v->addStretch();
+        afficherVideTop(v);
         return;
     }
     QVBoxLayout* v = recommencer(QStringLiteral("contenu"));
@@ -343,51 +404,10 @@ void TopProduitsTab::definir(const QList<StatProduit>& produits, bool chargement
     for (int i = 0; i < produits.size(); ++i) {
         const StatProduit& pr = produits[i];
         g->addWidget(filetStats(table), r++, 0, 1, 4);
-        // _RangBadge
-        auto* rang = new QLabel(table);
-        rang->setObjectName(QStringLiteral("rangTop"));
-        rang->setFixedWidth(30);
-        rang->setAlignment(Qt::AlignCenter);
-        if (i < 3) {
-            constexpr RoleCouleur kMedailles[3] = {RoleCouleur::medailleOr, RoleCouleur::medailleArgent,
-                                                   RoleCouleur::medailleBronze};
-            icones::poser(rang, icones::trophee, kMedailles[i], 22);
-            rang->setAccessibleName(QString::number(i + 1));
-        } else {
-            rang->setText(QString::number(i + 1));
-            apparence::texte(rang, 14, 800);
-            apparence::ton(rang, apparence::Ton::secondaire);
-        }
+        QLabel* rang = rangMedaille(i, table);
         g->addWidget(rang, r, 0);
         const QColor cc = statsregles::_couleurCat(pr.categorie);
-        auto* bloc = new QWidget(table);
-        auto* bv = new QVBoxLayout(bloc);
-        bv->setContentsMargins(0, 2, 0, 2);
-        bv->setSpacing(3);
-        auto* ligne = new QHBoxLayout;
-        auto* nomL = new QLabel(bloc);
-        nomL->setObjectName(QStringLiteral("nomTop"));
-        nomL->setMinimumWidth(60);
-        nomL->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        nomL->setText(pr.nom);
-        nomL->setToolTip(pr.nom);
-        apparence::texte(nomL, 14, 600);
-        ligne->addWidget(nomL, 1);
-        auto* part =
-            new QLabel(statsregles::pourcent1(statsregles::part(pr.caTtc, total) * 100.0) + QStringLiteral(" %"), bloc);
-        part->setObjectName(QStringLiteral("partTop"));
-        apparence::texte(part, 12, 600);
-        apparence::ton(part, apparence::Ton::secondaire);
-        ligne->addWidget(part);
-        bv->addLayout(ligne);
-        bv->addWidget(new stats::BarrePart(statsregles::part(pr.caTtc, premier), cc, bloc));
-        if (!pr.categorie.isEmpty()) {
-            auto* cat = new QLabel(pr.categorie, bloc);
-            apparence::texte(cat, 11);
-            apparence::ton(cat, apparence::Ton::secondaire);
-            bv->addWidget(cat);
-        }
-        g->addWidget(bloc, r, 1);
+        g->addWidget(blocProduitTop(pr, total, premier, cc, table), r, 1);
         auto* q = new QLabel(statsregles::_fmtQte(pr.qteVendue), table);
         q->setObjectName(QStringLiteral("qteTop"));
         q->setAlignment(Qt::AlignRight | Qt::AlignVCenter);

@@ -46,19 +46,19 @@ struct Mise {
         return s;
     }
 
-    // _headerRow: every caption centred, whatever its column's alignment.
-    static QList<Cellule> _headerRow(const QStringList& titres) {
+    // Every caption centred, whatever its column's alignment.
+    static QList<Cellule> rangeeEntete(const QStringList& titres) {
         QList<Cellule> c;
         for (const QString& t : titres) c.append(Cellule(t).aligne(Alignement::Centre));
         return c;
     }
 
-    pdf::Bloc _sectionTitle(const QString& texte) const {
+    pdf::Bloc titreSection(const QString& texte) const {
         return pdf::boite(pdf::texte(texte, titre()),
                           pdf::StyleBoite{.marge = QMarginsF(4, 3, 4, 3), .fond = kGris, .trait = 0.5});
     }
 
-    pdf::Bloc _fullWidthRow(const QString& libelle, const QString& montant, const QColor& fond) const {
+    pdf::Bloc rangeePleine(const QString& libelle, const QString& montant, const QColor& fond) const {
         return pdf::boite(
             pdf::ligne({{pdf::texte(libelle, gras()), pdf::Largeur::part()},
                         {pdf::texte(montant, gras().aligne(Alignement::Droite)), pdf::Largeur::naturelle()}},
@@ -66,7 +66,7 @@ struct Mise {
             pdf::StyleBoite{.marge = QMarginsF(4, 3, 4, 3), .fond = fond, .trait = 0.5});
     }
 
-    QList<Cellule> _kpiRow(const QString& l1, const QString& v1, const QString& l2, const QString& v2) const {
+    QList<Cellule> rangeeIndicateurs(const QString& l1, const QString& v1, const QString& l2, const QString& v2) const {
         return {Cellule(l1, corps().surUneLigne()), Cellule(v1, gras().aligne(Alignement::Droite).surUneLigne()),
                 Cellule(l2, corps().surUneLigne()), Cellule(v2, gras().aligne(Alignement::Droite).surUneLigne())};
     }
@@ -81,6 +81,183 @@ pdf::Bloc ensemble(const pdf::FormatPage& format, const pdf::Theme& theme, QList
     pdf::Contexte ctx(theme, &appareil);
     if (col->hauteur(ctx, format.largeurUtile()) > format.hauteurUtile() - piedHauteur) return col;
     return pdf::boite(col, pdf::StyleBoite{});
+}
+
+// What every section is drawn with.
+struct Rapport {
+    pdf::Document& doc;
+    const pdf::FormatPage& format;
+    const pdf::Theme& theme;
+    const Mise& mise;
+    double pied;
+
+    pdf::Bloc ensemble(QList<pdf::Bloc> blocs) const {
+        return rapportstats::ensemble(format, theme, std::move(blocs), pied);
+    }
+};
+
+// The shop's identity, then the report's title and period.
+void ajouterEntete(const Rapport& r, const ConfigCave& b, const QDate& debut, const QDate& fin) {
+    const Tailles& t = r.mise.t;
+    const pdf::Style centre{.alignement = Alignement::Centre};
+    r.doc.ajouter(pdf::texte(b.nom.toUpper(), centre.deTaille(t.nom).enGras()));
+    const pdf::Style sEntete = centre.deTaille(t.entete);
+    if (!b.enteteFacture.isEmpty()) r.doc.ajouter({pdf::espace(2), pdf::texte(b.enteteFacture, sEntete)});
+    if (!b.adresse.isEmpty())
+        r.doc.ajouter(
+            {pdf::espace(2),
+             pdf::texte(b.ville.isEmpty() ? b.adresse : b.adresse + QStringLiteral(" - ") + b.ville, sEntete)});
+    QStringList tels;
+    if (!b.telephone.isEmpty()) tels << b.telephone;
+    if (!b.mobile1.isEmpty()) tels << b.mobile1;
+    if (!tels.isEmpty()) r.doc.ajouter({pdf::espace(2), pdf::texte(tels.join(QStringLiteral(" - ")), sEntete)});
+    r.doc.ajouter({pdf::espace(4), pdf::filet(1.5), pdf::espace(6)});
+
+    const QString jj = QStringLiteral("dd/MM/yyyy");
+    r.doc.ajouter(pdf::ligne(
+        {{pdf::texte(QStringLiteral("RAPPORT DE STATISTIQUES"), pdf::Style{.taille = t.entete, .gras = true}),
+          pdf::Largeur::part()},
+         {pdf::texte(QStringLiteral("Du ") + debut.toString(jj) + QStringLiteral(" au ") + fin.toString(jj),
+                     pdf::Style{.taille = t.periode, .alignement = Alignement::Droite}),
+          pdf::Largeur::naturelle()}},
+        {.espacement = 8, .vertical = pdf::AlignementVertical::Bas}));
+    r.doc.ajouter(pdf::espace(10));
+}
+
+void ajouterIndicateurs(const Rapport& r, const StatKpis& k) {
+    const QList<pdf::ColonneTableau> colsKpi{
+        {3, 0, Alignement::Gauche}, {2, 0, Alignement::Droite}, {3, 0, Alignement::Gauche}, {2, 0, Alignement::Droite}};
+    auto t1 = std::make_shared<pdf::Tableau>(colsKpi, r.mise.styleTableau());
+    t1->entete(Mise::rangeeEntete({QStringLiteral("Désignation"), QStringLiteral("Montant"),
+                                   QStringLiteral("Désignation"), QStringLiteral("Montant")}));
+    t1->ligne(r.mise.rangeeIndicateurs(QStringLiteral("Ventes Encaissées"), r.mise.m(k.encaisse),
+                                       QStringLiteral("Dép. caisse"), r.mise.m(k.depensesCaisse)));
+    t1->ligne(r.mise.rangeeIndicateurs(QStringLiteral("Vers. client"), r.mise.m(k.versementsClients),
+                                       QStringLiteral("Dép. comptables"), r.mise.m(k.depensesComptables)));
+    t1->ligne(r.mise.rangeeIndicateurs(QStringLiteral("Avoirs créés"), r.mise.m(k.avoirsCrees),
+                                       QStringLiteral("Retours produit"), r.mise.m(k.retours)));
+    t1->ligne(r.mise.rangeeIndicateurs(QStringLiteral("Versement compte"), r.mise.m(k.versCompte),
+                                       QStringLiteral("Avoirs payés"), r.mise.m(k.avoirsPayes)));
+    t1->ligne(r.mise.rangeeIndicateurs(QStringLiteral("Compl. échange"), r.mise.m(k.complementsEchanges),
+                                       QStringLiteral("Dép. Personnel"), r.mise.m(k.depensesPersonnel)));
+    t1->ligne(r.mise.rangeeIndicateurs(QString(), QString(), QStringLiteral("Remb. échange"),
+                                       r.mise.m(k.remboursementsEchanges)));
+    // The totals row.
+    {
+        const pdf::Style g = r.mise.gras().surUneLigne();
+        t1->ligne({QStringLiteral("TOTAL ENTRÉES"), r.mise.m(k.totalEntrees()), QStringLiteral("TOTAL SORTIES"),
+                   r.mise.m(k.totalSorties())},
+                  {.fond = kGris, .style = g});
+    }
+    auto t2 = std::make_shared<pdf::Tableau>(colsKpi, r.mise.styleTableau());
+    t2->ligne(r.mise.rangeeIndicateurs(QStringLiteral("CA Période"), r.mise.m(k.caTtc),
+                                       QStringLiteral("Crédit accordé"), r.mise.m(k.creditAccorde())));
+    t2->ligne(r.mise.rangeeIndicateurs(QStringLiteral("Nb Ventes"), QString::number(k.nbVentes),
+                                       QStringLiteral("Panier moyen"), r.mise.m(k.panierMoyen())));
+    t2->ligne(r.mise.rangeeIndicateurs(QStringLiteral("Créances actuelles"), r.mise.m(k.creancesActuelles),
+                                       QStringLiteral("Avoirs en cours"), r.mise.m(k.avoirsEnCours)));
+    t2->ligne(r.mise.rangeeIndicateurs(QStringLiteral("Consignations en cours"), r.mise.m(k.consignationsEnCours),
+                                       QStringLiteral("Écart Général"), r.mise.m(k.ecartGeneral)));
+    t2->ligne(r.mise.rangeeIndicateurs(QStringLiteral("Bénéfice sur vente"), r.mise.m(k.beneficeVentes), QString(),
+                                       QString()));
+
+    const pdf::Bloc bande =
+        pdf::ligne({{pdf::boite(pdf::texte(QStringLiteral("ENTRÉES"), r.mise.titre().aligne(Alignement::Centre)),
+                                pdf::StyleBoite{.marge = QMarginsF(4, 3, 4, 3), .fond = kGris, .trait = 0.5}),
+                     pdf::Largeur::part()},
+                    {pdf::boite(pdf::texte(QStringLiteral("SORTIES"), r.mise.titre().aligne(Alignement::Centre)),
+                                pdf::StyleBoite{.marge = QMarginsF(4, 3, 4, 3), .fond = kGris, .trait = 0.5}),
+                     pdf::Largeur::part()}});
+    r.doc.ajouter(r.ensemble(
+        {r.mise.titreSection(QStringLiteral("INDICATEURS CLÉS")), bande, t1,
+         r.mise.rangeePleine(QStringLiteral("Net Encaissé"), r.mise.m(k.netEspeces()), kBleuPale),
+         r.mise.rangeePleine(QStringLiteral("Bénéfice Net Approximatif"), r.mise.m(k.beneficeNet), kVertPale), t2}));
+    r.doc.ajouter(pdf::espace(10));
+}
+
+// Payment modes: shares of the money received for sales, not of the rows' sum.
+void ajouterModes(const Rapport& r, const QList<StatModePaiement>& modes, const StatKpis& k) {
+    if (modes.isEmpty()) return;
+    auto tm = std::make_shared<pdf::Tableau>(QList<pdf::ColonneTableau>{{3, 0, Alignement::Gauche},
+                                                                        {0, 50, Alignement::Centre},
+                                                                        {2.5, 0, Alignement::Droite},
+                                                                        {0, 52, Alignement::Centre}},
+                                             r.mise.styleTableau());
+    tm->entete({QStringLiteral("Mode"), QStringLiteral("Nb ventes"), QStringLiteral("Montant"), QStringLiteral("%")});
+    qint64 nb = 0;
+    for (const StatModePaiement& m : modes) {
+        tm->ligne({m.label(), QString::number(m.nb),
+                   Cellule(r.mise.m(m.montant), r.mise.gras().surUneLigne()).aligne(Alignement::Droite),
+                   partEncaisse(m.montant, k.encaisse)});
+        nb += m.nb;
+    }
+    const pdf::Style g = r.mise.gras().surUneLigne();
+    tm->ligne({QStringLiteral("TOTAL"), QString::number(nb), r.mise.m(k.encaisse), QStringLiteral("100 %")},
+              {.fond = kGris, .style = g});
+    r.doc.ajouter(r.ensemble({r.mise.titreSection(QStringLiteral("RÉPARTITION PAR MODE DE PAIEMENT")), tm}));
+    r.doc.ajouter(pdf::espace(10));
+}
+
+void ajouterTopProduits(const Rapport& r, const QList<StatProduit>& produits, bool a4) {
+    if (produits.isEmpty()) return;
+    auto tp = std::make_shared<pdf::Tableau>(QList<pdf::ColonneTableau>{{0, 24, Alignement::Centre},
+                                                                        {4, 0, Alignement::Gauche},
+                                                                        {0, a4 ? 70.0 : 55.0, Alignement::Gauche},
+                                                                        {0, a4 ? 40.0 : 32.0, Alignement::Centre},
+                                                                        {0, a4 ? 110.0 : 88.0, Alignement::Droite}},
+                                             r.mise.styleTableau());
+    tp->entete(Mise::rangeeEntete({QStringLiteral("N°"), QStringLiteral("Produit"), QStringLiteral("Catégorie"),
+                                   QStringLiteral("Qté"), QStringLiteral("CA")}));
+    int rang = 0;
+    for (const StatProduit& p : produits)
+        tp->ligne({QString::number(++rang), p.nom, p.categorie, statsregles::_fmtQte(p.qteVendue),
+                   Cellule(r.mise.m(p.caTtc), r.mise.gras().surUneLigne()).aligne(Alignement::Droite)});
+    r.doc.ajouter(r.ensemble({r.mise.titreSection(QStringLiteral("TOP PRODUITS")), tp,
+                              r.mise.rangeePleine(QStringLiteral("TOTAL TOP ") + QString::number(produits.size()),
+                                                  r.mise.m(statsregles::totalProduits(produits)), kGris)}));
+    r.doc.ajouter(pdf::espace(10));
+}
+
+void ajouterEvolution(const Rapport& r, const QList<StatCaveJour>& jours, const QDate& debut, const QDate& fin,
+                      bool a4) {
+    if (jours.isEmpty()) return;
+    const QString jj = QStringLiteral("dd/MM/yyyy");
+    const bool mensuel = rapportMensuel(debut, fin);
+    QList<pdf::ColonneTableau> cols;
+    if (mensuel)
+        cols = {{1, 0, Alignement::Gauche},
+                {1, 0, Alignement::Droite},
+                {1, 0, Alignement::Droite},
+                {1, 0, Alignement::Droite}};
+    else
+        cols = {{0, a4 ? 72.0 : 58.0, Alignement::Gauche},
+                {2, 0, Alignement::Droite},
+                {2, 0, Alignement::Droite},
+                {2, 0, Alignement::Droite}};
+    auto tj = std::make_shared<pdf::Tableau>(cols, r.mise.styleTableau());
+    tj->entete(
+        Mise::rangeeEntete({mensuel ? QStringLiteral("Mois") : QStringLiteral("Date"), QStringLiteral("Total Entrées"),
+                            QStringLiteral("Total Sorties"), QStringLiteral("Net en caisse")}));
+    Montant in, out;
+    auto rangee = [&](const QString& libelle, const Montant& e, const Montant& s) {
+        tj->ligne({libelle, Formatters::nombre(e), Formatters::nombre(s),
+                   Cellule(Formatters::nombre(e - s), r.mise.gras().surUneLigne()).aligne(Alignement::Droite)});
+        in += e;
+        out += s;
+    };
+    if (mensuel) {
+        const QLocale fr(QLocale::French, QLocale::France);
+        for (const MoisCaisse& m : parMois(jours))
+            rangee(fr.toString(m.premierJour, QStringLiteral("MMM yyyy")), m.entrees, m.sorties);
+    } else {
+        for (const StatCaveJour& j : jours) rangee(j.jour.toString(jj), j.entrees, j.sorties);
+    }
+    const pdf::Style g = r.mise.gras().surUneLigne();
+    tj->ligne({QStringLiteral("TOTAUX"), Formatters::nombre(in), Formatters::nombre(out), Formatters::nombre(in - out)},
+              {.fond = kGris, .style = g});
+    r.doc.ajouter(r.ensemble({r.mise.titreSection(mensuel ? QStringLiteral("ÉVOLUTION MENSUELLE DE LA CAISSE")
+                                                          : QStringLiteral("ÉVOLUTION JOURNALIÈRE DE LA CAISSE")),
+                              tj}));
 }
 
 }  // namespace
@@ -134,168 +311,13 @@ QByteArray buildRapportPdf(const ConfigCave& b, const QDate& debut, const QDate&
                                 QStringLiteral("  •  Page %1/%2"),
                             0, 0.5, 4),
         6);
-    const double pied = t.pied * 1.3 + 4.5 + 6 + 2;
+    const Rapport r{doc, format, theme, mise, t.pied * 1.3 + 4.5 + 6 + 2};
 
-    // Identity
-    const pdf::Style centre{.alignement = Alignement::Centre};
-    doc.ajouter(pdf::texte(b.nom.toUpper(), centre.deTaille(t.nom).enGras()));
-    const pdf::Style sEntete = centre.deTaille(t.entete);
-    if (!b.enteteFacture.isEmpty()) doc.ajouter({pdf::espace(2), pdf::texte(b.enteteFacture, sEntete)});
-    if (!b.adresse.isEmpty())
-        doc.ajouter({pdf::espace(2),
-                     pdf::texte(b.ville.isEmpty() ? b.adresse : b.adresse + QStringLiteral(" - ") + b.ville, sEntete)});
-    QStringList tels;
-    if (!b.telephone.isEmpty()) tels << b.telephone;
-    if (!b.mobile1.isEmpty()) tels << b.mobile1;
-    if (!tels.isEmpty()) doc.ajouter({pdf::espace(2), pdf::texte(tels.join(QStringLiteral(" - ")), sEntete)});
-    doc.ajouter({pdf::espace(4), pdf::filet(1.5), pdf::espace(6)});
-
-    const QString jj = QStringLiteral("dd/MM/yyyy");
-    doc.ajouter(pdf::ligne(
-        {{pdf::texte(QStringLiteral("RAPPORT DE STATISTIQUES"), pdf::Style{.taille = t.entete, .gras = true}),
-          pdf::Largeur::part()},
-         {pdf::texte(QStringLiteral("Du ") + debut.toString(jj) + QStringLiteral(" au ") + fin.toString(jj),
-                     pdf::Style{.taille = t.periode, .alignement = Alignement::Droite}),
-          pdf::Largeur::naturelle()}},
-        {.espacement = 8, .vertical = pdf::AlignementVertical::Bas}));
-    doc.ajouter(pdf::espace(10));
-
-    // Key figures
-    const QList<pdf::ColonneTableau> colsKpi{
-        {3, 0, Alignement::Gauche}, {2, 0, Alignement::Droite}, {3, 0, Alignement::Gauche}, {2, 0, Alignement::Droite}};
-    auto t1 = std::make_shared<pdf::Tableau>(colsKpi, mise.styleTableau());
-    t1->entete(Mise::_headerRow({QStringLiteral("Désignation"), QStringLiteral("Montant"),
-                                 QStringLiteral("Désignation"), QStringLiteral("Montant")}));
-    t1->ligne(mise._kpiRow(QStringLiteral("Ventes Encaissées"), mise.m(k.encaisse), QStringLiteral("Dép. caisse"),
-                           mise.m(k.depensesCaisse)));
-    t1->ligne(mise._kpiRow(QStringLiteral("Vers. client"), mise.m(k.versementsClients),
-                           QStringLiteral("Dép. comptables"), mise.m(k.depensesComptables)));
-    t1->ligne(mise._kpiRow(QStringLiteral("Avoirs créés"), mise.m(k.avoirsCrees), QStringLiteral("Retours produit"),
-                           mise.m(k.retours)));
-    t1->ligne(mise._kpiRow(QStringLiteral("Versement compte"), mise.m(k.versCompte), QStringLiteral("Avoirs payés"),
-                           mise.m(k.avoirsPayes)));
-    t1->ligne(mise._kpiRow(QStringLiteral("Compl. échange"), mise.m(k.complementsEchanges),
-                           QStringLiteral("Dép. Personnel"), mise.m(k.depensesPersonnel)));
-    t1->ligne(mise._kpiRow(QString(), QString(), QStringLiteral("Remb. échange"), mise.m(k.remboursementsEchanges)));
-    // _totalRow
-    {
-        const pdf::Style g = mise.gras().surUneLigne();
-        t1->ligne({QStringLiteral("TOTAL ENTRÉES"), mise.m(k.totalEntrees()), QStringLiteral("TOTAL SORTIES"),
-                   mise.m(k.totalSorties())},
-                  {.fond = kGris, .style = g});
-    }
-    auto t2 = std::make_shared<pdf::Tableau>(colsKpi, mise.styleTableau());
-    t2->ligne(mise._kpiRow(QStringLiteral("CA Période"), mise.m(k.caTtc), QStringLiteral("Crédit accordé"),
-                           mise.m(k.creditAccorde())));
-    t2->ligne(mise._kpiRow(QStringLiteral("Nb Ventes"), QString::number(k.nbVentes), QStringLiteral("Panier moyen"),
-                           mise.m(k.panierMoyen())));
-    t2->ligne(mise._kpiRow(QStringLiteral("Créances actuelles"), mise.m(k.creancesActuelles),
-                           QStringLiteral("Avoirs en cours"), mise.m(k.avoirsEnCours)));
-    t2->ligne(mise._kpiRow(QStringLiteral("Consignations en cours"), mise.m(k.consignationsEnCours),
-                           QStringLiteral("Écart Général"), mise.m(k.ecartGeneral)));
-    t2->ligne(mise._kpiRow(QStringLiteral("Bénéfice sur vente"), mise.m(k.beneficeVentes), QString(), QString()));
-
-    const pdf::Bloc bande =
-        pdf::ligne({{pdf::boite(pdf::texte(QStringLiteral("ENTRÉES"), mise.titre().aligne(Alignement::Centre)),
-                                pdf::StyleBoite{.marge = QMarginsF(4, 3, 4, 3), .fond = kGris, .trait = 0.5}),
-                     pdf::Largeur::part()},
-                    {pdf::boite(pdf::texte(QStringLiteral("SORTIES"), mise.titre().aligne(Alignement::Centre)),
-                                pdf::StyleBoite{.marge = QMarginsF(4, 3, 4, 3), .fond = kGris, .trait = 0.5}),
-                     pdf::Largeur::part()}});
-    doc.ajouter(ensemble(
-        format, theme,
-        {mise._sectionTitle(QStringLiteral("INDICATEURS CLÉS")), bande, t1,
-         mise._fullWidthRow(QStringLiteral("Net Encaissé"), mise.m(k.netEspeces()), kBleuPale),
-         mise._fullWidthRow(QStringLiteral("Bénéfice Net Approximatif"), mise.m(k.beneficeNet), kVertPale), t2},
-        pied));
-    doc.ajouter(pdf::espace(10));
-
-    // Payment modes: shares of the money received for sales, not of the rows' sum.
-    if (!modes.isEmpty()) {
-        auto tm = std::make_shared<pdf::Tableau>(QList<pdf::ColonneTableau>{{3, 0, Alignement::Gauche},
-                                                                            {0, 50, Alignement::Centre},
-                                                                            {2.5, 0, Alignement::Droite},
-                                                                            {0, 52, Alignement::Centre}},
-                                                 mise.styleTableau());
-        tm->entete(
-            {QStringLiteral("Mode"), QStringLiteral("Nb ventes"), QStringLiteral("Montant"), QStringLiteral("%")});
-        qint64 nb = 0;
-        for (const StatModePaiement& m : modes) {
-            tm->ligne({m.label(), QString::number(m.nb),
-                       Cellule(mise.m(m.montant), mise.gras().surUneLigne()).aligne(Alignement::Droite),
-                       partEncaisse(m.montant, k.encaisse)});
-            nb += m.nb;
-        }
-        const pdf::Style g = mise.gras().surUneLigne();
-        tm->ligne({QStringLiteral("TOTAL"), QString::number(nb), mise.m(k.encaisse), QStringLiteral("100 %")},
-                  {.fond = kGris, .style = g});
-        doc.ajouter(ensemble(format, theme,
-                             {mise._sectionTitle(QStringLiteral("RÉPARTITION PAR MODE DE PAIEMENT")), tm}, pied));
-        doc.ajouter(pdf::espace(10));
-    }
-
-    if (!produits.isEmpty()) {
-        auto tp = std::make_shared<pdf::Tableau>(QList<pdf::ColonneTableau>{{0, 24, Alignement::Centre},
-                                                                            {4, 0, Alignement::Gauche},
-                                                                            {0, a4 ? 70.0 : 55.0, Alignement::Gauche},
-                                                                            {0, a4 ? 40.0 : 32.0, Alignement::Centre},
-                                                                            {0, a4 ? 110.0 : 88.0, Alignement::Droite}},
-                                                 mise.styleTableau());
-        tp->entete(Mise::_headerRow({QStringLiteral("N°"), QStringLiteral("Produit"), QStringLiteral("Catégorie"),
-                                     QStringLiteral("Qté"), QStringLiteral("CA")}));
-        int rang = 0;
-        for (const StatProduit& p : produits)
-            tp->ligne({QString::number(++rang), p.nom, p.categorie, statsregles::_fmtQte(p.qteVendue),
-                       Cellule(mise.m(p.caTtc), mise.gras().surUneLigne()).aligne(Alignement::Droite)});
-        doc.ajouter(ensemble(format, theme,
-                             {mise._sectionTitle(QStringLiteral("TOP PRODUITS")), tp,
-                              mise._fullWidthRow(QStringLiteral("TOTAL TOP ") + QString::number(produits.size()),
-                                                 mise.m(statsregles::totalProduits(produits)), kGris)},
-                             pied));
-        doc.ajouter(pdf::espace(10));
-    }
-
-    if (!jours.isEmpty()) {
-        const bool mensuel = rapportMensuel(debut, fin);
-        QList<pdf::ColonneTableau> cols;
-        if (mensuel)
-            cols = {{1, 0, Alignement::Gauche},
-                    {1, 0, Alignement::Droite},
-                    {1, 0, Alignement::Droite},
-                    {1, 0, Alignement::Droite}};
-        else
-            cols = {{0, a4 ? 72.0 : 58.0, Alignement::Gauche},
-                    {2, 0, Alignement::Droite},
-                    {2, 0, Alignement::Droite},
-                    {2, 0, Alignement::Droite}};
-        auto tj = std::make_shared<pdf::Tableau>(cols, mise.styleTableau());
-        tj->entete(Mise::_headerRow({mensuel ? QStringLiteral("Mois") : QStringLiteral("Date"),
-                                     QStringLiteral("Total Entrées"), QStringLiteral("Total Sorties"),
-                                     QStringLiteral("Net en caisse")}));
-        Montant in, out;
-        auto rangee = [&](const QString& libelle, const Montant& e, const Montant& s) {
-            tj->ligne({libelle, Formatters::nombre(e), Formatters::nombre(s),
-                       Cellule(Formatters::nombre(e - s), mise.gras().surUneLigne()).aligne(Alignement::Droite)});
-            in += e;
-            out += s;
-        };
-        if (mensuel) {
-            const QLocale fr(QLocale::French, QLocale::France);
-            for (const MoisCaisse& m : parMois(jours))
-                rangee(fr.toString(m.premierJour, QStringLiteral("MMM yyyy")), m.entrees, m.sorties);
-        } else {
-            for (const StatCaveJour& j : jours) rangee(j.jour.toString(jj), j.entrees, j.sorties);
-        }
-        const pdf::Style g = mise.gras().surUneLigne();
-        tj->ligne(
-            {QStringLiteral("TOTAUX"), Formatters::nombre(in), Formatters::nombre(out), Formatters::nombre(in - out)},
-            {.fond = kGris, .style = g});
-        doc.ajouter(ensemble(format, theme,
-                             {mise._sectionTitle(mensuel ? QStringLiteral("ÉVOLUTION MENSUELLE DE LA CAISSE")
-                                                         : QStringLiteral("ÉVOLUTION JOURNALIÈRE DE LA CAISSE")),
-                              tj},
-                             pied));
-    }
+    ajouterEntete(r, b, debut, fin);
+    ajouterIndicateurs(r, k);
+    ajouterModes(r, modes, k);
+    ajouterTopProduits(r, produits, a4);
+    ajouterEvolution(r, jours, debut, fin, a4);
 
     doc.ajouter(pdf::espace(8));
     doc.ajouter(pdf::texte(QString::number(jours.size()) + QStringLiteral(" jour(s)  •  ") +

@@ -205,7 +205,7 @@ pdf::FormatPage format(const ConfigCave& c, bool paysageA4) {
 
 }  // namespace
 
-QByteArray _buildInventairePdf(const StockInventaire& inv, const ConfigCave& config) {
+QByteArray _construireInventairePdf(const StockInventaire& inv, const ConfigCave& config) {
     QString ligne = QStringLiteral("Début : ") + _fmtDate(inv.dateDebut);
     if (inv.clotureAt) ligne += QStringLiteral("  ·  Clôturé : ") + _fmtDate(*inv.clotureAt);
     if (!inv.createdByNom.isEmpty()) ligne += QStringLiteral("  ·  Par : ") + inv.createdByNom;
@@ -252,7 +252,8 @@ QByteArray _buildInventairePdf(const StockInventaire& inv, const ConfigCave& con
     return generer(format(config, false), std::move(blocs), QStringLiteral("Rapport d'inventaire #%1").arg(inv.id));
 }
 
-QByteArray _buildInventairePdfCombine(const StockInventaire& b, const StockInventaire& m, const ConfigCave& config) {
+QByteArray _construireInventairePdfCombine(const StockInventaire& b, const StockInventaire& m,
+                                           const ConfigCave& config) {
     QString ligne = QStringLiteral("Début : ") + _fmtDate(b.dateDebut);
     if (b.clotureAt) ligne += QStringLiteral("  ·  Clôturé : ") + _fmtDate(*b.clotureAt);
     QList<pdf::Bloc> blocs =

@@ -77,8 +77,8 @@ std::optional<QString> nomFichier(const StockInventaire& inv);
 
 // The reports (Roboto regular and bold, shipped with the system; throws ErreurMetier when they
 // cannot be read or the document fails).
-QByteArray _buildInventairePdf(const StockInventaire& inv, const ConfigCave& config);
-QByteArray _buildInventairePdfCombine(const StockInventaire& boutique, const StockInventaire& magasin,
-                                      const ConfigCave& config);
+QByteArray _construireInventairePdf(const StockInventaire& inv, const ConfigCave& config);
+QByteArray _construireInventairePdfCombine(const StockInventaire& boutique, const StockInventaire& magasin,
+                                           const ConfigCave& config);
 
 }  // namespace inventaires

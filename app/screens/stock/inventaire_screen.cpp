@@ -640,7 +640,8 @@ void InventaireScreen::_exporterPdf(const Entree& e) {
             const ConfigCave config = db ? ParametresLecture(*db).getConfig() : ConfigCave();
             const auto nom = nomFichier(e.b);
             if (!nom) throw ErreurMetier(QStringLiteral("date de début illisible"));
-            return {e.combine() ? _buildInventairePdfCombine(e.b, *e.m, config) : _buildInventairePdf(e.b, config),
+            return {e.combine() ? _construireInventairePdfCombine(e.b, *e.m, config)
+                                : _construireInventairePdf(e.b, config),
                     *nom};
         },
         [this](tache::Issue<std::pair<QByteArray, QString>> r) {

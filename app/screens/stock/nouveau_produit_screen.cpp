@@ -36,7 +36,17 @@ NouveauProduitScreen::NouveauProduitScreen(EntreesProduit entrees, QWidget* pare
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(16);
 
-    // Header bar.
+    construireEntete(v);
+    creerSaisies();
+    v->addLayout(construireGrille());
+    v->addStretch(1);
+    construirePied(v);
+
+    initialiser();
+}
+
+// Header bar: the form's title and its close button.
+void NouveauProduitScreen::construireEntete(QVBoxLayout* v) {
     auto* entete = new QWidget(this);
     auto* he = new QHBoxLayout(entete);
     he->setContentsMargins(0, 0, 0, 0);
@@ -57,7 +67,10 @@ NouveauProduitScreen::NouveauProduitScreen(EntreesProduit entrees, QWidget* pare
     he->addWidget(fermer);
     v->addWidget(entete);
     connect(fermer, &QToolButton::clicked, this, [this] { Q_EMIT ferme(false); });
+}
 
+// The typed fields, each capped at what its column stores.
+void NouveauProduitScreen::creerSaisies() {
     auto nombre = [this](const QString& nom) {
         auto* e = new QLineEdit(this);
         e->setObjectName(nom);
@@ -79,7 +92,10 @@ NouveauProduitScreen::NouveauProduitScreen(EntreesProduit entrees, QWidget* pare
     stockdialogues::limiterAuxNombres(minimum_, 14, 3);
     stockdialogues::limiterAuxNombres(prixAchat_, 14, 2);
     stockdialogues::limiterAuxNombres(prixVente_, 14, 2);
+}
 
+// The fields on a grid of six columns: the third row shares its width among what is offered.
+QGridLayout* NouveauProduitScreen::construireGrille() {
     auto* grille = new QGridLayout();
     grille->setHorizontalSpacing(14);
     grille->setVerticalSpacing(14);
@@ -124,10 +140,10 @@ NouveauProduitScreen::NouveauProduitScreen(EntreesProduit entrees, QWidget* pare
     for (int i = 0; i < troisieme.size(); ++i) grille->addWidget(troisieme.at(i), 2, i * part, 1, part);
     grille->addWidget(champ(QStringLiteral("Prix achat"), prixAchat_), 3, 0, 1, 3);
     grille->addWidget(champ(QStringLiteral("Prix vente standard"), prixVente_), 3, 3, 1, 3);
-    v->addLayout(grille);
-    v->addStretch(1);
+    return grille;
+}
 
-    // Footer.
+void NouveauProduitScreen::construirePied(QVBoxLayout* v) {
     auto* pied = new QHBoxLayout();
     pied->addStretch(1);
     auto* annuler = new QPushButton(QStringLiteral("Annuler"), this);
@@ -146,8 +162,6 @@ NouveauProduitScreen::NouveauProduitScreen(EntreesProduit entrees, QWidget* pare
     connect(annuler, &QPushButton::clicked, this, [this] { Q_EMIT ferme(false); });
     connect(principal_, &QPushButton::clicked, this, &NouveauProduitScreen::_valider);
     connect(designation_, &QLineEdit::returnPressed, this, &NouveauProduitScreen::_valider);
-
-    initialiser();
 }
 
 QWidget* NouveauProduitScreen::champ(const QString& libelle, QWidget* saisie) {

@@ -15,9 +15,11 @@
 
 class DialogueSuperpose;
 class QComboBox;
+class QGridLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QVBoxLayout;
 
 // The screen's save: the values, then the answer (true when the product was written).
 using SaveProduit = std::function<void(const SaisieProduit&, std::function<void(bool)>)>;
@@ -62,6 +64,10 @@ protected:
 
 private:
     void initialiser();
+    void construireEntete(QVBoxLayout* v);
+    void creerSaisies();
+    QGridLayout* construireGrille();
+    void construirePied(QVBoxLayout* v);
     QWidget* champ(const QString& libelle, QWidget* saisie);
 
     EntreesProduit entrees_;

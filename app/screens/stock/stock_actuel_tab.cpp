@@ -80,6 +80,33 @@ StockActuelTab::StockActuelTab(DatabaseService* db, const SessionShell* session,
     construireBarreOutils();
     construireBarreSelection();
 
+    construireTable();
+    auto* ligneTable = new QHBoxLayout();
+    ligneTable->setContentsMargins(0, 0, 0, 0);
+    ligneTable->addStretch(1);
+    ligneTable->addWidget(vue_, 100);
+    ligneTable->addStretch(1);
+    v->addLayout(ligneTable, 1);
+
+    brancherTable();
+
+    anneaux_ = new QTimer(this);
+    anneaux_->setInterval(40);
+    connect(anneaux_, &QTimer::timeout, this, [this] {
+        if (!modele_->aDesImagesOccupees()) return anneaux_->stop();
+        vue_->viewport()->update();
+    });
+
+    // Session changes redraw the rights.
+    if (session_) connect(session_, &SessionShell::changed, this, &StockActuelTab::rafraichir, Qt::QueuedConnection);
+
+    _chargerColonnesMasquees();
+    _chargerColonnesPdfMasquees();
+    rafraichir();
+}
+
+// The products' table, its header and delegates, with its sentence when it is empty.
+void StockActuelTab::construireTable() {
     vue_ = new QTableView(this);
     vue_->setObjectName(QStringLiteral("tableStock"));
     entete_ = new EnteteStock(vue_);
@@ -114,13 +141,9 @@ StockActuelTab::StockActuelTab(DatabaseService* db, const SessionShell* session,
     delegueLigne_ = new LigneStockDelegate(contexte_, this);
     vue_->setItemDelegate(delegueLigne_);
     vue_->setItemDelegateForColumn(int(ColonneListe::image), delegueImage_);
-    auto* ligneTable = new QHBoxLayout();
-    ligneTable->setContentsMargins(0, 0, 0, 0);
-    ligneTable->addStretch(1);
-    ligneTable->addWidget(vue_, 100);
-    ligneTable->addStretch(1);
-    v->addLayout(ligneTable, 1);
+}
 
+void StockActuelTab::brancherTable() {
     connect(delegueImage_, &ImageProduitDelegate::imageTapee, this,
             [this](int ligne, const QRect& zone) { _onTapImage(ligne, zone.center()); });
     connect(delegueLigne_, &LigneStockDelegate::decouvertChange, this, [this](qint64 id, bool v) {
@@ -149,20 +172,6 @@ StockActuelTab::StockActuelTab(DatabaseService* db, const SessionShell* session,
     });
     connect(modele_, &StockProduitsModel::selectionChangee, this, &StockActuelTab::rafraichir);
     connect(modele_, &QAbstractItemModel::modelReset, this, &StockActuelTab::rafraichir);
-
-    anneaux_ = new QTimer(this);
-    anneaux_->setInterval(40);
-    connect(anneaux_, &QTimer::timeout, this, [this] {
-        if (!modele_->aDesImagesOccupees()) return anneaux_->stop();
-        vue_->viewport()->update();
-    });
-
-    // Session changes redraw the rights.
-    if (session_) connect(session_, &SessionShell::changed, this, &StockActuelTab::rafraichir, Qt::QueuedConnection);
-
-    _chargerColonnesMasquees();
-    _chargerColonnesPdfMasquees();
-    rafraichir();
 }
 
 StockActuelTab::~StockActuelTab() = default;

@@ -144,6 +144,8 @@ protected:
 private:
     void construireBarreOutils();
     void construireBarreSelection();
+    void construireTable();
+    void brancherTable();
     void majColonnes();
     void majFiltres(const StockProduitsModel::Filtres& f);
     bool droit(Droit d) const;

@@ -166,6 +166,38 @@ DialogProduitsDuJour::DialogProduitsDuJour(QWidget* contexte, QList<StockProduit
         return h;
     };
 
+    QStackedWidget* pile = construireListe(zone);
+
+    v->addLayout(ligneFleche(haut_));
+    v->addWidget(pile, 1);
+    v->addLayout(ligneFleche(bas_));
+    contenu()->addWidget(zone);
+
+    animation_ = new QPropertyAnimation(liste_->verticalScrollBar(), "value", this);
+    animation_->setDuration(150);
+    animation_->setEasingCurve(QEasingCurve::OutCubic);
+
+    // A tap anywhere on the row toggles the product.
+    connect(liste_, &QTableView::clicked, this, [this](const QModelIndex& i) {
+        if (i.isValid()) model_->toggle(i.row());
+    });
+    connect(recherche_, &QLineEdit::textChanged, this, [this, pile](const QString& t) {
+        model_->definirRecherche(t);
+        pile->setCurrentIndex(model_->rowCount() ? 0 : 1);
+    });
+    pile->setCurrentIndex(model_->rowCount() ? 0 : 1);
+    connect(cocher, &QPushButton::clicked, model_, &ProduitsDuJourModel::toutCocher);
+    connect(decocher, &QPushButton::clicked, model_, &ProduitsDuJourModel::toutDecocher);
+    connect(haut_, &QToolButton::clicked, this, [this] { scrollDe(-60); });
+    connect(bas_, &QToolButton::clicked, this, [this] { scrollDe(60); });
+    connect(liste_->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] { verifierDebordement(); });
+    liste_->viewport()->installEventFilter(this);
+
+    construireActions();
+}
+
+// The products with their tick, or the sentence when the search finds none.
+QStackedWidget* DialogProduitsDuJour::construireListe(QWidget* zone) {
     auto* pile = new QStackedWidget(zone);
     liste_ = new QTableView(pile);
     liste_->setObjectName(QStringLiteral("listeProduitsJour"));
@@ -194,32 +226,10 @@ DialogProduitsDuJour::DialogProduitsDuJour(QWidget* contexte, QList<StockProduit
     static_cast<QLabel*>(vide_)->setAlignment(Qt::AlignCenter);
     vide_->setProperty("role", QStringLiteral("secondaire"));
     pile->addWidget(vide_);
+    return pile;
+}
 
-    v->addLayout(ligneFleche(haut_));
-    v->addWidget(pile, 1);
-    v->addLayout(ligneFleche(bas_));
-    contenu()->addWidget(zone);
-
-    animation_ = new QPropertyAnimation(liste_->verticalScrollBar(), "value", this);
-    animation_->setDuration(150);
-    animation_->setEasingCurve(QEasingCurve::OutCubic);
-
-    // A tap anywhere on the row toggles the product.
-    connect(liste_, &QTableView::clicked, this, [this](const QModelIndex& i) {
-        if (i.isValid()) model_->toggle(i.row());
-    });
-    connect(recherche_, &QLineEdit::textChanged, this, [this, pile](const QString& t) {
-        model_->definirRecherche(t);
-        pile->setCurrentIndex(model_->rowCount() ? 0 : 1);
-    });
-    pile->setCurrentIndex(model_->rowCount() ? 0 : 1);
-    connect(cocher, &QPushButton::clicked, model_, &ProduitsDuJourModel::toutCocher);
-    connect(decocher, &QPushButton::clicked, model_, &ProduitsDuJourModel::toutDecocher);
-    connect(haut_, &QToolButton::clicked, this, [this] { scrollDe(-60); });
-    connect(bas_, &QToolButton::clicked, this, [this] { scrollDe(60); });
-    connect(liste_->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] { verifierDebordement(); });
-    liste_->viewport()->installEventFilter(this);
-
+void DialogProduitsDuJour::construireActions() {
     auto* annuler = new QPushButton(QStringLiteral("Annuler"), carte());
     annuler->setProperty("variante", QStringLiteral("texte"));
     auto* enregistrer = new QPushButton(QStringLiteral("Enregistrer"), carte());

@@ -12,6 +12,7 @@
 
 class QLineEdit;
 class QPropertyAnimation;
+class QStackedWidget;
 class QTableView;
 class QToolButton;
 
@@ -63,6 +64,9 @@ protected:
     bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
+    QStackedWidget* construireListe(QWidget* zone);
+    void construireActions();
+
     ProduitsDuJourModel* model_;
     QLineEdit* recherche_ = nullptr;
     QTableView* liste_ = nullptr;

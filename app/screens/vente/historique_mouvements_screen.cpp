@@ -287,6 +287,16 @@ QWidget* HistoriqueMouvementsScreen::construireMouvements(QWidget* parent) {
     auto* vm = new QVBoxLayout(panneauMouvements_);
     vm->setContentsMargins(12, 4, 12, 8);
     vm->setSpacing(8);
+    construireLigneRetour(vm);
+    construireControles(vm);
+    construireLigneClient(vm);
+    construirePileMouvements(vm);
+    construirePied(vm);
+    return panneauMouvements_;
+}
+
+// The narrow layout's way back to the clients, with the chosen client's name and balance.
+void HistoriqueMouvementsScreen::construireLigneRetour(QVBoxLayout* vm) {
     ligneRetour_ = new QWidget(panneauMouvements_);
     auto* hr = new QHBoxLayout(ligneRetour_);
     hr->setContentsMargins(0, 0, 0, 0);
@@ -302,7 +312,10 @@ QWidget* HistoriqueMouvementsScreen::construireMouvements(QWidget* parent) {
     hr->addWidget(puceCompact_);
     vm->addWidget(ligneRetour_);
     connect(retour, &QToolButton::clicked, this, &HistoriqueMouvementsScreen::_retour);
+}
 
+// The period, the type, and the refresh and print buttons.
+void HistoriqueMouvementsScreen::construireControles(QVBoxLayout* vm) {
     controles_ = new QBoxLayout(QBoxLayout::LeftToRight);
     controles_->setSpacing(10);
     auto* dates = new QHBoxLayout();
@@ -361,7 +374,10 @@ QWidget* HistoriqueMouvementsScreen::construireMouvements(QWidget* parent) {
     });
     connect(actualiser_, &QPushButton::clicked, this, &HistoriqueMouvementsScreen::_chargerMouvements);
     connect(imprimer_, &QPushButton::clicked, this, &HistoriqueMouvementsScreen::_imprimerMouvements);
+}
 
+// The wide layout's chosen client, at the right.
+void HistoriqueMouvementsScreen::construireLigneClient(QVBoxLayout* vm) {
     ligneClient_ = new QWidget(panneauMouvements_);
     auto* hc = new QHBoxLayout(ligneClient_);
     hc->setContentsMargins(0, 0, 0, 0);
@@ -376,7 +392,10 @@ QWidget* HistoriqueMouvementsScreen::construireMouvements(QWidget* parent) {
     hc->addWidget(nomLarge_);
     hc->addWidget(puceLarge_);
     vm->addWidget(ligneClient_);
+}
 
+// No client, waiting, no movement, the table or the cards.
+void HistoriqueMouvementsScreen::construirePileMouvements(QVBoxLayout* vm) {
     pileMouvements_ = new QStackedWidget(panneauMouvements_);
     aucuneSelection_ =
         new PageMessage(icones::mainPointant, QStringLiteral("Selectionnez un client"), {}, 16, pileMouvements_);
@@ -422,7 +441,10 @@ QWidget* HistoriqueMouvementsScreen::construireMouvements(QWidget* parent) {
     cartes_->setSpacing(4);
     pileMouvements_->addWidget(cartes_);
     vm->addWidget(pileMouvements_, 1);
+}
 
+// The count of movements and the two totals.
+void HistoriqueMouvementsScreen::construirePied(QVBoxLayout* vm) {
     auto* pied = new QWidget(panneauMouvements_);
     auto* hp = new QHBoxLayout(pied);
     hp->setContentsMargins(4, 4, 4, 0);
@@ -453,7 +475,6 @@ QWidget* HistoriqueMouvementsScreen::construireMouvements(QWidget* parent) {
     totalDebit_->setObjectName(QStringLiteral("totalDebit"));
     totalCreance_->setObjectName(QStringLiteral("totalCreance"));
     vm->addWidget(pied);
-    return panneauMouvements_;
 }
 
 void HistoriqueMouvementsScreen::resizeEvent(QResizeEvent* e) {
@@ -606,7 +627,7 @@ void HistoriqueMouvementsScreen::_imprimerMouvements() {
                 doc.construire = [d, config, format, a4] {
                     const pdf::PolicePtr regulier = loadPdfFont();
                     const pdf::PolicePtr gras = loadPdfFont({.bold = true});
-                    return documentsclients::_buildMouvementsPdf(d, config, regulier, gras, format, a4);
+                    return documentsclients::_construireMouvementsPdf(d, config, regulier, gras, format, a4);
                 };
                 doc.format = format;
                 doc.nomTravail = documentsclients::nomDocumentMouvements(d.client.nom, d.du, d.au);

@@ -28,6 +28,7 @@ class QStackedWidget;
 class QTableView;
 class QTimer;
 class QToolButton;
+class QVBoxLayout;
 
 class HistoriqueMouvementsScreen : public QWidget {
     Q_OBJECT
@@ -79,6 +80,11 @@ private:
     void construire();
     QWidget* construireClients(QWidget* parent);
     QWidget* construireMouvements(QWidget* parent);
+    void construireLigneRetour(QVBoxLayout* vm);
+    void construireControles(QVBoxLayout* vm);
+    void construireLigneClient(QVBoxLayout* vm);
+    void construirePileMouvements(QVBoxLayout* vm);
+    void construirePied(QVBoxLayout* vm);
     void disposer();
     void rafraichirMouvements();
     void rafraichirClients();

@@ -267,6 +267,24 @@ void PerformanceClientsScreen::construire() {
     auto* v = new QVBoxLayout(this);
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(0);
+    v->addWidget(construireBarre());
+    v->addWidget(construireFiltres());
+    connect(actualiser_, &QPushButton::clicked, this, &PerformanceClientsScreen::_charger);
+    connect(imprimer_, &QPushButton::clicked, this, &PerformanceClientsScreen::_imprimerListe);
+    connect(champDu_, &ChampDate::choisie, this, [this](const QDate& d) { definirDu(d); });
+    connect(champAu_, &ChampDate::choisie, this, [this](const QDate& d) { definirAu(d); });
+
+    construirePile();
+    auto* cadre = new QHBoxLayout();
+    cadre->setContentsMargins(12, 0, 12, 0);
+    cadre->addWidget(pile_);
+    v->addLayout(cadre, 1);
+
+    v->addWidget(construirePied());
+    rafraichir();
+}
+
+QWidget* PerformanceClientsScreen::construireBarre() {
     auto* barre = new QWidget(this);
     auto* hb = new QHBoxLayout(barre);
     hb->setContentsMargins(16, 10, 12, 6);
@@ -276,8 +294,11 @@ void PerformanceClientsScreen::construire() {
     hb->addSpacing(36);
     hb->addWidget(titre, 1);
     hb->addWidget(::boutonActualiser(barre, QStringLiteral("rafraichirPerformance"), [this] { _charger(); }));
-    v->addWidget(barre);
+    return barre;
+}
 
+// The period, the refresh and print buttons, and the period shown.
+QWidget* PerformanceClientsScreen::construireFiltres() {
     auto* filtres = new QWidget(this);
     auto* hf = new QHBoxLayout(filtres);
     hf->setContentsMargins(16, 0, 16, 8);
@@ -304,12 +325,11 @@ void PerformanceClientsScreen::construire() {
     hf->addWidget(imprimer_, 0, Qt::AlignBottom);
     hf->addStretch(1);
     hf->addWidget(periode_, 0, Qt::AlignBottom);
-    v->addWidget(filtres);
-    connect(actualiser_, &QPushButton::clicked, this, &PerformanceClientsScreen::_charger);
-    connect(imprimer_, &QPushButton::clicked, this, &PerformanceClientsScreen::_imprimerListe);
-    connect(champDu_, &ChampDate::choisie, this, [this](const QDate& d) { definirDu(d); });
-    connect(champAu_, &ChampDate::choisie, this, [this](const QDate& d) { definirAu(d); });
+    return filtres;
+}
 
+// Waiting, no sale, the table when wide or the cards when narrow.
+void PerformanceClientsScreen::construirePile() {
     pile_ = new QStackedWidget(this);
     attente_ = new QWidget(pile_);
     auto* va = new QVBoxLayout(attente_);
@@ -349,11 +369,10 @@ void PerformanceClientsScreen::construire() {
     cartes_->setSelectionMode(QAbstractItemView::NoSelection);
     cartes_->setSpacing(4);
     pile_->addWidget(cartes_);
-    auto* cadre = new QHBoxLayout();
-    cadre->setContentsMargins(12, 0, 12, 0);
-    cadre->addWidget(pile_);
-    v->addLayout(cadre, 1);
+}
 
+// The count of clients and the four totals under their columns.
+QWidget* PerformanceClientsScreen::construirePied() {
     auto* pied = new QWidget(this);
     auto* hp = new QHBoxLayout(pied);
     hp->setContentsMargins(16, 6, 16 + 120 + 12, 10);
@@ -372,8 +391,7 @@ void PerformanceClientsScreen::construire() {
     total(totalPaye_, 130);
     total(totalReste_, 120);
     total(totalSolde_, 120);
-    v->addWidget(pied);
-    rafraichir();
+    return pied;
 }
 
 void PerformanceClientsScreen::resizeEvent(QResizeEvent* e) {
@@ -464,7 +482,7 @@ void PerformanceClientsScreen::_imprimerListe() {
                 doc.construire = [d, config, format, a4] {
                     const pdf::PolicePtr regulier = loadPdfFont();
                     const pdf::PolicePtr gras = loadPdfFont({.bold = true});
-                    return documentsclients::_buildPerformancePdf(d, config, gras, regulier, format, a4);
+                    return documentsclients::_construirePerformancePdf(d, config, gras, regulier, format, a4);
                 };
                 doc.format = format;
                 doc.nomTravail = documentsclients::nomDocumentPerformance(d.du, d.au);

@@ -89,6 +89,10 @@ protected:
 
 private:
     void construire();
+    QWidget* construireBarre();
+    QWidget* construireFiltres();
+    void construirePile();
+    QWidget* construirePied();
     void rafraichir();
 
     DatabaseService* db_;

@@ -45,7 +45,7 @@ QByteArray documentBilan(bool a4, const DonneesBilan& d) {
     ConfigCave config;
     config.nom = QStringLiteral("Cave du Plateau");
     const pdf::FormatPage f = formatDocumentBilan(a4, int(_colonnesActives(d.masques).size()));
-    return _buildPdf(config, a4, f, d, loadPdfFont(), loadPdfFont({.bold = true}));
+    return _construirePdf(config, a4, f, d, loadPdfFont(), loadPdfFont({.bold = true}));
 }
 
 struct CasFormat {
@@ -148,7 +148,7 @@ TEST(TicketBilan, HauteurColonnesEtTotal) {
     tp.piedTicket = QStringLiteral("Merci de votre visite");
     QList<RapportStockLigne> lignes = serieBilan(3);
     lignes[2].stockInitial.reset();  // no derived figure: counts 0 in the total
-    const testpdf::LecturePdf pdf(_buildTicketPdf(
+    const testpdf::LecturePdf pdf(_construireTicketPdf(
         config, tp, {lignes, masquesTicketInitiaux(), std::nullopt, QDateTime(QDate(2024, 3, 6), QTime(7, 30))},
         loadPdfFont(), loadPdfFont({.bold = true})));
     EXPECT_EQ(pdf.pages(), 1);
@@ -164,9 +164,9 @@ TEST(TicketBilan, HauteurColonnesEtTotal) {
     // Without any earlier verification: dashes and a zero total.
     QList<RapportStockLigne> sans = serieBilan(1);
     sans[0].stockInitial.reset();
-    const testpdf::LecturePdf vide(_buildTicketPdf(config, tp,
-                                                   {sans, masquesTicketInitiaux(), std::nullopt, std::nullopt},
-                                                   loadPdfFont(), loadPdfFont({.bold = true})));
+    const testpdf::LecturePdf vide(_construireTicketPdf(config, tp,
+                                                        {sans, masquesTicketInitiaux(), std::nullopt, std::nullopt},
+                                                        loadPdfFont(), loadPdfFont({.bold = true})));
     EXPECT_TRUE(vide.texte(false).contains(QStringLiteral("0 FCFA")));
     EXPECT_TRUE(vide.texte(false).contains(QStringLiteral("—")));
 }
@@ -180,9 +180,9 @@ TEST(TicketBilan, DesNomsQuiPassentALaLigneRestentSurUnePage) {
         lignes[i].nom = QStringLiteral("Whisky Johnnie Walker Black Label 70cl n°%1").arg(i + 1);
     ConfigCave config;
     config.nom = QStringLiteral("Cave du Plateau");
-    const testpdf::LecturePdf pdf(_buildTicketPdf(config, tp,
-                                                  {lignes, masquesTicketInitiaux(), std::nullopt, std::nullopt},
-                                                  loadPdfFont(), loadPdfFont({.bold = true})));
+    const testpdf::LecturePdf pdf(_construireTicketPdf(config, tp,
+                                                       {lignes, masquesTicketInitiaux(), std::nullopt, std::nullopt},
+                                                       loadPdfFont(), loadPdfFont({.bold = true})));
     EXPECT_EQ(pdf.pages(), 1);
     EXPECT_NEAR(pdf.taillePage(1).width(), 164.41, 0.01);
     EXPECT_GT(pdf.taillePage(1).height(), _formatTicketBilan(tp, 40).taille().height());

@@ -120,9 +120,9 @@ QByteArray liste(bool a4, const QList<ArretHistorique>& arrets) {
     c.adresse = QStringLiteral("Rue des Écoles");
     const pdf::FormatPage f = a4 ? pdf::FormatPage::a4(pdf::Orientation::Portrait, pdf::FormatPage::mm(20))
                                  : pdf::FormatPage::a5(pdf::Orientation::Portrait, pdf::FormatPage::mm(20));
-    const QByteArray pdf = historiquearrets::_buildListePdf(c, loadPdfFont({.bold = true}), loadPdfFont(), f, a4,
-                                                            arrets, QDate(2026, 3, 1), QDate(2026, 3, 31),
-                                                            QDateTime(QDate(2026, 4, 1), QTime(8, 15)));
+    const QByteArray pdf = historiquearrets::_construireListePdf(c, loadPdfFont({.bold = true}), loadPdfFont(), f, a4,
+                                                                 arrets, QDate(2026, 3, 1), QDate(2026, 3, 31),
+                                                                 QDateTime(QDate(2026, 4, 1), QTime(8, 15)));
     // With TOLVANE_CAPTURES set, the lists are kept there to be looked at.
     if (testsupport::capturesDemandees())
         testsupport::garderDocument(QStringLiteral("liste_arrets_%1_%2.pdf").arg(a4 ? "a4" : "a5").arg(arrets.size()),
@@ -210,7 +210,7 @@ TEST(DocumentArretSession, LesMemesMontantsQueDepuisLHistoriqueSaufLesTotauxTous
                 r << espacesListe(l).trimmed();
         return r;
     };
-    const QByteArray session = _buildArretPdf(s, c, true, loadPdfFont(), loadPdfFont({.bold = true}));
+    const QByteArray session = _construireArretPdf(s, c, true, loadPdfFont(), loadPdfFont({.bold = true}));
     const QByteArray stocke = buildArretCaissePdf(a, c, loadPdfFont({.bold = true}), loadPdfFont(), true);
     EXPECT_EQ(lignes(session), lignes(stocke));
     EXPECT_TRUE(lignes(session).contains(QStringLiteral("NET SYSTEME 14 050 FCFA")));

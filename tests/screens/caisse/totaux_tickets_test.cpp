@@ -293,7 +293,7 @@ QList<CasTicket> casTickets() {
                       tp.formatPapier = g.papier;
                       ConfigCave c = cave();
                       c.devise = QStringLiteral("FCFA");
-                      return bilanproduits::_buildTicketPdf(c, tp, d, loadPdfFont(), loadPdfFont({.bold = true}));
+                      return bilanproduits::_construireTicketPdf(c, tp, d, loadPdfFont(), loadPdfFont({.bold = true}));
                   },
                   {{QStringLiteral("MONTANT TOTAL VENDU"), QStringLiteral("1 250 000 FCFA")}},
                   false});

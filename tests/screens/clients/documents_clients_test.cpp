@@ -50,7 +50,8 @@ protected:
 };
 
 TEST_F(DocumentsClients, LaListeDesClientsPorteEnteteLignesEtTotaux) {
-    const QByteArray pdf = _buildListePdf(clients, config, gras, regulier, formatPortrait(config, 20), true, horloge);
+    const QByteArray pdf =
+        _construireListePdf(clients, config, gras, regulier, formatPortrait(config, 20), true, horloge);
     const testpdf::LecturePdf l(pdf);
     EXPECT_NEAR(l.taillePage().width(), 595.28, 0.005);
     EXPECT_NEAR(l.taillePage().height(), 841.89, 0.005);
@@ -69,7 +70,7 @@ TEST_F(DocumentsClients, LaListeDesClientsPorteEnteteLignesEtTotaux) {
 
 TEST_F(DocumentsClients, LEtatDesCreditsNeListeQueLesSoldesEtTotaliseDuEtAvoir) {
     const QString t =
-        texte(_buildCreditPdf(clients, config, gras, regulier, formatPortrait(config, 22), true, horloge));
+        texte(_construireCreditPdf(clients, config, gras, regulier, formatPortrait(config, 22), true, horloge));
     EXPECT_TRUE(t.contains("ÉTAT DES CRÉDITS ET AVOIRS CLIENTS Le 14/06/2025")) << t.toStdString();
     EXPECT_TRUE(t.contains("Awa Koné 0701020304 Standard 3 000")) << t.toStdString();  // telephone as stored
     EXPECT_TRUE(t.contains("Bar Le Palmier 0102030405 Ordinaire -1 500")) << t.toStdString();
@@ -78,7 +79,7 @@ TEST_F(DocumentsClients, LEtatDesCreditsNeListeQueLesSoldesEtTotaliseDuEtAvoir) 
     EXPECT_TRUE(t.contains("Total avoir : 1 500 FCFA")) << t.toStdString();
 
     const QString vide =
-        texte(_buildCreditPdf({clients[2]}, config, gras, regulier, formatPortrait(config, 22), true, horloge));
+        texte(_construireCreditPdf({clients[2]}, config, gras, regulier, formatPortrait(config, 22), true, horloge));
     EXPECT_TRUE(vide.contains("Client Contact Type Solde")) << vide.toStdString();
     EXPECT_TRUE(vide.contains("0 client(s) Total dû : 0 FCFA")) << vide.toStdString();
     EXPECT_FALSE(vide.contains("Total avoir"));
@@ -98,9 +99,9 @@ TEST_P(FormatDocuments, A5SeulementPourExactementA5) {
     config.formatFacture = QString::fromLatin1(GetParam().format);
     const bool a4 = !estA5(config);
     const QSizeF attendu(GetParam().largeur, GetParam().hauteur);
-    const QSizeF liste =
-        testpdf::LecturePdf(_buildListePdf(clients, config, gras, regulier, formatPortrait(config, 20), a4, horloge))
-            .taillePage();
+    const QSizeF liste = testpdf::LecturePdf(_construireListePdf(clients, config, gras, regulier,
+                                                                 formatPortrait(config, 20), a4, horloge))
+                             .taillePage();
     EXPECT_NEAR(liste.width(), attendu.width(), 0.005);
     EXPECT_NEAR(liste.height(), attendu.height(), 0.005);
     DonneesPerformance d;
@@ -111,7 +112,7 @@ TEST_P(FormatDocuments, A5SeulementPourExactementA5) {
     p.nom = "Awa";
     d.rangs << p;
     const QSizeF performance =
-        testpdf::LecturePdf(_buildPerformancePdf(d, config, gras, regulier, formatPerformance(config), a4))
+        testpdf::LecturePdf(_construirePerformancePdf(d, config, gras, regulier, formatPerformance(config), a4))
             .taillePage();
     // The ranking is A5 landscape.
     const QSizeF tourne = a4 ? attendu : attendu.transposed();
@@ -148,7 +149,7 @@ TEST_F(DocumentsClients, LHistoriqueDesMouvementsPorteLeClientLesLignesEtLesTota
     d.mouvements = {vente, versement, autre};
     d.totalDebit = Montant::unites(5000);
     d.totalCreance = Montant::unites(-3000);
-    const QString t = texte(_buildMouvementsPdf(d, config, regulier, gras, formatPortrait(config, 22), true));
+    const QString t = texte(_construireMouvementsPdf(d, config, regulier, gras, formatPortrait(config, 22), true));
     const QStringList lignes = t.split('\n');
     EXPECT_EQ(lignes.value(0), "CAVE DU PLATEAU");
     EXPECT_EQ(lignes.value(1), "33 800 00 00 - 77 000 11 22");  // no address line without an address
@@ -162,7 +163,7 @@ TEST_F(DocumentsClients, LHistoriqueDesMouvementsPorteLeClientLesLignesEtLesTota
     EXPECT_TRUE(t.contains("Total Créance : -3 000 FCFA")) << t.toStdString();
 
     d.client.telephone = "0701";
-    EXPECT_TRUE(texte(_buildMouvementsPdf(d, config, regulier, gras, formatPortrait(config, 22), true))
+    EXPECT_TRUE(texte(_construireMouvementsPdf(d, config, regulier, gras, formatPortrait(config, 22), true))
                     .contains("Client : Awa Koné Tél. : 0701 Ardoise"));
 }
 
@@ -184,7 +185,7 @@ TEST_F(DocumentsClients, LeClassementFlueSurPlusieursPagesEtFinitParSesTotaux) {
         d.totalPaye += p.montantPaye;
     }
     d.totalReste = d.totalGeneral - d.totalPaye;
-    const testpdf::LecturePdf l(_buildPerformancePdf(d, config, gras, regulier, formatPerformance(config), true));
+    const testpdf::LecturePdf l(_construirePerformancePdf(d, config, gras, regulier, formatPerformance(config), true));
     EXPECT_GE(l.pages(), 2);
     const QString premiere = normal(l.textePage(1));
     const QString derniere = normal(l.textePage(l.pages()));

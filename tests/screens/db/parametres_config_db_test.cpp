@@ -175,7 +175,7 @@ TEST_F(ConfigDb, VenteReserveVisibleSeulementPourVendableAutorise) {
     t->stockType()->setCurrentIndex(0);
     Q_EMIT t->stockType()->activated(0);
     EXPECT_FALSE(t->blocReserve()->isVisibleTo(t));
-    EXPECT_EQ(t->buildConfig().affichageStockType, QStringLiteral("physique"));
+    EXPECT_EQ(t->configSaisie().affichageStockType, QStringLiteral("physique"));
 }
 
 TEST_F(ConfigDb, VenteCodesDePaiementMobile) {

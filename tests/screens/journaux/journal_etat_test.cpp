@@ -278,7 +278,7 @@ TEST_P(ListeJournalPdf, ToutesLesLignesSurLePapierDeLaBoutique) {
     l.du = QDate(2026, 12, 1);
     l.au = QDate(2026, 12, 15);
     l.recherche = QStringLiteral("  Awa ");
-    const QByteArray octets = journalpdf::_buildListePdf(config, l, c.gras, c.regulier, c.format, a4);
+    const QByteArray octets = journalpdf::_construireListePdf(config, l, c.gras, c.regulier, c.format, a4);
     const testpdf::LecturePdf pdf(octets);
     EXPECT_EQ(pdf.taillePage(), GetParam().page);
     ASSERT_GT(pdf.pages(), 2);
@@ -318,7 +318,8 @@ TEST(ListeJournalPdf, ListeVideEtJournalDeCommande) {
     l.du = l.au = QDate(2026, 12, 1);
     {
         const QString t = sansFines(
-            testpdf::LecturePdf(journalpdf::_buildListePdf(config, l, c.gras, c.regulier, c.format, true)).texte());
+            testpdf::LecturePdf(journalpdf::_construireListePdf(config, l, c.gras, c.regulier, c.format, true))
+                .texte());
         EXPECT_TRUE(t.contains(QStringLiteral("0 commande(s)")));
         EXPECT_TRUE(t.contains(QStringLiteral("Total période : 0 FCFA")));
         EXPECT_TRUE(t.contains(QStringLiteral("Serveur")));
@@ -329,7 +330,7 @@ TEST(ListeJournalPdf, ListeVideEtJournalDeCommande) {
     l.lignes = {a, folio(9, 1000, "", "annule")};
     l.total = Montant::unites(10000);
     const QString t = sansFines(
-        testpdf::LecturePdf(journalpdf::_buildListePdf(config, l, c.gras, c.regulier, c.format, true)).texte());
+        testpdf::LecturePdf(journalpdf::_construireListePdf(config, l, c.gras, c.regulier, c.format, true)).texte());
     EXPECT_TRUE(t.contains(QStringLiteral("Kofi")));
     EXPECT_TRUE(t.contains(QStringLiteral("—")));
     EXPECT_TRUE(t.contains(QStringLiteral("En attente")));

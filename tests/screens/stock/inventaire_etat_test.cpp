@@ -216,7 +216,7 @@ QString normalise(QString t) {
 
 TEST(RapportInventaire, UnComptageSimpleSeRelit) {
     ConfigCave config;
-    const QByteArray pdf = _buildInventairePdf(inventaireCloture(), config);
+    const QByteArray pdf = _construireInventairePdf(inventaireCloture(), config);
     testpdf::LecturePdf lu(pdf);
     EXPECT_EQ(lu.pages(), 1);
     EXPECT_NEAR(lu.taillePage().width(), 595.28, 1);
@@ -258,9 +258,9 @@ TEST(RapportInventaire, FormatsDePage) {
     struct Cas {
         QByteArray pdf;
         double largeur, hauteur;
-    } cas[] = {{_buildInventairePdf(b, a5), 595.28, 419.53},
-               {_buildInventairePdfCombine(b, m, a5), 595.28, 419.53},
-               {_buildInventairePdfCombine(b, m, ConfigCave()), 841.89, 595.28}};
+    } cas[] = {{_construireInventairePdf(b, a5), 595.28, 419.53},
+               {_construireInventairePdfCombine(b, m, a5), 595.28, 419.53},
+               {_construireInventairePdfCombine(b, m, ConfigCave()), 841.89, 595.28}};
     for (const Cas& c : cas) {
         testpdf::LecturePdf lu(c.pdf);
         EXPECT_NEAR(lu.taillePage().width(), c.largeur, 1);
@@ -283,7 +283,7 @@ TEST(RapportInventaire, LEnteteRevientSurChaquePage) {
         i.lignes << ligne(n + 1, n + 1,
                           QStringLiteral("Produit %1").arg(n, 3, 10, QLatin1Char('0')).toUtf8().constData(), 10, 9,
                           100);
-    testpdf::LecturePdf lu(_buildInventairePdf(i, ConfigCave()));
+    testpdf::LecturePdf lu(_construireInventairePdf(i, ConfigCave()));
     ASSERT_GE(lu.pages(), 3);
     for (int p = 1; p <= lu.pages(); ++p) {
         const QString page = lu.texte(false, p, p);

@@ -276,7 +276,7 @@ void AppMenuBar::construire() {
 }
 
 void AppMenuBar::construireBoutons() {
-    groupes_ = buildNavGroups(session_);
+    groupes_ = construireGroupesNavigation(session_);
     for (auto& b : boutons_) {
         if (b) {
             b->hide();
