@@ -107,7 +107,7 @@ void BM_RecuVersImprimanteLoopback(benchmark::State& s) {
     ImprimantePoste poste(TicketPrinterConfig{.wifiIp = QStringLiteral("127.0.0.1"), .wifiPort = imprimante.port()});
     const RecuVenteData r = recu20();
     for (auto _ : s) {
-        const ResultatImpression e = poste.imprimerVente(r);
+        const ResultatImpression e = poste.imprimer(r);
         if (e) s.SkipWithError(e->toStdString().c_str());
     }
 }

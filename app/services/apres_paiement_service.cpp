@@ -20,8 +20,13 @@ bool ApresPaiementService::relayer(DatabaseService& db, const SessionUtilisateur
     return FileImpressionService(db, session).enfiler(d.type, d.folioId, d.clientNom, d.montant).has_value();
 }
 
-ApresPaiementService::Issue ApresPaiementService::imprimerOuRelayer(
-    const DocumentRelais& document, const std::function<ResultatImpression(ImprimanteTicket&)>& imprimer) {
+ApresPaiementService::Issue ApresPaiementService::imprimerOuRelayer(const DocumentRelais& document,
+                                                                    const DocumentTicket& ticket) {
+    return _imprimerOuRelayer(document, [&] { return ticket; });
+}
+
+ApresPaiementService::Issue ApresPaiementService::_imprimerOuRelayer(const DocumentRelais& document,
+                                                                     const std::function<DocumentTicket()>& ticket) {
     TicketPrinterConfig c;
     try {
         c = imprimante_.config();
@@ -37,7 +42,7 @@ ApresPaiementService::Issue ApresPaiementService::imprimerOuRelayer(
         }
         return {true, kRelaisImpossible};
     }
-    return {false, imprimer(imprimante_)};
+    return {false, imprimante_.imprimer(ticket())};
 }
 
 ResultatImpression ApresPaiementService::apresPaiement(const Paiement& p) {
@@ -46,11 +51,9 @@ ResultatImpression ApresPaiementService::apresPaiement(const Paiement& p) {
     if (!p.avoir) return std::nullopt;
     const Avoir& avoir = *p.avoir;
     try {
-        const Issue issue = imprimerOuRelayer(
-            {QStringLiteral("avoir"), avoir.id, avoir.clientNom, avoir.montant}, [&](ImprimanteTicket& i) {
-                const ConfigCave boutique = p.boutique ? *p.boutique : ParametresLecture(db_).getConfig();
-                return i.imprimerAvoir(avoir, boutique);
-            });
+        const Issue issue = _imprimerOuRelayer(
+            {QStringLiteral("avoir"), avoir.id, avoir.clientNom, avoir.montant},
+            [&] { return DocumentTicket(avoir, p.boutique ? *p.boutique : ParametresLecture(db_).getConfig()); });
         return issue.erreur;
     } catch (const std::exception& e) {
         journal::erreur("ApresPaiementService.apresPaiement", e);

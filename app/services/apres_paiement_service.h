@@ -68,14 +68,16 @@ public:
     // credit note's failure, nothing when it went or there is none.
     ResultatImpression apresPaiement(const Paiement& p);
 
-    // The document relayed when the post relays its kind, else printed here by `imprimer`.
-    Issue imprimerOuRelayer(const DocumentRelais& document,
-                            const std::function<ResultatImpression(ImprimanteTicket&)>& imprimer);
+    // The document relayed when the post relays its kind, else `ticket` printed here.
+    Issue imprimerOuRelayer(const DocumentRelais& document, const DocumentTicket& ticket);
     // The document put into the shared print queue in the signed-in user's name; false when the queue
     // did not take it. DroitRefuseException when nobody is signed in. The one road of every relay.
     static bool relayer(DatabaseService& db, const SessionUtilisateur& session, const DocumentRelais& document);
 
 private:
+    // The ticket is built only when it prints here (a relay needs none of what it reads).
+    Issue _imprimerOuRelayer(const DocumentRelais& document, const std::function<DocumentTicket()>& ticket);
+
     DatabaseService& db_;
     const SessionUtilisateur& session_;
     ImprimanteTicket& imprimante_;

@@ -185,7 +185,7 @@ BonCommandeVenteData ImpressionAutoService::construireDonneesCommandeServeur(con
 
 std::optional<QString> ImpressionAutoService::imprimerCommandeServeur(const CommandeServeur& commande) {
     ObservateurTicket observateur;
-    const ResultatImpression r = imprimante_.imprimerBonCommandeVente(construireDonneesCommandeServeur(commande));
+    const ResultatImpression r = imprimante_.imprimer(construireDonneesCommandeServeur(commande));
     QMutexLocker v(&verrouEchecs_);
     if (!r) {
         echecsCommandes_.remove(commande.id);
@@ -240,48 +240,50 @@ std::optional<QString> ImpressionAutoService::imprimerJobFileImpression(const Fi
     }
     std::optional<QString> manquant;
     ResultatImpression resultat;
+    // A roll ticket prints on the post's receipt printer once found; an A4/A5 document on the document
+    // printer here.
+    std::optional<DocumentTicket> ticket;
     if (job.estBonCommande()) {
         if (auto bon = construireBonCommande(job, boutique))
-            resultat = imprimante_.imprimerBonCommandeVente(*bon);
+            ticket.emplace(std::move(*bon));
         else
             manquant = impressionauto::introuvable("Bon de commande introuvable (N°", job.folioId);
     } else if (job.estAvoir()) {
         if (auto avoir = AvoirsService(db_, auth_).getAvoirById(job.folioId))
-            resultat = imprimante_.imprimerAvoir(*avoir, boutique);
+            ticket.emplace(std::move(*avoir), boutique);
         else
             manquant = impressionauto::introuvable("Avoir introuvable (N°", job.folioId);
     } else if (job.estRetour()) {
         if (auto retour = RetourProduitService(db_, auth_)
                               .getTicketPourReimpression(job.folioId, boutique, auth_.userNomComplet()))
-            resultat = imprimante_.imprimerRetour(*retour);
+            ticket.emplace(std::move(*retour));
         else
             manquant = impressionauto::introuvable("Retour introuvable (N°", job.folioId);
     } else if (job.estEchange()) {
         if (auto echange = EchangesProduitsService(db_, auth_).getEchangePourTicket(job.folioId, boutique))
-            resultat = imprimante_.imprimerEchange(*echange);
+            ticket.emplace(std::move(*echange));
         else
             manquant = impressionauto::introuvable("Échange introuvable (N°", job.folioId);
     } else if (job.estAvoirBoisson()) {
         AvoirsBoissonsService consignations(db_, auth_);
         if (job.estConsignation()) {
             if (auto c = consignations.getConsignationById(job.folioId))
-                resultat = imprimante_.imprimerConsignation(*c, boutique);
+                ticket.emplace(std::move(*c), boutique);
             else
                 manquant = impressionauto::introuvable("Consignation introuvable (N°", job.folioId);
         } else if (job.estDeconsignation()) {
             if (auto d = consignations.getDeconsignationPourReimpression(job.folioId))
-                resultat = imprimante_.imprimerDeconsignation(*d, boutique);
+                ticket.emplace(std::move(*d), boutique);
             else
                 manquant = impressionauto::introuvable("Déconsignation introuvable (N°", job.folioId);
         } else if (auto e = consignations.getEchangePourReimpression(job.folioId)) {
-            resultat = imprimante_.imprimerEchangeBoisson(*e, boutique);
+            ticket.emplace(std::move(*e), boutique);
         } else {
             manquant = impressionauto::introuvable("Échange introuvable (N°", job.folioId);
         }
     } else if (job.estArret()) {
         if (auto arret = CaisseLecture(db_).getArretHistoriqueParId(job.folioId); arret && job.estArretTicket()) {
-            resultat = imprimante_.imprimerArretCaisse(
-                arret_caisse_document::arretCaisseTicketDataFromHistorique(*arret), boutique);
+            ticket.emplace(arret_caisse_document::arretCaisseTicketDataFromHistorique(*arret), boutique);
         } else if (arret) {
             const bool a4 = arret_caisse_document::arretDocumentEnA4(boutique);
             resultat = imprimerPdfDirecte(
@@ -304,12 +306,13 @@ std::optional<QString> ImpressionAutoService::imprimerJobFileImpression(const Fi
                        : pdf::FormatPage::a4(pdf::Orientation::Portrait, pdf::FormatPage::mm(20)),
                     c.factureSecondaireImprimante, QStringLiteral("Facture"), [v] { return genererRecuPdf(v); });
             } else {
-                resultat = imprimante_.imprimerVente(*recu);
+                ticket.emplace(std::move(*recu));
             }
         } else {
             manquant = texte;
         }
     }
+    if (ticket) resultat = imprimante_.imprimer(*ticket);
     // Only the job's own fault counts towards failing it for good: a document the database no longer
     // holds, or a ticket that cannot be built. The rebuilding services also answer none on a read
     // error, so a missing document is checked before it counts.

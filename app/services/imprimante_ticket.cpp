@@ -1,66 +1,40 @@
-// The post's receipt printer: its settings copy, the ticket dispatch over the roads, the drawer and
-// the two test prints.
+// The post's receipt printer: its settings copy, the one road of every roll ticket, the drawer on the
+// same roads, and the document printer's test page.
 
 #include "services/imprimante_ticket.h"
 
-#include "models/avoir.h"
-#include "models/recu_vente_data.h"
 #include "platform/erreurs.h"
 #include "platform/escpos/generateur_escpos.h"
 #include "platform/journal.h"
 #include "platform/plugins.h"
-#include "services/arret_caisse_ticket_pdf.h"
-#include "services/bon_commande_vente_pdf.h"
-#include "services/recu_vente_ticket_pdf.h"
 #include "services/ticket_printer_service.h"
-#include "services/tickets_avoirs_boissons_pdf.h"
-#include "services/tickets_retours_pdf.h"
 #include "tolvane/pdf_printing.h"
 
 #include <algorithm>
 #include <exception>
-#include <functional>
 
 namespace imprimanteposte {
 
-// The road dispatch of every ticket: the on/off switch, the road, and every error of building or
-// sending turned into "Erreur impression : …".
-using Constructeur = std::function<QByteArray(const TicketPrinterConfig&)>;
+enum class Route { reseau, bluetooth, systeme };
 
-ResultatImpression imprimer(ImprimanteTicket& imprimante, const Constructeur& escpos, const Constructeur& pdf) {
-    using T = TicketPrinterService;
-    TicketPrinterConfig c;
-    try {
-        c = imprimante.config();
-    } catch (const std::exception& e) {
-        journal::erreur("ImprimantePoste.imprimer", e);
-        return QStringLiteral("Erreur impression : ") + texteErreur(e);
-    }
-    if (!c.actif) return QStringLiteral("Impression ticket désactivée");
-    const bool usb = c.typeConnexion == u"usb";
-    if (!usb && c.typeConnexion != u"wifi" && c.typeConnexion != u"bluetooth")
-        return QStringLiteral("Type de connexion inconnu");
-    // Built before anything is sent, so that a ticket that cannot be built is told apart from a printer
-    // that does not answer.
-    QByteArray octets;
-    try {
-        octets = usb ? pdf(c) : escpos(c);
-    } catch (const std::exception& e) {
-        journal::erreur("ImprimantePoste.imprimer", e);
-        ObservateurTicket::signalerTicketEnCause();
-        return QStringLiteral("Erreur impression : ") + texteErreur(e);
-    }
-    try {
-        if (usb) return T::_envoyerUsb(octets, c);
-        if (c.typeConnexion == u"wifi") return T::_envoyerWifi(octets, c);
-        return T::_envoyerBluetooth(octets, c);
-    } catch (const std::exception& e) {
-        journal::erreur("ImprimantePoste.imprimer", e);
-        return QStringLiteral("Erreur impression : ") + texteErreur(e);
-    }
+// The road the settings name; none for an unknown connection type.
+std::optional<Route> route(const TicketPrinterConfig& c) {
+    if (c.typeConnexion == u"wifi") return Route::reseau;
+    if (c.typeConnexion == u"bluetooth") return Route::bluetooth;
+    if (c.typeConnexion == u"usb") return Route::systeme;
+    return std::nullopt;
+}
+
+ResultatImpression echec(const char* operation, const std::exception& e, const QString& prefixe) {
+    journal::erreur(operation, e);
+    return prefixe + texteErreur(e);
 }
 
 }  // namespace imprimanteposte
+
+using imprimanteposte::echec;
+using imprimanteposte::Route;
+using imprimanteposte::route;
 
 TicketPrinterConfig ImprimantePoste::config() {
     if (fixe_) return *fixe_;
@@ -93,29 +67,20 @@ ResultatImpression ImprimantePoste::ouvrirTiroir() {
         const TicketPrinterConfig c = config();
         if (!c.tiroirActif) return std::nullopt;
         if (!c.tiroirViaImprimante) return T::_envoyerBytesComPort(c.tiroirPort, 9600, escpos::octets::tiroir);
-        if (c.typeConnexion == u"wifi") return T::_envoyerWifi(escpos::octets::tiroir, c);
-        if (c.typeConnexion == u"bluetooth") return T::_envoyerBluetooth(escpos::octets::tiroir, c);
-        if (c.typeConnexion == u"usb") return T::_envoyerUsbRaw(c.usbImprimante);
+        if (const std::optional<Route> r = route(c)) {
+            switch (*r) {
+                case Route::reseau:
+                    return T::_envoyerWifi(escpos::octets::tiroir, c);
+                case Route::bluetooth:
+                    return T::_envoyerBluetooth(escpos::octets::tiroir, c);
+                case Route::systeme:
+                    return T::_envoyerUsbRaw(c.usbImprimante);
+            }
+        }
         return QStringLiteral(
             "Tiroir non pilotable — vérifiez la configuration de l'imprimante, ou passez en \"Port série direct\".");
     } catch (const std::exception& e) {
-        journal::erreur("ImprimantePoste.ouvrirTiroir", e);
-        return QStringLiteral("Erreur tiroir : ") + texteErreur(e);
-    }
-}
-
-ResultatImpression ImprimantePoste::testerImpression(const QString& nomBoutique) {
-    using T = TicketPrinterService;
-    try {
-        const TicketPrinterConfig c = config();
-        if (!c.actif) return QStringLiteral("Impression ticket désactivée");
-        if (c.typeConnexion == u"wifi") return T::_envoyerWifi(T::_genererTestEscPos(nomBoutique, c), c);
-        if (c.typeConnexion == u"bluetooth") return T::_envoyerBluetooth(T::_genererTestEscPos(nomBoutique, c), c);
-        if (c.typeConnexion == u"usb") return T::_envoyerUsb(T::_genererTestPdf(nomBoutique, c), c);
-        return QStringLiteral("Type de connexion inconnu");
-    } catch (const std::exception& e) {
-        journal::erreur("ImprimantePoste.testerImpression", e);
-        return QStringLiteral("Erreur impression : ") + texteErreur(e);
+        return echec("ImprimantePoste.ouvrirTiroir", e, QStringLiteral("Erreur tiroir : "));
     }
 }
 
@@ -144,104 +109,39 @@ ResultatImpression ImprimantePoste::testerFactureSecondaire(const QString& nomBo
     }
 }
 
-ResultatImpression ImprimantePoste::imprimerVente(const RecuVenteData& recu) {
-    return imprimanteposte::imprimer(
-        *this, [&](const TicketPrinterConfig& c) { return TicketPrinterService::_genererVenteEscPos(recu, c); },
-        [&](const TicketPrinterConfig& c) {
-            return genererVenteTicketPdf(recu, c.formatPapier, c.pdfMargeDroiteMm, c.piedTicket, c.pdfPolice,
-                                         c.pdfMargeHautMm, c.pdfMargeMm, c.pdfTaille);
-        });
-}
-
-ResultatImpression ImprimantePoste::imprimerBonCommandeVente(const BonCommandeVenteData& bon) {
-    return imprimanteposte::imprimer(
-        *this,
-        [&](const TicketPrinterConfig& c) { return TicketPrinterService::_genererBonCommandeVenteEscPos(bon, c); },
-        [&](const TicketPrinterConfig& c) {
-            return genererBonCommandeVenteTicketPdf(bon, c.formatPapier, c.pdfPolice, c.pdfMargeHautMm, c.pdfMargeMm,
-                                                    c.pdfTaille);
-        });
-}
-
-ResultatImpression ImprimantePoste::imprimerAvoir(const Avoir& avoir, const ConfigCave& boutique) {
-    return imprimanteposte::imprimer(
-        *this,
-        [&](const TicketPrinterConfig& c) { return TicketPrinterService::_genererAvoirEscPos(avoir, boutique, c); },
-        [&](const TicketPrinterConfig& c) {
-            return avoir_ticket_pdf::genererAvoirTicketPdf(avoir, boutique, c.formatPapier, c.piedTicket, c.pdfPolice,
-                                                           c.pdfMargeHautMm, c.pdfMargeMm, c.pdfTaille);
-        });
-}
-
-ResultatImpression ImprimantePoste::imprimerRetour(const RetourTicketData& retour) {
-    return imprimanteposte::imprimer(
-        *this, [&](const TicketPrinterConfig& c) { return TicketPrinterService::_genererRetourEscPos(retour, c); },
-        [&](const TicketPrinterConfig& c) {
-            return retour_ticket_pdf::genererRetourTicketPdf(retour, c.formatPapier, c.piedTicket, c.pdfPolice,
-                                                             c.pdfMargeHautMm, c.pdfMargeMm, c.pdfTaille);
-        });
-}
-
-ResultatImpression ImprimantePoste::imprimerEchange(const EchangeTicketData& echange) {
-    return imprimanteposte::imprimer(
-        *this, [&](const TicketPrinterConfig& c) { return TicketPrinterService::_genererEchangeEscPos(echange, c); },
-        [&](const TicketPrinterConfig& c) {
-            return echange_produit_ticket_pdf::genererEchangeProduitTicketPdf(
-                echange, c.formatPapier, c.piedTicket, c.pdfPolice, c.pdfMargeHautMm, c.pdfMargeMm, c.pdfTaille);
-        });
-}
-
-ResultatImpression ImprimantePoste::imprimerConsignation(const AvoirBoissonConsignation& consignation,
-                                                         const ConfigCave& boutique) {
-    return imprimanteposte::imprimer(
-        *this,
-        [&](const TicketPrinterConfig& c) {
-            return TicketPrinterService::_genererConsignationEscPos(consignation, boutique, c);
-        },
-        [&](const TicketPrinterConfig& c) {
-            return avoir_boisson_ticket_pdf::genererConsignationTicketPdf(consignation, boutique, c.formatPapier,
-                                                                          c.piedTicket, c.pdfPolice, c.pdfMargeHautMm,
-                                                                          c.pdfMargeMm, c.pdfTaille);
-        });
-}
-
-ResultatImpression ImprimantePoste::imprimerDeconsignation(const DeconsignationReimpression& retrait,
-                                                           const ConfigCave& boutique) {
-    return imprimanteposte::imprimer(
-        *this,
-        [&](const TicketPrinterConfig& c) {
-            return TicketPrinterService::_genererDeconsignationEscPos(retrait, boutique, c);
-        },
-        [&](const TicketPrinterConfig& c) {
-            return avoir_boisson_ticket_pdf::genererDeconsignationTicketPdf(retrait, boutique, c.formatPapier,
-                                                                            c.piedTicket, c.pdfPolice, c.pdfMargeHautMm,
-                                                                            c.pdfMargeMm, c.pdfTaille);
-        });
-}
-
-ResultatImpression ImprimantePoste::imprimerEchangeBoisson(const EchangeBoissonReimpression& echange,
-                                                           const ConfigCave& boutique) {
-    return imprimanteposte::imprimer(
-        *this,
-        [&](const TicketPrinterConfig& c) {
-            return TicketPrinterService::_genererEchangeBoissonEscPos(echange, boutique, c);
-        },
-        [&](const TicketPrinterConfig& c) {
-            return avoir_boisson_ticket_pdf::genererEchangeTicketPdf(echange, boutique, c.formatPapier, c.piedTicket,
-                                                                     c.pdfPolice, c.pdfMargeHautMm, c.pdfMargeMm,
-                                                                     c.pdfTaille);
-        });
-}
-
-ResultatImpression ImprimantePoste::imprimerArretCaisse(const ArretCaisseTicketData& arret,
-                                                        const ConfigCave& boutique) {
-    return imprimanteposte::imprimer(
-        *this,
-        [&](const TicketPrinterConfig& c) {
-            return TicketPrinterService::_genererArretCaisseEscPos(arret, boutique, c);
-        },
-        [&](const TicketPrinterConfig& c) {
-            return arret_caisse_ticket_pdf::genererArretCaisseTicketPdf(arret, boutique, c.formatPapier, c.piedTicket,
-                                                                        c.pdfMargeHautMm, c.pdfMargeMm);
-        });
+// The on/off switch, the road, and every error of building or sending turned into
+// "Erreur impression : …".
+ResultatImpression ImprimantePoste::imprimer(const DocumentTicket& ticket) {
+    using T = TicketPrinterService;
+    TicketPrinterConfig c;
+    try {
+        c = config();
+    } catch (const std::exception& e) {
+        return echec("ImprimantePoste.imprimer", e, QStringLiteral("Erreur impression : "));
+    }
+    if (!c.actif) return QStringLiteral("Impression ticket désactivée");
+    const std::optional<Route> r = route(c);
+    if (!r) return QStringLiteral("Type de connexion inconnu");
+    // Built before anything is sent, so that a ticket that cannot be built is told apart from a printer
+    // that does not answer.
+    QByteArray octets;
+    try {
+        octets = *r == Route::systeme ? ticket.pdf(c) : ticket.escpos(c);
+    } catch (const std::exception& e) {
+        ObservateurTicket::signalerTicketEnCause();
+        return echec("ImprimantePoste.imprimer", e, QStringLiteral("Erreur impression : "));
+    }
+    try {
+        switch (*r) {
+            case Route::reseau:
+                return T::_envoyerWifi(octets, c);
+            case Route::bluetooth:
+                return T::_envoyerBluetooth(octets, c);
+            case Route::systeme:
+                return T::_envoyerUsb(octets, c);
+        }
+        return std::nullopt;
+    } catch (const std::exception& e) {
+        return echec("ImprimantePoste.imprimer", e, QStringLiteral("Erreur impression : "));
+    }
 }

@@ -4,6 +4,7 @@
 // a loopback printer. Every operation blocks (network, spooler, serial port) and never throws: it
 // answers nothing on success or a French text ready to show. Screens call it with the task helper.
 
+#include "services/document_ticket.h"
 #include "services/resultats_peripheriques.h"
 #include "services/ticket_printer_config.h"
 
@@ -11,17 +12,6 @@
 #include <QString>
 
 #include <optional>
-
-class Avoir;
-struct ConfigCave;
-struct RecuVenteData;
-struct BonCommandeVenteData;
-struct RetourTicketData;
-struct EchangeTicketData;
-struct ArretCaisseTicketData;
-class AvoirBoissonConsignation;
-struct DeconsignationReimpression;
-struct EchangeBoissonReimpression;
 
 class ImprimanteTicket {
 public:
@@ -35,24 +25,13 @@ public:
     // Opens the cash drawer when one is configured (nothing to do counts as success).
     virtual ResultatImpression ouvrirTiroir() = 0;
 
-    // The devices page's test prints: on the ticket printer the shop name, the time and "TEST
-    // IMPRESSION"; on the document printer an A4 or A5 test page.
-    virtual ResultatImpression testerImpression(const QString& nomBoutique) = 0;
+    // The devices page's test print on the document printer: an A4 or A5 test page.
     virtual ResultatImpression testerFactureSecondaire(const QString& nomBoutique) = 0;
 
-    // Tickets, each through the printer's road; "Impression ticket désactivée" when printing is off.
-    virtual ResultatImpression imprimerVente(const RecuVenteData& recu) = 0;
-    virtual ResultatImpression imprimerBonCommandeVente(const BonCommandeVenteData& bon) = 0;
-    virtual ResultatImpression imprimerAvoir(const Avoir& avoir, const ConfigCave& boutique) = 0;
-    virtual ResultatImpression imprimerRetour(const RetourTicketData& retour) = 0;
-    virtual ResultatImpression imprimerEchange(const EchangeTicketData& echange) = 0;
-    virtual ResultatImpression imprimerArretCaisse(const ArretCaisseTicketData& arret, const ConfigCave& boutique) = 0;
-    virtual ResultatImpression imprimerConsignation(const AvoirBoissonConsignation& consignation,
-                                                    const ConfigCave& boutique) = 0;
-    virtual ResultatImpression imprimerDeconsignation(const DeconsignationReimpression& retrait,
-                                                      const ConfigCave& boutique) = 0;
-    virtual ResultatImpression imprimerEchangeBoisson(const EchangeBoissonReimpression& echange,
-                                                      const ConfigCave& boutique) = 0;
+    // A roll ticket by the printer's road: its ESC/POS bytes over the
+    // network or Bluetooth, its roll PDF to the print system for "usb"; "Impression ticket désactivée"
+    // when printing is off. The devices page's test ticket goes the same way.
+    virtual ResultatImpression imprimer(const DocumentTicket& ticket) = 0;
 };
 
 // The post's own printer. Built without settings it reads the post's stored ones at the first use and
@@ -69,20 +48,8 @@ public:
     TicketPrinterConfig config() override;
     void invaliderConfig() override;
     ResultatImpression ouvrirTiroir() override;
-    ResultatImpression testerImpression(const QString& nomBoutique) override;
     ResultatImpression testerFactureSecondaire(const QString& nomBoutique) override;
-    ResultatImpression imprimerVente(const RecuVenteData& recu) override;
-    ResultatImpression imprimerBonCommandeVente(const BonCommandeVenteData& bon) override;
-    ResultatImpression imprimerAvoir(const Avoir& avoir, const ConfigCave& boutique) override;
-    ResultatImpression imprimerRetour(const RetourTicketData& retour) override;
-    ResultatImpression imprimerEchange(const EchangeTicketData& echange) override;
-    ResultatImpression imprimerArretCaisse(const ArretCaisseTicketData& arret, const ConfigCave& boutique) override;
-    ResultatImpression imprimerConsignation(const AvoirBoissonConsignation& consignation,
-                                            const ConfigCave& boutique) override;
-    ResultatImpression imprimerDeconsignation(const DeconsignationReimpression& retrait,
-                                              const ConfigCave& boutique) override;
-    ResultatImpression imprimerEchangeBoisson(const EchangeBoissonReimpression& echange,
-                                              const ConfigCave& boutique) override;
+    ResultatImpression imprimer(const DocumentTicket& ticket) override;
 
 private:
     std::optional<TicketPrinterConfig> fixe_;

@@ -19,31 +19,10 @@ public:
     TicketPrinterConfig config() override { return reelle_.config(); }
     void invaliderConfig() override { reelle_.invaliderConfig(); }
     ResultatImpression ouvrirTiroir() override { return reelle_.ouvrirTiroir(); }
-    ResultatImpression testerImpression(const QString& nom) override { return reelle_.testerImpression(nom); }
     ResultatImpression testerFactureSecondaire(const QString& nom) override {
         return reelle_.testerFactureSecondaire(nom);
     }
-    ResultatImpression imprimerVente(const RecuVenteData& r) override { return reelle_.imprimerVente(r); }
-    ResultatImpression imprimerBonCommandeVente(const BonCommandeVenteData& b) override {
-        return reelle_.imprimerBonCommandeVente(b);
-    }
-    ResultatImpression imprimerAvoir(const Avoir& a, const ConfigCave& c) override {
-        return reelle_.imprimerAvoir(a, c);
-    }
-    ResultatImpression imprimerRetour(const RetourTicketData& r) override { return reelle_.imprimerRetour(r); }
-    ResultatImpression imprimerEchange(const EchangeTicketData& e) override { return reelle_.imprimerEchange(e); }
-    ResultatImpression imprimerArretCaisse(const ArretCaisseTicketData& a, const ConfigCave& c) override {
-        return reelle_.imprimerArretCaisse(a, c);
-    }
-    ResultatImpression imprimerConsignation(const AvoirBoissonConsignation& a, const ConfigCave& c) override {
-        return reelle_.imprimerConsignation(a, c);
-    }
-    ResultatImpression imprimerDeconsignation(const DeconsignationReimpression& d, const ConfigCave& c) override {
-        return reelle_.imprimerDeconsignation(d, c);
-    }
-    ResultatImpression imprimerEchangeBoisson(const EchangeBoissonReimpression& e, const ConfigCave& c) override {
-        return reelle_.imprimerEchangeBoisson(e, c);
-    }
+    ResultatImpression imprimer(const DocumentTicket& ticket) override { return reelle_.imprimer(ticket); }
 
 private:
     ImprimanteTicket& reelle_;

@@ -705,10 +705,9 @@ void AvoirsBoissonsScreen::ticketRetrait(const QString& choix, qint64 numero) {
                     t.pdfTaille));
             Montant total;
             for (const LigneDeconsignation& l : d.lignes) total += l.prixUnitaire * l.quantite;
-            const ConfigCave boutique = r.boutique;
             imprimerOuRelayer(this, db_, session_, imprimante_,
                               {QStringLiteral("deconsignation"), numero, d.clientNom, total},
-                              [d, boutique](ImprimanteTicket& i) { return i.imprimerDeconsignation(d, boutique); });
+                              DocumentTicket(d, r.boutique));
         });
 }
 
@@ -730,10 +729,9 @@ void AvoirsBoissonsScreen::ticketEchange(const QString& choix, qint64 id) {
                                                                           p.pdfMargeMm, p.pdfTaille));
             Montant valeur;
             for (const LigneEchange& l : t.lignesRecues) valeur += l.prixUnitaire * l.quantite;
-            const ConfigCave boutique = r.boutique;
             imprimerOuRelayer(this, db_, session_, imprimante_,
                               {QStringLiteral("echange_boisson"), id, t.clientNom, valeur},
-                              [t, boutique](ImprimanteTicket& i) { return i.imprimerEchangeBoisson(t, boutique); });
+                              DocumentTicket(t, r.boutique));
         });
 }
 

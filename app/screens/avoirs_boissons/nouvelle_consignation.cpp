@@ -42,10 +42,9 @@ void proposerTicket(QWidget* contexte, DatabaseService* db, const SessionUtilisa
                             t.pdfMargeMm, t.pdfTaille));
                     Montant total;
                     for (const AvoirBoisson& l : cons.lignes) total += l.prixUnitaire.value_or(Montant()) * l.quantite;
-                    imprimerOuRelayer(
-                        ecran.data(), *db, *session, *imprimante,
-                        {QStringLiteral("consignation"), cons.id, cons.clientNom, total},
-                        [cons, boutique](ImprimanteTicket& i) { return i.imprimerConsignation(cons, boutique); });
+                    imprimerOuRelayer(ecran.data(), *db, *session, *imprimante,
+                                      {QStringLiteral("consignation"), cons.id, cons.clientNom, total},
+                                      DocumentTicket(cons, boutique));
                 });
         },
         QStringLiteral("Ignorer"));

@@ -687,17 +687,15 @@ void EnCoursScreen::_imprimerTicket(const _ArretSnapshot& s, int choix) {
                 return;
             }
             // A closing not stored has no id for the queue: it prints here.
-            auto imprimer = [ticket, boutique = r->boutique](ImprimanteTicket& i) {
-                return i.imprimerArretCaisse(ticket, boutique);
-            };
+            const DocumentTicket document(ticket, r->boutique);
             if (s.arretId > 0 && session_) {
                 imprimerOuRelayer(this, *db_, *session_, imprimante_,
                                   {QStringLiteral("arret_caisse_ticket"), s.arretId, s.agentNom, s.netSystemeGlobal()},
-                                  imprimer);
+                                  document);
                 return;
             }
             tache::lancer(
-                this, [imprimer, imprimante = &imprimante_] { return imprimer(*imprimante); },
+                this, [document, imprimante = &imprimante_] { return imprimante->imprimer(document); },
                 [this](tache::Issue<ResultatImpression> p) {
                     const std::optional<QString> erreur = p.ok() ? *p : std::optional<QString>(p.erreur);
                     if (erreur) BarreMessage::erreur(this, *erreur);

@@ -643,15 +643,15 @@ void HistoriqueArretsScreen::_imprimerArretHistorique(const ArretHistorique& a) 
                             this, data, config, tp.formatPapier, tp.piedTicket, tp.pdfMargeHautMm, tp.pdfMargeMm);
                         return;
                     }
-                    auto imprimer = [data, config](ImprimanteTicket& i) { return i.imprimerArretCaisse(data, config); };
+                    const DocumentTicket ticket(data, config);
                     if (db_ && session_) {
                         imprimerOuRelayer(this, *db_, *session_, imprimante_,
                                           {QStringLiteral("arret_caisse_ticket"), a.id, libelle, a.netSystemeGlobal()},
-                                          imprimer);
+                                          ticket);
                         return;
                     }
                     tache::lancer(
-                        this, [imprimer, imprimante = &imprimante_] { return imprimer(*imprimante); },
+                        this, [ticket, imprimante = &imprimante_] { return imprimante->imprimer(ticket); },
                         [this](tache::Issue<ResultatImpression> r) {
                             if (!r.ok())
                                 BarreMessage::echec(this, r, QStringLiteral("Impression impossible."));

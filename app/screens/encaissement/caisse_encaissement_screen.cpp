@@ -976,9 +976,8 @@ void CaisseEncaissementScreen::imprimerRecu(const EncaissementEtat::Recu& recu, 
     o.erreurImpression = [this](const QString& erreur) {
         _dialogAvertissement(erreur, QStringLiteral("Erreur d'impression"));
     };
-    imprimerOuRelayer(
-        this, *db_, *session_, *imprimante, {QStringLiteral("ticket_vente"), recu.id, recu.nom, recu.total},
-        [r](ImprimanteTicket& i) { return i.imprimerVente(r); }, o);
+    imprimerOuRelayer(this, *db_, *session_, *imprimante,
+                      {QStringLiteral("ticket_vente"), recu.id, recu.nom, recu.total}, r, o);
 }
 
 // ---- Cancelling a pending sale ----

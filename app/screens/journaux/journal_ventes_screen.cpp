@@ -902,20 +902,16 @@ void JournalVentesScreen::_reimprimerTicket() {
                                                          c.pdfMargeMm, c.pdfTaille);
                         return;
                     }
-                    const std::optional<RecuVenteData> recu = r->recu;
-                    const std::optional<BonCommandeVenteData> bon = r->bon;
-                    auto imprimer = [recu, bon](ImprimanteTicket& i) {
-                        return recu ? i.imprimerVente(*recu) : i.imprimerBonCommandeVente(*bon);
-                    };
+                    const DocumentTicket ticket = r->recu ? DocumentTicket(*r->recu) : DocumentTicket(*r->bon);
                     if (garde->session_) {
                         imprimerOuRelayer(garde, *garde->db_, *garde->session_, garde->imprimante_,
                                           {enc ? QStringLiteral("ticket_vente") : QStringLiteral("bon_commande"), h.id,
                                            h.clientNom, h.montantTotal},
-                                          imprimer);
+                                          ticket);
                         return;
                     }
                     tache::lancer(
-                        garde, [imprimer, imprimante = &garde->imprimante_] { return imprimer(*imprimante); },
+                        garde, [ticket, imprimante = &garde->imprimante_] { return imprimante->imprimer(ticket); },
                         [garde](tache::Issue<ResultatImpression> e) {
                             const QString erreur = !e.ok() ? e.erreur : e->value_or(QString());
                             if (garde && !erreur.isEmpty()) BarreMessage::erreur(garde, erreur);

@@ -549,7 +549,8 @@ void ImpressionTicketTab::_testerImpression() {
     copierBoutique();
     const QString nom = nomBoutique;
     stockerPuis(
-        &ImpressionTicketTab::_testImpressionEnCours, [nom](ImprimanteTicket& i) { return i.testerImpression(nom); },
+        &ImpressionTicketTab::_testImpressionEnCours,
+        [nom](ImprimanteTicket& i) { return i.imprimer(DocumentTicket::test(nom)); },
         [this](tache::Issue<ResultatImpression> r) {
             bandeau(r.ok() ? *r : std::optional<QString>(r.erreur), QStringLiteral("Ticket test envoyé ✓"));
         });

@@ -563,7 +563,7 @@ void AvoirsScreen::_imprimerSurTicket(const Avoir& a) {
             QPointer<AvoirsScreen> g(this);
             const ConfigCave b = boutique;
             tache::lancer(
-                nullptr, [a, b, imprimante = &imprimante_] { return imprimante->imprimerAvoir(a, b); },
+                nullptr, [t = DocumentTicket(a, b), imprimante = &imprimante_] { return imprimante->imprimer(t); },
                 [g](tache::Issue<ResultatImpression> e) {
                     if (!g) return;
                     const QString erreur = !e.ok() ? e.erreur : e->value_or(QString());

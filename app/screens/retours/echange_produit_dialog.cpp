@@ -484,7 +484,7 @@ void imprimerEchangeProduitTicket(QWidget* ecran, DatabaseService& db, const Ses
                     }
                     imprimerOuRelayer(g, *base, *s, *i,
                                       {QStringLiteral("echange"), echange.id, echange.clientNom, echange.difference},
-                                      [t](ImprimanteTicket& imp) { return imp.imprimerEchange(t); });
+                                      t);
                 });
         },
         QStringLiteral("Ignorer"));

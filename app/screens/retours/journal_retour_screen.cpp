@@ -833,8 +833,7 @@ void JournalRetourScreen::_reimprimerTicket() {
                         return;
                     }
                     imprimerOuRelayer(this, db_, session_, imprimante_,
-                                      {QStringLiteral("retour"), r.id, r.clientNom, r.montantTotal},
-                                      [t](ImprimanteTicket& i) { return i.imprimerRetour(t); });
+                                      {QStringLiteral("retour"), r.id, r.clientNom, r.montantTotal}, t);
                 });
         });
 }

@@ -848,8 +848,7 @@ void RetourProduitScreen::_dialogImpressionRetour(qint64 groupeId, const RetourT
                         return;
                     }
                     imprimerOuRelayer(this, db_, session_, imprimante_,
-                                      {QStringLiteral("retour"), t.id, t.clientNom, t.montantTotal()},
-                                      [t](ImprimanteTicket& i) { return i.imprimerRetour(t); });
+                                      {QStringLiteral("retour"), t.id, t.clientNom, t.montantTotal()}, t);
                 });
         });
     // This choice's way out reads "Ignorer".

@@ -91,10 +91,8 @@ void imprimerTicket(VenteScreen* ecran, const RecuVenteData& recu, std::function
     VenteEtat* etat = ecran->etat();
     OptionsRelais o;
     o.termine = [fin](bool) { fin(); };
-    imprimerOuRelayer(
-        ecran, *etat->db(), *etat->session(), etat->imprimante(),
-        {QStringLiteral("ticket_vente"), recu.id, recu.clientNom, recu.totalRegler},
-        [recu](ImprimanteTicket& i) { return i.imprimerVente(recu); }, o);
+    imprimerOuRelayer(ecran, *etat->db(), *etat->session(), etat->imprimante(),
+                      {QStringLiteral("ticket_vente"), recu.id, recu.clientNom, recu.totalRegler}, recu, o);
 }
 
 void dialogFacture(VenteScreen* ecran, RecuVenteData recu, const ReglagesImpression& r, std::function<void()> fin) {
@@ -318,10 +316,8 @@ void dialogImpressionBonCommande(VenteScreen* ecran, const BonCommandeVenteData&
                 OptionsRelais o;
                 o.termine = [fin](bool) { fin(); };
                 VenteEtat* etat = garde->etat();
-                imprimerOuRelayer(
-                    garde, *etat->db(), *etat->session(), etat->imprimante(),
-                    {QStringLiteral("bon_commande"), b.id, b.clientNom, b.montantTotal()},
-                    [b](ImprimanteTicket& i) { return i.imprimerBonCommandeVente(b); }, o);
+                imprimerOuRelayer(garde, *etat->db(), *etat->session(), etat->imprimante(),
+                                  {QStringLiteral("bon_commande"), b.id, b.clientNom, b.montantTotal()}, b, o);
             });
     };
     QObject::connect(apercu, &QPushButton::clicked, d, [choisir] { choisir(false); });

@@ -138,13 +138,13 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& i) { return std::string(i.param.nom); });
 
 TEST_F(Decouverte, TicketTestSelonLaConnexion) {
-    EXPECT_EQ(ImprimantePoste(TicketPrinterConfig{.actif = false}).testerImpression(QStringLiteral("X")),
+    EXPECT_EQ(ImprimantePoste(TicketPrinterConfig{.actif = false}).imprimer(DocumentTicket::test(QStringLiteral("X"))),
               QStringLiteral("Impression ticket désactivée"));
     EXPECT_EQ(ImprimantePoste(TicketPrinterConfig{.typeConnexion = QStringLiteral("serie")})
-                  .testerImpression(QStringLiteral("X")),
+                  .imprimer(DocumentTicket::test(QStringLiteral("X"))),
               QStringLiteral("Type de connexion inconnu"));
     EXPECT_EQ(ImprimantePoste(TicketPrinterConfig{.typeConnexion = QStringLiteral("wifi")})
-                  .testerImpression(QStringLiteral("X")),
+                  .imprimer(DocumentTicket::test(QStringLiteral("X"))),
               QStringLiteral("Adresse IP non configurée"));
 }
 
@@ -193,7 +193,7 @@ TEST_F(DecouverteCups, FileReelleFiltreeEtTicketUsb) {
     ImprimantePoste poste(TicketPrinterConfig{.typeConnexion = QStringLiteral("usb"),
                                               .usbImprimante = QStringLiteral("EPSON_TM-T20"),
                                               .formatPapier = QStringLiteral("58")});
-    EXPECT_EQ(poste.testerImpression(QStringLiteral("Le Maquis")), std::nullopt);
+    EXPECT_EQ(poste.imprimer(DocumentTicket::test(QStringLiteral("Le Maquis"))), std::nullopt);
     ASSERT_TRUE(testsupport::attendre([&] { return !imprimante.travaux().isEmpty(); }, 20000));
     const QSizeF s = taillePage(imprimante.travaux().first());
     EXPECT_NEAR(s.width(), 164.41, 0.005);

@@ -14,6 +14,7 @@
 #include "support/attente.h"
 #include "support/db/base_de_test.h"
 #include "support/decodeur_escpos.h"
+#include "support/imprimante_guettee.h"
 
 #include <gtest/gtest.h>
 
@@ -155,14 +156,20 @@ class ApresPaiementRoute : public ApresPaiement, public ::testing::WithParamInte
 // Each kind follows its own switch: the A4/A5 documents the documents one, the rest the tickets one.
 TEST_P(ApresPaiementRoute, ChaqueGenreSuitSonInterrupteur) {
     const CasRoute& k = GetParam();
-    ImprimantePoste imprimante(poste(k.relaisTickets, k.relaisFactures));
-    int imprimes = 0;
+    ImprimantePoste reelle(poste(k.relaisTickets, k.relaisFactures));
+    // The real printer's settings; the print itself counted and answered.
+    struct Comptee : testsupport::ImprimanteDeleguee {
+        using ImprimanteDeleguee::ImprimanteDeleguee;
+        int imprimes = 0;
+        ResultatImpression imprimer(const DocumentTicket&) override {
+            ++imprimes;
+            return QStringLiteral("papier épuisé");
+        }
+    } imprimante(reelle);
     const DocumentRelais doc{QString::fromUtf8(k.type), 12, QStringLiteral("Kofi"), Montant::unites(2300)};
     const ApresPaiementService::Issue issue =
-        ApresPaiementService(db(), session, imprimante).imprimerOuRelayer(doc, [&](ImprimanteTicket&) {
-            ++imprimes;
-            return ResultatImpression(QStringLiteral("papier épuisé"));
-        });
+        ApresPaiementService(db(), session, imprimante).imprimerOuRelayer(doc, RecuVenteData{});
+    const int imprimes = imprimante.imprimes;
     EXPECT_EQ(issue.relaye, k.relaye);
     EXPECT_EQ(imprimes, k.relaye ? 0 : 1);
     EXPECT_EQ(issue.erreur, k.relaye ? std::nullopt : ResultatImpression(QStringLiteral("papier épuisé")));
@@ -186,31 +193,14 @@ TEST_F(ApresPaiement, DesReglagesIllisiblesSeDisentSansRienEnvoyer) {
         TicketPrinterConfig config() override { throw ErreurMetier(QStringLiteral("préférences illisibles")); }
         void invaliderConfig() override {}
         ResultatImpression ouvrirTiroir() override { return std::nullopt; }
-        ResultatImpression testerImpression(const QString&) override { return std::nullopt; }
         ResultatImpression testerFactureSecondaire(const QString&) override { return std::nullopt; }
-        ResultatImpression imprimerVente(const RecuVenteData&) override { return std::nullopt; }
-        ResultatImpression imprimerBonCommandeVente(const BonCommandeVenteData&) override { return std::nullopt; }
-        ResultatImpression imprimerAvoir(const Avoir&, const ConfigCave&) override { return std::nullopt; }
-        ResultatImpression imprimerRetour(const RetourTicketData&) override { return std::nullopt; }
-        ResultatImpression imprimerEchange(const EchangeTicketData&) override { return std::nullopt; }
-        ResultatImpression imprimerArretCaisse(const ArretCaisseTicketData&, const ConfigCave&) override {
-            return std::nullopt;
-        }
-        ResultatImpression imprimerConsignation(const AvoirBoissonConsignation&, const ConfigCave&) override {
-            return std::nullopt;
-        }
-        ResultatImpression imprimerDeconsignation(const DeconsignationReimpression&, const ConfigCave&) override {
-            return std::nullopt;
-        }
-        ResultatImpression imprimerEchangeBoisson(const EchangeBoissonReimpression&, const ConfigCave&) override {
+        ResultatImpression imprimer(const DocumentTicket&) override {
+            ADD_FAILURE() << "imprimé sans réglages";
             return std::nullopt;
         }
     } illisible;
     const auto issue = ApresPaiementService(db(), session, illisible)
-                           .imprimerOuRelayer({QStringLiteral("ticket_vente"), 3}, [](ImprimanteTicket&) {
-                               ADD_FAILURE() << "imprimé sans réglages";
-                               return ResultatImpression();
-                           });
+                           .imprimerOuRelayer({QStringLiteral("ticket_vente"), 3}, RecuVenteData{});
     EXPECT_EQ(issue.erreur, QStringLiteral("Erreur impression : préférences illisibles"));
     EXPECT_EQ(queue(), QString());
 }

@@ -69,7 +69,7 @@ protected:
 TEST_F(TicketsRoutes, LeRecuArriveOctetPourOctetSurLImprimanteReseau) {
     EcouteurImprimante imprimante;
     ImprimantePoste poste(TicketPrinterConfig{.wifiIp = QStringLiteral("127.0.0.1"), .wifiPort = imprimante.port()});
-    const ResultatImpression r = enFond([&] { return poste.imprimerVente(venteSimple()); });
+    const ResultatImpression r = enFond([&] { return poste.imprimer(venteSimple()); });
     EXPECT_FALSE(r) << r.value_or(QString()).toStdString();
     ASSERT_TRUE(testsupport::attendre([&] { return imprimante.travaux().size() == 1; }));
     EXPECT_EQ(imprimante.travaux().at(0), TicketPrinterService::_genererVenteEscPos(venteSimple(), poste.config()));
@@ -84,7 +84,7 @@ struct CasAiguillage {
 class Aiguillage : public TicketsRoutes, public ::testing::WithParamInterface<CasAiguillage> {};
 TEST_P(Aiguillage, RepondSonTexte) {
     ImprimantePoste poste(GetParam().config);
-    const ResultatImpression r = poste.imprimerVente(venteSimple());
+    const ResultatImpression r = poste.imprimer(venteSimple());
     ASSERT_TRUE(r);
     EXPECT_EQ(*r, QString::fromUtf8(GetParam().attendu));
 }
@@ -109,7 +109,7 @@ TEST_F(TicketsUsb, LeRecuPartEnPdfRouleauSurLaFileNommee) {
     ImprimantePoste poste(TicketPrinterConfig{.typeConnexion = QStringLiteral("usb"),
                                               .usbImprimante = QStringLiteral("Caisse-1"),
                                               .formatPapier = QStringLiteral("58")});
-    const ResultatImpression r = enFond([&] { return poste.imprimerVente(venteSimple()); });
+    const ResultatImpression r = enFond([&] { return poste.imprimer(venteSimple()); });
     EXPECT_FALSE(r) << r.value_or(QString()).toStdString();
     ASSERT_TRUE(testsupport::attendre([&] { return imprimante.travaux().size() == 1; }, 20000));
     const testpdf::LecturePdf pdf(imprimante.travaux().at(0));
@@ -120,7 +120,7 @@ TEST_F(TicketsUsb, LeRecuPartEnPdfRouleauSurLaFileNommee) {
 TEST_F(TicketsRoutes, UnPosteNeufRelaieEtSonTicketDirectDemandeLAdresse) {
     ImprimantePoste poste;
     EXPECT_TRUE(poste.config().reporterTicketsSurPc);
-    EXPECT_EQ(poste.imprimerVente(venteSimple()).value_or(QString()), u"Adresse IP non configurée");
+    EXPECT_EQ(poste.imprimer(venteSimple()).value_or(QString()), u"Adresse IP non configurée");
 }
 
 TEST_F(TicketsRoutes, ChaqueTicketPasseParLeReseau) {
@@ -133,11 +133,11 @@ TEST_F(TicketsRoutes, ChaqueTicketPasseParLeReseau) {
     ArretCaisseTicketData arret;
     EXPECT_FALSE(enFond([&] {
         BonCommandeVenteData b{.id = 8, .config = boutique()};
-        return poste.imprimerBonCommandeVente(b);
+        return poste.imprimer(b);
     }));
-    EXPECT_FALSE(enFond([&] { return poste.imprimerAvoir(a, boutique()); }));
-    EXPECT_FALSE(enFond([&] { return poste.imprimerRetour(r); }));
-    EXPECT_FALSE(enFond([&] { return poste.imprimerArretCaisse(arret, boutique()); }));
+    EXPECT_FALSE(enFond([&] { return poste.imprimer({a, boutique()}); }));
+    EXPECT_FALSE(enFond([&] { return poste.imprimer(r); }));
+    EXPECT_FALSE(enFond([&] { return poste.imprimer({arret, boutique()}); }));
     ASSERT_TRUE(testsupport::attendre([&] { return imprimante.travaux().size() == 4; }));
     const QStringList titres{QStringLiteral("BON DE COMMANDE"), QStringLiteral("TICKET D'AVOIR"),
                              QStringLiteral("TICKET DE RETOUR"), QStringLiteral("ARRET DE CAISSE")};
@@ -151,7 +151,7 @@ TEST_F(TicketsUsb, LeBonDeCommandePartEnPdfAvecSonCodeBarres) {
         TicketPrinterConfig{.typeConnexion = QStringLiteral("usb"), .usbImprimante = QStringLiteral("Caisse-1")});
     const ResultatImpression r = enFond([&] {
         BonCommandeVenteData b{.id = 57, .clientNom = QStringLiteral("Client de passage"), .config = boutique()};
-        return poste.imprimerBonCommandeVente(b);
+        return poste.imprimer(b);
     });
     EXPECT_FALSE(r) << r.value_or(QString()).toStdString();
     ASSERT_TRUE(testsupport::attendre([&] { return imprimante.travaux().size() == 1; }, 20000));
@@ -168,13 +168,13 @@ TEST_F(TicketsUsb, RetourAvoirEtEchangePartentEnPdf) {
     Avoir a;
     a.id = 3;
     a.montant = Montant::unites(500);
-    EXPECT_FALSE(enFond([&] { return poste.imprimerRetour({.id = 4, .config = boutique()}); }));
-    EXPECT_FALSE(enFond([&] { return poste.imprimerAvoir(a, boutique()); }));
+    EXPECT_FALSE(enFond([&] { return poste.imprimer(RetourTicketData{.id = 4, .config = boutique()}); }));
+    EXPECT_FALSE(enFond([&] { return poste.imprimer({a, boutique()}); }));
     EXPECT_FALSE(enFond([&] {
         EchangeTicketData e;
         e.echange.id = 5;
         e.config = boutique();
-        return poste.imprimerEchange(e);
+        return poste.imprimer(e);
     }));
     ASSERT_TRUE(testsupport::attendre([&] { return imprimante.travaux().size() == 3; }, 20000));
     const QStringList titres{QStringLiteral("TICKET DE RETOUR"), QStringLiteral("TICKET D'AVOIR"),

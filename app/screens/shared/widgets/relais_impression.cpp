@@ -34,13 +34,13 @@ void enfilerImpressionRelais(QWidget* contexte, DatabaseService& db, const Sessi
 }
 
 void imprimerOuRelayer(QWidget* contexte, DatabaseService& db, const SessionUtilisateur& session,
-                       ImprimanteTicket& imprimante, const DocumentRelais& document,
-                       std::function<ResultatImpression(ImprimanteTicket&)> imprimer, OptionsRelais options) {
+                       ImprimanteTicket& imprimante, const DocumentRelais& document, DocumentTicket ticket,
+                       OptionsRelais options) {
     QPointer<QWidget> ecran(contexte);
     tache::lancer(
         nullptr,
-        [&db, &session, &imprimante, document, imprimer = std::move(imprimer)] {
-            return ApresPaiementService(db, session, imprimante).imprimerOuRelayer(document, imprimer);
+        [&db, &session, &imprimante, document, ticket = std::move(ticket)] {
+            return ApresPaiementService(db, session, imprimante).imprimerOuRelayer(document, ticket);
         },
         [ecran, options](tache::Issue<ApresPaiementService::Issue> r) {
             const ApresPaiementService::Issue issue = r.ok() ? *r : ApresPaiementService::Issue{false, r.erreur};

@@ -5,7 +5,7 @@
 // went. A failed relay is not followed by a local print.
 //
 //   imprimerOuRelayer(this, db, auth, imprimante, {QStringLiteral("ticket_vente"), recu.id, recu.clientNom,
-//                     recu.totalRegler}, [recu](ImprimanteTicket& i) { return i.imprimerVente(recu); });
+//                     recu.totalRegler}, recu);
 
 #include "platform/montant.h"
 #include "services/apres_paiement_service.h"
@@ -31,5 +31,5 @@ void enfilerImpressionRelais(QWidget* contexte, DatabaseService& db, const Sessi
                              const Montant& montant, OptionsRelais options = {});
 
 void imprimerOuRelayer(QWidget* contexte, DatabaseService& db, const SessionUtilisateur& session,
-                       ImprimanteTicket& imprimante, const DocumentRelais& document,
-                       std::function<ResultatImpression(ImprimanteTicket&)> imprimer, OptionsRelais options = {});
+                       ImprimanteTicket& imprimante, const DocumentRelais& document, DocumentTicket ticket,
+                       OptionsRelais options = {});

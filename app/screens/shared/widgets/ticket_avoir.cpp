@@ -39,9 +39,9 @@ void proposerTicketAvoir(QWidget* ecran, DatabaseService& db, const SessionUtili
                                                             c.pdfPolice, c.pdfMargeHautMm, c.pdfMargeMm, c.pdfTaille);
                         return;
                     }
-                    imprimerOuRelayer(
-                        g, *base, *s, *i, {QStringLiteral("avoir"), avoir.id, avoir.clientNom, avoir.montant},
-                        [avoir, b = boutique](ImprimanteTicket& imp) { return imp.imprimerAvoir(avoir, b); });
+                    imprimerOuRelayer(g, *base, *s, *i,
+                                      {QStringLiteral("avoir"), avoir.id, avoir.clientNom, avoir.montant},
+                                      DocumentTicket(avoir, boutique));
                 });
         },
         QStringLiteral("Ignorer"));
