@@ -364,15 +364,11 @@ AvancesSalaireScreen::AvancesSalaireScreen(DatabaseService& db, const SessionUti
                                    [this](std::optional<qint64> id) { choisirEmploye(id); });
     type_ = ajouterChoixTexte(QStringLiteral("filtreTypeAvances"), 140,
                               [this](const std::optional<QString>& v) { choisirType(v); });
-    type_->addItem(QStringLiteral("Tous les types"), QVariant());
-    type_->addItem(QStringLiteral("Caisse"), QStringLiteral("caisse"));
-    type_->addItem(QStringLiteral("Comptable"), QStringLiteral("comptable"));
-    if (session_.hasSousAccess(codeDroit(Droit::avancesCreer))) {
-        nouveau_ = personnelui::bouton(QStringLiteral("Nouvelle avance"), QStringLiteral("nouvelleAvance"),
-                                       icones::plus, this, "rempli");
-        connect(nouveau_, &QPushButton::clicked, this, &AvancesSalaireScreen::_ouvrirDialog);
-        ajouterBouton(nouveau_);
-    }
+    ajouterOptions(type_, {{QStringLiteral("Tous les types"), QVariant()},
+                           {QStringLiteral("Caisse"), QStringLiteral("caisse")},
+                           {QStringLiteral("Comptable"), QStringLiteral("comptable")}});
+    nouveau_ = ajouterNouveau(session_.hasSousAccess(codeDroit(Droit::avancesCreer)), QStringLiteral("Nouvelle avance"),
+                              QStringLiteral("nouvelleAvance"), [this] { _ouvrirDialog(); });
     auto* historique =
         personnelui::bouton(QStringLiteral("Historique"), QStringLiteral("historiqueAvances"), icones::horloge, this);
     connect(historique, &QPushButton::clicked, this, &AvancesSalaireScreen::_ouvrirHistorique);

@@ -219,6 +219,19 @@ void EcranListePersonnel::surClic(std::function<void(int, int)> clic) {
     });
 }
 
+QPushButton* EcranListePersonnel::ajouterNouveau(bool permis, const QString& texte, const QString& nom,
+                                                 std::function<void()> ouvrir) {
+    if (!permis) return nullptr;
+    auto* b = personnelui::bouton(texte, nom, icones::plus, this, "rempli");
+    connect(b, &QPushButton::clicked, this, [ouvrir = std::move(ouvrir)] { ouvrir(); });
+    ajouterBouton(b);
+    return b;
+}
+
+void EcranListePersonnel::ajouterOptions(QComboBox* c, const QList<std::pair<QString, QVariant>>& options) {
+    for (const auto& [libelle, valeur] : options) c->addItem(libelle, valeur);
+}
+
 void EcranListePersonnel::ajouterBouton(QPushButton* b) {
     b->setParent(filtres_->parentWidget());
     filtres_->addWidget(b, 0, Qt::AlignBottom);

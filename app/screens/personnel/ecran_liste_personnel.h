@@ -153,6 +153,10 @@ protected:
     void annulerApresConfirmation(const QString& titre, const QString& question, const QString& nomDialogue,
                                   std::function<ResultatAnnulation()> annuler, const QString& texteSucces);
     void ajouterBouton(QPushButton* b);
+    // The "Nouveau …" button after the filters, for a user `permis` to write (none otherwise).
+    QPushButton* ajouterNouveau(bool permis, const QString& texte, const QString& nom, std::function<void()> ouvrir);
+    // A drop-down's items, (label, value); the first, "all", holds no value.
+    static void ajouterOptions(QComboBox* c, const QList<std::pair<QString, QVariant>>& options);
     // A footer total, its text `valeur` refreshed by each `montrer`.
     QLabel* ajouterTotal(const QString& libelle, const QString& nom, int taille, apparence::Ton ton,
                          std::function<QString()> valeur);

@@ -254,17 +254,14 @@ RemboursementsAvanceScreen::RemboursementsAvanceScreen(DatabaseService& db, cons
                                    [this](std::optional<qint64> id) { choisirEmploye(id); });
     type_ = ajouterChoixTexte(QStringLiteral("filtreTypeRemboursements"), 140,
                               [this](const std::optional<QString>& v) { choisirType(v); });
-    type_->addItem(QStringLiteral("Tous les types"), QVariant());
-    type_->addItem(QStringLiteral("Caisse"), QStringLiteral("caisse"));
-    type_->addItem(QStringLiteral("Comptable"), QStringLiteral("comptable"));
-    type_->addItem(QStringLiteral("Sur salaire"), QStringLiteral("salaire"));
-    if (session_.hasSousAccess(codeDroit(Droit::remboursementCaisse)) ||
-        session_.hasSousAccess(codeDroit(Droit::remboursementComptable))) {
-        nouveau_ = personnelui::bouton(QStringLiteral("Nouveau remboursement"), QStringLiteral("nouveauRemboursement"),
-                                       icones::plus, this, "rempli");
-        connect(nouveau_, &QPushButton::clicked, this, &RemboursementsAvanceScreen::_ouvrirDialog);
-        ajouterBouton(nouveau_);
-    }
+    ajouterOptions(type_, {{QStringLiteral("Tous les types"), QVariant()},
+                           {QStringLiteral("Caisse"), QStringLiteral("caisse")},
+                           {QStringLiteral("Comptable"), QStringLiteral("comptable")},
+                           {QStringLiteral("Sur salaire"), QStringLiteral("salaire")}});
+    nouveau_ = ajouterNouveau(session_.hasSousAccess(codeDroit(Droit::remboursementCaisse)) ||
+                                  session_.hasSousAccess(codeDroit(Droit::remboursementComptable)),
+                              QStringLiteral("Nouveau remboursement"), QStringLiteral("nouveauRemboursement"),
+                              [this] { _ouvrirDialog(); });
     caisse_ = ajouterTotal(QStringLiteral("Caisse"), QStringLiteral("totalCaisseRemboursements"), 14,
                            apparence::Ton::erreur, [this] { return _nf(etat_._totalCaisse()); });
     comptable_ = ajouterTotal(QStringLiteral("Comptable"), QStringLiteral("totalComptableRemboursements"), 14,

@@ -127,12 +127,9 @@ SalairesScreen::SalairesScreen(DatabaseService& db, const SessionUtilisateur& se
                               [this](const std::optional<QString>& v) { choisirMode(v); });
     mode_->addItem(QStringLiteral("Tous les modes"), QVariant());
     for (const auto& [libelle, valeur] : modesPaiement(true, true)) mode_->addItem(libelle, valeur);
-    if (session_.hasSousAccess(codeDroit(Droit::salairesCreer))) {
-        nouveau_ = personnelui::bouton(QStringLiteral("Nouveau paiement"), QStringLiteral("nouveauPaiement"),
-                                       icones::plus, this, "rempli");
-        connect(nouveau_, &QPushButton::clicked, this, &SalairesScreen::_ouvrirDialog);
-        ajouterBouton(nouveau_);
-    }
+    nouveau_ =
+        ajouterNouveau(session_.hasSousAccess(codeDroit(Droit::salairesCreer)), QStringLiteral("Nouveau paiement"),
+                       QStringLiteral("nouveauPaiement"), [this] { _ouvrirDialog(); });
     deductions_ = ajouterTotal(QStringLiteral("Déductions"), QStringLiteral("totalDeductionsSalaires"), 14,
                                apparence::Ton::erreur, [this] { return _nfMontant(etat_.totalDeduit()); });
     net_ = ajouterTotal(QStringLiteral("Total net payé"), QStringLiteral("totalNetSalaires"), 18, apparence::Ton::aucun,

@@ -232,15 +232,12 @@ SanctionsScreen::SanctionsScreen(DatabaseService& db, const SessionUtilisateur& 
     statut_ = ajouterChoix(QStringLiteral("filtreStatutSanctions"), 140, [this](const QVariant& v) {
         choisirStatut(v.isValid() ? std::optional<bool>(v.toBool()) : std::nullopt);
     });
-    statut_->addItem(QStringLiteral("Tous les statuts"), QVariant());
-    statut_->addItem(QStringLiteral("En attente"), false);
-    statut_->addItem(QStringLiteral("Déduite"), true);
-    if (session_.hasSousAccess(codeDroit(Droit::sanctionsCreer))) {
-        nouveau_ = personnelui::bouton(QStringLiteral("Nouvelle sanction"), QStringLiteral("nouvelleSanction"),
-                                       icones::plus, this, "rempli");
-        connect(nouveau_, &QPushButton::clicked, this, [this] { _ouvrirDialog(); });
-        ajouterBouton(nouveau_);
-    }
+    ajouterOptions(statut_, {{QStringLiteral("Tous les statuts"), QVariant()},
+                             {QStringLiteral("En attente"), false},
+                             {QStringLiteral("Déduite"), true}});
+    nouveau_ =
+        ajouterNouveau(session_.hasSousAccess(codeDroit(Droit::sanctionsCreer)), QStringLiteral("Nouvelle sanction"),
+                       QStringLiteral("nouvelleSanction"), [this] { _ouvrirDialog(); });
     total_ = ajouterTotal(QStringLiteral("Total"), QStringLiteral("totalSanctions"), 18, apparence::Ton::accent,
                           [this] { return _nf(etat_._total()); });
     surClic([this](int rang, int colonne) {
