@@ -46,10 +46,7 @@ auto cleCommande(const CommandeServeur& c) {
 }
 
 bool memesCommandes(const QList<CommandeServeur>& a, const QList<CommandeServeur>& b) {
-    if (a.size() != b.size()) return false;
-    for (qsizetype i = 0; i < a.size(); ++i)
-        if (cleCommande(a[i]) != cleCommande(b[i])) return false;
-    return true;
+    return memesCartes(a, b, cleCommande);
 }
 
 QString titreCommande(const CommandeServeur& c) {
@@ -62,17 +59,9 @@ using namespace ecran_commandes_serveurs;
 
 CommandesServeursScreen::CommandesServeursScreen(DatabaseService* db, const SessionUtilisateur* session,
                                                  ImpressionAutoService* impression, QWidget* parent)
-    : QWidget(parent), db_(db), session_(session), auto_(impression) {
-    setObjectName(QStringLiteral("CommandesServeursScreen"));
-    setFocusPolicy(Qt::StrongFocus);
+    : MoniteurImpression(QStringLiteral("CommandesServeursScreen"), db, session, impression, parent) {
     construire();
-    if (auto_)
-        // Notified from the printer's worker: queued here, dropped with the screen.
-        connect(auto_, &ImpressionAutoService::changed, this, &CommandesServeursScreen::_onAutoChanged,
-                Qt::QueuedConnection);
-    _onAutoChanged();
-    if (db_) relireAuRetourDuLien(this, *db_, [this] { _charger(); });
-    _charger();
+    demarrer();
 }
 
 void CommandesServeursScreen::construire() {
@@ -94,88 +83,47 @@ void CommandesServeursScreen::construire() {
     barre_ = new BarreImpressionAuto(QStringLiteral(" commande(s) en attente d'impression"), colonne);
     barre_->setObjectName(QStringLiteral("barreCommandesServeurs"));
     vc->addWidget(barre_);
-    pile_ = new QStackedWidget(colonne);
-    attente_ = new QWidget(pile_);
-    auto* va = new QVBoxLayout(attente_);
-    va->addStretch(1);
-    va->addWidget(new Indicateur(36, {}, attente_), 0, Qt::AlignHCenter);
-    va->addStretch(1);
-    pile_->addWidget(attente_);
+    QStackedWidget* pile = construirePile(colonne);
     liste_ = new ListeDeuxSections(QStringLiteral("Aucune commande en attente"),
-                                   QStringLiteral("Aucune commande imprimée récemment"), pile_);
-    pile_->addWidget(liste_);
-    vc->addWidget(pile_, 1);
+                                   QStringLiteral("Aucune commande imprimée récemment"), pile);
+    ajouterContenu(liste_);
+    vc->addWidget(pile, 1);
     centre->addWidget(colonne);
     v->addLayout(centre, 1);
 
-    connect(liste_, &ListeDeuxSections::tiree, this, &CommandesServeursScreen::_charger);
-    connect(barre_, &BarreImpressionAuto::verifierDemande, this, [this] {
-        if (auto_) auto_->lancerVerification();
-    });
-    connect(barre_, &BarreImpressionAuto::basculee, this, [this](bool valeur) {
-        if (auto_) auto_->setAutoCommandesServeurs(valeur);
-    });
+    relierListe(liste_);
+    relierBarre(barre_, [this](bool valeur) { auto_->setAutoCommandesServeurs(valeur); });
     afficher(true);
 }
 
-QString CommandesServeursScreen::etat() const {
-    return pile_->currentWidget() == attente_ ? QStringLiteral("chargement") : QStringLiteral("listes");
-}
+QString CommandesServeursScreen::etat() const { return etatPile(QStringLiteral("listes")); }
 
-void CommandesServeursScreen::_onAutoChanged() {
+void CommandesServeursScreen::montrerAutomate() {
     const bool dispo = auto_ != nullptr;
     barre_->definirEtat(dispo && auto_->autoCommandesServeurs(), dispo && auto_->enCours(), dispo);
-    if (!dispo) return;
-    if (relectures_.notifier(isVisible())) _charger();
-}
-
-void CommandesServeursScreen::showEvent(QShowEvent* e) {
-    QWidget::showEvent(e);
-    if (relectures_.montree()) _charger();
-}
-
-void CommandesServeursScreen::keyPressEvent(QKeyEvent* e) {
-    if (e->key() == Qt::Key_F5) {
-        _charger();
-        return;
-    }
-    QWidget::keyPressEvent(e);
 }
 
 void CommandesServeursScreen::_charger() {
-    if (!db_ || !session_) {
-        chargement_ = false;
-        afficher(true);
-        return;
-    }
-    if (!relectures_.commencer()) return;
+    if (!db_ || !session_) return sansLecture();
     DatabaseService* db = db_;
     const SessionUtilisateur* session = session_;
-    tache::lancer(
-        this,
+    relire(
         [db, session] {
             VenteEnAttenteService ventes(*db, *session);
             return ListesCommandes{ventes.getCommandesServeurAImprimer(), ventes.getCommandesServeurImprimees()};
         },
-        [this](tache::Issue<ListesCommandes> r) {
-            const ListesCommandes l = r.ok() ? *r : ListesCommandes{};
-            const bool changees =
-                chargement_ || !memesCommandes(l.aImprimer, aImprimer_) || !memesCommandes(l.imprimees, imprimees_);
+        [this](const ListesCommandes& l) {
+            const bool changees = !memesCommandes(l.aImprimer, aImprimer_) || !memesCommandes(l.imprimees, imprimees_);
             aImprimer_ = l.aImprimer;
             imprimees_ = l.imprimees;
-            chargement_ = false;
-            ++chargementsTermines_;
-            afficher(changees);
-            if (relectures_.finir()) _charger();
+            return changees;
         });
 }
 
 void CommandesServeursScreen::afficher(bool cartesChangees) {
     barre_->definirCompte(aImprimer_.size());
-    // The indicator stands for the first read only: later reloads, twice a second while the
-    // automatic printer runs, replace the cards in place.
-    pile_->setCurrentWidget(chargement_ ? attente_ : static_cast<QWidget*>(liste_));
-    if (chargement_ || !cartesChangees) return;
+    montrerPile();
+    if (chargement() || !cartesChangees) return;
     QList<QWidget*> a, i;
     for (const CommandeServeur& c : aImprimer_) a << _ligneCommande(c, liste_->corps());
     for (const CommandeServeur& c : imprimees_) i << _ligneCommande(c, liste_->corps());
@@ -184,20 +132,12 @@ void CommandesServeursScreen::afficher(bool cartesChangees) {
 
 QWidget* CommandesServeursScreen::_ligneCommande(const CommandeServeur& c, QWidget* parent) {
     ContenuCarte cc;
-    if (c.commandeImprimeeAutoAt) {
-        cc.statut = icones::coche;
-        cc.couleurStatut = RoleCouleur::succes;
-    } else {
-        cc.statut = icones::attente;
-        cc.couleurStatut = RoleCouleur::avertissement;
-    }
+    statutCarte(cc, c.commandeImprimeeAutoAt.has_value());
     cc.titre = titreCommande(c);
     cc.sousTitre = Formatters::dateHeure(c.createdAt) + QStringLiteral(" · ") + QString::number(c.nbLignes) +
                    QStringLiteral(" produit(s)");
     if (!c.creeParNom.isEmpty()) cc.sousTitre += QStringLiteral(" · ") + c.creeParNom;
     cc.montant = vente::nf(c.montantTotal);
-    cc.infobulleImpression =
-        c.commandeImprimeeAutoAt ? QStringLiteral("Réimprimer") : QStringLiteral("Imprimer maintenant");
     QToolButton* imprimer = nullptr;
     CarteTouchable* carte = creerCarte(cc, parent, &imprimer);
     carte->setProperty("commandeId", c.id);
@@ -231,17 +171,9 @@ void CommandesServeursScreen::_voirDetail(const CommandeServeur& c) {
             d.devise = true;
             QPointer<CommandesServeursScreen> g(this);
             d.actions = [g, c](DialogueSuperpose* dlg) {
-                auto* imprimer = new QPushButton(
-                    c.commandeImprimeeAutoAt ? QStringLiteral("Réimprimer") : QStringLiteral("Imprimer"), dlg->carte());
-                imprimer->setObjectName(QStringLiteral("imprimerDetail"));
-                imprimer->setProperty("variante", "rempli");
-                imprimer->setIcon(icones::icone(icones::imprimante, RoleCouleur::surAccent));
-                imprimer->setCursor(Qt::PointingHandCursor);
-                QObject::connect(imprimer, &QPushButton::clicked, dlg, [g, dlg, c] {
-                    dlg->fermer(1);
+                actionImprimerDetail(dlg, c.commandeImprimeeAutoAt.has_value(), [g, c] {
                     if (g) g->_dialogueImpression(c);
                 });
-                dlg->ajouterAction(imprimer);
             };
             ouvrirDetailCommande(this, d);
         });

@@ -60,11 +60,8 @@ auto cleCarte(const FileImpressionJob& j) {
                            j.imprimeAt, j.erreur);
 }
 
-bool memesCartes(const QList<FileImpressionJob>& a, const QList<FileImpressionJob>& b) {
-    if (a.size() != b.size()) return false;
-    for (qsizetype i = 0; i < a.size(); ++i)
-        if (cleCarte(a[i]) != cleCarte(b[i])) return false;
-    return true;
+bool memesJobs(const QList<FileImpressionJob>& a, const QList<FileImpressionJob>& b) {
+    return memesCartes(a, b, cleCarte);
 }
 
 QString titreJob(const FileImpressionJob& j) {
@@ -97,20 +94,9 @@ using namespace ecran_file_impression;
 
 FileImpressionScreen::FileImpressionScreen(DatabaseService* db, const SessionUtilisateur* session,
                                            ImpressionAutoService* impression, QWidget* parent)
-    : QWidget(parent), db_(db), session_(session), auto_(impression) {
-    setObjectName(QStringLiteral("FileImpressionScreen"));
-    setFocusPolicy(Qt::StrongFocus);
+    : MoniteurImpression(QStringLiteral("FileImpressionScreen"), db, session, impression, parent) {
     construire();
-    suivreAutomate();
-    if (db_) relireAuRetourDuLien(this, *db_, [this] { _charger(); });
-    _charger();
-}
-
-void FileImpressionScreen::suivreAutomate() {
-    if (!auto_) return;
-    // The automatic printer notifies from its worker: queued to this screen, dropped with it.
-    connect(auto_, &ImpressionAutoService::changed, this, &FileImpressionScreen::_onAutoChanged, Qt::QueuedConnection);
-    _onAutoChanged();
+    demarrer();
 }
 
 void FileImpressionScreen::construire() {
@@ -130,19 +116,13 @@ void FileImpressionScreen::construire() {
     onglets_->setDrawBase(false);
     v->addWidget(onglets_);
 
-    pile_ = new QStackedWidget(this);
-    attente_ = new QWidget(pile_);
-    auto* va = new QVBoxLayout(attente_);
-    va->addStretch(1);
-    va->addWidget(new Indicateur(36, {}, attente_), 0, Qt::AlignHCenter);
-    va->addStretch(1);
-    pile_->addWidget(attente_);
-    contenus_ = new QStackedWidget(pile_);
+    QStackedWidget* pile = construirePile(this);
+    contenus_ = new QStackedWidget(pile);
     contenus_->addWidget(_ongletFile(tickets));
     contenus_->addWidget(_ongletFile(documents));
-    pile_->addWidget(contenus_);
+    ajouterContenu(contenus_);
     connect(onglets_, &QTabBar::currentChanged, contenus_, &QStackedWidget::setCurrentIndex);
-    v->addWidget(pile_, 1);
+    v->addWidget(pile, 1);
     afficher(true);
 }
 
@@ -166,12 +146,8 @@ QWidget* FileImpressionScreen::_ongletFile(Onglet o) {
     listes_[o] = liste;
     v->addWidget(liste, 1);
     centre->addWidget(colonne);
-    connect(liste, &ListeDeuxSections::tiree, this, &FileImpressionScreen::_charger);
-    connect(barre, &BarreImpressionAuto::verifierDemande, this, [this] {
-        if (auto_) auto_->lancerVerification();
-    });
-    connect(barre, &BarreImpressionAuto::basculee, this, [this, o](bool valeur) {
-        if (!auto_) return;
+    relierListe(liste);
+    relierBarre(barre, [this, o](bool valeur) {
         if (o == tickets)
             auto_->setAutoTickets(valeur);
         else
@@ -180,46 +156,22 @@ QWidget* FileImpressionScreen::_ongletFile(Onglet o) {
     return page;
 }
 
-QString FileImpressionScreen::etat() const {
-    return pile_->currentWidget() == attente_ ? QStringLiteral("chargement") : QStringLiteral("onglets");
-}
+QString FileImpressionScreen::etat() const { return etatPile(QStringLiteral("onglets")); }
 
-void FileImpressionScreen::_onAutoChanged() {
+void FileImpressionScreen::montrerAutomate() {
     const bool dispo = auto_ != nullptr;
     barres_[tickets]->definirEtat(dispo && auto_->autoTickets(), dispo && auto_->enCours(), dispo);
     barres_[documents]->definirEtat(dispo && auto_->autoFactures(), dispo && auto_->enCours(), dispo);
-    if (!dispo) return;
-    if (relectures_.notifier(isVisible())) _charger();
-}
-
-void FileImpressionScreen::showEvent(QShowEvent* e) {
-    QWidget::showEvent(e);
-    if (relectures_.montree()) _charger();
-}
-
-void FileImpressionScreen::keyPressEvent(QKeyEvent* e) {
-    if (e->key() == Qt::Key_F5) {
-        _charger();
-        return;
-    }
-    QWidget::keyPressEvent(e);
 }
 
 void FileImpressionScreen::_charger() {
-    if (!db_) {
-        chargement_ = false;
-        afficher(true);
-        return;
-    }
-    // The notifications come twice per pass: one read at a time, and one more when asked meanwhile.
-    if (!relectures_.commencer()) return;
+    if (!db_) return sansLecture();
     DatabaseService* db = db_;
     // The first read starts with the purge of the jobs printed more than a week ago, so that what
     // the page lists is what stays.
     const bool purger = !purge_;
     purge_ = true;
-    tache::lancer(
-        this,
+    relire(
         [db, session = session_, purger] {
             FileImpressionService file(*db, *session);
             if (purger) file.purgerAnciens();
@@ -227,20 +179,16 @@ void FileImpressionScreen::_charger() {
             const QStringList& d = FileImpressionJob::typesDocuments();
             return ListesFile{file.getAImprimer(t), file.getImprimees(t), file.getAImprimer(d), file.getImprimees(d)};
         },
-        [this](tache::Issue<ListesFile> r) {
-            const ListesFile l = r.ok() ? *r : ListesFile{};
-            const bool changees = chargement_ || !memesCartes(l.ticketsAttente, ticketsAttente_) ||
-                                  !memesCartes(l.ticketsImprimes, ticketsImprimes_) ||
-                                  !memesCartes(l.documentsAttente, documentsAttente_) ||
-                                  !memesCartes(l.documentsImprimes, documentsImprimes_);
+        [this](const ListesFile& l) {
+            const bool changees = !memesJobs(l.ticketsAttente, ticketsAttente_) ||
+                                  !memesJobs(l.ticketsImprimes, ticketsImprimes_) ||
+                                  !memesJobs(l.documentsAttente, documentsAttente_) ||
+                                  !memesJobs(l.documentsImprimes, documentsImprimes_);
             ticketsAttente_ = l.ticketsAttente;
             ticketsImprimes_ = l.ticketsImprimes;
             documentsAttente_ = l.documentsAttente;
             documentsImprimes_ = l.documentsImprimes;
-            chargement_ = false;
-            ++chargementsTermines_;
-            afficher(changees);
-            if (relectures_.finir()) _charger();
+            return changees;
         });
 }
 
@@ -249,8 +197,8 @@ void FileImpressionScreen::afficher(bool cartesChangees) {
     onglets_->setTabText(documents, QStringLiteral("Documents A4-A5 (%1)").arg(documentsAttente_.size()));
     barres_[tickets]->definirCompte(ticketsAttente_.size());
     barres_[documents]->definirCompte(documentsAttente_.size());
-    pile_->setCurrentWidget(chargement_ ? attente_ : static_cast<QWidget*>(contenus_));
-    if (chargement_ || !cartesChangees) return;
+    montrerPile();
+    if (chargement() || !cartesChangees) return;
     auto cartes = [this](Onglet o, const QList<FileImpressionJob>& jobs) {
         QList<QWidget*> w;
         for (const FileImpressionJob& j : jobs) w << _ligneJob(j, listes_[o]->corps());
@@ -262,22 +210,12 @@ void FileImpressionScreen::afficher(bool cartesChangees) {
 
 QWidget* FileImpressionScreen::_ligneJob(const FileImpressionJob& job, QWidget* parent) {
     ContenuCarte c;
-    if (job.imprimeAt) {
-        c.statut = icones::coche;
-        c.couleurStatut = RoleCouleur::succes;
-    } else if (job.erreur) {
-        c.statut = icones::erreur;
-        c.couleurStatut = RoleCouleur::erreur;
-    } else {
-        c.statut = icones::attente;
-        c.couleurStatut = RoleCouleur::avertissement;
-    }
+    statutCarte(c, job.imprimeAt.has_value(), job.erreur.has_value());
     c.titre = titreJob(job);
     c.sousTitre = job.libelleType() + QStringLiteral(" · ") + Formatters::dateHeure(job.createdAt);
     if (!job.posteOrigine.isEmpty()) c.sousTitre += QStringLiteral(" · ") + job.posteOrigine;
     if (job.erreur && !job.imprimeAt) c.sousTitre += QStringLiteral(" · échec");
     c.montant = vente::nf(job.montantTotal);
-    c.infobulleImpression = job.imprimeAt ? QStringLiteral("Réimprimer") : QStringLiteral("Imprimer maintenant");
     QToolButton* imprimer = nullptr;
     CarteTouchable* carte = creerCarte(c, parent, &imprimer);
     carte->setProperty("jobId", job.id);
@@ -350,17 +288,9 @@ void FileImpressionScreen::_voirDetail(const FileImpressionJob& job) {
                     });
                     dlg->actions()->insertWidget(0, supprimer);
                 }
-                auto* imprimer = new QPushButton(
-                    job.imprimeAt ? QStringLiteral("Réimprimer") : QStringLiteral("Imprimer"), dlg->carte());
-                imprimer->setObjectName(QStringLiteral("imprimerDetail"));
-                imprimer->setProperty("variante", "rempli");
-                imprimer->setIcon(icones::icone(icones::imprimante, RoleCouleur::surAccent));
-                imprimer->setCursor(Qt::PointingHandCursor);
-                QObject::connect(imprimer, &QPushButton::clicked, dlg, [g, dlg, job] {
-                    dlg->fermer(1);
+                actionImprimerDetail(dlg, job.imprimeAt.has_value(), [g, job] {
                     if (g) g->_dialogueImpression(job);
                 });
-                dlg->ajouterAction(imprimer);
             };
             ouvrirDetailCommande(this, d);
         });

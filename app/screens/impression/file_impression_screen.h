@@ -9,22 +9,14 @@
 // rebuilt only when what they show has changed.
 
 #include "models/file_impression.h"
-#include "screens/shared/widgets/composants_impression.h"
+#include "screens/shared/moniteur_impression.h"
 
 #include <QList>
-#include <QWidget>
 
-class DatabaseService;
-class ImpressionAutoService;
 class QStackedWidget;
 class QTabBar;
-class SessionUtilisateur;
-namespace impressionecrans {
-class BarreImpressionAuto;
-class ListeDeuxSections;
-}  // namespace impressionecrans
 
-class FileImpressionScreen : public QWidget {
+class FileImpressionScreen : public MoniteurImpression {
     Q_OBJECT
 public:
     enum Onglet { tickets = 0, documents = 1 };
@@ -32,7 +24,7 @@ public:
     FileImpressionScreen(DatabaseService* db, const SessionUtilisateur* session, ImpressionAutoService* impression,
                          QWidget* parent = nullptr);
 
-    void _charger();
+    void _charger() override;
     void _voirDetail(const FileImpressionJob& job);
     void _dialogueImpression(const FileImpressionJob& job);
     // The answers of the print question and of the delete confirmation.
@@ -40,8 +32,6 @@ public:
     void _apercu(const FileImpressionJob& job);
     void _supprimer(const FileImpressionJob& job);
 
-    bool chargement() const { return chargement_; }
-    int chargementsTermines() const { return chargementsTermines_; }
     const QList<FileImpressionJob>& ticketsEnAttente() const { return ticketsAttente_; }
     const QList<FileImpressionJob>& ticketsImprimes() const { return ticketsImprimes_; }
     const QList<FileImpressionJob>& documentsEnAttente() const { return documentsAttente_; }
@@ -53,24 +43,15 @@ public:
     QString etat() const;
 
 protected:
-    void showEvent(QShowEvent* e) override;
-    void keyPressEvent(QKeyEvent* e) override;
+    void montrerAutomate() override;
+    void afficher(bool cartesChangees) override;
 
 private:
     void construire();
     QWidget* _ongletFile(Onglet o);
     QWidget* _ligneJob(const FileImpressionJob& job, QWidget* parent);
-    void _onAutoChanged();
-    void suivreAutomate();
-    void afficher(bool cartesChangees);
 
-    DatabaseService* db_;
-    const SessionUtilisateur* session_;
-    ImpressionAutoService* auto_;
-    bool chargement_ = true;
-    impressionecrans::Relectures relectures_;
     bool purge_ = false;
-    int chargementsTermines_ = 0;
 
     QList<FileImpressionJob> ticketsAttente_;
     QList<FileImpressionJob> ticketsImprimes_;
@@ -78,9 +59,7 @@ private:
     QList<FileImpressionJob> documentsImprimes_;
 
     QTabBar* onglets_ = nullptr;
-    QStackedWidget* pile_ = nullptr;
     QStackedWidget* contenus_ = nullptr;
-    QWidget* attente_ = nullptr;
     impressionecrans::BarreImpressionAuto* barres_[2] = {nullptr, nullptr};
     impressionecrans::ListeDeuxSections* listes_[2] = {nullptr, nullptr};
 };

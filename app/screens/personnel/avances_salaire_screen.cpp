@@ -30,8 +30,6 @@ using namespace personnelecran;
 
 namespace {
 
-QVariant optionnel(const std::optional<qint64>& v) { return v ? QVariant(*v) : QVariant(); }
-
 // The outcome of a write that may be refused with a titled warning.
 struct IssueAvance {
     bool ok = false;
@@ -42,13 +40,7 @@ struct IssueAvance {
 }  // namespace
 
 AvancesModele::AvancesModele(const SessionUtilisateur* session, bool historique, QObject* parent)
-    : QAbstractTableModel(parent), session_(session), historique_(historique) {}
-
-void AvancesModele::definir(const QList<AvanceSalaire>& l) {
-    beginResetModel();
-    liste_ = l;
-    endResetModel();
-}
+    : ModeleListePersonnel(parent), session_(session), historique_(historique) {}
 
 AvancesModele::Colonne AvancesModele::colonne(int c) const {
     if (!historique_) return Colonne(c);
@@ -57,8 +49,9 @@ AvancesModele::Colonne AvancesModele::colonne(int c) const {
 }
 
 QVariant AvancesModele::data(const QModelIndex& i, int role) const {
-    if (!i.isValid() || i.row() >= liste_.size()) return {};
-    const AvanceSalaire& a = liste_.at(i.row());
+    const AvanceSalaire* ligneLue = ligne(i);
+    if (!ligneLue) return {};
+    const AvanceSalaire& a = *ligneLue;
     const Colonne c = colonne(i.column());
     const QColor couleurType = a.estCaisse() ? couleurCaisse() : couleurComptable();
     const bool annulable = !historique_ && session_ && AvancesEtat::annulable(a, *session_);
@@ -85,12 +78,9 @@ QVariant AvancesModele::data(const QModelIndex& i, int role) const {
                     return {};
             }
         case Qt::DecorationRole:
-            if (c == Imprimer) return icones::icone(icones::imprimante, AppTheme::couleur(RoleCouleur::accent));
-            if (c == Annuler && annulable) return icones::icone(icones::annuler, RoleCouleur::erreur);
-            return {};
         case Qt::ToolTipRole:
-            if (c == Imprimer) return QStringLiteral("Imprimer");
-            if (c == Annuler && annulable) return QStringLiteral("Annuler");
+            if (c == Imprimer) return celluleImprimer(role);
+            if (c == Annuler) return celluleAnnuler(role, annulable);
             return {};
         case Qt::ForegroundRole:
             if (c == Type) return couleurType;
@@ -361,11 +351,8 @@ void HistoriqueAvancesDialog::_charger() {
 AvancesSalaireScreen::AvancesSalaireScreen(DatabaseService& db, const SessionUtilisateur& session,
                                            ImprimanteTicket& imprimante, const Horloge& horloge, QWidget* parent)
     : EcranListePersonnel(QStringLiteral("AvancesSalaireScreen"), icones::billets,
-                          QStringLiteral("Avances sur salaire"), QStringLiteral("Aucune avance ne correspond"), horloge,
-                          parent),
-      db_(db),
-      imprimante_(imprimante),
-      session_(session),
+                          QStringLiteral("Avances sur salaire"), QStringLiteral("Aucune avance ne correspond"), db,
+                          session, imprimante, horloge, parent),
       _service(db, session),
       _employesService(db, session),
       etat_(horloge.maintenant()) {
@@ -377,29 +364,25 @@ AvancesSalaireScreen::AvancesSalaireScreen(DatabaseService& db, const SessionUti
                                    [this](std::optional<qint64> id) { choisirEmploye(id); });
     type_ = ajouterChoixTexte(QStringLiteral("filtreTypeAvances"), 140,
                               [this](const std::optional<QString>& v) { choisirType(v); });
-    type_->addItem(QStringLiteral("Tous les types"), QVariant());
-    type_->addItem(QStringLiteral("Caisse"), QStringLiteral("caisse"));
-    type_->addItem(QStringLiteral("Comptable"), QStringLiteral("comptable"));
-    if (session_.hasSousAccess(codeDroit(Droit::avancesCreer))) {
-        nouveau_ = personnelui::bouton(QStringLiteral("Nouvelle avance"), QStringLiteral("nouvelleAvance"),
-                                       icones::plus, this, "rempli");
-        connect(nouveau_, &QPushButton::clicked, this, &AvancesSalaireScreen::_ouvrirDialog);
-        ajouterBouton(nouveau_);
-    }
+    ajouterOptions(type_, {{QStringLiteral("Tous les types"), QVariant()},
+                           {QStringLiteral("Caisse"), QStringLiteral("caisse")},
+                           {QStringLiteral("Comptable"), QStringLiteral("comptable")}});
+    nouveau_ = ajouterNouveau(session_.hasSousAccess(codeDroit(Droit::avancesCreer)), QStringLiteral("Nouvelle avance"),
+                              QStringLiteral("nouvelleAvance"), [this] { _ouvrirDialog(); });
     auto* historique =
         personnelui::bouton(QStringLiteral("Historique"), QStringLiteral("historiqueAvances"), icones::horloge, this);
     connect(historique, &QPushButton::clicked, this, &AvancesSalaireScreen::_ouvrirHistorique);
     ajouterBouton(historique);
     caisse_ = ajouterTotal(QStringLiteral("Restant caisse"), QStringLiteral("totalCaisseAvances"), 14,
-                           apparence::Ton::erreur);
+                           apparence::Ton::erreur, [this] { return _nf(etat_._totalCaisse()); });
     comptable_ = ajouterTotal(QStringLiteral("Restant comptable"), QStringLiteral("totalComptableAvances"), 14,
-                              apparence::Ton::avertissement);
-    total_ = ajouterTotal(QStringLiteral("Total restant"), QStringLiteral("totalAvances"), 18, apparence::Ton::accent);
-    connect(table(), &QTableView::clicked, this, [this](const QModelIndex& i) {
-        if (!i.isValid()) return;
-        const AvanceSalaire a = modele_->avance(i.row());
-        if (i.column() == AvancesModele::Imprimer) _imprimer(a);
-        if (i.column() == AvancesModele::Annuler && AvancesEtat::annulable(a, session_)) _annuler(a);
+                              apparence::Ton::avertissement, [this] { return _nf(etat_._totalComptable()); });
+    total_ = ajouterTotal(QStringLiteral("Total restant"), QStringLiteral("totalAvances"), 18, apparence::Ton::accent,
+                          [this] { return _nf(etat_.totalRestant()); });
+    surClic([this](int rang, int colonne) {
+        const AvanceSalaire a = modele_->avance(rang);
+        if (colonne == AvancesModele::Imprimer) _imprimer(a);
+        if (colonne == AvancesModele::Annuler && AvancesEtat::annulable(a, session_)) _annuler(a);
     });
     remplirChoixEmployes(employe_, etat_.employes, etat_.employe);
     afficher();
@@ -409,16 +392,10 @@ AvancesSalaireScreen::AvancesSalaireScreen(DatabaseService& db, const SessionUti
 void AvancesSalaireScreen::afficher() {
     const QList<AvanceSalaire> l = etat_._avancesFiltrees();
     modele_->definir(l);
-    montrer(etat_.chargement, l.isEmpty());
-    texteNombre()->setText(etat_.texteNombre());
-    caisse_->setText(_nf(etat_._totalCaisse()));
-    comptable_->setText(_nf(etat_._totalComptable()));
-    total_->setText(_nf(etat_.totalRestant()));
+    montrer(etat_.chargement, l.isEmpty(), etat_.texteNombre());
 }
 
 void AvancesSalaireScreen::_charger() {
-    etat_.chargement = true;
-    afficher();
     const AvancesSalaireService s = _service;
     const EmployesService e = _employesService;
     const QDateTime du = etat_.du, au = etat_.au;
@@ -426,65 +403,34 @@ void AvancesSalaireScreen::_charger() {
         QList<AvanceSalaire> avances;
         QList<Employe> employes;
     };
-    tache::lancer(
-        this,
+    lireListe(
+        etat_.chargement,
         [s, e, du, au] {
-            Lu l;
-            l.avances = s.getAvancesActives(du, au);
-            l.employes = e.getEmployes();
-            return l;
+            return Lu{s.getAvancesActives(du, au), e.getEmployes()};
         },
-        [this](tache::Issue<Lu> r) {
-            etat_.chargement = false;
-            // A list that could not be read is never shown as holding nothing.
-            if (!r.ok()) {
-                termineEnEchec(tache::texteEchec(r, QStringLiteral("Les avances sur salaire n'ont pas pu être lues.")));
-                afficher();
-                return;
-            }
-            etat_.avances = r->avances;
-            etat_.employes = r->employes;
-            termine();
+        QStringLiteral("Les avances sur salaire n'ont pas pu être lues."),
+        [this](const Lu& l) {
+            etat_.avances = l.avances;
+            etat_.employes = l.employes;
             remplirChoixEmployes(employe_, etat_.employes, etat_.employe);
-            afficher();
         });
 }
 
-void AvancesSalaireScreen::definirDu(const QDateTime& d) {
-    etat_.du = d;
-    champDu()->definirDate(d.date());
-}
+void AvancesSalaireScreen::definirDu(const QDateTime& d) { poserBorne(etat_.du, champDu(), d); }
 
-void AvancesSalaireScreen::definirAu(const QDateTime& d) {
-    etat_.au = d;
-    champAu()->definirDate(d.date());
-}
+void AvancesSalaireScreen::definirAu(const QDateTime& d) { poserBorne(etat_.au, champAu(), d); }
 
-void AvancesSalaireScreen::choisirEmploye(std::optional<qint64> id) {
-    etat_.employe = id;
-    placer(employe_, optionnel(id));
-    afficher();
-}
+void AvancesSalaireScreen::choisirEmploye(std::optional<qint64> id) { choisirFiltre(etat_.employe, employe_, id); }
 
-void AvancesSalaireScreen::choisirType(const std::optional<QString>& type) {
-    etat_.type = type;
-    placer(type_, type ? QVariant(*type) : QVariant());
-    afficher();
-}
+void AvancesSalaireScreen::choisirType(const std::optional<QString>& type) { choisirFiltre(etat_.type, type_, type); }
 
 void AvancesSalaireScreen::_ouvrirDialog() {
     if (etat_.employes.isEmpty()) {
         BarreMessage::erreur(this, QStringLiteral("Créez d'abord un salarié."));
         return;
     }
-    auto* d =
-        new DialogAvance(this, _service, etat_.employes, AvancesEtat::typesPermis(session_), horloge_.aujourdhui());
-    connect(d, &DialogAvance::enregistre, this, [this, d] {
-        d->fermer(1);
-        _charger();
-    });
-    d->ouvrir();
-    emit dialogOuvert(d);
+    ouvrirDialogue(
+        new DialogAvance(this, _service, etat_.employes, AvancesEtat::typesPermis(session_), horloge_.aujourdhui()));
 }
 
 void AvancesSalaireScreen::_ouvrirHistorique() {
@@ -503,7 +449,7 @@ void AvancesSalaireScreen::_annuler(const AvanceSalaire& a) {
 }
 
 void AvancesSalaireScreen::_imprimer(const AvanceSalaire& a) {
-    impressionpersonnel::choisir(
-        this, db_, imprimante_, QStringLiteral("Impression avance sur salaire"),
-        [a](const ConfigCave& config) { return impressionpersonnel::avance(AvancesEtat::_avanceData(a, config)); });
+    imprimer(QStringLiteral("Impression avance sur salaire"), [a](const ConfigCave& config) {
+        return impressionpersonnel::avance(AvancesEtat::_avanceData(a, config));
+    });
 }

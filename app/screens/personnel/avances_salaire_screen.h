@@ -10,8 +10,6 @@
 #include "services/avances_salaire_service.h"
 #include "services/employes_service.h"
 
-#include <QAbstractTableModel>
-
 class ChampDate;
 class DatabaseService;
 class ImprimanteTicket;
@@ -23,14 +21,12 @@ class QStackedWidget;
 class QTableView;
 class SessionUtilisateur;
 
-class AvancesModele : public QAbstractTableModel {
+class AvancesModele : public ModeleListePersonnel<AvanceSalaire> {
     Q_OBJECT
 public:
     enum Colonne { Date, Salarie, Motif, Mois, Type, Avance, Paye, Restant, Imprimer, Annuler, NbColonnes };
     AvancesModele(const SessionUtilisateur* session, bool historique, QObject* parent = nullptr);
-    void definir(const QList<AvanceSalaire>& l);
-    const AvanceSalaire& avance(int rang) const { return liste_.at(rang); }
-    int rowCount(const QModelIndex& = {}) const override { return int(liste_.size()); }
+    const AvanceSalaire& avance(int r) const { return rang(r); }
     int columnCount(const QModelIndex& = {}) const override { return historique_ ? 5 : NbColonnes; }
     QVariant data(const QModelIndex& i, int role) const override;
     QVariant headerData(int section, Qt::Orientation o, int role) const override;
@@ -39,7 +35,6 @@ private:
     Colonne colonne(int c) const;
     const SessionUtilisateur* session_;
     bool historique_;
-    QList<AvanceSalaire> liste_;
 };
 
 class DialogAvance : public DialogueSuperpose {
@@ -135,12 +130,8 @@ public:
     QLabel* texteTotal() const { return total_; }
 
 private:
-    void afficher();
+    void afficher() override;
 
-    DatabaseService& db_;
-    // The post's printer, whose settings shape the printed tickets.
-    ImprimanteTicket& imprimante_;
-    const SessionUtilisateur& session_;
     AvancesSalaireService _service;
     EmployesService _employesService;
     AvancesEtat etat_;

@@ -33,11 +33,41 @@ QColor teinte(const QColor& c) {
     return t;
 }
 
+QVariant celluleAction(int role, icones::Glyphe g, const QColor& couleur, const QString& infobulle, bool permise) {
+    if (!permise) return {};
+    if (role == Qt::DecorationRole) return icones::icone(g, couleur);
+    if (role == Qt::ToolTipRole) return infobulle;
+    return {};
+}
+
+QVariant celluleImprimer(int role, const QString& infobulle) {
+    return celluleAction(role, icones::imprimante, AppTheme::couleur(RoleCouleur::accent), infobulle);
+}
+
+QVariant celluleModifier(int role, bool permise) {
+    return celluleAction(role, icones::crayon, AppTheme::couleur(RoleCouleur::accent), QStringLiteral("Modifier"),
+                         permise);
+}
+
+QVariant celluleAnnuler(int role, bool permise) {
+    return celluleAction(role, icones::annuler, couleurs::erreur, QStringLiteral("Annuler"), permise);
+}
+
 }  // namespace personnelecran
 
 EcranListePersonnel::EcranListePersonnel(const QString& nom, icones::Glyphe g, const QString& titre,
-                                         const QString& texteVide, const Horloge& horloge, QWidget* parent)
-    : QWidget(parent), horloge_(horloge), nom_(nom), titre_(titre), texteVide_(texteVide), glyphe_(g) {
+                                         const QString& texteVide, DatabaseService& db,
+                                         const SessionUtilisateur& session, ImprimanteTicket& imprimante,
+                                         const Horloge& horloge, QWidget* parent)
+    : QWidget(parent),
+      db_(db),
+      session_(session),
+      imprimante_(imprimante),
+      horloge_(horloge),
+      nom_(nom),
+      titre_(titre),
+      texteVide_(texteVide),
+      glyphe_(g) {
     setObjectName(nom);
 }
 
@@ -183,6 +213,25 @@ void EcranListePersonnel::annulerApresConfirmation(const QString& titre, const Q
     emit dialogOuvert(d);
 }
 
+void EcranListePersonnel::surClic(std::function<void(int, int)> clic) {
+    connect(table_, &QTableView::clicked, this, [clic = std::move(clic)](const QModelIndex& i) {
+        if (i.isValid()) clic(i.row(), i.column());
+    });
+}
+
+QPushButton* EcranListePersonnel::ajouterNouveau(bool permis, const QString& texte, const QString& nom,
+                                                 std::function<void()> ouvrir) {
+    if (!permis) return nullptr;
+    auto* b = personnelui::bouton(texte, nom, icones::plus, this, "rempli");
+    connect(b, &QPushButton::clicked, this, [ouvrir = std::move(ouvrir)] { ouvrir(); });
+    ajouterBouton(b);
+    return b;
+}
+
+void EcranListePersonnel::ajouterOptions(QComboBox* c, const QList<std::pair<QString, QVariant>>& options) {
+    for (const auto& [libelle, valeur] : options) c->addItem(libelle, valeur);
+}
+
 void EcranListePersonnel::ajouterBouton(QPushButton* b) {
     b->setParent(filtres_->parentWidget());
     filtres_->addWidget(b, 0, Qt::AlignBottom);
@@ -190,7 +239,8 @@ void EcranListePersonnel::ajouterBouton(QPushButton* b) {
     if (defile) defile->setFixedHeight(filtres_->parentWidget()->sizeHint().height() + 14);
 }
 
-QLabel* EcranListePersonnel::ajouterTotal(const QString& libelle, const QString& nom, int taille, apparence::Ton ton) {
+QLabel* EcranListePersonnel::ajouterTotal(const QString& libelle, const QString& nom, int taille, apparence::Ton ton,
+                                          std::function<QString()> valeur) {
     auto* w = new QWidget(pied_->parentWidget());
     auto* l = new QVBoxLayout(w);
     l->setContentsMargins(0, 0, 0, 0);
@@ -199,15 +249,30 @@ QLabel* EcranListePersonnel::ajouterTotal(const QString& libelle, const QString&
     t->setAlignment(Qt::AlignRight);
     apparence::texte(t, 11);
     apparence::ton(t, apparence::Ton::secondaire);
-    auto* valeur = new QLabel(w);
-    valeur->setObjectName(nom);
-    valeur->setAlignment(Qt::AlignRight);
-    apparence::texte(valeur, taille, 700);
-    apparence::ton(valeur, ton);
+    auto* texte = new QLabel(w);
+    texte->setObjectName(nom);
+    texte->setAlignment(Qt::AlignRight);
+    apparence::texte(texte, taille, 700);
+    apparence::ton(texte, ton);
     l->addWidget(t);
-    l->addWidget(valeur);
+    l->addWidget(texte);
     pied_->addWidget(w);
-    return valeur;
+    totaux_.append({texte, std::move(valeur)});
+    return texte;
+}
+
+void EcranListePersonnel::poserBorne(QDate& borne, ChampDate* champ, const QDate& valeur) {
+    borne = valeur;
+    champ->definirDate(valeur);
+}
+
+void EcranListePersonnel::poserBorne(QDateTime& borne, ChampDate* champ, const QDateTime& valeur) {
+    borne = valeur;
+    champ->definirDate(valeur.date());
+}
+
+void EcranListePersonnel::imprimer(const QString& titre, impressionpersonnel::Fabrique fabrique) {
+    impressionpersonnel::choisir(this, db_, imprimante_, titre, std::move(fabrique));
 }
 
 bool EcranListePersonnel::afficheVide() const { return pile_ && pile_->currentIndex() == 1; }
@@ -226,7 +291,9 @@ void EcranListePersonnel::termineEnEchec(const QString& texte) {
     ++termines_;
 }
 
-void EcranListePersonnel::montrer(bool chargement, bool vide) {
+void EcranListePersonnel::montrer(bool chargement, bool vide, const QString& nombre) {
+    nombre_->setText(nombre);
+    for (const auto& [label, valeur] : totaux_) label->setText(valeur());
     // Counts and totals of a list that could not be read would claim it holds nothing.
     const bool echec = !chargement && vide && enEchec_;
     pile_->setCurrentIndex(chargement ? 0 : (echec ? 3 : (vide ? 1 : 2)));

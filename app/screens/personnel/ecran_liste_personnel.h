@@ -8,9 +8,12 @@
 #include "core/utils/horloge.h"
 #include "core/widgets/apparence.h"
 #include "core/widgets/icones.h"
+#include "core/widgets/tache.h"
 #include "models/personnel.h"
 #include "models/resultat_annulation.h"
+#include "screens/personnel/impression_personnel.h"
 
+#include <QAbstractTableModel>
 #include <QColor>
 #include <QDateTime>
 #include <QVariant>
@@ -20,13 +23,15 @@
 #include <optional>
 
 class ChampDate;
+class DatabaseService;
+class ImprimanteTicket;
+class SessionUtilisateur;
 class QComboBox;
 class QHBoxLayout;
 class QLabel;
 class QPushButton;
 class QStackedWidget;
 class QTableView;
-class QAbstractTableModel;
 class DialogueSuperpose;
 
 namespace personnelecran {
@@ -37,7 +42,37 @@ QColor couleurSalaire();
 QColor couleurRembourse();
 // A 10 % tint of a colour over the list's background.
 QColor teinte(const QColor& c);
+// The icon (DecorationRole) or the tooltip (ToolTipRole) of a row's action cell, nothing when the row
+// does not allow it; the print and cancel actions have their fixed looks.
+QVariant celluleAction(int role, icones::Glyphe g, const QColor& couleur, const QString& infobulle,
+                       bool permise = true);
+QVariant celluleImprimer(int role, const QString& infobulle = QStringLiteral("Imprimer"));
+QVariant celluleModifier(int role, bool permise);
+QVariant celluleAnnuler(int role, bool permise);
 }  // namespace personnelecran
+
+// The rows of one list: its reset and its count; the subclass gives the columns.
+template <class T>
+class ModeleListePersonnel : public QAbstractTableModel {
+public:
+    using QAbstractTableModel::QAbstractTableModel;
+    void definir(const QList<T>& l) {
+        beginResetModel();
+        liste_ = l;
+        endResetModel();
+    }
+    int rowCount(const QModelIndex& = {}) const override { return int(liste_.size()); }
+
+protected:
+    // The row of an index, none past the list.
+    const T* ligne(const QModelIndex& i) const {
+        return i.isValid() && i.row() < liste_.size() ? &liste_.at(i.row()) : nullptr;
+    }
+    const T& rang(int r) const { return liste_.at(r); }
+
+private:
+    QList<T> liste_;
+};
 
 class EcranListePersonnel : public QWidget {
     Q_OBJECT
@@ -60,6 +95,7 @@ signals:
 
 protected:
     EcranListePersonnel(const QString& nom, icones::Glyphe g, const QString& titre, const QString& texteVide,
+                        DatabaseService& db, const SessionUtilisateur& session, ImprimanteTicket& imprimante,
                         const Horloge& horloge, QWidget* parent);
     // Builds the frame: call once the subclass has set up its model.
     void construireCadre(QAbstractTableModel* modele, QList<int> poids, int actions, const QDateTime& du,
@@ -71,13 +107,66 @@ protected:
                                  std::function<void(const std::optional<QString>&)> choisi);
     QComboBox* ajouterChoixEmploye(const QString& nom, std::function<void(std::optional<qint64>)> choisi);
     static void remplirChoixEmployes(QComboBox* c, const QList<Employe>& employes, std::optional<qint64> choisi);
+    // A filter chosen (from its drop-down or a test): the state's value, its drop-down, the rows.
+    template <class T>
+    void choisirFiltre(std::optional<T>& filtre, QComboBox* c, const std::optional<T>& valeur) {
+        filtre = valeur;
+        placer(c, valeur ? QVariant::fromValue(*valeur) : QVariant());
+        afficher();
+    }
+    // A tap on a row's cell, with its row and column.
+    void surClic(std::function<void(int rang, int colonne)> clic);
+    // Opens a writing dialog: once it has saved, it closes and the list reloads.
+    template <class Dialogue>
+    void ouvrirDialogue(Dialogue* d) {
+        connect(d, &Dialogue::enregistre, this, [this, d] {
+            d->fermer(1);
+            _charger();
+        });
+        d->ouvrir();
+        emit dialogOuvert(d);
+    }
+    // One load: `chargement` set while `lire` runs on a worker; then `prendre` takes what was read, or
+    // the failure shows `texteEchec` (the service's own words first); the rows are shown either way.
+    template <class Lire, class Prendre>
+    void lireListe(bool& chargement, Lire lire, const QString& texteEchec, Prendre prendre) {
+        chargement = true;
+        afficher();
+        using Lu = std::invoke_result_t<Lire>;
+        tache::lancer(this, std::move(lire),
+                      [this, &chargement, texteEchec, prendre = std::move(prendre)](tache::Issue<Lu> r) {
+                          chargement = false;
+                          // A list that could not be read is never shown as holding nothing.
+                          if (!r.ok()) {
+                              termineEnEchec(tache::texteEchec(r, texteEchec));
+                          } else {
+                              prendre(*r);
+                              termine();
+                          }
+                          afficher();
+                      });
+    }
+    // Shows the state: its filtered rows, the count and the totals.
+    virtual void afficher() = 0;
     // Asks `question` under `titre`; on "Oui, annuler" runs `annuler` on a worker, then shows
     // `texteSucces` and reloads, or the refusal in the service's words ("Impossible d'annuler" else).
     void annulerApresConfirmation(const QString& titre, const QString& question, const QString& nomDialogue,
                                   std::function<ResultatAnnulation()> annuler, const QString& texteSucces);
     void ajouterBouton(QPushButton* b);
-    QLabel* ajouterTotal(const QString& libelle, const QString& nom, int taille, apparence::Ton ton);
-    void montrer(bool chargement, bool vide);
+    // The "Nouveau …" button after the filters, for a user `permis` to write (none otherwise).
+    QPushButton* ajouterNouveau(bool permis, const QString& texte, const QString& nom, std::function<void()> ouvrir);
+    // A drop-down's items, (label, value); the first, "all", holds no value.
+    static void ajouterOptions(QComboBox* c, const QList<std::pair<QString, QVariant>>& options);
+    // A footer total, its text `valeur` refreshed by each `montrer`.
+    QLabel* ajouterTotal(const QString& libelle, const QString& nom, int taille, apparence::Ton ton,
+                         std::function<QString()> valeur);
+    // The rows' state, the footer's count `nombre` and its totals.
+    void montrer(bool chargement, bool vide, const QString& nombre);
+    // A row's document: its ticket, its preview or its A4/A5 page, through the post's printer.
+    void imprimer(const QString& titre, impressionpersonnel::Fabrique fabrique);
+    // A period's bound chosen: the state's and its date field's.
+    static void poserBorne(QDate& borne, ChampDate* champ, const QDate& valeur);
+    static void poserBorne(QDateTime& borne, ChampDate* champ, const QDateTime& valeur);
     // A load came back: read, or failed with `texte` (the red bar). A failed load keeps the rows of the
     // last good one; with none, `texte` stands where the empty text would claim there is nothing.
     void termine();
@@ -86,6 +175,10 @@ protected:
     // Sets a drop-down on the item holding `v` (the first, "all", when none does).
     static void placer(QComboBox* c, const QVariant& v);
 
+    DatabaseService& db_;
+    const SessionUtilisateur& session_;
+    // The post's printer, whose settings shape the printed tickets.
+    ImprimanteTicket& imprimante_;
     const Horloge& horloge_;
     std::function<void(const QDateTime&)> surDu, surAu;
     // Set before construireCadre: the suffix of the parts' object names (the screen's name when empty),
@@ -112,5 +205,6 @@ private:
     QHBoxLayout* pied_ = nullptr;
     QLabel* nombre_ = nullptr;
     QLabel* echec_ = nullptr;
+    QList<std::pair<QLabel*, std::function<QString()>>> totaux_;
     bool enEchec_ = false;
 };

@@ -43,17 +43,12 @@ struct IssueRemboursement {
 }  // namespace
 
 RemboursementsModele::RemboursementsModele(const SessionUtilisateur& session, QObject* parent)
-    : QAbstractTableModel(parent), session_(session) {}
-
-void RemboursementsModele::definir(const QList<RemboursementAvance>& l) {
-    beginResetModel();
-    liste_ = l;
-    endResetModel();
-}
+    : ModeleListePersonnel(parent), session_(session) {}
 
 QVariant RemboursementsModele::data(const QModelIndex& i, int role) const {
-    if (!i.isValid() || i.row() >= liste_.size()) return {};
-    const RemboursementAvance& r = liste_.at(i.row());
+    const RemboursementAvance* ligneLue = ligne(i);
+    if (!ligneLue) return {};
+    const RemboursementAvance& r = *ligneLue;
     const int c = i.column();
     const bool annulable = RemboursementsEtat::annulable(r, session_);
     switch (role) {
@@ -75,12 +70,9 @@ QVariant RemboursementsModele::data(const QModelIndex& i, int role) const {
                     return {};
             }
         case Qt::DecorationRole:
-            if (c == Imprimer) return icones::icone(icones::imprimante, AppTheme::couleur(RoleCouleur::accent));
-            if (c == Annuler && annulable) return icones::icone(icones::annuler, RoleCouleur::erreur);
-            return {};
         case Qt::ToolTipRole:
-            if (c == Imprimer) return QStringLiteral("Imprimer");
-            if (c == Annuler && annulable) return QStringLiteral("Annuler");
+            if (c == Imprimer) return celluleImprimer(role);
+            if (c == Annuler) return celluleAnnuler(role, annulable);
             return {};
         case Qt::ForegroundRole:
             if (c == Type) return couleurRemboursement(r.type);
@@ -249,11 +241,8 @@ RemboursementsAvanceScreen::RemboursementsAvanceScreen(DatabaseService& db, cons
                                                        ImprimanteTicket& imprimante, const Horloge& horloge,
                                                        QWidget* parent)
     : EcranListePersonnel(QStringLiteral("RemboursementsAvanceScreen"), icones::billets,
-                          QStringLiteral("Remboursements"), QStringLiteral("Aucun remboursement ne correspond"),
-                          horloge, parent),
-      db_(db),
-      imprimante_(imprimante),
-      session_(session),
+                          QStringLiteral("Remboursements"), QStringLiteral("Aucun remboursement ne correspond"), db,
+                          session, imprimante, horloge, parent),
       _service(db, session),
       _employesService(db, session),
       etat_(horloge.maintenant()) {
@@ -265,29 +254,26 @@ RemboursementsAvanceScreen::RemboursementsAvanceScreen(DatabaseService& db, cons
                                    [this](std::optional<qint64> id) { choisirEmploye(id); });
     type_ = ajouterChoixTexte(QStringLiteral("filtreTypeRemboursements"), 140,
                               [this](const std::optional<QString>& v) { choisirType(v); });
-    type_->addItem(QStringLiteral("Tous les types"), QVariant());
-    type_->addItem(QStringLiteral("Caisse"), QStringLiteral("caisse"));
-    type_->addItem(QStringLiteral("Comptable"), QStringLiteral("comptable"));
-    type_->addItem(QStringLiteral("Sur salaire"), QStringLiteral("salaire"));
-    if (session_.hasSousAccess(codeDroit(Droit::remboursementCaisse)) ||
-        session_.hasSousAccess(codeDroit(Droit::remboursementComptable))) {
-        nouveau_ = personnelui::bouton(QStringLiteral("Nouveau remboursement"), QStringLiteral("nouveauRemboursement"),
-                                       icones::plus, this, "rempli");
-        connect(nouveau_, &QPushButton::clicked, this, &RemboursementsAvanceScreen::_ouvrirDialog);
-        ajouterBouton(nouveau_);
-    }
-    caisse_ =
-        ajouterTotal(QStringLiteral("Caisse"), QStringLiteral("totalCaisseRemboursements"), 14, apparence::Ton::erreur);
+    ajouterOptions(type_, {{QStringLiteral("Tous les types"), QVariant()},
+                           {QStringLiteral("Caisse"), QStringLiteral("caisse")},
+                           {QStringLiteral("Comptable"), QStringLiteral("comptable")},
+                           {QStringLiteral("Sur salaire"), QStringLiteral("salaire")}});
+    nouveau_ = ajouterNouveau(session_.hasSousAccess(codeDroit(Droit::remboursementCaisse)) ||
+                                  session_.hasSousAccess(codeDroit(Droit::remboursementComptable)),
+                              QStringLiteral("Nouveau remboursement"), QStringLiteral("nouveauRemboursement"),
+                              [this] { _ouvrirDialog(); });
+    caisse_ = ajouterTotal(QStringLiteral("Caisse"), QStringLiteral("totalCaisseRemboursements"), 14,
+                           apparence::Ton::erreur, [this] { return _nf(etat_._totalCaisse()); });
     comptable_ = ajouterTotal(QStringLiteral("Comptable"), QStringLiteral("totalComptableRemboursements"), 14,
-                              apparence::Ton::avertissement);
+                              apparence::Ton::avertissement, [this] { return _nf(etat_._totalComptable()); });
     salaire_ = ajouterTotal(QStringLiteral("Sur salaire"), QStringLiteral("totalSalaireRemboursements"), 14,
-                            apparence::Ton::secondaire);
-    total_ = ajouterTotal(QStringLiteral("Total"), QStringLiteral("totalRemboursements"), 18, apparence::Ton::accent);
-    connect(table(), &QTableView::clicked, this, [this](const QModelIndex& i) {
-        if (!i.isValid()) return;
-        const RemboursementAvance r = modele_->remboursement(i.row());
-        if (i.column() == RemboursementsModele::Imprimer) _imprimer(r);
-        if (i.column() == RemboursementsModele::Annuler && RemboursementsEtat::annulable(r, session_)) _annuler(r);
+                            apparence::Ton::secondaire, [this] { return _nf(etat_._totalSalaire()); });
+    total_ = ajouterTotal(QStringLiteral("Total"), QStringLiteral("totalRemboursements"), 18, apparence::Ton::accent,
+                          [this] { return _nf(etat_.total()); });
+    surClic([this](int rang, int colonne) {
+        const RemboursementAvance r = modele_->remboursement(rang);
+        if (colonne == RemboursementsModele::Imprimer) _imprimer(r);
+        if (colonne == RemboursementsModele::Annuler && RemboursementsEtat::annulable(r, session_)) _annuler(r);
     });
     remplirChoixEmployes(employe_, etat_.employes, etat_.employe);
     afficher();
@@ -297,17 +283,10 @@ RemboursementsAvanceScreen::RemboursementsAvanceScreen(DatabaseService& db, cons
 void RemboursementsAvanceScreen::afficher() {
     const QList<RemboursementAvance> l = etat_._remboursementsFiltres();
     modele_->definir(l);
-    montrer(etat_.chargement, l.isEmpty());
-    texteNombre()->setText(etat_.texteNombre());
-    caisse_->setText(_nf(etat_._totalCaisse()));
-    comptable_->setText(_nf(etat_._totalComptable()));
-    salaire_->setText(_nf(etat_._totalSalaire()));
-    total_->setText(_nf(etat_.total()));
+    montrer(etat_.chargement, l.isEmpty(), etat_.texteNombre());
 }
 
 void RemboursementsAvanceScreen::_charger() {
-    etat_.chargement = true;
-    afficher();
     const AvancesSalaireService s = _service;
     const EmployesService e = _employesService;
     const QDateTime du = etat_.du, au = etat_.au;
@@ -316,53 +295,30 @@ void RemboursementsAvanceScreen::_charger() {
         QList<Employe> employes;
         QHash<qint64, Montant> soldes;
     };
-    tache::lancer(
-        this,
+    lireListe(
+        etat_.chargement,
         [s, e, du, au] {
-            Lu l;
-            l.remboursements = s.getRemboursements(du, au);
-            l.employes = e.getEmployes();
-            l.soldes = s.getSoldesParEmploye();
-            return l;
+            return Lu{s.getRemboursements(du, au), e.getEmployes(), s.getSoldesParEmploye()};
         },
-        [this](tache::Issue<Lu> r) {
-            etat_.chargement = false;
-            // A list that could not be read is never shown as holding nothing.
-            if (!r.ok()) {
-                termineEnEchec(
-                    tache::texteEchec(r, QStringLiteral("Les remboursements d'avances n'ont pas pu être lus.")));
-                afficher();
-                return;
-            }
-            etat_.remboursements = r->remboursements;
-            etat_.employes = r->employes;
-            etat_.soldes = r->soldes;
-            termine();
+        QStringLiteral("Les remboursements d'avances n'ont pas pu être lus."),
+        [this](const Lu& l) {
+            etat_.remboursements = l.remboursements;
+            etat_.employes = l.employes;
+            etat_.soldes = l.soldes;
             remplirChoixEmployes(employe_, etat_.employes, etat_.employe);
-            afficher();
         });
 }
 
-void RemboursementsAvanceScreen::definirDu(const QDateTime& d) {
-    etat_.du = d;
-    champDu()->definirDate(d.date());
-}
+void RemboursementsAvanceScreen::definirDu(const QDateTime& d) { poserBorne(etat_.du, champDu(), d); }
 
-void RemboursementsAvanceScreen::definirAu(const QDateTime& d) {
-    etat_.au = d;
-    champAu()->definirDate(d.date());
-}
+void RemboursementsAvanceScreen::definirAu(const QDateTime& d) { poserBorne(etat_.au, champAu(), d); }
 
 void RemboursementsAvanceScreen::choisirEmploye(std::optional<qint64> id) {
-    etat_.employe = id;
-    placer(employe_, id ? QVariant(*id) : QVariant());
-    afficher();
+    choisirFiltre(etat_.employe, employe_, id);
 }
 
 void RemboursementsAvanceScreen::choisirType(const std::optional<QString>& type) {
-    etat_.type = type;
-    placer(type_, type ? QVariant(*type) : QVariant());
-    afficher();
+    choisirFiltre(etat_.type, type_, type);
 }
 
 void RemboursementsAvanceScreen::_ouvrirDialog() {
@@ -371,14 +327,8 @@ void RemboursementsAvanceScreen::_ouvrirDialog() {
         BarreMessage::erreur(this, QStringLiteral("Aucun salarié n'a d'avance en cours."));
         return;
     }
-    auto* d = new DialogRemboursement(this, _service, employes, etat_.soldes, RemboursementsEtat::typesPermis(session_),
-                                      horloge_.aujourdhui());
-    connect(d, &DialogRemboursement::enregistre, this, [this, d] {
-        d->fermer(1);
-        _charger();
-    });
-    d->ouvrir();
-    emit dialogOuvert(d);
+    ouvrirDialogue(new DialogRemboursement(this, _service, employes, etat_.soldes,
+                                           RemboursementsEtat::typesPermis(session_), horloge_.aujourdhui()));
 }
 
 void RemboursementsAvanceScreen::_annuler(const RemboursementAvance& r) {
@@ -395,8 +345,7 @@ void RemboursementsAvanceScreen::_annuler(const RemboursementAvance& r) {
 }
 
 void RemboursementsAvanceScreen::_imprimer(const RemboursementAvance& r) {
-    impressionpersonnel::choisir(
-        this, db_, imprimante_, QStringLiteral("Impression remboursement"), [r](const ConfigCave& config) {
-            return impressionpersonnel::remboursement(RemboursementsEtat::_remboursementData(r, config));
-        });
+    imprimer(QStringLiteral("Impression remboursement"), [r](const ConfigCave& config) {
+        return impressionpersonnel::remboursement(RemboursementsEtat::_remboursementData(r, config));
+    });
 }

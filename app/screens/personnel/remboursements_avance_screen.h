@@ -11,8 +11,6 @@
 #include "services/avances_salaire_service.h"
 #include "services/employes_service.h"
 
-#include <QAbstractTableModel>
-
 class ChampDate;
 class DatabaseService;
 class ImprimanteTicket;
@@ -22,21 +20,18 @@ class QLineEdit;
 class QPushButton;
 class SessionUtilisateur;
 
-class RemboursementsModele : public QAbstractTableModel {
+class RemboursementsModele : public ModeleListePersonnel<RemboursementAvance> {
     Q_OBJECT
 public:
     enum Colonne { Date, Salarie, Notes, Type, Montant_, Imprimer, Annuler, NbColonnes };
     RemboursementsModele(const SessionUtilisateur& session, QObject* parent = nullptr);
-    void definir(const QList<RemboursementAvance>& l);
-    const RemboursementAvance& remboursement(int rang) const { return liste_.at(rang); }
-    int rowCount(const QModelIndex& = {}) const override { return int(liste_.size()); }
+    const RemboursementAvance& remboursement(int r) const { return rang(r); }
     int columnCount(const QModelIndex& = {}) const override { return NbColonnes; }
     QVariant data(const QModelIndex& i, int role) const override;
     QVariant headerData(int section, Qt::Orientation o, int role) const override;
 
 private:
     const SessionUtilisateur& session_;
-    QList<RemboursementAvance> liste_;
 };
 
 class DialogRemboursement : public DialogueSuperpose {
@@ -103,12 +98,8 @@ public:
     QLabel* texteTotal() const { return total_; }
 
 private:
-    void afficher();
+    void afficher() override;
 
-    DatabaseService& db_;
-    // The post's printer, whose settings shape the printed tickets.
-    ImprimanteTicket& imprimante_;
-    const SessionUtilisateur& session_;
     AvancesSalaireService _service;
     EmployesService _employesService;
     RemboursementsEtat etat_;

@@ -31,17 +31,12 @@
 using namespace personnelecran;
 
 SalairesModele::SalairesModele(const SessionUtilisateur& session, QObject* parent)
-    : QAbstractTableModel(parent), session_(session) {}
-
-void SalairesModele::definir(const QList<SalairePaiement>& l) {
-    beginResetModel();
-    liste_ = l;
-    endResetModel();
-}
+    : ModeleListePersonnel(parent), session_(session) {}
 
 QVariant SalairesModele::data(const QModelIndex& i, int role) const {
-    if (!i.isValid() || i.row() >= liste_.size()) return {};
-    const SalairePaiement& p = liste_.at(i.row());
+    const SalairePaiement* ligneLue = ligne(i);
+    if (!ligneLue) return {};
+    const SalairePaiement& p = *ligneLue;
     const int c = i.column();
     const Montant deduction = SalairesEtat::deduit(p);
     const bool deduit = deduction > Montant();
@@ -66,19 +61,13 @@ QVariant SalairesModele::data(const QModelIndex& i, int role) const {
                     return {};
             }
         case Qt::DecorationRole:
-            if (c == Imprimer) return icones::icone(icones::imprimante, AppTheme::couleur(RoleCouleur::accent));
-            if (c == Modifier && SalairesEtat::modifiable(p, session_))
-                return icones::icone(icones::crayon, AppTheme::couleur(RoleCouleur::accent));
-            if (c == Annuler && SalairesEtat::annulable(p, session_))
-                return icones::icone(icones::annuler, RoleCouleur::erreur);
-            return {};
         case Qt::ToolTipRole:
-            if (c == Deduction && deduit)
+            if (role == Qt::ToolTipRole && c == Deduction && deduit)
                 return QStringLiteral("Avance : %1 · Sanction : %2")
                     .arg(_nfMontant(p.deduction_avance), _nfMontant(p.deduction_sanction));
-            if (c == Imprimer) return QStringLiteral("Imprimer le bulletin");
-            if (c == Modifier && SalairesEtat::modifiable(p, session_)) return QStringLiteral("Modifier");
-            if (c == Annuler && SalairesEtat::annulable(p, session_)) return QStringLiteral("Annuler");
+            if (c == Imprimer) return celluleImprimer(role, QStringLiteral("Imprimer le bulletin"));
+            if (c == Modifier) return celluleModifier(role, SalairesEtat::modifiable(p, session_));
+            if (c == Annuler) return celluleAnnuler(role, SalairesEtat::annulable(p, session_));
             return {};
         case Qt::ForegroundRole:
             if (c == Deduction) return AppTheme::couleur(deduit ? RoleCouleur::erreur : RoleCouleur::inactif);
@@ -115,10 +104,7 @@ QVariant SalairesModele::headerData(int section, Qt::Orientation o, int role) co
 SalairesScreen::SalairesScreen(DatabaseService& db, const SessionUtilisateur& session, ImprimanteTicket& imprimante,
                                const Horloge& horloge, QWidget* parent)
     : EcranListePersonnel(QStringLiteral("SalairesScreen"), icones::billets, QStringLiteral("Paiement des salaires"),
-                          QStringLiteral("Aucun paiement ne correspond"), horloge, parent),
-      db_(db),
-      imprimante_(imprimante),
-      session_(session),
+                          QStringLiteral("Aucun paiement ne correspond"), db, session, imprimante, horloge, parent),
       service_(db, session),
       employesService_(db, session),
       avancesService_(db, session),
@@ -141,22 +127,18 @@ SalairesScreen::SalairesScreen(DatabaseService& db, const SessionUtilisateur& se
                               [this](const std::optional<QString>& v) { choisirMode(v); });
     mode_->addItem(QStringLiteral("Tous les modes"), QVariant());
     for (const auto& [libelle, valeur] : modesPaiement(true, true)) mode_->addItem(libelle, valeur);
-    if (session_.hasSousAccess(codeDroit(Droit::salairesCreer))) {
-        nouveau_ = personnelui::bouton(QStringLiteral("Nouveau paiement"), QStringLiteral("nouveauPaiement"),
-                                       icones::plus, this, "rempli");
-        connect(nouveau_, &QPushButton::clicked, this, &SalairesScreen::_ouvrirDialog);
-        ajouterBouton(nouveau_);
-    }
+    nouveau_ =
+        ajouterNouveau(session_.hasSousAccess(codeDroit(Droit::salairesCreer)), QStringLiteral("Nouveau paiement"),
+                       QStringLiteral("nouveauPaiement"), [this] { _ouvrirDialog(); });
     deductions_ = ajouterTotal(QStringLiteral("Déductions"), QStringLiteral("totalDeductionsSalaires"), 14,
-                               apparence::Ton::erreur);
-    net_ =
-        ajouterTotal(QStringLiteral("Total net payé"), QStringLiteral("totalNetSalaires"), 18, apparence::Ton::aucun);
-    connect(table(), &QTableView::clicked, this, [this](const QModelIndex& i) {
-        if (!i.isValid()) return;
-        const SalairePaiement p = modele_->paiement(i.row());
-        if (i.column() == SalairesModele::Imprimer) _imprimer(p);
-        if (i.column() == SalairesModele::Modifier && SalairesEtat::modifiable(p, session_)) _ouvrirDialogModif(p);
-        if (i.column() == SalairesModele::Annuler && SalairesEtat::annulable(p, session_)) _annuler(p);
+                               apparence::Ton::erreur, [this] { return _nfMontant(etat_.totalDeduit()); });
+    net_ = ajouterTotal(QStringLiteral("Total net payé"), QStringLiteral("totalNetSalaires"), 18, apparence::Ton::aucun,
+                        [this] { return _nfMontant(etat_.totalNet()); });
+    surClic([this](int rang, int colonne) {
+        const SalairePaiement p = modele_->paiement(rang);
+        if (colonne == SalairesModele::Imprimer) _imprimer(p);
+        if (colonne == SalairesModele::Modifier && SalairesEtat::modifiable(p, session_)) _ouvrirDialogModif(p);
+        if (colonne == SalairesModele::Annuler && SalairesEtat::annulable(p, session_)) _annuler(p);
     });
     remplirChoixEmployes(employe_, etat_.employes, etat_.employe);
     afficher();
@@ -166,15 +148,10 @@ SalairesScreen::SalairesScreen(DatabaseService& db, const SessionUtilisateur& se
 void SalairesScreen::afficher() {
     const QList<SalairePaiement> l = etat_.paiementsFiltres();
     modele_->definir(l);
-    montrer(etat_.chargement, l.isEmpty());
-    texteNombre()->setText(etat_.texteNombre());
-    deductions_->setText(_nfMontant(etat_.totalDeduit()));
-    net_->setText(_nfMontant(etat_.totalNet()));
+    montrer(etat_.chargement, l.isEmpty(), etat_.texteNombre());
 }
 
 void SalairesScreen::_charger() {
-    etat_.chargement = true;
-    afficher();
     const SalairesService s = service_;
     const EmployesService e = employesService_;
     const AvancesSalaireService a = avancesService_;
@@ -184,54 +161,27 @@ void SalairesScreen::_charger() {
         QList<Employe> employes;
         QHash<qint64, Montant> soldes;
     };
-    tache::lancer(
-        this,
+    lireListe(
+        etat_.chargement,
         [s, e, a, du, au] {
-            Lu l;
-            l.paiements = s.getPaiements(du, au);
-            l.employes = e.getEmployes();
-            l.soldes = a.getSoldesParEmploye();
-            return l;
+            return Lu{s.getPaiements(du, au), e.getEmployes(), a.getSoldesParEmploye()};
         },
-        [this](tache::Issue<Lu> r) {
-            etat_.chargement = false;
-            // A list that could not be read is never shown as holding nothing.
-            if (!r.ok()) {
-                termineEnEchec(
-                    tache::texteEchec(r, QStringLiteral("Les paiements de salaires n'ont pas pu être lus.")));
-                afficher();
-                return;
-            }
-            etat_.paiements = r->paiements;
-            etat_.employes = r->employes;
-            etat_.soldes = r->soldes;
-            termine();
+        QStringLiteral("Les paiements de salaires n'ont pas pu être lus."),
+        [this](const Lu& l) {
+            etat_.paiements = l.paiements;
+            etat_.employes = l.employes;
+            etat_.soldes = l.soldes;
             remplirChoixEmployes(employe_, etat_.employes, etat_.employe);
-            afficher();
         });
 }
 
-void SalairesScreen::definirDu(const QDate& d) {
-    etat_.du = d;
-    champDu()->definirDate(d);
-}
+void SalairesScreen::definirDu(const QDate& d) { poserBorne(etat_.du, champDu(), d); }
 
-void SalairesScreen::definirAu(const QDate& d) {
-    etat_.au = d;
-    champAu()->definirDate(d);
-}
+void SalairesScreen::definirAu(const QDate& d) { poserBorne(etat_.au, champAu(), d); }
 
-void SalairesScreen::choisirEmploye(std::optional<qint64> id) {
-    etat_.employe = id;
-    placer(employe_, id ? QVariant(*id) : QVariant());
-    afficher();
-}
+void SalairesScreen::choisirEmploye(std::optional<qint64> id) { choisirFiltre(etat_.employe, employe_, id); }
 
-void SalairesScreen::choisirMode(const std::optional<QString>& mode) {
-    etat_.mode = mode;
-    placer(mode_, mode ? QVariant(*mode) : QVariant());
-    afficher();
-}
+void SalairesScreen::choisirMode(const std::optional<QString>& mode) { choisirFiltre(etat_.mode, mode_, mode); }
 
 void SalairesScreen::_ouvrirDialog() {
     if (etat_.employes.isEmpty()) {
@@ -243,15 +193,9 @@ void SalairesScreen::_ouvrirDialog() {
         this, [db] { return ParametresLecture(*db).getConfig(); },
         [this](tache::Issue<ConfigCave> r) {
             const ConfigCave config = r.ok() ? *r : ConfigCave{};
-            auto* d = new DialogPaiementSalaire(
+            ouvrirDialogue(new DialogPaiementSalaire(
                 this, {service_, sanctionsService_, paramsService_, primesCalculService_, avancesService_},
-                etat_.employes, etat_.soldes, horloge_.aujourdhui(), config.mobileMoneyActif, config.carteActif);
-            connect(d, &DialogPaiementSalaire::enregistre, this, [this, d] {
-                d->fermer(1);
-                _charger();
-            });
-            d->ouvrir();
-            emit dialogOuvert(d);
+                etat_.employes, etat_.soldes, horloge_.aujourdhui(), config.mobileMoneyActif, config.carteActif));
         });
 }
 
@@ -261,13 +205,8 @@ void SalairesScreen::_ouvrirDialogModif(const SalairePaiement& p) {
         this, [db] { return ParametresLecture(*db).getConfig(); },
         [this, p](tache::Issue<ConfigCave> r) {
             const ConfigCave config = r.ok() ? *r : ConfigCave{};
-            auto* d = new DialogModifierPaiementSalaire(this, service_, p, config.mobileMoneyActif, config.carteActif);
-            connect(d, &DialogModifierPaiementSalaire::enregistre, this, [this, d] {
-                d->fermer(1);
-                _charger();
-            });
-            d->ouvrir();
-            emit dialogOuvert(d);
+            ouvrirDialogue(
+                new DialogModifierPaiementSalaire(this, service_, p, config.mobileMoneyActif, config.carteActif));
         });
 }
 
@@ -282,8 +221,7 @@ void SalairesScreen::_annuler(const SalairePaiement& p) {
 
 void SalairesScreen::_imprimer(const SalairePaiement& p) {
     const QList<Employe> employes = etat_.employes;
-    impressionpersonnel::choisir(
-        this, db_, imprimante_, QStringLiteral("Impression bulletin de paie"), [p, employes](const ConfigCave& config) {
-            return impressionpersonnel::bulletin(SalairesEtat::_bulletinData(p, employes, config));
-        });
+    imprimer(QStringLiteral("Impression bulletin de paie"), [p, employes](const ConfigCave& config) {
+        return impressionpersonnel::bulletin(SalairesEtat::_bulletinData(p, employes, config));
+    });
 }

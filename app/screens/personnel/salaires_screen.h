@@ -14,7 +14,6 @@
 #include "services/salaires_service.h"
 #include "services/sanctions_service.h"
 
-#include <QAbstractTableModel>
 #include <QWidget>
 
 class ChampDate;
@@ -29,21 +28,18 @@ class QStackedWidget;
 class QTableView;
 class SessionUtilisateur;
 
-class SalairesModele : public QAbstractTableModel {
+class SalairesModele : public ModeleListePersonnel<SalairePaiement> {
     Q_OBJECT
 public:
     enum Colonne { Date, Salarie, Periode, Brut, Deduction, Net, Mode, Imprimer, Modifier, Annuler, NbColonnes };
     SalairesModele(const SessionUtilisateur& session, QObject* parent = nullptr);
-    void definir(const QList<SalairePaiement>& l);
-    const SalairePaiement& paiement(int rang) const { return liste_.at(rang); }
-    int rowCount(const QModelIndex& = {}) const override { return int(liste_.size()); }
+    const SalairePaiement& paiement(int r) const { return rang(r); }
     int columnCount(const QModelIndex& = {}) const override { return NbColonnes; }
     QVariant data(const QModelIndex& i, int role) const override;
     QVariant headerData(int section, Qt::Orientation o, int role) const override;
 
 private:
     const SessionUtilisateur& session_;
-    QList<SalairePaiement> liste_;
 };
 
 class SalairesScreen : public EcranListePersonnel {
@@ -70,12 +66,8 @@ public:
     QLabel* texteNet() const { return net_; }
 
 private:
-    void afficher();
+    void afficher() override;
 
-    DatabaseService& db_;
-    // The post's printer, whose settings shape the printed tickets.
-    ImprimanteTicket& imprimante_;
-    const SessionUtilisateur& session_;
     SalairesService service_;
     EmployesService employesService_;
     AvancesSalaireService avancesService_;

@@ -24,17 +24,12 @@
 using namespace personnelecran;
 
 SanctionsModele::SanctionsModele(const SessionUtilisateur& session, QObject* parent)
-    : QAbstractTableModel(parent), session_(session) {}
-
-void SanctionsModele::definir(const QList<Sanction>& l) {
-    beginResetModel();
-    liste_ = l;
-    endResetModel();
-}
+    : ModeleListePersonnel(parent), session_(session) {}
 
 QVariant SanctionsModele::data(const QModelIndex& i, int role) const {
-    if (!i.isValid() || i.row() >= liste_.size()) return {};
-    const Sanction& s = liste_.at(i.row());
+    const Sanction* ligneLue = ligne(i);
+    if (!ligneLue) return {};
+    const Sanction& s = *ligneLue;
     const int c = i.column();
     const bool modifiable = SanctionsEtat::modifiable(s, session_);
     const bool annulable = SanctionsEtat::annulable(s, session_);
@@ -57,17 +52,11 @@ QVariant SanctionsModele::data(const QModelIndex& i, int role) const {
                 default:
                     return {};
             }
-        case Qt::DecorationRole: {
-            const QColor marine = AppTheme::couleur(RoleCouleur::accent);
-            if (c == Imprimer) return icones::icone(icones::imprimante, marine);
-            if (c == Modifier && modifiable) return icones::icone(icones::crayon, marine);
-            if (c == Annuler && annulable) return icones::icone(icones::annuler, RoleCouleur::erreur);
-            return {};
-        }
+        case Qt::DecorationRole:
         case Qt::ToolTipRole:
-            if (c == Imprimer) return QStringLiteral("Imprimer");
-            if (c == Modifier && modifiable) return QStringLiteral("Modifier");
-            if (c == Annuler && annulable) return QStringLiteral("Annuler");
+            if (c == Imprimer) return celluleImprimer(role);
+            if (c == Modifier) return celluleModifier(role, modifiable);
+            if (c == Annuler) return celluleAnnuler(role, annulable);
             return {};
         case Qt::ForegroundRole:
             if (c == Montant_) return couleurCaisse();
@@ -226,10 +215,7 @@ void DialogSanction::_sauvegarder() {
 SanctionsScreen::SanctionsScreen(DatabaseService& db, const SessionUtilisateur& session, ImprimanteTicket& imprimante,
                                  const Horloge& horloge, QWidget* parent)
     : EcranListePersonnel(QStringLiteral("SanctionsScreen"), icones::marteau, QStringLiteral("Sanctions"),
-                          QStringLiteral("Aucune sanction ne correspond"), horloge, parent),
-      db_(db),
-      imprimante_(imprimante),
-      session_(session),
+                          QStringLiteral("Aucune sanction ne correspond"), db, session, imprimante, horloge, parent),
       _service(db, session),
       _employesService(db, session),
       _paramsService(db, session),
@@ -246,22 +232,19 @@ SanctionsScreen::SanctionsScreen(DatabaseService& db, const SessionUtilisateur& 
     statut_ = ajouterChoix(QStringLiteral("filtreStatutSanctions"), 140, [this](const QVariant& v) {
         choisirStatut(v.isValid() ? std::optional<bool>(v.toBool()) : std::nullopt);
     });
-    statut_->addItem(QStringLiteral("Tous les statuts"), QVariant());
-    statut_->addItem(QStringLiteral("En attente"), false);
-    statut_->addItem(QStringLiteral("Déduite"), true);
-    if (session_.hasSousAccess(codeDroit(Droit::sanctionsCreer))) {
-        nouveau_ = personnelui::bouton(QStringLiteral("Nouvelle sanction"), QStringLiteral("nouvelleSanction"),
-                                       icones::plus, this, "rempli");
-        connect(nouveau_, &QPushButton::clicked, this, [this] { _ouvrirDialog(); });
-        ajouterBouton(nouveau_);
-    }
-    total_ = ajouterTotal(QStringLiteral("Total"), QStringLiteral("totalSanctions"), 18, apparence::Ton::accent);
-    connect(table(), &QTableView::clicked, this, [this](const QModelIndex& i) {
-        if (!i.isValid()) return;
-        const Sanction s = modele_->sanction(i.row());
-        if (i.column() == SanctionsModele::Imprimer) _imprimer(s);
-        if (i.column() == SanctionsModele::Modifier && SanctionsEtat::modifiable(s, session_)) _ouvrirDialog(s);
-        if (i.column() == SanctionsModele::Annuler && SanctionsEtat::annulable(s, session_)) _annuler(s);
+    ajouterOptions(statut_, {{QStringLiteral("Tous les statuts"), QVariant()},
+                             {QStringLiteral("En attente"), false},
+                             {QStringLiteral("Déduite"), true}});
+    nouveau_ =
+        ajouterNouveau(session_.hasSousAccess(codeDroit(Droit::sanctionsCreer)), QStringLiteral("Nouvelle sanction"),
+                       QStringLiteral("nouvelleSanction"), [this] { _ouvrirDialog(); });
+    total_ = ajouterTotal(QStringLiteral("Total"), QStringLiteral("totalSanctions"), 18, apparence::Ton::accent,
+                          [this] { return _nf(etat_._total()); });
+    surClic([this](int rang, int colonne) {
+        const Sanction s = modele_->sanction(rang);
+        if (colonne == SanctionsModele::Imprimer) _imprimer(s);
+        if (colonne == SanctionsModele::Modifier && SanctionsEtat::modifiable(s, session_)) _ouvrirDialog(s);
+        if (colonne == SanctionsModele::Annuler && SanctionsEtat::annulable(s, session_)) _annuler(s);
     });
     remplirListes();
     afficher();
@@ -280,14 +263,10 @@ void SanctionsScreen::remplirListes() {
 void SanctionsScreen::afficher() {
     const QList<Sanction> l = etat_._sanctionsFiltrees();
     modele_->definir(l);
-    montrer(etat_.chargement, l.isEmpty());
-    texteNombre()->setText(etat_.texteNombre());
-    total_->setText(_nf(etat_._total()));
+    montrer(etat_.chargement, l.isEmpty(), etat_.texteNombre());
 }
 
 void SanctionsScreen::_charger() {
-    etat_.chargement = true;
-    afficher();
     const SanctionsService s = _service;
     const EmployesService e = _employesService;
     const ParametresSalairesService p = _paramsService;
@@ -297,72 +276,36 @@ void SanctionsScreen::_charger() {
         QList<Employe> employes;
         QList<TypeMontant> types;
     };
-    tache::lancer(
-        this,
+    lireListe(
+        etat_.chargement,
         [s, e, p, du, au] {
-            Lu l;
-            l.sanctions = s.getSanctions(du, au);
-            l.employes = e.getEmployes();
-            l.types = p.getTypesSanctions();
-            return l;
+            return Lu{s.getSanctions(du, au), e.getEmployes(), p.getTypesSanctions()};
         },
-        [this](tache::Issue<Lu> r) {
-            etat_.chargement = false;
-            // A list that could not be read is never shown as holding nothing.
-            if (!r.ok()) {
-                termineEnEchec(tache::texteEchec(r, QStringLiteral("Les sanctions n'ont pas pu être lues.")));
-                afficher();
-                return;
-            }
-            etat_.sanctions = r->sanctions;
-            etat_.employes = r->employes;
-            etat_.types = r->types;
-            termine();
+        QStringLiteral("Les sanctions n'ont pas pu être lues."),
+        [this](const Lu& l) {
+            etat_.sanctions = l.sanctions;
+            etat_.employes = l.employes;
+            etat_.types = l.types;
             remplirListes();
-            afficher();
         });
 }
 
-void SanctionsScreen::definirDu(const QDateTime& d) {
-    etat_.du = d;
-    champDu()->definirDate(d.date());
-}
+void SanctionsScreen::definirDu(const QDateTime& d) { poserBorne(etat_.du, champDu(), d); }
 
-void SanctionsScreen::definirAu(const QDateTime& d) {
-    etat_.au = d;
-    champAu()->definirDate(d.date());
-}
+void SanctionsScreen::definirAu(const QDateTime& d) { poserBorne(etat_.au, champAu(), d); }
 
-void SanctionsScreen::choisirEmploye(std::optional<qint64> id) {
-    etat_.employe = id;
-    placer(employe_, id ? QVariant(*id) : QVariant());
-    afficher();
-}
+void SanctionsScreen::choisirEmploye(std::optional<qint64> id) { choisirFiltre(etat_.employe, employe_, id); }
 
-void SanctionsScreen::choisirType(std::optional<qint64> id) {
-    etat_.type = id;
-    placer(type_, id ? QVariant(*id) : QVariant());
-    afficher();
-}
+void SanctionsScreen::choisirType(std::optional<qint64> id) { choisirFiltre(etat_.type, type_, id); }
 
-void SanctionsScreen::choisirStatut(std::optional<bool> deduite) {
-    etat_.deduite = deduite;
-    placer(statut_, deduite ? QVariant(*deduite) : QVariant());
-    afficher();
-}
+void SanctionsScreen::choisirStatut(std::optional<bool> deduite) { choisirFiltre(etat_.deduite, statut_, deduite); }
 
 void SanctionsScreen::_ouvrirDialog(const std::optional<Sanction>& s) {
     if (etat_.employes.isEmpty()) {
         BarreMessage::erreur(this, QStringLiteral("Créez d'abord un salarié."));
         return;
     }
-    auto* d = new DialogSanction(this, _service, etat_.employes, etat_.types, s, horloge_.aujourdhui());
-    connect(d, &DialogSanction::enregistre, this, [this, d] {
-        d->fermer(1);
-        _charger();
-    });
-    d->ouvrir();
-    emit dialogOuvert(d);
+    ouvrirDialogue(new DialogSanction(this, _service, etat_.employes, etat_.types, s, horloge_.aujourdhui()));
 }
 
 void SanctionsScreen::_annuler(const Sanction& s) {
@@ -375,8 +318,7 @@ void SanctionsScreen::_annuler(const Sanction& s) {
 }
 
 void SanctionsScreen::_imprimer(const Sanction& s) {
-    impressionpersonnel::choisir(this, db_, imprimante_, QStringLiteral("Impression sanction"),
-                                 [s](const ConfigCave& config) {
-                                     return impressionpersonnel::sanction(SanctionsEtat::_sanctionData(s, config));
-                                 });
+    imprimer(QStringLiteral("Impression sanction"), [s](const ConfigCave& config) {
+        return impressionpersonnel::sanction(SanctionsEtat::_sanctionData(s, config));
+    });
 }

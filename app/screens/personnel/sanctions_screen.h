@@ -11,8 +11,6 @@
 #include "services/parametres_salaires_service.h"
 #include "services/sanctions_service.h"
 
-#include <QAbstractTableModel>
-
 class ChampDate;
 class DatabaseService;
 class ImprimanteTicket;
@@ -22,21 +20,18 @@ class QLineEdit;
 class QPushButton;
 class SessionUtilisateur;
 
-class SanctionsModele : public QAbstractTableModel {
+class SanctionsModele : public ModeleListePersonnel<Sanction> {
     Q_OBJECT
 public:
     enum Colonne { Date, Salarie, Type, Motif, Montant_, Statut, Imprimer, Modifier, Annuler, NbColonnes };
     SanctionsModele(const SessionUtilisateur& session, QObject* parent = nullptr);
-    void definir(const QList<Sanction>& l);
-    const Sanction& sanction(int rang) const { return liste_.at(rang); }
-    int rowCount(const QModelIndex& = {}) const override { return int(liste_.size()); }
+    const Sanction& sanction(int r) const { return rang(r); }
     int columnCount(const QModelIndex& = {}) const override { return NbColonnes; }
     QVariant data(const QModelIndex& i, int role) const override;
     QVariant headerData(int section, Qt::Orientation o, int role) const override;
 
 private:
     const SessionUtilisateur& session_;
-    QList<Sanction> liste_;
 };
 
 class DialogSanction : public DialogueSuperpose {
@@ -97,13 +92,9 @@ public:
     QLabel* texteTotal() const { return total_; }
 
 private:
-    void afficher();
+    void afficher() override;
     void remplirListes();
 
-    DatabaseService& db_;
-    // The post's printer, whose settings shape the printed tickets.
-    ImprimanteTicket& imprimante_;
-    const SessionUtilisateur& session_;
     SanctionsService _service;
     EmployesService _employesService;
     ParametresSalairesService _paramsService;

@@ -42,18 +42,19 @@ QString jourDe(const QDateTime& d) { return d.toString(QStringLiteral("dd/MM/yyy
 
 // --- Models
 
+OperationsRetraitModel::OperationsRetraitModel(QObject* parent)
+    : ModeleOperation({QStringLiteral("Date"), QStringLiteral("Opération"), QStringLiteral("Nb art."),
+                       QStringLiteral("Motif"), QStringLiteral("Valeur")},
+                      parent) {}
+
 void OperationsRetraitModel::definir(const QList<OperationRetrait>& ops, const QList<StockProduit>& produits) {
-    beginResetModel();
-    ops_ = ops;
-    produits_ = produits;
-    endResetModel();
+    remplacer(ops, [&] { produits_ = produits; });
 }
-int OperationsRetraitModel::rowCount(const QModelIndex& p) const { return p.isValid() ? 0 : int(ops_.size()); }
-int OperationsRetraitModel::columnCount(const QModelIndex& p) const { return p.isValid() ? 0 : kNbColonnes; }
 
 QVariant OperationsRetraitModel::data(const QModelIndex& index, int role) const {
-    if (index.row() < 0 || index.row() >= ops_.size()) return {};
-    const OperationRetrait& op = ops_.at(index.row());
+    const OperationRetrait* lue = ligne(index);
+    if (!lue) return {};
+    const OperationRetrait& op = *lue;
     const Colonne c = Colonne(index.column());
     if (role == Qt::TextAlignmentRole)
         return c == Colonne::valeur       ? QVariant(Qt::AlignRight | Qt::AlignVCenter)
@@ -77,24 +78,19 @@ QVariant OperationsRetraitModel::data(const QModelIndex& index, int role) const 
     return {};
 }
 
-QVariant OperationsRetraitModel::headerData(int section, Qt::Orientation o, int role) const {
-    if (o != Qt::Horizontal || role != Qt::DisplayRole) return {};
-    static const char* const noms[] = {"Date", "Opération", "Nb art.", "Motif", "Valeur"};
-    return section >= 0 && section < kNbColonnes ? QString::fromUtf8(noms[section]) : QVariant();
-}
+LignesRetraitModel::LignesRetraitModel(QObject* parent)
+    : ModeleOperation(
+          {QStringLiteral("Produit"), QStringLiteral("Motif"), QStringLiteral("Qté"), QStringLiteral("Montant")},
+          parent) {}
 
 void LignesRetraitModel::definir(const QList<StockMouvement>& m, const QList<StockProduit>& produits) {
-    beginResetModel();
-    mouvements_ = m;
-    produits_ = produits;
-    endResetModel();
+    remplacer(m, [&] { produits_ = produits; });
 }
-int LignesRetraitModel::rowCount(const QModelIndex& p) const { return p.isValid() ? 0 : int(mouvements_.size()); }
-int LignesRetraitModel::columnCount(const QModelIndex& p) const { return p.isValid() ? 0 : kNbColonnes; }
 
 QVariant LignesRetraitModel::data(const QModelIndex& index, int role) const {
-    if (index.row() < 0 || index.row() >= mouvements_.size()) return {};
-    const StockMouvement& m = mouvements_.at(index.row());
+    const StockMouvement* lue = ligne(index);
+    if (!lue) return {};
+    const StockMouvement& m = *lue;
     const Colonne c = Colonne(index.column());
     const bool magasin = m.origineStock == QLatin1String("magasin");
     if (role == Qt::TextAlignmentRole)
@@ -117,12 +113,6 @@ QVariant LignesRetraitModel::data(const QModelIndex& index, int role) const {
             return Formatters::nombre(OperationRetrait::montant(m, produits_));
     }
     return {};
-}
-
-QVariant LignesRetraitModel::headerData(int section, Qt::Orientation o, int role) const {
-    if (o != Qt::Horizontal || role != Qt::DisplayRole) return {};
-    static const char* const noms[] = {"Produit", "Motif", "Qté", "Montant"};
-    return section >= 0 && section < kNbColonnes ? QString::fromUtf8(noms[section]) : QVariant();
 }
 
 // --- Tab
@@ -151,13 +141,9 @@ void DefectueuxTab::construire() {
     v->setSpacing(10);
     auto* filtres = new QGridLayout();
     filtres->setSpacing(8);
-    du_ = new QPushButton(this);
-    du_->setObjectName(QStringLiteral("dateDu"));
-    au_ = new QPushButton(this);
-    au_->setObjectName(QStringLiteral("dateAu"));
+    du_ = operationsstock::boutonDate(this, QStringLiteral("dateDu"));
+    au_ = operationsstock::boutonDate(this, QStringLiteral("dateAu"));
     for (QPushButton* b : {du_, au_}) {
-        b->setProperty("variante", "contour");
-        b->setIcon(icones::icone(icones::calendrier, [] { return AppTheme::courant().texte; }));
         const bool debut = b == du_;
         connect(b, &QPushButton::clicked, this, [this, debut] {
             operationsstock::choisirJour(this, debut ? QStringLiteral("Du") : QStringLiteral("Au"),
@@ -169,10 +155,8 @@ void DefectueuxTab::construire() {
                                          });
         });
     }
-    recherche_ = new QLineEdit(this);
-    recherche_->setObjectName(QStringLiteral("rechercheDefectueux"));
-    recherche_->setPlaceholderText(QStringLiteral("Rechercher un produit…"));
-    recherche_->setClearButtonEnabled(true);
+    recherche_ = operationsstock::champRecherche(this, QStringLiteral("rechercheDefectueux"),
+                                                 QStringLiteral("Rechercher un produit…"));
     connect(recherche_, &QLineEdit::textChanged, this, &DefectueuxTab::definirRecherche);
     auto* actualiser = new QToolButton(this);
     actualiser->setObjectName(QStringLiteral("actualiserDefectueux"));
@@ -200,11 +184,8 @@ void DefectueuxTab::construire() {
     defile_->setWidget(corps_);
     v->addWidget(defile_, 1);
 
-    panneauListe_ = new QFrame(corps_);
-    panneauListe_->setObjectName(QStringLiteral("listeRetraits"));
-    panneauListe_->setProperty("role", "carte");
-    auto* lv = new QVBoxLayout(panneauListe_);
-    lv->setContentsMargins(8, 8, 8, 8);
+    QVBoxLayout* lv = nullptr;
+    panneauListe_ = operationsstock::carte(corps_, QStringLiteral("listeRetraits"), &lv, 8);
     pileListe_ = new QStackedWidget(panneauListe_);
     modele_ = new OperationsRetraitModel(this);
     liste_ = operationsstock::tableOperations(pileListe_, QStringLiteral("tableRetraits"), 40);
@@ -218,46 +199,25 @@ void DefectueuxTab::construire() {
     connect(liste_, &QTableView::clicked, this, [this](const QModelIndex& i) {
         if (i.row() >= 0 && i.row() < affiches_.size()) choisir(affiches_.at(i.row()));
     });
-    auto* vide = etiquette(QStringLiteral("Aucun retrait défectueux sur cette période"), pileListe_);
-    vide->setObjectName(QStringLiteral("aucunRetrait"));
-    vide->setAlignment(Qt::AlignCenter);
-    apparence::ton(vide, apparence::Ton::secondaire);
+    auto* vide = operationsstock::texteSecondaire(QStringLiteral("Aucun retrait défectueux sur cette période"),
+                                                  pileListe_, QStringLiteral("aucunRetrait"));
     pileListe_->addWidget(liste_);
     pileListe_->addWidget(vide);
     lv->addWidget(pileListe_);
 
-    detail_ = new QFrame(corps_);
-    detail_->setObjectName(QStringLiteral("detailRetrait"));
-    detail_->setProperty("role", "carte");
-    auto* dv = new QVBoxLayout(detail_);
-    dv->setContentsMargins(14, 12, 14, 12);
-    auto* td = etiquette(QStringLiteral("DÉTAIL DU RETRAIT"), detail_, 12, 800);
-    apparence::ton(td, apparence::Ton::secondaire);
-    dv->addWidget(td);
-    pileDetail_ = new QStackedWidget(detail_);
-    auto* rien = etiquette(QStringLiteral("Cliquez sur un retrait"), pileDetail_);
-    rien->setObjectName(QStringLiteral("cliquezRetrait"));
-    rien->setAlignment(Qt::AlignCenter);
-    apparence::ton(rien, apparence::Ton::secondaire);
-    auto* fiche = new QWidget(pileDetail_);
-    auto* fv = new QVBoxLayout(fiche);
-    fv->setContentsMargins(0, 4, 0, 0);
-    auto* th = new QHBoxLayout();
-    titreDetail_ = etiquette(QString(), fiche, 17, 800);
-    badge_ = etiquette(QStringLiteral("Annulé"), fiche, 11, 700);
-    badge_->setObjectName(QStringLiteral("badgeAnnule"));
-    th->addWidget(titreDetail_);
-    th->addWidget(badge_);
-    th->addStretch(1);
-    fv->addLayout(th);
-    dateDetail_ = etiquette(QString(), fiche, 13);
-    apparence::ton(dateDetail_, apparence::Ton::secondaire);
-    agentDetail_ = etiquette(QString(), fiche, 13);
-    fv->addWidget(dateDetail_);
-    fv->addWidget(agentDetail_);
-    annuler_ = new QPushButton(QStringLiteral("Annuler ce retrait"), fiche);
-    annuler_->setObjectName(QStringLiteral("annulerRetrait"));
-    annuler_->setProperty("variante", "danger");
+    const operationsstock::CarteDetail carte =
+        operationsstock::carteDetail(corps_, QStringLiteral("detailRetrait"), QStringLiteral("DÉTAIL DU RETRAIT"),
+                                     QStringLiteral("Cliquez sur un retrait"), QStringLiteral("cliquezRetrait"), false);
+    detail_ = carte.carte;
+    pileDetail_ = carte.pile;
+    titreDetail_ = carte.titre;
+    badge_ = carte.badge;
+    dateDetail_ = carte.date;
+    agentDetail_ = carte.agent;
+    QWidget* fiche = carte.fiche;
+    QVBoxLayout* fv = carte.colonne;
+    annuler_ = operationsstock::boutonAnnulerOperation(fiche, QStringLiteral("Annuler ce retrait"),
+                                                       QStringLiteral("annulerRetrait"));
     connect(annuler_, &QPushButton::clicked, this, [this] {
         if (selection_) _confirmerAnnulation(*selection_);
     });
@@ -281,9 +241,6 @@ void DefectueuxTab::construire() {
     valeurDetail_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     totaux->addWidget(valeurDetail_, 1, 1);
     fv->addLayout(totaux);
-    pileDetail_->addWidget(rien);
-    pileDetail_->addWidget(fiche);
-    dv->addWidget(pileDetail_, 1);
 
     auto* pied = new QWidget(this);
     pied->setObjectName(QStringLiteral("piedDefectueux"));
@@ -455,30 +412,18 @@ void DefectueuxTab::afficherDetail() {
 }
 
 void DefectueuxTab::_confirmerAnnulation(const OperationRetrait& op) {
-    if (!op.retraitId) return;
-    confirmer(
-        this,
-        {QStringLiteral("Annuler ce retrait ?"),
-         QStringLiteral("Retrait N°%1 — les %2 ligne(s) seront restituées au stock. Cette action est irréversible.")
-             .arg(op.id())
-             .arg(op.nbProduits()),
-         QStringLiteral("Annuler le retrait"), QStringLiteral("Retour")},
-        [this, id = *op.retraitId](bool oui) {
-            if (!oui || !service_ || !session_) return;
-            StockService svc = *service_;
-            // The service judges the signed-in session again.
-            tache::lancer(
-                this, [svc, id]() mutable { return svc.annulerRetraitDefectueux(id); },
-                [this](tache::Issue<ResultatAnnulation> r) {
-                    if (r.ok() && r->succes) {
-                        BarreMessage::succes(this, QStringLiteral("Retrait annulé, stock restitué."));
-                        selection_.reset();
-                        if (onActualiser_) onActualiser_();
-                        return;
-                    }
-                    const QString texte = r.ok() ? r->message.value_or(QString()) : QString();
-                    BarreMessage::erreur(this, texte.isEmpty() ? QStringLiteral("Erreur lors de l'annulation") : texte);
-                });
+    if (!op.retraitId || !service_ || !session_) return;
+    operationsstock::annulerOperation(
+        this, QStringLiteral("Annuler ce retrait ?"),
+        QStringLiteral("Retrait N°%1 — les %2 ligne(s) seront restituées au stock. Cette action est irréversible.")
+            .arg(op.id())
+            .arg(op.nbProduits()),
+        QStringLiteral("Annuler le retrait"),
+        [svc = *service_, id = *op.retraitId]() mutable { return svc.annulerRetraitDefectueux(id); },
+        QStringLiteral("Retrait annulé, stock restitué."),
+        [this] {
+            selection_.reset();
+            if (onActualiser_) onActualiser_();
         });
 }
 

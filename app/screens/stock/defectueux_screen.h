@@ -5,6 +5,7 @@
 // tab filters, groups, lists, details and cancels, all in memory.
 
 #include "core/utils/horloge.h"
+#include "screens/stock/operations_stock_widgets.h"
 #include "screens/stock/retrait_defectueux_etat.h"
 #include "services/stock_service.h"
 
@@ -27,37 +28,27 @@ class QTableView;
 class QVBoxLayout;
 class SessionShell;
 
-class OperationsRetraitModel : public QAbstractTableModel {
+class OperationsRetraitModel : public ModeleOperation<OperationRetrait> {
     Q_OBJECT
 public:
     enum class Colonne { date, operation, nbArticles, motif, valeur };
-    static constexpr int kNbColonnes = 5;
-    using QAbstractTableModel::QAbstractTableModel;
+    explicit OperationsRetraitModel(QObject* parent = nullptr);
     void definir(const QList<OperationRetrait>& ops, const QList<StockProduit>& produits);
-    int rowCount(const QModelIndex& parent = {}) const override;
-    int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
-    QVariant headerData(int section, Qt::Orientation o, int role) const override;
 
 private:
-    QList<OperationRetrait> ops_;
     QList<StockProduit> produits_;
 };
 
-class LignesRetraitModel : public QAbstractTableModel {
+class LignesRetraitModel : public ModeleOperation<StockMouvement> {
     Q_OBJECT
 public:
     enum class Colonne { produit, motif, quantite, montant };
-    static constexpr int kNbColonnes = 4;
-    using QAbstractTableModel::QAbstractTableModel;
+    explicit LignesRetraitModel(QObject* parent = nullptr);
     void definir(const QList<StockMouvement>& m, const QList<StockProduit>& produits);
-    int rowCount(const QModelIndex& parent = {}) const override;
-    int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
-    QVariant headerData(int section, Qt::Orientation o, int role) const override;
 
 private:
-    QList<StockMouvement> mouvements_;
     QList<StockProduit> produits_;
 };
 

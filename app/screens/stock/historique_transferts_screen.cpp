@@ -97,17 +97,15 @@ QVariant TransfertsModel::headerData(int section, Qt::Orientation o, int role) c
     return {};
 }
 
-void LignesTransfertModel::definir(const QList<TransfertLigne>& l) {
-    beginResetModel();
-    lignes_ = l;
-    endResetModel();
-}
-int LignesTransfertModel::rowCount(const QModelIndex& p) const { return p.isValid() ? 0 : int(lignes_.size()); }
-int LignesTransfertModel::columnCount(const QModelIndex& p) const { return p.isValid() ? 0 : kNbColonnes; }
+LignesTransfertModel::LignesTransfertModel(QObject* parent)
+    : ModeleOperation({QStringLiteral("Produit"), QStringLiteral("Qté"), QStringLiteral("Av."), QStringLiteral("Ap."),
+                       QStringLiteral("P.U.")},
+                      parent) {}
 
 QVariant LignesTransfertModel::data(const QModelIndex& index, int role) const {
-    if (index.row() < 0 || index.row() >= lignes_.size()) return {};
-    const TransfertLigne& l = lignes_.at(index.row());
+    const TransfertLigne* lue = ligne(index);
+    if (!lue) return {};
+    const TransfertLigne& l = *lue;
     const Colonne c = Colonne(index.column());
     if (role == Qt::TextAlignmentRole)
         return c == Colonne::produit ? QVariant(Qt::AlignLeft | Qt::AlignVCenter)
@@ -126,12 +124,6 @@ QVariant LignesTransfertModel::data(const QModelIndex& index, int role) const {
             return l.prixUnitaire ? Formatters::nombre(*l.prixUnitaire) : QStringLiteral("—");
     }
     return {};
-}
-
-QVariant LignesTransfertModel::headerData(int section, Qt::Orientation o, int role) const {
-    if (o != Qt::Horizontal || role != Qt::DisplayRole) return {};
-    static const char* const noms[] = {"Produit", "Qté", "Av.", "Ap.", "P.U."};
-    return section >= 0 && section < kNbColonnes ? QString::fromUtf8(noms[section]) : QVariant();
 }
 
 // --- Screen
@@ -181,13 +173,9 @@ void HistoriqueTransfertsScreen::construire() {
 
     auto* filtres = new QHBoxLayout();
     filtres->setSpacing(8);
-    du_ = new QPushButton(corps);
-    du_->setObjectName(QStringLiteral("dateDu"));
-    au_ = new QPushButton(corps);
-    au_->setObjectName(QStringLiteral("dateAu"));
+    du_ = operationsstock::boutonDate(corps, QStringLiteral("dateDu"));
+    au_ = operationsstock::boutonDate(corps, QStringLiteral("dateAu"));
     for (QPushButton* b : {du_, au_}) {
-        b->setProperty("variante", "contour");
-        b->setIcon(icones::icone(icones::calendrier, [] { return AppTheme::courant().texte; }));
         const bool debut = b == du_;
         connect(b, &QPushButton::clicked, this, [this, debut] {
             operationsstock::choisirJour(this, debut ? QStringLiteral("Du") : QStringLiteral("Au"),
@@ -198,10 +186,8 @@ void HistoriqueTransfertsScreen::construire() {
                                          });
         });
     }
-    recherche_ = new QLineEdit(corps);
-    recherche_->setObjectName(QStringLiteral("rechercheTransferts"));
-    recherche_->setPlaceholderText(QStringLiteral("Rechercher un produit…"));
-    recherche_->setClearButtonEnabled(true);
+    recherche_ = operationsstock::champRecherche(corps, QStringLiteral("rechercheTransferts"),
+                                                 QStringLiteral("Rechercher un produit…"));
     minuterie_ = new QTimer(this);
     minuterie_->setSingleShot(true);
     minuterie_->setInterval(kDelaiRechercheMs);
@@ -215,11 +201,8 @@ void HistoriqueTransfertsScreen::construire() {
 
     auto* centre = new QHBoxLayout();
     centre->setSpacing(12);
-    panneauListe_ = new QFrame(corps);
-    panneauListe_->setObjectName(QStringLiteral("listeTransferts"));
-    panneauListe_->setProperty("role", "carte");
-    auto* lv = new QVBoxLayout(panneauListe_);
-    lv->setContentsMargins(8, 8, 8, 8);
+    QVBoxLayout* lv = nullptr;
+    panneauListe_ = operationsstock::carte(corps, QStringLiteral("listeTransferts"), &lv, 8);
     pileListe_ = new QStackedWidget(panneauListe_);
     modele_ = new TransfertsModel(this);
     liste_ = operationsstock::tableOperations(pileListe_, QStringLiteral("tableTransferts"), 40);
@@ -228,10 +211,8 @@ void HistoriqueTransfertsScreen::construire() {
     connect(liste_, &QTableView::clicked, this, [this](const QModelIndex& i) {
         if (i.row() >= 0 && i.row() < transferts_.size()) _chargerDetail(transferts_.at(i.row()));
     });
-    vide_ = etiquette(QStringLiteral("Aucun transfert sur cette période"), pileListe_);
-    vide_->setObjectName(QStringLiteral("aucunTransfert"));
-    vide_->setAlignment(Qt::AlignCenter);
-    apparence::ton(vide_, apparence::Ton::secondaire);
+    vide_ = operationsstock::texteSecondaire(QStringLiteral("Aucun transfert sur cette période"), pileListe_,
+                                             QStringLiteral("aucunTransfert"));
     indicateur_ = new Indicateur(32, {}, pileListe_);
     auto* hoteIndicateur = new QWidget(pileListe_);
     auto* hi = new QVBoxLayout(hoteIndicateur);
@@ -242,45 +223,23 @@ void HistoriqueTransfertsScreen::construire() {
     lv->addWidget(pileListe_);
     centre->addWidget(panneauListe_, 1);
 
-    detail_ = new QFrame(corps);
-    detail_->setObjectName(QStringLiteral("detailTransfert"));
-    detail_->setProperty("role", "carte");
-    auto* dv = new QVBoxLayout(detail_);
-    dv->setContentsMargins(14, 12, 14, 12);
-    auto* td = etiquette(QStringLiteral("DÉTAIL DU TRANSFERT"), detail_, 12, 800);
-    apparence::ton(td, apparence::Ton::secondaire);
-    dv->addWidget(td);
-    pileDetail_ = new QStackedWidget(detail_);
-    auto* rien = etiquette(QStringLiteral("Cliquez sur un transfert"), pileDetail_);
-    rien->setObjectName(QStringLiteral("cliquezTransfert"));
-    rien->setAlignment(Qt::AlignCenter);
-    apparence::ton(rien, apparence::Ton::secondaire);
-    auto* hoteAttente = new QWidget(pileDetail_);
-    auto* ha = new QVBoxLayout(hoteAttente);
-    ha->addWidget(new Indicateur(28, {}, hoteAttente), 0, Qt::AlignCenter);
-    auto* fiche = new QWidget(pileDetail_);
-    auto* fv = new QVBoxLayout(fiche);
-    fv->setContentsMargins(0, 4, 0, 0);
-    auto* th = new QHBoxLayout();
-    titreDetail_ = etiquette(QString(), fiche, 17, 800);
-    badge_ = etiquette(QStringLiteral("Annulé"), fiche, 11, 700);
-    badge_->setObjectName(QStringLiteral("badgeAnnule"));
-    th->addWidget(titreDetail_);
-    th->addWidget(badge_);
-    th->addStretch(1);
-    fv->addLayout(th);
-    dateDetail_ = etiquette(QString(), fiche, 13);
-    apparence::ton(dateDetail_, apparence::Ton::secondaire);
-    agentDetail_ = etiquette(QString(), fiche, 13);
+    const operationsstock::CarteDetail carte = operationsstock::carteDetail(
+        corps, QStringLiteral("detailTransfert"), QStringLiteral("DÉTAIL DU TRANSFERT"),
+        QStringLiteral("Cliquez sur un transfert"), QStringLiteral("cliquezTransfert"), true);
+    detail_ = carte.carte;
+    pileDetail_ = carte.pile;
+    titreDetail_ = carte.titre;
+    badge_ = carte.badge;
+    dateDetail_ = carte.date;
+    agentDetail_ = carte.agent;
+    QWidget* fiche = carte.fiche;
+    QVBoxLayout* fv = carte.colonne;
     notesDetail_ = etiquette(QString(), fiche, 13);
     notesDetail_->setWordWrap(true);
     apparence::italique(notesDetail_);
-    fv->addWidget(dateDetail_);
-    fv->addWidget(agentDetail_);
     fv->addWidget(notesDetail_);
-    annuler_ = new QPushButton(QStringLiteral("Annuler ce transfert"), fiche);
-    annuler_->setObjectName(QStringLiteral("annulerTransfert"));
-    annuler_->setProperty("variante", "danger");
+    annuler_ = operationsstock::boutonAnnulerOperation(fiche, QStringLiteral("Annuler ce transfert"),
+                                                       QStringLiteral("annulerTransfert"));
     connect(annuler_, &QPushButton::clicked, this, [this] {
         if (choisi_) _confirmerAnnulation(*choisi_);
     });
@@ -296,10 +255,6 @@ void HistoriqueTransfertsScreen::construire() {
     apparence::ton(aucuneLigne_, apparence::Ton::secondaire);
     fv->addWidget(aucuneLigne_);
     fv->addStretch(0);
-    pileDetail_->addWidget(rien);
-    pileDetail_->addWidget(hoteAttente);
-    pileDetail_->addWidget(fiche);
-    dv->addWidget(pileDetail_, 1);
     centre->addWidget(detail_);
     c->addLayout(centre, 1);
 
@@ -432,29 +387,15 @@ bool HistoriqueTransfertsScreen::_peutAnnuler(const Transfert& t) const {
 }
 
 void HistoriqueTransfertsScreen::_confirmerAnnulation(const Transfert& t) {
-    confirmer(this,
-              {QStringLiteral("Annuler ce transfert ?"),
-               QStringLiteral("Transfert N°%1 — les produits transférés repartiront au magasin. Cette action est "
-                              "irréversible.")
-                   .arg(t.id),
-               QStringLiteral("Annuler le transfert"), QStringLiteral("Retour")},
-              [this, id = t.id](bool oui) {
-                  if (!oui || !service_ || !session_) return;
-                  StockService svc = *service_;
-                  // The service judges the signed-in session again.
-                  tache::lancer(
-                      this, [svc, id]() mutable { return svc.annulerTransfert(id); },
-                      [this](tache::Issue<ResultatAnnulation> r) {
-                          if (r.ok() && r->succes) {
-                              BarreMessage::succes(this, QStringLiteral("Transfert annulé, stock restitué."));
-                              _chargerPage();
-                              return;
-                          }
-                          const QString texte = r.ok() ? r->message.value_or(QString()) : QString();
-                          BarreMessage::erreur(this,
-                                               texte.isEmpty() ? QStringLiteral("Erreur lors de l'annulation") : texte);
-                      });
-              });
+    if (!service_ || !session_) return;
+    operationsstock::annulerOperation(
+        this, QStringLiteral("Annuler ce transfert ?"),
+        QStringLiteral("Transfert N°%1 — les produits transférés repartiront au magasin. Cette action est "
+                       "irréversible.")
+            .arg(t.id),
+        QStringLiteral("Annuler le transfert"),
+        [svc = *service_, id = t.id]() mutable { return svc.annulerTransfert(id); },
+        QStringLiteral("Transfert annulé, stock restitué."), [this] { _chargerPage(); });
 }
 
 void HistoriqueTransfertsScreen::afficher() {

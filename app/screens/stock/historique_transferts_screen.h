@@ -6,6 +6,7 @@
 
 #include "core/utils/horloge.h"
 #include "models/transfert.h"
+#include "screens/stock/operations_stock_widgets.h"
 #include "services/stock_service.h"
 
 #include <QAbstractTableModel>
@@ -42,20 +43,14 @@ private:
     bool cartes_ = false;
 };
 
-class LignesTransfertModel : public QAbstractTableModel {
+class LignesTransfertModel : public ModeleOperation<TransfertLigne> {
     Q_OBJECT
 public:
     enum class Colonne { produit, quantite, avant, apres, prix };
     static constexpr int kNbColonnes = 5;
-    using QAbstractTableModel::QAbstractTableModel;
-    void definir(const QList<TransfertLigne>& l);
-    int rowCount(const QModelIndex& parent = {}) const override;
-    int columnCount(const QModelIndex& parent = {}) const override;
+    explicit LignesTransfertModel(QObject* parent = nullptr);
+    void definir(const QList<TransfertLigne>& l) { remplacer(l); }
     QVariant data(const QModelIndex& index, int role) const override;
-    QVariant headerData(int section, Qt::Orientation o, int role) const override;
-
-private:
-    QList<TransfertLigne> lignes_;
 };
 
 class HistoriqueTransfertsScreen : public QWidget {

@@ -1,17 +1,28 @@
 #include "screens/stock/operations_stock_widgets.h"
 
+#include "core/theme/app_theme.h"
 #include "core/widgets/apparence.h"
+#include "core/widgets/barre_message.h"
+#include "core/widgets/confirmation.h"
 #include "core/widgets/icones.h"
+#include "core/widgets/indicateur.h"
+#include "core/widgets/tache.h"
 #include "screens/shared/widgets/champ_date.h"
+#include "screens/shared/widgets/mise_en_page.h"
 #include "screens/stock/stock_delegues.h"
 #include "screens/shared/stock_regles.h"
 
+#include <QFrame>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+#include <QScrollArea>
+#include <QStackedWidget>
 #include <QTableView>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace operationsstock {
@@ -56,6 +67,155 @@ QLabel* etiquette(const QString& texte, QWidget* parent, int taille, int graisse
     auto* l = new QLabel(texte, parent);
     if (taille || graisse) apparence::texte(l, taille, graisse);
     return l;
+}
+
+QLabel* texteSecondaire(const QString& texte, QWidget* parent, const QString& nom) {
+    auto* l = etiquette(texte, parent);
+    if (!nom.isEmpty()) l->setObjectName(nom);
+    l->setAlignment(Qt::AlignCenter);
+    apparence::ton(l, apparence::Ton::secondaire);
+    return l;
+}
+
+QHBoxLayout* ligneTitre(QWidget* ecran, icones::Glyphe g, const QString& titre, const QString& nomFermer,
+                        std::function<void()> fermer) {
+    auto* ligne = new QHBoxLayout();
+    auto* icone = new QLabel(ecran);
+    icone->setPixmap(icones::pixmap(g, stockdelegues::kOrange, 22, ecran->devicePixelRatioF()));
+    ligne->addWidget(icone);
+    ligne->addWidget(etiquette(titre, ecran, 18, 800), 1);
+    auto* bouton = new QToolButton(ecran);
+    bouton->setObjectName(nomFermer);
+    bouton->setAutoRaise(true);
+    bouton->setToolTip(QStringLiteral("Fermer"));
+    bouton->setIcon(icones::icone(icones::fermer, [] { return AppTheme::courant().texte; }));
+    QObject::connect(bouton, &QToolButton::clicked, ecran, [fermer = std::move(fermer)] { fermer(); });
+    ligne->addWidget(bouton);
+    return ligne;
+}
+
+QWidget* blocCodeBarre(QWidget* parent, const QString& nom, QLineEdit** champ) {
+    auto* bloc = new QWidget(parent);
+    auto* h = new QHBoxLayout(bloc);
+    h->setContentsMargins(0, 0, 0, 0);
+    h->addWidget(etiquette(QStringLiteral("Code barre"), bloc, 13, 600));
+    *champ = new QLineEdit(bloc);
+    (*champ)->setObjectName(nom);
+    (*champ)->setPlaceholderText(QStringLiteral("Scanner un code barre…"));
+    (*champ)->setClearButtonEnabled(true);
+    h->addWidget(*champ, 1);
+    return bloc;
+}
+
+QPushButton* boutonDate(QWidget* parent, const QString& nom) {
+    auto* b = new QPushButton(parent);
+    b->setObjectName(nom);
+    b->setProperty("variante", "contour");
+    b->setIcon(icones::icone(icones::calendrier, [] { return AppTheme::courant().texte; }));
+    return b;
+}
+
+QFrame* carte(QWidget* parent, const QString& nom, QVBoxLayout** colonne, int marge) {
+    auto* c = new QFrame(parent);
+    c->setObjectName(nom);
+    c->setProperty("role", "carte");
+    *colonne = new QVBoxLayout(c);
+    (*colonne)->setContentsMargins(marge, marge, marge, marge);
+    return c;
+}
+
+QLineEdit* champRecherche(QWidget* parent, const QString& nom, const QString& invite) {
+    auto* r = new QLineEdit(parent);
+    r->setObjectName(nom);
+    r->setPlaceholderText(invite);
+    r->setClearButtonEnabled(true);
+    return r;
+}
+
+QScrollArea* zoneLignes(QWidget* parent, QVBoxLayout** lignes, QLabel** vide, const QString& texteVide,
+                        int etirementVide) {
+    auto* zone = miseenpage::zoneDefilante(nullptr, parent, Qt::ScrollBarAsNeeded);
+    zone->setObjectName(QStringLiteral("zonePanierOperation"));
+    auto* hote = new QWidget(zone);
+    hote->setObjectName(QStringLiteral("hotePanierOperation"));
+    auto* hv = new QVBoxLayout(hote);
+    hv->setContentsMargins(0, 0, 0, 0);
+    *lignes = new QVBoxLayout();
+    (*lignes)->setSpacing(4);
+    hv->addLayout(*lignes);
+    *vide = texteSecondaire(texteVide, hote, QStringLiteral("panierVideOperation"));
+    (*vide)->setWordWrap(true);
+    hv->addWidget(*vide, etirementVide);
+    hv->addStretch(1);
+    zone->setWidget(hote);
+    return zone;
+}
+
+CarteDetail carteDetail(QWidget* parent, const QString& nom, const QString& entete, const QString& invite,
+                        const QString& nomInvite, bool attente) {
+    CarteDetail d;
+    QVBoxLayout* dv = nullptr;
+    d.carte = new QFrame(parent);
+    d.carte->setObjectName(nom);
+    d.carte->setProperty("role", "carte");
+    dv = new QVBoxLayout(d.carte);
+    dv->setContentsMargins(14, 12, 14, 12);
+    auto* td = etiquette(entete, d.carte, 12, 800);
+    apparence::ton(td, apparence::Ton::secondaire);
+    dv->addWidget(td);
+    d.pile = new QStackedWidget(d.carte);
+    d.pile->addWidget(texteSecondaire(invite, d.pile, nomInvite));
+    if (attente) {
+        auto* hote = new QWidget(d.pile);
+        auto* ha = new QVBoxLayout(hote);
+        ha->addWidget(new Indicateur(28, {}, hote), 0, Qt::AlignCenter);
+        d.pile->addWidget(hote);
+    }
+    d.fiche = new QWidget(d.pile);
+    d.colonne = new QVBoxLayout(d.fiche);
+    d.colonne->setContentsMargins(0, 4, 0, 0);
+    auto* th = new QHBoxLayout();
+    d.titre = etiquette(QString(), d.fiche, 17, 800);
+    d.badge = etiquette(QStringLiteral("Annulé"), d.fiche, 11, 700);
+    d.badge->setObjectName(QStringLiteral("badgeAnnule"));
+    th->addWidget(d.titre);
+    th->addWidget(d.badge);
+    th->addStretch(1);
+    d.colonne->addLayout(th);
+    d.date = etiquette(QString(), d.fiche, 13);
+    apparence::ton(d.date, apparence::Ton::secondaire);
+    d.agent = etiquette(QString(), d.fiche, 13);
+    d.colonne->addWidget(d.date);
+    d.colonne->addWidget(d.agent);
+    d.pile->addWidget(d.fiche);
+    dv->addWidget(d.pile, 1);
+    return d;
+}
+
+QPushButton* boutonAnnulerOperation(QWidget* parent, const QString& texte, const QString& nom) {
+    auto* b = new QPushButton(texte, parent);
+    b->setObjectName(nom);
+    b->setProperty("variante", "danger");
+    return b;
+}
+
+void annulerOperation(QWidget* ecran, const QString& titre, const QString& question, const QString& bouton,
+                      std::function<ResultatAnnulation()> annuler, const QString& texteSucces,
+                      std::function<void()> apres) {
+    confirmer(ecran, {titre, question, bouton, QStringLiteral("Retour")},
+              [ecran, annuler = std::move(annuler), texteSucces, apres = std::move(apres)](bool oui) {
+                  if (!oui) return;
+                  tache::lancer(ecran, annuler, [ecran, texteSucces, apres](tache::Issue<ResultatAnnulation> r) {
+                      if (r.ok() && r->succes) {
+                          BarreMessage::succes(ecran, texteSucces);
+                          apres();
+                          return;
+                      }
+                      const QString texte = r.ok() ? r->message.value_or(QString()) : QString();
+                      BarreMessage::erreur(ecran,
+                                           texte.isEmpty() ? QStringLiteral("Erreur lors de l'annulation") : texte);
+                  });
+              });
 }
 
 int largeurPanneauProduits(int largeur) {

@@ -1,23 +1,32 @@
 #pragma once
 // Pieces shared by the transfer and defective-goods screens: the product list model with the
 // columns each screen shows, the delegate that tints stock figures as the stock list does, the
-// day picker of their date fields, and the small row widgets of their baskets.
+// day picker of their date fields, the frame of their entry screens (title row, barcode field, date
+// button, cards, product search) and of their histories (the detail card of the chosen operation).
 
+#include "core/widgets/icones.h"
+#include "models/resultat_annulation.h"
 #include "models/stock.h"
 
 #include <QAbstractTableModel>
 #include <QDate>
 #include <QList>
+#include <QStringList>
 #include <QStyledItemDelegate>
 
 #include <functional>
 #include <optional>
 #include <vector>
 
+class QFrame;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QScrollArea;
+class QStackedWidget;
 class QTableView;
+class QVBoxLayout;
 class QWidget;
 
 namespace operationsstock {
@@ -38,8 +47,86 @@ void champQuantite(QLineEdit* champ);
 QLabel* etiquette(const QString& texte, QWidget* parent, int taille = 0, int graisse = 0);
 // The product panel of the entry screens: 480 wide, widened on very wide screens.
 int largeurPanneauProduits(int largeur);
+// A centred text in the secondary tone: an empty list, a hint.
+QLabel* texteSecondaire(const QString& texte, QWidget* parent, const QString& nom = {});
+
+// The title row of an entry screen: its pictogram, its title and the close button named `nomFermer`.
+QHBoxLayout* ligneTitre(QWidget* ecran, icones::Glyphe g, const QString& titre, const QString& nomFermer,
+                        std::function<void()> fermer);
+// "Code barre" and its field `nom`, in a block that the reader's setting shows or hides.
+QWidget* blocCodeBarre(QWidget* parent, const QString& nom, QLineEdit** champ);
+// The operation's day, a button that opens the day picker.
+QPushButton* boutonDate(QWidget* parent, const QString& nom);
+// A card (role "carte") named `nom` holding a column with margins of `marge`.
+QFrame* carte(QWidget* parent, const QString& nom, QVBoxLayout** colonne, int marge = 10);
+// A search field with its clear button: the product panel's by name, a history's by product.
+QLineEdit* champRecherche(QWidget* parent, const QString& nom,
+                          const QString& invite = QStringLiteral("Rechercher par nom…"));
+
+// The basket's scrolled rows, which the screen replaces, and the text of an empty basket (stretched
+// by `etirementVide`).
+QScrollArea* zoneLignes(QWidget* parent, QVBoxLayout** lignes, QLabel** vide, const QString& texteVide,
+                        int etirementVide = 0);
+
+// The detail card of a history: its heading over a pile of the hint to pick a row, the waiting page
+// when the lines load on their own, then the record: its title with the "Annulé" badge, its date
+// and its agent, followed by what the screen adds to `colonne`.
+struct CarteDetail {
+    QFrame* carte = nullptr;
+    QStackedWidget* pile = nullptr;
+    QWidget* fiche = nullptr;
+    QVBoxLayout* colonne = nullptr;
+    QLabel* titre = nullptr;
+    QLabel* badge = nullptr;
+    QLabel* date = nullptr;
+    QLabel* agent = nullptr;
+};
+CarteDetail carteDetail(QWidget* parent, const QString& nom, const QString& entete, const QString& invite,
+                        const QString& nomInvite, bool attente);
+// The record's cancel button, red.
+QPushButton* boutonAnnulerOperation(QWidget* parent, const QString& texte, const QString& nom);
+// Asks `titre` / `question` ("`bouton`" or "Retour"); on yes runs `annuler` on a worker (the service
+// judges the session again), then shows `texteSucces` and runs `apres`, or the refusal in the
+// service's words ("Erreur lors de l'annulation" without any).
+void annulerOperation(QWidget* ecran, const QString& titre, const QString& question, const QString& bouton,
+                      std::function<ResultatAnnulation()> annuler, const QString& texteSucces,
+                      std::function<void()> apres);
 
 }  // namespace operationsstock
+
+// The rows of a history's list or of an operation's lines: their reset, their count and the column
+// titles; the subclass gives the cells.
+template <class T>
+class ModeleOperation : public QAbstractTableModel {
+public:
+    ModeleOperation(QStringList titres, QObject* parent) : QAbstractTableModel(parent), titres_(std::move(titres)) {}
+    int rowCount(const QModelIndex& p = {}) const override { return p.isValid() ? 0 : int(lignes_.size()); }
+    int columnCount(const QModelIndex& p = {}) const override { return p.isValid() ? 0 : int(titres_.size()); }
+    QVariant headerData(int section, Qt::Orientation o, int role) const override {
+        if (o != Qt::Horizontal || role != Qt::DisplayRole) return {};
+        return section >= 0 && section < titres_.size() ? QVariant(titres_.at(section)) : QVariant();
+    }
+
+protected:
+    // The new rows; `aussi` changes what the cells read within the same reset.
+    template <class Aussi>
+    void remplacer(const QList<T>& lignes, Aussi aussi) {
+        beginResetModel();
+        lignes_ = lignes;
+        aussi();
+        endResetModel();
+    }
+    void remplacer(const QList<T>& lignes) {
+        remplacer(lignes, [] {});
+    }
+    const T* ligne(const QModelIndex& i) const {
+        return i.row() >= 0 && i.row() < lignes_.size() ? &lignes_.at(i.row()) : nullptr;
+    }
+
+private:
+    QList<T> lignes_;
+    QStringList titres_;
+};
 
 class ProduitsOperationModel : public QAbstractTableModel {
     Q_OBJECT

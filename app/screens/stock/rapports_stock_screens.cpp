@@ -97,6 +97,16 @@ void imprimerRapport(QWidget* tab, DatabaseService* db, const QString& titre, co
 
 QVariant teinte(Teinte t) { return int(t); }
 
+// A report screen that holds its tab from the start: the title bar over the tab.
+void poserEcran(QWidget* ecran, const QString& nom, icones::Glyphe g, const QString& titre, QWidget* onglet) {
+    ecran->setObjectName(nom);
+    auto* v = new QVBoxLayout(ecran);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(0);
+    v->addWidget(barreTitre(ecran, g, titre).barre);
+    v->addWidget(onglet, 1);
+}
+
 }  // namespace
 
 void exporterRapport(QWidget* tab, const ContexteRapport& c, const QString& prefixe, bool attente,
@@ -373,32 +383,85 @@ QTableView* tableRapport(QWidget* parent, const QString& nom, int hauteur) {
 
 }  // namespace
 
-// --- Movements
+// --- The tabs' frame
 
-MouvementsTab::MouvementsTab(StockService service, QList<StockProduit> produits, ContexteRapport contexte,
-                             QWidget* parent)
-    : QWidget(parent), service_(std::move(service)), produits_(std::move(produits)), contexte_(contexte) {
-    setObjectName(QStringLiteral("MouvementsTab"));
-    auto* v = new QVBoxLayout(this);
-    v->setContentsMargins(16, 10, 16, 10);
-    v->setSpacing(8);
-    auto* barre = new QWidget(this);
-    barre_ = new QGridLayout(barre);
-    barre_->setContentsMargins(0, 0, 0, 0);
-    barre_->setSpacing(8);
+OngletRapport::OngletRapport(const QString& nom, StockService service, ContexteRapport contexte, QWidget* parent)
+    : QWidget(parent), service_(std::move(service)), contexte_(contexte) {
+    setObjectName(nom);
+    colonne_ = new QVBoxLayout(this);
+    colonne_->setContentsMargins(16, 10, 16, 10);
+    colonne_->setSpacing(8);
+}
+
+void OngletRapport::construireDates(QWidget* barre, std::function<QDate(bool)> jour, std::function<QDate()> dernier) {
     du_ = puceDate(barre, QStringLiteral("dateDu"));
     au_ = puceDate(barre, QStringLiteral("dateAu"));
     for (QPushButton* b : {du_, au_}) {
         const bool debut = b == du_;
-        connect(b, &QPushButton::clicked, this, [this, debut] {
-            const QDateTime m = contexte_.horloge->maintenant();
-            const QDate jour = debut ? etat_.debut.value_or(m.addDays(-30).date()) : etat_.fin.value_or(m.date());
-            operationsstock::choisirJour(this, debut ? QStringLiteral("Du") : QStringLiteral("Au"), jour, kPremierJour,
-                                         m.date().addDays(1), [g = QPointer<MouvementsTab>(this), debut](QDate j) {
+        connect(b, &QPushButton::clicked, this, [this, debut, jour, dernier] {
+            operationsstock::choisirJour(this, debut ? QStringLiteral("Du") : QStringLiteral("Au"), jour(debut),
+                                         kPremierJour, dernier(), [g = QPointer<OngletRapport>(this), debut](QDate j) {
                                              if (g) g->choisirDate(debut, j);
                                          });
         });
     }
+}
+
+void OngletRapport::construireBoutons(QWidget* barre) {
+    exporter_ = bouton(barre, QStringLiteral("exporter"), QStringLiteral("Exporter"), icones::fichierPdf, false);
+    imprimer_ = bouton(barre, QStringLiteral("imprimer"), QStringLiteral("Imprimer"), icones::imprimante, true);
+    connect(exporter_, &QPushButton::clicked, this, [this] { _exporterPdf(); });
+    connect(imprimer_, &QPushButton::clicked, this, [this] { _imprimerListe(); });
+}
+
+QStackedWidget* OngletRapport::construirePile() {
+    auto* filet = new QFrame(this);
+    filet->setFrameShape(QFrame::HLine);
+    colonne_->addWidget(filet);
+    pile_ = new QStackedWidget(this);
+    return pile_;
+}
+
+void OngletRapport::demarrer() {
+    QTimer::singleShot(0, this, [this] { _charger(); });
+    afficher();
+}
+
+void OngletRapport::lectureFaite() {
+    ++chargements_;
+    afficher();
+}
+
+void OngletRapport::imprimerDocument(const QString& titre, const QString& nomObjet, const QString& prefixe,
+                                     const QDate& du, const QDate& au, QSize apercu, ConstructeurRapport construire) {
+    imprimerRapport(this, contexte_.db, titre, nomObjet, prefixe, du, au, apercu,
+                    [construire = std::move(construire)](const impressionliste::ContexteListe& c) {
+                        return construire(c.config, c.regulier, c.gras);
+                    });
+}
+
+void OngletRapport::exporterDocument(const QString& prefixe, bool attente, ConstructeurRapport construire) {
+    exporterRapport(this, contexte_, prefixe, attente, std::move(construire));
+}
+
+// --- Movements
+
+MouvementsTab::MouvementsTab(StockService service, QList<StockProduit> produits, ContexteRapport contexte,
+                             QWidget* parent)
+    : OngletRapport(QStringLiteral("MouvementsTab"), std::move(service), contexte, parent),
+      produits_(std::move(produits)) {
+    QVBoxLayout* v = colonne_;
+    auto* barre = new QWidget(this);
+    barre_ = new QGridLayout(barre);
+    barre_->setContentsMargins(0, 0, 0, 0);
+    barre_->setSpacing(8);
+    construireDates(
+        barre,
+        [this](bool debut) {
+            const QDateTime m = contexte_.horloge->maintenant();
+            return debut ? etat_.debut.value_or(m.addDays(-30).date()) : etat_.fin.value_or(m.date());
+        },
+        [this] { return contexte_.horloge->maintenant().date().addDays(1); });
     produit_ = new QComboBox(barre);
     produit_->setObjectName(QStringLiteral("filtreProduit"));
     produit_->addItem(QStringLiteral("Tous les produits"));
@@ -412,10 +475,7 @@ MouvementsTab::MouvementsTab(StockService service, QList<StockProduit> produits,
     reset_->setToolTip(QStringLiteral("Réinitialiser les filtres"));
     reset_->setIcon(icones::icone(icones::fermer, stockdelegues::kRouge));
     connect(reset_, &QToolButton::clicked, this, &MouvementsTab::_resetFiltres);
-    exporter_ = bouton(barre, QStringLiteral("exporter"), QStringLiteral("Exporter"), icones::fichierPdf, false);
-    imprimer_ = bouton(barre, QStringLiteral("imprimer"), QStringLiteral("Imprimer"), icones::imprimante, true);
-    connect(exporter_, &QPushButton::clicked, this, &MouvementsTab::_exporterPdf);
-    connect(imprimer_, &QPushButton::clicked, this, &MouvementsTab::_imprimerListe);
+    construireBoutons(barre);
     v->addWidget(barre);
 
     auto* puces = new QHBoxLayout();
@@ -429,11 +489,8 @@ MouvementsTab::MouvementsTab(StockService service, QList<StockProduit> produits,
     }
     puces->addStretch(1);
     v->addLayout(puces);
-    auto* filet = new QFrame(this);
-    filet->setFrameShape(QFrame::HLine);
-    v->addWidget(filet);
 
-    pile_ = new QStackedWidget(this);
+    construirePile();
     pile_->addWidget(new Indicateur(36, {}, pile_));
     pile_->addWidget(message(QStringLiteral("Aucun mouvement"), pile_, QStringLiteral("aucunMouvement")));
     modele_ = new MouvementsStockModel(*contexte_.horloge, this);
@@ -459,8 +516,7 @@ MouvementsTab::MouvementsTab(StockService service, QList<StockProduit> produits,
     ph->addLayout(badges_);
     v->addWidget(pied_);
     disposer();
-    QTimer::singleShot(0, this, [this] { _charger(); });
-    afficher();
+    demarrer();
 }
 
 void MouvementsTab::disposer() {
@@ -499,20 +555,14 @@ void MouvementsTab::resizeEvent(QResizeEvent* e) {
 }
 
 void MouvementsTab::_charger() {
-    etat_.chargement = true;
-    afficher();
     StockService svc = service_;
     const auto type = etat_.type;
     const auto debut = etat_.debut, fin = etat_.fin;
     const auto produit = etat_.produitId;
-    tache::lancer(
-        this, [svc, type, debut, fin, produit]() mutable { return svc.getMouvementsListe(type, debut, fin, produit); },
-        [this](tache::Issue<QList<StockMouvement>> r) {
-            etat_.mouvements = r.ok() ? *r : QList<StockMouvement>{};
-            etat_.chargement = false;
-            ++chargements_;
-            afficher();
-        });
+    lire(
+        etat_.chargement,
+        [svc, type, debut, fin, produit]() mutable { return svc.getMouvementsListe(type, debut, fin, produit); },
+        [this](const QList<StockMouvement>& l) { etat_.mouvements = l; });
 }
 
 void MouvementsTab::choisirDate(bool debut, const QDate& jour) {
@@ -566,30 +616,21 @@ void MouvementsTab::afficher() {
     }
 }
 
-void MouvementsTab::_imprimerListe() {
-    const MouvementsEtat etat = etat_;
-    const QList<StockProduit> produits = produits_;
-    const QDateTime maintenant = contexte_.horloge->maintenant();
-    const QDate du = etat.debut.value_or(etat.fin.value_or(maintenant.date())),
-                au = etat.fin.value_or(maintenant.date());
-    imprimerRapport(this, contexte_.db, QStringLiteral("Imprimer les mouvements"),
-                    QStringLiteral("impressionMouvements"), QStringLiteral("mouvements_stock_"), du, au,
-                    QSize(900, 650), [etat, produits, maintenant](const impressionliste::ContexteListe& c) {
-                        return rs::genererMouvementsPdfBytes(etat._buildPdfArgs(c.config, produits), maintenant,
-                                                             c.regulier, c.gras);
-                    });
+ConstructeurRapport MouvementsTab::document() const {
+    return [etat = etat_, produits = produits_, maintenant = contexte_.horloge->maintenant()](
+               const ConfigCave& config, const pdf::PolicePtr& r, const pdf::PolicePtr& g) {
+        return rs::genererMouvementsPdfBytes(etat._buildPdfArgs(config, produits), maintenant, r, g);
+    };
 }
 
-void MouvementsTab::_exporterPdf() {
-    const MouvementsEtat etat = etat_;
-    const QList<StockProduit> produits = produits_;
-    const QDateTime maintenant = contexte_.horloge->maintenant();
-    exporterRapport(
-        this, contexte_, QStringLiteral("mouvements_stock_"), false,
-        [etat, produits, maintenant](const ConfigCave& config, const pdf::PolicePtr& r, const pdf::PolicePtr& g) {
-            return rs::genererMouvementsPdfBytes(etat._buildPdfArgs(config, produits), maintenant, r, g);
-        });
+void MouvementsTab::_imprimerListe() {
+    const QDate aujourdhui = contexte_.horloge->maintenant().date();
+    const QDate du = etat_.debut.value_or(etat_.fin.value_or(aujourdhui)), au = etat_.fin.value_or(aujourdhui);
+    imprimerDocument(QStringLiteral("Imprimer les mouvements"), QStringLiteral("impressionMouvements"),
+                     QStringLiteral("mouvements_stock_"), du, au, QSize(900, 650), document());
 }
+
+void MouvementsTab::_exporterPdf() { exporterDocument(QStringLiteral("mouvements_stock_"), false, document()); }
 
 MouvementsScreen::MouvementsScreen(DatabaseService* db, const SessionShell* session, ContexteRapport contexte,
                                    QWidget* parent)
@@ -644,28 +685,17 @@ void MouvementsScreen::_charger() {
 // --- Product flows
 
 FluxProduitsTab::FluxProduitsTab(StockService service, ContexteRapport contexte, QWidget* parent)
-    : QWidget(parent), service_(std::move(service)), contexte_(contexte), etat_(contexte.horloge->maintenant()) {
-    setObjectName(QStringLiteral("FluxProduitsTab"));
-    auto* v = new QVBoxLayout(this);
-    v->setContentsMargins(16, 10, 16, 10);
-    v->setSpacing(8);
+    : OngletRapport(QStringLiteral("FluxProduitsTab"), std::move(service), contexte, parent),
+      etat_(contexte.horloge->maintenant()) {
+    QVBoxLayout* v = colonne_;
     auto* barre = new QWidget(this);
     barre->setObjectName(QStringLiteral("barreFlux"));
     auto* g = new QGridLayout(barre);
     g->setContentsMargins(0, 0, 0, 0);
     g->setSpacing(8);
-    du_ = puceDate(barre, QStringLiteral("dateDu"));
-    au_ = puceDate(barre, QStringLiteral("dateAu"));
-    for (QPushButton* b : {du_, au_}) {
-        const bool debut = b == du_;
-        connect(b, &QPushButton::clicked, this, [this, debut] {
-            operationsstock::choisirJour(
-                this, debut ? QStringLiteral("Du") : QStringLiteral("Au"), (debut ? etat_.debut : etat_.fin).date(),
-                kPremierJour, contexte_.horloge->aujourdhui(), [gd = QPointer<FluxProduitsTab>(this), debut](QDate j) {
-                    if (gd) gd->choisirDate(debut, j);
-                });
-        });
-    }
+    construireDates(
+        barre, [this](bool debut) { return (debut ? etat_.debut : etat_.fin).date(); },
+        [this] { return contexte_.horloge->aujourdhui(); });
     auto* fleche = etiquette(QStringLiteral("→"), barre, 15);
     const QStringList noms{QStringLiteral("Ventes"), QStringLiteral("Retraits défectueux"),
                            QStringLiteral("Entrées (commandes)")};
@@ -692,10 +722,7 @@ FluxProduitsTab::FluxProduitsTab(StockService service, ContexteRapport contexte,
     auto* colonnes =
         bouton(barre, QStringLiteral("colonnesImpression"), QStringLiteral("Col. Impr."), icones::colonnes, false);
     connect(colonnes, &QPushButton::clicked, this, &FluxProduitsTab::_ouvrirColonnesPdf);
-    exporter_ = bouton(barre, QStringLiteral("exporter"), QStringLiteral("Exporter"), icones::fichierPdf, false);
-    imprimer_ = bouton(barre, QStringLiteral("imprimer"), QStringLiteral("Imprimer"), icones::imprimante, true);
-    connect(exporter_, &QPushButton::clicked, this, &FluxProduitsTab::_exporterPdf);
-    connect(imprimer_, &QPushButton::clicked, this, &FluxProduitsTab::_imprimerListe);
+    construireBoutons(barre);
     auto* l1 = new QHBoxLayout();
     l1->setSpacing(8);
     for (QWidget* w : {static_cast<QWidget*>(du_), static_cast<QWidget*>(fleche), static_cast<QWidget*>(au_)})
@@ -713,11 +740,8 @@ FluxProduitsTab::FluxProduitsTab(StockService service, ContexteRapport contexte,
     g->addLayout(l1, 0, 0);
     g->addLayout(l2, 1, 0);
     v->addWidget(barre);
-    auto* filet = new QFrame(this);
-    filet->setFrameShape(QFrame::HLine);
-    v->addWidget(filet);
 
-    pile_ = new QStackedWidget(this);
+    construirePile();
     pile_->addWidget(
         message(QStringLiteral("Cochez au moins une option ci-dessus"), pile_, QStringLiteral("cochezOption")));
     pile_->addWidget(new Indicateur(36, {}, pile_));
@@ -729,29 +753,22 @@ FluxProduitsTab::FluxProduitsTab(StockService service, ContexteRapport contexte,
     table_->setProperty("role", "tableRapport");
     pile_->addWidget(table_);
     v->addWidget(pile_, 1);
-    QTimer::singleShot(0, this, [this] { _charger(); });
-    afficher();
+    demarrer();
 }
 
 void FluxProduitsTab::_charger() {
-    etat_.chargement = true;
-    afficher();
     if (etat_.aucuneOption()) {
-        etat_.charge({});
-        ++chargements_;
+        etat_.chargement = true;
         afficher();
-        return;
+        etat_.charge({});
+        return lectureFaite();
     }
     StockService svc = service_;
     const QDate debut = etat_.debut.date(), fin = etat_.fin.date();
     const bool d = etat_.defectueux, e = etat_.entrees, ve = etat_.ventes;
-    tache::lancer(
-        this, [svc, debut, fin, d, e, ve]() mutable { return svc.getProduitsSortis(debut, fin, d, e, ve); },
-        [this](tache::Issue<QList<ProduitSortiCategorie>> r) {
-            etat_.charge(r.ok() ? *r : QList<ProduitSortiCategorie>{});
-            ++chargements_;
-            afficher();
-        });
+    lire(
+        etat_.chargement, [svc, debut, fin, d, e, ve]() mutable { return svc.getProduitsSortis(debut, fin, d, e, ve); },
+        [this](const QList<ProduitSortiCategorie>& l) { etat_.charge(l); });
 }
 
 void FluxProduitsTab::choisirDate(bool debut, const QDate& jour) {
@@ -883,71 +900,44 @@ void FluxProduitsTab::_ouvrirColonnesPdf() {
     d->ouvrir();
 }
 
-void FluxProduitsTab::_imprimerListe() {
-    const FluxProduitsEtat etat = etat_;
-    const QDateTime maintenant = contexte_.horloge->maintenant();
-    imprimerRapport(this, contexte_.db, QStringLiteral("Imprimer Flux produits"), QStringLiteral("impressionFlux"),
-                    QStringLiteral("flux_produits_"), etat.debut.date(), etat.fin.date(), QSize(900, 650),
-                    [etat, maintenant](const impressionliste::ContexteListe& c) {
-                        return rs::genererFluxPdfBytes(etat.pdfArgs(c.config), maintenant, c.regulier, c.gras);
-                    });
+ConstructeurRapport FluxProduitsTab::document() const {
+    return [etat = etat_, maintenant = contexte_.horloge->maintenant()](
+               const ConfigCave& config, const pdf::PolicePtr& r, const pdf::PolicePtr& g) {
+        return rs::genererFluxPdfBytes(etat.pdfArgs(config), maintenant, r, g);
+    };
 }
 
-void FluxProduitsTab::_exporterPdf() {
-    const FluxProduitsEtat etat = etat_;
-    const QDateTime maintenant = contexte_.horloge->maintenant();
-    exporterRapport(this, contexte_, QStringLiteral("flux_produits_"), true,
-                    [etat, maintenant](const ConfigCave& config, const pdf::PolicePtr& r, const pdf::PolicePtr& g) {
-                        return rs::genererFluxPdfBytes(etat.pdfArgs(config), maintenant, r, g);
-                    });
+void FluxProduitsTab::_imprimerListe() {
+    imprimerDocument(QStringLiteral("Imprimer Flux produits"), QStringLiteral("impressionFlux"),
+                     QStringLiteral("flux_produits_"), etat_.debut.date(), etat_.fin.date(), QSize(900, 650),
+                     document());
 }
+
+void FluxProduitsTab::_exporterPdf() { exporterDocument(QStringLiteral("flux_produits_"), true, document()); }
 
 FluxProduitsScreen::FluxProduitsScreen(DatabaseService* db, const SessionShell* session, ContexteRapport contexte,
                                        QWidget* parent)
-    : QWidget(parent) {
-    setObjectName(QStringLiteral("FluxProduitsScreen"));
-    auto* v = new QVBoxLayout(this);
-    v->setContentsMargins(0, 0, 0, 0);
-    v->setSpacing(0);
-    v->addWidget(barreTitre(this, icones::courbeBaisse, QStringLiteral("Flux produits")).barre);
-    tab_ = new FluxProduitsTab(StockService(*db, session), contexte, this);
-    v->addWidget(tab_, 1);
+    : QWidget(parent), tab_(new FluxProduitsTab(StockService(*db, session), contexte, this)) {
+    poserEcran(this, QStringLiteral("FluxProduitsScreen"), icones::courbeBaisse, QStringLiteral("Flux produits"), tab_);
 }
 
 // --- Corrections
 
 CorrectionsTab::CorrectionsTab(StockService service, ContexteRapport contexte, QWidget* parent)
-    : QWidget(parent), service_(std::move(service)), contexte_(contexte), etat_(contexte.horloge->maintenant()) {
-    setObjectName(QStringLiteral("CorrectionsTab"));
-    auto* v = new QVBoxLayout(this);
-    v->setContentsMargins(16, 10, 16, 10);
-    v->setSpacing(8);
+    : OngletRapport(QStringLiteral("CorrectionsTab"), std::move(service), contexte, parent),
+      etat_(contexte.horloge->maintenant()) {
+    QVBoxLayout* v = colonne_;
     auto* barre = new QWidget(this);
     barre_ = new QGridLayout(barre);
     barre_->setContentsMargins(0, 0, 0, 0);
     barre_->setSpacing(8);
-    du_ = puceDate(barre, QStringLiteral("dateDu"));
-    au_ = puceDate(barre, QStringLiteral("dateAu"));
-    for (QPushButton* b : {du_, au_}) {
-        const bool debut = b == du_;
-        connect(b, &QPushButton::clicked, this, [this, debut] {
-            operationsstock::choisirJour(
-                this, debut ? QStringLiteral("Du") : QStringLiteral("Au"), (debut ? etat_.debut : etat_.fin).date(),
-                kPremierJour, contexte_.horloge->aujourdhui(), [g = QPointer<CorrectionsTab>(this), debut](QDate j) {
-                    if (g) g->choisirDate(debut, j);
-                });
-        });
-    }
+    construireDates(
+        barre, [this](bool debut) { return (debut ? etat_.debut : etat_.fin).date(); },
+        [this] { return contexte_.horloge->aujourdhui(); });
     fleche_ = etiquette(QStringLiteral("→"), barre, 15);
-    exporter_ = bouton(barre, QStringLiteral("exporter"), QStringLiteral("Exporter"), icones::fichierPdf, false);
-    imprimer_ = bouton(barre, QStringLiteral("imprimer"), QStringLiteral("Imprimer"), icones::imprimante, true);
-    connect(exporter_, &QPushButton::clicked, this, &CorrectionsTab::_exporterPdf);
-    connect(imprimer_, &QPushButton::clicked, this, &CorrectionsTab::_imprimerListe);
+    construireBoutons(barre);
     v->addWidget(barre);
-    auto* filet = new QFrame(this);
-    filet->setFrameShape(QFrame::HLine);
-    v->addWidget(filet);
-    pile_ = new QStackedWidget(this);
+    construirePile();
     pile_->addWidget(new Indicateur(36, {}, pile_));
     pile_->addWidget(
         message(QStringLiteral("Aucune correction sur cette période"), pile_, QStringLiteral("aucuneCorrection")));
@@ -962,8 +952,7 @@ CorrectionsTab::CorrectionsTab(StockService service, ContexteRapport contexte, Q
     v->addWidget(pile_, 1);
     large_ = false;
     resizeEvent(nullptr);
-    QTimer::singleShot(0, this, [this] { _charger(); });
-    afficher();
+    demarrer();
 }
 
 void CorrectionsTab::resizeEvent(QResizeEvent* e) {
@@ -992,18 +981,11 @@ void CorrectionsTab::resizeEvent(QResizeEvent* e) {
 }
 
 void CorrectionsTab::_charger() {
-    etat_.chargement = true;
-    afficher();
     StockService svc = service_;
     const QDate debut = etat_.debut.date(), fin = etat_.fin.date();
-    tache::lancer(
-        this, [svc, debut, fin]() mutable { return svc.getCorrectionsInventaire(debut, fin); },
-        [this](tache::Issue<QList<CorrectionCategorie>> r) {
-            etat_.categories = r.ok() ? *r : QList<CorrectionCategorie>{};
-            etat_.chargement = false;
-            ++chargements_;
-            afficher();
-        });
+    lire(
+        etat_.chargement, [svc, debut, fin]() mutable { return svc.getCorrectionsInventaire(debut, fin); },
+        [this](const QList<CorrectionCategorie>& l) { etat_.categories = l; });
 }
 
 void CorrectionsTab::choisirDate(bool debut, const QDate& jour) {
@@ -1028,33 +1010,22 @@ void CorrectionsTab::afficher() {
         }
 }
 
-void CorrectionsTab::_imprimerListe() {
-    const CorrectionsEtat etat = etat_;
-    const QDateTime maintenant = contexte_.horloge->maintenant();
-    imprimerRapport(this, contexte_.db, QStringLiteral("Imprimer Corrections"), QStringLiteral("impressionCorrections"),
-                    QStringLiteral("corrections_"), etat.debut.date(), etat.fin.date(), QSize(700, 750),
-                    [etat, maintenant](const impressionliste::ContexteListe& c) {
-                        return rs::genererCorrectionsPdfBytes(etat.pdfArgs(c.config), maintenant, c.regulier, c.gras);
-                    });
+ConstructeurRapport CorrectionsTab::document() const {
+    return [etat = etat_, maintenant = contexte_.horloge->maintenant()](
+               const ConfigCave& config, const pdf::PolicePtr& r, const pdf::PolicePtr& g) {
+        return rs::genererCorrectionsPdfBytes(etat.pdfArgs(config), maintenant, r, g);
+    };
 }
 
-void CorrectionsTab::_exporterPdf() {
-    const CorrectionsEtat etat = etat_;
-    const QDateTime maintenant = contexte_.horloge->maintenant();
-    exporterRapport(this, contexte_, QStringLiteral("corrections_"), true,
-                    [etat, maintenant](const ConfigCave& config, const pdf::PolicePtr& r, const pdf::PolicePtr& g) {
-                        return rs::genererCorrectionsPdfBytes(etat.pdfArgs(config), maintenant, r, g);
-                    });
+void CorrectionsTab::_imprimerListe() {
+    imprimerDocument(QStringLiteral("Imprimer Corrections"), QStringLiteral("impressionCorrections"),
+                     QStringLiteral("corrections_"), etat_.debut.date(), etat_.fin.date(), QSize(700, 750), document());
 }
+
+void CorrectionsTab::_exporterPdf() { exporterDocument(QStringLiteral("corrections_"), true, document()); }
 
 CorrectionsScreen::CorrectionsScreen(DatabaseService* db, const SessionShell* session, ContexteRapport contexte,
                                      QWidget* parent)
-    : QWidget(parent) {
-    setObjectName(QStringLiteral("CorrectionsScreen"));
-    auto* v = new QVBoxLayout(this);
-    v->setContentsMargins(0, 0, 0, 0);
-    v->setSpacing(0);
-    v->addWidget(barreTitre(this, icones::listeCochee, QStringLiteral("Corrections")).barre);
-    tab_ = new CorrectionsTab(StockService(*db, session), contexte, this);
-    v->addWidget(tab_, 1);
+    : QWidget(parent), tab_(new CorrectionsTab(StockService(*db, session), contexte, this)) {
+    poserEcran(this, QStringLiteral("CorrectionsScreen"), icones::listeCochee, QStringLiteral("Corrections"), tab_);
 }

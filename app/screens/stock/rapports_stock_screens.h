@@ -7,6 +7,7 @@
 // document behind the wait dialog. Nothing here writes to the database.
 
 #include "core/utils/horloge.h"
+#include "core/widgets/tache.h"
 #include "screens/stock/rapports_stock_etat.h"
 #include "services/stock_service.h"
 
@@ -16,6 +17,7 @@
 
 #include <functional>
 #include <optional>
+#include <type_traits>
 
 class DatabaseService;
 class DialoguesSysteme;
@@ -44,6 +46,67 @@ using ConstructeurRapport =
 // on every outcome; a failed build or write says why in the red bar and leaves any file there whole.
 void exporterRapport(QWidget* tab, const ContexteRapport& c, const QString& prefixe, bool attente,
                      ConstructeurRapport construire);
+
+// The frame of the three report tabs: the period's two day buttons, "Exporter" and "Imprimer", the
+// rule under the filters, the pile of the tab's states, the reads on a worker, and the tab's one
+// document, printed through the listing flow or saved.
+class OngletRapport : public QWidget {
+    Q_OBJECT
+public:
+    virtual void _charger() = 0;
+    virtual void choisirDate(bool debut, const QDate& jour) = 0;
+    virtual void _imprimerListe() = 0;
+    virtual void _exporterPdf() = 0;
+
+    int chargementsTermines() const { return chargements_; }
+    QPushButton* boutonExporter() const { return exporter_; }
+    QPushButton* boutonImprimer() const { return imprimer_; }
+
+protected:
+    OngletRapport(const QString& nom, StockService service, ContexteRapport contexte, QWidget* parent);
+
+    // The day buttons, in `barre`: the picker opens on `jour(debut)` and stops at `dernier()`.
+    void construireDates(QWidget* barre, std::function<QDate(bool debut)> jour, std::function<QDate()> dernier);
+    void construireBoutons(QWidget* barre);
+    // The rule under the filters, then the pile of the tab's states.
+    QStackedWidget* construirePile();
+    // The first read once the tab is shown, and the tab as it stands meanwhile.
+    void demarrer();
+    virtual void afficher() = 0;
+
+    // One read: `chargement` set while `lire` runs on a worker, then `prendre` takes what was read
+    // (nothing when the read failed).
+    template <class Lire, class Prendre>
+    void lire(bool& chargement, Lire lire, Prendre prendre) {
+        chargement = true;
+        afficher();
+        using Lu = std::invoke_result_t<Lire>;
+        tache::lancer(this, std::move(lire), [this, &chargement, prendre = std::move(prendre)](tache::Issue<Lu> r) {
+            prendre(r.ok() ? *r : Lu{});
+            chargement = false;
+            lectureFaite();
+        });
+    }
+    void lectureFaite();
+
+    // The tab's document (titre "Imprimer …", the dialog's name, the file's prefix, its period and
+    // preview size), printed or saved (`attente`: behind the wait dialog).
+    void imprimerDocument(const QString& titre, const QString& nomObjet, const QString& prefixe, const QDate& du,
+                          const QDate& au, QSize apercu, ConstructeurRapport construire);
+    void exporterDocument(const QString& prefixe, bool attente, ConstructeurRapport construire);
+
+    QVBoxLayout* colonne_ = nullptr;
+    StockService service_;
+    ContexteRapport contexte_;
+    QPushButton* du_ = nullptr;
+    QPushButton* au_ = nullptr;
+    QPushButton* exporter_ = nullptr;
+    QPushButton* imprimer_ = nullptr;
+    QStackedWidget* pile_ = nullptr;
+
+private:
+    int chargements_ = 0;
+};
 
 // --- Models
 
@@ -123,24 +186,21 @@ private:
 
 // --- Stock movements
 
-class MouvementsTab : public QWidget {
+class MouvementsTab : public OngletRapport {
     Q_OBJECT
 public:
     MouvementsTab(StockService service, QList<StockProduit> produits, ContexteRapport contexte,
                   QWidget* parent = nullptr);
 
-    void _charger();
-    void choisirDate(bool debut, const QDate& jour);
+    void _charger() override;
+    void choisirDate(bool debut, const QDate& jour) override;
     void choisirProduit(std::optional<qint64> id);
     void choisirType(const std::optional<QString>& type);
     void _resetFiltres();
-    void _imprimerListe();
-    void _exporterPdf();
+    void _imprimerListe() override;
+    void _exporterPdf() override;
 
     const MouvementsEtat& etat() const { return etat_; }
-    int chargementsTermines() const { return chargements_; }
-    QPushButton* boutonExporter() const { return exporter_; }
-    QPushButton* boutonImprimer() const { return imprimer_; }
     QToolButton* boutonReset() const { return reset_; }
     QLabel* piedCompte() const { return compte_; }
     QWidget* pied() const { return pied_; }
@@ -150,24 +210,17 @@ protected:
     void resizeEvent(QResizeEvent* e) override;
 
 private:
-    void afficher();
+    void afficher() override;
     void disposer();
+    ConstructeurRapport document() const;
 
-    StockService service_;
     QList<StockProduit> produits_;
-    ContexteRapport contexte_;
     MouvementsEtat etat_;
-    int chargements_ = 0;
     bool large_ = true;
-    QPushButton* du_ = nullptr;
-    QPushButton* au_ = nullptr;
     QComboBox* produit_ = nullptr;
     QToolButton* reset_ = nullptr;
-    QPushButton* exporter_ = nullptr;
-    QPushButton* imprimer_ = nullptr;
     class QGridLayout* barre_ = nullptr;
     QList<QPushButton*> types_;
-    QStackedWidget* pile_ = nullptr;
     QTableView* liste_ = nullptr;
     MouvementsStockModel* modele_ = nullptr;
     QWidget* pied_ = nullptr;
@@ -196,43 +249,33 @@ private:
 
 // --- Product flows
 
-class FluxProduitsTab : public QWidget {
+class FluxProduitsTab : public OngletRapport {
     Q_OBJECT
 public:
     FluxProduitsTab(StockService service, ContexteRapport contexte, QWidget* parent = nullptr);
 
-    void _charger();
-    void choisirDate(bool debut, const QDate& jour);
+    void _charger() override;
+    void choisirDate(bool debut, const QDate& jour) override;
     void choisirOption(int option, bool coche);  // 0 sales, 1 defective, 2 entries
     void choisirCategorie(const std::optional<QString>& nom);
     void choisirProduit(std::optional<qint64> id);
     void _ouvrirColonnesPdf();
-    void _imprimerListe();
-    void _exporterPdf();
+    void _imprimerListe() override;
+    void _exporterPdf() override;
 
     const FluxProduitsEtat& etat() const { return etat_; }
-    int chargementsTermines() const { return chargements_; }
-    QPushButton* boutonExporter() const { return exporter_; }
-    QPushButton* boutonImprimer() const { return imprimer_; }
     QStackedWidget* contenu() const { return pile_; }
     QTableView* table() const { return table_; }
     FluxProduitsModel* modele() const { return modele_; }
 
 private:
-    void afficher();
+    void afficher() override;
+    ConstructeurRapport document() const;
 
-    StockService service_;
-    ContexteRapport contexte_;
     FluxProduitsEtat etat_;
-    int chargements_ = 0;
-    QPushButton* du_ = nullptr;
-    QPushButton* au_ = nullptr;
     QList<QPushButton*> options_;
     QComboBox* categorie_ = nullptr;
     QComboBox* produit_ = nullptr;
-    QPushButton* exporter_ = nullptr;
-    QPushButton* imprimer_ = nullptr;
-    QStackedWidget* pile_ = nullptr;
     QTableView* table_ = nullptr;
     FluxProduitsModel* modele_ = nullptr;
     bool majFiltres_ = false;
@@ -251,20 +294,17 @@ private:
 
 // --- Inventory corrections
 
-class CorrectionsTab : public QWidget {
+class CorrectionsTab : public OngletRapport {
     Q_OBJECT
 public:
     CorrectionsTab(StockService service, ContexteRapport contexte, QWidget* parent = nullptr);
 
-    void _charger();
-    void choisirDate(bool debut, const QDate& jour);
-    void _imprimerListe();
-    void _exporterPdf();
+    void _charger() override;
+    void choisirDate(bool debut, const QDate& jour) override;
+    void _imprimerListe() override;
+    void _exporterPdf() override;
 
     const CorrectionsEtat& etat() const { return etat_; }
-    int chargementsTermines() const { return chargements_; }
-    QPushButton* boutonExporter() const { return exporter_; }
-    QPushButton* boutonImprimer() const { return imprimer_; }
     QStackedWidget* contenu() const { return pile_; }
     QTableView* table() const { return table_; }
 
@@ -272,20 +312,13 @@ protected:
     void resizeEvent(QResizeEvent* e) override;
 
 private:
-    void afficher();
+    void afficher() override;
+    ConstructeurRapport document() const;
 
-    StockService service_;
-    ContexteRapport contexte_;
     CorrectionsEtat etat_;
-    int chargements_ = 0;
-    QPushButton* du_ = nullptr;
-    QPushButton* au_ = nullptr;
-    QPushButton* exporter_ = nullptr;
-    QPushButton* imprimer_ = nullptr;
     class QGridLayout* barre_ = nullptr;
     QLabel* fleche_ = nullptr;
     bool large_ = true;
-    QStackedWidget* pile_ = nullptr;
     QTableView* table_ = nullptr;
     CorrectionsModel* modele_ = nullptr;
 };

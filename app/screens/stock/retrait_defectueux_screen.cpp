@@ -36,28 +36,9 @@ using operationsstock::Focus;
 using operationsstock::Reponse;
 using stockecran::fmtQ;
 
-namespace {
+using operationsstock::zoneLignes;
 
-// A scrolled column whose rows the screen replaces.
-QScrollArea* zoneLignes(QWidget* parent, QVBoxLayout** lignes, QLabel** vide, const QString& texteVide) {
-    auto* zone = miseenpage::zoneDefilante(nullptr, parent, Qt::ScrollBarAsNeeded);
-    auto* hote = new QWidget(zone);
-    hote->setObjectName(QStringLiteral("hotePanierOperation"));
-    auto* hv = new QVBoxLayout(hote);
-    hv->setContentsMargins(0, 0, 0, 0);
-    *lignes = new QVBoxLayout();
-    (*lignes)->setSpacing(4);
-    hv->addLayout(*lignes);
-    *vide = etiquette(texteVide, hote);
-    (*vide)->setObjectName(QStringLiteral("panierVideOperation"));
-    (*vide)->setAlignment(Qt::AlignCenter);
-    (*vide)->setWordWrap(true);
-    apparence::ton(*vide, apparence::Ton::secondaire);
-    hv->addWidget(*vide);
-    hv->addStretch(1);
-    zone->setWidget(hote);
-    return zone;
-}
+namespace {
 
 void viderLignes(QVBoxLayout* l) {
     while (QLayoutItem* it = l->takeAt(0)) {
@@ -120,21 +101,11 @@ void RetraitDefectueuxScreen::construire() {
     auto* v = new QVBoxLayout(this);
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(10);
-    auto* titre = new QHBoxLayout();
-    auto* icone = new QLabel(this);
-    icone->setPixmap(icones::pixmap(icones::avertissement, stockdelegues::kOrange, 22, devicePixelRatioF()));
-    titre->addWidget(icone);
-    titre->addWidget(etiquette(QStringLiteral("Retrait de produit défectueux"), this, 18, 800), 1);
-    auto* fermer = new QToolButton(this);
-    fermer->setObjectName(QStringLiteral("fermerRetrait"));
-    fermer->setAutoRaise(true);
-    fermer->setToolTip(QStringLiteral("Fermer"));
-    fermer->setIcon(icones::icone(icones::fermer, [] { return AppTheme::courant().texte; }));
-    connect(fermer, &QToolButton::clicked, this, [this] {
-        if (fermer_) fermer_(false);
-    });
-    titre->addWidget(fermer);
-    v->addLayout(titre);
+    v->addLayout(operationsstock::ligneTitre(this, icones::avertissement,
+                                             QStringLiteral("Retrait de produit défectueux"),
+                                             QStringLiteral("fermerRetrait"), [this] {
+                                                 if (fermer_) fermer_(false);
+                                             }));
 
     pied_ = construirePied();
     pile_ = new QStackedWidget(this);
@@ -180,43 +151,26 @@ QWidget* RetraitDefectueuxScreen::construireLarge() {
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(10);
     auto* entete = new QHBoxLayout();
-    blocCodeBarre_ = new QWidget(page);
-    auto* cb = new QHBoxLayout(blocCodeBarre_);
-    cb->setContentsMargins(0, 0, 0, 0);
-    cb->addWidget(etiquette(QStringLiteral("Code barre"), blocCodeBarre_, 13, 600));
-    codeBarre_ = new QLineEdit(blocCodeBarre_);
-    codeBarre_->setObjectName(QStringLiteral("codeBarreRetrait"));
-    codeBarre_->setPlaceholderText(QStringLiteral("Scanner un code barre…"));
-    codeBarre_->setClearButtonEnabled(true);
+    blocCodeBarre_ = operationsstock::blocCodeBarre(page, QStringLiteral("codeBarreRetrait"), &codeBarre_);
     connect(codeBarre_, &QLineEdit::returnPressed, this, [this] {
         const QString t = codeBarre_->text();
         codeBarre_->clear();
         _rechercherParCodeBarre(t);
     });
-    cb->addWidget(codeBarre_, 1);
     entete->addWidget(blocCodeBarre_, 2);
     entete->addStretch(1);
     entete->addWidget(etiquette(QStringLiteral("Date du retrait"), page, 13, 600));
-    date_ = new QPushButton(page);
-    date_->setObjectName(QStringLiteral("dateRetrait"));
+    date_ = operationsstock::boutonDate(page, QStringLiteral("dateRetrait"));
     date_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    date_->setProperty("variante", "contour");
-    date_->setIcon(icones::icone(icones::calendrier, [] { return AppTheme::courant().texte; }));
     connect(date_, &QPushButton::clicked, this, &RetraitDefectueuxScreen::_choisirDate);
     entete->addWidget(date_);
     v->addLayout(entete);
 
     auto* corps = new QHBoxLayout();
     corps->setSpacing(12);
-    auto* produits = new QFrame(page);
-    produits->setObjectName(QStringLiteral("panneauProduitsOperation"));
-    produits->setProperty("role", "carte");
-    auto* pv = new QVBoxLayout(produits);
-    pv->setContentsMargins(10, 10, 10, 10);
-    recherche_ = new QLineEdit(produits);
-    recherche_->setObjectName(QStringLiteral("rechercheRetrait"));
-    recherche_->setPlaceholderText(QStringLiteral("Rechercher par nom…"));
-    recherche_->setClearButtonEnabled(true);
+    QVBoxLayout* pv = nullptr;
+    auto* produits = operationsstock::carte(page, QStringLiteral("panneauProduitsOperation"), &pv);
+    recherche_ = operationsstock::champRecherche(produits, QStringLiteral("rechercheRetrait"));
     connect(recherche_, &QLineEdit::textChanged, this, [this](const QString& t) {
         etat_.recherche = t;
         afficherProduits();
@@ -234,11 +188,8 @@ QWidget* RetraitDefectueuxScreen::construireLarge() {
         if (const StockProduit* p = modele_->produit(i.row())) _selectionnerProduit(p->id);
     });
     pv->addWidget(liste_, 1);
-    aucunProduit_ = etiquette(QStringLiteral("Aucun produit"), produits);
-    aucunProduit_->setAlignment(Qt::AlignCenter);
-    apparence::ton(aucunProduit_, apparence::Ton::secondaire);
+    aucunProduit_ = operationsstock::texteSecondaire(QStringLiteral("Aucun produit"), produits);
     pv->addWidget(aucunProduit_, 1);
-    produits->setObjectName(QStringLiteral("panneauProduitsOperation"));
     corps->addWidget(produits);
 
     auto* droite = new QVBoxLayout();
@@ -291,11 +242,8 @@ QWidget* RetraitDefectueuxScreen::construireLarge() {
     sg->setColumnStretch(3, 1);
     droite->addWidget(saisie);
 
-    auto* panier = new QFrame(page);
-    panier->setObjectName(QStringLiteral("panierOperation"));
-    panier->setProperty("role", "carte");
-    auto* bv = new QVBoxLayout(panier);
-    bv->setContentsMargins(10, 10, 10, 10);
+    QVBoxLayout* bv = nullptr;
+    auto* panier = operationsstock::carte(page, QStringLiteral("panierOperation"), &bv);
     entetesPanier_ = new QWidget(panier);
     auto* eh = new QHBoxLayout(entetesPanier_);
     eh->setContentsMargins(8, 0, 8, 0);
@@ -408,20 +356,15 @@ QWidget* RetraitDefectueuxScreen::construireEtroit() {
     grille_ = new QGridLayout();
     grille_->setSpacing(6);
     hv->addLayout(grille_);
-    aucunProduitEtroit_ = etiquette(QStringLiteral("Aucun produit"), hote);
-    aucunProduitEtroit_->setAlignment(Qt::AlignCenter);
-    apparence::ton(aucunProduitEtroit_, apparence::Ton::secondaire);
+    aucunProduitEtroit_ = operationsstock::texteSecondaire(QStringLiteral("Aucun produit"), hote);
     hv->addWidget(aucunProduitEtroit_);
     hv->addStretch(1);
     zone->setWidget(hote);
     pv->addWidget(zone, 1);
     v->addWidget(produits, 3);
 
-    auto* panier = new QFrame(page);
-    panier->setObjectName(QStringLiteral("panierOperation"));
-    panier->setProperty("role", "carte");
-    auto* bv = new QVBoxLayout(panier);
-    bv->setContentsMargins(8, 8, 8, 8);
+    QVBoxLayout* bv = nullptr;
+    auto* panier = operationsstock::carte(page, QStringLiteral("panierOperation"), &bv, 8);
     entetePanierEtroit_ = etiquette(QString(), panier, 13, 700);
     bv->addWidget(entetePanierEtroit_);
     bv->addWidget(zoneLignes(panier, &lignesEtroit_, &panierVideEtroit_,

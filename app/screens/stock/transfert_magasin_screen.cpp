@@ -71,57 +71,29 @@ void TransfertMagasinScreen::construire() {
     v->setSpacing(10);
 
     // Title bar.
-    auto* titre = new QHBoxLayout();
-    auto* icone = new QLabel(this);
-    icone->setPixmap(icones::pixmap(icones::flechesCote, stockdelegues::kOrange, 22, devicePixelRatioF()));
-    titre->addWidget(icone);
-    titre->addWidget(etiquette(QStringLiteral("Transfert Magasin → Boutique"), this, 18, 800), 1);
-    auto* fermer = new QToolButton(this);
-    fermer->setObjectName(QStringLiteral("fermerTransfert"));
-    fermer->setAutoRaise(true);
-    fermer->setToolTip(QStringLiteral("Fermer"));
-    fermer->setIcon(icones::icone(icones::fermer, [] { return AppTheme::courant().texte; }));
-    connect(fermer, &QToolButton::clicked, this, [this] {
-        if (fermer_) fermer_(false);
-    });
-    titre->addWidget(fermer);
-    v->addLayout(titre);
+    v->addLayout(operationsstock::ligneTitre(this, icones::flechesCote, QStringLiteral("Transfert Magasin → Boutique"),
+                                             QStringLiteral("fermerTransfert"), [this] {
+                                                 if (fermer_) fermer_(false);
+                                             }));
 
     // Header: barcode and date.
     auto* entete = new QHBoxLayout();
     entete->setSpacing(10);
-    blocCodeBarre_ = new QWidget(this);
-    auto* cb = new QHBoxLayout(blocCodeBarre_);
-    cb->setContentsMargins(0, 0, 0, 0);
-    cb->addWidget(etiquette(QStringLiteral("Code barre"), blocCodeBarre_, 13, 600));
-    codeBarre_ = new QLineEdit(blocCodeBarre_);
-    codeBarre_->setObjectName(QStringLiteral("codeBarreTransfert"));
-    codeBarre_->setPlaceholderText(QStringLiteral("Scanner un code barre…"));
-    codeBarre_->setClearButtonEnabled(true);
+    blocCodeBarre_ = operationsstock::blocCodeBarre(this, QStringLiteral("codeBarreTransfert"), &codeBarre_);
     codeBarre_->setMinimumWidth(220);
     connect(codeBarre_, &QLineEdit::returnPressed, this, &TransfertMagasinScreen::_rechercherParCodeBarre);
-    cb->addWidget(codeBarre_, 1);
     entete->addWidget(blocCodeBarre_, 1);
     entete->addStretch(0);
     entete->addWidget(etiquette(QStringLiteral("Date de transfert"), this, 13, 600));
-    date_ = new QPushButton(this);
-    date_->setObjectName(QStringLiteral("dateTransfert"));
-    date_->setProperty("variante", "contour");
-    date_->setIcon(icones::icone(icones::calendrier, [] { return AppTheme::courant().texte; }));
+    date_ = operationsstock::boutonDate(this, QStringLiteral("dateTransfert"));
     connect(date_, &QPushButton::clicked, this, &TransfertMagasinScreen::_choisirDate);
     entete->addWidget(date_);
     v->addLayout(entete);
 
     // Product panel.
-    panneauProduits_ = new QFrame(this);
-    panneauProduits_->setObjectName(QStringLiteral("panneauProduitsOperation"));
-    panneauProduits_->setProperty("role", "carte");
-    auto* pv = new QVBoxLayout(panneauProduits_);
-    pv->setContentsMargins(10, 10, 10, 10);
-    recherche_ = new QLineEdit(panneauProduits_);
-    recherche_->setObjectName(QStringLiteral("rechercheTransfert"));
-    recherche_->setPlaceholderText(QStringLiteral("Rechercher par nom…"));
-    recherche_->setClearButtonEnabled(true);
+    QVBoxLayout* pv = nullptr;
+    panneauProduits_ = operationsstock::carte(this, QStringLiteral("panneauProduitsOperation"), &pv);
+    recherche_ = operationsstock::champRecherche(panneauProduits_, QStringLiteral("rechercheTransfert"));
     connect(recherche_, &QLineEdit::textChanged, this, [this](const QString& t) {
         etat_.recherche = t;
         afficherProduits();
@@ -145,10 +117,8 @@ void TransfertMagasinScreen::construire() {
         if (const StockProduit* p = modele_->produit(i.row())) _selectionnerProduit(p->id);
     });
     pv->addWidget(liste_, 1);
-    aucunProduit_ = etiquette(QStringLiteral("Aucun produit"), panneauProduits_);
-    aucunProduit_->setObjectName(QStringLiteral("aucunProduitOperation"));
-    aucunProduit_->setAlignment(Qt::AlignCenter);
-    apparence::ton(aucunProduit_, apparence::Ton::secondaire);
+    aucunProduit_ = operationsstock::texteSecondaire(QStringLiteral("Aucun produit"), panneauProduits_,
+                                                     QStringLiteral("aucunProduitOperation"));
     pv->addWidget(aucunProduit_, 1);
 
     // Quick entry.
@@ -182,11 +152,8 @@ void TransfertMagasinScreen::construire() {
     sh->addWidget(ajouter_);
 
     // Basket and footer.
-    panneauPanier_ = new QFrame(this);
-    panneauPanier_->setObjectName(QStringLiteral("panierOperation"));
-    panneauPanier_->setProperty("role", "carte");
-    auto* bv = new QVBoxLayout(panneauPanier_);
-    bv->setContentsMargins(10, 10, 10, 10);
+    QVBoxLayout* bv = nullptr;
+    panneauPanier_ = operationsstock::carte(this, QStringLiteral("panierOperation"), &bv);
     entetesPanier_ = new QWidget(panneauPanier_);
     entetesPanier_->setObjectName(QStringLiteral("entetesPanierOperation"));
     auto* eh = new QHBoxLayout(entetesPanier_);
@@ -201,24 +168,10 @@ void TransfertMagasinScreen::construire() {
     eq->setAlignment(Qt::AlignCenter);
     eh->addWidget(eq);
     bv->addWidget(entetesPanier_);
-    auto* zone = miseenpage::zoneDefilante(nullptr, panneauPanier_, Qt::ScrollBarAsNeeded);
-    zone->setObjectName(QStringLiteral("zonePanierOperation"));
-    auto* hote = new QWidget(zone);
-    hote->setObjectName(QStringLiteral("hotePanierOperation"));
-    auto* hv = new QVBoxLayout(hote);
-    hv->setContentsMargins(0, 0, 0, 0);
-    lignes_ = new QVBoxLayout();
-    lignes_->setSpacing(4);
-    hv->addLayout(lignes_);
-    panierVide_ = etiquette(QStringLiteral("Aucun produit — cliquer sur un produit pour commencer"), hote);
-    panierVide_->setObjectName(QStringLiteral("panierVideOperation"));
-    panierVide_->setAlignment(Qt::AlignCenter);
-    panierVide_->setWordWrap(true);
-    apparence::ton(panierVide_, apparence::Ton::secondaire);
-    hv->addWidget(panierVide_, 1);
-    hv->addStretch(1);
-    zone->setWidget(hote);
-    bv->addWidget(zone, 1);
+    bv->addWidget(
+        operationsstock::zoneLignes(panneauPanier_, &lignes_, &panierVide_,
+                                    QStringLiteral("Aucun produit — cliquer sur un produit pour commencer"), 1),
+        1);
     auto* pied = new QFrame(panneauPanier_);
     pied->setObjectName(QStringLiteral("piedOperation"));
     pied->setProperty("filetStock", false);
