@@ -50,7 +50,8 @@ QVariant celluleModifier(int role, bool permise) {
 }
 
 QVariant celluleAnnuler(int role, bool permise) {
-    return celluleAction(role, icones::annuler, couleurs::erreur, QStringLiteral("Annuler"), permise);
+    return celluleAction(role, icones::annuler, AppTheme::couleur(RoleCouleur::erreur), QStringLiteral("Annuler"),
+                         permise);
 }
 
 }  // namespace personnelecran

@@ -96,13 +96,13 @@ namespace impressionecrans {
 void statutCarte(ContenuCarte& c, bool imprime, bool echec) {
     if (imprime) {
         c.statut = icones::coche;
-        c.couleurStatut = couleurs::succes;
+        c.couleurStatut = RoleCouleur::succes;
     } else if (echec) {
         c.statut = icones::erreur;
-        c.couleurStatut = couleurs::erreur;
+        c.couleurStatut = RoleCouleur::erreur;
     } else {
         c.statut = icones::attente;
-        c.couleurStatut = couleurs::orange;
+        c.couleurStatut = RoleCouleur::avertissement;
     }
     c.infobulleImpression = imprime ? QStringLiteral("Réimprimer") : QStringLiteral("Imprimer maintenant");
 }
