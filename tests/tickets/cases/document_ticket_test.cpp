@@ -19,6 +19,8 @@ struct CasGenre {
     std::function<DocumentTicket()> ticket;
     const char* titreEscPos;
     const char* titrePdf;
+    // When another kind's title holds this one's: a word of that longer title, which must be absent.
+    const char* autreTitre = nullptr;
 };
 
 void PrintTo(const CasGenre& c, std::ostream* os) { *os << c.nom; }
@@ -29,10 +31,14 @@ TEST_P(GenreDeTicket, RendSonTitreEnEscPosEtEnPdf) {
     const CasGenre& k = GetParam();
     const TicketPrinterConfig c{.formatPapier = QStringLiteral("80")};
     const DocumentTicket ticket = k.ticket();
-    EXPECT_TRUE(testescpos::decoder(ticket.escpos(c)).chercher(QString::fromUtf8(k.titreEscPos)))
-        << testescpos::decoder(ticket.escpos(c)).textes().join(u'\n').toStdString();
+    const testescpos::Ticket escpos = testescpos::decoder(ticket.escpos(c));
+    EXPECT_TRUE(escpos.chercher(QString::fromUtf8(k.titreEscPos))) << escpos.textes().join(u'\n').toStdString();
     const testpdf::LecturePdf pdf(ticket.pdf(c));
     EXPECT_TRUE(pdf.texte().contains(QString::fromUtf8(k.titrePdf))) << pdf.texte().toStdString();
+    if (k.autreTitre) {
+        EXPECT_FALSE(escpos.chercher(QString::fromUtf8(k.autreTitre)));
+        EXPECT_FALSE(pdf.texte().contains(QString::fromUtf8(k.autreTitre)));
+    }
 }
 
 Avoir avoir() {
@@ -90,7 +96,7 @@ INSTANTIATE_TEST_SUITE_P(
                      e.date = moment();
                      return DocumentTicket(e, boutique());
                  },
-                 "TICKET D'ECHANGE", "TICKET D'ÉCHANGE"},
+                 "TICKET D'ECHANGE", "TICKET D'ÉCHANGE", "PRODUIT"},
         CasGenre{"TestImprimante", [] { return DocumentTicket::test(QStringLiteral("Le Maquis"), moment()); },
                  "TEST IMPRESSION", "TEST IMPRESSION"}),
     [](const auto& i) { return std::string(i.param.nom); });
