@@ -28,17 +28,6 @@
 
 using namespace personnelecran;
 
-namespace {
-
-// The outcome of a write that may be refused with a titled warning.
-struct IssueAvance {
-    bool ok = false;
-    QString titre;
-    QString message;
-};
-
-}  // namespace
-
 AvancesModele::AvancesModele(const SessionUtilisateur* session, bool historique, QObject* parent)
     : ModeleListePersonnel(parent), session_(session), historique_(historique) {}
 
@@ -210,7 +199,7 @@ void DialogAvance::_sauvegarder() {
     tache::lancer(
         this,
         [s, employe, montant, type, date, motif, mois] {
-            IssueAvance i;
+            personnelui::IssueEcriture i;
             try {
                 i.ok = s.creerAvance(employe, montant, type, date, motif, mois);
                 if (!i.ok) i = {false, QStringLiteral("Erreur"), QStringLiteral("Erreur lors de l'enregistrement")};
@@ -225,18 +214,13 @@ void DialogAvance::_sauvegarder() {
             }
             return i;
         },
-        [this](tache::Issue<IssueAvance> r) {
-            if (r.ok() && r->ok) {
-                emit enregistre();
-                return;
-            }
-            enregistrement_ = false;
-            actualiser();
-            if (!r.ok())
-                return void(
-                    personnelui::avertir(this, QStringLiteral("Erreur"),
-                                         tache::texteEchec(r, QStringLiteral("Erreur lors de l'enregistrement"))));
-            personnelui::avertir(this, r->titre, r->message);
+        [this](const tache::Issue<personnelui::IssueEcriture>& r) {
+            personnelui::suiteEcriture(
+                this, r, [this] { emit enregistre(); },
+                [this] {
+                    enregistrement_ = false;
+                    actualiser();
+                });
         });
 }
 

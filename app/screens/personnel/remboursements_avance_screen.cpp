@@ -34,12 +34,6 @@ QColor couleurRemboursement(const QString& type) {
     return couleurComptable();
 }
 
-struct IssueRemboursement {
-    bool ok = false;
-    QString titre;
-    QString message;
-};
-
 }  // namespace
 
 RemboursementsModele::RemboursementsModele(const SessionUtilisateur& session, QObject* parent)
@@ -206,7 +200,7 @@ void DialogRemboursement::_sauvegarder() {
     tache::lancer(
         this,
         [s, employe, montant, type, date, notes] {
-            IssueRemboursement i;
+            personnelui::IssueEcriture i;
             try {
                 i.ok = s.creerRemboursement(employe, montant, type, date, notes);
                 if (!i.ok)
@@ -220,18 +214,13 @@ void DialogRemboursement::_sauvegarder() {
             }
             return i;
         },
-        [this](tache::Issue<IssueRemboursement> r) {
-            if (r.ok() && r->ok) {
-                emit enregistre();
-                return;
-            }
-            enregistrement_ = false;
-            actualiser();
-            if (!r.ok())
-                return void(
-                    personnelui::avertir(this, QStringLiteral("Erreur"),
-                                         tache::texteEchec(r, QStringLiteral("Erreur lors de l'enregistrement"))));
-            personnelui::avertir(this, r->titre, r->message);
+        [this](const tache::Issue<personnelui::IssueEcriture>& r) {
+            personnelui::suiteEcriture(
+                this, r, [this] { emit enregistre(); },
+                [this] {
+                    enregistrement_ = false;
+                    actualiser();
+                });
         });
 }
 

@@ -205,17 +205,11 @@ void DefectueuxTab::construire() {
     pileListe_->addWidget(vide);
     lv->addWidget(pileListe_);
 
-    const operationsstock::CarteDetail carte =
+    detail_ =
         operationsstock::carteDetail(corps_, QStringLiteral("detailRetrait"), QStringLiteral("DÉTAIL DU RETRAIT"),
                                      QStringLiteral("Cliquez sur un retrait"), QStringLiteral("cliquezRetrait"), false);
-    detail_ = carte.carte;
-    pileDetail_ = carte.pile;
-    titreDetail_ = carte.titre;
-    badge_ = carte.badge;
-    dateDetail_ = carte.date;
-    agentDetail_ = carte.agent;
-    QWidget* fiche = carte.fiche;
-    QVBoxLayout* fv = carte.colonne;
+    QWidget* fiche = detail_.fiche;
+    QVBoxLayout* fv = detail_.colonne;
     annuler_ = operationsstock::boutonAnnulerOperation(fiche, QStringLiteral("Annuler ce retrait"),
                                                        QStringLiteral("annulerRetrait"));
     connect(annuler_, &QPushButton::clicked, this, [this] {
@@ -306,28 +300,28 @@ void DefectueuxTab::disposer() {
         grillePied_->setColumnStretch(1, 1);
     }
     grilleCorps_->removeWidget(panneauListe_);
-    grilleCorps_->removeWidget(detail_);
+    grilleCorps_->removeWidget(detail_.carte);
     grilleCorps_->setColumnStretch(0, 0);
     grilleCorps_->setRowStretch(0, 0);
     if (cote) {
         panneauListe_->setMinimumHeight(0);
         panneauListe_->setMaximumHeight(QWIDGETSIZE_MAX);
-        detail_->setMinimumHeight(0);
-        detail_->setMaximumHeight(QWIDGETSIZE_MAX);
-        detail_->setFixedWidth(460);
+        detail_.carte->setMinimumHeight(0);
+        detail_.carte->setMaximumHeight(QWIDGETSIZE_MAX);
+        detail_.carte->setFixedWidth(460);
         grilleCorps_->addWidget(panneauListe_, 0, 0);
-        grilleCorps_->addWidget(detail_, 0, 1);
+        grilleCorps_->addWidget(detail_.carte, 0, 1);
         grilleCorps_->setColumnStretch(0, 1);
         grilleCorps_->setRowStretch(0, 1);
         defile_->setWidgetResizable(true);
         defile_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     } else {
-        detail_->setMinimumWidth(0);
-        detail_->setMaximumWidth(QWIDGETSIZE_MAX);
+        detail_.carte->setMinimumWidth(0);
+        detail_.carte->setMaximumWidth(QWIDGETSIZE_MAX);
         panneauListe_->setFixedHeight(400);
-        detail_->setFixedHeight(400);
+        detail_.carte->setFixedHeight(400);
         grilleCorps_->addWidget(panneauListe_, 0, 0);
-        grilleCorps_->addWidget(detail_, 1, 0);
+        grilleCorps_->addWidget(detail_.carte, 1, 0);
         defile_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     }
 }
@@ -393,18 +387,18 @@ void DefectueuxTab::afficher() {
 
 void DefectueuxTab::afficherDetail() {
     if (!selection_) {
-        pileDetail_->setCurrentIndex(0);
+        detail_.pile->setCurrentIndex(0);
         return;
     }
-    pileDetail_->setCurrentIndex(1);
+    detail_.pile->setCurrentIndex(1);
     const OperationRetrait& op = *selection_;
-    titreDetail_->setText(QStringLiteral("Retrait %1").arg(op.id()));
-    badge_->setVisible(op.estAnnule());
+    detail_.titre->setText(QStringLiteral("Retrait %1").arg(op.id()));
+    detail_.badge->setVisible(op.estAnnule());
     const auto d = op.date();
-    dateDetail_->setText(d ? d->toString(QStringLiteral("dd/MM/yyyy HH:mm")) : op.mouvements.first().createdAt);
+    detail_.date->setText(d ? d->toString(QStringLiteral("dd/MM/yyyy HH:mm")) : op.mouvements.first().createdAt);
     const QString agent = op.agentLabel();
-    agentDetail_->setVisible(!agent.isEmpty());
-    agentDetail_->setText(agent);
+    detail_.agent->setVisible(!agent.isEmpty());
+    detail_.agent->setText(agent);
     annuler_->setVisible(_peutAnnuler(op));
     modeleLignes_->definir(op.mouvements, produits_);
     nbProduits_->setText(QString::number(op.nbProduits()));

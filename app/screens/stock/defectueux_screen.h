@@ -117,12 +117,8 @@ private:
     QStackedWidget* pileListe_ = nullptr;
     QTableView* liste_ = nullptr;
     OperationsRetraitModel* modele_ = nullptr;
-    QWidget* detail_ = nullptr;
-    QStackedWidget* pileDetail_ = nullptr;
-    QLabel* titreDetail_ = nullptr;
-    QLabel* badge_ = nullptr;
-    QLabel* dateDetail_ = nullptr;
-    QLabel* agentDetail_ = nullptr;
+    // The chosen operation's card: hint, record, title, badge, date and agent.
+    operationsstock::CarteDetail detail_;
     QPushButton* annuler_ = nullptr;
     QTableView* lignes_ = nullptr;
     LignesRetraitModel* modeleLignes_ = nullptr;

@@ -223,17 +223,11 @@ void HistoriqueTransfertsScreen::construire() {
     lv->addWidget(pileListe_);
     centre->addWidget(panneauListe_, 1);
 
-    const operationsstock::CarteDetail carte = operationsstock::carteDetail(
+    detail_ = operationsstock::carteDetail(
         corps, QStringLiteral("detailTransfert"), QStringLiteral("DÉTAIL DU TRANSFERT"),
         QStringLiteral("Cliquez sur un transfert"), QStringLiteral("cliquezTransfert"), true);
-    detail_ = carte.carte;
-    pileDetail_ = carte.pile;
-    titreDetail_ = carte.titre;
-    badge_ = carte.badge;
-    dateDetail_ = carte.date;
-    agentDetail_ = carte.agent;
-    QWidget* fiche = carte.fiche;
-    QVBoxLayout* fv = carte.colonne;
+    QWidget* fiche = detail_.fiche;
+    QVBoxLayout* fv = detail_.colonne;
     notesDetail_ = etiquette(QString(), fiche, 13);
     notesDetail_->setWordWrap(true);
     apparence::italique(notesDetail_);
@@ -255,7 +249,7 @@ void HistoriqueTransfertsScreen::construire() {
     apparence::ton(aucuneLigne_, apparence::Ton::secondaire);
     fv->addWidget(aucuneLigne_);
     fv->addStretch(0);
-    centre->addWidget(detail_);
+    centre->addWidget(detail_.carte);
     c->addLayout(centre, 1);
 
     pied_ = new QWidget(corps);
@@ -286,10 +280,10 @@ void HistoriqueTransfertsScreen::construire() {
 
 void HistoriqueTransfertsScreen::disposer() {
     etroit_ = width() > 0 && width() < 700;
-    detail_->setFixedWidth(etroit_ ? QWIDGETSIZE_MAX : 420);
+    detail_.carte->setFixedWidth(etroit_ ? QWIDGETSIZE_MAX : 420);
     if (etroit_) {
-        detail_->setMinimumWidth(0);
-        detail_->setMaximumWidth(QWIDGETSIZE_MAX);
+        detail_.carte->setMinimumWidth(0);
+        detail_.carte->setMaximumWidth(QWIDGETSIZE_MAX);
     }
     auto* h = liste_->horizontalHeader();
     if (modele_->columnCount() == 5) {
@@ -412,7 +406,7 @@ void HistoriqueTransfertsScreen::afficher() {
     }
     const bool detailSeul = etroit_ && choisi_.has_value();
     panneauListe_->setVisible(!detailSeul);
-    detail_->setVisible(!etroit_ || detailSeul);
+    detail_.carte->setVisible(!etroit_ || detailSeul);
     retour_->setVisible(detailSeul);
     pied_->setVisible(!detailSeul);
     const int pages = ht::totalPages(total_);
@@ -428,21 +422,21 @@ void HistoriqueTransfertsScreen::afficher() {
 
 void HistoriqueTransfertsScreen::afficherDetail() {
     if (!choisi_) {
-        pileDetail_->setCurrentIndex(0);
+        detail_.pile->setCurrentIndex(0);
         return;
     }
     if (chargementDetail_) {
-        pileDetail_->setCurrentIndex(1);
+        detail_.pile->setCurrentIndex(1);
         return;
     }
-    pileDetail_->setCurrentIndex(2);
+    detail_.pile->setCurrentIndex(2);
     const Transfert& t = *choisi_;
-    titreDetail_->setText(QStringLiteral("Transfert %1").arg(t.id));
-    badge_->setVisible(t.estAnnule());
-    dateDetail_->setText(quandTransfert(t.createdAt));
+    detail_.titre->setText(QStringLiteral("Transfert %1").arg(t.id));
+    detail_.badge->setVisible(t.estAnnule());
+    detail_.date->setText(quandTransfert(t.createdAt));
     const QString agent = t.agentNom.value_or(QString());
-    agentDetail_->setVisible(!agent.isEmpty());
-    agentDetail_->setText(QStringLiteral("Agent : ") + agent);
+    detail_.agent->setVisible(!agent.isEmpty());
+    detail_.agent->setText(QStringLiteral("Agent : ") + agent);
     const QString notes = t.notes.value_or(QString());
     notesDetail_->setVisible(!notes.isEmpty());
     notesDetail_->setText(notes);

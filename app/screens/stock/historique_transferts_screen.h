@@ -125,13 +125,9 @@ private:
     QLabel* vide_ = nullptr;
     QWidget* indicateur_ = nullptr;
     QWidget* panneauListe_ = nullptr;
-    QWidget* detail_ = nullptr;
+    // The chosen operation's card: hint, record, title, badge, date and agent.
+    operationsstock::CarteDetail detail_;
     QToolButton* retour_ = nullptr;
-    QStackedWidget* pileDetail_ = nullptr;
-    QLabel* titreDetail_ = nullptr;
-    QLabel* badge_ = nullptr;
-    QLabel* dateDetail_ = nullptr;
-    QLabel* agentDetail_ = nullptr;
     QLabel* notesDetail_ = nullptr;
     QPushButton* annuler_ = nullptr;
     QTableView* tableLignes_ = nullptr;

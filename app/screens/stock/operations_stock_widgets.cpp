@@ -69,6 +69,11 @@ QLabel* etiquette(const QString& texte, QWidget* parent, int taille, int graisse
     return l;
 }
 
+void choisirJourOperation(QWidget* ecran, const QString& titre, const QDate& jour, const Horloge& horloge,
+                          std::function<void(QDate)> choisi) {
+    choisirJour(ecran, titre, jour, QDate(2020, 1, 1), horloge.maintenant().addSecs(86400).date(), std::move(choisi));
+}
+
 QLabel* texteSecondaire(const QString& texte, QWidget* parent, const QString& nom) {
     auto* l = etiquette(texte, parent);
     if (!nom.isEmpty()) l->setObjectName(nom);

@@ -4,9 +4,12 @@
 // day picker of their date fields, the frame of their entry screens (title row, barcode field, date
 // button, cards, product search) and of their histories (the detail card of the chosen operation).
 
+#include "core/utils/horloge.h"
 #include "core/widgets/icones.h"
+#include "core/widgets/tache.h"
 #include "models/resultat_annulation.h"
 #include "models/stock.h"
+#include "screens/shared/widgets/dialogues_stock.h"
 
 #include <QAbstractTableModel>
 #include <QDate>
@@ -16,6 +19,7 @@
 
 #include <functional>
 #include <optional>
+#include <type_traits>
 #include <vector>
 
 class QFrame;
@@ -85,6 +89,29 @@ CarteDetail carteDetail(QWidget* parent, const QString& nom, const QString& ente
                         const QString& nomInvite, bool attente);
 // The record's cancel button, red.
 QPushButton* boutonAnnulerOperation(QWidget* parent, const QString& texte, const QString& nom);
+// The operation's day, picked from 1 January 2020 to tomorrow.
+void choisirJourOperation(QWidget* ecran, const QString& titre, const QDate& jour, const Horloge& horloge,
+                          std::function<void(QDate)> choisi);
+
+// Sends a basket: the state's checks first (their warning), one send at a time, the footer showing the
+// wait (`afficherPied`); `envoyer` runs on a worker, `suite` gets its outcome.
+template <class Etat, class Envoyer, class Suite>
+void envoyerPanier(QWidget* ecran, Etat& etat, std::function<void()> afficherPied, Envoyer envoyer, Suite suite) {
+    if (const auto a = etat.verifierAvantEnvoi()) {
+        stockdialogues::dialogAvertissement(ecran, a->titre, a->message);
+        return;
+    }
+    if (etat.enCours) return;
+    etat.enCours = true;
+    afficherPied();
+    using Issue = tache::Issue<std::invoke_result_t<Envoyer>>;
+    tache::lancer(ecran, std::move(envoyer), [&etat, afficherPied, suite = std::move(suite)](Issue r) {
+        etat.enCours = false;
+        afficherPied();
+        suite(r);
+    });
+}
+
 // Asks `titre` / `question` ("`bouton`" or "Retour"); on yes runs `annuler` on a worker (the service
 // judges the session again), then shows `texteSucces` and runs `apres`, or the refusal in the
 // service's words ("Erreur lors de l'annulation" without any).

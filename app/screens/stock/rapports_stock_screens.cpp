@@ -42,14 +42,6 @@ namespace {
 
 const QDate kPremierJour(2020, 1, 1);
 
-QPushButton* puceDate(QWidget* parent, const QString& nom) {
-    auto* b = new QPushButton(parent);
-    b->setObjectName(nom);
-    b->setProperty("variante", "contour");
-    b->setIcon(icones::icone(icones::calendrier, [] { return AppTheme::courant().texte; }));
-    return b;
-}
-
 QPushButton* bouton(QWidget* parent, const QString& nom, const QString& texte, icones::Glyphe g, bool rempli) {
     auto* b = new QPushButton(texte, parent);
     b->setObjectName(nom);
@@ -394,8 +386,8 @@ OngletRapport::OngletRapport(const QString& nom, StockService service, ContexteR
 }
 
 void OngletRapport::construireDates(QWidget* barre, std::function<QDate(bool)> jour, std::function<QDate()> dernier) {
-    du_ = puceDate(barre, QStringLiteral("dateDu"));
-    au_ = puceDate(barre, QStringLiteral("dateAu"));
+    du_ = operationsstock::boutonDate(barre, QStringLiteral("dateDu"));
+    au_ = operationsstock::boutonDate(barre, QStringLiteral("dateAu"));
     for (QPushButton* b : {du_, au_}) {
         const bool debut = b == du_;
         connect(b, &QPushButton::clicked, this, [this, debut, jour, dernier] {

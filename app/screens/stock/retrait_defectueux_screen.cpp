@@ -663,32 +663,21 @@ void RetraitDefectueuxScreen::basculerRecherche(bool oui) {
 }
 
 void RetraitDefectueuxScreen::_choisirDate() {
-    const QDate max = horloge_.maintenant().addSecs(86400).date();
-    operationsstock::choisirJour(this, QStringLiteral("Date du retrait"), etat_.dateRetrait.date(), QDate(2020, 1, 1),
-                                 max, [g = QPointer<RetraitDefectueuxScreen>(this)](QDate j) {
-                                     if (!g) return;
-                                     g->etat_.dateRetrait.setDate(j);
-                                     g->rafraichir();
-                                 });
+    operationsstock::choisirJourOperation(this, QStringLiteral("Date du retrait"), etat_.dateRetrait.date(), horloge_,
+                                          [g = QPointer<RetraitDefectueuxScreen>(this)](QDate j) {
+                                              if (!g) return;
+                                              g->etat_.dateRetrait.setDate(j);
+                                              g->rafraichir();
+                                          });
 }
 
 void RetraitDefectueuxScreen::_valider() {
-    if (const auto a = etat_.verifierAvantEnvoi()) {
-        stockdialogues::dialogAvertissement(this, a->titre, a->message);
-        return;
-    }
-    if (etat_.enCours) return;
-    etat_.enCours = true;
-    afficherPied();
-    StockService svc = service_;
-    tache::lancer(
-        this,
-        [svc, jour = etat_.jourEnvoye(), lignes = etat_.lignesService()]() mutable {
+    operationsstock::envoyerPanier(
+        this, etat_, [this] { afficherPied(); },
+        [svc = service_, jour = etat_.jourEnvoye(), lignes = etat_.lignesService()]() mutable {
             return svc.validerRetraitDefectueux(jour, lignes);
         },
-        [this](tache::Issue<bool> r) {
-            etat_.enCours = false;
-            afficherPied();
+        [this](const tache::Issue<bool>& r) {
             if (r.ok() && *r) {
                 if (fermer_) fermer_(true);
                 return;

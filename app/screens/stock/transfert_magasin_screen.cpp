@@ -430,33 +430,22 @@ void TransfertMagasinScreen::afficherPied() {
 }
 
 void TransfertMagasinScreen::_choisirDate() {
-    const QDate max = horloge_.maintenant().addSecs(86400).date();
-    operationsstock::choisirJour(this, QStringLiteral("Date de transfert"), etat_.dateTransfert.date(),
-                                 QDate(2020, 1, 1), max, [g = QPointer<TransfertMagasinScreen>(this)](QDate j) {
-                                     if (!g) return;
-                                     g->etat_.dateTransfert.setDate(j);
-                                     g->date_->setText(j.toString(QStringLiteral("dd/MM/yyyy")));
-                                 });
+    operationsstock::choisirJourOperation(this, QStringLiteral("Date de transfert"), etat_.dateTransfert.date(),
+                                          horloge_, [g = QPointer<TransfertMagasinScreen>(this)](QDate j) {
+                                              if (!g) return;
+                                              g->etat_.dateTransfert.setDate(j);
+                                              g->date_->setText(j.toString(QStringLiteral("dd/MM/yyyy")));
+                                          });
 }
 
 void TransfertMagasinScreen::_valider() {
-    if (const auto a = etat_.verifierAvantEnvoi()) {
-        stockdialogues::dialogAvertissement(this, a->titre, a->message);
-        return;
-    }
-    if (etat_.enCours) return;
     // A line field still being typed in counts as it stands.
-    etat_.enCours = true;
-    afficherPied();
-    StockService svc = service_;
-    tache::lancer(
-        this,
-        [svc, jour = etat_.jourEnvoye(), lignes = etat_.lignesService()]() mutable {
+    operationsstock::envoyerPanier(
+        this, etat_, [this] { afficherPied(); },
+        [svc = service_, jour = etat_.jourEnvoye(), lignes = etat_.lignesService()]() mutable {
             return svc.transfererVersBoutique(jour, lignes);
         },
-        [this](tache::Issue<ResultatTransfert> r) {
-            etat_.enCours = false;
-            afficherPied();
+        [this](const tache::Issue<ResultatTransfert>& r) {
             if (!r.ok() || !r->success) {
                 stockdialogues::dialogAvertissement(this, QStringLiteral("Erreur"),
                                                     QStringLiteral("Erreur lors du transfert"));
