@@ -60,14 +60,6 @@ void marquerErreur(QWidget* champ, QLabel* message, bool erreur) {
     message->setVisible(erreur);
 }
 
-QPushButton* bouton(const QString& texte, icones::Glyphe g, const char* variante, RoleCouleur c, QWidget* parent) {
-    auto* b = new QPushButton(icones::icone(g, c), texte, parent);
-    b->setProperty("variante", variante);
-    b->setIconSize(QSize(18, 18));
-    b->setCursor(Qt::PointingHandCursor);
-    return b;
-}
-
 }  // namespace
 
 LoginScreen::LoginScreen(const ServicesApplication& services, QWidget* parent)
@@ -301,7 +293,9 @@ QPushButton* LoginScreen::construireBoutons(QVBoxLayout* l) {
     l->addWidget(erreur_);
     l->addSpacing(6);
 
-    boutonConnexion_ = bouton(QStringLiteral("Se connecter"), icones::connexion, "rempli", RoleCouleur::surAccent, p);
+    boutonConnexion_ = miseenpage::bouton(
+        QStringLiteral("Se connecter"),
+        {.variante = "rempli", .glyphe = icones::connexion, .taillePictogramme = 18, .main = true}, p);
     boutonConnexion_->setObjectName(QStringLiteral("seConnecter"));
     boutonConnexion_->setMinimumHeight(44);
     l->addWidget(boutonConnexion_);
@@ -318,7 +312,13 @@ QPushButton* LoginScreen::construireBoutons(QVBoxLayout* l) {
     l->addSpacing(4);
     l->addWidget(attenteConnexion_);
     l->addSpacing(6);
-    auto* fermer = bouton(QStringLiteral("Fermer"), icones::fermer, "contour", RoleCouleur::contour, p);
+    auto* fermer = miseenpage::bouton(QStringLiteral("Fermer"),
+                                      {.variante = "contour",
+                                       .glyphe = icones::fermer,
+                                       .teinte = icones::teinte(RoleCouleur::contour),
+                                       .taillePictogramme = 18,
+                                       .main = true},
+                                      p);
     fermer->setObjectName(QStringLiteral("fermer"));
     l->addWidget(fermer);
     l->addStretch(1);
@@ -452,12 +452,20 @@ void LoginScreen::construirePanneau(QVBoxLayout* l) {
     v->addWidget(panneauTexte_);
     v->addWidget(panneauStatut_);
     v->addSpacing(8);
-    boutonJumeler_ = bouton(QString(), icones::qrCode, "rempli", RoleCouleur::surAccent, carte);
+    boutonJumeler_ = miseenpage::bouton(
+        QString(), {.variante = "rempli", .glyphe = icones::qrCode, .taillePictogramme = 18, .main = true}, carte);
     boutonJumeler_->setObjectName(QStringLiteral("jumeler"));
-    boutonReessayer_ = bouton(QStringLiteral("Réessayer"), icones::actualiser, "rempli", RoleCouleur::surAccent, carte);
+    boutonReessayer_ = miseenpage::bouton(
+        QStringLiteral("Réessayer"),
+        {.variante = "rempli", .glyphe = icones::actualiser, .taillePictogramme = 18, .main = true}, carte);
     boutonReessayer_->setObjectName(QStringLiteral("reessayer"));
-    boutonConfigurer_ =
-        bouton(QStringLiteral("Configurer le serveur"), icones::engrenage, "contour", RoleCouleur::contour, carte);
+    boutonConfigurer_ = miseenpage::bouton(QStringLiteral("Configurer le serveur"),
+                                           {.variante = "contour",
+                                            .glyphe = icones::engrenage,
+                                            .teinte = icones::teinte(RoleCouleur::contour),
+                                            .taillePictogramme = 18,
+                                            .main = true},
+                                           carte);
     boutonConfigurer_->setObjectName(QStringLiteral("configurer"));
     v->addWidget(boutonJumeler_);
     v->addWidget(boutonReessayer_);

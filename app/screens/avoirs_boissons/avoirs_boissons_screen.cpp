@@ -11,6 +11,7 @@
 #include "core/widgets/dialogue_superpose.h"
 #include "core/widgets/icones.h"
 #include "core/widgets/largeur_dialogue.h"
+#include "screens/shared/widgets/champ_date.h"
 #include "screens/shared/widgets/mise_en_page.h"
 #include "screens/shared/widgets/relais_impression.h"
 #include "core/widgets/tache.h"
@@ -21,7 +22,6 @@
 #include "services/imprimante_ticket.h"
 
 #include <QComboBox>
-#include <QDateEdit>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -51,13 +51,6 @@ QLabel* etiquetteCb(const QString& t, QWidget* parent, int taille = 13, int grai
     l->setWordWrap(true);
     apparence::texte(l, taille, graisse);
     return l;
-}
-
-QPushButton* boutonCb(const QString& t, const QString& nom, QWidget* parent) {
-    auto* b = new QPushButton(t, parent);
-    b->setObjectName(nom);
-    b->setCursor(Qt::PointingHandCursor);
-    return b;
 }
 
 }  // namespace
@@ -147,25 +140,14 @@ AvoirsBoissonsScreen::AvoirsBoissonsScreen(DatabaseService& db, const SessionUti
     b->setContentsMargins(0, 0, 0, 0);
     b->setHorizontalSpacing(8);
     b->setVerticalSpacing(6);
-    auto dateChamp = [&](const QString& libelle, const QDate& d) {
-        auto* bloc = new QWidget(barre);
-        auto* bv = new QVBoxLayout(bloc);
-        bv->setContentsMargins(0, 0, 0, 0);
-        bv->setSpacing(0);
-        auto* l = etiquetteCb(libelle, bloc, 11);
-        apparence::ton(l, apparence::Ton::secondaire);
-        auto* e = new QDateEdit(d, bloc);
-        e->setCalendarPopup(true);
-        e->setDisplayFormat(kJourCb);
-        e->setDateRange(QDate(2020, 1, 1), horloge_.aujourdhui());
-        bv->addWidget(l);
-        bv->addWidget(e);
+    auto dateChamp = [&](const QString& libelle, const QDate& d, const QString& nom) {
+        auto* e = new ChampDate(libelle, d, barre);
+        e->setObjectName(nom);
+        e->definirDernierJour(horloge_.aujourdhui());
         return e;
     };
-    du_ = dateChamp(QStringLiteral("Du"), ilYAUnAn(horloge_.maintenant()).date());
-    au_ = dateChamp(QStringLiteral("Au"), horloge_.aujourdhui());
-    du_->setObjectName(QStringLiteral("duAvoirsBoissons"));
-    au_->setObjectName(QStringLiteral("auAvoirsBoissons"));
+    du_ = dateChamp(QStringLiteral("Du"), ilYAUnAn(horloge_.maintenant()).date(), QStringLiteral("duAvoirsBoissons"));
+    au_ = dateChamp(QStringLiteral("Au"), horloge_.aujourdhui(), QStringLiteral("auAvoirsBoissons"));
     recherche_ = new QLineEdit(barre);
     recherche_->setObjectName(QStringLiteral("rechercheAvoirsBoissons"));
     recherche_->setPlaceholderText(QStringLiteral("Client ou N° consignation…"));
@@ -176,7 +158,8 @@ AvoirsBoissonsScreen::AvoirsBoissonsScreen(DatabaseService& db, const SessionUti
     validiteChoix_->addItem(QStringLiteral("Valides"), QStringLiteral("valides"));
     validiteChoix_->addItem(QStringLiteral("Expirés"), QStringLiteral("expires"));
     validiteChoix_->setFixedWidth(150);
-    auto* actualiser = boutonCb(QStringLiteral("Actualiser"), QStringLiteral("actualiserAvoirsBoissons"), barre);
+    auto* actualiser = miseenpage::bouton(QStringLiteral("Actualiser"),
+                                          {.nom = QStringLiteral("actualiserAvoirsBoissons"), .main = true}, barre);
     actualiser->setIcon(icones::icone(icones::actualiser, RoleCouleur::texteSecondaire));
     actualiser_ = actualiser;
     auto* historique = new QToolButton(barre);
@@ -271,8 +254,8 @@ AvoirsBoissonsScreen::AvoirsBoissonsScreen(DatabaseService& db, const SessionUti
         minuterie_->stop();
         _charger();
     });
-    connect(du_, &QDateEdit::dateChanged, this, [this] { _charger(); });
-    connect(au_, &QDateEdit::dateChanged, this, [this] { _charger(); });
+    connect(du_, &ChampDate::choisie, this, [this] { _charger(); });
+    connect(au_, &ChampDate::choisie, this, [this] { _charger(); });
     connect(validiteChoix_, &QComboBox::currentIndexChanged, this, [this](int i) {
         const QString v = validiteChoix_->itemData(i).toString();
         validite_ = v == u"expires" ? Validite::expires : v == u"valides" ? Validite::valides : Validite::tous;
@@ -306,9 +289,7 @@ void AvoirsBoissonsScreen::_chargerInitial() {
                 QDate plusAncienne = liste_.first().createdAt.date();
                 for (const auto& c : liste_) plusAncienne = std::min(plusAncienne, c.createdAt.date());
                 // The picker offers 2020 onwards; an older consignation is listed all the same.
-                const QSignalBlocker bloque(du_);
-                du_->setMinimumDate(std::min(QDate(2020, 1, 1), plusAncienne));
-                du_->setDate(plusAncienne);
+                du_->definirDate(plusAncienne);
             }
             selection_ = selectionApres(selection_, liste_);
             afficher();
@@ -363,8 +344,7 @@ void AvoirsBoissonsScreen::disposerFiltres(bool large) {
     if (filtresLarges_ == large) return;
     filtresLarges_ = large;
     auto* g = static_cast<QGridLayout*>(barreFiltres_->layout());
-    QWidget* const w[] = {du_->parentWidget(), au_->parentWidget(), recherche_,
-                          validiteChoix_,      actualiser_,         historique_};
+    QWidget* const w[] = {du_, au_, recherche_, validiteChoix_, actualiser_, historique_};
     for (QWidget* x : w) g->removeWidget(x);
     for (int c = 0; c < 6; ++c) g->setColumnStretch(c, 0);
     if (large) {
@@ -479,21 +459,23 @@ void AvoirsBoissonsScreen::construireDetail() {
     }
     detailContenu_->addSpacing(8);
     const int restants = c.nbProduitsRestants();
-    auto* retrait = boutonCb(restants == 0 ? QStringLiteral("Entièrement remis")
-                                           : QStringLiteral("Déconsigner (%1 produit(s) restant(s))").arg(restants),
-                             QStringLiteral("boutonDeconsigner"), p);
+    auto* retrait =
+        miseenpage::bouton(restants == 0 ? QStringLiteral("Entièrement remis")
+                                         : QStringLiteral("Déconsigner (%1 produit(s) restant(s))").arg(restants),
+                           {.nom = QStringLiteral("boutonDeconsigner"), .main = true}, p);
     retrait->setEnabled(restants > 0);
     retrait->setProperty("variante", QStringLiteral("rempli"));
     connect(retrait, &QPushButton::clicked, this, [this] { _ouvrirDeconsignation(); });
     detailContenu_->addWidget(retrait);
     if (restants > 0) {
-        auto* echange = boutonCb(QStringLiteral("Échanger contre un autre produit"),
-                                 QStringLiteral("boutonEchangerConsignation"), p);
+        auto* echange = miseenpage::bouton(QStringLiteral("Échanger contre un autre produit"),
+                                           {.nom = QStringLiteral("boutonEchangerConsignation"), .main = true}, p);
         connect(echange, &QPushButton::clicked, this, [this] { _ouvrirEchange(); });
         detailContenu_->addWidget(echange);
     }
     if (restants > 0 && c.estExpire(horloge_.maintenant()) && session_.estAdmin()) {
-        auto* declasser = boutonCb(QStringLiteral("Déclasser"), QStringLiteral("boutonDeclasserConsignation"), p);
+        auto* declasser = miseenpage::bouton(QStringLiteral("Déclasser"),
+                                             {.nom = QStringLiteral("boutonDeclasserConsignation"), .main = true}, p);
         declasser->setProperty("variante", QStringLiteral("danger"));
         connect(declasser, &QPushButton::clicked, this, [this, c] { _declasserConsignation(c); });
         detailContenu_->addWidget(declasser);
@@ -546,9 +528,10 @@ void AvoirsBoissonsScreen::_ouvrirDeconsignation() {
     zone->setWidget(lignes);
     zone->setMaximumHeight(320);
     d->contenu()->addWidget(zone);
-    auto* annuler = boutonCb(QStringLiteral("Annuler"), QStringLiteral("annulerDeconsignation"), d->carte());
-    auto* confirmer =
-        boutonCb(QStringLiteral("Confirmer la déconsignation"), QStringLiteral("confirmerDeconsignation"), d->carte());
+    auto* annuler = miseenpage::bouton(QStringLiteral("Annuler"),
+                                       {.nom = QStringLiteral("annulerDeconsignation"), .main = true}, d->carte());
+    auto* confirmer = miseenpage::bouton(QStringLiteral("Confirmer la déconsignation"),
+                                         {.nom = QStringLiteral("confirmerDeconsignation"), .main = true}, d->carte());
     confirmer->setProperty("variante", QStringLiteral("rempli"));
     d->ajouterAction(annuler);
     d->ajouterAction(confirmer);
@@ -610,8 +593,10 @@ void AvoirsBoissonsScreen::_declasserConsignation(const AvoirBoissonConsignation
     motif->setObjectName(QStringLiteral("motifDeclassement"));
     motif->setFixedHeight(56);
     d->contenu()->addWidget(motif);
-    auto* annuler = boutonCb(QStringLiteral("Annuler"), QStringLiteral("annulerDeclassement"), d->carte());
-    auto* declasser = boutonCb(QStringLiteral("Déclasser"), QStringLiteral("confirmerDeclassement"), d->carte());
+    auto* annuler = miseenpage::bouton(QStringLiteral("Annuler"),
+                                       {.nom = QStringLiteral("annulerDeclassement"), .main = true}, d->carte());
+    auto* declasser = miseenpage::bouton(QStringLiteral("Déclasser"),
+                                         {.nom = QStringLiteral("confirmerDeclassement"), .main = true}, d->carte());
     declasser->setProperty("variante", QStringLiteral("danger"));
     d->ajouterAction(annuler);
     d->ajouterAction(declasser);
@@ -769,7 +754,8 @@ void DialogConsignationsHistorique::ouvrir(QWidget* contexte, DatabaseService& d
         barre->addWidget(recherche);
     }
     barre->addStretch(1);
-    auto* actualiser = boutonCb(QStringLiteral("Actualiser"), QStringLiteral("actualiserHistorique"), d->carte());
+    auto* actualiser = miseenpage::bouton(QStringLiteral("Actualiser"),
+                                          {.nom = QStringLiteral("actualiserHistorique"), .main = true}, d->carte());
     actualiser->setIcon(icones::icone(icones::actualiser, RoleCouleur::texteSecondaire));
     barre->addWidget(actualiser);
     d->contenu()->addLayout(barre);
@@ -838,7 +824,8 @@ void DialogConsignationsHistorique::ouvrir(QWidget* contexte, DatabaseService& d
         pl->addWidget(zoneDetail);
     }
     d->contenu()->addWidget(pile, 1);
-    auto* fermer = boutonCb(QStringLiteral("Fermer"), QStringLiteral("fermerHistorique"), d->carte());
+    auto* fermer = miseenpage::bouton(QStringLiteral("Fermer"),
+                                      {.nom = QStringLiteral("fermerHistorique"), .main = true}, d->carte());
     d->ajouterAction(fermer);
     QPointer<DialogueSuperpose> garde(d);
     QObject::connect(fermer, &QPushButton::clicked, d, [garde] {

@@ -17,7 +17,7 @@
 class DatabaseService;
 class ImprimanteTicket;
 class SessionUtilisateur;
-class QDateEdit;
+class ChampDate;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -95,8 +95,8 @@ private:
     bool chargement_ = false;
     avoirsboissons::Validite validite_ = avoirsboissons::Validite::tous;
 
-    QDateEdit* du_;
-    QDateEdit* au_;
+    ChampDate* du_;
+    ChampDate* au_;
     QLineEdit* recherche_;
     QComboBox* validiteChoix_;
     QTimer* minuterie_;

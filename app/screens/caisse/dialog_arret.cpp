@@ -35,14 +35,12 @@
 
 namespace {
 
-QString nfDialogArret(const Montant& m) { return Formatters::montant(m.enDouble()); }
-
 // A difference's look, by the sheet's rules on "ecartArret" (the same red and green in both themes).
 const char* sensEcartArret(const Montant& m) { return m.estNegatif() ? "negatif" : m.estNul() ? "nul" : "positif"; }
 
 // "+" before a difference of 0 or more.
 QString ecartSigneArret(const Montant& m) {
-    return (m.estNegatif() ? QString() : QStringLiteral("+")) + nfDialogArret(m);
+    return (m.estNegatif() ? QString() : QStringLiteral("+")) + Formatters::fcfa(m);
 }
 
 QFrame* boiteArret(QWidget* parent) {
@@ -152,7 +150,7 @@ QWidget* DialogArret::_resumeLine(const QString& libelle, const Montant& valeur,
     auto* h = new QHBoxLayout(w);
     h->setContentsMargins(0, 1, 0, 1);
     auto* l = new QLabel(libelle, w);
-    auto* v = new QLabel(nfDialogArret(valeur), w);
+    auto* v = new QLabel(Formatters::fcfa(valeur), w);
     v->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     if (gras)
         apparence::texte(l, 0, 700);
@@ -170,7 +168,7 @@ QWidget* DialogArret::_champComptage(int i, const QString& libelle, const Montan
     textes->setSpacing(2);
     auto* l = new QLabel(libelle, w);
     apparence::texte(l, 0, 600);
-    auto* s = new QLabel(QStringLiteral("Systeme : ") + nfDialogArret(attenduMontant), w);
+    auto* s = new QLabel(QStringLiteral("Systeme : ") + Formatters::fcfa(attenduMontant), w);
     apparence::texte(s, 12);
     apparence::ton(s, apparence::Ton::secondaire);
     textes->addWidget(l);
@@ -358,7 +356,7 @@ void DialogArret::rafraichir() {
     }
     auto montrer = [&](QLabel* l, const Montant& m, bool gras) {
         // A surplus carries its sign, as a shortage does (0 stays bare, in grey).
-        l->setText(m > Montant() ? ecartSigneArret(m) : nfDialogArret(m));
+        l->setText(m > Montant() ? ecartSigneArret(m) : Formatters::fcfa(m));
         apparence::texte(l, 0, gras ? 800 : 600);
         apparence::proprieteStyle(l, "ecartArret", QString::fromLatin1(sensEcartArret(m)));
     };

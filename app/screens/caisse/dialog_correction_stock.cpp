@@ -14,14 +14,12 @@
 #include "services/correction_stock_service.h"
 #include "services/session_utilisateur.h"
 
-#include <QCalendarWidget>
 #include <QComboBox>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTimeEdit>
 #include <QToolButton>
 #include <QVariant>
 #include <QVBoxLayout>
@@ -561,26 +559,18 @@ void DialogCorrectionStock::_demanderDoubleMotDePasse(const Utilisateur& entrant
 
 void DialogCorrectionStock::_choisirDateArret() {
     if (enregistrement_) return;
-    auto* d = new DialogueSuperpose(this, responsiveDialogWidth(this, 360));
-    d->definirTitre(icones::horloge, QStringLiteral("Date d'arrêt"));
-    auto* cal = new QCalendarWidget(d);
     const QDate premier =
         e_.dateDerniereVerification ? e_.dateDerniereVerification->addSecs(1).date() : QDate(2020, 1, 1);
-    cal->setDateRange(premier, e_.horloge->aujourdhui());
-    cal->setSelectedDate(dateArret_.date() < premier ? premier : dateArret_.date());
-    auto* heure = new QTimeEdit(QTime(dateArret_.time().hour(), dateArret_.time().minute()), d);
-    heure->setDisplayFormat(QStringLiteral("HH:mm"));
-    d->contenu()->addWidget(cal);
-    d->contenu()->addWidget(heure);
-    auto* ok = new QPushButton(QStringLiteral("OK"), d);
-    ok->setProperty("variante", "rempli");
-    d->ajouterAction(ok);
-    QPointer<DialogueSuperpose> garde(d);
-    connect(ok, &QPushButton::clicked, this, [this, garde, cal, heure] {
-        definirDateArret(QDateTime(cal->selectedDate(), QTime(heure->time().hour(), heure->time().minute())));
-        if (garde) garde->fermer(1);
-    });
-    d->ouvrir();
+    QPointer<DialogCorrectionStock> g(this);
+    choisirMoment(this,
+                  {.glyphe = icones::horloge,
+                   .titre = QStringLiteral("Date d'arrêt"),
+                   .premier = premier,
+                   .dernier = e_.horloge->aujourdhui(),
+                   .selection = dateArret_.date() < premier ? premier : dateArret_.date()},
+                  dateArret_.time(), [g](const QDateTime& moment) {
+                      if (g) g->definirDateArret(moment);
+                  });
 }
 
 void DialogCorrectionStock::_choisirJourConcerne() {

@@ -59,7 +59,7 @@ QWidget* lig(QWidget* parent, const QString& libelle, const Montant& m, bool gra
     h->setSpacing(8);
     auto* l = new arretecran::EtiquetteCoupee(libelle, w);
     l->setObjectName(QStringLiteral("libelle"));
-    auto* v = new QLabel(arretecran::nf(m), w);
+    auto* v = new QLabel(Formatters::fcfa(m), w);
     v->setObjectName(QStringLiteral("valeur"));
     v->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     for (QLabel* x : {static_cast<QLabel*>(l), v}) {
@@ -81,11 +81,11 @@ QWidget* ligComptage(QWidget* parent, const QString& libelle, const Montant& com
     auto* l = new arretecran::EtiquetteCoupee(libelle, w);
     l->setObjectName(QStringLiteral("libelle"));
     apparence::texte(l, 13);
-    auto* c = new QLabel(arretecran::nf(compte), w);
+    auto* c = new QLabel(Formatters::fcfa(compte), w);
     c->setObjectName(QStringLiteral("compte"));
     c->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     apparence::texte(c, 13, 600);
-    auto* e = new QLabel(arretecran::signe(arretecran::nf(ecart), ecart), w);
+    auto* e = new QLabel(arretecran::signe(Formatters::fcfa(ecart), ecart), w);
     e->setObjectName(QStringLiteral("ecart"));
     e->setFixedWidth(110);
     e->setAlignment(Qt::AlignRight | Qt::AlignVCenter);

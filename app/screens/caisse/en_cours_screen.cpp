@@ -44,8 +44,6 @@
 
 namespace {
 
-QString nfEnCours(const Montant& m) { return Formatters::montant(m.enDouble()); }
-
 QLabel* texteEnCours(const QString& t, QWidget* parent, int taille = 0, int graisse = 0,
                      apparence::Ton ton = apparence::Ton::aucun) {
     auto* l = new QLabel(t, parent);
@@ -70,7 +68,7 @@ QFrame* carteChiffre(const QString& libelle, const Montant& m, QWidget* parent, 
     v->setContentsMargins(14, 10, 14, 10);
     v->setSpacing(2);
     v->addWidget(texteEnCours(libelle, f, 12, 0, apparence::Ton::secondaire));
-    auto* valeur = texteEnCours(nfEnCours(m), f, taille, 800);
+    auto* valeur = texteEnCours(Formatters::fcfa(m), f, taille, 800);
     valeur->setObjectName(QStringLiteral("valeur"));
     if (sens) valeur->setProperty("chiffreEnCours", sens);
     v->addWidget(valeur);
@@ -82,22 +80,15 @@ QWidget* ligneChiffre(const QString& libelle, const Montant& m, QWidget* parent)
     auto* h = new QHBoxLayout(w);
     h->setContentsMargins(0, 2, 0, 2);
     h->addWidget(texteEnCours(libelle, w, 0, 0, apparence::Ton::secondaire), 1);
-    auto* v = texteEnCours(nfEnCours(m), w, 0, 600);
+    auto* v = texteEnCours(Formatters::fcfa(m), w, 0, 600);
     v->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     h->addWidget(v);
     return w;
 }
 
-QPushButton* boutonEnCours(const QString& texte, const char* nom, const char* variante, QWidget* parent) {
-    auto* b = new QPushButton(texte, parent);
-    b->setObjectName(QString::fromLatin1(nom));
-    b->setProperty("variante", variante);
-    return b;
-}
-
 // A print dialog's action: closes the dialog with its code.
 void actionFermante(DialogueSuperpose* d, const QString& libelle, const char* nom, const char* variante, int code) {
-    auto* b = boutonEnCours(libelle, nom, variante, d);
+    auto* b = miseenpage::bouton(libelle, {.nom = nom, .variante = variante}, d);
     QObject::connect(b, &QPushButton::clicked, d, [garde = QPointer<DialogueSuperpose>(d), code] {
         if (garde) garde->fermer(code);
     });
@@ -238,7 +229,7 @@ QWidget* EnCoursScreen::tuile(const Caisse& c) {
     if (it != globaux_.cend() && it.value()) {
         const CaisseArretData& d = *it.value();
         ajouter(texteEnCours(QStringLiteral("Net espèces attendu"), b, 12, 0, apparence::Ton::secondaire));
-        ajouter(texteEnCours(nfEnCours(d.netEspeces()), b, 20, 800))->setObjectName(QStringLiteral("netTuile"));
+        ajouter(texteEnCours(Formatters::fcfa(d.netEspeces()), b, 20, 800))->setObjectName(QStringLiteral("netTuile"));
         ajouter(texteEnCours(QString::number(d.nbTransactions) + QStringLiteral(" transaction(s)"), b, 12, 0,
                              apparence::Ton::secondaire));
     } else {
@@ -270,7 +261,8 @@ QWidget* EnCoursScreen::_construireContenu() {
         auto* texte = texteEnCours(QStringLiteral("Impossible de charger les donnees"), w);
         texte->setObjectName(QStringLiteral("erreurChargement"));
         v->addWidget(texte, 0, Qt::AlignHCenter);
-        auto* reessayer = boutonEnCours(QStringLiteral("Reessayer"), "reessayer", "rempli", w);
+        auto* reessayer =
+            miseenpage::bouton(QStringLiteral("Reessayer"), {.nom = "reessayer", .variante = "rempli"}, w);
         connect(reessayer, &QPushButton::clicked, this, [this] { _charger(); });
         v->addWidget(reessayer, 0, Qt::AlignHCenter);
         v->addStretch(1);
@@ -278,7 +270,8 @@ QWidget* EnCoursScreen::_construireContenu() {
     }
     if (!caissePropre_) {
         auto* barre = new QHBoxLayout();
-        auto* retour = boutonEnCours(QStringLiteral("Vue globale"), "retourVueGlobale", "texte", w);
+        auto* retour =
+            miseenpage::bouton(QStringLiteral("Vue globale"), {.nom = "retourVueGlobale", .variante = "texte"}, w);
         retour->setIcon(icones::icone(icones::caisse, RoleCouleur::primaire));
         connect(retour, &QPushButton::clicked, this, [this] { _selectionnerCaisse(std::nullopt); });
         barre->addWidget(retour);
@@ -326,9 +319,9 @@ QWidget* EnCoursScreen::barreInformation(const CaisseArretData& d) {
     // Why the closing is not offered, written where a touch screen shows it.
     QLabel* raison = nullptr;
     if (droit && !verrouille_) {
-        auto* b =
-            boutonEnCours(blocage_ ? QStringLiteral("Blocage...") : QStringLiteral("Bloquer ") + _nomCaisseAffichee(),
-                          "bloquer", "rempli", f);
+        auto* b = miseenpage::bouton(
+            blocage_ ? QStringLiteral("Blocage...") : QStringLiteral("Bloquer ") + _nomCaisseAffichee(),
+            {.nom = "bloquer", .variante = "rempli"}, f);
         b->setIcon(icones::icone(icones::cadenas, RoleCouleur::surAccent));
         b->setEnabled(!blocage_);
         connect(b, &QPushButton::clicked, this, [this] { _bloquerCaisse(); });
@@ -336,10 +329,12 @@ QWidget* EnCoursScreen::barreInformation(const CaisseArretData& d) {
         if (blocage_) boutons->addWidget(new Indicateur(16, t.primaire, f));
     }
     if (droit && verrouille_) {
-        auto* annuler = boutonEnCours(QStringLiteral("Annuler le blocage"), "debloquer", "contour", f);
+        auto* annuler =
+            miseenpage::bouton(QStringLiteral("Annuler le blocage"), {.nom = "debloquer", .variante = "contour"}, f);
         connect(annuler, &QPushButton::clicked, this, [this] { _debloquerCaisse(); });
         boutons->addWidget(annuler);
-        auto* arret = boutonEnCours(QStringLiteral("Faire l'arret"), "faireArret", "rempli", f);
+        auto* arret =
+            miseenpage::bouton(QStringLiteral("Faire l'arret"), {.nom = "faireArret", .variante = "rempli"}, f);
         arret->setIcon(icones::icone(icones::cadenas, RoleCouleur::surAccent));
         arret->setEnabled(d.nbTransactions != 0 && d.nbCorrections > 0);
         arret->setToolTip(d.nbCorrections == 0
@@ -361,8 +356,8 @@ QWidget* EnCoursScreen::barreInformation(const CaisseArretData& d) {
         }
     }
     if (tiroirConfig_ && tiroirConfig_->tiroirActif) {
-        auto* tiroir = boutonEnCours(tiroir_ ? QStringLiteral("Ouverture…") : QStringLiteral("Ouvrir le tiroir"),
-                                     "ouvrirTiroir", "contour", f);
+        auto* tiroir = miseenpage::bouton(tiroir_ ? QStringLiteral("Ouverture…") : QStringLiteral("Ouvrir le tiroir"),
+                                          {.nom = "ouvrirTiroir", .variante = "contour"}, f);
         tiroir->setEnabled(!tiroir_);
         connect(tiroir, &QPushButton::clicked, this, [this] { _ouvrirTiroirManuel(); });
         boutons->addWidget(tiroir);

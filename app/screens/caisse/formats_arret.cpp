@@ -11,8 +11,6 @@
 
 namespace arretecran {
 
-QString nf(const Montant& m) { return Formatters::montant(double(m.arrondiUnites())); }
-
 QString signe(const QString& texte, const Montant& ecart) {
     return ecart.estNegatif() ? texte : QStringLiteral("+") + texte;
 }

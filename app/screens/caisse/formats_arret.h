@@ -13,7 +13,6 @@
 
 namespace arretecran {
 
-QString nf(const Montant& m);  // "12 500 FCFA", the French currency format, whole FCFA
 // "+" before a difference of zero or more; a negative one keeps its minus.
 QString signe(const QString& texte, const Montant& ecart);
 

@@ -421,14 +421,14 @@ QWidget* HistoriqueArretsScreen::ligneTableau(const ArretHistorique& a, int rang
     h->setContentsMargins(12, 9, 12, 9);
     const Montant e = a.manqueSurplusGeneral();
     QList<QWidget*> cellules{historiquearrets::cellule(Formatters::dateHeure(a.createdAt), f, Qt::AlignLeft),
-                             historiquearrets::cellule(arretecran::nf(a.netSystemeGlobal()), f, Qt::AlignRight, 0, 700,
-                                                       arretecran::Teinte::indigo),
-                             historiquearrets::cellule(arretecran::nf(a.totalCompte()), f, Qt::AlignRight),
-                             historiquearrets::cellule(arretecran::signe(arretecran::nf(e), e), f, Qt::AlignRight, 0,
+                             historiquearrets::cellule(Formatters::fcfa(a.netSystemeGlobal()), f, Qt::AlignRight, 0,
+                                                       700, arretecran::Teinte::indigo),
+                             historiquearrets::cellule(Formatters::fcfa(a.totalCompte()), f, Qt::AlignRight),
+                             historiquearrets::cellule(arretecran::signe(Formatters::fcfa(e), e), f, Qt::AlignRight, 0,
                                                        700, arretecran::teinteEcart(e)),
-                             historiquearrets::cellule(arretecran::nf(a.netEspeces()), f, Qt::AlignRight),
-                             historiquearrets::cellule(arretecran::nf(a.netMobile()), f, Qt::AlignRight),
-                             historiquearrets::cellule(arretecran::nf(a.netCarte()), f, Qt::AlignRight),
+                             historiquearrets::cellule(Formatters::fcfa(a.netEspeces()), f, Qt::AlignRight),
+                             historiquearrets::cellule(Formatters::fcfa(a.netMobile()), f, Qt::AlignRight),
+                             historiquearrets::cellule(Formatters::fcfa(a.netCarte()), f, Qt::AlignRight),
                              new arretecran::EtiquetteCoupee(historiquearrets::agentDe(a), f),
                              new arretecran::EtiquetteCoupee(historiquearrets::caisseDe(a), f)};
     for (int i : {7, 8}) {
@@ -517,17 +517,17 @@ void HistoriqueArretsScreen::_construirePied() {
         h->setContentsMargins(0, 0, 0, 0);
         auto* n = historiquearrets::cellule(compte, ligne, Qt::AlignLeft, 0, gras);
         n->setObjectName(QStringLiteral("nombreArrets"));
-        QList<QWidget*> cellules{
-            n,
-            historiquearrets::cellule(arretecran::nf(s.net), ligne, Qt::AlignRight, 0, 700, arretecran::Teinte::indigo),
-            historiquearrets::cellule(arretecran::nf(s.compte), ligne, Qt::AlignRight, 0, gras),
-            historiquearrets::cellule(arretecran::signe(arretecran::nf(s.ecart), s.ecart), ligne, Qt::AlignRight, 0,
-                                      700, arretecran::teinteEcart(s.ecart)),
-            historiquearrets::cellule(arretecran::nf(s.especes), ligne, Qt::AlignRight, 0, gras),
-            historiquearrets::cellule(arretecran::nf(s.mobile), ligne, Qt::AlignRight, 0, gras),
-            historiquearrets::cellule(arretecran::nf(s.carte), ligne, Qt::AlignRight, 0, gras),
-            historiquearrets::cellule(QString(), ligne, Qt::AlignCenter),
-            historiquearrets::cellule(QString(), ligne, Qt::AlignCenter)};
+        QList<QWidget*> cellules{n,
+                                 historiquearrets::cellule(Formatters::fcfa(s.net), ligne, Qt::AlignRight, 0, 700,
+                                                           arretecran::Teinte::indigo),
+                                 historiquearrets::cellule(Formatters::fcfa(s.compte), ligne, Qt::AlignRight, 0, gras),
+                                 historiquearrets::cellule(arretecran::signe(Formatters::fcfa(s.ecart), s.ecart), ligne,
+                                                           Qt::AlignRight, 0, 700, arretecran::teinteEcart(s.ecart)),
+                                 historiquearrets::cellule(Formatters::fcfa(s.especes), ligne, Qt::AlignRight, 0, gras),
+                                 historiquearrets::cellule(Formatters::fcfa(s.mobile), ligne, Qt::AlignRight, 0, gras),
+                                 historiquearrets::cellule(Formatters::fcfa(s.carte), ligne, Qt::AlignRight, 0, gras),
+                                 historiquearrets::cellule(QString(), ligne, Qt::AlignCenter),
+                                 historiquearrets::cellule(QString(), ligne, Qt::AlignCenter)};
         cellules.at(3)->setObjectName(QStringLiteral("ecartTotal"));
         auto* fin = new QWidget(ligne);
         fin->setFixedWidth(20);
@@ -539,13 +539,13 @@ void HistoriqueArretsScreen::_construirePied() {
         apparence::texte(n, 0, 700);
         flux->addWidget(n);
         const QList<std::tuple<QString, QString, QColor>> items{
-            {QStringLiteral("Net"), arretecran::nf(s.net), arretecran::teinte(arretecran::Teinte::indigo)},
-            {QStringLiteral("Caisse"), arretecran::nf(s.compte), AppTheme::courant().texte},
-            {QStringLiteral("Ecart"), arretecran::signe(arretecran::nf(s.ecart), s.ecart),
+            {QStringLiteral("Net"), Formatters::fcfa(s.net), arretecran::teinte(arretecran::Teinte::indigo)},
+            {QStringLiteral("Caisse"), Formatters::fcfa(s.compte), AppTheme::courant().texte},
+            {QStringLiteral("Ecart"), arretecran::signe(Formatters::fcfa(s.ecart), s.ecart),
              arretecran::couleurEcart(s.ecart)},
-            {QStringLiteral("Especes"), arretecran::nf(s.especes), AppTheme::courant().texte},
-            {QStringLiteral("Mobile"), arretecran::nf(s.mobile), AppTheme::courant().texte},
-            {QStringLiteral("Carte"), arretecran::nf(s.carte), AppTheme::courant().texte}};
+            {QStringLiteral("Especes"), Formatters::fcfa(s.especes), AppTheme::courant().texte},
+            {QStringLiteral("Mobile"), Formatters::fcfa(s.mobile), AppTheme::courant().texte},
+            {QStringLiteral("Carte"), Formatters::fcfa(s.carte), AppTheme::courant().texte}};
         for (const auto& [libelle, valeur, couleur] : items) {
             auto* l = new QLabel(
                 libelle.toHtmlEscaped() +

@@ -1,5 +1,6 @@
 #include "screens/depenses/depenses_caisse_screen.h"
 
+#include "core/utils/formatters.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/apparence.h"
 #include "core/widgets/barre_message.h"
@@ -11,6 +12,7 @@
 #include "core/widgets/tache.h"
 #include "platform/preferences.h"
 #include "screens/shared/widgets/champ_date.h"
+#include "screens/shared/widgets/mise_en_page.h"
 #include "screens/depenses/dialog_depense.h"
 #include "screens/shared/widgets/barre_titre.h"
 #include "screens/shared/widgets/filtre_chip.h"
@@ -35,30 +37,6 @@ namespace {
 
 QColor couleurTypeDepense(const Depense& d) {
     return AppTheme::couleur(d.estCaisse() ? RoleCouleur::erreur : RoleCouleur::avertissement);
-}
-
-QPushButton* boutonDepenses(const QString& texte, const QString& nom, icones::Glyphe g, QWidget* parent,
-                            const char* variante = "contour") {
-    auto* b = new QPushButton(texte, parent);
-    b->setObjectName(nom);
-    b->setProperty("variante", variante);
-    // A filled button's pictogram takes the colour written on the accent, as its label does.
-    b->setIcon(icones::icone(g, QByteArray(variante) == "rempli" ? RoleCouleur::surAccent : RoleCouleur::texte));
-    return b;
-}
-
-QWidget* filtreDepenses(const QString& libelle, QWidget* champ, QWidget* parent) {
-    auto* w = new QWidget(parent);
-    auto* v = new QVBoxLayout(w);
-    v->setContentsMargins(0, 0, 0, 0);
-    v->setSpacing(2);
-    auto* l = new QLabel(libelle, w);
-    apparence::texte(l, 11);
-    apparence::ton(l, apparence::Ton::secondaire);
-    v->addWidget(l);
-    champ->setParent(w);
-    v->addWidget(champ);
-    return w;
 }
 
 }  // namespace
@@ -88,7 +66,7 @@ QVariant DepensesModele::data(const QModelIndex& i, int role) const {
                 case Description:
                     return d.description;
                 case Montant:
-                    return depensesecran::_nf(d.montant);
+                    return Formatters::nombreFcfa(d.montant);
                 case Type:
                     return d.estCaisse() ? QStringLiteral("Caisse") : QStringLiteral("Comptable");
                 case Operateur:
@@ -154,8 +132,9 @@ void DepensesCaisseScreen::construire() {
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(0);
     BarreTitre titre = barreTitre(this, icones::argentBarre, QStringLiteral("Gestion des depenses caisse"));
-    auto* rafraichir =
-        boutonDepenses(QString(), QStringLiteral("rafraichirDepenses"), icones::actualiser, titre.barre, "texte");
+    auto* rafraichir = miseenpage::bouton(
+        QString(), {.nom = QStringLiteral("rafraichirDepenses"), .variante = "texte", .glyphe = icones::actualiser},
+        titre.barre);
     connect(rafraichir, &QPushButton::clicked, this, [this] { _charger(); });
     titre.disposition->addWidget(rafraichir);
     v->addWidget(titre.barre);
@@ -183,7 +162,7 @@ void DepensesCaisseScreen::construire() {
     type_->addItem(QStringLiteral("Caisse"), QStringLiteral("caisse"));
     type_->addItem(QStringLiteral("Comptable"), QStringLiteral("comptable"));
     connect(type_, &QComboBox::activated, this, [this](int i) { choisirType(type_->itemData(i).toString()); });
-    flux->addWidget(filtreDepenses(QStringLiteral("Type"), type_, barre));
+    flux->addWidget(miseenpage::avecLibelle(QStringLiteral("Type"), type_, barre));
     categorie_ = new QComboBox;
     categorie_->setObjectName(QStringLiteral("filtreCategorie"));
     categorie_->addItem(QStringLiteral("Toutes"), QVariant());
@@ -192,31 +171,37 @@ void DepensesCaisseScreen::construire() {
         const QVariant d = categorie_->itemData(i);
         choisirCategorie(d.isValid() ? std::optional<QString>(d.toString()) : std::nullopt);
     });
-    flux->addWidget(filtreDepenses(QStringLiteral("Catégorie"), categorie_, barre));
+    flux->addWidget(miseenpage::avecLibelle(QStringLiteral("Catégorie"), categorie_, barre));
     recherche_ = new QLineEdit;
     recherche_->setObjectName(QStringLiteral("rechercheDepenses"));
     recherche_->setPlaceholderText(QStringLiteral("Contient..."));
     recherche_->setFixedWidth(180);
     connect(recherche_, &QLineEdit::textEdited, this, [this](const QString& t) { etat_.recherche = t; });
     connect(recherche_, &QLineEdit::returnPressed, this, [this] { _charger(); });
-    flux->addWidget(filtreDepenses(QStringLiteral("Description"), recherche_, barre));
-    regroupement_ =
-        boutonDepenses(QStringLiteral("Regroupement PDF"), QStringLiteral("regroupementPdf"), icones::categorie, barre);
+    flux->addWidget(miseenpage::avecLibelle(QStringLiteral("Description"), recherche_, barre));
+    regroupement_ = miseenpage::bouton(
+        QStringLiteral("Regroupement PDF"),
+        {.nom = QStringLiteral("regroupementPdf"), .variante = "contour", .glyphe = icones::categorie}, barre);
     connect(regroupement_, &QPushButton::clicked, this, &DepensesCaisseScreen::_ouvrirFiltresAvances);
     flux->addWidget(regroupement_);
-    auto* filtrer = boutonDepenses(QStringLiteral("Filtrer"), QStringLiteral("filtrerDepenses"), icones::loupe, barre);
+    auto* filtrer = miseenpage::bouton(
+        QStringLiteral("Filtrer"),
+        {.nom = QStringLiteral("filtrerDepenses"), .variante = "contour", .glyphe = icones::loupe}, barre);
     connect(filtrer, &QPushButton::clicked, this, [this] { _charger(); });
     flux->addWidget(filtrer);
-    auto* colonnes =
-        boutonDepenses(QStringLiteral("Col. Impr."), QStringLiteral("colonnesPdf"), icones::colonnes, barre);
+    auto* colonnes = miseenpage::bouton(
+        QStringLiteral("Col. Impr."),
+        {.nom = QStringLiteral("colonnesPdf"), .variante = "contour", .glyphe = icones::colonnes}, barre);
     connect(colonnes, &QPushButton::clicked, this, &DepensesCaisseScreen::_showGestionColonnesPdf);
     flux->addWidget(colonnes);
-    imprimer_ =
-        boutonDepenses(QStringLiteral("Imprimer liste"), QStringLiteral("imprimerListe"), icones::imprimante, barre);
+    imprimer_ = miseenpage::bouton(
+        QStringLiteral("Imprimer liste"),
+        {.nom = QStringLiteral("imprimerListe"), .variante = "contour", .glyphe = icones::imprimante}, barre);
     connect(imprimer_, &QPushButton::clicked, this, &DepensesCaisseScreen::_imprimerListe);
     flux->addWidget(imprimer_);
-    nouvelle_ = boutonDepenses(QStringLiteral("Nouvelle depense"), QStringLiteral("nouvelleDepense"), icones::plus,
-                               barre, "rempli");
+    nouvelle_ = miseenpage::bouton(
+        QStringLiteral("Nouvelle depense"),
+        {.nom = QStringLiteral("nouvelleDepense"), .variante = "rempli", .glyphe = icones::plus}, barre);
     nouvelle_->setEnabled(depensesecran::saisiePour(session_).bouton);
     connect(nouvelle_, &QPushButton::clicked, this, &DepensesCaisseScreen::_ouvrirDialog);
     flux->addWidget(nouvelle_);
@@ -319,9 +304,9 @@ void DepensesCaisseScreen::afficher() {
 void DepensesCaisseScreen::afficherPied() {
     nombre_->setText(etat_.texteNombre());
     periode_->setText(etat_.textePeriode());
-    totalCaisse_->setText(depensesecran::_nf(etat_.totalCaisse()));
-    totalComptable_->setText(depensesecran::_nf(etat_.totalComptable()));
-    total_->setText(depensesecran::_nf(etat_.total()));
+    totalCaisse_->setText(Formatters::nombreFcfa(etat_.totalCaisse()));
+    totalComptable_->setText(Formatters::nombreFcfa(etat_.totalComptable()));
+    total_->setText(Formatters::nombreFcfa(etat_.total()));
 }
 
 void DepensesCaisseScreen::_charger() {
@@ -390,7 +375,7 @@ void DepensesCaisseScreen::_voirDetail(const Depense& d) {
     dlg->definirTitre(icones::recu, d.description.isEmpty() ? QStringLiteral("Détail de la dépense") : d.description);
     QList<std::pair<QString, QString>> lignes{
         {QStringLiteral("Date"), d.createdAt.toString(depensesecran::kDfH)},
-        {QStringLiteral("Montant"), depensesecran::_nf(d.montant)},
+        {QStringLiteral("Montant"), Formatters::nombreFcfa(d.montant)},
         {QStringLiteral("Type"), d.estCaisse() ? QStringLiteral("Caisse") : QStringLiteral("Comptable")}};
     if (d.estCaisse()) lignes.push_back({QStringLiteral("Caisse"), d.caisseTexte});
     lignes << std::pair{QStringLiteral("Catégorie"), d.categorie}

@@ -7,8 +7,6 @@
 
 namespace depensesecran {
 
-QString _nf(const Montant& m) { return Formatters::nombreFcfa(m); }
-
 Saisie saisiePour(const SessionUtilisateur& session) {
     Saisie s;
     const bool d106 = session.hasSousAccess(codeDroit(Droit::depensesCaisse));
@@ -38,7 +36,7 @@ QString DepensesEtat::texteImpression() const {
 }
 
 QString DepensesEtat::texteSuppression(const Depense& d) {
-    return QStringLiteral("Supprimer \"%1\" (%2) ?").arg(d.description, depensesecran::_nf(d.montant));
+    return QStringLiteral("Supprimer \"%1\" (%2) ?").arg(d.description, Formatters::nombreFcfa(d.montant));
 }
 
 void DepensesEtat::cocherDate(bool oui) {

@@ -23,9 +23,6 @@ inline const QString kDf = QStringLiteral("dd/MM/yyyy");
 inline const QString kDfH = QStringLiteral("dd/MM/yyyy HH:mm");
 inline const QString kClePreference = QStringLiteral("depenses_colonnes_pdf_masquees");
 
-// "12 500 FCFA"
-QString _nf(const Montant& m);
-
 // What "Nouvelle depense" leads to for this user.
 struct Saisie {
     bool bouton = false;                                // "Nouvelle depense" enabled: sub-right 106 or 107

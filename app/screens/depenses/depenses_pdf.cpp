@@ -29,8 +29,6 @@ QString periode(const QDate& du, const QDate& au) {
     return QStringLiteral("Du ") + du.toString(kDf) + QStringLiteral(" au ") + au.toString(kDf);
 }
 
-QString fcfa(const Montant& m) { return Formatters::nombre(m) + QStringLiteral(" FCFA"); }
-
 // The shop block of the plain layout, centred.
 QList<pdf::Bloc> blocBoutique(const ConfigCave& b, double nom, double entete) {
     const pdf::Style centre{.alignement = Alignement::Centre};
@@ -151,10 +149,13 @@ QByteArray _buildDepensesPdf(const ConfigCave& config, const pdf::PolicePtr& gra
     doc.ajouter(pdf::ligne(
         {{pdf::texte(QStringLiteral("%1 dépense(s)").arg(liste.depenses.size()), pdf::Style{.taille = tCompte}),
           pdf::Largeur::part()},
-         {pdf::texte(QStringLiteral("Dép. caisse : ") + fcfa(caisse), total), pdf::Largeur::naturelle()}},
+         {pdf::texte(QStringLiteral("Dép. caisse : ") + Formatters::nombreFcfa(caisse), total),
+          pdf::Largeur::naturelle()}},
         {.espacement = 8, .vertical = pdf::AlignementVertical::Bas}));
-    doc.ajouter({pdf::espace(3), pdf::texte(QStringLiteral("Dép. comptables : ") + fcfa(comptable), total)});
-    doc.ajouter({pdf::espace(3), pdf::texte(QStringLiteral("Total : ") + fcfa(caisse + comptable), total)});
+    doc.ajouter(
+        {pdf::espace(3), pdf::texte(QStringLiteral("Dép. comptables : ") + Formatters::nombreFcfa(comptable), total)});
+    doc.ajouter(
+        {pdf::espace(3), pdf::texte(QStringLiteral("Total : ") + Formatters::nombreFcfa(caisse + comptable), total)});
     return doc.generer();
 }
 

@@ -12,6 +12,7 @@
 #include "core/widgets/largeur_dialogue.h"
 #include "core/widgets/tache.h"
 #include "screens/shared/widgets/champ_date.h"
+#include "screens/shared/widgets/mise_en_page.h"
 #include "screens/depenses/versements_pdf.h"
 #include "screens/shared/widgets/barre_titre.h"
 #include "screens/shared/widgets/filtre_chip.h"
@@ -41,30 +42,6 @@ namespace {
 const QString kDfVersements = QStringLiteral("dd/MM/yyyy");
 
 QString tiretVersement(const QString& t) { return t.isEmpty() ? QStringLiteral("-") : t; }
-
-QPushButton* boutonVersements(const QString& texte, const QString& nom, icones::Glyphe g, QWidget* parent,
-                              const char* variante = "contour") {
-    auto* b = new QPushButton(texte, parent);
-    b->setObjectName(nom);
-    b->setProperty("variante", variante);
-    // A filled button's pictogram takes the colour written on the accent, as its label does.
-    b->setIcon(icones::icone(g, QByteArray(variante) == "rempli" ? RoleCouleur::surAccent : RoleCouleur::texte));
-    return b;
-}
-
-QWidget* libelleVersements(const QString& texte, QWidget* saisie, QWidget* parent) {
-    auto* w = new QWidget(parent);
-    auto* v = new QVBoxLayout(w);
-    v->setContentsMargins(0, 0, 0, 0);
-    v->setSpacing(2);
-    auto* l = new QLabel(texte, w);
-    apparence::texte(l, 11);
-    apparence::ton(l, apparence::Ton::secondaire);
-    v->addWidget(l);
-    saisie->setParent(w);
-    v->addWidget(saisie);
-    return w;
-}
 
 // Where each part of a deposit's card stands: the bank and amount line, the date, the wrapping
 // blocks of labelled values (the mode as a badge among them), the two icons at the right.
@@ -283,31 +260,31 @@ FormVersement::FormVersement(QWidget* contexte, QList<versement::Banque> banques
     banque_ = new QComboBox;
     banque_->setObjectName(QStringLiteral("banqueVersement"));
     for (const versement::Banque& b : saisie_.banques) banque_->addItem(b.nom, b.id);
-    dialogue_->contenu()->addWidget(libelleVersements(QStringLiteral("Banque *"), banque_, carte));
+    dialogue_->contenu()->addWidget(miseenpage::avecLibelle(QStringLiteral("Banque *"), banque_, carte));
     compte_ = new QComboBox;
     compte_->setObjectName(QStringLiteral("compteVersement"));
-    blocCompte_ = libelleVersements(QStringLiteral("Compte bancaire"), compte_, carte);
+    blocCompte_ = miseenpage::avecLibelle(QStringLiteral("Compte bancaire"), compte_, carte);
     dialogue_->contenu()->addWidget(blocCompte_);
     mode_ = new QComboBox;
     mode_->setObjectName(QStringLiteral("modeVersement"));
     mode_->addItem(QStringLiteral("Espèces"), QStringLiteral("especes"));
     mode_->addItem(QStringLiteral("Mobile Money"), QStringLiteral("mobile"));
-    dialogue_->contenu()->addWidget(libelleVersements(QStringLiteral("Mode"), mode_, carte));
+    dialogue_->contenu()->addWidget(miseenpage::avecLibelle(QStringLiteral("Mode"), mode_, carte));
     montant_ = new QLineEdit;
     montant_->setObjectName(QStringLiteral("montantVersement"));
     montant_->setPlaceholderText(QStringLiteral("0"));
     montant_->setAlignment(Qt::AlignRight);
     attacherFiltre(montant_, MontantFormatter(bornes::chiffresEntiers(15, 2)));  // versements_bancaires.montant
-    dialogue_->contenu()->addWidget(libelleVersements(QStringLiteral("Montant (FCFA) *"), montant_, carte));
+    dialogue_->contenu()->addWidget(miseenpage::avecLibelle(QStringLiteral("Montant (FCFA) *"), montant_, carte));
     reference_ = new QLineEdit;
     reference_->setObjectName(QStringLiteral("referenceVersement"));
     reference_->setPlaceholderText(QStringLiteral("No. recu, reference..."));
-    dialogue_->contenu()->addWidget(libelleVersements(QStringLiteral("Reference"), reference_, carte));
+    dialogue_->contenu()->addWidget(miseenpage::avecLibelle(QStringLiteral("Reference"), reference_, carte));
     notes_ = new QPlainTextEdit;
     notes_->setObjectName(QStringLiteral("notesVersement"));
     notes_->setPlaceholderText(QStringLiteral("Observations..."));
     notes_->setFixedHeight(notes_->fontMetrics().lineSpacing() * 3 + 16);
-    dialogue_->contenu()->addWidget(libelleVersements(QStringLiteral("Notes"), notes_, carte));
+    dialogue_->contenu()->addWidget(miseenpage::avecLibelle(QStringLiteral("Notes"), notes_, carte));
 
     annuler_ = new QPushButton(QStringLiteral("Annuler"), carte);
     annuler_->setProperty("variante", "texte");
@@ -440,8 +417,9 @@ void VersementBancaireScreen::construire() {
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(0);
     BarreTitre titre = barreTitre(this, icones::banque, QStringLiteral("Versement bancaire"));
-    auto* recharger =
-        boutonVersements(QString(), QStringLiteral("rechargerVersements"), icones::actualiser, titre.barre, "texte");
+    auto* recharger = miseenpage::bouton(
+        QString(), {.nom = QStringLiteral("rechargerVersements"), .variante = "texte", .glyphe = icones::actualiser},
+        titre.barre);
     connect(recharger, &QPushButton::clicked, this, [this] { _charger(); });
     titre.disposition->addWidget(recharger);
     v->addWidget(titre.barre);
@@ -473,8 +451,8 @@ void VersementBancaireScreen::construire() {
     compte_ = new QComboBox;
     compte_->setObjectName(QStringLiteral("filtreCompte"));
     compte_->setMinimumWidth(130);
-    hb->addWidget(libelleVersements(QStringLiteral("Banque"), banque_, blocBanque_));
-    hb->addWidget(libelleVersements(QStringLiteral("Compte"), compte_, blocBanque_));
+    hb->addWidget(miseenpage::avecLibelle(QStringLiteral("Banque"), banque_, blocBanque_));
+    hb->addWidget(miseenpage::avecLibelle(QStringLiteral("Compte"), compte_, blocBanque_));
     blocBanque_->hide();
     connect(banque_, &QComboBox::activated, this, [this](int i) {
         const QVariant d = banque_->itemData(i);
@@ -485,16 +463,19 @@ void VersementBancaireScreen::construire() {
         etat_.compte = d.isValid() ? std::optional<qint64>(d.toLongLong()) : std::nullopt;
     });
     flux->addWidget(blocBanque_);
-    auto* actualiser =
-        boutonVersements(QStringLiteral("Actualiser"), QStringLiteral("actualiserVersements"), icones::loupe, barre);
+    auto* actualiser = miseenpage::bouton(
+        QStringLiteral("Actualiser"),
+        {.nom = QStringLiteral("actualiserVersements"), .variante = "contour", .glyphe = icones::loupe}, barre);
     connect(actualiser, &QPushButton::clicked, this, [this] { _charger(); });
     flux->addWidget(actualiser);
-    imprimer_ =
-        boutonVersements(QStringLiteral("Imprimer liste"), QStringLiteral("imprimerListe"), icones::imprimante, barre);
+    imprimer_ = miseenpage::bouton(
+        QStringLiteral("Imprimer liste"),
+        {.nom = QStringLiteral("imprimerListe"), .variante = "contour", .glyphe = icones::imprimante}, barre);
     connect(imprimer_, &QPushButton::clicked, this, &VersementBancaireScreen::_imprimerListe);
     flux->addWidget(imprimer_);
-    auto* nouveau = boutonVersements(QStringLiteral("Nouveau versement"), QStringLiteral("nouveauVersement"),
-                                     icones::plus, barre, "rempli");
+    auto* nouveau = miseenpage::bouton(
+        QStringLiteral("Nouveau versement"),
+        {.nom = QStringLiteral("nouveauVersement"), .variante = "rempli", .glyphe = icones::plus}, barre);
     connect(nouveau, &QPushButton::clicked, this, [this] { _ouvrirFormulaire(); });
     flux->addWidget(nouveau);
     c->addWidget(barre);

@@ -121,14 +121,6 @@ private:
     std::function<void()> basculer_;
 };
 
-QPushButton* boutonOrvik(const QString& texte, const char* variante, QWidget* parent, const char* nom) {
-    auto* b = new QPushButton(texte, parent);
-    b->setObjectName(QString::fromLatin1(nom));
-    b->setProperty("variante", variante);
-    b->setCursor(Qt::PointingHandCursor);
-    return b;
-}
-
 QLabel* boiteErreurOrvik(const QString& texte, QWidget* parent, const char* nom) {
     auto* l = new QLabel(texte, parent);
     l->setObjectName(QString::fromLatin1(nom));
@@ -210,7 +202,8 @@ QWidget* OrvikImportTab::carteFichier() {
                                            : chemin->fontMetrics().elidedText(etat_.chemin, Qt::ElideMiddle, 520));
     chemin->setToolTip(etat_.chemin);
     ligne->addWidget(chemin, 1);
-    auto* parcourirB = boutonOrvik(QStringLiteral("Parcourir"), "contour", cadre, "parcourirOrvik");
+    auto* parcourirB = miseenpage::bouton(QStringLiteral("Parcourir"),
+                                          {.nom = "parcourirOrvik", .variante = "contour", .main = true}, cadre);
     parcourirB->setIcon(icones::icone(icones::boite, [] { return donnees::accent(); }));
     connect(parcourirB, &QPushButton::clicked, this, &OrvikImportTab::parcourir);
     ligne->addWidget(parcourirB);
@@ -219,8 +212,8 @@ QWidget* OrvikImportTab::carteFichier() {
     auto* bas = new QHBoxLayout;
     bas->addStretch(1);
     if (etat_.analyseEnCours) bas->addWidget(new Indicateur(16, {}, cadre));
-    auto* analyserB = boutonOrvik(etat_.analyseEnCours ? QStringLiteral("Analyse…") : QStringLiteral("Analyser"),
-                                  "rempli", cadre, "analyserOrvik");
+    auto* analyserB = miseenpage::bouton(etat_.analyseEnCours ? QStringLiteral("Analyse…") : QStringLiteral("Analyser"),
+                                         {.nom = "analyserOrvik", .variante = "rempli", .main = true}, cadre);
     if (!etat_.analyseEnCours) analyserB->setIcon(icones::icone(icones::loupe, RoleCouleur::surAccent));
     analyserB->setEnabled(!etat_.analyseEnCours && !etat_.chemin.isEmpty());
     connect(analyserB, &QPushButton::clicked, this, &OrvikImportTab::analyser);
@@ -287,15 +280,16 @@ QWidget* OrvikImportTab::carteOptions() {
         barre_->setObjectName(QStringLiteral("progressionOrvik"));
         barre_->setTextVisible(false);
         v->addWidget(barre_);
-        auto* annuler = boutonOrvik(QStringLiteral("Annuler l'import"), "contourDanger", cadre, "annulerOrvik");
+        auto* annuler = miseenpage::bouton(QStringLiteral("Annuler l'import"),
+                                           {.nom = "annulerOrvik", .variante = "contourDanger", .main = true}, cadre);
         connect(annuler, &QPushButton::clicked, this, &OrvikImportTab::annulerImport);
         v->addWidget(annuler, 0, Qt::AlignLeft);
         majProgression();
     }
 
-    auto* lancer = boutonOrvik(
+    auto* lancer = miseenpage::bouton(
         etat_.importEnCours ? QStringLiteral("Importation en cours…") : QStringLiteral("Lancer l'importation"),
-        "rempli", cadre, "lancerOrvik");
+        {.nom = "lancerOrvik", .variante = "rempli", .main = true}, cadre);
     if (!etat_.importEnCours) lancer->setIcon(icones::icone(icones::nuageHaut, RoleCouleur::surAccent));
     lancer->setEnabled(!etat_.importEnCours);
     lancer->setMinimumHeight(40);
@@ -460,8 +454,10 @@ void OrvikImportTab::demanderGarderOuSupprimer(const OrvikImportResult& r) {
     apparence::texte(n, 12);
     apparence::ton(n, apparence::Ton::secondaire);
     d->contenu()->addWidget(n);
-    auto* supprimer = boutonOrvik(QStringLiteral("Tout annuler"), "texteDanger", d, "toutAnnulerOrvik");
-    auto* garder = boutonOrvik(QStringLiteral("Garder ce qui a été importé"), "rempli", d, "garderOrvik");
+    auto* supprimer = miseenpage::bouton(QStringLiteral("Tout annuler"),
+                                         {.nom = "toutAnnulerOrvik", .variante = "texteDanger", .main = true}, d);
+    auto* garder = miseenpage::bouton(QStringLiteral("Garder ce qui a été importé"),
+                                      {.nom = "garderOrvik", .variante = "rempli", .main = true}, d);
     d->ajouterAction(supprimer);
     d->ajouterAction(garder);
     connect(supprimer, &QPushButton::clicked, d, [d] { d->fermer(0); });
@@ -564,7 +560,8 @@ void OrvikImportTab::afficherResultat(const OrvikImportResult& r) {
     v->addStretch(1);
     defil->setWidget(corps);
     d->contenu()->addWidget(defil);
-    auto* fermer = boutonOrvik(QStringLiteral("Fermer"), "rempli", d, "fermerResultatOrvik");
+    auto* fermer = miseenpage::bouton(QStringLiteral("Fermer"),
+                                      {.nom = "fermerResultatOrvik", .variante = "rempli", .main = true}, d);
     d->ajouterAction(fermer);
     connect(fermer, &QPushButton::clicked, d, [d] { d->fermer(1); });
     connect(d, &DialogueSuperpose::ferme, this, [this](int res) {

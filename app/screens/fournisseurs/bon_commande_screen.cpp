@@ -71,7 +71,7 @@ SaisieCommandeTab::SaisieCommandeTab(QList<Fournisseur> fournisseurs, QList<Stoc
         etat_.fournisseurId = id.isValid() ? std::optional<qint64>(id.toLongLong()) : std::nullopt;
         rafraichirBouton();
     });
-    rang->addWidget(commandesui::avecLibelle(QStringLiteral("Fournisseur"), fournisseurs_, entete), 3);
+    rang->addWidget(miseenpage::avecLibelle(QStringLiteral("Fournisseur"), fournisseurs_, entete), 3);
     auto* date = new ChampDate(QStringLiteral("Date de commande"), etat_.dateCommande, entete);
     date->setObjectName(QStringLiteral("dateCommande"));
     date->definirDernierJour(horloge_.maintenant().addSecs(31536000).date());
@@ -82,7 +82,7 @@ SaisieCommandeTab::SaisieCommandeTab(QList<Fournisseur> fournisseurs, QList<Stoc
     notes_ = new QLineEdit(entete);
     notes_->setObjectName(QStringLiteral("notes"));
     connect(notes_, &QLineEdit::textChanged, this, [this](const QString& t) { etat_.notes = t; });
-    ve->addWidget(commandesui::avecLibelle(QStringLiteral("Notes / Observations (optionnel)"), notes_, entete));
+    ve->addWidget(miseenpage::avecLibelle(QStringLiteral("Notes / Observations (optionnel)"), notes_, entete));
     v->addWidget(entete);
 
     // Lines.
@@ -165,14 +165,14 @@ void SaisieCommandeTab::redessinerLignes() {
         produit->setMinimumContentsLength(10);
         for (const StockProduit& p : etat_.produits()) produit->addItem(p.nom, p.id);
         produit->setCurrentIndex(produit->findData(lignes[i].produitId));
-        h->addWidget(commandesui::avecLibelle(QStringLiteral("Produit"), produit, rang), 1);
+        h->addWidget(miseenpage::avecLibelle(QStringLiteral("Produit"), produit, rang), 1);
         auto* qte = new QLineEdit(rang);
         qte->setObjectName(QStringLiteral("quantite"));
         qte->setFixedWidth(100);
         qte->setAlignment(Qt::AlignCenter);
         qte->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
         if (lignes[i].quantite > Quantite()) qte->setText(texteDecimal(lignes[i].quantite));
-        QWidget* champQte = commandesui::avecLibelle(QString(), qte, rang);
+        QWidget* champQte = miseenpage::avecLibelle(QString(), qte, rang);
         auto* legende = champQte->findChild<QLabel*>();
         legende->setObjectName(QStringLiteral("legendeQuantite"));
         h->addWidget(champQte);

@@ -41,8 +41,6 @@ using namespace commandesetat;
 namespace commandesdirectes {
 namespace {
 
-QString montantAffiche(const Montant& m) { return Formatters::montant(m.enDouble()); }
-
 // Calls `suite` when the field loses the focus.
 class SurSortie : public QObject {
 public:
@@ -426,15 +424,15 @@ QWidget* CommandeDirecteTab::construireEntete(const QList<Fournisseur>& fourniss
         QString nom = QStringLiteral("Sans fournisseur");
         for (const Fournisseur& f : fournisseurs)
             if (etat_.fournisseurId && f.id == *etat_.fournisseurId) nom = f.nom;
-        h->addWidget(commandesui::avecLibelle(QStringLiteral("Fournisseur"),
-                                              commandesdirectes::champVerrouille(nom, icones::cadenas, entete), entete),
+        h->addWidget(miseenpage::avecLibelle(QStringLiteral("Fournisseur"),
+                                             commandesdirectes::champVerrouille(nom, icones::cadenas, entete), entete),
                      2);
         auto* note = new QLabel(QStringLiteral("Emballages non modifiables depuis cet écran."), entete);
         note->setObjectName(QStringLiteral("noteEmballages"));
         note->setProperty("italique", true);
         apparence::ton(note, apparence::Ton::secondaire);
         h->addWidget(note, 3);
-        hd->addWidget(commandesui::avecLibelle(
+        hd->addWidget(miseenpage::avecLibelle(
             QStringLiteral("Date opération"),
             commandesdirectes::champVerrouille(etat_.dateOperation.toString(QStringLiteral("dd/MM/yyyy")),
                                                icones::calendrier, entete),
@@ -453,7 +451,7 @@ QWidget* CommandeDirecteTab::construireEntete(const QList<Fournisseur>& fourniss
         etat_.fournisseurId = id.isValid() ? std::optional<qint64>(id.toLongLong()) : std::nullopt;
         rafraichirChiffres();
     });
-    h->addWidget(commandesui::avecLibelle(QStringLiteral("Fournisseur"), fournisseurs_, entete), 2);
+    h->addWidget(miseenpage::avecLibelle(QStringLiteral("Fournisseur"), fournisseurs_, entete), 2);
 
     auto* cellules = new QWidget(entete);
     auto* g = new QGridLayout(cellules);
@@ -509,7 +507,7 @@ QWidget* CommandeDirecteTab::construireEntete(const QList<Fournisseur>& fourniss
         ++n;
     }
     if (n > 0)
-        h->addWidget(commandesui::avecLibelle(QStringLiteral("Emballages reçus"), cellules, entete), 3);
+        h->addWidget(miseenpage::avecLibelle(QStringLiteral("Emballages reçus"), cellules, entete), 3);
     else
         delete cellules;
 
@@ -522,7 +520,7 @@ QWidget* CommandeDirecteTab::construireEntete(const QList<Fournisseur>& fourniss
         etat_.modePaiement = m.isEmpty() ? QStringLiteral("cash") : m;
         rafraichirChiffres();
     });
-    hd->addWidget(commandesui::avecLibelle(QStringLiteral("Mode de paiement"), mode_, entete));
+    hd->addWidget(miseenpage::avecLibelle(QStringLiteral("Mode de paiement"), mode_, entete));
 
     auto* date = new ChampDate(QStringLiteral("Date opération"), etat_.dateOperation, entete);
     date->setObjectName(QStringLiteral("dateOperation"));
@@ -540,7 +538,7 @@ QWidget* CommandeDirecteTab::construireEntete(const QList<Fournisseur>& fourniss
             const QString d = destination_->itemData(i).toString();
             etat_.destination = d.isEmpty() ? QStringLiteral("boutique") : d;
         });
-        hd->addWidget(commandesui::avecLibelle(QStringLiteral("Stockage de destination"), destination_, entete));
+        hd->addWidget(miseenpage::avecLibelle(QStringLiteral("Stockage de destination"), destination_, entete));
     }
     return entete;
 }
@@ -654,7 +652,7 @@ void CommandeDirecteTab::redessinerPanier() {
         h->addWidget(noms, 3);
         auto* prix = commandesdirectes::nouveauChampMontant(rang);
         prix->setObjectName(QStringLiteral("prix_%1").arg(id));
-        prix->setText(texteMontantSaisie(l.prix));
+        prix->setText(Formatters::nombre(l.prix));
         commandesdirectes::toutSelectionnerAuFocus(prix);
         connect(prix, &QLineEdit::textChanged, this, [this, id](const QString& t) {
             etat_.definirPrix(etat_.indexDe(id), t);
@@ -739,19 +737,18 @@ void CommandeDirecteTab::rafraichirChiffres() {
     prixSaisie_->setPlaceholderText(sel ? conditionnement::libellePrix(parCasier) : QStringLiteral("Prix achat"));
     unitesSaisie_->setText(sel ? conditionnement::equivalence(lireQuantite(qteSaisie_->text()), parCasier) : QString());
     for (const CommandeDirecte::Ligne& l : etat_.lignes()) {
-        if (QLabel* m = montants_.value(l.produit.id))
-            m->setText(commandesdirectes::montantAffiche(l.prix * l.quantite));
+        if (QLabel* m = montants_.value(l.produit.id)) m->setText(Formatters::fcfa(l.prix * l.quantite));
         if (QLabel* u = unites_.value(l.produit.id))
             u->setText(conditionnement::libellePrix(l.produit.qteParCasier) + QStringLiteral(" · ") +
                        conditionnement::equivalence(l.quantite, l.produit.qteParCasier));
     }
     for (auto it = nets_.cbegin(); it != nets_.cend(); ++it)
         it.value()->setText(texteQuantite(etat_.netEmballage(it.key())));
-    total_->setText(commandesdirectes::montantAffiche(etat_.total()));
+    total_->setText(Formatters::fcfa(etat_.total()));
     const bool credit = !etat_.modeEdition() && etat_.modePaiement == QLatin1String("credit");
     libelleMontant_->setText(credit ? QStringLiteral("Avance versée") : QStringLiteral("Montant payé"));
     ligneReste_->setVisible(etat_.modeEdition() || credit);
-    reste_->setText(commandesdirectes::montantAffiche(etat_.reste()));
+    reste_->setText(Formatters::fcfa(etat_.reste()));
     apparence::ton(
         reste_, etat_.modeEdition() && etat_.reste().estNul() ? apparence::Ton::succes : apparence::Ton::avertissement);
     enregistrer_->setEnabled(etat_.peutEnregistrer(enregistrement_));

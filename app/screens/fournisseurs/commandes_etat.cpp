@@ -35,8 +35,6 @@ QString texteQuantite(const Quantite& q) {
     return c < 0 ? QStringLiteral("-") + t : t;
 }
 
-QString texteMontantSaisie(const Montant& m) { return Formatters::nombre(m); }
-
 QString texteDecimal(const Quantite& q) { return q.estEntiere() ? QString::number(q.enMilliemes() / 1000) : q.texte(); }
 
 int lireEntier(const QString& texte) {
@@ -106,7 +104,7 @@ Reception::Reception(StockAppro appro, QDate jourOuverture) : jour(jourOuverture
     for (const StockApproLigne& l : appro_.lignes) {
         textesQuantite.insert(l.id, texteDecimal(l.quantite));
         textesPrix.insert(l.id, l.prixUnitaire > Montant()
-                                    ? texteMontantSaisie(Montant::unites(l.prixUnitaire.enCentimes() / 100))
+                                    ? Formatters::nombre(Montant::unites(l.prixUnitaire.enCentimes() / 100))
                                     : QString());
     }
 }
@@ -203,7 +201,7 @@ CommandeDirecte::CommandeDirecte(QList<StockProduit> produits, const StockAppro&
     fournisseurId = aModifier.fournisseurId;
     const QDate jour = QDate::fromString(aModifier.date, datesstockage::kJour);
     dateOperation = jour.isValid() ? jour : maintenant.date();
-    if (aModifier.montantPaye > Montant()) texteMontantPaye = texteMontantSaisie(aModifier.montantPaye);
+    if (aModifier.montantPaye > Montant()) texteMontantPaye = Formatters::nombre(aModifier.montantPaye);
     for (const StockApproLigne& l : aModifier.lignes) {
         // A product taken off the catalogue since keeps its line: leaving it out would rewrite the
         // order without it and take its goods out of stock.
@@ -238,7 +236,7 @@ QList<StockProduit> CommandeDirecte::produitsFiltres() const {
 
 CommandeDirecte::Prefill CommandeDirecte::selectionner(const StockProduit& p) {
     selection_ = p;
-    return {QStringLiteral("1"), p.prixAchat > Montant() ? texteMontantSaisie(p.prixAchat) : QString()};
+    return {QStringLiteral("1"), p.prixAchat > Montant() ? Formatters::nombre(p.prixAchat) : QString()};
 }
 
 bool CommandeDirecte::ajouter(const QString& texteQuantite, const QString& textePrix) {
@@ -259,7 +257,7 @@ bool CommandeDirecte::ajouter(const QString& texteQuantite, const QString& texte
 
 QString CommandeDirecte::apercu(const QString& texteQuantite, const QString& textePrix) const {
     if (!selection_) return QStringLiteral("—");
-    return Formatters::montant((Montant::lireSaisieCaisse(textePrix) * lireQuantite(texteQuantite)).enDouble());
+    return Formatters::fcfa(Montant::lireSaisieCaisse(textePrix) * lireQuantite(texteQuantite));
 }
 
 int CommandeDirecte::indexDe(qint64 produitId) const {
@@ -300,7 +298,7 @@ QString CommandeDirecte::quitterPrix(int index, const QString& texte) {
     // The field shows whole FCFA: the price becomes what it shows.
     const Montant p = Montant::unites(Montant::lireSaisieCaisse(texte).arrondiUnites());
     lignes_[index].prix = p;
-    return texteMontantSaisie(p);
+    return Formatters::nombre(p);
 }
 
 void CommandeDirecte::supprimer(int index) {

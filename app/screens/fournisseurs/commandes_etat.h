@@ -28,8 +28,6 @@ QString numeroBC(qint64 id);
 Quantite lireQuantite(const QString& texte);
 // "1 234,5": French grouping, at most two decimals.
 QString texteQuantite(const Quantite& q);
-// "12 500": whole units grouped by thousands, as amount fields show them.
-QString texteMontantSaisie(const Montant& m);
 // "12", "7.5": the plain decimal form prefilled in quantity fields, whole numbers without decimals.
 QString texteDecimal(const Quantite& q);
 // A crate count: digits only; anything else, or nothing, is 0.

@@ -12,19 +12,6 @@
 
 namespace commandesui {
 
-QWidget* avecLibelle(const QString& libelle, QWidget* champ, QWidget* parent) {
-    auto* w = new QWidget(parent);
-    auto* v = new QVBoxLayout(w);
-    v->setContentsMargins(0, 0, 0, 0);
-    v->setSpacing(3);
-    auto* l = new QLabel(libelle, w);
-    apparence::texte(l, 11);
-    apparence::ton(l, apparence::Ton::secondaire);
-    v->addWidget(l);
-    v->addWidget(champ);
-    return w;
-}
-
 DialogueSuperpose* avertirErreur(QWidget* contexte, const QString& message) {
     auto* d = new DialogueSuperpose(contexte, responsiveDialogWidth(contexte, 360));
     d->setObjectName(QStringLiteral("avertissement"));

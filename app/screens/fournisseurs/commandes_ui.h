@@ -1,6 +1,7 @@
 #pragma once
-// Pieces shared by the order screens and forms: a caption above a control and the "Erreur" warning
-// of a write that failed. Their title bar and waiting page are the shared ones (barre_titre.h).
+// A piece shared by the order screens and forms: the "Erreur" warning of a write that failed. Their
+// caption above a control is `miseenpage::avecLibelle`, their title bar and waiting page the shared
+// ones (barre_titre.h).
 
 #include "core/widgets/icones.h"
 
@@ -14,8 +15,6 @@ class QWidget;
 
 namespace commandesui {
 
-// A small caption above its control.
-QWidget* avecLibelle(const QString& libelle, QWidget* champ, QWidget* parent);
 // The warning "Erreur" with `message` and "OK".
 DialogueSuperpose* avertirErreur(QWidget* contexte, const QString& message);
 

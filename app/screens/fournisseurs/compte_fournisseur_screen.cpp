@@ -1,5 +1,6 @@
 #include "screens/fournisseurs/compte_fournisseur_screen.h"
 
+#include "core/utils/formatters.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/apparence.h"
 #include "core/widgets/barre_message.h"
@@ -119,14 +120,6 @@ QLabel* pilule(const QString& texte, QWidget* parent, const char* nom) {
     return l;
 }
 
-QPushButton* bouton(const QString& texte, icones::Glyphe g, QWidget* parent, const char* nom, const char* variante) {
-    auto* b = new QPushButton(texte, parent);
-    b->setObjectName(QString::fromLatin1(nom));
-    b->setProperty("variante", variante);
-    b->setIcon(icones::icone(g, [] { return AppTheme::courant().texte; }));
-    return b;
-}
-
 }  // namespace
 
 CompteFournisseurScreen::CompteFournisseurScreen(DatabaseService* db, const SessionUtilisateur* session,
@@ -186,8 +179,12 @@ void CompteFournisseurScreen::construireListe() {
         rafraichirListe();
     });
     vl->addWidget(recherche_);
-    nouveau_ = bouton(QStringLiteral("Nouveau fournisseur"), icones::ajouterCercle, panneauListe_, "nouveauFournisseur",
-                      "rempli");
+    nouveau_ = miseenpage::bouton(QStringLiteral("Nouveau fournisseur"),
+                                  {.nom = "nouveauFournisseur",
+                                   .variante = "rempli",
+                                   .glyphe = icones::ajouterCercle,
+                                   .teinte = icones::teinte(RoleCouleur::texte)},
+                                  panneauListe_);
     nouveau_->setIcon(icones::icone(icones::ajouterCercle, Qt::white));
     connect(nouveau_, &QPushButton::clicked, this, [this] { _ouvrirFormFournisseur(std::nullopt); });
     vl->addWidget(nouveau_);
@@ -382,19 +379,39 @@ void CompteFournisseurScreen::construireEnteteDetail(QVBoxLayout* v, QWidget* p,
     }
     entete->addLayout(textes, 1);
     auto* boutons = new QGridLayout();
-    auto* hist = bouton(QStringLiteral("Historique"), icones::horlogeRetour, p, "historique", "contour");
+    auto* hist = miseenpage::bouton(QStringLiteral("Historique"),
+                                    {.nom = "historique",
+                                     .variante = "contour",
+                                     .glyphe = icones::horlogeRetour,
+                                     .teinte = icones::teinte(RoleCouleur::texte)},
+                                    p);
     connect(hist, &QPushButton::clicked, this, &CompteFournisseurScreen::_ouvrirHistorique);
-    auto* info = bouton(QStringLiteral("Informations"), icones::info, p, "informations", "contour");
+    auto* info = miseenpage::bouton(QStringLiteral("Informations"),
+                                    {.nom = "informations",
+                                     .variante = "contour",
+                                     .glyphe = icones::info,
+                                     .teinte = icones::teinte(RoleCouleur::texte)},
+                                    p);
     connect(info, &QPushButton::clicked, this, &CompteFournisseurScreen::_ouvrirInformations);
     boutons->addWidget(hist, 0, 0);
     boutons->addWidget(info, 1, 0);
     if (droits::possede(session_, Droit::modifierFournisseur)) {
-        auto* mod = bouton(QStringLiteral("Modifier"), icones::crayon, p, "modifier", "contour");
+        auto* mod = miseenpage::bouton(QStringLiteral("Modifier"),
+                                       {.nom = "modifier",
+                                        .variante = "contour",
+                                        .glyphe = icones::crayon,
+                                        .teinte = icones::teinte(RoleCouleur::texte)},
+                                       p);
         connect(mod, &QPushButton::clicked, this, [this, f] { _ouvrirFormFournisseur(f); });
         boutons->addWidget(mod, 0, 1);
     }
     if (droits::possede(session_, Droit::supprimerFournisseur)) {
-        auto* sup = bouton(QStringLiteral("Supprimer"), icones::corbeille, p, "supprimer", "danger");
+        auto* sup = miseenpage::bouton(QStringLiteral("Supprimer"),
+                                       {.nom = "supprimer",
+                                        .variante = "danger",
+                                        .glyphe = icones::corbeille,
+                                        .teinte = icones::teinte(RoleCouleur::texte)},
+                                       p);
         sup->setIcon(icones::icone(icones::corbeille, Qt::white));
         connect(sup, &QPushButton::clicked, this, &CompteFournisseurScreen::_confirmerSupprimer);
         boutons->addWidget(sup, 1, 1);
@@ -431,7 +448,7 @@ QFrame* CompteFournisseurScreen::construireCarteCompte(QWidget* p, const Fournis
     auto* lib = new QLabel(QStringLiteral("Solde dû"), compte);
     apparence::ton(lib, apparence::Ton::secondaire);
     vc->addWidget(lib);
-    auto* solde = new QLabel(montantFcfa(f.soldeCredit), compte);
+    auto* solde = new QLabel(Formatters::fcfa(f.soldeCredit), compte);
     solde->setObjectName(QStringLiteral("soldeDu"));
     apparence::texte(solde, 26, 800);
     apparence::ton(solde, f.soldeCredit > Montant() ? apparence::Ton::erreur : apparence::Ton::succes);

@@ -1,5 +1,6 @@
 #include "screens/fournisseurs/dialogues_fournisseur.h"
 
+#include "core/utils/formatters.h"
 #include "core/utils/bornes_saisie.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/filtres_saisie.h"
@@ -44,33 +45,8 @@ void BoutonOccupe::definirOccupe(bool oui) {
 
 namespace {
 
-QPushButton* boutonTexte(const QString& texte, QWidget* parent, const char* nom) {
-    auto* b = new QPushButton(texte, parent);
-    b->setObjectName(QString::fromLatin1(nom));
-    b->setProperty("variante", "texte");
-    return b;
-}
-
-QPushButton* boutonRempli(const QString& texte, QWidget* parent, const char* nom) {
-    auto* b = new QPushButton(texte, parent);
-    b->setObjectName(QString::fromLatin1(nom));
-    b->setProperty("variante", "rempli");
-    b->setMinimumWidth(120);
-    return b;
-}
-
-// A caption above its field.
-QWidget* avecLibelle(const QString& libelle, QWidget* champ, QWidget* parent) {
-    auto* w = new QWidget(parent);
-    auto* v = new QVBoxLayout(w);
-    v->setContentsMargins(0, 0, 0, 0);
-    v->setSpacing(4);
-    auto* l = new QLabel(libelle, w);
-    apparence::ton(l, apparence::Ton::secondaire);
-    v->addWidget(l);
-    v->addWidget(champ);
-    return w;
-}
+// A caption in the sheet's size, a little apart from its field.
+constexpr miseenpage::Legende kLegendeFournisseur{.espacement = 4, .taille = 0};
 
 }  // namespace
 
@@ -98,27 +74,29 @@ FormFournisseur::FormFournisseur(QWidget* contexte, std::optional<Fournisseur> f
         return c;
     };
     auto* nom = champ(QStringLiteral("nom"), etat_.nom);
-    v->addWidget(avecLibelle(QStringLiteral("Nom *"), nom, corps));
+    v->addWidget(miseenpage::avecLibelle(QStringLiteral("Nom *"), nom, corps, kLegendeFournisseur));
     auto* tel = champ(QStringLiteral("telephone"), etat_.telephone);
     tel->setInputMethodHints(Qt::ImhDialableCharactersOnly);
-    v->addWidget(avecLibelle(QStringLiteral("Téléphone"), tel, corps));
+    v->addWidget(miseenpage::avecLibelle(QStringLiteral("Téléphone"), tel, corps, kLegendeFournisseur));
     auto* rang = new QHBoxLayout();
     auto* email = champ(QStringLiteral("email"), etat_.email);
     email->setInputMethodHints(Qt::ImhEmailCharactersOnly);
-    rang->addWidget(avecLibelle(QStringLiteral("Email"), email, corps), 1);
-    rang->addWidget(avecLibelle(QStringLiteral("Adresse"), champ(QStringLiteral("adresse"), etat_.adresse), corps), 1);
+    rang->addWidget(miseenpage::avecLibelle(QStringLiteral("Email"), email, corps, kLegendeFournisseur), 1);
+    rang->addWidget(miseenpage::avecLibelle(QStringLiteral("Adresse"), champ(QStringLiteral("adresse"), etat_.adresse),
+                                            corps, kLegendeFournisseur),
+                    1);
     v->addLayout(rang);
     auto* rang2 = new QHBoxLayout();
     auto* dette = champ(QStringLiteral("dette"), etat_.dette);
     dette->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.,\\-]*")), dette));
     dette->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-    auto* blocDette = avecLibelle(QStringLiteral("Crédit (FCFA)"), dette, corps);
+    auto* blocDette = miseenpage::avecLibelle(QStringLiteral("Crédit (FCFA)"), dette, corps, kLegendeFournisseur);
     blocDette->setFixedWidth(180);
     rang2->addWidget(blocDette, 0, Qt::AlignTop);
     notes_ = new QPlainTextEdit(etat_.notes, corps);
     notes_->setObjectName(QStringLiteral("notes"));
     notes_->setFixedHeight(notes_->fontMetrics().lineSpacing() * 2 + 16);
-    rang2->addWidget(avecLibelle(QStringLiteral("Notes"), notes_, corps), 1);
+    rang2->addWidget(miseenpage::avecLibelle(QStringLiteral("Notes"), notes_, corps, kLegendeFournisseur), 1);
     v->addLayout(rang2);
 
     QList<Emballage> affiches;
@@ -147,7 +125,7 @@ FormFournisseur::FormFournisseur(QWidget* contexte, std::optional<Fournisseur> f
             h->setContentsMargins(0, 0, 0, 0);
             QLineEdit* c = _embCtrl.value(e.id);
             c->setFixedWidth(110);
-            h->addWidget(avecLibelle(e.nom, c, bloc));
+            h->addWidget(miseenpage::avecLibelle(e.nom, c, bloc, kLegendeFournisseur));
             auto* suffixe = new QLabel(QStringLiteral("unité(s)"), bloc);
             apparence::ton(suffixe, apparence::Ton::secondaire);
             h->addWidget(suffixe, 0, Qt::AlignBottom);
@@ -162,10 +140,11 @@ FormFournisseur::FormFournisseur(QWidget* contexte, std::optional<Fournisseur> f
     zone->setMinimumHeight(std::min(440, corps->sizeHint().height() + 8));
     contenu()->addWidget(zone);
 
-    auto* annuler = boutonTexte(QStringLiteral("Annuler"), carte(), "annuler");
+    auto* annuler = miseenpage::bouton(QStringLiteral("Annuler"), {.nom = "annuler", .variante = "texte"}, carte());
     connect(annuler, &QPushButton::clicked, this, [this] { fermer(0); });
-    principal_ = boutonRempli(etat_.estNouveau() ? QStringLiteral("Créer") : QStringLiteral("Enregistrer"), carte(),
-                              "enregistrerFournisseur");
+    principal_ =
+        miseenpage::bouton(etat_.estNouveau() ? QStringLiteral("Créer") : QStringLiteral("Enregistrer"),
+                           {.nom = "enregistrerFournisseur", .variante = "rempli", .largeurMin = 120}, carte());
     occupation_.emplace(principal_);
     connect(principal_, &QPushButton::clicked, this, &FormFournisseur::_submit);
     ajouterAction(annuler);
@@ -225,7 +204,7 @@ DialogPaiementFournisseur::DialogPaiementFournisseur(QWidget* contexte, Fourniss
     auto* hb = new QHBoxLayout(bandeau);
     hb->setContentsMargins(12, 8, 12, 8);
     hb->addWidget(new QLabel(QStringLiteral("Solde actuel :"), bandeau));
-    auto* solde = new QLabel(montantFcfa(fournisseur_.soldeCredit), bandeau);
+    auto* solde = new QLabel(Formatters::fcfa(fournisseur_.soldeCredit), bandeau);
     solde->setObjectName(QStringLiteral("soldeActuel"));
     hb->addWidget(solde);
     hb->addStretch(1);
@@ -235,10 +214,11 @@ DialogPaiementFournisseur::DialogPaiementFournisseur(QWidget* contexte, Fourniss
     montant_->setObjectName(QStringLiteral("montantPaye"));
     montant_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     attacherFiltre(montant_, MontantFormatter(bornes::chiffresEntiers(14, 2)));  // fournisseur_transactions.montant
-    v->addWidget(avecLibelle(QStringLiteral("Montant payé (FCFA) *"), montant_, corps));
+    v->addWidget(
+        miseenpage::avecLibelle(QStringLiteral("Montant payé (FCFA) *"), montant_, corps, kLegendeFournisseur));
     motif_ = new QLineEdit(corps);
     motif_->setObjectName(QStringLiteral("motif"));
-    v->addWidget(avecLibelle(QStringLiteral("Motif (optionnel)"), motif_, corps));
+    v->addWidget(miseenpage::avecLibelle(QStringLiteral("Motif (optionnel)"), motif_, corps, kLegendeFournisseur));
 
     const QList<FournisseurEmballage> detenus = emballagesDetenus(fournisseur_);
     if (!detenus.isEmpty()) {
@@ -263,7 +243,7 @@ DialogPaiementFournisseur::DialogPaiementFournisseur(QWidget* contexte, Fourniss
             c->setFixedWidth(90);
             c->setInputMethodHints(Qt::ImhDigitsOnly);
             c->setToolTip(QStringLiteral("Qté retour"));
-            h->addWidget(avecLibelle(QStringLiteral("Qté retour"), c, ligne));
+            h->addWidget(miseenpage::avecLibelle(QStringLiteral("Qté retour"), c, ligne, kLegendeFournisseur));
             _embCtrl.insert(e.emballageId, c);
             v->addWidget(ligne);
         }
@@ -272,9 +252,10 @@ DialogPaiementFournisseur::DialogPaiementFournisseur(QWidget* contexte, Fourniss
     zone->setMinimumHeight(std::min(420, corps->sizeHint().height() + 8));
     contenu()->addWidget(zone);
 
-    auto* annuler = boutonTexte(QStringLiteral("Annuler"), carte(), "annuler");
+    auto* annuler = miseenpage::bouton(QStringLiteral("Annuler"), {.nom = "annuler", .variante = "texte"}, carte());
     connect(annuler, &QPushButton::clicked, this, [this] { fermer(0); });
-    principal_ = boutonRempli(QStringLiteral("Enregistrer"), carte(), "enregistrerPaiement");
+    principal_ = miseenpage::bouton(QStringLiteral("Enregistrer"),
+                                    {.nom = "enregistrerPaiement", .variante = "rempli", .largeurMin = 120}, carte());
     occupation_.emplace(principal_);
     connect(principal_, &QPushButton::clicked, this, &DialogPaiementFournisseur::_submit);
     connect(montant_, &QLineEdit::returnPressed, this, &DialogPaiementFournisseur::_submit);
@@ -316,13 +297,16 @@ DialogDebitFournisseur::DialogDebitFournisseur(QWidget* contexte, Enregistrer on
     montant_ = new QLineEdit(carte());
     montant_->setObjectName(QStringLiteral("montantDette"));
     montant_->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-    contenu()->addWidget(avecLibelle(QStringLiteral("Montant (FCFA) *"), montant_, carte()));
+    contenu()->addWidget(
+        miseenpage::avecLibelle(QStringLiteral("Montant (FCFA) *"), montant_, carte(), kLegendeFournisseur));
     motif_ = new QLineEdit(carte());
     motif_->setObjectName(QStringLiteral("motif"));
-    contenu()->addWidget(avecLibelle(QStringLiteral("Motif (optionnel)"), motif_, carte()));
-    auto* annuler = boutonTexte(QStringLiteral("Annuler"), carte(), "annuler");
+    contenu()->addWidget(
+        miseenpage::avecLibelle(QStringLiteral("Motif (optionnel)"), motif_, carte(), kLegendeFournisseur));
+    auto* annuler = miseenpage::bouton(QStringLiteral("Annuler"), {.nom = "annuler", .variante = "texte"}, carte());
     connect(annuler, &QPushButton::clicked, this, [this] { fermer(0); });
-    principal_ = boutonRempli(QStringLiteral("Ajouter"), carte(), "ajouterDette");
+    principal_ = miseenpage::bouton(QStringLiteral("Ajouter"),
+                                    {.nom = "ajouterDette", .variante = "rempli", .largeurMin = 120}, carte());
     occupation_.emplace(principal_);
     connect(principal_, &QPushButton::clicked, this, &DialogDebitFournisseur::_submit);
     connect(montant_, &QLineEdit::returnPressed, this, &DialogDebitFournisseur::_submit);
@@ -379,7 +363,7 @@ DialogInformationsFournisseur::DialogInformationsFournisseur(QWidget* contexte, 
     auto* ardoise = new QHBoxLayout();
     ardoise->addWidget(new QLabel(QStringLiteral("Ardoise"), carte()));
     ardoise->addStretch(1);
-    auto* solde = new QLabel(montantFcfa(f.soldeCredit), carte());
+    auto* solde = new QLabel(Formatters::fcfa(f.soldeCredit), carte());
     solde->setObjectName(QStringLiteral("ardoise"));
     apparence::texte(solde, 15, 700);
     apparence::ton(solde, f.soldeCredit > Montant() ? apparence::Ton::erreur : apparence::Ton::succes);
@@ -415,7 +399,7 @@ DialogInformationsFournisseur::DialogInformationsFournisseur(QWidget* contexte, 
         }
         contenu()->addLayout(table);
     }
-    auto* fermerB = boutonTexte(QStringLiteral("Fermer"), carte(), "fermer");
+    auto* fermerB = miseenpage::bouton(QStringLiteral("Fermer"), {.nom = "fermer", .variante = "texte"}, carte());
     connect(fermerB, &QPushButton::clicked, this, [this] { fermer(0); });
     ajouterAction(fermerB);
 }
@@ -443,7 +427,7 @@ DialogHistoriqueFournisseur::DialogHistoriqueFournisseur(QWidget* contexte, cons
     pile_->addWidget(zone);
     pile_->setMinimumHeight(std::min(420, responsiveDialogWidth(contexte, 420)));
     contenu()->addWidget(pile_);
-    auto* fermerB = boutonTexte(QStringLiteral("Fermer"), carte(), "fermer");
+    auto* fermerB = miseenpage::bouton(QStringLiteral("Fermer"), {.nom = "fermer", .variante = "texte"}, carte());
     connect(fermerB, &QPushButton::clicked, this, [this] { fermer(0); });
     ajouterAction(fermerB);
     tache::lancer(this, std::move(lire), [this](tache::Issue<QList<FournisseurTransaction>> r) {
@@ -491,7 +475,7 @@ void DialogHistoriqueFournisseur::afficher(const QList<FournisseurTransaction>& 
         }
         h->addLayout(textes, 1);
         auto* droite = new QVBoxLayout();
-        auto* montant = new QLabel(montantFcfa(t.montant), ligne);
+        auto* montant = new QLabel(Formatters::fcfa(t.montant), ligne);
         apparence::texte(montant, 14, 700);
         apparence::ton(montant, paiement ? apparence::Ton::succes : apparence::Ton::erreur);
         montant->setAlignment(Qt::AlignRight);

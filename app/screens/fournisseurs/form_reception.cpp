@@ -30,12 +30,6 @@
 
 using namespace commandesetat;
 
-namespace receptionui {
-
-QString montantAffiche(const Montant& m) { return Formatters::montant(m.enDouble()); }
-
-}  // namespace receptionui
-
 FormReception::FormReception(QWidget* contexte, StockAppro appro, const Horloge& horloge, LireEmballages lireEmballages,
                              Soumettre onSubmit)
     : DialogueSuperpose(contexte, responsiveDialogWidth(contexte, 960)),
@@ -156,7 +150,7 @@ QFrame* FormReception::construireCarteLigne(const StockApproLigne& l, QWidget* c
         etat_.textesQuantite[id] = t;
         rafraichirMontants();
     });
-    h->addWidget(commandesui::avecLibelle(
+    h->addWidget(miseenpage::avecLibelle(
         QStringLiteral("Reçu (%1) *").arg(conditionnement::libelleQuantite(l.parCasier).toLower()), q, c));
     auto* p = new QLineEdit(etat_.textesPrix.value(l.id), c);
     p->setObjectName(QStringLiteral("prix_%1").arg(l.id));
@@ -168,7 +162,7 @@ QFrame* FormReception::construireCarteLigne(const StockApproLigne& l, QWidget* c
         etat_.textesPrix[id] = t;
         rafraichirMontants();
     });
-    h->addWidget(commandesui::avecLibelle(conditionnement::libellePrix(l.parCasier), p, c));
+    h->addWidget(miseenpage::avecLibelle(conditionnement::libellePrix(l.parCasier), p, c));
     auto* m = new QLabel(c);
     m->setObjectName(QStringLiteral("montant_%1").arg(l.id));
     m->setMinimumWidth(100);
@@ -241,8 +235,8 @@ void FormReception::definirTous(bool tous) { tous_->setChecked(tous); }
 
 void FormReception::rafraichirMontants() {
     for (auto it = montants_.cbegin(); it != montants_.cend(); ++it)
-        it.value()->setText(receptionui::montantAffiche(etat_.montant(it.key())));
-    total_->setText(QStringLiteral("Total facturé : ") + receptionui::montantAffiche(etat_.total()));
+        it.value()->setText(Formatters::fcfa(etat_.montant(it.key())));
+    total_->setText(QStringLiteral("Total facturé : ") + Formatters::fcfa(etat_.total()));
     for (auto it = restera_.cbegin(); it != restera_.cend(); ++it)
         it.value()->setText(texteQuantite(etat_.restera(it.key())));
     for (auto it = unites_.cbegin(); it != unites_.cend(); ++it)
@@ -285,13 +279,13 @@ void FormReception::dessinerEmballages() {
             etat_.textesRendus[id] = t;
             rafraichirMontants();
         });
-        h->addWidget(commandesui::avecLibelle(QStringLiteral("Rendus"), champ, r));
+        h->addWidget(miseenpage::avecLibelle(QStringLiteral("Rendus"), champ, r));
         auto* restera = new QLabel(r);
         restera->setObjectName(QStringLiteral("restera_%1").arg(e.id));
         restera->setMinimumWidth(50);
         restera->setAlignment(Qt::AlignCenter);
         apparence::texte(restera, 13, 700);
-        h->addWidget(commandesui::avecLibelle(QStringLiteral("Restera"), restera, r));
+        h->addWidget(miseenpage::avecLibelle(QStringLiteral("Restera"), restera, r));
         renduCtrl_.insert(e.id, champ);
         restera_.insert(e.id, restera);
         listeEmballages_->addWidget(r);

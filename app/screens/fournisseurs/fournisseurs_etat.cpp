@@ -9,8 +9,6 @@
 
 namespace fournisseursetat {
 
-QString montantFcfa(const Montant& m) { return Formatters::montant(m.enDouble()); }
-
 std::optional<Fournisseur> EtatFournisseurs::selectionne() const {
     if (!selection_) return std::nullopt;
     for (const Fournisseur& f : fournisseurs_)
@@ -43,7 +41,7 @@ QString sousTitre(const Fournisseur& f) {
     const bool dette = f.soldeCredit > Montant();
     const int emb = f.totalEmballagesEnCours();
     QString t;
-    if (dette) t += montantFcfa(f.soldeCredit);
+    if (dette) t += Formatters::fcfa(f.soldeCredit);
     if (dette && emb > 0) t += QStringLiteral("  •  ");
     if (emb > 0) t += QStringLiteral("%1 emb.").arg(emb);
     if (f.soldeCredit.estNul() && emb == 0) t = f.telephone;

@@ -22,9 +22,6 @@ struct IssueEnregistrement {
 
 namespace fournisseursetat {
 
-// "12 500 FCFA": the French currency format without decimals, narrow no-break spaces between groups.
-QString montantFcfa(const Montant& m);
-
 // The list of the supplier tab and its view state. A reload keeps the selection and the search.
 class EtatFournisseurs {
 public:

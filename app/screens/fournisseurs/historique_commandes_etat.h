@@ -18,12 +18,8 @@
 
 namespace historiquecommandes {
 
-// "12 500": whole units grouped as the French locale writes them.
-QString nfM(const Montant& m);
 // At most two decimals, a decimal comma.
 QString nfQ(const Quantite& q);
-// "12 500 FCFA".
-QString nf(const Montant& m);
 
 // The packaging name with a leading whole word "emballage" dropped, any case, then trimmed.
 QString abregeNomEmb(const QString& nom);

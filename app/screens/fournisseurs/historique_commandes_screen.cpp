@@ -1,5 +1,6 @@
 #include "screens/fournisseurs/historique_commandes_screen.h"
 
+#include "core/utils/formatters.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/horloge.h"
 #include "core/widgets/apercu_pdf.h"
@@ -118,28 +119,6 @@ public:
     }
 };
 
-QPushButton* boutonHistorique(const QString& texte, icones::Glyphe g, const char* nom, const char* variante,
-                              QWidget* parent) {
-    auto* b = new QPushButton(texte, parent);
-    b->setObjectName(QString::fromLatin1(nom));
-    b->setProperty("variante", variante);
-    b->setIcon(icones::icone(g, [] { return AppTheme::courant().texte; }));
-    return b;
-}
-
-QWidget* libelleFiltreHistorique(const QString& texte, QWidget* champ, QWidget* parent) {
-    auto* w = new QWidget(parent);
-    auto* v = new QVBoxLayout(w);
-    v->setContentsMargins(0, 0, 0, 0);
-    v->setSpacing(2);
-    auto* l = new QLabel(texte, w);
-    apparence::texte(l, 11);
-    apparence::ton(l, apparence::Ton::secondaire);
-    v->addWidget(l);
-    v->addWidget(champ);
-    return w;
-}
-
 }  // namespace
 
 // --- Models
@@ -167,7 +146,7 @@ QVariant ApprosModel::data(const QModelIndex& i, int role) const {
                 case ColArticles:
                     return QString::number(a.lignes.size());
                 case ColMontant:
-                    return nfM(a.montantTotal);
+                    return Formatters::nombre(a.montantTotal);
                 case ColEtat:
                     return statutBadge(a.statut).libelle;
                 default:
@@ -234,9 +213,9 @@ QVariant LignesCommandeModel::data(const QModelIndex& i, int role) const {
         case ColQte:
             return nfQ(q);
         case ColPrix:
-            return nfM(l.prixUnitaire);
+            return Formatters::nombre(l.prixUnitaire);
         case ColMontant:
-            return nfM(l.prixUnitaire * q);
+            return Formatters::nombre(l.prixUnitaire * q);
         default:
             return {};
     }
@@ -293,19 +272,28 @@ void ApprosTab::construire() {
         const QVariant d = fournisseur_->itemData(i);
         choisirFournisseur(d.isValid() ? std::optional<qint64>(d.toLongLong()) : std::nullopt);
     });
-    flux->addWidget(libelleFiltreHistorique(QStringLiteral("Fournisseur"), fournisseur_, barre));
+    flux->addWidget(miseenpage::avecLibelle(QStringLiteral("Fournisseur"), fournisseur_, barre));
     statut_ = new QComboBox;
     statut_->setObjectName(QStringLiteral("filtreEtat"));
     for (const char* s : {"tous", "en_cours", "receptionne", "annule"})
         statut_->addItem(libelleFiltreStatut(QString::fromLatin1(s)), QString::fromLatin1(s));
     connect(statut_, &QComboBox::activated, this, [this](int i) { choisirStatut(statut_->itemData(i).toString()); });
-    flux->addWidget(libelleFiltreHistorique(QStringLiteral("État"), statut_, barre));
-    auto* rechercher = boutonHistorique(QStringLiteral("Rechercher"), icones::loupe, "rechercher", "rempli", barre);
+    flux->addWidget(miseenpage::avecLibelle(QStringLiteral("État"), statut_, barre));
+    auto* rechercher = miseenpage::bouton(QStringLiteral("Rechercher"),
+                                          {.nom = "rechercher",
+                                           .variante = "rempli",
+                                           .glyphe = icones::loupe,
+                                           .teinte = icones::teinte(RoleCouleur::texte)},
+                                          barre);
     rechercher->setIcon(icones::icone(icones::loupe, Qt::white));
     connect(rechercher, &QPushButton::clicked, this, &ApprosTab::_rechercher);
     flux->addWidget(rechercher);
-    imprimer_ =
-        boutonHistorique(QStringLiteral("Imprimer liste"), icones::imprimante, "imprimerListe", "contour", barre);
+    imprimer_ = miseenpage::bouton(QStringLiteral("Imprimer liste"),
+                                   {.nom = "imprimerListe",
+                                    .variante = "contour",
+                                    .glyphe = icones::imprimante,
+                                    .teinte = icones::teinte(RoleCouleur::texte)},
+                                   barre);
     connect(imprimer_, &QPushButton::clicked, this, &ApprosTab::_imprimerListe);
     flux->addWidget(imprimer_);
     auto* flottant = new QCheckBox(QStringLiteral("Fenêtre flottante"), barre);
@@ -436,7 +424,7 @@ void ApprosTab::rafraichir() {
     imprimer_->setEnabled(!liste.isEmpty());
     compte_->setText(etat_.texteCompte());
     periode_->setText(etat_.textePeriode());
-    total_->setText(nf(etat_.totalPeriode()));
+    total_->setText(Formatters::fcfa(etat_.totalPeriode()));
     construireDetail();
     disposer();
 }
@@ -452,7 +440,8 @@ int ApprosTab::largeurPanneau() const {
     QFont f14 = font();
     f14.setPixelSize(14);
     f14.setBold(true);
-    const double total = QFontMetricsF(f14).horizontalAdvance(QStringLiteral("Total : ") + nfM(a.montantTotal));
+    const double total =
+        QFontMetricsF(f14).horizontalAdvance(QStringLiteral("Total : ") + Formatters::nombre(a.montantTotal));
     return largeurDetail(zone_->width(), noms, total);
 }
 
@@ -633,7 +622,7 @@ void ApprosTab::construireDetail() {
     bas->addStretch(1);
     auto* lTotal = new QLabel(QStringLiteral("Total"), contenu);
     apparence::texte(lTotal, 14, 800);
-    auto* vTotal = new QLabel(nfM(a.montantTotal), contenu);
+    auto* vTotal = new QLabel(Formatters::nombre(a.montantTotal), contenu);
     vTotal->setObjectName(QStringLiteral("totalDetail"));
     apparence::texte(vTotal, 14, 800);
     bas->addWidget(lTotal, 0, Qt::AlignBottom);
@@ -648,7 +637,8 @@ void ApprosTab::construireDetail() {
     auto ajouter = [&](bool montre, const QString& t, icones::Glyphe g, const char* nom, const char* variante,
                        const std::function<void(const StockAppro&)>& f) {
         if (!montre) return;
-        auto* btn = boutonHistorique(t, g, nom, variante, boutons);
+        auto* btn = miseenpage::bouton(
+            t, {.nom = nom, .variante = variante, .glyphe = g, .teinte = icones::teinte(RoleCouleur::texte)}, boutons);
         connect(btn, &QPushButton::clicked, this, [f, a] {
             if (f) f(a);
         });

@@ -1,5 +1,6 @@
 #include "screens/fournisseurs/versements_fournisseur_screen.h"
 
+#include "core/utils/formatters.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/horloge.h"
 #include "core/widgets/apparence.h"
@@ -191,7 +192,7 @@ QVariant VersementsModel::data(const QModelIndex& i, int role) const {
         case PaiementRole:
             return t.estPaiement();
         case MontantRole:
-            return historiquecommandes::nf(t.montant);
+            return Formatters::fcfa(t.montant);
         case DateRole:
             return t.createdAt.toString(QStringLiteral("dd/MM/yyyy HH:mm"));
         case DetailRole: {
@@ -204,7 +205,7 @@ QVariant VersementsModel::data(const QModelIndex& i, int role) const {
             QStringList l;
             for (const RetourEmballageF& r : t.retours)
                 l << r.emballageNom + QLatin1Char('\t') + fmtQte(r.quantite) + QStringLiteral(" unité(s)") +
-                         QLatin1Char('\t') + historiquecommandes::nf(r.montant);
+                         QLatin1Char('\t') + Formatters::fcfa(r.montant);
             return l;
         }
         default:
@@ -417,9 +418,9 @@ void VersementsTab::rafraichir() {
     vide_->setText(etat_.texteVide());
     pileListe_->setCurrentIndex(lignes.isEmpty() ? 1 : 0);
     const Totaux t = totaux(lignes);
-    debits_->setText(QStringLiteral("Total débits  ") + historiquecommandes::nf(t.debits));
-    paiements_->setText(QStringLiteral("Total paiements  ") + historiquecommandes::nf(t.paiements));
-    solde_->setText(historiquecommandes::nf(t.solde()));
+    debits_->setText(QStringLiteral("Total débits  ") + Formatters::fcfa(t.debits));
+    paiements_->setText(QStringLiteral("Total paiements  ") + Formatters::fcfa(t.paiements));
+    solde_->setText(Formatters::fcfa(t.solde()));
     apparence::ton(solde_, t.solde() > Montant() ? apparence::Ton::erreur : apparence::Ton::succes);
 }
 

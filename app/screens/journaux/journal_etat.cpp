@@ -47,31 +47,30 @@ LigneAffichee afficher(const LigneDetail& l) {
 
 QList<LigneTotal> totaux(const LigneHistorique& h, const std::optional<PaiementDetail>& split) {
     QList<LigneTotal> t;
-    const auto n = [](const Montant& m) { return Formatters::nombre(m); };
     if (h.remise > Montant()) {
-        t.append({QStringLiteral("Total produits"), n(h.montantTotal + h.remise)});
+        t.append({QStringLiteral("Total produits"), Formatters::nombre(h.montantTotal + h.remise)});
         t.append({QStringLiteral("Remise (") + texteTaux(h.remisePct()) + QStringLiteral("%)"),
-                  QStringLiteral("-") + n(h.remise), TonTotal::erreur});
+                  QStringLiteral("-") + Formatters::nombre(h.remise), TonTotal::erreur});
     }
-    t.append({QStringLiteral("Total"), n(h.montantTotal), TonTotal::normal, true});
+    t.append({QStringLiteral("Total"), Formatters::nombre(h.montantTotal), TonTotal::normal, true});
     if (!split) return t;
     if (h.modePaiement == u"credit") {
-        t.append({QStringLiteral("Mt Avance"), n(h.montantPaye), TonTotal::succes});
+        t.append({QStringLiteral("Mt Avance"), Formatters::nombre(h.montantPaye), TonTotal::succes});
         const Montant reste = h.montantTotal - h.montantPaye;
-        t.append(
-            {QStringLiteral("Reste à Payer"), n(reste), reste > Montant() ? TonTotal::erreur : TonTotal::succes, true});
+        t.append({QStringLiteral("Reste à Payer"), Formatters::nombre(reste),
+                  reste > Montant() ? TonTotal::erreur : TonTotal::succes, true});
     } else {
-        t.append({QStringLiteral("Mt Payé"), n(h.montantPaye), TonTotal::succes});
+        t.append({QStringLiteral("Mt Payé"), Formatters::nombre(h.montantPaye), TonTotal::succes});
         const Montant rendu = h.montantPaye - h.montantTotal - h.versCompte;
-        if (rendu > Montant()) t.append({QStringLiteral("Mt Rendu"), n(rendu)});
+        if (rendu > Montant()) t.append({QStringLiteral("Mt Rendu"), Formatters::nombre(rendu)});
     }
     if (h.versCompte > Montant())
         t.append({!h.clientId && !h.clientAffiniteId ? QStringLiteral("Avoir") : QStringLiteral("Vers compte"),
-                  n(h.versCompte), TonTotal::accent});
+                  Formatters::nombre(h.versCompte), TonTotal::accent});
     QStringList parts;
-    if (split->especes > Montant()) parts << QStringLiteral("Espèces ") + n(split->especes);
-    if (split->mobile > Montant()) parts << QStringLiteral("Mobile ") + n(split->mobile);
-    if (split->carte > Montant()) parts << QStringLiteral("Carte ") + n(split->carte);
+    if (split->especes > Montant()) parts << QStringLiteral("Espèces ") + Formatters::nombre(split->especes);
+    if (split->mobile > Montant()) parts << QStringLiteral("Mobile ") + Formatters::nombre(split->mobile);
+    if (split->carte > Montant()) parts << QStringLiteral("Carte ") + Formatters::nombre(split->carte);
     if (!parts.isEmpty()) t.append({QStringLiteral("Réglé par : ") + parts.join(QStringLiteral(" + ")), QString()});
     return t;
 }

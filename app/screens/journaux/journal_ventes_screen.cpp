@@ -14,6 +14,7 @@
 #include "screens/shared/widgets/relais_impression.h"
 #include "core/widgets/tache.h"
 #include "screens/shared/widgets/champ_date.h"
+#include "screens/shared/widgets/mise_en_page.h"
 #include "screens/shared/widgets/barre_titre.h"
 #include "screens/shared/widgets/filtre_chip.h"
 #include "screens/shared/facture_vente.h"
@@ -90,28 +91,6 @@ public:
     }
 };
 
-QPushButton* bouton(const QString& texte, const QString& nom, QWidget* parent, const char* variante = "contour") {
-    auto* b = new QPushButton(texte, parent);
-    b->setObjectName(nom);
-    b->setProperty("variante", variante);
-    b->setMinimumHeight(34);
-    return b;
-}
-
-QWidget* libelle(const QString& texte, QWidget* saisie, QWidget* parent) {
-    auto* w = new QWidget(parent);
-    auto* v = new QVBoxLayout(w);
-    v->setContentsMargins(0, 0, 0, 0);
-    v->setSpacing(2);
-    auto* l = new QLabel(texte, w);
-    apparence::texte(l, 11);
-    apparence::ton(l, apparence::Ton::secondaire);
-    v->addWidget(l);
-    saisie->setParent(w);
-    v->addWidget(saisie);
-    return w;
-}
-
 // "Ticket", "Facture A4/A5", "Bon de commande": "Annuler", "Aperçu", "Imprimer"; the answer 1 or 2.
 void choixImpression(QWidget* contexte, const QString& nom, const QString& titre, const QString& texte,
                      std::function<void(bool apercu)> suite) {
@@ -122,9 +101,15 @@ void choixImpression(QWidget* contexte, const QString& nom, const QString& titre
     auto* l = new QLabel(texte, d->carte());
     l->setWordWrap(true);
     d->contenu()->addWidget(l);
-    auto* annuler = bouton(QStringLiteral("Annuler"), QStringLiteral("annulerImpression"), d->carte(), "texte");
-    auto* apercu = bouton(QStringLiteral("Aperçu"), QStringLiteral("apercuImpression"), d->carte());
-    auto* imprimer = bouton(QStringLiteral("Imprimer"), QStringLiteral("imprimerImpression"), d->carte(), "rempli");
+    auto* annuler = miseenpage::bouton(
+        QStringLiteral("Annuler"), {.nom = QStringLiteral("annulerImpression"), .variante = "texte", .hauteurMin = 34},
+        d->carte());
+    auto* apercu = miseenpage::bouton(
+        QStringLiteral("Aperçu"), {.nom = QStringLiteral("apercuImpression"), .variante = "contour", .hauteurMin = 34},
+        d->carte());
+    auto* imprimer = miseenpage::bouton(
+        QStringLiteral("Imprimer"),
+        {.nom = QStringLiteral("imprimerImpression"), .variante = "rempli", .hauteurMin = 34}, d->carte());
     for (QPushButton* b : {annuler, apercu, imprimer}) d->ajouterAction(b);
     QObject::connect(annuler, &QPushButton::clicked, d, [d] { d->fermer(0); });
     QObject::connect(apercu, &QPushButton::clicked, d, [d, suite] {
@@ -181,10 +166,10 @@ QVariant JournalModele::data(const QModelIndex& i, int role) const {
                         .arg(h.id)
                         .arg(Formatters::date(h.createdAt.date()), h.heure, statut.texte, h.clientNom);
         if (journal_ == Journal::encaissement)
-            t += mode.texte + QStringLiteral("   ") + Formatters::montant(h.montantTotal.enDouble());
+            t += mode.texte + QStringLiteral("   ") + Formatters::fcfa(h.montantTotal);
         else
             t += (h.serveurNom ? QStringLiteral("Serveur : ") + *h.serveurNom + QStringLiteral("   ") : QString()) +
-                 Formatters::montant(h.montantTotal.enDouble());
+                 Formatters::fcfa(h.montantTotal);
         return t;
     }
     const int c = i.column();
@@ -211,7 +196,7 @@ QVariant JournalModele::data(const QModelIndex& i, int role) const {
         case Serveur:
             return h.serveurNom.value_or(QStringLiteral("—"));
         case Montant:
-            return Formatters::montant(h.montantTotal.enDouble());
+            return Formatters::fcfa(h.montantTotal);
         case Mode:
             return mode.texte;
         case Statut:
@@ -297,7 +282,8 @@ void JournalVentesScreen::construire() {
     BarreTitre titre =
         barreTitre(this, enc ? icones::recu : icones::liste,
                    enc ? QStringLiteral("Journal d'encaissement") : QStringLiteral("Journal de Commande client"));
-    auto* recharger = bouton(QString(), QStringLiteral("rechargerJournal"), titre.barre, "texte");
+    auto* recharger = miseenpage::bouton(
+        QString(), {.nom = QStringLiteral("rechargerJournal"), .variante = "texte", .hauteurMin = 34}, titre.barre);
     recharger->setIcon(icones::icone(icones::actualiser, [] { return AppTheme::courant().barreTitreTexte; }));
     recharger->setToolTip(QStringLiteral("Actualiser"));
     connect(recharger, &QPushButton::clicked, this, &JournalVentesScreen::_charger);
@@ -353,7 +339,7 @@ QWidget* JournalVentesScreen::construireFiltres(QWidget* contenu) {
         etat_.recherche = recherche_->text();
         _charger();
     });
-    flux->addWidget(libelle(QStringLiteral("Recherche"), recherche_, barre));
+    flux->addWidget(miseenpage::avecLibelle(QStringLiteral("Recherche"), recherche_, barre));
     statut_ = new QComboBox;
     statut_->setObjectName(QStringLiteral("filtreStatut"));
     statut_->addItem(QStringLiteral("Tous"), QStringLiteral("tous"));
@@ -365,7 +351,7 @@ QWidget* JournalVentesScreen::construireFiltres(QWidget* contenu) {
     }
     statut_->addItem(enc ? QStringLiteral("Annulé") : QStringLiteral("Annulée"), QStringLiteral("annule"));
     connect(statut_, &QComboBox::activated, this, [this](int i) { choisirStatut(statut_->itemData(i).toString()); });
-    flux->addWidget(libelle(QStringLiteral("Statut"), statut_, barre));
+    flux->addWidget(miseenpage::avecLibelle(QStringLiteral("Statut"), statut_, barre));
     filtre_ = new QComboBox;
     filtre_->setMinimumWidth(120);
     if (enc) {
@@ -385,8 +371,10 @@ QWidget* JournalVentesScreen::construireFiltres(QWidget* contenu) {
             choisirServeur(d.isValid() ? std::optional<qint64>(d.toLongLong()) : std::nullopt);
         });
     }
-    flux->addWidget(libelle(enc ? QStringLiteral("Mode") : QStringLiteral("Serveur"), filtre_, barre));
-    auto* chercher = bouton(QStringLiteral("Rechercher"), QStringLiteral("rechercherJournal"), barre, "rempli");
+    flux->addWidget(miseenpage::avecLibelle(enc ? QStringLiteral("Mode") : QStringLiteral("Serveur"), filtre_, barre));
+    auto* chercher =
+        miseenpage::bouton(QStringLiteral("Rechercher"),
+                           {.nom = QStringLiteral("rechercherJournal"), .variante = "rempli", .hauteurMin = 34}, barre);
     chercher->setIcon(icones::icone(icones::loupe, RoleCouleur::surAccent));
     connect(chercher, &QPushButton::clicked, this, [this] {
         minuterie_->stop();
@@ -394,7 +382,9 @@ QWidget* JournalVentesScreen::construireFiltres(QWidget* contenu) {
         _charger();
     });
     flux->addWidget(chercher);
-    imprimer_ = bouton(QStringLiteral("Imprimer liste"), QStringLiteral("imprimerListe"), barre);
+    imprimer_ =
+        miseenpage::bouton(QStringLiteral("Imprimer liste"),
+                           {.nom = QStringLiteral("imprimerListe"), .variante = "contour", .hauteurMin = 34}, barre);
     imprimer_->setIcon(icones::icone(icones::imprimante, [] { return AppTheme::courant().texte; }));
     connect(imprimer_, &QPushButton::clicked, this, &JournalVentesScreen::_imprimerListe);
     flux->addWidget(imprimer_);
@@ -468,7 +458,8 @@ QWidget* JournalVentesScreen::construireEnteteDetail(bool enc) {
     tete->setAttribute(Qt::WA_StyledBackground, true);
     auto* ht = new QHBoxLayout(tete);
     ht->setContentsMargins(8, 6, 12, 6);
-    retour_ = bouton(QString(), QStringLiteral("retourJournal"), tete, "texte");
+    retour_ = miseenpage::bouton(QString(),
+                                 {.nom = QStringLiteral("retourJournal"), .variante = "texte", .hauteurMin = 34}, tete);
     retour_->setIcon(icones::icone(icones::retourFleche, [] { return AppTheme::courant().texte; }));
     retour_->setToolTip(QStringLiteral("Retour"));
     connect(retour_, &QPushButton::clicked, this, [this] {
@@ -533,17 +524,24 @@ QWidget* JournalVentesScreen::construireFiche(bool enc) {
     vf->addWidget(totaux_);
     auto* actions = new QHBoxLayout;
     actions->addStretch(1);
-    annuler_ = bouton(QStringLiteral("Annuler"), QStringLiteral("annulerJournal"), fiche, "danger");
+    annuler_ =
+        miseenpage::bouton(QStringLiteral("Annuler"),
+                           {.nom = QStringLiteral("annulerJournal"), .variante = "danger", .hauteurMin = 34}, fiche);
     connect(annuler_, &QPushButton::clicked, this, &JournalVentesScreen::_annuler);
     actions->addWidget(annuler_);
     if (enc) {
-        ticket_ = bouton(QStringLiteral("Ticket"), QStringLiteral("ticketJournal"), fiche);
+        ticket_ = miseenpage::bouton(QStringLiteral("Ticket"),
+                                     {.nom = QStringLiteral("ticketJournal"), .variante = "contour", .hauteurMin = 34},
+                                     fiche);
         ticket_->setIcon(icones::icone(icones::recu, [] { return AppTheme::courant().texte; }));
         connect(ticket_, &QPushButton::clicked, this, &JournalVentesScreen::_reimprimerTicket);
         actions->addWidget(ticket_);
     }
-    facture_ = bouton(enc ? QStringLiteral("Facture A4/A5") : QStringLiteral("Imprimer"),
-                      enc ? QStringLiteral("factureJournal") : QStringLiteral("imprimerBonJournal"), fiche, "rempli");
+    facture_ = miseenpage::bouton(enc ? QStringLiteral("Facture A4/A5") : QStringLiteral("Imprimer"),
+                                  {.nom = enc ? QStringLiteral("factureJournal") : QStringLiteral("imprimerBonJournal"),
+                                   .variante = "rempli",
+                                   .hauteurMin = 34},
+                                  fiche);
     facture_->setIcon(icones::icone(enc ? icones::fichierPdf : icones::imprimante, RoleCouleur::surAccent));
     connect(facture_, &QPushButton::clicked, this,
             enc ? &JournalVentesScreen::_reimprimerFacture : &JournalVentesScreen::_reimprimerTicket);
@@ -565,13 +563,15 @@ QWidget* JournalVentesScreen::construirePied(QWidget* contenu) {
     auto* pager = new QWidget(pied_);
     auto* hp = new QHBoxLayout(pager);
     hp->setContentsMargins(0, 0, 0, 0);
-    precedent_ = bouton(QString(), QStringLiteral("pagePrecedente"), pager, "texte");
+    precedent_ = miseenpage::bouton(
+        QString(), {.nom = QStringLiteral("pagePrecedente"), .variante = "texte", .hauteurMin = 34}, pager);
     precedent_->setIcon(icones::icone(icones::chevronGauche, [] { return AppTheme::courant().texte; }));
     precedent_->setToolTip(QStringLiteral("Page précédente"));
     connect(precedent_, &QPushButton::clicked, this, &JournalVentesScreen::_pagePrecedente);
     page_ = new QLabel(pager);
     page_->setObjectName(QStringLiteral("pageJournal"));
-    suivant_ = bouton(QString(), QStringLiteral("pageSuivante"), pager, "texte");
+    suivant_ = miseenpage::bouton(
+        QString(), {.nom = QStringLiteral("pageSuivante"), .variante = "texte", .hauteurMin = 34}, pager);
     suivant_->setIcon(icones::icone(icones::chevronDroit, [] { return AppTheme::courant().texte; }));
     suivant_->setToolTip(QStringLiteral("Page suivante"));
     connect(suivant_, &QPushButton::clicked, this, &JournalVentesScreen::_pageSuivante);
@@ -676,7 +676,7 @@ void JournalVentesScreen::afficher() {
     page_->setText(QStringLiteral("Page %1 / %2").arg(etat_.page()).arg(etat_.pages()));
     precedent_->setEnabled(etat_.precedenteActive());
     suivant_->setEnabled(etat_.suivanteActive());
-    total_->setText(QStringLiteral("Montant Total : ") + Formatters::montant(etat_.montant().enDouble()));
+    total_->setText(QStringLiteral("Montant Total : ") + Formatters::fcfa(etat_.montant()));
     afficherDetail();
     disposer();
 }

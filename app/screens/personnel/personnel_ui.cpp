@@ -7,6 +7,7 @@
 #include "core/widgets/champ_filtre.h"
 #include "core/widgets/dialogue_superpose.h"
 #include "core/widgets/largeur_dialogue.h"
+#include "screens/shared/widgets/mise_en_page.h"
 
 #include <QEvent>
 #include <QFrame>
@@ -40,13 +41,7 @@ private:
 }  // namespace
 
 QPushButton* bouton(const QString& texte, const QString& nom, icones::Glyphe g, QWidget* parent, const char* variante) {
-    auto* b = new QPushButton(texte, parent);
-    b->setObjectName(nom);
-    b->setProperty("variante", variante);
-    const bool rempli = QByteArray(variante) == "rempli";
-    b->setIcon(
-        icones::icone(g, [rempli] { return AppTheme::couleur(rempli ? RoleCouleur::surAccent : RoleCouleur::texte); }));
-    return b;
+    return miseenpage::bouton(texte, {.nom = nom, .variante = variante, .glyphe = g}, parent);
 }
 
 QWidget* champ(const QString& libelle, QWidget* saisie, QWidget* parent, QLabel** erreur) {

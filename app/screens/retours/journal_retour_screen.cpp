@@ -14,6 +14,7 @@
 #include "screens/shared/widgets/relais_impression.h"
 #include "core/widgets/tache.h"
 #include "screens/shared/widgets/champ_date.h"
+#include "screens/shared/widgets/mise_en_page.h"
 #include "screens/retours/retour_produit_etat.h"
 #include "screens/shared/widgets/barre_titre.h"
 #include "screens/shared/widgets/filtre_chip.h"
@@ -78,20 +79,6 @@ QToolButton* boutonOutil(icones::Glyphe g, const char* nom, const QString& info,
     b->setAutoRaise(true);
     b->setToolTip(info);
     return b;
-}
-
-QWidget* filtreJournal(const QString& libelle, QWidget* champ, QWidget* parent) {
-    auto* w = new QWidget(parent);
-    auto* v = new QVBoxLayout(w);
-    v->setContentsMargins(0, 0, 0, 0);
-    v->setSpacing(2);
-    auto* l = new QLabel(libelle, w);
-    apparence::texte(l, 11);
-    apparence::ton(l, apparence::Ton::secondaire);
-    v->addWidget(l);
-    champ->setParent(w);
-    v->addWidget(champ);
-    return w;
 }
 
 }  // namespace
@@ -389,7 +376,7 @@ QWidget* JournalRetourScreen::construireFiltres(QWidget* contenu) {
         debounce_->stop();
         _charger();
     });
-    flux->addWidget(filtreJournal(QStringLiteral("Recherche"), recherche_, barre));
+    flux->addWidget(miseenpage::avecLibelle(QStringLiteral("Recherche"), recherche_, barre));
     auto liste = [](const char* nom, std::initializer_list<std::pair<const char*, const char*>> entrees) {
         auto* b = new QComboBox;
         b->setObjectName(QString::fromLatin1(nom));
@@ -398,10 +385,10 @@ QWidget* JournalRetourScreen::construireFiltres(QWidget* contenu) {
     };
     statut_ = liste("statutJournalRetours", {{"Tous", "tous"}, {"Valide", "valide"}, {"Annulé", "annule"}});
     connect(statut_, &QComboBox::activated, this, [this](int i) { choisirStatut(statut_->itemData(i).toString()); });
-    flux->addWidget(filtreJournal(QStringLiteral("Statut"), statut_, barre));
+    flux->addWidget(miseenpage::avecLibelle(QStringLiteral("Statut"), statut_, barre));
     mode_ = liste("modeJournalRetours", {{"Tous", "tous"}, {"Espèces", "especes"}, {"Crédit compte", "compte"}});
     connect(mode_, &QComboBox::activated, this, [this](int i) { choisirMode(mode_->itemData(i).toString()); });
-    flux->addWidget(filtreJournal(QStringLiteral("Mode"), mode_, barre));
+    flux->addWidget(miseenpage::avecLibelle(QStringLiteral("Mode"), mode_, barre));
     serveur_ = new QComboBox;
     serveur_->setObjectName(QStringLiteral("serveurJournalRetours"));
     serveur_->setMinimumWidth(130);
@@ -410,7 +397,7 @@ QWidget* JournalRetourScreen::construireFiltres(QWidget* contenu) {
         const QVariant d = serveur_->itemData(i);
         choisirServeur(d.isValid() ? std::optional<qint64>(d.toLongLong()) : std::nullopt);
     });
-    flux->addWidget(filtreJournal(QStringLiteral("Serveur"), serveur_, barre));
+    flux->addWidget(miseenpage::avecLibelle(QStringLiteral("Serveur"), serveur_, barre));
     auto* rechercher = new QPushButton(QStringLiteral("Rechercher"), barre);
     rechercher->setObjectName(QStringLiteral("rechercherJournalRetours"));
     rechercher->setProperty("variante", "rempli");

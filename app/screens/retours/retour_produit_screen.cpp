@@ -15,6 +15,7 @@
 #include "screens/shared/widgets/relais_impression.h"
 #include "core/widgets/tache.h"
 #include "screens/shared/widgets/champ_date.h"
+#include "screens/shared/widgets/mise_en_page.h"
 #include "screens/retours/journal_retour_screen.h"
 #include "screens/shared/widgets/barre_titre.h"
 #include "services/caisse_service.h"
@@ -47,20 +48,7 @@
 namespace {
 
 constexpr int kLargeurEtroite = 700;
-
-QWidget* blocRetour(const QString& libelle, QWidget* champ, QWidget* parent) {
-    auto* w = new QWidget(parent);
-    auto* v = new QVBoxLayout(w);
-    v->setContentsMargins(0, 0, 0, 0);
-    v->setSpacing(2);
-    auto* l = new QLabel(libelle, w);
-    apparence::texte(l, 12, 600);
-    apparence::ton(l, apparence::Ton::secondaire);
-    v->addWidget(l);
-    champ->setParent(w);
-    v->addWidget(champ);
-    return w;
-}
+constexpr miseenpage::Legende kLegendeRetour{.taille = 12, .graisse = 600};
 
 QToolButton* boutonPanier(icones::Glyphe g, const char* nom, RoleCouleur c, QWidget* parent) {
     auto* b = new QToolButton(parent);
@@ -274,7 +262,7 @@ QWidget* RetourProduitScreen::construireEntete(QWidget* contenu) {
             _hideClientOverlay();
         }
     });
-    entete_->addWidget(blocRetour(QStringLiteral("Client (optionnel)"), client_, entete));
+    entete_->addWidget(miseenpage::avecLibelle(QStringLiteral("Client (optionnel)"), client_, entete, kLegendeRetour));
     serveur_ = new QComboBox;
     serveur_->setObjectName(QStringLiteral("serveurRetour"));
     serveur_->setMinimumWidth(170);
@@ -282,7 +270,7 @@ QWidget* RetourProduitScreen::construireEntete(QWidget* contenu) {
         const QVariant v = serveur_->itemData(i);
         etat_.serveurId = v.isValid() ? std::optional<qint64>(v.toLongLong()) : std::nullopt;
     });
-    blocServeur_ = blocRetour(QStringLiteral("Serveur"), serveur_, entete);
+    blocServeur_ = miseenpage::avecLibelle(QStringLiteral("Serveur"), serveur_, entete, kLegendeRetour);
     entete_->addWidget(blocServeur_);
     entete_->addStretch();
     auto* journal = new QPushButton;
@@ -296,7 +284,7 @@ QWidget* RetourProduitScreen::construireEntete(QWidget* contenu) {
     auto* hd = new QHBoxLayout(ligneDate);
     hd->setContentsMargins(0, 0, 0, 0);
     hd->setSpacing(12);
-    blocJournal_ = blocRetour(QStringLiteral("Journal"), journal, ligneDate);
+    blocJournal_ = miseenpage::avecLibelle(QStringLiteral("Journal"), journal, ligneDate, kLegendeRetour);
     blocJournal_->setVisible(session_.hasSousAccess(codeDroit(Droit::journalRetours)));
     hd->addWidget(blocJournal_);
     date_ = new ChampDate(QStringLiteral("Date"), etat_.date.date(), ligneDate);
@@ -468,7 +456,7 @@ QWidget* RetourProduitScreen::construirePied(QWidget* contenu) {
     notes_->setObjectName(QStringLiteral("notesRetour"));
     notes_->setPlaceholderText(QStringLiteral("Motif du retour, observations…"));
     connect(notes_, &QLineEdit::textEdited, this, [this](const QString& t) { etat_.notes = t; });
-    blocNotes_ = blocRetour(QStringLiteral("Notes"), notes_, pied);
+    blocNotes_ = miseenpage::avecLibelle(QStringLiteral("Notes"), notes_, pied, kLegendeRetour);
     pied_->addWidget(blocNotes_, 1);
     auto* segments = new QWidget;
     auto* hs = new QHBoxLayout(segments);
@@ -488,7 +476,7 @@ QWidget* RetourProduitScreen::construirePied(QWidget* contenu) {
         const QString v = valeur;
         connect(b, &QPushButton::clicked, this, [this, v] { choisirMode(v); });
     }
-    pied_->addWidget(blocRetour(QStringLiteral("Mode de remboursement"), segments, pied));
+    pied_->addWidget(miseenpage::avecLibelle(QStringLiteral("Mode de remboursement"), segments, pied, kLegendeRetour));
     auto* droitePied = new QWidget(pied);
     droitePied->setMinimumWidth(300);
     auto* vt = new QVBoxLayout(droitePied);

@@ -9,7 +9,7 @@
 namespace correctionecran {
 
 QString nf(const Montant& m, bool signe) {
-    const QString t = Formatters::montant(m.enDouble());
+    const QString t = Formatters::fcfa(m);
     return signe && m > Montant() ? QStringLiteral("+") + t : t;
 }
 

@@ -177,7 +177,7 @@ QFrame* _CreancesActuellesCard(const Montant& montant, const QString& titre, con
     textes->addWidget(t);
     textes->addWidget(s);
     h->addLayout(textes, 1);
-    auto* val = new QLabel(Formatters::montant(montant.enDouble()), f);
+    auto* val = new QLabel(Formatters::fcfa(montant), f);
     val->setObjectName(QStringLiteral("valeurCarte"));
     val->setProperty("accentStat", QString::fromLatin1(nom(a)));
     apparence::texte(val, 18, 800);
@@ -318,7 +318,7 @@ ModesPaiementSection::ModesPaiementSection(const QList<StatModePaiement>& modes,
         apparence::texte(libelle, 14, 600);
         l1->addWidget(libelle, 1);
         auto* montant = new QLabel(QStringLiteral("<span style=\"color:%1\">%2</span>")
-                                       .arg(c.name(), Formatters::montant(m.montant.enDouble()).toHtmlEscaped()),
+                                       .arg(c.name(), Formatters::fcfa(m.montant).toHtmlEscaped()),
                                    lignes);
         montant->setObjectName(QStringLiteral("montantMode"));
         apparence::texte(montant, 14, 800);

@@ -210,7 +210,7 @@ void CourbeCa::mouseMoveEvent(QMouseEvent* e) {
         if (d < dist) dist = d, proche = i;
     }
     if (dist > 12) return QToolTip::hideText();
-    QToolTip::showText(e->globalPosition().toPoint(), Formatters::montant(points_[proche].caTtc.enDouble()), this);
+    QToolTip::showText(e->globalPosition().toPoint(), Formatters::fcfa(points_[proche].caTtc), this);
 }
 
 // --- Bars
@@ -289,8 +289,7 @@ void BarresCaChart::mouseMoveEvent(QMouseEvent* e) {
         if (r.adjusted(-3, 0, 3, 0).contains(e->position())) {
             QToolTip::showText(
                 e->globalPosition().toPoint(),
-                barres_.etiquettes[i] + QStringLiteral(" : ") + Formatters::montant(barres_.barres[i].caTtc.enDouble()),
-                this);
+                barres_.etiquettes[i] + QStringLiteral(" : ") + Formatters::fcfa(barres_.barres[i].caTtc), this);
             return;
         }
     }

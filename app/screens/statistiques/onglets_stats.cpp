@@ -20,8 +20,6 @@ using stats::Accent;
 
 namespace {
 
-QString montantStats(const Montant& v) { return Formatters::montant(v.enDouble()); }
-
 QFrame* filetStats(QWidget* parent) {
     auto* f = new QFrame(parent);
     f->setObjectName(QStringLiteral("filetStats"));
@@ -55,7 +53,7 @@ QFrame* _NetEncaisseCard(const Montant& montant, bool negatif, QWidget* parent) 
     textes->addWidget(t);
     textes->addWidget(s);
     h->addLayout(textes, 1);
-    auto* v = new QLabel(montantStats(montant), f);
+    auto* v = new QLabel(Formatters::fcfa(montant), f);
     v->setObjectName(QStringLiteral("valeurBande"));
     h->addWidget(v, 0, Qt::AlignRight | Qt::AlignVCenter);
     return f;
@@ -76,7 +74,7 @@ QFrame* _RecapCard(const StatKpis& k, const QList<StatCaveJour>& jours, QWidget*
         {QStringLiteral("Jours de données"), QString::number(jours.size()) + QStringLiteral(" jour(s)")},
         {QStringLiteral("Taux d'encaissement"), statsregles::tauxEncaissement(k)},
         {QStringLiteral("Meilleure journée"),
-         best ? statsregles::texteJourCourt(best->jour) + QStringLiteral(" · ") + montantStats(best->caTtc)
+         best ? statsregles::texteJourCourt(best->jour) + QStringLiteral(" · ") + Formatters::fcfa(best->caTtc)
               : QStringLiteral("–")}};
     for (int i = 0; i < lignes.size(); ++i) {
         if (i > 0) v->addWidget(filetStats(f));
@@ -150,37 +148,40 @@ void KpiTab::definir(const std::optional<StatKpis>& kpis, const QList<StatCaveJo
     QVBoxLayout* v = recommencer(QStringLiteral("contenu"));
     QWidget* p = v->parentWidget();
     using namespace stats;
-    v->addWidget(new Row4({_KpiCard(QStringLiteral("CA Période"), montantStats(k.caTtc), icones::courbeHausse,
+    v->addWidget(new Row4({_KpiCard(QStringLiteral("CA Période"), Formatters::fcfa(k.caTtc), icones::courbeHausse,
                                     Accent::bleu, statsregles::tendanceCa(k)),
-                           _KpiCard(QStringLiteral("Panier moyen"), montantStats(k.panierMoyen()), icones::panier,
+                           _KpiCard(QStringLiteral("Panier moyen"), Formatters::fcfa(k.panierMoyen()), icones::panier,
                                     Accent::violet, statsregles::tendancePanier(k)),
                            _KpiCard(QStringLiteral("Nb Ventes"), QString::number(k.nbVentes), icones::recu,
                                     Accent::indigo, statsregles::tendanceNbVentes(k)),
-                           _KpiCard(QStringLiteral("Crédit accordé (période)"), montantStats(k.creditAccorde()),
+                           _KpiCard(QStringLiteral("Crédit accordé (période)"), Formatters::fcfa(k.creditAccorde()),
                                     icones::attente, Accent::rouge)},
                           p));
     v->addWidget(_CreancesActuellesCard(k.creancesActuelles, QStringLiteral("Créances actuelles"),
                                         QStringLiteral("Solde clients à l'instant — hors période sélectionnée"),
                                         icones::groupe, Accent::rouge, p));
     v->addWidget(new Row4(
-        {_KpiCard(QStringLiteral("Ventes Encaissées"), montantStats(k.encaisse), icones::billets, Accent::vert),
-         _KpiCard(QStringLiteral("Vers. Client"), montantStats(k.versementsClients), icones::compte, Accent::teal),
-         _KpiCard(QStringLiteral("Versement compte"), montantStats(k.versCompte), icones::portefeuille, Accent::teal),
-         _KpiCard(QStringLiteral("Retours"), montantStats(k.retours), icones::retourFleche, Accent::orange)},
+        {_KpiCard(QStringLiteral("Ventes Encaissées"), Formatters::fcfa(k.encaisse), icones::billets, Accent::vert),
+         _KpiCard(QStringLiteral("Vers. Client"), Formatters::fcfa(k.versementsClients), icones::compte, Accent::teal),
+         _KpiCard(QStringLiteral("Versement compte"), Formatters::fcfa(k.versCompte), icones::portefeuille,
+                  Accent::teal),
+         _KpiCard(QStringLiteral("Retours"), Formatters::fcfa(k.retours), icones::retourFleche, Accent::orange)},
         p));
     v->addWidget(new Row4(
-        {_KpiCard(QStringLiteral("Dép. Caisse"), montantStats(k.depensesCaisse), icones::caisse, Accent::orange),
-         _KpiCard(QStringLiteral("Dép. Comptables"), montantStats(k.depensesComptables), icones::livre, Accent::orange),
-         _KpiCard(QStringLiteral("Bénéfice Approx sur vente"), montantStats(k.beneficeVentes), icones::courbeHausse,
-                  Accent::vert),
-         _KpiCard(QStringLiteral("Avoirs créés"), montantStats(k.avoirsCrees), icones::recu, Accent::bleu)},
-        p));
-    v->addWidget(new Row4(
-        {_KpiCard(QStringLiteral("Avoirs payés"), montantStats(k.avoirsPayes), icones::argentBarre, Accent::rouge),
-         _KpiCard(QStringLiteral("Dép. Personnel"), montantStats(k.depensesPersonnel), icones::personnes,
+        {_KpiCard(QStringLiteral("Dép. Caisse"), Formatters::fcfa(k.depensesCaisse), icones::caisse, Accent::orange),
+         _KpiCard(QStringLiteral("Dép. Comptables"), Formatters::fcfa(k.depensesComptables), icones::livre,
                   Accent::orange),
-         _KpiCard(QStringLiteral("Compl. échange"), montantStats(k.complementsEchanges), icones::fleches, Accent::vert),
-         _KpiCard(QStringLiteral("Remb. échange"), montantStats(k.remboursementsEchanges), icones::fleches,
+         _KpiCard(QStringLiteral("Bénéfice Approx sur vente"), Formatters::fcfa(k.beneficeVentes), icones::courbeHausse,
+                  Accent::vert),
+         _KpiCard(QStringLiteral("Avoirs créés"), Formatters::fcfa(k.avoirsCrees), icones::recu, Accent::bleu)},
+        p));
+    v->addWidget(new Row4(
+        {_KpiCard(QStringLiteral("Avoirs payés"), Formatters::fcfa(k.avoirsPayes), icones::argentBarre, Accent::rouge),
+         _KpiCard(QStringLiteral("Dép. Personnel"), Formatters::fcfa(k.depensesPersonnel), icones::personnes,
+                  Accent::orange),
+         _KpiCard(QStringLiteral("Compl. échange"), Formatters::fcfa(k.complementsEchanges), icones::fleches,
+                  Accent::vert),
+         _KpiCard(QStringLiteral("Remb. échange"), Formatters::fcfa(k.remboursementsEchanges), icones::fleches,
                   Accent::rouge)},
         p));
     v->addWidget(_NetEncaisseCard(k.beneficeNet, k.beneficeNet.estNegatif(), p));
@@ -192,7 +193,7 @@ void KpiTab::definir(const std::optional<StatKpis>& kpis, const QList<StatCaveJo
                                         icones::bouteille, Accent::teal, p));
     const bool ecartNegatif = k.ecartGeneral.estNegatif();
     v->addWidget(_KpiCard(QStringLiteral("Écart Général (arrêts de caisse)"),
-                          (ecartNegatif ? QString() : QStringLiteral("+")) + montantStats(k.ecartGeneral),
+                          (ecartNegatif ? QString() : QStringLiteral("+")) + Formatters::fcfa(k.ecartGeneral),
                           icones::balai, ecartNegatif ? Accent::rouge : Accent::vert, std::nullopt, p));
     auto* nets = new QHBoxLayout;
     nets->setSpacing(12);
@@ -246,7 +247,7 @@ void RevenusTab::definir(const QList<StatCaveJour>& jours, const QList<StatModeP
     auto* gauche = new QVBoxLayout;
     auto* l = new QLabel(QStringLiteral("Total encaissé"), bande);
     l->setObjectName(QStringLiteral("libelleBande"));
-    auto* t = new QLabel(montantStats(total), bande);
+    auto* t = new QLabel(Formatters::fcfa(total), bande);
     t->setObjectName(QStringLiteral("totalEncaisse"));
     auto* n = new QLabel(QString::number(jours.size()) + QStringLiteral(" jour(s) · ") +
                              QString::number(statsregles::nbModes(modes)) + QStringLiteral(" ventes"),
@@ -261,7 +262,7 @@ void RevenusTab::definir(const QList<StatCaveJour>& jours, const QList<StatModeP
         auto* ml = new QLabel(QStringLiteral("Moy. / jour"), bande);
         ml->setObjectName(QStringLiteral("libelleBande"));
         ml->setAlignment(Qt::AlignRight);
-        auto* mv = new QLabel(montantStats(StatKpis::moyenne(total, jours.size())), bande);
+        auto* mv = new QLabel(Formatters::fcfa(StatKpis::moyenne(total, jours.size())), bande);
         mv->setObjectName(QStringLiteral("moyenneJour"));
         mv->setAlignment(Qt::AlignRight);
         droite->addWidget(ml);
@@ -413,7 +414,7 @@ void TopProduitsTab::definir(const QList<StatProduit>& produits, bool chargement
         q->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         g->addWidget(q, r, 2);
         auto* ca = new QLabel(QStringLiteral("<span style=\"color:%1\">%2</span>")
-                                  .arg(stats::lisible(cc).name(), montantStats(pr.caTtc).toHtmlEscaped()),
+                                  .arg(stats::lisible(cc).name(), Formatters::fcfa(pr.caTtc).toHtmlEscaped()),
                               table);
         ca->setObjectName(QStringLiteral("caTop"));
         apparence::texte(ca, 14, 800);
@@ -426,7 +427,7 @@ void TopProduitsTab::definir(const QList<StatProduit>& produits, bool chargement
     pied->setObjectName(QStringLiteral("piedTop"));
     apparence::texte(pied, 13, 800);
     g->addWidget(pied, r, 0, 1, 2);
-    auto* totalL = new QLabel(montantStats(total), table);
+    auto* totalL = new QLabel(Formatters::fcfa(total), table);
     totalL->setObjectName(QStringLiteral("totalTop"));
     apparence::texte(totalL, 14, 800);
     totalL->setAlignment(Qt::AlignRight | Qt::AlignVCenter);

@@ -4,6 +4,7 @@
 #include "core/widgets/apparence.h"
 #include "core/widgets/dialogue_superpose.h"
 #include "core/widgets/icones.h"
+#include "screens/shared/widgets/champ_date.h"
 #include "screens/shared/widgets/impression_liste_boutique.h"
 #include "core/widgets/indicateur.h"
 #include "core/widgets/largeur_dialogue.h"
@@ -12,7 +13,6 @@
 #include "screens/statistiques/onglets_stats.h"
 #include "screens/statistiques/rapport_statistiques_pdf.h"
 
-#include <QCalendarWidget>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
@@ -167,46 +167,21 @@ void EcranStatistiques::choisirPlage(const QDate& debut, const QDate& fin) {
 }
 
 void EcranStatistiques::_pickCustom() {
-    auto* d = new DialogueSuperpose(this, responsiveDialogWidth(this, 620));
-    d->setObjectName(QStringLiteral("choixPeriodeStats"));
-    d->definirTitre(stats::kPlageDates, QStringLiteral("Période personnalisée"));
-    auto* ligne = new QHBoxLayout;
-    const QDate min(2020, 1, 1), max = horloge_.aujourdhui();
-    QList<QCalendarWidget*> cals;
-    for (const auto& [libelle, jour] :
-         {std::pair{QStringLiteral("Du"), periode_.debut()}, std::pair{QStringLiteral("Au"), periode_.fin()}}) {
-        auto* col = new QVBoxLayout;
-        auto* l = new QLabel(libelle, d);
-        apparence::texte(l, 13, 700);
-        col->addWidget(l);
-        auto* cal = new QCalendarWidget(d);
-        cal->setObjectName(cals.isEmpty() ? QStringLiteral("calendrierDu") : QStringLiteral("calendrierAu"));
-        cal->setLocale(QLocale(QLocale::French, QLocale::France));
-        cal->setDateRange(min, max);
-        cal->setSelectedDate(std::clamp(jour, min, max));
-        cal->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
-        col->addWidget(cal);
-        cals.append(cal);
-        ligne->addLayout(col);
-    }
-    d->contenu()->addLayout(ligne);
-    auto* annuler = new QPushButton(QStringLiteral("Annuler"), d);
-    annuler->setProperty("variante", "texte");
-    auto* ok = new QPushButton(QStringLiteral("OK"), d);
-    ok->setObjectName(QStringLiteral("validerPeriodeStats"));
-    ok->setProperty("variante", "rempli");
-    d->ajouterAction(annuler);
-    d->ajouterAction(ok);
-    QPointer<DialogueSuperpose> garde(d);
-    connect(annuler, &QPushButton::clicked, d, [garde] {
-        if (garde) garde->fermer(0);
-    });
-    connect(ok, &QPushButton::clicked, this, [this, garde, du = cals[0], au = cals[1]] {
-        const QDate a = du->selectedDate(), b = au->selectedDate();
-        if (garde) garde->fermer(1);
-        choisirPlage(a, b);
-    });
-    d->ouvrir();
+    QPointer<EcranStatistiques> g(this);
+    ::choisirPlage(this,
+                   {.glyphe = stats::kPlageDates,
+                    .titre = QStringLiteral("Période personnalisée"),
+                    .premier = QDate(2020, 1, 1),
+                    .dernier = horloge_.aujourdhui(),
+                    .du = periode_.debut(),
+                    .au = periode_.fin(),
+                    .nomObjet = QStringLiteral("choixPeriodeStats"),
+                    .nomDu = QStringLiteral("calendrierDu"),
+                    .nomAu = QStringLiteral("calendrierAu"),
+                    .nomValider = QStringLiteral("validerPeriodeStats")},
+                   [g](const QDate& du, const QDate& au) {
+                       if (g) g->choisirPlage(du, au);
+                   });
 }
 
 void EcranStatistiques::_load() {

@@ -42,13 +42,6 @@ struct Chargement {
     bool magasin = false;
 };
 
-QPushButton* bouton(const QString& texte, const char* variante, QWidget* parent, const char* nom = nullptr) {
-    auto* b = new QPushButton(texte, parent);
-    b->setProperty("variante", variante);
-    if (nom) b->setObjectName(QString::fromLatin1(nom));
-    return b;
-}
-
 // A chip of an inventory card: "enCours", "cloture" or "origine" (the sheet's colours).
 QLabel* puce(const QString& texte, const char* sorte, QWidget* parent) {
     auto* l = new QLabel(texte, parent);
@@ -109,8 +102,8 @@ void InventairesTab::construire() {
     apparence::texte(compteur_, 0, 700);
     entete->addWidget(compteur_);
     if (!clotures.isEmpty()) {
-        historique_ =
-            bouton(QStringLiteral("Historique (%1)").arg(clotures.size()), "contour", contenu, "boutonHistorique");
+        historique_ = miseenpage::bouton(QStringLiteral("Historique (%1)").arg(clotures.size()),
+                                         {.nom = "boutonHistorique", .variante = "contour"}, contenu);
         historique_->setIcon(icones::icone(icones::horlogeRetour, RoleCouleur::titrePage));
         historique_->setProperty("complet", historique_->text());
         historique_->setProperty("court", QString::number(clotures.size()));
@@ -123,7 +116,8 @@ void InventairesTab::construire() {
         badge_->setObjectName(QStringLiteral("badgeInventaireEnCours"));
         entete->addWidget(badge_);
     } else {
-        nouvel_ = bouton(QStringLiteral("Nouvel inventaire"), "rempli", contenu, "boutonNouvelInventaire");
+        nouvel_ = miseenpage::bouton(QStringLiteral("Nouvel inventaire"),
+                                     {.nom = "boutonNouvelInventaire", .variante = "rempli"}, contenu);
         nouvel_->setIcon(icones::icone(icones::listeControle, RoleCouleur::surAccent));
         nouvel_->setProperty("complet", nouvel_->text());
         nouvel_->setProperty("court", QString());
@@ -146,7 +140,8 @@ void InventairesTab::construire() {
         texte->setObjectName(QStringLiteral("texteVide"));
         texte->setAlignment(Qt::AlignCenter);
         texte->setProperty("role", "secondaire");
-        auto* creer = bouton(QStringLiteral("Créer un inventaire"), "rempli", vide, "boutonCreerInventaire");
+        auto* creer = miseenpage::bouton(QStringLiteral("Créer un inventaire"),
+                                         {.nom = "boutonCreerInventaire", .variante = "rempli"}, vide);
         creer->setIcon(icones::icone(icones::plus, RoleCouleur::surAccent));
         connect(creer, &QPushButton::clicked, this, [this] {
             if (actions_.creer) actions_.creer();
@@ -201,11 +196,14 @@ QWidget* InventairesTab::_carteEntree(const Entree& e, QWidget* parent) {
         actions->setObjectName(QStringLiteral("actionsCarte"));
         auto* h = new QHBoxLayout(actions);
         h->setContentsMargins(0, 4, 0, 0);
-        auto* annuler = bouton(QStringLiteral("Annuler"), "contour", actions, "annulerInventaire");
-        auto* saisir = bouton(QStringLiteral("Saisir les quantités"), "contour", actions, "saisirInventaire");
+        auto* annuler =
+            miseenpage::bouton(QStringLiteral("Annuler"), {.nom = "annulerInventaire", .variante = "contour"}, actions);
+        auto* saisir = miseenpage::bouton(QStringLiteral("Saisir les quantités"),
+                                          {.nom = "saisirInventaire", .variante = "contour"}, actions);
         saisir->setProperty("complet", saisir->text());
         saisir->setProperty("court", QStringLiteral("Saisir"));
-        auto* cloturer = bouton(QStringLiteral("Clôturer"), "rempli", actions, "cloturerInventaire");
+        auto* cloturer = miseenpage::bouton(QStringLiteral("Clôturer"),
+                                            {.nom = "cloturerInventaire", .variante = "rempli"}, actions);
         cloturer->setEnabled(lignesSaisies(e) > 0);
         const StockInventaire b = e.b;
         connect(annuler, &QPushButton::clicked, this, [this, b] {
@@ -228,9 +226,10 @@ QWidget* InventairesTab::_carteEntree(const Entree& e, QWidget* parent) {
         c->setProperty("role", "secondaire");
         v->addWidget(c);
         auto* h = new QHBoxLayout();
-        auto* detail = bouton(QStringLiteral("Détail"), "contour", f, "detailInventaire");
+        auto* detail =
+            miseenpage::bouton(QStringLiteral("Détail"), {.nom = "detailInventaire", .variante = "contour"}, f);
         detail->setIcon(icones::icone(icones::liste, RoleCouleur::titrePage));
-        auto* pdf = bouton(QStringLiteral("PDF"), "rempli", f, "pdfInventaire");
+        auto* pdf = miseenpage::bouton(QStringLiteral("PDF"), {.nom = "pdfInventaire", .variante = "rempli"}, f);
         pdf->setIcon(icones::icone(icones::fichierPdf, RoleCouleur::surAccent));
         connect(detail, &QPushButton::clicked, this, [this, e] { _voirDetail(e); });
         connect(pdf, &QPushButton::clicked, this, [this, e] {
@@ -503,8 +502,8 @@ void InventaireScreen::_creerInventaire() {
             d->contenu()->addWidget(r);
         }
     }
-    auto* annuler = bouton(QStringLiteral("Annuler"), "texte", d);
-    auto* creer = bouton(QStringLiteral("Créer"), "rempli", d, "creerInventaire");
+    auto* annuler = miseenpage::bouton(QStringLiteral("Annuler"), {.variante = "texte"}, d);
+    auto* creer = miseenpage::bouton(QStringLiteral("Créer"), {.nom = "creerInventaire", .variante = "rempli"}, d);
     d->ajouterAction(annuler);
     d->ajouterAction(creer);
     QPointer<DialogueSuperpose> garde(d);
@@ -585,8 +584,9 @@ void InventaireScreen::_cloturerInventaire(const StockInventaire& inv) {
         new QLabel(QStringLiteral("%1 article%2 saisi%2.\nLes écarts seront appliqués au stock.").arg(n).arg(s), d);
     texte->setObjectName(QStringLiteral("texteCloture"));
     d->contenu()->addWidget(texte);
-    auto* annuler = bouton(QStringLiteral("Annuler"), "texte", d);
-    auto* cloturer = bouton(QStringLiteral("Clôturer"), "rempli", d, "confirmerCloture");
+    auto* annuler = miseenpage::bouton(QStringLiteral("Annuler"), {.variante = "texte"}, d);
+    auto* cloturer =
+        miseenpage::bouton(QStringLiteral("Clôturer"), {.nom = "confirmerCloture", .variante = "rempli"}, d);
     d->ajouterAction(annuler);
     d->ajouterAction(cloturer);
     QPointer<DialogueSuperpose> garde(d);

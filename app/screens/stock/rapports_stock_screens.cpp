@@ -14,6 +14,7 @@
 #include "screens/shared/session_shell.h"
 #include "screens/shared/widgets/barre_titre.h"
 #include "screens/shared/widgets/dialogues_stock.h"
+#include "screens/shared/widgets/mise_en_page.h"
 #include "screens/stock/operations_stock_widgets.h"
 #include "screens/stock/stock_delegues.h"
 #include "services/parametres_service.h"
@@ -43,14 +44,7 @@ namespace {
 const QDate kPremierJour(2020, 1, 1);
 
 QPushButton* bouton(QWidget* parent, const QString& nom, const QString& texte, icones::Glyphe g, bool rempli) {
-    auto* b = new QPushButton(texte, parent);
-    b->setObjectName(nom);
-    b->setProperty("variante", rempli ? "rempli" : "contour");
-    if (rempli)
-        b->setIcon(icones::icone(g, RoleCouleur::surAccent));
-    else
-        b->setIcon(icones::icone(g, [] { return AppTheme::courant().texte; }));
-    return b;
+    return miseenpage::bouton(texte, {.nom = nom, .variante = rempli ? "rempli" : "contour", .glyphe = g}, parent);
 }
 
 QPushButton* puceChoix(QWidget* parent, const QString& texte) {

@@ -1,6 +1,7 @@
 #include "screens/vente/suites_vente.h"
 
 #include "core/theme/app_theme.h"
+#include "screens/shared/widgets/mise_en_page.h"
 #include "screens/shared/textes_echec.h"
 #include "screens/shared/widgets/apercu_tickets.h"
 #include "screens/shared/widgets/apercu_tickets.h"
@@ -54,13 +55,6 @@ ReglagesImpression lireReglages(DatabaseService* db, ImprimanteTicket* imprimant
     return r;
 }
 
-QPushButton* bouton(const QString& texte, const char* variante, QWidget* parent) {
-    auto* b = new QPushButton(texte, parent);
-    b->setProperty("variante", QString::fromLatin1(variante));
-    b->setMinimumHeight(38);
-    return b;
-}
-
 DialogueSuperpose* dialogChoix(QWidget* contexte, icones::Glyphe g, RoleCouleur couleur, const QString& titre,
                                const QString& texte, const char* nom) {
     auto* d = new DialogueSuperpose(contexte, responsiveDialogWidth(contexte, 460));
@@ -98,9 +92,10 @@ void imprimerTicket(VenteScreen* ecran, const RecuVenteData& recu, std::function
 void dialogFacture(VenteScreen* ecran, RecuVenteData recu, const ReglagesImpression& r, std::function<void()> fin) {
     auto* d = dialogChoix(ecran, icones::fichierPdf, RoleCouleur::titre, QStringLiteral("Facture A4/A5"), QString(),
                           "dialogFacture");
-    auto* annuler = bouton(QStringLiteral("Annuler"), "texte", d->carte());
-    auto* apercu = bouton(QStringLiteral("Aperçu"), "contour", d->carte());
-    auto* imprimer = bouton(QStringLiteral("Imprimer"), "rempli", d->carte());
+    auto* annuler = miseenpage::bouton(QStringLiteral("Annuler"), {.variante = "texte", .hauteurMin = 38}, d->carte());
+    auto* apercu = miseenpage::bouton(QStringLiteral("Aperçu"), {.variante = "contour", .hauteurMin = 38}, d->carte());
+    auto* imprimer =
+        miseenpage::bouton(QStringLiteral("Imprimer"), {.variante = "rempli", .hauteurMin = 38}, d->carte());
     for (QPushButton* b : {annuler, apercu, imprimer}) d->ajouterAction(b);
     // The post's own invoice paper replaces the shop's.
     recu.config.formatFacture = r.poste.factureSecondaireFormat;
@@ -146,7 +141,7 @@ DialogueSuperpose* questionImpression(VenteScreen* ecran) {
                     {"apercu", QStringLiteral("Aperçu"), "contour"},
                     {"imprimer", QStringLiteral("Imprimer"), "rempli"}};
     for (const auto& r : reponses) {
-        QPushButton* b = bouton(r.texte, r.variante, d->carte());
+        QPushButton* b = miseenpage::bouton(r.texte, {.variante = r.variante, .hauteurMin = 38}, d->carte());
         b->setObjectName(QString::fromLatin1(r.nom));
         d->ajouterAction(b);
     }
@@ -280,9 +275,10 @@ void dialogImpressionBonCommande(VenteScreen* ecran, const BonCommandeVenteData&
     auto* d = dialogChoix(ecran, icones::pressePapiersBc, {},
                           QStringLiteral("Bon de commande F") + QString::number(bon.id) + QStringLiteral(" créé"),
                           QStringLiteral("Voulez-vous imprimer le bon de commande ?"), "dialogImpressionBon");
-    auto* ignorer = bouton(QStringLiteral("Ignorer"), "texte", d->carte());
-    auto* apercu = bouton(QStringLiteral("Aperçu"), "contour", d->carte());
-    auto* imprimer = bouton(QStringLiteral("Imprimer"), "rempli", d->carte());
+    auto* ignorer = miseenpage::bouton(QStringLiteral("Ignorer"), {.variante = "texte", .hauteurMin = 38}, d->carte());
+    auto* apercu = miseenpage::bouton(QStringLiteral("Aperçu"), {.variante = "contour", .hauteurMin = 38}, d->carte());
+    auto* imprimer =
+        miseenpage::bouton(QStringLiteral("Imprimer"), {.variante = "rempli", .hauteurMin = 38}, d->carte());
     for (QPushButton* b : {ignorer, apercu, imprimer}) d->ajouterAction(b);
     const std::function<void()> fin = finDe(ecran);
     QObject::connect(ignorer, &QPushButton::clicked, d, [d, fin] {
@@ -334,7 +330,7 @@ void choisirCaisseCible(VenteScreen* ecran, std::function<void(std::optional<qin
                           "dialogCaisseCible");
     auto reponse = std::make_shared<std::optional<qint64>>();
     for (const Caisse& c : caisses) {
-        auto* b = bouton(c.nom, "contour", d->carte());
+        auto* b = miseenpage::bouton(c.nom, {.variante = "contour", .hauteurMin = 38}, d->carte());
         b->setObjectName(QStringLiteral("caisse_%1").arg(c.id));
         b->setIcon(icones::icone(icones::caisse, [] { return AppTheme::courant().texte; }));
         QObject::connect(b, &QPushButton::clicked, d, [d, reponse, id = c.id] {
@@ -343,7 +339,7 @@ void choisirCaisseCible(VenteScreen* ecran, std::function<void(std::optional<qin
         });
         d->contenu()->addWidget(b);
     }
-    auto* annuler = bouton(QStringLiteral("Annuler"), "texte", d->carte());
+    auto* annuler = miseenpage::bouton(QStringLiteral("Annuler"), {.variante = "texte", .hauteurMin = 38}, d->carte());
     QObject::connect(annuler, &QPushButton::clicked, d, [d] { d->fermer(0); });
     d->ajouterAction(annuler);
     QObject::connect(d, &DialogueSuperpose::ferme, d, [reponse, choix](int) { choix(*reponse); });

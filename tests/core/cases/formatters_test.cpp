@@ -6,6 +6,7 @@
 #include "platform/montant.h"
 
 #include <QDate>
+#include <QLocale>
 
 #include <gtest/gtest.h>
 
@@ -88,6 +89,49 @@ TEST(Formatters, MontantStatistiquesOctetParOctet) {
     EXPECT_EQ(Formatters::montant(0), QStringLiteral("0") + nbsp + "FCFA");
     EXPECT_EQ(Formatters::montant(-2500), QStringLiteral("-2") + nnbsp + "500" + nbsp + "FCFA");
 }
+
+// An exact amount is grouped by its integer, never through a double: the last case is past the
+// 2^53 a double holds exactly.
+struct CasFcfa {
+    const char* nom;
+    ::Montant m;
+    QString fcfa;    // the screens' currency text
+    QString nombre;  // the documents' figure, positive amounts only
+};
+
+class FormatFcfa : public ::testing::TestWithParam<CasFcfa> {};
+
+TEST_P(FormatFcfa, GroupesEtArrondi) {
+    const CasFcfa& c = GetParam();
+    EXPECT_EQ(Formatters::fcfa(c.m), c.fcfa);
+    if (c.nombre.isEmpty()) return;
+    // The documents' figure takes the French locale's group separator, whichever space it is.
+    const QString sep = QLocale(QLocale::French, QLocale::France).groupSeparator();
+    QString attendu = c.nombre;
+    attendu.replace(QLatin1Char(' '), sep);
+    EXPECT_EQ(Formatters::nombre(c.m), attendu);
+    EXPECT_EQ(Formatters::nombreFcfa(c.m), attendu + QStringLiteral(" FCFA"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Formatters, FormatFcfa,
+    ::testing::Values(
+        CasFcfa{"zero", ::Montant(), QStringLiteral("0") + nbsp + "FCFA", QStringLiteral("0")},
+        CasFcfa{"sansGroupe", ::Montant::unites(999), QStringLiteral("999") + nbsp + "FCFA", QStringLiteral("999")},
+        CasFcfa{"unGroupe", ::Montant::unites(1000), QStringLiteral("1") + nnbsp + "000" + nbsp + "FCFA",
+                QStringLiteral("1 000")},
+        CasFcfa{"deuxGroupes", ::Montant::unites(1234567),
+                QStringLiteral("1") + nnbsp + "234" + nnbsp + "567" + nbsp + "FCFA", QStringLiteral("1 234 567")},
+        CasFcfa{"demiVersLeHaut", ::Montant::centimes(50), QStringLiteral("1") + nbsp + "FCFA", QStringLiteral("1")},
+        CasFcfa{"sousLeDemi", ::Montant::centimes(100049), QStringLiteral("1") + nnbsp + "000" + nbsp + "FCFA",
+                QStringLiteral("1 000")},
+        CasFcfa{"negatif", ::Montant::unites(-2500), QStringLiteral("-2") + nnbsp + "500" + nbsp + "FCFA", QString()},
+        CasFcfa{"demiNegatif", ::Montant::centimes(-150), QStringLiteral("-2") + nbsp + "FCFA", QString()},
+        CasFcfa{"auDelaDuDouble", ::Montant::unites(9007199254740993),
+                QStringLiteral("9") + nnbsp + "007" + nnbsp + "199" + nnbsp + "254" + nnbsp + "740" + nnbsp + "993" +
+                    nbsp + "FCFA",
+                QStringLiteral("9 007 199 254 740 993")}),
+    [](const ::testing::TestParamInfo<CasFcfa>& i) { return std::string(i.param.nom); });
 
 TEST(Formatters, Mois) {
     EXPECT_EQ(Formatters::moisAnneeAffichage(QStringLiteral("2025-03")), QStringLiteral("03-2025"));

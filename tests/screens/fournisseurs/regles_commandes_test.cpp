@@ -2,6 +2,7 @@
 // reception's prefill, totals, crates handed back and moment, and the direct order's amounts, merges,
 // basket quantities, crates and edit mode.
 
+#include "core/utils/formatters.h"
 #include "screens/fournisseurs/commandes_etat.h"
 #include "support/nom_de_cas.h"
 
@@ -277,7 +278,7 @@ TEST(CommandeDirecte, SaisieRapideFusionneParProduit) {
     EXPECT_TRUE(c.ajouter(QStringLiteral("2,5"), QStringLiteral("541,6")));
     ASSERT_EQ(c.lignes().size(), 2);
     EXPECT_EQ(c.lignes()[1].prix, Montant::centimes(54160));
-    EXPECT_EQ(simple(c.quitterPrix(1, texteMontantSaisie(c.lignes()[1].prix))), "542");
+    EXPECT_EQ(simple(c.quitterPrix(1, Formatters::nombre(c.lignes()[1].prix))), "542");
     EXPECT_EQ(c.lignes()[1].prix, Montant::unites(542));
 }
 

@@ -6,10 +6,16 @@
 #include "core/widgets/largeur_dialogue.h"
 
 #include <QCalendarWidget>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QLocale>
 #include <QPointer>
 #include <QPushButton>
+#include <QTimeEdit>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <tuple>
 
 ChampDate::ChampDate(const QString& libelle, QDate date, QWidget* parent) : QWidget(parent), date_(date) {
     auto* v = new QVBoxLayout(this);
@@ -52,7 +58,11 @@ void ChampDate::ouvrirCalendrier() {
                 });
 }
 
-DialogueSuperpose* choisirJour(QWidget* contexte, const ChoixJour& choix, std::function<void(const QDate&)> choisi) {
+namespace {
+
+// The day picker, with a time field under the calendar when `heure` is given.
+DialogueSuperpose* ouvrirChoixJour(QWidget* contexte, const ChoixJour& choix, std::optional<QTime> heure,
+                                   std::function<void(const QDate&, const QTime&)> choisi) {
     auto* d = new DialogueSuperpose(contexte, responsiveDialogWidth(contexte, choix.largeur));
     if (!choix.nomObjet.isEmpty()) d->setObjectName(choix.nomObjet);
     if (choix.glyphe) d->definirTitre(*choix.glyphe, choix.titre);
@@ -62,10 +72,17 @@ DialogueSuperpose* choisirJour(QWidget* contexte, const ChoixJour& choix, std::f
     cal->setSelectedDate(choix.selection);
     if (!choix.grille) cal->setGridVisible(false);
     d->contenu()->addWidget(cal);
+    QTimeEdit* champHeure = nullptr;
+    if (heure) {
+        champHeure = new QTimeEdit(QTime(heure->hour(), heure->minute()), d);
+        champHeure->setDisplayFormat(QStringLiteral("HH:mm"));
+        d->contenu()->addWidget(champHeure);
+    }
     QPointer<DialogueSuperpose> garde(d);
-    auto valider = [garde, choisi](const QDate& jour) {
+    auto valider = [garde, choisi, champHeure](const QDate& jour) {
+        const QTime t = champHeure ? QTime(champHeure->time().hour(), champHeure->time().minute()) : QTime();
         if (garde) garde->fermer(1);
-        if (choisi) choisi(jour);
+        if (choisi) choisi(jour, t);
     };
     if (choix.annuler || choix.auToucher) {
         auto* annuler = new QPushButton(QStringLiteral("Annuler"), d->carte());
@@ -84,6 +101,65 @@ DialogueSuperpose* choisirJour(QWidget* contexte, const ChoixJour& choix, std::f
         QObject::connect(ok, &QPushButton::clicked, d, [cal, valider] { valider(cal->selectedDate()); });
         d->ajouterAction(ok);
     }
+    d->ouvrir();
+    return d;
+}
+
+}  // namespace
+
+DialogueSuperpose* choisirJour(QWidget* contexte, const ChoixJour& choix, std::function<void(const QDate&)> choisi) {
+    return ouvrirChoixJour(contexte, choix, std::nullopt, [choisi](const QDate& jour, const QTime&) {
+        if (choisi) choisi(jour);
+    });
+}
+
+DialogueSuperpose* choisirMoment(QWidget* contexte, const ChoixJour& choix, QTime heure,
+                                 std::function<void(const QDateTime&)> choisi) {
+    return ouvrirChoixJour(contexte, choix, heure, [choisi](const QDate& jour, const QTime& t) {
+        if (choisi) choisi(QDateTime(jour, t));
+    });
+}
+
+DialogueSuperpose* choisirPlage(QWidget* contexte, const ChoixPlage& choix,
+                                std::function<void(const QDate& du, const QDate& au)> choisi) {
+    auto* d = new DialogueSuperpose(contexte, responsiveDialogWidth(contexte, choix.largeur));
+    if (!choix.nomObjet.isEmpty()) d->setObjectName(choix.nomObjet);
+    if (choix.glyphe) d->definirTitre(*choix.glyphe, choix.titre);
+    auto* ligne = new QHBoxLayout;
+    QList<QCalendarWidget*> cals;
+    for (const auto& [libelle, jour, nom] : {std::tuple{QStringLiteral("Du"), choix.du, choix.nomDu},
+                                             std::tuple{QStringLiteral("Au"), choix.au, choix.nomAu}}) {
+        auto* col = new QVBoxLayout;
+        auto* l = new QLabel(libelle, d);
+        apparence::texte(l, 13, 700);
+        col->addWidget(l);
+        auto* cal = new QCalendarWidget(d);
+        if (!nom.isEmpty()) cal->setObjectName(nom);
+        cal->setLocale(QLocale(QLocale::French, QLocale::France));
+        cal->setDateRange(choix.premier, choix.dernier);
+        cal->setSelectedDate(std::clamp(jour, choix.premier, choix.dernier));
+        cal->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+        col->addWidget(cal);
+        cals.append(cal);
+        ligne->addLayout(col);
+    }
+    d->contenu()->addLayout(ligne);
+    auto* annuler = new QPushButton(QStringLiteral("Annuler"), d);
+    annuler->setProperty("variante", "texte");
+    auto* ok = new QPushButton(QStringLiteral("OK"), d);
+    if (!choix.nomValider.isEmpty()) ok->setObjectName(choix.nomValider);
+    ok->setProperty("variante", "rempli");
+    d->ajouterAction(annuler);
+    d->ajouterAction(ok);
+    QPointer<DialogueSuperpose> garde(d);
+    QObject::connect(annuler, &QPushButton::clicked, d, [garde] {
+        if (garde) garde->fermer(0);
+    });
+    QObject::connect(ok, &QPushButton::clicked, d, [garde, choisi, du = cals[0], au = cals[1]] {
+        const QDate a = du->selectedDate(), b = au->selectedDate();
+        if (garde) garde->fermer(1);
+        if (choisi) choisi(std::min(a, b), std::max(a, b));
+    });
     d->ouvrir();
     return d;
 }

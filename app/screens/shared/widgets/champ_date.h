@@ -8,6 +8,8 @@
 #include "core/widgets/icones.h"
 
 #include <QDate>
+#include <QDateTime>
+#include <QTime>
 #include <QString>
 #include <QWidget>
 
@@ -61,3 +63,25 @@ struct ChoixJour {
 };
 
 DialogueSuperpose* choisirJour(QWidget* contexte, const ChoixJour& choix, std::function<void(const QDate&)> choisi);
+// The same with an "HH:mm" field under the calendar opening on `heure`: `choisi` gets the picked day at
+// the time in the field (whole minutes).
+DialogueSuperpose* choisirMoment(QWidget* contexte, const ChoixJour& choix, QTime heure,
+                                 std::function<void(const QDateTime&)> choisi);
+
+// The period picker of the screens: a dialog over `contexte` with one calendar for each end, "Du"
+// and "Au" above them, both limited to [premier, dernier] and opening on `du` and `au` brought
+// inside those bounds. "OK" closes it, then `choisi` gets the two days in order, the earlier first
+// whichever calendar holds it; "Annuler" or dismissing it gives nothing.
+struct ChoixPlage {
+    std::optional<icones::Glyphe> glyphe{};  // with `titre`: the dialog's title; none: no title
+    QString titre{};
+    QDate premier, dernier, du, au;
+    QString nomObjet{};  // the dialog's object name
+    QString nomDu{};     // the calendars' object names
+    QString nomAu{};
+    QString nomValider{};  // "OK"'s object name
+    int largeur = 620;     // wanted width, narrowed to the window
+};
+
+DialogueSuperpose* choisirPlage(QWidget* contexte, const ChoixPlage& choix,
+                                std::function<void(const QDate& du, const QDate& au)> choisi);
