@@ -444,7 +444,7 @@ void DefectueuxTab::afficherDetail() {
     titreDetail_->setText(QStringLiteral("Retrait %1").arg(op.id()));
     badge_->setVisible(op.estAnnule());
     const auto d = op.date();
-    dateDetail_->setText(d ? d->toString(QStringLiteral("dd/MM/yyyy HH:mm")) : op.mouvements.first().createdAt);
+    dateDetail_->setText(d ? d->toString(QStringLiteral("dd/MM/yyyy HH:mm")) : QString());
     const QString agent = op.agentLabel();
     agentDetail_->setVisible(!agent.isEmpty());
     agentDetail_->setText(agent);
