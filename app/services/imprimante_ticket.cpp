@@ -104,14 +104,15 @@ ResultatImpression ImprimantePoste::ouvrirTiroir() {
     }
 }
 
-ResultatImpression ImprimantePoste::testerImpression(const QString& nomBoutique) {
+ResultatImpression ImprimantePoste::testerImpression(const QString& nomBoutique, const QDateTime& maintenant) {
     using T = TicketPrinterService;
     try {
         const TicketPrinterConfig c = config();
         if (!c.actif) return QStringLiteral("Impression ticket désactivée");
-        if (c.typeConnexion == u"wifi") return T::_envoyerWifi(T::_genererTestEscPos(nomBoutique, c), c);
-        if (c.typeConnexion == u"bluetooth") return T::_envoyerBluetooth(T::_genererTestEscPos(nomBoutique, c), c);
-        if (c.typeConnexion == u"usb") return T::_envoyerUsb(T::_genererTestPdf(nomBoutique, c), c);
+        if (c.typeConnexion == u"wifi") return T::_envoyerWifi(T::_genererTestEscPos(nomBoutique, c, maintenant), c);
+        if (c.typeConnexion == u"bluetooth")
+            return T::_envoyerBluetooth(T::_genererTestEscPos(nomBoutique, c, maintenant), c);
+        if (c.typeConnexion == u"usb") return T::_envoyerUsb(T::_genererTestPdf(nomBoutique, c, maintenant), c);
         return QStringLiteral("Type de connexion inconnu");
     } catch (const std::exception& e) {
         journal::erreur("ImprimantePoste.testerImpression", e);
@@ -119,7 +120,7 @@ ResultatImpression ImprimantePoste::testerImpression(const QString& nomBoutique)
     }
 }
 
-ResultatImpression ImprimantePoste::testerFactureSecondaire(const QString& nomBoutique) {
+ResultatImpression ImprimantePoste::testerFactureSecondaire(const QString& nomBoutique, const QDateTime& maintenant) {
     using T = TicketPrinterService;
     try {
         const TicketPrinterConfig c = config();
@@ -132,7 +133,7 @@ ResultatImpression ImprimantePoste::testerFactureSecondaire(const QString& nomBo
         // Exact name, capitals included: the name the invoices will be sent to.
         if (std::none_of(liste.begin(), liste.end(), [&](const tolvane::PrinterInfo& i) { return i.name == nom; }))
             return QStringLiteral("Imprimante \"%1\" introuvable").arg(nom);
-        const QByteArray pdf = T::_genererTestFacturePdf(nomBoutique, c.factureSecondaireFormat);
+        const QByteArray pdf = T::_genererTestFacturePdf(nomBoutique, c.factureSecondaireFormat, maintenant);
         // A job the print system refuses is not a printed page.
         if (!p->printPdf(nom, pdf, QStringLiteral("TOLVANE - Facture de test"), &erreur))
             return QStringLiteral("Erreur impression : ") +

@@ -7,6 +7,7 @@
 #include "services/resultats_peripheriques.h"
 #include "services/ticket_printer_config.h"
 
+#include <QDateTime>
 #include <QMutex>
 #include <QString>
 
@@ -37,8 +38,8 @@ public:
 
     // The devices page's test prints: on the ticket printer the shop name, the time and "TEST
     // IMPRESSION"; on the document printer an A4 or A5 test page.
-    virtual ResultatImpression testerImpression(const QString& nomBoutique) = 0;
-    virtual ResultatImpression testerFactureSecondaire(const QString& nomBoutique) = 0;
+    virtual ResultatImpression testerImpression(const QString& nomBoutique, const QDateTime& maintenant) = 0;
+    virtual ResultatImpression testerFactureSecondaire(const QString& nomBoutique, const QDateTime& maintenant) = 0;
 
     // Tickets, each through the printer's road; "Impression ticket désactivée" when printing is off.
     virtual ResultatImpression imprimerVente(const RecuVenteData& recu) = 0;
@@ -69,8 +70,8 @@ public:
     TicketPrinterConfig config() override;
     void invaliderConfig() override;
     ResultatImpression ouvrirTiroir() override;
-    ResultatImpression testerImpression(const QString& nomBoutique) override;
-    ResultatImpression testerFactureSecondaire(const QString& nomBoutique) override;
+    ResultatImpression testerImpression(const QString& nomBoutique, const QDateTime& maintenant) override;
+    ResultatImpression testerFactureSecondaire(const QString& nomBoutique, const QDateTime& maintenant) override;
     ResultatImpression imprimerVente(const RecuVenteData& recu) override;
     ResultatImpression imprimerBonCommandeVente(const BonCommandeVenteData& bon) override;
     ResultatImpression imprimerAvoir(const Avoir& avoir, const ConfigCave& boutique) override;

@@ -19,9 +19,11 @@ public:
     TicketPrinterConfig config() override { return reelle_.config(); }
     void invaliderConfig() override { reelle_.invaliderConfig(); }
     ResultatImpression ouvrirTiroir() override { return reelle_.ouvrirTiroir(); }
-    ResultatImpression testerImpression(const QString& nom) override { return reelle_.testerImpression(nom); }
-    ResultatImpression testerFactureSecondaire(const QString& nom) override {
-        return reelle_.testerFactureSecondaire(nom);
+    ResultatImpression testerImpression(const QString& nom, const QDateTime& t) override {
+        return reelle_.testerImpression(nom, t);
+    }
+    ResultatImpression testerFactureSecondaire(const QString& nom, const QDateTime& t) override {
+        return reelle_.testerFactureSecondaire(nom, t);
     }
     ResultatImpression imprimerVente(const RecuVenteData& r) override { return reelle_.imprimerVente(r); }
     ResultatImpression imprimerBonCommandeVente(const BonCommandeVenteData& b) override {

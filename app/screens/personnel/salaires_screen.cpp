@@ -261,7 +261,8 @@ void SalairesScreen::_ouvrirDialogModif(const SalairePaiement& p) {
         this, [db] { return ParametresLecture(*db).getConfig(); },
         [this, p](tache::Issue<ConfigCave> r) {
             const ConfigCave config = r.ok() ? *r : ConfigCave{};
-            auto* d = new DialogModifierPaiementSalaire(this, service_, p, config.mobileMoneyActif, config.carteActif);
+            auto* d = new DialogModifierPaiementSalaire(this, service_, p, horloge_.aujourdhui(),
+                                                        config.mobileMoneyActif, config.carteActif);
             connect(d, &DialogModifierPaiementSalaire::enregistre, this, [this, d] {
                 d->fermer(1);
                 _charger();

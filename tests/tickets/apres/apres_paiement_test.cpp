@@ -186,8 +186,8 @@ TEST_F(ApresPaiement, DesReglagesIllisiblesSeDisentSansRienEnvoyer) {
         TicketPrinterConfig config() override { throw ErreurMetier(QStringLiteral("préférences illisibles")); }
         void invaliderConfig() override {}
         ResultatImpression ouvrirTiroir() override { return std::nullopt; }
-        ResultatImpression testerImpression(const QString&) override { return std::nullopt; }
-        ResultatImpression testerFactureSecondaire(const QString&) override { return std::nullopt; }
+        ResultatImpression testerImpression(const QString&, const QDateTime&) override { return std::nullopt; }
+        ResultatImpression testerFactureSecondaire(const QString&, const QDateTime&) override { return std::nullopt; }
         ResultatImpression imprimerVente(const RecuVenteData&) override { return std::nullopt; }
         ResultatImpression imprimerBonCommandeVente(const BonCommandeVenteData&) override { return std::nullopt; }
         ResultatImpression imprimerAvoir(const Avoir&, const ConfigCave&) override { return std::nullopt; }

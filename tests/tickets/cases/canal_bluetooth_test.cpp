@@ -72,7 +72,9 @@ TEST_F(CanalBluetooth, LeScannerEtLeTicketDonnentLaRaison) {
     c.typeConnexion = QStringLiteral("bluetooth");
     c.bluetoothAdresse = QStringLiteral("00:11:22:33:44:55");
     c.bluetoothNom = QStringLiteral("MTP-II");
-    EXPECT_EQ(ImprimantePoste(c).testerImpression(QStringLiteral("Le Maquis")).value_or(QString()),
+    EXPECT_EQ(ImprimantePoste(c)
+                  .testerImpression(QStringLiteral("Le Maquis"), QDateTime(QDate(2026, 3, 2), QTime(9, 0)))
+                  .value_or(QString()),
               QStringLiteral("Impossible de connecter \"MTP-II\" : ") + kSansAdaptateur);
 }
 
