@@ -165,7 +165,8 @@ void BM_ConfirmerJusquAuTicket(benchmark::State& state) {
     fenetre.resize(1280, 800);
     auto* v = new QVBoxLayout(&fenetre);
     v->setContentsMargins(0, 0, 0, 0);
-    auto* ecran = new VenteScreen(&db, &session, std::make_shared<PeripheriquesPoste>(poste), &fenetre);
+    auto* ecran =
+        new VenteScreen(&db, &session, std::make_shared<PeripheriquesPoste>(poste), Horloge::systeme(), &fenetre);
     v->addWidget(ecran);
     auto* pouls = new Pouls(&fenetre);
     pouls->move(0, 0);

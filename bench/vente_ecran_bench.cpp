@@ -43,7 +43,7 @@ struct Caisse {
     VenteScreen* ecran;
     explicit Caisse(const QList<StockProduit>& produits) {
         fenetre.resize(1280, 800);
-        ecran = new VenteScreen(nullptr, &session, nullptr, &fenetre);
+        ecran = new VenteScreen(nullptr, &session, nullptr, Horloge::systeme(), &fenetre);
         ecran->resize(1280, 800);
         VenteEtat& s = *ecran->etat();
         s._modeGrille = false;

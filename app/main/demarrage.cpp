@@ -214,7 +214,9 @@ public:
         sv.ouvrirDemandeAcces = [&db](QWidget* contexte) { ouvrirDemandeAcces(contexte, db); };
         sv.fermerPortsAfficheur = [] { PeripheriquesPoste::fermerPortsAfficheur(); };
         // The automatic printer runs from each sign-in to the sign-out.
-        auto* impression = new ImpressionAutoService(*auth_, db, imprimante_, qApp);
+        ImpressionAutoService::Dependances dep;
+        dep.horloge = sv.horloge;
+        auto* impression = new ImpressionAutoService(*auth_, db, imprimante_, std::move(dep), qApp);
         sv.impressionAuto = impression;
         sv.demarrerImpressionAuto = [impression] { impression->init(); };
         sv.arreterImpressionAuto = [impression] { impression->arreter(); };

@@ -20,7 +20,7 @@ Avoir Avoir::fromJson(const DbLigne& l) {
     a.montant = l.montant(QStringLiteral("montant"));
     a.montantRegle = l.montant(QStringLiteral("montant_regle"));
     a.motif = l.texte(QStringLiteral("motif"));
-    a.createdAt = dateAvoir(l, QStringLiteral("created_at")).value_or(QDateTime::currentDateTime());
+    a.createdAt = l.dateHeure(QStringLiteral("created_at"));
     a.agentNom = l.texte(QStringLiteral("agent_nom"));
     a.agentLogin = l.texte(QStringLiteral("agent_login"));
     a.numeroTicketStocke = l.valeur(QStringLiteral("numero_ticket"));

@@ -33,5 +33,5 @@ public:
     QString numeroTicket() const;
     bool estSolde() const { return montant - montantRegle <= Montant(); }
     // Valid through the whole of its expiry day.
-    bool estExpire(const QDateTime& maintenant = QDateTime::currentDateTime()) const;
+    bool estExpire(const QDateTime& maintenant) const;
 };

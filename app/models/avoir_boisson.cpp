@@ -73,7 +73,7 @@ AvoirBoissonConsignation AvoirBoissonConsignation::fromJson(const DbLigne& l) {
     c.id = identifiantExige(l, QStringLiteral("id"), "id");
     c.clientNom = l.texte(QStringLiteral("client_nom"));
     c.notes = l.texte(QStringLiteral("notes"));
-    c.createdAt = dateConsignation(l, QStringLiteral("created_at")).value_or(QDateTime::currentDateTime());
+    c.createdAt = l.dateHeure(QStringLiteral("created_at"));
     c.agentNom = l.texte(QStringLiteral("agent_nom"));
     c.dateExpiration = dateConsignation(l, QStringLiteral("date_expiration"));
     c.declasseAt = dateConsignation(l, QStringLiteral("declasse_at"));

@@ -69,7 +69,7 @@ public:
     // Every line handed over; without lines, settled too.
     bool estSoldee() const;
     // Valid through the whole of its last day.
-    bool estExpire(const QDateTime& maintenant = QDateTime::currentDateTime()) const;
+    bool estExpire(const QDateTime& maintenant) const;
     bool estDeclassee() const { return declasseAt.has_value(); }
     int nbProduits() const { return int(lignes.size()); }
     int nbProduitsRestants() const;

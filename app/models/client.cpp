@@ -50,7 +50,7 @@ VersementClient VersementClient::fromJson(const DbLigne& ligne) {
     v.montant = ligne.montant(QStringLiteral("montant"));
     v.modePaiement = ligne.texte(QStringLiteral("mode_paiement"), QStringLiteral("especes"));
     v.notes = ligne.texte(QStringLiteral("notes"));
-    v.createdAt = lecture::dateHeureOuMaintenant(ligne, QStringLiteral("created_at"));
+    v.createdAt = ligne.dateHeure(QStringLiteral("created_at"));
     return v;
 }
 
@@ -59,7 +59,7 @@ FolioResume FolioResume::fromJson(const DbLigne& ligne) {
     f.id = idRequis(ligne, QStringLiteral("id"));
     f.montantTotal = ligne.montant(QStringLiteral("montant_total"));
     f.montantPaye = ligne.montant(QStringLiteral("montant_paye"));
-    f.createdAt = lecture::dateHeureOuMaintenant(ligne, QStringLiteral("created_at"));
+    f.createdAt = ligne.dateHeure(QStringLiteral("created_at"));
     return f;
 }
 

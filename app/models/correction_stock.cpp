@@ -9,7 +9,7 @@ CorrectionStock CorrectionStock::fromJson(const DbLigne& l) {
     c.caisse_texte = lecture::texte(l, {"caisse_texte"});
     c.type_lancement = lecture::texte(l, {"type_lancement"}, QStringLiteral("double_caissier"));
     if (const auto j = lecture::premiere(l, {"jour_concerne"})) {
-        const QDate d = QDate::fromString(j->trimmed().left(10), QStringLiteral("yyyy-MM-dd"));
+        const QDate d = QDate::fromString(j->trimmed().left(10), datesstockage::kJour);
         if (d.isValid()) c.jour_concerne = d;
     }
     c.sortant_id = lecture::entierOpt(l, {"sortant_id"});
@@ -19,7 +19,7 @@ CorrectionStock CorrectionStock::fromJson(const DbLigne& l) {
     c.ecart_financier = lecture::montant(l, {"ecart_financier"});
     c.notes = lecture::premiere(l, {"notes"});
     c.cree_par = lecture::entierOpt(l, {"cree_par"});
-    c.created_at = lecture::dateHeure(l, {"created_at"}).value_or(QDateTime::currentDateTime());
+    c.created_at = lecture::dateHeure(l, {"created_at"}).value_or(QDateTime());
     c.arret_id = lecture::entierOpt(l, {"arret_id"});
     return c;
 }

@@ -45,6 +45,7 @@ struct ResultatEchangeProduit {
     qint64 id = 0;
     Montant valeurDonnee;
     Montant valeurRecue;
+    QDateTime date;  // as stored: the ticket prints it
 };
 
 struct EchangeProduitResultat {
@@ -55,6 +56,7 @@ struct EchangeProduitResultat {
     std::optional<QString> avoirNumero;
     QList<LigneEchange> lignesRendues;
     QList<LigneEchange> lignesReprises;
+    QDateTime date;  // as stored
 
     QString numero() const { return echanges::numero(id); }
 };

@@ -12,8 +12,7 @@ FileImpressionJob FileImpressionJob::fromJson(const DbLigne& l) {
     if (!l.estNull(QStringLiteral("type_document"))) j.typeDocument = l.texte(QStringLiteral("type_document"));
     j.folioId = l.entier(QStringLiteral("folio_id"), 0);
     j.posteOrigine = l.texte(QStringLiteral("poste_origine"));
-    const QDateTime cree = l.dateHeure(QStringLiteral("created_at"));
-    j.createdAt = cree.isValid() ? cree : QDateTime::currentDateTime();
+    j.createdAt = l.dateHeure(QStringLiteral("created_at"));
     if (const QDateTime i = l.dateHeure(QStringLiteral("imprime_at")); i.isValid()) j.imprimeAt = i;
     if (const QString e = l.texte(QStringLiteral("erreur")); !e.isEmpty()) j.erreur = e;
     if (!l.estNull(QStringLiteral("client_nom"))) j.clientNom = l.texte(QStringLiteral("client_nom"));

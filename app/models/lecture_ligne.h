@@ -64,25 +64,19 @@ inline std::optional<Montant> montantOpt(const DbLigne& l, std::initializer_list
     return Montant::lire(*v);
 }
 
-// "yyyy-MM-dd HH:mm:ss" (or a bare date); nothing when it does not read.
+// A stored instant (or a bare day, or the same with a "T"); nothing when it does not read.
 inline std::optional<QDateTime> dateHeure(const DbLigne& l, std::initializer_list<const char*> cles) {
     const auto v = premiere(l, cles);
     if (!v) return std::nullopt;
     const QString t = v->trimmed();
     QDateTime d = QDateTime::fromString(t.left(19), datesstockage::kInstant);
-    if (!d.isValid()) d = QDateTime::fromString(t.left(19), QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
+    if (!d.isValid()) d = QDateTime::fromString(t.left(19), Qt::ISODate);
     if (!d.isValid() && t.size() == 10) {
         const QDate j = QDate::fromString(t, datesstockage::kJour);
         if (j.isValid()) d = j.startOfDay();
     }
     if (!d.isValid()) return std::nullopt;
     return d;
-}
-
-// The date-time of a column; the current time when it is absent or unreadable.
-inline QDateTime dateHeureOuMaintenant(const DbLigne& l, const QString& colonne) {
-    const QDateTime d = l.dateHeure(colonne);
-    return d.isValid() ? d : QDateTime::currentDateTime();
 }
 
 // Each row's "id" with its quantity or amount: the per-product sums of the stock balances. An

@@ -10,9 +10,8 @@ qint64 idRequis(const DbLigne& l) {
     return *id;
 }
 
-QDateTime dateOuMaintenant(const DbLigne& l) {
-    return lecture::dateHeure(l, {"created_at"}).value_or(QDateTime::currentDateTime());
-}
+// Invalid when the row has no readable date: shown as missing, never as now.
+QDateTime dateCreation(const DbLigne& l) { return lecture::dateHeure(l, {"created_at"}).value_or(QDateTime()); }
 
 }  // namespace
 
@@ -36,7 +35,7 @@ QString MouvementClient::libelleMode(const std::optional<QString>& mode) {
 
 MouvementClient MouvementClient::depuisFolio(const DbLigne& l) {
     MouvementClient m;
-    m.createdAt = dateOuMaintenant(l);
+    m.createdAt = dateCreation(l);
     m.type = QStringLiteral("vente");
     m.description = QStringLiteral("Facture %1  |  %2")
                         .arg(lecture::texte(l, {"id"}), libelleMode(lecture::premiere(l, {"mode_paiement"})));
@@ -48,7 +47,7 @@ MouvementClient MouvementClient::depuisFolio(const DbLigne& l) {
 
 MouvementClient MouvementClient::depuisVersement(const DbLigne& l) {
     MouvementClient m;
-    m.createdAt = dateOuMaintenant(l);
+    m.createdAt = dateCreation(l);
     m.type = QStringLiteral("versement");
     m.description = QStringLiteral("Versement");
     m.creance = -lecture::montant(l, {"montant"});
@@ -57,7 +56,7 @@ MouvementClient MouvementClient::depuisVersement(const DbLigne& l) {
 
 MouvementClient MouvementClient::depuisRetour(const DbLigne& l) {
     MouvementClient m;
-    m.createdAt = dateOuMaintenant(l);
+    m.createdAt = dateCreation(l);
     m.type = QStringLiteral("retour");
     m.description = QStringLiteral("Retour produit");
     m.creance = -lecture::montant(l, {"montant"});

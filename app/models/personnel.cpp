@@ -12,8 +12,9 @@ std::optional<QDate> jourOpt(const DbLigne& l, const char* colonne) {
     return d;
 }
 
-QDateTime dateOuMaintenant(const DbLigne& l, const char* colonne) {
-    return lecture::dateHeure(l, {colonne}).value_or(QDateTime::currentDateTime());
+// Invalid when the row has no readable date: shown as missing, never as now.
+QDateTime dateLue(const DbLigne& l, const char* colonne) {
+    return lecture::dateHeure(l, {colonne}).value_or(QDateTime());
 }
 
 QString joindreNoms(const QString& prenom, const QString& nom) {
@@ -81,7 +82,7 @@ std::optional<SalairePaiement> SalairePaiement::depuisLigne(const DbLigne& l) {
     p.deduction_sanction = lecture::montant(l, {"deduction_sanction"});
     p.montant_net = lecture::montant(l, {"montant_net"});
     p.mode_paiement = l.texte(QStringLiteral("mode_paiement"), QStringLiteral("especes"));
-    p.date_paiement = jourOpt(l, "date_paiement").value_or(QDate::currentDate());
+    p.date_paiement = l.date(QStringLiteral("date_paiement"));
     p.notes = l.texte(QStringLiteral("notes"));
     p.cree_par = lecture::entierOpt(l, {"cree_par"});
     p.cree_par_nom = l.texte(QStringLiteral("cree_par_nom"));
@@ -98,13 +99,13 @@ std::optional<AvanceSalaire> AvanceSalaire::depuisLigne(const DbLigne& l) {
     a.employeNom = l.texte(QStringLiteral("employe_nom"));
     a.montant = lecture::montant(l, {"montant"});
     a.type = l.texte(QStringLiteral("type"), QStringLiteral("caisse"));
-    a.dateAvance = dateOuMaintenant(l, "date_avance");
+    a.dateAvance = dateLue(l, "date_avance");
     a.motif = l.texte(QStringLiteral("motif"));
     a.moisPrelevement = l.valeur(QStringLiteral("mois_prelevement"));
     a.creePar = lecture::entierOpt(l, {"cree_par"});
     a.creeParNom = l.texte(QStringLiteral("cree_par_nom"));
     a.caisseId = lecture::entierOpt(l, {"caisse_id"});
-    a.createdAt = dateOuMaintenant(l, "created_at");
+    a.createdAt = dateLue(l, "created_at");
     a.solde = a.montant;
     return a;
 }
@@ -119,7 +120,7 @@ std::optional<RemboursementAvance> RemboursementAvance::depuisLigne(const DbLign
     r.employeNom = l.texte(QStringLiteral("employe_nom"));
     r.montant = lecture::montant(l, {"montant"});
     r.type = l.texte(QStringLiteral("type"), QStringLiteral("caisse"));
-    r.dateRemboursement = dateOuMaintenant(l, "date_remboursement");
+    r.dateRemboursement = dateLue(l, "date_remboursement");
     r.notes = l.texte(QStringLiteral("notes"));
     r.creePar = lecture::entierOpt(l, {"cree_par"});
     r.creeParNom = l.texte(QStringLiteral("cree_par_nom"));
@@ -138,7 +139,7 @@ std::optional<Sanction> Sanction::depuisLigne(const DbLigne& l) {
     s.typeSanctionId = lecture::entierOpt(l, {"type_sanction_id"});
     s.typeSanctionNom = l.texte(QStringLiteral("type_sanction_nom"));
     s.montant = lecture::montant(l, {"montant"});
-    s.dateSanction = dateOuMaintenant(l, "date_sanction");
+    s.dateSanction = dateLue(l, "date_sanction");
     s.motif = l.texte(QStringLiteral("motif"));
     s.salairePaiementId = lecture::entierOpt(l, {"salaire_paiement_id"});
     s.creePar = lecture::entierOpt(l, {"cree_par"});

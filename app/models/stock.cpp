@@ -57,7 +57,7 @@ StockMouvement StockMouvement::fromJson(const DbLigne& l) {
     m.reference = lecture::texte(l, {"reference", "ref_source"});
     m.userNom = lecture::texte(l, {"user_nom"});
     m.agentTexte = lecture::texte(l, {"agent_texte"});
-    m.createdAt = lecture::texte(l, {"created_at"});
+    m.createdAt = lecture::dateHeure(l, {"created_at"}).value_or(QDateTime());
     m.createdBy = lecture::entierOpt(l, {"created_by"});
     m.retraitAnnuleAt = lecture::dateHeure(l, {"retrait_annule_at"});
     return m;
@@ -131,13 +131,7 @@ StockAppro StockAppro::fromJson(const DbLigne& l, const QList<DbLigne>& lignes, 
     a.id = lecture::entier(l, {"id"});
     a.fournisseurId = lecture::entierOpt(l, {"fournisseur_id"});
     a.fournisseurNom = lecture::texte(l, {"fournisseur_nom"});
-    const QString cree = lecture::texte(l, {"created_at", "date_commande"});
-    const int espace = cree.indexOf(u' ');
-    a.date = espace < 0 ? cree : cree.left(espace);
-    if (espace >= 0) {
-        const QString apres = cree.mid(espace + 1);
-        if (apres.size() >= 5) a.heure = apres.left(5);
-    }
+    a.date = lecture::dateHeure(l, {"created_at", "date_commande"}).value_or(QDateTime());
     a.notes = lecture::texte(l, {"notes"});
     a.statut = lecture::texte(l, {"statut"}, QStringLiteral("en_attente"));
     a.montantTotal = lecture::montant(l, {"montant_total", "total_ht"});

@@ -62,7 +62,7 @@ struct StockMouvement {
     QString reference;
     QString userNom;
     QString agentTexte;
-    QString createdAt;  // as stored
+    QDateTime createdAt;  // as stored; invalid when missing
     std::optional<qint64> createdBy;
     std::optional<QDateTime> retraitAnnuleAt;
 
@@ -92,7 +92,7 @@ struct StockInventaire {
     qint64 id = 0;
     QString statut = QStringLiteral("en_cours");
     QString origineStock = QStringLiteral("boutique");
-    QString dateDebut;  // "yyyy-MM-dd"
+    QString dateDebut;  // the stored day
     std::optional<QString> clotureAt;
     QString notes;
     QString createdByNom;
@@ -150,8 +150,7 @@ struct StockAppro {
     qint64 id = 0;
     std::optional<qint64> fournisseurId;
     QString fournisseurNom;
-    QString date;   // "yyyy-MM-dd" of the creation
-    QString heure;  // "HH:mm"
+    QDateTime date;  // the creation, as stored; invalid when missing
     QString notes;
     QString statut = QStringLiteral("en_attente");
     Montant montantTotal;

@@ -11,7 +11,7 @@ const QString kClientDePassage = QStringLiteral("Client de passage");
 CommandeServeur CommandeServeur::fromJson(const DbLigne& l) {
     CommandeServeur c;
     c.id = lecture::entier(l, {"id"});
-    c.createdAt = lecture::dateHeureOuMaintenant(l, QStringLiteral("created_at"));
+    c.createdAt = l.dateHeure(QStringLiteral("created_at"));
     c.clientNom = lecture::texte(l, {"client_nom"}, kClientDePassage);
     c.montantTotal = lecture::montant(l, {"montant_total"});
     c.nbLignes = lecture::entier(l, {"nb_lignes"});
@@ -27,7 +27,7 @@ CommandeServeur CommandeServeur::fromJson(const DbLigne& l) {
 VenteAEncaisser VenteAEncaisser::fromJson(const DbLigne& l) {
     VenteAEncaisser v;
     v.id = lecture::entier(l, {"id"});
-    v.createdAt = lecture::dateHeureOuMaintenant(l, QStringLiteral("created_at"));
+    v.createdAt = l.dateHeure(QStringLiteral("created_at"));
     v.clientNom = lecture::texte(l, {"client_nom"}, kClientDePassage);
     v.montantTotal = lecture::montant(l, {"montant_total"});
     v.verrouilleePar = lecture::entierOpt(l, {"verrouillee_par"});

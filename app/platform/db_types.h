@@ -37,7 +37,7 @@ public:
     Quantite quantite(const QString& colonne) const;
     // Flags are true only when the stored text is exactly "1"; NULL gives the default.
     bool drapeau(const QString& colonne, bool defaut = false) const;
-    // "yyyy-MM-dd HH:mm:ss" / "yyyy-MM-dd"; invalid when NULL or unreadable.
+    // A stored instant / day (platform/dates_stockage.h); invalid when NULL or unreadable.
     QDateTime dateHeure(const QString& colonne) const;
     QDate date(const QString& colonne) const;
     QStringList colonnes() const;

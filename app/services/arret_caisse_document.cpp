@@ -241,8 +241,8 @@ QByteArray genererDocumentArret(const DonneesDocumentArret& d, const ConfigCave&
 }
 
 QByteArray buildArretCaissePdf(const ArretHistorique& arret, const ConfigCave& config, const pdf::PolicePtr& gras,
-                               const pdf::PolicePtr& regulier, bool a4) {
-    return genererDocumentArret(DonneesDocumentArret::depuisHistorique(arret), config, a4, regulier, gras);
+                               const pdf::PolicePtr& regulier, bool a4, const QDateTime& imprimeLe) {
+    return genererDocumentArret(DonneesDocumentArret::depuisHistorique(arret), config, a4, regulier, gras, imprimeLe);
 }
 
 }  // namespace arret_caisse_document

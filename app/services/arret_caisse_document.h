@@ -52,14 +52,13 @@ struct DonneesDocumentArret : ComptageArret {
 // A4 unless the shop's invoice format is exactly "A5".
 bool arretDocumentEnA4(const ConfigCave& config);
 
-// The page; `imprimeLe` (default: now) closes it. Very long notes are cut with "…" so that the
+// The page; `imprimeLe` closes it. Very long notes are cut with "…" so that the
 // document stays on one page.
 QByteArray genererDocumentArret(const DonneesDocumentArret& d, const ConfigCave& config, bool a4,
-                                const pdf::PolicePtr& regulier, const pdf::PolicePtr& gras,
-                                const QDateTime& imprimeLe = QDateTime::currentDateTime());
+                                const pdf::PolicePtr& regulier, const pdf::PolicePtr& gras, const QDateTime& imprimeLe);
 
 // From a stored closing.
 QByteArray buildArretCaissePdf(const ArretHistorique& arret, const ConfigCave& config, const pdf::PolicePtr& gras,
-                               const pdf::PolicePtr& regulier, bool a4);
+                               const pdf::PolicePtr& regulier, bool a4, const QDateTime& imprimeLe);
 
 }  // namespace arret_caisse_document

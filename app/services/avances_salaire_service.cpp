@@ -237,7 +237,7 @@ ResultatAnnulation AvancesSalaireService::annuler(Table table, qint64 id) const 
         if (!session_.estAdmin() && lecture::entierOpt(l, {"cree_par"}) != std::optional<qint64>(acteur))
             return refus(QStringLiteral("Vous ne pouvez annuler que vos propres opérations."));
         const std::optional<qint64> caisse = lecture::entierOpt(l, {"caisse_id"});
-        const QDateTime quand = lecture::dateHeureOuMaintenant(l, QStringLiteral("created_at"));
+        const QDateTime quand = l.dateHeure(QStringLiteral("created_at"));
         const bool enCaisse = l.texte(QStringLiteral("type")) == QLatin1String("caisse");
         const qint64 employeId = lecture::entier(l, {"employe_id"});
         enum class Issue { supprime, introuvable, couvert };

@@ -3,6 +3,7 @@
 #include "models/avoir.h"
 #include "models/lecture_ligne.h"
 #include "models/mouvements_stock.h"
+#include "platform/dates_stockage.h"
 #include "platform/journal.h"
 #include "services/caisse_service.h"
 #include "services/database_service.h"
@@ -14,8 +15,6 @@
 namespace {
 
 using consignations::kTolerance;
-
-const QString kJourConsignation = QStringLiteral("yyyy-MM-dd");
 
 // Every consignation row with its creator's and its write-off author's names.
 const QString kLectureConsignations = QStringLiteral(
@@ -210,7 +209,7 @@ std::optional<AvoirBoissonConsignation> AvoirsBoissonsService::creerConsignation
                  {QStringLiteral("caisse"), session_.caisseId()},
                  {QStringLiteral("ctxt"), nulSiVide(session_.caisseNom())},
                  {QStringLiteral("dexp"),
-                  expiration ? SqlValeur(expiration->toString(kJourConsignation)) : SqlValeur()}});
+                  expiration ? SqlValeur(expiration->toString(datesstockage::kJour)) : SqlValeur()}});
             id = qint64(r.dernierId);
             ecrites.clear();
             for (const LigneConsignation& l : lignes) {
@@ -480,7 +479,7 @@ QList<AvoirBoissonConsignation> AvoirsBoissonsService::_consignations(const QStr
                                                                       std::optional<QDate> debut, const QDate& fin,
                                                                       bool soldees) {
     try {
-        SqlParams p{{QStringLiteral("fin"), fin.addDays(1).toString(kJourConsignation)}};
+        SqlParams p{{QStringLiteral("fin"), fin.addDays(1).toString(datesstockage::kJour)}};
         QString condition = QStringLiteral(
                                 "%1 EXISTS (SELECT 1 FROM avoirs_boissons ab WHERE ab.consignation_id = c.id "
                                 "AND ab.quantite - ab.quantite_consommee > 0.001) AND c.declasse_at IS NULL "
@@ -488,7 +487,7 @@ QList<AvoirBoissonConsignation> AvoirsBoissonsService::_consignations(const QStr
                                 .arg(soldees ? QStringLiteral("NOT") : QString());
         if (debut) {
             condition += QStringLiteral(" AND c.created_at >= :debut");
-            p.insert(QStringLiteral("debut"), debut->toString(kJourConsignation));
+            p.insert(QStringLiteral("debut"), debut->toString(datesstockage::kJour));
         }
         const QString texte = clientRecherche.trimmed();
         if (!texte.isEmpty()) {

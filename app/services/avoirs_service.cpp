@@ -1,5 +1,6 @@
 #include "services/avoirs_service.h"
 
+#include "platform/dates_stockage.h"
 #include "platform/journal.h"
 #include "services/caisse_service.h"
 #include "services/database_service.h"
@@ -43,8 +44,7 @@ std::optional<Avoir> AvoirsService::creerAvoir(const QString& clientNom, Montant
                  {QStringLiteral("caisse"), caisseId},
                  {QStringLiteral("ctxt"), nulSiVide(caisseNom)},
                  {QStringLiteral("folio"), folioId},
-                 {QStringLiteral("dexp"),
-                  expiration ? SqlValeur(expiration->toString(QStringLiteral("yyyy-MM-dd"))) : SqlValeur()}});
+                 {QStringLiteral("dexp"), expiration ? SqlValeur(datesstockage::jour(*expiration)) : SqlValeur()}});
         });
         const qint64 id = qint64(r.dernierId);
         if (auto lu = getAvoirById(id)) return lu;

@@ -160,7 +160,7 @@ QByteArray BonCommandePdf::generer(const StockAppro& a, const ConfigCave& b, con
     bonpdf::ajouterBoutique(doc, b, t);
 
     // Title, number and date.
-    QDate jour = QDate::fromString(a.date, QStringLiteral("yyyy-MM-dd"));
+    QDate jour = a.date.date();
     if (!jour.isValid()) jour = aujourdhui;
     doc.ajouter(pdf::espace(6));
     doc.ajouter(pdf::ligne({{pdf::texte(prixe ? QStringLiteral("COMMANDE") : QStringLiteral("BON DE COMMANDE"),

@@ -108,9 +108,9 @@ QList<RapportStockLigne> CaisseLecture::_calculerBilanEnCours() {
     bool avecBilan = false;
     if (!dernier.vide()) {
         const DbLigne& l = dernier.lignes.first();
-        const auto date = lecture::dateHeure(l, {"created_at"});
-        debut = datesstockage::instant(date.value_or(QDateTime::currentDateTime()));
+        // The balance's stored instant itself bounds the period, as the server compares it.
         if (const auto cree = l.valeur(QStringLiteral("created_at"))) {
+            debut = *cree;
             avecBilan = true;
             const DbResultat prec = db_.query(
                 QStringLiteral("SELECT boisson_id, stock_final, stock_consigne_final FROM bilan_produits_correction "

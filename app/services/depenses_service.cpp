@@ -1,6 +1,7 @@
 #include "services/depenses_service.h"
 
 #include "core/utils/bornes_saisie.h"
+#include "platform/dates_stockage.h"
 #include "platform/journal.h"
 #include "services/caisse_service.h"
 #include "services/database_service.h"
@@ -55,7 +56,7 @@ bool peutSupprimer(const SessionUtilisateur& session, std::optional<qint64> cree
 
 namespace {
 
-QString dateTexteDepense(const QDate& d) { return d.toString(QStringLiteral("yyyy-MM-dd")); }
+QString dateTexteDepense(const QDate& d) { return datesstockage::jour(d); }
 
 // An expense without a type (imported) is a register expense, in the list, its filter and its deletion.
 const QString kTypeLu = QStringLiteral("COALESCE(type, 'caisse')");

@@ -62,10 +62,7 @@ QByteArray DocumentTicket::escpos(const TicketPrinterConfig& c) const {
             [&](const AvecBoutique<EchangeBoissonReimpression>& e) {
                 return T::_genererEchangeBoissonEscPos(e.donnees, e.boutique, c);
             },
-            [&](const Test& t) {
-                return t.maintenant.isValid() ? T::_genererTestEscPos(t.nomBoutique, c, t.maintenant)
-                                              : T::_genererTestEscPos(t.nomBoutique, c);
-            },
+            [&](const Test& t) { return T::_genererTestEscPos(t.nomBoutique, c, t.maintenant); },
         },
         contenu_);
 }
@@ -113,10 +110,7 @@ QByteArray DocumentTicket::pdf(const TicketPrinterConfig& c) const {
                                                                          c.piedTicket, c.pdfPolice, c.pdfMargeHautMm,
                                                                          c.pdfMargeMm, c.pdfTaille);
             },
-            [&](const Test& t) {
-                return t.maintenant.isValid() ? TicketPrinterService::_genererTestPdf(t.nomBoutique, c, t.maintenant)
-                                              : TicketPrinterService::_genererTestPdf(t.nomBoutique, c);
-            },
+            [&](const Test& t) { return TicketPrinterService::_genererTestPdf(t.nomBoutique, c, t.maintenant); },
         },
         contenu_);
 }

@@ -7,7 +7,7 @@
 //
 //   imprimante.imprimer(recu);                       // a receipt
 //   imprimante.imprimer({avoir, boutique});          // a credit note with the shop's header
-//   imprimante.imprimer(DocumentTicket::test(nom));  // the devices page's test ticket
+//   imprimante.imprimer(DocumentTicket::test(nom, horloge.maintenant()));  // the devices page's test ticket
 
 #include "models/avoir.h"
 #include "models/avoir_boisson.h"
@@ -33,9 +33,8 @@ public:
     DocumentTicket(AvoirBoissonConsignation consignation, ConfigCave boutique);
     DocumentTicket(DeconsignationReimpression retrait, ConfigCave boutique);
     DocumentTicket(EchangeBoissonReimpression echange, ConfigCave boutique);
-    // The printer test: the shop name, the time (`maintenant`; the moment of printing when invalid),
-    // "TEST IMPRESSION".
-    static DocumentTicket test(QString nomBoutique, QDateTime maintenant = {});
+    // The printer test: the shop name, the time `maintenant`, "TEST IMPRESSION".
+    static DocumentTicket test(QString nomBoutique, QDateTime maintenant);
 
     // Both throw ErreurMetier when the ticket cannot be built.
     QByteArray escpos(const TicketPrinterConfig& c) const;

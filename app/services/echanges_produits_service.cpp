@@ -117,6 +117,10 @@ std::optional<ResultatEchangeProduit> EchangesProduitsService::echangerProduits(
                         {QStringLiteral("d"), r.difference},
                         {QStringLiteral("a"), r.avoirId},
                         {QStringLiteral("id"), r.id}});
+            const DbResultat cree =
+                c.executer(QStringLiteral("SELECT created_at FROM echanges_produits WHERE id = :id"),
+                           {{QStringLiteral("id"), r.id}});
+            if (!cree.vide()) r.date = cree.lignes.first().dateHeure(QStringLiteral("created_at"));
             return std::optional(r);
         });
     } catch (const StockInsuffisantException&) {

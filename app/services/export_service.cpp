@@ -12,7 +12,6 @@
 
 namespace {
 
-const QString kFormatMoment = QStringLiteral("yyyy-MM-dd_HHmm");
 const QString kFormatDate = QStringLiteral("dd/MM/yyyy");
 const QString kFormatDateHeure = QStringLiteral("dd/MM/yyyy HH:mm");
 
@@ -94,7 +93,7 @@ QString ExportService::typeVentes(std::optional<QDate> debut, std::optional<QDat
 }
 
 QString ExportService::nomFichier(const QString& type, const QDateTime& moment) {
-    return type + QLatin1Char('_') + moment.toString(kFormatMoment) + QStringLiteral(".csv");
+    return type + QLatin1Char('_') + moment.toString(datesstockage::kMomentFichier) + QStringLiteral(".csv");
 }
 
 std::optional<QString> ExportService::exporter(const char* operation, const QString& type, const QString& sql,
@@ -196,8 +195,8 @@ std::optional<QString> ExportService::exporterVentes(std::optional<QDate> debut,
     const QDateTime maintenant = horloge_.maintenant();
     const QDate du = debut.value_or(QDate(2000, 1, 1));
     const QDate au = fin.value_or(maintenant.addSecs(24 * 3600).date());
-    const SqlParams p{{QStringLiteral("debut"), du.toString(QStringLiteral("yyyy-MM-dd 00:00:00"))},
-                      {QStringLiteral("fin"), au.toString(QStringLiteral("yyyy-MM-dd 23:59:59"))}};
+    const SqlParams p{{QStringLiteral("debut"), datesstockage::instant(du.startOfDay())},
+                      {QStringLiteral("fin"), datesstockage::instant(QDateTime(au, QTime(23, 59, 59)))}};
     return exporter("exporterVentes", typeVentes(debut, fin, maintenant.date()),
                     QStringLiteral("SELECT f.id, f.created_at, COALESCE(c.nom, 'Client de passage') AS client_nom, "
                                    "COALESCE(c.telephone, '') AS client_tel, f.montant_total, f.montant_paye, "

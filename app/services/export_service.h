@@ -45,7 +45,7 @@ public:
     static QString vDrapeau(const std::optional<QString>& valeur);
     // "ventes_2024-03-01_au_2024-03-15" / "ventes_tout".
     static QString typeVentes(std::optional<QDate> debut, std::optional<QDate> fin, const QDate& aujourdhui);
-    // The kind, "_", the moment "yyyy-MM-dd_HHmm" and ".csv".
+    // The kind, "_", the moment (datesstockage::kMomentFichier) and ".csv".
     static QString nomFichier(const QString& type, const QDateTime& moment);
 
 private:

@@ -288,9 +288,10 @@ std::optional<QString> ImpressionAutoService::imprimerJobFileImpression(const Fi
             const bool a4 = arret_caisse_document::arretDocumentEnA4(boutique);
             resultat = imprimerPdfDirecte(
                 a4 ? pdf::FormatPage::a4(pdf::Orientation::Portrait) : pdf::FormatPage::a5(pdf::Orientation::Portrait),
-                c.factureSecondaireImprimante, QStringLiteral("Arrêt de caisse"), [a = *arret, boutique, a4] {
+                c.factureSecondaireImprimante, QStringLiteral("Arrêt de caisse"),
+                [a = *arret, boutique, a4, imprimeLe = dep_.horloge->maintenant()] {
                     return arret_caisse_document::buildArretCaissePdf(a, boutique, loadPdfFont({.bold = true}),
-                                                                      loadPdfFont(), a4);
+                                                                      loadPdfFont(), a4, imprimeLe);
                 });
         } else {
             manquant = impressionauto::introuvable("Arrêt de caisse introuvable (N°", job.folioId);

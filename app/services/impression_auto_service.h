@@ -11,6 +11,7 @@
 // (verifierMaintenant); the timer and the switches start it on a worker. `changed` is emitted at both
 // edges of a pass and when a switch changes, possibly from a worker.
 
+#include "core/utils/horloge.h"
 #include "models/file_impression.h"
 #include "models/recu_vente_data.h"
 #include "models/vente_attente.h"
@@ -44,6 +45,7 @@ public:
     struct Dependances {
         std::function<tolvane::PdfPrintingPlugin*()> impression;  // default: the registered plug-in
         int periodeMs = 2000;
+        const Horloge* horloge = &Horloge::systeme();  // the time printed on the documents
     };
 
     static inline const QString kCleCommandesServeurs = QStringLiteral("tolvane_auto_commandes_serveurs");
@@ -107,6 +109,7 @@ public:
     void setAutoFactures(bool valeur);
 
     TicketPrinterConfig configPoste() const;
+    const Horloge& horloge() const { return *dep_.horloge; }
 
 Q_SIGNALS:
     void changed();

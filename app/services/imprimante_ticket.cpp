@@ -84,7 +84,7 @@ ResultatImpression ImprimantePoste::ouvrirTiroir() {
     }
 }
 
-ResultatImpression ImprimantePoste::testerFactureSecondaire(const QString& nomBoutique) {
+ResultatImpression ImprimantePoste::testerFactureSecondaire(const QString& nomBoutique, const QDateTime& maintenant) {
     using T = TicketPrinterService;
     try {
         const TicketPrinterConfig c = config();
@@ -97,7 +97,7 @@ ResultatImpression ImprimantePoste::testerFactureSecondaire(const QString& nomBo
         // Exact name, capitals included: the name the invoices will be sent to.
         if (std::none_of(liste.begin(), liste.end(), [&](const tolvane::PrinterInfo& i) { return i.name == nom; }))
             return QStringLiteral("Imprimante \"%1\" introuvable").arg(nom);
-        const QByteArray pdf = T::_genererTestFacturePdf(nomBoutique, c.factureSecondaireFormat);
+        const QByteArray pdf = T::_genererTestFacturePdf(nomBoutique, c.factureSecondaireFormat, maintenant);
         // A job the print system refuses is not a printed page.
         if (!p->printPdf(nom, pdf, QStringLiteral("TOLVANE - Facture de test"), &erreur))
             return QStringLiteral("Erreur impression : ") +

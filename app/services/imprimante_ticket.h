@@ -8,6 +8,7 @@
 #include "services/resultats_peripheriques.h"
 #include "services/ticket_printer_config.h"
 
+#include <QDateTime>
 #include <QMutex>
 #include <QString>
 
@@ -26,7 +27,7 @@ public:
     virtual ResultatImpression ouvrirTiroir() = 0;
 
     // The devices page's test print on the document printer: an A4 or A5 test page.
-    virtual ResultatImpression testerFactureSecondaire(const QString& nomBoutique) = 0;
+    virtual ResultatImpression testerFactureSecondaire(const QString& nomBoutique, const QDateTime& maintenant) = 0;
 
     // A roll ticket by the printer's road: its ESC/POS bytes over the
     // network or Bluetooth, its roll PDF to the print system for "usb"; "Impression ticket désactivée"
@@ -48,7 +49,7 @@ public:
     TicketPrinterConfig config() override;
     void invaliderConfig() override;
     ResultatImpression ouvrirTiroir() override;
-    ResultatImpression testerFactureSecondaire(const QString& nomBoutique) override;
+    ResultatImpression testerFactureSecondaire(const QString& nomBoutique, const QDateTime& maintenant) override;
     ResultatImpression imprimer(const DocumentTicket& ticket) override;
 
 private:

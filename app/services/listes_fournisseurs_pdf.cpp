@@ -81,8 +81,7 @@ QByteArray historiqueCommandes(const QList<StockAppro>& commandes, const ConfigC
     tableau->entete({"N° BC", "Date", "Fournisseur", "Art.", "Montant", "État"});
     Montant total;
     for (const StockAppro& a : commandes) {
-        const QDate jour = QDate::fromString(a.date, QStringLiteral("yyyy-MM-dd"));
-        tableau->ligne({numeroBonCommande(a.id), jour.toString(kJourListesFrs),
+        tableau->ligne({numeroBonCommande(a.id), a.date.toString(kJourListesFrs),
                         a.fournisseurNom.isEmpty() ? QStringLiteral("—") : a.fournisseurNom,
                         QString::number(a.lignes.size()), Formatters::nombre(a.montantTotal),
                         statutListeCommandes(a.statut)});

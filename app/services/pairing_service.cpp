@@ -1,5 +1,6 @@
 #include "services/pairing_service.h"
 
+#include "core/utils/horloge.h"
 #include "platform/crypto.h"
 #include "platform/dates_stockage.h"
 #include "platform/journal.h"
@@ -10,7 +11,7 @@
 namespace pairing_detail {
 
 PairingService::Dependances completer(PairingService::Dependances d) {
-    if (!d.maintenant) d.maintenant = [] { return QDateTime::currentDateTime(); };
+    if (!d.maintenant) d.maintenant = [] { return Horloge::systeme().maintenant(); };
     return d;
 }
 

@@ -57,7 +57,7 @@ public:
 
     // The code's hash: SHA-256 of its UTF-8 bytes, lower-case hexadecimal.
     static QString hashCode(const QString& code);
-    // "yyyy-MM-dd HH:mm:ss"
+    // a stored instant (datesstockage::kInstant)
     static QString _formatDateTime(const QDateTime& t);
     static QString _genererCode();
     // 32 bytes from the code, salted with the row's vector; not computable from the stored hash.

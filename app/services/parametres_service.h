@@ -58,7 +58,7 @@ public:
     QList<Utilisateur> getServeurs() const;
     QList<Utilisateur> getServeursActifs() const;
     QSet<qint64> getPresenceDuJour(const QDate& jour) const;
-    static QString _isoDate(const QDate& jour);  // "yyyy-MM-dd"
+    static QString _isoDate(const QDate& jour);  // the stored day
 
 protected:
     DatabaseService& db_;

@@ -5,6 +5,7 @@
 // whose names enter statements, and the read and write wrappers of their failure rules.
 
 #include "core/utils/bornes_saisie.h"
+#include "platform/dates_stockage.h"
 #include "platform/db_types.h"
 #include "platform/journal.h"
 #include "services/droits_session.h"
@@ -137,6 +138,6 @@ QList<T> lignesEn(const DbResultat& r) {
     return liste;
 }
 
-inline QString jour(const QDate& d) { return d.toString(QStringLiteral("yyyy-MM-dd")); }
+inline QString jour(const QDate& d) { return datesstockage::jour(d); }
 
 }  // namespace personnel

@@ -19,7 +19,7 @@ std::optional<QString> refusAuteurOuArret(DatabaseService& db, const SessionUtil
     if (!session.estAdmin() && (!session.userId() || lecture::entierOpt(l, {"cree_par"}) != session.userId()))
         return texteAuteur;
     if (CaisseLecture(db).operationDejaArretee(lecture::entierOpt(l, {"caisse_id"}),
-                                               lecture::dateHeureOuMaintenant(l, QStringLiteral("created_at"))))
+                                               l.dateHeure(QStringLiteral("created_at"))))
         return texteArret;
     return std::nullopt;
 }
@@ -203,7 +203,7 @@ ResultatAnnulation SalairesService::annulerPaiement(qint64 id) const {
         const QString couvert = QStringLiteral(
             "Ce paiement a déjà été pris en compte par un arrêt de caisse, il ne peut plus être annulé.");
         const std::optional<qint64> caisse = lecture::entierOpt(l, {"caisse_id"});
-        const QDateTime quand = lecture::dateHeureOuMaintenant(l, QStringLiteral("created_at"));
+        const QDateTime quand = l.dateHeure(QStringLiteral("created_at"));
         const qint64 employeId = lecture::entier(l, {"employe_id"});
         const bool annule = db_.transaction([&](SqlExecuteur& c) {
             // The row's register first: a closing either covered the payment or comes after its removal.

@@ -328,7 +328,7 @@ std::optional<QString> SauvegardeService::sauvegarderMaintenant() {
 
 std::optional<QString> SauvegardeService::sauvegarderPourLePoste() {
     const QString cible = config_.dossier + QStringLiteral("/tolvane_") +
-                          horloge_.maintenant().toString(QStringLiteral("yyyy-MM-dd_HHmm")) + QStringLiteral(".sql");
+                          horloge_.maintenant().toString(datesstockage::kMomentFichier) + QStringLiteral(".sql");
     const std::optional<QString> r = _dump(cible);
     if (r) nettoyerVieilles();
     return r;

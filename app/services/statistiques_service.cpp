@@ -1,5 +1,6 @@
 #include "services/statistiques_service.h"
 
+#include "platform/dates_stockage.h"
 #include "platform/executeur.h"
 #include "platform/journal.h"
 #include "platform/mysql_connexion.h"
@@ -17,7 +18,7 @@
 
 namespace {
 
-const QString kJour = QStringLiteral("yyyy-MM-dd");
+using datesstockage::kJour;
 
 SqlParams bornes(const QDate& debut, const QDate& fin) {
     return {{QStringLiteral("debut"), debut.toString(kJour)},

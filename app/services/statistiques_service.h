@@ -11,7 +11,7 @@
 // "StatistiquesService.connexionDediee"), those reads run on the shared connection.
 //
 // A row belongs to the period when its date is at or after 00:00 on `debut` and before 00:00 on the
-// day after `fin`; both bounds travel as bound "yyyy-MM-dd" texts. No read throws: on any failure it
+// day after `fin`; both bounds travel as bound stored days. No read throws: on any failure it
 // logs "StatistiquesService.<read> error: …" and returns the all-zero record or an empty list, never
 // a part of its figures.
 //
@@ -56,7 +56,7 @@ public:
     };
     Lecture lire(const QDate& debut, const QDate& fin, unsigned figures);
 
-    // The exclusive upper bound of a period ending on `fin`: the next day, "yyyy-MM-dd".
+    // The exclusive upper bound of a period ending on `fin`: the next day, as stored.
     static QString _dNext(const QDate& fin);
     // The first day of the period of the same length that ends the day before `debut`.
     static QDate debutPrecedent(const QDate& debut, const QDate& fin);

@@ -25,7 +25,7 @@ inline void refuserNegatif(Quantite q) {
     if (q.estNegative()) throw ErreurMetier(QStringLiteral("Une quantité ne peut pas être négative."));
 }
 
-// A date as the forms pass it: "yyyy-MM-dd" or "yyyy-MM-dd HH:mm:ss".
+// A date as the forms pass it: a stored day or a stored instant.
 inline QString dateValide(const QString& texte) {
     const QString t = texte.trimmed();
     const bool jour = t.size() == 10 && QDate::fromString(t, datesstockage::kJour).isValid();

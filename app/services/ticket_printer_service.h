@@ -70,9 +70,9 @@ public:
                                                    const ConfigCave& boutique, const TicketPrinterConfig& c);
     static QByteArray _genererArretCaisseEscPos(const ArretCaisseTicketData& arret, const ConfigCave& boutique,
                                                 const TicketPrinterConfig& c);
-    // The printer test: the shop name, the time (`maintenant`, by default now), "TEST IMPRESSION".
+    // The printer test: the shop name, the time `maintenant`, "TEST IMPRESSION".
     static QByteArray _genererTestEscPos(const QString& nomBoutique, const TicketPrinterConfig& c,
-                                         const QDateTime& maintenant = QDateTime::currentDateTime());
+                                         const QDateTime& maintenant);
 
     // Whole amount (fraction dropped toward zero) grouped by three with a space: -1 500, 1 200 000.
     static QString _fmt(const Montant& montant);
@@ -109,10 +109,10 @@ public:
     // --- Test pages (the post's printer object sends them).
     // The roll-paper test page of the "usb" road: 58 or 80 mm wide, 200 points high.
     static QByteArray _genererTestPdf(const QString& nomBoutique, const TicketPrinterConfig& c,
-                                      const QDateTime& maintenant = QDateTime::currentDateTime());
+                                      const QDateTime& maintenant);
     // The secondary printer's test page, A5 for "A5", else A4.
     static QByteArray _genererTestFacturePdf(const QString& nomBoutique, const QString& format,
-                                             const QDateTime& maintenant = QDateTime::currentDateTime());
+                                             const QDateTime& maintenant);
 
     // --- Scale and weighed-article labels. The reading opens the scale's port, sends nothing,
     // listens 800 ms and parses what came (3 s at most in all).

@@ -10,7 +10,7 @@ trap 'rm -rf "$dossier"' EXIT
 cd "$dossier"
 git init -q .
 mkdir -p scripts app/screens/stock app/screens/vente app/screens/shared app/screens/dashboard app/core/widgets \
-  app/core/utils app/services
+  app/core/utils app/services app/models
 cp "$verif" scripts/format-check
 cp "$format" .clang-format
 ecrire() { printf '%s\n' "$2" >"$1"; }
@@ -24,6 +24,7 @@ ecrire app/core/widgets/tache.cpp '#include "core/widgets/tache.h"'
 # The clock itself is the one place that reads the computer's.
 ecrire app/core/utils/horloge.cpp 'QDateTime maintenant() { return QDateTime::currentDateTime(); }'
 ecrire app/services/caisse.cpp 'QDateTime jour(const Horloge& h) { return h.maintenant(); }'
+ecrire app/models/avoir.cpp 'QDateTime cree(const DbLigne& l) { return l.dateHeure(QStringLiteral("created_at")); }'
 git add -A
 
 passe() {
@@ -42,6 +43,7 @@ cas=(
   'app/services/caisse.cpp|const qint64 t = QDateTime::currentMSecsSinceEpoch();|un service lit l’heure'
   'app/services/caisse.cpp|const QTime t = QTime::currentTime();|un service lit l’heure du jour'
   'app/core/widgets/tache.cpp|const QColor c = couleurs::erreur;|un widget peint une couleur fixe'
+  'app/models/avoir.cpp|QDateTime d = l.valeur("x") ? QDateTime() : QDateTime::currentDateTime();|un modèle date d’aujourd’hui'
 )
 for c in "${cas[@]}"; do
   IFS='|' read -r fichier ligne nom <<<"$c"

@@ -19,8 +19,8 @@ public:
     TicketPrinterConfig config() override { return reelle_.config(); }
     void invaliderConfig() override { reelle_.invaliderConfig(); }
     ResultatImpression ouvrirTiroir() override { return reelle_.ouvrirTiroir(); }
-    ResultatImpression testerFactureSecondaire(const QString& nom) override {
-        return reelle_.testerFactureSecondaire(nom);
+    ResultatImpression testerFactureSecondaire(const QString& nom, const QDateTime& t) override {
+        return reelle_.testerFactureSecondaire(nom, t);
     }
     ResultatImpression imprimer(const DocumentTicket& ticket) override { return reelle_.imprimer(ticket); }
 

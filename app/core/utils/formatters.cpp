@@ -26,8 +26,7 @@ QString texteFcfaEntier(qint64 entier) {
 
 }  // namespace
 
-QString Formatters::moisAnneeActuelAffichage() {
-    const QDate d = QDate::currentDate();
+QString Formatters::moisAnnee(const QDate& d) {
     return QStringLiteral("%1-%2").arg(d.month(), 2, 10, QLatin1Char('0')).arg(d.year());
 }
 

@@ -13,8 +13,8 @@ class Formatters {
 public:
     Formatters() = delete;
 
-    // The current local month as shown: "03-2025".
-    static QString moisAnneeActuelAffichage();
+    // The month of a day as shown: "03-2025".
+    static QString moisAnnee(const QDate& jour);
     // Stored "2025-03" to shown "03-2025"; any text that is not exactly two pieces stays as it is.
     static QString moisAnneeAffichage(const QString& stocke);
     // Shown "03-2025" (trimmed) to stored "2025-03"; otherwise the trimmed text.

@@ -285,9 +285,11 @@ void AvoirsBoissonsScreen::_chargerInitial() {
         [this](tache::Issue<QList<AvoirBoissonConsignation>> r) {
             chargement_ = false;
             liste_ = r.ok() ? *r : QList<AvoirBoissonConsignation>();
-            if (!liste_.isEmpty()) {
-                QDate plusAncienne = liste_.first().createdAt.date();
-                for (const auto& c : liste_) plusAncienne = std::min(plusAncienne, c.createdAt.date());
+            QDate plusAncienne;
+            for (const auto& c : liste_)
+                if (const QDate j = c.createdAt.date(); j.isValid() && (!plusAncienne.isValid() || j < plusAncienne))
+                    plusAncienne = j;
+            if (plusAncienne.isValid()) {
                 // The picker offers 2020 onwards; an older consignation is listed all the same.
                 du_->definirDate(plusAncienne);
             }

@@ -8,6 +8,7 @@
 #include "screens/caisse/arret_snapshot.h"
 
 #include <QByteArray>
+#include <QDateTime>
 
 QByteArray _construireArretPdf(const _ArretSnapshot& snapshot, const ConfigCave& config, bool a4,
-                               const pdf::PolicePtr& regulier, const pdf::PolicePtr& gras);
+                               const pdf::PolicePtr& regulier, const pdf::PolicePtr& gras, const QDateTime& imprimeLe);

@@ -31,7 +31,7 @@ QString _periodeTexte(const std::optional<QDate>& jourConcerne, const std::optio
 QString _periodeTexteTicket(const std::optional<QDate>& jourConcerne, const std::optional<QDateTime>& dateArret);
 // "BilanProduits_" or "BilanProduitsTicket_" and the day concerned, else the closing day, else today.
 QString nomFichierBilan(bool ticket, const std::optional<QDate>& jourConcerne,
-                        const std::optional<QDateTime>& dateArret, const QDate& aujourdhui = QDate::currentDate());
+                        const std::optional<QDateTime>& dateArret, const QDate& aujourdhui);
 
 // A4 or A5, landscape from 11 columns (A4) or 9 (A5), 24-point margins.
 pdf::FormatPage formatDocumentBilan(bool a4, int colonnes);

@@ -711,8 +711,8 @@ void EnCoursScreen::_imprimerArretA4A5(const _ArretSnapshot& s, const ConfigCave
         if (!ecran || code == 0) return;
         const bool a4 = arret_caisse_document::arretDocumentEnA4(boutique);
         const QString nom = QStringLiteral("ArretCaisse_") + s.dateArret.toString(QStringLiteral("dd-MM-yyyy_HHmm"));
-        auto construire = [s, boutique, a4] {
-            return _construireArretPdf(s, boutique, a4, loadPdfFont(), loadPdfFont({.bold = true}));
+        auto construire = [s, boutique, a4, imprimeLe = ecran->horloge_.maintenant()] {
+            return _construireArretPdf(s, boutique, a4, loadPdfFont(), loadPdfFont({.bold = true}), imprimeLe);
         };
         if (code == 2) {
             OptionsApercuPdf o;

@@ -24,7 +24,6 @@ QString nomFichierArret(const QDateTime& createdAt);
 
 QByteArray _construireListePdf(const ConfigCave& config, const pdf::PolicePtr& gras, const pdf::PolicePtr& regulier,
                                const pdf::FormatPage& format, bool a4, const QList<ArretHistorique>& arrets,
-                               const QDate& du, const QDate& au,
-                               const QDateTime& imprimeLe = QDateTime::currentDateTime());
+                               const QDate& du, const QDate& au, const QDateTime& imprimeLe);
 
 }  // namespace historiquearrets

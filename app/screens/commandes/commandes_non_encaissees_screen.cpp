@@ -102,8 +102,8 @@ void PuceDate::definirDate(std::optional<QDate> d) {
 // ---- Screen ----
 
 CommandesNonEncaisseesScreen::CommandesNonEncaisseesScreen(DatabaseService* db, const SessionUtilisateur* session,
-                                                           QWidget* parent)
-    : QWidget(parent), db_(db), session_(session) {
+                                                           const Horloge& horloge, QWidget* parent)
+    : QWidget(parent), db_(db), session_(session), horloge_(horloge) {
     setObjectName(QStringLiteral("CommandesNonEncaisseesScreen"));
     construire();
     if (db_)
@@ -325,8 +325,8 @@ void CommandesNonEncaisseesScreen::_choisirDate(bool debut) {
     // The last selectable day is the one of "a day after now".
     choisirJour(this,
                 {.premier = QDate(2020, 1, 1),
-                 .dernier = QDateTime::currentDateTime().addDays(1).date(),
-                 .selection = actuelle.value_or(QDate::currentDate()),
+                 .dernier = horloge_.maintenant().addDays(1).date(),
+                 .selection = actuelle.value_or(horloge_.aujourdhui()),
                  .nomObjet = QStringLiteral("choixDateCommandes"),
                  .nomCalendrier = QStringLiteral("calendrier"),
                  .largeur = 320,

@@ -5,6 +5,7 @@
 // only reads (when it opens and on "Actualiser"); the filters re-select among the loaded sales.
 // A table from 640 pixels wide, cards below.
 
+#include "core/utils/horloge.h"
 #include "screens/commandes/commandes_models.h"
 
 #include <QWidget>
@@ -47,7 +48,9 @@ class CommandesNonEncaisseesScreen : public QWidget {
 public:
     static constexpr int kLargeurTable = 640;
 
-    CommandesNonEncaisseesScreen(DatabaseService* db, const SessionUtilisateur* session, QWidget* parent = nullptr);
+    // `horloge`: the day the date choice starts from.
+    CommandesNonEncaisseesScreen(DatabaseService* db, const SessionUtilisateur* session, const Horloge& horloge,
+                                 QWidget* parent = nullptr);
 
     void _charger();
     QList<VenteAEncaisser> _commandesFiltrees() const { return modele_->filtrees(); }
@@ -96,6 +99,7 @@ private:
 
     DatabaseService* db_;
     const SessionUtilisateur* session_;
+    const Horloge& horloge_;
     bool chargement_ = false;
     int chargementsTermines_ = 0;
     bool etroit_ = false;

@@ -125,7 +125,7 @@ const std::vector<Route>& table() {
             {1, 0, "VenteScreen", 101, 0, Cadre::croissant(0.95, 1150, 0.85, 900),
              [](const ServicesApplication& sv, const QString& cle) {
                  return avecNom(new VenteScreen(sv.db, sv.session, std::make_shared<PeripheriquesPoste>(sv.imprimante),
-                                                nullptr, ouverturesCaisse(sv)),
+                                                *sv.horloge, nullptr, ouverturesCaisse(sv)),
                                 cle);
              }},
             {1, 1, "RetourProduitScreen", 104, 0, usuel,
@@ -146,11 +146,11 @@ const std::vector<Route>& table() {
              }},
             {1, 9, "HistoriqueMouvementsScreen", 108, 0, fixe,
              [](const ServicesApplication& sv, const QString& cle) {
-                 return avecCle(new HistoriqueMouvementsScreen(sv.db), cle);
+                 return avecCle(new HistoriqueMouvementsScreen(sv.db, *sv.horloge), cle);
              }},
             {1, 10, "PerformanceClientsScreen", 109, 0, fixe,
              [](const ServicesApplication& sv, const QString& cle) {
-                 return avecCle(new PerformanceClientsScreen(sv.db), cle);
+                 return avecCle(new PerformanceClientsScreen(sv.db, *sv.horloge), cle);
              }},
             {1, 12, "AvoirsScreen", 111, 0, fixe,
              [](const ServicesApplication& sv, const QString& cle) {
@@ -162,11 +162,12 @@ const std::vector<Route>& table() {
              }},
             {1, 14, "CommandesNonEncaisseesScreen", 114, 0, fixe,
              [](const ServicesApplication& sv, const QString& cle) {
-                 return avecCle(new CommandesNonEncaisseesScreen(sv.db, sv.session), cle);
+                 return avecCle(new CommandesNonEncaisseesScreen(sv.db, sv.session, *sv.horloge), cle);
              }},
             {1, 15, "CaisseEncaissementScreen", 1106, 0, fixe,
              [](const ServicesApplication& sv, const QString& cle) {
-                 return avecCle(new CaisseEncaissementScreen(sv.db, sv.session, sv.imprimante, false), cle);
+                 return avecCle(new CaisseEncaissementScreen(sv.db, sv.session, sv.imprimante, *sv.horloge, false),
+                                cle);
              }},
             {1, 16, "JournalEncaissementScreen", 115, 0, usuel,
              [](const ServicesApplication& sv, const QString& cle) {
@@ -289,7 +290,7 @@ const std::vector<Route>& table() {
             // Module 15, personnel
             {15, 0, "EmployesScreen", 1301, 0, usuel,
              [](const ServicesApplication& sv, const QString& cle) {
-                 return avecCle(new EmployesScreen(*sv.db, *sv.session), cle);
+                 return avecCle(new EmployesScreen(*sv.db, *sv.session, *sv.horloge), cle);
              }},
             {15, 1, "AvancesSalaireScreen", 1302, 0, usuel,
              [](const ServicesApplication& sv, const QString& cle) {
@@ -384,7 +385,7 @@ const std::vector<Route>& table() {
              }},
             {9, 8, "PeripheriquesScreen", 904, 0, usuel,
              [](const ServicesApplication& sv, const QString& cle) {
-                 return new PeripheriquesScreen(*sv.db, sv.session, sv.imprimante, cle);
+                 return new PeripheriquesScreen(*sv.db, sv.session, sv.imprimante, *sv.horloge, cle);
              }},
             // Module 13, help
             {13, 0, "ManuelScreen", 0, 0, usuel,
@@ -437,7 +438,7 @@ OuverturesCaisse ouverturesCaisse(const ServicesApplication& services) {
         if (!route || !sv->session || !routeAutorisee(*route, *sv->session)) return nullptr;
         if (route->fabrique && tab == kRouteEncaissement) {
             // Over the till, the cashing-in screen closes its window itself once a cashing is done.
-            auto* encaissement = new CaisseEncaissementScreen(sv->db, sv->session, sv->imprimante, true);
+            auto* encaissement = new CaisseEncaissementScreen(sv->db, sv->session, sv->imprimante, *sv->horloge, true);
             QObject::connect(encaissement, &CaisseEncaissementScreen::fermetureDemandee, encaissement,
                              std::move(fermer));
             return encaissement;

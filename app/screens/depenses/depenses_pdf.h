@@ -45,7 +45,7 @@ struct ListeDepenses {
     QDate du, au;
     QSet<QString> masquees;  // keys of the columns left out
     Regroupement regroupement;
-    QDateTime imprimeLe = QDateTime::currentDateTime();
+    QDateTime imprimeLe;  // closes the page; given by the caller
 };
 
 // "Du 01/03/2026 au 31/03/2026" and the totals of the list.

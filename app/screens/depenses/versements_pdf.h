@@ -21,6 +21,6 @@ QString modeLabel(const QString& mode);
 
 QByteArray _buildListePdf(const ConfigCave& config, const pdf::PolicePtr& gras, const pdf::PolicePtr& regulier,
                           const pdf::FormatPage& format, bool a4, const QList<VersementBancaire>& versements,
-                          const QDate& du, const QDate& au, const QDateTime& imprimeLe = QDateTime::currentDateTime());
+                          const QDate& du, const QDate& au, const QDateTime& imprimeLe);
 
 }  // namespace versementspdf

@@ -221,10 +221,12 @@ using namespace ecran_encaissement;
 // ---- Construction ----
 
 CaisseEncaissementScreen::CaisseEncaissementScreen(DatabaseService* db, const SessionUtilisateur* session,
-                                                   ImprimanteTicket& imprimante, bool embedded, QWidget* parent)
+                                                   ImprimanteTicket& imprimante, const Horloge& horloge, bool embedded,
+                                                   QWidget* parent)
     : QWidget(parent),
       db_(db),
       session_(session),
+      horloge_(horloge),
       embedded_(embedded),
       etat_(new EncaissementEtat(db, session, imprimante, this)) {
     setObjectName(QStringLiteral("CaisseEncaissementScreen"));
@@ -941,7 +943,7 @@ void CaisseEncaissementScreen::imprimerRecu(const EncaissementEtat::Recu& recu, 
     RecuVenteData r;
     r.id = recu.id;
     r.clientNom = recu.nom;
-    r.createdAt = QDateTime::currentDateTime();
+    r.createdAt = horloge_.maintenant();
     r.lignes = recu.lignes;
     r.modePaiement = recu.mode;
     r.totalRegler = recu.total;

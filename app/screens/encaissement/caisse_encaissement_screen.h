@@ -8,6 +8,7 @@
 // Every read and write runs off the UI thread through the task helper; a step that comes back once
 // the screen is gone is dropped.
 
+#include "core/utils/horloge.h"
 #include "screens/encaissement/encaissement_etat.h"
 
 #include <QPointer>
@@ -37,8 +38,9 @@ public:
     // Below this width the list and the chosen sales stand one above the other.
     static constexpr int kLargeurColonnes = 1100;
 
+    // `horloge`: the time printed on the receipt.
     CaisseEncaissementScreen(DatabaseService* db, const SessionUtilisateur* session, ImprimanteTicket& imprimante,
-                             bool embedded = false, QWidget* parent = nullptr);
+                             const Horloge& horloge, bool embedded = false, QWidget* parent = nullptr);
     ~CaisseEncaissementScreen() override;
 
     EncaissementEtat& etat() { return *etat_; }
@@ -86,6 +88,7 @@ private:
 
     DatabaseService* db_;
     const SessionUtilisateur* session_;
+    const Horloge& horloge_;
     bool embedded_ = false;
     EncaissementEtat* etat_;
 

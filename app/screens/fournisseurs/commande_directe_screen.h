@@ -47,7 +47,7 @@ private:
 // What a new direct order hands over.
 struct EnvoiCommandeDirecte {
     qint64 fournisseurId = 0;
-    QString date;  // "yyyy-MM-dd HH:mm:ss"
+    QString date;  // a stored instant (datesstockage::kInstant)
     QList<LigneRecue> lignes;
     Montant montantPaye;
     QList<EmballageRendu> emballagesRendus;

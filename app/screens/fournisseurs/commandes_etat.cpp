@@ -199,8 +199,7 @@ CommandeDirecte::CommandeDirecte(QList<StockProduit> produits, QList<Emballage> 
 CommandeDirecte::CommandeDirecte(QList<StockProduit> produits, const StockAppro& aModifier, QDateTime maintenant)
     : produits_(std::move(produits)), aModifier_(aModifier) {
     fournisseurId = aModifier.fournisseurId;
-    const QDate jour = QDate::fromString(aModifier.date, datesstockage::kJour);
-    dateOperation = jour.isValid() ? jour : maintenant.date();
+    dateOperation = aModifier.date.isValid() ? aModifier.date.date() : maintenant.date();
     if (aModifier.montantPaye > Montant()) texteMontantPaye = Formatters::nombre(aModifier.montantPaye);
     for (const StockApproLigne& l : aModifier.lignes) {
         // A product taken off the catalogue since keeps its line: leaving it out would rewrite the

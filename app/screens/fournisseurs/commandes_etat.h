@@ -7,6 +7,7 @@
 #include "models/fournisseur.h"
 #include "models/parametres.h"
 #include "models/stock.h"
+#include "platform/dates_stockage.h"
 #include "services/fournisseur_service.h"
 #include "services/stock_service.h"
 
@@ -58,7 +59,7 @@ public:
     bool peutValider() const { return fournisseurId.has_value(); }
     // The lines above 0, in order, unmerged, each at price 0.
     QList<LigneCommande> lignesAEnvoyer() const;
-    QString dateTexte() const { return dateCommande.toString(QStringLiteral("yyyy-MM-dd")); }
+    QString dateTexte() const { return datesstockage::jour(dateCommande); }
     QString notesTexte() const { return notes.trimmed(); }
     // Back to the opening state, dated `jour`.
     void reinitialiser(QDate jour);
@@ -183,7 +184,7 @@ public:
 
     QList<LigneRecue> lignesAEnvoyer() const;
     QList<EmballageRendu> rendusAEnvoyer() const;
-    // The picked day at the time of `maintenant`, "yyyy-MM-dd HH:mm:ss".
+    // The picked day at the time of `maintenant`, as a stored instant.
     QString dateTexte(const QDateTime& maintenant) const;
     bool versMagasin() const { return destination == QLatin1String("magasin"); }
     // After a recorded new order: basket, amount paid and crates cleared, today, the shop.

@@ -9,6 +9,7 @@
 #include "core/widgets/indicateur.h"
 #include "core/widgets/largeur_dialogue.h"
 #include "core/widgets/tache.h"
+#include "platform/dates_stockage.h"
 #include "screens/shared/widgets/dialog_versement.h"
 #include "screens/shared/widgets/mise_en_page.h"
 
@@ -480,7 +481,7 @@ void DialogHistoriqueFournisseur::afficher(const QList<FournisseurTransaction>& 
         apparence::ton(montant, paiement ? apparence::Ton::succes : apparence::Ton::erreur);
         montant->setAlignment(Qt::AlignRight);
         droite->addWidget(montant);
-        auto* date = new QLabel(t.createdAt.toString(QStringLiteral("yyyy-MM-dd")), ligne);
+        auto* date = new QLabel(datesstockage::jour(t.createdAt.date()), ligne);
         date->setAlignment(Qt::AlignRight);
         apparence::ton(date, apparence::Ton::secondaire);
         droite->addWidget(date);

@@ -101,7 +101,7 @@ bool EtatHistorique::garde(const StockAppro& a) const {
     if (filtreStatut_ == QLatin1String("en_cours") && (annule || a.estReceptionne())) return false;
     if (filtreStatut_ == QLatin1String("receptionne") && !a.estReceptionne()) return false;
     if (filtreStatut_ == QLatin1String("annule") && !annule) return false;
-    const QDate jour = QDate::fromString(a.date, QStringLiteral("yyyy-MM-dd"));
+    const QDate jour = a.date.date();
     if (!jour.isValid()) return false;
     const QDateTime debutJour(jour, QTime(0, 0));
     return debutJour >= dateDebut_ && debutJour <= dateFin_;

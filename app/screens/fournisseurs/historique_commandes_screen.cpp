@@ -140,7 +140,7 @@ QVariant ApprosModel::data(const QModelIndex& i, int role) const {
                 case ColNumero:
                     return numeroBonCommande(a.id);
                 case ColDate:
-                    return QDate::fromString(a.date, QStringLiteral("yyyy-MM-dd")).toString(kJourHistorique);
+                    return a.date.toString(kJourHistorique);
                 case ColFournisseur:
                     return a.fournisseurNom.isEmpty() ? QStringLiteral("Sans fournisseur") : a.fournisseurNom;
                 case ColArticles:
@@ -515,11 +515,11 @@ void ApprosTab::construireDetail() {
     l1->addWidget(b);
     l1->addStretch(1);
     auto* dates = new QVBoxLayout();
-    auto* d = new QLabel(QDate::fromString(a.date, QStringLiteral("yyyy-MM-dd")).toString(kJourHistorique), contenu);
+    auto* d = new QLabel(a.date.toString(kJourHistorique), contenu);
     d->setAlignment(Qt::AlignRight);
     dates->addWidget(d);
-    if (!a.heure.isEmpty()) {
-        auto* hr = new QLabel(a.heure, contenu);
+    if (a.date.isValid()) {
+        auto* hr = new QLabel(a.date.toString(QStringLiteral("HH:mm")), contenu);
         hr->setAlignment(Qt::AlignRight);
         apparence::ton(hr, apparence::Ton::secondaire);
         dates->addWidget(hr);

@@ -353,7 +353,7 @@ void FileImpressionScreen::_apercu(const FileImpressionJob& job) {
                 else
                     a.arretPdf = arret_caisse_document::buildArretCaissePdf(
                         *arret, boutique, loadPdfFont({.bold = true}), loadPdfFont(),
-                        arret_caisse_document::arretDocumentEnA4(boutique));
+                        arret_caisse_document::arretDocumentEnA4(boutique), automate->horloge().maintenant());
                 a.boutique = boutique;
             } else if (job.estRetour()) {
                 a.retour = RetourProduitService(*db, *session)

@@ -322,6 +322,7 @@ QWidget* JournalVentesScreen::construireFiltres(QWidget* contenu) {
     hd->setSpacing(10);
     duChamp_ = new ChampDate(QStringLiteral("Du"), etat_.du, dates);
     auChamp_ = new ChampDate(QStringLiteral("Au"), etat_.au, dates);
+    for (ChampDate* c : {duChamp_, auChamp_}) c->definirDernierJour(horloge_.aujourdhui());
     hd->addWidget(duChamp_);
     hd->addWidget(auChamp_);
     connect(duChamp_, &ChampDate::choisie, this, &JournalVentesScreen::definirDu);

@@ -192,10 +192,11 @@ const QList<ImpressionTicketTab::Page>& ImpressionTicketTab::pages() {
 
 ImpressionTicketTab::ImpressionTicketTab(const SessionUtilisateur* session, ImprimanteTicket& imprimante,
                                          const QString& nom, const QString& telephone, const QString& adresse,
-                                         const QString& devise, QWidget* parent)
+                                         const QString& devise, const Horloge& horloge, QWidget* parent)
     : QWidget(parent),
       session_(session),
       imprimante_(imprimante),
+      horloge_(horloge),
       nomBoutique(nom),
       telephoneBoutique(telephone),
       adresseBoutique(adresse),
@@ -263,7 +264,7 @@ ImpressionTicketTab::ImpressionTicketTab(const SessionUtilisateur* session, Impr
         test->clear();
         if (code.isEmpty()) return;
         _resultatTestCodeBarre = QStringLiteral("Code détecté : \"%1\" (%2)")
-                                     .arg(code, QTime::currentTime().toString(QStringLiteral("HH:mm:ss")));
+                                     .arg(code, horloge_.maintenant().toString(QStringLiteral("HH:mm:ss")));
         redessiner();
     });
 
@@ -550,7 +551,7 @@ void ImpressionTicketTab::_testerImpression() {
     const QString nom = nomBoutique;
     stockerPuis(
         &ImpressionTicketTab::_testImpressionEnCours,
-        [nom](ImprimanteTicket& i) { return i.imprimer(DocumentTicket::test(nom)); },
+        [nom, t = horloge_.maintenant()](ImprimanteTicket& i) { return i.imprimer(DocumentTicket::test(nom, t)); },
         [this](tache::Issue<ResultatImpression> r) {
             bandeau(r.ok() ? *r : std::optional<QString>(r.erreur), QStringLiteral("Ticket test envoyé ✓"));
         });
@@ -561,7 +562,7 @@ void ImpressionTicketTab::_testerFacture() {
     const QString nom = nomBoutique;
     stockerPuis(
         &ImpressionTicketTab::_testFactureEnCours,
-        [nom](ImprimanteTicket& i) { return i.testerFactureSecondaire(nom); },
+        [nom, t = horloge_.maintenant()](ImprimanteTicket& i) { return i.testerFactureSecondaire(nom, t); },
         [this](tache::Issue<ResultatImpression> r) {
             bandeau(r.ok() ? *r : std::optional<QString>(r.erreur), QStringLiteral("Facture test envoyée ✓"));
         });
@@ -1355,9 +1356,11 @@ QWidget* ImpressionTicketTab::pageTpe() {
 // ---------------------------------------------------------------- screen
 
 PeripheriquesScreen::PeripheriquesScreen(DatabaseService& db, const SessionUtilisateur* session,
-                                         ImprimanteTicket& imprimante, const QString& cle, QWidget* parent)
+                                         ImprimanteTicket& imprimante, const Horloge& horloge, const QString& cle,
+                                         QWidget* parent)
     : EcranParametres(db, session, cle, icones::imprimante, QStringLiteral("Périphériques"), parent),
-      imprimante_(imprimante) {
+      imprimante_(imprimante),
+      horloge_(horloge) {
     setObjectName(QStringLiteral("PeripheriquesScreen"));
     charger();
 }
@@ -1365,7 +1368,7 @@ PeripheriquesScreen::PeripheriquesScreen(DatabaseService& db, const SessionUtili
 void PeripheriquesScreen::charger() {
     chargerConfig([this](ConfigCave c) {
         _config = c;
-        onglet_ = new ImpressionTicketTab(session(), imprimante_, c.nom, c.telephone, c.adresse, c.devise);
+        onglet_ = new ImpressionTicketTab(session(), imprimante_, c.nom, c.telephone, c.adresse, c.devise, horloge_);
         montrerContenu(onglet_);
     });
 }

@@ -10,6 +10,7 @@
 // store empties the settings copy of the post's printer object the page is handed, so the till, the
 // automatic printer and the tests read what was stored.
 
+#include "core/utils/horloge.h"
 #include "screens/parametres/composants_parametres.h"
 #include "services/resultats_peripheriques.h"
 #include "services/ticket_printer_config.h"
@@ -38,10 +39,10 @@ class ImpressionTicketTab : public QWidget {
     Q_OBJECT
 public:
     // `session`: whose sub-rights choose the pages shown; `imprimante`: the post's printer, which the
-    // tests go through.
+    // tests go through; `horloge`: the time of the test ticket and of the scanner's test.
     ImpressionTicketTab(const SessionUtilisateur* session, ImprimanteTicket& imprimante, const QString& nomBoutique,
                         const QString& telephoneBoutique, const QString& adresseBoutique, const QString& deviseBoutique,
-                        QWidget* parent = nullptr);
+                        const Horloge& horloge, QWidget* parent = nullptr);
     ~ImpressionTicketTab() override;
 
     // The pages in their fixed order: key, tab label, sub-right.
@@ -119,6 +120,7 @@ private:
 
     const SessionUtilisateur* session_;
     ImprimanteTicket& imprimante_;
+    const Horloge& horloge_;
     const QString nomBoutique;
     const QString telephoneBoutique;
     const QString adresseBoutique;
@@ -161,7 +163,7 @@ class PeripheriquesScreen : public EcranParametres {
     Q_OBJECT
 public:
     PeripheriquesScreen(DatabaseService& db, const SessionUtilisateur* session, ImprimanteTicket& imprimante,
-                        const QString& cle, QWidget* parent = nullptr);
+                        const Horloge& horloge, const QString& cle, QWidget* parent = nullptr);
     ImpressionTicketTab* onglet() const { return onglet_; }
     const std::optional<ConfigCave>& config() const { return _config; }
 
@@ -170,6 +172,7 @@ protected:
 
 private:
     ImprimanteTicket& imprimante_;
+    const Horloge& horloge_;
     std::optional<ConfigCave> _config;
     QPointer<ImpressionTicketTab> onglet_;
 };

@@ -46,12 +46,13 @@ struct IssueEnregistrement {
 }  // namespace
 
 DialogEmploye::DialogEmploye(QWidget* contexte, const EmployesService& service, const ParametresSalairesService& params,
-                             std::optional<Employe> employe, std::optional<qint64> creePar)
+                             std::optional<Employe> employe, std::optional<qint64> creePar, const QDate& aujourdhui)
     : DialogueSuperpose(contexte, personnelui::largeur(contexte, 560, 620)),
       service_(service),
       params_(params),
       employe_(std::move(employe)),
-      creePar_(creePar) {
+      creePar_(creePar),
+      aujourdhui_(aujourdhui) {
     setObjectName(QStringLiteral("DialogEmploye"));
     definirFermableDehors(false);
     definirTitre(icones::badge, employe_ ? QStringLiteral("Modifier le salarié") : QStringLiteral("Nouveau salarié"));
@@ -207,7 +208,7 @@ void DialogEmploye::construireFormulaire() {
         choisirJour(this,
                     {.premier = QDate(2000, 1, 1),
                      .dernier = QDate(2100, 1, 1),
-                     .selection = dateEmbauche_.value_or(QDate::currentDate()),
+                     .selection = dateEmbauche_.value_or(aujourdhui_),
                      .nomObjet = QStringLiteral("choixDateEmbauche"),
                      .largeur = 320,
                      .auToucher = true,

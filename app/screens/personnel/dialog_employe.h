@@ -25,8 +25,9 @@ class SectionLignes;
 class DialogEmploye : public DialogueSuperpose {
     Q_OBJECT
 public:
+    // `aujourdhui`: where the hiring date's choice opens when none is set.
     DialogEmploye(QWidget* contexte, const EmployesService& service, const ParametresSalairesService& params,
-                  std::optional<Employe> employe, std::optional<qint64> creePar);
+                  std::optional<Employe> employe, std::optional<qint64> creePar, const QDate& aujourdhui);
 
     bool _estModif() const { return employe_.has_value() || creeId_.has_value(); }
     void _sauvegarder();
@@ -76,6 +77,7 @@ private:
     ParametresSalairesService params_;
     std::optional<Employe> employe_;
     std::optional<qint64> creePar_;
+    QDate aujourdhui_;
     // A new employee already stored by a save whose lines then failed: a retry edits him.
     std::optional<qint64> creeId_;
     bool chargement_ = true;

@@ -114,6 +114,7 @@ DialogPaiementSalaire::DialogPaiementSalaire(QWidget* contexte, ServicesPaiement
                      1);
     dateChamp_ = new ChampDate(QStringLiteral("Date de paiement *"), date_, form);
     dateChamp_->setObjectName(QStringLiteral("datePaiement"));
+    dateChamp_->definirDernierJour(aujourdhui);
     connect(dateChamp_, &ChampDate::choisie, this, &DialogPaiementSalaire::definirDate);
     ligne->addWidget(dateChamp_, 1, Qt::AlignTop);
     v->addLayout(ligne);
@@ -537,7 +538,8 @@ void DialogPaiementSalaire::_sauvegarder() {
 // ---------------------------------------------------------------- modification
 
 DialogModifierPaiementSalaire::DialogModifierPaiementSalaire(QWidget* contexte, const SalairesService& service,
-                                                             SalairePaiement paiement, bool mobile, bool carteActive)
+                                                             SalairePaiement paiement, const QDate& aujourdhui,
+                                                             bool mobile, bool carteActive)
     : DialogueSuperpose(contexte, personnelui::largeur(contexte, 480, 560)),
       service_(service),
       paiement_(std::move(paiement)),
@@ -560,6 +562,7 @@ DialogModifierPaiementSalaire::DialogModifierPaiementSalaire(QWidget* contexte, 
     ligne->addWidget(personnelui::champ(QStringLiteral("Période (MM-AAAA) *"), periodeChamp_, form, &erreurPeriode_),
                      1);
     dateChamp_ = new ChampDate(QStringLiteral("Date de paiement *"), paiement_.date_paiement, form);
+    dateChamp_->definirDernierJour(aujourdhui);
     ligne->addWidget(dateChamp_, 1, Qt::AlignTop);
     v->addLayout(ligne);
     salaire_ = personnelui::champMontant(QStringLiteral("salaireModification"));

@@ -125,8 +125,9 @@ private:
 class DialogModifierPaiementSalaire : public DialogueSuperpose {
     Q_OBJECT
 public:
+    // `aujourdhui`: the last day the payment date may take.
     DialogModifierPaiementSalaire(QWidget* contexte, const SalairesService& service, SalairePaiement paiement,
-                                  bool mobile, bool carte);
+                                  const QDate& aujourdhui, bool mobile, bool carte);
 
     void _sauvegarder();
     Montant _brut() const;

@@ -98,8 +98,14 @@ QVariant EmployesModele::headerData(int section, Qt::Orientation o, int role) co
     return titres.value(section);
 }
 
-EmployesScreen::EmployesScreen(DatabaseService& db, const SessionUtilisateur& session, QWidget* parent)
-    : QWidget(parent), db_(db), session_(session), service_(db, session), paramsService_(db, session) {
+EmployesScreen::EmployesScreen(DatabaseService& db, const SessionUtilisateur& session, const Horloge& horloge,
+                               QWidget* parent)
+    : QWidget(parent),
+      db_(db),
+      session_(session),
+      horloge_(horloge),
+      service_(db, session),
+      paramsService_(db, session) {
     setObjectName(QStringLiteral("EmployesScreen"));
     construire();
     _charger();
@@ -289,7 +295,7 @@ void EmployesScreen::_basculerActif(const Employe& e) {
 }
 
 DialogEmploye* EmployesScreen::_ouvrirDialog(const std::optional<Employe>& employe) {
-    auto* d = new DialogEmploye(this, service_, paramsService_, employe, session_.userId());
+    auto* d = new DialogEmploye(this, service_, paramsService_, employe, session_.userId(), horloge_.aujourdhui());
     connect(d, &DialogEmploye::enregistre, this, [this, d] {
         d->fermer(1);
         _charger();

@@ -3,6 +3,7 @@
 // deactivated ones shown on demand; the employee dialog for a new or a chosen employee, and the
 // deactivation or reactivation after a confirmation. Each action is offered only with its right.
 
+#include "core/utils/horloge.h"
 #include "models/personnel.h"
 #include "services/employes_service.h"
 #include "services/parametres_salaires_service.h"
@@ -54,7 +55,9 @@ private:
 class EmployesScreen : public QWidget {
     Q_OBJECT
 public:
-    EmployesScreen(DatabaseService& db, const SessionUtilisateur& session, QWidget* parent = nullptr);
+    // `horloge`: the day the hiring date's choice starts from.
+    EmployesScreen(DatabaseService& db, const SessionUtilisateur& session, const Horloge& horloge,
+                   QWidget* parent = nullptr);
 
     void _charger();
     DialogEmploye* _ouvrirDialog(const std::optional<Employe>& employe = std::nullopt);
@@ -85,6 +88,7 @@ private:
 
     DatabaseService& db_;
     const SessionUtilisateur& session_;
+    const Horloge& horloge_;
     EmployesService service_;
     ParametresSalairesService paramsService_;
     QList<Employe> employes_;

@@ -205,8 +205,8 @@ void SalairesScreen::_ouvrirDialogModif(const SalairePaiement& p) {
         this, [db] { return ParametresLecture(*db).getConfig(); },
         [this, p](tache::Issue<ConfigCave> r) {
             const ConfigCave config = r.ok() ? *r : ConfigCave{};
-            ouvrirDialogue(
-                new DialogModifierPaiementSalaire(this, service_, p, config.mobileMoneyActif, config.carteActif));
+            ouvrirDialogue(new DialogModifierPaiementSalaire(this, service_, p, horloge_.aujourdhui(),
+                                                             config.mobileMoneyActif, config.carteActif));
         });
 }
 

@@ -475,7 +475,7 @@ void imprimerEchangeProduitTicket(QWidget* ecran, DatabaseService& db, const Ses
                         return;
                     }
                     const TicketPrinterConfig& c = r->second;
-                    const EchangeTicketData t{echange, s->login(), QDateTime::currentDateTime(), r->first};
+                    const EchangeTicketData t{echange, s->login(), echange.date, r->first};
                     if (choix == u"apercu") {
                         echange_produit_ticket_pdf::apercuEchangeProduitTicket(g, t, c.formatPapier, c.piedTicket,
                                                                                c.pdfPolice, c.pdfMargeHautMm,

@@ -117,6 +117,7 @@ EchangeProduitResultat EchangeEtat::resultat(const ResultatEchangeProduit& r) co
     e.difference = r.difference;
     e.reglement = reglementEnvoye();
     e.avoirNumero = r.avoirNumero;
+    e.date = r.date;
     for (const Ligne& x : rendus)
         if (x.quantite() > Quantite()) e.lignesRendues.push_back({x.produit.nom, x.produit.pvStandard, x.quantite()});
     for (const Ligne& x : repris)

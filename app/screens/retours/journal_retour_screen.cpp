@@ -359,6 +359,7 @@ QWidget* JournalRetourScreen::construireFiltres(QWidget* contenu) {
     auto* flux = new FluxCentre(barre, 10, 8);
     du_ = new ChampDate(QStringLiteral("Du"), etat_.debut.date(), barre);
     au_ = new ChampDate(QStringLiteral("Au"), etat_.fin, barre);
+    for (ChampDate* c : {du_, au_}) c->definirDernierJour(horloge_.aujourdhui());
     du_->setObjectName(QStringLiteral("duJournalRetours"));
     au_->setObjectName(QStringLiteral("auJournalRetours"));
     connect(du_, &ChampDate::choisie, this, &JournalRetourScreen::definirDu);

@@ -289,6 +289,7 @@ QWidget* RetourProduitScreen::construireEntete(QWidget* contenu) {
     hd->addWidget(blocJournal_);
     date_ = new ChampDate(QStringLiteral("Date"), etat_.date.date(), ligneDate);
     date_->setObjectName(QStringLiteral("dateRetour"));
+    date_->definirDernierJour(horloge_.aujourdhui());
     connect(date_, &ChampDate::choisie, this, [this](const QDate& d) { etat_.date = QDateTime(d, QTime(0, 0)); });
     hd->addWidget(date_, 1);
     entete_->addWidget(ligneDate);

@@ -395,7 +395,7 @@ void DefectueuxTab::afficherDetail() {
     detail_.titre->setText(QStringLiteral("Retrait %1").arg(op.id()));
     detail_.badge->setVisible(op.estAnnule());
     const auto d = op.date();
-    detail_.date->setText(d ? d->toString(QStringLiteral("dd/MM/yyyy HH:mm")) : op.mouvements.first().createdAt);
+    detail_.date->setText(d ? d->toString(QStringLiteral("dd/MM/yyyy HH:mm")) : QString());
     const QString agent = op.agentLabel();
     detail_.agent->setVisible(!agent.isEmpty());
     detail_.agent->setText(agent);

@@ -1,5 +1,6 @@
 #include "screens/stock/inventaire_etat.h"
 
+#include "platform/dates_stockage.h"
 #include "platform/pdf/blocs.h"
 #include "platform/pdf/document.h"
 #include "platform/pdf/localisateur_polices.h"
@@ -88,7 +89,7 @@ QString _nf(const Montant& m) { return stockecran::formatPrix(m); }
 
 QString _fmtDate(const QString& texte) {
     const QString t = texte.trimmed();
-    const QDate d = QDate::fromString(t.left(10), QStringLiteral("yyyy-MM-dd"));
+    const QDate d = QDate::fromString(t.left(10), datesstockage::kJour);
     if (t.size() < 10 || !d.isValid()) return texte;
     if (t.size() >= 16) {
         const QTime h = QTime::fromString(t.mid(11, 5), QStringLiteral("HH:mm"));

@@ -52,7 +52,7 @@ QString libelleOrigine(const QString& origine);
 QString _fmtQ(const Quantite& q);
 // "#,##0" in French: rounded half away from zero, groups split by U+202F, no symbol.
 QString _nf(const Montant& m);
-// A date text ("yyyy-MM-dd", maybe with a time) shown day first; any other text unchanged.
+// A stored day (maybe with a time) shown day first; any other text unchanged.
 QString _fmtDate(const QString& texte);
 // Counted minus expected; nothing while not counted.
 std::optional<Quantite> ecart(const StockInventaireLigne& l);
@@ -71,7 +71,7 @@ std::optional<int> signeApercu(const QString& saisie, const Quantite& theorique)
 // The typed text read as a decimal number ("," as "."); nothing when empty or malformed.
 std::optional<Quantite> lireSaisie(const QString& texte);
 
-// "inventaire_<id>_<yyyy-MM-dd>.pdf", kept to letters, digits, "_", "-" and "."; nothing when the
+// "inventaire_<id>_<stored day>.pdf", kept to letters, digits, "_", "-" and "."; nothing when the
 // start date is shorter than ten characters.
 std::optional<QString> nomFichier(const StockInventaire& inv);
 

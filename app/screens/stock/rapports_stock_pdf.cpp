@@ -190,11 +190,7 @@ QString totauxMouvements(const MouvementsPdfArgs& a) {
     return p.join(QStringLiteral("  |  "));
 }
 
-QString datePdfMouvement(const QString& createdAt) {
-    QDateTime d = QDateTime::fromString(createdAt, datesstockage::kInstant);
-    if (!d.isValid()) d = QDateTime::fromString(createdAt, Qt::ISODate);
-    return d.isValid() ? d.toString(QStringLiteral("dd/MM/yy HH:mm")) : createdAt;
-}
+QString datePdfMouvement(const QDateTime& createdAt) { return createdAt.toString(QStringLiteral("dd/MM/yy HH:mm")); }
 
 QByteArray genererMouvementsPdfBytes(const MouvementsPdfArgs& a, const QDateTime& maintenant,
                                      const pdf::PolicePtr& regulier, const pdf::PolicePtr& gras) {

@@ -42,8 +42,8 @@ struct MouvementsPdfArgs {
 };
 // "12 mouvements  |  5 entr.  |  7 sort."
 QString totauxMouvements(const MouvementsPdfArgs& a);
-// "dd/MM/yy HH:mm" for a text that reads as a date, the text itself otherwise.
-QString datePdfMouvement(const QString& createdAt);
+// "dd/MM/yy HH:mm"; nothing for a missing date.
+QString datePdfMouvement(const QDateTime& createdAt);
 QByteArray genererMouvementsPdfBytes(const MouvementsPdfArgs& a, const QDateTime& maintenant,
                                      const pdf::PolicePtr& regulier, const pdf::PolicePtr& gras);
 

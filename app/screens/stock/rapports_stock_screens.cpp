@@ -183,11 +183,8 @@ QVariant MouvementsStockModel::data(const QModelIndex& index, int role) const {
             return rs::nfQ(m.stockAvant) + QStringLiteral(" → ") + rs::nfQ(m.stockApres) + u' ' + m.produitUnite;
         case Colonne::quantite:
             return (entree ? QStringLiteral("+") : QStringLiteral("-")) + rs::nfQ(m.quantite) + u' ' + m.produitUnite;
-        case Colonne::date: {
-            QDateTime d = QDateTime::fromString(m.createdAt, datesstockage::kInstant);
-            if (!d.isValid()) d = QDateTime::fromString(m.createdAt, Qt::ISODate);
-            return (d.isValid() ? d : horloge_.maintenant()).toString(QStringLiteral("dd/MM/yyyy HH:mm"));
-        }
+        case Colonne::date:
+            return m.createdAt.toString(QStringLiteral("dd/MM/yyyy HH:mm"));
         case Colonne::par:
             return m.userNom.trimmed();
     }
@@ -479,7 +476,7 @@ MouvementsTab::MouvementsTab(StockService service, QList<StockProduit> produits,
     construirePile();
     pile_->addWidget(new Indicateur(36, {}, pile_));
     pile_->addWidget(message(QStringLiteral("Aucun mouvement"), pile_, QStringLiteral("aucunMouvement")));
-    modele_ = new MouvementsStockModel(*contexte_.horloge, this);
+    modele_ = new MouvementsStockModel(this);
     liste_ = tableRapport(pile_, QStringLiteral("listeMouvements"), 44);
     liste_->setModel(modele_);
     liste_->horizontalHeader()->setSectionResizeMode(int(MouvementsStockModel::Colonne::detail), QHeaderView::Stretch);

@@ -115,8 +115,7 @@ class MouvementsStockModel : public QAbstractTableModel {
 public:
     enum class Colonne { type, produit, detail, stock, quantite, date, par };
     static constexpr int kNbColonnes = 7;
-    explicit MouvementsStockModel(const Horloge& horloge, QObject* parent = nullptr)
-        : QAbstractTableModel(parent), horloge_(horloge) {}
+    explicit MouvementsStockModel(QObject* parent = nullptr) : QAbstractTableModel(parent) {}
     void definir(const QList<StockMouvement>& m);
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -124,7 +123,6 @@ public:
     QVariant headerData(int section, Qt::Orientation o, int role) const override;
 
 private:
-    const Horloge& horloge_;
     QList<StockMouvement> mouvements_;
 };
 

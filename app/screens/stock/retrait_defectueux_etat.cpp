@@ -165,7 +165,8 @@ QString montantRetrait(const Montant& m) { return Formatters::nombreFcfa(m); }
 qint64 OperationRetrait::id() const { return retraitId.value_or(mouvements.first().id); }
 
 std::optional<QDateTime> OperationRetrait::date() const {
-    return historiquedefectueux::lireDate(mouvements.first().createdAt);
+    const QDateTime& d = mouvements.first().createdAt;
+    return d.isValid() ? std::optional(d) : std::nullopt;
 }
 
 QString OperationRetrait::agentLabel() const {
@@ -208,21 +209,13 @@ QString OperationRetrait::cle() const {
 
 namespace historiquedefectueux {
 
-std::optional<QDateTime> lireDate(const QString& texte) {
-    const QString t = texte.trimmed();
-    QDateTime d = QDateTime::fromString(t, datesstockage::kInstant);
-    if (!d.isValid()) d = QDateTime::fromString(t, Qt::ISODate);
-    if (!d.isValid()) return std::nullopt;
-    return d;
-}
-
 QList<StockMouvement> mouvementsPeriode(const QList<StockMouvement>& mouvements, const QDateTime& debut,
                                         const QDateTime& fin) {
     QList<StockMouvement> out;
     for (const StockMouvement& m : mouvements) {
         if (m.type != QLatin1String("defectueux")) continue;
-        const auto d = lireDate(m.createdAt);
-        if (!d || (d->date() >= debut.date() && d->date() <= fin.date())) out.append(m);
+        const QDate d = m.createdAt.date();
+        if (!d.isValid() || (d >= debut.date() && d <= fin.date())) out.append(m);
     }
     return out;
 }

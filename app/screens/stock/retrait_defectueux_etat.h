@@ -121,5 +121,4 @@ Montant valeurTotale(const QList<OperationRetrait>& ops, const QList<StockProdui
 // Only a withdrawal document that stands, to its creator, a manager or an administrator; a row
 // written outside a document is never cancelled from here.
 bool peutAnnuler(const OperationRetrait& op, const SessionUtilisateur& session);
-std::optional<QDateTime> lireDate(const QString& texte);
 }  // namespace historiquedefectueux

@@ -1,5 +1,6 @@
 #include "screens/stock/transfert_magasin_etat.h"
 
+#include "platform/dates_stockage.h"
 #include "screens/shared/widgets/dialogues_stock.h"
 #include "screens/shared/stock_regles.h"
 #include "services/session_utilisateur.h"
@@ -201,7 +202,7 @@ QList<LigneTransfert> TransfertEtat::lignesService() const {
     return out;
 }
 
-QString TransfertEtat::jourEnvoye() const { return dateTransfert.date().toString(QStringLiteral("yyyy-MM-dd")); }
+QString TransfertEtat::jourEnvoye() const { return datesstockage::jour(dateTransfert.date()); }
 
 namespace historiquetransferts {
 

@@ -97,7 +97,7 @@ public:
     // Validation: the warning of an empty basket, else nothing.
     std::optional<operationsstock::Alerte> verifierAvantEnvoi() const;
     QList<LigneTransfert> lignesService() const;
-    // "yyyy-MM-dd" of the transfer date: the transfer is dated midnight of its day.
+    // The stored day of the transfer date: the transfer is dated midnight of its day.
     QString jourEnvoye() const;
 
     QDateTime dateTransfert;

@@ -594,7 +594,7 @@ void EnteteVente::rafraichir() {
     const int im = modePaiement_->findData(s._modePaiement);
     if (im >= 0 && modePaiement_->currentIndex() != im) modePaiement_->setCurrentIndex(im);
     // A setting that did not change still repaints the field: only a new day moves the limit.
-    if (const QDate limite = QDate::currentDate().addDays(1); dateOperation_->maximumDate() != limite)
+    if (const QDate limite = etat_->horloge().aujourdhui().addDays(1); dateOperation_->maximumDate() != limite)
         dateOperation_->setMaximumDate(limite);
     if (dateOperation_->date() != s._dateOperation.date()) {
         const QSignalBlocker b(dateOperation_);

@@ -177,8 +177,8 @@ void remplirPuce(QLabel* l, const ClientSolde& c) {
 
 }  // namespace
 
-HistoriqueMouvementsScreen::HistoriqueMouvementsScreen(DatabaseService* db, QWidget* parent)
-    : QWidget(parent), db_(db) {
+HistoriqueMouvementsScreen::HistoriqueMouvementsScreen(DatabaseService* db, const Horloge& horloge, QWidget* parent)
+    : QWidget(parent), db_(db), horloge_(horloge), _au(horloge.maintenant()) {
     setObjectName(QStringLiteral("HistoriqueMouvementsScreen"));
     if (db_) _service.emplace(*db_);
     construire();
@@ -324,6 +324,7 @@ void HistoriqueMouvementsScreen::construireControles(QVBoxLayout* vm) {
     champDu_->setObjectName(QStringLiteral("champDu"));
     champAu_ = new ChampDate(QStringLiteral("Au"), _au.date(), panneauMouvements_);
     champAu_->setObjectName(QStringLiteral("champAu"));
+    for (ChampDate* c : {champDu_, champAu_}) c->definirDernierJour(horloge_.aujourdhui());
     type_ = new QComboBox(panneauMouvements_);
     type_->setObjectName(QStringLiteral("typeMouvements"));
     type_->addItem(QStringLiteral("Tous"), QStringLiteral("tous"));

@@ -5,6 +5,7 @@
 // shown movements prints from here. Two panes side by side from 700 pixels wide, one pane below
 // (the movements then have a back button). It reads through HistoriqueMouvementsService only.
 
+#include "core/utils/horloge.h"
 #include "models/mouvement_client.h"
 #include "services/historique_mouvements_service.h"
 
@@ -33,7 +34,8 @@ class QVBoxLayout;
 class HistoriqueMouvementsScreen : public QWidget {
     Q_OBJECT
 public:
-    explicit HistoriqueMouvementsScreen(DatabaseService* db, QWidget* parent = nullptr);
+    // `horloge`: the last day of the period and of its choice.
+    HistoriqueMouvementsScreen(DatabaseService* db, const Horloge& horloge, QWidget* parent = nullptr);
     ~HistoriqueMouvementsScreen() override;
 
     void _chargerClients();
@@ -90,6 +92,7 @@ private:
     void rafraichirClients();
 
     DatabaseService* db_;
+    const Horloge& horloge_;
     std::optional<HistoriqueMouvementsService> _service;
     std::optional<ClientSolde> _clientSelectionne;
     bool _chargementClients = false;
@@ -99,7 +102,7 @@ private:
     int demandeMouvements_ = 0;
     QTimer* _debounce = nullptr;
     QDate _du = QDate(2000, 1, 1);
-    QDateTime _au = QDateTime::currentDateTime();
+    QDateTime _au;
     QString _filtreType = QStringLiteral("tous");
     bool etroit_ = false;
 

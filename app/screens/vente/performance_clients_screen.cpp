@@ -232,11 +232,11 @@ QVariant PerformanceModel::data(const QModelIndex& index, int role) const {
     return {};
 }
 
-PerformanceClientsScreen::PerformanceClientsScreen(DatabaseService* db, QWidget* parent) : QWidget(parent), db_(db) {
+PerformanceClientsScreen::PerformanceClientsScreen(DatabaseService* db, const Horloge& horloge, QWidget* parent)
+    : QWidget(parent), db_(db), horloge_(horloge) {
     setObjectName(QStringLiteral("PerformanceClientsScreen"));
-    const QDate aujourdhui = QDate::currentDate();
-    _du = QDate(aujourdhui.year(), aujourdhui.month(), 1).startOfDay();
-    _au = QDateTime::currentDateTime();
+    _au = horloge_.maintenant();
+    _du = QDate(_au.date().year(), _au.date().month(), 1).startOfDay();
     if (db_) _service.emplace(*db_);
     construire();
     _charger();
@@ -307,6 +307,7 @@ QWidget* PerformanceClientsScreen::construireFiltres() {
     champDu_->setObjectName(QStringLiteral("champDu"));
     champAu_ = new ChampDate(QStringLiteral("Au"), _au.date(), filtres);
     champAu_->setObjectName(QStringLiteral("champAu"));
+    for (ChampDate* c : {champDu_, champAu_}) c->definirDernierJour(horloge_.aujourdhui());
     actualiser_ = new QPushButton(QStringLiteral("Actualiser"), filtres);
     actualiser_->setObjectName(QStringLiteral("actualiserPerformance"));
     actualiser_->setProperty("variante", "contour");

@@ -4,6 +4,7 @@
 // and the printed ranking. A table from 700 pixels wide, cards below. Choosing a date does not
 // reload; "Actualiser" and the refresh icon do.
 
+#include "core/utils/horloge.h"
 #include "models/performance_client.h"
 #include "services/performance_clients_service.h"
 
@@ -57,7 +58,8 @@ private:
 class PerformanceClientsScreen : public QWidget {
     Q_OBJECT
 public:
-    explicit PerformanceClientsScreen(DatabaseService* db, QWidget* parent = nullptr);
+    // `horloge`: the day the period starts from (this month up to now).
+    PerformanceClientsScreen(DatabaseService* db, const Horloge& horloge, QWidget* parent = nullptr);
 
     void _charger();
     void _imprimerListe();
@@ -96,6 +98,7 @@ private:
     void rafraichir();
 
     DatabaseService* db_;
+    const Horloge& horloge_;
     std::optional<PerformanceClientsService> _service;
     bool _chargement = false;
     int chargementsTermines_ = 0;

@@ -300,7 +300,6 @@ void dialogImpressionBonCommande(VenteScreen* ecran, const BonCommandeVenteData&
                 }
                 BonCommandeVenteData b = bon;
                 if (b.clientNom.isEmpty()) b.clientNom = QStringLiteral("Client de passage");
-                b.createdAt = QDateTime::currentDateTime();
                 b.config = r->boutique;
                 b.codesPaiementMobile = r->codes;
                 const TicketPrinterConfig& c = r->poste;

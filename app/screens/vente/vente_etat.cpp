@@ -33,11 +33,13 @@ const QString kOrdinaire = QStringLiteral("Ordinaire");
 }  // namespace
 
 VenteEtat::VenteEtat(DatabaseService* db, const SessionUtilisateur* session,
-                     std::shared_ptr<PeripheriquesVente> peripheriques, QObject* parent)
+                     std::shared_ptr<PeripheriquesVente> peripheriques, const Horloge& horloge, QObject* parent)
     : QObject(parent),
+      _dateOperation(horloge.maintenant()),
       db_(db),
       session_(session),
       peripheriques_(std::move(peripheriques)),
+      horloge_(horloge),
       panier_(new PanierModel(this)),
       produitsModel_(new ProduitsCaisseModel(this)) {}
 
@@ -152,7 +154,7 @@ void VenteEtat::_charger() {
                     fini();
                 });
             tache::lancer(
-                this, [db] { return ParametresLecture(*db).getPresenceDuJour(QDate::currentDate()); },
+                this, [db, jour = horloge_.aujourdhui()] { return ParametresLecture(*db).getPresenceDuJour(jour); },
                 [l, fini](tache::Issue<QSet<qint64>> r) {
                     if (r.ok()) l->presents = std::move(*r);
                     fini();

@@ -12,6 +12,7 @@
 // Amounts are exact (Montant); quantities are in units (Quantite, thousandths).
 
 #include "core/data/pays.h"
+#include "core/utils/horloge.h"
 #include "models/client.h"
 #include "models/parametres.h"
 #include "models/recu_vente_data.h"
@@ -47,8 +48,9 @@ public:
     enum class Champ { codeBarre, recherche, quantite };
     enum class GenreMessage { info, erreur, succes };
 
+    // `horloge`: the day of the operation, of the attendance and of the order slips.
     VenteEtat(DatabaseService* db, const SessionUtilisateur* session, std::shared_ptr<PeripheriquesVente> peripheriques,
-              QObject* parent = nullptr);
+              const Horloge& horloge, QObject* parent = nullptr);
     ~VenteEtat() override;
 
     // Starts the services, the grid preference and the load (nothing is awaited).
@@ -183,6 +185,7 @@ public:
     ProduitsCaisseModel* produitsModel() const { return produitsModel_; }
     const SessionUtilisateur* session() const { return session_; }
     DatabaseService* db() const { return db_; }
+    const Horloge& horloge() const { return horloge_; }
     // The post's receipt printer and drawer, through the till's devices.
     ImprimanteTicket& imprimante() const { return peripheriques_->imprimante(); }
     // Loads finished since the creation (tests wait on it).
@@ -205,7 +208,7 @@ public:
     bool _modeStandard = true;
     QString _modePaiement = QStringLiteral("cash");
     bool _modeGrille = false;
-    QDateTime _dateOperation = QDateTime::currentDateTime();
+    QDateTime _dateOperation;  // the clock's now at the start
     // The day picked in "Date opération": it dates the receipts, never the stored sale. Unpicked, a
     // receipt carries the sale's stored time.
     std::optional<QDate> _jourChoisi;
@@ -301,6 +304,7 @@ private:
     DatabaseService* db_;
     const SessionUtilisateur* session_;
     std::shared_ptr<PeripheriquesVente> peripheriques_;
+    const Horloge& horloge_;
     PanierModel* panier_;
     ProduitsCaisseModel* produitsModel_;
     QHash<QString, int> parCodeBarre_;

@@ -477,7 +477,7 @@ void VenteEtat::vendreVersCaisse(std::optional<qint64> cible) {
                                QStringLiteral(" enregistré — en attente d'encaissement"),
                            GenreMessage::info);
             bon.id = *r->id;
-            bon.createdAt = QDateTime::currentDateTime();
+            bon.createdAt = horloge_.maintenant();
             Q_EMIT bonCommandeEnregistre(bon);
         });
 }
@@ -526,12 +526,12 @@ void VenteEtat::enregistrerPresences(const QSet<qint64>& presents) {
     const SessionUtilisateur* session = session_;
     tache::lancer(
         this,
-        [db, session, ecritures] {
+        [db, session, ecritures, jour = horloge_.aujourdhui()] {
             QList<std::pair<qint64, bool>> reussies;
             // The service checks the signed-in user's right and name itself.
             ParametresService p(*db, sessionOuAbsente(session));
             for (const Ecriture& e : ecritures)
-                if (p.marquerPresence(e.id, QDate::currentDate(), e.present, e.nom)) reussies.append({e.id, e.present});
+                if (p.marquerPresence(e.id, jour, e.present, e.nom)) reussies.append({e.id, e.present});
             return reussies;
         },
         [this, n = ecritures.size()](tache::Issue<QList<std::pair<qint64, bool>>> r) {

@@ -87,10 +87,10 @@ void viderLayout(QLayout* l) {
 // ---- Construction ----
 
 VenteScreen::VenteScreen(DatabaseService* db, const SessionUtilisateur* session,
-                         std::shared_ptr<PeripheriquesVente> peripheriques, QWidget* parent,
+                         std::shared_ptr<PeripheriquesVente> peripheriques, const Horloge& horloge, QWidget* parent,
                          OuverturesCaisse ouvertures)
     : QWidget(parent),
-      etat_(new VenteEtat(db, session, std::move(peripheriques), this)),
+      etat_(new VenteEtat(db, session, std::move(peripheriques), horloge, this)),
       ouvertures_(std::move(ouvertures)) {
     construire();
     connect(etat_, &VenteEtat::change, this, &VenteScreen::rafraichir);

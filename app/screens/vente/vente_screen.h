@@ -45,7 +45,7 @@ public:
     // `ouvertures`: how the router opens its other screens over the till; without, those show the
     // placeholder.
     VenteScreen(DatabaseService* db, const SessionUtilisateur* session,
-                std::shared_ptr<PeripheriquesVente> peripheriques, QWidget* parent = nullptr,
+                std::shared_ptr<PeripheriquesVente> peripheriques, const Horloge& horloge, QWidget* parent = nullptr,
                 OuverturesCaisse ouvertures = {});
     ~VenteScreen() override;
 

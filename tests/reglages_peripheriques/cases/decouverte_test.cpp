@@ -23,6 +23,9 @@
 
 namespace decouverte_test {
 
+// The moment the test pages print.
+const QDateTime kMoment(QDate(2026, 3, 4), QTime(9, 5));
+
 class FauxSpouleur : public tolvane::PdfPrintingPlugin {
 public:
     QStringList noms;
@@ -122,7 +125,7 @@ TEST_P(TestFacture, Resultat) {
     spouleur.accepter = GetParam().accepter;
     plugins::enregistrer(tolvane::PdfPrintingPlugin::kName, &spouleur);
     ImprimantePoste poste(TicketPrinterConfig{.factureSecondaireImprimante = GetParam().imprimante});
-    EXPECT_EQ(poste.testerFactureSecondaire(QStringLiteral("Le Maquis")), GetParam().attendu);
+    EXPECT_EQ(poste.testerFactureSecondaire(QStringLiteral("Le Maquis"), kMoment), GetParam().attendu);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -138,13 +141,14 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& i) { return std::string(i.param.nom); });
 
 TEST_F(Decouverte, TicketTestSelonLaConnexion) {
-    EXPECT_EQ(ImprimantePoste(TicketPrinterConfig{.actif = false}).imprimer(DocumentTicket::test(QStringLiteral("X"))),
+    EXPECT_EQ(ImprimantePoste(TicketPrinterConfig{.actif = false})
+                  .imprimer(DocumentTicket::test(QStringLiteral("X"), kMoment)),
               QStringLiteral("Impression ticket désactivée"));
     EXPECT_EQ(ImprimantePoste(TicketPrinterConfig{.typeConnexion = QStringLiteral("serie")})
-                  .imprimer(DocumentTicket::test(QStringLiteral("X"))),
+                  .imprimer(DocumentTicket::test(QStringLiteral("X"), kMoment)),
               QStringLiteral("Type de connexion inconnu"));
     EXPECT_EQ(ImprimantePoste(TicketPrinterConfig{.typeConnexion = QStringLiteral("wifi")})
-                  .imprimer(DocumentTicket::test(QStringLiteral("X"))),
+                  .imprimer(DocumentTicket::test(QStringLiteral("X"), kMoment)),
               QStringLiteral("Adresse IP non configurée"));
 }
 
@@ -193,7 +197,7 @@ TEST_F(DecouverteCups, FileReelleFiltreeEtTicketUsb) {
     ImprimantePoste poste(TicketPrinterConfig{.typeConnexion = QStringLiteral("usb"),
                                               .usbImprimante = QStringLiteral("EPSON_TM-T20"),
                                               .formatPapier = QStringLiteral("58")});
-    EXPECT_EQ(poste.imprimer(DocumentTicket::test(QStringLiteral("Le Maquis"))), std::nullopt);
+    EXPECT_EQ(poste.imprimer(DocumentTicket::test(QStringLiteral("Le Maquis"), kMoment)), std::nullopt);
     ASSERT_TRUE(testsupport::attendre([&] { return !imprimante.travaux().isEmpty(); }, 20000));
     const QSizeF s = taillePage(imprimante.travaux().first());
     EXPECT_NEAR(s.width(), 164.41, 0.005);

@@ -51,7 +51,7 @@ protected:
     ImpressionTicketTab& ouvrir() {
         onglet = std::make_unique<ImpressionTicketTab>(&session, poste, QStringLiteral("Le Maquis"),
                                                        QStringLiteral("77 000 00 00"), QStringLiteral("Dakar"),
-                                                       QStringLiteral("FCFA"), &fenetre);
+                                                       QStringLiteral("FCFA"), horloge, &fenetre);
         onglet->resize(fenetre.size());
         onglet->show();
         EXPECT_TRUE(testsupport::attendre([&] { return !onglet->chargement(); }));
@@ -76,6 +76,7 @@ protected:
     FauxSession session;
     // The post's printer over its stored settings, as the till, the page and the automatic printer share it.
     ImprimantePoste poste;
+    HorlogeFixe horloge{QDateTime(QDate(2026, 3, 2), QTime(14, 5, 9))};
     QWidget fenetre;
     std::unique_ptr<ImpressionTicketTab> onglet;
 };
@@ -296,9 +297,8 @@ TEST_F(OngletPeripheriques, ZoneDeTestDuLecteur) {
     QTest::keyClicks(zone, QStringLiteral("3017620422003"));
     QTest::keyClick(zone, Qt::Key_Return);
     ASSERT_NE(trouver<QLabel>("resultatTestCodeBarre"), nullptr);
-    EXPECT_TRUE(trouver<QLabel>("resultatTestCodeBarre")
-                    ->text()
-                    .startsWith(QStringLiteral("Code détecté : \"3017620422003\" (")));
+    EXPECT_EQ(trouver<QLabel>("resultatTestCodeBarre")->text(),
+              QStringLiteral("Code détecté : \"3017620422003\" (14:05:09)"));
     EXPECT_TRUE(zone->text().isEmpty());
 }
 

@@ -121,9 +121,9 @@ TEST(PeriodeBilan, TextesEtNomsDeFichier) {
     EXPECT_EQ(_periodeTexteTicket(jc, da),
               QStringLiteral("Jour concerné : 05/03/2024 — Date d'arrêt : 06/03/2024 07:30"));
     EXPECT_EQ(_periodeTexte(std::nullopt, da), QStringLiteral("Date d'arrêt : 06/03/2024"));
-    EXPECT_EQ(nomFichierBilan(false, jc, da), QStringLiteral("BilanProduits_05-03-2024"));
-    EXPECT_EQ(nomFichierBilan(true, jc, da), QStringLiteral("BilanProduitsTicket_05-03-2024"));
-    EXPECT_EQ(nomFichierBilan(false, std::nullopt, da), QStringLiteral("BilanProduits_06-03-2024"));
+    EXPECT_EQ(nomFichierBilan(false, jc, da, QDate(2024, 4, 1)), QStringLiteral("BilanProduits_05-03-2024"));
+    EXPECT_EQ(nomFichierBilan(true, jc, da, QDate(2024, 4, 1)), QStringLiteral("BilanProduitsTicket_05-03-2024"));
+    EXPECT_EQ(nomFichierBilan(false, std::nullopt, da, QDate(2024, 4, 1)), QStringLiteral("BilanProduits_06-03-2024"));
     EXPECT_EQ(nomFichierBilan(false, std::nullopt, std::nullopt, QDate(2024, 4, 1)),
               QStringLiteral("BilanProduits_01-04-2024"));
 

@@ -55,7 +55,7 @@ protected:
     }
 
     CommandesNonEncaisseesScreen* ouvrirEcran(QSize taille = {1200, 700}) {
-        auto* e = new CommandesNonEncaisseesScreen(&db(), &admin);
+        auto* e = new CommandesNonEncaisseesScreen(&db(), &admin, *sv.horloge);
         return ouvrir(e, taille, [e] { return e->chargementsTermines() > 0; });
     }
     static QList<qint64> ids(const CommandesNonEncaisseesScreen* e) {

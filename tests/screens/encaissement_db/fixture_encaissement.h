@@ -81,6 +81,7 @@ class EncaissementDb : public testsupport::BaseDeDonneesTest {
 protected:
     // The post's printer over the settings each test stores.
     ImprimantePoste imprimantePoste;
+    HorlogeFixe horloge{QDateTime(QDate(2026, 3, 2), QTime(12, 30))};
 
     void SetUp() override {
         BaseDeDonneesTest::SetUp();
@@ -151,7 +152,7 @@ protected:
         p.fenetre->resize(taille);
         auto* v = new QVBoxLayout(p.fenetre.get());
         v->setContentsMargins(0, 0, 0, 0);
-        p.ecran = new CaisseEncaissementScreen(&base, &session, imprimantePoste, embedded, p.fenetre.get());
+        p.ecran = new CaisseEncaissementScreen(&base, &session, imprimantePoste, horloge, embedded, p.fenetre.get());
         v->addWidget(p.ecran);
         p.fenetre->show();
         const bool pret = testsupport::attendre([&] { return p.ecran->etat().chargementsTermines() > 0; }, 20000);

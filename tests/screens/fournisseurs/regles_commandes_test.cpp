@@ -360,7 +360,7 @@ StockAppro commandeRecue() {
     StockAppro a;
     a.id = 42;
     a.fournisseurId = 7;
-    a.date = QStringLiteral("2025-02-14");
+    a.date = QDateTime(QDate(2025, 2, 14), QTime(9, 30));
     a.statut = QStringLiteral("recu");
     a.montantPaye = Montant::unites(12500);
     StockApproLigne l1;
@@ -408,7 +408,7 @@ TEST(CommandeDirecte, EditionReprendLesLignesRecues) {
 
     StockAppro sans = commandeRecue();
     sans.fournisseurId.reset();
-    sans.date = QStringLiteral("pas une date");
+    sans.date = QDateTime();  // unreadable as stored
     CommandeDirecte s({}, sans, QDateTime(QDate(2025, 3, 5), QTime(8, 0)));
     EXPECT_EQ(s.dateOperation, QDate(2025, 3, 5));
     EXPECT_FALSE(s.peutEnregistrer(false));

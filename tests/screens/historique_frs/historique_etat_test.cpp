@@ -3,6 +3,7 @@
 // total with cancelled orders, the packaging columns, the actions by state × sub-rights, and the
 // detail panel's width and floating geometry.
 
+#include "platform/dates_stockage.h"
 #include "screens/fournisseurs/historique_commandes_etat.h"
 #include "support/nom_de_cas.h"
 
@@ -18,7 +19,7 @@ StockAppro commande(qint64 id, const QString& date, const QString& statut = QStr
                     int montant = 1000, std::optional<qint64> fournisseur = 1) {
     StockAppro a;
     a.id = id;
-    a.date = date;
+    a.date = QDate::fromString(date, datesstockage::kJour).startOfDay();  // invalid when unreadable
     a.statut = statut;
     a.montantTotal = Montant::unites(montant);
     a.fournisseurId = fournisseur;

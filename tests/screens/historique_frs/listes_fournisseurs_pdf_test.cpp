@@ -37,7 +37,7 @@ pdf::FormatPage page(bool a4) { return impressionliste::formatListe(a4, pdf::Ori
 StockAppro commande(qint64 id, const QString& statut, int montant, const QString& fournisseur, int lignes = 2) {
     StockAppro a;
     a.id = id;
-    a.date = QStringLiteral("2026-03-%1").arg(10 + id % 20, 2, 10, QLatin1Char('0'));
+    a.date = QDateTime(QDate(2026, 3, int(10 + id % 20)), QTime(9, 0));
     a.statut = statut;
     a.montantTotal = Montant::unites(montant);
     a.fournisseurNom = fournisseur;

@@ -116,7 +116,7 @@ protected:
         testsupport::BaseDeDonneesTest::TearDown();
     }
     EmployesScreen* ouvrirEmployes() {
-        employes = new EmployesScreen(db(), session, &fenetre);
+        employes = new EmployesScreen(db(), session, Horloge::systeme(), &fenetre);
         employes->resize(fenetre.size());
         employes->show();
         return employes;

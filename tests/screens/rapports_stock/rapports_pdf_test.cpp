@@ -5,6 +5,7 @@
 
 #include "core/utils/police_pdf.h"
 #include "pdf/outils/lecture_pdf.h"
+#include "platform/dates_stockage.h"
 #include "screens/stock/rapports_stock_pdf.h"
 #include "support/rendu.h"
 
@@ -352,7 +353,7 @@ StockMouvement mouvement(const char* type, int q, const QString& quand = QString
     m.stockApres = qte(10 + (m.type == QLatin1String("entree") ? q : -q));
     m.motif = QStringLiteral("Vente");
     m.userNom = QStringLiteral("Awa Diop");
-    m.createdAt = quand;
+    m.createdAt = QDateTime::fromString(quand, datesstockage::kInstant);  // invalid when unreadable
     return m;
 }
 
@@ -381,7 +382,7 @@ TEST(DocumentMouvements, PaysageEnTeteEtTotaux) {
               QStringLiteral("1 mouvement  |  1 sort."));
 }
 
-TEST(DocumentMouvements, FiltreDeTypeSansColonneTypeEtDateBrute) {
+TEST(DocumentMouvements, FiltreDeTypeSansColonneTypeEtDateIllisibleVide) {
     MouvementsPdfArgs a{config(true, QString()),
                         {mouvement("correction_manuelle", 3, QStringLiteral("hier"))},
                         QStringLiteral("Type : Ajustements"),
@@ -398,8 +399,11 @@ TEST(DocumentMouvements, FiltreDeTypeSansColonneTypeEtDateBrute) {
     EXPECT_EQ(pdf.lignesBrutes().filter(QStringLiteral("Quantité")).value(0),
               QStringLiteral("Date Produit Quantité Avant Après Motif Par"));
     EXPECT_TRUE(t.contains(QStringLiteral("Type : Ajustements")));
-    EXPECT_TRUE(t.contains(QStringLiteral("hier")));
     EXPECT_TRUE(t.contains(QStringLiteral("-3")));
+    // A date that did not read is missing: the row prints none, and never the time of printing.
+    const QString ligne = pdf.lignesBrutes().filter(QStringLiteral("-3")).value(0);
+    EXPECT_FALSE(ligne.isEmpty());
+    EXPECT_FALSE(ligne.contains(u'/')) << ligne.toStdString();
 }
 
 TEST(DocumentMouvements, MilleMouvementsSurPlusieursPages) {

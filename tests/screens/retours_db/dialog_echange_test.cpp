@@ -7,6 +7,7 @@
 #include "core/widgets/dialogue_superpose.h"
 #include "core/widgets/tache.h"
 #include "faux_session.h"
+#include "platform/dates_stockage.h"
 #include "screens/retours/echange_produit_dialog.h"
 #include "services/database_service.h"
 #include "services/imprimante_ticket.h"
@@ -111,6 +112,8 @@ TEST_P(RenduEchange, ComplementPartageEtEnregistre) {
     ASSERT_TRUE(testsupport::attendre([&] { return reponses == 1; }, 20000));
     ASSERT_TRUE(resultat);
     EXPECT_EQ(resultat->clientNom, "Ordinaire");
+    // The ticket's time is the stored one.
+    EXPECT_EQ(datesstockage::instant(resultat->date), valeur("SELECT created_at FROM echanges_produits"));
     EXPECT_EQ(valeur("SELECT montant FROM echanges_produits_reglements WHERE mode_paiement = 'especes'"), "300.00");
     EXPECT_EQ(valeur("SELECT montant FROM echanges_produits_reglements WHERE mode_paiement = 'mobile'"), "200.00");
     EXPECT_EQ(valeur("SELECT stock_actuel FROM tarifs WHERE id = 2"), "9.000");

@@ -2,6 +2,7 @@
 // scans and caps against the warehouse stock, quick-entry messages, merges, footers, who may cancel,
 // and the history's grouping, values, period and search.
 
+#include "platform/dates_stockage.h"
 #include "screens/stock/retrait_defectueux_etat.h"
 #include "screens/stock/transfert_magasin_etat.h"
 #include "services/session_utilisateur.h"
@@ -448,7 +449,7 @@ StockMouvement mvt(qint64 id, std::optional<qint64> retrait, const char* produit
     m.motif = QString::fromUtf8(motif);
     m.retraitId = retrait;
     if (prix) m.prixUnitaireRetrait = Montant::depuisDouble(*prix);
-    m.createdAt = QString::fromLatin1(date);
+    m.createdAt = QDateTime::fromString(QString::fromLatin1(date), datesstockage::kInstant);  // invalid: unreadable
     return m;
 }
 

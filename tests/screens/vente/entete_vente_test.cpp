@@ -37,7 +37,7 @@ protected:
         EtatVente::SetUp();
         session.connecterComme(QStringLiteral("caissier"));
         // The state reads the session's rights; the fixture's state has none, so make one over it.
-        etat = std::make_unique<VenteEtat>(nullptr, &session, periph);
+        etat = std::make_unique<VenteEtat>(nullptr, &session, periph, horloge);
         etat->_chargement = false;
         fenetre = std::make_unique<QWidget>();
         fenetre->resize(1280, 800);

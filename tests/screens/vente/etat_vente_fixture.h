@@ -49,7 +49,7 @@ inline Montant m(qint64 v) { return Montant::unites(v); }
 class EtatVente : public ::testing::Test {
 protected:
     void SetUp() override {
-        etat = std::make_unique<VenteEtat>(nullptr, nullptr, periph);
+        etat = std::make_unique<VenteEtat>(nullptr, nullptr, periph, horloge);
         QObject::connect(etat.get(), &VenteEtat::message, etat.get(),
                          [this](const QString& t, VenteEtat::GenreMessage g) {
                              messages << t;
@@ -93,6 +93,7 @@ protected:
         return periph->trames();
     }
 
+    HorlogeFixe horloge{QDateTime(QDate(2026, 3, 2), QTime(10, 0))};
     std::shared_ptr<FauxPeripheriques> periph = std::make_shared<FauxPeripheriques>();
     std::unique_ptr<VenteEtat> etat;
     QStringList messages;

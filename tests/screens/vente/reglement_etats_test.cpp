@@ -67,7 +67,8 @@ Client clientAvecCredit(qint64 credit) {
 }
 
 reglement::Reglement parLaCaisse(const Cas& c) {
-    VenteEtat etat(nullptr, nullptr, std::make_shared<FauxPeripheriques>());
+    const HorlogeFixe horloge(QDateTime(QDate(2026, 3, 2), QTime(10, 0)));
+    VenteEtat etat(nullptr, nullptr, std::make_shared<FauxPeripheriques>(), horloge);
     etat._chargement = false;
     StockProduit p;
     p.id = 1;

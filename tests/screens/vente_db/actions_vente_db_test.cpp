@@ -401,7 +401,8 @@ TEST_F(CaissePeripheriquesReels, BalanceALaDemandeEtTramesDUneVente) {
     fenetre->resize(1280, 800);
     auto* v = new QVBoxLayout(fenetre.get());
     v->setContentsMargins(0, 0, 0, 0);
-    ecran = new VenteScreen(&db(), &session, std::make_shared<PeripheriquesPoste>(*poste), fenetre.get());
+    ecran = new VenteScreen(&db(), &session, std::make_shared<PeripheriquesPoste>(*poste), Horloge::systeme(),
+                            fenetre.get());
     v->addWidget(ecran);
     fenetre->show();
     ASSERT_TRUE(testsupport::attendre([this] { return ecran->etat()->chargementsTermines() > 0; }, 20000));

@@ -93,7 +93,7 @@ VenteScreen* CaisseDb::ouvrir(QSize taille, OuverturesCaisse ouvertures) {
     fenetre->resize(taille);
     auto* v = new QVBoxLayout(fenetre.get());
     v->setContentsMargins(0, 0, 0, 0);
-    ecran = new VenteScreen(&db(), &session, periph, fenetre.get(), std::move(ouvertures));
+    ecran = new VenteScreen(&db(), &session, periph, Horloge::systeme(), fenetre.get(), std::move(ouvertures));
     v->addWidget(ecran);
     fenetre->show();
     if (!testsupport::attendre([this] { return ecran->etat()->chargementsTermines() > 0; }, 20000)) return nullptr;

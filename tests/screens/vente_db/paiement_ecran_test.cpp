@@ -77,7 +77,8 @@ protected:
         fenetre->resize(1280, 800);
         auto* v = new QVBoxLayout(fenetre.get());
         v->setContentsMargins(0, 0, 0, 0);
-        ecran = new VenteScreen(&db(), &session, std::make_shared<PeripheriquesPoste>(imprimantePoste), fenetre.get());
+        ecran = new VenteScreen(&db(), &session, std::make_shared<PeripheriquesPoste>(imprimantePoste),
+                                Horloge::systeme(), fenetre.get());
         v->addWidget(ecran);
         fenetre->show();
         if (!testsupport::attendre([this] { return ecran->etat()->chargementsTermines() > 0; }, 20000)) return nullptr;
@@ -884,7 +885,7 @@ TEST_P(ServeurInjoignable, DitQueLaVenteNEstPasEnregistree) {
     fenetre->resize(1280, 800);
     auto* v = new QVBoxLayout(fenetre.get());
     v->setContentsMargins(0, 0, 0, 0);
-    ecran = new VenteScreen(&poste.db(), &session, periph, fenetre.get());
+    ecran = new VenteScreen(&poste.db(), &session, periph, Horloge::systeme(), fenetre.get());
     v->addWidget(ecran);
     fenetre->show();
     ASSERT_TRUE(testsupport::attendre([this] { return ecran->etat()->chargementsTermines() > 0; }, 20000));

@@ -292,7 +292,7 @@ TEST(AvoirNumero, TicketStockeOuNumero) {
 
 TEST(AvoirNumero, ValableToutLeJourDExpiration) {
     Avoir a;
-    EXPECT_FALSE(a.estExpire());
+    EXPECT_FALSE(a.estExpire(QDateTime(QDate(2026, 5, 15), QTime(12, 0))));
     a.dateExpiration = QDateTime(QDate(2026, 5, 15), QTime(0, 0));
     EXPECT_FALSE(a.estExpire(QDateTime(QDate(2026, 5, 15), QTime(23, 59))));
     EXPECT_TRUE(a.estExpire(QDateTime(QDate(2026, 5, 16), QTime(0, 0, 1))));

@@ -103,8 +103,7 @@ TEST(StockApproLecture, DateHeureEtReplis) {
     const StockAppro a =
         StockAppro::fromJson(ligne({{"id", "5"}, {"date_commande", "2024-03-01 08:15:42"}, {"total_ht", "1500.00"}}),
                              {ligne({{"produit_id", "2"}, {"qte_commandee", "3"}})}, {ligne({{"nom", "Casier 24"}})});
-    EXPECT_EQ(a.date, "2024-03-01");
-    EXPECT_EQ(a.heure, "08:15");
+    EXPECT_EQ(a.date, QDateTime(QDate(2024, 3, 1), QTime(8, 15, 42)));
     EXPECT_EQ(a.statut, "en_attente");
     EXPECT_EQ(a.montantTotal, Montant::unites(1500));
     ASSERT_EQ(a.lignes.size(), 1);
@@ -115,7 +114,7 @@ TEST(StockApproLecture, DateHeureEtReplis) {
     EXPECT_FALSE(a.estReceptionne());
 
     const StockAppro b = StockAppro::fromJson(ligne({{"created_at", "2024-03-01 8:1"}, {"statut", "partiel"}}));
-    EXPECT_EQ(b.heure, "");
+    EXPECT_FALSE(b.date.isValid());
     EXPECT_TRUE(b.estReceptionne());
 }
 

@@ -193,7 +193,7 @@ TEST_F(ApresPaiement, DesReglagesIllisiblesSeDisentSansRienEnvoyer) {
         TicketPrinterConfig config() override { throw ErreurMetier(QStringLiteral("préférences illisibles")); }
         void invaliderConfig() override {}
         ResultatImpression ouvrirTiroir() override { return std::nullopt; }
-        ResultatImpression testerFactureSecondaire(const QString&) override { return std::nullopt; }
+        ResultatImpression testerFactureSecondaire(const QString&, const QDateTime&) override { return std::nullopt; }
         ResultatImpression imprimer(const DocumentTicket&) override {
             ADD_FAILURE() << "imprimé sans réglages";
             return std::nullopt;

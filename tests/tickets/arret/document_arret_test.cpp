@@ -56,9 +56,13 @@ QByteArray garder(const QByteArray& pdf, const QString& nom) {
     return pdf;
 }
 
+// The moment the documents are printed.
+const QDateTime kImprimeLe(QDate(2026, 3, 3), QTime(8, 40));
+
 QByteArray document(const ArretHistorique& a, const ConfigCave& c = testtickets::boutique()) {
-    return garder(buildArretCaissePdf(a, c, loadPdfFont({.bold = true}), loadPdfFont(), arretDocumentEnA4(c)),
-                  QStringLiteral("stocke_") + (arretDocumentEnA4(c) ? QStringLiteral("a4") : QStringLiteral("a5")));
+    return garder(
+        buildArretCaissePdf(a, c, loadPdfFont({.bold = true}), loadPdfFont(), arretDocumentEnA4(c), kImprimeLe),
+        QStringLiteral("stocke_") + (arretDocumentEnA4(c) ? QStringLiteral("a4") : QStringLiteral("a5")));
 }
 
 struct CasPageArret {
@@ -185,8 +189,9 @@ TEST(DocumentArret, ArretJusteFaitMontreLesTotauxTousMoyensSansPeriode) {
                                             QString(), QDateTime(QDate(2026, 3, 2), QTime(19, 5)));
     ConfigCave c = testtickets::boutique();
     c.formatFacture = QStringLiteral("A5");
-    const LecturePdf pdf(garder(genererDocumentArret(d, c, false, loadPdfFont(), loadPdfFont({.bold = true})),
-                                QStringLiteral("session_a5")));
+    const LecturePdf pdf(
+        garder(genererDocumentArret(d, c, false, loadPdfFont(), loadPdfFont({.bold = true}), kImprimeLe),
+               QStringLiteral("session_a5")));
     EXPECT_NEAR(pdf.taillePage().width(), 419.53, 0.01);
     const QStringList l = lignesArret(pdf);
     for (const char* attendu :
@@ -211,7 +216,7 @@ TEST(DocumentArret, NotesTropLonguesCoupeesSurUnePage) {
         const QString t = pdf.texte();
         EXPECT_TRUE(t.contains(QStringLiteral("Ligne de note numéro 1"))) << format;
         EXPECT_FALSE(t.contains(QStringLiteral("numéro 120"))) << format;
-        EXPECT_TRUE(t.contains(QStringLiteral("Imprimé le"))) << format;
+        EXPECT_TRUE(t.contains(QStringLiteral("Imprimé le 03/03/2026 08:40"))) << format;
     }
 }
 

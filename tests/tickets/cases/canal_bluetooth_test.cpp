@@ -72,8 +72,11 @@ TEST_F(CanalBluetooth, LeScannerEtLeTicketDonnentLaRaison) {
     c.typeConnexion = QStringLiteral("bluetooth");
     c.bluetoothAdresse = QStringLiteral("00:11:22:33:44:55");
     c.bluetoothNom = QStringLiteral("MTP-II");
-    EXPECT_EQ(ImprimantePoste(c).imprimer(DocumentTicket::test(QStringLiteral("Le Maquis"))).value_or(QString()),
-              QStringLiteral("Impossible de connecter \"MTP-II\" : ") + kSansAdaptateur);
+    EXPECT_EQ(
+        ImprimantePoste(c)
+            .imprimer(DocumentTicket::test(QStringLiteral("Le Maquis"), QDateTime(QDate(2026, 3, 2), QTime(9, 0))))
+            .value_or(QString()),
+        QStringLiteral("Impossible de connecter \"MTP-II\" : ") + kSansAdaptateur);
 }
 
 }  // namespace

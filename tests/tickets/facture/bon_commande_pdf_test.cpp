@@ -48,7 +48,7 @@ StockAppro commande(qint64 total) {
     StockAppro a;
     a.id = 42;
     a.fournisseurNom = QStringLiteral("SOBEBRA");
-    a.date = QStringLiteral("2024-05-28");
+    a.date = QDateTime(QDate(2024, 5, 28), QTime(10, 0));
     a.montantTotal = Montant::unites(total);
     a.lignes = {ligne("Castel", 2.5, 9600), ligne("Flag", 1234, 100)};
     return a;
@@ -106,7 +106,7 @@ TEST_P(BonApprobation, SansPrixLeFournisseurApprouve) {
     StockAppro a = commande(GetParam().total);
     a.lignes = {ligne("Castel", 3, 0)};
     a.fournisseurNom.clear();
-    a.date = QStringLiteral("pas une date");
+    a.date = QDateTime();  // unreadable as stored
     a.notes = QStringLiteral("Livrer avant midi");
     const QString t = espacesSimples(texteDe(BonCommandePdf::generer(a, boutique(), kAujourdhui)));
     EXPECT_TRUE(t.contains("BON DE COMMANDE"));

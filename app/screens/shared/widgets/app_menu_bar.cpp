@@ -149,7 +149,7 @@ private:
 
 }  // namespace
 
-HorlogeBarre::HorlogeBarre(QWidget* parent) : QWidget(parent) {
+HorlogeBarre::HorlogeBarre(const Horloge& horloge, QWidget* parent) : QWidget(parent), horloge_(horloge) {
     setObjectName(QStringLiteral("Horloge"));
     auto* h = new QHBoxLayout(this);
     h->setContentsMargins(0, 0, 0, 0);
@@ -179,7 +179,7 @@ HorlogeBarre::HorlogeBarre(QWidget* parent) : QWidget(parent) {
 
 QString HorlogeBarre::texte() const { return texte_->text(); }
 
-void HorlogeBarre::lire() { texte_->setText(QTime::currentTime().toString(QStringLiteral("HH:mm:ss"))); }
+void HorlogeBarre::lire() { texte_->setText(horloge_.maintenant().toString(QStringLiteral("HH:mm:ss"))); }
 
 QWidget* creerBlocDroit(const ServicesApplication& services, bool isDark, const std::function<void()>& onToggleTheme,
                         bool avecBoutique, int variante, QWidget* parent) {
@@ -267,7 +267,7 @@ void AppMenuBar::construire() {
     zoneBoutons_->setSpacing(0);
     ligne_->addLayout(zoneBoutons_);
     ligne_->addStretch(1);
-    horloge_ = new HorlogeBarre(this);
+    horloge_ = new HorlogeBarre(*services_.horloge, this);
     ligne_->addWidget(horloge_);
     ligne_->addStretch(1);
     blocDroit_ = creerBlocDroit(services_, isDark_, onToggleTheme_, true, int(VarianteMdp::barreMenu), this);

@@ -4,6 +4,7 @@
 // It holds no data: the groups come from construireGroupesNavigation at every redraw and navigation goes back to
 // the main page through `onNavigate`.
 
+#include "core/utils/horloge.h"
 #include "screens/shared/widgets/nav_groups.h"
 
 #include <QPointer>
@@ -24,15 +25,16 @@ using Navigation = std::function<void(int module, int tab)>;
 QWidget* creerBlocDroit(const ServicesApplication& services, bool isDark, const std::function<void()>& onToggleTheme,
                         bool avecBoutique, int variante, QWidget* parent);
 
-// The bar's live clock (HH:mm:ss), not the injected Horloge that screens read "now" from.
+// The bar's live clock (HH:mm:ss), read from the clock the screens read "now" from, every second.
 class HorlogeBarre : public QWidget {
     Q_OBJECT
 public:
-    explicit HorlogeBarre(QWidget* parent = nullptr);
+    explicit HorlogeBarre(const Horloge& horloge, QWidget* parent = nullptr);
     QString texte() const;
 
 private:
     void lire();
+    const Horloge& horloge_;
     QLabel* texte_;
     QTimer* timer_;
 };

@@ -40,11 +40,16 @@ void ChampDate::definirDate(const QDate& d) {
     bouton_->setText(d.toString(QStringLiteral("dd/MM/yyyy")));
 }
 
+namespace {
+// The calendar's own latest day: no later limit.
+const QDate kSansLimite(9999, 12, 31);
+}  // namespace
+
 void ChampDate::ouvrirCalendrier() {
     QPointer<ChampDate> g(this);
     choisirJour(this,
                 {.premier = QDate(2020, 1, 1),
-                 .dernier = dernierJour_.isValid() ? dernierJour_ : QDate::currentDate(),
+                 .dernier = dernierJour_.isValid() ? dernierJour_ : kSansLimite,
                  .selection = date_,
                  .nomObjet = QStringLiteral("choixDate"),
                  .nomCalendrier = QStringLiteral("calendrier"),

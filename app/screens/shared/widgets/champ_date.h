@@ -1,9 +1,9 @@
 #pragma once
 // A date field of the screens: its label above a framed box with a calendar icon and the
-// date ("dd/MM/yyyy"). A tap opens the date picker (1 January 2020 to today, the field's date
-// selected); a picked date is stored and announced, dismissing the picker changes nothing. The
-// field's date itself may lie before the picker's earliest day. A screen that reads "now" from its
-// clock gives the field that clock's today as the picker's last day.
+// date ("dd/MM/yyyy"). A tap opens the date picker (1 January 2020 to the last day the screen gives,
+// the field's date selected); a picked date is stored and announced, dismissing the picker changes
+// nothing. The field's date itself may lie before the picker's earliest day. The screen gives the
+// field its clock's today as the picker's last day; without one the picker has no later limit.
 
 #include "core/widgets/icones.h"
 
@@ -36,7 +36,7 @@ Q_SIGNALS:
 
 private:
     QDate date_;
-    QDate dernierJour_;  // invalid: the computer's today
+    QDate dernierJour_;  // invalid: no later limit
     QPushButton* bouton_;
 };
 
