@@ -20,7 +20,7 @@ QList<LigneEchangeProduit> lignesGardees(const QList<LigneEchangeProduit>& ligne
     return r;
 }
 
-bool modeConnu(const QString& m) { return m == u"especes" || m == u"mobile" || m == u"carte"; }
+bool modePaiementConnu(const QString& m) { return m == u"especes" || m == u"mobile" || m == u"carte"; }
 
 }  // namespace
 
@@ -31,7 +31,7 @@ std::optional<ResultatEchangeProduit> EchangesProduitsService::echangerProduits(
     if (donnes.isEmpty() && recus.isEmpty()) return std::nullopt;
     const qint64 userId = droits::exiger(session_, Droit::venteEncaisser, QStringLiteral("d'enregistrer un échange"));
     for (const auto& [mode, montant] : reglement)
-        if (!modeConnu(mode)) throw ErreurMetier(QStringLiteral("Mode de paiement inconnu : %1").arg(mode));
+        if (!modePaiementConnu(mode)) throw ErreurMetier(QStringLiteral("Mode de paiement inconnu : %1").arg(mode));
     for (const LigneEchangeProduit& l : donnes + recus)
         if (l.prixUnitaire < Montant())
             throw ErreurMetier(QStringLiteral("Un prix unitaire ne peut pas être négatif."));

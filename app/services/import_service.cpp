@@ -65,7 +65,7 @@ QList<QStringView> lignesLogiques(QStringView t) {
     return lignes;
 }
 
-ImportService::Enregistrement enregistrement(const QStringList& entetes, const QStringList& champs) {
+ImportService::Enregistrement enregistrementLu(const QStringList& entetes, const QStringList& champs) {
     ImportService::Enregistrement e;
     e.reserve(entetes.size());
     for (qsizetype j = 0; j < entetes.size(); ++j)
@@ -294,7 +294,7 @@ QList<ImportService::Enregistrement> ImportService::lireCsv(const QByteArray& co
     for (qsizetype i = 1; i < lignes.size(); ++i) {
         const QStringView l = lignes.at(i).trimmed();
         if (l.isEmpty()) continue;
-        resultat << enregistrement(entetes, splitLigne(l));
+        resultat << enregistrementLu(entetes, splitLigne(l));
     }
     return resultat;
 }
@@ -313,7 +313,7 @@ QList<ImportService::Enregistrement> ImportService::lireFichier(const QString& c
                 c = c.trimmed();
                 if (!c.isEmpty()) vide = false;
             }
-            if (!vide) resultat << enregistrement(entetes, cellules);
+            if (!vide) resultat << enregistrementLu(entetes, cellules);
         }
         return resultat;
     }

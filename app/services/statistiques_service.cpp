@@ -27,7 +27,7 @@ SqlParams bornes(const QDate& debut, const QDate& fin) {
 
 // A sale document: any folio not cancelled; an order: a sale document of type "commande".
 const QString kPeriodeFolio = QStringLiteral("f.statut <> 'annule' AND f.created_at >= :debut AND f.created_at < :fin");
-const QString kCommandes = QStringLiteral("f.type_folio = 'commande' AND ") + kPeriodeFolio;
+const QString kFoliosCommandes = QStringLiteral("f.type_folio = 'commande' AND ") + kPeriodeFolio;
 
 // Credit notes that an exchange made carry no money of their own.
 const QString kAvoirHorsEchange = QStringLiteral(
@@ -40,7 +40,7 @@ const QString kLignesParProduit =
     QStringLiteral(
         "SELECT l.boisson_id, SUM(l.quantite) AS qte, SUM(l.montant) AS ca FROM folio_lignes l JOIN folios f "
         "ON f.id = l.folio_id WHERE ") +
-    kCommandes + QStringLiteral(" GROUP BY l.boisson_id");
+    kFoliosCommandes + QStringLiteral(" GROUP BY l.boisson_id");
 
 // What is still owed on a document sold on credit.
 const QString kResteCredit =

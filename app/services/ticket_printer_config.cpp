@@ -14,13 +14,13 @@ namespace {
 using T = TicketPrinterConfig;
 using Membre = std::variant<bool T::*, QString T::*, qint64 T::*, double T::*>;
 
-struct Champ {
+struct ChampConfig {
     const char* cle;
     Membre membre;
 };
 
 // The 66 keys in their fixed order: the order of the reads and of the writes.
-const std::array<Champ, 66> kChamps{{
+const std::array<ChampConfig, 66> kChamps{{
     {"tp_actif", &T::actif},
     {"tp_type", &T::typeConnexion},
     {"tp_ip", &T::wifiIp},
@@ -129,7 +129,7 @@ double lireReel(const QVariant& v, const char* cle) {
 TicketPrinterConfig TicketPrinterConfig::charger() {
     QStringList cles;
     cles.reserve(int(kChamps.size()));
-    for (const Champ& c : kChamps) cles << QLatin1String(c.cle);
+    for (const ChampConfig& c : kChamps) cles << QLatin1String(c.cle);
     const QList<QVariant> valeurs = preferences::lirePlusieurs(cles);
 
     TicketPrinterConfig r;
@@ -157,7 +157,7 @@ TicketPrinterConfig TicketPrinterConfig::charger() {
 void TicketPrinterConfig::sauvegarder() const {
     QList<QPair<QString, QVariant>> ecritures;
     ecritures.reserve(qsizetype(kChamps.size()));
-    for (const Champ& c : kChamps)
+    for (const ChampConfig& c : kChamps)
         std::visit(
             [&](auto membre) {
                 ecritures.append({QLatin1String(c.cle), QVariant::fromValue(this->*membre)});

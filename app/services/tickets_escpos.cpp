@@ -14,7 +14,6 @@
 
 namespace {
 
-using escpos::Alignement;
 using escpos::Colonne;
 using escpos::GenerateurEscPos;
 using escpos::Taille;
@@ -24,11 +23,15 @@ struct Styles {
     Taille corps;
     explicit Styles(const TicketPrinterConfig& c)
         : corps(c.tailleTicketEscPos == u"grande" ? Taille::double_ : Taille::normale) {}
-    escpos::Style titre(Alignement a = Alignement::centre) const { return {true, Taille::double_, a}; }
-    escpos::Style texte(Alignement a = Alignement::gauche) const { return {false, corps, a}; }
-    escpos::Style gras(Alignement a = Alignement::gauche) const { return {true, corps, a}; }
-    escpos::Style grandTotal(Alignement a = Alignement::droite) const { return {true, Taille::doubleHauteur, a}; }
-    escpos::Style petitGras(Alignement a = Alignement::centre) const { return {true, Taille::normale, a}; }
+    escpos::Style titre(escpos::Alignement a = escpos::Alignement::centre) const { return {true, Taille::double_, a}; }
+    escpos::Style texte(escpos::Alignement a = escpos::Alignement::gauche) const { return {false, corps, a}; }
+    escpos::Style gras(escpos::Alignement a = escpos::Alignement::gauche) const { return {true, corps, a}; }
+    escpos::Style grandTotal(escpos::Alignement a = escpos::Alignement::droite) const {
+        return {true, Taille::doubleHauteur, a};
+    }
+    escpos::Style petitGras(escpos::Alignement a = escpos::Alignement::centre) const {
+        return {true, Taille::normale, a};
+    }
     // Column text: the body's height, the normal width, so the columns keep their character count.
     Taille colonnes() const { return corps == Taille::double_ ? Taille::doubleHauteur : Taille::normale; }
 };
@@ -50,38 +53,40 @@ public:
 
     void entete(const ConfigCave& b) {
         g_.texte(f(b.nom.toUpper()), styles_.titre());
-        if (!b.adresse.isEmpty()) g_.texte(f(b.adresse), styles_.texte(Alignement::centre));
+        if (!b.adresse.isEmpty()) g_.texte(f(b.adresse), styles_.texte(escpos::Alignement::centre));
         QStringList contacts;
         for (const QString& t : {b.telephone, b.mobile1, b.mobile2, b.mobile3})
             if (!t.isEmpty() && contacts.size() < 3) contacts << t;
-        if (!contacts.isEmpty()) g_.texte(f(contacts.join(QStringLiteral(" - "))), styles_.texte(Alignement::centre));
+        if (!contacts.isEmpty())
+            g_.texte(f(contacts.join(QStringLiteral(" - "))), styles_.texte(escpos::Alignement::centre));
     }
     // "<numéro>" at left in the body style, the date at right in column text.
     void numeroEtDate(const QString& numero, const QDateTime& quand) {
-        g_.ligneColonnes({{f(numero), 6, Alignement::gauche, false, styles_.corps},
-                          {TicketPrinterService::_df(quand), 6, Alignement::droite, false, styles_.colonnes()}});
+        g_.ligneColonnes(
+            {{f(numero), 6, escpos::Alignement::gauche, false, styles_.corps},
+             {TicketPrinterService::_df(quand), 6, escpos::Alignement::droite, false, styles_.colonnes()}});
     }
     void tetesColonnes() {
         const Taille t = styles_.colonnes();
         regle();
-        g_.ligneColonnes({{QStringLiteral("Designation"), 6, Alignement::gauche, true, t},
-                          {QStringLiteral("Qte"), 1, Alignement::centre, true, t},
-                          {QStringLiteral("PU"), 2, Alignement::droite, true, t},
-                          {QStringLiteral("Montant"), 3, Alignement::droite, true, t}});
+        g_.ligneColonnes({{QStringLiteral("Designation"), 6, escpos::Alignement::gauche, true, t},
+                          {QStringLiteral("Qte"), 1, escpos::Alignement::centre, true, t},
+                          {QStringLiteral("PU"), 2, escpos::Alignement::droite, true, t},
+                          {QStringLiteral("Montant"), 3, escpos::Alignement::droite, true, t}});
         regle();
     }
     void article(const QString& nom, const QString& qte, const Montant& pu, const Montant& montant) {
         const Taille t = styles_.colonnes();
-        g_.ligneColonnes({{f(nom), 6, Alignement::gauche, false, t},
-                          {qte, 1, Alignement::centre, false, t},
-                          {TicketPrinterService::_fmt(pu), 2, Alignement::droite, false, t},
-                          {TicketPrinterService::_fmt(montant), 3, Alignement::droite, false, t}});
+        g_.ligneColonnes({{f(nom), 6, escpos::Alignement::gauche, false, t},
+                          {qte, 1, escpos::Alignement::centre, false, t},
+                          {TicketPrinterService::_fmt(pu), 2, escpos::Alignement::droite, false, t},
+                          {TicketPrinterService::_fmt(montant), 3, escpos::Alignement::droite, false, t}});
     }
     QString montant(const Montant& m) const { return TicketPrinterService::_fmt(m) + u' ' + config_.devise; }
     void pied(bool avecAvance) {
         if (config_.piedTicket.isEmpty()) return;
         if (avecAvance) g_.avance(1);
-        g_.texte(f(config_.piedTicket), styles_.texte(Alignement::centre));
+        g_.texte(f(config_.piedTicket), styles_.texte(escpos::Alignement::centre));
     }
     QByteArray fin() {
         g_.terminer(config_.coupureAuto);
@@ -176,7 +181,7 @@ QByteArray TicketPrinterService::_genererVenteEscPos(const RecuVenteData& r, con
     Ticket t(c);
     const Styles& s = t.s();
     t.entete(r.config);
-    t.ligne(QStringLiteral("RECU DE VENTE"), s.gras(Alignement::centre));
+    t.ligne(QStringLiteral("RECU DE VENTE"), s.gras(escpos::Alignement::centre));
     t.regle();
     t.numeroEtDate(QStringLiteral("Recu N. : %1").arg(r.id), r.createdAt);
     t.ligne(QStringLiteral("Client : ") + r.clientNom, s.texte());
@@ -193,7 +198,7 @@ QByteArray TicketPrinterService::_genererVenteEscPos(const RecuVenteData& r, con
         t.article(nom, q, pu, l.prixUnitaire * l.quantite);
     }
     t.regle();
-    const Alignement d = Alignement::droite;
+    const escpos::Alignement d = escpos::Alignement::droite;
     if (r.remise > Montant()) {
         const Montant base = r.totalRegler + r.remise;
         t.ligne(QStringLiteral("Total produits : ") + t.montant(base), s.texte(d));
@@ -229,7 +234,7 @@ QByteArray TicketPrinterService::_genererBonCommandeVenteEscPos(const BonCommand
     Ticket t(c);
     const Styles& s = t.s();
     t.entete(b.config);
-    t.ligne(QStringLiteral("BON DE COMMANDE"), s.gras(Alignement::centre));
+    t.ligne(QStringLiteral("BON DE COMMANDE"), s.gras(escpos::Alignement::centre));
     t.regle();
     t.numeroEtDate(QStringLiteral("N. : F%1").arg(b.id), b.createdAt);
     t.ligne(QStringLiteral("Client : ") + b.clientNom, s.texte());
@@ -242,7 +247,7 @@ QByteArray TicketPrinterService::_genererBonCommandeVenteEscPos(const BonCommand
     t.regle();
     t.ligne(QStringLiteral("TOTAL : ") + t.montant(b.montantTotal()), s.grandTotal());
     t.regle();
-    t.ligne(QStringLiteral("EN ATTENTE DE PAIEMENT"), s.gras(Alignement::centre));
+    t.ligne(QStringLiteral("EN ATTENTE DE PAIEMENT"), s.gras(escpos::Alignement::centre));
     t.pied(true);
     return t.fin();
 }
@@ -264,9 +269,9 @@ QByteArray TicketPrinterService::_genererAvoirEscPos(const Avoir& a, const Confi
                                                      : QStringLiteral("-");
     t.ligne(QStringLiteral("Caissier : ") + caissier, s.texte());
     t.regle();
-    t.ligne(QStringLiteral("Montant avoir : ") + t.montant(a.montant), s.grandTotal(Alignement::gauche));
+    t.ligne(QStringLiteral("Montant avoir : ") + t.montant(a.montant), s.grandTotal(escpos::Alignement::gauche));
     t.regle();
-    t.ligne(QStringLiteral("Ce ticket fait foi de l'avoir accorde"), s.texte(Alignement::centre));
+    t.ligne(QStringLiteral("Ce ticket fait foi de l'avoir accorde"), s.texte(escpos::Alignement::centre));
     t.pied(true);
     return t.fin();
 }
@@ -275,7 +280,7 @@ QByteArray TicketPrinterService::_genererRetourEscPos(const RetourTicketData& r,
     Ticket t(c);
     const Styles& s = t.s();
     t.entete(r.config);
-    t.ligne(QStringLiteral("TICKET DE RETOUR"), s.gras(Alignement::centre));
+    t.ligne(QStringLiteral("TICKET DE RETOUR"), s.gras(escpos::Alignement::centre));
     t.regle();
     t.numeroEtDate(QStringLiteral("N. : RET-%1").arg(r.id), r.createdAt);
     t.ligne(QStringLiteral("Client : ") + r.clientNom, s.texte());
@@ -302,7 +307,7 @@ QByteArray TicketPrinterService::_genererEchangeEscPos(const EchangeTicketData& 
     Ticket t(c);
     const Styles& s = t.s();
     t.entete(d.config);
-    t.ligne(QStringLiteral("TICKET D'ÉCHANGE PRODUIT"), s.gras(Alignement::centre));
+    t.ligne(QStringLiteral("TICKET D'ÉCHANGE PRODUIT"), s.gras(escpos::Alignement::centre));
     t.regle();
     t.numeroEtDate(QStringLiteral("N. : ") + e.numero(), d.date);
     t.ligne(QStringLiteral("Client : ") + e.clientNom, s.texte());
@@ -319,8 +324,10 @@ QByteArray TicketPrinterService::_genererEchangeEscPos(const EchangeTicketData& 
     produits(QStringLiteral("Produit(s) rendu(s)"), e.lignesRendues, rendue);
     produits(QStringLiteral("Produit(s) repris"), e.lignesReprises, reprise);
     t.regle();
-    t.ligne(QStringLiteral("Valeur rendue : ") + _fmt(rendue) + QStringLiteral(" FCFA"), s.texte(Alignement::droite));
-    t.ligne(QStringLiteral("Valeur reprise : ") + _fmt(reprise) + QStringLiteral(" FCFA"), s.texte(Alignement::droite));
+    t.ligne(QStringLiteral("Valeur rendue : ") + _fmt(rendue) + QStringLiteral(" FCFA"),
+            s.texte(escpos::Alignement::droite));
+    t.ligne(QStringLiteral("Valeur reprise : ") + _fmt(reprise) + QStringLiteral(" FCFA"),
+            s.texte(escpos::Alignement::droite));
     t.ligne(echange_produit_ticket_pdf::phraseReglement(e), s.gras());
     t.regle();
     t.pied(false);
@@ -333,7 +340,7 @@ QByteArray TicketPrinterService::_genererConsignationEscPos(const AvoirBoissonCo
     Ticket t(c);
     const Styles& s = t.s();
     t.entete(boutique);
-    t.ligne(QStringLiteral("TICKET DE CONSIGNATION"), s.gras(Alignement::centre));
+    t.ligne(QStringLiteral("TICKET DE CONSIGNATION"), s.gras(escpos::Alignement::centre));
     t.regle();
     t.numeroEtDate(QStringLiteral("N. : ") + cons.numero(), cons.createdAt);
     if (cons.dateExpiration) t.ligne(QStringLiteral("Valable jusqu'au : ") + _dDate(*cons.dateExpiration), s.texte());
@@ -347,11 +354,11 @@ QByteArray TicketPrinterService::_genererConsignationEscPos(const AvoirBoissonCo
         total += pu * l.quantite;
     }
     t.regle();
-    t.ligne(QStringLiteral("Total : ") + t.montant(total), s.gras(Alignement::droite));
+    t.ligne(QStringLiteral("Total : ") + t.montant(total), s.gras(escpos::Alignement::droite));
     if (!cons.notes.isEmpty()) t.ligne(QStringLiteral("Notes : ") + cons.notes, s.texte());
     t.regle();
     t.ligne(QStringLiteral("Ce ticket fait foi de la consignation — à présenter pour tout retrait, total ou partiel."),
-            s.texte(Alignement::centre));
+            s.texte(escpos::Alignement::centre));
     t.pied(false);
     return t.fin();
 }
@@ -363,24 +370,24 @@ QByteArray TicketPrinterService::_genererDeconsignationEscPos(const Deconsignati
     const Styles& s = t.s();
     const Taille col = s.colonnes();
     t.entete(boutique);
-    t.ligne(QStringLiteral("TICKET DE DÉCONSIGNATION"), s.gras(Alignement::centre));
+    t.ligne(QStringLiteral("TICKET DE DÉCONSIGNATION"), s.gras(escpos::Alignement::centre));
     t.regle();
     t.numeroEtDate(QStringLiteral("N. : ") + d.numero, d.date);
     t.ligne(QStringLiteral("Client : ") + d.clientNom, s.texte());
     t.ligne(QStringLiteral("Caissier : ") + (d.agentNom.isEmpty() ? QStringLiteral("-") : d.agentNom), s.texte());
     t.regle();
-    t.g().ligneColonnes({{QStringLiteral("Designation"), 5, Alignement::gauche, true, col},
-                         {QStringLiteral("Remis"), 2, Alignement::centre, true, col},
-                         {QStringLiteral("Montant"), 3, Alignement::droite, true, col},
-                         {QStringLiteral("Reste"), 2, Alignement::droite, true, col}});
+    t.g().ligneColonnes({{QStringLiteral("Designation"), 5, escpos::Alignement::gauche, true, col},
+                         {QStringLiteral("Remis"), 2, escpos::Alignement::centre, true, col},
+                         {QStringLiteral("Montant"), 3, escpos::Alignement::droite, true, col},
+                         {QStringLiteral("Reste"), 2, escpos::Alignement::droite, true, col}});
     t.regle();
     for (const LigneDeconsignation& l : d.lignes)
-        t.g().ligneColonnes({{f(l.boissonNom), 5, Alignement::gauche, false, col},
-                             {consignations::texteSaisie(l.quantite), 2, Alignement::centre, false, col},
-                             {_fmt(l.prixUnitaire * l.quantite), 3, Alignement::droite, false, col},
-                             {consignations::texteSaisie(l.reste), 2, Alignement::droite, false, col}});
+        t.g().ligneColonnes({{f(l.boissonNom), 5, escpos::Alignement::gauche, false, col},
+                             {consignations::texteSaisie(l.quantite), 2, escpos::Alignement::centre, false, col},
+                             {_fmt(l.prixUnitaire * l.quantite), 3, escpos::Alignement::droite, false, col},
+                             {consignations::texteSaisie(l.reste), 2, escpos::Alignement::droite, false, col}});
     t.regle();
-    t.ligne(avoir_boisson_ticket_pdf::phraseDeconsignation(d.lignes), s.texte(Alignement::centre));
+    t.ligne(avoir_boisson_ticket_pdf::phraseDeconsignation(d.lignes), s.texte(escpos::Alignement::centre));
     t.pied(false);
     return t.fin();
 }
@@ -391,7 +398,7 @@ QByteArray TicketPrinterService::_genererEchangeBoissonEscPos(const EchangeBoiss
     Ticket t(c);
     const Styles& s = t.s();
     t.entete(boutique);
-    t.ligne(QStringLiteral("TICKET D'ÉCHANGE"), s.gras(Alignement::centre));
+    t.ligne(QStringLiteral("TICKET D'ÉCHANGE"), s.gras(escpos::Alignement::centre));
     t.regle();
     t.numeroEtDate(QStringLiteral("N. : ") + e.numeroConsignation, e.date);
     t.ligne(QStringLiteral("Client : ") + e.clientNom, s.texte());
@@ -408,8 +415,10 @@ QByteArray TicketPrinterService::_genererEchangeBoissonEscPos(const EchangeBoiss
     produits(QStringLiteral("Produit(s) rendu(s)"), e.lignesDonnees, rendue);
     produits(QStringLiteral("Produit(s) repris"), e.lignesRecues, reprise);
     t.regle();
-    t.ligne(QStringLiteral("Valeur rendue : ") + _fmt(rendue) + QStringLiteral(" FCFA"), s.texte(Alignement::droite));
-    t.ligne(QStringLiteral("Valeur reprise : ") + _fmt(reprise) + QStringLiteral(" FCFA"), s.texte(Alignement::droite));
+    t.ligne(QStringLiteral("Valeur rendue : ") + _fmt(rendue) + QStringLiteral(" FCFA"),
+            s.texte(escpos::Alignement::droite));
+    t.ligne(QStringLiteral("Valeur reprise : ") + _fmt(reprise) + QStringLiteral(" FCFA"),
+            s.texte(escpos::Alignement::droite));
     t.ligne(avoir_boisson_ticket_pdf::phraseReglement(e), s.gras());
     t.regle();
     t.pied(false);
@@ -421,7 +430,7 @@ QByteArray TicketPrinterService::_genererArretCaisseEscPos(const ArretCaisseTick
     Ticket t(c);
     const Styles& s = t.s();
     t.entete(boutique);
-    t.ligne(QStringLiteral("ARRET DE CAISSE"), s.gras(Alignement::centre));
+    t.ligne(QStringLiteral("ARRET DE CAISSE"), s.gras(escpos::Alignement::centre));
     t.regle();
     t.ligne(QStringLiteral("Date : ") + _df(a.dateArret), s.texte());
     t.ligne(QStringLiteral("Periode : %1 -> %2").arg(_df(a.periodeDebut), _df(a.periodeFin)), s.texte());
@@ -462,7 +471,7 @@ QByteArray TicketPrinterService::_genererArretCaisseEscPos(const ArretCaisseTick
     sortie(QStringLiteral("Retour echange"), a.retourEchange(), s.texte());
     sortie(QStringLiteral("TOTAL SORTIE"), a.totalSortie(), s.gras());
     t.regle();
-    t.ligne(QStringLiteral("NET ESPECES : ") + t.montant(a.netEspeces), s.grandTotal(Alignement::gauche));
+    t.ligne(QStringLiteral("NET ESPECES : ") + t.montant(a.netEspeces), s.grandTotal(escpos::Alignement::gauche));
     montant(QStringLiteral("NET MOBILE"), a.netMobile);
     montant(QStringLiteral("NET CARTE"), a.netCarte);
     t.ligne(QStringLiteral("NET SYSTEME : ") + _fmt(a.netSystemeGlobal), s.gras());
@@ -488,7 +497,7 @@ QByteArray TicketPrinterService::_genererArretCaisseEscPos(const ArretCaisseTick
 QByteArray TicketPrinterService::_genererTestEscPos(const QString& nomBoutique, const TicketPrinterConfig& c,
                                                     const QDateTime& maintenant) {
     Ticket t(c);
-    const escpos::Style normal{false, Taille::normale, Alignement::centre};
+    const escpos::Style normal{false, Taille::normale, escpos::Alignement::centre};
     t.ligne(nomBoutique, t.s().titre());
     const QDateTime l = maintenant.toLocalTime();
     t.ligne(_dDate(l) + QStringLiteral("  ") + l.toString(QStringLiteral("HH:mm")), normal);

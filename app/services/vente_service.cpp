@@ -13,7 +13,7 @@ namespace {
 
 // The payment folio is written only while its register is not being closed: a lock taken after the
 // till's last read still stops the sale.
-const QString kInsererEncaissement = QStringLiteral(
+const QString kInsererEncaissementVente = QStringLiteral(
     "INSERT INTO folios (client_id, client_affinite_id, client_nom_cache, client_tel_cache, cree_par, agent_nom_cache, "
     "caisse_id, statut, type_folio, montant_total, remise, montant_paye, mode_paiement, vers_compte, solde_utilise, "
     "date_fermeture, date_encaissement) SELECT :client, NULL, NULL, NULL, :uid, :agent, :caisse, 'ferme', "
@@ -93,7 +93,7 @@ std::optional<VenteEnregistree> VenteService::saveVente(const VenteDirecte& v) {
     // take, the client's balance and the payment rows. Each guarded write stops it, rolled back, when it
     // found fewer rows than it must.
     BlocSql b;
-    b.ecrire(kInsererEncaissement.arg(CaisseLecture::conditionCaisseLibre(QStringLiteral("caisse"))),
+    b.ecrire(kInsererEncaissementVente.arg(CaisseLecture::conditionCaisseLibre(QStringLiteral("caisse"))),
              {{QStringLiteral("client"), client},
               {QStringLiteral("uid"), auteur},
               {QStringLiteral("agent"), agent},
