@@ -5,10 +5,10 @@
 #include "support/bench_env.h"
 
 #include "platform/crypto.h"
-#include "services/connexion_jumelage.h"
-#include "services/database_service.h"
-#include "services/demande_acces_service.h"
-#include "services/pairing_service.h"
+#include "services/auth/connexion_jumelage.h"
+#include "services/commun/database_service.h"
+#include "services/auth/demande_acces_service.h"
+#include "services/auth/pairing_service.h"
 
 #include <benchmark/benchmark.h>
 

@@ -4,8 +4,8 @@
 #include "models/parametres.h"
 #include "platform/bcrypt.h"
 #include "platform/preferences.h"
-#include "services/auth_service.h"
-#include "services/database_service.h"
+#include "services/auth/auth_service.h"
+#include "services/commun/database_service.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>

@@ -9,9 +9,9 @@
 
 #include "support/banc_db.h"
 
-#include "services/clients_service.h"
-#include "services/historique_mouvements_service.h"
-#include "services/performance_clients_service.h"
+#include "services/clients/clients_service.h"
+#include "services/vente/historique_mouvements_service.h"
+#include "services/vente/performance_clients_service.h"
 
 #include <benchmark/benchmark.h>
 

@@ -8,8 +8,8 @@
 #include "support/session_banc.h"
 
 #include "core/utils/horloge.h"
-#include "services/export_service.h"
-#include "services/import_service.h"
+#include "services/donnees/export_service.h"
+#include "services/donnees/import_service.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -17,8 +17,8 @@
 #include "screens/shared/panier/panier_model.h"
 #include "screens/vente/suites_vente.h"
 #include "screens/vente/vente_screen.h"
-#include "services/imprimante_ticket.h"
-#include "services/peripheriques_vente.h"
+#include "services/impression/imprimante_ticket.h"
+#include "services/impression/peripheriques_vente.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -7,7 +7,7 @@
 #include "support/banc_db.h"
 #include "support/session_banc.h"
 
-#include "services/orvik_import_service.h"
+#include "services/orvik/orvik_import_service.h"
 
 #include <QJsonArray>
 #include <QJsonObject>

@@ -8,7 +8,7 @@
 
 #include "core/utils/police_pdf.h"
 #include "screens/stock/rapports_stock_pdf.h"
-#include "services/stock_service.h"
+#include "services/stock/stock_service.h"
 
 #include <benchmark/benchmark.h>
 

@@ -6,7 +6,7 @@
 
 #include "support/banc_db.h"
 
-#include "services/statistiques_service.h"
+#include "services/statistiques/statistiques_service.h"
 
 #include <benchmark/benchmark.h>
 

@@ -5,8 +5,8 @@
 
 #include "support/banc_db.h"
 
-#include "services/stock_service.h"
-#include "services/stock_service_interne.h"
+#include "services/stock/stock_service.h"
+#include "services/stock/stock_service_interne.h"
 
 #include <QCoreApplication>
 

@@ -4,9 +4,9 @@
 #include "support/bench_env.h"
 
 #include "models/recu_vente_data.h"
-#include "services/recu_vente_ticket_pdf.h"
-#include "services/imprimante_ticket.h"
-#include "services/ticket_printer_service.h"
+#include "services/vente/recu_vente_ticket_pdf.h"
+#include "services/impression/imprimante_ticket.h"
+#include "services/impression/ticket_printer_service.h"
 
 #include <QHostAddress>
 #include <QTcpServer>

@@ -10,7 +10,7 @@
 #include "support/banc_db.h"
 #include "support/connexion_brute.h"
 
-#include "services/vente_service.h"
+#include "services/vente/vente_service.h"
 
 #include <QCoreApplication>
 

@@ -6,7 +6,7 @@
 #include "platform/journal.h"
 #include "screens/shared/services_application.h"
 #include "screens/shared/session_shell.h"
-#include "services/database_service.h"
+#include "services/commun/database_service.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -7,7 +7,7 @@
 #include "support/session_banc.h"
 
 #include "platform/mysql_connexion.h"
-#include "services/database_service.h"
+#include "services/commun/database_service.h"
 
 #include <benchmark/benchmark.h>
 

@@ -2,7 +2,7 @@
 // The signed-in user the benches act as: every right, on register 2 (the one preparerVentes() frees)
 // unless its profile says otherwise.
 
-#include "services/session_utilisateur.h"
+#include "services/commun/session_utilisateur.h"
 
 #include <utility>
 

@@ -36,7 +36,7 @@ passe "arbre sain refusé"
 cas=(
   'app/screens/stock/stock.cpp|#include "screens/vente/vente.h"|une fonction inclut une autre'
   'app/screens/shared/regles.cpp|#include "screens/stock/stock.h"|le partagé inclut une fonction'
-  'app/core/widgets/tache.cpp|#include "services/parametres_service.h"|un widget de base inclut un service'
+  'app/core/widgets/tache.cpp|#include "services/parametres/parametres_service.h"|un widget de base inclut un service'
   'app/core/widgets/tache.cpp|#include "screens/shared/regles.h"|un widget de base inclut un écran'
   'app/screens/vente/vente.cpp|const QString q = QStringLiteral("SELECT id FROM clients");|un écran écrit du SQL'
   'app/screens/vente/vente.cpp|const QDate jour = QDate::currentDate();|un écran lit le jour'

@@ -5,7 +5,7 @@
 // or act at a chosen read. The tickets, the drawer and the tests stay the real printer's, with its
 // own settings.
 
-#include "services/imprimante_ticket.h"
+#include "services/impression/imprimante_ticket.h"
 
 #include <functional>
 #include <utility>

@@ -5,7 +5,7 @@
 #include "platform/installation.h"
 #include "screens/aide/composants_aide.h"
 #include "screens/shared/widgets/mise_en_page.h"
-#include "services/verification_version.h"
+#include "services/aide/verification_version.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

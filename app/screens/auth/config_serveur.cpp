@@ -7,7 +7,7 @@
 #include "core/widgets/indicateur.h"
 #include "core/widgets/largeur_dialogue.h"
 #include "core/widgets/tache.h"
-#include "services/database_service.h"
+#include "services/commun/database_service.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

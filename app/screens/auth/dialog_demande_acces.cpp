@@ -9,7 +9,7 @@
 #include "screens/auth/dialog_jumelage.h"
 #include "screens/shared/libelle_erreur.h"
 #include "screens/shared/widgets/police_code.h"
-#include "services/database_service.h"
+#include "services/commun/database_service.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

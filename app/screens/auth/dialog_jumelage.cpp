@@ -8,8 +8,8 @@
 #include "core/widgets/tache.h"
 #include "screens/shared/libelle_erreur.h"
 #include "screens/shared/widgets/police_code.h"
-#include "services/database_service.h"
-#include "services/pairing_service.h"
+#include "services/commun/database_service.h"
+#include "services/auth/pairing_service.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

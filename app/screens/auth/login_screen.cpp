@@ -1,7 +1,7 @@
 #include "screens/auth/login_screen.h"
 
 #include "screens/shared/widgets/mise_en_page.h"
-#include "services/accueil_connexion_service.h"
+#include "services/auth/accueil_connexion_service.h"
 
 #include "core/theme/app_theme.h"
 #include "core/utils/image_locale.h"
@@ -15,7 +15,7 @@
 #include "screens/shared/libelle_erreur.h"
 #include "screens/shared/services_application.h"
 #include "screens/shared/session_shell.h"
-#include "services/database_service.h"
+#include "services/commun/database_service.h"
 #include "tolvane/window_manager.h"
 
 #include <QAction>

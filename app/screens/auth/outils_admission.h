@@ -3,8 +3,8 @@
 // the post's password places, the key maker, the follow-up pace and the computer's name. The defaults
 // are the post's own; tests give theirs.
 
-#include "services/credentials_service.h"
-#include "services/demande_acces_service.h"
+#include "services/commun/credentials_service.h"
+#include "services/auth/demande_acces_service.h"
 
 #include <QString>
 

@@ -8,7 +8,7 @@
 #include "screens/shared/widgets/mise_en_page.h"
 #include "screens/avoirs_boissons/avoirs_boissons_etat.h"
 #include "screens/avoirs_boissons/alerte_consignation.h"
-#include "services/avoirs_boissons_service.h"
+#include "services/avoirs_boissons/avoirs_boissons_service.h"
 
 #include <QAbstractTableModel>
 #include <QHBoxLayout>

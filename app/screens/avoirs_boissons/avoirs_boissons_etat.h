@@ -5,7 +5,7 @@
 
 #include "models/avoir_boisson.h"
 #include "models/stock.h"
-#include "services/avoirs_boissons_service.h"
+#include "services/avoirs_boissons/avoirs_boissons_service.h"
 
 #include <QDateTime>
 #include <QHash>

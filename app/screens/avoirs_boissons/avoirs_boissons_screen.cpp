@@ -16,10 +16,10 @@
 #include "screens/shared/widgets/relais_impression.h"
 #include "core/widgets/tache.h"
 #include "screens/avoirs_boissons/echange_avoir_boisson_dialog.h"
-#include "services/avoirs_boissons_service.h"
-#include "services/parametres_service.h"
-#include "services/session_utilisateur.h"
-#include "services/imprimante_ticket.h"
+#include "services/avoirs_boissons/avoirs_boissons_service.h"
+#include "services/parametres/parametres_service.h"
+#include "services/commun/session_utilisateur.h"
+#include "services/impression/imprimante_ticket.h"
 
 #include <QComboBox>
 #include <QGridLayout>

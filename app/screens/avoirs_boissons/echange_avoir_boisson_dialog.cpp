@@ -9,10 +9,10 @@
 #include "screens/shared/widgets/mise_en_page.h"
 #include "screens/avoirs_boissons/avoirs_boissons_etat.h"
 #include "screens/avoirs_boissons/alerte_consignation.h"
-#include "services/avoirs_boissons_service.h"
-#include "services/caisse_service.h"
-#include "services/parametres_service.h"
-#include "services/vente_service.h"
+#include "services/avoirs_boissons/avoirs_boissons_service.h"
+#include "services/caisse/caisse_service.h"
+#include "services/parametres/parametres_service.h"
+#include "services/vente/vente_service.h"
 
 #include <QCheckBox>
 #include <QComboBox>

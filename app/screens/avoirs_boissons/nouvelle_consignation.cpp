@@ -7,9 +7,9 @@
 #include "screens/shared/widgets/apercu_tickets.h"
 #include "screens/shared/textes_echec.h"
 #include "screens/shared/widgets/relais_impression.h"
-#include "services/imprimante_ticket.h"
-#include "services/parametres_service.h"
-#include "services/session_utilisateur.h"
+#include "services/impression/imprimante_ticket.h"
+#include "services/parametres/parametres_service.h"
+#include "services/commun/session_utilisateur.h"
 
 #include <QPointer>
 

@@ -1,6 +1,6 @@
 #include "screens/caisse/arret_document_session.h"
 
-#include "services/arret_caisse_document.h"
+#include "services/caisse/arret_caisse_document.h"
 
 QByteArray _construireArretPdf(const _ArretSnapshot& s, const ConfigCave& config, bool a4,
                                const pdf::PolicePtr& regulier, const pdf::PolicePtr& gras, const QDateTime& imprimeLe) {

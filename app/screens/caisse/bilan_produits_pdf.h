@@ -8,7 +8,7 @@
 #include "models/rapport_stock_ligne.h"
 #include "platform/pdf/format_page.h"
 #include "platform/pdf/police.h"
-#include "services/ticket_printer_config.h"
+#include "services/impression/ticket_printer_config.h"
 
 #include <QByteArray>
 #include <QDate>

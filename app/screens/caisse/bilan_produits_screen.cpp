@@ -16,9 +16,9 @@
 #include "screens/shared/widgets/barre_titre.h"
 #include "screens/shared/widgets/champ_date.h"
 #include "screens/shared/widgets/mise_en_page.h"
-#include "services/database_service.h"
-#include "services/parametres_service.h"
-#include "services/imprimante_ticket.h"
+#include "services/commun/database_service.h"
+#include "services/parametres/parametres_service.h"
+#include "services/impression/imprimante_ticket.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

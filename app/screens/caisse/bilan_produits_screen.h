@@ -7,7 +7,7 @@
 #include "core/utils/horloge.h"
 #include "models/rapport_stock_ligne.h"
 #include "screens/caisse/colonnes_bilan.h"
-#include "services/caisse_service.h"
+#include "services/caisse/caisse_service.h"
 
 #include <QAbstractTableModel>
 #include <QSet>

@@ -16,10 +16,10 @@
 #include "screens/shared/formats_correction.h"
 #include "screens/shared/session_auth.h"
 #include "screens/shared/widgets/barre_titre.h"
-#include "services/database_service.h"
-#include "services/parametres_service.h"
-#include "services/session_absente.h"
-#include "services/session_utilisateur.h"
+#include "services/commun/database_service.h"
+#include "services/parametres/parametres_service.h"
+#include "services/commun/session_absente.h"
+#include "services/commun/session_utilisateur.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -7,7 +7,7 @@
 #include "models/correction_stock.h"
 #include "models/parametres.h"
 #include "screens/caisse/dialog_correction_stock.h"
-#include "services/correction_stock_service.h"
+#include "services/caisse/correction_stock_service.h"
 
 #include <QWidget>
 

@@ -13,7 +13,7 @@
 #include "core/widgets/premiere_peinture.h"
 #include "core/widgets/scrollable_avec_fleches.h"
 #include "core/widgets/tache.h"
-#include "services/session_utilisateur.h"
+#include "services/commun/session_utilisateur.h"
 
 #include <QDateTime>
 #include <QFrame>

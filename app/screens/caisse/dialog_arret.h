@@ -9,7 +9,7 @@
 
 #include "core/utils/horloge.h"
 #include "screens/caisse/arret_snapshot.h"
-#include "services/caisse_service.h"
+#include "services/caisse/caisse_service.h"
 
 #include <QWidget>
 

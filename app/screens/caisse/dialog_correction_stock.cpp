@@ -11,8 +11,8 @@
 #include "core/widgets/tache.h"
 #include "screens/shared/formats_correction.h"
 #include "screens/shared/widgets/champ_date.h"
-#include "services/correction_stock_service.h"
-#include "services/session_utilisateur.h"
+#include "services/caisse/correction_stock_service.h"
+#include "services/commun/session_utilisateur.h"
 
 #include <QComboBox>
 #include <QFrame>

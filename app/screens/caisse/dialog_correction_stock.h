@@ -13,7 +13,7 @@
 #include "models/correction_stock.h"
 #include "models/parametres.h"
 #include "models/stock.h"
-#include "services/auth_service.h"
+#include "services/auth/auth_service.h"
 
 #include <QDate>
 #include <QDateTime>

@@ -20,12 +20,12 @@
 #include "screens/shared/session_shell.h"
 #include "screens/shared/widgets/barre_titre.h"
 #include "platform/plugins.h"
-#include "services/arret_caisse_document.h"
-#include "services/database_service.h"
-#include "services/droits_session.h"
-#include "services/parametres_service.h"
-#include "services/session_absente.h"
-#include "services/session_utilisateur.h"
+#include "services/caisse/arret_caisse_document.h"
+#include "services/commun/database_service.h"
+#include "services/commun/droits_session.h"
+#include "services/parametres/parametres_service.h"
+#include "services/commun/session_absente.h"
+#include "services/commun/session_utilisateur.h"
 #include "tolvane/pdf_printing.h"
 
 #include <QFrame>

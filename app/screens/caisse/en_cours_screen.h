@@ -10,8 +10,8 @@
 #include "models/arret_caisse.h"
 #include "models/parametres.h"
 #include "screens/caisse/arret_snapshot.h"
-#include "services/caisse_service.h"
-#include "services/ticket_printer_config.h"
+#include "services/caisse/caisse_service.h"
+#include "services/impression/ticket_printer_config.h"
 
 #include <QMap>
 #include <QWidget>

@@ -26,11 +26,11 @@
 #include "screens/shared/widgets/filtre_chip.h"
 #include "screens/shared/widgets/champ_date.h"
 #include "models/recu_vente_data.h"
-#include "services/arret_caisse_document.h"
-#include "services/database_service.h"
-#include "services/parametres_service.h"
-#include "services/session_absente.h"
-#include "services/session_utilisateur.h"
+#include "services/caisse/arret_caisse_document.h"
+#include "services/commun/database_service.h"
+#include "services/parametres/parametres_service.h"
+#include "services/commun/session_absente.h"
+#include "services/commun/session_utilisateur.h"
 #include "tolvane/pdf_printing.h"
 
 #include <QComboBox>

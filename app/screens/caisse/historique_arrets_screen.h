@@ -8,7 +8,7 @@
 #include "core/utils/horloge.h"
 #include "models/arret_caisse.h"
 #include "models/parametres.h"
-#include "services/caisse_service.h"
+#include "services/caisse/caisse_service.h"
 
 #include <QDate>
 #include <QList>

@@ -13,8 +13,8 @@
 #include "screens/shared/widgets/mise_en_page.h"
 #include "screens/shared/formats_correction.h"
 #include "screens/shared/widgets/champ_date.h"
-#include "services/database_service.h"
-#include "services/parametres_service.h"
+#include "services/commun/database_service.h"
+#include "services/parametres/parametres_service.h"
 
 #include <QComboBox>
 #include <QFrame>

@@ -5,7 +5,7 @@
 #include "core/utils/horloge.h"
 #include "models/correction_stock.h"
 #include "models/parametres.h"
-#include "services/correction_stock_service.h"
+#include "services/caisse/correction_stock_service.h"
 
 #include <QDate>
 #include <QWidget>

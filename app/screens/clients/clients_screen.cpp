@@ -15,7 +15,7 @@
 #include "screens/shared/impression_clients.h"
 #include "screens/shared/session_shell.h"
 #include "screens/shared/widgets/mise_en_page.h"
-#include "services/parametres_service.h"
+#include "services/parametres/parametres_service.h"
 
 #include <QCheckBox>
 #include <QComboBox>

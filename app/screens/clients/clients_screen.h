@@ -7,7 +7,7 @@
 
 #include "core/data/pays.h"
 #include "core/utils/horloge.h"
-#include "services/clients_service.h"
+#include "services/clients/clients_service.h"
 
 #include <QWidget>
 

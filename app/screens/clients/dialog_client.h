@@ -6,7 +6,7 @@
 #include "core/data/pays.h"
 #include "core/widgets/dialogue_superpose.h"
 #include "models/client.h"
-#include "services/clients_service.h"
+#include "services/clients/clients_service.h"
 
 #include <optional>
 

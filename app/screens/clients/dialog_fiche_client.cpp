@@ -9,7 +9,7 @@
 #include "screens/shared/widgets/dialog_versement.h"
 #include "screens/shared/documents_clients.h"
 #include "screens/clients/lignes_liste.h"
-#include "services/parametres_service.h"
+#include "services/parametres/parametres_service.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

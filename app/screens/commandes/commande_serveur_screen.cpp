@@ -12,10 +12,10 @@
 #include "screens/shared/formats_vente.h"
 #include "screens/shared/panier/panier_model.h"
 #include "screens/shared/panier/vente_delegues.h"
-#include "services/database_service.h"
-#include "services/echec_enregistrement.h"
-#include "services/vente_en_attente_service.h"
-#include "services/vente_service.h"
+#include "services/commun/database_service.h"
+#include "services/commun/echec_enregistrement.h"
+#include "services/commandes/vente_en_attente_service.h"
+#include "services/vente/vente_service.h"
 
 #include <QAction>
 #include <QBoxLayout>

@@ -16,8 +16,8 @@
 #include "screens/shared/session_shell.h"
 #include "screens/shared/widgets/filtre_chip.h"
 #include "screens/shared/formats_vente.h"
-#include "services/caisse_encaissement_service.h"
-#include "services/database_service.h"
+#include "services/encaissement/caisse_encaissement_service.h"
+#include "services/commun/database_service.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>

@@ -17,9 +17,9 @@
 #include "screens/shared/retour_lien.h"
 #include "screens/shared/session_shell.h"
 #include "screens/shared/formats_vente.h"
-#include "services/database_service.h"
-#include "services/impression_auto_service.h"
-#include "services/vente_en_attente_service.h"
+#include "services/commun/database_service.h"
+#include "services/impression/impression_auto_service.h"
+#include "services/commandes/vente_en_attente_service.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>

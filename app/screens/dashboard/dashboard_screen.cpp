@@ -12,7 +12,7 @@
 #include "screens/shared/widgets/app_header.h"
 #include "screens/shared/widgets/app_menu_bar.h"
 #include "screens/shared/widgets/app_sidebar.h"
-#include "services/database_service.h"
+#include "services/commun/database_service.h"
 #include "tolvane/window_manager.h"
 
 #include <QLabel>

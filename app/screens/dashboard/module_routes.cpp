@@ -67,9 +67,9 @@
 #include "screens/vente/vente_screen.h"
 #include "screens/shared/services_application.h"
 #include "screens/shared/session_shell.h"
-#include "services/droits_session.h"
-#include "services/peripheriques_vente.h"
-#include "services/session_utilisateur.h"
+#include "services/commun/droits_session.h"
+#include "services/impression/peripheriques_vente.h"
+#include "services/commun/session_utilisateur.h"
 
 #include <QPointer>
 #include <QWidget>

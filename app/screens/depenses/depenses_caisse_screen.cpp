@@ -16,8 +16,8 @@
 #include "screens/depenses/dialog_depense.h"
 #include "screens/shared/widgets/barre_titre.h"
 #include "screens/shared/widgets/filtre_chip.h"
-#include "services/parametres_service.h"
-#include "services/session_utilisateur.h"
+#include "services/parametres/parametres_service.h"
+#include "services/commun/session_utilisateur.h"
 
 #include <QCheckBox>
 #include <QComboBox>

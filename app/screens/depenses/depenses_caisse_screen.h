@@ -6,7 +6,7 @@
 
 #include "core/utils/horloge.h"
 #include "screens/depenses/depenses_etat.h"
-#include "services/depenses_service.h"
+#include "services/depenses/depenses_service.h"
 
 #include <QAbstractTableModel>
 #include <QWidget>

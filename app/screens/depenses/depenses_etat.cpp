@@ -1,9 +1,9 @@
 #include "screens/depenses/depenses_etat.h"
 
 #include "core/utils/formatters.h"
-#include "services/depenses_service.h"
-#include "services/droits_session.h"
-#include "services/session_utilisateur.h"
+#include "services/depenses/depenses_service.h"
+#include "services/commun/droits_session.h"
+#include "services/commun/session_utilisateur.h"
 
 namespace depensesecran {
 

@@ -7,8 +7,8 @@
 #include "core/widgets/largeur_dialogue.h"
 #include "core/widgets/tache.h"
 #include "screens/shared/widgets/champ_date.h"
-#include "services/caisse_service.h"
-#include "services/depenses_service.h"
+#include "services/caisse/caisse_service.h"
+#include "services/depenses/depenses_service.h"
 
 #include <QComboBox>
 #include <QGridLayout>

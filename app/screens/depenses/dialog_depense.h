@@ -8,7 +8,7 @@
 #include "core/utils/horloge.h"
 #include "core/widgets/dialogue_superpose.h"
 #include "screens/depenses/depenses_etat.h"
-#include "services/depenses_service.h"
+#include "services/depenses/depenses_service.h"
 
 class ChampDate;
 class Horloge;

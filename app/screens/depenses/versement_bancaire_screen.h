@@ -7,7 +7,7 @@
 #include "core/widgets/dialogue_superpose.h"
 #include "core/utils/horloge.h"
 #include "screens/depenses/versement_bancaire_etat.h"
-#include "services/versement_bancaire_service.h"
+#include "services/depenses/versement_bancaire_service.h"
 
 #include <QAbstractTableModel>
 #include <QWidget>

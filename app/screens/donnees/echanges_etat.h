@@ -3,8 +3,8 @@
 // export, the lines of an import's result, the texts of a cleanup card, the typed confirmation of an
 // emptying and the selection of tables.
 
-#include "services/import_result.h"
-#include "services/nettoyage_service.h"
+#include "services/commun/import_result.h"
+#include "services/donnees/nettoyage_service.h"
 
 #include <QDate>
 #include <QDateTime>

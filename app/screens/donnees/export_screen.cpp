@@ -7,7 +7,7 @@
 #include "screens/donnees/composants_donnees.h"
 #include "screens/donnees/echanges_etat.h"
 #include "screens/donnees/sauvegarde_etat.h"
-#include "services/export_service.h"
+#include "services/donnees/export_service.h"
 
 #include <QDesktopServices>
 #include <QDir>

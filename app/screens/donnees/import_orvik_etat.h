@@ -2,7 +2,7 @@
 // The legacy import tab's state and rules, without a window: the chosen file, the analysis and its
 // error, the 19 phase switches, the run's progress, and the texts the tab shows for them.
 
-#include "services/orvik_import_service.h"
+#include "services/orvik/orvik_import_service.h"
 
 #include <QString>
 

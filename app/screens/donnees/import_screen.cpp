@@ -10,7 +10,7 @@
 #include "screens/donnees/carte_action.h"
 #include "screens/donnees/composants_donnees.h"
 #include "screens/donnees/echanges_etat.h"
-#include "services/import_service.h"
+#include "services/donnees/import_service.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -3,7 +3,7 @@
 // file chosen in the desktop's dialog, each card busy while its own import runs, and the outcome in
 // a dialog (counts and the first five errors).
 
-#include "services/import_result.h"
+#include "services/commun/import_result.h"
 
 #include <QHash>
 #include <QSet>

@@ -11,8 +11,8 @@
 #include "screens/donnees/composants_donnees.h"
 #include "screens/donnees/sauvegarde_etat.h"
 #include "screens/shared/widgets/mise_en_page.h"
-#include "services/droits_session.h"
-#include "services/sauvegarde_service.h"
+#include "services/commun/droits_session.h"
+#include "services/donnees/sauvegarde_service.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>

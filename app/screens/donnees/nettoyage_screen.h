@@ -5,7 +5,7 @@
 // lock.
 
 #include "screens/donnees/echanges_etat.h"
-#include "services/nettoyage_service.h"
+#include "services/donnees/nettoyage_service.h"
 
 #include <QList>
 #include <QSet>

@@ -10,7 +10,7 @@
 #include "core/widgets/indicateur.h"
 #include "core/widgets/tache.h"
 #include "screens/donnees/composants_donnees.h"
-#include "services/sauvegarde_service.h"
+#include "services/donnees/sauvegarde_service.h"
 
 #include <QComboBox>
 #include <QLineEdit>

@@ -9,7 +9,7 @@
 
 #include <functional>
 
-#include "services/google_drive_backup_service.h"
+#include "services/donnees/google_drive_backup_service.h"
 
 class DialoguesSysteme;
 class QVBoxLayout;

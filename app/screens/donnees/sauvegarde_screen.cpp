@@ -9,7 +9,7 @@
 #include "core/widgets/tache.h"
 #include "screens/donnees/composants_donnees.h"
 #include "screens/donnees/section_google_drive.h"
-#include "services/sauvegarde_service.h"
+#include "services/donnees/sauvegarde_service.h"
 
 #include <QDir>
 #include <QGridLayout>

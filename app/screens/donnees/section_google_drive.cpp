@@ -8,7 +8,7 @@
 #include "core/widgets/tache.h"
 #include "screens/donnees/composants_donnees.h"
 #include "screens/donnees/sauvegarde_etat.h"
-#include "services/google_drive_backup_service.h"
+#include "services/donnees/google_drive_backup_service.h"
 
 #include <QCheckBox>
 #include <QGridLayout>

@@ -18,13 +18,13 @@
 #include "screens/shared/retour_lien.h"
 #include "screens/shared/session_shell.h"
 #include "screens/shared/formats_vente.h"
-#include "services/avoirs_service.h"
-#include "services/caisse_encaissement_service.h"
-#include "services/caisse_service.h"
-#include "services/clients_service.h"
-#include "services/database_service.h"
-#include "services/parametres_service.h"
-#include "services/session_utilisateur.h"
+#include "services/retours/avoirs_service.h"
+#include "services/encaissement/caisse_encaissement_service.h"
+#include "services/caisse/caisse_service.h"
+#include "services/clients/clients_service.h"
+#include "services/commun/database_service.h"
+#include "services/parametres/parametres_service.h"
+#include "services/commun/session_utilisateur.h"
 
 #include <QCheckBox>
 #include <QComboBox>

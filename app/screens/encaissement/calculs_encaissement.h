@@ -7,7 +7,7 @@
 #include "models/vente.h"
 #include "models/vente_attente.h"
 #include "platform/montant.h"
-#include "services/reglement.h"
+#include "services/commun/reglement.h"
 
 #include <QList>
 #include <QString>

@@ -4,12 +4,12 @@
 #include "models/avoir.h"
 #include "screens/shared/retour_lien.h"
 #include "screens/shared/formats_vente.h"
-#include "services/caisse_encaissement_service.h"
-#include "services/caisse_service.h"
-#include "services/database_service.h"
-#include "services/echec_enregistrement.h"
-#include "services/parametres_service.h"
-#include "services/session_utilisateur.h"
+#include "services/encaissement/caisse_encaissement_service.h"
+#include "services/caisse/caisse_service.h"
+#include "services/commun/database_service.h"
+#include "services/commun/echec_enregistrement.h"
+#include "services/parametres/parametres_service.h"
+#include "services/commun/session_utilisateur.h"
 
 #include <QSet>
 #include <QTimer>

@@ -15,7 +15,7 @@
 #include "models/vente.h"
 #include "models/vente_attente.h"
 #include "screens/encaissement/calculs_encaissement.h"
-#include "services/apres_paiement_service.h"
+#include "services/impression/apres_paiement_service.h"
 
 #include <QHash>
 #include <QList>

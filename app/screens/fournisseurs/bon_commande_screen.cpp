@@ -14,10 +14,10 @@
 #include "screens/shared/widgets/champ_date.h"
 #include "screens/fournisseurs/commandes_ui.h"
 #include "screens/shared/widgets/mise_en_page.h"
-#include "services/bon_commande_pdf.h"
-#include "services/database_service.h"
-#include "services/parametres_service.h"
-#include "services/session_utilisateur.h"
+#include "services/fournisseurs/bon_commande_pdf.h"
+#include "services/commun/database_service.h"
+#include "services/parametres/parametres_service.h"
+#include "services/commun/session_utilisateur.h"
 #include "screens/shared/widgets/barre_titre.h"
 
 #include <QComboBox>

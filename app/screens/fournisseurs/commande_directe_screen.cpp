@@ -13,9 +13,9 @@
 #include "screens/fournisseurs/commandes_ui.h"
 #include "screens/shared/widgets/mise_en_page.h"
 #include "screens/shared/widgets/rangee_fluide.h"
-#include "services/database_service.h"
-#include "services/parametres_service.h"
-#include "services/session_utilisateur.h"
+#include "services/commun/database_service.h"
+#include "services/parametres/parametres_service.h"
+#include "services/commun/session_utilisateur.h"
 #include "screens/shared/widgets/barre_titre.h"
 
 #include <QComboBox>

@@ -8,8 +8,8 @@
 #include "models/parametres.h"
 #include "models/stock.h"
 #include "platform/dates_stockage.h"
-#include "services/fournisseur_service.h"
-#include "services/stock_service.h"
+#include "services/fournisseurs/fournisseur_service.h"
+#include "services/stock/stock_service.h"
 
 #include <QDate>
 #include <QDateTime>

@@ -10,10 +10,10 @@
 #include "core/widgets/tache.h"
 #include "screens/fournisseurs/dialogues_fournisseur.h"
 #include "screens/shared/widgets/mise_en_page.h"
-#include "services/database_service.h"
-#include "services/droits_session.h"
-#include "services/parametres_service.h"
-#include "services/session_utilisateur.h"
+#include "services/commun/database_service.h"
+#include "services/commun/droits_session.h"
+#include "services/parametres/parametres_service.h"
+#include "services/commun/session_utilisateur.h"
 #include "screens/shared/widgets/barre_titre.h"
 
 #include <QFrame>

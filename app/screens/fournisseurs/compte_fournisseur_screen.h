@@ -6,7 +6,7 @@
 // after each one; a reload keeps the selection and the search.
 
 #include "screens/fournisseurs/fournisseurs_etat.h"
-#include "services/fournisseur_service.h"
+#include "services/fournisseurs/fournisseur_service.h"
 
 #include <QAbstractTableModel>
 #include <QWidget>

@@ -12,8 +12,8 @@
 #include "screens/shared/widgets/champ_date.h"
 #include "screens/fournisseurs/commandes_ui.h"
 #include "screens/shared/widgets/mise_en_page.h"
-#include "services/database_service.h"
-#include "services/session_utilisateur.h"
+#include "services/commun/database_service.h"
+#include "services/commun/session_utilisateur.h"
 
 #include <QCheckBox>
 #include <QFrame>

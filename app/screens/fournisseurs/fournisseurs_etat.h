@@ -5,7 +5,7 @@
 
 #include "models/fournisseur.h"
 #include "models/parametres.h"
-#include "services/fournisseur_service.h"
+#include "services/fournisseurs/fournisseur_service.h"
 
 #include <QList>
 #include <QMap>

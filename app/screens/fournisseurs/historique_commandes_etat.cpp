@@ -1,7 +1,7 @@
 #include "screens/fournisseurs/historique_commandes_etat.h"
 
 #include "core/utils/formatters.h"
-#include "services/bon_commande_pdf.h"
+#include "services/fournisseurs/bon_commande_pdf.h"
 
 #include <QRegularExpression>
 #include <QSet>

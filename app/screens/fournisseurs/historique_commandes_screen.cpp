@@ -15,10 +15,10 @@
 #include "screens/shared/widgets/filtre_chip.h"
 #include "screens/shared/widgets/mise_en_page.h"
 #include "screens/shared/widgets/rangee_fluide.h"
-#include "services/droits_session.h"
-#include "services/listes_fournisseurs_pdf.h"
-#include "services/session_utilisateur.h"
-#include "services/stock_service.h"
+#include "services/commun/droits_session.h"
+#include "services/fournisseurs/listes_fournisseurs_pdf.h"
+#include "services/commun/session_utilisateur.h"
+#include "services/stock/stock_service.h"
 #include "screens/shared/widgets/barre_titre.h"
 
 #include <QCheckBox>

@@ -10,7 +10,7 @@
 // Unset, the buttons do nothing.
 
 #include "screens/fournisseurs/historique_commandes_etat.h"
-#include "services/fournisseur_service.h"
+#include "services/fournisseurs/fournisseur_service.h"
 
 #include <QAbstractTableModel>
 #include <QPointer>

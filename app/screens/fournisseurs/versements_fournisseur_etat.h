@@ -3,7 +3,7 @@
 // type), the count, the totals and the remaining balance of what is shown, and the texts of a row.
 
 #include "models/fournisseur.h"
-#include "services/listes_fournisseurs_pdf.h"
+#include "services/fournisseurs/listes_fournisseurs_pdf.h"
 
 #include <QDate>
 #include <QList>

@@ -11,7 +11,7 @@
 #include "screens/shared/widgets/champ_date.h"
 #include "screens/fournisseurs/historique_commandes_etat.h"
 #include "screens/shared/widgets/mise_en_page.h"
-#include "services/listes_fournisseurs_pdf.h"
+#include "services/fournisseurs/listes_fournisseurs_pdf.h"
 #include "screens/shared/widgets/barre_titre.h"
 
 #include <QComboBox>

@@ -5,7 +5,7 @@
 // handed back; the shown rows print as an A4/A5 list. The screen only reads.
 
 #include "screens/fournisseurs/versements_fournisseur_etat.h"
-#include "services/fournisseur_service.h"
+#include "services/fournisseurs/fournisseur_service.h"
 
 #include <QAbstractTableModel>
 #include <QSet>

@@ -18,11 +18,11 @@
 #include "screens/shared/widgets/barre_titre.h"
 #include "screens/shared/widgets/filtre_chip.h"
 #include "screens/shared/facture_vente.h"
-#include "services/droits_session.h"
-#include "services/parametres_service.h"
-#include "services/session_utilisateur.h"
-#include "services/imprimante_ticket.h"
-#include "services/vente_en_attente_service.h"
+#include "services/commun/droits_session.h"
+#include "services/parametres/parametres_service.h"
+#include "services/commun/session_utilisateur.h"
+#include "services/impression/imprimante_ticket.h"
+#include "services/commandes/vente_en_attente_service.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -6,7 +6,7 @@
 // and write runs through the task helper; the rules live in JournalEtat.
 
 #include "screens/journaux/journal_etat.h"
-#include "services/historique_vente_service.h"
+#include "services/journaux/historique_vente_service.h"
 
 #include <QAbstractTableModel>
 #include <QWidget>

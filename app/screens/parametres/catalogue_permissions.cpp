@@ -1,6 +1,6 @@
 #include "screens/parametres/catalogue_permissions.h"
 
-#include "services/droits_session.h"
+#include "services/commun/droits_session.h"
 
 #include <QHash>
 

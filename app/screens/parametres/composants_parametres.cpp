@@ -9,8 +9,8 @@
 #include "core/widgets/pictogramme.h"
 #include "core/widgets/tache.h"
 #include "screens/shared/session_shell.h"
-#include "services/database_service.h"
-#include "services/session_absente.h"
+#include "services/commun/database_service.h"
+#include "services/commun/session_absente.h"
 
 #include <QComboBox>
 #include <QGridLayout>

@@ -6,7 +6,7 @@
 
 #include "core/widgets/icones.h"
 #include "screens/shared/widgets/mise_en_page.h"
-#include "services/parametres_service.h"
+#include "services/parametres/parametres_service.h"
 
 #include <QAbstractButton>
 #include <QColor>

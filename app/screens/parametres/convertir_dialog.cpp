@@ -3,7 +3,7 @@
 #include "core/widgets/indicateur.h"
 #include "screens/parametres/catalogue_permissions.h"
 #include "screens/parametres/composants_parametres.h"
-#include "services/droits_session.h"
+#include "services/commun/droits_session.h"
 
 #include <QComboBox>
 #include <QLabel>

@@ -13,8 +13,8 @@
 #include "screens/shared/widgets/police_code.h"
 #include "screens/parametres/composants_parametres.h"
 #include "screens/shared/session_shell.h"
-#include "services/database_service.h"
-#include "services/pairing_service.h"
+#include "services/commun/database_service.h"
+#include "services/auth/pairing_service.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

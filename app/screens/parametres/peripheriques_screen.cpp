@@ -10,9 +10,9 @@
 #include "screens/parametres/controles_peripheriques.h"
 #include "screens/shared/widgets/mise_en_page.h"
 #include "screens/shared/widgets/rangee_fluide.h"
-#include "services/imprimante_ticket.h"
-#include "services/peripheriques_vente.h"
-#include "services/ticket_printer_service.h"
+#include "services/impression/imprimante_ticket.h"
+#include "services/impression/peripheriques_vente.h"
+#include "services/impression/ticket_printer_service.h"
 #include "tolvane/url_launcher.h"
 
 #include <QApplication>

@@ -12,8 +12,8 @@
 
 #include "core/utils/horloge.h"
 #include "screens/parametres/composants_parametres.h"
-#include "services/resultats_peripheriques.h"
-#include "services/ticket_printer_config.h"
+#include "services/impression/resultats_peripheriques.h"
+#include "services/impression/ticket_printer_config.h"
 
 #include <QHash>
 #include <QList>

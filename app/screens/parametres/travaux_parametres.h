@@ -5,7 +5,7 @@
 // `garde` lives.
 
 #include "core/widgets/tache.h"
-#include "services/parametres_service.h"
+#include "services/parametres/parametres_service.h"
 
 #include <QPointer>
 

@@ -9,7 +9,7 @@
 #include "core/widgets/pictogramme.h"
 #include "screens/parametres/composants_parametres.h"
 #include "screens/parametres/comptes_communs.h"
-#include "services/droits_session.h"
+#include "services/commun/droits_session.h"
 #include "screens/parametres/glyphes_parametres.h"
 
 #include <QCheckBox>

@@ -12,8 +12,8 @@
 #include "screens/parametres/glyphes_parametres.h"
 #include "screens/parametres/travaux_parametres.h"
 #include "screens/parametres/utilisateur_dialog.h"
-#include "services/database_service.h"
-#include "services/employes_service.h"
+#include "services/commun/database_service.h"
+#include "services/personnel/employes_service.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,9 +1,9 @@
 #include "screens/personnel/avances_salaire_etat.h"
 
 #include "screens/personnel/personnel_etat.h"
-#include "services/droits_session.h"
-#include "services/personnel_commun.h"
-#include "services/session_utilisateur.h"
+#include "services/commun/droits_session.h"
+#include "services/personnel/personnel_commun.h"
+#include "services/commun/session_utilisateur.h"
 
 namespace personnelecran {
 

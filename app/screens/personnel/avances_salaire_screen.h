@@ -7,8 +7,8 @@
 #include "core/widgets/dialogue_superpose.h"
 #include "screens/personnel/avances_salaire_etat.h"
 #include "screens/personnel/ecran_liste_personnel.h"
-#include "services/avances_salaire_service.h"
-#include "services/employes_service.h"
+#include "services/personnel/avances_salaire_service.h"
+#include "services/personnel/employes_service.h"
 
 class ChampDate;
 class DatabaseService;

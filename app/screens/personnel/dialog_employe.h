@@ -7,8 +7,8 @@
 
 #include "core/widgets/dialogue_superpose.h"
 #include "screens/personnel/personnel_etat.h"
-#include "services/employes_service.h"
-#include "services/parametres_salaires_service.h"
+#include "services/personnel/employes_service.h"
+#include "services/personnel/parametres_salaires_service.h"
 
 #include <QHash>
 

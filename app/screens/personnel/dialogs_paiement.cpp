@@ -6,7 +6,7 @@
 #include "core/widgets/tache.h"
 #include "screens/shared/widgets/champ_date.h"
 #include "screens/personnel/personnel_ui.h"
-#include "services/caisse_service.h"
+#include "services/caisse/caisse_service.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -5,8 +5,8 @@
 
 #include "core/utils/horloge.h"
 #include "models/personnel.h"
-#include "services/employes_service.h"
-#include "services/parametres_salaires_service.h"
+#include "services/personnel/employes_service.h"
+#include "services/personnel/parametres_salaires_service.h"
 
 #include <QAbstractTableModel>
 #include <QWidget>

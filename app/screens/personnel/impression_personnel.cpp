@@ -6,9 +6,9 @@
 #include "core/widgets/tache.h"
 #include "platform/journal.h"
 #include "platform/plugins.h"
-#include "services/documents_personnel_pdf.h"
-#include "services/parametres_service.h"
-#include "services/imprimante_ticket.h"
+#include "services/personnel/documents_personnel_pdf.h"
+#include "services/parametres/parametres_service.h"
+#include "services/impression/imprimante_ticket.h"
 
 #include <QPointer>
 #include <algorithm>

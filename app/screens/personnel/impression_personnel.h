@@ -6,7 +6,7 @@
 // the A4/A5 page, which takes the post's invoice format in place of the shop's.
 
 #include "models/documents_personnel.h"
-#include "services/ticket_printer_config.h"
+#include "services/impression/ticket_printer_config.h"
 #include "tolvane/pdf_printing.h"
 
 #include <QByteArray>

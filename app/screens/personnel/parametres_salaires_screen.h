@@ -6,7 +6,7 @@
 // says so and blocks the saves that would replace what it did not read.
 
 #include "screens/personnel/personnel_etat.h"
-#include "services/parametres_salaires_service.h"
+#include "services/personnel/parametres_salaires_service.h"
 
 #include "core/widgets/dialogue_superpose.h"
 

@@ -10,10 +10,10 @@
 #include "screens/personnel/impression_personnel.h"
 #include "screens/personnel/personnel_etat.h"
 #include "screens/personnel/personnel_ui.h"
-#include "services/caisse_service.h"
-#include "services/droits_session.h"
-#include "services/echec_enregistrement.h"
-#include "services/session_utilisateur.h"
+#include "services/caisse/caisse_service.h"
+#include "services/commun/droits_session.h"
+#include "services/commun/echec_enregistrement.h"
+#include "services/commun/session_utilisateur.h"
 
 #include <QComboBox>
 #include <QFont>

@@ -13,9 +13,9 @@
 #include "screens/personnel/personnel_ui.h"
 #include "screens/shared/widgets/barre_titre.h"
 #include "screens/shared/widgets/mise_en_page.h"
-#include "services/droits_session.h"
-#include "services/parametres_service.h"
-#include "services/session_utilisateur.h"
+#include "services/commun/droits_session.h"
+#include "services/parametres/parametres_service.h"
+#include "services/commun/session_utilisateur.h"
 
 #include <QComboBox>
 #include <QFont>

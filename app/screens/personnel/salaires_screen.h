@@ -7,12 +7,12 @@
 #include "core/utils/horloge.h"
 #include "screens/personnel/ecran_liste_personnel.h"
 #include "screens/personnel/personnel_etat.h"
-#include "services/avances_salaire_service.h"
-#include "services/employes_service.h"
-#include "services/parametres_salaires_service.h"
-#include "services/primes_calcul_service.h"
-#include "services/salaires_service.h"
-#include "services/sanctions_service.h"
+#include "services/personnel/avances_salaire_service.h"
+#include "services/personnel/employes_service.h"
+#include "services/personnel/parametres_salaires_service.h"
+#include "services/personnel/primes_calcul_service.h"
+#include "services/personnel/salaires_service.h"
+#include "services/personnel/sanctions_service.h"
 
 #include <QWidget>
 

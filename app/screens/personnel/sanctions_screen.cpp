@@ -9,8 +9,8 @@
 #include "screens/personnel/impression_personnel.h"
 #include "screens/personnel/personnel_etat.h"
 #include "screens/personnel/personnel_ui.h"
-#include "services/droits_session.h"
-#include "services/session_utilisateur.h"
+#include "services/commun/droits_session.h"
+#include "services/commun/session_utilisateur.h"
 
 #include <QComboBox>
 #include <QFont>

@@ -7,9 +7,9 @@
 #include "core/widgets/dialogue_superpose.h"
 #include "screens/personnel/avances_salaire_etat.h"
 #include "screens/personnel/ecran_liste_personnel.h"
-#include "services/employes_service.h"
-#include "services/parametres_salaires_service.h"
-#include "services/sanctions_service.h"
+#include "services/personnel/employes_service.h"
+#include "services/personnel/parametres_salaires_service.h"
+#include "services/personnel/sanctions_service.h"
 
 class ChampDate;
 class DatabaseService;

@@ -1,7 +1,7 @@
 #include "screens/retours/avoirs_etat.h"
 
 #include "screens/shared/formats_vente.h"
-#include "services/session_utilisateur.h"
+#include "services/commun/session_utilisateur.h"
 
 QList<Avoir> AvoirsEtat::_avoirsFiltres(const QDateTime& maintenant) const {
     const QString q = recherche.trimmed().toLower();

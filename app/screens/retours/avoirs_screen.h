@@ -6,7 +6,7 @@
 
 #include "core/utils/horloge.h"
 #include "screens/retours/avoirs_etat.h"
-#include "services/avoirs_service.h"
+#include "services/retours/avoirs_service.h"
 
 #include <QAbstractTableModel>
 #include <QWidget>

@@ -14,11 +14,11 @@
 #include "screens/shared/widgets/relais_impression.h"
 #include "core/widgets/tache.h"
 #include "screens/retours/retour_produit_etat.h"
-#include "services/echanges_produits_service.h"
-#include "services/parametres_service.h"
-#include "services/session_utilisateur.h"
-#include "services/imprimante_ticket.h"
-#include "services/vente_service.h"
+#include "services/retours/echanges_produits_service.h"
+#include "services/parametres/parametres_service.h"
+#include "services/commun/session_utilisateur.h"
+#include "services/impression/imprimante_ticket.h"
+#include "services/vente/vente_service.h"
 
 #include <QButtonGroup>
 #include <QComboBox>

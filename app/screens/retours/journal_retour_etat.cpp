@@ -1,7 +1,7 @@
 #include "screens/retours/journal_retour_etat.h"
 
-#include "services/droits_session.h"
-#include "services/session_utilisateur.h"
+#include "services/commun/droits_session.h"
+#include "services/commun/session_utilisateur.h"
 
 namespace {
 const QString kDfEtatJournal = QStringLiteral("dd/MM/yyyy");

@@ -18,9 +18,9 @@
 #include "screens/retours/retour_produit_etat.h"
 #include "screens/shared/widgets/barre_titre.h"
 #include "screens/shared/widgets/filtre_chip.h"
-#include "services/parametres_service.h"
-#include "services/session_utilisateur.h"
-#include "services/imprimante_ticket.h"
+#include "services/parametres/parametres_service.h"
+#include "services/commun/session_utilisateur.h"
+#include "services/impression/imprimante_ticket.h"
 
 #include <QComboBox>
 #include <QFont>

@@ -7,7 +7,7 @@
 
 #include "core/utils/horloge.h"
 #include "screens/retours/journal_retour_etat.h"
-#include "services/retour_produit_service.h"
+#include "services/retours/retour_produit_service.h"
 
 #include <QAbstractTableModel>
 #include <QStyledItemDelegate>

@@ -18,11 +18,11 @@
 #include "screens/shared/widgets/mise_en_page.h"
 #include "screens/retours/journal_retour_screen.h"
 #include "screens/shared/widgets/barre_titre.h"
-#include "services/caisse_service.h"
-#include "services/droits_session.h"
-#include "services/parametres_service.h"
-#include "services/session_utilisateur.h"
-#include "services/imprimante_ticket.h"
+#include "services/caisse/caisse_service.h"
+#include "services/commun/droits_session.h"
+#include "services/parametres/parametres_service.h"
+#include "services/commun/session_utilisateur.h"
+#include "services/impression/imprimante_ticket.h"
 
 #include <QButtonGroup>
 #include <QComboBox>

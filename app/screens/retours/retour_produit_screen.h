@@ -8,7 +8,7 @@
 
 #include "core/utils/horloge.h"
 #include "screens/retours/retour_produit_etat.h"
-#include "services/retour_produit_service.h"
+#include "services/retours/retour_produit_service.h"
 
 #include <QAbstractTableModel>
 #include <QWidget>

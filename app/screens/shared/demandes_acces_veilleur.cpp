@@ -8,8 +8,8 @@
 #include "core/widgets/tache.h"
 #include "screens/shared/libelle_erreur.h"
 #include "screens/shared/widgets/police_code.h"
-#include "services/database_service.h"
-#include "services/session_utilisateur.h"
+#include "services/commun/database_service.h"
+#include "services/commun/session_utilisateur.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

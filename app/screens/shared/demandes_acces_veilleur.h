@@ -7,8 +7,8 @@
 
 #include "core/widgets/dialogue_superpose.h"
 #include "core/widgets/icones.h"
-#include "services/credentials_service.h"
-#include "services/demande_acces_service.h"
+#include "services/commun/credentials_service.h"
+#include "services/auth/demande_acces_service.h"
 
 #include <QPointer>
 #include <QSet>

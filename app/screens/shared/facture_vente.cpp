@@ -5,7 +5,7 @@
 #include "models/recu_vente_data.h"
 #include "platform/erreurs.h"
 #include "platform/plugins.h"
-#include "services/recu_vente_pdf.h"
+#include "services/vente/recu_vente_pdf.h"
 #include "tolvane/pdf_printing.h"
 
 #include <QPointer>

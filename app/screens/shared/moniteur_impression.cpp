@@ -5,7 +5,7 @@
 #include "core/widgets/icones.h"
 #include "core/widgets/indicateur.h"
 #include "screens/shared/retour_lien.h"
-#include "services/impression_auto_service.h"
+#include "services/impression/impression_auto_service.h"
 
 #include <QKeyEvent>
 #include <QPushButton>

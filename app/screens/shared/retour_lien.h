@@ -1,7 +1,7 @@
 #pragma once
 // Screens that read again when the database link comes back after a loss.
 
-#include "services/database_service.h"
+#include "services/commun/database_service.h"
 
 #include <QObject>
 

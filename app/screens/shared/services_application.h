@@ -8,7 +8,7 @@
 // exists, and the shell then simply skips that step (no backup before a sign-out, no automatic printer,
 // no access-request watcher around the module area, no admission dialogs).
 
-#include "services/historique_suppressions.h"
+#include "services/stock/historique_suppressions.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 #include "screens/shared/session_auth.h"
 
-#include "services/auth_service.h"
+#include "services/auth/auth_service.h"
 
 namespace {
 ResultatSession resultat(const ResultatAuth& r) { return {r.success, r.message}; }

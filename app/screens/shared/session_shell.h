@@ -7,7 +7,7 @@
 // Every operation may block on the database: screens call them through tache::lancer. `changed` may
 // be emitted from a worker; receivers on the UI thread get it queued.
 
-#include "services/session_utilisateur.h"
+#include "services/commun/session_utilisateur.h"
 
 #include <QObject>
 #include <QString>

@@ -7,7 +7,7 @@
 
 #include "models/statistiques.h"
 #include "screens/statistiques/statistiques_etat.h"
-#include "services/statistiques_service.h"
+#include "services/statistiques/statistiques_service.h"
 
 #include <QDate>
 #include <QList>

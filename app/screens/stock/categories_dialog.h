@@ -6,7 +6,7 @@
 
 #include "core/widgets/dialogue_superpose.h"
 #include "models/stock.h"
-#include "services/stock_service.h"
+#include "services/stock/stock_service.h"
 
 #include <QSet>
 

@@ -7,7 +7,7 @@
 #include "core/utils/horloge.h"
 #include "screens/stock/operations_stock_widgets.h"
 #include "screens/stock/retrait_defectueux_etat.h"
-#include "services/stock_service.h"
+#include "services/stock/stock_service.h"
 
 #include <QAbstractTableModel>
 #include <QDateTime>

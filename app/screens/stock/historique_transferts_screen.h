@@ -7,7 +7,7 @@
 #include "core/utils/horloge.h"
 #include "models/transfert.h"
 #include "screens/stock/operations_stock_widgets.h"
-#include "services/stock_service.h"
+#include "services/stock/stock_service.h"
 
 #include <QAbstractTableModel>
 #include <QDate>

@@ -15,9 +15,9 @@
 #include "platform/plugins.h"
 #include "screens/shared/session_shell.h"
 #include "screens/stock/saisie_inventaire.h"
-#include "services/database_service.h"
-#include "services/parametres_service.h"
-#include "services/session_utilisateur.h"
+#include "services/commun/database_service.h"
+#include "services/parametres/parametres_service.h"
+#include "services/commun/session_utilisateur.h"
 #include "tolvane/pdf_printing.h"
 
 #include <QButtonGroup>

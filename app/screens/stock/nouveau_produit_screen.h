@@ -6,7 +6,7 @@
 
 #include "models/parametres.h"
 #include "models/stock.h"
-#include "services/stock_service.h"
+#include "services/stock/stock_service.h"
 
 #include <QWidget>
 

@@ -17,7 +17,7 @@
 #include "screens/shared/widgets/mise_en_page.h"
 #include "screens/stock/operations_stock_widgets.h"
 #include "screens/stock/stock_delegues.h"
-#include "services/parametres_service.h"
+#include "services/parametres/parametres_service.h"
 
 #include <QCheckBox>
 #include <QComboBox>

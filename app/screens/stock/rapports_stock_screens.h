@@ -9,7 +9,7 @@
 #include "core/utils/horloge.h"
 #include "core/widgets/tache.h"
 #include "screens/stock/rapports_stock_etat.h"
-#include "services/stock_service.h"
+#include "services/stock/stock_service.h"
 
 #include <QAbstractTableModel>
 #include <QPointer>

@@ -3,7 +3,7 @@
 #include "core/utils/formatters.h"
 #include "platform/dates_stockage.h"
 #include "screens/shared/stock_regles.h"
-#include "services/session_utilisateur.h"
+#include "services/commun/session_utilisateur.h"
 
 #include <QHash>
 #include <QSet>

@@ -7,7 +7,7 @@
 
 #include "models/stock.h"
 #include "screens/stock/transfert_magasin_etat.h"
-#include "services/stock_service.h"
+#include "services/stock/stock_service.h"
 
 #include <QDate>
 #include <QDateTime>

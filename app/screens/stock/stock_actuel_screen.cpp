@@ -15,11 +15,11 @@
 #include "screens/shared/widgets/dialogues_stock.h"
 #include "screens/stock/stock_actuel_tab.h"
 #include "screens/shared/stock_regles.h"
-#include "services/database_service.h"
-#include "services/droits_session.h"
-#include "services/parametres_service.h"
-#include "services/session_utilisateur.h"
-#include "services/imprimante_ticket.h"
+#include "services/commun/database_service.h"
+#include "services/commun/droits_session.h"
+#include "services/parametres/parametres_service.h"
+#include "services/commun/session_utilisateur.h"
+#include "services/impression/imprimante_ticket.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

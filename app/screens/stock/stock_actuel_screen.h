@@ -15,8 +15,8 @@
 #include "models/parametres.h"
 #include "models/stock.h"
 #include "screens/stock/stock_actuel_tab.h"
-#include "services/historique_suppressions.h"
-#include "services/stock_service.h"
+#include "services/stock/historique_suppressions.h"
+#include "services/stock/stock_service.h"
 
 #include <QPointer>
 #include <QWidget>

@@ -17,11 +17,11 @@
 #include "screens/shared/widgets/dialogues_stock.h"
 #include "screens/shared/widgets/filtre_chip.h"
 #include "screens/stock/form_correction_stock.h"
-#include "services/database_service.h"
-#include "services/droits_session.h"
-#include "services/parametres_service.h"
-#include "services/session_utilisateur.h"
-#include "services/stock_service.h"
+#include "services/commun/database_service.h"
+#include "services/commun/droits_session.h"
+#include "services/parametres/parametres_service.h"
+#include "services/commun/session_utilisateur.h"
+#include "services/stock/stock_service.h"
 #include "tolvane/pdf_printing.h"
 
 #include <QComboBox>

@@ -3,7 +3,7 @@
 #include "platform/dates_stockage.h"
 #include "screens/shared/widgets/dialogues_stock.h"
 #include "screens/shared/stock_regles.h"
-#include "services/session_utilisateur.h"
+#include "services/commun/session_utilisateur.h"
 
 #include <algorithm>
 

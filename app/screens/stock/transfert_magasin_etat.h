@@ -7,7 +7,7 @@
 
 #include "models/stock.h"
 #include "models/transfert.h"
-#include "services/stock_service.h"
+#include "services/stock/stock_service.h"
 
 #include <QDateTime>
 #include <QHash>

@@ -16,10 +16,10 @@
 #include "screens/shared/widgets/relais_impression.h"
 #include "screens/shared/widgets/ticket_avoir.h"
 #include "screens/vente/vente_etat.h"
-#include "services/droits_session.h"
-#include "services/parametres_service.h"
-#include "services/session_utilisateur.h"
-#include "services/imprimante_ticket.h"
+#include "services/commun/droits_session.h"
+#include "services/parametres/parametres_service.h"
+#include "services/commun/session_utilisateur.h"
+#include "services/impression/imprimante_ticket.h"
 
 #include <QCheckBox>
 #include <QFrame>

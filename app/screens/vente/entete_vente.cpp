@@ -7,7 +7,7 @@
 #include "models/parametres.h"
 #include "screens/vente/actions_vente.h"
 #include "screens/vente/vente_etat.h"
-#include "services/droits_session.h"
+#include "services/commun/droits_session.h"
 
 #include <QApplication>
 #include <QCheckBox>

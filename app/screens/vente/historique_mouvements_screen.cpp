@@ -10,7 +10,7 @@
 #include "screens/shared/documents_clients.h"
 #include "screens/shared/impression_clients.h"
 #include "screens/vente/historique_mouvements_models.h"
-#include "services/parametres_service.h"
+#include "services/parametres/parametres_service.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>

@@ -7,7 +7,7 @@
 
 #include "core/utils/horloge.h"
 #include "models/mouvement_client.h"
-#include "services/historique_mouvements_service.h"
+#include "services/vente/historique_mouvements_service.h"
 
 #include <QDate>
 #include <QDateTime>

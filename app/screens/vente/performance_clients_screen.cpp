@@ -10,7 +10,7 @@
 #include "screens/shared/widgets/barre_titre.h"
 #include "screens/shared/documents_clients.h"
 #include "screens/shared/impression_clients.h"
-#include "services/parametres_service.h"
+#include "services/parametres/parametres_service.h"
 
 #include <QFont>
 #include <QHBoxLayout>

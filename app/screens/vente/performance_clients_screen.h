@@ -6,7 +6,7 @@
 
 #include "core/utils/horloge.h"
 #include "models/performance_client.h"
-#include "services/performance_clients_service.h"
+#include "services/vente/performance_clients_service.h"
 
 #include <QAbstractTableModel>
 #include <QDateTime>

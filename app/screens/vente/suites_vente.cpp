@@ -18,10 +18,10 @@
 #include "screens/vente/dialog_paiement.h"
 #include "screens/vente/vente_etat.h"
 #include "screens/vente/vente_screen.h"
-#include "services/parametres_service.h"
-#include "services/recu_vente_pdf.h"
-#include "services/session_utilisateur.h"
-#include "services/imprimante_ticket.h"
+#include "services/parametres/parametres_service.h"
+#include "services/vente/recu_vente_pdf.h"
+#include "services/commun/session_utilisateur.h"
+#include "services/impression/imprimante_ticket.h"
 #include "tolvane/pdf_printing.h"
 
 #include <QLabel>

@@ -5,10 +5,10 @@
 #include "screens/shared/formats_vente.h"
 #include "screens/shared/panier/panier_model.h"
 #include "screens/shared/panier/produits_caisse_model.h"
-#include "services/avoirs_service.h"
-#include "services/clients_service.h"
-#include "services/parametres_service.h"
-#include "services/vente_service.h"
+#include "services/retours/avoirs_service.h"
+#include "services/clients/clients_service.h"
+#include "services/parametres/parametres_service.h"
+#include "services/vente/vente_service.h"
 
 #include <QDate>
 

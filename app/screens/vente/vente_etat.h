@@ -18,9 +18,9 @@
 #include "models/recu_vente_data.h"
 #include "models/stock.h"
 #include "models/vente.h"
-#include "services/apres_paiement_service.h"
-#include "services/peripheriques_vente.h"
-#include "services/reglement.h"
+#include "services/impression/apres_paiement_service.h"
+#include "services/impression/peripheriques_vente.h"
+#include "services/commun/reglement.h"
 
 #include <QDateTime>
 #include <QHash>

@@ -6,10 +6,10 @@
 #include "screens/shared/panier/panier_model.h"
 #include "screens/shared/panier/produits_caisse_model.h"
 #include "screens/vente/vente_etat.h"
-#include "services/avoirs_service.h"
-#include "services/droits_session.h"
-#include "services/session_utilisateur.h"
-#include "services/vente_service.h"
+#include "services/retours/avoirs_service.h"
+#include "services/commun/droits_session.h"
+#include "services/commun/session_utilisateur.h"
+#include "services/vente/vente_service.h"
 
 #include <optional>
 

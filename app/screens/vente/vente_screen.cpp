@@ -17,8 +17,8 @@
 #include "screens/vente/scan_clavier.h"
 #include "screens/vente/suites_vente.h"
 #include "screens/shared/panier/vente_delegues.h"
-#include "services/droits_session.h"
-#include "services/session_utilisateur.h"
+#include "services/commun/droits_session.h"
+#include "services/commun/session_utilisateur.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -4,9 +4,9 @@
 
 #include "../support/session_echanges.h"
 #include "core/utils/horloge.h"
-#include "services/droits_session.h"
-#include "services/export_service.h"
-#include "services/import_service.h"
+#include "services/commun/droits_session.h"
+#include "services/donnees/export_service.h"
+#include "services/donnees/import_service.h"
 #include "support/db/base_de_test.h"
 
 #include <QDir>

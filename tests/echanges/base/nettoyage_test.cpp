@@ -2,8 +2,8 @@
 
 #include "echanges_fixture.h"
 
-#include "services/database_service.h"
-#include "services/nettoyage_service.h"
+#include "services/commun/database_service.h"
+#include "services/donnees/nettoyage_service.h"
 
 #include <gtest/gtest.h>
 

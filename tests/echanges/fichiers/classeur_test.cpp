@@ -2,7 +2,7 @@
 
 #include "../support/classeurs.h"
 #include "platform/xlsx/classeur_xlsx.h"
-#include "services/import_service.h"
+#include "services/donnees/import_service.h"
 
 #include <QTemporaryDir>
 

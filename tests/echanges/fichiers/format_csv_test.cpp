@@ -1,7 +1,7 @@
 // The CSV as the export writes it and the import reads it back.
 
-#include "services/export_service.h"
-#include "services/import_service.h"
+#include "services/donnees/export_service.h"
+#include "services/donnees/import_service.h"
 #include "support/nom_de_cas.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #pragma once
 // A signed-in user with a role and the sub-rights granted.
 
-#include "services/session_utilisateur.h"
+#include "services/commun/session_utilisateur.h"
 
 #include <QSet>
 

@@ -5,9 +5,9 @@
 #include "base_orvik.h"
 #include "session_de_test.h"
 
-#include "services/database_service.h"
-#include "services/droits_session.h"
-#include "services/orvik_import_service.h"
+#include "services/commun/database_service.h"
+#include "services/commun/droits_session.h"
+#include "services/orvik/orvik_import_service.h"
 #include "support/db/base_de_test.h"
 #include "support/installation_test.h"
 

@@ -2,7 +2,7 @@
 // the resident road through a fake libserialport table.
 
 #include "platform/serie/libserialport_table.h"
-#include "services/ticket_printer_service.h"
+#include "services/impression/ticket_printer_service.h"
 #include "support/attente.h"
 #include "support/pseudo_terminal.h"
 #include "support/reglages.h"

@@ -1,7 +1,7 @@
 // The scale read on pseudo-terminals with scale simulators, the frame parser and the label decoder.
 
-#include "services/peripheriques_vente.h"
-#include "services/ticket_printer_service.h"
+#include "services/impression/peripheriques_vente.h"
+#include "services/impression/ticket_printer_service.h"
 #include "support/pseudo_terminal.h"
 #include "support/reglages.h"
 

@@ -3,8 +3,8 @@
 
 #include "platform/preferences.h"
 #include "platform/serie/libserialport_table.h"
-#include "services/imprimante_ticket.h"
-#include "services/peripheriques_vente.h"
+#include "services/impression/imprimante_ticket.h"
+#include "services/impression/peripheriques_vente.h"
 #include "support/attente.h"
 #include "support/pseudo_terminal.h"
 #include "support/reglages.h"

@@ -2,7 +2,7 @@
 // on a pseudo-terminal and on loopback TCP, and the detection among the serial devices.
 
 #include "platform/serie/ports_serie.h"
-#include "services/ticket_printer_service.h"
+#include "services/impression/ticket_printer_service.h"
 #include "support/attente.h"
 #include "support/pseudo_terminal.h"
 #include "support/reglages.h"

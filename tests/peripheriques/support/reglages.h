@@ -1,7 +1,7 @@
 #pragma once
 // The post's stored device settings for a test, written to the test's own preferences.
 
-#include "services/ticket_printer_config.h"
+#include "services/impression/ticket_printer_config.h"
 
 #include <QString>
 

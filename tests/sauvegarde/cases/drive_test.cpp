@@ -3,8 +3,8 @@
 #include "sauvegarde_fixture.h"
 
 #include "secure_storage/secure_storage_plugin.h"
-#include "services/google_drive_backup_service.h"
-#include "services/parametres_service.h"
+#include "services/donnees/google_drive_backup_service.h"
+#include "services/parametres/parametres_service.h"
 
 #include <QCoreApplication>
 #include <QTcpSocket>

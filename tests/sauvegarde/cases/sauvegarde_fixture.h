@@ -4,8 +4,8 @@
 
 #include "../../services/cases/session_de_test.h"
 #include "core/utils/horloge.h"
-#include "services/droits_session.h"
-#include "services/sauvegarde_service.h"
+#include "services/commun/droits_session.h"
+#include "services/donnees/sauvegarde_service.h"
 #include "support/attente.h"
 #include "support/db/base_de_test.h"
 

@@ -5,7 +5,7 @@
 #include "main/tolvane_app.h"
 #include "platform/plugins.h"
 #include "screens/aide/a_propos_screen.h"
-#include "services/verification_version.h"
+#include "services/aide/verification_version.h"
 #include "support/attente.h"
 #include "support/attente_ecrans.h"
 #include "support/environnement_test.h"

@@ -1,6 +1,6 @@
 // The version comparison, the reading of the version file and the addresses that may be opened.
 
-#include "services/verification_version.h"
+#include "services/aide/verification_version.h"
 
 #include <gtest/gtest.h>
 

@@ -3,9 +3,9 @@
 
 #include "pdf/outils/lecture_pdf.h"
 #include "screens/caisse/arret_snapshot.h"
-#include "services/arret_caisse_ticket_pdf.h"
-#include "services/ticket_printer_service.h"
-#include "services/ticket_printer_config.h"
+#include "services/caisse/arret_caisse_ticket_pdf.h"
+#include "services/impression/ticket_printer_service.h"
+#include "services/impression/ticket_printer_config.h"
 #include "support/decodeur_escpos.h"
 #include "support/captures.h"
 

@@ -5,7 +5,7 @@
 #include "core/widgets/dialogue_superpose.h"
 #include "core/widgets/tache.h"
 #include "pdf/outils/lecture_pdf.h"
-#include "services/arret_caisse_document.h"
+#include "services/caisse/arret_caisse_document.h"
 #include "screens/caisse/arret_document_session.h"
 #include "screens/caisse/dialog_detail_arret.h"
 #include "screens/caisse/historique_arrets_pdf.h"

@@ -9,7 +9,7 @@
 #include "screens/auth/login_screen.h"
 #include "screens/dashboard/dashboard_screen.h"
 #include "screens/shared/widgets/app_menu_bar.h"
-#include "services/database_service.h"
+#include "services/commun/database_service.h"
 #include "services_de_test.h"
 #include "support/attente.h"
 #include "support/attente_ecrans.h"

@@ -8,7 +8,7 @@
 #include "screens/shared/widgets/app_menu_bar.h"
 #include "screens/shared/widgets/app_sidebar.h"
 #include "screens/shared/widgets/nav_groups.h"
-#include "services/database_service.h"
+#include "services/commun/database_service.h"
 #include "services_de_test.h"
 #include "support/attente.h"
 

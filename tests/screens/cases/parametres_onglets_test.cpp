@@ -16,7 +16,7 @@
 #include "screens/parametres/serveurs_screen.h"
 #include "screens/parametres/utilisateur_dialog.h"
 #include "screens/parametres/utilisateurs_screen.h"
-#include "services/droits_session.h"
+#include "services/commun/droits_session.h"
 #include "support/attente.h"
 #include "support/attente_ecrans.h"
 #include "support/rendu.h"

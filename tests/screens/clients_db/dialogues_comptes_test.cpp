@@ -9,9 +9,9 @@
 #include "screens/clients/dialog_fiche_client.h"
 #include "screens/shared/widgets/dialog_versement.h"
 #include "screens/clients/lignes_liste.h"
-#include "services/clients_service.h"
+#include "services/clients/clients_service.h"
 
-#include "services/imprimante_ticket.h"
+#include "services/impression/imprimante_ticket.h"
 
 #include <QComboBox>
 #include <QTcpServer>

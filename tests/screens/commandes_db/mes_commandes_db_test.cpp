@@ -6,10 +6,10 @@
 #include "fixture_commandes.h"
 #include "screens/commandes/commandes_models.h"
 #include "screens/commandes/mes_commandes_serveur_screen.h"
-#include "services/caisse_encaissement_service.h"
-#include "services/database_service.h"
-#include "services/droits_session.h"
-#include "services/vente_en_attente_service.h"
+#include "services/encaissement/caisse_encaissement_service.h"
+#include "services/commun/database_service.h"
+#include "services/commun/droits_session.h"
+#include "services/commandes/vente_en_attente_service.h"
 #include "support/attente_ecrans.h"
 
 #include <QLabel>

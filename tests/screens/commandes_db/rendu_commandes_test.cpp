@@ -6,7 +6,7 @@
 #include "screens/commandes/commandes_non_encaissees_screen.h"
 #include "screens/commandes/mes_commandes_serveur_screen.h"
 #include "screens/dashboard/dashboard_screen.h"
-#include "services/vente_en_attente_service.h"
+#include "services/commandes/vente_en_attente_service.h"
 #include "support/attente_ecrans.h"
 #include "support/rendu.h"
 

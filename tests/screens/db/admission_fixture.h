@@ -9,7 +9,7 @@
 #include "platform/preferences.h"
 #include "screens/shared/demandes_acces_veilleur.h"
 #include "screens/auth/outils_admission.h"
-#include "services/database_service.h"
+#include "services/commun/database_service.h"
 #include "support/attente.h"
 #include "support/db/base_de_test.h"
 #include "support/db/magasins_memoire.h"

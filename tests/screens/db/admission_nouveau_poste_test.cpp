@@ -5,7 +5,7 @@
 #include "platform/executeur.h"
 #include "screens/auth/dialog_demande_acces.h"
 #include "screens/auth/dialog_jumelage.h"
-#include "services/pairing_service.h"
+#include "services/auth/pairing_service.h"
 #include "support/attente_ecrans.h"
 
 #include <QToolButton>

@@ -7,7 +7,7 @@
 #include "platform/code_qr.h"
 #include "screens/shared/demandes_acces_veilleur.h"
 #include "screens/parametres/jumelage_screen.h"
-#include "services/pairing_service.h"
+#include "services/auth/pairing_service.h"
 #include "support/attente_ecrans.h"
 
 #define ZX_USE_UTF8 1

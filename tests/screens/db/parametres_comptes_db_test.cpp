@@ -12,7 +12,7 @@
 #include "screens/parametres/serveurs_screen.h"
 #include "screens/parametres/utilisateur_dialog.h"
 #include "screens/parametres/utilisateurs_screen.h"
-#include "services/database_service.h"
+#include "services/commun/database_service.h"
 #include "support/installation_test.h"
 
 #include <QAbstractButton>

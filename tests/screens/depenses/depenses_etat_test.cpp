@@ -3,8 +3,8 @@
 // deletion, what the entry flow offers by rights and register, and the entry dialog's choices.
 
 #include "screens/depenses/depenses_etat.h"
-#include "services/droits_session.h"
-#include "services/session_utilisateur.h"
+#include "services/commun/droits_session.h"
+#include "services/commun/session_utilisateur.h"
 
 #include <QSet>
 

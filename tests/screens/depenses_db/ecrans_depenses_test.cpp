@@ -15,7 +15,7 @@
 #include "screens/depenses/depenses_caisse_screen.h"
 #include "screens/depenses/dialog_depense.h"
 #include "screens/depenses/versement_bancaire_screen.h"
-#include "services/database_service.h"
+#include "services/commun/database_service.h"
 #include "support/attente.h"
 #include "support/attente_ecrans.h"
 #include "support/db/base_de_test.h"

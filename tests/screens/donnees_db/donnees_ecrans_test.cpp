@@ -11,7 +11,7 @@
 #include "screens/donnees/sauvegarde_etat.h"
 #include "screens/donnees/restauration_screen.h"
 #include "screens/donnees/sauvegarde_screen.h"
-#include "services/sauvegarde_service.h"
+#include "services/donnees/sauvegarde_service.h"
 #include "services_de_test.h"
 #include "support/attente.h"
 #include "support/attente_ecrans.h"

@@ -13,7 +13,7 @@
 #include "screens/donnees/export_screen.h"
 #include "screens/donnees/import_screen.h"
 #include "screens/donnees/nettoyage_screen.h"
-#include "services/sauvegarde_service.h"
+#include "services/donnees/sauvegarde_service.h"
 #include "services_de_test.h"
 #include "support/attente.h"
 #include "support/attente_ecrans.h"

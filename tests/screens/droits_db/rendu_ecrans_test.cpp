@@ -7,7 +7,7 @@
 #include "faux_session.h"
 #include "screens/dashboard/module_routes.h"
 #include "screens/shared/services_application.h"
-#include "services/imprimante_ticket.h"
+#include "services/impression/imprimante_ticket.h"
 #include "support/attente_ecrans.h"
 #include "support/db/base_de_test.h"
 #include "support/rendu.h"

@@ -7,7 +7,7 @@
 #include "fixture_encaissement.h"
 #include "pdf/impression/spouleur_cups.h"
 #include "screens/shared/formats_vente.h"
-#include "services/ticket_printer_config.h"
+#include "services/impression/ticket_printer_config.h"
 
 #include <QComboBox>
 #include <QLineEdit>

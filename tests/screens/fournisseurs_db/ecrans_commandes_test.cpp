@@ -14,7 +14,7 @@
 #include "screens/fournisseurs/bon_commande_screen.h"
 #include "screens/fournisseurs/commande_directe_screen.h"
 #include "screens/fournisseurs/form_reception.h"
-#include "services/fournisseur_service.h"
+#include "services/fournisseurs/fournisseur_service.h"
 #include "services_de_test.h"
 #include "support/attente.h"
 #include "support/attente_ecrans.h"

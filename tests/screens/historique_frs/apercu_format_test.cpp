@@ -8,7 +8,7 @@
 #include "core/widgets/impression_liste.h"
 #include "core/widgets/tache.h"
 #include "pdf/outils/lecture_pdf.h"
-#include "services/listes_fournisseurs_pdf.h"
+#include "services/fournisseurs/listes_fournisseurs_pdf.h"
 #include "support/attente.h"
 #include "support/captures.h"
 

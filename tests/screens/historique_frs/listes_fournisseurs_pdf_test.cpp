@@ -5,7 +5,7 @@
 #include "core/utils/police_pdf.h"
 #include "core/widgets/impression_liste.h"
 #include "pdf/outils/lecture_pdf.h"
-#include "services/listes_fournisseurs_pdf.h"
+#include "services/fournisseurs/listes_fournisseurs_pdf.h"
 
 #include <gtest/gtest.h>
 

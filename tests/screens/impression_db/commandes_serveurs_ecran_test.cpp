@@ -7,7 +7,7 @@
 #include "fixture_impression.h"
 #include "screens/commandes/commandes_serveurs_screen.h"
 #include "screens/shared/formats_vente.h"
-#include "services/vente_en_attente_service.h"
+#include "services/commandes/vente_en_attente_service.h"
 
 #include <QPushButton>
 #include <QToolButton>

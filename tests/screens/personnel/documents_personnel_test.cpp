@@ -4,7 +4,7 @@
 
 #include "pdf/outils/lecture_pdf.h"
 #include "platform/journal.h"
-#include "services/documents_personnel_pdf.h"
+#include "services/personnel/documents_personnel_pdf.h"
 #include "support/captures.h"
 #include "support/nom_de_cas.h"
 

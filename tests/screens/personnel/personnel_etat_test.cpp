@@ -3,7 +3,7 @@
 // and its refusal, the variable bonuses' ticks, and the payments list's filters, totals and rights.
 
 #include "screens/personnel/personnel_etat.h"
-#include "services/session_utilisateur.h"
+#include "services/commun/session_utilisateur.h"
 #include "support/nom_de_cas.h"
 
 #include <QSet>

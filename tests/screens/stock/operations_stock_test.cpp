@@ -5,7 +5,7 @@
 #include "platform/dates_stockage.h"
 #include "screens/stock/retrait_defectueux_etat.h"
 #include "screens/stock/transfert_magasin_etat.h"
-#include "services/session_utilisateur.h"
+#include "services/commun/session_utilisateur.h"
 
 #include <gtest/gtest.h>
 

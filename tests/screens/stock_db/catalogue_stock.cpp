@@ -7,8 +7,8 @@
 #include "support/attente.h"
 #include "support/attente_ecrans.h"
 #include "platform/preferences.h"
-#include "services/database_service.h"
-#include "services/stock_service.h"
+#include "services/commun/database_service.h"
+#include "services/stock/stock_service.h"
 
 #include <QBuffer>
 #include <QPushButton>

@@ -8,8 +8,8 @@
 #include "faux_session.h"
 #include "models/stock.h"
 #include "screens/shared/services_application.h"
-#include "services/historique_suppressions.h"
-#include "services/imprimante_ticket.h"
+#include "services/stock/historique_suppressions.h"
+#include "services/impression/imprimante_ticket.h"
 #include "support/db/base_de_test.h"
 
 #include <QImage>

@@ -12,8 +12,8 @@
 #include "screens/stock/nouveau_produit_screen.h"
 #include "screens/stock/stock_actuel_screen.h"
 #include "screens/stock/stock_actuel_tab.h"
-#include "services/database_service.h"
-#include "services/stock_service.h"
+#include "services/commun/database_service.h"
+#include "services/stock/stock_service.h"
 #include "support/attente.h"
 #include "support/environnement_test.h"
 

@@ -14,7 +14,7 @@
 #include "screens/stock/stock_actuel_screen.h"
 #include "screens/stock/stock_actuel_tab.h"
 #include "screens/stock/transfert_magasin_screen.h"
-#include "services/stock_service.h"
+#include "services/stock/stock_service.h"
 #include "support/attente.h"
 #include "support/attente_ecrans.h"
 #include "support/rendu.h"

@@ -14,7 +14,7 @@
 #include "screens/shared/widgets/filtre_chip.h"
 #include "support/attente.h"
 #include "support/attente_ecrans.h"
-#include "services/stock_service.h"
+#include "services/stock/stock_service.h"
 #include "support/rendu.h"
 
 #include <QHeaderView>

@@ -4,7 +4,7 @@
 // (prefix "2", product code at 2 for 5 digits, value at 7 for 5 digits), written here on its own
 // as the oracle of these tests.
 
-#include "services/peripheriques_vente.h"
+#include "services/impression/peripheriques_vente.h"
 #include "support/imprimante_guettee.h"
 
 #include <QMutex>

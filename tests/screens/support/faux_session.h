@@ -2,7 +2,7 @@
 // A session of the tests: a role and a permission list, judged by the application's own role tables.
 
 #include "screens/shared/session_shell.h"
-#include "services/auth_service.h"
+#include "services/auth/auth_service.h"
 
 #include <QList>
 

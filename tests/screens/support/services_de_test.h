@@ -5,7 +5,7 @@
 
 #include "core/widgets/tache.h"
 #include "screens/shared/services_application.h"
-#include "services/imprimante_ticket.h"
+#include "services/impression/imprimante_ticket.h"
 
 // A base, so that the printer exists before the services are built over it.
 struct ImprimanteDesServices {

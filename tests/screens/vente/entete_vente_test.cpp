@@ -11,7 +11,7 @@
 #include "screens/vente/actions_vente.h"
 #include "screens/vente/dialog_produits_du_jour.h"
 #include "screens/vente/entete_vente.h"
-#include "services/database_service.h"
+#include "services/commun/database_service.h"
 #include "services_de_test.h"
 #include "support/attente.h"
 

@@ -5,8 +5,8 @@
 #include "core/widgets/tache.h"
 #include "screens/encaissement/encaissement_etat.h"
 #include "screens/vente/vente_etat.h"
-#include "services/imprimante_ticket.h"
-#include "services/reglement.h"
+#include "services/impression/imprimante_ticket.h"
+#include "services/commun/reglement.h"
 
 #include <gtest/gtest.h>
 

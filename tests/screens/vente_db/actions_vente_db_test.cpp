@@ -16,9 +16,9 @@
 #include "screens/vente/entete_vente.h"
 #include "screens/vente/grille_produits.h"
 #include "screens/shared/panier/panier_model.h"
-#include "services/database_service.h"
-#include "services/droits_session.h"
-#include "services/ticket_printer_config.h"
+#include "services/commun/database_service.h"
+#include "services/commun/droits_session.h"
+#include "services/impression/ticket_printer_config.h"
 #include "support/attente.h"
 #include "support/rendu.h"
 

@@ -3,7 +3,7 @@
 #include "core/widgets/tache.h"
 #include "platform/preferences.h"
 #include "screens/shared/services_application.h"
-#include "services/database_service.h"
+#include "services/commun/database_service.h"
 #include "support/attente.h"
 #include "support/attente_ecrans.h"
 

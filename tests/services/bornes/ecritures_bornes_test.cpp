@@ -4,14 +4,14 @@
 
 #include "../cases/session_de_test.h"
 #include "models/parametres.h"
-#include "services/avances_salaire_service.h"
-#include "services/clients_service.h"
-#include "services/database_service.h"
-#include "services/employes_service.h"
-#include "services/fournisseur_service.h"
-#include "services/parametres_salaires_service.h"
-#include "services/parametres_service.h"
-#include "services/salaires_service.h"
+#include "services/personnel/avances_salaire_service.h"
+#include "services/clients/clients_service.h"
+#include "services/commun/database_service.h"
+#include "services/personnel/employes_service.h"
+#include "services/fournisseurs/fournisseur_service.h"
+#include "services/personnel/parametres_salaires_service.h"
+#include "services/parametres/parametres_service.h"
+#include "services/personnel/salaires_service.h"
 #include "support/db/base_de_test.h"
 
 #include <gtest/gtest.h>

@@ -5,9 +5,9 @@
 
 #include "core/utils/horloge.h"
 #include "pdf/outils/lecture_pdf.h"
-#include "services/database_service.h"
-#include "services/droits_session.h"
-#include "services/fournisseur_service.h"
+#include "services/commun/database_service.h"
+#include "services/commun/droits_session.h"
+#include "services/fournisseurs/fournisseur_service.h"
 #include "session_de_test.h"
 #include "stock_fixture.h"
 

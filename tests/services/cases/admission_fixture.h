@@ -3,7 +3,7 @@
 // application password (in memory), and the pairing account's connections counted and pinned in memory,
 // as on a new post that never met the server before.
 
-#include "services/connexion_jumelage.h"
+#include "services/auth/connexion_jumelage.h"
 #include "session_de_test.h"
 #include "support/db/base_de_test.h"
 #include "support/db/magasins_memoire.h"

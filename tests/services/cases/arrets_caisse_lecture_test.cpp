@@ -1,7 +1,7 @@
-#include "services/caisse_service.h"
+#include "services/caisse/caisse_service.h"
 
 #include "platform/journal.h"
-#include "services/database_service.h"
+#include "services/commun/database_service.h"
 #include "support/db/base_de_test.h"
 
 #include <QScopeGuard>

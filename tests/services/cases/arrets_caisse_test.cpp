@@ -1,8 +1,8 @@
-#include "services/caisse_service.h"
-#include "services/droits_session.h"
+#include "services/caisse/caisse_service.h"
+#include "services/commun/droits_session.h"
 
 #include "platform/journal.h"
-#include "services/database_service.h"
+#include "services/commun/database_service.h"
 #include "session_de_test.h"
 #include "support/db/base_de_test.h"
 #include "support/db/poste_coupable.h"

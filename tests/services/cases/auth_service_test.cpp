@@ -1,8 +1,8 @@
-#include "services/auth_service.h"
+#include "services/auth/auth_service.h"
 
 #include "comptes_fixture.h"
 #include "platform/journal.h"
-#include "services/database_service.h"
+#include "services/commun/database_service.h"
 #include "support/attente.h"
 
 #include <QScopeGuard>

@@ -1,8 +1,8 @@
-#include "services/avoirs_boissons_service.h"
+#include "services/avoirs_boissons/avoirs_boissons_service.h"
 
-#include "services/caisse_service.h"
-#include "services/database_service.h"
-#include "services/droits_session.h"
+#include "services/caisse/caisse_service.h"
+#include "services/commun/database_service.h"
+#include "services/commun/droits_session.h"
 #include "session_de_test.h"
 #include "support/db/base_de_test.h"
 

@@ -2,9 +2,9 @@
 // a small day of activity (sales of any status, returns, receptions in crates, defective withdrawals,
 // exchanges of both kinds), a stored balance found by its days, and the latest reference.
 
-#include "services/caisse_service.h"
+#include "services/caisse/caisse_service.h"
 
-#include "services/database_service.h"
+#include "services/commun/database_service.h"
 #include "stock_fixture.h"
 
 using namespace stocktest;

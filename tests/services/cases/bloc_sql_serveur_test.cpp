@@ -2,7 +2,7 @@
 // ids they pass on, their own parameter names, and the guards that stop them with nothing kept.
 
 #include "platform/bloc_sql.h"
-#include "services/database_service.h"
+#include "services/commun/database_service.h"
 
 #include "support/db/base_de_test.h"
 

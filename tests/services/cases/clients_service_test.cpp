@@ -1,9 +1,9 @@
-#include "services/clients_service.h"
+#include "services/clients/clients_service.h"
 
 #include "platform/journal.h"
-#include "services/caisse_service.h"
-#include "services/database_service.h"
-#include "services/droits_session.h"
+#include "services/caisse/caisse_service.h"
+#include "services/commun/database_service.h"
+#include "services/commun/droits_session.h"
 #include "session_de_test.h"
 #include "support/db/base_de_test.h"
 

@@ -6,7 +6,7 @@
 #include "platform/bcrypt.h"
 #include "platform/installation.h"
 #include "platform/preferences.h"
-#include "services/auth_service.h"
+#include "services/auth/auth_service.h"
 #include "support/db/base_de_test.h"
 #include "support/installation_test.h"
 

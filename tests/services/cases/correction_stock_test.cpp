@@ -2,10 +2,10 @@
 // product balance over a day of sales, returns, receptions and exchanges, the refusals in their order,
 // cancellation and replacement, and the hand-off to register closings and back.
 
-#include "services/correction_stock_service.h"
+#include "services/caisse/correction_stock_service.h"
 
 #include "comptes_fixture.h"
-#include "services/database_service.h"
+#include "services/commun/database_service.h"
 #include "stock_fixture.h"
 
 #include <QScopeGuard>

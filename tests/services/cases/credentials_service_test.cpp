@@ -1,4 +1,4 @@
-#include "services/credentials_service.h"
+#include "services/commun/credentials_service.h"
 
 #include "platform/journal.h"
 #include "platform/racine.h"

@@ -1,5 +1,5 @@
-#include "services/database_service.h"
-#include "services/sauvegarde_service.h"
+#include "services/commun/database_service.h"
+#include "services/donnees/sauvegarde_service.h"
 #include "support/db/base_de_test.h"
 
 using testsupport::BaseDeDonneesTest;

@@ -1,4 +1,4 @@
-#include "services/database_service.h"
+#include "services/commun/database_service.h"
 
 #include "platform/journal.h"
 #include "platform/preferences.h"

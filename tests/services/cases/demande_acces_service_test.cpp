@@ -1,9 +1,9 @@
-#include "services/demande_acces_service.h"
+#include "services/auth/demande_acces_service.h"
 
 #include "admission_fixture.h"
 #include "platform/executeur.h"
 #include "platform/journal.h"
-#include "services/database_service.h"
+#include "services/commun/database_service.h"
 #include "support/attente.h"
 #include "support/environnement_test.h"
 

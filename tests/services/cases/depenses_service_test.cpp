@@ -1,9 +1,9 @@
-#include "services/depenses_service.h"
+#include "services/depenses/depenses_service.h"
 
 #include "platform/journal.h"
-#include "services/caisse_service.h"
-#include "services/database_service.h"
-#include "services/droits_session.h"
+#include "services/caisse/caisse_service.h"
+#include "services/commun/database_service.h"
+#include "services/commun/droits_session.h"
 #include "support/db/base_de_test.h"
 
 #include <QSet>

@@ -2,7 +2,7 @@
 // sign-in writes nothing.
 
 #include "comptes_fixture.h"
-#include "services/auth_service.h"
+#include "services/auth/auth_service.h"
 
 #include <gtest/gtest.h>
 

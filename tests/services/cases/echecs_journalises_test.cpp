@@ -2,7 +2,7 @@
 // no failure goes unseen in the diagnostics.
 
 #include "platform/journal.h"
-#include "services/clients_service.h"
+#include "services/clients/clients_service.h"
 #include "stock_fixture.h"
 
 #include <QScopeGuard>

@@ -3,8 +3,8 @@
 // every write, and two posts paying one supplier at the same moment.
 
 #include "core/utils/horloge.h"
-#include "services/database_service.h"
-#include "services/fournisseur_service.h"
+#include "services/commun/database_service.h"
+#include "services/fournisseurs/fournisseur_service.h"
 #include "session_de_test.h"
 #include "stock_fixture.h"
 

@@ -2,9 +2,9 @@
 // meanings), the movements of a period (half-open day window, three sources, oldest first) and
 // the all-or-nothing answer.
 
-#include "services/historique_mouvements_service.h"
+#include "services/vente/historique_mouvements_service.h"
 
-#include "services/database_service.h"
+#include "services/commun/database_service.h"
 #include "support/db/base_de_test.h"
 
 #include <QScopeGuard>

@@ -1,6 +1,6 @@
 // The deletion undo history: its bound, its order, and the way a restore finds its entry again.
 
-#include "services/historique_suppressions.h"
+#include "services/stock/historique_suppressions.h"
 
 #include <gtest/gtest.h>
 

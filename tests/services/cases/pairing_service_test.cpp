@@ -1,8 +1,8 @@
-#include "services/pairing_service.h"
+#include "services/auth/pairing_service.h"
 
 #include "admission_fixture.h"
 #include "platform/crypto.h"
-#include "services/database_service.h"
+#include "services/commun/database_service.h"
 
 #include <QElapsedTimer>
 

@@ -4,11 +4,11 @@
 // rights, or gives the administrator role without being an administrator.
 
 #include "comptes_fixture.h"
-#include "services/auth_service.h"
-#include "services/database_service.h"
-#include "services/parametres_service.h"
-#include "services/session_absente.h"
-#include "services/vente_service.h"
+#include "services/auth/auth_service.h"
+#include "services/commun/database_service.h"
+#include "services/parametres/parametres_service.h"
+#include "services/commun/session_absente.h"
+#include "services/vente/vente_service.h"
 #include "session_de_test.h"
 
 #include <gtest/gtest.h>

@@ -1,10 +1,10 @@
-#include "services/droits_session.h"
-#include "services/parametres_service.h"
-#include "services/session_absente.h"
+#include "services/commun/droits_session.h"
+#include "services/parametres/parametres_service.h"
+#include "services/commun/session_absente.h"
 
 #include "comptes_fixture.h"
-#include "services/auth_service.h"
-#include "services/database_service.h"
+#include "services/auth/auth_service.h"
+#include "services/commun/database_service.h"
 #include "session_de_test.h"
 #include "support/environnement_test.h"
 

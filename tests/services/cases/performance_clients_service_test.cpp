@@ -1,9 +1,9 @@
 // The client performance ranking against the server: what one direct sale counts, the documents
 // left out, the walk-in groups and the day window.
 
-#include "services/performance_clients_service.h"
+#include "services/vente/performance_clients_service.h"
 
-#include "services/database_service.h"
+#include "services/commun/database_service.h"
 #include "support/db/base_de_test.h"
 
 #include <QScopeGuard>

@@ -1,10 +1,10 @@
 // The money of returns, credit notes and exchanges in the running session of a register.
 
-#include "services/avoirs_service.h"
-#include "services/caisse_service.h"
-#include "services/database_service.h"
-#include "services/echanges_produits_service.h"
-#include "services/retour_produit_service.h"
+#include "services/retours/avoirs_service.h"
+#include "services/caisse/caisse_service.h"
+#include "services/commun/database_service.h"
+#include "services/retours/echanges_produits_service.h"
+#include "services/retours/retour_produit_service.h"
 #include "session_de_test.h"
 #include "support/db/base_de_test.h"
 

@@ -1,7 +1,7 @@
-#include "services/database_service.h"
+#include "services/commun/database_service.h"
 
 #include "platform/journal.h"
-#include "services/connexion_jumelage.h"
+#include "services/auth/connexion_jumelage.h"
 #include "platform/preferences.h"
 #include "support/db/base_de_test.h"
 #include "support/db/poste_de_test.h"

@@ -1,7 +1,7 @@
 #pragma once
 // A signed-in user for the services under test: an id, a register and the sub-rights granted.
 
-#include "services/session_utilisateur.h"
+#include "services/commun/session_utilisateur.h"
 
 #include <QSet>
 

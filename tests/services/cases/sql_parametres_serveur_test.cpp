@@ -1,4 +1,4 @@
-#include "services/database_service.h"
+#include "services/commun/database_service.h"
 
 #include "support/db/base_de_test.h"
 

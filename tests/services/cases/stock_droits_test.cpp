@@ -1,7 +1,7 @@
 // Every stock and supplier-order write checks the signed-in user's right itself: a user who holds
 // every other right but that one is refused, and nothing is written.
 
-#include "services/database_service.h"
+#include "services/commun/database_service.h"
 #include "session_de_test.h"
 #include "stock_fixture.h"
 

@@ -3,8 +3,8 @@
 // signed-in user of the role a test needs, and short ways to arrange products, suppliers and users.
 
 #include "models/stock.h"
-#include "services/session_utilisateur.h"
-#include "services/stock_service.h"
+#include "services/commun/session_utilisateur.h"
+#include "services/stock/stock_service.h"
 #include "support/db/base_de_test.h"
 
 #include <memory>

@@ -3,7 +3,7 @@
 
 #include "stock_fixture.h"
 
-#include "services/database_service.h"
+#include "services/commun/database_service.h"
 
 #include <gtest/gtest.h>
 

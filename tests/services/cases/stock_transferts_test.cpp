@@ -1,7 +1,7 @@
 // Warehouse-to-shop transfers: warnings, cancellation rights, cancellation from two posts at once,
 // the history pages and the search.
 
-#include "services/database_service.h"
+#include "services/commun/database_service.h"
 #include "stock_fixture.h"
 
 #include <gtest/gtest.h>

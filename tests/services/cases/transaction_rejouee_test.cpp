@@ -1,6 +1,6 @@
 // A transaction the server picks as a deadlock's victim is run once more, whole, by the helper.
 
-#include "services/database_service.h"
+#include "services/commun/database_service.h"
 #include "support/db/base_de_test.h"
 
 #include <atomic>

@@ -1,5 +1,5 @@
-#include "services/database_service.h"
-#include "services/vente_service.h"
+#include "services/commun/database_service.h"
+#include "services/vente/vente_service.h"
 #include "session_de_test.h"
 #include "support/db/base_de_test.h"
 

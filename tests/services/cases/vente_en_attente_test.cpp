@@ -1,8 +1,8 @@
-#include "services/caisse_encaissement_service.h"
-#include "services/caisse_service.h"
-#include "services/database_service.h"
-#include "services/droits_session.h"
-#include "services/vente_en_attente_service.h"
+#include "services/encaissement/caisse_encaissement_service.h"
+#include "services/caisse/caisse_service.h"
+#include "services/commun/database_service.h"
+#include "services/commun/droits_session.h"
+#include "services/commandes/vente_en_attente_service.h"
 #include "session_de_test.h"
 #include "support/db/base_de_test.h"
 

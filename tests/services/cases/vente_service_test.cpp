@@ -1,10 +1,10 @@
-#include "services/vente_service.h"
+#include "services/vente/vente_service.h"
 
 #include "platform/journal.h"
-#include "services/caisse_service.h"
-#include "services/clients_service.h"
-#include "services/database_service.h"
-#include "services/droits_session.h"
+#include "services/caisse/caisse_service.h"
+#include "services/clients/clients_service.h"
+#include "services/commun/database_service.h"
+#include "services/commun/droits_session.h"
 #include "session_de_test.h"
 #include "support/db/base_de_test.h"
 

@@ -1,8 +1,8 @@
-#include "services/versement_bancaire_service.h"
+#include "services/depenses/versement_bancaire_service.h"
 
 #include "platform/journal.h"
-#include "services/database_service.h"
-#include "services/droits_session.h"
+#include "services/commun/database_service.h"
+#include "services/commun/droits_session.h"
 #include "session_de_test.h"
 #include "support/db/base_de_test.h"
 

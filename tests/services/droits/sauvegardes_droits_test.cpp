@@ -6,7 +6,7 @@
 #include "../../sauvegarde/cases/sauvegarde_fixture.h"
 
 #include "secure_storage/secure_storage_plugin.h"
-#include "services/google_drive_backup_service.h"
+#include "services/donnees/google_drive_backup_service.h"
 
 #include <QCoreApplication>
 #include <QJsonArray>

@@ -4,8 +4,8 @@
 #include "assistant_factice.h"
 #include "../cases/session_de_test.h"
 
-#include "services/database_service.h"
-#include "services/orvik_import_service.h"
+#include "services/commun/database_service.h"
+#include "services/orvik/orvik_import_service.h"
 #include "support/nom_de_cas.h"
 
 #include <QFileInfo>

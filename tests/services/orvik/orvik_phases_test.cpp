@@ -5,10 +5,10 @@
 
 #include "platform/bcrypt.h"
 #include "platform/installation.h"
-#include "services/auth_service.h"
-#include "services/database_service.h"
-#include "services/droits_session.h"
-#include "services/orvik_import_service.h"
+#include "services/auth/auth_service.h"
+#include "services/commun/database_service.h"
+#include "services/commun/droits_session.h"
+#include "services/orvik/orvik_import_service.h"
 #include "support/db/base_de_test.h"
 #include "support/installation_test.h"
 

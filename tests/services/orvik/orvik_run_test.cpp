@@ -3,9 +3,9 @@
 
 #include "../cases/session_de_test.h"
 
-#include "services/database_service.h"
-#include "services/droits_session.h"
-#include "services/orvik_import_service.h"
+#include "services/commun/database_service.h"
+#include "services/commun/droits_session.h"
+#include "services/orvik/orvik_import_service.h"
 #include "support/attente.h"
 #include "support/db/base_de_test.h"
 

@@ -1,7 +1,7 @@
 #include "personnel_fixture.h"
-#include "services/avances_salaire_service.h"
-#include "services/caisse_service.h"
-#include "services/droits_session.h"
+#include "services/personnel/avances_salaire_service.h"
+#include "services/caisse/caisse_service.h"
+#include "services/commun/droits_session.h"
 
 #include <atomic>
 

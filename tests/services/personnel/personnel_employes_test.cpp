@@ -1,8 +1,8 @@
 #include "personnel_fixture.h"
-#include "services/droits_session.h"
-#include "services/employes_service.h"
-#include "services/parametres_salaires_service.h"
-#include "services/primes_calcul_service.h"
+#include "services/commun/droits_session.h"
+#include "services/personnel/employes_service.h"
+#include "services/personnel/parametres_salaires_service.h"
+#include "services/personnel/primes_calcul_service.h"
 
 #include <functional>
 

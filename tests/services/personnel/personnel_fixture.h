@@ -2,8 +2,8 @@
 // The personnel tests' shop: two users with registers, an employee with a base salary, a session whose
 // rights, register and administrator flag each case sets, and the posts that race at a barrier.
 
-#include "services/database_service.h"
-#include "services/session_utilisateur.h"
+#include "services/commun/database_service.h"
+#include "services/commun/session_utilisateur.h"
 #include "support/db/base_de_test.h"
 
 #include <QScopeGuard>

@@ -1,8 +1,8 @@
 #include "personnel_fixture.h"
-#include "services/caisse_service.h"
-#include "services/droits_session.h"
-#include "services/salaires_service.h"
-#include "services/sanctions_service.h"
+#include "services/caisse/caisse_service.h"
+#include "services/commun/droits_session.h"
+#include "services/personnel/salaires_service.h"
+#include "services/personnel/sanctions_service.h"
 
 #include <atomic>
 

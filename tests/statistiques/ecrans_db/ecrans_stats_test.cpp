@@ -12,7 +12,7 @@
 #include "screens/statistiques/graphiques_stats.h"
 #include "screens/statistiques/onglets_stats.h"
 #include "screens/statistiques/statistiques_screens.h"
-#include "services/database_service.h"
+#include "services/commun/database_service.h"
 #include "support/attente.h"
 #include "support/attente_ecrans.h"
 #include "support/db/base_de_test.h"

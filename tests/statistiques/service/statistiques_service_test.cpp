@@ -4,12 +4,12 @@
 // figures, a failing read, one day's figures against that day's register closing, and the second
 // connection the reads share out to.
 
-#include "services/statistiques_service.h"
+#include "services/statistiques/statistiques_service.h"
 
 #include "platform/executeur.h"
 #include "platform/journal.h"
-#include "services/caisse_service.h"
-#include "services/database_service.h"
+#include "services/caisse/caisse_service.h"
+#include "services/commun/database_service.h"
 #include "support/attente.h"
 #include "support/db/base_de_test.h"
 #include "support/db/services_factices.h"

@@ -1,6 +1,6 @@
 #include "support/db/base_de_test.h"
 
-#include "services/database_service.h"
+#include "services/commun/database_service.h"
 #include "support/db/services_factices.h"
 #include "support/environnement_test.h"
 

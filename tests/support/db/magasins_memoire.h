@@ -3,7 +3,7 @@
 // application password but never touch the desktop's keychain.
 
 #include "platform/coffre_windows.h"
-#include "services/credentials_service.h"
+#include "services/commun/credentials_service.h"
 #include "tolvane/secure_storage.h"
 
 #include <QHash>

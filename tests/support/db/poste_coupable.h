@@ -2,7 +2,7 @@
 // A post whose server can be taken away, as when the server post goes down in the middle of a sale:
 // its link is killed on the server and every new connection is refused.
 
-#include "services/database_service.h"
+#include "services/commun/database_service.h"
 #include "support/attente.h"
 #include "support/db/base_de_test.h"
 #include "support/db/services_factices.h"

@@ -4,7 +4,7 @@
 // connections through a host mapping. The saved server address is cleared before and after each test.
 
 #include "platform/preferences.h"
-#include "services/database_service.h"
+#include "services/commun/database_service.h"
 #include "support/db/base_de_test.h"
 #include "support/db/services_factices.h"
 

@@ -5,8 +5,8 @@
 
 #include "platform/mysql_connexion.h"
 #include "platform/reseau_local.h"
-#include "services/connexion_jumelage.h"
-#include "services/database_service.h"
+#include "services/auth/connexion_jumelage.h"
+#include "services/commun/database_service.h"
 
 #include <QHash>
 #include <QMutex>

@@ -5,7 +5,7 @@
 #include "../cases/fixtures_tickets.h"
 #include "core/utils/police_pdf.h"
 #include "pdf/outils/lecture_pdf.h"
-#include "services/arret_caisse_document.h"
+#include "services/caisse/arret_caisse_document.h"
 #include "support/captures.h"
 
 #include <QRegularExpression>

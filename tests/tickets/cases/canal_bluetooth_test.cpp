@@ -4,8 +4,8 @@
 
 #include "bluetooth_printer/bluetooth_printer_plugin.h"
 #include "platform/plugins.h"
-#include "services/imprimante_ticket.h"
-#include "services/ticket_printer_service.h"
+#include "services/impression/imprimante_ticket.h"
+#include "services/impression/ticket_printer_service.h"
 #include "tolvane/bluetooth_printer.h"
 
 #include <QBluetoothLocalDevice>

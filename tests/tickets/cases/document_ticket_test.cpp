@@ -3,7 +3,7 @@
 
 #include "fixtures_tickets.h"
 #include "pdf/outils/lecture_pdf.h"
-#include "services/document_ticket.h"
+#include "services/impression/document_ticket.h"
 #include "support/decodeur_escpos.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "platform/erreurs.h"
 #include "platform/preferences.h"
-#include "services/imprimante_ticket.h"
+#include "services/impression/imprimante_ticket.h"
 
 #include <QSettings>
 

@@ -4,8 +4,8 @@
 #include "fixtures_tickets.h"
 #include "models/avoir_boisson.h"
 #include "pdf/outils/lecture_pdf.h"
-#include "services/ticket_printer_service.h"
-#include "services/tickets_avoirs_boissons_pdf.h"
+#include "services/impression/ticket_printer_service.h"
+#include "services/avoirs_boissons/tickets_avoirs_boissons_pdf.h"
 #include "support/decodeur_escpos.h"
 
 #include <gtest/gtest.h>

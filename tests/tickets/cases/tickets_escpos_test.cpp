@@ -3,7 +3,7 @@
 #include "pdf/outils/lecture_pdf.h"
 #include "platform/erreurs.h"
 #include "platform/escpos/generateur_escpos.h"
-#include "services/ticket_printer_service.h"
+#include "services/impression/ticket_printer_service.h"
 #include "support/decodeur_escpos.h"
 #include "support/environnement_test.h"
 

@@ -5,8 +5,8 @@
 #include "models/avoir.h"
 #include "models/echange_produit.h"
 #include "pdf/outils/lecture_pdf.h"
-#include "services/ticket_printer_service.h"
-#include "services/tickets_retours_pdf.h"
+#include "services/impression/ticket_printer_service.h"
+#include "services/retours/tickets_retours_pdf.h"
 #include "support/decodeur_escpos.h"
 
 #define ZX_USE_UTF8 1

@@ -3,7 +3,7 @@
 #include "models/parametres.h"
 #include "models/stock.h"
 #include "pdf/outils/lecture_pdf.h"
-#include "services/bon_commande_pdf.h"
+#include "services/fournisseurs/bon_commande_pdf.h"
 #include "support/captures.h"
 
 #include <QRegularExpression>

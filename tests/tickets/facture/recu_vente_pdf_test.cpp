@@ -2,7 +2,7 @@
 
 #include "../cases/fixtures_tickets.h"
 #include "pdf/outils/lecture_pdf.h"
-#include "services/recu_vente_pdf.h"
+#include "services/vente/recu_vente_pdf.h"
 
 #include <QBuffer>
 #include <QImage>

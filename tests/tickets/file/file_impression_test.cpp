@@ -1,9 +1,9 @@
 #include "../../services/cases/session_de_test.h"
 #include "models/file_impression.h"
 #include "platform/erreurs.h"
-#include "services/database_service.h"
-#include "services/droits_session.h"
-#include "services/file_impression_service.h"
+#include "services/commun/database_service.h"
+#include "services/commun/droits_session.h"
+#include "services/impression/file_impression_service.h"
 #include "support/db/base_de_test.h"
 
 #include <gtest/gtest.h>

@@ -1,13 +1,13 @@
 #include "screens/shared/widgets/apercu_tickets.h"
 
 #include "core/widgets/apercu_pdf.h"
-#include "services/arret_caisse_ticket_pdf.h"
-#include "services/bon_commande_vente_pdf.h"
-#include "services/recu_vente_pdf.h"
+#include "services/caisse/arret_caisse_ticket_pdf.h"
+#include "services/commandes/bon_commande_vente_pdf.h"
+#include "services/vente/recu_vente_pdf.h"
 #include "models/avoir.h"
-#include "services/recu_vente_ticket_pdf.h"
-#include "services/tickets_avoirs_boissons_pdf.h"
-#include "services/tickets_retours_pdf.h"
+#include "services/vente/recu_vente_ticket_pdf.h"
+#include "services/avoirs_boissons/tickets_avoirs_boissons_pdf.h"
+#include "services/retours/tickets_retours_pdf.h"
 
 namespace {
 

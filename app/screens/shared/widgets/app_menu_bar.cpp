@@ -6,7 +6,7 @@
 #include "screens/shared/services_application.h"
 #include "screens/shared/session_shell.h"
 #include "screens/shared/widgets/menu_utilisateur.h"
-#include "services/session_utilisateur.h"
+#include "services/commun/session_utilisateur.h"
 
 #include <QAbstractButton>
 #include <QDateTime>

@@ -8,9 +8,9 @@
 #include "core/widgets/tache.h"
 #include "screens/shared/documents_clients.h"
 #include "screens/shared/widgets/dialogues_stock.h"
-#include "services/caisse_service.h"
-#include "services/echec_enregistrement.h"
-#include "services/session_utilisateur.h"
+#include "services/caisse/caisse_service.h"
+#include "services/commun/echec_enregistrement.h"
+#include "services/commun/session_utilisateur.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>

@@ -6,8 +6,8 @@
 
 #include "core/widgets/dialogue_superpose.h"
 #include "models/client.h"
-#include "services/clients_service.h"
-#include "services/peripheriques_vente.h"
+#include "services/clients/clients_service.h"
+#include "services/impression/peripheriques_vente.h"
 
 #include <memory>
 

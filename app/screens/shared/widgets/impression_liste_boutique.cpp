@@ -1,6 +1,6 @@
 #include "screens/shared/widgets/impression_liste_boutique.h"
 
-#include "services/parametres_service.h"
+#include "services/parametres/parametres_service.h"
 
 namespace impressionliste {
 

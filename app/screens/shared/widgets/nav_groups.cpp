@@ -1,7 +1,7 @@
 #include "screens/shared/widgets/nav_groups.h"
 
-#include "services/droits_session.h"
-#include "services/session_utilisateur.h"
+#include "services/commun/droits_session.h"
+#include "services/commun/session_utilisateur.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include "core/widgets/barre_message.h"
 #include "core/widgets/tache.h"
-#include "services/session_utilisateur.h"
+#include "services/commun/session_utilisateur.h"
 
 #include <QPointer>
 #include <QWidget>

@@ -8,7 +8,7 @@
 //                     recu.totalRegler}, recu);
 
 #include "platform/montant.h"
-#include "services/apres_paiement_service.h"
+#include "services/impression/apres_paiement_service.h"
 
 #include <QString>
 

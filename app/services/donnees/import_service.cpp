@@ -1,0 +1,442 @@
+#include "services/donnees/import_service.h"
+
+#include "platform/journal.h"
+#include "platform/xlsx/classeur_xlsx.h"
+#include "services/commun/database_service.h"
+#include "services/commun/droits_session.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSet>
+#include <QStringDecoder>
+
+#include <cmath>
+
+namespace {
+
+constexpr qint64 kTailleCsvMax = 100LL * 1024 * 1024;
+
+// The records of a text, cut at the line feeds that stand outside a quoted field (a field that opens
+// with a double quote may hold line breaks); a "\r" before the line feed goes with it.
+QList<QStringView> lignesLogiques(QStringView t) {
+    QList<QStringView> lignes;
+    qsizetype debut = 0;
+    bool entreGuillemets = false;
+    bool debutDeChamp = true;
+    qsizetype ouverture = -1;
+    auto couper = [&](qsizetype fin) {
+        qsizetype f = fin;
+        if (f > debut && t[f - 1] == QLatin1Char('\r')) --f;
+        lignes << t.mid(debut, f - debut);
+        debut = fin + 1;
+    };
+    for (qsizetype i = 0; i < t.size(); ++i) {
+        const QChar c = t[i];
+        if (entreGuillemets) {
+            if (c == QLatin1Char('"')) {
+                if (i + 1 < t.size() && t[i + 1] == QLatin1Char('"'))
+                    ++i;
+                else
+                    entreGuillemets = false;
+            }
+            continue;
+        }
+        if (c == QLatin1Char('"') && debutDeChamp) {
+            entreGuillemets = true;
+            ouverture = debut;
+            debutDeChamp = false;
+        } else if (c == QLatin1Char('\n')) {
+            couper(i);
+            debutDeChamp = true;
+        } else if (c == QLatin1Char(';')) {
+            debutDeChamp = true;
+        } else if (c != QLatin1Char(' ') && c != QLatin1Char('\t')) {
+            debutDeChamp = false;
+        }
+    }
+    if (entreGuillemets) {
+        // A quote never closed: rather than swallow the rest of the file, its lines stay lines.
+        debut = ouverture;
+        for (qsizetype i = debut; i < t.size(); ++i)
+            if (t[i] == QLatin1Char('\n')) couper(i);
+    }
+    if (debut < t.size()) couper(t.size());
+    return lignes;
+}
+
+ImportService::Enregistrement enregistrementLu(const QStringList& entetes, const QStringList& champs) {
+    ImportService::Enregistrement e;
+    e.reserve(entetes.size());
+    for (qsizetype j = 0; j < entetes.size(); ++j)
+        e.insert(entetes.at(j), j < champs.size() ? champs.at(j) : QString());
+    return e;
+}
+
+}  // namespace
+
+struct ImportService::Cible {
+    struct Champ {
+        const char* colonne;
+        const char* parametre;
+        QStringList entetes;
+        bool nombre;
+        bool nulSiVide;  // a column whose default is NULL stays NULL for an empty cell
+        QString defaut;
+    };
+    const char* operation;
+    QString table;
+    QList<Champ> champs;  // the name first
+};
+
+namespace {
+using Champ = ImportService::Cible::Champ;
+QStringList entetesDe(const char* a, const char* b) { return {QString::fromUtf8(a), QString::fromUtf8(b)}; }
+Champ champTexte(const char* colonne, const char* a, const char* b, bool nulSiVide = false,
+                 const QString& defaut = {}) {
+    return {colonne, colonne, entetesDe(a, b), false, nulSiVide, defaut};
+}
+Champ champNombre(const char* colonne, const char* parametre, const char* a) {
+    return {colonne, parametre, entetesDe(a, colonne), true, false, {}};
+}
+}  // namespace
+
+namespace {
+
+// A record ready to be written: its line in the file, the id it gives, its values in the order of the
+// target's fields.
+struct LigneImport {
+    int numero;
+    std::optional<qint64> id;
+    QList<SqlValeur> valeurs;
+};
+
+// The record's row, or nothing for a record without a name (skipped).
+std::optional<LigneImport> ligneImport(const ImportService::Cible& cible, const ImportService::Enregistrement& e,
+                                       int numero) {
+    if (ImportService::col(e, cible.champs.first().entetes).isEmpty()) return std::nullopt;
+    LigneImport l{
+        numero, ImportService::parseId(ImportService::col(e, {QStringLiteral("ID"), QStringLiteral("id")})), {}};
+    for (const Champ& c : cible.champs) {
+        if (c.nombre) {
+            l.valeurs << SqlValeur(ImportService::num(ImportService::col(e, c.entetes)));
+            continue;
+        }
+        const QString t =
+            c.defaut.isEmpty() ? ImportService::col(e, c.entetes) : ImportService::colOr(e, c.entetes, c.defaut);
+        l.valeurs << (c.nulSiVide ? nulSiVide(t) : SqlValeur(t));
+    }
+    return l;
+}
+
+// Writes the rows of one target and counts in the result what was inserted, skipped or refused.
+class EcritureImport {
+public:
+    EcritureImport(DatabaseService& db, const ImportService::Cible& cible, QString operation, ImportResult& r)
+        : db_(db), cible_(cible), operation_(std::move(operation)), r_(r) {
+        QStringList colonnes;
+        for (const Champ& c : cible.champs) colonnes << QString::fromLatin1(c.colonne);
+        colonnes_ = colonnes.join(QStringLiteral(", "));
+    }
+
+    // A batch in one statement: the ids already present are left out first; any refusal of the
+    // statement (which then wrote nothing) sends the batch through the record-by-record road, which
+    // names the failing records.
+    void lot(const QList<LigneImport>& lot) {
+        if (lot.isEmpty()) return;
+        try {
+            QSet<qint64> presents = idsPresents(lot);
+            SqlParams p;
+            QStringList tuples;
+            int ignores = 0;
+            for (qsizetype i = 0; i < lot.size(); ++i) {
+                const LigneImport& l = lot.at(i);
+                if (l.id && presents.contains(*l.id)) {
+                    ++ignores;
+                    continue;
+                }
+                if (l.id) presents.insert(*l.id);  // a second record with the same id is skipped too
+                QStringList noms;
+                const QString prefixe = QStringLiteral("r%1_").arg(i);
+                p.insert(prefixe + QStringLiteral("id"), l.id ? SqlValeur(*l.id) : SqlValeur());
+                noms << QLatin1Char(':') + prefixe + QStringLiteral("id");
+                for (qsizetype k = 0; k < cible_.champs.size(); ++k) {
+                    const QString n = prefixe + QLatin1String(cible_.champs.at(k).parametre);
+                    p.insert(n, l.valeurs.at(k));
+                    noms << QLatin1Char(':') + n;
+                }
+                tuples << QLatin1Char('(') + noms.join(QStringLiteral(", ")) + QStringLiteral(", 1)");
+            }
+            quint64 ecrits = 0;
+            if (!tuples.isEmpty())
+                ecrits = db_.query(QStringLiteral("INSERT INTO %1 (id, %2, actif) VALUES %3")
+                                       .arg(cible_.table, colonnes_, tuples.join(QStringLiteral(", "))),
+                                   p)
+                             .lignesAffectees;
+            r_.inseres += int(ecrits);
+            r_.ignores += ignores;
+        } catch (const DbErreur& e) {
+            if (e.peutAvoirPrisEffet()) {
+                // The batch may or may not stand: each record says so rather than risk a double.
+                journal::erreur(operation_, e);
+                for (const LigneImport& l : lot) refus(l, e);
+                return;
+            }
+            unParUn(lot);
+        }
+    }
+
+private:
+    QSet<qint64> idsPresents(const QList<LigneImport>& lot) {
+        QList<qint64> ids;
+        for (const LigneImport& l : lot)
+            if (l.id) ids << *l.id;
+        QSet<qint64> presents;
+        if (ids.isEmpty()) return presents;
+        SqlParams p;
+        const QString liste = listeParametres(QStringLiteral("i"), ids, p);
+        for (const DbLigne& d :
+             db_.query(QStringLiteral("SELECT id FROM %1 WHERE id IN (%2)").arg(cible_.table, liste), p).lignes)
+            presents.insert(d.entier(QStringLiteral("id")));
+        return presents;
+    }
+
+    void unParUn(const QList<LigneImport>& lot) {
+        for (const LigneImport& l : lot) {
+            SqlParams p;
+            QStringList noms;
+            for (qsizetype k = 0; k < cible_.champs.size(); ++k) {
+                const QString n = QLatin1String(cible_.champs.at(k).parametre);
+                p.insert(n, l.valeurs.at(k));
+                noms << QLatin1Char(':') + n;
+            }
+            QString sql;
+            if (l.id) {
+                p.insert(QStringLiteral("id"), *l.id);
+                // Only an id already present is skipped; any other refusal is the record's error.
+                sql = QStringLiteral(
+                          "INSERT INTO %1 (id, %2, actif) SELECT :id, %3, 1 FROM DUAL "
+                          "WHERE NOT EXISTS (SELECT 1 FROM %1 WHERE id = :id)")
+                          .arg(cible_.table, colonnes_, noms.join(QStringLiteral(", ")));
+            } else {
+                sql = QStringLiteral("INSERT INTO %1 (%2, actif) VALUES (%3, 1)")
+                          .arg(cible_.table, colonnes_, noms.join(QStringLiteral(", ")));
+            }
+            try {
+                if (db_.query(sql, p).lignesAffectees > 0)
+                    ++r_.inseres;
+                else
+                    ++r_.ignores;
+            } catch (const DbErreur& e) {
+                if (l.id && e.code() == 1062) {  // written by another post meanwhile
+                    ++r_.ignores;
+                    continue;
+                }
+                journal::erreur(operation_, e);
+                refus(l, e);
+            } catch (const std::exception& e) {
+                journal::erreur(operation_, e);
+                refus(l, e);
+            }
+        }
+    }
+
+    void refus(const LigneImport& l, const std::exception& e) {
+        r_.erreurs << QStringLiteral("Ligne %1 : %2").arg(l.numero).arg(texteErreur(e));
+    }
+
+    DatabaseService& db_;
+    const ImportService::Cible& cible_;
+    const QString operation_;
+    ImportResult& r_;
+    QString colonnes_;  // the target's columns, in the order of its fields
+};
+
+}  // namespace
+
+ImportService::ImportService(DatabaseService& db, const SessionUtilisateur& session) : db_(db), session_(session) {}
+
+QStringList ImportService::splitLigne(QStringView ligne) {
+    QStringList champs;
+    QString courant;
+    bool entreGuillemets = false;
+    for (qsizetype i = 0; i < ligne.size(); ++i) {
+        const QChar c = ligne[i];
+        if (c == QLatin1Char('"')) {
+            if (entreGuillemets && i + 1 < ligne.size() && ligne[i + 1] == QLatin1Char('"')) {
+                courant += QLatin1Char('"');
+                ++i;
+            } else {
+                entreGuillemets = !entreGuillemets;
+            }
+        } else if (c == QLatin1Char(';') && !entreGuillemets) {
+            champs << courant;
+            courant.clear();
+        } else {
+            courant += c;
+        }
+    }
+    champs << courant;
+    return champs;
+}
+
+QList<ImportService::Enregistrement> ImportService::lireCsv(const QByteArray& contenu) {
+    QStringDecoder decodeur(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString texte = decodeur.decode(contenu);
+    if (decodeur.hasError())
+        throw ErreurMetier(QStringLiteral("le fichier n'est pas en UTF-8 (enregistrez-le au format « CSV UTF-8 »)."));
+    if (texte.startsWith(QChar(0xFEFF))) texte.remove(0, 1);
+    const QList<QStringView> lignes = lignesLogiques(texte);
+    QList<Enregistrement> resultat;
+    if (lignes.size() < 2) return resultat;
+    QStringList entetes = splitLigne(lignes.first());
+    for (QString& e : entetes) e = e.trimmed();
+    for (qsizetype i = 1; i < lignes.size(); ++i) {
+        const QStringView l = lignes.at(i).trimmed();
+        if (l.isEmpty()) continue;
+        resultat << enregistrementLu(entetes, splitLigne(l));
+    }
+    return resultat;
+}
+
+QList<ImportService::Enregistrement> ImportService::lireFichier(const QString& chemin) {
+    if (chemin.endsWith(QLatin1String(".xlsx"), Qt::CaseInsensitive)) {
+        const QList<xlsx::LigneClasseur> lignes = xlsx::lirePremiereFeuille(chemin);
+        QList<Enregistrement> resultat;
+        if (lignes.isEmpty()) return resultat;
+        QStringList entetes = lignes.first().cellules;
+        for (QString& e : entetes) e = e.trimmed();
+        for (qsizetype i = 1; i < lignes.size(); ++i) {
+            QStringList cellules = lignes.at(i).cellules;
+            bool vide = true;
+            for (QString& c : cellules) {
+                c = c.trimmed();
+                if (!c.isEmpty()) vide = false;
+            }
+            if (!vide) resultat << enregistrementLu(entetes, cellules);
+        }
+        return resultat;
+    }
+    QFile f(chemin);
+    if (!f.open(QIODevice::ReadOnly)) throw ErreurMetier(f.errorString());
+    if (f.size() > kTailleCsvMax) throw ErreurMetier(QStringLiteral("le fichier est trop volumineux."));
+    return lireCsv(f.readAll());
+}
+
+QString ImportService::col(const Enregistrement& e, const QStringList& entetes) {
+    for (const QString& h : entetes) {
+        const auto it = e.constFind(h);
+        if (it == e.constEnd()) continue;
+        const QString t = it->trimmed();
+        if (!t.isEmpty()) return t;
+    }
+    return {};
+}
+
+QString ImportService::colOr(const Enregistrement& e, const QStringList& entetes, const QString& defaut) {
+    const QString t = col(e, entetes);
+    return t.isEmpty() ? defaut : t;
+}
+
+QString ImportService::num(const QString& texte) {
+    static const QRegularExpression decimal(QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)$"));
+    QString t = texte.trimmed();
+    if (t.isEmpty()) return QStringLiteral("0");
+    t.replace(QLatin1Char(','), QLatin1Char('.'));
+    if (decimal.match(t).hasMatch()) {
+        if (t.endsWith(QLatin1Char('.'))) t.chop(1);
+        if (t.startsWith(QLatin1Char('.')) || t.startsWith(QLatin1String("-.")) || t.startsWith(QLatin1String("+.")))
+            t.insert(t.indexOf(QLatin1Char('.')), QLatin1Char('0'));
+        return t;
+    }
+    bool ok = false;
+    const double d = t.toDouble(&ok);  // an exponent form
+    if (!ok || !std::isfinite(d)) return QStringLiteral("0");
+    return QString::number(d, 'f', QLocale::FloatingPointShortest);
+}
+
+std::optional<qint64> ImportService::parseId(const QString& texte) {
+    static const QRegularExpression entier(QStringLiteral("^\\+?\\d+$"));
+    const QString t = texte.trimmed();
+    if (!entier.match(t).hasMatch()) return std::nullopt;
+    bool ok = false;
+    const qint64 id = t.toLongLong(&ok);
+    if (!ok || id < 1) return std::nullopt;
+    return id;
+}
+
+ImportResult ImportService::importer(const Cible& cible, const QString& chemin) {
+    droits::exiger(session_, Droit::importCsv, QStringLiteral("d'importer des données"));
+    const QString operation = QStringLiteral("ImportService.") + QLatin1String(cible.operation);
+    QList<Enregistrement> enregistrements;
+    try {
+        enregistrements = lireFichier(chemin);
+    } catch (const std::exception& e) {
+        journal::erreur(operation, e);
+        ImportResult r;
+        r.erreurs << QStringLiteral("Impossible de lire le fichier : ") + texteErreur(e);
+        return r;
+    }
+
+    ImportResult r;
+    EcritureImport ecriture(db_, cible, operation, r);
+    QList<LigneImport> lot;
+    for (qsizetype i = 0; i < enregistrements.size(); ++i) {
+        std::optional<LigneImport> l = ligneImport(cible, enregistrements.at(i), int(i) + 2);
+        if (!l) {
+            ++r.ignores;
+            continue;
+        }
+        lot << *l;
+        if (lot.size() >= kTailleLot) {
+            ecriture.lot(lot);
+            lot.clear();
+        }
+    }
+    ecriture.lot(lot);
+    return r;
+}
+
+ImportResult ImportService::importerProduits(const QString& chemin) {
+    static const Cible cible{"importerProduits",
+                             QStringLiteral("tarifs"),
+                             {
+                                 champTexte("nom", "Nom", "nom"),
+                                 champTexte("reference", "Référence", "reference", true),
+                                 champTexte("categorie", "Catégorie", "categorie", true),
+                                 champTexte("unite", "Unité", "unite"),
+                                 champNombre("prix_achat", "pa", "Prix achat"),
+                                 champNombre("stock_actuel", "sa", "Stock actuel"),
+                                 champNombre("stock_minimum", "sm", "Stock minimum"),
+                                 champNombre("pv_standard", "pv", "PV standard"),
+                                 champNombre("pv_special3", "pv3", "PV spécial 3"),
+                             }};
+    return importer(cible, chemin);
+}
+
+ImportResult ImportService::importerFournisseurs(const QString& chemin) {
+    static const Cible cible{"importerFournisseurs",
+                             QStringLiteral("fournisseurs"),
+                             {
+                                 champTexte("nom", "Nom", "nom"),
+                                 champTexte("contact", "Contact", "contact", true),
+                                 champTexte("telephone", "Téléphone", "telephone", true),
+                                 champTexte("email", "Email", "email", true),
+                                 champTexte("adresse", "Adresse", "adresse", true),
+                                 champTexte("notes", "Notes", "notes", true),
+                             }};
+    return importer(cible, chemin);
+}
+
+ImportResult ImportService::importerClients(const QString& chemin) {
+    static const Cible cible{"importerClients",
+                             QStringLiteral("clients"),
+                             {
+                                 champTexte("nom", "Nom", "nom"),
+                                 champTexte("prenom", "Prénom", "prenom"),
+                                 champTexte("telephone", "Téléphone", "telephone"),
+                                 champTexte("adresse", "Adresse", "adresse"),
+                                 champTexte("type_client", "Type", "type_client", false, QStringLiteral("normal")),
+                             }};
+    return importer(cible, chemin);
+}

@@ -1,0 +1,599 @@
+#include "services/parametres/parametres_service.h"
+
+#include "core/utils/bornes_saisie.h"
+#include "platform/bcrypt.h"
+#include "platform/fichier_image.h"
+#include "platform/journal.h"
+#include "services/auth/auth_service.h"
+#include "services/commun/database_service.h"
+#include "services/commun/droits_session.h"
+#include "services/commun/session_utilisateur.h"
+
+#include <array>
+
+ParametresService::ParametresService(DatabaseService& db, const SessionUtilisateur& session)
+    : ParametresLecture(db), session_(&session) {}
+
+bool ParametresService::permet(::Droit droit) const { return droits::possede(session_, droit); }
+
+void ParametresService::exiger(::Droit droit, const QString& action) const { droits::exiger(session_, droit, action); }
+
+void ParametresService::exigerCompte(std::optional<QString>& garde, ActionCompte action, bool compteServeur) const {
+    garde = gardeCompte(action, compteServeur);
+    if (!session_ || !session_->userId()) throw DroitRefuseException(QStringLiteral("Aucun utilisateur connecté."));
+    if (!garde)
+        throw DroitRefuseException(
+            action == ActionCompte::creer      ? QStringLiteral("Vous n'avez pas le droit de créer un compte.")
+            : action == ActionCompte::modifier ? QStringLiteral("Vous n'avez pas le droit de modifier ce compte.")
+                                               : QStringLiteral("Vous n'avez pas le droit de supprimer ce compte."));
+}
+
+void ParametresService::exigerAutorise(const QString& role, const QList<int>& permissions,
+                                       const std::optional<CompteStocke>& avant) const {
+    if (!compteAutorise(role, permissions, avant))
+        throw DroitRefuseException(
+            QStringLiteral("Vous ne pouvez pas donner ce rôle ou ces droits, ni changer les vôtres."));
+}
+
+namespace parametres_service_detail {
+
+// Failures are logged under the calling operation's name.
+void signaler(const char* operation, const std::exception& e) {
+    journal::erreur(QStringLiteral("ParametresService.") + QLatin1String(operation), e);
+}
+
+// Maps every row or fails as a whole: nothing when the read or one row fails.
+template <class T>
+std::optional<QList<T>> lireListeOuRien(DatabaseService& db, const QString& sql, const SqlParams& params = {},
+                                        const char* operation = __builtin_FUNCTION()) {
+    try {
+        const DbResultat r = db.query(sql, params);
+        QList<T> out;
+        out.reserve(r.lignes.size());
+        for (const DbLigne& l : r.lignes) out.append(T::fromJson(l));
+        return out;
+    } catch (const std::exception& e) {
+        signaler(operation, e);
+        return std::nullopt;
+    }
+}
+
+// As lireListeOuRien; one unreadable row empties the list.
+template <class T>
+QList<T> lireListe(DatabaseService& db, const QString& sql, const SqlParams& params = {},
+                   const char* operation = __builtin_FUNCTION()) {
+    return lireListeOuRien<T>(db, sql, params, operation).value_or(QList<T>{});
+}
+
+bool executer(DatabaseService& db, const QString& sql, const SqlParams& params,
+              const char* operation = __builtin_FUNCTION()) {
+    try {
+        db.query(sql, params);
+        return true;
+    } catch (const std::exception& e) {
+        signaler(operation, e);
+        return false;
+    }
+}
+
+// A record with id 0 is new and inserted; any other is updated by its id.
+bool enregistrer(DatabaseService& db, qint64 id, const QString& insertion, const QString& modification,
+                 SqlParams params, const char* operation = __builtin_FUNCTION()) {
+    if (id == 0) return executer(db, insertion, params, operation);
+    params.insert(QStringLiteral("id"), id);
+    return executer(db, modification, params, operation);
+}
+
+// True only when the statement reached a row (found rows are counted, so rewriting equal values
+// still counts).
+bool executerSurUneLigne(DatabaseService& db, const QString& sql, const SqlParams& params,
+                         const char* operation = __builtin_FUNCTION()) {
+    try {
+        return db.query(sql, params).lignesAffectees > 0;
+    } catch (const std::exception& e) {
+        signaler(operation, e);
+        return false;
+    }
+}
+
+std::optional<QString> ouRien(const QString& t) { return t.isEmpty() ? std::nullopt : std::optional<QString>(t); }
+
+}  // namespace parametres_service_detail
+
+namespace ps_detail = parametres_service_detail;
+
+// ---------------------------------------------------------------- shop record
+
+ConfigCave ParametresLecture::getConfig() const {
+    try {
+        const DbResultat r = db_.query(QStringLiteral("SELECT * FROM boutiques LIMIT 1"));
+        if (r.lignes.isEmpty()) return ConfigCave::_configVide();
+        return ConfigCave::fromJson(r.lignes.first());
+    } catch (const std::exception& e) {
+        ps_detail::signaler(__func__, e);
+        return ParametresService::_configEchouee();
+    }
+}
+
+ConfigCave ParametresService::_configEchouee() {
+    ConfigCave c = ConfigCave::_configVide();
+    c.lectureEchouee_ = true;
+    return c;
+}
+
+bool ParametresService::sauvegarderConfig(const ConfigCave& c) const {
+    // Saved after a failed read, the defaults would overwrite the shop's record.
+    if (c.lectureEchouee()) return false;
+    const SqlParams p{
+        {"nom", c.nom},
+        {"adresse", c.adresse},
+        {"ville", c.ville},
+        {"pays", c.pays},
+        {"telephone", c.telephone},
+        {"mobile1", c.mobile1},
+        {"mobile2", c.mobile2},
+        {"mobile3", c.mobile3},
+        {"email", c.email},
+        {"site_web", c.siteWeb},
+        {"devise", c.devise},
+        {"taux_tva", c.tauxTva},
+        {"rccm", c.rccm},
+        {"ifu", c.ifu},
+        {"num_autorisation", c.numAutorisation},
+        {"regime_fiscal", c.regimeFiscal},
+        {"format_facture", c.formatFacture},
+        {"signataire", c.signataire},
+        {"entete_facture", c.enteteFacture},
+        {"mentions_legales", c.mentionsLegales},
+        {"logo_sur_tickets", c.logoSurTickets},
+        {"logo_sur_pdf", c.logoSurPdf},
+        {"remise_activee", c.remiseActivee},
+        {"remise_defaut_pct", c.remiseDefautPct},
+        {"magasin_actif", c.magasinActif},
+        {"images_produits_actives", c.imagesProduitsActives},
+        {"routage_caisse", c.routageCaisse},
+        {"caissier_unique_actif", c.caissierUniqueActif},
+        {"vente_lot_activee", c.venteEnLotActivee},
+        {"vente_lot_visible_pour", c.venteEnLotVisiblePour},
+        {"vente_lot_coche_defaut", c.venteEnLotCocheParDefaut},
+        {"vente_lot_produits_sans_casier", c.venteEnLotProduitsSansCasier},
+        {"affichage_stock_reserve", c.affichageStockReserve},
+        {"autoriser_vente_stock_reserve", c.autoriserVenteStockReserve},
+        {"affichage_stock_type", c.affichageStockType},
+        {"seuil_stock_minimum_defaut", c.seuilStockMinimumDefaut},
+        {"mobile_money_actif", c.mobileMoneyActif},
+        {"carte_actif", c.carteActif},
+        {"qte_casier_actif", c.qteCasierActif},
+        {"avoir_monnaie_validite_valeur", c.avoirMonnaieValiditeValeur},
+        {"avoir_monnaie_validite_unite", c.avoirMonnaieValiditeUnite},
+        {"avoir_boisson_validite_valeur", c.avoirBoissonValiditeValeur},
+        {"avoir_boisson_validite_unite", c.avoirBoissonValiditeUnite},
+    };
+    // Each page writes only the columns of the rights its user holds; the others keep their stored
+    // value, so a page can neither change nor overwrite with stale values what its user may not edit.
+    struct Groupe {
+        ::Droit droit;
+        const char* colonnes;
+    };
+    static const std::array<Groupe, 4> groupes{{
+        {::Droit::boutiqueInformations,
+         "nom adresse ville pays telephone mobile1 mobile2 mobile3 email site_web devise taux_tva rccm ifu "
+         "num_autorisation regime_fiscal format_facture signataire entete_facture mentions_legales "
+         "logo_sur_tickets logo_sur_pdf"},
+        {::Droit::parametresVente,
+         "remise_activee remise_defaut_pct routage_caisse vente_lot_activee vente_lot_visible_pour "
+         "vente_lot_coche_defaut vente_lot_produits_sans_casier affichage_stock_reserve "
+         "autoriser_vente_stock_reserve affichage_stock_type mobile_money_actif carte_actif "
+         "avoir_monnaie_validite_valeur avoir_monnaie_validite_unite avoir_boisson_validite_valeur "
+         "avoir_boisson_validite_unite"},
+        {::Droit::parametresStock, "magasin_actif images_produits_actives seuil_stock_minimum_defaut qte_casier_actif"},
+        {::Droit::caisses, "caissier_unique_actif"},
+    }};
+    QStringList affectations;
+    SqlParams retenus;
+    for (const Groupe& g : groupes) {
+        if (!droits::possede(session_, g.droit)) continue;
+        for (const QString& col : QString::fromLatin1(g.colonnes).split(u' ')) {
+            affectations << QStringLiteral("%1=:%1").arg(col);
+            retenus.insert(col, p.value(col));
+        }
+    }
+    if (affectations.isEmpty()) {
+        if (!session_ || !session_->userId()) throw DroitRefuseException(QStringLiteral("Aucun utilisateur connecté."));
+        throw DroitRefuseException(QStringLiteral("Vous n'avez pas le droit de modifier les paramètres."));
+    }
+    // The numbers written, held to their columns: taux_tva and remise_defaut_pct DECIMAL(6,2),
+    // seuil_stock_minimum_defaut DECIMAL(12,3).
+    const struct {
+        const char* colonne;
+        const char* champ;
+        double valeur;
+        int precision;
+        int decimales;
+    } nombres[] = {{"taux_tva", "Taux de TVA", c.tauxTva, 6, 2},
+                   {"remise_defaut_pct", "Remise par défaut", c.remiseDefautPct, 6, 2},
+                   {"seuil_stock_minimum_defaut", "Stock minimum par défaut", c.seuilStockMinimumDefaut, 12, 3}};
+    for (const auto& n : nombres)
+        if (retenus.contains(QString::fromLatin1(n.colonne)))
+            if (const auto refus = bornes::refusNombre(QString::fromUtf8(n.champ), n.valeur, n.precision, n.decimales))
+                throw ErreurMetier(*refus);
+    return ps_detail::executerSurUneLigne(
+        db_, QStringLiteral("UPDATE boutiques SET %1 WHERE id = 1").arg(affectations.join(QStringLiteral(", "))),
+        retenus);
+}
+
+std::optional<QString> ParametresService::uploadLogo(const QByteArray& octets) const {
+    exiger(::Droit::boutiqueInformations, QStringLiteral("de modifier les informations de la boutique"));
+    if (octets.isEmpty() || octets.size() > kTailleMaxLogo) return std::nullopt;
+    const QString base64 = QString::fromLatin1(octets.toBase64());
+    if (!ps_detail::executerSurUneLigne(
+            db_, QStringLiteral("UPDATE boutiques SET logo_data=:data, logo_url=NULL WHERE id=1"), {{"data", base64}}))
+        return std::nullopt;
+    return base64;
+}
+
+bool ParametresService::supprimerLogo() const {
+    exiger(::Droit::boutiqueInformations, QStringLiteral("de modifier les informations de la boutique"));
+    try {
+        const DbResultat r = db_.query(QStringLiteral("SELECT logo_url FROM boutiques WHERE id=1"));
+        const QString url = r.lignes.isEmpty() ? QString() : r.lignes.first().texte(QStringLiteral("logo_url"));
+        // The stored path is shared by every post: only an image file of our own pictures folder may
+        // be deleted; any other path only loses its column.
+        if (!url.isEmpty() && !url.startsWith(QLatin1String("http"))) fichier_image::supprimerSiImage(url);
+        return db_.query(QStringLiteral("UPDATE boutiques SET logo_url=NULL, logo_data=NULL WHERE id=1"))
+                   .lignesAffectees > 0;
+    } catch (const std::exception& e) {
+        ps_detail::signaler(__func__, e);
+        return false;
+    }
+}
+
+std::optional<QString> ParametresLecture::getPosteMaitreSauvegarde() const {
+    try {
+        const DbResultat r = db_.query(QStringLiteral("SELECT sauvegarde_poste_maitre FROM boutiques WHERE id=1"));
+        if (r.lignes.isEmpty()) return std::nullopt;
+        return ps_detail::ouRien(r.lignes.first().texte(QStringLiteral("sauvegarde_poste_maitre")));
+    } catch (const std::exception& e) {
+        ps_detail::signaler(__func__, e);
+        return std::nullopt;
+    }
+}
+
+bool ParametresService::definirPosteMaitreSauvegarde(const QString& nomHote) const {
+    exiger(::Droit::sauvegarde, QStringLiteral("de désigner le poste des sauvegardes"));
+    return ps_detail::executerSurUneLigne(
+        db_, QStringLiteral("UPDATE boutiques SET sauvegarde_poste_maitre=:nom WHERE id=1"), {{"nom", nomHote}});
+}
+
+// ---------------------------------------------------------------- reference lists
+
+QList<Caisse> ParametresLecture::getCaisses(bool activesSeulement) const {
+    return lireCaisses(activesSeulement).value_or(QList<Caisse>{});
+}
+
+std::optional<QList<Caisse>> ParametresLecture::lireCaisses(bool activesSeulement) const {
+    return ps_detail::lireListeOuRien<Caisse>(
+        db_, activesSeulement ? QStringLiteral("SELECT * FROM caisses WHERE actif = 1 ORDER BY nom")
+                              : QStringLiteral("SELECT * FROM caisses  ORDER BY nom"));
+}
+
+bool ParametresService::sauvegarderCaisse(const Caisse& c) const {
+    if (c.id == 0)
+        exiger(::Droit::nouvelleCaisse, QStringLiteral("de créer une caisse"));
+    else
+        exiger(::Droit::modifierCaisse, QStringLiteral("de modifier une caisse"));
+    return ps_detail::enregistrer(db_, c.id, QStringLiteral("INSERT INTO caisses (nom, actif) VALUES (:nom, :actif)"),
+                                  QStringLiteral("UPDATE caisses SET nom=:nom, actif=:actif WHERE id=:id"),
+                                  {{"nom", c.nom}, {"actif", c.actif}});
+}
+
+bool ParametresService::toggleActifCaisse(qint64 id, bool actif) const {
+    exiger(::Droit::modifierCaisse, QStringLiteral("de modifier une caisse"));
+    return ps_detail::executer(db_, QStringLiteral("UPDATE caisses SET actif=:actif WHERE id=:id"),
+                               {{"actif", actif}, {"id", id}});
+}
+
+QList<Emballage> ParametresLecture::getEmballages() const {
+    return ps_detail::lireListe<Emballage>(db_, QStringLiteral("SELECT * FROM emballages ORDER BY nom"));
+}
+
+bool ParametresService::sauvegarderEmballage(const Emballage& e) const {
+    exiger(::Droit::emballages, QStringLiteral("de modifier les emballages"));
+    // emballages.valeur: DECIMAL(12,2)
+    if (const auto refus = bornes::refusMontant(QStringLiteral("Valeur"), e.valeur, 12)) throw ErreurMetier(*refus);
+    return ps_detail::enregistrer(
+        db_, e.id,
+        QStringLiteral("INSERT INTO emballages (nom, type, valeur, actif, livrable) "
+                       "VALUES (:nom, :type, :valeur, :actif, :livrable)"),
+        QStringLiteral("UPDATE emballages SET nom=:nom, type=:type, valeur=:valeur, actif=:actif, "
+                       "livrable=:livrable WHERE id=:id"),
+        {{"nom", e.nom}, {"type", e.type}, {"valeur", e.valeur}, {"actif", e.actif}, {"livrable", e.livrable}});
+}
+
+bool ParametresService::supprimerEmballage(qint64 id) const {
+    exiger(::Droit::emballages, QStringLiteral("de modifier les emballages"));
+    return ps_detail::executer(db_, QStringLiteral("DELETE FROM emballages WHERE id=:id"), {{"id", id}});
+}
+
+QList<Banque> ParametresLecture::getBanques() const {
+    return ps_detail::lireListe<Banque>(db_, QStringLiteral("SELECT * FROM banques ORDER BY nom"));
+}
+
+bool ParametresService::sauvegarderBanque(const Banque& b) const {
+    exiger(::Droit::boutiqueBanques, QStringLiteral("de modifier les banques"));
+    return ps_detail::enregistrer(db_, b.id, QStringLiteral("INSERT INTO banques (nom, actif) VALUES (:nom, :actif)"),
+                                  QStringLiteral("UPDATE banques SET nom=:nom, actif=:actif WHERE id=:id"),
+                                  {{"nom", b.nom}, {"actif", b.actif}});
+}
+
+bool ParametresService::supprimerBanque(qint64 id) const {
+    exiger(::Droit::boutiqueBanques, QStringLiteral("de modifier les banques"));
+    // One transaction: a refused bank delete keeps the bank's accounts.
+    try {
+        db_.transaction([&](SqlExecuteur& c) {
+            c.executer(QStringLiteral("DELETE FROM comptes_bancaires WHERE banque_id=:id"), {{"id", id}});
+            c.executer(QStringLiteral("DELETE FROM banques WHERE id=:id"), {{"id", id}});
+        });
+        return true;
+    } catch (const std::exception& e) {
+        ps_detail::signaler(__func__, e);
+        return false;
+    }
+}
+
+QList<CompteBancaire> ParametresLecture::getComptesBancaires() const {
+    return ps_detail::lireListe<CompteBancaire>(
+        db_, QStringLiteral("SELECT * FROM comptes_bancaires ORDER BY banque_id, intitule"));
+}
+
+bool ParametresService::sauvegarderCompteBancaire(const CompteBancaire& c) const {
+    exiger(::Droit::boutiqueBanques, QStringLiteral("de modifier les banques"));
+    if (c.id == 0)
+        return ps_detail::executer(
+            db_,
+            QStringLiteral("INSERT INTO comptes_bancaires (banque_id, intitule, numero_compte, actif) "
+                           "VALUES (:bid, :int, :num, :actif)"),
+            {{"bid", c.banqueId}, {"int", c.intitule}, {"num", c.numeroCompte}, {"actif", c.actif}});
+    return ps_detail::executer(
+        db_,
+        QStringLiteral("UPDATE comptes_bancaires SET intitule=:int, numero_compte=:num, actif=:actif "
+                       "WHERE id=:id"),
+        {{"int", c.intitule}, {"num", c.numeroCompte}, {"actif", c.actif}, {"id", c.id}});
+}
+
+bool ParametresService::supprimerCompteBancaire(qint64 id) const {
+    exiger(::Droit::boutiqueBanques, QStringLiteral("de modifier les banques"));
+    return ps_detail::executer(db_, QStringLiteral("DELETE FROM comptes_bancaires WHERE id=:id"), {{"id", id}});
+}
+
+QList<CodePaiementMobile> ParametresLecture::getCodesPaiementMobile() const {
+    return ps_detail::lireListe<CodePaiementMobile>(
+        db_, QStringLiteral("SELECT * FROM codes_paiement_mobile ORDER BY libelle"));
+}
+
+bool ParametresService::sauvegarderCodePaiementMobile(const CodePaiementMobile& c) const {
+    exiger(::Droit::parametresVente, QStringLiteral("de modifier les paramètres de vente"));
+    return ps_detail::enregistrer(
+        db_, c.id,
+        QStringLiteral("INSERT INTO codes_paiement_mobile (libelle, code, detenteur, actif) "
+                       "VALUES (:lib, :code, :det, :actif)"),
+        QStringLiteral("UPDATE codes_paiement_mobile SET libelle=:lib, code=:code, detenteur=:det, "
+                       "actif=:actif WHERE id=:id"),
+        {{"lib", c.libelle}, {"code", c.code}, {"det", c.detenteur}, {"actif", c.actif}});
+}
+
+bool ParametresService::supprimerCodePaiementMobile(qint64 id) const {
+    exiger(::Droit::parametresVente, QStringLiteral("de modifier les paramètres de vente"));
+    return ps_detail::executer(db_, QStringLiteral("DELETE FROM codes_paiement_mobile WHERE id=:id"), {{"id", id}});
+}
+
+// ---------------------------------------------------------------- accounts
+
+std::optional<QString> ParametresService::gardeCompte(ActionCompte action, bool compteServeur) const {
+    if (!session_ || !session_->userId()) return std::nullopt;
+    const ::Droit droit = action == ActionCompte::creer      ? ::Droit::nouvelUtilisateur
+                          : action == ActionCompte::modifier ? ::Droit::modifierUtilisateur
+                                                             : ::Droit::supprimerUtilisateur;
+    if (permet(droit)) {
+        // An administrator's account is never deleted from the users page, nor changed by anyone but
+        // an administrator; the support account is never changed here at all.
+        if (action == ActionCompte::supprimer || !session_->estAdmin())
+            return QStringLiteral("COALESCE(role, '') NOT IN ('admin', 'super_admin')");
+        return QStringLiteral("COALESCE(role, '') <> 'super_admin'");
+    }
+    if (compteServeur && permet(::Droit::serveurs)) return QStringLiteral("role = 'serveur'");
+    return std::nullopt;
+}
+
+namespace parametres_service_detail {
+
+// The rights an account holds: its own list, or its role's defaults while the list is empty. The
+// modules every account opens (0, 13) and the waiters' own module (14) are left out.
+QSet<int> droitsDuCompte(const QString& role, const QList<int>& permissions) {
+    QSet<int> droits;
+    for (int code = 1; code < 2000; ++code) {
+        if (code == 13 || code == 14) continue;
+        const bool a = permissions.isEmpty() ? (code < 100 ? AuthService::moduleParDefaut(role, code)
+                                                           : AuthService::sousDroitParDefaut(role, code))
+                                             : permissions.contains(code);
+        if (a) droits.insert(code);
+    }
+    return droits;
+}
+
+}  // namespace parametres_service_detail
+
+bool ParametresService::compteAutorise(const QString& role, const QList<int>& permissions,
+                                       const std::optional<CompteStocke>& avant) const {
+    const bool roleAdmin = roles::administrateur(role);
+    const bool etaitAdmin = avant && roles::administrateur(avant->role);
+    // Only an administrator gives the administrator role; the support role is never given here.
+    if (role == u"super_admin" && !(avant && avant->role == u"super_admin")) return false;
+    if (roleAdmin && !etaitAdmin && !session_->estAdmin()) return false;
+    // Nobody changes their own role or rights.
+    if (avant && avant->id == session_->userId() &&
+        (avant->role != role ||
+         ps_detail::droitsDuCompte(avant->role, avant->permissions) != ps_detail::droitsDuCompte(role, permissions)))
+        return false;
+    // Nobody raises an account above their own rights: every right it gains, the editor holds.
+    const QSet<int> deja = avant ? ps_detail::droitsDuCompte(avant->role, avant->permissions) : QSet<int>{};
+    for (const int code : ps_detail::droitsDuCompte(role, permissions)) {
+        if (deja.contains(code)) continue;
+        if (!(code < 100 ? session_->hasAccess(code) : session_->hasSousAccess(code))) return false;
+    }
+    return true;
+}
+
+QList<Utilisateur> ParametresLecture::getUtilisateurs() const {
+    return lireUtilisateurs().value_or(QList<Utilisateur>{});
+}
+
+std::optional<QList<Utilisateur>> ParametresLecture::lireUtilisateurs() const {
+    return ps_detail::lireListeOuRien<Utilisateur>(
+        db_,
+        QStringLiteral("SELECT * FROM utilisateurs WHERE role NOT IN ('super_admin', 'serveur') ORDER BY nom, prenom"));
+}
+
+QList<Utilisateur> ParametresLecture::getServeurs() const {
+    return ps_detail::lireListe<Utilisateur>(
+        db_, QStringLiteral("SELECT * FROM utilisateurs WHERE role = 'serveur' ORDER BY nom, prenom"));
+}
+
+QList<Utilisateur> ParametresLecture::getServeursActifs() const {
+    return ps_detail::lireListe<Utilisateur>(
+        db_, QStringLiteral("SELECT * FROM utilisateurs WHERE role = 'serveur' AND actif = 1 ORDER BY nom, prenom"));
+}
+
+bool ParametresService::sauvegarderUtilisateur(const Utilisateur& u, const std::optional<QString>& motDePasse) const {
+    const bool serveur = u.role == RoleUtilisateur::serveur;
+    const bool creation = u.id == 0;
+    std::optional<QString> garde;
+    exigerCompte(garde, creation ? ActionCompte::creer : ActionCompte::modifier, serveur);
+    SqlParams p{{"nom", u.nom},         {"prenom", u.prenom},
+                {"login", u.login},     {"role", nomRole(u.role)},
+                {"caisse", u.caisseId}, {"perms", Utilisateur::permissionsEnJson(u.permissions)},
+                {"actif", u.actif}};
+    const bool avecMotDePasse = motDePasse && !motDePasse->isEmpty();
+    if (creation && !avecMotDePasse) return false;
+    if (avecMotDePasse) {
+        const auto hash = bcrypt::hacher(*motDePasse);
+        if (!hash) return false;
+        p.insert(QStringLiteral("mdp"), *hash);
+    }
+    if (creation) {
+        exigerAutorise(nomRole(u.role), u.permissions, std::nullopt);
+        return ps_detail::executer(
+            db_,
+            QStringLiteral("INSERT INTO utilisateurs (nom, prenom, login, mot_de_passe, role, caisse_id, "
+                           "permissions, actif) VALUES (:nom, :prenom, :login, :mdp, :role, :caisse, "
+                           ":perms, :actif)"),
+            p);
+    }
+    p.insert(QStringLiteral("id"), u.id);
+    const QString colonnes = avecMotDePasse ? QStringLiteral(
+                                                  "nom=:nom, prenom=:prenom, login=:login, mot_de_passe=:mdp, "
+                                                  "role=:role, caisse_id=:caisse, permissions=:perms, actif=:actif")
+                                            : QStringLiteral(
+                                                  "nom=:nom, prenom=:prenom, login=:login, role=:role, "
+                                                  "caisse_id=:caisse, permissions=:perms, actif=:actif");
+    // The stored role and rights are judged under the row's lock, so the check and the write agree.
+    try {
+        return db_.transaction([&](SqlExecuteur& c) {
+            const DbResultat r = c.executer(
+                QStringLiteral("SELECT role, permissions FROM utilisateurs WHERE id=:id AND %1 FOR UPDATE").arg(*garde),
+                {{"id", u.id}});
+            if (r.lignes.isEmpty()) return false;
+            const CompteStocke avant{
+                u.id, r.lignes.first().texte(QStringLiteral("role")),
+                Utilisateur::_parsePermissions(r.lignes.first().valeur(QStringLiteral("permissions")))};
+            exigerAutorise(nomRole(u.role), u.permissions, avant);
+            return c.executer(QStringLiteral("UPDATE utilisateurs SET %1 WHERE id=:id AND %2").arg(colonnes, *garde), p)
+                       .lignesAffectees > 0;
+        });
+    } catch (const DroitRefuseException&) {
+        throw;
+    } catch (const std::exception& e) {
+        ps_detail::signaler(__func__, e);
+        return false;
+    }
+}
+
+bool ParametresService::toggleActifUtilisateur(qint64 id, bool actif) const {
+    std::optional<QString> garde;
+    exigerCompte(garde, ActionCompte::modifier, true);
+    return ps_detail::executerSurUneLigne(
+        db_, QStringLiteral("UPDATE utilisateurs SET actif=:actif WHERE id=:id AND %1").arg(*garde),
+        {{"actif", actif}, {"id", id}});
+}
+
+bool ParametresService::supprimerUtilisateur(qint64 id) const {
+    std::optional<QString> garde;
+    exigerCompte(garde, ActionCompte::supprimer, true);
+    return ps_detail::executerSurUneLigne(
+        db_, QStringLiteral("DELETE FROM utilisateurs WHERE id=:id AND %1").arg(*garde), {{"id", id}});
+}
+
+bool ParametresService::convertirUtilisateur(qint64 id, RoleUtilisateur role, std::optional<qint64> caisseId,
+                                             const QList<int>& permissions) const {
+    std::optional<QString> garde;
+    exigerCompte(garde, ActionCompte::creer, false);
+    // A waiter holds no right of the others: the new role's rights are all gained.
+    exigerAutorise(nomRole(role), permissions, std::nullopt);
+    return ps_detail::executerSurUneLigne(
+        db_,
+        QStringLiteral("UPDATE utilisateurs SET role=:role, caisse_id=:caisse, permissions=:perms "
+                       "WHERE id=:id AND role='serveur'"),
+        {{"role", nomRole(role)},
+         // A register for whoever may sell: a cashier, or any account holding the till's right.
+         {"caisse", role == RoleUtilisateur::caissier || permissions.contains(codeDroit(Droit::venteEncaisser))
+                        ? caisseId
+                        : std::nullopt},
+         {"perms", Utilisateur::permissionsEnJson(permissions)},
+         {"id", id}});
+}
+
+QString ParametresLecture::_isoDate(const QDate& jour) {
+    return QStringLiteral("%1-%2-%3")
+        .arg(jour.year(), 4, 10, QLatin1Char('0'))
+        .arg(jour.month(), 2, 10, QLatin1Char('0'))
+        .arg(jour.day(), 2, 10, QLatin1Char('0'));
+}
+
+QSet<qint64> ParametresLecture::getPresenceDuJour(const QDate& jour) const {
+    try {
+        const DbResultat r =
+            db_.query(QStringLiteral("SELECT serveur_id FROM serveurs_presence WHERE date = :d AND present = 1"),
+                      {{"d", _isoDate(jour)}});
+        QSet<qint64> ids;
+        for (const DbLigne& l : r.lignes) {
+            bool ok = false;
+            const qint64 id = l.texte(QStringLiteral("serveur_id")).toLongLong(&ok);
+            if (!ok) return {};
+            ids.insert(id);
+        }
+        return ids;
+    } catch (const std::exception& e) {
+        ps_detail::signaler(__func__, e);
+        return {};
+    }
+}
+
+bool ParametresService::marquerPresence(qint64 serveurId, const QDate& jour, bool present,
+                                        const QString& serveurNom) const {
+    // The presence is marked in the signed-in user's name only.
+    exiger(::Droit::presenceServeurs, QStringLiteral("de marquer la présence des serveurs"));
+    const qint64 marqueParId = *session_->userId();
+    const QString marqueParNom = session_->userNomComplet();
+    return ps_detail::executer(
+        db_,
+        QStringLiteral("INSERT INTO serveurs_presence (serveur_id, serveur_nom_cache, date, present, marque_par, "
+                       "marque_par_nom_cache, marque_le) VALUES (:sid, :snom, :d, :p, :mp, :mpnom, NOW()) "
+                       "ON DUPLICATE KEY UPDATE present = :p, marque_par = :mp, marque_par_nom_cache = :mpnom, "
+                       "marque_le = NOW()"),
+        {{"sid", serveurId},
+         {"snom", ps_detail::ouRien(serveurNom)},
+         {"d", _isoDate(jour)},
+         {"p", present},
+         {"mp", marqueParId},
+         {"mpnom", ps_detail::ouRien(marqueParNom)}});
+}
