@@ -189,7 +189,7 @@ TEST(Mouvements, ChaqueSourceDevientUnMouvement) {
     const MouvementClient remboursement =
         MouvementClient::depuisVersement(DbLigne::depuis({{"id", "1"}, {"montant", "-2000.00"}}));
     EXPECT_EQ(remboursement.creance, Montant::unites(2000));
-    EXPECT_TRUE(remboursement.createdAt.isValid());  // NULL date: the time of reading
+    EXPECT_FALSE(remboursement.createdAt.isValid());  // a NULL date stays missing, never the time of reading
     EXPECT_EQ(MouvementClient::libelleMode(QStringLiteral("mixte")), "mixte");
     EXPECT_EQ(MouvementClient::libelleMode(QStringLiteral("mobile")), "Mobile");
 }

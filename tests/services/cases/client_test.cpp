@@ -78,10 +78,9 @@ TEST(VersementClientLecture, ModeParDefautEtRemboursementNegatif) {
     EXPECT_EQ(v.createdAt, QDateTime(QDate(2026, 3, 4), QTime(10, 20, 30)));
 }
 
-TEST(VersementClientLecture, DateIlisibleDonneMaintenant) {
-    const QDateTime avant = QDateTime::currentDateTime().addSecs(-1);
+TEST(VersementClientLecture, DateIlisibleResteAbsente) {
     const auto v = VersementClient::fromJson(DbLigne::depuis({{"created_at", QStringLiteral("hier")}}));
-    EXPECT_GE(v.createdAt, avant);
+    EXPECT_FALSE(v.createdAt.isValid());
 }
 
 struct CasReste {

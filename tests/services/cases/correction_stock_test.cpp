@@ -119,12 +119,11 @@ TEST(CorrectionStockRecord, LectureAvecSesDefauts) {
     EXPECT_EQ(pendante.created_at, QDateTime(QDate(2024, 3, 5), QTime(20, 15)));
     EXPECT_FALSE(pendante.arret_id.has_value());
 
-    const QDateTime avant = QDateTime::currentDateTime().addSecs(-1);
     const auto illisible = CorrectionStock::fromJson(DbLigne::depuis(
         {{"id", "x"}, {"ecart_financier", std::nullopt}, {"created_at", "pas une date"}, {"arret_id", "4"}}));
     EXPECT_EQ(illisible.id, 0);
     EXPECT_TRUE(illisible.ecart_financier.estNul());
-    EXPECT_GE(illisible.created_at, avant);
+    EXPECT_FALSE(illisible.created_at.isValid());
     EXPECT_EQ(illisible.arret_id, 4);
 
     const auto nonComptee = CorrectionStockLigne::fromJson(DbLigne::depuis(

@@ -146,7 +146,7 @@ TEST_F(FileImpression, UneLigneAuNumeroIllisibleVideLaLecture) {
     EXPECT_EQ(j.clientNom, u"Client de passage");
     EXPECT_FALSE(j.erreur);
     EXPECT_FALSE(j.imprimeAt);
-    EXPECT_TRUE(j.createdAt.isValid());
+    EXPECT_FALSE(j.createdAt.isValid());
 }
 
 struct CasType {
