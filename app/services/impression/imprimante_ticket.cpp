@@ -104,8 +104,7 @@ ResultatImpression ImprimantePoste::testerFactureSecondaire(const QString& nomBo
                    (erreur.isEmpty() ? QStringLiteral("travail refusé") : erreur);
         return std::nullopt;
     } catch (const std::exception& e) {
-        journal::erreur("ImprimantePoste.testerFactureSecondaire", e);
-        return QStringLiteral("Erreur impression : ") + texteErreur(e);
+        return echec("ImprimantePoste.testerFactureSecondaire", e, QStringLiteral("Erreur impression : "));
     }
 }
 
