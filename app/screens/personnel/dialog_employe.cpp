@@ -136,7 +136,26 @@ void DialogEmploye::construireFormulaire() {
     auto* v = new QVBoxLayout(form);
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(10);
+    construireChamps();
+    construireIdentite(form, v, cote);
+    v->addWidget(personnelui::champ(QStringLiteral("Adresse"), adresse_, form));
+    construireDateEmbauche(form, v);
+    v->addWidget(personnelui::champ(QStringLiteral("Salaire de base"), salaire_, form));
+    construireCompte(form, v);
 
+    v->addWidget(_sectionCatalogue(false));
+    v->addWidget(_sectionCatalogue(true));
+    v->addWidget(personnelui::champ(QStringLiteral("Notes"), notes_, form));
+
+    auto* defile = new ScrollableAvecFleches(form, QMargins(0, 0, 14, 0), pile_);
+    const int haut = window() ? std::min(560, std::max(260, window()->height() - 190)) : 560;
+    defile->setFixedHeight(haut);
+    pile_->addWidget(defile);
+    pile_->setCurrentWidget(defile);
+}
+
+// The text fields, filled from the employee being changed.
+void DialogEmploye::construireChamps() {
     nom_ = new QLineEdit;
     nom_->setObjectName(QStringLiteral("nomEmploye"));
     prenom_ = new QLineEdit;
@@ -158,7 +177,10 @@ void DialogEmploye::construireFormulaire() {
     }
     nom_->installEventFilter(this);
     prenom_->installEventFilter(this);
+}
 
+// Name, first name, telephone and post: two columns on a wide dialog.
+void DialogEmploye::construireIdentite(QWidget* form, QVBoxLayout* v, bool cote) {
     auto* grille = new QGridLayout;
     grille->setHorizontalSpacing(12);
     grille->setVerticalSpacing(10);
@@ -197,8 +219,9 @@ void DialogEmploye::construireFormulaire() {
         grille->addWidget(champPoste, 3, 0);
     }
     v->addLayout(grille);
-    v->addWidget(personnelui::champ(QStringLiteral("Adresse"), adresse_, form));
+}
 
+void DialogEmploye::construireDateEmbauche(QWidget* form, QVBoxLayout* v) {
     date_ = new QPushButton(form);
     date_->setObjectName(QStringLiteral("dateEmbauche"));
     date_->setProperty("variante", "contour");
@@ -219,9 +242,10 @@ void DialogEmploye::construireFormulaire() {
     });
     v->addWidget(date_);
     definirDateEmbauche(dateEmbauche_.value_or(QDate()));
-    v->addWidget(personnelui::champ(QStringLiteral("Salaire de base"), salaire_, form));
+}
 
-    // The account box: the base of the tier bonuses.
+// The account box: the base of the tier bonuses.
+void DialogEmploye::construireCompte(QWidget* form, QVBoxLayout* v) {
     auto* compteBoite = new QFrame(form);
     compteBoite->setObjectName(QStringLiteral("boiteCompteLie"));
     auto* vc = new QVBoxLayout(compteBoite);
@@ -250,16 +274,6 @@ void DialogEmploye::construireFormulaire() {
     vc->addWidget(caTotal_);
     v->addWidget(compteBoite);
     montrerCompte();
-
-    v->addWidget(_sectionCatalogue(false));
-    v->addWidget(_sectionCatalogue(true));
-    v->addWidget(personnelui::champ(QStringLiteral("Notes"), notes_, form));
-
-    auto* defile = new ScrollableAvecFleches(form, QMargins(0, 0, 14, 0), pile_);
-    const int haut = window() ? std::min(560, std::max(260, window()->height() - 190)) : 560;
-    defile->setFixedHeight(haut);
-    pile_->addWidget(defile);
-    pile_->setCurrentWidget(defile);
 }
 
 QWidget* DialogEmploye::_sectionCatalogue(bool prime) {

@@ -20,6 +20,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QStackedWidget;
+class QVBoxLayout;
 class SectionLignes;
 
 class DialogEmploye : public DialogueSuperpose {
@@ -64,6 +65,10 @@ protected:
 private:
     void _chargerCatalogues();
     void construireFormulaire();
+    void construireChamps();
+    void construireIdentite(QWidget* form, QVBoxLayout* v, bool cote);
+    void construireDateEmbauche(QWidget* form, QVBoxLayout* v);
+    void construireCompte(QWidget* form, QVBoxLayout* v);
     QWidget* _sectionCatalogue(bool prime);
     void montrerSection(bool prime);
     void montrerPostes();

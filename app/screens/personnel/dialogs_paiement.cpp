@@ -92,7 +92,35 @@ DialogPaiementSalaire::DialogPaiementSalaire(QWidget* contexte, ServicesPaiement
     auto* v = new QVBoxLayout(form);
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(10);
+    construireEmploye(form, v);
+    construirePeriode(form, v, aujourdhui);
+    construireMontants(form, v, large);
+    construireDeduction(form, v, mobile, carteActive);
+    construirePrimesEtSanctions(form, v);
 
+    notes_ = new QLineEdit;
+    notes_->setObjectName(QStringLiteral("notesPaiement"));
+    v->addWidget(personnelui::champ(QStringLiteral("Notes"), notes_, form));
+    construireRecapitulatif(form, v);
+
+    auto* defile = new ScrollableAvecFleches(form, QMargins(0, 0, 14, 0), carte());
+    defile->setFixedHeight(std::min(600, std::max(260, (contexte ? contexte->window()->height() : 800) - 190)));
+    contenu()->addWidget(defile);
+    construireActions();
+
+    if (!employes_.isEmpty()) {
+        choisi_ = employes_.first().id;
+        remplirDepuisEmploye();
+        _chargerSanctions();
+        _chargerAvancesDuMois();
+    }
+    _chargerTypesPrimesVariables();
+    montrerPrimes();
+    montrerSanctions();
+    actualiser();
+}
+
+void DialogPaiementSalaire::construireEmploye(QWidget* form, QVBoxLayout* v) {
     employe_ = new QComboBox;
     employe_->setObjectName(QStringLiteral("employePaiement"));
     for (const Employe& e : employes_) employe_->addItem(e.nomComplet(), e.id);
@@ -103,7 +131,9 @@ DialogPaiementSalaire::DialogPaiementSalaire(QWidget* contexte, ServicesPaiement
     solde_->setObjectName(QStringLiteral("soldePaiement"));
     apparence::ton(solde_, apparence::Ton::secondaire);
     v->addWidget(solde_);
+}
 
+void DialogPaiementSalaire::construirePeriode(QWidget* form, QVBoxLayout* v, const QDate& aujourdhui) {
     auto* ligne = new QHBoxLayout;
     ligne->setSpacing(12);
     periodeChamp_ = new QLineEdit;
@@ -118,14 +148,18 @@ DialogPaiementSalaire::DialogPaiementSalaire(QWidget* contexte, ServicesPaiement
     connect(dateChamp_, &ChampDate::choisie, this, &DialogPaiementSalaire::definirDate);
     ligne->addWidget(dateChamp_, 1, Qt::AlignTop);
     v->addLayout(ligne);
+}
 
+void DialogPaiementSalaire::construireMontants(QWidget* form, QVBoxLayout* v, bool large) {
     salaire_ = personnelui::champMontant(QStringLiteral("salairePaiement"));
     primesFixes_ = personnelui::champMontant(QStringLiteral("primesPaiement"));
     indemnites_ = personnelui::champMontant(QStringLiteral("indemnitesPaiement"));
     for (QLineEdit* c : {salaire_, primesFixes_, indemnites_})
         connect(c, &QLineEdit::textChanged, this, &DialogPaiementSalaire::actualiser);
     champsMontants(v, form, large, salaire_, primesFixes_, indemnites_);
+}
 
+void DialogPaiementSalaire::construireDeduction(QWidget* form, QVBoxLayout* v, bool mobile, bool carteActive) {
     auto* ligneDed = new QHBoxLayout;
     ligneDed->setSpacing(12);
     auto* blocDed = new QWidget(form);
@@ -149,7 +183,9 @@ DialogPaiementSalaire::DialogPaiementSalaire(QWidget* contexte, ServicesPaiement
     connect(modeChoix_, &QComboBox::activated, this, [this](int i) { mode_ = modeChoix_->itemData(i).toString(); });
     ligneDed->addWidget(personnelui::champ(QStringLiteral("Mode de paiement"), modeChoix_, form), 1, Qt::AlignTop);
     v->addLayout(ligneDed);
+}
 
+void DialogPaiementSalaire::construirePrimesEtSanctions(QWidget* form, QVBoxLayout* v) {
     attentePrimes_ = new QLabel(QStringLiteral("Calcul des primes variables..."), form);
     apparence::ton(attentePrimes_, apparence::Ton::secondaire);
     v->addWidget(attentePrimes_);
@@ -179,11 +215,9 @@ DialogPaiementSalaire::DialogPaiementSalaire(QWidget* contexte, ServicesPaiement
     lignesSanctions_ = new QVBoxLayout;
     vs->addLayout(lignesSanctions_);
     v->addWidget(boiteSanctions_);
+}
 
-    notes_ = new QLineEdit;
-    notes_->setObjectName(QStringLiteral("notesPaiement"));
-    v->addWidget(personnelui::champ(QStringLiteral("Notes"), notes_, form));
-
+void DialogPaiementSalaire::construireRecapitulatif(QWidget* form, QVBoxLayout* v) {
     auto* recap = new QFrame(form);
     recap->setObjectName(QStringLiteral("recapPaiement"));
     auto* vr = new QVBoxLayout(recap);
@@ -198,11 +232,9 @@ DialogPaiementSalaire::DialogPaiementSalaire(QWidget* contexte, ServicesPaiement
     vr->addWidget(regle);
     net_ = ligneRecap(vr, recap, QStringLiteral("Net à payer"), QStringLiteral("netPaiement"), nullptr, 17, 800);
     v->addWidget(recap);
+}
 
-    auto* defile = new ScrollableAvecFleches(form, QMargins(0, 0, 14, 0), carte());
-    defile->setFixedHeight(std::min(600, std::max(260, (contexte ? contexte->window()->height() : 800) - 190)));
-    contenu()->addWidget(defile);
-
+void DialogPaiementSalaire::construireActions() {
     annuler_ = new QPushButton(QStringLiteral("Annuler"), carte());
     annuler_->setObjectName(QStringLiteral("annulerPaiement"));
     annuler_->setProperty("variante", "texte");
@@ -212,17 +244,6 @@ DialogPaiementSalaire::DialogPaiementSalaire(QWidget* contexte, ServicesPaiement
     connect(payer_, &QPushButton::clicked, this, &DialogPaiementSalaire::_sauvegarder);
     ajouterAction(annuler_);
     ajouterAction(payer_);
-
-    if (!employes_.isEmpty()) {
-        choisi_ = employes_.first().id;
-        remplirDepuisEmploye();
-        _chargerSanctions();
-        _chargerAvancesDuMois();
-    }
-    _chargerTypesPrimesVariables();
-    montrerPrimes();
-    montrerSanctions();
-    actualiser();
 }
 
 const Employe* DialogPaiementSalaire::_employe() const {

@@ -68,6 +68,13 @@ signals:
     void enregistre();
 
 private:
+    void construireEmploye(QWidget* form, QVBoxLayout* v);
+    void construirePeriode(QWidget* form, QVBoxLayout* v, const QDate& aujourdhui);
+    void construireMontants(QWidget* form, QVBoxLayout* v, bool large);
+    void construireDeduction(QWidget* form, QVBoxLayout* v, bool mobile, bool carteActive);
+    void construirePrimesEtSanctions(QWidget* form, QVBoxLayout* v);
+    void construireRecapitulatif(QWidget* form, QVBoxLayout* v);
+    void construireActions();
     void remplirDepuisEmploye();
     void _chargerTypesPrimesVariables();
     void _recalculerPrimesVariables();

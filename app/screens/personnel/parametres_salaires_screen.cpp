@@ -627,7 +627,33 @@ DialogTypePrime::DialogTypePrime(QWidget* contexte, const ParametresSalairesServ
     nom_ = new QLineEdit(type_ ? type_->nom : QString());
     nom_->setObjectName(QStringLiteral("nomTypePrime"));
     v->addWidget(personnelui::champ(QStringLiteral("Nom"), nom_, form));
+    construireModes(form, v);
 
+    montant_ = personnelui::champMontant(QStringLiteral("montantTypePrime"));
+    montant_->setText(type_ ? entier(type_->montant_defaut) : QStringLiteral("0"));
+    blocFixe_ = personnelui::champ(QStringLiteral("Montant par défaut"), montant_, form);
+    v->addWidget(blocFixe_);
+    construireAnciennete(form, v);
+    construirePaliers(form, v);
+    construireCriteres(form, v);
+
+    auto* defile = new ScrollableAvecFleches(form, QMargins(0, 0, 14, 0), carte());
+    defile->setFixedHeight(std::min(440, std::max(220, (contexte ? contexte->window()->height() : 800) - 200)));
+    contenu()->addWidget(defile);
+    construireActions();
+
+    if (type_)
+        mode_ = type_->estAnciennete() ? QStringLiteral("anciennete")
+                : type_->estPaliers()  ? QStringLiteral("paliers")
+                                       : QStringLiteral("fixe");
+    if (type_ && type_->estPaliers()) _chargerPaliers();
+    montrerMode();
+    montrerPaliers();
+    if (!type_) nom_->setFocus();
+}
+
+// The three modes of calculation as one row of segments.
+void DialogTypePrime::construireModes(QWidget* form, QVBoxLayout* v) {
     auto* segments = new QWidget(form);
     segments->setObjectName(QStringLiteral("segmentsMode"));
     auto* hs = new QHBoxLayout(segments);
@@ -647,12 +673,9 @@ DialogTypePrime::DialogTypePrime(QWidget* contexte, const ParametresSalairesServ
         segments_ << b;
     }
     v->addWidget(personnelui::champ(QStringLiteral("Mode de calcul"), segments, form));
+}
 
-    montant_ = personnelui::champMontant(QStringLiteral("montantTypePrime"));
-    montant_->setText(type_ ? entier(type_->montant_defaut) : QStringLiteral("0"));
-    blocFixe_ = personnelui::champ(QStringLiteral("Montant par défaut"), montant_, form);
-    v->addWidget(blocFixe_);
-
+void DialogTypePrime::construireAnciennete(QWidget* form, QVBoxLayout* v) {
     blocAnciennete_ = new QWidget(form);
     auto* va = new QVBoxLayout(blocAnciennete_);
     va->setContentsMargins(0, 0, 0, 0);
@@ -674,7 +697,10 @@ DialogTypePrime::DialogTypePrime(QWidget* contexte, const ParametresSalairesServ
     connect(taux_, &QLineEdit::textChanged, this, [this] { montrerMode(); });
     connect(unite_, &QComboBox::activated, this, [this] { montrerMode(); });
     v->addWidget(blocAnciennete_);
+}
 
+// The tiers' rows, and the line that tells a failed read of them.
+void DialogTypePrime::construirePaliers(QWidget* form, QVBoxLayout* v) {
     blocPaliers_ = new QWidget(form);
     auto* vp = new QVBoxLayout(blocPaliers_);
     vp->setContentsMargins(0, 0, 0, 0);
@@ -699,16 +725,17 @@ DialogTypePrime::DialogTypePrime(QWidget* contexte, const ParametresSalairesServ
     apparence::ton(lecture_, apparence::Ton::erreur);
     lecture_->hide();
     v->addWidget(lecture_);
+}
 
+void DialogTypePrime::construireCriteres(QWidget* form, QVBoxLayout* v) {
     criteres_ = champCriteres(QStringLiteral("criteresTypePrime"), type_ ? type_->criteres : QString(), form);
     criteres_->setPlaceholderText(QStringLiteral("Ex. CA du mois atteint, aucun manquant en caisse…"));
     v->addWidget(personnelui::champ(QStringLiteral("Critères (optionnel)"), criteres_, form));
     v->addWidget(
         noteGrise(QStringLiteral("Purement informatif — le montant/calcul ci-dessus reste seul décisif."), form));
+}
 
-    auto* defile = new ScrollableAvecFleches(form, QMargins(0, 0, 14, 0), carte());
-    defile->setFixedHeight(std::min(440, std::max(220, (contexte ? contexte->window()->height() : 800) - 200)));
-    contenu()->addWidget(defile);
+void DialogTypePrime::construireActions() {
     annuler_ = new QPushButton(QStringLiteral("Annuler"), carte());
     annuler_->setProperty("variante", "texte");
     connect(annuler_, &QPushButton::clicked, this, [this] { fermer(0); });
@@ -717,15 +744,6 @@ DialogTypePrime::DialogTypePrime(QWidget* contexte, const ParametresSalairesServ
     connect(enregistrer_, &QPushButton::clicked, this, &DialogTypePrime::_sauvegarder);
     ajouterAction(annuler_);
     ajouterAction(enregistrer_);
-
-    if (type_)
-        mode_ = type_->estAnciennete() ? QStringLiteral("anciennete")
-                : type_->estPaliers()  ? QStringLiteral("paliers")
-                                       : QStringLiteral("fixe");
-    if (type_ && type_->estPaliers()) _chargerPaliers();
-    montrerMode();
-    montrerPaliers();
-    if (!type_) nom_->setFocus();
 }
 
 void DialogTypePrime::_chargerPaliers() {

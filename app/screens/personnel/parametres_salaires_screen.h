@@ -188,6 +188,11 @@ signals:
     void enregistre();
 
 private:
+    void construireModes(QWidget* form, QVBoxLayout* v);
+    void construireAnciennete(QWidget* form, QVBoxLayout* v);
+    void construirePaliers(QWidget* form, QVBoxLayout* v);
+    void construireCriteres(QWidget* form, QVBoxLayout* v);
+    void construireActions();
     void _chargerPaliers();
     void montrerMode();
     void montrerPaliers();

@@ -139,6 +139,25 @@ void DefectueuxTab::construire() {
     auto* v = new QVBoxLayout(this);
     v->setContentsMargins(16, 10, 16, 10);
     v->setSpacing(10);
+    construireFiltres(v);
+
+    defile_ = miseenpage::zoneDefilante(nullptr, this, Qt::ScrollBarAsNeeded);
+    corps_ = new QWidget(defile_);
+    corps_->setObjectName(QStringLiteral("corpsDefectueux"));
+    defile_->setWidget(corps_);
+    v->addWidget(defile_, 1);
+
+    construireListe();
+    construireDetail();
+    construirePied(v);
+    grilleCorps_ = new QGridLayout(corps_);
+    grilleCorps_->setContentsMargins(0, 0, 0, 0);
+    grilleCorps_->setSpacing(12);
+    disposer();
+    afficher();
+}
+
+void DefectueuxTab::construireFiltres(QVBoxLayout* v) {
     auto* filtres = new QGridLayout();
     filtres->setSpacing(8);
     du_ = operationsstock::boutonDate(this, QStringLiteral("dateDu"));
@@ -177,13 +196,12 @@ void DefectueuxTab::construire() {
     barre->setLayout(filtres);
     filtres->setContentsMargins(0, 0, 0, 0);
     v->addWidget(barre);
+    filtres_ = filtres;
+    actualiser_ = actualiser;
+    nouveau_ = nouveau;
+}
 
-    defile_ = miseenpage::zoneDefilante(nullptr, this, Qt::ScrollBarAsNeeded);
-    corps_ = new QWidget(defile_);
-    corps_->setObjectName(QStringLiteral("corpsDefectueux"));
-    defile_->setWidget(corps_);
-    v->addWidget(defile_, 1);
-
+void DefectueuxTab::construireListe() {
     QVBoxLayout* lv = nullptr;
     panneauListe_ = operationsstock::carte(corps_, QStringLiteral("listeRetraits"), &lv, 8);
     pileListe_ = new QStackedWidget(panneauListe_);
@@ -204,7 +222,9 @@ void DefectueuxTab::construire() {
     pileListe_->addWidget(liste_);
     pileListe_->addWidget(vide);
     lv->addWidget(pileListe_);
+}
 
+void DefectueuxTab::construireDetail() {
     detail_ =
         operationsstock::carteDetail(corps_, QStringLiteral("detailRetrait"), QStringLiteral("DÉTAIL DU RETRAIT"),
                                      QStringLiteral("Cliquez sur un retrait"), QStringLiteral("cliquezRetrait"), false);
@@ -235,7 +255,9 @@ void DefectueuxTab::construire() {
     valeurDetail_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     totaux->addWidget(valeurDetail_, 1, 1);
     fv->addLayout(totaux);
+}
 
+void DefectueuxTab::construirePied(QVBoxLayout* v) {
     auto* pied = new QWidget(this);
     pied->setObjectName(QStringLiteral("piedDefectueux"));
     auto* pg = new QGridLayout(pied);
@@ -247,16 +269,7 @@ void DefectueuxTab::construire() {
     piedValeur_->setObjectName(QStringLiteral("valeurTotalePeriode"));
     apparence::ton(piedValeur_, apparence::Ton::avertissement);
     v->addWidget(pied);
-
-    filtres_ = filtres;
     grillePied_ = pg;
-    actualiser_ = actualiser;
-    nouveau_ = nouveau;
-    grilleCorps_ = new QGridLayout(corps_);
-    grilleCorps_->setContentsMargins(0, 0, 0, 0);
-    grilleCorps_->setSpacing(12);
-    disposer();
-    afficher();
 }
 
 void DefectueuxTab::disposer() {

@@ -84,6 +84,10 @@ protected:
 
 private:
     void construire();
+    void construireFiltres(QVBoxLayout* v);
+    void construireListe();
+    void construireDetail();
+    void construirePied(QVBoxLayout* v);
     void afficher();
     void afficherDetail();
     void disposer();

@@ -144,6 +144,26 @@ void HistoriqueTransfertsScreen::construire() {
     auto* v = new QVBoxLayout(this);
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(0);
+    construireTitre(v);
+
+    auto* corps = new QWidget(this);
+    auto* c = new QVBoxLayout(corps);
+    c->setContentsMargins(16, 10, 16, 10);
+    c->setSpacing(10);
+    v->addWidget(corps, 1);
+
+    construireFiltres(corps, c);
+    auto* centre = new QHBoxLayout();
+    centre->setSpacing(12);
+    construireListe(corps, centre);
+    construireDetail(corps, centre);
+    c->addLayout(centre, 1);
+    construirePied(corps, c);
+    disposer();
+    afficher();
+}
+
+void HistoriqueTransfertsScreen::construireTitre(QVBoxLayout* v) {
     const BarreTitre bt = barreTitre(this, icones::flechesCote, QStringLiteral("Historique des transferts"));
     retour_ = new QToolButton(bt.barre);
     retour_->setObjectName(QStringLiteral("retourListe"));
@@ -164,13 +184,9 @@ void HistoriqueTransfertsScreen::construire() {
     connect(actualiser, &QToolButton::clicked, this, [this] { _charger(); });
     bt.disposition->addWidget(actualiser);
     v->addWidget(bt.barre);
+}
 
-    auto* corps = new QWidget(this);
-    auto* c = new QVBoxLayout(corps);
-    c->setContentsMargins(16, 10, 16, 10);
-    c->setSpacing(10);
-    v->addWidget(corps, 1);
-
+void HistoriqueTransfertsScreen::construireFiltres(QWidget* corps, QVBoxLayout* c) {
     auto* filtres = new QHBoxLayout();
     filtres->setSpacing(8);
     du_ = operationsstock::boutonDate(corps, QStringLiteral("dateDu"));
@@ -198,9 +214,9 @@ void HistoriqueTransfertsScreen::construire() {
     filtres->addWidget(au_);
     filtres->addWidget(recherche_, 1);
     c->addLayout(filtres);
+}
 
-    auto* centre = new QHBoxLayout();
-    centre->setSpacing(12);
+void HistoriqueTransfertsScreen::construireListe(QWidget* corps, QHBoxLayout* centre) {
     QVBoxLayout* lv = nullptr;
     panneauListe_ = operationsstock::carte(corps, QStringLiteral("listeTransferts"), &lv, 8);
     pileListe_ = new QStackedWidget(panneauListe_);
@@ -222,7 +238,9 @@ void HistoriqueTransfertsScreen::construire() {
     pileListe_->addWidget(hoteIndicateur);
     lv->addWidget(pileListe_);
     centre->addWidget(panneauListe_, 1);
+}
 
+void HistoriqueTransfertsScreen::construireDetail(QWidget* corps, QHBoxLayout* centre) {
     detail_ = operationsstock::carteDetail(
         corps, QStringLiteral("detailTransfert"), QStringLiteral("DÉTAIL DU TRANSFERT"),
         QStringLiteral("Cliquez sur un transfert"), QStringLiteral("cliquezTransfert"), true);
@@ -250,8 +268,9 @@ void HistoriqueTransfertsScreen::construire() {
     fv->addWidget(aucuneLigne_);
     fv->addStretch(0);
     centre->addWidget(detail_.carte);
-    c->addLayout(centre, 1);
+}
 
+void HistoriqueTransfertsScreen::construirePied(QWidget* corps, QVBoxLayout* c) {
     pied_ = new QWidget(corps);
     pied_->setObjectName(QStringLiteral("piedTransferts"));
     auto* ph = new QHBoxLayout(pied_);
@@ -274,8 +293,6 @@ void HistoriqueTransfertsScreen::construire() {
     ph->addWidget(textePage_);
     ph->addWidget(suivante_);
     c->addWidget(pied_);
-    disposer();
-    afficher();
 }
 
 void HistoriqueTransfertsScreen::disposer() {

@@ -16,6 +16,7 @@
 #include <optional>
 
 class DatabaseService;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -95,6 +96,11 @@ protected:
 
 private:
     void construire();
+    void construireTitre(QVBoxLayout* v);
+    void construireFiltres(QWidget* corps, QVBoxLayout* c);
+    void construireListe(QWidget* corps, QHBoxLayout* centre);
+    void construireDetail(QWidget* corps, QHBoxLayout* centre);
+    void construirePied(QWidget* corps, QVBoxLayout* c);
     void afficher();
     void afficherDetail();
     void disposer();

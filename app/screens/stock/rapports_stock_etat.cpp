@@ -69,8 +69,8 @@ QString MouvementsEtat::sousTitre(const QList<StockProduit>& produits) const {
     return p.isEmpty() ? QStringLiteral("Tous les mouvements") : p.join(QStringLiteral(" | "));
 }
 
-rapportsstock::MouvementsPdfArgs MouvementsEtat::_buildPdfArgs(const ConfigCave& config,
-                                                               const QList<StockProduit>& produits) const {
+rapportsstock::MouvementsPdfArgs MouvementsEtat::argumentsPdf(const ConfigCave& config,
+                                                              const QList<StockProduit>& produits) const {
     return {config,       mouvements,   sousTitre(produits), !type.has_value(),
             _nbEntrees(), _nbSorties(), _nbDefectueux(),     _nbInventaires()};
 }

@@ -48,7 +48,7 @@ public:
 
     // "Du … au …", "Jusqu'au …", "Depuis le …", "Produit : …", "Type : …" joined by " | ".
     QString sousTitre(const QList<StockProduit>& produits) const;
-    rapportsstock::MouvementsPdfArgs _buildPdfArgs(const ConfigCave& config, const QList<StockProduit>& produits) const;
+    rapportsstock::MouvementsPdfArgs argumentsPdf(const ConfigCave& config, const QList<StockProduit>& produits) const;
 };
 
 // --- Product flows

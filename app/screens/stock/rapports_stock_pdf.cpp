@@ -393,28 +393,29 @@ MiseEnPageFlux miseEnPageFlux(const FluxPdfArgs& a) {
     return mp;
 }
 
-QByteArray genererFluxPdfBytes(const FluxPdfArgs& a, const QDateTime& maintenant, const pdf::PolicePtr& regulier,
-                               const pdf::PolicePtr& grasse) {
-    const MiseEnPageFlux mp = miseEnPageFlux(a);
-    const Styles s(mp.taille);
-    QList<double> nominales;
-    for (const ColonneFlux& c : mp.colonnes) nominales << c.largeur;
-    const QList<double> w = echelonner(nominales, mp.format.largeurUtile());
-    const QString edite = editeLe(maintenant);
+namespace {
 
-    // Grand totals, computed once.
-    Montant totEntree, totVente, totDefect, totMarge, totBase;
+struct TotauxFlux {
+    Montant entree, vente, defect, marge, base;
+};
+
+// Grand totals, computed once.
+TotauxFlux totauxFlux(const FluxPdfArgs& a, const MiseEnPageFlux& mp) {
+    TotauxFlux t;
     for (const ProduitSortiCategorie& c : a.categories) {
-        totEntree += c.totalReceptions;
-        totVente += c.totalVentes;
-        totDefect += c.valeurDefectueux;
+        t.entree += c.totalReceptions;
+        t.vente += c.totalVentes;
+        t.defect += c.valeurDefectueux;
     }
     for (const LigneFlux& l : mp.lignes) {
-        if (l.marge) totMarge += *l.marge;
-        if (l.montantVendu) totBase += *l.montantVendu;
+        if (l.marge) t.marge += *l.marge;
+        if (l.montantVendu) t.base += *l.montantVendu;
     }
+    return t;
+}
 
-    // The heading block: the rubric row over the column titles, "Catégorie" and "Produit" merged.
+// The heading block: the rubric row over the column titles, "Catégorie" and "Produit" merged.
+pdf::Bloc construireEnteteFlux(const MiseEnPageFlux& mp, const QList<double>& w, const Styles& s) {
     auto largeurBloc = [&](int b) {
         double t = 0;
         for (qsizetype i = 0; i < mp.colonnes.size(); ++i)
@@ -443,44 +444,101 @@ QByteArray genererFluxPdfBytes(const FluxPdfArgs& a, const QDateTime& maintenant
         }
         titres.push_back({caseFixe(c.titre, sEnteteC, w.at(i), 26, kFondEntete, true, 2), pdf::Largeur::fixe(w.at(i))});
     }
-    const pdf::Bloc enteteBloc = pdf::superposition(pdf::colonne({pdf::ligne(rubriques), pdf::ligne(titres)}), fusions);
+    return pdf::superposition(pdf::colonne({pdf::ligne(rubriques), pdf::ligne(titres)}), fusions);
+}
 
-    auto celluleLigne = [&](const LigneFlux& l) {
-        QList<pdf::Cellule> r;
-        auto figures = [&](const std::optional<ProduitSortiLignePrix>& x, const std::optional<Montant>& catTot) {
-            if (mp.categoriesSeules) {
-                r << chiffre(nfM(catTot.value_or(Montant())), s.plain, pdf::Alignement::Droite);
-                return;
-            }
-            r << chiffre(x ? siPositif(x->prix) : QStringLiteral("-"), s.plain, pdf::Alignement::Droite)
-              << chiffre(x ? siPositif(x->qte) : QStringLiteral("-"), s.plain, pdf::Alignement::Centre)
-              << chiffre(x ? siPositif(x->montant) : QStringLiteral("-"), s.plain, pdf::Alignement::Droite);
+QList<pdf::Cellule> construireLigneFlux(const FluxPdfArgs& a, const MiseEnPageFlux& mp, const Styles& s,
+                                        const LigneFlux& l) {
+    QList<pdf::Cellule> r;
+    auto figures = [&](const std::optional<ProduitSortiLignePrix>& x, const std::optional<Montant>& catTot) {
+        if (mp.categoriesSeules) {
+            r << chiffre(nfM(catTot.value_or(Montant())), s.plain, pdf::Alignement::Droite);
+            return;
+        }
+        r << chiffre(x ? siPositif(x->prix) : QStringLiteral("-"), s.plain, pdf::Alignement::Droite)
+          << chiffre(x ? siPositif(x->qte) : QStringLiteral("-"), s.plain, pdf::Alignement::Centre)
+          << chiffre(x ? siPositif(x->montant) : QStringLiteral("-"), s.plain, pdf::Alignement::Droite);
+        if (mp.colCategorie) r << vide();
+    };
+    if (mp.colCategorie) r << (mp.categoriesSeules ? pdf::Cellule(pdfSafe(l.categorieNom), s.gras.auPlus(2)) : vide());
+    if (mp.colProduit) r << pdf::Cellule(pdfSafe(l.produitNom), s.gras.auPlus(2));
+    if (a.entrees) figures(l.reception, l.catTotalEntree);
+    if (a.ventes) figures(l.vente, l.catTotal);
+    if (a.defectueux) {
+        if (mp.categoriesSeules) {
+            r << chiffre(nfM(l.catTotalDefectueux.value_or(Montant())), s.plain, pdf::Alignement::Droite);
+        } else {
+            const bool montrer = l.premiere;
+            r << chiffre(montrer && l.qteDefect > Quantite() ? nfQ(l.qteDefect) : QString(), s.plain,
+                         pdf::Alignement::Centre)
+              << chiffre(montrer && l.valeurDefect > Montant() ? nfM(l.valeurDefect) : QString(), s.plain,
+                         pdf::Alignement::Droite);
             if (mp.colCategorie) r << vide();
-        };
-        if (mp.colCategorie)
-            r << (mp.categoriesSeules ? pdf::Cellule(pdfSafe(l.categorieNom), s.gras.auPlus(2)) : vide());
-        if (mp.colProduit) r << pdf::Cellule(pdfSafe(l.produitNom), s.gras.auPlus(2));
-        if (a.entrees) figures(l.reception, l.catTotalEntree);
-        if (a.ventes) figures(l.vente, l.catTotal);
-        if (a.defectueux) {
-            if (mp.categoriesSeules) {
-                r << chiffre(nfM(l.catTotalDefectueux.value_or(Montant())), s.plain, pdf::Alignement::Droite);
-            } else {
-                const bool montrer = l.premiere;
-                r << chiffre(montrer && l.qteDefect > Quantite() ? nfQ(l.qteDefect) : QString(), s.plain,
-                             pdf::Alignement::Centre)
-                  << chiffre(montrer && l.valeurDefect > Montant() ? nfM(l.valeurDefect) : QString(), s.plain,
-                             pdf::Alignement::Droite);
-                if (mp.colCategorie) r << vide();
+        }
+    }
+    if (mp.marge) r << chiffre(l.marge ? nfM(*l.marge) : QString(), s.plain, pdf::Alignement::Droite);
+    if (mp.taux)
+        r << chiffre(
+            l.marge && l.montantVendu && *l.montantVendu > Montant() ? taux(*l.marge, *l.montantVendu) : QString(),
+            s.plain, pdf::Alignement::Droite);
+    return r;
+}
+
+void ajouterTotalFlux(pdf::Tableau& t, const FluxPdfArgs& a, const MiseEnPageFlux& mp, const TotauxFlux& tx,
+                      const Styles& s) {
+    QList<pdf::Cellule> tot;
+    const pdf::Style st = s.total.aligne(pdf::Alignement::Centre).surUneLigne(true);
+    const int entetes = (mp.colCategorie ? 1 : 0) + (mp.colProduit ? 1 : 0);
+    tot << pdf::Cellule(QStringLiteral("TOTAL GÉNÉRAL"), st).sur(entetes);
+    auto bloc = [&](bool actif, int b, const Montant& m) {
+        if (!actif) return;
+        int nb = 0;
+        for (const ColonneFlux& c : mp.colonnes) nb += c.bloc == b ? 1 : 0;
+        tot << pdf::Cellule(nfM(m), st).sur(nb);
+    };
+    bloc(a.entrees, 2, tx.entree);
+    bloc(a.ventes, 3, tx.vente);
+    bloc(a.defectueux, 4, tx.defect);
+    if (mp.marge) tot << pdf::Cellule(nfM(tx.marge), st);
+    if (mp.taux) tot << pdf::Cellule(tx.base > Montant() ? taux(tx.marge, tx.base) : QStringLiteral("-"), st);
+    t.ligne(tot, {.hauteur = 32, .fond = kFondTotal});
+}
+
+// The category names and their totals laid over the rows of one page.
+QList<pdf::Placement> etiquettesCategories(const MiseEnPageFlux& mp, const QList<double>& w,
+                                           const std::pair<qsizetype, qsizetype>& page, const Styles& s) {
+    QList<pdf::Placement> labels;
+    if (mp.colCategorie && !mp.categoriesSeules) {
+        for (const GroupeFlux& g : mp.groupes) {
+            const auto part = partSurPage(g.debut, g.fin, page);
+            if (!part) continue;
+            const double haut = 42 + double(part->f) * kLigne, h = double(part->g - part->f + 1) * kLigne;
+            labels << etiquette(0, w.at(0), haut, h, pdfSafe(g.nom), false,
+                                part->continue_ ? QStringLiteral("Suite") : QString(), s);
+            for (qsizetype i = 0; i < mp.colonnes.size(); ++i) {
+                const ColonneFlux& c = mp.colonnes.at(i);
+                if (!c.totalCategorie) continue;
+                const Montant m = c.bloc == 2 ? g.totalEntree : c.bloc == 3 ? g.totalVente : g.valeurDefect;
+                labels << etiquette(xOffsetOf(w, i), w.at(i), haut, h, nfM(m), true,
+                                    part->continue_ ? QStringLiteral("rappel") : QString(), s);
             }
         }
-        if (mp.marge) r << chiffre(l.marge ? nfM(*l.marge) : QString(), s.plain, pdf::Alignement::Droite);
-        if (mp.taux)
-            r << chiffre(
-                l.marge && l.montantVendu && *l.montantVendu > Montant() ? taux(*l.marge, *l.montantVendu) : QString(),
-                s.plain, pdf::Alignement::Droite);
-        return r;
-    };
+    }
+    return labels;
+}
+
+}  // namespace
+
+QByteArray genererFluxPdfBytes(const FluxPdfArgs& a, const QDateTime& maintenant, const pdf::PolicePtr& regulier,
+                               const pdf::PolicePtr& grasse) {
+    const MiseEnPageFlux mp = miseEnPageFlux(a);
+    const Styles s(mp.taille);
+    QList<double> nominales;
+    for (const ColonneFlux& c : mp.colonnes) nominales << c.largeur;
+    const QList<double> w = echelonner(nominales, mp.format.largeurUtile());
+    const QString edite = editeLe(maintenant);
+    const TotauxFlux totaux = totauxFlux(a, mp);
+    const pdf::Bloc enteteBloc = construireEnteteFlux(mp, w, s);
 
     pdf::Document doc(mp.format, pdf::Theme{regulier, grasse});
     doc.definirTitre(QStringLiteral("FLUX PRODUITS"));
@@ -492,43 +550,10 @@ QByteArray genererFluxPdfBytes(const FluxPdfArgs& a, const QDateTime& maintenant
                            : ligneEditeLe(edite, s));
         auto t = tableauFixe(w, s);
         const auto& page = mp.pages.at(p);
-        for (qsizetype i = page.first; i < page.second; ++i) t->ligne(celluleLigne(mp.lignes.at(i)));
+        for (qsizetype i = page.first; i < page.second; ++i) t->ligne(construireLigneFlux(a, mp, s, mp.lignes.at(i)));
         const bool derniere = p + 1 == mp.pages.size();
-        if (derniere) {
-            QList<pdf::Cellule> tot;
-            const pdf::Style st = s.total.aligne(pdf::Alignement::Centre).surUneLigne(true);
-            const int entetes = (mp.colCategorie ? 1 : 0) + (mp.colProduit ? 1 : 0);
-            tot << pdf::Cellule(QStringLiteral("TOTAL GÉNÉRAL"), st).sur(entetes);
-            auto bloc = [&](bool actif, int b, const Montant& m) {
-                if (!actif) return;
-                int nb = 0;
-                for (const ColonneFlux& c : mp.colonnes) nb += c.bloc == b ? 1 : 0;
-                tot << pdf::Cellule(nfM(m), st).sur(nb);
-            };
-            bloc(a.entrees, 2, totEntree);
-            bloc(a.ventes, 3, totVente);
-            bloc(a.defectueux, 4, totDefect);
-            if (mp.marge) tot << pdf::Cellule(nfM(totMarge), st);
-            if (mp.taux) tot << pdf::Cellule(totBase > Montant() ? taux(totMarge, totBase) : QStringLiteral("-"), st);
-            t->ligne(tot, {.hauteur = 32, .fond = kFondTotal});
-        }
-        QList<pdf::Placement> labels;
-        if (mp.colCategorie && !mp.categoriesSeules) {
-            for (const GroupeFlux& g : mp.groupes) {
-                const auto part = partSurPage(g.debut, g.fin, page);
-                if (!part) continue;
-                const double haut = 42 + double(part->f) * kLigne, h = double(part->g - part->f + 1) * kLigne;
-                labels << etiquette(0, w.at(0), haut, h, pdfSafe(g.nom), false,
-                                    part->continue_ ? QStringLiteral("Suite") : QString(), s);
-                for (qsizetype i = 0; i < mp.colonnes.size(); ++i) {
-                    const ColonneFlux& c = mp.colonnes.at(i);
-                    if (!c.totalCategorie) continue;
-                    const Montant m = c.bloc == 2 ? g.totalEntree : c.bloc == 3 ? g.totalVente : g.valeurDefect;
-                    labels << etiquette(xOffsetOf(w, i), w.at(i), haut, h, nfM(m), true,
-                                        part->continue_ ? QStringLiteral("rappel") : QString(), s);
-                }
-            }
-        }
+        if (derniere) ajouterTotalFlux(*t, a, mp, totaux, s);
+        const QList<pdf::Placement> labels = etiquettesCategories(mp, w, page, s);
         doc.ajouter(pdf::superposition(pdf::colonne({enteteBloc, pdf::Bloc(t)}), labels));
     }
     return doc.generer();

@@ -602,7 +602,7 @@ void MouvementsTab::afficher() {
 ConstructeurRapport MouvementsTab::document() const {
     return [etat = etat_, produits = produits_, maintenant = contexte_.horloge->maintenant()](
                const ConfigCave& config, const pdf::PolicePtr& r, const pdf::PolicePtr& g) {
-        return rs::genererMouvementsPdfBytes(etat._buildPdfArgs(config, produits), maintenant, r, g);
+        return rs::genererMouvementsPdfBytes(etat.argumentsPdf(config, produits), maintenant, r, g);
     };
 }
 

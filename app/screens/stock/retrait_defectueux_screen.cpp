@@ -150,6 +150,22 @@ QWidget* RetraitDefectueuxScreen::construireLarge() {
     auto* v = new QVBoxLayout(page);
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(10);
+    construireEnteteLarge(page, v);
+
+    auto* corps = new QHBoxLayout();
+    corps->setSpacing(12);
+    construireProduitsLarge(page, corps);
+
+    auto* droite = new QVBoxLayout();
+    droite->setSpacing(10);
+    construireSaisieLarge(page, droite);
+    construirePanierLarge(page, droite);
+    corps->addLayout(droite, 1);
+    v->addLayout(corps, 1);
+    return page;
+}
+
+void RetraitDefectueuxScreen::construireEnteteLarge(QWidget* page, QVBoxLayout* v) {
     auto* entete = new QHBoxLayout();
     blocCodeBarre_ = operationsstock::blocCodeBarre(page, QStringLiteral("codeBarreRetrait"), &codeBarre_);
     connect(codeBarre_, &QLineEdit::returnPressed, this, [this] {
@@ -165,9 +181,9 @@ QWidget* RetraitDefectueuxScreen::construireLarge() {
     connect(date_, &QPushButton::clicked, this, &RetraitDefectueuxScreen::_choisirDate);
     entete->addWidget(date_);
     v->addLayout(entete);
+}
 
-    auto* corps = new QHBoxLayout();
-    corps->setSpacing(12);
+void RetraitDefectueuxScreen::construireProduitsLarge(QWidget* page, QHBoxLayout* corps) {
     QVBoxLayout* pv = nullptr;
     auto* produits = operationsstock::carte(page, QStringLiteral("panneauProduitsOperation"), &pv);
     recherche_ = operationsstock::champRecherche(produits, QStringLiteral("rechercheRetrait"));
@@ -191,9 +207,9 @@ QWidget* RetraitDefectueuxScreen::construireLarge() {
     aucunProduit_ = operationsstock::texteSecondaire(QStringLiteral("Aucun produit"), produits);
     pv->addWidget(aucunProduit_, 1);
     corps->addWidget(produits);
+}
 
-    auto* droite = new QVBoxLayout();
-    droite->setSpacing(10);
+void RetraitDefectueuxScreen::construireSaisieLarge(QWidget* page, QVBoxLayout* droite) {
     auto* saisie = new QFrame(page);
     saisie->setObjectName(QStringLiteral("saisieRapideOperation"));
     saisie->setProperty("role", "carte");
@@ -241,7 +257,9 @@ QWidget* RetraitDefectueuxScreen::construireLarge() {
     sg->addWidget(ajouter_, 1, 5);
     sg->setColumnStretch(3, 1);
     droite->addWidget(saisie);
+}
 
+void RetraitDefectueuxScreen::construirePanierLarge(QWidget* page, QVBoxLayout* droite) {
     QVBoxLayout* bv = nullptr;
     auto* panier = operationsstock::carte(page, QStringLiteral("panierOperation"), &bv);
     entetesPanier_ = new QWidget(panier);
@@ -266,9 +284,6 @@ QWidget* RetraitDefectueuxScreen::construireLarge() {
     hotePiedLarge_ = new QVBoxLayout();
     bv->addLayout(hotePiedLarge_);
     droite->addWidget(panier, 1);
-    corps->addLayout(droite, 1);
-    v->addLayout(corps, 1);
-    return page;
 }
 
 QWidget* RetraitDefectueuxScreen::construireEtroit() {
@@ -276,6 +291,14 @@ QWidget* RetraitDefectueuxScreen::construireEtroit() {
     auto* v = new QVBoxLayout(page);
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(8);
+    construireCodeBarreEtroit(page, v);
+    construireOptionsEtroit(page, v);
+    construireProduitsEtroit(page, v);
+    construirePanierEtroit(page, v);
+    return page;
+}
+
+void RetraitDefectueuxScreen::construireCodeBarreEtroit(QWidget* page, QVBoxLayout* v) {
     blocCodeBarreEtroit_ = new QWidget(page);
     auto* cb = new QHBoxLayout(blocCodeBarreEtroit_);
     cb->setContentsMargins(0, 0, 0, 0);
@@ -296,6 +319,9 @@ QWidget* RetraitDefectueuxScreen::construireEtroit() {
     });
     cb->addWidget(codeBarreEtroit_, 1);
     v->addWidget(blocCodeBarreEtroit_);
+}
+
+void RetraitDefectueuxScreen::construireOptionsEtroit(QWidget* page, QVBoxLayout* v) {
     plusOptions_ = new QPushButton(page);
     plusOptions_->setObjectName(QStringLiteral("plusOptions"));
     plusOptions_->setProperty("variante", "texte");
@@ -332,7 +358,9 @@ QWidget* RetraitDefectueuxScreen::construireEtroit() {
     og->addWidget(origineEtroit_, 3, 1);
     og->setColumnStretch(1, 1);
     v->addWidget(options_);
+}
 
+void RetraitDefectueuxScreen::construireProduitsEtroit(QWidget* page, QVBoxLayout* v) {
     auto* produits = new QWidget(page);
     auto* pv = new QVBoxLayout(produits);
     pv->setContentsMargins(0, 0, 0, 0);
@@ -362,7 +390,9 @@ QWidget* RetraitDefectueuxScreen::construireEtroit() {
     zone->setWidget(hote);
     pv->addWidget(zone, 1);
     v->addWidget(produits, 3);
+}
 
+void RetraitDefectueuxScreen::construirePanierEtroit(QWidget* page, QVBoxLayout* v) {
     QVBoxLayout* bv = nullptr;
     auto* panier = operationsstock::carte(page, QStringLiteral("panierOperation"), &bv, 8);
     entetePanierEtroit_ = etiquette(QString(), panier, 13, 700);
@@ -373,7 +403,6 @@ QWidget* RetraitDefectueuxScreen::construireEtroit() {
     v->addWidget(panier, 2);
     hotePiedEtroit_ = new QVBoxLayout();
     v->addLayout(hotePiedEtroit_);
-    return page;
 }
 
 void RetraitDefectueuxScreen::resizeEvent(QResizeEvent* e) {

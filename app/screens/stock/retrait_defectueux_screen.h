@@ -18,6 +18,7 @@ class ProduitsOperationModel;
 class QCheckBox;
 class QComboBox;
 class QGridLayout;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -74,7 +75,15 @@ protected:
 private:
     void construire();
     QWidget* construireLarge();
+    void construireEnteteLarge(QWidget* page, QVBoxLayout* v);
+    void construireProduitsLarge(QWidget* page, QHBoxLayout* corps);
+    void construireSaisieLarge(QWidget* page, QVBoxLayout* droite);
+    void construirePanierLarge(QWidget* page, QVBoxLayout* droite);
     QWidget* construireEtroit();
+    void construireCodeBarreEtroit(QWidget* page, QVBoxLayout* v);
+    void construireOptionsEtroit(QWidget* page, QVBoxLayout* v);
+    void construireProduitsEtroit(QWidget* page, QVBoxLayout* v);
+    void construirePanierEtroit(QWidget* page, QVBoxLayout* v);
     QWidget* construirePied();
     void disposer();
     void rafraichir();

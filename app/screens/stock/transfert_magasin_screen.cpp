@@ -69,14 +69,30 @@ void TransfertMagasinScreen::construire() {
     auto* v = new QVBoxLayout(this);
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(10);
+    construireTitre(v);
+    construireEntete(v);
+    construirePanneauProduits();
+    construireSaisie();
+    construirePanier();
+    construireDispositions(v);
 
-    // Title bar.
+    etroit_ = true;  // so that the first placement runs
+    disposer();
+    afficherProduits();
+    afficherSaisie();
+    reconstruirePanier();
+    date_->setText(etat_.dateTransfert.toString(QStringLiteral("dd/MM/yyyy")));
+}
+
+void TransfertMagasinScreen::construireTitre(QVBoxLayout* v) {
     v->addLayout(operationsstock::ligneTitre(this, icones::flechesCote, QStringLiteral("Transfert Magasin → Boutique"),
                                              QStringLiteral("fermerTransfert"), [this] {
                                                  if (fermer_) fermer_(false);
                                              }));
+}
 
-    // Header: barcode and date.
+// Header: barcode and date.
+void TransfertMagasinScreen::construireEntete(QVBoxLayout* v) {
     auto* entete = new QHBoxLayout();
     entete->setSpacing(10);
     blocCodeBarre_ = operationsstock::blocCodeBarre(this, QStringLiteral("codeBarreTransfert"), &codeBarre_);
@@ -89,8 +105,9 @@ void TransfertMagasinScreen::construire() {
     connect(date_, &QPushButton::clicked, this, &TransfertMagasinScreen::_choisirDate);
     entete->addWidget(date_);
     v->addLayout(entete);
+}
 
-    // Product panel.
+void TransfertMagasinScreen::construirePanneauProduits() {
     QVBoxLayout* pv = nullptr;
     panneauProduits_ = operationsstock::carte(this, QStringLiteral("panneauProduitsOperation"), &pv);
     recherche_ = operationsstock::champRecherche(panneauProduits_, QStringLiteral("rechercheTransfert"));
@@ -120,8 +137,10 @@ void TransfertMagasinScreen::construire() {
     aucunProduit_ = operationsstock::texteSecondaire(QStringLiteral("Aucun produit"), panneauProduits_,
                                                      QStringLiteral("aucunProduitOperation"));
     pv->addWidget(aucunProduit_, 1);
+}
 
-    // Quick entry.
+// Quick entry.
+void TransfertMagasinScreen::construireSaisie() {
     saisie_ = new QFrame(this);
     saisie_->setObjectName(QStringLiteral("saisieRapideOperation"));
     saisie_->setProperty("role", "carte");
@@ -150,8 +169,10 @@ void TransfertMagasinScreen::construire() {
     ajouter_->setProperty("variante", "rempli");
     connect(ajouter_, &QPushButton::clicked, this, &TransfertMagasinScreen::_ajouterLigne);
     sh->addWidget(ajouter_);
+}
 
-    // Basket and footer.
+// Basket and footer.
+void TransfertMagasinScreen::construirePanier() {
     QVBoxLayout* bv = nullptr;
     panneauPanier_ = operationsstock::carte(this, QStringLiteral("panierOperation"), &bv);
     entetesPanier_ = new QWidget(panneauPanier_);
@@ -196,8 +217,10 @@ void TransfertMagasinScreen::construire() {
     anneau_ = new Indicateur(20, AppTheme::couleur(RoleCouleur::surAccent), valider_);
     anneau_->hide();
     bv->addWidget(pied);
+}
 
-    // The two layouts.
+// The two layouts.
+void TransfertMagasinScreen::construireDispositions(QVBoxLayout* v) {
     pile_ = new QStackedWidget(this);
     large_ = new QWidget(pile_);
     auto* lh = new QHBoxLayout(large_);
@@ -218,13 +241,6 @@ void TransfertMagasinScreen::construire() {
     pile_->addWidget(large_);
     pile_->addWidget(onglets_);
     v->addWidget(pile_, 1);
-
-    etroit_ = true;  // so that the first placement runs
-    disposer();
-    afficherProduits();
-    afficherSaisie();
-    reconstruirePanier();
-    date_->setText(etat_.dateTransfert.toString(QStringLiteral("dd/MM/yyyy")));
 }
 
 void TransfertMagasinScreen::disposer() {

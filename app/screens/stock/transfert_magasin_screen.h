@@ -67,6 +67,12 @@ private:
     };
 
     void construire();
+    void construireTitre(QVBoxLayout* v);
+    void construireEntete(QVBoxLayout* v);
+    void construirePanneauProduits();
+    void construireSaisie();
+    void construirePanier();
+    void construireDispositions(QVBoxLayout* v);
     void disposer();
     void afficherProduits();
     void afficherSaisie();

@@ -66,7 +66,7 @@ TEST_P(SousTitreMouvements, PartiesDuFiltre) {
     p.id = 7;
     p.nom = QStringLiteral("Castel");
     EXPECT_EQ(e.sousTitre({p}), QString::fromUtf8(c.attendu));
-    EXPECT_EQ(e._buildPdfArgs({}, {p}).colonneType, !c.type.has_value());
+    EXPECT_EQ(e.argumentsPdf({}, {p}).colonneType, !c.type.has_value());
 }
 INSTANTIATE_TEST_SUITE_P(
     Rapports, SousTitreMouvements,
