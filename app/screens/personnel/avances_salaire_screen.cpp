@@ -10,6 +10,7 @@
 #include "screens/personnel/impression_personnel.h"
 #include "screens/personnel/personnel_etat.h"
 #include "screens/personnel/personnel_ui.h"
+#include "screens/shared/widgets/mise_en_page.h"
 #include "services/caisse/caisse_service.h"
 #include "services/commun/droits_session.h"
 #include "services/commun/echec_enregistrement.h"
@@ -168,8 +169,9 @@ DialogAvance::DialogAvance(QWidget* contexte, const AvancesSalaireService& servi
     annuler_->setObjectName(QStringLiteral("annulerAvance"));
     annuler_->setProperty("variante", "texte");
     connect(annuler_, &QPushButton::clicked, this, [this] { fermer(0); });
-    enregistrer_ = personnelui::bouton(QStringLiteral("Enregistrer"), QStringLiteral("enregistrerAvance"),
-                                       icones::disquette, carte(), "rempli");
+    enregistrer_ = miseenpage::bouton(
+        QStringLiteral("Enregistrer"),
+        {.nom = QStringLiteral("enregistrerAvance"), .variante = "rempli", .glyphe = icones::disquette}, carte());
     connect(enregistrer_, &QPushButton::clicked, this, &DialogAvance::_sauvegarder);
     ajouterAction(annuler_);
     ajouterAction(enregistrer_);
@@ -268,8 +270,9 @@ HistoriqueAvancesDialog::HistoriqueAvancesDialog(QWidget* contexte, const Avance
         choisirType(d.isValid() ? std::optional<QString>(d.toString()) : std::nullopt);
     });
     h->addWidget(typeChoix_, 0, Qt::AlignBottom);
-    auto* filtrer =
-        personnelui::bouton(QStringLiteral("Filtrer"), QStringLiteral("filtrerHistorique"), icones::loupe, barre);
+    auto* filtrer = miseenpage::bouton(
+        QStringLiteral("Filtrer"),
+        {.nom = QStringLiteral("filtrerHistorique"), .variante = "contour", .glyphe = icones::loupe}, barre);
     connect(filtrer, &QPushButton::clicked, this, &HistoriqueAvancesDialog::_charger);
     h->addWidget(filtrer, 0, Qt::AlignBottom);
     h->addStretch(1);
@@ -353,8 +356,9 @@ AvancesSalaireScreen::AvancesSalaireScreen(DatabaseService& db, const SessionUti
                            {QStringLiteral("Comptable"), QStringLiteral("comptable")}});
     nouveau_ = ajouterNouveau(session_.hasSousAccess(codeDroit(Droit::avancesCreer)), QStringLiteral("Nouvelle avance"),
                               QStringLiteral("nouvelleAvance"), [this] { _ouvrirDialog(); });
-    auto* historique =
-        personnelui::bouton(QStringLiteral("Historique"), QStringLiteral("historiqueAvances"), icones::horloge, this);
+    auto* historique = miseenpage::bouton(
+        QStringLiteral("Historique"),
+        {.nom = QStringLiteral("historiqueAvances"), .variante = "contour", .glyphe = icones::horloge}, this);
     connect(historique, &QPushButton::clicked, this, &AvancesSalaireScreen::_ouvrirHistorique);
     ajouterBouton(historique);
     caisse_ = ajouterTotal(QStringLiteral("Restant caisse"), QStringLiteral("totalCaisseAvances"), 14,

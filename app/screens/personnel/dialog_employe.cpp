@@ -11,6 +11,7 @@
 #include "screens/personnel/personnel_ui.h"
 #include "screens/personnel/section_lignes.h"
 #include "screens/shared/widgets/champ_date.h"
+#include "screens/shared/widgets/mise_en_page.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -79,8 +80,9 @@ DialogEmploye::DialogEmploye(QWidget* contexte, const EmployesService& service, 
     annuler_->setObjectName(QStringLiteral("annulerEmploye"));
     annuler_->setProperty("variante", "texte");
     connect(annuler_, &QPushButton::clicked, this, [this] { fermer(0); });
-    enregistrer_ = personnelui::bouton(QStringLiteral("Enregistrer"), QStringLiteral("enregistrerEmploye"),
-                                       icones::disquette, carte(), "rempli");
+    enregistrer_ = miseenpage::bouton(
+        QStringLiteral("Enregistrer"),
+        {.nom = QStringLiteral("enregistrerEmploye"), .variante = "rempli", .glyphe = icones::disquette}, carte());
     connect(enregistrer_, &QPushButton::clicked, this, &DialogEmploye::_sauvegarder);
     ajouterAction(annuler_);
     ajouterAction(enregistrer_);

@@ -6,6 +6,7 @@
 #include "core/widgets/tache.h"
 #include "screens/shared/widgets/champ_date.h"
 #include "screens/personnel/personnel_ui.h"
+#include "screens/shared/widgets/mise_en_page.h"
 #include "services/caisse/caisse_service.h"
 
 #include <QCheckBox>
@@ -239,8 +240,9 @@ void DialogPaiementSalaire::construireActions() {
     annuler_->setObjectName(QStringLiteral("annulerPaiement"));
     annuler_->setProperty("variante", "texte");
     connect(annuler_, &QPushButton::clicked, this, [this] { fermer(0); });
-    payer_ = personnelui::bouton(QStringLiteral("Payer"), QStringLiteral("payerPaiement"), icones::billets, carte(),
-                                 "rempli");
+    payer_ = miseenpage::bouton(
+        QStringLiteral("Payer"),
+        {.nom = QStringLiteral("payerPaiement"), .variante = "rempli", .glyphe = icones::billets}, carte());
     connect(payer_, &QPushButton::clicked, this, &DialogPaiementSalaire::_sauvegarder);
     ajouterAction(annuler_);
     ajouterAction(payer_);
@@ -615,8 +617,9 @@ DialogModifierPaiementSalaire::DialogModifierPaiementSalaire(QWidget* contexte, 
     annuler_->setObjectName(QStringLiteral("annulerModification"));
     annuler_->setProperty("variante", "texte");
     connect(annuler_, &QPushButton::clicked, this, [this] { fermer(0); });
-    enregistrer_ = personnelui::bouton(QStringLiteral("Enregistrer"), QStringLiteral("enregistrerModification"),
-                                       icones::disquette, carte(), "rempli");
+    enregistrer_ = miseenpage::bouton(
+        QStringLiteral("Enregistrer"),
+        {.nom = QStringLiteral("enregistrerModification"), .variante = "rempli", .glyphe = icones::disquette}, carte());
     connect(enregistrer_, &QPushButton::clicked, this, &DialogModifierPaiementSalaire::_sauvegarder);
     ajouterAction(annuler_);
     ajouterAction(enregistrer_);

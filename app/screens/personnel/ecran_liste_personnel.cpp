@@ -82,8 +82,9 @@ void EcranListePersonnel::construireCadre(QAbstractTableModel* modele, QList<int
     v->setSpacing(0);
     BarreTitre titre = barreTitre(this, glyphe_, titre_);
     titre.titre->setAlignment(Qt::AlignCenter);
-    auto* rafraichir =
-        personnelui::bouton(QString(), QStringLiteral("rafraichir") + nom_, icones::actualiser, titre.barre, "texte");
+    auto* rafraichir = miseenpage::bouton(
+        QString(), {.nom = QStringLiteral("rafraichir") + nom_, .variante = "texte", .glyphe = icones::actualiser},
+        titre.barre);
     connect(rafraichir, &QPushButton::clicked, this, [this] { _charger(); });
     titre.disposition->addWidget(rafraichir);
     v->addWidget(titre.barre);
@@ -115,8 +116,9 @@ void EcranListePersonnel::construireCadre(QAbstractTableModel* modele, QList<int
     });
     filtres_->addWidget(du_, 0, Qt::AlignBottom);
     filtres_->addWidget(au_, 0, Qt::AlignBottom);
-    auto* filtrer =
-        personnelui::bouton(QStringLiteral("Filtrer"), QStringLiteral("filtrer") + nom_, icones::loupe, barre);
+    auto* filtrer = miseenpage::bouton(
+        QStringLiteral("Filtrer"),
+        {.nom = QStringLiteral("filtrer") + nom_, .variante = "contour", .glyphe = icones::loupe}, barre);
     connect(filtrer, &QPushButton::clicked, this, [this] { _charger(); });
     filtres_->addWidget(filtrer, 0, Qt::AlignBottom);
     filtres_->addStretch(1);
@@ -223,7 +225,7 @@ void EcranListePersonnel::surClic(std::function<void(int, int)> clic) {
 QPushButton* EcranListePersonnel::ajouterNouveau(bool permis, const QString& texte, const QString& nom,
                                                  std::function<void()> ouvrir) {
     if (!permis) return nullptr;
-    auto* b = personnelui::bouton(texte, nom, icones::plus, this, "rempli");
+    auto* b = miseenpage::bouton(texte, {.nom = nom, .variante = "rempli", .glyphe = icones::plus}, this);
     connect(b, &QPushButton::clicked, this, [ouvrir = std::move(ouvrir)] { ouvrir(); });
     ajouterBouton(b);
     return b;

@@ -117,8 +117,9 @@ void EmployesScreen::construire() {
     v->setSpacing(0);
     BarreTitre titre = barreTitre(this, icones::badge, QStringLiteral("Salariés"));
     titre.titre->setAlignment(Qt::AlignCenter);
-    auto* rafraichir =
-        personnelui::bouton(QString(), QStringLiteral("rafraichirEmployes"), icones::actualiser, titre.barre, "texte");
+    auto* rafraichir = miseenpage::bouton(
+        QString(), {.nom = QStringLiteral("rafraichirEmployes"), .variante = "texte", .glyphe = icones::actualiser},
+        titre.barre);
     rafraichir->setToolTip(QStringLiteral("Actualiser"));
     connect(rafraichir, &QPushButton::clicked, this, [this] { _charger(); });
     titre.disposition->addWidget(rafraichir);
@@ -160,8 +161,9 @@ void EmployesScreen::construire() {
     h->addWidget(inactifs_);
     h->addStretch(1);
     if (session_.hasSousAccess(codeDroit(Droit::salariesCreer))) {
-        nouveau_ = personnelui::bouton(QStringLiteral("Nouveau salarié"), QStringLiteral("nouveauSalarie"),
-                                       icones::compte, barre, "rempli");
+        nouveau_ = miseenpage::bouton(
+            QStringLiteral("Nouveau salarié"),
+            {.nom = QStringLiteral("nouveauSalarie"), .variante = "rempli", .glyphe = icones::compte}, barre);
         connect(nouveau_, &QPushButton::clicked, this, [this] { _ouvrirDialog(); });
         h->addWidget(nouveau_);
     }

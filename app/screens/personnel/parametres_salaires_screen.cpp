@@ -64,7 +64,7 @@ OngletCatalogue::OngletCatalogue(const ParametresSalairesService& service, const
     v->setContentsMargins(16, 12, 16, 12);
     v->setSpacing(10);
     auto* h = new QHBoxLayout;
-    nouveau_ = personnelui::bouton(bouton, nomBouton, icones::plus, this, "rempli");
+    nouveau_ = miseenpage::bouton(bouton, {.nom = nomBouton, .variante = "rempli", .glyphe = icones::plus}, this);
     h->addWidget(nouveau_);
     h->addStretch(1);
     v->addLayout(h);
@@ -209,8 +209,9 @@ OngletGeneral::OngletGeneral(const ParametresSalairesService& service, QWidget* 
     jour_->setFixedWidth(110);
     blocJour_ = personnelui::champ(QStringLiteral("Jour du mois (1-31)"), jour_, colonne);
     c->addWidget(blocJour_);
-    enregistrer_ = personnelui::bouton(QStringLiteral("Enregistrer"), QStringLiteral("enregistrerGeneral"),
-                                       icones::disquette, colonne, "rempli");
+    enregistrer_ = miseenpage::bouton(
+        QStringLiteral("Enregistrer"),
+        {.nom = QStringLiteral("enregistrerGeneral"), .variante = "rempli", .glyphe = icones::disquette}, colonne);
     connect(enregistrer_, &QPushButton::clicked, this, &OngletGeneral::_sauvegarder);
     auto* hb = new QHBoxLayout;
     hb->addWidget(enregistrer_);
@@ -340,8 +341,9 @@ DialogPoste::DialogPoste(QWidget* contexte, const ParametresSalairesService& ser
     annuler_ = new QPushButton(QStringLiteral("Annuler"), carte());
     annuler_->setProperty("variante", "texte");
     connect(annuler_, &QPushButton::clicked, this, [this] { fermer(0); });
-    enregistrer_ = personnelui::bouton(QStringLiteral("Enregistrer"), QStringLiteral("enregistrerPoste"),
-                                       icones::disquette, carte(), "rempli");
+    enregistrer_ = miseenpage::bouton(
+        QStringLiteral("Enregistrer"),
+        {.nom = QStringLiteral("enregistrerPoste"), .variante = "rempli", .glyphe = icones::disquette}, carte());
     connect(enregistrer_, &QPushButton::clicked, this, &DialogPoste::_sauvegarder);
     ajouterAction(annuler_);
     ajouterAction(enregistrer_);
@@ -532,8 +534,9 @@ DialogueSuperpose* OngletTypesMontant::ouvrir(const std::optional<TypeMontant>& 
     }
     auto* annuler = new QPushButton(QStringLiteral("Annuler"), d->carte());
     annuler->setProperty("variante", "texte");
-    auto* enregistrer = personnelui::bouton(QStringLiteral("Enregistrer"), QStringLiteral("enregistrerType"),
-                                            icones::disquette, d->carte(), "rempli");
+    auto* enregistrer = miseenpage::bouton(
+        QStringLiteral("Enregistrer"),
+        {.nom = QStringLiteral("enregistrerType"), .variante = "rempli", .glyphe = icones::disquette}, d->carte());
     connect(annuler, &QPushButton::clicked, d, [d] { d->fermer(0); });
     const std::optional<qint64> id = t ? std::optional<qint64>(t->id) : std::nullopt;
     connect(enregistrer, &QPushButton::clicked, this, [this, d, nom, montant, criteres, id, indemnites] {
@@ -712,8 +715,9 @@ void DialogTypePrime::construirePaliers(QWidget* form, QVBoxLayout* v) {
     vp->addWidget(attentePaliers_);
     lignesPaliers_ = new QVBoxLayout;
     vp->addLayout(lignesPaliers_);
-    auto* ajouter = personnelui::bouton(QStringLiteral("Ajouter un palier"), QStringLiteral("ajouterPalier"),
-                                        icones::plus, blocPaliers_);
+    auto* ajouter = miseenpage::bouton(
+        QStringLiteral("Ajouter un palier"),
+        {.nom = QStringLiteral("ajouterPalier"), .variante = "contour", .glyphe = icones::plus}, blocPaliers_);
     connect(ajouter, &QPushButton::clicked, this, [this] { ajouterPalier(); });
     auto* hb = new QHBoxLayout;
     hb->addWidget(ajouter);
@@ -739,8 +743,9 @@ void DialogTypePrime::construireActions() {
     annuler_ = new QPushButton(QStringLiteral("Annuler"), carte());
     annuler_->setProperty("variante", "texte");
     connect(annuler_, &QPushButton::clicked, this, [this] { fermer(0); });
-    enregistrer_ = personnelui::bouton(QStringLiteral("Enregistrer"), QStringLiteral("enregistrerTypePrime"),
-                                       icones::disquette, carte(), "rempli");
+    enregistrer_ = miseenpage::bouton(
+        QStringLiteral("Enregistrer"),
+        {.nom = QStringLiteral("enregistrerTypePrime"), .variante = "rempli", .glyphe = icones::disquette}, carte());
     connect(enregistrer_, &QPushButton::clicked, this, &DialogTypePrime::_sauvegarder);
     ajouterAction(annuler_);
     ajouterAction(enregistrer_);

@@ -7,7 +7,7 @@
 #include "core/widgets/champ_filtre.h"
 #include "core/widgets/dialogue_superpose.h"
 #include "core/widgets/largeur_dialogue.h"
-#include "screens/shared/widgets/mise_en_page.h"
+#include "core/widgets/icones.h"
 
 #include <QEvent>
 #include <QFrame>
@@ -39,10 +39,6 @@ private:
 };
 
 }  // namespace
-
-QPushButton* bouton(const QString& texte, const QString& nom, icones::Glyphe g, QWidget* parent, const char* variante) {
-    return miseenpage::bouton(texte, {.nom = nom, .variante = variante, .glyphe = g}, parent);
-}
 
 QWidget* champ(const QString& libelle, QWidget* saisie, QWidget* parent, QLabel** erreur) {
     auto* w = new QWidget(parent);

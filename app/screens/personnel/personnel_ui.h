@@ -1,8 +1,7 @@
 #pragma once
-// The pieces the personnel screens share: their buttons, a field under its label, the warning of a
+// The pieces the personnel screens share: a field under its label, the warning of a
 // refused save, an amount field, the two-column catalogue grid and its rows, the list table.
 
-#include "core/widgets/icones.h"
 #include "core/widgets/tache.h"
 
 #include <QList>
@@ -12,7 +11,6 @@
 
 class QLabel;
 class QLineEdit;
-class QPushButton;
 class QTableView;
 class QVBoxLayout;
 class QWidget;
@@ -20,8 +18,6 @@ class DialogueSuperpose;
 
 namespace personnelui {
 
-QPushButton* bouton(const QString& texte, const QString& nom, icones::Glyphe g, QWidget* parent,
-                    const char* variante = "contour");
 // A field under its label; its error line under it when asked.
 QWidget* champ(const QString& libelle, QWidget* saisie, QWidget* parent, QLabel** erreur = nullptr);
 // Digits grouped by thousands, right-aligned.

@@ -10,6 +10,7 @@
 #include "screens/personnel/impression_personnel.h"
 #include "screens/personnel/personnel_etat.h"
 #include "screens/personnel/personnel_ui.h"
+#include "screens/shared/widgets/mise_en_page.h"
 #include "services/caisse/caisse_service.h"
 #include "services/commun/droits_session.h"
 #include "services/commun/echec_enregistrement.h"
@@ -164,8 +165,10 @@ DialogRemboursement::DialogRemboursement(QWidget* contexte, const AvancesSalaire
     annuler_->setObjectName(QStringLiteral("annulerRemboursement"));
     annuler_->setProperty("variante", "texte");
     connect(annuler_, &QPushButton::clicked, this, [this] { fermer(0); });
-    enregistrer_ = personnelui::bouton(QStringLiteral("Enregistrer"), QStringLiteral("enregistrerRemboursement"),
-                                       icones::disquette, carte(), "rempli");
+    enregistrer_ = miseenpage::bouton(
+        QStringLiteral("Enregistrer"),
+        {.nom = QStringLiteral("enregistrerRemboursement"), .variante = "rempli", .glyphe = icones::disquette},
+        carte());
     connect(enregistrer_, &QPushButton::clicked, this, &DialogRemboursement::_sauvegarder);
     ajouterAction(annuler_);
     ajouterAction(enregistrer_);

@@ -9,6 +9,7 @@
 #include "screens/personnel/impression_personnel.h"
 #include "screens/personnel/personnel_etat.h"
 #include "screens/personnel/personnel_ui.h"
+#include "screens/shared/widgets/mise_en_page.h"
 #include "services/commun/droits_session.h"
 #include "services/commun/session_utilisateur.h"
 
@@ -156,8 +157,9 @@ DialogSanction::DialogSanction(QWidget* contexte, const SanctionsService& servic
     annuler_->setObjectName(QStringLiteral("annulerSanction"));
     annuler_->setProperty("variante", "texte");
     connect(annuler_, &QPushButton::clicked, this, [this] { fermer(0); });
-    enregistrer_ = personnelui::bouton(QStringLiteral("Enregistrer"), QStringLiteral("enregistrerSanction"),
-                                       icones::disquette, carte(), "rempli");
+    enregistrer_ = miseenpage::bouton(
+        QStringLiteral("Enregistrer"),
+        {.nom = QStringLiteral("enregistrerSanction"), .variante = "rempli", .glyphe = icones::disquette}, carte());
     connect(enregistrer_, &QPushButton::clicked, this, &DialogSanction::_sauvegarder);
     ajouterAction(annuler_);
     ajouterAction(enregistrer_);

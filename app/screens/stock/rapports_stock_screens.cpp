@@ -43,10 +43,6 @@ namespace {
 
 const QDate kPremierJour(2020, 1, 1);
 
-QPushButton* bouton(QWidget* parent, const QString& nom, const QString& texte, icones::Glyphe g, bool rempli) {
-    return miseenpage::bouton(texte, {.nom = nom, .variante = rempli ? "rempli" : "contour", .glyphe = g}, parent);
-}
-
 QPushButton* puceChoix(QWidget* parent, const QString& texte) {
     auto* b = new QPushButton(texte, parent);
     b->setCheckable(true);
@@ -391,8 +387,12 @@ void OngletRapport::construireDates(QWidget* barre, std::function<QDate(bool)> j
 }
 
 void OngletRapport::construireBoutons(QWidget* barre) {
-    exporter_ = bouton(barre, QStringLiteral("exporter"), QStringLiteral("Exporter"), icones::fichierPdf, false);
-    imprimer_ = bouton(barre, QStringLiteral("imprimer"), QStringLiteral("Imprimer"), icones::imprimante, true);
+    exporter_ = miseenpage::bouton(
+        QStringLiteral("Exporter"),
+        {.nom = QStringLiteral("exporter"), .variante = "contour", .glyphe = icones::fichierPdf}, barre);
+    imprimer_ = miseenpage::bouton(
+        QStringLiteral("Imprimer"),
+        {.nom = QStringLiteral("imprimer"), .variante = "rempli", .glyphe = icones::imprimante}, barre);
     connect(exporter_, &QPushButton::clicked, this, [this] { _exporterPdf(); });
     connect(imprimer_, &QPushButton::clicked, this, [this] { _imprimerListe(); });
 }
@@ -702,8 +702,9 @@ FluxProduitsTab::FluxProduitsTab(StockService service, ContexteRapport contexte,
         const QVariant id = produit_->itemData(i);
         choisirProduit(id.isValid() ? std::optional<qint64>(id.toLongLong()) : std::nullopt);
     });
-    auto* colonnes =
-        bouton(barre, QStringLiteral("colonnesImpression"), QStringLiteral("Col. Impr."), icones::colonnes, false);
+    auto* colonnes = miseenpage::bouton(
+        QStringLiteral("Col. Impr."),
+        {.nom = QStringLiteral("colonnesImpression"), .variante = "contour", .glyphe = icones::colonnes}, barre);
     connect(colonnes, &QPushButton::clicked, this, &FluxProduitsTab::_ouvrirColonnesPdf);
     construireBoutons(barre);
     auto* l1 = new QHBoxLayout();
