@@ -18,6 +18,7 @@
 class DatabaseService;
 class Horloge;
 class QComboBox;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -100,8 +101,20 @@ public:
 
 private:
     void construire(const QList<Fournisseur>& fournisseurs, bool magasinActif, std::function<void()> onFermer);
+    QWidget* construireBandeau(std::function<void()> onFermer);
     QWidget* construireEntete(const QList<Fournisseur>& fournisseurs, bool magasinActif);
+    void construireEnteteModification(QWidget* entete, QHBoxLayout* h, QHBoxLayout* hd,
+                                      const QList<Fournisseur>& fournisseurs);
+    QWidget* construireCelluleEmballage(const Emballage& e, QWidget* cellules);
+    void construireChampsOperation(QWidget* entete, QHBoxLayout* hd, bool magasinActif);
+    QWidget* construireListeProduits();
+    QWidget* construireSaisieRapide(QWidget* droite);
+    QWidget* construirePanier(QWidget* droite);
+    QWidget* construirePied(QWidget* droite);
     void redessinerPanier();
+    QWidget* construireTitresPanier();
+    QWidget* construireLignePanier(const commandesetat::CommandeDirecte::Ligne& l);
+    QWidget* construireQuantitePanier(const commandesetat::CommandeDirecte::Ligne& l, QWidget* rang);
     void rafraichirChiffres();
     void rafraichirListe();
 
