@@ -31,6 +31,7 @@
 #include <QRegularExpressionValidator>
 #include <QScrollArea>
 #include <QStackedWidget>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTimer>
 #include <QToolButton>
@@ -198,21 +199,101 @@ void CommandeDirecteTab::construire(const QList<Fournisseur>& fournisseurs, bool
     if (onFermer) v->addWidget(construireBandeau(std::move(onFermer)));
     v->addWidget(construireEntete(fournisseurs, magasinActif));
 
-    auto* panneaux = new QHBoxLayout();
+    // The wide page: the products beside the quick entry, the basket and the footer. The narrow one
+    // (built empty) takes the same pieces when the tab is narrower than kLargeurEtroite.
+    pile_ = new QStackedWidget(this);
+    large_ = new QWidget(pile_);
+    auto* panneaux = new QHBoxLayout(large_);
+    panneaux->setContentsMargins(0, 0, 0, 0);
     panneaux->setSpacing(12);
-    panneaux->addWidget(construireListeProduits(), 1);
+    panneauProduits_ = construireListeProduits();
+    panneaux->addWidget(panneauProduits_, 1);
 
-    auto* droite = new QWidget(this);
-    auto* vd = new QVBoxLayout(droite);
+    droite_ = new QWidget(large_);
+    auto* vd = new QVBoxLayout(droite_);
     vd->setContentsMargins(0, 0, 0, 0);
     vd->setSpacing(10);
-    vd->addWidget(construireSaisieRapide(droite));
-    vd->addWidget(construirePanier(droite), 1);
-    vd->addWidget(construirePied(droite));
-    panneaux->addWidget(droite, 3);
-    v->addLayout(panneaux, 1);
+    saisieRapide_ = construireSaisieRapide(droite_);
+    vd->addWidget(saisieRapide_);
+    cadrePanier_ = construirePanier(droite_);
+    cadrePanier_->installEventFilter(this);
+    vd->addWidget(cadrePanier_, 1);
+    pied_ = construirePied(droite_);
+    vd->addWidget(pied_);
+    panneaux->addWidget(droite_, 3);
+    pile_->addWidget(large_);
+    pile_->addWidget(construireEtroit());
+    v->addWidget(pile_, 1);
 
     rafraichirListe();
+    redessinerPanier();
+}
+
+// Narrow, the products and the quick entry on one tab, the basket on the other, and the footer under
+// both at the whole width, so that the total and "Enregistrer" stay in sight.
+QWidget* CommandeDirecteTab::construireEtroit() {
+    auto* page = new QWidget(pile_);
+    auto* ve = new QVBoxLayout(page);
+    ve->setContentsMargins(0, 0, 0, 0);
+    ve->setSpacing(10);
+    onglets_ = new QTabWidget(page);
+    onglets_->setObjectName(QStringLiteral("ongletsCommande"));
+    onglets_->setDocumentMode(true);
+    for (const QString& nom : {QStringLiteral("Produits"), QStringLiteral("Panier")}) {
+        auto* p = new QWidget(onglets_);
+        auto* pl = new QVBoxLayout(p);
+        pl->setContentsMargins(0, 8, 0, 0);
+        pl->setSpacing(10);
+        onglets_->addTab(p, nom);
+    }
+    ve->addWidget(onglets_, 1);
+    return page;
+}
+
+void CommandeDirecteTab::resizeEvent(QResizeEvent* e) {
+    QWidget::resizeEvent(e);
+    disposer();
+}
+
+void CommandeDirecteTab::disposer() {
+    const bool etroit = width() < kLargeurEtroite;
+    if (etroit == etroit_) return;
+    etroit_ = etroit;
+    if (etroit) {
+        panneauProduits_->setMaximumWidth(QWIDGETSIZE_MAX);
+        auto* produits = static_cast<QVBoxLayout*>(onglets_->widget(0)->layout());
+        produits->addWidget(panneauProduits_, 1);
+        produits->addWidget(saisieRapide_);
+        auto* panier = static_cast<QVBoxLayout*>(onglets_->widget(1)->layout());
+        // The crates go with the basket they follow, and the header keeps one row.
+        if (blocEmballages_) panier->addWidget(blocEmballages_);
+        panier->addWidget(cadrePanier_, 1);
+        static_cast<QVBoxLayout*>(onglets_->parentWidget()->layout())->addWidget(pied_);
+        pile_->setCurrentIndex(1);
+    } else {
+        panneauProduits_->setMaximumWidth(320);
+        if (blocEmballages_) rangFournisseur_->addWidget(blocEmballages_, 3);
+        static_cast<QHBoxLayout*>(large_->layout())->insertWidget(0, panneauProduits_, 1);
+        auto* vd = static_cast<QVBoxLayout*>(droite_->layout());
+        vd->addWidget(saisieRapide_);
+        vd->addWidget(cadrePanier_, 1);
+        vd->addWidget(pied_);
+        pile_->setCurrentIndex(0);
+    }
+    suivreLargeurPanier();
+}
+
+bool CommandeDirecteTab::eventFilter(QObject* o, QEvent* e) {
+    if (o == cadrePanier_ && e->type() == QEvent::Resize) suivreLargeurPanier();
+    return QWidget::eventFilter(o, e);
+}
+
+// The basket's lines are cards on the narrow page, and on the wide one while the basket is too
+// narrow for its columns (a wide page just over the boundary leaves it little room).
+void CommandeDirecteTab::suivreLargeurPanier() {
+    const bool cartes = etroit_ || cadrePanier_->width() < kLargeurLignesPanier;
+    if (cartes == cartes_) return;
+    cartes_ = cartes;
     redessinerPanier();
 }
 
@@ -307,6 +388,8 @@ QWidget* CommandeDirecteTab::construireSaisieRapide(QWidget* droite) {
     prixSaisie_->setObjectName(QStringLiteral("prixSaisie"));
     prixSaisie_->setPlaceholderText(QStringLiteral("Prix achat"));
     prixSaisie_->setMaximumWidth(130);
+    // Room for a crate's price: narrower, the row folds rather than cut the figures.
+    prixSaisie_->setMinimumWidth(100);
     connect(prixSaisie_, &QLineEdit::textChanged, this, [this] { rafraichirChiffres(); });
     hr->addWidget(prixSaisie_, 1);
     hr->addWidget(new QLabel(QStringLiteral("FCFA"), rapide));
@@ -367,9 +450,14 @@ QWidget* CommandeDirecteTab::construirePied(QWidget* droite) {
     auto* pied = new QFrame(droite);
     pied->setObjectName(QStringLiteral("piedCommande"));
     pied->setProperty("role", "carte");
-    auto* hp = new QHBoxLayout(pied);
-    hp->setContentsMargins(12, 8, 12, 8);
-    auto* vt = new QVBoxLayout();
+    // The total, then the payment and "Enregistrer": under it, to the right, when the card is too narrow.
+    auto* totaux = new QWidget(pied);
+    auto* vt = new QVBoxLayout(totaux);
+    vt->setContentsMargins(0, 0, 0, 0);
+    auto* paiement = new QWidget(pied);
+    auto* hp = new QHBoxLayout(paiement);
+    hp->setContentsMargins(0, 0, 0, 0);
+    new DeuxRangs(pied, totaux, paiement, -1, QMargins(12, 8, 12, 8), Qt::AlignRight);
     auto* lt = new QLabel(QStringLiteral("Montant total"), pied);
     apparence::ton(lt, apparence::Ton::secondaire);
     vt->addWidget(lt);
@@ -377,7 +465,6 @@ QWidget* CommandeDirecteTab::construirePied(QWidget* droite) {
     total_->setObjectName(QStringLiteral("totalCommande"));
     apparence::texte(total_, 24, 800);
     vt->addWidget(total_);
-    hp->addLayout(vt, 1);
     auto* vm = new QVBoxLayout();
     libelleMontant_ = new QLabel(pied);
     apparence::ton(libelleMontant_, apparence::Ton::secondaire);
@@ -461,10 +548,13 @@ QWidget* CommandeDirecteTab::construireEntete(const QList<Fournisseur>& fourniss
         g->addWidget(construireCelluleEmballage(e, cellules), n / parRang, n % parRang);
         ++n;
     }
-    if (n > 0)
-        h->addWidget(miseenpage::avecLibelle(QStringLiteral("Emballages reçus"), cellules, entete), 3);
-    else
+    if (n > 0) {
+        blocEmballages_ = miseenpage::avecLibelle(QStringLiteral("Emballages reçus"), cellules, entete);
+        rangFournisseur_ = h;
+        h->addWidget(blocEmballages_, 3);
+    } else {
         delete cellules;
+    }
     construireChampsOperation(entete, hd, magasinActif);
     return entete;
 }
@@ -634,7 +724,8 @@ void CommandeDirecteTab::redessinerPanier() {
     unites_.clear();
     const auto& lignes = etat_.lignes();
     pilePanier_->setCurrentIndex(lignes.isEmpty() ? 0 : 1);
-    if (!lignes.isEmpty()) panier_->addWidget(construireTitresPanier());
+    // A card names its own fields: no column titles over cards.
+    if (!lignes.isEmpty() && !cartes_) panier_->addWidget(construireTitresPanier());
     for (const CommandeDirecte::Ligne& l : lignes) panier_->addWidget(construireLignePanier(l));
     panier_->addStretch(1);
     rafraichirChiffres();
@@ -661,9 +752,7 @@ QWidget* CommandeDirecteTab::construireTitresPanier() {
 QWidget* CommandeDirecteTab::construireLignePanier(const CommandeDirecte::Ligne& l) {
     const qint64 id = l.produit.id;
     auto* rang = new QFrame(conteneurPanier_);
-    rang->setObjectName(QStringLiteral("lignePanier"));
-    auto* h = new QHBoxLayout(rang);
-    h->setContentsMargins(4, 2, 4, 2);
+    rang->setObjectName(cartes_ ? QStringLiteral("carteLignePanier") : QStringLiteral("lignePanier"));
     auto* noms = new QWidget(rang);
     noms->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     auto* vn = new QVBoxLayout(noms);
@@ -679,7 +768,6 @@ QWidget* CommandeDirecteTab::construireLignePanier(const CommandeDirecte::Ligne&
     apparence::ton(unites, apparence::Ton::secondaire);
     vn->addWidget(unites);
     unites_.insert(id, unites);
-    h->addWidget(noms, 3);
     auto* prix = commandesdirectes::nouveauChampMontant(rang);
     prix->setObjectName(QStringLiteral("prix_%1").arg(id));
     prix->setText(Formatters::nombre(l.prix));
@@ -695,20 +783,38 @@ QWidget* CommandeDirecteTab::construireLignePanier(const CommandeDirecte::Ligne&
         prix->setText(etat_.quitterPrix(k, prix->text()));
         rafraichirChiffres();
     });
-    h->addWidget(prix, 2);
-    h->addWidget(construireQuantitePanier(l, rang), 2);
+    QWidget* quantite = construireQuantitePanier(l, rang);
     auto* montant = new QLabel(rang);
     montant->setObjectName(QStringLiteral("montant_%1").arg(id));
     montant->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     apparence::texte(montant, 13, 700);
-    h->addWidget(montant, 2);
     auto* sup = new QToolButton(rang);
     sup->setObjectName(QStringLiteral("supprimer"));
     sup->setProperty("variante", "icone");
     sup->setToolTip(QStringLiteral("Retirer"));
     sup->setIcon(icones::icone(icones::corbeille, RoleCouleur::erreur));
     connect(sup, &QToolButton::clicked, this, [this, id] { _supprimerLigne(etat_.indexDe(id)); });
-    h->addWidget(sup);
+    if (cartes_) {
+        // The name and the remove button over the price, the quantity and the amount.
+        auto* g = new QGridLayout(rang);
+        g->setContentsMargins(10, 6, 6, 8);
+        g->setHorizontalSpacing(10);
+        g->setVerticalSpacing(4);
+        g->addWidget(noms, 0, 0, 1, 3);
+        g->addWidget(sup, 0, 3, Qt::AlignRight | Qt::AlignTop);
+        g->addWidget(miseenpage::avecLibelle(QStringLiteral("Prix (casier ou unité)"), prix, rang), 1, 0);
+        g->addWidget(miseenpage::avecLibelle(QStringLiteral("Casiers ou unités"), quantite, rang), 1, 1);
+        g->addWidget(montant, 1, 2, 1, 2, Qt::AlignRight | Qt::AlignBottom);
+        for (int c : {0, 1, 2}) g->setColumnStretch(c, 1);
+    } else {
+        auto* h = new QHBoxLayout(rang);
+        h->setContentsMargins(4, 2, 4, 2);
+        h->addWidget(noms, 3);
+        h->addWidget(prix, 2);
+        h->addWidget(quantite, 2);
+        h->addWidget(montant, 2);
+        h->addWidget(sup);
+    }
     prixCtrls_.insert(id, prix);
     montants_.insert(id, montant);
     return rang;
