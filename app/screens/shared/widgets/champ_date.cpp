@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTimeEdit>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -21,23 +22,53 @@ ChampDate::ChampDate(const QString& libelle, QDate date, QWidget* parent) : QWid
     auto* v = new QVBoxLayout(this);
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(2);
-    auto* l = new QLabel(libelle, this);
-    apparence::texte(l, 11);
-    apparence::ton(l, apparence::Ton::secondaire);
+    // A field without a caption names itself in its box.
+    if (!libelle.isEmpty()) {
+        auto* l = new QLabel(libelle, this);
+        apparence::texte(l, 11);
+        apparence::ton(l, apparence::Ton::secondaire);
+        v->addWidget(l);
+    }
     bouton_ = new QPushButton(this);
     bouton_->setObjectName(QStringLiteral("champDate"));
     bouton_->setProperty("variante", "contour");
     bouton_->setIcon(icones::icone(icones::calendrier, [] { return AppTheme::courant().texte; }));
     bouton_->setMinimumWidth(130);
-    v->addWidget(l);
-    v->addWidget(bouton_);
+    boite_ = new QHBoxLayout;
+    boite_->setContentsMargins(0, 0, 0, 0);
+    boite_->setSpacing(2);
+    boite_->addWidget(bouton_, 1);
+    v->addLayout(boite_);
     connect(bouton_, &QPushButton::clicked, this, &ChampDate::ouvrirCalendrier);
     definirDate(date);
 }
 
 void ChampDate::definirDate(const QDate& d) {
     date_ = d;
-    bouton_->setText(d.toString(QStringLiteral("dd/MM/yyyy")));
+    bouton_->setText(d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : texteSansDate_);
+    if (croix_) croix_->setVisible(d.isValid());
+}
+
+void ChampDate::definirSansDate(const QString& texte) {
+    texteSansDate_ = texte;
+    definirDate(date_);
+}
+
+void ChampDate::definirEffacable() {
+    if (croix_) return;
+    croix_ = new QToolButton(this);
+    croix_->setObjectName(QStringLiteral("champDateCroix"));
+    croix_->setProperty("variante", "icone");
+    croix_->setCursor(Qt::PointingHandCursor);
+    croix_->setToolTip(QStringLiteral("Effacer"));
+    croix_->setIcon(icones::icone(icones::fermer, [] { return AppTheme::courant().texteSecondaire; }));
+    croix_->setIconSize(QSize(16, 16));
+    boite_->addWidget(croix_);
+    connect(croix_, &QToolButton::clicked, this, [this] {
+        definirDate(QDate());
+        emit effacee();
+    });
+    definirDate(date_);
 }
 
 namespace {
@@ -47,10 +78,13 @@ const QDate kSansLimite(9999, 12, 31);
 
 void ChampDate::ouvrirCalendrier() {
     QPointer<ChampDate> g(this);
+    const QDate dernier = dernierJour_.isValid() ? dernierJour_ : kSansLimite;
+    QDate selection = date_;
+    if (!selection.isValid()) selection = ouvertureSansDate_.isValid() ? ouvertureSansDate_ : dernierJour_;
     choisirJour(this,
                 {.premier = QDate(2020, 1, 1),
-                 .dernier = dernierJour_.isValid() ? dernierJour_ : kSansLimite,
-                 .selection = date_,
+                 .dernier = dernier,
+                 .selection = selection,
                  .nomObjet = QStringLiteral("choixDate"),
                  .nomCalendrier = QStringLiteral("calendrier"),
                  .largeur = 320,

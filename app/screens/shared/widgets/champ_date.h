@@ -4,6 +4,8 @@
 // the field's date selected); a picked date is stored and announced, dismissing the picker changes
 // nothing. The field's date itself may lie before the picker's earliest day. The screen gives the
 // field its clock's today as the picker's last day; without one the picker has no later limit.
+// A field may stand without a date: its box then shows the text given for it and the picker opens on
+// the day given for it; a field that may be cleared shows a small cross beside a set date.
 
 #include "core/widgets/icones.h"
 
@@ -17,7 +19,9 @@
 #include <optional>
 
 class DialogueSuperpose;
+class QHBoxLayout;
 class QPushButton;
+class QToolButton;
 
 class ChampDate : public QWidget {
     Q_OBJECT
@@ -25,19 +29,35 @@ public:
     ChampDate(const QString& libelle, QDate date, QWidget* parent = nullptr);
 
     QDate date() const { return date_; }
+    // An invalid day leaves the field without a date.
     void definirDate(const QDate& d);
-    void definirDernierJour(const QDate& d) { dernierJour_ = d; }
+    // The picker's last day; `ouverture`: the day it opens on while the field has no date (none: the last
+    // day).
+    void definirDernierJour(const QDate& d, const QDate& ouverture = {}) {
+        dernierJour_ = d;
+        ouvertureSansDate_ = ouverture;
+    }
+    // The box's text while the field has no date.
+    void definirSansDate(const QString& texte);
+    // Gives the field the cross that clears a set date, announced by `effacee`.
+    void definirEffacable();
     QPushButton* bouton() const { return bouton_; }
+    QToolButton* croix() const { return croix_; }  // null until the field is made clearable
     // Opens the picker (the tap).
     void ouvrirCalendrier();
 
 Q_SIGNALS:
     void choisie(const QDate& date);
+    void effacee();
 
 private:
     QDate date_;
     QDate dernierJour_;  // invalid: no later limit
+    QString texteSansDate_;
+    QDate ouvertureSansDate_;
     QPushButton* bouton_;
+    QHBoxLayout* boite_;
+    QToolButton* croix_ = nullptr;
 };
 
 // The day picker of the screens: a dialog over `contexte` holding a calendar limited to
