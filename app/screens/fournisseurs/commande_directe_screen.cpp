@@ -31,6 +31,7 @@
 #include <QRegularExpressionValidator>
 #include <QScrollArea>
 #include <QStackedWidget>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTimer>
 #include <QToolButton>
@@ -195,31 +196,129 @@ void CommandeDirecteTab::construire(const QList<Fournisseur>& fournisseurs, bool
     auto* v = new QVBoxLayout(this);
     v->setContentsMargins(12, 12, 12, 12);
     v->setSpacing(10);
-    if (onFermer) {
-        auto* bandeau = new QFrame(this);
-        bandeau->setObjectName(QStringLiteral("bandeauModification"));
-        auto* hb = new QHBoxLayout(bandeau);
-        hb->setContentsMargins(12, 6, 6, 6);
-        auto* ic = new QLabel(bandeau);
-        icones::poser(ic, icones::crayon, RoleCouleur::texte, 18);
-        hb->addWidget(ic);
-        auto* t = new QLabel(QStringLiteral("Modifier la commande"), bandeau);
-        apparence::texte(t, 16, 700);
-        hb->addWidget(t, 1);
-        auto* fermer = new QToolButton(bandeau);
-        fermer->setObjectName(QStringLiteral("fermer"));
-        fermer->setProperty("variante", "icone");
-        fermer->setToolTip(QStringLiteral("Fermer"));
-        fermer->setIcon(icones::icone(icones::fermer, [] { return AppTheme::courant().texte; }));
-        connect(fermer, &QToolButton::clicked, this, [onFermer] { onFermer(); });
-        hb->addWidget(fermer);
-        v->addWidget(bandeau);
-    }
+    if (onFermer) v->addWidget(construireBandeau(std::move(onFermer)));
     v->addWidget(construireEntete(fournisseurs, magasinActif));
 
-    auto* panneaux = new QHBoxLayout();
+    // The wide page: the products beside the quick entry, the basket and the footer. The narrow one
+    // (built empty) takes the same pieces when the tab is narrower than kLargeurEtroite.
+    pile_ = new QStackedWidget(this);
+    large_ = new QWidget(pile_);
+    auto* panneaux = new QHBoxLayout(large_);
+    panneaux->setContentsMargins(0, 0, 0, 0);
     panneaux->setSpacing(12);
-    // Product list.
+    panneauProduits_ = construireListeProduits();
+    panneaux->addWidget(panneauProduits_, 1);
+
+    droite_ = new QWidget(large_);
+    auto* vd = new QVBoxLayout(droite_);
+    vd->setContentsMargins(0, 0, 0, 0);
+    vd->setSpacing(10);
+    saisieRapide_ = construireSaisieRapide(droite_);
+    vd->addWidget(saisieRapide_);
+    cadrePanier_ = construirePanier(droite_);
+    cadrePanier_->installEventFilter(this);
+    vd->addWidget(cadrePanier_, 1);
+    pied_ = construirePied(droite_);
+    vd->addWidget(pied_);
+    panneaux->addWidget(droite_, 3);
+    pile_->addWidget(large_);
+    pile_->addWidget(construireEtroit());
+    v->addWidget(pile_, 1);
+
+    rafraichirListe();
+    redessinerPanier();
+}
+
+// Narrow, the products and the quick entry on one tab, the basket on the other, and the footer under
+// both at the whole width, so that the total and "Enregistrer" stay in sight.
+QWidget* CommandeDirecteTab::construireEtroit() {
+    auto* page = new QWidget(pile_);
+    auto* ve = new QVBoxLayout(page);
+    ve->setContentsMargins(0, 0, 0, 0);
+    ve->setSpacing(10);
+    onglets_ = new QTabWidget(page);
+    onglets_->setObjectName(QStringLiteral("ongletsCommande"));
+    onglets_->setDocumentMode(true);
+    for (const QString& nom : {QStringLiteral("Produits"), QStringLiteral("Panier")}) {
+        auto* p = new QWidget(onglets_);
+        auto* pl = new QVBoxLayout(p);
+        pl->setContentsMargins(0, 8, 0, 0);
+        pl->setSpacing(10);
+        onglets_->addTab(p, nom);
+    }
+    ve->addWidget(onglets_, 1);
+    return page;
+}
+
+void CommandeDirecteTab::resizeEvent(QResizeEvent* e) {
+    QWidget::resizeEvent(e);
+    disposer();
+}
+
+void CommandeDirecteTab::disposer() {
+    const bool etroit = width() < kLargeurEtroite;
+    if (etroit == etroit_) return;
+    etroit_ = etroit;
+    if (etroit) {
+        panneauProduits_->setMaximumWidth(QWIDGETSIZE_MAX);
+        auto* produits = static_cast<QVBoxLayout*>(onglets_->widget(0)->layout());
+        produits->addWidget(panneauProduits_, 1);
+        produits->addWidget(saisieRapide_);
+        auto* panier = static_cast<QVBoxLayout*>(onglets_->widget(1)->layout());
+        // The crates go with the basket they follow, and the header keeps one row.
+        if (blocEmballages_) panier->addWidget(blocEmballages_);
+        panier->addWidget(cadrePanier_, 1);
+        static_cast<QVBoxLayout*>(onglets_->parentWidget()->layout())->addWidget(pied_);
+        pile_->setCurrentIndex(1);
+    } else {
+        panneauProduits_->setMaximumWidth(320);
+        if (blocEmballages_) rangFournisseur_->addWidget(blocEmballages_, 3);
+        static_cast<QHBoxLayout*>(large_->layout())->insertWidget(0, panneauProduits_, 1);
+        auto* vd = static_cast<QVBoxLayout*>(droite_->layout());
+        vd->addWidget(saisieRapide_);
+        vd->addWidget(cadrePanier_, 1);
+        vd->addWidget(pied_);
+        pile_->setCurrentIndex(0);
+    }
+    suivreLargeurPanier();
+}
+
+bool CommandeDirecteTab::eventFilter(QObject* o, QEvent* e) {
+    if (o == cadrePanier_ && e->type() == QEvent::Resize) suivreLargeurPanier();
+    return QWidget::eventFilter(o, e);
+}
+
+// The basket's lines are cards on the narrow page, and on the wide one while the basket is too
+// narrow for its columns (a wide page just over the boundary leaves it little room).
+void CommandeDirecteTab::suivreLargeurPanier() {
+    const bool cartes = etroit_ || cadrePanier_->width() < kLargeurLignesPanier;
+    if (cartes == cartes_) return;
+    cartes_ = cartes;
+    redessinerPanier();
+}
+
+QWidget* CommandeDirecteTab::construireBandeau(std::function<void()> onFermer) {
+    auto* bandeau = new QFrame(this);
+    bandeau->setObjectName(QStringLiteral("bandeauModification"));
+    auto* hb = new QHBoxLayout(bandeau);
+    hb->setContentsMargins(12, 6, 6, 6);
+    auto* ic = new QLabel(bandeau);
+    icones::poser(ic, icones::crayon, RoleCouleur::texte, 18);
+    hb->addWidget(ic);
+    auto* t = new QLabel(QStringLiteral("Modifier la commande"), bandeau);
+    apparence::texte(t, 16, 700);
+    hb->addWidget(t, 1);
+    auto* fermer = new QToolButton(bandeau);
+    fermer->setObjectName(QStringLiteral("fermer"));
+    fermer->setProperty("variante", "icone");
+    fermer->setToolTip(QStringLiteral("Fermer"));
+    fermer->setIcon(icones::icone(icones::fermer, [] { return AppTheme::courant().texte; }));
+    connect(fermer, &QToolButton::clicked, this, [onFermer] { onFermer(); });
+    hb->addWidget(fermer);
+    return bandeau;
+}
+
+QWidget* CommandeDirecteTab::construireListeProduits() {
     auto* gauche = new QFrame(this);
     gauche->setObjectName(QStringLiteral("panneauProduits"));
     gauche->setProperty("role", "carte");
@@ -263,13 +362,10 @@ void CommandeDirecteTab::construire(const QList<Fournisseur>& fournisseurs, bool
     connect(modele_, &QAbstractItemModel::modelReset, pileListe,
             [this, pileListe] { pileListe->setCurrentIndex(modele_->rowCount() == 0 ? 1 : 0); });
     vg->addWidget(pileListe, 1);
-    panneaux->addWidget(gauche, 1);
+    return gauche;
+}
 
-    auto* droite = new QWidget(this);
-    auto* vd = new QVBoxLayout(droite);
-    vd->setContentsMargins(0, 0, 0, 0);
-    vd->setSpacing(10);
-    // Quick entry.
+QWidget* CommandeDirecteTab::construireSaisieRapide(QWidget* droite) {
     auto* rapide = new QFrame(droite);
     rapide->setObjectName(QStringLiteral("saisieRapide"));
     rapide->setProperty("role", "carte");
@@ -292,6 +388,8 @@ void CommandeDirecteTab::construire(const QList<Fournisseur>& fournisseurs, bool
     prixSaisie_->setObjectName(QStringLiteral("prixSaisie"));
     prixSaisie_->setPlaceholderText(QStringLiteral("Prix achat"));
     prixSaisie_->setMaximumWidth(130);
+    // Room for a crate's price: narrower, the row folds rather than cut the figures.
+    prixSaisie_->setMinimumWidth(100);
     connect(prixSaisie_, &QLineEdit::textChanged, this, [this] { rafraichirChiffres(); });
     hr->addWidget(prixSaisie_, 1);
     hr->addWidget(new QLabel(QStringLiteral("FCFA"), rapide));
@@ -321,9 +419,10 @@ void CommandeDirecteTab::construire(const QList<Fournisseur>& fournisseurs, bool
     connect(ajouter_, &QPushButton::clicked, this, &CommandeDirecteTab::_ajouterLigne);
     // Narrower still, the button goes under the amount.
     new DeuxRangs(validation, chiffres, ajouter_, -1, {}, Qt::AlignRight);
-    vd->addWidget(rapide);
+    return rapide;
+}
 
-    // Basket.
+QWidget* CommandeDirecteTab::construirePanier(QWidget* droite) {
     auto* cadrePanier = new QFrame(droite);
     cadrePanier->setObjectName(QStringLiteral("panier"));
     cadrePanier->setProperty("role", "carte");
@@ -344,15 +443,21 @@ void CommandeDirecteTab::construire(const QList<Fournisseur>& fournisseurs, bool
     zone->setWidget(conteneurPanier_);
     pilePanier_->addWidget(zone);
     vp->addWidget(pilePanier_);
-    vd->addWidget(cadrePanier, 1);
+    return cadrePanier;
+}
 
-    // Footer.
+QWidget* CommandeDirecteTab::construirePied(QWidget* droite) {
     auto* pied = new QFrame(droite);
     pied->setObjectName(QStringLiteral("piedCommande"));
     pied->setProperty("role", "carte");
-    auto* hp = new QHBoxLayout(pied);
-    hp->setContentsMargins(12, 8, 12, 8);
-    auto* vt = new QVBoxLayout();
+    // The total, then the payment and "Enregistrer": under it, to the right, when the card is too narrow.
+    auto* totaux = new QWidget(pied);
+    auto* vt = new QVBoxLayout(totaux);
+    vt->setContentsMargins(0, 0, 0, 0);
+    auto* paiement = new QWidget(pied);
+    auto* hp = new QHBoxLayout(paiement);
+    hp->setContentsMargins(0, 0, 0, 0);
+    new DeuxRangs(pied, totaux, paiement, -1, QMargins(12, 8, 12, 8), Qt::AlignRight);
     auto* lt = new QLabel(QStringLiteral("Montant total"), pied);
     apparence::ton(lt, apparence::Ton::secondaire);
     vt->addWidget(lt);
@@ -360,7 +465,6 @@ void CommandeDirecteTab::construire(const QList<Fournisseur>& fournisseurs, bool
     total_->setObjectName(QStringLiteral("totalCommande"));
     apparence::texte(total_, 24, 800);
     vt->addWidget(total_);
-    hp->addLayout(vt, 1);
     auto* vm = new QVBoxLayout();
     libelleMontant_ = new QLabel(pied);
     apparence::ton(libelleMontant_, apparence::Ton::secondaire);
@@ -398,12 +502,7 @@ void CommandeDirecteTab::construire(const QList<Fournisseur>& fournisseurs, bool
     enregistrer_->setMinimumHeight(48);
     connect(enregistrer_, &QPushButton::clicked, this, &CommandeDirecteTab::_valider);
     hp->addWidget(enregistrer_);
-    vd->addWidget(pied);
-    panneaux->addWidget(droite, 3);
-    v->addLayout(panneaux, 1);
-
-    rafraichirListe();
-    redessinerPanier();
+    return pied;
 }
 
 QWidget* CommandeDirecteTab::construireEntete(const QList<Fournisseur>& fournisseurs, bool magasinActif) {
@@ -421,22 +520,7 @@ QWidget* CommandeDirecteTab::construireEntete(const QList<Fournisseur>& fourniss
     }
     new DeuxRangs(entete, gauche, droite, 14, QMargins(12, 8, 12, 8));
     if (etat_.modeEdition()) {
-        QString nom = QStringLiteral("Sans fournisseur");
-        for (const Fournisseur& f : fournisseurs)
-            if (etat_.fournisseurId && f.id == *etat_.fournisseurId) nom = f.nom;
-        h->addWidget(miseenpage::avecLibelle(QStringLiteral("Fournisseur"),
-                                             commandesdirectes::champVerrouille(nom, icones::cadenas, entete), entete),
-                     2);
-        auto* note = new QLabel(QStringLiteral("Emballages non modifiables depuis cet écran."), entete);
-        note->setObjectName(QStringLiteral("noteEmballages"));
-        note->setProperty("italique", true);
-        apparence::ton(note, apparence::Ton::secondaire);
-        h->addWidget(note, 3);
-        hd->addWidget(miseenpage::avecLibelle(
-            QStringLiteral("Date opération"),
-            commandesdirectes::champVerrouille(etat_.dateOperation.toString(QStringLiteral("dd/MM/yyyy")),
-                                               icones::calendrier, entete),
-            entete));
+        construireEnteteModification(entete, h, hd, fournisseurs);
         return entete;
     }
     fournisseurs_ = new QComboBox(entete);
@@ -461,56 +545,87 @@ QWidget* CommandeDirecteTab::construireEntete(const QList<Fournisseur>& fourniss
     const int parRang = 4;
     int n = 0;
     for (const Emballage& e : etat_.emballages()) {
-        auto* c = new QFrame(cellules);
-        c->setObjectName(QStringLiteral("celluleEmballage"));
-        auto* vc = new QVBoxLayout(c);
-        vc->setContentsMargins(6, 3, 6, 3);
-        vc->setSpacing(2);
-        auto* nom = new QLabel(nomCourtEmballage(e.nom), c);
-        apparence::texte(nom, 11, 600);
-        vc->addWidget(nom, 0, Qt::AlignHCenter);
-        auto* hc = new QHBoxLayout();
-        auto* net = new QLabel(c);
-        net->setObjectName(QStringLiteral("net_%1").arg(e.id));
-        net->setMinimumWidth(28);
-        net->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        apparence::texte(net, 13, 700);
-        hc->addWidget(net);
-        auto* champ = commandesdirectes::nouveauChampQuantite(c);
-        champ->setObjectName(QStringLiteral("rendu_%1").arg(e.id));
-        // Whole crates only.
-        champ->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,6}")), champ));
-        champ->setInputMethodHints(Qt::ImhDigitsOnly);
-        champ->setFixedWidth(48);
-        champ->setText(etat_.textesRendus.value(e.id));
-        champ->setToolTip(QStringLiteral("Rendus"));
-        connect(champ, &QLineEdit::textChanged, this, [this, id = e.id](const QString& t) {
-            etat_.textesRendus[id] = t;
-            rafraichirChiffres();
-        });
-        struct Vider : QObject {
-            using QObject::QObject;
-            bool eventFilter(QObject* o, QEvent* ev) override {
-                if (ev->type() == QEvent::MouseButtonPress) static_cast<QLineEdit*>(o)->clear();
-                return false;
-            }
-        };
-        champ->installEventFilter(new Vider(champ));
-        new commandesdirectes::SurSortie(champ, [champ] {
-            if (champ->text().trimmed().isEmpty()) champ->setText(QStringLiteral("0"));
-        });
-        hc->addWidget(champ);
-        vc->addLayout(hc);
-        renduCtrls_.insert(e.id, champ);
-        nets_.insert(e.id, net);
-        g->addWidget(c, n / parRang, n % parRang);
+        g->addWidget(construireCelluleEmballage(e, cellules), n / parRang, n % parRang);
         ++n;
     }
-    if (n > 0)
-        h->addWidget(miseenpage::avecLibelle(QStringLiteral("Emballages reçus"), cellules, entete), 3);
-    else
+    if (n > 0) {
+        blocEmballages_ = miseenpage::avecLibelle(QStringLiteral("Emballages reçus"), cellules, entete);
+        rangFournisseur_ = h;
+        h->addWidget(blocEmballages_, 3);
+    } else {
         delete cellules;
+    }
+    construireChampsOperation(entete, hd, magasinActif);
+    return entete;
+}
 
+void CommandeDirecteTab::construireEnteteModification(QWidget* entete, QHBoxLayout* h, QHBoxLayout* hd,
+                                                      const QList<Fournisseur>& fournisseurs) {
+    QString nom = QStringLiteral("Sans fournisseur");
+    for (const Fournisseur& f : fournisseurs)
+        if (etat_.fournisseurId && f.id == *etat_.fournisseurId) nom = f.nom;
+    h->addWidget(miseenpage::avecLibelle(QStringLiteral("Fournisseur"),
+                                         commandesdirectes::champVerrouille(nom, icones::cadenas, entete), entete),
+                 2);
+    auto* note = new QLabel(QStringLiteral("Emballages non modifiables depuis cet écran."), entete);
+    note->setObjectName(QStringLiteral("noteEmballages"));
+    note->setProperty("italique", true);
+    apparence::ton(note, apparence::Ton::secondaire);
+    h->addWidget(note, 3);
+    hd->addWidget(miseenpage::avecLibelle(
+        QStringLiteral("Date opération"),
+        commandesdirectes::champVerrouille(etat_.dateOperation.toString(QStringLiteral("dd/MM/yyyy")),
+                                           icones::calendrier, entete),
+        entete));
+}
+
+QWidget* CommandeDirecteTab::construireCelluleEmballage(const Emballage& e, QWidget* cellules) {
+    auto* c = new QFrame(cellules);
+    c->setObjectName(QStringLiteral("celluleEmballage"));
+    auto* vc = new QVBoxLayout(c);
+    vc->setContentsMargins(6, 3, 6, 3);
+    vc->setSpacing(2);
+    auto* nom = new QLabel(nomCourtEmballage(e.nom), c);
+    apparence::texte(nom, 11, 600);
+    vc->addWidget(nom, 0, Qt::AlignHCenter);
+    auto* hc = new QHBoxLayout();
+    auto* net = new QLabel(c);
+    net->setObjectName(QStringLiteral("net_%1").arg(e.id));
+    net->setMinimumWidth(28);
+    net->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    apparence::texte(net, 13, 700);
+    hc->addWidget(net);
+    auto* champ = commandesdirectes::nouveauChampQuantite(c);
+    champ->setObjectName(QStringLiteral("rendu_%1").arg(e.id));
+    // Whole crates only.
+    champ->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,6}")), champ));
+    champ->setInputMethodHints(Qt::ImhDigitsOnly);
+    champ->setFixedWidth(48);
+    champ->setText(etat_.textesRendus.value(e.id));
+    champ->setToolTip(QStringLiteral("Rendus"));
+    connect(champ, &QLineEdit::textChanged, this, [this, id = e.id](const QString& t) {
+        etat_.textesRendus[id] = t;
+        rafraichirChiffres();
+    });
+    struct Vider : QObject {
+        using QObject::QObject;
+        bool eventFilter(QObject* o, QEvent* ev) override {
+            if (ev->type() == QEvent::MouseButtonPress) static_cast<QLineEdit*>(o)->clear();
+            return false;
+        }
+    };
+    champ->installEventFilter(new Vider(champ));
+    new commandesdirectes::SurSortie(champ, [champ] {
+        if (champ->text().trimmed().isEmpty()) champ->setText(QStringLiteral("0"));
+    });
+    hc->addWidget(champ);
+    vc->addLayout(hc);
+    renduCtrls_.insert(e.id, champ);
+    nets_.insert(e.id, net);
+    return c;
+}
+
+void CommandeDirecteTab::construireChampsOperation(QWidget* entete, QHBoxLayout* hd, bool magasinActif) {
     mode_ = new QComboBox(entete);
     mode_->setObjectName(QStringLiteral("modePaiement"));
     mode_->addItem(QStringLiteral("Cash"), QStringLiteral("cash"));
@@ -540,7 +655,6 @@ QWidget* CommandeDirecteTab::construireEntete(const QList<Fournisseur>& fourniss
         });
         hd->addWidget(miseenpage::avecLibelle(QStringLiteral("Stockage de destination"), destination_, entete));
     }
-    return entete;
 }
 
 void CommandeDirecteTab::choisirFournisseur(std::optional<qint64> id) {
@@ -610,112 +724,137 @@ void CommandeDirecteTab::redessinerPanier() {
     unites_.clear();
     const auto& lignes = etat_.lignes();
     pilePanier_->setCurrentIndex(lignes.isEmpty() ? 0 : 1);
-    if (!lignes.isEmpty()) {
-        auto* titres = new QWidget(conteneurPanier_);
-        auto* ht = new QHBoxLayout(titres);
-        ht->setContentsMargins(4, 0, 4, 0);
-        const QList<std::pair<QString, int>> cols{{QStringLiteral("Désignation"), 3},
-                                                  {QStringLiteral("Prix (casier ou unité)"), 2},
-                                                  {QStringLiteral("Casiers ou unités"), 2},
-                                                  {QStringLiteral("Montant"), 2}};
-        for (const auto& [t, s] : cols) {
-            auto* l = new QLabel(t, titres);
-            apparence::texte(l, 12, 700);
-            apparence::ton(l, apparence::Ton::secondaire);
-            ht->addWidget(l, s);
-        }
-        ht->addSpacing(32);
-        panier_->addWidget(titres);
-    }
-    for (int i = 0; i < lignes.size(); ++i) {
-        const CommandeDirecte::Ligne& l = lignes[i];
-        const qint64 id = l.produit.id;
-        auto* rang = new QFrame(conteneurPanier_);
-        rang->setObjectName(QStringLiteral("lignePanier"));
-        auto* h = new QHBoxLayout(rang);
-        h->setContentsMargins(4, 2, 4, 2);
-        auto* noms = new QWidget(rang);
-        noms->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        auto* vn = new QVBoxLayout(noms);
-        vn->setContentsMargins(0, 0, 0, 0);
-        vn->setSpacing(0);
-        auto* nom = new QLabel(l.produit.nom, noms);
-        nom->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        vn->addWidget(nom);
-        auto* unites = new QLabel(noms);
-        unites->setObjectName(QStringLiteral("unites_%1").arg(id));
-        unites->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        apparence::texte(unites, 11);
-        apparence::ton(unites, apparence::Ton::secondaire);
-        vn->addWidget(unites);
-        unites_.insert(id, unites);
-        h->addWidget(noms, 3);
-        auto* prix = commandesdirectes::nouveauChampMontant(rang);
-        prix->setObjectName(QStringLiteral("prix_%1").arg(id));
-        prix->setText(Formatters::nombre(l.prix));
-        commandesdirectes::toutSelectionnerAuFocus(prix);
-        connect(prix, &QLineEdit::textChanged, this, [this, id](const QString& t) {
-            etat_.definirPrix(etat_.indexDe(id), t);
-            rafraichirChiffres();
-        });
-        new commandesdirectes::SurSortie(prix, [this, id, prix] {
-            const int k = etat_.indexDe(id);
-            if (k < 0) return;
-            const QSignalBlocker b(prix);
-            prix->setText(etat_.quitterPrix(k, prix->text()));
-            rafraichirChiffres();
-        });
-        h->addWidget(prix, 2);
-        auto* cq = new QWidget(rang);
-        auto* hq = new QHBoxLayout(cq);
-        hq->setContentsMargins(0, 0, 0, 0);
-        hq->setSpacing(2);
-        auto* moinsB = new QToolButton(cq);
-        moinsB->setObjectName(QStringLiteral("moins"));
-        moinsB->setText(QStringLiteral("−"));
-        connect(moinsB, &QToolButton::clicked, this, [this, id] { moins(etat_.indexDe(id)); });
-        hq->addWidget(moinsB);
-        auto* qte = commandesdirectes::nouveauChampQuantite(cq);
-        qte->setObjectName(QStringLiteral("qte_%1").arg(id));
-        qte->setText(texteQuantite(l.quantite));
-        qte->setMinimumWidth(44);
-        commandesdirectes::toutSelectionnerAuFocus(qte);
-        connect(qte, &QLineEdit::textChanged, this, [this, id](const QString& t) {
-            if (etat_.definirQuantite(etat_.indexDe(id), t)) rafraichirChiffres();
-        });
-        new commandesdirectes::SurSortie(qte, [this, id, qte] {
-            const int k = etat_.indexDe(id);
-            if (k < 0) return;
-            const QSignalBlocker b(qte);
-            qte->setText(etat_.quitterQuantite(k, qte->text()));
-            rafraichirChiffres();
-        });
-        hq->addWidget(qte, 1);
-        auto* plusB = new QToolButton(cq);
-        plusB->setObjectName(QStringLiteral("plus"));
-        plusB->setText(QStringLiteral("+"));
-        connect(plusB, &QToolButton::clicked, this, [this, id] { plus(etat_.indexDe(id)); });
-        hq->addWidget(plusB);
-        h->addWidget(cq, 2);
-        auto* montant = new QLabel(rang);
-        montant->setObjectName(QStringLiteral("montant_%1").arg(id));
-        montant->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        apparence::texte(montant, 13, 700);
-        h->addWidget(montant, 2);
-        auto* sup = new QToolButton(rang);
-        sup->setObjectName(QStringLiteral("supprimer"));
-        sup->setProperty("variante", "icone");
-        sup->setToolTip(QStringLiteral("Retirer"));
-        sup->setIcon(icones::icone(icones::corbeille, RoleCouleur::erreur));
-        connect(sup, &QToolButton::clicked, this, [this, id] { _supprimerLigne(etat_.indexDe(id)); });
-        h->addWidget(sup);
-        panier_->addWidget(rang);
-        qteCtrls_.insert(id, qte);
-        prixCtrls_.insert(id, prix);
-        montants_.insert(id, montant);
-    }
+    // A card names its own fields: no column titles over cards.
+    if (!lignes.isEmpty() && !cartes_) panier_->addWidget(construireTitresPanier());
+    for (const CommandeDirecte::Ligne& l : lignes) panier_->addWidget(construireLignePanier(l));
     panier_->addStretch(1);
     rafraichirChiffres();
+}
+
+QWidget* CommandeDirecteTab::construireTitresPanier() {
+    auto* titres = new QWidget(conteneurPanier_);
+    auto* ht = new QHBoxLayout(titres);
+    ht->setContentsMargins(4, 0, 4, 0);
+    const QList<std::pair<QString, int>> cols{{QStringLiteral("Désignation"), 3},
+                                              {QStringLiteral("Prix (casier ou unité)"), 2},
+                                              {QStringLiteral("Casiers ou unités"), 2},
+                                              {QStringLiteral("Montant"), 2}};
+    for (const auto& [t, s] : cols) {
+        auto* l = new QLabel(t, titres);
+        apparence::texte(l, 12, 700);
+        apparence::ton(l, apparence::Ton::secondaire);
+        ht->addWidget(l, s);
+    }
+    ht->addSpacing(32);
+    return titres;
+}
+
+QWidget* CommandeDirecteTab::construireLignePanier(const CommandeDirecte::Ligne& l) {
+    const qint64 id = l.produit.id;
+    auto* rang = new QFrame(conteneurPanier_);
+    rang->setObjectName(cartes_ ? QStringLiteral("carteLignePanier") : QStringLiteral("lignePanier"));
+    auto* noms = new QWidget(rang);
+    noms->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    auto* vn = new QVBoxLayout(noms);
+    vn->setContentsMargins(0, 0, 0, 0);
+    vn->setSpacing(0);
+    auto* nom = new QLabel(l.produit.nom, noms);
+    nom->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    vn->addWidget(nom);
+    auto* unites = new QLabel(noms);
+    unites->setObjectName(QStringLiteral("unites_%1").arg(id));
+    unites->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    apparence::texte(unites, 11);
+    apparence::ton(unites, apparence::Ton::secondaire);
+    vn->addWidget(unites);
+    unites_.insert(id, unites);
+    auto* prix = commandesdirectes::nouveauChampMontant(rang);
+    prix->setObjectName(QStringLiteral("prix_%1").arg(id));
+    prix->setText(Formatters::nombre(l.prix));
+    commandesdirectes::toutSelectionnerAuFocus(prix);
+    connect(prix, &QLineEdit::textChanged, this, [this, id](const QString& t) {
+        etat_.definirPrix(etat_.indexDe(id), t);
+        rafraichirChiffres();
+    });
+    new commandesdirectes::SurSortie(prix, [this, id, prix] {
+        const int k = etat_.indexDe(id);
+        if (k < 0) return;
+        const QSignalBlocker b(prix);
+        prix->setText(etat_.quitterPrix(k, prix->text()));
+        rafraichirChiffres();
+    });
+    QWidget* quantite = construireQuantitePanier(l, rang);
+    auto* montant = new QLabel(rang);
+    montant->setObjectName(QStringLiteral("montant_%1").arg(id));
+    montant->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    apparence::texte(montant, 13, 700);
+    auto* sup = new QToolButton(rang);
+    sup->setObjectName(QStringLiteral("supprimer"));
+    sup->setProperty("variante", "icone");
+    sup->setToolTip(QStringLiteral("Retirer"));
+    sup->setIcon(icones::icone(icones::corbeille, RoleCouleur::erreur));
+    connect(sup, &QToolButton::clicked, this, [this, id] { _supprimerLigne(etat_.indexDe(id)); });
+    if (cartes_) {
+        // The name and the remove button over the price, the quantity and the amount.
+        auto* g = new QGridLayout(rang);
+        g->setContentsMargins(10, 6, 6, 8);
+        g->setHorizontalSpacing(10);
+        g->setVerticalSpacing(4);
+        g->addWidget(noms, 0, 0, 1, 3);
+        g->addWidget(sup, 0, 3, Qt::AlignRight | Qt::AlignTop);
+        g->addWidget(miseenpage::avecLibelle(QStringLiteral("Prix (casier ou unité)"), prix, rang), 1, 0);
+        g->addWidget(miseenpage::avecLibelle(QStringLiteral("Casiers ou unités"), quantite, rang), 1, 1);
+        g->addWidget(montant, 1, 2, 1, 2, Qt::AlignRight | Qt::AlignBottom);
+        for (int c : {0, 1, 2}) g->setColumnStretch(c, 1);
+    } else {
+        auto* h = new QHBoxLayout(rang);
+        h->setContentsMargins(4, 2, 4, 2);
+        h->addWidget(noms, 3);
+        h->addWidget(prix, 2);
+        h->addWidget(quantite, 2);
+        h->addWidget(montant, 2);
+        h->addWidget(sup);
+    }
+    prixCtrls_.insert(id, prix);
+    montants_.insert(id, montant);
+    return rang;
+}
+
+// The "−" button, the line's quantity field and the "+" button.
+QWidget* CommandeDirecteTab::construireQuantitePanier(const CommandeDirecte::Ligne& l, QWidget* rang) {
+    const qint64 id = l.produit.id;
+    auto* cq = new QWidget(rang);
+    auto* hq = new QHBoxLayout(cq);
+    hq->setContentsMargins(0, 0, 0, 0);
+    hq->setSpacing(2);
+    auto* moinsB = new QToolButton(cq);
+    moinsB->setObjectName(QStringLiteral("moins"));
+    moinsB->setText(QStringLiteral("−"));
+    connect(moinsB, &QToolButton::clicked, this, [this, id] { moins(etat_.indexDe(id)); });
+    hq->addWidget(moinsB);
+    auto* qte = commandesdirectes::nouveauChampQuantite(cq);
+    qte->setObjectName(QStringLiteral("qte_%1").arg(id));
+    qte->setText(texteQuantite(l.quantite));
+    qte->setMinimumWidth(44);
+    commandesdirectes::toutSelectionnerAuFocus(qte);
+    connect(qte, &QLineEdit::textChanged, this, [this, id](const QString& t) {
+        if (etat_.definirQuantite(etat_.indexDe(id), t)) rafraichirChiffres();
+    });
+    new commandesdirectes::SurSortie(qte, [this, id, qte] {
+        const int k = etat_.indexDe(id);
+        if (k < 0) return;
+        const QSignalBlocker b(qte);
+        qte->setText(etat_.quitterQuantite(k, qte->text()));
+        rafraichirChiffres();
+    });
+    hq->addWidget(qte, 1);
+    auto* plusB = new QToolButton(cq);
+    plusB->setObjectName(QStringLiteral("plus"));
+    plusB->setText(QStringLiteral("+"));
+    connect(plusB, &QToolButton::clicked, this, [this, id] { plus(etat_.indexDe(id)); });
+    hq->addWidget(plusB);
+    qteCtrls_.insert(id, qte);
+    return cq;
 }
 
 void CommandeDirecteTab::rafraichirChiffres() {

@@ -18,10 +18,13 @@
 class DatabaseService;
 class Horloge;
 class QComboBox;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QResizeEvent;
 class QStackedWidget;
+class QTabWidget;
 class QTableView;
 class QVBoxLayout;
 class SessionUtilisateur;
@@ -97,11 +100,37 @@ public:
     QTableView* listeProduits() const { return vue_; }
     void plus(int index);
     void moins(int index);
+    // Below this width the products and the basket go on two tabs, the basket lines as cards.
+    static constexpr int kLargeurEtroite = 700;
+    // A basket narrower than this shows its lines as cards: the columns would not fit.
+    static constexpr int kLargeurLignesPanier = 540;
+    bool etroit() const { return etroit_; }
+    QTabWidget* ongletsEtroits() const { return onglets_; }
+    QWidget* piedCommande() const { return pied_; }
+
+protected:
+    void resizeEvent(QResizeEvent* e) override;
+    bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
     void construire(const QList<Fournisseur>& fournisseurs, bool magasinActif, std::function<void()> onFermer);
+    QWidget* construireBandeau(std::function<void()> onFermer);
     QWidget* construireEntete(const QList<Fournisseur>& fournisseurs, bool magasinActif);
+    void construireEnteteModification(QWidget* entete, QHBoxLayout* h, QHBoxLayout* hd,
+                                      const QList<Fournisseur>& fournisseurs);
+    QWidget* construireCelluleEmballage(const Emballage& e, QWidget* cellules);
+    void construireChampsOperation(QWidget* entete, QHBoxLayout* hd, bool magasinActif);
+    QWidget* construireEtroit();
+    void disposer();
+    void suivreLargeurPanier();
+    QWidget* construireListeProduits();
+    QWidget* construireSaisieRapide(QWidget* droite);
+    QWidget* construirePanier(QWidget* droite);
+    QWidget* construirePied(QWidget* droite);
     void redessinerPanier();
+    QWidget* construireTitresPanier();
+    QWidget* construireLignePanier(const commandesetat::CommandeDirecte::Ligne& l);
+    QWidget* construireQuantitePanier(const commandesetat::CommandeDirecte::Ligne& l, QWidget* rang);
     void rafraichirChiffres();
     void rafraichirListe();
 
@@ -110,6 +139,18 @@ private:
     Valider onValider_;
     Modifier onModifier_;
     bool enregistrement_ = false;
+    bool etroit_ = false;
+    bool cartes_ = false;
+    QStackedWidget* pile_ = nullptr;
+    QWidget* large_ = nullptr;
+    QWidget* droite_ = nullptr;
+    QTabWidget* onglets_ = nullptr;
+    QWidget* panneauProduits_ = nullptr;
+    QWidget* saisieRapide_ = nullptr;
+    QWidget* cadrePanier_ = nullptr;
+    QWidget* pied_ = nullptr;
+    QWidget* blocEmballages_ = nullptr;
+    QHBoxLayout* rangFournisseur_ = nullptr;
     QComboBox* fournisseurs_ = nullptr;
     QComboBox* mode_ = nullptr;
     QComboBox* destination_ = nullptr;

@@ -251,7 +251,12 @@ void ApprosTab::construire() {
     auto* v = new QVBoxLayout(this);
     v->setContentsMargins(12, 10, 12, 8);
     v->setSpacing(8);
+    v->addWidget(construireFiltres());
+    v->addWidget(construireZoneListe(), 1);
+    v->addWidget(construirePied());
+}
 
+QWidget* ApprosTab::construireFiltres() {
     auto* barre = new QWidget(this);
     barre->setObjectName(QStringLiteral("filtresHistorique"));
     auto* flux = new FluxCentre(barre, 10, 8);
@@ -300,8 +305,10 @@ void ApprosTab::construire() {
     flottant->setObjectName(QStringLiteral("fenetreFlottante"));
     connect(flottant, &QCheckBox::toggled, this, &ApprosTab::definirFlottant);
     flux->addWidget(flottant);
-    v->addWidget(barre);
+    return barre;
+}
 
+QWidget* ApprosTab::construireZoneListe() {
     // The list area: the table (or the empty text) and the docked panel beside it; the floating
     // window is a child laid over the area.
     zone_ = new QWidget(this);
@@ -343,8 +350,10 @@ void ApprosTab::construire() {
     flottant_->setObjectName(QStringLiteral("detailFlottant"));
     flottant_->hide();
     zone_->installEventFilter(this);
-    v->addWidget(zone_, 1);
+    return zone_;
+}
 
+QWidget* ApprosTab::construirePied() {
     auto* pied = new QFrame(this);
     pied->setObjectName(QStringLiteral("piedHistorique"));
     // The count and the period, then the total: under them, to the right, when the window is narrow.
@@ -375,7 +384,7 @@ void ApprosTab::construire() {
     hs->addWidget(total_);
     ecartPied_ = new QWidget(somme);
     hs->addWidget(ecartPied_);
-    v->addWidget(pied);
+    return pied;
 }
 
 void ApprosTab::selectionner(const StockAppro& a) {
@@ -465,7 +474,44 @@ void ApprosTab::construireDetail() {
     const int bord = etat_.flottant ? 1 : 0;
     vh->setContentsMargins(1, bord, bord, bord);
     vh->setSpacing(0);
+    QWidget* titre = construireTitreDetail(hote);
+    vh->addWidget(titre);
 
+    // A low floating window scrolls its content rather than squeezing the lines away.
+    auto* defilement = miseenpage::zoneDefilante(nullptr, hote, Qt::ScrollBarAsNeeded);
+    defilement->setObjectName(QStringLiteral("defilementDetail"));
+    auto* contenu = new QWidget(defilement);
+    contenu->setObjectName(QStringLiteral("contenuDetail"));
+    auto* v = new QVBoxLayout(contenu);
+    v->setContentsMargins(12, 10, 12, 10);
+    v->setSpacing(6);
+    construireEnteteDetail(a, contenu, v);
+    v->addWidget(construireLignesDetail(a, contenu), 1);
+    auto* sep2 = new QFrame(contenu);
+    sep2->setObjectName(QStringLiteral("separateurDetail"));
+    sep2->setFixedHeight(1);
+    v->addWidget(sep2);
+    v->addLayout(construireBasDetail(a, contenu));
+    v->addWidget(construireActionsDetail(a, contenu));
+    defilement->setWidget(contenu);
+    vh->addWidget(defilement, 1);
+
+    if (etat_.flottant) {
+        bordBas_ = new QFrame(hote);
+        bordBas_->setObjectName(QStringLiteral("redimensionDetail"));
+        bordBas_->setFixedHeight(8);
+        bordBas_->setCursor(Qt::SizeVerCursor);
+        bordBas_->installEventFilter(this);
+        vh->addWidget(bordBas_);
+        contenuFlottant_ = contenu;
+    } else {
+        contenuFixe_ = contenu;
+    }
+    // The titles and the badge take their looks from the sheet.
+    titre->setProperty("detail", true);
+}
+
+QWidget* ApprosTab::construireTitreDetail(QWidget* hote) {
     auto* titre = new QFrame(hote);
     titre->setObjectName(QStringLiteral("titreDetail"));
     titre->setFixedHeight(34);
@@ -493,16 +539,11 @@ void ApprosTab::construireDetail() {
         connect(fermer, &QToolButton::clicked, this, &ApprosTab::fermerDetail);
         ht->addWidget(fermer);
     }
-    vh->addWidget(titre);
+    return titre;
+}
 
-    // A low floating window scrolls its content rather than squeezing the lines away.
-    auto* defilement = miseenpage::zoneDefilante(nullptr, hote, Qt::ScrollBarAsNeeded);
-    defilement->setObjectName(QStringLiteral("defilementDetail"));
-    auto* contenu = new QWidget(defilement);
-    contenu->setObjectName(QStringLiteral("contenuDetail"));
-    auto* v = new QVBoxLayout(contenu);
-    v->setContentsMargins(12, 10, 12, 10);
-    v->setSpacing(6);
+// The order's number, badge, date and supplier, its notes, then a rule.
+void ApprosTab::construireEnteteDetail(const StockAppro& a, QWidget* contenu, QVBoxLayout* v) {
     auto* l1 = new QHBoxLayout();
     auto* num = new QLabel(numeroBonCommande(a.id), contenu);
     num->setObjectName(QStringLiteral("numeroDetail"));
@@ -544,7 +585,9 @@ void ApprosTab::construireDetail() {
     sep->setObjectName(QStringLiteral("separateurDetail"));
     sep->setFixedHeight(1);
     v->addWidget(sep);
+}
 
+QWidget* ApprosTab::construireLignesDetail(const StockAppro& a, QWidget* contenu) {
     auto* pile = new QStackedWidget(contenu);
     auto* lignes = new QTableView(pile);
     lignes->setObjectName(QStringLiteral("lignesDetail"));
@@ -575,12 +618,11 @@ void ApprosTab::construireDetail() {
     apparence::ton(aucune, apparence::Ton::secondaire);
     pile->addWidget(aucune);
     pile->setCurrentIndex(a.lignes.isEmpty() ? 1 : 0);
-    v->addWidget(pile, 1);
-    auto* sep2 = new QFrame(contenu);
-    sep2->setObjectName(QStringLiteral("separateurDetail"));
-    sep2->setFixedHeight(1);
-    v->addWidget(sep2);
+    return pile;
+}
 
+// The crates received and handed back, and the total.
+QHBoxLayout* ApprosTab::construireBasDetail(const StockAppro& a, QWidget* contenu) {
     auto* bas = new QHBoxLayout();
     QList<ApproEmballageLigne> emb;
     for (const ApproEmballageLigne& e : a.emballages)
@@ -628,8 +670,10 @@ void ApprosTab::construireDetail() {
     bas->addWidget(lTotal, 0, Qt::AlignBottom);
     bas->addSpacing(6);
     bas->addWidget(vTotal, 0, Qt::AlignBottom);
-    v->addLayout(bas);
+    return bas;
+}
 
+QWidget* ApprosTab::construireActionsDetail(const StockAppro& a, QWidget* contenu) {
     const ActionsCommande x = historiquecommandes::actions(a, droits_, bool(actions_.onModifier));
     auto* boutons = new QWidget(contenu);
     boutons->setObjectName(QStringLiteral("actionsDetail"));
@@ -652,23 +696,7 @@ void ApprosTab::construireDetail() {
     ajouter(x.modifier, QStringLiteral("Modifier"), icones::crayon, "modifierCommande", "contour", actions_.onModifier);
     ajouter(x.imprimerBC, QStringLiteral("Imprimer BC"), icones::imprimante, "imprimerBC", "contour",
             actions_.onImprimerBC);
-    v->addWidget(boutons);
-    defilement->setWidget(contenu);
-    vh->addWidget(defilement, 1);
-
-    if (etat_.flottant) {
-        bordBas_ = new QFrame(hote);
-        bordBas_->setObjectName(QStringLiteral("redimensionDetail"));
-        bordBas_->setFixedHeight(8);
-        bordBas_->setCursor(Qt::SizeVerCursor);
-        bordBas_->installEventFilter(this);
-        vh->addWidget(bordBas_);
-        contenuFlottant_ = contenu;
-    } else {
-        contenuFixe_ = contenu;
-    }
-    // The titles and the badge take their looks from the sheet.
-    titre->setProperty("detail", true);
+    return boutons;
 }
 
 QWidget* ApprosTab::detail() const {

@@ -22,11 +22,13 @@
 class DatabaseService;
 class Horloge;
 class QComboBox;
+class QHBoxLayout;
 class QLabel;
 class QPushButton;
 class QScrollArea;
 class QStackedWidget;
 class QTableView;
+class QVBoxLayout;
 class SessionUtilisateur;
 class ChampDate;
 
@@ -114,7 +116,15 @@ protected:
 
 private:
     void construire();
+    QWidget* construireFiltres();
+    QWidget* construireZoneListe();
+    QWidget* construirePied();
     void construireDetail();
+    QWidget* construireTitreDetail(QWidget* hote);
+    void construireEnteteDetail(const StockAppro& a, QWidget* contenu, QVBoxLayout* v);
+    QWidget* construireLignesDetail(const StockAppro& a, QWidget* contenu);
+    QHBoxLayout* construireBasDetail(const StockAppro& a, QWidget* contenu);
+    QWidget* construireActionsDetail(const StockAppro& a, QWidget* contenu);
     void disposer();
     int largeurPanneau() const;
 

@@ -25,6 +25,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTabWidget>
 #include <QTableView>
 
 #include <gtest/gtest.h>
@@ -531,6 +534,81 @@ TEST_P(RenduCommandes, EcransEtFormulaires) {
 INSTANTIATE_TEST_SUITE_P(Themes, RenduCommandes,
                          ::testing::ValuesIn(testsupport::casRendu({testsupport::kPoste, testsupport::kPetitPoste,
                                                                     QSize(600, 768)})),
+                         testsupport::nomCasRendu);
+
+// The frame that holds a basket line's field: the wide row or the narrow card.
+QString formeLigne(QWidget* champ) {
+    for (QWidget* w = champ; w; w = w->parentWidget())
+        if (w->objectName() == QLatin1String("lignePanier") || w->objectName() == QLatin1String("carteLignePanier"))
+            return w->objectName();
+    return QStringLiteral("<aucune>");
+}
+
+class RenduCommandeDirecte : public testsupport::RenduDe<EcransCommandes> {};
+
+// The direct order at its own width: below 700 pixels the products and the basket stand on two tabs,
+// the basket's lines as cards, the footer under both; from 700 the wide page, whose basket keeps its
+// cards while it is too narrow for the columns (at 700 it is). Neither scrolls the basket sideways nor
+// hides the total or "Enregistrer", and crossing the boundary keeps what was typed.
+TEST_P(RenduCommandeDirecte, BasculeSousSeptCentsPixels) {
+    CommandeDirecteScreen e(&db(), &session, horloge);
+    e.resize(cas().taille);
+    e.show();
+    ASSERT_TRUE(testsupport::attendre([&] { return e.chargementsTermines() >= 1; }, 10000));
+    CommandeDirecteTab* t = e.onglet();
+    t->choisirFournisseur(sobebra);
+    t->choisirModePaiement(QStringLiteral("credit"));
+    for (const StockProduit& p : t->etat().produits()) {
+        t->_selectionnerProduit(p);
+        t->champQuantiteRapide()->setText(QStringLiteral("10"));
+        t->champPrixRapide()->setText(QStringLiteral("125000"));
+        t->_ajouterLigne();
+    }
+    t->champMontantPaye()->setText(QStringLiteral("250000"));
+    t->champPrix(flag)->setText(QStringLiteral("99000"));
+    const int autre = cas().taille.width() < CommandeDirecteTab::kLargeurEtroite ? 700 : 699;
+    for (const int largeur : {cas().taille.width(), autre}) {
+        SCOPED_TRACE(largeur);
+        e.resize(largeur, cas().taille.height());
+        testsupport::attendreRepos();
+        ASSERT_EQ(t->width(), largeur);
+        const bool etroit = largeur < 700;
+        EXPECT_EQ(t->etroit(), etroit);
+        EXPECT_EQ(t->ongletsEtroits()->isVisibleTo(t), etroit);
+        if (etroit) t->ongletsEtroits()->setCurrentIndex(1);
+        testsupport::attendreRepos();
+        for (qint64 id : {castel, flag}) {
+            ASSERT_TRUE(t->champQuantite(id) && t->champPrix(id));
+            EXPECT_EQ(formeLigne(t->champQuantite(id)), largeur <= 700 ? "carteLignePanier" : "lignePanier");
+            EXPECT_EQ(t->champQuantite(id)->text(), "10");
+        }
+        EXPECT_EQ(simple(t->champPrix(flag)->text()), "99 000");
+        // Narrow, the crates stand over the basket and the header keeps one row.
+        ASSERT_TRUE(t->champRendu(casier));
+        EXPECT_EQ(t->ongletsEtroits()->widget(1)->isAncestorOf(t->champRendu(casier)), etroit);
+        EXPECT_TRUE(t->champRendu(casier)->isVisible());
+        EXPECT_EQ(t->netEmballage(casier)->text(), "10");
+        EXPECT_EQ(simple(t->libelleTotal()->text()), "2 240 000 FCFA");
+        EXPECT_EQ(simple(t->libelleReste()->text()), "1 990 000 FCFA");
+        QScrollArea* zone = nullptr;
+        for (QWidget* w = t->champQuantite(castel); w && !zone; w = w->parentWidget())
+            zone = qobject_cast<QScrollArea*>(w);
+        ASSERT_TRUE(zone && zone->isVisible());
+        EXPECT_FALSE(zone->horizontalScrollBar()->isVisible());
+        for (QWidget* w : std::initializer_list<QWidget*>{t->boutonEnregistrer(), t->libelleTotal(), t->libelleReste(),
+                                                          t->champQuantite(flag)}) {
+            EXPECT_TRUE(w->isVisible()) << w->objectName().toStdString();
+            testsupport::dansLaFenetre(e, w);
+        }
+        testsupport::piecesEntieres(t->piedCommande());
+        if (largeur == cas().taille.width()) capturer(e, QStringLiteral("commande_directe_panier"));
+        if (etroit) t->ongletsEtroits()->setCurrentIndex(0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Largeurs, RenduCommandeDirecte,
+                         ::testing::ValuesIn(testsupport::casRendu({QSize(600, 768), QSize(699, 768), QSize(700, 768),
+                                                                    QSize(1366, 768)})),
                          testsupport::nomCasRendu);
 
 }  // namespace

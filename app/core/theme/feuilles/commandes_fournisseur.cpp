@@ -13,6 +13,8 @@ QLabel[italique="true"] { font-style: italic; }
 #CommandeDirecteTab QFrame#celluleEmballage QLabel { border: none; background: transparent; }
 #CommandeDirecteTab QFrame#champVerrouille { background: %FOND%; border: 1px solid %BORDURE%; border-radius: 8px; }
 #CommandeDirecteTab QFrame#lignePanier { border-bottom: 1px solid %BORDURE%; }
+#CommandeDirecteTab QFrame#carteLignePanier { background: %FOND%; border: 1px solid %BORDURE%; border-radius: 10px; }
+#CommandeDirecteTab QFrame#carteLignePanier QLabel { border: none; background: transparent; }
 #CommandeDirecteTab QFrame#bandeauModification { background: %CARTE%; border: 1px solid %BORDURE%;
   border-radius: 10px; }
 #CommandeDirecteTab QTableView#listeProduitsCommande { background: transparent; }
