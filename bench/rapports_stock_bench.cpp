@@ -56,14 +56,14 @@ void remplir(MysqlConnexion& c) {
 
 QList<ProduitSortiCategorie>& annee() {
     static QList<ProduitSortiCategorie> l =
-        StockService(bench::poste(), nullptr).getProduitsSortis(kDebut, kFin, true, true, true);
+        StockService(bench::poste(), nullptr).lireProduitsSortis(kDebut, kFin, true, true, true);
     return l;
 }
 
 void BM_Flux_lectureAnnee(benchmark::State& state) {
     StockService s(bench::poste(), nullptr);  // reads only
     for (auto _ : state) {
-        const auto l = s.getProduitsSortis(kDebut, kFin, true, true, true);
+        const auto l = s.lireProduitsSortis(kDebut, kFin, true, true, true);
         qsizetype n = 0;
         for (const auto& c : l) n += c.produits.size();
         if (n != kProduits) state.SkipWithError("flux incomplet");

@@ -354,7 +354,7 @@ void CommandesNonEncaisseesScreen::_charger() {
     tache::lancer(
         this,
         [db, session] {
-            return CaisseEncaissementService(*db, *session).getVentesEnAttente(std::nullopt, QStringLiteral("toutes"));
+            return CaisseEncaissementService(*db, *session).lireVentesEnAttente(std::nullopt, QStringLiteral("toutes"));
         },
         [this](tache::Issue<QList<VenteAEncaisser>> r) {
             modele_->definirVentes(r.ok() ? *r : QList<VenteAEncaisser>{});
@@ -370,7 +370,7 @@ void CommandesNonEncaisseesScreen::_voirDetail(const VenteAEncaisser& v) {
     const SessionUtilisateur* session = session_;
     const qint64 folio = v.id;
     tache::lancer(
-        this, [db, session, folio] { return CaisseEncaissementService(*db, *session).getLignesVente(folio); },
+        this, [db, session, folio] { return CaisseEncaissementService(*db, *session).lireLignesVente(folio); },
         [this, v](tache::Issue<QList<LigneVente>> r) {
             DetailCommande d;
             d.titre = QStringLiteral("F%1 — %2").arg(v.id).arg(v.clientNom);

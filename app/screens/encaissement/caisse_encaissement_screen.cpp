@@ -367,7 +367,16 @@ QWidget* CaisseEncaissementScreen::construireDetail() {
     titreDetail_->setObjectName(QStringLiteral("titreDetail"));
     apparence::texte(titreDetail_, 18, 800);
     v->addWidget(titreDetail_);
+    v->addLayout(construireClient(d));
+    v->addWidget(construirePanier(d), 1);
+    v->addWidget(regleEncaissement(Qt::Horizontal, 1, d));
+    zonePaiement_ = construirePaiement(d);
+    v->addWidget(zonePaiement_);
+    return d;
+}
 
+// The client's name, balance and slate, the client picker and the payment mode.
+QBoxLayout* CaisseEncaissementScreen::construireClient(QWidget* d) {
     rangeeClient_ = new QBoxLayout(QBoxLayout::LeftToRight);
     rangeeClient_->setSpacing(10);
     auto* rangee = new QHBoxLayout();
@@ -423,9 +432,10 @@ QWidget* CaisseEncaissementScreen::construireDetail() {
     blocMode->addStretch(1);
     rangeeClient_->addLayout(rangee, 1);
     rangeeClient_->addLayout(blocMode);
-    v->addLayout(rangeeClient_);
+    return rangeeClient_;
+}
 
-    // The basket.
+QFrame* CaisseEncaissementScreen::construirePanier(QWidget* d) {
     auto* cadre = new QFrame(d);
     cadre->setObjectName(QStringLiteral("cadrePanier"));
     auto* vp = new QVBoxLayout(cadre);
@@ -463,12 +473,7 @@ QWidget* CaisseEncaissementScreen::construireDetail() {
     en->setDefaultAlignment(Qt::AlignCenter);
     pilePanier_->addWidget(panier_);
     vp->addWidget(pilePanier_);
-    v->addWidget(cadre, 1);
-
-    v->addWidget(regleEncaissement(Qt::Horizontal, 1, d));
-    zonePaiement_ = construirePaiement(d);
-    v->addWidget(zonePaiement_);
-    return d;
+    return cadre;
 }
 
 QWidget* CaisseEncaissementScreen::construirePaiement(QWidget* parent) {

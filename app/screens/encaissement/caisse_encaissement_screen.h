@@ -22,6 +22,7 @@ class DialogueSuperpose;
 class QBoxLayout;
 class QCheckBox;
 class QComboBox;
+class QFrame;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -70,6 +71,8 @@ private:
     QWidget* construireFile();
     QWidget* construireChoisies();
     QWidget* construireDetail();
+    QBoxLayout* construireClient(QWidget* d);
+    QFrame* construirePanier(QWidget* d);
     QWidget* construirePaiement(QWidget* parent);
     void montrer(EncaissementEtat::Portee p);
     void rafraichir();

@@ -61,8 +61,28 @@ DialogPaiementEncaissement::DialogPaiementEncaissement(QWidget* ecran, Encaissem
     auto* v = new QVBoxLayout(carteDialogue_);
     v->setContentsMargins(20, 14, 14, 18);
     v->setSpacing(10);
+    v->addLayout(construireBarreTitre());
 
-    // Title bar.
+    auto* corps = new QHBoxLayout();
+    corps->setSpacing(16);
+    v->addLayout(corps, 1);
+    corps->addWidget(construireColonneGauche(), 2);
+
+    auto* regle = new QFrame(carteDialogue_);
+    regle->setObjectName(QStringLiteral("regleDialogue"));
+    regle->setFixedWidth(1);
+    corps->addWidget(regle);
+
+    clavier_ = new ClavierBillets(carteDialogue_);
+    clavier_->setObjectName(QStringLiteral("clavierPaiement"));
+    for (QLineEdit* c : {recu_, especes_, mobile_, carte_, avoir_}) clavier_->suivre(c);
+    corps->addWidget(clavier_, 6);
+
+    relier();
+    redessiner();
+}
+
+QHBoxLayout* DialogPaiementEncaissement::construireBarreTitre() {
     auto* barre = new QHBoxLayout();
     barre->setSpacing(10);
     auto* icone = new QLabel(carteDialogue_);
@@ -81,17 +101,42 @@ DialogPaiementEncaissement::DialogPaiementEncaissement(QWidget* ecran, Encaissem
     barre->addWidget(icone);
     barre->addWidget(titre_, 1);
     barre->addWidget(fermer_);
-    v->addLayout(barre);
+    return barre;
+}
 
-    auto* corps = new QHBoxLayout();
-    corps->setSpacing(16);
-    v->addLayout(corps, 1);
-
-    // Left column: the amounts, then the two buttons.
+// Left column: the amounts, then the two buttons.
+QWidget* DialogPaiementEncaissement::construireColonneGauche() {
     auto* gauche = new QWidget(carteDialogue_);
     auto* vg = new QVBoxLayout(gauche);
     vg->setContentsMargins(0, 0, 0, 0);
     vg->setSpacing(0);
+    vg->addWidget(construireMontants(gauche), 1);
+    confirmer_ = new QPushButton(QStringLiteral("Confirmer le paiement"), gauche);
+    confirmer_->setObjectName(QStringLiteral("confirmerPaiement"));
+    confirmer_->setIcon(icones::icone(icones::coche, RoleCouleur::surAccent));
+    confirmer_->setIconSize(QSize(20, 20));
+    confirmer_->setMinimumHeight(52);
+    confirmer_->setCursor(Qt::PointingHandCursor);
+    auto* hc = new QHBoxLayout(confirmer_);
+    hc->setContentsMargins(14, 0, 0, 0);
+    indicateur_ = new Indicateur(18, Qt::white, confirmer_);
+    indicateur_->hide();
+    hc->addWidget(indicateur_, 0, Qt::AlignLeft | Qt::AlignVCenter);
+    hc->addStretch(1);
+    vg->addSpacing(10);
+    vg->addWidget(confirmer_);
+    vg->addSpacing(24);
+    annuler_ = new QPushButton(QStringLiteral("Annuler"), gauche);
+    annuler_->setObjectName(QStringLiteral("annulerPaiement"));
+    annuler_->setProperty("variante", "contour");
+    annuler_->setMinimumHeight(42);
+    vg->addWidget(annuler_);
+    colonneGauche_ = gauche;
+    return gauche;
+}
+
+// The rows of amounts, scrolling when the dialog is short.
+QWidget* DialogPaiementEncaissement::construireMontants(QWidget* gauche) {
     auto* zone = miseenpage::zoneDefilante(nullptr, gauche);
     auto* colonne = new QWidget(zone);
     colonne->setObjectName(QStringLiteral("colonnePaiement"));
@@ -135,41 +180,10 @@ DialogPaiementEncaissement::DialogPaiementEncaissement(QWidget* ecran, Encaissem
     vc->addWidget(ligneReste);
     vc->addStretch(1);
     zone->setWidget(colonne);
-    vg->addWidget(zone, 1);
+    return zone;
+}
 
-    confirmer_ = new QPushButton(QStringLiteral("Confirmer le paiement"), gauche);
-    confirmer_->setObjectName(QStringLiteral("confirmerPaiement"));
-    confirmer_->setIcon(icones::icone(icones::coche, RoleCouleur::surAccent));
-    confirmer_->setIconSize(QSize(20, 20));
-    confirmer_->setMinimumHeight(52);
-    confirmer_->setCursor(Qt::PointingHandCursor);
-    auto* hc = new QHBoxLayout(confirmer_);
-    hc->setContentsMargins(14, 0, 0, 0);
-    indicateur_ = new Indicateur(18, Qt::white, confirmer_);
-    indicateur_->hide();
-    hc->addWidget(indicateur_, 0, Qt::AlignLeft | Qt::AlignVCenter);
-    hc->addStretch(1);
-    vg->addSpacing(10);
-    vg->addWidget(confirmer_);
-    vg->addSpacing(24);
-    annuler_ = new QPushButton(QStringLiteral("Annuler"), gauche);
-    annuler_->setObjectName(QStringLiteral("annulerPaiement"));
-    annuler_->setProperty("variante", "contour");
-    annuler_->setMinimumHeight(42);
-    vg->addWidget(annuler_);
-    colonneGauche_ = gauche;
-    corps->addWidget(gauche, 2);
-
-    auto* regle = new QFrame(carteDialogue_);
-    regle->setObjectName(QStringLiteral("regleDialogue"));
-    regle->setFixedWidth(1);
-    corps->addWidget(regle);
-
-    clavier_ = new ClavierBillets(carteDialogue_);
-    clavier_->setObjectName(QStringLiteral("clavierPaiement"));
-    for (QLineEdit* c : {recu_, especes_, mobile_, carte_, avoir_}) clavier_->suivre(c);
-    corps->addWidget(clavier_, 6);
-
+void DialogPaiementEncaissement::relier() {
     connect(etat_, &EncaissementEtat::change, this, &DialogPaiementEncaissement::redessiner);
     for (QLineEdit* c : {recu_, especes_, mobile_, carte_, avoir_}) {
         connect(c, &QLineEdit::textEdited, this, [this, c] {
@@ -183,7 +197,6 @@ DialogPaiementEncaissement::DialogPaiementEncaissement(QWidget* ecran, Encaissem
     connect(confirmer_, &QPushButton::clicked, this, &DialogPaiementEncaissement::confirmer);
     connect(annuler_, &QPushButton::clicked, this, &DialogPaiementEncaissement::annuler);
     connect(fermer_, &QToolButton::clicked, this, &DialogPaiementEncaissement::annuler);
-    redessiner();
 }
 
 QLineEdit* DialogPaiementEncaissement::champMontant(QWidget* parent, const QString& nom) {

@@ -15,6 +15,7 @@
 
 class ClavierBillets;
 class QFrame;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -59,6 +60,10 @@ protected:
     bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
+    QHBoxLayout* construireBarreTitre();
+    QWidget* construireColonneGauche();
+    QWidget* construireMontants(QWidget* gauche);
+    void relier();
     QLineEdit* champMontant(QWidget* parent, const QString& nom);
     QWidget* ligne(QWidget* parent, const QString& nom, const QString& libelle, QWidget* valeur);
     std::optional<EncaissementEtat::Champ> champDe(const QObject* o) const;

@@ -88,7 +88,7 @@ void EncaissementEtat::charger(bool silent, std::function<void()> apres) {
         [db, session, caisse] {
             Lecture l;
             l.config = ParametresLecture(*db).getConfig();
-            l.ventes = CaisseEncaissementService(*db, *session).getVentesEnAttente(caisse, l.config.routageCaisse);
+            l.ventes = CaisseEncaissementService(*db, *session).lireVentesEnAttente(caisse, l.config.routageCaisse);
             return l;
         },
         [this](tache::Issue<Lecture> r) {
@@ -182,7 +182,7 @@ void EncaissementEtat::lireLignes(qint64 id) {
     DatabaseService* db = db_;
     const SessionUtilisateur* session = session_;
     tache::lancer(
-        this, [db, session, id] { return CaisseEncaissementService(*db, *session).getLignesVente(id); },
+        this, [db, session, id] { return CaisseEncaissementService(*db, *session).lireLignesVente(id); },
         [this, id](tache::Issue<QList<LigneVente>> r) {
             chargementLignes_ = false;
             // A sale released while its lines were read gets none.
@@ -392,36 +392,8 @@ void EncaissementEtat::encaisser(std::function<void()> fermer, std::function<voi
     encaissementEnCours_ = true;
     changer(Portee::totaux);
 
-    EncaissementGroupe g;
-    if (client_) g.clientId = client_->id;
-    g.clientNom = s.clientNom.trimmed();
-    g.venteIds = selection_;
-    if (inclureArdoise_ && client_ && client_->solde > Montant()) g.detteReglee = client_->solde;
-    g.montantCarte = Montant::lireChiffresDecimaux(s.carte);
-    g.montantEspeces = Montant::lireChiffresDecimaux(s.especes);
-    g.montantMobile = Montant::lireChiffresDecimaux(s.mobile);
-    g.montantPaye = Montant::lireChiffresDecimaux(s.montantPaye);
-    g.remise = encaissement::remise(s);
-    g.modePaiement = modePaiement_;
-    g.soldeUtilise = calcul.creditUtilise;
-    g.versCompte = Montant::lireChiffresDecimaux(s.avoir);
-
-    Recu recu;
-    recu.lignes = lignesCumulees();
-    recu.nom = g.clientNom.isEmpty() ? QStringLiteral("Ordinaire") : g.clientNom;
-    recu.total = calcul.total;
-    recu.remise = g.remise;
-    recu.paye = g.montantPaye;
-    recu.rendu = calcul.rendu;
-    recu.especes = g.montantEspeces;
-    recu.mobile = g.montantMobile;
-    recu.carte = g.montantCarte;
-    recu.versCompte = g.versCompte;
-    recu.mode = modePaiement_;
-    // A credit cashing for a new name gets an account: the receipt names no walk-in then.
-    recu.passage = !g.clientId && modePaiement_ != kCredit;
-    recu.commandes = g.venteIds;
-    std::sort(recu.commandes.begin(), recu.commandes.end());
+    const EncaissementGroupe g = groupeAEncaisser(s, calcul);
+    Recu recu = recuAImprimer(g, calcul);
 
     DatabaseService* db = db_;
     const SessionUtilisateur* session = session_;
@@ -461,27 +433,72 @@ void EncaissementEtat::encaisser(std::function<void()> fermer, std::function<voi
                                              .paye = recu.paye,
                                              .especes = recu.especes,
                                              .boutique = config_.value_or(ConfigCave{})};
-        const QString numero = QString::number(*i.id);
-        if (i.avoirDu) {
-            if (i.avoirVerrou)
-                Q_EMIT message(
-                    QStringLiteral("Encaissement enregistré, mais l'avoir n'a pas pu être créé (caisse verrouillée)"),
-                    true);
-            else if (!i.avoir)
-                Q_EMIT message(QStringLiteral("Erreur lors de l'enregistrement de l'avoir"), true);
-            else {
-                Q_EMIT message(QStringLiteral("Encaissement N°") + numero + QStringLiteral(" enregistré. Avoir de ") +
-                                   vente::nf(i.avoir->montant) + QStringLiteral(" enregistré."),
-                               false);
-                apres.avoir = *i.avoir;
-            }
-        } else {
-            Q_EMIT message(QStringLiteral("Encaissement N°") + numero + QStringLiteral(" enregistré"), false);
-        }
+        annoncerEncaissement(i, apres);
         apresPaiement(apres);
         recu.id = *i.id;
         finirEnregistrement(recu, finir);
     });
+}
+
+EncaissementGroupe EncaissementEtat::groupeAEncaisser(const encaissement::Saisies& s,
+                                                      const reglement::Reglement& calcul) const {
+    EncaissementGroupe g;
+    if (client_) g.clientId = client_->id;
+    g.clientNom = s.clientNom.trimmed();
+    g.venteIds = selection_;
+    if (inclureArdoise_ && client_ && client_->solde > Montant()) g.detteReglee = client_->solde;
+    g.montantCarte = Montant::lireChiffresDecimaux(s.carte);
+    g.montantEspeces = Montant::lireChiffresDecimaux(s.especes);
+    g.montantMobile = Montant::lireChiffresDecimaux(s.mobile);
+    g.montantPaye = Montant::lireChiffresDecimaux(s.montantPaye);
+    g.remise = encaissement::remise(s);
+    g.modePaiement = modePaiement_;
+    g.soldeUtilise = calcul.creditUtilise;
+    g.versCompte = Montant::lireChiffresDecimaux(s.avoir);
+    return g;
+}
+
+// The receipt as the cashing will print it, before its number is known.
+EncaissementEtat::Recu EncaissementEtat::recuAImprimer(const EncaissementGroupe& g,
+                                                       const reglement::Reglement& calcul) const {
+    Recu recu;
+    recu.lignes = lignesCumulees();
+    recu.nom = g.clientNom.isEmpty() ? QStringLiteral("Ordinaire") : g.clientNom;
+    recu.total = calcul.total;
+    recu.remise = g.remise;
+    recu.paye = g.montantPaye;
+    recu.rendu = calcul.rendu;
+    recu.especes = g.montantEspeces;
+    recu.mobile = g.montantMobile;
+    recu.carte = g.montantCarte;
+    recu.versCompte = g.versCompte;
+    recu.mode = modePaiement_;
+    // A credit cashing for a new name gets an account: the receipt names no walk-in then.
+    recu.passage = !g.clientId && modePaiement_ != kCredit;
+    recu.commandes = g.venteIds;
+    std::sort(recu.commandes.begin(), recu.commandes.end());
+    return recu;
+}
+
+// The banner of a recorded cashing, and its change credit note for the ticket after it.
+void EncaissementEtat::annoncerEncaissement(const ResultatEncaissement& i, ApresPaiementService::Paiement& apres) {
+    const QString numero = QString::number(*i.id);
+    if (i.avoirDu) {
+        if (i.avoirVerrou)
+            Q_EMIT message(
+                QStringLiteral("Encaissement enregistré, mais l'avoir n'a pas pu être créé (caisse verrouillée)"),
+                true);
+        else if (!i.avoir)
+            Q_EMIT message(QStringLiteral("Erreur lors de l'enregistrement de l'avoir"), true);
+        else {
+            Q_EMIT message(QStringLiteral("Encaissement N°") + numero + QStringLiteral(" enregistré. Avoir de ") +
+                               vente::nf(i.avoir->montant) + QStringLiteral(" enregistré."),
+                           false);
+            apres.avoir = *i.avoir;
+        }
+    } else {
+        Q_EMIT message(QStringLiteral("Encaissement N°") + numero + QStringLiteral(" enregistré"), false);
+    }
 }
 
 void EncaissementEtat::apresPaiement(const ApresPaiementService::Paiement& paiement) {

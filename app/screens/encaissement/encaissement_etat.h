@@ -27,6 +27,8 @@
 
 class Avoir;
 class DatabaseService;
+struct EncaissementGroupe;
+struct ResultatEncaissement;
 class QTimer;
 class SessionUtilisateur;
 
@@ -136,6 +138,10 @@ private:
     void lireLignes(qint64 id);
     void retirer(qint64 id);
     void finirEnregistrement(const Recu& recu, std::function<void()> fini);
+    // The steps of a cashing: what it records, the receipt it prints, what it says once recorded.
+    EncaissementGroupe groupeAEncaisser(const encaissement::Saisies& s, const reglement::Reglement& calcul) const;
+    Recu recuAImprimer(const EncaissementGroupe& g, const reglement::Reglement& calcul) const;
+    void annoncerEncaissement(const ResultatEncaissement& i, ApresPaiementService::Paiement& apres);
     // The drawer and the change credit note's ticket after a recorded cashing, off the UI thread.
     void apresPaiement(const ApresPaiementService::Paiement& paiement);
     QString& champ(Champ c);

@@ -544,7 +544,7 @@ void MouvementsTab::_charger() {
     const auto produit = etat_.produitId;
     lire(
         etat_.chargement,
-        [svc, type, debut, fin, produit]() mutable { return svc.getMouvementsListe(type, debut, fin, produit); },
+        [svc, type, debut, fin, produit]() mutable { return svc.lireMouvementsListe(type, debut, fin, produit); },
         [this](const QList<StockMouvement>& l) { etat_.mouvements = l; });
 }
 
@@ -751,7 +751,8 @@ void FluxProduitsTab::_charger() {
     const QDate debut = etat_.debut.date(), fin = etat_.fin.date();
     const bool d = etat_.defectueux, e = etat_.entrees, ve = etat_.ventes;
     lire(
-        etat_.chargement, [svc, debut, fin, d, e, ve]() mutable { return svc.getProduitsSortis(debut, fin, d, e, ve); },
+        etat_.chargement,
+        [svc, debut, fin, d, e, ve]() mutable { return svc.lireProduitsSortis(debut, fin, d, e, ve); },
         [this](const QList<ProduitSortiCategorie>& l) { etat_.charge(l); });
 }
 
@@ -968,7 +969,7 @@ void CorrectionsTab::_charger() {
     StockService svc = service_;
     const QDate debut = etat_.debut.date(), fin = etat_.fin.date();
     lire(
-        etat_.chargement, [svc, debut, fin]() mutable { return svc.getCorrectionsInventaire(debut, fin); },
+        etat_.chargement, [svc, debut, fin]() mutable { return svc.lireCorrectionsInventaire(debut, fin); },
         [this](const QList<CorrectionCategorie>& l) { etat_.categories = l; });
 }
 

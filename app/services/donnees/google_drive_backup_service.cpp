@@ -245,13 +245,13 @@ void GoogleDriveBackupService::definirApresArretCaisse(bool oui) {
     emit change();
 }
 
-std::optional<QString> GoogleDriveBackupService::getPosteMaitreActuel() {
+std::optional<QString> GoogleDriveBackupService::lirePosteMaitreActuel() {
     if (!parametres_) return std::nullopt;
     return parametres_->getPosteMaitreSauvegarde();
 }
 
 bool GoogleDriveBackupService::estPosteMaitre() {
-    const std::optional<QString> m = getPosteMaitreActuel();
+    const std::optional<QString> m = lirePosteMaitreActuel();
     return m && !m->isEmpty() && *m == nomHote_();
 }
 
@@ -332,7 +332,13 @@ GoogleDriveBackupService::Jetons GoogleDriveBackupService::_consentement() {
     const QString verificateur = base64Url(crypto::aleatoire(32));
     const QString defi = base64Url(crypto::sha256(verificateur.toLatin1()));
     const QString etat = base64Url(crypto::aleatoire(24));
+    const QUrl consentement = _adresseConsentement(redirection, defi, etat);
+    const QString code = _attendreCode(boucle, serveur, consentement, etat);
+    return _echangerCode(code, redirection, verificateur);
+}
 
+QUrl GoogleDriveBackupService::_adresseConsentement(const QString& redirection, const QString& defi,
+                                                    const QString& etat) const {
     QUrl consentement(config_.adresseAutorisation);
     QUrlQuery q;
     q.addQueryItem(QStringLiteral("client_id"), config_.clientId);
@@ -345,10 +351,14 @@ GoogleDriveBackupService::Jetons GoogleDriveBackupService::_consentement() {
     q.addQueryItem(QStringLiteral("access_type"), QStringLiteral("offline"));
     q.addQueryItem(QStringLiteral("prompt"), QStringLiteral("consent"));
     consentement.setQuery(q);
+    return consentement;
+}
 
-    // A browser may open connections that send nothing, or ask for something else (an icon): each is
-    // read on its own, answered or dropped, and the listener waits for the one that carries the
-    // redirect with our `state`; it closes after that one.
+// A browser may open connections that send nothing, or ask for something else (an icon): each is
+// read on its own, answered or dropped, and the listener waits for the one that carries the
+// redirect with our `state`; it closes after that one.
+QString GoogleDriveBackupService::_attendreCode(QEventLoop& boucle, QTcpServer& serveur, const QUrl& consentement,
+                                                const QString& etat) {
     QString code, erreur;
     bool fini = false;
     QTimer delai;
@@ -419,7 +429,12 @@ GoogleDriveBackupService::Jetons GoogleDriveBackupService::_consentement() {
         delete s;
     }
     if (!erreur.isEmpty()) throw ErreurMetier(erreur);
+    return code;
+}
 
+GoogleDriveBackupService::Jetons GoogleDriveBackupService::_echangerCode(const QString& code,
+                                                                         const QString& redirection,
+                                                                         const QString& verificateur) {
     QUrlQuery f;
     f.addQueryItem(QStringLiteral("code"), code);
     f.addQueryItem(QStringLiteral("client_id"), config_.clientId);

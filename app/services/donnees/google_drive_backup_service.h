@@ -27,7 +27,9 @@ namespace tolvane {
 class SecureStoragePlugin;
 }
 class ParametresService;
+class QEventLoop;
 class QNetworkReply;
+class QTcpServer;
 class QTimer;
 class SauvegardeService;
 class SessionUtilisateur;
@@ -81,7 +83,7 @@ public:
     bool sauvegarderMaintenant();
     void notifierArretCaisse();
     bool estPosteMaitre();
-    std::optional<QString> getPosteMaitreActuel();
+    std::optional<QString> lirePosteMaitreActuel();
     bool designerCePosteCommeMaitre();
     void definirIntervalle(const QString& cle);
     void definirApresArretCaisse(bool oui);
@@ -123,7 +125,12 @@ private:
     };
     enum class Canal { aucun, envoi, miseAJour };
 
+    // The consent in the browser, in its steps: its address, the redirect that brings the code back
+    // to a local listener, the code traded for the tokens.
     Jetons _consentement();
+    QUrl _adresseConsentement(const QString& redirection, const QString& defi, const QString& etat) const;
+    QString _attendreCode(QEventLoop& boucle, QTcpServer& serveur, const QUrl& consentement, const QString& etat);
+    Jetons _echangerCode(const QString& code, const QString& redirection, const QString& verificateur);
     bool _envoyer();
     std::optional<QString> _clientDepuisToken(const QString& refreshToken, bool estComptePrincipal);
     std::optional<QString> _client();

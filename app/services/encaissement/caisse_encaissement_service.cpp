@@ -29,10 +29,121 @@ struct GroupeDejaTraite : ErreurMetier {
     GroupeDejaTraite() : ErreurMetier(QStringLiteral("Ces ventes ont déjà été traitées par un autre poste.")) {}
 };
 
+// Who cashes in, as the payment folio names them.
+struct AuteurEncaissement {
+    qint64 userId = 0;
+    QString nom;
+    std::optional<qint64> caisseId;
+};
+
+QList<qint64> ventesDistinctes(const QList<qint64>& venteIds) {
+    QList<qint64> ids;
+    QSet<qint64> vus;
+    for (qint64 id : venteIds)
+        if (!vus.contains(id)) {
+            vus.insert(id);
+            ids.append(id);
+        }
+    return ids;
+}
+
+void exigerMontantsPositifs(const EncaissementGroupe& g) {
+    for (const Montant m : {g.detteReglee, g.montantCarte, g.montantEspeces, g.montantMobile, g.montantPaye, g.remise,
+                            g.soldeUtilise, g.versCompte})
+        if (m < Montant()) throw EncaissementException(QStringLiteral("Un montant de l'encaissement est négatif."));
+}
+
+// The status-guarded close: one sale no longer pending and the whole group is left to whoever took it.
+void fermerVentesGroupe(SqlExecuteur& c, const QString& in, const SqlParams& pIds, qsizetype nombre) {
+    const DbResultat ferme =
+        c.executer(QStringLiteral("UPDATE folios SET statut = 'ferme' WHERE id IN (%1) AND statut = 'en_attente' "
+                                  "AND type_folio = 'commande'")
+                       .arg(in),
+                   pIds);
+    if (ferme.lignesAffectees != quint64(nombre)) throw GroupeDejaTraite{};
+}
+
+// The settlement of the sales' stored total, refused when its rest or its kept change has no account.
+reglement::Reglement reglerGroupe(SqlExecuteur& c, const QString& in, const SqlParams& pIds,
+                                  const EncaissementGroupe& g, bool credit) {
+    const bool avecClient = g.clientId.has_value();
+    const DbResultat somme = c.executer(
+        QStringLiteral("SELECT COALESCE(SUM(montant_total), 0) AS total FROM folios WHERE id IN (%1)").arg(in), pIds);
+    const Montant total = somme.lignes.isEmpty() ? Montant() : somme.lignes.first().montant(QStringLiteral("total"));
+    reglement::Entree e;
+    e.total = std::clamp(total - g.remise, Montant(), std::max(total, Montant()));
+    e.creditDisponible = g.soldeUtilise;
+    e.detteIncluse = g.detteReglee;
+    e.recu = g.montantPaye;
+    e.especes = g.montantEspeces;
+    e.mobile = g.montantMobile;
+    e.carte = g.montantCarte;
+    e.garde = g.versCompte;
+    e.credit = credit;
+    const reglement::Reglement r = reglement::regler(e);
+    // An unpaid rest that no account carries would be a debt of nobody's.
+    if (credit && !avecClient && r.reste > Montant())
+        throw EncaissementException(QStringLiteral(
+            "Un encaissement à crédit doit être rattaché à un compte client : il n'a pas été enregistré."));
+    // What stays on account comes out of what was handed over beyond the amount due.
+    if (avecClient && g.versCompte > r.tropPercu)
+        throw EncaissementException(
+            QStringLiteral("Le montant mis sur le compte dépasse ce que le client a versé en trop : l'encaissement n'a "
+                           "pas été enregistré."));
+    return r;
+}
+
+// The balance, the payment folio, its link to the sales and its payment rows in one block.
+qint64 ecrireEncaissement(SqlExecuteur& c, const QString& in, const SqlParams& pIds, const EncaissementGroupe& g,
+                          const reglement::Reglement& r, const AuteurEncaissement& auteur) {
+    const bool credit = g.modePaiement == QLatin1String(vente::kModeCredit);
+    const QString mode = vente::modePaiementStocke(g.modePaiement, g.montantEspeces, g.montantMobile, g.montantCarte);
+    const bool avecClient = g.clientId.has_value();
+    const Montant net = r.total;
+    BlocSql bloc;
+    // The credit shown may have been used by another sale meanwhile.
+    if (avecClient)
+        mouvementerSolde(bloc, *g.clientId,
+                         {.creditUtilise = g.soldeUtilise,
+                          .impaye = r.impaye(credit),
+                          .detteReglee = g.detteReglee,
+                          .garde = g.versCompte});
+    bloc.ecrire(kInsererEncaissement, {{QStringLiteral("client"), g.clientId},
+                                       {QStringLiteral("cnom"), nulSiVide(g.clientNom.trimmed())},
+                                       {QStringLiteral("uid"), auteur.userId},
+                                       {QStringLiteral("agent"), nulSiVide(auteur.nom)},
+                                       {QStringLiteral("caisse"), auteur.caisseId},
+                                       {QStringLiteral("total"), net},
+                                       {QStringLiteral("remise"), g.remise},
+                                       {QStringLiteral("paye"), g.montantPaye},
+                                       {QStringLiteral("mode"), mode},
+                                       {QStringLiteral("vers"), avecClient ? g.versCompte : Montant()},
+                                       {QStringLiteral("solde"), avecClient ? g.soldeUtilise : Montant()},
+                                       {QStringLiteral("dette"), avecClient ? g.detteReglee : Montant()}});
+    const IdBloc encaissement = bloc.garderId(QStringLiteral("encaissement"));
+    bloc.ecrire(QStringLiteral("UPDATE folios SET encaissement_id = %1 WHERE id IN (%2)").arg(encaissement.sql(), in),
+                pIds);
+    ecrirePaiements(bloc, encaissement, net, r.parts);
+    bloc.lire(QStringLiteral("SELECT %1 AS encaissement").arg(encaissement.sql()));
+    DbResultat ecrit;
+    try {
+        ecrit = bloc.executer(c);
+    } catch (const RefusBloc& refus) {
+        if (refus.refus() == QLatin1String(kRefusCreditUtilise))
+            throw EncaissementException(vente::messageCreditClientUtilise());
+        throw EncaissementException(
+            QStringLiteral("Le compte client n°%1 n'existe plus : l'encaissement n'a pas été enregistré.")
+                .arg(g.clientId.value_or(0)));
+    }
+    const qint64 encId = ecrit.vide() ? 0 : ecrit.lignes.first().entier(QStringLiteral("encaissement"));
+    if (encId <= 0) throw EncaissementException(QStringLiteral("Encaissement non créé"));
+    return encId;
+}
+
 }  // namespace
 
-QList<VenteAEncaisser> CaisseEncaissementService::getVentesEnAttente(std::optional<qint64> caisseId,
-                                                                     const QString& routage) {
+QList<VenteAEncaisser> CaisseEncaissementService::lireVentesEnAttente(std::optional<qint64> caisseId,
+                                                                      const QString& routage) {
     QList<VenteAEncaisser> ventes;
     try {
         SqlParams params;
@@ -61,7 +172,7 @@ QList<VenteAEncaisser> CaisseEncaissementService::getVentesEnAttente(std::option
         ventes.reserve(r.lignes.size());
         for (const DbLigne& l : r.lignes) ventes.append(VenteAEncaisser::fromJson(l));
     } catch (const std::exception& e) {
-        journal::erreur("getVentesEnAttente", e);
+        journal::erreur("lireVentesEnAttente", e);
         return {};
     }
     return ventes;
@@ -108,105 +219,24 @@ void CaisseEncaissementService::deselectionner(qint64 folioId) {
 }
 
 std::optional<qint64> CaisseEncaissementService::encaisserGroupe(const EncaissementGroupe& g) {
-    QList<qint64> ids;
-    QSet<qint64> vus;
-    for (qint64 id : g.venteIds)
-        if (!vus.contains(id)) {
-            vus.insert(id);
-            ids.append(id);
-        }
+    const QList<qint64> ids = ventesDistinctes(g.venteIds);
     if (ids.isEmpty()) return std::nullopt;
     const qint64 auteur = droits::exiger(session_, droits::kEncaisserVentesEnAttente,
                                          QStringLiteral("d'encaisser les ventes en attente"));
-    for (const Montant m : {g.detteReglee, g.montantCarte, g.montantEspeces, g.montantMobile, g.montantPaye, g.remise,
-                            g.soldeUtilise, g.versCompte})
-        if (m < Montant()) throw EncaissementException(QStringLiteral("Un montant de l'encaissement est négatif."));
+    exigerMontantsPositifs(g);
 
     const std::optional<qint64> caisseId = session_.caisseId();
     CaisseLecture(db_).exigerCaisseLibre(caisseId);
 
     const bool credit = g.modePaiement == QLatin1String(vente::kModeCredit);
-    const QString mode = vente::modePaiementStocke(g.modePaiement, g.montantEspeces, g.montantMobile, g.montantCarte);
-    const bool avecClient = g.clientId.has_value();
     try {
         return db_.transaction([&](SqlExecuteur& c) -> std::optional<qint64> {
             CaisseLecture::garderCaisseLibre(c, caisseId);
             SqlParams pIds;
             const QString in = listeParametres(QStringLiteral("v"), ids, pIds);
-            const DbResultat ferme = c.executer(
-                QStringLiteral("UPDATE folios SET statut = 'ferme' WHERE id IN (%1) AND statut = 'en_attente' "
-                               "AND type_folio = 'commande'")
-                    .arg(in),
-                pIds);
-            if (ferme.lignesAffectees != quint64(ids.size())) throw GroupeDejaTraite{};
-
-            const DbResultat somme = c.executer(
-                QStringLiteral("SELECT COALESCE(SUM(montant_total), 0) AS total FROM folios WHERE id IN (%1)").arg(in),
-                pIds);
-            const Montant total =
-                somme.lignes.isEmpty() ? Montant() : somme.lignes.first().montant(QStringLiteral("total"));
-            reglement::Entree e;
-            e.total = std::clamp(total - g.remise, Montant(), std::max(total, Montant()));
-            e.creditDisponible = g.soldeUtilise;
-            e.detteIncluse = g.detteReglee;
-            e.recu = g.montantPaye;
-            e.especes = g.montantEspeces;
-            e.mobile = g.montantMobile;
-            e.carte = g.montantCarte;
-            e.garde = g.versCompte;
-            e.credit = credit;
-            const reglement::Reglement r = reglement::regler(e);
-            const Montant net = r.total;
-            // An unpaid rest that no account carries would be a debt of nobody's.
-            if (credit && !avecClient && r.reste > Montant())
-                throw EncaissementException(QStringLiteral(
-                    "Un encaissement à crédit doit être rattaché à un compte client : il n'a pas été enregistré."));
-            // What stays on account comes out of what was handed over beyond the amount due.
-            if (avecClient && g.versCompte > r.tropPercu)
-                throw EncaissementException(QStringLiteral(
-                    "Le montant mis sur le compte dépasse ce que le client a versé en trop : l'encaissement n'a pas "
-                    "été enregistré."));
-
-            // The balance, the payment folio, its link to the sales and its payment rows in one block.
-            BlocSql bloc;
-            // The credit shown may have been used by another sale meanwhile.
-            if (avecClient)
-                mouvementerSolde(bloc, *g.clientId,
-                                 {.creditUtilise = g.soldeUtilise,
-                                  .impaye = r.impaye(credit),
-                                  .detteReglee = g.detteReglee,
-                                  .garde = g.versCompte});
-            bloc.ecrire(kInsererEncaissement, {{QStringLiteral("client"), g.clientId},
-                                               {QStringLiteral("cnom"), nulSiVide(g.clientNom.trimmed())},
-                                               {QStringLiteral("uid"), auteur},
-                                               {QStringLiteral("agent"), nulSiVide(session_.userNomComplet())},
-                                               {QStringLiteral("caisse"), caisseId},
-                                               {QStringLiteral("total"), net},
-                                               {QStringLiteral("remise"), g.remise},
-                                               {QStringLiteral("paye"), g.montantPaye},
-                                               {QStringLiteral("mode"), mode},
-                                               {QStringLiteral("vers"), avecClient ? g.versCompte : Montant()},
-                                               {QStringLiteral("solde"), avecClient ? g.soldeUtilise : Montant()},
-                                               {QStringLiteral("dette"), avecClient ? g.detteReglee : Montant()}});
-            const IdBloc encaissement = bloc.garderId(QStringLiteral("encaissement"));
-            bloc.ecrire(
-                QStringLiteral("UPDATE folios SET encaissement_id = %1 WHERE id IN (%2)").arg(encaissement.sql(), in),
-                pIds);
-            ecrirePaiements(bloc, encaissement, net, r.parts);
-            bloc.lire(QStringLiteral("SELECT %1 AS encaissement").arg(encaissement.sql()));
-            DbResultat ecrit;
-            try {
-                ecrit = bloc.executer(c);
-            } catch (const RefusBloc& refus) {
-                if (refus.refus() == QLatin1String(kRefusCreditUtilise))
-                    throw EncaissementException(vente::messageCreditClientUtilise());
-                throw EncaissementException(
-                    QStringLiteral("Le compte client n°%1 n'existe plus : l'encaissement n'a pas été enregistré.")
-                        .arg(g.clientId.value_or(0)));
-            }
-            const qint64 encId = ecrit.vide() ? 0 : ecrit.lignes.first().entier(QStringLiteral("encaissement"));
-            if (encId <= 0) throw EncaissementException(QStringLiteral("Encaissement non créé"));
-            return encId;
+            fermerVentesGroupe(c, in, pIds, ids.size());
+            const reglement::Reglement r = reglerGroupe(c, in, pIds, g, credit);
+            return ecrireEncaissement(c, in, pIds, g, r, {auteur, session_.userNomComplet(), caisseId});
         });
     } catch (const GroupeDejaTraite& e) {
         journal::erreur("CaisseEncaissementService.encaisserGroupe", e);

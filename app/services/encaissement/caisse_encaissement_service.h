@@ -54,13 +54,13 @@ public:
         : db_(db), session_(session), venteEnAttenteService_(db, session) {}
 
     // Oldest first; with routing "choisie" only the register's own and the unrouted sales.
-    QList<VenteAEncaisser> getVentesEnAttente(std::optional<qint64> caisseId, const QString& routage);
+    QList<VenteAEncaisser> lireVentesEnAttente(std::optional<qint64> caisseId, const QString& routage);
 
     // A sale is taken and given back in the signed-in user's name, who must hold the cashing-in's
     // right (DroitRefuseException otherwise).
     ResultatSelection selectionner(qint64 folioId);
     void deselectionner(qint64 folioId);
-    QList<LigneVente> getLignesVente(qint64 folioId) { return venteEnAttenteService_.getLignesVente(folioId); }
+    QList<LigneVente> lireLignesVente(qint64 folioId) { return venteEnAttenteService_.getLignesVente(folioId); }
 
     // The new payment folio's id, in the signed-in user's name; nothing for an empty list, or when one of the sales is
     // no longer pending (nothing written). Throws CaisseVerrouilleeException (register being closed),

@@ -259,6 +259,29 @@ OrvikAnalyse OrvikImportService::compter(const QJsonObject& d) {
 OrvikImportResult OrvikImportService::importer(const QJsonObject& d, const OrvikImportOptions& options,
                                                const Progression& progression) {
     droits::exiger(_session, Droit::importTolvane, QStringLiteral("d'importer une base TOLVANE"));
+    _commencer();
+    OrvikImportResult r;
+    if (!_ouvrirConnexion(r)) return r;
+    MysqlConnexion& c = *_connexion;
+    try {
+        // One run at a time per shop database, whatever post starts it: the server keeps the lock with
+        // the run's connection, so a cancelled run waiting for its answer still holds it.
+        const DbResultat verrou =
+            c.executer(QStringLiteral("SELECT GET_LOCK(") + kVerrouImport + QStringLiteral(", 0) AS pris"));
+        if (verrou.vide() || verrou.lignes.first().texte("pris") != u"1")
+            throw ErreurMetier(QStringLiteral("Un import TOLVANE est déjà en cours sur un autre poste."));
+        c.executer(QStringLiteral("START TRANSACTION"));
+        Contexte ctx{c, progression, _annulationDemandee, {}, &d};
+        _executerPhases(ctx, d, options, r);
+        _terminer(c, r);
+        return r;
+    } catch (const std::exception& e) {
+        _echouer(e, r);
+        return r;
+    }
+}
+
+void OrvikImportService::_commencer() {
     {
         std::lock_guard l(_mutex);
         if (_enCours || _connexion) throw ErreurMetier(QStringLiteral("Un import TOLVANE est déjà en cours."));
@@ -270,8 +293,9 @@ OrvikImportResult OrvikImportService::importer(const QJsonObject& d, const Orvik
     _cacheFournisseurs.clear();
     _cacheCaisses.clear();
     _annulationDemandee = false;
+}
 
-    OrvikImportResult r;
+bool OrvikImportService::_ouvrirConnexion(OrvikImportResult& r) {
     std::unique_ptr<MysqlConnexion> cx;
     try {
         cx = _db.nouvelleConnexionDediee();
@@ -280,93 +304,90 @@ OrvikImportResult OrvikImportService::importer(const QJsonObject& d, const Orvik
         std::lock_guard l(_mutex);
         _enCours = false;
         r.erreur = texteErreur(e);
-        return r;
+        return false;
     }
+    std::lock_guard l(_mutex);
+    _connexion = std::move(cx);
+    return true;
+}
+
+void OrvikImportService::_executerPhases(Contexte& ctx, const QJsonObject& d, const OrvikImportOptions& options,
+                                         OrvikImportResult& r) {
+    auto v = [&](const char* cle) { return d.value(QLatin1String(cle)); };
+    using Etape = std::function<ImportResult()>;
+    const QList<Etape> etapes{
+        [&] { return phaseCategories(ctx, v("familles")); },
+        [&] { return phaseFournisseurs(ctx, v("fournisseurs")); },
+        [&] { return phaseClients(ctx, v("clients")); },
+        [&] { return phaseProduits(ctx, v("tarifs")); },
+        [&] { return phaseCreditsClients(ctx, v("credits_clients")); },
+        [&] { return phaseCreditsFournisseurs(ctx, v("credits_fournisseurs")); },
+        [&] { return phaseAvoirs(ctx, v("avoirs")); },
+        [&] { return phaseDepenses(ctx, v("depenses_caisse"), v("depenses_comptables")); },
+        [&] { return phaseRetraitsDefectueux(ctx, v("retraits_def"), v("defectueux")); },
+        [&] { return phaseCommandesFournisseur(ctx, v("commandes_fournisseur"), v("achats")); },
+        [&] { return phaseCorrectionsStock(ctx, v("corrections"), v("corrections_detail")); },
+        [&] { return phaseHistoriqueVentes(ctx, v("operations"), v("ventes")); },
+        [&] { return phaseRemboursementsClients(ctx, v("remboursements_clients")); },
+        [&] { return phaseRemboursementsFournisseurs(ctx, v("remboursements_fournisseurs")); },
+        [&] { return phaseArretsCaisse(ctx, v("arrets")); },
+        [&] { return phaseServeurs(ctx, v("serveurs")); },
+        [&] { return phasePersonnel(ctx, v("personnel")); },
+        [&] { return phaseUtilisateurs(ctx, v("utilisateurs"), v("niveaux_securite")); },
+        [&] {
+            return phaseConsignations(ctx, v("consignations"), v("consignations_lignes"), v("consignations_actives"),
+                                      v("deconsignations"));
+        },
+    };
+    const auto& phases = phasesOrvik();
+    for (int i = 0; i < phases.size(); ++i) {
+        if (!(options.*(phases[i].option)) || _annulationDemandee) continue;
+        ctx.libelle = phases[i].libelle;
+        r.parPhase.append({phases[i].libelle, etapes[i]()});
+    }
+}
+
+// A cancelled run keeps its transaction open for the tab's answer; any other is committed, or rolled
+// back when the tab went away.
+void OrvikImportService::_terminer(MysqlConnexion& c, OrvikImportResult& r) {
     {
+        // Under the lock: an abandon either comes first (rolled back here) or finds the waiting
+        // connection (rolled back there).
         std::lock_guard l(_mutex);
-        _connexion = std::move(cx);
+        if (_annulationDemandee && !_abandon) {
+            r.annule = true;
+            _enCours = false;
+            return;
+        }
     }
-    MysqlConnexion& c = *_connexion;
+    if (_abandon) {
+        c.executer(QStringLiteral("ROLLBACK"));
+    } else {
+        c.executer(QStringLiteral("COMMIT"));
+    }
+    libererVerrou(c);
+    std::lock_guard l(_mutex);
+    _connexion->fermer();
+    _connexion.reset();
+    _enCours = false;
+    r.annule = false;
+    if (_abandon) r.erreur = QStringLiteral("Import abandonné : rien n'a été enregistré.");
+}
+
+void OrvikImportService::_echouer(const std::exception& e, OrvikImportResult& r) {
+    std::lock_guard l(_mutex);
     try {
-        // One run at a time per shop database, whatever post starts it: the server keeps the lock with
-        // the run's connection, so a cancelled run waiting for its answer still holds it.
-        const DbResultat verrou =
-            c.executer(QStringLiteral("SELECT GET_LOCK(") + kVerrouImport + QStringLiteral(", 0) AS pris"));
-        if (verrou.vide() || verrou.lignes.first().texte("pris") != u"1")
-            throw ErreurMetier(QStringLiteral("Un import TOLVANE est déjà en cours sur un autre poste."));
-        c.executer(QStringLiteral("START TRANSACTION"));
-        Contexte ctx{c, progression, _annulationDemandee, {}, &d};
-        auto v = [&](const char* cle) { return d.value(QLatin1String(cle)); };
-        using Etape = std::function<ImportResult()>;
-        const QList<Etape> etapes{
-            [&] { return phaseCategories(ctx, v("familles")); },
-            [&] { return phaseFournisseurs(ctx, v("fournisseurs")); },
-            [&] { return phaseClients(ctx, v("clients")); },
-            [&] { return phaseProduits(ctx, v("tarifs")); },
-            [&] { return phaseCreditsClients(ctx, v("credits_clients")); },
-            [&] { return phaseCreditsFournisseurs(ctx, v("credits_fournisseurs")); },
-            [&] { return phaseAvoirs(ctx, v("avoirs")); },
-            [&] { return phaseDepenses(ctx, v("depenses_caisse"), v("depenses_comptables")); },
-            [&] { return phaseRetraitsDefectueux(ctx, v("retraits_def"), v("defectueux")); },
-            [&] { return phaseCommandesFournisseur(ctx, v("commandes_fournisseur"), v("achats")); },
-            [&] { return phaseCorrectionsStock(ctx, v("corrections"), v("corrections_detail")); },
-            [&] { return phaseHistoriqueVentes(ctx, v("operations"), v("ventes")); },
-            [&] { return phaseRemboursementsClients(ctx, v("remboursements_clients")); },
-            [&] { return phaseRemboursementsFournisseurs(ctx, v("remboursements_fournisseurs")); },
-            [&] { return phaseArretsCaisse(ctx, v("arrets")); },
-            [&] { return phaseServeurs(ctx, v("serveurs")); },
-            [&] { return phasePersonnel(ctx, v("personnel")); },
-            [&] { return phaseUtilisateurs(ctx, v("utilisateurs"), v("niveaux_securite")); },
-            [&] {
-                return phaseConsignations(ctx, v("consignations"), v("consignations_lignes"),
-                                          v("consignations_actives"), v("deconsignations"));
-            },
-        };
-        const auto& phases = phasesOrvik();
-        for (int i = 0; i < phases.size(); ++i) {
-            if (!(options.*(phases[i].option)) || _annulationDemandee) continue;
-            ctx.libelle = phases[i].libelle;
-            r.parPhase.append({phases[i].libelle, etapes[i]()});
-        }
-        {
-            // Under the lock: an abandon either comes first (rolled back here) or finds the waiting
-            // connection (rolled back there).
-            std::lock_guard l(_mutex);
-            if (_annulationDemandee && !_abandon) {
-                r.annule = true;
-                _enCours = false;
-                return r;
-            }
-        }
-        if (_abandon) {
-            c.executer(QStringLiteral("ROLLBACK"));
-        } else {
-            c.executer(QStringLiteral("COMMIT"));
-        }
-        libererVerrou(c);
-        std::lock_guard l(_mutex);
-        _connexion->fermer();
-        _connexion.reset();
-        _enCours = false;
-        r.annule = false;
-        if (_abandon) r.erreur = QStringLiteral("Import abandonné : rien n'a été enregistré.");
-        return r;
-    } catch (const std::exception& e) {
-        std::lock_guard l(_mutex);
-        try {
-            _connexion->executer(QStringLiteral("ROLLBACK"));
-        } catch (...) {
-            journal::erreur("OrvikImportService.importer", QStringLiteral("erreur inconnue"));
-        }
-        libererVerrou(*_connexion);
-        _connexion->fermer();
-        _connexion.reset();
-        _enCours = false;
-        journal::erreur("OrvikImportService.importer", e);
-        r.erreur = texteErreur(e);
-        r.annule = false;
-        return r;
+        _connexion->executer(QStringLiteral("ROLLBACK"));
+    } catch (...) {
+        journal::erreur("OrvikImportService.importer", QStringLiteral("erreur inconnue"));
     }
+    libererVerrou(*_connexion);
+    _connexion->fermer();
+    _connexion.reset();
+    _enCours = false;
+    journal::erreur("OrvikImportService.importer", e);
+    r.erreur = texteErreur(e);
+    r.annule = false;
 }
 
 void OrvikImportService::finaliser(const char* instruction) {

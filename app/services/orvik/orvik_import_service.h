@@ -19,6 +19,7 @@
 #include <QString>
 
 #include <atomic>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -149,6 +150,12 @@ private:
     struct Contexte;
     struct ImportVentes;
     void finaliser(const char* instruction);
+    // The steps of a run, in its order.
+    void _commencer();
+    bool _ouvrirConnexion(OrvikImportResult& r);
+    void _executerPhases(Contexte& ctx, const QJsonObject& d, const OrvikImportOptions& options, OrvikImportResult& r);
+    void _terminer(MysqlConnexion& c, OrvikImportResult& r);
+    void _echouer(const std::exception& e, OrvikImportResult& r);
     QString motDePasse() const;
 
     bool _tableVide(Contexte& c, const QString& cible);
@@ -179,6 +186,11 @@ private:
     ImportResult phaseUtilisateurs(Contexte& c, const QJsonValue& v, const QJsonValue& niveaux);
     ImportResult phaseConsignations(Contexte& c, const QJsonValue& entetes, const QJsonValue& lignes,
                                     const QJsonValue& actives, const QJsonValue& deconsignations);
+    void _ajouterConsignation(Contexte& c, const QJsonValue& h, const QString& ref, const QList<QJsonValue>& lignes,
+                              bool tenue, const std::optional<QJsonValue>& retrait);
+    void _ajouterLigneConsignation(Contexte& c, const QJsonValue& l, qint64 cons, const std::optional<QString>& date,
+                                   bool tenue, const std::optional<QString>& agent,
+                                   const std::optional<QString>& dateRetrait);
 
     DatabaseService& _db;
     const SessionUtilisateur& _session;

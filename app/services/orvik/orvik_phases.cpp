@@ -1199,69 +1199,9 @@ ImportResult OrvikImportService::phaseConsignations(Contexte& c, const QJsonValu
                      .vide()) {
                 ++r.ignores;
             } else {
-                QStringList notes{kMarqueOrvik};
-                const QString operateur = texteOrvik(h, "Operateur");
-                if (!operateur.isEmpty()) notes << QStringLiteral("Opérateur: ") + operateur;
-                notes << QStringLiteral("Réf. import: ") + ref;
-                const QString nomClient = texteOrvik(h, "NomClient");
-                const auto date = _parseDateHeureUS(texteOrvik(h, "DateOperation"), texteOrvik(h, "HeureOperation"));
-                const SqlParams p{{"nom", nomClient.isEmpty() ? QStringLiteral("Ordinaire") : nomClient},
-                                  {"notes", notes.join(QStringLiteral(" — "))},
-                                  {"created", ouNulOrvik(date)}};
-                const qint64 cons =
-                    date ? qint64(c.sql(QStringLiteral("INSERT INTO avoirs_boissons_consignations (client_nom, notes, "
-                                                       "created_at) VALUES (:nom, :notes, :created)"),
-                                        p)
-                                      .dernierId)
-                         : qint64(c.sql(QStringLiteral("INSERT INTO avoirs_boissons_consignations (client_nom, notes) "
-                                                       "VALUES (:nom, :notes)"),
-                                        p)
-                                      .dernierId);
-                const bool tenue = tenues.contains(id);
-                std::optional<QString> agent, dateRetrait;
-                if (const auto it = retraits.constFind(id); it != retraits.constEnd()) {
-                    const QString a = texteOrvik(*it, "Operateur");
-                    if (!a.isEmpty()) agent = a;
-                    dateRetrait =
-                        _parseDateHeureUS(texteOrvik(*it, "DateOperation"), texteOrvik(*it, "HeureOperation"));
-                }
-                if (!dateRetrait) dateRetrait = date;
-                for (const auto& l : lig.parId.value(id)) {
-                    const QString designation = texteOrvik(l, "Désignation");
-                    const double q = nombreOrvik(l, "Quantité");
-                    if (designation.isEmpty() || q <= 0) continue;
-                    const auto bid = _produitIdParNom(c, designation);
-                    if (!bid) continue;
-                    const SqlParams pl{{"cons", cons},
-                                       {"bid", *bid},
-                                       {"q", q},
-                                       {"pu", nombreOrvik(l, "Prix_unitaire")},
-                                       {"conso", tenue ? 0.0 : q},
-                                       {"created", ouNulOrvik(date)}};
-                    const qint64 ab =
-                        date ? qint64(c.sql(QStringLiteral("INSERT INTO avoirs_boissons (consignation_id, boisson_id, "
-                                                           "quantite, prix_unitaire, quantite_consommee, created_at) "
-                                                           "VALUES (:cons, :bid, :q, :pu, :conso, :created)"),
-                                            pl)
-                                          .dernierId)
-                             : qint64(c.sql(QStringLiteral("INSERT INTO avoirs_boissons (consignation_id, boisson_id, "
-                                                           "quantite, prix_unitaire, quantite_consommee) VALUES "
-                                                           "(:cons, :bid, :q, :pu, :conso)"),
-                                            pl)
-                                          .dernierId);
-                    if (tenue) {
-                        c.sql(QStringLiteral("UPDATE tarifs SET stock_reserve = stock_reserve + :qte WHERE id = :id"),
-                              {{"qte", q}, {"id", *bid}});
-                    } else if (dateRetrait) {
-                        c.sql(QStringLiteral("INSERT INTO avoirs_boissons_consommations (avoir_boisson_id, quantite, "
-                                             "type, agent_texte, created_at) VALUES (:ab, :q, 'retrait', :agent, :d)"),
-                              {{"ab", ab}, {"q", q}, {"agent", ouNulOrvik(agent)}, {"d", *dateRetrait}});
-                    } else {
-                        c.sql(QStringLiteral("INSERT INTO avoirs_boissons_consommations (avoir_boisson_id, quantite, "
-                                             "type, agent_texte) VALUES (:ab, :q, 'retrait', :agent)"),
-                              {{"ab", ab}, {"q", q}, {"agent", ouNulOrvik(agent)}});
-                    }
-                }
+                const auto retrait = retraits.constFind(id);
+                _ajouterConsignation(c, h, ref, lig.parId.value(id), tenues.contains(id),
+                                     retrait != retraits.constEnd() ? std::optional(*retrait) : std::nullopt);
                 ++r.inseres;
             }
         } catch (const std::exception& e) {
@@ -1271,4 +1211,75 @@ ImportResult OrvikImportService::phaseConsignations(Contexte& c, const QJsonValu
         c.avancer(faits, total);
     }
     return r;
+}
+
+// The consignation's head, then each of its lines: still held (set aside in stock) or withdrawn.
+void OrvikImportService::_ajouterConsignation(Contexte& c, const QJsonValue& h, const QString& ref,
+                                              const QList<QJsonValue>& lignes, bool tenue,
+                                              const std::optional<QJsonValue>& retrait) {
+    QStringList notes{kMarqueOrvik};
+    const QString operateur = texteOrvik(h, "Operateur");
+    if (!operateur.isEmpty()) notes << QStringLiteral("Opérateur: ") + operateur;
+    notes << QStringLiteral("Réf. import: ") + ref;
+    const QString nomClient = texteOrvik(h, "NomClient");
+    const auto date = _parseDateHeureUS(texteOrvik(h, "DateOperation"), texteOrvik(h, "HeureOperation"));
+    const SqlParams p{{"nom", nomClient.isEmpty() ? QStringLiteral("Ordinaire") : nomClient},
+                      {"notes", notes.join(QStringLiteral(" — "))},
+                      {"created", ouNulOrvik(date)}};
+    const qint64 cons =
+        date ? qint64(c.sql(QStringLiteral("INSERT INTO avoirs_boissons_consignations (client_nom, notes, "
+                                           "created_at) VALUES (:nom, :notes, :created)"),
+                            p)
+                          .dernierId)
+             : qint64(c.sql(QStringLiteral("INSERT INTO avoirs_boissons_consignations (client_nom, notes) "
+                                           "VALUES (:nom, :notes)"),
+                            p)
+                          .dernierId);
+    std::optional<QString> agent, dateRetrait;
+    if (retrait) {
+        const QString a = texteOrvik(*retrait, "Operateur");
+        if (!a.isEmpty()) agent = a;
+        dateRetrait = _parseDateHeureUS(texteOrvik(*retrait, "DateOperation"), texteOrvik(*retrait, "HeureOperation"));
+    }
+    if (!dateRetrait) dateRetrait = date;
+    for (const auto& l : lignes) _ajouterLigneConsignation(c, l, cons, date, tenue, agent, dateRetrait);
+}
+
+void OrvikImportService::_ajouterLigneConsignation(Contexte& c, const QJsonValue& l, qint64 cons,
+                                                   const std::optional<QString>& date, bool tenue,
+                                                   const std::optional<QString>& agent,
+                                                   const std::optional<QString>& dateRetrait) {
+    const QString designation = texteOrvik(l, "Désignation");
+    const double q = nombreOrvik(l, "Quantité");
+    if (designation.isEmpty() || q <= 0) return;
+    const auto bid = _produitIdParNom(c, designation);
+    if (!bid) return;
+    const SqlParams pl{{"cons", cons},
+                       {"bid", *bid},
+                       {"q", q},
+                       {"pu", nombreOrvik(l, "Prix_unitaire")},
+                       {"conso", tenue ? 0.0 : q},
+                       {"created", ouNulOrvik(date)}};
+    const qint64 ab = date ? qint64(c.sql(QStringLiteral("INSERT INTO avoirs_boissons (consignation_id, boisson_id, "
+                                                         "quantite, prix_unitaire, quantite_consommee, created_at) "
+                                                         "VALUES (:cons, :bid, :q, :pu, :conso, :created)"),
+                                          pl)
+                                        .dernierId)
+                           : qint64(c.sql(QStringLiteral("INSERT INTO avoirs_boissons (consignation_id, boisson_id, "
+                                                         "quantite, prix_unitaire, quantite_consommee) VALUES "
+                                                         "(:cons, :bid, :q, :pu, :conso)"),
+                                          pl)
+                                        .dernierId);
+    if (tenue) {
+        c.sql(QStringLiteral("UPDATE tarifs SET stock_reserve = stock_reserve + :qte WHERE id = :id"),
+              {{"qte", q}, {"id", *bid}});
+    } else if (dateRetrait) {
+        c.sql(QStringLiteral("INSERT INTO avoirs_boissons_consommations (avoir_boisson_id, quantite, "
+                             "type, agent_texte, created_at) VALUES (:ab, :q, 'retrait', :agent, :d)"),
+              {{"ab", ab}, {"q", q}, {"agent", ouNulOrvik(agent)}, {"d", *dateRetrait}});
+    } else {
+        c.sql(QStringLiteral("INSERT INTO avoirs_boissons_consommations (avoir_boisson_id, quantite, "
+                             "type, agent_texte) VALUES (:ab, :q, 'retrait', :agent)"),
+              {{"ab", ab}, {"q", q}, {"agent", ouNulOrvik(agent)}});
+    }
 }

@@ -22,6 +22,107 @@ QList<LigneEchangeProduit> lignesGardees(const QList<LigneEchangeProduit>& ligne
 
 bool modePaiementConnu(const QString& m) { return m == u"especes" || m == u"mobile" || m == u"carte"; }
 
+// Who records an exchange, as its rows name them.
+struct AuteurEchangeProduit {
+    qint64 userId = 0;
+    QString agent;
+    std::optional<qint64> caisseId;
+    QString caisseNom;
+};
+
+qint64 ouvrirEchangeProduits(SqlExecuteur& c, const QString& nom, const AuteurEchangeProduit& auteur) {
+    const DbResultat entete =
+        c.executer(QStringLiteral("INSERT INTO echanges_produits (client_nom, cree_par, agent_nom_cache, "
+                                  "caisse_id, caisse_texte) VALUES (:nom, :cp, :anom, :caisse, :ctxt)"),
+                   {{QStringLiteral("nom"), nom},
+                    {QStringLiteral("cp"), auteur.userId},
+                    {QStringLiteral("anom"), nulSiVide(auteur.agent)},
+                    {QStringLiteral("caisse"), auteur.caisseId},
+                    {QStringLiteral("ctxt"), nulSiVide(auteur.caisseNom)}});
+    return qint64(entete.dernierId);
+}
+
+void ecrireLigneEchangeProduit(SqlExecuteur& c, qint64 echange, const LigneEchangeProduit& l, const char* sens) {
+    c.executer(QStringLiteral("INSERT INTO echanges_produits_lignes (echange_id, sens, boisson_id, "
+                              "quantite, prix_unitaire, montant) VALUES (:e, :sens, :b, :q, :pu, :m)"),
+               {{QStringLiteral("e"), echange},
+                {QStringLiteral("sens"), QString::fromLatin1(sens)},
+                {QStringLiteral("b"), l.boissonId},
+                {QStringLiteral("q"), l.quantite},
+                {QStringLiteral("pu"), l.prixUnitaire},
+                {QStringLiteral("m"), l.prixUnitaire * l.quantite}});
+}
+
+// What the customer gives back goes into the shop stock.
+void reprendreProduitDonne(SqlExecuteur& c, ResultatEchangeProduit& r, const LigneEchangeProduit& l,
+                           const QString& reference, const AuteurEchangeProduit& auteur) {
+    ecrireLigneEchangeProduit(c, r.id, l, echanges::kDonne);
+    changerStock(c, l.boissonId, ColonneStock::boutique, l.quantite, GardeStock::sansControle);
+    ecrireMouvement(
+        c, mouvementSimple(l.boissonId, QString::fromLatin1(mouvements::kEntree), l.quantite,
+                           QString::fromUtf8(mouvements::kMotifEchangeRetour), reference, auteur.userId, auteur.agent));
+    r.valeurDonnee += l.prixUnitaire * l.quantite;
+}
+
+// What the customer takes leaves it, never below zero.
+void sortirProduitRecu(SqlExecuteur& c, ResultatEchangeProduit& r, const LigneEchangeProduit& l,
+                       const QString& reference, const AuteurEchangeProduit& auteur) {
+    ecrireLigneEchangeProduit(c, r.id, l, echanges::kRecu);
+    if (!changerStock(c, l.boissonId, ColonneStock::boutique, -l.quantite, GardeStock::jamaisNegatif))
+        throw StockInsuffisantException(
+            QStringLiteral("Stock insuffisant pour le produit repris — veuillez rafraîchir et réessayer."));
+    ecrireMouvement(
+        c, mouvementSimple(l.boissonId, QString::fromLatin1(mouvements::kSortie), l.quantite,
+                           QString::fromUtf8(mouvements::kMotifEchangeRepris), reference, auteur.userId, auteur.agent));
+    r.valeurRecue += l.prixUnitaire * l.quantite;
+}
+
+// The difference received, refunded, or kept as a credit note the shop owes.
+void reglerDifferenceProduits(SqlExecuteur& c, ResultatEchangeProduit& r, const ReglementEchange& reglement,
+                              bool avecAvoir, const QString& nom, const AuteurEchangeProduit& auteur) {
+    auto partage = [&](const QString& table) {
+        for (const auto& [mode, montant] : reglement)
+            if (montant > kBande)
+                c.executer(
+                    QStringLiteral("INSERT INTO %1 (echange_id, mode_paiement, montant) "
+                                   "VALUES (:e, :mode, :m)")
+                        .arg(table),
+                    {{QStringLiteral("e"), r.id}, {QStringLiteral("mode"), mode}, {QStringLiteral("m"), montant}});
+    };
+    if (r.difference > kBande) {
+        partage(QStringLiteral("echanges_produits_reglements"));
+    } else if (r.difference < -kBande && !avecAvoir) {
+        partage(QStringLiteral("echanges_produits_remboursements"));
+    } else if (r.difference < -kBande) {
+        const DbResultat a =
+            c.executer(QStringLiteral("INSERT INTO avoirs (client_nom, montant, motif, notes, cree_par, "
+                                      "caisse_id) VALUES (:nom, :m, :motif, '', :cp, :caisse)"),
+                       {{QStringLiteral("nom"), nom},
+                        {QStringLiteral("m"), -r.difference},
+                        {QStringLiteral("motif"), QString::fromUtf8(echanges::kMotifAvoir)},
+                        {QStringLiteral("cp"), auteur.userId},
+                        {QStringLiteral("caisse"), auteur.caisseId}});
+        Avoir numero;
+        numero.id = qint64(a.dernierId);
+        r.avoirId = numero.id;
+        r.avoirNumero = numero.numeroTicket();
+    }
+}
+
+// The head row gets its totals, and the exchange its stored time.
+void cloreEchangeProduits(SqlExecuteur& c, ResultatEchangeProduit& r) {
+    c.executer(QStringLiteral("UPDATE echanges_produits SET valeur_donnee = :vd, valeur_recue = :vr, "
+                              "difference = :d, avoir_id = :a WHERE id = :id"),
+               {{QStringLiteral("vd"), r.valeurDonnee},
+                {QStringLiteral("vr"), r.valeurRecue},
+                {QStringLiteral("d"), r.difference},
+                {QStringLiteral("a"), r.avoirId},
+                {QStringLiteral("id"), r.id}});
+    const DbResultat cree = c.executer(QStringLiteral("SELECT created_at FROM echanges_produits WHERE id = :id"),
+                                       {{QStringLiteral("id"), r.id}});
+    if (!cree.vide()) r.date = cree.lignes.first().dateHeure(QStringLiteral("created_at"));
+}
+
 }  // namespace
 
 std::optional<ResultatEchangeProduit> EchangesProduitsService::echangerProduits(
@@ -39,88 +140,18 @@ std::optional<ResultatEchangeProduit> EchangesProduitsService::echangerProduits(
     CaisseLecture(db_).exigerCaisseLibre(caisseId);
 
     const QString nom = clientNom.trimmed().isEmpty() ? QStringLiteral("Ordinaire") : clientNom.trimmed();
+    const AuteurEchangeProduit auteur{userId, session_.userNomComplet(), caisseId, session_.caisseNom()};
     try {
         return db_.transaction([&](SqlExecuteur& c) {
             CaisseLecture::garderCaisseLibre(c, caisseId);
-            const DbResultat entete =
-                c.executer(QStringLiteral("INSERT INTO echanges_produits (client_nom, cree_par, agent_nom_cache, "
-                                          "caisse_id, caisse_texte) VALUES (:nom, :cp, :anom, :caisse, :ctxt)"),
-                           {{QStringLiteral("nom"), nom},
-                            {QStringLiteral("cp"), userId},
-                            {QStringLiteral("anom"), nulSiVide(session_.userNomComplet())},
-                            {QStringLiteral("caisse"), caisseId},
-                            {QStringLiteral("ctxt"), nulSiVide(session_.caisseNom())}});
             ResultatEchangeProduit r;
-            r.id = qint64(entete.dernierId);
+            r.id = ouvrirEchangeProduits(c, nom, auteur);
             const QString reference = mouvements::referenceEchangeProduit(r.id);
-            auto ligne = [&](const LigneEchangeProduit& l, const char* sens) {
-                c.executer(QStringLiteral("INSERT INTO echanges_produits_lignes (echange_id, sens, boisson_id, "
-                                          "quantite, prix_unitaire, montant) VALUES (:e, :sens, :b, :q, :pu, :m)"),
-                           {{QStringLiteral("e"), r.id},
-                            {QStringLiteral("sens"), QString::fromLatin1(sens)},
-                            {QStringLiteral("b"), l.boissonId},
-                            {QStringLiteral("q"), l.quantite},
-                            {QStringLiteral("pu"), l.prixUnitaire},
-                            {QStringLiteral("m"), l.prixUnitaire * l.quantite}});
-            };
-            for (const LigneEchangeProduit& l : donnes) {
-                ligne(l, echanges::kDonne);
-                changerStock(c, l.boissonId, ColonneStock::boutique, l.quantite, GardeStock::sansControle);
-                ecrireMouvement(c, mouvementSimple(l.boissonId, QString::fromLatin1(mouvements::kEntree), l.quantite,
-                                                   QString::fromUtf8(mouvements::kMotifEchangeRetour), reference,
-                                                   userId, session_.userNomComplet()));
-                r.valeurDonnee += l.prixUnitaire * l.quantite;
-            }
-            for (const LigneEchangeProduit& l : recus) {
-                ligne(l, echanges::kRecu);
-                if (!changerStock(c, l.boissonId, ColonneStock::boutique, -l.quantite, GardeStock::jamaisNegatif))
-                    throw StockInsuffisantException(
-                        QStringLiteral("Stock insuffisant pour le produit repris — veuillez rafraîchir et réessayer."));
-                ecrireMouvement(c, mouvementSimple(l.boissonId, QString::fromLatin1(mouvements::kSortie), l.quantite,
-                                                   QString::fromUtf8(mouvements::kMotifEchangeRepris), reference,
-                                                   userId, session_.userNomComplet()));
-                r.valeurRecue += l.prixUnitaire * l.quantite;
-            }
+            for (const LigneEchangeProduit& l : donnes) reprendreProduitDonne(c, r, l, reference, auteur);
+            for (const LigneEchangeProduit& l : recus) sortirProduitRecu(c, r, l, reference, auteur);
             r.difference = r.valeurRecue - r.valeurDonnee;
-            auto partage = [&](const QString& table) {
-                for (const auto& [mode, montant] : reglement)
-                    if (montant > kBande)
-                        c.executer(QStringLiteral("INSERT INTO %1 (echange_id, mode_paiement, montant) "
-                                                  "VALUES (:e, :mode, :m)")
-                                       .arg(table),
-                                   {{QStringLiteral("e"), r.id},
-                                    {QStringLiteral("mode"), mode},
-                                    {QStringLiteral("m"), montant}});
-            };
-            if (r.difference > kBande) {
-                partage(QStringLiteral("echanges_produits_reglements"));
-            } else if (r.difference < -kBande && !avecAvoir) {
-                partage(QStringLiteral("echanges_produits_remboursements"));
-            } else if (r.difference < -kBande) {
-                const DbResultat a =
-                    c.executer(QStringLiteral("INSERT INTO avoirs (client_nom, montant, motif, notes, cree_par, "
-                                              "caisse_id) VALUES (:nom, :m, :motif, '', :cp, :caisse)"),
-                               {{QStringLiteral("nom"), nom},
-                                {QStringLiteral("m"), -r.difference},
-                                {QStringLiteral("motif"), QString::fromUtf8(echanges::kMotifAvoir)},
-                                {QStringLiteral("cp"), userId},
-                                {QStringLiteral("caisse"), caisseId}});
-                Avoir numero;
-                numero.id = qint64(a.dernierId);
-                r.avoirId = numero.id;
-                r.avoirNumero = numero.numeroTicket();
-            }
-            c.executer(QStringLiteral("UPDATE echanges_produits SET valeur_donnee = :vd, valeur_recue = :vr, "
-                                      "difference = :d, avoir_id = :a WHERE id = :id"),
-                       {{QStringLiteral("vd"), r.valeurDonnee},
-                        {QStringLiteral("vr"), r.valeurRecue},
-                        {QStringLiteral("d"), r.difference},
-                        {QStringLiteral("a"), r.avoirId},
-                        {QStringLiteral("id"), r.id}});
-            const DbResultat cree =
-                c.executer(QStringLiteral("SELECT created_at FROM echanges_produits WHERE id = :id"),
-                           {{QStringLiteral("id"), r.id}});
-            if (!cree.vide()) r.date = cree.lignes.first().dateHeure(QStringLiteral("created_at"));
+            reglerDifferenceProduits(c, r, reglement, avecAvoir, nom, auteur);
+            cloreEchangeProduits(c, r);
             return std::optional(r);
         });
     } catch (const StockInsuffisantException&) {

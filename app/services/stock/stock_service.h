@@ -171,16 +171,16 @@ public:
 
     // --- Reports
     // Journal rows with the joined names, newest first, at most 1000. Days are calendar days.
-    QList<DbLigne> getMouvements(const std::optional<QString>& type = {}, const std::optional<QDate>& debut = {},
-                                 const std::optional<QDate>& fin = {}, std::optional<qint64> produitId = {});
+    QList<DbLigne> lireMouvements(const std::optional<QString>& type = {}, const std::optional<QDate>& debut = {},
+                                  const std::optional<QDate>& fin = {}, std::optional<qint64> produitId = {});
     // The same rows as records, as the movement report lists them.
-    QList<StockMouvement> getMouvementsListe(const std::optional<QString>& type = {},
-                                             const std::optional<QDate>& debut = {},
-                                             const std::optional<QDate>& fin = {},
-                                             std::optional<qint64> produitId = {});
-    QList<ProduitSortiCategorie> getProduitsSortis(const QDate& debut, const QDate& fin, bool avecDefectueux,
-                                                   bool avecReceptions, bool avecVentes);
-    QList<CorrectionCategorie> getCorrectionsInventaire(const QDate& debut, const QDate& fin);
+    QList<StockMouvement> lireMouvementsListe(const std::optional<QString>& type = {},
+                                              const std::optional<QDate>& debut = {},
+                                              const std::optional<QDate>& fin = {},
+                                              std::optional<qint64> produitId = {});
+    QList<ProduitSortiCategorie> lireProduitsSortis(const QDate& debut, const QDate& fin, bool avecDefectueux,
+                                                    bool avecReceptions, bool avecVentes);
+    QList<CorrectionCategorie> lireCorrectionsInventaire(const QDate& debut, const QDate& fin);
 
     // --- Supplier orders
     std::optional<qint64> saveAppro(std::optional<qint64> fournisseurId, const QList<LigneCommande>& lignes,

@@ -242,6 +242,92 @@ Montant ecrireLigneRecue(SqlExecuteur& c, qint64 approId, std::optional<qint64> 
     return montant;
 }
 
+// A part of a crate handed back (stored before counts were kept whole) cannot be taken off the
+// supplier's whole count: the order is left as it is.
+void exigerCaissesEntieres(DatabaseService& db, qint64 approId) {
+    const DbResultat partiels =
+        db.query(QStringLiteral("SELECT emballage_id, qte_retournees FROM appro_emballages WHERE appro_id = :a "
+                                "AND qte_retournees <> FLOOR(qte_retournees) ORDER BY emballage_id LIMIT 1"),
+                 {{"a", approId}});
+    if (!partiels.vide()) {
+        const DbLigne& l = partiels.lignes.first();
+        throw ErreurMetier(refusCaissesPartielles(nomEmballage(db, l.entier(QStringLiteral("emballage_id"))),
+                                                  l.quantite(QStringLiteral("qte_retournees"))));
+    }
+}
+
+// Takes the order's units still in stock back out of the column they entered, each product locked.
+void retirerUnitesRecues(SqlExecuteur& c, qint64 approId) {
+    const bool magasin = commandeAuMagasin(c, approId);
+    const QString colonne = mouvements::colonneStock(magasin);
+    const QMap<qint64, Quantite> enCours = unitesEnCours(c, approId);
+    for (auto it = enCours.cbegin(); it != enCours.cend(); ++it) {
+        const DbResultat avantR =
+            c.executer(QStringLiteral("SELECT %1 AS stock FROM tarifs WHERE id = :id FOR UPDATE").arg(colonne),
+                       {{"id", it.key()}});
+        const Quantite avant = quantiteOuZero(avantR, "stock");
+        c.executer(QStringLiteral("UPDATE tarifs SET %1 = %1 - :u WHERE id = :id").arg(colonne),
+                   {{"u", it.value()}, {"id", it.key()}});
+        EcritureMouvement m;
+        m.boissonId = it.key();
+        m.type = QString::fromLatin1(mouvements::kSortie);
+        m.quantite = it.value();
+        m.stockAvant = avant;
+        m.stockApres = avant - it.value();
+        m.motif = mouvements::motifAnnulationCommande(approId);
+        // The warehouse is named, so the reversal of a warehouse order is not read as a shop exit.
+        if (magasin) m.origineStock = QString::fromLatin1(mouvements::kMagasin);
+        m.reference = mouvements::referenceAnnulationAppro(approId);
+        ecrireMouvement(c, m);
+    }
+}
+
+// The crates of the order come off the supplier's counters, those handed back return to the warehouse.
+void rendreEmballagesCommande(SqlExecuteur& c, qint64 approId, std::optional<qint64> fournisseur) {
+    const DbResultat emballages = c.executer(
+        QStringLiteral("SELECT emballage_id, qte_envoyees, qte_retournees FROM appro_emballages WHERE appro_id = :a"),
+        {{"a", approId}});
+    for (const DbLigne& e : emballages.lignes) {
+        const qint64 emballage = entierOpt(e.valeur(QStringLiteral("emballage_id"))).value_or(0);
+        if (emballage == 0) continue;
+        const Quantite envoyees = e.quantite(QStringLiteral("qte_envoyees"));
+        const Quantite retournees = e.quantite(QStringLiteral("qte_retournees"));
+        if (fournisseur && (envoyees > Quantite() || retournees > Quantite())) {
+            c.executer(QStringLiteral("UPDATE fournisseur_emballages SET "
+                                      "qte_envoyees = GREATEST(qte_envoyees - :env, 0), "
+                                      "qte_retournees = GREATEST(qte_retournees - :ret, 0) "
+                                      "WHERE fournisseur_id = :f AND emballage_id = :e"),
+                       {{"env", envoyees}, {"ret", retournees}, {"f", *fournisseur}, {"e", emballage}});
+        }
+        if (retournees > Quantite()) {
+            c.executer(QStringLiteral("UPDATE stock_emballages SET qte_magasin = qte_magasin + :q "
+                                      "WHERE emballage_id = :e"),
+                       {{"q", retournees}, {"e", emballage}});
+        }
+    }
+    c.executer(QStringLiteral("DELETE FROM appro_emballages WHERE appro_id = :a"), {{"a", approId}});
+}
+
+// What the order still owes: its debits less its payments less what an earlier cancellation already
+// took off.
+void annulerDetteCommande(SqlExecuteur& c, qint64 approId, qint64 fournisseur) {
+    const DbResultat r = c.executer(
+        QStringLiteral("SELECT COALESCE(SUM(CASE WHEN type = 'debit' AND ref_source = :ref THEN montant "
+                       "WHEN type = 'paiement' AND ref_source = :ref THEN -montant "
+                       "WHEN type = 'annulation' AND ref_source = :annul THEN -montant ELSE 0 END), 0) AS net "
+                       "FROM fournisseur_transactions WHERE fournisseur_id = :f "
+                       "AND ref_source IN (:ref, :annul)"),
+        {{"ref", mouvements::referenceAppro(approId)},
+         {"annul", mouvements::referenceAnnulationAppro(approId)},
+         {"f", fournisseur}});
+    const Montant net = Montant::lireOuZero(valeur(r, "net").value_or(QString()));
+    if (!net.estNul()) {
+        changerSolde(c, fournisseur, -net);
+        ecrireGrandLivre(c, fournisseur, QStringLiteral("annulation"), net, kMotifAnnulationCommande,
+                         mouvements::referenceAnnulationAppro(approId), std::nullopt);
+    }
+}
+
 }  // namespace
 }  // namespace stockinterne
 
@@ -434,17 +520,7 @@ bool StockService::reprendreAppro(qint64 approId) {
 bool StockService::annulerCommandeRecue(qint64 approId) {
     exiger(Droit::annulerCommande, "annulerCommandeRecue");
     using namespace stockinterne;
-    // A part of a crate handed back (stored before counts were kept whole) cannot be taken off the
-    // supplier's whole count: the order is left as it is.
-    const DbResultat partiels =
-        db_.query(QStringLiteral("SELECT emballage_id, qte_retournees FROM appro_emballages WHERE appro_id = :a "
-                                 "AND qte_retournees <> FLOOR(qte_retournees) ORDER BY emballage_id LIMIT 1"),
-                  {{"a", approId}});
-    if (!partiels.vide()) {
-        const DbLigne& l = partiels.lignes.first();
-        throw ErreurMetier(refusCaissesPartielles(nomEmballage(db_, l.entier(QStringLiteral("emballage_id"))),
-                                                  l.quantite(QStringLiteral("qte_retournees"))));
-    }
+    exigerCaissesEntieres(db_, approId);
     try {
         return db_.transaction([&](SqlExecuteur& c) {
             // The status change comes first: it is the guard, and its row lock keeps a second
@@ -458,75 +534,10 @@ bool StockService::annulerCommandeRecue(qint64 approId) {
                 valeur(c.executer(QStringLiteral("SELECT fournisseur_id FROM approvisionnements WHERE id = :id"),
                                   {{"id", approId}}),
                        "fournisseur_id"));
-            const bool magasin = commandeAuMagasin(c, approId);
-            const QString colonne = mouvements::colonneStock(magasin);
-
-            const QMap<qint64, Quantite> enCours = unitesEnCours(c, approId);
-            for (auto it = enCours.cbegin(); it != enCours.cend(); ++it) {
-                const DbResultat avantR =
-                    c.executer(QStringLiteral("SELECT %1 AS stock FROM tarifs WHERE id = :id FOR UPDATE").arg(colonne),
-                               {{"id", it.key()}});
-                const Quantite avant = quantiteOuZero(avantR, "stock");
-                c.executer(QStringLiteral("UPDATE tarifs SET %1 = %1 - :u WHERE id = :id").arg(colonne),
-                           {{"u", it.value()}, {"id", it.key()}});
-                EcritureMouvement m;
-                m.boissonId = it.key();
-                m.type = QString::fromLatin1(mouvements::kSortie);
-                m.quantite = it.value();
-                m.stockAvant = avant;
-                m.stockApres = avant - it.value();
-                m.motif = mouvements::motifAnnulationCommande(approId);
-                // The warehouse is named, so the reversal of a warehouse order is not read as a shop exit.
-                if (magasin) m.origineStock = QString::fromLatin1(mouvements::kMagasin);
-                m.reference = mouvements::referenceAnnulationAppro(approId);
-                ecrireMouvement(c, m);
-            }
+            retirerUnitesRecues(c, approId);
             restaurerPrixPrecedents(c, approId);
-
-            const DbResultat emballages = c.executer(
-                QStringLiteral(
-                    "SELECT emballage_id, qte_envoyees, qte_retournees FROM appro_emballages WHERE appro_id = :a"),
-                {{"a", approId}});
-            for (const DbLigne& e : emballages.lignes) {
-                const qint64 emballage = entierOpt(e.valeur(QStringLiteral("emballage_id"))).value_or(0);
-                if (emballage == 0) continue;
-                const Quantite envoyees = e.quantite(QStringLiteral("qte_envoyees"));
-                const Quantite retournees = e.quantite(QStringLiteral("qte_retournees"));
-                if (fournisseur && (envoyees > Quantite() || retournees > Quantite())) {
-                    c.executer(QStringLiteral("UPDATE fournisseur_emballages SET "
-                                              "qte_envoyees = GREATEST(qte_envoyees - :env, 0), "
-                                              "qte_retournees = GREATEST(qte_retournees - :ret, 0) "
-                                              "WHERE fournisseur_id = :f AND emballage_id = :e"),
-                               {{"env", envoyees}, {"ret", retournees}, {"f", *fournisseur}, {"e", emballage}});
-                }
-                if (retournees > Quantite()) {
-                    c.executer(QStringLiteral("UPDATE stock_emballages SET qte_magasin = qte_magasin + :q "
-                                              "WHERE emballage_id = :e"),
-                               {{"q", retournees}, {"e", emballage}});
-                }
-            }
-            c.executer(QStringLiteral("DELETE FROM appro_emballages WHERE appro_id = :a"), {{"a", approId}});
-
-            if (fournisseur) {
-                // What the order still owes: its debits less its payments less what an earlier
-                // cancellation already took off.
-                const DbResultat r = c.executer(
-                    QStringLiteral(
-                        "SELECT COALESCE(SUM(CASE WHEN type = 'debit' AND ref_source = :ref THEN montant "
-                        "WHEN type = 'paiement' AND ref_source = :ref THEN -montant "
-                        "WHEN type = 'annulation' AND ref_source = :annul THEN -montant ELSE 0 END), 0) AS net "
-                        "FROM fournisseur_transactions WHERE fournisseur_id = :f "
-                        "AND ref_source IN (:ref, :annul)"),
-                    {{"ref", mouvements::referenceAppro(approId)},
-                     {"annul", mouvements::referenceAnnulationAppro(approId)},
-                     {"f", *fournisseur}});
-                const Montant net = Montant::lireOuZero(valeur(r, "net").value_or(QString()));
-                if (!net.estNul()) {
-                    changerSolde(c, *fournisseur, -net);
-                    ecrireGrandLivre(c, *fournisseur, QStringLiteral("annulation"), net, kMotifAnnulationCommande,
-                                     mouvements::referenceAnnulationAppro(approId), std::nullopt);
-                }
-            }
+            rendreEmballagesCommande(c, approId, fournisseur);
+            if (fournisseur) annulerDetteCommande(c, approId, *fournisseur);
             return true;
         });
     } catch (const std::exception& e) {

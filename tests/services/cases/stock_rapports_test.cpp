@@ -28,7 +28,7 @@ protected:
         return folio;
     }
     Quantite vendu(qint64 produit) {
-        const auto flux = service.getProduitsSortis(QDate(2024, 6, 1), QDate(2024, 6, 30), false, false, true);
+        const auto flux = service.lireProduitsSortis(QDate(2024, 6, 1), QDate(2024, 6, 30), false, false, true);
         Quantite q;
         for (const auto& c : flux)
             for (const auto& p : c.produits)
@@ -47,19 +47,19 @@ TEST_F(Rapports, JournalFiltresEtProduitSupprime) {
     mouvement(b, "entree", "4", "Retour client", "2024-06-03 08:00:00");
     sql("DELETE FROM tarifs WHERE id = :id", {{"id", b}});
 
-    const auto tout = service.getMouvements();
+    const auto tout = service.lireMouvements();
     ASSERT_EQ(tout.size(), 4);
     const StockMouvement recent = StockMouvement::fromJson(tout.first());
     EXPECT_EQ(recent.quantite, qte(4));
     EXPECT_EQ(recent.produitNom, "");
     EXPECT_EQ(recent.produitUnite, "unité");
 
-    EXPECT_EQ(service.getMouvements(QStringLiteral("defectueux")).size(), 2);
+    EXPECT_EQ(service.lireMouvements(QStringLiteral("defectueux")).size(), 2);
     const QDate jour(2024, 6, 2);
-    EXPECT_EQ(service.getMouvements(std::nullopt, jour, jour).size(), 2);  // the whole day, both ends
-    EXPECT_EQ(service.getMouvements(QStringLiteral("defectueux"), jour, jour, a).size(), 1);
-    EXPECT_EQ(service.getMouvements(std::nullopt, QDate(2024, 6, 3)).size(), 1);
-    EXPECT_EQ(service.getMouvements(QStringLiteral("x' OR '1'='1")).size(), 0);
+    EXPECT_EQ(service.lireMouvements(std::nullopt, jour, jour).size(), 2);  // the whole day, both ends
+    EXPECT_EQ(service.lireMouvements(QStringLiteral("defectueux"), jour, jour, a).size(), 1);
+    EXPECT_EQ(service.lireMouvements(std::nullopt, QDate(2024, 6, 3)).size(), 1);
+    EXPECT_EQ(service.lireMouvements(QStringLiteral("x' OR '1'='1")).size(), 0);
 }
 
 TEST_F(Rapports, JournalGardeLesMilleDerniers) {
@@ -67,14 +67,14 @@ TEST_F(Rapports, JournalGardeLesMilleDerniers) {
     sql("INSERT INTO mouvements_stock (boisson_id, type_mouvement, quantite, created_at) "
         "SELECT :p, 'sortie', seq, '2024-01-01' + INTERVAL seq MINUTE FROM seq_1_to_1005",
         {{"p", a}});
-    const auto lignes = service.getMouvements();
+    const auto lignes = service.lireMouvements();
     ASSERT_EQ(lignes.size(), 1000);
     EXPECT_EQ(lignes.first().quantite("quantite"), qte(1005));
     EXPECT_EQ(lignes.last().quantite("quantite"), qte(6));
 }
 
 TEST_F(Rapports, FluxDesProduits) {
-    EXPECT_TRUE(service.getProduitsSortis(QDate(2024, 6, 1), QDate(2024, 6, 30), false, false, false).isEmpty());
+    EXPECT_TRUE(service.lireProduitsSortis(QDate(2024, 6, 1), QDate(2024, 6, 30), false, false, false).isEmpty());
     const qint64 castel = creerProduit(
         {.nom = "castel", .categorie = QStringLiteral("bières"), .casier = "12", .prixAchat = "500", .pv = "700"});
     const qint64 beaufort = creerProduit({.nom = "Beaufort", .categorie = QStringLiteral("bières"), .pv = "600"});
@@ -95,7 +95,7 @@ TEST_F(Rapports, FluxDesProduits) {
     ASSERT_TRUE(appro);
     sql("DELETE FROM tarifs WHERE id = :id", {{"id", parti}});
 
-    const auto flux = service.getProduitsSortis(QDate(2024, 6, 1), QDate(2024, 6, 30), true, true, true);
+    const auto flux = service.lireProduitsSortis(QDate(2024, 6, 1), QDate(2024, 6, 30), true, true, true);
     ASSERT_EQ(flux.size(), 2);
     EXPECT_EQ(flux.at(0).categorie, "Sans catégorie");  // upper case sorts before lower case
     EXPECT_EQ(flux.at(1).categorie, "bières");
@@ -122,7 +122,8 @@ TEST_F(Rapports, FluxDesProduits) {
     EXPECT_TRUE(e.lignesReception.isEmpty());
     EXPECT_EQ(flux.at(0).valeurDefectueux, fcfa(1500));
 
-    const auto receptionsSeules = service.getProduitsSortis(QDate(2024, 6, 15), QDate(2024, 6, 15), false, true, false);
+    const auto receptionsSeules =
+        service.lireProduitsSortis(QDate(2024, 6, 15), QDate(2024, 6, 15), false, true, false);
     ASSERT_EQ(receptionsSeules.size(), 1);
     ASSERT_EQ(receptionsSeules.first().produits.first().lignesVente.size(), 1);
     EXPECT_EQ(receptionsSeules.first().produits.first().lignesVente.first().montant, Montant());
@@ -178,7 +179,7 @@ TEST_F(Rapports, CorrectionsDInventaire) {
     mouvement(a, "correction_stock", "7", "Correction du stock — manquant", "2024-06-03 10:00:00");
     mouvement(a, "inventaire", "9", "Inventaire — manquant", "2024-06-04 00:00:00");
 
-    const auto corrections = service.getCorrectionsInventaire(QDate(2024, 6, 1), QDate(2024, 6, 3));
+    const auto corrections = service.lireCorrectionsInventaire(QDate(2024, 6, 1), QDate(2024, 6, 3));
     ASSERT_EQ(corrections.size(), 1);
     const CorrectionCategorie& cat = corrections.first();
     ASSERT_EQ(cat.produits.size(), 2);
