@@ -6,7 +6,7 @@
 #include "models/recu_vente_data.h"
 #include "services/vente/recu_vente_ticket_pdf.h"
 #include "services/impression/imprimante_ticket.h"
-#include "services/impression/ticket_printer_service.h"
+#include "services/impression/tickets_escpos.h"
 
 #include <QHostAddress>
 #include <QTcpServer>
@@ -51,7 +51,7 @@ RecuVenteData recu20() {
 void BM_RecuEscPos(benchmark::State& s) {
     const RecuVenteData r = recu20();
     const TicketPrinterConfig c;
-    for (auto _ : s) benchmark::DoNotOptimize(TicketPrinterService::_genererVenteEscPos(r, c));
+    for (auto _ : s) benchmark::DoNotOptimize(ticketsescpos::construireVente(r, c));
 }
 BENCHMARK(BM_RecuEscPos)->Unit(benchmark::kMicrosecond);
 

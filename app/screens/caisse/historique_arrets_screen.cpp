@@ -671,8 +671,8 @@ void HistoriqueArretsScreen::_imprimerArretHistoriqueA4A5(const ArretHistorique&
             const bool a4 = arret_caisse_document::arretDocumentEnA4(config);
             const QString nom = historiquearrets::nomFichierArret(a.createdAt);
             auto construire = [a, config, a4, imprimeLe = horloge_.maintenant()] {
-                return arret_caisse_document::buildArretCaissePdf(a, config, loadPdfFont({.bold = true}), loadPdfFont(),
-                                                                  a4, imprimeLe);
+                return arret_caisse_document::construireArretCaissePdf(a, config, loadPdfFont({.bold = true}),
+                                                                       loadPdfFont(), a4, imprimeLe);
             };
             if (choix == QLatin1String("apercu")) {
                 ouvrirApercuPdf(

@@ -1,11 +1,13 @@
-// Each kind of roll ticket to its ESC/POS builder and its roll PDF builder, with the settings given.
+// Each kind of roll ticket to its ESC/POS builder (tickets_escpos.h) and its roll PDF builder, with the
+// settings given.
 
 #include "services/impression/document_ticket.h"
 
 #include "services/caisse/arret_caisse_ticket_pdf.h"
 #include "services/commandes/bon_commande_vente_pdf.h"
 #include "services/vente/recu_vente_ticket_pdf.h"
-#include "services/impression/ticket_printer_service.h"
+#include "services/impression/pages_de_test.h"
+#include "services/impression/tickets_escpos.h"
 #include "services/avoirs_boissons/tickets_avoirs_boissons_pdf.h"
 #include "services/retours/tickets_retours_pdf.h"
 
@@ -42,27 +44,26 @@ DocumentTicket DocumentTicket::test(QString nomBoutique, QDateTime maintenant) {
 }
 
 QByteArray DocumentTicket::escpos(const TicketPrinterConfig& c) const {
-    using T = TicketPrinterService;
     return std::visit(
         Genres{
-            [&](const RecuVenteData& r) { return T::_genererVenteEscPos(r, c); },
-            [&](const BonCommandeVenteData& b) { return T::_genererBonCommandeVenteEscPos(b, c); },
-            [&](const RetourTicketData& r) { return T::_genererRetourEscPos(r, c); },
-            [&](const EchangeTicketData& e) { return T::_genererEchangeEscPos(e, c); },
-            [&](const AvecBoutique<Avoir>& a) { return T::_genererAvoirEscPos(a.donnees, a.boutique, c); },
+            [&](const RecuVenteData& r) { return ticketsescpos::construireVente(r, c); },
+            [&](const BonCommandeVenteData& b) { return ticketsescpos::construireBonCommandeVente(b, c); },
+            [&](const RetourTicketData& r) { return ticketsescpos::construireRetour(r, c); },
+            [&](const EchangeTicketData& e) { return ticketsescpos::construireEchange(e, c); },
+            [&](const AvecBoutique<Avoir>& a) { return ticketsescpos::construireAvoir(a.donnees, a.boutique, c); },
             [&](const AvecBoutique<ArretCaisseTicketData>& a) {
-                return T::_genererArretCaisseEscPos(a.donnees, a.boutique, c);
+                return ticketsescpos::construireArretCaisse(a.donnees, a.boutique, c);
             },
             [&](const AvecBoutique<AvoirBoissonConsignation>& a) {
-                return T::_genererConsignationEscPos(a.donnees, a.boutique, c);
+                return ticketsescpos::construireConsignation(a.donnees, a.boutique, c);
             },
             [&](const AvecBoutique<DeconsignationReimpression>& d) {
-                return T::_genererDeconsignationEscPos(d.donnees, d.boutique, c);
+                return ticketsescpos::construireDeconsignation(d.donnees, d.boutique, c);
             },
             [&](const AvecBoutique<EchangeBoissonReimpression>& e) {
-                return T::_genererEchangeBoissonEscPos(e.donnees, e.boutique, c);
+                return ticketsescpos::construireEchangeBoisson(e.donnees, e.boutique, c);
             },
-            [&](const Test& t) { return T::_genererTestEscPos(t.nomBoutique, c, t.maintenant); },
+            [&](const Test& t) { return ticketsescpos::construireTest(t.nomBoutique, c, t.maintenant); },
         },
         contenu_);
 }
@@ -110,7 +111,7 @@ QByteArray DocumentTicket::pdf(const TicketPrinterConfig& c) const {
                                                                          c.piedTicket, c.pdfPolice, c.pdfMargeHautMm,
                                                                          c.pdfMargeMm, c.pdfTaille);
             },
-            [&](const Test& t) { return TicketPrinterService::_genererTestPdf(t.nomBoutique, c, t.maintenant); },
+            [&](const Test& t) { return pagesdetest::construireTicketPdf(t.nomBoutique, c, t.maintenant); },
         },
         contenu_);
 }

@@ -224,6 +224,14 @@ std::optional<RecuVenteData> ImpressionAutoService::recuPourJob(const FileImpres
     return recu;
 }
 
+// What a queued job became: the ticket to print, the result of an A4/A5 document already sent to the
+// document printer, or the text of a document that could not be found.
+struct ImpressionAutoService::DocumentJob {
+    std::optional<DocumentTicket> ticket;
+    ResultatImpression resultat;
+    std::optional<QString> manquant;
+};
+
 std::optional<QString> ImpressionAutoService::imprimerJobFileImpression(const FileImpressionJob& job,
                                                                         bool marquerImprime, bool* echecDefinitif) {
     FileImpressionService file(db_, auth_);
@@ -238,85 +246,111 @@ std::optional<QString> ImpressionAutoService::imprimerJobFileImpression(const Fi
         file.marquerErreur(job.id, message);
         return message;
     }
-    std::optional<QString> manquant;
-    ResultatImpression resultat;
-    // A roll ticket prints on the post's receipt printer once found; an A4/A5 document on the document
-    // printer here.
-    std::optional<DocumentTicket> ticket;
+    DocumentJob d = reconstruireDocument(job, boutique, c);
+    if (d.ticket) d.resultat = imprimante_.imprimer(*d.ticket);
+    return noterIssue(file, job, d, observateur, marquerImprime, echecDefinitif);
+}
+
+// A roll ticket prints on the post's receipt printer once found; an A4/A5 document on the document
+// printer here.
+ImpressionAutoService::DocumentJob ImpressionAutoService::reconstruireDocument(const FileImpressionJob& job,
+                                                                               const ConfigCave& boutique,
+                                                                               const TicketPrinterConfig& c) {
+    DocumentJob d;
     if (job.estBonCommande()) {
         if (auto bon = construireBonCommande(job, boutique))
-            ticket.emplace(std::move(*bon));
+            d.ticket.emplace(std::move(*bon));
         else
-            manquant = impressionauto::introuvable("Bon de commande introuvable (N°", job.folioId);
+            d.manquant = impressionauto::introuvable("Bon de commande introuvable (N°", job.folioId);
     } else if (job.estAvoir()) {
         if (auto avoir = AvoirsService(db_, auth_).getAvoirById(job.folioId))
-            ticket.emplace(std::move(*avoir), boutique);
+            d.ticket.emplace(std::move(*avoir), boutique);
         else
-            manquant = impressionauto::introuvable("Avoir introuvable (N°", job.folioId);
+            d.manquant = impressionauto::introuvable("Avoir introuvable (N°", job.folioId);
     } else if (job.estRetour()) {
         if (auto retour = RetourProduitService(db_, auth_)
                               .getTicketPourReimpression(job.folioId, boutique, auth_.userNomComplet()))
-            ticket.emplace(std::move(*retour));
+            d.ticket.emplace(std::move(*retour));
         else
-            manquant = impressionauto::introuvable("Retour introuvable (N°", job.folioId);
+            d.manquant = impressionauto::introuvable("Retour introuvable (N°", job.folioId);
     } else if (job.estEchange()) {
         if (auto echange = EchangesProduitsService(db_, auth_).getEchangePourTicket(job.folioId, boutique))
-            ticket.emplace(std::move(*echange));
+            d.ticket.emplace(std::move(*echange));
         else
-            manquant = impressionauto::introuvable("Échange introuvable (N°", job.folioId);
+            d.manquant = impressionauto::introuvable("Échange introuvable (N°", job.folioId);
     } else if (job.estAvoirBoisson()) {
-        AvoirsBoissonsService consignations(db_, auth_);
-        if (job.estConsignation()) {
-            if (auto c = consignations.getConsignationById(job.folioId))
-                ticket.emplace(std::move(*c), boutique);
-            else
-                manquant = impressionauto::introuvable("Consignation introuvable (N°", job.folioId);
-        } else if (job.estDeconsignation()) {
-            if (auto d = consignations.getDeconsignationPourReimpression(job.folioId))
-                ticket.emplace(std::move(*d), boutique);
-            else
-                manquant = impressionauto::introuvable("Déconsignation introuvable (N°", job.folioId);
-        } else if (auto e = consignations.getEchangePourReimpression(job.folioId)) {
-            ticket.emplace(std::move(*e), boutique);
-        } else {
-            manquant = impressionauto::introuvable("Échange introuvable (N°", job.folioId);
-        }
+        reconstruireAvoirBoisson(job, boutique, d);
     } else if (job.estArret()) {
-        if (auto arret = CaisseLecture(db_).getArretHistoriqueParId(job.folioId); arret && job.estArretTicket()) {
-            ticket.emplace(arret_caisse_document::arretCaisseTicketDataFromHistorique(*arret), boutique);
-        } else if (arret) {
-            const bool a4 = arret_caisse_document::arretDocumentEnA4(boutique);
-            resultat = imprimerPdfDirecte(
-                a4 ? pdf::FormatPage::a4(pdf::Orientation::Portrait) : pdf::FormatPage::a5(pdf::Orientation::Portrait),
-                c.factureSecondaireImprimante, QStringLiteral("Arrêt de caisse"),
-                [a = *arret, boutique, a4, imprimeLe = dep_.horloge->maintenant()] {
-                    return arret_caisse_document::buildArretCaissePdf(a, boutique, loadPdfFont({.bold = true}),
-                                                                      loadPdfFont(), a4, imprimeLe);
-                });
+        reconstruireArret(job, boutique, c, d);
+    } else {
+        reconstruireVente(job, c, d);
+    }
+    return d;
+}
+
+void ImpressionAutoService::reconstruireAvoirBoisson(const FileImpressionJob& job, const ConfigCave& boutique,
+                                                     DocumentJob& d) {
+    AvoirsBoissonsService consignations(db_, auth_);
+    if (job.estConsignation()) {
+        if (auto c = consignations.getConsignationById(job.folioId))
+            d.ticket.emplace(std::move(*c), boutique);
+        else
+            d.manquant = impressionauto::introuvable("Consignation introuvable (N°", job.folioId);
+    } else if (job.estDeconsignation()) {
+        if (auto r = consignations.getDeconsignationPourReimpression(job.folioId))
+            d.ticket.emplace(std::move(*r), boutique);
+        else
+            d.manquant = impressionauto::introuvable("Déconsignation introuvable (N°", job.folioId);
+    } else if (auto e = consignations.getEchangePourReimpression(job.folioId)) {
+        d.ticket.emplace(std::move(*e), boutique);
+    } else {
+        d.manquant = impressionauto::introuvable("Échange introuvable (N°", job.folioId);
+    }
+}
+
+void ImpressionAutoService::reconstruireArret(const FileImpressionJob& job, const ConfigCave& boutique,
+                                              const TicketPrinterConfig& c, DocumentJob& d) {
+    if (auto arret = CaisseLecture(db_).getArretHistoriqueParId(job.folioId); arret && job.estArretTicket()) {
+        d.ticket.emplace(arret_caisse_document::arretCaisseTicketDataFromHistorique(*arret), boutique);
+    } else if (arret) {
+        const bool a4 = arret_caisse_document::arretDocumentEnA4(boutique);
+        d.resultat = imprimerPdfDirecte(
+            a4 ? pdf::FormatPage::a4(pdf::Orientation::Portrait) : pdf::FormatPage::a5(pdf::Orientation::Portrait),
+            c.factureSecondaireImprimante, QStringLiteral("Arrêt de caisse"),
+            [a = *arret, boutique, a4, imprimeLe = dep_.horloge->maintenant()] {
+                return arret_caisse_document::construireArretCaissePdf(a, boutique, loadPdfFont({.bold = true}),
+                                                                       loadPdfFont(), a4, imprimeLe);
+            });
+    } else {
+        d.manquant = impressionauto::introuvable("Arrêt de caisse introuvable (N°", job.folioId);
+    }
+}
+
+void ImpressionAutoService::reconstruireVente(const FileImpressionJob& job, const TicketPrinterConfig& c,
+                                              DocumentJob& d) {
+    QString texte;
+    if (auto recu = recuPourJob(job, &texte)) {
+        if (job.estFacture()) {
+            const bool a5 = recuPdfEnA5(*recu);
+            const RecuVenteData v = *recu;
+            d.resultat = imprimerPdfDirecte(
+                a5 ? pdf::FormatPage::a5(pdf::Orientation::Portrait, pdf::FormatPage::mm(20))
+                   : pdf::FormatPage::a4(pdf::Orientation::Portrait, pdf::FormatPage::mm(20)),
+                c.factureSecondaireImprimante, QStringLiteral("Facture"), [v] { return genererRecuPdf(v); });
         } else {
-            manquant = impressionauto::introuvable("Arrêt de caisse introuvable (N°", job.folioId);
+            d.ticket.emplace(std::move(*recu));
         }
     } else {
-        QString texte;
-        if (auto recu = recuPourJob(job, &texte)) {
-            if (job.estFacture()) {
-                const bool a5 = recuPdfEnA5(*recu);
-                const RecuVenteData v = *recu;
-                resultat = imprimerPdfDirecte(
-                    a5 ? pdf::FormatPage::a5(pdf::Orientation::Portrait, pdf::FormatPage::mm(20))
-                       : pdf::FormatPage::a4(pdf::Orientation::Portrait, pdf::FormatPage::mm(20)),
-                    c.factureSecondaireImprimante, QStringLiteral("Facture"), [v] { return genererRecuPdf(v); });
-            } else {
-                ticket.emplace(std::move(*recu));
-            }
-        } else {
-            manquant = texte;
-        }
+        d.manquant = texte;
     }
-    if (ticket) resultat = imprimante_.imprimer(*ticket);
-    // Only the job's own fault counts towards failing it for good: a document the database no longer
-    // holds, or a ticket that cannot be built. The rebuilding services also answer none on a read
-    // error, so a missing document is checked before it counts.
+}
+
+// Only the job's own fault counts towards failing it for good: a document the database no longer
+// holds, or a ticket that cannot be built. The rebuilding services also answer none on a read
+// error, so a missing document is checked before it counts.
+std::optional<QString> ImpressionAutoService::noterIssue(FileImpressionService& file, const FileImpressionJob& job,
+                                                         const DocumentJob& d, const ObservateurTicket& observateur,
+                                                         bool marquerImprime, bool* echecDefinitif) {
     const auto echec = [&](const QString& texte, bool duDocument) {
         if (!duDocument) {
             file.marquerErreur(job.id, texte);
@@ -325,13 +359,13 @@ std::optional<QString> ImpressionAutoService::imprimerJobFileImpression(const Fi
         const std::optional<int> passes = file.marquerEchecDocument(job.id, texte);
         if (echecDefinitif && passes && *passes >= FileImpressionJob::kEchecsDocumentMax) *echecDefinitif = true;
     };
-    if (manquant) {
-        echec(*manquant, file.documentExiste(job) == std::optional<bool>(false));
-        return manquant;
+    if (d.manquant) {
+        echec(*d.manquant, file.documentExiste(job) == std::optional<bool>(false));
+        return d.manquant;
     }
-    if (resultat) {
-        echec(*resultat, observateur.ticketEnCause());
-        return resultat;
+    if (d.resultat) {
+        echec(*d.resultat, observateur.ticketEnCause());
+        return d.resultat;
     }
     if (marquerImprime) file.marquerImprime(job.id);
     return std::nullopt;

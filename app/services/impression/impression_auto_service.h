@@ -31,7 +31,9 @@
 #include <optional>
 
 class DatabaseService;
+class FileImpressionService;
 class ImprimanteTicket;
+class ObservateurTicket;
 class QTimer;
 class SessionUtilisateur;
 namespace tolvane {
@@ -119,6 +121,17 @@ private:
     void changerInterrupteur(std::atomic<bool>& interrupteur, const QString& cle, bool valeur);
     void imprimerGroupe(const QStringList& types, const std::atomic<bool>& interrupteur);
     QList<CodePaiementMobile> codesActifs();
+    // The steps of imprimerJobFileImpression: the job's document rebuilt (by family), then its outcome
+    // stored on the job.
+    struct DocumentJob;
+    DocumentJob reconstruireDocument(const FileImpressionJob& job, const ConfigCave& boutique,
+                                     const TicketPrinterConfig& c);
+    void reconstruireAvoirBoisson(const FileImpressionJob& job, const ConfigCave& boutique, DocumentJob& d);
+    void reconstruireArret(const FileImpressionJob& job, const ConfigCave& boutique, const TicketPrinterConfig& c,
+                           DocumentJob& d);
+    void reconstruireVente(const FileImpressionJob& job, const TicketPrinterConfig& c, DocumentJob& d);
+    std::optional<QString> noterIssue(FileImpressionService& file, const FileImpressionJob& job, const DocumentJob& d,
+                                      const ObservateurTicket& observateur, bool marquerImprime, bool* echecDefinitif);
 
     const SessionUtilisateur& auth_;
     DatabaseService& db_;

@@ -7,6 +7,7 @@
 #include "platform/escpos/generateur_escpos.h"
 #include "platform/journal.h"
 #include "platform/plugins.h"
+#include "services/impression/pages_de_test.h"
 #include "services/impression/ticket_printer_service.h"
 #include "tolvane/pdf_printing.h"
 
@@ -85,7 +86,6 @@ ResultatImpression ImprimantePoste::ouvrirTiroir() {
 }
 
 ResultatImpression ImprimantePoste::testerFactureSecondaire(const QString& nomBoutique, const QDateTime& maintenant) {
-    using T = TicketPrinterService;
     try {
         const TicketPrinterConfig c = config();
         const QString nom = c.factureSecondaireImprimante;
@@ -97,7 +97,7 @@ ResultatImpression ImprimantePoste::testerFactureSecondaire(const QString& nomBo
         // Exact name, capitals included: the name the invoices will be sent to.
         if (std::none_of(liste.begin(), liste.end(), [&](const tolvane::PrinterInfo& i) { return i.name == nom; }))
             return QStringLiteral("Imprimante \"%1\" introuvable").arg(nom);
-        const QByteArray pdf = T::_genererTestFacturePdf(nomBoutique, c.factureSecondaireFormat, maintenant);
+        const QByteArray pdf = pagesdetest::construireFacturePdf(nomBoutique, c.factureSecondaireFormat, maintenant);
         // A job the print system refuses is not a printed page.
         if (!p->printPdf(nom, pdf, QStringLiteral("TOLVANE - Facture de test"), &erreur))
             return QStringLiteral("Erreur impression : ") +

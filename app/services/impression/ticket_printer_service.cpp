@@ -1,5 +1,5 @@
-// The printer roads (network, Bluetooth, print system, serial port) and the observer of tickets that
-// cannot be built.
+// The printer roads (network, Bluetooth, print system, serial port), the printer's character folding
+// and the observer of tickets that cannot be built.
 
 #include "services/impression/ticket_printer_service.h"
 
@@ -20,6 +20,7 @@
 #include <cerrno>
 #include <exception>
 #include <optional>
+#include <utility>
 
 #include <linux/sockios.h>
 #include <poll.h>
@@ -247,5 +248,22 @@ QByteArray TicketPrinterService::_textBytes(const QString& texte) {
     QByteArray r;
     r.reserve(texte.size());
     for (QChar c : texte) r.append(char(c.unicode() & 0xff));
+    return r;
+}
+
+QString TicketPrinterService::_ascii(const QString& texte) {
+    static const std::pair<char16_t, char16_t> kPliages[] = {
+        {u'\u202f', u' '}, {u'\u00a0', u' '}, {u'é', u'e'}, {u'è', u'e'}, {u'ê', u'e'}, {u'ë', u'e'}, {u'à', u'a'},
+        {u'â', u'a'},      {u'ä', u'a'},      {u'î', u'i'}, {u'ï', u'i'}, {u'ô', u'o'}, {u'ö', u'o'}, {u'ù', u'u'},
+        {u'û', u'u'},      {u'ü', u'u'},      {u'ç', u'c'}, {u'É', u'E'}, {u'È', u'E'}, {u'Ê', u'E'}, {u'À', u'A'},
+        {u'Â', u'A'},      {u'Î', u'I'},      {u'Ô', u'O'}, {u'Ù', u'U'}, {u'Ç', u'C'},
+    };
+    QString r = texte;
+    for (QChar& c : r)
+        for (const auto& [de, vers] : kPliages)
+            if (c.unicode() == de) {
+                c = QChar(vers);
+                break;
+            }
     return r;
 }

@@ -1,8 +1,8 @@
 #pragma once
 // The receipt printer's and the devices' working parts, each with the settings it is given: the
-// ESC/POS bytes of every ticket, the printer roads (network, Bluetooth, print system, serial port),
-// the discovery of ports, printers and paired devices, the scale, the payment terminal and the
-// customer display. Nothing here holds the post's settings: the post's printer object
+// printer roads (network, Bluetooth, print system, serial port), the discovery of ports, printers and
+// paired devices, the scale, the payment terminal and the customer display; what a ticket says is
+// its kind's (tickets_escpos.h, document_ticket.h). Nothing here holds the post's settings: the post's printer object
 // (ImprimantePoste) keeps them and calls these, and the till reaches the display, scale and terminal
 // through its device layer (PeripheriquesPoste) over that object.
 //
@@ -14,23 +14,12 @@
 #include "services/impression/ticket_printer_config.h"
 
 #include <QByteArray>
-#include <QDateTime>
 #include <QString>
 #include <QStringList>
 
 #include <optional>
 
 struct sp_port;
-class Avoir;
-struct ConfigCave;
-struct RecuVenteData;
-struct BonCommandeVenteData;
-struct RetourTicketData;
-struct EchangeTicketData;
-struct ArretCaisseTicketData;
-class AvoirBoissonConsignation;
-struct DeconsignationReimpression;
-struct EchangeBoissonReimpression;
 class Montant;
 
 // Tells, on the thread that made it, whether a ticket road failed on the ticket itself (a character
@@ -56,30 +45,6 @@ class TicketPrinterService {
 public:
     TicketPrinterService() = delete;
 
-    // The ESC/POS bytes of each ticket, with the settings given.
-    static QByteArray _genererVenteEscPos(const RecuVenteData& recu, const TicketPrinterConfig& c);
-    static QByteArray _genererBonCommandeVenteEscPos(const BonCommandeVenteData& bon, const TicketPrinterConfig& c);
-    static QByteArray _genererAvoirEscPos(const Avoir& avoir, const ConfigCave& boutique, const TicketPrinterConfig& c);
-    static QByteArray _genererRetourEscPos(const RetourTicketData& retour, const TicketPrinterConfig& c);
-    static QByteArray _genererEchangeEscPos(const EchangeTicketData& echange, const TicketPrinterConfig& c);
-    static QByteArray _genererConsignationEscPos(const AvoirBoissonConsignation& consignation,
-                                                 const ConfigCave& boutique, const TicketPrinterConfig& c);
-    static QByteArray _genererDeconsignationEscPos(const DeconsignationReimpression& retrait,
-                                                   const ConfigCave& boutique, const TicketPrinterConfig& c);
-    static QByteArray _genererEchangeBoissonEscPos(const EchangeBoissonReimpression& echange,
-                                                   const ConfigCave& boutique, const TicketPrinterConfig& c);
-    static QByteArray _genererArretCaisseEscPos(const ArretCaisseTicketData& arret, const ConfigCave& boutique,
-                                                const TicketPrinterConfig& c);
-    // The printer test: the shop name, the time `maintenant`, "TEST IMPRESSION".
-    static QByteArray _genererTestEscPos(const QString& nomBoutique, const TicketPrinterConfig& c,
-                                         const QDateTime& maintenant);
-
-    // Whole amount (fraction dropped toward zero) grouped by three with a space: -1 500, 1 200 000.
-    static QString _fmt(const Montant& montant);
-    // "dd/MM/yyyy HH:mm", local time.
-    static QString _df(const QDateTime& moment);
-    // "dd/MM/yyyy".
-    static QString _dDate(const QDateTime& moment);
     // French accented letters and no-break spaces folded to plain characters; the rest unchanged.
     static QString _ascii(const QString& texte);
 
@@ -105,14 +70,6 @@ public:
     // The Bluetooth devices already paired with the machine; nothing is searched over the air. An empty
     // list says why in `raison` when the channel tells (no adapter, Bluetooth off).
     static QList<AppareilBluetooth> scannerBluetooth(QString* raison = nullptr);
-
-    // --- Test pages (the post's printer object sends them).
-    // The roll-paper test page of the "usb" road: 58 or 80 mm wide, 200 points high.
-    static QByteArray _genererTestPdf(const QString& nomBoutique, const TicketPrinterConfig& c,
-                                      const QDateTime& maintenant);
-    // The secondary printer's test page, A5 for "A5", else A4.
-    static QByteArray _genererTestFacturePdf(const QString& nomBoutique, const QString& format,
-                                             const QDateTime& maintenant);
 
     // --- Scale and weighed-article labels. The reading opens the scale's port, sends nothing,
     // listens 800 ms and parses what came (3 s at most in all).

@@ -7,6 +7,7 @@
 #include "platform/plugins.h"
 #include "platform/serie/ports_serie.h"
 #include "services/impression/imprimante_ticket.h"
+#include "services/impression/pages_de_test.h"
 #include "services/impression/ticket_printer_service.h"
 #include "support/attente.h"
 #include "support/environnement_test.h"
@@ -155,24 +156,21 @@ TEST_F(Decouverte, TicketTestSelonLaConnexion) {
 TEST_F(Decouverte, PagesDeTest) {
     const QDateTime t(QDate(2026, 3, 4), QTime(9, 5));
     const QByteArray p58 =
-        TicketPrinterService::_genererTestPdf(QStringLiteral("Le Maquis"), {.formatPapier = QStringLiteral("58")}, t);
+        pagesdetest::construireTicketPdf(QStringLiteral("Le Maquis"), {.formatPapier = QStringLiteral("58")}, t);
     const QSizeF s58 = taillePage(p58);
     EXPECT_NEAR(s58.width(), 164.41, 0.005);
     EXPECT_NEAR(s58.height(), 200, 0.005);
-    EXPECT_NEAR(taillePage(TicketPrinterService::_genererTestPdf({}, {}, t)).width(), 226.77, 0.005);
+    EXPECT_NEAR(taillePage(pagesdetest::construireTicketPdf({}, {}, t)).width(), 226.77, 0.005);
     const QString lu = texte(p58);
     for (const char* attendu :
          {"Le Maquis", "04/03/2026 09:05", "TEST IMPRESSION", "Imprimante operationnelle", "Merci de votre visite"})
         EXPECT_TRUE(lu.contains(QLatin1String(attendu))) << attendu << " dans " << lu.toStdString();
-    EXPECT_FALSE(
-        texte(TicketPrinterService::_genererTestPdf({}, {.piedTicket = {}}, t)).contains(QLatin1String("Merci")));
+    EXPECT_FALSE(texte(pagesdetest::construireTicketPdf({}, {.piedTicket = {}}, t)).contains(QLatin1String("Merci")));
 
-    const QByteArray a5 =
-        TicketPrinterService::_genererTestFacturePdf(QStringLiteral("Le Maquis"), QStringLiteral("A5"), t);
+    const QByteArray a5 = pagesdetest::construireFacturePdf(QStringLiteral("Le Maquis"), QStringLiteral("A5"), t);
     EXPECT_NEAR(taillePage(a5).width(), 419.53, 0.005);
     EXPECT_TRUE(texte(a5).contains(QLatin1String("TEST IMPRESSION FACTURE (A5)")));
-    EXPECT_NEAR(taillePage(TicketPrinterService::_genererTestFacturePdf({}, QStringLiteral("A3"), t)).width(), 595.28,
-                0.005);
+    EXPECT_NEAR(taillePage(pagesdetest::construireFacturePdf({}, QStringLiteral("A3"), t)).width(), 595.28, 0.005);
 }
 
 // With the real print system: a private spooler and its raw queues.

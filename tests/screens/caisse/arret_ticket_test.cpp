@@ -4,7 +4,7 @@
 #include "pdf/outils/lecture_pdf.h"
 #include "screens/caisse/arret_snapshot.h"
 #include "services/caisse/arret_caisse_ticket_pdf.h"
-#include "services/impression/ticket_printer_service.h"
+#include "services/impression/tickets_escpos.h"
 #include "services/impression/ticket_printer_config.h"
 #include "support/decodeur_escpos.h"
 #include "support/captures.h"
@@ -345,8 +345,7 @@ TEST(ArretTicketEscPos, LesLignesFontLesTotauxSurLesDeuxRouleaux) {
             SCOPED_TRACE(std::string(papier) + " " + nom);
             TicketPrinterConfig c;
             c.formatPapier = QString::fromLatin1(papier);
-            const testescpos::Ticket t =
-                testescpos::decoder(TicketPrinterService::_genererArretCaisseEscPos(a, caveArret(), c));
+            const testescpos::Ticket t = testescpos::decoder(ticketsescpos::construireArretCaisse(a, caveArret(), c));
             ASSERT_TRUE(t.erreur.isEmpty()) << t.erreur.toStdString();
             const QString texte = t.textes().join(u' ').simplified();
             SCOPED_TRACE(t.textes().join(u'\n').toStdString());
@@ -386,8 +385,7 @@ TEST(ArretTicketEscPos, UneSortieNulleNAPasDeMoins) {
     a.dateArret = QDateTime(QDate(2026, 3, 7), QTime(6, 45));
     a.totalVentes = f(2600);
     a.totalVersements = f(0);
-    const testescpos::Ticket t =
-        testescpos::decoder(TicketPrinterService::_genererArretCaisseEscPos(a, caveArret(), {}));
+    const testescpos::Ticket t = testescpos::decoder(ticketsescpos::construireArretCaisse(a, caveArret(), {}));
     const QStringList l = t.textes();
     SCOPED_TRACE(l.join(u'\n').toStdString());
     EXPECT_TRUE(l.contains(QStringLiteral("Avoirs payes : 0")));

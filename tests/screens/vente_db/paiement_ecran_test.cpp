@@ -22,7 +22,7 @@
 #include "screens/shared/facture_vente.h"
 #include "screens/vente/suites_vente.h"
 #include "services/journaux/historique_vente_service.h"
-#include "services/impression/ticket_printer_service.h"
+#include "services/impression/tickets_escpos.h"
 #include "support/attente.h"
 #include "support/attente_ecrans.h"
 #include "support/db/poste_coupable.h"
@@ -577,7 +577,7 @@ TEST_P(RecuReconstruit, CommeLeRecuDirect) {
     rebuilt->createdAt = direct->createdAt;
 
     auto blocPaiement = [](const RecuVenteData& r) {
-        const testescpos::Ticket t = testescpos::decoder(TicketPrinterService::_genererVenteEscPos(r, {}));
+        const testescpos::Ticket t = testescpos::decoder(ticketsescpos::construireVente(r, {}));
         QStringList l = t.textes();
         const qsizetype debut = t.indice(QStringLiteral("Net a payer"));
         return debut < 0 ? l : l.mid(debut);

@@ -11,7 +11,7 @@
 #include "services/commandes/bon_commande_vente_pdf.h"
 #include "services/vente/recu_vente_ticket_pdf.h"
 #include "services/impression/imprimante_ticket.h"
-#include "services/impression/ticket_printer_service.h"
+#include "services/impression/tickets_escpos.h"
 #include "support/attente.h"
 #include "support/decodeur_escpos.h"
 #include "support/plugin_impression.h"
@@ -72,7 +72,7 @@ TEST_F(TicketsRoutes, LeRecuArriveOctetPourOctetSurLImprimanteReseau) {
     const ResultatImpression r = enFond([&] { return poste.imprimer(venteSimple()); });
     EXPECT_FALSE(r) << r.value_or(QString()).toStdString();
     ASSERT_TRUE(testsupport::attendre([&] { return imprimante.travaux().size() == 1; }));
-    EXPECT_EQ(imprimante.travaux().at(0), TicketPrinterService::_genererVenteEscPos(venteSimple(), poste.config()));
+    EXPECT_EQ(imprimante.travaux().at(0), ticketsescpos::construireVente(venteSimple(), poste.config()));
     EXPECT_TRUE(testescpos::decoder(imprimante.travaux().at(0)).chercher(QStringLiteral("RECU DE VENTE")));
 }
 

@@ -4,7 +4,7 @@
 #include "fixtures_tickets.h"
 #include "models/avoir_boisson.h"
 #include "pdf/outils/lecture_pdf.h"
-#include "services/impression/ticket_printer_service.h"
+#include "services/impression/tickets_escpos.h"
 #include "services/avoirs_boissons/tickets_avoirs_boissons_pdf.h"
 #include "support/decodeur_escpos.h"
 
@@ -264,7 +264,7 @@ TEST(EchangeBoissonPdf, LesDeuxTableauxEtLesValeurs) {
 
 TEST(ConsignationsEscPos, LesTroisTicketsSeDecodent) {
     const testescpos::Ticket c =
-        testescpos::decoder(TicketPrinterService::_genererConsignationEscPos(consignationComplete(), boutique(), {}));
+        testescpos::decoder(ticketsescpos::construireConsignation(consignationComplete(), boutique(), {}));
     SCOPED_TRACE(::testing::PrintToString(c));
     EXPECT_TRUE(c.erreur.isEmpty());
     ASSERT_TRUE(c.chercher(QStringLiteral("TICKET DE CONSIGNATION")));
@@ -278,14 +278,14 @@ TEST(ConsignationsEscPos, LesTroisTicketsSeDecodent) {
     EXPECT_TRUE(c.coupeEnDernier);
 
     const testescpos::Ticket d =
-        testescpos::decoder(TicketPrinterService::_genererDeconsignationEscPos(retraitPartiel(), boutique(), {}));
+        testescpos::decoder(ticketsescpos::construireDeconsignation(retraitPartiel(), boutique(), {}));
     EXPECT_TRUE(d.erreur.isEmpty());
     EXPECT_TRUE(d.chercher(QStringLiteral("TICKET DE DECONSIGNATION")));
     EXPECT_EQ(d.chercher(QStringLiteral("Castel"))->texte().simplified(), u"Castel 2 1 000 3");
     EXPECT_TRUE(d.contient(QStringLiteral("Reste a retirer")));
 
     const testescpos::Ticket e =
-        testescpos::decoder(TicketPrinterService::_genererEchangeBoissonEscPos(echangeComplet(), boutique(), {}));
+        testescpos::decoder(ticketsescpos::construireEchangeBoisson(echangeComplet(), boutique(), {}));
     EXPECT_TRUE(e.erreur.isEmpty());
     EXPECT_TRUE(e.chercher(QStringLiteral("TICKET D'ECHANGE")));
     EXPECT_TRUE(e.chercher(QStringLiteral("Valeur rendue : 1 500 FCFA")));

@@ -4,6 +4,7 @@
 #include "platform/erreurs.h"
 #include "platform/escpos/generateur_escpos.h"
 #include "services/impression/ticket_printer_service.h"
+#include "services/impression/tickets_escpos.h"
 #include "support/decodeur_escpos.h"
 #include "support/environnement_test.h"
 
@@ -27,8 +28,7 @@ struct CasMontant {
 };
 class Groupement : public ::testing::TestWithParam<CasMontant> {};
 TEST_P(Groupement, EcritLaPartieEntiereGroupeeParTrois) {
-    EXPECT_EQ(TicketPrinterService::_fmt(Montant::centimes(GetParam().centimes)),
-              QString::fromUtf8(GetParam().attendu));
+    EXPECT_EQ(ticketsescpos::_fmt(Montant::centimes(GetParam().centimes)), QString::fromUtf8(GetParam().attendu));
 }
 INSTANTIATE_TEST_SUITE_P(Montants, Groupement,
                          ::testing::Values(CasMontant{"Zero", 0, "0"}, CasMontant{"TroisChiffres", 99900, "999"},
@@ -48,8 +48,8 @@ TEST(TexteTicket, LePliageNeToucheQueLesLettresFrancaisesDeLaListe) {
 }
 
 TEST(TexteTicket, DatesSurDeuxChiffres) {
-    EXPECT_EQ(TicketPrinterService::_df(QDateTime(QDate(2031, 3, 5), QTime(7, 4))), u"05/03/2031 07:04");
-    EXPECT_EQ(TicketPrinterService::_dDate(QDateTime(QDate(2031, 3, 5), QTime(23, 59))), u"05/03/2031");
+    EXPECT_EQ(ticketsescpos::_df(QDateTime(QDate(2031, 3, 5), QTime(7, 4))), u"05/03/2031 07:04");
+    EXPECT_EQ(ticketsescpos::_dDate(QDateTime(QDate(2031, 3, 5), QTime(23, 59))), u"05/03/2031");
 }
 
 TEST(TexteTicket, OctetsDeTexteUnParUnite) {
@@ -208,7 +208,7 @@ protected:
 };
 
 TEST_P(RecuEscPos, SeRelitLigneParLigne) {
-    const QByteArray o = TicketPrinterService::_genererVenteEscPos(recuPour(GetParam().variante), config());
+    const QByteArray o = ticketsescpos::construireVente(recuPour(GetParam().variante), config());
     const Ticket t = decoder(o);
     ASSERT_TRUE(t.erreur.isEmpty()) << t.erreur.toStdString();
     SCOPED_TRACE(::testing::PrintToString(t));
@@ -332,24 +332,22 @@ TEST(RecuEscPosCas, PourcentageAUneDecimaleEtResteNulQuandLAvanceDepasse) {
     RecuVenteData r = recuPour(Variante::remise);
     r.totalRegler = Montant::unites(5000);
     r.remise = Montant::unites(1000);
-    EXPECT_TRUE(
-        decoder(TicketPrinterService::_genererVenteEscPos(r, {})).chercher(QStringLiteral("Remise (16.7%) : -1 000")));
+    EXPECT_TRUE(decoder(ticketsescpos::construireVente(r, {})).chercher(QStringLiteral("Remise (16.7%) : -1 000")));
 
     RecuVenteData c = recuPour(Variante::credit);
     c.montantPaye = Montant::unites(12000);
-    EXPECT_TRUE(
-        decoder(TicketPrinterService::_genererVenteEscPos(c, {})).chercher(QStringLiteral("Reste a payer : 0 FCFA")));
+    EXPECT_TRUE(decoder(ticketsescpos::construireVente(c, {})).chercher(QStringLiteral("Reste a payer : 0 FCFA")));
 }
 
 TEST(RecuEscPosCas, SansPaiementNiCaissierDesTirets) {
     RecuVenteData r = venteSimple();
     r.especes = Montant();
     r.caissierLogin.clear();
-    Ticket t = decoder(TicketPrinterService::_genererVenteEscPos(r, {}));
+    Ticket t = decoder(ticketsescpos::construireVente(r, {}));
     EXPECT_TRUE(t.chercher(QStringLiteral("Regle par : -")));
     EXPECT_TRUE(t.chercher(QStringLiteral("Caissier : Awa Kone")));
     r.caissier.clear();
-    t = decoder(TicketPrinterService::_genererVenteEscPos(r, {}));
+    t = decoder(ticketsescpos::construireVente(r, {}));
     const auto* l = t.chercher(QStringLiteral("Caissier : "));
     ASSERT_TRUE(l);
     EXPECT_EQ(l->texte(), u"Caissier : -");
@@ -358,18 +356,17 @@ TEST(RecuEscPosCas, SansPaiementNiCaissierDesTirets) {
 TEST(RecuEscPosCas, UnProduitAuNomNonImprimableFaitEchouerLeTicket) {
     RecuVenteData r = venteSimple();
     r.lignes = {ligne(QStringLiteral("Pression 🍺"), 1, 200)};
-    EXPECT_THROW(TicketPrinterService::_genererVenteEscPos(r, {}), ErreurMetier);
+    EXPECT_THROW(ticketsescpos::construireVente(r, {}), ErreurMetier);
     r.lignes = {ligne(QStringLiteral("Œufs durs"), 1, 200)};
-    const Ticket t = decoder(TicketPrinterService::_genererVenteEscPos(r, {}));
+    const Ticket t = decoder(ticketsescpos::construireVente(r, {}));
     EXPECT_TRUE(t.contient(QStringLiteral("Œufs durs")));
 }
 
 TEST(RecuEscPosCas, LaTailleNEstGrandeQuePourLaValeurExacte) {
-    const Ticket t = decoder(
-        TicketPrinterService::_genererVenteEscPos(venteSimple(), {.tailleTicketEscPos = QStringLiteral("Grande")}));
+    const Ticket t =
+        decoder(ticketsescpos::construireVente(venteSimple(), {.tailleTicketEscPos = QStringLiteral("Grande")}));
     EXPECT_EQ(t.chercher(QStringLiteral("RECU DE VENTE"))->taille(), testescpos::normale);
-    const Ticket t58 =
-        decoder(TicketPrinterService::_genererVenteEscPos(venteSimple(), {.formatPapier = QStringLiteral("57")}));
+    const Ticket t58 = decoder(ticketsescpos::construireVente(venteSimple(), {.formatPapier = QStringLiteral("57")}));
     EXPECT_EQ(t58.chercher(QStringLiteral("Designation"))->texte().size(), 48);
 }
 
@@ -396,7 +393,7 @@ void comparerAuFichier(const QByteArray& o, const char* fichier) {
 }
 
 TEST_P(OctetsDeReference, IdentiquesAuFichier) {
-    comparerAuFichier(TicketPrinterService::_genererVenteEscPos(recuPour(GetParam().variante), GetParam().config),
+    comparerAuFichier(ticketsescpos::construireVente(recuPour(GetParam().variante), GetParam().config),
                       GetParam().fichier);
 }
 
@@ -409,7 +406,7 @@ TEST(OctetsDeReferenceAvoir, LAvoirDeMonnaieIdentiqueAuFichier) {
     a.createdAt = moment();
     a.agentNom = QStringLiteral("Awa Koné");
     a.motif = QStringLiteral("Trop perçu — vente N°12");
-    comparerAuFichier(TicketPrinterService::_genererAvoirEscPos(a, boutique(), {.formatPapier = QStringLiteral("58")}),
+    comparerAuFichier(ticketsescpos::construireAvoir(a, boutique(), {.formatPapier = QStringLiteral("58")}),
                       "avoir_58_trop_percu.bin");
 }
 
@@ -443,7 +440,7 @@ BonCommandeVenteData bon() {
 }
 
 TEST(BonCommandeEscPos, NumeroLignesTotalEtAttente) {
-    const Ticket t = decoder(TicketPrinterService::_genererBonCommandeVenteEscPos(bon(), {}));
+    const Ticket t = decoder(ticketsescpos::construireBonCommandeVente(bon(), {}));
     ASSERT_TRUE(t.erreur.isEmpty());
     SCOPED_TRACE(::testing::PrintToString(t));
     EXPECT_TRUE(t.chercher(QStringLiteral("BON DE COMMANDE")));
@@ -468,7 +465,7 @@ TEST(BonCommandeEscPos, NumeroLignesTotalEtAttente) {
 TEST(BonCommandeEscPos, SansPiedFinitParLAttenteEtSansLignesTotalZero) {
     BonCommandeVenteData b = bon();
     b.lignes.clear();
-    const Ticket t = decoder(TicketPrinterService::_genererBonCommandeVenteEscPos(b, {.piedTicket = QString()}));
+    const Ticket t = decoder(ticketsescpos::construireBonCommandeVente(b, {.piedTicket = QString()}));
     EXPECT_TRUE(t.chercher(QStringLiteral("TOTAL : 0 FCFA")));
     const qsizetype i = t.indice(QStringLiteral("EN ATTENTE DE PAIEMENT"));
     EXPECT_EQ(t.lignes.size() - 1 - i, 8);  // 3 + 5 feeds, then the cut
@@ -482,7 +479,7 @@ TEST(AvoirEscPos, NumeroExpirationEtMontant) {
     a.montant = Montant::unites(1500);
     a.createdAt = moment();
     a.agentNom = QStringLiteral("Awa Koné");
-    Ticket t = decoder(TicketPrinterService::_genererAvoirEscPos(a, boutique(), {}));
+    Ticket t = decoder(ticketsescpos::construireAvoir(a, boutique(), {}));
     SCOPED_TRACE(::testing::PrintToString(t));
     EXPECT_TRUE(t.chercher(QStringLiteral("N. Ticket : AV-000042")));
     EXPECT_FALSE(t.chercher(QStringLiteral("Valable")));
@@ -496,14 +493,14 @@ TEST(AvoirEscPos, NumeroExpirationEtMontant) {
     EXPECT_EQ(t.chercher(QStringLiteral("TICKET D'AVOIR"))->taille(), testescpos::normale);
 
     a.motif = QStringLiteral("Trop perçu — vente N°12");
-    t = decoder(TicketPrinterService::_genererAvoirEscPos(a, boutique(), {}));
+    t = decoder(ticketsescpos::construireAvoir(a, boutique(), {}));
     EXPECT_TRUE(t.chercher(QStringLiteral("Motif : Trop percu — vente N°12")));
 
     a.motif.clear();
     a.numeroTicketStocke = QStringLiteral("AV-IMP-7");
     a.dateExpiration = QDateTime(QDate(2031, 3, 5), QTime(0, 0));
     a.motif = QStringLiteral("Casier abîmé");
-    t = decoder(TicketPrinterService::_genererAvoirEscPos(a, boutique(), {}));
+    t = decoder(ticketsescpos::construireAvoir(a, boutique(), {}));
     EXPECT_TRUE(t.chercher(QStringLiteral("N. Ticket : AV-IMP-7")));
     EXPECT_TRUE(t.chercher(QStringLiteral("Valable jusqu'au 05/03/2031")));
     EXPECT_TRUE(t.chercher(QStringLiteral("Motif : Casier abime")));
@@ -520,7 +517,7 @@ TEST(RetourEscPos, ModeMotifEtServeur) {
     r.modeRemboursement = QStringLiteral("compte");
     r.notes = QStringLiteral("   ");
     r.serveurNom = QStringLiteral("");
-    Ticket t = decoder(TicketPrinterService::_genererRetourEscPos(r, {}));
+    Ticket t = decoder(ticketsescpos::construireRetour(r, {}));
     SCOPED_TRACE(::testing::PrintToString(t));
     EXPECT_TRUE(t.chercher(QStringLiteral("N. : RET-9")));
     EXPECT_TRUE(t.chercher(QStringLiteral("Caissier : -")));
@@ -536,7 +533,7 @@ TEST(RetourEscPos, ModeMotifEtServeur) {
     r.modeRemboursement = QStringLiteral("especes");
     r.notes = QStringLiteral("  Périmé  ");
     r.serveurNom = QStringLiteral("Koffi");
-    t = decoder(TicketPrinterService::_genererRetourEscPos(r, {}));
+    t = decoder(ticketsescpos::construireRetour(r, {}));
     EXPECT_TRUE(t.chercher(QStringLiteral("Mode : Especes")));
     EXPECT_EQ(t.chercher(QStringLiteral("Motif : "))->texte(), u"Motif : Perime");
     EXPECT_TRUE(t.chercher(QStringLiteral("Serveur : Koffi")));
@@ -556,7 +553,7 @@ TEST(ArretCaisseEscPos, TotauxEcartsEtLignesAbsentes) {
     a.ecartMobile = Montant();
     a.ecartCarte = Montant::unites(-500000);
     a.ecartGlobal = Montant::unites(250);
-    Ticket t = decoder(TicketPrinterService::_genererArretCaisseEscPos(a, boutique(), {}));
+    Ticket t = decoder(ticketsescpos::construireArretCaisse(a, boutique(), {}));
     SCOPED_TRACE(::testing::PrintToString(t));
     EXPECT_TRUE(t.chercher(QStringLiteral("Periode : 06/03/2026 08:00 -> 07/03/2026 09:05")));
     EXPECT_TRUE(t.chercher(QStringLiteral("Nb transactions : 31")));
@@ -573,15 +570,15 @@ TEST(ArretCaisseEscPos, TotauxEcartsEtLignesAbsentes) {
     a.totalVentes = Montant::unites(300000);
     a.totalVersements = Montant::unites(20000);
     a.notes = QStringLiteral("Fond de caisse laissé");
-    t = decoder(TicketPrinterService::_genererArretCaisseEscPos(a, boutique(), {}));
+    t = decoder(ticketsescpos::construireArretCaisse(a, boutique(), {}));
     EXPECT_TRUE(t.chercher(QStringLiteral("Ventes (tous moyens) : 300 000")));
     EXPECT_TRUE(t.chercher(QStringLiteral("Versements (tous moyens) : 20 000")));
     EXPECT_TRUE(t.chercher(QStringLiteral("Notes : Fond de caisse laisse")));
 }
 
 TEST(TestEscPos, ResteEnTailleNormaleMemeEnGrand) {
-    const Ticket t = decoder(TicketPrinterService::_genererTestEscPos(
-        QStringLiteral("Cave du Plateau"), {.tailleTicketEscPos = QStringLiteral("grande")}, moment()));
+    const Ticket t = decoder(ticketsescpos::construireTest(QStringLiteral("Cave du Plateau"),
+                                                           {.tailleTicketEscPos = QStringLiteral("grande")}, moment()));
     SCOPED_TRACE(::testing::PrintToString(t));
     EXPECT_EQ(t.lignes[0].texte(), u"Cave du Plateau");
     EXPECT_EQ(t.lignes[0].taille(), testescpos::grande);

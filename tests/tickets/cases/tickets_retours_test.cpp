@@ -5,7 +5,7 @@
 #include "models/avoir.h"
 #include "models/echange_produit.h"
 #include "pdf/outils/lecture_pdf.h"
-#include "services/impression/ticket_printer_service.h"
+#include "services/impression/tickets_escpos.h"
 #include "services/retours/tickets_retours_pdf.h"
 #include "support/decodeur_escpos.h"
 
@@ -334,7 +334,7 @@ TEST(EchangePdf, LeTicketDEchangeSeRelit) {
 }
 
 TEST(EchangeEscPos, LesDeuxTableauxEtLaPhrase) {
-    const testescpos::Ticket t = testescpos::decoder(TicketPrinterService::_genererEchangeEscPos(echangeComplet(), {}));
+    const testescpos::Ticket t = testescpos::decoder(ticketsescpos::construireEchange(echangeComplet(), {}));
     SCOPED_TRACE(::testing::PrintToString(t));
     EXPECT_TRUE(t.erreur.isEmpty());
     ASSERT_TRUE(t.chercher(QStringLiteral("TICKET D'ECHANGE PRODUIT")));
