@@ -91,6 +91,21 @@ ApercuPdf::ApercuPdf(QWidget* fenetre, ConstructeurPdf constructeur, QString nom
     couche->setContentsMargins(12, 10, 12, 12);
     couche->setSpacing(8);
 
+    construireEntete(couche);
+    construireActions(couche);
+    construirePages(couche);
+
+    if (parentWidget()) {
+        parentWidget()->installEventFilter(this);
+    } else {
+        resize(options_.largeurMax + 2 * options_.retrait, 820);
+    }
+    placer();
+    construire(std::move(constructeur));
+}
+
+// The icon, the title cut to the card and the close button, over a rule.
+void ApercuPdf::construireEntete(QVBoxLayout* couche) {
     auto* entete = new QHBoxLayout;
     auto* icone = new QLabel(carte_);
     icone->setPixmap(
@@ -111,7 +126,10 @@ ApercuPdf::ApercuPdf(QWidget* fenetre, ConstructeurPdf constructeur, QString nom
     separation->setFrameShadow(QFrame::Plain);
     separation->setFixedHeight(1);
     couche->addWidget(separation);
+}
 
+// Print, save, the orientation, the variants and the caller's actions, then the state line.
+void ApercuPdf::construireActions(QVBoxLayout* couche) {
     auto* actions = new QHBoxLayout;
     if (options_.imprimer) {
         auto* b = bouton(carte_, QIcon::fromTheme(QStringLiteral("document-print")), QStringLiteral("Imprimer"), {});
@@ -160,7 +178,10 @@ ApercuPdf::ApercuPdf(QWidget* fenetre, ConstructeurPdf constructeur, QString nom
     etat_->setObjectName(QStringLiteral("ApercuPdfEtat"));
     actions->addWidget(etat_);
     couche->addLayout(actions);
+}
 
+// The waiting line until the document is there, then its pages.
+void ApercuPdf::construirePages(QVBoxLayout* couche) {
     pile_ = new QStackedWidget(carte_);
     attente_ = new QLabel(QStringLiteral("Génération du PDF..."), pile_);
     attente_->setObjectName(QStringLiteral("ApercuPdfAttente"));
@@ -170,14 +191,6 @@ ApercuPdf::ApercuPdf(QWidget* fenetre, ConstructeurPdf constructeur, QString nom
     vue_ = creerVue(pile_, panneVue_);
     if (vue_) pile_->addWidget(vue_->widget());
     couche->addWidget(pile_, 1);
-
-    if (parentWidget()) {
-        parentWidget()->installEventFilter(this);
-    } else {
-        resize(options_.largeurMax + 2 * options_.retrait, 820);
-    }
-    placer();
-    construire(std::move(constructeur));
 }
 
 void ApercuPdf::choisirVariante(int i) {

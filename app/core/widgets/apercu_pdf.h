@@ -26,6 +26,7 @@
 class QLabel;
 class QStackedWidget;
 class QToolButton;
+class QVBoxLayout;
 
 namespace apercu {
 class VuePdf;
@@ -99,6 +100,9 @@ protected:
     bool eventFilter(QObject* objet, QEvent* e) override;
 
 private:
+    void construireEntete(QVBoxLayout* couche);
+    void construireActions(QVBoxLayout* couche);
+    void construirePages(QVBoxLayout* couche);
     void placer();
     void construire(ConstructeurPdf constructeur);
     void charger(const QByteArray& octets, const QString& erreur, int generation);

@@ -133,6 +133,21 @@ AvoirsBoissonsScreen::AvoirsBoissonsScreen(DatabaseService& db, const SessionUti
     titre->setObjectName(QStringLiteral("titreAvoirsBoissons"));
     v->addWidget(titre);
 
+    v->addWidget(construireFiltres());
+    v->addWidget(construireCorps(), 1);
+
+    pied_ = etiquetteCb(QString(), this, 12, 600);
+    pied_->setObjectName(QStringLiteral("piedAvoirsBoissons"));
+    v->addWidget(pied_);
+
+    brancherFiltres();
+
+    construireDetail();
+    afficher();
+    _chargerInitial();
+}
+
+QWidget* AvoirsBoissonsScreen::construireFiltres() {
     auto* barre = new QWidget(this);
     barre->setObjectName(QStringLiteral("filtresAvoirsBoissons"));
     barreFiltres_ = barre;
@@ -174,13 +189,26 @@ AvoirsBoissonsScreen::AvoirsBoissonsScreen(DatabaseService& db, const SessionUti
                     this, [this] { _ouvrirDeclassees(); });
     historique->setMenu(menu);
     disposerFiltres(true);
-    v->addWidget(barre);
+    return barre;
+}
 
+QStackedWidget* AvoirsBoissonsScreen::construireCorps() {
     corps_ = new QStackedWidget(this);
     auto* large = new QWidget(corps_);
     auto* h = new QHBoxLayout(large);
     h->setContentsMargins(0, 0, 0, 0);
     h->setSpacing(10);
+    auto* colonneListe = construireColonneListe(large);
+    h->addWidget(colonneListe, 1);
+    colonneListe_ = colonneListe;
+    corpsLarge_ = h;
+    construireVolet(large);
+    h->addWidget(detail_);
+    corps_->addWidget(large);
+    return corps_;
+}
+
+QWidget* AvoirsBoissonsScreen::construireColonneListe(QWidget* large) {
     auto* colonneListe = new QWidget(large);
     auto* lv = new QVBoxLayout(colonneListe);
     lv->setContentsMargins(0, 0, 0, 0);
@@ -218,9 +246,10 @@ AvoirsBoissonsScreen::AvoirsBoissonsScreen(DatabaseService& db, const SessionUti
     lv->addWidget(table_, 1);
     lv->addWidget(cartes_, 1);
     lv->addWidget(vide_, 1);
-    h->addWidget(colonneListe, 1);
-    colonneListe_ = colonneListe;
-    corpsLarge_ = h;
+    return colonneListe;
+}
+
+void AvoirsBoissonsScreen::construireVolet(QWidget* large) {
     detail_ = new QWidget(large);
     detail_->setObjectName(QStringLiteral("detailAvoirsBoissons"));
     detail_->setAttribute(Qt::WA_StyledBackground);
@@ -237,14 +266,9 @@ AvoirsBoissonsScreen::AvoirsBoissonsScreen(DatabaseService& db, const SessionUti
     dv->addWidget(retourDetail_);
     dv->addWidget(zone, 1);
     detail_->setFixedWidth(380);
-    h->addWidget(detail_);
-    corps_->addWidget(large);
-    v->addWidget(corps_, 1);
+}
 
-    pied_ = etiquetteCb(QString(), this, 12, 600);
-    pied_->setObjectName(QStringLiteral("piedAvoirsBoissons"));
-    v->addWidget(pied_);
-
+void AvoirsBoissonsScreen::brancherFiltres() {
     minuterie_ = new QTimer(this);
     minuterie_->setSingleShot(true);
     minuterie_->setInterval(400);
@@ -261,11 +285,7 @@ AvoirsBoissonsScreen::AvoirsBoissonsScreen(DatabaseService& db, const SessionUti
         validite_ = v == u"expires" ? Validite::expires : v == u"valides" ? Validite::valides : Validite::tous;
         afficher();
     });
-    connect(actualiser, &QPushButton::clicked, this, [this] { _charger(); });
-
-    construireDetail();
-    afficher();
-    _chargerInitial();
+    connect(actualiser_, &QPushButton::clicked, this, [this] { _charger(); });
 }
 
 QDate AvoirsBoissonsScreen::debut() const { return du_->date(); }
@@ -732,100 +752,114 @@ void AvoirsBoissonsScreen::_ouvrirDeclassees() {
     DialogConsignationsHistorique::ouvrir(this, db_, session_, horloge_, true);
 }
 
-void DialogConsignationsHistorique::ouvrir(QWidget* contexte, DatabaseService& db, const SessionUtilisateur& session,
-                                           const Horloge& horloge, bool declassees) {
-    const int largeur = responsiveDialogWidth(contexte, 820);
-    // Below 600 the list is cards and the chosen one's detail takes their place.
-    const bool etroit = largeur < 600;
-    auto* d = new DialogueSuperpose(contexte, largeur);
-    d->setObjectName(declassees ? QStringLiteral("dialogConsignationsDeclassees")
-                                : QStringLiteral("dialogConsignationsSoldees"));
-    d->definirFermableDehors(false);
-    if (declassees)
-        d->definirTitre(icones::interdit, QStringLiteral("Consignations déclassées"), RoleCouleur::erreur);
-    else
-        d->definirTitre(icones::horlogeRetour, QStringLiteral("Consignations soldées"));
-    auto* barre = new QHBoxLayout;
+namespace {
+
+// The parts of one history dialog, built section by section and shared by its reactions.
+struct PiecesHistorique {
+    DialogueSuperpose* d = nullptr;
+    bool declassees = false;
+    bool etroit = false;
     QLineEdit* recherche = nullptr;
-    if (!declassees) {
-        recherche = new QLineEdit(d->carte());
-        recherche->setObjectName(QStringLiteral("rechercheSoldees"));
-        recherche->setPlaceholderText(QStringLiteral("Client ou N° consignation…"));
-        recherche->addAction(icones::icone(icones::loupe, RoleCouleur::texteSecondaire), QLineEdit::LeadingPosition);
-        recherche->setFixedWidth(220);
-        barre->addWidget(recherche);
+    QPushButton* actualiser = nullptr;
+    ConsignationsModel* modele = nullptr;
+    QTableView* table = nullptr;
+    CartesConsignations* cartes = nullptr;
+    QWidget* panneau = nullptr;
+    QVBoxLayout* pv = nullptr;
+    QScrollArea* zoneDetail = nullptr;
+    QLabel* vide = nullptr;
+    QStackedWidget* pile = nullptr;
+    QToolButton* retour = nullptr;
+};
+
+void construireBarreHistorique(PiecesHistorique& p) {
+    auto* barre = new QHBoxLayout;
+    if (!p.declassees) {
+        p.recherche = new QLineEdit(p.d->carte());
+        p.recherche->setObjectName(QStringLiteral("rechercheSoldees"));
+        p.recherche->setPlaceholderText(QStringLiteral("Client ou N° consignation…"));
+        p.recherche->addAction(icones::icone(icones::loupe, RoleCouleur::texteSecondaire), QLineEdit::LeadingPosition);
+        p.recherche->setFixedWidth(220);
+        barre->addWidget(p.recherche);
     }
     barre->addStretch(1);
-    auto* actualiser = miseenpage::bouton(QStringLiteral("Actualiser"),
-                                          {.nom = QStringLiteral("actualiserHistorique"), .main = true}, d->carte());
-    actualiser->setIcon(icones::icone(icones::actualiser, RoleCouleur::texteSecondaire));
-    barre->addWidget(actualiser);
-    d->contenu()->addLayout(barre);
+    p.actualiser = miseenpage::bouton(QStringLiteral("Actualiser"),
+                                      {.nom = QStringLiteral("actualiserHistorique"), .main = true}, p.d->carte());
+    p.actualiser->setIcon(icones::icone(icones::actualiser, RoleCouleur::texteSecondaire));
+    barre->addWidget(p.actualiser);
+    p.d->contenu()->addLayout(barre);
+}
 
-    auto* modele = new ConsignationsModel(
-        declassees ? ConsignationsModel::Genre::declassees : ConsignationsModel::Genre::soldees, horloge, d);
-    auto* table = new QTableView(d->carte());
-    table->setObjectName(QStringLiteral("listeHistoriqueConsignations"));
-    table->setProperty("declassees", declassees);
-    table->setModel(modele);
-    table->setSelectionBehavior(QAbstractItemView::SelectRows);
-    table->setSelectionMode(QAbstractItemView::SingleSelection);
-    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    table->setAlternatingRowColors(true);
-    table->verticalHeader()->hide();
-    table->setTextElideMode(Qt::ElideRight);
-    table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    table->horizontalHeader()->setSectionResizeMode(ConsignationsModel::troisieme, QHeaderView::Stretch);
-    auto* cartes = new CartesConsignations(
-        declassees ? CartesConsignations::Genre::declassees : CartesConsignations::Genre::soldees, d->carte());
-    auto* panneau = new QWidget;
-    panneau->setObjectName(QStringLiteral("detailHistoriqueConsignations"));
-    auto* pv = new QVBoxLayout(panneau);
-    pv->setContentsMargins(10, 4, 10, 4);
-    auto* zoneDetail = miseenpage::zoneDefilante(panneau, d->carte(), Qt::ScrollBarAsNeeded);
-    auto* vide = etiquetteCb(declassees ? QStringLiteral("Aucune consignation déclassée")
-                                        : QStringLiteral("Aucune consignation soldée sur cette période"),
-                             d->carte(), 12);
-    vide->setObjectName(QStringLiteral("videHistorique"));
-    vide->setAlignment(Qt::AlignCenter);
-    apparence::ton(vide, apparence::Ton::secondaire);
+void construireListeHistorique(PiecesHistorique& p, const Horloge& horloge) {
+    p.modele = new ConsignationsModel(
+        p.declassees ? ConsignationsModel::Genre::declassees : ConsignationsModel::Genre::soldees, horloge, p.d);
+    p.table = new QTableView(p.d->carte());
+    p.table->setObjectName(QStringLiteral("listeHistoriqueConsignations"));
+    p.table->setProperty("declassees", p.declassees);
+    p.table->setModel(p.modele);
+    p.table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    p.table->setSelectionMode(QAbstractItemView::SingleSelection);
+    p.table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    p.table->setAlternatingRowColors(true);
+    p.table->verticalHeader()->hide();
+    p.table->setTextElideMode(Qt::ElideRight);
+    p.table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    p.table->horizontalHeader()->setSectionResizeMode(ConsignationsModel::troisieme, QHeaderView::Stretch);
+    p.cartes = new CartesConsignations(
+        p.declassees ? CartesConsignations::Genre::declassees : CartesConsignations::Genre::soldees, p.d->carte());
+    p.panneau = new QWidget;
+    p.panneau->setObjectName(QStringLiteral("detailHistoriqueConsignations"));
+    p.pv = new QVBoxLayout(p.panneau);
+    p.pv->setContentsMargins(10, 4, 10, 4);
+    p.zoneDetail = miseenpage::zoneDefilante(p.panneau, p.d->carte(), Qt::ScrollBarAsNeeded);
+    p.vide = etiquetteCb(p.declassees ? QStringLiteral("Aucune consignation déclassée")
+                                      : QStringLiteral("Aucune consignation soldée sur cette période"),
+                         p.d->carte(), 12);
+    p.vide->setObjectName(QStringLiteral("videHistorique"));
+    p.vide->setAlignment(Qt::AlignCenter);
+    apparence::ton(p.vide, apparence::Ton::secondaire);
+}
 
-    auto* pile = new QStackedWidget(d->carte());
-    pile->setObjectName(QStringLiteral("pileHistorique"));
-    pile->setMinimumHeight(380);
-    auto* pageListe = new QWidget(pile);
+void construirePileHistorique(PiecesHistorique& p) {
+    p.pile = new QStackedWidget(p.d->carte());
+    p.pile->setObjectName(QStringLiteral("pileHistorique"));
+    p.pile->setMinimumHeight(380);
+    auto* pageListe = new QWidget(p.pile);
     auto* pl = new QHBoxLayout(pageListe);
     pl->setContentsMargins(0, 0, 0, 0);
     pl->setSpacing(10);
     auto* colonne = new QVBoxLayout;
-    colonne->addWidget(etroit ? static_cast<QWidget*>(cartes) : table, 1);
-    colonne->addWidget(vide, 1);
+    colonne->addWidget(p.etroit ? static_cast<QWidget*>(p.cartes) : p.table, 1);
+    colonne->addWidget(p.vide, 1);
     pl->addLayout(colonne, 1);
-    (etroit ? static_cast<QWidget*>(table) : cartes)->hide();
-    pile->addWidget(pageListe);
-    QToolButton* retour = nullptr;
-    if (etroit) {
-        auto* pageDetail = new QWidget(pile);
+    (p.etroit ? static_cast<QWidget*>(p.table) : p.cartes)->hide();
+    p.pile->addWidget(pageListe);
+    if (p.etroit) {
+        auto* pageDetail = new QWidget(p.pile);
         auto* dv = new QVBoxLayout(pageDetail);
         dv->setContentsMargins(0, 0, 0, 0);
         auto* tete = new QWidget(pageDetail);
         auto* th = new QHBoxLayout(tete);
         th->setContentsMargins(0, 0, 0, 0);
-        retour = new QToolButton(tete);
-        retour->setObjectName(QStringLiteral("retourHistorique"));
-        retour->setIcon(icones::icone(icones::chevronGauche, RoleCouleur::texteSecondaire));
-        th->addWidget(retour);
+        p.retour = new QToolButton(tete);
+        p.retour->setObjectName(QStringLiteral("retourHistorique"));
+        p.retour->setIcon(icones::icone(icones::chevronGauche, RoleCouleur::texteSecondaire));
+        th->addWidget(p.retour);
         auto* titre = etiquetteCb(QStringLiteral("DÉTAIL"), tete, 13, 700);
-        if (declassees) apparence::ton(titre, apparence::Ton::erreur);
+        if (p.declassees) apparence::ton(titre, apparence::Ton::erreur);
         th->addWidget(titre, 1);
         dv->addWidget(tete);
-        dv->addWidget(zoneDetail, 1);
-        pile->addWidget(pageDetail);
+        dv->addWidget(p.zoneDetail, 1);
+        p.pile->addWidget(pageDetail);
     } else {
-        zoneDetail->setFixedWidth(300);
-        pl->addWidget(zoneDetail);
+        p.zoneDetail->setFixedWidth(300);
+        pl->addWidget(p.zoneDetail);
     }
-    d->contenu()->addWidget(pile, 1);
+    p.d->contenu()->addWidget(p.pile, 1);
+}
+
+void construireFermerHistorique(const PiecesHistorique& p) {
+    DialogueSuperpose* d = p.d;
     auto* fermer = miseenpage::bouton(QStringLiteral("Fermer"),
                                       {.nom = QStringLiteral("fermerHistorique"), .main = true}, d->carte());
     d->ajouterAction(fermer);
@@ -833,11 +867,12 @@ void DialogConsignationsHistorique::ouvrir(QWidget* contexte, DatabaseService& d
     QObject::connect(fermer, &QPushButton::clicked, d, [garde] {
         if (garde) garde->fermer();
     });
+}
 
-    // The selection lives with the dialog: a reload keeps it while the list still holds it.
-    auto selection = std::make_shared<std::optional<qint64>>();
-    auto montrer = [panneau, pv, pile, table, modele, selection, declassees,
-                    etroit](const std::optional<AvoirBoissonConsignation>& c) {
+// Shows one consignation's detail (or the invitation to choose one) and marks its row.
+auto montrerHistorique(const PiecesHistorique& p, std::shared_ptr<std::optional<qint64>> selection) {
+    return [panneau = p.panneau, pv = p.pv, pile = p.pile, table = p.table, modele = p.modele, selection,
+            declassees = p.declassees, etroit = p.etroit](const std::optional<AvoirBoissonConsignation>& c) {
         *selection = c ? std::optional<qint64>(c->id) : std::nullopt;
         miseenpage::vider(pv);
         if (c) {
@@ -854,19 +889,30 @@ void DialogConsignationsHistorique::ouvrir(QWidget* contexte, DatabaseService& d
             for (int i = 0; i < modele->rowCount(); ++i)
                 if (modele->liste().at(i).id == c->id) table->selectRow(i);
     };
-    montrer(std::nullopt);
-    if (retour) QObject::connect(retour, &QToolButton::clicked, d, [montrer] { montrer(std::nullopt); });
-    QObject::connect(table, &QTableView::clicked, d, [modele, montrer](const QModelIndex& i) {
+}
+
+template <typename Montrer>
+void brancherSelectionHistorique(const PiecesHistorique& p, const Montrer& montrer) {
+    DialogueSuperpose* d = p.d;
+    if (p.retour) QObject::connect(p.retour, &QToolButton::clicked, d, [montrer] { montrer(std::nullopt); });
+    QObject::connect(p.table, &QTableView::clicked, d, [modele = p.modele, montrer](const QModelIndex& i) {
         if (i.isValid()) montrer(modele->liste().at(i.row()));
     });
-    QObject::connect(cartes, &CartesConsignations::choisie, d, montrer);
+    QObject::connect(p.cartes, &CartesConsignations::choisie, d, montrer);
+}
+
+// Reads the list again, keeping the chosen consignation while the list still holds it.
+template <typename Montrer>
+auto chargerHistorique(const PiecesHistorique& p, DatabaseService& db, const SessionUtilisateur& session,
+                       const Horloge& horloge, const Montrer& montrer,
+                       std::shared_ptr<std::optional<qint64>> selection) {
     DatabaseService* base = &db;
     const SessionUtilisateur* s = &session;
     const Horloge* h = &horloge;
     const QDateTime fin = horloge.maintenant();
     const QDate debut = ilYAUnAn(fin).date();
-    auto charger = [d, base, s, h, modele, table, cartes, vide, recherche, declassees, debut, fin, montrer, selection,
-                    etroit] {
+    return [d = p.d, base, s, h, modele = p.modele, table = p.table, cartes = p.cartes, vide = p.vide,
+            recherche = p.recherche, declassees = p.declassees, debut, fin, montrer, selection, etroit = p.etroit] {
         const QString texte = recherche ? recherche->text() : QString();
         tache::lancer(
             d,
@@ -888,15 +934,50 @@ void DialogConsignationsHistorique::ouvrir(QWidget* contexte, DatabaseService& d
                 montrer(gardee);
             });
     };
-    QObject::connect(actualiser, &QPushButton::clicked, d, charger);
-    if (recherche) {
+}
+
+template <typename Charger>
+void brancherChargementHistorique(const PiecesHistorique& p, const Charger& charger) {
+    DialogueSuperpose* d = p.d;
+    QObject::connect(p.actualiser, &QPushButton::clicked, d, charger);
+    if (p.recherche) {
         auto* minuterie = new QTimer(d);
         minuterie->setSingleShot(true);
         minuterie->setInterval(400);
         QObject::connect(minuterie, &QTimer::timeout, d, charger);
-        QObject::connect(recherche, &QLineEdit::textChanged, minuterie, qOverload<>(&QTimer::start));
-        QObject::connect(recherche, &QLineEdit::returnPressed, d, charger);
+        QObject::connect(p.recherche, &QLineEdit::textChanged, minuterie, qOverload<>(&QTimer::start));
+        QObject::connect(p.recherche, &QLineEdit::returnPressed, d, charger);
     }
+}
+
+}  // namespace
+
+void DialogConsignationsHistorique::ouvrir(QWidget* contexte, DatabaseService& db, const SessionUtilisateur& session,
+                                           const Horloge& horloge, bool declassees) {
+    const int largeur = responsiveDialogWidth(contexte, 820);
+    // Below 600 the list is cards and the chosen one's detail takes their place.
+    const bool etroit = largeur < 600;
+    auto* d = new DialogueSuperpose(contexte, largeur);
+    d->setObjectName(declassees ? QStringLiteral("dialogConsignationsDeclassees")
+                                : QStringLiteral("dialogConsignationsSoldees"));
+    d->definirFermableDehors(false);
+    if (declassees)
+        d->definirTitre(icones::interdit, QStringLiteral("Consignations déclassées"), RoleCouleur::erreur);
+    else
+        d->definirTitre(icones::horlogeRetour, QStringLiteral("Consignations soldées"));
+    PiecesHistorique p{.d = d, .declassees = declassees, .etroit = etroit};
+    construireBarreHistorique(p);
+    construireListeHistorique(p, horloge);
+    construirePileHistorique(p);
+    construireFermerHistorique(p);
+
+    // The selection lives with the dialog: a reload keeps it while the list still holds it.
+    auto selection = std::make_shared<std::optional<qint64>>();
+    const auto montrer = montrerHistorique(p, selection);
+    montrer(std::nullopt);
+    brancherSelectionHistorique(p, montrer);
+    const auto charger = chargerHistorique(p, db, session, horloge, montrer, selection);
+    brancherChargementHistorique(p, charger);
     d->ouvrir();
     charger();
 }

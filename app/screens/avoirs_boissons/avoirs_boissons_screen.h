@@ -21,6 +21,7 @@ class ChampDate;
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QPushButton;
 class QStackedWidget;
 class QTableView;
 class QTimer;
@@ -77,6 +78,11 @@ protected:
 
 private:
     void afficher();
+    QWidget* construireFiltres();
+    QStackedWidget* construireCorps();
+    QWidget* construireColonneListe(QWidget* large);
+    void construireVolet(QWidget* large);
+    void brancherFiltres();
     void disposerFiltres(bool large);
     void construireDetail();
     // "Ignorer" / "Aperçu" / "Imprimer" for a recorded withdrawal or exchange.
@@ -112,7 +118,7 @@ private:
     QWidget* barreFiltres_;
     QWidget* colonneListe_;
     QHBoxLayout* corpsLarge_;
-    QWidget* actualiser_;
+    QPushButton* actualiser_;
     QWidget* historique_;
     std::optional<bool> filtresLarges_;
 };

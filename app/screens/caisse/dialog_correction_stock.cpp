@@ -109,11 +109,24 @@ QString DialogCorrectionStock::titre() const {
 }
 
 void DialogCorrectionStock::construire() {
-    const ThemeTolvane& t = AppTheme::courant();
     auto* v = new QVBoxLayout(this);
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(10);
+    construireTete(v);
+    construireDates(v);
+    if (!e_.adminSeul) construireEntrant(v);
+    construireRecherche(v);
+    construireEnteteColonnes(v);
+    construireListe(v);
+    bandeau_ = new QLabel(this);
+    bandeau_->setObjectName(QStringLiteral("bandeauErreur"));
+    bandeau_->setWordWrap(true);
+    bandeau_->hide();
+    v->addWidget(bandeau_);
+    construirePied(v);
+}
 
+void DialogCorrectionStock::construireTete(QVBoxLayout* v) {
     auto* tete = new QHBoxLayout();
     auto* icone = new QLabel(this);
     icones::poser(icone, icones::listeControle, RoleCouleur::titrePage, 24);
@@ -131,7 +144,10 @@ void DialogCorrectionStock::construire() {
     tete->addWidget(titre, 1);
     tete->addWidget(fermer);
     v->addLayout(tete);
+}
 
+void DialogCorrectionStock::construireDates(QVBoxLayout* v) {
+    const ThemeTolvane& t = AppTheme::courant();
     auto* dates = new QHBoxLayout();
     auto boiteDate = [this, &t](icones::Glyphe g, const QString& libelle) {
         auto* b = new QPushButton(this);
@@ -150,41 +166,45 @@ void DialogCorrectionStock::construire() {
     dates->addWidget(jourBtn_, 1);
     dates->addWidget(dateArretBtn_, 1);
     v->addLayout(dates);
+}
 
-    if (!e_.adminSeul) {
-        auto* ligne = new QHBoxLayout();
-        auto* l = new QLabel(QStringLiteral("Caissier entrant"), this);
-        entrants_ = new QComboBox(this);
-        entrants_->setObjectName(QStringLiteral("caissierEntrant"));
-        entrants_->addItem(QString(), QVariant());
-        for (const Utilisateur& u : e_.caissiers)
-            if (!e_.sortantId || u.id != *e_.sortantId) entrants_->addItem(nomComplet(u), u.id);
-        // An incoming cashier recorded as the signed-in user is not offered: the choice starts empty.
-        if (entrant_) {
-            const int i = entrants_->findData(entrant_->id);
-            if (i > 0)
-                entrants_->setCurrentIndex(i);
-            else
-                entrant_.reset();
-        }
-        connect(entrants_, &QComboBox::currentIndexChanged, this, [this](int i) {
+void DialogCorrectionStock::construireEntrant(QVBoxLayout* v) {
+    auto* ligne = new QHBoxLayout();
+    auto* l = new QLabel(QStringLiteral("Caissier entrant"), this);
+    entrants_ = new QComboBox(this);
+    entrants_->setObjectName(QStringLiteral("caissierEntrant"));
+    entrants_->addItem(QString(), QVariant());
+    for (const Utilisateur& u : e_.caissiers)
+        if (!e_.sortantId || u.id != *e_.sortantId) entrants_->addItem(nomComplet(u), u.id);
+    // An incoming cashier recorded as the signed-in user is not offered: the choice starts empty.
+    if (entrant_) {
+        const int i = entrants_->findData(entrant_->id);
+        if (i > 0)
+            entrants_->setCurrentIndex(i);
+        else
             entrant_.reset();
-            const QVariant id = entrants_->itemData(i);
-            for (const Utilisateur& u : e_.caissiers)
-                if (id.isValid() && u.id == id.toLongLong()) entrant_ = u;
-        });
-        ligne->addWidget(l);
-        ligne->addWidget(entrants_, 1);
-        v->addLayout(ligne);
     }
+    connect(entrants_, &QComboBox::currentIndexChanged, this, [this](int i) {
+        entrant_.reset();
+        const QVariant id = entrants_->itemData(i);
+        for (const Utilisateur& u : e_.caissiers)
+            if (id.isValid() && u.id == id.toLongLong()) entrant_ = u;
+    });
+    ligne->addWidget(l);
+    ligne->addWidget(entrants_, 1);
+    v->addLayout(ligne);
+}
 
+void DialogCorrectionStock::construireRecherche(QVBoxLayout* v) {
     recherche_ = new QLineEdit(this);
     recherche_->setObjectName(QStringLiteral("rechercheProduit"));
     recherche_->setPlaceholderText(QStringLiteral("Rechercher un produit…"));
     recherche_->addAction(icones::icone(icones::loupe, RoleCouleur::texteSecondaire), QLineEdit::LeadingPosition);
     connect(recherche_, &QLineEdit::textChanged, this, [this](const QString& s) { definirRecherche(s); });
     v->addWidget(recherche_);
+}
 
+void DialogCorrectionStock::construireEnteteColonnes(QVBoxLayout* v) {
     auto* entete = new QFrame(this);
     entete->setObjectName(QStringLiteral("enteteCorrection"));
     auto* he = new QHBoxLayout(entete);
@@ -200,7 +220,9 @@ void DialogCorrectionStock::construire() {
              << QStringLiteral("Écart");
     for (const QString& c : colonnes) he->addWidget(cellule(c, entete, true));
     v->addWidget(entete);
+}
 
+void DialogCorrectionStock::construireListe(QVBoxLayout* v) {
     auto* liste = new QWidget();
     auto* lv = new QVBoxLayout(liste);
     lv->setContentsMargins(0, 0, 0, 0);
@@ -208,13 +230,9 @@ void DialogCorrectionStock::construire() {
     for (const StockProduit& p : e_.produits) lv->addWidget(rangee(p));
     lv->addStretch(1);
     v->addWidget(new ScrollableAvecFleches(liste, QMargins(0, 0, 0, 0), this), 1);
+}
 
-    bandeau_ = new QLabel(this);
-    bandeau_->setObjectName(QStringLiteral("bandeauErreur"));
-    bandeau_->setWordWrap(true);
-    bandeau_->hide();
-    v->addWidget(bandeau_);
-
+void DialogCorrectionStock::construirePied(QVBoxLayout* v) {
     auto* pied = new QHBoxLayout();
     total_ = new QLabel(this);
     total_->setObjectName(QStringLiteral("totalEcart"));

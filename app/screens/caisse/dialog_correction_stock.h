@@ -98,6 +98,13 @@ Q_SIGNALS:
 
 private:
     void construire();
+    void construireTete(QVBoxLayout* v);
+    void construireDates(QVBoxLayout* v);
+    void construireEntrant(QVBoxLayout* v);
+    void construireRecherche(QVBoxLayout* v);
+    void construireEnteteColonnes(QVBoxLayout* v);
+    void construireListe(QVBoxLayout* v);
+    void construirePied(QVBoxLayout* v);
     QWidget* rangee(const StockProduit& p);
     void rafraichir();
     void definirErreur(const QString& e);

@@ -471,6 +471,19 @@ QWidget* JournalRetourScreen::construireDetail(QWidget* corps) {
     auto* vd = new QVBoxLayout(detail_);
     vd->setContentsMargins(12, 0, 0, 0);
     vd->setSpacing(8);
+    vd->addWidget(construireEnteteDetail());
+    pileDetail_ = new QStackedWidget(detail_);
+    auto* rien = construirePageInvite();
+    auto* attenteDetail = construirePageAttenteDetail();
+    auto* fiche = construireFiche();
+    pileDetail_->addWidget(rien);
+    pileDetail_->addWidget(attenteDetail);
+    pileDetail_->addWidget(fiche);
+    vd->addWidget(pileDetail_, 1);
+    return detail_;
+}
+
+QWidget* JournalRetourScreen::construireEnteteDetail() {
     auto* entete = new QWidget(detail_);
     entete->setObjectName(QStringLiteral("enteteDetailRetour"));
     entete->setAttribute(Qt::WA_StyledBackground);
@@ -484,8 +497,10 @@ QWidget* JournalRetourScreen::construireDetail(QWidget* corps) {
     he->addWidget(retourDetail_);
     he->addWidget(iconeDetail);
     he->addWidget(etiquetteJournal(QStringLiteral("DÉTAIL DU RETOUR"), entete, 13, 700), 1);
-    vd->addWidget(entete);
-    pileDetail_ = new QStackedWidget(detail_);
+    return entete;
+}
+
+QWidget* JournalRetourScreen::construirePageInvite() {
     auto* rien = new QWidget(pileDetail_);
     auto* vr = new QVBoxLayout(rien);
     vr->addStretch();
@@ -498,11 +513,20 @@ QWidget* JournalRetourScreen::construireDetail(QWidget* corps) {
     vr->addWidget(main);
     vr->addWidget(clic);
     vr->addStretch();
+    return rien;
+}
+
+QWidget* JournalRetourScreen::construirePageAttenteDetail() {
     auto* attenteDetail = new QWidget(pileDetail_);
     auto* vad = new QVBoxLayout(attenteDetail);
     vad->addStretch();
     vad->addWidget(new Indicateur(24, {}, attenteDetail), 0, Qt::AlignCenter);
     vad->addStretch();
+    return attenteDetail;
+}
+
+// The return's heading, lines, total, mode and buttons.
+QWidget* JournalRetourScreen::construireFiche() {
     auto* fiche = new QWidget(pileDetail_);
     auto* vf = new QVBoxLayout(fiche);
     vf->setContentsMargins(0, 0, 0, 0);
@@ -523,6 +547,23 @@ QWidget* JournalRetourScreen::construireDetail(QWidget* corps) {
     serveurDetail_->setObjectName(QStringLiteral("serveurDetailRetour"));
     vf->addWidget(clientDetail_);
     vf->addWidget(serveurDetail_);
+    vf->addWidget(construireLignesDetail(fiche), 1);
+    auto* lt = new QWidget(fiche);
+    auto* ht = new QHBoxLayout(lt);
+    ht->setContentsMargins(0, 0, 0, 0);
+    ht->addWidget(etiquetteJournal(QStringLiteral("Total à rembourser"), lt, 14, 600), 1);
+    totalDetail_ = etiquetteJournal(QString(), lt, 16, 800);
+    totalDetail_->setObjectName(QStringLiteral("totalDetailRetour"));
+    ht->addWidget(totalDetail_);
+    vf->addWidget(lt);
+    modeDetail_ = etiquetteJournal(QString(), fiche);
+    modeDetail_->setObjectName(QStringLiteral("modeDetailRetour"));
+    vf->addWidget(modeDetail_);
+    vf->addWidget(construireActionsDetail(fiche));
+    return fiche;
+}
+
+QWidget* JournalRetourScreen::construireLignesDetail(QWidget* fiche) {
     pileLignes_ = new QStackedWidget(fiche);
     auto* aucune = new QLabel(QStringLiteral("Aucune ligne"), pileLignes_);
     aucune->setAlignment(Qt::AlignCenter);
@@ -541,18 +582,10 @@ QWidget* JournalRetourScreen::construireDetail(QWidget* corps) {
     lignes->horizontalHeader()->setSectionResizeMode(DetailRetourModele::Produit, QHeaderView::Stretch);
     pileLignes_->addWidget(aucune);
     pileLignes_->addWidget(lignes);
-    vf->addWidget(pileLignes_, 1);
-    auto* lt = new QWidget(fiche);
-    auto* ht = new QHBoxLayout(lt);
-    ht->setContentsMargins(0, 0, 0, 0);
-    ht->addWidget(etiquetteJournal(QStringLiteral("Total à rembourser"), lt, 14, 600), 1);
-    totalDetail_ = etiquetteJournal(QString(), lt, 16, 800);
-    totalDetail_->setObjectName(QStringLiteral("totalDetailRetour"));
-    ht->addWidget(totalDetail_);
-    vf->addWidget(lt);
-    modeDetail_ = etiquetteJournal(QString(), fiche);
-    modeDetail_->setObjectName(QStringLiteral("modeDetailRetour"));
-    vf->addWidget(modeDetail_);
+    return pileLignes_;
+}
+
+QWidget* JournalRetourScreen::construireActionsDetail(QWidget* fiche) {
     auto* actions = new QWidget(fiche);
     auto* ha = new QHBoxLayout(actions);
     ha->setContentsMargins(0, 0, 0, 0);
@@ -569,12 +602,7 @@ QWidget* JournalRetourScreen::construireDetail(QWidget* corps) {
     connect(reimprimer_, &QPushButton::clicked, this, &JournalRetourScreen::_reimprimerTicket);
     ha->addWidget(annuler_);
     ha->addWidget(reimprimer_);
-    vf->addWidget(actions);
-    pileDetail_->addWidget(rien);
-    pileDetail_->addWidget(attenteDetail);
-    pileDetail_->addWidget(fiche);
-    vd->addWidget(pileDetail_, 1);
-    return detail_;
+    return actions;
 }
 
 // The foot: the count, the period, the pages and the amount.
@@ -889,8 +917,8 @@ void JournalRetourScreen::_imprimerListe() {
                             e.listePdf(s.getRetours(e.recherche, e.debut, e.fin, e.mode, 0, e.serveurId, e.statut, 1),
                                        resume.montant);
                     });
-                    return journalretourspdf::_buildListePdf(c.config, c.gras, c.regulier, c.format, c.a4,
-                                                             lecture->liste);
+                    return journalretourspdf::construireListePdf(c.config, c.gras, c.regulier, c.format, c.a4,
+                                                                 lecture->liste);
                 });
         });
 }

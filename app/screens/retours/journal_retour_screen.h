@@ -125,6 +125,12 @@ private:
     QWidget* construireFiltres(QWidget* contenu);
     QWidget* construireListe(QWidget* corps);
     QWidget* construireDetail(QWidget* corps);
+    QWidget* construireEnteteDetail();
+    QWidget* construirePageInvite();
+    QWidget* construirePageAttenteDetail();
+    QWidget* construireFiche();
+    QWidget* construireLignesDetail(QWidget* fiche);
+    QWidget* construireActionsDetail(QWidget* fiche);
     QWidget* construirePied(QWidget* contenu);
     void disposer();
     void afficherListe();

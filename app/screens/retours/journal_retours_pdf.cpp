@@ -61,8 +61,8 @@ QString lignePeriode(const QDate& du, const QDate& au, const QString& recherche)
     return t;
 }
 
-QByteArray _buildListePdf(const ConfigCave& config, const pdf::PolicePtr& gras, const pdf::PolicePtr& regulier,
-                          const pdf::FormatPage& format, bool a4, const ListeRetours& liste) {
+QByteArray construireListePdf(const ConfigCave& config, const pdf::PolicePtr& gras, const pdf::PolicePtr& regulier,
+                              const pdf::FormatPage& format, bool a4, const ListeRetours& liste) {
     const double tNom = a4 ? 20 : 15, tEntete = a4 ? 13 : 10, tPeriode = a4 ? 12 : 9, tTitre = a4 ? 13 : 10,
                  tTableEntete = a4 ? 10 : 8.5, tTable = a4 ? 10 : 8.5, tPage = a4 ? 9 : 7.5, tCompte = a4 ? 10 : 8,
                  tTotal = a4 ? 11 : 9;

@@ -32,7 +32,7 @@ QString lignePeriode(const QDate& du, const QDate& au, const QString& recherche)
 QString libelleMode(const QString& mode);
 QString libelleStatut(const QString& statut);
 
-QByteArray _buildListePdf(const ConfigCave& config, const pdf::PolicePtr& gras, const pdf::PolicePtr& regulier,
-                          const pdf::FormatPage& format, bool a4, const ListeRetours& liste);
+QByteArray construireListePdf(const ConfigCave& config, const pdf::PolicePtr& gras, const pdf::PolicePtr& regulier,
+                              const pdf::FormatPage& format, bool a4, const ListeRetours& liste);
 
 }  // namespace journalretourspdf

@@ -120,7 +120,21 @@ void EcranStatistiques::construire(int glyphe, const QString& titre, QWidget* on
     auto* v = new QVBoxLayout(this);
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(0);
-    // _buildTitreBar
+    v->addWidget(construireBandeTitre(glyphe, titre));
+    barre_ = new PeriodeStatsBar(this);
+    connect(barre_, &PeriodeStatsBar::presetChoisi, this, &EcranStatistiques::_applyPreset);
+    connect(barre_, &PeriodeStatsBar::personnaliser, this, &EcranStatistiques::_pickCustom);
+    v->addWidget(barre_);
+    auto* filet = new QFrame(this);
+    filet->setObjectName(QStringLiteral("filetStats"));
+    filet->setFixedHeight(1);
+    v->addWidget(filet);
+    v->addWidget(onglet, 1);
+    rafraichirBarre();
+}
+
+// The title band: the screen's icon and title, centred.
+QFrame* EcranStatistiques::construireBandeTitre(int glyphe, const QString& titre) {
     auto* bande = new QFrame(this);
     bande->setObjectName(QStringLiteral("bandeTitreStats"));
     bande->setProperty("ecranStats", property("ecranStats"));
@@ -137,17 +151,7 @@ void EcranStatistiques::construire(int glyphe, const QString& titre, QWidget* on
     t->setObjectName(QStringLiteral("titreStats"));
     h->addWidget(t);
     h->addStretch();
-    v->addWidget(bande);
-    barre_ = new PeriodeStatsBar(this);
-    connect(barre_, &PeriodeStatsBar::presetChoisi, this, &EcranStatistiques::_applyPreset);
-    connect(barre_, &PeriodeStatsBar::personnaliser, this, &EcranStatistiques::_pickCustom);
-    v->addWidget(barre_);
-    auto* filet = new QFrame(this);
-    filet->setObjectName(QStringLiteral("filetStats"));
-    filet->setFixedHeight(1);
-    v->addWidget(filet);
-    v->addWidget(onglet, 1);
-    rafraichirBarre();
+    return bande;
 }
 
 void EcranStatistiques::rafraichirBarre() {
@@ -274,9 +278,9 @@ void KpiScreen::_imprimer() {
     impressionliste::imprimerListe(this, &db_, demande,
                                    [d, f, imprime, jours = jours_, k = *kpis_, modes = modes_,
                                     produits = produits_](const impressionliste::ContexteListe& c) {
-                                       return rapportstats::buildRapportPdf(c.config, d, f, c.gras, c.regulier,
-                                                                            c.format, c.a4, jours, k, modes, produits,
-                                                                            imprime);
+                                       return rapportstats::construireRapportPdf(c.config, d, f, c.gras, c.regulier,
+                                                                                 c.format, c.a4, jours, k, modes,
+                                                                                 produits, imprime);
                                    });
 }
 

@@ -19,6 +19,7 @@ class DatabaseService;
 class Horloge;
 class Indicateur;
 class KpiTab;
+class QFrame;
 class QHBoxLayout;
 class QLabel;
 class QPushButton;
@@ -87,6 +88,7 @@ protected:
     PeriodeStatsBar* barre_ = nullptr;
 
 private:
+    QFrame* construireBandeTitre(int glyphe, const QString& titre);
     void rafraichirBarre();
     int generation_ = 0;
     int montree_ = 0;

@@ -61,6 +61,22 @@ QString libelleTypeClientVente(const QString& type) {
     return type;
 }
 
+QVBoxLayout* colonneEntete(QWidget* parent, int espace = 4) {
+    auto* v = new QVBoxLayout(parent);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(espace);
+    return v;
+}
+
+QWidget* ligneEntete(std::initializer_list<QWidget*> ws, int espace = 6) {
+    auto* w = new QWidget;
+    auto* h = new QHBoxLayout(w);
+    h->setContentsMargins(0, 0, 0, 0);
+    h->setSpacing(espace);
+    for (QWidget* x : ws) h->addWidget(x);
+    return w;
+}
+
 void placerTexteEntete(QLineEdit* e, const QString& t) {
     if (e && e->text() != t) e->setText(t);
 }
@@ -126,12 +142,29 @@ EnteteVente::EnteteVente(VenteEtat* etat, ActionsVente* actions, bool panneau, Q
 
     boutons_ = BoutonsActionsVente::creer(actions, this);
 
+    construireVenteEnLot();
+    construireCodeBarre();
+    construireSegmentsMode();
+    construireChampsClient();
+    construireServeur();
+    construirePaiementDate();
+    construirePlusOptions();
+
+    for (QWidget* w : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) w->hide();
+    // The band is arranged at its first real width (its first resize): each arrangement moves every
+    // field into new containers, and the sheet styles each moved widget again.
+    if (panneau_) disposer();
+}
+
+void EnteteVente::construireVenteEnLot() {
     venteEnLot_ = new QCheckBox(QStringLiteral("Vente en lot"), this);
     venteEnLot_->setObjectName(QStringLiteral("venteEnLot"));
     connect(venteEnLot_, &QCheckBox::toggled, etat_, [this](bool oui) {
         if (oui != etat_->_venteEnLot) etat_->definirVenteEnLot(oui);
     });
+}
 
+void EnteteVente::construireCodeBarre() {
     blocCodeBarre_ = new QWidget(this);
     auto* vb = new QVBoxLayout(blocCodeBarre_);
     vb->setContentsMargins(0, 0, 0, 0);
@@ -149,7 +182,9 @@ EnteteVente::EnteteVente(VenteEtat* etat, ActionsVente* actions, bool panneau, Q
     connect(codeBarre_, &QLineEdit::returnPressed, etat_,
             [this] { etat_->_rechercherParCodeBarre(codeBarre_->text()); });
     vb->addWidget(codeBarre_);
+}
 
+void EnteteVente::construireSegmentsMode() {
     modeStandard_ = new QPushButton(QStringLiteral("Standard"), this);
     modeCompte_ = new QPushButton(QStringLiteral("Compte"), this);
     for (auto [b, g] : {std::pair{modeStandard_, icones::boutique}, std::pair{modeCompte_, icones::personne}}) {
@@ -164,7 +199,9 @@ EnteteVente::EnteteVente(VenteEtat* etat, ActionsVente* actions, bool panneau, Q
     // A tap on a segment, the highlighted one included, switches (and so resets) the mode.
     connect(modeStandard_, &QPushButton::clicked, etat_, [this] { etat_->_switchMode(true); });
     connect(modeCompte_, &QPushButton::clicked, etat_, [this] { etat_->_switchMode(false); });
+}
 
+void EnteteVente::construireChampsClient() {
     clientNom_ = new QLineEdit(this);
     clientNom_->setObjectName(QStringLiteral("nomClient"));
     clientNom_->setPlaceholderText(QStringLiteral("Nom client"));
@@ -208,7 +245,9 @@ EnteteVente::EnteteVente(VenteEtat* etat, ActionsVente* actions, bool panneau, Q
         _showClientDropdown();
     });
     typeClient_ = libelleEntete(QString(), this);
+}
 
+void EnteteVente::construireServeur() {
     libelleServeur_ = libelleEntete(QStringLiteral("Serveur"), this);
     serveur_ = new QComboBox(this);
     serveur_->setObjectName(QStringLiteral("choixServeur"));
@@ -225,7 +264,9 @@ EnteteVente::EnteteVente(VenteEtat* etat, ActionsVente* actions, bool panneau, Q
     caisse_ = boutonActionVente(QStringLiteral("caisseAttente"), icones::caisse, false, this);
     caisse_->setText(QStringLiteral("Caisse"));
     connect(caisse_, &QPushButton::clicked, actions_, &ActionsVente::_voirVentesEnAttente);
+}
 
+void EnteteVente::construirePaiementDate() {
     libellePaiement_ = libelleEntete(QStringLiteral("Mode de paiement"), this);
     modePaiement_ = new QComboBox(this);
     modePaiement_->setObjectName(QStringLiteral("modePaiement"));
@@ -243,17 +284,14 @@ EnteteVente::EnteteVente(VenteEtat* etat, ActionsVente* actions, bool panneau, Q
     connect(dateOperation_, &QDateEdit::dateChanged, etat_, [this](const QDate& d) {
         if (d != etat_->_dateOperation.date()) etat_->definirDateOperation(QDateTime(d, QTime(0, 0)));
     });
+}
 
+void EnteteVente::construirePlusOptions() {
     plusOptions_ = new QPushButton(QStringLiteral("Plus d'options"), this);
     plusOptions_->setObjectName(QStringLiteral("plusOptions"));
     plusOptions_->setProperty("variante", QStringLiteral("texte"));
     plusOptions_->setLayoutDirection(Qt::RightToLeft);
     connect(plusOptions_, &QPushButton::clicked, etat_, &VenteEtat::basculerPlusOptions);
-
-    for (QWidget* w : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) w->hide();
-    // The band is arranged at its first real width (its first resize): each arrangement moves every
-    // field into new containers, and the sheet styles each moved widget again.
-    if (panneau_) disposer();
 }
 
 void EnteteVente::definirSurplus(int surplus) {
@@ -358,28 +396,7 @@ void EnteteVente::disposer() {
     serre_ = serre;
     _hideClientDropdown();
     // The lasting widgets come back to the band before the old arrangement goes.
-    QList<QWidget*> durables = {boutons_.nouvelAvoir,
-                                boutons_.listeAvoirs,
-                                boutons_.consigner,
-                                boutons_.deconsigner,
-                                boutons_.echanger,
-                                venteEnLot_,
-                                blocCodeBarre_,
-                                modeStandard_,
-                                modeCompte_,
-                                clientNom_,
-                                clientTel_,
-                                rechercheClient_,
-                                typeClient_,
-                                libelleServeur_,
-                                serveur_,
-                                presence_,
-                                caisse_,
-                                libellePaiement_,
-                                modePaiement_,
-                                libelleDate_,
-                                dateOperation_,
-                                plusOptions_};
+    const QList<QWidget*> durables = durablesEntete();
     for (QWidget* w : durables) {
         w->hide();
         w->setParent(this);
@@ -392,144 +409,166 @@ void EnteteVente::disposer() {
     blocCodeBarre_->setMaximumWidth(QWIDGETSIZE_MAX);
     static_cast<QBoxLayout*>(blocCodeBarre_->layout())->setDirection(QBoxLayout::TopToBottom);
 
-    auto colonne = [](QWidget* parent, int espace = 4) {
-        auto* v = new QVBoxLayout(parent);
-        v->setContentsMargins(0, 0, 0, 0);
-        v->setSpacing(espace);
-        return v;
-    };
-    auto ligne = [](std::initializer_list<QWidget*> ws, int espace = 6) {
-        auto* w = new QWidget;
-        auto* h = new QHBoxLayout(w);
-        h->setContentsMargins(0, 0, 0, 0);
-        h->setSpacing(espace);
-        for (QWidget* x : ws) h->addWidget(x);
-        return w;
-    };
-
     switch (forme_) {
-        case Forme::large: {
-            boutons_.definirLibelles(BoutonsActionsVente::Libelles::normal);
-            auto* h = new QHBoxLayout(contenu_);
-            h->setContentsMargins(14, 8, 14, 8);
-            h->setSpacing(12);
-            auto* gauche = new QWidget(contenu_);
-            auto* vg = colonne(gauche);
-            auto* avoirs = new QWidget(gauche);
-            auto* va = colonne(avoirs);
-            va->addWidget(boutons_.nouvelAvoir);
-            va->addWidget(boutons_.listeAvoirs);
-            auto* haut = new QHBoxLayout;
-            haut->setSpacing(10);
-            haut->addWidget(avoirs);
-            haut->addWidget(venteEnLot_, 0, Qt::AlignTop);
-            haut->addStretch();
-            vg->addLayout(haut);
-            blocCodeBarre_->setFixedWidth(200 + surplus_ / 2);
-            vg->addWidget(blocCodeBarre_);
-            vg->addStretch();
-            h->addWidget(gauche);
-            h->addWidget(regleEntete(Qt::Vertical, contenu_));
-            sectionClient_ = new QWidget(contenu_);
-            auto* vc = colonne(sectionClient_, 6);
-            auto* rangee = new QHBoxLayout;
-            rangee->setSpacing(10);
-            rangee->addWidget(toggleMode(), 0, Qt::AlignTop);
-            rangee->addWidget(champsClient(false, false), 1);
-            vc->addLayout(rangee);
-            vc->addWidget(colonneServeur(false));
-            vc->addStretch();
-            h->addWidget(sectionClient_, 1);
-            h->addWidget(regleEntete(Qt::Vertical, contenu_));
-            auto* boissons = new QWidget(contenu_);
-            auto* vb = colonne(boissons);
-            vb->addWidget(boutons_.consigner);
-            vb->addWidget(boutons_.deconsigner);
-            vb->addWidget(boutons_.echanger);
-            vb->addStretch();
-            h->addWidget(boissons);
-            h->addWidget(colonnesPaiementDate(Colonnes::empilees), 0, Qt::AlignTop);
+        case Forme::large:
+            construireLarge();
             break;
-        }
-        case Forme::moyenne: {
-            // Three rows at most, so that the basket keeps its height on a small post.
-            boutons_.definirLibelles(BoutonsActionsVente::Libelles::compact);
-            auto* v = colonne(contenu_, 6);
-            v->setContentsMargins(12, 6, 12, 6);
-            auto* l1 = new QHBoxLayout;
-            l1->setSpacing(8);
-            l1->addWidget(boutons_.nouvelAvoir);
-            l1->addWidget(boutons_.listeAvoirs);
-            l1->addWidget(venteEnLot_);
-            l1->addSpacing(8);
-            static_cast<QBoxLayout*>(blocCodeBarre_->layout())->setDirection(QBoxLayout::LeftToRight);
-            l1->addWidget(blocCodeBarre_, 1);
-            l1->addStretch();
-            v->addLayout(l1);
-            auto* l2 = new QHBoxLayout;
-            l2->setSpacing(10);
-            l2->addWidget(toggleMode());
-            l2->addWidget(champsClient(false, true), 1);
-            v->addLayout(l2);
-            auto* l4 = new QHBoxLayout;
-            l4->setSpacing(8);
-            l4->addWidget(colonneServeur(true));
-            l4->addWidget(ligne({boutons_.consigner, boutons_.deconsigner, boutons_.echanger}, 4));
-            l4->addStretch();
-            // Short of width, the two columns take a row of their own.
-            if (serre_) {
-                v->addLayout(l4);
-                auto* l5 = new QHBoxLayout;
-                l5->addWidget(colonnesPaiementDate(Colonnes::enLigne));
-                l5->addStretch();
-                v->addLayout(l5);
-            } else {
-                l4->addWidget(colonnesPaiementDate(Colonnes::coteACote));
-                v->addLayout(l4);
-            }
+        case Forme::moyenne:
+            construireMoyenne();
             break;
-        }
-        case Forme::etroite: {
-            boutons_.definirLibelles(BoutonsActionsVente::Libelles::etroit);
-            auto* v = colonne(contenu_, 6);
-            v->setContentsMargins(10, 6, 10, 6);
-            v->addWidget(colonneServeur(true));
-            v->addWidget(blocCodeBarre_);
-            v->addWidget(plusOptions_, 0, Qt::AlignLeft);
-            optionsEtroites_ = new QWidget(contenu_);
-            auto* vo = colonne(optionsEtroites_, 6);
-            vo->addWidget(ligne({boutons_.nouvelAvoir, boutons_.listeAvoirs}));
-            vo->addWidget(ligne({boutons_.consigner, boutons_.deconsigner, boutons_.echanger}));
-            vo->addWidget(venteEnLot_);
-            vo->addWidget(colonnesPaiementDate(Colonnes::coteACote));
-            v->addWidget(optionsEtroites_);
-            clientEtroit_ = new QWidget(contenu_);
-            auto* vc = colonne(clientEtroit_, 4);
-            vc->addWidget(toggleMode());
-            vc->addWidget(champsClient(false, true));
-            v->addWidget(clientEtroit_);
+        case Forme::etroite:
+            construireEtroite();
             break;
-        }
-        case Forme::panneau: {
-            auto* v = colonne(contenu_, 6);
-            v->setContentsMargins(8, 6, 8, 6);
-            v->addWidget(plusOptions_, 0, Qt::AlignLeft);
-            optionsEtroites_ = colonnesPaiementDate(Colonnes::coteACote);
-            optionsEtroites_->setParent(contenu_);
-            v->addWidget(optionsEtroites_);
-            clientEtroit_ = new QWidget(contenu_);
-            auto* vc = colonne(clientEtroit_, 4);
-            vc->addWidget(toggleMode());
-            vc->addWidget(champsClient(true, true));
-            v->addWidget(clientEtroit_);
-            v->addWidget(colonneServeur(true));
+        case Forme::panneau:
+            construirePanneau();
             break;
-        }
     }
     for (QWidget* w : durables)
         if (w->parent() != this) w->show();
     contenu_->show();
     rafraichir();
+}
+
+QList<QWidget*> EnteteVente::durablesEntete() const {
+    return {boutons_.nouvelAvoir,
+            boutons_.listeAvoirs,
+            boutons_.consigner,
+            boutons_.deconsigner,
+            boutons_.echanger,
+            venteEnLot_,
+            blocCodeBarre_,
+            modeStandard_,
+            modeCompte_,
+            clientNom_,
+            clientTel_,
+            rechercheClient_,
+            typeClient_,
+            libelleServeur_,
+            serveur_,
+            presence_,
+            caisse_,
+            libellePaiement_,
+            modePaiement_,
+            libelleDate_,
+            dateOperation_,
+            plusOptions_};
+}
+
+void EnteteVente::construireLarge() {
+    boutons_.definirLibelles(BoutonsActionsVente::Libelles::normal);
+    auto* h = new QHBoxLayout(contenu_);
+    h->setContentsMargins(14, 8, 14, 8);
+    h->setSpacing(12);
+    auto* gauche = new QWidget(contenu_);
+    auto* vg = colonneEntete(gauche);
+    auto* avoirs = new QWidget(gauche);
+    auto* va = colonneEntete(avoirs);
+    va->addWidget(boutons_.nouvelAvoir);
+    va->addWidget(boutons_.listeAvoirs);
+    auto* haut = new QHBoxLayout;
+    haut->setSpacing(10);
+    haut->addWidget(avoirs);
+    haut->addWidget(venteEnLot_, 0, Qt::AlignTop);
+    haut->addStretch();
+    vg->addLayout(haut);
+    blocCodeBarre_->setFixedWidth(200 + surplus_ / 2);
+    vg->addWidget(blocCodeBarre_);
+    vg->addStretch();
+    h->addWidget(gauche);
+    h->addWidget(regleEntete(Qt::Vertical, contenu_));
+    sectionClient_ = new QWidget(contenu_);
+    auto* vc = colonneEntete(sectionClient_, 6);
+    auto* rangee = new QHBoxLayout;
+    rangee->setSpacing(10);
+    rangee->addWidget(toggleMode(), 0, Qt::AlignTop);
+    rangee->addWidget(champsClient(false, false), 1);
+    vc->addLayout(rangee);
+    vc->addWidget(colonneServeur(false));
+    vc->addStretch();
+    h->addWidget(sectionClient_, 1);
+    h->addWidget(regleEntete(Qt::Vertical, contenu_));
+    auto* boissons = new QWidget(contenu_);
+    auto* vb = colonneEntete(boissons);
+    vb->addWidget(boutons_.consigner);
+    vb->addWidget(boutons_.deconsigner);
+    vb->addWidget(boutons_.echanger);
+    vb->addStretch();
+    h->addWidget(boissons);
+    h->addWidget(colonnesPaiementDate(Colonnes::empilees), 0, Qt::AlignTop);
+}
+
+void EnteteVente::construireMoyenne() {
+    // Three rows at most, so that the basket keeps its height on a small post.
+    boutons_.definirLibelles(BoutonsActionsVente::Libelles::compact);
+    auto* v = colonneEntete(contenu_, 6);
+    v->setContentsMargins(12, 6, 12, 6);
+    auto* l1 = new QHBoxLayout;
+    l1->setSpacing(8);
+    l1->addWidget(boutons_.nouvelAvoir);
+    l1->addWidget(boutons_.listeAvoirs);
+    l1->addWidget(venteEnLot_);
+    l1->addSpacing(8);
+    static_cast<QBoxLayout*>(blocCodeBarre_->layout())->setDirection(QBoxLayout::LeftToRight);
+    l1->addWidget(blocCodeBarre_, 1);
+    l1->addStretch();
+    v->addLayout(l1);
+    auto* l2 = new QHBoxLayout;
+    l2->setSpacing(10);
+    l2->addWidget(toggleMode());
+    l2->addWidget(champsClient(false, true), 1);
+    v->addLayout(l2);
+    auto* l4 = new QHBoxLayout;
+    l4->setSpacing(8);
+    l4->addWidget(colonneServeur(true));
+    l4->addWidget(ligneEntete({boutons_.consigner, boutons_.deconsigner, boutons_.echanger}, 4));
+    l4->addStretch();
+    // Short of width, the two columns take a row of their own.
+    if (serre_) {
+        v->addLayout(l4);
+        auto* l5 = new QHBoxLayout;
+        l5->addWidget(colonnesPaiementDate(Colonnes::enLigne));
+        l5->addStretch();
+        v->addLayout(l5);
+    } else {
+        l4->addWidget(colonnesPaiementDate(Colonnes::coteACote));
+        v->addLayout(l4);
+    }
+}
+
+void EnteteVente::construireEtroite() {
+    boutons_.definirLibelles(BoutonsActionsVente::Libelles::etroit);
+    auto* v = colonneEntete(contenu_, 6);
+    v->setContentsMargins(10, 6, 10, 6);
+    v->addWidget(colonneServeur(true));
+    v->addWidget(blocCodeBarre_);
+    v->addWidget(plusOptions_, 0, Qt::AlignLeft);
+    optionsEtroites_ = new QWidget(contenu_);
+    auto* vo = colonneEntete(optionsEtroites_, 6);
+    vo->addWidget(ligneEntete({boutons_.nouvelAvoir, boutons_.listeAvoirs}));
+    vo->addWidget(ligneEntete({boutons_.consigner, boutons_.deconsigner, boutons_.echanger}));
+    vo->addWidget(venteEnLot_);
+    vo->addWidget(colonnesPaiementDate(Colonnes::coteACote));
+    v->addWidget(optionsEtroites_);
+    clientEtroit_ = new QWidget(contenu_);
+    auto* vc = colonneEntete(clientEtroit_, 4);
+    vc->addWidget(toggleMode());
+    vc->addWidget(champsClient(false, true));
+    v->addWidget(clientEtroit_);
+}
+
+void EnteteVente::construirePanneau() {
+    auto* v = colonneEntete(contenu_, 6);
+    v->setContentsMargins(8, 6, 8, 6);
+    v->addWidget(plusOptions_, 0, Qt::AlignLeft);
+    optionsEtroites_ = colonnesPaiementDate(Colonnes::coteACote);
+    optionsEtroites_->setParent(contenu_);
+    v->addWidget(optionsEtroites_);
+    clientEtroit_ = new QWidget(contenu_);
+    auto* vc = colonneEntete(clientEtroit_, 4);
+    vc->addWidget(toggleMode());
+    vc->addWidget(champsClient(true, true));
+    v->addWidget(clientEtroit_);
+    v->addWidget(colonneServeur(true));
 }
 
 void EnteteVente::resizeEvent(QResizeEvent* e) {

@@ -74,7 +74,19 @@ protected:
     void hideEvent(QHideEvent* e) override;
 
 private:
+    void construireVenteEnLot();
+    void construireCodeBarre();
+    void construireSegmentsMode();
+    void construireChampsClient();
+    void construireServeur();
+    void construirePaiementDate();
+    void construirePlusOptions();
     void disposer();
+    QList<QWidget*> durablesEntete() const;
+    void construireLarge();
+    void construireMoyenne();
+    void construireEtroite();
+    void construirePanneau();
     void _showClientDropdown();
     void _hideClientDropdown();
     QWidget* colonneServeur(bool compact);

@@ -101,22 +101,12 @@ void TuileProduitDelegue::paint(QPainter* p, const QStyleOptionViewItem& o, cons
     p->drawPixmap(o.rect.topLeft(), tuile);
 }
 
-void TuileProduitDelegue::dessiner(QPainter* p, const QStyleOptionViewItem& o, const StockProduit& pr, bool lot,
-                                   bool auPanier, const QPixmap& pm) const {
-    const ThemeTolvane& t = AppTheme::courant();
-    const QRectF r = QRectF(o.rect).adjusted(0.5, 0.5, -0.5, -0.5);
-    const Quantite diviseur = lot ? pr.qteParCasier : Quantite::entiere(1);
-    auto diviser = [&diviseur](Quantite q) {
-        return Quantite::milliemes(
-            int64_t(std::llround(double(q.enMilliemes()) * 1000.0 / double(diviseur.enMilliemes()))));
-    };
-    const Montant prix = pr.pvStandard * diviseur;
-    const Quantite stock = diviser(pr.stockActuel), reserve = diviser(pr.stockReserve);
+namespace {
 
-    p->save();
-    p->setRenderHint(QPainter::Antialiasing);
-    QPainterPath forme;
-    forme.addRoundedRect(r, 10, 10);
+// The card: its face, the product's picture (or a faint bottle), and the tint and border of a product
+// in the basket.
+void dessinerFondTuile(QPainter* p, const ThemeTolvane& t, const QRectF& r, const QPainterPath& forme, bool auPanier,
+                       const QPixmap& pm) {
     p->fillPath(forme, t.fondCarte);
     if (!pm.isNull()) {
         p->save();
@@ -140,32 +130,35 @@ void TuileProduitDelegue::dessiner(QPainter* p, const QStyleOptionViewItem& o, c
     }
     p->setPen(QPen(auPanier ? t.couleur(RoleCouleur::bleuVif) : t.bordure, auPanier ? 2 : 1));
     p->drawPath(forme);
+}
 
-    // Name at the top, figures at the bottom; over a picture each sits on a banner.
-    QColor banniere = t.fondCarte;
-    banniere.setAlphaF(0.82);
-    const QRectF interieur = r.adjusted(8, 6, -8, -6);
-    QFont fNom = o.font;
+// A product's name in lines that fit `largeur`.
+QStringList lignesNomTuile(const QString& nom, const QFontMetricsF& mNom, qreal largeur) {
+    QStringList lignes;
+    const QStringList mots = nom.split(u' ', Qt::SkipEmptyParts);
+    QString ligne;
+    int k = 0;
+    for (; k < mots.size(); ++k) {
+        const QString essai = ligne.isEmpty() ? mots[k] : ligne + u' ' + mots[k];
+        if (mNom.horizontalAdvance(essai) <= largeur || ligne.isEmpty()) {
+            ligne = essai;
+        } else {
+            break;
+        }
+    }
+    lignes << mNom.elidedText(ligne, Qt::ElideRight, largeur);
+    if (k < mots.size()) lignes << mNom.elidedText(mots.mid(k).join(u' '), Qt::ElideRight, largeur);
+    return lignes;
+}
+
+void dessinerNomTuile(QPainter* p, const ThemeTolvane& t, const QFont& police, const QRectF& interieur,
+                      const QString& nom, const QColor& banniere, bool auPanier, const QPixmap& pm) {
+    QFont fNom = police;
     fNom.setPixelSize(14);
     fNom.setWeight(QFont::DemiBold);
     const QFontMetricsF mNom(fNom);
     // Two lines at most, the second cut with an ellipsis.
-    QStringList lignes;
-    {
-        const QStringList mots = pr.nom.split(u' ', Qt::SkipEmptyParts);
-        QString ligne;
-        int k = 0;
-        for (; k < mots.size(); ++k) {
-            const QString essai = ligne.isEmpty() ? mots[k] : ligne + u' ' + mots[k];
-            if (mNom.horizontalAdvance(essai) <= interieur.width() || ligne.isEmpty()) {
-                ligne = essai;
-            } else {
-                break;
-            }
-        }
-        lignes << mNom.elidedText(ligne, Qt::ElideRight, interieur.width());
-        if (k < mots.size()) lignes << mNom.elidedText(mots.mid(k).join(u' '), Qt::ElideRight, interieur.width());
-    }
+    const QStringList lignes = lignesNomTuile(nom, mNom, interieur.width());
     const QRectF zoneNom(interieur.left(), interieur.top(), interieur.width(), mNom.height() * lignes.size());
     if (!pm.isNull()) {
         QPainterPath b;
@@ -175,11 +168,16 @@ void TuileProduitDelegue::dessiner(QPainter* p, const QStyleOptionViewItem& o, c
     p->setFont(fNom);
     p->setPen(auPanier ? t.couleur(RoleCouleur::bleuVif) : t.texte);
     p->drawText(zoneNom, Qt::AlignLeft | Qt::AlignTop, lignes.join(u'\n'));
+}
 
-    QFont fPrix = o.font;
+// The price on the left, the stock and the reserved stock on the right.
+void dessinerChiffresTuile(QPainter* p, const ThemeTolvane& t, const QFont& police, const QRectF& interieur,
+                           Montant prix, Quantite stock, Quantite reserve, bool lot, const QColor& banniere,
+                           const QPixmap& pm) {
+    QFont fPrix = police;
     fPrix.setPixelSize(14);
     fPrix.setBold(true);
-    QFont fStock = o.font;
+    QFont fStock = police;
     fStock.setPixelSize(13);
     const QFontMetricsF mPrix(fPrix), mStock(fStock);
     const QString sStock = vente::nfQ(stock), sRes = vente::nfQ(reserve);
@@ -209,6 +207,34 @@ void TuileProduitDelegue::dessiner(QPainter* p, const QStyleOptionViewItem& o, c
     morceau(sStock, grillevente::couleurStockTuile(stock));
     morceau(QStringLiteral("/"), t.texteSecondaire);
     morceau(sRes, t.couleur(RoleCouleur::orangeProfond));
+}
+
+}  // namespace
+
+void TuileProduitDelegue::dessiner(QPainter* p, const QStyleOptionViewItem& o, const StockProduit& pr, bool lot,
+                                   bool auPanier, const QPixmap& pm) const {
+    const ThemeTolvane& t = AppTheme::courant();
+    const QRectF r = QRectF(o.rect).adjusted(0.5, 0.5, -0.5, -0.5);
+    const Quantite diviseur = lot ? pr.qteParCasier : Quantite::entiere(1);
+    auto diviser = [&diviseur](Quantite q) {
+        return Quantite::milliemes(
+            int64_t(std::llround(double(q.enMilliemes()) * 1000.0 / double(diviseur.enMilliemes()))));
+    };
+    const Montant prix = pr.pvStandard * diviseur;
+    const Quantite stock = diviser(pr.stockActuel), reserve = diviser(pr.stockReserve);
+
+    p->save();
+    p->setRenderHint(QPainter::Antialiasing);
+    QPainterPath forme;
+    forme.addRoundedRect(r, 10, 10);
+    dessinerFondTuile(p, t, r, forme, auPanier, pm);
+
+    // Name at the top, figures at the bottom; over a picture each sits on a banner.
+    QColor banniere = t.fondCarte;
+    banniere.setAlphaF(0.82);
+    const QRectF interieur = r.adjusted(8, 6, -8, -6);
+    dessinerNomTuile(p, t, o.font, interieur, pr.nom, banniere, auPanier, pm);
+    dessinerChiffresTuile(p, t, o.font, interieur, prix, stock, reserve, lot, banniere, pm);
     p->restore();
 }
 

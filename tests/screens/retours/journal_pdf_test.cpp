@@ -46,7 +46,7 @@ LigneHistoriqueRetour retour(qint64 id, int montant, const char* statut = "valid
 
 QByteArray construire(const ListeRetours& l, const ConfigCave& c) {
     const impressionliste::ContexteListe x = impressionliste::contexte(c, pdf::Orientation::Portrait, 24);
-    return _buildListePdf(x.config, x.gras, x.regulier, x.format, x.a4, l);
+    return construireListePdf(x.config, x.gras, x.regulier, x.format, x.a4, l);
 }
 
 ListeRetours mars(QList<LigneHistoriqueRetour> lignes, Montant total) {

@@ -84,10 +84,19 @@ DialogVersement::DialogVersement(QWidget* contexte, ClientsService service, cons
       client_(std::move(client)),
       soldeActuel_(soldeActuel) {
     setObjectName(QStringLiteral("DialogVersement"));
-    const ThemeTolvane& t = AppTheme::courant();
     const bool remb = estRemboursement();
 
-    // Header band: icon, title, the client, close button.
+    construireEntete(remb);
+    construireBoiteSolde();
+    construireSaisie(remb, mobileMoneyActif, carteActif);
+    construireSoldeFinal();
+    construireActions(remb);
+    redessiner();
+}
+
+// Header band: icon, title, the client, close button.
+void DialogVersement::construireEntete(bool remb) {
+    const ThemeTolvane& t = AppTheme::courant();
     auto* entete = new QWidget(carte());
     auto* he = new QHBoxLayout(entete);
     he->setContentsMargins(0, 0, 0, 0);
@@ -111,8 +120,10 @@ DialogVersement::DialogVersement(QWidget* contexte, ClientsService service, cons
     he->addLayout(textes, 1);
     he->addWidget(fermer, 0, Qt::AlignTop);
     contenu()->addWidget(entete);
+}
 
-    // The balance box.
+// The balance box.
+void DialogVersement::construireBoiteSolde() {
     const bool doit = soldeActuel_ > Montant();
     auto* boite = new QFrame(carte());
     boite->setObjectName(QStringLiteral("boiteSolde"));
@@ -126,8 +137,10 @@ DialogVersement::DialogVersement(QWidget* contexte, ClientsService service, cons
     hb->addStretch(1);
     hb->addWidget(montantSolde_);
     contenu()->addWidget(boite);
+}
 
-    // The amount.
+// The amount, the payment mode and the notes.
+void DialogVersement::construireSaisie(bool remb, bool mobileMoneyActif, bool carteActif) {
     contenu()->addWidget(new QLabel(remb ? QStringLiteral("Montant remboursé au client (FCFA)")
                                          : QStringLiteral("Montant versé par le client (FCFA)"),
                                     carte()));
@@ -155,8 +168,10 @@ DialogVersement::DialogVersement(QWidget* contexte, ClientsService service, cons
     _notesCtrl->setObjectName(QStringLiteral("notesVersement"));
     _notesCtrl->setPlaceholderText(QStringLiteral("Notes (facultatif)"));
     contenu()->addWidget(_notesCtrl);
+}
 
-    // The balance after the movement, only while an amount is typed.
+// The balance after the movement, only while an amount is typed.
+void DialogVersement::construireSoldeFinal() {
     ligneFinale_ = new QWidget(carte());
     auto* hf = new QHBoxLayout(ligneFinale_);
     hf->setContentsMargins(0, 0, 0, 0);
@@ -166,7 +181,9 @@ DialogVersement::DialogVersement(QWidget* contexte, ClientsService service, cons
     soldeFinal_->setObjectName(QStringLiteral("soldeFinal"));
     hf->addWidget(soldeFinal_);
     contenu()->addWidget(ligneFinale_);
+}
 
+void DialogVersement::construireActions(bool remb) {
     auto* annuler = new QPushButton(QStringLiteral("Annuler"), carte());
     annuler->setObjectName(QStringLiteral("annuler"));
     annuler->setProperty("variante", "texte");
@@ -181,7 +198,6 @@ DialogVersement::DialogVersement(QWidget* contexte, ClientsService service, cons
     connect(principal_, &QPushButton::clicked, this, &DialogVersement::_sauvegarder);
     ajouterAction(annuler);
     ajouterAction(principal_);
-    redessiner();
 }
 
 void DialogVersement::redessiner() {

@@ -53,6 +53,11 @@ public:
     bool enCours() const { return _enCours; }
 
 private:
+    void construireEntete(bool remb);
+    void construireBoiteSolde();
+    void construireSaisie(bool remb, bool mobileMoneyActif, bool carteActif);
+    void construireSoldeFinal();
+    void construireActions(bool remb);
     void redessiner();
     void definirEnCours(bool oui);
     void ouvrirTiroir();
