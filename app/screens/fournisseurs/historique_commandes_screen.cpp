@@ -11,7 +11,7 @@
 #include "screens/shared/widgets/impression_liste_boutique.h"
 #include "core/widgets/indicateur.h"
 #include "core/widgets/tache.h"
-#include "screens/shared/widgets/champ_date.h"
+#include "screens/shared/widgets/barre_periode.h"
 #include "screens/shared/widgets/filtre_chip.h"
 #include "screens/shared/widgets/mise_en_page.h"
 #include "screens/shared/widgets/rangee_fluide.h"
@@ -260,14 +260,14 @@ QWidget* ApprosTab::construireFiltres() {
     auto* barre = new QWidget(this);
     barre->setObjectName(QStringLiteral("filtresHistorique"));
     auto* flux = new FluxCentre(barre, 10, 8);
-    du_ = new ChampDate(QStringLiteral("Du"), etat_.debutSaisie().date(), barre);
-    au_ = new ChampDate(QStringLiteral("Au"), etat_.finSaisie().date(), barre);
-    du_->definirDernierJour(maintenant_.date());
-    au_->definirDernierJour(maintenant_.date());
-    connect(du_, &ChampDate::choisie, this, [this](const QDate& d) { etat_.saisirDebut(QDateTime(d, QTime(0, 0))); });
-    connect(au_, &ChampDate::choisie, this, [this](const QDate& d) { etat_.saisirFin(QDateTime(d, QTime(0, 0))); });
-    flux->addWidget(du_);
-    flux->addWidget(au_);
+    barrePeriode_ = new BarrePeriode(etat_.debutSaisie().date(), etat_.finSaisie().date(), barre);
+    barrePeriode_->definirDernierJour(maintenant_.date());
+    // Both ends are always set: the picked days wait for "Rechercher".
+    connect(barrePeriode_, &BarrePeriode::changee, this, [this](std::optional<QDate> du, std::optional<QDate> au) {
+        if (du) etat_.saisirDebut(QDateTime(*du, QTime(0, 0)));
+        if (au) etat_.saisirFin(QDateTime(*au, QTime(0, 0)));
+    });
+    flux->addWidget(barrePeriode_);
     fournisseur_ = new QComboBox;
     fournisseur_->setObjectName(QStringLiteral("filtreFournisseur"));
     fournisseur_->setMaximumWidth(220);

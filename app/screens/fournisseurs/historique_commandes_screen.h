@@ -30,7 +30,7 @@ class QStackedWidget;
 class QTableView;
 class QVBoxLayout;
 class SessionUtilisateur;
-class ChampDate;
+class BarrePeriode;
 
 class ApprosModel : public QAbstractTableModel {
     Q_OBJECT
@@ -98,8 +98,7 @@ public:
 
     QTableView* table() const { return table_; }
     ApprosModel* modele() const { return modele_; }
-    ChampDate* champDu() const { return du_; }
-    ChampDate* champAu() const { return au_; }
+    BarrePeriode* barrePeriode() const { return barrePeriode_; }
     QPushButton* boutonImprimer() const { return imprimer_; }
     QLabel* compte() const { return compte_; }
     QLabel* periode() const { return periode_; }
@@ -137,8 +136,7 @@ private:
     QPoint origineGlisse_;
     int hauteurGlisse_ = 0;
 
-    ChampDate* du_ = nullptr;
-    ChampDate* au_ = nullptr;
+    BarrePeriode* barrePeriode_ = nullptr;
     QComboBox* fournisseur_ = nullptr;
     QComboBox* statut_ = nullptr;
     QPushButton* imprimer_ = nullptr;

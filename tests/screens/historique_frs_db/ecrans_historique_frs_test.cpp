@@ -7,6 +7,7 @@
 #include "core/widgets/dialogue_superpose.h"
 #include "core/widgets/tache.h"
 #include "faux_session.h"
+#include "screens/shared/widgets/barre_periode.h"
 #include "screens/shared/widgets/champ_date.h"
 #include "screens/dashboard/dashboard_screen.h"
 #include "screens/fournisseurs/historique_commandes_screen.h"
@@ -17,6 +18,7 @@
 #include "support/db/base_de_test.h"
 #include "support/rendu.h"
 
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
@@ -163,6 +165,35 @@ TEST_F(EcransHistorique, LesBoutonsSuiventEtatEtDroits) {
     ASSERT_TRUE(e);
     e->onglet()->selectionner(trouver(e, recue));
     EXPECT_EQ(boutons(e->onglet()), (QStringList{"Annuler", "Imprimer BC"}));  // no 214: no "Modifier"
+}
+
+// The days picked in the period bar wait for "Rechercher": an end before the orders' day empties the
+// list, the day itself at both ends brings them back.
+TEST_F(EcransHistorique, LaPeriodeChoisieSAppliqueARechercher) {
+    HistoriqueCommandesScreen* e = ouvrir<HistoriqueCommandesScreen>(3);
+    ASSERT_TRUE(e);
+    ApprosTab* t = e->onglet();
+    BarrePeriode* b = t->barrePeriode();
+    ASSERT_TRUE(b && b->du() && b->au());
+    const QDate jour = *b->au();
+    const auto choisir = [&](ChampDate* c, const QDate& d) {
+        c->ouvrirCalendrier();
+        const auto ouverts = DialogueSuperpose::ouverts(&fenetre);
+        ASSERT_FALSE(ouverts.isEmpty());
+        auto* cal = ouverts.last()->findChild<QCalendarWidget*>(QStringLiteral("calendrier"));
+        ASSERT_TRUE(cal);
+        cal->setSelectedDate(d);
+        Q_EMIT cal->clicked(d);
+    };
+    choisir(b->champAu(), jour.addDays(-1));
+    EXPECT_EQ(t->modele()->rowCount(), 3);  // not before "Rechercher"
+    t->_rechercher();
+    EXPECT_EQ(t->modele()->rowCount(), 0);
+    choisir(b->champDu(), jour);
+    choisir(b->champAu(), jour);
+    t->_rechercher();
+    EXPECT_EQ(t->modele()->rowCount(), 3);
+    EXPECT_EQ(*b->du(), jour);
 }
 
 TEST_F(EcransHistorique, UneAnnulationConfirmeeRechargeEtUnNonNeChangeRien) {
