@@ -256,7 +256,7 @@ QWidget* VersementsTab::construireFiltres(QWidget* colonne) {
     auto* h = new QHBoxLayout(barre);
     h->setContentsMargins(0, 0, 0, 0);
     h->setSpacing(8);
-    barrePeriode_ = new BarrePeriode(etat_.du, etat_.au, barre, {.facultative = true});
+    barrePeriode_ = new BarrePeriode(etat_.du, etat_.au, barre, {.facultative = true, .repliable = false});
     barrePeriode_->definirDernierJour(horloge_.aujourdhui());
     h->addWidget(barrePeriode_);
     connect(barrePeriode_, &BarrePeriode::changee, this, [this](std::optional<QDate> du, std::optional<QDate> au) {

@@ -338,7 +338,7 @@ void HistoriqueMouvementsScreen::construireControles(QVBoxLayout* vm) {
     vt->addWidget(lt);
     vt->addWidget(type_);
     dates->addWidget(barrePeriode_);
-    dates->addWidget(typeBloc);
+    dates->addWidget(typeBloc, 0, Qt::AlignBottom);
     auto* boutons = new QHBoxLayout();
     boutons->setSpacing(10);
     actualiser_ = new QPushButton(QStringLiteral("Actualiser"), panneauMouvements_);
