@@ -23,6 +23,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QStyledItemDelegate>
 #include <QTableView>
@@ -301,7 +302,8 @@ QWidget* VersementsTab::construireFiltres(QWidget* colonne) {
     connect(imprimer_, &QPushButton::clicked, this, &VersementsTab::_imprimerListe);
     h->addWidget(imprimer_, 0, Qt::AlignBottom);
     defile->setWidget(barre);
-    defile->setFixedHeight(barre->sizeHint().height() + 4);
+    // Room for the sideways scroll bar of a narrow window, under the filters rather than over them.
+    defile->setFixedHeight(barre->sizeHint().height() + 4 + defile->horizontalScrollBar()->sizeHint().height());
     return defile;
 }
 
