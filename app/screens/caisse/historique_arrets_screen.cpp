@@ -24,7 +24,7 @@
 #include "screens/shared/session_shell.h"
 #include "screens/shared/widgets/barre_titre.h"
 #include "screens/shared/widgets/filtre_chip.h"
-#include "screens/shared/widgets/champ_date.h"
+#include "screens/shared/widgets/barre_periode.h"
 #include "models/recu_vente_data.h"
 #include "services/caisse/arret_caisse_document.h"
 #include "services/commun/database_service.h"
@@ -207,25 +207,14 @@ QWidget* HistoriqueArretsScreen::construireFiltres() {
     auto* barre = barre_ = new QWidget(contenu_);
     barre->setObjectName(QStringLiteral("filtresHistoriqueArrets"));
     auto* flux = new FluxCentre(barre, 10, 8);
-    auto dateBouton = [&](const QString& libelle, QPushButton*& bouton, bool du) {
-        auto* w = new QWidget(barre);
-        auto* l = new QVBoxLayout(w);
-        l->setContentsMargins(0, 0, 0, 0);
-        l->setSpacing(2);
-        auto* titre = new QLabel(libelle, w);
-        titre->setProperty("role", "secondaire");
-        apparence::texte(titre, 11);
-        bouton = new QPushButton(w);
-        bouton->setObjectName(du ? QStringLiteral("dateDu") : QStringLiteral("dateAu"));
-        bouton->setProperty("variante", "contour");
-        bouton->setIcon(icones::icone(icones::calendrier, [] { return AppTheme::courant().texte; }));
-        connect(bouton, &QPushButton::clicked, this, [this, du] { _choisirDate(du); });
-        l->addWidget(titre);
-        l->addWidget(bouton);
-        flux->addWidget(w);
-    };
-    dateBouton(QStringLiteral("Du"), boutonDu_, true);
-    dateBouton(QStringLiteral("Au"), boutonAu_, false);
+    barrePeriode_ =
+        new BarrePeriode(du_, au_, barre, {.nomDu = QStringLiteral("dateDu"), .nomAu = QStringLiteral("dateAu")});
+    barrePeriode_->definirDernierJour(horloge_.aujourdhui());
+    connect(barrePeriode_, &BarrePeriode::changee, this, [this](std::optional<QDate> du, std::optional<QDate> au) {
+        du_ = *du;
+        au_ = *au;
+    });
+    flux->addWidget(barrePeriode_);
     recherche_ = new QLineEdit(barre);
     recherche_->setObjectName(QStringLiteral("rechercheAgent"));
     recherche_->setPlaceholderText(QStringLiteral("Rechercher un agent…"));
@@ -320,10 +309,7 @@ void HistoriqueArretsScreen::resizeEvent(QResizeEvent* e) {
     }
 }
 
-void HistoriqueArretsScreen::afficherDates() {
-    boutonDu_->setText(Formatters::date(du_));
-    boutonAu_->setText(Formatters::date(au_));
-}
+void HistoriqueArretsScreen::afficherDates() { barrePeriode_->definirPeriode(du_, au_); }
 
 void HistoriqueArretsScreen::definirDu(const QDate& d) {
     du_ = d;
@@ -556,25 +542,6 @@ void HistoriqueArretsScreen::_construirePied() {
         }
     }
     piedDisposition_->addWidget(ligne);
-}
-
-void HistoriqueArretsScreen::_choisirDate(bool du) {
-    QPointer<HistoriqueArretsScreen> g(this);
-    choisirJour(this,
-                {.glyphe = icones::calendrier,
-                 .titre = du ? QStringLiteral("Du") : QStringLiteral("Au"),
-                 .premier = QDate(2020, 1, 1),
-                 .dernier = horloge_.aujourdhui(),
-                 .selection = du ? du_ : au_,
-                 .nomObjet = QStringLiteral("choixDateArrets"),
-                 .annuler = true},
-                [g, du](const QDate& choisi) {
-                    if (!g) return;
-                    if (du)
-                        g->definirDu(choisi);
-                    else
-                        g->definirAu(choisi);
-                });
 }
 
 void HistoriqueArretsScreen::_ouvrirDetail(const ArretHistorique& a) {

@@ -17,6 +17,7 @@
 #include <optional>
 
 class DatabaseService;
+class BarrePeriode;
 class DialogueSuperpose;
 class QComboBox;
 class QLabel;
@@ -87,7 +88,6 @@ private:
     void afficher();
     void afficherDates();
     void _construirePied();
-    void _choisirDate(bool du);
     QWidget* ligneTableau(const ArretHistorique& a, int rang);
     QWidget* carte(const ArretHistorique& a);
 
@@ -110,8 +110,7 @@ private:
 
     QTimer* minuterie_ = nullptr;
     QWidget* barre_ = nullptr;
-    QPushButton* boutonDu_ = nullptr;
-    QPushButton* boutonAu_ = nullptr;
+    BarrePeriode* barrePeriode_ = nullptr;
     QLineEdit* recherche_ = nullptr;
     QComboBox* choixCaisse_ = nullptr;
     QPushButton* imprimerListe_ = nullptr;

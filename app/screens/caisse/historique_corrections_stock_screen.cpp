@@ -12,7 +12,7 @@
 #include "screens/caisse/detail_correction.h"
 #include "screens/shared/widgets/mise_en_page.h"
 #include "screens/shared/formats_correction.h"
-#include "screens/shared/widgets/champ_date.h"
+#include "screens/shared/widgets/barre_periode.h"
 #include "services/commun/database_service.h"
 #include "services/parametres/parametres_service.h"
 
@@ -111,14 +111,14 @@ void HistoriqueCorrectionsStockScreen::construire() {
     c->setSpacing(8);
     auto* filtres = new QHBoxLayout();
     filtres->setSpacing(8);
-    du_ = new QPushButton(contenu_);
-    du_->setObjectName(QStringLiteral("dateDu"));
-    du_->setProperty("variante", "contour");
-    au_ = new QPushButton(contenu_);
-    au_->setObjectName(QStringLiteral("dateAu"));
-    au_->setProperty("variante", "contour");
-    connect(du_, &QPushButton::clicked, this, [this] { _choisirDate(true); });
-    connect(au_, &QPushButton::clicked, this, [this] { _choisirDate(false); });
+    barrePeriode_ = new BarrePeriode(debut_, fin_, contenu_,
+                                     {.nomDu = QStringLiteral("dateDu"), .nomAu = QStringLiteral("dateAu")});
+    barrePeriode_->definirDernierJour(horloge_.aujourdhui());
+    connect(barrePeriode_, &BarrePeriode::changee, this, [this](std::optional<QDate> du, std::optional<QDate> au) {
+        debut_ = *du;
+        fin_ = *au;
+        _charger();
+    });
     caisses_ = new QComboBox(contenu_);
     caisses_->setObjectName(QStringLiteral("filtreCaisse"));
     caisses_->addItem(QStringLiteral("Toutes les caisses"), QVariant());
@@ -135,10 +135,9 @@ void HistoriqueCorrectionsStockScreen::construire() {
     statut_ = new QLabel(contenu_);
     statut_->setObjectName(QStringLiteral("statutHistorique"));
     statut_->setProperty("role", "secondaire");
-    filtres->addWidget(du_);
-    filtres->addWidget(au_);
-    filtres->addWidget(caisses_, 1);
-    filtres->addWidget(actualiser);
+    filtres->addWidget(barrePeriode_);
+    filtres->addWidget(caisses_, 1, Qt::AlignBottom);
+    filtres->addWidget(actualiser, 0, Qt::AlignBottom);
     c->addLayout(filtres);
     c->addWidget(statut_);
 
@@ -187,8 +186,7 @@ void HistoriqueCorrectionsStockScreen::_charger() {
 }
 
 void HistoriqueCorrectionsStockScreen::afficher() {
-    du_->setText(QStringLiteral("Du : ") + Formatters::date(debut_));
-    au_->setText(QStringLiteral("Au : ") + Formatters::date(fin_));
+    barrePeriode_->definirPeriode(debut_, fin_);
     statut_->setText(chargement_ ? QStringLiteral("Chargement…")
                                  : QStringLiteral("%1 correction(s)").arg(corrections_.size()));
     indicateur_->setVisible(chargement_);
@@ -250,22 +248,4 @@ void HistoriqueCorrectionsStockScreen::_voirDetail(const CorrectionStock& c) {
         [this, c](tache::Issue<QList<CorrectionStockLigne>> r) {
             ouvrirDetailCorrection(this, c.libelle(), r.ok() ? *r : QList<CorrectionStockLigne>(), true);
         });
-}
-
-void HistoriqueCorrectionsStockScreen::_choisirDate(bool debut) {
-    QPointer<HistoriqueCorrectionsStockScreen> g(this);
-    choisirJour(this,
-                {.glyphe = icones::horloge,
-                 .titre = debut ? QStringLiteral("Du") : QStringLiteral("Au"),
-                 .premier = QDate(2020, 1, 1),
-                 .dernier = horloge_.aujourdhui(),
-                 .selection = debut ? debut_ : fin_},
-                [g, debut](const QDate& choisi) {
-                    if (!g) return;
-                    if (debut)
-                        g->debut_ = choisi;
-                    else
-                        g->fin_ = choisi;
-                    g->_charger();
-                });
 }

@@ -12,6 +12,7 @@
 
 #include <optional>
 
+class BarrePeriode;
 class DatabaseService;
 class QComboBox;
 class QLabel;
@@ -43,7 +44,6 @@ public:
 private:
     void construire();
     void afficher();
-    void _choisirDate(bool debut);
 
     DatabaseService* db_;
     const Horloge& horloge_;
@@ -55,8 +55,7 @@ private:
     QDate fin_;
     int chargements_ = 0;
 
-    QPushButton* du_ = nullptr;
-    QPushButton* au_ = nullptr;
+    BarrePeriode* barrePeriode_ = nullptr;
     QComboBox* caisses_ = nullptr;
     QLabel* statut_ = nullptr;
     QWidget* indicateur_ = nullptr;

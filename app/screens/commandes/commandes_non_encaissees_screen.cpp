@@ -10,6 +10,7 @@
 #include "core/widgets/tache.h"
 #include "screens/commandes/carte_commande.h"
 #include "screens/shared/widgets/barre_titre.h"
+#include "screens/shared/widgets/barre_periode.h"
 #include "screens/shared/widgets/champ_date.h"
 #include "screens/shared/widgets/dialog_detail_commande.h"
 #include "screens/shared/retour_lien.h"
@@ -64,40 +65,6 @@ public:
 }  // namespace ecran_non_encaissees
 
 using namespace ecran_non_encaissees;
-
-// ---- Date chip ----
-
-PuceDate::PuceDate(const QString& libelle, QWidget* parent) : QWidget(parent), libelle_(libelle) {
-    setObjectName(QStringLiteral("puceDate"));
-    setAttribute(Qt::WA_StyledBackground);
-    auto* h = new QHBoxLayout(this);
-    h->setContentsMargins(2, 0, 6, 0);
-    h->setSpacing(0);
-    bouton_ = new QPushButton(this);
-    bouton_->setObjectName(QStringLiteral("puceDateBouton"));
-    bouton_->setCursor(Qt::PointingHandCursor);
-    bouton_->setIcon(icones::icone(icones::calendrier, [] { return AppTheme::courant().texteSecondaire; }));
-    croix_ = new QToolButton(this);
-    croix_->setObjectName(QStringLiteral("puceDateCroix"));
-    croix_->setCursor(Qt::PointingHandCursor);
-    croix_->setToolTip(QStringLiteral("Effacer"));
-    croix_->setIcon(icones::icone(icones::fermer, [] { return AppTheme::courant().texteSecondaire; }));
-    croix_->setIconSize(QSize(16, 16));
-    h->addWidget(bouton_);
-    h->addWidget(croix_);
-    connect(bouton_, &QPushButton::clicked, this, &PuceDate::touchee);
-    connect(croix_, &QToolButton::clicked, this, &PuceDate::effacee);
-    definirDate(std::nullopt);
-}
-
-void PuceDate::definirDate(std::optional<QDate> d) {
-    date_ = d;
-    bouton_->setText(d ? Formatters::date(*d) : libelle_);
-    // The calendar icon only says "choose a date"; once set, the date and its cross stand alone.
-    bouton_->setIcon(d ? QIcon()
-                       : icones::icone(icones::calendrier, [] { return AppTheme::courant().texteSecondaire; }));
-    croix_->setVisible(d.has_value());
-}
 
 // ---- Screen ----
 
@@ -218,16 +185,18 @@ QWidget* CommandesNonEncaisseesScreen::construireFiltres() {
     });
     flux->addWidget(recherche_);
 
-    du_ = new PuceDate(QStringLiteral("Du"), w);
-    du_->bouton()->setObjectName(QStringLiteral("puceDu"));
-    au_ = new PuceDate(QStringLiteral("Au"), w);
-    au_->bouton()->setObjectName(QStringLiteral("puceAu"));
-    connect(du_, &PuceDate::touchee, this, [this] { _choisirDate(true); });
-    connect(au_, &PuceDate::touchee, this, [this] { _choisirDate(false); });
-    connect(du_, &PuceDate::effacee, this, [this] { definirDu(std::nullopt); });
-    connect(au_, &PuceDate::effacee, this, [this] { definirAu(std::nullopt); });
-    flux->addWidget(du_);
-    flux->addWidget(au_);
+    barrePeriode_ = new BarrePeriode(
+        std::nullopt, std::nullopt, w,
+        {.facultative = true, .effacable = true, .nomDu = QStringLiteral("puceDu"), .nomAu = QStringLiteral("puceAu")});
+    // The last selectable day is the one of "a day after now"; an empty end opens on today.
+    barrePeriode_->definirDernierJour(horloge_.maintenant().addDays(1).date(), horloge_.aujourdhui());
+    connect(barrePeriode_, &BarrePeriode::changee, this, [this](std::optional<QDate> du, std::optional<QDate> au) {
+        commandes::FiltresCommandes f = modele_->filtres();
+        f.du = du;
+        f.au = au;
+        appliquerFiltres(f);
+    });
+    flux->addWidget(barrePeriode_);
 
     auto choix = [&](QComboBox*& c, const char* nom, const QString& libelle, bool serveur) {
         c = new QComboBox(w);
@@ -286,14 +255,14 @@ void CommandesNonEncaisseesScreen::definirRecherche(const QString& texte) { rech
 void CommandesNonEncaisseesScreen::definirDu(std::optional<QDate> d) {
     commandes::FiltresCommandes f = modele_->filtres();
     f.du = d;
-    du_->definirDate(d);
+    barrePeriode_->definirDu(d);
     appliquerFiltres(f);
 }
 
 void CommandesNonEncaisseesScreen::definirAu(std::optional<QDate> d) {
     commandes::FiltresCommandes f = modele_->filtres();
     f.au = d;
-    au_->definirDate(d);
+    barrePeriode_->definirAu(d);
     appliquerFiltres(f);
 }
 
@@ -314,32 +283,13 @@ void CommandesNonEncaisseesScreen::_resetFiltres() {
         const QSignalBlocker bloque(recherche_);
         recherche_->clear();
     }
-    du_->definirDate(std::nullopt);
-    au_->definirDate(std::nullopt);
+    barrePeriode_->definirPeriode(std::nullopt, std::nullopt);
     appliquerFiltres({});
 }
 
-void CommandesNonEncaisseesScreen::_choisirDate(bool debut) {
-    const std::optional<QDate> actuelle = debut ? modele_->filtres().du : modele_->filtres().au;
-    QPointer<CommandesNonEncaisseesScreen> g(this);
-    // The last selectable day is the one of "a day after now".
-    choisirJour(this,
-                {.premier = QDate(2020, 1, 1),
-                 .dernier = horloge_.maintenant().addDays(1).date(),
-                 .selection = actuelle.value_or(horloge_.aujourdhui()),
-                 .nomObjet = QStringLiteral("choixDateCommandes"),
-                 .nomCalendrier = QStringLiteral("calendrier"),
-                 .largeur = 320,
-                 .auToucher = true,
-                 .grille = false},
-                [g, debut](const QDate& jour) {
-                    if (!g) return;
-                    if (debut)
-                        g->definirDu(jour);
-                    else
-                        g->definirAu(jour);
-                });
-}
+ChampDate* CommandesNonEncaisseesScreen::puceDu() const { return barrePeriode_->champDu(); }
+
+ChampDate* CommandesNonEncaisseesScreen::puceAu() const { return barrePeriode_->champAu(); }
 
 void CommandesNonEncaisseesScreen::_charger() {
     chargement_ = true;

@@ -10,6 +10,8 @@
 
 #include <QWidget>
 
+class BarrePeriode;
+class ChampDate;
 class DatabaseService;
 class QComboBox;
 class QLabel;
@@ -20,28 +22,6 @@ class QStackedWidget;
 class QTableView;
 class QToolButton;
 class SessionUtilisateur;
-
-// A date chip of the filter bar: a calendar icon and its label while no date is set, else the date
-// followed by a small cross that clears it.
-class PuceDate : public QWidget {
-    Q_OBJECT
-public:
-    PuceDate(const QString& libelle, QWidget* parent = nullptr);
-    void definirDate(std::optional<QDate> d);
-    std::optional<QDate> date() const { return date_; }
-    QPushButton* bouton() const { return bouton_; }
-    QToolButton* croix() const { return croix_; }
-
-Q_SIGNALS:
-    void touchee();
-    void effacee();
-
-private:
-    QString libelle_;
-    std::optional<QDate> date_;
-    QPushButton* bouton_;
-    QToolButton* croix_;
-};
 
 class CommandesNonEncaisseesScreen : public QWidget {
     Q_OBJECT
@@ -58,7 +38,6 @@ public:
     QStringList _serveursDisponibles() const { return commandes::serveursDe(modele_->ventes()); }
     QStringList _vendeursDisponibles() const { return commandes::vendeursDe(modele_->ventes()); }
     // Opens the date picker for the start (true) or the end date.
-    void _choisirDate(bool debut);
     void _resetFiltres();
     void _voirDetail(const VenteAEncaisser& v);
 
@@ -77,8 +56,8 @@ public:
     QToolButton* boutonActualiser() const { return actualiser_; }
     QPushButton* boutonReinitialiser() const { return reinitialiser_; }
     QLineEdit* champRecherche() const { return recherche_; }
-    PuceDate* puceDu() const { return du_; }
-    PuceDate* puceAu() const { return au_; }
+    ChampDate* puceDu() const;
+    ChampDate* puceAu() const;
     QComboBox* choixServeur() const { return serveur_; }
     QComboBox* choixVendeur() const { return vendeur_; }
     QTableView* table() const { return table_; }
@@ -109,8 +88,7 @@ private:
     QLabel* total_ = nullptr;
     QToolButton* actualiser_ = nullptr;
     QLineEdit* recherche_ = nullptr;
-    PuceDate* du_ = nullptr;
-    PuceDate* au_ = nullptr;
+    BarrePeriode* barrePeriode_ = nullptr;
     QComboBox* serveur_ = nullptr;
     QComboBox* vendeur_ = nullptr;
     QPushButton* reinitialiser_ = nullptr;

@@ -11,7 +11,7 @@
 #include "core/widgets/pages_partagees.h"
 #include "core/widgets/tache.h"
 #include "platform/preferences.h"
-#include "screens/shared/widgets/champ_date.h"
+#include "screens/shared/widgets/barre_periode.h"
 #include "screens/shared/widgets/mise_en_page.h"
 #include "screens/depenses/dialog_depense.h"
 #include "screens/shared/widgets/barre_titre.h"
@@ -131,31 +131,43 @@ void DepensesCaisseScreen::construire() {
     auto* v = new QVBoxLayout(this);
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(0);
-    BarreTitre titre = barreTitre(this, icones::argentBarre, QStringLiteral("Gestion des depenses caisse"));
-    auto* rafraichir = miseenpage::bouton(
-        QString(), {.nom = QStringLiteral("rafraichirDepenses"), .variante = "texte", .glyphe = icones::actualiser},
-        titre.barre);
-    connect(rafraichir, &QPushButton::clicked, this, [this] { _charger(); });
-    titre.disposition->addWidget(rafraichir);
-    v->addWidget(titre.barre);
+    v->addWidget(construireTitre());
 
     auto* contenu = new QWidget(this);
     auto* c = new QVBoxLayout(contenu);
     c->setContentsMargins(16, 10, 16, 12);
     c->setSpacing(8);
     v->addWidget(contenu, 1);
+    c->addWidget(construireFiltres(contenu));
+    c->addWidget(construireListe(contenu), 1);
+    c->addWidget(construirePied(contenu));
+    afficher();
+}
 
+// The title strip and its refresh button.
+QWidget* DepensesCaisseScreen::construireTitre() {
+    BarreTitre titre = barreTitre(this, icones::argentBarre, QStringLiteral("Gestion des depenses caisse"));
+    auto* rafraichir = miseenpage::bouton(
+        QString(), {.nom = QStringLiteral("rafraichirDepenses"), .variante = "texte", .glyphe = icones::actualiser},
+        titre.barre);
+    connect(rafraichir, &QPushButton::clicked, this, [this] { _charger(); });
+    titre.disposition->addWidget(rafraichir);
+    return titre.barre;
+}
+
+// The period, type, category and description filters, then the list's actions.
+QWidget* DepensesCaisseScreen::construireFiltres(QWidget* contenu) {
     auto* barre = new QWidget(contenu);
     barre->setObjectName(QStringLiteral("filtresDepenses"));
     auto* flux = new FluxCentre(barre, 10, 8);
-    du_ = new ChampDate(QStringLiteral("Du"), etat_.du, barre);
-    au_ = new ChampDate(QStringLiteral("Au"), etat_.au, barre);
-    du_->definirDernierJour(horloge_.aujourdhui());
-    au_->definirDernierJour(horloge_.aujourdhui());
-    connect(du_, &ChampDate::choisie, this, &DepensesCaisseScreen::definirDu);
-    connect(au_, &ChampDate::choisie, this, &DepensesCaisseScreen::definirAu);
-    flux->addWidget(du_);
-    flux->addWidget(au_);
+    barrePeriode_ = new BarrePeriode(etat_.du, etat_.au, barre);
+    barrePeriode_->definirDernierJour(horloge_.aujourdhui());
+    connect(barrePeriode_, &BarrePeriode::changee, this, [this](std::optional<QDate> du, std::optional<QDate> au) {
+        etat_.du = *du;
+        etat_.au = *au;
+        afficherPied();
+    });
+    flux->addWidget(barrePeriode_);
     type_ = new QComboBox;
     type_->setObjectName(QStringLiteral("filtreType"));
     type_->addItem(QStringLiteral("Tous"), QStringLiteral("tous"));
@@ -205,8 +217,11 @@ void DepensesCaisseScreen::construire() {
     nouvelle_->setEnabled(depensesecran::saisiePour(session_).bouton);
     connect(nouvelle_, &QPushButton::clicked, this, &DepensesCaisseScreen::_ouvrirDialog);
     flux->addWidget(nouvelle_);
-    c->addWidget(barre);
+    return barre;
+}
 
+// The list: waiting, empty or the table.
+QWidget* DepensesCaisseScreen::construireListe(QWidget* contenu) {
     pile_ = new QStackedWidget(contenu);
     auto* attente = new QLabel(QStringLiteral("Chargement..."), pile_);
     attente->setAlignment(Qt::AlignCenter);
@@ -237,8 +252,11 @@ void DepensesCaisseScreen::construire() {
     pile_->addWidget(attente);
     pile_->addWidget(vide_);
     pile_->addWidget(table_);
-    c->addWidget(pile_, 1);
+    return pile_;
+}
 
+// The count, the period and the three totals.
+QWidget* DepensesCaisseScreen::construirePied(QWidget* contenu) {
     pied_ = new QWidget(contenu);
     pied_->setObjectName(QStringLiteral("piedDepenses"));
     auto* fp = new FluxCentre(pied_, 18, 6);
@@ -268,8 +286,7 @@ void DepensesCaisseScreen::construire() {
     total(QStringLiteral("Depenses caisse"), totalCaisse_, "totalCaisse", 14);
     total(QStringLiteral("Depenses comptables"), totalComptable_, "totalComptable", 14);
     total(QStringLiteral("Total"), total_, "totalDepenses", 16);
-    c->addWidget(pied_);
-    afficher();
+    return pied_;
 }
 
 void DepensesCaisseScreen::disposer() {
@@ -326,13 +343,13 @@ void DepensesCaisseScreen::_charger() {
 
 void DepensesCaisseScreen::definirDu(const QDate& d) {
     etat_.du = d;
-    du_->definirDate(d);
+    barrePeriode_->definirDu(d);
     afficherPied();
 }
 
 void DepensesCaisseScreen::definirAu(const QDate& d) {
     etat_.au = d;
-    au_->definirDate(d);
+    barrePeriode_->definirAu(d);
     afficherPied();
 }
 
@@ -526,7 +543,7 @@ void DepensesCaisseScreen::_imprimerListe() {
          .retraitApercu = 24,
          .marge = 22},
         [liste, groupe](const impressionliste::ContexteListe& c) {
-            return groupe ? depensespdf::_buildDepensesPdfGroupe(c.config, c.gras, c.regulier, c.a4, liste)
-                          : depensespdf::_buildDepensesPdf(c.config, c.gras, c.regulier, c.format, c.a4, liste);
+            return groupe ? depensespdf::_construireDepensesPdfGroupe(c.config, c.gras, c.regulier, c.a4, liste)
+                          : depensespdf::_construireDepensesPdf(c.config, c.gras, c.regulier, c.format, c.a4, liste);
         });
 }

@@ -11,7 +11,7 @@
 #include <QAbstractTableModel>
 #include <QWidget>
 
-class ChampDate;
+class BarrePeriode;
 class DatabaseService;
 class DialogueSuperpose;
 class QComboBox;
@@ -77,6 +77,10 @@ protected:
 
 private:
     void construire();
+    QWidget* construireTitre();
+    QWidget* construireFiltres(QWidget* contenu);
+    QWidget* construireListe(QWidget* contenu);
+    QWidget* construirePied(QWidget* contenu);
     void afficher();
     void afficherPied();
     void disposer();
@@ -87,8 +91,7 @@ private:
     DepensesService service_;
     DepensesEtat etat_;
     int termines_ = 0;
-    ChampDate* du_ = nullptr;
-    ChampDate* au_ = nullptr;
+    BarrePeriode* barrePeriode_ = nullptr;
     QComboBox* type_ = nullptr;
     QComboBox* categorie_ = nullptr;
     QLineEdit* recherche_ = nullptr;

@@ -97,8 +97,8 @@ QString _pdfSafeDepense(const QString& texte) {
 
 // ---------------------------------------------------------------- plain layout
 
-QByteArray _buildDepensesPdf(const ConfigCave& config, const pdf::PolicePtr& gras, const pdf::PolicePtr& regulier,
-                             const pdf::FormatPage& format, bool a4, const ListeDepenses& liste) {
+QByteArray _construireDepensesPdf(const ConfigCave& config, const pdf::PolicePtr& gras, const pdf::PolicePtr& regulier,
+                                  const pdf::FormatPage& format, bool a4, const ListeDepenses& liste) {
     const double tNom = a4 ? 18 : 14, tEntete = a4 ? 11 : 9, tPeriode = a4 ? 10 : 8, tTable = a4 ? 9.5 : 8,
                  tCompte = a4 ? 9 : 7.5, tTotal = a4 ? 10 : 8.5, tPage = a4 ? 8.5 : 7;
     pdf::Document doc(format.avecMarges(22), pdf::Theme{regulier, gras});
@@ -506,8 +506,8 @@ PaginationGroupe paginer(double hauteurPage, int lignes) {
     return p;
 }
 
-QByteArray _buildDepensesPdfGroupe(const ConfigCave& config, const pdf::PolicePtr& gras, const pdf::PolicePtr& regulier,
-                                   bool a4, const ListeDepenses& liste) {
+QByteArray _construireDepensesPdfGroupe(const ConfigCave& config, const pdf::PolicePtr& gras,
+                                        const pdf::PolicePtr& regulier, bool a4, const ListeDepenses& liste) {
     const Regroupement& rg = liste.regroupement;
     MiseEnPageGroupee mp;
     mp.niveaux = niveauxDe(rg);

@@ -52,11 +52,11 @@ struct ListeDepenses {
 Montant totalCaisse(const QList<Depense>& l);
 Montant totalComptable(const QList<Depense>& l);
 
-QByteArray _buildDepensesPdf(const ConfigCave& config, const pdf::PolicePtr& gras, const pdf::PolicePtr& regulier,
-                             const pdf::FormatPage& format, bool a4, const ListeDepenses& liste);
+QByteArray _construireDepensesPdf(const ConfigCave& config, const pdf::PolicePtr& gras, const pdf::PolicePtr& regulier,
+                                  const pdf::FormatPage& format, bool a4, const ListeDepenses& liste);
 // Turns its own pages: portrait or landscape by the number of columns.
-QByteArray _buildDepensesPdfGroupe(const ConfigCave& config, const pdf::PolicePtr& gras, const pdf::PolicePtr& regulier,
-                                   bool a4, const ListeDepenses& liste);
+QByteArray _construireDepensesPdfGroupe(const ConfigCave& config, const pdf::PolicePtr& gras,
+                                        const pdf::PolicePtr& regulier, bool a4, const ListeDepenses& liste);
 
 // Line breaks become spaces, white space at both ends goes.
 QString _pdfSafeDepense(const QString& texte);

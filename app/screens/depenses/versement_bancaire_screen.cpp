@@ -11,6 +11,7 @@
 #include "screens/shared/widgets/impression_liste_boutique.h"
 #include "core/widgets/largeur_dialogue.h"
 #include "core/widgets/tache.h"
+#include "screens/shared/widgets/barre_periode.h"
 #include "screens/shared/widgets/champ_date.h"
 #include "screens/shared/widgets/mise_en_page.h"
 #include "screens/depenses/versements_pdf.h"
@@ -416,31 +417,42 @@ void VersementBancaireScreen::construire() {
     auto* v = new QVBoxLayout(this);
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(0);
-    BarreTitre titre = barreTitre(this, icones::banque, QStringLiteral("Versement bancaire"));
-    auto* recharger = miseenpage::bouton(
-        QString(), {.nom = QStringLiteral("rechargerVersements"), .variante = "texte", .glyphe = icones::actualiser},
-        titre.barre);
-    connect(recharger, &QPushButton::clicked, this, [this] { _charger(); });
-    titre.disposition->addWidget(recharger);
-    v->addWidget(titre.barre);
+    v->addWidget(construireTitre());
 
     auto* contenu = new QWidget(this);
     auto* c = new QVBoxLayout(contenu);
     c->setContentsMargins(16, 10, 16, 12);
     c->setSpacing(8);
     v->addWidget(contenu, 1);
+    c->addWidget(construireFiltres(contenu));
+    c->addWidget(construireListe(contenu), 1);
+    c->addWidget(construirePied(contenu));
+    afficher();
+}
 
+// The title strip and its reload button.
+QWidget* VersementBancaireScreen::construireTitre() {
+    BarreTitre titre = barreTitre(this, icones::banque, QStringLiteral("Versement bancaire"));
+    auto* recharger = miseenpage::bouton(
+        QString(), {.nom = QStringLiteral("rechargerVersements"), .variante = "texte", .glyphe = icones::actualiser},
+        titre.barre);
+    connect(recharger, &QPushButton::clicked, this, [this] { _charger(); });
+    titre.disposition->addWidget(recharger);
+    return titre.barre;
+}
+
+// The period, the bank and account (shown once banks are loaded), then the list's actions.
+QWidget* VersementBancaireScreen::construireFiltres(QWidget* contenu) {
     auto* barre = new QWidget(contenu);
     barre->setObjectName(QStringLiteral("filtresVersements"));
     auto* flux = new FluxCentre(barre, 10, 8);
-    duChamp_ = new ChampDate(QStringLiteral("Du"), etat_.du, barre);
-    auChamp_ = new ChampDate(QStringLiteral("Au"), etat_.au, barre);
-    duChamp_->definirDernierJour(horloge_.aujourdhui());
-    auChamp_->definirDernierJour(horloge_.aujourdhui());
-    connect(duChamp_, &ChampDate::choisie, this, &VersementBancaireScreen::definirDu);
-    connect(auChamp_, &ChampDate::choisie, this, &VersementBancaireScreen::definirAu);
-    flux->addWidget(duChamp_);
-    flux->addWidget(auChamp_);
+    barrePeriode_ = new BarrePeriode(etat_.du, etat_.au, barre);
+    barrePeriode_->definirDernierJour(horloge_.aujourdhui());
+    connect(barrePeriode_, &BarrePeriode::changee, this, [this](std::optional<QDate> du, std::optional<QDate> au) {
+        etat_.du = *du;
+        etat_.au = *au;
+    });
+    flux->addWidget(barrePeriode_);
     blocBanque_ = new QWidget(barre);
     auto* hb = new QHBoxLayout(blocBanque_);
     hb->setContentsMargins(0, 0, 0, 0);
@@ -478,8 +490,11 @@ void VersementBancaireScreen::construire() {
         {.nom = QStringLiteral("nouveauVersement"), .variante = "rempli", .glyphe = icones::plus}, barre);
     connect(nouveau, &QPushButton::clicked, this, [this] { _ouvrirFormulaire(); });
     flux->addWidget(nouveau);
-    c->addWidget(barre);
+    return barre;
+}
 
+// The list: waiting, empty, the table (wide) or the cards (narrow).
+QWidget* VersementBancaireScreen::construireListe(QWidget* contenu) {
     pile_ = new QStackedWidget(contenu);
     auto* attente = new QLabel(QStringLiteral("Chargement..."), pile_);
     attente->setAlignment(Qt::AlignCenter);
@@ -531,8 +546,11 @@ void VersementBancaireScreen::construire() {
     pile_->addWidget(vide);
     pile_->addWidget(table_);
     pile_->addWidget(cartes_);
-    c->addWidget(pile_, 1);
+    return pile_;
+}
 
+// The count and the total.
+QWidget* VersementBancaireScreen::construirePied(QWidget* contenu) {
     auto* pied = new QWidget(contenu);
     pied_ = pied;
     pied->setObjectName(QStringLiteral("piedVersements"));
@@ -546,8 +564,7 @@ void VersementBancaireScreen::construire() {
     hp->addWidget(nombre_);
     hp->addStretch(1);
     hp->addWidget(total_);
-    c->addWidget(pied);
-    afficher();
+    return pied;
 }
 
 bool VersementBancaireScreen::dispositionLarge() const { return width() >= 1000; }
@@ -618,12 +635,12 @@ void VersementBancaireScreen::_charger() {
 
 void VersementBancaireScreen::definirDu(const QDate& d) {
     etat_.du = d;
-    duChamp_->definirDate(d);
+    barrePeriode_->definirDu(d);
 }
 
 void VersementBancaireScreen::definirAu(const QDate& d) {
     etat_.au = d;
-    auChamp_->definirDate(d);
+    barrePeriode_->definirAu(d);
 }
 
 void VersementBancaireScreen::choisirBanque(std::optional<qint64> id) {
@@ -695,7 +712,7 @@ void VersementBancaireScreen::_imprimerListe() {
                                     .titreApercu = QStringLiteral("Aperçu — Versements Bancaires"),
                                     .orientation = pdf::Orientation::Paysage},
                                    [liste, du, au, h](const impressionliste::ContexteListe& c) {
-                                       return versementspdf::_buildListePdf(c.config, c.gras, c.regulier, c.format,
-                                                                            c.a4, liste, du, au, h->maintenant());
+                                       return versementspdf::_construireListePdf(c.config, c.gras, c.regulier, c.format,
+                                                                                 c.a4, liste, du, au, h->maintenant());
                                    });
 }

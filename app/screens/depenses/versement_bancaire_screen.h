@@ -14,6 +14,7 @@
 
 #include <optional>
 
+class BarrePeriode;
 class ChampDate;
 class DatabaseService;
 class QComboBox;
@@ -131,6 +132,10 @@ protected:
 
 private:
     void construire();
+    QWidget* construireTitre();
+    QWidget* construireFiltres(QWidget* contenu);
+    QWidget* construireListe(QWidget* contenu);
+    QWidget* construirePied(QWidget* contenu);
     void afficher();
     void remplirComptes();
     void disposer();
@@ -140,8 +145,7 @@ private:
     VersementBancaireService service_;
     VersementBancaireEtat etat_;
     int termines_ = 0;
-    ChampDate* duChamp_ = nullptr;
-    ChampDate* auChamp_ = nullptr;
+    BarrePeriode* barrePeriode_ = nullptr;
     QWidget* blocBanque_ = nullptr;
     QComboBox* banque_ = nullptr;
     QComboBox* compte_ = nullptr;

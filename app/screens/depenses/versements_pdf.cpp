@@ -17,9 +17,9 @@ QString modeLabel(const QString& mode) {
     return mode;
 }
 
-QByteArray _buildListePdf(const ConfigCave& b, const pdf::PolicePtr& gras, const pdf::PolicePtr& regulier,
-                          const pdf::FormatPage& format, bool a4, const QList<VersementBancaire>& versements,
-                          const QDate& du, const QDate& au, const QDateTime& imprimeLe) {
+QByteArray _construireListePdf(const ConfigCave& b, const pdf::PolicePtr& gras, const pdf::PolicePtr& regulier,
+                               const pdf::FormatPage& format, bool a4, const QList<VersementBancaire>& versements,
+                               const QDate& du, const QDate& au, const QDateTime& imprimeLe) {
     using pdf::Alignement;
     const double tNom = a4 ? 20 : 15, tEntete = a4 ? 12 : 10, tTitre = a4 ? 13 : 11, tPeriode = a4 ? 11 : 9,
                  tTable = a4 ? 9 : 8, tPage = a4 ? 8 : 7;

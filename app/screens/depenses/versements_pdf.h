@@ -19,8 +19,8 @@ namespace versementspdf {
 // "Espèces", "Mobile Money", any other code as stored.
 QString modeLabel(const QString& mode);
 
-QByteArray _buildListePdf(const ConfigCave& config, const pdf::PolicePtr& gras, const pdf::PolicePtr& regulier,
-                          const pdf::FormatPage& format, bool a4, const QList<VersementBancaire>& versements,
-                          const QDate& du, const QDate& au, const QDateTime& imprimeLe);
+QByteArray _construireListePdf(const ConfigCave& config, const pdf::PolicePtr& gras, const pdf::PolicePtr& regulier,
+                               const pdf::FormatPage& format, bool a4, const QList<VersementBancaire>& versements,
+                               const QDate& du, const QDate& au, const QDateTime& imprimeLe);
 
 }  // namespace versementspdf

@@ -8,6 +8,7 @@
 #include "screens/shared/widgets/impression_liste_boutique.h"
 #include "core/widgets/indicateur.h"
 #include "core/widgets/tache.h"
+#include "screens/shared/widgets/barre_periode.h"
 #include "screens/shared/widgets/champ_date.h"
 #include "screens/fournisseurs/historique_commandes_etat.h"
 #include "screens/shared/widgets/mise_en_page.h"
@@ -22,6 +23,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QStyledItemDelegate>
 #include <QTableView>
@@ -255,14 +257,14 @@ QWidget* VersementsTab::construireFiltres(QWidget* colonne) {
     auto* h = new QHBoxLayout(barre);
     h->setContentsMargins(0, 0, 0, 0);
     h->setSpacing(8);
-    du_ = new ChampDate(QString(), QDate(), barre);
-    au_ = new ChampDate(QString(), QDate(), barre);
-    for (ChampDate* c : {du_, au_}) {
-        c->definirDernierJour(horloge_.aujourdhui());
-        h->addWidget(c);
-    }
-    connect(du_, &ChampDate::choisie, this, [this](const QDate& d) { definirDu(d); });
-    connect(au_, &ChampDate::choisie, this, [this](const QDate& d) { definirAu(d); });
+    barrePeriode_ = new BarrePeriode(etat_.du, etat_.au, barre, {.facultative = true, .repliable = false});
+    barrePeriode_->definirDernierJour(horloge_.aujourdhui());
+    h->addWidget(barrePeriode_);
+    connect(barrePeriode_, &BarrePeriode::changee, this, [this](std::optional<QDate> du, std::optional<QDate> au) {
+        etat_.du = du;
+        etat_.au = au;
+        rafraichir();
+    });
     fournisseur_ = new QComboBox(barre);
     fournisseur_->setObjectName(QStringLiteral("filtreFournisseur"));
     fournisseur_->setMaximumWidth(240);
@@ -300,7 +302,8 @@ QWidget* VersementsTab::construireFiltres(QWidget* colonne) {
     connect(imprimer_, &QPushButton::clicked, this, &VersementsTab::_imprimerListe);
     h->addWidget(imprimer_, 0, Qt::AlignBottom);
     defile->setWidget(barre);
-    defile->setFixedHeight(barre->sizeHint().height() + 4);
+    // Room for the sideways scroll bar of a narrow window, under the filters rather than over them.
+    defile->setFixedHeight(barre->sizeHint().height() + 4 + defile->horizontalScrollBar()->sizeHint().height());
     return defile;
 }
 
@@ -367,6 +370,10 @@ void VersementsTab::definir(QList<FournisseurTransaction> transactions, QList<Fo
     rafraichir();
 }
 
+ChampDate* VersementsTab::champDu() const { return barrePeriode_->champDu(); }
+
+ChampDate* VersementsTab::champAu() const { return barrePeriode_->champAu(); }
+
 bool VersementsTab::afficheChargement() const { return pile_->currentIndex() == 0; }
 
 void VersementsTab::definirDu(std::optional<QDate> d) {
@@ -396,18 +403,15 @@ void VersementsTab::_reset() {
 
 void VersementsTab::rafraichir() {
     pile_->setCurrentIndex(chargement_ ? 0 : 1);
-    du_->definirDate(etat_.du.value_or(QDate()));
-    au_->definirDate(etat_.au.value_or(QDate()));
-    if (!etat_.du) du_->bouton()->setText(QStringLiteral("Du"));
-    if (!etat_.au) au_->bouton()->setText(QStringLiteral("Au"));
-    du_->bouton()->setProperty("actif", etat_.du.has_value());
-    au_->bouton()->setProperty("actif", etat_.au.has_value());
+    barrePeriode_->definirPeriode(etat_.du, etat_.au);
+    champDu()->bouton()->setProperty("actif", etat_.du.has_value());
+    champAu()->bouton()->setProperty("actif", etat_.au.has_value());
     const int iF = etat_.fournisseurId ? fournisseur_->findData(*etat_.fournisseurId) : 0;
     fournisseur_->setCurrentIndex(std::max(0, iF));
     fournisseur_->setProperty("actif", etat_.fournisseurId.has_value());
     type_->setCurrentIndex(etat_.type ? std::max(0, type_->findData(*etat_.type)) : 0);
     type_->setProperty("actif", etat_.type.has_value());
-    for (QWidget* w : std::initializer_list<QWidget*>{du_->bouton(), au_->bouton(), fournisseur_, type_})
+    for (QWidget* w : std::initializer_list<QWidget*>{champDu()->bouton(), champAu()->bouton(), fournisseur_, type_})
         apparence::repolir(w);
     const QList<FournisseurTransaction> lignes = etat_.filtered();
     effacer_->setVisible(etat_.filtreActif());

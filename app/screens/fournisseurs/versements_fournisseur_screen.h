@@ -13,6 +13,7 @@
 
 #include <optional>
 
+class BarrePeriode;
 class ChampDate;
 class DatabaseService;
 class Horloge;
@@ -63,8 +64,8 @@ public:
 
     VersementsModel* modele() const { return modele_; }
     QTableView* liste() const { return liste_; }
-    ChampDate* champDu() const { return du_; }
-    ChampDate* champAu() const { return au_; }
+    ChampDate* champDu() const;
+    ChampDate* champAu() const;
     QPushButton* boutonImprimer() const { return imprimer_; }
     QToolButton* boutonEffacer() const { return effacer_; }
     QLabel* compte() const { return compte_; }
@@ -86,8 +87,7 @@ private:
     bool chargement_ = true;
 
     QStackedWidget* pile_ = nullptr;
-    ChampDate* du_ = nullptr;
-    ChampDate* au_ = nullptr;
+    BarrePeriode* barrePeriode_ = nullptr;
     QComboBox* fournisseur_ = nullptr;
     QComboBox* type_ = nullptr;
     QToolButton* effacer_ = nullptr;

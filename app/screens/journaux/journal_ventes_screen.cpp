@@ -13,7 +13,7 @@
 #include "core/widgets/pages_partagees.h"
 #include "screens/shared/widgets/relais_impression.h"
 #include "core/widgets/tache.h"
-#include "screens/shared/widgets/champ_date.h"
+#include "screens/shared/widgets/barre_periode.h"
 #include "screens/shared/widgets/mise_en_page.h"
 #include "screens/shared/widgets/barre_titre.h"
 #include "screens/shared/widgets/filtre_chip.h"
@@ -316,18 +316,14 @@ QWidget* JournalVentesScreen::construireFiltres(QWidget* contenu) {
     auto* barre = new QWidget(contenu);
     barre->setObjectName(QStringLiteral("filtresJournal"));
     auto* flux = new FluxCentre(barre, 10, 8);
-    auto* dates = new QWidget(barre);
-    auto* hd = new QHBoxLayout(dates);
-    hd->setContentsMargins(0, 0, 0, 0);
-    hd->setSpacing(10);
-    duChamp_ = new ChampDate(QStringLiteral("Du"), etat_.du, dates);
-    auChamp_ = new ChampDate(QStringLiteral("Au"), etat_.au, dates);
-    for (ChampDate* c : {duChamp_, auChamp_}) c->definirDernierJour(horloge_.aujourdhui());
-    hd->addWidget(duChamp_);
-    hd->addWidget(auChamp_);
-    connect(duChamp_, &ChampDate::choisie, this, &JournalVentesScreen::definirDu);
-    connect(auChamp_, &ChampDate::choisie, this, &JournalVentesScreen::definirAu);
-    flux->addWidget(dates);
+    barrePeriode_ = new BarrePeriode(etat_.du, etat_.au, barre);
+    barrePeriode_->definirDernierJour(horloge_.aujourdhui());
+    connect(barrePeriode_, &BarrePeriode::changee, this, [this](std::optional<QDate> du, std::optional<QDate> au) {
+        etat_.du = *du;
+        etat_.au = *au;
+        afficher();
+    });
+    flux->addWidget(barrePeriode_);
     recherche_ = new QLineEdit;
     recherche_->setObjectName(QStringLiteral("rechercheJournal"));
     recherche_->setPlaceholderText(enc ? QStringLiteral("Rechercher un client…")
@@ -798,11 +794,13 @@ void JournalVentesScreen::_onClientChanged(const QString& texte) {
 
 void JournalVentesScreen::definirDu(const QDate& d) {
     etat_.du = d;
+    barrePeriode_->definirDu(d);
     afficher();
 }
 
 void JournalVentesScreen::definirAu(const QDate& d) {
     etat_.au = d;
+    barrePeriode_->definirAu(d);
     afficher();
 }
 

@@ -13,7 +13,7 @@
 
 #include <memory>
 
-class ChampDate;
+class BarrePeriode;
 class DatabaseService;
 class ImprimanteTicket;
 class QComboBox;
@@ -140,8 +140,7 @@ private:
     int detailsTermines_ = 0;
     QTimer* minuterie_ = nullptr;
 
-    ChampDate* duChamp_ = nullptr;
-    ChampDate* auChamp_ = nullptr;
+    BarrePeriode* barrePeriode_ = nullptr;
     QLineEdit* recherche_ = nullptr;
     QComboBox* statut_ = nullptr;
     QComboBox* filtre_ = nullptr;  // the mode of cashings, the server of orders

@@ -6,7 +6,7 @@
 #include "core/widgets/indicateur.h"
 #include "core/widgets/pages_partagees.h"
 #include "core/widgets/tache.h"
-#include "screens/shared/widgets/champ_date.h"
+#include "screens/shared/widgets/barre_periode.h"
 #include "screens/shared/documents_clients.h"
 #include "screens/shared/impression_clients.h"
 #include "screens/vente/historique_mouvements_models.h"
@@ -320,11 +320,8 @@ void HistoriqueMouvementsScreen::construireControles(QVBoxLayout* vm) {
     controles_->setSpacing(10);
     auto* dates = new QHBoxLayout();
     dates->setSpacing(10);
-    champDu_ = new ChampDate(QStringLiteral("Du"), _du, panneauMouvements_);
-    champDu_->setObjectName(QStringLiteral("champDu"));
-    champAu_ = new ChampDate(QStringLiteral("Au"), _au.date(), panneauMouvements_);
-    champAu_->setObjectName(QStringLiteral("champAu"));
-    for (ChampDate* c : {champDu_, champAu_}) c->definirDernierJour(horloge_.aujourdhui());
+    barrePeriode_ = new BarrePeriode(_du, _au.date(), panneauMouvements_);
+    barrePeriode_->definirDernierJour(horloge_.aujourdhui());
     type_ = new QComboBox(panneauMouvements_);
     type_->setObjectName(QStringLiteral("typeMouvements"));
     type_->addItem(QStringLiteral("Tous"), QStringLiteral("tous"));
@@ -340,9 +337,8 @@ void HistoriqueMouvementsScreen::construireControles(QVBoxLayout* vm) {
     apparence::ton(lt, apparence::Ton::secondaire);
     vt->addWidget(lt);
     vt->addWidget(type_);
-    dates->addWidget(champDu_);
-    dates->addWidget(champAu_);
-    dates->addWidget(typeBloc);
+    dates->addWidget(barrePeriode_);
+    dates->addWidget(typeBloc, 0, Qt::AlignBottom);
     auto* boutons = new QHBoxLayout();
     boutons->setSpacing(10);
     actualiser_ = new QPushButton(QStringLiteral("Actualiser"), panneauMouvements_);
@@ -360,12 +356,9 @@ void HistoriqueMouvementsScreen::construireControles(QVBoxLayout* vm) {
     controles_->addLayout(boutons, 1);
     controles_->setAlignment(boutons, Qt::AlignBottom);
     vm->addLayout(controles_);
-    connect(champDu_, &ChampDate::choisie, this, [this](const QDate& d) {
-        _du = d;
-        _chargerMouvements();
-    });
-    connect(champAu_, &ChampDate::choisie, this, [this](const QDate& d) {
-        _au = d.startOfDay();
+    connect(barrePeriode_, &BarrePeriode::changee, this, [this](std::optional<QDate> du, std::optional<QDate> au) {
+        _du = *du;
+        _au = au->startOfDay();
         _chargerMouvements();
     });
     connect(type_, &QComboBox::activated, this, [this] {
@@ -572,8 +565,7 @@ void HistoriqueMouvementsScreen::_retour() {
 void HistoriqueMouvementsScreen::definirPeriode(const QDate& du, const QDate& au) {
     _du = du;
     _au = au.startOfDay();
-    champDu_->definirDate(du);
-    champAu_->definirDate(au);
+    barrePeriode_->definirPeriode(du, au);
 }
 
 void HistoriqueMouvementsScreen::definirFiltre(const QString& filtre) {

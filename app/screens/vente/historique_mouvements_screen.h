@@ -15,7 +15,7 @@
 
 #include <optional>
 
-class ChampDate;
+class BarrePeriode;
 class ClientsSoldeModel;
 class DatabaseService;
 class MouvementsModel;
@@ -118,8 +118,7 @@ private:
     QLabel* nomCompact_ = nullptr;
     QLabel* puceCompact_ = nullptr;
     QBoxLayout* controles_ = nullptr;
-    ChampDate* champDu_ = nullptr;
-    ChampDate* champAu_ = nullptr;
+    BarrePeriode* barrePeriode_ = nullptr;
     QComboBox* type_ = nullptr;
     QPushButton* actualiser_ = nullptr;
     QPushButton* imprimer_ = nullptr;

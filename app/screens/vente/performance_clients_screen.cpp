@@ -6,7 +6,7 @@
 #include "core/widgets/icones.h"
 #include "core/widgets/indicateur.h"
 #include "core/widgets/tache.h"
-#include "screens/shared/widgets/champ_date.h"
+#include "screens/shared/widgets/barre_periode.h"
 #include "screens/shared/widgets/barre_titre.h"
 #include "screens/shared/documents_clients.h"
 #include "screens/shared/impression_clients.h"
@@ -271,8 +271,11 @@ void PerformanceClientsScreen::construire() {
     v->addWidget(construireFiltres());
     connect(actualiser_, &QPushButton::clicked, this, &PerformanceClientsScreen::_charger);
     connect(imprimer_, &QPushButton::clicked, this, &PerformanceClientsScreen::_imprimerListe);
-    connect(champDu_, &ChampDate::choisie, this, [this](const QDate& d) { definirDu(d); });
-    connect(champAu_, &ChampDate::choisie, this, [this](const QDate& d) { definirAu(d); });
+    connect(barrePeriode_, &BarrePeriode::changee, this, [this](std::optional<QDate> du, std::optional<QDate> au) {
+        _du = du->startOfDay();
+        _au = au->startOfDay();
+        rafraichir();
+    });
 
     construirePile();
     auto* cadre = new QHBoxLayout();
@@ -303,11 +306,8 @@ QWidget* PerformanceClientsScreen::construireFiltres() {
     auto* hf = new QHBoxLayout(filtres);
     hf->setContentsMargins(16, 0, 16, 8);
     hf->setSpacing(10);
-    champDu_ = new ChampDate(QStringLiteral("Du"), _du.date(), filtres);
-    champDu_->setObjectName(QStringLiteral("champDu"));
-    champAu_ = new ChampDate(QStringLiteral("Au"), _au.date(), filtres);
-    champAu_->setObjectName(QStringLiteral("champAu"));
-    for (ChampDate* c : {champDu_, champAu_}) c->definirDernierJour(horloge_.aujourdhui());
+    barrePeriode_ = new BarrePeriode(_du.date(), _au.date(), filtres);
+    barrePeriode_->definirDernierJour(horloge_.aujourdhui());
     actualiser_ = new QPushButton(QStringLiteral("Actualiser"), filtres);
     actualiser_->setObjectName(QStringLiteral("actualiserPerformance"));
     actualiser_->setProperty("variante", "contour");
@@ -320,8 +320,7 @@ QWidget* PerformanceClientsScreen::construireFiltres() {
     periode_->setObjectName(QStringLiteral("periodePerformance"));
     apparence::texte(periode_, 0, 600);
     apparence::ton(periode_, apparence::Ton::secondaire);
-    hf->addWidget(champDu_);
-    hf->addWidget(champAu_);
+    hf->addWidget(barrePeriode_);
     hf->addWidget(actualiser_, 0, Qt::AlignBottom);
     hf->addWidget(imprimer_, 0, Qt::AlignBottom);
     hf->addStretch(1);
@@ -413,13 +412,13 @@ QString PerformanceClientsScreen::etatListe() const {
 
 void PerformanceClientsScreen::definirDu(const QDate& d) {
     _du = d.startOfDay();
-    champDu_->definirDate(d);
+    barrePeriode_->definirDu(d);
     rafraichir();
 }
 
 void PerformanceClientsScreen::definirAu(const QDate& d) {
     _au = d.startOfDay();
-    champAu_->definirDate(d);
+    barrePeriode_->definirAu(d);
     rafraichir();
 }
 

@@ -14,7 +14,7 @@
 
 #include <optional>
 
-class ChampDate;
+class BarrePeriode;
 class DatabaseService;
 class QLabel;
 class QListView;
@@ -107,8 +107,7 @@ private:
     bool etroit_ = false;
 
     PerformanceModel* modele_ = nullptr;
-    ChampDate* champDu_ = nullptr;
-    ChampDate* champAu_ = nullptr;
+    BarrePeriode* barrePeriode_ = nullptr;
     QPushButton* actualiser_ = nullptr;
     QPushButton* imprimer_ = nullptr;
     QLabel* periode_ = nullptr;

@@ -221,9 +221,26 @@ TEST(BarrePeriode, AuPasseSousDuQuandLaBarreNeTientPlusLesDeux) {
         EXPECT_EQ(barre->replie(), c.replie);
         EXPECT_EQ(aDroite(barre), !c.replie);
         EXPECT_EQ(dessous(barre), c.replie);
-        // Folded, the bar is as high as its two rows.
+        // Folded, the bar is as high as its two rows, and "Du" as wide as before.
         EXPECT_GE(barre->height(), barre->champAu()->geometry().bottom() + 1);
+        EXPECT_EQ(barre->champDu()->width(), barre->champDu()->sizeHint().width());
     }
+}
+
+// In a filter bar that scrolls sideways the two never fold: the scrolling shows what is beyond.
+TEST(BarrePeriode, SansRepliLesDeuxRestentCoteACote) {
+    QWidget fenetre;
+    auto* v = new QVBoxLayout(&fenetre);
+    v->setContentsMargins(0, 0, 0, 0);
+    auto* barre = new BarrePeriode(std::nullopt, std::nullopt, &fenetre, {.facultative = true, .repliable = false});
+    v->addWidget(barre);
+    v->addStretch(1);
+    fenetre.show();
+    EXPECT_GE(barre->minimumSizeHint().width(),
+              barre->champDu()->minimumSizeHint().width() + 10 + barre->champAu()->minimumSizeHint().width());
+    disposer(fenetre, barre->sizeHint().width() - 1);
+    EXPECT_FALSE(barre->replie());
+    EXPECT_TRUE(aDroite(barre));
 }
 
 // In a filter bar that wraps at 600 pixels the period moves to the next line whole.

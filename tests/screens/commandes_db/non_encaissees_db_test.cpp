@@ -4,6 +4,7 @@
 #include "core/widgets/dialogue_superpose.h"
 #include "fixture_commandes.h"
 #include "screens/commandes/commandes_non_encaissees_screen.h"
+#include "screens/shared/widgets/champ_date.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -118,7 +119,7 @@ TEST_F(NonEncaisseesDb, ToutesLesVentesEnAttenteEtLeursFiltres) {
     EXPECT_FALSE(e->total()->isVisible());
     // The cross clears that date only.
     e->puceDu()->croix()->click();
-    EXPECT_FALSE(e->puceDu()->date());
+    EXPECT_FALSE(e->puceDu()->date().isValid());
     EXPECT_EQ(e->puceDu()->bouton()->text(), QStringLiteral("Du"));
     EXPECT_EQ(ids(e), (QList<qint64>{serveurMoussa, bar}));
 
@@ -135,7 +136,7 @@ TEST_F(NonEncaisseesDb, ToutesLesVentesEnAttenteEtLeursFiltres) {
     e->boutonReinitialiser()->click();
     EXPECT_EQ(ids(e), (QList<qint64>{serveurMoussa, bar, sansServeur}));
     EXPECT_TRUE(e->champRecherche()->text().isEmpty());
-    EXPECT_FALSE(e->puceAu()->date());
+    EXPECT_FALSE(e->puceAu()->date().isValid());
     EXPECT_FALSE(e->boutonReinitialiser()->isVisible());
 }
 

@@ -57,11 +57,11 @@ ListeDepenses liste(QList<Depense> d, QSet<QString> masquees = {}, Regroupement 
 }
 
 QByteArray simple(const ListeDepenses& l, bool a4 = true) {
-    return _buildDepensesPdf(boutique(), loadPdfFont({.bold = true}), loadPdfFont(),
-                             impressionliste::formatListe(a4, pdf::Orientation::Portrait, 22), a4, l);
+    return _construireDepensesPdf(boutique(), loadPdfFont({.bold = true}), loadPdfFont(),
+                                  impressionliste::formatListe(a4, pdf::Orientation::Portrait, 22), a4, l);
 }
 QByteArray groupe(const ListeDepenses& l, bool a4 = true) {
-    return _buildDepensesPdfGroupe(boutique(), loadPdfFont({.bold = true}), loadPdfFont(), a4, l);
+    return _construireDepensesPdfGroupe(boutique(), loadPdfFont({.bold = true}), loadPdfFont(), a4, l);
 }
 
 // ---------------------------------------------------------------- plain layout
@@ -269,7 +269,7 @@ TEST(ListeVersements, PaysageTiretsEtLigneDeTotal) {
         const QList<VersementBancaire> l{versement(2, "SGBCI", "CI-001", "especes", 150000, QStringLiteral("Ali Koné")),
                                          versement(3, "Ecobank", "", "virement", 25000, std::nullopt),
                                          versement(4, "Coris", "", "mobile", 1000, QString(""))};
-        const testpdf::LecturePdf pdf(versementspdf::_buildListePdf(
+        const testpdf::LecturePdf pdf(versementspdf::_construireListePdf(
             boutique(), loadPdfFont({.bold = true}), loadPdfFont(),
             impressionliste::formatListe(a4, pdf::Orientation::Paysage, 20), a4, l, QDate(2026, 3, 1),
             QDate(2026, 3, 31), QDateTime(QDate(2026, 3, 31), QTime(9, 15))));

@@ -41,13 +41,15 @@ struct CasEcranRendu {
 void PrintTo(const CasEcranRendu& c, std::ostream* os) { *os << c.nom(); }
 
 // The screens of expenses and deposits, returns and credit notes, drink credits, sales journals,
-// transfers and stock reports, suppliers, personnel, statistics, data and the legacy import; and the
-// closing history beside the deposits.
+// transfers and stock reports, suppliers, personnel, statistics, data and the legacy import; the
+// customers' movements and performance and the unpaid orders; and the closing and stock-correction
+// histories beside the deposits.
 std::vector<CasEcranRendu> cas() {
     const std::vector<std::pair<int, int>> routes{
-        {1, 1},  {1, 7},  {1, 8},  {1, 12}, {1, 13}, {1, 16}, {1, 17}, {2, 0},  {2, 1},  {2, 2},  {2, 3},  {2, 4},
-        {10, 1}, {10, 3}, {10, 4}, {10, 5}, {10, 6}, {11, 1}, {11, 2}, {15, 0}, {15, 1}, {15, 2}, {15, 3}, {15, 4},
-        {15, 5}, {8, 0},  {8, 1},  {8, 2},  {12, 0}, {12, 1}, {12, 2}, {12, 3}, {12, 4}, {12, 5}};
+        {1, 1},  {1, 7},  {1, 8},  {1, 12}, {1, 13}, {1, 16}, {1, 17}, {2, 0},  {2, 1},  {2, 2},
+        {2, 3},  {2, 4},  {10, 1}, {10, 3}, {10, 4}, {10, 5}, {10, 6}, {11, 1}, {11, 2}, {15, 0},
+        {15, 1}, {15, 2}, {15, 3}, {15, 4}, {15, 5}, {8, 0},  {8, 1},  {8, 2},  {12, 0}, {12, 1},
+        {12, 2}, {12, 3}, {12, 4}, {12, 5}, {1, 9},  {1, 10}, {1, 14}, {11, 5}};
     std::vector<CasEcranRendu> r;
     for (const auto& [m, t] : routes)
         for (const testsupport::CasRendu& c : testsupport::casRendu({QSize(1366, 768), QSize(600, 768)}))

@@ -22,6 +22,8 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTableView>
 #include <QToolButton>
 
@@ -320,6 +322,22 @@ TEST_F(EcransHistorique, LesVersementsFiltresEtLeurSolde) {
     EXPECT_TRUE(net(retours.first()).startsWith(QStringLiteral("Emballage Casier 24\t3 unité(s)\t4 500 FCFA")));
     const QStringList detail = t->modele()->index(rang, 0).data(VersementsModel::DetailRole).toStringList();
     EXPECT_EQ(detail, (QStringList{"Motif\tRèglement", "Enregistré par\tAwa Diop"}));
+}
+
+// At 600 pixels the filter strip scrolls sideways: its scroll bar takes room of its own, under the
+// period's boxes rather than over them.
+TEST_F(EcransHistorique, LaBandeDeFiltresQuiDefileGardeSesDatesEntieres) {
+    auto* e = ouvrir<VersementsFournisseurScreen>(4, {600, 768});
+    ASSERT_TRUE(e);
+    testsupport::attendreRepos();
+    auto* defile = e->findChild<QScrollArea*>(QStringLiteral("defilementFiltres"));
+    ASSERT_TRUE(defile);
+    ASSERT_TRUE(defile->horizontalScrollBar()->isVisible());
+    for (ChampDate* c : {e->onglet()->champDu(), e->onglet()->champAu()}) {
+        const QRect r(c->bouton()->mapTo(defile->viewport(), QPoint(0, 0)), c->bouton()->size());
+        EXPECT_TRUE(defile->viewport()->rect().contains(r))
+            << r.y() << "+" << r.height() << " in " << defile->viewport()->height();
+    }
 }
 
 using testsupport::CasRendu;

@@ -12,9 +12,6 @@ QWidget#CommandeServeurScreen { background: %FONDPAGE%; }
 #CommandeServeurScreen QListView#grilleProduits { background: transparent; }
 QWidget#panierServeur { background: %CARTE%; }
 #panierServeur QListView#listePanier { background: %CARTE%; border: none; }
-QWidget#puceDate { border: 1px solid %BORDURE%; border-radius: 18px; }
-QWidget#puceDate QPushButton { border: none; background: transparent; min-height: 34px; padding: 0 6px 0 10px; }
-QWidget#puceDate QToolButton { border: none; background: transparent; }
 QTableView#tableNonEncaissees { background: %CARTE%; border: 1px solid %BORDURE%; border-radius: 10px; }
 QTableView#tableNonEncaissees::item { border-bottom: 1px solid %BORDURE%; padding: 0 8px; }
 QTableView#tableNonEncaissees::item:hover { background: %SURVOLLIGNE%; }

@@ -3,6 +3,7 @@
 #include "screens/shared/widgets/champ_date.h"
 #include "screens/shared/widgets/rangee_fluide.h"
 
+#include <QHBoxLayout>
 #include <QPushButton>
 
 namespace {
@@ -27,7 +28,18 @@ BarrePeriode::BarrePeriode(std::optional<QDate> du, std::optional<QDate> au, QWi
     };
     champDu_ = champ(QStringLiteral("Du"), "champDu", options.nomDu);
     champAu_ = champ(QStringLiteral("Au"), "champAu", options.nomAu);
-    disposition_ = new DeuxRangs(this, champDu_, champAu_, kEspace, {});
+    // Each field at its own width: folded, "Du" does not stretch over the width "Au" leaves.
+    for (ChampDate* c : {champDu_, champAu_}) c->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
+    if (options.repliable) {
+        disposition_ = new DeuxRangs(this, champDu_, champAu_, kEspace, {});
+        disposition_->itemAt(0)->setAlignment(Qt::AlignLeft);
+    } else {
+        auto* h = new QHBoxLayout(this);
+        h->setContentsMargins(0, 0, 0, 0);
+        h->setSpacing(kEspace);
+        h->addWidget(champDu_);
+        h->addWidget(champAu_);
+    }
     connect(champDu_, &ChampDate::choisie, this, [this](const QDate& d) {
         du_ = d;
         emit changee(du_, au_);
@@ -59,4 +71,4 @@ void BarrePeriode::definirDernierJour(const QDate& dernier, const QDate& ouvertu
     for (ChampDate* c : {champDu_, champAu_}) c->definirDernierJour(dernier, ouverture);
 }
 
-bool BarrePeriode::replie() const { return disposition_->replie(); }
+bool BarrePeriode::replie() const { return disposition_ && disposition_->replie(); }

@@ -1,9 +1,9 @@
 #pragma once
 // The period of a list screen: the "Du" and "Au" date fields side by side, "Du" first. The bar is one
 // piece of the screen's filter bar, so that a wrapping filter bar never parts the two; a bar narrower
-// than both puts "Au" under "Du" (`DeuxRangs`). Each end keeps the day picked: the two are not compared,
-// a start after the end giving the screen an empty list. Both pickers run from 1 January 2020 to the
-// last day the screen gives from its clock.
+// than both puts "Au" under "Du" (`DeuxRangs`), each at its own width. Each end keeps the day picked: the two are not
+// compared, a start after the end giving the screen an empty list. Both pickers run from 1 January 2020 to the last day
+// the screen gives from its clock.
 //
 // Ends that may stay empty (`facultative`) lose their captions: an empty end's box reads "Du" or "Au"
 // and its picker opens on the day given for it; with `effacable`, a set end shows a cross that empties
@@ -25,6 +25,7 @@ class DeuxRangs;
 struct OptionsPeriode {
     bool facultative = false;
     bool effacable = false;  // with `facultative`
+    bool repliable = true;   // false: side by side at any width, for a filter bar that scrolls sideways
     QString nomDu{};         // the date boxes' object names; empty: the field's own
     QString nomAu{};
 };
@@ -55,5 +56,5 @@ private:
     std::optional<QDate> du_, au_;
     ChampDate* champDu_;
     ChampDate* champAu_;
-    DeuxRangs* disposition_;
+    DeuxRangs* disposition_ = nullptr;  // null: never folded
 };
