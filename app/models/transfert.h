@@ -1,6 +1,6 @@
 #pragma once
 // A warehouse-to-shop transfer as the transfer history lists it, and one of its lines. Values arrive
-// as text; missing or unreadable ones give the defaults below.
+// as text; missing or unreadable ones give the defaults below (a date stays missing).
 
 #include "platform/db_types.h"
 
@@ -11,7 +11,7 @@
 
 struct Transfert {
     qint64 id = 0;
-    QDateTime createdAt = QDateTime(QDate(2000, 1, 1), QTime(0, 0));
+    QDateTime createdAt;  // invalid when missing or unreadable
     std::optional<QString> notes;
     std::optional<QString> agentNom;
     int nbProduits = 0;

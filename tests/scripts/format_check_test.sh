@@ -10,7 +10,7 @@ trap 'rm -rf "$dossier"' EXIT
 cd "$dossier"
 git init -q .
 mkdir -p scripts app/screens/stock app/screens/vente app/screens/shared app/screens/dashboard app/core/widgets \
-  app/core/utils app/services app/models
+  app/core/utils app/services app/models app/platform
 cp "$verif" scripts/format-check
 cp "$format" .clang-format
 ecrire() { printf '%s\n' "$2" >"$1"; }
@@ -25,6 +25,9 @@ ecrire app/core/widgets/tache.cpp '#include "core/widgets/tache.h"'
 ecrire app/core/utils/horloge.cpp 'QDateTime maintenant() { return QDateTime::currentDateTime(); }'
 ecrire app/services/caisse.cpp 'QDateTime jour(const Horloge& h) { return h.maintenant(); }'
 ecrire app/models/avoir.cpp 'QDateTime cree(const DbLigne& l) { return l.dateHeure(QStringLiteral("created_at")); }'
+# The storage formats are named in one file; a comment may quote them.
+ecrire app/platform/dates_stockage.h 'inline const QString kMois = QStringLiteral("yyyy-MM");'
+ecrire app/models/personnel.h 'QString periode;  // "yyyy-MM" as stored'
 git add -A
 
 passe() {
@@ -44,6 +47,10 @@ cas=(
   'app/services/caisse.cpp|const QTime t = QTime::currentTime();|un service lit l’heure du jour'
   'app/core/widgets/tache.cpp|const QColor c = couleurs::erreur;|un widget peint une couleur fixe'
   'app/models/avoir.cpp|QDateTime d = l.valeur("x") ? QDateTime() : QDateTime::currentDateTime();|un modèle date d’aujourd’hui'
+  'app/models/avoir.cpp|const QString j = d.toString(QStringLiteral("yyyy-MM-dd"));|un modèle tape le format du jour'
+  'app/services/caisse.cpp|const QString t = d.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));|un service tape le format de l’instant'
+  'app/screens/vente/vente.cpp|const QString m = d.toString(QStringLiteral("yyyy-MM"));  // "yyyy-MM"|un écran tape le format du mois'
+  'app/screens/stock/stock.cpp|const QString n = t.toString(QStringLiteral("yyyyMMdd_HHmm")) + ".pdf";|un écran tape le moment d’un nom de PDF'
 )
 for c in "${cas[@]}"; do
   IFS='|' read -r fichier ligne nom <<<"$c"

@@ -376,20 +376,16 @@ void BonCommandeScreen::imprimer(const StockAppro& appro, bool apercu) {
                 return;
             }
             const ConfigCave config = *r;
-            const QDate jour = horloge_.aujourdhui();
             const QString numero = numeroBC(appro.id);
             if (apercu) {
                 ouvrirApercuPdf(
-                    this, [appro, config, jour] { return BonCommandePdf::generer(appro, config, jour); },
+                    this, [appro, config] { return BonCommandePdf::generer(appro, config); },
                     numero + QStringLiteral(".pdf"), QStringLiteral("Bon de commande ") + numero);
             } else {
                 QPointer<BonCommandeScreen> moi(this);
                 imprimerDirect(
                     this, numero,
-                    [appro, config, jour](const pdf::FormatPage&) {
-                        return BonCommandePdf::generer(appro, config, jour);
-                    },
-                    {},
+                    [appro, config](const pdf::FormatPage&) { return BonCommandePdf::generer(appro, config); }, {},
                     [moi](const ResultatImpressionDirecte& res) {
                         if (moi && !res.erreur.isEmpty()) BarreMessage::erreur(moi, res.erreur);
                     });

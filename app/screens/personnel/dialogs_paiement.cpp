@@ -4,6 +4,7 @@
 #include "core/widgets/apparence.h"
 #include "core/widgets/scrollable_avec_fleches.h"
 #include "core/widgets/tache.h"
+#include "platform/dates_stockage.h"
 #include "screens/shared/widgets/champ_date.h"
 #include "screens/personnel/personnel_ui.h"
 #include "screens/shared/widgets/mise_en_page.h"
@@ -85,7 +86,7 @@ DialogPaiementSalaire::DialogPaiementSalaire(QWidget* contexte, ServicesPaiement
     setObjectName(QStringLiteral("DialogPaiementSalaire"));
     definirFermableDehors(false);
     definirTitre(icones::billets, QStringLiteral("Nouveau paiement de salaire"));
-    periode_ = date_.toString(QStringLiteral("yyyy-MM"));
+    periode_ = datesstockage::mois(date_);
     const bool large = personnelui::largeur(contexte, 560, 620) >= 480;
 
     auto* form = new QWidget;

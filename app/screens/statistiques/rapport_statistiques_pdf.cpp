@@ -1,6 +1,7 @@
 #include "screens/statistiques/rapport_statistiques_pdf.h"
 
 #include "core/utils/formatters.h"
+#include "platform/dates_stockage.h"
 #include "platform/pdf/blocs.h"
 #include "platform/pdf/document.h"
 #include "platform/pdf/tableau.h"
@@ -280,7 +281,7 @@ QList<MoisCaisse> parMois(const QList<StatCaveJour>& jours) {
     QList<MoisCaisse> mois;
     QStringList cles;
     for (const StatCaveJour& j : jours) {
-        const QString cle = j.jour.toString(QStringLiteral("yyyy-MM"));
+        const QString cle = datesstockage::mois(j.jour);
         qsizetype i = cles.indexOf(cle);
         if (i < 0) {
             cles.append(cle);

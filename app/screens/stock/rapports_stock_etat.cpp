@@ -1,4 +1,5 @@
 #include "screens/stock/rapports_stock_etat.h"
+#include "platform/dates_stockage.h"
 
 #include <algorithm>
 
@@ -203,5 +204,5 @@ QString CorrectionsEtat::nomFichier(const QDateTime& maintenant) {
 }
 
 QString nomFichierRapport(const QString& prefixe, const QDateTime& maintenant) {
-    return prefixe + maintenant.toString(QStringLiteral("yyyyMMdd_HHmm")) + QStringLiteral(".pdf");
+    return prefixe + maintenant.toString(datesstockage::kMomentNomPdf) + QStringLiteral(".pdf");
 }

@@ -8,6 +8,7 @@
 #include "core/widgets/largeur_dialogue.h"
 #include "core/widgets/tache.h"
 #include "core/utils/redimensionner_image.h"
+#include "platform/dates_stockage.h"
 #include "platform/erreurs.h"
 #include "platform/fichier_image.h"
 #include "platform/journal.h"
@@ -824,7 +825,7 @@ void StockActuelTab::apresConfirmationImpression(const QString& reponse) {
                         ouvrirApercuPdf(
                             this, [octets] { return octets; },
                             QStringLiteral("stock_produits_%1.pdf")
-                                .arg(horloge_.maintenant().toString(QStringLiteral("yyyyMMdd_HHmm"))),
+                                .arg(horloge_.maintenant().toString(datesstockage::kMomentNomPdf)),
                             QStringLiteral("Liste des produits"), o);
                         return;
                     }
@@ -835,7 +836,7 @@ void StockActuelTab::apresConfirmationImpression(const QString& reponse) {
 
 void StockActuelTab::_exporterPdf(const QByteArray& octets) {
     const QString nom =
-        QStringLiteral("stock_produits_%1.pdf").arg(horloge_.maintenant().toString(QStringLiteral("yyyyMMdd_HHmm")));
+        QStringLiteral("stock_produits_%1.pdf").arg(horloge_.maintenant().toString(datesstockage::kMomentNomPdf));
     QPointer<StockActuelTab> garde(this);
     QString chemin =
         dialogues_.fichierAEnregistrer(this, QStringLiteral("Enregistrer le PDF"), nom, QStringLiteral("PDF (*.pdf)"));

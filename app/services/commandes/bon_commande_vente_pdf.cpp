@@ -16,11 +16,6 @@ pdf::FormatPage pdfFormatTicket(const QString& formatPapier, double margeMm, dou
     return ticketpdf::format(formatPapier, 620, margeHautMm, margeMm, std::nullopt);
 }
 
-double largeurCodeBarresBon(qint64 id) {
-    const double chiffres = double(QString::number(id).size());
-    return std::clamp(15.0 * chiffres + 40.0, 50.0, 150.0);
-}
-
 QByteArray genererBonCommandeVenteTicketPdf(const BonCommandeVenteData& b, const QString& formatPapier,
                                             const QString& police, double margeHautMm, double margeMm, double taille) {
     const double k = taille / 8.0;
@@ -83,7 +78,7 @@ QByteArray genererBonCommandeVenteTicketPdf(const BonCommandeVenteData& b, const
     }
     blocs << pdf::espace(8)
           << pdf::codeBarres(pdf::Symbologie::Code128, QString::number(b.id),
-                             {.largeur = largeurCodeBarresBon(b.id),
+                             {.largeur = ticketpdf::largeurCodeBarres(b.id),
                               .hauteur = 30,
                               .texte = pdf::Style{.taille = 7 * k, .alignement = Alignement::Centre}});
     doc.ajouter(pdf::colonne(blocs));

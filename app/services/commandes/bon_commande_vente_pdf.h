@@ -16,6 +16,3 @@ QByteArray genererBonCommandeVenteTicketPdf(const BonCommandeVenteData& bon, con
 
 // The roll-paper page of the slips: its width, 620 points, top margin and the margin on the other sides.
 pdf::FormatPage pdfFormatTicket(const QString& formatPapier, double margeMm, double margeHautMm);
-
-// Width of the order number's barcode: 15 points per digit plus 40, between 50 and 150.
-double largeurCodeBarresBon(qint64 id);

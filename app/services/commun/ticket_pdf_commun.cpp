@@ -5,6 +5,7 @@
 
 #include <QLocale>
 
+#include <algorithm>
 #include <cmath>
 
 namespace ticketpdf {
@@ -56,6 +57,10 @@ pdf::Bloc ligneIdentification(const QString& libelle, const pdf::Bloc& valeur, d
                            {valeur, pdf::Largeur::part()}};
     if (droite) cases << pdf::Case{droite, pdf::Largeur::naturelle()};
     return pdf::ligne(cases, {.vertical = pdf::AlignementVertical::Bas});
+}
+
+double largeurCodeBarres(qint64 numero) {
+    return std::clamp(15.0 * double(QString::number(numero).size()) + 40.0, 50.0, 150.0);
 }
 
 }  // namespace ticketpdf

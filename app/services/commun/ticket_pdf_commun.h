@@ -1,6 +1,6 @@
 #pragma once
-// What the roll-paper receipt and order slip share: the page, the French number formats and the shop
-// header (logo, name, address, contacts, title, rule).
+// What the roll-paper tickets share: the page, the French number formats, the shop header (logo, name,
+// address, contacts, title, rule) and the width of a document number's barcode.
 
 #include "models/parametres.h"
 #include "platform/montant.h"
@@ -31,5 +31,7 @@ QList<pdf::Bloc> entete(const ConfigCave& boutique, const QString& titre, double
 // text pushed against the right edge.
 pdf::Bloc ligneIdentification(const QString& libelle, const pdf::Bloc& valeur, double ecart, double k,
                               const pdf::Bloc& droite = {});
+// Width of a document number's Code 128: 15 points per digit plus 40, kept between 50 and 150.
+double largeurCodeBarres(qint64 numero);
 
 }  // namespace ticketpdf

@@ -142,7 +142,7 @@ std::optional<QImage> BonCommandePdf::_chargerLogo(const QString& logoData, cons
     return chargerLogo(logoData, logoUrl, QStringLiteral("bon_commande_pdf"));
 }
 
-QByteArray BonCommandePdf::generer(const StockAppro& a, const ConfigCave& b, const QDate& aujourdhui) {
+QByteArray BonCommandePdf::generer(const StockAppro& a, const ConfigCave& b) {
     const bool a5 = b.formatFacture == u"A5";
     const bool prixe = a.montantTotal > Montant();
     const bonpdf::Tailles& t = a5 ? bonpdf::kA5 : bonpdf::kA4;
@@ -160,16 +160,17 @@ QByteArray BonCommandePdf::generer(const StockAppro& a, const ConfigCave& b, con
     bonpdf::ajouterBoutique(doc, b, t);
 
     // Title, number and date.
-    QDate jour = a.date.date();
-    if (!jour.isValid()) jour = aujourdhui;
+    const QDate jour = a.date.date();
     doc.ajouter(pdf::espace(6));
-    doc.ajouter(pdf::ligne({{pdf::texte(prixe ? QStringLiteral("COMMANDE") : QStringLiteral("BON DE COMMANDE"),
-                                        base.deTaille(t.titre).enGras()),
-                             pdf::Largeur::part()},
-                            {pdf::texte(numero + QStringLiteral("  —  ") + jour.toString(QStringLiteral("dd/MM/yyyy")),
-                                        base.deTaille(t.entete)),
-                             pdf::Largeur::naturelle()}},
-                           {.vertical = pdf::AlignementVertical::Milieu}));
+    doc.ajouter(pdf::ligne(
+        {{pdf::texte(prixe ? QStringLiteral("COMMANDE") : QStringLiteral("BON DE COMMANDE"),
+                     base.deTaille(t.titre).enGras()),
+          pdf::Largeur::part()},
+         {pdf::texte(
+              jour.isValid() ? numero + QStringLiteral("  —  ") + jour.toString(QStringLiteral("dd/MM/yyyy")) : numero,
+              base.deTaille(t.entete)),
+          pdf::Largeur::naturelle()}},
+        {.vertical = pdf::AlignementVertical::Milieu}));
 
     // Parties.
     doc.ajouter(pdf::espace(8));

@@ -16,9 +16,9 @@ struct StockAppro;
 class BonCommandePdf {
 public:
     BonCommandePdf() = delete;
-    // `aujourdhui` stands in for an order date that is missing or does not read. Throws ErreurMetier
-    // when the document cannot be written.
-    static QByteArray generer(const StockAppro& appro, const ConfigCave& config, const QDate& aujourdhui);
+    // An order date that is missing or does not read prints as nothing beside the number. Throws
+    // ErreurMetier when the document cannot be written.
+    static QByteArray generer(const StockAppro& appro, const ConfigCave& config);
     // The Base64 image, else the image file at `logoUrl`; nothing when neither reads.
     static std::optional<QImage> _chargerLogo(const QString& logoData, const QString& logoUrl);
     // "#,##0.##" in French: at most two decimals, a decimal comma, thousands grouped.

@@ -360,5 +360,5 @@ bool FournisseurService::reprendreCommande(qint64 approId) {
 
 QByteArray FournisseurService::bonCommandePdf(const StockAppro& appro) {
     droits::exiger(session_, Droit::imprimerCommandes, QStringLiteral("d'imprimer un bon de commande"));
-    return BonCommandePdf::generer(appro, ParametresLecture(db_).getConfig(), horloge_.aujourdhui());
+    return BonCommandePdf::generer(appro, ParametresLecture(db_).getConfig());
 }

@@ -7,7 +7,6 @@
 #include "platform/pdf/document.h"
 #include "platform/pdf/tableau.h"
 #include "services/commun/ticket_pdf_commun.h"
-#include "services/retours/tickets_retours_pdf.h"
 
 namespace documentpersonnel {
 
@@ -179,7 +178,7 @@ QByteArray genererTicket(const ContenuTicket& c, const ConfigCave& config, const
               << pdf::texte(p.pied, pdf::Style{.taille = 7 * k, .alignement = pdf::Alignement::Centre}.auPlus(3, true));
     blocs << pdf::espace(8)
           << pdf::codeBarres(pdf::Symbologie::Code128, QString::number(c.numero),
-                             {.largeur = retour_ticket_pdf::largeurCodeBarres(c.numero),
+                             {.largeur = ticketpdf::largeurCodeBarres(c.numero),
                               .hauteur = 30,
                               .texte = pdf::Style{.taille = 7 * k, .alignement = pdf::Alignement::Centre},
                               .ecartTexte = 0});

@@ -53,10 +53,6 @@ pdf::FormatPage formatRetours(const QString& formatPapier, double margeHautMm, d
 
 namespace retour_ticket_pdf {
 
-double largeurCodeBarres(qint64 groupeId) {
-    return std::clamp(15.0 * double(QString::number(groupeId).size()) + 40.0, 50.0, 150.0);
-}
-
 QByteArray genererRetourTicketPdf(const RetourTicketData& r, const QString& formatPapier, const QString& pied,
                                   const QString& police, double margeHautMm, double margeMm, double taille) {
     const double k = taille / 8.0;
@@ -106,7 +102,7 @@ QByteArray genererRetourTicketPdf(const RetourTicketData& r, const QString& form
               << pdf::texte(pied, pdf::Style{.taille = 7 * k, .alignement = pdf::Alignement::Centre});
     blocs << pdf::espace(8)
           << pdf::codeBarres(pdf::Symbologie::Code128, QString::number(r.id),
-                             {.largeur = largeurCodeBarres(r.id),
+                             {.largeur = ticketpdf::largeurCodeBarres(r.id),
                               .hauteur = 30,
                               .texte = pdf::Style{.taille = 7 * k, .alignement = pdf::Alignement::Centre}});
     return ecrireRetours(doc, blocs);

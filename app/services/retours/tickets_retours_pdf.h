@@ -23,8 +23,6 @@ pdf::FormatPage formatRetours(const QString& formatPapier, double margeHautMm, d
 namespace retour_ticket_pdf {
 QByteArray genererRetourTicketPdf(const RetourTicketData& retour, const QString& formatPapier, const QString& pied,
                                   const QString& police, double margeHautMm, double margeMm, double taille);
-// Code 128 of the group number: 15 points per digit plus 40, kept between 50 and 150.
-double largeurCodeBarres(qint64 groupeId);
 }  // namespace retour_ticket_pdf
 
 namespace avoir_ticket_pdf {

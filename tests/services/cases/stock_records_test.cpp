@@ -133,7 +133,7 @@ TEST(StockInventaireLecture, LignesSaisiesEtValeurEcart) {
 
 TEST(TransfertLecture, Defauts) {
     const Transfert t = Transfert::fromJson(ligne({{"created_at", "n'importe"}, {"annule_at", std::nullopt}}));
-    EXPECT_EQ(t.createdAt, QDateTime(QDate(2000, 1, 1), QTime(0, 0)));
+    EXPECT_FALSE(t.createdAt.isValid());  // an unreadable date stays missing
     EXPECT_FALSE(t.annuleAt.has_value());
     EXPECT_FALSE(t.notes.has_value());
     const TransfertLigne l = TransfertLigne::fromJson(ligne({{"prix_unitaire", "abc"}, {"quantite", "2.5"}}));

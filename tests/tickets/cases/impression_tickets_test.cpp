@@ -9,6 +9,7 @@
 #include "platform/plugins.h"
 #include "platform/preferences.h"
 #include "services/commandes/bon_commande_vente_pdf.h"
+#include "services/commun/ticket_pdf_commun.h"
 #include "services/vente/recu_vente_ticket_pdf.h"
 #include "services/impression/imprimante_ticket.h"
 #include "services/impression/tickets_escpos.h"
@@ -432,9 +433,9 @@ TEST(BonPdf, SansServeurNiCodesMobiles) {
 }
 
 TEST(BonPdf, LargeurDuCodeBarres) {
-    EXPECT_DOUBLE_EQ(largeurCodeBarresBon(7), 55);
-    EXPECT_DOUBLE_EQ(largeurCodeBarresBon(12345), 115);
-    EXPECT_DOUBLE_EQ(largeurCodeBarresBon(12345678), 150);
+    EXPECT_DOUBLE_EQ(ticketpdf::largeurCodeBarres(7), 55);
+    EXPECT_DOUBLE_EQ(ticketpdf::largeurCodeBarres(12345), 115);
+    EXPECT_DOUBLE_EQ(ticketpdf::largeurCodeBarres(12345678), 150);
 }
 
 TEST(EnregistrementsImpression, PourcentageEtTotal) {

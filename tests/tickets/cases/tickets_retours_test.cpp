@@ -5,6 +5,7 @@
 #include "models/avoir.h"
 #include "models/echange_produit.h"
 #include "pdf/outils/lecture_pdf.h"
+#include "services/commun/ticket_pdf_commun.h"
 #include "services/impression/tickets_escpos.h"
 #include "services/retours/tickets_retours_pdf.h"
 #include "support/decodeur_escpos.h"
@@ -201,7 +202,7 @@ struct CasCodeRetour {
 };
 class LargeurCodeRetour : public ::testing::TestWithParam<CasCodeRetour> {};
 TEST_P(LargeurCodeRetour, QuinzePointsParChiffreEntreCinquanteEtCentCinquante) {
-    EXPECT_DOUBLE_EQ(retour_ticket_pdf::largeurCodeBarres(GetParam().numero), GetParam().largeur);
+    EXPECT_DOUBLE_EQ(ticketpdf::largeurCodeBarres(GetParam().numero), GetParam().largeur);
 }
 INSTANTIATE_TEST_SUITE_P(Chiffres, LargeurCodeRetour,
                          ::testing::Values(CasCodeRetour{7, 55}, CasCodeRetour{12345, 115}, CasCodeRetour{1234567, 145},

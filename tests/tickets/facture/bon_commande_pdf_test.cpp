@@ -14,8 +14,6 @@ using testpdf::LecturePdf;
 
 namespace {
 
-const QDate kAujourdhui(2024, 6, 3);
-
 // The lines in drawing order, one space between words.
 QString texteDe(const QByteArray& pdf) { return LecturePdf(pdf).lignesBrutes().join(QLatin1Char('\n')); }
 
@@ -55,7 +53,7 @@ StockAppro commande(qint64 total) {
 }
 
 TEST(BonCommandePdf, PrixeQuandLeTotalEstPositif) {
-    const QString t = espacesSimples(texteDe(BonCommandePdf::generer(commande(150400), boutique(), kAujourdhui)));
+    const QString t = espacesSimples(texteDe(BonCommandePdf::generer(commande(150400), boutique())));
     EXPECT_TRUE(t.contains("CAVE DU PORT"));
     EXPECT_TRUE(t.contains("Rue 12 - Lomé"));
     EXPECT_TRUE(t.contains("COMMANDE"));
@@ -80,7 +78,7 @@ TEST(BonCommandePdf, UnProduitEnCasiersDitSonConditionnementEtSesUnites) {
     a.lignes[1].quantite = Quantite::entiere(4);
     for (const bool prixe : {true, false}) {
         if (!prixe) a.montantTotal = Montant();
-        const QByteArray octets = BonCommandePdf::generer(a, boutique(), kAujourdhui);
+        const QByteArray octets = BonCommandePdf::generer(a, boutique());
         if (testsupport::capturesDemandees())
             testsupport::garderDocument(
                 prixe ? QStringLiteral("commande_casiers.pdf") : QStringLiteral("bc_casiers.pdf"), octets);
@@ -108,9 +106,10 @@ TEST_P(BonApprobation, SansPrixLeFournisseurApprouve) {
     a.fournisseurNom.clear();
     a.date = QDateTime();  // unreadable as stored
     a.notes = QStringLiteral("Livrer avant midi");
-    const QString t = espacesSimples(texteDe(BonCommandePdf::generer(a, boutique(), kAujourdhui)));
+    const QString t = espacesSimples(texteDe(BonCommandePdf::generer(a, boutique())));
     EXPECT_TRUE(t.contains("BON DE COMMANDE"));
-    EXPECT_TRUE(t.contains("BC-000042 — 03/06/2024"));
+    EXPECT_TRUE(t.contains("BC-000042"));
+    EXPECT_FALSE(t.contains("BC-000042 —"));  // an unreadable date prints as nothing, never as today
     EXPECT_TRUE(t.contains("Qté commandée"));
     EXPECT_TRUE(t.contains("approuvée"));  // the narrow column wraps its heading
     EXPECT_FALSE(t.contains("Prix unit."));
@@ -136,7 +135,7 @@ class BonFormat : public ::testing::TestWithParam<CasFormat> {};
 TEST_P(BonFormat, SeulA5ExactDonneA5) {
     ConfigCave b = boutique();
     b.formatFacture = GetParam().format;
-    const LecturePdf pdf(BonCommandePdf::generer(commande(100), b, kAujourdhui));
+    const LecturePdf pdf(BonCommandePdf::generer(commande(100), b));
     EXPECT_NEAR(pdf.taillePage().width(), GetParam().largeur, 0.5);
 }
 
@@ -153,7 +152,7 @@ TEST(BonCommandePdf, SansLigneEtNumeroLong) {
     b.nom = QStringLiteral("Cave");
     b.ville = QStringLiteral("Lomé");  // without an address, the city alone prints nothing
     b.logoSurPdf = false;
-    const QString t = espacesSimples(texteDe(BonCommandePdf::generer(a, b, kAujourdhui)));
+    const QString t = espacesSimples(texteDe(BonCommandePdf::generer(a, b)));
     EXPECT_TRUE(t.contains("BC-1234567"));
     EXPECT_TRUE(t.contains("TOTAUX (0 article) 0"));
     EXPECT_FALSE(t.contains("Lomé"));
@@ -162,7 +161,7 @@ TEST(BonCommandePdf, SansLigneEtNumeroLong) {
 TEST(BonCommandePdf, BeaucoupDeLignesContinuentSurLaPageSuivante) {
     StockAppro a = commande(100);
     for (int i = 0; i < 60; ++i) a.lignes.append(ligne("Produit", 1, 10));
-    const LecturePdf pdf(BonCommandePdf::generer(a, boutique(), kAujourdhui));
+    const LecturePdf pdf(BonCommandePdf::generer(a, boutique()));
     EXPECT_GE(pdf.pages(), 2);
     EXPECT_TRUE(espacesSimples(pdf.lignesBrutes().join(u' ')).contains("Signature et cachet"));
 }
