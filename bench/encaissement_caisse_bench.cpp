@@ -7,7 +7,7 @@
 // opens, and that of the first opening after the till shows.
 //
 // Under callgrind the instructions of one span are counted alone: TOLVANE_BANC_COMPTER=confirmation (or
-// =ouverture) with `valgrind --tool=callgrind --collect-atstart=no --separate-threads=yes`.
+// =ouverture) with `valgrind --tool=callgrind --instr-atstart=no --collect-atstart=no --separate-threads=yes`.
 //
 // Runs against the server of scripts/db (eval "$(scripts/db env …)"): it empties the sale tables. A
 // server of its own, in a network namespace of its own so that port 3308 is free:
@@ -40,6 +40,7 @@
 #if __has_include(<valgrind/callgrind.h>)
 #include <valgrind/callgrind.h>
 #else
+#define CALLGRIND_START_INSTRUMENTATION
 #define CALLGRIND_TOGGLE_COLLECT
 #endif
 
@@ -103,7 +104,11 @@ public:
         parent->installEventFilter(this);
         auto* t = new QTimer(this);
         t->setInterval(10);
-        QObject::connect(t, &QTimer::timeout, this, [this] { update(); });
+        QObject::connect(t, &QTimer::timeout, this, [this] {
+            // Above a dialog shown again as well as above a new one.
+            if (parentWidget()->children().constLast() != this) raise();
+            update();
+        });
         t->start();
         horloge_.start();
     }
@@ -152,7 +157,10 @@ private:
 // Counts the instructions of one span under callgrind, the one named by TOLVANE_BANC_COMPTER.
 class Compteur {
 public:
-    explicit Compteur(const char* span) : actif_(qEnvironmentVariable("TOLVANE_BANC_COMPTER") == QLatin1String(span)) {}
+    explicit Compteur(const char* span) : actif_(qEnvironmentVariable("TOLVANE_BANC_COMPTER") == QLatin1String(span)) {
+        // The set-up (the server's TLS among it) runs at full speed until here.
+        if (actif_) CALLGRIND_START_INSTRUMENTATION;
+    }
     void basculer() const {
         if (actif_) CALLGRIND_TOGGLE_COLLECT;
     }
