@@ -216,6 +216,8 @@ void brancher(VenteScreen* ecran) {
 void preparerPaiement(VenteScreen* ecran) {
     if (paiementEnReserve(ecran) || DialogPaiement::ouvert(ecran->window())) return;
     nouveauPaiement(ecran)->tenirPret();
+    // The question that follows it on the next turn: the first payment builds neither.
+    QTimer::singleShot(0, ecran, [ecran] { preparerImpression(ecran); });
 }
 
 void ouvrirPaiement(VenteScreen* ecran) {
