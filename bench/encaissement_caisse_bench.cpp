@@ -2,7 +2,12 @@
 // received whole by a receipt printer on loopback (the print question answered "Imprimer" as soon as
 // it is drawn), for a 5-line cash sale. Each sale is timed alone, from a till at rest (what the basket and the
 // payment dialog asked drawn); the median of the sales is reported, with the longest pause of the
-// window's painting during the runs (a widget asks to be painted every 10 ms).
+// window's painting during the runs (a widget asks to be painted every 10 ms). The opening of the payment
+// dialog ("Sans facture" tapped, up to the till at rest) is reported beside it: the longest pause while it
+// opens, and that of the first opening after the till shows.
+//
+// Under callgrind the instructions of one span are counted alone: TOLVANE_BANC_COMPTER=confirmation (or
+// =ouverture) with `valgrind --tool=callgrind --instr-atstart=no --collect-atstart=no --separate-threads=yes`.
 //
 // Runs against the server of scripts/db (eval "$(scripts/db env …)"): it empties the sale tables. A
 // server of its own, in a network namespace of its own so that port 3308 is free:
@@ -31,6 +36,13 @@
 #include <QVBoxLayout>
 
 #include <benchmark/benchmark.h>
+
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#else
+#define CALLGRIND_START_INSTRUMENTATION
+#define CALLGRIND_TOGGLE_COLLECT
+#endif
 
 #include <algorithm>
 #include <atomic>
@@ -92,7 +104,11 @@ public:
         parent->installEventFilter(this);
         auto* t = new QTimer(this);
         t->setInterval(10);
-        QObject::connect(t, &QTimer::timeout, this, [this] { update(); });
+        QObject::connect(t, &QTimer::timeout, this, [this] {
+            // Above a dialog shown again as well as above a new one.
+            if (parentWidget()->children().constLast() != this) raise();
+            update();
+        });
         t->start();
         horloge_.start();
     }
@@ -136,6 +152,21 @@ public:
 
 private:
     bool arme_ = false;
+};
+
+// Counts the instructions of one span under callgrind, the one named by TOLVANE_BANC_COMPTER.
+class Compteur {
+public:
+    explicit Compteur(const char* span) : actif_(qEnvironmentVariable("TOLVANE_BANC_COMPTER") == QLatin1String(span)) {
+        // The set-up (the server's TLS among it) runs at full speed until here.
+        if (actif_) CALLGRIND_START_INSTRUMENTATION;
+    }
+    void basculer() const {
+        if (actif_) CALLGRIND_TOGGLE_COLLECT;
+    }
+
+private:
+    bool actif_;
 };
 
 template <class F>
@@ -182,10 +213,17 @@ void BM_ConfirmerJusquAuTicket(benchmark::State& state) {
 
     Repondeur repondeur;
     qApp->installEventFilter(&repondeur);
+    const Compteur ouverture("ouverture"), confirmation("confirmation");
     std::vector<double> durees;
-    qint64 pauseMax = 0;
+    qint64 pauseMax = 0, pauseOuvertureMax = 0, pausePremiereOuverture = -1;
     for (auto _ : state) {
         for (const StockProduit& p : produits) s._ajouterProduitDirect(p);
+        // The basket drawn, as the cashier sees it before tapping "Sans facture".
+        tache::attendreFin();
+        pouls->remettre();
+        if (!attendre([&] { return pouls->peintures >= 2; })) throw std::runtime_error("fenêtre jamais repeinte");
+        pouls->remettre();
+        ouverture.basculer();
         suitesvente::ouvrirPaiement(ecran);
         DialogPaiement* d = DialogPaiement::ouvert(&fenetre);
         if (!d) throw std::runtime_error("pas de dialogue de paiement");
@@ -194,15 +232,23 @@ void BM_ConfirmerJusquAuTicket(benchmark::State& state) {
         // The till at rest, as the cashier's finger finds it: the basket's and the dialog's layouts done
         // and drawn.
         tache::attendreFin();
+        const int peintes = pouls->peintures;
+        if (!attendre([&] { return pouls->peintures >= peintes + 2; }))
+            throw std::runtime_error("fenêtre jamais repeinte");
+        ouverture.basculer();
+        pauseOuvertureMax = std::max(pauseOuvertureMax, pouls->pauseMaxMs);
+        if (pausePremiereOuverture < 0) pausePremiereOuverture = pouls->pauseMaxMs;
         pouls->remettre();
         if (!attendre([&] { return pouls->peintures >= 2; })) throw std::runtime_error("fenêtre jamais repeinte");
         const int avant = imprimante.tickets;
         pouls->remettre();
         repondeur.armer();
+        confirmation.basculer();
         const auto debut = std::chrono::steady_clock::now();
         d->confirmer();
         if (!attendre([&] { return imprimante.tickets > avant; }))
             throw std::runtime_error("vente non enregistrée ou ticket non reçu");
+        confirmation.basculer();
         const std::chrono::duration<double> duree = imprimante.recu - debut;
         state.SetIterationTime(duree.count());
         durees.push_back(duree.count() * 1e3);
@@ -211,6 +257,8 @@ void BM_ConfirmerJusquAuTicket(benchmark::State& state) {
     }
     state.counters["mediane_ms"] = bench::mediane(durees);
     state.counters["pause_peinture_max_ms"] = double(pauseMax);
+    state.counters["pause_ouverture_max_ms"] = double(pauseOuvertureMax);
+    state.counters["pause_premiere_ouverture_ms"] = double(pausePremiereOuverture);
     tache::attendreFin();
 }
 BENCHMARK(BM_ConfirmerJusquAuTicket)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(100);

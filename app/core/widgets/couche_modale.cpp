@@ -79,6 +79,12 @@ void CoucheModale::tenirPret() {
     if (surface_ && surface_->layout()) surface_->layout()->activate();
 }
 
+void CoucheModale::reprendre() {
+    if (!ferme_ || !reutilisable_) return;
+    ferme_ = false;
+    enReserve_ = true;
+}
+
 // What lies beneath the overlay as it is drawn now (the window and every child below this one), under
 // the veil.
 void CoucheModale::figerFond() {
@@ -150,8 +156,13 @@ void CoucheModale::fermer(int resultat) {
     }
     hide();
     if (focusAvant_) focusAvant_->setFocus(Qt::OtherFocusReason);
+    if (reutilisable_) {
+        // The next opening draws what lies beneath then.
+        fond_ = QPixmap();
+        setAttribute(Qt::WA_OpaquePaintEvent, false);
+    }
     Q_EMIT ferme(resultat);
-    deleteLater();
+    if (!reutilisable_) deleteLater();
 }
 
 void CoucheModale::paintEvent(QPaintEvent* e) {

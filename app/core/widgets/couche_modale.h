@@ -2,7 +2,8 @@
 // What the application's modal overlays (the centred dialog, the bottom sheet) share: they cover the
 // calling window with a dimmed backdrop and follow its size, keep Tab inside their surface, close once
 // (a tap on the backdrop or Escape while `fermableDehors` holds, or `fermer`), hand the keyboard back
-// to the widget that had it and delete themselves. Callers keep a QPointer and react to `ferme`.
+// to the widget that had it and delete themselves (a reusable one stays, hidden, for its next opening).
+// Callers keep a QPointer and react to `ferme`.
 
 #include <QList>
 #include <QPixmap>
@@ -17,8 +18,14 @@ public:
     void definirFermableDehors(bool oui) { fermableDehors_ = oui; }
 
     void ouvrir();
-    // Closes (once) with a result, then deletes itself.
+    // Closes (once) with a result, then deletes itself; a reusable overlay only hides.
     void fermer(int resultat = 0);
+    // For an overlay opened again and again (the till's payment): building it costs more than showing
+    // it, so it is kept once closed, its widgets styled and laid out.
+    void definirReutilisable(bool oui) { reutilisable_ = oui; }
+    bool reutilisable() const { return reutilisable_; }
+    // A closed reusable overlay goes back in reserve: ouvrir() shows it again.
+    void reprendre();
     bool estFerme() const { return ferme_; }
     // Styles and lays the overlay out while hidden, for a dialog that is wanted at once later:
     // ouvrir() then only shows it. Until then it is not one of the open overlays.
@@ -69,6 +76,7 @@ private:
     bool ferme_ = false;
     bool enReserve_ = false;
     bool fondFige_ = false;
+    bool reutilisable_ = false;
     QPixmap fond_;
     QPointer<QWidget> focusAvant_;
 };

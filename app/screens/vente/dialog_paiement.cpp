@@ -17,6 +17,7 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -71,11 +72,11 @@ DialogPaiement::DialogPaiement(QWidget* contexte, VenteEtat* etat) : CoucheModal
     auto* vg = new QVBoxLayout(gauche);
     vg->setContentsMargins(18, 14, 18, 16);
     vg->setSpacing(10);
-    auto* zone = miseenpage::zoneDefilante(nullptr, gauche);
-    zone->setWidget(construireChamps(zone));
-    zone->viewport()->setAutoFillBackground(false);
-    zone->widget()->setAutoFillBackground(false);
-    vg->addWidget(zone, 1);
+    zone_ = miseenpage::zoneDefilante(nullptr, gauche);
+    zone_->setWidget(construireChamps(zone_));
+    zone_->viewport()->setAutoFillBackground(false);
+    zone_->widget()->setAutoFillBackground(false);
+    vg->addWidget(zone_, 1);
 
     confirmer_ = new QPushButton(icones::icone(icones::coche, RoleCouleur::surAccent),
                                  QStringLiteral("Confirmer le paiement"), gauche);
@@ -84,7 +85,8 @@ DialogPaiement::DialogPaiement(QWidget* contexte, VenteEtat* etat) : CoucheModal
     confirmer_->setIconSize({22, 22});
     auto* hc = new QHBoxLayout(confirmer_);
     hc->setContentsMargins(14, 0, 0, 0);
-    roue_ = new Indicateur(20, AppTheme::couleur(RoleCouleur::surAccent), confirmer_);
+    // In the theme's role: the dialog is kept across a theme switch.
+    roue_ = new Indicateur(RoleCouleur::surAccent, 20, confirmer_);
     roue_->hide();
     hc->addWidget(roue_, 0, Qt::AlignVCenter);
     hc->addStretch(1);
@@ -110,10 +112,24 @@ DialogPaiement::DialogPaiement(QWidget* contexte, VenteEtat* etat) : CoucheModal
     v->addWidget(corps, 1);
 
     if (etat_) {
-        connect(etat_, &VenteEtat::change, this, &DialogPaiement::rafraichir);
+        // Closed or in reserve, it shows nothing: it is brought up to date as it opens.
+        connect(etat_, &VenteEtat::change, this, [this] {
+            if (!estFerme() && !enReserve()) rafraichir();
+        });
         // Without its sale the dialog has nothing left to pay.
-        connect(etat_, &QObject::destroyed, this, [this] { fermer(0); });
+        connect(etat_, &QObject::destroyed, this, [this] {
+            fermer(0);
+            if (reutilisable()) deleteLater();
+        });
     }
+    rafraichir();
+}
+
+void DialogPaiement::nouvelleVente() {
+    reprendre();
+    enCours_ = false;
+    clavier_->setChampCible(nullptr);
+    zone_->verticalScrollBar()->setValue(0);
     rafraichir();
 }
 

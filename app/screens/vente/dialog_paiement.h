@@ -8,6 +8,8 @@
 //
 //   auto* d = new DialogPaiement(ecran, ecran->etat());
 //   d->ouvrir();
+//
+// The till keeps one, reusable, from sale to sale: `nouvelleVente` readies it again once closed.
 
 #include "core/widgets/couche_modale.h"
 
@@ -20,6 +22,7 @@ class QFrame;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QScrollArea;
 class QToolButton;
 class VenteEtat;
 
@@ -30,6 +33,11 @@ public:
 
     // The payment dialog open over a window, if any (tests).
     static DialogPaiement* ouvert(QWidget* fenetre);
+
+    VenteEtat* etat() const { return etat_; }
+    // A closed reusable dialog back in reserve for the sale now in the state: its figures, the keypad's
+    // default target, the top of its fields, nothing left of the last confirmation. ouvrir() shows it.
+    void nouvelleVente();
 
     QLabel* titre() const { return titre_; }
     QLineEdit* champRecu() const { return recu_; }
@@ -84,6 +92,7 @@ private:
 
     QFrame* cadre_ = nullptr;
     QWidget* corps_ = nullptr;
+    QScrollArea* zone_ = nullptr;
     QLabel* icone_ = nullptr;
     QLabel* titre_ = nullptr;
     QString texteTitre_;

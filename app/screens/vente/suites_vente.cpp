@@ -148,10 +148,12 @@ DialogueSuperpose* questionImpression(VenteScreen* ecran) {
     return d;
 }
 
-// The question built while the cashier was paying, when it still fits the window.
+// The question built while the cashier was paying (or kept from the last sale), when it still fits the
+// window.
 DialogueSuperpose* questionEnReserve(VenteScreen* ecran) {
     for (auto* d : ecran->window()->findChildren<DialogueSuperpose*>(QStringLiteral("dialogImpression"),
                                                                      Qt::FindDirectChildrenOnly)) {
+        d->reprendre();
         if (!d->enReserve()) continue;
         if (d->property("largeurCarte").toInt() == responsiveDialogWidth(ecran, 460)) return d;
         d->deleteLater();
@@ -163,8 +165,23 @@ DialogueSuperpose* questionEnReserve(VenteScreen* ecran) {
 void preparerImpression(VenteScreen* ecran) {
     if (questionEnReserve(ecran)) return;
     DialogueSuperpose* d = questionImpression(ecran);
+    d->definirReutilisable(true);
     QObject::connect(ecran, &QObject::destroyed, d, &QObject::deleteLater);
     d->tenirPret();
+}
+
+// The till's payment dialog kept from sale to sale, closed or not yet opened.
+DialogPaiement* paiementEnReserve(VenteScreen* ecran) {
+    for (auto* d : ecran->window()->findChildren<DialogPaiement*>(QString(), Qt::FindDirectChildrenOnly))
+        if (d->reutilisable() && d->etat() == ecran->etat() && (d->estFerme() || d->enReserve())) return d;
+    return nullptr;
+}
+
+DialogPaiement* nouveauPaiement(VenteScreen* ecran) {
+    auto* d = new DialogPaiement(ecran, ecran->etat());
+    d->definirReutilisable(true);
+    QObject::connect(ecran, &QObject::destroyed, d, &QObject::deleteLater);
+    return d;
 }
 
 }  // namespace
@@ -196,9 +213,18 @@ void brancher(VenteScreen* ecran) {
                      [ecran](const BonCommandeVenteData& bon) { dialogImpressionBonCommande(ecran, bon); });
 }
 
+void preparerPaiement(VenteScreen* ecran) {
+    if (paiementEnReserve(ecran) || DialogPaiement::ouvert(ecran->window())) return;
+    nouveauPaiement(ecran)->tenirPret();
+    // The question that follows it on the next turn: the first payment builds neither.
+    QTimer::singleShot(0, ecran, [ecran] { preparerImpression(ecran); });
+}
+
 void ouvrirPaiement(VenteScreen* ecran) {
     if (DialogPaiement::ouvert(ecran->window())) return;
-    auto* d = new DialogPaiement(ecran, ecran->etat());
+    DialogPaiement* d = paiementEnReserve(ecran);
+    if (!d) d = nouveauPaiement(ecran);
+    d->nouvelleVente();
     d->ouvrir();
     // Once the payment dialog is drawn.
     QTimer::singleShot(0, ecran, [ecran] { preparerImpression(ecran); });
@@ -213,6 +239,9 @@ void dialogImpression(VenteScreen* ecran, qint64 encaissementId, qint64 commande
     QPushButton* facture = reponse("facture");
     QPushButton* apercu = reponse("apercu");
     QPushButton* imprimer = reponse("imprimer");
+    // A question kept from the last sale answers for this one only.
+    for (QPushButton* b : {ignorer, facture, apercu, imprimer})
+        QObject::disconnect(b, &QPushButton::clicked, d, nullptr);
     const std::function<void()> fin = finDe(ecran);
     QObject::connect(ignorer, &QPushButton::clicked, d, [d, fin] {
         d->fermer(0);

@@ -18,6 +18,9 @@ namespace suitesvente {
 // Gives the screen's finishing buttons their operations and shows what the sale state asks.
 void brancher(VenteScreen* ecran);
 
+// The payment dialog and the print question, built while the till is idle so that the first "Sans
+// facture" only shows them.
+void preparerPaiement(VenteScreen* ecran);
 // The payment dialog of the current basket.
 void ouvrirPaiement(VenteScreen* ecran);
 // After a recorded sale: "Ignorer", "Facture A4/A5", "Aperçu", "Imprimer".

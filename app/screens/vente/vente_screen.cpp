@@ -107,6 +107,8 @@ VenteScreen::VenteScreen(DatabaseService* db, const SessionUtilisateur* session,
         premierepeinture::apres(this, this, [this] {
             construireCaisse();
             rafraichir();
+            // Once the till is drawn, before any sale.
+            premierepeinture::apres(caisse_, this, [this] { suitesvente::preparerPaiement(this); });
         });
 }
 

@@ -39,10 +39,12 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QTest>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <ostream>
 
 namespace venteecran {
@@ -205,6 +207,87 @@ TEST_F(PaiementDb, VenteCompleteJusquAuTicketAuTiroirEtAlAfficheur) {
     ASSERT_TRUE(testsupport::attendre([&] { return ecran->etat()->_panier()->estVide(); }));
     EXPECT_TRUE(ecran->etat()->_montantPayeController.isEmpty());
     afficheur.arreter();
+}
+
+// The till keeps its payment dialog and its print question from one sale to the next: the second sale
+// finds them as new (its own amount, the keypad on the amount received, the buttons given back), its
+// question prints its ticket once, and the dialog goes with its till.
+TEST_F(PaiementDb, LaVenteSuivanteRetrouveLeDialogueANeuf) {
+    EcouteurImprimante imprimante;
+    TicketPrinterConfig c;
+    c.wifiIp = QStringLiteral("127.0.0.1");
+    c.wifiPort = imprimante.port();
+    c.reporterTicketsSurPc = false;
+    reglerPoste(c);
+    ASSERT_TRUE(ouvrirAvecPoste());
+    auto vendre = [&](DialogPaiement* d) -> std::optional<testescpos::Ticket> {
+        QTest::mouseClick(d->boutonConfirmer(), Qt::LeftButton);
+        DialogueSuperpose* q = dialogue("dialogImpression");
+        if (!q) return std::nullopt;
+        const qsizetype avant = imprimante.travaux().size();
+        repondre(q, QStringLiteral("Imprimer"));
+        if (!testsupport::attendre([&] { return ecran->etat()->_panier()->estVide(); })) return std::nullopt;
+        tache::attendreFin();
+        if (imprimante.travaux().size() != avant + 1) {
+            ADD_FAILURE() << "tickets imprimés : " << imprimante.travaux().size() - avant;
+            return std::nullopt;
+        }
+        return testescpos::decoder(imprimante.travaux().last());
+    };
+
+    ajouter(castel, 3);
+    DialogPaiement* d = payer();
+    ASSERT_TRUE(d);
+    toucher(d, QStringLiteral("billet_2000"));
+    // The keypad left on another field than the amount received.
+    QTest::mouseClick(d->champGarde(), Qt::LeftButton);
+    ASSERT_EQ(d->clavier()->champCible(), d->champGarde());
+    const std::optional<testescpos::Ticket> premier = vendre(d);
+    ASSERT_TRUE(premier);
+    EXPECT_TRUE(premier->contient(QStringLiteral("Castel 65cl"))) << *premier;
+
+    ajouter(flag, 2);
+    DialogPaiement* e = payer();
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e, d) << "le dialogue de paiement est reconstruit à chaque vente";
+    EXPECT_EQ(plat(e->titre()->toolTip()), QStringLiteral("Paiement — 800 FCFA à régler"));
+    EXPECT_TRUE(e->champRecu()->text().isEmpty());
+    EXPECT_EQ(e->clavier()->champCible(), e->champRecu());
+    EXPECT_FALSE(e->confirmationEnCours());
+    EXPECT_TRUE(e->boutonConfirmer()->isEnabled());
+    EXPECT_TRUE(e->boutonAnnuler()->isEnabled());
+    EXPECT_TRUE(e->boutonFermer()->isEnabled());
+    EXPECT_FALSE(e->blocMethodes()->isVisible());
+    toucher(e, QStringLiteral("billet_1000"));
+    EXPECT_EQ(plat(e->montantRendu()->text()), QStringLiteral("200 FCFA"));
+    const std::optional<testescpos::Ticket> second = vendre(e);
+    ASSERT_TRUE(second);
+    const QString id = valeur(QStringLiteral("SELECT MAX(id) FROM folios WHERE type_folio = 'encaissement'"));
+    EXPECT_TRUE(second->contient(QStringLiteral("Flag 33cl"))) << *second;
+    EXPECT_FALSE(second->contient(QStringLiteral("Castel 65cl"))) << *second;
+    EXPECT_TRUE(second->contient(id)) << *second;
+    EXPECT_EQ(ventes(), 2);
+
+    // Cancelled, then opened again: what was typed is gone.
+    ajouter(castel, 1);
+    DialogPaiement* f = payer();
+    ASSERT_TRUE(f);
+    toucher(f, QStringLiteral("billet_5000"));
+    f->annuler();
+    EXPECT_FALSE(DialogPaiement::ouvert(fenetre.get()));
+    f = payer();
+    ASSERT_TRUE(f);
+    EXPECT_TRUE(f->champRecu()->text().isEmpty());
+    EXPECT_EQ(plat(f->titre()->toolTip()), QStringLiteral("Paiement — 500 FCFA à régler"));
+    f->annuler();
+
+    QPointer<DialogPaiement> garde(f);
+    delete ecran;
+    ecran = nullptr;
+    EXPECT_TRUE(testsupport::attendre([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return garde.isNull();
+    })) << "le dialogue survit à sa caisse";
 }
 
 TEST_F(PaiementDb, TerminalQuiRefusePuisAccepte) {
