@@ -6,6 +6,7 @@
 #include "core/widgets/barre_message.h"
 #include "core/widgets/confirmation.h"
 #include "core/widgets/tache.h"
+#include "screens/shared/widgets/barre_periode.h"
 #include "screens/shared/widgets/champ_date.h"
 #include "screens/personnel/impression_personnel.h"
 #include "screens/personnel/personnel_etat.h"
@@ -242,14 +243,12 @@ HistoriqueAvancesDialog::HistoriqueAvancesDialog(QWidget* contexte, const Avance
     auto* h = new QHBoxLayout(barre);
     h->setContentsMargins(0, 0, 0, 0);
     h->setSpacing(10);
-    auto* du = new ChampDate(QStringLiteral("Du"), du_.date(), barre);
-    auto* au = new ChampDate(QStringLiteral("Au"), au_.date(), barre);
-    du->definirDernierJour(maintenant.date());
-    au->definirDernierJour(maintenant.date());
-    connect(du, &ChampDate::choisie, this, [this](const QDate& d) { du_ = QDateTime(d, QTime(0, 0)); });
-    connect(au, &ChampDate::choisie, this, [this](const QDate& d) { au_ = QDateTime(d, QTime(0, 0)); });
-    h->addWidget(du, 0, Qt::AlignBottom);
-    h->addWidget(au, 0, Qt::AlignBottom);
+    auto* periode = new BarrePeriode(du_.date(), au_.date(), barre);
+    periode->definirDernierJour(maintenant.date());
+    // Each end its own: "Au" keeps the clock's time until a day is picked for it.
+    connect(periode->champDu(), &ChampDate::choisie, this, [this](const QDate& d) { du_ = QDateTime(d, QTime(0, 0)); });
+    connect(periode->champAu(), &ChampDate::choisie, this, [this](const QDate& d) { au_ = QDateTime(d, QTime(0, 0)); });
+    h->addWidget(periode, 0, Qt::AlignBottom);
     auto* employe = new QComboBox(barre);
     employe->setObjectName(QStringLiteral("employeHistorique"));
     employe->addItem(QStringLiteral("Tous les salariés"), QVariant());

@@ -5,9 +5,10 @@
 #include "core/widgets/confirmation.h"
 #include "core/widgets/dialogue_superpose.h"
 #include "core/widgets/tache.h"
-#include "screens/shared/widgets/champ_date.h"
 #include "screens/personnel/personnel_ui.h"
+#include "screens/shared/widgets/barre_periode.h"
 #include "screens/shared/widgets/barre_titre.h"
+#include "screens/shared/widgets/champ_date.h"
 #include "screens/shared/widgets/mise_en_page.h"
 
 #include <QComboBox>
@@ -102,20 +103,18 @@ void EcranListePersonnel::construireCadre(QAbstractTableModel* modele, QList<int
     filtres_ = new QHBoxLayout(barre);
     filtres_->setContentsMargins(0, 0, 0, 4);
     filtres_->setSpacing(10);
-    du_ = new ChampDate(QStringLiteral("Du"), du.date(), barre);
-    au_ = new ChampDate(QStringLiteral("Au"), au.date(), barre);
-    if (jusquAujourdhui_) {
-        du_->definirDernierJour(horloge_.aujourdhui());
-        au_->definirDernierJour(horloge_.aujourdhui());
-    }
-    connect(du_, &ChampDate::choisie, this, [this](const QDate& d) {
+    periode_ = new BarrePeriode(du.date(), au.date(), barre);
+    if (jusquAujourdhui_) periode_->definirDernierJour(horloge_.aujourdhui());
+    // The filter bar scrolls sideways when narrow: the two dates stay on its one row.
+    periode_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+    // Each end tells its own change: the screens keep the other end as it stands.
+    connect(periode_->champDu(), &ChampDate::choisie, this, [this](const QDate& d) {
         if (surDu) surDu(QDateTime(d, QTime(0, 0)));
     });
-    connect(au_, &ChampDate::choisie, this, [this](const QDate& d) {
+    connect(periode_->champAu(), &ChampDate::choisie, this, [this](const QDate& d) {
         if (surAu) surAu(QDateTime(d, QTime(0, 0)));
     });
-    filtres_->addWidget(du_, 0, Qt::AlignBottom);
-    filtres_->addWidget(au_, 0, Qt::AlignBottom);
+    filtres_->addWidget(periode_, 0, Qt::AlignBottom);
     auto* filtrer = miseenpage::bouton(
         QStringLiteral("Filtrer"),
         {.nom = QStringLiteral("filtrer") + nom_, .variante = "contour", .glyphe = icones::loupe}, barre);
@@ -266,13 +265,22 @@ QLabel* EcranListePersonnel::ajouterTotal(const QString& libelle, const QString&
 
 void EcranListePersonnel::poserBorne(QDate& borne, ChampDate* champ, const QDate& valeur) {
     borne = valeur;
-    champ->definirDate(valeur);
+    // Through the bar, so that it holds the day its field shows.
+    if (champ == periode_->champDu())
+        periode_->definirDu(valeur);
+    else
+        periode_->definirAu(valeur);
 }
 
 void EcranListePersonnel::poserBorne(QDateTime& borne, ChampDate* champ, const QDateTime& valeur) {
     borne = valeur;
-    champ->definirDate(valeur.date());
+    QDate jour;
+    poserBorne(jour, champ, valeur.date());
 }
+
+ChampDate* EcranListePersonnel::champDu() const { return periode_->champDu(); }
+
+ChampDate* EcranListePersonnel::champAu() const { return periode_->champAu(); }
 
 void EcranListePersonnel::imprimer(const QString& titre, impressionpersonnel::Fabrique fabrique) {
     impressionpersonnel::choisir(this, db_, imprimante_, titre, std::move(fabrique));

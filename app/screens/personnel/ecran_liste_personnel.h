@@ -1,6 +1,6 @@
 #pragma once
 // The frame the salary payments, advances, repayments and sanctions screens share: the title bar with its refresh
-// button, the filter bar (the "Du" and "Au" dates, the screen's drop-downs, "Filtrer", the screen's
+// button, the filter bar (the period bar, the screen's drop-downs, "Filtrer", the screen's
 // buttons; it scrolls sideways on a narrow window), the list with its waiting, empty and failed-read states, and
 // the footer with the count and the totals. Periods and drop-downs change nothing until the screen
 // reloads or filters; the screen reads "now" from its clock.
@@ -22,6 +22,7 @@
 #include <functional>
 #include <optional>
 
+class BarrePeriode;
 class ChampDate;
 class DatabaseService;
 class ImprimanteTicket;
@@ -80,8 +81,8 @@ public:
     int chargementsTermines() const { return termines_; }
     QTableView* table() const { return table_; }
     QLabel* texteNombre() const { return nombre_; }
-    ChampDate* champDu() const { return du_; }
-    ChampDate* champAu() const { return au_; }
+    ChampDate* champDu() const;
+    ChampDate* champAu() const;
     // Shows the waiting text, the empty text, the failed read's text or the rows.
     bool afficheVide() const;
     bool afficheEchec() const;
@@ -165,8 +166,8 @@ protected:
     // A row's document: its ticket, its preview or its A4/A5 page, through the post's printer.
     void imprimer(const QString& titre, impressionpersonnel::Fabrique fabrique);
     // A period's bound chosen: the state's and its date field's.
-    static void poserBorne(QDate& borne, ChampDate* champ, const QDate& valeur);
-    static void poserBorne(QDateTime& borne, ChampDate* champ, const QDateTime& valeur);
+    void poserBorne(QDate& borne, ChampDate* champ, const QDate& valeur);
+    void poserBorne(QDateTime& borne, ChampDate* champ, const QDateTime& valeur);
     // A load came back: read, or failed with `texte` (the red bar). A failed load keeps the rows of the
     // last good one; with none, `texte` stands where the empty text would claim there is nothing.
     void termine();
@@ -196,10 +197,9 @@ private:
     int termines_ = 0;
     QList<int> poids_;
     int actions_ = 0;
-    ChampDate* du_ = nullptr;
-    ChampDate* au_ = nullptr;
+    BarrePeriode* periode_ = nullptr;
     QHBoxLayout* filtres_ = nullptr;
-    int positionChoix_ = 2;
+    int positionChoix_ = 1;
     QStackedWidget* pile_ = nullptr;
     QTableView* table_ = nullptr;
     QHBoxLayout* pied_ = nullptr;

@@ -9,6 +9,7 @@
 #include "core/widgets/indicateur.h"
 #include "core/widgets/tache.h"
 #include "screens/shared/session_shell.h"
+#include "screens/shared/widgets/barre_periode.h"
 #include "screens/shared/widgets/barre_titre.h"
 #include "screens/stock/operations_stock_widgets.h"
 #include "screens/stock/transfert_magasin_etat.h"
@@ -17,7 +18,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QStackedWidget>
@@ -189,19 +189,11 @@ void HistoriqueTransfertsScreen::construireTitre(QVBoxLayout* v) {
 void HistoriqueTransfertsScreen::construireFiltres(QWidget* corps, QVBoxLayout* c) {
     auto* filtres = new QHBoxLayout();
     filtres->setSpacing(8);
-    du_ = operationsstock::boutonDate(corps, QStringLiteral("dateDu"));
-    au_ = operationsstock::boutonDate(corps, QStringLiteral("dateAu"));
-    for (QPushButton* b : {du_, au_}) {
-        const bool debut = b == du_;
-        connect(b, &QPushButton::clicked, this, [this, debut] {
-            operationsstock::choisirJour(this, debut ? QStringLiteral("Du") : QStringLiteral("Au"),
-                                         debut ? debut_ : fin_, QDate(2020, 1, 1), horloge_.aujourdhui(),
-                                         [g = QPointer<HistoriqueTransfertsScreen>(this), debut](QDate j) {
-                                             if (!g) return;
-                                             g->definirPeriode(debut ? j : g->debut_, debut ? g->fin_ : j);
-                                         });
-        });
-    }
+    periode_ =
+        new BarrePeriode(debut_, fin_, corps, {.nomDu = QStringLiteral("dateDu"), .nomAu = QStringLiteral("dateAu")});
+    periode_->definirDernierJour(horloge_.aujourdhui());
+    connect(periode_, &BarrePeriode::changee, this,
+            [this](std::optional<QDate> du, std::optional<QDate> au) { definirPeriode(*du, *au); });
     recherche_ = operationsstock::champRecherche(corps, QStringLiteral("rechercheTransferts"),
                                                  QStringLiteral("Rechercher un produit…"));
     minuterie_ = new QTimer(this);
@@ -210,9 +202,8 @@ void HistoriqueTransfertsScreen::construireFiltres(QWidget* corps, QVBoxLayout* 
     connect(minuterie_, &QTimer::timeout, this, [this] { _charger(); });
     connect(recherche_, &QLineEdit::textChanged, minuterie_, qOverload<>(&QTimer::start));
     connect(recherche_, &QLineEdit::returnPressed, this, [this] { _charger(); });
-    filtres->addWidget(du_);
-    filtres->addWidget(au_);
-    filtres->addWidget(recherche_, 1);
+    filtres->addWidget(periode_, 0, Qt::AlignBottom);
+    filtres->addWidget(recherche_, 1, Qt::AlignBottom);
     c->addLayout(filtres);
 }
 
@@ -410,8 +401,7 @@ void HistoriqueTransfertsScreen::_confirmerAnnulation(const Transfert& t) {
 }
 
 void HistoriqueTransfertsScreen::afficher() {
-    du_->setText(QStringLiteral("Du ") + debut_.toString(QStringLiteral("dd/MM/yy")));
-    au_->setText(QStringLiteral("Au ") + fin_.toString(QStringLiteral("dd/MM/yy")));
+    periode_->definirPeriode(debut_, fin_);
     modele_->definir(transferts_, etroit_);
     disposer();
     pileListe_->setCurrentIndex(chargement_ ? 2 : transferts_.isEmpty() ? 1 : 0);

@@ -15,6 +15,7 @@
 
 #include <optional>
 
+class BarrePeriode;
 class DatabaseService;
 class QHBoxLayout;
 class QLabel;
@@ -121,8 +122,7 @@ private:
     int chargements_ = 0;
     bool etroit_ = false;
 
-    QPushButton* du_ = nullptr;
-    QPushButton* au_ = nullptr;
+    BarrePeriode* periode_ = nullptr;
     QLineEdit* recherche_ = nullptr;
     QTimer* minuterie_ = nullptr;
     QStackedWidget* pileListe_ = nullptr;
