@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <initializer_list>
 #include <optional>
 #include <ostream>
@@ -107,6 +108,40 @@ inline void piecesEntieres(QWidget* barre) {
         EXPECT_GE(w->width(), w->sizeHint().width()) << nom;
         EXPECT_GE(w->height(), w->minimumSizeHint().height()) << nom;
     }
+}
+
+// No label or button that `racine` shows lies over another, a piece inside another aside: each is
+// judged by what shows of it, clipped by its parents. A widget that no layout holds sits at its
+// parent's corner, over what the layout put there, and is caught here.
+inline void sansChevauchement(QWidget* racine) {
+    ASSERT_TRUE(racine);
+    for (int i = 0; i < 16; ++i) QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    struct Piece {
+        QWidget* w;
+        QRect r;
+        std::string nom;
+    };
+    std::vector<Piece> pieces;
+    for (QWidget* w : racine->findChildren<QWidget*>()) {
+        auto* l = qobject_cast<QLabel*>(w);
+        if ((!l && !qobject_cast<QAbstractButton*>(w)) || w->window() != racine->window() || !w->isVisibleTo(racine))
+            continue;
+        QRect r(w->mapTo(racine, QPoint(0, 0)), w->size());
+        for (QWidget* p = w->parentWidget(); p && p != racine; p = p->parentWidget())
+            r &= QRect(p->mapTo(racine, QPoint(0, 0)), p->size());
+        if (r.isEmpty()) continue;
+        const QString texte = l ? l->text() : static_cast<QAbstractButton*>(w)->text();
+        pieces.push_back({w, r, (w->objectName().isEmpty() ? texte : w->objectName()).toStdString()});
+    }
+    for (std::size_t i = 0; i < pieces.size(); ++i)
+        for (std::size_t j = i + 1; j < pieces.size(); ++j) {
+            const Piece& a = pieces[i];
+            const Piece& b = pieces[j];
+            if (a.w->isAncestorOf(b.w) || b.w->isAncestorOf(a.w)) continue;
+            EXPECT_FALSE(a.r.intersects(b.r))
+                << a.nom << " " << a.r.x() << "," << a.r.y() << " " << a.r.width() << "x" << a.r.height() << " over "
+                << b.nom << " " << b.r.x() << "," << b.r.y() << " " << b.r.width() << "x" << b.r.height();
+        }
 }
 
 // A render test over the fixture `Base`: the case's theme from the end of the base's set-up to the

@@ -442,7 +442,10 @@ QWidget* VenteScreen::construirePanierCompact() {
     compactPile_->addWidget(vide);
     v->addWidget(compactPile_, 1);
     bandeBoutons_ = construireBoutons(w);
+    bandeBoutons_->setObjectName(QStringLiteral("bandeBoutonsVente"));
     bandeBoutons_->setFixedHeight(54);
+    // Last of the column: the totals footer goes in just above it.
+    v->addWidget(bandeBoutons_);
     factureBande_ = bandeBoutons_->findChild<QPushButton*>(QStringLiteral("facture"));
     sansFactureBande_ = bandeBoutons_->findChild<QPushButton*>(QStringLiteral("sansFacture"));
     return w;

@@ -71,6 +71,16 @@ TEST_P(RenduVente, LaCaisseTientDansLeCadreDuModule) {
     // Nothing of the till spills out of the module's frame.
     EXPECT_LE(e->width(), c.taille.width());
     EXPECT_TRUE(e->boutonSansFacture()->isVisible() || !e->corpsLarge());
+    // Narrow, the finishing buttons have a band of their own under the totals, whole.
+    if (!e->corpsLarge()) {
+        auto* bande = e->findChild<QWidget*>(QStringLiteral("bandeBoutonsVente"));
+        ASSERT_TRUE(bande);
+        EXPECT_TRUE(bande->isVisible());
+        EXPECT_GE(bande->mapTo(e, QPoint(0, 0)).y(),
+                  e->findChild<QWidget*>(QStringLiteral("piedVente"))->mapTo(e, QPoint(0, 0)).y());
+        testsupport::piecesEntieres(bande);
+    }
+    testsupport::sansChevauchement(e);
 
     capturer(f, QStringLiteral("vente"));
     d.reset();
@@ -116,6 +126,7 @@ TEST_P(RenduVente, LaGrilleTientDansLeCadreDuModule) {
     EXPECT_GT(g->visualRect(g->model()->index(n - 1, 0)).right(), g->viewport()->width() - 168 - 24);
     EXPECT_TRUE(e->colonneActionsGrille()->isVisible());
     EXPECT_LE(e->width(), c.taille.width());
+    testsupport::sansChevauchement(e);
     capturer(f, QStringLiteral("vente_grille"));
     d.reset();
 }
@@ -153,7 +164,12 @@ TEST_F(CaisseDb, LaCaisseSuitUnChangementDeThemeEnCours) {
     TolvaneApp::appliquerTheme(false);
 }
 
-INSTANTIATE_TEST_SUITE_P(Themes, RenduVente, ::testing::ValuesIn(testsupport::casRendu()), testsupport::nomCasRendu);
+// The shop's posts, the common 1366 × 768 screen, and the widths around the till's narrow layout.
+INSTANTIATE_TEST_SUITE_P(Themes, RenduVente,
+                         ::testing::ValuesIn(testsupport::casRendu({testsupport::kPoste, testsupport::kPetitPoste,
+                                                                    QSize(1366, 768), QSize(700, 768),
+                                                                    QSize(600, 768)})),
+                         testsupport::nomCasRendu);
 
 }  // namespace
 }  // namespace venteecran
