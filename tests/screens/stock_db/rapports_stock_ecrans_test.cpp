@@ -362,7 +362,11 @@ TEST_P(RenduRapportsStock, LesTroisRapports) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Themes, RenduRapportsStock, ::testing::ValuesIn(testsupport::casRendu()),
+// The widths where the filter bars fold: the period bar stays whole at each.
+INSTANTIATE_TEST_SUITE_P(Themes, RenduRapportsStock,
+                         ::testing::ValuesIn(testsupport::casRendu({testsupport::kPoste, testsupport::kPetitPoste,
+                                                                    QSize(1366, 768), QSize(700, 768),
+                                                                    QSize(600, 768)})),
                          testsupport::nomCasRendu);
 
 }  // namespace
