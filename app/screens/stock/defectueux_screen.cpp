@@ -10,6 +10,7 @@
 #include "core/widgets/indicateur.h"
 #include "core/widgets/tache.h"
 #include "screens/shared/session_shell.h"
+#include "screens/shared/widgets/barre_periode.h"
 #include "screens/shared/widgets/barre_titre.h"
 #include "screens/shared/widgets/mise_en_page.h"
 #include "screens/stock/operations_stock_widgets.h"
@@ -160,20 +161,12 @@ void DefectueuxTab::construire() {
 void DefectueuxTab::construireFiltres(QVBoxLayout* v) {
     auto* filtres = new QGridLayout();
     filtres->setSpacing(8);
-    du_ = operationsstock::boutonDate(this, QStringLiteral("dateDu"));
-    au_ = operationsstock::boutonDate(this, QStringLiteral("dateAu"));
-    for (QPushButton* b : {du_, au_}) {
-        const bool debut = b == du_;
-        connect(b, &QPushButton::clicked, this, [this, debut] {
-            operationsstock::choisirJour(this, debut ? QStringLiteral("Du") : QStringLiteral("Au"),
-                                         (debut ? debut_ : fin_).date(), QDate(2020, 1, 1), horloge_.aujourdhui(),
-                                         [g = QPointer<DefectueuxTab>(this), debut](QDate j) {
-                                             if (!g) return;
-                                             const QDateTime m(j, QTime(0, 0));
-                                             g->definirPeriode(debut ? m : g->debut_, debut ? g->fin_ : m);
-                                         });
-        });
-    }
+    periode_ = new BarrePeriode(debut_.date(), fin_.date(), this,
+                                {.nomDu = QStringLiteral("dateDu"), .nomAu = QStringLiteral("dateAu")});
+    periode_->definirDernierJour(horloge_.aujourdhui());
+    connect(periode_, &BarrePeriode::changee, this, [this](std::optional<QDate> du, std::optional<QDate> au) {
+        definirPeriode(QDateTime(*du, QTime(0, 0)), QDateTime(*au, QTime(0, 0)));
+    });
     recherche_ = operationsstock::champRecherche(this, QStringLiteral("rechercheDefectueux"),
                                                  QStringLiteral("Rechercher un produit…"));
     connect(recherche_, &QLineEdit::textChanged, this, &DefectueuxTab::definirRecherche);
@@ -278,25 +271,22 @@ void DefectueuxTab::disposer() {
     const int d = (etroit ? 1 : 0) | (cote ? 2 : 0);
     if (d == disposition_) return;
     disposition_ = d;
-    for (QWidget* w : {static_cast<QWidget*>(du_), static_cast<QWidget*>(au_), static_cast<QWidget*>(recherche_),
-                       actualiser_, nouveau_})
+    for (QWidget* w : {static_cast<QWidget*>(periode_), static_cast<QWidget*>(recherche_), actualiser_, nouveau_})
         filtres_->removeWidget(w);
-    filtres_->setColumnStretch(2, 0);
     filtres_->setColumnStretch(1, 0);
+    filtres_->setColumnStretch(0, 0);
     if (etroit) {
-        filtres_->addWidget(du_, 0, 0);
-        filtres_->addWidget(au_, 0, 1);
-        filtres_->addWidget(actualiser_, 0, 2);
-        filtres_->addWidget(recherche_, 1, 0, 1, 2);
-        filtres_->addWidget(nouveau_, 1, 2);
-        filtres_->setColumnStretch(1, 1);
+        filtres_->addWidget(periode_, 0, 0, Qt::AlignLeft | Qt::AlignBottom);
+        filtres_->addWidget(actualiser_, 0, 1, Qt::AlignBottom);
+        filtres_->addWidget(recherche_, 1, 0);
+        filtres_->addWidget(nouveau_, 1, 1);
+        filtres_->setColumnStretch(0, 1);
     } else {
-        filtres_->addWidget(du_, 0, 0);
-        filtres_->addWidget(au_, 0, 1);
-        filtres_->addWidget(recherche_, 0, 2);
-        filtres_->addWidget(actualiser_, 0, 3);
-        filtres_->addWidget(nouveau_, 0, 4);
-        filtres_->setColumnStretch(2, 1);
+        filtres_->addWidget(periode_, 0, 0, Qt::AlignBottom);
+        filtres_->addWidget(recherche_, 0, 1, Qt::AlignBottom);
+        filtres_->addWidget(actualiser_, 0, 2, Qt::AlignBottom);
+        filtres_->addWidget(nouveau_, 0, 3, Qt::AlignBottom);
+        filtres_->setColumnStretch(1, 1);
     }
     for (QWidget* w :
          {static_cast<QWidget*>(piedCompte_), static_cast<QWidget*>(piedPeriode_), static_cast<QWidget*>(piedValeur_)})
@@ -383,8 +373,7 @@ bool DefectueuxTab::_peutAnnuler(const OperationRetrait& op) const {
 
 void DefectueuxTab::afficher() {
     affiches_ = _operations();
-    du_->setText(QStringLiteral("Du ") + jourDe(debut_));
-    au_->setText(QStringLiteral("Au ") + jourDe(fin_));
+    periode_->definirPeriode(debut_.date(), fin_.date());
     modele_->definir(affiches_, produits_);
     pileListe_->setCurrentIndex(affiches_.isEmpty() ? 1 : 0);
     liste_->clearSelection();

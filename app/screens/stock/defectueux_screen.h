@@ -17,6 +17,7 @@
 #include <functional>
 #include <optional>
 
+class BarrePeriode;
 class DatabaseService;
 class ImprimanteTicket;
 class QLabel;
@@ -106,8 +107,7 @@ private:
     QList<OperationRetrait> affiches_;
     bool large_ = true;
 
-    QPushButton* du_ = nullptr;
-    QPushButton* au_ = nullptr;
+    BarrePeriode* periode_ = nullptr;
     QLineEdit* recherche_ = nullptr;
     QWidget* actualiser_ = nullptr;
     QWidget* nouveau_ = nullptr;

@@ -12,6 +12,8 @@
 #include "core/widgets/indicateur.h"
 #include "core/widgets/tache.h"
 #include "screens/shared/session_shell.h"
+#include "screens/shared/widgets/barre_periode.h"
+#include "screens/shared/widgets/champ_date.h"
 #include "screens/shared/widgets/barre_titre.h"
 #include "screens/shared/widgets/dialogues_stock.h"
 #include "screens/shared/widgets/mise_en_page.h"
@@ -372,18 +374,19 @@ OngletRapport::OngletRapport(const QString& nom, StockService service, ContexteR
     colonne_->setSpacing(8);
 }
 
-void OngletRapport::construireDates(QWidget* barre, std::function<QDate(bool)> jour, std::function<QDate()> dernier) {
-    du_ = operationsstock::boutonDate(barre, QStringLiteral("dateDu"));
-    au_ = operationsstock::boutonDate(barre, QStringLiteral("dateAu"));
-    for (QPushButton* b : {du_, au_}) {
-        const bool debut = b == du_;
-        connect(b, &QPushButton::clicked, this, [this, debut, jour, dernier] {
-            operationsstock::choisirJour(this, debut ? QStringLiteral("Du") : QStringLiteral("Au"), jour(debut),
-                                         kPremierJour, dernier(), [g = QPointer<OngletRapport>(this), debut](QDate j) {
-                                             if (g) g->choisirDate(debut, j);
-                                         });
-        });
-    }
+void OngletRapport::construireDates(QWidget* barre, bool facultative) {
+    periode_ = new BarrePeriode(
+        std::nullopt, std::nullopt, barre,
+        {.facultative = facultative, .nomDu = QStringLiteral("dateDu"), .nomAu = QStringLiteral("dateAu")});
+    connect(periode_->champDu(), &ChampDate::choisie, this, [this](const QDate& j) { choisirDate(true, j); });
+    connect(periode_->champAu(), &ChampDate::choisie, this, [this](const QDate& j) { choisirDate(false, j); });
+}
+
+void OngletRapport::afficherPeriode(std::optional<QDate> du, std::optional<QDate> au, const QDate& dernier,
+                                    const QDate& ouvertureDu, const QDate& ouvertureAu) {
+    periode_->definirPeriode(du, au);
+    periode_->champDu()->definirDernierJour(dernier, ouvertureDu);
+    periode_->champAu()->definirDernierJour(dernier, ouvertureAu);
 }
 
 void OngletRapport::construireBoutons(QWidget* barre) {
@@ -438,13 +441,7 @@ MouvementsTab::MouvementsTab(StockService service, QList<StockProduit> produits,
     barre_ = new QGridLayout(barre);
     barre_->setContentsMargins(0, 0, 0, 0);
     barre_->setSpacing(8);
-    construireDates(
-        barre,
-        [this](bool debut) {
-            const QDateTime m = contexte_.horloge->maintenant();
-            return debut ? etat_.debut.value_or(m.addDays(-30).date()) : etat_.fin.value_or(m.date());
-        },
-        [this] { return contexte_.horloge->maintenant().date().addDays(1); });
+    construireDates(barre, true);
     produit_ = new QComboBox(barre);
     produit_->setObjectName(QStringLiteral("filtreProduit"));
     produit_->addItem(QStringLiteral("Tous les produits"));
@@ -506,25 +503,22 @@ void MouvementsTab::disposer() {
     const bool large = width() == 0 || width() >= 700;
     if (large == large_ && barre_->count() > 0) return;
     large_ = large;
-    for (QWidget* w :
-         {static_cast<QWidget*>(du_), static_cast<QWidget*>(au_), static_cast<QWidget*>(produit_),
-          static_cast<QWidget*>(reset_), static_cast<QWidget*>(exporter_), static_cast<QWidget*>(imprimer_)})
+    for (QWidget* w : {static_cast<QWidget*>(periode_), static_cast<QWidget*>(produit_), static_cast<QWidget*>(reset_),
+                       static_cast<QWidget*>(exporter_), static_cast<QWidget*>(imprimer_)})
         barre_->removeWidget(w);
     for (int c = 0; c < 6; ++c) barre_->setColumnStretch(c, 0);
     if (large) {
         produit_->setMinimumWidth(0);
         produit_->setMaximumWidth(QWIDGETSIZE_MAX);
-        barre_->addWidget(du_, 0, 0);
-        barre_->addWidget(au_, 0, 1);
-        barre_->addWidget(produit_, 0, 2);
-        barre_->addWidget(reset_, 0, 3);
-        barre_->addWidget(exporter_, 0, 4);
-        barre_->addWidget(imprimer_, 0, 5);
-        barre_->setColumnStretch(2, 1);
+        barre_->addWidget(periode_, 0, 0);
+        barre_->addWidget(produit_, 0, 1);
+        barre_->addWidget(reset_, 0, 2);
+        barre_->addWidget(exporter_, 0, 3);
+        barre_->addWidget(imprimer_, 0, 4);
+        barre_->setColumnStretch(1, 1);
     } else {
         produit_->setFixedWidth(200);
-        barre_->addWidget(du_, 0, 0);
-        barre_->addWidget(au_, 0, 1);
+        barre_->addWidget(periode_, 0, 0, 1, 2, Qt::AlignLeft);
         barre_->addWidget(produit_, 1, 0, 1, 2, Qt::AlignLeft);
         barre_->addWidget(reset_, 1, 2);
         barre_->addWidget(exporter_, 2, 0);
@@ -569,10 +563,10 @@ void MouvementsTab::_resetFiltres() {
 }
 
 void MouvementsTab::afficher() {
-    du_->setText(etat_.debut ? etat_.debut->toString(QStringLiteral("dd/MM/yyyy")) : QStringLiteral("Du"));
-    au_->setText(etat_.fin ? etat_.fin->toString(QStringLiteral("dd/MM/yyyy")) : QStringLiteral("Au"));
-    apparence::proprieteStyle(du_, "actif", etat_.debut.has_value());
-    apparence::proprieteStyle(au_, "actif", etat_.fin.has_value());
+    const QDateTime m = contexte_.horloge->maintenant();
+    afficherPeriode(etat_.debut, etat_.fin, m.date().addDays(1), m.addDays(-30).date(), m.date());
+    apparence::proprieteStyle(periode_->champDu()->bouton(), "actif", etat_.debut.has_value());
+    apparence::proprieteStyle(periode_->champAu()->bouton(), "actif", etat_.fin.has_value());
     int idx = 0;
     if (etat_.produitId) idx = std::max(0, produit_->findData(*etat_.produitId));
     produit_->setCurrentIndex(idx);
@@ -676,10 +670,7 @@ FluxProduitsTab::FluxProduitsTab(StockService service, ContexteRapport contexte,
     auto* g = new QGridLayout(barre);
     g->setContentsMargins(0, 0, 0, 0);
     g->setSpacing(8);
-    construireDates(
-        barre, [this](bool debut) { return (debut ? etat_.debut : etat_.fin).date(); },
-        [this] { return contexte_.horloge->aujourdhui(); });
-    auto* fleche = etiquette(QStringLiteral("→"), barre, 15);
+    construireDates(barre, false);
     const QStringList noms{QStringLiteral("Ventes"), QStringLiteral("Retraits défectueux"),
                            QStringLiteral("Entrées (commandes)")};
     for (int i = 0; i < noms.size(); ++i) {
@@ -709,8 +700,7 @@ FluxProduitsTab::FluxProduitsTab(StockService service, ContexteRapport contexte,
     construireBoutons(barre);
     auto* l1 = new QHBoxLayout();
     l1->setSpacing(8);
-    for (QWidget* w : {static_cast<QWidget*>(du_), static_cast<QWidget*>(fleche), static_cast<QWidget*>(au_)})
-        l1->addWidget(w);
+    l1->addWidget(periode_, 0, Qt::AlignBottom);
     for (QPushButton* b : options_) l1->addWidget(b);
     l1->addStretch(1);
     auto* l2 = new QHBoxLayout();
@@ -778,8 +768,7 @@ void FluxProduitsTab::choisirProduit(std::optional<qint64> id) {
 }
 
 void FluxProduitsTab::afficher() {
-    du_->setText(etat_.debut.toString(QStringLiteral("dd/MM/yyyy")));
-    au_->setText(etat_.fin.toString(QStringLiteral("dd/MM/yyyy")));
+    afficherPeriode(etat_.debut.date(), etat_.fin.date(), contexte_.horloge->aujourdhui());
     const bool coches[] = {etat_.ventes, etat_.defectueux, etat_.entrees};
     for (int i = 0; i < options_.size(); ++i) {
         options_.at(i)->setChecked(coches[i]);
@@ -916,10 +905,7 @@ CorrectionsTab::CorrectionsTab(StockService service, ContexteRapport contexte, Q
     barre_ = new QGridLayout(barre);
     barre_->setContentsMargins(0, 0, 0, 0);
     barre_->setSpacing(8);
-    construireDates(
-        barre, [this](bool debut) { return (debut ? etat_.debut : etat_.fin).date(); },
-        [this] { return contexte_.horloge->aujourdhui(); });
-    fleche_ = etiquette(QStringLiteral("→"), barre, 15);
+    construireDates(barre, false);
     construireBoutons(barre);
     v->addWidget(barre);
     construirePile();
@@ -945,23 +931,19 @@ void CorrectionsTab::resizeEvent(QResizeEvent* e) {
     const bool large = width() == 0 || width() >= 500;
     if (large == large_ && barre_->count() > 0) return;
     large_ = large;
-    for (QWidget* w : {static_cast<QWidget*>(du_), static_cast<QWidget*>(fleche_), static_cast<QWidget*>(au_),
-                       static_cast<QWidget*>(exporter_), static_cast<QWidget*>(imprimer_)})
+    for (QWidget* w :
+         {static_cast<QWidget*>(periode_), static_cast<QWidget*>(exporter_), static_cast<QWidget*>(imprimer_)})
         barre_->removeWidget(w);
-    barre_->setColumnStretch(3, 0);
+    barre_->setColumnStretch(1, 0);
     if (large) {
-        barre_->addWidget(du_, 0, 0);
-        barre_->addWidget(fleche_, 0, 1);
-        barre_->addWidget(au_, 0, 2);
-        barre_->addWidget(exporter_, 0, 4);
-        barre_->addWidget(imprimer_, 0, 5);
-        barre_->setColumnStretch(3, 1);
+        barre_->addWidget(periode_, 0, 0, Qt::AlignBottom);
+        barre_->addWidget(exporter_, 0, 2, Qt::AlignBottom);
+        barre_->addWidget(imprimer_, 0, 3, Qt::AlignBottom);
+        barre_->setColumnStretch(1, 1);
     } else {
-        barre_->addWidget(du_, 0, 0);
-        barre_->addWidget(fleche_, 0, 1);
-        barre_->addWidget(au_, 0, 2);
+        barre_->addWidget(periode_, 0, 0, 1, 2, Qt::AlignLeft);
         barre_->addWidget(exporter_, 1, 0);
-        barre_->addWidget(imprimer_, 1, 2);
+        barre_->addWidget(imprimer_, 1, 1);
     }
 }
 
@@ -980,8 +962,7 @@ void CorrectionsTab::choisirDate(bool debut, const QDate& jour) {
 }
 
 void CorrectionsTab::afficher() {
-    du_->setText(etat_.debut.toString(QStringLiteral("dd/MM/yyyy")));
-    au_->setText(etat_.fin.toString(QStringLiteral("dd/MM/yyyy")));
+    afficherPeriode(etat_.debut.date(), etat_.fin.date(), contexte_.horloge->aujourdhui());
     exporter_->setEnabled(etat_.peutImprimer());
     imprimer_->setEnabled(etat_.peutImprimer());
     pile_->setCurrentIndex(etat_.chargement ? 0 : etat_.categories.isEmpty() ? 1 : 2);

@@ -19,6 +19,7 @@
 #include <optional>
 #include <type_traits>
 
+class BarrePeriode;
 class DatabaseService;
 class DialoguesSysteme;
 class QComboBox;
@@ -47,7 +48,7 @@ using ConstructeurRapport =
 void exporterRapport(QWidget* tab, const ContexteRapport& c, const QString& prefixe, bool attente,
                      ConstructeurRapport construire);
 
-// The frame of the three report tabs: the period's two day buttons, "Exporter" and "Imprimer", the
+// The frame of the three report tabs: the period bar, "Exporter" and "Imprimer", the
 // rule under the filters, the pile of the tab's states, the reads on a worker, and the tab's one
 // document, printed through the listing flow or saved.
 class OngletRapport : public QWidget {
@@ -65,8 +66,11 @@ public:
 protected:
     OngletRapport(const QString& nom, StockService service, ContexteRapport contexte, QWidget* parent);
 
-    // The day buttons, in `barre`: the picker opens on `jour(debut)` and stops at `dernier()`.
-    void construireDates(QWidget* barre, std::function<QDate(bool debut)> jour, std::function<QDate()> dernier);
+    // The period bar, in `barre`; `facultative`: its ends may stay empty, reading "Du" and "Au".
+    void construireDates(QWidget* barre, bool facultative);
+    // The bar's days, its pickers stopping at `dernier`; an empty end's picker opens on its `ouverture`.
+    void afficherPeriode(std::optional<QDate> du, std::optional<QDate> au, const QDate& dernier,
+                         const QDate& ouvertureDu = {}, const QDate& ouvertureAu = {});
     void construireBoutons(QWidget* barre);
     // The rule under the filters, then the pile of the tab's states.
     QStackedWidget* construirePile();
@@ -98,8 +102,7 @@ protected:
     QVBoxLayout* colonne_ = nullptr;
     StockService service_;
     ContexteRapport contexte_;
-    QPushButton* du_ = nullptr;
-    QPushButton* au_ = nullptr;
+    BarrePeriode* periode_ = nullptr;
     QPushButton* exporter_ = nullptr;
     QPushButton* imprimer_ = nullptr;
     QStackedWidget* pile_ = nullptr;
@@ -315,7 +318,6 @@ private:
 
     CorrectionsEtat etat_;
     class QGridLayout* barre_ = nullptr;
-    QLabel* fleche_ = nullptr;
     bool large_ = true;
     QTableView* table_ = nullptr;
     CorrectionsModel* modele_ = nullptr;

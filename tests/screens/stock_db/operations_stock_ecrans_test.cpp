@@ -341,7 +341,7 @@ TEST_P(RenduOperationsStock, LesQuatreEcransTiennentDansLaFenetre) {
 
 INSTANTIATE_TEST_SUITE_P(Themes, RenduOperationsStock,
                          ::testing::ValuesIn(testsupport::casRendu({testsupport::kPoste, testsupport::kPetitPoste,
-                                                                    QSize(600, 800)})),
+                                                                    QSize(1366, 768), QSize(600, 800)})),
                          testsupport::nomCasRendu);
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "support/attente_ecrans.h"
 #include "support/rendu.h"
 
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
@@ -177,6 +178,50 @@ TEST_F(RapportsStock, MouvementsPucesFiltresEtPied) {
     EXPECT_FALSE(t->pied()->isVisible());
     EXPECT_FALSE(t->boutonExporter()->isEnabled());
     EXPECT_FALSE(t->boutonImprimer()->isEnabled());
+}
+
+// The movements' period may stay open at either end: an empty end reads "Du" or "Au", its picker opens
+// on thirty days back or today and stops at tomorrow, and the reset empties both again.
+TEST_F(RapportsStock, MouvementsPeriodeOuverteAuxDeuxBouts) {
+    MouvementsTab* t = mouvements();
+    ASSERT_TRUE(t);
+    auto* du = t->findChild<QPushButton*>(QStringLiteral("dateDu"));
+    auto* au = t->findChild<QPushButton*>(QStringLiteral("dateAu"));
+    ASSERT_TRUE(du && au);
+    EXPECT_EQ(du->text(), QStringLiteral("Du"));
+    EXPECT_EQ(au->text(), QStringLiteral("Au"));
+    const auto calendrier = [&](QPushButton* b) -> QCalendarWidget* {
+        b->click();
+        DialogueSuperpose* d = dialogueNomme(QStringLiteral("choixDate"));
+        return d ? d->findChild<QCalendarWidget*>(QStringLiteral("calendrier")) : nullptr;
+    };
+    struct Cas {
+        QPushButton* bouton;
+        QDate ouverture;
+    };
+    for (const Cas& c : {Cas{du, QDate(2026, 2, 14)}, Cas{au, QDate(2026, 3, 16)}}) {
+        QCalendarWidget* cal = calendrier(c.bouton);
+        ASSERT_TRUE(cal);
+        EXPECT_EQ(cal->selectedDate(), c.ouverture);
+        EXPECT_EQ(cal->maximumDate(), QDate(2026, 3, 17));
+        dialogueNomme(QStringLiteral("choixDate"))->fermer(0);
+        testsupport::attendreRepos();
+    }
+    QCalendarWidget* cal = calendrier(du);
+    ASSERT_TRUE(cal);
+    cal->setSelectedDate(QDate(2026, 3, 13));
+    Q_EMIT cal->clicked(QDate(2026, 3, 13));
+    ASSERT_TRUE(attendreCharge(t, 2));
+    EXPECT_EQ(t->etat().debut, QDate(2026, 3, 13));
+    EXPECT_FALSE(t->etat().fin.has_value());
+    EXPECT_EQ(du->text(), QStringLiteral("13/03/2026"));
+    EXPECT_EQ(au->text(), QStringLiteral("Au"));
+    EXPECT_EQ(du->property("actif").toBool(), true);
+    EXPECT_EQ(au->property("actif").toBool(), false);
+    ASSERT_TRUE(t->boutonReset()->isVisible());
+    t->boutonReset()->click();
+    ASSERT_TRUE(attendreCharge(t, 3));
+    EXPECT_EQ(du->text(), QStringLiteral("Du"));
 }
 
 TEST_F(RapportsStock, MouvementsExportesSansColonneTypeQuandFiltres) {
@@ -362,7 +407,11 @@ TEST_P(RenduRapportsStock, LesTroisRapports) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Themes, RenduRapportsStock, ::testing::ValuesIn(testsupport::casRendu()),
+// The widths where the filter bars fold: the period bar stays whole at each.
+INSTANTIATE_TEST_SUITE_P(Themes, RenduRapportsStock,
+                         ::testing::ValuesIn(testsupport::casRendu({testsupport::kPoste, testsupport::kPetitPoste,
+                                                                    QSize(1366, 768), QSize(700, 768),
+                                                                    QSize(600, 768)})),
                          testsupport::nomCasRendu);
 
 }  // namespace
