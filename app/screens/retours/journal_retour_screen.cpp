@@ -13,6 +13,7 @@
 #include "core/widgets/indicateur.h"
 #include "screens/shared/widgets/relais_impression.h"
 #include "core/widgets/tache.h"
+#include "screens/shared/widgets/barre_periode.h"
 #include "screens/shared/widgets/champ_date.h"
 #include "screens/shared/widgets/mise_en_page.h"
 #include "screens/retours/retour_produit_etat.h"
@@ -357,15 +358,15 @@ QWidget* JournalRetourScreen::construireFiltres(QWidget* contenu) {
     auto* barre = new QWidget(contenu);
     barre->setObjectName(QStringLiteral("filtresJournalRetours"));
     auto* flux = new FluxCentre(barre, 10, 8);
-    du_ = new ChampDate(QStringLiteral("Du"), etat_.debut.date(), barre);
-    au_ = new ChampDate(QStringLiteral("Au"), etat_.fin, barre);
-    for (ChampDate* c : {du_, au_}) c->definirDernierJour(horloge_.aujourdhui());
+    barrePeriode_ = new BarrePeriode(etat_.debut.date(), etat_.fin, barre);
+    barrePeriode_->definirDernierJour(horloge_.aujourdhui());
+    du_ = barrePeriode_->champDu();
+    au_ = barrePeriode_->champAu();
     du_->setObjectName(QStringLiteral("duJournalRetours"));
     au_->setObjectName(QStringLiteral("auJournalRetours"));
     connect(du_, &ChampDate::choisie, this, &JournalRetourScreen::definirDu);
     connect(au_, &ChampDate::choisie, this, &JournalRetourScreen::definirAu);
-    flux->addWidget(du_);
-    flux->addWidget(au_);
+    flux->addWidget(barrePeriode_);
     recherche_ = new QLineEdit;
     recherche_->setObjectName(QStringLiteral("rechercheJournalRetours"));
     recherche_->setPlaceholderText(QStringLiteral("Client, téléphone ou N°…"));
@@ -761,13 +762,13 @@ void JournalRetourScreen::_onClientChanged(const QString& texte) {
 
 void JournalRetourScreen::definirDu(const QDate& d) {
     etat_.debut = QDateTime(d, QTime(0, 0));
-    du_->definirDate(d);
+    barrePeriode_->definirDu(d);
     afficherPied();
 }
 
 void JournalRetourScreen::definirAu(const QDate& d) {
     etat_.fin = d;
-    au_->definirDate(d);
+    barrePeriode_->definirAu(d);
     afficherPied();
 }
 

@@ -13,6 +13,7 @@
 #include <QStyledItemDelegate>
 #include <QWidget>
 
+class BarrePeriode;
 class ChampDate;
 class DatabaseService;
 class ImprimanteTicket;
@@ -150,6 +151,7 @@ private:
     QTimer* debounce_ = nullptr;
 
     QToolButton* fermer_ = nullptr;
+    BarrePeriode* barrePeriode_ = nullptr;
     ChampDate* du_ = nullptr;
     ChampDate* au_ = nullptr;
     QLineEdit* recherche_ = nullptr;
