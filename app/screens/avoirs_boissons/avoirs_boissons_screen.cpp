@@ -11,7 +11,7 @@
 #include "core/widgets/dialogue_superpose.h"
 #include "core/widgets/icones.h"
 #include "core/widgets/largeur_dialogue.h"
-#include "screens/shared/widgets/champ_date.h"
+#include "screens/shared/widgets/barre_periode.h"
 #include "screens/shared/widgets/mise_en_page.h"
 #include "screens/shared/widgets/relais_impression.h"
 #include "core/widgets/tache.h"
@@ -155,14 +155,10 @@ QWidget* AvoirsBoissonsScreen::construireFiltres() {
     b->setContentsMargins(0, 0, 0, 0);
     b->setHorizontalSpacing(8);
     b->setVerticalSpacing(6);
-    auto dateChamp = [&](const QString& libelle, const QDate& d, const QString& nom) {
-        auto* e = new ChampDate(libelle, d, barre);
-        e->setObjectName(nom);
-        e->definirDernierJour(horloge_.aujourdhui());
-        return e;
-    };
-    du_ = dateChamp(QStringLiteral("Du"), ilYAUnAn(horloge_.maintenant()).date(), QStringLiteral("duAvoirsBoissons"));
-    au_ = dateChamp(QStringLiteral("Au"), horloge_.aujourdhui(), QStringLiteral("auAvoirsBoissons"));
+    periode_ =
+        new BarrePeriode(ilYAUnAn(horloge_.maintenant()).date(), horloge_.aujourdhui(), barre,
+                         {.nomDu = QStringLiteral("duAvoirsBoissons"), .nomAu = QStringLiteral("auAvoirsBoissons")});
+    periode_->definirDernierJour(horloge_.aujourdhui());
     recherche_ = new QLineEdit(barre);
     recherche_->setObjectName(QStringLiteral("rechercheAvoirsBoissons"));
     recherche_->setPlaceholderText(QStringLiteral("Client ou N° consignation…"));
@@ -278,8 +274,7 @@ void AvoirsBoissonsScreen::brancherFiltres() {
         minuterie_->stop();
         _charger();
     });
-    connect(du_, &ChampDate::choisie, this, [this] { _charger(); });
-    connect(au_, &ChampDate::choisie, this, [this] { _charger(); });
+    connect(periode_, &BarrePeriode::changee, this, [this] { _charger(); });
     connect(validiteChoix_, &QComboBox::currentIndexChanged, this, [this](int i) {
         const QString v = validiteChoix_->itemData(i).toString();
         validite_ = v == u"expires" ? Validite::expires : v == u"valides" ? Validite::valides : Validite::tous;
@@ -288,7 +283,7 @@ void AvoirsBoissonsScreen::brancherFiltres() {
     connect(actualiser_, &QPushButton::clicked, this, [this] { _charger(); });
 }
 
-QDate AvoirsBoissonsScreen::debut() const { return du_->date(); }
+QDate AvoirsBoissonsScreen::debut() const { return periode_->du().value_or(QDate()); }
 
 QList<AvoirBoissonConsignation> AvoirsBoissonsScreen::_consignationsFiltrees() const {
     return filtrer(liste_, validite_, horloge_.maintenant());
@@ -299,7 +294,7 @@ void AvoirsBoissonsScreen::_chargerInitial() {
     afficher();
     DatabaseService* db = &db_;
     const SessionUtilisateur* s = &session_;
-    const QDate fin = au_->date();
+    const QDate fin = periode_->au().value_or(QDate());
     tache::lancer(
         this, [db, s, fin] { return AvoirsBoissonsService(*db, *s).getConsignationsActives(fin); },
         [this](tache::Issue<QList<AvoirBoissonConsignation>> r) {
@@ -311,7 +306,7 @@ void AvoirsBoissonsScreen::_chargerInitial() {
                     plusAncienne = j;
             if (plusAncienne.isValid()) {
                 // The picker offers 2020 onwards; an older consignation is listed all the same.
-                du_->definirDate(plusAncienne);
+                periode_->definirDu(plusAncienne);
             }
             selection_ = selectionApres(selection_, liste_);
             afficher();
@@ -323,7 +318,7 @@ void AvoirsBoissonsScreen::_charger() {
     afficher();
     DatabaseService* db = &db_;
     const SessionUtilisateur* s = &session_;
-    const QDate d = du_->date(), f = au_->date();
+    const QDate d = debut(), f = periode_->au().value_or(QDate());
     const QString texte = recherche_->text();
     tache::lancer(
         this, [db, s, d, f, texte] { return AvoirsBoissonsService(*db, *s).getConsignationsActives(f, d, texte); },
@@ -360,29 +355,28 @@ void AvoirsBoissonsScreen::resizeEvent(QResizeEvent* e) {
     afficher();
 }
 
-// One row from 700 up; narrower the dates stay together with the two buttons, the search (220 wide) and
-// the validity menu on the line below.
+// One row from 700 up; narrower the period stays with the two buttons, the search (220 wide) and the
+// validity menu on the line below.
 void AvoirsBoissonsScreen::disposerFiltres(bool large) {
     if (filtresLarges_ == large) return;
     filtresLarges_ = large;
     auto* g = static_cast<QGridLayout*>(barreFiltres_->layout());
-    QWidget* const w[] = {du_, au_, recherche_, validiteChoix_, actualiser_, historique_};
+    QWidget* const w[] = {periode_, recherche_, validiteChoix_, actualiser_, historique_};
     for (QWidget* x : w) g->removeWidget(x);
-    for (int c = 0; c < 6; ++c) g->setColumnStretch(c, 0);
+    for (int c = 0; c < 5; ++c) g->setColumnStretch(c, 0);
     if (large) {
-        for (int i = 0; i < 6; ++i) g->addWidget(w[i], 0, i, Qt::AlignBottom);
+        for (int i = 0; i < 5; ++i) g->addWidget(w[i], 0, i, Qt::AlignBottom);
         recherche_->setMinimumWidth(0);
         recherche_->setMaximumWidth(QWIDGETSIZE_MAX);
-        g->setColumnStretch(2, 1);
+        g->setColumnStretch(1, 1);
     } else {
-        g->addWidget(w[0], 0, 0, Qt::AlignBottom);
-        g->addWidget(w[1], 0, 1, Qt::AlignBottom);
+        g->addWidget(w[0], 0, 0, Qt::AlignBottom | Qt::AlignLeft);
+        g->addWidget(w[3], 0, 1, Qt::AlignBottom);
         g->addWidget(w[4], 0, 2, Qt::AlignBottom);
-        g->addWidget(w[5], 0, 3, Qt::AlignBottom);
-        g->addWidget(w[2], 1, 0, 1, 2);
-        g->addWidget(w[3], 1, 2, 1, 2);
+        g->addWidget(w[1], 1, 0);
+        g->addWidget(w[2], 1, 1, 1, 2);
         recherche_->setFixedWidth(220);
-        g->setColumnStretch(5, 1);
+        g->setColumnStretch(4, 1);
     }
 }
 

@@ -17,7 +17,7 @@
 class DatabaseService;
 class ImprimanteTicket;
 class SessionUtilisateur;
-class ChampDate;
+class BarrePeriode;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -101,8 +101,7 @@ private:
     bool chargement_ = false;
     avoirsboissons::Validite validite_ = avoirsboissons::Validite::tous;
 
-    ChampDate* du_;
-    ChampDate* au_;
+    BarrePeriode* periode_;
     QLineEdit* recherche_;
     QComboBox* validiteChoix_;
     QTimer* minuterie_;

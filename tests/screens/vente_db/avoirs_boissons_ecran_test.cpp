@@ -9,6 +9,8 @@
 #include "screens/avoirs_boissons/avoirs_boissons_screen.h"
 #include "screens/avoirs_boissons/avoir_boisson_dialog.h"
 #include "screens/avoirs_boissons/cartes_consignations.h"
+#include "screens/shared/widgets/barre_periode.h"
+#include "screens/shared/widgets/champ_date.h"
 #include "services/avoirs_boissons/avoirs_boissons_service.h"
 #include "services/commun/database_service.h"
 #include "services/impression/imprimante_ticket.h"
@@ -18,6 +20,7 @@
 #include "support/decodeur_escpos.h"
 #include "support/rendu.h"
 
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QLabel>
@@ -28,12 +31,16 @@
 #include <QTcpSocket>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
 
 namespace {
+
+constexpr const char* kFiltres[] = {"duAvoirsBoissons",       "auAvoirsBoissons",         "rechercheAvoirsBoissons",
+                                    "validiteAvoirsBoissons", "actualiserAvoirsBoissons", "historiqueAvoirsBoissons"};
 
 class BaseEcranConsignations : public testsupport::BaseDeDonneesTest {
 protected:
@@ -86,6 +93,14 @@ protected:
         ecran->_selectionner(static_cast<ConsignationsModel*>(table()->model())->liste().at(i));
         testsupport::attendreRepos();
     }
+    // The filters, on one row or two, whole, apart and inside the window.
+    void filtresEntiers() {
+        testsupport::attendreRepos();
+        testsupport::piecesEntieres(ecran->findChild<QWidget*>(QStringLiteral("barrePeriode")));
+        testsupport::sansChevauchement(ecran->findChild<QWidget*>(QStringLiteral("filtresAvoirsBoissons")));
+        for (const char* nom : kFiltres)
+            testsupport::dansLaFenetre(fenetre, ecran->findChild<QWidget*>(QString::fromLatin1(nom)));
+    }
     // The texts of the labels under `w`, in order.
     static QStringList textes(QWidget* w) {
         QStringList t;
@@ -119,6 +134,7 @@ TEST_P(EcranConsignations, ListeDetailEtDialogues) {
     const bool etroit = GetParam().taille.width() < 700;
     EXPECT_EQ(table()->isVisible(), !etroit);
     EXPECT_EQ(ecran->cartes()->isVisible(), etroit);
+    filtresEntiers();
     capturer(QStringLiteral("consignations_liste"));
     const auto liste = static_cast<ConsignationsModel*>(table()->model())->liste();
     int i = liste[0].id == consignation ? 0 : 1;
@@ -184,9 +200,7 @@ TEST_F(EtroitConsignations, CartesDetailEtRetour) {
     EXPECT_EQ(y(du), y(au));
     EXPECT_GE(y(recherche), y(du) + du->height());
     EXPECT_EQ(recherche->width(), 220);
-    for (const char* nom : {"duAvoirsBoissons", "auAvoirsBoissons", "rechercheAvoirsBoissons", "validiteAvoirsBoissons",
-                            "actualiserAvoirsBoissons", "historiqueAvoirsBoissons"})
-        testsupport::dansLaFenetre(fenetre, ecran->findChild<QWidget*>(QString::fromLatin1(nom)));
+    filtresEntiers();
     EXPECT_FALSE(table()->isVisible());
     ASSERT_TRUE(ecran->cartes()->isVisible());
     ASSERT_EQ(ecran->cartes()->nombre(), 2);
@@ -225,6 +239,7 @@ TEST_F(EtroitConsignations, CartesDetailEtRetour) {
     EXPECT_FALSE(ecran->cartes()->isVisible());
     EXPECT_LT(y(recherche), y(du) + du->height());
     EXPECT_EQ(recherche->maximumWidth(), QWIDGETSIZE_MAX);
+    filtresEntiers();
 }
 
 // The written-off list in a dialog narrower than 600: cards, then the detail with when, by whom and why
@@ -426,6 +441,46 @@ TEST_F(FluxConsignations, LeTicketDeLEchangeDitCeQueLeServiceAPris) {
         if (t.lignes[i].texte().contains(QStringLiteral("Castel"))) castel = i;
     ASSERT_GE(castel, 0) << t;
     EXPECT_TRUE(t.lignes[castel].texte().simplified().contains(QStringLiteral(" 2 500 1 000"))) << t;
+}
+
+// Each end of the period reads the list again at once, both days included; a start after the end lists
+// nothing, the two ends being kept as picked.
+TEST_F(FluxConsignations, LaPeriodeChoisieFiltreLaListe) {
+    ASSERT_TRUE(charge(2));
+    sql("UPDATE avoirs_boissons_consignations SET created_at = DATE_SUB(created_at, INTERVAL 10 DAY) WHERE id = :c",
+        {{"c", consignation}});
+    const auto creeLe = [&](qint64 id) {
+        return QDate::fromString(
+            valeur("SELECT DATE(created_at) FROM avoirs_boissons_consignations WHERE id = :c", {{"c", id}}),
+            Qt::ISODate);
+    };
+    const QDate ancienne = creeLe(consignation), recente = creeLe(expiree);
+    ASSERT_TRUE(ancienne.isValid() && recente.isValid());
+    auto* periode = ecran->findChild<BarrePeriode*>();
+    ASSERT_TRUE(periode);
+    // A tap on `jour` in the field's picker, then the list read for the period.
+    const auto choisir = [&](ChampDate* champ, const QDate& jour, const QList<qint64>& attendues) {
+        champ->ouvrirCalendrier();
+        DialogueSuperpose* d = dialogue();
+        ASSERT_TRUE(d);
+        auto* cal = d->findChild<QCalendarWidget*>(QStringLiteral("calendrier"));
+        ASSERT_TRUE(cal);
+        cal->setSelectedDate(jour);
+        Q_EMIT cal->clicked(jour);
+        ASSERT_TRUE(testsupport::attendre([&] {
+            return (champ == periode->champDu() ? periode->du() : periode->au()) == jour && !ecran->chargement();
+        }));
+        QList<qint64> ids;
+        for (const AvoirBoissonConsignation& c : static_cast<ConsignationsModel*>(table()->model())->liste())
+            ids << c.id;
+        std::sort(ids.begin(), ids.end());
+        EXPECT_EQ(ids, attendues) << jour.toString(Qt::ISODate).toStdString();
+    };
+    choisir(periode->champDu(), ancienne, {consignation, expiree});
+    EXPECT_EQ(ecran->debut(), ancienne);
+    choisir(periode->champAu(), ancienne, {consignation});
+    choisir(periode->champDu(), ancienne.addDays(1), {});
+    choisir(periode->champAu(), recente, {expiree});
 }
 
 }  // namespace
