@@ -191,6 +191,14 @@ TEST_P(BasculeGrilleVente, LaGrilleSeReplieSous700EtGardeLaVente) {
         EXPECT_EQ(s._clientSelectionne->nom, QStringLiteral("Awa Koné")) << largeur;
         EXPECT_EQ(e->panneauGrille()->champRechercheClient()->text(), s._rechercheClientController) << largeur;
     };
+    // Folded, the totals stand over the finishing band, in whichever mode folded last.
+    auto totauxSurLaBande = [&] {
+        auto* bande = e->findChild<QWidget*>(QStringLiteral("bandeBoutonsVente"));
+        auto* pied = e->findChild<QWidget*>(QStringLiteral("piedVente"));
+        ASSERT_TRUE(bande && pied);
+        EXPECT_TRUE(bande->isVisible() && pied->isVisible());
+        EXPECT_GE(bande->mapTo(e, QPoint(0, 0)).y(), pied->mapTo(e, QPoint(0, pied->height())).y());
+    };
     auto largeur = [&](int l) {
         fenetre->resize(l, 768);
         testsupport::attendreRepos();
@@ -217,6 +225,7 @@ TEST_P(BasculeGrilleVente, LaGrilleSeReplieSous700EtGardeLaVente) {
             ASSERT_TRUE(bande);
             EXPECT_TRUE(bande->isVisible());
             testsupport::piecesEntieres(bande);
+            totauxSurLaBande();
             // The credit-note and drink-credit actions wait behind "Plus d'options".
             EXPECT_FALSE(e->actionsGrilleEtroite()->isVisible());
             e->panneauGrille()->lienPlusOptions()->click();
@@ -257,10 +266,12 @@ TEST_P(BasculeGrilleVente, LaGrilleSeReplieSous700EtGardeLaVente) {
     EXPECT_FALSE(e->corpsLarge());
     EXPECT_TRUE(e->panierCompact()->isVisible());
     EXPECT_EQ(e->listePanierCompacte()->model()->rowCount(), 3);
+    totauxSurLaBande();
     testsupport::sansChevauchement(e);
     e->boutonVue()->click();
     testsupport::attendreRepos();
     EXPECT_TRUE(e->panierCompact()->isVisible());
+    totauxSurLaBande();
     garde(699);
     largeur(1000);
     EXPECT_FALSE(e->panierCompact()->isVisible());
