@@ -214,6 +214,14 @@ TEST_P(BasculeGrilleVente, LaGrilleSeReplieSous700EtGardeLaVente) {
             EXPECT_TRUE(e->colonneActionsGrille()->isVisible());
             EXPECT_FALSE(e->panierCompact()->isVisible());
             EXPECT_TRUE(e->boutonSansFactureGrille()->isVisible());
+            // Opening the options keeps the three columns.
+            e->panneauGrille()->lienPlusOptions()->click();
+            testsupport::attendreRepos();
+            EXPECT_TRUE(e->grilleLarge());
+            EXPECT_FALSE(e->actionsGrilleEtroite()->isVisible());
+            testsupport::sansChevauchement(e);
+            e->panneauGrille()->lienPlusOptions()->click();
+            testsupport::attendreRepos();
         } else {
             EXPECT_FALSE(e->grilleLarge());
             EXPECT_FALSE(e->colonneActionsGrille()->isVisible());
