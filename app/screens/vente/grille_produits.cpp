@@ -32,11 +32,62 @@ int colonnesGrille(int largeur) { return std::max(1, int(std::ceil(largeur / 168
 
 namespace grillevente {
 constexpr int kMargeX = 10, kMargeY = 4, kEcart = 8, kHauteurTuile = 104;
+constexpr int kPolicePrix = 14, kPoliceStock = 13, kPoliceMin = 9, kEcartChiffres = 6;
 
 QColor couleurStockTuile(Quantite stock) {
     if (stock.estNegative()) return AppTheme::couleur(RoleCouleur::erreur);
     if (stock == Quantite()) return AppTheme::couleur(RoleCouleur::avertissement);
     return AppTheme::couleur(RoleCouleur::succes);
+}
+
+QRectF interieurTuile(const QRect& tuile) {
+    return QRectF(tuile).adjusted(0.5, 0.5, -0.5, -0.5).adjusted(8, 6, -8, -6);
+}
+
+ChiffresTuile chiffresTuile(const QFont& police, const QRect& tuile, Montant prix, Quantite stock, Quantite reserve,
+                            bool lot) {
+    const QRectF interieur = interieurTuile(tuile);
+    ChiffresTuile c;
+    c.prix = vente::nfQ(prix) + QStringLiteral(" F");
+    if (lot) c.prix += QStringLiteral(" /lot");
+    c.stock = vente::nfQ(stock);
+    c.reserve = vente::nfQ(reserve);
+    const QString sStock = c.stock + u'/' + c.reserve;
+    auto police_ = [&police](int taille, bool gras) {
+        QFont f = police;
+        f.setPixelSize(taille);
+        if (gras) f.setBold(true);
+        return f;
+    };
+    c.policePrix = police_(kPolicePrix, true);
+    c.policeStock = police_(kPoliceStock, false);
+    const qreal largeur = interieur.width();
+    {
+        const QFontMetricsF mPrix(c.policePrix), mStock(c.policeStock);
+        const qreal lStock = mStock.horizontalAdvance(sStock);
+        const qreal hBas = std::max(mPrix.height(), mStock.height());
+        const qreal haut = interieur.bottom() - hBas;
+        if (mPrix.horizontalAdvance(c.prix) <= largeur - lStock - kEcartChiffres) {
+            c.zonePrix = QRectF(interieur.left(), haut, largeur - lStock - kEcartChiffres, hBas);
+            c.zoneStock = QRectF(interieur.right() - lStock, haut, lStock, hBas);
+            return c;
+        }
+    }
+    // Two rows: each text takes the largest size up to its own that holds it whole.
+    c.deuxRangs = true;
+    auto ajuster = [&](QFont& f, const QString& texte) {
+        while (f.pixelSize() > kPoliceMin && QFontMetricsF(f).horizontalAdvance(texte) > largeur)
+            f.setPixelSize(f.pixelSize() - 1);
+    };
+    ajuster(c.policePrix, c.prix);
+    ajuster(c.policeStock, sStock);
+    const QFontMetricsF mPrix(c.policePrix), mStock(c.policeStock);
+    // Below the smallest size only a cut keeps the text inside the tile.
+    c.prix = mPrix.elidedText(c.prix, Qt::ElideRight, largeur);
+    const qreal lStock = std::min(largeur, mStock.horizontalAdvance(sStock));
+    c.zoneStock = QRectF(interieur.right() - lStock, interieur.bottom() - mStock.height(), lStock, mStock.height());
+    c.zonePrix = QRectF(interieur.left(), c.zoneStock.top() - mPrix.height(), largeur, mPrix.height());
+    return c;
 }
 }  // namespace grillevente
 
@@ -170,43 +221,30 @@ void dessinerNomTuile(QPainter* p, const ThemeTolvane& t, const QFont& police, c
     p->drawText(zoneNom, Qt::AlignLeft | Qt::AlignTop, lignes.join(u'\n'));
 }
 
-// The price on the left, the stock and the reserved stock on the right.
-void dessinerChiffresTuile(QPainter* p, const ThemeTolvane& t, const QFont& police, const QRectF& interieur,
-                           Montant prix, Quantite stock, Quantite reserve, bool lot, const QColor& banniere,
-                           const QPixmap& pm) {
-    QFont fPrix = police;
-    fPrix.setPixelSize(14);
-    fPrix.setBold(true);
-    QFont fStock = police;
-    fStock.setPixelSize(13);
-    const QFontMetricsF mPrix(fPrix), mStock(fStock);
-    const QString sStock = vente::nfQ(stock), sRes = vente::nfQ(reserve);
-    const qreal lStock = mStock.horizontalAdvance(sStock + u'/' + sRes);
-    const qreal hBas = std::max(mPrix.height(), mStock.height());
-    const QRectF zoneBas(interieur.left(), interieur.bottom() - hBas, interieur.width(), hBas);
+// The figures of `c` where it placed them: the price, then the stock, a muted "/" and the set-aside
+// quantity, each in its colour.
+void dessinerChiffresTuile(QPainter* p, const ThemeTolvane& t, const grillevente::ChiffresTuile& c, Quantite stock,
+                           const QColor& banniere, const QPixmap& pm) {
     if (!pm.isNull()) {
         QPainterPath b;
-        b.addRoundedRect(zoneBas.adjusted(-4, -1, 4, 1), 4, 4);
+        b.addRoundedRect(c.zonePrix.united(c.zoneStock).adjusted(-4, -1, 4, 1), 4, 4);
         p->fillPath(b, banniere);
     }
-    QString sPrix = vente::nfQ(prix) + QStringLiteral(" F");
-    if (lot) sPrix += QStringLiteral(" /lot");
-    p->setFont(fPrix);
+    p->setFont(c.policePrix);
     p->setPen(t.texte);
-    p->drawText(QRectF(zoneBas.left(), zoneBas.top(), zoneBas.width() - lStock - 6, hBas),
-                Qt::AlignLeft | Qt::AlignVCenter,
-                mPrix.elidedText(sPrix, Qt::ElideRight, zoneBas.width() - lStock - 6));
-    p->setFont(fStock);
-    qreal x = zoneBas.right() - lStock;
-    auto morceau = [&](const QString& s, const QColor& c) {
-        p->setPen(c);
-        p->drawText(QRectF(x, zoneBas.top(), mStock.horizontalAdvance(s) + 1, hBas), Qt::AlignLeft | Qt::AlignVCenter,
-                    s);
+    p->drawText(c.zonePrix, Qt::AlignLeft | Qt::AlignVCenter, c.prix);
+    p->setFont(c.policeStock);
+    const QFontMetricsF mStock(c.policeStock);
+    qreal x = c.zoneStock.left();
+    auto morceau = [&](const QString& s, const QColor& couleur) {
+        p->setPen(couleur);
+        p->drawText(QRectF(x, c.zoneStock.top(), mStock.horizontalAdvance(s) + 1, c.zoneStock.height()),
+                    Qt::AlignLeft | Qt::AlignVCenter, s);
         x += mStock.horizontalAdvance(s);
     };
-    morceau(sStock, grillevente::couleurStockTuile(stock));
+    morceau(c.stock, grillevente::couleurStockTuile(stock));
     morceau(QStringLiteral("/"), t.texteSecondaire);
-    morceau(sRes, t.couleur(RoleCouleur::orangeProfond));
+    morceau(c.reserve, t.couleur(RoleCouleur::orangeProfond));
 }
 
 }  // namespace
@@ -232,9 +270,9 @@ void TuileProduitDelegue::dessiner(QPainter* p, const QStyleOptionViewItem& o, c
     // Name at the top, figures at the bottom; over a picture each sits on a banner.
     QColor banniere = t.fondCarte;
     banniere.setAlphaF(0.82);
-    const QRectF interieur = r.adjusted(8, 6, -8, -6);
-    dessinerNomTuile(p, t, o.font, interieur, pr.nom, banniere, auPanier, pm);
-    dessinerChiffresTuile(p, t, o.font, interieur, prix, stock, reserve, lot, banniere, pm);
+    dessinerNomTuile(p, t, o.font, grillevente::interieurTuile(o.rect), pr.nom, banniere, auPanier, pm);
+    dessinerChiffresTuile(p, t, grillevente::chiffresTuile(o.font, o.rect, prix, stock, reserve, lot), stock, banniere,
+                          pm);
     p->restore();
 }
 

@@ -6,9 +6,11 @@
 
 #include "models/stock.h"
 
+#include <QFont>
 #include <QHash>
 #include <QListView>
 #include <QPixmap>
+#include <QRectF>
 #include <QSet>
 #include <QStyledItemDelegate>
 
@@ -23,6 +25,23 @@ std::optional<QByteArray> decoderImageProduit(const StockProduit& p);
 // Columns of the grid for a width inside its margins: no tile wider than 160 with gaps of 8.
 int colonnesGrille(int largeur);
 }  // namespace vente
+
+namespace grillevente {
+// A tile's figures as drawn in its inner rect: the price text (with " F", and " /lot" for a crate), the
+// stock and the set-aside quantity. Side by side on the bottom row while both fit, else the price on a
+// row over the stock; a row still too wide for the tile takes a smaller font. A figure is cut only in a
+// tile too small for any of that.
+struct ChiffresTuile {
+    QString prix, stock, reserve;
+    QFont policePrix, policeStock;
+    QRectF zonePrix, zoneStock;
+    bool deuxRangs = false;
+};
+// `tuile`: the tile's rect; the figures stand in its inner rect (`interieurTuile`), under the name.
+ChiffresTuile chiffresTuile(const QFont& police, const QRect& tuile, Montant prix, Quantite stock, Quantite reserve,
+                            bool lot);
+QRectF interieurTuile(const QRect& tuile);
+}  // namespace grillevente
 
 class TuileProduitDelegue : public QStyledItemDelegate {
     Q_OBJECT

@@ -231,7 +231,8 @@ QWidget* VenteScreen::construireTitre() {
     hg->addWidget(rechercheGrille_);
     barreGrille_->hide();
     h->addWidget(barreGrille_);
-    h->addSpacing(40);
+    // 40 while there is room; a narrow grid body takes it back for the search field.
+    h->addSpacerItem(new QSpacerItem(40, 0, QSizePolicy::Maximum, QSizePolicy::Minimum));
     h->addStretch();
     titre_ = label(QString(), w);
     apparence::texte(titre_, 17, 700);
@@ -541,12 +542,18 @@ QWidget* VenteScreen::construirePied() {
 }
 
 QWidget* VenteScreen::construireModeGrille() {
-    auto* w = new QWidget(corpsModes_);
-    auto* h = new QHBoxLayout(w);
-    h->setContentsMargins(0, 0, 0, 0);
-    h->setSpacing(0);
+    corpsGrille_ = new QWidget(corpsModes_);
+    QWidget* w = corpsGrille_;
+    w->installEventFilter(this);
+    // The body takes the width it is given, whatever the side-by-side form would need: below that it
+    // folds.
+    w->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    grilleLayout_ = new QBoxLayout(QBoxLayout::LeftToRight, w);
+    grilleLayout_->setContentsMargins(0, 0, 0, 0);
+    grilleLayout_->setSpacing(0);
 
     auto* pile = new QStackedWidget(w);
+    pileGrille_ = pile;
     grille_ = new GrilleProduits(etat_, pile);
     pile->addWidget(grille_);
     auto* aucun = label(QStringLiteral("Aucun produit"), pile);
@@ -558,10 +565,12 @@ QWidget* VenteScreen::construireModeGrille() {
     };
     connect(etat_->produitsModel(), &QAbstractItemModel::modelReset, pile, basculer);
     basculer();
-    h->addWidget(pile, 4);
-    h->addWidget(regle(Qt::Vertical, w));
+    reglesGrille_[0] = regle(Qt::Vertical, w);
+    reglesGrille_[1] = regle(Qt::Vertical, w);
+    reglesGrille_[2] = regle(Qt::Horizontal, w);
 
     auto* panneau = new QWidget(w);
+    panneauGrilleCol_ = panneau;
     panneau->setObjectName(QStringLiteral("enteteVente"));
     panneau->setAttribute(Qt::WA_StyledBackground);
     auto* vp = new QVBoxLayout(panneau);
@@ -569,8 +578,20 @@ QWidget* VenteScreen::construireModeGrille() {
     vp->setSpacing(0);
     panneauGrille_ = new EnteteVente(etat_, actions_, true, panneau);
     vp->addWidget(panneauGrille_);
+    // Narrow, the side actions wait behind "Plus d'options", in a row of their own.
+    actionsEtroites_ = new QWidget(panneau);
+    actionsEtroites_->setObjectName(QStringLiteral("actionsGrilleEtroite"));
+    auto* ha = new QHBoxLayout(actionsEtroites_);
+    ha->setContentsMargins(8, 0, 8, 6);
+    ha->setSpacing(6);
+    BoutonsActionsVente be = BoutonsActionsVente::creer(actions_, actionsEtroites_);
+    be.definirLibelles(BoutonsActionsVente::Libelles::compact);
+    for (QPushButton* x : {be.nouvelAvoir, be.listeAvoirs, be.consigner, be.deconsigner, be.echanger}) ha->addWidget(x);
+    actionsEtroites_->hide();
+    vp->addWidget(actionsEtroites_);
     vp->addWidget(regle(Qt::Horizontal, panneau));
-    auto* liste = new QListView(panneau);
+    listePanneau_ = new QListView(panneau);
+    auto* liste = listePanneau_;
     liste->setObjectName(QStringLiteral("listeVente"));
     liste->setModel(etat_->_panier());
     liste->setModelColumn(PanierModel::designation);
@@ -586,8 +607,6 @@ QWidget* VenteScreen::construireModeGrille() {
     auto* vpp = new QVBoxLayout(panneauPied_);
     vpp->setContentsMargins(0, 0, 0, 0);
     vp->addWidget(panneauPied_);
-    h->addWidget(panneau, 2);
-    h->addWidget(regle(Qt::Vertical, w));
 
     colonneActions_ = new QWidget(w);
     colonneActions_->setObjectName(QStringLiteral("enteteVente"));
@@ -601,7 +620,13 @@ QWidget* VenteScreen::construireModeGrille() {
     va->addSpacing(24);
     for (QPushButton* x : {b.consigner, b.deconsigner, b.echanger}) va->addWidget(x);
     va->addStretch(1);
-    connect(etat_, &VenteEtat::change, colonneActions_, [this, b] { b.appliquerDroits(actions_); });
+    connect(etat_, &VenteEtat::change, colonneActions_, [this, b, be] {
+        b.appliquerDroits(actions_);
+        be.appliquerDroits(actions_);
+        actionsEtroites_->setVisible(!grilleLarge_ && etat_->_plusOptions);
+        // The side panel's fields change with the sale mode, and with them the width it needs.
+        disposerGrille();
+    });
     QWidget* fin = construireBoutons(colonneActions_);
     auto* hb = static_cast<QBoxLayout*>(fin->layout());
     hb->setDirection(QBoxLayout::TopToBottom);
@@ -610,14 +635,17 @@ QWidget* VenteScreen::construireModeGrille() {
     sansFactureGrille_ = fin->findChild<QPushButton*>(QStringLiteral("sansFacture"));
     for (QPushButton* x : {factureGrille_, sansFactureGrille_}) x->setFixedHeight(60);
     va->addWidget(fin);
-    h->addWidget(colonneActions_);
+    disposerGrille(true);
     return w;
 }
 
 void VenteScreen::placerPied(bool grille) {
     piedEnGrille_ = grille;
+    // The pages of a stack all count for its least width: the hidden list must not hold the grid back.
+    corpsModes_->widget(0)->setSizePolicy(grille ? QSizePolicy::Ignored : QSizePolicy::Preferred,
+                                          QSizePolicy::Preferred);
     if (grille) {
-        panneauPied_->layout()->addWidget(pied_);
+        disposerGrille(true);
         pied_->show();
     } else {
         // The list body lays itself out again and takes its footer back.
@@ -656,6 +684,8 @@ void VenteScreen::disposerCorps() {
         colonneProduits_->setMaximumWidth(QWIDGETSIZE_MAX);
         corpsLayout_->addWidget(colonneProduits_, 5);
         auto* v = static_cast<QVBoxLayout*>(panierCompact_->layout());
+        // Out first: the grid mode's narrow body may have left the footer in this very layout.
+        v->removeWidget(pied_);
         v->insertWidget(v->indexOf(bandeBoutons_), pied_);
         corpsLayout_->addWidget(panierCompact_, 4);
         regleCorps_->hide();
@@ -663,6 +693,56 @@ void VenteScreen::disposerCorps() {
         panierCompact_->show();
     }
     disposerPied();
+}
+
+void VenteScreen::disposerGrille(bool forcer) {
+    // From 700 the grid, the side panel and the action column side by side; below, the grid over the
+    // list mode's compact basket, the panel's header above that basket.
+    // Side by side from 700, and only while the three columns hold at their least width (the account
+    // mode's client search needs more).
+    const int moindre = pileGrille_->minimumSizeHint().width() + panneauGrille_->minimumSizeHint().width() +
+                        colonneActions_->minimumWidth() + 2;
+    const bool large = corpsGrille_->width() >= std::max(700, moindre);
+    if (large == grilleLarge_ && !forcer && grilleLayout_->count() > 0) return;
+    grilleLarge_ = large;
+    viderLayout(grilleLayout_);
+    QWidget* const largeSeulement[] = {reglesGrille_[0], reglesGrille_[1], listePanneau_, panneauPied_,
+                                       colonneActions_};
+    if (large) {
+        grilleLayout_->setDirection(QBoxLayout::LeftToRight);
+        rechercheGrille_->setFixedWidth(170);
+        grilleLayout_->addWidget(pileGrille_, 4);
+        grilleLayout_->addWidget(reglesGrille_[0]);
+        grilleLayout_->addWidget(panneauGrilleCol_, 2);
+        grilleLayout_->addWidget(reglesGrille_[1]);
+        grilleLayout_->addWidget(colonneActions_);
+        if (piedEnGrille_) {
+            panneauPied_->layout()->addWidget(pied_);
+            if (panierCompact_->parent() == corpsGrille_) panierCompact_->hide();
+        }
+        reglesGrille_[2]->hide();
+        actionsEtroites_->hide();
+        for (QWidget* x : largeSeulement) x->show();
+    } else {
+        grilleLayout_->setDirection(QBoxLayout::TopToBottom);
+        // The title strip's search field gives up width before the title does.
+        rechercheGrille_->setMinimumWidth(90);
+        rechercheGrille_->setMaximumWidth(170);
+        grilleLayout_->addWidget(pileGrille_, 5);
+        grilleLayout_->addWidget(reglesGrille_[2]);
+        grilleLayout_->addWidget(panneauGrilleCol_);
+        if (piedEnGrille_) {
+            // The compact basket is the list body's while the list is shown.
+            grilleLayout_->addWidget(panierCompact_, 4);
+            auto* v = static_cast<QVBoxLayout*>(panierCompact_->layout());
+            v->removeWidget(pied_);
+            v->insertWidget(v->indexOf(bandeBoutons_), pied_);
+            panierCompact_->show();
+        }
+        for (QWidget* x : largeSeulement) x->hide();
+        reglesGrille_[2]->show();
+        actionsEtroites_->setVisible(etat_->_plusOptions);
+    }
 }
 
 void VenteScreen::disposerSaisie() {
@@ -785,6 +865,7 @@ void VenteScreen::showEvent(QShowEvent* e) {
 bool VenteScreen::eventFilter(QObject* o, QEvent* e) {
     if (e->type() == QEvent::Resize) {
         if (o == corps_) disposerCorps();
+        if (o == corpsGrille_) disposerGrille();
         if (o == saisie_) disposerSaisie();
         if (o == pied_ && (pied_->width() >= 700) != piedLarge_)
             QTimer::singleShot(0, this, [this] { disposerPied(); });

@@ -4,7 +4,9 @@
 // till (built once it is first needed, or right after the first frame for a cashier): the title strip with the view
 // toggle, the header (crate switch, barcode field, sale mode, payment mode, operation date), the product list, the
 // quick-entry row, the basket and the totals footer with the finishing buttons. The body follows the width it gets:
-// from 700 the list beside the basket, below 700 the list over a compact basket.
+// from 700 the list beside the basket, below 700 the list over a compact basket. Grid mode follows the same
+// width: from 700 the tiles, the side panel and the action column side by side, below 700 the tiles over
+// the panel's header and the same compact basket.
 //
 // Every database and device call goes through the state, off the UI thread; the screen only turns
 // the cashier's keys and taps into state operations and shows what comes back.
@@ -59,6 +61,7 @@ public:
     enum class Page { chargement, caisseRequise, caisse };
     Page page() const;
     bool corpsLarge() const { return large_; }
+    bool grilleLarge() const { return grilleLarge_; }
     int largeurColonneProduits() const;
     QLineEdit* champCodeBarre() const;
     QLineEdit* champRecherche() const { return recherche_; }
@@ -86,6 +89,8 @@ public:
     QLineEdit* champRechercheGrille() const { return rechercheGrille_; }
     QPushButton* boutonProduitsDuJour() const { return produitsJour_; }
     QWidget* colonneActionsGrille() const { return colonneActions_; }
+    QWidget* actionsGrilleEtroite() const { return actionsEtroites_; }
+    QPushButton* boutonSansFactureGrille() const { return sansFactureGrille_; }
     ActionsVente* actions() const { return actions_; }
 
     // The extra width beyond 1150 and the product column's width for a screen of that width.
@@ -110,6 +115,7 @@ private:
     QWidget* construireModeGrille();
     void placerPied(bool grille);
     void disposerCorps();
+    void disposerGrille(bool forcer = false);
     void disposerSaisie();
     void disposerPied();
     void disposerTout();
@@ -147,6 +153,14 @@ private:
     QPushButton* factureGrille_ = nullptr;
     QPushButton* sansFactureGrille_ = nullptr;
     bool piedEnGrille_ = false;
+    bool grilleLarge_ = true;
+    QWidget* corpsGrille_ = nullptr;
+    QBoxLayout* grilleLayout_ = nullptr;
+    QWidget* pileGrille_ = nullptr;
+    QWidget* panneauGrilleCol_ = nullptr;
+    QListView* listePanneau_ = nullptr;
+    QWidget* actionsEtroites_ = nullptr;
+    QFrame* reglesGrille_[3] = {};
     // Body
     QWidget* corps_ = nullptr;
     QBoxLayout* corpsLayout_ = nullptr;

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QPaintEvent>
 #include <QRegion>
@@ -132,6 +133,62 @@ TEST_F(EtatVente, LaGrilleRemplitSesColonnes) {
         // No room is left for one more column.
         EXPECT_GT(dernier.right(), g.viewport()->width() - 168 - 24) << largeur;
     }
+}
+
+// A tile's figures read whole at every tile size the grid gives: the shop's everyday figures from two
+// columns up, the long ones from tiles of 104 (every grid of three columns or more, that is every till
+// body from about 370 px; the program's smallest window is wider): side by side while they fit, else the price over the
+// stock, in a smaller font when a row needs it, never cut, inside the tile and under its name (the upper half).
+TEST_F(EtatVente, LesChiffresDUneTuileSeLisentEntiers) {
+    struct Cas {
+        const char* nom;
+        qint64 prix;
+        double stock, reserve;
+        bool lot;
+        int tuileMin;  // the narrowest tile the case is held to
+        const char* texte;
+        const char* texteStock;
+    };
+    const Cas cas[] = {
+        {"UnitePrixCourant", 1400, 1234, 0, false, 0, "1 400 F", "1 234/0"},
+        {"Lot", 33600, 1.29, 0, true, 104, "33 600 F /lot", "1,29/0"},
+        {"LotCherEtStockDecimal", 125000, 12345.5, 1234, true, 104, "125 000 F /lot", "12 345,5/1 234"},
+        {"StockNegatif", 650, -12, 3, false, 0, "650 F", "-12/3"},
+    };
+    auto plat = [](QString t) { return t.replace(QChar(0x202F), u' ').replace(QChar(0x00A0), u' '); };
+    QList<StockProduit> l;
+    for (int i = 1; i <= 4; ++i) l << produit({i, QStringLiteral("Bière %1").arg(i), 500, 10, 0});
+    etat->_definirProduits(l);
+    GrilleProduits g(etat.get());
+    g.show();
+    int deuxRangs = 0, unRang = 0;
+    for (int largeur = 200; largeur <= 1650; ++largeur) {
+        g.resize(largeur, 300);
+        QApplication::processEvents();
+        if (g.colonnes() < 2) continue;
+        const QRect tuile(QPoint(0, 0), g.tailleTuile());
+        const QRectF interieur = grillevente::interieurTuile(tuile);
+        for (const Cas& c : cas) {
+            if (tuile.width() < c.tuileMin) continue;
+            const auto r = grillevente::chiffresTuile(g.font(), tuile, m(c.prix), q(c.stock), q(c.reserve), c.lot);
+            const std::string ou = std::string(c.nom) + " " + std::to_string(tuile.width());
+            ASSERT_EQ(plat(r.prix), QString::fromUtf8(c.texte)) << ou;
+            EXPECT_EQ(plat(r.stock + u'/' + r.reserve), QString::fromUtf8(c.texteStock)) << ou;
+            EXPECT_LE(QFontMetricsF(r.policePrix).horizontalAdvance(r.prix), r.zonePrix.width()) << ou;
+            EXPECT_LE(QFontMetricsF(r.policeStock).horizontalAdvance(r.stock + u'/' + r.reserve),
+                      r.zoneStock.width() + 0.01)
+                << ou;
+            EXPECT_TRUE(interieur.contains(r.zonePrix)) << ou;
+            EXPECT_TRUE(interieur.contains(r.zoneStock)) << ou;
+            EXPECT_FALSE(r.zonePrix.intersects(r.zoneStock)) << ou;
+            EXPECT_GE(r.zonePrix.top(), interieur.center().y()) << ou;
+            EXPECT_GE(r.policePrix.pixelSize(), 9) << ou;
+            (r.deuxRangs ? deuxRangs : unRang)++;
+        }
+    }
+    // Both forms were met.
+    EXPECT_GT(deuxRangs, 0);
+    EXPECT_GT(unRang, 0);
 }
 
 // The regions the grid's tiles are painted in.

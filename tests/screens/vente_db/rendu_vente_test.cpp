@@ -5,15 +5,20 @@
 #include "core/widgets/tache.h"
 #include "platform/preferences.h"
 #include "screens/dashboard/dashboard_screen.h"
+#include "screens/vente/entete_vente.h"
 #include "screens/vente/grille_produits.h"
 #include "screens/shared/panier/panier_model.h"
 #include "support/attente.h"
 #include "support/attente_ecrans.h"
 #include "support/rendu.h"
 
+#include <QFontMetricsF>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QListView>
 #include <QTableView>
+#include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -21,6 +26,8 @@ namespace venteecran {
 namespace {
 
 using testsupport::CasRendu;
+
+QString plat(QString t) { return t.replace(QChar(0x202F), u' ').replace(QChar(0x00A0), u' '); }
 
 class RenduVente : public testsupport::RenduDe<CaisseDb> {};
 
@@ -96,6 +103,7 @@ TEST_P(RenduVente, LaGrilleTientDansLeCadreDuModule) {
         sql(QStringLiteral("UPDATE tarifs SET image_data = :img WHERE id = :id"),
             {{"img", imageBouteille(teintes[i % 4])}, {"id", qint64(i * 3 + 2)}});
     sql(QStringLiteral("UPDATE tarifs SET image_data = 'pas une image' WHERE id = 5"));
+    creer({QStringLiteral("Bock 65cl"), 1400, 1234, 12});
     session.boutique = QStringLiteral("Cave Akwaba");
     QWidget f;
     f.resize(c.taille);
@@ -124,12 +132,162 @@ TEST_P(RenduVente, LaGrilleTientDansLeCadreDuModule) {
     const int n = g->colonnes();
     EXPECT_EQ(g->visualRect(g->model()->index(n - 1, 0)).top(), g->visualRect(g->model()->index(0, 0)).top());
     EXPECT_GT(g->visualRect(g->model()->index(n - 1, 0)).right(), g->viewport()->width() - 168 - 24);
-    EXPECT_TRUE(e->colonneActionsGrille()->isVisible());
+    // Narrow, the action column gives way to the compact basket under the tiles, its finishing band whole.
+    if (e->grilleLarge()) {
+        EXPECT_TRUE(e->colonneActionsGrille()->isVisible());
+    } else {
+        EXPECT_FALSE(e->colonneActionsGrille()->isVisible());
+        EXPECT_TRUE(e->panierCompact()->isVisible());
+        testsupport::piecesEntieres(e->findChild<QWidget*>(QStringLiteral("bandeBoutonsVente")));
+    }
+    // The tile's price and stock read whole at the size the grid gives its tiles here.
+    const QRect tuile(QPoint(0, 0), g->tailleTuile());
+    for (bool lot : {false, true}) {
+        const auto r = lot ? grillevente::chiffresTuile(g->font(), tuile, Montant::unites(16800),
+                                                        Quantite::depuisDouble(102.83), Quantite(), true)
+                           : grillevente::chiffresTuile(g->font(), tuile, Montant::unites(1400),
+                                                        Quantite::entiere(1234), Quantite(), false);
+        EXPECT_EQ(plat(r.prix), lot ? QStringLiteral("16 800 F /lot") : QStringLiteral("1 400 F"));
+        EXPECT_EQ(plat(r.stock), lot ? QStringLiteral("102,83") : QStringLiteral("1 234"));
+        EXPECT_LE(QFontMetricsF(r.policePrix).horizontalAdvance(r.prix), r.zonePrix.width());
+    }
     EXPECT_LE(e->width(), c.taille.width());
     testsupport::sansChevauchement(e);
     capturer(f, QStringLiteral("vente_grille"));
     d.reset();
 }
+
+// Grid mode lays its body out by the body's width as the list does: from 700 the tiles, the side panel
+// and the action column; at 699 the tiles over the compact basket, the side actions behind "Plus
+// d'options". Crossing the boundary both ways keeps the basket, the typed search and the chosen client.
+class BasculeGrilleVente : public testsupport::RenduDe<CaisseDb> {};
+
+TEST_P(BasculeGrilleVente, LaGrilleSeReplieSous700EtGardeLaVente) {
+    preferences::ecrire(QStringLiteral("vente_mode_grille"), true);
+    creerCatalogue(24);
+    creer({QStringLiteral("Bock 65cl"), 1400, 1234, 12});
+    creer({QStringLiteral("Bock 33cl"), 800, 60, 24});
+    creer({QStringLiteral("Bock Spéciale 1L"), 1200, 40, 12});
+    sql("INSERT INTO clients (nom, type_client, solde) VALUES ('Awa Koné', 'standard', 0)");
+    VenteScreen* e = ouvrir({700, 768});
+    ASSERT_TRUE(e);
+    VenteEtat& s = *e->etat();
+    ASSERT_TRUE(s._modeGrille);
+    QTest::keyClicks(e->champRechercheGrille(), QStringLiteral("Bock"));
+    testsupport::attendreRepos();
+    const QList<StockProduit> montres = s._produitsFiltres();
+    ASSERT_EQ(montres.size(), 3);
+    for (int i : {0, 1, 1, 2}) s._ajouterAuPanierDepuisGrille(montres.at(i));
+    testsupport::attendreRepos();
+    ASSERT_EQ(s._panier()->taille(), 3);
+
+    auto garde = [&](int largeur) {
+        EXPECT_EQ(s._panier()->taille(), 3) << largeur;
+        EXPECT_EQ(e->listePanierCompacte()->model()->rowCount(), 3) << largeur;
+        EXPECT_EQ(e->champRechercheGrille()->text(), QStringLiteral("Bock")) << largeur;
+        EXPECT_EQ(e->grille()->model()->rowCount(), montres.size()) << largeur;
+        if (s._modeStandard) return;
+        ASSERT_TRUE(s._clientSelectionne) << largeur;
+        EXPECT_EQ(s._clientSelectionne->nom, QStringLiteral("Awa Koné")) << largeur;
+        EXPECT_EQ(e->panneauGrille()->champRechercheClient()->text(), s._rechercheClientController) << largeur;
+    };
+    // Folded, the totals stand over the finishing band, in whichever mode folded last.
+    auto totauxSurLaBande = [&] {
+        auto* bande = e->findChild<QWidget*>(QStringLiteral("bandeBoutonsVente"));
+        auto* pied = e->findChild<QWidget*>(QStringLiteral("piedVente"));
+        ASSERT_TRUE(bande && pied);
+        EXPECT_TRUE(bande->isVisible() && pied->isVisible());
+        EXPECT_GE(bande->mapTo(e, QPoint(0, 0)).y(), pied->mapTo(e, QPoint(0, pied->height())).y());
+    };
+    auto largeur = [&](int l) {
+        fenetre->resize(l, 768);
+        testsupport::attendreRepos();
+        ASSERT_EQ(e->width(), l);
+    };
+    for (int l : {699, 700, 699}) {
+        largeur(l);
+        garde(l);
+        GrilleProduits* g = e->grille();
+        EXPECT_LE(g->mapTo(e, QPoint(g->width(), 0)).x(), e->width()) << l;
+        if (l == 700) {
+            EXPECT_TRUE(e->grilleLarge());
+            EXPECT_TRUE(e->colonneActionsGrille()->isVisible());
+            EXPECT_FALSE(e->panierCompact()->isVisible());
+            EXPECT_TRUE(e->boutonSansFactureGrille()->isVisible());
+            // Opening the options keeps the three columns.
+            e->panneauGrille()->lienPlusOptions()->click();
+            testsupport::attendreRepos();
+            EXPECT_TRUE(e->grilleLarge());
+            EXPECT_FALSE(e->actionsGrilleEtroite()->isVisible());
+            testsupport::sansChevauchement(e);
+            e->panneauGrille()->lienPlusOptions()->click();
+            testsupport::attendreRepos();
+        } else {
+            EXPECT_FALSE(e->grilleLarge());
+            EXPECT_FALSE(e->colonneActionsGrille()->isVisible());
+            EXPECT_FALSE(e->boutonSansFactureGrille()->isVisible());
+            ASSERT_TRUE(e->panierCompact()->isVisible());
+            EXPECT_GT(e->panierCompact()->mapTo(e, QPoint(0, 0)).y(), g->mapTo(e, QPoint(0, g->height())).y());
+            EXPECT_EQ(e->listePanierCompacte()->model()->rowCount(), 3);
+            auto* bande = e->findChild<QWidget*>(QStringLiteral("bandeBoutonsVente"));
+            ASSERT_TRUE(bande);
+            EXPECT_TRUE(bande->isVisible());
+            testsupport::piecesEntieres(bande);
+            totauxSurLaBande();
+            // The credit-note and drink-credit actions wait behind "Plus d'options".
+            EXPECT_FALSE(e->actionsGrilleEtroite()->isVisible());
+            e->panneauGrille()->lienPlusOptions()->click();
+            testsupport::attendreRepos();
+            ASSERT_TRUE(e->actionsGrilleEtroite()->isVisible());
+            testsupport::piecesEntieres(e->actionsGrilleEtroite());
+            for (const char* nom : {"nouvelAvoir", "listeAvoirs", "consigner", "deconsigner", "echanger"}) {
+                auto* b = e->actionsGrilleEtroite()->findChild<QPushButton*>(QString::fromLatin1(nom));
+                ASSERT_TRUE(b) << nom;
+                EXPECT_TRUE(b->isVisible() && b->isEnabled()) << nom;
+            }
+            testsupport::sansChevauchement(e);
+            capturer(*fenetre, QStringLiteral("vente_grille_options_%1").arg(l));
+            e->panneauGrille()->lienPlusOptions()->click();
+            testsupport::attendreRepos();
+        }
+        testsupport::sansChevauchement(e);
+        capturer(*fenetre, QStringLiteral("vente_grille_%1").arg(l));
+    }
+    // In account mode, with its client search in the side panel, the same boundary; the chosen client
+    // stays through every fold.
+    s._switchMode(false);
+    for (const Client& c : s._clients)
+        if (c.nom == QStringLiteral("Awa Koné")) s._selectionnerClient(c);
+    ASSERT_TRUE(testsupport::attendre([&] { return s.clientsRelus() == 1; }));
+    testsupport::attendreRepos();
+    ASSERT_TRUE(s._clientSelectionne);
+    for (int l : {700, 1000, 699}) {
+        largeur(l);
+        garde(l);
+        EXPECT_EQ(e->grilleLarge(), l != 699) << l;
+        EXPECT_EQ(e->colonneActionsGrille()->isVisible(), l != 699) << l;
+        testsupport::sansChevauchement(e);
+    }
+    // Back to the list and to the grid again, narrow: the list takes its compact basket back and gives it up.
+    e->boutonVue()->click();
+    testsupport::attendreRepos();
+    EXPECT_FALSE(e->corpsLarge());
+    EXPECT_TRUE(e->panierCompact()->isVisible());
+    EXPECT_EQ(e->listePanierCompacte()->model()->rowCount(), 3);
+    totauxSurLaBande();
+    testsupport::sansChevauchement(e);
+    e->boutonVue()->click();
+    testsupport::attendreRepos();
+    EXPECT_TRUE(e->panierCompact()->isVisible());
+    totauxSurLaBande();
+    garde(699);
+    largeur(1000);
+    EXPECT_FALSE(e->panierCompact()->isVisible());
+    garde(1000);
+}
+
+INSTANTIATE_TEST_SUITE_P(Themes, BasculeGrilleVente, ::testing::ValuesIn(testsupport::casRendu({QSize(700, 768)})),
+                         testsupport::nomCasRendu);
 
 // A till shown in the light theme and then switched to dark wears the colours of one built in dark:
 // nothing of its look is fixed at construction.
