@@ -1,6 +1,7 @@
 // Every screen of the back office as the router builds it, on the shop's common 1366 × 768 screen and
-// at a narrow width, in both themes: each one fits its window. The pictures are kept when asked for
-// ($TOLVANE_CAPTURES), for a person to look at what is cut.
+// at a narrow width, in both themes: each one fits its window and shows no label or button over
+// another. The pictures are kept when asked for ($TOLVANE_CAPTURES), for a person to look at what
+// is cut.
 
 #include "core/widgets/dialogue_superpose.h"
 #include "core/widgets/tache.h"
@@ -104,6 +105,7 @@ TEST_P(RenduEcrans, TientDansSaFenetre) {
             SCOPED_TRACE(barre);
             testsupport::piecesEntieres(b);
         }
+    testsupport::sansChevauchement(ecran);
     testsupport::capturer(*fenetre, QString::fromStdString(c.nom()));
 }
 
