@@ -62,7 +62,7 @@ std::vector<CasEcranRendu> cas() {
 
 // Screens that still need more than 600 px: their window grows past the case's width.
 bool largeurEnSuspens(std::string_view ecran) {
-    for (std::string_view e : {"FluxProduitsScreen", "HistoriqueMouvementsScreen", "PerformanceClientsScreen"})
+    for (std::string_view e : {"HistoriqueMouvementsScreen", "PerformanceClientsScreen"})
         if (e == ecran) return true;
     return false;
 }
