@@ -9,10 +9,10 @@
 #include "core/widgets/tache.h"
 #include "screens/donnees/composants_donnees.h"
 #include "screens/donnees/section_google_drive.h"
+#include "screens/shared/widgets/rangee_fluide.h"
 #include "services/donnees/sauvegarde_service.h"
 
 #include <QDir>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -179,11 +179,10 @@ QWidget* SauvegardeScreen::carteAutomatique() {
     auto* frequence = new QLabel(QStringLiteral("Fréquence"), cadre);
     apparence::texte(frequence, 13, 600);
     v->addWidget(frequence);
-    auto* grille = new QGridLayout;
-    grille->setHorizontalSpacing(8);
-    grille->setVerticalSpacing(8);
+    // The choices wrap onto as many lines as the card's width needs: six columns would not fit a
+    // narrow window.
+    auto* grille = new RangeeFluide(nullptr, 5);
     const QString actuel = service_ ? service_->intervalle() : QString();
-    int i = 0;
     SauvegardeService* s = service_;
     for (const auto& [libelle, cle] : donnees::choixIntervalles()) {
         auto* puce = new donnees::ChoixIntervalle(
@@ -192,8 +191,7 @@ QWidget* SauvegardeScreen::carteAutomatique() {
                 if (s) s->definirIntervalle(cle);
             },
             cadre);
-        grille->addWidget(puce, i / 6, i % 6);
-        ++i;
+        grille->addWidget(puce);
     }
     v->addLayout(grille);
     return cadre;

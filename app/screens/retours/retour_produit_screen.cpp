@@ -358,6 +358,8 @@ QWidget* RetourProduitScreen::construireSaisie(QWidget* corps) {
     nomSaisie_ = new QLabel(panneau);
     nomSaisie_->setObjectName(QStringLiteral("produitSaisieRetour"));
     nomSaisie_->setMinimumWidth(60);
+    // Squeezed beside the fields at narrow widths, the hint or the name goes onto a second line.
+    nomSaisie_->setWordWrap(true);
     apparence::texte(nomSaisie_, 14, 600);
     saisie_->addWidget(nomSaisie_, 1);
     auto* champs = new QWidget(panneau);

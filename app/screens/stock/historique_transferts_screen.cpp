@@ -269,6 +269,8 @@ void HistoriqueTransfertsScreen::construirePied(QWidget* corps, QVBoxLayout* c) 
     texteTotal_ = etiquette(QString(), pied_, 13, 700);
     textePeriode_ = etiquette(QString(), pied_, 13);
     apparence::ton(textePeriode_, apparence::Ton::secondaire);
+    // Narrow, the period goes onto two lines so the pager keeps its buttons whole.
+    textePeriode_->setWordWrap(true);
     precedente_ = new QPushButton(QStringLiteral("Page précédente"), pied_);
     precedente_->setObjectName(QStringLiteral("pagePrecedente"));
     suivante_ = new QPushButton(QStringLiteral("Page suivante"), pied_);

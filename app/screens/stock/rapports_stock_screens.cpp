@@ -17,6 +17,7 @@
 #include "screens/shared/widgets/barre_titre.h"
 #include "screens/shared/widgets/dialogues_stock.h"
 #include "screens/shared/widgets/mise_en_page.h"
+#include "screens/shared/widgets/rangee_fluide.h"
 #include "screens/stock/operations_stock_widgets.h"
 #include "screens/stock/stock_delegues.h"
 #include "services/parametres/parametres_service.h"
@@ -36,6 +37,8 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <initializer_list>
 
 using operationsstock::etiquette;
 using operationsstock::Teinte;
@@ -698,21 +701,24 @@ FluxProduitsTab::FluxProduitsTab(StockService service, ContexteRapport contexte,
         {.nom = QStringLiteral("colonnesImpression"), .variante = "contour", .glyphe = icones::colonnes}, barre);
     connect(colonnes, &QPushButton::clicked, this, &FluxProduitsTab::_ouvrirColonnesPdf);
     construireBoutons(barre);
-    auto* l1 = new QHBoxLayout();
-    l1->setSpacing(8);
-    l1->addWidget(periode_, 0, Qt::AlignBottom);
-    for (QPushButton* b : options_) l1->addWidget(b);
-    l1->addStretch(1);
-    auto* l2 = new QHBoxLayout();
-    l2->setSpacing(8);
-    l2->addWidget(categorie_);
-    l2->addWidget(produit_);
-    l2->addStretch(1);
-    l2->addWidget(colonnes);
-    l2->addWidget(exporter_);
-    l2->addWidget(imprimer_);
-    g->addLayout(l1, 0, 0);
-    g->addLayout(l2, 1, 0);
+    // Each row in two groups, the second under the first when the window cannot hold both.
+    const auto groupe = [barre](std::initializer_list<QWidget*> pieces, bool etirer) {
+        auto* w = new QWidget(barre);
+        auto* h = new QHBoxLayout(w);
+        h->setContentsMargins(0, 0, 0, 0);
+        h->setSpacing(8);
+        for (QWidget* p : pieces) h->addWidget(p);
+        if (etirer) h->addStretch(1);
+        return w;
+    };
+    auto* rang1 = new QWidget(barre);
+    new DeuxRangs(rang1, groupe({periode_}, true), groupe({options_.at(0), options_.at(1), options_.at(2)}, false), 8,
+                  {});
+    auto* rang2 = new QWidget(barre);
+    new DeuxRangs(rang2, groupe({categorie_, produit_}, true), groupe({colonnes, exporter_, imprimer_}, false), 8, {},
+                  Qt::AlignRight);
+    g->addWidget(rang1, 0, 0);
+    g->addWidget(rang2, 1, 0);
     v->addWidget(barre);
 
     construirePile();

@@ -24,6 +24,8 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -246,6 +248,8 @@ TEST_P(RenduDonnees, SauvegardeEtRestauration) {
     e->charger();
     testsupport::attendreRepos();
     testsupport::dansLaFenetre(f, e);
+    // The column of cards fits the page's width: nothing of it hides behind a sideways scroll.
+    for (QScrollArea* z : e->findChildren<QScrollArea*>()) EXPECT_FALSE(z->horizontalScrollBar()->isVisible());
     capturer(f, QStringLiteral("sauvegarde"));
 
     auto* r = qobject_cast<RestaurationScreen*>(ouvrir(f, c.taille, 1));
@@ -261,7 +265,10 @@ TEST_P(RenduDonnees, SauvegardeEtRestauration) {
     delete dash.data();
 }
 
-INSTANTIATE_TEST_SUITE_P(Cas, RenduDonnees, ::testing::ValuesIn(testsupport::casRendu()), testsupport::nomCasRendu);
+INSTANTIATE_TEST_SUITE_P(Cas, RenduDonnees,
+                         ::testing::ValuesIn(testsupport::casRendu({testsupport::kPoste, testsupport::kPetitPoste,
+                                                                    QSize(600, 768)})),
+                         testsupport::nomCasRendu);
 
 namespace {
 

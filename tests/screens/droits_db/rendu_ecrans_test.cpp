@@ -1,6 +1,7 @@
 // Every screen of the back office as the router builds it, on the shop's common 1366 × 768 screen and
-// at a narrow width, in both themes: each one fits its window. The pictures are kept when asked for
-// ($TOLVANE_CAPTURES), for a person to look at what is cut.
+// at a narrow width, in both themes: each one fits its window and shows no label or button over
+// another. The pictures are kept when asked for ($TOLVANE_CAPTURES), for a person to look at what
+// is cut.
 
 #include "core/widgets/dialogue_superpose.h"
 #include "core/widgets/tache.h"
@@ -8,6 +9,7 @@
 #include "screens/dashboard/module_routes.h"
 #include "screens/shared/services_application.h"
 #include "services/impression/imprimante_ticket.h"
+#include "support/attente.h"
 #include "support/attente_ecrans.h"
 #include "support/db/base_de_test.h"
 #include "support/rendu.h"
@@ -19,6 +21,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace rendu_ecrans_test {
@@ -55,6 +58,13 @@ std::vector<CasEcranRendu> cas() {
         for (const testsupport::CasRendu& c : testsupport::casRendu({QSize(1366, 768), QSize(600, 768)}))
             r.push_back({m, t, c});
     return r;
+}
+
+// Screens that still need more than 600 px: their window grows past the case's width.
+bool largeurEnSuspens(std::string_view ecran) {
+    for (std::string_view e : {"HistoriqueMouvementsScreen", "PerformanceClientsScreen"})
+        if (e == ecran) return true;
+    return false;
 }
 
 class RenduEcrans : public testsupport::BaseDeDonneesTest, public ::testing::WithParamInterface<CasEcranRendu> {
@@ -97,6 +107,21 @@ TEST_P(RenduEcrans, TientDansSaFenetre) {
     v->addWidget(ecran);
     fenetre->show();
     testsupport::attendreRepos();
+    // A screen laid out wide at its first show pushes the window to its wide least size: judged at
+    // the case's size once it has taken its narrow form. The window system may answer the growth
+    // after the resize, so the resize is asked again until the window has the case's size.
+    fenetre->resize(c.rendu.taille);
+    if (!largeurEnSuspens(p.route->ecran)) {
+        EXPECT_TRUE(testsupport::attendre(
+            [&] {
+                if (fenetre->size() == c.rendu.taille) return true;
+                fenetre->resize(c.rendu.taille);
+                return false;
+            },
+            3000))
+            << fenetre->width() << "x" << fenetre->height();
+    }
+    testsupport::attendreRepos();
     testsupport::dansLaFenetre(*fenetre, ecran);
     // The bars that fold at narrow widths: each piece whole.
     for (const char* barre : {"enteteCommande", "saisieRapide", "piedHistorique"})
@@ -104,6 +129,7 @@ TEST_P(RenduEcrans, TientDansSaFenetre) {
             SCOPED_TRACE(barre);
             testsupport::piecesEntieres(b);
         }
+    testsupport::sansChevauchement(ecran);
     testsupport::capturer(*fenetre, QString::fromStdString(c.nom()));
 }
 
