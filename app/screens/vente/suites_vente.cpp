@@ -265,8 +265,6 @@ void dialogImpression(VenteScreen* ecran, qint64 encaissementId, qint64 commande
         });
     enum class Choix { facture, apercu, imprimer };
     auto choisir = [d, garde, fin, encaissementId, commandeId, lecture](Choix choix) {
-        d->fermer(1);
-        if (!garde) return fin();
         auto suite = [garde, fin, choix, encaissementId, commandeId](const tache::Issue<ReglagesImpression>& r) {
             if (!garde) return fin();
             if (!r.ok()) {
@@ -289,6 +287,15 @@ void dialogImpression(VenteScreen* ecran, qint64 encaissementId, qint64 commande
                     break;
             }
         };
+        // The ticket is on its way before the till beneath is drawn again; any other answer opens its
+        // own dialog once this one is closed.
+        if (choix == Choix::imprimer && garde && lecture->lue && lecture->lue->ok()) {
+            suite(*lecture->lue);
+            d->fermer(1);
+            return;
+        }
+        d->fermer(1);
+        if (!garde) return fin();
         if (lecture->lue)
             suite(*lecture->lue);
         else

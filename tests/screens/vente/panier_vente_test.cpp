@@ -3,7 +3,13 @@
 // display's frames after each change.
 
 #include "etat_vente_fixture.h"
+#include "core/theme/app_theme.h"
 #include "screens/shared/formats_vente.h"
+#include "screens/shared/panier/vente_delegues.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QPixmapCache>
 
 #include <ostream>
 
@@ -183,6 +189,45 @@ INSTANTIATE_TEST_SUITE_P(Cas, LigneAfficheur,
                                            CasAfficheur{"suffixePlusLong", "Heineken 33cl", 10, "H x12 = 7 200"},
                                            CasAfficheur{"largeur40", "Heineken 33cl", 40, "Heineken 33cl x12 = 7 200"}),
                          [](const auto& i) { return std::string(i.param.nom); });
+
+// The narrow basket draws each row once and copies it after: once its line has changed, or the theme,
+// a row shows what a fresh drawing of it shows, never its old picture.
+TEST(PanierMobile, UneLigneRepeinteMontreCeQuElleEstDevenue) {
+    PanierModel panier;
+    LigneVente l;
+    l.produit.id = 1;
+    l.produit.nom = QStringLiteral("Castel 65cl");
+    l.quantite = Quantite::entiere(2);
+    l.prixUnitaire = Montant::unites(600);
+    panier.ajouter(l);
+    PanierMobileDelegue delegue;
+    auto peindre = [&] {
+        QImage image(320, 58, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter p(&image);
+        QStyleOptionViewItem o;
+        o.rect = image.rect();
+        delegue.paint(&p, o, panier.index(0, PanierModel::designation));
+        return image;
+    };
+    auto frais = [&] {
+        QPixmapCache::clear();
+        return peindre();
+    };
+    AppTheme::definirSombre(false);
+    const QImage avant = peindre();
+    EXPECT_EQ(peindre(), avant);
+    panier.definirQuantite(0, Quantite::entiere(3));
+    const QImage plus = peindre();
+    EXPECT_NE(plus, avant);
+    EXPECT_EQ(plus, frais());
+    AppTheme::definirSombre(true);
+    const QImage sombre = peindre();
+    EXPECT_NE(sombre, plus);
+    EXPECT_EQ(sombre, frais());
+    AppTheme::definirSombre(false);
+    EXPECT_EQ(peindre(), plus);
+}
 
 }  // namespace
 }  // namespace venteetat

@@ -9,6 +9,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmapCache>
 #include <QRegularExpressionValidator>
 
 #include <utility>
@@ -287,6 +288,42 @@ void PanierMobileDelegue::paint(QPainter* p, const QStyleOptionViewItem& o, cons
     const ThemeTolvane& t = AppTheme::courant();
     auto* m = static_cast<const PanierModel*>(i.model());
     const LigneVente& l = m->ligne(i.row());
+    const QString detail =
+        vente::nfQ(PanierModel::qteAffichee(l)) + QStringLiteral(" × ") + vente::nfM(PanierModel::prixAffiche(l)) +
+        (l.venteEnLot ? QStringLiteral(" (lot)") : QString()) + QStringLiteral("  =  ") + vente::nfM(l.montant());
+    // The till repaints its basket whole each time a dialog over it closes: a row is laid out and drawn
+    // once for what it shows (its texts, its size, its shade, the theme), then copied.
+    if (p->transform().type() > QTransform::TxTranslate || o.rect.isEmpty()) return peindreLigne(p, o, l, detail);
+    const qreal dpr = p->device()->devicePixelRatioF();
+    const QString cle =
+        QStringLiteral("tolvane.panier.%1.%2.%3.%4.%5.%6.%7.%8.%9")
+            .arg(o.rect.width())
+            .arg(o.rect.height())
+            .arg(dpr)
+            .arg(int(bool(o.features & QStyleOptionViewItem::Alternate)) + 2 * int(t.sombre))
+            .arg(o.font.key(), t.texte.name(QColor::HexArgb), t.texteSecondaire.name(QColor::HexArgb),
+                 t.bordure.name(QColor::HexArgb), t.primaire.name(QColor::HexArgb)) +
+        QStringLiteral(".%1.%2.%3.%4")
+            .arg(t.couleur(RoleCouleur::fondCarte).name(QColor::HexArgb),
+                 t.couleur(RoleCouleur::ligneAlterneePleine).name(QColor::HexArgb), detail, l.produit.nom);
+    QPixmap image;
+    if (!QPixmapCache::find(cle, &image)) {
+        image = QPixmap((QSizeF(o.rect.size()) * dpr).toSize());
+        image.setDevicePixelRatio(dpr);
+        image.fill(Qt::transparent);
+        QPainter q(&image);
+        QStyleOptionViewItem ici(o);
+        ici.rect = QRect(QPoint(0, 0), o.rect.size());
+        peindreLigne(&q, ici, l, detail);
+        q.end();
+        QPixmapCache::insert(cle, image);
+    }
+    p->drawPixmap(o.rect.topLeft(), image);
+}
+
+void PanierMobileDelegue::peindreLigne(QPainter* p, const QStyleOptionViewItem& o, const LigneVente& l,
+                                       const QString& detail) const {
+    const ThemeTolvane& t = AppTheme::courant();
     p->save();
     fondLigne(p, o, false);
     const QRect moinsR = zoneMoins(o.rect), plusR = zonePlus(o.rect);
@@ -303,9 +340,6 @@ void PanierMobileDelegue::paint(QPainter* p, const QStyleOptionViewItem& o, cons
     fd.setPixelSize(12);
     p->setFont(fd);
     p->setPen(t.texteSecondaire);
-    const QString detail =
-        vente::nfQ(PanierModel::qteAffichee(l)) + QStringLiteral(" × ") + vente::nfM(PanierModel::prixAffiche(l)) +
-        (l.venteEnLot ? QStringLiteral(" (lot)") : QString()) + QStringLiteral("  =  ") + vente::nfM(l.montant());
     p->drawText(QRect(texte.left(), texte.bottom() - 16, texte.width(), 16), Qt::AlignLeft | Qt::AlignVCenter, detail);
     boutonPas(p, moinsR, false);
     boutonPas(p, plusR, true);

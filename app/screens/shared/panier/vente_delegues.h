@@ -8,6 +8,8 @@
 
 #include <functional>
 
+struct LigneVente;
+
 class ProduitsDelegue : public QStyledItemDelegate {
     Q_OBJECT
 public:
@@ -55,5 +57,7 @@ public:
     QRect zonePlus(const QRect& ligne) const;
 
 private:
+    void peindreLigne(QPainter* p, const QStyleOptionViewItem& o, const LigneVente& l, const QString& detail) const;
+
     bool doubleCompte_ = false;
 };
