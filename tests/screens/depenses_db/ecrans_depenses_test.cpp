@@ -318,6 +318,8 @@ TEST_F(ActionsDepenses, CalendriersFinissentAuJourDeLHorloge) {
     const auto champsDepenses = depenses->findChildren<ChampDate*>();
     ASSERT_EQ(champsDepenses.size(), 2);
     for (ChampDate* c : champsDepenses) EXPECT_EQ(dernierJour(c), QDate(2025, 3, 10));
+    // The screens' loads still running read this clock, which goes with the test's body: they end first.
+    EXPECT_TRUE(tache::attendreFin());
 }
 
 // Without a bank the deposit form does not open, and the red bar says where a bank is created.

@@ -10,9 +10,8 @@ namespace {
 QList<StockProduit> produits(std::initializer_list<qint64> ids) {
     QList<StockProduit> r;
     for (qint64 id : ids) {
-        StockProduit p;
-        p.id = id;
-        r << p;
+        r.append(StockProduit{});
+        r.last().id = id;
     }
     return r;
 }
