@@ -317,7 +317,7 @@ int demarrer(tolvane::AppEngine* engine) {
     if (!engine || !engine->view()) return 1;
     journal::installer();
     QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
-    QApplication::setStyle(new StyleApplication);
+    StyleApplication::installer();
     installerTraductionsQt();
     icones::preparerPolice();
     racine::creerDossiers();

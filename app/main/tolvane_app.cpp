@@ -2,6 +2,7 @@
 
 #include "core/theme/app_theme.h"
 #include "core/widgets/filtre_molette.h"
+#include "core/widgets/style_application.h"
 #include "core/widgets/tache.h"
 #include "platform/plugins.h"
 #include "platform/preferences.h"
@@ -70,6 +71,8 @@ TolvaneApp::~TolvaneApp() {
 
 void TolvaneApp::appliquerTheme(bool sombre) {
     AppTheme::definirSombre(sombre);
+    // The check boxes and radio buttons are painted by the style from the theme's roles.
+    StyleApplication::installer();
     const ThemeTolvane& t = sombre ? AppTheme::dark() : AppTheme::light();
     QApplication::setPalette(t.palette());
     qApp->setStyleSheet(t.feuilleDeStyle());

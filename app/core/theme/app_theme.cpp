@@ -198,6 +198,8 @@ QColor ThemeTolvane::couleur(RoleCouleur r) const {
             return sombre ? QColor(0x24, 0x36, 0x48) : QColor(0xE8, 0xEE, 0xF5);
         case RoleCouleur::bordureControle:
             return sombre ? QColor(0x5A, 0x6E, 0x80) : QColor(0xB0, 0xBC, 0xC9);
+        case RoleCouleur::bordureCase:
+            return sombre ? QColor(0x7F, 0x96, 0xA8) : QColor(0x7A, 0x88, 0x99);
         case RoleCouleur::curseurControle:
             return sombre ? QColor(0x8F, 0xA3, 0xB1) : QColor(0x8A, 0x99, 0xAB);
         case RoleCouleur::poignee:

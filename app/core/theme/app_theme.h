@@ -57,6 +57,7 @@ enum class RoleCouleur {
     actif,                // the fill of a thing switched on: a ticked box, a switch
     fondControle,         // a switch's track when off
     bordureControle,      // its border
+    bordureCase,          // the border of an unticked check box or radio button, 3:1 on the grounds it sits on
     curseurControle,      // its knob when off
     poignee,              // the grip bar of a bottom sheet
     filigrane,            // the pictograms of the watermark behind the pages

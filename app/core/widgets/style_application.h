@@ -1,7 +1,9 @@
 #pragma once
-// The application's widget style: Fusion, with the field clear button's icon looked up once. The
-// stock style looks the icon up in the desktop's icon themes and reads its pictures again for every
-// field that offers the button, which a screen with several search fields pays at each opening.
+// The application's widget style: Fusion, with the field clear button's icon looked up once and the
+// check boxes and radio buttons painted from the theme's roles. The stock style looks the icon up in
+// the desktop's icon themes and reads its pictures again for every field that offers the button, which
+// a screen with several search fields pays at each opening; and it draws an indicator's border a shade
+// darker than the window, which the dark theme's near-black page swallows.
 
 #include <QIcon>
 #include <QProxyStyle>
@@ -10,7 +12,11 @@ class StyleApplication final : public QProxyStyle {
     Q_OBJECT
 public:
     StyleApplication();
+    // Makes this the application's style, once for the process: the start and each theme switch ask.
+    static void installer();
     QIcon standardIcon(StandardPixmap icone, const QStyleOption* option = nullptr,
+                       const QWidget* widget = nullptr) const override;
+    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
                        const QWidget* widget = nullptr) const override;
 
 private:
