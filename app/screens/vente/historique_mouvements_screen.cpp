@@ -7,6 +7,7 @@
 #include "core/widgets/pages_partagees.h"
 #include "core/widgets/tache.h"
 #include "screens/shared/widgets/barre_periode.h"
+#include "screens/shared/widgets/rangee_fluide.h"
 #include "screens/shared/documents_clients.h"
 #include "screens/shared/impression_clients.h"
 #include "screens/vente/historique_mouvements_models.h"
@@ -314,13 +315,13 @@ void HistoriqueMouvementsScreen::construireLigneRetour(QVBoxLayout* vm) {
     connect(retour, &QToolButton::clicked, this, &HistoriqueMouvementsScreen::_retour);
 }
 
-// The period, the type, and the refresh and print buttons.
+// The period, the type, and the refresh and print buttons: on one line while the pane holds them, the
+// buttons under the dates when it does not, and the type under the dates when narrower still.
 void HistoriqueMouvementsScreen::construireControles(QVBoxLayout* vm) {
-    controles_ = new QBoxLayout(QBoxLayout::LeftToRight);
-    controles_->setSpacing(10);
-    auto* dates = new QHBoxLayout();
-    dates->setSpacing(10);
-    barrePeriode_ = new BarrePeriode(_du, _au.date(), panneauMouvements_);
+    controles_ = new QWidget(panneauMouvements_);
+    controles_->setObjectName(QStringLiteral("controlesMouvements"));
+    auto* dates = new QWidget(controles_);
+    barrePeriode_ = new BarrePeriode(_du, _au.date(), dates);
     barrePeriode_->definirDernierJour(horloge_.aujourdhui());
     type_ = new QComboBox(panneauMouvements_);
     type_->setObjectName(QStringLiteral("typeMouvements"));
@@ -328,7 +329,7 @@ void HistoriqueMouvementsScreen::construireControles(QVBoxLayout* vm) {
     type_->addItem(QStringLiteral("Ventes"), QStringLiteral("vente"));
     type_->addItem(QStringLiteral("Versements"), QStringLiteral("versement"));
     type_->addItem(QStringLiteral("Retours"), QStringLiteral("retour"));
-    auto* typeBloc = new QWidget(panneauMouvements_);
+    auto* typeBloc = new QWidget(dates);
     auto* vt = new QVBoxLayout(typeBloc);
     vt->setContentsMargins(0, 0, 0, 0);
     vt->setSpacing(2);
@@ -337,25 +338,25 @@ void HistoriqueMouvementsScreen::construireControles(QVBoxLayout* vm) {
     apparence::ton(lt, apparence::Ton::secondaire);
     vt->addWidget(lt);
     vt->addWidget(type_);
-    dates->addWidget(barrePeriode_);
-    dates->addWidget(typeBloc, 0, Qt::AlignBottom);
-    auto* boutons = new QHBoxLayout();
-    boutons->setSpacing(10);
-    actualiser_ = new QPushButton(QStringLiteral("Actualiser"), panneauMouvements_);
+    // The first group at its own width, so the next one follows it instead of the pane's right end.
+    (new DeuxRangs(dates, barrePeriode_, typeBloc, 10, {}))->itemAt(0)->setAlignment(Qt::AlignLeft);
+    auto* boutons = new QWidget(controles_);
+    auto* hb = new QHBoxLayout(boutons);
+    hb->setContentsMargins(0, 0, 0, 0);
+    hb->setSpacing(10);
+    actualiser_ = new QPushButton(QStringLiteral("Actualiser"), boutons);
     actualiser_->setObjectName(QStringLiteral("actualiserMouvements"));
     actualiser_->setProperty("variante", "contour");
     actualiser_->setIcon(icones::icone(icones::loupe, [] { return AppTheme::courant().texte; }));
-    imprimer_ = new QPushButton(QStringLiteral("Imprimer"), panneauMouvements_);
+    imprimer_ = new QPushButton(QStringLiteral("Imprimer"), boutons);
     imprimer_->setObjectName(QStringLiteral("imprimerMouvements"));
     imprimer_->setProperty("variante", "rempli");
     imprimer_->setIcon(icones::icone(icones::imprimante, Qt::white));
-    boutons->addWidget(actualiser_);
-    boutons->addWidget(imprimer_);
-    boutons->addStretch(1);
-    controles_->addLayout(dates);
-    controles_->addLayout(boutons, 1);
-    controles_->setAlignment(boutons, Qt::AlignBottom);
-    vm->addLayout(controles_);
+    hb->addWidget(actualiser_, 0, Qt::AlignBottom);
+    hb->addWidget(imprimer_, 0, Qt::AlignBottom);
+    hb->addStretch(1);
+    (new DeuxRangs(controles_, dates, boutons, 10, {}))->itemAt(0)->setAlignment(Qt::AlignLeft);
+    vm->addWidget(controles_);
     connect(barrePeriode_, &BarrePeriode::changee, this, [this](std::optional<QDate> du, std::optional<QDate> au) {
         _du = *du;
         _au = au->startOfDay();
@@ -437,17 +438,20 @@ void HistoriqueMouvementsScreen::construirePileMouvements(QVBoxLayout* vm) {
     vm->addWidget(pileMouvements_, 1);
 }
 
-// The count of movements and the two totals.
+// The count of movements and the two totals, the totals under the count when the pane is too narrow
+// for the three side by side.
 void HistoriqueMouvementsScreen::construirePied(QVBoxLayout* vm) {
     auto* pied = new QWidget(panneauMouvements_);
-    auto* hp = new QHBoxLayout(pied);
-    hp->setContentsMargins(4, 4, 4, 0);
+    pied->setObjectName(QStringLiteral("piedMouvements"));
     compte_ = new QLabel(pied);
     compte_->setObjectName(QStringLiteral("compteMouvements"));
     apparence::texte(compte_, 0, 600);
-    hp->addWidget(compte_, 1);
+    auto* totaux = new QWidget(pied);
+    auto* ht = new QHBoxLayout(totaux);
+    ht->setContentsMargins(0, 0, 0, 0);
+    ht->setSpacing(0);
     auto total = [&](const QString& libelle, QLabel*& valeur, const char* teinte) {
-        auto* w = new QWidget(pied);
+        auto* w = new QWidget(totaux);
         w->setFixedWidth(130);
         auto* vv = new QVBoxLayout(w);
         vv->setContentsMargins(0, 0, 0, 0);
@@ -462,12 +466,13 @@ void HistoriqueMouvementsScreen::construirePied(QVBoxLayout* vm) {
         valeur->setProperty("teinteVente", QString::fromLatin1(teinte));
         vv->addWidget(l);
         vv->addWidget(valeur);
-        hp->addWidget(w);
+        ht->addWidget(w);
     };
     total(QStringLiteral("Total Débit"), totalDebit_, "debit");
     total(QStringLiteral("Total Créance"), totalCreance_, "credit");
     totalDebit_->setObjectName(QStringLiteral("totalDebit"));
     totalCreance_->setObjectName(QStringLiteral("totalCreance"));
+    new DeuxRangs(pied, compte_, totaux, 8, QMargins(4, 4, 4, 0), Qt::AlignRight);
     vm->addWidget(pied);
 }
 
@@ -490,7 +495,6 @@ void HistoriqueMouvementsScreen::disposer() {
         panneauClients_->setMaximumWidth(QWIDGETSIZE_MAX), panneauClients_->setMinimumWidth(0);
     else
         panneauClients_->setFixedWidth(300);
-    controles_->setDirection(etroit_ ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
     ligneRetour_->setVisible(etroit_ && choisi);
     ligneClient_->setVisible(!etroit_ && choisi);
 }
