@@ -30,6 +30,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace {
 
 RoleCouleur couleurBadge(const QString& type) {
@@ -315,13 +317,13 @@ void HistoriqueMouvementsScreen::construireLigneRetour(QVBoxLayout* vm) {
     connect(retour, &QToolButton::clicked, this, &HistoriqueMouvementsScreen::_retour);
 }
 
-// The period, the type, and the refresh and print buttons: on one line while the pane holds them, the
-// buttons under the dates when it does not, and the type under the dates when narrower still.
+// The period, the type, and the refresh and print buttons, each at its own width: on one line while
+// the pane holds them, wrapping onto further lines when it does not.
 void HistoriqueMouvementsScreen::construireControles(QVBoxLayout* vm) {
     controles_ = new QWidget(panneauMouvements_);
     controles_->setObjectName(QStringLiteral("controlesMouvements"));
-    auto* dates = new QWidget(controles_);
-    barrePeriode_ = new BarrePeriode(_du, _au.date(), dates);
+    auto* rangee = new RangeeFluide(controles_, 5);
+    barrePeriode_ = new BarrePeriode(_du, _au.date(), controles_);
     barrePeriode_->definirDernierJour(horloge_.aujourdhui());
     type_ = new QComboBox(panneauMouvements_);
     type_->setObjectName(QStringLiteral("typeMouvements"));
@@ -329,20 +331,22 @@ void HistoriqueMouvementsScreen::construireControles(QVBoxLayout* vm) {
     type_->addItem(QStringLiteral("Ventes"), QStringLiteral("vente"));
     type_->addItem(QStringLiteral("Versements"), QStringLiteral("versement"));
     type_->addItem(QStringLiteral("Retours"), QStringLiteral("retour"));
-    auto* typeBloc = new QWidget(dates);
-    auto* vt = new QVBoxLayout(typeBloc);
-    vt->setContentsMargins(0, 0, 0, 0);
-    vt->setSpacing(2);
-    auto* lt = new QLabel(QStringLiteral("Type"), typeBloc);
-    apparence::texte(lt, 11);
-    apparence::ton(lt, apparence::Ton::secondaire);
-    vt->addWidget(lt);
+    // Each group under a caption line, so that the boxes and the buttons of one line stand level.
+    auto bloc = [this](const QString& legende) {
+        auto* w = new QWidget(controles_);
+        auto* vb = new QVBoxLayout(w);
+        vb->setContentsMargins(0, 0, 0, 0);
+        vb->setSpacing(2);
+        auto* l = new QLabel(legende, w);
+        apparence::texte(l, 11);
+        apparence::ton(l, apparence::Ton::secondaire);
+        vb->addWidget(l);
+        return std::pair{w, vb};
+    };
+    auto [typeBloc, vt] = bloc(QStringLiteral("Type"));
     vt->addWidget(type_);
-    // The first group at its own width, so the next one follows it instead of the pane's right end.
-    (new DeuxRangs(dates, barrePeriode_, typeBloc, 10, {}))->itemAt(0)->setAlignment(Qt::AlignLeft);
-    auto* boutons = new QWidget(controles_);
-    auto* hb = new QHBoxLayout(boutons);
-    hb->setContentsMargins(0, 0, 0, 0);
+    auto [boutons, vb] = bloc(QStringLiteral(" "));
+    auto* hb = new QHBoxLayout();
     hb->setSpacing(10);
     actualiser_ = new QPushButton(QStringLiteral("Actualiser"), boutons);
     actualiser_->setObjectName(QStringLiteral("actualiserMouvements"));
@@ -352,10 +356,12 @@ void HistoriqueMouvementsScreen::construireControles(QVBoxLayout* vm) {
     imprimer_->setObjectName(QStringLiteral("imprimerMouvements"));
     imprimer_->setProperty("variante", "rempli");
     imprimer_->setIcon(icones::icone(icones::imprimante, Qt::white));
-    hb->addWidget(actualiser_, 0, Qt::AlignBottom);
-    hb->addWidget(imprimer_, 0, Qt::AlignBottom);
-    hb->addStretch(1);
-    (new DeuxRangs(controles_, dates, boutons, 10, {}))->itemAt(0)->setAlignment(Qt::AlignLeft);
+    hb->addWidget(actualiser_);
+    hb->addWidget(imprimer_);
+    vb->addLayout(hb);
+    rangee->addWidget(barrePeriode_);
+    rangee->addWidget(typeBloc);
+    rangee->addWidget(boutons);
     vm->addWidget(controles_);
     connect(barrePeriode_, &BarrePeriode::changee, this, [this](std::optional<QDate> du, std::optional<QDate> au) {
         _du = *du;

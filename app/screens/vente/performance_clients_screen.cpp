@@ -301,18 +301,25 @@ QWidget* PerformanceClientsScreen::construireBarre() {
     return barre;
 }
 
-// The period, the refresh and print buttons, and the period shown at the right end; the period text
-// and then the buttons go under the dates when the bar cannot hold them on one line.
+// The period, the refresh and print buttons, and the period shown at the right end; the buttons and the
+// period text wrap under the dates when the bar cannot hold them on one line.
 QWidget* PerformanceClientsScreen::construireFiltres() {
     auto* filtres = new QWidget(this);
     filtres->setObjectName(QStringLiteral("filtresPerformance"));
     auto* gauche = new QWidget(filtres);
     barrePeriode_ = new BarrePeriode(_du.date(), _au.date(), gauche);
     barrePeriode_->definirDernierJour(horloge_.aujourdhui());
+    // Under an empty caption line, so that the buttons stand level with the date boxes.
     auto* boutons = new QWidget(gauche);
-    auto* hb = new QHBoxLayout(boutons);
-    hb->setContentsMargins(0, 0, 0, 0);
+    auto* vb = new QVBoxLayout(boutons);
+    vb->setContentsMargins(0, 0, 0, 0);
+    vb->setSpacing(2);
+    auto* legende = new QLabel(QStringLiteral(" "), boutons);
+    apparence::texte(legende, 11);
+    vb->addWidget(legende);
+    auto* hb = new QHBoxLayout();
     hb->setSpacing(10);
+    vb->addLayout(hb);
     actualiser_ = new QPushButton(QStringLiteral("Actualiser"), boutons);
     actualiser_->setObjectName(QStringLiteral("actualiserPerformance"));
     actualiser_->setProperty("variante", "contour");
@@ -321,16 +328,17 @@ QWidget* PerformanceClientsScreen::construireFiltres() {
     imprimer_->setObjectName(QStringLiteral("imprimerPerformance"));
     imprimer_->setProperty("variante", "rempli");
     imprimer_->setIcon(icones::icone(icones::imprimante, Qt::white));
-    hb->addWidget(actualiser_, 0, Qt::AlignBottom);
-    hb->addWidget(imprimer_, 0, Qt::AlignBottom);
+    hb->addWidget(actualiser_);
+    hb->addWidget(imprimer_);
     periode_ = new QLabel(filtres);
     periode_->setObjectName(QStringLiteral("periodePerformance"));
     periode_->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
     apparence::texte(periode_, 0, 600);
     apparence::ton(periode_, apparence::Ton::secondaire);
-    // The dates at their own width, the buttons just after them.
-    (new DeuxRangs(gauche, barrePeriode_, boutons, 10, {}))->itemAt(0)->setAlignment(Qt::AlignLeft);
-    (new DeuxRangs(filtres, gauche, periode_, 10, QMargins(16, 0, 16, 8)))->itemAt(0)->setAlignment(Qt::AlignLeft);
+    auto* rangee = new RangeeFluide(gauche, 5);
+    rangee->addWidget(barrePeriode_);
+    rangee->addWidget(boutons);
+    new DeuxRangs(filtres, gauche, periode_, 10, QMargins(16, 0, 16, 8));
     return filtres;
 }
 
@@ -374,6 +382,9 @@ void PerformanceClientsScreen::construirePile() {
     cartes_->setFrameShape(QFrame::NoFrame);
     cartes_->setSelectionMode(QAbstractItemView::NoSelection);
     cartes_->setSpacing(4);
+    // The cards take the list's width again at each resize, so none runs past its right edge.
+    cartes_->setResizeMode(QListView::Adjust);
+    cartes_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     pile_->addWidget(cartes_);
 }
 
