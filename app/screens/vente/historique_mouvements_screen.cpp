@@ -7,6 +7,7 @@
 #include "core/widgets/pages_partagees.h"
 #include "core/widgets/tache.h"
 #include "screens/shared/widgets/barre_periode.h"
+#include "screens/shared/widgets/rangee_fluide.h"
 #include "screens/shared/documents_clients.h"
 #include "screens/shared/impression_clients.h"
 #include "screens/vente/historique_mouvements_models.h"
@@ -28,6 +29,8 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace {
 
@@ -314,13 +317,13 @@ void HistoriqueMouvementsScreen::construireLigneRetour(QVBoxLayout* vm) {
     connect(retour, &QToolButton::clicked, this, &HistoriqueMouvementsScreen::_retour);
 }
 
-// The period, the type, and the refresh and print buttons.
+// The period, the type, and the refresh and print buttons, each at its own width: on one line while
+// the pane holds them, wrapping onto further lines when it does not.
 void HistoriqueMouvementsScreen::construireControles(QVBoxLayout* vm) {
-    controles_ = new QBoxLayout(QBoxLayout::LeftToRight);
-    controles_->setSpacing(10);
-    auto* dates = new QHBoxLayout();
-    dates->setSpacing(10);
-    barrePeriode_ = new BarrePeriode(_du, _au.date(), panneauMouvements_);
+    controles_ = new QWidget(panneauMouvements_);
+    controles_->setObjectName(QStringLiteral("controlesMouvements"));
+    auto* rangee = new RangeeFluide(controles_, 5);
+    barrePeriode_ = new BarrePeriode(_du, _au.date(), controles_);
     barrePeriode_->definirDernierJour(horloge_.aujourdhui());
     type_ = new QComboBox(panneauMouvements_);
     type_->setObjectName(QStringLiteral("typeMouvements"));
@@ -328,34 +331,38 @@ void HistoriqueMouvementsScreen::construireControles(QVBoxLayout* vm) {
     type_->addItem(QStringLiteral("Ventes"), QStringLiteral("vente"));
     type_->addItem(QStringLiteral("Versements"), QStringLiteral("versement"));
     type_->addItem(QStringLiteral("Retours"), QStringLiteral("retour"));
-    auto* typeBloc = new QWidget(panneauMouvements_);
-    auto* vt = new QVBoxLayout(typeBloc);
-    vt->setContentsMargins(0, 0, 0, 0);
-    vt->setSpacing(2);
-    auto* lt = new QLabel(QStringLiteral("Type"), typeBloc);
-    apparence::texte(lt, 11);
-    apparence::ton(lt, apparence::Ton::secondaire);
-    vt->addWidget(lt);
+    // Each group under a caption line, so that the boxes and the buttons of one line stand level.
+    auto bloc = [this](const QString& legende) {
+        auto* w = new QWidget(controles_);
+        auto* vb = new QVBoxLayout(w);
+        vb->setContentsMargins(0, 0, 0, 0);
+        vb->setSpacing(2);
+        auto* l = new QLabel(legende, w);
+        apparence::texte(l, 11);
+        apparence::ton(l, apparence::Ton::secondaire);
+        vb->addWidget(l);
+        return std::pair{w, vb};
+    };
+    auto [typeBloc, vt] = bloc(QStringLiteral("Type"));
     vt->addWidget(type_);
-    dates->addWidget(barrePeriode_);
-    dates->addWidget(typeBloc, 0, Qt::AlignBottom);
-    auto* boutons = new QHBoxLayout();
-    boutons->setSpacing(10);
-    actualiser_ = new QPushButton(QStringLiteral("Actualiser"), panneauMouvements_);
+    auto [boutons, vb] = bloc(QStringLiteral(" "));
+    auto* hb = new QHBoxLayout();
+    hb->setSpacing(10);
+    actualiser_ = new QPushButton(QStringLiteral("Actualiser"), boutons);
     actualiser_->setObjectName(QStringLiteral("actualiserMouvements"));
     actualiser_->setProperty("variante", "contour");
     actualiser_->setIcon(icones::icone(icones::loupe, [] { return AppTheme::courant().texte; }));
-    imprimer_ = new QPushButton(QStringLiteral("Imprimer"), panneauMouvements_);
+    imprimer_ = new QPushButton(QStringLiteral("Imprimer"), boutons);
     imprimer_->setObjectName(QStringLiteral("imprimerMouvements"));
     imprimer_->setProperty("variante", "rempli");
     imprimer_->setIcon(icones::icone(icones::imprimante, Qt::white));
-    boutons->addWidget(actualiser_);
-    boutons->addWidget(imprimer_);
-    boutons->addStretch(1);
-    controles_->addLayout(dates);
-    controles_->addLayout(boutons, 1);
-    controles_->setAlignment(boutons, Qt::AlignBottom);
-    vm->addLayout(controles_);
+    hb->addWidget(actualiser_);
+    hb->addWidget(imprimer_);
+    vb->addLayout(hb);
+    rangee->addWidget(barrePeriode_);
+    rangee->addWidget(typeBloc);
+    rangee->addWidget(boutons);
+    vm->addWidget(controles_);
     connect(barrePeriode_, &BarrePeriode::changee, this, [this](std::optional<QDate> du, std::optional<QDate> au) {
         _du = *du;
         _au = au->startOfDay();
@@ -437,17 +444,20 @@ void HistoriqueMouvementsScreen::construirePileMouvements(QVBoxLayout* vm) {
     vm->addWidget(pileMouvements_, 1);
 }
 
-// The count of movements and the two totals.
+// The count of movements and the two totals, the totals under the count when the pane is too narrow
+// for the three side by side.
 void HistoriqueMouvementsScreen::construirePied(QVBoxLayout* vm) {
     auto* pied = new QWidget(panneauMouvements_);
-    auto* hp = new QHBoxLayout(pied);
-    hp->setContentsMargins(4, 4, 4, 0);
+    pied->setObjectName(QStringLiteral("piedMouvements"));
     compte_ = new QLabel(pied);
     compte_->setObjectName(QStringLiteral("compteMouvements"));
     apparence::texte(compte_, 0, 600);
-    hp->addWidget(compte_, 1);
+    auto* totaux = new QWidget(pied);
+    auto* ht = new QHBoxLayout(totaux);
+    ht->setContentsMargins(0, 0, 0, 0);
+    ht->setSpacing(0);
     auto total = [&](const QString& libelle, QLabel*& valeur, const char* teinte) {
-        auto* w = new QWidget(pied);
+        auto* w = new QWidget(totaux);
         w->setFixedWidth(130);
         auto* vv = new QVBoxLayout(w);
         vv->setContentsMargins(0, 0, 0, 0);
@@ -462,12 +472,13 @@ void HistoriqueMouvementsScreen::construirePied(QVBoxLayout* vm) {
         valeur->setProperty("teinteVente", QString::fromLatin1(teinte));
         vv->addWidget(l);
         vv->addWidget(valeur);
-        hp->addWidget(w);
+        ht->addWidget(w);
     };
     total(QStringLiteral("Total Débit"), totalDebit_, "debit");
     total(QStringLiteral("Total Créance"), totalCreance_, "credit");
     totalDebit_->setObjectName(QStringLiteral("totalDebit"));
     totalCreance_->setObjectName(QStringLiteral("totalCreance"));
+    new DeuxRangs(pied, compte_, totaux, 8, QMargins(4, 4, 4, 0), Qt::AlignRight);
     vm->addWidget(pied);
 }
 
@@ -490,7 +501,6 @@ void HistoriqueMouvementsScreen::disposer() {
         panneauClients_->setMaximumWidth(QWIDGETSIZE_MAX), panneauClients_->setMinimumWidth(0);
     else
         panneauClients_->setFixedWidth(300);
-    controles_->setDirection(etroit_ ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
     ligneRetour_->setVisible(etroit_ && choisi);
     ligneClient_->setVisible(!etroit_ && choisi);
 }

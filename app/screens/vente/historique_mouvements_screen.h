@@ -19,7 +19,6 @@ class BarrePeriode;
 class ClientsSoldeModel;
 class DatabaseService;
 class MouvementsModel;
-class QBoxLayout;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -117,7 +116,7 @@ private:
     QWidget* ligneRetour_ = nullptr;
     QLabel* nomCompact_ = nullptr;
     QLabel* puceCompact_ = nullptr;
-    QBoxLayout* controles_ = nullptr;
+    QWidget* controles_ = nullptr;
     BarrePeriode* barrePeriode_ = nullptr;
     QComboBox* type_ = nullptr;
     QPushButton* actualiser_ = nullptr;

@@ -7,6 +7,7 @@
 #include "core/widgets/indicateur.h"
 #include "core/widgets/tache.h"
 #include "screens/shared/widgets/barre_periode.h"
+#include "screens/shared/widgets/rangee_fluide.h"
 #include "screens/shared/widgets/barre_titre.h"
 #include "screens/shared/documents_clients.h"
 #include "screens/shared/impression_clients.h"
@@ -300,31 +301,44 @@ QWidget* PerformanceClientsScreen::construireBarre() {
     return barre;
 }
 
-// The period, the refresh and print buttons, and the period shown.
+// The period, the refresh and print buttons, and the period shown at the right end; the buttons and the
+// period text wrap under the dates when the bar cannot hold them on one line.
 QWidget* PerformanceClientsScreen::construireFiltres() {
     auto* filtres = new QWidget(this);
-    auto* hf = new QHBoxLayout(filtres);
-    hf->setContentsMargins(16, 0, 16, 8);
-    hf->setSpacing(10);
-    barrePeriode_ = new BarrePeriode(_du.date(), _au.date(), filtres);
+    filtres->setObjectName(QStringLiteral("filtresPerformance"));
+    auto* gauche = new QWidget(filtres);
+    barrePeriode_ = new BarrePeriode(_du.date(), _au.date(), gauche);
     barrePeriode_->definirDernierJour(horloge_.aujourdhui());
-    actualiser_ = new QPushButton(QStringLiteral("Actualiser"), filtres);
+    // Under an empty caption line, so that the buttons stand level with the date boxes.
+    auto* boutons = new QWidget(gauche);
+    auto* vb = new QVBoxLayout(boutons);
+    vb->setContentsMargins(0, 0, 0, 0);
+    vb->setSpacing(2);
+    auto* legende = new QLabel(QStringLiteral(" "), boutons);
+    apparence::texte(legende, 11);
+    vb->addWidget(legende);
+    auto* hb = new QHBoxLayout();
+    hb->setSpacing(10);
+    vb->addLayout(hb);
+    actualiser_ = new QPushButton(QStringLiteral("Actualiser"), boutons);
     actualiser_->setObjectName(QStringLiteral("actualiserPerformance"));
     actualiser_->setProperty("variante", "contour");
     actualiser_->setIcon(icones::icone(icones::loupe, [] { return AppTheme::courant().texte; }));
-    imprimer_ = new QPushButton(QStringLiteral("Imprimer liste"), filtres);
+    imprimer_ = new QPushButton(QStringLiteral("Imprimer liste"), boutons);
     imprimer_->setObjectName(QStringLiteral("imprimerPerformance"));
     imprimer_->setProperty("variante", "rempli");
     imprimer_->setIcon(icones::icone(icones::imprimante, Qt::white));
+    hb->addWidget(actualiser_);
+    hb->addWidget(imprimer_);
     periode_ = new QLabel(filtres);
     periode_->setObjectName(QStringLiteral("periodePerformance"));
+    periode_->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
     apparence::texte(periode_, 0, 600);
     apparence::ton(periode_, apparence::Ton::secondaire);
-    hf->addWidget(barrePeriode_);
-    hf->addWidget(actualiser_, 0, Qt::AlignBottom);
-    hf->addWidget(imprimer_, 0, Qt::AlignBottom);
-    hf->addStretch(1);
-    hf->addWidget(periode_, 0, Qt::AlignBottom);
+    auto* rangee = new RangeeFluide(gauche, 5);
+    rangee->addWidget(barrePeriode_);
+    rangee->addWidget(boutons);
+    new DeuxRangs(filtres, gauche, periode_, 10, QMargins(16, 0, 16, 8));
     return filtres;
 }
 
@@ -368,30 +382,40 @@ void PerformanceClientsScreen::construirePile() {
     cartes_->setFrameShape(QFrame::NoFrame);
     cartes_->setSelectionMode(QAbstractItemView::NoSelection);
     cartes_->setSpacing(4);
+    // The cards take the list's width again at each resize, so none runs past its right edge.
+    cartes_->setResizeMode(QListView::Adjust);
+    cartes_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     pile_->addWidget(cartes_);
 }
 
-// The count of clients and the four totals under their columns.
+// The count of clients and the four totals: wide, under their columns (the right margin is the average
+// basket's column), and under the count when the footer cannot hold them beside it.
 QWidget* PerformanceClientsScreen::construirePied() {
     auto* pied = new QWidget(this);
-    auto* hp = new QHBoxLayout(pied);
-    hp->setContentsMargins(16, 6, 16 + 120 + 12, 10);
-    hp->setSpacing(0);
+    pied->setObjectName(QStringLiteral("piedPerformance"));
     compte_ = new QLabel(pied);
     compte_->setObjectName(QStringLiteral("comptePerformance"));
     apparence::texte(compte_, 0, 600);
-    hp->addWidget(compte_, 1);
+    auto* totaux = new QWidget(pied);
+    auto* ht = new QHBoxLayout(totaux);
+    ht->setContentsMargins(0, 0, 0, 0);
+    ht->setSpacing(0);
     auto total = [&](QLabel*& l, int largeur) {
-        l = new QLabel(pied);
+        l = new QLabel(totaux);
         l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         l->setFixedWidth(largeur);
-        hp->addWidget(l);
+        ht->addWidget(l);
     };
     total(totalGeneral_, 140);
     total(totalPaye_, 130);
     total(totalReste_, 120);
     total(totalSolde_, 120);
+    dispositionPied_ = new DeuxRangs(pied, compte_, totaux, 0, margesPied(false), Qt::AlignRight);
     return pied;
+}
+
+QMargins PerformanceClientsScreen::margesPied(bool etroit) {
+    return etroit ? QMargins(16, 6, 16, 10) : QMargins(16, 6, 16 + 120 + 12, 10);
 }
 
 void PerformanceClientsScreen::resizeEvent(QResizeEvent* e) {
@@ -399,6 +423,7 @@ void PerformanceClientsScreen::resizeEvent(QResizeEvent* e) {
     const bool etroit = e->size().width() < 700;
     if (etroit != etroit_) {
         etroit_ = etroit;
+        dispositionPied_->setContentsMargins(margesPied(etroit_));
         rafraichir();
     }
 }

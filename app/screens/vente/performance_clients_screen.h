@@ -10,12 +10,14 @@
 
 #include <QAbstractTableModel>
 #include <QDateTime>
+#include <QMargins>
 #include <QWidget>
 
 #include <optional>
 
 class BarrePeriode;
 class DatabaseService;
+class DeuxRangs;
 class QLabel;
 class QListView;
 class QPushButton;
@@ -95,6 +97,7 @@ private:
     QWidget* construireFiltres();
     void construirePile();
     QWidget* construirePied();
+    static QMargins margesPied(bool etroit);
     void rafraichir();
 
     DatabaseService* db_;
@@ -121,4 +124,5 @@ private:
     QLabel* totalPaye_ = nullptr;
     QLabel* totalReste_ = nullptr;
     QLabel* totalSolde_ = nullptr;
+    DeuxRangs* dispositionPied_ = nullptr;
 };

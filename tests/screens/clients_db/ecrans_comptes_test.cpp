@@ -4,6 +4,7 @@
 // its dialogs and document previews saved as pictures.
 
 #include "core/theme/app_theme.h"
+#include "core/utils/horloge.h"
 #include "core/widgets/apercu_pdf.h"
 #include "fixture_comptes.h"
 #include "pdf/outils/lecture_pdf.h"
@@ -29,6 +30,7 @@
 #include <QMouseEvent>
 #include <QTableView>
 #include <QTimer>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -225,6 +227,88 @@ TEST_F(EcransComptes, LeClassementNeRechargeQuAvecActualiser) {
     ASSERT_TRUE(testsupport::attendre([&] { return e->chargementsTermines() == 2; }, 10000));
     EXPECT_EQ(e->etatListe(), "vide");
     EXPECT_FALSE(e->boutonImprimer()->isEnabled());
+}
+
+// Each screen alone in a window of the given width: the window keeps that width (the wide form never
+// asks for more than 700), the list takes the cards below 700 and the table from 700, and nothing
+// overlaps; pictured in both themes.
+TEST_F(EcransComptes, LesDeuxFormesTiennentDeChaqueCoteDeSeptCents) {
+    const qint64 awa = client("Awa Koné", "2500", "standard", "0701020304");
+    client("Bar Le Palmier", "-3000", "standard", "0102030405");
+    sql("INSERT INTO folios (client_id, type_folio, statut, montant_total, montant_paye, mode_paiement, created_at) "
+        "VALUES (:c, 'encaissement', 'ferme', 10000, 7500, 'especes', '2025-03-10 09:00:00'), "
+        "(:c, 'commande', 'ferme', 10000, NULL, NULL, '2025-03-10 09:00:00')",
+        {{"c", awa}});
+    sql("INSERT INTO versements_client (client_id, montant, created_at) VALUES (:c, 3000, '2025-03-12 11:00:00')",
+        {{"c", awa}});
+    const HorlogeFixe horloge(QDateTime(QDate(2025, 3, 15), QTime(18, 0)));
+    struct Cas {
+        const char* ecran;
+        int largeur;
+        bool sombre;
+    };
+    std::vector<Cas> cas;
+    for (const char* e : {"releve", "performance"})
+        for (int l : {600, 699, 700, 1366})
+            for (bool sombre : {false, true}) cas.push_back({e, l, sombre});
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(QStringLiteral("%1 %2 %3").arg(c.ecran).arg(c.largeur).arg(c.sombre).toStdString());
+        testsupport::ThemeApplique theme(c.sombre);
+        const QSize taille(c.largeur, 768);
+        QWidget f;
+        f.resize(taille);
+        auto* v = new QVBoxLayout(&f);
+        v->setContentsMargins(0, 0, 0, 0);
+        QWidget* ecran = nullptr;
+        HistoriqueMouvementsScreen* releve = nullptr;
+        PerformanceClientsScreen* perf = nullptr;
+        if (QByteArray(c.ecran) == "releve")
+            ecran = releve = new HistoriqueMouvementsScreen(&db(), horloge, &f);
+        else
+            ecran = perf = new PerformanceClientsScreen(&db(), horloge, &f);
+        v->addWidget(ecran);
+        f.show();
+        if (releve) {
+            ASSERT_TRUE(testsupport::attendre([&] { return releve->chargementsClients() == 1; }, 10000));
+            for (const ClientSolde& cs : releve->clients())
+                if (cs.id == awa) releve->_selectionnerClient(cs);
+            ASSERT_TRUE(testsupport::attendre([&] { return releve->chargementsMouvements() == 1; }, 10000));
+        } else {
+            ASSERT_TRUE(testsupport::attendre([&] { return perf->chargementsTermines() == 1; }, 10000));
+            ASSERT_EQ(perf->performances().size(), 1);
+        }
+        testsupport::attendreRepos();
+        f.resize(taille);
+        EXPECT_TRUE(testsupport::attendre(
+            [&] {
+                if (f.size() == taille) return true;
+                f.resize(taille);
+                return false;
+            },
+            3000))
+            << f.width() << "x" << f.height();
+        testsupport::attendreRepos();
+        const bool etroit = c.largeur < 700;
+        if (releve) {
+            EXPECT_EQ(releve->estEtroit(), etroit);
+            EXPECT_EQ(releve->etatMouvements(), etroit ? "cartes" : "table");
+            EXPECT_EQ(releve->panneauClients()->isVisible(), !etroit);
+            EXPECT_EQ(releve->mouvements().size(), 3);
+        } else {
+            EXPECT_EQ(perf->estEtroit(), etroit);
+            EXPECT_EQ(perf->etatListe(), etroit ? "cartes" : "table");
+        }
+        testsupport::dansLaFenetre(f, ecran);
+        for (const char* barre : {"controlesMouvements", "piedMouvements", "filtresPerformance", "piedPerformance"})
+            if (auto* b = ecran->findChild<QWidget*>(QLatin1String(barre)); b && b->isVisibleTo(ecran)) {
+                SCOPED_TRACE(barre);
+                testsupport::piecesEntieres(b);
+            }
+        testsupport::sansChevauchement(ecran);
+        testsupport::capturer(
+            f, QStringLiteral("%1_%2_%3").arg(c.ecran).arg(c.largeur).arg(c.sombre ? "sombre" : "clair"));
+        tache::attendreFin();
+    }
 }
 
 using testsupport::CasRendu;

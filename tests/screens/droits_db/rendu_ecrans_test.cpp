@@ -21,7 +21,6 @@
 
 #include <memory>
 #include <string>
-#include <string_view>
 #include <vector>
 
 namespace rendu_ecrans_test {
@@ -58,13 +57,6 @@ std::vector<CasEcranRendu> cas() {
         for (const testsupport::CasRendu& c : testsupport::casRendu({QSize(1366, 768), QSize(600, 768)}))
             r.push_back({m, t, c});
     return r;
-}
-
-// Screens that still need more than 600 px: their window grows past the case's width.
-bool largeurEnSuspens(std::string_view ecran) {
-    for (std::string_view e : {"HistoriqueMouvementsScreen", "PerformanceClientsScreen"})
-        if (e == ecran) return true;
-    return false;
 }
 
 class RenduEcrans : public testsupport::BaseDeDonneesTest, public ::testing::WithParamInterface<CasEcranRendu> {
@@ -111,16 +103,14 @@ TEST_P(RenduEcrans, TientDansSaFenetre) {
     // the case's size once it has taken its narrow form. The window system may answer the growth
     // after the resize, so the resize is asked again until the window has the case's size.
     fenetre->resize(c.rendu.taille);
-    if (!largeurEnSuspens(p.route->ecran)) {
-        EXPECT_TRUE(testsupport::attendre(
-            [&] {
-                if (fenetre->size() == c.rendu.taille) return true;
-                fenetre->resize(c.rendu.taille);
-                return false;
-            },
-            3000))
-            << fenetre->width() << "x" << fenetre->height();
-    }
+    EXPECT_TRUE(testsupport::attendre(
+        [&] {
+            if (fenetre->size() == c.rendu.taille) return true;
+            fenetre->resize(c.rendu.taille);
+            return false;
+        },
+        3000))
+        << fenetre->width() << "x" << fenetre->height();
     testsupport::attendreRepos();
     testsupport::dansLaFenetre(*fenetre, ecran);
     // The bars that fold at narrow widths: each piece whole.
