@@ -55,9 +55,6 @@ function(tolvane_test name)
     target_link_libraries(${name} PRIVATE "$<LINK_LIBRARY:TOUJOURS_LIEE,tolvane_apercu>")
   endif()
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/tests")
-  # The test programs are two thirds of the build: built for a short build, not for fast code. The
-  # layers they test keep the program's own flags.
-  target_compile_options(${name} PRIVATE $<$<CONFIG:RelWithDebInfo,Release>:-O1>)
   if(T_UNITY AND TOLVANE_UNITY)
     set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)
   endif()
