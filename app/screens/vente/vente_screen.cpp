@@ -683,10 +683,7 @@ void VenteScreen::disposerCorps() {
         colonneProduits_->setMinimumWidth(0);
         colonneProduits_->setMaximumWidth(QWIDGETSIZE_MAX);
         corpsLayout_->addWidget(colonneProduits_, 5);
-        auto* v = static_cast<QVBoxLayout*>(panierCompact_->layout());
-        // Out first: the grid mode's narrow body may have left the footer in this very layout.
-        v->removeWidget(pied_);
-        v->insertWidget(v->indexOf(bandeBoutons_), pied_);
+        piedDansPanierCompact();
         corpsLayout_->addWidget(panierCompact_, 4);
         regleCorps_->hide();
         colonneDroite_->hide();
@@ -695,11 +692,17 @@ void VenteScreen::disposerCorps() {
     disposerPied();
 }
 
+void VenteScreen::piedDansPanierCompact() {
+    auto* v = static_cast<QVBoxLayout*>(panierCompact_->layout());
+    // Out first: the footer may already stand in this very layout, and the index would shift.
+    v->removeWidget(pied_);
+    v->insertWidget(v->indexOf(bandeBoutons_), pied_);
+}
+
 void VenteScreen::disposerGrille(bool forcer) {
-    // From 700 the grid, the side panel and the action column side by side; below, the grid over the
-    // list mode's compact basket, the panel's header above that basket.
-    // Side by side from 700, and only while the three columns hold at their least width (the account
-    // mode's client search needs more).
+    // The grid, the side panel and the action column side by side from 700, and only while the three
+    // columns hold at their least width (the account mode's client search needs more); below, the grid
+    // over the list mode's compact basket, the panel's header above that basket.
     const int moindre = pileGrille_->minimumSizeHint().width() + panneauGrille_->minimumSizeHint().width() +
                         colonneActions_->minimumWidth() + 2;
     const bool large = corpsGrille_->width() >= std::max(700, moindre);
@@ -734,9 +737,7 @@ void VenteScreen::disposerGrille(bool forcer) {
         if (piedEnGrille_) {
             // The compact basket is the list body's while the list is shown.
             grilleLayout_->addWidget(panierCompact_, 4);
-            auto* v = static_cast<QVBoxLayout*>(panierCompact_->layout());
-            v->removeWidget(pied_);
-            v->insertWidget(v->indexOf(bandeBoutons_), pied_);
+            piedDansPanierCompact();
             panierCompact_->show();
         }
         for (QWidget* x : largeSeulement) x->hide();

@@ -116,6 +116,8 @@ private:
     void placerPied(bool grille);
     void disposerCorps();
     void disposerGrille(bool forcer = false);
+    // The totals footer over the compact basket's finishing band.
+    void piedDansPanierCompact();
     void disposerSaisie();
     void disposerPied();
     void disposerTout();
