@@ -50,6 +50,12 @@ public:
     void regle() { g_.regle(); }
 
     void entete(const ConfigCave& b);
+    // The shop's header, then the ticket's name centred in bold over a rule: how most tickets open.
+    void ouverture(const ConfigCave& b, const QString& titre) {
+        entete(b);
+        ligne(titre, styles_.gras(escpos::Alignement::centre));
+        regle();
+    }
     // "<numéro>" at left in the body style, the date at right in column text.
     void numeroEtDate(const QString& numero, const QDateTime& quand);
     void tetesColonnes();

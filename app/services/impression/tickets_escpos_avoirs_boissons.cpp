@@ -13,9 +13,7 @@ QByteArray construireConsignation(const AvoirBoissonConsignation& cons, const Co
                                   const TicketPrinterConfig& c) {
     Ticket t(c);
     const Styles& s = t.s();
-    t.entete(boutique);
-    t.ligne(QStringLiteral("TICKET DE CONSIGNATION"), s.gras(escpos::Alignement::centre));
-    t.regle();
+    t.ouverture(boutique, QStringLiteral("TICKET DE CONSIGNATION"));
     t.numeroEtDate(QStringLiteral("N. : ") + cons.numero(), cons.createdAt);
     if (cons.dateExpiration) t.ligne(QStringLiteral("Valable jusqu'au : ") + _dDate(*cons.dateExpiration), s.texte());
     t.ligne(QStringLiteral("Client : ") + cons.clientNom, s.texte());
@@ -42,9 +40,7 @@ QByteArray construireDeconsignation(const DeconsignationReimpression& d, const C
     Ticket t(c);
     const Styles& s = t.s();
     const Taille col = s.colonnes();
-    t.entete(boutique);
-    t.ligne(QStringLiteral("TICKET DE DÉCONSIGNATION"), s.gras(escpos::Alignement::centre));
-    t.regle();
+    t.ouverture(boutique, QStringLiteral("TICKET DE DÉCONSIGNATION"));
     t.numeroEtDate(QStringLiteral("N. : ") + d.numero, d.date);
     t.ligne(QStringLiteral("Client : ") + d.clientNom, s.texte());
     t.ligne(QStringLiteral("Caissier : ") + (d.agentNom.isEmpty() ? QStringLiteral("-") : d.agentNom), s.texte());
@@ -69,9 +65,7 @@ QByteArray construireEchangeBoisson(const EchangeBoissonReimpression& e, const C
                                     const TicketPrinterConfig& c) {
     Ticket t(c);
     const Styles& s = t.s();
-    t.entete(boutique);
-    t.ligne(QStringLiteral("TICKET D'ÉCHANGE"), s.gras(escpos::Alignement::centre));
-    t.regle();
+    t.ouverture(boutique, QStringLiteral("TICKET D'ÉCHANGE"));
     t.numeroEtDate(QStringLiteral("N. : ") + e.numeroConsignation, e.date);
     t.ligne(QStringLiteral("Client : ") + e.clientNom, s.texte());
     t.ligne(QStringLiteral("Caissier : ") + (e.agentNom.isEmpty() ? QStringLiteral("-") : e.agentNom), s.texte());

@@ -11,9 +11,7 @@ QByteArray construireArretCaisse(const ArretCaisseTicketData& a, const ConfigCav
                                  const TicketPrinterConfig& c) {
     Ticket t(c);
     const Styles& s = t.s();
-    t.entete(boutique);
-    t.ligne(QStringLiteral("ARRET DE CAISSE"), s.gras(escpos::Alignement::centre));
-    t.regle();
+    t.ouverture(boutique, QStringLiteral("ARRET DE CAISSE"));
     t.ligne(QStringLiteral("Date : ") + _df(a.dateArret), s.texte());
     t.ligne(QStringLiteral("Periode : %1 -> %2").arg(_df(a.periodeDebut), _df(a.periodeFin)), s.texte());
     t.ligne(QStringLiteral("Nb transactions : %1").arg(a.nbTransactions), s.texte());

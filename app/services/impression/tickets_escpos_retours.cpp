@@ -36,9 +36,7 @@ QByteArray construireAvoir(const Avoir& a, const ConfigCave& boutique, const Tic
 QByteArray construireRetour(const RetourTicketData& r, const TicketPrinterConfig& c) {
     Ticket t(c);
     const Styles& s = t.s();
-    t.entete(r.config);
-    t.ligne(QStringLiteral("TICKET DE RETOUR"), s.gras(escpos::Alignement::centre));
-    t.regle();
+    t.ouverture(r.config, QStringLiteral("TICKET DE RETOUR"));
     t.numeroEtDate(QStringLiteral("N. : RET-%1").arg(r.id), r.createdAt);
     t.ligne(QStringLiteral("Client : ") + r.clientNom, s.texte());
     t.ligne(QStringLiteral("Caissier : ") + (r.caissier.isEmpty() ? QStringLiteral("-") : r.caissier), s.texte());
@@ -63,9 +61,7 @@ QByteArray construireEchange(const EchangeTicketData& d, const TicketPrinterConf
     const EchangeProduitResultat& e = d.echange;
     Ticket t(c);
     const Styles& s = t.s();
-    t.entete(d.config);
-    t.ligne(QStringLiteral("TICKET D'ÉCHANGE PRODUIT"), s.gras(escpos::Alignement::centre));
-    t.regle();
+    t.ouverture(d.config, QStringLiteral("TICKET D'ÉCHANGE PRODUIT"));
     t.numeroEtDate(QStringLiteral("N. : ") + e.numero(), d.date);
     t.ligne(QStringLiteral("Client : ") + e.clientNom, s.texte());
     t.ligne(QStringLiteral("Caissier : ") + (d.agent.isEmpty() ? QStringLiteral("-") : d.agent), s.texte());

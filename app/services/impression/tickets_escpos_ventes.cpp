@@ -10,9 +10,7 @@ namespace ticketsescpos {
 QByteArray construireVente(const RecuVenteData& r, const TicketPrinterConfig& c) {
     Ticket t(c);
     const Styles& s = t.s();
-    t.entete(r.config);
-    t.ligne(QStringLiteral("RECU DE VENTE"), s.gras(escpos::Alignement::centre));
-    t.regle();
+    t.ouverture(r.config, QStringLiteral("RECU DE VENTE"));
     t.numeroEtDate(QStringLiteral("Recu N. : %1").arg(r.id), r.createdAt);
     t.ligne(QStringLiteral("Client : ") + r.clientNom, s.texte());
     if (!r.clientTel.isEmpty()) t.ligne(QStringLiteral("Contact : ") + r.clientTel, s.texte());
@@ -62,9 +60,7 @@ QByteArray construireVente(const RecuVenteData& r, const TicketPrinterConfig& c)
 QByteArray construireBonCommandeVente(const BonCommandeVenteData& b, const TicketPrinterConfig& c) {
     Ticket t(c);
     const Styles& s = t.s();
-    t.entete(b.config);
-    t.ligne(QStringLiteral("BON DE COMMANDE"), s.gras(escpos::Alignement::centre));
-    t.regle();
+    t.ouverture(b.config, QStringLiteral("BON DE COMMANDE"));
     t.numeroEtDate(QStringLiteral("N. : F%1").arg(b.id), b.createdAt);
     t.ligne(QStringLiteral("Client : ") + b.clientNom, s.texte());
     t.ligne(QStringLiteral("Vendeur : ") + (b.caissier.isEmpty() ? QStringLiteral("-") : b.caissier), s.texte());
