@@ -14,15 +14,18 @@
 #include <QAtomicInt>
 #include <QDeadlineTimer>
 #include <QMutex>
+#include <QHostAddress>
 #include <QTcpSocket>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <exception>
 #include <optional>
 #include <utility>
 
 #include <linux/sockios.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
@@ -103,6 +106,95 @@ QString prisParImprimante(int fd, const QDeadlineTimer& limite) {
     }
 }
 
+QString raisonErrno(int e) {
+    switch (e) {
+        case ECONNREFUSED:
+            return QStringLiteral("connexion refusée");
+        case ETIMEDOUT:
+            return QStringLiteral("délai de connexion dépassé");
+        case ENETUNREACH:
+        case EHOSTUNREACH:
+        case EHOSTDOWN:
+        case ENETDOWN:
+            return QStringLiteral("réseau injoignable");
+        case ECONNRESET:
+        case EPIPE:
+            return QStringLiteral("connexion fermée par l'imprimante");
+        default:
+            return QStringLiteral("erreur réseau (%1)").arg(QString::fromLocal8Bit(std::strerror(e)));
+    }
+}
+
+// A socket closed when it goes out of scope.
+struct Prise {
+    int fd = -1;
+    ~Prise() {
+        if (fd >= 0) ::close(fd);
+    }
+};
+
+// Waits for `evenement` on the socket until `limite`; false when the time ran out.
+bool attendrePrise(int fd, short evenement, const QDeadlineTimer& limite) {
+    for (;;) {
+        pollfd p{fd, evenement, 0};
+        const int r = ::poll(&p, 1, int(std::clamp<qint64>(limite.remainingTime(), 0, 60000)));
+        if (r > 0) return true;
+        if (r == 0 && limite.hasExpired()) return false;
+        if (r < 0 && errno != EINTR) return true;  // the next call says what went wrong
+    }
+}
+
+// A printer named by its IP address gets a socket of our own: Qt's socket layer costs more to set up
+// than the ticket takes to send on a shop's network. The reason of a failure, empty once the printer
+// has the whole ticket.
+QString envoyerAdresse(const QHostAddress& adresse, quint16 port, const QByteArray& octets, int delaiConnexionMs) {
+    sockaddr_storage a{};
+    socklen_t taille = 0;
+    if (adresse.protocol() == QAbstractSocket::IPv4Protocol) {
+        auto* v4 = reinterpret_cast<sockaddr_in*>(&a);
+        v4->sin_family = AF_INET;
+        v4->sin_port = htons(port);
+        v4->sin_addr.s_addr = htonl(adresse.toIPv4Address());
+        taille = sizeof(sockaddr_in);
+    } else {
+        auto* v6 = reinterpret_cast<sockaddr_in6*>(&a);
+        v6->sin6_family = AF_INET6;
+        v6->sin6_port = htons(port);
+        const Q_IPV6ADDR octets6 = adresse.toIPv6Address();
+        std::memcpy(&v6->sin6_addr, &octets6, sizeof octets6);
+        v6->sin6_scope_id = adresse.scopeId().toUInt();
+        taille = sizeof(sockaddr_in6);
+    }
+    Prise prise{::socket(a.ss_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0)};
+    if (prise.fd < 0) return raisonErrno(errno);
+    if (::connect(prise.fd, reinterpret_cast<const sockaddr*>(&a), taille) != 0) {
+        if (errno != EINPROGRESS) return raisonErrno(errno);
+        if (!attendrePrise(prise.fd, POLLOUT, QDeadlineTimer(delaiConnexionMs)))
+            return QStringLiteral("délai de connexion dépassé");
+        int erreur = 0;
+        socklen_t n = sizeof erreur;
+        if (::getsockopt(prise.fd, SOL_SOCKET, SO_ERROR, &erreur, &n) != 0) erreur = errno;
+        if (erreur != 0) return raisonErrno(erreur);
+    }
+    QDeadlineTimer limite(kDelaiEcritureMs);
+    qsizetype ecrits = 0;
+    while (ecrits < octets.size()) {
+        const ssize_t k = ::send(prise.fd, octets.constData() + ecrits, size_t(octets.size() - ecrits), MSG_NOSIGNAL);
+        if (k > 0) {
+            ecrits += k;
+            continue;
+        }
+        if (k < 0 && errno == EINTR) continue;
+        if (k < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            if (!attendrePrise(prise.fd, POLLOUT, limite)) return QStringLiteral("délai d'écriture dépassé");
+            continue;
+        }
+        return k < 0 && (errno == ECONNRESET || errno == EPIPE) ? raisonErrno(errno)
+                                                                : QStringLiteral("écriture interrompue");
+    }
+    return prisParImprimante(prise.fd, limite);
+}
+
 QString introuvable(const QString& nom) { return QStringLiteral("Imprimante \"%1\" introuvable").arg(nom); }
 
 ObservateurTicket*& observateurCourant() {
@@ -132,6 +224,12 @@ ResultatImpression TicketPrinterService::_envoyerWifi(const QByteArray& octets, 
     if (c.wifiIp.isEmpty()) return QStringLiteral("Adresse IP non configurée");
     const QString cible = QStringLiteral("Connexion WiFi impossible (%1:%2) : ").arg(c.wifiIp).arg(c.wifiPort);
     if (c.wifiPort <= 0 || c.wifiPort > 65535) return cible + QStringLiteral("port invalide");
+    if (const QHostAddress adresse(c.wifiIp.trimmed()); !adresse.isNull()) {
+        const QString refus = envoyerAdresse(adresse, quint16(c.wifiPort), octets, delaiConnexionWifi().loadRelaxed());
+        if (!refus.isEmpty()) return cible + refus;
+        return std::nullopt;
+    }
+    // A printer named by its host name: Qt looks the name up within the connection's time.
     QTcpSocket s;
     s.connectToHost(c.wifiIp, quint16(c.wifiPort));
     if (!s.waitForConnected(delaiConnexionWifi().loadRelaxed())) {

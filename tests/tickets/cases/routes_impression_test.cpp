@@ -183,6 +183,62 @@ TEST_F(RouteReseau, UneImprimanteQuiGardeSaConnexionOuverteAQuandMemeSonTicket) 
     EXPECT_EQ(imprimante.recu(), QByteArray("\x1b@"));
 }
 
+// The printer's address as a post may hold it: an IPv4 address (spaces around it as typed), the same
+// address in IPv6 form, or a host name looked up at the connection.
+struct CasAdresse {
+    const char* nom;
+    QString adresse;
+};
+
+class AdresseImprimante : public RouteReseau, public ::testing::WithParamInterface<CasAdresse> {};
+
+TEST_P(AdresseImprimante, LeTicketArriveEntier) {
+    TicketPrinterService::_definirGraceFermetureWifi(50);
+    ImprimanteRetenue imprimante;
+    const TicketPrinterConfig c{.wifiIp = GetParam().adresse, .wifiPort = imprimante.port()};
+    const QByteArray octets("\x1b@Vente 7\n", 10);
+    const ResultatImpression r = enFond([&] { return TicketPrinterService::_envoyerWifi(octets, c); });
+    EXPECT_FALSE(r) << r.value_or(QString()).toStdString();
+    ASSERT_TRUE(testsupport::attendre([&] { return imprimante.finLue(); }));
+    EXPECT_EQ(imprimante.recu(), octets);
+}
+
+INSTANTIATE_TEST_SUITE_P(Formes, AdresseImprimante,
+                         ::testing::Values(CasAdresse{"Ipv4", QStringLiteral("127.0.0.1")},
+                                           CasAdresse{"Ipv4AvecEspaces", QStringLiteral(" 127.0.0.1 ")},
+                                           CasAdresse{"Ipv6", QStringLiteral("::ffff:127.0.0.1")},
+                                           CasAdresse{"NomDHote", QStringLiteral("localhost")}),
+                         [](const auto& i) { return std::string(i.param.nom); });
+
+// A printer that takes the connection and drops it at once, before reading: the ticket is not printed
+// and the post says so.
+TEST_F(RouteReseau, UneImprimanteQuiCoupeSansLireNeDonnePasDeTicket) {
+    const int serveur = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(serveur, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    ::listen(serveur, 4);
+    socklen_t n = sizeof a;
+    ::getsockname(serveur, reinterpret_cast<sockaddr*>(&a), &n);
+    std::thread coupe([serveur] {
+        const int c = ::accept(serveur, nullptr, nullptr);
+        if (c < 0) return;
+        // Closed with unread bytes in its queue: the peer gets a reset.
+        linger l{1, 0};
+        ::setsockopt(c, SOL_SOCKET, SO_LINGER, &l, sizeof l);
+        ::close(c);
+    });
+    const TicketPrinterConfig c{.wifiIp = QStringLiteral("127.0.0.1"), .wifiPort = ntohs(a.sin_port)};
+    const ResultatImpression r =
+        enFond([&] { return TicketPrinterService::_envoyerWifi(QByteArray(256 * 1024, 'x'), c); });
+    coupe.join();
+    ::close(serveur);
+    ASSERT_TRUE(r);
+    EXPECT_TRUE(r->startsWith(QStringLiteral("Connexion WiFi impossible (127.0.0.1:%1) : ").arg(ntohs(a.sin_port))))
+        << r->toStdString();
+}
+
 // --- drawer -------------------------------------------------------------------------------------
 
 TEST_F(Routes, SansTiroirRienNEstEnvoye) {
