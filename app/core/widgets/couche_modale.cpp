@@ -154,8 +154,10 @@ void CoucheModale::fermer(int resultat) {
         fondRepris() = {parentWidget(), fond_};
         QTimer::singleShot(0, qApp, [] { fondRepris() = {}; });
     }
-    hide();
+    // The keyboard goes back first: hiding an overlay that holds it would have it walk its own fields
+    // for another one.
     if (focusAvant_) focusAvant_->setFocus(Qt::OtherFocusReason);
+    hide();
     if (reutilisable_) {
         // The next opening draws what lies beneath then.
         fond_ = QPixmap();

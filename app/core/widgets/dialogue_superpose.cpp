@@ -6,6 +6,9 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QTextDocument>
+
+#include <algorithm>
 #include <QVBoxLayout>
 
 DialogueSuperpose::DialogueSuperpose(QWidget* contexte, int largeur) : CoucheModale(contexte), largeur_(largeur) {
@@ -47,6 +50,7 @@ DialogueSuperpose::DialogueSuperpose(QWidget* contexte, int largeur) : CoucheMod
 void DialogueSuperpose::definirRayon(int r) { apparence::proprieteStyle(carte_, "rayon", QString::number(r)); }
 
 void DialogueSuperpose::definirTitre(icones::Glyphe g, const QString& texte, const QColor& couleurIcone, int taillePx) {
+    libererTitre();
     if (couleurIcone.isValid())
         icones::poser(
             titreIcone_, g, [couleurIcone] { return couleurIcone; }, 22);
@@ -58,18 +62,64 @@ void DialogueSuperpose::definirTitre(icones::Glyphe g, const QString& texte, con
 }
 
 void DialogueSuperpose::definirTitre(icones::Glyphe g, const QString& texte, RoleCouleur role, int taillePx) {
+    libererTitre();
     icones::poser(titreIcone_, g, role, 22);
     titre_->setText(texte);
     apparence::texte(titre_, taillePx, 700);
     ligneTitre_->show();
 }
 
-void DialogueSuperpose::changerTexteTitre(const QString& texte) { titre_->setText(texte); }
+namespace {
+
+// Whether `texte` takes one line at `largeur` for sure, from the advances of its characters alone (no
+// shaping): the room of its widest character is kept for kerning. Characters past the Latin ranges say
+// no.
+bool tientSurUneLigne(const QFontMetrics& fm, const QString& texte, int largeur) {
+    int total = 0;
+    int plusLarge = 0;
+    for (const QChar c : texte) {
+        if (c.unicode() >= 0x2000 || c.isMark() || c.isSurrogate()) return false;
+        const int a = fm.horizontalAdvance(c);
+        total += a;
+        plusLarge = std::max(plusLarge, a);
+    }
+    return total + plusLarge <= largeur;
+}
+
+}  // namespace
+
+void DialogueSuperpose::changerTexteTitre(const QString& texte) {
+    // A card laid out in reserve keeps its layout while the old and new titles take one line: only the
+    // title is drawn again (a question kept from sale to sale changes its sale number each time).
+    const QFontMetrics fm = titre_->fontMetrics();
+    const QRect r = titre_->contentsRect();
+    if ((enReserve() || estFerme()) && titre_->testAttribute(Qt::WA_Resized) && titre_->isVisibleTo(this) &&
+        !Qt::mightBeRichText(texte) && tientSurUneLigne(fm, texte, r.width()) &&
+        tientSurUneLigne(fm, titre_->text(), r.width())) {
+        if (!titreFige_) {
+            titre_->setFixedSize(titre_->size());
+            titreFige_ = true;
+        }
+        titre_->setText(texte);
+        return;
+    }
+    libererTitre();
+    titre_->setText(texte);
+}
+
+void DialogueSuperpose::libererTitre() {
+    if (!titreFige_) return;
+    titreFige_ = false;
+    titre_->setMinimumSize(0, 0);
+    titre_->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+}
 
 void DialogueSuperpose::ajouterAction(QWidget* w) { actions_->addWidget(w); }
 
 void DialogueSuperpose::placerSurface() {
     const int w = std::min(largeur_ + 48, std::max(120, width()));
+    // Another width: the title is laid out again with the card.
+    if (w != carte_->width()) libererTitre();
     carte_->setFixedWidth(w);
     const int hMax = std::max(120, height() - 48);
     carte_->setFixedHeight(std::min(

@@ -52,7 +52,11 @@ private:
     QWidget* ligneTitre_ = nullptr;
     QVBoxLayout* contenu_ = nullptr;
     QHBoxLayout* actions_ = nullptr;
+    void libererTitre();
+
     int largeur_;
+    // The title keeps its size while its text changes (changerTexteTitre).
+    bool titreFige_ = false;
     // Where the card stood for this size of window: an error line that appears makes it grow
     // downwards, it does not jump.
     int haut_ = -1;

@@ -55,6 +55,37 @@ ReglagesImpression lireReglages(DatabaseService* db, ImprimanteTicket* imprimant
     return r;
 }
 
+// The print settings of a sale, read off the UI thread; an answer that comes before them waits.
+struct LectureReglages {
+    std::optional<tache::Issue<ReglagesImpression>> lue;
+    std::function<void(const tache::Issue<ReglagesImpression>&)> enAttente;
+};
+
+std::shared_ptr<LectureReglages> lireReglagesVente(VenteScreen* ecran) {
+    auto lecture = std::make_shared<LectureReglages>();
+    DatabaseService* db = ecran->etat()->db();
+    ImprimanteTicket* imprimante = &ecran->etat()->imprimante();
+    // The screen guards the reading: a question gone by the time a late answer comes drops it.
+    tache::lancer(
+        ecran, [db, imprimante] { return lireReglages(db, imprimante, false); },
+        [lecture](tache::Issue<ReglagesImpression> r) {
+            lecture->lue = std::move(r);
+            if (auto suite = std::exchange(lecture->enAttente, {})) suite(*lecture->lue);
+        });
+    return lecture;
+}
+
+// The settings the question of the coming sale prints with, read while the cashier pays.
+class ReglagesAVenir : public QObject {
+public:
+    explicit ReglagesAVenir(QObject* question) : QObject(question) { setObjectName(QStringLiteral("reglagesAVenir")); }
+    static ReglagesAVenir* de(QObject* question) {
+        return dynamic_cast<ReglagesAVenir*>(
+            question->findChild<QObject*>(QStringLiteral("reglagesAVenir"), Qt::FindDirectChildrenOnly));
+    }
+    std::shared_ptr<LectureReglages> lecture;
+};
+
 DialogueSuperpose* dialogChoix(QWidget* contexte, icones::Glyphe g, RoleCouleur couleur, const QString& titre,
                                const QString& texte, const char* nom) {
     auto* d = new DialogueSuperpose(contexte, responsiveDialogWidth(contexte, 460));
@@ -161,13 +192,27 @@ DialogueSuperpose* questionEnReserve(VenteScreen* ecran) {
     return nullptr;
 }
 
-// Built while the payment dialog is up, the question shows at once when the sale is recorded.
-void preparerImpression(VenteScreen* ecran) {
-    if (questionEnReserve(ecran)) return;
-    DialogueSuperpose* d = questionImpression(ecran);
-    d->definirReutilisable(true);
-    QObject::connect(ecran, &QObject::destroyed, d, &QObject::deleteLater);
-    d->tenirPret();
+// Built while the payment dialog is up, the question shows at once when the sale is recorded, its
+// print settings read meanwhile.
+void preparerImpression(VenteScreen* ecran, bool avecReglages) {
+    DialogueSuperpose* d = questionEnReserve(ecran);
+    if (!d) {
+        d = questionImpression(ecran);
+        d->definirReutilisable(true);
+        QObject::connect(ecran, &QObject::destroyed, d, &QObject::deleteLater);
+        d->tenirPret();
+    }
+    if (!avecReglages || !ecran->etat()->db()) return;
+    ReglagesAVenir* aVenir = ReglagesAVenir::de(d);
+    if (!aVenir) aVenir = new ReglagesAVenir(d);
+    aVenir->lecture = lireReglagesVente(ecran);
+}
+
+// The settings read while the cashier paid, else read now.
+std::shared_ptr<LectureReglages> reglagesDeLaVente(VenteScreen* ecran, DialogueSuperpose* d) {
+    if (ReglagesAVenir* aVenir = ReglagesAVenir::de(d))
+        if (auto lecture = std::exchange(aVenir->lecture, {})) return lecture;
+    return lireReglagesVente(ecran);
 }
 
 // The till's payment dialog kept from sale to sale, closed or not yet opened.
@@ -217,7 +262,7 @@ void preparerPaiement(VenteScreen* ecran) {
     if (paiementEnReserve(ecran) || DialogPaiement::ouvert(ecran->window())) return;
     nouveauPaiement(ecran)->tenirPret();
     // The question that follows it on the next turn: the first payment builds neither.
-    QTimer::singleShot(0, ecran, [ecran] { preparerImpression(ecran); });
+    QTimer::singleShot(0, ecran, [ecran] { preparerImpression(ecran, false); });
 }
 
 void ouvrirPaiement(VenteScreen* ecran) {
@@ -227,7 +272,7 @@ void ouvrirPaiement(VenteScreen* ecran) {
     d->nouvelleVente();
     d->ouvrir();
     // Once the payment dialog is drawn.
-    QTimer::singleShot(0, ecran, [ecran] { preparerImpression(ecran); });
+    QTimer::singleShot(0, ecran, [ecran] { preparerImpression(ecran, true); });
 }
 
 void dialogImpression(VenteScreen* ecran, qint64 encaissementId, qint64 commandeId) {
@@ -248,21 +293,8 @@ void dialogImpression(VenteScreen* ecran, qint64 encaissementId, qint64 commande
         fin();
     });
     QPointer<VenteScreen> garde(ecran);
-    // The print settings are read while the cashier looks at the question, so that the choice goes on
-    // at once. The screen guards the reading: the dialog is gone by the time a late answer comes.
-    struct Lecture {
-        std::optional<tache::Issue<ReglagesImpression>> lue;
-        std::function<void(const tache::Issue<ReglagesImpression>&)> enAttente;
-    };
-    auto lecture = std::make_shared<Lecture>();
-    DatabaseService* db = ecran->etat()->db();
-    ImprimanteTicket* imprimante = &ecran->etat()->imprimante();
-    tache::lancer(
-        ecran, [db, imprimante] { return lireReglages(db, imprimante, false); },
-        [lecture](tache::Issue<ReglagesImpression> r) {
-            lecture->lue = std::move(r);
-            if (auto suite = std::exchange(lecture->enAttente, {})) suite(*lecture->lue);
-        });
+    // Read while the cashier paid (or now), so that the choice goes on at once.
+    const std::shared_ptr<LectureReglages> lecture = reglagesDeLaVente(ecran, d);
     enum class Choix { facture, apercu, imprimer };
     auto choisir = [d, garde, fin, encaissementId, commandeId, lecture](Choix choix) {
         auto suite = [garde, fin, choix, encaissementId, commandeId](const tache::Issue<ReglagesImpression>& r) {
