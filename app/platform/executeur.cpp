@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QString>
+#include <QThread>
 
 #include <atomic>
 #include <exception>
@@ -19,6 +20,8 @@ QThreadPool& pool() {
     static QThreadPool* p = [] {
         auto* q = new QThreadPool();
         q->setMaxThreadCount(6);
+        // Its threads stay: the first sale after a quiet minute does not wait for one to be made.
+        q->setExpiryTimeout(-1);
         q->setObjectName(QStringLiteral("tolvane-travaux"));
         qAddPostRoutine([] { pool().waitForDone(); });
         return q;
@@ -49,8 +52,9 @@ bool attendreFin(int delaiMs) {
     t.start();
     while (g_enCours > 0) {
         if (t.elapsed() > delaiMs) return false;
-        pool().waitForDone(10);
+        // Waiting through the pool would also end its threads, which the next work then makes anew.
         if (QCoreApplication::instance()) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        if (g_enCours > 0) QThread::msleep(1);
     }
     return true;
 }

@@ -4,6 +4,7 @@
 // and for widget benches the application's light theme.
 
 #include "core/theme/app_theme.h"
+#include "core/widgets/style_application.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -28,7 +29,8 @@ public:
         : dossier_(prepare(dossier_temp())),
           app_(ui == Interface::widgets ? new QApplication(argc, argv) : new QGuiApplication(argc, argv)) {
         if (ui == Interface::widgets) {
-            // Screens drawn as the application draws them: under its palette and its one sheet.
+            // Screens drawn as the application draws them: under its style, its palette and its one sheet.
+            StyleApplication::installer();
             QApplication::setPalette(AppTheme::light().palette());
             qApp->setStyleSheet(AppTheme::light().feuilleDeStyle());
         }
