@@ -8,6 +8,7 @@
 #include "core/widgets/barre_message.h"
 #include "core/widgets/dialogue_superpose.h"
 #include "core/widgets/largeur_dialogue.h"
+#include "core/widgets/peinture_memorisee.h"
 #include "screens/shared/widgets/relais_impression.h"
 #include "core/widgets/tache.h"
 #include "models/recu_vente_data.h"
@@ -176,6 +177,10 @@ DialogueSuperpose* questionImpression(VenteScreen* ecran) {
         b->setObjectName(QString::fromLatin1(r.nom));
         d->ajouterAction(b);
     }
+    // Shown after each sale, drawn the same each time: its answers and its question are copied.
+    for (QWidget* w : d->carte()->findChildren<QWidget*>())
+        if (qobject_cast<QPushButton*>(w) || (qobject_cast<QLabel*>(w) && w->parentWidget() == d->carte()))
+            peinturememorisee::memoriser(w);
     return d;
 }
 
