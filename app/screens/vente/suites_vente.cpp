@@ -80,7 +80,7 @@ std::shared_ptr<LectureReglages> lireReglagesVente(VenteScreen* ecran) {
 class ReglagesAVenir : public QObject {
 public:
     explicit ReglagesAVenir(QObject* question) : QObject(question) { setObjectName(QStringLiteral("reglagesAVenir")); }
-    static ReglagesAVenir* de(QObject* question) {
+    static ReglagesAVenir* tenusPar(QObject* question) {
         return dynamic_cast<ReglagesAVenir*>(
             question->findChild<QObject*>(QStringLiteral("reglagesAVenir"), Qt::FindDirectChildrenOnly));
     }
@@ -208,14 +208,14 @@ void preparerImpression(VenteScreen* ecran, bool avecReglages) {
         d->tenirPret();
     }
     if (!avecReglages || !ecran->etat()->db()) return;
-    ReglagesAVenir* aVenir = ReglagesAVenir::de(d);
+    ReglagesAVenir* aVenir = ReglagesAVenir::tenusPar(d);
     if (!aVenir) aVenir = new ReglagesAVenir(d);
     aVenir->lecture = lireReglagesVente(ecran);
 }
 
 // The settings read while the cashier paid, else read now.
 std::shared_ptr<LectureReglages> reglagesDeLaVente(VenteScreen* ecran, DialogueSuperpose* d) {
-    if (ReglagesAVenir* aVenir = ReglagesAVenir::de(d))
+    if (ReglagesAVenir* aVenir = ReglagesAVenir::tenusPar(d))
         if (auto lecture = std::exchange(aVenir->lecture, {})) return lecture;
     return lireReglagesVente(ecran);
 }
