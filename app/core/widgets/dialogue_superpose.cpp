@@ -7,9 +7,9 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QTextDocument>
+#include <QVBoxLayout>
 
 #include <algorithm>
-#include <QVBoxLayout>
 
 DialogueSuperpose::DialogueSuperpose(QWidget* contexte, int largeur) : CoucheModale(contexte), largeur_(largeur) {
     setObjectName(QStringLiteral("DialogueSuperpose"));

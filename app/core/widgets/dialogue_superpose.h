@@ -46,14 +46,15 @@ protected:
     bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
+    // The title takes its natural size again.
+    void libererTitre();
+
     QFrame* carte_ = nullptr;
     QLabel* titreIcone_ = nullptr;
     QLabel* titre_ = nullptr;
     QWidget* ligneTitre_ = nullptr;
     QVBoxLayout* contenu_ = nullptr;
     QHBoxLayout* actions_ = nullptr;
-    void libererTitre();
-
     int largeur_;
     // The title keeps its size while its text changes (changerTexteTitre).
     bool titreFige_ = false;

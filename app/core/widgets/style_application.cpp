@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QStyleFactory>
 #include <QStyleOption>
 #include <QWidget>
@@ -79,10 +80,12 @@ void peindreIndicateur(const QStyleOption& o, QPainter& p, bool rond) {
 StyleApplication::StyleApplication() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
 
 void StyleApplication::installer() {
-    static bool pose = false;
+    // The application owns its style: one made anew starts again from the stock style. (Its style()
+    // is a sheet's wrapper once a sheet is set, so it cannot be asked.)
+    static QPointer<StyleApplication> pose;
     if (pose) return;
-    pose = true;
-    QApplication::setStyle(new StyleApplication);
+    pose = new StyleApplication;
+    QApplication::setStyle(pose);
 }
 
 QIcon StyleApplication::standardIcon(StandardPixmap icone, const QStyleOption* option, const QWidget* widget) const {

@@ -12,7 +12,7 @@ class StyleApplication final : public QProxyStyle {
     Q_OBJECT
 public:
     StyleApplication();
-    // Makes this the application's style, once for the process: the start and each theme switch ask.
+    // Makes this the application's style, once for each application: the start and each theme switch ask.
     static void installer();
     QIcon standardIcon(StandardPixmap icone, const QStyleOption* option = nullptr,
                        const QWidget* widget = nullptr) const override;

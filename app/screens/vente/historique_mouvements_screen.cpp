@@ -7,6 +7,7 @@
 #include "core/widgets/pages_partagees.h"
 #include "core/widgets/tache.h"
 #include "screens/shared/widgets/barre_periode.h"
+#include "screens/shared/widgets/mise_en_page.h"
 #include "screens/shared/widgets/rangee_fluide.h"
 #include "screens/shared/documents_clients.h"
 #include "screens/shared/impression_clients.h"
@@ -29,8 +30,6 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
-
-#include <utility>
 
 namespace {
 
@@ -331,22 +330,9 @@ void HistoriqueMouvementsScreen::construireControles(QVBoxLayout* vm) {
     type_->addItem(QStringLiteral("Ventes"), QStringLiteral("vente"));
     type_->addItem(QStringLiteral("Versements"), QStringLiteral("versement"));
     type_->addItem(QStringLiteral("Retours"), QStringLiteral("retour"));
-    // Each group under a caption line, so that the boxes and the buttons of one line stand level.
-    auto bloc = [this](const QString& legende) {
-        auto* w = new QWidget(controles_);
-        auto* vb = new QVBoxLayout(w);
-        vb->setContentsMargins(0, 0, 0, 0);
-        vb->setSpacing(2);
-        auto* l = new QLabel(legende, w);
-        apparence::texte(l, 11);
-        apparence::ton(l, apparence::Ton::secondaire);
-        vb->addWidget(l);
-        return std::pair{w, vb};
-    };
-    auto [typeBloc, vt] = bloc(QStringLiteral("Type"));
-    vt->addWidget(type_);
-    auto [boutons, vb] = bloc(QStringLiteral(" "));
-    auto* hb = new QHBoxLayout();
+    auto* boutons = new QWidget(controles_);
+    auto* hb = new QHBoxLayout(boutons);
+    hb->setContentsMargins(0, 0, 0, 0);
     hb->setSpacing(10);
     actualiser_ = new QPushButton(QStringLiteral("Actualiser"), boutons);
     actualiser_->setObjectName(QStringLiteral("actualiserMouvements"));
@@ -358,10 +344,10 @@ void HistoriqueMouvementsScreen::construireControles(QVBoxLayout* vm) {
     imprimer_->setIcon(icones::icone(icones::imprimante, Qt::white));
     hb->addWidget(actualiser_);
     hb->addWidget(imprimer_);
-    vb->addLayout(hb);
     rangee->addWidget(barrePeriode_);
-    rangee->addWidget(typeBloc);
-    rangee->addWidget(boutons);
+    // Each group under a caption line, so that the boxes and the buttons of one line stand level.
+    rangee->addWidget(miseenpage::avecLibelle(QStringLiteral("Type"), type_, controles_));
+    rangee->addWidget(miseenpage::avecLibelle(QStringLiteral(" "), boutons, controles_));
     vm->addWidget(controles_);
     connect(barrePeriode_, &BarrePeriode::changee, this, [this](std::optional<QDate> du, std::optional<QDate> au) {
         _du = *du;

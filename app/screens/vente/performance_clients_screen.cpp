@@ -7,8 +7,9 @@
 #include "core/widgets/indicateur.h"
 #include "core/widgets/tache.h"
 #include "screens/shared/widgets/barre_periode.h"
-#include "screens/shared/widgets/rangee_fluide.h"
 #include "screens/shared/widgets/barre_titre.h"
+#include "screens/shared/widgets/mise_en_page.h"
+#include "screens/shared/widgets/rangee_fluide.h"
 #include "screens/shared/documents_clients.h"
 #include "screens/shared/impression_clients.h"
 #include "services/parametres/parametres_service.h"
@@ -309,17 +310,10 @@ QWidget* PerformanceClientsScreen::construireFiltres() {
     auto* gauche = new QWidget(filtres);
     barrePeriode_ = new BarrePeriode(_du.date(), _au.date(), gauche);
     barrePeriode_->definirDernierJour(horloge_.aujourdhui());
-    // Under an empty caption line, so that the buttons stand level with the date boxes.
     auto* boutons = new QWidget(gauche);
-    auto* vb = new QVBoxLayout(boutons);
-    vb->setContentsMargins(0, 0, 0, 0);
-    vb->setSpacing(2);
-    auto* legende = new QLabel(QStringLiteral(" "), boutons);
-    apparence::texte(legende, 11);
-    vb->addWidget(legende);
-    auto* hb = new QHBoxLayout();
+    auto* hb = new QHBoxLayout(boutons);
+    hb->setContentsMargins(0, 0, 0, 0);
     hb->setSpacing(10);
-    vb->addLayout(hb);
     actualiser_ = new QPushButton(QStringLiteral("Actualiser"), boutons);
     actualiser_->setObjectName(QStringLiteral("actualiserPerformance"));
     actualiser_->setProperty("variante", "contour");
@@ -337,7 +331,8 @@ QWidget* PerformanceClientsScreen::construireFiltres() {
     apparence::ton(periode_, apparence::Ton::secondaire);
     auto* rangee = new RangeeFluide(gauche, 5);
     rangee->addWidget(barrePeriode_);
-    rangee->addWidget(boutons);
+    // Under an empty caption line, so that the buttons stand level with the date boxes.
+    rangee->addWidget(miseenpage::avecLibelle(QStringLiteral(" "), boutons, gauche));
     new DeuxRangs(filtres, gauche, periode_, 10, QMargins(16, 0, 16, 8));
     return filtres;
 }
