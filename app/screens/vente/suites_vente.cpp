@@ -243,7 +243,7 @@ void brancher(VenteScreen* ecran) {
     QPointer<VenteScreen> garde(ecran);
     etat->choisirCaisseCible = [garde](std::function<void(std::optional<qint64>)> choix) {
         if (!garde) return choix(std::nullopt);
-        choisirCaisseCible(garde, std::move(choix));
+        demanderCaisseCible(garde, std::move(choix));
     };
     QObject::connect(etat, &VenteEtat::avertissement, ecran, [ecran](const QString& texte, const QString& titre) {
         stockdialogues::dialogAvertissement(ecran, titre, texte);
@@ -393,7 +393,7 @@ void dialogImpressionBonCommande(VenteScreen* ecran, const BonCommandeVenteData&
     d->ouvrir();
 }
 
-void choisirCaisseCible(VenteScreen* ecran, std::function<void(std::optional<qint64>)> choix) {
+void demanderCaisseCible(VenteScreen* ecran, std::function<void(std::optional<qint64>)> choix) {
     QList<Caisse> caisses;
     for (const Caisse& c : ecran->etat()->_caisses)
         if (c.actif) caisses.append(c);

@@ -28,6 +28,6 @@ void dialogImpression(VenteScreen* ecran, qint64 encaissementId, qint64 commande
 // After a recorded pending sale: "Ignorer", "Aperçu", "Imprimer".
 void dialogImpressionBonCommande(VenteScreen* ecran, const BonCommandeVenteData& bon);
 // The registers the shop routes its pending sales to; nothing when the cashier leaves without a choice.
-void choisirCaisseCible(VenteScreen* ecran, std::function<void(std::optional<qint64>)> choix);
+void demanderCaisseCible(VenteScreen* ecran, std::function<void(std::optional<qint64>)> choix);
 
 }  // namespace suitesvente
