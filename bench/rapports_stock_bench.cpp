@@ -56,14 +56,14 @@ void remplir(MysqlConnexion& c) {
 
 QList<ProduitSortiCategorie>& annee() {
     static QList<ProduitSortiCategorie> l =
-        StockService(bench::poste(), nullptr).lireProduitsSortis(kDebut, kFin, true, true, true);
+        StockService(bench::poste(), nullptr).getProduitsSortis(kDebut, kFin, true, true, true);
     return l;
 }
 
 void BM_Flux_lectureAnnee(benchmark::State& state) {
     StockService s(bench::poste(), nullptr);  // reads only
     for (auto _ : state) {
-        const auto l = s.lireProduitsSortis(kDebut, kFin, true, true, true);
+        const auto l = s.getProduitsSortis(kDebut, kFin, true, true, true);
         qsizetype n = 0;
         for (const auto& c : l) n += c.produits.size();
         if (n != kProduits) state.SkipWithError("flux incomplet");
@@ -80,7 +80,7 @@ void BM_Flux_documentAnnee(benchmark::State& state) {
     a.fin = kFin;
     const auto regulier = loadPdfFont(), gras = loadPdfFont({.bold = true});
     for (auto _ : state) {
-        const QByteArray pdf = rapportsstock::genererFluxPdfBytes(a, QDateTime::currentDateTime(), regulier, gras);
+        const QByteArray pdf = rapportsstock::genererFluxPdfBytesV2(a, QDateTime::currentDateTime(), regulier, gras);
         if (!pdf.startsWith("%PDF")) state.SkipWithError("document vide");
         benchmark::DoNotOptimize(pdf);
     }

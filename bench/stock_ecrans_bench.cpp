@@ -86,7 +86,7 @@ void BM_ListeProduitsPdf5000(benchmark::State& etat) {
     a.magasinActif = etat.range(0) != 0;
     a.filtreTexte = QStringLiteral("Tous les produits");
     for (auto _ : etat) {
-        const QByteArray pdf = genererStockPdfBytes(a, Horloge::systeme());
+        const QByteArray pdf = genererStockPdfBytesV2(a, Horloge::systeme());
         benchmark::DoNotOptimize(pdf.data());
         etat.counters["octets"] = double(pdf.size());
     }

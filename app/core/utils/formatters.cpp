@@ -26,7 +26,7 @@ QString texteFcfaEntier(qint64 entier) {
 
 }  // namespace
 
-QString Formatters::moisAnnee(const QDate& d) {
+QString Formatters::moisAnneeActuelAffichage(const QDate& d) {
     return QStringLiteral("%1-%2").arg(d.month(), 2, 10, QLatin1Char('0')).arg(d.year());
 }
 

@@ -13,8 +13,8 @@ class Formatters {
 public:
     Formatters() = delete;
 
-    // The month of a day as shown: "03-2025".
-    static QString moisAnnee(const QDate& jour);
+    // The current month as shown ("03-2025"), `aujourdhui` read from the caller's clock.
+    static QString moisAnneeActuelAffichage(const QDate& aujourdhui);
     // Stored "2025-03" to shown "03-2025"; any text that is not exactly two pieces stays as it is.
     static QString moisAnneeAffichage(const QString& stocke);
     // Shown "03-2025" (trimmed) to stored "2025-03"; otherwise the trimmed text.

@@ -26,6 +26,7 @@
 #include "services/parametres/parametres_service.h"
 #include "services/commun/session_absente.h"
 #include "services/commun/session_utilisateur.h"
+#include "services/impression/ticket_printer_service.h"
 #include "tolvane/pdf_printing.h"
 
 #include <QFrame>
@@ -690,7 +691,10 @@ void EnCoursScreen::_imprimerTicket(const _ArretSnapshot& s, int choix) {
                 return;
             }
             tache::lancer(
-                this, [document, imprimante = &imprimante_] { return imprimante->imprimer(document); },
+                this,
+                [ticket, boutique = r->boutique, imprimante = &imprimante_] {
+                    return TicketPrinterService::imprimerArretCaisse(*imprimante, ticket, boutique);
+                },
                 [this](tache::Issue<ResultatImpression> p) {
                     const std::optional<QString> erreur = p.ok() ? *p : std::optional<QString>(p.erreur);
                     if (erreur) BarreMessage::erreur(this, *erreur);

@@ -31,6 +31,7 @@
 #include "services/parametres/parametres_service.h"
 #include "services/commun/session_absente.h"
 #include "services/commun/session_utilisateur.h"
+#include "services/impression/ticket_printer_service.h"
 #include "tolvane/pdf_printing.h"
 
 #include <QComboBox>
@@ -618,7 +619,10 @@ void HistoriqueArretsScreen::_imprimerArretHistorique(const ArretHistorique& a) 
                         return;
                     }
                     tache::lancer(
-                        this, [ticket, imprimante = &imprimante_] { return imprimante->imprimer(ticket); },
+                        this,
+                        [data, config, imprimante = &imprimante_] {
+                            return TicketPrinterService::imprimerArretCaisse(*imprimante, data, config);
+                        },
                         [this](tache::Issue<ResultatImpression> r) {
                             if (!r.ok())
                                 BarreMessage::echec(this, r, QStringLiteral("Impression impossible."));
@@ -638,8 +642,8 @@ void HistoriqueArretsScreen::_imprimerArretHistoriqueA4A5(const ArretHistorique&
             const bool a4 = arret_caisse_document::arretDocumentEnA4(config);
             const QString nom = historiquearrets::nomFichierArret(a.createdAt);
             auto construire = [a, config, a4, imprimeLe = horloge_.maintenant()] {
-                return arret_caisse_document::construireArretCaissePdf(a, config, loadPdfFont({.bold = true}),
-                                                                       loadPdfFont(), a4, imprimeLe);
+                return arret_caisse_document::buildArretCaissePdf(a, config, loadPdfFont({.bold = true}), loadPdfFont(),
+                                                                  a4, imprimeLe);
             };
             if (choix == QLatin1String("apercu")) {
                 ouvrirApercuPdf(

@@ -304,7 +304,7 @@ void CommandesNonEncaisseesScreen::_charger() {
     tache::lancer(
         this,
         [db, session] {
-            return CaisseEncaissementService(*db, *session).lireVentesEnAttente(std::nullopt, QStringLiteral("toutes"));
+            return CaisseEncaissementService(*db, *session).getVentesEnAttente(std::nullopt, QStringLiteral("toutes"));
         },
         [this](tache::Issue<QList<VenteAEncaisser>> r) {
             modele_->definirVentes(r.ok() ? *r : QList<VenteAEncaisser>{});

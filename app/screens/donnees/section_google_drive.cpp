@@ -47,7 +47,7 @@ SectionGoogleDrive::SectionGoogleDrive(GoogleDriveBackupService& drive, QWidget*
 void SectionGoogleDrive::lirePosteMaitre() {
     GoogleDriveBackupService* d = &drive_;
     tache::lancer(
-        this, [d] { return d->lirePosteMaitreActuel(); },
+        this, [d] { return d->getPosteMaitreActuel(); },
         [this](tache::Issue<std::optional<QString>> r) {
             if (r.ok()) posteMaitre_ = *r;
             reconstruire();

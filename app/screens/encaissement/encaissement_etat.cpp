@@ -88,7 +88,7 @@ void EncaissementEtat::charger(bool silent, std::function<void()> apres) {
         [db, session, caisse] {
             Lecture l;
             l.config = ParametresLecture(*db).getConfig();
-            l.ventes = CaisseEncaissementService(*db, *session).lireVentesEnAttente(caisse, l.config.routageCaisse);
+            l.ventes = CaisseEncaissementService(*db, *session).getVentesEnAttente(caisse, l.config.routageCaisse);
             return l;
         },
         [this](tache::Issue<Lecture> r) {

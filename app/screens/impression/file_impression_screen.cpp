@@ -351,7 +351,7 @@ void FileImpressionScreen::_apercu(const FileImpressionJob& job) {
                 else if (job.estArretTicket())
                     a.arretTicket = arret_caisse_document::arretCaisseTicketDataFromHistorique(*arret);
                 else
-                    a.arretPdf = arret_caisse_document::construireArretCaissePdf(
+                    a.arretPdf = arret_caisse_document::buildArretCaissePdf(
                         *arret, boutique, loadPdfFont({.bold = true}), loadPdfFont(),
                         arret_caisse_document::arretDocumentEnA4(boutique), automate->horloge().maintenant());
                 a.boutique = boutique;

@@ -23,6 +23,7 @@
 #include "services/commun/session_utilisateur.h"
 #include "services/impression/imprimante_ticket.h"
 #include "services/commandes/vente_en_attente_service.h"
+#include "services/impression/ticket_printer_service.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -910,7 +911,11 @@ void JournalVentesScreen::_reimprimerTicket() {
                         return;
                     }
                     tache::lancer(
-                        garde, [ticket, imprimante = &garde->imprimante_] { return imprimante->imprimer(ticket); },
+                        garde,
+                        [recu = r->recu, bon = r->bon, imprimante = &garde->imprimante_] {
+                            return recu ? TicketPrinterService::imprimerVente(*imprimante, *recu)
+                                        : TicketPrinterService::imprimerBonCommandeVente(*imprimante, *bon);
+                        },
                         [garde](tache::Issue<ResultatImpression> e) {
                             const QString erreur = !e.ok() ? e.erreur : e->value_or(QString());
                             if (garde && !erreur.isEmpty()) BarreMessage::erreur(garde, erreur);

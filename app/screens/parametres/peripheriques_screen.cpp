@@ -551,7 +551,9 @@ void ImpressionTicketTab::_testerImpression() {
     const QString nom = nomBoutique;
     stockerPuis(
         &ImpressionTicketTab::_testImpressionEnCours,
-        [nom, t = horloge_.maintenant()](ImprimanteTicket& i) { return i.imprimer(DocumentTicket::test(nom, t)); },
+        [nom, t = horloge_.maintenant()](ImprimanteTicket& i) {
+            return TicketPrinterService::testerImpression(i, nom, t);
+        },
         [this](tache::Issue<ResultatImpression> r) {
             bandeau(r.ok() ? *r : std::optional<QString>(r.erreur), QStringLiteral("Ticket test envoyé ✓"));
         });

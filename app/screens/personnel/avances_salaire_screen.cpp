@@ -154,8 +154,7 @@ DialogAvance::DialogAvance(QWidget* contexte, const AvancesSalaireService& servi
     motif_->setObjectName(QStringLiteral("motifAvance"));
     motif_->setPlaceholderText(QStringLiteral("Motif"));
     v->addWidget(motif_);
-    mois_ = new QLineEdit(
-        QStringLiteral("%1-%2").arg(aujourdhui.month(), 2, 10, QLatin1Char('0')).arg(aujourdhui.year()), form);
+    mois_ = new QLineEdit(Formatters::moisAnneeActuelAffichage(aujourdhui), form);
     mois_->setObjectName(QStringLiteral("moisAvance"));
     v->addWidget(personnelui::champ(QStringLiteral("Mois de prélèvement (MM-AAAA)"), mois_, form));
     auto* aide = new QLabel(

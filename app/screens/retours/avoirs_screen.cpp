@@ -20,6 +20,7 @@
 #include "services/parametres/parametres_service.h"
 #include "services/commun/session_utilisateur.h"
 #include "services/impression/imprimante_ticket.h"
+#include "services/impression/ticket_printer_service.h"
 
 #include <QComboBox>
 #include <QFont>
@@ -563,7 +564,8 @@ void AvoirsScreen::_imprimerSurTicket(const Avoir& a) {
             QPointer<AvoirsScreen> g(this);
             const ConfigCave b = boutique;
             tache::lancer(
-                nullptr, [t = DocumentTicket(a, b), imprimante = &imprimante_] { return imprimante->imprimer(t); },
+                nullptr,
+                [a, b, imprimante = &imprimante_] { return TicketPrinterService::imprimerAvoir(*imprimante, a, b); },
                 [g](tache::Issue<ResultatImpression> e) {
                     if (!g) return;
                     const QString erreur = !e.ok() ? e.erreur : e->value_or(QString());

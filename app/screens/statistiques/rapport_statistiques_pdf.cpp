@@ -296,11 +296,10 @@ QList<MoisCaisse> parMois(const QList<StatCaveJour>& jours) {
 
 bool rapportMensuel(const QDate& debut, const QDate& fin) { return debut.daysTo(fin) > 31; }
 
-QByteArray construireRapportPdf(const ConfigCave& b, const QDate& debut, const QDate& fin, const pdf::PolicePtr& gras,
-                                const pdf::PolicePtr& regulier, const pdf::FormatPage& formatDemande, bool a4,
-                                const QList<StatCaveJour>& jours, const StatKpis& k,
-                                const QList<StatModePaiement>& modes, const QList<StatProduit>& produits,
-                                const QDate& imprimeLe) {
+QByteArray buildRapportPdf(const ConfigCave& b, const QDate& debut, const QDate& fin, const pdf::PolicePtr& gras,
+                           const pdf::PolicePtr& regulier, const pdf::FormatPage& formatDemande, bool a4,
+                           const QList<StatCaveJour>& jours, const StatKpis& k, const QList<StatModePaiement>& modes,
+                           const QList<StatProduit>& produits, const QDate& imprimeLe) {
     const Tailles& t = a4 ? kA4 : kA5;
     const Mise mise{t, b.devise};
     const pdf::FormatPage format = formatDemande.avecMarges(24);

@@ -34,10 +34,9 @@ QList<MoisCaisse> parMois(const QList<StatCaveJour>& jours);
 // Longer than 31 days (32 or more between the first and the last day): the monthly table.
 bool rapportMensuel(const QDate& debut, const QDate& fin);
 
-QByteArray construireRapportPdf(const ConfigCave& config, const QDate& debut, const QDate& fin,
-                                const pdf::PolicePtr& gras, const pdf::PolicePtr& regulier,
-                                const pdf::FormatPage& format, bool a4, const QList<StatCaveJour>& jours,
-                                const StatKpis& kpis, const QList<StatModePaiement>& modes,
-                                const QList<StatProduit>& produits, const QDate& imprimeLe);
+QByteArray buildRapportPdf(const ConfigCave& config, const QDate& debut, const QDate& fin, const pdf::PolicePtr& gras,
+                           const pdf::PolicePtr& regulier, const pdf::FormatPage& format, bool a4,
+                           const QList<StatCaveJour>& jours, const StatKpis& kpis, const QList<StatModePaiement>& modes,
+                           const QList<StatProduit>& produits, const QDate& imprimeLe);
 
 }  // namespace rapportstats

@@ -278,9 +278,9 @@ void KpiScreen::_imprimer() {
     impressionliste::imprimerListe(this, &db_, demande,
                                    [d, f, imprime, jours = jours_, k = *kpis_, modes = modes_,
                                     produits = produits_](const impressionliste::ContexteListe& c) {
-                                       return rapportstats::construireRapportPdf(c.config, d, f, c.gras, c.regulier,
-                                                                                 c.format, c.a4, jours, k, modes,
-                                                                                 produits, imprime);
+                                       return rapportstats::buildRapportPdf(c.config, d, f, c.gras, c.regulier,
+                                                                            c.format, c.a4, jours, k, modes, produits,
+                                                                            imprime);
                                    });
 }
 

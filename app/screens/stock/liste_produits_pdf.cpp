@@ -479,6 +479,6 @@ private:
 }  // namespace
 }  // namespace listeproduitspdf
 
-QByteArray genererStockPdfBytes(const StockPdfArgs& args, const Horloge& horloge) {
+QByteArray genererStockPdfBytesV2(const StockPdfArgs& args, const Horloge& horloge) {
     return listeproduitspdf::Constructeur(args, horloge).generer();
 }

@@ -8,7 +8,7 @@
 // page holds fewer rows (its banner), and the synthesis goes alone on one more page when the last
 // page has too little room left. Category blocks cut at a page break carry "(Suite)" and "(rappel)".
 //
-// genererStockPdfBytes reads nothing but its arguments and the document fonts: it runs on a worker
+// genererStockPdfBytesV2 reads nothing but its arguments and the document fonts: it runs on a worker
 // with its own copy of the arguments; the clock gives the day of "Édité le". Money is exact
 // (hundredths); only the margin rates are computed in floating point.
 
@@ -33,7 +33,7 @@ struct StockPdfArgs {
     QSet<QString> colonnesMasquees;
 };
 
-QByteArray genererStockPdfBytes(const StockPdfArgs& args, const Horloge& horloge);
+QByteArray genererStockPdfBytesV2(const StockPdfArgs& args, const Horloge& horloge);
 
 namespace listeproduitspdf {
 

@@ -529,8 +529,8 @@ QList<pdf::Placement> etiquettesCategories(const MiseEnPageFlux& mp, const QList
 
 }  // namespace
 
-QByteArray genererFluxPdfBytes(const FluxPdfArgs& a, const QDateTime& maintenant, const pdf::PolicePtr& regulier,
-                               const pdf::PolicePtr& grasse) {
+QByteArray genererFluxPdfBytesV2(const FluxPdfArgs& a, const QDateTime& maintenant, const pdf::PolicePtr& regulier,
+                                 const pdf::PolicePtr& grasse) {
     const MiseEnPageFlux mp = miseEnPageFlux(a);
     const Styles s(mp.taille);
     QList<double> nominales;
@@ -561,8 +561,8 @@ QByteArray genererFluxPdfBytes(const FluxPdfArgs& a, const QDateTime& maintenant
 
 // --- Inventory corrections
 
-QByteArray genererCorrectionsPdfBytes(const CorrectionsPdfArgs& a, const QDateTime& maintenant,
-                                      const pdf::PolicePtr& regulier, const pdf::PolicePtr& grasse) {
+QByteArray genererCorrectionsPdfBytesV2(const CorrectionsPdfArgs& a, const QDateTime& maintenant,
+                                        const pdf::PolicePtr& regulier, const pdf::PolicePtr& grasse) {
     const bool a4 = enA4(a.config);
     const pdf::FormatPage format =
         (a4 ? pdf::FormatPage::a4(pdf::Orientation::Portrait) : pdf::FormatPage::a5(pdf::Orientation::Paysage))

@@ -102,8 +102,8 @@ struct MiseEnPageFlux {
 // Average purchase price: received amount over received units, else the current purchase price.
 Montant paMoyenProduit(const ProduitSortiProduit& p);
 MiseEnPageFlux miseEnPageFlux(const FluxPdfArgs& a);
-QByteArray genererFluxPdfBytes(const FluxPdfArgs& a, const QDateTime& maintenant, const pdf::PolicePtr& regulier,
-                               const pdf::PolicePtr& gras);
+QByteArray genererFluxPdfBytesV2(const FluxPdfArgs& a, const QDateTime& maintenant, const pdf::PolicePtr& regulier,
+                                 const pdf::PolicePtr& gras);
 
 // --- Inventory corrections
 struct CorrectionsPdfArgs {
@@ -111,7 +111,7 @@ struct CorrectionsPdfArgs {
     QList<CorrectionCategorie> categories;
     QDate debut, fin;
 };
-QByteArray genererCorrectionsPdfBytes(const CorrectionsPdfArgs& a, const QDateTime& maintenant,
-                                      const pdf::PolicePtr& regulier, const pdf::PolicePtr& gras);
+QByteArray genererCorrectionsPdfBytesV2(const CorrectionsPdfArgs& a, const QDateTime& maintenant,
+                                        const pdf::PolicePtr& regulier, const pdf::PolicePtr& gras);
 
 }  // namespace rapportsstock

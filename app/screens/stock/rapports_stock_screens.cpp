@@ -747,8 +747,7 @@ void FluxProduitsTab::_charger() {
     const QDate debut = etat_.debut.date(), fin = etat_.fin.date();
     const bool d = etat_.defectueux, e = etat_.entrees, ve = etat_.ventes;
     lire(
-        etat_.chargement,
-        [svc, debut, fin, d, e, ve]() mutable { return svc.lireProduitsSortis(debut, fin, d, e, ve); },
+        etat_.chargement, [svc, debut, fin, d, e, ve]() mutable { return svc.getProduitsSortis(debut, fin, d, e, ve); },
         [this](const QList<ProduitSortiCategorie>& l) { etat_.charge(l); });
 }
 
@@ -883,7 +882,7 @@ void FluxProduitsTab::_ouvrirColonnesPdf() {
 ConstructeurRapport FluxProduitsTab::document() const {
     return [etat = etat_, maintenant = contexte_.horloge->maintenant()](
                const ConfigCave& config, const pdf::PolicePtr& r, const pdf::PolicePtr& g) {
-        return rs::genererFluxPdfBytes(etat.pdfArgs(config), maintenant, r, g);
+        return rs::genererFluxPdfBytesV2(etat.pdfArgs(config), maintenant, r, g);
     };
 }
 
@@ -957,7 +956,7 @@ void CorrectionsTab::_charger() {
     StockService svc = service_;
     const QDate debut = etat_.debut.date(), fin = etat_.fin.date();
     lire(
-        etat_.chargement, [svc, debut, fin]() mutable { return svc.lireCorrectionsInventaire(debut, fin); },
+        etat_.chargement, [svc, debut, fin]() mutable { return svc.getCorrectionsInventaire(debut, fin); },
         [this](const QList<CorrectionCategorie>& l) { etat_.categories = l; });
 }
 
@@ -985,7 +984,7 @@ void CorrectionsTab::afficher() {
 ConstructeurRapport CorrectionsTab::document() const {
     return [etat = etat_, maintenant = contexte_.horloge->maintenant()](
                const ConfigCave& config, const pdf::PolicePtr& r, const pdf::PolicePtr& g) {
-        return rs::genererCorrectionsPdfBytes(etat.pdfArgs(config), maintenant, r, g);
+        return rs::genererCorrectionsPdfBytesV2(etat.pdfArgs(config), maintenant, r, g);
     };
 }
 

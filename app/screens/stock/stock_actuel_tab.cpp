@@ -802,7 +802,7 @@ void StockActuelTab::apresConfirmationImpression(const QString& reponse) {
             // The worker gets its own copy: later changes of the filters do not reach the document.
             StockPdfArgs args = argumentsPdf(config.ok() ? *config : ConfigCave{});
             tache::lancer(
-                this, [args = std::move(args), h = &horloge_] { return genererStockPdfBytes(args, *h); },
+                this, [args = std::move(args), h = &horloge_] { return genererStockPdfBytesV2(args, *h); },
                 [this, attente, reponse](tache::Issue<QByteArray> c) {
                     if (attente) attente->fermer(0);
                     if (!c.ok() || c->isEmpty()) {

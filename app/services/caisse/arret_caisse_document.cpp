@@ -240,8 +240,8 @@ QByteArray genererDocumentArret(const DonneesDocumentArret& d, const ConfigCave&
     return octets;
 }
 
-QByteArray construireArretCaissePdf(const ArretHistorique& arret, const ConfigCave& config, const pdf::PolicePtr& gras,
-                                    const pdf::PolicePtr& regulier, bool a4, const QDateTime& imprimeLe) {
+QByteArray buildArretCaissePdf(const ArretHistorique& arret, const ConfigCave& config, const pdf::PolicePtr& gras,
+                               const pdf::PolicePtr& regulier, bool a4, const QDateTime& imprimeLe) {
     return genererDocumentArret(DonneesDocumentArret::depuisHistorique(arret), config, a4, regulier, gras, imprimeLe);
 }
 

@@ -58,7 +58,7 @@ QByteArray genererDocumentArret(const DonneesDocumentArret& d, const ConfigCave&
                                 const pdf::PolicePtr& regulier, const pdf::PolicePtr& gras, const QDateTime& imprimeLe);
 
 // From a stored closing.
-QByteArray construireArretCaissePdf(const ArretHistorique& arret, const ConfigCave& config, const pdf::PolicePtr& gras,
-                                    const pdf::PolicePtr& regulier, bool a4, const QDateTime& imprimeLe);
+QByteArray buildArretCaissePdf(const ArretHistorique& arret, const ConfigCave& config, const pdf::PolicePtr& gras,
+                               const pdf::PolicePtr& regulier, bool a4, const QDateTime& imprimeLe);
 
 }  // namespace arret_caisse_document

@@ -245,13 +245,13 @@ void GoogleDriveBackupService::definirApresArretCaisse(bool oui) {
     emit change();
 }
 
-std::optional<QString> GoogleDriveBackupService::lirePosteMaitreActuel() {
+std::optional<QString> GoogleDriveBackupService::getPosteMaitreActuel() {
     if (!parametres_) return std::nullopt;
     return parametres_->getPosteMaitreSauvegarde();
 }
 
 bool GoogleDriveBackupService::estPosteMaitre() {
-    const std::optional<QString> m = lirePosteMaitreActuel();
+    const std::optional<QString> m = getPosteMaitreActuel();
     return m && !m->isEmpty() && *m == nomHote_();
 }
 

@@ -83,7 +83,7 @@ public:
     bool sauvegarderMaintenant();
     void notifierArretCaisse();
     bool estPosteMaitre();
-    std::optional<QString> lirePosteMaitreActuel();
+    std::optional<QString> getPosteMaitreActuel();
     bool designerCePosteCommeMaitre();
     void definirIntervalle(const QString& cle);
     void definirApresArretCaisse(bool oui);

@@ -142,8 +142,8 @@ qint64 ecrireEncaissement(SqlExecuteur& c, const QString& in, const SqlParams& p
 
 }  // namespace
 
-QList<VenteAEncaisser> CaisseEncaissementService::lireVentesEnAttente(std::optional<qint64> caisseId,
-                                                                      const QString& routage) {
+QList<VenteAEncaisser> CaisseEncaissementService::getVentesEnAttente(std::optional<qint64> caisseId,
+                                                                     const QString& routage) {
     QList<VenteAEncaisser> ventes;
     try {
         SqlParams params;
@@ -172,7 +172,7 @@ QList<VenteAEncaisser> CaisseEncaissementService::lireVentesEnAttente(std::optio
         ventes.reserve(r.lignes.size());
         for (const DbLigne& l : r.lignes) ventes.append(VenteAEncaisser::fromJson(l));
     } catch (const std::exception& e) {
-        journal::erreur("lireVentesEnAttente", e);
+        journal::erreur("getVentesEnAttente", e);
         return {};
     }
     return ventes;

@@ -54,7 +54,7 @@ public:
         : db_(db), session_(session), venteEnAttenteService_(db, session) {}
 
     // Oldest first; with routing "choisie" only the register's own and the unrouted sales.
-    QList<VenteAEncaisser> lireVentesEnAttente(std::optional<qint64> caisseId, const QString& routage);
+    QList<VenteAEncaisser> getVentesEnAttente(std::optional<qint64> caisseId, const QString& routage);
 
     // A sale is taken and given back in the signed-in user's name, who must hold the cashing-in's
     // right (DroitRefuseException otherwise).

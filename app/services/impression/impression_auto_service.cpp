@@ -185,7 +185,8 @@ BonCommandeVenteData ImpressionAutoService::construireDonneesCommandeServeur(con
 
 std::optional<QString> ImpressionAutoService::imprimerCommandeServeur(const CommandeServeur& commande) {
     ObservateurTicket observateur;
-    const ResultatImpression r = imprimante_.imprimer(construireDonneesCommandeServeur(commande));
+    const ResultatImpression r =
+        TicketPrinterService::imprimerBonCommandeVente(imprimante_, construireDonneesCommandeServeur(commande));
     QMutexLocker v(&verrouEchecs_);
     if (!r) {
         echecsCommandes_.remove(commande.id);
@@ -318,8 +319,8 @@ void ImpressionAutoService::reconstruireArret(const FileImpressionJob& job, cons
             a4 ? pdf::FormatPage::a4(pdf::Orientation::Portrait) : pdf::FormatPage::a5(pdf::Orientation::Portrait),
             c.factureSecondaireImprimante, QStringLiteral("Arrêt de caisse"),
             [a = *arret, boutique, a4, imprimeLe = dep_.horloge->maintenant()] {
-                return arret_caisse_document::construireArretCaissePdf(a, boutique, loadPdfFont({.bold = true}),
-                                                                       loadPdfFont(), a4, imprimeLe);
+                return arret_caisse_document::buildArretCaissePdf(a, boutique, loadPdfFont({.bold = true}),
+                                                                  loadPdfFont(), a4, imprimeLe);
             });
     } else {
         d.manquant = impressionauto::introuvable("Arrêt de caisse introuvable (N°", job.folioId);

@@ -14,13 +14,21 @@
 #include "services/impression/ticket_printer_config.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 
 #include <optional>
 
 struct sp_port;
+class Avoir;
+class ImprimanteTicket;
 class Montant;
+struct ArretCaisseTicketData;
+struct BonCommandeVenteData;
+struct ConfigCave;
+struct RecuVenteData;
+struct RetourTicketData;
 
 // Tells, on the thread that made it, whether a ticket road failed on the ticket itself (a character
 // the printer cannot take, a road without this ticket) rather than on the printer: such a ticket
@@ -44,6 +52,19 @@ private:
 class TicketPrinterService {
 public:
     TicketPrinterService() = delete;
+
+    // Each kind of roll ticket printed on `imprimante` by its one road (ImprimanteTicket::imprimer):
+    // nothing on success or the French text to show.
+    static ResultatImpression imprimerVente(ImprimanteTicket& imprimante, const RecuVenteData& recu);
+    static ResultatImpression imprimerBonCommandeVente(ImprimanteTicket& imprimante, const BonCommandeVenteData& bon);
+    static ResultatImpression imprimerRetour(ImprimanteTicket& imprimante, const RetourTicketData& retour);
+    static ResultatImpression imprimerAvoir(ImprimanteTicket& imprimante, const Avoir& avoir,
+                                            const ConfigCave& boutique);
+    static ResultatImpression imprimerArretCaisse(ImprimanteTicket& imprimante, const ArretCaisseTicketData& arret,
+                                                  const ConfigCave& boutique);
+    // The devices page's test ticket: the shop name, the time `maintenant`, "TEST IMPRESSION".
+    static ResultatImpression testerImpression(ImprimanteTicket& imprimante, const QString& nomBoutique,
+                                               const QDateTime& maintenant);
 
     // French accented letters and no-break spaces folded to plain characters; the rest unchanged.
     static QString _ascii(const QString& texte);

@@ -178,9 +178,9 @@ public:
                                               const std::optional<QDate>& debut = {},
                                               const std::optional<QDate>& fin = {},
                                               std::optional<qint64> produitId = {});
-    QList<ProduitSortiCategorie> lireProduitsSortis(const QDate& debut, const QDate& fin, bool avecDefectueux,
-                                                    bool avecReceptions, bool avecVentes);
-    QList<CorrectionCategorie> lireCorrectionsInventaire(const QDate& debut, const QDate& fin);
+    QList<ProduitSortiCategorie> getProduitsSortis(const QDate& debut, const QDate& fin, bool avecDefectueux,
+                                                   bool avecReceptions, bool avecVentes);
+    QList<CorrectionCategorie> getCorrectionsInventaire(const QDate& debut, const QDate& fin);
 
     // --- Supplier orders
     std::optional<qint64> saveAppro(std::optional<qint64> fournisseurId, const QList<LigneCommande>& lignes,

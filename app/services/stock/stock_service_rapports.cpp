@@ -187,8 +187,8 @@ QList<StockMouvement> StockService::lireMouvementsListe(const std::optional<QStr
     return r;
 }
 
-QList<ProduitSortiCategorie> StockService::lireProduitsSortis(const QDate& debut, const QDate& fin, bool avecDefectueux,
-                                                              bool avecReceptions, bool avecVentes) {
+QList<ProduitSortiCategorie> StockService::getProduitsSortis(const QDate& debut, const QDate& fin, bool avecDefectueux,
+                                                             bool avecReceptions, bool avecVentes) {
     using namespace stockinterne;
     if (!avecDefectueux && !avecReceptions && !avecVentes) return {};
     try {
@@ -200,12 +200,12 @@ QList<ProduitSortiCategorie> StockService::lireProduitsSortis(const QDate& debut
         if (avecReceptions) lireReceptionsEntrees(db_, periode, groupes);
         return categoriesSorties(groupes);
     } catch (const std::exception& e) {
-        journal::erreur("lireProduitsSortis", e);
+        journal::erreur("getProduitsSortis", e);
         return {};
     }
 }
 
-QList<CorrectionCategorie> StockService::lireCorrectionsInventaire(const QDate& debut, const QDate& fin) {
+QList<CorrectionCategorie> StockService::getCorrectionsInventaire(const QDate& debut, const QDate& fin) {
     using namespace stockinterne;
     try {
         if (!debut.isValid() || !fin.isValid()) throw ErreurMetier(QStringLiteral("Période invalide."));
@@ -257,7 +257,7 @@ QList<CorrectionCategorie> StockService::lireCorrectionsInventaire(const QDate& 
         }
         return out;
     } catch (const std::exception& e) {
-        journal::erreur("lireCorrectionsInventaire", e);
+        journal::erreur("getCorrectionsInventaire", e);
         return {};
     }
 }

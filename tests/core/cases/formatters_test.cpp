@@ -140,8 +140,8 @@ TEST(Formatters, Mois) {
     EXPECT_EQ(Formatters::moisAnneeVersStockage(QStringLiteral("  03-2025 ")), QStringLiteral("2025-03"));
     EXPECT_EQ(Formatters::moisAnneeVersStockage(QStringLiteral("3-2025")), QStringLiteral("2025-3"));
     EXPECT_EQ(Formatters::moisAnneeVersStockage(QStringLiteral(" 2025 ")), QStringLiteral("2025"));
-    EXPECT_EQ(Formatters::moisAnnee(QDate(2025, 3, 31)), QStringLiteral("03-2025"));
-    EXPECT_EQ(Formatters::moisAnnee(QDate(2026, 12, 1)), QStringLiteral("12-2026"));
+    EXPECT_EQ(Formatters::moisAnneeActuelAffichage(QDate(2025, 3, 31)), QStringLiteral("03-2025"));
+    EXPECT_EQ(Formatters::moisAnneeActuelAffichage(QDate(2026, 12, 1)), QStringLiteral("12-2026"));
 }
 
 TEST(Formatters, Noms) {

@@ -212,8 +212,7 @@ TEST(DocumentArretSession, LesMemesMontantsQueDepuisLHistoriqueSaufLesTotauxTous
     };
     const QDateTime imprimeLe(QDate(2026, 3, 3), QTime(8, 40));
     const QByteArray session = _construireArretPdf(s, c, true, loadPdfFont(), loadPdfFont({.bold = true}), imprimeLe);
-    const QByteArray stocke =
-        construireArretCaissePdf(a, c, loadPdfFont({.bold = true}), loadPdfFont(), true, imprimeLe);
+    const QByteArray stocke = buildArretCaissePdf(a, c, loadPdfFont({.bold = true}), loadPdfFont(), true, imprimeLe);
     EXPECT_EQ(lignes(session), lignes(stocke));
     EXPECT_TRUE(lignes(session).contains(QStringLiteral("NET SYSTEME 14 050 FCFA")));
     QStringList brutes;

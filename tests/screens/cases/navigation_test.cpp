@@ -38,7 +38,7 @@ QStringList labels(const NavGroup* g) {
 TEST(MenuGroupes, DixGroupesToujoursDansLOrdre) {
     FauxSession s;
     s.connecterComme(QStringLiteral("inconnu"));
-    const auto g = construireGroupesNavigation(s);
+    const auto g = buildNavGroups(s);
     EXPECT_EQ(ids(g), (QList<int>{1, 14, 2, 10, 11, 15, 8, 12, 9, 13}));
     for (const auto& x : g) {
         if (x.id == 8 || x.id == 13)
@@ -52,15 +52,14 @@ TEST(MenuGroupes, DepensesParLUnOuLAutreDroitUneFois) {
     FauxSession s;
     for (const QList<int>& perms : {QList<int>{107}, QList<int>{106, 107}}) {
         s.connecterComme(QStringLiteral("caissier"), perms);
-        EXPECT_EQ(labels(trouverGroupe(construireGroupesNavigation(s), 1)),
-                  QStringList{QStringLiteral("Gestion des dépenses")});
+        EXPECT_EQ(labels(trouverGroupe(buildNavGroups(s), 1)), QStringList{QStringLiteral("Gestion des dépenses")});
     }
 }
 
 TEST(MenuGroupes, ServeurParDefaut) {
     FauxSession s;
     s.connecterComme(QStringLiteral("serveur"));
-    const auto g = construireGroupesNavigation(s);
+    const auto g = buildNavGroups(s);
     EXPECT_EQ(labels(trouverGroupe(g, 14)),
               (QStringList{QStringLiteral("Nouvelle commande"), QStringLiteral("Mes commandes")}));
     EXPECT_TRUE(trouverGroupe(g, 1)->items.isEmpty());
@@ -70,7 +69,7 @@ TEST(MenuGroupes, ServeurParDefaut) {
 TEST(MenuGroupes, SousDroitSansModuleEtTabDeLaTable) {
     FauxSession s;
     s.connecterComme(QStringLiteral("caissier"), {1106, 1003});
-    const auto g = construireGroupesNavigation(s);
+    const auto g = buildNavGroups(s);
     EXPECT_EQ(labels(trouverGroupe(g, 1)), QStringList{QStringLiteral("Ventes en attente")});
     const NavGroup* stock = trouverGroupe(g, 10);
     ASSERT_EQ(stock->items.size(), 1);
@@ -83,7 +82,7 @@ TEST(MenuGroupes, OrdreDesItemsCaisse) {
     FauxSession s;
     s.connecterComme(QStringLiteral("admin"));
     QList<int> tabs;
-    for (const auto& i : trouverGroupe(construireGroupesNavigation(s), 11)->items) tabs << i.tab;
+    for (const auto& i : trouverGroupe(buildNavGroups(s), 11)->items) tabs << i.tab;
     EXPECT_EQ(tabs, (QList<int>{4, 5, 0, 1, 2, 3}));
 }
 

@@ -55,8 +55,8 @@ CorrectionCategorie categorieCorrections(const QString& nom, int produits, int m
 }
 
 testpdf::LecturePdf corrections(const QList<CorrectionCategorie>& cats, bool a5 = false) {
-    return testpdf::LecturePdf(genererCorrectionsPdfBytes({config(a5), cats, QDate(2026, 2, 14), QDate(2026, 3, 16)},
-                                                          kMaintenant, loadPdfFont(), loadPdfFont({.bold = true})));
+    return testpdf::LecturePdf(genererCorrectionsPdfBytesV2({config(a5), cats, QDate(2026, 2, 14), QDate(2026, 3, 16)},
+                                                            kMaintenant, loadPdfFont(), loadPdfFont({.bold = true})));
 }
 
 struct CasPage {
@@ -213,7 +213,7 @@ FluxPdfArgs argsFlux(QList<ProduitSortiCategorie> cats, bool ventes, bool defect
 }
 
 testpdf::LecturePdf flux(const FluxPdfArgs& a) {
-    return testpdf::LecturePdf(genererFluxPdfBytes(a, kMaintenant, loadPdfFont(), loadPdfFont({.bold = true})));
+    return testpdf::LecturePdf(genererFluxPdfBytesV2(a, kMaintenant, loadPdfFont(), loadPdfFont({.bold = true})));
 }
 
 struct CasColonnes {

@@ -50,7 +50,7 @@ protected:
         args.config.telephone = QStringLiteral("33 821 00 00");
         args.config.mobile1 = QStringLiteral("77 000 11 22");
     }
-    testpdf::LecturePdf lire() { return testpdf::LecturePdf(genererStockPdfBytes(args, horloge)); }
+    testpdf::LecturePdf lire() { return testpdf::LecturePdf(genererStockPdfBytesV2(args, horloge)); }
     const HorlogeFixe horloge{QDateTime(QDate(2025, 3, 14), QTime(10, 30))};
     StockPdfArgs args;
 };

@@ -28,7 +28,7 @@ protected:
         return folio;
     }
     Quantite vendu(qint64 produit) {
-        const auto flux = service.lireProduitsSortis(QDate(2024, 6, 1), QDate(2024, 6, 30), false, false, true);
+        const auto flux = service.getProduitsSortis(QDate(2024, 6, 1), QDate(2024, 6, 30), false, false, true);
         Quantite q;
         for (const auto& c : flux)
             for (const auto& p : c.produits)
@@ -74,7 +74,7 @@ TEST_F(Rapports, JournalGardeLesMilleDerniers) {
 }
 
 TEST_F(Rapports, FluxDesProduits) {
-    EXPECT_TRUE(service.lireProduitsSortis(QDate(2024, 6, 1), QDate(2024, 6, 30), false, false, false).isEmpty());
+    EXPECT_TRUE(service.getProduitsSortis(QDate(2024, 6, 1), QDate(2024, 6, 30), false, false, false).isEmpty());
     const qint64 castel = creerProduit(
         {.nom = "castel", .categorie = QStringLiteral("bières"), .casier = "12", .prixAchat = "500", .pv = "700"});
     const qint64 beaufort = creerProduit({.nom = "Beaufort", .categorie = QStringLiteral("bières"), .pv = "600"});
@@ -95,7 +95,7 @@ TEST_F(Rapports, FluxDesProduits) {
     ASSERT_TRUE(appro);
     sql("DELETE FROM tarifs WHERE id = :id", {{"id", parti}});
 
-    const auto flux = service.lireProduitsSortis(QDate(2024, 6, 1), QDate(2024, 6, 30), true, true, true);
+    const auto flux = service.getProduitsSortis(QDate(2024, 6, 1), QDate(2024, 6, 30), true, true, true);
     ASSERT_EQ(flux.size(), 2);
     EXPECT_EQ(flux.at(0).categorie, "Sans catégorie");  // upper case sorts before lower case
     EXPECT_EQ(flux.at(1).categorie, "bières");
@@ -122,8 +122,7 @@ TEST_F(Rapports, FluxDesProduits) {
     EXPECT_TRUE(e.lignesReception.isEmpty());
     EXPECT_EQ(flux.at(0).valeurDefectueux, fcfa(1500));
 
-    const auto receptionsSeules =
-        service.lireProduitsSortis(QDate(2024, 6, 15), QDate(2024, 6, 15), false, true, false);
+    const auto receptionsSeules = service.getProduitsSortis(QDate(2024, 6, 15), QDate(2024, 6, 15), false, true, false);
     ASSERT_EQ(receptionsSeules.size(), 1);
     ASSERT_EQ(receptionsSeules.first().produits.first().lignesVente.size(), 1);
     EXPECT_EQ(receptionsSeules.first().produits.first().lignesVente.first().montant, Montant());
@@ -179,7 +178,7 @@ TEST_F(Rapports, CorrectionsDInventaire) {
     mouvement(a, "correction_stock", "7", "Correction du stock — manquant", "2024-06-03 10:00:00");
     mouvement(a, "inventaire", "9", "Inventaire — manquant", "2024-06-04 00:00:00");
 
-    const auto corrections = service.lireCorrectionsInventaire(QDate(2024, 6, 1), QDate(2024, 6, 3));
+    const auto corrections = service.getCorrectionsInventaire(QDate(2024, 6, 1), QDate(2024, 6, 3));
     ASSERT_EQ(corrections.size(), 1);
     const CorrectionCategorie& cat = corrections.first();
     ASSERT_EQ(cat.produits.size(), 2);

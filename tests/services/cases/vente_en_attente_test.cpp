@@ -315,7 +315,7 @@ TEST_P(Routage, UneCaisseVoitSesVentesEtCellesSansCaisse) {
     QList<qint64> attendues;
     for (int i : c.vues) attendues << ids[i];
     QList<qint64> vues;
-    for (const VenteAEncaisser& v : CaisseEncaissementService(db(), caissier).lireVentesEnAttente(c.caisse, c.routage))
+    for (const VenteAEncaisser& v : CaisseEncaissementService(db(), caissier).getVentesEnAttente(c.caisse, c.routage))
         vues << v.id;
     EXPECT_EQ(vues, attendues);
 }
@@ -336,7 +336,7 @@ TEST_F(VentesEnAttente, LeVerrouDUneVenteEntreDeuxPostes) {
     const ResultatSelection prise = laBas.selectionner(id);
     EXPECT_FALSE(prise.success);
     EXPECT_EQ(prise.message, "Cette vente est en cours de traitement par Administrateur.");
-    const auto liste = laBas.lireVentesEnAttente(3, "toutes");
+    const auto liste = laBas.getVentesEnAttente(3, "toutes");
     ASSERT_EQ(liste.size(), 1);
     EXPECT_EQ(liste[0].verrouilleePar, 1);
     EXPECT_EQ(liste[0].verrouilleeParNom, "Administrateur");
@@ -347,7 +347,7 @@ TEST_F(VentesEnAttente, LeVerrouDUneVenteEntreDeuxPostes) {
 
     // Older than 10 minutes by the server's clock: free for anyone, and shown free.
     sql("UPDATE folios SET verrouillee_depuis = NOW() - INTERVAL 11 MINUTE WHERE id = :id", {{"id", id}});
-    EXPECT_FALSE(laBas.lireVentesEnAttente(3, "toutes")[0].verrouilleePar.has_value());
+    EXPECT_FALSE(laBas.getVentesEnAttente(3, "toutes")[0].verrouilleePar.has_value());
     EXPECT_TRUE(laBas.selectionner(id).success);
     EXPECT_EQ(valeur("SELECT verrouillee_par FROM folios WHERE id = :id", {{"id", id}}), "2");
     laBas.deselectionner(id);

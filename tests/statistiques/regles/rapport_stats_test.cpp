@@ -70,9 +70,9 @@ struct Rapport {
 
     testpdf::LecturePdf lire() const {
         const bool a4 = cfg.formatFacture != u"A5";
-        return testpdf::LecturePdf(construireRapportPdf(cfg, debut, fin, loadPdfFont({.bold = true}), loadPdfFont(),
-                                                        a4 ? pdf::FormatPage::a4() : pdf::FormatPage::a5(), a4, jours,
-                                                        k, modes, produits, kImprime));
+        return testpdf::LecturePdf(buildRapportPdf(cfg, debut, fin, loadPdfFont({.bold = true}), loadPdfFont(),
+                                                   a4 ? pdf::FormatPage::a4() : pdf::FormatPage::a5(), a4, jours, k,
+                                                   modes, produits, kImprime));
     }
 };
 

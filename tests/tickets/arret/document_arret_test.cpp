@@ -61,7 +61,7 @@ const QDateTime kImprimeLe(QDate(2026, 3, 3), QTime(8, 40));
 
 QByteArray document(const ArretHistorique& a, const ConfigCave& c = testtickets::boutique()) {
     return garder(
-        construireArretCaissePdf(a, c, loadPdfFont({.bold = true}), loadPdfFont(), arretDocumentEnA4(c), kImprimeLe),
+        buildArretCaissePdf(a, c, loadPdfFont({.bold = true}), loadPdfFont(), arretDocumentEnA4(c), kImprimeLe),
         QStringLiteral("stocke_") + (arretDocumentEnA4(c) ? QStringLiteral("a4") : QStringLiteral("a5")));
 }
 

@@ -12,6 +12,7 @@
 #include "services/commun/ticket_pdf_commun.h"
 #include "services/vente/recu_vente_ticket_pdf.h"
 #include "services/impression/imprimante_ticket.h"
+#include "services/impression/ticket_printer_service.h"
 #include "services/impression/tickets_escpos.h"
 #include "support/attente.h"
 #include "support/decodeur_escpos.h"
@@ -20,6 +21,8 @@
 #include <QFuture>
 #include <QSettings>
 #include <QtConcurrent/QtConcurrent>
+
+#include <functional>
 
 #define ZX_USE_UTF8 1
 #include <ZXing/ReadBarcode.h>
@@ -144,6 +147,67 @@ TEST_F(TicketsRoutes, ChaqueTicketPasseParLeReseau) {
                              QStringLiteral("TICKET DE RETOUR"), QStringLiteral("ARRET DE CAISSE")};
     for (int i = 0; i < 4; ++i) EXPECT_TRUE(testescpos::decoder(imprimante.travaux().at(i)).chercher(titres[i])) << i;
 }
+
+// Each named print sends its own kind's ticket, the shop's header included where the kind takes one.
+struct CasImpressionNommee {
+    const char* nom;
+    std::function<ResultatImpression(ImprimanteTicket&)> imprimer;
+    std::function<DocumentTicket()> attendu;
+};
+class ImpressionNommee : public TicketsRoutes, public ::testing::WithParamInterface<CasImpressionNommee> {};
+TEST_P(ImpressionNommee, EnvoieLesOctetsDeSonTicket) {
+    EcouteurImprimante imprimante;
+    ImprimantePoste poste(TicketPrinterConfig{.wifiIp = QStringLiteral("127.0.0.1"), .wifiPort = imprimante.port()});
+    const ResultatImpression r = enFond([&] { return GetParam().imprimer(poste); });
+    EXPECT_FALSE(r) << r.value_or(QString()).toStdString();
+    ASSERT_TRUE(testsupport::attendre([&] { return imprimante.travaux().size() == 1; }));
+    EXPECT_EQ(imprimante.travaux().at(0), GetParam().attendu().escpos(poste.config()));
+}
+Avoir avoirDeTest() {
+    Avoir a;
+    a.id = 3;
+    a.montant = Montant::unites(500);
+    a.clientNom = QStringLiteral("Awa Kone");
+    return a;
+}
+ArretCaisseTicketData arretDeTest() {
+    ArretCaisseTicketData a;
+    a.agentNom = QStringLiteral("Awa Kone");
+    return a;
+}
+const QDateTime kEssai(QDate(2026, 3, 2), QTime(9, 0));
+INSTANTIATE_TEST_SUITE_P(
+    Sortes, ImpressionNommee,
+    ::testing::Values(
+        CasImpressionNommee{"Vente",
+                            [](ImprimanteTicket& i) { return TicketPrinterService::imprimerVente(i, venteSimple()); },
+                            [] { return DocumentTicket(venteSimple()); }},
+        CasImpressionNommee{"BonCommande",
+                            [](ImprimanteTicket& i) {
+                                return TicketPrinterService::imprimerBonCommandeVente(
+                                    i, BonCommandeVenteData{.id = 8, .config = boutique()});
+                            },
+                            [] { return DocumentTicket(BonCommandeVenteData{.id = 8, .config = boutique()}); }},
+        CasImpressionNommee{"Retour",
+                            [](ImprimanteTicket& i) {
+                                return TicketPrinterService::imprimerRetour(
+                                    i, RetourTicketData{.id = 4, .config = boutique()});
+                            },
+                            [] { return DocumentTicket(RetourTicketData{.id = 4, .config = boutique()}); }},
+        CasImpressionNommee{
+            "Avoir",
+            [](ImprimanteTicket& i) { return TicketPrinterService::imprimerAvoir(i, avoirDeTest(), boutique()); },
+            [] { return DocumentTicket(avoirDeTest(), boutique()); }},
+        CasImpressionNommee{
+            "ArretCaisse",
+            [](ImprimanteTicket& i) { return TicketPrinterService::imprimerArretCaisse(i, arretDeTest(), boutique()); },
+            [] { return DocumentTicket(arretDeTest(), boutique()); }},
+        CasImpressionNommee{"Test",
+                            [](ImprimanteTicket& i) {
+                                return TicketPrinterService::testerImpression(i, QStringLiteral("Le Maquis"), kEssai);
+                            },
+                            [] { return DocumentTicket::test(QStringLiteral("Le Maquis"), kEssai); }}),
+    [](const auto& i) { return std::string(i.param.nom); });
 
 TEST_F(TicketsUsb, LeBonDeCommandePartEnPdfAvecSonCodeBarres) {
     EcouteurImprimante imprimante;

@@ -276,7 +276,7 @@ void AppMenuBar::construire() {
 }
 
 void AppMenuBar::construireBoutons() {
-    groupes_ = construireGroupesNavigation(session_);
+    groupes_ = buildNavGroups(session_);
     for (auto& b : boutons_) {
         if (b) {
             b->hide();

@@ -1,7 +1,7 @@
 #pragma once
 // The top bar of the main page on wide windows: one button per module group with a drop-down of its
 // items, a live clock, and on the right the shop name, the theme switch, a bell and the user menu.
-// It holds no data: the groups come from construireGroupesNavigation at every redraw and navigation goes back to
+// It holds no data: the groups come from buildNavGroups at every redraw and navigation goes back to
 // the main page through `onNavigate`.
 
 #include "core/utils/horloge.h"

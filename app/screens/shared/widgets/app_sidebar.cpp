@@ -244,7 +244,7 @@ AppSidebar::AppSidebar(SessionShell& session, int navIndex, Navigation onNavigat
 }
 
 void AppSidebar::construireListe() {
-    const QList<NavGroup> groupes = construireGroupesNavigation(session_);
+    const QList<NavGroup> groupes = buildNavGroups(session_);
     const bool premiere = ordre_.isEmpty();
     ordre_.clear();
     QMap<int, ExpandableNavGroup*> anciens = extensibles_;

@@ -128,7 +128,7 @@ const std::initializer_list<Definition>& definitions() {
 
 }  // namespace
 
-QList<NavGroup> construireGroupesNavigation(const SessionUtilisateur& session) {
+QList<NavGroup> buildNavGroups(const SessionUtilisateur& session) {
     QList<NavGroup> r;
     r.reserve(10);
     for (const Definition& d : definitions()) {

@@ -25,6 +25,6 @@ struct NavGroup {
 };
 
 // Always the ten groups 1, 14, 2, 10, 11, 15, 8, 12, 9, 13, in that order.
-QList<NavGroup> construireGroupesNavigation(const SessionUtilisateur& session);
+QList<NavGroup> buildNavGroups(const SessionUtilisateur& session);
 // The group of a module in a list, or nullptr.
 const NavGroup* trouverGroupe(const QList<NavGroup>& groupes, int id);
