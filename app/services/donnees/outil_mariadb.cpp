@@ -23,6 +23,14 @@ QByteArray valeurOption(const QString& v) {
 
 bool annule(const LancementOutil& l) { return l.annulation && l.annulation->load(); }
 
+// A file of mode 0600, created new.
+void ecrirePrive(const QString& chemin, const QByteArray& contenu, const QString& echec) {
+    QFile f(chemin);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly)) throw ErreurMetier(echec);
+    f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    if (f.write(contenu) != contenu.size() || !f.flush()) throw ErreurMetier(echec);
+}
+
 void arreter(QProcess& p) {
     p.terminate();
     if (!p.waitForFinished(2000)) {
@@ -36,17 +44,22 @@ void arreter(QProcess& p) {
 ResultatOutil executerOutil(const LancementOutil& l) {
     QTemporaryDir prive(QDir::tempPath() + QStringLiteral("/tolvane-outil-XXXXXX"));  // made 0700
     if (!prive.isValid()) throw ErreurMetier(QStringLiteral("Dossier temporaire impossible à créer."));
-    const QString options = prive.filePath(QStringLiteral("client.cnf"));
-    {
-        QFile f(options);
-        if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-            throw ErreurMetier(QStringLiteral("Fichier d'options impossible à écrire."));
-        f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-        QByteArray contenu = "[client]\npassword=" + valeurOption(l.motDePasse) + "\n";
-        if (!l.fichierCA.isEmpty()) contenu += "ssl-ca=" + valeurOption(l.fichierCA) + "\n";
-        if (f.write(contenu) != contenu.size() || !f.flush())
-            throw ErreurMetier(QStringLiteral("Fichier d'options impossible à écrire."));
+    // Without a CA the tool would take any server's certificate, and hand the password to whoever
+    // answers on the port.
+    if (l.caPem.isEmpty() && l.fichierCA.isEmpty())
+        throw ErreurMetier(
+            QStringLiteral("Certificat de l'autorité de l'installation introuvable : le serveur ne "
+                           "peut pas être vérifié. Vérifiez le fichier installation.json de ce poste."));
+    QString fichierCA = l.fichierCA;
+    if (!l.caPem.isEmpty()) {
+        fichierCA = prive.filePath(QStringLiteral("ca.pem"));
+        ecrirePrive(fichierCA, l.caPem, QStringLiteral("Certificat de l'autorité impossible à écrire."));
     }
+    const QString options = prive.filePath(QStringLiteral("client.cnf"));
+    ecrirePrive(options,
+                "[client]\npassword=" + valeurOption(l.motDePasse) + "\nssl-ca=" + valeurOption(fichierCA) +
+                    "\nssl-verify-server-cert\n",
+                QStringLiteral("Fichier d'options impossible à écrire."));
 
     QFile entree;
     if (!l.entree.isEmpty()) {
@@ -67,17 +80,28 @@ ResultatOutil executerOutil(const LancementOutil& l) {
     if (entree.isOpen()) {
         // The input goes in bounded slices; each wait also drains the tool's outputs, so neither pipe
         // blocks the other.
+        bool debut = true;
         while (!entree.atEnd() && p.state() == QProcess::Running) {
             if (annule(l)) break;
-            const QByteArray bloc = entree.read(kBlocEntree);
+            QByteArray bloc = l.debutDeLigne ? entree.readLine(kBlocEntree) : entree.read(kBlocEntree);
             if (bloc.isEmpty() && entree.error() != QFileDevice::NoError) {
                 arreter(p);
                 throw ErreurMetier(QStringLiteral("Lecture du fichier impossible : %1").arg(entree.errorString()));
+            }
+            if (l.debutDeLigne) {
+                const bool finDeLigne = bloc.endsWith('\n');
+                if (debut) l.debutDeLigne(bloc);
+                debut = finDeLigne;
             }
             p.write(bloc);
             while (p.bytesToWrite() > kBlocEntree && p.state() == QProcess::Running && !annule(l))
                 p.waitForBytesWritten(kPasAttenteMs);
         }
+        while (p.bytesToWrite() > 0 && p.state() == QProcess::Running && !annule(l))
+            p.waitForBytesWritten(kPasAttenteMs);
+    }
+    if (!entree.isOpen() && !l.texteEntree.isEmpty()) {
+        p.write(l.texteEntree);
         while (p.bytesToWrite() > 0 && p.state() == QProcess::Running && !annule(l))
             p.waitForBytesWritten(kPasAttenteMs);
     }

@@ -15,7 +15,9 @@
 #include <QFile>
 #include <QHash>
 #include <QMutexLocker>
+#include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryFile>
 #include <QTimer>
@@ -199,9 +201,13 @@ void SauvegardeService::annuler() {
     annulationDemandee_ = true;
 }
 
-QString SauvegardeService::_fichierCA() const {
-    if (!config_.fichierCA.isEmpty()) return config_.fichierCA;
-    return installation::fichierCA();
+void SauvegardeService::_autorite(LancementOutil& l) const {
+    if (!config_.fichierCA.isEmpty()) {
+        l.fichierCA = config_.fichierCA;
+        return;
+    }
+    l.caPem = installation::caPem();
+    if (l.caPem.isEmpty()) l.fichierCA = installation::fichierCA();
 }
 
 bool SauvegardeService::dumpEstComplet(const QString& chemin) {
@@ -256,7 +262,7 @@ std::optional<QString> SauvegardeService::_dump(const QString& cible, const std:
         LancementOutil l;
         l.programme = config_.outilDump;
         l.motDePasse = *mdp;
-        l.fichierCA = _fichierCA();
+        _autorite(l);
         l.arguments = {QStringLiteral("-u"),
                        QStringLiteral("tolvane_user"),
                        QStringLiteral("-h"),
@@ -364,9 +370,100 @@ void SauvegardeService::verifierEtSauvegarderSiNecessaire() {
     (void)sauvegarderAuto();
 }
 
-QStringList SauvegardeService::connexionRoot() const {
-    return {QStringLiteral("-u"), QStringLiteral("root"), QStringLiteral("-h"), config_.hote,
-            QStringLiteral("--port=%1").arg(config_.port)};
+namespace {
+
+// What the restore account may do, on the shop's database only: load a dump of it (tables, rows, keys,
+// procedures, triggers, views), never grant, never touch another database, an account or a file.
+const QString kDroitsRestauration = QStringLiteral(
+    "SELECT, INSERT, UPDATE, DELETE, CREATE, DROP, INDEX, ALTER, REFERENCES, CREATE TEMPORARY TABLES, LOCK TABLES, "
+    "EXECUTE, CREATE VIEW, SHOW VIEW, CREATE ROUTINE, ALTER ROUTINE, EVENT, TRIGGER");
+// The account's host: the restore runs on the server post, over its loopback address.
+const QString kHoteRestauration = QStringLiteral("127.0.0.1");
+
+QString motDePasseJetable() {
+    static const char kSignes[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    QString m;
+    for (int i = 0; i < 32; ++i) m += QLatin1Char(kSignes[QRandomGenerator::system()->bounded(62)]);
+    return m;
+}
+
+// A dump names the creator of each procedure, trigger and view (DEFINER=`root`@`localhost`), and only an
+// account holding SET USER may create an object in another's name: each object of the file is created
+// in the restore account's name instead. Only the opening of a line is looked at, where the dump tool
+// writes these clauses; one elsewhere is refused by the server.
+void definisseurCourant(QByteArray& debut) {
+    if (!debut.startsWith("CREATE") && !debut.startsWith("/*!50")) return;
+    static const QRegularExpression definisseur(
+        QStringLiteral("DEFINER=(?:`(?:[^`]|``)*`|'(?:[^'\\\\]|\\\\.|'')*'|[A-Za-z0-9_.%$-]+)"
+                       "@(?:`(?:[^`]|``)*`|'(?:[^'\\\\]|\\\\.|'')*'|[A-Za-z0-9_.%:-]+)"));
+    // Latin-1 keeps one character per byte: the match's offsets are the bytes'.
+    const QRegularExpressionMatch m = definisseur.match(QString::fromLatin1(debut.left(4096)));
+    if (m.hasMatch()) debut.replace(m.capturedStart(), m.capturedLength(), "DEFINER=CURRENT_USER");
+}
+
+// The server refused a statement of the file for want of a right the restore account does not hold:
+// creating an account, granting, writing or reading the server's files, another database.
+bool demandeUnDroitDuServeur(const ResultatOutil& r) {
+    static const QRegularExpression refus(
+        QStringLiteral("^ERROR (1044|1045|1142|1143|1227|1290|1370|1410) \\(\\w+\\) at line \\d+"),
+        QRegularExpression::MultilineOption);
+    return refus.match(r.erreurs).hasMatch();
+}
+
+}  // namespace
+
+QString SauvegardeService::_compteRestauration() const {
+    static const QRegularExpression nom(QStringLiteral("^[A-Za-z0-9_]{1,64}$"));
+    if (!nom.match(config_.base).hasMatch())
+        throw ErreurMetier(QStringLiteral("Nom de base invalide : ") + config_.base);
+    return config_.base + QStringLiteral("_restauration");
+}
+
+LancementOutil SauvegardeService::_client(const Compte& compte, const QStringList& arguments) const {
+    LancementOutil l;
+    l.programme = config_.outilClient;
+    l.motDePasse = compte.motDePasse;
+    _autorite(l);
+    l.arguments = QStringList{QStringLiteral("-u"), compte.utilisateur, QStringLiteral("-h"), config_.hote,
+                              QStringLiteral("--port=%1").arg(config_.port)} +
+                  arguments;
+    l.demarre = surDemarrage_;
+    return l;
+}
+
+SauvegardeService::Compte SauvegardeService::_ouvrirCompteRestauration(const QString& motDePasseRoot) {
+    const Compte compte{_compteRestauration(), motDePasseJetable()};
+    const QString qui = QStringLiteral("'%1'@'%2'").arg(compte.utilisateur, kHoteRestauration);
+    const QString mdp = QStringLiteral("'%1'").arg(compte.motDePasse);
+    // On the tool's standard input: the password stands in no argument.
+    LancementOutil l = _client({QStringLiteral("root"), motDePasseRoot}, {});
+    l.texteEntree = QStringLiteral(
+                        "CREATE USER IF NOT EXISTS %1 IDENTIFIED BY %2 REQUIRE SSL;\n"
+                        "ALTER USER %1 IDENTIFIED BY %2 REQUIRE SSL ACCOUNT UNLOCK;\n"
+                        "REVOKE ALL PRIVILEGES, GRANT OPTION FROM %1;\n"
+                        "GRANT %3 ON `%4`.* TO %1;\n")
+                        .arg(qui, mdp, kDroitsRestauration, config_.base)
+                        .toUtf8();
+    const ResultatOutil r = executerOutil(l);
+    if (!r.termine || codeEffectif(r) != 0) {
+        _log(QStringLiteral("ERREUR compte de restauration: ") + r.erreurs.trimmed());
+        throw ErreurMetier(QStringLiteral("Le compte de restauration n'a pas pu être préparé sur le serveur."));
+    }
+    return compte;
+}
+
+void SauvegardeService::_fermerCompteRestauration(const QString& motDePasseRoot) {
+    try {
+        LancementOutil l = _client({QStringLiteral("root"), motDePasseRoot}, {});
+        l.texteEntree = QStringLiteral("ALTER USER '%1'@'%2' IDENTIFIED BY '%3' ACCOUNT LOCK;\n")
+                            .arg(_compteRestauration(), kHoteRestauration, motDePasseJetable())
+                            .toUtf8();
+        const ResultatOutil r = executerOutil(l);
+        if (!r.termine || codeEffectif(r) != 0)
+            _log(QStringLiteral("ERREUR verrouillage du compte de restauration: ") + r.erreurs.trimmed());
+    } catch (const std::exception& e) {
+        journal::erreur("SauvegardeService._fermerCompteRestauration", e);
+    }
 }
 
 bool SauvegardeService::restaurer(const QString& chemin) {
@@ -396,37 +493,7 @@ bool SauvegardeService::restaurer(const QString& chemin) {
 
     bool resultat = false;
     try {
-        // The load drops and recreates the shop's procedures, and dropping a procedure drops the grants
-        // on it (the pairing account's admission procedures): they are read first and given back after.
-        const QStringList droits = _droitsDesProcedures(*mdp);
-        LancementOutil l;
-        l.programme = config_.outilClient;
-        l.motDePasse = *mdp;
-        l.fichierCA = _fichierCA();
-        // No reconnection: a client that reconnects after a lost connection runs the statement again and
-        // goes on, so a load cut by the server could still end with 0.
-        l.arguments = QStringList{QStringLiteral("--sandbox"), QStringLiteral("--skip-reconnect")} + connexionRoot() +
-                      QStringList{QStringLiteral("--force"), config_.base};
-        l.entree = chemin;
-        l.annulation = &annulationDemandee_;
-        l.demarre = surDemarrage_;
-        const ResultatOutil r = executerOutil(l);
-        if (annulationDemandee_) {
-            _definirErreur(kRestaurationAnnulee);
-            _log(QStringLiteral("Restauration annulée par l'utilisateur"));
-        } else if (!r.termine || codeEffectif(r) != 0) {
-            _definirErreur(QStringLiteral("Restauration échouée (code %1)").arg(codeEffectif(r)));
-            _log(QStringLiteral("ERREUR restauration: ") + r.erreurs.trimmed());
-        } else {
-            _log(QStringLiteral("Restauration réussie depuis ") + chemin);
-            resultat = _rattraperMigrations(*mdp);
-            if (!_rendreDroits(*mdp, droits) && resultat) {
-                _definirErreur(
-                    QStringLiteral("Restauration réussie, mais les droits des procédures n'ont pas pu être "
-                                   "rétablis — contactez le support avant d'utiliser l'application."));
-                resultat = false;
-            }
-        }
+        resultat = _restaurerFichier(chemin, *mdp);
     } catch (const std::exception& e) {
         const QString texte = texteErreur(e);
         _definirErreur(annulationDemandee_ ? kRestaurationAnnulee : texte);
@@ -439,20 +506,60 @@ bool SauvegardeService::restaurer(const QString& chemin) {
     return resultat;
 }
 
+bool SauvegardeService::_restaurerFichier(const QString& chemin, const QString& motDePasseRoot) {
+    // The load drops and recreates the shop's procedures, and dropping a procedure drops the grants
+    // on it (the pairing account's admission procedures): they are read first and given back after.
+    const QStringList droits = _droitsDesProcedures(motDePasseRoot);
+    const Compte compte = _ouvrirCompteRestauration(motDePasseRoot);
+    const auto fermer = qScopeGuard([&] { _fermerCompteRestauration(motDePasseRoot); });
+    // No reconnection: a client that reconnects after a lost connection runs the statement again and
+    // goes on, so a load cut by the server could still end with 0.
+    LancementOutil l = _client(compte, {QStringLiteral("--sandbox"), QStringLiteral("--skip-reconnect"),
+                                        QStringLiteral("--force"), config_.base});
+    l.entree = chemin;
+    l.debutDeLigne = definisseurCourant;
+    l.annulation = &annulationDemandee_;
+    const ResultatOutil r = executerOutil(l);
+    if (annulationDemandee_) {
+        _definirErreur(kRestaurationAnnulee);
+        _log(QStringLiteral("Restauration annulée par l'utilisateur"));
+        return false;
+    }
+    if (r.termine && demandeUnDroitDuServeur(r)) {
+        _definirErreur(
+            QStringLiteral("Restauration refusée : ce fichier n'est pas une sauvegarde de la boutique (il crée des "
+                           "comptes, donne des droits ou touche aux fichiers du serveur)."));
+        _log(QStringLiteral("ERREUR restauration refusée, instructions hors de la base de la boutique: ") +
+             r.erreurs.trimmed());
+        (void)_rendreDroits(motDePasseRoot, droits);
+        return false;
+    }
+    if (!r.termine || codeEffectif(r) != 0) {
+        _definirErreur(QStringLiteral("Restauration échouée (code %1)").arg(codeEffectif(r)));
+        _log(QStringLiteral("ERREUR restauration: ") + r.erreurs.trimmed());
+        return false;
+    }
+    _log(QStringLiteral("Restauration réussie depuis ") + chemin);
+    bool resultat = _rattraperMigrations(compte);
+    if (!_rendreDroits(motDePasseRoot, droits) && resultat) {
+        _definirErreur(
+            QStringLiteral("Restauration réussie, mais les droits des procédures n'ont pas pu être "
+                           "rétablis — contactez le support avant d'utiliser l'application."));
+        resultat = false;
+    }
+    return resultat;
+}
+
 QStringList SauvegardeService::_droitsDesProcedures(const QString& motDePasseRoot) {
-    LancementOutil q;
-    q.programme = config_.outilClient;
-    q.motDePasse = motDePasseRoot;
-    q.fichierCA = _fichierCA();
     const QString requete = QStringLiteral(
         "SELECT CONCAT('GRANT ', CONCAT_WS(', ', IF(FIND_IN_SET('Execute', Proc_priv), 'EXECUTE', NULL), "
         "IF(FIND_IN_SET('Alter Routine', Proc_priv), 'ALTER ROUTINE', NULL)), ' ON ', Routine_type, ' `', "
         "REPLACE(Db, '`', '``'), '`.`', REPLACE(Routine_name, '`', '``'), '` TO ', QUOTE(User), '@', QUOTE(Host)) "
         "FROM mysql.procs_priv WHERE Db = DATABASE() AND (FIND_IN_SET('Execute', Proc_priv) OR "
         "FIND_IN_SET('Alter Routine', Proc_priv))");
-    q.arguments = connexionRoot() + QStringList{QStringLiteral("-N"), QStringLiteral("--raw"), config_.base,
-                                                QStringLiteral("-e"), requete};
-    const ResultatOutil r = executerOutil(q);
+    const ResultatOutil r =
+        executerOutil(_client({QStringLiteral("root"), motDePasseRoot}, {QStringLiteral("-N"), QStringLiteral("--raw"),
+                                                                         config_.base, QStringLiteral("-e"), requete}));
     if (!r.termine || codeEffectif(r) != 0)
         throw ErreurMetier(QStringLiteral("Lecture des droits impossible : ") + r.erreurs.trimmed());
     QStringList droits;
@@ -464,13 +571,9 @@ QStringList SauvegardeService::_droitsDesProcedures(const QString& motDePasseRoo
 bool SauvegardeService::_rendreDroits(const QString& motDePasseRoot, const QStringList& droits) {
     if (droits.isEmpty()) return true;
     try {
-        LancementOutil g;
-        g.programme = config_.outilClient;
-        g.motDePasse = motDePasseRoot;
-        g.fichierCA = _fichierCA();
-        g.arguments = connexionRoot() + QStringList{QStringLiteral("--force"), config_.base, QStringLiteral("-e"),
-                                                    droits.join(QStringLiteral(";\n"))};
-        const ResultatOutil r = executerOutil(g);
+        const ResultatOutil r = executerOutil(_client(
+            {QStringLiteral("root"), motDePasseRoot},
+            {QStringLiteral("--force"), config_.base, QStringLiteral("-e"), droits.join(QStringLiteral(";\n"))}));
         if (r.termine && codeEffectif(r) == 0) return true;
         _log(QStringLiteral("ERREUR droits des procédures après restauration: ") + r.erreurs.trimmed());
     } catch (const std::exception& e) {
@@ -480,20 +583,14 @@ bool SauvegardeService::_rendreDroits(const QString& motDePasseRoot, const QStri
     return false;
 }
 
-bool SauvegardeService::_rattraperMigrations(const QString& motDePasseRoot) {
-    LancementOutil base;
-    base.programme = config_.outilClient;
-    base.motDePasse = motDePasseRoot;
-    base.fichierCA = _fichierCA();
-    const QStringList connexion = connexionRoot();
-
+bool SauvegardeService::_rattraperMigrations(const Compte& compte) {
     int version = 1;
     try {
-        LancementOutil q = base;
-        q.arguments = connexion + QStringList{QStringLiteral("-N"), config_.base, QStringLiteral("-e"),
-                                              QStringLiteral("SELECT version FROM db_version LIMIT 1")};
         bool ok = false;
-        const int v = executerOutil(q).sortie.trimmed().toInt(&ok);
+        const int v = executerOutil(_client(compte, {QStringLiteral("-N"), config_.base, QStringLiteral("-e"),
+                                                     QStringLiteral("SELECT version FROM db_version LIMIT 1")}))
+                          .sortie.trimmed()
+                          .toInt(&ok);
         if (ok) version = v;
     } catch (const std::exception& e) {
         journal::erreur("SauvegardeService._rattraperMigrations", e);
@@ -509,9 +606,8 @@ bool SauvegardeService::_rattraperMigrations(const QString& motDePasseRoot) {
                                   .arg(n);
         _log(QStringLiteral("Rattrapage migration v%1 après restauration...").arg(n));
         try {
-            LancementOutil s = base;
-            s.arguments = QStringList{QStringLiteral("--sandbox"), QStringLiteral("--skip-reconnect")} + connexion +
-                          QStringList{QStringLiteral("--force"), config_.base};
+            LancementOutil s = _client(compte, {QStringLiteral("--sandbox"), QStringLiteral("--skip-reconnect"),
+                                                QStringLiteral("--force"), config_.base});
             s.entree = script;
             const ResultatOutil r = executerOutil(s);
             if (!r.termine || codeEffectif(r) != 0) {

@@ -3,6 +3,10 @@
 // with one previous copy kept; manual, ten kept), their listing and deletion, the restore of a dump by
 // the client tool and the replay of the schema migrations the restored data lack, and the backup log.
 //
+// The restore loads the file as an account of the shop's database alone (no account, grant or file of
+// the server): `<base>_restauration`, which root prepares with a fresh password for each load and locks
+// again after it; root itself only runs the statements written here.
+//
 // One job at a time: a dump or a restore claims it with no wait after testing the two flags, and a
 // request that meets a running job is refused, never queued. A dump is written under a temporary name
 // and takes its final name only once its completion marker is there, so a failed or cancelled dump
@@ -10,6 +14,7 @@
 // may be read from any thread and changes are announced by `change()`.
 
 #include "core/utils/horloge.h"
+#include "services/donnees/outil_mariadb.h"
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -36,7 +41,7 @@ struct ConfigSauvegarde {
     QString base = QStringLiteral("tolvane");
     QString hote = QStringLiteral("127.0.0.1");
     int port = 3308;
-    QString fichierCA;  // the CA of the server's certificate; empty: the installation's
+    QString fichierCA;  // the CA of the server's certificate; empty: the installation's (its text, else its file)
     static ConfigSauvegarde installation();
 };
 
@@ -121,13 +126,25 @@ private:
     void _liberer(Job job);
     void _definirErreur(const std::optional<QString>& texte);
     std::optional<QString> _dump(const QString& cible, const std::function<void()>& avantRemplacement = {});
-    bool _rattraperMigrations(const QString& motDePasseRoot);
-    QStringList connexionRoot() const;
+    struct Compte {
+        QString utilisateur;
+        QString motDePasse;
+    };
+    bool _restaurerFichier(const QString& chemin, const QString& motDePasseRoot);
+    bool _rattraperMigrations(const Compte& compte);
+    // The client tool signed in as that account on the shop's server.
+    LancementOutil _client(const Compte& compte, const QStringList& arguments) const;
+    QString _compteRestauration() const;
+    // Root gives the restore account a new password and its rights on the shop's database; `fermer` locks
+    // it again under a password nobody keeps.
+    Compte _ouvrirCompteRestauration(const QString& motDePasseRoot);
+    void _fermerCompteRestauration(const QString& motDePasseRoot);
     // The grants on the database's procedures as GRANT statements, and their replay.
     QStringList _droitsDesProcedures(const QString& motDePasseRoot);
     bool _rendreDroits(const QString& motDePasseRoot, const QStringList& droits);
     void _log(const QString& message) const;
-    QString _fichierCA() const;
+    // The installation's CA given to a tool.
+    void _autorite(LancementOutil& l) const;
 
     const SessionUtilisateur& session_;
     SourceMotsDePasse& credentials_;
