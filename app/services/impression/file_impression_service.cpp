@@ -111,18 +111,24 @@ std::optional<int> FileImpressionService::marquerEchecDocument(qint64 id, const 
 }
 
 std::optional<bool> FileImpressionService::documentExiste(const FileImpressionJob& job) {
-    // The table of each kind, from this fixed list only.
-    const char* table = job.estAvoir()                             ? "avoirs"
-                        : job.estArret()                           ? "caisses_arrets"
-                        : job.estConsignation()                    ? "avoirs_boissons_consignations"
-                        : job.estEchangeBoisson()                  ? "avoirs_boissons_echanges"
-                        : job.estRetour() || job.estAvoirBoisson() ? nullptr
-                                                                   : "folios";
-    if (!table) return std::nullopt;
+    // The table and key of each kind, from this fixed list only: a return and a withdrawal are known
+    // by their group, every other document by its own row.
+    struct Cle {
+        const char* table;
+        const char* colonne;
+    };
+    const Cle cle = job.estAvoir()            ? Cle{"avoirs", "id"}
+                    : job.estArret()          ? Cle{"caisses_arrets", "id"}
+                    : job.estRetour()         ? Cle{"retour_produit", "groupe_id"}
+                    : job.estEchange()        ? Cle{"echanges_produits", "id"}
+                    : job.estConsignation()   ? Cle{"avoirs_boissons_consignations", "id"}
+                    : job.estDeconsignation() ? Cle{"avoirs_boissons_consommations", "groupe_id"}
+                    : job.estEchangeBoisson() ? Cle{"avoirs_boissons_echanges", "id"}
+                                              : Cle{"folios", "id"};
     try {
-        const DbResultat r =
-            db_.query(QStringLiteral("SELECT 1 AS present FROM %1 WHERE id = :id LIMIT 1").arg(QLatin1String(table)),
-                      {{QStringLiteral("id"), job.folioId}});
+        const DbResultat r = db_.query(QStringLiteral("SELECT 1 AS present FROM %1 WHERE %2 = :id LIMIT 1")
+                                           .arg(QLatin1String(cle.table), QLatin1String(cle.colonne)),
+                                       {{QStringLiteral("id"), job.folioId}});
         return !r.vide();
     } catch (const std::exception& e) {
         signaler("documentExiste", e);

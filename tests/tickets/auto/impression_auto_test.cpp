@@ -249,6 +249,43 @@ TEST_F(ImpressionAuto, UnDocumentDisparuCesseDeBloquerSonGroupeApresTroisPassage
     EXPECT_EQ(compter(QStringLiteral("file_impression"), QStringLiteral("imprime_at IS NULL")), 0);
 }
 
+// Every kind of document that is gone fails for good the same way, and the sale ticket queued
+// behind it on that printer prints at the last pass.
+struct CasDocumentDisparu {
+    const char* nom;
+    const char* type;
+    const char* raison;
+};
+void PrintTo(const CasDocumentDisparu& c, std::ostream* os) { *os << c.nom; }
+
+class ImpressionAutoDisparu : public ImpressionAuto, public ::testing::WithParamInterface<CasDocumentDisparu> {};
+
+TEST_P(ImpressionAutoDisparu, LeDocumentManquantEchouePourDeBonEtLibereLeTicketSuivant) {
+    const CasDocumentDisparu& c = GetParam();
+    const qint64 manquant = enfiler(*posteB_, QString::fromLatin1(c.type), 424242);
+    const qint64 suivant = enfiler(*posteB_, QStringLiteral("ticket_vente"), vente());
+    auto b = automate(*posteB_);
+    for (int i = 0; i < FileImpressionJob::kEchecsDocumentMax; ++i) {
+        EXPECT_FALSE(imprime(suivant)) << "passage " << i;
+        b->verifierMaintenant();
+    }
+    EXPECT_TRUE(imprime(suivant));
+    EXPECT_EQ(erreurDe(manquant), QString::fromUtf8(c.raison));
+    const auto enAttente = FileImpressionService(*posteB_, session_).getAImprimer(FileImpressionJob::typesTickets());
+    ASSERT_EQ(enAttente.size(), 1);
+    EXPECT_EQ(enAttente[0].id, manquant);
+    EXPECT_TRUE(enAttente[0].echecDefinitif());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Types, ImpressionAutoDisparu,
+    ::testing::Values(CasDocumentDisparu{"Retour", "retour", "Retour introuvable (N°424242)"},
+                      CasDocumentDisparu{"Echange", "echange", "Échange introuvable (N°424242)"},
+                      CasDocumentDisparu{"Consignation", "consignation", "Consignation introuvable (N°424242)"},
+                      CasDocumentDisparu{"Deconsignation", "deconsignation", "Déconsignation introuvable (N°424242)"},
+                      CasDocumentDisparu{"EchangeBoisson", "echange_boisson", "Échange introuvable (N°424242)"}),
+    [](const auto& i) { return std::string(i.param.nom); });
+
 // A job that fails on its own ticket, whatever the printer does, gives way to the next one at its
 // third pass and stays listed as failed with its reason.
 struct CasTicketImpossible {
