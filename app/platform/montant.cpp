@@ -94,13 +94,27 @@ QString ecrireDecimal(int64_t v, int decimales, bool complet) {
     return s;
 }
 
-int64_t arrondiDivision(__int128 n, int64_t d) {
+__int128 quotientArrondi(__int128 n, __int128 d) {
     const bool negatif = (n < 0) != (d < 0);
     __int128 an = n < 0 ? -n : n;
     const __int128 ad = d < 0 ? -d : d;
     __int128 q = (an + ad / 2) / ad;
-    return int64_t(negatif ? -q : q);
+    return negatif ? -q : q;
 }
+
+int64_t arrondiDivision(__int128 n, int64_t d) { return int64_t(quotientArrondi(n, d)); }
+
+QString entierTexte(__int128 v) {
+    if (v == 0) return QStringLiteral("0");
+    const bool negatif = v < 0;
+    QString s;
+    for (; v != 0; v /= 10) s.prepend(QChar(u'0' + int(negatif ? -(v % 10) : v % 10)));
+    return negatif ? QStringLiteral("-") + s : s;
+}
+
+// A typed percentage keeps nine decimals: its fraction of the whole is m / 10^11.
+constexpr int kDecimalesPourcentage = 9;
+constexpr int64_t kDenominateurPourcentage = 100'000'000'000;
 
 }  // namespace
 
@@ -174,3 +188,40 @@ Quantite Quantite::operator/(const Quantite& o) const { return milliemes(arrondi
 
 QString Quantite::sql() const { return ecrireDecimal(m_, 3, true); }
 QString Quantite::texte() const { return ecrireDecimal(m_, 3, false); }
+
+std::optional<Pourcentage> Pourcentage::lire(const QString& texte) {
+    QString t = texte.trimmed();
+    t.replace(u',', u'.');
+    const auto m = lireNombre(t, kDecimalesPourcentage);
+    if (!m) return std::nullopt;
+    return fraction(*m, kDenominateurPourcentage);
+}
+
+Pourcentage Pourcentage::depuisDouble(double p) {
+    const double m = p * 1e9;
+    if (!std::isfinite(m) || std::abs(m) >= 9.2e18) return {};
+    return fraction(int64_t(std::llround(m)), kDenominateurPourcentage);
+}
+
+Pourcentage Pourcentage::part(Montant partie, Montant tout) {
+    if (tout <= Montant()) return {};
+    return fraction(partie.enCentimes(), tout.enCentimes());
+}
+
+bool Pourcentage::estEntier() const { return __int128(num_) * 100 % den_ == 0; }
+
+QString Pourcentage::texte() const {
+    if (estEntier()) return entierTexte(__int128(num_) * 100 / den_);
+    const __int128 centiemes = quotientArrondi(__int128(num_) * 10'000, den_);
+    const __int128 a = centiemes < 0 ? -centiemes : centiemes;
+    const QString decimales = entierTexte(a % 100).rightJustified(2, u'0');
+    return (centiemes < 0 ? QStringLiteral("-") : QString()) + entierTexte(a / 100) + u'.' + decimales;
+}
+
+Montant Pourcentage::de(Montant m) const {
+    return Montant::unites(int64_t(quotientArrondi(__int128(m.enCentimes()) * num_, __int128(den_) * 100)));
+}
+
+std::strong_ordering Pourcentage::operator<=>(const Pourcentage& o) const {
+    return __int128(num_) * o.den_ <=> __int128(o.num_) * den_;
+}

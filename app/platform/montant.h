@@ -9,6 +9,7 @@
 #include <optional>
 
 class Quantite;
+class Pourcentage;
 
 class Montant {
 public:
@@ -134,4 +135,42 @@ public:
 
 private:
     int64_t m_ = 0;
+};
+
+// A percentage held exactly, as the fraction of the whole it stands for (50 % is 1/2): typed by a
+// cashier as a decimal, or the share one amount is of another. A discount thus turns from percent to
+// FCFA and back with a single rounding, at the end.
+class Pourcentage {
+public:
+    constexpr Pourcentage() = default;
+    static constexpr Pourcentage cent() { return fraction(1, 1); }
+    // The trimmed text with "," read as ".": an optional sign, digits, at most one point (a blank inside
+    // does not read); decimals beyond the ninth are rounded half away from zero. Nothing otherwise.
+    static std::optional<Pourcentage> lire(const QString& texte);
+    // A percentage stored as a real (the shop's default discount), to the ninth decimal.
+    static Pourcentage depuisDouble(double p);
+    // What `partie` is of `tout`, without upper limit; 0 when `tout` is not above 0.
+    static Pourcentage part(Montant partie, Montant tout);
+
+    constexpr bool estPositif() const { return num_ > 0; }
+    // Whole as it stands, before any rounding: 1 234 of 12 345 (9.9959… %) is not.
+    bool estEntier() const;
+    // No decimals when whole, else exactly two, rounded half away from zero: "5", "2.50", "33.33",
+    // and "10.00" for 1 234 of 12 345 (the check looks at the exact value).
+    QString texte() const;
+    // This share of `m`, rounded once, half away from zero, to whole units.
+    Montant de(Montant m) const;
+
+    bool operator==(const Pourcentage& o) const { return (*this <=> o) == 0; }
+    std::strong_ordering operator<=>(const Pourcentage& o) const;
+
+private:
+    static constexpr Pourcentage fraction(int64_t num, int64_t den) {
+        Pourcentage p;
+        p.num_ = num;
+        p.den_ = den;
+        return p;
+    }
+    int64_t num_ = 0;
+    int64_t den_ = 1;  // always above 0
 };

@@ -1,10 +1,8 @@
 #include "screens/encaissement/calculs_encaissement.h"
 
 #include "screens/shared/widgets/clavier_billets.h"
-#include "screens/shared/formats_vente.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace encaissement {
 
@@ -12,15 +10,6 @@ namespace {
 
 Montant borne(Montant m, Montant bas, Montant haut) { return std::clamp(m, bas, std::max(bas, haut)); }
 Montant positif(Montant m) { return std::max(m, Montant()); }
-
-// "," read as ".", the whole text a decimal number; nothing otherwise.
-std::optional<double> lireDecimal(QString t) {
-    t.replace(u',', u'.');
-    bool ok = false;
-    const double v = t.toDouble(&ok);
-    if (!ok || !std::isfinite(v)) return std::nullopt;
-    return v;
-}
 
 QString champ(Montant m) { return ClavierBillets::formater(positif(m).arrondiUnites()); }
 
@@ -65,18 +54,13 @@ Montant vousLuiDevez(const Saisies& s) { return reglement(s).tropPercu; }
 Montant montantRendu(const Saisies& s) { return reglement(s).rendu; }
 
 QString pourcentageDepuisFcfa(const QString& fcfa, Montant total) {
-    const double f = Montant::lireDecimalVirgule(fcfa).value_or(Montant()).enDouble();
-    const double p = total > Montant() ? f / total.enDouble() * 100.0 : 0.0;
-    if (p <= 0) return QString();
-    // Half up at the second decimal, then written without decimals when whole.
-    return vente::ecrirePourcentage(std::floor(p * 100.0 + 0.5 + 1e-9) / 100.0);
+    const Pourcentage p = reglement::pourcentageDeRemise(Montant::lireDecimalVirgule(fcfa).value_or(Montant()), total);
+    return p.estPositif() ? p.texte() : QString();
 }
 
 QString fcfaDepuisPourcentage(const QString& pourcentage, Montant total) {
-    const double p = lireDecimal(pourcentage).value_or(0);
-    const Montant f = borne(Montant::depuisDouble(p * total.enDouble() / 100.0), Montant(), total);
-    if (f <= Montant()) return QStringLiteral("0");
-    return QString::number(qint64(std::floor(f.enDouble() + 0.5)));
+    const Pourcentage p = Pourcentage::lire(pourcentage).value_or(Pourcentage());
+    return QString::number(reglement::remiseDepuisPourcentage(p, total).arrondiUnites());
 }
 
 QString especesRecalculees(const Saisies& s) {

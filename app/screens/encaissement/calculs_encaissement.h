@@ -38,7 +38,7 @@ Montant resteAPayer(const Saisies& s);
 Montant vousLuiDevez(const Saisies& s);
 Montant montantRendu(const Saisies& s);
 
-// The discount fields written from each other ("" / "0" when nothing is left).
+// The discount fields written from each other by the settlement's rule ("" / "0" when nothing is left).
 QString pourcentageDepuisFcfa(const QString& fcfa, Montant total);
 QString fcfaDepuisPourcentage(const QString& pourcentage, Montant total);
 

@@ -1,6 +1,5 @@
 #include "screens/shared/formats_vente.h"
 
-#include <cmath>
 #include <cstdint>
 
 namespace vente {
@@ -85,19 +84,6 @@ Quantite lireQuantite(const QString& texte) {
     if (t.contains(u' ')) return {};
     t.replace(u',', u'.');
     return Quantite::lireOuZero(t);
-}
-
-double lirePourcentage(const QString& texte) {
-    QString t = texte;
-    t.replace(u',', u'.');
-    bool ok = false;
-    const double p = t.trimmed().toDouble(&ok);
-    return ok && std::isfinite(p) ? p : 0.0;
-}
-
-QString ecrirePourcentage(double p) {
-    if (std::abs(p - std::round(p)) < 1e-9) return QString::number(qint64(std::llround(p)));
-    return QString::number(p, 'f', 2);
 }
 
 }  // namespace vente

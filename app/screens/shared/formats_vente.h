@@ -27,9 +27,5 @@ Quantite lireQuantite(const QString& texte);
 // The amount of a new credit note: "," read as "."; a number above 0, else nothing (a space between
 // thousands does not read).
 std::optional<Montant> lireMontantAvoir(const QString& texte);
-// A percentage typed in a field: "," read as "." (spaces are not removed); 0 when it does not read.
-double lirePourcentage(const QString& texte);
-// A percentage written back: no decimals when whole, else exactly two ("5", "2.50").
-QString ecrirePourcentage(double p);
 
 }  // namespace vente

@@ -261,7 +261,7 @@ Montant VenteEtat::_montantPaye() const { return Montant::lireSaisieCaisse(_mont
 
 void VenteEtat::_initRemise() {
     if (_remiseDefautPct > 0) {
-        _remisePctController = vente::ecrirePourcentage(_remiseDefautPct);
+        _remisePctController = Pourcentage::depuisDouble(_remiseDefautPct).texte();
         _syncRemisePctToFcfa();
     } else {
         _remisePctController.clear();
@@ -270,18 +270,17 @@ void VenteEtat::_initRemise() {
 }
 
 void VenteEtat::_syncRemisePctToFcfa() {
-    const double p = vente::lirePourcentage(_remisePctController);
+    // An unreadable percentage counts as 0; the field stays empty for no discount at all.
+    const Pourcentage p = Pourcentage::lire(_remisePctController).value_or(Pourcentage());
     const Montant total = _totalBoisson();
-    const Montant a =
-        std::clamp(Montant::depuisDouble(total.enDouble() * p / 100.0), Montant(), std::max(total, Montant()));
-    _remiseFcfaController = a > Montant() ? QString::number(a.arrondiUnites()) : QString();
+    const Montant a = reglement::remiseDepuisPourcentage(p, total);
+    _remiseFcfaController = p.estPositif() && total > Montant() ? QString::number(a.arrondiUnites()) : QString();
 }
 
 void VenteEtat::_syncRemiseFcfaTooPct() {
-    const Montant a = Montant::lireSaisieCaisse(_remiseFcfaController);
-    const Montant total = _totalBoisson();
-    const double p = total > Montant() ? a.enDouble() / total.enDouble() * 100.0 : 0.0;
-    _remisePctController = p > 0 ? vente::ecrirePourcentage(p) : QString();
+    const Pourcentage p =
+        reglement::pourcentageDeRemise(Montant::lireSaisieCaisse(_remiseFcfaController), _totalBoisson());
+    _remisePctController = p.estPositif() ? p.texte() : QString();
 }
 
 void VenteEtat::saisirRemisePct(const QString& texte) {

@@ -62,4 +62,11 @@ Reglement regler(const Entree& e) {
     return r;
 }
 
+Montant remiseDepuisPourcentage(const Pourcentage& p, Montant total) {
+    if (total <= Montant()) return Montant();
+    return std::clamp(p, Pourcentage(), Pourcentage::cent()).de(total);
+}
+
+Pourcentage pourcentageDeRemise(Montant remise, Montant total) { return Pourcentage::part(remise, total); }
+
 }  // namespace reglement

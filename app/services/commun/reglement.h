@@ -58,4 +58,12 @@ struct Reglement {
 
 Reglement regler(const Entree& e);
 
+// The discount's two fields, as the till and the cashing-in keep them in step. The percent typed gives
+// total × p ÷ 100, held between 0 and the total, rounded once to whole FCFA (halves away from zero);
+// nothing without a total above 0.
+Montant remiseDepuisPourcentage(const Pourcentage& p, Montant total);
+// The amount typed gives its share of the total, without upper limit (a discount above the total is
+// above 100 %, while the discount counted stays held to the total); 0 without a total above 0.
+Pourcentage pourcentageDeRemise(Montant remise, Montant total);
+
 }  // namespace reglement

@@ -45,11 +45,11 @@ TEST(FormatsVente, LectureDesChamps) {
     EXPECT_EQ(Montant::lireSaisieCaisse(QStringLiteral("12") + nnbsp + QStringLiteral("500,5")),
               Montant::centimes(1250050));
     EXPECT_EQ(Montant::lireSaisieCaisse(QString()), Montant());
-    EXPECT_DOUBLE_EQ(vente::lirePourcentage(QStringLiteral("2,5")), 2.5);
-    EXPECT_DOUBLE_EQ(vente::lirePourcentage(QStringLiteral("x")), 0.0);
-    EXPECT_EQ(vente::ecrirePourcentage(5), QStringLiteral("5"));
-    EXPECT_EQ(vente::ecrirePourcentage(2.5), QStringLiteral("2.50"));
-    EXPECT_EQ(vente::ecrirePourcentage(1234.0 / 12345.0 * 100.0), QStringLiteral("10.00"));
+    EXPECT_EQ(Pourcentage::lire(QStringLiteral("2,5")), Pourcentage::depuisDouble(2.5));
+    EXPECT_EQ(Pourcentage::lire(QStringLiteral("x")), std::nullopt);
+    EXPECT_EQ(Pourcentage::depuisDouble(5).texte(), QStringLiteral("5"));
+    EXPECT_EQ(Pourcentage::depuisDouble(2.5).texte(), QStringLiteral("2.50"));
+    EXPECT_EQ(Pourcentage::part(Montant::unites(1234), Montant::unites(12345)).texte(), QStringLiteral("10.00"));
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // One settlement, three readers: the computation itself, the till's state and the cashing-in's state
-// must give the same due, rest, overpayment, change, credit used and refusal for the same entries.
+// must give the same due, rest, overpayment, change, credit used and refusal for the same entries, and
+// the same discount in FCFA and in percent; each screen keeps only its own way of writing nothing.
 
 #include "faux_peripheriques.h"
 #include "core/widgets/tache.h"
@@ -14,6 +15,7 @@
 #include <ostream>
 #include <string>
 #include <tuple>
+#include <vector>
 
 namespace {
 
@@ -209,5 +211,102 @@ TEST(ReglementTextes, LeDuEstEnFcfaEntiers) {
     EXPECT_EQ(r.du, m(12346));
     EXPECT_EQ(r.refus, Refus::montantInsuffisant);
 }
+
+// The discount's percent ↔ FCFA rule, and the two screens' fields kept in step by it. The total is
+// the sum of `lignes` (one basket line or one chosen sale each, in centimes).
+struct CasRemise {
+    const char* nom;
+    std::vector<int64_t> lignes;
+    const char* pct;  // typed in the percent field
+    int64_t remise;   // what the rule makes of it, whole FCFA
+    const char *fcfaCaisse, *fcfaEncaissement;
+    const char* fcfa;  // typed in the FCFA field
+    const char* pctEcrit;
+};
+void PrintTo(const CasRemise& c, std::ostream* os) { *os << c.nom; }
+
+Montant totalDe(const CasRemise& c) {
+    Montant t;
+    for (int64_t l : c.lignes) t += Montant::centimes(l);
+    return t;
+}
+
+class RemisePartout : public ::testing::TestWithParam<CasRemise> {};
+
+TEST_P(RemisePartout, LaRegle) {
+    const CasRemise& c = GetParam();
+    const Pourcentage p = Pourcentage::lire(QString::fromUtf8(c.pct)).value_or(Pourcentage());
+    EXPECT_EQ(reglement::remiseDepuisPourcentage(p, totalDe(c)), m(c.remise));
+    const Pourcentage ecrit =
+        reglement::pourcentageDeRemise(Montant::lireSaisieCaisse(QString::fromUtf8(c.fcfa)), totalDe(c));
+    EXPECT_EQ(ecrit.estPositif() ? ecrit.texte() : QString(), QString::fromUtf8(c.pctEcrit));
+}
+
+TEST_P(RemisePartout, LaCaisse) {
+    const CasRemise& c = GetParam();
+    // A basket line's price is whole: hundredths come only from weighed labels (paiement_vente_test).
+    if (totalDe(c).enCentimes() % 100 != 0) GTEST_SKIP() << "total aux centimes";
+    const HorlogeFixe horloge(QDateTime(QDate(2026, 3, 2), QTime(10, 0)));
+    VenteEtat etat(nullptr, nullptr, std::make_shared<FauxPeripheriques>(), horloge);
+    etat._chargement = false;
+    etat._remiseActivee = true;
+    QList<StockProduit> produits;
+    for (size_t i = 0; i < c.lignes.size(); ++i) {
+        StockProduit p;
+        p.id = qint64(i) + 1;
+        p.nom = QStringLiteral("Produit %1").arg(i + 1);
+        p.pvStandard = Montant::centimes(c.lignes[i]);
+        p.stockActuel = Quantite::entiere(100);
+        produits << p;
+    }
+    etat._definirProduits(produits);
+    for (const StockProduit& p : etat._produits) {
+        etat._selectionnerProduit(p);
+        etat._qteController = QStringLiteral("1");
+        etat._ajouterLigne();
+    }
+    ASSERT_EQ(etat._totalBoisson(), totalDe(c));
+    etat.saisirRemisePct(QString::fromUtf8(c.pct));
+    EXPECT_EQ(etat._remiseFcfaController, QString::fromUtf8(c.fcfaCaisse));
+    etat.saisirRemiseFcfa(QString::fromUtf8(c.fcfa));
+    EXPECT_EQ(etat._remisePctController, QString::fromUtf8(c.pctEcrit));
+    tache::attendreFin();
+}
+
+TEST_P(RemisePartout, LEncaissement) {
+    const CasRemise& c = GetParam();
+    ImprimantePoste imprimante;
+    EncaissementEtat etat(nullptr, nullptr, imprimante);
+    QList<VenteAEncaisser> ventes;
+    for (size_t i = 0; i < c.lignes.size(); ++i) {
+        VenteAEncaisser v;
+        v.id = 41 + qint64(i);
+        v.montantTotal = Montant::centimes(c.lignes[i]);
+        ventes << v;
+    }
+    etat._definirSelection(ventes);
+    ASSERT_EQ(etat.totalCommandesChoisies(), totalDe(c));
+    etat.saisirRemisePct(QString::fromUtf8(c.pct));
+    EXPECT_EQ(etat.remiseFcfa(), QString::fromUtf8(c.fcfaEncaissement));
+    etat.saisirRemiseFcfa(QString::fromUtf8(c.fcfa));
+    EXPECT_EQ(etat.remisePct(), QString::fromUtf8(c.pctEcrit));
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Cas, RemisePartout, ::testing::Values(
+    //        nom                          lignes (centimes)         pct        remise  caisse   encaissement fcfa     pct écrit
+    CasRemise{"ZeroPourCent",              {1000000},                "0",       0,      "",      "0",         "0",     ""},
+    CasRemise{"CentPourCent",              {1000000},                "100",     10000,  "10000", "10000",     "10000", "100"},
+    CasRemise{"UnTiers",                   {300000},                 "33,33",   1000,   "1000",  "1000",      "1000",  "33.33"},
+    CasRemise{"AuDelaDuTotal",             {1000000},                "150",     10000,  "10000", "10000",     "15000", "150"},
+    CasRemise{"UnFrancSurTroisLignes",     {100, 100, 100},          "33,33",   1,      "1",     "1",         "1",     "33.33"},
+    CasRemise{"DemiFrancVersLeHaut",       {1234500},                "10",      1235,   "1235",  "1235",      "1234",  "10.00"},
+    CasRemise{"CentiemeDePourcentVersLeHaut", {3200},                "3.125",   1,      "1",     "1",         "1",     "3.13"},
+    CasRemise{"UneSeuleArrondie",          {100100},                 "0.04995", 0,      "0",     "0",         "",      ""},
+    CasRemise{"TotalAuxCentimes",          {125040},                 "100",     1250,   "1250",  "1250",      "0,5",   "0.04"},
+    CasRemise{"PourcentNegatif",           {1000000},                "-5",      0,      "",      "0",         "-5",    ""},
+    CasRemise{"SansTotal",                 {},                       "10",      0,      "",      "0",         "500",   ""}),
+    [](const auto& i) { return std::string(i.param.nom); });
+// clang-format on
 
 }  // namespace
