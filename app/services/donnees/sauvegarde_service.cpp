@@ -510,8 +510,9 @@ bool SauvegardeService::_restaurerFichier(const QString& chemin, const QString& 
     // The load drops and recreates the shop's procedures, and dropping a procedure drops the grants
     // on it (the pairing account's admission procedures): they are read first and given back after.
     const QStringList droits = _droitsDesProcedures(motDePasseRoot);
-    const Compte compte = _ouvrirCompteRestauration(motDePasseRoot);
+    // Locked again whatever happens, a preparation cut halfway included.
     const auto fermer = qScopeGuard([&] { _fermerCompteRestauration(motDePasseRoot); });
+    const Compte compte = _ouvrirCompteRestauration(motDePasseRoot);
     // No reconnection: a client that reconnects after a lost connection runs the statement again and
     // goes on, so a load cut by the server could still end with 0.
     LancementOutil l = _client(compte, {QStringLiteral("--sandbox"), QStringLiteral("--skip-reconnect"),
