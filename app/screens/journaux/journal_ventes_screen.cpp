@@ -91,9 +91,10 @@ public:
     }
 };
 
-// "Ticket", "Facture A4/A5", "Bon de commande": "Annuler", "Aperçu", "Imprimer"; the answer 1 or 2.
-void choixImpression(QWidget* contexte, const QString& nom, const QString& titre, const QString& texte,
-                     std::function<void(bool apercu)> suite) {
+}  // namespace
+
+void journalventes::choixImpression(QWidget* contexte, const QString& nom, const QString& titre, const QString& texte,
+                                    std::function<void(bool apercu)> suite) {
     auto* d = new DialogueSuperpose(contexte, responsiveDialogWidth(contexte, 460));
     d->setObjectName(nom);
     d->definirFermableDehors(false);
@@ -122,8 +123,6 @@ void choixImpression(QWidget* contexte, const QString& nom, const QString& titre
     });
     d->ouvrir();
 }
-
-}  // namespace
 
 // ---------------------------------------------------------------- models
 
@@ -853,7 +852,7 @@ void JournalVentesScreen::_reimprimerTicket() {
     const QString texte = (enc ? QStringLiteral("Encaissement #") : QStringLiteral("Commande #")) +
                           QString::number(h.id) + QStringLiteral(" — ") + h.clientNom;
     QPointer<JournalVentesScreen> garde(this);
-    choixImpression(
+    journalventes::choixImpression(
         this, enc ? QStringLiteral("dialogTicketJournal") : QStringLiteral("dialogBonJournal"),
         enc ? QStringLiteral("Ticket") : QStringLiteral("Bon de commande"), texte, [garde, h, enc](bool apercu) {
             if (!garde) return;
@@ -924,7 +923,7 @@ void JournalVentesScreen::_reimprimerFacture() {
     if (!s || !db_ || !etat_.encaissements() || !etat_.reimprimable()) return;
     const LigneHistorique h = *s;
     QPointer<JournalVentesScreen> garde(this);
-    choixImpression(
+    journalventes::choixImpression(
         this, QStringLiteral("dialogFactureJournal"), QStringLiteral("Facture A4/A5"),
         QStringLiteral("Encaissement #") + QString::number(h.id) + QStringLiteral(" — ") + h.clientNom,
         [garde, h](bool apercu) {

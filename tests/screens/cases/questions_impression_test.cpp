@@ -11,6 +11,7 @@
 #include "models/echange_produit.h"
 #include "screens/avoirs_boissons/avoirs_boissons_screen.h"
 #include "screens/avoirs_boissons/nouvelle_consignation.h"
+#include "screens/journaux/journal_ventes_screen.h"
 #include "screens/personnel/impression_personnel.h"
 #include "screens/retours/echange_produit_dialog.h"
 #include "screens/shared/impression_clients.h"
@@ -103,6 +104,12 @@ const CasQuestion kQuestions[] = {
      [](QWidget* e, Contexte&) {
          impressionclients::dialogueChoix(e, QStringLiteral("Liste clients"), QStringLiteral("5 client(s)"),
                                           [](const QString&) {});
+     },
+     kAnnulerApercuImprimer},
+    {"ReimpressionsJournalVentes", "dialogTicketJournal",
+     [](QWidget* e, Contexte&) {
+         journalventes::choixImpression(e, QStringLiteral("dialogTicketJournal"), QStringLiteral("Ticket"),
+                                        QStringLiteral("Encaissement #12 — Awa"), [](bool) {});
      },
      kAnnulerApercuImprimer},
     {"Personnel",
