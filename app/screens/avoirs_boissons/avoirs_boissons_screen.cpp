@@ -7,6 +7,7 @@
 #include "screens/shared/widgets/apercu_tickets.h"
 #include "core/widgets/apparence.h"
 #include "core/widgets/barre_message.h"
+#include "core/widgets/indicateur.h"
 #include "core/widgets/choix_impression.h"
 #include "core/widgets/dialogue_superpose.h"
 #include "core/widgets/icones.h"
@@ -574,8 +575,8 @@ void AvoirsBoissonsScreen::_ouvrirDeconsignation() {
                 BarreMessage::succes(this, QStringLiteral("Déconsignation enregistrée"));
                 _rafraichirSelection();
                 const qint64 numero = **r;
-                choisirImpression(QStringLiteral("Déconsignation enregistrée"),
-                                  [this, numero](const QString& choix) { ticketRetrait(choix, numero); });
+                avoirsboissons::questionTicket(this, QStringLiteral("Déconsignation enregistrée"),
+                                               [this, numero](const QString& choix) { ticketRetrait(choix, numero); });
             });
     });
     d->ouvrir();
@@ -590,8 +591,8 @@ void AvoirsBoissonsScreen::_ouvrirEchange() {
         if (!e) return;
         BarreMessage::succes(this, QStringLiteral("Échange enregistré"));
         _rafraichirSelection();
-        choisirImpression(QStringLiteral("Échange enregistré"),
-                          [this, id = e->id](const QString& choix) { ticketEchange(choix, id); });
+        avoirsboissons::questionTicket(this, QStringLiteral("Échange enregistré"),
+                                       [this, id = e->id](const QString& choix) { ticketEchange(choix, id); });
     });
 }
 
@@ -645,15 +646,13 @@ void AvoirsBoissonsScreen::_declasserConsignation(const AvoirBoissonConsignation
 
 // ---------------------------------------------------------------- tickets
 
-void AvoirsBoissonsScreen::choisirImpression(const QString& message, std::function<void(const QString&)> suite) {
-    choixImpression(this, QStringLiteral("choixImpressionConsignation"), message,
+void avoirsboissons::questionTicket(QWidget* ecran, const QString& message, std::function<void(const QString&)> suite) {
+    // "Ignorer" is the question's own close button: it answers nothing.
+    choixImpression(ecran, QStringLiteral("choixImpressionConsignation"), message,
                     QStringLiteral("Voulez-vous imprimer le ticket ?"), 420,
-                    {{QStringLiteral("Ignorer"), QString()},
-                     {QStringLiteral("Aperçu"), QStringLiteral("apercu")},
+                    {{QStringLiteral("Aperçu"), QStringLiteral("apercu")},
                      {QStringLiteral("Imprimer"), QStringLiteral("imprimer")}},
-                    [suite](const QString& v) {
-                        if (!v.isEmpty()) suite(v);
-                    });
+                    std::move(suite), QStringLiteral("Ignorer"));
 }
 
 namespace {
@@ -762,6 +761,7 @@ struct PiecesHistorique {
     QVBoxLayout* pv = nullptr;
     QScrollArea* zoneDetail = nullptr;
     QLabel* vide = nullptr;
+    QWidget* attente = nullptr;
     QStackedWidget* pile = nullptr;
     QToolButton* retour = nullptr;
 };
@@ -812,6 +812,12 @@ void construireListeHistorique(PiecesHistorique& p, const Horloge& horloge) {
     p.vide->setObjectName(QStringLiteral("videHistorique"));
     p.vide->setAlignment(Qt::AlignCenter);
     apparence::ton(p.vide, apparence::Ton::secondaire);
+    p.attente = new QWidget(p.d->carte());
+    p.attente->setObjectName(QStringLiteral("chargementHistorique"));
+    auto* va = new QVBoxLayout(p.attente);
+    va->addStretch(1);
+    va->addWidget(new Indicateur(RoleCouleur::accent, 32, p.attente), 0, Qt::AlignHCenter);
+    va->addStretch(1);
 }
 
 void construirePileHistorique(PiecesHistorique& p) {
@@ -825,6 +831,7 @@ void construirePileHistorique(PiecesHistorique& p) {
     auto* colonne = new QVBoxLayout;
     colonne->addWidget(p.etroit ? static_cast<QWidget*>(p.cartes) : p.table, 1);
     colonne->addWidget(p.vide, 1);
+    colonne->addWidget(p.attente, 1);
     pl->addLayout(colonne, 1);
     (p.etroit ? static_cast<QWidget*>(p.table) : p.cartes)->hide();
     p.pile->addWidget(pageListe);
@@ -905,29 +912,35 @@ auto chargerHistorique(const PiecesHistorique& p, DatabaseService& db, const Ses
     const Horloge* h = &horloge;
     const QDateTime fin = horloge.maintenant();
     const QDate debut = ilYAUnAn(fin).date();
-    return [d = p.d, base, s, h, modele = p.modele, table = p.table, cartes = p.cartes, vide = p.vide,
-            recherche = p.recherche, declassees = p.declassees, debut, fin, montrer, selection, etroit = p.etroit] {
-        const QString texte = recherche ? recherche->text() : QString();
-        tache::lancer(
-            d,
-            [base, s, declassees, texte, debut, fin] {
-                AvoirsBoissonsService svc(*base, *s);
-                return declassees ? svc.getConsignationsDeclassees()
-                                  : svc.getConsignationsSoldees(texte, debut, fin.date());
-            },
-            [h, modele, table, cartes, vide, montrer, selection,
-             etroit](tache::Issue<QList<AvoirBoissonConsignation>> r) {
-                modele->definir(r.ok() ? *r : QList<AvoirBoissonConsignation>());
-                const bool vides = modele->rowCount() == 0;
-                (etroit ? static_cast<QWidget*>(cartes) : table)->setVisible(!vides);
-                vide->setVisible(vides);
-                std::optional<AvoirBoissonConsignation> gardee;
-                for (const AvoirBoissonConsignation& c : modele->liste())
-                    if (*selection && c.id == **selection) gardee = c;
-                if (etroit) cartes->definir(modele->liste(), *selection, h->maintenant());
-                montrer(gardee);
-            });
-    };
+    return
+        [d = p.d, base, s, h, modele = p.modele, table = p.table, cartes = p.cartes, vide = p.vide, attente = p.attente,
+         recherche = p.recherche, declassees = p.declassees, debut, fin, montrer, selection, etroit = p.etroit] {
+            const QString texte = recherche ? recherche->text() : QString();
+            // Until the answer the list shows the indicator, neither the last rows nor the empty text.
+            (etroit ? static_cast<QWidget*>(cartes) : table)->hide();
+            vide->hide();
+            attente->show();
+            tache::lancer(
+                d,
+                [base, s, declassees, texte, debut, fin] {
+                    AvoirsBoissonsService svc(*base, *s);
+                    return declassees ? svc.getConsignationsDeclassees()
+                                      : svc.getConsignationsSoldees(texte, debut, fin.date());
+                },
+                [h, modele, table, cartes, vide, attente, montrer, selection,
+                 etroit](tache::Issue<QList<AvoirBoissonConsignation>> r) {
+                    attente->hide();
+                    modele->definir(r.ok() ? *r : QList<AvoirBoissonConsignation>());
+                    const bool vides = modele->rowCount() == 0;
+                    (etroit ? static_cast<QWidget*>(cartes) : table)->setVisible(!vides);
+                    vide->setVisible(vides);
+                    std::optional<AvoirBoissonConsignation> gardee;
+                    for (const AvoirBoissonConsignation& c : modele->liste())
+                        if (*selection && c.id == **selection) gardee = c;
+                    if (etroit) cartes->definir(modele->liste(), *selection, h->maintenant());
+                    montrer(gardee);
+                });
+        };
 }
 
 template <typename Charger>

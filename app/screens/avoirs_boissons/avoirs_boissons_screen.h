@@ -85,8 +85,6 @@ private:
     void brancherFiltres();
     void disposerFiltres(bool large);
     void construireDetail();
-    // "Ignorer" / "Aperçu" / "Imprimer" for a recorded withdrawal or exchange.
-    void choisirImpression(const QString& message, std::function<void(const QString&)> suite);
     // Both tickets are read back from what the service stored, as a reprint is: another post may have
     // taken part of a line between the dialog and the write.
     void ticketRetrait(const QString& choix, qint64 numero);
@@ -121,6 +119,14 @@ private:
     QWidget* historique_;
     std::optional<bool> filtresLarges_;
 };
+
+namespace avoirsboissons {
+
+// The ticket question after a recorded withdrawal or exchange, titled `message`: "Ignorer" (nothing),
+// "Aperçu" ("apercu") or "Imprimer" ("imprimer") for `suite`.
+void questionTicket(QWidget* ecran, const QString& message, std::function<void(const QString&)> suite);
+
+}  // namespace avoirsboissons
 
 // The settled ("soldees") or written-off ("declassees") consignations, read only.
 class DialogConsignationsHistorique : public QObject {

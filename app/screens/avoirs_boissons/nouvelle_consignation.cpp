@@ -15,10 +15,8 @@
 
 namespace avoirsboissons {
 
-namespace {
-
-void proposerTicket(QWidget* contexte, DatabaseService* db, const SessionUtilisateur* session,
-                    ImprimanteTicket* imprimante, const AvoirBoissonConsignation& cons) {
+void proposerTicketConsignation(QWidget* contexte, DatabaseService* db, const SessionUtilisateur* session,
+                                ImprimanteTicket* imprimante, const AvoirBoissonConsignation& cons) {
     QPointer<QWidget> ecran(contexte);
     choixImpression(
         contexte, QStringLiteral("choixImpressionConsignation"),
@@ -50,8 +48,6 @@ void proposerTicket(QWidget* contexte, DatabaseService* db, const SessionUtilisa
         QStringLiteral("Ignorer"));
 }
 
-}  // namespace
-
 void nouvelleConsignation(QWidget* contexte, const QString& modeStock, const QList<StockProduit>& produits,
                           DatabaseService& db, const SessionUtilisateur& session, ImprimanteTicket& imprimante,
                           std::function<void(const QString& numero)> enregistre) {
@@ -64,7 +60,7 @@ void nouvelleConsignation(QWidget* contexte, const QString& modeStock, const QLi
         [ecran, pdb, psession, pimprimante, enregistre](const std::optional<AvoirBoissonConsignation>& c) {
             if (!c || !ecran) return;
             if (enregistre) enregistre(c->numero());
-            proposerTicket(ecran.data(), pdb, psession, pimprimante, *c);
+            proposerTicketConsignation(ecran.data(), pdb, psession, pimprimante, *c);
         });
 }
 

@@ -2,6 +2,7 @@
 // The till's "Consigner": the consignation dialog over the till, then the question of its ticket. The
 // router hands it to the till, which knows nothing of the drink credits' screens.
 
+#include "models/avoir_boisson.h"
 #include "models/stock.h"
 
 #include <QList>
@@ -20,5 +21,10 @@ namespace avoirsboissons {
 void nouvelleConsignation(QWidget* contexte, const QString& modeStock, const QList<StockProduit>& produits,
                           DatabaseService& db, const SessionUtilisateur& session, ImprimanteTicket& imprimante,
                           std::function<void(const QString& numero)> enregistre);
+
+// The ticket question of a stored consignation: "Ignorer", "Aperçu" or "Imprimer" (relayed when the
+// post relays its tickets).
+void proposerTicketConsignation(QWidget* contexte, DatabaseService* db, const SessionUtilisateur* session,
+                                ImprimanteTicket* imprimante, const AvoirBoissonConsignation& cons);
 
 }  // namespace avoirsboissons

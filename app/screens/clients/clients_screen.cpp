@@ -258,14 +258,10 @@ void ClientsScreen::brancher() {
         if (!clientTape_) return;
         tapEnAttente_->start(QGuiApplication::styleHints()->mouseDoubleClickInterval());
     });
-    // A double tap opens the row's menu at the row itself.
     connect(vue_, &QTableView::doubleClicked, this, [this, clientDe](const QModelIndex& i) {
         tapEnAttente_->stop();
         clientTape_.reset();
-        const auto c = clientDe(i);
-        if (!c) return;
-        const QRect r = vue_->visualRect(i);
-        _menuLigne(*c, vue_->viewport()->mapToGlobal(QPoint(r.center().x(), r.bottom())));
+        if (const auto c = clientDe(i)) _menuLigne(*c, pointMenuDoubleTap());
     });
     connect(vue_, &QTableView::customContextMenuRequested, this, [this, clientDe](const QPoint& p) {
         if (auto c = clientDe(vue_->indexAt(p))) _menuLigne(*c, vue_->viewport()->mapToGlobal(p));
@@ -400,6 +396,11 @@ void ClientsScreen::_confirmerSuppression(const Client& c) {
                           }
                       });
               });
+}
+
+QPoint ClientsScreen::pointMenuDoubleTap() const {
+    if (isVisible() && !rect().isEmpty()) return mapToGlobal(rect().center());
+    return window()->mapToGlobal(QPoint(400, 300));
 }
 
 void ClientsScreen::_menuLigne(const Client& c, const QPoint& global) {

@@ -46,6 +46,9 @@ public:
     void _imprimerCredit();
     // The context menu of a row at a point of the page.
     void _menuLigne(const Client& c, const QPoint& global);
+    // Where a double tap opens that menu: the centre of the page, or the window's point 400, 300
+    // while the page has no laid-out area.
+    QPoint pointMenuDoubleTap() const;
 
     bool chargement() const { return _chargement; }
     int chargementsTermines() const { return chargementsTermines_; }

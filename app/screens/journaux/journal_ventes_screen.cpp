@@ -92,9 +92,10 @@ public:
     }
 };
 
-// "Ticket", "Facture A4/A5", "Bon de commande": "Annuler", "Aperçu", "Imprimer"; the answer 1 or 2.
-void choixImpression(QWidget* contexte, const QString& nom, const QString& titre, const QString& texte,
-                     std::function<void(bool apercu)> suite) {
+}  // namespace
+
+void journalventes::choixImpression(QWidget* contexte, const QString& nom, const QString& titre, const QString& texte,
+                                    std::function<void(bool apercu)> suite) {
     auto* d = new DialogueSuperpose(contexte, responsiveDialogWidth(contexte, 460));
     d->setObjectName(nom);
     d->definirFermableDehors(false);
@@ -123,8 +124,6 @@ void choixImpression(QWidget* contexte, const QString& nom, const QString& titre
     });
     d->ouvrir();
 }
-
-}  // namespace
 
 // ---------------------------------------------------------------- models
 
@@ -854,7 +853,7 @@ void JournalVentesScreen::_reimprimerTicket() {
     const QString texte = (enc ? QStringLiteral("Encaissement #") : QStringLiteral("Commande #")) +
                           QString::number(h.id) + QStringLiteral(" — ") + h.clientNom;
     QPointer<JournalVentesScreen> garde(this);
-    choixImpression(
+    journalventes::choixImpression(
         this, enc ? QStringLiteral("dialogTicketJournal") : QStringLiteral("dialogBonJournal"),
         enc ? QStringLiteral("Ticket") : QStringLiteral("Bon de commande"), texte, [garde, h, enc](bool apercu) {
             if (!garde) return;
@@ -929,7 +928,7 @@ void JournalVentesScreen::_reimprimerFacture() {
     if (!s || !db_ || !etat_.encaissements() || !etat_.reimprimable()) return;
     const LigneHistorique h = *s;
     QPointer<JournalVentesScreen> garde(this);
-    choixImpression(
+    journalventes::choixImpression(
         this, QStringLiteral("dialogFactureJournal"), QStringLiteral("Facture A4/A5"),
         QStringLiteral("Encaissement #") + QString::number(h.id) + QStringLiteral(" — ") + h.clientNom,
         [garde, h](bool apercu) {

@@ -11,6 +11,7 @@
 #include <QAbstractTableModel>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 class BarrePeriode;
@@ -25,6 +26,15 @@ class QStackedWidget;
 class QTableView;
 class QTimer;
 class SessionUtilisateur;
+
+namespace journalventes {
+
+// The reprint question of a ticket, an A4/A5 invoice or an order slip: "Annuler", "Aperçu", "Imprimer";
+// `suite` learns whether the preview was chosen, and nothing runs on "Annuler".
+void choixImpression(QWidget* contexte, const QString& nom, const QString& titre, const QString& texte,
+                     std::function<void(bool apercu)> suite);
+
+}  // namespace journalventes
 
 class JournalModele : public QAbstractTableModel {
     Q_OBJECT

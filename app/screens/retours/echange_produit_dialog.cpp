@@ -466,25 +466,37 @@ void imprimerEchangeProduitTicket(QWidget* ecran, DatabaseService& db, const Ses
          {QStringLiteral("Imprimer"), QStringLiteral("imprimer")}},
         [g, base, s, i = &imprimante, echange](const QString& choix) {
             if (!g) return;
+            // The paper shows the exchange as stored, as a reprint from the queue does; the dialog's
+            // copy only stands in when it cannot be read back.
+            struct Lu {
+                TicketPrinterConfig poste;
+                EchangeTicketData ticket;
+            };
             tache::lancer(
-                g.data(), [base, i] { return std::pair(ParametresLecture(*base).getConfig(), i->config()); },
-                [g, base, s, i, echange, choix](tache::Issue<std::pair<ConfigCave, TicketPrinterConfig>> r) {
+                g.data(),
+                [base, s, i, echange] {
+                    const ConfigCave boutique = ParametresLecture(*base).getConfig();
+                    std::optional<EchangeTicketData> t =
+                        EchangesProduitsService(*base, *s).getEchangePourTicket(echange.id, boutique);
+                    return Lu{i->config(), t ? *t : EchangeTicketData{echange, s->login(), echange.date, boutique}};
+                },
+                [g, base, s, i, choix](tache::Issue<Lu> r) {
                     if (!g) return;
                     if (!r.ok()) {
                         BarreMessage::echec(g, r, textesechec::kReglagesImpression);
                         return;
                     }
-                    const TicketPrinterConfig& c = r->second;
-                    const EchangeTicketData t{echange, s->login(), echange.date, r->first};
+                    const TicketPrinterConfig& c = r->poste;
+                    const EchangeTicketData& t = r->ticket;
                     if (choix == u"apercu") {
                         echange_produit_ticket_pdf::apercuEchangeProduitTicket(g, t, c.formatPapier, c.piedTicket,
                                                                                c.pdfPolice, c.pdfMargeHautMm,
                                                                                c.pdfMargeMm, c.pdfTaille);
                         return;
                     }
-                    imprimerOuRelayer(g, *base, *s, *i,
-                                      {QStringLiteral("echange"), echange.id, echange.clientNom, echange.difference},
-                                      t);
+                    imprimerOuRelayer(
+                        g, *base, *s, *i,
+                        {QStringLiteral("echange"), t.echange.id, t.echange.clientNom, t.echange.difference}, t);
                 });
         },
         QStringLiteral("Ignorer"));

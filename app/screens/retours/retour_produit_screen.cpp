@@ -841,11 +841,8 @@ void RetourProduitScreen::_dialogImpressionRetour(qint64 groupeId, const RetourT
                     imprimerOuRelayer(this, db_, session_, imprimante_,
                                       {QStringLiteral("retour"), t.id, t.clientNom, t.montantTotal()}, t);
                 });
-        });
-    // This choice's way out reads "Ignorer".
-    for (DialogueSuperpose* d : DialogueSuperpose::ouverts(window()))
-        if (d->objectName() == u"choixImpressionRetour")
-            if (auto* b = d->findChild<QPushButton*>(QStringLiteral("annuler"))) b->setText(QStringLiteral("Ignorer"));
+        },
+        QStringLiteral("Ignorer"));
 }
 
 void RetourProduitScreen::_ouvrirJournalRetours() {

@@ -417,7 +417,7 @@ void doubleTap(QWidget* w, QPoint pos) {
 
 // A double tap on a row opens that row's menu where the row is, and no sheet; a single tap opens the
 // row's sheet.
-TEST_F(EcransComptes, LeDoubleTapOuvreLeMenuALaLigne) {
+TEST_F(EcransComptes, LeDoubleTapOuvreLeMenuAuCentreDeLaPage) {
     creerComptes();
     auto* e = naviguer<ClientsScreen>(2);
     ASSERT_TRUE(e);
@@ -431,9 +431,11 @@ TEST_F(EcransComptes, LeDoubleTapOuvreLeMenuALaLigne) {
         menu = e->findChild<QMenu*>(QStringLiteral("menuClient"));
         return menu && menu->isVisible();
     }));
-    const QPoint aLaLigne = vue->viewport()->mapToGlobal(QPoint(ligne.center().x(), ligne.bottom()));
-    EXPECT_LE(std::abs(menu->geometry().top() - aLaLigne.y()), 2) << menu->geometry().top() << " " << aLaLigne.y();
-    EXPECT_LE(std::abs(menu->geometry().left() - aLaLigne.x()), 2);
+    // Wherever the row is: the centre of the page's own area.
+    const QPoint centre = e->mapToGlobal(e->rect().center());
+    EXPECT_LE(std::abs(menu->geometry().top() - centre.y()), 2) << menu->geometry().top() << " " << centre.y();
+    EXPECT_LE(std::abs(menu->geometry().left() - centre.x()), 2) << menu->geometry().left() << " " << centre.x();
+    EXPECT_GT(std::abs(menu->geometry().top() - vue->viewport()->mapToGlobal(ligne.bottomLeft()).y()), 2);
     QStringList entrees;
     for (QAction* a : menu->actions()) entrees << a->text();
     EXPECT_EQ(entrees, (QStringList{"Fiche & Versement", "Modifier", "Supprimer"}));
@@ -448,6 +450,10 @@ TEST_F(EcransComptes, LeDoubleTapOuvreLeMenuALaLigne) {
                   QPointF(vue->viewport()->mapToGlobal(ligne.center())), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(vue->viewport(), &l);
     ASSERT_TRUE(testsupport::attendre([&] { return fenetre.findChild<DialogFicheClient*>() != nullptr; }, 10000));
+
+    // A page with no laid-out area falls back to the window's point 400, 300.
+    e->hide();
+    EXPECT_EQ(e->pointMenuDoubleTap(), e->window()->mapToGlobal(QPoint(400, 300)));
 }
 
 }  // namespace

@@ -4,9 +4,11 @@
 // window, the transactions' filters and totals; both screens rendered in both themes at two sizes.
 
 #include "core/theme/app_theme.h"
+#include "core/widgets/apercu_pdf.h"
 #include "core/widgets/dialogue_superpose.h"
 #include "core/widgets/tache.h"
 #include "faux_session.h"
+#include "pdf/outils/lecture_pdf.h"
 #include "screens/shared/widgets/barre_periode.h"
 #include "screens/shared/widgets/champ_date.h"
 #include "screens/dashboard/dashboard_screen.h"
@@ -28,6 +30,8 @@
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace {
 
@@ -385,5 +389,79 @@ INSTANTIATE_TEST_SUITE_P(Themes, RenduHistorique,
                          ::testing::ValuesIn(testsupport::casRendu({testsupport::kPoste, testsupport::kPetitPoste,
                                                                     QSize(600, 768)})),
                          testsupport::nomCasRendu);
+
+// Each screen's own "Imprimer liste": its question, then its preview on the shop's A5, switched to A4
+// and back, the document built again at each switch under its title.
+struct CasApercuListe {
+    const char* nom;
+    int ecran;
+    const char* question;  // the question's object name
+    const char* titre;     // of the document
+};
+void PrintTo(const CasApercuListe& c, std::ostream* os) { *os << c.nom; }
+
+class ApercuListeFournisseur : public EcransHistorique, public ::testing::WithParamInterface<CasApercuListe> {
+protected:
+    void TearDown() override {
+        if (ApercuPdf* a = fenetre.findChild<ApercuPdf*>()) a->fermer();
+        EcransHistorique::TearDown();
+    }
+};
+
+TEST_P(ApercuListeFournisseur, LApercuOuvreSurLeFormatDeLaBoutiqueEtBasculeA4A5) {
+    const CasApercuListe& c = GetParam();
+    sql("UPDATE boutiques SET format_facture = 'A5'");
+    QPushButton* imprimer = nullptr;
+    if (c.ecran == 3) {
+        auto* e = ouvrir<HistoriqueCommandesScreen>(c.ecran);
+        ASSERT_TRUE(e);
+        imprimer = e->onglet()->boutonImprimer();
+    } else {
+        auto* e = ouvrir<VersementsFournisseurScreen>(c.ecran);
+        ASSERT_TRUE(e);
+        imprimer = e->onglet()->boutonImprimer();
+    }
+    ASSERT_TRUE(imprimer && imprimer->isEnabled());
+    imprimer->click();
+    DialogueSuperpose* question = nullptr;
+    ASSERT_TRUE(testsupport::attendre([&] {
+        for (DialogueSuperpose* d : DialogueSuperpose::ouverts(&fenetre))
+            if (d->objectName() == QLatin1String(c.question)) question = d;
+        return question != nullptr;
+    }));
+    question->findChild<QPushButton*>(QStringLiteral("apercu"))->click();
+    ApercuPdf* apercu = nullptr;
+    ASSERT_TRUE(testsupport::attendre(
+        [&] {
+            apercu = fenetre.findChild<ApercuPdf*>();
+            return apercu && apercu->estPret();
+        },
+        20000));
+    auto* a4 = apercu->findChild<QToolButton*>(QStringLiteral("ApercuPdfVarianteA4"));
+    auto* a5 = apercu->findChild<QToolButton*>(QStringLiteral("ApercuPdfVarianteA5"));
+    ASSERT_TRUE(a4 && a5);
+    EXPECT_FALSE(apercu->findChild<QToolButton*>(QStringLiteral("ApercuPdfOrientation")));
+    // Waits for the page `largeur` points wide, then reads its title.
+    const auto page = [&](double largeur) {
+        EXPECT_TRUE(testsupport::attendre(
+            [&] { return apercu->estPret() && std::abs(apercu->taillePremierePage().width() - largeur) < 0.5; }, 20000))
+            << apercu->taillePremierePage().width();
+        EXPECT_TRUE(testpdf::LecturePdf(apercu->octets()).texte().contains(QString::fromUtf8(c.titre)));
+    };
+    EXPECT_TRUE(a5->isChecked());
+    page(419.53);
+    a4->click();
+    EXPECT_TRUE(a4->isChecked());
+    page(595.28);
+    a5->click();
+    EXPECT_TRUE(a5->isChecked());
+    page(419.53);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ecrans, ApercuListeFournisseur,
+    ::testing::Values(CasApercuListe{"historique", 3, "impressionHistorique", "HISTORIQUE DES COMMANDES"},
+                      CasApercuListe{"versements", 4, "impressionVersements", "VERSEMENTS FOURNISSEURS"}),
+    [](const auto& i) { return std::string(i.param.nom); });
 
 }  // namespace

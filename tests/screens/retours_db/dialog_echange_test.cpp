@@ -14,6 +14,7 @@
 #include "support/attente.h"
 #include "support/attente_ecrans.h"
 #include "support/db/base_de_test.h"
+#include "support/decodeur_escpos.h"
 #include "support/rendu.h"
 
 #include <QComboBox>
@@ -21,6 +22,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -162,6 +165,43 @@ TEST_F(BaseEchange, StockInsuffisantAvertitEtNeRienEnregistre) {
     dialog->findChild<QPushButton*>(QStringLiteral("annulerEchange"))->click();
     ASSERT_TRUE(testsupport::attendre([&] { return reponses == 1; }));
     EXPECT_FALSE(resultat);
+}
+
+// The paper reads the exchange back as stored, as a reprint from the queue does: a stored line that no
+// longer matches the dialog (here edited after the save) prints as stored.
+TEST_F(BaseEchange, LeTicketImprimeLEchangeEnregistre) {
+    QTcpServer imprimante;
+    ASSERT_TRUE(imprimante.listen(QHostAddress::LocalHost, 0));
+    QByteArray recu;
+    QObject::connect(&imprimante, &QTcpServer::newConnection, &imprimante, [&] {
+        QTcpSocket* s = imprimante.nextPendingConnection();
+        QObject::connect(s, &QTcpSocket::readyRead, s, [&recu, s] { recu += s->readAll(); });
+    });
+    TicketPrinterConfig c;
+    c.reporterTicketsSurPc = false;
+    c.wifiIp = QStringLiteral("127.0.0.1");
+    c.wifiPort = imprimante.serverPort();
+    c.sauvegarder();
+    imprimantePoste.invaliderConfig();
+    ouvrir();
+    ligne("ligneRendue", 0, QStringLiteral("1"));
+    ligne("ligneReprise", 1, QStringLiteral("1"));
+    dialog->boutonConfirmer()->click();
+    ASSERT_TRUE(testsupport::attendre([&] { return reponses == 1; }, 20000));
+    ASSERT_TRUE(resultat);
+    sql("UPDATE echanges_produits_lignes SET quantite = 3, montant = 4500 WHERE sens = 'recu'");
+    DialogueSuperpose* t = dialogue(QStringLiteral("ticketEchange"));
+    ASSERT_TRUE(t);
+    t->findChild<QPushButton*>(QStringLiteral("imprimer"))->click();
+    ASSERT_TRUE(testsupport::attendre([&] { return recu.contains(QByteArray::fromHex("1d5600")); }, 20000));
+    const testescpos::Ticket ticket = testescpos::decoder(recu);
+    ASSERT_TRUE(ticket.erreur.isEmpty()) << ticket.erreur.toStdString();
+    EXPECT_TRUE(ticket.contient(QStringLiteral("ECHP-%1").arg(resultat->id, 6, 10, QLatin1Char('0')))) << ticket;
+    const testescpos::LigneDecodee* flag = ticket.chercher(QStringLiteral("Flag"));
+    ASSERT_TRUE(flag) << ticket;
+    EXPECT_EQ(plat(flag->texte()).simplified(), QStringLiteral("Flag 3 1 500 4 500")) << ticket;
+    EXPECT_TRUE(ticket.contient(QStringLiteral("Valeur reprise : 4 500 FCFA"))) << ticket;
+    EXPECT_EQ(compter("file_impression"), 0);
 }
 
 }  // namespace

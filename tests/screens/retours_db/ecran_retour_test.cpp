@@ -18,18 +18,24 @@
 #include "support/rendu.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMutex>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTableView>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QThread>
 #include <QTest>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+
+#include <optional>
+#include <utility>
 
 namespace {
 
@@ -40,6 +46,33 @@ public:
     std::optional<qint64> registre = 2;
     std::optional<qint64> caisseId() const override { return registre; }
     QString caisseNom() const override { return registre ? QStringLiteral("Caisse bar") : QString(); }
+};
+
+// A set time that, once armed, moves on at its next read off the interface thread (the save's): a
+// later read there, such as a ticket made up without the stored row, shows the moved time.
+class HorlogeDeplacee final : public Horloge {
+public:
+    explicit HorlogeDeplacee(QDateTime t) : t_(std::move(t)) {}
+    QDateTime maintenant() const override {
+        QMutexLocker v(&m_);
+        const QDateTime t = t_;
+        if (pas_ && QThread::currentThread() != QCoreApplication::instance()->thread())
+            t_ = t_.addSecs(*std::exchange(pas_, std::nullopt));
+        return t;
+    }
+    void regler(QDateTime t) {
+        QMutexLocker v(&m_);
+        t_ = std::move(t);
+    }
+    void deplacerApresLaProchaineLecture(qint64 secondes) {
+        QMutexLocker v(&m_);
+        pas_ = secondes;
+    }
+
+private:
+    mutable QMutex m_;
+    mutable QDateTime t_;
+    mutable std::optional<qint64> pas_;
 };
 
 class BaseEcranRetour : public testsupport::BaseDeDonneesTest {
@@ -225,11 +258,13 @@ TEST_F(EcranRetour, LeTicketImprimePorteLHeureEnregistree) {
     c.wifiPort = imprimante.serverPort();
     c.sauvegarder();
     imprimantePoste.invaliderConfig();
-    // Opened at 08:00, validated at 15:45:10: the row keeps the validation time, and so must the paper.
-    HorlogeFixe horloge(QDateTime(QDate::currentDate(), QTime(8, 0)));
+    // Opened at 08:00, validated at 15:45:10: the row keeps the validation time, and so must the paper,
+    // the clock having moved on to 17:45 once the row was written.
+    HorlogeDeplacee horloge(QDateTime(QDate::currentDate(), QTime(8, 0)));
     ouvrir(horloge);
     saisir(0, QStringLiteral("2"));
     horloge.regler(QDateTime(QDate::currentDate(), QTime(15, 45, 10)));
+    horloge.deplacerApresLaProchaineLecture(2 * 3600);
     ecran->_valider();
     ASSERT_TRUE(testsupport::attendre([&] { return ecran->enregistrementsTermines() == 1; }, 20000));
     EXPECT_EQ(valeur("SELECT DATE_FORMAT(created_at, '%H:%i:%s') FROM retour_produit"), "15:45:10");
@@ -242,6 +277,7 @@ TEST_F(EcranRetour, LeTicketImprimePorteLHeureEnregistree) {
     const QString jour = QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"));
     EXPECT_TRUE(t.contient(jour + QStringLiteral(" 15:45"))) << t;
     EXPECT_FALSE(t.contient(QStringLiteral("08:00"))) << t;
+    EXPECT_FALSE(t.contient(QStringLiteral("17:45"))) << t;
     EXPECT_EQ(compter("file_impression"), 0);
 }
 

@@ -483,4 +483,45 @@ TEST_F(FluxConsignations, LaPeriodeChoisieFiltreLaListe) {
     choisir(periode->champAu(), recente, {expiree});
 }
 
+// While the history's read is held by a lock, its list shows the indicator and neither the empty text
+// nor rows; the answer replaces it with the list, or with the empty text when there is none.
+TEST_F(FluxConsignations, LHistoriqueMontreLIndicateurJusquALaReponse) {
+    ASSERT_TRUE(charge(2));
+    sql("UPDATE avoirs_boissons SET quantite_consommee = quantite WHERE consignation_id = :c", {{"c", expiree}});
+    for (const bool declassees : {false, true}) {
+        SCOPED_TRACE(declassees);
+        auto verrou = testsupport::connexionRoot();
+        verrou->executer(
+            QStringLiteral("LOCK TABLES `%1`.avoirs_boissons_consignations WRITE").arg(testsupport::baseDeTest()));
+        declassees ? ecran->_ouvrirDeclassees() : ecran->_ouvrirHistorique();
+        ASSERT_TRUE(testsupport::attendre(
+            [&] {
+                return valeur(
+                           "SELECT COUNT(*) FROM information_schema.processlist WHERE user = 'tolvane_user' "
+                           "AND state LIKE '%metadata lock%'") != u"0";
+            },
+            15000));
+        // Not at rest while the read is held: the dialog is looked at as soon as it is laid out.
+        DialogueSuperpose* d = dialogue();
+        ASSERT_TRUE(d);
+        auto* attente = d->findChild<QWidget*>(QStringLiteral("chargementHistorique"));
+        auto* vide = d->findChild<QWidget*>(QStringLiteral("videHistorique"));
+        auto* table = d->findChild<QTableView*>(QStringLiteral("listeHistoriqueConsignations"));
+        ASSERT_TRUE(attente && vide && table);
+        ASSERT_TRUE(testsupport::attendre([&] { return attente->isVisible() && attente->height() > 0; }));
+        EXPECT_FALSE(vide->isVisible());
+        EXPECT_FALSE(table->isVisible());
+        if (!declassees) testsupport::capturer(fenetre, QStringLiteral("consignations_soldees_chargement"));
+        verrou->executer(QStringLiteral("UNLOCK TABLES"));
+        verrou.reset();
+        // One settled consignation, none written off.
+        ASSERT_TRUE(testsupport::attendre([&] { return !attente->isVisible(); }, 20000));
+        EXPECT_EQ(table->isVisible(), !declassees);
+        EXPECT_EQ(vide->isVisible(), declassees);
+        EXPECT_EQ(table->model()->rowCount(), declassees ? 0 : 1);
+        d->fermer(0);
+        ASSERT_TRUE(testsupport::attendre([&] { return !dialogue(); }));
+    }
+}
+
 }  // namespace
