@@ -158,6 +158,43 @@ TEST_F(Import, ClasseurDontLaPremiereFeuilleNEstPasSheet1) {
     EXPECT_EQ(compter(QStringLiteral("fournisseurs"), QStringLiteral("nom = 'Intrus'")), 0);
 }
 
+// A name holding a control byte would reach every ticket that carries it as a printer command (ESC p
+// opens the drawer, GS V cuts): its record is refused, named by its line, and the others go in.
+struct CasNomPiege {
+    const char* nom;
+    QByteArray csv;
+    const char* table;
+    QString refus;
+};
+class ImportNomPiege : public EchangesTest, public ::testing::WithParamInterface<CasNomPiege> {};
+TEST_P(ImportNomPiege, LaLigneEstRefuseeEtLesAutresEntrent) {
+    const CasNomPiege& c = GetParam();
+    ImportService i = importeur();
+    const QString f = ecrire(QStringLiteral("piege.csv"), c.csv);
+    const QString table = QString::fromLatin1(c.table);
+    const ImportResult r = table == u"tarifs"         ? i.importerProduits(f)
+                           : table == u"fournisseurs" ? i.importerFournisseurs(f)
+                                                      : i.importerClients(f);
+    EXPECT_EQ(r.inseres, 2);
+    EXPECT_EQ(r.erreurs, QStringList{c.refus});
+    EXPECT_EQ(compter(table), 2);
+    EXPECT_EQ(compter(table, QStringLiteral("nom LIKE 'Flag%'")), 0);
+}
+INSTANTIATE_TEST_SUITE_P(
+    Noms, ImportNomPiege,
+    ::testing::Values(CasNomPiege{"ProduitTiroir",
+                                  QByteArrayLiteral("Nom;PV standard\nAwa;1\nFlag\x1bp\x00\x19\xc3\xba;2\nAli;3\n"),
+                                  "tarifs", QStringLiteral("Ligne 3 : Nom : caractère de contrôle interdit (U+001B).")},
+                      CasNomPiege{"FournisseurCoupe", "Nom;Contact\nAwa;a\nAli;b\nFlag \x1dV;c\n", "fournisseurs",
+                                  QStringLiteral("Ligne 4 : Nom : caractère de contrôle interdit (U+001D).")},
+                      CasNomPiege{"ClientNul", QByteArrayLiteral("Nom;Prénom\nFlag\x00x;A\nAwa;B\nAli;C\n"), "clients",
+                                  QStringLiteral("Ligne 2 : Nom : caractère de contrôle interdit (U+0000).")},
+                      CasNomPiege{"PrenomEchappe", "Nom;Prénom\nAwa;B\nFlag;\x1b@\nAli;C\n", "clients",
+                                  QStringLiteral("Ligne 3 : Prénom : caractère de contrôle interdit (U+001B).")},
+                      CasNomPiege{"ClientC1", "Nom;Prénom\nAwa;B\nFlag\xc2\x9b;x\nAli;C\n", "clients",
+                                  QStringLiteral("Ligne 3 : Nom : caractère de contrôle interdit (U+009B).")}),
+    [](const auto& i) { return std::string(i.param.nom); });
+
 TEST_F(Import, SansLeDroitRefuseEtRienEcrit) {
     const QString f = ecrire(QStringLiteral("c.csv"), "Nom\nAwa\n");
     SessionEchanges sansDroit(QStringLiteral("admin"), {codeDroit(Droit::exporter)});
