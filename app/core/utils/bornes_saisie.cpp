@@ -1,5 +1,7 @@
 #include "core/utils/bornes_saisie.h"
 
+#include "platform/caracteres_controle.h"
+
 #include <cmath>
 
 namespace bornes {
@@ -48,6 +50,12 @@ std::optional<QString> refusTexte(const QString& champ, const QString& texte, in
     // The server counts characters, not UTF-16 units: a character beyond the basic plane is one.
     if (texte.toUcs4().size() <= longueur) return std::nullopt;
     return champ + QStringLiteral(" : texte trop long (%1 caractères au plus).").arg(longueur);
+}
+
+std::optional<QString> refusControle(const QString& champ, QStringView texte) {
+    const std::optional<char32_t> c = controle::premier(texte);
+    if (!c) return std::nullopt;
+    return champ + QStringLiteral(" : caractère de contrôle interdit (%1).").arg(controle::nomCodePoint(*c));
 }
 
 }  // namespace bornes

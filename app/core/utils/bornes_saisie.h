@@ -26,4 +26,8 @@ std::optional<QString> refusNombre(const QString& champ, double v, int precision
 // VARCHAR(longueur) column stores; nothing when it fits.
 std::optional<QString> refusTexte(const QString& champ, const QString& texte, int longueur);
 
+// "Nom : caractère de contrôle interdit (U+001B)." when a name holds a control character, which the
+// receipt printer and the customer display would take for a command; nothing when it holds none.
+std::optional<QString> refusControle(const QString& champ, QStringView texte);
+
 }  // namespace bornes

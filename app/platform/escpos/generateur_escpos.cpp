@@ -28,6 +28,14 @@ QStringList decouper(const QString& texte, int n) {
     return r;
 }
 
+// A control character is a command to the printer (ESC p opens the drawer, GS V cuts): a space, taken
+// as one before folding. The C1 range stays for `encoder` to refuse, as the table has none.
+QString sansControles(QString t) {
+    for (QChar& c : t)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f) c = QLatin1Char(' ');
+    return t;
+}
+
 QString aligner(const QString& t, int n, Alignement a) {
     const int vide = std::max(0, n - int(t.size()));
     switch (a) {
@@ -78,7 +86,10 @@ QByteArray GenerateurEscPos::encoder(const QString& texte) {
     r.reserve(texte.size());
     // Whole code points, so that a character beyond U+FFFF is named as itself, not as half of it.
     for (char32_t u : texte.toUcs4()) {
-        if (u == U'\u2019' || u == U'\u00b4')
+        // A control byte in a text would be a command to the printer: it prints as a space.
+        if (u < 0x20 || u == 0x7f)
+            u = U' ';
+        else if (u == U'\u2019' || u == U'\u00b4')
             u = U'\'';
         else if (u == U'\u00bb')
             u = U'"';
@@ -129,8 +140,13 @@ void GenerateurEscPos::initialiser() {
 }
 
 void GenerateurEscPos::texte(const QString& t, const Style& style) {
-    // Folded at a space to the characters the size leaves, so that the printer never cuts a word.
-    const QStringList lignes = decouper(t, largeur_ / largeurCaractere(style.taille));
+    // Folded at a space to the characters the size leaves, so that the printer never cuts a word; a
+    // line break of the text (notes typed on several lines) starts a line of its own.
+    QStringList lignes;
+    for (QString paragraphe : t.split(QLatin1Char('\n'))) {
+        if (paragraphe.endsWith(QLatin1Char('\r'))) paragraphe.chop(1);
+        lignes << decouper(sansControles(paragraphe), largeur_ / largeurCaractere(style.taille));
+    }
     QList<QByteArray> o;
     for (const QString& l : lignes) o << encoder(l);  // before any byte, so a failure leaves no half line
     appliquer(style.gras, style.taille, style.alignement);
@@ -151,7 +167,7 @@ void GenerateurEscPos::ligneColonnes(const QList<Colonne>& colonnes) {
     qsizetype lignes = 1;
     for (qsizetype i = 0; i < colonnes.size(); ++i) {
         const int n = largeurs[i] / largeurCaractere(colonnes[i].taille);
-        morceaux << decouper(colonnes[i].texte, n);
+        morceaux << decouper(sansControles(colonnes[i].texte), n);
         lignes = std::max(lignes, morceaux.back().size());
     }
     QList<QByteArray> encodes;

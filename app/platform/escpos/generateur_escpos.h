@@ -58,7 +58,8 @@ public:
 
     // Reset and code table.
     void initialiser();
-    // A text in a style, folded at spaces to the paper's width, each line ending with a line feed.
+    // A text in a style, folded at spaces to the paper's width, each line ending with a line feed; a
+    // line feed of the text starts a new line.
     void texte(const QString& texte, const Style& style = {});
     // A line of "-" across the paper.
     void regle();
@@ -72,8 +73,9 @@ public:
     void brut(const QByteArray& octets) { sortie_.append(octets); }
     const QByteArray& octets() const { return sortie_; }
 
-    // The text as printer bytes: ’ and ´ become ', » becomes ", • becomes .; throws ErreurMetier,
-    // naming the whole code point, for a character outside CP1252.
+    // The text as printer bytes: a control character (U+0000-U+001F, U+007F) becomes a space, ’ and ´
+    // become ', » becomes ", • becomes .; throws ErreurMetier, naming the whole code point, for a
+    // character outside CP1252.
     static QByteArray encoder(const QString& texte);
     // The CP1252 byte of a code point, 0 when the table has none (NUL itself aside).
     static char octetCp1252(char32_t u);

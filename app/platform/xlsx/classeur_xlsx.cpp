@@ -233,6 +233,7 @@ QList<LigneClasseur> lirePremiereFeuille(const QString& chemin, const Limites& l
     QList<LigneClasseur> lignes;
     Lecteur l(*feuille, feuilleRel->cible);
     int numero = 0;
+    qint64 cellules = 0;  // kept so far, the empty ones that fill a row included
     while (l.suivant()) {
         if (!l.debut(u"row")) continue;
         bool ok = false;
@@ -246,7 +247,10 @@ QList<LigneClasseur> lirePremiereFeuille(const QString& chemin, const Limites& l
             const auto a = l.x().attributes();
             const int c = colonneDeReference(a.value(QLatin1String("r")));
             colonne = c >= 0 ? c : colonne + 1;
-            if (colonne >= lim.colonnes) refuser(QStringLiteral("la feuille a trop de colonnes"));
+            if (colonne >= lim.colonnes)
+                refuser(QStringLiteral("la feuille a trop de colonnes (ligne %1 : %2 au plus)")
+                            .arg(numero)
+                            .arg(lim.colonnes));
             const QString type = a.value(QLatin1String("t")).toString();
             QString valeur;
             QString enLigne;
@@ -282,7 +286,13 @@ QList<LigneClasseur> lirePremiereFeuille(const QString& chemin, const Limites& l
             } else {
                 texte = texteNombre(valeur);
             }
-            while (ligne.cellules.size() <= colonne) ligne.cellules << QString();
+            if (colonne >= ligne.cellules.size()) {
+                cellules += colonne + 1 - ligne.cellules.size();
+                if (cellules > lim.cellules)
+                    refuser(QStringLiteral("la feuille a trop de cellules (%1 au plus)")
+                                .arg(QLocale(QLocale::French).toString(lim.cellules)));
+                ligne.cellules.resize(colonne + 1);
+            }
             ligne.cellules[colonne] = texte;
         }
         if (!ligne.cellules.isEmpty()) lignes << ligne;

@@ -21,7 +21,10 @@ public:
 struct Limites {
     qint64 tailleFichier = 100LL * 1024 * 1024;  // the .xlsx itself
     qint64 taillePartie = 200LL * 1024 * 1024;   // one part once decompressed
-    int colonnes = 16384;
+    // A row's width and the cells kept over the sheet: a cell far to the right fills its row up to
+    // it, so a few bytes naming column XFD on every row would otherwise ask for gigabytes.
+    int colonnes = 1024;
+    qint64 cellules = 2'000'000;
     int lignes = 1048576;
 };
 

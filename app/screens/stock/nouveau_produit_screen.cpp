@@ -250,7 +250,8 @@ void NouveauProduitScreen::_valider() {
     s.pvStandard = Montant::lireSaisieCaisse(prixVente_->text());
     if (const auto refus = StockService::refusProduit(s)) {
         stockdialogues::dialogAvertissement(this, QStringLiteral("Valeur invalide"), refus->texte);
-        const std::pair<QLineEdit*, QString> champs[] = {{casier_, QStringLiteral("Quantité par casier")},
+        const std::pair<QLineEdit*, QString> champs[] = {{designation_, QStringLiteral("Désignation")},
+                                                         {casier_, QStringLiteral("Quantité par casier")},
                                                          {minimum_, QStringLiteral("Stock minimum")},
                                                          {prixAchat_, QStringLiteral("Prix d'achat")},
                                                          {prixVente_, QStringLiteral("Prix de vente")}};

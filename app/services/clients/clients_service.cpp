@@ -44,6 +44,7 @@ std::optional<Client> ClientsService::saveClient(const QString& nom, const QStri
                                                  const QString& typeClient, Montant solde, std::optional<qint64> id,
                                                  std::optional<Montant> soldeLu) {
     droits::exiger(session_, droits::kComptesClients, QStringLiteral("de modifier les comptes clients"));
+    if (const auto refus = bornes::refusControle(QStringLiteral("Nom"), nom.trimmed())) throw ErreurMetier(*refus);
     // clients.solde: DECIMAL(15,2)
     if (const auto refus = bornes::refusMontant(QStringLiteral("Créance"), solde, 15)) throw ErreurMetier(*refus);
     Client c;
@@ -108,6 +109,8 @@ Client ClientsService::trouverOuCreerClient(const QString& nom, const QString& t
     // A credit sale at the till or the cashing-in opens the account of a name not yet known.
     droits::exigerUnDe(session_, {Droit::venteEncaisser, Droit::encaisserVentesEnAttente, Droit::comptesClients},
                        QStringLiteral("d'ouvrir un compte client"));
+    if (const auto refus = bornes::refusControle(QStringLiteral("Nom du client"), nom.trimmed()))
+        throw ErreurMetier(*refus);
     Client c;
     c.nom = nom.trimmed();
     c.telephone = telephone.trimmed();

@@ -35,7 +35,8 @@ public:
     // Creates (no id) or updates the account, balance written as given. Nothing on failure.
     // soldeLu, when editing, is the balance the form was opened with: the update is refused
     // (SoldeClientModifieException, nothing written) when a payment or a sale moved it since.
-    // Throws DroitRefuseException without the "Comptes clients" right.
+    // Throws DroitRefuseException without the "Comptes clients" right, ErreurMetier for a name holding
+    // a control character.
     std::optional<Client> saveClient(const QString& nom, const QString& telephone, const QString& adresse,
                                      const QString& typeClient, Montant solde, std::optional<qint64> id,
                                      std::optional<Montant> soldeLu = std::nullopt);
@@ -43,7 +44,8 @@ public:
     bool supprimerClient(qint64 clientId);
     // The client stored under the trimmed name, else a new walk-in ("ordinaire") account; after a
     // database failure an unstored client whose id is 0. Throws DroitRefuseException without the
-    // sale's, the cashing-in's or the client accounts' right.
+    // sale's, the cashing-in's or the client accounts' right, ErreurMetier for a name holding a control
+    // character.
     Client trouverOuCreerClient(const QString& nom, const QString& telephone);
     // Newest first; empty on failure.
     QList<VersementClient> getVersementsClient(qint64 clientId);

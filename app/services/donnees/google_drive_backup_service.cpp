@@ -30,6 +30,8 @@
 
 #include <zlib.h>
 
+#include <algorithm>
+
 namespace {
 
 const QString kCleJeton = QStringLiteral("gdrive_refresh_token");
@@ -55,6 +57,12 @@ QString texteReponse(int statut, const QByteArray& corps, const QString& reseau)
     return m.isEmpty() ? QStringLiteral("HTTP %1").arg(statut) : QStringLiteral("HTTP %1 : %2").arg(statut).arg(m);
 }
 
+// "2048 Mo", "64 Ko".
+QString taille(qint64 octets) {
+    if (octets >= 1024 * 1024) return QStringLiteral("%1 Mo").arg(octets / (1024 * 1024));
+    return QStringLiteral("%1 Ko").arg(std::max<qint64>(1, octets / 1024));
+}
+
 }  // namespace
 
 QByteArray compresserGzip(const QByteArray& donnees) {
@@ -75,7 +83,7 @@ QByteArray compresserGzip(const QByteArray& donnees) {
     return sortie;
 }
 
-QByteArray decompresserGzip(const QByteArray& donnees) {
+QByteArray decompresserGzip(const QByteArray& donnees, qint64 tailleMax) {
     z_stream z{};
     if (inflateInit2(&z, 15 + 16) != Z_OK) throw ErreurMetier(QStringLiteral("Décompression impossible"));
     z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(donnees.constData()));
@@ -87,7 +95,16 @@ QByteArray decompresserGzip(const QByteArray& donnees) {
         z.next_out = reinterpret_cast<Bytef*>(tampon);
         z.avail_out = sizeof tampon;
         r = inflate(&z, Z_NO_FLUSH);
-        if (r == Z_OK || r == Z_STREAM_END) sortie.append(tampon, qsizetype(sizeof tampon - z.avail_out));
+        if (r == Z_OK || r == Z_STREAM_END) {
+            const qsizetype n = qsizetype(sizeof tampon - z.avail_out);
+            // A few kilobytes may inflate to gigabytes: what comes out is counted, never trusted.
+            if (sortie.size() + n > tailleMax) {
+                inflateEnd(&z);
+                throw ErreurMetier(QStringLiteral("sauvegarde trop volumineuse une fois décompressée (plus de %1)")
+                                       .arg(taille(tailleMax)));
+            }
+            sortie.append(tampon, n);
+        }
         if (r == Z_OK && z.avail_in == 0 && z.avail_out != 0) r = Z_DATA_ERROR;  // truncated
     }
     inflateEnd(&z);
@@ -898,7 +915,7 @@ bool GoogleDriveBackupService::_executerMiseAJour(const QString& acces) {
             return false;
         }
         if (!r.ok()) throw ErreurMetier(r.erreur);
-        const QByteArray sql = decompresserGzip(r.corps);
+        const QByteArray sql = decompresserGzip(r.corps, config_.tailleSauvegardeMax);
         // The downloaded copy: a private folder of this run, the file readable by this user only.
         QTemporaryDir dossier(QDir::tempPath() + QStringLiteral("/tolvane-drive-XXXXXX"));
         if (!dossier.isValid()) throw ErreurMetier(QStringLiteral("dossier temporaire impossible à créer"));

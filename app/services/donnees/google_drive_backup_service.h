@@ -42,6 +42,8 @@ struct ConfigDrive {
     QString adresseApi = QStringLiteral("https://www.googleapis.com/");
     int delaiConsentementMs = 5 * 60 * 1000;
     int delaiRequeteMs = 120 * 1000;
+    // The downloaded copy once decompressed; a larger one is refused before anything is loaded.
+    qint64 tailleSauvegardeMax = 2048LL * 1024 * 1024;
     // From the installation settings (gdrive_client_id, gdrive_client_secret, gdrive_adresse_autorisation,
     // gdrive_adresse_jeton, gdrive_adresse_api); an empty value keeps the default.
     static ConfigDrive installation();
@@ -53,9 +55,9 @@ struct CompteDriveRestauration {
 };
 
 // gzip of a whole byte sequence (level 6, window 15, memory level 8) and its inverse; the inverse
-// throws ErreurMetier on data that are not gzip.
+// throws ErreurMetier on data that are not gzip or that inflate beyond `tailleMax` bytes.
 QByteArray compresserGzip(const QByteArray& donnees);
-QByteArray decompresserGzip(const QByteArray& donnees);
+QByteArray decompresserGzip(const QByteArray& donnees, qint64 tailleMax = 2048LL * 1024 * 1024);
 
 class GoogleDriveBackupService : public QObject {
     Q_OBJECT

@@ -1,5 +1,6 @@
 #include "services/donnees/import_service.h"
 
+#include "core/utils/bornes_saisie.h"
 #include "platform/journal.h"
 #include "platform/xlsx/classeur_xlsx.h"
 #include "services/commun/database_service.h"
@@ -83,6 +84,7 @@ struct ImportService::Cible {
         bool nombre;
         bool nulSiVide;  // a column whose default is NULL stays NULL for an empty cell
         QString defaut;
+        bool nom = false;  // a name: no control character
     };
     const char* operation;
     QString table;
@@ -95,6 +97,9 @@ QStringList entetesDe(const char* a, const char* b) { return {QString::fromUtf8(
 Champ champTexte(const char* colonne, const char* a, const char* b, bool nulSiVide = false,
                  const QString& defaut = {}) {
     return {colonne, colonne, entetesDe(a, b), false, nulSiVide, defaut};
+}
+Champ champNom(const char* colonne, const char* a, const char* b) {
+    return {colonne, colonne, entetesDe(a, b), false, false, {}, true};
 }
 Champ champNombre(const char* colonne, const char* parametre, const char* a) {
     return {colonne, parametre, entetesDe(a, colonne), true, false, {}};
@@ -111,10 +116,15 @@ struct LigneImport {
     QList<SqlValeur> valeurs;
 };
 
-// The record's row, or nothing for a record without a name (skipped).
+// The record's row, or nothing for a record without a name (skipped). Throws ErreurMetier for a name
+// holding a control character, which the receipt printer would take for a command.
 std::optional<LigneImport> ligneImport(const ImportService::Cible& cible, const ImportService::Enregistrement& e,
                                        int numero) {
     if (ImportService::col(e, cible.champs.first().entetes).isEmpty()) return std::nullopt;
+    for (const Champ& c : cible.champs)
+        if (c.nom)
+            if (const auto refus = bornes::refusControle(c.entetes.first(), ImportService::col(e, c.entetes)))
+                throw ErreurMetier(*refus);
     LigneImport l{
         numero, ImportService::parseId(ImportService::col(e, {QStringLiteral("ID"), QStringLiteral("id")})), {}};
     for (const Champ& c : cible.champs) {
@@ -382,7 +392,13 @@ ImportResult ImportService::importer(const Cible& cible, const QString& chemin) 
     EcritureImport ecriture(db_, cible, operation, r);
     QList<LigneImport> lot;
     for (qsizetype i = 0; i < enregistrements.size(); ++i) {
-        std::optional<LigneImport> l = ligneImport(cible, enregistrements.at(i), int(i) + 2);
+        std::optional<LigneImport> l;
+        try {
+            l = ligneImport(cible, enregistrements.at(i), int(i) + 2);
+        } catch (const ErreurMetier& e) {
+            r.erreurs << QStringLiteral("Ligne %1 : %2").arg(int(i) + 2).arg(e.message());
+            continue;
+        }
         if (!l) {
             ++r.ignores;
             continue;
@@ -401,7 +417,7 @@ ImportResult ImportService::importerProduits(const QString& chemin) {
     static const Cible cible{"importerProduits",
                              QStringLiteral("tarifs"),
                              {
-                                 champTexte("nom", "Nom", "nom"),
+                                 champNom("nom", "Nom", "nom"),
                                  champTexte("reference", "Référence", "reference", true),
                                  champTexte("categorie", "Catégorie", "categorie", true),
                                  champTexte("unite", "Unité", "unite"),
@@ -418,7 +434,7 @@ ImportResult ImportService::importerFournisseurs(const QString& chemin) {
     static const Cible cible{"importerFournisseurs",
                              QStringLiteral("fournisseurs"),
                              {
-                                 champTexte("nom", "Nom", "nom"),
+                                 champNom("nom", "Nom", "nom"),
                                  champTexte("contact", "Contact", "contact", true),
                                  champTexte("telephone", "Téléphone", "telephone", true),
                                  champTexte("email", "Email", "email", true),
@@ -432,8 +448,8 @@ ImportResult ImportService::importerClients(const QString& chemin) {
     static const Cible cible{"importerClients",
                              QStringLiteral("clients"),
                              {
-                                 champTexte("nom", "Nom", "nom"),
-                                 champTexte("prenom", "Prénom", "prenom"),
+                                 champNom("nom", "Nom", "nom"),
+                                 champNom("prenom", "Prénom", "prenom"),
                                  champTexte("telephone", "Téléphone", "telephone"),
                                  champTexte("adresse", "Adresse", "adresse"),
                                  champTexte("type_client", "Type", "type_client", false, QStringLiteral("normal")),

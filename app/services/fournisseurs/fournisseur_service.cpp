@@ -181,6 +181,7 @@ std::optional<qint64> FournisseurService::saveFournisseur(const SaisieFournisseu
                    s.id ? QStringLiteral("de modifier un fournisseur") : QStringLiteral("de créer un fournisseur"));
     const QString nom = s.nom.trimmed();
     if (nom.isEmpty()) throw ErreurMetier(QStringLiteral("Le nom du fournisseur est obligatoire."));
+    if (const auto refus = bornes::refusControle(QStringLiteral("Nom"), nom)) throw ErreurMetier(*refus);
     // fournisseurs.solde_credit: DECIMAL(14,2)
     if (const auto refus = bornes::refusMontant(QStringLiteral("Crédit"), s.solde, 14)) throw ErreurMetier(*refus);
     SqlParams p{{QStringLiteral("nom"), nom},         {QStringLiteral("contact"), s.contact},

@@ -73,7 +73,8 @@ public:
     QList<FournisseurTransaction> getHistorique(qint64 fournisseurId);
 
     // The supplier's id, nothing on failure (a modified supplier that is gone or deactivated too). The
-    // supplier and its crates are one transaction. Sub-right 205 (new) or 206 (modify).
+    // supplier and its crates are one transaction. Sub-right 205 (new) or 206 (modify); ErreurMetier for an
+    // empty name or one holding a control character.
     std::optional<qint64> saveFournisseur(const SaisieFournisseur& saisie);
     // Makes each count the crates held of that packaging type, as a change against `charges`.
     // Sub-right 206.

@@ -3,6 +3,7 @@
 
 #include "services/impression/ticket_printer_service.h"
 
+#include "platform/caracteres_controle.h"
 #include "platform/erreurs.h"
 #include "platform/journal.h"
 #include "platform/escpos/generateur_escpos.h"
@@ -345,7 +346,13 @@ ResultatImpression TicketPrinterService::_envoyerBytesComPort(const QString& por
 QByteArray TicketPrinterService::_textBytes(const QString& texte) {
     QByteArray r;
     r.reserve(texte.size());
-    for (QChar c : texte) r.append(char(c.unicode() & 0xff));
+    // One byte per UTF-16 unit, so that the padding to the display's width holds. A control
+    // character would be a command to the display: a space; beyond Latin-1 the display has no
+    // letter, and the low byte could be one (U+011B would be ESC): a question mark.
+    for (QChar c : texte) {
+        const char16_t u = c.unicode();
+        r.append(controle::estControle(u) ? ' ' : u > 0xff ? '?' : char(u));
+    }
     return r;
 }
 

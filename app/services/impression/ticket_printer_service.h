@@ -75,7 +75,8 @@ public:
     static ResultatImpression _envoyerUsb(const QByteArray& pdf, const TicketPrinterConfig& c);
     static ResultatImpression _envoyerUsbRaw(const QString& imprimante);
     static ResultatImpression _envoyerBytesComPort(const QString& port, qint64 baud, const QByteArray& octets);
-    // One byte per UTF-16 unit, its low eight bits ("é" → 233, "€" → 172).
+    // One byte per UTF-16 unit: Latin-1 as itself ("é" → 233), a control character as a space, any
+    // other unit as "?" ("€" → 63), so that no text becomes a command to the display.
     static QByteArray _textBytes(const QString& texte);
 
     // Connection time-out of the network road (6 s); tests shorten it.

@@ -8,6 +8,7 @@
 #include "services/orvik/orvik_contexte.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -17,6 +18,8 @@
 #include <QSaveFile>
 #include <QSet>
 #include <QStringDecoder>
+
+#include <algorithm>
 
 namespace {
 
@@ -46,6 +49,12 @@ QString messageEchecLecteur(const QString& erreurs, const QString& chemin) {
             "Driver ACE OLEDB 32-bit non installé.\nInstallez \"Microsoft Access Database Engine "
             "2016 Redistributable (32-bit)\".");
     return QStringLiteral("Erreur lecture :\n") + erreurs;
+}
+
+// "10 min", "2 s".
+QString duree(std::chrono::milliseconds d) {
+    const qint64 s = std::max<qint64>(1, qint64(std::chrono::duration_cast<std::chrono::seconds>(d).count()));
+    return s % 60 == 0 ? QStringLiteral("%1 min").arg(s / 60) : QStringLiteral("%1 s").arg(s);
 }
 
 const QString kVerrouImport = QStringLiteral("CONCAT('tolvane_import_orvik.', DATABASE())");
@@ -169,12 +178,24 @@ ResultatAnalyse OrvikImportService::analyser(const QString& chemin) {
         p.write(mdp.toUtf8() + '\n');
         p.waitForBytesWritten(-1);
         p.closeWriteChannel();
-        // Read while it runs: a large document must not fill the pipe.
+        // Read while it runs: a large document must not fill the pipe. A file that keeps the reader
+        // busy past the limit is given up, the reader stopped.
         QByteArray sortie, erreurs;
-        while (!p.waitForFinished(100)) {
+        const QDeadlineTimer limite(_delaiLecteur);
+        while (!p.waitForFinished(int(std::min<qint64>(100, std::max<qint64>(1, limite.remainingTime()))))) {
             sortie += p.readAllStandardOutput();
             erreurs += p.readAllStandardError();
             if (p.state() == QProcess::NotRunning) break;
+            if (limite.hasExpired()) {
+                p.kill();
+                p.waitForFinished(-1);
+                journal::ecrire(QStringLiteral("[Orvik] reader stopped after %1 ms").arg(_delaiLecteur.count()));
+                r.erreur = QStringLiteral(
+                               "Lecture abandonnée : le lecteur de base TOLVANE n'a pas terminé en %1. Le fichier est "
+                               "peut-être endommagé.")
+                               .arg(duree(_delaiLecteur));
+                return r;
+            }
         }
         sortie += p.readAllStandardOutput();
         erreurs += p.readAllStandardError();

@@ -19,6 +19,7 @@
 #include <QString>
 
 #include <atomic>
+#include <chrono>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -119,8 +120,11 @@ public:
     OrvikImportService(const OrvikImportService&) = delete;
     OrvikImportService& operator=(const OrvikImportService&) = delete;
 
-    // Never throws: every failure of the helper, the process or the document becomes `erreur`.
+    // Never throws: every failure of the helper, the process or the document becomes `erreur`. A helper
+    // still reading after the time limit (a damaged or crafted file) is stopped and said so.
     ResultatAnalyse analyser(const QString& chemin);
+    // The helper's time limit (10 minutes).
+    void _definirDelaiLecteur(std::chrono::milliseconds delai) { _delaiLecteur = delai; }
 
     // Throws DroitRefuseException without the import right; every other failure is the result's erreur.
     OrvikImportResult importer(const QJsonObject& donnees, const OrvikImportOptions& options,
@@ -195,6 +199,7 @@ private:
     DatabaseService& _db;
     const SessionUtilisateur& _session;
     QString _assistant;
+    std::chrono::milliseconds _delaiLecteur = std::chrono::minutes(10);
     QString _fichierMotDePasse;
 
     // Name caches, emptied at the start of every run.

@@ -1,7 +1,9 @@
 // The 19 phases of the legacy import and their lookups. Every statement runs on the run's connection,
 // inside its transaction; a failing record becomes one error text of its phase and the next follows.
 
+#include "core/utils/bornes_saisie.h"
 #include "platform/bcrypt.h"
+#include "platform/caracteres_controle.h"
 #include "platform/installation.h"
 #include "platform/journal.h"
 #include "services/orvik/orvik_contexte.h"
@@ -98,6 +100,7 @@ std::optional<qint64> OrvikImportService::_clientIdSiExiste(Contexte& c, const Q
 }
 
 qint64 OrvikImportService::_obtenirOuCreerClient(Contexte& c, const QString& nom) {
+    if (const auto refus = bornes::refusControle(QStringLiteral("Nom du client"), nom)) throw ErreurMetier(*refus);
     const auto it = _cacheClients.constFind(nom);
     if (it != _cacheClients.constEnd()) return *it;
     const DbResultat r = c.sql(QStringLiteral("SELECT id FROM clients WHERE nom = :nom LIMIT 1"), {{"nom", nom}});
@@ -111,6 +114,7 @@ qint64 OrvikImportService::_obtenirOuCreerClient(Contexte& c, const QString& nom
 }
 
 qint64 OrvikImportService::_obtenirOuCreerFournisseur(Contexte& c, const QString& nom) {
+    if (const auto refus = bornes::refusControle(QStringLiteral("Nom du fournisseur"), nom)) throw ErreurMetier(*refus);
     const auto it = _cacheFournisseurs.constFind(nom);
     if (it != _cacheFournisseurs.constEnd()) return *it;
     const DbResultat r = c.sql(QStringLiteral("SELECT id FROM fournisseurs WHERE nom = :nom LIMIT 1"), {{"nom", nom}});
@@ -148,7 +152,15 @@ QString OrvikImportService::_loginDisponible(Contexte& c, const QString& voulu) 
 
 namespace {
 
-// The loop shared by the simple phases: progress, cancel, empty key, one guard per record.
+// A name as the report shows it: its control characters as spaces.
+QString lisible(QString t) {
+    for (QChar& ch : t)
+        if (controle::estControle(ch.unicode())) ch = QLatin1Char(' ');
+    return t;
+}
+
+// The loop shared by the simple phases: progress, cancel, empty key, a key holding a control
+// character refused, one guard per record.
 // `traiter` answers true for inserted, false for ignored; a database error becomes "key : error".
 template <class Cle, class Traiter>
 ImportResult parcourirOrvik(auto& c, const QJsonArray& liste, Cle cle, Traiter traiter) {
@@ -162,6 +174,9 @@ ImportResult parcourirOrvik(auto& c, const QJsonArray& liste, Cle cle, Traiter t
         const QString k = cle(v);
         if (k.isEmpty()) {
             ++r.ignores;
+        } else if (const auto refus = bornes::refusControle(QStringLiteral("Nom"), k)) {
+            // Never written: the receipt printer would take the character for a command.
+            r.erreurs << lisible(k) + QStringLiteral(" : ") + *refus;
         } else {
             try {
                 if (traiter(v, k))

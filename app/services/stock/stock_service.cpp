@@ -207,6 +207,7 @@ std::optional<RefusChampProduit> StockService::refusProduit(const SaisieProduit&
     // tarifs: prix_achat and pv_standard DECIMAL(14,2), stock_minimum DECIMAL(14,3), qte_par_casier
     // DECIMAL(12,3).
     const std::pair<QString, std::optional<QString>> champs[] = {
+        {QStringLiteral("Désignation"), bornes::refusControle(QStringLiteral("Désignation"), p.nom)},
         {QStringLiteral("Prix d'achat"), bornes::refusMontant(QStringLiteral("Prix d'achat"), p.prixAchat, 14)},
         {QStringLiteral("Prix de vente"), bornes::refusMontant(QStringLiteral("Prix de vente"), p.pvStandard, 14)},
         {QStringLiteral("Quantité par casier"),

@@ -62,7 +62,7 @@ struct SaisieProduit {
 
 // A value of the product form its column cannot store: the field's label and the sentence to show.
 struct RefusChampProduit {
-    QString champ;  // "Prix de vente", "Prix d'achat", "Stock minimum", "Quantité par casier"
+    QString champ;  // "Désignation", "Prix de vente", "Prix d'achat", "Stock minimum", "Quantité par casier"
     QString texte;
 };
 
@@ -141,7 +141,8 @@ public:
     QList<StockCategorie> getCategories();
     // The new id, or the edited id; nothing on failure, also when the edited row no longer exists.
     std::optional<qint64> saveProduit(const SaisieProduit& produit);
-    // The first value of `produit` beyond its column (the write refuses it); nothing when all fit.
+    // The first value of `produit` the write refuses (a control character in the name, a figure beyond
+    // its column); nothing when all fit.
     static std::optional<RefusChampProduit> refusProduit(const SaisieProduit& produit);
     bool supprimerProduit(qint64 produitId);
     bool supprimerProduitsLot(const QList<qint64>& produitIds);

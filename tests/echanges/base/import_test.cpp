@@ -4,6 +4,8 @@
 #include "../support/classeurs.h"
 #include "echanges_fixture.h"
 
+#include <QFileInfo>
+
 #include <gtest/gtest.h>
 
 using namespace testsupport;
@@ -156,6 +158,74 @@ TEST_F(Import, ClasseurDontLaPremiereFeuilleNEstPasSheet1) {
     EXPECT_EQ(lignes("SELECT id, nom, telephone FROM fournisseurs WHERE id = 12"),
               QStringList{QStringLiteral("12|Brasserie|770000000")});
     EXPECT_EQ(compter(QStringLiteral("fournisseurs"), QStringLiteral("nom = 'Intrus'")), 0);
+}
+
+// A name holding a control byte would reach every ticket that carries it as a printer command (ESC p
+// opens the drawer, GS V cuts): its record is refused, named by its line, and the others go in.
+struct CasNomPiege {
+    const char* nom;
+    QByteArray csv;
+    const char* table;
+    QString refus;
+};
+class ImportNomPiege : public EchangesTest, public ::testing::WithParamInterface<CasNomPiege> {};
+TEST_P(ImportNomPiege, LaLigneEstRefuseeEtLesAutresEntrent) {
+    const CasNomPiege& c = GetParam();
+    ImportService i = importeur();
+    const QString f = ecrire(QStringLiteral("piege.csv"), c.csv);
+    const QString table = QString::fromLatin1(c.table);
+    const ImportResult r = table == u"tarifs"         ? i.importerProduits(f)
+                           : table == u"fournisseurs" ? i.importerFournisseurs(f)
+                                                      : i.importerClients(f);
+    EXPECT_EQ(r.inseres, 2);
+    EXPECT_EQ(r.erreurs, QStringList{c.refus});
+    EXPECT_EQ(compter(table), 2);
+    EXPECT_EQ(compter(table, QStringLiteral("nom LIKE 'Flag%'")), 0);
+}
+INSTANTIATE_TEST_SUITE_P(
+    Noms, ImportNomPiege,
+    ::testing::Values(CasNomPiege{"ProduitTiroir",
+                                  QByteArrayLiteral("Nom;PV standard\nAwa;1\nFlag\x1bp\x00\x19\xc3\xba;2\nAli;3\n"),
+                                  "tarifs", QStringLiteral("Ligne 3 : Nom : caractère de contrôle interdit (U+001B).")},
+                      CasNomPiege{"FournisseurCoupe", "Nom;Contact\nAwa;a\nAli;b\nFlag \x1dV;c\n", "fournisseurs",
+                                  QStringLiteral("Ligne 4 : Nom : caractère de contrôle interdit (U+001D).")},
+                      CasNomPiege{"ClientNul", QByteArrayLiteral("Nom;Prénom\nFlag\x00x;A\nAwa;B\nAli;C\n"), "clients",
+                                  QStringLiteral("Ligne 2 : Nom : caractère de contrôle interdit (U+0000).")},
+                      CasNomPiege{"PrenomEchappe", "Nom;Prénom\nAwa;B\nFlag;\x1b@\nAli;C\n", "clients",
+                                  QStringLiteral("Ligne 3 : Prénom : caractère de contrôle interdit (U+001B).")},
+                      CasNomPiege{"ClientC1", "Nom;Prénom\nAwa;B\nFlag\xc2\x9b;x\nAli;C\n", "clients",
+                                  QStringLiteral("Ligne 3 : Nom : caractère de contrôle interdit (U+009B).")}),
+    [](const auto& i) { return std::string(i.param.nom); });
+
+// A few kilobytes of workbook that name far columns on every row: refused before the reader holds
+// them, nothing written.
+TEST_F(Import, ClasseurAuxCellulesLointainesRefuseSansRienEcrire) {
+    const QString c = dossier.filePath(QStringLiteral("loin.xlsx"));
+    ASSERT_TRUE(ecrireClasseur(c, {{QStringLiteral("Clients"), {{QStringLiteral("Nom")}, {QStringLiteral("Awa")}}}}));
+    QByteArray lignesFeuille;
+    for (int i = 2; i <= 3000; ++i)
+        lignesFeuille += "<row r=\"" + QByteArray::number(i) + "\"><c r=\"A" + QByteArray::number(i) +
+                         "\" t=\"inlineStr\"><is><t>Awa</t></is></c><c r=\"ALL" + QByteArray::number(i) +
+                         "\"><v>1</v></c></row>";
+    for (const auto& [feuille, attendu] :
+         {std::pair{QByteArray("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>Nom</t></is></c></row>"
+                               "<row r=\"2\"><c r=\"XFD2\"><v>1</v></c></row>"),
+                    QStringLiteral("la feuille a trop de colonnes (ligne 2 : 1024 au plus)")},
+          std::pair{"<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>Nom</t></is></c></row>" + lignesFeuille,
+                    QStringLiteral("la feuille a trop de cellules")}}) {
+        ASSERT_TRUE(remplacerParties(
+            c, {{QStringLiteral("xl/worksheets/sheet1.xml"),
+                 "<?xml version=\"1.0\"?><worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/"
+                 "main\"><sheetData>" +
+                     feuille + "</sheetData></worksheet>"}}));
+        ASSERT_LT(QFileInfo(c).size(), 64 * 1024);
+        const ImportResult r = importeur().importerClients(c);
+        EXPECT_EQ(r.inseres, 0);
+        ASSERT_EQ(r.erreurs.size(), 1);
+        EXPECT_TRUE(r.erreurs.first().startsWith(QStringLiteral("Impossible de lire le fichier : ") + attendu))
+            << r.erreurs.first().toStdString();
+    }
+    EXPECT_EQ(compter(QStringLiteral("clients")), 0);
 }
 
 TEST_F(Import, SansLeDroitRefuseEtRienEcrit) {

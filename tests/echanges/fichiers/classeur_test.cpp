@@ -6,6 +6,8 @@
 
 #include <QTemporaryDir>
 
+#include <tuple>
+
 #include <gtest/gtest.h>
 
 using namespace testsupport;
@@ -89,6 +91,30 @@ TEST_F(Classeur, LimitesDeTaille) {
     fichier.tailleFichier = 100;
     EXPECT_THROW(xlsx::lirePremiereFeuille(c, fichier), xlsx::ClasseurIllisible);
     EXPECT_NO_THROW(xlsx::lirePremiereFeuille(c));
+}
+
+// The cells the reader holds are counted as it fills each row up to its last cell: 3 + 3 + 2 + 3 here,
+// the empty row holding none.
+TEST_F(Classeur, LimitesDeCellulesEtDeLargeur) {
+    const QString c = chemin("cellules.xlsx");
+    ASSERT_TRUE(ecrireClasseur(c, deuxFeuilles));
+    const auto lire = [&](int colonnes, qint64 cellules) {
+        xlsx::Limites l;
+        l.colonnes = colonnes;
+        l.cellules = cellules;
+        return xlsx::lirePremiereFeuille(c, l);
+    };
+    EXPECT_EQ(lire(3, 11).size(), 4);
+    for (const auto& [colonnes, cellules, motif] :
+         {std::tuple{3, qint64(10), "la feuille a trop de cellules (10 au plus)"},
+          std::tuple{2, qint64(11), "la feuille a trop de colonnes (ligne 1 : 2 au plus)"}}) {
+        try {
+            lire(colonnes, cellules);
+            ADD_FAILURE() << motif;
+        } catch (const xlsx::ClasseurIllisible& e) {
+            EXPECT_EQ(e.message(), QString::fromUtf8(motif));
+        }
+    }
 }
 
 TEST_F(Classeur, PasUnClasseur) {

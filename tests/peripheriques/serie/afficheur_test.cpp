@@ -136,6 +136,32 @@ INSTANTIATE_TEST_SUITE_P(
                           QByteArray()}),
     [](const auto& i) { return std::string(i.param.nom); });
 
+// A product name holding commands (ESC p, GS V, NUL) or letters whose low byte is one (U+011B is
+// ESC): the display receives the frame's own 0x0C and nothing else below 0x20.
+class NomPiegeAfficheur : public ::testing::Test {
+protected:
+    void SetUp() override { serie::remplacerFonctionsSerialport(nullptr); }
+    void TearDown() override { serie::remplacerFonctionsSerialport(std::nullopt); }
+};
+TEST_F(NomPiegeAfficheur, NEnvoieAucuneCommande) {
+    PseudoTerminal pty;
+    ASSERT_TRUE(pty.valide());
+    testserie::enregistreur(pty);
+    TicketPrinterConfig r;
+    r.afficheurActif = true;
+    r.afficheurPort = pty.chemin();
+    const QString piege = QStringLiteral("Flag") + QChar(0x1b) + u'p' + QChar(0) + QChar(0x19) + QChar(0x1d) + u'V' +
+                          QChar(0) + QStringLiteral("\u011b\u011d");
+    const auto res = TicketPrinterService::envoyerAfficheur(r, piege, QStringLiteral("2 x 500"), false, false);
+    EXPECT_FALSE(res.has_value()) << res->toStdString();
+    const QByteArray attendu =
+        "\x0c"
+        "Flag p   V ??" +
+        QByteArray(7, ' ') + "2 x 500" + QByteArray(13, ' ');
+    EXPECT_TRUE(testsupport::attendre([&] { return pty.recu().size() >= attendu.size(); }));
+    EXPECT_EQ(pty.recu().toHex(' '), attendu.toHex(' '));
+}
+
 struct CasHex {
     const char* nom;
     const char* texte;

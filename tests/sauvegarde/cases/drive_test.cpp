@@ -398,6 +398,38 @@ TEST_F(DriveTest, CopieTelechargeeIncompleteOuAbsente) {
     EXPECT_TRUE(drive->derniereErreur()->startsWith(QStringLiteral("Mise à jour échouée : ")));
 }
 
+// A few kilobytes that inflate to megabytes: refused at the size limit, before the copy is written or
+// loaded, the shop's data untouched.
+TEST_F(DriveTest, CopieQuiGonflePlusQueLaLimiteRefusee) {
+    config.tailleSauvegardeMax = 1024 * 1024;
+    drive = creer();
+    ASSERT_TRUE(surTravailleur([this] { return drive->connecterCompteRestauration(); }).has_value());
+    drive->confirmerAjoutCompteRestauration(QStringLiteral("Maquis"));
+    const QByteArray bombe =
+        compresserGzip("UPDATE boutiques SET nom = 'Piégé' WHERE id = 1;\n" + QByteArray(8 * 1024 * 1024, '\n') +
+                       "-- Dump completed on 2026-01-01 10:00:00\n");
+    ASSERT_LT(bombe.size(), 64 * 1024);
+    faux.fichiers.insert(QStringLiteral("f9"), bombe);
+    const QString avant = valeur(QStringLiteral("SELECT nom FROM boutiques WHERE id = 1"));
+    EXPECT_FALSE(
+        surTravailleur([&] { return drive->mettreAJourLesDonneesDepuisCompte(QStringLiteral("gerant@maquis.test")); }));
+    EXPECT_EQ(drive->derniereErreur(),
+              QStringLiteral("Mise à jour échouée : sauvegarde trop volumineuse une fois décompressée (plus de 1 Mo)"));
+    EXPECT_EQ(valeur(QStringLiteral("SELECT nom FROM boutiques WHERE id = 1")), avant);
+}
+
+TEST(Gzip, LimiteDeTailleDecompressee) {
+    const QByteArray d(300 * 1024, 'x');
+    const QByteArray z = compresserGzip(d);
+    EXPECT_EQ(decompresserGzip(z, d.size()), d);
+    try {
+        decompresserGzip(z, d.size() - 1);
+        ADD_FAILURE() << "accepté";
+    } catch (const ErreurMetier& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("sauvegarde trop volumineuse une fois décompressée (plus de 299 Ko)"));
+    }
+}
+
 TEST(Gzip, AllerRetour) {
     const QByteArray d = QByteArray("-- Dump completed on x\n").repeated(5000);
     const QByteArray z = compresserGzip(d);

@@ -127,7 +127,8 @@ TEST_F(FormulaireProduit, LaCreationLitLesNombresCommeIlsSontTapes) {
     EXPECT_EQ(resultat, 1);
 }
 
-// A number the form cannot hold is refused with a French text, never saved as 0 or negative.
+// A value the form cannot hold is refused with a French text: a number never saved as 0 or negative, a
+// designation never saved with a control character.
 struct CasNombreRefuse {
     const char* nom;
     QLineEdit* (NouveauProduitScreen::*champ)() const;
@@ -165,7 +166,11 @@ INSTANTIATE_TEST_SUITE_P(
             "prix_quatorze_chiffres", &NouveauProduitScreen::champPrixVente, QStringLiteral("12345678901234"),
             QStringLiteral("Prix de vente : montant trop grand (maximum 999\u00A0999\u00A0999\u00A0999\u00A0FCFA).")},
         CasNombreRefuse{"casier_trop_grand", &NouveauProduitScreen::champCasier, QStringLiteral("1 000 000 000"),
-                        QStringLiteral("Quantité par casier : quantité trop grande (maximum 999\u00A0999\u00A0999).")}),
+                        QStringLiteral("Quantité par casier : quantité trop grande (maximum 999\u00A0999\u00A0999).")},
+        // Pasted with the printer's drawer command in it.
+        CasNombreRefuse{"designation_commande_imprimante", &NouveauProduitScreen::champDesignation,
+                        QStringLiteral("Flag") + QChar(0x1b) + QStringLiteral("p 65cl"),
+                        QStringLiteral("Désignation : caractère de contrôle interdit (U+001B).")}),
     [](const auto& i) { return std::string(i.param.nom); });
 
 TEST_F(FormulaireProduit, LesChampsNePrennentQueCeQuIlsPeuventGarder) {

@@ -126,6 +126,34 @@ TEST_F(ClientsServiceBase, EcrituresDeComptesExigentLeDroit) {
     EXPECT_EQ(compter("versements_client"), 0);
 }
 
+// A name holding printer commands (ESC p opens the drawer, GS V cuts) would act on every ticket that
+// carries it: refused with its sentence, nothing written, the stored name kept.
+TEST_F(ClientsServiceBase, UnNomAvecUnCaractereDeControleEstRefuseSansRienEcrire) {
+    const qint64 id = client("Koffi", "standard", "1000");
+    for (const QString& nom : {QStringLiteral("Maquis") + QChar(0x1b) + QStringLiteral("p"),
+                               QStringLiteral("Bar ") + QChar(0x1d) + QStringLiteral("V") + QChar(0)}) {
+        const QString code = nom.contains(QChar(0x1b)) ? QStringLiteral("U+001B") : QStringLiteral("U+001D");
+        for (const std::optional<qint64> cible : {std::optional<qint64>(), std::optional<qint64>(id)}) {
+            try {
+                service.saveClient(nom, "", "", "standard", Montant(), cible);
+                ADD_FAILURE() << "accepté";
+            } catch (const ErreurMetier& e) {
+                EXPECT_EQ(e.message(), QStringLiteral("Nom : caractère de contrôle interdit (%1).").arg(code));
+            }
+        }
+        try {
+            service.trouverOuCreerClient(nom, "");
+            ADD_FAILURE() << "accepté";
+        } catch (const ErreurMetier& e) {
+            EXPECT_EQ(e.message(), QStringLiteral("Nom du client : caractère de contrôle interdit (%1).").arg(code));
+        }
+    }
+    EXPECT_EQ(compter("clients"), 1);
+    EXPECT_EQ(valeur("SELECT nom FROM clients WHERE id = :id", {{"id", id}}), "Koffi");
+    // Accents and the no-break space are letters, not commands.
+    EXPECT_TRUE(service.saveClient(QStringLiteral("Cave Étoile\u00a0N°2"), "", "", "standard", Montant(), id));
+}
+
 TEST_F(ClientsServiceBase, TrouverOuCreerParNomExact) {
     const qint64 inactif = client("Bar Étoile", "standard", "250", 0);
     const Client trouve = service.trouverOuCreerClient("  Bar Étoile  ", "0102");

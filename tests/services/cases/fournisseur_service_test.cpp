@@ -268,6 +268,23 @@ TEST_F(Fournisseurs, ModifierUnFournisseurDesactiveEchoue) {
     EXPECT_THROW(fournisseurs.saveFournisseur(s), ErreurMetier);
 }
 
+TEST_F(Fournisseurs, UnNomAvecUnCaractereDeControleEstRefuseSansRienEcrire) {
+    const QString avant = empreinte();
+    SaisieFournisseur s;
+    s.nom = QStringLiteral("SOBEBRA") + QChar(0x1b) + QStringLiteral("p") + QChar(0);
+    s.emballages = {{casier, 3}};
+    for (const std::optional<qint64> cible : {std::optional<qint64>(), std::optional<qint64>(fournisseur)}) {
+        s.id = cible;
+        try {
+            fournisseurs.saveFournisseur(s);
+            ADD_FAILURE() << "accepté";
+        } catch (const ErreurMetier& e) {
+            EXPECT_EQ(e.message(), QStringLiteral("Nom : caractère de contrôle interdit (U+001B)."));
+        }
+    }
+    EXPECT_EQ(empreinte(), avant);
+}
+
 TEST_F(Fournisseurs, EmballagesCommeCasiersDetenus) {
     const qint64 neuf = creerEmballage(QStringLiteral("Casier 12"));
     emballages(fournisseur, casier, 8, 3);

@@ -91,6 +91,25 @@ TEST_F(Catalogue, ValeursBorneesParLeursColonnes) {
               QStringLiteral("999999999.999"));
 }
 
+// A designation holding printer commands is refused under its field before any write; the check
+// comes before the figures'.
+TEST_F(Catalogue, UneDesignationAvecUnCaractereDeControleEstRefusee) {
+    SaisieProduit s;
+    s.nom = QStringLiteral("Flag") + QChar(0x1d) + QStringLiteral("V") + QChar(0);
+    s.pvStandard = fcfa(12345678901234);
+    const auto refus = StockService::refusProduit(s);
+    ASSERT_TRUE(refus);
+    EXPECT_EQ(refus->champ, QStringLiteral("Désignation"));
+    EXPECT_EQ(refus->texte, QStringLiteral("Désignation : caractère de contrôle interdit (U+001D)."));
+    EXPECT_FALSE(service.saveProduit(s));
+    s.nom = QStringLiteral("Flag\t65cl");
+    s.pvStandard = fcfa(500);
+    EXPECT_EQ(StockService::refusProduit(s)->texte,
+              QStringLiteral("Désignation : caractère de contrôle interdit (U+0009)."));
+    EXPECT_FALSE(service.saveProduit(s));
+    EXPECT_EQ(compter("tarifs"), 0);
+}
+
 TEST_F(Catalogue, SuppressionEnLotEtRestaurationSousLesAnciensIds) {
     EXPECT_FALSE(service.supprimerProduitsLot({}));
     const qint64 a = creerProduit(

@@ -9,6 +9,9 @@
 #include "support/nom_de_cas.h"
 
 #include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <csignal>
 
 #include <gtest/gtest.h>
 
@@ -123,6 +126,32 @@ TEST_F(LecteurTest, UnAssistantAbsentEstUneErreur) {
     const auto r = s.analyser(kChemin);
     ASSERT_TRUE(r.erreur.has_value());
     EXPECT_TRUE(r.erreur->contains(QStringLiteral("impossible à lancer")));
+}
+
+// A file that keeps the reader busy (crafted or damaged): the reader is stopped at the time limit and
+// the analysis says so, with nothing to import.
+TEST_F(LecteurTest, UnLecteurQuiNeFinitPasEstArreteAuDelai) {
+    QTemporaryDir dossier;
+    const QString script = dossier.filePath(QStringLiteral("tolvane-orvik"));
+    const QString pid = dossier.filePath(QStringLiteral("pid"));
+    {
+        QFile f(script);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("#!/bin/sh\necho $$ > '" + QFile::encodeName(pid) +
+                "'\ncat > /dev/null\nprintf '{\"probleme\":false,\"familles\":['\nexec sleep 600\n");
+        f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+    OrvikImportService s(db_, session_, script, helper_.fichierMotDePasse());
+    s._definirDelaiLecteur(std::chrono::seconds(1));
+    const auto r = s.analyser(kChemin);
+    EXPECT_FALSE(r.analyse.has_value());
+    EXPECT_EQ(r.erreur, QStringLiteral("Lecture abandonnée : le lecteur de base TOLVANE n'a pas terminé en 1 s. Le "
+                                       "fichier est peut-être endommagé."));
+    QFile f(pid);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const pid_t lecteur = pid_t(f.readAll().trimmed().toInt());
+    ASSERT_GT(lecteur, 0);
+    EXPECT_NE(::kill(lecteur, 0), 0) << "the reader is still running";
 }
 
 TEST_F(LecteurTest, LeMotDePasseVoyageSurLEntreeSeulement) {

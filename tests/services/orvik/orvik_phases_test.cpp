@@ -303,6 +303,39 @@ TEST_F(OrvikPhasesTest, UneLigneEnErreurNArretePasSaPhase) {
     EXPECT_EQ(d.inseres, 2);
 }
 
+// Names that carry printer commands (ESC p opens the drawer, GS V cuts) are refused, each with its
+// sentence, and never written; the rest of their phase goes in.
+TEST_F(OrvikPhasesTest, UnNomAvecUnCaractereDeControleEstRefuseSansEtreEcrit) {
+    const QString tiroir = QStringLiteral("Flag") + QChar(0x1b) + QStringLiteral("p") + QChar(0) + QChar(0x19);
+    const QString coupe = QStringLiteral("Bar") + QChar(0x1d) + QStringLiteral("V");
+    const auto ajouter = [&](const char* liste, const QJsonValue& v) {
+        QJsonArray a = doc_.value(QLatin1String(liste)).toArray();
+        a.append(v);
+        doc_.insert(QLatin1String(liste), a);
+    };
+    ajouter("tarifs", QJsonObject{{"Désignation", tiroir}, {"Prix_unitaire", "600"}});
+    ajouter("clients", QJsonObject{{"NomClient", coupe}});
+    ajouter("fournisseurs", QJsonObject{{"NomF", coupe}});
+    ajouter("familles", tiroir);
+    ajouter("remboursements_fournisseurs", QJsonObject{{"IdPaiement", "5"},
+                                                       {"DateOperation", "3/8/2021"},
+                                                       {"NomFournisseurs", QStringLiteral("SOLIBRA") + QChar(0x1b)},
+                                                       {"MontantPaye", "100"}});
+    const auto r = importer();
+    for (const auto& [libelle, attendu] :
+         {std::pair{"Produits", "Flag p   : Nom : caractère de contrôle interdit (U+001B)."},
+          std::pair{"Clients", "Bar V : Nom : caractère de contrôle interdit (U+001D)."},
+          std::pair{"Fournisseurs", "Bar V : Nom : caractère de contrôle interdit (U+001D)."},
+          std::pair{"Catégories", "Flag p   : Nom : caractère de contrôle interdit (U+001B)."},
+          std::pair{"Remboursements fournisseurs", "SOLIBRA  : Nom : caractère de contrôle interdit (U+001B)."}}) {
+        SCOPED_TRACE(libelle);
+        EXPECT_EQ(phase(r, QString::fromUtf8(libelle)).erreurs, QStringList{QString::fromUtf8(attendu)});
+    }
+    EXPECT_EQ(phase(r, "Produits").inseres, 2);
+    for (const char* table : {"tarifs", "clients", "fournisseurs", "categories"})
+        EXPECT_EQ(compter(table, "nom REGEXP '[[:cntrl:]]'"), 0) << table;
+}
+
 TEST_F(OrvikPhasesTest, SansMotDePasseParDefautAucunCompteSansMotDePasseNEstCree) {
     testsupport::effacerFichierInstallation();
     ASSERT_TRUE(testsupport::ecrireFichierInstallation(R"({"mot_de_passe_defaut": ""})"));

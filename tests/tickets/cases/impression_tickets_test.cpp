@@ -6,6 +6,7 @@
 #include "models/echange_produit.h"
 #include "pdf/impression/spouleur_cups.h"
 #include "pdf/outils/lecture_pdf.h"
+#include "platform/escpos/generateur_escpos.h"
 #include "platform/plugins.h"
 #include "platform/preferences.h"
 #include "services/commandes/bon_commande_vente_pdf.h"
@@ -78,6 +79,35 @@ TEST_F(TicketsRoutes, LeRecuArriveOctetPourOctetSurLImprimanteReseau) {
     ASSERT_TRUE(testsupport::attendre([&] { return imprimante.travaux().size() == 1; }));
     EXPECT_EQ(imprimante.travaux().at(0), ticketsescpos::construireVente(venteSimple(), poste.config()));
     EXPECT_TRUE(testescpos::decoder(imprimante.travaux().at(0)).chercher(QStringLiteral("RECU DE VENTE")));
+}
+
+// Names typed or imported with printer commands in them (ESC p 0 25 250 opens the drawer, GS V 0 cuts,
+// ESC @ resets): the printer receives the ticket of the same names with spaces in their place.
+TEST_F(TicketsRoutes, UnNomPiegeArriveEnEspacesSurLImprimanteReseau) {
+    EcouteurImprimante imprimante;
+    ImprimantePoste poste(TicketPrinterConfig{.wifiIp = QStringLiteral("127.0.0.1"), .wifiPort = imprimante.port()});
+    const QString tiroir = QString(QChar(0x1b)) + u'p' + QChar(0) + QChar(0x19) + QChar(0xfa);
+    const QString coupe = QString(QChar(0x1d)) + u'V' + QChar(0);
+    const QString reset = QString(QChar(0x1b)) + u'@';
+    RecuVenteData piege = venteSimple(), propre = venteSimple();
+    piege.clientStandard = propre.clientStandard = false;
+    piege.lignes[0].produit.nom = QStringLiteral("Flag") + tiroir + coupe + QStringLiteral("65cl");
+    propre.lignes[0].produit.nom = QStringLiteral("Flag p  ú V 65cl");
+    piege.clientNom = QStringLiteral("Awa") + reset + coupe;
+    propre.clientNom = QStringLiteral("Awa @ V ");
+    piege.config.nom = QStringLiteral("Cave") + tiroir;
+    propre.config.nom = QStringLiteral("Cave p  ú");
+
+    const ResultatImpression r = enFond([&] { return poste.imprimer(piege); });
+    EXPECT_FALSE(r) << r.value_or(QString()).toStdString();
+    ASSERT_TRUE(testsupport::attendre([&] { return imprimante.travaux().size() == 1; }));
+    const QByteArray recu = imprimante.travaux().at(0);
+    const QByteArray attendu = ticketsescpos::construireVente(propre, poste.config());
+    EXPECT_EQ(recu.toHex(' '), attendu.toHex(' '));
+    EXPECT_FALSE(recu.contains(escpos::octets::tiroir.left(2)));
+    EXPECT_EQ(recu.count(escpos::octets::reset), 1) << "the ticket's own reset only";
+    EXPECT_EQ(recu.count(escpos::octets::coupe.left(2)), attendu.count(escpos::octets::coupe.left(2)));
+    EXPECT_TRUE(testescpos::decoder(recu).chercher(QStringLiteral("Flag p  ú V 65cl")));
 }
 
 struct CasAiguillage {

@@ -52,10 +52,27 @@ TEST(TexteTicket, DatesSurDeuxChiffres) {
     EXPECT_EQ(ticketsescpos::_dDate(QDateTime(QDate(2031, 3, 5), QTime(23, 59))), u"05/03/2031");
 }
 
-TEST(TexteTicket, OctetsDeTexteUnParUnite) {
-    EXPECT_EQ(TicketPrinterService::_textBytes(QStringLiteral("é")), QByteArray("\xe9"));
-    EXPECT_EQ(TicketPrinterService::_textBytes(QStringLiteral("€")), QByteArray("\xac"));
+// The display's bytes: one per UTF-16 unit, so the padding holds; no unit becomes a command byte,
+// whatever its low byte (U+011B would be ESC, U+0170 would be "p").
+struct CasOctetsAfficheur {
+    const char* nom;
+    QString texte;
+    QByteArray octets;
+};
+class OctetsAfficheur : public ::testing::TestWithParam<CasOctetsAfficheur> {};
+TEST_P(OctetsAfficheur, UnOctetParUniteSansCommande) {
+    EXPECT_EQ(TicketPrinterService::_textBytes(GetParam().texte).toHex(' '), GetParam().octets.toHex(' '));
 }
+INSTANTIATE_TEST_SUITE_P(
+    Textes, OctetsAfficheur,
+    ::testing::Values(CasOctetsAfficheur{"Latin1", QStringLiteral("é"), QByteArray("\xe9")},
+                      CasOctetsAfficheur{"HorsLatin1", QStringLiteral("€ \u011b\u0170\u011d"), QByteArray("? ???")},
+                      CasOctetsAfficheur{"Emoji", QStringLiteral("a🍺b"), QByteArray("a??b")},
+                      CasOctetsAfficheur{"Controles",
+                                         QStringLiteral("A") + QChar(0x1b) + u'p' + QChar(0) + QChar(0x19) +
+                                             QChar(0x1d) + u'V' + QChar(0x7f) + QChar(0x9b) + u'Z',
+                                         QByteArray("A p   V  Z")}),
+    [](const auto& i) { return std::string(i.param.nom); });
 
 // --- generator ----------------------------------------------------------------------------------
 
@@ -82,6 +99,31 @@ TEST(Generateur, UnTexteTropLongContinueDansSaColonne) {
     EXPECT_TRUE(t.lignes[0].texte().startsWith(u"Whisky Johnnie  "));
     EXPECT_TRUE(t.lignes[1].texte().startsWith(u"Walker Black    "));
     EXPECT_TRUE(t.lignes[2].texte().startsWith(u"Label 70cl      "));
+}
+
+// A name holding printer commands (ESC p 0 25 250 opens the drawer, GS V 0 cuts, ESC @ resets) prints
+// them as spaces, in a text as in a column.
+TEST(Generateur, LesCaracteresDeControleDeviennentDesEspaces) {
+    const QString piege = QStringLiteral("Flag") + QChar(0x1b) + u'p' + QChar(0) + QChar(0x19) + QStringLiteral("ú") +
+                          QChar(0x1d) + u'V' + QChar(0) + QChar(0x1b) + u'@' + QChar(0x7f) + u'\t' + u'\r' + u'X';
+    EXPECT_EQ(escpos::GenerateurEscPos::encoder(piege), QByteArray("Flag p  \xfa V  @   X"));
+    const QString propre = QStringLiteral("Flag p  ú V  @   X");
+    escpos::GenerateurEscPos g(32), attendu(32);
+    g.texte(piege);
+    g.ligneColonnes({{piege, 6}, {QStringLiteral("2"), 6}});
+    attendu.texte(propre);
+    attendu.ligneColonnes({{propre, 6}, {QStringLiteral("2"), 6}});
+    EXPECT_EQ(g.octets().toHex(' '), attendu.octets().toHex(' '));
+}
+
+// A text typed on several lines (closing notes) keeps its lines, each folded on its own.
+TEST(Generateur, UnSautDeLigneDuTexteOuvreUneLigne) {
+    escpos::GenerateurEscPos g(32), attendu(32);
+    g.texte(QStringLiteral("Billet douteux\r\nRecompter le fond de caisse demain matin\n"));
+    attendu.texte(QStringLiteral("Billet douteux"));
+    attendu.texte(QStringLiteral("Recompter le fond de caisse demain matin"));
+    attendu.texte(QString());
+    EXPECT_EQ(g.octets(), attendu.octets());
 }
 
 TEST(Generateur, LesSignesTypographiquesDeviennentAscii) {
