@@ -346,12 +346,13 @@ ResultatImpression TicketPrinterService::_envoyerBytesComPort(const QString& por
 QByteArray TicketPrinterService::_textBytes(const QString& texte) {
     QByteArray r;
     r.reserve(texte.size());
-    // One byte per UTF-16 unit, so that the padding to the display's width holds. A control
-    // character would be a command to the display: a space; beyond Latin-1 the display has no
-    // letter, and the low byte could be one (U+011B would be ESC): a question mark.
+    // One byte per UTF-16 unit (its low byte), so that the padding to the display's width holds. A
+    // unit that is a control character, or whose low byte is one (U+011B would be ESC), would be a
+    // command to the display: a space.
     for (QChar c : texte) {
         const char16_t u = c.unicode();
-        r.append(controle::estControle(u) ? ' ' : u > 0xff ? '?' : char(u));
+        const char16_t octet = u & 0xff;
+        r.append(controle::estControle(u) || controle::estControle(octet) ? ' ' : char(octet));
     }
     return r;
 }

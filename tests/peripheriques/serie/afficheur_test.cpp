@@ -156,7 +156,7 @@ TEST_F(NomPiegeAfficheur, NEnvoieAucuneCommande) {
     EXPECT_FALSE(res.has_value()) << res->toStdString();
     const QByteArray attendu =
         "\x0c"
-        "Flag p   V ??" +
+        "Flag p   V   " +
         QByteArray(7, ' ') + "2 x 500" + QByteArray(13, ' ');
     EXPECT_TRUE(testsupport::attendre([&] { return pty.recu().size() >= attendu.size(); }));
     EXPECT_EQ(pty.recu().toHex(' '), attendu.toHex(' '));

@@ -52,8 +52,13 @@ TEST(TexteTicket, DatesSurDeuxChiffres) {
     EXPECT_EQ(ticketsescpos::_dDate(QDateTime(QDate(2031, 3, 5), QTime(23, 59))), u"05/03/2031");
 }
 
-// The display's bytes: one per UTF-16 unit, so the padding holds; no unit becomes a command byte,
-// whatever its low byte (U+011B would be ESC, U+0170 would be "p").
+TEST(TexteTicket, OctetsDeTexteUnParUnite) {
+    EXPECT_EQ(TicketPrinterService::_textBytes(QStringLiteral("é")), QByteArray("\xe9"));
+    EXPECT_EQ(TicketPrinterService::_textBytes(QStringLiteral("€")), QByteArray("\xac"));
+}
+
+// The display's bytes: one per UTF-16 unit, so the padding holds; no unit becomes a command byte
+// through its low byte (U+011B would be ESC, U+011D GS).
 struct CasOctetsAfficheur {
     const char* nom;
     QString texte;
@@ -66,8 +71,8 @@ TEST_P(OctetsAfficheur, UnOctetParUniteSansCommande) {
 INSTANTIATE_TEST_SUITE_P(
     Textes, OctetsAfficheur,
     ::testing::Values(CasOctetsAfficheur{"Latin1", QStringLiteral("é"), QByteArray("\xe9")},
-                      CasOctetsAfficheur{"HorsLatin1", QStringLiteral("€ \u011b\u0170\u011d"), QByteArray("? ???")},
-                      CasOctetsAfficheur{"Emoji", QStringLiteral("a🍺b"), QByteArray("a??b")},
+                      CasOctetsAfficheur{"HorsLatin1", QStringLiteral("€ \u011b\u0170\u011d"), QByteArray("\xac  p ")},
+                      CasOctetsAfficheur{"Emoji", QStringLiteral("a🍺b"), QByteArray("a<zb")},
                       CasOctetsAfficheur{"Controles",
                                          QStringLiteral("A") + QChar(0x1b) + u'p' + QChar(0) + QChar(0x19) +
                                              QChar(0x1d) + u'V' + QChar(0x7f) + QChar(0x9b) + u'Z',
