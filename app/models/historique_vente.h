@@ -34,6 +34,8 @@ struct LigneHistorique {
     std::optional<QString> serveurNom{};
     std::optional<QString> statutLivraison{};
     std::optional<qint64> encaissementId{};
+    Montant soldeUtilise{};  // the client's credit the cashing used
+    Montant detteReglee{};   // the client's earlier debt the cashing paid
 
     bool estAnnule() const { return statut == QLatin1String(historiquevente::kAnnule); }
     // remise / (montantTotal + remise) × 100; 0 when that sum is not above 0.

@@ -50,6 +50,8 @@ StockMouvement StockMouvement::fromJson(const DbLigne& l) {
     m.quantite = lecture::quantite(l, {"quantite"});
     m.stockAvant = lecture::quantite(l, {"stock_avant"});
     m.stockApres = lecture::quantite(l, {"stock_apres"});
+    m.stocksEnregistres =
+        lecture::quantiteOpt(l, {"stock_avant"}).has_value() && lecture::quantiteOpt(l, {"stock_apres"}).has_value();
     m.motif = lecture::texte(l, {"motif"});
     m.origineStock = lecture::texte(l, {"origine_stock"}, QStringLiteral("boutique"));
     m.retraitId = lecture::entierOpt(l, {"retrait_id"});
@@ -64,6 +66,12 @@ StockMouvement StockMouvement::fromJson(const DbLigne& l) {
 }
 
 QString StockMouvement::typeLabel() const { return mouvements::libelleType(type); }
+
+QString StockMouvement::signe() const {
+    const bool hausse = stocksEnregistres && stockAvant != stockApres ? stockApres > stockAvant
+                                                                      : type == QLatin1String(mouvements::kEntree);
+    return hausse ? QStringLiteral("+") : QStringLiteral("-");
+}
 
 StockInventaireLigne StockInventaireLigne::fromJson(const DbLigne& l) {
     StockInventaireLigne x;

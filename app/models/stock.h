@@ -55,6 +55,7 @@ struct StockMouvement {
     Quantite quantite;
     Quantite stockAvant;
     Quantite stockApres;
+    bool stocksEnregistres = false;  // the row stores both its stock before and after
     QString motif;
     QString origineStock = QStringLiteral("boutique");
     std::optional<qint64> retraitId;
@@ -69,6 +70,10 @@ struct StockMouvement {
     static StockMouvement fromJson(const DbLigne& ligne);
     // "Entrée", "Sortie", "Défectueux", "Inventaire", "Ajustement"; other types as stored.
     QString typeLabel() const;
+    // "+" or "-" before the quantity: the direction of the stored stock when the row stores a stock
+    // before and after that differ (a correction or a count goes either way), else "+" for an
+    // "entree" alone.
+    QString signe() const;
 };
 
 // One line of a physical inventory.

@@ -1,6 +1,7 @@
 #include "platform/racine.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 namespace racine {
@@ -34,7 +35,13 @@ QString migrations() { return chemin(QStringLiteral("sql/migrations")); }
 QString mysqlBin() { return chemin(QStringLiteral("mysql/bin")); }
 
 void creerDossiers() {
-    for (const QString& d : {config(), sauvegardes(), logs(), exports(), migrations()}) QDir().mkpath(d);
+    for (const QString& d : {config(), sauvegardes(), logs(), migrations()}) QDir().mkpath(d);
+    creerDossierPrive(exports());
+}
+
+bool creerDossierPrive(const QString& chemin) {
+    if (!QDir().mkpath(chemin)) return false;
+    return QFile::setPermissions(chemin, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
 }  // namespace racine

@@ -17,7 +17,10 @@ QString mysqlBin();     // <root>/mysql/bin
 QString chemin(const QString& relatif);
 // True when `chemin` (absolute or not) lies inside the root once resolved.
 bool contient(const QString& chemin);
-// Creates the sub-folders that do not exist yet.
+// Creates the sub-folders that do not exist yet; the exports folder is the user's alone (0700).
 void creerDossiers();
+// Creates `chemin` with its missing parents and leaves it readable by its owner only (0700), an
+// existing folder included; false when it cannot be made so.
+bool creerDossierPrive(const QString& chemin);
 
 }  // namespace racine

@@ -87,6 +87,12 @@ Badge badgeStatut(journalpdf::Journal j, const QString& statut) {
     return {QStringLiteral("En attente"), QStringLiteral("orange")};
 }
 
+Badge badgeStatut(journalpdf::Journal j, const LigneHistorique& h) {
+    if (j == journalpdf::Journal::encaissement && journalpdf::resteDu(h) > Montant())
+        return {QStringLiteral("Crédit"), QStringLiteral("orange")};
+    return badgeStatut(j, h.statut);
+}
+
 Badge badgeMode(const QString& mode) {
     if (mode == u"especes" || mode == u"cash") return {QStringLiteral("Espèces"), QStringLiteral("vert")};
     if (mode == u"mobile") return {QStringLiteral("Mobile"), QStringLiteral("bleu")};

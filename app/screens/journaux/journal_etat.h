@@ -50,6 +50,9 @@ struct Badge {
     QString teinte;  // "rouge", "vert", "orange", "bleu", "violet", "indigo", "gris"
 };
 Badge badgeStatut(journalpdf::Journal j, const QString& statut);
+// A row's badge: a cashing with an amount still owing (journalpdf::resteDu) is "Crédit" (orange)
+// though its folio is stored closed; otherwise the badge of its stored status.
+Badge badgeStatut(journalpdf::Journal j, const LigneHistorique& h);
 Badge badgeMode(const QString& mode);
 
 // The wide layout's scale: 1 + d / 100, d the width's excess over 1 200 in percent moved 15 towards 0.

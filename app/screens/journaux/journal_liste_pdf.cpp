@@ -3,6 +3,7 @@
 #include "core/utils/formatters.h"
 #include "platform/pdf/blocs.h"
 #include "platform/pdf/document.h"
+#include "services/commun/reglement.h"
 
 #include <QStringList>
 
@@ -31,6 +32,23 @@ QString libelleStatut(Journal j, const QString& statut) {
     if (statut == u"en_attente") return QStringLiteral("En attente");
     if (statut == u"annule") return QStringLiteral("Annulée");
     return statut;
+}
+
+Montant resteDu(const LigneHistorique& h) {
+    if (h.estAnnule() || h.modePaiement != QLatin1String(vente::kModeCredit)) return {};
+    reglement::Entree e;
+    e.total = h.montantTotal;
+    e.creditDisponible = h.soldeUtilise;
+    e.detteIncluse = h.detteReglee;
+    e.recu = h.montantPaye;
+    e.credit = true;
+    e.guichet = reglement::Guichet::encaissement;
+    return reglement::regler(e).reste;
+}
+
+QString libelleStatut(Journal j, const LigneHistorique& h) {
+    if (j == Journal::encaissement && resteDu(h) > Montant()) return QStringLiteral("Crédit");
+    return libelleStatut(j, h.statut);
 }
 
 QString titre(const ListeJournal& l) {
@@ -139,7 +157,7 @@ QByteArray _construireListePdf(const ConfigCave& b, const ListeJournal& l, const
         if (commandes) c << _cellListe(h.serveurNom.value_or(QStringLiteral("—")), corps, Alignement::Gauche);
         c << _cellListe(Formatters::nombre(h.montantTotal), g, Alignement::Droite);
         if (!commandes) c << _cellListe(libelleMode(h.modePaiement), corps, Alignement::Centre);
-        c << _cellListe(libelleStatut(j, h.statut), corps, Alignement::Centre);
+        c << _cellListe(libelleStatut(j, h), corps, Alignement::Centre);
         tableau->ligne(c);
     }
     doc.ajouter(pdf::Bloc(tableau));

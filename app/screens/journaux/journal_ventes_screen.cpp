@@ -158,7 +158,7 @@ QVariant JournalModele::data(const QModelIndex& i, int role) const {
         return c;
     }
     if (role == Qt::ForegroundRole && h.estAnnule()) return AppTheme::courant().texteSecondaire;
-    const journauxecran::Badge statut = journauxecran::badgeStatut(journal_, h.statut);
+    const journauxecran::Badge statut = journauxecran::badgeStatut(journal_, h);
     const journauxecran::Badge mode = journauxecran::badgeMode(h.modePaiement);
     if (cartes_) {
         if (role != Qt::DisplayRole) return {};

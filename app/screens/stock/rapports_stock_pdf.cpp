@@ -256,9 +256,7 @@ QByteArray genererMouvementsPdfBytes(const MouvementsPdfArgs& a, const QDateTime
         const StockMouvement& m = a.mouvements.at(i);
         QList<pdf::Cellule> r{datePdfMouvement(m.createdAt), m.produitNom};
         if (a.colonneType) r << m.typeLabel();
-        r << pdf::Cellule(
-                 (m.type == QLatin1String("entree") ? QStringLiteral("+") : QStringLiteral("-")) + nfQ(m.quantite),
-                 sCorps.enGras().aligne(pdf::Alignement::Droite))
+        r << pdf::Cellule(m.signe() + nfQ(m.quantite), sCorps.enGras().aligne(pdf::Alignement::Droite))
           << nfQ(m.stockAvant) << nfQ(m.stockApres) << m.motif << m.userNom;
         t->ligne(r, {.fond = i % 2 == 0 ? QColor(Qt::white) : QColor(248, 249, 250)});
     }

@@ -183,7 +183,7 @@ QVariant MouvementsStockModel::data(const QModelIndex& index, int role) const {
             if (m.stockAvant <= Quantite() && m.stockApres <= Quantite()) return QString();
             return rs::nfQ(m.stockAvant) + QStringLiteral(" → ") + rs::nfQ(m.stockApres) + u' ' + m.produitUnite;
         case Colonne::quantite:
-            return (entree ? QStringLiteral("+") : QStringLiteral("-")) + rs::nfQ(m.quantite) + u' ' + m.produitUnite;
+            return m.signe() + rs::nfQ(m.quantite) + u' ' + m.produitUnite;
         case Colonne::date:
             return m.createdAt.toString(QStringLiteral("dd/MM/yyyy HH:mm"));
         case Colonne::par:

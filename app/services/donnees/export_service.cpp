@@ -22,7 +22,9 @@ ExportService::ExportService(DatabaseService& db, const SessionUtilisateur& sess
     : db_(db), session_(session), horloge_(horloge), dossier_(dossier.isEmpty() ? racine::exports() : dossier) {}
 
 QString ExportService::quoter(const QString& champ) {
-    if (!champ.contains(QLatin1Char(';')) && !champ.contains(QLatin1Char('"')) && !champ.contains(QLatin1Char('\n')))
+    // A lone carriage return is a line break to a spreadsheet too.
+    if (!champ.contains(QLatin1Char(';')) && !champ.contains(QLatin1Char('"')) && !champ.contains(QLatin1Char('\n')) &&
+        !champ.contains(QLatin1Char('\r')))
         return champ;
     QString q = champ;
     q.replace(QLatin1Char('"'), QStringLiteral("\"\""));
@@ -37,6 +39,29 @@ QString ExportService::csvLigne(const QStringList& champs) {
 }
 
 QString ExportService::v(const std::optional<QString>& valeur) { return valeur ? valeur->trimmed() : QString(); }
+
+bool ExportService::luCommeFormule(QStringView texte) {
+    qsizetype i = 0;
+    while (i < texte.size() && texte[i] == QLatin1Char('\'')) ++i;
+    if (i == texte.size()) return false;
+    switch (texte[i].unicode()) {
+        case '=':
+        case '+':
+        case '-':
+        case '@':
+        case '\t':
+        case '\r':
+            return true;
+        default:
+            return false;
+    }
+}
+
+// A spreadsheet runs a cell that starts as a formula; the apostrophe makes it text. Apostrophes
+// already leading such a text get one more, so that the import takes exactly one away.
+QString ExportService::texteSansFormule(const QString& texte) {
+    return luCommeFormule(texte) ? QLatin1Char('\'') + texte : texte;
+}
 
 // Exact on the stored decimal text: whole values without a separator, others with at least two
 // decimals (more only when the stored value has them, so a weighed quantity of 12.125 keeps its last
@@ -115,13 +140,13 @@ std::optional<QString> ExportService::exporter(const char* operation, const QStr
                 const auto valeur = l.valeur(noms.at(i));
                 switch (colonnes.at(i).format) {
                     case Format::texte:
-                        champs << v(valeur);
+                        champs << texteSansFormule(v(valeur));
                         break;
                     case Format::nombre:
                         champs << vNum(valeur);
                         break;
                     case Format::date:
-                        champs << vDate(valeur);
+                        champs << texteSansFormule(vDate(valeur));  // an unreadable date stays as stored
                         break;
                     case Format::drapeau:
                         champs << vDrapeau(valeur);
@@ -138,7 +163,7 @@ std::optional<QString> ExportService::exporter(const char* operation, const QStr
 }
 
 std::optional<QString> ExportService::ecrire(const QString& type, const QByteArray& contenu) {
-    if (!QDir().mkpath(dossier_)) {
+    if (!racine::creerDossierPrive(dossier_)) {
         journal::erreur("ExportService.ecrire", QStringLiteral("dossier %1 impossible à créer").arg(dossier_));
         return std::nullopt;
     }
@@ -148,19 +173,49 @@ std::optional<QString> ExportService::ecrire(const QString& type, const QByteArr
         journal::erreur("ExportService.ecrire", QStringLiteral("%1 : %2").arg(chemin, f.errorString()));
         return std::nullopt;
     }
+    // A file replaced keeps the rights of the one before: set them in every case.
+    if (!QFile::setPermissions(chemin, QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+        journal::erreur("ExportService.ecrire", QStringLiteral("%1 : droits du fichier non restreints").arg(chemin));
+        QFile::remove(chemin);
+        return std::nullopt;
+    }
     return chemin;
 }
 
+// Each mode's gross inflow, what came in or went out beside it and its net, so that a row adds up:
+// cash = gross + advance repayments − refunds − expenses − credit notes paid − salary advances −
+// exchange refunds, each other mode gross − its outflows; the three nets make the system's net. The
+// "Dont" columns are already inside the gross inflows. The nets are reckoned here as the closing's
+// own record reckons them; the differences are the stored ones.
 std::optional<QString> ExportService::exporterArretsCaisse() {
     static const QList<Colonne> colonnes = {
         {"ID", "id", Format::texte},
         {"Période début", "periode_debut", Format::date},
         {"Période fin", "periode_fin", Format::date},
         {"Espèces système", "sys_especes", Format::nombre},
-        {"Retours espèces", "retours_especes", Format::nombre},
+        {"Remboursements avance", "remboursements_avance_caisse", Format::nombre},
+        {"Retours espèces", "retours_produits_especes", Format::nombre},
         {"Dépenses caisse", "depenses_caisse", Format::nombre},
+        {"Avoirs payés espèces", "avoirs_payes_especes", Format::nombre},
+        {"Avances salaire", "avances_salaire_caisse", Format::nombre},
+        {"Retours échange espèces", "echange_retour_especes", Format::nombre},
+        {"Net espèces", "net_especes", Format::nombre},
         {"Mobile système", "sys_mobile", Format::nombre},
+        {"Avoirs payés mobile", "avoirs_payes_mobile", Format::nombre},
+        {"Dépenses mobile", "depenses_caisse_mobile", Format::nombre},
+        {"Retours échange mobile", "echange_retour_mobile", Format::nombre},
+        {"Net mobile", "net_mobile", Format::nombre},
         {"Carte système", "sys_carte", Format::nombre},
+        {"Avoirs payés carte", "avoirs_payes_carte", Format::nombre},
+        {"Dépenses carte", "depenses_caisse_carte", Format::nombre},
+        {"Retours échange carte", "echange_retour_carte", Format::nombre},
+        {"Net carte", "net_carte", Format::nombre},
+        {"Net système", "net_systeme", Format::nombre},
+        {"Dont avoirs créés", "avoirs_crees", Format::nombre},
+        {"Dont versements compte", "vers_compte_client", Format::nombre},
+        {"Dont ajouts échange espèces", "echange_ajout_especes", Format::nombre},
+        {"Dont ajouts échange mobile", "echange_ajout_mobile", Format::nombre},
+        {"Dont ajouts échange carte", "echange_ajout_carte", Format::nombre},
         {"Virement", "sys_virement", Format::nombre},
         {"Crédit", "sys_credit", Format::nombre},
         {"Espèces comptées", "cnt_especes", Format::nombre},
@@ -174,11 +229,22 @@ std::optional<QString> ExportService::exporterArretsCaisse() {
         {"Date arrêt", "created_at", Format::date},
         {"Agent", "agent", Format::texte},
     };
-    return exporter("exporterArretsCaisse", QStringLiteral("arrets_caisse"),
-                    QStringLiteral("SELECT a.*, COALESCE(CONCAT_WS(' ', NULLIF(u.prenom,''), NULLIF(u.nom,'')), '') "
-                                   "AS agent FROM caisses_arrets a LEFT JOIN utilisateurs u ON u.id = a.cree_par "
-                                   "ORDER BY a.periode_debut DESC, a.id DESC"),
-                    colonnes);
+    return exporter(
+        "exporterArretsCaisse", QStringLiteral("arrets_caisse"),
+        QStringLiteral(
+            "SELECT n.*, n.net_especes + n.net_mobile + n.net_carte AS net_systeme FROM (SELECT a.*, "
+            "COALESCE(a.sys_especes, 0) + COALESCE(a.remboursements_avance_caisse, 0) - "
+            "COALESCE(a.retours_produits_especes, 0) - COALESCE(a.depenses_caisse, 0) - "
+            "COALESCE(a.avoirs_payes_especes, 0) - COALESCE(a.avances_salaire_caisse, 0) - "
+            "COALESCE(a.echange_retour_especes, 0) AS net_especes, "
+            "COALESCE(a.sys_mobile, 0) - COALESCE(a.avoirs_payes_mobile, 0) - COALESCE(a.depenses_caisse_mobile, 0) - "
+            "COALESCE(a.echange_retour_mobile, 0) AS net_mobile, "
+            "COALESCE(a.sys_carte, 0) - COALESCE(a.avoirs_payes_carte, 0) - COALESCE(a.depenses_caisse_carte, 0) - "
+            "COALESCE(a.echange_retour_carte, 0) AS net_carte, "
+            "COALESCE(CONCAT_WS(' ', NULLIF(u.prenom,''), NULLIF(u.nom,'')), '') AS agent "
+            "FROM caisses_arrets a LEFT JOIN utilisateurs u ON u.id = a.cree_par) n "
+            "ORDER BY n.periode_debut DESC, n.id DESC"),
+        colonnes);
 }
 
 std::optional<QString> ExportService::exporterVentes(std::optional<QDate> debut, std::optional<QDate> fin) {

@@ -2,9 +2,10 @@
 // The five lists written to CSV files for a spreadsheet: register closings, sales of a period, products
 // with their stock, suppliers and clients. UTF-8 with a byte-order mark, ";" between fields, decimals
 // with a comma (a French spreadsheet opens them as numbers), a client's purchases counted as sales
-// (a cashing's own folio is not one), quotes
-// only where a field needs them, one line feed after every line. A file is written whole or not at
-// all: the old file of that name stays until the new one is complete.
+// (a cashing's own folio is not one), quotes only where a field needs them (";", a double quote, a
+// line feed or a carriage return), a leading apostrophe on a text cell a spreadsheet would run as a
+// formula, one line feed after every line. A file is written whole or not at all: the old file of
+// that name stays until the new one is complete. Files are the user's alone (0600, in a 0700 folder).
 //
 // Blocking: screens call it from a worker. Each export returns the file's path, or nothing when the
 // query or the write failed (logged); a missing right is refused with DroitRefuseException.
@@ -40,6 +41,12 @@ public:
     static QString quoter(const QString& champ);
     static QString csvLigne(const QStringList& champs);
     static QString v(const std::optional<QString>& valeur);
+    // A text a spreadsheet would run: after any leading apostrophes, "=", "+", "-", "@", a tab or a
+    // carriage return.
+    static bool luCommeFormule(QStringView texte);
+    // The text of a text cell: a leading apostrophe before one luCommeFormule finds; amounts never
+    // pass here.
+    static QString texteSansFormule(const QString& texte);
     static QString vNum(const std::optional<QString>& valeur);
     static QString vDate(const std::optional<QString>& valeur);
     static QString vDrapeau(const std::optional<QString>& valeur);

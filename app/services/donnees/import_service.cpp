@@ -5,6 +5,7 @@
 #include "platform/xlsx/classeur_xlsx.h"
 #include "services/commun/database_service.h"
 #include "services/commun/droits_session.h"
+#include "services/donnees/export_service.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -338,7 +339,10 @@ QString ImportService::col(const Enregistrement& e, const QStringList& entetes) 
         const auto it = e.constFind(h);
         if (it == e.constEnd()) continue;
         const QString t = it->trimmed();
-        if (!t.isEmpty()) return t;
+        if (t.isEmpty()) continue;
+        // The apostrophe the export puts before a text a spreadsheet would run is not part of it.
+        if (t.startsWith(QLatin1Char('\'')) && ExportService::luCommeFormule(QStringView(t).mid(1))) return t.mid(1);
+        return t;
     }
     return {};
 }

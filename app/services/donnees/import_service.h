@@ -35,6 +35,8 @@ public:
     static QList<Enregistrement> lireFichier(const QString& chemin);
     static QList<Enregistrement> lireCsv(const QByteArray& contenu);
     static QStringList splitLigne(QStringView ligne);
+    // The first of the headers with a non-empty cell, trimmed, without the apostrophe the export puts
+    // before a text a spreadsheet would run as a formula.
     static QString col(const Enregistrement& e, const QStringList& entetes);
     static QString colOr(const Enregistrement& e, const QStringList& entetes, const QString& defaut);
     // The decimal text of a number cell ("1,5" -> "1.5"); "0" when empty or not a number.

@@ -159,13 +159,15 @@ void supprimerAvoirEncaissement(SqlExecuteur& c, qint64 avoir) {
 QList<LigneHistorique> HistoriqueVenteService::getVentes(const FiltreVentes& filtre, int taillePage, qint64 page) {
     try {
         SqlParams p;
-        QString sql = QStringLiteral(
-                          "SELECT f.id, f.created_at, %1, f.montant_total, f.remise, f.montant_paye, f.mode_paiement, "
-                          "f.statut, f.client_id, f.client_affinite_id, f.vers_compte, f.statut_livraison, "
-                          "f.encaissement_id, f.serveur_nom_cache, u.nom AS serveur_nom FROM folios f %2 "
-                          "LEFT JOIN utilisateurs u ON u.id = f.serveur_id WHERE ")
-                          .arg(kClients, kJointureClients) +
-                      clauseFiltre(filtre, p) + QStringLiteral(" ORDER BY f.created_at DESC, f.id DESC");
+        QString sql =
+            QStringLiteral(
+                "SELECT f.id, f.created_at, %1, f.montant_total, f.remise, f.montant_paye, f.mode_paiement, "
+                "f.statut, f.client_id, f.client_affinite_id, f.vers_compte, f.solde_utilise, f.dette_reglee, "
+                "f.statut_livraison, f.encaissement_id, f.serveur_nom_cache, u.nom AS serveur_nom "
+                "FROM folios f %2 "
+                "LEFT JOIN utilisateurs u ON u.id = f.serveur_id WHERE ")
+                .arg(kClients, kJointureClients) +
+            clauseFiltre(filtre, p) + QStringLiteral(" ORDER BY f.created_at DESC, f.id DESC");
         if (taillePage >= 1) {
             const qint64 saut = std::min<qint64>(std::max<qint64>(page, 1) - 1, 1LL << 31);
             sql += QStringLiteral(" LIMIT :taille OFFSET :saut");
@@ -193,6 +195,8 @@ QList<LigneHistorique> HistoriqueVenteService::getVentes(const FiltreVentes& fil
             h.clientAffiniteId = entierOptionnel(l, QStringLiteral("client_affinite_id"));
             h.versCompte = l.montant(QStringLiteral("vers_compte"));
             h.remise = l.montant(QStringLiteral("remise"));
+            h.soldeUtilise = l.montant(QStringLiteral("solde_utilise"));
+            h.detteReglee = l.montant(QStringLiteral("dette_reglee"));
             const QString serveur =
                 premierNonVide({l.texte(QStringLiteral("serveur_nom_cache")), l.texte(QStringLiteral("serveur_nom"))});
             if (!serveur.isEmpty()) h.serveurNom = serveur;

@@ -3,6 +3,7 @@
 #include "echanges_fixture.h"
 
 #include "platform/journal.h"
+#include "services/caisse/caisse_service.h"
 
 #include <gtest/gtest.h>
 
@@ -59,11 +60,68 @@ TEST_F(Export, ArretsCaisseAgentEtNotes) {
     ASSERT_EQ(l.size(), 4);
     EXPECT_TRUE(l[0].startsWith(QStringLiteral("ID;Période début;Période fin;Espèces système;")));
     EXPECT_TRUE(l[0].endsWith(QStringLiteral(";Nb transactions;Notes;Date arrêt;Agent")));
-    // Newest period first; a closing without a user has an empty agent; a lone CR is not quoted.
-    EXPECT_EQ(l[1], QStringLiteral("2;02/03/2024 08:00;;0;0;0;0;0;0;0;0;0;0;0;0;0;0;a\rb;;"));
-    EXPECT_EQ(l[2], QStringLiteral("1;01/03/2024 08:00;01/03/2024 22:00;10000;0;0;0;0;0;0;9500,50;0;0;-499,50;0;0;12;"
-                                   "RAS;01/03/2024 22:05;Koné"));
+    // Newest period first; a closing without a user has an empty agent; a lone CR is quoted.
+    EXPECT_EQ(l[1], QStringLiteral("2;02/03/2024 08:00;;0;0;0;0;0;0;0;0;0;0;0;0;0;0;0;0;0;0;0;0;0;0;0;0;0;0;0;0;0;0;"
+                                   "0;0;0;\"a\rb\";;"));
+    EXPECT_EQ(l[2], QStringLiteral("1;01/03/2024 08:00;01/03/2024 22:00;10000;0;0;0;0;0;0;10000;0;0;0;0;0;0;0;0;0;0;"
+                                   "10000;0;0;0;0;0;0;0;9500,50;0;0;-499,50;0;0;12;RAS;01/03/2024 22:05;Koné"));
     EXPECT_TRUE(l[3].endsWith(QStringLiteral(";Awa Diallo")));
+}
+
+// Every amount a closing stores, each a different figure: the cash refunds are read where the
+// closing writes them, and each mode's inflows less its outflows give its net, the closing's own.
+TEST_F(Export, ArretsCaisseLaLigneSAdditionneJusquAuNet) {
+    sql("INSERT INTO caisses_arrets (id, periode_debut, periode_fin, created_at, sys_especes, avoirs_crees, "
+        "vers_compte_client, avoirs_payes_especes, retours_produits_especes, depenses_caisse, avances_salaire_caisse, "
+        "remboursements_avance_caisse, cnt_especes, ecart_especes, sys_mobile, cnt_mobile, ecart_mobile, "
+        "avoirs_payes_mobile, depenses_caisse_mobile, sys_carte, cnt_carte, ecart_carte, avoirs_payes_carte, "
+        "depenses_caisse_carte, echange_ajout_especes, echange_ajout_mobile, echange_ajout_carte, "
+        "echange_retour_especes, echange_retour_mobile, echange_retour_carte, retours_especes) VALUES "
+        "(7, '2024-03-14 08:00:00', '2024-03-14 22:00:00', '2024-03-14 22:00:00', 33000, 2000, 1000, 700, 1500, "
+        "900, 5000, 250, 25000, 850, 12000, 10500, 500, 300, 400, 8000, 6900, 0, 200, 150, 600, 800, 350, 1000, 1300, "
+        "750, 99999)");
+    const auto arret = CaisseLecture(db()).getArretHistoriqueParId(7);
+    ASSERT_TRUE(arret);
+    const auto chemin = exporteur().exporterArretsCaisse();
+    ASSERT_TRUE(chemin);
+    const QStringList l = lignesFichier(*chemin);
+    ASSERT_EQ(l.size(), 2);
+    const QStringList entetes = l[0].split(u';');
+    const QStringList valeurs = l[1].split(u';');
+    ASSERT_EQ(valeurs.size(), entetes.size());
+    const auto montant = [&](const char* entete) {
+        const qsizetype i = entetes.indexOf(QString::fromUtf8(entete));
+        EXPECT_GE(i, 0) << entete;
+        return i < 0 ? Montant() : Montant::lireOuZero(ImportService::num(valeurs.at(i)));
+    };
+    const auto somme = [&](std::initializer_list<const char*> plus, std::initializer_list<const char*> moins) {
+        Montant s;
+        for (const char* e : plus) s += montant(e);
+        for (const char* e : moins) s -= montant(e);
+        return s;
+    };
+    EXPECT_EQ(montant("Retours espèces"), Montant::unites(1500));
+    const Montant especes = somme(
+        {"Espèces système", "Remboursements avance"},
+        {"Retours espèces", "Dépenses caisse", "Avoirs payés espèces", "Avances salaire", "Retours échange espèces"});
+    const Montant mobile =
+        somme({"Mobile système"}, {"Avoirs payés mobile", "Dépenses mobile", "Retours échange mobile"});
+    const Montant carte = somme({"Carte système"}, {"Avoirs payés carte", "Dépenses carte", "Retours échange carte"});
+    const ComptageArret c = arret->comptage();
+    EXPECT_EQ(especes, c.netEspeces);
+    EXPECT_EQ(mobile, c.netMobile);
+    EXPECT_EQ(carte, c.netCarte);
+    EXPECT_EQ(montant("Net espèces"), c.netEspeces);
+    EXPECT_EQ(montant("Net mobile"), c.netMobile);
+    EXPECT_EQ(montant("Net carte"), c.netCarte);
+    EXPECT_EQ(montant("Net système"), arret->netSystemeGlobal());
+    EXPECT_EQ(montant("Net système"), Montant::unites(41050));
+    // What the gross cash holds besides sales and payments, stated apart.
+    EXPECT_EQ(montant("Dont avoirs créés"), Montant::unites(2000));
+    EXPECT_EQ(montant("Dont versements compte"), Montant::unites(1000));
+    EXPECT_EQ(somme({"Dont ajouts échange espèces", "Dont ajouts échange mobile", "Dont ajouts échange carte"}, {}),
+              Montant::unites(1750));
+    EXPECT_EQ(montant("Espèces comptées") - montant("Net espèces"), montant("Écart espèces"));
 }
 
 TEST_F(Export, VentesDeLaPeriodeJoursEntiers) {
@@ -135,6 +193,39 @@ TEST_F(Export, DossierCreeAvecSesParents) {
     const auto chemin = e.exporterClients();
     ASSERT_TRUE(chemin);
     EXPECT_TRUE(QFileInfo(*chemin).absolutePath() == QDir(profond).absolutePath());
+}
+
+// An export holds the shop's clients and figures: the file is its user's alone, in a folder of the
+// user's alone, an existing folder and a replaced file included.
+TEST_F(Export, FichierEtDossierAuSeulUtilisateur) {
+    const QString sous = dossier.filePath(QStringLiteral("exports"));
+    ASSERT_TRUE(QDir().mkpath(sous));
+    const QFileDevice::Permissions ouvert = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                                            QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                                            QFileDevice::ExeOther;
+    ASSERT_TRUE(QFile::setPermissions(sous, ouvert));
+    const QString ancien = QDir(sous).filePath(QStringLiteral("clients_2024-03-15_1030.csv"));
+    {
+        QFile f(ancien);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("ancien");
+    }
+    ASSERT_TRUE(QFile::setPermissions(
+        ancien, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+    const QString neuf = dossier.filePath(QStringLiteral("neuf/exports"));
+    const QFileDevice::Permissions fichierPrive = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    const QFileDevice::Permissions dossierPrive = fichierPrive | QFileDevice::ExeOwner;
+    const QFileDevice::Permissions masque = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                                            QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
+                                            QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    for (const QString& d : {sous, neuf}) {
+        ExportService e(db(), admin, horloge, d);
+        const auto chemin = e.exporterClients();
+        ASSERT_TRUE(chemin) << d.toStdString();
+        EXPECT_EQ(QFileInfo(*chemin).permissions() & masque, fichierPrive) << chemin->toStdString();
+        EXPECT_EQ(QFileInfo(d).permissions() & masque, dossierPrive) << d.toStdString();
+    }
+    EXPECT_FALSE(lire(ancien).contains("ancien"));
 }
 
 TEST_F(Export, EchecDEcritureSansFichierNiException) {

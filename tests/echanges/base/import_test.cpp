@@ -59,6 +59,28 @@ TEST_F(Import, AllerRetourDeChaqueListeDansUneBaseVide) {
     EXPECT_EQ(compter(QStringLiteral("clients")), 2);
 }
 
+// Names a spreadsheet would run as formulas leave as text and come back as they were; a negative
+// balance stays a number.
+TEST_F(Import, FormulesNeutraliseesEtRelues) {
+    sql("INSERT INTO clients (id, nom, prenom, telephone, adresse, type_client, solde) VALUES "
+        "(3, '=HYPERLINK(\"http://x\";\"clic\")', '@Awa', '+221 77 000', '-Rue 1', 'standard', -2500),"
+        "(4, '''=1', 'Ali', '', 'a\rb', 'standard', 0)");
+    const QStringList avant = lignes(kClients);
+    const auto fichier = exporteur().exporterClients();
+    ASSERT_TRUE(fichier);
+    const QString texte = QString::fromUtf8(lire(*fichier));
+    EXPECT_TRUE(
+        texte.contains(QStringLiteral("\n3;\"'=HYPERLINK(\"\"http://x\"\";\"\"clic\"\")\";'@Awa;'+221 77 000;"
+                                      "'-Rue 1;standard;-2500;")))
+        << texte.toStdString();
+    EXPECT_TRUE(texte.contains(QStringLiteral("\n4;''=1;Ali;;\"a\rb\";standard;0;"))) << texte.toStdString();
+    sql("DELETE FROM clients");
+    const ImportResult r = importeur().importerClients(*fichier);
+    EXPECT_EQ(r.inseres, 2);
+    EXPECT_TRUE(r.erreurs.isEmpty()) << r.erreurs.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(lignes(kClients), avant);
+}
+
 TEST_F(Import, IdInvalideDonneUnNouvelEnregistrement) {
     sql("INSERT INTO clients (id, nom) VALUES (40, 'Existant')");
     const QString f = ecrire(QStringLiteral("ids.csv"),

@@ -26,8 +26,39 @@ INSTANTIATE_TEST_SUITE_P(
                     CasTexte{"guillemets", QStringLiteral("dit \"oui\""), QStringLiteral("\"dit \"\"oui\"\"\"")},
                     CasTexte{"saut_de_ligne", QStringLiteral("ligne 1\nligne 2"),
                              QStringLiteral("\"ligne 1\nligne 2\"")},
-                    CasTexte{"retour_chariot_seul", QStringLiteral("a\rb"), QStringLiteral("a\rb")},
+                    CasTexte{"retour_chariot_seul", QStringLiteral("a\rb"), QStringLiteral("\"a\rb\"")},
                     CasTexte{"espaces_gardes", QStringLiteral("  x "), QStringLiteral("  x ")}),
+    nomCas);
+
+// A text cell that a spreadsheet would run as a formula gets one leading apostrophe, and the import
+// takes exactly that one away again.
+class Formule : public testing::TestWithParam<CasTexte> {};
+TEST_P(Formule, ApostropheDevantEtRelueALIdentique) {
+    const QString texte = *GetParam().entree;
+    const QString cellule = ExportService::texteSansFormule(texte);
+    EXPECT_EQ(cellule, GetParam().attendu);
+    // Through the file: the cell as written, split and read back by the import's rules.
+    const QByteArray csv = "Nom;Solde\n" + ExportService::csvLigne({cellule, QStringLiteral("-2500")}).toUtf8() + "\n";
+    const auto e = ImportService::lireCsv(csv);
+    ASSERT_EQ(e.size(), 1);
+    EXPECT_EQ(ImportService::col(e.first(), {QStringLiteral("Nom")}), texte);
+    EXPECT_EQ(ImportService::num(ImportService::col(e.first(), {QStringLiteral("Solde")})), QStringLiteral("-2500"));
+}
+INSTANTIATE_TEST_SUITE_P(
+    Export, Formule,
+    testing::Values(CasTexte{"egal", QStringLiteral("=HYPERLINK(\"http://x\";\"y\")"),
+                             QStringLiteral("'=HYPERLINK(\"http://x\";\"y\")")},
+                    CasTexte{"plus", QStringLiteral("+221 77 000"), QStringLiteral("'+221 77 000")},
+                    CasTexte{"moins", QStringLiteral("-2+3"), QStringLiteral("'-2+3")},
+                    CasTexte{"arobase", QStringLiteral("@SOMME(A1)"), QStringLiteral("'@SOMME(A1)")},
+                    CasTexte{"tabulation", QStringLiteral("\t=1"), QStringLiteral("'\t=1")},
+                    CasTexte{"retour_chariot", QStringLiteral("\r=1"), QStringLiteral("'\r=1")},
+                    CasTexte{"apostrophe_devant_formule", QStringLiteral("'=1"), QStringLiteral("''=1")},
+                    CasTexte{"deux_apostrophes", QStringLiteral("''@x"), QStringLiteral("'''@x")},
+                    CasTexte{"apostrophe_seule", QStringLiteral("'Chez Awa'"), QStringLiteral("'Chez Awa'")},
+                    CasTexte{"signe_au_milieu", QStringLiteral("Awa = Diallo"), QStringLiteral("Awa = Diallo")},
+                    CasTexte{"apostrophes_seules", QStringLiteral("''"), QStringLiteral("''")},
+                    CasTexte{"vide", QString(), QString()}),
     nomCas);
 
 class Nombre : public testing::TestWithParam<CasTexte> {};

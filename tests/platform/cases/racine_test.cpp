@@ -1,6 +1,7 @@
 #include "platform/racine.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -20,4 +21,13 @@ TEST(Racine, RefuseDeSortir) {
     racine::creerDossiers();
     EXPECT_TRUE(racine::contient(racine::config() + "/x.png"));
     EXPECT_FALSE(racine::contient(racine::dossier() + "/../dehors.png"));
+}
+
+TEST(Racine, DossierDesExportsAuSeulUtilisateur) {
+    racine::creerDossiers();
+    const QFileDevice::Permissions tous = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                                          QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
+                                          QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    EXPECT_EQ(QFileInfo(racine::exports()).permissions() & tous,
+              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }

@@ -219,6 +219,47 @@ TEST(JournalEtat, BadgesEtEchelle) {
     EXPECT_DOUBLE_EQ(journauxecran::echelleLargeur(900), 0.9);
 }
 
+// A cashing on credit is stored closed: its badge and its printed status say "Crédit" while the
+// cashing left an amount owing, "Réglé" once nothing is.
+struct CasBadge {
+    const char* nom;
+    Journal journal;
+    const char* mode;
+    const char* statut;
+    int64_t total, paye, soldeUtilise, detteReglee;
+    const char* texte;
+    const char* teinte;
+};
+std::ostream& operator<<(std::ostream& o, const CasBadge& c) { return o << c.nom; }
+class BadgeCredit : public ::testing::TestWithParam<CasBadge> {};
+
+TEST_P(BadgeCredit, CreditTantQuUnMontantResteDu) {
+    const CasBadge& c = GetParam();
+    LigneHistorique h = folio(1, c.total, c.mode, c.statut);
+    h.montantPaye = Montant::unites(c.paye);
+    h.soldeUtilise = Montant::unites(c.soldeUtilise);
+    h.detteReglee = Montant::unites(c.detteReglee);
+    const journauxecran::Badge b = journauxecran::badgeStatut(c.journal, h);
+    EXPECT_EQ(b.texte, QString::fromUtf8(c.texte));
+    EXPECT_EQ(b.teinte, QString::fromUtf8(c.teinte));
+    EXPECT_EQ(journalpdf::libelleStatut(c.journal, h), QString::fromUtf8(c.texte));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cas, BadgeCredit,
+    ::testing::Values(
+        CasBadge{"avance_partielle", Journal::encaissement, "credit", "ferme", 24000, 18500, 0, 0, "Crédit", "orange"},
+        CasBadge{"sans_avance", Journal::encaissement, "credit", "ferme", 8500, 0, 0, 0, "Crédit", "orange"},
+        CasBadge{"credit_tout_paye", Journal::encaissement, "credit", "ferme", 8500, 8500, 0, 0, "Réglé", "vert"},
+        CasBadge{"solde_client_couvre_le_reste", Journal::encaissement, "credit", "ferme", 8500, 3000, 5500, 0, "Réglé",
+                 "vert"},
+        CasBadge{"dette_ajoutee_restant_due", Journal::encaissement, "credit", "ferme", 8500, 8500, 0, 2000, "Crédit",
+                 "orange"},
+        CasBadge{"credit_annule", Journal::encaissement, "credit", "annule", 8500, 3000, 0, 0, "Annulé", "rouge"},
+        CasBadge{"comptant", Journal::encaissement, "especes", "ferme", 8500, 10000, 0, 0, "Réglé", "vert"},
+        CasBadge{"commande_encaissee", Journal::commande, "credit", "ferme", 8500, 3000, 0, 0, "Encaissée", "vert"}),
+    [](const auto& i) { return std::string(i.param.nom); });
+
 // ---------------------------------------------------------------- printed list
 
 struct CasTitre {
@@ -272,6 +313,10 @@ TEST_P(ListeJournalPdf, ToutesLesLignesSurLePapierDeLaBoutique) {
     for (int i = 250; i >= 1; --i) {
         LigneHistorique h = folio(i, 1000, i % 2 ? "cash" : "mobile", i == 7 ? "autre" : "ferme");
         h.clientNom = QStringLiteral("Client %1").arg(i);
+        if (i == 9) {  // on credit, 400 of 1 000 paid
+            h.modePaiement = QStringLiteral("credit");
+            h.montantPaye = Montant::unites(400);
+        }
         l.lignes << h;
     }
     l.total = Montant::unites(250000);
@@ -296,6 +341,10 @@ TEST_P(ListeJournalPdf, ToutesLesLignesSurLePapierDeLaBoutique) {
     EXPECT_TRUE(texte.contains(QStringLiteral("Client 250")));
     EXPECT_TRUE(texte.contains(QString::fromUtf8("Espèces")));
     EXPECT_TRUE(texte.contains(QStringLiteral("autre")));  // a status of its own stays as stored
+    const QStringList credit = pdf.lignesBrutes().filter(QStringLiteral("Client 9 "));
+    ASSERT_EQ(credit.size(), 1);
+    EXPECT_TRUE(credit.first().endsWith(QString::fromUtf8("Crédit Crédit"))) << credit.first().toStdString();
+    EXPECT_TRUE(pdf.lignesBrutes().filter(QStringLiteral("Client 11 ")).value(0).endsWith(QString::fromUtf8("Réglé")));
     for (int p = 1; p <= pdf.pages(); ++p)
         EXPECT_TRUE(pdf.textePage(p).contains(QStringLiteral("Page %1/%2").arg(p).arg(pdf.pages()))) << p;
     const auto n = pdf.mots(QStringLiteral("N°"));

@@ -334,6 +334,51 @@ TEST_F(BaseJournaux, TicketRelaieEtCommandeIntrouvable) {
         [&] { return barre() == QString::fromUtf8("Impossible de charger les données de la commande"); }, 20000));
 }
 
+// The credit cashing of the day is stored closed with 5 500 still owed: its badge and its printed
+// status read "Crédit", the cash one "Réglé".
+TEST_F(BaseJournaux, UnCreditEncoreDuEstMarqueCredit) {
+    journee();
+    ouvrir();
+    ASSERT_TRUE(charges(1));
+    JournalModele* m = ecran->modele();
+    ASSERT_EQ(m->rowCount(), 3);
+    struct Cas {
+        int64_t total;
+        QString texte, teinte;
+    };
+    for (const Cas& c : {Cas{24000, QString::fromUtf8("Crédit"), QStringLiteral("orange")},
+                         Cas{8500, QString::fromUtf8("Réglé"), QStringLiteral("vert")},
+                         Cas{3000, QString::fromUtf8("Annulé"), QStringLiteral("rouge")}}) {
+        int rang = -1;
+        for (int i = 0; i < m->rowCount(); ++i)
+            if (m->ligne(i).montantTotal == Montant::unites(c.total)) rang = i;
+        ASSERT_GE(rang, 0) << c.total;
+        const QModelIndex statut = m->index(rang, JournalModele::Statut);
+        EXPECT_EQ(statut.data().toString(), c.texte) << c.total;
+        EXPECT_EQ(statut.data(JournalModele::TeinteRole).toString(), c.teinte) << c.total;
+    }
+    ecran->_imprimerListe();
+    ASSERT_TRUE(testsupport::attendre([&] { return dialogue() != nullptr; }, 20000));
+    dialogue()->findChild<QPushButton*>(QStringLiteral("apercu"))->click();
+    ApercuPdf* apercu = nullptr;
+    ASSERT_TRUE(testsupport::attendre(
+        [&] {
+            apercu = fenetre.findChild<ApercuPdf*>();
+            return apercu && apercu->estPret();
+        },
+        30000));
+    const QStringList lignes = testpdf::LecturePdf(apercu->octets()).lignesBrutes();
+    const auto ligneDe = [&](const QString& montant) {
+        for (const QString& l : lignes)
+            if (sansFines(l).contains(montant)) return sansFines(l);
+        return QString();
+    };
+    EXPECT_TRUE(ligneDe(QStringLiteral("24 000")).endsWith(QString::fromUtf8("Crédit Crédit")))
+        << lignes.join(u'\n').toStdString();
+    EXPECT_TRUE(ligneDe(QStringLiteral("8 500")).endsWith(QString::fromUtf8("Réglé")))
+        << lignes.join(u'\n').toStdString();
+}
+
 // The list holds every row of the filters as they stand in the bar, not only the page on screen.
 TEST_F(BaseJournaux, ListeImprimeeDeToutesLesPages) {
     sql("UPDATE boutiques SET nom = 'Maquis Soleil', format_facture = 'A5'");

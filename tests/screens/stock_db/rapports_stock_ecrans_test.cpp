@@ -53,13 +53,13 @@ protected:
                      .pa = 7500,
                      .pv = 9500});
         mouvement(castel, "sortie", "2", "Vente", "2026-03-15 10:00:00");
-        mouvement(castel, "entree", "24", "Réception approvisionnement", "2026-03-14 10:00:00");
+        mouvement(castel, "entree", "24", "Réception approvisionnement", "2026-03-14 10:00:00", true);
         mouvement(flag, "defectueux", "1", "Cassé", "2026-03-13 10:00:00");
         mouvement(flag, "defectueux", "2", "Périmé", "2026-03-12 10:00:00");
         mouvement(gin, "defectueux", "1", "Cassé", "2026-03-11 10:00:00");
         mouvement(gin, "transfert_magasin", "3", "Transfert magasin → boutique", "2026-03-10 10:00:00");
         mouvement(castel, "inventaire", "2", "Inventaire — manquant", "2026-03-09 10:00:00");
-        mouvement(castel, "inventaire", "2", "Inventaire — excédent", "2026-03-09 11:00:00");  // nets to +0
+        mouvement(castel, "inventaire", "2", "Inventaire — excédent", "2026-03-09 11:00:00", true);  // nets to +0
         mouvement(gin, "inventaire", "1", "Inventaire — manquant", "2026-03-08 10:00:00");
         vente(castel, "3", "600", "2026-03-15 12:00:00", "ferme");
         vente(castel, "2", "550", "2026-03-15 13:00:00", "ferme");
@@ -72,10 +72,12 @@ protected:
         page.reset();
         CatalogueStock::TearDown();
     }
-    void mouvement(qint64 p, const char* type, const char* q, const QString& motif, const char* quand) {
+    // The stock after follows the movement's direction (`hausse`), as every writer stores it.
+    void mouvement(qint64 p, const char* type, const char* q, const QString& motif, const char* quand,
+                   bool hausse = false) {
         sql("INSERT INTO mouvements_stock (boisson_id, type_mouvement, quantite, stock_avant, stock_apres, motif, "
-            "agent_nom_cache, created_at) VALUES (:p, :t, :q, 10, 8, :m, 'Awa Diop', :d)",
-            {{"p", p}, {"t", type}, {"q", q}, {"m", motif}, {"d", quand}});
+            "agent_nom_cache, created_at) VALUES (:p, :t, :q, 10, IF(:h, 10 + :q, 10 - :q), :m, 'Awa Diop', :d)",
+            {{"p", p}, {"t", type}, {"q", q}, {"h", hausse ? 1 : 0}, {"m", motif}, {"d", quand}});
     }
     void vente(qint64 p, const char* q, const char* prix, const char* quand, const char* statut) {
         const qint64 f = qint64(sql("INSERT INTO folios (type_folio, statut, created_at) VALUES ('commande', :s, :d)",
@@ -237,6 +239,66 @@ TEST_F(RapportsStock, MouvementsExportesSansColonneTypeQuandFiltres) {
     EXPECT_TRUE(brut.contains(QStringLiteral("Date Produit Quantité Avant Après Motif Par")));
     EXPECT_TRUE(l.texte().contains(QStringLiteral("Type : Défectueux")));
     EXPECT_TRUE(brut.contains(QStringLiteral("3 mouvements | 3 déf.")));
+}
+
+// A row that stores its stock before and after takes its sign from the stock's direction, on the
+// list as in its document: the opening stock, a correction from 0 to 24, is no outflow. A row without
+// them keeps "+" for an entry alone.
+TEST_F(RapportsStock, LeSigneSuitLeSensDuStockEnregistre) {
+    const qint64 eau = creer({.nom = QStringLiteral("Eau Kirène 1,5L"), .stock = 0, .pa = 200, .pv = 300});
+    struct Cas {
+        const char* type;
+        const char* avant;  // nullptr: not stored
+        const char* apres;
+        const char* quantite;
+        const char* motif;
+        QString attendu;
+    };
+    const QList<Cas> cas = {
+        {"correction_stock", "0", "24", "24", "Stock d'ouverture", QStringLiteral("+24")},
+        {"correction_stock", "24", "20", "4", "Correction du stock — manquant", QStringLiteral("-4")},
+        {"inventaire", "20", "23", "3", "Inventaire — excédent", QStringLiteral("+3")},
+        {"ajustement", "23", "25", "2", "Recomptage", QStringLiteral("+2")},
+        {"entree", "25", "25", "6", "Réception approvisionnement", QStringLiteral("+6")},  // no direction
+        {"entree", nullptr, nullptr, "5", "Retour client", QStringLiteral("+5")},
+        {"inventaire", nullptr, nullptr, "1", "Inventaire — excédent", QStringLiteral("-1")},
+        {"sortie", "30", nullptr, "7", "Vente", QStringLiteral("-7")},
+    };
+    for (qsizetype i = 0; i < cas.size(); ++i) {
+        const Cas& c = cas.at(i);
+        sql("INSERT INTO mouvements_stock (boisson_id, type_mouvement, quantite, stock_avant, stock_apres, motif, "
+            "created_at) VALUES (:p, :t, :q, :av, :ap, :m, :d)",
+            {{"p", eau},
+             {"t", c.type},
+             {"q", c.quantite},
+             {"av", c.avant ? SqlValeur(QString::fromLatin1(c.avant)) : SqlValeur()},
+             {"ap", c.apres ? SqlValeur(QString::fromLatin1(c.apres)) : SqlValeur()},
+             {"m", QString::fromUtf8(c.motif)},
+             {"d", QStringLiteral("2026-03-16 0%1:00:00").arg(8 - i)}});
+    }
+    MouvementsTab* t = mouvements();
+    ASSERT_TRUE(t);
+    t->choisirProduit(eau);
+    ASSERT_TRUE(attendreCharge(t, 2));
+    ASSERT_EQ(t->etat().mouvements.size(), cas.size());
+    QAbstractItemModel* m = t->liste()->model();
+    const int colonne = int(MouvementsStockModel::Colonne::quantite);
+    for (qsizetype i = 0; i < cas.size(); ++i)
+        EXPECT_EQ(m->index(int(i), colonne).data().toString().section(u' ', 0, 0), cas.at(i).attendu)
+            << cas.at(i).motif;
+
+    const testpdf::LecturePdf pdf(exporter(t->boutonExporter(), QStringLiteral("sens.pdf")));
+    const QStringList brut = pdf.lignesBrutes();
+    // Each quantity appears once: its row shows it with the expected sign and never the other.
+    const auto lignes = [&](const QString& quantite) {
+        return brut.filter(QStringLiteral("Eau Kirène")).filter(u' ' + quantite + u' ').size();
+    };
+    for (const Cas& c : cas) {
+        QString inverse = c.attendu;
+        inverse[0] = inverse[0] == u'+' ? u'-' : u'+';
+        EXPECT_EQ(lignes(c.attendu), 1) << c.motif << "\n" << brut.join(u'\n').toStdString();
+        EXPECT_EQ(lignes(inverse), 0) << c.motif;
+    }
 }
 
 TEST_F(RapportsStock, FluxOptionsFiltresEtRangs) {
