@@ -65,6 +65,7 @@
 #include "screens/journaux/journal_encaissement_screen.h"
 #include "screens/vente/performance_clients_screen.h"
 #include "screens/vente/vente_screen.h"
+#include "screens/shared/catalogue_ecrans.h"
 #include "screens/shared/services_application.h"
 #include "screens/shared/session_shell.h"
 #include "services/commun/droits_session.h"
@@ -74,21 +75,10 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <algorithm>
 #include <memory>
+#include <optional>
 #include <vector>
-
-QSize Cadre::taille(QSize zone) const {
-    const int W = zone.width(), H = zone.height();
-    int w, h;
-    if (genre == Genre::carteFixe) {
-        w = mw;
-        h = mh;
-    } else {
-        w = fw * W > mw ? int(fw * W) : mw;
-        h = fh * H > mh ? int(fh * H) : mh;
-    }
-    return {std::max(0, std::min(w, W - 48)), std::max(0, std::min(h, H - 32))};
-}
 
 namespace {
 
@@ -115,286 +105,296 @@ StockActuelScreen::FabriqueTransfert fabriqueTransfert(const ServicesApplication
     };
 }
 
-// The table. Each part puts its screen's factory in its rows.
+// What builds each screen of the catalogue, under its class name.
+struct FabriqueNommee {
+    const char* ecran;
+    FabriqueEcran fabrique;
+};
+
+const std::vector<FabriqueNommee>& fabriques() {
+    static const std::vector<FabriqueNommee> f{
+        // Module 1, sale
+        {"VenteScreen",
+         [](const ServicesApplication& sv, const QString& cle) {
+             return avecNom(new VenteScreen(sv.db, sv.session, std::make_shared<PeripheriquesPoste>(sv.imprimante),
+                                            *sv.horloge, nullptr, ouverturesCaisse(sv)),
+                            cle);
+         }},
+        {"RetourProduitScreen",
+         [](const ServicesApplication& sv, const QString& cle) {
+             return avecCle(new RetourProduitScreen(*sv.db, *sv.session, sv.imprimante, *sv.horloge), cle);
+         }},
+        {"ClientsScreen",
+         [](const ServicesApplication& sv, const QString& cle) {
+             return avecCle(new ClientsScreen(sv.db, sv.session, sv.imprimante, nullptr, *sv.horloge), cle);
+         }},
+        {"DepensesCaisseScreen",
+         [](const ServicesApplication& sv, const QString& cle) {
+             return avecCle(new DepensesCaisseScreen(*sv.db, *sv.session, *sv.horloge), cle);
+         }},
+        {"JournalCommandeScreen",
+         [](const ServicesApplication& sv, const QString& cle) {
+             return avecCle(new JournalCommandeScreen(sv.db, sv.session, sv.imprimante, *sv.horloge), cle);
+         }},
+        {"HistoriqueMouvementsScreen",
+         [](const ServicesApplication& sv, const QString& cle) {
+             return avecCle(new HistoriqueMouvementsScreen(sv.db, *sv.horloge), cle);
+         }},
+        {"PerformanceClientsScreen",
+         [](const ServicesApplication& sv, const QString& cle) {
+             return avecCle(new PerformanceClientsScreen(sv.db, *sv.horloge), cle);
+         }},
+        {"AvoirsScreen",
+         [](const ServicesApplication& sv, const QString& cle) {
+             return avecCle(new AvoirsScreen(*sv.db, *sv.session, sv.imprimante, *sv.horloge), cle);
+         }},
+        {"AvoirsBoissonsScreen",
+         [](const ServicesApplication& sv, const QString& cle) {
+             return avecCle(new AvoirsBoissonsScreen(*sv.db, *sv.session, sv.imprimante, *sv.horloge), cle);
+         }},
+        {"CommandesNonEncaisseesScreen",
+         [](const ServicesApplication& sv, const QString& cle) {
+             return avecCle(new CommandesNonEncaisseesScreen(sv.db, sv.session, *sv.horloge), cle);
+         }},
+        {"CaisseEncaissementScreen",
+         [](const ServicesApplication& sv, const QString& cle) {
+             return avecCle(new CaisseEncaissementScreen(sv.db, sv.session, sv.imprimante, *sv.horloge, false), cle);
+         }},
+        {"JournalEncaissementScreen",
+         [](const ServicesApplication& sv, const QString& cle) {
+             return avecCle(new JournalEncaissementScreen(sv.db, sv.session, sv.imprimante, *sv.horloge), cle);
+         }},
+        {"JournalRetourScreen",
+         [](const ServicesApplication& sv, const QString& cle) {
+             return avecCle(new JournalRetourScreen(*sv.db, *sv.session, sv.imprimante, *sv.horloge), cle);
+         }},
+        {"CommandesServeursScreen",
+         [](const ServicesApplication& sv, const QString& cle) {
+             return avecCle(new CommandesServeursScreen(sv.db, sv.session, sv.impressionAuto), cle);
+         }},
+        {"FileImpressionScreen",
+         [](const ServicesApplication& sv, const QString& cle) {
+             return avecCle(new FileImpressionScreen(sv.db, sv.session, sv.impressionAuto), cle);
+         }},
+        // Module 14, waiter orders (the module access is the guard)
+        {"CommandeServeurScreen",
+         [](const ServicesApplication& sv, const QString& cle) {
+             return avecCle(new CommandeServeurScreen(sv.db, sv.session), cle);
+         }},
+        {"MesCommandesServeurScreen",
+         [](const ServicesApplication& sv, const QString& cle) {
+             return avecCle(new MesCommandesServeurScreen(sv.db, sv.session), cle);
+         }},
+        // Module 2, suppliers
+        {"CompteFournisseurScreen",
+         [](const ServicesApplication& sv, const QString& cle) {
+             return avecCle(new CompteFournisseurScreen(sv.db, sv.session), cle);
+         }},
+        {"BonCommandeScreen",
+         [](const ServicesApplication& sv, const QString& cle) {
+             return avecCle(new BonCommandeScreen(sv.db, sv.session, *sv.horloge), cle);
+         }},
+        {"CommandeDirecteScreen",
+         [](const ServicesApplication& sv, const QString& cle) {
+             return avecCle(new CommandeDirecteScreen(sv.db, sv.session, *sv.horloge), cle);
+         }},
+        {"HistoriqueCommandesScreen",
+         [](const ServicesApplication& sv, const QString& cle) {
+             auto* e = new HistoriqueCommandesScreen(sv.db, sv.session, *sv.horloge);
+             DatabaseService* db = sv.db;
+             const SessionUtilisateur* s = sv.session;
+             const Horloge* h = sv.horloge;
+             e->definirReception([db, s, h](QWidget* ecran, const StockAppro& a, std::function<void()> recharger) {
+                 ouvrirReceptionCommande(ecran, *db, *s, *h, a, std::move(recharger));
+             });
+             e->definirModification([db, s, h](QWidget* ecran, const StockAppro& a, std::function<void()> recharger) {
+                 ouvrirModificationCommandeChargee(ecran, *db, *s, *h, a, std::move(recharger));
+             });
+             return avecCle(e, cle);
+         }},
+        {"VersementsFournisseurScreen",
+         [](const ServicesApplication& sv, const QString& cle) {
+             return avecCle(new VersementsFournisseurScreen(sv.db, sv.session, *sv.horloge), cle);
+         }},
+        // Module 10, stock
+        {"StockActuelScreen",
+         [](const ServicesApplication& sv, const QString& cle) {
+             return avecCle(new StockActuelScreen(sv.db, sv.session, sv.historiqueSuppressions, sv.imprimante, nullptr,
+                                                  *sv.dialogues, *sv.horloge, fabriqueTransfert(sv)),
+                            cle);
+         }},
+        {"DefectueuxScreen",
+         [](const ServicesApplication& sv, const QString& cle) {
+             return avecCle(new DefectueuxScreen(sv.db, sv.session, sv.imprimante, *sv.horloge), cle);
+         }},
+        {"InventaireScreen", [](const ServicesApplication& sv,
+                                const QString& cle) { return avecCle(new InventaireScreen(sv.db, sv.session), cle); }},
+        {"FluxProduitsScreen",
+         [](const ServicesApplication& sv, const QString& cle) {
+             return avecCle(new FluxProduitsScreen(sv.db, sv.session, contexteRapport(sv)), cle);
+         }},
+        {"CorrectionsScreen",
+         [](const ServicesApplication& sv, const QString& cle) {
+             return avecCle(new CorrectionsScreen(sv.db, sv.session, contexteRapport(sv)), cle);
+         }},
+        {"MouvementsScreen",
+         [](const ServicesApplication& sv, const QString& cle) {
+             return avecCle(new MouvementsScreen(sv.db, sv.session, contexteRapport(sv)), cle);
+         }},
+        {"HistoriqueTransfertsScreen",
+         [](const ServicesApplication& sv, const QString& cle) {
+             return avecCle(new HistoriqueTransfertsScreen(sv.db, sv.session, *sv.horloge), cle);
+         }},
+        // Module 11, register
+        {"EnCoursScreen",
+         [](const ServicesApplication& sv, const QString& cle) {
+             auto* e = new EnCoursScreen(sv.db, sv.session, sv.imprimante, nullptr, *sv.horloge);
+             e->definirApresArret(sv.apresArretCaisse);
+             return avecCle(e, cle);
+         }},
+        {"VersementBancaireScreen",
+         [](const ServicesApplication& sv, const QString& cle) {
+             return avecCle(new VersementBancaireScreen(*sv.db, *sv.session, *sv.horloge), cle);
+         }},
+        {"HistoriqueArretsScreen",
+         [](const ServicesApplication& sv, const QString& cle) {
+             return avecCle(new HistoriqueArretsScreen(sv.db, sv.session, sv.imprimante, nullptr, *sv.horloge), cle);
+         }},
+        {"BilanProduitsScreen",
+         [](const ServicesApplication& sv, const QString& cle) {
+             return avecCle(new BilanProduitsScreen(sv.db, sv.imprimante, nullptr, *sv.horloge), cle);
+         }},
+        {"CorrectionStockScreen",
+         [](const ServicesApplication& sv, const QString& cle) {
+             return avecCle(
+                 new CorrectionStockScreen(sv.db, sv.session, verifierParLaSession(sv.session), nullptr, *sv.horloge),
+                 cle);
+         }},
+        {"HistoriqueCorrectionsStockScreen",
+         [](const ServicesApplication& sv, const QString& cle) {
+             return avecCle(new HistoriqueCorrectionsStockScreen(sv.db, nullptr, *sv.horloge), cle);
+         }},
+        // Module 15, personnel
+        {"EmployesScreen",
+         [](const ServicesApplication& sv, const QString& cle) {
+             return avecCle(new EmployesScreen(*sv.db, *sv.session, *sv.horloge), cle);
+         }},
+        {"AvancesSalaireScreen",
+         [](const ServicesApplication& sv, const QString& cle) {
+             return avecCle(new AvancesSalaireScreen(*sv.db, *sv.session, sv.imprimante, *sv.horloge), cle);
+         }},
+        {"RemboursementsAvanceScreen",
+         [](const ServicesApplication& sv, const QString& cle) {
+             return avecCle(new RemboursementsAvanceScreen(*sv.db, *sv.session, sv.imprimante, *sv.horloge), cle);
+         }},
+        {"SanctionsScreen",
+         [](const ServicesApplication& sv, const QString& cle) {
+             return avecCle(new SanctionsScreen(*sv.db, *sv.session, sv.imprimante, *sv.horloge), cle);
+         }},
+        {"SalairesScreen",
+         [](const ServicesApplication& sv, const QString& cle) {
+             return avecCle(new SalairesScreen(*sv.db, *sv.session, sv.imprimante, *sv.horloge), cle);
+         }},
+        {"ParametresSalairesScreen",
+         [](const ServicesApplication& sv, const QString& cle) {
+             return avecCle(new ParametresSalairesScreen(*sv.db, *sv.session), cle);
+         }},
+        // Module 8, statistics
+        {"KpiScreen", [](const ServicesApplication& sv,
+                         const QString& cle) { return avecCle(new KpiScreen(*sv.db, *sv.horloge), cle); }},
+        {"RevenusScreen", [](const ServicesApplication& sv,
+                             const QString& cle) { return avecCle(new RevenusScreen(*sv.db, *sv.horloge), cle); }},
+        {"TopProduitsScreen",
+         [](const ServicesApplication& sv, const QString& cle) {
+             return avecCle(new TopProduitsScreen(*sv.db, *sv.horloge), cle);
+         }},
+        // Module 12, data
+        {"SauvegardeScreen",
+         [](const ServicesApplication& sv, const QString& cle) -> QWidget* {
+             return new SauvegardeScreen(sv.sauvegarde, sv.googleDrive, *sv.horloge, cle);
+         }},
+        {"RestaurationScreen",
+         [](const ServicesApplication& sv, const QString& cle) -> QWidget* {
+             return new RestaurationScreen(sv.sauvegarde, sv.googleDrive, *sv.dialogues, cle);
+         }},
+        {"ExportScreen",
+         [](const ServicesApplication& sv, const QString& cle) -> QWidget* {
+             return new ExportScreen(*sv.db, *sv.session, *sv.horloge, cle);
+         }},
+        {"ImportScreen",
+         [](const ServicesApplication& sv, const QString& cle) -> QWidget* {
+             return new ImportScreen(*sv.db, *sv.session, *sv.dialogues, cle);
+         }},
+        {"OrvikImportScreen",
+         [](const ServicesApplication& sv, const QString& cle) -> QWidget* {
+             return new OrvikImportScreen(*sv.db, *sv.session, *sv.dialogues, cle);
+         }},
+        {"NettoyageScreen",
+         [](const ServicesApplication& sv, const QString& cle) -> QWidget* {
+             return new NettoyageScreen(*sv.db, *sv.session, sv.sauvegarde, cle);
+         }},
+        // Module 9, settings
+        {"BoutiqueScreen",
+         [](const ServicesApplication& sv, const QString& cle) {
+             return new BoutiqueScreen(*sv.db, sv.session, cle, nullptr, *sv.dialogues);
+         }},
+        {"JumelageScreen",
+         [](const ServicesApplication& sv, const QString& cle) {
+             return new JumelageScreen(cle, ContexteJumelage::application(sv.db, sv.session));
+         }},
+        {"ParametresVenteScreen",
+         [](const ServicesApplication& sv, const QString& cle) {
+             return new ParametresVenteScreen(*sv.db, sv.session, cle);
+         }},
+        {"ParametresStockScreen",
+         [](const ServicesApplication& sv, const QString& cle) {
+             return new ParametresStockScreen(*sv.db, sv.session, cle);
+         }},
+        {"EmballagesScreen", [](const ServicesApplication& sv,
+                                const QString& cle) { return new EmballagesScreen(*sv.db, sv.session, cle); }},
+        {"UtilisateursScreen",
+         [](const ServicesApplication& sv, const QString& cle) {
+             return new UtilisateursScreen(*sv.db, sv.session, cle, nullptr, *sv.horloge);
+         }},
+        {"ServeursScreen",
+         [](const ServicesApplication& sv, const QString& cle) { return new ServeursScreen(*sv.db, sv.session, cle); }},
+        {"CaisseVenteScreen", [](const ServicesApplication& sv,
+                                 const QString& cle) { return new CaisseVenteScreen(*sv.db, sv.session, cle); }},
+        {"PeripheriquesScreen",
+         [](const ServicesApplication& sv, const QString& cle) {
+             return new PeripheriquesScreen(*sv.db, sv.session, sv.imprimante, *sv.horloge, cle);
+         }},
+        // Module 13, help
+        {"ManuelScreen", [](const ServicesApplication&, const QString& cle) { return new ManuelScreen(cle); }},
+        {"ContactScreen", [](const ServicesApplication&, const QString& cle) { return new ContactScreen(cle); }},
+        {"AProposScreen", [](const ServicesApplication&, const QString& cle) { return new AProposScreen(cle); }},
+    };
+    return f;
+}
+
+FabriqueEcran fabriqueDe(const char* ecran) {
+    for (const FabriqueNommee& f : fabriques())
+        if (qstrcmp(f.ecran, ecran) == 0) return f.fabrique;
+    return {};
+}
+
+int code(const std::optional<Droit>& d) { return d ? codeDroit(*d) : 0; }
+
+// The catalogue's rows with their factories, group after group in menu order and, within a group,
+// by tab: a module's first openable page is its lowest tab, whatever its menu order.
 const std::vector<Route>& table() {
     static const std::vector<Route> t = [] {
-        const Cadre usuel = Cadre::usuel();
-        const Cadre fixe = Cadre::fixe();
-        std::vector<Route> r{
-            // Module 1, sale
-            {1, 0, "VenteScreen", 101, 0, Cadre::croissant(0.95, 1150, 0.85, 900),
-             [](const ServicesApplication& sv, const QString& cle) {
-                 return avecNom(new VenteScreen(sv.db, sv.session, std::make_shared<PeripheriquesPoste>(sv.imprimante),
-                                                *sv.horloge, nullptr, ouverturesCaisse(sv)),
-                                cle);
-             }},
-            {1, 1, "RetourProduitScreen", 104, 0, usuel,
-             [](const ServicesApplication& sv, const QString& cle) {
-                 return avecCle(new RetourProduitScreen(*sv.db, *sv.session, sv.imprimante, *sv.horloge), cle);
-             }},
-            {1, 2, "ClientsScreen", 110, 0, Cadre::sans(),
-             [](const ServicesApplication& sv, const QString& cle) {
-                 return avecCle(new ClientsScreen(sv.db, sv.session, sv.imprimante, nullptr, *sv.horloge), cle);
-             }},
-            {1, 7, "DepensesCaisseScreen", 106, 107, usuel,
-             [](const ServicesApplication& sv, const QString& cle) {
-                 return avecCle(new DepensesCaisseScreen(*sv.db, *sv.session, *sv.horloge), cle);
-             }},
-            {1, 8, "JournalCommandeScreen", 102, 0, usuel,
-             [](const ServicesApplication& sv, const QString& cle) {
-                 return avecCle(new JournalCommandeScreen(sv.db, sv.session, sv.imprimante, *sv.horloge), cle);
-             }},
-            {1, 9, "HistoriqueMouvementsScreen", 108, 0, fixe,
-             [](const ServicesApplication& sv, const QString& cle) {
-                 return avecCle(new HistoriqueMouvementsScreen(sv.db, *sv.horloge), cle);
-             }},
-            {1, 10, "PerformanceClientsScreen", 109, 0, fixe,
-             [](const ServicesApplication& sv, const QString& cle) {
-                 return avecCle(new PerformanceClientsScreen(sv.db, *sv.horloge), cle);
-             }},
-            {1, 12, "AvoirsScreen", 111, 0, fixe,
-             [](const ServicesApplication& sv, const QString& cle) {
-                 return avecCle(new AvoirsScreen(*sv.db, *sv.session, sv.imprimante, *sv.horloge), cle);
-             }},
-            {1, 13, "AvoirsBoissonsScreen", 112, 0, fixe,
-             [](const ServicesApplication& sv, const QString& cle) {
-                 return avecCle(new AvoirsBoissonsScreen(*sv.db, *sv.session, sv.imprimante, *sv.horloge), cle);
-             }},
-            {1, 14, "CommandesNonEncaisseesScreen", 114, 0, fixe,
-             [](const ServicesApplication& sv, const QString& cle) {
-                 return avecCle(new CommandesNonEncaisseesScreen(sv.db, sv.session, *sv.horloge), cle);
-             }},
-            {1, 15, "CaisseEncaissementScreen", 1106, 0, fixe,
-             [](const ServicesApplication& sv, const QString& cle) {
-                 return avecCle(new CaisseEncaissementScreen(sv.db, sv.session, sv.imprimante, *sv.horloge, false),
-                                cle);
-             }},
-            {1, 16, "JournalEncaissementScreen", 115, 0, usuel,
-             [](const ServicesApplication& sv, const QString& cle) {
-                 return avecCle(new JournalEncaissementScreen(sv.db, sv.session, sv.imprimante, *sv.horloge), cle);
-             }},
-            {1, 17, "JournalRetourScreen", 105, 0, usuel,
-             [](const ServicesApplication& sv, const QString& cle) {
-                 return avecCle(new JournalRetourScreen(*sv.db, *sv.session, sv.imprimante, *sv.horloge), cle);
-             }},
-            {1, 18, "CommandesServeursScreen", 118, 0, usuel,
-             [](const ServicesApplication& sv, const QString& cle) {
-                 return avecCle(new CommandesServeursScreen(sv.db, sv.session, sv.impressionAuto), cle);
-             }},
-            {1, 19, "FileImpressionScreen", 119, 0, usuel,
-             [](const ServicesApplication& sv, const QString& cle) {
-                 return avecCle(new FileImpressionScreen(sv.db, sv.session, sv.impressionAuto), cle);
-             }},
-            // Module 14, waiter orders (the module access is the guard)
-            {14, 0, "CommandeServeurScreen", 0, 0, Cadre::croissant(0.85, 1150, 0.85, 900),
-             [](const ServicesApplication& sv, const QString& cle) {
-                 return avecCle(new CommandeServeurScreen(sv.db, sv.session), cle);
-             }},
-            {14, 1, "MesCommandesServeurScreen", 0, 0, Cadre::croissant(0.85, 1150, 0.85, 900),
-             [](const ServicesApplication& sv, const QString& cle) {
-                 return avecCle(new MesCommandesServeurScreen(sv.db, sv.session), cle);
-             }},
-            // Module 2, suppliers
-            {2, 0, "CompteFournisseurScreen", 201, 0, usuel,
-             [](const ServicesApplication& sv, const QString& cle) {
-                 return avecCle(new CompteFournisseurScreen(sv.db, sv.session), cle);
-             }},
-            {2, 1, "BonCommandeScreen", 208, 0, usuel,
-             [](const ServicesApplication& sv, const QString& cle) {
-                 return avecCle(new BonCommandeScreen(sv.db, sv.session, *sv.horloge), cle);
-             }},
-            {2, 2, "CommandeDirecteScreen", 202, 0, usuel,
-             [](const ServicesApplication& sv, const QString& cle) {
-                 return avecCle(new CommandeDirecteScreen(sv.db, sv.session, *sv.horloge), cle);
-             }},
-            {2, 3, "HistoriqueCommandesScreen", 203, 0, usuel,
-             [](const ServicesApplication& sv, const QString& cle) {
-                 auto* e = new HistoriqueCommandesScreen(sv.db, sv.session, *sv.horloge);
-                 DatabaseService* db = sv.db;
-                 const SessionUtilisateur* s = sv.session;
-                 const Horloge* h = sv.horloge;
-                 e->definirReception([db, s, h](QWidget* ecran, const StockAppro& a, std::function<void()> recharger) {
-                     ouvrirReceptionCommande(ecran, *db, *s, *h, a, std::move(recharger));
-                 });
-                 e->definirModification(
-                     [db, s, h](QWidget* ecran, const StockAppro& a, std::function<void()> recharger) {
-                         ouvrirModificationCommandeChargee(ecran, *db, *s, *h, a, std::move(recharger));
-                     });
-                 return avecCle(e, cle);
-             }},
-            {2, 4, "VersementsFournisseurScreen", 204, 0, usuel,
-             [](const ServicesApplication& sv, const QString& cle) {
-                 return avecCle(new VersementsFournisseurScreen(sv.db, sv.session, *sv.horloge), cle);
-             }},
-            // Module 10, stock
-            {10, 0, "StockActuelScreen", 1001, 0, usuel,
-             [](const ServicesApplication& sv, const QString& cle) {
-                 return avecCle(new StockActuelScreen(sv.db, sv.session, sv.historiqueSuppressions, sv.imprimante,
-                                                      nullptr, *sv.dialogues, *sv.horloge, fabriqueTransfert(sv)),
-                                cle);
-             }},
-            {10, 1, "DefectueuxScreen", 1002, 0, usuel,
-             [](const ServicesApplication& sv, const QString& cle) {
-                 return avecCle(new DefectueuxScreen(sv.db, sv.session, sv.imprimante, *sv.horloge), cle);
-             }},
-            {10, 2, "InventaireScreen", 1003, 0, usuel,
-             [](const ServicesApplication& sv, const QString& cle) {
-                 return avecCle(new InventaireScreen(sv.db, sv.session), cle);
-             }},
-            {10, 3, "FluxProduitsScreen", 1005, 0, Cadre::croissant(0.97, 1200, 0.97, 700),
-             [](const ServicesApplication& sv, const QString& cle) {
-                 return avecCle(new FluxProduitsScreen(sv.db, sv.session, contexteRapport(sv)), cle);
-             }},
-            {10, 4, "CorrectionsScreen", codeDroit(Droit::corrections), 0, Cadre::croissant(0.97, 1200, 0.97, 700),
-             [](const ServicesApplication& sv, const QString& cle) {
-                 return avecCle(new CorrectionsScreen(sv.db, sv.session, contexteRapport(sv)), cle);
-             }},
-            {10, 5, "MouvementsScreen", 1004, 0, usuel,
-             [](const ServicesApplication& sv, const QString& cle) {
-                 return avecCle(new MouvementsScreen(sv.db, sv.session, contexteRapport(sv)), cle);
-             }},
-            {10, 6, "HistoriqueTransfertsScreen", codeDroit(Droit::historiqueTransferts), 0, usuel,
-             [](const ServicesApplication& sv, const QString& cle) {
-                 return avecCle(new HistoriqueTransfertsScreen(sv.db, sv.session, *sv.horloge), cle);
-             }},
-            // Module 11, register
-            {11, 0, "EnCoursScreen", 1101, 0, usuel,
-             [](const ServicesApplication& sv, const QString& cle) {
-                 auto* e = new EnCoursScreen(sv.db, sv.session, sv.imprimante, nullptr, *sv.horloge);
-                 e->definirApresArret(sv.apresArretCaisse);
-                 return avecCle(e, cle);
-             }},
-            {11, 1, "VersementBancaireScreen", 1104, 0, usuel,
-             [](const ServicesApplication& sv, const QString& cle) {
-                 return avecCle(new VersementBancaireScreen(*sv.db, *sv.session, *sv.horloge), cle);
-             }},
-            {11, 2, "HistoriqueArretsScreen", 1103, 0, usuel,
-             [](const ServicesApplication& sv, const QString& cle) {
-                 return avecCle(new HistoriqueArretsScreen(sv.db, sv.session, sv.imprimante, nullptr, *sv.horloge),
-                                cle);
-             }},
-            {11, 3, "BilanProduitsScreen", 1105, 0, Cadre::croissant(0.97, 1300, 0.9, 700),
-             [](const ServicesApplication& sv, const QString& cle) {
-                 return avecCle(new BilanProduitsScreen(sv.db, sv.imprimante, nullptr, *sv.horloge), cle);
-             }},
-            {11, 4, "CorrectionStockScreen", codeDroit(Droit::correctionStockCaisse), 0, usuel,
-             [](const ServicesApplication& sv, const QString& cle) {
-                 return avecCle(new CorrectionStockScreen(sv.db, sv.session, verifierParLaSession(sv.session), nullptr,
-                                                          *sv.horloge),
-                                cle);
-             }},
-            {11, 5, "HistoriqueCorrectionsStockScreen", 1108, 0, usuel,
-             [](const ServicesApplication& sv, const QString& cle) {
-                 return avecCle(new HistoriqueCorrectionsStockScreen(sv.db, nullptr, *sv.horloge), cle);
-             }},
-            // Module 15, personnel
-            {15, 0, "EmployesScreen", 1301, 0, usuel,
-             [](const ServicesApplication& sv, const QString& cle) {
-                 return avecCle(new EmployesScreen(*sv.db, *sv.session, *sv.horloge), cle);
-             }},
-            {15, 1, "AvancesSalaireScreen", 1302, 0, usuel,
-             [](const ServicesApplication& sv, const QString& cle) {
-                 return avecCle(new AvancesSalaireScreen(*sv.db, *sv.session, sv.imprimante, *sv.horloge), cle);
-             }},
-            {15, 2, "RemboursementsAvanceScreen", 1303, 0, usuel,
-             [](const ServicesApplication& sv, const QString& cle) {
-                 return avecCle(new RemboursementsAvanceScreen(*sv.db, *sv.session, sv.imprimante, *sv.horloge), cle);
-             }},
-            {15, 3, "SanctionsScreen", 1305, 0, usuel,
-             [](const ServicesApplication& sv, const QString& cle) {
-                 return avecCle(new SanctionsScreen(*sv.db, *sv.session, sv.imprimante, *sv.horloge), cle);
-             }},
-            {15, 4, "SalairesScreen", 1304, 0, usuel,
-             [](const ServicesApplication& sv, const QString& cle) {
-                 return avecCle(new SalairesScreen(*sv.db, *sv.session, sv.imprimante, *sv.horloge), cle);
-             }},
-            {15, 5, "ParametresSalairesScreen", 1306, 0, usuel,
-             [](const ServicesApplication& sv, const QString& cle) {
-                 return avecCle(new ParametresSalairesScreen(*sv.db, *sv.session), cle);
-             }},
-            // Module 8, statistics
-            {8, 0, "KpiScreen", 0, 0, usuel,
-             [](const ServicesApplication& sv, const QString& cle) {
-                 return avecCle(new KpiScreen(*sv.db, *sv.horloge), cle);
-             }},
-            {8, 1, "RevenusScreen", 0, 0, usuel,
-             [](const ServicesApplication& sv, const QString& cle) {
-                 return avecCle(new RevenusScreen(*sv.db, *sv.horloge), cle);
-             }},
-            {8, 2, "TopProduitsScreen", 0, 0, usuel,
-             [](const ServicesApplication& sv, const QString& cle) {
-                 return avecCle(new TopProduitsScreen(*sv.db, *sv.horloge), cle);
-             }},
-            // Module 12, data
-            {12, 0, "SauvegardeScreen", 1201, 0, usuel,
-             [](const ServicesApplication& sv, const QString& cle) -> QWidget* {
-                 return new SauvegardeScreen(sv.sauvegarde, sv.googleDrive, *sv.horloge, cle);
-             }},
-            {12, 1, "RestaurationScreen", 1205, 0, usuel,
-             [](const ServicesApplication& sv, const QString& cle) -> QWidget* {
-                 return new RestaurationScreen(sv.sauvegarde, sv.googleDrive, *sv.dialogues, cle);
-             }},
-            {12, 2, "ExportScreen", 1202, 0, usuel,
-             [](const ServicesApplication& sv, const QString& cle) -> QWidget* {
-                 return new ExportScreen(*sv.db, *sv.session, *sv.horloge, cle);
-             }},
-            {12, 3, "ImportScreen", 1203, 0, usuel,
-             [](const ServicesApplication& sv, const QString& cle) -> QWidget* {
-                 return new ImportScreen(*sv.db, *sv.session, *sv.dialogues, cle);
-             }},
-            {12, 4, "OrvikImportScreen", 1206, 0, usuel,
-             [](const ServicesApplication& sv, const QString& cle) -> QWidget* {
-                 return new OrvikImportScreen(*sv.db, *sv.session, *sv.dialogues, cle);
-             }},
-            {12, 5, "NettoyageScreen", 1204, 0, usuel,
-             [](const ServicesApplication& sv, const QString& cle) -> QWidget* {
-                 return new NettoyageScreen(*sv.db, *sv.session, sv.sauvegarde, cle);
-             }},
-            // Module 9, settings
-            {9, 0, "BoutiqueScreen", 901, 0, usuel,
-             [](const ServicesApplication& sv, const QString& cle) {
-                 return new BoutiqueScreen(*sv.db, sv.session, cle, nullptr, *sv.dialogues);
-             }},
-            {9, 1, "JumelageScreen", codeDroit(Droit::jumelage), 0, usuel,
-             [](const ServicesApplication& sv, const QString& cle) {
-                 return new JumelageScreen(cle, ContexteJumelage::application(sv.db, sv.session));
-             }},
-            {9, 2, "ParametresVenteScreen", 902, 0, usuel,
-             [](const ServicesApplication& sv, const QString& cle) {
-                 return new ParametresVenteScreen(*sv.db, sv.session, cle);
-             }},
-            {9, 3, "ParametresStockScreen", 908, 0, usuel,
-             [](const ServicesApplication& sv, const QString& cle) {
-                 return new ParametresStockScreen(*sv.db, sv.session, cle);
-             }},
-            {9, 4, "EmballagesScreen", 909, 0, usuel,
-             [](const ServicesApplication& sv, const QString& cle) {
-                 return new EmballagesScreen(*sv.db, sv.session, cle);
-             }},
-            {9, 5, "UtilisateursScreen", 903, 0, usuel,
-             [](const ServicesApplication& sv, const QString& cle) {
-                 return new UtilisateursScreen(*sv.db, sv.session, cle, nullptr, *sv.horloge);
-             }},
-            {9, 6, "ServeursScreen", 910, 0, usuel,
-             [](const ServicesApplication& sv, const QString& cle) {
-                 return new ServeursScreen(*sv.db, sv.session, cle);
-             }},
-            {9, 7, "CaisseVenteScreen", 905, 0, usuel,
-             [](const ServicesApplication& sv, const QString& cle) {
-                 return new CaisseVenteScreen(*sv.db, sv.session, cle);
-             }},
-            {9, 8, "PeripheriquesScreen", 904, 0, usuel,
-             [](const ServicesApplication& sv, const QString& cle) {
-                 return new PeripheriquesScreen(*sv.db, sv.session, sv.imprimante, *sv.horloge, cle);
-             }},
-            // Module 13, help
-            {13, 0, "ManuelScreen", 0, 0, usuel,
-             [](const ServicesApplication&, const QString& cle) { return new ManuelScreen(cle); }},
-            {13, 1, "ContactScreen", 0, 0, usuel,
-             [](const ServicesApplication&, const QString& cle) { return new ContactScreen(cle); }},
-            {13, 2, "AProposScreen", 0, 0, usuel,
-             [](const ServicesApplication&, const QString& cle) { return new AProposScreen(cle); }},
-        };
+        std::vector<Route> r;
+        for (const GroupeEcrans& g : catalogueecrans::groupes()) {
+            std::vector<const EcranCatalogue*> lignes;
+            for (const EcranCatalogue& e : catalogueecrans::ecrans())
+                if (e.module == g.module) lignes.push_back(&e);
+            std::stable_sort(lignes.begin(), lignes.end(),
+                             [](const EcranCatalogue* a, const EcranCatalogue* b) { return a->tab < b->tab; });
+            for (const EcranCatalogue* e : lignes)
+                r.push_back(
+                    {e->module, e->tab, e->ecran, code(e->droit), code(e->droitOu), e->cadre, fabriqueDe(e->ecran)});
+        }
         return r;
     }();
     return t;

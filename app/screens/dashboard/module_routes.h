@@ -1,10 +1,11 @@
 #pragma once
-// The module router's table: which screen each (module, tab) pair shows, with its page key and its
-// frame. It is the one place where the shell reaches the screens of the other parts of the
-// application. A route whose `fabrique` is empty shows EcranEnConstruction in its frame; each part
-// fills its rows in module_routes.cpp when its screen exists:
+// The module router: which screen each (module, tab) pair shows, with its page key and its frame. It
+// is the one place where the shell reaches the screens of the other parts of the application. Its
+// routes are the rows of the catalogue of screens (screens/shared/catalogue_ecrans.h: module, tab,
+// menu entry, right, frame) with the factory that module_routes.cpp keeps under the row's class
+// name; a row without a factory shows EcranEnConstruction in its frame:
 //
-//   {10, 0, "StockActuelScreen", 1001, 0, Cadre::usuel(),
+//   {"StockActuelScreen",
 //    [](const ServicesApplication& sv, const QString& cle) {
 //        return avecCle(new StockActuelScreen(sv.db, sv.session), cle); }},
 //
@@ -14,7 +15,8 @@
 // The router checks a route's own right (`droit`, or `droitOu`), not only the menus: a user never
 // reaches a screen whose right they lack.
 
-#include <QSize>
+#include "screens/shared/catalogue_ecrans.h"
+
 #include <QString>
 
 #include <functional>
@@ -23,22 +25,6 @@ class QWidget;
 class SessionUtilisateur;
 struct OuverturesCaisse;
 struct ServicesApplication;
-
-struct Cadre {
-    enum class Genre { carteCroissante, carteFixe, aucun };
-    Genre genre = Genre::aucun;
-    double fw = 0.85;
-    int mw = 1200;
-    double fh = 0.85;
-    int mh = 700;
-
-    static Cadre usuel() { return {Genre::carteCroissante, 0.85, 1200, 0.85, 700}; }
-    static Cadre croissant(double fw, int mw, double fh, int mh) { return {Genre::carteCroissante, fw, mw, fh, mh}; }
-    static Cadre fixe() { return {Genre::carteFixe, 0, 1200, 0, 700}; }
-    static Cadre sans() { return {}; }
-    // The card's size in a module area of that size (margins 24/8/24/24).
-    QSize taille(QSize zone) const;
-};
 
 using FabriqueEcran = std::function<QWidget*(const ServicesApplication& services, const QString& cle)>;
 

@@ -1,26 +1,21 @@
 #include "screens/parametres/catalogue_permissions.h"
 
+#include "screens/shared/catalogue_ecrans.h"
 #include "services/commun/droits_session.h"
 
 #include <QHash>
 
 namespace catalogue_detail {
 
-// Pictograms of the catalogue's modules.
-constexpr auto kPanier = icones::Glyphe(0xe8cc);
-constexpr auto kMallette = icones::Glyphe(0xeb3f);
-constexpr auto kGraphique = icones::Glyphe(0xe26b);
-constexpr auto kEngrenage = icones::Glyphe(0xe8b8);
-constexpr auto kBoite = icones::Glyphe(0xe1a1);
-constexpr auto kCaisse = icones::Glyphe(0xf17e);
-constexpr auto kGroupe = icones::Glyphe(0xf233);
-constexpr auto kBase = icones::Glyphe(0xe1db);
+// A module of the editor is named and drawn as its group of the menus.
+QString libelle(int module) { return QString::fromUtf8(catalogueecrans::groupe(module)->libelle); }
+icones::Glyphe icone(int module) { return catalogueecrans::groupe(module)->icone; }
 
 QList<ModuleDef> construireCatalogue() {
     return {
         {1,
-         QStringLiteral("Gestion de Vente"),
-         kPanier,
+         libelle(1),
+         icone(1),
          {{codeDroit(Droit::venteEncaisser), QStringLiteral("Créer / encaisser une vente")},
           {codeDroit(Droit::journalCommandes), QStringLiteral("Journal de Commande client")},
           {codeDroit(Droit::journalEncaissements), QStringLiteral("Journal d'encaissement")},
@@ -40,8 +35,8 @@ QList<ModuleDef> construireCatalogue() {
           {codeDroit(Droit::commandesServeurs), QStringLiteral("Commande Serveurs (impression)")},
           {codeDroit(Droit::fileImpression), QStringLiteral("Impression (file d'attente PC)")}}},
         {2,
-         QStringLiteral("Gestion Fournisseur"),
-         kMallette,
+         libelle(2),
+         icone(2),
          {{codeDroit(Droit::compteFournisseur), QStringLiteral("Compte fournisseur (consulter)")},
           {codeDroit(Droit::nouveauFournisseur), QStringLiteral("Nouveau fournisseur")},
           {codeDroit(Droit::modifierFournisseur), QStringLiteral("Modifier fournisseur")},
@@ -56,10 +51,10 @@ QList<ModuleDef> construireCatalogue() {
           {codeDroit(Droit::imprimerCommandes), QStringLiteral("Imprimer (commandes)")},
           {codeDroit(Droit::versementsFournisseur), QStringLiteral("Versements fournisseur (consulter)")},
           {codeDroit(Droit::imprimerVersements), QStringLiteral("Imprimer (versements)")}}},
-        {8, QStringLiteral("Statistiques"), kGraphique, {}},
+        {8, libelle(8), icone(8), {}},
         {9,
-         QStringLiteral("Paramètres"),
-         kEngrenage,
+         libelle(9),
+         icone(9),
          {{codeDroit(Droit::boutique), QStringLiteral("Boutique (consulter)")},
           {codeDroit(Droit::boutiqueInformations), QStringLiteral("Boutique — Informations")},
           {codeDroit(Droit::boutiqueBanques), QStringLiteral("Boutique — Comptes bancaires")},
@@ -83,8 +78,8 @@ QList<ModuleDef> construireCatalogue() {
           {codeDroit(Droit::balance), QStringLiteral("Périphériques — Balance")},
           {codeDroit(Droit::terminalPaiement), QStringLiteral("Périphériques — TPE")}}},
         {10,
-         QStringLiteral("Stock"),
-         kBoite,
+         libelle(10),
+         icone(10),
          {{codeDroit(Droit::stockActuel), QStringLiteral("Stock actuel (consulter)")},
           {codeDroit(Droit::nouveauProduit), QStringLiteral("Nouveau produit")},
           {codeDroit(Droit::modifierProduit), QStringLiteral("Modifier produit")},
@@ -100,8 +95,8 @@ QList<ModuleDef> construireCatalogue() {
           {codeDroit(Droit::corrections), QStringLiteral("Corrections")},
           {codeDroit(Droit::historiqueTransferts), QStringLiteral("Historique transferts")}}},
         {11,
-         QStringLiteral("Caisse"),
-         kCaisse,
+         libelle(11),
+         icone(11),
          {{codeDroit(Droit::voirCaisse), QStringLiteral("Voir la caisse (KPIs)")},
           {codeDroit(Droit::arretCaisse), QStringLiteral("Faire l'arrêt de caisse")},
           {codeDroit(Droit::historiqueArrets), QStringLiteral("Historique des arrêts")},
@@ -111,8 +106,8 @@ QList<ModuleDef> construireCatalogue() {
           {codeDroit(Droit::correctionStockCaisse), QStringLiteral("Vérification et correction du stock")},
           {codeDroit(Droit::historiqueCorrectionsStock), QStringLiteral("Historique des corrections de stock")}}},
         {15,
-         QStringLiteral("Personnel"),
-         kGroupe,
+         libelle(15),
+         icone(15),
          {{codeDroit(Droit::salaries), QStringLiteral("Salariés (consulter)")},
           {codeDroit(Droit::salariesCreer), QStringLiteral("Salariés — Créer")},
           {codeDroit(Droit::salariesModifier), QStringLiteral("Salariés — Modifier")},
@@ -134,8 +129,8 @@ QList<ModuleDef> construireCatalogue() {
           {codeDroit(Droit::salairesSupprimer), QStringLiteral("Salaires — Supprimer/Annuler un paiement")},
           {codeDroit(Droit::parametresSalaires), QStringLiteral("Paramètres de salaires")}}},
         {12,
-         QStringLiteral("Données"),
-         kBase,
+         libelle(12),
+         icone(12),
          {{codeDroit(Droit::sauvegarde), QStringLiteral("Sauvegarde")},
           {codeDroit(Droit::restauration), QStringLiteral("Restauration")},
           {codeDroit(Droit::exporter), QStringLiteral("Export")},

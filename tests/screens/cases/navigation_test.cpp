@@ -4,6 +4,8 @@
 #include "faux_session.h"
 #include "screens/dashboard/dashboard_screen.h"
 #include "screens/dashboard/module_routes.h"
+#include "screens/parametres/catalogue_permissions.h"
+#include "screens/shared/catalogue_ecrans.h"
 #include "screens/shared/widgets/app_header.h"
 #include "screens/shared/widgets/app_menu_bar.h"
 #include "screens/shared/widgets/app_sidebar.h"
@@ -20,6 +22,8 @@
 #include <QPushButton>
 
 #include <gtest/gtest.h>
+
+#include <map>
 
 namespace {
 
@@ -84,6 +88,88 @@ TEST(MenuGroupes, OrdreDesItemsCaisse) {
     QList<int> tabs;
     for (const auto& i : trouverGroupe(buildNavGroups(s), 11)->items) tabs << i.tab;
     EXPECT_EQ(tabs, (QList<int>{4, 5, 0, 1, 2, 3}));
+}
+
+// The catalogue of screens holds each route, menu entry and right together: every row is a route that
+// builds its class in its frame behind its right, an entry of its group's menu for whoever holds that
+// right (or its second one) and for nobody else, and a right the rights editor offers under the same
+// module, save the two it files elsewhere.
+const NavSousItem* entree(const QList<NavGroup>& groupes, const EcranCatalogue& e) {
+    const NavGroup* g = trouverGroupe(groupes, e.module);
+    if (!g) return nullptr;
+    for (const NavSousItem& i : g->items)
+        if (i.tab == e.tab) return &i;
+    return nullptr;
+}
+
+class CatalogueEcrans : public ::testing::TestWithParam<EcranCatalogue> {};
+
+TEST_P(CatalogueEcrans, RouteEntreeEtDroitVontEnsemble) {
+    const EcranCatalogue& e = GetParam();
+    const PageRoute p = resoudreRoute(e.module, e.tab, 0);
+    ASSERT_EQ(p.genre, PageRoute::Genre::ecran);
+    EXPECT_STREQ(p.route->ecran, e.ecran);
+    EXPECT_TRUE(bool(p.route->fabrique));
+    EXPECT_EQ(p.route->cadre.taille({1600, 900}), e.cadre.taille({1600, 900}));
+    EXPECT_EQ(p.route->cadre.genre, e.cadre.genre);
+
+    FauxSession s;
+    QList<int> droits{e.module};
+    if (e.droit) droits << codeDroit(*e.droit);
+    s.connecterComme(QStringLiteral("x"), droits);
+    const QList<NavGroup> groupes = buildNavGroups(s);
+    const NavSousItem* i = entree(groupes, e);
+    ASSERT_TRUE(i);
+    EXPECT_EQ(i->label, QString::fromUtf8(e.libelle));
+    EXPECT_EQ(i->icon, e.icone);
+    EXPECT_EQ(i->groupId, e.module);
+    EXPECT_TRUE(routeAutorisee(*p.route, s));
+    if (!e.droit) return;
+
+    s.connecterComme(QStringLiteral("x"), {e.module});
+    EXPECT_FALSE(entree(buildNavGroups(s), e));
+    EXPECT_FALSE(routeAutorisee(*p.route, s));
+    if (e.droitOu) {
+        s.connecterComme(QStringLiteral("x"), {e.module, codeDroit(*e.droitOu)});
+        EXPECT_TRUE(entree(buildNavGroups(s), e));
+        EXPECT_TRUE(routeAutorisee(*p.route, s));
+    }
+
+    // The pending sales open from the sale menu and are granted with the register; the clean-up is
+    // the support account's and no account is granted it.
+    const std::map<Droit, int> ailleurs{{Droit::encaisserVentesEnAttente, 11}, {Droit::nettoyage, 0}};
+    const auto autre = ailleurs.find(*e.droit);
+    const int moduleAttendu = autre == ailleurs.end() ? e.module : autre->second;
+    const ModuleDef* m = permissions::moduleDe(codeDroit(*e.droit));
+    if (moduleAttendu == 0) {
+        EXPECT_FALSE(m);
+        return;
+    }
+    ASSERT_TRUE(m);
+    EXPECT_EQ(m->numero, moduleAttendu);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lignes, CatalogueEcrans, ::testing::ValuesIn(catalogueecrans::ecrans()),
+                         [](const auto& i) { return std::string(i.param.ecran); });
+
+TEST(CatalogueEcrans, AutantDeRoutesEtDEntreesQueDeLignesEtLesModulesDesDroitsNommesCommeLeMenu) {
+    EXPECT_EQ(toutesLesRoutes().size(), catalogueecrans::ecrans().size());
+    for (const Route& r : toutesLesRoutes()) EXPECT_TRUE(bool(r.fabrique)) << r.ecran;
+    FauxSession s;
+    QList<int> tout;
+    for (const GroupeEcrans& g : catalogueecrans::groupes()) tout << g.module;
+    for (const EcranCatalogue& e : catalogueecrans::ecrans())
+        if (e.droit) tout << codeDroit(*e.droit);
+    s.connecterComme(QStringLiteral("x"), tout);
+    qsizetype entrees = 0;
+    for (const NavGroup& g : buildNavGroups(s)) entrees += g.items.size();
+    EXPECT_EQ(entrees, qsizetype(catalogueecrans::ecrans().size()));
+    for (const ModuleDef& m : permissions::kModules()) {
+        const GroupeEcrans* g = catalogueecrans::groupe(m.numero);
+        ASSERT_TRUE(g) << m.numero;
+        EXPECT_EQ(m.libelle, QString::fromUtf8(g->libelle));
+        EXPECT_EQ(m.icone, g->icone);
+    }
 }
 
 struct CasRoute {

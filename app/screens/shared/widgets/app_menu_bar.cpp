@@ -29,16 +29,13 @@ QColor fondBarre(bool sombre) {
 }
 
 struct PlaceBouton {
-    const char* texte;
     int module;
     int slot;
 };
-// Bar order; each group keeps its slot whatever precedes it. The waiters' group has one too: without
-// it a waiter on a wide window could reach none of his screens.
-constexpr PlaceBouton kPlaces[] = {
-    {"Gestion de Vente", 1, 0}, {"Commande Serveur", 14, 9}, {"Gestion Fournisseur", 2, 1}, {"Stock", 10, 2},
-    {"Caisse", 11, 3},          {"Personnel", 15, 8},        {"Statistiques", 8, 4},        {"Données", 12, 5},
-    {"Paramètres", 9, 6},       {"Aide & Contact", 13, 7}};
+// Bar order, each button named as its group; each group keeps its slot whatever precedes it. The
+// waiters' group has one too: without it a waiter on a wide window could reach none of his screens.
+constexpr PlaceBouton kPlaces[] = {{1, 0},  {14, 9}, {2, 1},  {10, 2}, {11, 3},
+                                   {15, 8}, {8, 4},  {12, 5}, {9, 6},  {13, 7}};
 
 QToolButton* boutonIcone(icones::Glyphe g, const QColor& c, const QString& bulle, QWidget* parent) {
     auto* b = new QToolButton(parent);
@@ -290,7 +287,7 @@ void AppMenuBar::construireBoutons() {
                             : p.module == 8 ? session_.hasAccess(8)
                                             : session_.hasAccess(p.module) && !g->items.isEmpty();
         if (!montre) continue;
-        auto* b = new BoutonGroupe(this, p.slot, QString::fromUtf8(p.texte));
+        auto* b = new BoutonGroupe(this, p.slot, g->label);
         b->actif = navIndex_ == p.module || openIndex_ == p.slot;
         connect(b, &QAbstractButton::clicked, this, [this, s = p.slot] { surClic(s); });
         zoneBoutons_->addWidget(b);

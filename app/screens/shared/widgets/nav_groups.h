@@ -1,7 +1,8 @@
 #pragma once
-// The one list of menu groups and items from which the menu bar and the side bar are drawn, filtered
-// for the signed-in user: an item is present only when the user holds the right that guards it.
-// Whether a whole group is offered is each surface's decision.
+// The menu groups and items from which the menu bar and the side bar are drawn: the catalogue of
+// screens (screens/shared/catalogue_ecrans.h) filtered for the signed-in user, an item present only
+// when the user holds the right that guards it. Whether a whole group is offered is each surface's
+// decision.
 
 #include "core/widgets/icones.h"
 
