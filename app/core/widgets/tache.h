@@ -19,6 +19,7 @@
 #include "platform/db_types.h"
 #include "platform/erreurs.h"
 #include "platform/executeur.h"
+#include "platform/journal.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>
@@ -84,6 +85,8 @@ void lancer(QObject* garde, Travail travail, Suite suite) {
             issue->erreur = texteErreur(e);
             issue->refus = estRefus(e);
         } catch (...) {
+            // Not one of ours: the screen says only that it failed, the log that it happened.
+            journal::erreur("tache.lancer", QStringLiteral("exception inconnue"));
             issue->erreur = QStringLiteral("Erreur inattendue");
         }
         QMetaObject::invokeMethod(

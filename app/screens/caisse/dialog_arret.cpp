@@ -35,14 +35,6 @@
 
 namespace {
 
-// A difference's look, by the sheet's rules on "ecartArret" (the same red and green in both themes).
-const char* sensEcartArret(const Montant& m) { return m.estNegatif() ? "negatif" : m.estNul() ? "nul" : "positif"; }
-
-// "+" before a difference of 0 or more.
-QString ecartSigneArret(const Montant& m) {
-    return (m.estNegatif() ? QString() : QStringLiteral("+")) + Formatters::fcfa(m);
-}
-
 QFrame* boiteArret(QWidget* parent) {
     auto* f = new QFrame(parent);
     f->setProperty("role", "carte");
@@ -124,26 +116,11 @@ DialogueSuperpose* DialogArret::ouvrir(QWidget* contexte, ParametresDialogArret 
 
 DialogArret::DialogArret(ParametresDialogArret p, CaisseService service, const SessionUtilisateur* session,
                          int largeurFenetre, QWidget* parent)
-    : QWidget(parent), p_(std::move(p)), service_(std::move(service)), session_(session) {
+    : QWidget(parent), p_(std::move(p)), service_(std::move(service)), session_(session), etat_(p_.data) {
     setObjectName(QStringLiteral("DialogArret"));
     construire(largeurFenetre);
     rafraichir();
 }
-
-Montant DialogArret::compte(int i) const { return Montant::lireChiffres(champs_[i]->text()); }
-Montant DialogArret::_cntEsp() const { return compte(0); }
-Montant DialogArret::_cntMob() const { return compte(1); }
-Montant DialogArret::_cntCar() const { return compte(2); }
-
-Montant DialogArret::attendu(int i) const {
-    return i == 0 ? p_.data.netEspeces() : i == 1 ? p_.data.netMobile() : p_.data.netCarte();
-}
-
-Montant DialogArret::ecartCaisse() const {
-    return (_cntEsp() - attendu(0)) + (_cntMob() - attendu(1)) + (_cntCar() - attendu(2));
-}
-
-Montant DialogArret::ecartGeneral() const { return ecartCaisse() + p_.data.ecartStock; }
 
 QWidget* DialogArret::_resumeLine(const QString& libelle, const Montant& valeur, bool gras) {
     auto* w = new QWidget(this);
@@ -162,13 +139,14 @@ QWidget* DialogArret::_resumeLine(const QString& libelle, const Montant& valeur,
     return w;
 }
 
-QWidget* DialogArret::_champComptage(int i, const QString& libelle, const Montant& attenduMontant, bool etroit) {
+QWidget* DialogArret::_champComptage(ModeArret m, const QString& libelle, bool etroit) {
+    const int i = int(m);
     auto* w = new QWidget(this);
     auto* textes = new QVBoxLayout();
     textes->setSpacing(2);
     auto* l = new QLabel(libelle, w);
     apparence::texte(l, 0, 600);
-    auto* s = new QLabel(QStringLiteral("Systeme : ") + Formatters::fcfa(attenduMontant), w);
+    auto* s = new QLabel(QStringLiteral("Systeme : ") + Formatters::fcfa(etat_.attendu(m)), w);
     apparence::texte(s, 12);
     apparence::ton(s, apparence::Ton::secondaire);
     textes->addWidget(l);
@@ -190,7 +168,10 @@ QWidget* DialogArret::_champComptage(int i, const QString& libelle, const Montan
     ecart->setMinimumWidth(110);
     champs_[i] = champ;
     ecartsChamps_[i] = ecart;
-    connect(champ, &QLineEdit::textChanged, this, [this] { rafraichir(); });
+    connect(champ, &QLineEdit::textChanged, this, [this, m](const QString& t) {
+        etat_.saisir(m, t);
+        rafraichir();
+    });
 
     auto* saisie = new QHBoxLayout();
     saisie->setSpacing(6);
@@ -206,7 +187,6 @@ QWidget* DialogArret::_champComptage(int i, const QString& libelle, const Montan
 }
 
 void DialogArret::construire(int largeurFenetre) {
-    const CaisseArretData& d = p_.data;
     const int largeur = largeurPour(largeurFenetre);
     auto* v = new QVBoxLayout(this);
     v->setContentsMargins(0, 0, 0, 0);
@@ -218,9 +198,9 @@ void DialogArret::construire(int largeurFenetre) {
     apparence::texte(titreComptage, 15, 700);
     v->addWidget(titreComptage);
     const bool etroit = largeur < 480;
-    v->addWidget(_champComptage(0, QStringLiteral("Especes comptees"), d.netEspeces(), etroit));
-    v->addWidget(_champComptage(1, QStringLiteral("Mobile compte"), d.netMobile(), etroit));
-    v->addWidget(_champComptage(2, QStringLiteral("Carte comptee"), d.netCarte(), etroit));
+    v->addWidget(_champComptage(ModeArret::especes, QStringLiteral("Especes comptees"), etroit));
+    v->addWidget(_champComptage(ModeArret::mobile, QStringLiteral("Mobile compte"), etroit));
+    v->addWidget(_champComptage(ModeArret::carte, QStringLiteral("Carte comptee"), etroit));
 
     v->addWidget(construireEcarts());
 
@@ -237,7 +217,7 @@ void DialogArret::construire(int largeurFenetre) {
 
 // 1. Summary: inflows and outflows, side by side from 600 wide, then the nets.
 QWidget* DialogArret::construireResume(int largeurFenetre) {
-    const CaisseArretData& d = p_.data;
+    const CaisseArretData& d = etat_.data();
     auto* resume = boiteArret(this);
     resume->setObjectName(QStringLiteral("resumeArret"));
     auto* rv = new QVBoxLayout(resume);
@@ -250,24 +230,17 @@ QWidget* DialogArret::construireResume(int largeurFenetre) {
     entrees->addWidget(_resumeLine(QStringLiteral("Versements"), d.totalVersements));
     entrees->addWidget(_resumeLine(QStringLiteral("Avoirs créés"), d.avoirsCrees));
     entrees->addWidget(_resumeLine(QStringLiteral("Versement compte"), d.versCompte));
-    entrees->addWidget(_resumeLine(QStringLiteral("Ajout échange"),
-                                   d.echangeAjoutEspeces + d.echangeAjoutMobile + d.echangeAjoutCarte));
+    entrees->addWidget(_resumeLine(QStringLiteral("Ajout échange"), etat_.ajoutEchange()));
     entrees->addWidget(_resumeLine(QStringLiteral("Rembours. avance"), d.remboursementsAvanceCaisse));
-    const Montant avoirsPayes = d.avoirsPayesEspeces + d.avoirsPayesMobile + d.avoirsPayesCarte;
-    const Montant depenses = d.depensesCaisse + d.depensesCaisseMobile + d.depensesCaisseCarte;
-    const Montant retourEchange = d.echangeRetourEspeces + d.echangeRetourMobile + d.echangeRetourCarte;
     auto* sorties = new QVBoxLayout();
     sorties->setSpacing(2);
     sorties->addWidget(enteteGroupeArret(QStringLiteral("SORTIES"), resume));
-    sorties->addWidget(_resumeLine(QStringLiteral("Avoirs payés"), avoirsPayes));
+    sorties->addWidget(_resumeLine(QStringLiteral("Avoirs payés"), etat_.avoirsPayes()));
     sorties->addWidget(_resumeLine(QStringLiteral("Retours produits"), d.retoursProduitsEspeces));
-    sorties->addWidget(_resumeLine(QStringLiteral("Dep. caisse"), depenses));
+    sorties->addWidget(_resumeLine(QStringLiteral("Dep. caisse"), etat_.depenses()));
     sorties->addWidget(_resumeLine(QStringLiteral("Avance salaire"), d.avancesSalaireCaisse));
-    sorties->addWidget(_resumeLine(QStringLiteral("Retour échange"), retourEchange));
-    const Montant totalEntree = d.ventesEspeces + d.versementsEspeces + d.avoirsCrees + d.versCompte +
-                                d.echangeAjoutEspeces + d.sysMobile + d.sysCarte + d.remboursementsAvanceCaisse;
-    const Montant totalSortie =
-        avoirsPayes + d.retoursProduitsEspeces + depenses + d.avancesSalaireCaisse + retourEchange;
+    sorties->addWidget(_resumeLine(QStringLiteral("Retour échange"), etat_.retourEchange()));
+    const Montant totalEntree = etat_.totalEntree(), totalSortie = etat_.totalSortie();
     if (largeurFenetre >= 600) {
         auto* cote = new QGridLayout();
         cote->setHorizontalSpacing(24);
@@ -328,7 +301,7 @@ void DialogArret::construireActions() {
     annuler_->setObjectName(QStringLiteral("annulerArret"));
     annuler_->setProperty("variante", "texte");
     connect(annuler_, &QPushButton::clicked, this, [this] {
-        if (!_enregistrement) Q_EMIT annulerDemande();
+        if (!etat_.enregistrement()) Q_EMIT annulerDemande();
     });
     attente_ = new Indicateur(16, t.primaire, this);
     attente_->hide();
@@ -340,65 +313,57 @@ void DialogArret::construireActions() {
 }
 
 void DialogArret::rafraichir() {
+    using namespace arretecran;
     for (int i = 0; i < 3; ++i) {
         QLineEdit* champ = champs_[i];
-        if (champ->text().isEmpty()) {
+        const std::optional<Montant> e = etat_.ecart(ModeArret(i));
+        if (!e) {
             ecartsChamps_[i]->clear();
             apparence::proprieteStyle(champ, "ecartArret", QVariant());
             continue;
         }
-        const Montant e = compte(i) - attendu(i);
-        const QString sens = QString::fromLatin1(e.estNegatif() ? "negatif" : "positif");
-        ecartsChamps_[i]->setText(ecartSigneArret(e));
+        const QString sens = QString::fromLatin1(sensEcartMode(*e));
+        ecartsChamps_[i]->setText(texteEcartMode(*e));
         apparence::texte(ecartsChamps_[i], 0, 700);
         apparence::proprieteStyle(ecartsChamps_[i], "ecartArret", sens);
         apparence::proprieteStyle(champ, "ecartArret", sens);
     }
     auto montrer = [&](QLabel* l, const Montant& m, bool gras) {
-        // A surplus carries its sign, as a shortage does (0 stays bare, in grey).
-        l->setText(m > Montant() ? ecartSigneArret(m) : Formatters::fcfa(m));
+        l->setText(texteEcartTotal(m));
         apparence::texte(l, 0, gras ? 800 : 600);
-        apparence::proprieteStyle(l, "ecartArret", QString::fromLatin1(sensEcartArret(m)));
+        apparence::proprieteStyle(l, "ecartArret", QString::fromLatin1(sensEcartTotal(m)));
     };
-    montrer(ecartStock_, p_.data.ecartStock, false);
-    montrer(ecartCaisse_, ecartCaisse(), false);
-    montrer(ecartGeneral_, ecartGeneral(), true);
-    annuler_->setEnabled(!_enregistrement);
-    enregistrer_->setEnabled(!_enregistrement);
-    enregistrer_->setText(_enregistrement ? QStringLiteral("Enregistrement...")
-                                          : QStringLiteral("Enregistrer l'arret"));
-    attente_->setVisible(_enregistrement);
+    montrer(ecartStock_, etat_.ecartStock(), false);
+    montrer(ecartCaisse_, etat_.ecartCaisse(), false);
+    montrer(ecartGeneral_, etat_.ecartGeneral(), true);
+    const bool enregistrement = etat_.enregistrement();
+    annuler_->setEnabled(!enregistrement);
+    enregistrer_->setEnabled(!enregistrement);
+    enregistrer_->setText(enregistrement ? QStringLiteral("Enregistrement...") : QStringLiteral("Enregistrer l'arret"));
+    attente_->setVisible(enregistrement);
 }
 
 void DialogArret::_confirmer() {
-    if (_enregistrement) return;
-    _enregistrement = true;
+    // These are the counts stored and printed: the fields are not read again after the answer.
+    const std::optional<EnvoiArret> envoi = etat_.commencerEnregistrement(notes_->toPlainText());
+    if (!envoi) return;
     rafraichir();
     const QString agent = session_ ? session_->userNomComplet() : QString();
-    // These are the counts stored and printed: the fields are not read again after the answer.
-    const Montant esp = _cntEsp(), mob = _cntMob(), car = _cntCar();
-    const QString notes = notes_->toPlainText().trimmed();
     CaisseService service = service_;
     const SessionUtilisateur* session = session_;
     const ParametresDialogArret p = p_;
+    const EnvoiArret e = *envoi;
     tache::lancer(
         this,
-        [service, session, p, esp, mob, car, notes]() mutable -> ResultatCaisse {
+        [service, session, p, e]() mutable -> ResultatCaisse {
             if (!session) return {false, QStringLiteral("Aucun utilisateur connecté"), 0};
-            return service.fermerCaisseArret(p.caisseId, p.caisseNom, p.data, car, esp, mob, notes);
+            return service.fermerCaisseArret(p.caisseId, p.caisseNom, p.data, e.carte, e.especes, e.mobile, e.notes);
         },
-        [this, agent, esp, mob, car, notes](tache::Issue<ResultatCaisse> r) {
-            _enregistrement = false;
+        [this, agent, e](tache::Issue<ResultatCaisse> r) {
+            etat_.finirEnregistrement();
             rafraichir();
             if (r.ok() && r->success) {
-                Q_EMIT enregistre(_ArretSnapshot{.data = p_.data,
-                                                 .cntEspeces = esp,
-                                                 .cntMobile = mob,
-                                                 .cntCarte = car,
-                                                 .notes = notes,
-                                                 .agentNom = agent,
-                                                 .dateArret = p_.horloge->maintenant(),
-                                                 .arretId = std::max<qint64>(0, r->arretId)});
+                Q_EMIT enregistre(etat_.snapshot(e, agent, p_.horloge->maintenant(), r->arretId));
                 return;
             }
             const QString m = r.ok() ? r->message : tache::texteEchec(r, QStringLiteral("Erreur"));

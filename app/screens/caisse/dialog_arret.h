@@ -8,6 +8,7 @@
 // they were read when the closing was sent). A refused closing leaves it open with what was typed.
 
 #include "core/utils/horloge.h"
+#include "screens/caisse/arret_etat.h"
 #include "screens/caisse/arret_snapshot.h"
 #include "services/caisse/caisse_service.h"
 
@@ -48,14 +49,15 @@ public:
     static int largeurPour(int largeurFenetre);
     static int hauteurPour(int hauteurFenetre);
 
+    const ArretEtat& etat() const { return etat_; }
     // The counted amounts as typed: non-digits dropped, empty reads 0.
-    Montant _cntEsp() const;
-    Montant _cntMob() const;
-    Montant _cntCar() const;
+    Montant _cntEsp() const { return etat_.compte(ModeArret::especes); }
+    Montant _cntMob() const { return etat_.compte(ModeArret::mobile); }
+    Montant _cntCar() const { return etat_.compte(ModeArret::carte); }
     // Sum of the three differences (counted − expected), and with the stock difference added.
-    Montant ecartCaisse() const;
-    Montant ecartGeneral() const;
-    bool enregistrement() const { return _enregistrement; }
+    Montant ecartCaisse() const { return etat_.ecartCaisse(); }
+    Montant ecartGeneral() const { return etat_.ecartGeneral(); }
+    bool enregistrement() const { return etat_.enregistrement(); }
 
     void _confirmer();
 
@@ -79,17 +81,15 @@ private:
     QWidget* construireResume(int largeurFenetre);
     QWidget* construireEcarts();
     void construireActions();
-    QWidget* _champComptage(int i, const QString& libelle, const Montant& attendu, bool etroit);
+    QWidget* _champComptage(ModeArret m, const QString& libelle, bool etroit);
     QWidget* _resumeLine(const QString& libelle, const Montant& valeur, bool gras = false);
     void _dialogAvertissement(const QString& message);
     void rafraichir();
-    Montant compte(int i) const;
-    Montant attendu(int i) const;
 
     ParametresDialogArret p_;
     CaisseService service_;
     const SessionUtilisateur* session_;
-    bool _enregistrement = false;
+    ArretEtat etat_;
 
     QLineEdit* champs_[3] = {};
     QLabel* ecartsChamps_[3] = {};

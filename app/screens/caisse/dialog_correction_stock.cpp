@@ -49,30 +49,13 @@ QLineEdit* champ(const QString& indice, QWidget* parent) {
     return c;
 }
 
-QString nomComplet(const Utilisateur& u) { return (u.prenom + QLatin1Char(' ') + u.nom).trimmed(); }
-
 }  // namespace
 
 DialogCorrectionStock::DialogCorrectionStock(EntreesCorrection e, CorrectionStockService& service,
                                              VerifierMotDePasse verifier, QWidget* parent)
-    : QWidget(parent), e_(std::move(e)), service_(service), verifier_(std::move(verifier)) {
+    : QWidget(parent), etat_(std::move(e)), e_(etat_.entrees()), service_(service), verifier_(std::move(verifier)) {
     setObjectName(QStringLiteral("DialogCorrectionStock"));
-    for (const CorrectionStockLigne& l : e_.lignesExistantes) ancienEcart_[l.boisson_id] += l.ecart();
-    if (e_.correctionExistante) {
-        const CorrectionStock& c = *e_.correctionExistante;
-        dateArret_ = c.created_at;
-        jourConcerne_ = c.jour_concerne.value_or(c.created_at.date());
-        for (const Utilisateur& u : e_.caissiers)
-            if (c.entrant_id && u.id == *c.entrant_id) entrant_ = u;
-    } else {
-        dateArret_ = e_.horloge->maintenant();
-        jourConcerne_ = e_.horloge->aujourdhui();
-    }
     construire();
-    if (e_.correctionExistante)
-        for (const CorrectionStockLigne& l : e_.lignesExistantes)
-            if (l.stock_reel && compte_.contains(l.boisson_id))
-                compte_[l.boisson_id]->setText(texteSaisie(*l.stock_reel));
     rafraichir();
 }
 
@@ -101,11 +84,6 @@ DialogueSuperpose* DialogCorrectionStock::ouvrir(QWidget* contexte, EntreesCorre
     });
     d->ouvrir();
     return d;
-}
-
-QString DialogCorrectionStock::titre() const {
-    return e_.correctionExistante ? QStringLiteral("Modifier la correction du stock")
-                                  : QStringLiteral("Nouvelle correction du stock");
 }
 
 void DialogCorrectionStock::construire() {
@@ -138,7 +116,7 @@ void DialogCorrectionStock::construireTete(QVBoxLayout* v) {
     fermer->setIcon(icones::icone(icones::fermer, RoleCouleur::texteSecondaire));
     fermer->setIconSize(QSize(22, 22));
     connect(fermer, &QToolButton::clicked, this, [this] {
-        if (!enregistrement_) Q_EMIT fermerDemande();
+        if (!etat_.enregistrement) Q_EMIT fermerDemande();
     });
     tete->addWidget(icone);
     tete->addWidget(titre, 1);
@@ -174,21 +152,11 @@ void DialogCorrectionStock::construireEntrant(QVBoxLayout* v) {
     entrants_ = new QComboBox(this);
     entrants_->setObjectName(QStringLiteral("caissierEntrant"));
     entrants_->addItem(QString(), QVariant());
-    for (const Utilisateur& u : e_.caissiers)
-        if (!e_.sortantId || u.id != *e_.sortantId) entrants_->addItem(nomComplet(u), u.id);
-    // An incoming cashier recorded as the signed-in user is not offered: the choice starts empty.
-    if (entrant_) {
-        const int i = entrants_->findData(entrant_->id);
-        if (i > 0)
-            entrants_->setCurrentIndex(i);
-        else
-            entrant_.reset();
-    }
+    for (const Utilisateur& u : etat_.entrantsProposes()) entrants_->addItem(u.nomComplet(), u.id);
+    if (etat_.entrant()) entrants_->setCurrentIndex(entrants_->findData(etat_.entrant()->id));
     connect(entrants_, &QComboBox::currentIndexChanged, this, [this](int i) {
-        entrant_.reset();
         const QVariant id = entrants_->itemData(i);
-        for (const Utilisateur& u : e_.caissiers)
-            if (id.isValid() && u.id == id.toLongLong()) entrant_ = u;
+        etat_.choisirEntrant(id.isValid() ? std::optional<qint64>(id.toLongLong()) : std::nullopt);
     });
     ligne->addWidget(l);
     ligne->addWidget(entrants_, 1);
@@ -263,7 +231,7 @@ QWidget* DialogCorrectionStock::rangee(const StockProduit& p) {
     nom->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     nom->setToolTip(p.nom);
     h->addWidget(nom, 1);
-    const Quantite theorique = _stockTheoriqueDe(p);
+    const Quantite theorique = etat_.stockTheorique(p);
     auto dansCellule = [r](QWidget* w) {
         auto* c = new QWidget(r);
         c->setFixedWidth(kCellule);
@@ -276,70 +244,26 @@ QWidget* DialogCorrectionStock::rangee(const StockProduit& p) {
     if (e_.premiereVerification) {
         initial_[p.id] = champ(nfQ(theorique), r);
         consigneInitial_[p.id] = champ(nfQ(p.stockReserve), r);
+        connect(initial_[p.id], &QLineEdit::textChanged, this,
+                [this, id = p.id](const QString& t) { etat_.saisirInitial(id, t); });
+        connect(consigneInitial_[p.id], &QLineEdit::textChanged, this,
+                [this, id = p.id](const QString& t) { etat_.saisirConsigneInitial(id, t); });
         h->addWidget(dansCellule(initial_[p.id]));
         h->addWidget(dansCellule(consigneInitial_[p.id]));
     }
     h->addWidget(cellule(nfQ(theorique), r));
     h->addWidget(cellule(nfQ(p.stockReserve), r));
     compte_[p.id] = champ(nfQ(theorique), r);
-    connect(compte_[p.id], &QLineEdit::textChanged, this, [this] { rafraichir(); });
+    compte_[p.id]->setText(etat_.compte(p.id));
+    connect(compte_[p.id], &QLineEdit::textChanged, this, [this, id = p.id](const QString& t) {
+        etat_.saisirCompte(id, t);
+        rafraichir();
+    });
     h->addWidget(dansCellule(compte_[p.id]));
     ecarts_[p.id] = cellule(QStringLiteral("—"), r);
     h->addWidget(ecarts_[p.id]);
     rangees_[p.id] = r;
     return r;
-}
-
-Quantite DialogCorrectionStock::_stockTheoriqueDe(const StockProduit& p) const {
-    return p.stockActuel - ancienEcart_.value(p.id);
-}
-
-QList<CorrectionStockLigne> DialogCorrectionStock::_lignes() const {
-    QList<CorrectionStockLigne> lignes;
-    for (const StockProduit& p : e_.produits) {
-        const auto compte = lireQuantite(compte_.value(p.id)->text());
-        if (!compte) continue;
-        CorrectionStockLigne l;
-        l.boisson_id = p.id;
-        l.nom_produit_cache = p.nom;
-        l.stock_theorique = _stockTheoriqueDe(p);
-        l.stock_reel = *compte;
-        l.prix_vente = p.pvStandard;
-        lignes << l;
-    }
-    return lignes;
-}
-
-Montant DialogCorrectionStock::_ecartTotal() const {
-    Montant total;
-    for (const CorrectionStockLigne& l : _lignes()) total += l.valeurEcart();
-    return total;
-}
-
-QHash<qint64, Quantite> DialogCorrectionStock::_stockInitialManuel() const {
-    QHash<qint64, Quantite> m;
-    for (const StockProduit& p : e_.produits) {
-        const QLineEdit* c = initial_.value(p.id);
-        m.insert(p.id, (c ? lireQuantite(c->text()) : std::nullopt).value_or(_stockTheoriqueDe(p)));
-    }
-    return m;
-}
-
-QHash<qint64, Quantite> DialogCorrectionStock::_stockConsigneInitialManuel() const {
-    QHash<qint64, Quantite> m;
-    for (const StockProduit& p : e_.produits) {
-        const QLineEdit* c = consigneInitial_.value(p.id);
-        m.insert(p.id, (c ? lireQuantite(c->text()) : std::nullopt).value_or(p.stockReserve));
-    }
-    return m;
-}
-
-QString DialogCorrectionStock::texteTotal() const {
-    const Montant t = _ecartTotal();
-    const QString genre = t.estNegatif() ? QStringLiteral("Manque")
-                          : t.estNul()   ? QStringLiteral("Écart")
-                                         : QStringLiteral("Surplus");
-    return genre + QStringLiteral(" : ") + nf(t, true);
 }
 
 QString DialogCorrectionStock::texteEcart(qint64 produitId) const {
@@ -354,64 +278,62 @@ bool DialogCorrectionStock::rangeeVisible(qint64 produitId) const {
 
 void DialogCorrectionStock::definirRecherche(const QString& texte) {
     if (recherche_->text() != texte) recherche_->setText(texte);
-    const QString s = texte.toLower();
+    etat_.rechercher(texte);
     for (const StockProduit& p : e_.produits)
-        if (QWidget* r = rangees_.value(p.id)) r->setHidden(!s.isEmpty() && !p.nom.toLower().contains(s));
+        if (QWidget* r = rangees_.value(p.id)) r->setHidden(!etat_.visible(p));
 }
 
 void DialogCorrectionStock::rafraichir() {
     for (const StockProduit& p : e_.produits) {
         QLabel* l = ecarts_.value(p.id);
-        const auto compte = lireQuantite(compte_.value(p.id)->text());
-        if (!compte) {
-            l->setText(QStringLiteral("—"));
+        const std::optional<Quantite> d = etat_.ecart(p);
+        l->setText(etat_.texteEcart(p));
+        if (d)
+            apparence::texte(l, 0, 700);
+        else
             apparence::texte(l, 0);
-            apparence::proprieteStyle(l, "signeCorrection", sensEcart(0));
-            continue;
-        }
-        const Quantite d = *compte - _stockTheoriqueDe(p);
-        l->setText(ecartQ(d));
-        apparence::texte(l, 0, 700);
-        apparence::proprieteStyle(l, "signeCorrection", sensEcart(d.estNegative() ? -1 : d.estNulle() ? 0 : 1));
+        apparence::proprieteStyle(l, "signeCorrection", sensEcart(!d || d->estNulle() ? 0 : d->estNegative() ? -1 : 1));
     }
-    const Montant total = _ecartTotal();
-    total_->setText(texteTotal());
+    const Montant total = etat_.ecartTotal();
+    total_->setText(etat_.texteTotal());
     // A nil total keeps the text's colour.
     apparence::proprieteStyle(total_, "signeCorrection",
                               total.estNul() ? QVariant() : QVariant(sensEcart(total.estNegatif() ? -1 : 1)));
-    jourBtn_->setText(QStringLiteral("Jour concerné\n") + Formatters::date(jourConcerne_));
-    dateArretBtn_->setText(QStringLiteral("Date d'arrêt\n") + Formatters::dateHeure(dateArret_));
-    jourBtn_->setEnabled(!enregistrement_);
-    dateArretBtn_->setEnabled(!enregistrement_);
-    valider_->setEnabled(!enregistrement_);
-    conforme_->setEnabled(!enregistrement_);
-    valider_->setText(enregistrement_ ? QStringLiteral("Enregistrement…") : QStringLiteral("Valider"));
-    bandeau_->setVisible(!erreur_.isEmpty());
-    bandeau_->setText(erreur_);
+    const bool enregistrement = etat_.enregistrement;
+    jourBtn_->setText(QStringLiteral("Jour concerné\n") + Formatters::date(etat_.jourConcerne));
+    dateArretBtn_->setText(QStringLiteral("Date d'arrêt\n") + Formatters::dateHeure(etat_.dateArret));
+    jourBtn_->setEnabled(!enregistrement);
+    dateArretBtn_->setEnabled(!enregistrement);
+    valider_->setEnabled(!enregistrement);
+    conforme_->setEnabled(!enregistrement);
+    valider_->setText(enregistrement ? QStringLiteral("Enregistrement…") : QStringLiteral("Valider"));
+    bandeau_->setVisible(!etat_.erreur.isEmpty());
+    bandeau_->setText(etat_.erreur);
 }
 
 // The cashier confirms the counts shown: every product left blank is counted as the system holds it.
 void DialogCorrectionStock::_toutConforme() {
-    if (enregistrement_) return;
+    if (etat_.enregistrement) return;
+    etat_.toutConforme();
     for (const StockProduit& p : e_.produits) {
         QLineEdit* c = compte_.value(p.id);
-        if (c && c->text().trimmed().isEmpty()) c->setText(texteSaisie(_stockTheoriqueDe(p)));
+        if (c && c->text() != etat_.compte(p.id)) c->setText(etat_.compte(p.id));
     }
-    definirErreur(QString());
+    rafraichir();
 }
 
 void DialogCorrectionStock::definirErreur(const QString& e) {
-    erreur_ = e;
+    etat_.erreur = e;
     rafraichir();
 }
 
 void DialogCorrectionStock::definirDateArret(const QDateTime& d) {
-    dateArret_ = d;
+    etat_.dateArret = d;
     rafraichir();
 }
 
 void DialogCorrectionStock::definirJourConcerne(const QDate& d) {
-    jourConcerne_ = d;
+    etat_.jourConcerne = d;
     rafraichir();
 }
 
@@ -422,57 +344,21 @@ void DialogCorrectionStock::choisirEntrant(qint64 id) {
 }
 
 void DialogCorrectionStock::_valider() {
-    if (enregistrement_) return;
-    if (e_.produits.isEmpty()) return definirErreur(QStringLiteral("Aucun produit à vérifier dans cette caisse."));
-    if (_lignes().isEmpty())
-        return definirErreur(
-            QStringLiteral("Aucune quantité comptée : saisissez le stock compté des produits, ou touchez « Tout est "
-                           "conforme » si les quantités affichées sont justes."));
-    // A shelf never holds less than nothing: a negative count would charge a shortage that is not there.
-    for (const StockProduit& p : e_.produits) {
-        const auto compte = lireQuantite(compte_.value(p.id)->text());
-        if (compte && *compte < Quantite())
-            return definirErreur(QStringLiteral("Quantité invalide pour \"%1\" : le stock compté ne peut pas être "
-                                                "négatif.")
-                                     .arg(p.nom));
-    }
-    if (e_.dateDerniereVerification && !(dateArret_ > *e_.dateDerniereVerification))
-        return definirErreur(QStringLiteral("La date d'arrêt doit être postérieure à la dernière vérification (%1)")
-                                 .arg(Formatters::dateHeure(*e_.dateDerniereVerification)));
-    if (dateArret_ > e_.horloge->maintenant())
-        return definirErreur(QStringLiteral("La date d'arrêt ne peut pas être dans le futur"));
+    if (etat_.enregistrement) return;
+    if (const std::optional<QString> refus = etat_.refus()) return definirErreur(*refus);
     if (e_.adminSeul) return enregistrer(std::nullopt, {});
-
-    bool autre = false;
-    for (const Utilisateur& u : e_.caissiers) autre = autre || !e_.sortantId || u.id != *e_.sortantId;
-    if (!autre) return definirErreur(QStringLiteral("Aucun autre caissier disponible pour l'entrant"));
-    if (!entrant_) return definirErreur(QStringLiteral("Sélectionnez le caissier entrant"));
-    const Utilisateur entrant = *entrant_;
+    const Utilisateur entrant = *etat_.entrant();
     QPointer<DialogCorrectionStock> garde(this);
     _demanderDoubleMotDePasse(entrant, [garde, entrant](bool ok) {
-        if (garde && ok) garde->enregistrer(entrant.id, nomComplet(entrant));
+        if (garde && ok) garde->enregistrer(entrant.id, entrant.nomComplet());
     });
 }
 
 void DialogCorrectionStock::enregistrer(std::optional<qint64> entrantId, const QString& entrantTexte) {
-    enregistrement_ = true;
-    erreur_.clear();
+    etat_.enregistrement = true;
+    etat_.erreur.clear();
     rafraichir();
-    SaisieCorrection s;
-    s.caisseId = e_.caisseId;
-    s.caisseTexte = e_.caisseTexte;
-    s.dateArret = dateArret_;
-    s.entrantId = entrantId;
-    s.entrantTexte = entrantTexte;
-    s.jourConcerne = jourConcerne_;
-    s.lignes = _lignes();
-    s.sortantId = e_.sortantId;
-    s.sortantTexte = e_.sortantTexte;
-    if (e_.premiereVerification) {
-        s.stockInitial = _stockInitialManuel();
-        s.stockConsigneInitial = _stockConsigneInitialManuel();
-    }
-    s.typeLancement = e_.adminSeul ? QStringLiteral("admin_seul") : QStringLiteral("double_caissier");
+    const SaisieCorrection s = etat_.saisie(entrantId, entrantTexte);
     CorrectionStockService* service = &service_;
     const std::optional<qint64> ancien =
         e_.correctionExistante ? std::optional<qint64>(e_.correctionExistante->id) : std::nullopt;
@@ -482,7 +368,7 @@ void DialogCorrectionStock::enregistrer(std::optional<qint64> entrantId, const Q
             return ancien ? service->modifierCorrection(*ancien, s) : service->enregistrerCorrection(s);
         },
         [this](tache::Issue<ResultatCorrection> r) {
-            enregistrement_ = false;
+            etat_.enregistrement = false;
             if (r.ok() && r->success) {
                 rafraichir();
                 Q_EMIT termine(true);
@@ -517,7 +403,7 @@ void DialogCorrectionStock::_demanderDoubleMotDePasse(const Utilisateur& entrant
     erreur->hide();
     v->addWidget(new QLabel(QStringLiteral("Sortant : ") + e_.sortantTexte, corps));
     v->addWidget(sortant);
-    v->addWidget(new QLabel(QStringLiteral("Entrant : ") + nomComplet(entrant), corps));
+    v->addWidget(new QLabel(QStringLiteral("Entrant : ") + entrant.nomComplet(), corps));
     v->addWidget(entrantChamp);
     v->addWidget(erreur);
     d->contenu()->addWidget(corps);
@@ -576,7 +462,7 @@ void DialogCorrectionStock::_demanderDoubleMotDePasse(const Utilisateur& entrant
 }
 
 void DialogCorrectionStock::_choisirDateArret() {
-    if (enregistrement_) return;
+    if (etat_.enregistrement) return;
     const QDate premier =
         e_.dateDerniereVerification ? e_.dateDerniereVerification->addSecs(1).date() : QDate(2020, 1, 1);
     QPointer<DialogCorrectionStock> g(this);
@@ -585,21 +471,21 @@ void DialogCorrectionStock::_choisirDateArret() {
                    .titre = QStringLiteral("Date d'arrêt"),
                    .premier = premier,
                    .dernier = e_.horloge->aujourdhui(),
-                   .selection = dateArret_.date() < premier ? premier : dateArret_.date()},
-                  dateArret_.time(), [g](const QDateTime& moment) {
+                   .selection = etat_.dateArret.date() < premier ? premier : etat_.dateArret.date()},
+                  etat_.dateArret.time(), [g](const QDateTime& moment) {
                       if (g) g->definirDateArret(moment);
                   });
 }
 
 void DialogCorrectionStock::_choisirJourConcerne() {
-    if (enregistrement_) return;
+    if (etat_.enregistrement) return;
     QPointer<DialogCorrectionStock> g(this);
     choisirJour(this,
                 {.glyphe = icones::horloge,
                  .titre = QStringLiteral("Jour concerné"),
                  .premier = QDate(2020, 1, 1),
                  .dernier = e_.horloge->aujourdhui().addDays(1),
-                 .selection = jourConcerne_,
+                 .selection = etat_.jourConcerne,
                  .activation = true},
                 [g](const QDate& j) {
                     if (g) g->definirJourConcerne(j);

@@ -9,14 +9,9 @@
 // The content widget lives inside a DialogueSuperpose opened by `ouvrir`; `termine(true)` follows a
 // successful save.
 
-#include "core/utils/horloge.h"
-#include "models/correction_stock.h"
-#include "models/parametres.h"
-#include "models/stock.h"
+#include "screens/caisse/verification_stock_etat.h"
 #include "services/auth/auth_service.h"
 
-#include <QDate>
-#include <QDateTime>
 #include <QHash>
 #include <QPointer>
 #include <QWidget>
@@ -33,22 +28,6 @@ class QPushButton;
 class QVBoxLayout;
 class SessionUtilisateur;
 
-struct EntreesCorrection {
-    QList<StockProduit> produits;
-    qint64 caisseId = 0;
-    QString caisseTexte;
-    bool adminSeul = true;
-    QList<Utilisateur> caissiers;
-    std::optional<qint64> sortantId;
-    QString sortantTexte;
-    bool premiereVerification = false;
-    std::optional<QDateTime> dateDerniereVerification;
-    std::optional<CorrectionStock> correctionExistante;
-    QList<CorrectionStockLigne> lignesExistantes;
-    // "Now" of the proposed stop and of the future-date check; the screen hands down its own.
-    const Horloge* horloge = &Horloge::systeme();
-};
-
 // Checks one account's password: the hand-over's approval.
 using VerifierMotDePasse = std::function<ResultatAuth(qint64 compte, const QString& motDePasse)>;
 
@@ -63,13 +42,14 @@ public:
     static DialogueSuperpose* ouvrir(QWidget* contexte, EntreesCorrection e, CorrectionStockService& service,
                                      VerifierMotDePasse verifier, std::function<void(bool)> fini);
 
+    const VerificationStockEtat& etat() const { return etat_; }
     // What the rows derive from the fields (all products, shown or hidden by the search).
-    QList<CorrectionStockLigne> _lignes() const;
-    Montant _ecartTotal() const;
-    QHash<qint64, Quantite> _stockInitialManuel() const;
-    QHash<qint64, Quantite> _stockConsigneInitialManuel() const;
-    Quantite _stockTheoriqueDe(const StockProduit& p) const;
-    QString texteTotal() const;
+    QList<CorrectionStockLigne> _lignes() const { return etat_.lignes(); }
+    Montant _ecartTotal() const { return etat_.ecartTotal(); }
+    QHash<qint64, Quantite> _stockInitialManuel() const { return etat_.stockInitialManuel(); }
+    QHash<qint64, Quantite> _stockConsigneInitialManuel() const { return etat_.stockConsigneInitialManuel(); }
+    Quantite _stockTheoriqueDe(const StockProduit& p) const { return etat_.stockTheorique(p); }
+    QString texteTotal() const { return etat_.texteTotal(); }
     QString texteEcart(qint64 produitId) const;
 
     void _valider();
@@ -85,12 +65,12 @@ public:
     QComboBox* listeEntrants() const { return entrants_; }
     QPushButton* boutonValider() const { return valider_; }
     QPushButton* boutonToutConforme() const { return conforme_; }
-    QString erreur() const { return erreur_; }
-    bool enregistrement() const { return enregistrement_; }
-    const QDateTime& dateArret() const { return dateArret_; }
-    const QDate& jourConcerne() const { return jourConcerne_; }
+    QString erreur() const { return etat_.erreur; }
+    bool enregistrement() const { return etat_.enregistrement; }
+    const QDateTime& dateArret() const { return etat_.dateArret; }
+    const QDate& jourConcerne() const { return etat_.jourConcerne; }
     bool rangeeVisible(qint64 produitId) const;
-    QString titre() const;
+    QString titre() const { return etat_.titre(); }
 
 Q_SIGNALS:
     void termine(bool enregistre);
@@ -113,15 +93,10 @@ private:
     void _choisirJourConcerne();
     void _demanderDoubleMotDePasse(const Utilisateur& entrant, std::function<void(bool)> suite);
 
-    EntreesCorrection e_;
+    VerificationStockEtat etat_;
+    const EntreesCorrection& e_;
     CorrectionStockService& service_;
     VerifierMotDePasse verifier_;
-    QHash<qint64, Quantite> ancienEcart_;
-    QDateTime dateArret_;
-    QDate jourConcerne_;
-    std::optional<Utilisateur> entrant_;
-    bool enregistrement_ = false;
-    QString erreur_;
 
     QHash<qint64, QLineEdit*> compte_, initial_, consigneInitial_;
     QHash<qint64, QWidget*> rangees_;

@@ -9,6 +9,7 @@
 #include "core/widgets/tache.h"
 #include "platform/adresse_reseau.h"
 #include "platform/code_qr.h"
+#include "platform/journal.h"
 #include "screens/shared/widgets/mise_en_page.h"
 #include "screens/shared/widgets/police_code.h"
 #include "screens/parametres/composants_parametres.h"
@@ -268,8 +269,9 @@ void JumelageTab::ouvrir() {
                 [db] {
                     try {
                         if (db) DemandeAccesService(*db, nullptr).nettoyer();
-                    } catch (const std::exception&) {
+                    } catch (const std::exception& e) {
                         // Stale requests simply wait for the next opening.
+                        journal::erreur("DemandeAccesService.nettoyer", e);
                     }
                 },
                 [this](tache::Issue<std::monostate>) {

@@ -5,6 +5,7 @@
 #include "core/widgets/scrollable_avec_fleches.h"
 #include "core/widgets/tache.h"
 #include "platform/dates_stockage.h"
+#include "platform/journal.h"
 #include "screens/shared/widgets/champ_date.h"
 #include "screens/personnel/personnel_ui.h"
 #include "screens/shared/widgets/mise_en_page.h"
@@ -362,7 +363,8 @@ void DialogPaiementSalaire::_recalculerPrimesVariables() {
                     try {
                         c.realise = calcul.calculerRealise(m, employe, date);
                         c.montant = calcul.calculerPrimePaliers(t, c.realise);
-                    } catch (const std::exception&) {
+                    } catch (const std::exception& e) {
+                        journal::erreur("PrimesCalculService.calculerRealise", e);
                         c = {t.id, {}, {}};
                     }
                 }

@@ -441,8 +441,9 @@ void OrvikImportService::abandonner() {
     }
     try {
         finaliserSupprimer();
-    } catch (const std::exception&) {
-        // Logged; the connection is closed, so the server has rolled back.
+    } catch (const std::exception& e) {
+        // The connection is closed, so the server has rolled back.
+        journal::erreur("OrvikImportService.abandonner", e);
     }
 }
 

@@ -601,7 +601,8 @@ StatistiquesService::Lecture StatistiquesService::lire(const QDate& debut, const
     auto lireIci = [](auto&& lecture) {
         try {
             lecture();
-        } catch (const std::exception&) {
+        } catch (const std::exception& e) {
+            journal::erreur("StatistiquesService.lire", e);
         }
     };
     if (figures & (Jours | Kpis | Modes)) lireIci([&] { per.folios(); });

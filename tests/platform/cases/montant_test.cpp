@@ -144,3 +144,46 @@ TEST(Quantite, ProduitsEtQuotientsArrondisUneFois) {
     };
     for (const Cas& c : cas) EXPECT_EQ(c.obtenu, c.attendu) << c.quoi;
 }
+
+// A typed percentage: the trimmed text, the decimal comma, no blank inside nor exponent, nine decimals
+// kept; written whole or with two decimals rounded half away from zero.
+struct CasPourcentage {
+    const char* texte;
+    const char* ecrit;  // null: does not read
+    bool positif;
+};
+
+class PourcentageLecture : public ::testing::TestWithParam<CasPourcentage> {};
+
+TEST_P(PourcentageLecture, LitEtEcrit) {
+    const auto& c = GetParam();
+    const std::optional<Pourcentage> p = Pourcentage::lire(QString::fromUtf8(c.texte));
+    ASSERT_EQ(p.has_value(), c.ecrit != nullptr) << c.texte;
+    if (!p) return;
+    EXPECT_EQ(p->texte(), QString::fromUtf8(c.ecrit));
+    EXPECT_EQ(p->estPositif(), c.positif);
+}
+
+INSTANTIATE_TEST_SUITE_P(Textes, PourcentageLecture,
+                         ::testing::Values(CasPourcentage{"12,5", "12.50", true}, CasPourcentage{" 7 ", "7", true},
+                                           CasPourcentage{"+3", "3", true}, CasPourcentage{"-2,5", "-2.50", false},
+                                           CasPourcentage{"33.335", "33.34", true},
+                                           CasPourcentage{"0,0000000004", "0", false},
+                                           CasPourcentage{"0,0000000005", "0.00", true},
+                                           CasPourcentage{"1 0", nullptr, false}, CasPourcentage{"1e1", nullptr, false},
+                                           CasPourcentage{".", nullptr, false}, CasPourcentage{"", nullptr, false}),
+                         [](const auto& i) { return testsupport::nomDeCas(i.index, i.param.texte); });
+
+TEST(Pourcentage, PartDeDeuxMontantsExacte) {
+    const Montant tout = Montant::unites(3);
+    EXPECT_EQ(Pourcentage::part(Montant::unites(1), tout).texte(), "33.33");
+    EXPECT_FALSE(Pourcentage::part(Montant::unites(1), tout).estEntier());
+    EXPECT_EQ(Pourcentage::part(Montant::unites(3), tout), Pourcentage::cent());
+    EXPECT_EQ(Pourcentage::part(Montant::unites(6), tout).texte(), "200");
+    EXPECT_EQ(Pourcentage::part(Montant::unites(1), Montant()), Pourcentage());
+    // A third of 3 FCFA is 1 FCFA exactly, once rounded; 1/3 % of 150 is 0.5, half away from zero.
+    EXPECT_EQ(Pourcentage::part(Montant::unites(1), tout).de(tout), Montant::unites(1));
+    EXPECT_EQ(Pourcentage::part(Montant::unites(1), Montant::unites(300)).de(Montant::unites(150)), Montant::unites(1));
+    EXPECT_LT(Pourcentage::part(Montant::unites(1), tout), Pourcentage::lire("33.34").value());
+    EXPECT_GT(Pourcentage::part(Montant::unites(1), tout), Pourcentage::lire("33.33").value());
+}

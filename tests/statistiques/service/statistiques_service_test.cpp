@@ -350,6 +350,8 @@ TEST_F(Statistiques, LaLectureGroupeeRendLesFiguresDeChaqueLecture) {
     EXPECT_EQ(sans.produits, l.produits);
     EXPECT_TRUE(capture.contient("StatistiquesService.getKpis error: "));
     EXPECT_TRUE(capture.contient("StatistiquesService.getVentesParJour error: "));
+    // The pass read ahead that failed leaves its own line, though the figures say it again.
+    EXPECT_TRUE(capture.contient("StatistiquesService.lire error: "));
 }
 
 // One day of a register never closed before: each figure that the closing reads by its recording
