@@ -11,6 +11,8 @@
 #include "models/echange_produit.h"
 #include "screens/avoirs_boissons/avoirs_boissons_screen.h"
 #include "screens/avoirs_boissons/nouvelle_consignation.h"
+#include "screens/caisse/en_cours_screen.h"
+#include "screens/caisse/historique_arrets_screen.h"
 #include "screens/journaux/journal_ventes_screen.h"
 #include "screens/personnel/impression_personnel.h"
 #include "screens/retours/echange_produit_dialog.h"
@@ -110,6 +112,26 @@ const CasQuestion kQuestions[] = {
      [](QWidget* e, Contexte&) {
          journalventes::choixImpression(e, QStringLiteral("dialogTicketJournal"), QStringLiteral("Ticket"),
                                         QStringLiteral("Encaissement #12 — Awa"), [](bool) {});
+     },
+     kAnnulerApercuImprimer},
+    {"ArretDeCaisse",
+     "impressionArret",
+     [](QWidget* e, Contexte& c) {
+         (new HistoriqueArretsScreen(nullptr, &c.session, c.imprimante, e))->_imprimerArretHistorique({});
+     },
+     {"Annuler", "Facture A4/A5", "Aperçu", "Imprimer"}},
+    {"ArretDeCaisseA4A5", "impressionArretA4A5",
+     [](QWidget* e, Contexte& c) {
+         (new HistoriqueArretsScreen(nullptr, &c.session, c.imprimante, e))->_imprimerArretHistoriqueA4A5({}, {});
+     },
+     kAnnulerApercuImprimer},
+    {"ArretEnCours",
+     "impressionArret",
+     [](QWidget* e, Contexte& c) { (new EnCoursScreen(nullptr, &c.session, c.imprimante, e))->_imprimerArret({}); },
+     {"Fermer", "Facture A4/A5", "Aperçu", "Imprimer"}},
+    {"ArretEnCoursA4A5", "factureArretA4A5",
+     [](QWidget* e, Contexte& c) {
+         (new EnCoursScreen(nullptr, &c.session, c.imprimante, e))->_imprimerArretA4A5({}, {});
      },
      kAnnulerApercuImprimer},
     {"Personnel",
