@@ -240,9 +240,16 @@ QWidget* AvoirsBoissonsScreen::construireColonneListe(QWidget* large) {
     vide_ = etiquetteCb(QStringLiteral("Aucune consignation en cours sur cette période"), colonneListe);
     vide_->setAlignment(Qt::AlignCenter);
     apparence::ton(vide_, apparence::Ton::secondaire);
+    attente_ = new QWidget(colonneListe);
+    attente_->setObjectName(QStringLiteral("chargementAvoirsBoissons"));
+    auto* va = new QVBoxLayout(attente_);
+    va->addStretch(1);
+    va->addWidget(new Indicateur(RoleCouleur::accent, 32, attente_), 0, Qt::AlignHCenter);
+    va->addStretch(1);
     lv->addWidget(table_, 1);
     lv->addWidget(cartes_, 1);
     lv->addWidget(vide_, 1);
+    lv->addWidget(attente_, 1);
     return colonneListe;
 }
 
@@ -394,9 +401,9 @@ void AvoirsBoissonsScreen::afficher() {
     if (!large && avecListe)
         cartes_->definir(filtrees, selection_ ? std::optional<qint64>(selection_->id) : std::nullopt,
                          horloge_.maintenant());
-    vide_->setVisible(listeVisible && (filtrees.isEmpty() || chargement_));
-    vide_->setText(chargement_ ? QStringLiteral("Chargement…")
-                               : QStringLiteral("Aucune consignation en cours sur cette période"));
+    // While a read runs the list shows the indicator, then the rows or the empty text.
+    attente_->setVisible(listeVisible && chargement_);
+    vide_->setVisible(listeVisible && !chargement_ && filtrees.isEmpty());
     detail_->setVisible(large || selection_.has_value());
     detail_->setFixedWidth(large ? 380 : QWIDGETSIZE_MAX);
     if (!large) detail_->setMinimumWidth(0);
@@ -407,6 +414,7 @@ void AvoirsBoissonsScreen::afficher() {
         table_->hide();
         cartes_->hide();
         vide_->hide();
+        attente_->hide();
     }
     if (selection_)
         for (int i = 0; i < filtrees.size(); ++i)

@@ -107,6 +107,7 @@ private:
     QTableView* table_;
     CartesConsignations* cartes_;
     QLabel* vide_;
+    QWidget* attente_ = nullptr;
     QWidget* detail_;
     QVBoxLayout* detailContenu_;
     QStackedWidget* corps_;

@@ -170,6 +170,21 @@ void apercuBilan(QWidget* ecran, ConstructeurPdf construire, const QString& nom,
 
 }  // namespace
 
+void bilanproduits::questionImpression(QWidget* ecran, int lignes, std::function<void(const QString&)> suite) {
+    choixBilan(ecran, QStringLiteral("Impression"), QStringLiteral("%1 produit(s)").arg(lignes),
+               {{QStringLiteral("Format ticket"), QStringLiteral("ticket")},
+                {QStringLiteral("Aperçu"), QStringLiteral("apercu")},
+                {QStringLiteral("Imprimer"), QStringLiteral("imprimer")}},
+               std::move(suite));
+}
+
+void bilanproduits::questionTicket(QWidget* ecran, int lignes, std::function<void(const QString&)> suite) {
+    choixBilan(ecran, QStringLiteral("Impression ticket"), QStringLiteral("%1 produit(s)").arg(lignes),
+               {{QStringLiteral("Aperçu"), QStringLiteral("apercu")},
+                {QStringLiteral("Imprimer"), QStringLiteral("imprimer")}},
+               std::move(suite));
+}
+
 // ---------------------------------------------------------------- the screen
 
 BilanProduitsScreen::BilanProduitsScreen(DatabaseService* db, ImprimanteTicket& imprimante, QWidget* parent,
@@ -510,21 +525,13 @@ void BilanProduitsScreen::_choisirColonnesImpression() {
 
 void BilanProduitsScreen::_imprimer() {
     if (lignes_.isEmpty()) return;
-    choixBilan(this, QStringLiteral("Impression"), QStringLiteral("%1 produit(s)").arg(lignes_.size()),
-               {{QStringLiteral("Format ticket"), QStringLiteral("ticket")},
-                {QStringLiteral("Aperçu"), QStringLiteral("apercu")},
-                {QStringLiteral("Imprimer"), QStringLiteral("imprimer")}},
-               [this](const QString& choix) {
-                   if (choix == QLatin1String("ticket")) {
-                       choixBilan(this, QStringLiteral("Impression ticket"),
-                                  QStringLiteral("%1 produit(s)").arg(lignes_.size()),
-                                  {{QStringLiteral("Aperçu"), QStringLiteral("apercu")},
-                                   {QStringLiteral("Imprimer"), QStringLiteral("imprimer")}},
-                                  [this](const QString& c) { lancerTicket(c); });
-                       return;
-                   }
-                   lancerDocument(choix);
-               });
+    questionImpression(this, int(lignes_.size()), [this](const QString& choix) {
+        if (choix == QLatin1String("ticket")) {
+            questionTicket(this, int(lignes_.size()), [this](const QString& c) { lancerTicket(c); });
+            return;
+        }
+        lancerDocument(choix);
+    });
 }
 
 void BilanProduitsScreen::lancerDocument(const QString& choix) {

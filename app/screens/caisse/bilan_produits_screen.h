@@ -13,6 +13,7 @@
 #include <QSet>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 
 class DatabaseService;
@@ -21,6 +22,16 @@ class QLabel;
 class QPushButton;
 class QStackedWidget;
 class QTableView;
+
+namespace bilanproduits {
+
+// The print question over `lignes` lines, titled "Impression": "Annuler", "Format ticket", "Aperçu",
+// "Imprimer"; `suite` gets "ticket", "apercu" or "imprimer", nothing on "Annuler" or once `ecran` is gone.
+void questionImpression(QWidget* ecran, int lignes, std::function<void(const QString&)> suite);
+// Its ticket branch, "Impression ticket": "Annuler", "Aperçu", "Imprimer".
+void questionTicket(QWidget* ecran, int lignes, std::function<void(const QString&)> suite);
+
+}  // namespace bilanproduits
 
 // The table's rows: one per line, then the total row when there is a line.
 class BilanProduitsModel : public QAbstractTableModel {

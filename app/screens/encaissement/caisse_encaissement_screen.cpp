@@ -907,11 +907,11 @@ DialogPaiementEncaissement* CaisseEncaissementScreen::_ouvrirPaiementPuisEncaiss
 
 // ---- Receipt ----
 
-void CaisseEncaissementScreen::_imprimerTicketCaisse(const EncaissementEtat::Recu& recu, std::function<void()> fini) {
-    auto* d = new DialogueSuperpose(this, responsiveDialogWidth(this, 400));
+void ecran_encaissement::questionTicket(QWidget* ecran, qint64 id, std::function<void(int)> suite) {
+    auto* d = new DialogueSuperpose(ecran, responsiveDialogWidth(ecran, 400));
     d->setObjectName(QStringLiteral("choixTicket"));
     d->definirFermableDehors(false);
-    d->definirTitre(icones::caisse, QStringLiteral("Encaissement N°%1 enregistré").arg(recu.id));
+    d->definirTitre(icones::caisse, QStringLiteral("Encaissement N°%1 enregistré").arg(id));
     d->contenu()->addWidget(new QLabel(QStringLiteral("Voulez-vous imprimer le ticket de caisse ?"), d->carte()));
     auto* ignorer = new QPushButton(QStringLiteral("Ignorer"), d->carte());
     ignorer->setObjectName(QStringLiteral("ignorerTicket"));
@@ -927,17 +927,21 @@ void CaisseEncaissementScreen::_imprimerTicketCaisse(const EncaissementEtat::Rec
     d->ajouterAction(ignorer);
     d->ajouterAction(apercu);
     d->ajouterAction(imprimer);
-    connect(ignorer, &QPushButton::clicked, d, [d] { d->fermer(0); });
-    connect(apercu, &QPushButton::clicked, d, [d] { d->fermer(1); });
-    connect(imprimer, &QPushButton::clicked, d, [d] { d->fermer(2); });
-    connect(d, &DialogueSuperpose::ferme, this, [this, recu, fini](int choix) {
+    QObject::connect(ignorer, &QPushButton::clicked, d, [d] { d->fermer(0); });
+    QObject::connect(apercu, &QPushButton::clicked, d, [d] { d->fermer(1); });
+    QObject::connect(imprimer, &QPushButton::clicked, d, [d] { d->fermer(2); });
+    QObject::connect(d, &DialogueSuperpose::ferme, ecran, std::move(suite));
+    d->ouvrir();
+}
+
+void CaisseEncaissementScreen::_imprimerTicketCaisse(const EncaissementEtat::Recu& recu, std::function<void()> fini) {
+    questionTicket(this, recu.id, [this, recu, fini](int choix) {
         if (choix == 0) {
             if (fini) fini();
             return;
         }
         imprimerRecu(recu, choix == 1, fini);
     });
-    d->ouvrir();
 }
 
 void CaisseEncaissementScreen::imprimerRecu(const EncaissementEtat::Recu& recu, bool apercu,

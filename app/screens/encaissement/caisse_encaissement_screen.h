@@ -32,6 +32,13 @@ class QVBoxLayout;
 class ImprimanteTicket;
 class SessionUtilisateur;
 
+namespace ecran_encaissement {
+
+// After a cashing: "Ignorer", "Aperçu", "Imprimer"; `suite` gets 0, 1 or 2, and nothing once `ecran` is gone.
+void questionTicket(QWidget* ecran, qint64 id, std::function<void(int choix)> suite);
+
+}  // namespace ecran_encaissement
+
 class CaisseEncaissementScreen : public QWidget {
     Q_OBJECT
 public:

@@ -338,9 +338,8 @@ void BonCommandeScreen::_passerCommande(qint64 fournisseurId, const QString& dat
         });
 }
 
-void BonCommandeScreen::offrirImpression(const StockAppro& appro) {
-    const QString numero = numeroBC(appro.id);
-    auto* d = new DialogueSuperpose(this, responsiveDialogWidth(this, 440));
+void boncommande::offreImpression(QWidget* ecran, const QString& numero, std::function<void(bool apercu)> suite) {
+    auto* d = new DialogueSuperpose(ecran, responsiveDialogWidth(ecran, 440));
     d->setObjectName(QStringLiteral("offreImpressionBC"));
     d->definirTitre(icones::imprimante, QStringLiteral("Bon de commande ") + numero);
     auto* l = new QLabel(QStringLiteral("La commande a été enregistrée. Voulez-vous imprimer le bon de commande ?"),
@@ -355,14 +354,20 @@ void BonCommandeScreen::offrirImpression(const StockAppro& appro) {
         auto* b = new QPushButton(boutons[i].first, d->carte());
         b->setObjectName(QString::fromLatin1(boutons[i].second));
         b->setProperty("variante", i == 0 ? "texte" : (i == 2 ? "rempli" : "contour"));
-        connect(b, &QPushButton::clicked, d, [d, i] { d->fermer(i); });
+        QObject::connect(b, &QPushButton::clicked, d, [d, i] { d->fermer(i); });
         d->ajouterAction(b);
     }
-    QPointer<BonCommandeScreen> moi(this);
-    connect(d, &DialogueSuperpose::ferme, this, [moi, appro](int r) {
-        if (moi && (r == 1 || r == 2)) moi->imprimer(appro, r == 1);
+    QObject::connect(d, &DialogueSuperpose::ferme, ecran, [suite](int r) {
+        if (r == 1 || r == 2) suite(r == 1);
     });
     d->ouvrir();
+}
+
+void BonCommandeScreen::offrirImpression(const StockAppro& appro) {
+    QPointer<BonCommandeScreen> moi(this);
+    boncommande::offreImpression(this, numeroBC(appro.id), [moi, appro](bool apercu) {
+        if (moi) moi->imprimer(appro, apercu);
+    });
 }
 
 void BonCommandeScreen::imprimer(const StockAppro& appro, bool apercu) {

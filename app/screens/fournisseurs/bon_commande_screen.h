@@ -20,6 +20,14 @@ class QStackedWidget;
 class QVBoxLayout;
 class SessionUtilisateur;
 
+namespace boncommande {
+
+// The offer after a recorded order, order number `numero`: "Ignorer", "Aperçu", "Imprimer"; `suite`
+// learns whether the preview was chosen, and nothing runs on "Ignorer" or once `ecran` is gone.
+void offreImpression(QWidget* ecran, const QString& numero, std::function<void(bool apercu)> suite);
+
+}  // namespace boncommande
+
 class SaisieCommandeTab : public QWidget {
     Q_OBJECT
 public:

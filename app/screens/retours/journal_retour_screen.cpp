@@ -817,42 +817,44 @@ void JournalRetourScreen::_chargerDetail(int rang) {
         });
 }
 
+void journalretours::questionTicket(QWidget* ecran, const QString& texte, std::function<void(const QString&)> suite) {
+    choixImpression(ecran, QStringLiteral("ticketRetour"), QStringLiteral("Ticket de retour"), texte, 420,
+                    {{QStringLiteral("Aperçu"), QStringLiteral("apercu")},
+                     {QStringLiteral("Imprimer"), QStringLiteral("imprimer")}},
+                    std::move(suite));
+}
+
 void JournalRetourScreen::_reimprimerTicket() {
     if (!etat_.selection || etat_.selection->estAnnule()) return;
     const LigneHistoriqueRetour r = *etat_.selection;
-    choixImpression(
-        this, QStringLiteral("ticketRetour"), QStringLiteral("Ticket de retour"), JournalRetourEtat::texteRetour(r),
-        420,
-        {{QStringLiteral("Aperçu"), QStringLiteral("apercu")},
-         {QStringLiteral("Imprimer"), QStringLiteral("imprimer")}},
-        [this, r](const QString& choix) {
-            RetourProduitService s = service_;
-            DatabaseService* db = &db_;
-            const QString login = session_.login();
-            const qint64 id = r.id;
-            ImprimanteTicket* imprimante = &imprimante_;
-            tache::lancer(
-                this,
-                [s, db, imprimante, id, login]() mutable {
-                    const ConfigCave config = ParametresLecture(*db).getConfig();
-                    return std::pair(s.getTicketPourReimpression(id, config, login), imprimante->config());
-                },
-                [this, r, choix](tache::Issue<std::pair<std::optional<RetourTicketData>, TicketPrinterConfig>> e) {
-                    if (!e.ok() || !e->first) {
-                        BarreMessage::erreur(this, QStringLiteral("Impossible de charger les données du retour"));
-                        return;
-                    }
-                    const RetourTicketData& t = *e->first;
-                    const TicketPrinterConfig& c = e->second;
-                    if (choix == u"apercu") {
-                        retour_ticket_pdf::apercuRetourTicket(this, t, c.formatPapier, c.piedTicket, c.pdfPolice,
-                                                              c.pdfMargeHautMm, c.pdfMargeMm, c.pdfTaille);
-                        return;
-                    }
-                    imprimerOuRelayer(this, db_, session_, imprimante_,
-                                      {QStringLiteral("retour"), r.id, r.clientNom, r.montantTotal}, t);
-                });
-        });
+    journalretours::questionTicket(this, JournalRetourEtat::texteRetour(r), [this, r](const QString& choix) {
+        RetourProduitService s = service_;
+        DatabaseService* db = &db_;
+        const QString login = session_.login();
+        const qint64 id = r.id;
+        ImprimanteTicket* imprimante = &imprimante_;
+        tache::lancer(
+            this,
+            [s, db, imprimante, id, login]() mutable {
+                const ConfigCave config = ParametresLecture(*db).getConfig();
+                return std::pair(s.getTicketPourReimpression(id, config, login), imprimante->config());
+            },
+            [this, r, choix](tache::Issue<std::pair<std::optional<RetourTicketData>, TicketPrinterConfig>> e) {
+                if (!e.ok() || !e->first) {
+                    BarreMessage::erreur(this, QStringLiteral("Impossible de charger les données du retour"));
+                    return;
+                }
+                const RetourTicketData& t = *e->first;
+                const TicketPrinterConfig& c = e->second;
+                if (choix == u"apercu") {
+                    retour_ticket_pdf::apercuRetourTicket(this, t, c.formatPapier, c.piedTicket, c.pdfPolice,
+                                                          c.pdfMargeHautMm, c.pdfMargeMm, c.pdfTaille);
+                    return;
+                }
+                imprimerOuRelayer(this, db_, session_, imprimante_,
+                                  {QStringLiteral("retour"), r.id, r.clientNom, r.montantTotal}, t);
+            });
+    });
 }
 
 void JournalRetourScreen::_annulerRetour() {

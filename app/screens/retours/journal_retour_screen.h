@@ -13,6 +13,8 @@
 #include <QStyledItemDelegate>
 #include <QWidget>
 
+#include <functional>
+
 class BarrePeriode;
 class ChampDate;
 class DatabaseService;
@@ -27,6 +29,14 @@ class QTableView;
 class QTimer;
 class QToolButton;
 class SessionUtilisateur;
+
+namespace journalretours {
+
+// The reprint question of a return's ticket, `texte` naming the return: "Annuler", "Aperçu", "Imprimer";
+// `suite` gets "apercu" or "imprimer", nothing on "Annuler" or once `ecran` is gone.
+void questionTicket(QWidget* ecran, const QString& texte, std::function<void(const QString&)> suite);
+
+}  // namespace journalretours
 
 class JournalRetoursModele : public QAbstractTableModel {
     Q_OBJECT

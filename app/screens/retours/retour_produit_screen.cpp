@@ -814,35 +814,38 @@ void RetourProduitScreen::_reset() {
     afficherPanier(true);
 }
 
+void retoursecran::questionTicket(QWidget* ecran, qint64 groupeId, std::function<void(const QString&)> suite) {
+    choixImpression(ecran, QStringLiteral("choixImpressionRetour"),
+                    QStringLiteral("Retour RET-%1 enregistré").arg(groupeId),
+                    QStringLiteral("Voulez-vous imprimer le ticket de retour ?"), 420,
+                    {{QStringLiteral("Aperçu"), QStringLiteral("apercu")},
+                     {QStringLiteral("Imprimer"), QStringLiteral("imprimer")}},
+                    std::move(suite), QStringLiteral("Ignorer"));
+}
+
 void RetourProduitScreen::_dialogImpressionRetour(qint64 groupeId, const RetourTicketData& donnees) {
-    choixImpression(
-        this, QStringLiteral("choixImpressionRetour"), QStringLiteral("Retour RET-%1 enregistré").arg(groupeId),
-        QStringLiteral("Voulez-vous imprimer le ticket de retour ?"), 420,
-        {{QStringLiteral("Aperçu"), QStringLiteral("apercu")},
-         {QStringLiteral("Imprimer"), QStringLiteral("imprimer")}},
-        [this, donnees](const QString& choix) {
-            DatabaseService* db = &db_;
-            ImprimanteTicket* imprimante = &imprimante_;
-            tache::lancer(
-                this, [db, imprimante] { return std::pair(ParametresLecture(*db).getConfig(), imprimante->config()); },
-                [this, donnees, choix](tache::Issue<std::pair<ConfigCave, TicketPrinterConfig>> r) {
-                    if (!r.ok()) {
-                        BarreMessage::echec(this, r, textesechec::kReglagesImpression);
-                        return;
-                    }
-                    RetourTicketData t = donnees;
-                    t.config = r->first;
-                    const TicketPrinterConfig& c = r->second;
-                    if (choix == u"apercu") {
-                        retour_ticket_pdf::apercuRetourTicket(this, t, c.formatPapier, c.piedTicket, c.pdfPolice,
-                                                              c.pdfMargeHautMm, c.pdfMargeMm, c.pdfTaille);
-                        return;
-                    }
-                    imprimerOuRelayer(this, db_, session_, imprimante_,
-                                      {QStringLiteral("retour"), t.id, t.clientNom, t.montantTotal()}, t);
-                });
-        },
-        QStringLiteral("Ignorer"));
+    retoursecran::questionTicket(this, groupeId, [this, donnees](const QString& choix) {
+        DatabaseService* db = &db_;
+        ImprimanteTicket* imprimante = &imprimante_;
+        tache::lancer(
+            this, [db, imprimante] { return std::pair(ParametresLecture(*db).getConfig(), imprimante->config()); },
+            [this, donnees, choix](tache::Issue<std::pair<ConfigCave, TicketPrinterConfig>> r) {
+                if (!r.ok()) {
+                    BarreMessage::echec(this, r, textesechec::kReglagesImpression);
+                    return;
+                }
+                RetourTicketData t = donnees;
+                t.config = r->first;
+                const TicketPrinterConfig& c = r->second;
+                if (choix == u"apercu") {
+                    retour_ticket_pdf::apercuRetourTicket(this, t, c.formatPapier, c.piedTicket, c.pdfPolice,
+                                                          c.pdfMargeHautMm, c.pdfMargeMm, c.pdfTaille);
+                    return;
+                }
+                imprimerOuRelayer(this, db_, session_, imprimante_,
+                                  {QStringLiteral("retour"), t.id, t.clientNom, t.montantTotal()}, t);
+            });
+    });
 }
 
 void RetourProduitScreen::_ouvrirJournalRetours() {

@@ -13,6 +13,8 @@
 #include <QAbstractTableModel>
 #include <QWidget>
 
+#include <functional>
+
 class ChampDate;
 class DatabaseService;
 class ImprimanteTicket;
@@ -26,6 +28,14 @@ class QPushButton;
 class QStackedWidget;
 class QTableView;
 class SessionUtilisateur;
+
+namespace retoursecran {
+
+// After a recorded return, group `groupeId`: "Ignorer", "Aperçu", "Imprimer"; `suite` gets "apercu" or
+// "imprimer", nothing on "Ignorer" or once `ecran` is gone.
+void questionTicket(QWidget* ecran, qint64 groupeId, std::function<void(const QString&)> suite);
+
+}  // namespace retoursecran
 
 class CatalogueRetourModele : public QAbstractTableModel {
     Q_OBJECT

@@ -762,12 +762,11 @@ StockPdfArgs StockActuelTab::argumentsPdf(const ConfigCave& config) const {
     return {config, modele_->produitsFiltres(), d_.magasinActif, descriptionFiltres(), pdfMasquees_};
 }
 
-void StockActuelTab::_imprimerListe() {
-    if (modele_->rowCount() == 0) return;
-    auto* d = new DialogueSuperpose(this, responsiveDialogWidth(this, 360));
+void stockactuel::confirmationImpression(QWidget* ecran, int nombre, std::function<void(const QString&)> suite) {
+    auto* d = new DialogueSuperpose(ecran, responsiveDialogWidth(ecran, 360));
     d->setObjectName(QStringLiteral("confirmationImpression"));
     d->definirTitre(icones::imprimante, QStringLiteral("Imprimer la liste des produits"));
-    auto* texte = new QLabel(QStringLiteral("%1 produit(s) — imprimer ?").arg(modele_->rowCount()), d->carte());
+    auto* texte = new QLabel(QStringLiteral("%1 produit(s) — imprimer ?").arg(nombre), d->carte());
     texte->setWordWrap(true);
     d->contenu()->addWidget(texte);
     auto* annuler = new QPushButton(QStringLiteral("Annuler"), d->carte());
@@ -781,15 +780,21 @@ void StockActuelTab::_imprimerListe() {
     d->ajouterAction(annuler);
     d->ajouterAction(apercu);
     d->ajouterAction(imprimer);
-    connect(annuler, &QPushButton::clicked, d, [d] { d->fermer(0); });
-    connect(apercu, &QPushButton::clicked, d, [d] { d->fermer(1); });
-    connect(imprimer, &QPushButton::clicked, d, [d] { d->fermer(2); });
-    QPointer<StockActuelTab> garde(this);
-    connect(d, &DialogueSuperpose::ferme, this, [garde](int r) {
-        if (!garde || r == 0) return;
-        garde->apresConfirmationImpression(r == 1 ? QStringLiteral("apercu") : QStringLiteral("imprimer"));
+    QObject::connect(annuler, &QPushButton::clicked, d, [d] { d->fermer(0); });
+    QObject::connect(apercu, &QPushButton::clicked, d, [d] { d->fermer(1); });
+    QObject::connect(imprimer, &QPushButton::clicked, d, [d] { d->fermer(2); });
+    QObject::connect(d, &DialogueSuperpose::ferme, ecran, [suite](int r) {
+        if (r != 0) suite(r == 1 ? QStringLiteral("apercu") : QStringLiteral("imprimer"));
     });
     d->ouvrir();
+}
+
+void StockActuelTab::_imprimerListe() {
+    if (modele_->rowCount() == 0) return;
+    QPointer<StockActuelTab> garde(this);
+    stockactuel::confirmationImpression(this, modele_->rowCount(), [garde](const QString& reponse) {
+        if (garde) garde->apresConfirmationImpression(reponse);
+    });
 }
 
 void StockActuelTab::apresConfirmationImpression(const QString& reponse) {

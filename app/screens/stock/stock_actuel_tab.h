@@ -38,6 +38,14 @@ class QTimer;
 class SessionShell;
 enum class Droit : int;
 
+namespace stockactuel {
+
+// "Imprimer la liste des produits" over `nombre` products: "Annuler", "Aperçu", "Imprimer"; `suite` gets
+// "apercu" or "imprimer", nothing on "Annuler" or once `ecran` is gone.
+void confirmationImpression(QWidget* ecran, int nombre, std::function<void(const QString&)> suite);
+
+}  // namespace stockactuel
+
 // The screen's operations that the tab calls; the last two only when the screen gives them.
 struct OperationsStock {
     SaveProduit saveProduit;

@@ -101,6 +101,23 @@ DialogueSuperpose* dialogChoix(QWidget* contexte, icones::Glyphe g, RoleCouleur 
     return d;
 }
 
+struct Reponse {
+    const char* nom;
+    QString texte;
+    const char* variante;
+};
+
+// The question's answers, in order, each named for the operation that the screen gives it.
+void ajouterReponses(DialogueSuperpose* d, std::initializer_list<Reponse> reponses) {
+    for (const Reponse& r : reponses) {
+        QPushButton* b = miseenpage::bouton(r.texte, {.variante = r.variante, .hauteurMin = 38}, d->carte());
+        b->setObjectName(QString::fromLatin1(r.nom));
+        d->ajouterAction(b);
+    }
+}
+
+QPushButton* reponse(DialogueSuperpose* d, const char* nom) { return d->findChild<QPushButton*>(QLatin1String(nom)); }
+
 // The printing chosen after a sale ends by starting the till again, once.
 std::function<void()> finDe(VenteScreen* ecran) {
     QPointer<VenteScreen> garde(ecran);
@@ -122,13 +139,10 @@ void imprimerTicket(VenteScreen* ecran, const RecuVenteData& recu, std::function
 }
 
 void dialogFacture(VenteScreen* ecran, RecuVenteData recu, const ReglagesImpression& r, std::function<void()> fin) {
-    auto* d = dialogChoix(ecran, icones::fichierPdf, RoleCouleur::titre, QStringLiteral("Facture A4/A5"), QString(),
-                          "dialogFacture");
-    auto* annuler = miseenpage::bouton(QStringLiteral("Annuler"), {.variante = "texte", .hauteurMin = 38}, d->carte());
-    auto* apercu = miseenpage::bouton(QStringLiteral("Aperçu"), {.variante = "contour", .hauteurMin = 38}, d->carte());
-    auto* imprimer =
-        miseenpage::bouton(QStringLiteral("Imprimer"), {.variante = "rempli", .hauteurMin = 38}, d->carte());
-    for (QPushButton* b : {annuler, apercu, imprimer}) d->ajouterAction(b);
+    DialogueSuperpose* d = questionFacture(ecran);
+    QPushButton* annuler = reponse(d, "annuler");
+    QPushButton* apercu = reponse(d, "apercu");
+    QPushButton* imprimer = reponse(d, "imprimer");
     // The post's own invoice paper replaces the shop's.
     recu.config.formatFacture = r.poste.factureSecondaireFormat;
     QPointer<VenteScreen> garde(ecran);
@@ -155,33 +169,6 @@ void dialogFacture(VenteScreen* ecran, RecuVenteData recu, const ReglagesImpress
         facturevente::imprimerFactureA4A5(garde, recu, r.poste.factureSecondaireImprimante, fin);
     });
     d->ouvrir();
-}
-
-// The print question of a recorded sale, its sale number still to be set.
-DialogueSuperpose* questionImpression(VenteScreen* ecran) {
-    auto* d = dialogChoix(ecran, icones::coche, RoleCouleur::succes, QStringLiteral("Vente enregistrée"),
-                          QStringLiteral("Voulez-vous imprimer le ticket ?"), "dialogImpression");
-    d->setProperty("largeurCarte", responsiveDialogWidth(ecran, 460));
-    // It opens as the payment dialog closes: the till beneath is the same picture.
-    d->definirFondFige(true);
-    const struct {
-        const char* nom;
-        QString texte;
-        const char* variante;
-    } reponses[] = {{"ignorer", QStringLiteral("Ignorer"), "texte"},
-                    {"facture", QStringLiteral("Facture A4/A5"), "contour"},
-                    {"apercu", QStringLiteral("Aperçu"), "contour"},
-                    {"imprimer", QStringLiteral("Imprimer"), "rempli"}};
-    for (const auto& r : reponses) {
-        QPushButton* b = miseenpage::bouton(r.texte, {.variante = r.variante, .hauteurMin = 38}, d->carte());
-        b->setObjectName(QString::fromLatin1(r.nom));
-        d->ajouterAction(b);
-    }
-    // Shown after each sale, drawn the same each time: its answers and its question are copied.
-    for (QWidget* w : d->carte()->findChildren<QWidget*>())
-        if (qobject_cast<QPushButton*>(w) || (qobject_cast<QLabel*>(w) && w->parentWidget() == d->carte()))
-            peinturememorisee::memoriser(w);
-    return d;
 }
 
 // The question built while the cashier was paying (or kept from the last sale), when it still fits the
@@ -236,6 +223,42 @@ DialogPaiement* nouveauPaiement(VenteScreen* ecran) {
 
 }  // namespace
 
+DialogueSuperpose* questionImpression(QWidget* ecran) {
+    auto* d = dialogChoix(ecran, icones::coche, RoleCouleur::succes, QStringLiteral("Vente enregistrée"),
+                          QStringLiteral("Voulez-vous imprimer le ticket ?"), "dialogImpression");
+    d->setProperty("largeurCarte", responsiveDialogWidth(ecran, 460));
+    // It opens as the payment dialog closes: the till beneath is the same picture.
+    d->definirFondFige(true);
+    ajouterReponses(d, {{"ignorer", QStringLiteral("Ignorer"), "texte"},
+                        {"facture", QStringLiteral("Facture A4/A5"), "contour"},
+                        {"apercu", QStringLiteral("Aperçu"), "contour"},
+                        {"imprimer", QStringLiteral("Imprimer"), "rempli"}});
+    // Shown after each sale, drawn the same each time: its answers and its question are copied.
+    for (QWidget* w : d->carte()->findChildren<QWidget*>())
+        if (qobject_cast<QPushButton*>(w) || (qobject_cast<QLabel*>(w) && w->parentWidget() == d->carte()))
+            peinturememorisee::memoriser(w);
+    return d;
+}
+
+DialogueSuperpose* questionFacture(QWidget* ecran) {
+    auto* d = dialogChoix(ecran, icones::fichierPdf, RoleCouleur::titre, QStringLiteral("Facture A4/A5"), QString(),
+                          "dialogFacture");
+    ajouterReponses(d, {{"annuler", QStringLiteral("Annuler"), "texte"},
+                        {"apercu", QStringLiteral("Aperçu"), "contour"},
+                        {"imprimer", QStringLiteral("Imprimer"), "rempli"}});
+    return d;
+}
+
+DialogueSuperpose* questionBonCommande(QWidget* ecran, qint64 id) {
+    auto* d = dialogChoix(ecran, icones::pressePapiersBc, {},
+                          QStringLiteral("Bon de commande F") + QString::number(id) + QStringLiteral(" créé"),
+                          QStringLiteral("Voulez-vous imprimer le bon de commande ?"), "dialogImpressionBon");
+    ajouterReponses(d, {{"ignorer", QStringLiteral("Ignorer"), "texte"},
+                        {"apercu", QStringLiteral("Aperçu"), "contour"},
+                        {"imprimer", QStringLiteral("Imprimer"), "rempli"}});
+    return d;
+}
+
 void brancher(VenteScreen* ecran) {
     VenteEtat* etat = ecran->etat();
     ecran->vendreSansEncaisser = [etat] { etat->_vendreSansEncaisser(); };
@@ -284,11 +307,10 @@ void dialogImpression(VenteScreen* ecran, qint64 encaissementId, qint64 commande
     DialogueSuperpose* d = questionEnReserve(ecran);
     if (!d) d = questionImpression(ecran);
     d->changerTexteTitre(QStringLiteral("Vente N°") + QString::number(encaissementId) + QStringLiteral(" enregistrée"));
-    auto reponse = [d](const char* nom) { return d->findChild<QPushButton*>(QLatin1String(nom)); };
-    QPushButton* ignorer = reponse("ignorer");
-    QPushButton* facture = reponse("facture");
-    QPushButton* apercu = reponse("apercu");
-    QPushButton* imprimer = reponse("imprimer");
+    QPushButton* ignorer = reponse(d, "ignorer");
+    QPushButton* facture = reponse(d, "facture");
+    QPushButton* apercu = reponse(d, "apercu");
+    QPushButton* imprimer = reponse(d, "imprimer");
     // A question kept from the last sale answers for this one only.
     for (QPushButton* b : {ignorer, facture, apercu, imprimer})
         QObject::disconnect(b, &QPushButton::clicked, d, nullptr);
@@ -345,14 +367,10 @@ void dialogImpression(VenteScreen* ecran, qint64 encaissementId, qint64 commande
 }
 
 void dialogImpressionBonCommande(VenteScreen* ecran, const BonCommandeVenteData& bon) {
-    auto* d = dialogChoix(ecran, icones::pressePapiersBc, {},
-                          QStringLiteral("Bon de commande F") + QString::number(bon.id) + QStringLiteral(" créé"),
-                          QStringLiteral("Voulez-vous imprimer le bon de commande ?"), "dialogImpressionBon");
-    auto* ignorer = miseenpage::bouton(QStringLiteral("Ignorer"), {.variante = "texte", .hauteurMin = 38}, d->carte());
-    auto* apercu = miseenpage::bouton(QStringLiteral("Aperçu"), {.variante = "contour", .hauteurMin = 38}, d->carte());
-    auto* imprimer =
-        miseenpage::bouton(QStringLiteral("Imprimer"), {.variante = "rempli", .hauteurMin = 38}, d->carte());
-    for (QPushButton* b : {ignorer, apercu, imprimer}) d->ajouterAction(b);
+    DialogueSuperpose* d = questionBonCommande(ecran, bon.id);
+    QPushButton* ignorer = reponse(d, "ignorer");
+    QPushButton* apercu = reponse(d, "apercu");
+    QPushButton* imprimer = reponse(d, "imprimer");
     const std::function<void()> fin = finDe(ecran);
     QObject::connect(ignorer, &QPushButton::clicked, d, [d, fin] {
         d->fermer(0);

@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 
+class DialogueSuperpose;
 class QWidget;
 class VenteScreen;
 struct BonCommandeVenteData;
@@ -23,6 +24,15 @@ void brancher(VenteScreen* ecran);
 void preparerPaiement(VenteScreen* ecran);
 // The payment dialog of the current basket.
 void ouvrirPaiement(VenteScreen* ecran);
+// The questions, built unopened, their answers named "ignorer" or "annuler", "facture", "apercu" and
+// "imprimer" and waiting for their operations. A recorded sale's, its sale number still to be set:
+// "Ignorer", "Facture A4/A5", "Aperçu", "Imprimer".
+DialogueSuperpose* questionImpression(QWidget* ecran);
+// Its A4/A5 invoice: "Annuler", "Aperçu", "Imprimer".
+DialogueSuperpose* questionFacture(QWidget* ecran);
+// A recorded pending sale's order slip: "Ignorer", "Aperçu", "Imprimer".
+DialogueSuperpose* questionBonCommande(QWidget* ecran, qint64 id);
+
 // After a recorded sale: "Ignorer", "Facture A4/A5", "Aperçu", "Imprimer".
 void dialogImpression(VenteScreen* ecran, qint64 encaissementId, qint64 commandeId);
 // After a recorded pending sale: "Ignorer", "Aperçu", "Imprimer".

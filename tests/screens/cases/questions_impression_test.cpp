@@ -11,12 +11,21 @@
 #include "models/echange_produit.h"
 #include "screens/avoirs_boissons/avoirs_boissons_screen.h"
 #include "screens/avoirs_boissons/nouvelle_consignation.h"
+#include "screens/caisse/bilan_produits_screen.h"
+#include "screens/caisse/en_cours_screen.h"
+#include "screens/caisse/historique_arrets_screen.h"
+#include "screens/encaissement/caisse_encaissement_screen.h"
+#include "screens/fournisseurs/bon_commande_screen.h"
 #include "screens/journaux/journal_ventes_screen.h"
 #include "screens/personnel/impression_personnel.h"
 #include "screens/retours/echange_produit_dialog.h"
+#include "screens/retours/journal_retour_screen.h"
+#include "screens/retours/retour_produit_screen.h"
 #include "screens/shared/impression_clients.h"
 #include "screens/shared/widgets/composants_impression.h"
 #include "screens/shared/widgets/ticket_avoir.h"
+#include "screens/stock/stock_actuel_tab.h"
+#include "screens/vente/suites_vente.h"
 #include "services/commun/database_service.h"
 #include "services/commun/session_absente.h"
 #include "services/impression/imprimante_ticket.h"
@@ -110,6 +119,55 @@ const CasQuestion kQuestions[] = {
      [](QWidget* e, Contexte&) {
          journalventes::choixImpression(e, QStringLiteral("dialogTicketJournal"), QStringLiteral("Ticket"),
                                         QStringLiteral("Encaissement #12 — Awa"), [](bool) {});
+     },
+     kAnnulerApercuImprimer},
+    {"ArretDeCaisse",
+     "impressionArret",
+     [](QWidget* e, Contexte& c) {
+         (new HistoriqueArretsScreen(nullptr, &c.session, c.imprimante, e))->_imprimerArretHistorique({});
+     },
+     {"Annuler", "Facture A4/A5", "Aperçu", "Imprimer"}},
+    {"ArretDeCaisseA4A5", "impressionArretA4A5",
+     [](QWidget* e, Contexte& c) {
+         (new HistoriqueArretsScreen(nullptr, &c.session, c.imprimante, e))->_imprimerArretHistoriqueA4A5({}, {});
+     },
+     kAnnulerApercuImprimer},
+    {"ArretEnCours",
+     "impressionArret",
+     [](QWidget* e, Contexte& c) { (new EnCoursScreen(nullptr, &c.session, c.imprimante, e))->_imprimerArret({}); },
+     {"Fermer", "Facture A4/A5", "Aperçu", "Imprimer"}},
+    {"ArretEnCoursA4A5", "factureArretA4A5",
+     [](QWidget* e, Contexte& c) {
+         (new EnCoursScreen(nullptr, &c.session, c.imprimante, e))->_imprimerArretA4A5({}, {});
+     },
+     kAnnulerApercuImprimer},
+    {"Vente",
+     "dialogImpression",
+     [](QWidget* e, Contexte&) { suitesvente::questionImpression(e)->ouvrir(); },
+     {"Ignorer", "Facture A4/A5", "Aperçu", "Imprimer"}},
+    {"VenteFactureA4A5", "dialogFacture", [](QWidget* e, Contexte&) { suitesvente::questionFacture(e)->ouvrir(); },
+     kAnnulerApercuImprimer},
+    {"VenteEnAttente", "dialogImpressionBon",
+     [](QWidget* e, Contexte&) { suitesvente::questionBonCommande(e, 31)->ouvrir(); }, kIgnorerApercuImprimer},
+    {"Encaissement", "choixTicket",
+     [](QWidget* e, Contexte&) { ecran_encaissement::questionTicket(e, 31, [](int) {}); }, kIgnorerApercuImprimer},
+    {"BonCommandeFournisseur", "offreImpressionBC",
+     [](QWidget* e, Contexte&) { boncommande::offreImpression(e, QStringLiteral("BC-000007"), [](bool) {}); },
+     kIgnorerApercuImprimer},
+    {"ListeDuStock", "confirmationImpression",
+     [](QWidget* e, Contexte&) { stockactuel::confirmationImpression(e, 8, [](const QString&) {}); },
+     kAnnulerApercuImprimer},
+    {"BilanProduits",
+     "choixImpressionBilan",
+     [](QWidget* e, Contexte&) { bilanproduits::questionImpression(e, 8, [](const QString&) {}); },
+     {"Annuler", "Format ticket", "Aperçu", "Imprimer"}},
+    {"BilanProduitsTicket", "choixImpressionBilan",
+     [](QWidget* e, Contexte&) { bilanproduits::questionTicket(e, 8, [](const QString&) {}); }, kAnnulerApercuImprimer},
+    {"Retour", "choixImpressionRetour",
+     [](QWidget* e, Contexte&) { retoursecran::questionTicket(e, 5, [](const QString&) {}); }, kIgnorerApercuImprimer},
+    {"ReimpressionJournalRetours", "ticketRetour",
+     [](QWidget* e, Contexte&) {
+         journalretours::questionTicket(e, QStringLiteral("Retour #5 — Awa"), [](const QString&) {});
      },
      kAnnulerApercuImprimer},
     {"Personnel",

@@ -524,4 +524,31 @@ TEST_F(FluxConsignations, LHistoriqueMontreLIndicateurJusquALaReponse) {
     }
 }
 
+// The same on the screen's own list: a reload held by a lock shows the indicator in place of the rows.
+TEST_F(FluxConsignations, LaListeMontreLIndicateurPendantSaLecture) {
+    ASSERT_TRUE(charge(2));
+    auto verrou = testsupport::connexionRoot();
+    verrou->executer(
+        QStringLiteral("LOCK TABLES `%1`.avoirs_boissons_consignations WRITE").arg(testsupport::baseDeTest()));
+    ecran->_charger();
+    ASSERT_TRUE(testsupport::attendre(
+        [&] {
+            return valeur(
+                       "SELECT COUNT(*) FROM information_schema.processlist WHERE user = 'tolvane_user' "
+                       "AND state LIKE '%metadata lock%'") != u"0";
+        },
+        15000));
+    auto* attente = ecran->findChild<QWidget*>(QStringLiteral("chargementAvoirsBoissons"));
+    ASSERT_TRUE(attente);
+    ASSERT_TRUE(testsupport::attendre([&] { return attente->isVisible() && attente->height() > 0; }));
+    EXPECT_TRUE(ecran->chargement());
+    EXPECT_FALSE(table()->isVisible());
+    testsupport::capturer(fenetre, QStringLiteral("consignations_chargement"));
+    verrou->executer(QStringLiteral("UNLOCK TABLES"));
+    verrou.reset();
+    ASSERT_TRUE(charge(2));
+    EXPECT_FALSE(attente->isVisible());
+    EXPECT_TRUE(table()->isVisible());
+}
+
 }  // namespace
