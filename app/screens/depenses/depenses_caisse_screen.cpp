@@ -44,19 +44,15 @@ QColor couleurTypeDepense(const Depense& d) {
 // ---------------------------------------------------------------- model
 
 DepensesModele::DepensesModele(const SessionUtilisateur& session, QObject* parent)
-    : QAbstractTableModel(parent), session_(session) {}
+    : ModeleListe(parent), session_(session) {}
 
-void DepensesModele::definir(const QList<Depense>& l) {
-    beginResetModel();
-    liste_ = l;
-    endResetModel();
+bool DepensesModele::supprimable(int rang) const {
+    return depenses::peutSupprimer(session_, lignes().at(rang).creePar);
 }
 
-bool DepensesModele::supprimable(int rang) const { return depenses::peutSupprimer(session_, liste_.at(rang).creePar); }
-
 QVariant DepensesModele::data(const QModelIndex& i, int role) const {
-    if (!i.isValid() || i.row() >= liste_.size()) return {};
-    const Depense& d = liste_.at(i.row());
+    if (!i.isValid() || i.row() >= lignes().size()) return {};
+    const Depense& d = lignes().at(i.row());
     const int c = i.column();
     switch (role) {
         case Qt::DisplayRole:

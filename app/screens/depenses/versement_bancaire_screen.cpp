@@ -182,15 +182,9 @@ private:
 
 // ---------------------------------------------------------------- model
 
-void VersementsModele::definir(const QList<VersementBancaire>& l) {
-    beginResetModel();
-    liste_ = l;
-    endResetModel();
-}
-
 QVariant VersementsModele::data(const QModelIndex& i, int role) const {
-    if (!i.isValid() || i.row() >= liste_.size()) return {};
-    const VersementBancaire& v = liste_.at(i.row());
+    if (!i.isValid() || i.row() >= lignes().size()) return {};
+    const VersementBancaire& v = lignes().at(i.row());
     const int c = i.column();
     if (role == Qt::DisplayRole) {
         switch (c) {

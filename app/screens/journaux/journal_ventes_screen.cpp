@@ -127,13 +127,7 @@ void choixImpression(QWidget* contexte, const QString& nom, const QString& titre
 
 // ---------------------------------------------------------------- models
 
-JournalModele::JournalModele(Journal journal, QObject* parent) : QAbstractTableModel(parent), journal_(journal) {}
-
-void JournalModele::definir(const QList<LigneHistorique>& l) {
-    beginResetModel();
-    liste_ = l;
-    endResetModel();
-}
+JournalModele::JournalModele(Journal journal, QObject* parent) : ModeleListe(parent), journal_(journal) {}
 
 void JournalModele::definirCartes(bool cartes) {
     if (cartes == cartes_) return;
@@ -149,8 +143,8 @@ bool JournalModele::visible(int colonne) const {
 }
 
 QVariant JournalModele::data(const QModelIndex& i, int role) const {
-    if (!i.isValid() || i.row() >= liste_.size()) return {};
-    const LigneHistorique& h = liste_.at(i.row());
+    if (!i.isValid() || i.row() >= lignes().size()) return {};
+    const LigneHistorique& h = lignes().at(i.row());
     if (role == AnnuleRole) return h.estAnnule();
     if (role == Qt::BackgroundRole && h.estAnnule()) {
         QColor c = AppTheme::courant().texteSecondaire;
@@ -212,15 +206,14 @@ QVariant JournalModele::headerData(int section, Qt::Orientation o, int role) con
 }
 
 void LignesJournalModele::definir(const QList<LigneDetail>& l) {
-    beginResetModel();
-    liste_.clear();
-    for (const LigneDetail& d : l) liste_.append(journauxecran::afficher(d));
-    endResetModel();
+    QList<journauxecran::LigneAffichee> affichees;
+    for (const LigneDetail& d : l) affichees.append(journauxecran::afficher(d));
+    ModeleListe::definir(std::move(affichees));
 }
 
 QVariant LignesJournalModele::data(const QModelIndex& i, int role) const {
-    if (!i.isValid() || i.row() >= liste_.size()) return {};
-    const journauxecran::LigneAffichee& l = liste_.at(i.row());
+    if (!i.isValid() || i.row() >= lignes().size()) return {};
+    const journauxecran::LigneAffichee& l = lignes().at(i.row());
     if (role == JournalModele::TeinteRole && i.column() == Cond)
         return l.lot ? QStringLiteral("violet") : QStringLiteral("gris");
     if (role == Qt::TextAlignmentRole)

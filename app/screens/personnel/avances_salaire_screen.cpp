@@ -31,7 +31,7 @@
 using namespace personnelecran;
 
 AvancesModele::AvancesModele(const SessionUtilisateur* session, bool historique, QObject* parent)
-    : ModeleListePersonnel(parent), session_(session), historique_(historique) {}
+    : ModeleListe(parent), session_(session), historique_(historique) {}
 
 AvancesModele::Colonne AvancesModele::colonne(int c) const {
     if (!historique_) return Colonne(c);

@@ -26,7 +26,7 @@ class AvancesModele : public ModeleListePersonnel<AvanceSalaire> {
 public:
     enum Colonne { Date, Salarie, Motif, Mois, Type, Avance, Paye, Restant, Imprimer, Annuler, NbColonnes };
     AvancesModele(const SessionUtilisateur* session, bool historique, QObject* parent = nullptr);
-    const AvanceSalaire& avance(int r) const { return rang(r); }
+    const AvanceSalaire& avance(int r) const { return ligne(r); }
     int columnCount(const QModelIndex& = {}) const override { return historique_ ? 5 : NbColonnes; }
     QVariant data(const QModelIndex& i, int role) const override;
     QVariant headerData(int section, Qt::Orientation o, int role) const override;

@@ -38,7 +38,7 @@ QColor couleurRemboursement(const QString& type) {
 }  // namespace
 
 RemboursementsModele::RemboursementsModele(const SessionUtilisateur& session, QObject* parent)
-    : ModeleListePersonnel(parent), session_(session) {}
+    : ModeleListe(parent), session_(session) {}
 
 QVariant RemboursementsModele::data(const QModelIndex& i, int role) const {
     const RemboursementAvance* ligneLue = ligne(i);

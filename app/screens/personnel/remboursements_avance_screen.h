@@ -25,7 +25,7 @@ class RemboursementsModele : public ModeleListePersonnel<RemboursementAvance> {
 public:
     enum Colonne { Date, Salarie, Notes, Type, Montant_, Imprimer, Annuler, NbColonnes };
     RemboursementsModele(const SessionUtilisateur& session, QObject* parent = nullptr);
-    const RemboursementAvance& remboursement(int r) const { return rang(r); }
+    const RemboursementAvance& remboursement(int r) const { return ligne(r); }
     int columnCount(const QModelIndex& = {}) const override { return NbColonnes; }
     QVariant data(const QModelIndex& i, int role) const override;
     QVariant headerData(int section, Qt::Orientation o, int role) const override;

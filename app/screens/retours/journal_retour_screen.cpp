@@ -86,18 +86,11 @@ QToolButton* boutonOutil(icones::Glyphe g, const char* nom, const QString& info,
 
 // ---------------------------------------------------------------- models
 
-void JournalRetoursModele::definir(const QList<LigneHistoriqueRetour>& l, std::optional<qint64> selection) {
-    beginResetModel();
-    liste_ = l;
-    selection_ = selection;
-    endResetModel();
-}
-
 QVariant JournalRetoursModele::data(const QModelIndex& i, int role) const {
-    if (!i.isValid() || i.row() >= liste_.size()) return {};
-    const LigneHistoriqueRetour& r = liste_.at(i.row());
+    if (!i.isValid() || i.row() >= lignes().size()) return {};
+    const LigneHistoriqueRetour& r = lignes().at(i.row());
     const int c = i.column();
-    const bool choisi = selection_ && *selection_ == r.id;
+    const bool choisi = choisie(r.id);
     switch (role) {
         case RetourRole:
             return QVariant::fromValue(i.row());
@@ -171,15 +164,9 @@ QVariant JournalRetoursModele::headerData(int section, Qt::Orientation o, int ro
     return t.value(section);
 }
 
-void DetailRetourModele::definir(const QList<LigneRetour>& l) {
-    beginResetModel();
-    liste_ = l;
-    endResetModel();
-}
-
 QVariant DetailRetourModele::data(const QModelIndex& i, int role) const {
-    if (!i.isValid() || i.row() >= liste_.size()) return {};
-    const LigneRetour& l = liste_.at(i.row());
+    if (!i.isValid() || i.row() >= lignes().size()) return {};
+    const LigneRetour& l = lignes().at(i.row());
     if (role == Qt::DisplayRole) {
         switch (i.column()) {
             case Produit:
